@@ -1,0 +1,31 @@
+# Helpers that give every subsystem the same shape: one library per folder of src/,
+# one test program per folder of tests/.
+
+# ulmaro_library(<name> DEPENDS <targets...>)
+# Builds src/<name>/*.cpp into the static library ulmaro_<name> (alias Ulmaro::<name>).
+function(ulmaro_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;RESOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(ulmaro_${name} STATIC ${sources} ${ARG_RESOURCES})
+  add_library(Ulmaro::${name} ALIAS ulmaro_${name})
+  target_include_directories(ulmaro_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(ulmaro_${name} PUBLIC ${ARG_DEPENDS})
+  target_precompile_headers(ulmaro_${name} PRIVATE <QString> <QStringList> <QList> <memory> <vector>)
+endfunction()
+
+# ulmaro_tests(<subsystem> DEPENDS <targets...>)
+# Builds tests/<subsystem>/*_test.cpp into one GoogleTest program, <subsystem>_tests.
+function(ulmaro_tests subsystem)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${subsystem}_tests ${sources})
+  target_link_libraries(${subsystem}_tests PRIVATE ulmaro_testsupport ${ARG_DEPENDS})
+  target_precompile_headers(${subsystem}_tests PRIVATE <gtest/gtest.h> <QString> <QStringList> <memory> <vector>)
+  gtest_discover_tests(${subsystem}_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ULMARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()

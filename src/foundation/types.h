@@ -1,0 +1,147 @@
+// The shared vocabulary: enumerations whose value names are written into files,
+// their sets, and the small value records used across the program.
+#pragma once
+
+#include "foundation/enumeration.h"
+
+// Type of a value, data column or record field.
+TS_ENUM(TSDataType,
+        dtBoolean, dtChar, dtDate, dtDateTime, dtDouble, dtInteger, dtLongVarChar, dtSmallint,
+        dtVarChar, dtWideChar, dtWideVarChar)
+
+// Family of a data type.
+TS_ENUM(TSDataTypeKind,
+        dtkBoolean, dtkDateTime, dtkNumber, dtkString)
+
+// Sort order of a level, column or list.
+TS_ENUM(TSSortOrder,
+        soAscending, soDescending, soNone)
+
+// Direction of a two-colour gradient.
+TS_ENUM(TSGradientKind,
+        gkFromLeftToRight, gkFromRightToLeft, gkFromTopToBottom, gkFromBottomToTop)
+
+// States of a TSList.
+TS_ENUM(TSListState,
+        lsAllAssigned, lsAutoSort, lsCanAssignAll, lsCanMove, lsReserved, lsSortedByCode)
+using TSListStates = TSSet<TSListState>;
+
+// Scale of a period: the first ten are linear (a period is a stretch of the time line), the last fourteen cyclic (a period is a position inside a larger period, the same in every year or month).
+TS_ENUM(TSPeriodScale,
+        psDay, psWeek, ps10Days, ps15Days, psMonth, ps2Months, ps3Months, ps4Months, ps6Months,
+        ps12Months, psDayOfTheWeek, psDayOfTheMonth, psDayOfTheYear, psWeekOfTheMonth, psWeekOfTheYear,
+        ps10DaysOfTheMonth, ps10DaysOfTheYear, ps15DaysOfTheMonth, ps15DaysOfTheYear, psMonthOfTheYear,
+        ps2MonthsOfTheYear, ps3MonthsOfTheYear, ps4MonthsOfTheYear, ps6MonthsOfTheYear)
+
+// Colour slots of a chart style.
+TS_ENUM(TSChartStyleColor,
+        cscHotText, cscSelection, cscSelectionText)
+
+// Colour slots of a sheet style.
+TS_ENUM(TSSheetStyleColor,
+        sscBackground, sscDescriptionText, sscHotText, sscMarkedText, sscNotMarkedText, sscSelection,
+        sscSelectionText, sscSortArrow)
+
+// What a column header shows.
+TS_ENUM(TSColumnHeaderMode,
+        chmDisplay, chmDisplayAndUnitOfMeasurement, chmUnitOfMeasurement, chmValue, chmValueAndDisplay)
+
+// Kind of document file (extensions in Part 1.128).
+TS_ENUM(TSCustomFileKind,
+        cfkQuery, cfkPackage, cfkWorkArea)
+
+// Horizontal alignment of text.
+TS_ENUM(TSHorizontalAlignment,
+        haLeft, haCenter, haRight)
+
+// Vertical alignment of text.
+TS_ENUM(TSVerticalAlignment,
+        vaTop, vaCenter, vaBottom)
+
+// How a picture fills an area.
+TS_ENUM(TSPicturePosition,
+        ppCenter, ppStretch, ppTile)
+
+// Which text extent is measured.
+TS_ENUM(TSExtentKind,
+        ekHeight, ekWidth)
+
+// Kind of pattern or style file (extensions in Part 1.128).
+TS_ENUM(TSPatternObjectKind,
+        pokChartStyle, pokCoverStyle, pokFilter, pokPaperPattern, pokPaperStyle, pokSheetPrintoutStyle,
+        pokSheetStyle, pokSQLQuery)
+
+// Kind of a sheet section.
+TS_ENUM(TSSectionKind,
+        sckItem, sckPrimary, sckSecondary, sckCompare, sckSeasonCompare)
+
+// Kind of chart series.
+TS_ENUM(TSSeriesKind,
+        skData, skCumulative, skAverage, skMovingAverage, skCurveFitting, skMomentum, skTrend)
+using TSSeriesKinds = TSSet<TSSeriesKind>;
+
+// Kind of a numbered message.
+TS_ENUM(TSEventKind,
+        ekError, ekWarning, ekInfo, ekQuestion)
+
+// Kind of client of the remote service.
+TS_ENUM(TSTCPClientKind,
+        tckRemoteAccess, tckRemoteControl)
+
+// The state flags of model objects.
+TS_ENUM(TSObjectState,
+        osActive, osAutomatic, osClosing, osDataTyped, osDeleting, osDirty, osDisabled, osExpanded,
+        osHasErrors, osHasInfos, osHasWarnings, osHidden, osInternal, osInvalid, osInvalidChanged,
+        osLegacy, osModified, osOffline, osOpened, osOpenFailed, osOpening, osOutdated, osPrepared,
+        osProtected, osReserved, osStructural, osPublic, osUnchecked, osUnsynchronized, osUnwritten,
+        osUpdated, osUpdating)
+using TSObjectStates = TSSet<TSObjectState>;
+
+// The kind of a computed display (value column) of a sheet.
+TS_ENUM(TSDisplayKind,
+        dkNone, dkAvg, dkAvgDetail, dkAvgLower, dkCalc, dkCount, dkCountDetail, dkCounter, dkCountLower,
+        dkComp, dkCompPerc, dkCum, dkCumPerc, dkDataCell, dkDev, dkDevPerc, dkGroupCalc, dkGroupList,
+        dkGroupPeriod, dkIncNext, dkIncNextPerc, dkIncPrev, dkIncPrevPerc, dkMax, dkMaxDetail,
+        dkMaxLower, dkMin, dkMinDetail, dkMinLower, dkPerc, dkPercPivot, dkPercTotal, dkPeriod, dkSeek,
+        dkSystem)
+using TSDisplayKinds = TSSet<TSDisplayKind>;
+
+// The purpose of a tree control.
+TS_ENUM(TSVirtualTreeKind,
+        vtkEntities, vtkLevels, vtkQuantities, vtkBookmarks, vtkChecks, vtkColumns, vtkGeneric,
+        vtkLayout, vtkObjectChecks, vtkObjectLinks, vtkObjectList, vtkObjectRefs, vtkRepository,
+        vtkSeries, vtkWarnings)
+
+// Kind of a repository object.
+TS_ENUM(TSRepositoryObjectKind,
+        rokAccess, rokAttribute, rokCalendar, rokCatalog, rokConnection, rokCover, rokDatamart,
+        rokDatabase, rokDatawarehouse, rokDBMSCatalog, rokDBMSColumn, rokDBMSTable, rokDimension,
+        rokDimensionAttribute, rokDimensionTable, rokDimensionTableField, rokDocument,
+        rokDocumentFormat, rokEMailAddress, rokEventLog, rokFact, rokFamily, rokFolder, rokFTPServer,
+        rokFTPService, rokHookDay, rokHTTPService, rokGrant, rokLanguage, rokLANService, rokLibrary,
+        rokLocalization, rokMeasure, rokMeasurement, rokMeasureTable, rokMeasureTableField, rokPaper,
+        rokPeriod, rokPeriodTable, rokPeriodTableField, rokPresentation, rokProfile, rokPublication,
+        rokPublisher, rokPublisherProcessingService, rokRemoteAccessService, rokRemoteProcessingService,
+        rokRemoteServer, rokRestriction, rokSMTPSender, rokSMTPServer, rokSMTPService, rokSQLEngine,
+        rokSQLView, rokSystemTable, rokSystemTableField, rokTemplate, rokTheme, rokUnitOfMeasurement,
+        rokUser, rokUserManager)
+using TSRepositoryObjectKinds = TSSet<TSRepositoryObjectKind>;
+
+// The commands of the remote-access line protocol, sent as their names (the protocol belongs to data access, subsystem 4).
+TS_ENUM(TSTCPCommandKind,
+        tckNone, tckAbort, tckBreakExec, tckClearConnection, tckClearEventLog, tckCloseDatamart,
+        tckCloseDatamartPrefs, tckConnect, tckContinueService, tckDisconnect, tckExecCommand,
+        tckExecSelect, tckNoop, tckOpenDatamart, tckOpenDatamartPrefs, tckPauseService, tckProcessTimer,
+        tckRestoreLogin, tckRun, tckRunCustom, tckSendInitEvents, tckSendInitMacros, tckSendNewMacros,
+        tckSetPassword, tckValidateLogin)
+
+// Built-in captions, one per kind; each datamart language may rename them.
+TS_ENUM(TSSystemStringKind,
+        sskBandItem, sskBandTotal, sskItemCode, sskItemDescription, sskItemCounter, sskLabelGrandTotal,
+        sskLabelNull, sskQuantityAvg, sskQuantityCount, sskQuantityCum, sskQuantityCumPerc,
+        sskQuantityDetail, sskQuantityDev, sskQuantityDevPerc, sskQuantityDown, sskQuantityIncNext,
+        sskQuantityIncNextPerc, sskQuantityIncPrev, sskQuantityIncPrevPerc, sskQuantityLower,
+        sskQuantityMain, sskQuantityMax, sskQuantityMin, sskQuantityPercPivot, sskQuantityPercTotal,
+        sskQuantityPerc, sskSeriesAverage, sskSeriesCumulative, sskSeriesCurveFitting, sskSeriesData,
+        sskSeriesMomentum, sskSeriesMovingAverage, sskSeriesTrend, sskTimeUnitDays, sskTimeUnitHours,
+        sskTimeUnitHundredthsOfAnHour, sskTimeUnitMinutes, sskTimeUnitSeconds, sskTimeUnitWeeks)
