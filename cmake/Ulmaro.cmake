@@ -24,6 +24,7 @@ function(ulmaro_tests subsystem)
   endif()
   add_executable(${subsystem}_tests ${sources})
   target_link_libraries(${subsystem}_tests PRIVATE ulmaro_testsupport ${ARG_DEPENDS})
+  target_compile_definitions(${subsystem}_tests PRIVATE ULMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_precompile_headers(${subsystem}_tests PRIVATE <gtest/gtest.h> <QString> <QStringList> <memory> <vector>)
   gtest_discover_tests(${subsystem}_tests
     DISCOVERY_MODE PRE_TEST
