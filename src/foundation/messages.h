@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 #include "foundation/types.h"
 
 // Results of a login or access check; a refusal shows message 9700 + ordinal.
@@ -48,6 +50,18 @@ inline constexpr int Close = 8;
 inline constexpr int NoToAll = 13;
 inline constexpr int YesToAll = 14;
 }  // namespace TSMsgAnswer
+
+// The answer-to-all state of a series of questions about many documents: 0 normally,
+// AnswerToAllSeries while the user may answer for all, then Yes or No once they did.
+inline constexpr int AnswerToAllSeries = 12;
+int AnswerToAllMode();
+void SetAnswerToAllMode(int AMode);
+
+// Raised to cancel a task; the message service stays silent about it.
+class EAbort : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Operation aborted"; }
+};
 
 // Number of the fallback text, shown when a text is missing or cannot be formatted.
 inline constexpr int FallbackMessageId = 6000;
@@ -91,6 +105,9 @@ class TSMessageUI {
   virtual void SetStatusText(const QString& AText) = 0;
   virtual void SetClipboardText(const QString& AText) = 0;
   virtual void Beep() {}
+  // Called, from any thread, when a message was queued for the next idle turn; the
+  // GUI arms its idle handler, which calls DrainDeferredMessages on its own thread.
+  virtual void MessagesQueued() {}
 };
 
 // Installs the interface the service talks to (not owned); nullptr for none, in which
@@ -110,11 +127,22 @@ TSEventKind GetEventKind(int AId);
 // Shows a message and returns the answer (deferred plain messages answer OK at once).
 int NotifyEvent(int AId, const QStringList& AArgs = {}, bool ADefer = true);
 int ShowEventMessage(int AId, const QStringList& AArgs = {}, bool ADefer = true);
+// Shows AText (with its markup) as message AId is shown: kind, buttons, error line, deferral.
+int ShowEventText(int AId, const QString& AText, bool ADefer = true);
+
+// The parts of a message text: "§main§§details§§§more details§§§§check box".
+struct TSMessageMarkup {
+  QString Text, Details, Verification;
+};
+TSMessageMarkup SplitMessageMarkup(const QString& AText);
+
 // Shows one dialog now; a ticked check box negates the answer.
 int ShowMessageBox(const QString& AText, const QString& AExpandedText, const QString& AVerificationText,
                    int AFlags);
 // Reports an unexpected failure as message 9002 (class name and text); deferred.
+// An EAbort is silent.
 void NotifyException(const QString& AClassName, const QString& AMessage);
+void NotifyException(const std::exception& AException);
 // Shows message 9700 + the code, with the access argument when one is set; deferred.
 void NotifyAccessError(TSValidateResult AResult);
 void SetAccessArgument(const QString& AText);
