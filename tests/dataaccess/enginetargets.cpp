@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "data/mariadbengine.h"
 #include "data/postgresqlengine.h"
 #include "data/sqliteengine.h"
 
@@ -71,6 +72,15 @@ const QList<TSEngineTarget>& EngineTargets() {
          return std::make_unique<TSPostgreSQLEngine>(ADatabase);
        },
        u"SELECT pg_sleep(600)"_s},
+      {u"MariaDB"_s, [] { return MissingServer("ULMARO_MY"); },
+       [](TSDatabase& ADatabase) {
+         ServerSettings(ADatabase, "ULMARO_MY");
+         ADatabase.DBMSKind = TSDBMSKind::dbMySQL;
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSMariaDBEngine>(ADatabase);
+       },
+       u"SELECT SLEEP(600)"_s},
   };
   return targets;
 }
