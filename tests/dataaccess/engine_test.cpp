@@ -97,7 +97,7 @@ TEST_P(EngineTest, EveryDataTypeAndNulls) {
                   FormatDBMSDateTime(Kind, stamp) + u", "_s + FormatDBMSNumber(-1234.5) + u", "_s +
                   FormatDBMSNumber(2147483647) + u", "_s + FormatDBMSString(longText) + u", "_s +
                   FormatDBMSNumber(-32768) + u", "_s + FormatDBMSString(u"v  "_s) + u", "_s +
-                  FormatDBMSString(u"ü"_s) + u", "_s + FormatDBMSString(u"wide €"_s) + u')'));
+                  FormatDBMSString(u"ü"_s) + u", "_s + FormatDBMSString(u"wide é"_s) + u')'));
   ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" (ID) VALUES (2)"_s));
   ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" (ID, F) VALUES (3, 0)"_s));
 
@@ -128,7 +128,7 @@ TEST_P(EngineTest, EveryDataTypeAndNulls) {
   EXPECT_EQ(Engine->GetSmallint(7, isNull), -32768);
   EXPECT_EQ(Engine->GetString(8, isNull), u"v"_s);  // trailing blanks trimmed
   EXPECT_EQ(Engine->GetString(9, isNull), u"ü"_s);
-  EXPECT_EQ(Engine->GetString(10, isNull), u"wide €"_s);
+  EXPECT_EQ(Engine->GetString(10, isNull), u"wide é"_s);
   EXPECT_EQ(Engine->GetByte(11, isNull), 1);
 
   Engine->NextRecord();

@@ -6,11 +6,16 @@
 
 #include <sqlite3.h>
 
+#include "data/firebirdengine.h"
 #include "data/mariadbengine.h"
 #include "data/postgresqlengine.h"
 #include "data/sqliteengine.h"
 
 using namespace Qt::StringLiterals;
+
+// The Firebird client keeps allocations of its authentication library until the
+// process ends; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfbclient.so\nleak:libtommath.so\n"; }
 
 namespace ulmaro::test {
 
@@ -81,6 +86,17 @@ const QList<TSEngineTarget>& EngineTargets() {
          return std::make_unique<TSMariaDBEngine>(ADatabase);
        },
        u"SELECT SLEEP(600)"_s},
+      {u"Firebird"_s, [] { return MissingServer("ULMARO_FB"); },
+       [](TSDatabase& ADatabase) {
+         ServerSettings(ADatabase, "ULMARO_FB");
+         ADatabase.DBMSKind = TSDBMSKind::dbFirebird;
+         ADatabase.DBMSVersion = TSDBMSVersion::dbv200;  // work tables as global temporary tables
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSFirebirdEngine>(ADatabase);
+       },
+       u"SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D"_s,
+       u"SELECT 1 FROM RDB$DATABASE"_s},
   };
   return targets;
 }
