@@ -27,18 +27,18 @@ std::unique_ptr<TSGridFont> MakeGridFont(const TSFontParams& AParams, int APixel
   if (AFontSizeAdjustment != -1)
     pixels += static_cast<int>(std::lround((AFontSizeAdjustment - 3) * AResolution));
   font.setPixelSize(std::max(1, pixels));
-  font.setBold(AParams.Bold);
-  font.setItalic(AParams.Italic);
-  font.setUnderline(AParams.Underline);
-  font.setStrikeOut(AParams.StrikeOut);
+  font.setBold(AParams.Style.Contains(TFontStyle::fsBold));
+  font.setItalic(AParams.Style.Contains(TFontStyle::fsItalic));
+  font.setUnderline(AParams.Style.Contains(TFontStyle::fsUnderline));
+  font.setStrikeOut(AParams.Style.Contains(TFontStyle::fsStrikeOut));
   font.setKerning(false);
   const QFontMetrics fm(font);
   f->Font = font;
   f->FontHeight = fm.height();
   for (int c = 32; c <= 126; ++c) f->CharWidths[c - 32] = fm.horizontalAdvance(QChar(c));
   f->EllipsisTextExtent = fm.horizontalAdvance(QChar(0x2026));
-  f->UseDrawTextParams = AParams.Italic;
-  if (AParams.Italic) {
+  f->UseDrawTextParams = font.italic();
+  if (font.italic()) {
     // Italic glyphs lean out of their advance box; the widest lean on either side
     // becomes a margin so that no text is cut.
     int left = 0, right = 0;
@@ -54,6 +54,10 @@ std::unique_ptr<TSGridFont> MakeGridFont(const TSFontParams& AParams, int APixel
 }
 
 }  // namespace
+
+QColor TColorToQColor(TColor AColor) {
+  return QColor(AColor & 0xFF, (AColor >> 8) & 0xFF, (AColor >> 16) & 0xFF);
+}
 
 TSGridCellStyle::TSGridCellStyle() = default;
 TSGridCellStyle::~TSGridCellStyle() = default;
@@ -193,7 +197,7 @@ void TSGridCellPainter::PaintText(QPainter& ADC, const TRect& ARect, const QStri
   ADC.save();
   ADC.setClipRect(ARect.ToQRect(), Qt::IntersectClip);
   ADC.setFont(GridFont->Font);
-  ADC.setPen(style.FontParams.Color);
+  ADC.setPen(TColorToQColor(style.FontParams.Color));
   ADC.drawText(ARect.ToQRect(), flags, AText);
   ADC.restore();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/enumeration.h"
+#include "foundation/fontparams.h"
 #include "foundation/types.h"
 #include "gui/gridrect.h"
 
@@ -27,15 +28,8 @@ TS_ENUM(TSGridCellStyleOption, gcsoAutoHorizontalAlignment, gcsoDrawGradient, gc
         gcsoTransparent)
 using TSGridCellStyleOptions = TSSet<TSGridCellStyleOption>;
 
-struct TSFontParams {
-  QColor Color = QColor(56, 56, 56);
-  QString Name = QStringLiteral("Tahoma");
-  qint16 Size = 8;
-  bool Bold = false;
-  bool Italic = false;
-  bool Underline = false;
-  bool StrikeOut = false;
-};
+// A stored colour (0x00BBGGRR) as a QColor.
+QColor TColorToQColor(TColor AColor);
 
 // The measured font of a painter.
 struct TSGridFont {
@@ -108,7 +102,7 @@ class TSGridCellStyle {
   QColor BackgroundColor = Qt::white;
   std::array<QColor, 4> BorderColors;
   TSGridCellBorderKinds BorderKinds;
-  TSFontParams FontParams;
+  TSFontParams FontParams{3684408, QStringLiteral("Tahoma"), 8, {}};
   QColor GradientFromColor = Qt::white;
   TSGradientKind GradientKind = TSGradientKind::gkFromLeftToRight;
   QColor GradientToColor = Qt::white;
@@ -134,7 +128,7 @@ int GetTextWidth(const QString& AText, bool AWidestWord, const QFont& AFont);
 }  // namespace ulmaro::gridstandin
 
 using ulmaro::gridstandin::GetTextWidth;
-using ulmaro::gridstandin::TSFontParams;
+using ulmaro::gridstandin::TColorToQColor;
 using ulmaro::gridstandin::TSGridBandKind;
 using ulmaro::gridstandin::TSGridCellBorder;
 using ulmaro::gridstandin::TSGridCellBorderKind;

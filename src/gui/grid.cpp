@@ -87,7 +87,7 @@ TSGrid::TSGrid(QWidget* AOwner) : QWidget(AOwner) {
   setMouseTracking(true);
   setAcceptDrops(true);
   FDropImage = new TSGridDropImage(this);
-  FSelectedRows = std::make_unique<TSRowBits>();
+  FSelectedRows = std::make_unique<TSBits>();
   GridBand = std::make_unique<TSGridBand>(this);
   GridStrip = std::make_unique<TSGridStrip>(this);
   Colors.fill(Qt::black);

@@ -17,7 +17,7 @@
 #include "gui/dropposition.h"
 #include "gui/gridcell.h"
 #include "gui/gridlayer.h"
-#include "gui/rowbits.h"
+#include "foundation/bits.h"
 
 class QLabel;
 class QPainter;
@@ -143,7 +143,7 @@ class TSGrid : public QWidget, public TSDragSource {
   void SetPopupGridCell(TSGridCell* AValue);
   TSGridSector* PopupGridSector() const { return FPopupGridSector; }
   void SetPopupGridSector(TSGridSector* AValue);
-  const TSRowBits& SelectedRows() const { return *FSelectedRows; }
+  const TSBits& SelectedRows() const { return *FSelectedRows; }
   bool ShowContextFocus() const { return FShowContextFocus; }
   void SetShowContextFocus(bool AValue);
   TSGridCell* SizingGridCell() const { return FSizingGridCell; }
@@ -306,7 +306,7 @@ class TSGrid : public QWidget, public TSDragSource {
   int FLockCount = 0;
   TSGridCell* FPopupGridCell = nullptr;
   TSGridSector* FPopupGridSector = nullptr;
-  std::unique_ptr<TSRowBits> FSelectedRows;
+  std::unique_ptr<TSBits> FSelectedRows;
   bool FShowContextFocus = false;
   TAnchorKind FSizingAnchorKind = TAnchorKind::akLeft;
   int FSizingAnchorX = 0;

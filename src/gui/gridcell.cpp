@@ -384,7 +384,7 @@ QColor TSTextGridCell::TextColor(bool ASelected) const {
                                                                                      : sscNotMarkedText);
   if (Options.Contains(TSGridCellOption::gcoUseDescriptionTextColor))
     return FGrid->SheetColor(sscDescriptionText);
-  return GridCellStyle ? GridCellStyle->FontParams.Color : QColor(Qt::black);
+  return GridCellStyle ? TColorToQColor(GridCellStyle->FontParams.Color) : QColor(Qt::black);
 }
 
 // ------------------------------------------------------------------------------ numbers

@@ -211,7 +211,7 @@ TSGridRow* TSGridRow::Create(TSGridRowSet* AParent, int APosition) {
   AParent->Children.push_back(std::move(row));
   TSGrid* grid = result->Grid();
   if (grid->CanSelect() && grid->FocusedGridRowSet() == AParent) {
-    const TSRowBits& bits = grid->SelectedRows();
+    const TSBits& bits = grid->SelectedRows();
     if (result->Position >= 0 && result->Position < bits.Size() && bits.GetBit(result->Position))
       result->States.Include(TSGridLayerState::glsSelected);
   }
