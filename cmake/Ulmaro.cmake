@@ -26,9 +26,11 @@ function(ulmaro_tests subsystem)
   target_link_libraries(${subsystem}_tests PRIVATE ulmaro_testsupport ${ARG_DEPENDS})
   target_compile_definitions(${subsystem}_tests PRIVATE ULMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_precompile_headers(${subsystem}_tests PRIVATE <gtest/gtest.h> <QString> <QStringList> <memory> <vector>)
+  # One variable only: PRE_TEST discovery splits a list-valued ENVIRONMENT into separate
+  # properties. The test main sets QT_QPA_PLATFORM itself.
   gtest_discover_tests(${subsystem}_tests
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ULMARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    PROPERTIES ENVIRONMENT "ULMARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
 # ulmaro_embed_text(<target> <file> <symbol>)

@@ -1,0 +1,28 @@
+// What data access needs of the user interface: the break keys, the Ctrl key and the
+// connection-mode question. The GUI implements it; tests script it.
+#pragma once
+
+#include "foundation/enumeration.h"
+
+// How a datawarehouse is reached: over the home folder and the DBMS, or through the
+// remote access service.
+TS_ENUM(TSConnectionMode,
+        cmLan, cmSocket)
+using TSConnectionModes = TSSet<TSConnectionMode>;
+
+class TSDataAccessUI {
+ public:
+  virtual ~TSDataAccessUI() = default;
+  // Ctrl+C is held while one of the program's windows is in front. Called from the
+  // break watcher's thread, so the GUI answers from state it keeps thread-safe.
+  virtual bool IsBreakKeyPressed() = 0;
+  // The Ctrl key is held at this moment.
+  virtual bool IsCtrlKeyPressed() = 0;
+  // Asks for the connection mode ("Seleziona modalità di accesso"); false when cancelled.
+  virtual bool InputConnectionMode(TSConnectionMode& AMode) = 0;
+};
+
+// Installs the interface (not owned); nullptr for none: no key is ever held and the
+// mode question counts as cancelled.
+void SetDataAccessUI(TSDataAccessUI* AUI);
+TSDataAccessUI* DataAccessUI();

@@ -1,0 +1,226 @@
+// The engine interface's shared algorithms and the break watcher.
+#include "data/databaseengine.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "data/database.h"
+#include "data/dataaccessui.h"
+#include "data/dialect.h"
+
+TSDatabaseEngine::TSDatabaseEngine(TSDatabase* AOwner) : FDatabase(AOwner) {}
+
+// Derived engines close themselves in their own destructors, while their parts exist.
+TSDatabaseEngine::~TSDatabaseEngine() { StopBreakWatcher(); }
+
+bool TSDatabaseEngine::Open() {
+  if (Opened()) return true;
+  States.Include(TSObjectState::osOpening);
+  const bool ok = InternalOpen();
+  States.Exclude(TSObjectState::osOpening);
+  if (ok) {
+    States.Include(TSObjectState::osOpened);
+    States.Exclude(TSObjectState::osOpenFailed);
+  } else {
+    InternalClose();
+    States.Include(TSObjectState::osOpenFailed);
+  }
+  return ok;
+}
+
+void TSDatabaseEngine::Close() {
+  if (!Opened()) return;
+  StopBreakWatcher();
+  InternalClose();
+  States.Exclude(TSObjectState::osOpened);
+}
+
+bool TSDatabaseEngine::CheckConnection() {
+  if (!Opened()) return Open();
+  if (Connect()) return true;
+  Close();
+  return false;
+}
+
+bool TSDatabaseEngine::ExecCommand(const QString& ACommand) {
+  if (!CheckConnection()) return false;
+  ErrorMessage.clear();
+  SetExecBroken(false);
+  const bool ok = RunCommand(ACommand);
+  if (!ok) NotifyError(ACommand);
+  return ok;
+}
+
+bool TSDatabaseEngine::ExecCommands(const QStringList& ACommandList) {
+  for (const QString& line : ACommandList) {
+    const QString command = line.trimmed();
+    if (command.isEmpty()) continue;
+    if (!ExecCommand(command)) return false;
+  }
+  return true;
+}
+
+bool TSDatabaseEngine::ExecSelect(const QString& ASelect, bool ANotifyError) {
+  if (!CheckConnection()) return false;
+  Eof = true;
+  ErrorMessage.clear();
+  SetExecBroken(false);
+  StartBreakWatcher();
+  bool ok = RunSelect(ASelect);
+  // A select broken while it opened gives no result, even where the server ends a
+  // cancelled statement without an error.
+  if (ok && ExecBroken()) {
+    ok = false;
+    Eof = true;
+  }
+  if (Eof) CloseSelect();
+  if (ANotifyError && !ok) NotifyError(ASelect);
+  return ok;
+}
+
+void TSDatabaseEngine::CloseSelect() {
+  StopBreakWatcher();
+  DataTypes.clear();
+  FieldTypes.clear();
+  ColumnNames.clear();
+  FieldCount = 0;
+  Eof = true;
+}
+
+void TSDatabaseEngine::BreakExec(bool AExecTimeOutExpired) {
+  {
+    std::unique_lock lock(FSynchronizer);
+    FExecBroken = true;
+    FExecTimeOutExpired = AExecTimeOutExpired;
+  }
+  CancelRunningStatement();
+}
+
+bool TSDatabaseEngine::GetDBMSColumns(const QString& /*AOrigin*/) { return false; }
+
+bool TSDatabaseEngine::GetDBMSTables(const QStringList& ASchemaList) {
+  const QString select = GetDBMSCatalogSelect(FDatabase->DBMSKind, ASchemaList);
+  if (select.isEmpty()) return false;
+  return ExecSelect(select, true);
+}
+
+bool TSDatabaseEngine::GetRangeDateTimes(const QString& ASelect, TSDataType APeriodDataType,
+                                         const std::function<bool(const QString&, TDateTime&)>& AParsePeriodDate,
+                                         TDateTime& ABeginDate, TDateTime& AEndDate) {
+  if (!ExecSelect(ASelect, false)) return false;
+  bool ok = false;
+  if (!Eof) {
+    bool isNull = false;
+    if (APeriodDataType == TSDataType::dtDate || APeriodDataType == TSDataType::dtDateTime) {
+      const bool date = APeriodDataType == TSDataType::dtDate;
+      ABeginDate = date ? GetDate(0, isNull) : GetDateTime(0, isNull);
+      AEndDate = date ? GetDate(1, isNull) : GetDateTime(1, isNull);
+      ok = ABeginDate > NullDateTime && AEndDate > NullDateTime;
+    } else {
+      const auto text = [&](int AIndex) -> QString {
+        switch (APeriodDataType) {
+          case TSDataType::dtChar:
+          case TSDataType::dtVarChar: return GetShortString(AIndex, isNull);
+          case TSDataType::dtLongVarChar: return GetAnsiString(AIndex, isNull);
+          case TSDataType::dtWideChar:
+          case TSDataType::dtWideVarChar: return GetString(AIndex, isNull);
+          case TSDataType::dtDouble: return FormatDBMSNumber(GetDouble(AIndex, isNull, false));
+          case TSDataType::dtInteger: return QString::number(GetInteger(AIndex, isNull));
+          default: return {};
+        }
+      };
+      const QString begin = text(0), end = text(1);
+      ok = AParsePeriodDate && AParsePeriodDate(begin, ABeginDate) && AParsePeriodDate(end, AEndDate);
+    }
+  }
+  CloseSelect();
+  return ok;
+}
+
+QString TSDatabaseEngine::GetErrorMessage() {
+  ErrorMessage.clear();
+  GatherErrorMessage();
+  if (ErrorMessage.endsWith(u'.')) ErrorMessage.chop(1);
+  if (ErrorMessage.isEmpty()) ErrorMessage = QString::fromUtf16(UndocumentedError);
+  return ErrorMessage;
+}
+
+bool TSDatabaseEngine::ExecBroken() const {
+  std::shared_lock lock(FSynchronizer);
+  return FExecBroken;
+}
+
+void TSDatabaseEngine::SetExecBroken(bool AValue) {
+  std::unique_lock lock(FSynchronizer);
+  FExecBroken = AValue;
+}
+
+qint32 TSDatabaseEngine::ExecTimeOut() const {
+  std::shared_lock lock(FSynchronizer);
+  return FExecTimeOut;
+}
+
+void TSDatabaseEngine::SetExecTimeOut(qint32 AValue) {
+  std::unique_lock lock(FSynchronizer);
+  FExecTimeOut = AValue;
+}
+
+bool TSDatabaseEngine::ExecTimeOutExpired() const {
+  std::shared_lock lock(FSynchronizer);
+  return FExecTimeOutExpired;
+}
+
+void TSDatabaseEngine::StartBreakWatcher() {
+  StopBreakWatcher();
+  // Nothing can break a select without a time-out or someone at the keys.
+  if (ExecTimeOut() <= 0 && !DataAccessUI()) return;
+  FBreakWatcher = std::make_unique<TSDatabaseEngineBreakExecThread>(this);
+  FBreakWatcher->ExecTimeOut = ExecTimeOut();
+  FBreakWatcher->Start();
+}
+
+void TSDatabaseEngine::StopBreakWatcher() {
+  if (!FBreakWatcher) return;
+  FBreakWatcher->Terminate();
+  FBreakWatcher.reset();
+}
+
+TSDatabaseEngineBreakExecThread::TSDatabaseEngineBreakExecThread(TSDatabaseEngine* ADatabaseEngine)
+    : DatabaseEngine(ADatabaseEngine) {}
+
+TSDatabaseEngineBreakExecThread::~TSDatabaseEngineBreakExecThread() { Terminate(); }
+
+void TSDatabaseEngineBreakExecThread::Start() {
+  FThread = std::jthread([this](std::stop_token AStop) { Execute(AStop); });
+}
+
+void TSDatabaseEngineBreakExecThread::Terminate() {
+  if (!FThread.joinable()) return;
+  FThread.request_stop();
+  FThread.join();
+}
+
+void TSDatabaseEngineBreakExecThread::Execute(std::stop_token AStop) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  // Polls instead of spinning: the wait ends at once when the select closes.
+  while (!AStop.stop_requested()) {
+    bool broken = false;
+    bool timeOut = false;
+    if (ExecTimeOut > 0) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      broken = timeOut = elapsed.count() > ExecTimeOut;
+    } else if (TSDataAccessUI* ui = DataAccessUI()) {
+      broken = ui->IsBreakKeyPressed();
+    }
+    if (broken) {
+      if (!AStop.stop_requested()) DatabaseEngine->BreakExec(timeOut);
+      return;
+    }
+    wake.wait_for(lock, AStop, std::chrono::milliseconds(BreakWatcherPollMSecs), [] { return false; });
+  }
+}

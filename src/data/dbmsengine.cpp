@@ -1,0 +1,230 @@
+// Shared behaviour of the engines over DBMS client libraries.
+#include "data/dbmsengine.h"
+
+#include <QRegularExpression>
+
+#include "data/database.h"
+#include "foundation/messages.h"
+
+using namespace Qt::StringLiterals;
+
+TSDataType DBMSFieldTypeToDataType(TSDBMSFieldType AFieldType, int ASize, TSDBMSKind AKind, TSDataType AKeep) {
+  using F = TSDBMSFieldType;
+  TSDataType type = AKeep;
+  switch (AFieldType) {
+    case F::ftString: type = TSDataType::dtVarChar; break;
+    case F::ftSmallint: type = TSDataType::dtSmallint; break;
+    case F::ftInteger: type = TSDataType::dtInteger; break;
+    case F::ftBoolean: type = TSDataType::dtBoolean; break;
+    case F::ftFloat: type = TSDataType::dtDouble; break;
+    case F::ftLargeint: type = AKind == TSDBMSKind::dbAccess ? TSDataType::dtInteger : TSDataType::dtDouble; break;
+    case F::ftDate: type = TSDataType::dtDate; break;
+    case F::ftTime:
+    case F::ftDateTime: type = TSDataType::dtDateTime; break;
+    case F::ftMemo: type = TSDataType::dtLongVarChar; break;
+    case F::ftFixedChar: type = TSDataType::dtChar; break;
+    case F::ftWideString:
+    case F::ftWideMemo: type = TSDataType::dtWideVarChar; break;
+    case F::ftFixedWideChar: type = TSDataType::dtWideChar; break;
+    case F::ftUnknown: break;
+  }
+  if (ASize >= 256) {
+    if (type == TSDataType::dtChar || type == TSDataType::dtVarChar) type = TSDataType::dtLongVarChar;
+    else if (type == TSDataType::dtWideChar) type = TSDataType::dtWideVarChar;
+  }
+  return type;
+}
+
+TSDBMSFieldType WidenFieldType(TSDBMSFieldType AFieldType, bool AUseUnicode) {
+  if (!AUseUnicode) return AFieldType;
+  switch (AFieldType) {
+    case TSDBMSFieldType::ftString: return TSDBMSFieldType::ftWideString;
+    case TSDBMSFieldType::ftFixedChar: return TSDBMSFieldType::ftFixedWideChar;
+    case TSDBMSFieldType::ftMemo: return TSDBMSFieldType::ftWideMemo;
+    default: return AFieldType;
+  }
+}
+
+// Days from 1 March of year 0 in the proleptic Gregorian calendar, shifted so that
+// 30 December 1899 is day 0.
+static qint64 DaysFromCivil(qint64 AYear, unsigned AMonth, unsigned ADay) {
+  AYear -= AMonth <= 2;
+  const qint64 era = (AYear >= 0 ? AYear : AYear - 399) / 400;
+  const unsigned yoe = unsigned(AYear - era * 400);
+  const unsigned doy = (153 * (AMonth + (AMonth > 2 ? -3 : 9)) + 2) / 5 + ADay - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + qint64(doe) - 693899;
+}
+
+TDateTime IsoTextToDateTime(const char* AText, qsizetype ALength) {
+  const auto digits = [&](qsizetype AFrom, int ACount, int& AValue) {
+    if (AFrom + ACount > ALength) return false;
+    AValue = 0;
+    for (int i = 0; i < ACount; ++i) {
+      const char c = AText[AFrom + i];
+      if (c < '0' || c > '9') return false;
+      AValue = AValue * 10 + (c - '0');
+    }
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  double days = 0;
+  qsizetype at = 0;
+  if (ALength >= 10 && AText[4] == '-' && AText[7] == '-') {
+    if (!digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day) || month < 1 || month > 12 || day < 1 ||
+        day > 31)
+      return NullDateTime;
+    days = double(DaysFromCivil(year, unsigned(month), unsigned(day)));
+    at = 10;
+    if (at < ALength && (AText[at] == ' ' || AText[at] == 'T')) ++at;
+  }
+  if (at + 8 <= ALength && AText[at + 2] == ':' && AText[at + 5] == ':') {
+    if (!digits(at, 2, hour) || !digits(at + 3, 2, minute) || !digits(at + 6, 2, second)) return NullDateTime;
+    double fraction = 0;
+    qsizetype i = at + 8;
+    if (i < ALength && AText[i] == '.') {
+      double scale = 0.1;
+      for (++i; i < ALength && AText[i] >= '0' && AText[i] <= '9'; ++i, scale /= 10) fraction += (AText[i] - '0') * scale;
+    }
+    const double time = ((hour * 60.0 + minute) * 60.0 + second + fraction) / 86400.0;
+    // Before 1899-12-30 the time counts away from zero, as the day number does.
+    days += days < 0 ? -time : time;
+  } else if (at == 0) {
+    return NullDateTime;
+  }
+  return days;
+}
+
+QString ScrubSecrets(const QString& AText, const QString& ASecret) {
+  static const QRegularExpression pair(u"(\\b(?:PWD|PASSWORD|PASS)\\s*=\\s*)(\\{[^}]*\\}|[^;\\s]*)"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString text = AText;
+  text.replace(pair, u"\\1***"_s);
+  if (!ASecret.isEmpty()) text.replace(ASecret, u"***"_s);
+  return text;
+}
+
+bool TSDBMSEngine::Connect() {
+  if (OpenConnection()) return true;
+  GetErrorMessage();
+  CloseConnection();
+  return false;
+}
+
+bool TSDBMSEngine::ExecCommand(const QString& ACommand) {
+  const bool ok = TSDatabaseEngine::ExecCommand(ACommand);
+  ReleaseConnection();
+  return ok;
+}
+
+bool TSDBMSEngine::ExecCommands(const QStringList& ACommandList) {
+  const bool ok = TSDatabaseEngine::ExecCommands(ACommandList);
+  ReleaseConnection();
+  return ok;
+}
+
+void TSDBMSEngine::CloseSelect() {
+  StopBreakWatcher();
+  ReleaseConnection();
+  TSDatabaseEngine::CloseSelect();
+}
+
+void TSDBMSEngine::ReleaseConnection() {
+  if (!Database()->KeepConnection) CloseConnection();
+}
+
+bool TSDBMSEngine::GetDBMSColumns(const QString& AOrigin) {
+  if (AOrigin.isEmpty()) return false;
+  CloseSelect();
+  if (!CheckConnection()) return false;
+  ErrorMessage.clear();
+  return DescribeSelect(u"SELECT * FROM "_s + AOrigin + u" WHERE 0 = 1"_s);
+}
+
+bool TSDBMSEngine::CheckDBMSTableExistence(const QString& ADBMSTableName) {
+  const bool ok = GetDBMSColumns(QuoteDBMSName(Database()->DBMSKind, ADBMSTableName));
+  CloseSelect();
+  return ok;
+}
+
+void TSDBMSEngine::CancelRunningStatement() {
+  std::lock_guard lock(FConnectionLock);
+  CancelNative();
+}
+
+void TSDBMSEngine::GatherErrorMessage() {
+  ErrorMessage = ScrubSecrets(ExceptionMessage, Database()->Password);
+}
+
+void TSDBMSEngine::NotifyError(const QString& AStatement) {
+  if (ExecBroken()) {
+    if (ExecTimeOutExpired()) NotifyEvent(9782, {AStatement});
+    return;
+  }
+  NotifyEvent(9781, {ErrorMessage, AStatement});
+}
+
+QString TSDBMSEngine::TrimmedText(int AIndex) {
+  QString text = FieldText(AIndex);
+  const TSDataType type = AIndex < DataTypes.size() ? DataTypes[AIndex] : TSDataType::dtVarChar;
+  const bool fixed = type == TSDataType::dtChar || type == TSDataType::dtWideChar;
+  if (fixed ? Database()->TrimFixedChar : Database()->TrimVarChar) {
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == u' ') --n;
+    text.truncate(n);
+  }
+  return text;
+}
+
+QString TSDBMSEngine::GetAnsiString(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return AIsNull ? QString() : TrimmedText(AIndex).left(4000);
+}
+
+bool TSDBMSEngine::GetBoolean(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return !AIsNull && FieldBoolean(AIndex);
+}
+
+quint8 TSDBMSEngine::GetByte(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return AIsNull ? 0 : quint8(FieldInt64(AIndex));
+}
+
+TDateTime TSDBMSEngine::GetDate(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return AIsNull ? 0 : DateOf(FieldDateTime(AIndex));
+}
+
+TDateTime TSDBMSEngine::GetDateTime(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return AIsNull ? NullDateTime : FieldDateTime(AIndex);
+}
+
+double TSDBMSEngine::GetDouble(int AIndex, bool& AIsNull, bool AZeroAsNull) {
+  AIsNull = IsNull(AIndex);
+  if (AIsNull) return 0;
+  const double value = FieldDouble(AIndex);
+  if (AZeroAsNull && value == 0) AIsNull = true;
+  return value;
+}
+
+qint32 TSDBMSEngine::GetInteger(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return AIsNull ? 0 : qint32(FieldInt64(AIndex));
+}
+
+QString TSDBMSEngine::GetShortString(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return AIsNull ? QString() : TrimmedText(AIndex).left(255);
+}
+
+qint16 TSDBMSEngine::GetSmallint(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return AIsNull ? 0 : qint16(FieldInt64(AIndex));
+}
+
+QString TSDBMSEngine::GetString(int AIndex, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  return AIsNull ? QString() : TrimmedText(AIndex);
+}

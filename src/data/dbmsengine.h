@@ -1,0 +1,80 @@
+// The base of the engines over a DBMS client library: connection release, error
+// reporting, column type mapping and the typed getters over a few native readers.
+#pragma once
+
+#include <mutex>
+
+#include "data/databaseengine.h"
+#include "data/dialect.h"
+
+// The driver-level kinds of a result column, as every client library reports them
+// after its own type codes are mapped.
+TS_ENUM(TSDBMSFieldType,
+        ftUnknown, ftString, ftSmallint, ftInteger, ftLargeint, ftBoolean, ftFloat, ftDate, ftTime,
+        ftDateTime, ftMemo, ftFixedChar, ftWideString, ftWideMemo, ftFixedWideChar)
+
+// The system type of a column of a driver type and size (in characters; 0 when unknown).
+// Columns of 256 characters or more become long or wide variable types; a column of
+// a type without a system type keeps AKeep.
+TSDataType DBMSFieldTypeToDataType(TSDBMSFieldType AFieldType, int ASize, TSDBMSKind AKind, TSDataType AKeep);
+
+// The wide twin of a character type, for connections that deliver Unicode text.
+TSDBMSFieldType WidenFieldType(TSDBMSFieldType AFieldType, bool AUseUnicode);
+
+// An ISO date, date-time ("T" or blank between) or time text as a date-time; the
+// null date when the text is none of them.
+TDateTime IsoTextToDateTime(const char* AText, qsizetype ALength);
+
+// Removes passwords from an error text: "PWD=…;", "password=…" and the given secret.
+QString ScrubSecrets(const QString& AText, const QString& ASecret);
+
+class TSDBMSEngine : public TSDatabaseEngine {
+ public:
+  using TSDatabaseEngine::TSDatabaseEngine;
+
+  bool Connect() override;
+  bool ExecCommand(const QString& ACommand) override;
+  bool ExecCommands(const QStringList& ACommandList) override;
+  void CloseSelect() override;
+  bool GetDBMSColumns(const QString& AOrigin) override;
+  // Whether a table or view of that name can be read (the name is quoted here).
+  bool CheckDBMSTableExistence(const QString& ADBMSTableName);
+
+  QString GetAnsiString(int AIndex, bool& AIsNull) override;
+  bool GetBoolean(int AIndex, bool& AIsNull) override;
+  quint8 GetByte(int AIndex, bool& AIsNull) override;
+  TDateTime GetDate(int AIndex, bool& AIsNull) override;
+  TDateTime GetDateTime(int AIndex, bool& AIsNull) override;
+  double GetDouble(int AIndex, bool& AIsNull, bool AZeroAsNull) override;
+  qint32 GetInteger(int AIndex, bool& AIsNull) override;
+  QString GetShortString(int AIndex, bool& AIsNull) override;
+  qint16 GetSmallint(int AIndex, bool& AIsNull) override;
+  QString GetString(int AIndex, bool& AIsNull) override;
+
+ protected:
+  virtual bool OpenConnection() = 0;
+  virtual void CloseConnection() = 0;
+  // Prepares a select and fills FieldCount, DataTypes, FieldTypes and ColumnNames
+  // without fetching; Eof stays true.
+  virtual bool DescribeSelect(const QString& ASelect) = 0;
+  // The library's cancel; runs under FConnectionLock, on the watcher's thread.
+  virtual void CancelNative() {}
+  void CancelRunningStatement() final;
+  void GatherErrorMessage() override;
+  void NotifyError(const QString& AStatement) override;
+  // Closes the connection after a statement when the database does not keep it.
+  void ReleaseConnection();
+
+  // Native readers of the current row's columns, not null.
+  virtual qint64 FieldInt64(int AIndex) = 0;
+  virtual double FieldDouble(int AIndex) = 0;
+  virtual QString FieldText(int AIndex) = 0;
+  virtual TDateTime FieldDateTime(int AIndex) = 0;
+  virtual bool FieldBoolean(int AIndex) { return FieldInt64(AIndex) != 0; }
+
+  // Held while the connection handle changes and while a cancel uses it.
+  std::mutex FConnectionLock;
+
+ private:
+  QString TrimmedText(int AIndex);
+};

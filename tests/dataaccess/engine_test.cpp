@@ -1,0 +1,320 @@
+// Cases every engine passes on its real DBMS: commands, every data type and nulls,
+// the catalogue, errors as texts, temporary tables, breaking a long select, and
+// values that try to become SQL.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+
+#include "data/dataaccessui.h"
+#include "data/dbmsengine.h"
+#include "enginetargets.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// Ctrl+C pressed from a given moment on.
+class TSScriptedDataAccessUI : public TSDataAccessUI {
+ public:
+  TSScriptedDataAccessUI() { SetDataAccessUI(this); }
+  ~TSScriptedDataAccessUI() override { SetDataAccessUI(nullptr); }
+  bool IsBreakKeyPressed() override {
+    ++Polls;
+    return BreakAt.time_since_epoch().count() != 0 && std::chrono::steady_clock::now() >= BreakAt;
+  }
+  bool IsCtrlKeyPressed() override { return false; }
+  bool InputConnectionMode(TSConnectionMode&) override { return false; }
+  std::chrono::steady_clock::time_point BreakAt{};
+  std::atomic<int> Polls{0};
+};
+
+class EngineTest : public ::testing::TestWithParam<TSEngineTarget> {
+ protected:
+  void SetUp() override {
+    ULMARO_REQUIRE_TARGET(GetParam());
+    GetParam().Configure(Database);
+    Engine = GetParam().Make(&Database);
+    Kind = Database.DBMSKind;
+    // Short: some servers allow 31 characters in a name.
+    static int counter = 0;
+    Suffix = QString::number(QCoreApplication::applicationPid() % 100000) + u'_' + QString::number(++counter);
+  }
+  void TearDown() override {
+    if (Engine) {
+      Engine->CloseSelect();
+      for (const QString& table : Created) Engine->ExecCommand(u"DROP TABLE "_s + table);
+      Engine->Close();
+    }
+  }
+
+  // A table of the test's own, dropped at the end.
+  QString Table(const QString& ABase) {
+    const QString name = ABase + u'_' + Suffix;
+    Created << name;
+    Engine->ExecCommand(u"DROP TABLE "_s + name);
+    return name;
+  }
+  QString Column(TSDataType AType, int ALength = 0) {
+    return GetDBMSColumnType(Kind, Database.DBMSVersion, AType, ALength);
+  }
+  QString Text(int AIndex) {
+    bool isNull = false;
+    return Engine->GetString(AIndex, isNull);
+  }
+  bool Run(const QString& ACommand) {
+    const bool ok = Engine->ExecCommand(ACommand);
+    EXPECT_TRUE(ok) << ACommand.toStdString() << ": " << Engine->ErrorMessage.toStdString();
+    return ok;
+  }
+
+  TSDatabase Database;
+  std::unique_ptr<TSDatabaseEngine> Engine;
+  TSDBMSKind Kind = TSDBMSKind::dbAccess;
+  QString Suffix;
+  QStringList Created;
+};
+
+TEST_P(EngineTest, EveryDataTypeAndNulls) {
+  const QString t = Table(u"TYPES"_s);
+  ASSERT_TRUE(Run(u"CREATE TABLE "_s + t + u" (ID "_s + Column(TSDataType::dtInteger) + u", B "_s +
+                  Column(TSDataType::dtBoolean) + u", C "_s + Column(TSDataType::dtChar, 5) + u", D "_s +
+                  Column(TSDataType::dtDate) + u", DT "_s + Column(TSDataType::dtDateTime) + u", F "_s +
+                  Column(TSDataType::dtDouble) + u", I "_s + Column(TSDataType::dtInteger) + u", L "_s +
+                  Column(TSDataType::dtLongVarChar, 300) + u", S "_s + Column(TSDataType::dtSmallint) + u", V "_s +
+                  Column(TSDataType::dtVarChar, 20) + u", WC "_s + Column(TSDataType::dtWideChar, 3) + u", WV "_s +
+                  Column(TSDataType::dtWideVarChar, 10) + u')'));
+  const TDateTime date = EncodeDate(2024, 2, 29);
+  const TDateTime stamp = EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 58, 0);
+  const QString longText = QString(290, u'x') + u"àé"_s;
+  ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" VALUES (1, "_s + FormatDBMSBoolean(Kind, true) + u", "_s +
+                  FormatDBMSString(u"ab"_s) + u", "_s + FormatDBMSDate(Kind, date) + u", "_s +
+                  FormatDBMSDateTime(Kind, stamp) + u", "_s + FormatDBMSNumber(-1234.5) + u", "_s +
+                  FormatDBMSNumber(2147483647) + u", "_s + FormatDBMSString(longText) + u", "_s +
+                  FormatDBMSNumber(-32768) + u", "_s + FormatDBMSString(u"v  "_s) + u", "_s +
+                  FormatDBMSString(u"ü"_s) + u", "_s + FormatDBMSString(u"wide €"_s) + u')'));
+  ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" (ID) VALUES (2)"_s));
+  ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" (ID, F) VALUES (3, 0)"_s));
+
+  ASSERT_TRUE(Engine->ExecSelect(u"SELECT B, C, D, DT, F, I, L, S, V, WC, WV, ID FROM "_s + t + u" ORDER BY ID"_s,
+                                 true))
+      << Engine->ErrorMessage.toStdString();
+  ASSERT_EQ(Engine->FieldCount, 12);
+  ASSERT_FALSE(Engine->Eof);
+  EXPECT_EQ(Engine->DataTypes[2], TSDataType::dtDate);
+  EXPECT_EQ(Engine->DataTypes[3], TSDataType::dtDateTime);
+  EXPECT_EQ(Engine->DataTypes[4], TSDataType::dtDouble);
+  EXPECT_EQ(Engine->DataTypes[5], TSDataType::dtInteger);
+  EXPECT_EQ(Engine->DataTypes[7], TSDataType::dtSmallint);
+  bool isNull = true;
+  EXPECT_TRUE(Engine->GetBoolean(0, isNull));
+  EXPECT_FALSE(isNull);
+  EXPECT_EQ(Engine->GetString(1, isNull), u"ab"_s);
+  EXPECT_EQ(Engine->GetDate(2, isNull), date);
+  EXPECT_EQ(Engine->GetDateTime(3, isNull), stamp);
+  EXPECT_EQ(Engine->GetDate(3, isNull), EncodeDate(1999, 12, 31));
+  EXPECT_EQ(Engine->GetDouble(4, isNull, true), -1234.5);
+  EXPECT_FALSE(isNull);
+  EXPECT_EQ(Engine->GetInteger(5, isNull), 2147483647);
+  EXPECT_EQ(Engine->GetDouble(5, isNull, false), 2147483647.0);
+  EXPECT_EQ(Engine->GetString(6, isNull), longText);
+  EXPECT_EQ(Engine->GetAnsiString(6, isNull), longText);
+  EXPECT_EQ(Engine->GetShortString(6, isNull), longText.left(255));
+  EXPECT_EQ(Engine->GetSmallint(7, isNull), -32768);
+  EXPECT_EQ(Engine->GetString(8, isNull), u"v"_s);  // trailing blanks trimmed
+  EXPECT_EQ(Engine->GetString(9, isNull), u"ü"_s);
+  EXPECT_EQ(Engine->GetString(10, isNull), u"wide €"_s);
+  EXPECT_EQ(Engine->GetByte(11, isNull), 1);
+
+  Engine->NextRecord();
+  ASSERT_FALSE(Engine->Eof);
+  for (int i = 0; i < 11; ++i) EXPECT_TRUE(Engine->IsNull(i)) << i;
+  EXPECT_FALSE(Engine->IsNull(11));
+  EXPECT_FALSE(Engine->GetBoolean(0, isNull));
+  EXPECT_TRUE(isNull);
+  EXPECT_EQ(Engine->GetString(1, isNull), QString());
+  EXPECT_TRUE(isNull);
+  EXPECT_EQ(Engine->GetDateTime(3, isNull), NullDateTime);
+  EXPECT_TRUE(isNull);
+  EXPECT_EQ(Engine->GetDate(2, isNull), 0);
+  EXPECT_EQ(Engine->GetDouble(4, isNull, false), 0);
+  EXPECT_TRUE(isNull);
+  EXPECT_EQ(Engine->GetInteger(5, isNull), 0);
+  EXPECT_TRUE(isNull);
+
+  Engine->NextRecord();
+  ASSERT_FALSE(Engine->Eof);
+  EXPECT_EQ(Engine->GetDouble(4, isNull, false), 0);
+  EXPECT_FALSE(isNull);
+  EXPECT_EQ(Engine->GetDouble(4, isNull, true), 0);
+  EXPECT_TRUE(isNull);  // zero read as null when asked
+
+  Engine->NextRecord();
+  EXPECT_TRUE(Engine->Eof);
+  EXPECT_TRUE(Engine->DataTypes.isEmpty());
+}
+
+TEST_P(EngineTest, SelectWithoutRowsIsClosedAtOnce) {
+  const QString t = Table(u"EMPTY"_s);
+  ASSERT_TRUE(Run(u"CREATE TABLE "_s + t + u" (A "_s + Column(TSDataType::dtInteger) + u')'));
+  ASSERT_TRUE(Engine->ExecSelect(u"SELECT A FROM "_s + t, true));
+  EXPECT_TRUE(Engine->Eof);
+  EXPECT_TRUE(Engine->DataTypes.isEmpty());
+  Engine->CloseSelect();
+  Engine->CloseSelect();
+  // The columns of an empty result are still there to be read.
+  ASSERT_TRUE(static_cast<TSDBMSEngine*>(Engine.get())->GetDBMSColumns(t));
+  EXPECT_EQ(Engine->FieldCount, 1);
+  EXPECT_EQ(Engine->ColumnNames.value(0).toUpper(), u"A"_s);
+  EXPECT_TRUE(static_cast<TSDBMSEngine*>(Engine.get())->CheckDBMSTableExistence(t));
+  EXPECT_FALSE(static_cast<TSDBMSEngine*>(Engine.get())->CheckDBMSTableExistence(t + u"_NONE"_s));
+}
+
+TEST_P(EngineTest, CommandListsStopAtTheFirstFailure) {
+  ASSERT_TRUE(Engine->ExecCommands({}));
+  ASSERT_TRUE(Engine->ExecCommands({u""_s, u"   "_s}));
+  EXPECT_FALSE(Engine->Opened());  // blank lines need no connection
+  const QString t = Table(u"LIST"_s);
+  ASSERT_TRUE(Engine->ExecCommands({u"CREATE TABLE "_s + t + u" (A "_s + Column(TSDataType::dtInteger) + u')'}));
+  TSScriptedMessageUI messages;
+  EXPECT_FALSE(Engine->ExecCommands({u"INSERT INTO "_s + t + u" VALUES (1)"_s, u"INSERT INTO NO_SUCH_TABLE_X VALUES (1)"_s,
+                                      u"INSERT INTO "_s + t + u" VALUES (3)"_s}));
+  EXPECT_FALSE(Engine->ErrorMessage.isEmpty());
+  EXPECT_FALSE(Engine->ErrorMessage.endsWith(u'.'));
+  DrainDeferredMessages();
+  ASSERT_EQ(messages.Dialogs.size(), 1);
+  EXPECT_TRUE(messages.Dialogs[0].Text.contains(u"Errore in esecuzione comando SQL"_s));
+  EXPECT_TRUE(messages.Dialogs[0].ExpandedText.contains(u"NO_SUCH_TABLE_X"_s));
+  ASSERT_TRUE(Engine->ExecSelect(u"SELECT COUNT(*) FROM "_s + t, true));
+  bool isNull = false;
+  EXPECT_EQ(Engine->GetInteger(0, isNull), 1);
+}
+
+TEST_P(EngineTest, ErrorsComeBackAsTexts) {
+  EXPECT_FALSE(Engine->ExecSelect(u"SELECT * FROM NO_SUCH_TABLE_Y"_s, false));
+  EXPECT_TRUE(Engine->Eof);
+  EXPECT_FALSE(Engine->ErrorMessage.isEmpty());
+  EXPECT_FALSE(Engine->ExecCommand(u"THIS IS NO SQL"_s));
+  EXPECT_FALSE(Engine->ErrorMessage.isEmpty());
+  // The engine stays usable after an error.
+  ASSERT_TRUE(Engine->ExecSelect(GetParam().OneRowSelect, false)) << Engine->ErrorMessage.toStdString();
+  EXPECT_FALSE(Engine->Eof);
+}
+
+TEST_P(EngineTest, CatalogueListsTheTables) {
+  const QString t = Table(u"CATALOG"_s);
+  ASSERT_TRUE(Run(u"CREATE TABLE "_s + t + u" (A "_s + Column(TSDataType::dtInteger) + u')'));
+  ASSERT_TRUE(Engine->GetDBMSTables(Database.Schemas)) << Engine->ErrorMessage.toStdString();
+  const int nameColumn = DBMSDialect(Kind).CatalogTableNameOnly ? 0 : 1;
+  bool found = false;
+  while (!Engine->Eof) {
+    found = found || Text(nameColumn).compare(t, Qt::CaseInsensitive) == 0;
+    Engine->NextRecord();
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_P(EngineTest, TemporaryTables) {
+  const QString t = u"TMP_"_s + Suffix;
+  QString create = GetDBMSCreateTempTable(Kind, Database.DBMSVersion) + u' ' + t + u" (A "_s +
+                   Column(TSDataType::dtVarChar, 20) + u", B "_s + Column(TSDataType::dtDouble) + u')';
+  const QString suffix = GetDBMSTempTableSuffix(Kind, Database.DBMSVersion);
+  if (!suffix.isEmpty()) create += u' ' + suffix;
+  ASSERT_TRUE(Run(create));
+  ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" (A, B) VALUES ("_s + FormatDBMSString(u"x"_s) + u", 1.5)"_s));
+  ASSERT_TRUE(Engine->ExecSelect(u"SELECT A, B FROM "_s + t, true)) << Engine->ErrorMessage.toStdString();
+  bool isNull = false;
+  EXPECT_EQ(Engine->GetDouble(1, isNull, false), 1.5);
+  Engine->CloseSelect();
+  EXPECT_TRUE(Run(u"DROP TABLE "_s + t));
+}
+
+TEST_P(EngineTest, LongSelectIsBrokenByCtrlC) {
+  TSScriptedDataAccessUI ui;
+  TSScriptedMessageUI messages;
+  QElapsedTimer timer;
+  timer.start();
+  ui.BreakAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  EXPECT_FALSE(Engine->ExecSelect(GetParam().LongSelect, true));
+  EXPECT_TRUE(Engine->ExecBroken());
+  EXPECT_FALSE(Engine->ExecTimeOutExpired());
+  EXPECT_TRUE(Engine->Eof);
+  // The select would run for minutes; broken, it ends within a second of the keys.
+  EXPECT_LT(timer.elapsed(), 1300);
+  DrainDeferredMessages();
+  EXPECT_TRUE(messages.Dialogs.isEmpty());  // a user break is not an error to report
+
+  // The engine runs the next statement normally.
+  ui.BreakAt = {};
+  ASSERT_TRUE(Engine->ExecSelect(GetParam().OneRowSelect, false)) << Engine->ErrorMessage.toStdString();
+  EXPECT_FALSE(Engine->ExecBroken());
+  EXPECT_FALSE(Engine->Eof);
+}
+
+TEST_P(EngineTest, LongSelectIsBrokenByTheTimeOut) {
+  TSScriptedMessageUI messages;
+  Engine->SetExecTimeOut(300);
+  EXPECT_FALSE(Engine->ExecSelect(GetParam().LongSelect, true));
+  EXPECT_TRUE(Engine->ExecBroken());
+  EXPECT_TRUE(Engine->ExecTimeOutExpired());
+  DrainDeferredMessages();
+  ASSERT_EQ(messages.Dialogs.size(), 1);
+  EXPECT_TRUE(messages.Dialogs[0].Text.contains(u"tempo massimo"_s));
+}
+
+// Values that try to end their literal stay values, on every server and also when
+// every statement runs on a fresh connection.
+TEST_P(EngineTest, InjectionProbesStayValues) {
+  const QStringList probes = {u"\\' OR 1=1 -- "_s, u"'); DROP TABLE PROBE; --"_s, u"\\"_s,
+                              u"a\\'b"_s, u"' OR '1'='1"_s, u"\\\\'; SELECT 1; --"_s, u"x\" OR 1=1 --"_s};
+  Database.TrimVarChar = false;  // a probe ends in a blank
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keep connection" : "connection per statement");
+    Database.KeepConnection = keep;
+    const QString t = Table(keep ? u"PROBE_K"_s : u"PROBE_N"_s);
+    ASSERT_TRUE(Run(u"CREATE TABLE "_s + t + u" (ID "_s + Column(TSDataType::dtInteger) + u", V "_s +
+                    Column(TSDataType::dtVarChar, 60) + u')'));
+    for (int i = 0; i < probes.size(); ++i)
+      ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" (ID, V) VALUES ("_s + QString::number(i) + u", "_s +
+                      FormatDBMSString(probes[i]) + u')'));
+    for (int i = 0; i < probes.size(); ++i) {
+      ASSERT_TRUE(Engine->ExecSelect(u"SELECT ID, V FROM "_s + t + u" WHERE V = "_s + FormatDBMSString(probes[i]),
+                                     true))
+          << Engine->ErrorMessage.toStdString();
+      ASSERT_FALSE(Engine->Eof) << probes[i].toStdString();
+      bool isNull = false;
+      EXPECT_EQ(Engine->GetInteger(0, isNull), i);
+      EXPECT_EQ(Engine->GetString(1, isNull), probes[i]);
+      Engine->NextRecord();
+      EXPECT_TRUE(Engine->Eof) << "the probe matched more than its own row: " << probes[i].toStdString();
+    }
+    // A quoted identifier cannot be left either.
+    EXPECT_FALSE(Engine->ExecSelect(u"SELECT * FROM "_s + QuoteDBMSName(Kind, t + u"\" OR 1=1 --"_s), false));
+  }
+}
+
+TEST_P(EngineTest, RangeOfADateTimePeriod) {
+  const QString t = Table(u"RANGE"_s);
+  ASSERT_TRUE(Run(u"CREATE TABLE "_s + t + u" (D "_s + Column(TSDataType::dtDateTime) + u')'));
+  ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" VALUES ("_s + FormatDBMSDateTime(Kind, EncodeDate(2020, 1, 1)) + u')'));
+  ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" VALUES ("_s + FormatDBMSDateTime(Kind, EncodeDate(2023, 6, 30)) + u')'));
+  TDateTime begin = 0, end = 0;
+  ASSERT_TRUE(Engine->GetRangeDateTimes(u"SELECT MIN(D), MAX(D) FROM "_s + t, TSDataType::dtDateTime, {}, begin, end))
+      << Engine->ErrorMessage.toStdString();
+  EXPECT_EQ(begin, EncodeDate(2020, 1, 1));
+  EXPECT_EQ(end, EncodeDate(2023, 6, 30));
+  EXPECT_TRUE(Engine->Eof);
+  // A null begin is no range.
+  EXPECT_FALSE(Engine->GetRangeDateTimes(u"SELECT MIN(D), MAX(D) FROM "_s + t + u" WHERE D IS NULL"_s,
+                                         TSDataType::dtDateTime, {}, begin, end));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::ValuesIn(EngineTargets()),
+                         [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
+
+}  // namespace
