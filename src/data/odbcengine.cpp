@@ -118,6 +118,10 @@ bool TSODBCEngine::OpenConnection() {
     CloseConnection();
   }
   const TSDatabase* db = Database();
+  if (db->ConnectionString64.trimmed().isEmpty()) {
+    GetExceptionMessage(u"Manca la stringa di connessione ODBC del database"_s);
+    return false;
+  }
   if (IsWindowsConnectionString(db->ConnectionString64)) {
     GetExceptionMessage(u"La stringa di connessione è scritta per un componente di Windows (OLE DB) e non è "
                         u"utilizzabile: indicare una stringa di connessione ODBC"_s);
