@@ -1,10 +1,12 @@
 // TSBits: word-wise where it can.
 #include "foundation/bits.h"
 
+#include <limits>
+
 void TSBits::SetSize(int AValue) {
   if (AValue < 0) throw EBitsError();
   // resize keeps the common prefix and zero-fills new words.
-  FBits.resize(static_cast<std::size_t>((AValue + 31) / 32));
+  FBits.resize((static_cast<std::size_t>(AValue) + 31) / 32);
   FSize = AValue;
   ClearTail();
 }
@@ -21,7 +23,7 @@ bool TSBits::GetBit(int AIndex) const {
 }
 
 void TSBits::SetBit(int AIndex, bool AValue) {
-  if (AIndex < 0) throw EBitsError();
+  if (AIndex < 0 || AIndex == std::numeric_limits<int>::max()) throw EBitsError();
   if (AIndex >= FSize) SetSize(AIndex + 1);
   quint32& word = FBits[static_cast<std::size_t>(AIndex / 32)];
   const quint32 mask = 1u << (AIndex % 32);

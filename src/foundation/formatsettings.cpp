@@ -30,6 +30,8 @@ TFormatSettings Italian() {
   f.ShortDayNames = {u"dom"_s, u"lun"_s, u"mar"_s, u"mer"_s, u"gio"_s, u"ven"_s, u"sab"_s};
   f.LongDayNames = {u"domenica"_s, u"lunedì"_s,  u"martedì"_s, u"mercoledì"_s,
                     u"giovedì"_s,  u"venerdì"_s, u"sabato"_s};
+  f.FalseBoolStrs = {u"No"_s, u"Falso"_s, u"N"_s, u"F"_s};
+  f.TrueBoolStrs = {u"Sì"_s, u"Vero"_s, u"S"_s, u"V"_s};
   return f;
 }
 
@@ -51,6 +53,8 @@ TFormatSettings English(int ALocaleID) {
   f.ShortDayNames = {u"Sun"_s, u"Mon"_s, u"Tue"_s, u"Wed"_s, u"Thu"_s, u"Fri"_s, u"Sat"_s};
   f.LongDayNames = {u"Sunday"_s,   u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s,
                     u"Thursday"_s, u"Friday"_s, u"Saturday"_s};
+  f.FalseBoolStrs = {u"No"_s, u"False"_s, u"N"_s, u"F"_s};
+  f.TrueBoolStrs = {u"Yes"_s, u"True"_s, u"Y"_s, u"T"_s};
   if (ALocaleID == LocaleEnglishUS) {
     f.ShortDateFormat = QStringLiteral("m/d/yyyy");
     f.LongDateFormat = QStringLiteral("dddd, mmmm d, yyyy");

@@ -1,10 +1,11 @@
 // Locale format settings (separators, date and time formats, month and day names,
-// currency) from a fixed table of our own, keyed by Windows locale id, so that
+// currency, Boolean words) from a fixed table of our own, keyed by Windows locale id, so that
 // results never depend on the machine's locale.
 #pragma once
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -32,6 +33,9 @@ struct TFormatSettings {
   std::array<QString, 12> LongMonthNames;
   std::array<QString, 7> ShortDayNames;
   std::array<QString, 7> LongDayNames;
+  // Words that read as false and as true; the first of each is the one written.
+  QStringList FalseBoolStrs;
+  QStringList TrueBoolStrs;
 };
 
 // Locale ids with an entry of their own in the table.

@@ -2,6 +2,11 @@
 // their sets, and the small value records used across the program.
 #pragma once
 
+#include <QString>
+
+#include <array>
+
+#include "foundation/datetime.h"
 #include "foundation/enumeration.h"
 
 // Type of a value, data column or record field.
@@ -145,3 +150,57 @@ TS_ENUM(TSSystemStringKind,
         sskQuantityPerc, sskSeriesAverage, sskSeriesCumulative, sskSeriesCurveFitting, sskSeriesData,
         sskSeriesMomentum, sskSeriesMovingAverage, sskSeriesTrend, sskTimeUnitDays, sskTimeUnitHours,
         sskTimeUnitHundredthsOfAnHour, sskTimeUnitMinutes, sskTimeUnitSeconds, sskTimeUnitWeeks)
+
+// Styles of a font.
+TS_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
+using TFontStyles = TSSet<TFontStyle>;
+
+// A colour as stored: 0x00BBGGRR, or a negative value naming a system colour
+// (foundation/color.h turns it into a QColor).
+using TColor = qint32;
+
+// A stretch of time; both ends NullDateTime when cleared.
+struct TSTimeRange {
+  TDateTime BeginDateTime = NullDateTime;
+  TDateTime EndDateTime = NullDateTime;
+
+  void Clear() { BeginDateTime = EndDateTime = NullDateTime; }
+  // The whole days between the two ends, plus one.
+  int GetDayCount() const;
+  // Narrows the range to its overlap with ARange; no overlap clears it.
+  void Intersect(const TSTimeRange& ARange);
+  bool operator==(const TSTimeRange&) const = default;
+};
+
+// A rectangle in device units, with its size.
+struct TSPrintArea {
+  qint32 Bottom = 0;
+  qint32 Height = 0;
+  qint32 Left = 0;
+  qint32 Right = 0;
+  qint32 Top = 0;
+  qint32 Width = 0;
+  bool operator==(const TSPrintArea&) const = default;
+};
+
+struct TSFontParams {
+  TColor Color = 0;
+  QString Name;
+  qint16 Size = 0;
+  TFontStyles Style;
+  bool operator==(const TSFontParams&) const = default;
+};
+
+// The built-in captions of one language, indexed by the ordinal of TSSystemStringKind.
+using TSSystemStringArray = std::array<QString, EnumCount<TSSystemStringKind>()>;
+
+TSDataTypeKind GetDataTypeKind(TSDataType AType);
+// True for the types whose entities store a size.
+bool DataTypeHasSize(TSDataType AType);
+// Compares two value buffers as the data type lays them out in memory: the same address
+// is equal, a missing side unequal.
+bool IsEqualData(const void* ABuffer1, const void* ABuffer2, TSDataType AType);
+
+// Greeting codes of the remote service: "600" + ordinal.
+bool CodeToTCPClientKind(const QString& AText, TSTCPClientKind& AKind);
+QString TCPClientKindToCode(TSTCPClientKind AKind);

@@ -1,0 +1,123 @@
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+class RegistryTest : public testing::Test {
+ protected:
+  void SetUp() override { QDir(TSRegistry::StoreFolder()).removeRecursively(); }
+  void TearDown() override { QDir(TSRegistry::StoreFolder()).removeRecursively(); }
+};
+
+TEST_F(RegistryTest, StoreLivesInTheUsersConfigurationFolder) {
+  EXPECT_EQ(TSRegistry::StoreFolder(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tolvar");
+  TSRegistry r;
+  ASSERT_TRUE(r.OpenKey("SOFTWARE\\Tolvar\\Velkor7", true));
+  EXPECT_TRUE(QFile::exists(TSRegistry::StoreFolder() + "/software.ini"));
+}
+
+TEST_F(RegistryTest, ValuesOfEachTypeRoundTripAndKeysIgnoreCase) {
+  TSRegistry w;
+  EXPECT_FALSE(w.OpenKey("SOFTWARE\\Tolvar\\Velkor7", false));
+  ASSERT_TRUE(w.OpenKey("SOFTWARE\\Tolvar\\Velkor7", true));
+  const QString awkward = QStringLiteral("riga 1\nriga 2\t\\ ; # [x] = città €");
+  const QByteArray bytes("\x00\x01\xff\n", 4);
+  EXPECT_TRUE(w.WriteString("Testo", awkward));
+  EXPECT_TRUE(w.WriteString("a=b;[c]", "nome strano"));
+  EXPECT_TRUE(w.WriteInteger("Release", 7001004));
+  EXPECT_TRUE(w.WriteInteger("Negative", -5));
+  EXPECT_TRUE(w.WriteBinaryData("Dati", bytes));
+  EXPECT_TRUE(w.WriteBinaryData("Empty", {}));
+
+  TSRegistry r;
+  ASSERT_TRUE(r.OpenKeyReadOnly("software\\tolvar\\VELKOR7"));
+  EXPECT_EQ(r.ReadString("testo"), awkward);
+  EXPECT_EQ(r.ReadString("a=b;[c]"), u"nome strano");
+  EXPECT_EQ(r.ReadInteger("Release"), 7001004);
+  EXPECT_EQ(r.ReadInteger("Negative"), -5);
+  EXPECT_EQ(r.ReadBinaryData("Dati"), bytes);
+  EXPECT_EQ(r.GetDataType("Empty"), TSRegDataType::rdBinary);
+  // Missing values and values of another type give the default.
+  EXPECT_EQ(r.ReadInteger("Missing", 4000000), 4000000);
+  EXPECT_EQ(r.ReadInteger("Testo", 9), 9);
+  EXPECT_EQ(r.ReadString("Release", "x"), u"x");
+  EXPECT_EQ(r.GetValueNames(), (QStringList{"Testo", "a=b;[c]", "Release", "Negative", "Dati", "Empty"}));
+  EXPECT_FALSE(r.WriteString("Testo", "read-only"));
+  EXPECT_EQ(r.ReadString("Testo"), awkward);
+}
+
+TEST_F(RegistryTest, KeysSubkeysDeletionAndRenaming) {
+  TSRegistry r;
+  ASSERT_TRUE(r.OpenKey("SOFTWARE\\Tolvar\\Velkor7\\Recent File List", true));
+  EXPECT_TRUE(r.WriteString("File1", "/a.sqry"));
+  ASSERT_TRUE(r.OpenKey("\\SOFTWARE\\Tolvar\\Velkor7\\Logins", true));
+  ASSERT_TRUE(r.OpenKey("\\SOFTWARE\\Tolvar\\Velkor7", false));  // exists through its subkeys
+  EXPECT_EQ(r.GetKeyNames(), (QStringList{"Recent File List", "Logins"}));
+  ASSERT_TRUE(r.OpenKey("Logins", false));  // relative to the open key
+  EXPECT_EQ(r.CurrentPath(), u"SOFTWARE\\Tolvar\\Velkor7\\Logins");
+  EXPECT_TRUE(r.WriteString("Old", "v"));
+  EXPECT_TRUE(r.WriteString("Taken", "t"));
+  EXPECT_FALSE(r.RenameValue("Old", "taken"));
+  EXPECT_TRUE(r.RenameValue("Old", "New"));
+  EXPECT_FALSE(r.RenameValue("Old", "Newer"));
+  EXPECT_EQ(r.ReadString("New"), u"v");
+  EXPECT_TRUE(r.DeleteValue("New"));
+  EXPECT_FALSE(r.DeleteValue("New"));
+  EXPECT_FALSE(r.ValueExists("New"));
+  r.CloseKey();
+  EXPECT_TRUE(r.DeleteKey("SOFTWARE\\Tolvar\\Velkor7"));
+  EXPECT_FALSE(r.KeyExists("SOFTWARE\\Tolvar\\Velkor7\\Logins"));
+  EXPECT_FALSE(r.KeyExists("SOFTWARE\\Tolvar\\Velkor7"));
+  // A path with a line break names no key.
+  EXPECT_FALSE(r.OpenKey("SOFTWARE\\Bad\nKey", true));
+}
+
+TEST_F(RegistryTest, CopyKeyTakesSubkeysAndLeavesTheSource) {
+  TSRegistry r;
+  ASSERT_TRUE(r.OpenKey("SOFTWARE\\Tolvar\\Velkor5", true));
+  r.WriteInteger("Release", 5000000);
+  ASSERT_TRUE(r.OpenKey("\\SOFTWARE\\Tolvar\\Velkor5\\Toolbars\\Main", true));
+  r.WriteBinaryData("Layout", QByteArray("\x01\x02", 2));
+  r.CloseKey();
+  // Velkor5 and Velkor50 share a beginning but only the first is the source.
+  ASSERT_TRUE(r.OpenKey("SOFTWARE\\Tolvar\\Velkor50", true));
+  r.CloseKey();
+  EXPECT_TRUE(r.CopyKey("SOFTWARE\\Tolvar\\Velkor5", "SOFTWARE\\Tolvar\\Velkor7"));
+  EXPECT_FALSE(r.CopyKey("SOFTWARE\\Tolvar\\Missing", "SOFTWARE\\Tolvar\\Velkor8"));
+  EXPECT_FALSE(r.CopyKey("SOFTWARE\\Tolvar\\Velkor5", "SOFTWARE\\Tolvar\\Velkor5\\Inside"));
+  ASSERT_TRUE(r.OpenKeyReadOnly("SOFTWARE\\Tolvar\\Velkor7"));
+  EXPECT_EQ(r.ReadInteger("Release"), 5000000);
+  EXPECT_EQ(r.GetKeyNames(), QStringList{"Toolbars"});
+  ASSERT_TRUE(r.OpenKeyReadOnly("\\SOFTWARE\\Tolvar\\Velkor7\\Toolbars\\Main"));
+  EXPECT_EQ(r.ReadBinaryData("Layout"), QByteArray("\x01\x02", 2));
+  EXPECT_TRUE(r.KeyExists("\\SOFTWARE\\Tolvar\\Velkor5\\Toolbars\\Main"));
+  // Across top keys, into another file.
+  EXPECT_TRUE(r.CopyKey("\\SOFTWARE\\Tolvar\\Velkor5", "\\Backup\\Velkor5"));
+  EXPECT_TRUE(r.KeyExists("\\Backup\\Velkor5\\Toolbars\\Main"));
+  EXPECT_TRUE(QFile::exists(TSRegistry::StoreFolder() + "/backup.ini"));
+}
+
+TEST_F(RegistryTest, AFileThatIsNotOursIsNeverOverwritten) {
+  QDir().mkpath(TSRegistry::StoreFolder());
+  const QString path = TSRegistry::StoreFolder() + "/software.ini";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[SOFTWARE\\Tolvar\\Velkor7]\ngarbage line\nRelease=int:12x\nName=str:ok\nOther=zzz:1\n");
+  }
+  TSRegistry r;
+  ASSERT_TRUE(r.OpenKey("SOFTWARE\\Tolvar\\Velkor7", false));
+  EXPECT_EQ(r.GetValueNames(), QStringList{"Name"});
+  // An unreadable file makes every write fail instead of replacing it.
+  QFile::setPermissions(path, QFileDevice::WriteOwner);
+  if (!QFile(path).open(QIODevice::ReadOnly)) {
+    EXPECT_FALSE(r.WriteString("Name", "new"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(r.ReadString("Name"), u"ok");
+  }
+}
+
+}  // namespace
