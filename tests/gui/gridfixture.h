@@ -13,6 +13,8 @@
 #include "gui/grid.h"
 #include "gui/imagelist.h"
 
+inline void PrintTo(const QString& AText, std::ostream* AStream) { *AStream << '"' << AText.toStdString() << '"'; }
+
 inline void PrintTo(const TRect& ARect, std::ostream* AStream) {
   *AStream << "(" << ARect.Left << ", " << ARect.Top << ", " << ARect.Right << ", " << ARect.Bottom << ")";
 }
@@ -72,7 +74,7 @@ class GridTest : public ::testing::Test {
     s.Group->States.Include(TSGridLayerState::glsScrollable);
     for (int i = 0; i < 3; ++i) s.Columns.push_back(TSGridBand::Create(s.Group, -1, 80, i % 2 == 1));
     g.GridBandUpdated();
-    s.Header = TSGridRowSet::Create(g.GridStrip.get(), -1, 1, {}, -1);
+    s.Header = TSGridRowSet::Create(g.GridStrip.get(), 0, 1, {}, -1);
     {
       TSGridRow* row = TSGridRow::Create(s.Header, 0);
       for (TSGridBand* band : {s.Indicator, s.Item}) TSGridSector::Create(row, band, &Style);
@@ -85,7 +87,7 @@ class GridTest : public ::testing::Test {
         cell->Options = {TSGridCellOption::gcoCanMove, TSGridCellOption::gcoCanSize};
       }
     }
-    s.Body = TSGridRowSet::Create(g.GridStrip.get(), -1, ARowCount, ABodyOptions, -1);
+    s.Body = TSGridRowSet::Create(g.GridStrip.get(), 1, ARowCount, ABodyOptions, -1);
     const int visibleRows = 8;
     for (int r = APageStart; r < std::min(ARowCount, APageStart + visibleRows); ++r) {
       TSGridRow* row = TSGridRow::Create(s.Body, r);
