@@ -162,7 +162,7 @@ QString TSFloatMask::Format(double AValue, const TFormatSettings& ASettings) con
 }
 
 void TSFloatMask::Format(QString& AResult, double AValue, const TFormatSettings& ASettings) const {
-  AResult.clear();
+  AResult.resize(0);  // keeps the buffer for the next number
   if (std::isnan(AValue)) {
     AResult += QLatin1String("NAN");
     return;
