@@ -44,7 +44,7 @@ constexpr TSDBMSDialect SQLServerFamily(TSDBMSKind AKind) {
           .QuoteStyle = Q::EachPart,
           .ColumnTypes = {u"BIT", u"CHAR", u"DATETIME", u"DATETIME", u"FLOAT", u"INT", u"VARCHAR",
                           u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"},
-          .DateTypeV200 = u"DATE", .DefaultLongVarCharLength = 4096,
+          .ColumnTypesV200 = {nullptr, nullptr, u"DATE"}, .DefaultLongVarCharLength = 4096,
           .DatePrefix = u"'", .DateMask = u"yyyymmdd", .DateSuffix = u"'",
           .DateTimePrefix = u"'", .DateTimeMask = u"yyyy-mm-dd\"T\"hh\":\"nn\":\"ss", .DateTimeSuffix = u"'",
           .YearShiftDate = kSQLServerFamilyShift, .YearShiftDateTime = nullptr,
@@ -64,7 +64,7 @@ constexpr TSDBMSDialect PlainKind(TSDBMSKind AKind) {
           .BareAlias = false, .TrueLiteral = u"TRUE", .FalseLiteral = u"FALSE",
           .DateOf = u"CAST({F} AS DATE)", .CountDistinct = true, .CountDistinctAsCount = false,
           .DerivedTables = true, .GroupDerivedUnion = G::Always, .QuoteStyle = Q::None,
-          .ColumnTypes = {}, .DateTypeV200 = nullptr, .DefaultLongVarCharLength = 0,
+          .ColumnTypes = {}, .ColumnTypesV200 = {}, .DefaultLongVarCharLength = 0,
           .DatePrefix = u"'", .DateMask = kIsoDate, .DateSuffix = u"'",
           .DateTimePrefix = u"'", .DateTimeMask = kIsoDateTime, .DateTimeSuffix = u"'",
           .YearShiftDate = kNone, .YearShiftDateTime = nullptr, .YearShiftTextKind = T::None,
@@ -164,8 +164,11 @@ const std::array<TSDBMSDialect, 19> kDialects = {
     }),
     With(PlainKind(TSDBMSKind::dbFirebird), [](TSDBMSDialect& d) {
       d.MaxVarCharLength = 32765;
+      // Firebird and InterBase know no NVARCHAR: their national varying type is NCHAR VARYING.
       SetTypes(d, TYPES(u"INTEGER", u"CHAR", u"DATE", u"TIMESTAMP", u"DOUBLE PRECISION", u"INTEGER",
-                        u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
+                        u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NCHAR VARYING"));
+      // Firebird 3 has a Boolean type, and its TRUE and FALSE literals fit no INTEGER column.
+      d.ColumnTypesV200[0] = u"BOOLEAN";
       d.DefaultLongVarCharLength = 4096;
       // Firebird has DATEADD since 2.1; without a shift "last year" columns would be empty.
       d.YearShiftDate = u"DATEADD(YEAR,1,{F})";
@@ -195,8 +198,9 @@ const std::array<TSDBMSDialect, 19> kDialects = {
     }),
     With(PlainKind(TSDBMSKind::dbInterbase), [](TSDBMSDialect& d) {
       d.MaxVarCharLength = 32765;
+      // Firebird and InterBase know no NVARCHAR: their national varying type is NCHAR VARYING.
       SetTypes(d, TYPES(u"INTEGER", u"CHAR", u"DATE", u"TIMESTAMP", u"DOUBLE PRECISION", u"INTEGER",
-                        u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
+                        u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NCHAR VARYING"));
       d.CatalogSelect = kFirebirdCatalog;
       d.CatalogTableNameOnly = true;
     }),
@@ -405,8 +409,7 @@ QString GetDBMSColumnType(TSDBMSKind AKind, TSDBMSVersion AVersion, TSDataType A
   const int type = Ord(ADataType);
   if (type < 0 || type >= 11) return {};
   QString name = Text(d.ColumnTypes[type]);
-  if (ADataType == TSDataType::dtDate && AVersion == TSDBMSVersion::dbv200 && d.DateTypeV200)
-    name = Text(d.DateTypeV200);
+  if (AVersion == TSDBMSVersion::dbv200 && d.ColumnTypesV200[type]) name = Text(d.ColumnTypesV200[type]);
   if (ADataType == TSDataType::dtLongVarChar && ALength == 0) ALength = d.DefaultLongVarCharLength;
   if (IsCharType(ADataType) && ALength > 0) name += u'(' + QString::number(ALength) + u')';
   return name;

@@ -57,9 +57,10 @@ struct TSDBMSDialect {
   bool DerivedTables;
   TSGroupDerivedUnion GroupDerivedUnion;
   TSQuoteStyle QuoteStyle;
-  // Column types by TSDataType ordinal; DateTypeV200 replaces dtDate with dbv200 when set.
+  // Column types by TSDataType ordinal; with dbv200 a set entry of ColumnTypesV200
+  // replaces its type.
   const char16_t* ColumnTypes[11];
-  const char16_t* DateTypeV200;
+  const char16_t* ColumnTypesV200[11];
   int DefaultLongVarCharLength;  // length of a dtLongVarChar column given with length 0
   // Literal forms: text before, Delphi-style mask, text after.
   const char16_t* DatePrefix;

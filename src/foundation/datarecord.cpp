@@ -10,14 +10,12 @@
 
 #include "foundation/ansi.h"
 #include "foundation/perioddate.h"
+#include "foundation/product.h"
 #include "foundation/textconvert.h"
 
 using DT = TSDataType;
 
 namespace {
-
-// The user's default format: the program's locale until the product settings supply theirs.
-const TFormatSettings& UserFormatSettings() { return GetLocaleFormatSettings(LocaleItalian); }
 
 template <typename T>
 T Read(const std::byte* AAddress) {
