@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "foundation/datastream.h"
-#include "foundation/fontparams.h"
 #include "foundation/types.h"
 
 class TSCodeObject;
