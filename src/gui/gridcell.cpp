@@ -6,7 +6,6 @@
 #include <QPolygon>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionFocusRect>
 
 #include <cmath>
 
@@ -201,10 +200,7 @@ void TSGridCell::PaintCell(bool ASelected) {
   if (SortOrder != TSSortOrder::soNone) PaintSortArrow();
   if (States.Contains(TSGridCellState::gcsDragging)) PaintDraggingVeil();
   if (States.Contains(TSGridCellState::gcsContext) && FGrid->ShowContextFocus()) {
-    QStyleOptionFocusRect option;
-    option.initFrom(FGrid);
-    option.rect = FPaintRect.Inflated(-1, -1).ToQRect();
-    FGrid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &Canvas(), FGrid);
+    FGrid->DrawFocusRect(FPaintRect.Inflated(-1, -1));
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -353,11 +352,7 @@ void TSGridRow::Paint() {
     TRect r = FPaintRect;
     r.Top -= offset;
     r = r.Inflated(-shrink, -shrink);
-    QStyleOptionFocusRect option;
-    option.initFrom(grid);
-    option.rect = r.ToQRect();
-    option.backgroundColor = ColorToQColor(grid->Color());
-    grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &canvas, grid);
+    grid->DrawFocusRect(r);
   }
 }
 
