@@ -435,8 +435,11 @@ void TSGridSector::IncludeCellRects(const TRect& APaintRect, const TRect& AVisib
 }
 
 void TSGridSector::CalcFillerRects() {
+  FFillerRects.clear();
+  // The common case, one cell over the whole sector, needs no region arithmetic.
+  for (auto& cell : GridCells)
+    if (cell->VisibleRect().Intersected(FVisibleRect) == FVisibleRect) return;
   QRegion region(FVisibleRect.ToQRect());
   for (auto& cell : GridCells) region -= cell->VisibleRect().ToQRect();
-  FFillerRects.clear();
   for (const QRect& r : region) FFillerRects.push_back(TRect::FromQRect(r));
 }
