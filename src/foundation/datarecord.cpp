@@ -178,7 +178,8 @@ void TSDataRecord::FreeBuffer(int ABufferIndex) {
 }
 
 void TSDataRecord::SetData(int ABufferIndex, const void* AAddress, TSDataType ADataType) {
-  Q_ASSERT(ABufferIndex >= 0 && ABufferIndex < BufferCount());  // callers size the record first
+  if (ABufferIndex < 0) return;
+  if (ABufferIndex >= BufferCount()) SetBufferCount(ABufferIndex + 1);
   FreeBuffer(ABufferIndex);
   if (!AAddress) return;
   std::byte*& buffer = FBuffers[static_cast<std::size_t>(ABufferIndex)];

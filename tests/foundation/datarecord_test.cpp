@@ -267,6 +267,11 @@ TEST(DataRecord, ClearingAndGrowing) {
   EXPECT_EQ(r.BufferCount(), 2);
   r.Clear();
   EXPECT_EQ(r.BufferCount(), 0);
+  const qint32 five = 5;
+  r.SetData(3, &five, DT::dtInteger);  // grows the record
+  EXPECT_EQ(r.BufferCount(), 4);
+  EXPECT_EQ(r.GetInteger(3), 5);
+  r.Clear();
 
   TSLinkedDataRecord linked;
   linked.AddInteger(1);

@@ -95,15 +95,18 @@ TEST(GridCellStyle, GradientColoursOfFiles) {
   gradient.Options.Include(TSGridCellStyleOption::gcsoDrawGradient);
   gradient.GradientFromColor = Green;
   gradient.GradientToColor = Blue;
-  for (int version : {7001001, 7001004}) {
+  // 0: the version a style file gets by detection, which must not count as old (a
+  // gradient would otherwise lose its start colour at every load).
+  for (int version : {0, 7001000, 7001003, 7001004, 7002000}) {
     TSTagFile701 w;
     gradient.WriteToTagFile(w);
     auto r = TSTagFile::CreateTagFileFromStream(w.Image(), false);
     ASSERT_TRUE(r);
-    r->SetFileFormatVersion(version);  // as the header of an older file sets it
+    if (version != 0) r->SetFileFormatVersion(version);  // as the header of a document sets it
     TSGridCellStyle read;
     ASSERT_TRUE(read.ReadFromTagFile(*r));
-    EXPECT_EQ(read.GradientFromColor, version < 7001004 ? 0x0000AA : Green) << version;
+    const bool old = version != 0 && version < 7001004;
+    EXPECT_EQ(read.GradientFromColor, old ? 0x0000AA : Green) << version;
     EXPECT_EQ(read.GradientToColor, Blue);
   }
 }
