@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "data/dataaccessui.h"
 #include "data/dialect.h"
 
 // The driver layer of a database's settings.
@@ -18,7 +19,9 @@ class TSDatabaseEngine;
 class TSDatabase {
  public:
   TSDatabase();
-  ~TSDatabase();
+  virtual ~TSDatabase();
+  TSDatabase(const TSDatabase&) = delete;
+  TSDatabase& operator=(const TSDatabase&) = delete;
 
   QString BDEAlias;
   QString ConnectionString32;
@@ -44,22 +47,47 @@ class TSDatabase {
   bool UseDBMSCatalogFile = false;
   QString UserName;
   bool UseUnicode = false;
+  TSObjectStates States{TSObjectState::osStructural};
 
   const QString& ConnectionString() const { return ConnectionString64; }
   void SetConnectionString(const QString& AText) { ConnectionString64 = AText; }
 
+  // Opens the engine the settings choose and runs the DBMS's initialisation commands;
+  // a failure shows its message and answers false.
+  bool Open();
+  void Close();
+  bool Opened() const { return States.Contains(TSObjectState::osOpened); }
+
   // The engine made by the last open, owned.
   TSDatabaseEngine* DatabaseEngine() const { return FDatabaseEngine.get(); }
-  void SetDatabaseEngine(std::unique_ptr<TSDatabaseEngine> AEngine);
 
   // The work table's name: "#" before it where the DBMS marks temporary tables so.
   QString GetTempTableName() const;
   // True where the engine can break a running select (the native drivers).
   bool CanBreakExec() const { return DBMSDriver == TSDBMSDriver::ddNative; }
+  // Whether the DBMS has a readable table or view of that name (quoted here).
+  bool CheckDBMSTableExistence(const QString& ADBMSTableName);
+  int GetImageIndex() const { return Opened() ? 14 : 13; }
+
+  // Settings of the older native driver (files before format 7000000): NET=True means
+  // direct mode, a name "server:port:database" is split, NET= lines go and HOME becomes
+  // HomeName in HOME= lines.
+  void ConvertLegacyParameters();
 
  protected:
+  // What the database learns from its datamart and datawarehouse; the repository's
+  // objects answer these once they own the database.
+  virtual QString GetDatamartDescription() const { return {}; }
+  virtual TSConnectionMode GetConnectionMode() const { return TSConnectionMode::cmLan; }
+  virtual bool GetIsPackaged() const { return false; }
+
+  virtual bool InternalOpen();
+  virtual void InternalClose();
+
   QString FTempTableName;
 
  private:
   std::unique_ptr<TSDatabaseEngine> FDatabaseEngine;
+  // Identifies the object in work tables' names, unique among the live databases.
+  int FObjectNumber;
 };

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "foundation/color.h"
 #include "gui/griddropimage.h"
 #include "gui/gridcursors.h"
 #include "gui/imagelist.h"
@@ -90,7 +91,6 @@ TSGrid::TSGrid(QWidget* AOwner) : QWidget(AOwner) {
   FSelectedRows = std::make_unique<TSBits>();
   GridBand = std::make_unique<TSGridBand>(this);
   GridStrip = std::make_unique<TSGridStrip>(this);
-  Colors.fill(Qt::black);
   UpdateMetrics(96);
 }
 
@@ -366,7 +366,8 @@ void TSGrid::PaintTo(QPainter& APainter, const QRegion& AClip) {
   } finally{this};
   FCanvas = &APainter;
   SetClipRegion(AClip);
-  for (const QRect& r : AClip) APainter.fillRect(r, FColor);
+  const QColor color = ColorToQColor(FColor);
+  for (const QRect& r : AClip) APainter.fillRect(r, color);
   GridStrip->Paint();
 }
 
@@ -382,10 +383,10 @@ void TSGrid::SetCollapseBorders(bool AValue) {
   FCollapseBordersOffset = FCollapseBorders ? FBorderWidth : 0;
 }
 
-void TSGrid::SetColor(const QColor& AColor) {
+void TSGrid::SetColor(TColor AColor) {
   FColor = AColor;
   QPalette p = palette();
-  p.setColor(QPalette::Window, AColor);
+  p.setColor(QPalette::Window, ColorToQColor(AColor));
   setPalette(p);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "foundation/color.h"
 #include "gui/grid.h"
 #include "gui/gridcell.h"
 
@@ -329,13 +330,13 @@ void TSGridRow::Paint() {
         const bool collapseTop = filler.Top > 0;
         if (sectorSelected) {
           painter->PaintSelection(canvas, grid->SheetColor(TSSheetStyleColor::sscSelection),
-                                  grid->SheetColor(TSSheetStyleColor::sscSelectionText), filler,
+                                  grid->SheetColor(TSSheetStyleColor::sscSelectionText), filler.ToQRect(),
                                   collapseLeft, collapseTop);
           continue;
         }
         if (sector->GridCellStyle->Options.Contains(TSGridCellStyleOption::gcsoTransparent))
-          canvas.fillRect(filler.ToQRect(), grid->Color());
-        painter->PaintBackGround(canvas, filler, nullptr, sector->GridBand()->ApplyLightAdjustment,
+          canvas.fillRect(filler.ToQRect(), ColorToQColor(grid->Color()));
+        painter->PaintBackGround(canvas, filler.ToQRect(), nullptr, sector->GridBand()->ApplyLightAdjustment,
                                  ApplyLightAdjustment, collapseLeft, collapseTop);
       }
     }
@@ -355,7 +356,7 @@ void TSGridRow::Paint() {
     QStyleOptionFocusRect option;
     option.initFrom(grid);
     option.rect = r.ToQRect();
-    option.backgroundColor = grid->Color();
+    option.backgroundColor = ColorToQColor(grid->Color());
     grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &canvas, grid);
   }
 }
