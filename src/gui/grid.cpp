@@ -345,6 +345,18 @@ void TSGrid::SetClipRegion(const QRegion& ARegion) {
   if (FCanvas) FCanvas->setClipRegion(ARegion);
 }
 
+void TSGrid::DrawFocusRect(const TRect& ARect) {
+  if (ARect.Width() < 2 || ARect.Height() < 2) return;
+  QPainter& canvas = *FCanvas;
+  canvas.save();
+  QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+  pen.setCosmetic(true);
+  canvas.setPen(pen);
+  canvas.setBrush(Qt::NoBrush);
+  canvas.drawRect(ARect.Left, ARect.Top, ARect.Width() - 1, ARect.Height() - 1);
+  canvas.restore();
+}
+
 void TSGrid::paintEvent(QPaintEvent* AEvent) {
   if (Locked() || States.Contains(TSGridState::gsPainting)) return;
   QPainter painter(this);

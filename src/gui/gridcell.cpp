@@ -6,7 +6,6 @@
 #include <QPolygon>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionFocusRect>
 
 #include <cmath>
 
@@ -201,10 +200,7 @@ void TSGridCell::PaintCell(bool ASelected) {
   if (SortOrder != TSSortOrder::soNone) PaintSortArrow();
   if (States.Contains(TSGridCellState::gcsDragging)) PaintDraggingVeil();
   if (States.Contains(TSGridCellState::gcsContext) && FGrid->ShowContextFocus()) {
-    QStyleOptionFocusRect option;
-    option.initFrom(FGrid);
-    option.rect = FPaintRect.Inflated(-1, -1).ToQRect();
-    FGrid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &Canvas(), FGrid);
+    FGrid->DrawFocusRect(FPaintRect.Inflated(-1, -1));
   }
 }
 
@@ -424,19 +420,25 @@ void TSNumericTextGridCell::PaintContent(bool ASelected) {
   if (Text().isEmpty() || !painter) return;
   const TSGridFont& font = *painter->GridFont;
   QPainter& canvas = Canvas();
-  canvas.save();
-  canvas.setClipRect(FContentRect.ToQRect(), Qt::IntersectClip);
-  canvas.setFont(font.Font);
-  canvas.setPen(TextColor(ASelected));
-  const QFontMetrics fm(font.Font);
-  const int w = fm.horizontalAdvance(FPaintText);
+  // Grids paint thousands of numbers: the width is known from the extent, and only a
+  // text wider than its content needs a clip.
+  const int margins = font.DrawTextParams.LeftMargin + font.DrawTextParams.RightMargin;
+  const int w = FPaintText == Text() ? TextExtent() - margins
+                                     : static_cast<int>(FPaintText.size()) * font.EllipsisTextExtent;
   int x = FContentRect.Left + font.DrawTextParams.LeftMargin;
   if (FHorizontalAlignment == TSHorizontalAlignment::haCenter)
     x = (FContentRect.Left + FContentRect.Right) / 2 - w / 2;
   else if (FHorizontalAlignment == TSHorizontalAlignment::haRight)
     x = FContentRect.Right - font.DrawTextParams.RightMargin - w;
-  canvas.drawText(x, FContentRect.Top + fm.ascent(), FPaintText);
-  canvas.restore();
+  const bool clip = x < FContentRect.Left || x + w > FContentRect.Right;
+  if (clip) {
+    canvas.save();
+    canvas.setClipRect(FContentRect.ToQRect(), Qt::IntersectClip);
+  }
+  if (canvas.font() != font.Font) canvas.setFont(font.Font);
+  canvas.setPen(TextColor(ASelected));
+  canvas.drawText(x, FContentRect.Top + QFontMetrics(font.Font).ascent(), FPaintText);
+  if (clip) canvas.restore();
 }
 
 // ------------------------------------------------------------------------- alpha texts
