@@ -108,8 +108,8 @@ bool TSConnection::InternalOpen() {
 
 void TSConnection::Clear() {
   inherited::Clear();
-  LoginUserCode.clear();
-  LoginPassword.clear();
+  UserCode.clear();
+  Password.clear();
 }
 
 void TSConnection::WriteTags(TSTagFile& ATagFile) const {

@@ -44,8 +44,9 @@ class TSConnection : public TSTagFileObject {
   TSConnectionOptions Options;
   bool UseFileName = false;
   // The remote login's credentials, entered at login; kept in memory only.
-  QString LoginUserCode;
-  QString LoginPassword;
+  QString UserCode;
+  QString Password;
+  TDateTime PasswordChangeTimeStamp = 0;
 
   TSConnectionMode ConnectionMode() const { return FConnectionMode; }
   const QString& FileName() const { return FFileName; }

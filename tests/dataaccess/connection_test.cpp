@@ -122,7 +122,7 @@ TEST(ConnectionFile, RoundTripAndTheDefaultConnection) {
   written.IPPort = 60000;
   written.SetConnectionModeParams(u"111"_s);
   written.UseFileName = true;
-  written.LoginPassword = u"never-written"_s;
+  written.Password = u"never-written"_s;
   QByteArray image;
   ASSERT_TRUE(written.SaveToStream(image));
   EXPECT_FALSE(image.contains("never-written"));
@@ -132,7 +132,7 @@ TEST(ConnectionFile, RoundTripAndTheDefaultConnection) {
   EXPECT_EQ(read.IPPort, 60000);
   EXPECT_EQ(read.ConnectionModeParams(), u"111"_s);
   EXPECT_EQ(read.HomePath, u"/srv/dw"_s);
-  EXPECT_TRUE(read.LoginPassword.isEmpty());
+  EXPECT_TRUE(read.Password.isEmpty());
 
   // The default connection writes no home path.
   written.Options.Include(TSConnectionOption::coDefault);
