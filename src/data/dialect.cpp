@@ -54,7 +54,8 @@ constexpr TSDBMSDialect SQLServerFamily(TSDBMSKind AKind) {
           .CreateTempTable = {u"CREATE TABLE", u"CREATE TABLE"}, .TempTableSuffix = {kNone, kNone},
           .TempTableHashPrefix = true, .CatalogSelect = kSQLServerCatalog,
           .CatalogSchemaCondition = u"convert(sysname,user_name(o.uid)) in ({S}) and ",
-          .CatalogNoSchemaCondition = kNone, .CatalogTableNameOnly = false};
+          .CatalogNoSchemaCondition = kNone, .CatalogTableNameOnly = false, .MandatoryInitCommand = kNone,
+          .OptionalInitCommand = {kNone, kNone}};
 }
 
 // A kind without quotes, with "AS " aliases, TRUE/FALSE, ISO literals, derived
@@ -71,7 +72,8 @@ constexpr TSDBMSDialect PlainKind(TSDBMSKind AKind) {
           .YearShiftText = {kNone, kNone, kNone},
           .CreateTempTable = {u"CREATE TABLE", u"CREATE TABLE"}, .TempTableSuffix = {kNone, kNone},
           .TempTableHashPrefix = false, .CatalogSelect = kNone, .CatalogSchemaCondition = kNone,
-          .CatalogNoSchemaCondition = kNone, .CatalogTableNameOnly = false};
+          .CatalogNoSchemaCondition = kNone, .CatalogTableNameOnly = false, .MandatoryInitCommand = kNone,
+          .OptionalInitCommand = {kNone, kNone}};
 }
 
 #define TYPES(...) std::array<const char16_t*, 11>{__VA_ARGS__}
@@ -191,6 +193,7 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.YearShiftText[1] = u"TO_CHAR(TO_DATE({F},'%Y%m') + INTERVAL(1) YEAR TO YEAR,'%Y%m')";
       d.YearShiftText[2] = u"TO_CHAR(TO_DATE({F},'%Y%m%d') + INTERVAL(1) YEAR TO YEAR,'%Y%m%d')";
       d.TempTableSuffix[0] = d.TempTableSuffix[1] = u"WITH NO LOG";
+      d.OptionalInitCommand[0] = d.OptionalInitCommand[1] = u"SET OPTIMIZATION ALL_ROWS";
       d.CatalogSelect =
           u"SELECT T1.OWNER,T1.TABNAME FROM INFORMIX.SYSTABLES T1 WHERE EXISTS (SELECT * FROM "
           u"INFORMIX.SYSTABAUTH T0 WHERE T0.TABID = T1.TABID AND T0.TABID > 99 AND T0.GRANTEE IN "
@@ -246,6 +249,10 @@ const std::array<TSDBMSDialect, 19> kDialects = {
           u"ALL_OBJECTS WHERE OBJECT_TYPE IN ('TABLE', 'VIEW') AND {C}) ORDER BY 1,2";
       d.CatalogSchemaCondition = u"OWNER IN ({S}) ";
       d.CatalogNoSchemaCondition = u"OWNER NOT IN ('SYS', 'SYSTEM') ";
+      // The date format of the Oracle literals above.
+      d.MandatoryInitCommand = u"ALTER SESSION SET NLS_LANGUAGE = ENGLISH NLS_DATE_FORMAT = 'YYYYMMDDHH24MISS'";
+      d.OptionalInitCommand[0] = u"ALTER SESSION SET OPTIMIZER_GOAL = RULE";
+      d.OptionalInitCommand[1] = u"ALTER SESSION SET OPTIMIZER_MODE = CHOOSE";
     }),
     With(PlainKind(TSDBMSKind::dbParadox), [](TSDBMSDialect& d) {
       d.MaxVarCharLength = 8192;
@@ -288,6 +295,7 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.DateOf = u"DATE({F})";
       SetTypes(d, TYPES(u"BIT", u"CHAR", u"DATE", u"DATETIME", u"FLOAT", u"INT", u"VARCHAR",
                         u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
+      d.MandatoryInitCommand = u"SET DATEFORMAT ymd";
       d.YearShiftDate = kSQLServerFamilyShift;
       d.YearShiftTextKind = T::ByMaskLength;
       for (int i = 0; i < 3; ++i) d.YearShiftText[i] = kSQLServerFamilyTextShift[i];
@@ -298,6 +306,7 @@ const std::array<TSDBMSDialect, 19> kDialects = {
     With(PlainKind(TSDBMSKind::dbSybase), [](TSDBMSDialect& d) {
       d.MaxVarCharLength = 16384;
       d.DateOf = u"CONVERT(DATE,{F})";
+      d.MandatoryInitCommand = u"SET DATEFORMAT ymd";
       SetTypes(d, TYPES(u"BIT", u"CHAR", u"DATETIME", u"DATETIME", u"FLOAT", u"INT", u"VARCHAR",
                         u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
       d.YearShiftDate = kSQLServerFamilyShift;
@@ -562,6 +571,13 @@ QString FormatDBMSNumber(double AValue) {
 QString FormatDBMSString(const QString& AText) {
   QString text = AText;
   return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
+}
+
+void AppendDBMSInitCommands(TSDBMSKind AKind, TSDBMSVersion AVersion, QStringList& AMandatory, QStringList& AOptional) {
+  const TSDBMSDialect& d = DBMSDialect(AKind);
+  if (d.MandatoryInitCommand && *d.MandatoryInitCommand) AMandatory << Text(d.MandatoryInitCommand);
+  const char16_t* optional = d.OptionalInitCommand[AVersion == TSDBMSVersion::dbv200 ? 1 : 0];
+  if (optional && *optional) AOptional << Text(optional);
 }
 
 QString GetDBMSCatalogSelect(TSDBMSKind AKind, const QStringList& ASchemas) {

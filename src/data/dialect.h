@@ -85,6 +85,10 @@ struct TSDBMSDialect {
   const char16_t* CatalogSchemaCondition;
   const char16_t* CatalogNoSchemaCondition;
   bool CatalogTableNameOnly;  // a row holds the table name alone
+  // Statements run right after connecting in LAN mode: one whose failure fails the
+  // open, and one by version whose failure is ignored.
+  const char16_t* MandatoryInitCommand;
+  const char16_t* OptionalInitCommand[2];
 };
 
 // The record of a kind; a value outside the table gets an empty record.
@@ -121,6 +125,9 @@ QString FormatDBMSNumber(double AValue);
 // The text between single quotes with embedded quotes doubled. Servers that treat a
 // backslash as an escape are connected with that turned off (NO_BACKSLASH_ESCAPES).
 QString FormatDBMSString(const QString& AText);
+
+// Appends the kind's initialisation statements to the two lists.
+void AppendDBMSInitCommands(TSDBMSKind AKind, TSDBMSVersion AVersion, QStringList& AMandatory, QStringList& AOptional);
 
 // The catalogue select of a kind for a schema list; empty when the kind has none.
 QString GetDBMSCatalogSelect(TSDBMSKind AKind, const QStringList& ASchemas);

@@ -8,6 +8,7 @@
 
 #include "data/firebirdengine.h"
 #include "data/mariadbengine.h"
+#include "data/odbcengine.h"
 #include "data/postgresqlengine.h"
 #include "data/sqliteengine.h"
 
@@ -97,6 +98,31 @@ const QList<TSEngineTarget>& EngineTargets() {
        },
        u"SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D"_s,
        u"SELECT 1 FROM RDB$DATABASE"_s},
+      // ODBC, through Debian's PostgreSQL and SQLite drivers.
+      {u"ODBC_PostgreSQL"_s, [] { return MissingServer("ULMARO_PG"); },
+       [](TSDatabase& ADatabase) {
+         ServerSettings(ADatabase, "ULMARO_PG");
+         ADatabase.DBMSDriver = TSDBMSDriver::ddADO;
+         ADatabase.DBMSKind = TSDBMSKind::dbPostgreSQL;
+         ADatabase.ConnectionString64 = u"Driver={PostgreSQL Unicode};Server="_s + ADatabase.ServerName +
+                                        u";Port="_s + QString::number(ADatabase.IPPort) + u";Database="_s +
+                                        ADatabase.DatabaseName;
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSODBCEngine>(ADatabase);
+       },
+       u"SELECT pg_sleep(600)"_s},
+      {u"ODBC_SQLite"_s, [] { return QString(); },
+       [](TSDatabase& ADatabase) {
+         ADatabase.DBMSDriver = TSDBMSDriver::ddADO;
+         ADatabase.DBMSKind = TSDBMSKind::dbSQLite;
+         ADatabase.ConnectionString64 = u"Driver={SQLite3};Database="_s + SQLiteFile();
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSODBCEngine>(ADatabase);
+       },
+       u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) "
+       u"SELECT COUNT(*) FROM c"_s},
   };
   return targets;
 }
