@@ -106,12 +106,13 @@ void BM_GridPage(benchmark::State& state) {
   const std::vector<QString> texts{"1", "7", "3", "9", "4", "0", "5", "8", "2", "6", "12"};
   QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   const int rowHeight = style.Painter()->GetLineHeight();
-  double ours = 0, reference = 0;
+  double ours = 0, reference = 0, building = 0;
   int pages = 0;
   for (auto _ : state) {
     const int start = (pages % 100) * Rows;
     auto begin = Clock::now();
     BuildPage(grid, style, texts, start);
+    building += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     {
       QPainter painter(&image);
       grid.PaintTo(painter, QRegion(0, 0, 1920, 1080));
@@ -127,6 +128,7 @@ void BM_GridPage(benchmark::State& state) {
     ++pages;
   }
   state.counters["ms_per_page"] = ours / pages;
+  state.counters["build_ms"] = building / pages;
   state.counters["reference_ms"] = reference / pages;
   state.counters["ratio"] = ours / reference;
 }

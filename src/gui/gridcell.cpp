@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "foundation/color.h"
+#include "gui/glyphcache.h"
 #include "gui/grid.h"
 #include "gui/imagelist.h"
 
@@ -88,7 +89,7 @@ void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
     int x = r.Left;
     if (AFlags & tfCenter) x = r.Left + (r.Width() - w) / 2;
     else if (AFlags & tfRight) x = r.Right - w;
-    APainter.drawText(x, y + fm.ascent(), line);
+    if (!DrawAsciiText(APainter, AFont, x, y + fm.ascent(), line)) APainter.drawText(x, y + fm.ascent(), line);
     y += AFont.FontHeight();
   }
   APainter.restore();
@@ -436,8 +437,10 @@ void TSNumericTextGridCell::PaintContent(bool ASelected) {
     canvas.setClipRect(FContentRect.ToQRect(), Qt::IntersectClip);
   }
   if (canvas.font() != font.Font) canvas.setFont(font.Font);
-  canvas.setPen(TextColor(ASelected));
-  canvas.drawText(x, FContentRect.Top + QFontMetrics(font.Font).ascent(), FPaintText);
+  const QColor color = TextColor(ASelected);
+  if (canvas.pen().color() != color || canvas.pen().style() != Qt::SolidLine) canvas.setPen(color);
+  const int baseline = FContentRect.Top + QFontMetrics(font.Font).ascent();
+  if (!DrawAsciiText(canvas, font, x, baseline, FPaintText)) canvas.drawText(x, baseline, FPaintText);
   if (clip) canvas.restore();
 }
 
