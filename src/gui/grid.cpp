@@ -29,6 +29,8 @@ class TSGridHintTimer : public QTimer {
     setInterval(500);
     GridHintWindow = new QLabel(nullptr, Qt::ToolTip);
     GridHintWindow->setWordWrap(true);
+    // Cell texts come from data: never interpret them as markup.
+    GridHintWindow->setTextFormat(Qt::PlainText);
     GridHintWindow->setMargin(2);
     connect(this, &QTimer::timeout, [] { TSGrid::HintTimerElapsed(); });
   }
@@ -96,6 +98,7 @@ TSGrid::TSGrid(QWidget* AOwner) : QWidget(AOwner) {
 
 TSGrid::~TSGrid() {
   if (HintTimer && HintTimer->GridCell && HintTimer->GridCell->Grid() == this) HintTimer->Stop();
+  FOwnedDragObject.reset();
   FDestroying = true;
   Clear();
 }
