@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "data/dataaccessui.h"
 #include "data/dialect.h"
+#include "foundation/tagfileobject.h"
 
 // The driver layer of a database's settings.
 TS_ENUM(TSDBMSDriver,
@@ -15,10 +17,32 @@ TS_ENUM(TSDBMSDriver,
 
 class TSDatabaseEngine;
 
-class TSDatabase {
+// Persistent as the datamart's database record. Its code and name are the datamart's,
+// kept by the repository's datamart objects; this class holds the DBMS settings.
+class TSDatabase : public TSTagFileObject {
+  TS_TAGFILE_CLASS(TSDatabase, TSTagFileObject)
+
  public:
+  enum : int {
+    tagBDEAlias = 341, tagConnectionString32 = 342, tagConnectionString64 = 343, tagDatabaseName = 344,
+    tagDBMSCatalogFilePath = 345, tagDBMSDriver = 346, tagDBMSKind = 347, tagDBMSVersion = 348, tagDirect = 349,
+    tagIgnoredText = 350, tagIPPort = 351, tagParameters = 352, tagPassword = 353, tagReadDBMSCatalog = 354,
+    tagSchemas = 355, tagServerName = 356, tagTrimFixedChar = 358, tagTrimVarChar = 359,
+    tagUseDBMSCatalogFile = 360, tagUserName = 361, tagUseUnicode = 362, tagKeepConnection = 999,
+    // Older formats: one value each, skipped.
+    tagLegacy1 = 700800, tagLegacy2 = 700900, tagLegacy3 = 701000
+  };
+
   TSDatabase();
-  ~TSDatabase();
+  ~TSDatabase() override;
+  TSDatabase(const TSDatabase&) = delete;
+  TSDatabase& operator=(const TSDatabase&) = delete;
+
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  // Back to the defaults of a new database.
+  void Clear() override;
 
   QString BDEAlias;
   QString ConnectionString32;
@@ -48,18 +72,47 @@ class TSDatabase {
   const QString& ConnectionString() const { return ConnectionString64; }
   void SetConnectionString(const QString& AText) { ConnectionString64 = AText; }
 
+  // Opens the engine the settings choose and runs the DBMS's initialisation commands;
+  // a failure shows its message and answers false.
+  bool Open();
+  void Close();
+  bool Opened() const { return States.Contains(TSObjectState::osOpened); }
+
   // The engine made by the last open, owned.
   TSDatabaseEngine* DatabaseEngine() const { return FDatabaseEngine.get(); }
-  void SetDatabaseEngine(std::unique_ptr<TSDatabaseEngine> AEngine);
 
   // The work table's name: "#" before it where the DBMS marks temporary tables so.
   QString GetTempTableName() const;
   // True where the engine can break a running select (the native drivers).
   bool CanBreakExec() const { return DBMSDriver == TSDBMSDriver::ddNative; }
+  // Whether the DBMS has a readable table or view of that name (quoted here).
+  bool CheckDBMSTableExistence(const QString& ADBMSTableName);
+  int GetImageIndex() const { return Opened() ? 14 : 13; }
+
+  // Settings of the older native driver (files before format 7000000): NET=True means
+  // direct mode, a name "server:port:database" is split, NET= lines go and HOME becomes
+  // HomeName in HOME= lines.
+  void ConvertLegacyParameters();
 
  protected:
+  // What the database learns from its datamart and datawarehouse; the repository's
+  // objects answer these once they own the database.
+  virtual QString GetDatamartDescription() const { return {}; }
+  virtual TSConnectionMode GetConnectionMode() const { return TSConnectionMode::cmLan; }
+  virtual bool GetIsPackaged() const { return false; }
+  // While the datamart is prepared, the settings it runs on stay as they are.
+  virtual bool GetIsDatamartPrepared() const { return false; }
+
+  void WriteTags(TSTagFile& ATagFile) const override;
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+
+  virtual bool InternalOpen();
+  virtual void InternalClose();
+
   QString FTempTableName;
 
  private:
   std::unique_ptr<TSDatabaseEngine> FDatabaseEngine;
+  // Identifies the object in work tables' names, unique among the live databases.
+  int FObjectNumber;
 };

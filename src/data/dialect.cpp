@@ -44,7 +44,7 @@ constexpr TSDBMSDialect SQLServerFamily(TSDBMSKind AKind) {
           .QuoteStyle = Q::EachPart,
           .ColumnTypes = {u"BIT", u"CHAR", u"DATETIME", u"DATETIME", u"FLOAT", u"INT", u"VARCHAR",
                           u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"},
-          .DateTypeV200 = u"DATE", .DefaultLongVarCharLength = 4096,
+          .ColumnTypesV200 = {nullptr, nullptr, u"DATE"}, .DefaultLongVarCharLength = 4096,
           .DatePrefix = u"'", .DateMask = u"yyyymmdd", .DateSuffix = u"'",
           .DateTimePrefix = u"'", .DateTimeMask = u"yyyy-mm-dd\"T\"hh\":\"nn\":\"ss", .DateTimeSuffix = u"'",
           .YearShiftDate = kSQLServerFamilyShift, .YearShiftDateTime = nullptr,
@@ -54,7 +54,8 @@ constexpr TSDBMSDialect SQLServerFamily(TSDBMSKind AKind) {
           .CreateTempTable = {u"CREATE TABLE", u"CREATE TABLE"}, .TempTableSuffix = {kNone, kNone},
           .TempTableHashPrefix = true, .CatalogSelect = kSQLServerCatalog,
           .CatalogSchemaCondition = u"convert(sysname,user_name(o.uid)) in ({S}) and ",
-          .CatalogNoSchemaCondition = kNone, .CatalogTableNameOnly = false};
+          .CatalogNoSchemaCondition = kNone, .CatalogTableNameOnly = false, .MandatoryInitCommand = kNone,
+          .OptionalInitCommand = {kNone, kNone}};
 }
 
 // A kind without quotes, with "AS " aliases, TRUE/FALSE, ISO literals, derived
@@ -64,14 +65,15 @@ constexpr TSDBMSDialect PlainKind(TSDBMSKind AKind) {
           .BareAlias = false, .TrueLiteral = u"TRUE", .FalseLiteral = u"FALSE",
           .DateOf = u"CAST({F} AS DATE)", .CountDistinct = true, .CountDistinctAsCount = false,
           .DerivedTables = true, .GroupDerivedUnion = G::Always, .QuoteStyle = Q::None,
-          .ColumnTypes = {}, .DateTypeV200 = nullptr, .DefaultLongVarCharLength = 0,
+          .ColumnTypes = {}, .ColumnTypesV200 = {}, .DefaultLongVarCharLength = 0,
           .DatePrefix = u"'", .DateMask = kIsoDate, .DateSuffix = u"'",
           .DateTimePrefix = u"'", .DateTimeMask = kIsoDateTime, .DateTimeSuffix = u"'",
           .YearShiftDate = kNone, .YearShiftDateTime = nullptr, .YearShiftTextKind = T::None,
           .YearShiftText = {kNone, kNone, kNone},
           .CreateTempTable = {u"CREATE TABLE", u"CREATE TABLE"}, .TempTableSuffix = {kNone, kNone},
           .TempTableHashPrefix = false, .CatalogSelect = kNone, .CatalogSchemaCondition = kNone,
-          .CatalogNoSchemaCondition = kNone, .CatalogTableNameOnly = false};
+          .CatalogNoSchemaCondition = kNone, .CatalogTableNameOnly = false, .MandatoryInitCommand = kNone,
+          .OptionalInitCommand = {kNone, kNone}};
 }
 
 #define TYPES(...) std::array<const char16_t*, 11>{__VA_ARGS__}
@@ -164,8 +166,11 @@ const std::array<TSDBMSDialect, 19> kDialects = {
     }),
     With(PlainKind(TSDBMSKind::dbFirebird), [](TSDBMSDialect& d) {
       d.MaxVarCharLength = 32765;
+      // Firebird and InterBase know no NVARCHAR: their national varying type is NCHAR VARYING.
       SetTypes(d, TYPES(u"INTEGER", u"CHAR", u"DATE", u"TIMESTAMP", u"DOUBLE PRECISION", u"INTEGER",
-                        u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
+                        u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NCHAR VARYING"));
+      // Firebird 3 has a Boolean type, and its TRUE and FALSE literals fit no INTEGER column.
+      d.ColumnTypesV200[0] = u"BOOLEAN";
       d.DefaultLongVarCharLength = 4096;
       // Firebird has DATEADD since 2.1; without a shift "last year" columns would be empty.
       d.YearShiftDate = u"DATEADD(YEAR,1,{F})";
@@ -188,6 +193,7 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.YearShiftText[1] = u"TO_CHAR(TO_DATE({F},'%Y%m') + INTERVAL(1) YEAR TO YEAR,'%Y%m')";
       d.YearShiftText[2] = u"TO_CHAR(TO_DATE({F},'%Y%m%d') + INTERVAL(1) YEAR TO YEAR,'%Y%m%d')";
       d.TempTableSuffix[0] = d.TempTableSuffix[1] = u"WITH NO LOG";
+      d.OptionalInitCommand[0] = d.OptionalInitCommand[1] = u"SET OPTIMIZATION ALL_ROWS";
       d.CatalogSelect =
           u"SELECT T1.OWNER,T1.TABNAME FROM INFORMIX.SYSTABLES T1 WHERE EXISTS (SELECT * FROM "
           u"INFORMIX.SYSTABAUTH T0 WHERE T0.TABID = T1.TABID AND T0.TABID > 99 AND T0.GRANTEE IN "
@@ -195,8 +201,9 @@ const std::array<TSDBMSDialect, 19> kDialects = {
     }),
     With(PlainKind(TSDBMSKind::dbInterbase), [](TSDBMSDialect& d) {
       d.MaxVarCharLength = 32765;
+      // Firebird and InterBase know no NVARCHAR: their national varying type is NCHAR VARYING.
       SetTypes(d, TYPES(u"INTEGER", u"CHAR", u"DATE", u"TIMESTAMP", u"DOUBLE PRECISION", u"INTEGER",
-                        u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
+                        u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NCHAR VARYING"));
       d.CatalogSelect = kFirebirdCatalog;
       d.CatalogTableNameOnly = true;
     }),
@@ -242,6 +249,10 @@ const std::array<TSDBMSDialect, 19> kDialects = {
           u"ALL_OBJECTS WHERE OBJECT_TYPE IN ('TABLE', 'VIEW') AND {C}) ORDER BY 1,2";
       d.CatalogSchemaCondition = u"OWNER IN ({S}) ";
       d.CatalogNoSchemaCondition = u"OWNER NOT IN ('SYS', 'SYSTEM') ";
+      // The date format of the Oracle literals above.
+      d.MandatoryInitCommand = u"ALTER SESSION SET NLS_LANGUAGE = ENGLISH NLS_DATE_FORMAT = 'YYYYMMDDHH24MISS'";
+      d.OptionalInitCommand[0] = u"ALTER SESSION SET OPTIMIZER_GOAL = RULE";
+      d.OptionalInitCommand[1] = u"ALTER SESSION SET OPTIMIZER_MODE = CHOOSE";
     }),
     With(PlainKind(TSDBMSKind::dbParadox), [](TSDBMSDialect& d) {
       d.MaxVarCharLength = 8192;
@@ -284,6 +295,7 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.DateOf = u"DATE({F})";
       SetTypes(d, TYPES(u"BIT", u"CHAR", u"DATE", u"DATETIME", u"FLOAT", u"INT", u"VARCHAR",
                         u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
+      d.MandatoryInitCommand = u"SET DATEFORMAT ymd";
       d.YearShiftDate = kSQLServerFamilyShift;
       d.YearShiftTextKind = T::ByMaskLength;
       for (int i = 0; i < 3; ++i) d.YearShiftText[i] = kSQLServerFamilyTextShift[i];
@@ -294,6 +306,7 @@ const std::array<TSDBMSDialect, 19> kDialects = {
     With(PlainKind(TSDBMSKind::dbSybase), [](TSDBMSDialect& d) {
       d.MaxVarCharLength = 16384;
       d.DateOf = u"CONVERT(DATE,{F})";
+      d.MandatoryInitCommand = u"SET DATEFORMAT ymd";
       SetTypes(d, TYPES(u"BIT", u"CHAR", u"DATETIME", u"DATETIME", u"FLOAT", u"INT", u"VARCHAR",
                         u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
       d.YearShiftDate = kSQLServerFamilyShift;
@@ -405,8 +418,7 @@ QString GetDBMSColumnType(TSDBMSKind AKind, TSDBMSVersion AVersion, TSDataType A
   const int type = Ord(ADataType);
   if (type < 0 || type >= 11) return {};
   QString name = Text(d.ColumnTypes[type]);
-  if (ADataType == TSDataType::dtDate && AVersion == TSDBMSVersion::dbv200 && d.DateTypeV200)
-    name = Text(d.DateTypeV200);
+  if (AVersion == TSDBMSVersion::dbv200 && d.ColumnTypesV200[type]) name = Text(d.ColumnTypesV200[type]);
   if (ADataType == TSDataType::dtLongVarChar && ALength == 0) ALength = d.DefaultLongVarCharLength;
   if (IsCharType(ADataType) && ALength > 0) name += u'(' + QString::number(ALength) + u')';
   return name;
@@ -559,6 +571,13 @@ QString FormatDBMSNumber(double AValue) {
 QString FormatDBMSString(const QString& AText) {
   QString text = AText;
   return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
+}
+
+void AppendDBMSInitCommands(TSDBMSKind AKind, TSDBMSVersion AVersion, QStringList& AMandatory, QStringList& AOptional) {
+  const TSDBMSDialect& d = DBMSDialect(AKind);
+  if (d.MandatoryInitCommand && *d.MandatoryInitCommand) AMandatory << Text(d.MandatoryInitCommand);
+  const char16_t* optional = d.OptionalInitCommand[AVersion == TSDBMSVersion::dbv200 ? 1 : 0];
+  if (optional && *optional) AOptional << Text(optional);
 }
 
 QString GetDBMSCatalogSelect(TSDBMSKind AKind, const QStringList& ASchemas) {

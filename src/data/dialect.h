@@ -57,9 +57,10 @@ struct TSDBMSDialect {
   bool DerivedTables;
   TSGroupDerivedUnion GroupDerivedUnion;
   TSQuoteStyle QuoteStyle;
-  // Column types by TSDataType ordinal; DateTypeV200 replaces dtDate with dbv200 when set.
+  // Column types by TSDataType ordinal; with dbv200 a set entry of ColumnTypesV200
+  // replaces its type.
   const char16_t* ColumnTypes[11];
-  const char16_t* DateTypeV200;
+  const char16_t* ColumnTypesV200[11];
   int DefaultLongVarCharLength;  // length of a dtLongVarChar column given with length 0
   // Literal forms: text before, Delphi-style mask, text after.
   const char16_t* DatePrefix;
@@ -84,6 +85,10 @@ struct TSDBMSDialect {
   const char16_t* CatalogSchemaCondition;
   const char16_t* CatalogNoSchemaCondition;
   bool CatalogTableNameOnly;  // a row holds the table name alone
+  // Statements run right after connecting in LAN mode: one whose failure fails the
+  // open, and one by version whose failure is ignored.
+  const char16_t* MandatoryInitCommand;
+  const char16_t* OptionalInitCommand[2];
 };
 
 // The record of a kind; a value outside the table gets an empty record.
@@ -120,6 +125,9 @@ QString FormatDBMSNumber(double AValue);
 // The text between single quotes with embedded quotes doubled. Servers that treat a
 // backslash as an escape are connected with that turned off (NO_BACKSLASH_ESCAPES).
 QString FormatDBMSString(const QString& AText);
+
+// Appends the kind's initialisation statements to the two lists.
+void AppendDBMSInitCommands(TSDBMSKind AKind, TSDBMSVersion AVersion, QStringList& AMandatory, QStringList& AOptional);
 
 // The catalogue select of a kind for a schema list; empty when the kind has none.
 QString GetDBMSCatalogSelect(TSDBMSKind AKind, const QStringList& ASchemas);

@@ -186,6 +186,7 @@ void TSSQLiteEngine::NextRecord() {
     GetExceptionMessage(QString::fromUtf8(sqlite3_errmsg(FDB)));
     GetErrorMessage();
   }
+  Eof = true;
   CloseSelect();
 }
 

@@ -27,14 +27,17 @@ int CharToByte(char16_t c) {
 
 }  // namespace
 
+void WriteAnsi(char* AOut, QStringView AText) {
+  for (QChar ch : AText) {
+    const int b = CharToByte(ch.unicode());
+    *AOut++ = char(b < 0 ? '?' : b);
+  }
+}
+
 void AppendAnsi(QByteArray& ADest, QStringView AText) {
   const qsizetype start = ADest.size();
   ADest.resize(start + AText.size());
-  char* out = ADest.data() + start;
-  for (QChar ch : AText) {
-    const int b = CharToByte(ch.unicode());
-    *out++ = char(b < 0 ? '?' : b);
-  }
+  WriteAnsi(ADest.data() + start, AText);
 }
 
 QByteArray EncodeAnsi(QStringView AText) {

@@ -10,14 +10,12 @@
 
 #include "foundation/ansi.h"
 #include "foundation/perioddate.h"
+#include "foundation/product.h"
 #include "foundation/textconvert.h"
 
 using DT = TSDataType;
 
 namespace {
-
-// The user's default format: the program's locale until the product settings supply theirs.
-const TFormatSettings& UserFormatSettings() { return GetLocaleFormatSettings(LocaleItalian); }
 
 template <typename T>
 T Read(const std::byte* AAddress) {
@@ -180,7 +178,8 @@ void TSDataRecord::FreeBuffer(int ABufferIndex) {
 }
 
 void TSDataRecord::SetData(int ABufferIndex, const void* AAddress, TSDataType ADataType) {
-  Q_ASSERT(ABufferIndex >= 0 && ABufferIndex < BufferCount());  // callers size the record first
+  if (ABufferIndex < 0) return;
+  if (ABufferIndex >= BufferCount()) SetBufferCount(ABufferIndex + 1);
   FreeBuffer(ABufferIndex);
   if (!AAddress) return;
   std::byte*& buffer = FBuffers[static_cast<std::size_t>(ABufferIndex)];

@@ -42,7 +42,7 @@ class TSDataRecord : public TSObject {
   const std::byte* Buffer(int ABufferIndex) const;
 
   // Stores a value: an owning record copies it (the size its type needs), a view keeps
-  // the address. No address makes the buffer null.
+  // the address. No address makes the buffer null; a buffer beyond the last grows the record.
   virtual void SetData(int ABufferIndex, const void* AAddress, TSDataType ADataType);
   // Appends one buffer (growing the record when every buffer is used) and fills it.
   bool AddData(const void* AAddress, TSDataType ADataType);

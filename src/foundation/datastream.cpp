@@ -19,22 +19,46 @@ constexpr double Pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e
 constexpr quint64 MaxMantissa = 999999999999999ULL;
 constexpr int MaxExponent = 63;
 
-// Appends a data string: length byte = 1 + digit count, then AHeader (when AWithHeader),
-// then AValue in base 255, most significant digit first, at least one digit.
-void AppendBase255(QByteArray& ADest, quint64 AValue, int AHeader) {
+// Writes a data string into AOut (at least 10 bytes): length byte = digit count plus
+// the header (when AHeader >= 0), the header, then AValue in base 255, most significant
+// digit first, at least one digit. Answers the bytes written.
+template <typename T>
+int EncodeBase255(char* AOut, T AValue, int AHeader) {
   unsigned char digits[10];
   int n = 0;
   do {
     digits[n++] = static_cast<unsigned char>(AValue % 255);
     AValue /= 255;
   } while (AValue != 0);
-  const qsizetype start = ADest.size();
-  const int length = n + (AHeader >= 0 ? 1 : 0);
-  ADest.resize(start + 1 + length);
-  char* out = ADest.data() + start;
-  *out++ = char(length);
+  char* out = AOut;
+  *out++ = char(n + (AHeader >= 0 ? 1 : 0));
   if (AHeader >= 0) *out++ = char(AHeader);
   while (n > 0) *out++ = char(digits[--n]);
+  return int(out - AOut);
+}
+
+// The same for 32-bit values, in two independent halves (the hot case of integers).
+template <>
+int EncodeBase255<quint32>(char* AOut, quint32 AValue, int AHeader) {
+  constexpr quint32 B2 = 255u * 255u;
+  char* out = AOut + 1;
+  if (AHeader >= 0) *out++ = char(AHeader);
+  if (AValue < 255u) {
+    *out++ = char(AValue);
+  } else if (AValue < B2) {
+    *out++ = char(AValue / 255u);
+    *out++ = char(AValue % 255u);
+  } else {
+    const quint32 high = AValue / B2, low = AValue % B2;
+    if (high >= B2) *out++ = char(high / B2);
+    const quint32 h = high % B2;
+    if (high >= 255u) *out++ = char(h / 255u);
+    *out++ = char(h % 255u);
+    *out++ = char(low / 255u);
+    *out++ = char(low % 255u);
+  }
+  AOut[0] = char(out - AOut - 1);
+  return int(out - AOut);
 }
 
 // Base-255 number of the bytes, in unsigned arithmetic that wraps (harmless for damaged input).
@@ -143,59 +167,75 @@ bool IsDecimalText(QByteArrayView AData) {
 }  // namespace
 
 // ---- encoders ------------------------------------------------------------------
+// Each writes the whole data string into a buffer of MaxDataStringBytes and answers its length.
 
-void BooleanToDataString(QByteArray& ADest, bool AValue) {
-  ADest.append(char(1));
-  ADest.append(char(AValue ? 1 : 0));
-}
+namespace {
 
-void IntegerToDataString(QByteArray& ADest, qint32 AValue) {
+constexpr int MaxDataStringBytes = 16;
+
+int EncodeInteger(char* AOut, qint32 AValue) {
   const bool negative = AValue < 0;
   // The magnitude in unsigned arithmetic, so that -2147483648 needs no special case.
   const quint32 magnitude = negative ? 0u - quint32(AValue) : quint32(AValue);
   if (magnitude <= 127) {
-    ADest.append(char(1));
-    ADest.append(char(magnitude | (negative ? 0x80u : 0u)));
-    return;
+    AOut[0] = char(1);
+    AOut[1] = char(magnitude | (negative ? 0x80u : 0u));
+    return 2;
   }
-  AppendBase255(ADest, magnitude - 127, 0x7F | (negative ? 0x80 : 0));
+  return EncodeBase255<quint32>(AOut, magnitude - 127, 0x7F | (negative ? 0x80 : 0));
 }
 
-void FileTagToDataString(QByteArray& ADest, quint32 AFileTag) { AppendBase255(ADest, AFileTag, -1); }
-
-void DoubleToDataString(QByteArray& ADest, double AValue) {
+int EncodeDouble(char* AOut, double AValue) {
   if (std::isnan(AValue) || std::isinf(AValue)) {
-    ADest.append(char(1));
-    ADest.append(char(std::isnan(AValue) ? DoubleHeaderNaN : AValue > 0 ? DoubleHeaderPlusInf : DoubleHeaderMinusInf));
-    return;
+    AOut[0] = char(1);
+    AOut[1] = char(std::isnan(AValue) ? DoubleHeaderNaN : AValue > 0 ? DoubleHeaderPlusInf : DoubleHeaderMinusInf);
+    return 2;
   }
-  if (AValue == 0) {
-    AppendBase255(ADest, 0, 0);
-    return;
-  }
+  if (AValue == 0) return EncodeBase255<quint32>(AOut, 0, 0);
   const bool negative = AValue < 0;
   quint64 m = 0;
   int e = 0;
   ToDecimal15(std::fabs(AValue), m, e);
   if (e > MaxExponent || e < -MaxExponent) {
-    ADest.append(char(DoubleIEEELength));
-    ADest.append(char(DoubleHeaderIEEE));
-    char bits[8];
-    std::memcpy(bits, &AValue, 8);
-    ADest.append(bits, 8);
-    return;
+    AOut[0] = char(DoubleIEEELength);
+    AOut[1] = char(DoubleHeaderIEEE);
+    std::memcpy(AOut + 2, &AValue, 8);
+    return 10;
   }
   const int header = (e < 0 ? -e | 0x40 : e) | (negative ? 0x80 : 0);
-  AppendBase255(ADest, m, header);
+  return m <= 0xFFFFFFFFu ? EncodeBase255<quint32>(AOut, quint32(m), header) : EncodeBase255<quint64>(AOut, m, header);
 }
 
-void DateTimeToDataString(QByteArray& ADest, TDateTime AValue) {
+int EncodeDateTime(char* AOut, TDateTime AValue) {
   if (AValue == NullDateTime) {
-    ADest.append(char(0));
-    return;
+    AOut[0] = char(0);
+    return 1;
   }
-  DoubleToDataString(ADest, AValue);
+  return EncodeDouble(AOut, AValue);
 }
+
+int EncodeBoolean(char* AOut, bool AValue) {
+  AOut[0] = char(1);
+  AOut[1] = char(AValue ? 1 : 0);
+  return 2;
+}
+
+template <typename F, typename V>
+void AppendEncoded(QByteArray& ADest, F AEncode, V AValue) {
+  char buffer[MaxDataStringBytes];
+  ADest.append(buffer, AEncode(buffer, AValue));
+}
+
+}  // namespace
+
+void BooleanToDataString(QByteArray& ADest, bool AValue) { AppendEncoded(ADest, EncodeBoolean, AValue); }
+void IntegerToDataString(QByteArray& ADest, qint32 AValue) { AppendEncoded(ADest, EncodeInteger, AValue); }
+void FileTagToDataString(QByteArray& ADest, quint32 AFileTag) {
+  char buffer[MaxDataStringBytes];
+  ADest.append(buffer, EncodeBase255<quint32>(buffer, AFileTag, -1));
+}
+void DoubleToDataString(QByteArray& ADest, double AValue) { AppendEncoded(ADest, EncodeDouble, AValue); }
+void DateTimeToDataString(QByteArray& ADest, TDateTime AValue) { AppendEncoded(ADest, EncodeDateTime, AValue); }
 
 // ---- decoders ------------------------------------------------------------------
 
@@ -272,12 +312,35 @@ bool Decode700Boolean(QByteArrayView AData) { return !(AData.size() == 1 && ADat
 
 // ---- the stream ----------------------------------------------------------------
 
+void TSDataStream::Settle() const {
+  if (!FWrite) return;
+  FData.resize(FWrite - FData.constData());
+  FWrite = FWriteEnd = nullptr;
+}
+
+void TSDataStream::Reserve(qsizetype ACount) {
+  const qsizetype size = Size();
+  // The spare room the array already has, else geometric growth. Resizing also detaches
+  // the array from any copy of it handed out.
+  const qsizetype capacity = FData.capacity();
+  FData.resize(capacity >= size + ACount ? capacity : std::max<qsizetype>(size + ACount, std::max<qsizetype>(2 * capacity, 256)));
+  FWrite = FData.data() + size;
+  FWriteEnd = FData.data() + FData.size();
+}
+
+void TSDataStream::AppendBytes(QByteArrayView ABytes) {
+  if (!ABytes.isEmpty()) std::memcpy(Extend(ABytes.size()), ABytes.data(), size_t(ABytes.size()));
+}
+
 void TSDataStream::Clear() {
-  FData.clear();
+  FWrite = FWriteEnd = nullptr;
+  // Keeps the memory: a stream emptied to be written again does not grow again.
+  FData.resize(0);
   ResetFields();
 }
 
 void TSDataStream::SetBytes(QByteArray ABytes) {
+  FWrite = FWriteEnd = nullptr;
   FData = std::move(ABytes);
   ResetFields();
 }
@@ -289,9 +352,10 @@ void TSDataStream::ResetFields() {
   FEndOfStreamAddress = FData.size() - 1;
 }
 
-QString TSDataStream::StreamToAnsiString() const { return DecodeAnsi(FData); }
+QString TSDataStream::StreamToAnsiString() const { return DecodeAnsi(Bytes()); }
 
 void TSDataStream::BeginOfFile(int ASignatureLength) {
+  Settle();
   FEndOfLineAddress = qint64(ASignatureLength) - 1;
   FEndOfStreamAddress = FData.size() - 1;
   FCurrentCount = 0;
@@ -410,45 +474,77 @@ QString TSDataStream::ReadShortString(int AIndex, bool* AIsNull) const {
 
 QString TSDataStream::ReadString(int AIndex, bool* AIsNull) const { return Utf16FromBytes(Field(AIndex, AIsNull)); }
 
+int TSDataStream::EncodeSeparator(char* AOut, quint32 ASize) {
+  if (ASize <= MaxDirectFieldSize) {
+    AOut[0] = char(ASize);
+    return 1;
+  }
+  if (ASize <= 255) {
+    AOut[0] = char(PrefixSize1);
+    AOut[1] = char(ASize);
+    return 2;
+  }
+  if (ASize <= 65535) {
+    AOut[0] = char(PrefixSize2);
+    AOut[1] = char(ASize & 0xFF);
+    AOut[2] = char(ASize >> 8);
+    return 3;
+  }
+  AOut[0] = char(PrefixSize4);
+  qToLittleEndian<quint32>(ASize, AOut + 1);
+  return 5;
+}
+
 void TSDataStream::WriteSeparator(quint32 ASize) {
   Q_ASSERT(CanWrite());  // format 700 is never written
-  if (ASize <= MaxDirectFieldSize) {
-    FData.append(char(ASize));
-  } else if (ASize <= 255) {
-    FData.append(char(PrefixSize1));
-    FData.append(char(ASize));
-  } else if (ASize <= 65535) {
-    const char bytes[3] = {char(PrefixSize2), char(ASize & 0xFF), char(ASize >> 8)};
-    FData.append(bytes, 3);
-  } else {
-    char bytes[5] = {char(PrefixSize4)};
-    qToLittleEndian<quint32>(ASize, bytes + 1);
-    FData.append(bytes, 5);
-  }
+  char buffer[8];
+  const int n = EncodeSeparator(buffer, ASize);
+  std::memcpy(Extend(n), buffer, size_t(n));
+}
+
+void TSDataStream::WriteField(QByteArrayView ABytes) {
+  Q_ASSERT(CanWrite());
+  char prefix[8];
+  const int n = EncodeSeparator(prefix, quint32(ABytes.size()));
+  char* out = Extend(n + ABytes.size());
+  std::memcpy(out, prefix, size_t(n));
+  if (!ABytes.isEmpty()) std::memcpy(out + n, ABytes.data(), size_t(ABytes.size()));
 }
 
 void TSDataStream::WriteAnsiString(QStringView AValue) {
   WriteSeparator(quint32(AValue.size()));
-  AppendAnsi(FData, AValue);
+  WriteAnsi(Extend(AValue.size()), AValue);
 }
 
 void TSDataStream::WriteShortString(QStringView AValue) { WriteAnsiString(AValue.first(std::min<qsizetype>(255, AValue.size()))); }
 
 void TSDataStream::WriteString(QStringView AValue) {
   Q_ASSERT(AValue.size() <= 0x7FFFFFFF);
-  WriteSeparator(quint32(AValue.size() * 2));
-  FData.append(reinterpret_cast<const char*>(AValue.utf16()), AValue.size() * 2);
+  WriteField(QByteArrayView(reinterpret_cast<const char*>(AValue.utf16()), AValue.size() * 2));
 }
 
-void TSDataStream::WriteStream(QByteArrayView ABytes) {
-  WriteSeparator(quint32(ABytes.size()));
-  FData.append(ABytes);
-}
+void TSDataStream::WriteStream(QByteArrayView ABytes) { WriteField(ABytes); }
 
 void TSDataStream::WriteByte(unsigned char AValue) {
-  FData.append(char(1));
-  FData.append(char(AValue));
+  char* out = Extend(2);
+  out[0] = char(1);
+  out[1] = char(AValue);
 }
+
+// Data strings are encoded straight into the spare room of the array.
+char* TSDataStream::BeginEncoding() {
+  Q_ASSERT(CanWrite());  // format 700 is never written
+  if (FWriteEnd - FWrite < MaxDataStringBytes) Reserve(MaxDataStringBytes);
+  return FWrite;
+}
+
+void TSDataStream::WriteBoolean(bool AValue) { FWrite += EncodeBoolean(BeginEncoding(), AValue); }
+void TSDataStream::WriteDate(qint32 ADate) { FWrite += EncodeInteger(BeginEncoding(), ADate); }
+void TSDataStream::WriteDateTime(TDateTime AValue) { FWrite += EncodeDateTime(BeginEncoding(), AValue); }
+void TSDataStream::WriteDouble(double AValue) { FWrite += EncodeDouble(BeginEncoding(), AValue); }
+void TSDataStream::WriteFileTag(quint32 AFileTag) { FWrite += EncodeBase255<quint32>(BeginEncoding(), AFileTag, -1); }
+void TSDataStream::WriteInteger(qint32 AValue) { FWrite += EncodeInteger(BeginEncoding(), AValue); }
+void TSDataStream::WriteSmallint(qint16 AValue) { FWrite += EncodeInteger(BeginEncoding(), AValue); }
 
 // ---- format 701 ------------------------------------------------------------------
 

@@ -77,14 +77,17 @@ class TSDataStream {
   virtual ~TSDataStream() = default;
 
   // The content.
-  const QByteArray& Bytes() const { return FData; }
-  qint64 Size() const { return FData.size(); }
-  // Empties the stream (the field arrays of the current record become invalid).
+  const QByteArray& Bytes() const {
+    Settle();
+    return FData;
+  }
+  qint64 Size() const { return FWrite ? FWrite - FData.constData() : FData.size(); }
+  // Empties the stream, keeping its memory (the field arrays of the current record become invalid).
   void Clear();
   // Replaces the content (for loading).
   void SetBytes(QByteArray ABytes);
-  void AppendBytes(QByteArrayView ABytes) { FData.append(ABytes); }
-  bool IsEqual(const TSDataStream& AStream) const { return FData == AStream.FData; }
+  void AppendBytes(QByteArrayView ABytes);
+  bool IsEqual(const TSDataStream& AStream) const { return Bytes() == AStream.Bytes(); }
   // The whole content as an ANSI string (the text tag files read their fields so).
   QString StreamToAnsiString() const;
 
@@ -123,21 +126,21 @@ class TSDataStream {
   // Writing appends one field; only format 701 writes (format 700 is read only).
   virtual bool CanWrite() const = 0;
   void WriteSeparator(quint32 ASize);
-  void WriteNull() { FData.append(char(PrefixNull)); }
-  void WriteEndOfLine() { FData.append(char(PrefixEndOfLine)); }
-  void WriteDataString(QByteArrayView ADataString) { FData.append(ADataString); }
+  void WriteNull() { *Extend(1) = char(PrefixNull); }
+  void WriteEndOfLine() { *Extend(1) = char(PrefixEndOfLine); }
+  void WriteDataString(QByteArrayView ADataString) { AppendBytes(ADataString); }
   void WriteAnsiString(QStringView AValue);
   void WriteShortString(QStringView AValue);
   void WriteString(QStringView AValue);
   void WriteStream(QByteArrayView ABytes);
-  void WriteBoolean(bool AValue) { BooleanToDataString(FData, AValue); }
+  void WriteBoolean(bool AValue);
   void WriteByte(unsigned char AValue);
-  void WriteDate(qint32 ADate) { IntegerToDataString(FData, ADate); }
-  void WriteDateTime(TDateTime AValue) { DateTimeToDataString(FData, AValue); }
-  void WriteDouble(double AValue) { DoubleToDataString(FData, AValue); }
-  void WriteFileTag(quint32 AFileTag) { FileTagToDataString(FData, AFileTag); }
-  void WriteInteger(qint32 AValue) { IntegerToDataString(FData, AValue); }
-  void WriteSmallint(qint16 AValue) { IntegerToDataString(FData, AValue); }
+  void WriteDate(qint32 ADate);
+  void WriteDateTime(TDateTime AValue);
+  void WriteDouble(double AValue);
+  void WriteFileTag(quint32 AFileTag);
+  void WriteInteger(qint32 AValue);
+  void WriteSmallint(qint16 AValue);
 
  protected:
   // The field's bytes, setting *AIsNull; a missing field counts as null.
@@ -145,10 +148,27 @@ class TSDataStream {
 
  private:
   void ResetFields();
+  // Room for ACount more bytes at the end; answers where they start.
+  char* Extend(qsizetype ACount) {
+    if (FWriteEnd - FWrite < ACount) Reserve(ACount);
+    char* at = FWrite;
+    FWrite += ACount;
+    return at;
+  }
+  void Reserve(qsizetype ACount);
+  // Cuts the array back to the content after writing (writing keeps spare room in it).
+  void Settle() const;
+  static int EncodeSeparator(char* AOut, quint32 ASize);
+  void WriteField(QByteArrayView ABytes);
+  char* BeginEncoding();
   // Reads one field's prefix at p; fills the address and size and moves p past it.
   bool ReadField(qint64& p, qint64& AAddress, quint32& ASize) const;
 
-  QByteArray FData;
+  // While writing, FData is longer than the content, which ends at FWrite: appending a
+  // field is then a copy into spare room, not a call into the array.
+  mutable QByteArray FData;
+  mutable char* FWrite = nullptr;
+  mutable char* FWriteEnd = nullptr;
   std::vector<qint64> FieldAddresses;  // -1 for a null field
   std::vector<quint32> FieldSizes;
   bool FIsDataset = false;

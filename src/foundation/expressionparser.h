@@ -63,10 +63,13 @@ class TCustomExpressionParser {
   virtual QString CurrentExpressionText() const;
   virtual void ClearExpressions();
 
-  // The value of the current expression; NaN when there is none.
+  // The value of the current expression; NaN when there is none. Allocates nothing;
+  // "roundto" with digits outside -20..20 raises EParserException.
   double EvaluateCurrent() { return FCurrent ? FCurrent->Evaluate() : std::numeric_limits<double>::quiet_NaN(); }
 
   const TExpressList& WordsList() const { return FWordsList; }
+  // The compiled form of the current expression; nullptr when there is none.
+  const TSCompiledExpression* CurrentExpression() const { return FCurrent; }
 
  protected:
   virtual void SubstituteWord(TExprWord* AOldWord, TExprWord* ANewWord);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/formatsettings.h"
 
@@ -16,7 +17,9 @@ namespace {
 // digit count, 0 for a value that rounds to zero.
 int DecimalDigits(double AValue, int ADecimals, char* ADigits, int& AExponent) {
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(AValue), std::chars_format::scientific, 14);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(AValue), std::chars_format::scientific, 14);
+  *result.ptr = '\0';  // to_chars does not terminate; the exponent is read up to here
   // buffer: d.ddddddddddddddde[+-]xx
   char digits[16];
   int n = 0;
@@ -54,8 +57,8 @@ void FormatGeneral(QString& AResult, double AValue, const TFormatSettings& ASett
   char digits[16];
   int exponent = 0;
   char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(AValue), std::chars_format::scientific, 14);
-  Q_UNUSED(r);
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(AValue), std::chars_format::scientific, 14);
+  *r.ptr = '\0';
   int n = 0;
   for (const char* p = buffer; *p != 'e'; ++p)
     if (*p != '.') digits[n++] = *p;
@@ -162,7 +165,7 @@ QString TSFloatMask::Format(double AValue, const TFormatSettings& ASettings) con
 }
 
 void TSFloatMask::Format(QString& AResult, double AValue, const TFormatSettings& ASettings) const {
-  AResult.clear();
+  AResult.resize(0);  // keeps the buffer for the next number
   if (std::isnan(AValue)) {
     AResult += QLatin1String("NAN");
     return;

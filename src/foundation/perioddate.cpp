@@ -320,8 +320,9 @@ void FormatPeriodDate(QString& AResult, QStringView AFormat, TDateTime ADate, TS
   if (!out.isEmpty()) std::copy(out.cbegin(), out.cend(), reinterpret_cast<char16_t*>(AResult.data()));
 }
 
-QString FormatTimeRange(QStringView AFormat, TDateTime ABegin, TDateTime AEnd, TSPeriodScale AScale,
-                        int ABeginMonth, int ABeginOfWeek, const TFormatSettings& AFormatSettings) {
+QString FormatTimeRange(QStringView AFormat, const TSTimeRange& ATimeRange, TSPeriodScale AScale, int ABeginMonth,
+                        int ABeginOfWeek, const TFormatSettings& AFormatSettings) {
+  const TDateTime ABegin = ATimeRange.BeginDateTime, AEnd = ATimeRange.EndDateTime;
   if (IsNullDateTime(ABegin) || IsNullDateTime(AEnd)) return QStringLiteral("Non disponibile");
   const QString begin = FormatPeriodDate(AFormat, ABegin, AScale, ABeginMonth, ABeginOfWeek, AFormatSettings);
   const QString end = ABegin == AEnd ? begin

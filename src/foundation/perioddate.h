@@ -25,8 +25,8 @@ void FormatPeriodDate(QString& AResult, QStringView AFormat, TDateTime ADate, TS
 
 // Both ends of a time range formatted: "Non disponibile" when either end is null, one text
 // when both give the same, else "Begin - End", each with its first character upper-cased.
-QString FormatTimeRange(QStringView AFormat, TDateTime ABegin, TDateTime AEnd, TSPeriodScale AScale,
-                        int ABeginMonth, int ABeginOfWeek, const TFormatSettings& AFormatSettings);
+QString FormatTimeRange(QStringView AFormat, const TSTimeRange& ATimeRange, TSPeriodScale AScale, int ABeginMonth,
+                        int ABeginOfWeek, const TFormatSettings& AFormatSettings);
 
 // Reads a text laid out character by character as AFormat says ("dd/mm/yyyy", "q/jjjj",
 // "ww/yyyy", ...); false when the text does not match or gives no valid date.

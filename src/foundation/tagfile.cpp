@@ -426,8 +426,17 @@ TSFontParams TSTagFile::NextFontParams() {
 }
 
 bool TSTagFile::NextTagFileObject(TSTagFileObject& AObject) {
+  if (FObjectDepth >= MaxObjectDepth) throw TSReadError("objects nested too deeply");
   Next();
-  return AObject.ReadFromTagFile(*this);
+  ++FObjectDepth;
+  try {
+    const bool result = AObject.ReadFromTagFile(*this);
+    --FObjectDepth;
+    return result;
+  } catch (...) {
+    --FObjectDepth;
+    throw;
+  }
 }
 
 bool TSTagFile::NextStyle(TSStyle& AStyle) {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "foundation/datastream.h"
-#include "foundation/fontparams.h"
 #include "foundation/types.h"
 
 class TSCodeObject;
@@ -44,6 +43,8 @@ inline constexpr int TagFileSignatureLength = 25;
 inline constexpr int TagFileFieldCount = 4096;
 // How deeply style references may lead into each other.
 inline constexpr int MaxStyleDepth = 16;
+// How deeply objects may nest in a file (deeper nesting is a damaged or hostile file).
+inline constexpr int MaxObjectDepth = 256;
 
 // The silent abort of an object reading: thrown by AddException after the failure is
 // recorded, it unwinds every enclosing reading (each adds its tag) up to the operation
@@ -211,7 +212,8 @@ class TSTagFile {
   // registered, or bytes that do not decode, raise TSReadError.
   void NextPicture(TSPicture* APicture);
   TSFontParams NextFontParams();
-  // Next, then the object reads itself; answers its result.
+  // Next, then the object reads itself; answers its result. Nesting deeper than
+  // MaxObjectDepth raises TSReadError.
   bool NextTagFileObject(TSTagFileObject& AObject);
   // Reads what AddStyle wrote, starting on the tag record.
   bool NextStyle(TSStyle& AStyle);
@@ -272,6 +274,7 @@ class TSTagFile {
 
   std::vector<TSTagFileCache> FTagFileCaches;
   int FStyleDepth = 0;
+  int FObjectDepth = 0;
   qint64 FRecordAddress = -1;  // first byte of the current record
 };
 

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "platform/registry.h"
+
 namespace {
 
 std::map<QString, std::function<std::unique_ptr<TSTagFileObject>()>>& ClassFactories() {
@@ -190,4 +192,16 @@ bool TSTagFileObject::ReadFromRegistryImage(const QByteArray& AImage, int AFileF
   } catch (const std::exception&) {
   }
   return false;
+}
+
+bool TSTagFileObject::WriteToRegistry(TSRegistry& ARegistry, const QString& ARegistryValue) const {
+  return ARegistry.WriteBinaryData(ARegistryValue.isEmpty() ? GetRegistryValue() : ARegistryValue,
+                                   WriteToRegistryImage());
+}
+
+bool TSTagFileObject::ReadFromRegistry(const TSRegistry& ARegistry, int AFileFormatVersion,
+                                       const QString& ARegistryValue) {
+  const QString name = ARegistryValue.isEmpty() ? GetRegistryValue() : ARegistryValue;
+  if (ARegistry.GetDataType(name) != TSRegDataType::rdBinary) return false;
+  return ReadFromRegistryImage(ARegistry.ReadBinaryData(name), AFileFormatVersion);
 }

@@ -22,6 +22,7 @@
 #include "foundation/tagfile.h"
 #include "foundation/types.h"
 
+class TSRegistry;
 class TSTagFileObject;
 
 // Creates an object of a registered class by name; nullptr for a name not registered.
@@ -105,6 +106,11 @@ class TSTagFileObject : public TSCaptionObject {
   QByteArray WriteToRegistryImage() const;
   // Reads an image stored under AFileFormatVersion; false on any failure, no message.
   bool ReadFromRegistryImage(const QByteArray& AImage, int AFileFormatVersion);
+  // The image as the binary value ARegistryValue (the class's value name when empty) of
+  // the open key of ARegistry.
+  bool WriteToRegistry(TSRegistry& ARegistry, const QString& ARegistryValue = {}) const;
+  // False when the value is missing or cannot be read; no message.
+  bool ReadFromRegistry(const TSRegistry& ARegistry, int AFileFormatVersion, const QString& ARegistryValue = {});
 
   void SetState(TSObjectState AState, bool AValue) { States.Set(AState, AValue); }
 

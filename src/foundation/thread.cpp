@@ -1,6 +1,7 @@
 // Named worker threads and the shell launcher.
 #include "foundation/thread.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 
@@ -32,9 +33,18 @@ void TSThread::Execute() {
 
 namespace {
 
+// The desktop services belong to the GUI thread: the worker hands the URL over and
+// returns; the launch itself never waits for the program it starts.
 class TSDesktopOpener : public TSShellOpener {
  public:
-  void OpenUrl(const QUrl& AUrl) override { QDesktopServices::openUrl(AUrl); }
+  void OpenUrl(const QUrl& AUrl) override {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (QThread::currentThread() == app->thread())
+      QDesktopServices::openUrl(AUrl);
+    else
+      QMetaObject::invokeMethod(app, [AUrl] { QDesktopServices::openUrl(AUrl); }, Qt::QueuedConnection);
+  }
 };
 
 TSShellConfirmation* ShellConfirmation = nullptr;

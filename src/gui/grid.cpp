@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "foundation/color.h"
 #include "gui/griddropimage.h"
 #include "gui/gridcursors.h"
 #include "gui/imagelist.h"
@@ -28,6 +29,8 @@ class TSGridHintTimer : public QTimer {
     setInterval(500);
     GridHintWindow = new QLabel(nullptr, Qt::ToolTip);
     GridHintWindow->setWordWrap(true);
+    // Cell texts come from data: never interpret them as markup.
+    GridHintWindow->setTextFormat(Qt::PlainText);
     GridHintWindow->setMargin(2);
     connect(this, &QTimer::timeout, [] { TSGrid::HintTimerElapsed(); });
   }
@@ -90,7 +93,6 @@ TSGrid::TSGrid(QWidget* AOwner) : QWidget(AOwner) {
   FSelectedRows = std::make_unique<TSBits>();
   GridBand = std::make_unique<TSGridBand>(this);
   GridStrip = std::make_unique<TSGridStrip>(this);
-  Colors.fill(Qt::black);
   UpdateMetrics(96);
 }
 
@@ -345,6 +347,18 @@ void TSGrid::SetClipRegion(const QRegion& ARegion) {
   if (FCanvas) FCanvas->setClipRegion(ARegion);
 }
 
+void TSGrid::DrawFocusRect(const TRect& ARect) {
+  if (ARect.Width() < 2 || ARect.Height() < 2) return;
+  QPainter& canvas = *FCanvas;
+  canvas.save();
+  QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+  pen.setCosmetic(true);
+  canvas.setPen(pen);
+  canvas.setBrush(Qt::NoBrush);
+  canvas.drawRect(ARect.Left, ARect.Top, ARect.Width() - 1, ARect.Height() - 1);
+  canvas.restore();
+}
+
 void TSGrid::paintEvent(QPaintEvent* AEvent) {
   if (Locked() || States.Contains(TSGridState::gsPainting)) return;
   QPainter painter(this);
@@ -366,7 +380,8 @@ void TSGrid::PaintTo(QPainter& APainter, const QRegion& AClip) {
   } finally{this};
   FCanvas = &APainter;
   SetClipRegion(AClip);
-  for (const QRect& r : AClip) APainter.fillRect(r, FColor);
+  const QColor color = ColorToQColor(FColor);
+  for (const QRect& r : AClip) APainter.fillRect(r, color);
   GridStrip->Paint();
 }
 
@@ -382,10 +397,10 @@ void TSGrid::SetCollapseBorders(bool AValue) {
   FCollapseBordersOffset = FCollapseBorders ? FBorderWidth : 0;
 }
 
-void TSGrid::SetColor(const QColor& AColor) {
+void TSGrid::SetColor(TColor AColor) {
   FColor = AColor;
   QPalette p = palette();
-  p.setColor(QPalette::Window, AColor);
+  p.setColor(QPalette::Window, ColorToQColor(AColor));
   setPalette(p);
 }
 

@@ -109,8 +109,9 @@ class TSGrid : public QWidget, public TSDragSource {
   bool CollapseBorders() const { return FCollapseBorders; }
   void SetCollapseBorders(bool AValue);
   int CollapseBordersOffset() const { return FCollapseBordersOffset; }
-  QColor Color() const { return FColor; }
-  void SetColor(const QColor& AColor);
+  // The control colour: the background under transparent cells and outside the picture.
+  TColor Color() const { return FColor; }
+  void SetColor(TColor AColor);
   TSGridCell* ContextGridCell() const { return FContextGridCell; }
   void SetContextGridCell(TSGridCell* AValue);
   TSGridCell* DraggingGridCell() const { return FDraggingGridCell; }
@@ -159,6 +160,8 @@ class TSGrid : public QWidget, public TSDragSource {
   QPainter& Canvas() const { return *FCanvas; }
   const QRegion& ClipRegion() const { return FClipRegion; }
   void SetClipRegion(const QRegion& ARegion);
+  // A dotted focus frame just inside ARect, in the window-text colour.
+  void DrawFocusRect(const TRect& ARect);
 
   // Drag and drop, driven by the platform's drag events (and directly by tests).
   TSGridDragObject* StartCellDrag();
@@ -178,8 +181,8 @@ class TSGrid : public QWidget, public TSDragSource {
   static QLabel* HintWindow();
 
   int CheckBoxSize = 13;
-  std::array<QColor, EnumCount<TSSheetStyleColor>()> Colors;
-  QColor SheetColor(TSSheetStyleColor AColor) const { return Colors[Ord(AColor)]; }
+  std::array<TColor, EnumCount<TSSheetStyleColor>()> Colors{};
+  TColor SheetColor(TSSheetStyleColor AColor) const { return Colors[Ord(AColor)]; }
   std::unique_ptr<TSGridBand> GridBand;
   std::unique_ptr<TSGridStrip> GridStrip;
   int ImageMargin = 2;
@@ -281,7 +284,7 @@ class TSGrid : public QWidget, public TSDragSource {
   qint8 FBorderWidth = 0;
   bool FCollapseBorders = false;
   qint8 FCollapseBordersOffset = 0;
-  QColor FColor = Qt::white;
+  TColor FColor = 0xFFFFFF;
   TSGridCell* FContextGridCell = nullptr;
   TSGridCell* FDraggingGridCell = nullptr;
   QPoint FDragStartPos;

@@ -6,10 +6,11 @@
 #include <QPolygon>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionFocusRect>
 
 #include <cmath>
 
+#include "foundation/color.h"
+#include "gui/glyphcache.h"
 #include "gui/grid.h"
 #include "gui/imagelist.h"
 
@@ -49,8 +50,8 @@ QSize MeasureText(const QString& AText, const TSGridFont& AFont, int AWidth, int
   const auto lines = TextLines(AText, fm, AWidth, AFlags & tfWordBreak);
   int width = 0;
   for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
-  if (AFont.UseDrawTextParams) width += AFont.DrawTextParams.Left + AFont.DrawTextParams.Right;
-  return {width, static_cast<int>(lines.size()) * AFont.FontHeight};
+  if (AFont.UseDrawTextParams) width += AFont.DrawTextParams.LeftMargin + AFont.DrawTextParams.RightMargin;
+  return {width, static_cast<int>(lines.size()) * AFont.FontHeight()};
 }
 
 // Draws a text into a rectangle with the cell's text flags; lines that do not fit are cut,
@@ -59,12 +60,12 @@ void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
                   const TSGridFont& AFont, int AFlags) {
   TRect r = ARect;
   if (AFont.UseDrawTextParams) {
-    r.Left += AFont.DrawTextParams.Left;
-    r.Right -= AFont.DrawTextParams.Right;
+    r.Left += AFont.DrawTextParams.LeftMargin;
+    r.Right -= AFont.DrawTextParams.RightMargin;
   }
   const QFontMetrics fm(AFont.Font);
   auto lines = TextLines(AText, fm, r.Width(), AFlags & tfWordBreak);
-  const int fits = std::max(1, ARect.Height() / std::max(1, AFont.FontHeight));
+  const int fits = std::max(1, ARect.Height() / std::max(1, AFont.FontHeight()));
   if (static_cast<int>(lines.size()) > fits) {
     if (AFlags & tfEndEllipsis) {
       QString rest = lines[static_cast<std::size_t>(fits - 1)];
@@ -88,8 +89,8 @@ void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
     int x = r.Left;
     if (AFlags & tfCenter) x = r.Left + (r.Width() - w) / 2;
     else if (AFlags & tfRight) x = r.Right - w;
-    APainter.drawText(x, y + fm.ascent(), line);
-    y += AFont.FontHeight;
+    if (!DrawAsciiText(APainter, AFont, x, y + fm.ascent(), line)) APainter.drawText(x, y + fm.ascent(), line);
+    y += AFont.FontHeight();
   }
   APainter.restore();
 }
@@ -200,10 +201,7 @@ void TSGridCell::PaintCell(bool ASelected) {
   if (SortOrder != TSSortOrder::soNone) PaintSortArrow();
   if (States.Contains(TSGridCellState::gcsDragging)) PaintDraggingVeil();
   if (States.Contains(TSGridCellState::gcsContext) && FGrid->ShowContextFocus()) {
-    QStyleOptionFocusRect option;
-    option.initFrom(FGrid);
-    option.rect = FPaintRect.Inflated(-1, -1).ToQRect();
-    FGrid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &Canvas(), FGrid);
+    FGrid->DrawFocusRect(FPaintRect.Inflated(-1, -1));
   }
 }
 
@@ -218,13 +216,13 @@ void TSGridCell::PaintSortArrow() {
   canvas.setClipRect(QRect(boxLeft, boxTop, len, 8), Qt::IntersectClip);
   // The arrow is blended over what lies under it, so that it never hides a text fully.
   canvas.setOpacity(160.0 / 255.0);
-  const QColor color = FGrid->SheetColor(TSSheetStyleColor::sscSortArrow);
+  const TColor color = FGrid->SheetColor(TSSheetStyleColor::sscSortArrow);
   const bool ascending = SortOrder == TSSortOrder::soAscending;
   const int x0 = rightEnd ? len - 10 : 1;
   int y = ascending ? 6 : 2;
   for (int i = 0; i < 5; ++i) {
     const int n = 9 - 2 * i;
-    canvas.fillRect(boxLeft + x0 + i, boxTop + y, n, 1, color);
+    canvas.fillRect(boxLeft + x0 + i, boxTop + y, n, 1, ColorToQColor(color));
     y += ascending ? -1 : 1;
   }
   if (SortIndex > 0) {
@@ -236,7 +234,7 @@ void TSGridCell::PaintSortArrow() {
     for (int rank = 0; rank < SortIndex; ++rank) {
       x += step;
       if (x < 0 || x >= len) break;
-      canvas.fillRect(boxLeft + x - 1, boxTop + 3 - 1, 3, 3, color);
+      canvas.fillRect(boxLeft + x - 1, boxTop + 3 - 1, 3, 3, ColorToQColor(color));
     }
   }
   canvas.restore();
@@ -246,7 +244,7 @@ void TSGridCell::PaintDraggingVeil() {
   QPainter& canvas = Canvas();
   canvas.save();
   canvas.setOpacity(120.0 / 255.0);
-  canvas.fillRect(FPaintRect.ToQRect(), FGrid->SheetColor(TSSheetStyleColor::sscSelection));
+  canvas.fillRect(FPaintRect.ToQRect(), ColorToQColor(FGrid->SheetColor(TSSheetStyleColor::sscSelection)));
   canvas.restore();
 }
 
@@ -259,7 +257,7 @@ void TSBackGroundGridCell::CalcCellRects() {
 
 void TSBackGroundGridCell::PaintBackground(bool ASelected) {
   Q_UNUSED(ASelected);
-  Canvas().fillRect(FPaintRect.ToQRect(), FGrid->Color());
+  Canvas().fillRect(FPaintRect.ToQRect(), ColorToQColor(FGrid->Color()));
 }
 
 void TSOpaqueGridCell::CalcCellRects() {
@@ -274,13 +272,13 @@ void TSOpaqueGridCell::PaintBackground(bool ASelected) {
   const bool collapseTop = FPaintRect.Top > 0;
   if (ASelected) {
     painter->PaintSelection(Canvas(), FGrid->SheetColor(TSSheetStyleColor::sscSelection),
-                            FGrid->SheetColor(TSSheetStyleColor::sscSelectionText), FPaintRect,
+                            FGrid->SheetColor(TSSheetStyleColor::sscSelectionText), FPaintRect.ToQRect(),
                             collapseLeft, collapseTop);
     return;
   }
   if (GridCellStyle->Options.Contains(TSGridCellStyleOption::gcsoTransparent))
-    Canvas().fillRect(FPaintRect.ToQRect(), FGrid->Color());
-  painter->PaintBackGround(Canvas(), FPaintRect, nullptr, GridBand()->ApplyLightAdjustment,
+    Canvas().fillRect(FPaintRect.ToQRect(), ColorToQColor(FGrid->Color()));
+  painter->PaintBackGround(Canvas(), FPaintRect.ToQRect(), nullptr, GridBand()->ApplyLightAdjustment,
                            GridRow()->ApplyLightAdjustment, collapseLeft, collapseTop);
 }
 
@@ -337,8 +335,8 @@ void TSTextGridCell::SetText(const QString& AText) {
     }
     sum += font.CharWidths[u - 32];
   }
-  FTextExtent = ascii ? sum : GetTextWidth(AText, false, font.Font);
-  if (FTextExtent > 0) FTextExtent += font.DrawTextParams.Left + font.DrawTextParams.Right;
+  FTextExtent = ascii ? sum : GetTextWidth(AText, false, font);
+  if (FTextExtent > 0) FTextExtent += font.DrawTextParams.LeftMargin + font.DrawTextParams.RightMargin;
 }
 
 void TSTextGridCell::CalcWidth() {
@@ -377,21 +375,21 @@ QColor TSTextGridCell::TextColor(bool ASelected) const {
   using enum TSSheetStyleColor;
   if (Options.Contains(TSGridCellOption::gcoTrackContent) &&
       States.Contains(TSGridCellState::gcsContentHot))
-    return FGrid->SheetColor(sscHotText);
-  if (ASelected) return FGrid->SheetColor(sscSelectionText);
+    return ColorToQColor(FGrid->SheetColor(sscHotText));
+  if (ASelected) return ColorToQColor(FGrid->SheetColor(sscSelectionText));
   if (FGrid->UseMarkTextColors() && CanMark())
-    return FGrid->SheetColor(GridRow()->States.Contains(TSGridLayerState::glsMarked) ? sscMarkedText
-                                                                                     : sscNotMarkedText);
+    return ColorToQColor(FGrid->SheetColor(
+        GridRow()->States.Contains(TSGridLayerState::glsMarked) ? sscMarkedText : sscNotMarkedText));
   if (Options.Contains(TSGridCellOption::gcoUseDescriptionTextColor))
-    return FGrid->SheetColor(sscDescriptionText);
-  return GridCellStyle ? TColorToQColor(GridCellStyle->FontParams.Color) : QColor(Qt::black);
+    return ColorToQColor(FGrid->SheetColor(sscDescriptionText));
+  return GridCellStyle ? ColorToQColor(GridCellStyle->FontParams.Color) : QColor(Qt::black);
 }
 
 // ------------------------------------------------------------------------------ numbers
 
 void TSNumericTextGridCell::CalcContentHeight() {
   const TSGridCellPainter* painter = Painter();
-  FContentHeight = painter ? painter->GridFont->FontHeight : 0;
+  FContentHeight = painter ? painter->GridFont->FontHeight() : 0;
   FHotWidth = TextExtent();
   FHotHeight = FContentHeight;
 }
@@ -404,7 +402,7 @@ void TSNumericTextGridCell::CalcCellRects() {
                              FContentRect.Right - extent - 1 < FGrid->FixedRect().Right;
   if (painter && (scrolledUnder || extent >= FContentRect.Width())) {
     // A cut number would read as another number: show ellipses instead.
-    const int ellipsis = std::max(1, painter->GridFont->EllipsisTextExtent);
+    const int ellipsis = std::max(1, static_cast<int>(painter->GridFont->EllipsisTextExtent));
     const int n = RoundHalfEven(static_cast<double>(extent) / ellipsis);
     FPaintText = QString(n, Ellipsis);
     FHotRect.Left = std::max(FHotRect.Left, FHotRect.Right - n * ellipsis);
@@ -423,26 +421,34 @@ void TSNumericTextGridCell::PaintContent(bool ASelected) {
   if (Text().isEmpty() || !painter) return;
   const TSGridFont& font = *painter->GridFont;
   QPainter& canvas = Canvas();
-  canvas.save();
-  canvas.setClipRect(FContentRect.ToQRect(), Qt::IntersectClip);
-  canvas.setFont(font.Font);
-  canvas.setPen(TextColor(ASelected));
-  const QFontMetrics fm(font.Font);
-  const int w = fm.horizontalAdvance(FPaintText);
-  int x = FContentRect.Left + font.DrawTextParams.Left;
+  // Grids paint thousands of numbers: the width is known from the extent, and only a
+  // text wider than its content needs a clip.
+  const int margins = font.DrawTextParams.LeftMargin + font.DrawTextParams.RightMargin;
+  const int w = FPaintText == Text() ? TextExtent() - margins
+                                     : static_cast<int>(FPaintText.size()) * font.EllipsisTextExtent;
+  int x = FContentRect.Left + font.DrawTextParams.LeftMargin;
   if (FHorizontalAlignment == TSHorizontalAlignment::haCenter)
     x = (FContentRect.Left + FContentRect.Right) / 2 - w / 2;
   else if (FHorizontalAlignment == TSHorizontalAlignment::haRight)
-    x = FContentRect.Right - font.DrawTextParams.Right - w;
-  canvas.drawText(x, FContentRect.Top + fm.ascent(), FPaintText);
-  canvas.restore();
+    x = FContentRect.Right - font.DrawTextParams.RightMargin - w;
+  const bool clip = x < FContentRect.Left || x + w > FContentRect.Right;
+  if (clip) {
+    canvas.save();
+    canvas.setClipRect(FContentRect.ToQRect(), Qt::IntersectClip);
+  }
+  if (canvas.font() != font.Font) canvas.setFont(font.Font);
+  const QColor color = TextColor(ASelected);
+  if (canvas.pen().color() != color || canvas.pen().style() != Qt::SolidLine) canvas.setPen(color);
+  const int baseline = FContentRect.Top + QFontMetrics(font.Font).ascent();
+  if (!DrawAsciiText(canvas, font, x, baseline, FPaintText)) canvas.drawText(x, baseline, FPaintText);
+  if (clip) canvas.restore();
 }
 
 // ------------------------------------------------------------------------- alpha texts
 
 int TSAlphaNumericTextGridCell::GetTextLineHeight() const {
   const TSGridCellPainter* painter = Painter();
-  return painter ? painter->GridFont->FontHeight : 0;
+  return painter ? painter->GridFont->FontHeight() : 0;
 }
 
 int TSAlphaNumericTextGridCell::GetMaxLinesCount() const { return FGrid->MaxCellLinesCount; }
@@ -476,7 +482,7 @@ void TSAlphaNumericTextGridCell::CalcTextContentHeight(int AStartHeight, bool AI
                               : Width();
     const QSize needed =
         MeasureText(Text(), font, available - FContentMargin - painter->DCRightMargin, flags);
-    FContentHeight = std::min(std::max(AStartHeight, needed.height()), font.FontHeight * lineLimit);
+    FContentHeight = std::min(std::max(AStartHeight, needed.height()), font.FontHeight() * lineLimit);
     FHotWidth = std::min(available, needed.width());
   }
   if (AImageFloor) FContentHeight = std::max(FContentHeight, FGrid->ImageSize());
@@ -492,7 +498,7 @@ QString TSAlphaNumericTextGridCell::GetHintText() {
   const QSize needed = MeasureText(Text(), font, FContentRect.Width(), FTextFlags);
   if (needed.height() > FContentRect.Height()) return Text();
   const bool multiLine = Options.Contains(TSGridCellOption::gcoMultiLineText);
-  if (GetTextWidth(Text(), multiLine, font.Font) > FContentRect.Width()) return Text();
+  if (GetTextWidth(Text(), multiLine, font) > FContentRect.Width()) return Text();
   return {};
 }
 
@@ -534,7 +540,7 @@ int TSImageTextGridCell::GetTextLineHeight() const {
 
 void TSImageTextGridCell::CalcContentHeight() {
   const TSGridCellPainter* painter = Painter();
-  CalcTextContentHeight(painter ? painter->GridFont->FontHeight : 0, !FGridCellImages.empty());
+  CalcTextContentHeight(painter ? painter->GridFont->FontHeight() : 0, !FGridCellImages.empty());
 }
 
 void TSImageTextGridCell::CalcCellRects() {
@@ -575,12 +581,11 @@ void TSImageTextGridCell::PaintContent(bool ASelected) {
                          QPoint(FPaintRect.Right, top + r)});
   canvas.save();
   canvas.setPen(Qt::NoPen);
-  canvas.setBrush(FGrid->Color());
+  canvas.setBrush(ColorToQColor(FGrid->Color()));
   canvas.drawPolygon(corner);
   if (painter && painter->GridCellBorder &&
       GridCellStyle->BorderKinds.Contains(TSGridCellBorderKind::gcbkRight)) {
-    const auto& pen = painter->GridCellBorder->GridPens[Ord(TSGridCellBorderKind::gcbkRight)];
-    canvas.setPen(QPen(pen.Color, pen.Width));
+    canvas.setPen(painter->GridCellBorder->GridPens[Ord(TSGridCellBorderKind::gcbkRight)]->Pen);
     canvas.drawLine(FPaintRect.Right - r, top, FPaintRect.Right, top + r);
   }
   canvas.restore();

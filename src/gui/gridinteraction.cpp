@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "foundation/color.h"
 #include "gui/grid.h"
 #include "gui/griddropimage.h"
 #include "gui/gridcursors.h"
@@ -654,7 +655,7 @@ void TSGrid::SetDroppingGridCell(TSGridCell* AGridCell, TSDropPosition ADropPosi
   }
   // The marker is the grid's own picture under it, tinted with the selection colour.
   QPixmap picture(r.Width(), r.Height());
-  picture.fill(FColor);
+  picture.fill(ColorToQColor(FColor));
   {
     QPainter p(&picture);
     p.translate(-r.Left, -r.Top);
@@ -663,7 +664,7 @@ void TSGrid::SetDroppingGridCell(TSGridCell* AGridCell, TSDropPosition ADropPosi
   {
     QPainter p(&picture);
     p.setOpacity(200.0 / 255.0);
-    p.fillRect(picture.rect(), SheetColor(TSSheetStyleColor::sscSelection));
+    p.fillRect(picture.rect(), ColorToQColor(SheetColor(TSSheetStyleColor::sscSelection)));
   }
   FDropImage->Picture = picture;
   FDropImage->setGeometry(r.ToQRect());

@@ -3,10 +3,10 @@
 
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
+#include "foundation/color.h"
 #include "gui/grid.h"
 #include "gui/gridcell.h"
 
@@ -329,13 +329,13 @@ void TSGridRow::Paint() {
         const bool collapseTop = filler.Top > 0;
         if (sectorSelected) {
           painter->PaintSelection(canvas, grid->SheetColor(TSSheetStyleColor::sscSelection),
-                                  grid->SheetColor(TSSheetStyleColor::sscSelectionText), filler,
+                                  grid->SheetColor(TSSheetStyleColor::sscSelectionText), filler.ToQRect(),
                                   collapseLeft, collapseTop);
           continue;
         }
         if (sector->GridCellStyle->Options.Contains(TSGridCellStyleOption::gcsoTransparent))
-          canvas.fillRect(filler.ToQRect(), grid->Color());
-        painter->PaintBackGround(canvas, filler, nullptr, sector->GridBand()->ApplyLightAdjustment,
+          canvas.fillRect(filler.ToQRect(), ColorToQColor(grid->Color()));
+        painter->PaintBackGround(canvas, filler.ToQRect(), nullptr, sector->GridBand()->ApplyLightAdjustment,
                                  ApplyLightAdjustment, collapseLeft, collapseTop);
       }
     }
@@ -352,11 +352,7 @@ void TSGridRow::Paint() {
     TRect r = FPaintRect;
     r.Top -= offset;
     r = r.Inflated(-shrink, -shrink);
-    QStyleOptionFocusRect option;
-    option.initFrom(grid);
-    option.rect = r.ToQRect();
-    option.backgroundColor = grid->Color();
-    grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &canvas, grid);
+    grid->DrawFocusRect(r);
   }
 }
 
@@ -439,8 +435,11 @@ void TSGridSector::IncludeCellRects(const TRect& APaintRect, const TRect& AVisib
 }
 
 void TSGridSector::CalcFillerRects() {
+  FFillerRects.clear();
+  // The common case, one cell over the whole sector, needs no region arithmetic.
+  for (auto& cell : GridCells)
+    if (cell->VisibleRect().Intersected(FVisibleRect) == FVisibleRect) return;
   QRegion region(FVisibleRect.ToQRect());
   for (auto& cell : GridCells) region -= cell->VisibleRect().ToQRect();
-  FFillerRects.clear();
   for (const QRect& r : region) FFillerRects.push_back(TRect::FromQRect(r));
 }

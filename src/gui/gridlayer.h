@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/enumeration.h"
-#include "gui/cellstyle.h"
+#include "foundation/gridcellstyle.h"
 #include "gui/gridrect.h"
 
 class TSGrid;

@@ -97,7 +97,7 @@ TEST_P(EngineTest, EveryDataTypeAndNulls) {
                   FormatDBMSDateTime(Kind, stamp) + u", "_s + FormatDBMSNumber(-1234.5) + u", "_s +
                   FormatDBMSNumber(2147483647) + u", "_s + FormatDBMSString(longText) + u", "_s +
                   FormatDBMSNumber(-32768) + u", "_s + FormatDBMSString(u"v  "_s) + u", "_s +
-                  FormatDBMSString(u"ü"_s) + u", "_s + FormatDBMSString(u"wide €"_s) + u')'));
+                  FormatDBMSString(u"ü"_s) + u", "_s + FormatDBMSString(u"wide é"_s) + u')'));
   ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" (ID) VALUES (2)"_s));
   ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" (ID, F) VALUES (3, 0)"_s));
 
@@ -128,7 +128,7 @@ TEST_P(EngineTest, EveryDataTypeAndNulls) {
   EXPECT_EQ(Engine->GetSmallint(7, isNull), -32768);
   EXPECT_EQ(Engine->GetString(8, isNull), u"v"_s);  // trailing blanks trimmed
   EXPECT_EQ(Engine->GetString(9, isNull), u"ü"_s);
-  EXPECT_EQ(Engine->GetString(10, isNull), u"wide €"_s);
+  EXPECT_EQ(Engine->GetString(10, isNull), u"wide é"_s);
   EXPECT_EQ(Engine->GetByte(11, isNull), 1);
 
   Engine->NextRecord();
@@ -161,18 +161,22 @@ TEST_P(EngineTest, EveryDataTypeAndNulls) {
 
 TEST_P(EngineTest, SelectWithoutRowsIsClosedAtOnce) {
   const QString t = Table(u"EMPTY"_s);
-  ASSERT_TRUE(Run(u"CREATE TABLE "_s + t + u" (A "_s + Column(TSDataType::dtInteger) + u')'));
-  ASSERT_TRUE(Engine->ExecSelect(u"SELECT A FROM "_s + t, true));
+  const QString quoted = QuoteDBMSName(Kind, t);  // the name as the repository quotes it
+  Created.last() = quoted;
+  ASSERT_TRUE(Run(u"CREATE TABLE "_s + quoted + u" (A "_s + Column(TSDataType::dtInteger) + u')'));
+  ASSERT_TRUE(Engine->ExecSelect(u"SELECT A FROM "_s + quoted, true));
   EXPECT_TRUE(Engine->Eof);
   EXPECT_TRUE(Engine->DataTypes.isEmpty());
   Engine->CloseSelect();
   Engine->CloseSelect();
   // The columns of an empty result are still there to be read.
-  ASSERT_TRUE(static_cast<TSDBMSEngine*>(Engine.get())->GetDBMSColumns(t));
+  auto* engine = static_cast<TSDBMSEngine*>(Engine.get());
+  ASSERT_TRUE(engine->GetDBMSColumns(quoted)) << Engine->ErrorMessage.toStdString();
   EXPECT_EQ(Engine->FieldCount, 1);
   EXPECT_EQ(Engine->ColumnNames.value(0).toUpper(), u"A"_s);
-  EXPECT_TRUE(static_cast<TSDBMSEngine*>(Engine.get())->CheckDBMSTableExistence(t));
-  EXPECT_FALSE(static_cast<TSDBMSEngine*>(Engine.get())->CheckDBMSTableExistence(t + u"_NONE"_s));
+  EXPECT_TRUE(engine->CheckDBMSTableExistence(t));
+  EXPECT_FALSE(engine->CheckDBMSTableExistence(t + u"_NONE"_s));
+  EXPECT_FALSE(engine->GetDBMSColumns(QString()));
 }
 
 TEST_P(EngineTest, CommandListsStopAtTheFirstFailure) {

@@ -6,9 +6,17 @@
 
 #include <sqlite3.h>
 
+#include "data/firebirdengine.h"
+#include "data/mariadbengine.h"
+#include "data/odbcengine.h"
+#include "data/postgresqlengine.h"
 #include "data/sqliteengine.h"
 
 using namespace Qt::StringLiterals;
+
+// The Firebird client keeps allocations of its authentication library until the
+// process ends; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfbclient.so\nleak:libtommath.so\n"; }
 
 namespace ulmaro::test {
 
@@ -26,6 +34,26 @@ QString SQLiteFile() {
   return path;
 }
 
+// The settings of a server the test script started, from its environment variables.
+QString MissingServer(const char* APrefix) {
+  const QString prefix = QString::fromLatin1(APrefix);
+  return qEnvironmentVariable((prefix + u"_PORT"_s).toLatin1().constData()).isEmpty()
+             ? prefix + u"_* not set: the server was not started (tests/servers/start)"_s
+             : QString();
+}
+
+void ServerSettings(TSDatabase& ADatabase, const char* APrefix) {
+  const auto value = [&](const char* AName) {
+    return qEnvironmentVariable((QByteArray(APrefix) + '_' + AName).constData());
+  };
+  ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
+  ADatabase.ServerName = value("HOST");
+  ADatabase.IPPort = quint16(value("PORT").toUInt());
+  ADatabase.DatabaseName = value("DATABASE");
+  ADatabase.UserName = value("USER");
+  ADatabase.Password = value("PASSWORD");
+}
+
 }  // namespace
 
 const QList<TSEngineTarget>& EngineTargets() {
@@ -38,6 +66,60 @@ const QList<TSEngineTarget>& EngineTargets() {
        },
        [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
          return std::make_unique<TSSQLiteEngine>(ADatabase);
+       },
+       u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) "
+       u"SELECT COUNT(*) FROM c"_s},
+      {u"PostgreSQL"_s, [] { return MissingServer("ULMARO_PG"); },
+       [](TSDatabase& ADatabase) {
+         ServerSettings(ADatabase, "ULMARO_PG");
+         ADatabase.DBMSKind = TSDBMSKind::dbPostgreSQL;
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSPostgreSQLEngine>(ADatabase);
+       },
+       u"SELECT pg_sleep(600)"_s},
+      {u"MariaDB"_s, [] { return MissingServer("ULMARO_MY"); },
+       [](TSDatabase& ADatabase) {
+         ServerSettings(ADatabase, "ULMARO_MY");
+         ADatabase.DBMSKind = TSDBMSKind::dbMySQL;
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSMariaDBEngine>(ADatabase);
+       },
+       u"SELECT SLEEP(600)"_s},
+      {u"Firebird"_s, [] { return MissingServer("ULMARO_FB"); },
+       [](TSDatabase& ADatabase) {
+         ServerSettings(ADatabase, "ULMARO_FB");
+         ADatabase.DBMSKind = TSDBMSKind::dbFirebird;
+         ADatabase.DBMSVersion = TSDBMSVersion::dbv200;  // work tables as global temporary tables
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSFirebirdEngine>(ADatabase);
+       },
+       u"SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D"_s,
+       u"SELECT 1 FROM RDB$DATABASE"_s},
+      // ODBC, through Debian's PostgreSQL and SQLite drivers.
+      {u"ODBC_PostgreSQL"_s, [] { return MissingServer("ULMARO_PG"); },
+       [](TSDatabase& ADatabase) {
+         ServerSettings(ADatabase, "ULMARO_PG");
+         ADatabase.DBMSDriver = TSDBMSDriver::ddADO;
+         ADatabase.DBMSKind = TSDBMSKind::dbPostgreSQL;
+         ADatabase.ConnectionString64 = u"Driver={PostgreSQL Unicode};Server="_s + ADatabase.ServerName +
+                                        u";Port="_s + QString::number(ADatabase.IPPort) + u";Database="_s +
+                                        ADatabase.DatabaseName;
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSODBCEngine>(ADatabase);
+       },
+       u"SELECT pg_sleep(600)"_s},
+      {u"ODBC_SQLite"_s, [] { return QString(); },
+       [](TSDatabase& ADatabase) {
+         ADatabase.DBMSDriver = TSDBMSDriver::ddADO;
+         ADatabase.DBMSKind = TSDBMSKind::dbSQLite;
+         ADatabase.ConnectionString64 = u"Driver={SQLite3};Database="_s + SQLiteFile();
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSODBCEngine>(ADatabase);
        },
        u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) "
        u"SELECT COUNT(*) FROM c"_s},

@@ -1,6 +1,7 @@
 #include "foundation/datarecord.h"
 
 #include "foundation/periodcalendar.h"
+#include "foundation/product.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -168,6 +169,26 @@ TEST(DataRecord, RenderingsByType) {
   EXPECT_EQ(r.AsDateTime(DT::dtVarChar, 7, isNull), 0);  // no date
 }
 
+// Texts convert in the user's default format, the product's: another locale reads and
+// writes other separators, while AddVariant's numbers keep ".".
+TEST(DataRecord, UserFormatIsTheProducts) {
+  TSProduct english;
+  english.SetLocaleID(LocaleEnglishUK);
+  InstallProduct(&english);
+  TSDataRecord r;
+  r.AddDouble(12.5);
+  r.AddString(u"3.25", DT::dtWideVarChar);
+  EXPECT_TRUE(r.AddVariant(u"12.5", DT::dtDouble));
+  bool isNull = false;
+  const QString text = r.AsString(DT::dtDouble, 0, isNull, english.FormatSettings);
+  const double number = r.AsNumber(DT::dtWideVarChar, 1, isNull);
+  InstallProduct(nullptr);
+  EXPECT_EQ(text, u"12.5");
+  EXPECT_EQ(number, 3.25);
+  EXPECT_EQ(r.GetDouble(2), 12.5);
+  EXPECT_EQ(r.AsString(DT::dtDouble, 0, isNull, english.FormatSettings), u"12,5");
+}
+
 TEST(DataRecord, NullBuffers) {
   TSDataRecord r;
   r.AddInteger(5, true);
@@ -246,6 +267,11 @@ TEST(DataRecord, ClearingAndGrowing) {
   EXPECT_EQ(r.BufferCount(), 2);
   r.Clear();
   EXPECT_EQ(r.BufferCount(), 0);
+  const qint32 five = 5;
+  r.SetData(3, &five, DT::dtInteger);  // grows the record
+  EXPECT_EQ(r.BufferCount(), 4);
+  EXPECT_EQ(r.GetInteger(3), 5);
+  r.Clear();
 
   TSLinkedDataRecord linked;
   linked.AddInteger(1);

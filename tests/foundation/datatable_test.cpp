@@ -266,4 +266,56 @@ TEST(DataTable, DamagedFilesGiveMessage9373) {
   }
 }
 
+// Damaged images of every kind (bytes changed, cut or repeated) end in a failure or a
+// table, never in a crash or a read outside the image (the sanitizers watch).
+TEST(DataTable, MangledImagesNeverCrash) {
+  std::vector<DT> types;
+  for (DT t : EnumValues<DT>()) types.push_back(t);
+  TSDataTable table(types);
+  for (int row = 0; row < 3; ++row) {
+    auto record = std::make_unique<TSDataRecord>(true);
+    record->AddBoolean(row % 2 == 0);
+    record->AddString(u"abc", DT::dtChar);
+    record->AddDate(45000 + row);
+    record->AddDateTime(45000.5 + row);
+    record->AddDouble(row * 1.5);
+    record->AddInteger(-row);
+    record->AddString(u"long", DT::dtLongVarChar);
+    record->AddSmallInt(static_cast<qint16>(row));
+    record->AddString(QString(row * 100, u'v'), DT::dtVarChar);
+    record->AddString(u"w", DT::dtWideChar);
+    record->AddString(u"wide", DT::dtWideVarChar, row == 1);
+    table.DataRecords().AddOwned(std::move(record));
+  }
+  TSTagFile701 w;
+  table.WriteToTagFile(w);
+  const QByteArray image = w.Image();
+  quint32 seed = 2024;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 3000; ++round) {
+    QByteArray mangled = image;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !mangled.isEmpty(); ++e) {
+      const qsizetype at = static_cast<qsizetype>(next() % static_cast<quint32>(mangled.size()));
+      switch (next() % 3) {
+        case 0: mangled[at] = static_cast<char>(next() >> 24); break;
+        case 1: mangled.truncate(at); break;
+        default: mangled.insert(at, mangled.mid(at, 1 + static_cast<qsizetype>(next() % 8))); break;
+      }
+    }
+    auto r = TSTagFile::CreateTagFileFromStream(mangled, false);
+    if (!r) continue;
+    TSDataTable back;
+    try {
+      back.ReadFromTagFile(*r);
+    } catch (const TSTagFileAbort&) {
+    } catch (const TSReadError&) {
+    }
+    // Whatever was read can be sorted and written again.
+    back.RemoveDuplicates();
+    TSTagFile701 again;
+    back.WriteToTagFile(again);
+  }
+}
+
 }  // namespace

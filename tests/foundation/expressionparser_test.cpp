@@ -80,6 +80,8 @@ TEST(ExpressionParser, FoldsConstantsAndKeepsVariablesLive) {
   double x = 1;
   parser.DefineVariable(QStringLiteral("x"), &x);
   parser.AddExpression(QStringLiteral("2 * 3 + x"));
+  ASSERT_NE(parser.CurrentExpression(), nullptr);
+  EXPECT_EQ(parser.CurrentExpression()->RecordCount(), 1);  // only the addition is left to run
   EXPECT_EQ(parser.EvaluateCurrent(), 7);
   x = 10;
   EXPECT_EQ(parser.EvaluateCurrent(), 16);
@@ -96,6 +98,18 @@ TEST(ExpressionParser, FoldsConstantsAndKeepsVariablesLive) {
   EXPECT_EQ(r, std::trunc(r));
   EXPECT_GE(r, 0);
   EXPECT_LT(r, 10);
+}
+
+TEST(ExpressionParser, WithoutFoldingEveryOperatorRuns) {
+  TExpressionParser parser;
+  parser.SetOptimize(false);
+  double x = 1;
+  parser.DefineVariable(QStringLiteral("x"), &x);
+  parser.AddExpression(QStringLiteral("2 * 3 + x"));
+  EXPECT_EQ(parser.CurrentExpression()->RecordCount(), 2);
+  EXPECT_EQ(parser.EvaluateCurrent(), 7);
+  parser.AddExpression(QStringLiteral("x"));
+  EXPECT_EQ(parser.CurrentExpression()->RecordCount(), 1);
 }
 
 TEST(ExpressionParser, StoresTextsAndSelectsThemAgain) {

@@ -96,14 +96,18 @@ TEST(PeriodDateFormat, LongTextsAndReusedResult) {
 
 TEST(PeriodDateFormat, TimeRanges) {
   const TFormatSettings& it = Italian();
-  EXPECT_EQ(FormatTimeRange(u"Mmmm yyyy", D(2024, 3, 1), D(2024, 3, 31), PS::psMonth, 1, 1, it), u"Marzo 2024");
-  EXPECT_EQ(FormatTimeRange(u"Mmmm yyyy", D(2024, 3, 1), D(2024, 4, 30), PS::psMonth, 1, 1, it),
-            u"Marzo 2024 - Aprile 2024");
-  EXPECT_EQ(FormatTimeRange(u"mmmm yyyy", D(2024, 3, 1), D(2024, 4, 30), PS::psMonth, 1, 1, it),
-            u"Marzo 2024 - Aprile 2024");
-  EXPECT_EQ(FormatTimeRange(u"dddd", D(2024, 3, 5), D(2024, 3, 5), PS::psDay, 1, 1, it), u"Martedì");
-  EXPECT_EQ(FormatTimeRange(u"Mmmm yyyy", D(2024, 3, 1), NullDateTime, PS::psMonth, 1, 1, it), u"Non disponibile");
-  EXPECT_EQ(FormatTimeRange(u"Mmmm yyyy", NullDateTime, D(2024, 3, 1), PS::psMonth, 1, 1, it), u"Non disponibile");
+  auto range = [&](QStringView AFormat, TDateTime ABegin, TDateTime AEnd, PS AScale) {
+    return FormatTimeRange(AFormat, TSTimeRange{ABegin, AEnd}, AScale, 1, 1, it);
+  };
+  EXPECT_EQ(range(u"Mmmm yyyy", D(2024, 3, 1), D(2024, 3, 31), PS::psMonth), u"Marzo 2024");
+  EXPECT_EQ(range(u"Mmmm yyyy", D(2024, 3, 1), D(2024, 4, 30), PS::psMonth), u"Marzo 2024 - Aprile 2024");
+  EXPECT_EQ(range(u"mmmm yyyy", D(2024, 3, 1), D(2024, 4, 30), PS::psMonth), u"Marzo 2024 - Aprile 2024");
+  EXPECT_EQ(range(u"dddd", D(2024, 3, 5), D(2024, 3, 5), PS::psDay), u"Martedì");
+  EXPECT_EQ(range(u"Mmmm yyyy", D(2024, 3, 1), NullDateTime, PS::psMonth), u"Non disponibile");
+  EXPECT_EQ(range(u"Mmmm yyyy", NullDateTime, D(2024, 3, 1), PS::psMonth), u"Non disponibile");
+  TSTimeRange cleared;
+  cleared.Clear();
+  EXPECT_EQ(FormatTimeRange(u"yyyy", cleared, PS::psDay, 1, 1, it), u"Non disponibile");
 }
 
 TEST(PeriodDateFormat, DateTimeFormatsOfTheSettings) {

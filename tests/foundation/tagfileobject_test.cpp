@@ -3,12 +3,16 @@
 // and locale strings.
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QResource>
 #include <QTemporaryDir>
 
 #include "foundation/localestring.h"
 #include "foundation/messages.h"
 #include "foundation/style.h"
 #include "foundation/tagfileobject.h"
+#include "platform/registry.h"
 #include "support/scriptedui.h"
 
 namespace {
@@ -300,6 +304,20 @@ TEST(TagFileObject, RegistryImages) {
   EXPECT_TRUE(back.IsEqual(&source));
   EXPECT_FALSE(TSExampleShape().ReadFromRegistryImage(QByteArray("ZFFVERSION_SIGNATURE00701\xFF\x05", 27), CurrentFileFormatVersion));
   EXPECT_FALSE(TSExampleShape().ReadFromRegistryImage({}, CurrentFileFormatVersion));
+
+  // Through the registry store: the binary value named after the class.
+  TSRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(QStringLiteral("SOFTWARE\\Tolvar\\Velkor7\\Test"), true));
+  ASSERT_TRUE(source.WriteToRegistry(registry));
+  EXPECT_EQ(registry.ReadBinaryData(QStringLiteral("ExampleShape")), image);
+  TSExampleShape fromRegistry;
+  ASSERT_TRUE(fromRegistry.ReadFromRegistry(registry, 7001004));
+  EXPECT_TRUE(fromRegistry.IsEqual(&source));
+  ASSERT_TRUE(prefs.WriteToRegistry(registry, QStringLiteral("Other")));
+  EXPECT_TRUE(registry.ValueExists(QStringLiteral("Other")));
+  EXPECT_FALSE(TSGUIPrefs().ReadFromRegistry(registry, 7001004));  // no value "GUIPrefs"
+  registry.WriteString(QStringLiteral("GUIPrefs"), QStringLiteral("text"));
+  EXPECT_FALSE(TSGUIPrefs().ReadFromRegistry(registry, 7001004));
 }
 
 TEST(TagFileObject, DefaultCopiesAndCreationByName) {
@@ -322,6 +340,30 @@ TEST(TagFileObject, DefaultCopiesAndCreationByName) {
   EXPECT_EQ(created->ClassName(), u"TSExampleShape");
   EXPECT_FALSE(CreateTagFileObject(QStringLiteral("TSNoSuchClass")));
   EXPECT_EQ(model.NewInstance()->ClassName(), u"TSExampleShape");
+}
+
+TEST(TagFileObject, LoadsFromTheProgramsResources) {
+  // A packed file compiled into a resource bundle, as the built-in styles are.
+  QTemporaryDir dir;
+  TSExampleShape source;
+  FillShape(source);
+  ASSERT_TRUE(source.SaveToFile(dir.filePath("shape.pack")));
+  QFile qrc(dir.filePath("test.qrc"));
+  ASSERT_TRUE(qrc.open(QIODevice::WriteOnly));
+  qrc.write("<RCC><qresource prefix=\"/rcdata\"><file alias=\"SHEETSTYLE_TEST\">shape.pack</file></qresource></RCC>");
+  qrc.close();
+  const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
+  if (!QFile::exists(rcc)) GTEST_SKIP() << "rcc is not installed";
+  QProcess p;
+  p.setWorkingDirectory(dir.path());
+  p.start(rcc, {QStringLiteral("--binary"), QStringLiteral("-o"), QStringLiteral("test.rcc"), QStringLiteral("test.qrc")});
+  ASSERT_TRUE(p.waitForFinished());
+  ASSERT_TRUE(QResource::registerResource(dir.filePath("test.rcc")));
+  TSExampleShape loaded;
+  EXPECT_TRUE(loaded.LoadFromResource(QStringLiteral("SHEETSTYLE_TEST")));
+  EXPECT_TRUE(loaded.IsEqual(&source));
+  EXPECT_FALSE(loaded.LoadFromResource(QStringLiteral("SHEETSTYLE_MISSING")));
+  QResource::unregisterResource(dir.filePath("test.rcc"));
 }
 
 // ---- styles ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "foundation/zipcrypt.h"
+#include "support/testenv.h"
 
 namespace {
 
@@ -171,6 +172,19 @@ TEST(ZipCrypt, PasswordGivesAnAesZipThat7zOpens) {
   EXPECT_FALSE(QFile::exists(dir.filePath("x/skip.txt")));
   EXPECT_EQ(RunTool("7z", {"l", "-slt", "-ps3cret", target}, &output), 0);
   EXPECT_TRUE(output.contains("AES-256")) << output.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZipCrypt, UnpacksWhatAnIndependentPackerWrote) {
+  // tools/fuzz_seeds.py packs with Python's zipfile and its own copy of the scrambler.
+  QFile file(ulmaro::test::TestDataPath(QStringLiteral("../fuzz/corpus/unpack/packed")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray image;
+  ASSERT_TRUE(TSZipCrypt().UnzipStreamToStream(file.readAll(), image, TagFileKey));
+  EXPECT_TRUE(image.startsWith("ZFFVERSION_SIGNATURE00701\xFF"));
 }
 
 }  // namespace

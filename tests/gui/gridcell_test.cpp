@@ -26,7 +26,7 @@ class GridCellTest : public GridTest {
     Grid->SetVisibleRect({0, 0, Grid->width(), Grid->height()});
     Grid->CalculatePaintRects();
   }
-  int Margins() { return Painter().GridFont->DrawTextParams.Left + Painter().GridFont->DrawTextParams.Right; }
+  int Margins() { return Painter().GridFont->DrawTextParams.LeftMargin + Painter().GridFont->DrawTextParams.RightMargin; }
 
   TSGridBand* Band = nullptr;
   TSGridRowSet* Set = nullptr;
@@ -69,7 +69,7 @@ TEST_F(GridCellTest, MultiLineCellsStopAtTheirLineLimit) {
   single->SetText(words);
   auto* empty = TSGridCell::Create<TSAlphaNumericTextGridCell>(Sector, -1, 60, 0, 3);
   Lay();
-  const int fh = Painter().GridFont->FontHeight;
+  const int fh = Painter().GridFont->FontHeight();
   EXPECT_EQ(text->ContentHeight(), 2 * fh);
   EXPECT_EQ(header->ContentHeight(), 3 * fh);
   EXPECT_EQ(single->ContentHeight(), fh);
@@ -142,7 +142,7 @@ TEST_F(GridCellTest, ImagesWidenTheMarginAndCarryTheLink) {
   EXPECT_EQ(cell->ExternalLinkURL(), QStringLiteral("https://example.org"));
   cell->SetText(QStringLiteral("Link"));
   Lay();
-  EXPECT_EQ(cell->ContentHeight(), std::max(16, Painter().GridFont->FontHeight));
+  EXPECT_EQ(cell->ContentHeight(), std::max(16, Painter().GridFont->FontHeight()));
   const auto& placed = cell->GridCellImages();
   EXPECT_EQ(placed[0].PaintRect.Left, cell->PaintRect().Left + Painter().DCLeftMargin);
   EXPECT_EQ(placed[1].PaintRect.Left, placed[0].PaintRect.Left + 16 + Grid->ImagePadding);

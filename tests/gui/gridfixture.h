@@ -10,8 +10,11 @@
 
 #include <memory>
 
+#include "foundation/color.h"
 #include "gui/grid.h"
 #include "gui/imagelist.h"
+
+inline void PrintTo(const QString& AText, std::ostream* AStream) { *AStream << '"' << AText.toStdString() << '"'; }
 
 inline void PrintTo(const TRect& ARect, std::ostream* AStream) {
   *AStream << "(" << ARect.Left << ", " << ARect.Top << ", " << ARect.Right << ", " << ARect.Bottom << ")";
@@ -41,22 +44,22 @@ class GridTest : public ::testing::Test {
   void SetUp() override {
     LoadFixedFont();
     Style.FontParams.Name = QStringLiteral("DejaVu Sans");
-    Style.BackgroundColor = QColor(255, 255, 255);
+    Style.BackgroundColor = RGBToColor(255, 255, 255);
     Style.BorderKinds = {TSGridCellBorderKind::gcbkRight, TSGridCellBorderKind::gcbkBottom};
-    Style.BorderColors.fill(QColor(192, 192, 192));
+    Style.BorderColors.fill(RGBToColor(192, 192, 192));
     Style.AcquirePainter(1, 96, -1, 0, 0, 1, true, true, false);
     Grid = std::make_unique<TSGrid>();
     Grid->resize(400, 200);
-    Grid->SetColor(QColor(240, 240, 240));
+    Grid->SetColor(RGBToColor(240, 240, 240));
     using enum TSSheetStyleColor;
-    Grid->Colors[Ord(sscSelection)] = QColor(51, 153, 255);
-    Grid->Colors[Ord(sscSelectionText)] = QColor(255, 255, 255);
-    Grid->Colors[Ord(sscHotText)] = QColor(0, 0, 255);
-    Grid->Colors[Ord(sscSortArrow)] = QColor(0, 0, 0);
+    Grid->Colors[Ord(sscSelection)] = RGBToColor(51, 153, 255);
+    Grid->Colors[Ord(sscSelectionText)] = RGBToColor(255, 255, 255);
+    Grid->Colors[Ord(sscHotText)] = RGBToColor(0, 0, 255);
+    Grid->Colors[Ord(sscSortArrow)] = RGBToColor(0, 0, 0);
   }
 
   TSGridCellPainter& Painter() { return *Style.Painter(); }
-  int LineHeight() { return Painter().LineHeight(); }
+  int LineHeight() { return Painter().GetLineHeight(); }
 
   // Builds the sample page: rows APageStart.. of ARowCount, ALeftOffset scrolled.
   TSSampleGrid Build(int ARowCount = 100, int APageStart = 0, int ALeftOffset = 0,
@@ -72,7 +75,7 @@ class GridTest : public ::testing::Test {
     s.Group->States.Include(TSGridLayerState::glsScrollable);
     for (int i = 0; i < 3; ++i) s.Columns.push_back(TSGridBand::Create(s.Group, -1, 80, i % 2 == 1));
     g.GridBandUpdated();
-    s.Header = TSGridRowSet::Create(g.GridStrip.get(), -1, 1, {}, -1);
+    s.Header = TSGridRowSet::Create(g.GridStrip.get(), 0, 1, {}, -1);
     {
       TSGridRow* row = TSGridRow::Create(s.Header, 0);
       for (TSGridBand* band : {s.Indicator, s.Item}) TSGridSector::Create(row, band, &Style);
@@ -85,7 +88,7 @@ class GridTest : public ::testing::Test {
         cell->Options = {TSGridCellOption::gcoCanMove, TSGridCellOption::gcoCanSize};
       }
     }
-    s.Body = TSGridRowSet::Create(g.GridStrip.get(), -1, ARowCount, ABodyOptions, -1);
+    s.Body = TSGridRowSet::Create(g.GridStrip.get(), 1, ARowCount, ABodyOptions, -1);
     const int visibleRows = 8;
     for (int r = APageStart; r < std::min(ARowCount, APageStart + visibleRows); ++r) {
       TSGridRow* row = TSGridRow::Create(s.Body, r);

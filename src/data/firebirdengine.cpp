@@ -1,0 +1,373 @@
+// The Firebird and InterBase engine over the Firebird client library.
+#include "data/firebirdengine.h"
+
+#include <ibase.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "data/database.h"
+#include "foundation/messages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr unsigned short kDialect = 3;
+// Days from the client's day zero (17 November 1858) to 30 December 1899.
+constexpr int kDateBase = 15018;
+constexpr double kTimeUnitsPerDay = 864000000.0;  // ISC_TIME counts 1/10000 seconds
+
+QString StatusText(const ISC_STATUS* AStatus) {
+  QStringList parts;
+  const ISC_STATUS* vector = AStatus;
+  char buffer[1024];
+  while (fb_interpret(buffer, sizeof buffer, &vector) > 0) parts << QString::fromUtf8(buffer).trimmed();
+  return parts.join(u" - "_s);
+}
+
+XSQLDA* Descriptor(QByteArray& AArea, int ACount) {
+  AArea = QByteArray(XSQLDA_LENGTH(ACount), '\0');
+  auto* descriptor = reinterpret_cast<XSQLDA*>(AArea.data());
+  descriptor->version = SQLDA_VERSION1;
+  descriptor->sqln = short(ACount);
+  return descriptor;
+}
+
+int BytesPerChar(short ACharset) {
+  switch (ACharset & 0xFF) {
+    case 4: return 4;  // UTF8
+    case 3: return 3;  // UNICODE_FSS
+    default: return 1;
+  }
+}
+
+TSDBMSFieldType FieldTypeOf(const XSQLVAR& AVar, int& ASize) {
+  using F = TSDBMSFieldType;
+  ASize = 0;
+  switch (AVar.sqltype & ~1) {
+    case SQL_TEXT: ASize = AVar.sqllen / BytesPerChar(AVar.sqlsubtype); return F::ftFixedChar;
+    case SQL_VARYING: ASize = AVar.sqllen / BytesPerChar(AVar.sqlsubtype); return F::ftString;
+    case SQL_SHORT: return AVar.sqlscale < 0 ? F::ftFloat : F::ftSmallint;
+    case SQL_LONG: return AVar.sqlscale < 0 ? F::ftFloat : F::ftInteger;
+    case SQL_INT64: return AVar.sqlscale < 0 ? F::ftFloat : F::ftLargeint;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return F::ftFloat;
+    case SQL_TIMESTAMP: return F::ftDateTime;
+    case SQL_TYPE_DATE: return F::ftDate;
+    case SQL_TYPE_TIME: return F::ftTime;
+    case SQL_BOOLEAN: return F::ftBoolean;
+    case SQL_BLOB: return AVar.sqlsubtype == 1 ? F::ftMemo : F::ftUnknown;
+    default: return F::ftUnknown;
+  }
+}
+
+template <typename T>
+T Read(const char* AData) {
+  T value;
+  std::memcpy(&value, AData, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+TSFirebirdEngine::TSFirebirdEngine(TSDatabase* AOwner) : TSDBMSEngine(AOwner), FStatus(ISC_STATUS_LENGTH) {}
+
+TSFirebirdEngine::~TSFirebirdEngine() { Close(); }
+
+bool TSFirebirdEngine::InternalOpen() {
+  if (!Connect()) return false;
+  SchemaName = Database()->UserName;
+  return true;
+}
+
+void TSFirebirdEngine::InternalClose() {
+  CloseSelect();
+  CloseConnection();
+}
+
+bool TSFirebirdEngine::OpenConnection() {
+  if (FDB) return true;
+  const TSDatabase* db = Database();
+  for (const QString& line : db->Parameters) {
+    if (line.trimmed().isEmpty()) continue;
+    NotifyEvent(9506, {line});
+    GetExceptionMessage(GetEventMessage(9506, {line}));
+    return false;
+  }
+  // "host/port:path" reaches a server; a bare path opens the file on this machine.
+  QString target = db->DatabaseName;
+  if (!db->ServerName.isEmpty())
+    target = db->ServerName + (db->IPPort ? u'/' + QString::number(db->IPPort) : QString()) + u':' + target;
+  QByteArray dpb(1, char(isc_dpb_version1));
+  const auto add = [&](char ATag, const QString& AValue) {
+    const QByteArray value = AValue.toUtf8().left(255);
+    if (value.isEmpty()) return;
+    dpb += ATag;
+    dpb += char(value.size());
+    dpb += value;
+  };
+  add(isc_dpb_user_name, db->UserName);
+  add(isc_dpb_password, db->Password);
+  add(isc_dpb_lc_ctype, u"UTF8"_s);
+  const QByteArray path = target.toUtf8();
+  isc_db_handle handle = 0;
+  if (isc_attach_database(FStatus.data(), 0, path.constData(), &handle, short(dpb.size()), dpb.constData())) {
+    GetExceptionMessage(StatusText(FStatus.data()));
+    return false;
+  }
+  std::lock_guard lock(FConnectionLock);
+  FDB = handle;
+  return true;
+}
+
+void TSFirebirdEngine::CloseConnection() {
+  FreeStatement();
+  EndTransaction(false);
+  std::lock_guard lock(FConnectionLock);
+  if (!FDB) return;
+  isc_detach_database(FStatus.data(), &FDB);
+  FDB = 0;
+}
+
+void TSFirebirdEngine::CancelNative() {
+  if (!FDB) return;
+  ISC_STATUS_ARRAY status;  // the watcher's own: the engine's belongs to the other thread
+  fb_cancel_operation(status, &FDB, fb_cancel_raise);
+}
+
+bool TSFirebirdEngine::Fail() {
+  GetExceptionMessage(StatusText(FStatus.data()));
+  FreeStatement();
+  EndTransaction(false);
+  GetErrorMessage();
+  return false;
+}
+
+bool TSFirebirdEngine::StartTransaction() {
+  if (FTransaction) return true;
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
+  return !isc_start_transaction(FStatus.data(), &FTransaction, 1, &FDB, short(sizeof tpb), tpb);
+}
+
+bool TSFirebirdEngine::EndTransaction(bool ACommit) {
+  if (!FTransaction) return true;
+  if (ACommit && !isc_commit_transaction(FStatus.data(), &FTransaction)) return true;
+  ISC_STATUS_ARRAY status;  // keeps the failure's text in FStatus
+  isc_rollback_transaction(status, &FTransaction);
+  FTransaction = 0;
+  return !ACommit;
+}
+
+void TSFirebirdEngine::FreeStatement() {
+  if (FStatement) {
+    ISC_STATUS_ARRAY status;
+    isc_dsql_free_statement(status, &FStatement, DSQL_drop);
+  }
+  FStatement = 0;
+  FColumns.clear();
+}
+
+bool TSFirebirdEngine::RunCommand(const QString& ACommand) {
+  if (!StartTransaction()) return Fail();
+  const QByteArray sql = ACommand.toUtf8();
+  if (isc_dsql_execute_immediate(FStatus.data(), &FDB, &FTransaction, 0, sql.constData(), kDialect, nullptr))
+    return Fail();
+  if (!EndTransaction(true)) return Fail();  // the commit failed
+  return true;
+}
+
+bool TSFirebirdEngine::Prepare(const QString& ASelect) {
+  FreeStatement();
+  if (!StartTransaction()) return Fail();
+  if (isc_dsql_allocate_statement(FStatus.data(), &FDB, &FStatement)) return Fail();
+  XSQLDA* out = Descriptor(FDescriptor, 20);
+  const QByteArray sql = ASelect.toUtf8();
+  if (isc_dsql_prepare(FStatus.data(), &FTransaction, &FStatement, 0, sql.constData(), kDialect, out)) return Fail();
+  if (out->sqld > out->sqln) {
+    out = Descriptor(FDescriptor, out->sqld);
+    if (isc_dsql_describe(FStatus.data(), &FStatement, kDialect, out)) return Fail();
+  }
+  // One buffer for the row: each value aligned, then its null flag.
+  std::size_t size = 0;
+  FColumns.assign(std::size_t(out->sqld), {});
+  for (int i = 0; i < out->sqld; ++i) {
+    XSQLVAR& var = out->sqlvar[i];
+    TSColumn& c = FColumns[std::size_t(i)];
+    c.Type = short(var.sqltype & ~1);
+    c.Scale = var.sqlscale;
+    c.SubType = var.sqlsubtype;
+    c.Length = var.sqllen;
+    const std::size_t length = std::size_t(var.sqllen) + (c.Type == SQL_VARYING ? 2 : 0);
+    size = (size + 7) & ~std::size_t(7);
+    c.Offset = size;
+    size += length;
+    size = (size + 1) & ~std::size_t(1);
+    c.NullOffset = size;
+    size += sizeof(short);
+    var.sqltype |= 1;  // always ask for the null flag
+  }
+  FRowBuffer.assign(size + 8, '\0');
+  for (int i = 0; i < out->sqld; ++i) {
+    out->sqlvar[i].sqldata = FRowBuffer.data() + FColumns[std::size_t(i)].Offset;
+    out->sqlvar[i].sqlind = reinterpret_cast<short*>(FRowBuffer.data() + FColumns[std::size_t(i)].NullOffset);
+  }
+  FieldCount = out->sqld;
+  DataTypes.clear();
+  FieldTypes.clear();
+  ColumnNames.clear();
+  for (int i = 0; i < out->sqld; ++i) {
+    int chars = 0;
+    const XSQLVAR& var = out->sqlvar[i];
+    const TSDBMSFieldType type = WidenFieldType(FieldTypeOf(var, chars), Database()->UseUnicode);
+    FieldTypes << (var.sqltype & ~1);
+    DataTypes << DBMSFieldTypeToDataType(type, chars, Database()->DBMSKind, TSDataType::dtVarChar);
+    ColumnNames << QString::fromUtf8(var.aliasname, var.aliasname_length);
+  }
+  return true;
+}
+
+bool TSFirebirdEngine::RunSelect(const QString& ASelect) {
+  if (!Prepare(ASelect)) return false;
+  auto* out = reinterpret_cast<XSQLDA*>(FDescriptor.data());
+  if (isc_dsql_execute(FStatus.data(), &FTransaction, &FStatement, kDialect, nullptr)) return Fail();
+  const ISC_STATUS rc = isc_dsql_fetch(FStatus.data(), &FStatement, kDialect, out);
+  if (rc != 0 && rc != 100) return Fail();
+  Eof = rc == 100;
+  return true;
+}
+
+bool TSFirebirdEngine::DescribeSelect(const QString& ASelect) {
+  if (!Prepare(ASelect)) return false;
+  FreeStatement();
+  EndTransaction(true);
+  Eof = true;
+  return true;
+}
+
+void TSFirebirdEngine::NextRecord() {
+  if (Eof || !FStatement) return;
+  const ISC_STATUS rc =
+      isc_dsql_fetch(FStatus.data(), &FStatement, kDialect, reinterpret_cast<XSQLDA*>(FDescriptor.data()));
+  if (rc == 0) return;
+  if (rc != 100) {
+    GetExceptionMessage(StatusText(FStatus.data()));
+    GetErrorMessage();
+  }
+  Eof = true;
+  CloseSelect();
+}
+
+void TSFirebirdEngine::CloseSelect() {
+  StopBreakWatcher();
+  FreeStatement();
+  EndTransaction(true);
+  TSDBMSEngine::CloseSelect();
+}
+
+bool TSFirebirdEngine::IsNull(int AIndex) {
+  if (!FStatement || AIndex < 0 || AIndex >= int(FColumns.size())) return true;
+  return Read<short>(FRowBuffer.data() + FColumns[std::size_t(AIndex)].NullOffset) == -1;
+}
+
+qint64 TSFirebirdEngine::FieldInt64(int AIndex) {
+  const TSColumn& c = FColumns[std::size_t(AIndex)];
+  const char* data = Data(AIndex);
+  switch (c.Type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+      if (c.Scale >= 0) {
+        return c.Type == SQL_SHORT ? Read<short>(data) : c.Type == SQL_LONG ? Read<ISC_LONG>(data) : Read<ISC_INT64>(data);
+      }
+      return qint64(FieldDouble(AIndex));
+    case SQL_BOOLEAN: return *data != 0;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return qint64(FieldDouble(AIndex));
+    default: {
+      const QByteArray text = FieldText(AIndex).trimmed().toLatin1();
+      qint64 value = 0;
+      std::from_chars(text.constData(), text.constData() + text.size(), value);
+      return value;
+    }
+  }
+}
+
+double TSFirebirdEngine::FieldDouble(int AIndex) {
+  const TSColumn& c = FColumns[std::size_t(AIndex)];
+  const char* data = Data(AIndex);
+  const double scale = std::pow(10.0, c.Scale);
+  switch (c.Type) {
+    case SQL_SHORT: return Read<short>(data) * scale;
+    case SQL_LONG: return Read<ISC_LONG>(data) * scale;
+    case SQL_INT64: return double(Read<ISC_INT64>(data)) * scale;
+    case SQL_FLOAT: return Read<float>(data);
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return Read<double>(data);
+    case SQL_BOOLEAN: return *data != 0;
+    default: {
+      const QByteArray text = FieldText(AIndex).trimmed().toLatin1();
+      double value = 0;
+      std::from_chars(text.constData(), text.constData() + text.size(), value);
+      return value;
+    }
+  }
+}
+
+QString TSFirebirdEngine::FieldText(int AIndex) {
+  const TSColumn& c = FColumns[std::size_t(AIndex)];
+  const char* data = Data(AIndex);
+  switch (c.Type) {
+    case SQL_TEXT: return QString::fromUtf8(data, c.Length);
+    case SQL_VARYING: return QString::fromUtf8(data + 2, Read<short>(data));
+    case SQL_BLOB: {
+      // Text blobs are read whole, segment by segment.
+      ISC_QUAD id = Read<ISC_QUAD>(data);
+      isc_blob_handle blob = 0;
+      ISC_STATUS_ARRAY status;
+      if (isc_open_blob2(status, &FDB, &FTransaction, &blob, &id, 0, nullptr)) return {};
+      QByteArray bytes;
+      char segment[8192];
+      unsigned short length = 0;
+      for (;;) {
+        const ISC_STATUS rc = isc_get_segment(status, &blob, &length, sizeof segment, segment);
+        if (rc != 0 && rc != isc_segment) break;
+        bytes.append(segment, length);
+      }
+      isc_close_blob(status, &blob);
+      return QString::fromUtf8(bytes);
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+      if (c.Scale >= 0) return QString::number(FieldInt64(AIndex));
+      return QString::number(FieldDouble(AIndex), 'f', -c.Scale);
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return QString::number(FieldDouble(AIndex), 'g', 17);
+    case SQL_BOOLEAN: return *data ? u"TRUE"_s : u"FALSE"_s;
+    default: return {};
+  }
+}
+
+TDateTime TSFirebirdEngine::FieldDateTime(int AIndex) {
+  const TSColumn& c = FColumns[std::size_t(AIndex)];
+  const char* data = Data(AIndex);
+  const auto combine = [](double ADays, double ATime) { return ADays + (ADays < 0 ? -ATime : ATime); };
+  switch (c.Type) {
+    case SQL_TIMESTAMP: {
+      const auto stamp = Read<ISC_TIMESTAMP>(data);
+      return combine(stamp.timestamp_date - kDateBase, stamp.timestamp_time / kTimeUnitsPerDay);
+    }
+    case SQL_TYPE_DATE: return Read<ISC_DATE>(data) - kDateBase;
+    case SQL_TYPE_TIME: return Read<ISC_TIME>(data) / kTimeUnitsPerDay;
+    default: {
+      const QByteArray text = FieldText(AIndex).trimmed().toLatin1();
+      return IsoTextToDateTime(text.constData(), text.size());
+    }
+  }
+}

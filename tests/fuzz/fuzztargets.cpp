@@ -1,0 +1,161 @@
+// Fuzz targets: every read operation over whatever the bytes hold.
+#include "fuzz/fuzztargets.h"
+
+#include <QByteArray>
+
+#include "foundation/localestring.h"
+#include "foundation/picture.h"
+#include "foundation/style.h"
+#include "foundation/tagfileobject.h"
+#include "foundation/zipcrypt.h"
+
+namespace {
+
+template <typename TStream>
+void ReadStream(const QByteArray& ABytes, int AFieldCount) {
+  TStream stream;
+  stream.SetBytes(ABytes);
+  stream.BeginOfFile(0);
+  try {
+    const int positions = stream.SetFieldCount(AFieldCount);
+    for (int records = 0; stream.NextRecord() >= 0 && records < 10000; ++records) {
+      for (int i = 0; i < positions + 1; ++i) {
+        bool isNull = false;
+        stream.ReadBoolean(i, &isNull);
+        stream.ReadByte(i);
+        stream.ReadDouble(i);
+        stream.ReadDateTime(i);
+        stream.ReadFileTag(i);
+        stream.ReadAnsiString(i);
+        stream.ReadShortString(i);
+        stream.ReadString(i);
+        try {
+          stream.ReadInteger(i);
+          stream.ReadSmallint(i);
+          stream.ReadDate(i);
+        } catch (const TSReadError&) {
+        }
+      }
+    }
+  } catch (const TSReadError&) {
+  }
+}
+
+class TSFuzzStyle : public TSStyle {
+  TS_TAGFILE_CLASS(TSFuzzStyle, TSStyle)
+ public:
+  TSPatternObjectKind PatternObjectKind() const override { return TSPatternObjectKind::pokSheetStyle; }
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override {
+    if (AFileTag == 780) {
+      SetCode(ATagFile.NextString());
+      return true;
+    }
+    return inherited::ReadTag(ATagFile, AFileTag);
+  }
+};
+
+// Reads every record with every kind of value, and nests objects and styles by tag.
+class TSFuzzObject : public TSTagFileObject {
+  TS_TAGFILE_CLASS(TSFuzzObject, TSTagFileObject)
+ public:
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override {
+    switch (AFileTag % 8) {
+      case 0: {
+        TSFuzzObject nested;
+        return ATagFile.NextTagFileObject(nested);
+      }
+      case 1: {
+        TSFuzzStyle style;
+        return ATagFile.NextStyle(style);
+      }
+      case 2: {
+        TSPicture picture;
+        ATagFile.NextPicture(&picture);
+        return true;
+      }
+      case 3: {
+        TSLocaleString text;
+        text.ReadFromTagFile(ATagFile);
+        return true;
+      }
+      case 4:
+        ATagFile.NextSet<TSObjectState>();
+        ATagFile.NextStringList();
+        return true;
+      case 5:
+        ATagFile.NextFontParams();
+        ATagFile.NextRect();
+        ATagFile.NextSize();
+        return true;
+      default:
+        for (int i = 0; i < ATagFile.FieldCount() + 1; ++i) {
+          ATagFile.GetBoolean(i);
+          ATagFile.GetDouble(i);
+          ATagFile.GetDateTime(i);
+          ATagFile.GetString(i);
+          ATagFile.GetAnsiString(i);
+          ATagFile.GetShortString(i);
+          ATagFile.GetLongString(i);
+          ATagFile.GetStream(i);
+          ATagFile.GetFileTag(i);
+          ATagFile.GetColor(i);
+          ATagFile.IsNull(i);
+        }
+        return false;
+    }
+  }
+};
+
+void ReadTagFile(const QByteArray& AImage) {
+  for (bool useStyleCache : {false, true}) {
+    std::unique_ptr<TSTagFile> tagFile = TSTagFile::CreateTagFileFromStream(AImage, false);
+    if (!tagFile) return;
+    tagFile->Flags.Set(TSTagFileFlag::tffUseStyleCache, useStyleCache);
+    TSFuzzObject object;
+    try {
+      // Every object reading ends at its end tag or at the end of the file.
+      while (!tagFile->IsEOF()) {
+        object.ReadFromTagFile(*tagFile);
+        tagFile->Next();
+      }
+    } catch (const TSTagFileAbort&) {
+    } catch (const TSReadError&) {
+    }
+  }
+}
+
+QByteArray Bytes(const uint8_t* AData, size_t ASize) {
+  return QByteArray(reinterpret_cast<const char*>(AData), static_cast<qsizetype>(ASize));
+}
+
+}  // namespace
+
+int FuzzDataStream(const uint8_t* AData, size_t ASize) {
+  const QByteArray bytes = Bytes(AData, ASize);
+  ReadStream<TSDataStream701>(bytes, 64);
+  ReadStream<TSDataStream701>(bytes, -1);
+  ReadStream<TSDataStream700>(bytes, 64);
+  return 0;
+}
+
+int FuzzTagFile(const uint8_t* AData, size_t ASize) {
+  ReadTagFile(Bytes(AData, ASize));
+  return 0;
+}
+
+int FuzzUnpack(const uint8_t* AData, size_t ASize) {
+  // A small cap: a zip bomb must be refused, not tried.
+  SetMaxUnpackedSize(16 * 1024 * 1024);
+  const QByteArray bytes = Bytes(AData, ASize);
+  QByteArray image;
+  for (quint16 key : {TagFileKey, quint16(0)})
+    if (TSZipCrypt().UnzipStreamToStream(bytes, image, key)) ReadTagFile(image);
+  return 0;
+}
