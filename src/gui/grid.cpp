@@ -98,6 +98,7 @@ TSGrid::TSGrid(QWidget* AOwner) : QWidget(AOwner) {
 
 TSGrid::~TSGrid() {
   if (HintTimer && HintTimer->GridCell && HintTimer->GridCell->Grid() == this) HintTimer->Stop();
+  FOwnedDragObject.reset();
   FDestroying = true;
   Clear();
 }

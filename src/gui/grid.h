@@ -322,5 +322,6 @@ class TSGrid : public QWidget, public TSDragSource {
   QPainter* FCanvas = nullptr;
   QRegion FClipRegion;
   int FCursorId = 0;
+  int FWheelDelta = 0;
   bool FDestroying = false;
 };

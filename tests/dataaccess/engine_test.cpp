@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -316,6 +317,28 @@ TEST_P(EngineTest, RangeOfADateTimePeriod) {
   // A null begin is no range.
   EXPECT_FALSE(Engine->GetRangeDateTimes(u"SELECT MIN(D), MAX(D) FROM "_s + t + u" WHERE D IS NULL"_s,
                                          TSDataType::dtDateTime, {}, begin, end));
+}
+
+// Every physical connection to MySQL or MariaDB turns backslash escapes off, also the
+// fresh one of each statement when the connection is not kept.
+TEST(MariaDBEngine, EveryConnectionTurnsBackslashEscapesOff) {
+  const auto& targets = EngineTargets();
+  const auto target = std::find_if(targets.begin(), targets.end(), [](const auto& t) { return t.Name == u"MariaDB"_s; });
+  ASSERT_NE(target, targets.end());
+  ULMARO_REQUIRE_TARGET(*target);
+  for (const bool keep : {true, false}) {
+    TSDatabase database;
+    target->Configure(database);
+    database.KeepConnection = keep;
+    auto engine = target->Make(&database);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(engine->ExecSelect(u"SELECT @@SESSION.sql_mode, '\\'"_s, true)) << engine->ErrorMessage.toStdString();
+      bool isNull = false;
+      EXPECT_TRUE(engine->GetString(0, isNull).contains(u"NO_BACKSLASH_ESCAPES"_s));
+      EXPECT_EQ(engine->GetString(1, isNull), u"\\"_s);  // '\' is one backslash, not an open literal
+      engine->CloseSelect();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::ValuesIn(EngineTargets()),

@@ -1,8 +1,10 @@
 // Focus, selection, keys, pointer, editing and sizing of the grid, sent as the user
 // would with QTest, with the events the owner receives.
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -454,6 +456,29 @@ TEST_F(GridInputTest, ImageClicksAndTheOwnersOwnPressHandler) {
   Press(ItemCell(5));
   EXPECT_EQ(got.last(), "down Row 5");
   EXPECT_EQ(Grid->FocusedGridRow(), nullptr);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
+
+
+namespace ulmaro::test {
+namespace {
+
+TEST(GridKeyboard, TabLeavesAGridWithoutFocusedRows) {
+  LoadFixedFont();
+  QWidget form;
+  auto* layout = new QVBoxLayout(&form);
+  auto* grid = new TSGrid(&form);
+  auto* edit = new QLineEdit(&form);
+  layout->addWidget(grid);
+  layout->addWidget(edit);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  grid->setFocus();
+  ASSERT_TRUE(grid->hasFocus());
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_TRUE(edit->hasFocus());
 }
 
 }  // namespace
