@@ -138,6 +138,26 @@ TEST(Database, OracleOpenedTwiceRunsItsCommandsOnceEachTime) {
   }
 }
 
+// A database reached through the remote access service runs no initialisation commands;
+// that engine is not part of this build, so the open fails with the database's message.
+TEST(Database, SocketModeRunsNoInitialisationCommands) {
+  class TSSocketDatabase : public TSDatabase {
+   protected:
+    TSConnectionMode GetConnectionMode() const override { return TSConnectionMode::cmSocket; }
+    QString GetDatamartDescription() const override { return u"Vendite"_s; }
+  };
+  TSScriptedMessageUI messages;
+  TSSocketDatabase database;
+  database.DBMSKind = TSDBMSKind::dbOracle;
+  EXPECT_FALSE(database.Open());
+  EXPECT_TRUE(database.MandatoryInitCommands.isEmpty());
+  EXPECT_TRUE(database.OptionalInitCommands.isEmpty());
+  DrainDeferredMessages();
+  ASSERT_EQ(messages.Dialogs.size(), 1);
+  EXPECT_EQ(messages.Dialogs[0].Text, u"Errore in apertura database 'Vendite'"_s);
+  EXPECT_EQ(messages.StatusTexts.value(0), u"Apertura database 'Vendite'..."_s);
+}
+
 TEST(Database, TempTableNamePrefix) {
   TSDatabase database;
   for (TSDBMSKind kind : EnumValues<TSDBMSKind>()) {
