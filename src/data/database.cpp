@@ -9,6 +9,7 @@
 #include "data/databaseengine.h"
 #include "data/dbmsengine.h"
 #include "data/enginechoice.h"
+#include "foundation/helpers.h"
 #include "foundation/messages.h"
 
 using namespace Qt::StringLiterals;
@@ -23,7 +24,137 @@ qint64 TickCount() {
 }
 }  // namespace
 
-TSDatabase::TSDatabase() : FObjectNumber(++GDatabaseNumber) {}
+TS_REGISTER_TAGFILE_CLASS(TSDatabase);
+
+TSDatabase::TSDatabase() : FObjectNumber(++GDatabaseNumber) { States.Include(TSObjectState::osStructural); }
+
+void TSDatabase::Clear() {
+  inherited::Clear();
+  BDEAlias.clear();
+  ConnectionString32.clear();
+  ConnectionString64.clear();
+  DatabaseName.clear();
+  DBMSCatalogFilePath.clear();
+  DBMSDriver = TSDBMSDriver::ddADO;
+  DBMSKind = TSDBMSKind::dbAccess;
+  DBMSVersion = TSDBMSVersion::dbv100;
+  Direct = false;
+  IPPort = 0;
+  KeepConnection = true;
+  Parameters.clear();
+  Password.clear();
+  ReadDBMSCatalog = true;
+  Schemas.clear();
+  ServerName.clear();
+  TrimFixedChar = true;
+  TrimVarChar = true;
+  UseDBMSCatalogFile = false;
+  UserName.clear();
+  UseUnicode = false;
+}
+
+void TSDatabase::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendString(tagBDEAlias, BDEAlias);
+  ATagFile.AppendString(tagConnectionString32, ConnectionString32);
+  ATagFile.AppendString(tagConnectionString64, ConnectionString64);
+  ATagFile.AppendString(tagDatabaseName, DatabaseName);
+  ATagFile.AppendString(tagDBMSCatalogFilePath, DBMSCatalogFilePath);
+  ATagFile.AppendEnum(tagDBMSDriver, DBMSDriver);
+  ATagFile.AppendEnum(tagDBMSKind, DBMSKind);
+  ATagFile.AppendEnum(tagDBMSVersion, DBMSVersion);
+  ATagFile.AppendBoolean(tagDirect, Direct);
+  ATagFile.AppendInteger(tagIPPort, IPPort);
+  ATagFile.AppendStringList(tagParameters, Parameters);
+  // The DBMS password is part of the settings file, as its format has it; the
+  // program never shows or logs it.
+  ATagFile.AppendString(tagPassword, Password);
+  ATagFile.AppendBoolean(tagReadDBMSCatalog, ReadDBMSCatalog);
+  ATagFile.AppendStringList(tagSchemas, Schemas);
+  ATagFile.AppendString(tagServerName, ServerName);
+  ATagFile.AppendBoolean(tagTrimFixedChar, TrimFixedChar);
+  ATagFile.AppendBoolean(tagTrimVarChar, TrimVarChar);
+  ATagFile.AppendBoolean(tagUseDBMSCatalogFile, UseDBMSCatalogFile);
+  ATagFile.AppendString(tagUserName, UserName);
+  ATagFile.AppendBoolean(tagUseUnicode, UseUnicode);
+  ATagFile.AppendBoolean(tagKeepConnection, KeepConnection);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSDatabase::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  if (inherited::ReadTag(ATagFile, AFileTag)) return true;
+  const bool ignore = GetIsDatamartPrepared();
+  const int version = ATagFile.FileFormatVersion();
+  const auto text = [&](QString& AField) {
+    const QString value = ATagFile.NextString();
+    if (!ignore) AField = value;
+  };
+  const auto flag = [&](bool& AField) {
+    const bool value = ATagFile.NextBoolean();
+    if (!ignore) AField = value;
+  };
+  const auto list = [&](QStringList& AField) {
+    const QStringList value = ATagFile.NextStringList();
+    if (!ignore) AField = value;
+  };
+  // An unknown name keeps the default: a file of a newer program still opens.
+  const auto named = [&](auto& AField) {
+    const auto value = ATagFile.NextEnum<std::remove_reference_t<decltype(AField)>>();
+    if (!ignore && value) AField = *value;
+  };
+  switch (AFileTag) {
+    case tagBDEAlias: text(BDEAlias); return true;
+    case tagConnectionString32: {
+      QString value;
+      if (version < 4000007) {
+        value = ATagFile.NextString();
+      } else {
+        value = RemoveLineBreaks(version < 6000000 ? ATagFile.NextLongString() : ATagFile.NextString());
+      }
+      if (!ignore) ConnectionString32 = value;
+      return true;
+    }
+    case tagConnectionString64: {
+      const QString value = RemoveLineBreaks(ATagFile.NextString());
+      if (!ignore) ConnectionString64 = value;
+      return true;
+    }
+    case tagDatabaseName: text(DatabaseName); return true;
+    case tagDBMSCatalogFilePath: text(DBMSCatalogFilePath); return true;
+    case tagDBMSDriver: named(DBMSDriver); return true;
+    case tagDBMSKind: named(DBMSKind); return true;
+    case tagDBMSVersion: named(DBMSVersion); return true;
+    case tagDirect: flag(Direct); return true;
+    case tagIgnoredText: ATagFile.NextString(); return true;
+    case tagIPPort: {
+      const qint32 value = ATagFile.NextInteger();
+      if (!ignore) IPPort = quint16(value);
+      return true;
+    }
+    case tagParameters:
+      list(Parameters);
+      if (!ignore && version < 7000000) ConvertLegacyParameters();
+      return true;
+    case tagPassword: text(Password); return true;
+    case tagReadDBMSCatalog: flag(ReadDBMSCatalog); return true;
+    case tagSchemas: list(Schemas); return true;
+    case tagServerName: text(ServerName); return true;
+    case tagTrimFixedChar: flag(TrimFixedChar); return true;
+    case tagTrimVarChar: flag(TrimVarChar); return true;
+    case tagUseDBMSCatalogFile: {
+      const bool value = ATagFile.NextBoolean();
+      // Older files kept the flag on disabled databases that never read the file.
+      if (!ignore) UseDBMSCatalogFile = value && !(version < 5000002 && States.Contains(TSObjectState::osDisabled));
+      return true;
+    }
+    case tagUserName: text(UserName); return true;
+    case tagUseUnicode: flag(UseUnicode); return true;
+    case tagKeepConnection: flag(KeepConnection); return true;
+    case tagLegacy1:
+    case tagLegacy2:
+    case tagLegacy3: ATagFile.IncNextIndex(); return true;
+    default: return false;
+  }
+}
 
 TSDatabase::~TSDatabase() { Close(); }
 

@@ -9,6 +9,7 @@
 
 #include "data/dataaccessui.h"
 #include "data/dialect.h"
+#include "foundation/tagfileobject.h"
 
 // The driver layer of a database's settings.
 TS_ENUM(TSDBMSDriver,
@@ -16,12 +17,32 @@ TS_ENUM(TSDBMSDriver,
 
 class TSDatabaseEngine;
 
-class TSDatabase {
+// Persistent as the datamart's database record. Its code and name are the datamart's,
+// kept by the repository's datamart objects; this class holds the DBMS settings.
+class TSDatabase : public TSTagFileObject {
+  TS_TAGFILE_CLASS(TSDatabase, TSTagFileObject)
+
  public:
+  enum : int {
+    tagBDEAlias = 341, tagConnectionString32 = 342, tagConnectionString64 = 343, tagDatabaseName = 344,
+    tagDBMSCatalogFilePath = 345, tagDBMSDriver = 346, tagDBMSKind = 347, tagDBMSVersion = 348, tagDirect = 349,
+    tagIgnoredText = 350, tagIPPort = 351, tagParameters = 352, tagPassword = 353, tagReadDBMSCatalog = 354,
+    tagSchemas = 355, tagServerName = 356, tagTrimFixedChar = 358, tagTrimVarChar = 359,
+    tagUseDBMSCatalogFile = 360, tagUserName = 361, tagUseUnicode = 362, tagKeepConnection = 999,
+    // Older formats: one value each, skipped.
+    tagLegacy1 = 700800, tagLegacy2 = 700900, tagLegacy3 = 701000
+  };
+
   TSDatabase();
-  virtual ~TSDatabase();
+  ~TSDatabase() override;
   TSDatabase(const TSDatabase&) = delete;
   TSDatabase& operator=(const TSDatabase&) = delete;
+
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  // Back to the defaults of a new database.
+  void Clear() override;
 
   QString BDEAlias;
   QString ConnectionString32;
@@ -47,7 +68,6 @@ class TSDatabase {
   bool UseDBMSCatalogFile = false;
   QString UserName;
   bool UseUnicode = false;
-  TSObjectStates States{TSObjectState::osStructural};
 
   const QString& ConnectionString() const { return ConnectionString64; }
   void SetConnectionString(const QString& AText) { ConnectionString64 = AText; }
@@ -80,6 +100,11 @@ class TSDatabase {
   virtual QString GetDatamartDescription() const { return {}; }
   virtual TSConnectionMode GetConnectionMode() const { return TSConnectionMode::cmLan; }
   virtual bool GetIsPackaged() const { return false; }
+  // While the datamart is prepared, the settings it runs on stay as they are.
+  virtual bool GetIsDatamartPrepared() const { return false; }
+
+  void WriteTags(TSTagFile& ATagFile) const override;
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
 
   virtual bool InternalOpen();
   virtual void InternalClose();

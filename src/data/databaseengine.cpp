@@ -8,6 +8,9 @@
 #include "data/database.h"
 #include "data/dataaccessui.h"
 #include "data/dialect.h"
+#include "foundation/formatsettings.h"
+#include "foundation/perioddate.h"
+#include "foundation/product.h"
 
 TSDatabaseEngine::TSDatabaseEngine(TSDatabase* AOwner) : FDatabase(AOwner) {}
 
@@ -105,9 +108,8 @@ bool TSDatabaseEngine::GetDBMSTables(const QStringList& ASchemaList) {
   return ExecSelect(select, true);
 }
 
-bool TSDatabaseEngine::GetRangeDateTimes(const QString& ASelect, TSDataType APeriodDataType,
-                                         const std::function<bool(const QString&, TDateTime&)>& AParsePeriodDate,
-                                         TDateTime& ABeginDate, TDateTime& AEndDate) {
+bool TSDatabaseEngine::GetRangeDateTimes(const QString& ASelect, TSDataType APeriodDataType, const QString& ADataMask,
+                                         int ABeginMonth, TDateTime& ABeginDate, TDateTime& AEndDate) {
   if (!ExecSelect(ASelect, false)) return false;
   bool ok = false;
   if (!Eof) {
@@ -125,13 +127,16 @@ bool TSDatabaseEngine::GetRangeDateTimes(const QString& ASelect, TSDataType APer
           case TSDataType::dtLongVarChar: return GetAnsiString(AIndex, isNull);
           case TSDataType::dtWideChar:
           case TSDataType::dtWideVarChar: return GetString(AIndex, isNull);
-          case TSDataType::dtDouble: return FormatDBMSNumber(GetDouble(AIndex, isNull, false));
+          case TSDataType::dtDouble:
+            return QString::number(GetDouble(AIndex, isNull, false), 'g', 15).replace(
+                u'.', GetLocaleFormatSettings(Product().LocaleID()).DecimalSeparator);
           case TSDataType::dtInteger: return QString::number(GetInteger(AIndex, isNull));
           default: return {};
         }
       };
       const QString begin = text(0), end = text(1);
-      ok = AParsePeriodDate && AParsePeriodDate(begin, ABeginDate) && AParsePeriodDate(end, AEndDate);
+      ok = TryStrToPeriodDate(ABeginDate, begin, ADataMask, ABeginMonth) &&
+           TryStrToPeriodDate(AEndDate, end, ADataMask, ABeginMonth);
     }
   }
   CloseSelect();

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <thread>
@@ -79,11 +78,11 @@ class TSDatabaseEngine {
   // Runs the catalogue select of the DBMS kind and leaves it open: schema and table
   // name per row, or the table name alone where the kind's row has nothing else.
   virtual bool GetDBMSTables(const QStringList& ASchemaList);
-  // Reads the data range of a period table: column 0 the begin, column 1 the end.
-  // Text periods are parsed by AParsePeriodDate (the period's data mask and begin month).
-  bool GetRangeDateTimes(const QString& ASelect, TSDataType APeriodDataType,
-                         const std::function<bool(const QString&, TDateTime&)>& AParsePeriodDate,
-                         TDateTime& ABeginDate, TDateTime& AEndDate);
+  // Reads the data range of a period table: column 0 the begin, column 1 the end, read
+  // by the period's data type; period codes held as texts or numbers are parsed with
+  // the period's data mask and begin month.
+  bool GetRangeDateTimes(const QString& ASelect, TSDataType APeriodDataType, const QString& ADataMask,
+                         int ABeginMonth, TDateTime& ABeginDate, TDateTime& AEndDate);
 
   // ErrorMessage normalised: without one trailing full stop, never empty.
   QString GetErrorMessage();

@@ -72,6 +72,13 @@ void TSSQLiteEngine::InternalClose() {
 
 bool TSSQLiteEngine::OpenConnection() {
   if (FDB) return true;
+  for (const QString& line : Database()->Parameters) {
+    if (line.trimmed().isEmpty()) continue;
+    // The embedded engine takes no option lines.
+    NotifyEvent(9506, {line});
+    GetExceptionMessage(GetEventMessage(9506, {line}));
+    return false;
+  }
   const QByteArray path = Database()->DatabaseName.toUtf8();
   sqlite3* db = nullptr;
   // The file must exist: a mistyped name must not quietly create an empty database.

@@ -1,6 +1,8 @@
 // Captions, look-up by code and unique codes.
 #include "foundation/codeobject.h"
 
+#include <atomic>
+
 #include "foundation/textcompare.h"
 
 QString TSCaptionObject::GetCaption() const {
@@ -21,6 +23,11 @@ int CompareObjectCaptions(TSObject* AItem1, TSObject* AItem2) {
   const auto* a = dynamic_cast<TSCaptionObject*>(AItem1);
   const auto* b = dynamic_cast<TSCaptionObject*>(AItem2);
   return CompareTextAscii(a ? a->GetCaption() : QString(), b ? b->GetCaption() : QString());
+}
+
+TSCaptionObject::TSCaptionObject() {
+  static std::atomic<quint64> lastId{0};
+  FCaptionObjectId = ++lastId;
 }
 
 TSCodeObject* FindObjectByCode(const TSList* AList, const QString& ACode) {

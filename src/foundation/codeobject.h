@@ -16,6 +16,10 @@ class TSCodeObject : public TSObject {
 // A coded object that shows a caption: its description, else its code, else its class's caption.
 class TSCaptionObject : public TSCodeObject {
  public:
+  TSCaptionObject();
+  // A number that no other caption object of the run has had, so that what is kept for an
+  // object (cached script results) never reaches another one made later at its address.
+  quint64 CaptionObjectId() const { return FCaptionObjectId; }
   virtual QString GetCaption() const;
   virtual QString GetDescription() const { return {}; }
   virtual int GetImageIndex() const { return -1; }
@@ -26,6 +30,9 @@ class TSCaptionObject : public TSCodeObject {
   // script context of their sheet before a caption or title script runs, and undo it after.
   virtual void EmptyScriptStack() {}
   virtual void FillScriptStack() {}
+
+ private:
+  quint64 FCaptionObjectId;
 };
 
 // A list of TSCodeObject items, searchable by code.

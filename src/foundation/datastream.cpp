@@ -469,7 +469,8 @@ QByteArrayView TSDataStream::FieldBytes(int AIndex) const { return Field(AIndex,
 QString TSDataStream::ReadAnsiString(int AIndex, bool* AIsNull) const { return DecodeAnsi(Field(AIndex, AIsNull)); }
 
 QString TSDataStream::ReadShortString(int AIndex, bool* AIsNull) const {
-  return DecodeAnsi(Field(AIndex, AIsNull).first(std::min<qsizetype>(255, Field(AIndex, nullptr).size())));
+  const QByteArrayView field = Field(AIndex, AIsNull);
+  return DecodeAnsi(field.first(std::min<qsizetype>(255, field.size())));
 }
 
 QString TSDataStream::ReadString(int AIndex, bool* AIsNull) const { return Utf16FromBytes(Field(AIndex, AIsNull)); }

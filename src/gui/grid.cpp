@@ -29,6 +29,8 @@ class TSGridHintTimer : public QTimer {
     setInterval(500);
     GridHintWindow = new QLabel(nullptr, Qt::ToolTip);
     GridHintWindow->setWordWrap(true);
+    // Cell texts come from data: never interpret them as markup.
+    GridHintWindow->setTextFormat(Qt::PlainText);
     GridHintWindow->setMargin(2);
     connect(this, &QTimer::timeout, [] { TSGrid::HintTimerElapsed(); });
   }
@@ -96,6 +98,7 @@ TSGrid::TSGrid(QWidget* AOwner) : QWidget(AOwner) {
 
 TSGrid::~TSGrid() {
   if (HintTimer && HintTimer->GridCell && HintTimer->GridCell->Grid() == this) HintTimer->Stop();
+  FOwnedDragObject.reset();
   FDestroying = true;
   Clear();
 }
@@ -343,6 +346,18 @@ void TSGrid::InvalidateCellRect(TSGridCell* ACell) {
 void TSGrid::SetClipRegion(const QRegion& ARegion) {
   FClipRegion = ARegion;
   if (FCanvas) FCanvas->setClipRegion(ARegion);
+}
+
+void TSGrid::DrawFocusRect(const TRect& ARect) {
+  if (ARect.Width() < 2 || ARect.Height() < 2) return;
+  QPainter& canvas = *FCanvas;
+  canvas.save();
+  QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+  pen.setCosmetic(true);
+  canvas.setPen(pen);
+  canvas.setBrush(Qt::NoBrush);
+  canvas.drawRect(ARect.Left, ARect.Top, ARect.Width() - 1, ARect.Height() - 1);
+  canvas.restore();
 }
 
 void TSGrid::paintEvent(QPaintEvent* AEvent) {

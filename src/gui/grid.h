@@ -160,6 +160,8 @@ class TSGrid : public QWidget, public TSDragSource {
   QPainter& Canvas() const { return *FCanvas; }
   const QRegion& ClipRegion() const { return FClipRegion; }
   void SetClipRegion(const QRegion& ARegion);
+  // A dotted focus frame just inside ARect, in the window-text colour.
+  void DrawFocusRect(const TRect& ARect);
 
   // Drag and drop, driven by the platform's drag events (and directly by tests).
   TSGridDragObject* StartCellDrag();
@@ -320,5 +322,6 @@ class TSGrid : public QWidget, public TSDragSource {
   QPainter* FCanvas = nullptr;
   QRegion FClipRegion;
   int FCursorId = 0;
+  int FWheelDelta = 0;
   bool FDestroying = false;
 };

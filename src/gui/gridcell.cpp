@@ -6,11 +6,11 @@
 #include <QPolygon>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionFocusRect>
 
 #include <cmath>
 
 #include "foundation/color.h"
+#include "gui/glyphcache.h"
 #include "gui/grid.h"
 #include "gui/imagelist.h"
 
@@ -89,7 +89,7 @@ void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
     int x = r.Left;
     if (AFlags & tfCenter) x = r.Left + (r.Width() - w) / 2;
     else if (AFlags & tfRight) x = r.Right - w;
-    APainter.drawText(x, y + fm.ascent(), line);
+    if (!DrawAsciiText(APainter, AFont, x, y + fm.ascent(), line)) APainter.drawText(x, y + fm.ascent(), line);
     y += AFont.FontHeight();
   }
   APainter.restore();
@@ -201,10 +201,7 @@ void TSGridCell::PaintCell(bool ASelected) {
   if (SortOrder != TSSortOrder::soNone) PaintSortArrow();
   if (States.Contains(TSGridCellState::gcsDragging)) PaintDraggingVeil();
   if (States.Contains(TSGridCellState::gcsContext) && FGrid->ShowContextFocus()) {
-    QStyleOptionFocusRect option;
-    option.initFrom(FGrid);
-    option.rect = FPaintRect.Inflated(-1, -1).ToQRect();
-    FGrid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &Canvas(), FGrid);
+    FGrid->DrawFocusRect(FPaintRect.Inflated(-1, -1));
   }
 }
 
@@ -424,19 +421,27 @@ void TSNumericTextGridCell::PaintContent(bool ASelected) {
   if (Text().isEmpty() || !painter) return;
   const TSGridFont& font = *painter->GridFont;
   QPainter& canvas = Canvas();
-  canvas.save();
-  canvas.setClipRect(FContentRect.ToQRect(), Qt::IntersectClip);
-  canvas.setFont(font.Font);
-  canvas.setPen(TextColor(ASelected));
-  const QFontMetrics fm(font.Font);
-  const int w = fm.horizontalAdvance(FPaintText);
+  // Grids paint thousands of numbers: the width is known from the extent, and only a
+  // text wider than its content needs a clip.
+  const int margins = font.DrawTextParams.LeftMargin + font.DrawTextParams.RightMargin;
+  const int w = FPaintText == Text() ? TextExtent() - margins
+                                     : static_cast<int>(FPaintText.size()) * font.EllipsisTextExtent;
   int x = FContentRect.Left + font.DrawTextParams.LeftMargin;
   if (FHorizontalAlignment == TSHorizontalAlignment::haCenter)
     x = (FContentRect.Left + FContentRect.Right) / 2 - w / 2;
   else if (FHorizontalAlignment == TSHorizontalAlignment::haRight)
     x = FContentRect.Right - font.DrawTextParams.RightMargin - w;
-  canvas.drawText(x, FContentRect.Top + fm.ascent(), FPaintText);
-  canvas.restore();
+  const bool clip = x < FContentRect.Left || x + w > FContentRect.Right;
+  if (clip) {
+    canvas.save();
+    canvas.setClipRect(FContentRect.ToQRect(), Qt::IntersectClip);
+  }
+  if (canvas.font() != font.Font) canvas.setFont(font.Font);
+  const QColor color = TextColor(ASelected);
+  if (canvas.pen().color() != color || canvas.pen().style() != Qt::SolidLine) canvas.setPen(color);
+  const int baseline = FContentRect.Top + QFontMetrics(font.Font).ascent();
+  if (!DrawAsciiText(canvas, font, x, baseline, FPaintText)) canvas.drawText(x, baseline, FPaintText);
+  if (clip) canvas.restore();
 }
 
 // ------------------------------------------------------------------------- alpha texts

@@ -47,7 +47,12 @@ void TSGrid::KeyDown(int AKey, Qt::KeyboardModifiers AShift) {
     TSGrid* Grid;
     ~Finally() { Grid->States -= {TSGridState::gsCtrlDown, TSGridState::gsShiftDown}; }
   } finally{this};
-  if (!hasFocus() || !FFocusedGridRowSet) return;
+  if (!hasFocus() || !FFocusedGridRowSet) {
+    // With no row set to move to, Tab must still lead out of the grid.
+    if (hasFocus() && (AKey == Qt::Key_Tab || AKey == Qt::Key_Backtab))
+      QWidget::focusNextPrevChild(AKey == Qt::Key_Tab);
+    return;
+  }
   const bool ctrl = AShift.testFlag(Qt::ControlModifier);
   const bool shift = AShift.testFlag(Qt::ShiftModifier);
   if (ctrl && AKey == Qt::Key_Space) States.Include(TSGridState::gsCtrlDown);
@@ -244,7 +249,10 @@ void TSGrid::mouseDoubleClickEvent(QMouseEvent* AEvent) {
 }
 
 void TSGrid::wheelEvent(QWheelEvent* AEvent) {
-  const int steps = AEvent->angleDelta().y() / 120;
+  // Fine-grained wheels and touchpads send parts of a step: they add up to whole steps.
+  FWheelDelta += AEvent->angleDelta().y();
+  const int steps = FWheelDelta / 120;
+  FWheelDelta -= steps * 120;
   AEvent->setAccepted(MouseWheel(steps, AEvent->modifiers()));
 }
 

@@ -3,7 +3,6 @@
 
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -353,11 +352,7 @@ void TSGridRow::Paint() {
     TRect r = FPaintRect;
     r.Top -= offset;
     r = r.Inflated(-shrink, -shrink);
-    QStyleOptionFocusRect option;
-    option.initFrom(grid);
-    option.rect = r.ToQRect();
-    option.backgroundColor = ColorToQColor(grid->Color());
-    grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &canvas, grid);
+    grid->DrawFocusRect(r);
   }
 }
 
@@ -440,8 +435,11 @@ void TSGridSector::IncludeCellRects(const TRect& APaintRect, const TRect& AVisib
 }
 
 void TSGridSector::CalcFillerRects() {
+  FFillerRects.clear();
+  // The common case, one cell over the whole sector, needs no region arithmetic.
+  for (auto& cell : GridCells)
+    if (cell->VisibleRect().Intersected(FVisibleRect) == FVisibleRect) return;
   QRegion region(FVisibleRect.ToQRect());
   for (auto& cell : GridCells) region -= cell->VisibleRect().ToQRect();
-  FFillerRects.clear();
   for (const QRect& r : region) FFillerRects.push_back(TRect::FromQRect(r));
 }

@@ -10,6 +10,7 @@
 #include "data/enginechoice.h"
 #include "data/odbcengine.h"
 #include "enginetargets.h"
+#include "foundation/tagfile.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -137,6 +138,26 @@ TEST(Database, OracleOpenedTwiceRunsItsCommandsOnceEachTime) {
   }
 }
 
+// A database reached through the remote access service runs no initialisation commands;
+// that engine is not part of this build, so the open fails with the database's message.
+TEST(Database, SocketModeRunsNoInitialisationCommands) {
+  class TSSocketDatabase : public TSDatabase {
+   protected:
+    TSConnectionMode GetConnectionMode() const override { return TSConnectionMode::cmSocket; }
+    QString GetDatamartDescription() const override { return u"Vendite"_s; }
+  };
+  TSScriptedMessageUI messages;
+  TSSocketDatabase database;
+  database.DBMSKind = TSDBMSKind::dbOracle;
+  EXPECT_FALSE(database.Open());
+  EXPECT_TRUE(database.MandatoryInitCommands.isEmpty());
+  EXPECT_TRUE(database.OptionalInitCommands.isEmpty());
+  DrainDeferredMessages();
+  ASSERT_EQ(messages.Dialogs.size(), 1);
+  EXPECT_EQ(messages.Dialogs[0].Text, u"Errore in apertura database 'Vendite'"_s);
+  EXPECT_EQ(messages.StatusTexts.value(0), u"Apertura database 'Vendite'..."_s);
+}
+
 TEST(Database, TempTableNamePrefix) {
   TSDatabase database;
   for (TSDBMSKind kind : EnumValues<TSDBMSKind>()) {
@@ -207,6 +228,82 @@ TEST(Database, OptionLinesTheDriverRefuses) {
   DrainDeferredMessages();
   ASSERT_FALSE(messages.Dialogs.isEmpty());
   EXPECT_EQ(messages.Dialogs[0].Text, u"Parametro database 'no_such_option=1' non corretto."_s);
+}
+
+}  // namespace
+
+namespace {
+
+TSDatabase& Filled(TSDatabase& ADatabase) {
+  ADatabase.BDEAlias = u"alias"_s;
+  ADatabase.ConnectionString64 = u"Driver={PostgreSQL Unicode};Server=h"_s;
+  ADatabase.DatabaseName = u"dw"_s;
+  ADatabase.DBMSCatalogFilePath = u"/srv/catalog.dat"_s;
+  ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
+  ADatabase.DBMSKind = TSDBMSKind::dbSQLite;
+  ADatabase.DBMSVersion = TSDBMSVersion::dbv200;
+  ADatabase.Direct = true;
+  ADatabase.IPPort = 65535;
+  ADatabase.KeepConnection = false;
+  ADatabase.Parameters = {u"sslmode=require"_s};
+  ADatabase.Password = u"pw"_s;
+  ADatabase.ReadDBMSCatalog = false;
+  ADatabase.Schemas = {u"public"_s, u"sales"_s};
+  ADatabase.ServerName = u"srv"_s;
+  ADatabase.TrimFixedChar = false;
+  ADatabase.TrimVarChar = false;
+  ADatabase.UseDBMSCatalogFile = true;
+  ADatabase.UserName = u"u"_s;
+  ADatabase.UseUnicode = true;
+  return ADatabase;
+}
+
+TEST(DatabaseFile, RoundTrip) {
+  TSDatabase written;
+  Filled(written);
+  QByteArray image;
+  ASSERT_TRUE(written.SaveToStream(image));
+  TSDatabase read;
+  ASSERT_TRUE(read.LoadFromStream(image));
+  EXPECT_TRUE(read.IsEqual(&written));
+  EXPECT_EQ(read.DBMSKind, TSDBMSKind::dbSQLite);  // the added kind travels by name
+  EXPECT_EQ(read.IPPort, 65535);
+  EXPECT_EQ(read.Schemas, written.Schemas);
+  EXPECT_FALSE(read.KeepConnection);
+  // Read into a used object, a file of defaults gives the defaults.
+  TSDatabase defaults;
+  ASSERT_TRUE(defaults.SaveToStream(image));
+  ASSERT_TRUE(read.LoadFromStream(image));
+  EXPECT_TRUE(read.IsEqual(&defaults));
+  EXPECT_EQ(read.DBMSKind, TSDBMSKind::dbAccess);
+}
+
+TEST(DatabaseFile, OlderFiles) {
+  TSTagFile701 w;
+  w.AppendString(TSDatabase::tagDatabaseName, u"srv:1521:orcl");
+  w.AppendFileTag(TSDatabase::tagLegacy2);
+  w.AddInteger(5);
+  w.AppendStringList(TSDatabase::tagParameters, {u"NET=True"_s, u"HOME=C:\\X"_s});
+  w.AppendString(TSDatabase::tagConnectionString64, u"Driver={x};\r\nServer=y");
+  w.AppendString(TSDatabase::tagIgnoredText, u"ignored");
+  w.AppendFileTag(TSDatabase::tagDBMSKind);
+  w.AddAnsiString(u"dbNoSuchKind");
+  w.AppendBoolean(TSDatabase::tagUseDBMSCatalogFile, true);
+  w.AppendFileTag(EndFileTag);
+  auto r = TSTagFile::CreateTagFileFromStream(w.Image(), false);
+  ASSERT_TRUE(r);
+  r->SetFileFormatVersion(5000001);
+  TSDatabase database;
+  database.States.Include(TSObjectState::osDisabled);
+  ASSERT_TRUE(database.ReadFromTagFile(*r));
+  EXPECT_TRUE(database.Direct);
+  EXPECT_EQ(database.ServerName, u"srv"_s);
+  EXPECT_EQ(database.IPPort, 1521);
+  EXPECT_EQ(database.DatabaseName, u"orcl"_s);
+  EXPECT_EQ(database.Parameters, QStringList{u"HomeName=C:\\X"_s});
+  EXPECT_EQ(database.ConnectionString64, u"Driver={x}; Server=y"_s);
+  EXPECT_EQ(database.DBMSKind, TSDBMSKind::dbAccess);  // an unknown kind keeps the default
+  EXPECT_FALSE(database.UseDBMSCatalogFile);          // disabled in a file before 5000002
 }
 
 }  // namespace

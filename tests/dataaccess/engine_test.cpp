@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -308,14 +309,59 @@ TEST_P(EngineTest, RangeOfADateTimePeriod) {
   ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" VALUES ("_s + FormatDBMSDateTime(Kind, EncodeDate(2020, 1, 1)) + u')'));
   ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" VALUES ("_s + FormatDBMSDateTime(Kind, EncodeDate(2023, 6, 30)) + u')'));
   TDateTime begin = 0, end = 0;
-  ASSERT_TRUE(Engine->GetRangeDateTimes(u"SELECT MIN(D), MAX(D) FROM "_s + t, TSDataType::dtDateTime, {}, begin, end))
+  ASSERT_TRUE(Engine->GetRangeDateTimes(u"SELECT MIN(D), MAX(D) FROM "_s + t, TSDataType::dtDateTime, {}, 1, begin, end))
       << Engine->ErrorMessage.toStdString();
   EXPECT_EQ(begin, EncodeDate(2020, 1, 1));
   EXPECT_EQ(end, EncodeDate(2023, 6, 30));
   EXPECT_TRUE(Engine->Eof);
   // A null begin is no range.
   EXPECT_FALSE(Engine->GetRangeDateTimes(u"SELECT MIN(D), MAX(D) FROM "_s + t + u" WHERE D IS NULL"_s,
-                                         TSDataType::dtDateTime, {}, begin, end));
+                                         TSDataType::dtDateTime, {}, 1, begin, end));
+}
+
+// Every physical connection to MySQL or MariaDB turns backslash escapes off, also the
+// fresh one of each statement when the connection is not kept.
+TEST(MariaDBEngine, EveryConnectionTurnsBackslashEscapesOff) {
+  const auto& targets = EngineTargets();
+  const auto target = std::find_if(targets.begin(), targets.end(), [](const auto& t) { return t.Name == u"MariaDB"_s; });
+  ASSERT_NE(target, targets.end());
+  ULMARO_REQUIRE_TARGET(*target);
+  for (const bool keep : {true, false}) {
+    TSDatabase database;
+    target->Configure(database);
+    database.KeepConnection = keep;
+    auto engine = target->Make(&database);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(engine->ExecSelect(u"SELECT @@SESSION.sql_mode, '\\'"_s, true)) << engine->ErrorMessage.toStdString();
+      bool isNull = false;
+      EXPECT_TRUE(engine->GetString(0, isNull).contains(u"NO_BACKSLASH_ESCAPES"_s));
+      EXPECT_EQ(engine->GetString(1, isNull), u"\\"_s);  // '\' is one backslash, not an open literal
+      engine->CloseSelect();
+    }
+  }
+}
+
+// Without a kept connection each select runs on a connection of its own, closed after it.
+TEST(PostgreSQLEngine, ConnectionPerStatementWhenNotKept) {
+  const auto& targets = EngineTargets();
+  const auto target = std::find_if(targets.begin(), targets.end(), [](const auto& t) { return t.Name == u"PostgreSQL"_s; });
+  ASSERT_NE(target, targets.end());
+  ULMARO_REQUIRE_TARGET(*target);
+  for (const bool keep : {true, false}) {
+    TSDatabase database;
+    target->Configure(database);
+    database.KeepConnection = keep;
+    auto engine = target->Make(&database);
+    QList<int> backends;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(engine->ExecSelect(u"SELECT pg_backend_pid()"_s, true));
+      bool isNull = false;
+      backends << engine->GetInteger(0, isNull);
+      engine->NextRecord();
+      EXPECT_TRUE(engine->Eof);
+    }
+    EXPECT_EQ(backends[0] == backends[1], keep);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::ValuesIn(EngineTargets()),

@@ -1,8 +1,10 @@
 // Focus, selection, keys, pointer, editing and sizing of the grid, sent as the user
 // would with QTest, with the events the owner receives.
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -408,6 +410,7 @@ TEST_F(GridInputTest, HintsShowCutTextsOnly) {
   ASSERT_NE(TSGrid::HintWindow(), nullptr);
   EXPECT_TRUE(TSGrid::HintWindow()->isVisible());
   EXPECT_EQ(TSGrid::HintWindow()->text(), cell->Text());
+  EXPECT_EQ(TSGrid::HintWindow()->textFormat(), Qt::PlainText);  // data is never markup
   // Moving to another cell stops the hint; a text that fits shows none.
   QTest::mouseMove(Grid.get(), Center(ItemCell(3)->PaintRect()));
   EXPECT_FALSE(TSGrid::HintWindow()->isVisible());
@@ -416,6 +419,66 @@ TEST_F(GridInputTest, HintsShowCutTextsOnly) {
   // A rebuild forgets the pending hint.
   Build();
   EXPECT_EQ(TSGrid::HintGridCell(), nullptr);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
+
+namespace ulmaro::test {
+namespace {
+
+TEST_F(GridInputTest, ImageClicksAndTheOwnersOwnPressHandler) {
+  TSImageList images(16);
+  Grid->SetVirtualImageList(&images);
+  QStringList got;
+  // An image-text cell with a clickable image, built the way the owner builds a page.
+  Grid->BeginUpdate();
+  TSGridRow* row = BodyRow(3);
+  TSGridSector* sector = row->GridSectors[1].get();
+  sector->GridCells.clear();
+  auto* cell = TSGridCell::Create<TSImageTextGridCell>(sector, -1, -1, 0, 0);
+  cell->AddImage(0, false, TSImageTextGridCell::ExternalLinkImageTag, QStringLiteral("https://example.org"));
+  cell->SetText(QStringLiteral("Linked"));
+  row->SetHeight(-1);
+  Grid->GridStripUpdated();
+  Grid->CalculatePaintRects();
+  Grid->EndUpdate();
+  Grid->OnCellImageClick = [&](TSGridCell* c, int tag) { got << QStringLiteral("image %1 %2").arg(Name(c)).arg(tag); };
+  const QPoint onImage = Center(cell->GridCellImages()[0].PaintRect);
+  Hover(onImage);
+  EXPECT_EQ(Grid->HotImageGridCell(), cell);
+  EXPECT_EQ(Grid->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(Grid.get(), Qt::LeftButton, {}, onImage);
+  EXPECT_EQ(got, (QStringList{"image Linked 3"}));
+  EXPECT_EQ(Grid->FocusedGridRow(), nullptr);
+  // An owner's press handler replaces the grid's own handling of cell presses.
+  Grid->OnCellMouseDown = [&](TSGridCell* c, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { got << "down " + Name(c); };
+  Press(ItemCell(5));
+  EXPECT_EQ(got.last(), "down Row 5");
+  EXPECT_EQ(Grid->FocusedGridRow(), nullptr);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
+
+
+namespace ulmaro::test {
+namespace {
+
+TEST(GridKeyboard, TabLeavesAGridWithoutFocusedRows) {
+  LoadFixedFont();
+  QWidget form;
+  auto* layout = new QVBoxLayout(&form);
+  auto* grid = new TSGrid(&form);
+  auto* edit = new QLineEdit(&form);
+  layout->addWidget(grid);
+  layout->addWidget(edit);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  grid->setFocus();
+  ASSERT_TRUE(grid->hasFocus());
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_TRUE(edit->hasFocus());
 }
 
 }  // namespace

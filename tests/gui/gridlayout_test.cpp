@@ -175,3 +175,36 @@ TEST_F(GridTest, SeparatorBandsLeadToTheCellBeforeThem) {
 
 }  // namespace
 }  // namespace ulmaro::test
+
+namespace ulmaro::test {
+namespace {
+
+TEST_F(GridTest, LockingNestsNeverGoesBelowZeroAndSilencesFocusEvents) {
+  const TSSampleGrid s = Build();
+  QStringList got;
+  Grid->OnFocusedRowChanged = [&](TSGridRow*) { got << "focus"; };
+  Grid->OnRowSetEnter = [&](TSGridRowSet*) { got << "enter"; };
+  Grid->EndUpdate();
+  EXPECT_FALSE(Grid->Locked());
+  Grid->BeginUpdate();
+  Grid->BeginUpdate();
+  Grid->EndUpdate();
+  EXPECT_TRUE(Grid->Locked());
+  Grid->SetFocusedGridRow(s.Body->Row(1));
+  EXPECT_EQ(Grid->FocusedGridRow(), s.Body->Row(1));
+  EXPECT_TRUE(got.isEmpty());
+  Grid->EndUpdate();
+  Grid->SetFocusedGridRow(s.Body->Row(2));
+  EXPECT_EQ(got, (QStringList{"focus"}));
+  // Clear forgets every item but keeps the row index the owner is to focus next.
+  Grid->SetContextGridCell(s.Body->Row(2)->GridSectors[1]->Cell(0));
+  Grid->Clear();
+  EXPECT_EQ(Grid->FocusedGridRow(), nullptr);
+  EXPECT_EQ(Grid->FocusedGridRowSet(), nullptr);
+  EXPECT_EQ(Grid->ContextGridCell(), nullptr);
+  EXPECT_EQ(Grid->FocusedRowIndex(), 2);
+  EXPECT_TRUE(Grid->GridStrip->Children.empty());
+}
+
+}  // namespace
+}  // namespace ulmaro::test

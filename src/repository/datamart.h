@@ -1,0 +1,64 @@
+// TSDatamart: one subject area of a data warehouse, with its localizations, the register of
+// its objects' localized texts, its system objects, and references to its objects in files.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "repository/localization.h"
+#include "repository/localizedobject.h"
+
+class TSPresentation;
+class TSRepositoryList;
+
+inline constexpr int DefaultLocalizationFileTag = 367;
+inline constexpr int LocalizationFileTag = 560;
+// The reference to no object: a number that stands for no kind.
+inline constexpr int NullObjectRefFileTag = 22;
+
+// The code of each system object.
+QString GetSystemObjectCode(TSSystemObjectKind AKind);
+
+class TSDatamart : public TSGuideObject {
+  TS_TAGFILE_CLASS(TSDatamart, TSGuideObject)
+
+ public:
+  explicit TSDatamart(TSObject* AOwner = nullptr);
+  ~TSDatamart() override;
+
+  // Not owning, absent in a single-language datamart: the localized texts of its objects.
+  std::shared_ptr<TSList> LocaleStrings = std::make_shared<TSList>(false);
+  std::unique_ptr<TSPresentation> Presentation;
+  // Not owned: the system object of each kind, once acquired.
+  std::array<TSRepositoryObject*, EnumCount<TSSystemObjectKind>()> SystemObjects{};
+
+  TSLocalization* GetActiveLocalization() const { return FActiveLocalization; }
+  // The localization, or the default one for none.
+  void SetActiveLocalization(TSLocalization* ALocalization);
+  TSLocalization* GetDefaultLocalization() const { return FDefaultLocalization; }
+  void SetDefaultLocalization(TSLocalization* ALocalization);
+  // The localization of a locale, made in the presentation when missing.
+  TSLocalization* AcquireLocalization(quint32 ALocaleId);
+
+  TSDatamart* GetDatamart() const override { return const_cast<TSDatamart*>(this); }
+  int GetImageIndex() const override { return States.Contains(TSObjectState::osOpened) ? 16 : 15; }
+  TSRepositoryObject* GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) override;
+  TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokDatamart; }
+  bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
+  void WritePropertiesToFile(TSTagFile& ATagFile) const override;
+
+  // ---- references to datamart objects in files: the kind's file tag and the code
+  void WriteDatamartObjectToFile(TSTagFile& ATagFile, const TSRepositoryObject* ADatamartObject) const;
+  // Resolves the reference in the list of its kind (ReadObjectRef); nullptr for the null
+  // reference, an unknown kind or a missing object.
+  TSRepositoryObject* ReadDatamartObjectFromFile(TSTagFile& ATagFile, TSTagFileObject* ATagFileObject);
+  // The list that references of a kind resolve in; nullptr for kinds that are never referred to.
+  virtual TSRepositoryList* GetDatamartObjectList(TSRepositoryObjectKind AKind);
+
+ private:
+  TSLocalization* FActiveLocalization = nullptr;
+  TSLocalization* FDefaultLocalization = nullptr;
+};
+
+// The factory's creation of a datamart for a data warehouse.
+TSRepositoryObject* CreateDatamart(TSRepositoryObject* AOwner);

@@ -1,0 +1,154 @@
+// The datawarehouse connection: its mode text, the choice of mode, folders and its file.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "data/connection.h"
+#include "data/dataaccessui.h"
+#include "foundation/tagfile.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// Ctrl held or not, and the answer of the mode question.
+class TSModeUI : public TSDataAccessUI {
+ public:
+  TSModeUI() { SetDataAccessUI(this); }
+  ~TSModeUI() override { SetDataAccessUI(nullptr); }
+  bool IsBreakKeyPressed() override { return false; }
+  bool IsCtrlKeyPressed() override { return CtrlHeld; }
+  bool InputConnectionMode(TSConnectionMode& AMode) override {
+    ++Questions;
+    if (!Answer) return false;
+    AMode = *Answer;
+    return true;
+  }
+  bool CtrlHeld = false;
+  std::optional<TSConnectionMode> Answer;
+  int Questions = 0;
+};
+
+TEST(Connection, ModeParams) {
+  TSConnection c;
+  c.SetConnectionModeParams(u"10"_s);
+  EXPECT_TRUE(c.ConnectionModes.Contains(TSConnectionMode::cmLan));
+  EXPECT_FALSE(c.ConnectionModes.Contains(TSConnectionMode::cmSocket));
+  EXPECT_FALSE(c.ForceConnectionModeInput);
+  EXPECT_EQ(c.ConnectionModeParams(), u"100"_s);
+  c.SetConnectionModeParams(u"011"_s);
+  EXPECT_FALSE(c.ConnectionModes.Contains(TSConnectionMode::cmLan));
+  EXPECT_TRUE(c.ConnectionModes.Contains(TSConnectionMode::cmSocket));
+  EXPECT_TRUE(c.ForceConnectionModeInput);
+  EXPECT_EQ(c.ConnectionModeParams(), u"011"_s);
+  c.SetConnectionModeParams(u"1x1"_s);
+  EXPECT_TRUE(c.ConnectionModes.Contains(TSConnectionMode::cmLan));
+  EXPECT_FALSE(c.ConnectionModes.Contains(TSConnectionMode::cmSocket));
+  EXPECT_TRUE(c.ForceConnectionModeInput);
+  EXPECT_EQ(c.ConnectionModeParams(), u"101"_s);
+}
+
+TEST(Connection, LanWinsWhenTheHomeFolderExists) {
+  QTemporaryDir home;
+  TSModeUI ui;
+  TSConnection c;
+  c.HomePath = home.path();
+  c.SetConnectionModeParams(u"110"_s);
+  ASSERT_TRUE(c.Open());
+  EXPECT_EQ(c.ConnectionMode(), TSConnectionMode::cmLan);
+  EXPECT_EQ(ui.Questions, 0);
+  EXPECT_EQ(c.DatamartsPath(), home.path() + u"/System/Datamarts"_s);
+  EXPECT_EQ(c.DataPath(), home.path() + u"/Data"_s);
+}
+
+TEST(Connection, SocketModeIsTheFallback) {
+  TSScriptedMessageUI messages;
+  TSConnection c;
+  c.Name = u"Vendite"_s;
+  c.HomePath = u"/nonexistent/ulmaro/home"_s;
+  c.SetConnectionModeParams(u"110"_s);
+  // The remote access client is not part of this build: socket mode cannot connect.
+  EXPECT_FALSE(c.Open());
+  EXPECT_EQ(c.ConnectionMode(), TSConnectionMode::cmSocket);
+  DrainDeferredMessages();
+  ASSERT_EQ(messages.Dialogs.size(), 1);
+  EXPECT_EQ(messages.Dialogs[0].Text, u"Impossibile aprire la connessione con 'Vendite'."_s);
+}
+
+TEST(Connection, CtrlAsksForTheMode) {
+  QTemporaryDir home;
+  TSScriptedMessageUI messages;
+  TSModeUI ui;
+  TSConnection c;
+  c.HomePath = home.path();
+  c.SetConnectionModeParams(u"110"_s);
+  ui.CtrlHeld = true;
+  ui.Answer = TSConnectionMode::cmLan;
+  ASSERT_TRUE(c.Open());
+  EXPECT_EQ(ui.Questions, 1);
+  c.Close();
+  // A cancelled question fails silently.
+  ui.Answer.reset();
+  EXPECT_FALSE(c.Open());
+  DrainDeferredMessages();
+  EXPECT_TRUE(messages.Dialogs.isEmpty());
+  // LAN only: no question, whatever the keys.
+  c.SetConnectionModeParams(u"101"_s);
+  ASSERT_TRUE(c.Open());
+  EXPECT_EQ(ui.Questions, 2);
+}
+
+TEST(Connection, UserPathsNeedLanMode) {
+  TSConnection c;
+  c.HomePath = u"/srv/dw"_s;
+  c.SetConnectionModeParams(u"100"_s);
+  EXPECT_EQ(c.GetUserFolderPath(u"Anna"_s), u"/srv/dw/Public/Anna"_s);
+  EXPECT_TRUE(c.GetUserFilePath(u"Anna"_s, u"SALES"_s, TSProductFileKind::pfkDatamartPrefs)
+                  .startsWith(u"/srv/dw/Public/Anna/SALES."_s));
+  c.SetConnectionModeParams(u"010"_s);
+  EXPECT_EQ(c.GetUserFolderPath(u"Anna"_s), QString());
+  c.SetFileName(u"dw.conn"_s);
+  c.UseFileName = true;
+  EXPECT_EQ(c.GetCaption(), u"dw"_s);
+}
+
+TEST(ConnectionFile, RoundTripAndTheDefaultConnection) {
+  TSConnection written;
+  written.DefaultLanguageLocaleId = 2057;
+  written.HomePath = u"/srv/dw"_s;
+  written.IPAddress = u"10.0.0.5"_s;
+  written.IPPort = 60000;
+  written.SetConnectionModeParams(u"111"_s);
+  written.UseFileName = true;
+  written.Password = u"never-written"_s;
+  QByteArray image;
+  ASSERT_TRUE(written.SaveToStream(image));
+  EXPECT_FALSE(image.contains("never-written"));
+  TSConnection read;
+  ASSERT_TRUE(read.LoadFromStream(image));
+  EXPECT_TRUE(read.IsEqual(&written));
+  EXPECT_EQ(read.IPPort, 60000);
+  EXPECT_EQ(read.ConnectionModeParams(), u"111"_s);
+  EXPECT_EQ(read.HomePath, u"/srv/dw"_s);
+  EXPECT_TRUE(read.Password.isEmpty());
+
+  // The default connection writes no home path.
+  written.Options.Include(TSConnectionOption::coDefault);
+  TSTagFile701 file;
+  written.WriteToTagFile(file);
+  auto reader = TSTagFile::CreateTagFileFromStream(file.Image(), false);
+  ASSERT_TRUE(reader);
+  bool homePath = false;
+  int records = 0;
+  while (!reader->IsEOF()) {
+    homePath = homePath || reader->NextFileTag() == TSConnection::tagHomePath;
+    ++records;
+    reader->Next();
+  }
+  EXPECT_GT(records, 4);
+  EXPECT_FALSE(homePath);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Fuzz target of the product-file reader.
+#include "fuzz/repositorytargets.h"
+
+#include <QByteArray>
+
+#include "foundation/messages.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+
+int FuzzProductFile(const uint8_t* AData, size_t ASize) {
+  const QByteArray bytes(reinterpret_cast<const char*>(AData), static_cast<qsizetype>(ASize));
+  int version = 0;
+  for (const TSProductFileKind kind : {TSProductFileKind::pfkConfiguration, TSProductFileKind::pfkConnection}) {
+    TSDatawarehouse datawarehouse;
+    datawarehouse.LoadFromDataStream(kind, version, bytes);
+  }
+  TSDatamart datamart;
+  datamart.LoadFromDataStream(TSProductFileKind::pfkDictionary, version, bytes);
+  // The header's messages would otherwise pile up for an idle turn that never comes.
+  DrainDeferredMessages();
+  return 0;
+}
