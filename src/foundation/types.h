@@ -111,6 +111,27 @@ TS_ENUM(TSDisplayKind,
         dkSystem)
 using TSDisplayKinds = TSSet<TSDisplayKind>;
 
+// The class family of a display (value column) of a sheet.
+TS_ENUM(TSDisplayType,
+        dtNone, dtCompare, dtCounter, dtValue, dtStat, dtSystem)
+
+// The interval of a query a value belongs to.
+TS_ENUM(TSIntervalKind,
+        ikRequest, ikWeek, ik10Days, ik15Days, ikMonth, ik2Months, ik3Months, ik4Months, ik6Months, ik12Months,
+        ikTotal)
+
+// The kinds of report printed from a query.
+TS_ENUM(TSReportKind,
+        rkResponseSheet, rkChart, rkListSheet)
+
+// The period display tags of expressions.
+TS_ENUM(TSPeriodDisplayKind,
+        pdkDays, pdkMonths, pdkWeeks, pdkYears)
+
+// The kind of a unit of measurement.
+TS_ENUM(TSUnitOfMeasurementKind,
+        umkDays, umkGeneric, umkHours, umkHundredthsOfAnHour, umkMinutes, umkSeconds, umkWeeks)
+
 // The purpose of a tree control.
 TS_ENUM(TSVirtualTreeKind,
         vtkEntities, vtkLevels, vtkQuantities, vtkBookmarks, vtkChecks, vtkColumns, vtkGeneric,

@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "foundation/zipcrypt.h"
 #include "support/testenv.h"
 
@@ -138,19 +142,47 @@ TEST(ZipCrypt, KeyZeroWritesAnOrdinaryZipThatOutsideToolsAccept) {
   EXPECT_FALSE(QFile::exists(dir.filePath("other.zip")));
 }
 
+// Lowers the file-size limit of the process for its lifetime, so that writes fail even
+// for root; the signal that such writes raise is ignored meanwhile.
+class TSFileSizeLimit {
+ public:
+  explicit TSFileSizeLimit(rlim_t ABytes) {
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FOld;
+    limit.rlim_cur = ABytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TSFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldHandler);
+  }
+
+ private:
+  rlimit FOld;
+  void (*FOldHandler)(int);
+};
+
 TEST(ZipCrypt, FailedSaveKeepsTheOldFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("kept.zip");
   WriteFile(path, "old content");
   TSZipCrypt zip;
   EXPECT_FALSE(zip.ZipStreamToFile(SampleImage(), dir.filePath("missing/folder/x.zip"), {}, TagFileKey));
-  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-  const bool written = zip.ZipStreamToFile(SampleImage(), path, {}, TagFileKey);
-  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // Random bytes do not compress: the packed file is far above the limit.
+  QByteArray noise(200000, Qt::Uninitialized);
+  quint32 seed = 1;
+  for (char& c : noise) c = char((seed = seed * 1664525u + 1013904223u) >> 24);
+  bool written = true;
+  {
+    TSFileSizeLimit limit(4096);
+    written = zip.ZipStreamToFile(noise, path, {}, TagFileKey);
+  }
+  EXPECT_FALSE(written);
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  // Root may write anyway; either way the file is whole: the old one or the new one.
-  if (!written) EXPECT_EQ(f.readAll(), "old content");
+  EXPECT_EQ(f.readAll(), "old content");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.zip"});  // no leftover
 }
 
 TEST(ZipCrypt, PasswordGivesAnAesZipThat7zOpens) {

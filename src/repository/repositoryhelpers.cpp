@@ -1,0 +1,191 @@
+// Shared repository routines: writers of children and links, field groups, conversions,
+// value helpers and orderings.
+#include "repository/repositoryhelpers.h"
+
+#include <vector>
+
+#include "foundation/tagfile.h"
+#include "repository/datawarehouse.h"
+#include "repository/repositorykind.h"
+#include "repository/repositorylist.h"
+#include "repository/repositoryobject.h"
+
+// ---- tag-file writing and reading ----------------------------------------------------------
+
+void AppendChildObjects(TSTagFile& ATagFile, std::initializer_list<const TSRepositoryList*> ALists) {
+  for (const TSRepositoryList* list : ALists) {
+    const int fileTag = RepositoryObjectKindToFileTag(list->RepositoryObjectKind);
+    for (int i = 0; i < list->Count(); ++i) {
+      const TSRepositoryObject* object = list->Item(i);
+      if (!object->States.Contains(TSObjectState::osInternal)) ATagFile.AppendTagFileObject(fileTag, object);
+    }
+  }
+}
+
+void AppendTagFileObjects(TSTagFile& ATagFile, std::initializer_list<const TSRepositoryObject*> AObjects) {
+  for (const TSRepositoryObject* object : AObjects)
+    if (object) ATagFile.AppendTagFileObject(RepositoryObjectKindToFileTag(object->RepositoryObjectKind()), object);
+}
+
+void AppendObjectLinks(TSTagFile& ATagFile, std::initializer_list<const TSRepositoryList*> ALists) {
+  for (const TSRepositoryList* list : ALists) {
+    const bool allAssigned = list->States().Contains(TSListState::lsAllAssigned);
+    ATagFile.AppendBoolean(RepositoryObjectKindToFileTag(list->RepositoryObjectKind), allAssigned);
+    ATagFile.AddBoolean(list->States().Contains(TSListState::lsAutoSort));
+    if (allAssigned) continue;
+    for (int i = 0; i < list->Count(); ++i) ATagFile.AddObjectCode(list->Item(i));
+  }
+}
+
+void AddDisplayKindAndType(TSTagFile& ATagFile, TSDisplayKind ADisplayKind, TSDisplayType ADisplayType) {
+  ATagFile.AddEnum(ADisplayKind);
+  ATagFile.AddEnum(ADisplayType);
+}
+
+void NextDisplayKindAndType(TSTagFile& ATagFile, TSDisplayKind& ADisplayKind, TSDisplayType& ADisplayType) {
+  if (const auto kind = ATagFile.NextEnum<TSDisplayKind>()) ADisplayKind = *kind;
+  if (const auto type = ATagFile.NextEnum<TSDisplayType>()) ADisplayType = *type;
+}
+
+void AddSectionInterval(TSTagFile& ATagFile, TSSectionKind ASectionKind, qint32 ASeasonId,
+                        TSIntervalKind AIntervalKind, qint32 AIntervalId) {
+  ATagFile.AddEnum(ASectionKind);
+  ATagFile.AddInteger(ASeasonId);
+  ATagFile.AddEnum(AIntervalKind);
+  ATagFile.AddInteger(AIntervalId);
+}
+
+void NextSectionInterval(TSTagFile& ATagFile, TSSectionKind& ASectionKind, qint32& ASeasonId,
+                         TSIntervalKind& AIntervalKind, qint32& AIntervalId) {
+  if (const auto kind = ATagFile.NextEnum<TSSectionKind>()) ASectionKind = *kind;
+  ASeasonId = ATagFile.NextInteger();
+  if (const auto kind = ATagFile.NextEnum<TSIntervalKind>()) AIntervalKind = *kind;
+  AIntervalId = ATagFile.NextInteger();
+}
+
+std::optional<TSReportKind> NextReportKind(TSTagFile& ATagFile) {
+  if (ATagFile.FileFormatVersion() >= 7000000) return ATagFile.NextEnum<TSReportKind>();
+  const QString name = ATagFile.NextAnsiString();
+  if (name == u"rkResponseSheet") return TSReportKind::rkResponseSheet;
+  if (name == u"rkChart") return TSReportKind::rkChart;
+  if (name == u"rkLookupSheet") return TSReportKind::rkListSheet;
+  return std::nullopt;
+}
+
+// ---- conversions ------------------------------------------------------------------------
+
+void ConvertLegacyDisplayType(TSSectionKind ASectionKind, TSDisplayType6XXXXXX ALegacyDisplayType,
+                              TSDisplayType& ADisplayType, TSDisplayKind& ADisplayKind) {
+  using L = TSDisplayType6XXXXXX;
+  using T = TSDisplayType;
+  using D = TSDisplayKind;
+  const bool compare = ASectionKind == TSSectionKind::sckCompare;
+  ADisplayKind = D::dkNone;
+  switch (ALegacyDisplayType) {
+    case L::dtAvg: ADisplayType = T::dtStat; ADisplayKind = D::dkAvg; break;
+    case L::dtCounter: ADisplayType = T::dtCounter; break;
+    case L::dtFiller: ADisplayType = T::dtNone; break;
+    case L::dtPerc:
+      ADisplayType = compare ? T::dtCompare : T::dtStat;
+      ADisplayKind = compare ? D::dkCompPerc : D::dkPerc;
+      break;
+    case L::dtPivotPerc: ADisplayType = T::dtStat; ADisplayKind = D::dkPercPivot; break;
+    case L::dtProgAbs: ADisplayType = T::dtStat; ADisplayKind = D::dkCum; break;
+    case L::dtProgPerc: ADisplayType = T::dtStat; ADisplayKind = D::dkCumPerc; break;
+    case L::dtSystem: ADisplayType = T::dtSystem; break;
+    case L::dtTotalPerc: ADisplayType = T::dtStat; ADisplayKind = D::dkPercTotal; break;
+    case L::dtValue:
+      ADisplayType = compare ? T::dtCompare : T::dtValue;
+      if (compare) ADisplayKind = D::dkComp;
+      break;
+  }
+}
+
+TSIntervalKind ConvertLegacyGroupKind(TSGroupKind6XXXXXX ALegacyGroupKind) {
+  static_assert(EnumCount<TSGroupKind6XXXXXX>() == EnumCount<TSIntervalKind>(), "the same positions");
+  return static_cast<TSIntervalKind>(Ord(ALegacyGroupKind));
+}
+
+// ---- value helpers ------------------------------------------------------------------------
+
+int GetDataTypeSize(TSDataType ADataType) {
+  switch (ADataType) {
+    case TSDataType::dtBoolean: return 1;
+    case TSDataType::dtDate: return 4;
+    case TSDataType::dtDateTime: return 8;
+    case TSDataType::dtDouble: return 8;
+    case TSDataType::dtInteger: return 4;
+    case TSDataType::dtSmallint: return 2;
+    default: return 0;
+  }
+}
+
+TSPeriodScale PeriodDisplayKindToPeriodScale(TSPeriodDisplayKind APeriodDisplayKind) {
+  switch (APeriodDisplayKind) {
+    case TSPeriodDisplayKind::pdkDays: return TSPeriodScale::psDay;
+    case TSPeriodDisplayKind::pdkMonths: return TSPeriodScale::psMonth;
+    case TSPeriodDisplayKind::pdkWeeks: return TSPeriodScale::psWeek;
+    case TSPeriodDisplayKind::pdkYears: return TSPeriodScale::ps12Months;
+  }
+  return TSPeriodScale::psDay;
+}
+
+TSDataFormatType UnitKindToDataFormatType(TSUnitOfMeasurementKind AUnitKind) {
+  switch (AUnitKind) {
+    case TSUnitOfMeasurementKind::umkDays: return TSDataFormatType::dftDays;
+    case TSUnitOfMeasurementKind::umkGeneric: return TSDataFormatType::dftFloat;
+    case TSUnitOfMeasurementKind::umkHours: return TSDataFormatType::dftHours;
+    case TSUnitOfMeasurementKind::umkHundredthsOfAnHour: return TSDataFormatType::dftHundredthsOfAnHour;
+    case TSUnitOfMeasurementKind::umkMinutes: return TSDataFormatType::dftMinutes;
+    case TSUnitOfMeasurementKind::umkSeconds: return TSDataFormatType::dftSeconds;
+    case TSUnitOfMeasurementKind::umkWeeks: return TSDataFormatType::dftWeeks;
+  }
+  return TSDataFormatType::dftFloat;
+}
+
+// ---- orderings ------------------------------------------------------------------------------
+
+int CompareDatawarehouses(TSObject* AItem1, TSObject* AItem2) {
+  if (AItem1 == AItem2) return 0;
+  const auto* a = static_cast<const TSDatawarehouse*>(AItem1);
+  const auto* b = static_cast<const TSDatawarehouse*>(AItem2);
+  if (const int byCode = QString::compare(a->GetCode(), b->GetCode(), Qt::CaseSensitive)) return byCode < 0 ? -1 : 1;
+  const bool openedA = a->States.Contains(TSObjectState::osOpened);
+  const bool openedB = b->States.Contains(TSObjectState::osOpened);
+  if (openedA != openedB) return openedA ? -1 : 1;
+  // A full tie still orders the two, the same way each time they meet.
+  return a->CaptionObjectId() < b->CaptionObjectId() ? -1 : 1;
+}
+
+void SortByPrecedence(TSList& AList, const std::function<bool(TSObject*, TSObject*)>& AMustFollow,
+                      const TSListSortCompare& AKeyCompare) {
+  const int count = AList.Count();
+  std::vector<TSObject*> items(AList.begin(), AList.end());
+  // How many unplaced items each one must still follow, and whom each one holds back.
+  const auto size = static_cast<std::size_t>(count);
+  std::vector<int> waiting(size, 0);
+  std::vector<std::vector<int>> followers(size);
+  for (int i = 0; i < count; ++i)
+    for (int j = 0; j < count; ++j)
+      if (i != j && AMustFollow(items[std::size_t(i)], items[std::size_t(j)])) {
+        ++waiting[std::size_t(i)];
+        followers[std::size_t(j)].push_back(i);
+      }
+  std::vector<bool> placed(size, false);
+  std::vector<TSObject*> order;
+  order.reserve(size);
+  while (int(order.size()) < count) {
+    int best = -1;
+    for (const bool readyOnly : {true, false}) {
+      for (int i = 0; i < count; ++i) {
+        if (placed[std::size_t(i)] || (readyOnly && waiting[std::size_t(i)] > 0)) continue;
+        if (best < 0 || AKeyCompare(items[std::size_t(i)], items[std::size_t(best)]) < 0) best = i;
+      }
+      if (best >= 0) break;  // only a cycle leaves no item ready
+    }
+    placed[std::size_t(best)] = true;
+    order.push_back(items[std::size_t(best)]);
+    for (const int follower : followers[std::size_t(best)]) --waiting[std::size_t(follower)];
+  }
+  for (int k = 0; k < count; ++k) AList.Move(AList.IndexOf(order[std::size_t(k)]), k);
+}

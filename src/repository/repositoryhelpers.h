@@ -1,0 +1,71 @@
+// Small routines the repository model shares: writers of child objects and of sets of
+// references, the field groups that sheet options repeat, conversions of values of the
+// previous major version, value helpers, and orderings of repository objects.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+#include "foundation/dataformatter.h"
+#include "foundation/list.h"
+#include "foundation/types.h"
+
+class TSDatawarehouse;
+class TSRepositoryList;
+class TSRepositoryObject;
+class TSTagFile;
+
+// Values of files older than version 7000000, read by name for their conversion.
+TS_ENUM(TSDisplayType6XXXXXX,
+        dtAvg, dtCounter, dtFiller, dtPerc, dtPivotPerc, dtProgAbs, dtProgPerc, dtSystem, dtTotalPerc, dtValue)
+TS_ENUM(TSGroupKind6XXXXXX,
+        gkNone, gkWeek, gk10Days, gk15Days, gkMonth, gk2Months, gk3Months, gk4Months, gk6Months, gk12Months, gkTotal)
+
+// ---- tag-file writing and reading
+
+// For each list in order, every object not marked osInternal as a nested object under the
+// file tag of the list's kind.
+void AppendChildObjects(TSTagFile& ATagFile, std::initializer_list<const TSRepositoryList*> ALists);
+// Each object as a nested object under the file tag of its own kind.
+void AppendTagFileObjects(TSTagFile& ATagFile, std::initializer_list<const TSRepositoryObject*> AObjects);
+// One record per list: the kind's file tag, lsAllAssigned, lsAutoSort and, unless all are
+// assigned, the code of every listed object (read back by TSRepositoryList::ReadObjectLinks).
+void AppendObjectLinks(TSTagFile& ATagFile, std::initializer_list<const TSRepositoryList*> ALists);
+
+void AddDisplayKindAndType(TSTagFile& ATagFile, TSDisplayKind ADisplayKind, TSDisplayType ADisplayType);
+// Unknown names leave the values as they were.
+void NextDisplayKindAndType(TSTagFile& ATagFile, TSDisplayKind& ADisplayKind, TSDisplayType& ADisplayType);
+void AddSectionInterval(TSTagFile& ATagFile, TSSectionKind ASectionKind, qint32 ASeasonId,
+                        TSIntervalKind AIntervalKind, qint32 AIntervalId);
+void NextSectionInterval(TSTagFile& ATagFile, TSSectionKind& ASectionKind, qint32& ASeasonId,
+                         TSIntervalKind& AIntervalKind, qint32& AIntervalId);
+// A value name from version 7000000; before, the older texts of the same kinds.
+std::optional<TSReportKind> NextReportKind(TSTagFile& ATagFile);
+
+// ---- conversions of values of the previous major version
+
+void ConvertLegacyDisplayType(TSSectionKind ASectionKind, TSDisplayType6XXXXXX ALegacyDisplayType,
+                              TSDisplayType& ADisplayType, TSDisplayKind& ADisplayKind);
+TSIntervalKind ConvertLegacyGroupKind(TSGroupKind6XXXXXX ALegacyGroupKind);
+
+// ---- value helpers
+
+// Bytes of a fixed-size data type; 0 for the others.
+int GetDataTypeSize(TSDataType ADataType);
+TSPeriodScale PeriodDisplayKindToPeriodScale(TSPeriodDisplayKind APeriodDisplayKind);
+TSDataFormatType UnitKindToDataFormatType(TSUnitOfMeasurementKind AUnitKind);
+
+// ---- orderings
+
+// Data warehouses matched by a document: by code (case-sensitive), then the opened ones
+// first; never 0 for two different data warehouses (creation order decides full ties).
+int CompareDatawarehouses(TSObject* AItem1, TSObject* AItem2);
+
+// Orders a list in which some items must follow others (AMustFollow(a, b): a comes after
+// b, such as a child after its parent): every item after those it must follow, and among
+// the items free to come next the smallest by AKeyCompare, earlier position first on ties.
+// A relation that is not a sort order (parenthood, scales that include others) is handled
+// here rather than by a comparison a sort could not rely on. Items caught in a cycle
+// follow in key order.
+void SortByPrecedence(TSList& AList, const std::function<bool(TSObject*, TSObject*)>& AMustFollow,
+                      const TSListSortCompare& AKeyCompare);

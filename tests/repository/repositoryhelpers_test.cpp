@@ -1,0 +1,222 @@
+// Shared repository routines: writers of children and links, field groups, conversions of
+// older values, value helpers and orderings.
+#include <QtCore/qstringliteral.h>
+
+#include <random>
+
+#include "repository/datawarehouse.h"
+#include "repository/repositoryhelpers.h"
+#include "repositoryfixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+using K = TSRepositoryObjectKind;
+
+namespace {
+
+class RepositoryHelpers : public RepositoryTest {
+ protected:
+  RepositoryHelpers() {
+    for (const char16_t* code : {u"A", u"B", u"C"})
+      templates.AddOwned(std::make_unique<TSTestTemplate>())->SetCode(QString::fromUtf16(code));
+  }
+  TSRepositoryList templates{true, K::rokTemplate};
+  TSTestTemplate reader;
+};
+
+}  // namespace
+
+TEST_F(RepositoryHelpers, ObjectLinksRoundTrip) {
+  TSRepositoryList all(false, K::rokTemplate, &templates, &templates, {TSListState::lsAllAssigned});
+  TSRepositoryList some(false, K::rokTemplate, &templates, &templates, {TSListState::lsAutoSort});
+  some.Add(templates[2]);
+  some.Add(templates[0]);
+  TSClipboardFile file;
+  AppendObjectLinks(file, {&all, &some});
+  auto reread = Reread(file);
+  EXPECT_EQ(reread->FieldCount(), 3);  // the tag and two Booleans, no codes
+  TSRepositoryList readAll(false, K::rokTemplate, &templates, &templates);
+  readAll.Add(templates[1]);
+  reread->IncNextIndex();
+  readAll.ReadObjectLinks(*reread, &reader);
+  EXPECT_TRUE(readAll.IsEmpty());
+  EXPECT_TRUE(readAll.States().Contains(TSListState::lsAllAssigned));
+  reread->Next();
+  reread->IncNextIndex();
+  TSRepositoryList readSome(false, K::rokTemplate, &templates, &templates);
+  readSome.ReadObjectLinks(*reread, &reader);
+  EXPECT_TRUE(readSome.IsEqual(&some, true));
+  EXPECT_TRUE(readSome.States().Contains(TSListState::lsAutoSort));
+}
+
+TEST_F(RepositoryHelpers, ChildObjectsLeaveInternalOnesOut) {
+  templates.Item(1)->States.Include(TSObjectState::osInternal);
+  TSClipboardFile file;
+  AppendChildObjects(file, {&templates});
+  AppendTagFileObjects(file, {templates.Item(1), nullptr});
+  // A and C as children, then B on its own.
+  EXPECT_EQ(RecordTags(file), (QList<int>{943, 767, 9, 943, 767, 9, 943, 767, 9}));
+  file.BeginOfFile();
+  file.Next();
+  EXPECT_EQ(file.GetString(1), u"A"_s);
+  for (int i = 0; i < 3; ++i) file.Next();
+  EXPECT_EQ(file.GetString(1), u"C"_s);
+}
+
+TEST(RepositoryFieldGroups, DisplayKindTypeAndSectionIntervalRoundTrip) {
+  TSClipboardFile file;
+  file.AppendFileTag(500);
+  AddDisplayKindAndType(file, TSDisplayKind::dkCumPerc, TSDisplayType::dtStat);
+  AddSectionInterval(file, TSSectionKind::sckCompare, -2, TSIntervalKind::ik3Months, 7);
+  auto reread = Reread(file);
+  reread->IncNextIndex();
+  TSDisplayKind kind = TSDisplayKind::dkNone;
+  TSDisplayType type = TSDisplayType::dtNone;
+  NextDisplayKindAndType(*reread, kind, type);
+  EXPECT_EQ(kind, TSDisplayKind::dkCumPerc);
+  EXPECT_EQ(type, TSDisplayType::dtStat);
+  TSSectionKind section = TSSectionKind::sckItem;
+  qint32 season = 0, interval = 0;
+  TSIntervalKind intervalKind = TSIntervalKind::ikRequest;
+  NextSectionInterval(*reread, section, season, intervalKind, interval);
+  EXPECT_EQ(section, TSSectionKind::sckCompare);
+  EXPECT_EQ(season, -2);
+  EXPECT_EQ(intervalKind, TSIntervalKind::ik3Months);
+  EXPECT_EQ(interval, 7);
+}
+
+TEST(RepositoryFieldGroups, ReportKindsOfOlderFiles) {
+  TSClipboardFile file;
+  file.AppendFileTag(370);
+  file.AddAnsiString(u"rkLookupSheet"_s);
+  file.AddAnsiString(u"rkChart"_s);
+  file.AddAnsiString(u"rkNothing"_s);
+  auto old = Reread(file, 6000000);
+  old->IncNextIndex();
+  EXPECT_EQ(NextReportKind(*old), TSReportKind::rkListSheet);
+  EXPECT_EQ(NextReportKind(*old), TSReportKind::rkChart);
+  EXPECT_EQ(NextReportKind(*old), std::nullopt);
+  auto current = Reread(file);
+  current->IncNextIndex();
+  EXPECT_EQ(NextReportKind(*current), std::nullopt);  // no such name in the current files
+}
+
+TEST(RepositoryConversions, LegacyDisplayTypesAndGroupKinds) {
+  using L = TSDisplayType6XXXXXX;
+  using T = TSDisplayType;
+  using D = TSDisplayKind;
+  struct TSCase {
+    L Legacy;
+    bool Compare;
+    T Type;
+    D Kind;
+  };
+  const TSCase cases[] = {
+      {L::dtAvg, false, T::dtStat, D::dkAvg},          {L::dtCounter, false, T::dtCounter, D::dkNone},
+      {L::dtFiller, false, T::dtNone, D::dkNone},      {L::dtPerc, true, T::dtCompare, D::dkCompPerc},
+      {L::dtPerc, false, T::dtStat, D::dkPerc},        {L::dtPivotPerc, false, T::dtStat, D::dkPercPivot},
+      {L::dtProgAbs, false, T::dtStat, D::dkCum},      {L::dtProgPerc, true, T::dtStat, D::dkCumPerc},
+      {L::dtSystem, false, T::dtSystem, D::dkNone},    {L::dtTotalPerc, false, T::dtStat, D::dkPercTotal},
+      {L::dtValue, true, T::dtCompare, D::dkComp},     {L::dtValue, false, T::dtValue, D::dkNone},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(EnumName(c.Legacy).toStdString() + (c.Compare ? " compare" : ""));
+    T type = T::dtSystem;
+    D kind = D::dkSeek;
+    ConvertLegacyDisplayType(c.Compare ? TSSectionKind::sckCompare : TSSectionKind::sckPrimary, c.Legacy, type, kind);
+    EXPECT_EQ(type, c.Type);
+    EXPECT_EQ(kind, c.Kind);
+  }
+  EXPECT_EQ(ConvertLegacyGroupKind(TSGroupKind6XXXXXX::gkNone), TSIntervalKind::ikRequest);
+  EXPECT_EQ(ConvertLegacyGroupKind(TSGroupKind6XXXXXX::gk15Days), TSIntervalKind::ik15Days);
+  EXPECT_EQ(ConvertLegacyGroupKind(TSGroupKind6XXXXXX::gkTotal), TSIntervalKind::ikTotal);
+}
+
+TEST(RepositoryValues, SizesScalesAndFormatTypes) {
+  EXPECT_EQ(GetDataTypeSize(TSDataType::dtBoolean), 1);
+  EXPECT_EQ(GetDataTypeSize(TSDataType::dtDate), 4);
+  EXPECT_EQ(GetDataTypeSize(TSDataType::dtDateTime), 8);
+  EXPECT_EQ(GetDataTypeSize(TSDataType::dtSmallint), 2);
+  EXPECT_EQ(GetDataTypeSize(TSDataType::dtVarChar), 0);
+  EXPECT_EQ(PeriodDisplayKindToPeriodScale(TSPeriodDisplayKind::pdkYears), TSPeriodScale::ps12Months);
+  EXPECT_EQ(PeriodDisplayKindToPeriodScale(TSPeriodDisplayKind::pdkWeeks), TSPeriodScale::psWeek);
+  EXPECT_EQ(UnitKindToDataFormatType(TSUnitOfMeasurementKind::umkGeneric), TSDataFormatType::dftFloat);
+  EXPECT_EQ(UnitKindToDataFormatType(TSUnitOfMeasurementKind::umkHundredthsOfAnHour),
+            TSDataFormatType::dftHundredthsOfAnHour);
+}
+
+TEST(RepositoryOrderings, DataWarehousesByCodeThenOpenedAndNeverEqual) {
+  TSDatawarehouse a, b, c, d;
+  a.SetCode(u"B"_s);
+  b.SetCode(u"B"_s);
+  c.SetCode(u"A"_s);
+  d.SetCode(u"b"_s);
+  b.States.Include(TSObjectState::osOpened);
+  EXPECT_LT(CompareDatawarehouses(&c, &a), 0);  // code first
+  EXPECT_LT(CompareDatawarehouses(&a, &d), 0);  // case-sensitive
+  EXPECT_LT(CompareDatawarehouses(&b, &a), 0);  // then opened ones first
+  EXPECT_GT(CompareDatawarehouses(&a, &b), 0);
+  EXPECT_EQ(CompareDatawarehouses(&a, &a), 0);
+  TSDatawarehouse e, f;
+  e.SetCode(u"X"_s);
+  f.SetCode(u"X"_s);
+  EXPECT_NE(CompareDatawarehouses(&e, &f), 0);
+  EXPECT_EQ(CompareDatawarehouses(&e, &f), -CompareDatawarehouses(&f, &e));
+}
+
+namespace {
+
+// Items with a key and the items they must follow.
+struct TSNode : TSObject {
+  TSNode(int AKey, std::vector<const TSNode*> AAfter = {}) : Key(AKey), After(std::move(AAfter)) {}
+  int Key;
+  std::vector<const TSNode*> After;
+};
+
+bool MustFollow(TSObject* A, TSObject* B) {
+  const auto& after = static_cast<TSNode*>(A)->After;
+  return std::find(after.begin(), after.end(), static_cast<TSNode*>(B)) != after.end();
+}
+int ByKey(TSObject* A, TSObject* B) { return static_cast<TSNode*>(A)->Key - static_cast<TSNode*>(B)->Key; }
+
+QList<int> Keys(const TSList& AList) {
+  QList<int> keys;
+  for (TSObject* item : AList) keys << static_cast<TSNode*>(item)->Key;
+  return keys;
+}
+
+}  // namespace
+
+TEST(RepositoryOrderings, PrecedenceComesBeforeTheKey) {
+  // Child 1 of parent 9; 5 unrelated; 3 follows 1 (a grandchild of 9).
+  TSNode parent(9), child(1, {&parent}), other(5), grandchild(3, {&child});
+  TSList list(false);
+  for (TSNode* node : {&grandchild, &other, &child, &parent}) list.Add(node);
+  SortByPrecedence(list, MustFollow, ByKey);
+  EXPECT_EQ(Keys(list), (QList<int>{5, 9, 1, 3}));
+
+  // A cycle does not stop the sort: its items follow in key order.
+  TSNode x(2), y(1, {&x});
+  x.After = {&y};
+  TSList cycle(false);
+  cycle.Add(&x);
+  cycle.Add(&y);
+  SortByPrecedence(cycle, MustFollow, ByKey);
+  EXPECT_EQ(Keys(cycle), (QList<int>{1, 2}));
+}
+
+TEST(RepositoryOrderings, EveryPrecedenceHoldsInALargeRandomForest) {
+  std::mt19937 random(7);
+  std::vector<std::unique_ptr<TSNode>> nodes;
+  for (int i = 0; i < 300; ++i) {
+    auto node = std::make_unique<TSNode>(int(random() % 50));
+    if (i > 0 && random() % 3) node->After.push_back(nodes[random() % nodes.size()].get());
+    nodes.push_back(std::move(node));
+  }
+  TSList list(false);
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) list.Add(it->get());
+  SortByPrecedence(list, MustFollow, ByKey);
+  ASSERT_EQ(list.Count(), 300);
+  for (const auto& node : nodes)
+    for (const TSNode* before : node->After) EXPECT_LT(list.IndexOf(before), list.IndexOf(node.get()));
+}
