@@ -3,15 +3,12 @@
 // exists, so that every file keeps one spelling of each name.
 #pragma once
 
-#include "foundation/enumeration.h"
+#include "foundation/types.h"
 
 // ---- sheet model vocabulary that formats and styles store
 TS_ENUM(TSAlarmKind, akNone, akLowLow, akLow, akHigh, akHighHigh)
 TS_ENUM(TSBandKind, bkItem, bkData, bkTotal)
 TS_ENUM(TSSheetObjectKind, sokBand, sokColumn, sokLevel, sokSection, sokSector, sokSeries, sokSlice)
-TS_ENUM(TSIntervalKind,
-        ikRequest, ikWeek, ik10Days, ik15Days, ikMonth, ik2Months, ik3Months, ik4Months, ik6Months,
-        ik12Months, ikTotal)
 TS_ENUM(TSOptionFlag,
         ofAssignMeasureCompareDelta, ofAutoWidth, ofBlanked, ofCanWrapPrintoutText, ofCompareDelta,
         ofDisplayColumnVisible, ofHeaderVisible, ofHideInvalid, ofMinimizeColumnsWidth, ofNew, ofRightAligned,
