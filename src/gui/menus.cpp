@@ -261,6 +261,8 @@ void SetBarItemEnabled(QAction* AItem, bool AEnabled, bool AVisible) {
 
 namespace {
 
+const QString MultiChoiceFilterName = QStringLiteral("multiChoiceFilter");
+
 // Keeps a multi-choice menu open while its check items are clicked.
 class TSMultiChoiceFilter : public QObject {
  public:
@@ -279,9 +281,11 @@ class TSMultiChoiceFilter : public QObject {
 
 void SetMultiChoice(QMenu* ASubItem, bool AOn) {
   if (!ASubItem) return;
-  auto* filter = ASubItem->findChild<TSMultiChoiceFilter*>(QString(), Qt::FindDirectChildrenOnly);
+  QObject* filter = ASubItem->findChild<QObject*>(MultiChoiceFilterName, Qt::FindDirectChildrenOnly);
   if (AOn && !filter) {
-    ASubItem->installEventFilter(new TSMultiChoiceFilter(ASubItem));
+    filter = new TSMultiChoiceFilter(ASubItem);
+    filter->setObjectName(MultiChoiceFilterName);
+    ASubItem->installEventFilter(filter);
     const QColor strip = ASubItem->palette().color(QPalette::Highlight);
     ASubItem->setStyleSheet(QStringLiteral("QMenu { border-left: 8px solid %1; }").arg(strip.name()));
   } else if (!AOn && filter) {
@@ -292,7 +296,7 @@ void SetMultiChoice(QMenu* ASubItem, bool AOn) {
 }
 
 bool IsMultiChoice(const QMenu* ASubItem) {
-  return ASubItem && ASubItem->findChild<TSMultiChoiceFilter*>(QString(), Qt::FindDirectChildrenOnly);
+  return ASubItem && ASubItem->findChild<QObject*>(MultiChoiceFilterName, Qt::FindDirectChildrenOnly);
 }
 
 void UpdateIncludeExcludeItems(TSVirtualTree* ATree, QAction* AIncludeItem, QAction* AExcludeItem) {
