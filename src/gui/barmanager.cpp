@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QCursor>
 #include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
@@ -274,6 +276,20 @@ QIcon TSBarButton::MakeIcon(int AGlyphSize) const {
 void TSBarButton::PrepareGlyph(int AGlyphSize) { setIcon(MakeIcon(AGlyphSize)); }
 
 // ---- small items --------------------------------------------------------------------------------
+
+void TSBarControlContainerItem::SetControl(QWidget* AControl) {
+  setDefaultWidget(AControl);
+  if (AControl) AControl->installEventFilter(this);
+}
+
+bool TSBarControlContainerItem::eventFilter(QObject* AObject, QEvent* AEvent) {
+  if (AEvent->type() == QEvent::Hide) {
+    // Hidden while the mouse is over a menu: the control was closed by a choice in it.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    Clicked = under && (qobject_cast<QMenu*>(under) || qobject_cast<QMenu*>(under->window()));
+  }
+  return QWidgetAction::eventFilter(AObject, AEvent);
+}
 
 TSBarTreeViewCombo::TSBarTreeViewCombo(QWidget* AParent) : QComboBox(AParent), FTreeView(new QTreeView) {
   FTreeView->setHeaderHidden(true);

@@ -153,6 +153,12 @@ class TSBarControlContainerItem : public QWidgetAction {
  public:
   explicit TSBarControlContainerItem(QObject* AParent = nullptr) : QWidgetAction(AParent) {}
   bool Clicked = false;
+
+  // The hosted control (the item takes it over).
+  void SetControl(QWidget* AControl);
+
+ protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 };
 
 // A combo box whose drop-down list is a tree.

@@ -62,6 +62,9 @@ void RevealControl(QWidget* AControl);
 void TrySetFocus(QWidget* AControl, bool AFocus = true);
 bool CanFocus(const QWidget* AControl);
 bool FilterNumericKey(QChar& AKey, bool AAllowDecimal);
+// Whether Ctrl and the key of AKey (a character, either case) are down now, as the
+// program's windows saw the keyboard (GUI thread).
+bool IsCtrlKeyPressed(QChar AKey);
 bool IsValidDateTimeFormat(const QString& AFormat, const TFormatSettings& ASettings, bool ADefault);
 QWidget* FindFirstTabControl(QWidget* AContainer);
 void FocusNextControl(QWidget* AControl, bool AForward, bool ACheckTabStop);

@@ -65,6 +65,12 @@ void TSStatusBar::resizeEvent(QResizeEvent* AEvent) {
   if (this == MainStatusBar()) ArrangeStatusPanels();
 }
 
+void TSStatusBar::showEvent(QShowEvent* AEvent) {
+  QWidget::showEvent(AEvent);
+  // The panels are laid out once the bar shows: before that it has no width of its own.
+  if (this == MainStatusBar()) ArrangeStatusPanels();
+}
+
 // ---- process-wide registrations ---------------------------------------------------------------
 
 namespace {

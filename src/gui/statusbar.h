@@ -38,6 +38,7 @@ class TSStatusBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
 
  private:
   struct TSPanel {
