@@ -447,6 +447,12 @@ void SetCalendarFirstDayOfWeek(QDateTimeEdit* ACalendar, int ABeginOfWeek) {
   ACalendar->calendarWidget()->setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(ABeginOfWeek));
 }
 
+void ResetMemoFormatRect(QPlainTextEdit* AMemo) {
+  if (!AMemo) return;
+  AMemo->document()->setDocumentMargin(0);
+  AMemo->viewport()->update();
+}
+
 void EnableChildControls(QWidget* AContainer, bool AEnabled) {
   if (!AContainer) return;
   for (QWidget* child : AContainer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -18,6 +18,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QObject;
+class QPlainTextEdit;
 class QScrollBar;
 class QTabWidget;
 class QWidget;
@@ -82,6 +83,8 @@ void AddComboBoxHistory(QComboBox* ACombo);
 void FillFontSizeComboBox(QComboBox* ACombo, bool AWithAutomatic);
 void SetScrollBarParams(QScrollBar* AScrollBar, int AMin, int AMax, int APageSize, int APosition);
 void SetCalendarFirstDayOfWeek(QDateTimeEdit* ACalendar, int ABeginOfWeek);
+// The memo formats its text over its whole client area again.
+void ResetMemoFormatRect(QPlainTextEdit* AMemo);
 void EnableChildControls(QWidget* AContainer, bool AEnabled);
 // The page control takes the help context (a "helpContext" property) of its active page.
 void UpdatePageControlHelpContext(QTabWidget* APageControl);

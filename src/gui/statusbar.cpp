@@ -80,7 +80,14 @@ QString TheStatusText;
 int TheIndicators = 0;
 }  // namespace
 
-QColor LightPanelColor;
+namespace {
+QColor TheLightPanelColor;
+}  // namespace
+
+const QColor& LightPanelColor() {
+  if (!TheLightPanelColor.isValid()) UpdateLightPanelColor();
+  return TheLightPanelColor;
+}
 
 TSStatusBar* MainStatusBar() { return TheStatusBar; }
 void SetMainStatusBar(TSStatusBar* AStatusBar) { TheStatusBar = AStatusBar; }
@@ -286,7 +293,7 @@ void ApplyMainFormPosition(QWidget* AMainForm) {
 
 void UpdateLightPanelColor() {
   const QColor window = QApplication::palette().color(QPalette::Base);
-  LightPanelColor = window == QColor(Qt::white) ? QColor(0xF7, 0xF7, 0xF7) : QApplication::palette().color(QPalette::Button);
+  TheLightPanelColor = window == QColor(Qt::white) ? QColor(0xF7, 0xF7, 0xF7) : QApplication::palette().color(QPalette::Button);
 }
 
 void DrawGradientKindItem(QComboBox* ACombo, QPainter& APainter, int AIndex, QRect ARect, TColor AFromColor,

@@ -58,7 +58,8 @@ void SetStatusProgressBar(QProgressBar* AProgressBar);
 const QString& StatusText();
 void SetStatusText(const QString& AText);
 int StatusIndicators();
-extern QColor LightPanelColor;
+// The colour of light panels ($F7F7F7 on a white window colour, else the button face).
+const QColor& LightPanelColor();
 
 void UpdateStatusIndicators(int AIndicators);
 void ArrangeStatusPanels();

@@ -215,7 +215,9 @@ TEST(KeyState, CtrlAndTheLetterAsTheWindowsSawThem) {
   QTest::keyPress(&edit, Qt::Key_C, Qt::ControlModifier);
   // The modifier state comes from the platform, which the offscreen one does not follow;
   // the tracked key itself must be down.
-  if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) EXPECT_TRUE(IsCtrlKeyPressed(u'c'));
+  if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) {
+    EXPECT_TRUE(IsCtrlKeyPressed(u'c'));
+  }
   QTest::keyRelease(&edit, Qt::Key_C, Qt::ControlModifier);
   EXPECT_FALSE(IsCtrlKeyPressed(u'c'));
 }
