@@ -17,6 +17,7 @@
 #include "gui/barmanager.h"
 #include "gui/designform.h"
 #include "gui/frame.h"
+#include "gui/menus.h"
 #include "gui/messagebox.h"
 #include "gui/resources.h"
 #include "gui/statusbar.h"
@@ -93,6 +94,7 @@ class TfrmGallery : public TfrmDesignForm {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   InstallGuiMessageServices();
+  Menus();  // the shared menus, as the main block makes them after the main window
   TfrmGallery form;
   const int shot = app.arguments().indexOf(QStringLiteral("--screenshot"));
   if (shot > 0 && shot + 1 < app.arguments().size()) {

@@ -100,6 +100,7 @@ TdmResources& Resources() {
 TSVirtualImageList& AcquireVirtualImageList(int ASize) { return Resources().AcquireVirtualImageList(ASize); }
 
 QCursor DragCopyCursor() {
-  static const QCursor cursor(QPixmap::fromImage(RenderSvg(QStringLiteral(":/icons/dragcopy.svg"), 32)), 2, 2);
-  return cursor;
+  // The picture is kept, not the cursor: a cursor must not outlive the application object.
+  static const QImage picture = RenderSvg(QStringLiteral(":/icons/dragcopy.svg"), 32);
+  return QCursor(QPixmap::fromImage(picture), 2, 2);
 }
