@@ -1,6 +1,8 @@
 // Sheet-model options: construction into their customization's lists and records.
 #include "formats/sheetoptions.h"
 
+#include "formats/leveloption.h"
+
 #include "repository/repositoryhelpers.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSBandOption);
@@ -35,6 +37,7 @@ TSSheetObjectOption* CreateSheetObjectOption(int AFileTag, TSSheetCustomization*
     case TSSheetCustomization::SectionOptionFileTag: return new TSSectionOption(AOwner);
     case TSSheetCustomization::SliceOptionFileTag: return new TSSliceOption(AOwner);
     case TSSheetCustomization::ValueOptionFileTag: return new TSValueOption(AOwner);
+    case TSSheetCustomization::LevelOptionFileTag: return new TSLevelOption(AOwner);
     default: return nullptr;
   }
 }
