@@ -556,6 +556,21 @@ void TSVirtualTree::ShowCheckedOnly(bool AValue) {
   setUpdatesEnabled(true);
 }
 
+void TSVirtualTree::RepaintChildren(const TSVirtualNode* AParent) {
+  if (!AParent) return;
+  QRect area = visualRect(FModel->IndexOf(AParent));
+  std::function<void(const TSVirtualNode*)> unite = [&](const TSVirtualNode* ANode) {
+    for (const auto& child : ANode->Children) {
+      area |= visualRect(FModel->IndexOf(child.get()));
+      unite(child.get());
+    }
+  };
+  unite(AParent);
+  area.setLeft(0);
+  area.setRight(viewport()->width());
+  viewport()->repaint(area);
+}
+
 bool TSVirtualTree::IsExpanded(const TSVirtualNode* ANode) const { return isExpanded(FModel->IndexOf(ANode)); }
 
 void TSVirtualTree::ExpandUntilLevel(int ALevelIndex) {

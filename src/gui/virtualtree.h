@@ -135,6 +135,12 @@ class TSVirtualTree : public QTreeView {
   static int ComputeDefaultNodeHeight(int APixelsPerInch, int AFontHeight);
   void UpdateDefaultNodeHeight();
 
+  // Nodes are made whole when they are added; nothing is left to initialise.
+  void CheckInit(TSVirtualNode* ANode) { Q_UNUSED(ANode); }
+  // The desktop draws its own item look; there is no separate explorer theme here.
+  bool UseExplorerTheme() const { return false; }
+  // Repaints the rows of a node and all its descendants at once.
+  void RepaintChildren(const TSVirtualNode* AParent);
   void UpdateSort();
   void DefaultHeaderClick(int AColumn);
   int SortColumn() const { return FSortColumn; }

@@ -219,3 +219,25 @@ TEST(VirtualTree, WarningsFillAListView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VirtualTree, AutoWidthSharesSpareRoomWithCutColumnsUpToTheirContent) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListView;
+  tree.Model().SetColumns({u"Nome"_s, u"Descrizione"_s});
+  tree.AddChild(nullptr, {u"breve"_s, QString(120, u'x')});
+  tree.Init();
+  tree.resize(900, 300);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  const int content = tree.fontMetrics().horizontalAdvance(QString(120, u'x')) + 40;  // text and margins
+  ASSERT_GT(content, 240);
+  tree.AdjustColumnsWidth();
+  EXPECT_GT(tree.columnWidth(1), 200);      // took part of the spare width
+  EXPECT_LE(tree.columnWidth(1), content);  // never more than it needs
+  tree.ShowDescriptionColumn(false);
+  EXPECT_TRUE(tree.isColumnHidden(1));
+}
+
+}  // namespace
