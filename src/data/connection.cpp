@@ -7,14 +7,27 @@
 #include "foundation/identity.h"
 #include "foundation/messages.h"
 #include "foundation/tagfile.h"
+#include "repository/datawarehouse.h"
+#include "repository/repositorykind.h"
 
 using namespace Qt::StringLiterals;
 
 TS_REGISTER_TAGFILE_CLASS(TSConnection);
 
-TSConnection::TSConnection() : DefaultLanguageLocaleId(Product().LocaleID()) {}
+TSConnection::TSConnection(TSObject* AOwner)
+    : TSDatawarehouseNameObject(AOwner), DefaultLanguageLocaleId(Product().LocaleID()) {}
 
-TSConnection::~TSConnection() = default;
+TSConnection::~TSConnection() { Close(); }
+
+QString TSConnection::GetDescription() const {
+  const QString name = GetName();
+  return name.isEmpty() ? GetRepositoryObjectKindCaption(TSRepositoryObjectKind::rokConnection) : name;
+}
+
+QString TSConnection::GetDatawarehouseDescription() const {
+  const TSDatawarehouse* datawarehouse = GetDatawarehouse();
+  return datawarehouse ? datawarehouse->GetDescription() : GetDescription();
+}
 
 QString TSConnection::GetCaption() const {
   if (UseFileName) return QFileInfo(FFileName).completeBaseName();
@@ -58,25 +71,28 @@ QString TSConnection::GetProductFilePath() const {
   return folder + u'/' + FFileName;
 }
 
-bool TSConnection::Open() {
-  if (Opened()) return true;
-  States.Include(TSObjectState::osOpening);
-  const bool ok = InternalOpen();
-  States.Exclude(TSObjectState::osOpening);
-  if (ok) {
-    States.Include(TSObjectState::osOpened);
-    States.Exclude(TSObjectState::osOpenFailed);
-  } else {
-    InternalClose();
-    States.Include(TSObjectState::osOpenFailed);
-  }
-  return ok;
+QString TSConnection::GetProductFilePath(TSProductFileKind AProductFileKind, const QString& AFileName) const {
+  if (AProductFileKind != TSProductFileKind::pfkConnection) return {};
+  if (AFileName.isEmpty()) return GetProductFilePath();
+  const QString path = GetProductFilePath();
+  return path.left(path.lastIndexOf(u'/') + 1) + AFileName;
 }
 
-void TSConnection::Close() {
-  if (!Opened()) return;
-  InternalClose();
-  States.Exclude(TSObjectState::osOpened);
+QString TSConnection::GetFileName(TSProductFileKind AProductFileKind) const {
+  return AProductFileKind == TSProductFileKind::pfkConnection ? FFileName : QString();
+}
+
+bool TSConnection::UpdateFile() {
+  const TSDatawarehouse* datawarehouse = GetDatawarehouse();
+  if (!datawarehouse || datawarehouse->IsDemo) return true;
+  const quint32 localeId = datawarehouse->GetDefaultLanguageLocaleId();
+  if (GetCode() == datawarehouse->GetCode() && GetDescription() == datawarehouse->GetDescription() &&
+      quint32(DefaultLanguageLocaleId) == localeId && !Options.Contains(TSConnectionOption::coLegacy))
+    return true;
+  SetCode(datawarehouse->GetCode());
+  SetName(datawarehouse->GetName());
+  DefaultLanguageLocaleId = qint32(localeId);
+  return SaveToProductFile(TSProductFileKind::pfkConnection);
 }
 
 bool TSConnection::InternalOpen() {
@@ -112,17 +128,19 @@ void TSConnection::Clear() {
   Password.clear();
 }
 
-void TSConnection::WriteTags(TSTagFile& ATagFile) const {
+void TSConnection::WritePropertiesToFile(TSTagFile& ATagFile) const {
+  inherited::WritePropertiesToFile(ATagFile);
   ATagFile.AppendInteger(tagDefaultLanguageLocaleId, DefaultLanguageLocaleId);
   if (!Options.Contains(TSConnectionOption::coDefault)) ATagFile.AppendString(tagHomePath, HomePath);
   ATagFile.AppendString(tagIPAddress, IPAddress);
   ATagFile.AppendInteger(tagIPPort, IPPort);
   ATagFile.AppendString(tagConnectionModeParams, ConnectionModeParams());
   ATagFile.AppendBoolean(tagUseFileName, UseFileName);
-  inherited::WriteTags(ATagFile);
+  // The login credentials stay in memory: the password typed at login is never stored.
 }
 
-bool TSConnection::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+bool TSConnection::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
+  if (inherited::ReadPropertyFromFile(ATagFile, AFileTag)) return true;
   switch (AFileTag) {
     case tagDefaultLanguageLocaleId: DefaultLanguageLocaleId = ATagFile.NextInteger(); return true;
     case tagHomePath: HomePath = ATagFile.NextString(); return true;
@@ -130,6 +148,6 @@ bool TSConnection::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case tagIPPort: IPPort = quint16(ATagFile.NextInteger()); return true;
     case tagConnectionModeParams: SetConnectionModeParams(ATagFile.NextString()); return true;
     case tagUseFileName: UseFileName = ATagFile.NextBoolean(); return true;
-    default: return inherited::ReadTag(ATagFile, AFileTag);
+    default: return false;
   }
 }

@@ -6,15 +6,16 @@
 
 #include "data/dataaccessui.h"
 #include "foundation/product.h"
-#include "foundation/tagfileobject.h"
+#include "repository/repositoryobject.h"
 
 // Where a connection file lives and how it is maintained.
 TS_ENUM(TSConnectionOption,
         coAllUsersHomePath, coDefault, coLegacy, coUserHomePath)
 using TSConnectionOptions = TSSet<TSConnectionOption>;
 
-class TSConnection : public TSTagFileObject {
-  TS_TAGFILE_CLASS(TSConnection, TSTagFileObject)
+// Owned by its data warehouse, whose code, name and default language it keeps in its file.
+class TSConnection : public TSDatawarehouseNameObject {
+  TS_TAGFILE_CLASS(TSConnection, TSDatawarehouseNameObject)
 
  public:
   enum : int {
@@ -22,17 +23,13 @@ class TSConnection : public TSTagFileObject {
     tagConnectionModeParams = 287, tagUseFileName = 288
   };
 
-  TSConnection();
+  explicit TSConnection(TSObject* AOwner = nullptr);
   ~TSConnection() override;
 
-  // The code and name are the datawarehouse's; the repository's name objects keep them.
-  QString Code;
-  QString Name;
-  QString GetCode() const override { return Code; }
-  void SetCode(const QString& ACode) override { Code = ACode; }
-  QString GetDescription() const override { return Name; }
-  void SetDescription(const QString& ADescription) override { Name = ADescription; }
+  // The name; a connection without one is called by its kind's caption.
+  QString GetDescription() const override;
   QString GetCaption() const override;
+  TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokConnection; }
 
   TSConnectionModes ConnectionModes{TSConnectionMode::cmLan};
   qint32 DefaultLanguageLocaleId = 0;
@@ -71,23 +68,30 @@ class TSConnection : public TSTagFileObject {
                           TSProductFileKind AProductFileKind) const;
   // Where the connection file itself lives.
   QString GetProductFilePath() const;
+  QString GetProductFilePath(TSProductFileKind AProductFileKind, const QString& AFileName = {}) const override;
+  QString GetFileName(TSProductFileKind AProductFileKind) const override;
 
-  // Chooses the mode (asking when both are allowed and the user wants to) and connects;
-  // a failure shows message 9012, a cancelled question nothing.
-  bool Open();
-  void Close();
+  // Open chooses the mode (asking when both are allowed and the user wants to) and
+  // connects; a failure shows message 9012, a cancelled question nothing.
   bool Opened() const { return States.Contains(TSObjectState::osOpened); }
+
+  // Keeps the connection file in step with its data warehouse (code, name, default
+  // language) after the data warehouse opened; false when a needed save failed. The login
+  // credentials are never part of the file.
+  bool UpdateFile();
 
   // Empties the login credentials.
   void Clear() override;
 
  protected:
-  // The datawarehouse's description for messages; its own name until a datawarehouse owns it.
-  virtual QString GetDatawarehouseDescription() const { return GetDescription(); }
-  virtual bool InternalOpen();
-  virtual void InternalClose() {}
-  void WriteTags(TSTagFile& ATagFile) const override;
-  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  // The data warehouse's description for messages; its own while no data warehouse owns it.
+  QString GetDatawarehouseDescription() const;
+  bool InternalOpen() override;
+  void InternalClose() override {}
+
+ public:
+  bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
+  void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 
  private:
   TSConnectionMode FConnectionMode = TSConnectionMode::cmLan;

@@ -11,6 +11,7 @@
 #include "data/enginechoice.h"
 #include "foundation/helpers.h"
 #include "foundation/messages.h"
+#include "repository/datamart.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,19 @@ qint64 TickCount() {
 
 TS_REGISTER_TAGFILE_CLASS(TSDatabase);
 
-TSDatabase::TSDatabase() : FObjectNumber(++GDatabaseNumber) { States.Include(TSObjectState::osStructural); }
+TSDatabase::TSDatabase(TSObject* AOwner) : TSDatamartNameObject(AOwner), FObjectNumber(++GDatabaseNumber) {
+  States.Include(TSObjectState::osStructural);
+}
+
+QString TSDatabase::GetDatamartDescription() const {
+  const TSDatamart* datamart = GetDatamart();
+  return datamart ? datamart->GetDescription() : QString();
+}
+
+bool TSDatabase::GetIsDatamartPrepared() const {
+  const TSDatamart* datamart = GetDatamart();
+  return datamart && datamart->States.Contains(TSObjectState::osPrepared);
+}
 
 void TSDatabase::Clear() {
   inherited::Clear();
@@ -53,7 +66,8 @@ void TSDatabase::Clear() {
   UseUnicode = false;
 }
 
-void TSDatabase::WriteTags(TSTagFile& ATagFile) const {
+void TSDatabase::WritePropertiesToFile(TSTagFile& ATagFile) const {
+  inherited::WritePropertiesToFile(ATagFile);
   ATagFile.AppendString(tagBDEAlias, BDEAlias);
   ATagFile.AppendString(tagConnectionString32, ConnectionString32);
   ATagFile.AppendString(tagConnectionString64, ConnectionString64);
@@ -77,11 +91,10 @@ void TSDatabase::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendString(tagUserName, UserName);
   ATagFile.AppendBoolean(tagUseUnicode, UseUnicode);
   ATagFile.AppendBoolean(tagKeepConnection, KeepConnection);
-  inherited::WriteTags(ATagFile);
 }
 
-bool TSDatabase::ReadTag(TSTagFile& ATagFile, int AFileTag) {
-  if (inherited::ReadTag(ATagFile, AFileTag)) return true;
+bool TSDatabase::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
+  if (inherited::ReadPropertyFromFile(ATagFile, AFileTag)) return true;
   const bool ignore = GetIsDatamartPrepared();
   const int version = ATagFile.FileFormatVersion();
   const auto text = [&](QString& AField) {
@@ -157,27 +170,6 @@ bool TSDatabase::ReadTag(TSTagFile& ATagFile, int AFileTag) {
 }
 
 TSDatabase::~TSDatabase() { Close(); }
-
-bool TSDatabase::Open() {
-  if (Opened()) return true;
-  States.Include(TSObjectState::osOpening);
-  const bool ok = InternalOpen();
-  States.Exclude(TSObjectState::osOpening);
-  if (ok) {
-    States.Include(TSObjectState::osOpened);
-    States.Exclude(TSObjectState::osOpenFailed);
-  } else {
-    InternalClose();
-    States.Include(TSObjectState::osOpenFailed);
-  }
-  return ok;
-}
-
-void TSDatabase::Close() {
-  if (!Opened()) return;
-  InternalClose();
-  States.Exclude(TSObjectState::osOpened);
-}
 
 bool TSDatabase::InternalOpen() {
   States.Exclude(TSObjectState::osDisabled);

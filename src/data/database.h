@@ -9,7 +9,7 @@
 
 #include "data/dataaccessui.h"
 #include "data/dialect.h"
-#include "foundation/tagfileobject.h"
+#include "repository/repositoryobject.h"
 
 // The driver layer of a database's settings.
 TS_ENUM(TSDBMSDriver,
@@ -17,10 +17,9 @@ TS_ENUM(TSDBMSDriver,
 
 class TSDatabaseEngine;
 
-// Persistent as the datamart's database record. Its code and name are the datamart's,
-// kept by the repository's datamart objects; this class holds the DBMS settings.
-class TSDatabase : public TSTagFileObject {
-  TS_TAGFILE_CLASS(TSDatabase, TSTagFileObject)
+// Persistent as the datamart's database record, a structural object of its datamart.
+class TSDatabase : public TSDatamartNameObject {
+  TS_TAGFILE_CLASS(TSDatabase, TSDatamartNameObject)
 
  public:
   enum : int {
@@ -33,14 +32,12 @@ class TSDatabase : public TSTagFileObject {
     tagLegacy1 = 700800, tagLegacy2 = 700900, tagLegacy3 = 701000
   };
 
-  TSDatabase();
+  explicit TSDatabase(TSObject* AOwner = nullptr);
   ~TSDatabase() override;
   TSDatabase(const TSDatabase&) = delete;
   TSDatabase& operator=(const TSDatabase&) = delete;
 
-  QString GetCode() const override { return {}; }
-  void SetCode(const QString&) override {}
-  void SetDescription(const QString&) override {}
+  TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokDatabase; }
   // Back to the defaults of a new database.
   void Clear() override;
 
@@ -72,10 +69,8 @@ class TSDatabase : public TSTagFileObject {
   const QString& ConnectionString() const { return ConnectionString64; }
   void SetConnectionString(const QString& AText) { ConnectionString64 = AText; }
 
-  // Opens the engine the settings choose and runs the DBMS's initialisation commands;
-  // a failure shows its message and answers false.
-  bool Open();
-  void Close();
+  // Open opens the engine the settings choose and runs the DBMS's initialisation
+  // commands; a failure shows its message and answers false.
   bool Opened() const { return States.Contains(TSObjectState::osOpened); }
 
   // The engine made by the last open, owned.
@@ -87,7 +82,7 @@ class TSDatabase : public TSTagFileObject {
   bool CanBreakExec() const { return DBMSDriver == TSDBMSDriver::ddNative; }
   // Whether the DBMS has a readable table or view of that name (quoted here).
   bool CheckDBMSTableExistence(const QString& ADBMSTableName);
-  int GetImageIndex() const { return Opened() ? 14 : 13; }
+  int GetImageIndex() const override { return Opened() ? 14 : 13; }
 
   // Settings of the older native driver (files before format 7000000): NET=True means
   // direct mode, a name "server:port:database" is split, NET= lines go and HOME becomes
@@ -95,19 +90,22 @@ class TSDatabase : public TSTagFileObject {
   void ConvertLegacyParameters();
 
  protected:
-  // What the database learns from its datamart and datawarehouse; the repository's
-  // objects answer these once they own the database.
-  virtual QString GetDatamartDescription() const { return {}; }
+  // What the database learns from its datamart and data warehouse.
+  virtual QString GetDatamartDescription() const;
+  // The mode the data warehouse's connection chose; LAN until the data warehouse holds
+  // its connection.
   virtual TSConnectionMode GetConnectionMode() const { return TSConnectionMode::cmLan; }
-  virtual bool GetIsPackaged() const { return false; }
   // While the datamart is prepared, the settings it runs on stay as they are.
-  virtual bool GetIsDatamartPrepared() const { return false; }
+  bool GetIsDatamartPrepared() const;
 
-  void WriteTags(TSTagFile& ATagFile) const override;
-  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  bool InternalOpen() override;
+  void InternalClose() override;
 
-  virtual bool InternalOpen();
-  virtual void InternalClose();
+ public:
+  void WritePropertiesToFile(TSTagFile& ATagFile) const override;
+  bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
+
+ protected:
 
   QString FTempTableName;
 

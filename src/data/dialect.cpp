@@ -395,6 +395,16 @@ QString GetDBMSOpenQuote(TSDBMSKind AKind) { return Text(DBMSDialect(AKind).Open
 QString GetDBMSCloseQuote(TSDBMSKind AKind) { return Text(DBMSDialect(AKind).CloseQuote); }
 int GetDBMSMaxVarCharLength(TSDBMSKind AKind) { return DBMSDialect(AKind).MaxVarCharLength; }
 
+QString GetDBMSKindCaption(TSDBMSKind AKind) {
+  // In the order of the kinds.
+  static const char* const Captions[] = {
+      "Microsoft Access", "Advantage Database Server", "c-treeACE", "IBM DB2", "IBM DB2 for i", "DBMaker",
+      "Firebird", "IBM Informix", "InterBase", "MySQL", "Oracle", "Paradox", "Pervasive PSQL", "PostgreSQL",
+      "SQL Anywhere", "Microsoft SQL Server", "Microsoft SQL Server Express", "Sybase", "SQLite"};
+  static_assert(std::size(Captions) == EnumCount<TSDBMSKind>());
+  return IsEnumValue<TSDBMSKind>(Ord(AKind)) ? QString::fromLatin1(Captions[Ord(AKind)]) : QString();
+}
+
 QString FormatDBMSAlias(TSDBMSKind AKind, const QString& AAlias) {
   return DBMSDialect(AKind).BareAlias ? AAlias : u"AS "_s + AAlias;
 }

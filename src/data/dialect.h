@@ -97,6 +97,8 @@ const TSDBMSDialect& DBMSDialect(TSDBMSKind AKind);
 QString GetDBMSOpenQuote(TSDBMSKind AKind);
 QString GetDBMSCloseQuote(TSDBMSKind AKind);
 int GetDBMSMaxVarCharLength(TSDBMSKind AKind);
+// The name a DBMS kind is shown by (the description of the kind).
+QString GetDBMSKindCaption(TSDBMSKind AKind);
 QString FormatDBMSAlias(TSDBMSKind AKind, const QString& AAlias);
 QString FormatDBMSColumnAlias(TSDBMSKind AKind, const QString& AAlias);
 bool DBMSSupportsCountDistinct(TSDBMSKind AKind);

@@ -19,6 +19,8 @@ class TSDatawarehouse : public TSDatawarehouseNameObject {
   explicit TSDatawarehouse(TSObject* AOwner = nullptr);
   ~TSDatawarehouse() override;
 
+  // Set only for the program's demo data warehouse, whose connection file is never written.
+  bool IsDemo = false;
   TSRepositoryList Datamarts{true, TSRepositoryObjectKind::rokDatamart};
   // The languages, each coded by its decimal locale id.
   TSRepositoryList Languages{true, TSRepositoryObjectKind::rokLanguage};

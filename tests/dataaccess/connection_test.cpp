@@ -5,7 +5,9 @@
 
 #include "data/connection.h"
 #include "data/dataaccessui.h"
+#include "foundation/identity.h"
 #include "foundation/tagfile.h"
+#include "repository/datawarehouse.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -66,7 +68,7 @@ TEST(Connection, LanWinsWhenTheHomeFolderExists) {
 TEST(Connection, SocketModeIsTheFallback) {
   TSScriptedMessageUI messages;
   TSConnection c;
-  c.Name = u"Vendite"_s;
+  c.SetName(u"Vendite"_s);
   c.HomePath = u"/nonexistent/ulmaro/home"_s;
   c.SetConnectionModeParams(u"110"_s);
   // The remote access client is not part of this build: socket mode cannot connect.
@@ -149,6 +151,77 @@ TEST(ConnectionFile, RoundTripAndTheDefaultConnection) {
   }
   EXPECT_GT(records, 4);
   EXPECT_FALSE(homePath);
+}
+
+TEST(Connection, DescriptionAndMessagesNameTheDatawarehouse) {
+  TSConnection alone;
+  EXPECT_EQ(alone.GetDescription(), u"Connessione"_s);
+  EXPECT_EQ(alone.RepositoryObjectKind(), TSRepositoryObjectKind::rokConnection);
+
+  TSScriptedMessageUI messages;
+  TSDatawarehouse dw;
+  dw.SetName(u"Magazzino"_s);
+  TSConnection c(&dw);
+  c.SetName(u"Vecchio nome"_s);
+  c.HomePath = u"/nonexistent/ulmaro/home"_s;
+  c.SetConnectionModeParams(u"100"_s);
+  EXPECT_FALSE(c.Open());
+  DrainDeferredMessages();
+  ASSERT_EQ(messages.Dialogs.size(), 1);
+  EXPECT_EQ(messages.Dialogs[0].Text, u"Impossibile aprire la connessione con 'Magazzino'."_s);
+}
+
+// The connection file follows its data warehouse: rewritten when code, name or default
+// language differ (or the file is of the older kind), never with the login password.
+TEST(ConnectionFile, UpdateFileFollowsTheDatawarehouse) {
+  TSDatawarehouse dw;
+  dw.SetCode(u"VENDITE"_s);
+  dw.SetName(u"Vendite"_s);
+  TSConnection c(&dw);
+  c.Options.Include(TSConnectionOption::coUserHomePath);
+  c.SetFileName(u"vendite.conn"_s);
+  c.HomePath = u"/srv/dw"_s;
+  c.UserCode = u"anna"_s;
+  c.Password = u"typed-at-login"_s;
+  const QString path = c.GetProductFilePath();
+  ASSERT_TRUE(path.startsWith(GetUserHomePath()));
+
+  ASSERT_TRUE(c.UpdateFile());
+  ASSERT_TRUE(QFileInfo::exists(path));
+  EXPECT_EQ(c.GetCode(), u"VENDITE"_s);
+  EXPECT_EQ(c.GetDescription(), u"Vendite"_s);
+  EXPECT_EQ(quint32(c.DefaultLanguageLocaleId), dw.GetDefaultLanguageLocaleId());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  file.close();
+  EXPECT_FALSE(bytes.contains("typed-at-login"));
+  EXPECT_FALSE(bytes.contains(QByteArray("t\0y\0p\0e\0d", 9)));
+
+  TSConnection read;
+  int version = 0;
+  ASSERT_TRUE(read.LoadFromProductFile(TSProductFileKind::pfkConnection, version, path));
+  EXPECT_EQ(read.GetCode(), u"VENDITE"_s);
+  EXPECT_EQ(read.GetName(), u"Vendite"_s);
+  EXPECT_EQ(read.HomePath, u"/srv/dw"_s);
+  EXPECT_TRUE(read.Password.isEmpty());
+  EXPECT_TRUE(read.UserCode.isEmpty());
+
+  // In step: nothing is written.
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(c.UpdateFile());
+  EXPECT_FALSE(QFileInfo::exists(path));
+  // A file of the older kind is rewritten even when in step.
+  c.Options.Include(TSConnectionOption::coLegacy);
+  ASSERT_TRUE(c.UpdateFile());
+  EXPECT_TRUE(QFileInfo::exists(path));
+  ASSERT_TRUE(QFile::remove(path));
+  // The demo data warehouse never writes its connection file.
+  dw.IsDemo = true;
+  dw.SetName(u"Demo"_s);
+  ASSERT_TRUE(c.UpdateFile());
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(c.GetDescription(), u"Vendite"_s);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "data/odbcengine.h"
 #include "enginetargets.h"
 #include "foundation/tagfile.h"
+#include "repository/datamart.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -304,6 +305,44 @@ TEST(DatabaseFile, OlderFiles) {
   EXPECT_EQ(database.ConnectionString64, u"Driver={x}; Server=y"_s);
   EXPECT_EQ(database.DBMSKind, TSDBMSKind::dbAccess);  // an unknown kind keeps the default
   EXPECT_FALSE(database.UseDBMSCatalogFile);          // disabled in a file before 5000002
+}
+
+// Owned by its datamart, the database names it in messages and, while the datamart is
+// prepared, keeps the settings it runs on whatever a dictionary says.
+TEST(DatabaseFile, TheDatamartOwnsTheDatabase) {
+  TSDatamart datamart;
+  datamart.SetDescription(u"Vendite"_s);
+  TSDatabase written;
+  written.SetCode(u"DB"_s);
+  written.DBMSKind = TSDBMSKind::dbOracle;
+  written.DatabaseName = u"orcl"_s;
+  TSTagFile701 file;
+  written.WriteToTagFile(file);
+  const auto read = [&](TSDatabase& ADatabase) {
+    auto reader = TSTagFile::CreateTagFileFromStream(file.Image(), false);
+    return reader && ADatabase.ReadFromTagFile(*reader);
+  };
+
+  TSDatabase database(&datamart);
+  EXPECT_EQ(database.RepositoryObjectKind(), TSRepositoryObjectKind::rokDatabase);
+  EXPECT_TRUE(database.States.Contains(TSObjectState::osStructural));
+  ASSERT_TRUE(read(database));
+  EXPECT_EQ(database.GetCode(), u"DB"_s);
+  EXPECT_EQ(database.DBMSKind, TSDBMSKind::dbOracle);
+  database.DBMSKind = TSDBMSKind::dbSQLite;
+  database.DatabaseName = u"kept"_s;
+  datamart.States.Include(TSObjectState::osPrepared);
+  ASSERT_TRUE(read(database));
+  EXPECT_EQ(database.DBMSKind, TSDBMSKind::dbSQLite);
+  EXPECT_EQ(database.DatabaseName, u"kept"_s);
+  datamart.States.Exclude(TSObjectState::osPrepared);
+
+  TSScriptedMessageUI messages;
+  database.DBMSDriver = TSDBMSDriver::ddBDE;
+  EXPECT_FALSE(database.Open());
+  DrainDeferredMessages();
+  ASSERT_FALSE(messages.Dialogs.isEmpty());
+  EXPECT_TRUE(messages.Dialogs.last().Text.contains(u"'Vendite'"_s));
 }
 
 }  // namespace

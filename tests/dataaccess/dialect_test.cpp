@@ -2,6 +2,8 @@
 // selects, and a parse of the texts of kinds without a server here by sqlglot.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QFile>
 #include <QProcess>
 
@@ -90,17 +92,23 @@ TEST(Dialect, GoldenTexts) {
 }
 
 TEST(Dialect, EveryKindHasARow) {
+  std::set<QString> captions;
   for (TSDBMSKind kind : EnumValues<TSDBMSKind>()) {
     const TSDBMSDialect& d = DBMSDialect(kind);
     EXPECT_EQ(d.Kind, kind) << EnumName(kind).toStdString();
     EXPECT_GT(d.MaxVarCharLength, 0);
     for (TSDataType type : EnumValues<TSDataType>())
       EXPECT_FALSE(GetDBMSColumnType(kind, TSDBMSVersion::dbv100, type, 0).isEmpty());
+    captions.insert(GetDBMSKindCaption(kind));
   }
+  // Every kind is shown by a name of its own.
+  EXPECT_EQ(captions.size(), size_t(EnumCount<TSDBMSKind>()));
+  EXPECT_FALSE(captions.contains(QString()));
   // A value outside the kinds gives empty texts and no capability.
   const auto outside = static_cast<TSDBMSKind>(EnumCount<TSDBMSKind>());
   EXPECT_EQ(GetDBMSOpenQuote(outside), QString());
   EXPECT_EQ(GetDBMSMaxVarCharLength(outside), 0);
+  EXPECT_EQ(GetDBMSKindCaption(outside), QString());
   EXPECT_EQ(FormatDBMSFunction(outside, TSDBMSFunctionKind::dbfkDateOf, u"X"_s), QString());
   EXPECT_FALSE(DBMSSupportsCountDistinct(outside));
 }
