@@ -226,6 +226,23 @@ bool IsEqualData(const void* ABuffer1, const void* ABuffer2, TSDataType AType);
 bool CodeToTCPClientKind(const QString& AText, TSTCPClientKind& AKind);
 QString TCPClientKindToCode(TSTCPClientKind AKind);
 
+// How values combine when a record or a pile aggregates them.
+TS_ENUM(TSAggregationKind,
+        dakNone, dakAvg, dakCalc, dakCopy, dakCountDistinct, dakMax, dakMin, dakSum, dakSumUnique)
+
+// Where an exclusive value aggregates: at its exclusive level only, or over the lower ones.
+TS_ENUM(TSAggregationLevelKind,
+        alkExclusive, alkLower)
+
+// The state of a fetched or aggregated value.
+TS_ENUM(TSFetchFlag,
+        ffDummy, ffExtendedVirtual, ffNull, ffShared, ffUndefined, ffVirtual)
+using TSFetchFlags = TSSet<TSFetchFlag>;
+
+// The aggregate function of a value.
+TS_ENUM(TSFunctionKind,
+        fkAvg, fkCalc, fkCount, fkCountDistinct, fkMax, fkMin, fkNone, fkSum)
+
 // The comparison of a filter.
 TS_ENUM(TSFilterOperator,
         foNotDefined, foEqual, foNotEqual, foGreater, foGreaterOrEqual, foSmaller, foSmallerOrEqual, foLike,
