@@ -1,7 +1,10 @@
 // The datamart: localizations, system object codes, references to its objects.
 #include "repository/datamart.h"
 
+#include "data/database.h"
+#include "data/sqlengine.h"
 #include "foundation/tagfile.h"
+#include "repository/catalog.h"
 #include "repository/datawarehouse.h"
 #include "repository/presentation.h"
 #include "repository/repositorykind.h"
@@ -39,9 +42,15 @@ QString GetSystemObjectCode(TSSystemObjectKind AKind) {
 }
 
 TSDatamart::TSDatamart(TSObject* AOwner)
-    : TSGuideObject(AOwner), Presentation(std::make_unique<TSPresentation>(this)) {}
+    : TSGuideObject(AOwner), Presentation(std::make_unique<TSPresentation>(this)) {
+  Catalog = std::make_unique<TSCatalog>(this);
+  Database = std::make_unique<TSDatabase>();
+  SQLEngine = std::make_unique<TSSQLEngine>(Database.get());
+}
 
 TSDatamart::~TSDatamart() {
+  // The tables refer to the entities and SQL views: they go first.
+  Catalog.reset();
   FActiveLocalization = FDefaultLocalization = nullptr;
   SystemObjects.fill(nullptr);
 }
@@ -59,13 +68,18 @@ TSLocalization* TSDatamart::AcquireLocalization(quint32 ALocaleId) {
   return localization;
 }
 
+TSDBMSKind TSDatamart::GetDBMSKind() const { return Database->DBMSKind; }
+
 void TSDatamart::Clear() {
   inherited::Clear();
+  // The tables unbind from the entities, which must still exist.
+  Catalog->Clear();
   Presentation->Clear();
   SystemObjects.fill(nullptr);
 }
 
 TSRepositoryObject* TSDatamart::GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) {
+  if (ARepositoryObjectKind == TSRepositoryObjectKind::rokCatalog) return Catalog.get();
   return ARepositoryObjectKind == TSRepositoryObjectKind::rokPresentation ? Presentation.get() : nullptr;
 }
 
