@@ -281,11 +281,6 @@ class TSChartTitle : public TSFormatObject {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
-// An enumeration field that keeps the old value for a name this build does not know.
-template <TSEnumeration E>
-void NextEnumInto(TSTagFile& ATagFile, E& AValue) {
-  if (const auto value = ATagFile.NextEnum<E>()) AValue = *value;
-}
 
 // Records of one object per value of an enumeration: the tag, the value's name, then the
 // object's own records. Reading a name this build does not know reads the object into a

@@ -12,3 +12,9 @@ class TSFormatObject : public TSTagFileObject {
   void SetCode(const QString&) override {}
   void SetDescription(const QString&) override {}
 };
+
+// An enumeration field that keeps the old value for a name this build does not know.
+template <TSEnumeration E>
+void NextEnumInto(TSTagFile& ATagFile, E& AValue) {
+  if (const auto value = ATagFile.NextEnum<E>()) AValue = *value;
+}

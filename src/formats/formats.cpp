@@ -220,14 +220,14 @@ bool TSChartReportFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
 
 // ---- sheet format
 
-TSSheetFormat::TSSheetFormat() {
-  AggregateTextScript.SetDefaultString(QStringLiteral("Altro"));
-  NotAvailableTextScript.SetDefaultString(QStringLiteral("-"));
+TSSheetFormat::TSSheetFormat(TSObject* AOwner) : TSPlayGroundObject(AOwner) {
+  AcquireScript(AggregateTextScript)->SetDefaultString(QStringLiteral("Altro"));
+  AcquireScript(NotAvailableTextScript)->SetDefaultString(QStringLiteral("-"));
 }
 
 void TSSheetFormat::Clear() {
-  AggregateTextScript.Clear();
-  NotAvailableTextScript.Clear();
+  AggregateTextScript->Clear();
+  NotAvailableTextScript->Clear();
 }
 
 void TSSheetFormat::SetProgramDefaults() {
@@ -244,13 +244,13 @@ void TSSheetFormat::SetProgramDefaults() {
 }
 
 void TSSheetFormat::WriteTags(TSTagFile& ATagFile) const {
-  ATagFile.AppendLocaleString(866, &AggregateTextScript);
+  ATagFile.AppendLocaleString(866, AggregateTextScript.get());
   ATagFile.AppendEnum(867, DisplayColumnHeaderMode);
   ATagFile.AppendEnum(868, LabelColumnHeaderMode);
   ATagFile.AppendInteger(869, MaxCellLinesCount);
   ATagFile.AppendInteger(870, MaxHeaderLinesCount);
   ATagFile.AppendInteger(871, MaxTopLevelsCount);
-  ATagFile.AppendLocaleString(872, &NotAvailableTextScript);
+  ATagFile.AppendLocaleString(872, NotAvailableTextScript.get());
   ATagFile.AppendSet(873, Options);
 }
 
@@ -258,13 +258,13 @@ bool TSSheetFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   using O = TSSheetFormatOption;
   const int version = ATagFile.FileFormatVersion();
   switch (AFileTag) {
-    case 866: AggregateTextScript.ReadFromTagFile(ATagFile); return true;
+    case 866: AggregateTextScript->ReadFromTagFile(ATagFile); return true;
     case 867: NextEnumInto(ATagFile, DisplayColumnHeaderMode); return true;
     case 868: NextEnumInto(ATagFile, LabelColumnHeaderMode); return true;
     case 869: MaxCellLinesCount = ATagFile.NextInteger(); return true;
     case 870: MaxHeaderLinesCount = ATagFile.NextInteger(); return true;
     case 871: MaxTopLevelsCount = ATagFile.NextInteger(); return true;
-    case 872: NotAvailableTextScript.ReadFromTagFile(ATagFile); return true;
+    case 872: NotAvailableTextScript->ReadFromTagFile(ATagFile); return true;
     case 873:
       // Older versions behaved as these options now do, without naming them.
       Options = ATagFile.NextSet<O>();
@@ -279,7 +279,9 @@ bool TSSheetFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
 
 // ---- sheet-printout format
 
-TSSheetPrintoutFormat::TSSheetPrintoutFormat() { OmissisTextScript.SetDefaultString(QStringLiteral("...")); }
+TSSheetPrintoutFormat::TSSheetPrintoutFormat(TSObject* AOwner) : TSPlayGroundObject(AOwner) {
+  AcquireScript(OmissisTextScript)->SetDefaultString(QStringLiteral("..."));
+}
 
 void TSSheetPrintoutFormat::SetProgramDefaults() {
   using O = TSSheetPrintoutFormatOption;
@@ -304,7 +306,7 @@ void TSChartSheetPrintoutFormat::SetProgramDefaults() {
 
 void TSSheetPrintoutFormat::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendInteger(878, LevelHeaderIndent);
-  ATagFile.AppendLocaleString(879, &OmissisTextScript);
+  ATagFile.AppendLocaleString(879, OmissisTextScript.get());
   ATagFile.AppendSet(880, Options);
 }
 
@@ -313,7 +315,7 @@ bool TSSheetPrintoutFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   const int version = ATagFile.FileFormatVersion();
   switch (AFileTag) {
     case 878: LevelHeaderIndent = ATagFile.NextInteger(); return true;
-    case 879: OmissisTextScript.ReadFromTagFile(ATagFile); return true;
+    case 879: OmissisTextScript->ReadFromTagFile(ATagFile); return true;
     case 880:
       Options = ATagFile.NextSet<O>();
       if (version < Version5000000) Options |= TSSheetPrintoutFormatOptions{O::spfoKeepPivotItemOnPage, O::spfoPrintAlarms};

@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/localestring.h"
 #include "foundation/tagfileobject.h"
 #include "foundation/types.h"
 #include "formats/chartparts.h"
+#include "repository/playgroundobject.h"
+#include "repository/script.h"
 
 // Versions whose files named some options otherwise.
 inline constexpr int Version5000000 = 5000000;
@@ -137,23 +138,25 @@ class TSChartReportFormat : public TSFormatObject {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
-// The scripts of the formats are kept as their source texts (locale strings) here; the
-// script engine runs them.
-class TSSheetFormat : public TSFormatObject {
-  TS_TAGFILE_CLASS(TSSheetFormat, TSFormatObject)
+// Made with an owner, a format binds its scripts to the owner's datamart.
+class TSSheetFormat : public TSPlayGroundObject {
+  TS_TAGFILE_CLASS(TSSheetFormat, TSPlayGroundObject)
 
  public:
-  TSSheetFormat();
+  explicit TSSheetFormat(TSObject* AOwner = nullptr);
 
-  TSLocaleString AggregateTextScript;
+  std::unique_ptr<TSScript> AggregateTextScript;
   TSColumnHeaderMode DisplayColumnHeaderMode = TSColumnHeaderMode::chmDisplay;
   TSColumnHeaderMode LabelColumnHeaderMode = TSColumnHeaderMode::chmDisplay;
   qint32 MaxCellLinesCount = 0;
   qint32 MaxHeaderLinesCount = 0;
   qint32 MaxTopLevelsCount = 0;
-  TSLocaleString NotAvailableTextScript;
+  std::unique_ptr<TSScript> NotAvailableTextScript;
   TSSheetFormatOptions Options;
 
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
   // Empties the scripts too, so that a copy takes exactly what its image holds.
   void Clear() override;
   void SetProgramDefaults();
@@ -163,17 +166,20 @@ class TSSheetFormat : public TSFormatObject {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
-class TSSheetPrintoutFormat : public TSFormatObject {
-  TS_TAGFILE_CLASS(TSSheetPrintoutFormat, TSFormatObject)
+class TSSheetPrintoutFormat : public TSPlayGroundObject {
+  TS_TAGFILE_CLASS(TSSheetPrintoutFormat, TSPlayGroundObject)
 
  public:
-  TSSheetPrintoutFormat();
+  explicit TSSheetPrintoutFormat(TSObject* AOwner = nullptr);
 
   qint32 LevelHeaderIndent = 0;
-  TSLocaleString OmissisTextScript;
+  std::unique_ptr<TSScript> OmissisTextScript;
   TSSheetPrintoutFormatOptions Options;
 
-  void Clear() override { OmissisTextScript.Clear(); }
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  void Clear() override { OmissisTextScript->Clear(); }
   virtual void SetProgramDefaults();
 
  protected:
@@ -186,6 +192,7 @@ class TSChartSheetPrintoutFormat : public TSSheetPrintoutFormat {
   TS_TAGFILE_CLASS(TSChartSheetPrintoutFormat, TSSheetPrintoutFormat)
 
  public:
+  using TSSheetPrintoutFormat::TSSheetPrintoutFormat;
   void SetProgramDefaults() override;
 };
 

@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QCursor>
 #include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
@@ -176,6 +178,10 @@ void TSBarManager::PrepareGlyphs(QWidget* AForm, int& AGlyphSize, int& ATextHeig
 
 TSBarButton::TSBarButton(QObject* AOwner) : QAction(AOwner) {}
 
+TSBarButton::~TSBarButton() {
+  if (FDropDownMenu) setMenu(nullptr);
+}
+
 TSBarButton* TSBarButton::CreateAtRunTime(QObject* AOwner, bool AHasImage) {
   auto* button = new TSBarButton(AOwner);
   button->FHasImage = AHasImage;
@@ -207,6 +213,15 @@ void TSBarButton::SetImages(const QByteArray& ASmall, const QByteArray& AMedium,
 
 void TSBarButton::SetButtonStyle(TSBarButtonStyle AStyle) {
   FButtonStyle = AStyle;
+  if (AStyle == TSBarButtonStyle::bsDropDown && !menu()) {
+    FDropDownMenu = std::make_unique<QMenu>();
+    setMenu(FDropDownMenu.get());
+    QObject::connect(FDropDownMenu.get(), &QMenu::aboutToShow, this, [this] {
+      QMetaObject::invokeMethod(FDropDownMenu.get(), &QMenu::close, Qt::QueuedConnection);
+      const QPoint point = DropDownPoint();
+      DropDown(point.x(), point.y());
+    });
+  }
   setCheckable(AStyle == TSBarButtonStyle::bsChecked || (AStyle == TSBarButtonStyle::bsDropDown && FCheckMode));
 }
 
@@ -241,8 +256,19 @@ void TSBarButton::Click() {
   trigger();
 }
 
+QPoint TSBarButton::DropDownPoint() const {
+  for (QObject* link : associatedObjects()) {
+    auto* bar = qobject_cast<QToolBar*>(link);
+    QWidget* control = bar ? bar->widgetForAction(const_cast<TSBarButton*>(this)) : nullptr;
+    if (!control || !control->isVisible()) continue;
+    const QRect r = control->rect();
+    return control->mapToGlobal(bar->orientation() == Qt::Vertical ? r.topRight() : r.bottomLeft());
+  }
+  return QCursor::pos();
+}
+
 void TSBarButton::DropDown(int AX, int AY) {
-  if (menu()) return;  // a button with a menu opens it the usual way
+  if (menu() && menu() != FDropDownMenu.get()) return;  // a real menu opens the usual way
   if (FCheckMode && !FDropDownEnabled) return;
   if (OnDropDown) OnDropDown(AX, AY);
 }
@@ -274,6 +300,20 @@ QIcon TSBarButton::MakeIcon(int AGlyphSize) const {
 void TSBarButton::PrepareGlyph(int AGlyphSize) { setIcon(MakeIcon(AGlyphSize)); }
 
 // ---- small items --------------------------------------------------------------------------------
+
+void TSBarControlContainerItem::SetControl(QWidget* AControl) {
+  setDefaultWidget(AControl);
+  if (AControl) AControl->installEventFilter(this);
+}
+
+bool TSBarControlContainerItem::eventFilter(QObject* AObject, QEvent* AEvent) {
+  if (AEvent->type() == QEvent::Hide) {
+    // Hidden while the mouse is over a menu: the control was closed by a choice in it.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    Clicked = under && (qobject_cast<QMenu*>(under) || qobject_cast<QMenu*>(under->window()));
+  }
+  return QWidgetAction::eventFilter(AObject, AEvent);
+}
 
 TSBarTreeViewCombo::TSBarTreeViewCombo(QWidget* AParent) : QComboBox(AParent), FTreeView(new QTreeView) {
   FTreeView->setHeaderHidden(true);

@@ -99,10 +99,13 @@ int TfrmDesignForm::GetOkModalResult() {
 
 void TfrmDesignForm::changeEvent(QEvent* AEvent) {
   TfrmInputForm::changeEvent(AEvent);
-  if (AEvent->type() == QEvent::ActivationChange && isActiveWindow() && IsProtected()) {
-    pbOk->setEnabled(false);
-    NotifyProtection();
-  }
+  if (AEvent->type() == QEvent::ActivationChange && isActiveWindow()) Activate();
+}
+
+void TfrmDesignForm::Activate() {
+  if (!IsProtected()) return;
+  pbOk->setEnabled(false);
+  NotifyProtection();
 }
 
 void TfrmDesignForm::DoClose(int AResult) {

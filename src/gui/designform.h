@@ -40,6 +40,8 @@ class TfrmDesignForm : public TfrmInputForm {
   virtual bool IsProtected() { return false; }
   virtual void NotifyProtection() {}
 
+  // Runs at every activation: a protected dialog disables Ok and says so.
+  virtual void Activate();
   int GetOkModalResult() override;
   bool NeedsApplication() override;
 

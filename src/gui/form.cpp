@@ -165,7 +165,8 @@ void TfrmForm::reject() { done(TSModalResult::mrCancel); }
 
 void TfrmForm::DoClose(int AResult) {
   Q_UNUSED(AResult);
-  if (!KeepsBounds() || IsMdiChild(this)) return;
+  // A form that was never shown has no place of its own to remember.
+  if (!FLoaded || !KeepsBounds() || IsMdiChild(this)) return;
   TSFormBounds& bounds = AcquireFormBounds(*this);
   bounds.BoundsRect = geometry();
   if (bounds.FollowCallingForm) bounds.FollowCallingForm = ScreenOf(this) == ScreenOf(FCallingForm);

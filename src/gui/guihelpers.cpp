@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,6 +281,47 @@ bool FilterNumericKey(QChar& AKey, bool AAllowDecimal) {
   return false;
 }
 
+namespace {
+
+// Follows the keys held down in every window of the program; Qt reads no key state of
+// its own.
+class TSKeyTracker : public QObject {
+ public:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease) {
+      const auto* key = static_cast<QKeyEvent*>(AEvent);
+      if (!key->isAutoRepeat()) {
+        if (AEvent->type() == QEvent::KeyPress)
+          Down.insert(key->key());
+        else
+          Down.remove(key->key());
+      }
+    } else if (AEvent->type() == QEvent::ApplicationDeactivate) {
+      Down.clear();
+    }
+    return QObject::eventFilter(AObject, AEvent);
+  }
+  QSet<int> Down;
+};
+
+TSKeyTracker& KeyTracker() {
+  static TSKeyTracker* tracker = [] {
+    auto* t = new TSKeyTracker;
+    t->setParent(qApp);
+    qApp->installEventFilter(t);
+    return t;
+  }();
+  return *tracker;
+}
+
+}  // namespace
+
+bool IsCtrlKeyPressed(QChar AKey) {
+  const QSet<int>& down = KeyTracker().Down;  // following from the first question on
+  if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) return false;
+  return down.contains(AKey.toUpper().unicode()) || down.contains(AKey.unicode());
+}
+
 bool IsValidDateTimeFormat(const QString& AFormat, const TFormatSettings& ASettings, bool ADefault) {
   Q_UNUSED(ASettings);
   if (AFormat.isEmpty()) return ADefault;
@@ -402,6 +445,12 @@ void SetCalendarFirstDayOfWeek(QDateTimeEdit* ACalendar, int ABeginOfWeek) {
   if (!ACalendar || ABeginOfWeek < 1 || ABeginOfWeek > 7) return;
   if (!ACalendar->calendarWidget()) ACalendar->setCalendarPopup(true);
   ACalendar->calendarWidget()->setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(ABeginOfWeek));
+}
+
+void ResetMemoFormatRect(QPlainTextEdit* AMemo) {
+  if (!AMemo) return;
+  AMemo->document()->setDocumentMargin(0);
+  AMemo->viewport()->update();
 }
 
 void EnableChildControls(QWidget* AContainer, bool AEnabled) {

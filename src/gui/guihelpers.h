@@ -18,6 +18,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QObject;
+class QPlainTextEdit;
 class QScrollBar;
 class QTabWidget;
 class QWidget;
@@ -62,6 +63,9 @@ void RevealControl(QWidget* AControl);
 void TrySetFocus(QWidget* AControl, bool AFocus = true);
 bool CanFocus(const QWidget* AControl);
 bool FilterNumericKey(QChar& AKey, bool AAllowDecimal);
+// Whether Ctrl and the key of AKey (a character, either case) are down now, as the
+// program's windows saw the keyboard (GUI thread).
+bool IsCtrlKeyPressed(QChar AKey);
 bool IsValidDateTimeFormat(const QString& AFormat, const TFormatSettings& ASettings, bool ADefault);
 QWidget* FindFirstTabControl(QWidget* AContainer);
 void FocusNextControl(QWidget* AControl, bool AForward, bool ACheckTabStop);
@@ -79,6 +83,8 @@ void AddComboBoxHistory(QComboBox* ACombo);
 void FillFontSizeComboBox(QComboBox* ACombo, bool AWithAutomatic);
 void SetScrollBarParams(QScrollBar* AScrollBar, int AMin, int AMax, int APageSize, int APosition);
 void SetCalendarFirstDayOfWeek(QDateTimeEdit* ACalendar, int ABeginOfWeek);
+// The memo formats its text over its whole client area again.
+void ResetMemoFormatRect(QPlainTextEdit* AMemo);
 void EnableChildControls(QWidget* AContainer, bool AEnabled);
 // The page control takes the help context (a "helpContext" property) of its active page.
 void UpdatePageControlHelpContext(QTabWidget* APageControl);

@@ -54,7 +54,11 @@ std::unique_ptr<TfrmMenus>& MenusInstance() {
 
 TfrmMenus& Menus() {
   auto& instance = MenusInstance();
-  if (!instance) instance = std::make_unique<TfrmMenus>();
+  if (!instance) {
+    instance = std::make_unique<TfrmMenus>();
+    // A widget must go before the application object does.
+    qAddPostRoutine(FreeMenus);
+  }
   return *instance;
 }
 

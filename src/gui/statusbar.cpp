@@ -65,6 +65,12 @@ void TSStatusBar::resizeEvent(QResizeEvent* AEvent) {
   if (this == MainStatusBar()) ArrangeStatusPanels();
 }
 
+void TSStatusBar::showEvent(QShowEvent* AEvent) {
+  QWidget::showEvent(AEvent);
+  // The panels are laid out once the bar shows: before that it has no width of its own.
+  if (this == MainStatusBar()) ArrangeStatusPanels();
+}
+
 // ---- process-wide registrations ---------------------------------------------------------------
 
 namespace {
@@ -74,7 +80,14 @@ QString TheStatusText;
 int TheIndicators = 0;
 }  // namespace
 
-QColor LightPanelColor;
+namespace {
+QColor TheLightPanelColor;
+}  // namespace
+
+const QColor& LightPanelColor() {
+  if (!TheLightPanelColor.isValid()) UpdateLightPanelColor();
+  return TheLightPanelColor;
+}
 
 TSStatusBar* MainStatusBar() { return TheStatusBar; }
 void SetMainStatusBar(TSStatusBar* AStatusBar) { TheStatusBar = AStatusBar; }
@@ -280,7 +293,7 @@ void ApplyMainFormPosition(QWidget* AMainForm) {
 
 void UpdateLightPanelColor() {
   const QColor window = QApplication::palette().color(QPalette::Base);
-  LightPanelColor = window == QColor(Qt::white) ? QColor(0xF7, 0xF7, 0xF7) : QApplication::palette().color(QPalette::Button);
+  TheLightPanelColor = window == QColor(Qt::white) ? QColor(0xF7, 0xF7, 0xF7) : QApplication::palette().color(QPalette::Button);
 }
 
 void DrawGradientKindItem(QComboBox* ACombo, QPainter& APainter, int AIndex, QRect ARect, TColor AFromColor,

@@ -38,6 +38,7 @@ class TSStatusBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
 
  private:
   struct TSPanel {
@@ -57,7 +58,8 @@ void SetStatusProgressBar(QProgressBar* AProgressBar);
 const QString& StatusText();
 void SetStatusText(const QString& AText);
 int StatusIndicators();
-extern QColor LightPanelColor;
+// The colour of light panels ($F7F7F7 on a white window colour, else the button face).
+const QColor& LightPanelColor();
 
 void UpdateStatusIndicators(int AIndicators);
 void ArrangeStatusPanels();

@@ -556,6 +556,21 @@ void TSVirtualTree::ShowCheckedOnly(bool AValue) {
   setUpdatesEnabled(true);
 }
 
+void TSVirtualTree::RepaintChildren(const TSVirtualNode* AParent) {
+  if (!AParent) return;
+  QRect area = visualRect(FModel->IndexOf(AParent));
+  std::function<void(const TSVirtualNode*)> unite = [&](const TSVirtualNode* ANode) {
+    for (const auto& child : ANode->Children) {
+      area |= visualRect(FModel->IndexOf(child.get()));
+      unite(child.get());
+    }
+  };
+  unite(AParent);
+  area.setLeft(0);
+  area.setRight(viewport()->width());
+  viewport()->repaint(area);
+}
+
 bool TSVirtualTree::IsExpanded(const TSVirtualNode* ANode) const { return isExpanded(FModel->IndexOf(ANode)); }
 
 void TSVirtualTree::ExpandUntilLevel(int ALevelIndex) {
@@ -817,7 +832,9 @@ void TSVirtualTree::keyboardSearch(const QString& ASearch) {
   QModelIndex start = currentIndex().isValid() ? currentIndex() : FModel->index(0, 0);
   for (QModelIndex index = start; index.isValid(); index = indexBelow(index)) {
     const TSVirtualNode* node = FModel->NodeOf(index);
-    if (FModel->Text(node, column).toUpper().startsWith(wanted)) {
+    const bool match = OnIncrementalSearch ? OnIncrementalSearch(node, ASearch) == 0
+                                           : FModel->Text(node, column).toUpper().startsWith(wanted);
+    if (match) {
       setCurrentIndex(index.sibling(index.row(), 0));
       return;
     }

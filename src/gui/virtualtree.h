@@ -121,6 +121,8 @@ class TSVirtualTree : public QTreeView {
   // Events of the owner.
   std::function<QString(const TSVirtualNode* ANode, int AColumn)> OnGetText;
   std::function<int(const TSVirtualNode* A, const TSVirtualNode* B, int AColumn)> OnCompareNodes;
+  // 0 when the node matches the typed text (the owner's own incremental search).
+  std::function<int(const TSVirtualNode* ANode, const QString& AText)> OnIncrementalSearch;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnNodeClick;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnImageClick;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, bool& AHandled)> OnNodeDblClick;
@@ -135,6 +137,12 @@ class TSVirtualTree : public QTreeView {
   static int ComputeDefaultNodeHeight(int APixelsPerInch, int AFontHeight);
   void UpdateDefaultNodeHeight();
 
+  // Nodes are made whole when they are added; nothing is left to initialise.
+  void CheckInit(TSVirtualNode* ANode) { Q_UNUSED(ANode); }
+  // The desktop draws its own item look; there is no separate explorer theme here.
+  bool UseExplorerTheme() const { return false; }
+  // Repaints the rows of a node and all its descendants at once.
+  void RepaintChildren(const TSVirtualNode* AParent);
   void UpdateSort();
   void DefaultHeaderClick(int AColumn);
   int SortColumn() const { return FSortColumn; }
@@ -174,6 +182,8 @@ class TSVirtualTree : public QTreeView {
   QRect GetLegendRect(const TSVirtualNode* ANode, bool AInNodeCoordinates) const;
   void PaintLegend(QPainter& APainter, const TSVirtualNode* ANode, const QColor& AColor) const;
   void CheckLegendCursor(int AX, int AY);
+  // Typing in the tree: the focused column's text, upper-cased, begins with the text.
+  void keyboardSearch(const QString& ASearch) override;
   void PaintGhostedRect(QPainter& APainter, const QRect& ARect) const;
 
  protected:
@@ -186,7 +196,6 @@ class TSVirtualTree : public QTreeView {
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dragMoveEvent(QDragMoveEvent* AEvent) override;
   void paintEvent(QPaintEvent* AEvent) override;
-  void keyboardSearch(const QString& ASearch) override;
   void changeEvent(QEvent* AEvent) override;
 
  private:

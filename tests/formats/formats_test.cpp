@@ -4,6 +4,7 @@
 
 #include "formats/formats.h"
 #include "formats/look.h"
+#include "repository/datamart.h"
 #include "formatstest.h"
 
 using namespace ulmaro::test;
@@ -64,16 +65,16 @@ TEST(Formats, EveryFormatRoundTripsWithBareAndProgramDefaults) {
   TSSheetFormat sheet;
   ExpectRoundTrip(sheet);
   sheet.SetProgramDefaults();
-  sheet.NotAvailableTextScript.SetString(QStringLiteral("n.d."), 1040);
+  sheet.NotAvailableTextScript->SetString(QStringLiteral("n.d."), 1040);
   ExpectRoundTrip(sheet);
   const auto readSheet = RoundTrip(sheet);
-  EXPECT_EQ(readSheet->AggregateTextScript.GetString(), QStringLiteral("Altro"));
-  EXPECT_EQ(readSheet->NotAvailableTextScript.GetString(1040), QStringLiteral("n.d."));
+  EXPECT_EQ(readSheet->AggregateTextScript->GetString(), QStringLiteral("Altro"));
+  EXPECT_EQ(readSheet->NotAvailableTextScript->GetString(1040), QStringLiteral("n.d."));
   EXPECT_EQ(readSheet->MaxTopLevelsCount, 8);
   EXPECT_EQ(readSheet->Options.Count(), 16u);
 
   TSSheetPrintoutFormat printout;
-  EXPECT_EQ(printout.OmissisTextScript.GetString(), QStringLiteral("..."));
+  EXPECT_EQ(printout.OmissisTextScript->GetString(), QStringLiteral("..."));
   printout.SetProgramDefaults();
   ExpectRoundTrip(printout);
   EXPECT_EQ(RoundTrip(printout)->Options.Count(), 22u);
@@ -309,4 +310,16 @@ TEST(Looks, PreparationFollowsTheItemStyle) {
   look.PrepareSheetStyles({&other}, 1.0, 96, true);
   EXPECT_EQ(other.BorderWidth, 2);
   EXPECT_TRUE(other.States.Contains(TSObjectState::osPrepared));
+}
+
+TEST(Formats, FormatsMadeWithAnOwnerBindTheirScriptsToItsDatamart) {
+  TSDatamart datamart;
+  TSSheetFormat format(&datamart);
+  TSSheetPrintoutFormat printout(&datamart);
+  EXPECT_EQ(format.GetDatamart(), &datamart);
+  EXPECT_TRUE(datamart.LocaleStrings->Contains(format.AggregateTextScript.get()));
+  EXPECT_TRUE(datamart.LocaleStrings->Contains(printout.OmissisTextScript.get()));
+  const TSSheetFormat free;
+  EXPECT_EQ(free.GetDatamart(), nullptr);
+  EXPECT_EQ(free.NotAvailableTextScript->GetString(), QStringLiteral("-"));
 }

@@ -109,3 +109,14 @@ TEST(HourGlass, FileDialogsReleaseOneWaitLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageResources, DragCopyCursorHasItsPicture) {
+  const QCursor cursor = DragCopyCursor();
+  EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32));
+  EXPECT_EQ(cursor.hotSpot(), QPoint(2, 2));
+}
+
+}  // namespace

@@ -57,6 +57,8 @@ class TfrmStyleForm : public TfrmDesignForm {
   }
   void RestoreBackup() override { ++Restored; }
   bool IsProtected() override { return Protected; }
+  int Notified = 0;
+  void NotifyProtection() override { ++Notified; }
 };
 
 TEST(DesignForm, OkWithoutChangesIsIgnoreAndRefreshesNothing) {
@@ -145,14 +147,18 @@ TEST(DesignForm, FailedRefreshOnCancelKeepsTheDialogAndItsObjects) {
   EXPECT_EQ(form.First.FWidth, 10);
 }
 
-TEST(DesignForm, ProtectedDialogDisablesOkOnActivation) {
+TEST(DesignForm, ProtectedDialogDisablesOkAtEveryActivation) {
   TfrmStyleForm form;
+  form.Activate();
+  EXPECT_TRUE(form.pbOk->isEnabled());
   form.Protected = true;
-  form.show();
-  form.activateWindow();
-  QEvent activation(QEvent::ActivationChange);
-  QCoreApplication::sendEvent(&form, &activation);
-  if (form.isActiveWindow()) EXPECT_FALSE(form.pbOk->isEnabled());
+  form.Activate();
+  EXPECT_FALSE(form.pbOk->isEnabled());
+  EXPECT_EQ(form.Notified, 1);
+  form.pbOk->setEnabled(true);
+  form.Activate();
+  EXPECT_FALSE(form.pbOk->isEnabled());
+  EXPECT_EQ(form.Notified, 2);
 }
 
 TEST(DesignForm, ApplyButtonSitsLeftOfOkAndCanBeHidden) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/hourglass.h"
 #include "gui/form.h"
 #include "gui/frame.h"
 
@@ -125,6 +126,26 @@ TEST(FormMenus, EditFieldsGetTheSharedMenuAndFramesLoseTheTabStop) {
   EXPECT_EQ(combo->contextMenuPolicy(), Qt::CustomContextMenu);
   EXPECT_EQ(own->contextMenuPolicy(), Qt::NoContextMenu);
   EXPECT_EQ(frame->focusPolicy(), Qt::NoFocus);
+}
+
+}  // namespace
+
+namespace {
+
+class TSDensityFrame : public TSFrame {
+ public:
+  QList<QPair<int, int>> Changes;
+  void UpdatePixelsPerInch(int AOld, int ANew) override { Changes.append({AOld, ANew}); }
+};
+
+TEST(FormDensity, FramesHearOfADensityChange) {
+  TfrmForm form;
+  auto* frame = new TSDensityFrame;
+  frame->setParent(&form);
+  form.FormBeforeMonitorDpiChanged(96, 144);
+  form.FormAfterMonitorDpiChanged(96, 144);
+  EXPECT_EQ(frame->Changes, (QList<QPair<int, int>>{{96, 144}}));
+  EXPECT_EQ(HourGlassCount(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,24 @@ TEST(SilentSetters, ChangeWithoutFiringTheirEvents) {
   FillFontSizeComboBox(&combo, true);
   EXPECT_EQ(combo.count(), 8);
   EXPECT_EQ(combo.itemText(0), u"Automatici"_s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyState, CtrlAndTheLetterAsTheWindowsSawThem) {
+  QLineEdit edit;
+  edit.show();
+  EXPECT_FALSE(IsCtrlKeyPressed(u'c'));
+  QTest::keyPress(&edit, Qt::Key_C, Qt::ControlModifier);
+  // The modifier state comes from the platform, which the offscreen one does not follow;
+  // the tracked key itself must be down.
+  if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) {
+    EXPECT_TRUE(IsCtrlKeyPressed(u'c'));
+  }
+  QTest::keyRelease(&edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_FALSE(IsCtrlKeyPressed(u'c'));
 }
 
 }  // namespace

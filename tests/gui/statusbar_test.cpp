@@ -1,5 +1,7 @@
 // Status bar panels, progress stepping and the main window's place.
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
@@ -107,6 +109,30 @@ TEST(DpiChange, SizeableFormShrinksToTheWorkArea) {
   fixed.show();
   ApplyMonitorDpiChange(&fixed, 96, 144, QRect());
   EXPECT_EQ(fixed.size(), QSize(100, 80));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GradientKindItem, DisabledComboDrawsNothing) {
+  QComboBox combo;
+  combo.addItem(u"Da sinistra a destra"_s, 0);
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  {
+    QPainter painter(&image);
+    combo.setEnabled(false);
+    DrawGradientKindItem(&combo, painter, 0, image.rect(), RGBToColor(0, 0, 0), RGBToColor(255, 255, 255));
+  }
+  EXPECT_EQ(image.pixel(20, 10), QColor(Qt::magenta).rgb());
+  {
+    QPainter painter(&image);
+    combo.setEnabled(true);
+    DrawGradientKindItem(&combo, painter, 0, image.rect(), RGBToColor(0, 0, 0), RGBToColor(255, 255, 255));
+  }
+  EXPECT_LT(qRed(image.pixel(1, 10)), qRed(image.pixel(38, 10)));  // dark to light, left to right
+  EXPECT_TRUE(LightPanelColor().isValid());
 }
 
 }  // namespace

@@ -219,3 +219,44 @@ TEST(VirtualTree, WarningsFillAListView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VirtualTree, AutoWidthSharesSpareRoomWithCutColumnsUpToTheirContent) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListView;
+  tree.Model().SetColumns({u"Nome"_s, u"Descrizione"_s});
+  tree.AddChild(nullptr, {u"breve"_s, QString(120, u'x')});
+  tree.Init();
+  tree.resize(900, 300);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  const int content = tree.fontMetrics().horizontalAdvance(QString(120, u'x')) + 40;  // text and margins
+  ASSERT_GT(content, 240);
+  tree.AdjustColumnsWidth();
+  EXPECT_GT(tree.columnWidth(1), 200);      // took part of the spare width
+  EXPECT_LE(tree.columnWidth(1), content);  // never more than it needs
+  tree.ShowDescriptionColumn(false);
+  EXPECT_TRUE(tree.isColumnHidden(1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VirtualTree, IncrementalSearchFindsTheFirstNodeBeginningWithTheText) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListBox;
+  for (const QString& name : {u"Ancona"_s, u"Bari"_s, u"Bergamo"_s}) tree.AddChild(nullptr, {name});
+  tree.Init();
+  tree.keyboardSearch(u"be"_s);
+  EXPECT_EQ(tree.FocusedNode()->Texts[0], u"Bergamo"_s);
+  tree.OnIncrementalSearch = [](const TSVirtualNode* ANode, const QString&) {
+    return ANode->Texts[0] == u"Ancona"_s ? 0 : 1;
+  };
+  tree.setCurrentIndex(tree.Model().index(0, 0));
+  tree.keyboardSearch(u"x"_s);
+  EXPECT_EQ(tree.FocusedNode()->Texts[0], u"Ancona"_s);
+}
+
+}  // namespace
