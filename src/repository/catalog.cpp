@@ -5,6 +5,7 @@
 #include "repository/datamart.h"
 #include "repository/dimensiontable.h"
 #include "repository/family.h"
+#include "repository/library.h"
 #include "repository/measure.h"
 #include "repository/measuretable.h"
 #include "repository/periodtable.h"
@@ -79,6 +80,8 @@ void TSCatalog::AcquireSystemTables() {
 bool TSCatalog::ReadFromTagFile(TSTagFile& ATagFile) {
   const bool result = inherited::ReadFromTagFile(ATagFile);
   if (!GetIsPackaged()) AcquireSystemTables();
+  // The keys of the dimension tables give the dimensions their parents and higher levels.
+  if (TSDatamart* datamart = GetDatamart()) datamart->Library->UpdateDimensionParentAndHigherEntities(true);
   return result;
 }
 

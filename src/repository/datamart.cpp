@@ -6,6 +6,7 @@
 #include "foundation/tagfile.h"
 #include "repository/catalog.h"
 #include "repository/datawarehouse.h"
+#include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
@@ -42,7 +43,9 @@ QString GetSystemObjectCode(TSSystemObjectKind AKind) {
 }
 
 TSDatamart::TSDatamart(TSObject* AOwner)
-    : TSGuideObject(AOwner), Presentation(std::make_unique<TSPresentation>(this)) {
+    : TSGuideObject(AOwner),
+      Presentation(std::make_unique<TSPresentation>(this)),
+      Library(std::make_unique<TSLibrary>(this)) {
   Catalog = std::make_unique<TSCatalog>(this);
   Database = std::make_unique<TSDatabase>();
   SQLEngine = std::make_unique<TSSQLEngine>(Database.get());
@@ -53,6 +56,8 @@ TSDatamart::~TSDatamart() {
   Catalog.reset();
   FActiveLocalization = FDefaultLocalization = nullptr;
   SystemObjects.fill(nullptr);
+  // Entities refer to the presentation's localizations while they are freed.
+  Library.reset();
 }
 
 void TSDatamart::SetActiveLocalization(TSLocalization* ALocalization) {
@@ -74,12 +79,14 @@ void TSDatamart::Clear() {
   inherited::Clear();
   // The tables unbind from the entities, which must still exist.
   Catalog->Clear();
+  Library->Clear();
   Presentation->Clear();
   SystemObjects.fill(nullptr);
 }
 
 TSRepositoryObject* TSDatamart::GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) {
   if (ARepositoryObjectKind == TSRepositoryObjectKind::rokCatalog) return Catalog.get();
+  if (ARepositoryObjectKind == TSRepositoryObjectKind::rokLibrary) return Library.get();
   return ARepositoryObjectKind == TSRepositoryObjectKind::rokPresentation ? Presentation.get() : nullptr;
 }
 
@@ -139,8 +146,20 @@ TSRepositoryObject* TSDatamart::ReadDatamartObjectFromFile(TSTagFile& ATagFile, 
 }
 
 TSRepositoryList* TSDatamart::GetDatamartObjectList(TSRepositoryObjectKind AKind) {
-  // Attributes, dimensions, measures, periods and themes are the library's lists.
-  return AKind == TSRepositoryObjectKind::rokTemplate ? &Presentation->Templates : nullptr;
+  using K = TSRepositoryObjectKind;
+  switch (AKind) {
+    case K::rokAttribute:
+    case K::rokDimension:
+    case K::rokFamily:
+    case K::rokMeasure:
+    case K::rokPeriod:
+    case K::rokTheme:
+      return Library->ListOfKind(AKind);
+    case K::rokTemplate:
+      return &Presentation->Templates;
+    default:
+      return nullptr;
+  }
 }
 
 TSRepositoryObject* CreateDatamart(TSRepositoryObject* AOwner) {

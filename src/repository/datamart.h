@@ -10,6 +10,7 @@
 
 class TSCatalog;
 class TSDatabase;
+class TSLibrary;
 class TSPresentation;
 class TSRepositoryList;
 class TSSQLEngine;
@@ -37,6 +38,8 @@ class TSDatamart : public TSGuideObject {
   // Not owning, absent in a single-language datamart: the localized texts of its objects.
   std::shared_ptr<TSList> LocaleStrings = std::make_shared<TSList>(false);
   std::unique_ptr<TSPresentation> Presentation;
+  // The dictionary of the dimensional model.
+  std::unique_ptr<TSLibrary> Library;
   // Not owned: the system object of each kind, once acquired.
   std::array<TSRepositoryObject*, EnumCount<TSSystemObjectKind>()> SystemObjects{};
   // The SQL settings, with the SQL views and stored queries.

@@ -5,10 +5,13 @@
 #include "foundation/helpers.h"
 #include "foundation/tagfile.h"
 #include "repository/hookday.h"
+#include "repository/library.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSFamily);
 
-TSFamily::TSFamily(TSObject* AOwner) : TSDatamartNameObject(AOwner) {}
+TSFamily::TSFamily(TSObject* AOwner) : TSDatamartNameObject(AOwner) {
+  if (auto* library = dynamic_cast<TSLibrary*>(AOwner)) library->Families.Add(this);
+}
 
 TSFamily::~TSFamily() = default;
 

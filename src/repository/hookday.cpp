@@ -6,6 +6,7 @@
 #include "foundation/tagfile.h"
 #include "repository/datamart.h"
 #include "repository/family.h"
+#include "repository/library.h"
 #include "repository/repositorylist.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSHookDay);
@@ -15,7 +16,9 @@ TSSQLEngine* GetObjectSQLEngine(const TSPlayGroundObject* AObject) {
   return datamart ? datamart->SQLEngine.get() : nullptr;
 }
 
-TSHookDay::TSHookDay(TSObject* AOwner) : TSGuideObject(AOwner) {}
+TSHookDay::TSHookDay(TSObject* AOwner) : TSGuideObject(AOwner) {
+  if (auto* library = dynamic_cast<TSLibrary*>(AOwner)) library->HookDays.Add(this);
+}
 
 TSHookDay::~TSHookDay() = default;
 

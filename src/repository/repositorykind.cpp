@@ -103,6 +103,9 @@ constexpr K SingletonKinds[] = {K::rokAccess,       K::rokCatalog,   K::rokDatab
 constexpr K PhysicalChildKinds[] = {K::rokDimensionTable,  K::rokDimensionTableField, K::rokHookDay,
                                     K::rokMeasureTable,    K::rokMeasureTableField,   K::rokPeriodTable,
                                     K::rokPeriodTableField, K::rokSystemTable,        K::rokSystemTableField};
+// The kinds whose owners (the library, a measurement) answer a new child of the kind.
+constexpr K ListChildKinds[] = {K::rokAttribute, K::rokCalendar,    K::rokDimension, K::rokFamily,
+                                K::rokMeasure,   K::rokMeasurement, K::rokPeriod,    K::rokUnitOfMeasurement};
 
 struct TSFactory {
   std::mutex Lock;
@@ -112,6 +115,10 @@ struct TSFactory {
 TSFactory& Factory() {
   static TSFactory* factory = [] {
     auto* result = new TSFactory;
+    for (const K kind : ListChildKinds)
+      result->Creates[std::size_t(Ord(kind))] = [kind](TSRepositoryObject* AOwner) -> TSRepositoryObject* {
+        return AOwner ? AOwner->GetSingletonChild(kind) : nullptr;
+      };
     for (const K kind : SingletonKinds)
       result->Creates[std::size_t(Ord(kind))] = [kind](TSRepositoryObject* AOwner) -> TSRepositoryObject* {
         return AOwner ? AOwner->GetSingletonChild(kind) : nullptr;
