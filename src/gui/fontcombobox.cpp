@@ -49,22 +49,22 @@ void TSFontNameComboBox::SetFontName(const QString& AName) {
   setCurrentIndex(index);
 }
 
-TSFontStyleComboBox::TSFontStyleComboBox(QWidget* AParent) : QComboBox(AParent) { FillItems(); }
+TSFontStyleComboBox::TSFontStyleComboBox(QWidget* AParent) : QComboBox(AParent) {
+  FillItems();
+  connect(this, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+    static const TFontStyles styles[] = {TFontStyles(), TFontStyles{TFontStyle::fsItalic},
+                                         TFontStyles{TFontStyle::fsBold},
+                                         TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic}};
+    FFontStyle = AIndex >= 0 && AIndex < 4 ? styles[AIndex] : TFontStyles();
+    Q_EMIT Change();
+  });
+}
 
 void TSFontStyleComboBox::FillItems() {
   const QSignalBlocker blocker(this);
   clear();
   addItems({QStringLiteral("Normale"), QStringLiteral("Corsivo"), QStringLiteral("Grassetto"),
             QStringLiteral("Grassetto Corsivo")});
-  connect(this, &QComboBox::currentIndexChanged, this,
-          [this](int AIndex) {
-            static const TFontStyles styles[] = {TFontStyles(), TFontStyles{TFontStyle::fsItalic},
-                                                 TFontStyles{TFontStyle::fsBold},
-                                                 TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic}};
-            FFontStyle = AIndex >= 0 && AIndex < 4 ? styles[AIndex] : TFontStyles();
-            Q_EMIT Change();
-          },
-          Qt::UniqueConnection);
 }
 
 void TSFontStyleComboBox::Init(TFontStyles AFontStyle) {
