@@ -32,6 +32,7 @@ QTextCharFormat StripMergeTagFormat(const QTextCharFormat& ABase) {
   format.clearProperty(MergeTagTextProperty);
   format.clearProperty(MergeTagHintProperty);
   format.clearProperty(QTextFormat::TextToolTip);
+  format.clearProperty(QTextFormat::TextVerticalAlignment);
   return format;
 }
 

@@ -62,15 +62,31 @@ QString VisiblePlainText(const QTextCursor& ASelection) {
 TSRichView::TSRichView(QWidget* AParent) : QTextEdit(AParent) {
   RegisterMergeTagHandler(*document());
   setAcceptRichText(true);
-  // A caret right after a tag would otherwise type in the tag's object format.
-  connect(this, &QTextEdit::currentCharFormatChanged, this, &TSRichView::KeepTypingOutOfTags);
-  connect(this, &QTextEdit::cursorPositionChanged, this, &TSRichView::KeepTypingOutOfTags);
+  connect(document(), &QTextDocument::contentsChange, this, &TSRichView::KeepTextOutOfTags);
 }
 
-void TSRichView::KeepTypingOutOfTags() {
-  if (FFixingFormat || !IsMergeTagFormat(currentCharFormat())) return;
+void TSRichView::KeepTextOutOfTags(int APosition, int, int ACharsAdded) {
+  // Text typed or pasted next to a tag would take the tag's object format: it gets the
+  // plain format of its own, so that a tag never grows.
+  if (FFixingFormat || ACharsAdded <= 0) return;
   FFixingFormat = true;
-  setCurrentCharFormat(StripMergeTagFormat(FStyle.TextStyles[0].Format));
+  QTextCursor cursor(document());
+  for (int p = APosition; p < APosition + ACharsAdded; ++p) {
+    if (document()->characterAt(p) == QChar::ObjectReplacementCharacter) continue;
+    cursor.setPosition(p);
+    cursor.setPosition(p + 1, QTextCursor::KeepAnchor);
+    const QTextCharFormat format = cursor.charFormat();
+    if (IsMergeTagFormat(format) || format.hasProperty(MergeTagTagProperty)) {
+      QTextCharFormat plain = StripMergeTagFormat(format);
+      plain.setBackground(FStyle.TextStyles[0].Format.background());
+      plain.setForeground(FStyle.TextStyles[0].Format.foreground());
+      if (!FStyle.TextStyles[0].Format.hasProperty(QTextFormat::BackgroundBrush))
+        plain.clearProperty(QTextFormat::BackgroundBrush);
+      if (!FStyle.TextStyles[0].Format.hasProperty(QTextFormat::ForegroundBrush))
+        plain.clearProperty(QTextFormat::ForegroundBrush);
+      cursor.setCharFormat(plain);
+    }
+  }
   FFixingFormat = false;
 }
 
@@ -103,7 +119,6 @@ void TSRichView::InsertMergeTag(const QString& AText, const QString& ATag, const
   cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                     MakeMergeTagFormat(StripMergeTagFormat(base), AText, ATag, AHint));
   setTextCursor(cursor);
-  KeepTypingOutOfTags();
 }
 
 int TSRichView::MergeTagUnder(const QPoint& APoint) const {

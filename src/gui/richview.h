@@ -63,7 +63,7 @@ class TSRichView : public QTextEdit {
   void mouseReleaseEvent(QMouseEvent* AEvent) override;
 
  private:
-  void KeepTypingOutOfTags();
+  void KeepTextOutOfTags(int APosition, int ACharsRemoved, int ACharsAdded);
   int MergeTagUnder(const QPoint& APoint) const;
 
   TSRichViewStyle FStyle;
