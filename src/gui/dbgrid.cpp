@@ -94,7 +94,7 @@ void TSDBGridInplaceEdit::keyPressEvent(QKeyEvent* AEvent) {
   }
   const QString typed = AEvent->text();
   TSDBRowSource* source = FGrid.Source();
-  if (FIsNull && typed.size() == 1 && source && source->IsValidChar(FField, typed.front())) {
+  if (FIsNull && typed.size() == 1 && typed.front().isPrint() && source && source->IsValidChar(FField, typed.front())) {
     // The first character typed replaces the null text.
     if (text() == DBGridNullText) clear();
     FIsNull = false;
