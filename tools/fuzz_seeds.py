@@ -42,6 +42,17 @@ records = (b'\xff\x02\x02\xfa' + utf16('AB') +
            b'\xff\x02\x03\x0a\x09TPngImage\x03abc' +
            b'\xff\x02\x03\x0b\x01\x01' + utf16('x') +
            b'\xff\x01\x09')
+# A data table: types dtInteger, dtWideVarChar and dtVarChar (tags 375), a record of
+# values and a record of nulls (tags 374), and the end.
+def ansi(text):
+    return bytes([len(text)]) + text.encode('cp1252')
+
+
+datatable = (b''.join(b'\xff\x02\x01\x78' + ansi(t) for t in ('dtInteger', 'dtWideVarChar', 'dtVarChar')) +
+             b'\xff\x02\x01\x77\x01\x05' + utf16('ab') + ansi('cd') +
+             b'\xff\x02\x01\x77\xfe\xfe\xfe' +
+             b'\xff\x01\x09')
+
 seeds = {
     'datastream': {
         'record': b'\x01\x05\x02\x7f\x01\xfe\x00\x04A\x00b\x00\xff\x01\x09',
@@ -54,6 +65,7 @@ seeds = {
         'format700': SIG700 + b'\xff\x06120100\x03\x64\x21\x28\xff\x019',
         'format400': b'A\tB\r\nC\n125\t1\t\x00\t\t\x08\x05\x00\x00\x00\t\n\x01\x02\r',
         'format600': b'1\x01\x01x\x02\x03\x02\x00\x00\x00\x01\x02\x010\x02' b'12',
+        'datatable': SIG701 + datatable,
     },
     'unpack': {
         'packed': packed(SIG701 + records),

@@ -59,6 +59,12 @@ TSLocalization* TSDatamart::AcquireLocalization(quint32 ALocaleId) {
   return localization;
 }
 
+void TSDatamart::Clear() {
+  inherited::Clear();
+  Presentation->Clear();
+  SystemObjects.fill(nullptr);
+}
+
 TSRepositoryObject* TSDatamart::GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) {
   return ARepositoryObjectKind == TSRepositoryObjectKind::rokPresentation ? Presentation.get() : nullptr;
 }

@@ -44,6 +44,8 @@ class TSDatamart : public TSGuideObject {
   int GetImageIndex() const override { return States.Contains(TSObjectState::osOpened) ? 16 : 15; }
   TSRepositoryObject* GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) override;
   TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokDatamart; }
+  // Also clears the presentation and forgets the system objects.
+  void Clear() override;
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
   void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 

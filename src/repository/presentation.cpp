@@ -12,3 +12,8 @@ TSPresentation::~TSPresentation() = default;
 TSLocalization* TSPresentation::GetLocalization(quint32 ALocaleId) {
   return static_cast<TSLocalization*>(Localizations.FindByCode(QString::number(ALocaleId)));
 }
+
+void TSPresentation::Clear() {
+  inherited::Clear();
+  Templates.Clear();
+}

@@ -20,4 +20,6 @@ class TSPresentation : public TSDatamartObject {
   // The localization of a locale, or nullptr.
   TSLocalization* GetLocalization(quint32 ALocaleId);
   TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokPresentation; }
+  // Frees the templates; the localizations are kept.
+  void Clear() override;
 };

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/gridcellstyle.h"
 #include "foundation/tagfile.h"
 #include "repository/datawarehouse.h"
 #include "repository/repositorykind.h"
@@ -141,6 +142,22 @@ TSDataFormatType UnitKindToDataFormatType(TSUnitOfMeasurementKind AUnitKind) {
     case TSUnitOfMeasurementKind::umkWeeks: return TSDataFormatType::dftWeeks;
   }
   return TSDataFormatType::dftFloat;
+}
+
+namespace {
+std::optional<int> PrinterExtent(const TSGridCellStyle* AStyle, TSExtentKind AExtentKind) {
+  const TSGridCellPainter* painter = AStyle ? AStyle->Painter() : nullptr;
+  if (!painter || !painter->GridFont) return std::nullopt;
+  const QSize extent = painter->GridFont->PrinterExtentSize;
+  if (AExtentKind == TSExtentKind::ekHeight) return painter->DCTopMargin + extent.height() + painter->DCBottomMargin;
+  return painter->DCLeftMargin + extent.width() + painter->DCRightMargin;
+}
+}  // namespace
+
+void MaxPrinterExtentStyle(const TSGridCellStyle*& AStyle, const TSGridCellStyle* ACandidate, TSExtentKind AExtentKind) {
+  const std::optional<int> kept = PrinterExtent(AStyle, AExtentKind);
+  const std::optional<int> candidate = PrinterExtent(ACandidate, AExtentKind);
+  if (kept && candidate && *candidate > *kept) AStyle = ACandidate;
 }
 
 // ---- orderings ------------------------------------------------------------------------------

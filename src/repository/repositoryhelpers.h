@@ -11,6 +11,7 @@
 #include "foundation/types.h"
 
 class TSDatawarehouse;
+class TSGridCellStyle;
 class TSRepositoryList;
 class TSRepositoryObject;
 class TSTagFile;
@@ -54,6 +55,12 @@ TSIntervalKind ConvertLegacyGroupKind(TSGroupKind6XXXXXX ALegacyGroupKind);
 int GetDataTypeSize(TSDataType ADataType);
 TSPeriodScale PeriodDisplayKindToPeriodScale(TSPeriodDisplayKind APeriodDisplayKind);
 TSDataFormatType UnitKindToDataFormatType(TSUnitOfMeasurementKind AUnitKind);
+
+// Keeps in AStyle the cell style that needs more printer room in the direction of
+// AExtentKind (margins plus the font's printer extent, as its prepared painter has them);
+// the candidate replaces AStyle only when it needs strictly more. Nothing happens when
+// either style is missing or has no painter.
+void MaxPrinterExtentStyle(const TSGridCellStyle*& AStyle, const TSGridCellStyle* ACandidate, TSExtentKind AExtentKind);
 
 // ---- orderings
 

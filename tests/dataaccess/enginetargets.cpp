@@ -34,6 +34,21 @@ QString SQLiteFile() {
   return path;
 }
 
+// Debian's driver list turns the PostgreSQL driver's communication log on, which fills
+// /tmp with files: the tests read a list of their own with the same drivers, log off.
+void UseOwnODBCDriverList() {
+  static QTemporaryDir folder;
+  static const bool written = [] {
+    QFile file(folder.path() + u"/odbcinst.ini"_s);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write("[PostgreSQL Unicode]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\nCommLog=0\nDebug=0\n\n"
+               "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n\n"
+               "[MariaDB Unicode]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so\n");
+    return true;
+  }();
+  if (written) qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
+}
+
 // The settings of a server the test script started, from its environment variables.
 QString MissingServer(const char* APrefix) {
   const QString prefix = QString::fromLatin1(APrefix);
@@ -102,6 +117,7 @@ const QList<TSEngineTarget>& EngineTargets() {
       {u"ODBC_PostgreSQL"_s, [] { return MissingServer("ULMARO_PG"); },
        [](TSDatabase& ADatabase) {
          ServerSettings(ADatabase, "ULMARO_PG");
+         UseOwnODBCDriverList();
          ADatabase.DBMSDriver = TSDBMSDriver::ddADO;
          ADatabase.DBMSKind = TSDBMSKind::dbPostgreSQL;
          ADatabase.ConnectionString64 = u"Driver={PostgreSQL Unicode};Server="_s + ADatabase.ServerName +
@@ -112,8 +128,23 @@ const QList<TSEngineTarget>& EngineTargets() {
          return std::make_unique<TSODBCEngine>(ADatabase);
        },
        u"SELECT pg_sleep(600)"_s},
+      // MySQL through ODBC: the engine turns backslash escapes off itself.
+      {u"ODBC_MariaDB"_s, [] { return MissingServer("ULMARO_MY"); },
+       [](TSDatabase& ADatabase) {
+         ServerSettings(ADatabase, "ULMARO_MY");
+         UseOwnODBCDriverList();
+         ADatabase.DBMSDriver = TSDBMSDriver::ddADO;
+         ADatabase.DBMSKind = TSDBMSKind::dbMySQL;
+         ADatabase.ConnectionString64 = u"Driver={MariaDB Unicode};Server="_s + ADatabase.ServerName + u";Port="_s +
+                                        QString::number(ADatabase.IPPort) + u";Database="_s + ADatabase.DatabaseName;
+       },
+       [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
+         return std::make_unique<TSODBCEngine>(ADatabase);
+       },
+       u"SELECT SLEEP(600)"_s},
       {u"ODBC_SQLite"_s, [] { return QString(); },
        [](TSDatabase& ADatabase) {
+         UseOwnODBCDriverList();
          ADatabase.DBMSDriver = TSDBMSDriver::ddADO;
          ADatabase.DBMSKind = TSDBMSKind::dbSQLite;
          ADatabase.ConnectionString64 = u"Driver={SQLite3};Database="_s + SQLiteFile();

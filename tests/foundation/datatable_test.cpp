@@ -2,7 +2,9 @@
 
 #include "foundation/messages.h"
 #include "support/scriptedui.h"
+#include "support/testenv.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -264,6 +266,19 @@ TEST(DataTable, DamagedFilesGiveMessage9373) {
       EXPECT_EQ(table.DataRecords()[0]->GetString(0), u"first");
     }
   }
+}
+
+// The data-table seed of the fuzz corpus is written by tools/fuzz_seeds.py from the byte
+// rules alone: our reader takes its records as the script meant them.
+TEST(DataTable, ReadsAnImageWrittenFromTheByteRules) {
+  QFile file(ulmaro::test::TestDataPath(u"../fuzz/corpus/tagfile/datatable"_s));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto r = TSTagFile::CreateTagFileFromStream(file.readAll(), false);
+  ASSERT_TRUE(r);
+  TSDataTable table;
+  ASSERT_TRUE(table.ReadFromTagFile(*r));
+  EXPECT_EQ(table.DataTypes(), (std::vector<DT>{DT::dtInteger, DT::dtWideVarChar, DT::dtVarChar}));
+  EXPECT_EQ(Rows(table), u"(5,ab,cd) (null,null,null)");
 }
 
 // Damaged images of every kind (bytes changed, cut or repeated) end in a failure or a

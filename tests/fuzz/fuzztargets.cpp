@@ -3,6 +3,9 @@
 
 #include <QByteArray>
 
+#include <type_traits>
+
+#include "foundation/datatable.h"
 #include "foundation/localestring.h"
 #include "foundation/picture.h"
 #include "foundation/style.h"
@@ -113,22 +116,31 @@ class TSFuzzObject : public TSTagFileObject {
   }
 };
 
-void ReadTagFile(const QByteArray& AImage) {
-  for (bool useStyleCache : {false, true}) {
-    std::unique_ptr<TSTagFile> tagFile = TSTagFile::CreateTagFileFromStream(AImage, false);
-    if (!tagFile) return;
-    tagFile->Flags.Set(TSTagFileFlag::tffUseStyleCache, useStyleCache);
-    TSFuzzObject object;
-    try {
-      // Every object reading ends at its end tag or at the end of the file.
-      while (!tagFile->IsEOF()) {
-        object.ReadFromTagFile(*tagFile);
-        tagFile->Next();
-      }
-    } catch (const TSTagFileAbort&) {
-    } catch (const TSReadError&) {
+// Reads every object of the image as an AObject, then sorts and writes what was read.
+template <class TObject>
+void ReadObjects(const QByteArray& AImage, bool AUseStyleCache) {
+  std::unique_ptr<TSTagFile> tagFile = TSTagFile::CreateTagFileFromStream(AImage, false);
+  if (!tagFile) return;
+  tagFile->Flags.Set(TSTagFileFlag::tffUseStyleCache, AUseStyleCache);
+  TObject object;
+  try {
+    // Every object reading ends at its end tag or at the end of the file.
+    while (!tagFile->IsEOF()) {
+      object.ReadFromTagFile(*tagFile);
+      tagFile->Next();
     }
+  } catch (const TSTagFileAbort&) {
+  } catch (const TSReadError&) {
   }
+  if constexpr (std::is_same_v<TObject, TSDataTable>) object.RemoveDuplicates();
+  TSTagFile701 again;
+  object.WriteToTagFile(again);
+}
+
+void ReadTagFile(const QByteArray& AImage) {
+  for (bool useStyleCache : {false, true}) ReadObjects<TSFuzzObject>(AImage, useStyleCache);
+  ReadObjects<TSDataTable>(AImage, false);
+  ReadObjects<TSDataArray>(AImage, false);
 }
 
 QByteArray Bytes(const uint8_t* AData, size_t ASize) {

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "foundation/gridcellstyle.h"
 #include "repository/datawarehouse.h"
 #include "repository/repositoryhelpers.h"
 #include "repositoryfixture.h"
@@ -219,4 +220,32 @@ TEST(RepositoryOrderings, EveryPrecedenceHoldsInALargeRandomForest) {
   ASSERT_EQ(list.Count(), 300);
   for (const auto& node : nodes)
     for (const TSNode* before : node->After) EXPECT_LT(list.IndexOf(before), list.IndexOf(node.get()));
+}
+
+TEST(RepositoryValues, TheStyleThatNeedsMorePrinterRoomIsKept) {
+  TSGridCellStyle small, tall, wide;
+  small.FontParams = {0, u"Arial"_s, 8, {}};
+  tall.FontParams = {0, u"Arial"_s, 8, {}};
+  tall.VerticalMargin = 12;
+  wide.FontParams = {0, u"Arial"_s, 8, {}};
+  wide.HorizontalMargin = 20;
+  for (TSGridCellStyle* style : {&small, &tall, &wide}) style->AcquirePainter(1.0, 96, -1, 0, 0, 1, false, false, false);
+  const TSGridCellStyle* kept = &small;
+  MaxPrinterExtentStyle(kept, &tall, TSExtentKind::ekHeight);
+  EXPECT_EQ(kept, &tall);
+  MaxPrinterExtentStyle(kept, &wide, TSExtentKind::ekHeight);
+  EXPECT_EQ(kept, &tall);
+  MaxPrinterExtentStyle(kept, &wide, TSExtentKind::ekWidth);
+  EXPECT_EQ(kept, &wide);
+  MaxPrinterExtentStyle(kept, &small, TSExtentKind::ekWidth);  // needs less: stays
+  EXPECT_EQ(kept, &wide);
+  MaxPrinterExtentStyle(kept, nullptr, TSExtentKind::ekWidth);
+  EXPECT_EQ(kept, &wide);
+  TSGridCellStyle unprepared;
+  unprepared.HorizontalMargin = 200;
+  MaxPrinterExtentStyle(kept, &unprepared, TSExtentKind::ekWidth);
+  EXPECT_EQ(kept, &wide);
+  const TSGridCellStyle* none = nullptr;
+  MaxPrinterExtentStyle(none, &tall, TSExtentKind::ekHeight);
+  EXPECT_EQ(none, nullptr);
 }

@@ -1,0 +1,121 @@
+// The message dialog, status text, clipboard, idle drain and wait cursor of the GUI.
+#include "gui/messagebox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "gui/statusbar.h"
+
+TSMsgBoxResult TSMessageBoxDialog::Result() const {
+  TSMsgBoxResult result;
+  result.Answer = TSMsgAnswer::Cancel;
+  for (const auto& [button, answer] : Answers)
+    if (button == Box->clickedButton()) result.Answer = answer;
+  result.Checked = CheckBox && CheckBox->isChecked();
+  return result;
+}
+
+QString TSMessageBoxUI::ClipboardText(const TSMsgBoxRequest& ARequest) {
+  QString text = ARequest.Text;
+  if (!ARequest.ExpandedText.isEmpty()) text += QStringLiteral("\n\n") + ARequest.ExpandedText;
+  return text;
+}
+
+TSMessageBoxDialog TSMessageBoxUI::BuildDialog(const TSMsgBoxRequest& ARequest) {
+  TSMessageBoxDialog dialog;
+  dialog.Box = std::make_unique<QMessageBox>();
+  QMessageBox& box = *dialog.Box;
+  box.setWindowTitle(ARequest.Caption);
+  box.setText(ARequest.Text);
+  box.setTextFormat(Qt::PlainText);
+  if (!ARequest.ExpandedText.isEmpty()) box.setDetailedText(ARequest.ExpandedText);
+  switch (ARequest.Icon) {
+    case TSMsgFlag::IconError: box.setIcon(QMessageBox::Critical); break;
+    // Questions carry the warning sign, as the program's dialogs always did.
+    case TSMsgFlag::IconQuestion:
+    case TSMsgFlag::IconWarning: box.setIcon(QMessageBox::Warning); break;
+    case TSMsgFlag::IconInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  for (const TSMsgButton& button : ARequest.Buttons) {
+    const QMessageBox::ButtonRole role = button.Answer == TSMsgAnswer::Cancel ? QMessageBox::RejectRole
+                                         : button.Answer == TSMsgAnswer::No   ? QMessageBox::NoRole
+                                         : button.Answer == TSMsgAnswer::Yes  ? QMessageBox::YesRole
+                                                                              : QMessageBox::AcceptRole;
+    QPushButton* pushButton = box.addButton(button.Caption, role);
+    dialog.Answers.append({pushButton, button.Answer});
+  }
+  if (!dialog.Answers.isEmpty()) box.setDefaultButton(static_cast<QPushButton*>(dialog.Answers.first().first));
+  for (const auto& [button, answer] : dialog.Answers)
+    if (answer == TSMsgAnswer::Cancel) box.setEscapeButton(button);
+  if (!ARequest.VerificationText.isEmpty()) {
+    dialog.CheckBox = new QCheckBox(ARequest.VerificationText);
+    box.setCheckBox(dialog.CheckBox);  // the box takes it over
+  }
+  const QString clipboard = ClipboardText(ARequest);
+  auto* copy = new QShortcut(QKeySequence::Copy, &box);
+  QObject::connect(copy, &QShortcut::activated, &box, [clipboard] {
+    if (TSMessageUI* ui = MessageUI()) ui->SetClipboardText(clipboard);
+  });
+  return dialog;
+}
+
+TSMsgBoxResult TSMessageBoxUI::ShowDialog(const TSMsgBoxRequest& ARequest) {
+  TSMessageBoxDialog dialog = BuildDialog(ARequest);
+  // The dialog shows the ordinary cursor even inside a wait.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  struct Restore {
+    ~Restore() { QApplication::restoreOverrideCursor(); }
+  } restore;
+  dialog.Box->exec();
+  return dialog.Result();
+}
+
+void TSMessageBoxUI::SetStatusText(const QString& AText) {
+  if (TSStatusBar* bar = MainStatusBar()) {
+    bar->SetPanelText(1, AText);
+    ArrangeStatusPanels();
+    bar->repaint();
+  }
+}
+
+void TSMessageBoxUI::SetClipboardText(const QString& AText) { QApplication::clipboard()->setText(AText); }
+
+void TSMessageBoxUI::Beep() { QApplication::beep(); }
+
+void TSMessageBoxUI::MessagesQueued() {
+  // One drain per idle turn, however many messages arrive before it.
+  if (FDrainQueued.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      qApp,
+      [this] {
+        FDrainQueued = false;
+        DrainDeferredMessages();
+      },
+      Qt::QueuedConnection);
+}
+
+TSOverrideCursorUI::~TSOverrideCursorUI() {
+  if (FWaiting) QApplication::restoreOverrideCursor();
+}
+
+void TSOverrideCursorUI::SetWaitCursor(bool AWait) {
+  if (AWait == FWaiting) return;
+  FWaiting = AWait;
+  if (AWait)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void InstallGuiMessageServices() {
+  static TSMessageBoxUI messageUI;
+  static TSOverrideCursorUI cursorUI;
+  SetMessageUI(&messageUI);
+  SetCursorUI(&cursorUI);
+}

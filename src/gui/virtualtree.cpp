@@ -1,0 +1,873 @@
+// The virtual tree: node model, view behaviour, queries and the levels-tree background.
+#include "gui/virtualtree.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "foundation/color.h"
+#include "foundation/hourglass.h"
+#include "gui/controlhelpers.h"
+#include "gui/resources.h"
+
+// ---- nodes ------------------------------------------------------------------------------
+
+int TSVirtualNode::Index() const {
+  if (!Parent) return 0;
+  for (int i = 0; i < Parent->ChildCount(); ++i)
+    if (Parent->Children[i].get() == this) return i;
+  return -1;
+}
+
+int TSVirtualNode::Level() const {
+  int level = -1;
+  for (const TSVirtualNode* node = Parent; node; node = node->Parent) ++level;
+  return level;
+}
+
+// ---- model -------------------------------------------------------------------------------
+
+TSVirtualTreeModel::TSVirtualTreeModel(TSVirtualTree* ATree) : FTree(ATree), FRoot(std::make_unique<TSVirtualNode>()) {
+  FColumns << QString();
+}
+
+TSVirtualTreeModel::~TSVirtualTreeModel() = default;
+
+TSVirtualNode* TSVirtualTreeModel::NodeOf(const QModelIndex& AIndex) const {
+  return AIndex.isValid() ? static_cast<TSVirtualNode*>(AIndex.internalPointer()) : nullptr;
+}
+
+QModelIndex TSVirtualTreeModel::IndexOf(const TSVirtualNode* ANode, int AColumn) const {
+  if (!ANode || ANode == FRoot.get()) return {};
+  return createIndex(ANode->Index(), AColumn, const_cast<TSVirtualNode*>(ANode));
+}
+
+TSVirtualNode* TSVirtualTreeModel::AddChild(TSVirtualNode* AParent, const QStringList& ATexts) {
+  if (!AParent) AParent = FRoot.get();
+  const int row = AParent->ChildCount();
+  beginInsertRows(IndexOf(AParent), row, row);
+  auto node = std::make_unique<TSVirtualNode>();
+  node->Parent = AParent;
+  node->Texts = ATexts;
+  AParent->Children.push_back(std::move(node));
+  endInsertRows();
+  return AParent->Children.back().get();
+}
+
+void TSVirtualTreeModel::DeleteNode(TSVirtualNode* ANode) {
+  if (!ANode || ANode == FRoot.get()) return;
+  TSVirtualNode* parent = ANode->Parent;
+  const int row = ANode->Index();
+  if (FTree) {
+    // The tree's remembered hits must not outlive the node.
+    const auto forget = [&](TSVirtualNode*& AHit) {
+      for (TSVirtualNode* n = AHit; n; n = n->Parent)
+        if (n == ANode) AHit = nullptr;
+    };
+    forget(FTree->FLastHitNode);
+    forget(FTree->FImageHitNode);
+    forget(FTree->FLabelHitNode);
+  }
+  beginRemoveRows(IndexOf(parent), row, row);
+  parent->Children.erase(parent->Children.begin() + row);
+  endRemoveRows();
+}
+
+void TSVirtualTreeModel::Clear() {
+  beginResetModel();
+  FRoot->Children.clear();
+  if (FTree) FTree->FLastHitNode = FTree->FImageHitNode = FTree->FLabelHitNode = nullptr;
+  endResetModel();
+}
+
+void TSVirtualTreeModel::SetColumns(const QStringList& ACaptions) {
+  beginResetModel();
+  FColumns = ACaptions.isEmpty() ? QStringList{QString()} : ACaptions;
+  endResetModel();
+}
+
+QString TSVirtualTreeModel::Text(const TSVirtualNode* ANode, int AColumn) const {
+  if (!ANode) return {};
+  if (FTree && FTree->OnGetText) return FTree->OnGetText(ANode, AColumn);
+  return ANode->Texts.value(AColumn);
+}
+
+QModelIndex TSVirtualTreeModel::index(int ARow, int AColumn, const QModelIndex& AParent) const {
+  const TSVirtualNode* parent = AParent.isValid() ? NodeOf(AParent) : FRoot.get();
+  if (!parent || ARow < 0 || ARow >= parent->ChildCount() || AColumn < 0 || AColumn >= columnCount()) return {};
+  if (AParent.isValid() && AParent.column() != 0) return {};
+  return createIndex(ARow, AColumn, parent->Child(ARow));
+}
+
+QModelIndex TSVirtualTreeModel::parent(const QModelIndex& AChild) const {
+  const TSVirtualNode* node = NodeOf(AChild);
+  if (!node || node->Parent == FRoot.get()) return {};
+  return IndexOf(node->Parent);
+}
+
+int TSVirtualTreeModel::rowCount(const QModelIndex& AParent) const {
+  if (AParent.isValid() && AParent.column() != 0) return 0;
+  const TSVirtualNode* parent = AParent.isValid() ? NodeOf(AParent) : FRoot.get();
+  return parent ? parent->ChildCount() : 0;
+}
+
+int TSVirtualTreeModel::columnCount(const QModelIndex&) const { return static_cast<int>(FColumns.size()); }
+
+QVariant TSVirtualTreeModel::data(const QModelIndex& AIndex, int ARole) const {
+  const TSVirtualNode* node = NodeOf(AIndex);
+  if (!node) return {};
+  switch (ARole) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return Text(node, AIndex.column());
+    case Qt::CheckStateRole:
+      if (AIndex.column() == 0 && node->CheckType != TSCheckType::ctNone) return node->CheckState;
+      return {};
+    case Qt::DecorationRole:
+      if (AIndex.column() == 0 && FTree && FTree->ShowImages && FTree->Images() && node->ImageIndex >= 0)
+        return FTree->Images()->Icon(node->ImageIndex);
+      return {};
+    case Qt::ForegroundRole:
+      // In a tree, the columns after the first are secondary information.
+      if (FTree && FTree->Mode == TSVirtualTreeMode::vtmTreeView && AIndex.column() > 0) return QColor(Qt::gray);
+      return {};
+    default:
+      return {};
+  }
+}
+
+bool TSVirtualTreeModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
+  TSVirtualNode* node = NodeOf(AIndex);
+  if (!node || ARole != Qt::CheckStateRole || node->CheckType == TSCheckType::ctNone) return false;
+  SetCheckState(node, static_cast<Qt::CheckState>(AValue.toInt()));
+  return true;
+}
+
+void TSVirtualTreeModel::NodeChanged(const TSVirtualNode* ANode) {
+  if (!ANode || ANode == FRoot.get()) return;
+  Q_EMIT dataChanged(IndexOf(ANode, 0), IndexOf(ANode, columnCount() - 1));
+}
+
+void TSVirtualTreeModel::SetCheckState(TSVirtualNode* ANode, Qt::CheckState AState) {
+  if (!ANode) return;
+  if (AState == Qt::PartiallyChecked && ANode->CheckType != TSCheckType::ctTriStateCheckBox) AState = Qt::Checked;
+  ANode->CheckState = AState;
+  NodeChanged(ANode);
+  if (ANode->CheckType == TSCheckType::ctTriStateCheckBox && AState != Qt::PartiallyChecked) {
+    std::function<void(TSVirtualNode*)> down = [&](TSVirtualNode* AParent) {
+      for (auto& child : AParent->Children) {
+        if (child->CheckType != TSCheckType::ctCheckBox && child->CheckType != TSCheckType::ctTriStateCheckBox)
+          continue;
+        child->CheckState = AState;
+        NodeChanged(child.get());
+        down(child.get());
+      }
+    };
+    down(ANode);
+  }
+  CheckParents(ANode->Parent);
+}
+
+void TSVirtualTreeModel::CheckParents(TSVirtualNode* ANode) {
+  for (; ANode && ANode != FRoot.get(); ANode = ANode->Parent) {
+    if (ANode->CheckType != TSCheckType::ctTriStateCheckBox || ANode->Children.empty()) return;
+    bool anyChecked = false, anyUnchecked = false;
+    for (const auto& child : ANode->Children) {
+      if (child->CheckState != Qt::Unchecked) anyChecked = true;
+      if (child->CheckState != Qt::Checked) anyUnchecked = true;
+    }
+    const Qt::CheckState state = anyChecked && anyUnchecked ? Qt::PartiallyChecked
+                                 : anyChecked                ? Qt::Checked
+                                                             : Qt::Unchecked;
+    if (state == ANode->CheckState) return;
+    ANode->CheckState = state;
+    NodeChanged(ANode);
+  }
+}
+
+Qt::ItemFlags TSVirtualTreeModel::flags(const QModelIndex& AIndex) const {
+  const TSVirtualNode* node = NodeOf(AIndex);
+  if (!node) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  if (AIndex.column() == 0 && node->CheckType != TSCheckType::ctNone) flags |= Qt::ItemIsUserCheckable;
+  return flags;
+}
+
+QVariant TSVirtualTreeModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {
+  if (AOrientation != Qt::Horizontal || ARole != Qt::DisplayRole || ASection < 0 || ASection >= FColumns.size())
+    return {};
+  return FColumns[ASection];
+}
+
+void TSVirtualTreeModel::sort(int AColumn, Qt::SortOrder AOrder) {
+  Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  QList<QPair<TSVirtualNode*, int>> nodes;
+  for (const QModelIndex& index : before) nodes.append({NodeOf(index), index.column()});
+  const auto less = [&](const std::unique_ptr<TSVirtualNode>& A, const std::unique_ptr<TSVirtualNode>& B) {
+    int c = FTree && FTree->OnCompareNodes ? FTree->OnCompareNodes(A.get(), B.get(), AColumn)
+                                           : Text(A.get(), AColumn).compare(Text(B.get(), AColumn), Qt::CaseInsensitive);
+    return AOrder == Qt::AscendingOrder ? c < 0 : c > 0;
+  };
+  std::function<void(TSVirtualNode*)> sortChildren = [&](TSVirtualNode* AParent) {
+    std::stable_sort(AParent->Children.begin(), AParent->Children.end(), less);
+    for (auto& child : AParent->Children) sortChildren(child.get());
+  };
+  sortChildren(FRoot.get());
+  QModelIndexList after;
+  for (const auto& [node, column] : nodes) after.append(IndexOf(node, column));
+  changePersistentIndexList(before, after);
+  Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ---- delegate ------------------------------------------------------------------------------
+
+class TSVirtualTreeDelegate : public QStyledItemDelegate {
+ public:
+  explicit TSVirtualTreeDelegate(TSVirtualTree* ATree) : QStyledItemDelegate(ATree), FTree(ATree) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
+    int height = FTree->DefaultNodeHeight();
+    if (FTree->MultiLine && FTree->Mode == TSVirtualTreeMode::vtmListView) {
+      // A multi-line node is as high as its tallest column needs.
+      for (int c = 0; c < FTree->Model().columnCount(); ++c) {
+        const int width = std::max(20, FTree->columnWidth(c));
+        const QRect r = AOption.fontMetrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
+                                                         FTree->Model().Text(FTree->Model().NodeOf(AIndex), c));
+        height = std::max(height, r.height() + ScaleControlPixels(FTree, 2));
+      }
+    }
+    size.setHeight(height);
+    return size;
+  }
+
+  void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    const TSVirtualNode* node = FTree->Model().NodeOf(AIndex);
+    QStyleOptionViewItem option(AOption);
+    if (FTree->MultiLine) option.features |= QStyleOptionViewItem::WrapText;
+    // The drop target looks selected only when a drop on it is meant.
+    if (FTree->Flags.Contains(TSVirtualTreeFlag::vtfHideDropMark)) option.state &= ~QStyle::State_HasFocus;
+    const bool ghosted = AIndex.column() == 0 && FTree->Flags.Contains(TSVirtualTreeFlag::vtfPaintGhostedNodes) &&
+                         FTree->IsSelected(node);
+    QStyledItemDelegate::paint(APainter, option, AIndex);
+    if (AIndex.column() == 0 && node && node->LegendColor.isValid()) {
+      APainter->save();
+      APainter->translate(0, AOption.rect.top());
+      FTree->PaintLegend(*APainter, node, node->LegendColor);
+      APainter->restore();
+    }
+    if (ghosted) FTree->PaintGhostedRect(*APainter, AOption.rect);
+  }
+
+ private:
+  TSVirtualTree* FTree;
+};
+
+// ---- tree ------------------------------------------------------------------------------------
+
+TSVirtualTree::TSVirtualTree(QWidget* AParent) : QTreeView(AParent), FModel(std::make_unique<TSVirtualTreeModel>(this)) {
+  setModel(FModel.get());
+  setItemDelegate(new TSVirtualTreeDelegate(this));
+  connect(header(), &QHeaderView::sectionClicked, this, [this](int AColumn) {
+    if (Mode != TSVirtualTreeMode::vtmTreeView) DefaultHeaderClick(AColumn);
+  });
+}
+
+TSVirtualTree::~TSVirtualTree() {
+  // The view must let go of the model before the model is destroyed.
+  setModel(nullptr);
+}
+
+TSDropMode TSVirtualTree::LastDropMode() const {
+  switch (dropIndicatorPosition()) {
+    case QAbstractItemView::AboveItem: return TSDropMode::dmAbove;
+    case QAbstractItemView::BelowItem: return TSDropMode::dmBelow;
+    case QAbstractItemView::OnItem: return TSDropMode::dmOnNode;
+    default: return TSDropMode::dmNowhere;
+  }
+}
+
+void TSVirtualTree::Init() {
+  const bool treeMode = Mode == TSVirtualTreeMode::vtmTreeView;
+  const bool listBox = Mode == TSVirtualTreeMode::vtmListBox;
+  header()->setSortIndicator(0, Qt::AscendingOrder);
+  FSortColumn = 0;
+  FSortOrder = Qt::AscendingOrder;
+  header()->setSectionsClickable(!treeMode);
+  header()->setSectionsMovable(!treeMode);
+  header()->setSortIndicatorShown(!treeMode && !header()->isHidden());
+  header()->setStretchLastSection(treeMode || listBox);
+  for (int c = 0; c < header()->count(); ++c) header()->setSectionResizeMode(c, QHeaderView::Interactive);
+  setRootIsDecorated(treeMode);
+  setItemsExpandable(treeMode);
+  setExpandsOnDoubleClick(treeMode);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setAllColumnsShowFocus(!treeMode);
+  setAnimated(false);
+  setAutoScroll(true);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setDropIndicatorShown(!Flags.Contains(TSVirtualTreeFlag::vtfHideDropMark));
+  if (treeMode) Flags.Include(TSVirtualTreeFlag::vtfDrawDropTargetSelection);
+  UpdateDefaultNodeHeight();
+}
+
+int TSVirtualTree::ComputeDefaultNodeHeight(int APixelsPerInch, int AFontHeight) {
+  return std::max(MulDiv(2, APixelsPerInch, 96) + 16, MulDiv(4, APixelsPerInch, 96) + AFontHeight);
+}
+
+void TSVirtualTree::UpdateDefaultNodeHeight() {
+  FDefaultNodeHeight = ComputeDefaultNodeHeight(ControlPixelsPerInch(this), fontMetrics().height());
+  header()->setFixedHeight(FDefaultNodeHeight);
+  if (ShowImages) {
+    FImages = &AcquireVirtualImageList(FDefaultNodeHeight - ScaleControlPixels(this, 2));
+    FImageSize = FImages->Width();
+    setIconSize(QSize(FImageSize, FImageSize));
+  } else {
+    FImages = nullptr;
+    FImageSize = 0;
+  }
+  setUniformRowHeights(!MultiLine);
+  scheduleDelayedItemsLayout();
+}
+
+void TSVirtualTree::changeEvent(QEvent* AEvent) {
+  QTreeView::changeEvent(AEvent);
+  if (AEvent->type() == QEvent::FontChange) UpdateDefaultNodeHeight();
+}
+
+void TSVirtualTree::UpdateSort() {
+  BeginHourGlass();
+  struct End {
+    ~End() { EndHourGlass(); }
+  } end;
+  FModel->sort(FSortColumn, FSortOrder);
+  header()->setSortIndicator(FSortColumn, FSortOrder);
+}
+
+void TSVirtualTree::DefaultHeaderClick(int AColumn) {
+  if (AColumn == FSortColumn)
+    FSortOrder = FSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  else
+    FSortColumn = AColumn;
+  UpdateSort();
+}
+
+// ---- columns -----------------------------------------------------------------------------------
+
+void TSVirtualTree::ShowColumn(int AColumnIndex, bool AValue) {
+  if (AColumnIndex < 0 || AColumnIndex >= FModel->columnCount()) return;
+  setColumnHidden(AColumnIndex, !AValue);
+}
+
+void TSVirtualTree::ShowDescriptionColumn(bool AValue) {
+  setUpdatesEnabled(false);
+  ShowColumn(1, AValue);
+  header()->setStretchLastSection(true);
+  if (AValue) AdjustColumnsWidth();
+  setUpdatesEnabled(true);
+}
+
+int TSVirtualTree::CellTextWidth(const TSVirtualNode* ANode, int AColumn) const {
+  return fontMetrics().horizontalAdvance(FModel->Text(ANode, AColumn));
+}
+
+void TSVirtualTree::AdjustColumnsWidth() {
+  const int margin = 1, spacing = TextMargin();
+  struct TSCut {
+    int Column, Content;
+    double Ratio;
+  };
+  QList<TSCut> cut;
+  double ratioSum = 0;
+  int total = 0;
+  const bool treeMode = Mode == TSVirtualTreeMode::vtmTreeView;
+  for (int c = 0; c < FModel->columnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    const QString caption = FModel->headerData(c, Qt::Horizontal).toString();
+    int minimum = 0, content = 0;
+    if (!caption.isEmpty()) {
+      minimum = header()->isHidden() ? 0 : fontMetrics().horizontalAdvance(caption) + 2 * margin + 2 * spacing + 8;
+      content = sizeHintForColumn(c);
+    } else {
+      minimum = content = std::max(20, header()->minimumSectionSize());
+    }
+    if (c == 0) content += FImageSize;
+    int width = content;
+    if (!treeMode) {
+      const int cap = c == 0 ? 400 : 200;
+      if (content > cap) {
+        width = cap;
+        const double ratio = static_cast<double>(content) / width;
+        cut.append({c, content, ratio});
+        ratioSum += ratio;
+      }
+    }
+    width = std::max(minimum, width);
+    setColumnWidth(c, width);
+    total += width;
+  }
+  const int spare = viewport()->width() - total;
+  if (ratioSum > 0 && spare > 0) {
+    const int unit = static_cast<int>(spare / ratioSum);
+    for (const TSCut& c : cut)
+      setColumnWidth(c.Column, std::min(c.Content, columnWidth(c.Column) + static_cast<int>(unit * c.Ratio)));
+  }
+}
+
+void TSVirtualTree::ApplyBestFit() {
+  const int margin = 1, spacing = TextMargin();
+  const int columns = FModel->columnCount();
+  QList<int> widths(columns);
+  for (int c = 0; c < columns; ++c)
+    widths[c] = fontMetrics().horizontalAdvance(FModel->headerData(c, Qt::Horizontal).toString()) + 2 * margin +
+                2 * spacing + (c == 0 ? 20 : 0);
+  int measured = 0;
+  for (const auto& node : RootNode()->Children) {
+    if (!node->Visible) continue;
+    if (measured++ == 30) break;
+    for (int c = 0; c < columns; ++c) {
+      const int cap = c == 0 ? 400 : 200;
+      const int w = CellTextWidth(node.get(), c) + 2 * margin + 2 * spacing + (c == 0 ? 20 : 0);
+      if (w <= widths[c]) continue;
+      widths[c] = std::min(w, cap);
+      if (w > cap) break;  // the rest of this node is not measured
+    }
+  }
+  for (int c = 0; c < columns; ++c) setColumnWidth(c, widths[c]);
+}
+
+// ---- nodes and checks ------------------------------------------------------------------------------
+
+void TSVirtualTree::SetChecked(TSVirtualNode* ANode, bool AValue) {
+  if (!ANode) return;
+  ANode->CheckState = AValue ? Qt::Checked : Qt::Unchecked;
+  FModel->NodeChanged(ANode);
+}
+
+void TSVirtualTree::CheckTriState(TSVirtualNode* ANode) {
+  if (!ANode || ANode->CheckType != TSCheckType::ctTriStateCheckBox || ANode->Children.empty()) return;
+  bool anyChecked = false, anyUnchecked = false;
+  for (const auto& child : ANode->Children) {
+    if (child->CheckState != Qt::Unchecked) anyChecked = true;
+    if (child->CheckState != Qt::Checked) anyUnchecked = true;
+  }
+  ANode->CheckState = anyChecked && anyUnchecked ? Qt::PartiallyChecked : anyChecked ? Qt::Checked : Qt::Unchecked;
+  FModel->NodeChanged(ANode);
+}
+
+TSCheckStates TSVirtualTree::GetBranchCheckStates(const TSVirtualNode* ANode) const {
+  TSCheckStates states;
+  for (const TSVirtualNode* node = ANode; node && node != RootNode(); node = node->Parent) {
+    if (node->CheckType != TSCheckType::ctCheckBox) continue;
+    states.Include(node->CheckState == Qt::Checked     ? TSCheckState::csCheckedNormal
+                   : node->CheckState == Qt::Unchecked ? TSCheckState::csUncheckedNormal
+                                                       : TSCheckState::csMixedNormal);
+  }
+  return states;
+}
+
+bool TSVirtualTree::HasCheckedChildren(const TSVirtualNode* AParent) const {
+  if (!AParent) AParent = RootNode();
+  for (const auto& child : AParent->Children)
+    if (child->CheckState == Qt::Checked || HasCheckedChildren(child.get())) return true;
+  return false;
+}
+
+bool TSVirtualTree::HasVisibleChildren(const TSVirtualNode* AParent) const {
+  if (!AParent) AParent = RootNode();
+  return std::any_of(AParent->Children.begin(), AParent->Children.end(), [](const auto& c) { return c->Visible; });
+}
+
+bool TSVirtualTree::IsSelected(const TSVirtualNode* ANode) const {
+  return ANode && selectionModel()->isSelected(FModel->IndexOf(ANode));
+}
+
+void TSVirtualTree::SetSelected(TSVirtualNode* ANode, bool AValue) {
+  if (!ANode) return;
+  selectionModel()->select(FModel->IndexOf(ANode), (AValue ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                                       QItemSelectionModel::Rows);
+}
+
+QList<TSVirtualNode*> TSVirtualTree::SelectedNodes() const {
+  QList<TSVirtualNode*> nodes;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) nodes.append(FModel->NodeOf(index));
+  return nodes;
+}
+
+TSVirtualNode* TSVirtualTree::FocusedNode() const { return FModel->NodeOf(currentIndex()); }
+
+bool TSVirtualTree::HasSelectedParent(const TSVirtualNode* ANode) const {
+  for (const TSVirtualNode* node = ANode; node && node != RootNode(); node = node->Parent)
+    if (IsSelected(node)) return true;
+  return false;
+}
+
+TSVirtualNode* TSVirtualTree::GetLastRootNode() const {
+  return RootNode()->Children.empty() ? nullptr : RootNode()->Children.back().get();
+}
+
+void TSVirtualTree::SelectFirstNode() {
+  const QModelIndex top = indexAt(QPoint(1, 1));
+  if (!top.isValid()) return;
+  clearSelection();
+  const QModelIndex first = top.sibling(top.row(), 0);
+  selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+}
+
+void TSVirtualTree::SetVisible(TSVirtualNode* ANode, bool AValue) {
+  if (!ANode || ANode == RootNode()) return;
+  ANode->Visible = AValue;
+  setRowHidden(ANode->Index(), FModel->IndexOf(ANode->Parent), !AValue);
+}
+
+void TSVirtualTree::SyncHidden(TSVirtualNode* ANode) {
+  for (auto& child : ANode->Children) {
+    setRowHidden(child->Index(), FModel->IndexOf(ANode), !child->Visible);
+    SyncHidden(child.get());
+  }
+}
+
+void TSVirtualTree::ShowCheckedOnly(bool AValue) {
+  setUpdatesEnabled(false);
+  std::function<void(TSVirtualNode*)> walk = [&](TSVirtualNode* AParent) {
+    for (auto& child : AParent->Children) {
+      TSVirtualNode* node = child.get();
+      if (node->CheckType == TSCheckType::ctCheckBox) {
+        node->Visible = !AValue || node->CheckState == Qt::Checked;
+        // A shown node shows the way to it.
+        if (node->Visible)
+          for (TSVirtualNode* p = node->Parent; p && p != RootNode(); p = p->Parent) p->Visible = true;
+      } else {
+        node->Visible = false;
+      }
+      walk(node);
+    }
+  };
+  walk(RootNode());
+  SyncHidden(RootNode());
+  setUpdatesEnabled(true);
+}
+
+void TSVirtualTree::RepaintChildren(const TSVirtualNode* AParent) {
+  if (!AParent) return;
+  QRect area = visualRect(FModel->IndexOf(AParent));
+  std::function<void(const TSVirtualNode*)> unite = [&](const TSVirtualNode* ANode) {
+    for (const auto& child : ANode->Children) {
+      area |= visualRect(FModel->IndexOf(child.get()));
+      unite(child.get());
+    }
+  };
+  unite(AParent);
+  area.setLeft(0);
+  area.setRight(viewport()->width());
+  viewport()->repaint(area);
+}
+
+bool TSVirtualTree::IsExpanded(const TSVirtualNode* ANode) const { return isExpanded(FModel->IndexOf(ANode)); }
+
+void TSVirtualTree::ExpandUntilLevel(int ALevelIndex) {
+  setUpdatesEnabled(false);
+  FullCollapse(nullptr);
+  if (ALevelIndex > 0) expandToDepth(ALevelIndex - 1);
+  setUpdatesEnabled(true);
+}
+
+void TSVirtualTree::FullCollapse(TSVirtualNode* ANode) {
+  bool allowed = true;
+  if (OnFullCollapsing) OnFullCollapsing(this, ANode, allowed);
+  if (!allowed) return;
+  Flags.Include(TSVirtualTreeFlag::vtfFullCollapsing);
+  struct Done {
+    TSVirtualTree* Tree;
+    TSVirtualNode* Node;
+    ~Done() {
+      if (Tree->OnFullCollapsed) Tree->OnFullCollapsed(Tree, Node);
+      Tree->Flags.Exclude(TSVirtualTreeFlag::vtfFullCollapsing);
+    }
+  } done{this, ANode};
+  if (!ANode) {
+    collapseAll();
+    return;
+  }
+  std::function<void(TSVirtualNode*)> collapseNode = [&](TSVirtualNode* n) {
+    for (auto& child : n->Children) collapseNode(child.get());
+    collapse(FModel->IndexOf(n));
+  };
+  collapseNode(ANode);
+}
+
+void TSVirtualTree::FullExpand(TSVirtualNode* ANode) {
+  bool allowed = true;
+  if (OnFullExpanding) OnFullExpanding(this, ANode, allowed);
+  if (!allowed) return;
+  Flags.Include(TSVirtualTreeFlag::vtfFullExpanding);
+  struct Done {
+    TSVirtualTree* Tree;
+    TSVirtualNode* Node;
+    ~Done() {
+      if (Tree->OnFullExpanded) Tree->OnFullExpanded(Tree, Node);
+      Tree->Flags.Exclude(TSVirtualTreeFlag::vtfFullExpanding);
+    }
+  } done{this, ANode};
+  if (!ANode) {
+    expandAll();
+    return;
+  }
+  expandRecursively(FModel->IndexOf(ANode));
+}
+
+// ---- hit tests ------------------------------------------------------------------------------------
+
+QRect TSVirtualTree::NodeImageRect(const TSVirtualNode* ANode) const {
+  if (!ANode || !ShowImages || !FImages || ANode->ImageIndex < 0) return {};
+  const QModelIndex index = FModel->IndexOf(ANode);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  option.features |= QStyleOptionViewItem::HasDecoration;
+  option.decorationSize = iconSize();
+  if (ANode->CheckType != TSCheckType::ctNone) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = FModel->Text(ANode, 0);
+  return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+}
+
+QRect TSVirtualTree::NodeLabelRect(const TSVirtualNode* ANode, int AColumn) const {
+  if (!ANode) return {};
+  const QModelIndex index = FModel->IndexOf(ANode, AColumn);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = FModel->Text(ANode, AColumn);
+  if (AColumn == 0 && ShowImages && FImages && ANode->ImageIndex >= 0) {
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = iconSize();
+  }
+  if (AColumn == 0 && ANode->CheckType != TSCheckType::ctNone) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  // The label is the text itself, not the rest of the cell.
+  text.setWidth(std::min(text.width(), fontMetrics().horizontalAdvance(option.text) + 2 * TextMargin()));
+  return text;
+}
+
+TSVirtualNode* TSVirtualTree::GetVirtualNodeAt(int AX, int AY) const {
+  const QPoint point(AX, AY);
+  const QModelIndex index = indexAt(point);
+  TSVirtualNode* node = FModel->NodeOf(index);
+  if (!node) return nullptr;
+  if (!header()->isHidden() && allColumnsShowFocus()) return node;
+  if (index.column() != 0 && !AlwaysSelected) return nullptr;
+  if (AlwaysSelected && index.column() != 0) return node;
+  // On the expand button (left of the cell), check box, label or icon.
+  const QRect cell = visualRect(index);
+  if (point.x() < cell.left()) return node;
+  const QRect label = NodeLabelRect(node);
+  return point.x() <= label.right() ? node : nullptr;
+}
+
+TSVirtualTree* GetActiveVirtualTree(QWidget* AForm) {
+  QWidget* focus = AForm ? AForm->focusWidget() : QApplication::focusWidget();
+  return qobject_cast<TSVirtualTree*>(focus);
+}
+
+// ---- legend and ghosting -----------------------------------------------------------------------------
+
+QRect TSVirtualTree::GetLegendRect(const TSVirtualNode* ANode, bool AInNodeCoordinates) const {
+  if (!ANode) return {};
+  QRect row = visualRect(FModel->IndexOf(ANode));
+  row.setLeft(0);
+  if (AInNodeCoordinates) row.moveTop(0);
+  const QRect label = NodeLabelRect(ANode);
+  row.setRight(label.left() - 1);
+  const int m = TextMargin();
+  return row.adjusted(m, m, -m, -m);
+}
+
+void TSVirtualTree::PaintLegend(QPainter& APainter, const TSVirtualNode* ANode, const QColor& AColor) const {
+  const QRect r = GetLegendRect(ANode, true);
+  if (r.isEmpty()) return;
+  const TColor window = QColorToColor(palette().color(QPalette::Base));
+  const bool nearWindow = ColorDistance(QColorToColor(AColor), window) <= 15;
+  APainter.fillRect(r, AColor);
+  APainter.setPen(nearWindow ? palette().color(QPalette::Disabled, QPalette::Text) : AColor);
+  APainter.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void TSVirtualTree::CheckLegendCursor(int AX, int AY) {
+  const TSVirtualNode* node = FModel->NodeOf(indexAt(QPoint(AX, AY)));
+  const bool onLegend = node && node->LegendColor.isValid() && GetLegendRect(node, false).contains(AX, AY);
+  const Qt::CursorShape shape = onLegend ? Qt::PointingHandCursor : Qt::ArrowCursor;
+  if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
+}
+
+void TSVirtualTree::PaintGhostedRect(QPainter& APainter, const QRect& ARect) const {
+  if (ARect.isEmpty()) return;
+  QColor faded = palette().color(QPalette::Base);
+  faded.setAlpha(120);
+  APainter.fillRect(ARect, faded);
+}
+
+// ---- behaviour -----------------------------------------------------------------------------------
+
+void TSVirtualTree::mousePressEvent(QMouseEvent* AEvent) {
+  if (!hasFocus() && isVisible()) setFocus(Qt::MouseFocusReason);
+  const QPoint pos = AEvent->position().toPoint();
+  FLastHitNode = GetVirtualNodeAt(pos.x(), pos.y());
+  FImageHitNode = FLabelHitNode = nullptr;
+  FDragPending = false;
+  if (!FLastHitNode) {
+    if (AlwaysSelected) return;  // the selection stays
+    clearSelection();
+    return;
+  }
+  if (AEvent->button() == Qt::RightButton) {
+    // A right click on a selected node keeps the multi-selection.
+    if (IsSelected(FLastHitNode)) return;
+  }
+  if (AEvent->button() == Qt::LeftButton) {
+    if (NodeImageRect(FLastHitNode).contains(pos)) FImageHitNode = FLastHitNode;
+    const QModelIndex index = indexAt(pos);
+    if (NodeLabelRect(FLastHitNode, index.column()).contains(pos)) {
+      if (index.column() > 0 && FModel->Text(FLastHitNode, index.column()).trimmed().isEmpty()) return;
+      FLabelHitNode = FLastHitNode;
+    }
+    FDragPending = true;
+  }
+  QTreeView::mousePressEvent(AEvent);
+}
+
+void TSVirtualTree::mouseReleaseEvent(QMouseEvent* AEvent) {
+  QTreeView::mouseReleaseEvent(AEvent);
+  const bool dragging = Flags.Contains(TSVirtualTreeFlag::vtfDragStarted);
+  FDragPending = false;
+  if (AEvent->button() != Qt::LeftButton || dragging ||
+      (AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+    return;
+  const QPoint pos = AEvent->position().toPoint();
+  TSVirtualNode* node = GetVirtualNodeAt(pos.x(), pos.y());
+  if (node && node == FLabelHitNode && NodeLabelRect(node, indexAt(pos).column()).contains(pos)) {
+    if (OnNodeClick) OnNodeClick(this, node);
+  } else if (node && node == FImageHitNode && NodeImageRect(node).contains(pos)) {
+    if (OnImageClick) OnImageClick(this, node);
+  }
+}
+
+void TSVirtualTree::mouseDoubleClickEvent(QMouseEvent* AEvent) {
+  const QPoint pos = AEvent->position().toPoint();
+  TSVirtualNode* node = GetVirtualNodeAt(pos.x(), pos.y());
+  const bool onLabel = node && NodeLabelRect(node, indexAt(pos).column()).contains(pos);
+  if (node && (onLabel || Mode != TSVirtualTreeMode::vtmTreeView) && OnNodeDblClick) {
+    bool handled = false;
+    OnNodeDblClick(this, node, handled);
+    if (handled) return;
+  }
+  QTreeView::mouseDoubleClickEvent(AEvent);
+}
+
+void TSVirtualTree::mouseMoveEvent(QMouseEvent* AEvent) {
+  const QPoint pos = AEvent->position().toPoint();
+  CheckLegendCursor(pos.x(), pos.y());
+  QTreeView::mouseMoveEvent(AEvent);
+}
+
+void TSVirtualTree::focusInEvent(QFocusEvent* AEvent) {
+  QTreeView::focusInEvent(AEvent);
+  if (!currentIndex().isValid()) {
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    if (top.isValid()) selectionModel()->setCurrentIndex(top.sibling(top.row(), 0), QItemSelectionModel::NoUpdate);
+  }
+  if (!selectionModel()->hasSelection()) {
+    QModelIndex index = currentIndex();
+    if (!index.isValid()) index = FModel->index(0, 0);
+    if (index.isValid()) selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+}
+
+void TSVirtualTree::startDrag(Qt::DropActions ASupportedActions) {
+  FImageHitNode = FLabelHitNode = nullptr;
+  Flags.Include(TSVirtualTreeFlag::vtfDragStarted);
+  struct End {
+    TSVirtualTree* Tree;
+    ~End() {
+      Tree->Flags.Exclude(TSVirtualTreeFlag::vtfDragStarted);
+      Tree->Flags.Exclude(TSVirtualTreeFlag::vtfPaintGhostedNodes);
+      Tree->viewport()->update();
+    }
+  } end{this};
+  QTreeView::startDrag(ASupportedActions);
+}
+
+void TSVirtualTree::dragEnterEvent(QDragEnterEvent* AEvent) {
+  FImageHitNode = FLabelHitNode = nullptr;
+  QTreeView::dragEnterEvent(AEvent);
+}
+
+void TSVirtualTree::dragMoveEvent(QDragMoveEvent* AEvent) {
+  if (Mode == TSVirtualTreeMode::vtmTreeView && Flags.Contains(TSVirtualTreeFlag::vtfDragStarted))
+    Flags.Include(TSVirtualTreeFlag::vtfPaintGhostedNodes);
+  QTreeView::dragMoveEvent(AEvent);
+}
+
+void TSVirtualTree::paintEvent(QPaintEvent* AEvent) {
+  if (Kind == TSVirtualTreeKind::vtkLevels && Flags.Contains(TSVirtualTreeFlag::vtfDrawBackgroundTarget)) {
+    QPainter painter(viewport());
+    PaintLevelsTreeBackground(*this, painter, viewport()->rect());
+  }
+  QTreeView::paintEvent(AEvent);
+}
+
+void TSVirtualTree::keyboardSearch(const QString& ASearch) {
+  // The focused column's text, upper-cased, must begin with the search text.
+  const int column = std::max(0, currentIndex().column());
+  const QString wanted = ASearch.toUpper();
+  QModelIndex start = currentIndex().isValid() ? currentIndex() : FModel->index(0, 0);
+  for (QModelIndex index = start; index.isValid(); index = indexBelow(index)) {
+    const TSVirtualNode* node = FModel->NodeOf(index);
+    if (FModel->Text(node, column).toUpper().startsWith(wanted)) {
+      setCurrentIndex(index.sibling(index.row(), 0));
+      return;
+    }
+  }
+}
+
+void PaintLevelsTreeBackground(TSVirtualTree& ATree, QPainter& APainter, const QRect& ARect) {
+  APainter.fillRect(ARect, ATree.palette().color(QPalette::Base));
+  const int nodeHeight = ATree.DefaultNodeHeight();
+  const int two = ScaleControlPixels(&ATree, 2);
+  if (ATree.Images()) APainter.drawPixmap(ARect.left() + two, ARect.top() + two, ATree.Images()->Pixmap(3));
+  const int labelLeft = ARect.left() + (ATree.Images() ? ATree.Images()->Width() + 2 * two : two);
+  const QRect slot(labelLeft, ARect.top(), ScaleControlPixels(&ATree, 60), nodeHeight);
+  // The slot is hot while the mouse is below the last visible node.
+  const QPoint mouse = ATree.viewport()->mapFromGlobal(QCursor::pos());
+  int lastBottom = ARect.top();
+  for (const auto& node : ATree.RootNode()->Children)
+    if (node->Visible) lastBottom = std::max(lastBottom, ATree.visualRect(ATree.Model().IndexOf(node.get())).bottom());
+  const bool hot = ATree.viewport()->rect().contains(mouse) && mouse.y() > lastBottom;
+  QPen pen(ATree.palette().color(QPalette::WindowText), 1, Qt::DotLine);
+  APainter.setPen(pen);
+  APainter.drawRect(slot.adjusted(0, 0, -1, -1));
+  if (hot) APainter.fillRect(slot.adjusted(1, 1, -1, -1), ATree.palette().color(QPalette::Highlight));
+}
+
+void FillWarningsTree(TSVirtualTree& ATree, const QList<TSTreeWarning>& AWarnings) {
+  ATree.Kind = TSVirtualTreeKind::vtkWarnings;
+  ATree.Mode = TSVirtualTreeMode::vtmListView;
+  ATree.Model().SetColumns({QString(), QString()});
+  ATree.header()->hide();
+  ATree.Init();
+  for (const TSTreeWarning& warning : AWarnings) {
+    TSVirtualNode* node = ATree.AddChild(nullptr, {warning.Text, warning.Description});
+    node->ImageIndex = warning.ImageIndex;
+    node->Data = warning.Data;
+  }
+  ATree.AdjustColumnsWidth();
+}

@@ -1,0 +1,232 @@
+// TSVirtualTree, the tree and list control of the whole interface: a QTreeView over our
+// own node model, in three modes (list box, list view, tree view), with default sizes
+// from the font, the shared icon lists, colour legends, label and icon clicks as their
+// own events, best-fit column widths, showing only checked nodes, sorting by header
+// click and the queries the owners use.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/types.h"
+
+class TSVirtualImageList;
+class TSVirtualTree;
+
+TS_ENUM(TSVirtualTreeMode, vtmListBox, vtmListView, vtmTreeView)
+TS_ENUM(TSVirtualTreeFlag, vtfDragStarted, vtfDrawBackgroundTarget, vtfDrawDropTargetSelection, vtfFullCollapsing,
+        vtfFullExpanding, vtfHideDropMark, vtfPaintGhostedNodes)
+using TSVirtualTreeFlags = TSSet<TSVirtualTreeFlag>;
+TS_ENUM(TSCheckType, ctNone, ctTriStateCheckBox, ctCheckBox, ctRadioButton, ctButton)
+TS_ENUM(TSCheckState, csUncheckedNormal, csCheckedNormal, csMixedNormal)
+using TSCheckStates = TSSet<TSCheckState>;
+TS_ENUM(TSDropMode, dmNowhere, dmAbove, dmOnNode, dmBelow)
+
+// One node: its texts per column (unless the tree's OnGetText gives them), check box,
+// picture, legend colour and the owner's data.
+struct TSVirtualNode {
+  TSVirtualNode* Parent = nullptr;
+  std::vector<std::unique_ptr<TSVirtualNode>> Children;
+  QStringList Texts;
+  TSCheckType CheckType = TSCheckType::ctNone;
+  Qt::CheckState CheckState = Qt::Unchecked;
+  int ImageIndex = -1;
+  QColor LegendColor;  // invalid: no legend
+  bool Visible = true;
+  QVariant Data;
+
+  int Index() const;
+  // 0 for top-level nodes.
+  int Level() const;
+  int ChildCount() const { return static_cast<int>(Children.size()); }
+  TSVirtualNode* Child(int AIndex) const { return Children[AIndex].get(); }
+};
+
+class TSVirtualTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  explicit TSVirtualTreeModel(TSVirtualTree* ATree);
+  ~TSVirtualTreeModel() override;
+
+  TSVirtualNode* Root() const { return FRoot.get(); }
+  TSVirtualNode* NodeOf(const QModelIndex& AIndex) const;
+  QModelIndex IndexOf(const TSVirtualNode* ANode, int AColumn = 0) const;
+
+  TSVirtualNode* AddChild(TSVirtualNode* AParent, const QStringList& ATexts = {});
+  void DeleteNode(TSVirtualNode* ANode);
+  void Clear();
+  void SetColumns(const QStringList& ACaptions);
+  QStringList Columns() const { return FColumns; }
+  QString Text(const TSVirtualNode* ANode, int AColumn) const;
+  // Sets a node's check state as the user would: a tri-state node passes it to its
+  // check-box children, and tri-state parents follow their children.
+  void SetCheckState(TSVirtualNode* ANode, Qt::CheckState AState);
+  void NodeChanged(const TSVirtualNode* ANode);
+
+  QModelIndex index(int ARow, int AColumn, const QModelIndex& AParent = {}) const override;
+  QModelIndex parent(const QModelIndex& AChild) const override;
+  int rowCount(const QModelIndex& AParent = {}) const override;
+  int columnCount(const QModelIndex& AParent = {}) const override;
+  QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& AIndex) const override;
+  QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
+  void sort(int AColumn, Qt::SortOrder AOrder = Qt::AscendingOrder) override;
+
+ private:
+  void CheckParents(TSVirtualNode* ANode);
+
+  TSVirtualTree* FTree;
+  std::unique_ptr<TSVirtualNode> FRoot;
+  QStringList FColumns;
+};
+
+class TSVirtualTree : public QTreeView {
+  Q_OBJECT
+
+ public:
+  explicit TSVirtualTree(QWidget* AParent = nullptr);
+  ~TSVirtualTree() override;
+
+  TSVirtualTreeModel& Model() const { return *FModel; }
+  TSVirtualNode* RootNode() const { return FModel->Root(); }
+  TSVirtualNode* AddChild(TSVirtualNode* AParent, const QStringList& ATexts = {}) {
+    return FModel->AddChild(AParent, ATexts);
+  }
+  void Clear() { FModel->Clear(); }
+
+  TSVirtualTreeMode Mode = TSVirtualTreeMode::vtmTreeView;
+  TSVirtualTreeKind Kind = TSVirtualTreeKind::vtkGeneric;
+  bool ShowImages = true;
+  bool AlwaysSelected = false;
+  bool MultiLine = false;
+  TSVirtualTreeFlags Flags;
+  int ImageSize() const { return FImageSize; }
+  int DefaultNodeHeight() const { return FDefaultNodeHeight; }
+  TSVirtualImageList* Images() const { return FImages; }
+  TSVirtualNode* LastHitNode() const { return FLastHitNode; }
+  TSVirtualNode* ImageHitNode() const { return FImageHitNode; }
+  TSVirtualNode* LabelHitNode() const { return FLabelHitNode; }
+  TSDropMode LastDropMode() const;
+
+  // Events of the owner.
+  std::function<QString(const TSVirtualNode* ANode, int AColumn)> OnGetText;
+  std::function<int(const TSVirtualNode* A, const TSVirtualNode* B, int AColumn)> OnCompareNodes;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnNodeClick;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnImageClick;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, bool& AHandled)> OnNodeDblClick;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, bool& AAllowed)> OnFullCollapsing;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, bool& AAllowed)> OnFullExpanding;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnFullCollapsed;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnFullExpanded;
+
+  // Set-up after the mode and the columns are set.
+  void Init();
+  // max(MulDiv(2, M, 96) + 16, MulDiv(4, M, 96) + font height).
+  static int ComputeDefaultNodeHeight(int APixelsPerInch, int AFontHeight);
+  void UpdateDefaultNodeHeight();
+
+  // Nodes are made whole when they are added; nothing is left to initialise.
+  void CheckInit(TSVirtualNode* ANode) { Q_UNUSED(ANode); }
+  // The desktop draws its own item look; there is no separate explorer theme here.
+  bool UseExplorerTheme() const { return false; }
+  // Repaints the rows of a node and all its descendants at once.
+  void RepaintChildren(const TSVirtualNode* AParent);
+  void UpdateSort();
+  void DefaultHeaderClick(int AColumn);
+  int SortColumn() const { return FSortColumn; }
+  Qt::SortOrder SortDirection() const { return FSortOrder; }
+
+  void ShowColumn(int AColumnIndex, bool AValue);
+  void ShowDescriptionColumn(bool AValue);
+  void AdjustColumnsWidth();
+  void ApplyBestFit();
+
+  void SetChecked(TSVirtualNode* ANode, bool AValue);
+  void CheckTriState(TSVirtualNode* ANode);
+  TSCheckStates GetBranchCheckStates(const TSVirtualNode* ANode) const;
+  bool HasCheckedChildren(const TSVirtualNode* AParent) const;
+  bool HasVisibleChildren(const TSVirtualNode* AParent) const;
+  bool HasSelectedParent(const TSVirtualNode* ANode) const;
+  TSVirtualNode* GetLastRootNode() const;
+  void SelectFirstNode();
+  void ShowCheckedOnly(bool AValue);
+  void ExpandUntilLevel(int ALevelIndex);
+  void FullCollapse(TSVirtualNode* ANode = nullptr);
+  void FullExpand(TSVirtualNode* ANode = nullptr);
+  bool IsSelected(const TSVirtualNode* ANode) const;
+  void SetSelected(TSVirtualNode* ANode, bool AValue);
+  QList<TSVirtualNode*> SelectedNodes() const;
+  TSVirtualNode* FocusedNode() const;
+  bool IsVisible(const TSVirtualNode* ANode) const { return ANode && ANode->Visible; }
+  void SetVisible(TSVirtualNode* ANode, bool AValue);
+  bool IsExpanded(const TSVirtualNode* ANode) const;
+
+  TSVirtualNode* GetVirtualNodeAt(int AX, int AY) const;
+  bool IsOnNode(const QPoint& APoint) const { return GetVirtualNodeAt(APoint.x(), APoint.y()) != nullptr; }
+  // The parts of a node's cell in the viewport: its icon and its label (the text).
+  QRect NodeImageRect(const TSVirtualNode* ANode) const;
+  QRect NodeLabelRect(const TSVirtualNode* ANode, int AColumn = 0) const;
+
+  QRect GetLegendRect(const TSVirtualNode* ANode, bool AInNodeCoordinates) const;
+  void PaintLegend(QPainter& APainter, const TSVirtualNode* ANode, const QColor& AColor) const;
+  void CheckLegendCursor(int AX, int AY);
+  void PaintGhostedRect(QPainter& APainter, const QRect& ARect) const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
+  void focusInEvent(QFocusEvent* AEvent) override;
+  void startDrag(Qt::DropActions ASupportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void paintEvent(QPaintEvent* AEvent) override;
+  void keyboardSearch(const QString& ASearch) override;
+  void changeEvent(QEvent* AEvent) override;
+
+ private:
+  friend class TSVirtualTreeModel;
+  friend class TSVirtualTreeDelegate;
+  int TextMargin() const { return 4; }
+  int CellTextWidth(const TSVirtualNode* ANode, int AColumn) const;
+  void SyncHidden(TSVirtualNode* ANode);
+
+  std::unique_ptr<TSVirtualTreeModel> FModel;
+  TSVirtualImageList* FImages = nullptr;
+  int FImageSize = 0;
+  int FDefaultNodeHeight = 18;
+  int FSortColumn = 0;
+  Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+  TSVirtualNode* FLastHitNode = nullptr;
+  TSVirtualNode* FImageHitNode = nullptr;
+  TSVirtualNode* FLabelHitNode = nullptr;
+  bool FDragPending = false;
+};
+
+// The tree whose window has the focus, in AForm (or anywhere when nullptr).
+TSVirtualTree* GetActiveVirtualTree(QWidget* AForm = nullptr);
+
+// The background of an empty levels tree of the request designer: its icon and the slot
+// that a level can be dropped on (hot while the mouse is below the last node).
+void PaintLevelsTreeBackground(TSVirtualTree& ATree, QPainter& APainter, const QRect& ARect);
+
+// A warning of a check, as warning lists show it.
+struct TSTreeWarning {
+  QString Text;
+  QString Description;
+  int ImageIndex = 49;
+  QVariant Data;
+};
+// Fills a warnings list (kind vtkWarnings, list-view mode, text and description columns).
+void FillWarningsTree(TSVirtualTree& ATree, const QList<TSTreeWarning>& AWarnings);

@@ -1,0 +1,54 @@
+// Fuzz target of the pattern-file readers of formats and styles.
+#include "fuzz/formatstargets.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "formats/customtree.h"
+#include "formats/formats.h"
+#include "formats/look.h"
+#include "foundation/messages.h"
+
+namespace {
+
+// Every object whose records a pattern file or a document may hold.
+std::vector<std::unique_ptr<TSTagFileObject>> Readers() {
+  std::vector<std::unique_ptr<TSTagFileObject>> result;
+  result.push_back(std::make_unique<TSSheetStyle>());
+  result.push_back(std::make_unique<TSSheetPrintoutStyle>());
+  result.push_back(std::make_unique<TSChartStyle>());
+  result.push_back(std::make_unique<TSSheetLook>());
+  result.push_back(std::make_unique<TSSheetPrintoutLook>());
+  result.push_back(std::make_unique<TSChartLook>());
+  result.push_back(std::make_unique<TSChartFormat>());
+  result.push_back(std::make_unique<TSChartReportFormat>());
+  result.push_back(std::make_unique<TSSheetFormat>());
+  result.push_back(std::make_unique<TSSheetPrintoutFormat>());
+  result.push_back(std::make_unique<TSCustomTreeRoot>());
+  return result;
+}
+
+}  // namespace
+
+int FuzzPatternFile(const uint8_t* AData, size_t ASize) {
+  const QByteArray bytes(reinterpret_cast<const char*>(AData), static_cast<qsizetype>(ASize));
+  for (const auto& reader : Readers()) {
+    // As a pattern file: packed, with the reading's own failure handling.
+    reader->LoadFromStream(bytes);
+    // As a plain image, the way documents embed these objects.
+    auto tagFile = TSTagFile::CreateTagFileFromStream(bytes, false);
+    if (!tagFile) continue;
+    try {
+      reader->ReadFromTagFile(*tagFile);
+    } catch (const TSTagFileAbort&) {
+    } catch (const TSReadError&) {
+    }
+    // What was read must write itself again.
+    reader->CopyToClipboardFile();
+  }
+  DrainDeferredMessages();
+  return 0;
+}

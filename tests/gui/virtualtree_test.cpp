@@ -1,0 +1,243 @@
+// The virtual tree: its model under Qt's model tester, sizes, checks, visibility,
+// expansion, sorting, best fit and the label click.
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "gui/menus.h"
+#include "gui/resources.h"
+#include "gui/virtualtree.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Regions with provinces with towns, all with check boxes.
+void Fill(TSVirtualTree& ATree) {
+  for (const QString& region : {u"Veneto"_s, u"Abruzzo"_s, u"Lazio"_s}) {
+    TSVirtualNode* r = ATree.AddChild(nullptr, {region, u"regione"_s});
+    r->CheckType = TSCheckType::ctCheckBox;
+    for (int p = 0; p < 2; ++p) {
+      TSVirtualNode* province = ATree.AddChild(r, {region + u" P"_s + QString::number(p), u"provincia"_s});
+      province->CheckType = TSCheckType::ctCheckBox;
+      for (int t = 0; t < 2; ++t) {
+        TSVirtualNode* town = ATree.AddChild(province, {province->Texts[0] + u" T"_s + QString::number(t)});
+        town->CheckType = TSCheckType::ctCheckBox;
+      }
+    }
+  }
+}
+
+TEST(VirtualTree, ModelPassesTheModelTesterThroughChanges) {
+  TSVirtualTree tree;
+  tree.Model().SetColumns({u"Nome"_s, u"Descrizione"_s});
+  QAbstractItemModelTester tester(&tree.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  Fill(tree);
+  tree.Init();
+  tree.DefaultHeaderClick(0);
+  tree.DefaultHeaderClick(0);
+  tree.Model().SetCheckState(tree.RootNode()->Child(0)->Child(0), Qt::Checked);
+  tree.Model().DeleteNode(tree.RootNode()->Child(1));
+  tree.Clear();
+  EXPECT_EQ(tree.Model().rowCount(), 0);
+}
+
+TEST(VirtualTree, DefaultNodeHeightFollowsFontAndDensity) {
+  EXPECT_EQ(TSVirtualTree::ComputeDefaultNodeHeight(96, 15), 19);
+  EXPECT_EQ(TSVirtualTree::ComputeDefaultNodeHeight(96, 10), 18);
+  EXPECT_EQ(TSVirtualTree::ComputeDefaultNodeHeight(192, 15), 23);
+  EXPECT_EQ(SnapImageSize(19 - 2), 16);
+  TSVirtualTree tree;
+  tree.Init();
+  EXPECT_EQ(tree.ImageSize(), SnapImageSize(tree.DefaultNodeHeight() - 2));
+  EXPECT_EQ(tree.header()->height(), tree.DefaultNodeHeight());
+}
+
+TEST(VirtualTree, ModesSetHeaderBehaviour) {
+  TSVirtualTree list;
+  list.Mode = TSVirtualTreeMode::vtmListBox;
+  list.Init();
+  EXPECT_TRUE(list.header()->sectionsClickable());
+  EXPECT_TRUE(list.header()->sectionsMovable());
+  EXPECT_FALSE(list.rootIsDecorated());
+  TSVirtualTree tree;
+  tree.Init();
+  EXPECT_FALSE(tree.header()->sectionsClickable());
+  EXPECT_TRUE(tree.rootIsDecorated());
+}
+
+TEST(VirtualTree, ShowCheckedOnlyShowsTheWayToCheckedNodes) {
+  TSVirtualTree tree;
+  Fill(tree);
+  tree.Init();
+  TSVirtualNode* town = tree.RootNode()->Child(2)->Child(1)->Child(0);
+  tree.SetChecked(town, true);
+  tree.ShowCheckedOnly(true);
+  EXPECT_TRUE(town->Visible);
+  EXPECT_TRUE(town->Parent->Visible);
+  EXPECT_TRUE(town->Parent->Parent->Visible);
+  EXPECT_FALSE(tree.RootNode()->Child(0)->Visible);
+  EXPECT_FALSE(tree.RootNode()->Child(2)->Child(0)->Visible);
+  EXPECT_TRUE(tree.isRowHidden(0, {}));
+  EXPECT_FALSE(tree.isRowHidden(2, {}));
+  tree.ShowCheckedOnly(false);
+  EXPECT_TRUE(tree.RootNode()->Child(0)->Visible);
+  EXPECT_TRUE(tree.HasCheckedChildren(tree.RootNode()->Child(2)));
+  EXPECT_FALSE(tree.HasCheckedChildren(tree.RootNode()->Child(0)));
+}
+
+TEST(VirtualTree, ExpandUntilLevelOpensExactlyThatManyLevels) {
+  TSVirtualTree tree;
+  Fill(tree);
+  tree.Init();
+  tree.ExpandUntilLevel(0);
+  EXPECT_FALSE(tree.IsExpanded(tree.RootNode()->Child(0)));
+  tree.ExpandUntilLevel(1);
+  EXPECT_TRUE(tree.IsExpanded(tree.RootNode()->Child(0)));
+  EXPECT_FALSE(tree.IsExpanded(tree.RootNode()->Child(0)->Child(0)));
+  int collapsed = 0;
+  tree.OnFullCollapsed = [&](TSVirtualTree*, TSVirtualNode*) { ++collapsed; };
+  tree.OnFullExpanding = [](TSVirtualTree*, TSVirtualNode*, bool& AAllowed) { AAllowed = false; };
+  tree.FullExpand(nullptr);
+  EXPECT_FALSE(tree.IsExpanded(tree.RootNode()->Child(0)->Child(0)));
+  tree.FullCollapse(nullptr);
+  EXPECT_EQ(collapsed, 1);
+}
+
+TEST(VirtualTree, HeaderClickSortsAscendingThenDescending) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListView;
+  Fill(tree);
+  tree.Init();
+  tree.DefaultHeaderClick(1);  // another column: ascending on it
+  tree.DefaultHeaderClick(0);
+  EXPECT_EQ(tree.SortDirection(), Qt::AscendingOrder);
+  EXPECT_EQ(tree.RootNode()->Child(0)->Texts[0], u"Abruzzo"_s);
+  tree.DefaultHeaderClick(0);
+  EXPECT_EQ(tree.SortDirection(), Qt::DescendingOrder);
+  EXPECT_EQ(tree.RootNode()->Child(0)->Texts[0], u"Veneto"_s);
+}
+
+TEST(VirtualTree, BestFitCapsTheColumns) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListView;
+  tree.Model().SetColumns({u"Nome"_s, u"Descrizione"_s});
+  tree.AddChild(nullptr, {QString(300, u'M'), QString(300, u'W')});
+  tree.AddChild(nullptr, {u"corto"_s, u"corto"_s});
+  tree.Init();
+  tree.ApplyBestFit();
+  EXPECT_EQ(tree.columnWidth(0), 400);
+  EXPECT_LE(tree.columnWidth(1), 200);
+}
+
+TEST(VirtualTree, BranchStatesAndQueries) {
+  TSVirtualTree tree;
+  Fill(tree);
+  tree.Init();
+  TSVirtualNode* town = tree.RootNode()->Child(0)->Child(0)->Child(0);
+  tree.SetChecked(town->Parent, true);
+  const TSCheckStates states = tree.GetBranchCheckStates(town);
+  EXPECT_TRUE(states.Contains(TSCheckState::csCheckedNormal));
+  EXPECT_TRUE(states.Contains(TSCheckState::csUncheckedNormal));
+  EXPECT_EQ(tree.GetLastRootNode()->Texts[0], u"Lazio"_s);
+  tree.SetSelected(town->Parent, true);
+  EXPECT_TRUE(tree.HasSelectedParent(town));
+  EXPECT_FALSE(tree.HasSelectedParent(tree.RootNode()->Child(1)));
+}
+
+TEST(VirtualTree, TriStateParentsFollowTheirChildren) {
+  TSVirtualTree tree;
+  TSVirtualNode* parent = tree.AddChild(nullptr, {u"Tutti"_s});
+  parent->CheckType = TSCheckType::ctTriStateCheckBox;
+  TSVirtualNode* a = tree.AddChild(parent, {u"A"_s});
+  TSVirtualNode* b = tree.AddChild(parent, {u"B"_s});
+  a->CheckType = b->CheckType = TSCheckType::ctCheckBox;
+  tree.Model().SetCheckState(a, Qt::Checked);
+  EXPECT_EQ(parent->CheckState, Qt::PartiallyChecked);
+  tree.Model().SetCheckState(parent, Qt::Checked);
+  EXPECT_EQ(b->CheckState, Qt::Checked);
+}
+
+TEST(VirtualTree, LabelClickRaisesNodeClickOnceAndNotWithCtrl) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListBox;
+  tree.AddChild(nullptr, {u"Primo"_s});
+  tree.AddChild(nullptr, {u"Secondo"_s});
+  tree.Init();
+  tree.resize(300, 200);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  int clicks = 0;
+  tree.OnNodeClick = [&](TSVirtualTree*, TSVirtualNode*) { ++clicks; };
+  const QPoint first = tree.NodeLabelRect(tree.RootNode()->Child(0)).center();
+  const QPoint second = tree.NodeLabelRect(tree.RootNode()->Child(1)).center();
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, first);
+  EXPECT_EQ(clicks, 1);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, first);
+  EXPECT_EQ(clicks, 1);
+  QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, first);
+  QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(VirtualTree, ClickOnEmptySpaceKeepsTheSelectionWhenAlwaysSelected) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListBox;
+  tree.AlwaysSelected = true;
+  tree.AddChild(nullptr, {u"Solo"_s});
+  tree.Init();
+  tree.resize(300, 200);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  tree.SetSelected(tree.RootNode()->Child(0), true);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(150, 180));
+  EXPECT_TRUE(tree.IsSelected(tree.RootNode()->Child(0)));
+}
+
+TEST(VirtualTree, IncludeAndExcludeFollowTheSelectedChecks) {
+  TSVirtualTree tree;
+  Fill(tree);
+  tree.Init();
+  QAction include, exclude;
+  UpdateIncludeExcludeItems(nullptr, &include, &exclude);
+  EXPECT_FALSE(include.isVisible());
+  EXPECT_FALSE(exclude.isVisible());
+  tree.SetSelected(tree.RootNode()->Child(0), true);
+  UpdateIncludeExcludeItems(&tree, &include, &exclude);
+  EXPECT_TRUE(include.isVisible());
+  EXPECT_FALSE(exclude.isVisible());
+}
+
+TEST(VirtualTree, WarningsFillAListView) {
+  TSVirtualTree tree;
+  FillWarningsTree(tree, {{u"Livello mancante"_s, u"Il livello non esiste"_s, 49, {}}});
+  EXPECT_EQ(tree.Kind, TSVirtualTreeKind::vtkWarnings);
+  EXPECT_EQ(tree.Model().rowCount(), 1);
+  EXPECT_EQ(tree.Model().index(0, 1).data().toString(), u"Il livello non esiste"_s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VirtualTree, AutoWidthSharesSpareRoomWithCutColumnsUpToTheirContent) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListView;
+  tree.Model().SetColumns({u"Nome"_s, u"Descrizione"_s});
+  tree.AddChild(nullptr, {u"breve"_s, QString(120, u'x')});
+  tree.Init();
+  tree.resize(900, 300);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  const int content = tree.fontMetrics().horizontalAdvance(QString(120, u'x')) + 40;  // text and margins
+  ASSERT_GT(content, 240);
+  tree.AdjustColumnsWidth();
+  EXPECT_GT(tree.columnWidth(1), 200);      // took part of the spare width
+  EXPECT_LE(tree.columnWidth(1), content);  // never more than it needs
+  tree.ShowDescriptionColumn(false);
+  EXPECT_TRUE(tree.isColumnHidden(1));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the program's icon set: 93 simple SVG pictures on a 32-unit grid, one
+stroke weight and one palette, so that the set reads as one family at 16, 24 and
+32 pixels. Run from the source root; the files go to src/gui/icons/."""
+import os
+
+STROKE = 'stroke-width="2" stroke-linejoin="round" stroke-linecap="round"'
+PALETTE = ["#2f6db5", "#3a8f4b", "#c9792b", "#8a4fb0", "#b53a3a", "#2a8f8f", "#6b6b6b"]
+
+def doc(c):      return f'<path d="M8 3h11l6 6v20H8z" fill="#fff" stroke="{c}" {STROKE}/><path d="M19 3v6h6" fill="none" stroke="{c}" {STROKE}/>'
+def folder(c):   return f'<path d="M3 8h10l3 3h13v16H3z" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/>'
+def gear(c):     return f'<circle cx="16" cy="16" r="9" fill="none" stroke="{c}" stroke-width="5" stroke-dasharray="4 3"/><circle cx="16" cy="16" r="4" fill="none" stroke="{c}" {STROKE}/>'
+def database(c): return f'<ellipse cx="16" cy="8" rx="10" ry="4" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/><path d="M6 8v16c0 2.2 4.5 4 10 4s10-1.8 10-4V8M6 16c0 2.2 4.5 4 10 4s10-1.8 10-4" fill="none" stroke="{c}" {STROKE}/>'
+def chart(c):    return f'<path d="M4 28h24" stroke="{c}" {STROKE}/><rect x="7" y="16" width="4" height="10" fill="{c}"/><rect x="14" y="9" width="4" height="17" fill="{c}"/><rect x="21" y="13" width="4" height="13" fill="{c}"/>'
+def table(c):    return f'<rect x="4" y="6" width="24" height="20" fill="#fff" stroke="{c}" {STROKE}/><path d="M4 12h24M4 19h24M12 6v20" stroke="{c}" {STROKE}/>'
+def funnel(c):   return f'<path d="M4 5h24l-9 11v9l-6 3V16z" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/>'
+def lock(c):     return f'<rect x="7" y="14" width="18" height="14" rx="2" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/><path d="M11 14V10a5 5 0 0 1 10 0v4" fill="none" stroke="{c}" {STROKE}/>'
+def user(c):     return f'<circle cx="16" cy="11" r="6" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/><path d="M5 28c1-6 6-9 11-9s10 3 11 9z" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/>'
+def star(c):     return f'<path d="M16 3l4 8.5 9 1.2-6.6 6.3 1.7 9L16 23.6 7.9 28l1.7-9L3 12.7l9-1.2z" fill="{c}" fill-opacity=".35" stroke="{c}" {STROKE}/>'
+def clock(c):    return f'<circle cx="16" cy="16" r="12" fill="#fff" stroke="{c}" {STROKE}/><path d="M16 9v7l5 3" fill="none" stroke="{c}" {STROKE}/>'
+def warning(c):  return f'<path d="M16 3l13 24H3z" fill="#f2c230" stroke="#9a6a00" {STROKE}/><path d="M16 11v8M16 23v1" stroke="#333" {STROKE}/>'
+def info(c):     return f'<circle cx="16" cy="16" r="12" fill="{c}" stroke="{c}" {STROKE}/><path d="M16 14v9M16 9v1" stroke="#fff" stroke-width="3" stroke-linecap="round"/>'
+def error(c):    return f'<circle cx="16" cy="16" r="12" fill="#c83232" stroke="#8a1c1c" {STROKE}/><path d="M11 11l10 10M21 11L11 21" stroke="#fff" stroke-width="3" stroke-linecap="round"/>'
+def check(c):    return f'<path d="M5 17l7 7L27 8" fill="none" stroke="{c}" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"/>'
+def cross(c):    return f'<path d="M8 8l16 16M24 8L8 24" stroke="{c}" stroke-width="4" stroke-linecap="round"/>'
+def arrow(c, r): return f'<g transform="rotate({r} 16 16)"><path d="M16 4l10 11h-6v13h-8V15H6z" fill="{c}" fill-opacity=".35" stroke="{c}" {STROKE}/></g>'
+def plus(c):     return f'<path d="M16 5v22M5 16h22" stroke="{c}" stroke-width="4" stroke-linecap="round"/>'
+def minus(c):    return f'<path d="M5 16h22" stroke="{c}" stroke-width="4" stroke-linecap="round"/>'
+def printer(c):  return f'<rect x="9" y="4" width="14" height="8" fill="#fff" stroke="{c}" {STROKE}/><rect x="4" y="12" width="24" height="10" rx="2" fill="{c}" fill-opacity=".3" stroke="{c}" {STROKE}/><rect x="9" y="19" width="14" height="9" fill="#fff" stroke="{c}" {STROKE}/>'
+def disk(c):     return f'<path d="M5 4h18l4 4v20H5z" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/><rect x="10" y="4" width="11" height="7" fill="#fff" stroke="{c}" {STROKE}/><rect x="9" y="18" width="14" height="10" fill="#fff" stroke="{c}" {STROKE}/>'
+def search(c):   return f'<circle cx="13" cy="13" r="8" fill="#fff" stroke="{c}" stroke-width="3"/><path d="M19 19l8 8" stroke="{c}" stroke-width="4" stroke-linecap="round"/>'
+def eye(c):      return f'<path d="M3 16c4-7 9-10 13-10s9 3 13 10c-4 7-9 10-13 10S7 23 3 16z" fill="#fff" stroke="{c}" {STROKE}/><circle cx="16" cy="16" r="4" fill="{c}"/>'
+def link(c):     return f'<rect x="3" y="11" width="14" height="10" rx="5" fill="none" stroke="{c}" stroke-width="3"/><rect x="15" y="11" width="14" height="10" rx="5" fill="none" stroke="{c}" stroke-width="3"/>'
+def tree(c):     return f'<rect x="4" y="4" width="8" height="6" fill="{c}"/><rect x="18" y="13" width="10" height="6" fill="{c}" fill-opacity=".5"/><rect x="18" y="23" width="10" height="6" fill="{c}" fill-opacity=".5"/><path d="M8 10v16h10M8 16h10" fill="none" stroke="{c}" {STROKE}/>'
+def levels(c):   return f'<rect x="4" y="5" width="24" height="6" fill="{c}"/><rect x="8" y="13" width="20" height="6" fill="{c}" fill-opacity=".6"/><rect x="12" y="21" width="16" height="6" fill="{c}" fill-opacity=".35"/>'
+def calendar(c): return f'<rect x="4" y="6" width="24" height="22" rx="2" fill="#fff" stroke="{c}" {STROKE}/><path d="M4 12h24M10 3v6M22 3v6" stroke="{c}" {STROKE}/><rect x="9" y="16" width="4" height="4" fill="{c}"/>'
+def sigma(c):    return f'<path d="M25 6H8l9 10-9 10h17" fill="none" stroke="{c}" stroke-width="3" stroke-linejoin="round" stroke-linecap="round"/>'
+def pen(c):      return f'<path d="M5 27l2-7L21 6l5 5-14 14z" fill="{c}" fill-opacity=".3" stroke="{c}" {STROKE}/>'
+def box(c):      return f'<path d="M4 10l12-6 12 6v13l-12 6-12-6z" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/><path d="M4 10l12 6 12-6M16 16v13" fill="none" stroke="{c}" {STROKE}/>'
+def window(c):   return f'<rect x="3" y="5" width="26" height="22" rx="2" fill="#fff" stroke="{c}" {STROKE}/><path d="M3 11h26" stroke="{c}" stroke-width="4"/>'
+def pie(c):      return f'<circle cx="16" cy="16" r="12" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/><path d="M16 16V4a12 12 0 0 1 12 12z" fill="{c}" stroke="{c}" {STROKE}/>'
+def bolt(c):     return f'<path d="M18 3L7 18h8l-2 11 12-16h-8z" fill="#f2c230" stroke="#9a6a00" {STROKE}/>'
+def plug(c):     return f'<path d="M11 3v7M21 3v7M7 10h18v5a9 9 0 0 1-18 0zM16 24v5" fill="none" stroke="{c}" {STROKE}/>'
+
+def tagged(base, mark):
+    return lambda c: base(c) + mark
+
+BADGE = '<circle cx="25" cy="25" r="6" fill="{0}" stroke="#fff" stroke-width="1.5"/>'
+SHAPES = [doc, folder, gear, database, chart, table, funnel, lock, user, star, clock, warning, info, error,
+          check, cross, lambda c: arrow(c, 0), lambda c: arrow(c, 90), lambda c: arrow(c, 180),
+          lambda c: arrow(c, 270), plus, minus, printer, disk, search, eye, link, tree, levels, calendar,
+          sigma, pen, box, window, pie, bolt, plug]
+
+# The pictures that a fixed place of the program shows.
+FIXED = {
+    3: (levels, 0),     # the empty levels tree's drop slot
+    8: (lock, 4),       # status indicators
+    9: (bolt, 2),
+    10: (clock, 0),
+    24: (user, 1),
+    28: (database, 5),
+    49: (warning, 2),
+    57: (box, 2),       # package document
+    64: (funnel, 3),
+    68: (doc, 0),       # query document
+    73: (plug, 1),
+    92: (window, 5),    # work area document
+}
+
+def picture(index):
+    if index in FIXED:
+        shape, colour = FIXED[index]
+        return shape(PALETTE[colour])
+    shape = SHAPES[index % len(SHAPES)]
+    colour = PALETTE[(index // len(SHAPES)) % len(PALETTE)]
+    body = shape(colour)
+    if index >= len(SHAPES) * 2:
+        body += BADGE.format(PALETTE[(index + 3) % len(PALETTE)])
+    return body
+
+def main():
+    out = os.path.join("src", "gui", "icons")
+    os.makedirs(out, exist_ok=True)
+    for index in range(93):
+        with open(os.path.join(out, f"item{index + 1:02d}.svg"), "w") as f:
+            f.write('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">'
+                    + picture(index) + "</svg>\n")
+
+if __name__ == "__main__":
+    main()
