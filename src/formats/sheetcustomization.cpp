@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "formats/sheetoptions.h"
 #include "repository/repositoryhelpers.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSItemSheetStyleOption);
@@ -289,12 +290,13 @@ bool TSSheetCustomization::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     return true;
   }
   if (OptionList(AFileTag)) {
+    // The sheets library's classes first, then the stored forms built here.
     const auto factory = OptionFactories().find(AFileTag);
-    if (factory != OptionFactories().end()) {
-      if (TSSheetObjectOption* option = factory->second(this)) {
-        ATagFile.NextTagFileObject(*option);
-        return true;
-      }
+    TSSheetObjectOption* option = factory != OptionFactories().end() && factory->second ? factory->second(this) : nullptr;
+    if (!option) option = CreateSheetObjectOption(AFileTag, this);
+    if (option) {
+      ATagFile.NextTagFileObject(*option);
+      return true;
     }
     TSScratchOption scratch;
     ATagFile.NextTagFileObject(scratch);

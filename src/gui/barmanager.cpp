@@ -178,6 +178,10 @@ void TSBarManager::PrepareGlyphs(QWidget* AForm, int& AGlyphSize, int& ATextHeig
 
 TSBarButton::TSBarButton(QObject* AOwner) : QAction(AOwner) {}
 
+TSBarButton::~TSBarButton() {
+  if (FDropDownMenu) setMenu(nullptr);
+}
+
 TSBarButton* TSBarButton::CreateAtRunTime(QObject* AOwner, bool AHasImage) {
   auto* button = new TSBarButton(AOwner);
   button->FHasImage = AHasImage;
@@ -209,6 +213,15 @@ void TSBarButton::SetImages(const QByteArray& ASmall, const QByteArray& AMedium,
 
 void TSBarButton::SetButtonStyle(TSBarButtonStyle AStyle) {
   FButtonStyle = AStyle;
+  if (AStyle == TSBarButtonStyle::bsDropDown && !menu()) {
+    FDropDownMenu = std::make_unique<QMenu>();
+    setMenu(FDropDownMenu.get());
+    QObject::connect(FDropDownMenu.get(), &QMenu::aboutToShow, this, [this] {
+      QMetaObject::invokeMethod(FDropDownMenu.get(), &QMenu::close, Qt::QueuedConnection);
+      const QPoint point = DropDownPoint();
+      DropDown(point.x(), point.y());
+    });
+  }
   setCheckable(AStyle == TSBarButtonStyle::bsChecked || (AStyle == TSBarButtonStyle::bsDropDown && FCheckMode));
 }
 
@@ -243,8 +256,19 @@ void TSBarButton::Click() {
   trigger();
 }
 
+QPoint TSBarButton::DropDownPoint() const {
+  for (QObject* link : associatedObjects()) {
+    auto* bar = qobject_cast<QToolBar*>(link);
+    QWidget* control = bar ? bar->widgetForAction(const_cast<TSBarButton*>(this)) : nullptr;
+    if (!control || !control->isVisible()) continue;
+    const QRect r = control->rect();
+    return control->mapToGlobal(bar->orientation() == Qt::Vertical ? r.topRight() : r.bottomLeft());
+  }
+  return QCursor::pos();
+}
+
 void TSBarButton::DropDown(int AX, int AY) {
-  if (menu()) return;  // a button with a menu opens it the usual way
+  if (menu() && menu() != FDropDownMenu.get()) return;  // a real menu opens the usual way
   if (FCheckMode && !FDropDownEnabled) return;
   if (OnDropDown) OnDropDown(AX, AY);
 }

@@ -16,10 +16,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "foundation/enumeration.h"
 
 class QMainWindow;
+class QMenu;
 class QToolBar;
 class QTreeView;
 
@@ -109,6 +111,7 @@ class TSBarButton : public QAction {
 
  public:
   explicit TSBarButton(QObject* AOwner = nullptr);
+  ~TSBarButton() override;
   // A run-time item: without pictures unless AHasImage.
   static TSBarButton* CreateAtRunTime(QObject* AOwner, bool AHasImage);
 
@@ -133,6 +136,9 @@ class TSBarButton : public QAction {
   // A click: a check-mode drop-down button toggles, then the action triggers.
   void Click();
   void DropDown(int AX, int AY);
+  // The screen point below the button's control on a toolbar (right of it on a vertical
+  // bar), where a drop-down opens.
+  QPoint DropDownPoint() const;
 
   // The icon for a glyph size: pictures faded by state as BarSettings say.
   QIcon MakeIcon(int AGlyphSize) const;
@@ -145,6 +151,9 @@ class TSBarButton : public QAction {
   bool FChecked = false;
   bool FDropDownEnabled = true;
   TSBarButtonStyle FButtonStyle = TSBarButtonStyle::bsDefault;
+  // The arrow part of a drop-down button without menu opens this empty menu, which never
+  // shows: it raises OnDropDown instead.
+  std::unique_ptr<QMenu> FDropDownMenu;
 };
 
 // An item that hosts a control in a bar; Clicked tells, when the control was hidden,

@@ -113,9 +113,16 @@ void TSOverrideCursorUI::SetWaitCursor(bool AWait) {
     QApplication::restoreOverrideCursor();
 }
 
+bool TSLinkConfirmationUI::ConfirmOpenLink(const QUrl& AUrl) {
+  // Shown at once: the answer decides whether the link opens.
+  return ShowEventMessage(7190, {AUrl.toDisplayString()}, false) == TSMsgAnswer::Yes;
+}
+
 void InstallGuiMessageServices() {
   static TSMessageBoxUI messageUI;
   static TSOverrideCursorUI cursorUI;
+  static TSLinkConfirmationUI linkUI;
   SetMessageUI(&messageUI);
   SetCursorUI(&cursorUI);
+  SetShellConfirmation(&linkUI);
 }

@@ -10,6 +10,7 @@
 
 #include "foundation/hourglass.h"
 #include "foundation/messages.h"
+#include "foundation/thread.h"
 
 class QCheckBox;
 
@@ -54,5 +55,11 @@ class TSOverrideCursorUI : public TSCursorUI {
   bool FWaiting = false;
 };
 
-// Installs both interfaces for the application (made once, kept for the process).
+// Asks the user before a link from data is opened (question 7190).
+class TSLinkConfirmationUI : public TSShellConfirmation {
+ public:
+  bool ConfirmOpenLink(const QUrl& AUrl) override;
+};
+
+// Installs the three interfaces for the application (made once, kept for the process).
 void InstallGuiMessageServices();

@@ -2,6 +2,7 @@
 #include "gui/resources.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -86,14 +87,24 @@ QPixmap TSVirtualImageList::Pixmap(int AIndex, bool AEnabled) const {
 }
 
 QIcon TSVirtualImageList::Icon(int AIndex) const {
+  if (const auto found = FIcons.constFind(AIndex); found != FIcons.constEnd()) return *found;
   QIcon icon;
   icon.addPixmap(Pixmap(AIndex, true), QIcon::Normal);
   icon.addPixmap(Pixmap(AIndex, false), QIcon::Disabled);
+  FIcons.insert(AIndex, icon);
   return icon;
 }
 
+void TdmResources::ReleaseIcons() {
+  for (const auto& list : FVirtualImageLists) list->ReleaseIcons();
+}
+
 TdmResources& Resources() {
-  static TdmResources resources;
+  static TdmResources& resources = [] () -> TdmResources& {
+    static TdmResources instance;
+    qAddPostRoutine([] { Resources().ReleaseIcons(); });
+    return instance;
+  }();
   return resources;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -30,10 +31,13 @@ class TSVirtualImageList {
   // The picture at the list's size; disabled pictures are drawn at opacity 150.
   QPixmap Pixmap(int AIndex, bool AEnabled = true) const;
   QIcon Icon(int AIndex) const;
+  void ReleaseIcons() const { FIcons.clear(); }
 
  private:
   int FSize;
   int FCollectionIndex;
+  // Trees ask for the same pictures at every paint.
+  mutable QHash<int, QIcon> FIcons;
 };
 
 class TdmResources {
@@ -54,6 +58,8 @@ class TdmResources {
   int VirtualImageListCount() const { return static_cast<int>(FVirtualImageLists.size()); }
 
   static int CollectionSize(int ACollection) { return 16 + 8 * ACollection; }
+  // Pixmaps must go before the application object does.
+  void ReleaseIcons();
 
  private:
   void Render(int ACollection) const;

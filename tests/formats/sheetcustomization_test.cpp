@@ -9,12 +9,12 @@ using namespace ulmaro::test;
 namespace {
 
 // An option class of the sheet model, as the sheet library registers them.
-class TestBandOption : public TSSheetStyleObjectOption {
-  TS_TAGFILE_CLASS(TestBandOption, TSSheetStyleObjectOption)
+class TestSeriesOption : public TSSheetStyleObjectOption {
+  TS_TAGFILE_CLASS(TestSeriesOption, TSSheetStyleObjectOption)
 
  public:
-  explicit TestBandOption(TSSheetCustomization* AOwner = nullptr) : TSSheetStyleObjectOption(AOwner) {
-    if (AOwner) AOwner->BandOptions.Add(this);
+  explicit TestSeriesOption(TSSheetCustomization* AOwner = nullptr) : TSSheetStyleObjectOption(AOwner) {
+    if (AOwner) AOwner->SeriesOptions.Add(this);
   }
   qint32 Width = 0;
 
@@ -131,32 +131,34 @@ TEST(SheetCustomization, OlderFilesMergeEqualStyleCopies) {
 TEST(SheetCustomization, OptionsOfTheSheetModelGoToTheirListsOrAreReadAside) {
   TSSheetCustomization customization;
   customization.IsResponseSheet = true;
-  auto* band = new TestBandOption(&customization);
+  auto* band = new TestSeriesOption(&customization);
   band->Width = 120;
   band->SetVisible(true);
+  band->SetState(TSObjectState::osOpened, true);  // used in the session: a response sheet stores it
   TSTagFile701 w;
   customization.WriteToTagFile(w);
 
-  // Without the sheet library the band record is read aside, in step.
+  // Without the sheet library the series record is read aside, in step.
   TSSheetCustomization aside;
   const auto reader = ReaderOf(w);
   ASSERT_TRUE(aside.ReadFromTagFile(*reader));
   EXPECT_FALSE(reader->HasErrors());
-  EXPECT_EQ(aside.BandOptions.Count(), 0);
+  EXPECT_EQ(aside.SeriesOptions.Count(), 0);
 
-  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::BandOptionFileTag,
-                                            [](TSSheetCustomization* AOwner) { return new TestBandOption(AOwner); });
+  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::SeriesOptionFileTag,
+                                            [](TSSheetCustomization* AOwner) { return new TestSeriesOption(AOwner); });
   TSSheetCustomization read;
   ASSERT_TRUE(read.ReadFromTagFile(*ReaderOf(w)));
-  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::BandOptionFileTag, nullptr);
-  ASSERT_EQ(read.BandOptions.Count(), 1);
-  const auto* readBand = static_cast<TestBandOption*>(read.BandOptions[0]);
+  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::SeriesOptionFileTag, nullptr);
+  ASSERT_EQ(read.SeriesOptions.Count(), 1);
+  const auto* readBand = static_cast<TestSeriesOption*>(read.SeriesOptions[0]);
   EXPECT_EQ(readBand->Width, 120);
   EXPECT_TRUE(readBand->GetVisible());
   EXPECT_EQ(readBand->GetSheetCustomization(), &read);
   EXPECT_TRUE(readBand->OptionFlags.Contains(TSOptionFlag::ofAutoWidth));
 
   // Closing takes the new mark off the options.
+  band->SetState(TSObjectState::osOpened, false);
   band->OptionFlags.Include(TSOptionFlag::ofNew);
   ASSERT_TRUE(band->Open());
   customization.Open();

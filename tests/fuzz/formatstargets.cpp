@@ -10,6 +10,7 @@
 #include "formats/customtree.h"
 #include "formats/formats.h"
 #include "formats/look.h"
+#include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::vector<std::unique_ptr<TSTagFileObject>> Readers() {
   result.push_back(std::make_unique<TSSheetFormat>());
   result.push_back(std::make_unique<TSSheetPrintoutFormat>());
   result.push_back(std::make_unique<TSCustomTreeRoot>());
+  result.push_back(std::make_unique<TSSheetCustomization>());
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,27 @@ TEST(FontSizeComboBox, RefusesSizesOutOfRangeAndLetters) {
   EXPECT_TRUE(TSFontSizeComboBox::IsFontSizeKey(QChar(8)));
   box.SetFontName(u"DejaVu Sans"_s);
   EXPECT_GT(box.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BarButton, ArrowOfADropDownWithoutMenuRaisesTheEventBelowTheButton) {
+  QMainWindow window;
+  QToolBar* bar = window.addToolBar(u"Barra"_s);
+  auto* button = new TSBarButton(&window);
+  button->setText(u"Tabella"_s);
+  button->SetButtonStyle(TSBarButtonStyle::bsDropDown);
+  bar->addAction(button);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* control = qobject_cast<QToolButton*>(bar->widgetForAction(button));
+  ASSERT_NE(control, nullptr);
+  QPoint where;
+  button->OnDropDown = [&](int AX, int AY) { where = QPoint(AX, AY); };
+  control->showMenu();  // returns once the empty menu closed itself
+  EXPECT_EQ(where, control->mapToGlobal(control->rect().bottomLeft()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/messagebox.h"
+#include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +103,22 @@ TEST(CursorUI, WaitCursorIsOneOverride) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   cursor.SetWaitCursor(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkConfirmation, OpensOnlyWhenTheUserSaysYes) {
+  ulmaro::test::TSScriptedMessageUI ui;
+  TSLinkConfirmationUI confirmation;
+  ui.QueueAnswer(TSMsgAnswer::No);
+  ui.QueueAnswer(TSMsgAnswer::Yes);
+  const QUrl link(u"https://example.org/report?id=7"_s);
+  EXPECT_FALSE(confirmation.ConfirmOpenLink(link));
+  EXPECT_TRUE(confirmation.ConfirmOpenLink(link));
+  ASSERT_EQ(ui.Dialogs.size(), 2);
+  EXPECT_EQ(ui.Dialogs[0].Text, GetEventMessage(7190, {link.toDisplayString()}));
 }
 
 }  // namespace

@@ -1,0 +1,316 @@
+// Level options, level modes, sort options and alarm options: records, with the forms of
+// older files.
+#include "formats/leveloption.h"
+
+#include "repository/datamart.h"
+#include "repository/repositoryhelpers.h"
+#include "repository/repositoryobject.h"
+
+TS_REGISTER_TAGFILE_CLASS(TSAlarmThreshold);
+TS_REGISTER_TAGFILE_CLASS(TSAlarmOption);
+TS_REGISTER_TAGFILE_CLASS(TSSortOption);
+TS_REGISTER_TAGFILE_CLASS(TSLevelModes);
+TS_REGISTER_TAGFILE_CLASS(TSLevelOption);
+
+std::function<std::unique_ptr<TSTagFileObject>(TSLevelModes&)> TSLevelModes::FilterFactory;
+
+namespace {
+
+constexpr int Version6000000 = 6000000;
+constexpr int Version7000000 = 7000000;
+
+TSSheetCustomization* CustomizationOf(const TSPlayGroundObject* AObject) {
+  for (const TSObject* owner = AObject ? AObject->Owner : nullptr; owner;) {
+    if (const auto* option = dynamic_cast<const TSSheetObjectOption*>(owner)) return option->GetSheetCustomization();
+    const auto* playGround = dynamic_cast<const TSPlayGroundObject*>(owner);
+    owner = playGround ? playGround->Owner : nullptr;
+  }
+  return nullptr;
+}
+
+// Datamart objects by reference; without a datamart, the reference is read and dropped.
+void AddObjectRef(TSTagFile& ATagFile, const TSPlayGroundObject& AObject, const TSRepositoryObject* ARef) {
+  if (const TSDatamart* datamart = AObject.GetDatamart()) {
+    datamart->WriteDatamartObjectToFile(ATagFile, ARef);
+    return;
+  }
+  ATagFile.AddInteger(NullObjectRefFileTag);
+}
+
+TSRepositoryObject* NextObjectRef(TSTagFile& ATagFile, TSPlayGroundObject& AObject) {
+  if (TSDatamart* datamart = AObject.GetDatamart()) return datamart->ReadDatamartObjectFromFile(ATagFile, nullptr);
+  return nullptr;
+}
+
+void NextValue(TSTagFile& ATagFile, TSPlayGroundObject& AObject, TSValue*& AValue) {
+  if (TSSheetCustomization* customization = CustomizationOf(&AObject))
+    customization->ReadValueFromFile(ATagFile, &AObject, AValue);
+}
+
+void AppendValue(TSTagFile& ATagFile, const TSPlayGroundObject& AObject, int AFileTag, const TSValue* AValue) {
+  const TSSheetCustomization* customization = CustomizationOf(&AObject);
+  if (!AValue || !customization) return;
+  ATagFile.AppendFileTag(AFileTag);
+  customization->WriteValueToFile(ATagFile, AValue);
+}
+
+// The section interval with 8-bit season and interval ids.
+void NextInterval(TSTagFile& ATagFile, TSSectionKind& ASectionKind, qint8& ASeasonId, TSIntervalKind& AIntervalKind,
+                  qint8& AIntervalId) {
+  qint32 season = ASeasonId, interval = AIntervalId;
+  NextSectionInterval(ATagFile, ASectionKind, season, AIntervalKind, interval);
+  ASeasonId = static_cast<qint8>(season);
+  AIntervalId = static_cast<qint8>(interval);
+}
+
+void ConvertDisplay(int ALegacyDisplayType, TSSectionKind ASectionKind, TSDisplayType& AType, TSDisplayKind& AKind) {
+  if (ALegacyDisplayType >= 0)
+    ConvertLegacyDisplayType(ASectionKind, static_cast<TSDisplayType6XXXXXX>(ALegacyDisplayType), AType, AKind);
+}
+
+}  // namespace
+
+// ---- thresholds and alarm options
+
+void TSAlarmThreshold::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendBoolean(111, Active);
+  ATagFile.AppendEnum(112, AlarmOperator);
+  ATagFile.AppendLocaleString(113, DisplayFormatPlayGroundString.get());
+  ATagFile.AppendDouble(114, Limit);
+}
+
+bool TSAlarmThreshold::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 111: Active = ATagFile.NextBoolean(); return true;
+    case 112: NextEnumInto(ATagFile, AlarmOperator); return true;
+    case 113: AcquirePlayGroundString(DisplayFormatPlayGroundString)->ReadFromTagFile(ATagFile); return true;
+    case 114: Limit = ATagFile.NextDouble(); return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+TSAlarmOption::TSAlarmOption(TSLevelOption* AOwner) : TSPlayGroundObject(AOwner) {
+  for (auto& threshold : AlarmThresholds) threshold = std::make_unique<TSAlarmThreshold>(this);
+  if (AOwner) AOwner->AlarmOptions.Add(this);
+}
+
+TSLevelOption* TSAlarmOption::LevelOption() const { return dynamic_cast<TSLevelOption*>(Owner); }
+
+void TSAlarmOption::WriteTags(TSTagFile& ATagFile) const {
+  for (TSAlarmKind kind : TSGridStyle::AlarmKinds) {
+    ATagFile.AppendEnum(104, kind);
+    AlarmThresholds[Ord(kind) - 1]->WriteToTagFile(ATagFile);
+  }
+  ATagFile.AppendEnum(105, BandKind);
+  ATagFile.AppendFileTag(106);
+  AddDisplayKindAndType(ATagFile, DisplayKind, DisplayType);
+  ATagFile.AppendFileTag(107);
+  AddSectionInterval(ATagFile, SectionKind, SeasonId, IntervalKind, IntervalId);
+  const TSSheetCustomization* customization = CustomizationOf(this);
+  const bool customValue = Value && customization && customization->ValueReferences &&
+                           customization->ValueReferences->IsCustom(Value);
+  if (!customValue) {
+    ATagFile.AppendFileTag(109);
+    AddObjectRef(ATagFile, *this, UnitOfMeasurement);
+  }
+  AppendValue(ATagFile, *this, 110, Value);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSAlarmOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  const int version = ATagFile.FileFormatVersion();
+  switch (AFileTag) {
+    case 104: {
+      const auto kind = ATagFile.NextEnum<TSAlarmKind>();
+      const bool known = kind && *kind != TSAlarmKind::akNone;
+      if (version >= Version7000000) {
+        TSAlarmThreshold scratch;
+        ATagFile.NextTagFileObject(known ? Threshold(*kind) : scratch);
+        return true;
+      }
+      // Older files held the threshold inline.
+      TSAlarmThreshold scratch;
+      TSAlarmThreshold& threshold = known ? Threshold(*kind) : scratch;
+      threshold.Active = ATagFile.NextBoolean();
+      NextEnumInto(ATagFile, threshold.AlarmOperator);
+      threshold.Limit = ATagFile.NextDouble();
+      if (ATagFile.FieldCount() >= 6) {
+        threshold.AcquirePlayGroundString(threshold.DisplayFormatPlayGroundString)
+            ->SetString(ATagFile.NextString(), TSLocaleString::LegacyLocaleId);
+      }
+      if (version < Version6000000) {
+        if (threshold.AlarmOperator == TSAlarmOperator::aoGreater) threshold.AlarmOperator = TSAlarmOperator::aoGreaterOrEqual;
+        else if (threshold.AlarmOperator == TSAlarmOperator::aoSmaller)
+          threshold.AlarmOperator = TSAlarmOperator::aoSmallerOrEqual;
+      }
+      return true;
+    }
+    case 105: NextEnumInto(ATagFile, BandKind); return true;
+    case 106: NextDisplayKindAndType(ATagFile, DisplayKind, DisplayType); return true;
+    case 107: NextInterval(ATagFile, SectionKind, SeasonId, IntervalKind, IntervalId); return true;
+    case 109: UnitOfMeasurement = NextObjectRef(ATagFile, *this); return true;
+    case 110: NextValue(ATagFile, *this, Value); return true;
+    case 10050300:
+      if (const auto legacy = ATagFile.NextEnum<TSDisplayType6XXXXXX>()) FLegacyDisplayType = Ord(*legacy);
+      return true;
+    case 10050400: IntervalId = static_cast<qint8>(ATagFile.NextInteger()); return true;
+    case 10050500:
+      if (const auto group = ATagFile.NextEnum<TSGroupKind6XXXXXX>()) IntervalKind = ConvertLegacyGroupKind(*group);
+      return true;
+    case 10050600: {
+      const qint32 id = ATagFile.NextInteger();
+      if (IntervalKind == TSIntervalKind::ikRequest) IntervalId = static_cast<qint8>(id);
+      return true;
+    }
+    case 10050700: SeasonId = static_cast<qint8>(ATagFile.NextInteger()); return true;
+    case 10050800: NextEnumInto(ATagFile, SectionKind); return true;
+    case 10050900: return true;  // a sort order, which means nothing here now
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+bool TSAlarmOption::ReadFromTagFile(TSTagFile& ATagFile) {
+  FLegacyDisplayType = -1;
+  const bool result = inherited::ReadFromTagFile(ATagFile);
+  if (ATagFile.FileFormatVersion() < Version7000000) ConvertDisplay(FLegacyDisplayType, SectionKind, DisplayType, DisplayKind);
+  return result;
+}
+
+// ---- sort options
+
+TSSortOption::TSSortOption(TSLevelOption* AOwner) : TSPlayGroundObject(AOwner) {
+  if (AOwner) AOwner->SortOptions.Add(this);
+}
+
+TSLevelOption* TSSortOption::LevelOption() const { return dynamic_cast<TSLevelOption*>(Owner); }
+
+void TSSortOption::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendEnum(908, BandKind);
+  ATagFile.AppendTagFileObject(909, &DataArray);
+  ATagFile.AppendFileTag(910);
+  AddDisplayKindAndType(ATagFile, DisplayKind, DisplayType);
+  ATagFile.AppendFileTag(911);
+  AddSectionInterval(ATagFile, SectionKind, SeasonId, IntervalKind, IntervalId);
+  ATagFile.AppendEnum(912, SortOrder);
+  AppendValue(ATagFile, *this, 913, Value);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSSortOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 908: NextEnumInto(ATagFile, BandKind); return true;
+    case 909: ATagFile.NextTagFileObject(DataArray); return true;
+    case 910: NextDisplayKindAndType(ATagFile, DisplayKind, DisplayType); return true;
+    case 911: NextInterval(ATagFile, SectionKind, SeasonId, IntervalKind, IntervalId); return true;
+    case 912: NextEnumInto(ATagFile, SortOrder); return true;
+    case 913: NextValue(ATagFile, *this, Value); return true;
+    case 20200300:
+      if (const auto legacy = ATagFile.NextEnum<TSDisplayType6XXXXXX>()) FLegacyDisplayType = Ord(*legacy);
+      return true;
+    case 20200320: IntervalId = static_cast<qint8>(ATagFile.NextInteger()); return true;
+    case 20200325:
+      if (const auto group = ATagFile.NextEnum<TSGroupKind6XXXXXX>()) IntervalKind = ConvertLegacyGroupKind(*group);
+      return true;
+    case 20200340: {
+      const qint32 id = ATagFile.NextInteger();
+      if (IntervalKind == TSIntervalKind::ikRequest) IntervalId = static_cast<qint8>(id);
+      return true;
+    }
+    case 20200390: SeasonId = static_cast<qint8>(ATagFile.NextInteger()); return true;
+    case 20200400: NextEnumInto(ATagFile, SectionKind); return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+bool TSSortOption::ReadFromTagFile(TSTagFile& ATagFile) {
+  FLegacyDisplayType = -1;
+  const bool result = inherited::ReadFromTagFile(ATagFile);
+  if (ATagFile.FileFormatVersion() < Version7000000) ConvertDisplay(FLegacyDisplayType, SectionKind, DisplayType, DisplayKind);
+  return result;
+}
+
+// ---- level modes
+
+void TSLevelModes::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendBoolean(574, BreakMode);
+  ATagFile.AppendBoolean(575, ChartMode);
+  ATagFile.AppendEnum(576, PackKind);
+  ATagFile.AppendBoolean(577, ShelfMode);
+  ATagFile.AppendBoolean(578, SideMode);
+  ATagFile.AppendBoolean(579, TopMode);
+  ATagFile.AppendTagFileObject(580, TopModeFilter.get());
+  ATagFile.AppendEnum(581, TopModeKind);
+  ATagFile.AppendDouble(582, TopModeLimit);
+  if (TopModeUnitOfMeasurement && LevelOption) {
+    ATagFile.AppendFileTag(583);
+    AddObjectRef(ATagFile, *LevelOption, TopModeUnitOfMeasurement);
+  }
+}
+
+bool TSLevelModes::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 574: BreakMode = ATagFile.NextBoolean(); return true;
+    case 575: ChartMode = ATagFile.NextBoolean(); return true;
+    case 576: NextEnumInto(ATagFile, PackKind); return true;
+    case 577: ShelfMode = ATagFile.NextBoolean(); return true;
+    case 578: SideMode = ATagFile.NextBoolean(); return true;
+    case 579: TopMode = ATagFile.NextBoolean(); return true;
+    case 580: {
+      TopModeFilter = FilterFactory ? FilterFactory(*this) : nullptr;
+      if (TopModeFilter) {
+        ATagFile.NextTagFileObject(*TopModeFilter);
+      } else {
+        // Without the filters library the filter is read aside and dropped.
+        TSLevelModes scratch;
+        ATagFile.NextTagFileObject(scratch);
+      }
+      return true;
+    }
+    case 581: NextEnumInto(ATagFile, TopModeKind); return true;
+    case 582: TopModeLimit = ATagFile.NextDouble(); return true;
+    case 583:
+      TopModeUnitOfMeasurement = LevelOption ? NextObjectRef(ATagFile, *LevelOption) : nullptr;
+      return true;
+    case 16300600:
+      if (ATagFile.NextBoolean()) PackKind = TSPackKind::pkDistinct;
+      return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+// ---- level options
+
+TSLevelOption::TSLevelOption(TSSheetCustomization* AOwner) : TSGridObjectOption(AOwner) {
+  LevelModes.LevelOption = this;
+  if (AOwner) AOwner->LevelOptions.Add(this);
+}
+
+void TSLevelOption::WriteTags(TSTagFile& ATagFile) const {
+  for (const TSAlarmOption* alarm : AlarmOptions)
+    if (alarm->Value) ATagFile.AppendTagFileObject(584, alarm);
+  if (LevelEntity) {
+    ATagFile.AppendFileTag(585);
+    AddObjectRef(ATagFile, *this, LevelEntity);
+  }
+  ATagFile.AppendTagFileObject(586, &LevelModes);
+  for (const TSRepositoryObject* entity : PivotLevelEntities) {
+    ATagFile.AppendFileTag(587);
+    AddObjectRef(ATagFile, *this, entity);
+  }
+  for (const TSSortOption* sort : SortOptions)
+    if (sort->Value) ATagFile.AppendTagFileObject(588, sort);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSLevelOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 584: ATagFile.NextTagFileObject(*new TSAlarmOption(this)); return true;
+    case 585: LevelEntity = NextObjectRef(ATagFile, *this); return true;
+    case 586: ATagFile.NextTagFileObject(LevelModes); return true;
+    case 587:
+      if (TSRepositoryObject* entity = NextObjectRef(ATagFile, *this)) PivotLevelEntities.Add(entity);
+      return true;
+    case 588: ATagFile.NextTagFileObject(*new TSSortOption(this)); return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}

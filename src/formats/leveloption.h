@@ -1,0 +1,147 @@
+// The level options of a sheet customization in their stored form: the level's modes,
+// its sort keys and the alarm options of its quantity columns with their thresholds.
+// Level entities and units are datamart objects, referred to by kind and code.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "formats/sheetoptions.h"
+
+class TSRepositoryObject;
+
+TS_ENUM(TSPackKind, pkNone, pkDistinct, pkMerged)
+TS_ENUM(TSTopModeKind, tmkAll, tmkCount, tmkFilter, tmkPerc, tmkThreshold)
+TS_ENUM(TSAlarmOperator, aoGreater, aoGreaterOrEqual, aoSmaller, aoSmallerOrEqual)
+
+class TSLevelOption;
+
+class TSAlarmThreshold : public TSPlayGroundObject {
+  TS_TAGFILE_CLASS(TSAlarmThreshold, TSPlayGroundObject)
+
+ public:
+  explicit TSAlarmThreshold(TSObject* AOwner = nullptr) : TSPlayGroundObject(AOwner) {}
+  bool Active = false;
+  TSAlarmOperator AlarmOperator = TSAlarmOperator::aoGreater;
+  std::unique_ptr<TSPlayGroundString> DisplayFormatPlayGroundString;
+  double Limit = 0;
+
+  QString GetDisplayFormat() const { return GetPlayGroundStringText(DisplayFormatPlayGroundString.get()); }
+  void SetDisplayFormat(const QString& AValue) { SetPlayGroundText(DisplayFormatPlayGroundString, AValue); }
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
+
+class TSAlarmOption : public TSPlayGroundObject {
+  TS_TAGFILE_CLASS(TSAlarmOption, TSPlayGroundObject)
+
+ public:
+  // The level option's alarm options take the new option.
+  explicit TSAlarmOption(TSLevelOption* AOwner = nullptr);
+
+  // Indexed by alarm kind from akLowLow to akHighHigh.
+  std::array<std::unique_ptr<TSAlarmThreshold>, 4> AlarmThresholds;
+  TSBandKind BandKind = TSBandKind::bkItem;
+  TSDisplayKind DisplayKind = TSDisplayKind::dkNone;
+  TSDisplayType DisplayType = TSDisplayType::dtNone;
+  TSIntervalKind IntervalKind = TSIntervalKind::ikRequest;
+  qint8 IntervalId = 0;
+  qint8 SeasonId = 0;
+  TSSectionKind SectionKind = TSSectionKind::sckItem;
+  TSRepositoryObject* UnitOfMeasurement = nullptr;
+  TSValue* Value = nullptr;
+
+  TSAlarmThreshold& Threshold(TSAlarmKind AKind) { return *AlarmThresholds[Ord(AKind) - 1]; }
+  TSLevelOption* LevelOption() const;
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+
+ private:
+  int FLegacyDisplayType = -1;
+};
+
+class TSSortOption : public TSPlayGroundObject {
+  TS_TAGFILE_CLASS(TSSortOption, TSPlayGroundObject)
+
+ public:
+  // The level option's sort options take the new option.
+  explicit TSSortOption(TSLevelOption* AOwner = nullptr);
+
+  TSBandKind BandKind = TSBandKind::bkItem;
+  TSDataArray DataArray;
+  TSDisplayKind DisplayKind = TSDisplayKind::dkNone;
+  TSDisplayType DisplayType = TSDisplayType::dtNone;
+  TSIntervalKind IntervalKind = TSIntervalKind::ikRequest;
+  qint8 IntervalId = 0;
+  qint8 SeasonId = 0;
+  TSSectionKind SectionKind = TSSectionKind::sckItem;
+  TSSortOrder SortOrder = TSSortOrder::soAscending;
+  TSValue* Value = nullptr;
+
+  TSLevelOption* LevelOption() const;
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+
+ private:
+  int FLegacyDisplayType = -1;
+};
+
+class TSLevelModes : public TSFormatObject {
+  TS_TAGFILE_CLASS(TSLevelModes, TSFormatObject)
+
+ public:
+  bool BreakMode = false;
+  bool ChartMode = false;
+  TSLevelOption* LevelOption = nullptr;  // the owner
+  TSPackKind PackKind = TSPackKind::pkNone;
+  bool ShelfMode = false;
+  bool SideMode = false;
+  bool TopMode = false;
+  // The filter of tmkFilter; made by the filters library (FilterFactory) for the datamart.
+  std::unique_ptr<TSTagFileObject> TopModeFilter;
+  TSTopModeKind TopModeKind = TSTopModeKind::tmkAll;
+  double TopModeLimit = 0;
+  TSRepositoryObject* TopModeUnitOfMeasurement = nullptr;
+
+  static std::function<std::unique_ptr<TSTagFileObject>(TSLevelModes& AModes)> FilterFactory;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
+
+class TSLevelOption : public TSGridObjectOption {
+  TS_TAGFILE_CLASS(TSLevelOption, TSGridObjectOption)
+
+ public:
+  explicit TSLevelOption(TSSheetCustomization* AOwner = nullptr);
+
+  TSListOf<TSAlarmOption> AlarmOptions;
+  TSDataArray DataArray;
+  bool IsOnPivot = false;
+  TSRepositoryObject* LevelEntity = nullptr;
+  TSLevelModes LevelModes;
+  TSListOf<TSRepositoryObject> PivotLevelEntities{false};
+  TSListOf<TSSortOption> SortOptions;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};

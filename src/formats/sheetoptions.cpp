@@ -1,0 +1,260 @@
+// Sheet-model options: construction into their customization's lists and records.
+#include "formats/sheetoptions.h"
+
+#include "formats/leveloption.h"
+
+#include "repository/repositoryhelpers.h"
+
+TS_REGISTER_TAGFILE_CLASS(TSBandOption);
+TS_REGISTER_TAGFILE_CLASS(TSSectionOption);
+TS_REGISTER_TAGFILE_CLASS(TSSliceOption);
+TS_REGISTER_TAGFILE_CLASS(TSColumnOption);
+TS_REGISTER_TAGFILE_CLASS(TSValueOption);
+
+namespace {
+constexpr int Version5000000 = 5000000;
+constexpr int Version7000000 = 7000000;
+
+// The value of a record through the customization's value references; an option outside
+// a customization reads none.
+void NextOptionValue(TSSheetObjectOption& AOption, TSTagFile& ATagFile, TSValue*& AValue) {
+  if (TSSheetCustomization* customization = AOption.GetSheetCustomization())
+    customization->ReadValueFromFile(ATagFile, &AOption, AValue);
+}
+
+void AppendOptionValue(const TSSheetObjectOption& AOption, TSTagFile& ATagFile, int AFileTag, const TSValue* AValue) {
+  const TSSheetCustomization* customization = AOption.GetSheetCustomization();
+  if (!AValue || !customization) return;
+  ATagFile.AppendFileTag(AFileTag);
+  customization->WriteValueToFile(ATagFile, AValue);
+}
+}  // namespace
+
+TSSheetObjectOption* CreateSheetObjectOption(int AFileTag, TSSheetCustomization* AOwner) {
+  switch (AFileTag) {
+    case TSSheetCustomization::BandOptionFileTag: return new TSBandOption(AOwner);
+    case TSSheetCustomization::ColumnOptionFileTag: return new TSColumnOption(AOwner);
+    case TSSheetCustomization::SectionOptionFileTag: return new TSSectionOption(AOwner);
+    case TSSheetCustomization::SliceOptionFileTag: return new TSSliceOption(AOwner);
+    case TSSheetCustomization::ValueOptionFileTag: return new TSValueOption(AOwner);
+    case TSSheetCustomization::LevelOptionFileTag: return new TSLevelOption(AOwner);
+    default: return nullptr;
+  }
+}
+
+// ---- band objects
+
+void TSBandObjectOption::Clear() {
+  inherited::Clear();
+  HeaderScript.reset();
+}
+
+void TSBandObjectOption::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendLocaleString(147, HeaderScript.get());
+  ATagFile.AppendBoolean(148, OptionFlags.Contains(TSOptionFlag::ofHeaderVisible));
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSBandObjectOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 147: AcquireScript(HeaderScript)->ReadFromTagFile(ATagFile); return true;
+    case 148: OptionFlags.Set(TSOptionFlag::ofHeaderVisible, ATagFile.NextBoolean()); return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+TSBandOption::TSBandOption(TSSheetCustomization* AOwner) : TSBandObjectOption(AOwner) {
+  if (AOwner) AOwner->BandOptions.Add(this);
+}
+
+void TSBandOption::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendEnum(140, BandKind);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSBandOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  if (AFileTag != 140) return inherited::ReadTag(ATagFile, AFileTag);
+  NextEnumInto(ATagFile, BandKind);
+  return true;
+}
+
+// ---- sections
+
+void TSSectionObjectOption::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendBoolean(139, OptionFlags.Contains(TSOptionFlag::ofAutoWidth));
+  if (!DisplayFormat.isEmpty()) ATagFile.AppendString(142, DisplayFormat);
+  ATagFile.AppendInteger(146, GridWidth);
+  ATagFile.AppendInteger(151, LeftPosition);
+  ATagFile.AppendLocaleString(152, LegendScript.get());
+  ATagFile.AppendFileTag(154);
+  AddSectionInterval(ATagFile, SectionKind, SeasonId, IntervalKind, IntervalId);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSSectionObjectOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 139: OptionFlags.Set(TSOptionFlag::ofAutoWidth, ATagFile.NextBoolean()); return true;
+    case 142: DisplayFormat = ATagFile.NextString(); return true;
+    case 146: GridWidth = ATagFile.NextInteger(); return true;
+    case 151: LeftPosition = ATagFile.NextInteger(); return true;
+    case 152: AcquireScript(LegendScript)->ReadFromTagFile(ATagFile); return true;
+    case 154: {
+      qint32 season = 0, interval = 0;
+      NextSectionInterval(ATagFile, SectionKind, season, IntervalKind, interval);
+      SeasonId = static_cast<qint8>(season);
+      IntervalId = static_cast<qint8>(interval);
+      return true;
+    }
+    case 10700620: IntervalId = static_cast<qint8>(ATagFile.NextInteger()); return true;
+    case 10700630:
+      if (const auto group = ATagFile.NextEnum<TSGroupKind6XXXXXX>()) IntervalKind = ConvertLegacyGroupKind(*group);
+      return true;
+    case 10700810: {
+      const qint32 id = ATagFile.NextInteger();
+      if (IntervalKind == TSIntervalKind::ikRequest) IntervalId = static_cast<qint8>(id);
+      return true;
+    }
+    case 10701050: SeasonId = static_cast<qint8>(ATagFile.NextInteger()); return true;
+    case 10701100: NextEnumInto(ATagFile, SectionKind); return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+TSSectionOption::TSSectionOption(TSSheetCustomization* AOwner) : TSSectionObjectOption(AOwner) {
+  IsLabel = true;
+  if (AOwner) AOwner->SectionOptions.Add(this);
+}
+
+void TSSectionOption::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendBoolean(138, ApplyLightAdjustment);
+  ATagFile.AppendEnum(144, GridBandKind);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSSectionOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 138: ApplyLightAdjustment = ATagFile.NextBoolean(); return true;
+    case 144: NextEnumInto(ATagFile, GridBandKind); return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+bool TSSectionOption::ReadFromTagFile(TSTagFile& ATagFile) {
+  const bool result = inherited::ReadFromTagFile(ATagFile);
+  // The oldest files had no band style of their own per section: the kind decides.
+  if (ATagFile.FileFormatVersion() < Version5000000) {
+    switch (SectionKind) {
+      case TSSectionKind::sckItem: GridBandKind = TSGridBandKind::gbkItem; break;
+      case TSSectionKind::sckPrimary: GridBandKind = TSGridBandKind::gbkPrimary; break;
+      case TSSectionKind::sckSecondary: GridBandKind = TSGridBandKind::gbkSecondary; break;
+      default: GridBandKind = TSGridBandKind::gbkCompare; break;
+    }
+  }
+  return result;
+}
+
+// ---- slices
+
+void TSSliceObjectOption::WriteTags(TSTagFile& ATagFile) const {
+  AppendOptionValue(*this, ATagFile, 158, Value);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSSliceObjectOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  if (AFileTag != 158) return inherited::ReadTag(ATagFile, AFileTag);
+  NextOptionValue(*this, ATagFile, Value);
+  return true;
+}
+
+TSSliceOption::TSSliceOption(TSSheetCustomization* AOwner) : TSSliceObjectOption(AOwner) {
+  IsLabel = true;
+  if (AOwner) AOwner->SliceOptions.Add(this);
+}
+
+void TSSliceOption::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendBoolean(155, SideMode);
+  ATagFile.AppendEnum(156, SliceKind);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSSliceOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 155: SideMode = ATagFile.NextBoolean(); return true;
+    case 156: NextEnumInto(ATagFile, SliceKind); return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+bool TSSliceOption::ReadFromTagFile(TSTagFile& ATagFile) {
+  const bool result = inherited::ReadFromTagFile(ATagFile);
+  if (ATagFile.FileFormatVersion() < Version7000000) OptionFlags.Include(TSOptionFlag::ofHideInvalid);
+  return result;
+}
+
+// ---- columns
+
+TSColumnOption::TSColumnOption(TSSheetCustomization* AOwner) : TSSliceObjectOption(AOwner) {
+  if (AOwner) AOwner->ColumnOptions.Add(this);
+}
+
+void TSColumnOption::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendLocaleString(137, AggregateTextScript.get());
+  ATagFile.AppendFileTag(143);
+  AddDisplayKindAndType(ATagFile, DisplayKind, DisplayType);
+  ATagFile.AppendInteger(145, GridLeft);
+  ATagFile.AppendBoolean(149, OptionFlags.Contains(TSOptionFlag::ofBlanked));
+  ATagFile.AppendBoolean(150, IsLabel);
+  ATagFile.AppendInteger(157, TopPosition);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSColumnOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 137: AcquireScript(AggregateTextScript)->ReadFromTagFile(ATagFile); return true;
+    case 143: NextDisplayKindAndType(ATagFile, DisplayKind, DisplayType); return true;
+    case 145: GridLeft = ATagFile.NextInteger(); return true;
+    case 149: OptionFlags.Set(TSOptionFlag::ofBlanked, ATagFile.NextBoolean()); return true;
+    case 150: IsLabel = ATagFile.NextBoolean(); return true;
+    case 157: TopPosition = ATagFile.NextInteger(); return true;
+    case 10700400:
+      if (const auto legacy = ATagFile.NextEnum<TSDisplayType6XXXXXX>()) FLegacyDisplayType = Ord(*legacy);
+      return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+bool TSColumnOption::ReadFromTagFile(TSTagFile& ATagFile) {
+  FLegacyDisplayType = -1;
+  const bool result = inherited::ReadFromTagFile(ATagFile);
+  if (ATagFile.FileFormatVersion() < Version7000000 && FLegacyDisplayType >= 0)
+    ConvertLegacyDisplayType(SectionKind, static_cast<TSDisplayType6XXXXXX>(FLegacyDisplayType), DisplayType,
+                             DisplayKind);
+  return result;
+}
+
+// ---- values
+
+TSValueOption::TSValueOption(TSSheetCustomization* AOwner) : TSSheetObjectOption(AOwner) {
+  OptionFlags.Include(TSOptionFlag::ofAssignMeasureCompareDelta);
+  if (AOwner) AOwner->ValueOptions.Add(this);
+}
+
+void TSValueOption::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendBoolean(975, OptionFlags.Contains(TSOptionFlag::ofAssignMeasureCompareDelta));
+  ATagFile.AppendBoolean(976, OptionFlags.Contains(TSOptionFlag::ofCompareDelta));
+  AppendOptionValue(*this, ATagFile, 978, Value);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSValueOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 975: OptionFlags.Set(TSOptionFlag::ofAssignMeasureCompareDelta, ATagFile.NextBoolean()); return true;
+    case 976: OptionFlags.Set(TSOptionFlag::ofCompareDelta, ATagFile.NextBoolean()); return true;
+    case 978: NextOptionValue(*this, ATagFile, Value); return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
+
+bool TSValueOption::ReadFromTagFile(TSTagFile& ATagFile) {
+  return inherited::ReadFromTagFile(ATagFile) && !States.Contains(TSObjectState::osInvalid);
+}

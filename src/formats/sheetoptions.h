@@ -1,0 +1,154 @@
+// The per-object options of the sheet model that a sheet customization keeps, in their
+// stored form: bands, sections, slices, columns and values. Their behaviour on a sheet
+// belongs to the sheets library.
+#pragma once
+
+#include "formats/sheetcustomization.h"
+#include "repository/script.h"
+
+TS_ENUM(TSColumnKind, ckCode, ckCounter, ckDescription, ckNone, ckOptional, ckQuantity)
+TS_ENUM(TSSliceKind, slkCode, slkCounter, slkDescription, slkQuantity)
+
+// The built-in option of a customization record, or nullptr for a tag whose class the
+// sheets library supplies.
+TSSheetObjectOption* CreateSheetObjectOption(int AFileTag, TSSheetCustomization* AOwner);
+
+class TSGridObjectOption : public TSSheetStyleObjectOption {
+  TS_TAGFILE_ABSTRACT_CLASS(TSGridObjectOption, TSSheetStyleObjectOption)
+
+ public:
+  using TSSheetStyleObjectOption::TSSheetStyleObjectOption;
+  // Measured on the printer; never stored.
+  qint32 PrinterExtent = 0;
+  qint32 PrinterExtentIncrement = 0;
+  qint32 PrinterLineHeight = 0;
+};
+
+class TSBandObjectOption : public TSGridObjectOption {
+  TS_TAGFILE_ABSTRACT_CLASS(TSBandObjectOption, TSGridObjectOption)
+
+ public:
+  using TSGridObjectOption::TSGridObjectOption;
+  std::unique_ptr<TSScript> HeaderScript;
+  bool IsLabel = false;
+
+  void Clear() override;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
+
+class TSBandOption : public TSBandObjectOption {
+  TS_TAGFILE_CLASS(TSBandOption, TSBandObjectOption)
+
+ public:
+  explicit TSBandOption(TSSheetCustomization* AOwner = nullptr);
+  TSBandKind BandKind = TSBandKind::bkItem;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
+
+class TSSectionObjectOption : public TSBandObjectOption {
+  TS_TAGFILE_ABSTRACT_CLASS(TSSectionObjectOption, TSBandObjectOption)
+
+ public:
+  using TSBandObjectOption::TSBandObjectOption;
+  QString DisplayFormat;
+  qint32 GridWidth = 0;
+  TSIntervalKind IntervalKind = TSIntervalKind::ikRequest;
+  qint8 IntervalId = 0;
+  qint32 LeftPosition = 0;
+  std::unique_ptr<TSScript> LegendScript;
+  qint32 PrinterMultiLineExtent = 0;  // never stored
+  qint32 ScreenTextExtent = 0;        // never stored
+  qint8 SeasonId = 0;
+  TSSectionKind SectionKind = TSSectionKind::sckItem;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
+
+class TSSectionOption : public TSSectionObjectOption {
+  TS_TAGFILE_CLASS(TSSectionOption, TSSectionObjectOption)
+
+ public:
+  explicit TSSectionOption(TSSheetCustomization* AOwner = nullptr);
+  bool ApplyLightAdjustment = false;
+  TSGridBandKind GridBandKind = TSGridBandKind::gbkIndicator;
+  TSTimeRange SortTimeRange;
+
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
+
+class TSSliceObjectOption : public TSSectionObjectOption {
+  TS_TAGFILE_ABSTRACT_CLASS(TSSliceObjectOption, TSSectionObjectOption)
+
+ public:
+  using TSSectionObjectOption::TSSectionObjectOption;
+  TSValue* Value = nullptr;
+  const TSValue* OptionValue() const override { return Value; }
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
+
+class TSSliceOption : public TSSliceObjectOption {
+  TS_TAGFILE_CLASS(TSSliceOption, TSSliceObjectOption)
+
+ public:
+  explicit TSSliceOption(TSSheetCustomization* AOwner = nullptr);
+  bool SideMode = false;
+  TSSliceKind SliceKind = TSSliceKind::slkCode;
+
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
+
+class TSColumnOption : public TSSliceObjectOption {
+  TS_TAGFILE_CLASS(TSColumnOption, TSSliceObjectOption)
+
+ public:
+  explicit TSColumnOption(TSSheetCustomization* AOwner = nullptr);
+  std::unique_ptr<TSScript> AggregateTextScript;
+  qint32 ColumnGridLeft = -1;
+  TSColumnKind ColumnKind = TSColumnKind::ckNone;
+  TSDisplayKind DisplayKind = TSDisplayKind::dkNone;
+  TSDisplayType DisplayType = TSDisplayType::dtNone;
+  qint32 GridLeft = 0;
+  qint32 TopPosition = 0;
+
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+
+ private:
+  int FLegacyDisplayType = -1;
+};
+
+class TSValueOption : public TSSheetObjectOption {
+  TS_TAGFILE_CLASS(TSValueOption, TSSheetObjectOption)
+
+ public:
+  explicit TSValueOption(TSSheetCustomization* AOwner = nullptr);
+  TSValue* Value = nullptr;
+  const TSValue* OptionValue() const override { return Value; }
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};

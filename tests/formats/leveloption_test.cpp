@@ -1,0 +1,114 @@
+// Level options in their customization: modes, sort keys and alarm options round trip;
+// older files' inline thresholds, operators and pack flag.
+#include "formats/leveloption.h"
+#include "formatstest.h"
+
+using namespace ulmaro::test;
+
+namespace {
+
+int ValueSlot;
+TSValue* const Value = reinterpret_cast<TSValue*>(&ValueSlot);
+
+class OneValue : public TSSheetValueReferences {
+ public:
+  bool IsCustom(const TSValue*) const override { return false; }
+  QString CustomValueCode(const TSValue*) const override { return {}; }
+  TSValue* FindCustomValue(const QString&) const override { return nullptr; }
+  void WriteDatamartValue(TSTagFile& ATagFile, const TSValue*) const override { ATagFile.AddString(u"V"); }
+  TSValue* ReadDatamartValue(TSTagFile& ATagFile, TSTagFileObject*) override {
+    return ATagFile.NextString() == u"V" ? Value : nullptr;
+  }
+};
+
+}  // namespace
+
+TEST(LevelOption, ModesSortKeysAndAlarmsRoundTrip) {
+  OneValue references;
+  TSSheetCustomization customization;
+  customization.IsResponseSheet = true;
+  customization.ValueReferences = &references;
+  auto* level = new TSLevelOption(&customization);
+  level->LevelModes.TopMode = true;
+  level->LevelModes.TopModeKind = TSTopModeKind::tmkPerc;
+  level->LevelModes.TopModeLimit = 12.5;
+  level->LevelModes.PackKind = TSPackKind::pkMerged;
+  auto* sort = new TSSortOption(level);
+  sort->Value = Value;
+  sort->SortOrder = TSSortOrder::soDescending;
+  sort->SectionKind = TSSectionKind::sckPrimary;
+  sort->SeasonId = -2;
+  new TSSortOption(level);  // without a value: not stored
+  auto* alarm = new TSAlarmOption(level);
+  alarm->Value = Value;
+  alarm->BandKind = TSBandKind::bkTotal;
+  alarm->Threshold(TSAlarmKind::akHigh).Active = true;
+  alarm->Threshold(TSAlarmKind::akHigh).Limit = 1000;
+  alarm->Threshold(TSAlarmKind::akHigh).AlarmOperator = TSAlarmOperator::aoGreaterOrEqual;
+  alarm->Threshold(TSAlarmKind::akHigh).SetDisplayFormat(QStringLiteral("#,##0"));
+
+  TSTagFile701 w;
+  customization.WriteToTagFile(w);
+  TSSheetCustomization read;
+  read.ValueReferences = &references;
+  const auto reader = ReaderOf(w);
+  ASSERT_TRUE(read.ReadFromTagFile(*reader));
+  EXPECT_FALSE(reader->HasErrors());
+  ASSERT_EQ(read.LevelOptions.Count(), 1);
+  const auto* readLevel = static_cast<TSLevelOption*>(read.LevelOptions[0]);
+  EXPECT_TRUE(readLevel->LevelModes.TopMode);
+  EXPECT_EQ(readLevel->LevelModes.TopModeKind, TSTopModeKind::tmkPerc);
+  EXPECT_EQ(readLevel->LevelModes.TopModeLimit, 12.5);
+  EXPECT_EQ(readLevel->LevelModes.PackKind, TSPackKind::pkMerged);
+  ASSERT_EQ(readLevel->SortOptions.Count(), 1);
+  EXPECT_EQ(readLevel->SortOptions[0]->SortOrder, TSSortOrder::soDescending);
+  EXPECT_EQ(readLevel->SortOptions[0]->SeasonId, -2);
+  EXPECT_EQ(readLevel->SortOptions[0]->Value, Value);
+  ASSERT_EQ(readLevel->AlarmOptions.Count(), 1);
+  TSAlarmOption* readAlarm = readLevel->AlarmOptions[0];
+  EXPECT_EQ(readAlarm->BandKind, TSBandKind::bkTotal);
+  EXPECT_EQ(readAlarm->LevelOption(), readLevel);
+  EXPECT_TRUE(readAlarm->Threshold(TSAlarmKind::akHigh).Active);
+  EXPECT_EQ(readAlarm->Threshold(TSAlarmKind::akHigh).Limit, 1000);
+  EXPECT_EQ(readAlarm->Threshold(TSAlarmKind::akHigh).GetDisplayFormat(), QStringLiteral("#,##0"));
+  EXPECT_FALSE(readAlarm->Threshold(TSAlarmKind::akLow).Active);
+}
+
+TEST(LevelOption, OlderFiles) {
+  OneValue references;
+  TSSheetCustomization customization;
+  customization.ValueReferences = &references;
+  auto* level = new TSLevelOption(&customization);
+  TSTagFile701 w;
+  // A version-5 threshold inline, with its display format, and an operator of that time.
+  w.AppendEnum(104, TSAlarmKind::akLowLow);
+  w.AddBoolean(true);
+  w.AddAnsiString(u"aoSmaller");
+  w.AddDouble(-5);
+  w.AddString(u"0.0");
+  w.AppendFileTag(104);
+  w.AddAnsiString(u"akTerrible");
+  w.AddBoolean(true);
+  w.AddAnsiString(u"aoGreater");
+  w.AddDouble(1);
+  w.AppendFileTag(EndFileTag);
+  TSAlarmOption& alarm = *new TSAlarmOption(level);
+  ASSERT_TRUE(alarm.ReadFromTagFile(*ReaderOf(w, 5000000)));
+  EXPECT_TRUE(alarm.Threshold(TSAlarmKind::akLowLow).Active);
+  EXPECT_EQ(alarm.Threshold(TSAlarmKind::akLowLow).AlarmOperator, TSAlarmOperator::aoSmallerOrEqual);
+  EXPECT_EQ(alarm.Threshold(TSAlarmKind::akLowLow).Limit, -5);
+  EXPECT_EQ(alarm.Threshold(TSAlarmKind::akLowLow).DisplayFormatPlayGroundString->GetString(1040), QStringLiteral("0.0"));
+
+  TSTagFile701 modes;
+  modes.AppendBoolean(16300600, true);
+  modes.AppendFileTag(580);  // a filter, read aside without the filters library
+  modes.AppendInteger(1, 2);
+  modes.AppendFileTag(EndFileTag);
+  modes.AppendBoolean(579, true);
+  modes.AppendFileTag(EndFileTag);
+  TSLevelModes read;
+  ASSERT_TRUE(read.ReadFromTagFile(*ReaderOf(modes, 6000000)));
+  EXPECT_EQ(read.PackKind, TSPackKind::pkDistinct);
+  EXPECT_TRUE(read.TopMode);
+  EXPECT_FALSE(read.TopModeFilter);
+}
