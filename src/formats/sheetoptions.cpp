@@ -2,6 +2,7 @@
 #include "formats/sheetoptions.h"
 
 #include "formats/leveloption.h"
+#include "formats/seriesoption.h"
 
 #include "repository/repositoryhelpers.h"
 
@@ -38,6 +39,7 @@ TSSheetObjectOption* CreateSheetObjectOption(int AFileTag, TSSheetCustomization*
     case TSSheetCustomization::SliceOptionFileTag: return new TSSliceOption(AOwner);
     case TSSheetCustomization::ValueOptionFileTag: return new TSValueOption(AOwner);
     case TSSheetCustomization::LevelOptionFileTag: return new TSLevelOption(AOwner);
+    case TSSheetCustomization::SeriesOptionFileTag: return new TSSeriesOption(AOwner);
     default: return nullptr;
   }
 }

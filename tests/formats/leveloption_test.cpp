@@ -1,6 +1,8 @@
 // Level options in their customization: modes, sort keys and alarm options round trip;
 // older files' inline thresholds, operators and pack flag.
 #include "formats/leveloption.h"
+#include "formats/seriesoption.h"
+#include "repository/repositoryhelpers.h"
 #include "formatstest.h"
 
 using namespace ulmaro::test;
@@ -111,4 +113,48 @@ TEST(LevelOption, OlderFiles) {
   EXPECT_EQ(read.PackKind, TSPackKind::pkDistinct);
   EXPECT_TRUE(read.TopMode);
   EXPECT_FALSE(read.TopModeFilter);
+}
+
+TEST(SeriesOption, RoundTripsWithItsFormatsAndStyles) {
+  OneValue references;
+  TSSheetCustomization customization;
+  customization.IsResponseSheet = true;
+  customization.ValueReferences = &references;
+  auto* series = new TSSeriesOption(&customization);
+  series->ChartSeriesStyle = TSChartSeriesStyle::cssAreaStairs;
+  series->SeriesKind = TSSeriesKind::skMovingAverage;
+  series->FunctionPeriod = 3;
+  series->SeasonId = -1;
+  series->Position = 4;
+  series->SeriesStyle.CustomColor = 0x00FF00;
+  series->SeriesMarkFormat.SeriesMarkKind = TSSeriesMarkKind::smkItemPerc;
+  series->AcquireScript(series->LegendScript)->SetSourceCode(QStringLiteral("Media"), 1040);
+  series->Value = Value;
+  EXPECT_EQ(series->ChartSeriesKind(), TSChartSeriesKind::cskArea);
+  TSTagFile701 w;
+  customization.WriteToTagFile(w);
+  TSSheetCustomization read;
+  read.ValueReferences = &references;
+  ASSERT_TRUE(read.ReadFromTagFile(*ReaderOf(w)));
+  ASSERT_EQ(read.SeriesOptions.Count(), 1);
+  const auto* readSeries = static_cast<TSSeriesOption*>(read.SeriesOptions[0]);
+  EXPECT_EQ(readSeries->ChartSeriesStyle, TSChartSeriesStyle::cssAreaStairs);
+  EXPECT_EQ(readSeries->SeriesKind, TSSeriesKind::skMovingAverage);
+  EXPECT_EQ(readSeries->SeasonId, -1);
+  EXPECT_EQ(readSeries->Position, 4);
+  EXPECT_EQ(readSeries->SeriesStyle.CustomColor, 0x00FF00);
+  EXPECT_EQ(readSeries->SeriesMarkFormat.SeriesMarkKind, TSSeriesMarkKind::smkItemPerc);
+  EXPECT_EQ(readSeries->LegendScript->GetString(1040), QStringLiteral("Media"));
+  EXPECT_EQ(readSeries->Value, Value);
+
+  // Older section keys: the interval id counts only for the request interval.
+  for (const auto group : {TSGroupKind6XXXXXX::gkNone, TSGroupKind6XXXXXX::gkMonth}) {
+    TSTagFile701 old;
+    old.AppendEnum(19000330, group);
+    old.AppendInteger(19000410, 7);
+    old.AppendFileTag(EndFileTag);
+    TSSeriesOption option;
+    ASSERT_TRUE(option.ReadFromTagFile(*ReaderOf(old, 6000000)));
+    EXPECT_EQ(option.IntervalId, group == TSGroupKind6XXXXXX::gkNone ? 7 : 0);
+  }
 }

@@ -8,13 +8,13 @@ using namespace ulmaro::test;
 
 namespace {
 
-// An option class of the sheet model, as the sheet library registers them.
-class TestSeriesOption : public TSSheetStyleObjectOption {
-  TS_TAGFILE_CLASS(TestSeriesOption, TSSheetStyleObjectOption)
+// A class made by another library for a customization record (custom values here).
+class TestCustomValue : public TSSheetStyleObjectOption {
+  TS_TAGFILE_CLASS(TestCustomValue, TSSheetStyleObjectOption)
 
  public:
-  explicit TestSeriesOption(TSSheetCustomization* AOwner = nullptr) : TSSheetStyleObjectOption(AOwner) {
-    if (AOwner) AOwner->SeriesOptions.Add(this);
+  explicit TestCustomValue(TSSheetCustomization* AOwner = nullptr) : TSSheetStyleObjectOption(AOwner) {
+    if (AOwner) AOwner->CustomValues.Add(this);
   }
   qint32 Width = 0;
 
@@ -131,27 +131,27 @@ TEST(SheetCustomization, OlderFilesMergeEqualStyleCopies) {
 TEST(SheetCustomization, OptionsOfTheSheetModelGoToTheirListsOrAreReadAside) {
   TSSheetCustomization customization;
   customization.IsResponseSheet = true;
-  auto* band = new TestSeriesOption(&customization);
+  auto* band = new TestCustomValue(&customization);
   band->Width = 120;
   band->SetVisible(true);
   band->SetState(TSObjectState::osOpened, true);  // used in the session: a response sheet stores it
   TSTagFile701 w;
   customization.WriteToTagFile(w);
 
-  // Without the sheet library the series record is read aside, in step.
+  // Without the library that makes custom values, their record is read aside, in step.
   TSSheetCustomization aside;
   const auto reader = ReaderOf(w);
   ASSERT_TRUE(aside.ReadFromTagFile(*reader));
   EXPECT_FALSE(reader->HasErrors());
-  EXPECT_EQ(aside.SeriesOptions.Count(), 0);
+  EXPECT_EQ(aside.CustomValues.Count(), 0);
 
-  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::SeriesOptionFileTag,
-                                            [](TSSheetCustomization* AOwner) { return new TestSeriesOption(AOwner); });
+  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::CustomValueFileTag,
+                                            [](TSSheetCustomization* AOwner) { return new TestCustomValue(AOwner); });
   TSSheetCustomization read;
   ASSERT_TRUE(read.ReadFromTagFile(*ReaderOf(w)));
-  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::SeriesOptionFileTag, nullptr);
-  ASSERT_EQ(read.SeriesOptions.Count(), 1);
-  const auto* readBand = static_cast<TestSeriesOption*>(read.SeriesOptions[0]);
+  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::CustomValueFileTag, nullptr);
+  ASSERT_EQ(read.CustomValues.Count(), 1);
+  const auto* readBand = static_cast<TestCustomValue*>(read.CustomValues[0]);
   EXPECT_EQ(readBand->Width, 120);
   EXPECT_TRUE(readBand->GetVisible());
   EXPECT_EQ(readBand->GetSheetCustomization(), &read);

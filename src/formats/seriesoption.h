@@ -1,0 +1,41 @@
+// The series option of a chart in its stored form: everything the user sets for one series
+// (style, colour kind, formats and styles, function period, legend script, position),
+// kept in the sheet customization and keyed by value, series kind and section.
+#pragma once
+
+#include "formats/chartparts.h"
+#include "formats/sheetcustomization.h"
+#include "repository/script.h"
+
+class TSSeriesOption : public TSSheetObjectOption {
+  TS_TAGFILE_CLASS(TSSeriesOption, TSSheetObjectOption)
+
+ public:
+  // The customization's series options take the new option.
+  explicit TSSeriesOption(TSSheetCustomization* AOwner = nullptr);
+
+  TSChartSeriesStyle ChartSeriesStyle = TSChartSeriesStyle::cssBar;
+  qint32 FunctionPeriod = 0;
+  TSFunctionPeriodAlign FunctionPeriodAlign = TSFunctionPeriodAlign::fpaLast;
+  TSIntervalKind IntervalKind = TSIntervalKind::ikRequest;
+  qint8 IntervalId = 0;
+  std::unique_ptr<TSScript> LegendScript;
+  qint32 Position = -1;
+  qint8 SeasonId = 0;
+  TSSectionKind SectionKind = TSSectionKind::sckPrimary;
+  TSSeriesColorKind SeriesColorKind = TSSeriesColorKind::sckAutomatic;
+  TSSeriesFormat SeriesFormat;
+  TSSeriesKind SeriesKind = TSSeriesKind::skData;
+  TSSeriesMarkFormat SeriesMarkFormat;
+  TSSeriesMarkStyle SeriesMarkStyle;
+  TSSeriesStyle SeriesStyle;
+  TSValue* Value = nullptr;
+
+  TSChartSeriesFamily ChartSeriesFamily() const { return ChartSeriesStyleToFamily(ChartSeriesStyle); }
+  TSChartSeriesKind ChartSeriesKind() const { return ChartSeriesStyleToKind(ChartSeriesStyle); }
+  const TSValue* OptionValue() const override { return Value; }
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+};
