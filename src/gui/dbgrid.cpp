@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionHeader>
 
 #include "gui/flatborder.h"
 
@@ -108,10 +109,10 @@ void TSDBGridInplaceEdit::keyPressEvent(QKeyEvent* AEvent) {
 TSDBGrid::TSDBGrid(QWidget* AParent) : QTableView(AParent) {
   setItemDelegate(new TSDBGridDelegate(*this));
   setVerticalHeader(new TSDBGridIndicator(*this));
+  setHorizontalHeader(new TSDBGridTitles(this));
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FDefaultIndicatorWidth = IndicatorSize + 6;
   horizontalHeader()->setSectionsMovable(false);
-  horizontalHeader()->setTextElideMode(Qt::ElideRight);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                   QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -326,6 +327,22 @@ void TSDBGridDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel
   AModel->setData(AIndex, editor->IsNull() ? QVariant() : QVariant(editor->text()), Qt::EditRole);
 }
 
+// ---- title row
+
+void TSDBGridTitles::paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const {
+  QStyleOptionHeader option;
+  initStyleOption(&option);
+  option.rect = ARect;
+  option.section = ALogicalIndex;
+  style()->drawControl(QStyle::CE_HeaderSection, &option, APainter, this);
+  const QString title = model() ? model()->headerData(ALogicalIndex, Qt::Horizontal).toString() : QString();
+  APainter->save();
+  APainter->setPen(palette().color(QPalette::ButtonText));
+  constexpr int FrameOffset = 2;
+  TSDBGrid::WriteCellText(*APainter, ARect, FrameOffset, FrameOffset, title, Qt::AlignLeft, title.isRightToLeft(), true);
+  APainter->restore();
+}
+
 // ---- indicator column
 
 QString TSDBGridIndicator::IndicatorOf(int ARow) const {
@@ -385,7 +402,10 @@ void TSDBGridIndicator::DrawIndicator(QPainter& APainter, const QRect& ARect, co
 }
 
 void TSDBGridIndicator::paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const {
+  // The section's own painting leaves a clip behind.
+  APainter->save();
   QHeaderView::paintSection(APainter, ARect, ALogicalIndex);
+  APainter->restore();
   const QString name = IndicatorOf(ALogicalIndex);
   if (!name.isEmpty()) DrawIndicator(*APainter, ARect, name);
 }

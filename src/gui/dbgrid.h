@@ -170,6 +170,17 @@ class TSDBGridDelegate : public QStyledItemDelegate {
   TSDBGrid& FGrid;
 };
 
+// The title row: titles always cut with "..." when they do not fit.
+class TSDBGridTitles : public QHeaderView {
+  Q_OBJECT
+
+ public:
+  explicit TSDBGridTitles(QWidget* AParent) : QHeaderView(Qt::Horizontal, AParent) {}
+
+ protected:
+  void paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const override;
+};
+
 // The indicator column: the state picture of the current and the selected records.
 class TSDBGridIndicator : public QHeaderView {
   Q_OBJECT

@@ -176,6 +176,17 @@ TEST_F(DBGridTest, FixedColumnsAndIndicator) {
   EXPECT_EQ(Grid->verticalHeader()->width(), standard);
   auto* indicator = static_cast<TSDBGridIndicator*>(Grid->verticalHeader());
   EXPECT_EQ(indicator->IndicatorOf(0), QStringLiteral("DBGARROW"));
+  // The picture is drawn in the current record's section only.
+  auto inked = [&](int ARow) {
+    const QImage image = indicator->grab().toImage();
+    const int top = indicator->sectionViewportPosition(ARow), height = indicator->sectionSize(ARow);
+    int dark = 0;
+    for (int y = top; y < top + height; ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 80;
+    return dark;
+  };
+  EXPECT_GT(inked(0), 4);
+  EXPECT_EQ(inked(1), 0);
   EXPECT_TRUE(indicator->IndicatorOf(1).isEmpty());
   Grid->SetState(TSDBGridState::dgsEdit);
   EXPECT_EQ(indicator->IndicatorOf(0), QStringLiteral("DBEDIT"));
