@@ -11,7 +11,8 @@
 #include "data/dataengine.h"
 #include "data/datastack.h"
 #include "foundation/ansi.h"
-#include "repository/levelentity.h"
+#include "repository/dimension.h"
+#include "repository/entity.h"
 #include "repository/value.h"
 
 // --- compare functions ---
@@ -89,7 +90,7 @@ TSDataCell* TSDataBlock::AddDataCell(std::unique_ptr<TSDataCell> ADataCell) {
 
 TSDataType TSDataBlock::KeyDataType() const {
   if (KeyDataCell) return KeyDataCell->DataType();
-  return LevelEntity ? LevelEntity->DataType : TSDataType::dtInteger;
+  return LevelEntity ? LevelEntity->GetDataType() : TSDataType::dtInteger;
 }
 
 int TSDataBlock::DataBagExponentFor() const {
@@ -259,7 +260,7 @@ void TSDataBlock::Prepare() {
     }
     default: FUseSortTrack = false; break;
   }
-  if (LevelEntity->IsDimension && LevelEntity->HasLookup) {
+  if (LevelEntity->EntityKind() == TSEntityKind::ekDimension && LevelEntity->HasLookup()) {
     LookupTrack.SetCount(RecordCount);
     LookupTrack.Invalidate();
   }

@@ -13,6 +13,8 @@
 #include "foundation/object.h"
 #include "foundation/track.h"
 #include "foundation/types.h"
+#include "repository/entityparser.h"
+#include "repository/measure.h"
 
 class TSDataStack;
 class TSDataCell;

@@ -46,7 +46,7 @@ struct TSTwoLevels {
     return CellValue(Measure.Cells[std::size_t(ABlock)], ARecord);
   }
 
-  TSLevelEntity Master, Detail;
+  TSTestLevel Master, Detail;
   TSDataEngine DataEngine;
   TSMemoryEngine Engine;
   TSBuiltMeasure Measure;
@@ -269,7 +269,7 @@ TEST(DataStackTest, LocateAndNullKeys) {
 
 TEST(DataStackTest, TextKeysAreSoughtInByteOrderOnTheMainStack) {
   // The DBMS's collation sorted case-blind: "a" "B" "c"; the search sorts the range by bytes first.
-  TSLevelEntity key(TSDataType::dtVarChar, 10);
+  TSTestLevel key(TSDataType::dtVarChar, 10);
   TSDataEngine dataEngine;
   TSStackBuilder builder(dataEngine, {&key}, false);
   dataEngine.DataStack = builder.Stack.get();
@@ -292,7 +292,7 @@ TEST(DataStackTest, TextKeysAreSoughtInByteOrderOnTheMainStack) {
 }
 
 TEST(DataCellTest, TextCellsKeepTheirValuesInBounds) {
-  TSLevelEntity key(TSDataType::dtInteger);
+  TSTestLevel key(TSDataType::dtInteger);
   TSDataEngine dataEngine;
   TSStackBuilder builder(dataEngine, {&key}, false);
   TSDataBlock* block = builder.Stack->DetailDataBlock;
@@ -342,7 +342,7 @@ TEST(DataCellTest, TextCellsKeepTheirValuesInBounds) {
 }
 
 TEST(DataCellTest, ClusterFlagsAndVarStorageRollback) {
-  TSLevelEntity key(TSDataType::dtInteger);
+  TSTestLevel key(TSDataType::dtInteger);
   TSDataEngine dataEngine;
   TSStackBuilder builder(dataEngine, {&key}, false);
   TSDataBlock* block = builder.Stack->DetailDataBlock;
@@ -369,7 +369,7 @@ TEST(DataCellTest, ClusterFlagsAndVarStorageRollback) {
   }
 
   // Var storage: deleting the record whose value starts a bag frees the later bags.
-  TSLevelEntity textKey(TSDataType::dtWideVarChar);
+  TSTestLevel textKey(TSDataType::dtWideVarChar);
   TSStackBuilder texts(dataEngine, {&textKey}, false);
   TSDataBlock* textBlock = texts.Stack->DetailDataBlock;
   auto* cell = static_cast<TSVarDataCell*>(textBlock->KeyDataCell);
