@@ -10,6 +10,7 @@
 #include "data/datacell.h"
 #include "data/dataengine.h"
 #include "data/datastack.h"
+#include "data/displayfactory.h"
 #include "foundation/ansi.h"
 #include "repository/dimension.h"
 #include "repository/entity.h"
@@ -494,4 +495,42 @@ bool TSDataBlock::ReplaceKey() {
   changed = changed || isNull != FIsNullKeyBuffer;
   FIsNullKeyBuffer = isNull;
   return changed;
+}
+
+// --- display factory ---
+
+TSObject* TSDataBlock::CreateItemDisplay(TSDataCell* ADataCell) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateItemDisplay(this, ADataCell) : nullptr;
+}
+
+TSObject* TSDataBlock::CreateQuantityDisplay(TSDataCell* ADataCell) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateQuantityDisplay(this, ADataCell) : nullptr;
+}
+
+TSObject* TSDataBlock::CreateQuantityDisplay(TSDisplayKind ADisplayKind) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateQuantityDisplay(this, ADisplayKind) : nullptr;
+}
+
+TSObject* TSDataBlock::CreateSeekDisplay(TSObject* ALookup, TSObject* ALookupDisplay) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateSeekDisplay(this, ALookup, ALookupDisplay) : nullptr;
+}
+
+TSObject* TSDataBlock::CreateSheetDisplay(TSObject* ASheet, TSDisplayKind ADisplayKind) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateSheetDisplay(this, ASheet, ADisplayKind) : nullptr;
+}
+
+void TSDataBlock::CreateCompareDisplays(TSObject* AMainDisplay, TSObject* ASecondaryDisplay,
+                                        TSSectionKind ASectionKind, int ASectionId, int ASliceId) {
+  if (!AMainDisplay || !ASecondaryDisplay) return;
+  if (TSDataBlockDisplayFactory* f = DataBlockDisplayFactory())
+    f->CreateCompareDisplays(this, AMainDisplay, ASecondaryDisplay, ASectionKind, ASectionId, ASliceId);
+}
+
+void TSDataBlock::CreateStatDisplays(TSObject* AMainDisplay) {
+  if (TSDataBlockDisplayFactory* f = DataBlockDisplayFactory()) f->CreateStatDisplays(this, AMainDisplay);
 }

@@ -132,6 +132,16 @@ class TSDataBlock : public TSDataContainer {
   bool IsCompatible(const TSValue* AValue) const;
   bool IsCompatibleValue(const TSValue* AValue) const;
 
+  // --- display factory (through the installed TSDataBlockDisplayFactory) ---
+  TSObject* CreateItemDisplay(TSDataCell* ADataCell);
+  TSObject* CreateQuantityDisplay(TSDataCell* ADataCell);
+  TSObject* CreateQuantityDisplay(TSDisplayKind ADisplayKind);
+  TSObject* CreateSeekDisplay(TSObject* ALookup, TSObject* ALookupDisplay);
+  TSObject* CreateSheetDisplay(TSObject* ASheet, TSDisplayKind ADisplayKind);
+  void CreateCompareDisplays(TSObject* AMainDisplay, TSObject* ASecondaryDisplay, TSSectionKind ASectionKind,
+                             int ASectionId, int ASliceId);
+  void CreateStatDisplays(TSObject* AMainDisplay);
+
   // The key type of the block's level entity (dtInteger without one).
   TSDataType KeyDataType() const;
   int DataCellCount() const { return int(DataCells.size()); }
