@@ -832,7 +832,9 @@ void TSVirtualTree::keyboardSearch(const QString& ASearch) {
   QModelIndex start = currentIndex().isValid() ? currentIndex() : FModel->index(0, 0);
   for (QModelIndex index = start; index.isValid(); index = indexBelow(index)) {
     const TSVirtualNode* node = FModel->NodeOf(index);
-    if (FModel->Text(node, column).toUpper().startsWith(wanted)) {
+    const bool match = OnIncrementalSearch ? OnIncrementalSearch(node, ASearch) == 0
+                                           : FModel->Text(node, column).toUpper().startsWith(wanted);
+    if (match) {
       setCurrentIndex(index.sibling(index.row(), 0));
       return;
     }

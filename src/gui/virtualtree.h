@@ -121,6 +121,8 @@ class TSVirtualTree : public QTreeView {
   // Events of the owner.
   std::function<QString(const TSVirtualNode* ANode, int AColumn)> OnGetText;
   std::function<int(const TSVirtualNode* A, const TSVirtualNode* B, int AColumn)> OnCompareNodes;
+  // 0 when the node matches the typed text (the owner's own incremental search).
+  std::function<int(const TSVirtualNode* ANode, const QString& AText)> OnIncrementalSearch;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnNodeClick;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnImageClick;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, bool& AHandled)> OnNodeDblClick;
@@ -180,6 +182,8 @@ class TSVirtualTree : public QTreeView {
   QRect GetLegendRect(const TSVirtualNode* ANode, bool AInNodeCoordinates) const;
   void PaintLegend(QPainter& APainter, const TSVirtualNode* ANode, const QColor& AColor) const;
   void CheckLegendCursor(int AX, int AY);
+  // Typing in the tree: the focused column's text, upper-cased, begins with the text.
+  void keyboardSearch(const QString& ASearch) override;
   void PaintGhostedRect(QPainter& APainter, const QRect& ARect) const;
 
  protected:
@@ -192,7 +196,6 @@ class TSVirtualTree : public QTreeView {
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dragMoveEvent(QDragMoveEvent* AEvent) override;
   void paintEvent(QPaintEvent* AEvent) override;
-  void keyboardSearch(const QString& ASearch) override;
   void changeEvent(QEvent* AEvent) override;
 
  private:

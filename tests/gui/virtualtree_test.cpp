@@ -241,3 +241,22 @@ TEST(VirtualTree, AutoWidthSharesSpareRoomWithCutColumnsUpToTheirContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VirtualTree, IncrementalSearchFindsTheFirstNodeBeginningWithTheText) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListBox;
+  for (const QString& name : {u"Ancona"_s, u"Bari"_s, u"Bergamo"_s}) tree.AddChild(nullptr, {name});
+  tree.Init();
+  tree.keyboardSearch(u"be"_s);
+  EXPECT_EQ(tree.FocusedNode()->Texts[0], u"Bergamo"_s);
+  tree.OnIncrementalSearch = [](const TSVirtualNode* ANode, const QString&) {
+    return ANode->Texts[0] == u"Ancona"_s ? 0 : 1;
+  };
+  tree.setCurrentIndex(tree.Model().index(0, 0));
+  tree.keyboardSearch(u"x"_s);
+  EXPECT_EQ(tree.FocusedNode()->Texts[0], u"Ancona"_s);
+}
+
+}  // namespace
