@@ -225,3 +225,44 @@ bool IsEqualData(const void* ABuffer1, const void* ABuffer2, TSDataType AType);
 // Greeting codes of the remote service: "600" + ordinal.
 bool CodeToTCPClientKind(const QString& AText, TSTCPClientKind& AKind);
 QString TCPClientKindToCode(TSTCPClientKind AKind);
+
+// How values combine when a record or a pile aggregates them.
+TS_ENUM(TSAggregationKind,
+        dakNone, dakAvg, dakCalc, dakCopy, dakCountDistinct, dakMax, dakMin, dakSum, dakSumUnique)
+
+// Where an exclusive value aggregates: at its exclusive level only, or over the lower ones.
+TS_ENUM(TSAggregationLevelKind,
+        alkExclusive, alkLower)
+
+// The state of a fetched or aggregated value.
+TS_ENUM(TSFetchFlag,
+        ffDummy, ffExtendedVirtual, ffNull, ffShared, ffUndefined, ffVirtual)
+using TSFetchFlags = TSSet<TSFetchFlag>;
+
+// The aggregate function of a value.
+TS_ENUM(TSFunctionKind,
+        fkAvg, fkCalc, fkCount, fkCountDistinct, fkMax, fkMin, fkNone, fkSum)
+
+// The comparison of a filter.
+TS_ENUM(TSFilterOperator,
+        foNotDefined, foEqual, foNotEqual, foGreater, foGreaterOrEqual, foSmaller, foSmallerOrEqual, foLike,
+        foBetween, foFromEqualTo, foFromToEqual, foFromTo)
+
+// The place of a data block in its stack.
+TS_ENUM(TSLevelKind,
+        lvDetail, lvMaster, lvTotal)
+
+// Whether a value names members (items) or measures them (quantities).
+TS_ENUM(TSValueKind,
+        vkItem, vkQuantity)
+
+TS_ENUM(TSValueState,
+        vsCompareAbs, vsCompareDelta, vsComparePerc, vsGroupable, vsNullAsZero, vsMultiSection, vsShowSign,
+        vsSummable)
+using TSValueStates = TSSet<TSValueState>;
+
+// The states of a display, handed down from the data cell it shows.
+TS_ENUM(TSDisplayState,
+        dsDateTimeAsString, dsDefaultVisible, dsEmpty, dsExclusiveHigher, dsExtended, dsHasExclusiveDataParser,
+        dsHasMinMaxDoubles, dsHidden, dsNotApplicable, dsNullAsZero, dsShowExtendedRow)
+using TSDisplayStates = TSSet<TSDisplayState>;

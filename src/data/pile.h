@@ -1,0 +1,113 @@
+// Piles: keyed aggregates (distinct counts, exclusive and unique sums, weighted averages)
+// over the key values of data blocks' current records or over explicit data records.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "data/datablock.h"
+
+class TSDataRecord;
+
+TS_ENUM(TSPileKeyKind, pkkDataTable, pkkDataVector)
+
+// A set of keys in key order, each with one double (the key value) and one frequency,
+// and, for a pile with a sub-block, one sub-pile per key. Inside a pile a null value is
+// NaN and a virtual one +infinity.
+//
+// Keys are copied into the pile (a record slot that a load rolls back and reuses must
+// not change a key already counted) and found through a hash index, so that adding a
+// key costs the same however many keys the pile holds; the key order that readers need
+// (key i of one pile is key i of another pile with the same keys) is made when a reader
+// asks for it, by sorting only the keys added since the last reader.
+class TSPile : public TSObject {
+ public:
+  // A pile keyed by the current records of ADataBlockList.
+  TSPile(TSDataBlock* ADataBlock, const std::vector<TSDataBlock*>& ADataBlockList,
+         TSAggregationKind AAggregationKind, TSAggregationKind AKeyAggregationKind,
+         TSDataBlock* ASubDataBlock = nullptr,
+         TSAggregationKind ASubAggregationKind = TSAggregationKind::dakNone,
+         TSAggregationKind ASubKeyAggregationKind = TSAggregationKind::dakNone);
+  // A pile keyed by explicit data records of these types.
+  TSPile(const std::vector<TSDataType>& ADataTypes, TSAggregationKind AAggregationKind,
+         TSAggregationKind AKeyAggregationKind, TSDataBlock* ASubDataBlock = nullptr);
+  ~TSPile() override;
+
+  void Clear();
+  void SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags);
+  void SaveDouble(double ADouble, const TSDataRecord& ADataRecord);
+  void SaveSubPile(TSPile* APile);
+  void SaveSubPile(TSPile* APile, const TSDataRecord& ADataRecord);
+  void MergePile(TSPile* APile);
+  void PrepareKeyDoubles();
+  double GetResult(TSAggregationKind AAggregationKind, TSFetchFlags& AFetchFlags);
+  double GetResult(TSFetchFlags& AFetchFlags) { return GetResult(AggregationKind, AFetchFlags); }
+  TSPile* ResultPile();
+  // The index (in key order) of the current records' key; -1 when absent.
+  int Locate();
+  bool GetIsShared(TSPile* APile, bool AIsExclusiveHigher);
+  // Makes the pile undefined (no defined aggregate; further input is ignored).
+  void SetUndefined();
+  bool IsUndefined() const { return FetchFlags.Contains(TSFetchFlag::ffUndefined); }
+
+  // Keys in key order.
+  int KeyCount() const { return int(FValues.size()); }
+  double KeyBuffer(int AIndex);
+  void SetKeyBuffer(int AIndex, double AValue);
+  int KeyFrequency(int AIndex);
+  TSPile* SubPile(int AIndex);
+  // The key's value of key block AComponent (laid out as in a record); nullptr for null.
+  const void* KeyValue(int AIndex, int AComponent);
+
+  TSAggregationKind AggregationKind;
+  TSDataBlock* DataBlock = nullptr;
+  TSFetchFlags FetchFlags;
+  TSAggregationKind KeyAggregationKind;
+  std::vector<TSDataBlock*> KeyDataBlocks;
+  TSPileKeyKind KeyKind = TSPileKeyKind::pkkDataTable;
+  TSDataBlock* SubDataBlock = nullptr;
+  TSAggregationKind SubAggregationKind = TSAggregationKind::dakNone;
+  TSAggregationKind SubKeyAggregationKind = TSAggregationKind::dakNone;
+
+ private:
+  void ClearKeys();
+  // Encodes the current records' key into FProbe.
+  void EncodeCurrentKey();
+  void EncodeRecordKey(const TSDataRecord& ADataRecord);
+  void EncodeValue(const void* AAddress, TSDataType ADataType);
+  // The slot of the key in FProbe, added when new.
+  int AddProbe(bool& AIsNew);
+  int FindProbe() const;
+  int AddEncoded(const quint8* AKey, int ALength, bool& AIsNew);
+  void GrowIndex();
+  void StoreKeyValue(double AValue, int AFrequency, TSFetchFlags AFetchFlags, int ASlot, bool AIsNew);
+  TSPile* AcquireSubPile(TSPile* APile, int ASlot, bool AIsNew);
+  void MergePileAt(TSPile* APile, int ASlot);
+  const quint8* SlotKey(int ASlot, int& ALength) const;
+  int CompareSlots(int ASlot1, int ASlot2) const;
+  int OrderOfSlot(int ASlot);
+  void EnsureOrder();
+  bool IsNullPile() const { return FetchFlags.Contains(TSFetchFlag::ffNull); }
+
+  std::vector<TSDataType> FKeyTypes;
+  // Slot data, in the order keys were added.
+  std::vector<quint8> FKeyBytes;
+  std::vector<quint32> FKeyEnds;
+  std::vector<double> FValues;
+  std::vector<int> FFrequencies;
+  std::vector<std::unique_ptr<TSPile>> FSubPiles;
+  // Open-addressing index of slots by key hash (-1 = empty).
+  std::vector<int> FIndex;
+  std::vector<quint64> FHashes;
+  // Slots in key order; the slots from FOrder.size() on are not ordered yet.
+  std::vector<int> FOrder;
+  std::vector<quint8> FProbe;
+  std::unique_ptr<TSPile> FResultPile;
+};
+
+// The piles a fetcher keeps over a block.
+class TSPilesCache : public TSObject {
+ public:
+  TSDataBlock* DataBlock = nullptr;
+  std::vector<std::unique_ptr<TSPile>> Piles;
+};

@@ -1,0 +1,235 @@
+// Piles: aggregates over keys, their null, virtual and undefined states, merges and
+// the key order that readers rely on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+#include "foundation/datarecord.h"
+#include "stackbuilder.h"
+
+using namespace ulmaro::test;
+
+namespace {
+
+// A block of integer keys 0..n-1 that piles can be keyed by.
+struct TSKeyBlock {
+  explicit TSKeyBlock(int ACount) : Entity(TSDataType::dtInteger) {
+    engine.AddColumn(TSDataType::dtInteger);
+    for (int i = 0; i < ACount; ++i) engine.Add(0, Keys(i));
+    TSStackBuilder builder(dataEngine, {&Entity}, false);
+    Stack = std::move(builder.Stack);
+    engine.Start();
+    Stack->Load(&engine);
+    Block = Stack->DetailDataBlock;
+  }
+  // Keys arrive in ascending order, as a DBMS sorts them.
+  static int Keys(int AIndex) { return AIndex * 3 - 7; }
+  void Go(int AIndex) { Block->GotoRecord(AIndex, false); }
+
+  TSLevelEntity Entity;
+  TSMemoryEngine engine;
+  TSDataEngine dataEngine;
+  std::unique_ptr<TSDataStack> Stack;
+  TSDataBlock* Block = nullptr;
+};
+
+const TSFetchFlags None{};
+const TSFetchFlags Null{TSFetchFlag::ffNull};
+const TSFetchFlags Virtual{TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+
+}  // namespace
+
+TEST(PileTest, ResultsOverKeys) {
+  TSKeyBlock keys(10);
+  struct Case {
+    TSAggregationKind Kind, KeyKind;
+    std::vector<std::pair<int, double>> Inputs;  // record, value (frequency 2 for weighted cases)
+    double Expected;
+  };
+  const std::vector<Case> cases = {
+      // The largest of all-negative values, not the smallest positive double.
+      {TSAggregationKind::dakMax, TSAggregationKind::dakSum, {{1, -5}, {2, -3}, {3, -9}}, -3},
+      {TSAggregationKind::dakMin, TSAggregationKind::dakSum, {{1, 5}, {2, 3}, {3, 9}}, 3},
+      {TSAggregationKind::dakSum, TSAggregationKind::dakSum, {{1, 5}, {1, 4}, {3, 9}}, 18},
+      {TSAggregationKind::dakSum, TSAggregationKind::dakMax, {{1, 5}, {1, 4}, {3, 9}}, 14},
+      {TSAggregationKind::dakCountDistinct, TSAggregationKind::dakSum, {{4, 1}, {1, 1}, {4, 1}, {2, 1}}, 3},
+      // Plain mean of the key values unless the keys average themselves.
+      {TSAggregationKind::dakAvg, TSAggregationKind::dakSum, {{1, 2}, {2, 4}, {2, 6}}, 6},
+  };
+  for (const Case& c : cases) {
+    TSPile pile(keys.Block, {keys.Block}, c.Kind, c.KeyKind);
+    for (const auto& [record, value] : c.Inputs) {
+      keys.Go(record);
+      pile.SaveDouble(value, 1, None);
+    }
+    TSFetchFlags flags;
+    EXPECT_DOUBLE_EQ(pile.GetResult(flags), c.Expected) << EnumName(c.Kind).toStdString();
+    EXPECT_FALSE(flags.Contains(TSFetchFlag::ffNull));
+  }
+}
+
+TEST(PileTest, AverageOfAveragesIsWeightedByFrequencies) {
+  TSKeyBlock keys(4);
+  TSPile pile(keys.Block, {keys.Block}, TSAggregationKind::dakAvg, TSAggregationKind::dakAvg);
+  keys.Go(0);
+  pile.SaveDouble(10 * 3, 3, None);  // three rows averaging 10
+  keys.Go(1);
+  pile.SaveDouble(20 * 1, 1, None);
+  TSFetchFlags flags;
+  EXPECT_DOUBLE_EQ(pile.GetResult(flags), 50.0 / 4);
+}
+
+TEST(PileTest, SumUniqueAllowsOneRealKey) {
+  TSKeyBlock keys(4);
+  TSPile pile(keys.Block, {keys.Block}, TSAggregationKind::dakSumUnique, TSAggregationKind::dakSum);
+  keys.Go(0);
+  pile.SaveDouble(0, 1, Null);
+  keys.Go(1);
+  pile.SaveDouble(7, 1, None);
+  keys.Go(2);
+  pile.SaveDouble(0, 1, Null);
+  TSFetchFlags flags;
+  EXPECT_DOUBLE_EQ(pile.GetResult(flags), 7);
+  keys.Go(3);
+  pile.SaveDouble(7, 1, None);  // a second real key, even with the same value
+  EXPECT_TRUE(pile.IsUndefined());
+  EXPECT_EQ(pile.GetResult(flags), 0);
+  pile.Clear();
+  EXPECT_FALSE(pile.IsUndefined());
+}
+
+TEST(PileTest, VirtualAndNullInputs) {
+  TSKeyBlock keys(4);
+  TSPile pile(keys.Block, {keys.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+  keys.Go(0);
+  pile.SaveDouble(5, 1, Virtual);
+  keys.Go(1);
+  pile.SaveDouble(5, 1, Virtual);
+  TSFetchFlags flags;
+  EXPECT_EQ(pile.GetResult(flags), 0);
+  EXPECT_TRUE(flags.Contains(TSFetchFlag::ffNull));
+  EXPECT_TRUE(flags.Contains(TSFetchFlag::ffVirtual));
+  keys.Go(2);
+  pile.SaveDouble(0, 1, Null);
+  pile.GetResult(flags);
+  EXPECT_TRUE(flags.Contains(TSFetchFlag::ffNull));
+  EXPECT_FALSE(flags.Contains(TSFetchFlag::ffVirtual));
+  keys.Go(3);
+  pile.SaveDouble(4, 1, None);
+  EXPECT_EQ(pile.GetResult(flags), 4);
+  EXPECT_FALSE(flags.Contains(TSFetchFlag::ffNull));
+}
+
+TEST(PileTest, MergeOfAnUndefinedPileIsSticky) {
+  TSKeyBlock keys(4);
+  TSPile target(keys.Block, {keys.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+  TSPile source(keys.Block, {keys.Block}, TSAggregationKind::dakSumUnique, TSAggregationKind::dakSum);
+  keys.Go(0);
+  source.SaveDouble(1, 1, None);
+  keys.Go(1);
+  source.SaveDouble(2, 1, None);
+  target.MergePile(&source);
+  EXPECT_TRUE(target.IsUndefined());
+  target.SaveDouble(3, 1, None);
+  TSFetchFlags flags;
+  EXPECT_EQ(target.GetResult(flags), 0);
+}
+
+TEST(PileTest, MergeKeepsKeysAndFrequencies) {
+  TSKeyBlock keys(6);
+  TSPile a(keys.Block, {keys.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+  TSPile b(keys.Block, {keys.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+  for (int r : {5, 1, 3}) {
+    keys.Go(r);
+    a.SaveDouble(r, 1, None);
+  }
+  for (int r : {3, 0}) {
+    keys.Go(r);
+    b.SaveDouble(10, 2, None);
+  }
+  a.MergePile(&b);
+  ASSERT_EQ(a.KeyCount(), 4);
+  const std::vector<double> values = {10, 1, 13, 5};
+  const std::vector<int> frequencies = {2, 1, 3, 1};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(a.KeyBuffer(i), values[std::size_t(i)]);
+    EXPECT_EQ(a.KeyFrequency(i), frequencies[std::size_t(i)]);
+  }
+  keys.Go(3);
+  EXPECT_EQ(a.Locate(), 2);
+  EXPECT_TRUE(a.GetIsShared(nullptr, false));
+  keys.Go(1);
+  EXPECT_FALSE(a.GetIsShared(nullptr, false));
+  keys.Go(4);
+  EXPECT_EQ(a.Locate(), -1);
+  EXPECT_TRUE(a.GetIsShared(&b, false));  // key 3 has frequency 2 in b and 3 in a
+}
+
+// Keys arriving out of order keep key order for every reader, and two piles fed the
+// same keys in different orders have key i in common.
+TEST(PileTest, KeyOrderDoesNotDependOnArrival) {
+  const int n = 5000;
+  TSKeyBlock keys(n);
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::mt19937 random(7);
+  std::shuffle(order.begin(), order.end(), random);
+  TSPile a(keys.Block, {keys.Block}, TSAggregationKind::dakCountDistinct, TSAggregationKind::dakSum);
+  TSPile b(keys.Block, {keys.Block}, TSAggregationKind::dakCountDistinct, TSAggregationKind::dakSum);
+  for (int k = 0; k < n; ++k) {
+    keys.Go(order[std::size_t(k)]);
+    a.SaveDouble(order[std::size_t(k)], 1, None);
+    if (k % 100 == 0) a.KeyBuffer(0);  // readers in between see a sorted pile too
+  }
+  for (int k = n - 1; k >= 0; --k) {
+    keys.Go(k);
+    b.SaveDouble(k, 1, None);
+  }
+  ASSERT_EQ(a.KeyCount(), n);
+  for (int i = 0; i < n; ++i) {
+    int key;
+    std::memcpy(&key, a.KeyValue(i, 0), 4);
+    ASSERT_EQ(key, TSKeyBlock::Keys(i));
+    ASSERT_EQ(a.KeyBuffer(i), b.KeyBuffer(i));
+  }
+  TSFetchFlags flags;
+  EXPECT_EQ(a.GetResult(flags), n);
+}
+
+TEST(PileTest, SubPilesCountDistinctLowerMembers) {
+  TSKeyBlock outer(3), inner(5);
+  TSPile pile(outer.Block, {outer.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum, inner.Block,
+              TSAggregationKind::dakCountDistinct, TSAggregationKind::dakSum);
+  const std::vector<std::pair<int, int>> inputs = {{0, 1}, {0, 2}, {0, 1}, {2, 4}, {2, 1}};
+  for (const auto& [o, i] : inputs) {
+    outer.Go(o);
+    inner.Go(i);
+    pile.SaveDouble(1, 1, None);
+  }
+  TSFetchFlags flags;
+  EXPECT_EQ(pile.GetResult(flags), 4);  // two members under key 0, two under key 2
+  EXPECT_EQ(pile.GetResult(TSAggregationKind::dakCountDistinct, flags), 3);  // 1, 2 and 4
+}
+
+TEST(PileTest, ExplicitRecordKeys) {
+  TSPile pile({TSDataType::dtInteger, TSDataType::dtVarChar}, TSAggregationKind::dakSum, TSAggregationKind::dakSum,
+              nullptr);
+  const auto save = [&](int AKey, const char* AText, double AValue) {
+    TSDataRecord record;
+    record.AddInteger(AKey);
+    record.AddShortString(AText, TSDataType::dtVarChar, AText == nullptr);
+    pile.SaveDouble(AValue, record);
+  };
+  save(2, "b", 1);
+  save(2, "a", 2);
+  save(2, nullptr, 4);
+  save(2, "a", 8);
+  ASSERT_EQ(pile.KeyCount(), 3);
+  EXPECT_EQ(pile.KeyValue(0, 1), nullptr);  // the null key first
+  EXPECT_EQ(pile.KeyBuffer(1), 10);
+  TSFetchFlags flags;
+  EXPECT_EQ(pile.GetResult(flags), 15);
+}
