@@ -31,6 +31,8 @@ class TSDataCell : public TSObject {
   // Bytes of the slot in the record.
   int Width() const { return FWidth; }
   bool IsVarCell() const { return FIsVarCell; }
+  // A plain double slot: the load's fast path reads and writes it in place.
+  bool IsDoubleSlot() const { return FDataType == TSDataType::dtDouble && !FIsVarCell && Fetch != nullptr; }
 
   virtual void DeleteRecord(int ARecordIndex);
   virtual PByte GetDataAddress(PByte ARecordAddress) const { return ARecordAddress + Offset; }

@@ -160,6 +160,15 @@ void TSDataSorter::Prepare(TSDataStack* ADataStack) {
 void TSDataSorterEngine::Prepare(TSDataSorter* ADataSorter, TSDataStack* /*ADataStack*/) {
   CurrentRecordIndex = -1;
   DataSorter = ADataSorter;
+  FFlatNullOffset = ADataSorter->IsNullOffset;
+  FKeys.clear();
+  for (int s : ADataSorter->SortIds)
+    FKeys.push_back({s, ADataSorter->Offsets[std::size_t(s)], CopiedWidth(ADataSorter->SlotTypes[std::size_t(s)]) != 0});
+  FCells.clear();
+  if (const TSDataBlock* block = ADataSorter->DataBlock) {
+    FNullOffset = block->IsNullOffset;
+    for (const auto& cell : block->DataCells) FCells.push_back({cell->Id, cell->Offset, cell->IsVarCell()});
+  }
   Eof = false;
   NextRecord();
 }
@@ -170,24 +179,19 @@ void TSDataSorterEngine::NextRecord() {
     Eof = true;
     return;
   }
-  CurrentRecordAddress = DataSorter->RecordAddresses[std::size_t(CurrentRecordIndex)];
+  const auto& addresses = DataSorter->RecordAddresses;
+  CurrentRecordAddress = addresses[std::size_t(CurrentRecordIndex)];
   CurrentDataBlockRecordIndex = int((CurrentRecordAddress - DataSorter->Address) / DataSorter->RecordLength);
   CurrentDataBlockRecordAddress = DataSorter->DataBlock->GetRecordAddress(CurrentDataBlockRecordIndex);
-}
-
-bool TSDataSorterEngine::Locate(int AIndex) {
-  if (AIndex >= 0) {
-    DataAddress = DataSorter->SlotValue(CurrentRecordAddress, DataSorter->SortIds[std::size_t(AIndex)]);
-    return DataAddress == nullptr;
+  // The rows visit the detail records out of their order: fetch a few rows ahead.
+  constexpr int ahead = 8;
+  if (CurrentRecordIndex + ahead < DataSorter->RecordCount) {
+    const PByte next = addresses[std::size_t(CurrentRecordIndex + ahead)];
+    const PByte record = DataSorter->DataBlock->GetRecordAddress(int((next - DataSorter->Address) / DataSorter->RecordLength));
+    __builtin_prefetch(record);
+    __builtin_prefetch(record + 64);
+    __builtin_prefetch(next);
   }
-  const TSDataBlock* block = DataSorter->DataBlock;
-  TSDataCell* cell = block->DataCell(-AIndex);
-  if (block->IsNull(CurrentDataBlockRecordAddress, cell->Id)) {
-    DataAddress = nullptr;
-    return true;
-  }
-  DataAddress = cell->GetDataAddress(CurrentDataBlockRecordAddress);
-  return false;
 }
 
 bool TSDataSorterEngine::IsNull(int AIndex) { return Locate(AIndex); }

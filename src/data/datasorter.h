@@ -3,6 +3,7 @@
 // its own, so that the ordinary load builds the re-sorted stack.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "data/databaseengine.h"
@@ -71,5 +72,48 @@ class TSDataSorterEngine : public TSDatabaseEngine {
 
  private:
   // Points DataAddress at the field's value; answers whether it is null.
-  bool Locate(int AIndex);
+  bool Locate(int AIndex) {
+    if (AIndex >= 0) {
+      const TSKeyField& k = FKeys[std::size_t(AIndex)];
+      if (TSDataContainer::TestBit(CurrentRecordAddress, FFlatNullOffset, k.Slot)) {
+        DataAddress = nullptr;
+        return true;
+      }
+      const quint8* slot = CurrentRecordAddress + k.Offset;
+      if (k.Copied) {
+        DataAddress = slot;
+      } else {
+        std::memcpy(&DataAddress, slot, sizeof(DataAddress));
+      }
+      return false;
+    }
+    const TSCellField& c = FCells[std::size_t(-AIndex)];
+    if (TSDataContainer::TestBit(CurrentDataBlockRecordAddress, FNullOffset, c.Id)) {
+      DataAddress = nullptr;
+      return true;
+    }
+    const quint8* slot = CurrentDataBlockRecordAddress + c.Offset;
+    if (c.Var) {
+      std::memcpy(&DataAddress, slot, sizeof(DataAddress));
+    } else {
+      DataAddress = slot;
+    }
+    return false;
+  }
+
+  // Where each field lies, worked out once by Prepare.
+  struct TSKeyField {
+    int Slot = 0;
+    int Offset = 0;
+    bool Copied = false;
+  };
+  struct TSCellField {
+    int Id = 0;
+    int Offset = 0;
+    bool Var = false;
+  };
+  std::vector<TSKeyField> FKeys;
+  std::vector<TSCellField> FCells;
+  int FFlatNullOffset = 0;
+  int FNullOffset = 0;
 };

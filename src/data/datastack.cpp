@@ -13,6 +13,12 @@
 #include "repository/value.h"
 
 namespace {
+// Fetch flags as bits (bit n = ordinal n), for the per-row paths of the load.
+constexpr quint64 BitExtendedVirtual = 1u << Ord(TSFetchFlag::ffExtendedVirtual);
+constexpr quint64 BitNull = 1u << Ord(TSFetchFlag::ffNull);
+constexpr quint64 BitUndefined = 1u << Ord(TSFetchFlag::ffUndefined);
+constexpr quint64 BitVirtual = 1u << Ord(TSFetchFlag::ffVirtual);
+
 constexpr double LowestDouble = -1.7976931348623157E308;
 constexpr double HighestDouble = 1.7976931348623157E308;
 
@@ -205,7 +211,8 @@ void TSDataStack::AppendDetailRecord(TSDataBlock* ABlock) {
     TSDataCell& cell = *owned;
     cell.FetchFlags.Clear();
     cell.Fetch(cell);
-    if (cell.FetchFlags.Contains(TSFetchFlag::ffNull) && cell.DataColumn && FEngine->IsUndefined(cell.DataColumn->SeqNo))
+    // A re-sorted stack learns the undefined values of its source.
+    if ((cell.FetchFlags.ToBits() & BitNull) && cell.DataColumn && FEngine->IsUndefined(cell.DataColumn->SeqNo))
       cell.FetchFlags.Include(TSFetchFlag::ffUndefined);
     if (cell.ClusterDataCell) {
       const TSFetchFlags& cluster = cell.ClusterDataCell->FetchFlags;
@@ -364,8 +371,8 @@ void TSDataStack::WriteBitmaps(TSDataBlock* ABlock) {
   const bool keyNull = ABlock->KeyDataCell && ABlock->KeyDataCell->FetchFlags.Contains(TSFetchFlag::ffNull);
   for (const auto& owned : ABlock->DataCells) {
     const TSDataCell& cell = *owned;
+    if (!(cell.FetchFlags.ToBits() & BitNull)) continue;
     const TSFetchFlags& flags = cell.FetchFlags;
-    if (!flags.Contains(TSFetchFlag::ffNull)) continue;
     TSDataContainer::PutBit(record, ABlock->IsNullOffset, cell.Id);
     if (flags.Contains(TSFetchFlag::ffUndefined)) {
       TSDataContainer::PutBit(record, ABlock->IsUndefinedOffset, cell.Id);
@@ -399,6 +406,42 @@ void TSDataStack::CarryUp(TSDataBlock* ABlock) {
     TSDataCell* p = d.ParentDataCell;
     if (!p || &d == ABlock->KeyDataCell) continue;
     const TSDataCell* f = d.FrequencyDataCell;
+    if (!p->HasLoadPiles() && d.IsDoubleSlot() && p->IsDoubleSlot() && (!f || f->IsDoubleSlot()) &&
+        p->AggregationKind != TSAggregationKind::dakSumUnique) {
+      // The common case: doubles in place, no piles.
+      const quint64 fl = d.FetchFlags.ToBits();
+      quint64 pf = p->FetchFlags.ToBits();
+      if (fl & BitUndefined) {
+        pf |= BitNull | BitUndefined;
+      } else if (!(fl & BitNull) && !(pf & BitUndefined)) {
+        double v, current;
+        std::memcpy(&v, record + d.Offset, 8);
+        const PByte slot = parentRecord + p->Offset;
+        std::memcpy(&current, slot, 8);
+        switch (p->AggregationKind) {
+          case TSAggregationKind::dakSum: current += v; pf &= ~BitNull; break;
+          case TSAggregationKind::dakAvg:
+            if (f) {
+              double frequency;
+              std::memcpy(&frequency, record + f->Offset, 8);
+              if (v != 0) current += v * frequency;
+            } else {
+              current += v;
+            }
+            pf &= ~BitNull;
+            break;
+          case TSAggregationKind::dakMax: if (v > current) current = v; pf &= ~BitNull; break;
+          case TSAggregationKind::dakMin: if (v < current) current = v; pf &= ~BitNull; break;
+          case TSAggregationKind::dakCopy: if (v != 0) current = v; pf &= ~BitNull; break;
+          default: break;
+        }
+        std::memcpy(slot, &current, 8);
+      }
+      if (!(fl & BitExtendedVirtual)) pf &= ~BitExtendedVirtual;
+      if (!(fl & BitVirtual)) pf &= ~BitVirtual;
+      p->FetchFlags = TSFetchFlags::FromBits(pf);
+      continue;
+    }
     const TSFetchFlags flags = d.FetchFlags;
     if (flags.Contains(TSFetchFlag::ffUndefined)) {
       p->FetchFlags.Include(TSFetchFlag::ffNull);

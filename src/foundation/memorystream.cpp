@@ -1,8 +1,8 @@
 // TSMemoryStream.
 #include "foundation/memorystream.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -58,13 +58,7 @@ bool TSMemoryStream::LoadFromFile(const QString& AFileName, bool AAllowShare) {
 }
 
 bool TSMemoryStream::SaveToFile(const QString& AFileName) const {
-  QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(FData) != FData.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return SaveFileAtomically(AFileName, FData);
 }
 
 void TSMemoryStream::SetPointer(const void* APtr, qint64 ASize) {

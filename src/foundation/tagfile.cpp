@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -18,6 +17,7 @@
 #include "foundation/style.h"
 #include "foundation/tagfileobject.h"
 #include "foundation/zipcrypt.h"
+#include "platform/atomicfile.h"
 
 namespace {
 
@@ -217,9 +217,7 @@ bool TSTagFile::LoadFromResource(const QString& AResourceName) { return LoadFrom
 
 bool TSTagFile::SaveToFile(const QString& AFilePath, bool ATagFileFormat) const {
   if (ATagFileFormat) return TSZipCrypt().ZipStreamToFile(Image(), AFilePath, {}, TagFileKey);
-  QSaveFile file(AFilePath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(Image()) != Image().size()) return false;
-  return file.commit();
+  return SaveFileAtomically(AFilePath, Image());
 }
 
 bool TSTagFile::SaveToStream(QByteArray& AStream, bool ATagFileFormat) const {

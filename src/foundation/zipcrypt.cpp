@@ -1,10 +1,11 @@
 // Packing with libzip and the byte scrambler.
 #include "foundation/zipcrypt.h"
+#include "platform/atomicfile.h"
+
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <atomic>
 
@@ -102,16 +103,6 @@ class TSArchiveWriter {
   zip_t* FArchive = nullptr;
 };
 
-bool SaveAtomically(const QString& AFilePath, QByteArrayView ABytes) {
-  QSaveFile file(AFilePath);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(ABytes.data(), ABytes.size()) != ABytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
-}
-
 }  // namespace
 
 bool ScrambleStream(QByteArrayView ASource, QByteArray& ADest, quint16 AKey) {
@@ -147,7 +138,7 @@ bool TSZipCrypt::ZipStreamToStream(QByteArrayView ASource, QByteArray& ADest, co
 bool TSZipCrypt::ZipStreamToFile(QByteArrayView ASource, const QString& ADestFilePath,
                                  const QString& AArchiveFileName, quint16 AKey) const {
   QByteArray packed;
-  return ZipStreamToStream(ASource, packed, AArchiveFileName, AKey) && SaveAtomically(ADestFilePath, packed);
+  return ZipStreamToStream(ASource, packed, AArchiveFileName, AKey) && SaveFileAtomically(ADestFilePath, packed);
 }
 
 bool TSZipCrypt::UnzipStreamToStream(QByteArrayView ASource, QByteArray& ADest, quint16 AKey) const {
@@ -212,5 +203,5 @@ bool TSZipCrypt::ZipFilesToFile(const QStringList& ASourcePathList, const QStrin
     }
   }
   QByteArray archive;
-  return writer.Finish(archive) && SaveAtomically(ADestFilePath, archive);
+  return writer.Finish(archive) && SaveFileAtomically(ADestFilePath, archive);
 }

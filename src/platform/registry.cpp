@@ -5,10 +5,10 @@
 // "name=str:text", "name=int:123" or "name=bin:0a1b". In names "\", "=", ";", "#", "["
 // and control characters are written as "\xHH"; in texts "\" and control characters are.
 #include "platform/registry.h"
+#include "platform/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -140,13 +140,7 @@ class TSRegFile {
       }
       text += '\n';
     }
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(text) != text.size()) {
-      file.cancelWriting();
-      return false;
-    }
-    return file.commit();
+    return SaveFileAtomically(FFileName, text);
   }
 
   TSRegSection* Section(const QString& APath) {

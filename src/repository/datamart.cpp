@@ -3,6 +3,7 @@
 
 #include "foundation/tagfile.h"
 #include "repository/datawarehouse.h"
+#include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
@@ -39,11 +40,15 @@ QString GetSystemObjectCode(TSSystemObjectKind AKind) {
 }
 
 TSDatamart::TSDatamart(TSObject* AOwner)
-    : TSGuideObject(AOwner), Presentation(std::make_unique<TSPresentation>(this)) {}
+    : TSGuideObject(AOwner),
+      Presentation(std::make_unique<TSPresentation>(this)),
+      Library(std::make_unique<TSLibrary>(this)) {}
 
 TSDatamart::~TSDatamart() {
   FActiveLocalization = FDefaultLocalization = nullptr;
   SystemObjects.fill(nullptr);
+  // Entities refer to the presentation's localizations while they are freed.
+  Library.reset();
 }
 
 void TSDatamart::SetActiveLocalization(TSLocalization* ALocalization) {
@@ -61,11 +66,13 @@ TSLocalization* TSDatamart::AcquireLocalization(quint32 ALocaleId) {
 
 void TSDatamart::Clear() {
   inherited::Clear();
+  Library->Clear();
   Presentation->Clear();
   SystemObjects.fill(nullptr);
 }
 
 TSRepositoryObject* TSDatamart::GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) {
+  if (ARepositoryObjectKind == TSRepositoryObjectKind::rokLibrary) return Library.get();
   return ARepositoryObjectKind == TSRepositoryObjectKind::rokPresentation ? Presentation.get() : nullptr;
 }
 
@@ -125,8 +132,19 @@ TSRepositoryObject* TSDatamart::ReadDatamartObjectFromFile(TSTagFile& ATagFile, 
 }
 
 TSRepositoryList* TSDatamart::GetDatamartObjectList(TSRepositoryObjectKind AKind) {
-  // Attributes, dimensions, measures, periods and themes are the library's lists.
-  return AKind == TSRepositoryObjectKind::rokTemplate ? &Presentation->Templates : nullptr;
+  using K = TSRepositoryObjectKind;
+  switch (AKind) {
+    case K::rokAttribute:
+    case K::rokDimension:
+    case K::rokMeasure:
+    case K::rokPeriod:
+    case K::rokTheme:
+      return Library->ListOfKind(AKind);
+    case K::rokTemplate:
+      return &Presentation->Templates;
+    default:
+      return nullptr;
+  }
 }
 
 TSRepositoryObject* CreateDatamart(TSRepositoryObject* AOwner) {

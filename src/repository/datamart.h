@@ -8,6 +8,7 @@
 #include "repository/localization.h"
 #include "repository/localizedobject.h"
 
+class TSLibrary;
 class TSPresentation;
 class TSRepositoryList;
 
@@ -29,6 +30,8 @@ class TSDatamart : public TSGuideObject {
   // Not owning, absent in a single-language datamart: the localized texts of its objects.
   std::shared_ptr<TSList> LocaleStrings = std::make_shared<TSList>(false);
   std::unique_ptr<TSPresentation> Presentation;
+  // The dictionary of the dimensional model.
+  std::unique_ptr<TSLibrary> Library;
   // Not owned: the system object of each kind, once acquired.
   std::array<TSRepositoryObject*, EnumCount<TSSystemObjectKind>()> SystemObjects{};
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +13,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "repository/repositoryobject.h"
+#include "platform/atomicfile.h"
 
 namespace {
 
@@ -109,19 +109,9 @@ bool MakeBackup(const QString& AFilePath, QString& ABackupFilePath, bool AHistor
   return true;
 }
 
-// Writes the image to a temporary file beside the target and renames it over the target
-// only when every byte reached the disk. Unbuffered, so that a short write (a full disk, a
-// size limit) is seen as the write that failed and not lost in a later flush.
 bool WriteAtomically(const QString& AFilePath, const TSTagFile& ATagFile, bool ATagFileFormat) {
   QByteArray bytes;
-  if (!ATagFile.SaveToStream(bytes, ATagFileFormat)) return false;
-  QSaveFile file(AFilePath);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return ATagFile.SaveToStream(bytes, ATagFileFormat) && SaveFileAtomically(AFilePath, bytes);
 }
 
 }  // namespace

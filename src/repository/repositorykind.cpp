@@ -98,6 +98,9 @@ const TSKindRow& Row(K AKind) { return KindRows[std::size_t(Ord(AKind))]; }
 // The kinds the factory answers with the owner's existing single child of that kind.
 constexpr K SingletonKinds[] = {K::rokAccess,       K::rokCatalog,   K::rokDatabase,   K::rokLibrary,
                                 K::rokPresentation, K::rokSQLEngine, K::rokUserManager};
+// The kinds whose owners (the library, a measurement) answer a new child of the kind.
+constexpr K ListChildKinds[] = {K::rokAttribute, K::rokCalendar,    K::rokDimension, K::rokFamily,
+                                K::rokMeasure,   K::rokMeasurement, K::rokPeriod,    K::rokUnitOfMeasurement};
 
 struct TSFactory {
   std::mutex Lock;
@@ -107,6 +110,10 @@ struct TSFactory {
 TSFactory& Factory() {
   static TSFactory* factory = [] {
     auto* result = new TSFactory;
+    for (const K kind : ListChildKinds)
+      result->Creates[std::size_t(Ord(kind))] = [kind](TSRepositoryObject* AOwner) -> TSRepositoryObject* {
+        return AOwner ? AOwner->GetSingletonChild(kind) : nullptr;
+      };
     for (const K kind : SingletonKinds)
       result->Creates[std::size_t(Ord(kind))] = [kind](TSRepositoryObject* AOwner) -> TSRepositoryObject* {
         return AOwner ? AOwner->GetSingletonChild(kind) : nullptr;

@@ -184,11 +184,14 @@ class DataStackDBMSTest : public ::testing::TestWithParam<TSEngineTarget> {
           const quint8* er = e->GetRecordAddress(r);
           const quint8* ar = a->GetRecordAddress(r);
           ASSERT_EQ(e->IsNullKey(er), a->IsNullKey(ar)) << "block " << b << " record " << r;
-          if (!e->IsNullKey(er))
+          if (!e->IsNullKey(er)) {
             ASSERT_EQ(CompareKeyValues(e->GetKeyAddress(er), a->GetKeyAddress(ar), e->KeyDataType()), 0)
                 << "block " << b << " record " << r;
+          }
         }
-        if (e->ChildDataBlock) ASSERT_EQ(e->GetChildFirstRecordIndex(r), a->GetChildFirstRecordIndex(r));
+        if (e->ChildDataBlock) {
+          ASSERT_EQ(e->GetChildFirstRecordIndex(r), a->GetChildFirstRecordIndex(r));
+        }
         for (std::size_t m = 0; m < AExpected.Measures.size(); ++m) {
           const double ev = CellValue(AExpected.Measures[m].Cells[std::size_t(b)], r);
           const double av = CellValue(AActual.Measures[m].Cells[std::size_t(b)], r);

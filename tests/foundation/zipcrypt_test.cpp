@@ -4,12 +4,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "foundation/zipcrypt.h"
 #include "support/testenv.h"
+#include "support/filesizelimit.h"
 
 namespace {
 
@@ -142,27 +139,6 @@ TEST(ZipCrypt, KeyZeroWritesAnOrdinaryZipThatOutsideToolsAccept) {
   EXPECT_FALSE(QFile::exists(dir.filePath("other.zip")));
 }
 
-// Lowers the file-size limit of the process for its lifetime, so that writes fail even
-// for root; the signal that such writes raise is ignored meanwhile.
-class TSFileSizeLimit {
- public:
-  explicit TSFileSizeLimit(rlim_t ABytes) {
-    getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = FOld;
-    limit.rlim_cur = ABytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TSFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
- private:
-  rlimit FOld;
-  void (*FOldHandler)(int);
-};
-
 TEST(ZipCrypt, FailedSaveKeepsTheOldFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("kept.zip");
@@ -175,7 +151,7 @@ TEST(ZipCrypt, FailedSaveKeepsTheOldFile) {
   for (char& c : noise) c = char((seed = seed * 1664525u + 1013904223u) >> 24);
   bool written = true;
   {
-    TSFileSizeLimit limit(4096);
+    ulmaro::test::TSFileSizeLimit limit(4096);
     written = zip.ZipStreamToFile(noise, path, {}, TagFileKey);
   }
   EXPECT_FALSE(written);

@@ -2,10 +2,6 @@
 // saves that fail without losing the file in place.
 #include <QtCore/qstringliteral.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "foundation/paths.h"
 #include "foundation/product.h"
 #include "foundation/systemstrings.h"
@@ -15,6 +11,7 @@
 #include "repository/presentation.h"
 #include "repository/productfile.h"
 #include "repositoryfixture.h"
+#include "support/filesizelimit.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -41,26 +38,6 @@ void WriteHeaderFile(const QString& APath, const QList<TSHeaderRecord>& ARecords
   }
   ASSERT_TRUE(file.SaveToFile(APath, true));
 }
-
-// Makes writes beyond a few bytes fail for as long as it lives.
-class TSFileSizeLimit {
- public:
-  explicit TSFileSizeLimit(rlim_t ABytes) {
-    getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = FOld;
-    limit.rlim_cur = ABytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TSFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
- private:
-  rlimit FOld{};
-  void (*FOldHandler)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -280,7 +257,7 @@ TEST_F(ProductFileSave, AFailedWriteKeepsTheFileInPlaceAndAnswersFalse) {
   datawarehouse.SetName(u"Changed"_s);
   datawarehouse.States.Include(TSObjectState::osOutdated);
   {
-    const TSFileSizeLimit limit(16);
+    const ulmaro::test::TSFileSizeLimit limit(16);
     EXPECT_FALSE(datawarehouse.SaveToProductFile(TSProductFileKind::pfkConfiguration, ConfPath()));
   }
   EXPECT_TRUE(Shown(8001, {ConfPath()}));  // the backup copy could not be written
@@ -293,7 +270,7 @@ TEST_F(ProductFileSave, AFailedWriteKeepsTheFileInPlaceAndAnswersFalse) {
   const QByteArray infoBefore = ReadAll(info);
   datawarehouse.SetName(u"Changed again"_s);
   {
-    const TSFileSizeLimit limit(16);
+    const ulmaro::test::TSFileSizeLimit limit(16);
     EXPECT_FALSE(datawarehouse.SaveToProductFile(TSProductFileKind::pfkInformation, info));
   }
   EXPECT_TRUE(Shown(9115, {info}));

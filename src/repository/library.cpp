@@ -1,0 +1,278 @@
+// The library of a datamart's dimensional model: its lists and their file form, the parent
+// and higher entities of levels, and the resolution of formula tags.
+#include "repository/library.h"
+
+#include <algorithm>
+
+#include "foundation/periodcalendar.h"
+#include "foundation/tagfile.h"
+#include "repository/dimension.h"
+#include "repository/entityparser.h"
+#include "repository/family.h"
+#include "repository/measure.h"
+#include "repository/period.h"
+#include "repository/repositorykind.h"
+
+TSLibrary::TSLibrary(TSObject* AOwner) : TSDatamartObject(AOwner) { States.Include(TSObjectState::osStructural); }
+
+TSLibrary::~TSLibrary() { TSLibrary::Clear(); }
+
+TSRepositoryList* TSLibrary::ListOfKind(TSRepositoryObjectKind AKind) {
+  using K = TSRepositoryObjectKind;
+  switch (AKind) {
+    case K::rokAttribute: return &Attributes;
+    case K::rokCalendar: return &Calendars;
+    case K::rokDimension: return &Dimensions;
+    case K::rokFact: return &Facts;
+    case K::rokFamily: return &Families;
+    case K::rokHookDay: return &HookDays;
+    case K::rokMeasurement: return &Measurements;
+    case K::rokMeasure: return &Measures;
+    case K::rokPeriod: return &Periods;
+    case K::rokTheme: return &Themes;
+    default: return nullptr;
+  }
+}
+
+TSRepositoryObject* TSLibrary::GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) {
+  // Each constructor places the new object in its list, which owns it.
+  using K = TSRepositoryObjectKind;
+  switch (ARepositoryObjectKind) {
+    case K::rokAttribute: return new TSAttribute(this);
+    case K::rokCalendar: return new TSCalendar(this);
+    case K::rokDimension: return new TSDimension(this);
+    case K::rokFamily: return new TSFamily(this);
+    case K::rokMeasure: return new TSMeasure(this);
+    case K::rokMeasurement: return new TSMeasurement(this);
+    case K::rokPeriod: return new TSPeriod(this);
+    default: return nullptr;
+  }
+}
+
+void TSLibrary::Clear() {
+  inherited::Clear();
+  // Users before the objects they refer to; freed dimensions leave TimeDimensions themselves.
+  for (TSRepositoryList* list : {&HookDays, &Themes, &Facts, &Attributes, &Measures, &Dimensions, &Measurements,
+                                 &Periods, &Calendars, &Families})
+    list->Clear();
+  SortedMeasures.Clear();
+  TimeDimensions.Clear();
+}
+
+bool TSLibrary::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
+  if (inherited::ReadPropertyFromFile(ATagFile, AFileTag)) return true;
+  if (!IsRepositoryObjectFileTag(AFileTag)) return false;
+  const TSRepositoryObjectKind kind = FileTagToRepositoryObjectKind(AFileTag);
+  if (!ListOfKind(kind)) return false;
+  // Facts, themes and hook days come from the factory of the library that holds their class.
+  TSRepositoryObject* child = GetSingletonChild(kind);
+  if (!child) child = CreateRepositoryObject(kind, this);
+  if (!child) return false;
+  ATagFile.NextTagFileObject(*child);
+  return true;
+}
+
+void TSLibrary::WriteChildrenToFile(TSTagFile& ATagFile) const {
+  std::vector<TSObject*> dimensions(Dimensions.TSList::begin(), Dimensions.TSList::end());
+  std::stable_sort(dimensions.begin(), dimensions.end(),
+                   [](TSObject* A, TSObject* B) { return CompareEntities(A, B) < 0; });
+  const auto write = [&ATagFile](const std::vector<TSObject*>& AObjects) {
+    for (TSObject* item : AObjects) {
+      auto* object = static_cast<TSRepositoryObject*>(item);
+      if (!object->States.Contains(TSObjectState::osInternal))
+        ATagFile.AppendTagFileObject(RepositoryObjectKindToFileTag(object->RepositoryObjectKind()), object);
+    }
+  };
+  const auto items = [](const TSList& AList) { return std::vector<TSObject*>(AList.begin(), AList.end()); };
+  write(items(Families));
+  write(items(Calendars));
+  write(items(Periods));
+  write(items(Measurements));
+  write(items(Attributes));
+  write(dimensions);
+  write(items(Measures));
+  write(items(Facts));
+  write(items(Themes));
+  write(items(HookDays));
+}
+
+bool TSLibrary::ReadFromTagFile(TSTagFile& ATagFile) { return inherited::ReadFromTagFile(ATagFile); }
+
+
+// ---- parents and higher entities -------------------------------------------------------
+
+// Appends the higher entities of AHigher to ADimension's list, depth first; false when
+// ADimension is reached again (a cycle).
+static bool CheckHigher(TSLevelEntity& ADimension, TSLevelEntity& AHigher) {
+  if (!AHigher.HigherEntities || AHigher.HigherEntities->IsEmpty()) return true;
+  if (AHigher.HigherEntities->Contains(&ADimension)) return false;
+  for (TSLevelEntity* higher : *AHigher.HigherEntities) {
+    if (ADimension.HigherEntities->Contains(higher)) continue;
+    if (higher == &ADimension) return false;
+    ADimension.HigherEntities->Add(higher);
+    if (!CheckHigher(ADimension, *higher)) return false;
+  }
+  return true;
+}
+
+void TSLibrary::UpdateDimensionParentAndHigherEntities(bool DoAddChecks) {
+  for (TSObject* item : Dimensions) {
+    static_cast<TSDimension*>(item)->ReleaseHigherEntities();
+    static_cast<TSDimension*>(item)->ReleaseParentEntities();
+  }
+  CollectDimensionKeys();
+  // The higher relation, closed transitively; a dimension in a cycle loses its list.
+  for (TSObject* item : Dimensions) {
+    auto* dimension = static_cast<TSDimension*>(item);
+    if (!dimension->HigherEntities) continue;
+    const int count = dimension->HigherEntities->Count();
+    bool cycle = false;
+    for (int i = 0; i < count && !cycle; ++i)
+      cycle = !CheckHigher(*dimension, *dimension->HigherEntities->GetObject(i));
+    if (!cycle) continue;
+    dimension->ReleaseHigherEntities();
+    if (!DoAddChecks) return;
+  }
+  for (TSObject* item : Dimensions) {
+    auto* dimension = static_cast<TSDimension*>(item);
+    if (!dimension->ParentEntities) continue;
+    dimension->ParentEntities->Sort(CompareEntities);
+    TSLevelEntityList& highers = dimension->AcquireHigherEntities();
+    for (TSLevelEntity* parent : *dimension->ParentEntities) highers.AddUnique(parent);
+    for (TSLevelEntity* parent : *dimension->ParentEntities)
+      if (parent->HigherEntities)
+        for (TSLevelEntity* higher : *parent->HigherEntities) highers.AddUnique(higher);
+  }
+  for (TSObject* item : Periods) {
+    auto* period = static_cast<TSPeriod*>(item);
+    period->ReleaseHigherEntities();
+    const TSPeriodScales highers = GetHigherPeriodScales(period->PeriodScale);
+    for (TSObject* other : Periods)
+      if (other != period && highers.Contains(static_cast<TSPeriod*>(other)->PeriodScale))
+        period->AcquireHigherEntities().Add(other);
+    if (period->HigherEntities) period->HigherEntities->Sort(ComparePeriods);
+  }
+}
+
+int CompareEntities(TSObject* AItem1, TSObject* AItem2) {
+  if (AItem1 == AItem2) return 0;
+  auto* entity1 = static_cast<TSEntity*>(AItem1);
+  auto* entity2 = static_cast<TSEntity*>(AItem2);
+  if (entity1->HasAsParent(entity2)) return 1;
+  if (entity2->HasAsParent(entity1)) return -1;
+  return QString::compare(entity1->GetCode(), entity2->GetCode(), Qt::CaseInsensitive);
+}
+
+int ComparePeriods(TSObject* AItem1, TSObject* AItem2) {
+  const TSPeriodScale scale1 = static_cast<TSPeriod*>(AItem1)->PeriodScale;
+  const TSPeriodScale scale2 = static_cast<TSPeriod*>(AItem2)->PeriodScale;
+  if (scale1 == scale2) return 0;
+  if (GetHigherPeriodScales(scale2).Contains(scale1)) return -1;
+  if (GetHigherPeriodScales(scale1).Contains(scale2)) return 1;
+  return 0;
+}
+
+// ---- formula tags ----------------------------------------------------------------------
+
+bool TSLibrary::ParseExpressionMeasureTag(const QString& AExpressionMeasureTag, TSDisplayKind& ADisplayKind,
+                                          TSLevelEntity*& ALevelEntity, TSVariableLevelKind& AVariableLevelKind,
+                                          QString& ALevelEntityCode, QString& AMeasureCode) const {
+  ADisplayKind = TSDisplayKind::dkNone;
+  AVariableLevelKind = TSVariableLevelKind::vlkCurrent;
+  ALevelEntity = nullptr;
+  ALevelEntityCode.clear();
+  AMeasureCode.clear();
+  QString tag = AExpressionMeasureTag;
+  if (const qsizetype at = tag.indexOf(u'@'); at >= 0) {
+    const QString displayTag = tag.mid(at);
+    bool found = false;
+    for (const TSDisplayKind kind : EnumValues<TSDisplayKind>()) {
+      QString kindTag;
+      if (GetDisplayKindTag(kind, kindTag) && !kindTag.isEmpty() && kindTag == displayTag) {
+        ADisplayKind = kind;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+    tag.truncate(at);
+  }
+  if (!tag.startsWith(u'#')) {
+    AMeasureCode = tag;
+    return true;
+  }
+  const qsizetype second = tag.indexOf(u'#', 1);
+  if (second < 0) {
+    AVariableLevelKind = TSVariableLevelKind::vlkUp;
+    AMeasureCode = tag.mid(1);
+    return true;
+  }
+  if (second == 1) {
+    AVariableLevelKind = TSVariableLevelKind::vlkTotal;
+    AMeasureCode = tag.mid(2);
+    return true;
+  }
+  const QString prefix = tag.left(2);
+  ALevelEntityCode = tag.mid(2, second - 2);
+  AMeasureCode = tag.mid(second + 1);
+  auto& self = const_cast<TSLibrary&>(*this);
+  if (prefix == u"#d")
+    ALevelEntity = static_cast<TSLevelEntity*>(static_cast<TSDimension*>(self.Dimensions.ObjectByCode(ALevelEntityCode)));
+  else if (prefix == u"#p")
+    ALevelEntity = static_cast<TSLevelEntity*>(static_cast<TSPeriod*>(self.Periods.ObjectByCode(ALevelEntityCode)));
+  if (!ALevelEntity) return false;
+  AVariableLevelKind = TSVariableLevelKind::vlkLevelEntity;
+  return true;
+}
+
+void TSLibrary::UpdateExpressionEntities(const QString& AExpression, TSList& AExpressionLevelEntities,
+                                         TSStringList& AExpressionLevelEntitiesTags, TSList& AExpressionMeasures,
+                                         TSStringList& AExpressionMeasureTags,
+                                         TSExpressionFlags& AExpressionFlags) const {
+  AExpressionMeasures.Clear();
+  AExpressionMeasureTags.Clear();
+  AExpressionFlags = {};
+  QString plain;
+  QStringList tags;
+  qsizetype position = 0;
+  while (true) {
+    const qsizetype open = AExpression.indexOf(u'[', position);
+    if (open < 0) break;
+    const qsizetype close = AExpression.indexOf(u']', open + 1);
+    // An unclosed bracket ends the walk: the rest is plain text.
+    if (close < 0) break;
+    const QString tag = AExpression.mid(open + 1, close - open - 1);
+    plain += AExpression.mid(position, open - position) + tag;
+    tags.append(tag);
+    position = close + 1;
+  }
+  plain += AExpression.mid(position);
+  auto& self = const_cast<TSLibrary&>(*this);
+  for (const QString& tag : tags) {
+    TSDisplayKind displayKind;
+    TSLevelEntity* levelEntity;
+    TSVariableLevelKind levelKind;
+    QString levelEntityCode, measureCode;
+    ParseExpressionMeasureTag(tag, displayKind, levelEntity, levelKind, levelEntityCode, measureCode);
+    if (displayKind != TSDisplayKind::dkNone || levelKind != TSVariableLevelKind::vlkCurrent)
+      AExpressionFlags.Include(TSExpressionFlag::efLevelDependent);
+    if (!levelEntityCode.isEmpty() && AExpressionLevelEntitiesTags.IndexOf(tag) < 0) {
+      if (levelEntity) AExpressionLevelEntities.AddUnique(levelEntity);
+      AExpressionLevelEntitiesTags.AddObject(tag, levelEntity);
+    }
+    if (AExpressionMeasureTags.IndexOf(tag) < 0) {
+      auto* measure = static_cast<TSMeasure*>(self.Measures.ObjectByCode(measureCode));
+      if (measure) AExpressionMeasures.AddUnique(measure);
+      AExpressionMeasureTags.AddObject(tag, measure);
+    }
+  }
+  const QString lower = plain.toLower();
+  for (const TSPeriodDisplayKind kind : EnumValues<TSPeriodDisplayKind>())
+    if (lower.contains(GetPeriodDisplayKindTag(kind).toLower())) AExpressionFlags.Include(TSExpressionFlag::efHistorical);
+  if (!AExpressionFlags.Contains(TSExpressionFlag::efLevelDependent))
+    for (const TSSystemDisplayKind kind : EnumValues<TSSystemDisplayKind>())
+      if (lower.contains(GetSystemDisplayKindTag(kind).toLower()))
+        AExpressionFlags.Include(TSExpressionFlag::efLevelDependent);
+}
+
+void TSLibrary::CollectDimensionKeys() {}
