@@ -6,7 +6,6 @@
 #include "formats/sheetcustomization.h"
 #include "repository/script.h"
 
-TS_ENUM(TSColumnKind, ckCode, ckCounter, ckDescription, ckNone, ckOptional, ckQuantity)
 TS_ENUM(TSSliceKind, slkCode, slkCounter, slkDescription, slkQuantity)
 
 // The built-in option of a customization record, or nullptr for a tag whose class the

@@ -266,3 +266,7 @@ TS_ENUM(TSDisplayState,
         dsDateTimeAsString, dsDefaultVisible, dsEmpty, dsExclusiveHigher, dsExtended, dsHasExclusiveDataParser,
         dsHasMinMaxDoubles, dsHidden, dsNotApplicable, dsNullAsZero, dsShowExtendedRow)
 using TSDisplayStates = TSSet<TSDisplayState>;
+
+// What a column of a level shows.
+TS_ENUM(TSColumnKind,
+        ckCode, ckCounter, ckDescription, ckNone, ckOptional, ckQuantity)

@@ -9,7 +9,6 @@ class TSAttribute;
 class TSDimensionTable;
 class TSDimensionTableField;
 
-TS_ENUM(TSColumnKind, ckCode, ckCounter, ckDescription, ckNone, ckOptional, ckQuantity)
 
 inline constexpr int DimensionTemporalFileTag = 389;
 inline constexpr int DimensionPeriodFileTag = 388;

@@ -19,8 +19,6 @@ class TSValueParser;
 TS_ENUM(TSSystemDisplayKind,
         sdkDistinctRowCount, sdkDistinctRowNumber, sdkDownRecordCount, sdkItemCount, sdkLowerRecordCount, sdkNull,
         sdkPeerRecordCount, sdkRecordCount, sdkRowCount, sdkRowNumber)
-TS_ENUM(TSFetchFlag, ffDummy, ffExtendedVirtual, ffNull, ffShared, ffUndefined, ffVirtual)
-using TSFetchFlags = TSSet<TSFetchFlag>;
 TS_ENUM(TSParserVariableKind, pvkPeriodDisplay, pvkSystemDisplay, pvkValue)
 
 // The tag of a display kind: true with the tag ("" for dkNone), false and "" for a kind

@@ -14,11 +14,8 @@ class TSMeasurement;
 class TSUnitOfMeasurement;
 
 TS_ENUM(TSMeasureKind, mkCalculated, mkDimension, mkFamily)
-TS_ENUM(TSFunctionKind, fkAvg, fkCalc, fkCount, fkCountDistinct, fkMax, fkMin, fkNone, fkSum)
 TS_ENUM(TSMeasureOption, moCompareAbs, moCompareDelta, moComparePerc, moLocalCountDistinct, moNullAsZero, moShowSign)
 using TSMeasureOptions = TSSet<TSMeasureOption>;
-TS_ENUM(TSAggregationKind, dakNone, dakAvg, dakCalc, dakCopy, dakCountDistinct, dakMax, dakMin, dakSum, dakSumUnique)
-TS_ENUM(TSAggregationLevelKind, alkExclusive, alkLower)
 // The aggregation functions of older files.
 TS_ENUM(TSAggrFunctionKind, afkAvg, afkCount, afkCountDistinct, afkMax, afkMin, afkSum)
 TS_ENUM(TSUnitOfMeasurementOption, umoShowSymbolAsPrefix)
