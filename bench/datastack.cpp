@@ -123,9 +123,9 @@ std::unique_ptr<TSStackBuilder> BuildStack(TSDataEngine& AEngine, const std::vec
 void Load(benchmark::State& AState, bool ATextKeys) {
   const int rows = int(AState.range(0));
   TSRows data(rows, ATextKeys);
-  TSLevelEntity k1(ATextKeys ? TSDataType::dtVarChar : TSDataType::dtInteger, 20);
-  TSLevelEntity k2(ATextKeys ? TSDataType::dtVarChar : TSDataType::dtInteger, 20);
-  TSLevelEntity k3(TSDataType::dtInteger);
+  TSTestLevel k1(ATextKeys ? TSDataType::dtVarChar : TSDataType::dtInteger, 20);
+  TSTestLevel k2(ATextKeys ? TSDataType::dtVarChar : TSDataType::dtInteger, 20);
+  TSTestLevel k3(TSDataType::dtInteger);
   std::vector<TSFlatRow> flat;
   flat.reserve(std::size_t(rows));
   double memory = 0;
@@ -162,7 +162,7 @@ void BM_ReSort(benchmark::State& AState) {
     for (int k = 0; k < 4; ++k) source.Add(k, keys[k]);
     for (int c = 0; c < kValueColumns; ++c) source.Add(4 + c, double(int(random() % 1000)));
   }
-  TSLevelEntity a(TSDataType::dtInteger), b(TSDataType::dtInteger), c(TSDataType::dtInteger), d(TSDataType::dtInteger);
+  TSTestLevel a(TSDataType::dtInteger), b(TSDataType::dtInteger), c(TSDataType::dtInteger), d(TSDataType::dtInteger);
   TSDataEngine engine;
   auto main = BuildStack(engine, {&a, &b, &c, &d});
   source.Start();
@@ -194,7 +194,7 @@ void BM_ReSort(benchmark::State& AState) {
 // A distinct count over keys that arrive out of order, against an unordered_set.
 void BM_CountDistinct(benchmark::State& AState) {
   const int rows = int(AState.range(0));
-  TSLevelEntity key(TSDataType::dtInteger);
+  TSTestLevel key(TSDataType::dtInteger);
   TSDataEngine engine;
   TSStackBuilder builder(engine, {&key}, false);
   TSMemoryEngine source;
@@ -285,7 +285,7 @@ void BM_PostgreSQLLoad(benchmark::State& AState) {
                           " client_encoding=UTF8 options='-c extra_float_digits=3'";
   PGconn* connection = PQconnectdb(info.constData());
   const QByteArray select = PostgreSQLSelect(rows);
-  TSLevelEntity k1(TSDataType::dtInteger), k2(TSDataType::dtInteger), k3(TSDataType::dtInteger);
+  TSTestLevel k1(TSDataType::dtInteger), k2(TSDataType::dtInteger), k3(TSDataType::dtInteger);
   std::vector<TSFlatRow> flat;
   flat.reserve(std::size_t(rows));
   Compare(

@@ -10,8 +10,10 @@
 #include "data/datacell.h"
 #include "data/dataengine.h"
 #include "data/datastack.h"
+#include "data/displayfactory.h"
 #include "foundation/ansi.h"
-#include "repository/levelentity.h"
+#include "repository/dimension.h"
+#include "repository/entity.h"
 #include "repository/value.h"
 
 // --- compare functions ---
@@ -89,7 +91,7 @@ TSDataCell* TSDataBlock::AddDataCell(std::unique_ptr<TSDataCell> ADataCell) {
 
 TSDataType TSDataBlock::KeyDataType() const {
   if (KeyDataCell) return KeyDataCell->DataType();
-  return LevelEntity ? LevelEntity->DataType : TSDataType::dtInteger;
+  return LevelEntity ? LevelEntity->GetDataType() : TSDataType::dtInteger;
 }
 
 int TSDataBlock::DataBagExponentFor() const {
@@ -259,7 +261,7 @@ void TSDataBlock::Prepare() {
     }
     default: FUseSortTrack = false; break;
   }
-  if (LevelEntity->IsDimension && LevelEntity->HasLookup) {
+  if (LevelEntity->EntityKind() == TSEntityKind::ekDimension && LevelEntity->HasLookup()) {
     LookupTrack.SetCount(RecordCount);
     LookupTrack.Invalidate();
   }
@@ -493,4 +495,42 @@ bool TSDataBlock::ReplaceKey() {
   changed = changed || isNull != FIsNullKeyBuffer;
   FIsNullKeyBuffer = isNull;
   return changed;
+}
+
+// --- display factory ---
+
+TSObject* TSDataBlock::CreateItemDisplay(TSDataCell* ADataCell) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateItemDisplay(this, ADataCell) : nullptr;
+}
+
+TSObject* TSDataBlock::CreateQuantityDisplay(TSDataCell* ADataCell) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateQuantityDisplay(this, ADataCell) : nullptr;
+}
+
+TSObject* TSDataBlock::CreateQuantityDisplay(TSDisplayKind ADisplayKind) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateQuantityDisplay(this, ADisplayKind) : nullptr;
+}
+
+TSObject* TSDataBlock::CreateSeekDisplay(TSObject* ALookup, TSObject* ALookupDisplay) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateSeekDisplay(this, ALookup, ALookupDisplay) : nullptr;
+}
+
+TSObject* TSDataBlock::CreateSheetDisplay(TSObject* ASheet, TSDisplayKind ADisplayKind) {
+  TSDataBlockDisplayFactory* f = DataBlockDisplayFactory();
+  return f ? f->CreateSheetDisplay(this, ASheet, ADisplayKind) : nullptr;
+}
+
+void TSDataBlock::CreateCompareDisplays(TSObject* AMainDisplay, TSObject* ASecondaryDisplay,
+                                        TSSectionKind ASectionKind, int ASectionId, int ASliceId) {
+  if (!AMainDisplay || !ASecondaryDisplay) return;
+  if (TSDataBlockDisplayFactory* f = DataBlockDisplayFactory())
+    f->CreateCompareDisplays(this, AMainDisplay, ASecondaryDisplay, ASectionKind, ASectionId, ASliceId);
+}
+
+void TSDataBlock::CreateStatDisplays(TSObject* AMainDisplay) {
+  if (TSDataBlockDisplayFactory* f = DataBlockDisplayFactory()) f->CreateStatDisplays(this, AMainDisplay);
 }

@@ -13,6 +13,8 @@
 #include "foundation/object.h"
 #include "foundation/track.h"
 #include "foundation/types.h"
+#include "repository/entityparser.h"
+#include "repository/measure.h"
 
 class TSDataStack;
 class TSDataCell;
@@ -129,6 +131,16 @@ class TSDataBlock : public TSDataContainer {
                             bool& AIsExclusiveHigher) const;
   bool IsCompatible(const TSValue* AValue) const;
   bool IsCompatibleValue(const TSValue* AValue) const;
+
+  // --- display factory (through the installed TSDataBlockDisplayFactory) ---
+  TSObject* CreateItemDisplay(TSDataCell* ADataCell);
+  TSObject* CreateQuantityDisplay(TSDataCell* ADataCell);
+  TSObject* CreateQuantityDisplay(TSDisplayKind ADisplayKind);
+  TSObject* CreateSeekDisplay(TSObject* ALookup, TSObject* ALookupDisplay);
+  TSObject* CreateSheetDisplay(TSObject* ASheet, TSDisplayKind ADisplayKind);
+  void CreateCompareDisplays(TSObject* AMainDisplay, TSObject* ASecondaryDisplay, TSSectionKind ASectionKind,
+                             int ASectionId, int ASliceId);
+  void CreateStatDisplays(TSObject* AMainDisplay);
 
   // The key type of the block's level entity (dtInteger without one).
   TSDataType KeyDataType() const;

@@ -4,15 +4,15 @@
 #include "data/datacell.h"
 #include "data/datastack.h"
 #include "data/pile.h"
-#include "repository/levelentity.h"
+#include "repository/dimension.h"
+#include "repository/entity.h"
 
 TSDataEngine::~TSDataEngine() = default;
 
 bool TSDataEngine::IsHigherEntity(const TSLevelEntity* ALowerEntity, const TSLevelEntity* AHigherEntity,
                                   bool AIncludeLower) const {
   if (!ALowerEntity || !AHigherEntity) return false;
-  if (ALowerEntity == AHigherEntity) return AIncludeLower;
-  return ALowerEntity->HasAsParent(AHigherEntity);
+  return ALowerEntity->HasAsHigher(AHigherEntity, AIncludeLower);
 }
 
 TSPile* TSDataParserVariable::CurrentPile() const {

@@ -8,6 +8,8 @@
 
 #include "foundation/object.h"
 #include "foundation/types.h"
+#include "repository/entityparser.h"
+#include "repository/measure.h"
 
 class TSDataBlock;
 class TSDataCell;
@@ -21,7 +23,7 @@ class TSDataEngine : public TSObject {
   ~TSDataEngine() override;
 
   // Whether AHigherEntity groups ALowerEntity, as the engine's kernel answers it; without
-  // a kernel, whether it is one of its parents (or the entity itself, with AIncludeLower).
+  // a kernel, as the entity itself answers it.
   virtual bool IsHigherEntity(const TSLevelEntity* ALowerEntity, const TSLevelEntity* AHigherEntity,
                               bool AIncludeLower) const;
 

@@ -8,7 +8,8 @@
 
 #include "data/datacell.h"
 #include "foundation/datarecord.h"
-#include "repository/levelentity.h"
+#include "repository/dimension.h"
+#include "repository/entity.h"
 
 namespace {
 

@@ -7,6 +7,12 @@
 TS_REGISTER_TAGFILE_CLASS(TSSQLEngine);
 TS_REGISTER_TAGFILE_CLASS(TSSQLQuery);
 
+namespace {
+TSSQLEngine::TSSQLViewCreate GSQLViewCreate = nullptr;
+}
+
+void TSSQLEngine::SetSQLViewCreate(TSSQLViewCreate ACreate) { GSQLViewCreate = ACreate; }
+
 TSSQLEngine::TSSQLEngine(const TSDatabase* ADatabase) : FDatabase(ADatabase) {
   States.Include(TSObjectState::osStructural);
   SQLQueryDBMSKind = GetDBMSKind();
@@ -31,6 +37,8 @@ void TSSQLEngine::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendEnum(tagSQLJoinKind, SQLJoinKind);
   ATagFile.AppendEnum(tagSQLKind, SQLKind);
   ATagFile.AppendEnum(tagSQLQueryDBMSKind, SQLQueryDBMSKind);
+  for (const TSCodeObject* view : SQLViews)
+    ATagFile.AppendTagFileObject(tagSQLView, static_cast<const TSTagFileObject*>(view));
   inherited::WriteTags(ATagFile);
 }
 
@@ -45,6 +53,10 @@ bool TSSQLEngine::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       return true;
     case tagSQLQueryDBMSKind:
       if (const auto v = ATagFile.NextEnum<TSDBMSKind>()) SQLQueryDBMSKind = *v;
+      return true;
+    case tagSQLView:
+      if (!GSQLViewCreate) return inherited::ReadTag(ATagFile, AFileTag);
+      ATagFile.NextTagFileObject(*GSQLViewCreate(*this));
       return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "data/dialect.h"
+#include "foundation/codeobject.h"
 #include "foundation/tagfileobject.h"
 
 class TSDatabase;
@@ -27,7 +28,14 @@ class TSSQLEngine : public TSTagFileObject {
   TS_TAGFILE_CLASS(TSSQLEngine, TSTagFileObject)
 
  public:
-  enum : int { tagUseTempTables = 915, tagSQLJoinKind = 916, tagSQLKind = 917, tagSQLQueryDBMSKind = 918 };
+  enum : int {
+    tagUseTempTables = 915, tagSQLJoinKind = 916, tagSQLKind = 917, tagSQLQueryDBMSKind = 918, tagSQLView = 924
+  };
+  // Makes the object of an SQL view record for the engine and appends it to SQLViews. The
+  // views are objects of the repository model, which installs this; without it the
+  // records are not known.
+  using TSSQLViewCreate = TSTagFileObject* (*)(TSSQLEngine& AEngine);
+  static void SetSQLViewCreate(TSSQLViewCreate ACreate);
 
   // ADatabase: the datamart's database, whose DBMS kind the literals follow (not owned).
   explicit TSSQLEngine(const TSDatabase* ADatabase = nullptr);
@@ -36,6 +44,8 @@ class TSSQLEngine : public TSTagFileObject {
   QString GetCode() const override { return {}; }
   void SetCode(const QString&) override {}
   void SetDescription(const QString&) override {}
+  // Frees the SQL views before the engine is read again.
+  void Clear() override { SQLViews.Clear(); }
 
   TSSQLEngineOptions Options{TSSQLEngineOption::seUseTempTables};
   TSSQLJoinKind SQLJoinKind = TSSQLJoinKind::sjkInner;
@@ -43,6 +53,8 @@ class TSSQLEngine : public TSTagFileObject {
   TSDBMSKind SQLQueryDBMSKind = TSDBMSKind::dbAccess;
   // Every stored query of the datamart, registered by the query itself (not owned).
   QList<TSSQLQuery*> SQLQueries;
+  // Owned: the SQL views that tables can use in place of database tables.
+  TSCodeObjectList SQLViews{true};
 
   TSDBMSKind GetDBMSKind() const;
   QString FormatBoolean(bool ABoolean) const { return FormatDBMSBoolean(GetDBMSKind(), ABoolean); }
@@ -78,6 +90,9 @@ class TSSQLQuery : public TSTagFileObject {
   void Clear() override { SQLCommand.clear(); }
 
   TSSQLEngine* SQLEngine() const { return FSQLEngine; }
+
+  // Not owned: the SQL view whose SELECT this is, when it is one.
+  TSObject* SQLView = nullptr;
 
   // Stored SQL is configuration written by the administrator and runs as written.
   QString SQLCommand;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/sheetcustomization.h"
+#include "repository/dimension.h"
 #include "repository/script.h"
 
 TS_ENUM(TSSliceKind, slkCode, slkCounter, slkDescription, slkQuantity)

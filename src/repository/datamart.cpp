@@ -1,7 +1,10 @@
 // The datamart: localizations, system object codes, references to its objects.
 #include "repository/datamart.h"
 
+#include "data/database.h"
+#include "data/sqlengine.h"
 #include "foundation/tagfile.h"
+#include "repository/catalog.h"
 #include "repository/datawarehouse.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
@@ -42,9 +45,15 @@ QString GetSystemObjectCode(TSSystemObjectKind AKind) {
 TSDatamart::TSDatamart(TSObject* AOwner)
     : TSGuideObject(AOwner),
       Presentation(std::make_unique<TSPresentation>(this)),
-      Library(std::make_unique<TSLibrary>(this)) {}
+      Library(std::make_unique<TSLibrary>(this)) {
+  Catalog = std::make_unique<TSCatalog>(this);
+  Database = std::make_unique<TSDatabase>();
+  SQLEngine = std::make_unique<TSSQLEngine>(Database.get());
+}
 
 TSDatamart::~TSDatamart() {
+  // The tables refer to the entities and SQL views: they go first.
+  Catalog.reset();
   FActiveLocalization = FDefaultLocalization = nullptr;
   SystemObjects.fill(nullptr);
   // Entities refer to the presentation's localizations while they are freed.
@@ -64,14 +73,19 @@ TSLocalization* TSDatamart::AcquireLocalization(quint32 ALocaleId) {
   return localization;
 }
 
+TSDBMSKind TSDatamart::GetDBMSKind() const { return Database->DBMSKind; }
+
 void TSDatamart::Clear() {
   inherited::Clear();
+  // The tables unbind from the entities, which must still exist.
+  Catalog->Clear();
   Library->Clear();
   Presentation->Clear();
   SystemObjects.fill(nullptr);
 }
 
 TSRepositoryObject* TSDatamart::GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) {
+  if (ARepositoryObjectKind == TSRepositoryObjectKind::rokCatalog) return Catalog.get();
   if (ARepositoryObjectKind == TSRepositoryObjectKind::rokLibrary) return Library.get();
   return ARepositoryObjectKind == TSRepositoryObjectKind::rokPresentation ? Presentation.get() : nullptr;
 }
@@ -136,6 +150,7 @@ TSRepositoryList* TSDatamart::GetDatamartObjectList(TSRepositoryObjectKind AKind
   switch (AKind) {
     case K::rokAttribute:
     case K::rokDimension:
+    case K::rokFamily:
     case K::rokMeasure:
     case K::rokPeriod:
     case K::rokTheme:

@@ -8,9 +8,13 @@
 #include "repository/localization.h"
 #include "repository/localizedobject.h"
 
+class TSCatalog;
+class TSDatabase;
 class TSLibrary;
 class TSPresentation;
 class TSRepositoryList;
+class TSSQLEngine;
+enum class TSDBMSKind : int;
 
 inline constexpr int DefaultLocalizationFileTag = 367;
 inline constexpr int LocalizationFileTag = 560;
@@ -27,6 +31,10 @@ class TSDatamart : public TSGuideObject {
   explicit TSDatamart(TSObject* AOwner = nullptr);
   ~TSDatamart() override;
 
+  // The physical schema: dimension, measure, period and system tables.
+  std::unique_ptr<TSCatalog> Catalog;
+  // The settings of the database that holds the datamart's tables, and its engine once open.
+  std::unique_ptr<TSDatabase> Database;
   // Not owning, absent in a single-language datamart: the localized texts of its objects.
   std::shared_ptr<TSList> LocaleStrings = std::make_shared<TSList>(false);
   std::unique_ptr<TSPresentation> Presentation;
@@ -34,6 +42,11 @@ class TSDatamart : public TSGuideObject {
   std::unique_ptr<TSLibrary> Library;
   // Not owned: the system object of each kind, once acquired.
   std::array<TSRepositoryObject*, EnumCount<TSSystemObjectKind>()> SystemObjects{};
+  // The SQL settings, with the SQL views and stored queries.
+  std::unique_ptr<TSSQLEngine> SQLEngine;
+
+  // The DBMS kind of the database, whose SQL the datamart's texts follow.
+  TSDBMSKind GetDBMSKind() const;
 
   TSLocalization* GetActiveLocalization() const { return FActiveLocalization; }
   // The localization, or the default one for none.

@@ -11,8 +11,7 @@
 #include "repository/repositoryhelpers.h"
 
 TSDBMSKind GetDatamartDBMSKind(const TSDatamart* ADatamart) {
-  Q_UNUSED(ADatamart);
-  return TSDBMSKind::dbSQLite;
+  return ADatamart ? ADatamart->GetDBMSKind() : TSDBMSKind::dbSQLite;
 }
 
 static TSDataFormatType DataTypeToFormatType(TSDataType ADataType) {

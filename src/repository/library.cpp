@@ -6,9 +6,13 @@
 
 #include "foundation/periodcalendar.h"
 #include "foundation/tagfile.h"
+#include "repository/catalog.h"
+#include "repository/datamart.h"
 #include "repository/dimension.h"
+#include "repository/dimensiontable.h"
 #include "repository/entityparser.h"
 #include "repository/family.h"
+#include "repository/hookday.h"
 #include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/repositorykind.h"
@@ -42,6 +46,7 @@ TSRepositoryObject* TSLibrary::GetSingletonChild(TSRepositoryObjectKind AReposit
     case K::rokCalendar: return new TSCalendar(this);
     case K::rokDimension: return new TSDimension(this);
     case K::rokFamily: return new TSFamily(this);
+    case K::rokHookDay: return new TSHookDay(this);
     case K::rokMeasure: return new TSMeasure(this);
     case K::rokMeasurement: return new TSMeasurement(this);
     case K::rokPeriod: return new TSPeriod(this);
@@ -275,4 +280,23 @@ void TSLibrary::UpdateExpressionEntities(const QString& AExpression, TSList& AEx
         AExpressionFlags.Include(TSExpressionFlag::efLevelDependent);
 }
 
-void TSLibrary::CollectDimensionKeys() {}
+void TSLibrary::CollectDimensionKeys() {
+  const TSDatamart* datamart = GetDatamart();
+  if (!datamart) return;
+  const TSCatalog& catalog = *datamart->Catalog;
+  for (int i = 0; i < catalog.DimensionTables.Count(); ++i) {
+    const auto* table = static_cast<const TSDimensionTable*>(catalog.DimensionTables.Item(i));
+    TSDimension* dimension = table->GetDimension();
+    if (!dimension) continue;
+    for (int j = 0; j < table->Fields.Count(); ++j) {
+      const auto* field = static_cast<const TSDimensionTableField*>(table->Field(j));
+      TSDimension* other = field->GetDimension();
+      if (!other) continue;
+      if (field->KeyKind == TSKeyKind::kkPrimary) {
+        if (other != dimension) dimension->AcquireParentEntities().AddUnique(other);
+      } else {
+        dimension->AcquireHigherEntities().AddUnique(other);
+      }
+    }
+  }
+}

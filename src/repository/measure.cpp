@@ -111,7 +111,7 @@ void TSMeasure::AddRequiredMeasures(TSList& AMeasureList) const {
   AddRequired(*this, AMeasureList, visiting);
 }
 
-bool TSMeasure::IsCyclic() const {
+bool TSMeasure::IsCyclic() {
   std::set<const TSMeasure*> seen;
   std::vector<const TSMeasure*> pending{this};
   while (!pending.empty()) {
@@ -119,9 +119,12 @@ bool TSMeasure::IsCyclic() const {
     pending.pop_back();
     if (!measure->CalcParams) continue;
     for (TSObject* item : measure->CalcParams->Measures) {
-      auto* required = static_cast<const TSMeasure*>(item);
+      auto* required = static_cast<TSMeasure*>(item);
       if (required == this) return true;
-      if (seen.insert(required).second) pending.push_back(required);
+      if (!seen.insert(required).second) continue;
+      // The measures named have not necessarily been opened yet.
+      required->UpdateCalcParams();
+      pending.push_back(required);
     }
   }
   return false;

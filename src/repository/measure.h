@@ -119,8 +119,9 @@ class TSMeasure : public TSValueEntity {
   // Adds, depth first, every measure the formula names and theirs, each once; a measure that
   // reaches itself again is not followed.
   void AddRequiredMeasures(TSList& AMeasureList) const;
-  // True when the formula reaches this measure again through the measures it names.
-  bool IsCyclic() const;
+  // True when the formula reaches this measure again through the measures it names (whose
+  // formulas it resolves on the way).
+  bool IsCyclic();
 
   QString GetDescription() const override;
   QString GetNullLabel() const override { return {}; }

@@ -98,6 +98,11 @@ const TSKindRow& Row(K AKind) { return KindRows[std::size_t(Ord(AKind))]; }
 // The kinds the factory answers with the owner's existing single child of that kind.
 constexpr K SingletonKinds[] = {K::rokAccess,       K::rokCatalog,   K::rokDatabase,   K::rokLibrary,
                                 K::rokPresentation, K::rokSQLEngine, K::rokUserManager};
+// The kinds of the physical schema, whose owners (the catalog, a table, a system table, the
+// library) answer a new child of the kind.
+constexpr K PhysicalChildKinds[] = {K::rokDimensionTable,  K::rokDimensionTableField, K::rokHookDay,
+                                    K::rokMeasureTable,    K::rokMeasureTableField,   K::rokPeriodTable,
+                                    K::rokPeriodTableField, K::rokSystemTable,        K::rokSystemTableField};
 // The kinds whose owners (the library, a measurement) answer a new child of the kind.
 constexpr K ListChildKinds[] = {K::rokAttribute, K::rokCalendar,    K::rokDimension, K::rokFamily,
                                 K::rokMeasure,   K::rokMeasurement, K::rokPeriod,    K::rokUnitOfMeasurement};
@@ -115,6 +120,10 @@ TSFactory& Factory() {
         return AOwner ? AOwner->GetSingletonChild(kind) : nullptr;
       };
     for (const K kind : SingletonKinds)
+      result->Creates[std::size_t(Ord(kind))] = [kind](TSRepositoryObject* AOwner) -> TSRepositoryObject* {
+        return AOwner ? AOwner->GetSingletonChild(kind) : nullptr;
+      };
+    for (const K kind : PhysicalChildKinds)
       result->Creates[std::size_t(Ord(kind))] = [kind](TSRepositoryObject* AOwner) -> TSRepositoryObject* {
         return AOwner ? AOwner->GetSingletonChild(kind) : nullptr;
       };

@@ -4,17 +4,9 @@
 
 #include "foundation/object.h"
 #include "foundation/types.h"
+#include "repository/measure.h"
 
 class TSLevelEntity;
-
-// How an exclusive value is computed over its level entity and the levels around it.
-struct TSExclusiveParams {
-  bool AllowLowers = false;
-  bool AggregateHighers = false;
-  TSAggregationKind AggregationKind = TSAggregationKind::dakNone;
-  TSAggregationLevelKind AggregationLevelKind = TSAggregationLevelKind::alkLower;
-  TSLevelEntity* LevelEntity = nullptr;
-};
 
 class TSValue : public TSObject {
  public:

@@ -207,8 +207,8 @@ class DataStackDBMSTest : public ::testing::TestWithParam<TSEngineTarget> {
   void Run(bool ATextKeys) {
     const TSDataType type = ATextKeys ? TSDataType::dtVarChar : TSDataType::dtInteger;
     for (TSLevelEntity* k : {&K1, &K2, &K3}) {
-      k->DataType = type;
-      k->DataLength = 10;
+      k->SetDataType(type);
+      k->SetSize(10);
     }
     Fill(3000, ATextKeys);
     // Keys in byte order: the master key changes are those of the load.
@@ -242,7 +242,7 @@ class DataStackDBMSTest : public ::testing::TestWithParam<TSEngineTarget> {
   std::unique_ptr<TSDatabaseEngine> Engine;
   TSDataEngine DataEngine;
   QString Table;
-  TSLevelEntity K1, K2, K3;
+  TSTestLevel K1, K2, K3;
   bool FTextKeys = false;
 };
 
@@ -257,7 +257,7 @@ TEST_P(DataStackDBMSTest, MariaDBDefaultCollationGroupsCaseBlind) {
   if (Database.DBMSKind != TSDBMSKind::dbMySQL) GTEST_SKIP() << "MariaDB only";
   ASSERT_TRUE(Engine->ExecCommand(u"CREATE TABLE "_s + Table + u" (k1 VARCHAR(10), x DOUBLE PRECISION)"_s));
   ASSERT_TRUE(Engine->ExecCommand(u"INSERT INTO "_s + Table + u" VALUES ('b', 1), ('B', 2), ('b', 4)"_s));
-  K1.DataType = TSDataType::dtVarChar;
+  K1.SetDataType(TSDataType::dtVarChar);
   const auto load = [&](const QString& AGroupBy) {
     auto builder = std::make_unique<TSStackBuilder>(DataEngine, std::vector<TSLevelEntity*>{&K1}, true);
     builder->AddMeasure(TSFunctionKind::fkSum);

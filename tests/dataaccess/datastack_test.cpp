@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "data/datasorter.h"
+#include "data/displayfactory.h"
 #include "stackbuilder.h"
 
 using namespace Qt::StringLiterals;
@@ -46,7 +47,7 @@ struct TSTwoLevels {
     return CellValue(Measure.Cells[std::size_t(ABlock)], ARecord);
   }
 
-  TSLevelEntity Master, Detail;
+  TSTestLevel Master, Detail;
   TSDataEngine DataEngine;
   TSMemoryEngine Engine;
   TSBuiltMeasure Measure;
@@ -269,7 +270,7 @@ TEST(DataStackTest, LocateAndNullKeys) {
 
 TEST(DataStackTest, TextKeysAreSoughtInByteOrderOnTheMainStack) {
   // The DBMS's collation sorted case-blind: "a" "B" "c"; the search sorts the range by bytes first.
-  TSLevelEntity key(TSDataType::dtVarChar, 10);
+  TSTestLevel key(TSDataType::dtVarChar, 10);
   TSDataEngine dataEngine;
   TSStackBuilder builder(dataEngine, {&key}, false);
   dataEngine.DataStack = builder.Stack.get();
@@ -292,7 +293,7 @@ TEST(DataStackTest, TextKeysAreSoughtInByteOrderOnTheMainStack) {
 }
 
 TEST(DataCellTest, TextCellsKeepTheirValuesInBounds) {
-  TSLevelEntity key(TSDataType::dtInteger);
+  TSTestLevel key(TSDataType::dtInteger);
   TSDataEngine dataEngine;
   TSStackBuilder builder(dataEngine, {&key}, false);
   TSDataBlock* block = builder.Stack->DetailDataBlock;
@@ -342,7 +343,7 @@ TEST(DataCellTest, TextCellsKeepTheirValuesInBounds) {
 }
 
 TEST(DataCellTest, ClusterFlagsAndVarStorageRollback) {
-  TSLevelEntity key(TSDataType::dtInteger);
+  TSTestLevel key(TSDataType::dtInteger);
   TSDataEngine dataEngine;
   TSStackBuilder builder(dataEngine, {&key}, false);
   TSDataBlock* block = builder.Stack->DetailDataBlock;
@@ -369,7 +370,7 @@ TEST(DataCellTest, ClusterFlagsAndVarStorageRollback) {
   }
 
   // Var storage: deleting the record whose value starts a bag frees the later bags.
-  TSLevelEntity textKey(TSDataType::dtWideVarChar);
+  TSTestLevel textKey(TSDataType::dtWideVarChar);
   TSStackBuilder texts(dataEngine, {&textKey}, false);
   TSDataBlock* textBlock = texts.Stack->DetailDataBlock;
   auto* cell = static_cast<TSVarDataCell*>(textBlock->KeyDataCell);
@@ -450,4 +451,37 @@ TEST(DataSorterTest, EmptyMainStackAndNullKeysFirst) {
   // Under detail key 3, the null master first.
   TSDataBlock* second = sorted.Stack->DataBlock(2);
   EXPECT_TRUE(second->IsNullKey(second->GetRecordAddress(2)));
+}
+
+// Blocks create their displays through the installed factory; compare displays need both displays.
+TEST(DataBlockTest, DisplaysComeFromTheInstalledFactory) {
+  struct TSRecordingFactory : TSDataBlockDisplayFactory {
+    TSObject* CreateItemDisplay(TSDataBlock* ABlock, TSDataCell*) override { return Add(ABlock, "item"); }
+    TSObject* CreateQuantityDisplay(TSDataBlock* ABlock, TSDataCell*) override { return Add(ABlock, "quantity"); }
+    TSObject* CreateQuantityDisplay(TSDataBlock* ABlock, TSDisplayKind) override { return Add(ABlock, "kind"); }
+    TSObject* CreateSeekDisplay(TSDataBlock* ABlock, TSObject*, TSObject*) override { return Add(ABlock, "seek"); }
+    TSObject* CreateSheetDisplay(TSDataBlock* ABlock, TSObject*, TSDisplayKind) override { return Add(ABlock, "sheet"); }
+    void CreateCompareDisplays(TSDataBlock* ABlock, TSObject*, TSObject*, TSSectionKind, int, int) override {
+      Add(ABlock, "compare");
+    }
+    void CreateStatDisplays(TSDataBlock* ABlock, TSObject*) override { Add(ABlock, "stat"); }
+    TSObject* Add(TSDataBlock* ABlock, const char* AWhat) {
+      Calls.push_back(AWhat);
+      ABlock->Displays.push_back(std::make_unique<TSObject>());
+      return ABlock->Displays.back().get();
+    }
+    std::vector<std::string> Calls;
+  } factory;
+  TSTwoLevels s({{1, 1, 1}});
+  TSDataBlock* block = s.Block(2);
+  EXPECT_EQ(block->CreateItemDisplay(block->KeyDataCell), nullptr);  // no factory installed
+  SetDataBlockDisplayFactory(&factory);
+  TSObject* main = block->CreateQuantityDisplay(s.Measure.Cells[2]);
+  ASSERT_NE(main, nullptr);
+  block->CreateCompareDisplays(main, nullptr, TSSectionKind::sckCompare, 0, 0);
+  block->CreateCompareDisplays(main, main, TSSectionKind::sckCompare, 0, 0);
+  block->CreateStatDisplays(main);
+  SetDataBlockDisplayFactory(nullptr);
+  EXPECT_EQ(factory.Calls, (std::vector<std::string>{"quantity", "compare", "stat"}));
+  EXPECT_EQ(block->Displays.size(), 3u);
 }

@@ -29,7 +29,7 @@ struct TSKeyBlock {
   static int Keys(int AIndex) { return AIndex * 3 - 7; }
   void Go(int AIndex) { Block->GotoRecord(AIndex, false); }
 
-  TSLevelEntity Entity;
+  TSTestLevel Entity;
   TSMemoryEngine engine;
   TSDataEngine dataEngine;
   std::unique_ptr<TSDataStack> Stack;

@@ -14,9 +14,20 @@
 #include "data/dataengine.h"
 #include "data/datastack.h"
 #include "data/pile.h"
-#include "repository/levelentity.h"
+#include "repository/dimension.h"
+#include "repository/entity.h"
 
 namespace ulmaro::test {
+
+// A level of a test stack: a dimension of a key type and length.
+class TSTestLevel : public TSDimension {
+ public:
+  explicit TSTestLevel(TSDataType ADataType = TSDataType::dtInteger, int ADataLength = 0) {
+    SetDataType(ADataType);
+    SetSize(quint16(ADataLength));
+    States.Include(TSObjectState::osDataTyped);
+  }
+};
 
 // Rows held column by column; every getter reads the current row.
 class TSMemoryEngine : public TSDatabaseEngine {
@@ -129,7 +140,7 @@ class TSStackBuilder {
       TSDataBlock* block = Stack->AddDataBlock(
           AEntities[i], i + 1 == AEntities.size() ? TSLevelKind::lvDetail : TSLevelKind::lvMaster);
       TSDataColumn* column = NewColumn(int(i), false);
-      TSDataCell* key = CreateDataCell(block, AEntities[i]->DataType, AEntities[i]->DataLength);
+      TSDataCell* key = CreateDataCell(block, AEntities[i]->GetDataType(), AEntities[i]->GetDataLength());
       key->DataColumn = column;
       block->KeyDataBlocks = {block};
     }
