@@ -1,0 +1,105 @@
+// Merge-tag objects in rich-text documents.
+#include "foundation/mergetagitem.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+bool IsMergeTagFormat(const QTextFormat& AFormat) { return AFormat.objectType() == MergeTagObjectType; }
+
+QTextCharFormat MakeMergeTagFormat(const QTextCharFormat& ABase, const QString& AText, const QString& ATag,
+                                   const QString& AHint) {
+  QTextCharFormat format = ABase;
+  format.setObjectType(MergeTagObjectType);
+  format.setProperty(MergeTagTagProperty, ATag);
+  format.setProperty(MergeTagTextProperty, AText);
+  if (AHint.isEmpty())
+    format.clearProperty(MergeTagHintProperty);
+  else
+    format.setProperty(MergeTagHintProperty, AHint);
+  format.setToolTip(AHint);
+  format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+  return format;
+}
+
+QTextCharFormat StripMergeTagFormat(const QTextCharFormat& ABase) {
+  QTextCharFormat format = ABase;
+  format.clearProperty(QTextFormat::ObjectType);
+  format.clearProperty(MergeTagTagProperty);
+  format.clearProperty(MergeTagTextProperty);
+  format.clearProperty(MergeTagHintProperty);
+  format.clearProperty(QTextFormat::TextToolTip);
+  format.clearProperty(QTextFormat::TextVerticalAlignment);
+  return format;
+}
+
+namespace {
+TSMergeTagItem ItemOf(const QTextFragment& AFragment, int AOffset) {
+  const QTextCharFormat format = AFragment.charFormat();
+  return {AFragment.position() + AOffset, format.stringProperty(MergeTagTagProperty),
+          format.stringProperty(MergeTagTextProperty), format.stringProperty(MergeTagHintProperty)};
+}
+}  // namespace
+
+QList<TSMergeTagItem> MergeTagItems(const QTextDocument& ADocument) {
+  QList<TSMergeTagItem> items;
+  // The blocks of table cells are part of the document's block sequence.
+  for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!IsMergeTagFormat(fragment.charFormat())) continue;
+      // Equal neighbouring tags share one fragment: one item per object character.
+      const QString text = fragment.text();
+      for (int i = 0; i < text.size(); ++i)
+        if (text[i] == QChar::ObjectReplacementCharacter) items << ItemOf(fragment, i);
+    }
+  return items;
+}
+
+TSMergeTagItem MergeTagAt(const QTextDocument& ADocument, int APosition) {
+  if (APosition < 0 || ADocument.characterAt(APosition) != QChar::ObjectReplacementCharacter) return {};
+  QTextCursor cursor(const_cast<QTextDocument*>(&ADocument));
+  cursor.setPosition(APosition + 1);
+  const QTextCharFormat format = cursor.charFormat();
+  if (!IsMergeTagFormat(format)) return {};
+  return {APosition, format.stringProperty(MergeTagTagProperty), format.stringProperty(MergeTagTextProperty),
+          format.stringProperty(MergeTagHintProperty)};
+}
+
+bool SetMergeTagText(QTextDocument& ADocument, int APosition, const QString& AText) {
+  const TSMergeTagItem item = MergeTagAt(ADocument, APosition);
+  if (item.Position < 0) return false;
+  QTextCursor cursor(&ADocument);
+  cursor.setPosition(APosition);
+  cursor.setPosition(APosition + 1, QTextCursor::KeepAnchor);
+  QTextCharFormat format = cursor.charFormat();
+  format.setProperty(MergeTagTextProperty, AText);
+  cursor.setCharFormat(format);
+  return true;
+}
+
+void RegisterMergeTagHandler(QTextDocument& ADocument) {
+  QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
+  if (layout->handlerForObject(MergeTagObjectType)) return;
+  layout->registerHandler(MergeTagObjectType, new TSMergeTagObject(&ADocument));
+}
+
+QSizeF TSMergeTagObject::intrinsicSize(QTextDocument* ADocument, int, const QTextFormat& AFormat) {
+  const QTextCharFormat format = AFormat.toCharFormat();
+  const QFontMetricsF metrics(format.font(), ADocument->documentLayout()->paintDevice());
+  return {metrics.horizontalAdvance(format.stringProperty(MergeTagTextProperty)), metrics.height()};
+}
+
+void TSMergeTagObject::drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument* ADocument, int,
+                                  const QTextFormat& AFormat) {
+  const QTextCharFormat format = AFormat.toCharFormat();
+  APainter->save();
+  APainter->setFont(QFont(format.font(), ADocument->documentLayout()->paintDevice()));
+  if (format.foreground().style() != Qt::NoBrush) APainter->setPen(format.foreground().color());
+  const QFontMetricsF metrics(APainter->font());
+  APainter->drawText(QPointF(ARect.left(), ARect.top() + metrics.ascent()), format.stringProperty(MergeTagTextProperty));
+  APainter->restore();
+}

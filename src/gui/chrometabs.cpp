@@ -1,0 +1,95 @@
+// The document tab strip.
+#include "gui/chrometabs.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <algorithm>
+
+TSChromeTabs::TSChromeTabs(QWidget* AParent) : QTabBar(AParent), FAddButton(new QToolButton(this)) {
+  setExpanding(false);
+  setElideMode(Qt::ElideRight);
+  setDocumentMode(true);
+  setUsesScrollButtons(true);
+  FAddButton->setText(QStringLiteral("+"));
+  FAddButton->setAutoRaise(true);
+  FAddButton->setFocusPolicy(Qt::NoFocus);
+  connect(FAddButton, &QToolButton::clicked, this, &TSChromeTabs::AddButtonClick);
+}
+
+int TSChromeTabs::AddChromeTab(const QString& ACaption, const QVariant& AData, int AImageIndex) {
+  const int index = addTab(ACaption);
+  setTabData(index, AData);
+  if (Images && AImageIndex >= 0) setTabIcon(index, Images(AImageIndex));
+  return index;
+}
+
+void TSChromeTabs::DeleteChromeTab(int AIndex) {
+  if (AIndex < 0 || AIndex >= count()) return;
+  removeTab(AIndex);
+  PlaceAddButton();
+}
+
+void TSChromeTabs::Init() {
+  setFont(QApplication::font());
+  PlaceAddButton();
+}
+
+QSize TSChromeTabs::NaturalTabSize(int AIndex) const { return QTabBar::tabSizeHint(AIndex); }
+
+QSize TSChromeTabs::tabSizeHint(int AIndex) const {
+  QSize size = NaturalTabSize(AIndex);
+  size.setWidth(std::min(size.width(), MaxTabWidth));
+  return size;
+}
+
+bool TSChromeTabs::IsTabTruncated(int AIndex) const {
+  if (AIndex < 0 || AIndex >= count()) return false;
+  const QRect r = tabRect(AIndex);
+  return NaturalTabSize(AIndex).width() > MaxTabWidth || r.right() > rect().right() ||
+         r.width() < NaturalTabSize(AIndex).width();
+}
+
+QString TSChromeTabs::TabHint(int AIndex) const {
+  if (!IsTabTruncated(AIndex)) return QString();
+  return tabToolTip(AIndex).isEmpty() ? tabText(AIndex) : tabToolTip(AIndex);
+}
+
+bool TSChromeTabs::event(QEvent* AEvent) {
+  if (AEvent->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(AEvent);
+    const QString hint = TabHint(tabAt(help->pos()));
+    if (hint.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), hint, this);
+    return true;
+  }
+  return QTabBar::event(AEvent);
+}
+
+void TSChromeTabs::SendMouseLeave() {
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(this, &leave);
+}
+
+void TSChromeTabs::resizeEvent(QResizeEvent* AEvent) {
+  QTabBar::resizeEvent(AEvent);
+  // No tab stays hot after the strip changed its size under the mouse.
+  SendMouseLeave();
+  PlaceAddButton();
+}
+
+void TSChromeTabs::tabLayoutChange() {
+  QTabBar::tabLayoutChange();
+  PlaceAddButton();
+}
+
+void TSChromeTabs::PlaceAddButton() {
+  const int side = std::max(16, height() - 8);
+  int x = count() > 0 ? tabRect(count() - 1).right() + 4 : 4;
+  x = std::min(x, width() - side);
+  FAddButton->setGeometry(x, (height() - side) / 2, side, side);
+}

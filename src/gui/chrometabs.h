@@ -1,0 +1,49 @@
+// TSChromeTabs, the strip of document tabs under the menu bar and of the sheet tabs of a
+// result page: an add button beside the last tab, the default interface font, and hints
+// only for tabs whose caption is cut.
+#pragma once
+
+#include <QIcon>
+#include <QTabBar>
+#include <QVariant>
+
+#include <functional>
+
+class QToolButton;
+
+class TSChromeTabs : public QTabBar {
+  Q_OBJECT
+
+ public:
+  explicit TSChromeTabs(QWidget* AParent = nullptr);
+
+  // The widest a tab grows; longer captions are cut with an ellipsis.
+  int MaxTabWidth = 240;
+  // The picture of an image index.
+  std::function<QIcon(int AImageIndex)> Images;
+
+  int AddChromeTab(const QString& ACaption, const QVariant& AData, int AImageIndex);
+  void DeleteChromeTab(int AIndex);
+  // Takes the default interface font and places the add button.
+  void Init();
+  QToolButton* AddButton() const { return FAddButton; }
+  // The tab's hint: its caption when it is cut, else nothing.
+  QString TabHint(int AIndex) const;
+  bool IsTabTruncated(int AIndex) const;
+  void SendMouseLeave();
+
+ Q_SIGNALS:
+  void AddButtonClick();
+
+ protected:
+  bool event(QEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+  void tabLayoutChange() override;
+  QSize tabSizeHint(int AIndex) const override;
+
+ private:
+  QSize NaturalTabSize(int AIndex) const;
+  void PlaceAddButton();
+
+  QToolButton* FAddButton;
+};

@@ -1,0 +1,270 @@
+// The rich-text editor with protected merge tags, its style sheet and ruler.
+#include "gui/richview.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+
+#include "foundation/color.h"
+#include "foundation/mergetagitem.h"
+
+const QString RichViewWordDelimiters = QStringLiteral(" .;,:(){}\"/\\<>!?\u2018\u2019\u201C\u201D-+*=\u00A0");
+
+bool TSRichViewTextStyle::IsEqual(const TSRichViewTextStyle& AOther) const {
+  return MergeTagProtect == AOther.MergeTagProtect && Format.font() == AOther.Format.font() &&
+         Format.foreground() == AOther.Format.foreground() && Format.background() == AOther.Format.background();
+}
+
+TSRichViewStyle::TSRichViewStyle() {
+  TextStyles.append(TSRichViewTextStyle());
+  TSRichViewTextStyle tag;
+  const QPalette palette = QApplication::palette();
+  tag.Format.setBackground(palette.color(QPalette::Highlight));
+  tag.Format.setForeground(palette.color(QPalette::HighlightedText));
+  tag.MergeTagProtect = true;
+  TextStyles.append(tag);
+}
+
+namespace {
+// Carries a copied selection within the program with its merge tags intact; other
+// programs get the plain text with the tags' visible texts.
+class TSRichViewMimeData : public QMimeData {
+ public:
+  explicit TSRichViewMimeData(const QTextDocumentFragment& AFragment) : Fragment(AFragment) {}
+  QTextDocumentFragment Fragment;
+};
+
+QString VisiblePlainText(const QTextCursor& ASelection) {
+  QString text;
+  const int start = ASelection.selectionStart(), end = ASelection.selectionEnd();
+  QTextDocument* document = ASelection.document();
+  for (int p = start; p < end; ++p) {
+    const QChar c = document->characterAt(p);
+    if (c == QChar::ObjectReplacementCharacter) {
+      text += MergeTagAt(*document, p).Text;
+    } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+      text += u'\n';
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+}  // namespace
+
+TSRichView::TSRichView(QWidget* AParent) : QTextEdit(AParent) {
+  RegisterMergeTagHandler(*document());
+  setAcceptRichText(true);
+  connect(document(), &QTextDocument::contentsChange, this, &TSRichView::KeepTextOutOfTags);
+}
+
+void TSRichView::KeepTextOutOfTags(int APosition, int, int ACharsAdded) {
+  // Text typed or pasted next to a tag would take the tag's object format: it gets the
+  // plain format of its own, so that a tag never grows.
+  if (FFixingFormat || ACharsAdded <= 0) return;
+  FFixingFormat = true;
+  QTextCursor cursor(document());
+  for (int p = APosition; p < APosition + ACharsAdded; ++p) {
+    if (document()->characterAt(p) == QChar::ObjectReplacementCharacter) continue;
+    cursor.setPosition(p);
+    cursor.setPosition(p + 1, QTextCursor::KeepAnchor);
+    const QTextCharFormat format = cursor.charFormat();
+    if (IsMergeTagFormat(format) || format.hasProperty(MergeTagTagProperty)) {
+      QTextCharFormat plain = StripMergeTagFormat(format);
+      plain.setBackground(FStyle.TextStyles[0].Format.background());
+      plain.setForeground(FStyle.TextStyles[0].Format.foreground());
+      if (!FStyle.TextStyles[0].Format.hasProperty(QTextFormat::BackgroundBrush))
+        plain.clearProperty(QTextFormat::BackgroundBrush);
+      if (!FStyle.TextStyles[0].Format.hasProperty(QTextFormat::ForegroundBrush))
+        plain.clearProperty(QTextFormat::ForegroundBrush);
+      cursor.setCharFormat(plain);
+    }
+  }
+  FFixingFormat = false;
+}
+
+int TSRichView::SetTextStyle(TSRichViewTextStyleKind AKind) {
+  const int previous = FCurrentTextStyle;
+  if (AKind == TSRichViewTextStyleKind::rvtskDefault) {
+    FCurrentTextStyle = 0;
+    return previous;
+  }
+  TSRichViewTextStyle copy = FStyle.TextStyles[FCurrentTextStyle];
+  copy.MergeTagProtect = true;
+  copy.Format.setBackground(FStyle.TextStyles[1].Format.background());
+  copy.Format.setForeground(FStyle.TextStyles[1].Format.foreground());
+  // An equal protected style already in the sheet is used instead of a new one.
+  for (int i = 0; i < FStyle.TextStyles.size(); ++i)
+    if (FStyle.TextStyles[i].IsEqual(copy)) {
+      FCurrentTextStyle = i;
+      return previous;
+    }
+  FStyle.TextStyles.append(copy);
+  FCurrentTextStyle = int(FStyle.TextStyles.size()) - 1;
+  return previous;
+}
+
+void TSRichView::InsertMergeTag(const QString& AText, const QString& ATag, const QString& AHint) {
+  SetTextStyle(TSRichViewTextStyleKind::rvtsMergeTag);
+  QTextCursor cursor = textCursor();
+  QTextCharFormat base = cursor.charFormat();
+  base.merge(FStyle.TextStyles[FCurrentTextStyle].Format);
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                    MakeMergeTagFormat(StripMergeTagFormat(base), AText, ATag, AHint));
+  setTextCursor(cursor);
+}
+
+int TSRichView::MergeTagUnder(const QPoint& APoint) const {
+  // The caret lands on the nearer edge of an object: look at both sides of it.
+  const int position = cursorForPosition(APoint).position();
+  for (const int p : {position, position - 1}) {
+    if (MergeTagAt(*document(), p).Position < 0) continue;
+    QTextCursor at(document());
+    at.setPosition(p);
+    const QRect left = cursorRect(at);
+    at.setPosition(p + 1);
+    const QRect right = cursorRect(at);
+    if (left.top() == right.top() && APoint.x() >= left.left() && APoint.x() <= right.left() &&
+        APoint.y() >= left.top() && APoint.y() <= left.bottom())
+      return p;
+  }
+  return -1;
+}
+
+void TSRichView::CheckMergeTagsSelection() {
+  if (States.Contains(TSRichViewState::rvsSelectingMergeTags)) return;
+  States.Include(TSRichViewState::rvsSelectingMergeTags);
+  const bool blocked = blockSignals(true);
+  // Tags are single object characters, so a selection edge never lies inside one; what
+  // is left is the caret that a click put into a tag, which selects the tag.
+  QTextCursor cursor = textCursor();
+  if (!cursor.hasSelection() && FClickedTag >= 0 && MergeTagAt(*document(), FClickedTag).Position >= 0) {
+    cursor.setPosition(FClickedTag);
+    cursor.setPosition(FClickedTag + 1, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+  }
+  FClickedTag = -1;
+  blockSignals(blocked);
+  States.Exclude(TSRichViewState::rvsSelectingMergeTags);
+}
+
+void TSRichView::mousePressEvent(QMouseEvent* AEvent) {
+  FClickedTag = AEvent->button() == Qt::LeftButton && !(AEvent->modifiers() & Qt::ShiftModifier)
+                    ? MergeTagUnder(AEvent->position().toPoint())
+                    : -1;
+  QTextEdit::mousePressEvent(AEvent);
+}
+
+void TSRichView::mouseReleaseEvent(QMouseEvent* AEvent) {
+  QTextEdit::mouseReleaseEvent(AEvent);
+  CheckMergeTagsSelection();
+}
+
+void TSRichView::SelectWordAt(int APosition) {
+  QTextDocument* doc = document();
+  auto isWordChar = [doc](int p) {
+    const QChar c = doc->characterAt(p);
+    return !c.isNull() && c != QChar::ParagraphSeparator && c != QChar::ObjectReplacementCharacter &&
+           !RichViewWordDelimiters.contains(c);
+  };
+  int start = APosition, end = APosition;
+  while (start > 0 && isWordChar(start - 1)) --start;
+  while (isWordChar(end)) ++end;
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+}
+
+void TSRichView::mouseDoubleClickEvent(QMouseEvent* AEvent) {
+  if (AEvent->button() != Qt::LeftButton) {
+    QTextEdit::mouseDoubleClickEvent(AEvent);
+    return;
+  }
+  FClickedTag = MergeTagUnder(AEvent->position().toPoint());
+  if (FClickedTag < 0) SelectWordAt(cursorForPosition(AEvent->position().toPoint()).position());
+  CheckMergeTagsSelection();
+}
+
+QMimeData* TSRichView::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  auto* data = new TSRichViewMimeData(cursor.selection());
+  data->setText(VisiblePlainText(cursor));
+  return data;
+}
+
+void TSRichView::insertFromMimeData(const QMimeData* ASource) {
+  if (const auto* own = dynamic_cast<const TSRichViewMimeData*>(ASource)) {
+    textCursor().insertFragment(own->Fragment);
+    ensureCursorVisible();
+    return;
+  }
+  QTextEdit::insertFromMimeData(ASource);
+}
+
+QString MergeTagVisibleText(const QString& ACaption) {
+  if (ACaption.isEmpty()) return QStringLiteral("[]");
+  return QStringLiteral("[&%1]").arg(ACaption);
+}
+
+void InsertMergeTagKind(TSRichView& AEditor, const QString& AKindName, const QString& ACaption) {
+  AEditor.InsertMergeTag(MergeTagVisibleText(ACaption), AKindName);
+}
+
+TSRichViewRuler::TSRichViewRuler(Qt::Orientation AOrientation, QWidget* AParent)
+    : QWidget(AParent), Orientation(AOrientation) {}
+
+void TSRichViewRuler::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const bool horizontal = Orientation == Qt::Horizontal;
+  painter.fillRect(rect(), ColorToQColor(PageEndColor));
+  const int length = PageLength > 0 ? PageLength : (horizontal ? width() : height());
+  auto band = [&](int AFrom, int ATo) {
+    return horizontal ? QRect(AFrom, 0, ATo - AFrom, height()) : QRect(0, AFrom, width(), ATo - AFrom);
+  };
+  painter.fillRect(band(0, length), ColorToQColor(MarginColor));
+  painter.fillRect(band(MarginStart, length - MarginEnd), ColorToQColor(RulerColor));
+  if (!Flat) {
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(band(0, length).adjusted(0, 0, -1, -1));
+  }
+  // A tick every quarter centimetre, longer ones at half and whole centimetres.
+  painter.setPen(palette().color(QPalette::WindowText));
+  const double step = logicalDpiX() / 2.54 / 4;
+  const int across = horizontal ? height() : width();
+  for (int i = 1; i * step < length - MarginStart; ++i) {
+    const int at = MarginStart + int(i * step);
+    const int size = i % 4 == 0 ? across / 2 : i % 2 == 0 ? across / 3 : across / 6;
+    if (i % 4 == 0) {
+      const QString number = QString::number(i / 4);
+      const QRect box = horizontal ? QRect(at - 10, 0, 20, across) : QRect(0, at - 10, across, 20);
+      painter.drawText(box, Qt::AlignCenter, number);
+    } else if (horizontal) {
+      painter.drawLine(at, (across - size) / 2, at, (across + size) / 2);
+    } else {
+      painter.drawLine((across - size) / 2, at, (across + size) / 2, at);
+    }
+  }
+}
+
+void PrepareRuler(TSRichViewRuler& ARuler) {
+  const int textHeight = QFontMetrics(ARuler.font()).height();
+  if (ARuler.Orientation == Qt::Horizontal)
+    ARuler.setFixedHeight(textHeight + 12);
+  else
+    ARuler.setFixedWidth(textHeight + 4);
+  ARuler.Flat = true;
+  ARuler.MarginColor = 0xD9C8C1;
+  ARuler.GripColor = 0xF9D8C4;
+  ARuler.GripSize = 4;
+  ARuler.RulerColor = 0xFFFFFF;
+  ARuler.PageEndColor = ARuler.MarginColor;
+  ARuler.update();
+}

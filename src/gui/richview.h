@@ -1,0 +1,104 @@
+// TSRichView, the rich-text editor of paper patterns, the print preview and the
+// expression editor, with merge tags ([&Data], [&Titolo]…) that stand for values filled
+// in when a page is printed; TSRichViewStyle, its list of text styles; TSRichViewRuler
+// and PrepareRuler, the ruler with the program's look.
+#pragma once
+
+#include <QList>
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+#include "foundation/enumeration.h"
+#include "foundation/types.h"
+
+TS_ENUM(TSRichViewTextStyleKind, rvtskDefault = 0, rvtsMergeTag = 1)
+TS_ENUM(TSRichViewState, rvsSelectingMergeTags, rvsUpdating)
+using TSRichViewStates = TSSet<TSRichViewState>;
+
+// A text style: its character format, and whether merge-tag protection is set.
+struct TSRichViewTextStyle {
+  QTextCharFormat Format;
+  bool MergeTagProtect = false;
+  // Equal on every font and colour property and on the protection.
+  bool IsEqual(const TSRichViewTextStyle& AOther) const;
+};
+
+// The style sheet: style 0 plain text, style 1 the merge-tag look; protected copies of
+// other styles are added as merge tags need them.
+class TSRichViewStyle {
+ public:
+  TSRichViewStyle();
+  QList<TSRichViewTextStyle> TextStyles;
+};
+
+// The characters that end a word for the double click.
+extern const QString RichViewWordDelimiters;
+
+class TSRichView : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit TSRichView(QWidget* AParent = nullptr);
+
+  TSRichViewStates States;
+  TSRichViewStyle& Style() { return FStyle; }
+  int CurrentTextStyle() const { return FCurrentTextStyle; }
+
+  // Makes style 0 or a protected copy of the current style current; answers the style
+  // current before.
+  int SetTextStyle(TSRichViewTextStyleKind AKind);
+  // Inserts a merge tag showing AText and carrying ATag at the caret.
+  void InsertMergeTag(const QString& AText, const QString& ATag, const QString& AHint = {});
+  // Moves a selection edge that lies in a merge tag to the tag's outer edge; a caret that
+  // a click put into a tag selects the tag.
+  void CheckMergeTagsSelection();
+  // Selects the words between the delimiters around APosition.
+  void SelectWordAt(int APosition);
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* ASource) override;
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+
+ private:
+  void KeepTextOutOfTags(int APosition, int ACharsRemoved, int ACharsAdded);
+  int MergeTagUnder(const QPoint& APoint) const;
+
+  TSRichViewStyle FStyle;
+  int FCurrentTextStyle = 0;
+  int FClickedTag = -1;
+  bool FFixingFormat = false;
+};
+
+// The visible form of a merge-tag kind: "[&" + caption + "]", "[]" for a kind without a
+// caption (the script tag).
+QString MergeTagVisibleText(const QString& ACaption);
+// Inserts the merge tag of a kind, given by its value name (the tag string) and caption.
+void InsertMergeTagKind(TSRichView& AEditor, const QString& AKindName, const QString& ACaption);
+
+// The ruler of the editor and the print preview: a band with the page margins shaded.
+class TSRichViewRuler : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TSRichViewRuler(Qt::Orientation AOrientation = Qt::Horizontal, QWidget* AParent = nullptr);
+  Qt::Orientation Orientation;
+  bool Flat = false;
+  TColor MarginColor = 0xD9C8C1;
+  TColor GripColor = 0xF9D8C4;
+  int GripSize = 4;
+  TColor RulerColor = 0xFFFFFF;
+  TColor PageEndColor = 0xD9C8C1;
+  // The page's extent and its margins along the ruler, in pixels.
+  int PageLength = 0;
+  int MarginStart = 0;
+  int MarginEnd = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override;
+};
+
+// Gives a ruler the program's look and its height (horizontal) or width (vertical).
+void PrepareRuler(TSRichViewRuler& ARuler);

@@ -1,0 +1,154 @@
+// Merge tags in the rich-text editor: how they are inserted, that no selection can cut
+// one, that a click into a tag selects it, and that they survive copying and tables.
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include "foundation/mergetagitem.h"
+#include "gui/richview.h"
+
+namespace ulmaro::test {
+namespace {
+
+class RichViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Editor.resize(400, 200);
+    Editor.show();
+    Editor.insertPlainText(QStringLiteral("Stampato il "));
+    InsertMergeTagKind(Editor, QStringLiteral("mtkDate"), QStringLiteral("Data"));
+    Editor.insertPlainText(QStringLiteral(" alle ore"));
+    TagPosition = MergeTagItems(*Editor.document()).value(0).Position;
+  }
+  QPoint TagPoint(double AFraction) {
+    QTextCursor at(Editor.document());
+    at.setPosition(TagPosition);
+    const QRect left = Editor.cursorRect(at);
+    at.setPosition(TagPosition + 1);
+    const QRect right = Editor.cursorRect(at);
+    return QPoint(left.left() + int((right.left() - left.left()) * AFraction), left.center().y());
+  }
+  TSRichView Editor;
+  int TagPosition = -1;
+};
+
+TEST_F(RichViewTest, TagsCarryTheirKindAndVisibleForm) {
+  const QList<TSMergeTagItem> items = MergeTagItems(*Editor.document());
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0].Tag, QStringLiteral("mtkDate"));
+  EXPECT_EQ(items[0].Text, QStringLiteral("[&Data]"));
+  EXPECT_EQ(items[0].Position, 12);
+  InsertMergeTagKind(Editor, QStringLiteral("mtkScript"), QString());
+  const TSMergeTagItem script = MergeTagItems(*Editor.document()).value(1);
+  EXPECT_EQ(script.Tag, QStringLiteral("mtkScript"));
+  EXPECT_EQ(script.Text, QStringLiteral("[]"));
+  // The merge-tag model fills tags by position.
+  EXPECT_TRUE(SetMergeTagText(*Editor.document(), TagPosition, QStringLiteral("13/12/2026")));
+  EXPECT_EQ(MergeTagAt(*Editor.document(), TagPosition).Text, QStringLiteral("13/12/2026"));
+  EXPECT_FALSE(SetMergeTagText(*Editor.document(), 0, QStringLiteral("x")));
+}
+
+TEST_F(RichViewTest, OneProtectedStyleForTagsFromTheSamePlainStyle) {
+  const int before = int(Editor.Style().TextStyles.size());
+  InsertMergeTagKind(Editor, QStringLiteral("mtkTitle"), QStringLiteral("Titolo"));
+  const int first = Editor.CurrentTextStyle();
+  EXPECT_EQ(Editor.SetTextStyle(TSRichViewTextStyleKind::rvtskDefault), first);
+  InsertMergeTagKind(Editor, QStringLiteral("mtkUserCode"), QStringLiteral("Utente"));
+  EXPECT_EQ(Editor.CurrentTextStyle(), first);
+  EXPECT_EQ(int(Editor.Style().TextStyles.size()), before);
+  EXPECT_TRUE(Editor.Style().TextStyles[first].MergeTagProtect);
+  EXPECT_FALSE(Editor.Style().TextStyles[0].MergeTagProtect);
+}
+
+TEST_F(RichViewTest, KeyboardSelectionTakesTheWholeTag) {
+  QTextCursor cursor = Editor.textCursor();
+  cursor.setPosition(TagPosition - 1);
+  Editor.setTextCursor(cursor);
+  QTest::keyClick(&Editor, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(&Editor, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Editor.textCursor().selectionEnd(), TagPosition + 1);
+  Editor.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral(" [&Data]"));
+  // Backwards from the plain text after it, too.
+  cursor.setPosition(TagPosition + 2);
+  Editor.setTextCursor(cursor);
+  QTest::keyClick(&Editor, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(&Editor, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Editor.textCursor().selectionStart(), TagPosition);
+  // Typing over a selection that holds a tag replaces the tag whole.
+  QTest::keyClicks(&Editor, QStringLiteral("x"));
+  EXPECT_TRUE(MergeTagItems(*Editor.document()).isEmpty());
+  EXPECT_EQ(Editor.toPlainText(), QStringLiteral("Stampato il xalle ore"));
+}
+
+TEST_F(RichViewTest, ClickIntoATagSelectsIt) {
+  QTest::mouseClick(Editor.viewport(), Qt::LeftButton, {}, TagPoint(0.5));
+  EXPECT_EQ(Editor.textCursor().selectionStart(), TagPosition);
+  EXPECT_EQ(Editor.textCursor().selectionEnd(), TagPosition + 1);
+  EXPECT_FALSE(Editor.States.Contains(TSRichViewState::rvsSelectingMergeTags));
+  // Right after the tag: a caret, no selection; typing there is plain text.
+  QTest::mouseClick(Editor.viewport(), Qt::LeftButton, {}, TagPoint(1.0) + QPoint(2, 0));
+  EXPECT_FALSE(Editor.textCursor().hasSelection());
+  QTextCursor cursor = Editor.textCursor();
+  cursor.setPosition(TagPosition + 1);
+  Editor.setTextCursor(cursor);
+  QTest::keyClicks(&Editor, QStringLiteral("!"));
+  EXPECT_EQ(MergeTagItems(*Editor.document()).size(), 1);
+  EXPECT_EQ(Editor.document()->characterAt(TagPosition + 1), QChar(u'!'));
+  cursor.setPosition(TagPosition + 2);
+  EXPECT_FALSE(IsMergeTagFormat(cursor.charFormat()));
+}
+
+TEST_F(RichViewTest, CopiedTagsStayTags) {
+  Editor.selectAll();
+  Editor.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Stampato il [&Data] alle ore"));
+  Editor.moveCursor(QTextCursor::End);
+  Editor.paste();
+  const QList<TSMergeTagItem> items = MergeTagItems(*Editor.document());
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[1].Tag, QStringLiteral("mtkDate"));
+}
+
+TEST_F(RichViewTest, TagsInTableCellsAreFound) {
+  Editor.moveCursor(QTextCursor::End);
+  QTextTable* table = Editor.textCursor().insertTable(1, 2);
+  Editor.setTextCursor(table->cellAt(0, 1).firstCursorPosition());
+  InsertMergeTagKind(Editor, QStringLiteral("mtkPageNumber"), QStringLiteral("Numero di pagina"));
+  const QList<TSMergeTagItem> items = MergeTagItems(*Editor.document());
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[1].Tag, QStringLiteral("mtkPageNumber"));
+  EXPECT_EQ(items[1].Text, QStringLiteral("[&Numero di pagina]"));
+}
+
+TEST_F(RichViewTest, DoubleClickSelectsBetweenDelimiters) {
+  Editor.clear();
+  Editor.insertPlainText(QStringLiteral("alfa-beta gamma"));
+  Editor.SelectWordAt(7);
+  EXPECT_EQ(Editor.textCursor().selectedText(), QStringLiteral("beta"));
+  Editor.SelectWordAt(0);
+  EXPECT_EQ(Editor.textCursor().selectedText(), QStringLiteral("alfa"));
+}
+
+TEST(RichViewRulerTest, PreparedLook) {
+  TSRichViewRuler horizontal, vertical(Qt::Vertical);
+  PrepareRuler(horizontal);
+  PrepareRuler(vertical);
+  const int text = QFontMetrics(horizontal.font()).height();
+  EXPECT_EQ(horizontal.height(), text + 12);
+  EXPECT_EQ(vertical.width(), text + 4);
+  EXPECT_TRUE(horizontal.Flat);
+  EXPECT_EQ(horizontal.MarginColor, 0xD9C8C1);
+  EXPECT_EQ(horizontal.GripColor, 0xF9D8C4);
+  EXPECT_EQ(horizontal.PageEndColor, horizontal.MarginColor);
+  EXPECT_EQ(horizontal.RulerColor, 0xFFFFFF);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
