@@ -12,6 +12,7 @@ TS_REGISTER_TAGFILE_CLASS(TSItemOption);
 TS_REGISTER_TAGFILE_CLASS(TSSheetCustomization);
 
 bool QueryFileSaving = false;
+std::function<TSTagFileObject*(TSSheetCustomization*)> TSSheetCustomization::CustomValueFactory;
 
 namespace {
 
@@ -172,17 +173,20 @@ TSSheetCustomization::TSSheetCustomization(TSObject* AOwner) : TSPlayGroundObjec
 
 TSSheetCustomization::~TSSheetCustomization() {
   // Options release their styles as they go, so they go before the styles.
-  for (TSList* list : {&BandOptions, &ColumnOptions, &LevelOptions, &SectionOptions, &SeriesOptions, &SliceOptions,
-                       &ValueOptions, &CustomValues})
+  for (TSList* list : ClearedLists())
     list->Clear();
   ItemOptions.Clear();
+}
+
+std::array<TSList*, 8> TSSheetCustomization::ClearedLists() {
+  return {&BandOptions, &ColumnOptions, &LevelOptions, &SectionOptions, &SeriesOptions, &SliceOptions, &ValueOptions,
+          &CustomValues};
 }
 
 TSList* TSSheetCustomization::OptionList(int AFileTag) {
   switch (AFileTag) {
     case BandOptionFileTag: return &BandOptions;
     case ColumnOptionFileTag: return &ColumnOptions;
-    case CustomValueFileTag: return &CustomValues;
     case ItemOptionFileTag: return &ItemOptions;
     case LevelOptionFileTag: return &LevelOptions;
     case SectionOptionFileTag: return &SectionOptions;
@@ -261,16 +265,25 @@ void TSSheetCustomization::WriteValueToFile(TSTagFile& ATagFile, const TSValue* 
   else if (ValueReferences) ValueReferences->WriteDatamartValue(ATagFile, AValue);
 }
 
+QString TSSheetCustomization::AcquireCustomValueCode() const {
+  return CustomValues.GetUniqueCode(QStringLiteral("@FIELD_"), true, true, false);
+}
+
+void TSSheetCustomization::InvalidateScreenTextExtents() {
+  for (TSList* list : {&SliceOptions, &ColumnOptions})
+    for (TSObject* object : *list)
+      if (auto* option = dynamic_cast<TSSectionObjectOption*>(object)) option->ScreenTextExtent = 0;
+}
+
 void TSSheetCustomization::Clear() {
-  for (TSList* list : {&BandOptions, &ColumnOptions, &LevelOptions, &SectionOptions, &SeriesOptions, &SliceOptions,
-                       &ValueOptions, &CustomValues})
+  for (TSList* list : ClearedLists())
     list->Clear();
 }
 
 void TSSheetCustomization::InternalClose() {
-  for (TSList* list : {&BandOptions, &ColumnOptions, &LevelOptions, &SectionOptions, &SeriesOptions, &SliceOptions,
-                       &ValueOptions, &CustomValues})
-    for (TSObject* object : *list) static_cast<TSPlayGroundObject*>(object)->Close();
+  for (TSList* list : ClearedLists())
+    for (TSObject* object : *list)
+      if (auto* playGround = dynamic_cast<TSPlayGroundObject*>(object)) playGround->Close();
 }
 
 bool TSSheetCustomization::ReadTag(TSTagFile& ATagFile, int AFileTag) {
@@ -287,6 +300,15 @@ bool TSSheetCustomization::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   }
   if (AFileTag == ItemOptionFileTag) {
     ATagFile.NextTagFileObject(*new TSItemOption(this));
+    return true;
+  }
+  if (AFileTag == CustomValueFileTag) {
+    if (TSTagFileObject* value = CustomValueFactory ? CustomValueFactory(this) : nullptr) {
+      ATagFile.NextTagFileObject(*value);
+    } else {
+      TSScratchOption scratch;
+      ATagFile.NextTagFileObject(scratch);
+    }
     return true;
   }
   if (OptionList(AFileTag)) {
@@ -332,7 +354,8 @@ void TSSheetCustomization::WriteTags(TSTagFile& ATagFile) const {
   };
   auto used = [](const TSSheetObjectOption* AOption) { return AOption->States.Contains(TSObjectState::osOpened); };
   if (responseSheet) {
-    write(CustomValueFileTag, CustomValues, [](const TSSheetObjectOption*) { return true; });
+    for (const TSCodeObject* value : CustomValues)
+      ATagFile.AppendTagFileObject(CustomValueFileTag, dynamic_cast<const TSTagFileObject*>(value));
     // Styles no option uses any more are dropped before the customization is stored;
     // the styles are the customization's own, kept apart from its image.
     auto& styles = const_cast<TSListOf<TSSheetStyle>&>(SheetStyles);

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -146,7 +147,8 @@ class TSSheetCustomization : public TSPlayGroundObject {
                        ItemOptionFileTag = 858, LevelOptionFileTag = 859, PivotLevelEntitiesFileTag = 860,
                        SectionOptionFileTag = 861, SeriesOptionFileTag = 862, SheetStyleFileTag = 863,
                        SliceOptionFileTag = 864, ValueOptionFileTag = 865;
-  // The sheet library makes its option classes (and the custom values) for their records.
+  // Another library makes its option classes for their records, in place of the stored
+  // forms built here (band, column, level, section, series, slice and value options).
   using TSOptionFactory = std::function<TSSheetObjectOption*(TSSheetCustomization* AOwner)>;
   static void RegisterOptionClass(int AFileTag, TSOptionFactory AFactory);
 
@@ -154,8 +156,12 @@ class TSSheetCustomization : public TSPlayGroundObject {
   ~TSSheetCustomization() override;
 
   // Owning lists of the sheet model's options; each option's constructor appends itself.
-  TSListOf<TSSheetObjectOption> BandOptions, ColumnOptions, CustomValues, LevelOptions, SectionOptions,
-      SeriesOptions, SliceOptions, ValueOptions;
+  TSListOf<TSSheetObjectOption> BandOptions, ColumnOptions, LevelOptions, SectionOptions, SeriesOptions,
+      SliceOptions, ValueOptions;
+  // The sheet's calculated fields, looked up by code; each appends itself.
+  TSCodeObjectList CustomValues;
+  // Makes a custom value of the customization for its record (the values library installs it).
+  static std::function<TSTagFileObject*(TSSheetCustomization* AOwner)> CustomValueFactory;
   TSListOf<TSItemOption> ItemOptions;
   TSListOf<TSSheetPrintoutStyle> SheetPrintoutStyles;
   TSListOf<TSSheetStyle> SheetStyles;
@@ -172,6 +178,10 @@ class TSSheetCustomization : public TSPlayGroundObject {
 
   // The list whose options are stored under AFileTag; nullptr for another tag.
   TSList* OptionList(int AFileTag);
+  // "@FIELD_" and the smallest number from 1 that no custom value has (ignoring case).
+  QString AcquireCustomValueCode() const;
+  // The sheet measures the texts of slices and columns again.
+  void InvalidateScreenTextExtents();
 
   // With AGetExisting, the first equal style is shared; otherwise (or without one) a copy
   // is appended. Its client counter goes up. nullptr for nullptr.
@@ -194,4 +204,8 @@ class TSSheetCustomization : public TSPlayGroundObject {
   void InternalClose() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
+
+ private:
+  // The lists that Clear empties and InternalClose closes (all but the item options).
+  std::array<TSList*, 8> ClearedLists();
 };

@@ -1,6 +1,6 @@
 // Sheet customizations: shared sheet styles stored once, per-object options read back into
 // their lists, older files' style copies merged, changes marked modified.
-#include "formats/sheetcustomization.h"
+#include "formats/sheetoptions.h"
 #include "formatstest.h"
 #include "repository/repositoryhelpers.h"
 
@@ -9,13 +9,17 @@ using namespace ulmaro::test;
 namespace {
 
 // A class made by another library for a customization record (custom values here).
-class TestCustomValue : public TSSheetStyleObjectOption {
-  TS_TAGFILE_CLASS(TestCustomValue, TSSheetStyleObjectOption)
+class TestCustomValue : public TSPlayGroundObject {
+  TS_TAGFILE_CLASS(TestCustomValue, TSPlayGroundObject)
 
  public:
-  explicit TestCustomValue(TSSheetCustomization* AOwner = nullptr) : TSSheetStyleObjectOption(AOwner) {
+  explicit TestCustomValue(TSSheetCustomization* AOwner = nullptr) : TSPlayGroundObject(AOwner) {
     if (AOwner) AOwner->CustomValues.Add(this);
   }
+  QString Code;
+  QString GetCode() const override { return Code; }
+  void SetCode(const QString& ACode) override { Code = ACode; }
+  void SetDescription(const QString&) override {}
   qint32 Width = 0;
 
  protected:
@@ -128,13 +132,11 @@ TEST(SheetCustomization, OlderFilesMergeEqualStyleCopies) {
   EXPECT_EQ(newer.ItemOptions[1]->GetSheetStyle(), newer.SheetStyles[2]);
 }
 
-TEST(SheetCustomization, OptionsOfTheSheetModelGoToTheirListsOrAreReadAside) {
+TEST(SheetCustomization, CustomValuesComeFromTheirLibraryOrAreReadAside) {
   TSSheetCustomization customization;
   customization.IsResponseSheet = true;
-  auto* band = new TestCustomValue(&customization);
-  band->Width = 120;
-  band->SetVisible(true);
-  band->SetState(TSObjectState::osOpened, true);  // used in the session: a response sheet stores it
+  auto* value = new TestCustomValue(&customization);
+  value->Width = 120;
   TSTagFile701 w;
   customization.WriteToTagFile(w);
 
@@ -145,25 +147,34 @@ TEST(SheetCustomization, OptionsOfTheSheetModelGoToTheirListsOrAreReadAside) {
   EXPECT_FALSE(reader->HasErrors());
   EXPECT_EQ(aside.CustomValues.Count(), 0);
 
-  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::CustomValueFileTag,
-                                            [](TSSheetCustomization* AOwner) { return new TestCustomValue(AOwner); });
+  TSSheetCustomization::CustomValueFactory = [](TSSheetCustomization* AOwner) { return new TestCustomValue(AOwner); };
   TSSheetCustomization read;
   ASSERT_TRUE(read.ReadFromTagFile(*ReaderOf(w)));
-  TSSheetCustomization::RegisterOptionClass(TSSheetCustomization::CustomValueFileTag, nullptr);
+  TSSheetCustomization::CustomValueFactory = nullptr;
   ASSERT_EQ(read.CustomValues.Count(), 1);
-  const auto* readBand = static_cast<TestCustomValue*>(read.CustomValues[0]);
-  EXPECT_EQ(readBand->Width, 120);
-  EXPECT_TRUE(readBand->GetVisible());
-  EXPECT_EQ(readBand->GetSheetCustomization(), &read);
-  EXPECT_TRUE(readBand->OptionFlags.Contains(TSOptionFlag::ofAutoWidth));
+  const auto* readValue = dynamic_cast<TestCustomValue*>(read.CustomValues[0]);
+  ASSERT_NE(readValue, nullptr);
+  EXPECT_EQ(readValue->Width, 120);
+  EXPECT_EQ(readValue->Owner, &read);
 
-  // Closing takes the new mark off the options.
-  band->SetState(TSObjectState::osOpened, false);
+  // New codes skip those taken, whatever their case.
+  value->Code = QStringLiteral("@FIELD_1");
+  (new TestCustomValue(&customization))->Code = QStringLiteral("@field_2");
+  EXPECT_EQ(customization.AcquireCustomValueCode(), QStringLiteral("@FIELD_3"));
+}
+
+TEST(SheetCustomization, ClosingTakesTheNewMarkOffTheOptions) {
+  TSSheetCustomization customization;
+  auto* band = new TSBandOption(&customization);
+  auto* slice = new TSSliceOption(&customization);
+  slice->ScreenTextExtent = 80;
   band->OptionFlags.Include(TSOptionFlag::ofNew);
   ASSERT_TRUE(band->Open());
   customization.Open();
   customization.Close();
   EXPECT_FALSE(band->OptionFlags.Contains(TSOptionFlag::ofNew));
+  customization.InvalidateScreenTextExtents();
+  EXPECT_EQ(slice->ScreenTextExtent, 0);
 }
 
 TEST(SheetCustomization, ListSheetsStoreNoStyles) {
