@@ -3,6 +3,7 @@
 #include "repository/dimension.h"
 
 #include "foundation/tagfile.h"
+#include "repository/dimensiontable.h"
 #include "repository/library.h"
 #include "repository/period.h"
 
@@ -84,7 +85,92 @@ QString TSDimensionAttribute::GetCode() const {
   return (dimension ? dimension->GetCode() : QString()) + u'.' + (Attribute ? Attribute->GetCode() : QString());
 }
 
-// The table's default options offer both; the table's own options decide once it has them.
-bool TSDimension::HasLookup() const { return DimensionTable != nullptr; }
+bool TSDimension::HasLookup() const {
+  return DimensionTable && DimensionTable->Options.Contains(TSDimensionTableOption::dtoUseAsLookup);
+}
 
-bool TSDimension::HasShelf() const { return DimensionTable != nullptr; }
+bool TSDimension::HasShelf() const {
+  return DimensionTable && DimensionTable->Options.Contains(TSDimensionTableOption::dtoUseAsShelf);
+}
+
+static TSDimensionTableField* FieldOfEntity(const TSDimensionTable& ATable, const TSEntity* AEntity) {
+  for (TSObject* item : ATable.Fields) {
+    auto* field = static_cast<TSDimensionTableField*>(item);
+    if (field->GetEntity() == AEntity) return field;
+  }
+  return nullptr;
+}
+
+void TSDimension::UpdateDimensionAttributes() {
+  if (!DimensionTable) {
+    DimensionAttributes.Clear();
+    return;
+  }
+  for (int i = DimensionAttributes.Count() - 1; i >= 0; --i) {
+    auto* attribute = static_cast<TSDimensionAttribute*>(DimensionAttributes.GetObject(i));
+    attribute->DimensionTableField = attribute->Attribute ? FieldOfEntity(*DimensionTable, attribute->Attribute) : nullptr;
+    if (!attribute->DimensionTableField) DimensionAttributes.Delete(i);
+  }
+  for (TSObject* item : DimensionTable->Fields) {
+    auto* field = static_cast<TSDimensionTableField*>(item);
+    auto* attribute = dynamic_cast<TSAttribute*>(field->GetEntity());
+    if (!attribute) continue;
+    TSDimensionAttribute* dimensionAttribute = nullptr;
+    for (TSObject* existing : DimensionAttributes)
+      if (static_cast<TSDimensionAttribute*>(existing)->Attribute == attribute)
+        dimensionAttribute = static_cast<TSDimensionAttribute*>(existing);
+    if (!dimensionAttribute) {
+      dimensionAttribute = new TSDimensionAttribute(this);
+      dimensionAttribute->Attribute = attribute;
+    }
+    dimensionAttribute->DimensionTableField = field;
+    dimensionAttribute->RepositoryObjectNode = attribute->RepositoryObjectNode;
+  }
+}
+
+// ---- TSDimensionAttribute: the table field first, the attribute second ------------------
+
+TSColumnKind TSDimensionAttribute::GetColumnKind() const {
+  if (!DimensionTableField) return TSColumnKind::ckOptional;
+  if (DimensionTableField->Options.Contains(TSDimensionTableFieldOption::dtfoAsCode)) return TSColumnKind::ckCode;
+  if (DimensionTableField->Options.Contains(TSDimensionTableFieldOption::dtfoAsDescription))
+    return TSColumnKind::ckDescription;
+  return TSColumnKind::ckOptional;
+}
+
+QString TSDimensionAttribute::GetDescription() const {
+  const QString own =
+      DimensionTableField ? GetPlayGroundStringText(DimensionTableField->DescriptionPlayGroundString.get()) : QString();
+  if (!own.isEmpty()) return own;
+  return Attribute ? Attribute->GetDescription() : GetCode();
+}
+
+void TSDimensionAttribute::SetDescription(const QString& ADescription) {
+  if (DimensionTableField) DimensionTableField->SetDescription(ADescription);
+}
+
+QString TSDimensionAttribute::GetGuide() const {
+  const QString own = DimensionTableField ? DimensionTableField->GetGuide() : QString();
+  return !own.isEmpty() || !Attribute ? own : Attribute->GetGuide();
+}
+
+QString TSDimensionAttribute::GetDisplayFormat() const {
+  QString format = DimensionTableField ? DimensionTableField->GetDisplayFormat() : QString();
+  if (format.isEmpty() && Attribute) format = Attribute->TSEntity::GetDisplayFormat();
+  return format.isEmpty() ? GetDefaultItemDisplayFormat() : format;
+}
+
+QString TSDimensionAttribute::GetNullLabel() const {
+  const QString own = DimensionTableField ? DimensionTableField->GetNullLabel() : QString();
+  return !own.isEmpty() || !Attribute ? own : Attribute->GetNullLabel();
+}
+
+TSDataType TSDimensionAttribute::GetDataType() const {
+  return Attribute ? Attribute->GetDataType() : inherited::GetDataType();
+}
+
+int TSDimensionAttribute::GetDataLength() const {
+  return Attribute ? Attribute->GetDataLength() : inherited::GetDataLength();
+}
+
+quint16 TSDimensionAttribute::GetSize() const { return Attribute ? Attribute->GetSize() : inherited::GetSize(); }

@@ -42,6 +42,9 @@ class TSDimension : public TSLevelEntity {
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
   void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 
+  // Rebuilds the dimension attributes from the attribute columns of the dimension table.
+  void UpdateDimensionAttributes();
+
  private:
   TSPeriod* FPeriod = nullptr;
 };
@@ -60,8 +63,19 @@ class TSDimensionAttribute : public TSItemEntity {
 
   TSDimension* GetDimension() const;
 
+  // The column's options: the member code, its description, or an optional attribute.
+  TSColumnKind GetColumnKind() const;
+
   // Dimension and attribute code: CITY.NAME.
   QString GetCode() const override;
+  QString GetDescription() const override;
+  void SetDescription(const QString& ADescription) override;
+  QString GetGuide() const override;
+  QString GetDisplayFormat() const override;
+  QString GetNullLabel() const override;
+  TSDataType GetDataType() const override;
+  int GetDataLength() const override;
+  quint16 GetSize() const override;
   TSEntityKind EntityKind() const override { return TSEntityKind::ekDimensionAttribute; }
   TSRepositoryObjectKind RepositoryObjectKind() const override {
     return TSRepositoryObjectKind::rokDimensionAttribute;

@@ -126,7 +126,10 @@ void TSLibrary::UpdateDimensionParentAndHigherEntities(bool DoAddChecks) {
     static_cast<TSDimension*>(item)->ReleaseParentEntities();
   }
   CollectDimensionKeys();
-  // The higher relation, closed transitively; a dimension in a cycle loses its list.
+  // The higher relation, closed transitively. Every dimension in a cycle loses its list: the
+  // lists go once all are checked, so that the second of two dimensions above each other is
+  // not cleared of its cycle by the release of the first.
+  std::vector<TSDimension*> cyclic;
   for (TSObject* item : Dimensions) {
     auto* dimension = static_cast<TSDimension*>(item);
     if (!dimension->HigherEntities) continue;
@@ -135,9 +138,13 @@ void TSLibrary::UpdateDimensionParentAndHigherEntities(bool DoAddChecks) {
     for (int i = 0; i < count && !cycle; ++i)
       cycle = !CheckHigher(*dimension, *dimension->HigherEntities->GetObject(i));
     if (!cycle) continue;
-    dimension->ReleaseHigherEntities();
-    if (!DoAddChecks) return;
+    if (!DoAddChecks) {
+      dimension->ReleaseHigherEntities();
+      return;
+    }
+    cyclic.push_back(dimension);
   }
+  for (TSDimension* dimension : cyclic) dimension->ReleaseHigherEntities();
   for (TSObject* item : Dimensions) {
     auto* dimension = static_cast<TSDimension*>(item);
     if (!dimension->ParentEntities) continue;
@@ -278,6 +285,10 @@ void TSLibrary::UpdateExpressionEntities(const QString& AExpression, TSList& AEx
     for (const TSSystemDisplayKind kind : EnumValues<TSSystemDisplayKind>())
       if (lower.contains(GetSystemDisplayKindTag(kind).toLower()))
         AExpressionFlags.Include(TSExpressionFlag::efLevelDependent);
+}
+
+void TSLibrary::UpdateDimensionAttributes() {
+  for (TSObject* item : Dimensions) static_cast<TSDimension*>(item)->UpdateDimensionAttributes();
 }
 
 void TSLibrary::CollectDimensionKeys() {

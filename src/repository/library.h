@@ -52,6 +52,8 @@ class TSLibrary : public TSDatamartObject {
   // The list that holds objects of a kind; nullptr for a kind the library does not keep.
   TSRepositoryList* ListOfKind(TSRepositoryObjectKind AKind);
 
+  // Rebuilds every dimension's attributes from its table, once the catalog is read.
+  void UpdateDimensionAttributes();
   void UpdateDimensionParentAndHigherEntities(bool DoAddChecks);
 
   // Splits the text between the brackets of a formula tag; false for an unknown display kind

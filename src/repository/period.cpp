@@ -6,6 +6,7 @@
 #include "foundation/periodcalendar.h"
 #include "foundation/systemstrings.h"
 #include "foundation/tagfile.h"
+#include "repository/catalog.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
 
@@ -49,8 +50,8 @@ bool TSPeriod::IsAbstract() const { return IsAbstractPeriodScale(PeriodScale); }
 int TSPeriod::GetBeginMonth() const { return Calendar ? Calendar->BeginMonth : 1; }
 
 int TSPeriod::GetBeginOfWeek() const {
-  // The catalog's first day of the week; Monday until the catalog sets one.
-  return 1;
+  const TSDatamart* datamart = GetDatamart();
+  return datamart && datamart->Catalog ? datamart->Catalog->BeginOfWeek : 1;
 }
 
 int TSPeriod::GetDayCount() const {
