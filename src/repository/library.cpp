@@ -1,6 +1,7 @@
 // The library of a datamart's dimensional model: its lists and their file form, the parent
 // and higher entities of levels, and the resolution of formula tags.
 #include "repository/library.h"
+#include "repository/repositoryhelpers.h"
 
 #include <algorithm>
 
@@ -78,9 +79,11 @@ bool TSLibrary::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
 }
 
 void TSLibrary::WriteChildrenToFile(TSTagFile& ATagFile) const {
-  std::vector<TSObject*> dimensions(Dimensions.TSList::begin(), Dimensions.TSList::end());
-  std::stable_sort(dimensions.begin(), dimensions.end(),
-                   [](TSObject* A, TSObject* B) { return CompareEntities(A, B) < 0; });
+  // Parents are written before their children, so that reading finds them.
+  TSList sorted(false);
+  for (TSObject* item : Dimensions) sorted.Add(item);
+  SortDimensions(sorted);
+  std::vector<TSObject*> dimensions(sorted.begin(), sorted.end());
   const auto write = [&ATagFile](const std::vector<TSObject*>& AObjects) {
     for (TSObject* item : AObjects) {
       auto* object = static_cast<TSRepositoryObject*>(item);
@@ -148,7 +151,7 @@ void TSLibrary::UpdateDimensionParentAndHigherEntities(bool DoAddChecks) {
   for (TSObject* item : Dimensions) {
     auto* dimension = static_cast<TSDimension*>(item);
     if (!dimension->ParentEntities) continue;
-    dimension->ParentEntities->Sort(CompareEntities);
+    SortDimensions(*dimension->ParentEntities);
     TSLevelEntityList& highers = dimension->AcquireHigherEntities();
     for (TSLevelEntity* parent : *dimension->ParentEntities) highers.AddUnique(parent);
     for (TSLevelEntity* parent : *dimension->ParentEntities)
@@ -162,26 +165,8 @@ void TSLibrary::UpdateDimensionParentAndHigherEntities(bool DoAddChecks) {
     for (TSObject* other : Periods)
       if (other != period && highers.Contains(static_cast<TSPeriod*>(other)->PeriodScale))
         period->AcquireHigherEntities().Add(other);
-    if (period->HigherEntities) period->HigherEntities->Sort(ComparePeriods);
+    if (period->HigherEntities) SortPeriodsByScale(*period->HigherEntities);
   }
-}
-
-int CompareEntities(TSObject* AItem1, TSObject* AItem2) {
-  if (AItem1 == AItem2) return 0;
-  auto* entity1 = static_cast<TSEntity*>(AItem1);
-  auto* entity2 = static_cast<TSEntity*>(AItem2);
-  if (entity1->HasAsParent(entity2)) return 1;
-  if (entity2->HasAsParent(entity1)) return -1;
-  return QString::compare(entity1->GetCode(), entity2->GetCode(), Qt::CaseInsensitive);
-}
-
-int ComparePeriods(TSObject* AItem1, TSObject* AItem2) {
-  const TSPeriodScale scale1 = static_cast<TSPeriod*>(AItem1)->PeriodScale;
-  const TSPeriodScale scale2 = static_cast<TSPeriod*>(AItem2)->PeriodScale;
-  if (scale1 == scale2) return 0;
-  if (GetHigherPeriodScales(scale2).Contains(scale1)) return -1;
-  if (GetHigherPeriodScales(scale1).Contains(scale2)) return 1;
-  return 0;
 }
 
 // ---- formula tags ----------------------------------------------------------------------

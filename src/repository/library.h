@@ -72,10 +72,6 @@ class TSLibrary : public TSDatamartObject {
   void CollectDimensionKeys();
 };
 
-// Entity order: a level after its parents, otherwise by code ignoring case.
-int CompareEntities(TSObject* AItem1, TSObject* AItem2);
-// Period order: coarser scales first.
-int ComparePeriods(TSObject* AItem1, TSObject* AItem2);
 
 // The factory's creation of a library (the datamart's single one) and of its children.
 void RegisterLibraryKinds();

@@ -6,7 +6,10 @@
 
 #include "foundation/gridcellstyle.h"
 #include "foundation/tagfile.h"
+#include "foundation/periodcalendar.h"
 #include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/period.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
 #include "repository/repositoryobject.h"
@@ -172,6 +175,39 @@ int CompareDatawarehouses(TSObject* AItem1, TSObject* AItem2) {
   if (openedA != openedB) return openedA ? -1 : 1;
   // A full tie still orders the two, the same way each time they meet.
   return a->CaptionObjectId() < b->CaptionObjectId() ? -1 : 1;
+}
+
+int CompareCalendars(TSObject* AItem1, TSObject* AItem2) {
+  return int(static_cast<TSCalendar*>(AItem1)->BeginMonth) - int(static_cast<TSCalendar*>(AItem2)->BeginMonth);
+}
+
+int ComparePeriods(TSObject* AItem1, TSObject* AItem2) {
+  if (AItem1 == AItem2) return 0;
+  const auto* a = static_cast<const TSPeriod*>(AItem1);
+  const auto* b = static_cast<const TSPeriod*>(AItem2);
+  if (const int byMonth = a->GetBeginMonth() - b->GetBeginMonth()) return byMonth;
+  if (const int byScale = Ord(a->PeriodScale) - Ord(b->PeriodScale)) return byScale;
+  return QString::compare(a->GetDescription(), b->GetDescription(), Qt::CaseInsensitive);
+}
+
+void SortDimensions(TSList& AList) {
+  SortByPrecedence(
+      AList,
+      [](TSObject* A, TSObject* B) { return static_cast<TSEntity*>(A)->HasAsParent(static_cast<TSEntity*>(B)); },
+      [](TSObject* A, TSObject* B) {
+        return QString::compare(static_cast<TSEntity*>(A)->GetCode(), static_cast<TSEntity*>(B)->GetCode(),
+                                Qt::CaseInsensitive);
+      });
+}
+
+void SortPeriodsByScale(TSList& AList) {
+  SortByPrecedence(
+      AList,
+      [](TSObject* A, TSObject* B) {
+        return GetHigherPeriodScales(static_cast<TSPeriod*>(A)->PeriodScale)
+            .Contains(static_cast<TSPeriod*>(B)->PeriodScale);
+      },
+      [](TSObject*, TSObject*) { return 0; });
 }
 
 void SortByPrecedence(TSList& AList, const std::function<bool(TSObject*, TSObject*)>& AMustFollow,

@@ -67,6 +67,15 @@ void MaxPrinterExtentStyle(const TSGridCellStyle*& AStyle, const TSGridCellStyle
 // Data warehouses matched by a document: by code (case-sensitive), then the opened ones
 // first; never 0 for two different data warehouses (creation order decides full ties).
 int CompareDatawarehouses(TSObject* AItem1, TSObject* AItem2);
+// Calendars (TSCalendar) by first month of the year.
+int CompareCalendars(TSObject* AItem1, TSObject* AItem2);
+// Periods (TSPeriod) by first month, then scale, then description ignoring case.
+int ComparePeriods(TSObject* AItem1, TSObject* AItem2);
+// Dimensions (TSDimension): each after its parents, otherwise by code ignoring case.
+void SortDimensions(TSList& AList);
+// Periods (TSPeriod): a period before those whose scale determines its own (a year
+// before its months); otherwise their order stays.
+void SortPeriodsByScale(TSList& AList);
 
 // Orders a list in which some items must follow others (AMustFollow(a, b): a comes after
 // b, such as a child after its parent): every item after those it must follow, and among

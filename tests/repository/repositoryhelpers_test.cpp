@@ -6,6 +6,8 @@
 
 #include "foundation/gridcellstyle.h"
 #include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/period.h"
 #include "repository/repositoryhelpers.h"
 #include "repositoryfixture.h"
 
@@ -248,4 +250,47 @@ TEST(RepositoryValues, TheStyleThatNeedsMorePrinterRoomIsKept) {
   const TSGridCellStyle* none = nullptr;
   MaxPrinterExtentStyle(none, &tall, TSExtentKind::ekHeight);
   EXPECT_EQ(none, nullptr);
+}
+
+// Parenthood is no sort order: dimensions and periods are placed after those they depend
+// on, then by the key; calendars and periods of a kernel sort by their keys.
+TEST(RepositoryOrderings, ParentsFirstThenTheKey) {
+  TSDimension child, parent, other;
+  child.SetCode(QStringLiteral("a"));
+  parent.SetCode(QStringLiteral("B"));
+  other.SetCode(QStringLiteral("c"));
+  child.AcquireParentEntities().Add(&parent);
+  TSList dimensions(false);
+  for (TSObject* item : std::initializer_list<TSObject*>{&other, &child, &parent}) dimensions.Add(item);
+  SortDimensions(dimensions);
+  EXPECT_EQ(dimensions[0], &parent);
+  EXPECT_EQ(dimensions[1], &child);
+  EXPECT_EQ(dimensions[2], &other);
+
+  TSPeriod day, month, year;
+  day.PeriodScale = TSPeriodScale::psDay;
+  month.PeriodScale = TSPeriodScale::psMonth;
+  year.PeriodScale = TSPeriodScale::ps12Months;
+  TSList periods(false);
+  for (TSObject* item : std::initializer_list<TSObject*>{&day, &month, &year}) periods.Add(item);
+  SortPeriodsByScale(periods);
+  EXPECT_EQ(periods[0], &year);
+  EXPECT_EQ(periods[1], &month);
+  EXPECT_EQ(periods[2], &day);
+
+  TSCalendar solar, fiscal;
+  fiscal.BeginMonth = 7;
+  EXPECT_LT(CompareCalendars(&solar, &fiscal), 0);
+  EXPECT_EQ(CompareCalendars(&solar, &solar), 0);
+  // Periods of a kernel: first month, then scale, then description ignoring case.
+  TSPeriod fiscalDay;
+  fiscalDay.Calendar = &fiscal;
+  EXPECT_LT(ComparePeriods(&year, &fiscalDay), 0);
+  EXPECT_LT(ComparePeriods(&day, &month), 0);
+  TSPeriod monthA, monthB;
+  monthA.PeriodScale = monthB.PeriodScale = TSPeriodScale::psMonth;
+  monthA.SetDescription(QStringLiteral("mese"));
+  monthB.SetDescription(QStringLiteral("Mese fiscale"));
+  EXPECT_LT(ComparePeriods(&monthA, &monthB), 0);
+  EXPECT_EQ(ComparePeriods(&monthA, &monthA), 0);
 }
