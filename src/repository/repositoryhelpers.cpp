@@ -177,6 +177,19 @@ int CompareDatawarehouses(TSObject* AItem1, TSObject* AItem2) {
   return a->CaptionObjectId() < b->CaptionObjectId() ? -1 : 1;
 }
 
+TSDimensionAttribute* FindDimensionAttribute(const TSList& AList, const TSAttribute* AAttribute) {
+  for (TSObject* item : AList)
+    if (auto* found = static_cast<TSDimensionAttribute*>(item); found->Attribute == AAttribute) return found;
+  return nullptr;
+}
+
+TSDimensionAttribute* FindDimensionAttributeByCode(const TSList& AList, const QString& ACode) {
+  for (TSObject* item : AList)
+    if (auto* found = static_cast<TSDimensionAttribute*>(item); found->Attribute && found->Attribute->GetCode() == ACode)
+      return found;
+  return nullptr;
+}
+
 int CompareCalendars(TSObject* AItem1, TSObject* AItem2) {
   return int(static_cast<TSCalendar*>(AItem1)->BeginMonth) - int(static_cast<TSCalendar*>(AItem2)->BeginMonth);
 }

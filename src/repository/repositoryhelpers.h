@@ -10,7 +10,9 @@
 #include "foundation/list.h"
 #include "foundation/types.h"
 
+class TSAttribute;
 class TSDatawarehouse;
+class TSDimensionAttribute;
 class TSGridCellStyle;
 class TSRepositoryList;
 class TSRepositoryObject;
@@ -61,6 +63,13 @@ TSDataFormatType UnitKindToDataFormatType(TSUnitOfMeasurementKind AUnitKind);
 // the candidate replaces AStyle only when it needs strictly more. Nothing happens when
 // either style is missing or has no painter.
 void MaxPrinterExtentStyle(const TSGridCellStyle*& AStyle, const TSGridCellStyle* ACandidate, TSExtentKind AExtentKind);
+
+// ---- lookups (the first match in list order; nullptr when none matches)
+
+// In a list of dimension attributes: the one of the attribute, or of an attribute whose
+// code is exactly ACode.
+TSDimensionAttribute* FindDimensionAttribute(const TSList& AList, const TSAttribute* AAttribute);
+TSDimensionAttribute* FindDimensionAttributeByCode(const TSList& AList, const QString& ACode);
 
 // ---- orderings
 

@@ -294,3 +294,19 @@ TEST(RepositoryOrderings, ParentsFirstThenTheKey) {
   EXPECT_LT(ComparePeriods(&monthA, &monthB), 0);
   EXPECT_EQ(ComparePeriods(&monthA, &monthA), 0);
 }
+
+TEST(RepositoryLookups, DimensionAttributesByAttributeAndExactCode) {
+  TSAttribute colour, size, missing;
+  colour.SetCode(QStringLiteral("Colore"));
+  size.SetCode(QStringLiteral("COLORE"));
+  TSDimensionAttribute none, first, second;
+  first.Attribute = &colour;
+  second.Attribute = &size;
+  TSList list(false);
+  for (TSObject* item : std::initializer_list<TSObject*>{&none, &first, &second}) list.Add(item);
+  EXPECT_EQ(FindDimensionAttribute(list, &size), &second);
+  EXPECT_EQ(FindDimensionAttribute(list, &missing), nullptr);
+  EXPECT_EQ(FindDimensionAttributeByCode(list, QStringLiteral("COLORE")), &second);
+  EXPECT_EQ(FindDimensionAttributeByCode(list, QStringLiteral("colore")), nullptr);
+  EXPECT_EQ(FindDimensionAttributeByCode(list, QString()), nullptr);
+}
