@@ -10,6 +10,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/dimension.h"
 #include "repository/period.h"
+#include "repository/spanning.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
 #include "repository/repositoryobject.h"
@@ -201,6 +202,21 @@ int ComparePeriods(TSObject* AItem1, TSObject* AItem2) {
   if (const int byMonth = a->GetBeginMonth() - b->GetBeginMonth()) return byMonth;
   if (const int byScale = Ord(a->PeriodScale) - Ord(b->PeriodScale)) return byScale;
   return QString::compare(a->GetDescription(), b->GetDescription(), Qt::CaseInsensitive);
+}
+
+int CompareSpannings(TSObject* AItem1, TSObject* AItem2) {
+  const auto* a = static_cast<const TSSpanning*>(AItem1);
+  const auto* b = static_cast<const TSSpanning*>(AItem2);
+  if (a->Dimension != b->Dimension) {
+    const QString codeA = a->Dimension ? a->Dimension->GetCode() : QString();
+    const QString codeB = b->Dimension ? b->Dimension->GetCode() : QString();
+    if (const int byCode = QString::compare(codeA, codeB, Qt::CaseInsensitive)) return byCode;
+    // Dimensions of equal codes keep their spannings apart, the same way each time.
+    const quint64 idA = a->Dimension ? a->Dimension->CaptionObjectId() : 0;
+    const quint64 idB = b->Dimension ? b->Dimension->CaptionObjectId() : 0;
+    return idA < idB ? -1 : 1;
+  }
+  return a->DayCount() - b->DayCount();
 }
 
 void SortDimensions(TSList& AList) {

@@ -80,6 +80,9 @@ int CompareDatawarehouses(TSObject* AItem1, TSObject* AItem2);
 int CompareCalendars(TSObject* AItem1, TSObject* AItem2);
 // Periods (TSPeriod) by first month, then scale, then description ignoring case.
 int ComparePeriods(TSObject* AItem1, TSObject* AItem2);
+// Spannings (TSSpanning): by the code of their dimension ignoring case (two dimensions of
+// the same code in a fixed order), then the shortest first.
+int CompareSpannings(TSObject* AItem1, TSObject* AItem2);
 // Dimensions (TSDimension): each after its parents, otherwise by code ignoring case.
 void SortDimensions(TSList& AList);
 // Periods (TSPeriod): a period before those whose scale determines its own (a year

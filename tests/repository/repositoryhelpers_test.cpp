@@ -8,6 +8,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/dimension.h"
 #include "repository/period.h"
+#include "repository/spanning.h"
 #include "repository/repositoryhelpers.h"
 #include "repositoryfixture.h"
 
@@ -309,4 +310,33 @@ TEST(RepositoryLookups, DimensionAttributesByAttributeAndExactCode) {
   EXPECT_EQ(FindDimensionAttributeByCode(list, QStringLiteral("COLORE")), &second);
   EXPECT_EQ(FindDimensionAttributeByCode(list, QStringLiteral("colore")), nullptr);
   EXPECT_EQ(FindDimensionAttributeByCode(list, QString()), nullptr);
+}
+
+TEST(RepositoryOrderings, SpanningsByDimensionCodeThenShortestFirst) {
+  TSDimension date, year, twin;
+  date.SetCode(QStringLiteral("Data"));
+  year.SetCode(QStringLiteral("anno"));
+  twin.SetCode(QStringLiteral("DATA"));
+  const auto make = [](TSDimension* ADimension, int ADays) {
+    auto spanning = std::make_unique<TSSpanning>();
+    spanning->Dimension = ADimension;
+    spanning->BeginDateTime = 45000;
+    spanning->EndDateTime = 45000 + ADays - 1;
+    return spanning;
+  };
+  TSListOf<TSSpanning> list(true);
+  TSSpanning* month = list.AddOwned(make(&date, 30));
+  TSSpanning* twinWeek = list.AddOwned(make(&twin, 7));
+  TSSpanning* whole = list.AddOwned(make(&year, 365));
+  TSSpanning* week = list.AddOwned(make(&date, 7));
+  list.Sort(CompareSpannings);
+  EXPECT_EQ(list[0], whole);
+  // Two dimensions of the same code never mix their spannings.
+  const bool dateFirst = list[1] == week;
+  EXPECT_EQ(list[1], dateFirst ? week : twinWeek);
+  EXPECT_EQ(list[2], dateFirst ? month : week);
+  EXPECT_EQ(list[3], dateFirst ? twinWeek : month);
+  EXPECT_EQ(CompareSpannings(week, week), 0);
+  EXPECT_NE(CompareSpannings(week, twinWeek), 0);
+  EXPECT_EQ(CompareSpannings(week, twinWeek), -CompareSpannings(twinWeek, week));
 }
