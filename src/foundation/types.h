@@ -31,7 +31,8 @@ TS_ENUM(TSListState,
         lsAllAssigned, lsAutoSort, lsCanAssignAll, lsCanMove, lsReserved, lsSortedByCode)
 using TSListStates = TSSet<TSListState>;
 
-// Scale of a period: the first ten are linear (a period is a stretch of the time line), the last fourteen cyclic (a period is a position inside a larger period, the same in every year or month).
+// Scale of a period: the first ten are linear (a period is a stretch of the time line),
+// the last fourteen cyclic (a position inside a larger period, the same in every year or month).
 TS_ENUM(TSPeriodScale,
         psDay, psWeek, ps10Days, ps15Days, psMonth, ps2Months, ps3Months, ps4Months, ps6Months,
         ps12Months, psDayOfTheWeek, psDayOfTheMonth, psDayOfTheYear, psWeekOfTheMonth, psWeekOfTheYear,
@@ -51,7 +52,7 @@ TS_ENUM(TSSheetStyleColor,
 TS_ENUM(TSColumnHeaderMode,
         chmDisplay, chmDisplayAndUnitOfMeasurement, chmUnitOfMeasurement, chmValue, chmValueAndDisplay)
 
-// Kind of document file (extensions in Part 1.128).
+// Kind of document file (its extension comes with the product settings).
 TS_ENUM(TSCustomFileKind,
         cfkQuery, cfkPackage, cfkWorkArea)
 
@@ -71,7 +72,7 @@ TS_ENUM(TSPicturePosition,
 TS_ENUM(TSExtentKind,
         ekHeight, ekWidth)
 
-// Kind of pattern or style file (extensions in Part 1.128).
+// Kind of pattern or style file (its extension comes with the product settings).
 TS_ENUM(TSPatternObjectKind,
         pokChartStyle, pokCoverStyle, pokFilter, pokPaperPattern, pokPaperStyle, pokSheetPrintoutStyle,
         pokSheetStyle, pokSQLQuery)
