@@ -2,6 +2,10 @@
 #include "fuzz/fuzztargets.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <type_traits>
 
@@ -11,6 +15,7 @@
 #include "foundation/style.h"
 #include "foundation/tagfileobject.h"
 #include "foundation/zipcrypt.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -169,5 +174,42 @@ int FuzzUnpack(const uint8_t* AData, size_t ASize) {
   QByteArray image;
   for (quint16 key : {TagFileKey, quint16(0)})
     if (TSZipCrypt().UnzipStreamToStream(bytes, image, key)) ReadTagFile(image);
+  return 0;
+}
+
+int FuzzRegistry(const uint8_t* AData, size_t ASize) {
+  // The store lives in its own folder, so that the bytes never meet a real user's settings.
+  static const QTemporaryDir home;
+  static const bool pointed = [] {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    return QDir().mkpath(TSRegistry::StoreFolder());
+  }();
+  if (!pointed) return 0;
+  {
+    QFile file(TSRegistry::StoreFolder() + QStringLiteral("/software.ini"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+    file.write(reinterpret_cast<const char*>(AData), qint64(ASize));
+  }
+  TSRegistry registry;
+  // Walk a few levels of keys, reading every value as every type.
+  QStringList pending{QStringLiteral("\\SOFTWARE")};
+  for (int visited = 0; !pending.isEmpty() && visited < 64; ++visited) {
+    const QString key = pending.takeFirst();
+    if (!registry.OpenKeyReadOnly(key)) continue;
+    for (const QString& name : registry.GetValueNames()) {
+      registry.GetDataType(name);
+      registry.ReadString(name);
+      registry.ReadInteger(name);
+      registry.ReadBinaryData(name);
+    }
+    for (const QString& sub : registry.GetKeyNames()) pending << key + u'\\' + sub;
+    registry.CloseKey();
+  }
+  // Writing goes through the same file: whatever was read must be written back whole.
+  if (registry.OpenKey(QStringLiteral("\\SOFTWARE\\Tolvar\\Velkor7"), true)) {
+    registry.WriteString(QStringLiteral("Probe"), QStringLiteral("x=\\y"));
+    registry.CopyKey(QStringLiteral("\\SOFTWARE\\Tolvar\\Velkor7"), QStringLiteral("\\SOFTWARE\\Tolvar\\Copy"));
+    registry.DeleteKey(QStringLiteral("\\SOFTWARE\\Tolvar\\Copy"));
+  }
   return 0;
 }

@@ -12,10 +12,12 @@ int FuzzDataStream(const uint8_t* AData, size_t ASize);
 int FuzzTagFile(const uint8_t* AData, size_t ASize);
 // Packed bytes: unscrambled and unpacked, then read as a tag file.
 int FuzzUnpack(const uint8_t* AData, size_t ASize);
+// A file of the settings store: keys and values listed, read, copied and written back.
+int FuzzRegistry(const uint8_t* AData, size_t ASize);
 
 struct TSFuzzTarget {
   const char* Name;
   int (*Function)(const uint8_t*, size_t);
 };
 inline constexpr TSFuzzTarget FuzzTargets[] = {
-    {"datastream", FuzzDataStream}, {"tagfile", FuzzTagFile}, {"unpack", FuzzUnpack}};
+    {"datastream", FuzzDataStream}, {"tagfile", FuzzTagFile}, {"unpack", FuzzUnpack}, {"registry", FuzzRegistry}};
