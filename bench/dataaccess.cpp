@@ -18,6 +18,7 @@
 #include "data/database.h"
 #include "data/databaseengine.h"
 #include "data/dbmsengine.h"
+#include "support/compare.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,25 +60,6 @@ double EngineLoop(TSDatabase& ADatabase, const QString& ASelect, TSRowSink& ASin
   return Seconds(start);
 }
 
-// The best of the times of both loops, each loop run first in every other iteration.
-template <typename N, typename O>
-void Compare(benchmark::State& AState, N ANative, O AOurs) {
-  double native = 1e300, ours = 1e300;
-  bool oursFirst = false;
-  for (auto _ : AState) {
-    double time = 0;
-    if (oursFirst) time = AOurs();
-    native = std::min(native, ANative());
-    if (!oursFirst) time = AOurs();
-    ours = std::min(ours, time);
-    AState.SetIterationTime(time);
-    oursFirst = !oursFirst;
-  }
-  AState.counters["native_s"] = native;
-  AState.counters["ours_s"] = ours;
-  AState.counters["ratio"] = ours / native;
-  AState.SetItemsProcessed(AState.iterations() * kRows);
-}
 
 
 // --- SQLite ---------------------------------------------------------------------------
@@ -128,8 +110,8 @@ void BM_SQLiteFetch(benchmark::State& AState) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   TSRowSink sink;
-  Compare(
-      AState, [&] { return SQLiteNativeLoop(db, sink); },
+  CompareBest(
+      AState, kRows, [&] { return SQLiteNativeLoop(db, sink); },
       [&] { return EngineLoop(database, u"SELECT A, B, C, D, E FROM T"_s, sink); });
   sqlite3_close(db);
   benchmark::DoNotOptimize(sink);
@@ -192,8 +174,8 @@ void BM_PostgreSQLFetch(benchmark::State& AState) {
   }
   PGconn* connection = PostgreSQLConnect();
   TSRowSink sink;
-  Compare(
-      AState, [&] { return PostgreSQLNativeLoop(connection, sink); },
+  CompareBest(
+      AState, kRows, [&] { return PostgreSQLNativeLoop(connection, sink); },
       [&] { return EngineLoop(database, QString::fromLatin1(kPostgreSQLSelect), sink); });
   PQfinish(connection);
   benchmark::DoNotOptimize(sink);

@@ -18,6 +18,7 @@
 #include "data/database.h"
 #include "data/datasorter.h"
 #include "foundation/ansi.h"
+#include "support/compare.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -27,25 +28,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
 
-// The best of both loops, each run first in every other iteration.
+// Our loop against the reference, with the rows per second of ours.
 template <typename R, typename O>
 void Compare(benchmark::State& AState, qint64 ARows, R AReference, O AOurs) {
-  double reference = 1e300, ours = 1e300;
-  bool oursFirst = false;
-  for (auto _ : AState) {
-    double time = 0;
-    if (oursFirst) time = AOurs();
-    reference = std::min(reference, AReference());
-    if (!oursFirst) time = AOurs();
-    ours = std::min(ours, time);
-    AState.SetIterationTime(time);
-    oursFirst = !oursFirst;
-  }
-  AState.counters["reference_s"] = reference;
-  AState.counters["ours_s"] = ours;
-  AState.counters["ratio"] = ours / reference;
-  AState.counters["rows_per_s"] = double(ARows) / ours;
-  AState.SetItemsProcessed(AState.iterations() * ARows);
+  const TSBestTimes best = CompareBest(AState, ARows, AReference, AOurs);
+  AState.counters["rows_per_s"] = double(ARows) / best.Ours;
 }
 
 // Ten measures: three sums, two averages (each with its count), three maxima, two minima.

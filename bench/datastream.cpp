@@ -4,31 +4,18 @@
 // string figures as a ratio to memcpy of the same bytes, and allocations per field.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "foundation/datastream.h"
+#include "support/allocations.h"
 
 namespace {
-std::atomic<long long> Allocations{0};
+
 constexpr int Records = 1'000'000;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -70,9 +57,9 @@ void BM_DataStreamFixedLayout(benchmark::State& state) {
     long long allocations[4];
     double write[4];
     auto timed = [&](int AKind, auto&& AWork) {
-      const long long a0 = Allocations.load();
+      const long long a0 = AllocationCount();
       write[AKind] = Seconds(AWork);
-      allocations[AKind] = Allocations.load() - a0;
+      allocations[AKind] = AllocationCount() - a0;
     };
     // Each stream is filled once and emptied first, so that the figures are those of
     // encoding and copying, not of the kernel handing out fresh pages.
@@ -125,10 +112,10 @@ void BM_DataStreamFixedLayout(benchmark::State& state) {
     qint64 sink = 0;
     double sinkDouble = 0;
     const double walk = pass([] {});
-    const long long a0 = Allocations.load();
+    const long long a0 = AllocationCount();
     const double readInts = pass([&] { sink += records.ReadInteger(0) + records.ReadInteger(1); }) - walk;
     const double readDoubles = pass([&] { sinkDouble += records.ReadDouble(2) + records.ReadDouble(3); }) - walk;
-    const long long numberAllocations = Allocations.load() - a0;
+    const long long numberAllocations = AllocationCount() - a0;
     const double readDates = pass([&] { sink += records.ReadDate(5); }) - walk;
     const double readStrings = pass([&] { sink += records.ReadString(4).size(); }) - walk;
     const double memcpyRead = Seconds([&] {

@@ -3,31 +3,15 @@
 // nanoseconds per evaluation, the ratio to the lambda and the allocations per evaluation.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 #include "foundation/expressionparser.h"
+#include "support/allocations.h"
 
 namespace {
-
-std::atomic<long long> Allocations{0};
 
 constexpr long long Evaluations = 50'000'000;
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 // Eleven operators and functions over three variables, none of them foldable.
 const char* const Formula = "(a + b) * c - a / (b + 1) + sqrt(abs(c)) * 2 - max(a, b)";
@@ -58,7 +42,7 @@ void BM_EvaluateCompiledFormula(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     const double referenceSeconds = std::chrono::duration<double>(Clock::now() - r0).count();
 
-    const long long allocationsBefore = Allocations.load();
+    const long long allocationsBefore = AllocationCount();
     sum = 0;
     const auto t0 = Clock::now();
     for (long long i = 0; i < Evaluations; ++i) {
@@ -71,7 +55,7 @@ void BM_EvaluateCompiledFormula(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const long long allocations = Allocations.load() - allocationsBefore;
+    const long long allocations = AllocationCount() - allocationsBefore;
 
     state.SetIterationTime(seconds);
     state.counters["ns_per_eval"] = seconds * 1e9 / Evaluations;

@@ -5,16 +5,14 @@
 #include <QDate>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <vector>
 
 #include "foundation/periodcalendar.h"
 #include "foundation/perioddate.h"
+#include "support/allocations.h"
 
 namespace {
-
-std::atomic<long long> Allocations{0};
 
 constexpr int DateCount = 10'000'000;
 
@@ -40,7 +38,7 @@ void PeriodStepping(benchmark::State& state) {
   double sink = 0;
   long long calls = 0, allocations = 0;
   for (auto _ : state) {
-    const long long before = Allocations.load();
+    const long long before = AllocationCount();
     for (int i = 0; i < DateCount; ++i) {
       const TSPeriodScale scale = scales[static_cast<std::size_t>(i) % scales.size()];
       const int beginMonth = i % 12 + 1, beginOfWeek = i % 7 + 1;
@@ -48,7 +46,7 @@ void PeriodStepping(benchmark::State& state) {
       sink += LastDateOfPeriod(dates[i], scale, beginMonth, beginOfWeek);
       sink += IncPeriod(dates[i], i % 5 - 2, scale);
     }
-    allocations += Allocations.load() - before;
+    allocations += AllocationCount() - before;
     calls += 3LL * DateCount;
   }
   benchmark::DoNotOptimize(sink);
@@ -68,14 +66,14 @@ void Formatting(benchmark::State& state, const char16_t* AFormat, TSPeriodScale 
   double ours = 0, theirs = 0;
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = Allocations.load();
+    const long long before = AllocationCount();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < DateCount; ++i) {
       FormatPeriodDate(text, AFormat, dates[i], AScale, 4, 1, settings);
       sink += text.size();
     }
     auto t1 = std::chrono::steady_clock::now();
-    allocations += Allocations.load() - before;
+    allocations += AllocationCount() - before;
     for (int i = 0; i < DateCount; ++i) sink += qdates[i].toString(reference).size();
     auto t2 = std::chrono::steady_clock::now();
     ours += Seconds(t1 - t0);
@@ -99,24 +97,3 @@ BENCHMARK_CAPTURE(Formatting, quarter_fiscal_year, u"q\"° trimestre\" jjjj-kkkk
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
-
-// Counts every heap allocation of the process, Qt's included (its containers call malloc
-// directly), so that the benchmarks show what a call costs. glibc's own entry points do the work.
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-
-void* malloc(std::size_t ASize) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(ASize);
-}
-void* calloc(std::size_t ACount, std::size_t ASize) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(ACount, ASize);
-}
-void* realloc(void* APointer, std::size_t ASize) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(APointer, ASize);
-}
-}
