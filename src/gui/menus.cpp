@@ -148,32 +148,24 @@ void TfrmMenus::CustomEditContextPopup(QWidget* ASender, const QPoint& AMousePos
     PopupBarMenu(ASender, pmStandardEdit);
     return;
   }
+  // Plain and rich text memos share their cursor and document operations.
+  const auto showMemoMenu = [&](auto* AMemo) {
+    FEditControl = AMemo;
+    const bool copy = AMemo->textCursor().hasSelection();
+    const bool writable = !AMemo->isReadOnly();
+    SetItem(mniCopy, copy, true);
+    SetItem(mniCut, copy && writable, true);
+    SetItem(mniDelete, copy && writable, true);
+    SetItem(mniPaste, writable && ClipboardHasText(), true);
+    SetItem(mniUndo, AMemo->document()->isUndoAvailable(), true);
+    SetItem(mniRedo, AMemo->document()->isRedoAvailable(), true);
+    AHandled = true;
+    PopupBarMenu(ASender, pmStandardEdit);
+  };
   if (auto* memo = qobject_cast<QPlainTextEdit*>(ASender)) {
-    FEditControl = memo;
-    const bool copy = memo->textCursor().hasSelection();
-    const bool writable = !memo->isReadOnly();
-    SetItem(mniCopy, copy, true);
-    SetItem(mniCut, copy && writable, true);
-    SetItem(mniDelete, copy && writable, true);
-    SetItem(mniPaste, writable && ClipboardHasText(), true);
-    SetItem(mniUndo, memo->document()->isUndoAvailable(), true);
-    SetItem(mniRedo, memo->document()->isRedoAvailable(), true);
-    AHandled = true;
-    PopupBarMenu(ASender, pmStandardEdit);
-    return;
-  }
-  if (auto* memo = qobject_cast<QTextEdit*>(ASender)) {
-    FEditControl = memo;
-    const bool copy = memo->textCursor().hasSelection();
-    const bool writable = !memo->isReadOnly();
-    SetItem(mniCopy, copy, true);
-    SetItem(mniCut, copy && writable, true);
-    SetItem(mniDelete, copy && writable, true);
-    SetItem(mniPaste, writable && ClipboardHasText(), true);
-    SetItem(mniUndo, memo->document()->isUndoAvailable(), true);
-    SetItem(mniRedo, memo->document()->isRedoAvailable(), true);
-    AHandled = true;
-    PopupBarMenu(ASender, pmStandardEdit);
+    showMemoMenu(memo);
+  } else if (auto* memo = qobject_cast<QTextEdit*>(ASender)) {
+    showMemoMenu(memo);
   }
 }
 
