@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/hourglass.h"
+#include "foundation/product.h"
 #include "foundation/textformat.h"
 
 extern const std::string_view MessageCatalogueText;
@@ -21,10 +22,6 @@ namespace {
 
 // Error details longer than this go to the clipboard instead of the dialog.
 constexpr qsizetype MaxDialogDetails = 2000;
-
-// The dialog caption; the product settings own the name, this mirrors it for the
-// foundation, which must not depend on them.
-const QString ProductName = u"Tolvar Ulmaro"_s;
 
 TSMessageUI* UI = nullptr;
 std::atomic<int> ShownCount{0};
@@ -209,7 +206,7 @@ int ShowEventText(int AId, const QString& AText, bool ADefer) {
 int ShowMessageBox(const QString& AText, const QString& AExpandedText, const QString& AVerificationText,
                    int AFlags) {
   if (AnswerToAll == TSMsgAnswer::Yes || AnswerToAll == TSMsgAnswer::No) return AnswerToAll;
-  const TSMsgBoxRequest request{ProductName, AText, AExpandedText, AVerificationText, IconFor(AFlags),
+  const TSMsgBoxRequest request{Product().ProductName, AText, AExpandedText, AVerificationText, IconFor(AFlags),
                                 ButtonsFor(AFlags)};
   if (!UI) return UnattendedAnswer(request.Buttons);
   // The dialog wants the ordinary cursor; the hook would turn it into the hourglass.
