@@ -3,9 +3,9 @@
 
 #include <exception>
 
-#include "data/database.h"
-#include "data/databaseengine.h"
-#include "data/sqlengine.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/sqlengine.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
 #include "query/kernel.h"

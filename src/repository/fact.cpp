@@ -2,14 +2,14 @@
 // about their data updates.
 #include "repository/fact.h"
 
-#include "data/dialect.h"
-#include "data/sqlengine.h"
+#include "foundation/dialect.h"
 #include "foundation/helpers.h"
 #include "foundation/tagfile.h"
 #include "repository/dimension.h"
 #include "repository/hookday.h"
 #include "repository/library.h"
 #include "repository/period.h"
+#include "repository/sqlengine.h"
 #include "repository/table.h"
 #include "repository/tabletree.h"
 
