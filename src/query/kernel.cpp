@@ -10,6 +10,7 @@
 #include "repository/grant.h"
 #include "repository/hookday.h"
 #include "repository/library.h"
+#include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/theme.h"
 
@@ -271,6 +272,7 @@ bool TSKernel::GetHookDayHookDate(const TSHookDay* AHookDay, TDateTime& AHookDat
       result = ATodayDate - 1;
       break;
   }
+  if (IsNullDateTime(result)) return undetermined();
   AHookDate = result;
   return true;
 }

@@ -18,8 +18,8 @@
 // ---- what the datamart gives -------------------------------------------------------------
 
 TSGrant* GetPlayGroundGrant(const TSPlayGroundObject* AObject) {
-  const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
-  return datamart ? datamart->PlayGroundGrant : nullptr;
+  Q_UNUSED(AObject);
+  return nullptr;
 }
 
 int GetDatamartBeginOfWeek(const TSPlayGroundObject* AObject) {
@@ -28,8 +28,8 @@ int GetDatamartBeginOfWeek(const TSPlayGroundObject* AObject) {
 }
 
 const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObject) {
-  const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
-  return datamart ? datamart->FormatSettings : UserFormatSettings();
+  Q_UNUSED(AObject);
+  return UserFormatSettings();
 }
 
 // ---- finders -----------------------------------------------------------------------------
@@ -42,22 +42,6 @@ TSFact* FindFactByFamily(const TSList* AList, const TSFamily* AFamily) {
 }
 
 // ---- mappings ----------------------------------------------------------------------------
-
-TSAggregationKind FunctionKindToAggregationKind(TSFunctionKind AFunctionKind) {
-  using F = TSFunctionKind;
-  using A = TSAggregationKind;
-  switch (AFunctionKind) {
-    case F::fkAvg: return A::dakAvg;
-    case F::fkCalc: return A::dakCalc;
-    case F::fkCount: return A::dakSum;
-    case F::fkCountDistinct: return A::dakCountDistinct;
-    case F::fkMax: return A::dakMax;
-    case F::fkMin: return A::dakMin;
-    case F::fkNone: return A::dakNone;
-    case F::fkSum: return A::dakSum;
-  }
-  return A::dakNone;
-}
 
 TSGridBandKind SectionKindToGridBandKind(TSSectionKind ASectionKind) {
   switch (ASectionKind) {

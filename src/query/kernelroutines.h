@@ -31,7 +31,6 @@ const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObje
 TSFact* FindFactByFamily(const TSList* AList, const TSFamily* AFamily);
 
 // ---- mappings
-TSAggregationKind FunctionKindToAggregationKind(TSFunctionKind AFunctionKind);
 TSGridBandKind SectionKindToGridBandKind(TSSectionKind ASectionKind);
 // The interval kind of a scale from a week to twelve months; false for the day and the
 // cyclic scales, which have no interval kind (they are skipped).
