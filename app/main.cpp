@@ -1,6 +1,7 @@
 // The program's entry point: product settings and single instance first (a second start
 // hands over to the running instance and ends without a window), then the splash, the
 // main window's start-up and the event loop.
+#include "data/enginechoice.h"
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
   TSShellApplication app(argc, argv);
+  InstallDataAccess();
   InstallGuiMessageServices();
   TSGuiProductHost host;
   host.OnShowSplash = [] { ShowSplash(); };
