@@ -5,6 +5,7 @@
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
+#include "shell/login.h"
 #include "shell/pellam.h"
 #include "shell/shellapplication.h"
 #include "shell/splash.h"
@@ -22,6 +23,9 @@ int main(int argc, char* argv[]) {
     InstallProduct(nullptr);
     return 0;
   }
+  // The model's questions about logins, passwords and connection modes get the dialogs.
+  SetLoginUI(&ShellLoginUI());
+  SetDataAccessUI(&ShellLoginUI());
   int result = 0;
   {
     TfrmPellam mainForm;
@@ -35,6 +39,8 @@ int main(int argc, char* argv[]) {
     host.SetMainForm(nullptr);
   }
   FreeSplash();
+  SetDataAccessUI(nullptr);
+  SetLoginUI(nullptr);
   InstallProduct(nullptr);
   return result;
 }
