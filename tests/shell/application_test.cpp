@@ -1,5 +1,7 @@
 // The main window's start-up: order of the steps, a failed preparation, the primary data
 // warehouse and datamart rules, the idle turn, unexpected errors and the bar requests.
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "foundation/product.h"
 #include "gui/barmanager.h"
 #include "gui/guihelpers.h"
+#include "gui/producthost.h"
 #include "gui/statusbar.h"
 #include "shellfixture.h"
 #include "shell/splash.h"
@@ -122,6 +125,77 @@ TEST_F(PrimaryObjects, AutoOpenWaitsForASingleDatawarehouse) {
   EXPECT_FALSE(A.States.Contains(TSObjectState::osOpened));
   EXPECT_EQ(Form->PrimaryDatawarehouse(), nullptr);
   EXPECT_TRUE(Form->isEnabled());
+}
+
+// Objects that open without files behind them.
+class TSOpenableDatawarehouse : public TSDatawarehouse {
+ protected:
+  bool InternalOpen() override { return true; }
+};
+class TSOpenableDatamart : public TSDatamart {
+ public:
+  using TSDatamart::TSDatamart;
+
+ protected:
+  bool InternalOpen() override { return true; }
+};
+
+TEST(ApplicationAutoOpen, TheOnlyDatawarehouseOpensWithItsOnlyShowableDatamart) {
+  for (const int datamarts : {1, 2}) {
+    TSScriptedMessageUI ui;
+    TSTestModelFactory factory;
+    TSOpenableDatawarehouse warehouse;
+    for (int i = 0; i < datamarts; ++i) warehouse.Datamarts.Add(new TSOpenableDatamart(&warehouse));
+    factory.Datawarehouses = {&warehouse};
+    TfrmTestPellam form(&factory.Log);
+    ASSERT_TRUE(form.Init());
+    ASSERT_TRUE(form.Open());
+    EXPECT_TRUE(warehouse.States.Contains(TSObjectState::osOpened));
+    EXPECT_EQ(form.PrimaryDatawarehouse(), &warehouse);
+    // With more than one showable datamart none is chosen.
+    auto* first = static_cast<TSDatamart*>(warehouse.Datamarts[0]);
+    EXPECT_EQ(first->States.Contains(TSObjectState::osOpened), datamarts == 1) << datamarts;
+    EXPECT_EQ(form.PrimaryDatamart(), datamarts == 1 ? first : nullptr) << datamarts;
+    EXPECT_TRUE(form.isEnabled());
+  }
+}
+
+TEST(ApplicationAutoOpen, NothingOpensWhenTheUserSkipsTheLoginAtStartUp) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  TSOpenableDatawarehouse warehouse;
+  factory.Datawarehouses = {&warehouse};
+  TfrmTestPellam form(&factory.Log);
+  form.UserPrefs().SkipLoginOnStartup = true;
+  ASSERT_TRUE(form.Init());
+  ASSERT_TRUE(form.Open());
+  EXPECT_FALSE(warehouse.States.Contains(TSObjectState::osOpened));
+}
+
+TEST(ApplicationHandOver, ASecondStartBringsTheMinimisedWindowForwardAndEnds) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  TSGuiProductHost host;
+  TSProduct product(&host);
+  product.Init();
+  ASSERT_NE(product.LocaleID(), 0);  // the first start
+  TfrmTestPellam form(&factory.Log);
+  host.SetMainForm(&form);
+  ASSERT_TRUE(form.Init());
+  form.showMinimized();
+  QProcess second;
+  second.start(QStringLiteral(ULMARO_PROGRAM_PATH), {});
+  QElapsedTimer timer;
+  timer.start();
+  // This process must serve its channel while the other start asks.
+  while (second.state() != QProcess::NotRunning && timer.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    second.waitForFinished(10);
+  }
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  QTRY_VERIFY(!form.isMinimized());
+  host.SetMainForm(nullptr);
 }
 
 TEST(ApplicationIdle, DeferredMessagesWaitForTheIdleTurnAndNotForAClosingWindow) {
