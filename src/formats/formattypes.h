@@ -136,5 +136,3 @@ TS_ENUM(TSPDFFontMode, pfmDoNotEmbedFonts, pfmEmbedAllFonts, pfmEmbedUsedFonts)
 TS_ENUM(TSXLSVersion, xls97, xls2007)
 TS_ENUM(TSPackagePrefsOption, ppoLanguage, ppoLocalization, ppoPassword)
 using TSPackagePrefsOptions = TSSet<TSPackagePrefsOption>;
-TS_ENUM(TSPermission, peDesign, peExport, peLoad, pePrint, peProtect, peSave, peShelfMode)
-using TSPermissions = TSSet<TSPermission>;
