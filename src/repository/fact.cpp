@@ -2,13 +2,13 @@
 // about their data updates.
 #include "repository/fact.h"
 
-#include "data/sqlengine.h"
 #include "foundation/helpers.h"
 #include "foundation/tagfile.h"
 #include "repository/dimension.h"
 #include "repository/hookday.h"
 #include "repository/library.h"
 #include "repository/period.h"
+#include "repository/sqlengine.h"
 #include "repository/tabletree.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSFact);
