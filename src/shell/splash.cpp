@@ -33,7 +33,8 @@ TSGradientPaintBox* MakeStrip(QWidget* AParent, bool AHorizontal) {
 }  // namespace
 
 TfrmSplash::TfrmSplash(QWidget* AParent) : TfrmForm(AParent) {
-  setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // Not kept on top: a login asked during the start-up must not hide behind it.
+  setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
   SetBorderStyle(TSBorderStyle::bsNone);
   setAutoFillBackground(true);
   QPalette palette = this->palette();

@@ -2,6 +2,7 @@
 // windows with the answers for all, and the main window's own close.
 #include <QMdiArea>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST_F(DocumentArea, NewWindowsCascadeOrOpenMaximisedAsThePreferenceSays) {
   TfrmTestCustom* c = Show("C");
   EXPECT_TRUE(c->isMaximized());
   // A double click on a maximised window's tab restores it; new windows open restored.
-  Form->CardsBarTabDoubleClickedForTest(2);
+  Q_EMIT Form->ctCardsBar->tabBarDoubleClicked(2);
   EXPECT_FALSE(c->isMaximized());
   EXPECT_FALSE(Form->UserPrefs().ShowCustomFormMaximized);
   Form->ArrangeCustomForms(1);
@@ -205,6 +206,41 @@ TEST_F(DocumentArea, AWindowActivatedDuringABatchLeavesThePrimaryAndTheTab) {
   // Closing the documents of a data warehouse closes only its windows.
   EXPECT_TRUE(Form->CloseCustomForms(&first));
   EXPECT_EQ(TabTexts(), QStringList({"B"}));
+}
+
+class TSRecordingWorkArea : public TSWorkAreaRecorder {
+ public:
+  void AddItem(TfrmCustom* AWindow, bool AAllMaximized) override {
+    Items << AWindow->windowTitle() + (AAllMaximized ? "+" : "");
+  }
+  void SortItems() override { Sorted = true; }
+  QStringList Items;
+  bool Sorted = false;
+};
+
+TEST_F(DocumentArea, AWorkAreaRecordsEveryClosedWindow) {
+  Show("A");
+  Show("B", true);
+  Form->MaximizeCustomForms();
+  TSRecordingWorkArea workArea;
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_TRUE(Form->CloseCustomForms(CustomForms(), &workArea));
+  EXPECT_EQ(workArea.Items, QStringList({"A+", "B+"}));
+  EXPECT_TRUE(workArea.Sorted);
+}
+
+TEST_F(DocumentArea, TheStatusShowsUnwrittenDocumentsAndTheProgress) {
+  TfrmTestCustom* a = Show("A");
+  EXPECT_EQ(Form->GetStatusFlags() & 1, 0);
+  a->Document()->IsModified = true;
+  EXPECT_EQ(Form->GetStatusFlags() & 1, 1);
+  Form->ShowProgressBar(0, 200, 6513);
+  EXPECT_TRUE(Form->pbProgress->isVisible());
+  EXPECT_EQ(Form->pbProgress->maximum(), 200);
+  Form->HideProgressBar();
+  EXPECT_FALSE(Form->pbProgress->isVisible());
+  EXPECT_EQ(Form->pbProgress->value(), 200);
+  a->Document()->IsModified = false;
 }
 
 }  // namespace
