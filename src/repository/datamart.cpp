@@ -1,15 +1,15 @@
 // The datamart: localizations, system object codes, references to its objects.
 #include "repository/datamart.h"
 
-#include "data/database.h"
-#include "data/sqlengine.h"
 #include "foundation/tagfile.h"
 #include "repository/catalog.h"
+#include "repository/database.h"
 #include "repository/datawarehouse.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
+#include "repository/sqlengine.h"
 
 QString GetSystemObjectCode(TSSystemObjectKind AKind) {
   using S = TSSystemObjectKind;

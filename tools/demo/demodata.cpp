@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include "data/databaseengine.h"
+#include "repository/databaseengine.h"
 #include "democontent.h"
 #include "demonames.h"
 

@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "data/database.h"
+#include "repository/database.h"
 #include "data/sqliteengine.h"
 
 using namespace Qt::StringLiterals;
