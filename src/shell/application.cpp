@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <atomic>
 #include <exception>
 
 #include "foundation/product.h"

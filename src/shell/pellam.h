@@ -99,8 +99,6 @@ class TfrmPellam : public TfrmApplication {
   TfrmCustom* TabWindow(int AIndex) const;
   void UpdateTabText(TfrmCustom* AWindow, const QString& AText);
   void ActivateTabOf(TfrmCustom* AWindow);
-  // What a double click on a tab does.
-  void CardsBarTabDoubleClickedForTest(int AIndex) { CardsBarTabDoubleClicked(AIndex); }
 
  protected:
   bool InitMainForm() override;

@@ -111,7 +111,7 @@ TEST_F(DocumentArea, NewWindowsCascadeOrOpenMaximisedAsThePreferenceSays) {
   TfrmTestCustom* c = Show("C");
   EXPECT_TRUE(c->isMaximized());
   // A double click on a maximised window's tab restores it; new windows open restored.
-  Form->CardsBarTabDoubleClickedForTest(2);
+  Q_EMIT Form->ctCardsBar->tabBarDoubleClicked(2);
   EXPECT_FALSE(c->isMaximized());
   EXPECT_FALSE(Form->UserPrefs().ShowCustomFormMaximized);
   Form->ArrangeCustomForms(1);
