@@ -199,3 +199,17 @@ TEST_F(QueryTest, ResponseSheetsTravelInTheQuerysFile) {
   ASSERT_EQ(read.Response->ResponseSheets.Count(), 2);
   EXPECT_EQ(static_cast<TSResponseSheet*>(read.Response->ResponseSheets[1])->GetCode(), u"7"_s);
 }
+
+TEST_F(QueryTest, AKernelObjectWithoutRightsEndsTheReading) {
+  auto* theme = new TSTheme(&f.Library);
+  theme->SetCode(u"T_SALES"_s);
+  TSClipboardFile file;
+  file.AppendFileTag(QueryKernelObjectFileTag);
+  f.Datamart.WriteDatamartObjectToFile(file, theme);
+  file.AppendFileTag(EndFileTag);
+  auto image = Reread(file);
+  TSQuery read(&grant);
+  EXPECT_FALSE(read.ReadFromTagFile(*image));
+  EXPECT_TRUE(Shown(9452, {u"T_SALES"_s}));
+  EXPECT_EQ(read.KernelObject, nullptr);
+}
