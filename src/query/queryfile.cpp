@@ -111,7 +111,8 @@ bool TSQueryFile::ReadTag(TSTagFile& ATagFile, int AFileTag) {
         datawarehouse = CloneDatamart->GetDatawarehouse();
       else
         datawarehouse = FindDatawarehouse(code, code.isEmpty() || ForceObjectInput());
-      if (!datawarehouse) {
+      // A clone brings its own datamart; only a looked-up one needs its data warehouse.
+      if (!datawarehouse && !CloneDatamart) {
         // The user has been told or has cancelled: no read error on top.
         FReadFailureReported = true;
         throw TSTagFileAbort();
