@@ -9,10 +9,15 @@ class TSPaper : public TSLocalizedObject {
   TS_TAGFILE_CLASS(TSPaper, TSLocalizedObject)
 
  public:
+  // Made with its presentation, it joins the presentation's papers, which own it.
   explicit TSPaper(TSObject* AOwner = nullptr);
 
   TSPaperStyle PaperStyle;
 
+  // Whether the paper is its presentation's default: true makes it the default, false on
+  // the default leaves the presentation without one.
+  bool GetIsDefault() const;
+  void SetIsDefault(bool AValue);
   TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokPaper; }
   void Clear() override;
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
@@ -23,10 +28,13 @@ class TSCover : public TSLocalizedObject {
   TS_TAGFILE_CLASS(TSCover, TSLocalizedObject)
 
  public:
+  // Made with its presentation, it joins the presentation's covers, which own it.
   explicit TSCover(TSObject* AOwner = nullptr);
 
   TSCoverStyle CoverStyle;
 
+  bool GetIsDefault() const;
+  void SetIsDefault(bool AValue);
   TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokCover; }
   void Clear() override;
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
