@@ -1,6 +1,6 @@
 // Writes the built-in styles into a folder, one packed tag file per style named after its
 // resource, for the build to compile in. Run: ulmaro_stylewriter <folder>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 
 #include <cstdio>
@@ -22,7 +22,9 @@ bool Save(TSStyle& AStyle, const QString& AFolder, const QString& ACode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  // Paper patterns are rich-text documents, which need the font system; no display is used.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: ulmaro_stylewriter <folder>\n");
     return 2;
