@@ -6,6 +6,8 @@
 
 #include "formats/documenthost.h"
 #include "formats/packageprefs.h"
+#include "formats/xmlrequest.h"
+#include "repository/kernelobject.h"
 #include "foundation/messages.h"
 #include "query/query.h"
 #include "query/request.h"
@@ -83,6 +85,25 @@ bool TSQueryFile::IsCreator() const {
   TSDatawarehouse* datawarehouse = GetDatawarehouse();
   if (!datawarehouse) return true;
   return CreationUser && CreationUser == DocumentHost().PlaygroundUser(datawarehouse);
+}
+
+bool TSQueryFile::OpenKernelObject(TSKernelObject* AKernelObject) {
+  if (!FQuery || !AKernelObject || !AKernelObject->Open()) return false;
+  FQuery->KernelObject = AKernelObject;
+  return true;
+}
+
+bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
+  static const QString parameters[] = {u"scaleperiod"_qs, u"times"_qs,          u"levels"_qs,     u"values"_qs,
+                                       u"lookupfilters"_qs, u"scalarfilters"_qs, u"sheettitles"_qs};
+  for (const QString& name : parameters) {
+    const TSXMLNode* child = nullptr;
+    if (FindXMLChild(ASource, name, false, child)) {
+      NotifyEvent(9199);
+      return false;
+    }
+  }
+  return FQuery && FQuery->Open();
 }
 
 bool TSQueryFile::SaveToFile(const QString& AFilePath) {

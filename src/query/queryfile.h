@@ -60,6 +60,11 @@ class TSQueryFile : public TSResponseFile {
   bool HasPermission(TSPermission APermission) const override;
   bool IsAdministrator() const override;
   bool IsCreator() const override;
+  // Opens the template or theme and sets it as the query's.
+  bool OpenKernelObject(TSKernelObject* AKernelObject) override;
+  // Opens the query. Parameters are not applied yet: a request that carries any is
+  // refused with message 9199 rather than run other than asked.
+  bool ApplyXMLParams(const TSXMLNode& ASource) override;
   // Saves with the query's structural mode on.
   bool SaveToFile(const QString& AFilePath) override;
   void Clear() override;
