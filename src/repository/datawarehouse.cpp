@@ -226,7 +226,9 @@ bool TSDatawarehouse::OpenLoginForm() {
     AUser = code == 0 ? FLoginUser : nullptr;
     return code;
   };
-  return ::OpenLoginForm(GetCaption(), Connection->Credentials.UserCode, check) == TSMsgAnswer::OK;
+  const int result = GShell ? GShell->OpenLoginForm(*this, check)
+                            : ::OpenLoginForm(GetCaption(), Connection->Credentials.UserCode, check);
+  return result == TSMsgAnswer::OK;
 }
 
 bool TSDatawarehouse::InternalOpen() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "repository/login.h"
 #include "repository/repositorylist.h"
 #include "repository/repositoryobject.h"
 
@@ -22,17 +23,21 @@ inline constexpr int DefaultLanguageFileTag = 377;
 inline constexpr int UserManagerFileTag = 970;
 inline constexpr int LanguageFileTag = 1102;
 
-// What opening a data warehouse needs of the application shell: the Shift key and the main
-// window's refresh. The shell implements it; tests script it. The login dialog is the
-// login interface's (login.h).
+// What opening a data warehouse needs of the application shell: the Shift key, the login
+// dialog and the main window's refresh. The shell implements it; tests script it.
 class TSDatawarehouseShell {
  public:
   virtual ~TSDatawarehouseShell() = default;
   virtual bool IsShiftKeyPressed() = 0;
+  // The login dialog of the data warehouse's connection, asking until ACheck (which puts
+  // the typed credentials into the connection and validates them) grants access: 1 (OK)
+  // or 2 (cancelled).
+  virtual int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) = 0;
   // After a data warehouse opened or closed.
   virtual void UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) = 0;
 };
-// Installs the shell (not owned); without one no key is held and nothing is refreshed.
+// Installs the shell (not owned); without one no key is held, the login interface's own
+// dialog asks (login.h) and nothing is refreshed.
 void SetDatawarehouseShell(TSDatawarehouseShell* AShell);
 TSDatawarehouseShell* DatawarehouseShell();
 

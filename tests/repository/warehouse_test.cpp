@@ -29,6 +29,9 @@ class TSScriptedShell : public TSDatawarehouseShell, public TSLoginUI {
     SetLoginUI(nullptr);
   }
   bool IsShiftKeyPressed() override { return Shift; }
+  int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) override {
+    return ::OpenLoginForm(ADatawarehouse.GetCaption(), {}, ACheck);
+  }
   void UpdateDatawarehouseStatus(TSDatawarehouse*) override { ++Updates; }
   bool InputLogin(const QString&, QString& AUserCode, QString& APassword) override {
     ++LoginForms;
