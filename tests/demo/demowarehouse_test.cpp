@@ -72,6 +72,9 @@ class TSScriptedShell : public TSDatawarehouseShell, public TSLoginUI {
     SetLoginUI(nullptr);
   }
   bool IsShiftKeyPressed() override { return false; }
+  int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) override {
+    return ::OpenLoginForm(ADatawarehouse.GetCaption(), {}, ACheck);
+  }
   void UpdateDatawarehouseStatus(TSDatawarehouse*) override {}
   bool InputLogin(const QString&, QString&, QString&) override { return false; }
   bool InputNewPassword(const QString&, bool, TSPasswordField, QString&, QString&, QString&) override {
