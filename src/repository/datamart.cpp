@@ -6,7 +6,13 @@
 #include "foundation/tagfile.h"
 #include "repository/catalog.h"
 #include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/hookday.h"
 #include "repository/library.h"
+#include "repository/measure.h"
+#include "repository/repositoryhelpers.h"
+#include "repository/systemtable.h"
+#include "repository/value.h"
 #include "repository/presentation.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
@@ -47,6 +53,7 @@ TSDatamart::TSDatamart(TSObject* AOwner)
       Presentation(std::make_unique<TSPresentation>(this)),
       Library(std::make_unique<TSLibrary>(this)) {
   Catalog = std::make_unique<TSCatalog>(this);
+  CustomMeasurement = std::make_unique<TSMeasurement>(this);
   Database = std::make_unique<TSDatabase>();
   SQLEngine = std::make_unique<TSSQLEngine>(Database.get());
 }
@@ -58,6 +65,7 @@ TSDatamart::~TSDatamart() {
   SystemObjects.fill(nullptr);
   // Entities refer to the presentation's localizations while they are freed.
   Library.reset();
+  CustomMeasurement.reset();
 }
 
 void TSDatamart::SetActiveLocalization(TSLocalization* ALocalization) {
@@ -82,6 +90,7 @@ void TSDatamart::Clear() {
   Library->Clear();
   Presentation->Clear();
   SystemObjects.fill(nullptr);
+  CustomMeasurement->UnitOfMeasurements.Clear();
 }
 
 TSRepositoryObject* TSDatamart::GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) {
@@ -119,7 +128,107 @@ void TSDatamart::WriteDatamartObjectToFile(TSTagFile& ATagFile, const TSReposito
     return;
   }
   ATagFile.AddInteger(RepositoryObjectKindToFileTag(ADatamartObject->RepositoryObjectKind()));
+  if (const auto* dimensionAttribute = dynamic_cast<const TSDimensionAttribute*>(ADatamartObject)) {
+    // Named by its dimension and its attribute.
+    ATagFile.AddObjectCode(dimensionAttribute->GetDimension());
+    ATagFile.AddObjectCode(dimensionAttribute->Attribute);
+    return;
+  }
   ATagFile.AddObjectCode(ADatamartObject);
+}
+
+namespace {
+
+// What a system object is and where it lives.
+struct TSSystemObjectRow {
+  TSSystemObjectKind Kind;
+  TSRepositoryObjectKind ObjectKind;
+  // Units: their measurement, kind and whether they are its default; hook days: their function.
+  TSSystemObjectKind Measurement = TSSystemObjectKind::sokCountMeasurement;
+  TSUnitOfMeasurementKind UnitKind = TSUnitOfMeasurementKind::umkGeneric;
+  bool IsDefault = false;
+  TSDateFunctionKind DateFunction = TSDateFunctionKind::dfkToday;
+};
+
+using S = TSSystemObjectKind;
+using K = TSRepositoryObjectKind;
+using U = TSUnitOfMeasurementKind;
+using D = TSDateFunctionKind;
+constexpr TSSystemObjectRow SystemObjectRows[] = {
+    {S::sokCountMeasurement, K::rokMeasurement},
+    {S::sokCountUnitOfMeasurement, K::rokUnitOfMeasurement, S::sokCountMeasurement, U::umkGeneric, true},
+    {S::sokDataRangesSystemTable, K::rokSystemTable},
+    {S::sokDataUpdatesSystemTable, K::rokSystemTable},
+    {S::sokDataUpdateDayHookDay, K::rokHookDay, {}, {}, false, D::dfkDataUpdateDay},
+    {S::sokDaysUnitOfMeasurement, K::rokUnitOfMeasurement, S::sokTimeMeasurement, U::umkDays, true},
+    {S::sokFirstDayHookDay, K::rokHookDay, {}, {}, false, D::dfkFirstDay},
+    {S::sokFullRightsProfile, K::rokProfile},
+    {S::sokHookDaysSystemTable, K::rokSystemTable},
+    {S::sokHoursUnitOfMeasurement, K::rokUnitOfMeasurement, S::sokTimeMeasurement, U::umkHours},
+    {S::sokHundredthsUnitOfMeasurement, K::rokUnitOfMeasurement, S::sokTimeMeasurement, U::umkHundredthsOfAnHour},
+    {S::sokLastDayHookDay, K::rokHookDay, {}, {}, false, D::dfkLastDay},
+    {S::sokLastMonthHookDay, K::rokHookDay, {}, {}, false, D::dfkLastMonth},
+    {S::sokLastWeekHookDay, K::rokHookDay, {}, {}, false, D::dfkLastWeek},
+    {S::sokMinutesUnitOfMeasurement, K::rokUnitOfMeasurement, S::sokTimeMeasurement, U::umkMinutes},
+    {S::sokPercMeasurement, K::rokMeasurement},
+    {S::sokPercUnitOfMeasurement, K::rokUnitOfMeasurement, S::sokPercMeasurement, U::umkGeneric, true},
+    {S::sokSecondsUnitOfMeasurement, K::rokUnitOfMeasurement, S::sokTimeMeasurement, U::umkSeconds},
+    {S::sokTableSetsSystemTable, K::rokSystemTable},
+    {S::sokTimeMeasurement, K::rokMeasurement},
+    {S::sokTodayHookDay, K::rokHookDay, {}, {}, false, D::dfkToday},
+    {S::sokTomorrowHookDay, K::rokHookDay, {}, {}, false, D::dfkTomorrow},
+    {S::sokWeeksUnitOfMeasurement, K::rokUnitOfMeasurement, S::sokTimeMeasurement, U::umkWeeks},
+    {S::sokYesterdayHookday, K::rokHookDay, {}, {}, false, D::dfkYesterday},
+};
+static_assert(std::size(SystemObjectRows) == EnumCount<TSSystemObjectKind>());
+
+}  // namespace
+
+TSRepositoryObject* TSDatamart::AcquireSystemObject(TSSystemObjectKind ASystemObjectKind) {
+  const TSSystemObjectRow& row = SystemObjectRows[std::size_t(Ord(ASystemObjectKind))];
+  Q_ASSERT(row.Kind == ASystemObjectKind);  // the table lists the kinds in their order
+  const QString code = GetSystemObjectCode(ASystemObjectKind);
+  TSRepositoryObject* object = nullptr;
+  bool created = false;
+  switch (row.ObjectKind) {
+    case K::rokMeasurement:
+      object = Library->Measurements.FindByCode(code);
+      if (!object) object = new TSMeasurement(Library.get()), created = true;
+      break;
+    case K::rokUnitOfMeasurement: {
+      auto* measurement = static_cast<TSMeasurement*>(AcquireSystemObject(row.Measurement));
+      auto* unit = static_cast<TSUnitOfMeasurement*>(measurement->UnitOfMeasurements.FindByCode(code));
+      if (!unit) {
+        unit = new TSUnitOfMeasurement(measurement);
+        unit->SetKind(row.UnitKind);
+        if (row.IsDefault) unit->SetIsDefault(true);
+        created = true;
+      }
+      object = unit;
+      break;
+    }
+    case K::rokHookDay:
+      object = Library->HookDays.FindByCode(code);
+      if (!object) {
+        auto* hookDay = new TSHookDay(Library.get());
+        hookDay->DateDetectionKind = TSDateDetectionKind::dtkFunction;
+        hookDay->DateFunctionKind = row.DateFunction;
+        object = hookDay;
+        created = true;
+      }
+      break;
+    case K::rokSystemTable:
+      Catalog->AcquireSystemTables();
+      return SystemObjects[std::size_t(Ord(ASystemObjectKind))];
+    default:
+      // The access that holds the full-rights profile is not part of this datamart.
+      return nullptr;
+  }
+  if (created) object->States.Include(TSObjectState::osModified);
+  object->SetCode(code);
+  object->States.Include(TSObjectState::osReserved);
+  SystemObjects[std::size_t(Ord(ASystemObjectKind))] = object;
+  return object;
 }
 
 TSRepositoryObject* TSDatamart::ReadDatamartObjectFromFile(TSTagFile& ATagFile, TSTagFileObject* ATagFileObject) {
@@ -131,11 +240,12 @@ TSRepositoryObject* TSDatamart::ReadDatamartObjectFromFile(TSTagFile& ATagFile, 
   }
   const TSRepositoryObjectKind kind = FileTagToRepositoryObjectKind(fileTag);
   if (kind == TSRepositoryObjectKind::rokDimensionAttribute) {
-    // A dimension attribute is named by its dimension's and its attribute's codes; the
-    // library resolves the pair once it exists.
-    ATagFile.NextString();
-    ATagFile.NextString();
-    return nullptr;
+    auto* dimension = static_cast<TSDimension*>(Library->Dimensions.ReadObjectRef(ATagFile, ATagFileObject, false));
+    auto* attribute = static_cast<TSAttribute*>(Library->Attributes.ReadObjectRef(ATagFile, ATagFileObject, false));
+    if (!dimension || !attribute) return nullptr;
+    TSDimensionAttribute* found = FindDimensionAttribute(dimension->DimensionAttributes, attribute);
+    if (!found) ATagFile.SetInvalid(ATagFileObject);
+    return found;
   }
   TSRepositoryList* list = GetDatamartObjectList(kind);
   if (!list) {
@@ -160,6 +270,47 @@ TSRepositoryList* TSDatamart::GetDatamartObjectList(TSRepositoryObjectKind AKind
     default:
       return nullptr;
   }
+}
+
+void TSDatamart::WriteDatamartObjectsToFile(TSTagFile& ATagFile, int AFileTag, const TSList& AList) const {
+  ATagFile.AppendFileTag(AFileTag);
+  for (const TSObject* object : AList)
+    WriteDatamartObjectToFile(ATagFile, dynamic_cast<const TSRepositoryObject*>(object));
+}
+
+void TSDatamart::ReadDatamartObjectsFromFile(TSTagFile& ATagFile, TSList& AList, TSTagFileObject* ATagFileObject) {
+  while (ATagFile.NextIndex() < ATagFile.FieldCount())
+    if (TSRepositoryObject* object = ReadDatamartObjectFromFile(ATagFile, ATagFileObject)) AList.Add(object);
+}
+
+void TSDatamart::WriteValueToFile(TSTagFile& ATagFile, const TSValue* AValue) const {
+  WriteDatamartObjectToFile(ATagFile, AValue ? dynamic_cast<const TSRepositoryObject*>(AValue->GetEntity()) : nullptr);
+  ATagFile.AddEnum(AValue ? AValue->GetFunctionKind() : TSFunctionKind::fkNone);
+}
+
+TSValue* TSDatamart::ReadValueFromFile(TSTagFile& ATagFile, TSTagFileObject* ATagFileObject) {
+  TSRepositoryObject* object = ReadDatamartObjectFromFile(ATagFile, ATagFileObject);
+  const std::optional<TSFunctionKind> functionKind = ATagFile.NextEnum<TSFunctionKind>();
+  auto* entity = dynamic_cast<TSValueEntity*>(object);
+  if (!entity) return nullptr;
+  const bool countDistinct = functionKind == TSFunctionKind::fkCountDistinct ||
+                             (functionKind == TSFunctionKind::fkCount && ATagFile.FileFormatVersion() < 6000000);
+  if (countDistinct)
+    if (auto* levelEntity = dynamic_cast<TSLevelEntity*>(entity)) return levelEntity->GetCountDistinctValue();
+  return entity->GetValue();
+}
+
+void TSDatamart::WriteUnitOfMeasurementToFile(TSTagFile& ATagFile, const TSUnitOfMeasurement* AUnitOfMeasurement) const {
+  ATagFile.AddObjectCode(AUnitOfMeasurement ? AUnitOfMeasurement->GetMeasurement() : nullptr);
+  ATagFile.AddObjectCode(AUnitOfMeasurement);
+}
+
+TSUnitOfMeasurement* TSDatamart::ReadUnitOfMeasurementFromFile(TSTagFile& ATagFile) {
+  const QString measurementCode = ATagFile.NextString();
+  const QString unitCode = ATagFile.NextString();
+  auto* measurement = static_cast<TSMeasurement*>(Library->Measurements.FindByCode(measurementCode));
+  return measurement ? static_cast<TSUnitOfMeasurement*>(measurement->UnitOfMeasurements.FindByCode(unitCode))
+                     : nullptr;
 }
 
 TSRepositoryObject* CreateDatamart(TSRepositoryObject* AOwner) {

@@ -11,9 +11,12 @@
 class TSCatalog;
 class TSDatabase;
 class TSLibrary;
+class TSMeasurement;
 class TSPresentation;
 class TSRepositoryList;
 class TSSQLEngine;
+class TSUnitOfMeasurement;
+class TSValue;
 enum class TSDBMSKind : int;
 
 inline constexpr int DefaultLocalizationFileTag = 367;
@@ -33,6 +36,8 @@ class TSDatamart : public TSGuideObject {
 
   // The physical schema: dimension, measure, period and system tables.
   std::unique_ptr<TSCatalog> Catalog;
+  // The holder of the private units of custom values; never stored with the dictionary.
+  std::unique_ptr<TSMeasurement> CustomMeasurement;
   // The settings of the database that holds the datamart's tables, and its engine once open.
   std::unique_ptr<TSDatabase> Database;
   // Not owning, absent in a single-language datamart: the localized texts of its objects.
@@ -65,6 +70,10 @@ class TSDatamart : public TSGuideObject {
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
   void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 
+  // The system object of a kind, made (and marked osModified) when the datamart lacks it;
+  // nullptr for the kinds whose holder this datamart does not have (the full-rights profile).
+  TSRepositoryObject* AcquireSystemObject(TSSystemObjectKind ASystemObjectKind);
+
   // ---- references to datamart objects in files: the kind's file tag and the code
   void WriteDatamartObjectToFile(TSTagFile& ATagFile, const TSRepositoryObject* ADatamartObject) const;
   // Resolves the reference in the list of its kind (ReadObjectRef); nullptr for the null
@@ -72,6 +81,18 @@ class TSDatamart : public TSGuideObject {
   TSRepositoryObject* ReadDatamartObjectFromFile(TSTagFile& ATagFile, TSTagFileObject* ATagFileObject);
   // The list that references of a kind resolve in; nullptr for kinds that are never referred to.
   virtual TSRepositoryList* GetDatamartObjectList(TSRepositoryObjectKind AKind);
+  // A record of references: AFileTag, then one reference per object.
+  void WriteDatamartObjectsToFile(TSTagFile& ATagFile, int AFileTag, const TSList& AList) const;
+  // Reads references to the end of the record, adding the objects found.
+  void ReadDatamartObjectsFromFile(TSTagFile& ATagFile, TSList& AList, TSTagFileObject* ATagFileObject);
+  // A value: its entity's reference, then its function kind by name (fkNone for no value).
+  void WriteValueToFile(TSTagFile& ATagFile, const TSValue* AValue) const;
+  // The value of the entity read; a count-distinct function (a count before version 6000000)
+  // names a level entity's count of distinct members.
+  TSValue* ReadValueFromFile(TSTagFile& ATagFile, TSTagFileObject* ATagFileObject);
+  // A unit: its measurement's code and its own.
+  void WriteUnitOfMeasurementToFile(TSTagFile& ATagFile, const TSUnitOfMeasurement* AUnitOfMeasurement) const;
+  TSUnitOfMeasurement* ReadUnitOfMeasurementFromFile(TSTagFile& ATagFile);
 
  private:
   TSLocalization* FActiveLocalization = nullptr;
