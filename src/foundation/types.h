@@ -125,6 +125,15 @@ TS_ENUM(TSIntervalKind,
 TS_ENUM(TSReportKind,
         rkResponseSheet, rkChart, rkListSheet)
 
+// What a user may do with documents; documents and packages keep sets of them too.
+TS_ENUM(TSPermission,
+        peDesign, peExport, peLoad, pePrint, peProtect, peSave, peShelfMode)
+using TSPermissions = TSSet<TSPermission>;
+
+// The role of a user, from the least to the most rights.
+TS_ENUM(TSUserKind,
+        ukReader, ukUser, ukDesigner, ukManager, ukAdministrator)
+
 // The period display tags of expressions.
 TS_ENUM(TSPeriodDisplayKind,
         pdkDays, pdkMonths, pdkWeeks, pdkYears)

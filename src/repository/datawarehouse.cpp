@@ -4,14 +4,18 @@
 #include "foundation/tagfile.h"
 #include "repository/datamart.h"
 #include "repository/localization.h"
+#include "repository/user.h"
 
-TSDatawarehouse::TSDatawarehouse(TSObject* AOwner) : TSDatawarehouseNameObject(AOwner) {
+TSDatawarehouse::TSDatawarehouse(TSObject* AOwner)
+    : TSDatawarehouseNameObject(AOwner), UserManager(std::make_unique<TSUserManager>(this)) {
   States.Include(TSObjectState::osReserved);
 }
 
 TSDatawarehouse::~TSDatawarehouse() {
-  // The datamarts and languages go before the pointers to them could be used again.
+  // The datamarts and languages go before the pointers to them could be used again; the
+  // users' grants leave their datamarts first.
   FActiveLanguage = FDefaultLanguage = nullptr;
+  UserManager->Clear();
   Datamarts.Clear();
 }
 
@@ -44,8 +48,20 @@ QString TSDatawarehouse::GetFileName(TSProductFileKind AProductFileKind) const {
   return QStringLiteral("Datawarehouse") + TSProduct::GetProductFileExt(AProductFileKind, true);
 }
 
+TSRepositoryObject* TSDatawarehouse::GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) {
+  switch (ARepositoryObjectKind) {
+    case TSRepositoryObjectKind::rokUserManager:
+      return UserManager.get();
+    case TSRepositoryObjectKind::rokUser:
+      return UserManager->GetSingletonChild(ARepositoryObjectKind);
+    default:
+      return nullptr;
+  }
+}
+
 void TSDatawarehouse::Clear() {
   inherited::Clear();
+  UserManager->Clear();
   Datamarts.Clear();
   SetName({});
 }
@@ -60,6 +76,9 @@ bool TSDatawarehouse::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
     }
     case DefaultLanguageFileTag:
       SetDefaultLanguage(AcquireLanguage(static_cast<quint32>(ATagFile.NextInteger())));
+      return true;
+    case UserManagerFileTag:
+      ATagFile.NextTagFileObject(*UserManager);
       return true;
     case LanguageFileTag: {
       TSLanguage* language = AcquireLanguage(static_cast<quint32>(ATagFile.NextInteger()));
@@ -79,6 +98,7 @@ void TSDatawarehouse::WriteChildrenToFile(TSTagFile& ATagFile) const {
     language->WriteToTagFile(ATagFile);
   }
   for (TSObject* item : Datamarts) ATagFile.AppendTagFileObject(DatamartFileTag, static_cast<TSDatamart*>(item));
+  ATagFile.AppendTagFileObject(UserManagerFileTag, UserManager.get());
 }
 
 void TSDatawarehouse::WritePropertiesToFile(TSTagFile& ATagFile) const {

@@ -12,11 +12,13 @@
 #include "repository/dimension.h"
 #include "repository/dimensiontable.h"
 #include "repository/entityparser.h"
+#include "repository/fact.h"
 #include "repository/family.h"
 #include "repository/hookday.h"
 #include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/repositorykind.h"
+#include "repository/theme.h"
 
 TSLibrary::TSLibrary(TSObject* AOwner) : TSDatamartObject(AOwner) { States.Include(TSObjectState::osStructural); }
 
@@ -46,11 +48,13 @@ TSRepositoryObject* TSLibrary::GetSingletonChild(TSRepositoryObjectKind AReposit
     case K::rokAttribute: return new TSAttribute(this);
     case K::rokCalendar: return new TSCalendar(this);
     case K::rokDimension: return new TSDimension(this);
+    case K::rokFact: return new TSFact(this);
     case K::rokFamily: return new TSFamily(this);
     case K::rokHookDay: return new TSHookDay(this);
     case K::rokMeasure: return new TSMeasure(this);
     case K::rokMeasurement: return new TSMeasurement(this);
     case K::rokPeriod: return new TSPeriod(this);
+    case K::rokTheme: return new TSTheme(this);
     default: return nullptr;
   }
 }

@@ -9,8 +9,10 @@
 #include "foundation/periodcalendar.h"
 #include "repository/datawarehouse.h"
 #include "repository/dimension.h"
+#include "repository/grant.h"
 #include "repository/period.h"
 #include "repository/spanning.h"
+#include "repository/user.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
 #include "repository/repositoryobject.h"
@@ -188,6 +190,48 @@ TSDimensionAttribute* FindDimensionAttributeByCode(const TSList& AList, const QS
   for (TSObject* item : AList)
     if (auto* found = static_cast<TSDimensionAttribute*>(item); found->Attribute && found->Attribute->GetCode() == ACode)
       return found;
+  return nullptr;
+}
+
+TSGrant* FindGrantByDatamart(const TSList& AList, const TSDatamart* ADatamart) {
+  for (TSObject* item : AList)
+    if (auto* grant = static_cast<TSGrant*>(item); grant->GetDatamart() == ADatamart) return grant;
+  return nullptr;
+}
+
+namespace {
+
+bool IsLoginNameOf(const TSUser* AUser, const QString& ALoginName) {
+  if (!AUser->IsWinUser()) return AUser->GetCode().compare(ALoginName, Qt::CaseInsensitive) == 0;
+  const QString& account = AUser->WinUser.Name;
+  if (account.isEmpty()) return false;
+  const QStringView name = ALoginName.startsWith(u'@') ? QStringView(ALoginName).mid(1) : QStringView(ALoginName);
+  return name.compare(account, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+TSUser* FindLoginUser(const TSList& AUsers, const QString& ALoginName, int& AResult) {
+  TSUser* result = nullptr;
+  AResult = 16;
+  if (ALoginName.isEmpty()) return nullptr;
+  for (TSObject* item : AUsers) {
+    auto* user = static_cast<TSUser*>(item);
+    if (!IsLoginNameOf(user, ALoginName)) continue;
+    if (result) {
+      AResult = 32;
+      return nullptr;
+    }
+    result = user;
+  }
+  if (result) AResult = 0;
+  return result;
+}
+
+TSUser* FindUserByWinUserSID(const TSList& AUsers, const QString& ASID) {
+  if (ASID.isEmpty()) return nullptr;
+  for (TSObject* item : AUsers)
+    if (auto* user = static_cast<TSUser*>(item); user->WinUser.SID == ASID) return user;
   return nullptr;
 }
 

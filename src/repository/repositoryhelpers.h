@@ -12,11 +12,14 @@
 
 class TSAttribute;
 class TSDatawarehouse;
+class TSDatamart;
 class TSDimensionAttribute;
+class TSGrant;
 class TSGridCellStyle;
 class TSRepositoryList;
 class TSRepositoryObject;
 class TSTagFile;
+class TSUser;
 
 // Values of files older than version 7000000, read by name for their conversion.
 TS_ENUM(TSDisplayType6XXXXXX,
@@ -70,6 +73,16 @@ void MaxPrinterExtentStyle(const TSGridCellStyle*& AStyle, const TSGridCellStyle
 // code is exactly ACode.
 TSDimensionAttribute* FindDimensionAttribute(const TSList& AList, const TSAttribute* AAttribute);
 TSDimensionAttribute* FindDimensionAttributeByCode(const TSList& AList, const QString& ACode);
+
+// The grant (TSGrant) of a list whose datamart is ADatamart.
+TSGrant* FindGrantByDatamart(const TSList& AList, const TSDatamart* ADatamart);
+// The user a login name designates: a user bound to a system account by the account's name
+// (also written "@name", as its caption shows it), any other user by its code, both
+// ignoring case. AResult: 0 for one match; 16 when nothing matches; 32, with no user, when
+// a second user matches too.
+TSUser* FindLoginUser(const TSList& AUsers, const QString& ALoginName, int& AResult);
+// The user bound to the account identifier ASID, compared exactly; none for an empty one.
+TSUser* FindUserByWinUserSID(const TSList& AUsers, const QString& ASID);
 
 // ---- orderings
 

@@ -1,0 +1,211 @@
+// Grants: the merge of a user's profiles into the rights of an open grant, what the grant
+// allows, and the profiles' records.
+#include <QtCore/qstringliteral.h>
+
+#include "repository/access.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/entity.h"
+#include "repository/grant.h"
+#include "repository/library.h"
+#include "repository/measure.h"
+#include "repository/presentation.h"
+#include "repository/user.h"
+#include "repositoryfixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A datamart that answers its access rules, as the datamart of a data warehouse does.
+class TSAccessDatamart : public TSDatamart {
+ public:
+  using TSDatamart::TSDatamart;
+  std::unique_ptr<TSAccess> Access = std::make_unique<TSAccess>(this);
+  TSRepositoryObject* GetSingletonChild(TSRepositoryObjectKind AKind) override {
+    return AKind == TSRepositoryObjectKind::rokAccess ? Access.get() : TSDatamart::GetSingletonChild(AKind);
+  }
+};
+
+// A data warehouse with one user and one datamart of four measures, two dimensions, an
+// attribute and a template.
+struct GrantFixture {
+  TSDatawarehouse Datawarehouse;
+  TSAccessDatamart* Datamart = static_cast<TSAccessDatamart*>(
+      Datawarehouse.Datamarts.AddOwned(std::make_unique<TSAccessDatamart>(&Datawarehouse)));
+  TSLibrary& Library = *Datamart->Library;
+  TSAccess& Access = *Datamart->Access;
+  TSUser* User = new TSUser(Datawarehouse.UserManager.get());
+  TSMeasure* M1 = NewObject<TSMeasure>(u"M1"_s);
+  TSMeasure* M2 = NewObject<TSMeasure>(u"M2"_s);
+  TSMeasure* M3 = NewObject<TSMeasure>(u"M3"_s);
+  TSMeasure* M4 = NewObject<TSMeasure>(u"M4"_s);
+  TSDimension* City = NewObject<TSDimension>(u"CITY"_s);
+  TSDimension* Region = NewObject<TSDimension>(u"REGION"_s);
+  TSAttribute* Name = NewObject<TSAttribute>(u"NAME"_s);
+  ulmaro::test::TSTestTemplate* Report = [this] {
+    auto* result = new ulmaro::test::TSTestTemplate(Datamart->Presentation.get());
+    result->SetCode(u"REPORT"_s);
+    Datamart->Presentation->Templates.Add(result);
+    return result;
+  }();
+  TSGrant* Grant = new TSGrant(User);
+
+  GrantFixture() {
+    Datamart->SetCode(u"SALES"_s);
+    User->SetCode(u"MARIO"_s);
+    Grant->SetDatamart(Datamart);
+  }
+
+  template <class T>
+  T* NewObject(const QString& ACode) {
+    auto* object = new T(&Library);
+    object->SetCode(ACode);
+    return object;
+  }
+  TSProfile* NewProfile(const QString& ACode) {
+    auto* profile = new TSProfile(&Access);
+    profile->SetCode(ACode);
+    return profile;
+  }
+};
+
+TEST(Grant, AProfileWithAllObjectsOfAKindGivesFullRightsWhateverTheOrder) {
+  // "A_TWO" merges before "Z_ALL", "0_ALL" after: both end with full rights on measures.
+  for (const QString& allCode : {u"Z_ALL"_s, u"0_ALL"_s}) {
+    SCOPED_TRACE(allCode.toStdString());
+    GrantFixture f;
+    TSProfile* all = f.NewProfile(allCode);
+    all->Measures.States().Include(TSListState::lsAllAssigned);
+    TSProfile* two = f.NewProfile(u"A_TWO"_s);
+    two->Measures.Add(f.M1);
+    two->Measures.Add(f.M2);
+    two->Dimensions.Add(f.City);
+    f.Grant->ProfileCodes.Add(allCode);
+    f.Grant->ProfileCodes.Add(u"A_TWO"_s);
+    ASSERT_TRUE(f.Grant->Open());
+    const TSGrantParams& params = *f.Grant->GrantParams;
+    EXPECT_TRUE(params.FullRightsRepositoryObjectKinds.Contains(TSRepositoryObjectKind::rokMeasure));
+    EXPECT_TRUE(params.Measures.IsEmpty());
+    for (TSMeasure* measure : {f.M1, f.M2, f.M3, f.M4}) EXPECT_TRUE(f.Grant->HasRightOn(measure));
+    EXPECT_TRUE(f.Grant->HasRightOn(f.City));
+    EXPECT_FALSE(f.Grant->HasRightOn(f.Region));
+    EXPECT_FALSE(f.Grant->HasRightOn(f.Name));
+    EXPECT_FALSE(f.Grant->HasRightOn(f.Report));
+    EXPECT_EQ(params.VisibleRepositoryObjectKinds,
+              (TSRepositoryObjectKinds{TSRepositoryObjectKind::rokMeasure, TSRepositoryObjectKind::rokDimension}));
+  }
+}
+
+TEST(Grant, ProfilesAddUpAndHiddenObjectsAreNotSeen) {
+  GrantFixture f;
+  TSProfile* reports = f.NewProfile(u"REPORTS"_s);
+  reports->Templates.Add(f.Report);
+  reports->Attributes.Add(f.Name);
+  TSProfile* regions = f.NewProfile(u"REGIONS"_s);
+  regions->Dimensions.Add(f.Region);
+  regions->Attributes.Add(f.Name);
+  f.Region->States.Include(TSObjectState::osHidden);
+  f.Grant->ProfileCodes.Add(u"REPORTS"_s);
+  f.Grant->ProfileCodes.Add(u"REGIONS"_s);
+  f.Grant->ProfileCodes.Add(u"NO_SUCH_PROFILE"_s);
+  ASSERT_TRUE(f.Grant->Open());
+  const TSGrantParams& params = *f.Grant->GrantParams;
+  EXPECT_TRUE(params.FullRightsRepositoryObjectKinds.IsEmpty());
+  EXPECT_EQ(params.Attributes.Count(), 1);
+  EXPECT_TRUE(f.Grant->HasRightOn(f.Region));
+  EXPECT_TRUE(f.Grant->HasRightOn(f.Report));
+  EXPECT_TRUE(f.Grant->HasRightOn(f.Name));
+  EXPECT_FALSE(f.Grant->HasRightOn(f.M1));
+  // The hidden dimension gives a right on it, but no visible dimension.
+  EXPECT_EQ(params.VisibleRepositoryObjectKinds,
+            (TSRepositoryObjectKinds{TSRepositoryObjectKind::rokAttribute, TSRepositoryObjectKind::rokTemplate}));
+}
+
+TEST(Grant, RightsOfOtherKindsNilAndClosedGrants) {
+  GrantFixture f;
+  TSProfile* names = f.NewProfile(u"NAMES"_s);
+  names->Attributes.Add(f.Name);
+  f.Grant->ProfileCodes.Add(u"NAMES"_s);
+  auto* attributeOfCity = new TSDimensionAttribute(f.City);
+  attributeOfCity->Attribute = f.Name;
+  auto* unattached = new TSDimensionAttribute(f.City);
+  auto* time = new TSMeasurement(&f.Library);
+  auto* hours = new TSUnitOfMeasurement(time);
+
+  EXPECT_FALSE(f.Grant->HasRightOn(hours)) << "a grant that is not open refuses everything";
+  ASSERT_TRUE(f.Grant->Open());
+  EXPECT_FALSE(f.Grant->HasRightOn(nullptr));
+  EXPECT_TRUE(f.Grant->HasRightOn(hours));
+  EXPECT_TRUE(f.Grant->HasRightOn(attributeOfCity)) << "judged by its attribute";
+  EXPECT_FALSE(f.Grant->HasRightOn(unattached));
+  EXPECT_FALSE(f.Grant->HasRightOn(f.City));
+  f.Grant->Close();
+  EXPECT_EQ(f.Grant->GrantParams, nullptr);
+  EXPECT_FALSE(f.Grant->HasRightOn(f.Name));
+}
+
+TEST(Grant, AGrantWithoutProfilesOrAccessGivesNoRights) {
+  GrantFixture f;
+  ASSERT_TRUE(f.Grant->Open());
+  EXPECT_FALSE(f.Grant->HasRightOn(f.M1));
+  TSGrant orphan;
+  orphan.ProfileCodes.Add(u"ANY"_s);
+  ASSERT_TRUE(orphan.Open());
+  EXPECT_FALSE(orphan.HasRightOn(f.M1));
+  EXPECT_EQ(orphan.GetUser(), nullptr);
+}
+
+TEST(Grant, ProfilesCopyTheirListsAndNameTheirUsersOnlyInCopies) {
+  GrantFixture f;
+  TSProfile* profile = f.NewProfile(u"SELLERS"_s);
+  profile->SetDescription(u"Venditori"_s);
+  profile->Measures.Add(f.M3);
+  profile->Measures.Add(f.M1);
+  profile->Dimensions.States().Include(TSListState::lsAllAssigned);
+  profile->Users.Add(f.User);
+
+  const std::unique_ptr<TSClipboardFile> copy = profile->CopyToClipboardFile();
+  TSProfile* pasted = f.NewProfile({});
+  ASSERT_TRUE(pasted->PasteFromClipboardFile(*copy));
+  EXPECT_EQ(pasted->GetCode(), u"SELLERS"_s);
+  EXPECT_EQ(pasted->GetDescription(), u"Venditori"_s);
+  ASSERT_EQ(pasted->Measures.Count(), 2);
+  EXPECT_EQ(pasted->Measures.Item(0), f.M3);
+  EXPECT_EQ(pasted->Measures.Item(1), f.M1);
+  EXPECT_TRUE(pasted->Dimensions.States().Contains(TSListState::lsAllAssigned));
+  EXPECT_TRUE(pasted->Dimensions.IsEmpty());
+  EXPECT_EQ(pasted->Users.Count(), 1);
+  EXPECT_EQ(pasted->Users.Item(0), f.User);
+
+  // In a product file the users name their grants instead.
+  const std::unique_ptr<TSTagFile> file = TSTagFile::CreateTagFile({});
+  profile->WriteToTagFile(*file);
+  EXPECT_FALSE(ulmaro::test::RecordTags(*file).contains(AccessObjectUsersFileTag));
+}
+
+TEST(Grant, AccessReadsProfilesAndTheDescriptionOfOlderFiles) {
+  GrantFixture f;
+  TSClipboardFile file;
+  file.AppendFileTag(706);
+  file.AppendString(CodeFileTag, u"OLD"_s);
+  file.AppendFileTag(AccessObjectLegacyDescriptionFileTag);
+  file.AddInteger(1040);
+  file.AddString(u"Vecchio profilo"_s);
+  file.AppendFileTag(ProfileMeasuresFileTag);
+  file.AddBoolean(false);
+  file.AddBoolean(true);
+  file.AddString(u"M2"_s);
+  file.AppendFileTag(EndFileTag);
+  file.AppendFileTag(EndFileTag);
+  auto image = ulmaro::test::Reread(file);
+  ASSERT_TRUE(f.Access.ReadFromTagFile(*image));
+  ASSERT_EQ(f.Access.Profiles.Count(), 1);
+  auto* profile = static_cast<TSProfile*>(f.Access.Profiles.Item(0));
+  EXPECT_EQ(profile->GetDescription(), u"Vecchio profilo"_s);
+  ASSERT_EQ(profile->Measures.Count(), 1);
+  EXPECT_EQ(profile->Measures.Item(0), f.M2);
+}
+
+}  // namespace
