@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "data/enginechoice.h"
 #include "foundation/product.h"
 #include "platform/singleinstance.h"
 
@@ -32,6 +33,7 @@ class TSApplicationHost : public TSProductHost {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  InstallDataAccess();
   TSSingleInstance instance;
   TSApplicationHost host(instance);
   TSProduct product(&host);

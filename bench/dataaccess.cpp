@@ -15,9 +15,10 @@
 #include <charconv>
 #include <cstdio>
 
-#include "data/database.h"
-#include "data/databaseengine.h"
 #include "data/dbmsengine.h"
+#include "data/enginechoice.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "support/compare.h"
 
 using namespace Qt::StringLiterals;
@@ -103,6 +104,7 @@ void BM_SQLiteFetch(benchmark::State& AState) {
   database.DBMSDriver = TSDBMSDriver::ddNative;
   database.DBMSKind = TSDBMSKind::dbSQLite;
   database.DatabaseName = path;
+  InstallDataAccess();
   if (!database.Open()) {
     AState.SkipWithError("the embedded database did not open");
     return;
@@ -168,6 +170,7 @@ void BM_PostgreSQLFetch(benchmark::State& AState) {
   database.DatabaseName = qEnvironmentVariable("ULMARO_PG_DATABASE");
   database.UserName = qEnvironmentVariable("ULMARO_PG_USER");
   database.Password = qEnvironmentVariable("ULMARO_PG_PASSWORD");
+  InstallDataAccess();
   if (!database.Open()) {
     AState.SkipWithError("the PostgreSQL database did not open");
     return;

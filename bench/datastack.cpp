@@ -15,9 +15,10 @@
 #include <unordered_set>
 
 #include "../tests/dataaccess/stackbuilder.h"
-#include "data/database.h"
 #include "data/datasorter.h"
+#include "data/enginechoice.h"
 #include "foundation/ansi.h"
+#include "repository/database.h"
 #include "support/compare.h"
 
 using namespace Qt::StringLiterals;
@@ -262,6 +263,7 @@ void BM_PostgreSQLLoad(benchmark::State& AState) {
   database.DatabaseName = qEnvironmentVariable("ULMARO_PG_DATABASE");
   database.UserName = qEnvironmentVariable("ULMARO_PG_USER");
   database.Password = qEnvironmentVariable("ULMARO_PG_PASSWORD");
+  InstallDataAccess();
   if (!database.Open()) {
     AState.SkipWithError("the PostgreSQL database did not open");
     return;

@@ -2,13 +2,18 @@
 # one test program per folder of tests/.
 
 # ulmaro_library(<name> DEPENDS <targets...>)
-# Builds src/<name>/*.cpp into the static library ulmaro_<name> (alias Ulmaro::<name>).
+# Builds src/<name>/*.cpp into the static library ulmaro_<name>. Programs and other
+# libraries link it as Ulmaro::<name>, which takes every object file of the archive:
+# classes register themselves by name from static initializers in their own files,
+# and a linker that took only the referenced objects would leave them unknown.
 function(ulmaro_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;RESOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(ulmaro_${name} STATIC ${sources} ${ARG_RESOURCES})
-  add_library(Ulmaro::${name} ALIAS ulmaro_${name})
+  add_library(ulmaro_${name}_whole INTERFACE)
+  target_link_libraries(ulmaro_${name}_whole INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,ulmaro_${name}>")
+  add_library(Ulmaro::${name} ALIAS ulmaro_${name}_whole)
   target_include_directories(ulmaro_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(ulmaro_${name} PUBLIC ${ARG_DEPENDS})
   target_precompile_headers(ulmaro_${name} PRIVATE <QString> <QStringList> <QList> <memory> <vector>)

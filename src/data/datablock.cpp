@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "data/databaseengine.h"
 #include "data/datacell.h"
 #include "data/dataengine.h"
 #include "data/datastack.h"
 #include "data/displayfactory.h"
 #include "foundation/ansi.h"
+#include "repository/databaseengine.h"
 #include "repository/dimension.h"
 #include "repository/entity.h"
 #include "repository/value.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/databaseengine.h"
 #include "data/pile.h"
 #include "foundation/ansi.h"
 #include "foundation/datastream.h"
+#include "repository/databaseengine.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "data/databaseengine.h"
 #include "data/datablock.h"
+#include "repository/databaseengine.h"
 
 class TSDataSorter : public TSDataContainer {
  public:

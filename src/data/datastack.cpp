@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "data/databaseengine.h"
 #include "data/datacell.h"
 #include "data/dataengine.h"
 #include "data/pile.h"
+#include "repository/databaseengine.h"
 #include "repository/value.h"
 
 namespace {

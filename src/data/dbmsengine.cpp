@@ -3,8 +3,8 @@
 
 #include <QRegularExpression>
 
-#include "data/database.h"
 #include "foundation/messages.h"
+#include "repository/database.h"
 
 using namespace Qt::StringLiterals;
 

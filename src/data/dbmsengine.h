@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "data/databaseengine.h"
-#include "data/dialect.h"
+#include "foundation/dialect.h"
+#include "repository/databaseengine.h"
 
 // The driver-level kinds of a result column, as every client library reports them
 // after its own type codes are mapped.
@@ -37,8 +37,7 @@ class TSDBMSEngine : public TSDatabaseEngine {
   bool ExecCommands(const QStringList& ACommandList) override;
   void CloseSelect() override;
   bool GetDBMSColumns(const QString& AOrigin) override;
-  // Whether a table or view of that name can be read (the name is quoted here).
-  bool CheckDBMSTableExistence(const QString& ADBMSTableName);
+  bool CheckDBMSTableExistence(const QString& ADBMSTableName) override;
 
   QString GetAnsiString(int AIndex, bool& AIsNull) override;
   bool GetBoolean(int AIndex, bool& AIsNull) override;

@@ -50,3 +50,5 @@ std::unique_ptr<TSDatabaseEngine> CreateLanEngine(TSDatabase* ADatabase) {
   }
   return nullptr;
 }
+
+void InstallDataAccess() { TSDatabase::SetLanEngineCreate(&CreateLanEngine); }

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/database.h"
 #include "foundation/messages.h"
+#include "repository/database.h"
 
 using namespace Qt::StringLiterals;
 

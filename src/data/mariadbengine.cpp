@@ -5,8 +5,8 @@
 
 #include <charconv>
 
-#include "data/database.h"
 #include "foundation/messages.h"
+#include "repository/database.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <vector>
 
-#include "data/database.h"
 #include "foundation/messages.h"
+#include "repository/database.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 
 #include <QRegularExpression>
 
-#include "data/database.h"
 #include "foundation/messages.h"
+#include "repository/database.h"
 
 using namespace Qt::StringLiterals;
 

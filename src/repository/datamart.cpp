@@ -1,10 +1,9 @@
 // The datamart: localizations, system object codes, references to its objects.
 #include "repository/datamart.h"
 
-#include "data/database.h"
-#include "data/sqlengine.h"
 #include "foundation/tagfile.h"
 #include "repository/catalog.h"
+#include "repository/database.h"
 #include "repository/datawarehouse.h"
 #include "repository/dimension.h"
 #include "repository/hookday.h"
@@ -16,6 +15,7 @@
 #include "repository/presentation.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
+#include "repository/sqlengine.h"
 
 QString GetSystemObjectCode(TSSystemObjectKind AKind) {
   using S = TSSystemObjectKind;

@@ -1,8 +1,8 @@
 // Entities: data types and lengths, display formats, null labels, levels' parents and highers.
 #include "repository/entity.h"
 
-#include "data/dialect.h"
 #include "foundation/dataformatter.h"
+#include "foundation/dialect.h"
 #include "foundation/systemstrings.h"
 #include "foundation/tagfile.h"
 #include "repository/datamart.h"

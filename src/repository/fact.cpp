@@ -2,13 +2,15 @@
 // about their data updates.
 #include "repository/fact.h"
 
-#include "data/sqlengine.h"
+#include "foundation/dialect.h"
 #include "foundation/helpers.h"
 #include "foundation/tagfile.h"
 #include "repository/dimension.h"
 #include "repository/hookday.h"
 #include "repository/library.h"
 #include "repository/period.h"
+#include "repository/sqlengine.h"
+#include "repository/table.h"
 #include "repository/tabletree.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSFact);
@@ -30,6 +32,15 @@ TSSQLQuery* TSFact::AcquireDataRangeSQLQuery() {
 TSTableTreeParams& TSFact::AcquireTableTreeParams() {
   if (!TableTreeParams) TableTreeParams = std::make_unique<TSTableTreeParams>();
   return *TableTreeParams;
+}
+
+QString TSFact::GetAutomaticDataRangeSelectCommand() const {
+  const TSField* field = TableTreeParams ? TableTreeParams->TimeDimensionField : nullptr;
+  const TSTable* table = field ? field->GetTable() : nullptr;
+  if (!table) return {};
+  const QString origin = field->Origin();
+  return QStringLiteral("SELECT MIN(") + origin + QStringLiteral("), MAX(") + origin + QStringLiteral(") FROM ") +
+         table->Origin() + u' ' + FormatDBMSAlias(GetObjectDBMSKind(this), table->GetAlias());
 }
 
 TSPeriodTable* TSFact::GetPeriodTable() const {

@@ -61,6 +61,9 @@ class TSFact : public TSKernelObject {
   TSSQLQuery* AcquireDataRangeSQLQuery();
   TSTableTreeParams& AcquireTableTreeParams();
   void ReleaseTableTreeParams() { TableTreeParams.reset(); }
+  // SELECT MIN and MAX of the time dimension's field from its table, in the datamart's
+  // dialect; empty before the open found that field.
+  QString GetAutomaticDataRangeSelectCommand() const;
   // The period table of the time dimension's period; nullptr without one.
   TSPeriodTable* GetPeriodTable() const;
 

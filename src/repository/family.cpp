@@ -1,11 +1,11 @@
 // Families: how the time of their last load is found, and their file records.
 #include "repository/family.h"
 
-#include "data/sqlengine.h"
 #include "foundation/helpers.h"
 #include "foundation/tagfile.h"
 #include "repository/hookday.h"
 #include "repository/library.h"
+#include "repository/sqlengine.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSFamily);
 

@@ -1,13 +1,13 @@
 // Hook days: how their date is found, and their file records.
 #include "repository/hookday.h"
 
-#include "data/sqlengine.h"
 #include "foundation/helpers.h"
 #include "foundation/tagfile.h"
 #include "repository/datamart.h"
 #include "repository/family.h"
 #include "repository/library.h"
 #include "repository/repositorylist.h"
+#include "repository/sqlengine.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSHookDay);
 

@@ -2,7 +2,7 @@
 // month of the year of its periods.
 #pragma once
 
-#include "data/dialect.h"
+#include "foundation/dialect.h"
 #include "repository/entity.h"
 
 class TSPeriodTable;

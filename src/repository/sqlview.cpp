@@ -1,19 +1,10 @@
 // SQL views: their origin in a FROM clause and their file records.
 #include "repository/sqlview.h"
 
-#include "data/sqlengine.h"
 #include "foundation/tagfile.h"
+#include "repository/sqlengine.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSQLView);
-
-namespace {
-
-TSTagFileObject* CreateSQLView(TSSQLEngine& AEngine) { return new TSSQLView(&AEngine); }
-
-// The engine makes the views it reads through this creation.
-[[maybe_unused]] const bool SQLViewCreateInstalled = (TSSQLEngine::SetSQLViewCreate(CreateSQLView), true);
-
-}  // namespace
 
 TSSQLView::TSSQLView(TSSQLEngine* ASQLEngine)
     : TSTableSource(ASQLEngine), SQLQuery(std::make_unique<TSSQLQuery>(ASQLEngine)), FSQLEngine(ASQLEngine) {

@@ -1,10 +1,10 @@
 // System tables: their fixed columns by kind, the match with the database, their SELECT.
 #include "repository/systemtable.h"
 
-#include "data/database.h"
-#include "data/dbmsengine.h"
 #include "foundation/tagfile.h"
 #include "foundation/textcompare.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/table.h"
 
@@ -137,7 +137,7 @@ bool TSSystemTable::InternalOpen() {
   const QString origin = Origin();
   if (origin.isEmpty()) return false;
   const TSDatamart* datamart = GetDatamart();
-  auto* engine = datamart ? dynamic_cast<TSDBMSEngine*>(datamart->Database->DatabaseEngine()) : nullptr;
+  TSDatabaseEngine* engine = datamart ? datamart->Database->DatabaseEngine() : nullptr;
   if (engine) {
     for (int i = 0; i < SystemTableFields.Count(); ++i) Field(i)->DBMSColumnName.clear();
     if (engine->GetDBMSColumns(origin))

@@ -1,10 +1,9 @@
 // Tables, table sources and fields: their SQL texts, their file records and their open.
 #include "repository/table.h"
 
-#include "data/database.h"
-#include "data/sqlengine.h"
 #include "foundation/tagfile.h"
 #include "repository/catalog.h"
+#include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
 #include "repository/entity.h"
@@ -12,6 +11,7 @@
 #include "repository/period.h"
 #include "repository/repositorykind.h"
 #include "repository/spanning.h"
+#include "repository/sqlengine.h"
 #include "repository/sqlview.h"
 #include "repository/tabletree.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "data/dialect.h"
+#include "foundation/dialect.h"
 #include "repository/repositorylist.h"
 #include "repository/repositoryobject.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "data/dialect.h"
+#include "foundation/dialect.h"
 #include "foundation/list.h"
 
 class TSBranch;

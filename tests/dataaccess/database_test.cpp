@@ -4,14 +4,15 @@
 
 #include <QRegularExpression>
 
-#include "data/database.h"
-#include "data/databaseengine.h"
 #include "data/dbmsengine.h"
 #include "data/enginechoice.h"
 #include "data/odbcengine.h"
 #include "enginetargets.h"
 #include "foundation/tagfile.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "repository/datamart.h"
+#include "support/dataaccessenvironment.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;

@@ -3,10 +3,10 @@
 // conversions of the DBMS engines.
 #include <gtest/gtest.h>
 
-#include "data/database.h"
-#include "data/databaseengine.h"
 #include "data/dbmsengine.h"
 #include "enginetargets.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;

@@ -9,8 +9,8 @@
 #include <random>
 
 #include "data/datasorter.h"
-#include "data/dialect.h"
 #include "enginetargets.h"
+#include "foundation/dialect.h"
 #include "stackbuilder.h"
 
 using namespace Qt::StringLiterals;

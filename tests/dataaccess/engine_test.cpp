@@ -10,9 +10,9 @@
 #include <atomic>
 #include <chrono>
 
-#include "data/dataaccessui.h"
 #include "data/dbmsengine.h"
 #include "enginetargets.h"
+#include "repository/dataaccessui.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <memory>
 
-#include "data/database.h"
-#include "data/databaseengine.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 
 namespace ulmaro::test {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "data/databaseengine.h"
 #include "data/datacell.h"
 #include "data/dataengine.h"
 #include "data/datastack.h"
 #include "data/pile.h"
+#include "repository/databaseengine.h"
 #include "repository/dimension.h"
 #include "repository/entity.h"
 

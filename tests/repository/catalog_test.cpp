@@ -1,9 +1,9 @@
 // The physical catalog: SQL texts of tables and fields, field order, keys and flags at
 // open, aliases and weights, families' tables, and the file round trip of tables, fields
 // and SQL views.
-#include "data/sqlengine.h"
 #include "physicalfixture.h"
 #include "repository/spanning.h"
+#include "repository/sqlengine.h"
 #include "repository/sqlview.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
 // Families, hook days, data ranges, data updates and spannings: the value flags, the day
 // counts, the spanning choice, and the file records with their order rules.
-#include "data/sqlengine.h"
 #include "physicalfixture.h"
 #include "repository/hookday.h"
 #include "repository/spanning.h"
+#include "repository/sqlengine.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;

@@ -2,7 +2,6 @@
 // any order, stored queries kept as read, and their answers about data updates.
 #include <QtCore/qstringliteral.h>
 
-#include "data/sqlengine.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
 #include "repository/fact.h"
@@ -11,6 +10,7 @@
 #include "repository/measure.h"
 #include "repository/presentation.h"
 #include "repository/repositorykind.h"
+#include "repository/sqlengine.h"
 #include "repository/tagfilerecords.h"
 #include "repository/theme.h"
 #include "repositoryfixture.h"

@@ -4,8 +4,8 @@
 
 #include <QtCore/qstringliteral.h>
 
-#include "data/database.h"
 #include "repository/catalog.h"
+#include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
 #include "repository/dimensiontable.h"

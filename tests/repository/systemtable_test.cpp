@@ -4,10 +4,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "data/databaseengine.h"
-#include "data/dialect.h"
+#include "foundation/dialect.h"
 #include "physicalfixture.h"
+#include "repository/databaseengine.h"
 #include "repository/systemtable.h"
+#include "support/dataaccessenvironment.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "data/dialect.h"
+#include "foundation/dialect.h"
 
 using namespace Qt::StringLiterals;
 
@@ -192,7 +192,7 @@ TEST(Dialect, ThirdPartyParserAcceptsTheTexts) {
 
   QProcess python;
   python.start(u"/usr/bin/python3"_s,
-               {QString::fromUtf8(ULMARO_SOURCE_DIR) + u"/tests/dataaccess/sqlglot_check.py"_s});
+               {QString::fromUtf8(ULMARO_SOURCE_DIR) + u"/tests/foundation/sqlglot_check.py"_s});
   ASSERT_TRUE(python.waitForStarted());
   python.write(lines.join(u'\n').toUtf8() + '\n');
   python.closeWriteChannel();

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 
-#include "data/dialect.h"
 #include "foundation/codeobject.h"
+#include "foundation/dialect.h"
 #include "foundation/tagfileobject.h"
 
 class TSDatabase;
@@ -31,12 +31,6 @@ class TSSQLEngine : public TSTagFileObject {
   enum : int {
     tagUseTempTables = 915, tagSQLJoinKind = 916, tagSQLKind = 917, tagSQLQueryDBMSKind = 918, tagSQLView = 924
   };
-  // Makes the object of an SQL view record for the engine and appends it to SQLViews. The
-  // views are objects of the repository model, which installs this; without it the
-  // records are not known.
-  using TSSQLViewCreate = TSTagFileObject* (*)(TSSQLEngine& AEngine);
-  static void SetSQLViewCreate(TSSQLViewCreate ACreate);
-
   // ADatabase: the datamart's database, whose DBMS kind the literals follow (not owned).
   explicit TSSQLEngine(const TSDatabase* ADatabase = nullptr);
   ~TSSQLEngine() override;

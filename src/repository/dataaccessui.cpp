@@ -1,5 +1,5 @@
 // The installed data-access interface.
-#include "data/dataaccessui.h"
+#include "repository/dataaccessui.h"
 
 #include <atomic>
 

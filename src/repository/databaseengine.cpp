@@ -1,16 +1,16 @@
 // The engine interface's shared algorithms and the break watcher.
-#include "data/databaseengine.h"
+#include "repository/databaseengine.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-#include "data/database.h"
-#include "data/dataaccessui.h"
-#include "data/dialect.h"
+#include "foundation/dialect.h"
 #include "foundation/formatsettings.h"
 #include "foundation/perioddate.h"
 #include "foundation/product.h"
+#include "repository/dataaccessui.h"
+#include "repository/database.h"
 
 TSDatabaseEngine::TSDatabaseEngine(TSDatabase* AOwner) : FDatabase(AOwner) {}
 

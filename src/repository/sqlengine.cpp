@@ -1,17 +1,12 @@
 // The datamart's SQL settings and its stored queries.
-#include "data/sqlengine.h"
+#include "repository/sqlengine.h"
 
-#include "data/database.h"
 #include "foundation/tagfile.h"
+#include "repository/database.h"
+#include "repository/sqlview.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSQLEngine);
 TS_REGISTER_TAGFILE_CLASS(TSSQLQuery);
-
-namespace {
-TSSQLEngine::TSSQLViewCreate GSQLViewCreate = nullptr;
-}
-
-void TSSQLEngine::SetSQLViewCreate(TSSQLViewCreate ACreate) { GSQLViewCreate = ACreate; }
 
 TSSQLEngine::TSSQLEngine(const TSDatabase* ADatabase) : FDatabase(ADatabase) {
   States.Include(TSObjectState::osStructural);
@@ -55,8 +50,8 @@ bool TSSQLEngine::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       if (const auto v = ATagFile.NextEnum<TSDBMSKind>()) SQLQueryDBMSKind = *v;
       return true;
     case tagSQLView:
-      if (!GSQLViewCreate) return inherited::ReadTag(ATagFile, AFileTag);
-      ATagFile.NextTagFileObject(*GSQLViewCreate(*this));
+      // The view adds itself to SQLViews, which owns it.
+      ATagFile.NextTagFileObject(*new TSSQLView(this));
       return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }

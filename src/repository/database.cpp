@@ -1,22 +1,21 @@
-// The database settings of a datamart, the choice of its engine and its opening.
-#include "data/database.h"
+// The database settings of a datamart and its opening over the engine the data library makes.
+#include "repository/database.h"
 
 #include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
 
-#include "data/databaseengine.h"
-#include "data/dbmsengine.h"
-#include "data/enginechoice.h"
 #include "foundation/helpers.h"
 #include "foundation/messages.h"
+#include "repository/databaseengine.h"
 #include "repository/datamart.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 std::atomic<int> GDatabaseNumber{0};
+std::atomic<TSDatabase::TSLanEngineCreate> GLanEngineCreate{nullptr};
 
 // Milliseconds of the monotonic clock, as the system's tick count.
 qint64 TickCount() {
@@ -26,6 +25,8 @@ qint64 TickCount() {
 }  // namespace
 
 TS_REGISTER_TAGFILE_CLASS(TSDatabase);
+
+void TSDatabase::SetLanEngineCreate(TSLanEngineCreate ACreate) { GLanEngineCreate.store(ACreate); }
 
 TSDatabase::TSDatabase(TSObject* AOwner) : TSDatamartNameObject(AOwner), FObjectNumber(++GDatabaseNumber) {
   States.Include(TSObjectState::osStructural);
@@ -182,7 +183,7 @@ bool TSDatabase::InternalOpen() {
     const bool lan = GetConnectionMode() == TSConnectionMode::cmLan;
     if (lan) {
       AppendDBMSInitCommands(DBMSKind, DBMSVersion, MandatoryInitCommands, OptionalInitCommands);
-      FDatabaseEngine = CreateLanEngine(this);
+      if (const TSLanEngineCreate create = GLanEngineCreate.load()) FDatabaseEngine = create(this);
     }
     if (FDatabaseEngine && FDatabaseEngine->Open()) {
       FTempTableName = u'T' + QString::number(FObjectNumber).rightJustified(6, u'0') +
@@ -215,8 +216,7 @@ QString TSDatabase::GetTempTableName() const {
 }
 
 bool TSDatabase::CheckDBMSTableExistence(const QString& ADBMSTableName) {
-  auto* engine = dynamic_cast<TSDBMSEngine*>(FDatabaseEngine.get());
-  return engine && engine->CheckDBMSTableExistence(ADBMSTableName);
+  return FDatabaseEngine && FDatabaseEngine->CheckDBMSTableExistence(ADBMSTableName);
 }
 
 void TSDatabase::ConvertLegacyParameters() {

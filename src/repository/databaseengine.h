@@ -75,6 +75,9 @@ class TSDatabaseEngine {
   // Opens an empty result over a table or view so that its columns can be read from
   // DataTypes and ColumnNames; the select stays open for the caller.
   virtual bool GetDBMSColumns(const QString& AOrigin);
+  // Whether a table or view of that name can be read (the name is quoted here); false
+  // for engines without a DBMS behind them.
+  virtual bool CheckDBMSTableExistence(const QString& /*ADBMSTableName*/) { return false; }
   // Runs the catalogue select of the DBMS kind and leaves it open: schema and table
   // name per row, or the table name alone where the kind's row has nothing else.
   virtual bool GetDBMSTables(const QStringList& ASchemaList);

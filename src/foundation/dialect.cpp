@@ -1,5 +1,5 @@
 // The dialect table and the SQL writing routines that read it.
-#include "data/dialect.h"
+#include "foundation/dialect.h"
 
 #include <array>
 #include <charconv>

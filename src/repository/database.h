@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "data/dataaccessui.h"
-#include "data/dialect.h"
+#include "foundation/dialect.h"
+#include "repository/dataaccessui.h"
 #include "repository/repositoryobject.h"
 
 // The driver layer of a database's settings.
@@ -31,6 +31,12 @@ class TSDatabase : public TSDatamartNameObject {
     // Older formats: one value each, skipped.
     tagLegacy1 = 700800, tagLegacy2 = 700900, tagLegacy3 = 701000
   };
+
+  // Makes the engine that serves a database in LAN mode by its driver and DBMS kind;
+  // null where none does. The engines live in the data library, which installs this
+  // (InstallDataAccess); without it no database opens.
+  using TSLanEngineCreate = std::unique_ptr<TSDatabaseEngine> (*)(TSDatabase* ADatabase);
+  static void SetLanEngineCreate(TSLanEngineCreate ACreate);
 
   explicit TSDatabase(TSObject* AOwner = nullptr);
   ~TSDatabase() override;

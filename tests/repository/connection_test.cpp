@@ -3,10 +3,10 @@
 
 #include <QTemporaryDir>
 
-#include "data/connection.h"
-#include "data/dataaccessui.h"
 #include "foundation/identity.h"
 #include "foundation/tagfile.h"
+#include "repository/connection.h"
+#include "repository/dataaccessui.h"
 #include "repository/datawarehouse.h"
 #include "support/scriptedui.h"
 

@@ -2,9 +2,9 @@
 // change of kind, and their records.
 #include <gtest/gtest.h>
 
-#include "data/database.h"
-#include "data/sqlengine.h"
 #include "foundation/tagfile.h"
+#include "repository/database.h"
+#include "repository/sqlengine.h"
 
 using namespace Qt::StringLiterals;
 

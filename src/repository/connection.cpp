@@ -1,5 +1,5 @@
 // The datawarehouse connection: modes, folders, persistence and the choice of mode.
-#include "data/connection.h"
+#include "repository/connection.h"
 
 #include <QDir>
 #include <QFileInfo>

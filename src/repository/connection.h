@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "data/dataaccessui.h"
 #include "foundation/product.h"
+#include "repository/dataaccessui.h"
 #include "repository/repositoryobject.h"
 
 // Where a connection file lives and how it is maintained.
