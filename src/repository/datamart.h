@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "foundation/formatsettings.h"
+#include "foundation/product.h"
 #include "repository/localization.h"
 #include "repository/localizedobject.h"
 
@@ -40,6 +42,8 @@ class TSDatamart : public TSGuideObject {
   std::unique_ptr<TSMeasurement> CustomMeasurement;
   // The settings of the database that holds the datamart's tables, and its engine once open.
   std::unique_ptr<TSDatabase> Database;
+  // Number and date formats of the datamart's texts.
+  TFormatSettings FormatSettings = UserFormatSettings();
   // Not owning, absent in a single-language datamart: the localized texts of its objects.
   std::shared_ptr<TSList> LocaleStrings = std::make_shared<TSList>(false);
   std::unique_ptr<TSPresentation> Presentation;
