@@ -1,41 +1,21 @@
-// The program's entry point: product settings, single instance, registry keys and
-// locale; a second start hands over to the running instance and ends.
-#include <QApplication>
-#include <QScreen>
-
+// The program's entry point: product settings and single instance first (a second start
+// hands over to the running instance and ends without a window), then the splash, the
+// main window's start-up and the event loop.
 #include "data/enginechoice.h"
 #include "foundation/product.h"
-#include "platform/singleinstance.h"
-
-namespace {
-
-// What the product settings need of the running program.
-class TSApplicationHost : public TSProductHost {
- public:
-  explicit TSApplicationHost(TSSingleInstance& AInstance) : FInstance(AInstance) {}
-
-  bool HandOverToRunningInstance() override {
-    // Without a working channel the program still runs, as a first instance.
-    return FInstance.Start() == TSSingleInstance::TSStart::stSecond;
-  }
-  bool HasCommandLineParameters() const override { return QCoreApplication::arguments().size() > 1; }
-  int MonitorCount() const override { return static_cast<int>(QGuiApplication::screens().size()); }
-  int ScreenPixelsPerInch() const override {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
-  }
-
- private:
-  TSSingleInstance& FInstance;
-};
-
-}  // namespace
+#include "gui/messagebox.h"
+#include "gui/producthost.h"
+#include "shell/login.h"
+#include "shell/pellam.h"
+#include "shell/shellapplication.h"
+#include "shell/splash.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  TSShellApplication app(argc, argv);
   InstallDataAccess();
-  TSSingleInstance instance;
-  TSApplicationHost host(instance);
+  InstallGuiMessageServices();
+  TSGuiProductHost host;
+  host.OnShowSplash = [] { ShowSplash(); };
   TSProduct product(&host);
   InstallProduct(&product);
   product.Init();
@@ -43,8 +23,24 @@ int main(int argc, char* argv[]) {
     InstallProduct(nullptr);
     return 0;
   }
-  // The main window does not exist yet: the program ends as it would when it closes.
-  product.SaveToRegistry();
+  // The model's questions about logins, passwords and connection modes get the dialogs.
+  SetLoginUI(&ShellLoginUI());
+  SetDataAccessUI(&ShellLoginUI());
+  int result = 0;
+  {
+    TfrmPellam mainForm;
+    host.SetMainForm(&mainForm);
+    if (mainForm.Init()) {
+      mainForm.Open();
+      mainForm.show();
+      if (app.TerminationRequested()) mainForm.close();
+      if (mainForm.isVisible()) result = app.exec();
+    }
+    host.SetMainForm(nullptr);
+  }
+  FreeSplash();
+  SetDataAccessUI(nullptr);
+  SetLoginUI(nullptr);
   InstallProduct(nullptr);
-  return 0;
+  return result;
 }

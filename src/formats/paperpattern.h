@@ -5,7 +5,14 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 #include "formats/formatobject.h"
+
+class QPainter;
+class QTextDocument;
+class TSMergeTagStringProvider;
+class TSPrintoutDevice;
 
 TS_ENUM(TSPaperPatternKind, pfkBody, pfkFooter, pfkHeader)
 
@@ -18,12 +25,31 @@ class TSPaperPattern : public TSFormatObject {
   // Device pixels; meaningful while the pattern is prepared.
   TSPrintArea PrintArea;
 
+  TSPaperPattern();
+  ~TSPaperPattern() override;
+
   virtual TSPaperPatternKind Kind() const = 0;
   void Clear() override { DataStream.clear(); }
+
+  // Lays the pattern out for the device's print area, with the texts of the provider at
+  // the start of the document, and places it: a header at ATop, a footer at ABottom, a
+  // body centred between them (-1: the print area's own top or bottom). Nothing happens
+  // to a prepared pattern.
+  void Prepare(TSPrintoutDevice& ADevice, const TSMergeTagStringProvider& AProvider, int ATop = -1, int ABottom = -1);
+  void Unprepare();
+  bool IsPrepared() const { return States.Contains(TSObjectState::osPrepared); }
+  // The laid-out document while prepared; nullptr otherwise.
+  QTextDocument* ReportHelper() const;
+  // Draws the prepared pattern at its place, after writing the provider's page numbers
+  // into it (the other tags keep the texts of the start of the document).
+  void Draw(QPainter& APainter, const TSMergeTagStringProvider& AProvider) const;
 
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
+
+ private:
+  std::unique_ptr<QTextDocument> FPrintoutHelper;
 };
 
 class TSBodyPattern : public TSPaperPattern {

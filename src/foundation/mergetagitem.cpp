@@ -97,7 +97,9 @@ void TSMergeTagObject::drawObject(QPainter* APainter, const QRectF& ARect, QText
                                   const QTextFormat& AFormat) {
   const QTextCharFormat format = AFormat.toCharFormat();
   APainter->save();
-  APainter->setFont(QFont(format.font(), ADocument->documentLayout()->paintDevice()));
+  // A document laid out without a device of its own measures on the screen's terms.
+  const QPaintDevice* device = ADocument->documentLayout()->paintDevice();
+  APainter->setFont(device ? QFont(format.font(), device) : format.font());
   if (format.foreground().style() != Qt::NoBrush) APainter->setPen(format.foreground().color());
   const QFontMetricsF metrics(APainter->font());
   APainter->drawText(QPointF(ARect.left(), ARect.top() + metrics.ascent()), format.stringProperty(MergeTagTextProperty));

@@ -9,6 +9,7 @@
 #include "foundation/stringlist.h"
 #include "repository/catalog.h"
 #include "repository/datamart.h"
+#include "repository/datawarehouse.h"
 #include "repository/dimension.h"
 #include "repository/fact.h"
 #include "repository/measure.h"
@@ -25,6 +26,16 @@ TSGrant* GetPlayGroundGrant(const TSPlayGroundObject* AObject) {
 int GetDatamartBeginOfWeek(const TSPlayGroundObject* AObject) {
   const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
   return datamart && datamart->Catalog ? datamart->Catalog->BeginOfWeek : 1;
+}
+
+bool IsDemoDatamart(const TSPlayGroundObject* AObject) {
+  const TSDatawarehouse* datawarehouse = AObject ? AObject->GetDatawarehouse() : nullptr;
+  return datawarehouse && datawarehouse->IsDemo;
+}
+
+TSGrant* GetFullRightsGrant(const TSPlayGroundObject* AObject) {
+  Q_UNUSED(AObject);
+  return nullptr;
 }
 
 const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObject) {

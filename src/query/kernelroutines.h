@@ -24,6 +24,10 @@ class TSPlayGroundObject;
 TSGrant* GetPlayGroundGrant(const TSPlayGroundObject* AObject);
 // The first day of the week of the datamart's catalog (1 = Monday); Monday without one.
 int GetDatamartBeginOfWeek(const TSPlayGroundObject* AObject);
+// The demo datamart, whose today is fixed.
+bool IsDemoDatamart(const TSPlayGroundObject* AObject);
+// The datamart's grant of full rights (template queries run under it); nullptr without one.
+TSGrant* GetFullRightsGrant(const TSPlayGroundObject* AObject);
 // The datamart's format settings; the user's default format without a datamart.
 const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObject);
 

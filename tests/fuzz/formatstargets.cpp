@@ -1,7 +1,10 @@
 // Fuzz target of the pattern-file readers of formats and styles.
 #include "fuzz/formatstargets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QByteArray>
+#include <QImage>
+#include <QPainter>
 
 #include <functional>
 #include <memory>
@@ -10,6 +13,9 @@
 #include "formats/customtree.h"
 #include "formats/formats.h"
 #include "formats/look.h"
+#include "formats/paperprefs.h"
+#include "formats/patterndocument.h"
+#include "formats/printoutprefs.h"
 #include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
 
@@ -30,6 +36,13 @@ std::vector<std::unique_ptr<TSTagFileObject>> Readers() {
   result.push_back(std::make_unique<TSSheetPrintoutFormat>());
   result.push_back(std::make_unique<TSCustomTreeRoot>());
   result.push_back(std::make_unique<TSSheetCustomization>());
+  result.push_back(std::make_unique<TSCoverStyle>());
+  result.push_back(std::make_unique<TSCoverPrefs>());
+  result.push_back(std::make_unique<TSPaperPrefs>());
+  result.push_back(std::make_unique<TSChartReportPrefs>());
+  result.push_back(std::make_unique<TSSheetReportPrefs>());
+  result.push_back(std::make_unique<TSChartPrefs>());
+  result.push_back(std::make_unique<TSPrintPrefs>());
   return result;
 }
 
@@ -52,5 +65,24 @@ int FuzzPatternFile(const uint8_t* AData, size_t ASize) {
     reader->CopyToClipboardFile();
   }
   DrainDeferredMessages();
+  return 0;
+}
+
+int FuzzPaperPattern(const uint8_t* AData, size_t ASize) {
+  const QByteArray bytes(reinterpret_cast<const char*>(AData), static_cast<qsizetype>(ASize));
+  TSPatternDocument document;
+  if (ReadPatternDocument(bytes, document)) {
+    document.setTextWidth(400);
+    document.documentLayout()->documentSize();
+    QImage page(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&page);
+    document.drawContents(&painter, QRectF(0, 0, 400, 400));
+    painter.end();
+    TSPatternDocument again;
+    ReadPatternDocument(WritePatternDocument(document), again);
+  }
+  TSHeaderPattern pattern;
+  pattern.DataStream = bytes;
+  pattern.CopyToClipboardFile();
   return 0;
 }

@@ -7,3 +7,6 @@
 #include <cstdint>
 
 int FuzzPatternFile(const uint8_t* AData, size_t ASize);
+// The paper-pattern reader: any bytes read as a pattern document, laid out, drawn and
+// written again; and as the pattern's and its styles' records.
+int FuzzPaperPattern(const uint8_t* AData, size_t ASize);

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -102,6 +104,21 @@ TEST_F(SingleInstanceTest, InProcessInstanceCallsItsHandler) {
 TEST_F(SingleInstanceTest, ProgramAloneStartsWritesItsReleaseAndEnds) {
   QProcess program;
   program.start(QStringLiteral(ULMARO_PROGRAM_PATH), {});
+  ASSERT_TRUE(program.waitForStarted());
+  // The program runs until its window closes: once its channel answers, it is asked to
+  // end as the system asks it, and closes its window as the user would.
+  TSSingleInstance probe;
+  QElapsedTimer timer;
+  timer.start();
+  bool listening = false;
+  while (!listening && timer.elapsed() < 20000 && program.state() == QProcess::Running) {
+    QLocalSocket socket;
+    socket.connectToServer(probe.SocketPath());
+    listening = socket.waitForConnected(100);
+    if (!listening) QThread::msleep(50);
+  }
+  ASSERT_TRUE(listening);
+  program.terminate();
   ASSERT_TRUE(program.waitForFinished(20000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);

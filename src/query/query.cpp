@@ -1,0 +1,205 @@
+// The query: opening its parts as a whole, executing, its description and today's date,
+// and its file form.
+#include "query/query.h"
+
+#include <exception>
+
+#include "foundation/messages.h"
+#include "query/kernel.h"
+#include "query/kernelroutines.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/shot.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "repository/theme.h"
+
+TS_REGISTER_TAGFILE_CLASS(TSQuery);
+
+namespace {
+bool GStructuralOpen = false;
+const TSQueryPrefs* GQueryPrefs = nullptr;
+}  // namespace
+
+bool StructuralOpen() { return GStructuralOpen; }
+void SetStructuralOpen(bool AValue) { GStructuralOpen = AValue; }
+void SetQueryPrefs(const TSQueryPrefs* APrefs) { GQueryPrefs = APrefs; }
+const TSQueryPrefs* QueryPrefs() { return GQueryPrefs; }
+
+// ---- TSQueryObject -----------------------------------------------------------------------
+
+TSQuery* TSQueryObject::GetQuery() const { return dynamic_cast<TSQuery*>(Owner); }
+
+TSKernel* TSQueryObject::GetKernel() const {
+  const TSQuery* query = GetQuery();
+  return query && query->KernelObject ? query->KernelObject->GetKernel() : nullptr;
+}
+
+TSRequest* TSQueryObject::GetRequest() const {
+  const TSQuery* query = GetQuery();
+  return query ? query->Request.get() : nullptr;
+}
+
+TSResponse* TSQueryObject::GetResponse() const {
+  const TSQuery* query = GetQuery();
+  return query ? query->Response.get() : nullptr;
+}
+
+TSShot* TSQueryObject::GetShot() const {
+  const TSResponse* response = GetResponse();
+  return response ? response->Shot.get() : nullptr;
+}
+
+// ---- TSQuery -----------------------------------------------------------------------------
+
+TSQuery::TSQuery(TSObject* AOwner)
+    : TSGrantObject(AOwner), Request(std::make_unique<TSRequest>(this)), Response(std::make_unique<TSResponse>(this)) {}
+
+TSQuery::~TSQuery() {
+  // The response's sheets and shot read the request: the response goes first.
+  Response.reset();
+  Request.reset();
+}
+
+void TSQuery::Clear() {
+  inherited::Clear();
+  Request->Clear();
+  Response->Clear();
+  Shelves.Clear();
+}
+
+TDateTime TSQuery::GetTodayDate() const {
+  if (IsDemoDatamart(this)) return EncodeDate(2011, 12, 31);
+  return FromQDate(QDate::currentDate());
+}
+
+QString TSQuery::GetDescription() const {
+  const TSKernelObject* object = KernelObject;
+  if (const auto* tpl = dynamic_cast<const TSTemplate*>(object); tpl && tpl->Theme) object = tpl->Theme;
+  const QString description = object ? object->GetDescription() : QString();
+  const TSDatamart* datamart = GetDatamart();
+  if (datamart && GQueryPrefs && GQueryPrefs->AddDatamartDescription())
+    return datamart->GetDescription() + QStringLiteral(" - ") + description;
+  return description;
+}
+
+bool TSQuery::InternalOpen() {
+  TSGrant* grant = GetGrant();
+  if (!grant || !grant->Open()) return false;
+  if (!KernelObject || !KernelObject->Open()) return false;
+  const bool result = Request->Open();
+  if (!result) return false;
+  // Preparing the play ground belongs to the datamart; without it, ranges and hooks wait.
+  TSDatamart* datamart = GetDatamart();
+  if (datamart && datamart->Database && !datamart->Database->States.Contains(TSObjectState::osDisabled)) {
+    if (!StructuralOpen()) {
+      KernelObject->AcquireDataRange();
+      KernelObject->UpdateDataRange();
+    }
+  }
+  Request->ApplyHooks(false);
+  return result;
+}
+
+void TSQuery::InternalClose() {
+  Request->Close();
+  Response->Close();
+}
+
+bool TSQuery::Execute() {
+  if (!StructuralOpen()) NotifyStatus(6510);
+  try {
+    const TSDatamart* datamart = GetDatamart();
+    const TSDatabase* database = datamart ? datamart->Database.get() : nullptr;
+    if (!StructuralOpen() && database && !database->States.Contains(TSObjectState::osDisabled)) {
+      TSDatabaseEngine* engine = database->DatabaseEngine();
+      if (!engine || !engine->CheckConnection()) {
+        NotifyEvent(9500, {engine ? engine->GetErrorMessage() : QString()});
+        return false;
+      }
+    }
+    // A packaged response keeps its data: it is opened again as it stands.
+    if (Response->States.Contains(TSObjectState::osOpened) && !GetIsPackaged()) Response->Close();
+    return Response->Open();
+  } catch (const std::exception&) {
+    if (!StructuralOpen()) NotifyEvent(9000);
+    return false;
+  }
+}
+
+bool TSQuery::ReadFromTagFile(TSTagFile& ATagFile) {
+  while (!ATagFile.IsEOF()) {
+    int fileTag = -1;
+    try {
+      fileTag = ATagFile.NextFileTag();
+      if (fileTag == EndFileTag) return true;
+      switch (fileTag) {
+        case QueryKernelObjectFileTag: {
+          if (KernelObject) break;
+          TSDatamart* datamart = GetDatamart();
+          if (!datamart) ATagFile.AddException(QStringLiteral("Datamart mancante"), fileTag);
+          // A template that no longer exists gives way to its theme, written after it.
+          for (int reference = 0; reference < 2 && !KernelObject; ++reference) {
+            if (reference == 1 && ATagFile.NextIndex() >= ATagFile.FieldCount()) break;
+            auto* object = dynamic_cast<TSKernelObject*>(datamart->ReadDatamartObjectFromFile(ATagFile, this));
+            if (!object) continue;
+            const TSGrant* grant = GetGrant();
+            if (!grant || !grant->HasRightOn(object)) {
+              NotifyEvent(9452, {object->GetCode()});
+              return false;
+            }
+            if (!object->Open()) ATagFile.AddException({}, fileTag);
+            KernelObject = object;
+          }
+          if (!KernelObject) ATagFile.AddException({}, fileTag);
+          break;
+        }
+        case QueryRequestFileTag:
+          ATagFile.NextTagFileObject(*Request);
+          break;
+        case QueryResponseFileTag:
+          ATagFile.NextTagFileObject(*Response);
+          break;
+        default:
+          break;
+      }
+      ATagFile.Next();
+    } catch (const TSTagFileAbort&) {
+      ATagFile.AddException({}, fileTag);
+    } catch (const std::exception& e) {
+      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+    }
+  }
+  return true;
+}
+
+void TSQuery::WriteToTagFile(TSTagFile& ATagFile) const {
+  auto* self = const_cast<TSQuery*>(this);
+  // Saving a query whose request is open but whose response is not: a silent check and a
+  // structural execution give the saved response its sheets.
+  const bool structural = StructuralOpen() && Request->States.Contains(TSObjectState::osOpened) &&
+                          !Response->States.Contains(TSObjectState::osOpened) && Request->Check(false);
+  if (structural) self->Execute();
+  const auto restore = [&] {
+    if (structural) Response->Close();
+  };
+  try {
+    const TSDatamart* datamart = GetDatamart();
+    const TSGrant* owner = dynamic_cast<const TSGrant*>(Owner);
+    const bool fullRights = owner && owner == GetFullRightsGrant(this);
+    if (datamart && (!fullRights || GetIsPackaged())) {
+      ATagFile.AppendFileTag(QueryKernelObjectFileTag);
+      datamart->WriteDatamartObjectToFile(ATagFile, KernelObject);
+      if (const auto* tpl = dynamic_cast<const TSTemplate*>(KernelObject); tpl && tpl->Theme)
+        datamart->WriteDatamartObjectToFile(ATagFile, tpl->Theme);
+    }
+    ATagFile.AppendTagFileObject(QueryRequestFileTag, Request.get());
+    ATagFile.AppendTagFileObject(QueryResponseFileTag, Response.get());
+    ATagFile.AppendFileTag(EndFileTag);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}

@@ -1,0 +1,102 @@
+// TSQuery, the root of a query document: the theme or template it reads through, its request
+// and response, and the shelves its sheets use; TSQueryObject, the base of the request and
+// the response; and StructuralOpen, the mode of a query file's save.
+#pragma once
+
+#include <memory>
+
+#include "foundation/datetime.h"
+#include "repository/grant.h"
+
+class TSKernel;
+class TSKernelObject;
+class TSQuery;
+class TSRequest;
+class TSResponse;
+class TSShot;
+
+// True only while a query file is being saved: opening and executing a query then build
+// structures without status texts, notices, connection tests, data-range updates or SQL.
+bool StructuralOpen();
+void SetStructuralOpen(bool AValue);
+
+// Sets StructuralOpen for its lifetime: a failed save resets it too.
+class TSStructuralOpenScope {
+ public:
+  TSStructuralOpenScope() { SetStructuralOpen(true); }
+  ~TSStructuralOpenScope() { SetStructuralOpen(false); }
+  TSStructuralOpenScope(const TSStructuralOpenScope&) = delete;
+  TSStructuralOpenScope& operator=(const TSStructuralOpenScope&) = delete;
+};
+
+// What the query model reads of the user's preferences; the preferences install it.
+// Without one, both options are off.
+class TSQueryPrefs {
+ public:
+  virtual ~TSQueryPrefs() = default;
+  // qpoResetLevelEntities: sheets take the request's levels again when asked to.
+  virtual bool ResetLevelEntities() const = 0;
+  // gpoAddDatamartDescription: a query's description begins with its datamart's.
+  virtual bool AddDatamartDescription() const = 0;
+};
+void SetQueryPrefs(const TSQueryPrefs* APrefs);
+const TSQueryPrefs* QueryPrefs();
+
+class TSQueryObject : public TSPlayGroundObject {
+  TS_TAGFILE_ABSTRACT_CLASS(TSQueryObject, TSPlayGroundObject)
+
+ public:
+  using TSPlayGroundObject::TSPlayGroundObject;
+
+  // The owner.
+  TSQuery* GetQuery() const;
+  TSKernel* GetKernel() const;
+  TSRequest* GetRequest() const;
+  TSResponse* GetResponse() const;
+  TSShot* GetShot() const;
+
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+};
+
+inline constexpr int QueryKernelObjectFileTag = 741;
+inline constexpr int QueryRequestFileTag = 742;
+inline constexpr int QueryResponseFileTag = 743;
+
+class TSQuery : public TSGrantObject {
+  TS_TAGFILE_CLASS(TSQuery, TSGrantObject)
+
+ public:
+  // AOwner: the grant the query runs under, or an object that leads to it.
+  explicit TSQuery(TSObject* AOwner = nullptr);
+  ~TSQuery() override;
+
+  // Not owned: the theme or template of the datamart the query reads through.
+  TSKernelObject* KernelObject = nullptr;
+  std::unique_ptr<TSRequest> Request;
+  std::unique_ptr<TSResponse> Response;
+  // Not owning: the shelves this query uses, kept in the grant's shared list.
+  TSList Shelves{false};
+  // The document holds changes its file does not.
+  bool Unwritten = false;
+
+  // The date that counts as today: 31 December 2011 on the demo datamart.
+  TDateTime GetTodayDate() const;
+  // Shows status 6510, tests the connection (9500), reopens the response; false unless it opened.
+  bool Execute();
+
+  // The description of the theme (a template's theme), after the datamart's when the
+  // user's preferences ask for it.
+  QString GetDescription() const override;
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  void Clear() override;
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
+  void WriteToTagFile(TSTagFile& ATagFile) const override;
+
+ protected:
+  bool InternalOpen() override;
+  void InternalClose() override;
+};

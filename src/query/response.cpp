@@ -1,0 +1,246 @@
+// The response: opening runs the shot, fills the time ranges and prepares the sheets;
+// sheet codes, data stacks in use, the time-frame text and the file form.
+#include "query/response.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+#include "foundation/messages.h"
+#include "foundation/perioddate.h"
+#include "foundation/periodcalendar.h"
+#include "query/kernel.h"
+#include "query/kernelroutines.h"
+#include "query/request.h"
+#include "query/responsesheet.h"
+#include "query/shot.h"
+#include "repository/period.h"
+#include "repository/theme.h"
+
+TS_REGISTER_TAGFILE_CLASS(TSResponse);
+
+TSResponse::TSResponse(TSObject* AOwner) : TSQueryObject(AOwner), Shot(std::make_unique<TSShot>(this)) {}
+
+TSResponse::~TSResponse() {
+  // The sheets hold stacks of the shot.
+  ResponseSheets.Clear();
+  Shot.reset();
+}
+
+void TSResponse::Clear() {
+  inherited::Clear();
+  CurrentResponseSheet = nullptr;
+  ResponseSheets.Clear();
+}
+
+TSResponseSheet* TSResponse::CreateResponseSheet() {
+  int code = 1;
+  const auto taken = [this](int ACode) {
+    const QString text = QString::number(ACode);
+    for (TSObject* item : ResponseSheets)
+      if (static_cast<TSResponseSheet*>(item)->GetCode() == text) return true;
+    return false;
+  };
+  while (taken(code)) ++code;
+  auto* sheet = new TSResponseSheet(this);
+  sheet->SetCode(QString::number(code));
+  return sheet;
+}
+
+void TSResponse::CheckHasResponseSheets() {
+  if (ResponseSheets.IsEmpty()) CreateResponseSheet();
+}
+
+void TSResponse::CheckCurrentResponseSheet() {
+  if (!CurrentResponseSheet) CurrentResponseSheet = static_cast<TSResponseSheet*>(ResponseSheets.FirstObject());
+}
+
+bool TSResponse::InternalOpen() {
+  TSQuery* query = GetQuery();
+  TSRequest* request = GetRequest();
+  if (!query || !request) return false;
+  // The period filters of the two sceneries are rebuilt from the request's filters.
+  request->PrimaryScenery->PeriodFilters.Clear();
+  if (request->SecondaryScenery) request->SecondaryScenery->PeriodFilters.Clear();
+
+  if (ResponseStates.Contains(TSResponseState::rsClearShelves)) query->Shelves.Clear();
+  ResponseStates.Exclude(TSResponseState::rsClearShelves);
+  ResponseStates.Exclude(TSResponseState::rsClearTemporalShelves);
+
+  ExecutionTicks = 0;
+  QElapsedTimer timer;
+  timer.start();
+  Shot->SkipExecution = StructuralOpen();
+  if (!Shot->Open()) return false;
+  ExecutionTicks = quint32(timer.elapsed());
+  FillTimeRanges();
+  PrepareResponseSheets();
+  return true;
+}
+
+void TSResponse::FillTimeRanges() {
+  const TSRequest& request = *GetRequest();
+  const TSKernel* kernel = GetKernel();
+  const TSQuery* query = GetQuery();
+  const TSKernelObject* object = query ? query->KernelObject : nullptr;
+  const int seasons = std::max(request.SeasonCount, 1);
+  const int intervals = std::max(request.IntervalCount, 1);
+  TimeRanges.assign(std::size_t(seasons), std::vector<TSResponseTimeRange>(std::size_t(intervals)));
+  const TSPeriod* scale = request.ScalePeriod;
+  const TSPeriod* split = request.IntervalPeriod;
+  const int beginOfWeek = GetDatamartBeginOfWeek(this);
+  const auto first = [beginOfWeek](TDateTime ADate, const TSPeriod* APeriod) {
+    return FirstDateOfPeriod(ADate, APeriod->PeriodScale, APeriod->GetBeginMonth(), APeriod->GetBeginOfWeek());
+  };
+  const auto last = [](TDateTime ADate, const TSPeriod* APeriod) {
+    return LastDateOfPeriod(ADate, APeriod->PeriodScale, APeriod->GetBeginMonth(), APeriod->GetBeginOfWeek());
+  };
+  Q_UNUSED(beginOfWeek);
+  const TSScenery* sceneries[2] = {request.PrimaryScenery.get(), request.SecondaryScenery.get()};
+  for (int s = 0; s < 2; ++s) {
+    if (!sceneries[s]) continue;
+    for (int j = 0; j < seasons; ++j) {
+      const TSTimeRange r = sceneries[s]->TimeSet.GetRequestTimeRange(j);
+      for (int k = 0; k < intervals; ++k) {
+        TSTimeRange& range = TimeRanges[std::size_t(j)][std::size_t(k)][std::size_t(s)][Ord(TSIntervalKind::ikRequest)];
+        if (kernel && kernel->IsHistorical()) {
+          if (!scale) {
+            range = r;
+            continue;
+          }
+          TDateTime start = first(r.BeginDateTime, scale);
+          if (split && k > 0) start = first(IncPeriod(start, k, split->PeriodScale), split);
+          range.BeginDateTime = std::max(r.BeginDateTime, start);
+          const TDateTime stop = split ? last(range.BeginDateTime, split) : last(r.EndDateTime, scale);
+          range.EndDateTime = std::min(r.EndDateTime, stop);
+        } else {
+          const bool live = object && object->GetDataUpdateKind() == TSDataUpdateKind::dukLive;
+          const TDateTime at = live ? Shot->ExecutionDateTime : object ? object->GetDataUpdateDateTime() : NullDateTime;
+          range = {at, at};
+        }
+      }
+      if (split)
+        for (const TSIntervalKind kind : EnumValues<TSIntervalKind>()) {
+          if (kind == TSIntervalKind::ikRequest || kind == TSIntervalKind::ikTotal) continue;
+          const TSPeriod* period = request.IntervalPeriods[std::size_t(Ord(kind))];
+          if (!request.IntervalKinds.Contains(kind) || !period || IsNullDateTime(r.BeginDateTime)) continue;
+          // Only the intervals the answer has are written.
+          TDateTime u = first(r.BeginDateTime, period);
+          for (int k = 0; u < r.EndDateTime && k < intervals; ++k) {
+            const TDateTime end = last(u, period);
+            TimeRanges[std::size_t(j)][std::size_t(k)][std::size_t(s)][Ord(kind)] = {u, end};
+            u = DateOf(end) + 1;
+          }
+        }
+      TimeRanges[std::size_t(j)][0][std::size_t(s)][Ord(TSIntervalKind::ikTotal)] = r;
+    }
+  }
+}
+
+void TSResponse::PrepareResponseSheets() {
+  if (!StructuralOpen()) NotifyStatus(6555);
+  CheckHasResponseSheets();
+  const TSRequest& request = *GetRequest();
+  const bool reset = ResponseStates.Contains(TSResponseState::rsResetLevelEntities) && QueryPrefs() &&
+                     QueryPrefs()->ResetLevelEntities() && !GetIsPackaged();
+  for (TSObject* item : ResponseSheets) {
+    auto* sheet = static_cast<TSResponseSheet*>(item);
+    if (!request.LevelEntities.IsEqual(&sheet->RequestLevelEntities, false)) {
+      sheet->RequestLevelEntities.Assign(&request.LevelEntities);
+      sheet->LevelEntities.Assign(&request.LevelEntities);
+      sheet->States.Include(TSObjectState::osModified);
+    } else if (reset) {
+      // Every sheet whose levels the user changed goes back to the request's.
+      sheet->RequestLevelEntities.Assign(&request.LevelEntities);
+      if (!sheet->LevelEntities.IsEqual(&request.LevelEntities, true)) {
+        sheet->LevelEntities.Assign(&request.LevelEntities);
+        sheet->States.Include(TSObjectState::osModified);
+      }
+    }
+  }
+  ResponseStates.Exclude(TSResponseState::rsResetLevelEntities);
+  // The sheets with the most levels get their stacks first: the others derive from them.
+  TSList sorted(false);
+  sorted.Assign(&ResponseSheets);
+  sorted.Sort([](TSObject* A, TSObject* B) {
+    return static_cast<TSResponseSheet*>(A)->LevelEntities.Count() - static_cast<TSResponseSheet*>(B)->LevelEntities.Count();
+  });
+  for (int i = sorted.Count() - 1; i >= 0; --i) {
+    auto* sheet = static_cast<TSResponseSheet*>(sorted[i]);
+    sheet->DataStack = Shot->AcquireDataStack(sheet->LevelEntities);
+    sheet->Open();
+    ReleaseDataStacks();
+  }
+}
+
+void TSResponse::ReleaseDataStacks() {
+  std::vector<const TSDataStack*> used;
+  const auto use = [&used](const TSDataStack* AStack) {
+    if (AStack && std::find(used.begin(), used.end(), AStack) == used.end()) used.push_back(AStack);
+  };
+  use(Shot->DataStack);
+  for (TSObject* item : ResponseSheets) {
+    const auto* sheet = static_cast<TSResponseSheet*>(item);
+    use(sheet->DataStack);
+    use(sheet->PivotAuxDataStack);
+  }
+  auto& stacks = Shot->DataStacks;
+  for (std::size_t i = stacks.size(); i-- > 0;)
+    if (std::find(used.begin(), used.end(), stacks[i].get()) == used.end()) stacks.erase(stacks.begin() + std::ptrdiff_t(i));
+}
+
+QString TSResponse::GetTimeFrame(const QString& ADisplayFormat, const QString& ASeparator) const {
+  if (TimeRanges.empty() || TimeRanges[0].empty()) return {};
+  const TSRequest& request = *GetRequest();
+  const TSResponseTimeRange& ranges = TimeRanges[0][0];
+  const TFormatSettings& settings = GetDatamartFormatSettings(this);
+  const TSPeriod* scale = request.ScalePeriod;
+  if (!scale) {
+    const QString format = ADisplayFormat.isEmpty() ? GetShortDateTimeFormat(settings, false) : ADisplayFormat;
+    return FormatTimeRange(format, ranges[0][Ord(TSIntervalKind::ikRequest)], TSPeriodScale::psDay, 1, 1, settings);
+  }
+  const QString format = ADisplayFormat.isEmpty() ? scale->GetDisplayFormat() : ADisplayFormat;
+  const auto text = [&](int AScenery) {
+    return FormatTimeRange(format, ranges[std::size_t(AScenery)][Ord(TSIntervalKind::ikTotal)], scale->PeriodScale,
+                           scale->GetBeginMonth(), scale->GetBeginOfWeek(), settings);
+  };
+  const QString primary = text(0);
+  if (request.PeriodMode == TSPeriodMode::pmSimple) return primary;
+  const QString secondary = text(1);
+  return secondary == primary ? primary : primary + ASeparator + secondary;
+}
+
+void TSResponse::InternalClose() {
+  for (TSObject* item : ResponseSheets) static_cast<TSResponseSheet*>(item)->Close();
+  Shot->Close();
+  ResponseStates.Exclude(TSResponseState::rsResponseFrameLinked);
+  TimeRanges.clear();
+}
+
+bool TSResponse::ReadFromTagFile(TSTagFile& ATagFile) {
+  while (!ATagFile.IsEOF()) {
+    int fileTag = -1;
+    try {
+      fileTag = ATagFile.NextFileTag();
+      if (fileTag == EndFileTag) return true;
+      if (fileTag != ResponseSheetFileTag) {
+        // The rest belongs to the protected-object part.
+        ATagFile.BeginOfLine();
+        return inherited::ReadFromTagFile(ATagFile);
+      }
+      ATagFile.NextTagFileObject(*CreateResponseSheet());
+      ATagFile.Next();
+    } catch (const TSTagFileAbort&) {
+      ATagFile.AddException({}, fileTag);
+    } catch (const std::exception& e) {
+      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+    }
+  }
+  return true;
+}
+
+void TSResponse::WriteToTagFile(TSTagFile& ATagFile) const {
+  const_cast<TSResponse*>(this)->CheckCurrentResponseSheet();
+  for (TSObject* item : ResponseSheets) ATagFile.AppendTagFileObject(ResponseSheetFileTag, static_cast<TSResponseSheet*>(item));
+  inherited::WriteToTagFile(ATagFile);
+}

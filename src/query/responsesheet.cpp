@@ -1,0 +1,47 @@
+// Response sheets as the response keeps them.
+#include "query/responsesheet.h"
+
+#include "foundation/tagfile.h"
+#include "query/response.h"
+
+TS_REGISTER_TAGFILE_CLASS(TSResponseSheet);
+
+namespace {
+constexpr int ResponseSheetCodeFileTag = 767;
+}
+
+TSResponseSheet::TSResponseSheet(TSResponse* AResponse) : Response(AResponse) {
+  if (AResponse) AResponse->ResponseSheets.Add(this);
+}
+
+TSResponseSheet::~TSResponseSheet() {
+  if (Response && Response->CurrentResponseSheet == this) Response->CurrentResponseSheet = nullptr;
+}
+
+bool TSResponseSheet::Open() {
+  States.Include(TSObjectState::osOpened);
+  return true;
+}
+
+void TSResponseSheet::Close() {
+  States.Exclude(TSObjectState::osOpened);
+  DataStack = nullptr;
+  PivotAuxDataStack = nullptr;
+}
+
+void TSResponseSheet::Clear() {
+  inherited::Clear();
+  LevelEntities.Clear();
+  RequestLevelEntities.Clear();
+}
+
+void TSResponseSheet::WriteTags(TSTagFile& ATagFile) const {
+  if (!FCode.isEmpty()) ATagFile.AppendString(ResponseSheetCodeFileTag, FCode);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSResponseSheet::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  if (AFileTag != ResponseSheetCodeFileTag) return inherited::ReadTag(ATagFile, AFileTag);
+  FCode = ATagFile.NextString();
+  return true;
+}

@@ -1,0 +1,261 @@
+// The application base form: process-wide model objects, start-up steps, bar layout,
+// primary data warehouse and datamart, and the program's own requests.
+#include "shell/application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+#include <QToolBar>
+
+#include <exception>
+
+#include "foundation/product.h"
+#include "gui/barmanager.h"
+#include "gui/controlhelpers.h"
+#include "gui/guihelpers.h"
+#include "gui/statusbar.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "shell/shellmodel.h"
+#include "shell/splash.h"
+
+namespace {
+
+TfrmApplication* TheMainForm = nullptr;
+
+// Passes every request on to the interface it replaces, except the news that messages
+// were queued: those wait for the main window's idle turn, which skips them while the
+// window closes.
+class TSIdleMessageUI : public TSMessageUI {
+ public:
+  TSIdleMessageUI(TSMessageUI* APrevious, std::function<void()> AArm)
+      : FPrevious(APrevious), FArm(std::move(AArm)) {}
+  TSMsgBoxResult ShowDialog(const TSMsgBoxRequest& ARequest) override {
+    return FPrevious ? FPrevious->ShowDialog(ARequest) : TSMsgBoxResult{};
+  }
+  void SetStatusText(const QString& AText) override {
+    if (FPrevious) FPrevious->SetStatusText(AText);
+  }
+  void SetClipboardText(const QString& AText) override {
+    if (FPrevious) FPrevious->SetClipboardText(AText);
+  }
+  void Beep() override {
+    if (FPrevious) FPrevious->Beep();
+  }
+  void MessagesQueued() override { FArm(); }
+
+ private:
+  TSMessageUI* FPrevious;
+  std::function<void()> FArm;
+};
+
+// The bars that an upgrade from a release before 7 puts back to their designed state.
+const QStringList ResetBarsBelow7 = {QStringLiteral("barMainMenu"), QStringLiteral("barQuery"),
+                                     QStringLiteral("barTools")};
+
+}  // namespace
+
+TfrmApplication* MainForm() { return TheMainForm; }
+TSShellRepository* ShellRepository() { return TheMainForm ? &TheMainForm->Repository() : nullptr; }
+TSShellUserPrefs* ShellUserPrefs() { return TheMainForm ? &TheMainForm->UserPrefs() : nullptr; }
+
+TfrmApplication::TfrmApplication(QWidget* AParent) : QMainWindow(AParent) {
+  setWindowState(Qt::WindowMaximized);
+  setProperty("helpContext", 100);
+  sbStatus = new TSStatusBar(7, this);
+  sbStatus->setObjectName(QStringLiteral("sbStatus"));
+  FIdleTimer = new QTimer(this);
+  FIdleTimer->setSingleShot(true);
+  FIdleTimer->setInterval(0);
+  connect(FIdleTimer, &QTimer::timeout, this, [this] { IdleUpdate(); });
+  FRepository = ShellModelFactory().CreateRepository();
+  FUserPrefs = ShellModelFactory().CreateUserPrefs();
+  FUserPrefs->CreateObjects();
+  BarManager = new TSBarManager(this);
+}
+
+TfrmApplication::~TfrmApplication() {
+  if (FIdleMessageUI && MessageUI() == FIdleMessageUI.get()) SetMessageUI(FPreviousMessageUI);
+  SetMainFormUpdateBarHandler(nullptr);
+  if (MainStatusBar() == sbStatus) SetMainStatusBar(nullptr);
+  FRepository->Close();
+  if (TheMainForm == this) TheMainForm = nullptr;
+  if (FWaitBegun) EndWait();
+}
+
+bool TfrmApplication::Init() {
+  TheMainForm = this;
+  FPreviousMessageUI = MessageUI();
+  FIdleMessageUI = std::make_unique<TSIdleMessageUI>(FPreviousMessageUI, [this] { ArmIdleTimer(); });
+  SetMessageUI(FIdleMessageUI.get());
+  SetMainFormUpdateBarHandler([this](int AWParam, int ALParam) { UpdateBarRequest(AWParam, ALParam); });
+  try {
+    QGuiApplication::setApplicationDisplayName(Product().ProductName);
+    UpdateCaption();
+    SetMainStatusBar(sbStatus);
+    FUserPrefs->LoadFromRegistry();
+    BarManager->RegistryPath = Product().RegistryKey(TSProductRegistryKey::prkProductToolbars);
+    BarManager->RegistryValue = QStringLiteral("Main");
+    BarManager->CaptureDesignedLayout();
+    BarManager->LoadLayoutFromRegistry();
+    BarManager->ResetOldLayout(Product().RegistryRelease, ResetBarsBelow7);
+    ApplyUserPrefs();
+    if (InitMainForm()) {
+      NotifyReady();
+      FInitialised = true;
+      return true;
+    }
+    NotifyEvent(9007, {}, false);
+  } catch (const std::exception& e) {
+    NotifyException(e);
+  }
+  close();
+  return false;
+}
+
+bool TfrmApplication::Open() {
+  const bool opened = FRepository->Open();
+  UpdateDatawarehouses();
+  if (!opened) return false;
+  AutoOpen();
+  NotifyUpdateBar(false);
+  return true;
+}
+
+void TfrmApplication::ApplyUserPrefs() {
+  // The help file has no local copy here: the help opens in the desktop's browser.
+  for (TSBarManager* manager : BarManagers()) manager->ApplyPrefs();
+}
+
+void TfrmApplication::SetPrimaryDatawarehouse(TSDatawarehouse* AValue) {
+  if (AValue && !AValue->States.Contains(TSObjectState::osOpened)) AValue = nullptr;
+  if (!AValue) {
+    TSDatawarehouse* single = nullptr;
+    int opened = 0;
+    for (TSDatawarehouse* datawarehouse : FDatawarehouses)
+      if (datawarehouse->States.Contains(TSObjectState::osOpened)) {
+        single = datawarehouse;
+        ++opened;
+      }
+    if (opened == 1) AValue = single;
+  }
+  if (AValue == FPrimaryDatawarehouse) return;
+  FPrimaryDatawarehouse = AValue;
+  SetPrimaryDatamart(nullptr);
+  UpdateStatusIndicators(GetStatusFlags());
+}
+
+void TfrmApplication::SetPrimaryDatamart(TSDatamart* AValue) {
+  if (AValue && !AValue->States.Contains(TSObjectState::osOpened)) AValue = nullptr;
+  if (!AValue && FPrimaryDatawarehouse) {
+    TSDatamart* single = nullptr;
+    int opened = 0;
+    for (TSObject* object : FPrimaryDatawarehouse->Datamarts) {
+      auto* datamart = static_cast<TSDatamart*>(object);
+      if (datamart->States.Contains(TSObjectState::osOpened)) {
+        single = datamart;
+        ++opened;
+      }
+    }
+    if (opened == 1) AValue = single;
+  }
+  if (AValue != FPrimaryDatamart) FPrimaryDatamart = AValue;
+}
+
+QRect TfrmApplication::WorkAreaRect() const {
+  QRect rect = centralWidget() ? centralWidget()->geometry() : this->rect();
+  for (QToolBar* bar : findChildren<QToolBar*>()) {
+    if (!bar->isVisible() || bar->isFloating()) continue;
+    const QRect r = bar->geometry();
+    switch (toolBarArea(bar)) {
+      case Qt::LeftToolBarArea: rect.setLeft(std::max(rect.left(), r.right() + 1)); break;
+      case Qt::TopToolBarArea: rect.setTop(std::max(rect.top(), r.bottom() + 1)); break;
+      case Qt::RightToolBarArea: rect.setRight(std::min(rect.right(), r.left() - 1)); break;
+      case Qt::BottomToolBarArea: rect.setBottom(std::min(rect.bottom(), r.top() - 1)); break;
+      default: break;
+    }
+  }
+  if (sbStatus->isVisible()) {
+    const QRect status(sbStatus->mapTo(this, QPoint(0, 0)), sbStatus->size());
+    if (status.top() <= rect.bottom()) rect.setBottom(status.top() - 1);
+  }
+  AdjustWorkAreaRect(rect);
+  return rect;
+}
+
+int TfrmApplication::ScaledPixels(int APixels) const { return ScaleControlPixels(this, APixels); }
+
+void TfrmApplication::IdleUpdate() {
+  if (FClosing) return;
+  DrainDeferredMessages();
+}
+
+void TfrmApplication::ArmIdleTimer() {
+  // Any thread may queue a message: the timer is started on the window's own thread.
+  QMetaObject::invokeMethod(FIdleTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+}
+
+void TfrmApplication::HandleException(const QString& AClassName, const QString& AMessage) {
+  if (FClosing) return;
+  NotifyException(AClassName, AMessage);
+}
+
+void TfrmApplication::UpdateBarRequest(int AWParam, int ALParam) {
+  if (FClosing) return;
+  if (AWParam == 0) {
+    BarManager->RepaintMenuBar();
+    return;
+  }
+  UpdateBar();
+  if (ALParam == 1) BarManager->RepaintBars();
+  UpdateStatusIndicators(GetStatusFlags());
+}
+
+void TfrmApplication::BringToFront() {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TfrmApplication::AfterFirstShow() {
+  QCoreApplication::processEvents();
+  FreeSplash();
+}
+
+void TfrmApplication::showEvent(QShowEvent* AEvent) {
+  QMainWindow::showEvent(AEvent);
+  if (FShown) return;
+  FShown = true;
+  UpdateDatawarehouses();
+  UpdateCaption();
+  UpdateStatusBarHeight();
+  QMetaObject::invokeMethod(this, [this] { AfterFirstShow(); }, Qt::QueuedConnection);
+}
+
+void TfrmApplication::changeEvent(QEvent* AEvent) {
+  QMainWindow::changeEvent(AEvent);
+  // The colours of the system changed: light panels follow the window colour.
+  if (AEvent->type() == QEvent::PaletteChange) UpdateLightPanelColor();
+}
+
+void TfrmApplication::closeEvent(QCloseEvent* AEvent) {
+  if (FClosing) return;
+  if (!FormCloseQuery()) {
+    AEvent->ignore();
+    return;
+  }
+  FormClose();
+  AEvent->accept();
+}
+
+void TfrmApplication::FormClose() {
+  BeginWait();  // ended when the window is freed: the program is ending
+  FWaitBegun = true;
+  FClosing = true;
+  if (FInitialised) {
+    BarManager->SaveLayoutToRegistry();
+    FUserPrefs->SaveToRegistry();
+    Product().SaveToRegistry();
+  }
+}

@@ -1,0 +1,117 @@
+// TfrmApplication, the base of the main window: it owns the process-wide repository and
+// user preferences, keeps the data warehouses the window works with and the primary data
+// warehouse and datamart, loads and saves the bar layout, hooks unexpected errors and the
+// idle turn, and answers the program's own requests (come to the front, after the first
+// show, update the bars).
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+
+#include <memory>
+
+#include "foundation/messages.h"
+
+class QTimer;
+class TSBarManager;
+class TSCustomFormDocument;
+class TSCustomFrame;
+class TSDatamart;
+class TSDatawarehouse;
+class TSShellRepository;
+class TSShellUserPrefs;
+class TSStatusBar;
+
+class TfrmApplication : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Creates the repository and the user preferences through the installed model factory;
+  // they become the process-wide ones.
+  explicit TfrmApplication(QWidget* AParent = nullptr);
+  ~TfrmApplication() override;
+
+  TSStatusBar* sbStatus = nullptr;
+  TSBarManager* BarManager = nullptr;
+
+  TSShellRepository& Repository() const { return *FRepository; }
+  TSShellUserPrefs& UserPrefs() const { return *FUserPrefs; }
+  bool Closing() const { return FClosing; }
+  const QList<TSDatawarehouse*>& Datawarehouses() const { return FDatawarehouses; }
+
+  TSDatawarehouse* PrimaryDatawarehouse() const { return FPrimaryDatawarehouse; }
+  TSDatamart* PrimaryDatamart() const { return FPrimaryDatamart; }
+  // A data warehouse or datamart that is not opened counts as none; none falls back to
+  // the single opened one.
+  virtual void SetPrimaryDatawarehouse(TSDatawarehouse* AValue);
+  virtual void SetPrimaryDatamart(TSDatamart* AValue);
+
+  virtual TSCustomFormDocument* CurrentCustomFormFile() const { return nullptr; }
+  virtual TSCustomFrame* CurrentCustomFrame() const = 0;
+  virtual TSDatamart* CurrentDatamart() const = 0;
+  virtual TSDatawarehouse* CurrentDatawarehouse() const = 0;
+  // The bits of the status indicators.
+  virtual int GetStatusFlags() const { return 0; }
+  // The client rectangle left to document windows.
+  QRect WorkAreaRect() const;
+  int ScaledPixels(int APixels) const;
+
+  // Called once each by the program's start: Init prepares the window (false: it closed
+  // itself), Open opens the repository.
+  virtual bool Init();
+  virtual bool Open();
+  virtual void ApplyUserPrefs();
+  virtual void UpdateCaption() = 0;
+  virtual void UpdateDatawarehouses() = 0;
+  virtual void UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) { Q_UNUSED(ADatawarehouse); }
+  virtual void UpdateRecentFileList() = 0;
+  virtual void UpdateBar() = 0;
+  virtual void ShowFullScreen() = 0;
+  // Shows the deferred messages, unless the window is closing.
+  virtual void IdleUpdate();
+
+  // An unexpected error reached the event loop: message 9002, silent while closing.
+  void HandleException(const QString& AClassName, const QString& AMessage);
+  // The request to update the bars (3031).
+  void UpdateBarRequest(int AWParam, int ALParam);
+  // The request to come to the front (3024).
+  void BringToFront();
+
+ protected:
+  virtual void AdjustWorkAreaRect(QRect& ARect) const { Q_UNUSED(ARect); }
+  virtual bool InitMainForm() = 0;
+  virtual void AutoOpen() {}
+  // After the first show (3025): pending events, then the splash window goes.
+  virtual void AfterFirstShow();
+  // The window closes for good: saves what the program keeps and sets the closing mark.
+  virtual void FormClose();
+  // Whether the window may close now; the main window asks its documents.
+  virtual bool FormCloseQuery() { return true; }
+  void closeEvent(QCloseEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
+  void changeEvent(QEvent* AEvent) override;
+
+  QList<TSDatawarehouse*> FDatawarehouses;
+
+ private:
+  void ArmIdleTimer();
+
+  bool FClosing = false;
+  bool FShown = false;
+  bool FInitialised = false;
+  TSDatawarehouse* FPrimaryDatawarehouse = nullptr;
+  TSDatamart* FPrimaryDatamart = nullptr;
+  std::unique_ptr<TSShellRepository> FRepository;
+  std::unique_ptr<TSShellUserPrefs> FUserPrefs;
+  std::unique_ptr<TSMessageUI> FIdleMessageUI;
+  TSMessageUI* FPreviousMessageUI = nullptr;
+  QTimer* FIdleTimer = nullptr;
+  bool FWaitBegun = false;
+};
+
+// The process-wide main window, repository and user preferences, while the main window
+// lives (nullptr before and after).
+TfrmApplication* MainForm();
+TSShellRepository* ShellRepository();
+TSShellUserPrefs* ShellUserPrefs();

@@ -1,0 +1,293 @@
+// Document windows: activation, the close question, saving, full screen, and the
+// process-wide list.
+#include "shell/customform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileInfo>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "foundation/helpers.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "foundation/product.h"
+#include "gui/controlhelpers.h"
+#include "gui/dialogform.h"
+#include "gui/frame.h"
+#include "gui/guihelpers.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "shell/pellam.h"
+#include "shell/shellmodel.h"
+
+namespace {
+
+QList<TfrmCustom*>& TheCustomForms() {
+  static QList<TfrmCustom*> forms;
+  return forms;
+}
+
+TSCustomFormCreator& TheCreator() {
+  static TSCustomFormCreator creator;
+  return creator;
+}
+
+TSSaveDialogHandler& TheSaveDialogHandler() {
+  static TSSaveDialogHandler handler;
+  return handler;
+}
+
+// Ends a bar-update lock when the scope ends.
+struct TSUpdateBarScope {
+  TSUpdateBarScope() { BeginUpdateBar(); }
+  ~TSUpdateBarScope() { EndUpdateBar(true); }
+};
+
+QString ForceExtension(const QString& APath, const QString& AExtension) {
+  const QFileInfo info(APath);
+  const QString suffix = info.suffix();
+  QString base = APath;
+  if (!suffix.isEmpty() && !info.fileName().startsWith(u'.')) base.chop(suffix.size() + 1);
+  return base + u'.' + AExtension;
+}
+
+}  // namespace
+
+TfrmCustom::TfrmCustom(std::unique_ptr<TSCustomFormDocument> ADocument, QWidget* AParent)
+    : QMdiSubWindow(AParent), FCustomFormFile(std::move(ADocument)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  TheCustomForms().append(this);
+}
+
+TfrmCustom::~TfrmCustom() {
+  // A window freed without closing (its open failed, or the program ends) leaves the lists.
+  if (TfrmPellam* main = PellamForm()) main->ForgetCustomForm(this);
+  RemoveFromCustomForms(this);
+  if (FCustomFormFile) FCustomFormFile->Close();
+  FCustomFormFile.reset();
+  TrimWorkingSet();
+}
+
+std::unique_ptr<TSCustomFormDocument> TfrmCustom::DetachCustomFormFile() { return std::move(FCustomFormFile); }
+
+void TfrmCustom::DoActivate() {
+  if (TfrmApplication* main = MainForm(); main && FCustomFormFile)
+    main->SetPrimaryDatawarehouse(FCustomFormFile->GetDatawarehouse());
+}
+
+void TfrmCustom::ApplyUserPrefs() {
+  UpdateCaption();
+  if (TSCustomFrame* frame = GetCustomFrame()) frame->ApplyUserPrefs();
+}
+
+bool TfrmCustom::CanClose(TSPlayGroundObject* AObject, bool& ADoClose) {
+  ADoClose = false;
+  TSDatamart* datamart = FCustomFormFile ? FCustomFormFile->GetDatamart() : nullptr;
+  if (auto* asDatamart = dynamic_cast<TSDatamart*>(AObject); asDatamart && asDatamart != datamart) return true;
+  if (auto* asDatawarehouse = dynamic_cast<TSDatawarehouse*>(AObject);
+      asDatawarehouse && (!datamart || asDatawarehouse != datamart->GetDatawarehouse()))
+    return true;
+  ADoClose = true;
+  return FormCloseQuery();
+}
+
+void TfrmCustom::UpdateCaption() {
+  if (!FCustomFormFile) return;
+  setWindowTitle(FCustomFormFile->FormCaption());
+  if (TfrmPellam* main = PellamForm()) main->UpdateTabText(this, FCustomFormFile->Description());
+  if (!States.Contains(TSObjectState::osClosing))
+    if (TSCustomFrame* frame = GetCustomFrame()) frame->UpdateView();
+}
+
+bool TfrmCustom::Open() {
+  TSWaitScope wait(true);
+  return InternalOpen();
+}
+
+bool TfrmCustom::Save() {
+  if (!FCustomFormFile) return false;
+  const QString path = FCustomFormFile->FilePath();
+  if (FCustomFormFile->Legacy() || path.isEmpty()) return SaveAs();
+  if (FCustomFormFile->Readonly()) {
+    NotifyEvent(8021, {QFileInfo(path).fileName()}, false);
+    return SaveAs();
+  }
+  return SaveToPath(path);
+}
+
+bool TfrmCustom::SaveAs() {
+  if (!FCustomFormFile) return false;
+  TSCustomFormDocument& document = *FCustomFormFile;
+  const QString extension = TSProduct::GetCustomFileExt(document.Kind(), false);
+  const QString path = document.FilePath();
+  QString name;
+  if (!document.Readonly()) {
+    if (document.Legacy())
+      name = QFileInfo(ForceExtension(path, extension)).fileName();
+    else if (!path.isEmpty())
+      name = QFileInfo(path).fileName();
+    else
+      name = windowTitle() + u'.' + extension;
+    QString checked = name;
+    if (name.size() > 255 || !IsValidFileName(checked, false, false)) name.clear();
+  }
+  bool saved = false;
+  if (RunSaveDialog(name, document.InitialDir(), extension, GetCustomFileFilter(document.Kind()))) {
+    name = ForceExtension(name, extension);
+    if (!QFileInfo::exists(name)) {
+      saved = SaveToPath(name);
+    } else if (!document.Readonly() || name != path) {
+      TfrmCustom* other = FindCustomFormByPath(name);
+      if (other && other != this)
+        NotifyEvent(8011, {}, false);
+      else
+        saved = SaveToPath(name);
+    } else {
+      NotifyEvent(8012, {QFileInfo(name).fileName()}, false);
+    }
+  }
+  if (saved)
+    document.SetLegacy(false);
+  else
+    SetAnswerToAllMode(0);  // a closing sequence in progress stops here
+  return saved;
+}
+
+bool TfrmCustom::SaveToPath(const QString& APath) {
+  if (!FCustomFormFile) return false;
+  TSWaitScope wait(true);
+  TSUpdateBarScope bars;
+  const QString previous = FCustomFormFile->FilePath();
+  if (!FCustomFormFile->SaveToFile(APath)) return false;
+  const QString current = FCustomFormFile->FilePath();
+  const bool changed = previous != current;
+  if (changed) UpdateCaption();
+  if (TSShellUserPrefs* prefs = ShellUserPrefs()) {
+    if (changed && !previous.isEmpty()) prefs->RecentFileList.Add(previous, nullptr, true);
+    prefs->RecentFileList.Add(current, this, changed);
+  }
+  if (TfrmApplication* main = MainForm()) main->UpdateRecentFileList();
+  return true;
+}
+
+void TfrmCustom::ShowFullScreen() {
+  TSWaitScope wait(true);
+  TSUpdateBarScope bars;
+  QDialog fullScreen(MainForm());
+  fullScreen.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  QScreen* screen = MainForm() ? MainForm()->screen() : QGuiApplication::primaryScreen();
+  fullScreen.setGeometry(screen->geometry());
+  auto* layout = new QVBoxLayout(&fullScreen);
+  layout->setContentsMargins(0, 0, 0, 0);
+  EnterFullScreen(&fullScreen);
+  fullScreen.exec();
+  if (MainForm()) MainForm()->update();
+  setUpdatesEnabled(false);
+  LeaveFullScreen(&fullScreen);
+  setUpdatesEnabled(true);
+}
+
+void TfrmCustom::FormActivate() {
+  update();
+  if (!States.Contains(TSObjectState::osActive) || !FCustomFormFile || AnswerToAllMode() != 0) return;
+  TSUpdateBarScope bars;
+  DoActivate();
+  if (TfrmPellam* main = PellamForm()) main->ActivateTabOf(this);
+}
+
+bool TfrmCustom::FormCloseQuery() {
+  if (!FCustomFormFile || !FCustomFormFile->Modified()) return true;
+  const bool hasPath = !FCustomFormFile->FilePath().isEmpty();
+  const int answer = NotifyEvent(hasPath ? 7902 : 7900, {windowTitle()}, false);
+  bool close = false;
+  if (answer == TSMsgAnswer::Yes) {
+    TSWaitScope wait(true);
+    close = Save();
+  } else if (answer == TSMsgAnswer::No) {
+    close = true;
+  }
+  if (!close) States.Exclude(TSObjectState::osClosing);
+  return close;
+}
+
+void TfrmCustom::FormClose() {
+  TSWaitScope wait(true);
+  TSUpdateBarScope bars;
+  States.Include(TSObjectState::osClosing);
+  if (TfrmPellam* main = PellamForm()) main->RemoveCustomForm(this);
+}
+
+void TfrmCustom::closeEvent(QCloseEvent* AEvent) {
+  if (!FormCloseQuery()) {
+    AEvent->ignore();
+    return;
+  }
+  FormClose();
+  QMdiSubWindow::closeEvent(AEvent);
+}
+
+void TfrmCustom::SetWindowStateQuietly(Qt::WindowStates AState) {
+  FQuietState = true;
+  setWindowState(AState);
+  FQuietState = false;
+}
+
+void TfrmCustom::changeEvent(QEvent* AEvent) {
+  QMdiSubWindow::changeEvent(AEvent);
+  if (AEvent->type() != QEvent::WindowStateChange || FQuietState) return;
+  // The user minimised, restored or maximised the window: new windows follow.
+  if (TSShellUserPrefs* prefs = ShellUserPrefs()) prefs->ShowCustomFormMaximized = isMaximized();
+}
+
+void TfrmCustom::SetNormalBounds(const QRect& ARect) {
+  FNormalBounds = ARect;
+  if (!isMaximized() && !isMinimized()) setGeometry(ARect);
+}
+
+void TfrmCustom::moveEvent(QMoveEvent* AEvent) {
+  QMdiSubWindow::moveEvent(AEvent);
+  if (!isMaximized() && !isMinimized()) FNormalBounds = geometry();
+}
+
+void TfrmCustom::resizeEvent(QResizeEvent* AEvent) {
+  QMdiSubWindow::resizeEvent(AEvent);
+  if (!isMaximized() && !isMinimized()) FNormalBounds = geometry();
+}
+
+const QList<TfrmCustom*>& CustomForms() { return TheCustomForms(); }
+
+void RemoveFromCustomForms(TfrmCustom* AWindow) { TheCustomForms().removeAll(AWindow); }
+
+TfrmCustom* FindCustomFormByPath(const QString& APath) {
+  for (TfrmCustom* form : TheCustomForms())
+    if (form->CustomFormFile() && form->CustomFormFile()->FilePath() == APath) return form;
+  return nullptr;
+}
+
+void ApplyUserPrefsToCustomForms() {
+  for (TfrmCustom* form : TheCustomForms()) form->ApplyUserPrefs();
+}
+
+void SetCustomFormCreator(TSCustomFormCreator ACreator) { TheCreator() = std::move(ACreator); }
+
+TfrmCustom* CreateCustomForm(std::unique_ptr<TSCustomFormDocument> ADocument) {
+  if (!TheCreator() || !ADocument) return nullptr;
+  return TheCreator()(std::move(ADocument));
+}
+
+void SetSaveDialogHandler(TSSaveDialogHandler AHandler) { TheSaveDialogHandler() = std::move(AHandler); }
+
+bool RunSaveDialog(QString& AFileName, const QString& AInitialDir, const QString& ADefaultExt,
+                   const QString& AFilter) {
+  if (TheSaveDialogHandler()) return TheSaveDialogHandler()(AFileName, AInitialDir, ADefaultExt, AFilter);
+  TSSaveDialog dialog(MainForm());
+  dialog.setDefaultSuffix(ADefaultExt);
+  dialog.setNameFilters(ToNameFilters(AFilter));
+  dialog.setDirectory(AInitialDir);
+  if (!AFileName.isEmpty()) dialog.selectFile(AFileName);
+  if (!dialog.Execute() || dialog.selectedFiles().isEmpty()) return false;
+  AFileName = dialog.selectedFiles().constFirst();
+  return true;
+}

@@ -1,0 +1,99 @@
+// TfrmCustom, the base of the document windows: a child window of the main window's
+// document area that owns the document file it shows, keeps its tab, asks to save when it
+// closes, saves and saves as, and tells the main window when it is activated or closed.
+// Also the process-wide list of document windows and the making of the right window for
+// a document.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "foundation/types.h"
+#include "shell/customdocument.h"
+
+class TSCustomFrame;
+class TSPlayGroundObject;
+
+class TfrmCustom : public QMdiSubWindow {
+  Q_OBJECT
+
+ public:
+  // The window owns ADocument: it is closed and freed with the window.
+  explicit TfrmCustom(std::unique_ptr<TSCustomFormDocument> ADocument, QWidget* AParent = nullptr);
+  ~TfrmCustom() override;
+
+  TSCustomFormDocument* CustomFormFile() const { return FCustomFormFile.get(); }
+  // Gives the document up (a window that failed to open is freed without it).
+  std::unique_ptr<TSCustomFormDocument> DetachCustomFormFile();
+  TSObjectStates States;
+  // Set while the window has a tab in the main window's strip.
+  bool HasChromeTab = false;
+
+  virtual TSCustomFrame* GetCustomFrame() const = 0;
+  // Makes the document's data warehouse the main window's primary one.
+  virtual void DoActivate();
+  virtual void ApplyUserPrefs();
+  // Whether the window may go when AObject (a datamart or a data warehouse) closes:
+  // ADoClose tells whether the window is concerned, the result whether it agreed.
+  virtual bool CanClose(TSPlayGroundObject* AObject, bool& ADoClose);
+  virtual bool CanShowFullScreen() const { return false; }
+  virtual bool SaveAs();
+  virtual void UpdateCaption();
+
+  // Opens the content for the document within a wait level.
+  bool Open();
+  bool Save();
+  bool SaveToPath(const QString& APath);
+  void ShowFullScreen();
+
+  // Activation by the document area: updates the shell once the window was shown.
+  void FormActivate();
+  // The close question: false keeps the window open.
+  bool FormCloseQuery();
+  // Changes the window state without touching the "open maximised" preference.
+  void SetWindowStateQuietly(Qt::WindowStates AState);
+  // The rectangle of the window in its normal state, also while maximised or minimised.
+  QRect NormalBounds() const { return FNormalBounds; }
+  void SetNormalBounds(const QRect& ARect);
+
+ protected:
+  virtual bool InternalOpen() = 0;
+  virtual void EnterFullScreen(QWidget* AFullScreenForm) { Q_UNUSED(AFullScreenForm); }
+  virtual void LeaveFullScreen(QWidget* AFullScreenForm) { Q_UNUSED(AFullScreenForm); }
+  void closeEvent(QCloseEvent* AEvent) override;
+  void changeEvent(QEvent* AEvent) override;
+  void moveEvent(QMoveEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+
+ private:
+  void FormClose();
+
+  std::unique_ptr<TSCustomFormDocument> FCustomFormFile;
+  bool FQuietState = false;
+  QRect FNormalBounds;
+};
+
+// The live document windows, in order of creation.
+const QList<TfrmCustom*>& CustomForms();
+void RemoveFromCustomForms(TfrmCustom* AWindow);
+// The window whose document has exactly this path (case-sensitive), or nullptr.
+TfrmCustom* FindCustomFormByPath(const QString& APath);
+void ApplyUserPrefsToCustomForms();
+
+// Makes the window of a document's kind; the windows of the query and package documents
+// register their maker. nullptr when no maker is registered.
+using TSCustomFormCreator = std::function<TfrmCustom*(std::unique_ptr<TSCustomFormDocument> ADocument)>;
+void SetCustomFormCreator(TSCustomFormCreator ACreator);
+TfrmCustom* CreateCustomForm(std::unique_ptr<TSCustomFormDocument> ADocument);
+
+// The save dialog of documents: AProposedName and AInitialDir in, the chosen path out.
+// Tests replace it.
+using TSSaveDialogHandler = std::function<bool(QString& AFileName, const QString& AInitialDir,
+                                               const QString& ADefaultExt, const QString& AFilter)>;
+void SetSaveDialogHandler(TSSaveDialogHandler AHandler);
+bool RunSaveDialog(QString& AFileName, const QString& AInitialDir, const QString& ADefaultExt,
+                   const QString& AFilter);

@@ -1,0 +1,604 @@
+// The main window: document area and tab strip, arrangement, closing sets of windows,
+// menus of windows and recent files, status indicators and the automatic opening.
+#include "shell/pellam.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "foundation/messages.h"
+#include "foundation/types.h"
+#include "gui/chrometabs.h"
+#include "gui/dialogform.h"
+#include "gui/frame.h"
+#include "gui/guihelpers.h"
+#include "gui/resources.h"
+#include "gui/statusbar.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "shell/customform.h"
+#include "shell/shellmodel.h"
+
+namespace {
+
+// The indicator bits this window computes.
+constexpr int StatusUnwritten = 1 << 0;
+
+QIcon CardImage(int AImageIndex) { return AcquireVirtualImageList(16).Icon(AImageIndex); }
+
+// Ends a bar-update lock when the scope ends.
+struct TSUpdateBarScope {
+  TSUpdateBarScope() { BeginUpdateBar(); }
+  ~TSUpdateBarScope() { EndUpdateBar(true); }
+};
+
+}  // namespace
+
+TfrmPellam* PellamForm() { return qobject_cast<TfrmPellam*>(MainForm()); }
+
+TfrmPellam::TfrmPellam(QWidget* AParent) : TfrmApplication(AParent) {
+  setObjectName(QStringLiteral("frmPellam"));
+  setMinimumWidth(200);
+  auto* client = new QWidget(this);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ctCardsBar = new TSChromeTabs(client);
+  ctCardsBar->setObjectName(QStringLiteral("ctCardsBar"));
+  ctCardsBar->setContentsMargins(2, 2, 2, 2);
+  ctCardsBar->Images = CardImage;
+  ctCardsBar->AddButton()->hide();
+  ctCardsBar->hide();
+  ctCardsBar->installEventFilter(this);
+  mdiArea = new QMdiArea(client);
+  mdiArea->setObjectName(QStringLiteral("mdiArea"));
+  mdiArea->setBackground(QApplication::palette().color(QPalette::Dark));
+  mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  layout->addWidget(ctCardsBar);
+  layout->addWidget(mdiArea, 1);
+  sbStatus->setParent(client);
+  layout->addWidget(sbStatus);
+  setCentralWidget(client);
+  pbProgress = new QProgressBar(sbStatus);
+  pbProgress->setTextVisible(false);
+  pbProgress->hide();
+
+  connect(ctCardsBar, &QTabBar::currentChanged, this, &TfrmPellam::CardsBarTabChanged);
+  connect(ctCardsBar, &QTabBar::tabBarDoubleClicked, this, &TfrmPellam::CardsBarTabDoubleClicked);
+  connect(ctCardsBar, &QTabBar::tabCloseRequested, this, [this](int AIndex) {
+    if (TfrmCustom* window = TabWindow(AIndex)) window->close();
+  });
+  connect(mdiArea, &QMdiArea::subWindowActivated, this, &TfrmPellam::SubWindowActivated);
+  CreateMenus();
+}
+
+TfrmPellam::~TfrmPellam() {
+  // The document windows go first, while the strip and the lists they leave still exist.
+  const QList<TfrmCustom*> windows = CustomForms();
+  for (TfrmCustom* window : windows) delete window;
+}
+
+void TfrmPellam::CreateMenus() {
+  QMenu* mniFile = menuBar()->addMenu(QStringLiteral("&File"));
+  mniFile->setObjectName(QStringLiteral("mniFile"));
+  mniFileClose = mniFile->addAction(QStringLiteral("Chiu&di"), this, [this] {
+    if (TfrmCustom* window = CurrentCustomForm()) window->close();
+  });
+  mniFileCloseAll = mniFile->addAction(QStringLiteral("C&hiudi tutto"), this, [this] {
+    TSWaitScope wait(true);
+    CloseCustomForms(CustomForms());
+  });
+  mniFile->addSeparator();
+  mniFileSave = mniFile->addAction(QStringLiteral("&Salva"), this, [this] {
+    if (TfrmCustom* window = CurrentCustomForm()) window->Save();
+  });
+  mniFile->addSeparator();
+  mniRecentFileList = mniFile->addMenu(QStringLiteral("File &recenti"));
+  mniRecentFileList->setObjectName(QStringLiteral("mniRecentFileList"));
+  mniFile->addSeparator();
+  mniExit = mniFile->addAction(QStringLiteral("Es&ci"), this, [this] { close(); });
+
+  QMenu* mniWindow = menuBar()->addMenu(QStringLiteral("Fi&nestra"));
+  mniWindow->setObjectName(QStringLiteral("mniWindow"));
+  QMenu* mniWindowTile = mniWindow->addMenu(QStringLiteral("&Disponi..."));
+  mniWindowMaximized = mniWindowTile->addAction(QStringLiteral("&Massimizzate"), this, [this] { MaximizeCustomForms(); });
+  mniWindowMaximized->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  mniWindowTileHorizontal =
+      mniWindowTile->addAction(QStringLiteral("In &orizzontale"), this, [this] { ArrangeCustomForms(0); });
+  mniWindowTileHorizontal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  mniWindowTileVertical =
+      mniWindowTile->addAction(QStringLiteral("In &verticale"), this, [this] { ArrangeCustomForms(1); });
+  mniWindowTileVertical->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  mniWindowCascade = mniWindowTile->addAction(QStringLiteral("&Sovrapposte"), this, [this] { ArrangeCustomForms(-1); });
+  mniWindow->addSeparator();
+  mniCustomForms = mniWindow->addMenu(QStringLiteral("Elenco finestre"));
+  mniCustomForms->setObjectName(QStringLiteral("mniCustomForms"));
+  connect(mniCustomForms, &QMenu::aboutToShow, this, &TfrmPellam::FillCustomFormsMenu);
+
+  pmCardTab = new QMenu(this);
+  pmCardTab->setObjectName(QStringLiteral("pmCardTab"));
+  pmCardTab->addAction(mniFileClose);
+  pmCardTab->addSeparator();
+  pmCardTab->addAction(mniFileSave);
+}
+
+// ---- current document ------------------------------------------------------------------
+
+TfrmCustom* TfrmPellam::CurrentCustomForm() const {
+  auto* window = qobject_cast<TfrmCustom*>(mdiArea->activeSubWindow());
+  if (!window || window->States.Contains(TSObjectState::osClosing)) return nullptr;
+  return window;
+}
+
+TSCustomFormDocument* TfrmPellam::CurrentCustomFormFile() const {
+  TfrmCustom* window = CurrentCustomForm();
+  return window ? window->CustomFormFile() : nullptr;
+}
+
+TSCustomFrame* TfrmPellam::CurrentCustomFrame() const {
+  TfrmCustom* window = CurrentCustomForm();
+  return window ? window->GetCustomFrame() : nullptr;
+}
+
+TSDatamart* TfrmPellam::CurrentDatamart() const {
+  TSCustomFormDocument* document = CurrentCustomFormFile();
+  return document ? document->GetDatamart() : nullptr;
+}
+
+TSDatawarehouse* TfrmPellam::CurrentDatawarehouse() const {
+  TSDatamart* datamart = CurrentDatamart();
+  return datamart ? datamart->GetDatawarehouse() : nullptr;
+}
+
+int TfrmPellam::GetStatusFlags() const {
+  int flags = TfrmApplication::GetStatusFlags();
+  if (TSCustomFormDocument* document = CurrentCustomFormFile(); document && document->Unwritten())
+    flags |= StatusUnwritten;
+  return flags;
+}
+
+// ---- start-up and life cycle -------------------------------------------------------------
+
+bool TfrmPellam::InitMainForm() {
+  ctCardsBar->Init();
+  pbProgress->hide();
+  pbProgress->setGeometry(QRect());
+  SetStatusProgressBar(pbProgress);
+  UpdateRecentFileList();
+  return true;
+}
+
+void TfrmPellam::AdjustWorkAreaRect(QRect& ARect) const {
+  if (UserPrefs().ShowCards && ctCardsBar->isVisible()) ARect.setTop(ARect.top() + ctCardsBar->height());
+}
+
+void TfrmPellam::AutoOpen() {
+  // Documents handed over by another start would come first; none are queued here yet.
+  if (FDatawarehouses.size() != 1 || UserPrefs().SkipLoginOnStartup) return;
+  TSDatawarehouse* datawarehouse = FDatawarehouses.constFirst();
+  setEnabled(false);
+  struct Enable {
+    QWidget* Form;
+    ~Enable() { Form->setEnabled(true); }
+  } enable{this};
+  if (!datawarehouse->Open()) return;
+  TSWaitScope wait(true);
+  SetPrimaryDatawarehouse(datawarehouse);
+  TSDatamart* showable = nullptr;
+  int count = 0;
+  for (TSObject* object : datawarehouse->Datamarts) {
+    auto* datamart = static_cast<TSDatamart*>(object);
+    if (!Repository().CanShow(datamart)) continue;
+    showable = datamart;
+    ++count;
+  }
+  if (count == 1 && showable->Open()) SetPrimaryDatamart(showable);
+}
+
+bool TfrmPellam::FormCloseQuery() {
+  const QList<TfrmCustom*> windows = CustomForms();
+  if (windows.size() > 1) SetAnswerToAllMode(AnswerToAllSeries);
+  bool agreed = true;
+  for (TfrmCustom* window : windows)
+    if (!window->FormCloseQuery()) {
+      agreed = false;
+      break;
+    }
+  SetAnswerToAllMode(0);
+  return agreed;
+}
+
+void TfrmPellam::FormClose() {
+  TfrmApplication::FormClose();
+  for (TfrmCustom* window : CustomForms())
+    if (window->CustomFormFile()) window->CustomFormFile()->Close();
+}
+
+void TfrmPellam::ApplyUserPrefs() {
+  TfrmApplication::ApplyUserPrefs();
+  ApplyCardPrefs();
+  ApplyUserPrefsToCustomForms();
+}
+
+void TfrmPellam::UpdateCaption() { setWindowTitle(QGuiApplication::applicationDisplayName()); }
+
+void TfrmPellam::UpdateDatawarehouses() { FDatawarehouses = Repository().Datawarehouses(); }
+
+void TfrmPellam::UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) {
+  // Remote access keeps the window alive on its own here: only the expanded mark follows.
+  TSUpdateBarScope bars;
+  ADatawarehouse->States.Set(TSObjectState::osExpanded, ADatawarehouse->States.Contains(TSObjectState::osOpening));
+}
+
+void TfrmPellam::UpdateBar() {
+  const bool window = CurrentCustomForm() != nullptr;
+  for (QAction* action : {mniFileClose, mniFileCloseAll, mniFileSave, mniWindowMaximized, mniWindowTileHorizontal,
+                          mniWindowTileVertical, mniWindowCascade})
+    action->setEnabled(window);
+}
+
+void TfrmPellam::ShowFullScreen() {
+  if (TfrmCustom* window = CurrentCustomForm()) window->ShowFullScreen();
+}
+
+// ---- tab strip ---------------------------------------------------------------------------
+
+void TfrmPellam::ApplyCardPrefs() {
+  const TSShellUserPrefs& prefs = UserPrefs();
+  ctCardsBar->setUpdatesEnabled(false);
+  ctCardsBar->setTabsClosable(prefs.ShowTabCloseButtons);
+  ctCardsBar->MaxTabWidth = prefs.TabMaxWidth;
+  for (int i = 0; i < ctCardsBar->count(); ++i) {
+    TfrmCustom* window = TabWindow(i);
+    const bool icon = prefs.ShowTabIcons && window && window->CustomFormFile();
+    ctCardsBar->setTabIcon(i, icon ? CardImage(GetCustomFileImageIndex(window->CustomFormFile()->Kind())) : QIcon());
+  }
+  ctCardsBar->setUpdatesEnabled(true);
+  CheckCardsBarVisibility();
+}
+
+void TfrmPellam::CheckCardsBarVisibility() {
+  bool holdsWindow = false;
+  for (int i = 0; i < ctCardsBar->count() && !holdsWindow; ++i) holdsWindow = TabWindow(i) != nullptr;
+  const bool show = UserPrefs().ShowCards && holdsWindow;
+  if (ctCardsBar->isVisibleTo(centralWidget()) == show) return;
+  ctCardsBar->setVisible(show);
+}
+
+int TfrmPellam::TabIndexOf(const TfrmCustom* AWindow) const {
+  for (int i = 0; i < ctCardsBar->count(); ++i)
+    if (TabWindow(i) == AWindow) return i;
+  return -1;
+}
+
+TfrmCustom* TfrmPellam::TabWindow(int AIndex) const {
+  if (AIndex < 0 || AIndex >= ctCardsBar->count()) return nullptr;
+  return qobject_cast<TfrmCustom*>(ctCardsBar->tabData(AIndex).value<QObject*>());
+}
+
+void TfrmPellam::UpdateTabText(TfrmCustom* AWindow, const QString& AText) {
+  const int index = TabIndexOf(AWindow);
+  if (index >= 0) ctCardsBar->setTabText(index, AText);
+}
+
+void TfrmPellam::ActivateTabOf(TfrmCustom* AWindow) {
+  const int index = TabIndexOf(AWindow);
+  if (index >= 0 && index != ctCardsBar->currentIndex()) ctCardsBar->setCurrentIndex(index);
+}
+
+void TfrmPellam::CardsBarTabChanged(int AIndex) {
+  if (AnswerToAllMode() != 0 || FDeletingTab) return;
+  TfrmCustom* window = TabWindow(AIndex);
+  if (!window || window == mdiArea->activeSubWindow()) return;
+  SetMDIRedraw(false, false);
+  if (window->isMinimized()) window->SetWindowStateQuietly(Qt::WindowNoState);
+  mdiArea->setActiveSubWindow(window);
+  ctCardsBar->update();
+  SetMDIRedraw(true, false);
+}
+
+void TfrmPellam::CardsBarTabDoubleClicked(int AIndex) {
+  TfrmCustom* window = TabWindow(AIndex);
+  if (!window) return;
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+    window->SetWindowStateQuietly(Qt::WindowNoState);
+  UserPrefs().ShowCustomFormMaximized = false;
+}
+
+bool TfrmPellam::eventFilter(QObject* AObject, QEvent* AEvent) {
+  if (AObject == ctCardsBar && AEvent->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(AEvent);
+    if (mouse->button() == Qt::RightButton) {
+      const int index = ctCardsBar->tabAt(mouse->position().toPoint());
+      if (index >= 0) {
+        ctCardsBar->setCurrentIndex(index);
+        if (TabWindow(index)) {
+          pmCardTab->popup(mouse->globalPosition().toPoint());
+          return true;
+        }
+      }
+    }
+  }
+  return TfrmApplication::eventFilter(AObject, AEvent);
+}
+
+// ---- document area -----------------------------------------------------------------------
+
+void TfrmPellam::SetMDIRedraw(bool AOn, bool AUpdateNow) {
+  if (!AOn) {
+    if (++FMDIRedrawCounter == 1) mdiArea->viewport()->setUpdatesEnabled(false);
+    return;
+  }
+  if (FMDIRedrawCounter == 0) return;
+  if (--FMDIRedrawCounter > 0) return;
+  mdiArea->viewport()->setUpdatesEnabled(true);
+  if (AUpdateNow)
+    mdiArea->viewport()->repaint();
+  else
+    mdiArea->viewport()->update();
+}
+
+void TfrmPellam::ArrangeCustomForms(int AMode) {
+  SetMDIRedraw(false, false);
+  if (AMode < 0) {
+    for (QMdiSubWindow* window : mdiArea->subWindowList())
+      if (auto* custom = qobject_cast<TfrmCustom*>(window); custom && custom->isMaximized())
+        custom->SetWindowStateQuietly(Qt::WindowNoState);
+    mdiArea->cascadeSubWindows();
+  } else {
+    TileCustomForms(AMode == 1);
+  }
+  SetMDIRedraw(true, false);
+  UserPrefs().ShowCustomFormMaximized = false;
+}
+
+void TfrmPellam::TileCustomForms(bool AVertical) {
+  QList<TfrmCustom*> windows;
+  for (QMdiSubWindow* window : mdiArea->subWindowList())
+    if (auto* custom = qobject_cast<TfrmCustom*>(window); custom && !custom->isMinimized()) windows << custom;
+  if (windows.isEmpty()) return;
+  const QRect area = mdiArea->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  for (int i = 0; i < n; ++i) {
+    TfrmCustom* window = windows[i];
+    if (window->isMaximized()) window->SetWindowStateQuietly(Qt::WindowNoState);
+    // Vertical tiling sets the windows side by side, horizontal one above the other.
+    const QRect r = AVertical ? QRect(area.left() + area.width() * i / n, area.top(),
+                                      area.width() * (i + 1) / n - area.width() * i / n, area.height())
+                              : QRect(area.left(), area.top() + area.height() * i / n, area.width(),
+                                      area.height() * (i + 1) / n - area.height() * i / n);
+    window->setGeometry(r);
+  }
+}
+
+void TfrmPellam::MaximizeCustomForms() {
+  TfrmCustom* window = CurrentCustomForm();
+  if (!window) return;
+  SetMDIRedraw(false, false);
+  window->SetWindowStateQuietly(Qt::WindowMaximized);
+  SetMDIRedraw(true, false);
+  UserPrefs().ShowCustomFormMaximized = true;
+}
+
+void TfrmPellam::SubWindowActivated(QMdiSubWindow* AWindow) {
+  if (auto* window = qobject_cast<TfrmCustom*>(AWindow)) window->FormActivate();
+  NotifyUpdateBar(false);
+}
+
+void TfrmPellam::FillCustomFormsMenu() {
+  mniCustomForms->clear();
+  QMdiSubWindow* active = mdiArea->activeSubWindow();
+  for (TfrmCustom* window : CustomForms()) {
+    if (!window->HasChromeTab) continue;
+    QAction* entry = mniCustomForms->addAction(window->windowTitle());
+    entry->setCheckable(true);
+    entry->setChecked(window == active);
+    connect(entry, &QAction::triggered, this, [this, window] {
+      if (CustomForms().contains(window)) mdiArea->setActiveSubWindow(window);
+    });
+  }
+}
+
+// ---- placing and removing document windows ----------------------------------------------
+
+QRect TfrmPellam::CascadeRect(const QRect& AWorkArea, const QList<QPoint>& AWindowCorners) {
+  // Edges as the window system counts them: right and bottom lie outside the rectangle.
+  int left = 8, top = 8;
+  const int right = AWorkArea.width() - 8, bottom = AWorkArea.height() - 8;
+  while (AWindowCorners.contains(QPoint(left, top))) {
+    if (left > right / 2 || top > bottom / 2) break;
+    left += 16;
+    top += 16;
+  }
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRect& ABounds, Qt::WindowState AState) {
+  TSCustomFormDocument* document = AWindow->CustomFormFile();
+  SetPrimaryDatawarehouse(document ? document->GetDatawarehouse() : nullptr);
+  SetMDIRedraw(false, false);
+  mdiArea->addSubWindow(AWindow);
+  if (AUseBounds) {
+    AWindow->SetNormalBounds(ABounds);
+    AWindow->SetWindowStateQuietly(AState);
+  } else {
+    QList<QPoint> corners;
+    for (TfrmCustom* window : CustomForms())
+      if (window != AWindow) corners << window->NormalBounds().topLeft();
+    const QRect rect = CascadeRect(WorkAreaRect(), corners);
+    AWindow->SetNormalBounds(rect);
+    if (UserPrefs().ShowCustomFormMaximized) AWindow->SetWindowStateQuietly(Qt::WindowMaximized);
+  }
+  AWindow->UpdateCaption();
+  AWindow->show();
+  TSCustomFrame* frame = AWindow->GetCustomFrame();
+  if (frame) frame->ShowPageFrame();
+  const int image = document ? GetCustomFileImageIndex(document->Kind()) : -1;
+  ctCardsBar->AddChromeTab(document ? document->Description() : AWindow->windowTitle(),
+                           QVariant::fromValue<QObject*>(AWindow), UserPrefs().ShowTabIcons ? image : -1);
+  AWindow->HasChromeTab = true;
+  EnableBusyWindows();
+  if (frame) frame->AcquireFocus();
+  DisableBusyWindows();
+  CheckCardsBarVisibility();
+  SetMDIRedraw(true, false);
+  AWindow->States.Include(TSObjectState::osActive);
+  if (mdiArea->activeSubWindow() == AWindow) ActivateTabOf(AWindow);
+}
+
+void TfrmPellam::DeleteTab(TfrmCustom* AWindow) {
+  const int index = TabIndexOf(AWindow);
+  // The strip's own change of the current tab must not bring another window forward.
+  FDeletingTab = true;
+  if (index >= 0) ctCardsBar->DeleteChromeTab(index);
+  FDeletingTab = false;
+  AWindow->HasChromeTab = false;
+}
+
+void TfrmPellam::RemoveCustomForm(TfrmCustom* AWindow) {
+  const bool hadTab = AWindow->HasChromeTab;
+  if (hadTab) {
+    SetMDIRedraw(false, false);
+    AWindow->hide();
+    DeleteTab(AWindow);
+    SetMDIRedraw(true, !AWindow->isMaximized());
+    CheckCardsBarVisibility();
+  }
+  RemoveFromCustomForms(AWindow);
+  if (AWindow->CustomFormFile() && !AWindow->CustomFormFile()->FilePath().isEmpty()) {
+    TSRecentFileList& recent = UserPrefs().RecentFileList;
+    const int index = recent.IndexOfWindow(AWindow);
+    if (index >= 0) recent.SetWindow(index, nullptr);
+    if (hadTab) UpdateRecentFileList();
+  }
+}
+
+void TfrmPellam::ForgetCustomForm(TfrmCustom* AWindow) {
+  if (AWindow->HasChromeTab) {
+    DeleteTab(AWindow);
+    CheckCardsBarVisibility();
+  }
+  TSRecentFileList& recent = UserPrefs().RecentFileList;
+  for (int index = recent.IndexOfWindow(AWindow); index >= 0; index = recent.IndexOfWindow(AWindow))
+    recent.SetWindow(index, nullptr);
+}
+
+// ---- closing sets of windows ---------------------------------------------------------------
+
+void TfrmPellam::CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAreaRecorder* ARecorder,
+                                    bool AAllMaximized) {
+  SetMDIRedraw(false, false);
+  ctCardsBar->setUpdatesEnabled(false);
+  for (TfrmCustom* window : AWindows) {
+    if (ARecorder) ARecorder->AddItem(window, AAllMaximized);
+    DeleteTab(window);
+    window->hide();
+    window->close();
+  }
+  ctCardsBar->setUpdatesEnabled(true);
+  SetMDIRedraw(true, false);
+  CheckCardsBarVisibility();
+}
+
+bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaRecorder* ARecorder) {
+  if (AWindows.isEmpty()) return true;
+  BeginUpdateBar();
+  SetAnswerToAllMode(AnswerToAllSeries);
+  QList<TfrmCustom*> modified, unmodified;
+  bool allMaximized = false;
+  for (TfrmCustom* window : AWindows) {
+    const bool isModified = window->CustomFormFile() && window->CustomFormFile()->Modified();
+    (isModified ? modified : unmodified) << window;
+    if (window->isMaximized()) allMaximized = true;
+  }
+  if (!ARecorder) allMaximized = false;
+  // From the rightmost tab to the leftmost.
+  const auto byTab = [this](TfrmCustom* A, TfrmCustom* B) { return TabIndexOf(A) > TabIndexOf(B); };
+  std::stable_sort(modified.begin(), modified.end(), byTab);
+  std::stable_sort(unmodified.begin(), unmodified.end(), byTab);
+
+  bool result = true;
+  CloseWindowsAtOnce(unmodified, ARecorder, allMaximized);
+  for (int i = 0; i < modified.size(); ++i) {
+    TfrmCustom* window = modified[i];
+    if (ARecorder) ARecorder->AddItem(window, allMaximized);
+    window->close();
+    const int mode = AnswerToAllMode();
+    if (mode == 0) {
+      result = false;
+      break;
+    }
+    if (mode == TSMsgAnswer::Yes || mode == TSMsgAnswer::No) {
+      CloseWindowsAtOnce(modified.mid(i + 1), ARecorder, allMaximized);
+      break;
+    }
+  }
+  if (ARecorder) ARecorder->SortItems();
+  SetAnswerToAllMode(0);
+  EndUpdateBar(true);
+  QCoreApplication::processEvents();
+  UpdateRecentFileList();
+  return result;
+}
+
+bool TfrmPellam::CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaRecorder* ARecorder) {
+  QList<TfrmCustom*> windows;
+  for (TfrmCustom* window : CustomForms()) {
+    TSCustomFormDocument* document = window->CustomFormFile();
+    TSDatamart* datamart = document ? document->GetDatamart() : nullptr;
+    if (!datamart) continue;
+    if (datamart == AObject || datamart->GetDatawarehouse() == AObject) windows << window;
+  }
+  return CloseCustomForms(windows, ARecorder);
+}
+
+// ---- recent files ------------------------------------------------------------------------
+
+void TfrmPellam::AddRecentFile(const QString& APath, TfrmCustom* AWindow, bool AMoveToTop) {
+  UserPrefs().RecentFileList.Add(APath, AWindow, AMoveToTop);
+}
+
+void TfrmPellam::UpdateRecentFileList() {
+  mniRecentFileList->clear();
+  const TSShellUserPrefs& prefs = UserPrefs();
+  if (prefs.ShowRecentFileList) {
+    const QFontMetrics metrics(font());
+    const QString customFolder = QFileInfo(prefs.CustomFilesFolder).absoluteFilePath();
+    for (int i = 0; i < prefs.RecentFileList.Count(); ++i) {
+      const TSRecentFileList::TSEntry& entry = prefs.RecentFileList.Entry(i);
+      if (entry.Window) continue;
+      const QFileInfo info(entry.Path);
+      QString text = entry.Path;
+      if (!prefs.CustomFilesFolder.isEmpty() &&
+          info.absolutePath().compare(customFolder, Qt::CaseInsensitive) == 0)
+        text = info.fileName();
+      QAction* item = mniRecentFileList->addAction(metrics.elidedText(text, Qt::ElideMiddle, ScaledPixels(400)));
+      item->setData(i);
+    }
+  }
+  mniRecentFileList->setEnabled(!mniRecentFileList->isEmpty());
+}
+
+// ---- progress in the status bar ------------------------------------------------------------
+
+void TfrmPellam::ShowProgressBar(int AMin, int AMax, int AMessageId) {
+  InitProgressBar(pbProgress, AMin, AMax, AMessageId);
+  PlaceProgressBar(sbStatus, pbProgress);
+  pbProgress->show();
+  pbProgress->repaint();
+}
+
+void TfrmPellam::HideProgressBar() {
+  pbProgress->setValue(pbProgress->maximum());
+  pbProgress->repaint();
+  pbProgress->hide();
+}

@@ -1,0 +1,126 @@
+// TfrmPellam, the program's main window: the document area with one tab per document
+// window, placing and arranging the windows, closing sets of them with the answers for
+// all, the window list menu, the recent file menu, the status indicators and the
+// automatic opening of the only data warehouse.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include "shell/application.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class TSChromeTabs;
+class TSPlayGroundObject;
+class TfrmCustom;
+
+// Records the windows of a closing set, so that a work area can reopen them; the work
+// area files implement it.
+class TSWorkAreaRecorder {
+ public:
+  virtual ~TSWorkAreaRecorder() = default;
+  virtual void AddItem(TfrmCustom* AWindow, bool AAllMaximized) = 0;
+  virtual void SortItems() = 0;
+};
+
+class TfrmPellam : public TfrmApplication {
+  Q_OBJECT
+
+ public:
+  explicit TfrmPellam(QWidget* AParent = nullptr);
+  ~TfrmPellam() override;
+
+  QMdiArea* mdiArea = nullptr;
+  TSChromeTabs* ctCardsBar = nullptr;
+  QMenu* pmCardTab = nullptr;
+  QProgressBar* pbProgress = nullptr;
+  QMenu* mniCustomForms = nullptr;
+  QMenu* mniRecentFileList = nullptr;
+  QAction* mniFileClose = nullptr;
+  QAction* mniFileCloseAll = nullptr;
+  QAction* mniFileSave = nullptr;
+  QAction* mniExit = nullptr;
+  QAction* mniWindowMaximized = nullptr;
+  QAction* mniWindowTileHorizontal = nullptr;
+  QAction* mniWindowTileVertical = nullptr;
+  QAction* mniWindowCascade = nullptr;
+
+  // The active document window, unless it is closing.
+  TfrmCustom* CurrentCustomForm() const;
+  TSCustomFormDocument* CurrentCustomFormFile() const override;
+  TSCustomFrame* CurrentCustomFrame() const override;
+  TSDatamart* CurrentDatamart() const override;
+  TSDatawarehouse* CurrentDatawarehouse() const override;
+  int GetStatusFlags() const override;
+
+  void ApplyUserPrefs() override;
+  void ApplyCardPrefs();
+  void CheckCardsBarVisibility();
+  void UpdateCaption() override;
+  void UpdateDatawarehouses() override;
+  void UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) override;
+  void UpdateRecentFileList() override;
+  void UpdateBar() override;
+  void ShowFullScreen() override;
+
+  // Switches the redrawing of the document area off and on, counted.
+  void SetMDIRedraw(bool AOn, bool AUpdateNow);
+  int MDIRedrawCounter() const { return FMDIRedrawCounter; }
+  // -1 cascades, 0 tiles one above the other, 1 side by side.
+  void ArrangeCustomForms(int AMode);
+  // Maximises the active document window; new windows then open maximised.
+  void MaximizeCustomForms();
+
+  // Closes the windows; true when all of them closed. ARecorder, when given, records each.
+  bool CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaRecorder* ARecorder = nullptr);
+  // Closes the windows whose document belongs to a datamart or a data warehouse.
+  bool CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaRecorder* ARecorder = nullptr);
+  // A closing document window leaves the strip, the list and the recent files.
+  void RemoveCustomForm(TfrmCustom* AWindow);
+  // A window freed without closing leaves the strip and the recent files.
+  void ForgetCustomForm(TfrmCustom* AWindow);
+
+  // Places and shows a new document window: at ABounds in AState, or cascaded.
+  void ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRect& ABounds, Qt::WindowState AState);
+  // Where the next window without bounds goes: the work area less 8 pixels, moved by 16
+  // pixels while a window's normal position has its corner, up to half the area.
+  static QRect CascadeRect(const QRect& AWorkArea, const QList<QPoint>& AWindowCorners);
+  void AddRecentFile(const QString& APath, TfrmCustom* AWindow, bool AMoveToTop);
+
+  void ShowProgressBar(int AMin, int AMax, int AMessageId);
+  void HideProgressBar();
+
+  int TabIndexOf(const TfrmCustom* AWindow) const;
+  TfrmCustom* TabWindow(int AIndex) const;
+  void UpdateTabText(TfrmCustom* AWindow, const QString& AText);
+  void ActivateTabOf(TfrmCustom* AWindow);
+
+ protected:
+  bool InitMainForm() override;
+  void AdjustWorkAreaRect(QRect& ARect) const override;
+  void AutoOpen() override;
+  bool FormCloseQuery() override;
+  void FormClose() override;
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override;
+
+ private:
+  void CreateMenus();
+  void CardsBarTabChanged(int AIndex);
+  void CardsBarTabDoubleClicked(int AIndex);
+  void CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAreaRecorder* ARecorder, bool AAllMaximized);
+  void DeleteTab(TfrmCustom* AWindow);
+  void FillCustomFormsMenu();
+  void SubWindowActivated(QMdiSubWindow* AWindow);
+  void TileCustomForms(bool AVertical);
+
+  int FMDIRedrawCounter = 0;
+  bool FDeletingTab = false;
+};
+
+// The main window when it is a TfrmPellam.
+TfrmPellam* PellamForm();

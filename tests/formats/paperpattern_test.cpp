@@ -1,0 +1,371 @@
+// Paper patterns and merge tags: the stored form of pattern documents, filling merge
+// tags, preparing patterns for a device and drawing them.
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
+
+#include "formats/mergetags.h"
+#include "formats/paperpattern.h"
+#include "formats/patterndocument.h"
+#include "formats/printoutdevice.h"
+#include "foundation/mergetagitem.h"
+#include "foundation/picture.h"
+#include "foundation/product.h"
+#include "formatstest.h"
+#include "patterntest.h"
+
+using namespace ulmaro::test;
+
+namespace {
+
+bool SameTags(const QList<TSMergeTagItem>& A, const QList<TSMergeTagItem>& B) {
+  if (A.size() != B.size()) return false;
+  for (int i = 0; i < A.size(); ++i)
+    if (A[i].Position != B[i].Position || A[i].Tag != B[i].Tag || A[i].Text != B[i].Text || A[i].Hint != B[i].Hint)
+      return false;
+  return true;
+}
+
+// The visible texts of the document's merge tags, in order.
+QStringList TagTexts(const QTextDocument& ADocument) {
+  QStringList texts;
+  for (const TSMergeTagItem& item : MergeTagItems(ADocument)) texts << item.Text;
+  return texts;
+}
+
+// A device of a chosen resolution and print area, small enough to draw pages in tests.
+class TestDevice : public TSPrintoutDevice {
+ public:
+  explicit TestDevice(int APixelsPerInch = 150) : FPixelsPerInch(APixelsPerInch) {
+    FImage = MakeMeasuringImage(APixelsPerInch, APixelsPerInch);
+  }
+  void SetPrintArea(int ATop, int ABottom, int ALeft = 20, int AWidth = 600) {
+    FPrintArea = {ABottom, ABottom - ATop, ALeft, ALeft + AWidth, ATop, AWidth};
+  }
+  QPaintDevice* GetHandle() const override { return &FImage; }
+  int GetHorizontalMargin() const override { return 0; }
+  int GetVerticalMargin() const override { return 0; }
+  TPrinterOrientation GetOrientation() const override { return TPrinterOrientation::poPortrait; }
+  void SetOrientation(TPrinterOrientation) override {}
+  const TSStringList& GetPapers() const override { return FPapers; }
+  int GetPaperSize() const override { return 9; }
+  void SetPaperSize(int) override {}
+  int GetPixelsPerInchX() const override { return FPixelsPerInch; }
+  int GetPixelsPerInchY() const override { return FPixelsPerInch; }
+  void GetPortraitPaperSizes(float& AWidth, float& AHeight) const override {
+    AWidth = 210;
+    AHeight = 297;
+  }
+
+ private:
+  int FPixelsPerInch;
+  mutable QImage FImage;
+  TSStringList FPapers;
+};
+
+QByteArray PatternOf(const std::function<void(QTextCursor&)>& ABuild) {
+  TSPatternDocument document;
+  QTextCursor cursor(&document);
+  ABuild(cursor);
+  return WritePatternDocument(document);
+}
+
+// The page a prepared pattern draws, recorded for the device and played on an image.
+QImage RenderPattern(const TSPaperPattern& APattern, const TSPrintoutDevice& ADevice,
+                     const TSMergeTagStringProvider& AProvider) {
+  const auto metafile = ADevice.CreateMetafile();
+  {
+    const auto canvas = ADevice.CreateMetafileCanvas(*metafile);
+    APattern.Draw(*canvas, AProvider);
+  }
+  QImage page = MakeMeasuringImage(ADevice.GetPixelsPerInchX(), ADevice.GetPixelsPerInchY())
+                    .scaled(APattern.PrintArea.Right + 10, APattern.PrintArea.Bottom + 10);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.drawPicture(0, 0, *metafile);
+  return page;
+}
+
+// The bounding box of what is not white.
+QRect InkBox(const QImage& AImage) {
+  QRect box;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x)
+      if (AImage.pixel(x, y) != qRgb(255, 255, 255)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+}  // namespace
+
+TEST(PatternDocuments, ARoundTripKeepsStructureFormatsImagesAndMergeTags) {
+  TSPatternDocument original;
+  BuildRichPattern(original);
+  const QByteArray image = WritePatternDocument(original);
+  TSPatternDocument read;
+  ASSERT_TRUE(ReadPatternDocument(image, read));
+  EXPECT_EQ(read.toHtml().toStdString(), original.toHtml().toStdString());
+  EXPECT_TRUE(SameTags(MergeTagItems(read), MergeTagItems(original)));
+  EXPECT_EQ(TagTexts(read),
+            (QStringList{"[&Titolo]", "[&Numero di pagina]", "[&Utente]", "[&Data]", "[]"}));
+  EXPECT_EQ(MergeTagItems(read).last().Hint, "=Datamart.Description");
+  // Writing what was read gives the same image.
+  EXPECT_EQ(WritePatternDocument(read), image);
+  const QImage logo = read.resource(QTextDocument::ImageResource, QUrl("logo")).value<QImage>();
+  EXPECT_EQ(logo.size(), QSize(8, 4));
+  EXPECT_EQ(logo.pixel(0, 0), QColor(Qt::red).rgb());
+  // HTML, the platform's own form, loses the tags: the reason for a form of our own.
+  QTextDocument html;
+  html.setHtml(original.toHtml());
+  EXPECT_TRUE(MergeTagItems(html).isEmpty());
+  // An empty image is an empty document.
+  EXPECT_TRUE(ReadPatternDocument({}, read));
+  EXPECT_TRUE(read.isEmpty());
+}
+
+TEST(PatternDocuments, NothingIsLoadedFromOutsideTheDocument) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("outside.png");
+  QImage outside(4, 4, QImage::Format_ARGB32);
+  outside.fill(Qt::blue);
+  ASSERT_TRUE(outside.save(path));
+  // A stored pattern whose image names a file instead of an image it holds.
+  TSTagFile701 file;
+  file.AppendFileTag(13);
+  file.AddInteger(-1);
+  file.AddInteger(0);
+  file.AddInteger(0);
+  for (const QString& name : {path, QUrl::fromLocalFile(path).toString()}) {
+    file.AppendFileTag(14);
+    file.AddString(QString(QChar::ObjectReplacementCharacter));
+    file.AddInteger(2);
+    file.AddInteger(QTextFormat::ObjectType);
+    file.AddInteger(2);  // an integer
+    file.AddInteger(QTextFormat::ImageObject);
+    file.AddInteger(QTextFormat::ImageName);
+    file.AddInteger(4);  // a string
+    file.AddString(name);
+  }
+  file.AppendFileTag(EndFileTag);
+  TSPatternDocument read;
+  ASSERT_TRUE(ReadPatternDocument(file.Image(), read));
+  // Laid out and drawn, it still holds nothing from the file.
+  read.documentLayout()->documentSize();
+  QImage page(100, 100, QImage::Format_ARGB32);
+  QPainter painter(&page);
+  read.drawContents(&painter);
+  EXPECT_TRUE(read.resource(QTextDocument::ImageResource, QUrl(path)).isNull());
+  EXPECT_TRUE(read.resource(QTextDocument::ImageResource, QUrl::fromLocalFile(path)).isNull());
+}
+
+TEST(PatternDocuments, DamagedOrHostileImagesLeaveAnEmptyDocument) {
+  const QByteArray good = PatternOf([](QTextCursor& ACursor) { ACursor.insertText("testo"); });
+  // Records a hostile file could hold, each after a valid start.
+  const std::function<void(TSTagFile701&)> cases[] = {
+      [](TSTagFile701& F) {  // a picture of a class outside the allow-list
+        F.AppendFileTag(11);
+        F.AddString(u"x");
+        F.AddAnsiString(u"TMetafile");
+        F.AddStream("bytes");
+      },
+      [](TSTagFile701& F) {  // a table beyond the cell limit
+        F.AppendFileTag(15);
+        F.AddInteger(1000);
+        F.AddInteger(1000);
+        F.AddInteger(0);
+      },
+      [](TSTagFile701& F) {  // tables nested beyond the limit
+        for (int i = 0; i <= MaxPatternNesting; ++i) {
+          F.AppendFileTag(15);
+          F.AddInteger(1);
+          F.AddInteger(1);
+          F.AddInteger(0);
+          F.AppendFileTag(16);
+          for (int k = 0; k < 4; ++k) F.AddInteger(k < 2 ? 0 : 1);
+          F.AddInteger(0);
+        }
+      },
+      [](TSTagFile701& F) {  // a property count beyond the record
+        F.AppendFileTag(13);
+        F.AddInteger(-1);
+        F.AddInteger(1000000);
+      },
+      [](TSTagFile701& F) {  // a property of an unknown value type
+        F.AppendFileTag(14);
+        F.AddString(u"t");
+        F.AddInteger(1);
+        F.AddInteger(QTextFormat::FontPointSize);
+        F.AddInteger(99);
+      },
+      [](TSTagFile701& F) {  // a cell outside its table, and content between cells
+        F.AppendFileTag(15);
+        F.AddInteger(1);
+        F.AddInteger(1);
+        F.AddInteger(0);
+        F.AppendFileTag(16);
+        for (int v : {0, 1, 1, 1}) F.AddInteger(v);
+        F.AddInteger(0);
+      },
+      [](TSTagFile701& F) {
+        F.AppendFileTag(17);
+      },
+  };
+  int index = 0;
+  for (const auto& addRecords : cases) {
+    SCOPED_TRACE(index++);
+    TSTagFile701 file;
+    file.AppendFileTag(13);
+    file.AddInteger(-1);
+    file.AddInteger(0);
+    file.AddInteger(0);
+    addRecords(file);
+    file.AppendFileTag(EndFileTag);
+    TSPatternDocument read;
+    ASSERT_TRUE(ReadPatternDocument(good, read));
+    EXPECT_FALSE(ReadPatternDocument(file.Image(), read));
+    EXPECT_TRUE(read.isEmpty());
+  }
+  // Cut short anywhere, the image never crashes the reader.
+  for (qsizetype n = 0; n < good.size(); ++n) {
+    TSPatternDocument read;
+    ReadPatternDocument(QByteArrayView(good).first(n), read);
+  }
+  // Sizes out of bounds are brought within them.
+  const QByteArray huge = PatternOf([](QTextCursor& ACursor) {
+    QTextCharFormat format;
+    format.setFontPointSize(50000);
+    ACursor.insertText("grande", format);
+  });
+  TSPatternDocument read;
+  ASSERT_TRUE(ReadPatternDocument(huge, read));
+  EXPECT_LE(read.begin().begin().fragment().charFormat().fontPointSize(), 1000);
+}
+
+TEST(MergeTags, ANewProviderFillsTheInitialTextsAndLaterFillsOnlyPageNumbers) {
+  TSPatternDocument document;
+  BuildRichPattern(document);
+  QTextCursor cursor(&document);
+  cursor.movePosition(QTextCursor::End);
+  // A tag of a name no kind has keeps its text.
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                    MakeMergeTagFormat(TextFormat(), "[&Altro]", "mtkSomethingElse"));
+  TSMergeTagStringProvider provider;
+  provider.FillRVData(document, true);
+  // Tags in a table cell and in a table nested in a cell are filled; a script tag without
+  // a datamart keeps its text.
+  EXPECT_EQ(TagTexts(document), (QStringList{"Titolo", "1", "Utente", "Data", "[]", "[&Altro]"}));
+
+  provider.TagString(TSMergeTagKind::mtkTitle) = "Vendite";
+  provider.SetPageTagString(TSMergeTagKind::mtkPageNumber, 1234);
+  const QChar separator = provider.FormatSettings().ThousandSeparator;
+  provider.FillRVData(document, false);
+  EXPECT_EQ(TagTexts(document),
+            (QStringList{"Titolo", QString("1") + separator + "234", "Utente", "Data", "[]", "[&Altro]"}));
+  provider.FillRVData(document, true);
+  EXPECT_EQ(TagTexts(document).first(), "Vendite");
+
+  TFormatSettings italian = GetLocaleFormatSettings(1040);
+  ASSERT_EQ(italian.ThousandSeparator, u'.');
+  EXPECT_EQ(MergeTagKindCaption(TSMergeTagKind::mtkPageCount), "Numero di pagine");
+  EXPECT_EQ(MergeTagKindVisibleText(TSMergeTagKind::mtkFilePath), "[&Percorso file]");
+  provider.Clear();
+  EXPECT_TRUE(provider.TagString(TSMergeTagKind::mtkDate).isEmpty());
+  EXPECT_EQ(provider.Datamart, nullptr);
+}
+
+TEST(MergeTags, PageNumbersAreSeparatedByTheThousandsSeparator) {
+  TSProduct product;
+  product.FormatSettings = GetLocaleFormatSettings(1040);
+  InstallProduct(&product);
+  TSMergeTagStringProvider provider;
+  provider.SetPageTagString(TSMergeTagKind::mtkPageCount, 1234);
+  const QString text = provider.TagString(TSMergeTagKind::mtkPageCount);
+  InstallProduct(nullptr);
+  EXPECT_EQ(text, QString("1") + UserFormatSettings().ThousandSeparator + "234");
+}
+
+TEST(PaperPatterns, PatternsArePlacedAtTheTopTheBottomOrCentred) {
+  TestDevice device;
+  device.SetPrintArea(100, 3000);
+  TSMergeTagStringProvider provider;
+  TSHeaderPattern header;
+  header.DataStream = PatternOf([](QTextCursor& ACursor) { ACursor.insertText("Intestazione", TextFormat()); });
+  header.Prepare(device, provider);
+  ASSERT_TRUE(header.IsPrepared());
+  EXPECT_GT(header.PrintArea.Height, 1);
+  EXPECT_EQ(header.PrintArea.Top, 100);
+  EXPECT_EQ(header.PrintArea.Bottom, 100 + header.PrintArea.Height);
+  EXPECT_EQ(header.PrintArea.Left, 20);
+  EXPECT_EQ(header.PrintArea.Width, 600);
+  // Preparing again changes nothing, even on another device.
+  const TSPrintArea area = header.PrintArea;
+  TestDevice other;
+  other.SetPrintArea(5, 50);
+  header.Prepare(other, provider);
+  EXPECT_EQ(header.PrintArea, area);
+  header.Unprepare();
+  EXPECT_FALSE(header.IsPrepared());
+  EXPECT_EQ(header.ReportHelper(), nullptr);
+  header.Unprepare();
+
+  TSFooterPattern footer;
+  footer.DataStream = header.DataStream;
+  footer.Prepare(device, provider);
+  EXPECT_EQ(footer.PrintArea.Bottom, 3000);
+  EXPECT_EQ(footer.PrintArea.Top, 3000 - footer.PrintArea.Height);
+
+  // A body of one line exactly 100 pixels high is 101 high once prepared (fixed line
+  // heights count in screen pixels, which this device has).
+  TestDevice screen(96);
+  screen.SetPrintArea(100, 3000);
+  TSBodyPattern body;
+  body.DataStream = PatternOf([](QTextCursor& ACursor) {
+    QTextBlockFormat format;
+    format.setLineHeight(100, QTextBlockFormat::FixedHeight);
+    ACursor.setBlockFormat(format);
+    ACursor.insertText("corpo", TextFormat());
+  });
+  body.Prepare(screen, provider, 200, 1000);
+  ASSERT_EQ(body.PrintArea.Height, 101);
+  EXPECT_EQ(body.PrintArea.Top, 550);  // Round(549.5), halves to even
+  EXPECT_EQ(body.PrintArea.Bottom, 651);
+  body.Unprepare();
+  body.Prepare(screen, provider, 200, 1001);
+  EXPECT_EQ(body.PrintArea.Top, 550);
+  body.Unprepare();
+  body.Prepare(screen, provider, 200, 1003);
+  EXPECT_EQ(body.PrintArea.Top, 551);  // Round(551.0)
+}
+
+TEST(PaperPatterns, MergeTagsPlacedInAPatternAreSavedLoadedAndDrawn) {
+  TestDevice device;
+  device.SetPrintArea(40, 1500);
+  TSHeaderPattern tagged;
+  tagged.DataStream = PatternOf([](QTextCursor& ACursor) { InsertTag(ACursor, TSMergeTagKind::mtkTitle); });
+  // Through a style's records, as a file keeps it.
+  const auto stored = RoundTrip(tagged);
+  TSHeaderPattern plain;
+  plain.DataStream = PatternOf([](QTextCursor& ACursor) { ACursor.insertText("Vendite", TextFormat()); });
+
+  TSMergeTagStringProvider provider;
+  provider.TagString(TSMergeTagKind::mtkTitle) = "Vendite";
+  stored->Prepare(device, provider);
+  plain.Prepare(device, provider);
+  EXPECT_EQ(TagTexts(*stored->ReportHelper()), QStringList{"Vendite"});
+  const QRect taggedInk = InkBox(RenderPattern(*stored, device, provider));
+  const QRect plainInk = InkBox(RenderPattern(plain, device, provider));
+  ASSERT_FALSE(taggedInk.isEmpty());
+  // The filled tag draws as the same text would, at the pattern's place.
+  EXPECT_NEAR(taggedInk.left(), plainInk.left(), 2);
+  EXPECT_NEAR(taggedInk.width(), plainInk.width(), 3);
+  EXPECT_NEAR(taggedInk.height(), plainInk.height(), 3);
+  EXPECT_GE(taggedInk.top(), 40);
+  EXPECT_GE(taggedInk.left(), 20);
+
+  // Later pages change only page numbers: a new title after preparation is not drawn.
+  provider.TagString(TSMergeTagKind::mtkTitle) = "V";
+  EXPECT_EQ(InkBox(RenderPattern(*stored, device, provider)), taggedInk);
+}

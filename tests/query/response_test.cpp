@@ -1,0 +1,201 @@
+// The query and its response: opening and executing with status and error messages, sheet
+// codes, the time ranges of intervals, the time-frame text, and the file form.
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/shot.h"
+#include "queryfixture.h"
+#include "repository/grant.h"
+#include "repositoryfixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+class QueryTest : public testing::Test {
+ protected:
+  QueryTest() {
+    grant.SetDatamart(&f.Datamart);
+    // Queries run here without the datamart's connection test.
+    f.Datamart.Database->States.Include(TSObjectState::osDisabled);
+    query.KernelObject = f.SalesFact;
+  }
+  TSResponse& Response() { return *query.Response; }
+  TSRequest& Request() { return *query.Request; }
+  TSTimeRange Range(int ASeason, int AInterval, int AScenery, TSIntervalKind AKind) {
+    return Response().TimeRanges[std::size_t(ASeason)][std::size_t(AInterval)][std::size_t(AScenery)][Ord(AKind)];
+  }
+  bool Shown(int AId, const QStringList& AArgs = {}) {
+    DrainDeferredMessages();
+    const QString text = SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
+    for (const TSMsgBoxRequest& dialog : ui.Dialogs)
+      if (dialog.Text == text) return true;
+    return false;
+  }
+
+  TSScriptedMessageUI ui;
+  TSQueryFixture f;
+  TSGrant grant;
+  TSQuery query{&grant};
+};
+
+constexpr TDateTime EndOfDay = 86399.0 / 86400.0;
+
+}  // namespace
+
+TEST_F(QueryTest, SheetsAreCodedByTheSmallestFreeNumber) {
+  Response().CreateResponseSheet();
+  Response().CreateResponseSheet()->SetCode(u"3"_s);
+  EXPECT_EQ(Response().CreateResponseSheet()->GetCode(), u"2"_s);
+  EXPECT_EQ(Response().CreateResponseSheet()->GetCode(), u"4"_s);
+  Response().ResponseSheets.Clear();
+  Response().CheckHasResponseSheets();
+  ASSERT_EQ(Response().ResponseSheets.Count(), 1);
+  EXPECT_EQ(static_cast<TSResponseSheet*>(Response().ResponseSheets[0])->GetCode(), u"1"_s);
+}
+
+TEST_F(QueryTest, ExecutingOpensTheResponseWithOneSheetOnTheRequestsLevels) {
+  ASSERT_TRUE(f.SalesFact->Open());
+  Request().LevelEntities.Add(f.Customer);
+  ASSERT_TRUE(query.Execute());
+  EXPECT_TRUE(Response().States.Contains(TSObjectState::osOpened));
+  ASSERT_EQ(Response().ResponseSheets.Count(), 1);
+  auto* sheet = static_cast<TSResponseSheet*>(Response().ResponseSheets[0]);
+  EXPECT_EQ(sheet->GetCode(), u"1"_s);
+  EXPECT_TRUE(sheet->LevelEntities.IsEqual(&Request().LevelEntities, true));
+  EXPECT_TRUE(sheet->States.Contains(TSObjectState::osModified));
+  ASSERT_NE(sheet->DataStack, nullptr);
+  EXPECT_EQ(sheet->DataStack->LevelEntities, std::vector<TSLevelEntity*>{f.Customer});
+  EXPECT_TRUE(ui.StatusTexts.contains(GetEventMessage(6510)));
+
+  // Executed again, the response is closed and opened again.
+  Response().CurrentResponseSheet = sheet;
+  ASSERT_TRUE(query.Execute());
+  EXPECT_EQ(Response().ResponseSheets.Count(), 1);
+
+  // Structurally (while a query file is saved) nothing is shown.
+  ui.StatusTexts.clear();
+  {
+    TSStructuralOpenScope scope;
+    ASSERT_TRUE(query.Execute());
+    EXPECT_TRUE(Response().Shot->SkipExecution);
+  }
+  EXPECT_FALSE(StructuralOpen());
+  EXPECT_TRUE(ui.StatusTexts.isEmpty());
+}
+
+TEST_F(QueryTest, ABrokenConnectionStopsTheExecutionWithItsMessage) {
+  f.Datamart.Database->States.Exclude(TSObjectState::osDisabled);
+  ASSERT_TRUE(f.SalesFact->Open());
+  EXPECT_FALSE(query.Execute());
+  EXPECT_TRUE(Shown(9500, {QString()}));
+  EXPECT_FALSE(Response().States.Contains(TSObjectState::osOpened));
+}
+
+TEST_F(QueryTest, IntervalsSplitTheHistoricalSelectionWithinTheIntervalCount) {
+  ASSERT_TRUE(f.SalesFact->Open());
+  Request().ScalePeriod = f.Day;
+  Request().IntervalPeriod = f.Month;
+  Request().IntervalCount = 3;
+  Request().IntervalKinds = {TSIntervalKind::ikMonth};
+  Request().IntervalPeriods[Ord(TSIntervalKind::ikMonth)] = f.Month;
+  const TSTimeRange selection{EncodeDate(2012, 1, 15), EncodeDate(2012, 3, 10) + EndOfDay};
+  Request().PrimaryScenery->TimeSet.RequestTimeRanges = {selection};
+  ASSERT_TRUE(Response().Open());
+  using K = TSIntervalKind;
+  EXPECT_EQ(Range(0, 0, 0, K::ikRequest), (TSTimeRange{EncodeDate(2012, 1, 15), EncodeDate(2012, 1, 31)}));
+  EXPECT_EQ(Range(0, 1, 0, K::ikRequest), (TSTimeRange{EncodeDate(2012, 2, 1), EncodeDate(2012, 2, 29)}));
+  // The last interval ends where the selection does, at its end of day.
+  EXPECT_EQ(Range(0, 2, 0, K::ikRequest), (TSTimeRange{EncodeDate(2012, 3, 1), EncodeDate(2012, 3, 10) + EndOfDay}));
+  EXPECT_EQ(Range(0, 0, 0, K::ikMonth), (TSTimeRange{EncodeDate(2012, 1, 1), EncodeDate(2012, 1, 31)}));
+  EXPECT_EQ(Range(0, 2, 0, K::ikMonth), (TSTimeRange{EncodeDate(2012, 3, 1), EncodeDate(2012, 3, 31)}));
+  EXPECT_EQ(Range(0, 0, 0, K::ikTotal), selection);
+  EXPECT_EQ(Response().GetTimeFrame(u"dd/mm/yyyy"_s, u" / "_s), u"15/01/2012 - 10/03/2012"_s);
+
+  // Two intervals: the month ranges stop at the interval count.
+  Response().Close();
+  Request().IntervalCount = 2;
+  ASSERT_TRUE(Response().Open());
+  ASSERT_EQ(Response().TimeRanges[0].size(), 2u);
+  EXPECT_EQ(Range(0, 1, 0, K::ikMonth), (TSTimeRange{EncodeDate(2012, 2, 1), EncodeDate(2012, 2, 29)}));
+
+  // A secondary scenery formatting alike shows one text; otherwise both.
+  Response().Close();
+  Request().PeriodMode = TSPeriodMode::pmPrevious;
+  Request().SecondaryScenery = std::make_unique<TSScenery>();
+  Request().SecondaryScenery->TimeSet.RequestTimeRanges = {selection};
+  ASSERT_TRUE(Response().Open());
+  EXPECT_EQ(Response().GetTimeFrame(u"dd/mm/yyyy"_s, u" / "_s), u"15/01/2012 - 10/03/2012"_s);
+  Response().Close();
+  Request().SecondaryScenery->TimeSet.RequestTimeRanges = {{EncodeDate(2011, 1, 15), EncodeDate(2011, 3, 10)}};
+  ASSERT_TRUE(Response().Open());
+  EXPECT_EQ(Response().GetTimeFrame(u"dd/mm/yyyy"_s, u" / "_s),
+            u"15/01/2012 - 10/03/2012 / 15/01/2011 - 10/03/2011"_s);
+  Response().Close();
+  EXPECT_TRUE(Response().TimeRanges.empty());
+}
+
+TEST_F(QueryTest, ANonHistoricalKernelAnswersTheDataUpdateTime) {
+  f.SalesFact->Historical = false;
+  ASSERT_TRUE(f.SalesFact->Open());
+  const TDateTime loaded = EncodeDate(2011, 12, 30) + 0.5;
+  f.Sales->DataUpdate.Update(loaded);
+  Request().IntervalCount = 2;
+  Request().IntervalPeriod = f.Month;
+  Request().PrimaryScenery->TimeSet.RequestTimeRanges = {{EncodeDate(2011, 1, 1), EncodeDate(2011, 6, 30)}};
+  ASSERT_TRUE(Response().Open());
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(Range(0, k, 0, TSIntervalKind::ikRequest), (TSTimeRange{loaded, loaded}));
+}
+
+TEST_F(QueryTest, EveryChangedSheetIsResetWhenAsked) {
+  struct Prefs : TSQueryPrefs {
+    bool ResetLevelEntities() const override { return true; }
+    bool AddDatamartDescription() const override { return false; }
+  } prefs;
+  SetQueryPrefs(&prefs);
+  ASSERT_TRUE(f.SalesFact->Open());
+  Request().LevelEntities.Add(f.Customer);
+  Request().LevelEntities.Add(f.Product);
+  for (int i = 0; i < 3; ++i) {
+    TSResponseSheet* sheet = Response().CreateResponseSheet();
+    sheet->RequestLevelEntities.Assign(&Request().LevelEntities);
+    sheet->LevelEntities.Add(f.Product);
+  }
+  Response().ResponseStates.Include(TSResponseState::rsResetLevelEntities);
+  ASSERT_TRUE(Response().Open());
+  for (TSObject* item : Response().ResponseSheets) {
+    const auto* sheet = static_cast<TSResponseSheet*>(item);
+    EXPECT_TRUE(sheet->LevelEntities.IsEqual(&Request().LevelEntities, true)) << sheet->GetCode().toStdString();
+    EXPECT_TRUE(sheet->States.Contains(TSObjectState::osModified));
+  }
+  EXPECT_FALSE(Response().ResponseStates.Contains(TSResponseState::rsResetLevelEntities));
+  // The sheets share stacks for equal levels; stacks no sheet uses are gone.
+  EXPECT_EQ(Response().Shot->DataStacks.size(), 1u);
+  SetQueryPrefs(nullptr);
+}
+
+TEST_F(QueryTest, DemoTodayAndDescription) {
+  EXPECT_EQ(query.GetTodayDate(), FromQDate(QDate::currentDate()));
+  f.SalesFact->SetDescription(u"Vendite"_s);
+  EXPECT_EQ(query.GetDescription(), u"Vendite"_s);
+}
+
+TEST_F(QueryTest, ResponseSheetsTravelInTheQuerysFile) {
+  ASSERT_TRUE(f.SalesFact->Open());
+  Response().CreateResponseSheet();
+  Response().CreateResponseSheet()->SetCode(u"7"_s);
+  const auto image = query.CopyToClipboardFile();
+  const QList<int> tags = RecordTags(*image);
+  // Under a grant that is not the full-rights one the kernel object is named first.
+  EXPECT_EQ(tags.first(), QueryKernelObjectFileTag);
+  EXPECT_TRUE(tags.contains(QueryRequestFileTag));
+  EXPECT_EQ(tags.count(ResponseSheetFileTag), 2);
+
+  TSQuery read(&grant);
+  read.KernelObject = f.SalesFact;
+  auto reread = Reread(*image);
+  ASSERT_TRUE(read.ReadFromTagFile(*reread));
+  ASSERT_EQ(read.Response->ResponseSheets.Count(), 2);
+  EXPECT_EQ(static_cast<TSResponseSheet*>(read.Response->ResponseSheets[1])->GetCode(), u"7"_s);
+}

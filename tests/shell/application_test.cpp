@@ -1,0 +1,255 @@
+// The main window's start-up: order of the steps, a failed preparation, the primary data
+// warehouse and datamart rules, the idle turn, unexpected errors and the bar requests.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
+#include "foundation/product.h"
+#include "gui/barmanager.h"
+#include "gui/guihelpers.h"
+#include "gui/producthost.h"
+#include "gui/statusbar.h"
+#include "shellfixture.h"
+#include "shell/splash.h"
+
+namespace {
+
+using namespace ulmaro::test;
+
+TEST(ApplicationStartUp, PreparesRepositoryPreferencesAndBarsInOrderThenOpens) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  {
+    TfrmTestPellam form(&factory.Log);
+    EXPECT_EQ(MainForm(), nullptr);  // the form becomes the main form when it is prepared
+    ASSERT_TRUE(form.Init());
+    EXPECT_EQ(MainForm(), &form);
+    EXPECT_EQ(MainStatusBar(), form.sbStatus);
+    EXPECT_EQ(form.BarManager->RegistryValue, u"Main");
+    EXPECT_EQ(form.BarManager->RegistryPath, Product().RegistryKey(TSProductRegistryKey::prkProductToolbars));
+    EXPECT_TRUE(ui.StatusTexts.contains(u"Pronto"));
+    ASSERT_TRUE(form.Open());
+    form.close();
+  }
+  EXPECT_EQ(factory.Log, QStringList({"repository create", "prefs create", "prefs create objects", "prefs load",
+                                      "apply prefs", "init main form", "repository open", "auto open",
+                                      "prefs save", "repository close"}));
+  EXPECT_EQ(MainForm(), nullptr);
+}
+
+TEST(ApplicationStartUp, AFailedPreparationShows9007OnceClosesAndOpensNothing) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  TfrmTestPellam form(&factory.Log);
+  form.InitMainFormResult = false;
+  form.show();
+  EXPECT_FALSE(form.Init());
+  EXPECT_FALSE(form.isVisible());
+  ASSERT_EQ(ui.Dialogs.size(), 1);
+  EXPECT_EQ(ui.Dialogs[0].Text, GetEventMessage(9007));
+  EXPECT_FALSE(factory.Log.contains(u"repository open"));
+  // What was not loaded is not saved over what the user had.
+  EXPECT_FALSE(factory.Log.contains(u"prefs save"));
+}
+
+TEST(ApplicationStartUp, ARepositoryThatFailsToOpenLeavesTheWindowUsable) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  factory.RepositoryOpens = false;
+  TfrmTestPellam form(&factory.Log);
+  ASSERT_TRUE(form.Init());
+  EXPECT_FALSE(form.Open());
+  EXPECT_FALSE(factory.Log.contains(u"auto open"));
+  EXPECT_TRUE(form.isEnabled());
+}
+
+class PrimaryObjects : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (TSDatawarehouse* datawarehouse : {&A, &B}) Factory.Datawarehouses << datawarehouse;
+    for (int i = 0; i < 2; ++i) {
+      auto* datamart = new TSDatamart(&A);
+      A.Datamarts.Add(datamart);
+      Marts << datamart;
+    }
+    Form = std::make_unique<TfrmTestPellam>(&Factory.Log);
+    ASSERT_TRUE(Form->Init());
+    Form->UpdateDatawarehouses();
+  }
+  static void SetOpened(TSPlayGroundObject& AObject, bool AOpened) {
+    AObject.States.Set(TSObjectState::osOpened, AOpened);
+  }
+  TSScriptedMessageUI Ui;
+  TSTestModelFactory Factory;
+  TSDatawarehouse A, B;
+  QList<TSDatamart*> Marts;
+  std::unique_ptr<TfrmTestPellam> Form;
+};
+
+TEST_F(PrimaryObjects, NoneFallsBackOnlyToTheSingleOpenedDatawarehouse) {
+  Form->SetPrimaryDatawarehouse(&A);  // not opened: counts as none
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), nullptr);
+  SetOpened(A, true);
+  Form->SetPrimaryDatawarehouse(nullptr);
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), &A);
+  SetOpened(B, true);
+  Form->SetPrimaryDatawarehouse(&B);
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), &B);
+  Form->SetPrimaryDatawarehouse(nullptr);  // two opened: no choice is made
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), nullptr);
+}
+
+TEST_F(PrimaryObjects, TheDatamartFollowsThePrimaryDatawarehouse) {
+  SetOpened(A, true);
+  SetOpened(*Marts[1], true);
+  Form->SetPrimaryDatawarehouse(&A);
+  EXPECT_EQ(Form->PrimaryDatamart(), Marts[1]);  // the single opened datamart
+  Form->SetPrimaryDatamart(Marts[0]);            // not opened: the single opened one again
+  EXPECT_EQ(Form->PrimaryDatamart(), Marts[1]);
+  SetOpened(*Marts[0], true);
+  Form->SetPrimaryDatamart(Marts[0]);
+  EXPECT_EQ(Form->PrimaryDatamart(), Marts[0]);
+  Form->SetPrimaryDatamart(nullptr);
+  EXPECT_EQ(Form->PrimaryDatamart(), nullptr);
+  SetOpened(B, true);
+  Form->SetPrimaryDatawarehouse(&B);  // a new primary data warehouse resets the datamart
+  EXPECT_EQ(Form->PrimaryDatamart(), nullptr);
+}
+
+TEST_F(PrimaryObjects, AutoOpenWaitsForASingleDatawarehouse) {
+  // Two data warehouses: nothing opens by itself.
+  ASSERT_TRUE(Form->Open());
+  EXPECT_FALSE(A.States.Contains(TSObjectState::osOpened));
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), nullptr);
+  EXPECT_TRUE(Form->isEnabled());
+}
+
+// Objects that open without files behind them.
+class TSOpenableDatawarehouse : public TSDatawarehouse {
+ protected:
+  bool InternalOpen() override { return true; }
+};
+class TSOpenableDatamart : public TSDatamart {
+ public:
+  using TSDatamart::TSDatamart;
+
+ protected:
+  bool InternalOpen() override { return true; }
+};
+
+TEST(ApplicationAutoOpen, TheOnlyDatawarehouseOpensWithItsOnlyShowableDatamart) {
+  for (const int datamarts : {1, 2}) {
+    TSScriptedMessageUI ui;
+    TSTestModelFactory factory;
+    TSOpenableDatawarehouse warehouse;
+    for (int i = 0; i < datamarts; ++i) warehouse.Datamarts.Add(new TSOpenableDatamart(&warehouse));
+    factory.Datawarehouses = {&warehouse};
+    TfrmTestPellam form(&factory.Log);
+    ASSERT_TRUE(form.Init());
+    ASSERT_TRUE(form.Open());
+    EXPECT_TRUE(warehouse.States.Contains(TSObjectState::osOpened));
+    EXPECT_EQ(form.PrimaryDatawarehouse(), &warehouse);
+    // With more than one showable datamart none is chosen.
+    auto* first = static_cast<TSDatamart*>(warehouse.Datamarts[0]);
+    EXPECT_EQ(first->States.Contains(TSObjectState::osOpened), datamarts == 1) << datamarts;
+    EXPECT_EQ(form.PrimaryDatamart(), datamarts == 1 ? first : nullptr) << datamarts;
+    EXPECT_TRUE(form.isEnabled());
+  }
+}
+
+TEST(ApplicationAutoOpen, NothingOpensWhenTheUserSkipsTheLoginAtStartUp) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  TSOpenableDatawarehouse warehouse;
+  factory.Datawarehouses = {&warehouse};
+  TfrmTestPellam form(&factory.Log);
+  form.UserPrefs().SkipLoginOnStartup = true;
+  ASSERT_TRUE(form.Init());
+  ASSERT_TRUE(form.Open());
+  EXPECT_FALSE(warehouse.States.Contains(TSObjectState::osOpened));
+}
+
+TEST(ApplicationHandOver, ASecondStartBringsTheMinimisedWindowForwardAndEnds) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  TSGuiProductHost host;
+  TSProduct product(&host);
+  product.Init();
+  ASSERT_NE(product.LocaleID(), 0);  // the first start
+  TfrmTestPellam form(&factory.Log);
+  host.SetMainForm(&form);
+  ASSERT_TRUE(form.Init());
+  form.showMinimized();
+  QProcess second;
+  second.start(QStringLiteral(ULMARO_PROGRAM_PATH), {});
+  QElapsedTimer timer;
+  timer.start();
+  // This process must serve its channel while the other start asks.
+  while (second.state() != QProcess::NotRunning && timer.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    second.waitForFinished(10);
+  }
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  QTRY_VERIFY(!form.isMinimized());
+  host.SetMainForm(nullptr);
+}
+
+TEST(ApplicationIdle, DeferredMessagesWaitForTheIdleTurnAndNotForAClosingWindow) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  TfrmTestPellam form(&factory.Log);
+  ASSERT_TRUE(form.Init());
+  NotifyEvent(9002, {"first"});
+  EXPECT_EQ(DeferredMessageCount(), 1);
+  EXPECT_TRUE(ui.Dialogs.isEmpty());
+  QTRY_COMPARE(DeferredMessageCount(), 0);
+  ASSERT_EQ(ui.Dialogs.size(), 1);
+
+  // An unexpected error reaching the event loop is reported the same way.
+  form.HandleException("std::runtime_error", "boom");
+  QTRY_COMPARE(ui.Dialogs.size(), 2);
+  EXPECT_TRUE(ui.Dialogs[1].Text.contains(u"boom"));
+
+  form.close();
+  ASSERT_TRUE(form.Closing());
+  form.HandleException("std::runtime_error", "after");
+  NotifyEvent(9002, {"late"});
+  QTest::qWait(20);
+  EXPECT_EQ(ui.Dialogs.size(), 2);
+  EXPECT_EQ(DeferredMessageCount(), 1);
+  DrainDeferredMessages();
+}
+
+TEST(ApplicationBars, UpdateRequestsRefreshCommandStatesUnlessClosing) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  TfrmTestPellam form(&factory.Log);
+  ASSERT_TRUE(form.Init());
+  const int before = form.UpdateBarCount;
+  SendUpdateBarMessage(0, 0);  // the menu bar only
+  EXPECT_EQ(form.UpdateBarCount, before);
+  SendUpdateBarMessage(1, 0);
+  SendUpdateBarMessage(1, 1);
+  EXPECT_EQ(form.UpdateBarCount, before + 2);
+  form.close();
+  SendUpdateBarMessage(1, 1);
+  EXPECT_EQ(form.UpdateBarCount, before + 2);
+}
+
+TEST(ApplicationFirstShow, TheSplashGoesAfterTheFirstShow) {
+  TSScriptedMessageUI ui;
+  TSTestModelFactory factory;
+  ShowSplash();
+  ASSERT_NE(Splash(), nullptr);
+  TfrmTestPellam form(&factory.Log);
+  ASSERT_TRUE(form.Init());
+  form.show();
+  EXPECT_NE(Splash(), nullptr);  // the request waits for the event loop
+  QTRY_COMPARE(Splash(), nullptr);
+}
+
+}  // namespace

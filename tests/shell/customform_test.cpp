@@ -1,0 +1,167 @@
+// Document windows: saving under the rules of legacy, read-only and already open files,
+// the recent file list they keep, and the close question.
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
+#include "shellfixture.h"
+
+namespace {
+
+using namespace ulmaro::test;
+
+class DocumentWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    DocumentLog().clear();
+    Form = std::make_unique<TfrmTestPellam>(&Factory.Log);
+    ASSERT_TRUE(Form->Init());
+    Form->show();
+    // The save dialog proposes a name and answers the next chosen path (none: cancel).
+    SetSaveDialogHandler([this](QString& AFileName, const QString& AInitialDir, const QString& AExtension,
+                                const QString&) {
+      Proposed << AFileName;
+      InitialDirs << AInitialDir;
+      EXPECT_EQ(AExtension, u"sqry");
+      if (Chosen.isEmpty()) return false;
+      AFileName = Chosen.takeFirst();
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetSaveDialogHandler(nullptr);
+    Form.reset();
+    FlushDeletes();
+  }
+  TfrmTestCustom* Show(const QString& AName, const QString& APath = {}) {
+    auto document = std::make_unique<TSTestDocument>(AName, APath, true);
+    document->Folder = Dir.path();
+    if (!APath.isEmpty()) Write(APath);
+    auto* window = new TfrmTestCustom(std::move(document));
+    Form->ShowCustomForm(window, false, {}, Qt::WindowNoState);
+    if (!APath.isEmpty()) Form->AddRecentFile(APath, window, true);
+    return window;
+  }
+  static void Write(const QString& APath) {
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+  }
+  static QByteArray Read(const QString& APath) {
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  QString Path(const QString& AName) const { return Dir.filePath(AName); }
+
+  TSScriptedMessageUI Ui;
+  TSTestModelFactory Factory;
+  QTemporaryDir Dir;
+  std::unique_ptr<TfrmTestPellam> Form;
+  QStringList Proposed, InitialDirs, Chosen;
+};
+
+TEST_F(DocumentWindow, ANewDocumentIsSavedUnderAChosenNameWithTheKindsExtension) {
+  TfrmTestCustom* window = Show("Vendite");
+  Chosen << Path("vendite.txt");
+  ASSERT_TRUE(window->Save());
+  EXPECT_EQ(Proposed, QStringList({"Vendite.sqry"}));
+  EXPECT_EQ(InitialDirs, QStringList({Dir.path()}));
+  EXPECT_EQ(window->Document()->Path, Path("vendite.sqry"));
+  EXPECT_EQ(window->windowTitle(), u"vendite.sqry");
+  EXPECT_EQ(Form->UserPrefs().RecentFileList.Paths(), QStringList({Path("vendite.sqry")}));
+}
+
+TEST_F(DocumentWindow, ALegacyDocumentAlwaysAsksForANameProposingTheCurrentExtension) {
+  TfrmTestCustom* window = Show("Old", Path("old.zqf"));
+  window->Document()->IsLegacy = true;
+  Chosen << Path("old.sqry");
+  ASSERT_TRUE(window->Save());
+  EXPECT_EQ(Proposed, QStringList({"old.sqry"}));
+  EXPECT_FALSE(window->Document()->IsLegacy);
+  EXPECT_EQ(Read(Path("old.zqf")), "old");  // the old file stays as it was
+}
+
+TEST_F(DocumentWindow, SaveAsOntoAnotherOpenDocumentIsRefused) {
+  TfrmTestCustom* a = Show("A", Path("a.sqry"));
+  Show("B", Path("b.sqry"));
+  Chosen << Path("b.sqry");
+  EXPECT_FALSE(a->SaveAs());
+  DrainDeferredMessages();
+  ASSERT_EQ(Ui.Dialogs.size(), 1);
+  EXPECT_EQ(Ui.Dialogs[0].Text, GetEventMessage(8011));
+  EXPECT_EQ(Read(Path("b.sqry")), "old");
+  EXPECT_EQ(a->Document()->Path, Path("a.sqry"));
+  EXPECT_TRUE(DocumentLog().isEmpty());
+}
+
+TEST_F(DocumentWindow, AReadOnlyDocumentIsSavedOnlyUnderAnotherName) {
+  TfrmTestCustom* window = Show("R", Path("r.sqry"));
+  window->Document()->IsReadonly = true;
+  // Save tells why a copy is needed, then asks for its name, proposing none.
+  Chosen << Path("r.sqry");
+  EXPECT_FALSE(window->Save());
+  ASSERT_EQ(Ui.Dialogs.size(), 2);
+  EXPECT_EQ(Ui.Dialogs[0].Text, GetEventMessage(8021, {"r.sqry"}));
+  EXPECT_EQ(Ui.Dialogs[1].Text, GetEventMessage(8012, {"r.sqry"}));
+  EXPECT_EQ(Proposed, QStringList({QString()}));
+  EXPECT_EQ(Read(Path("r.sqry")), "old");
+  Chosen << Path("copy.sqry");
+  EXPECT_TRUE(window->SaveAs());
+  EXPECT_EQ(Read(Path("copy.sqry")), "R");
+}
+
+TEST_F(DocumentWindow, RecentFilesFollowTheSavedPaths) {
+  TfrmTestCustom* a = Show("A", Path("a.sqry"));
+  Show("X", Path("x.sqry"));
+  TSRecentFileList& recent = Form->UserPrefs().RecentFileList;
+  ASSERT_EQ(recent.Paths(), QStringList({Path("x.sqry"), Path("a.sqry")}));
+  // The same path keeps its place.
+  Chosen << Path("a.sqry");
+  ASSERT_TRUE(a->SaveAs());
+  EXPECT_EQ(recent.Paths(), QStringList({Path("x.sqry"), Path("a.sqry")}));
+  // A new path goes first, the old one second and without window.
+  Chosen << Path("new.sqry");
+  ASSERT_TRUE(a->SaveAs());
+  EXPECT_EQ(recent.Paths(), QStringList({Path("new.sqry"), Path("a.sqry"), Path("x.sqry")}));
+  EXPECT_EQ(recent.Entry(0).Window, a);
+  EXPECT_EQ(recent.Entry(1).Window, nullptr);
+  // A closed window's file shows again in the recent menu.
+  a->Document()->IsModified = false;
+  ASSERT_TRUE(a->close());
+  EXPECT_EQ(recent.Entry(0).Window, nullptr);
+  EXPECT_EQ(Form->mniRecentFileList->actions().size(), 2);
+}
+
+TEST_F(DocumentWindow, ACancelledSaveKeepsTheWindowAndStopsAClosingSeries) {
+  TfrmTestCustom* window = Show("A");
+  Ui.QueueAnswer(TSMsgAnswer::Yes);  // save, then cancel the dialog
+  SetAnswerToAllMode(AnswerToAllSeries);
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(AnswerToAllMode(), 0);
+  EXPECT_EQ(Ui.Dialogs[0].Text, GetEventMessage(7900, {"A"}));
+  EXPECT_EQ(CustomForms().size(), 1);
+  // A failing save also keeps it.
+  window->Document()->FailSave = true;
+  window->Document()->Path = Path("a.sqry");
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(Ui.Dialogs[1].Text, GetEventMessage(7902, {"A"}));
+  EXPECT_EQ(CustomForms().size(), 1);
+}
+
+TEST(RecentFileList, KeepsItsLengthAndComparesPathsWithoutCase) {
+  TSRecentFileList list;
+  list.Resize(3);
+  for (const char* path : {"/d/a", "/d/b", "/d/c", "/d/d"}) list.Add(path, nullptr, true);
+  EXPECT_EQ(list.Paths(), QStringList({"/d/d", "/d/c", "/d/b"}));
+  list.Add("/D/B", nullptr, false);  // known, not moved
+  EXPECT_EQ(list.Paths(), QStringList({"/d/d", "/d/c", "/d/b"}));
+  list.Add("/D/B", nullptr, true);
+  EXPECT_EQ(list.Paths(), QStringList({"/D/B", "/d/d", "/d/c"}));
+  list.Resize(1);
+  EXPECT_EQ(list.Paths(), QStringList({"/D/B"}));
+}
+
+}  // namespace

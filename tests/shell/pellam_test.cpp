@@ -1,0 +1,246 @@
+// The main window's document area: tabs, placing, arranging and closing sets of document
+// windows with the answers for all, and the main window's own close.
+#include <QMdiArea>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
+#include "gui/chrometabs.h"
+#include "shellfixture.h"
+
+namespace {
+
+using namespace ulmaro::test;
+
+class DocumentArea : public testing::Test {
+ protected:
+  void SetUp() override {
+    DocumentLog().clear();
+    Form = std::make_unique<TfrmTestPellam>(&Factory.Log);
+    ASSERT_TRUE(Form->Init());
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(900, 700);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void TearDown() override {
+    SetAnswerToAllMode(0);
+    Form.reset();
+    FlushDeletes();
+  }
+  TfrmTestCustom* Show(const QString& AName, bool AModified = false, const QString& APath = {}) {
+    auto document = std::make_unique<TSTestDocument>(AName, APath, AModified);
+    document->Folder = Dir.path();
+    auto* window = new TfrmTestCustom(std::move(document));
+    EXPECT_TRUE(window->Open());
+    Form->ShowCustomForm(window, false, {}, Qt::WindowNoState);
+    return window;
+  }
+  QStringList TabTexts() const {
+    QStringList texts;
+    for (int i = 0; i < Form->ctCardsBar->count(); ++i) texts << Form->ctCardsBar->tabText(i);
+    return texts;
+  }
+  QStringList DialogTexts() const {
+    QStringList texts;
+    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << request.Text;
+    return texts;
+  }
+
+  TSScriptedMessageUI Ui;
+  TSTestModelFactory Factory;
+  QTemporaryDir Dir;
+  std::unique_ptr<TfrmTestPellam> Form;
+};
+
+TEST_F(DocumentArea, TheStripShowsOneTabPerWindowOnlyWhileThereIsOne) {
+  EXPECT_FALSE(Form->ctCardsBar->isVisible());
+  TfrmTestCustom* a = Show("A");
+  EXPECT_TRUE(Form->ctCardsBar->isVisible());
+  EXPECT_EQ(TabTexts(), QStringList({"A"}));
+  EXPECT_TRUE(a->States.Contains(TSObjectState::osActive));
+  EXPECT_EQ(a->windowTitle(), u"A");
+  Show("B");
+  EXPECT_EQ(TabTexts(), QStringList({"A", "B"}));
+  EXPECT_EQ(Form->ctCardsBar->currentIndex(), 1);
+  // Choosing a tab brings its window forward; activating a window chooses its tab.
+  Form->ctCardsBar->setCurrentIndex(0);
+  EXPECT_EQ(Form->mdiArea->activeSubWindow(), a);
+  EXPECT_EQ(Form->CurrentCustomForm(), a);
+  // The work area lies below the strip.
+  EXPECT_GE(Form->WorkAreaRect().top(), Form->ctCardsBar->mapTo(Form.get(), QPoint(0, 0)).y() +
+                                            Form->ctCardsBar->height());
+
+  Form->UserPrefs().ShowCards = false;
+  Form->ApplyCardPrefs();
+  EXPECT_FALSE(Form->ctCardsBar->isVisible());
+  Form->UserPrefs().ShowCards = true;
+  Form->ApplyCardPrefs();
+  EXPECT_TRUE(Form->CloseCustomForms(CustomForms()));
+  FlushDeletes();
+  EXPECT_FALSE(Form->ctCardsBar->isVisible());
+  EXPECT_TRUE(CustomForms().isEmpty());
+}
+
+TEST(CascadeRect, MovesBy16WhileAWindowHasTheCornerUpToHalfTheArea) {
+  const QRect area(0, 0, 800, 600);
+  EXPECT_EQ(TfrmPellam::CascadeRect(area, {}), QRect(QPoint(8, 8), QPoint(791, 591)));
+  // The fourth window of an empty area starts 48 pixels right and down of the first.
+  EXPECT_EQ(TfrmPellam::CascadeRect(area, {{8, 8}, {24, 24}, {40, 40}}).topLeft(), QPoint(56, 56));
+  // Right and bottom edges stay.
+  EXPECT_EQ(TfrmPellam::CascadeRect(area, {{8, 8}}).bottomRight(), QPoint(791, 591));
+  // Past half the area the corner is reused.
+  QList<QPoint> corners;
+  for (int p = 8; p < 400; p += 16) corners << QPoint(p, p);
+  const QPoint last = TfrmPellam::CascadeRect(area, corners).topLeft();
+  EXPECT_GT(last.y(), 592 / 2);
+  EXPECT_LE(last.y() - 16, 592 / 2);
+  EXPECT_TRUE(corners.contains(last));
+}
+
+TEST_F(DocumentArea, NewWindowsCascadeOrOpenMaximisedAsThePreferenceSays) {
+  TfrmTestCustom* a = Show("A");
+  TfrmTestCustom* b = Show("B");
+  EXPECT_EQ(b->NormalBounds().topLeft() - a->NormalBounds().topLeft(), QPoint(16, 16));
+  Form->MaximizeCustomForms();
+  EXPECT_TRUE(b->isMaximized());
+  EXPECT_TRUE(Form->UserPrefs().ShowCustomFormMaximized);
+  TfrmTestCustom* c = Show("C");
+  EXPECT_TRUE(c->isMaximized());
+  // A double click on a maximised window's tab restores it; new windows open restored.
+  Q_EMIT Form->ctCardsBar->tabBarDoubleClicked(2);
+  EXPECT_FALSE(c->isMaximized());
+  EXPECT_FALSE(Form->UserPrefs().ShowCustomFormMaximized);
+  Form->ArrangeCustomForms(1);
+  EXPECT_EQ(a->geometry().top(), b->geometry().top());
+  EXPECT_LT(a->geometry().right(), b->geometry().left() + 1);
+  Form->ArrangeCustomForms(0);
+  EXPECT_EQ(a->geometry().left(), b->geometry().left());
+  EXPECT_LT(a->geometry().bottom(), b->geometry().top() + 1);
+}
+
+TEST_F(DocumentArea, ARightClickOnATabActivatesItsWindowBeforeTheMenu) {
+  TfrmTestCustom* a = Show("A");
+  Show("B");
+  QTest::mousePress(Form->ctCardsBar, Qt::RightButton, {}, Form->ctCardsBar->tabRect(0).center());
+  EXPECT_EQ(Form->mdiArea->activeSubWindow(), a);
+  EXPECT_TRUE(Form->pmCardTab->isVisible());
+  Form->pmCardTab->hide();
+}
+
+TEST_F(DocumentArea, UnchangedWindowsCloseFromTheRightmostTabWithoutQuestions) {
+  Show("A");
+  Show("B");
+  Show("C");
+  EXPECT_TRUE(Form->CloseCustomForms(CustomForms()));
+  EXPECT_TRUE(Ui.Dialogs.isEmpty());
+  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed B", "closed A"}));
+  EXPECT_EQ(AnswerToAllMode(), 0);
+}
+
+TEST_F(DocumentArea, NoToAllClosesEveryModifiedWindowWithoutSaving) {
+  Show("A", true);
+  Show("B", true);
+  Show("C");
+  Ui.QueueAnswer(TSMsgAnswer::NoToAll);
+  EXPECT_TRUE(Form->CloseCustomForms(CustomForms()));
+  ASSERT_EQ(Ui.Dialogs.size(), 1);
+  EXPECT_EQ(Ui.Dialogs[0].Text, GetEventMessage(7900, {"B"}));
+  // The question offered the answers for all.
+  EXPECT_EQ(Ui.Dialogs[0].Buttons.size(), 5);
+  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed B", "closed A"}));
+  EXPECT_TRUE(CustomForms().isEmpty());
+  EXPECT_EQ(AnswerToAllMode(), 0);
+}
+
+TEST_F(DocumentArea, CancelAtTheFirstModifiedWindowKeepsBothAndFails) {
+  TfrmTestCustom* a = Show("A", true);
+  TfrmTestCustom* b = Show("B", true);
+  Ui.QueueAnswer(TSMsgAnswer::Cancel);
+  EXPECT_FALSE(Form->CloseCustomForms(CustomForms()));
+  EXPECT_EQ(Ui.Dialogs.size(), 1);
+  EXPECT_EQ(CustomForms(), QList<TfrmCustom*>({a, b}));
+  EXPECT_EQ(TabTexts(), QStringList({"A", "B"}));
+  EXPECT_FALSE(b->States.Contains(TSObjectState::osClosing));
+  // Closing it later works, with its own question.
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_TRUE(b->close());
+  EXPECT_EQ(TabTexts(), QStringList({"A"}));
+}
+
+TEST_F(DocumentArea, YesToAllSavesTheRestWhenTheMainWindowCloses) {
+  const QString pathA = Dir.filePath("a.sqry"), pathB = Dir.filePath("b.sqry");
+  Show("A", true, pathA);
+  Show("B", true, pathB);
+  Ui.QueueAnswer(TSMsgAnswer::YesToAll);
+  EXPECT_TRUE(Form->close());
+  EXPECT_EQ(Ui.Dialogs.size(), 1);
+  EXPECT_TRUE(QFileInfo::exists(pathA));
+  EXPECT_TRUE(QFileInfo::exists(pathB));
+  EXPECT_TRUE(Form->Closing());
+}
+
+TEST_F(DocumentArea, AWindowActivatedDuringABatchLeavesThePrimaryAndTheTab) {
+  TSDatawarehouse first, second;
+  TSDatamart* mart = new TSDatamart(&first);
+  first.Datamarts.Add(mart);
+  for (TSDatawarehouse* warehouse : {&first, &second}) warehouse->States.Include(TSObjectState::osOpened);
+  Factory.Repository->List = {&first, &second};
+  Form->UpdateDatawarehouses();
+  TfrmTestCustom* a = Show("A");
+  a->Document()->Datamart = mart;
+  Show("B");
+  Form->SetPrimaryDatawarehouse(&second);
+  SetAnswerToAllMode(AnswerToAllSeries);
+  Form->mdiArea->setActiveSubWindow(a);
+  EXPECT_EQ(Form->ctCardsBar->currentIndex(), 1);
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), &second);
+  SetAnswerToAllMode(0);
+  Form->mdiArea->setActiveSubWindow(nullptr);
+  Form->mdiArea->setActiveSubWindow(a);
+  EXPECT_EQ(Form->ctCardsBar->currentIndex(), 0);
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), &first);
+  // Closing the documents of a data warehouse closes only its windows.
+  EXPECT_TRUE(Form->CloseCustomForms(&first));
+  EXPECT_EQ(TabTexts(), QStringList({"B"}));
+}
+
+class TSRecordingWorkArea : public TSWorkAreaRecorder {
+ public:
+  void AddItem(TfrmCustom* AWindow, bool AAllMaximized) override {
+    Items << AWindow->windowTitle() + (AAllMaximized ? "+" : "");
+  }
+  void SortItems() override { Sorted = true; }
+  QStringList Items;
+  bool Sorted = false;
+};
+
+TEST_F(DocumentArea, AWorkAreaRecordsEveryClosedWindow) {
+  Show("A");
+  Show("B", true);
+  Form->MaximizeCustomForms();
+  TSRecordingWorkArea workArea;
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_TRUE(Form->CloseCustomForms(CustomForms(), &workArea));
+  EXPECT_EQ(workArea.Items, QStringList({"A+", "B+"}));
+  EXPECT_TRUE(workArea.Sorted);
+}
+
+TEST_F(DocumentArea, TheStatusShowsUnwrittenDocumentsAndTheProgress) {
+  TfrmTestCustom* a = Show("A");
+  EXPECT_EQ(Form->GetStatusFlags() & 1, 0);
+  a->Document()->IsModified = true;
+  EXPECT_EQ(Form->GetStatusFlags() & 1, 1);
+  Form->ShowProgressBar(0, 200, 6513);
+  EXPECT_TRUE(Form->pbProgress->isVisible());
+  EXPECT_EQ(Form->pbProgress->maximum(), 200);
+  Form->HideProgressBar();
+  EXPECT_FALSE(Form->pbProgress->isVisible());
+  EXPECT_EQ(Form->pbProgress->value(), 200);
+  a->Document()->IsModified = false;
+}
+
+}  // namespace
