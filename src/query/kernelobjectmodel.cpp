@@ -309,7 +309,50 @@ struct TSRangeReader {
 
 }  // namespace
 
+namespace {
+
+bool UpdateFactDataRanges(TSKernelObject& AKernelObject);
+
+// A theme's range spans its own historical facts' ranges (facts pulled in by its measures
+// take no part): their overlap for drkMinimumRange, their union otherwise.
+void UpdateThemeDataRange(TSTheme& ATheme) {
+  TSDataRange& range = *ATheme.AcquireDataRange();
+  if (range.Flags.Contains(TSDataRangeFlag::drfUpdated)) return;
+  range.Clear();
+  const bool minimum = ATheme.GetDataRangeKind() == TSDataRangeKind::drkMinimumRange;
+  TDateTime begin = minimum ? NullDateTime : MaxDateTime;
+  TDateTime end = minimum ? MaxDateTime : NullDateTime;
+  int ranges = 0;
+  for (TSObject* item : ATheme.Facts) {
+    const auto* fact = static_cast<TSFact*>(item);
+    const TSDataRange* factRange = fact->GetDataRange();
+    if (!fact->Historical || !factRange) continue;
+    ++ranges;
+    if (minimum) {
+      begin = std::max(begin, factRange->BeginDate);
+      end = std::min(end, factRange->EndDate);
+    } else {
+      begin = std::min(begin, factRange->BeginDate);
+      end = std::max(end, factRange->EndDate);
+    }
+  }
+  // No historical fact: no dates rather than the start values of the search.
+  if (ranges == 0) begin = end = NullDateTime;
+  range.Update(begin, end);
+}
+
+}  // namespace
+
 bool UpdateKernelObjectDataRange(TSKernelObject& AKernelObject) {
+  const bool result = UpdateFactDataRanges(AKernelObject);
+  if (result && AKernelObject.RepositoryObjectKind() == TSRepositoryObjectKind::rokTheme)
+    UpdateThemeDataRange(static_cast<TSTheme&>(AKernelObject));
+  return result;
+}
+
+namespace {
+
+bool UpdateFactDataRanges(TSKernelObject& AKernelObject) {
   const TSKernel* kernel = AKernelObject.GetKernel();
   TSDatamart* datamart = AKernelObject.GetDatamart();
   if (AKernelObject.GetIsPackaged() || !kernel || !datamart || !datamart->Database || !datamart->Database->Opened())
@@ -394,3 +437,5 @@ bool UpdateKernelObjectDataRange(TSKernelObject& AKernelObject) {
   }
   return result;
 }
+
+}  // namespace

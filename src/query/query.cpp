@@ -27,6 +27,15 @@ void SetStructuralOpen(bool AValue) { GStructuralOpen = AValue; }
 void SetQueryPrefs(const TSQueryPrefs* APrefs) { GQueryPrefs = APrefs; }
 const TSQueryPrefs* QueryPrefs() { return GQueryPrefs; }
 
+TSQuery* AcquireQuery(TSKernelObject& AKernelObject) {
+  if (TSQuery* query = AKernelObject.GetQuery()) return query;
+  auto query = std::make_unique<TSQuery>(GetFullRightsGrant(&AKernelObject));
+  query->KernelObject = &AKernelObject;
+  TSQuery* result = query.get();
+  AKernelObject.SetQuery(std::move(query));
+  return result;
+}
+
 // ---- TSQueryObject -----------------------------------------------------------------------
 
 TSQuery* TSQueryObject::GetQuery() const { return dynamic_cast<TSQuery*>(Owner); }

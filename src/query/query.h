@@ -60,6 +60,11 @@ class TSQueryObject : public TSPlayGroundObject {
   void SetDescription(const QString&) override {}
 };
 
+// The stored query of a kernel object, made on first use under the datamart's grant of full
+// rights and bound to the object. A query made this way replaces, when the object is written,
+// the records of a stored query kept as read.
+TSQuery* AcquireQuery(TSKernelObject& AKernelObject);
+
 inline constexpr int QueryKernelObjectFileTag = 741;
 inline constexpr int QueryRequestFileTag = 742;
 inline constexpr int QueryResponseFileTag = 743;

@@ -34,15 +34,18 @@ class DataRange : public testing::TestWithParam<TSEngineTarget> {
     if (created.isEmpty() || !f.Datamart.Database->Open()) return;
     for (const QString& table : created) f.Datamart.Database->DatabaseEngine()->ExecCommand(u"DROP TABLE "_s + table);
   }
+  // Names quoted as the datamart's SQL quotes them, so that every DBMS keeps their case.
+  QString Quoted(const QString& AName) const { return GetDBMSOpenQuote(kind) + AName + GetDBMSCloseQuote(kind); }
   QString Create(const QString& ABase, std::initializer_list<TDateTime> ADays) {
     const QString name = ABase + u'_' + suffix;
-    created << name;
-    EXPECT_TRUE(engine->ExecCommand(u"CREATE TABLE "_s + name + u" (DAY "_s +
+    created << Quoted(name);
+    EXPECT_TRUE(engine->ExecCommand(u"CREATE TABLE "_s + Quoted(name) + u" ("_s + Quoted(u"DAY"_s) + u' ' +
                                     GetDBMSColumnType(kind, f.Datamart.Database->DBMSVersion, TSDataType::dtDate, 0) +
                                     u", CUSTOMER_ID INTEGER, PRODUCT_ID INTEGER, AMOUNT INTEGER, PIECES INTEGER)"_s))
         << engine->ErrorMessage.toStdString();
     for (const TDateTime day : ADays)
-      EXPECT_TRUE(engine->ExecCommand(u"INSERT INTO "_s + name + u" (DAY) VALUES ("_s + FormatDBMSDate(kind, day) + u')'));
+      EXPECT_TRUE(engine->ExecCommand(u"INSERT INTO "_s + Quoted(name) + u" ("_s + Quoted(u"DAY"_s) + u") VALUES ("_s +
+                                      FormatDBMSDate(kind, day) + u')'));
     return name;
   }
   int Notices(int AId) {
@@ -65,7 +68,8 @@ class DataRange : public testing::TestWithParam<TSEngineTarget> {
 TEST_P(DataRange, AutomaticDetectionReadsWholeMonthsOfTheLightestTable) {
   ASSERT_TRUE(f.SalesFact->Open());
   ASSERT_TRUE(f.SalesFact->AcquireDataRange());
-  EXPECT_TRUE(f.SalesFact->UpdateDataRange()) << engine->ErrorMessage.toStdString();
+  EXPECT_TRUE(f.SalesFact->UpdateDataRange()) << f.SalesFact->GetAutomaticDataRangeSelectCommand().toStdString() << ": "
+                                              << engine->ErrorMessage.toStdString();
   const TSDataRange& range = *f.SalesFact->GetDataRange();
   EXPECT_TRUE(range.Flags.Contains(TSDataRangeFlag::drfUpdated));
   // The later of the two equally heavy tables carries the time field.
@@ -87,8 +91,8 @@ TEST_P(DataRange, FailingCommandIsNoticedAndFallsBackToTheAutomaticSelect) {
 
   // A working command gives its dates as they stand.
   f.SalesFact->GetDataRange()->Flags.Exclude(TSDataRangeFlag::drfUpdated);
-  f.SalesFact->DataRangeSQLQuery->SQLCommand =
-      u"SELECT MIN(DAY), MAX(DAY) FROM "_s + f.StockTable->DBMSTableName;
+  f.SalesFact->DataRangeSQLQuery->SQLCommand = u"SELECT MIN("_s + Quoted(u"DAY"_s) + u"), MAX("_s +
+                                               Quoted(u"DAY"_s) + u") FROM "_s + Quoted(f.StockTable->DBMSTableName);
   f.Day->SetDataType(TSDataType::dtDate);
   EXPECT_TRUE(f.SalesFact->UpdateDataRange());
   EXPECT_EQ(f.SalesFact->GetDataRange()->BeginDate, EncodeDate(2009, 7, 1));

@@ -23,6 +23,7 @@
 #include "repository/period.h"
 #include "repository/periodtable.h"
 #include "repository/presentation.h"
+#include "repository/repositorykind.h"
 #include "repository/tabletree.h"
 #include "repository/theme.h"
 #include "support/scriptedui.h"

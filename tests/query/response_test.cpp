@@ -6,6 +6,7 @@
 #include "query/shot.h"
 #include "queryfixture.h"
 #include "repository/grant.h"
+#include "repository/tagfilerecords.h"
 #include "repositoryfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -198,4 +199,42 @@ TEST_F(QueryTest, ResponseSheetsTravelInTheQuerysFile) {
   ASSERT_TRUE(read.ReadFromTagFile(*reread));
   ASSERT_EQ(read.Response->ResponseSheets.Count(), 2);
   EXPECT_EQ(static_cast<TSResponseSheet*>(read.Response->ResponseSheets[1])->GetCode(), u"7"_s);
+}
+
+TEST_F(QueryTest, AKernelObjectWithoutRightsEndsTheReading) {
+  auto* theme = new TSTheme(&f.Library);
+  theme->SetCode(u"T_SALES"_s);
+  TSClipboardFile file;
+  file.AppendFileTag(QueryKernelObjectFileTag);
+  f.Datamart.WriteDatamartObjectToFile(file, theme);
+  file.AppendFileTag(EndFileTag);
+  auto image = Reread(file);
+  TSQuery read(&grant);
+  EXPECT_FALSE(read.ReadFromTagFile(*image));
+  EXPECT_TRUE(Shown(9452, {u"T_SALES"_s}));
+  EXPECT_EQ(read.KernelObject, nullptr);
+}
+
+TEST_F(QueryTest, ATemplatesStoredQueryIsWrittenWithItAndKeptAsReadWhenReadBack) {
+  auto* theme = new TSTheme(&f.Library);
+  theme->SetCode(u"T_SALES"_s);
+  auto* tpl = new TSTemplate(f.Datamart.Presentation.get());
+  tpl->SetCode(u"TPL"_s);
+  tpl->Theme = theme;
+  TSQuery* stored = AcquireQuery(*tpl);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(AcquireQuery(*tpl), stored);
+  EXPECT_EQ(stored->KernelObject, tpl);
+  stored->Response->CreateResponseSheet();
+  const auto image = tpl->CopyToClipboardFile();
+  const QList<int> tags = RecordTags(*image);
+  ASSERT_TRUE(tags.contains(TemplateQueryFileTag));
+  EXPECT_TRUE(tags.mid(tags.indexOf(TemplateQueryFileTag)).contains(ResponseSheetFileTag));
+
+  auto* read = new TSTemplate(f.Datamart.Presentation.get());
+  auto reread = Reread(*image);
+  ASSERT_TRUE(read->ReadFromTagFile(*reread));
+  EXPECT_EQ(read->Theme, theme);
+  ASSERT_NE(read->QueryRecords, nullptr);
+  EXPECT_TRUE(read->CopyToClipboardFile()->IsEqual(*image));
 }
