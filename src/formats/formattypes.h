@@ -119,3 +119,20 @@ TS_ENUM(TSeriesPointerStyle,
 
 // ---- custom trees
 TS_ENUM(TSCustomTreeNodeKind, ctokFavoritesItem, ctokFolder, ctokItem)
+
+// ---- exports and packages
+TS_ENUM(TSExportKind, ekXLS, ekHTM, ekPDF, ekCSV, ekPNG, ekJPG, ekEMF, ekBMP)
+TS_ENUM(TSExportMode, emSheet, emChart, emReport)
+using TSExportModes = TSSet<TSExportMode>;
+TS_ENUM(TSExportFormatOption,
+        efoAutoFitColumns, efoBooleanAsString, efoCustomImageSize, efoDateTimeAsString, efoExcludeHeaders,
+        efoFreezePanes, efoKeepImageSizeRatio, efoMergeCells, efoMultiLineCells, efoMultiLineHeaders,
+        efoMultiLineText, efoMultiRowHeaders, efoQuoteHTMLAttributes, efoTimeUnitAsString)
+using TSExportFormatOptions = TSSet<TSExportFormatOption>;
+TS_ENUM(TSExportPrefsOption, epoCompressed, epoCustomIMGSize, epoKeepIMGSizeRatio, epoPassword)
+using TSExportPrefsOptions = TSSet<TSExportPrefsOption>;
+TS_ENUM(TSPDFFormat, pfPDF, pfPDFA)
+TS_ENUM(TSPDFFontMode, pfmDoNotEmbedFonts, pfmEmbedAllFonts, pfmEmbedUsedFonts)
+TS_ENUM(TSXLSVersion, xls97, xls2007)
+TS_ENUM(TSPackagePrefsOption, ppoLanguage, ppoLocalization, ppoPassword)
+using TSPackagePrefsOptions = TSSet<TSPackagePrefsOption>;

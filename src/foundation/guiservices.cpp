@@ -27,3 +27,8 @@ void InitAcceleratorLetters(int ALocaleId) {
 const QString& AcceleratorLetters() { return GAcceleratorLetters; }
 
 int AcceleratorLocale() { return GAcceleratorLocale; }
+
+QStringList& SharedCustomColors() {
+  static QStringList colors;
+  return colors;
+}

@@ -1,9 +1,11 @@
 // What the foundation keeps for the GUI: the main window's position remembered from the
-// last session, and the order in which menus hand out accelerator letters per locale.
+// last session, the order in which menus hand out accelerator letters per locale, and the
+// custom colours every colour picker shares.
 #pragma once
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 // The main window's place as the product settings read it at start-up; the GUI places
 // the main window (and the splash window its monitor) from it.
@@ -24,3 +26,7 @@ void InitAcceleratorLetters(int ALocaleId);
 // The letter order (upper case), and the locale it was built for (0 before the first build).
 const QString& AcceleratorLetters();
 int AcceleratorLocale();
+
+// The custom colours of the colour dialog that every colour picker shares, one line per
+// colour ("ColorA=8080FF"); the user's general preferences store them.
+QStringList& SharedCustomColors();

@@ -121,6 +121,13 @@ TS_ENUM(TSIntervalKind,
         ikRequest, ikWeek, ik10Days, ik15Days, ikMonth, ik2Months, ik3Months, ik4Months, ik6Months, ik12Months,
         ikTotal)
 
+// The size of toolbar icons, and the menu animation of the toolbars; the user's toolbar
+// preferences store both by name.
+TS_ENUM(TSIconKind,
+        ikSmall, ikMedium, ikLarge)
+TS_ENUM(TSBarMenuAnimation,
+        maNone, maRandom, maUnfold, maSlide, maFade)
+
 // The kinds of report printed from a query.
 TS_ENUM(TSReportKind,
         rkResponseSheet, rkChart, rkListSheet)

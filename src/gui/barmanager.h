@@ -19,14 +19,13 @@
 #include <memory>
 
 #include "foundation/enumeration.h"
+#include "foundation/types.h"
 
 class QMainWindow;
 class QMenu;
 class QToolBar;
 class QTreeView;
 
-TS_ENUM(TSIconKind, ikSmall, ikMedium, ikLarge)
-TS_ENUM(TSBarMenuAnimation, maNone, maRandom, maUnfold, maSlide, maFade)
 TS_ENUM(TSBarButtonStyle, bsDefault, bsChecked, bsDropDown)
 
 // 16, 24 or 32 pixels.

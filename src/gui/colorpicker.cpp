@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 
 #include "foundation/color.h"
+#include "foundation/guiservices.h"
 
 namespace {
 constexpr QStringView FixedColorDigits =
@@ -31,10 +32,7 @@ TSColorDialogRunner& Runner() {
 }
 }  // namespace
 
-QStringList& CustomColors() {
-  static QStringList colors;
-  return colors;
-}
+QStringList& CustomColors() { return SharedCustomColors(); }
 
 TSCustomColorArray CustomColorsFromLines(const QStringList& ALines) {
   TSCustomColorArray result;
