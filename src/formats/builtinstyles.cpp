@@ -8,7 +8,13 @@
 
 #include <map>
 
+#include <QTextCursor>
+
+#include "foundation/mergetagitem.h"
 #include "formats/chartstyle.h"
+#include "formats/mergetags.h"
+#include "formats/paperstyle.h"
+#include "formats/patterndocument.h"
 #include "formats/sheetstyle.h"
 
 TSCoverStyle* DefaultCoverStyle = nullptr;
@@ -287,4 +293,63 @@ bool FillChartStyle(TSChartStyle& AStyle, const QString& ACode) {
   AStyle.Colors[Ord(TSChartStyleColor::cscSelection)] = look.Selection;
   AStyle.Colors[Ord(TSChartStyleColor::cscSelectionText)] = RGBToColor(255, 255, 255);
   return true;
+}
+
+// ---- paper and cover styles
+
+namespace {
+
+QTextCharFormat PatternText(qreal APointSize, bool ABold) {
+  QTextCharFormat format;
+  format.setFontFamilies({QStringLiteral("Tahoma")});
+  format.setFontPointSize(APointSize);
+  if (ABold) format.setFontWeight(QFont::Bold);
+  return format;
+}
+
+void InsertTag(QTextCursor& ACursor, const QTextCharFormat& AFormat, TSMergeTagKind AKind) {
+  ACursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                     MakeMergeTagFormat(AFormat, MergeTagKindVisibleText(AKind), EnumName(AKind)));
+}
+
+void SetAlignment(QTextCursor& ACursor, Qt::Alignment AAlignment) {
+  QTextBlockFormat block;
+  block.setAlignment(AAlignment);
+  ACursor.setBlockFormat(block);
+}
+
+}  // namespace
+
+void FillPaperStyle(TSPaperStyle& AStyle) {
+  TSPatternDocument header;
+  QTextCursor cursor(&header);
+  SetAlignment(cursor, Qt::AlignHCenter);
+  InsertTag(cursor, PatternText(11, true), TSMergeTagKind::mtkTitle);
+  AStyle.HeaderPattern.DataStream = WritePatternDocument(header);
+
+  TSPatternDocument footer;
+  cursor = QTextCursor(&footer);
+  SetAlignment(cursor, Qt::AlignRight);
+  const QTextCharFormat text = PatternText(8, false);
+  InsertTag(cursor, text, TSMergeTagKind::mtkDate);
+  cursor.insertText(QStringLiteral("   "), text);
+  cursor.insertText(QStringLiteral("Pagina "), text);
+  InsertTag(cursor, text, TSMergeTagKind::mtkPageNumber);
+  cursor.insertText(QStringLiteral(" di "), text);
+  InsertTag(cursor, text, TSMergeTagKind::mtkPageCount);
+  AStyle.FooterPattern.DataStream = WritePatternDocument(footer);
+}
+
+void FillCoverStyle(TSCoverStyle& AStyle) {
+  FillPaperStyle(AStyle);
+  TSPatternDocument body;
+  QTextCursor cursor(&body);
+  SetAlignment(cursor, Qt::AlignHCenter);
+  InsertTag(cursor, PatternText(20, true), TSMergeTagKind::mtkTitle);
+  cursor.insertBlock();
+  SetAlignment(cursor, Qt::AlignHCenter);
+  InsertTag(cursor, PatternText(11, false), TSMergeTagKind::mtkUserCode);
+  cursor.insertText(QStringLiteral(" - "), PatternText(11, false));
+  InsertTag(cursor, PatternText(11, false), TSMergeTagKind::mtkDate);
+  AStyle.BodyPattern.DataStream = WritePatternDocument(body);
 }

@@ -69,6 +69,11 @@ void FillSheetPrintoutStyle(TSSheetPrintoutStyle& AStyle, const TSSheetStylePale
 // an unknown code.
 bool FillChartStyle(TSChartStyle& AStyle, const QString& ACode);
 
+// The built-in paper: the title in the header, date and page numbers in the footer; and the
+// built-in cover, which adds the title and the user in the middle of the page.
+void FillPaperStyle(TSPaperStyle& AStyle);
+void FillCoverStyle(TSCoverStyle& AStyle);
+
 // The built-in sheet style "SYSTEM" filled from the colours and the font of the platform;
 // the application shell calls it again whenever the system colours change.
 void UpdateSystemSheetStyle(TSSheetStyle& AStyle);

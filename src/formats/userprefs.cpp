@@ -12,23 +12,13 @@
 #include "foundation/product.h"
 #include "formats/builtinstyles.h"
 #include "formats/favorites.h"
+#include "formats/paperprefs.h"
 #include "formats/printprefs.h"
 #include "platform/registry.h"
 
 namespace {
 
 TSUserPrefs* InstalledUserPrefs = nullptr;
-
-// The class names of the cover and paper styles, whose classes the styles of papers bring.
-const QString CoverStyleClass = QStringLiteral("TSCoverStyle");
-const QString PaperStyleClass = QStringLiteral("TSPaperStyle");
-
-// A new style of a class known by name; nullptr while the class is not registered.
-std::unique_ptr<TSStyle> NewStyleOfClass(const QString& AClassName) {
-  std::unique_ptr<TSTagFileObject> object = CreateTagFileObject(AClassName);
-  if (!dynamic_cast<TSStyle*>(object.get())) return nullptr;
-  return std::unique_ptr<TSStyle>(static_cast<TSStyle*>(object.release()));
-}
 
 // The registry copy of preferences that hold a password: the password stays in memory.
 template <class T>
@@ -68,10 +58,10 @@ TSUserPrefs::TSUserPrefs() {
 TSUserPrefs::~TSUserPrefs() {
   if (InstalledUserPrefs == this) InstallUserPrefs(nullptr);
   // The references to built-in styles die with the lists that own them.
-  for (TSStyle* style : CoverStyles)
-    if (reinterpret_cast<TSStyle*>(DefaultCoverStyle) == style) DefaultCoverStyle = nullptr;
-  for (TSStyle* style : PaperStyles)
-    if (reinterpret_cast<TSStyle*>(DefaultPaperStyle) == style) DefaultPaperStyle = nullptr;
+  for (TSCoverStyle* style : CoverStyles)
+    if (DefaultCoverStyle == style) DefaultCoverStyle = nullptr;
+  for (TSPaperStyle* style : PaperStyles)
+    if (DefaultPaperStyle == style) DefaultPaperStyle = nullptr;
   for (TSSheetStyle* style : SheetStyles)
     if (SystemSheetStyle == style) SystemSheetStyle = nullptr;
 }
@@ -79,8 +69,8 @@ TSUserPrefs::~TSUserPrefs() {
 TSList* TSUserPrefs::StyleList(const QString& AClassName) const {
   TSList* list = nullptr;
   if (AClassName == TSChartStyle::StaticClassName()) list = const_cast<TSListOf<TSChartStyle>*>(&ChartStyles);
-  else if (AClassName == CoverStyleClass) list = const_cast<TSListOf<TSStyle>*>(&CoverStyles);
-  else if (AClassName == PaperStyleClass) list = const_cast<TSListOf<TSStyle>*>(&PaperStyles);
+  else if (AClassName == TSCoverStyle::StaticClassName()) list = const_cast<TSListOf<TSCoverStyle>*>(&CoverStyles);
+  else if (AClassName == TSPaperStyle::StaticClassName()) list = const_cast<TSListOf<TSPaperStyle>*>(&PaperStyles);
   else if (AClassName == TSSheetPrintoutStyle::StaticClassName())
     list = const_cast<TSListOf<TSSheetPrintoutStyle>*>(&SheetPrintoutStyles);
   else if (AClassName == TSSheetStyle::StaticClassName()) list = const_cast<TSListOf<TSSheetStyle>*>(&SheetStyles);
@@ -100,12 +90,11 @@ void TSUserPrefs::CreateObjects() {
   const TSChartStyle chartClass;
   const TSSheetStyle sheetClass;
   const TSSheetPrintoutStyle printoutClass;
-  const std::unique_ptr<TSStyle> coverClass = NewStyleOfClass(CoverStyleClass);
-  const std::unique_ptr<TSStyle> paperClass = NewStyleOfClass(PaperStyleClass);
+  const TSCoverStyle coverClass;
+  const TSPaperStyle paperClass;
 
   // Creates the built-in style of the table's row AIndex and appends it to its list.
   const auto create = [this](const TSStyle* AClass, TSPatternObjectKind AKind, int AIndex) -> TSStyle* {
-    if (!AClass) return nullptr;
     const TSBuiltInStyle& entry = BuiltInStyles(AKind)[AIndex];
     std::unique_ptr<TSStyle> style = CreateBuiltInStyle(*AClass, entry.Code, entry.Caption, entry.FromResource);
     if (!style) return nullptr;
@@ -119,8 +108,8 @@ void TSUserPrefs::CreateObjects() {
     defaultChart->ColorPalette.SaveDefault();
     defaultChart->SaveDefault();
   }
-  DefaultCoverStyle = reinterpret_cast<TSCoverStyle*>(create(coverClass.get(), TSPatternObjectKind::pokCoverStyle, 0));
-  DefaultPaperStyle = reinterpret_cast<TSPaperStyle*>(create(paperClass.get(), TSPatternObjectKind::pokPaperStyle, 0));
+  DefaultCoverStyle = static_cast<TSCoverStyle*>(create(&coverClass, TSPatternObjectKind::pokCoverStyle, 0));
+  DefaultPaperStyle = static_cast<TSPaperStyle*>(create(&paperClass, TSPatternObjectKind::pokPaperStyle, 0));
   auto* defaultSheet = static_cast<TSSheetStyle*>(create(&sheetClass, TSPatternObjectKind::pokSheetStyle, 0));
   if (defaultSheet) defaultSheet->SaveDefault();
   auto* defaultPrintout =
@@ -152,6 +141,8 @@ void TSUserPrefs::CreateObjects() {
     ASetValues(AObject);
     AObject.SaveDefault();
   };
+  saveDefault(TSCoverPrefs(), [](TSCoverPrefs& o) { o.Link(nullptr, DefaultCoverStyle); });
+  saveDefault(TSPaperPrefs(), [](TSPaperPrefs& o) { o.Link(nullptr, DefaultPaperStyle); });
   saveDefault(TSPrintAreaPrefs(), [](TSPrintAreaPrefs& o) { o.SetProgramDefaults(); });
   saveDefault(TSSheetPrintoutPrefs(), [](TSSheetPrintoutPrefs& o) { o.SetProgramDefaults(); });
   saveDefault(TSChartPrintoutPrefs(), [](TSChartPrintoutPrefs& o) { o.SetProgramDefaults(); });
@@ -251,17 +242,16 @@ void TSUserPrefs::LoadStyleFiles() {
   const TSChartStyle chartClass;
   const TSSheetStyle sheetClass;
   const TSSheetPrintoutStyle printoutClass;
-  const std::unique_ptr<TSStyle> coverClass = NewStyleOfClass(CoverStyleClass);
-  const std::unique_ptr<TSStyle> paperClass = NewStyleOfClass(PaperStyleClass);
+  const TSCoverStyle coverClass;
+  const TSPaperStyle paperClass;
   const std::pair<const TSStyle*, TSPatternObjectKind> kinds[] = {
       {&chartClass, TSPatternObjectKind::pokChartStyle},
-      {coverClass.get(), TSPatternObjectKind::pokCoverStyle},
-      {paperClass.get(), TSPatternObjectKind::pokPaperStyle},
+      {&coverClass, TSPatternObjectKind::pokCoverStyle},
+      {&paperClass, TSPatternObjectKind::pokPaperStyle},
       {&printoutClass, TSPatternObjectKind::pokSheetPrintoutStyle},
       {&sheetClass, TSPatternObjectKind::pokSheetStyle}};
   const QString folder = FilePrefs.PatternFilesFolder();
   for (const auto& [styleClass, kind] : kinds) {
-    if (!styleClass) continue;
     QStringList files;
     FindFiles(files, folder + QStringLiteral("/*") + TSProduct::GetPatternObjectExt(kind, true), true);
     files.sort();  // the same order on every file system

@@ -14,6 +14,7 @@
 #include "formats/exportprefs.h"
 #include "formats/optionprefs.h"
 #include "formats/packageprefs.h"
+#include "formats/paperstyle.h"
 #include "formats/printoutprefs.h"
 #include "formats/sheetstyle.h"
 
@@ -32,8 +33,8 @@ class TSUserPrefs : public TSRegisteredStyles {
   // Owning; built-in styles first, then the user's style files. Declared first so that
   // they outlive every object that may refer to them.
   TSListOf<TSChartStyle> ChartStyles;
-  TSListOf<TSStyle> CoverStyles;
-  TSListOf<TSStyle> PaperStyles;
+  TSListOf<TSCoverStyle> CoverStyles;
+  TSListOf<TSPaperStyle> PaperStyles;
   TSListOf<TSSheetPrintoutStyle> SheetPrintoutStyles;
   TSListOf<TSSheetStyle> SheetStyles;
 

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
 #include "query/kernel.h"
 #include "query/kernelroutines.h"
@@ -18,12 +19,12 @@
 TS_REGISTER_TAGFILE_CLASS(TSQuery);
 
 namespace {
-bool GStructuralOpen = false;
 const TSQueryPrefs* GQueryPrefs = nullptr;
 }  // namespace
 
-bool StructuralOpen() { return GStructuralOpen; }
-void SetStructuralOpen(bool AValue) { GStructuralOpen = AValue; }
+// One flag for the whole program: the sheet customization reads the same one.
+bool StructuralOpen() { return QueryFileSaving; }
+void SetStructuralOpen(bool AValue) { QueryFileSaving = AValue; }
 void SetQueryPrefs(const TSQueryPrefs* APrefs) { GQueryPrefs = APrefs; }
 const TSQueryPrefs* QueryPrefs() { return GQueryPrefs; }
 

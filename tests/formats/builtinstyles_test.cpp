@@ -5,6 +5,9 @@
 
 #include "formats/builtinstyles.h"
 #include "formats/chartstyle.h"
+#include "formats/paperstyle.h"
+#include "foundation/mergetagitem.h"
+#include "formats/patterndocument.h"
 #include "formats/sheetstyle.h"
 #include "formatstest.h"
 
@@ -16,6 +19,14 @@ std::unique_ptr<TSStyle> Authored(TSPatternObjectKind AKind, const QString& ACod
   if (AKind == TSPatternObjectKind::pokChartStyle) {
     auto style = std::make_unique<TSChartStyle>();
     if (!FillChartStyle(*style, ACode)) return nullptr;
+    result = std::move(style);
+  } else if (AKind == TSPatternObjectKind::pokCoverStyle) {
+    auto style = std::make_unique<TSCoverStyle>();
+    FillCoverStyle(*style);
+    result = std::move(style);
+  } else if (AKind == TSPatternObjectKind::pokPaperStyle) {
+    auto style = std::make_unique<TSPaperStyle>();
+    FillPaperStyle(*style);
     result = std::move(style);
   } else if (AKind == TSPatternObjectKind::pokSheetStyle) {
     auto style = std::make_unique<TSSheetStyle>();
@@ -66,8 +77,12 @@ TEST(BuiltInStyles, EveryResourceHoldsTheAuthoredStyle) {
   const TSChartStyle chartClass;
   const TSSheetStyle sheetClass;
   const TSSheetPrintoutStyle printoutClass;
+  const TSCoverStyle coverClass;
+  const TSPaperStyle paperClass;
   const std::pair<TSPatternObjectKind, const TSStyle*> kinds[] = {
       {TSPatternObjectKind::pokChartStyle, &chartClass},
+      {TSPatternObjectKind::pokCoverStyle, &coverClass},
+      {TSPatternObjectKind::pokPaperStyle, &paperClass},
       {TSPatternObjectKind::pokSheetStyle, &sheetClass},
       {TSPatternObjectKind::pokSheetPrintoutStyle, &printoutClass}};
   for (const auto& [kind, styleClass] : kinds)
@@ -129,4 +144,19 @@ TEST(BuiltInStyles, SystemStyleTakesThePlatformColours) {
   EXPECT_EQ(style.Color(TSSheetStyleColor::sscSelection), QColorToColor(palette.color(QPalette::Highlight)));
   EXPECT_EQ(style.LabelGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkColumnHeader)->BackgroundColor,
             QColorToColor(palette.color(QPalette::Button)));
+}
+
+TEST(BuiltInStyles, PaperAndCoverCarryTheirMergeTags) {
+  TSCoverStyle cover;
+  FillCoverStyle(cover);
+  const auto tags = [](const QByteArray& AImage) {
+    TSPatternDocument document;
+    EXPECT_TRUE(ReadPatternDocument(AImage, document));
+    QStringList result;
+    for (const TSMergeTagItem& item : MergeTagItems(document)) result << item.Tag;
+    return result;
+  };
+  EXPECT_EQ(tags(cover.HeaderPattern.DataStream), QStringList{"mtkTitle"});
+  EXPECT_EQ(tags(cover.FooterPattern.DataStream), (QStringList{"mtkDate", "mtkPageNumber", "mtkPageCount"}));
+  EXPECT_EQ(tags(cover.BodyPattern.DataStream), (QStringList{"mtkTitle", "mtkUserCode", "mtkDate"}));
 }

@@ -1,6 +1,8 @@
 // Printout and report preferences: option names of older files, record order, parts that
 // a stream leaves out, class defaults per part.
+#include "formats/paperprefs.h"
 #include "formats/printoutprefs.h"
+#include "platform/registry.h"
 #include "formatstest.h"
 #include "printtest.h"
 
@@ -129,4 +131,55 @@ TEST_F(PrintoutPrefs, ReportPrefsTakeTheClassDefaultsTheirKindCallsFor) {
   EXPECT_EQ(fresh.LeftMargin, 5);
   EXPECT_EQ(fresh.Options, TSPrintAreaPrefsOptions{TSPrintAreaPrefsOption::ppoAutoOrientation});
   TSTagFileObject::ClearDefaultClipboardFiles();
+}
+
+TEST_F(PrintoutPrefs, EveryPrintPreferenceRoundTripsThroughTheRegistry) {
+  TSSheetPrintoutPrefs sheetPrintout;
+  sheetPrintout.SetProgramDefaults();
+  TSChartPrintoutPrefs chartPrintout;
+  chartPrintout.SetProgramDefaults();
+  TSListSheetReportPrefs listReport;
+  listReport.PrintAreaPrefs.SetProgramDefaults();
+  listReport.SheetPrintoutFormat.SetProgramDefaults();
+  listReport.SheetPrintoutLook.SetProgramDefaults();
+  TSResponseSheetReportPrefs responseReport;
+  responseReport.PrintoutPrefs.Options = {TSPrintoutPrefsOption::ppoPrintBanner};
+  TSChartReportPrefs chartReport;
+  chartReport.ChartReportFormat.SetProgramDefaults();
+  chartReport.ChartPrintoutLook.SetProgramDefaults();
+  TSChartPrefs chart;
+  chart.ChartFormat.SetProgramDefaults();
+  TSPaperPrefs paper;
+  TSPaperStyle paperStyle;
+  paperStyle.HeaderPattern.DataStream = "h";
+  paper.Link(nullptr, &paperStyle);
+  TSCoverPrefs cover;
+  TSCoverStyle coverStyle;
+  coverStyle.BodyPattern.DataStream = "b";
+  cover.Link(nullptr, &coverStyle);
+  const TSTagFileObject* objects[] = {&sheetPrintout, &chartPrintout, &listReport, &responseReport,
+                                      &chartReport,   &chart,         &paper,      &cover};
+  TSRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Tolvar\\Velkor7\\PrintTest", true));
+  const auto throughRegistry = [&registry](const TSTagFileObject& AObject) {
+    EXPECT_TRUE(AObject.WriteToRegistry(registry));
+    EXPECT_TRUE(registry.ValueExists(AObject.GetRegistryValue()));
+    auto read = AObject.NewInstance();
+    EXPECT_TRUE(read->ReadFromRegistry(registry, CurrentFileFormatVersion));
+    return read;
+  };
+  for (const TSTagFileObject* object : objects) {
+    SCOPED_TRACE(object->ClassName().toStdString());
+    const auto read = throughRegistry(*object);
+    // Grid cell styles read from a file take the colours of a gradient they do not draw
+    // (white to their background), so printout looks settle after their first trip.
+    const bool hasLook = dynamic_cast<const TSSheetReportPrefs*>(object) || dynamic_cast<const TSChartReportPrefs*>(object);
+    if (!hasLook) EXPECT_TRUE(read->IsEqual(object));
+    EXPECT_TRUE(throughRegistry(*read)->IsEqual(read.get()));
+  }
+  const auto readList = throughRegistry(listReport);
+  const auto& list = static_cast<const TSListSheetReportPrefs&>(*readList);
+  EXPECT_TRUE(list.PrintAreaPrefs.IsEqual(&listReport.PrintAreaPrefs));
+  EXPECT_TRUE(list.SheetPrintoutFormat.IsEqual(&listReport.SheetPrintoutFormat));
+  EXPECT_EQ(list.SheetPrintoutLook.FontSizeAdjustment, -1);
 }

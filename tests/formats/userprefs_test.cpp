@@ -8,6 +8,7 @@
 
 #include "formats/builtinstyles.h"
 #include "formats/favorites.h"
+#include "formats/paperprefs.h"
 #include "formats/userprefs.h"
 #include "foundation/guiservices.h"
 #include "foundation/product.h"
@@ -421,6 +422,10 @@ TEST_F(UserPrefsTest, BuiltInStylesJoinTheirListsInOrder) {
   EXPECT_EQ(prefs.ChartStyles.Count(), 3);
   EXPECT_EQ(prefs.SheetPrintoutStyles.Count(), 11);
   EXPECT_EQ(prefs.SheetPrintoutStyles[3]->GetCode(), QStringLiteral("GRID"));
+  ASSERT_EQ(prefs.CoverStyles.Count(), 1);
+  ASSERT_EQ(prefs.PaperStyles.Count(), 1);
+  EXPECT_EQ(DefaultCoverStyle, prefs.CoverStyles[0]);
+  EXPECT_EQ(DefaultPaperStyle, prefs.PaperStyles[0]);
   // The registered styles are the preferences' own.
   InstallUserPrefs(&prefs);
   EXPECT_EQ(TSSheetStyle().UserPrefsList().size(), 14);
@@ -439,6 +444,16 @@ TEST_F(UserPrefsTest, ClassDefaultsAreTheProgramDefaults) {
   EXPECT_EQ(area.PaperSize, 9);
   EXPECT_EQ(area.PrinterOrientation, TPrinterOrientation::poPortrait);
   EXPECT_TRUE(area.Options.Contains(TSPrintAreaPrefsOption::ppoAutoOrientation));
+
+  // No paper chosen, and a copy of the built-in paper as its own style.
+  TSPaperPrefs paper;
+  paper.AssignDefault();
+  EXPECT_FALSE(paper.GetPaper());
+  EXPECT_EQ(paper.OwnPaperStyle().FooterPattern.DataStream, prefs.PaperStyles[0]->FooterPattern.DataStream);
+  EXPECT_FALSE(paper.OwnPaperStyle().FooterPattern.DataStream.isEmpty());
+  TSCoverPrefs cover;
+  cover.AssignDefault();
+  EXPECT_EQ(cover.OwnCoverStyle().BodyPattern.DataStream, prefs.CoverStyles[0]->BodyPattern.DataStream);
 
   TSChartLook look;
   look.AssignDefault();

@@ -4,6 +4,11 @@
 
 #include "fuzz/formatstargets.h"
 
+// Font and glyph caches fill as new text is laid out and live to the end of the process:
+// the leak check would take every new glyph for a leak. The corpus tests run this target
+// under the sanitizers' leak check instead.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int* AArgc, char*** AArgv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication application(*AArgc, *AArgv);

@@ -7,6 +7,7 @@
 
 #include "formats/builtinstyles.h"
 #include "formats/chartstyle.h"
+#include "formats/paperstyle.h"
 #include "formats/sheetstyle.h"
 
 namespace {
@@ -32,6 +33,14 @@ int main(int argc, char** argv) {
   for (const TSBuiltInStyle& entry : BuiltInStyles(TSPatternObjectKind::pokChartStyle)) {
     TSChartStyle style;
     ok = FillChartStyle(style, entry.Code) && Save(style, folder, entry.Code) && ok;
+  }
+  {
+    TSCoverStyle cover;
+    FillCoverStyle(cover);
+    ok = Save(cover, folder, QStringLiteral("DEFAULT")) && ok;
+    TSPaperStyle paper;
+    FillPaperStyle(paper);
+    ok = Save(paper, folder, QStringLiteral("DEFAULT")) && ok;
   }
   for (const TSBuiltInStyle& entry : BuiltInStyles(TSPatternObjectKind::pokSheetStyle)) {
     if (!entry.FromResource) continue;
