@@ -56,6 +56,29 @@ TS_ENUM(TSColumnHeaderMode,
 TS_ENUM(TSCustomFileKind,
         cfkQuery, cfkPackage, cfkWorkArea)
 
+// How a document opens: on its design page, printed at once, or on its view page.
+TS_ENUM(TSOpenMode,
+        omDesign, omPrint, omView)
+
+// The page a document window shows.
+TS_ENUM(TSPageMode,
+        pmDesign, pmView)
+
+// Marks of a document file: opened by an add-on, in the favourites, read from a legacy file.
+TS_ENUM(TSCustomFileFlag,
+        cffAddon, cffFavorite, cffLegacy)
+using TSCustomFileFlags = TSSet<TSCustomFileFlag>;
+
+// The parts of a query, a sheet, a chart or a report that a document can protect from changes.
+TS_ENUM(TSProtectionKind,
+        prkChartSerieses, prkChartFormat, prkChartLook, prkReportParams, prkReportFormat, prkReportLook,
+        prkReportCoverPrefs, prkReportPaperPrefs, prkRequestSceneries, prkRequestTime, prkRequestExtendedMode,
+        prkRequestLevelEntities, prkRequestQuantityEntities, prkRequestFilters, prkResponseSheets,
+        prkResponseSheetLevels, prkResponseSheetColumns, prkResponseSheetAlarms, prkResponseSheetSort,
+        prkResponseSheetTopMode, prkResponseSheetShelfMode, prkResponseSheetCustomValues,
+        prkResponseSheetChartMode, prkResponseSheetName, prkResponseSheetFormat, prkResponseSheetLook)
+using TSProtectionKinds = TSSet<TSProtectionKind>;
+
 // Horizontal alignment of text.
 TS_ENUM(TSHorizontalAlignment,
         haLeft, haCenter, haRight)

@@ -9,9 +9,7 @@
 
 #include <functional>
 
-#include "foundation/enumeration.h"
-
-TS_ENUM(TSPageMode, pmDesign, pmView)
+#include "foundation/types.h"
 
 class TSFrame : public QWidget {
   Q_OBJECT

@@ -1,7 +1,7 @@
 // Writes the built-in styles into a folder, one packed tag file per style named after its
 // resource, for the build to compile in. Run: ulmaro_stylewriter <folder>
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -22,7 +22,9 @@ bool Save(TSStyle& AStyle, const QString& AFolder, const QString& ACode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  // Paper patterns are rich-text documents, whose fonts need a GUI application (no display).
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: ulmaro_stylewriter <folder>\n");
     return 2;

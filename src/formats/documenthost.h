@@ -1,0 +1,87 @@
+// TSDocumentHost: what document files need of the repository root, the user's preferences
+// and the dialogs of the shell, behind one interface that those install. Without one,
+// documents know no data warehouse, keep no favourites and show no protection notices.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "foundation/types.h"
+
+class TSDatamart;
+class TSDatawarehouse;
+class TSRepositoryList;
+class TSUser;
+
+class TSDocumentHost {
+ public:
+  virtual ~TSDocumentHost() = default;
+
+  // ---- the user's preferences
+  // Where new documents are saved (the user's custom-files folder).
+  virtual QString CustomFilesFolder() const { return {}; }
+  // fpoShowCustomFilePath: window captions show the full path.
+  virtual bool ShowCustomFilePath() const { return false; }
+  // gpoAddDatamartDescription.
+  virtual bool AddDatamartDescription() const { return false; }
+  // gpoNotifyProtections, and its removal when the user asks not to be told again.
+  virtual bool NotifyProtections() const { return false; }
+  virtual void ClearNotifyProtections() {}
+  // Whether the favourites tree holds an item coded with this path.
+  virtual bool IsFavorite(const QString& AFilePath) const {
+    Q_UNUSED(AFilePath);
+    return false;
+  }
+
+  // ---- the repository
+  // Not owned: the data warehouses of the repository.
+  virtual QList<TSDatawarehouse*> Datawarehouses() const { return {}; }
+  // Opens the data warehouse, logging in with the credentials when given (message 9457
+  // when it is open with others); false after the data warehouse reported its failure.
+  virtual bool OpenDatawarehouse(TSDatawarehouse* ADatawarehouse, const QString& AUserCode,
+                                 const QString& APassword) {
+    Q_UNUSED(ADatawarehouse);
+    Q_UNUSED(AUserCode);
+    Q_UNUSED(APassword);
+    return false;
+  }
+  // The datamarts a document may be opened on.
+  virtual TSRepositoryList* PlaygroundDatamarts(TSDatawarehouse* ADatawarehouse) const {
+    Q_UNUSED(ADatawarehouse);
+    return nullptr;
+  }
+  // Checks and opens a datamart for a document (messages 9400, 9420, 9452, 9356, 9503).
+  virtual bool OpenDatamart(TSDatamart* ADatamart) {
+    Q_UNUSED(ADatamart);
+    return false;
+  }
+  // The user documents are stamped with and checked against, nullptr without login.
+  virtual TSUser* PlaygroundUser(TSDatawarehouse* ADatawarehouse) const {
+    Q_UNUSED(ADatawarehouse);
+    return nullptr;
+  }
+  virtual TSUserKind PlaygroundUserKind(TSDatawarehouse* ADatawarehouse) const {
+    Q_UNUSED(ADatawarehouse);
+    return TSUserKind::ukReader;
+  }
+  // The logged-in user's own permission in the data warehouse.
+  virtual bool HasPermission(TSDatawarehouse* ADatawarehouse, TSPermission APermission) const {
+    Q_UNUSED(ADatawarehouse);
+    Q_UNUSED(APermission);
+    return true;
+  }
+
+  // The report kinds the data warehouse offers.
+  virtual bool OffersReportKind(TSDatawarehouse* ADatawarehouse, TSReportKind AKind) const {
+    Q_UNUSED(ADatawarehouse);
+    return AKind != TSReportKind::rkListSheet;
+  }
+
+  // ---- the shell (the object-reference dialog is TSObjectRefInput)
+  // The main window refreshes its bars.
+  virtual void UpdateBar() {}
+};
+
+// The installed host (not owned); nullptr goes back to the default one.
+void SetDocumentHost(TSDocumentHost* AHost);
+TSDocumentHost& DocumentHost();
