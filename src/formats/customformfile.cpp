@@ -9,10 +9,14 @@
 
 #include "formats/documenthost.h"
 #include "formats/printprefs.h"
+#include "formats/xmlrequest.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/kernelobject.h"
+#include "repository/library.h"
+#include "repository/presentation.h"
 #include "repository/repositoryhelpers.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
@@ -379,4 +383,103 @@ TSDatamart* TSCustomFormFile::FindDatamart(TSDatawarehouse* ADatawarehouse, cons
   const bool opened = DocumentHost().OpenDatamart(result);
   EndWait();
   return opened ? result : nullptr;
+}
+
+// ---- new documents on a template or theme, and XML open requests ----------------------
+
+bool TSCustomFormFile::LoadFromKernelObject(TSKernelObject* AKernelObject) {
+  if (!AKernelObject) return false;
+  SetDatamart(AKernelObject->GetDatamart());
+  if (!OpenKernelObject(AKernelObject)) return false;
+  CustomFormFilePrefs->Permissions = AllPermissions();
+  if (!CheckPermissions()) {
+    NotifyEvent(9046, {AKernelObject->GetDescription()});
+    return false;
+  }
+  return true;
+}
+
+bool TSCustomFormFile::LoadFromXML(const QString& AXML) {
+  const std::unique_ptr<TSXMLNode> root = ParseXMLRequest(AXML);
+  if (!root) {
+    NotifyEvent(9180);
+    return false;
+  }
+  const TSXMLNode* datawarehouseNode = nullptr;
+  QString datawarehouseCode;
+  if (!FindXMLChild(*root, u"datawarehouse"_qs, true, datawarehouseNode) ||
+      !ReadXMLString(*datawarehouseNode, u"objectcode"_qs, true, datawarehouseCode))
+    return false;
+  QString userCode, password;
+  const TSXMLNode* userNode = nullptr;
+  if (FindXMLChild(*datawarehouseNode, u"user"_qs, false, userNode) &&
+      (!ReadXMLString(*userNode, u"objectcode"_qs, false, userCode) ||
+       !ReadXMLString(*userNode, u"password"_qs, false, password)))
+    return false;
+  TSDatawarehouse* datawarehouse = FindDatawarehouse(datawarehouseCode, false, userCode, password);
+  if (!datawarehouse) return false;
+
+  const TSXMLNode* datamartNode = nullptr;
+  QString datamartCode;
+  if (!FindXMLChild(*datawarehouseNode, u"datamart"_qs, true, datamartNode) ||
+      !ReadXMLString(*datamartNode, u"objectcode"_qs, true, datamartCode))
+    return false;
+  TSDatamart* datamart = FindDatamart(datawarehouse, datamartCode, false);
+  if (!datamart) return false;
+
+  const TSXMLNode* source = nullptr;
+  QString sourceCode;
+  int sourceKind = 0;
+  if (!FindXMLChild(*datamartNode, u"source"_qs, true, source) ||
+      !ReadXMLString(*source, u"objectcode"_qs, true, sourceCode) ||
+      !ReadXMLInteger(*source, u"objectkind"_qs, true, sourceKind))
+    return false;
+  TSRepositoryList* list = nullptr;
+  TSRepositoryObjectKind kind = TSRepositoryObjectKind::rokTemplate;
+  if (sourceKind == 4 && datamart->Presentation) list = &datamart->Presentation->Templates;
+  if (sourceKind == 5 && datamart->Library) {
+    list = &datamart->Library->Themes;
+    kind = TSRepositoryObjectKind::rokTheme;
+  }
+  if (sourceKind != 4 && sourceKind != 5) {
+    NotifyXMLValueInvalid(u"source"_qs, u"objectkind"_qs, QString::number(sourceKind));
+    return false;
+  }
+  auto* kernelObject = list ? dynamic_cast<TSKernelObject*>(list->FindByCode(sourceCode)) : nullptr;
+  if (!kernelObject || !DocumentHost().HasRightOn(datamart, kernelObject)) {
+    NotifyMissingRepositoryObject(sourceCode, kind);
+    return false;
+  }
+  if (!LoadFromKernelObject(kernelObject)) return false;
+
+  QString caption;
+  if (ReadXMLString(*source, u"caption"_qs, false, caption)) FFormCaption = caption;
+  int openMode = 1;
+  if (source->Attribute(u"openmode"_qs) && !ReadXMLInteger(*source, u"openmode"_qs, false, openMode)) return false;
+  switch (openMode) {
+    case 0: CustomFormFilePrefs->OpenMode = TSOpenMode::omDesign; break;
+    case 1: CustomFormFilePrefs->OpenMode = TSOpenMode::omView; break;
+    case 2:
+    case 3:
+      CustomFormFilePrefs->OpenMode = TSOpenMode::omPrint;
+      CustomFormFilePrefs->OpenModeReportKind = openMode == 2 ? TSReportKind::rkResponseSheet : TSReportKind::rkChart;
+      break;
+    default:
+      NotifyXMLValueInvalid(u"source"_qs, u"openmode"_qs, QString::number(openMode));
+      return false;
+  }
+  int permissionBits = 0;
+  if (source->Attribute(u"permissions"_qs)) {
+    if (!ReadXMLInteger(*source, u"permissions"_qs, false, permissionBits)) return false;
+    static const std::pair<int, TSPermission> bits[] = {{1, TSPermission::peDesign},  {2, TSPermission::peExport},
+                                                        {4, TSPermission::pePrint},   {8, TSPermission::peProtect},
+                                                        {16, TSPermission::peSave}};
+    TSPermissions permissions{TSPermission::peLoad, TSPermission::peShelfMode};
+    for (const auto& [bit, permission] : bits)
+      if (permissionBits & bit) permissions.Include(permission);
+    CustomFormFilePrefs->Permissions = permissions;
+  } else {
+    CustomFormFilePrefs->Permissions = AllPermissions();
+  }
+  return ApplyXMLParams(*source);
 }

@@ -13,7 +13,9 @@
 class TSPrintPrefs;
 class TSRepositoryList;
 class TSRepositoryObject;
+class TSKernelObject;
 class TSUser;
+struct TSXMLNode;
 
 TS_ENUM(TSCustomFormFilePrefsOption,
         cffpoForceDatamartInput, cffpoForceDatawarehouseInput)
@@ -121,6 +123,20 @@ class TSCustomFormFile : public TSCustomFile {
   QString GetDescription() const override;
   QString GetFormCaption() const;
   bool SaveToFile(const QString& AFilePath) override;
+
+  // A new document on a template or theme: its datamart, its kernel object, every permission.
+  bool LoadFromKernelObject(TSKernelObject* AKernelObject);
+  // Opens the document an XML request asks for; false after the message of its failure.
+  bool LoadFromXML(const QString& AXML);
+  virtual bool OpenKernelObject(TSKernelObject* AKernelObject) {
+    Q_UNUSED(AKernelObject);
+    return false;
+  }
+  // The request's parameters; a package cannot be opened so.
+  virtual bool ApplyXMLParams(const TSXMLNode& ASource) {
+    Q_UNUSED(ASource);
+    return false;
+  }
 
   TSDatawarehouse* FindDatawarehouse(const QString& ACode, bool AForceInput, const QString& AUserCode = {},
                                      const QString& APassword = {});

@@ -11,6 +11,7 @@
 class TSDatamart;
 class TSDatawarehouse;
 class TSRepositoryList;
+class TSRepositoryObject;
 class TSUser;
 
 class TSDocumentHost {
@@ -71,6 +72,12 @@ class TSDocumentHost {
     return true;
   }
 
+  // Whether the datamart's playground grant has a right on the object.
+  virtual bool HasRightOn(TSDatamart* ADatamart, TSRepositoryObject* AObject) const {
+    Q_UNUSED(ADatamart);
+    Q_UNUSED(AObject);
+    return true;
+  }
   // The report kinds the data warehouse offers.
   virtual bool OffersReportKind(TSDatawarehouse* ADatawarehouse, TSReportKind AKind) const {
     Q_UNUSED(ADatawarehouse);
