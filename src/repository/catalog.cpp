@@ -81,7 +81,10 @@ bool TSCatalog::ReadFromTagFile(TSTagFile& ATagFile) {
   const bool result = inherited::ReadFromTagFile(ATagFile);
   if (!GetIsPackaged()) AcquireSystemTables();
   // The keys of the dimension tables give the dimensions their parents and higher levels.
-  if (TSDatamart* datamart = GetDatamart()) datamart->Library->UpdateDimensionParentAndHigherEntities(true);
+  if (TSDatamart* datamart = GetDatamart()) {
+    datamart->Library->UpdateDimensionParentAndHigherEntities(true);
+    datamart->Library->UpdateDimensionAttributes();
+  }
   return result;
 }
 

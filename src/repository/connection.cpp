@@ -124,8 +124,7 @@ bool TSConnection::InternalOpen() {
 
 void TSConnection::Clear() {
   inherited::Clear();
-  UserCode.clear();
-  Password.clear();
+  Credentials = {};
 }
 
 void TSConnection::WritePropertiesToFile(TSTagFile& ATagFile) const {

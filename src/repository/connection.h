@@ -7,6 +7,7 @@
 #include "foundation/product.h"
 #include "repository/dataaccessui.h"
 #include "repository/repositoryobject.h"
+#include "repository/userstore.h"
 
 // Where a connection file lives and how it is maintained.
 TS_ENUM(TSConnectionOption,
@@ -40,10 +41,8 @@ class TSConnection : public TSDatawarehouseNameObject {
   quint16 IPPort = 0;
   TSConnectionOptions Options;
   bool UseFileName = false;
-  // The remote login's credentials, entered at login; kept in memory only.
-  QString UserCode;
-  QString Password;
-  TDateTime PasswordChangeTimeStamp = 0;
+  // The login's credentials as the user typed them; kept in memory only, never in the file.
+  TSLoginCredentials Credentials;
 
   TSConnectionMode ConnectionMode() const { return FConnectionMode; }
   const QString& FileName() const { return FFileName; }

@@ -9,7 +9,9 @@
 #include "foundation/helpers.h"
 #include "foundation/messages.h"
 #include "repository/databaseengine.h"
+#include "repository/connection.h"
 #include "repository/datamart.h"
+#include "repository/datawarehouse.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,11 @@ TSDatabase::TSDatabase(TSObject* AOwner) : TSDatamartNameObject(AOwner), FObject
 QString TSDatabase::GetDatamartDescription() const {
   const TSDatamart* datamart = GetDatamart();
   return datamart ? datamart->GetDescription() : QString();
+}
+
+TSConnectionMode TSDatabase::GetConnectionMode() const {
+  const TSDatawarehouse* datawarehouse = GetDatawarehouse();
+  return datawarehouse ? datawarehouse->Connection->ConnectionMode() : TSConnectionMode::cmLan;
 }
 
 bool TSDatabase::GetIsDatamartPrepared() const {

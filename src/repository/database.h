@@ -98,9 +98,8 @@ class TSDatabase : public TSDatamartNameObject {
  protected:
   // What the database learns from its datamart and data warehouse.
   virtual QString GetDatamartDescription() const;
-  // The mode the data warehouse's connection chose; LAN until the data warehouse holds
-  // its connection.
-  virtual TSConnectionMode GetConnectionMode() const { return TSConnectionMode::cmLan; }
+  // The mode the data warehouse's connection chose; LAN without a data warehouse.
+  virtual TSConnectionMode GetConnectionMode() const;
   // While the datamart is prepared, the settings it runs on stay as they are.
   bool GetIsDatamartPrepared() const;
 

@@ -5,7 +5,11 @@
 #include "foundation/tagfile.h"
 #include "repository/dimensiontable.h"
 #include "repository/library.h"
+#include "repository/datamart.h"
+#include "repository/layout.h"
 #include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/repositoryhelpers.h"
 
 // ---- TSDimension -----------------------------------------------------------------------
 
@@ -101,30 +105,59 @@ static TSDimensionTableField* FieldOfEntity(const TSDimensionTable& ATable, cons
   return nullptr;
 }
 
+TSLayoutItem* TSDimension::GetLayoutNode() const {
+  const TSDatamart* datamart = GetDatamart();
+  if (!datamart || !datamart->Presentation || !datamart->Presentation->DimensionsLayoutRoot) return nullptr;
+  return datamart->Presentation->DimensionsLayoutRoot->GetLayoutItem(this);
+}
+
+void TSDimension::RemoveDimensionAttribute(int AIndex, TSLayoutItem* ALayoutNode) {
+  auto* attribute = static_cast<TSDimensionAttribute*>(DimensionAttributes.GetObject(AIndex));
+  if (ALayoutNode) ALayoutNode->RemoveChild(attribute);
+  if (TSDatamart* datamart = GetDatamart()) datamart->RemoveDatamartObject(attribute);
+  DimensionAttributes.Delete(AIndex);
+}
+
 void TSDimension::UpdateDimensionAttributes() {
+  TSLayoutItem* node = GetLayoutNode();
   if (!DimensionTable) {
-    DimensionAttributes.Clear();
-    return;
-  }
-  for (int i = DimensionAttributes.Count() - 1; i >= 0; --i) {
-    auto* attribute = static_cast<TSDimensionAttribute*>(DimensionAttributes.GetObject(i));
-    attribute->DimensionTableField = attribute->Attribute ? FieldOfEntity(*DimensionTable, attribute->Attribute) : nullptr;
-    if (!attribute->DimensionTableField) DimensionAttributes.Delete(i);
-  }
-  for (TSObject* item : DimensionTable->Fields) {
-    auto* field = static_cast<TSDimensionTableField*>(item);
-    auto* attribute = dynamic_cast<TSAttribute*>(field->GetEntity());
-    if (!attribute) continue;
-    TSDimensionAttribute* dimensionAttribute = nullptr;
-    for (TSObject* existing : DimensionAttributes)
-      if (static_cast<TSDimensionAttribute*>(existing)->Attribute == attribute)
-        dimensionAttribute = static_cast<TSDimensionAttribute*>(existing);
-    if (!dimensionAttribute) {
-      dimensionAttribute = new TSDimensionAttribute(this);
-      dimensionAttribute->Attribute = attribute;
+    for (int i = DimensionAttributes.Count() - 1; i >= 0; --i) RemoveDimensionAttribute(i, node);
+  } else {
+    for (int i = DimensionAttributes.Count() - 1; i >= 0; --i) {
+      auto* attribute = static_cast<TSDimensionAttribute*>(DimensionAttributes.GetObject(i));
+      attribute->DimensionTableField =
+          attribute->Attribute ? FieldOfEntity(*DimensionTable, attribute->Attribute) : nullptr;
+      if (!attribute->DimensionTableField) RemoveDimensionAttribute(i, node);
     }
-    dimensionAttribute->DimensionTableField = field;
-    dimensionAttribute->RepositoryObjectNode = attribute->RepositoryObjectNode;
+    for (TSObject* item : DimensionTable->Fields) {
+      auto* field = static_cast<TSDimensionTableField*>(item);
+      auto* attribute = dynamic_cast<TSAttribute*>(field->GetEntity());
+      if (!attribute) continue;
+      TSDimensionAttribute* dimensionAttribute = FindDimensionAttribute(DimensionAttributes, attribute);
+      if (!dimensionAttribute) {
+        dimensionAttribute = new TSDimensionAttribute(this);
+        dimensionAttribute->Attribute = attribute;
+        if (node) node->AddLayoutObject(dimensionAttribute);
+      }
+      dimensionAttribute->DimensionTableField = field;
+      dimensionAttribute->RepositoryObjectNode = attribute->RepositoryObjectNode;
+    }
+  }
+  if (!node) return;
+  node->CheckLocalizedObjects(DimensionAttributes);
+  SortDimensionAttributes();
+}
+
+void TSDimension::SortDimensionAttributes() {
+  if (DimensionAttributes.IsEmpty()) return;
+  const TSLayoutItem* node = GetLayoutNode();
+  if (!node) return;
+  int position = 0;
+  for (int i = 0; i < node->ChildCount(); ++i) {
+    const int index = DimensionAttributes.IndexOf(node->Child(i)->GetLocalizedObject());
+    // A node of another object (a folder placed under the dimension) takes no position.
+    if (index < 0) continue;
+    DimensionAttributes.Move(index, position++);
   }
 }
 

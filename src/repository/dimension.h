@@ -8,6 +8,7 @@
 class TSAttribute;
 class TSDimensionTable;
 class TSDimensionTableField;
+class TSLayoutItem;
 
 
 inline constexpr int DimensionTemporalFileTag = 389;
@@ -42,10 +43,18 @@ class TSDimension : public TSLevelEntity {
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
   void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 
-  // Rebuilds the dimension attributes from the attribute columns of the dimension table.
+  // Rebuilds the dimension attributes from the attribute columns of the dimension table,
+  // keeping the dimension's node of the presentation's layout tree in step.
   void UpdateDimensionAttributes();
+  // Orders the dimension attributes as the dimension's layout node orders its children.
+  void SortDimensionAttributes();
+  // The dimension's node in the presentation's dimension layout tree; nullptr when missing.
+  TSLayoutItem* GetLayoutNode() const;
 
  private:
+  // Takes a dimension attribute out of the layout node and the datamart, and frees it.
+  void RemoveDimensionAttribute(int AIndex, TSLayoutItem* ALayoutNode);
+
   TSPeriod* FPeriod = nullptr;
 };
 

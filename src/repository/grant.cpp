@@ -45,7 +45,14 @@ TSGrant::~TSGrant() {
 
 TSUser* TSGrant::GetUser() const { return dynamic_cast<TSUser*>(Owner); }
 
-void TSGrant::SetDatamart(TSDatamart* ADatamart) { FDatamart = ADatamart; }
+void TSGrant::SetDatamart(TSDatamart* ADatamart) {
+  if (ADatamart == FDatamart) return;
+  // A user's grant is listed with its datamart, which closes it with the play ground.
+  const bool userGrant = GetUser() != nullptr;
+  if (FDatamart && userGrant) FDatamart->UserGrants.Remove(this);
+  FDatamart = ADatamart;
+  if (FDatamart && userGrant) FDatamart->UserGrants.Add(this);
+}
 
 void TSGrant::Clear() {
   inherited::Clear();

@@ -3,6 +3,7 @@
 
 #include "foundation/tagfile.h"
 #include "repository/datamart.h"
+#include "repository/repositorykind.h"
 
 namespace {
 constexpr int LegacyStatesFileTag = 20;
@@ -179,4 +180,15 @@ TSLayoutFolder::~TSLayoutFolder() {
   Children.reset();
 }
 
-TSLayoutRoot::TSLayoutRoot(TSDatamart* ADatamart) : FDatamart(ADatamart) { FFolder->Owner = ADatamart; }
+TSLayoutRoot::TSLayoutRoot(TSDatamart* ADatamart, TSRepositoryObjectKind AListKind)
+    : FDatamart(ADatamart), FListKind(AListKind) {
+  FFolder->Owner = ADatamart;
+  // The root is named by its kind; its caption is never stored.
+  if (AListKind != TSRepositoryObjectKind::rokFolder) FFolder->SetCode(EnumName(AListKind));
+}
+
+QString TSLayoutRoot::GetDescription() const {
+  const QString own = FFolder->GetTreeDescription();
+  if (!own.isEmpty() || FListKind == TSRepositoryObjectKind::rokFolder) return own.isEmpty() ? inherited::GetDescription() : own;
+  return GetRepositoryObjectKindPluralCaption(FListKind);
+}

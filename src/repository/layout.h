@@ -104,9 +104,15 @@ class TSLayoutRoot : public TSLayoutFolder {
   TS_TAGFILE_CLASS(TSLayoutRoot, TSLayoutFolder)
 
  public:
-  explicit TSLayoutRoot(TSDatamart* ADatamart = nullptr);
+  // AListKind: the kind of the objects the tree arranges, whose plural caption the root
+  // shows unless it was given a description of its own.
+  explicit TSLayoutRoot(TSDatamart* ADatamart = nullptr,
+                        TSRepositoryObjectKind AListKind = TSRepositoryObjectKind::rokFolder);
   TSDatamart* GetDatamart() const override { return FDatamart; }
+  QString GetDescription() const override;
+  TSRepositoryObjectKind ListKind() const { return FListKind; }
 
  private:
   TSDatamart* FDatamart = nullptr;
+  TSRepositoryObjectKind FListKind;
 };

@@ -2,10 +2,10 @@
 #include "repository/periodtable.h"
 
 #include "foundation/tagfile.h"
-#include "foundation/textcompare.h"
 #include "repository/catalog.h"
 #include "repository/datamart.h"
 #include "repository/period.h"
+#include "repository/repositoryhelpers.h"
 #include "repository/tabletree.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSPeriodTable);
@@ -14,13 +14,10 @@ TS_REGISTER_TAGFILE_CLASS(TSPeriodTableField);
 namespace {
 
 int ComparePeriodTableFields(TSObject* AItem1, TSObject* AItem2) {
-  const TSPeriod* period1 = static_cast<TSField*>(AItem1)->GetPeriod();
-  const TSPeriod* period2 = static_cast<TSField*>(AItem2)->GetPeriod();
+  TSPeriod* period1 = static_cast<TSField*>(AItem1)->GetPeriod();
+  TSPeriod* period2 = static_cast<TSField*>(AItem2)->GetPeriod();
   if (!period1 || !period2) return (period1 ? 1 : 0) - (period2 ? 1 : 0);
-  if (period1 == period2) return 0;
-  if (const int c = period1->GetBeginMonth() - period2->GetBeginMonth(); c != 0) return c;
-  if (const int c = int(Ord(period1->PeriodScale)) - int(Ord(period2->PeriodScale)); c != 0) return c;
-  return CompareTextAscii(period1->GetDescription(), period2->GetDescription());
+  return ComparePeriods(period1, period2);
 }
 
 }  // namespace

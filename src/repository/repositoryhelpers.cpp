@@ -13,6 +13,9 @@
 #include "repository/period.h"
 #include "repository/spanning.h"
 #include "repository/user.h"
+#include "repository/connection.h"
+#include "repository/table.h"
+#include "repository/tabletree.h"
 #include "repository/repositorykind.h"
 #include "repository/repositorylist.h"
 #include "repository/repositoryobject.h"
@@ -176,6 +179,9 @@ int CompareDatawarehouses(TSObject* AItem1, TSObject* AItem2) {
   const bool openedA = a->States.Contains(TSObjectState::osOpened);
   const bool openedB = b->States.Contains(TSObjectState::osOpened);
   if (openedA != openedB) return openedA ? -1 : 1;
+  const bool lanA = a->Connection->ConnectionModes.Contains(TSConnectionMode::cmLan);
+  const bool lanB = b->Connection->ConnectionModes.Contains(TSConnectionMode::cmLan);
+  if (lanA != lanB) return lanA ? -1 : 1;
   // A full tie still orders the two, the same way each time they meet.
   return a->CaptionObjectId() < b->CaptionObjectId() ? -1 : 1;
 }
@@ -261,6 +267,26 @@ int CompareSpannings(TSObject* AItem1, TSObject* AItem2) {
     return idA < idB ? -1 : 1;
   }
   return a->DayCount() - b->DayCount();
+}
+
+int CompareKnots(TSObject* AItem1, TSObject* AItem2) {
+  if (AItem1 == AItem2) return 0;
+  const auto* a = static_cast<const TSKnot*>(AItem1);
+  const auto* b = static_cast<const TSKnot*>(AItem2);
+  const int levelA = a->Branch ? a->Branch->JoinLevel : 0;
+  const int levelB = b->Branch ? b->Branch->JoinLevel : 0;
+  if (levelA != levelB) return levelA < levelB ? -1 : 1;
+  const bool keyA = a->Field && a->Field->GetIsKey();
+  const bool keyB = b->Field && b->Field->GetIsKey();
+  if (keyA != keyB) return keyA ? -1 : 1;
+  const TSTable* tableA = a->Field ? a->Field->GetTable() : nullptr;
+  const TSTable* tableB = b->Field ? b->Field->GetTable() : nullptr;
+  const int positionA = tableA ? tableA->Fields.IndexOf(a->Field) : -1;
+  const int positionB = tableB ? tableB->Fields.IndexOf(b->Field) : -1;
+  if (positionA != positionB) return positionA < positionB ? -1 : 1;
+  const int keyCountA = tableA ? tableA->KeyCount : 0;
+  const int keyCountB = tableB ? tableB->KeyCount : 0;
+  return keyCountA < keyCountB ? -1 : (keyCountA > keyCountB ? 1 : 0);
 }
 
 void SortDimensions(TSList& AList) {

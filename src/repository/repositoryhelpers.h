@@ -87,7 +87,7 @@ TSUser* FindUserByWinUserSID(const TSList& AUsers, const QString& ASID);
 // ---- orderings
 
 // Data warehouses matched by a document: by code (case-sensitive), then the opened ones
-// first; never 0 for two different data warehouses (creation order decides full ties).
+// first, then those whose connection allows LAN mode first; never 0 for two different data warehouses (creation order decides full ties).
 int CompareDatawarehouses(TSObject* AItem1, TSObject* AItem2);
 // Calendars (TSCalendar) by first month of the year.
 int CompareCalendars(TSObject* AItem1, TSObject* AItem2);
@@ -96,6 +96,9 @@ int ComparePeriods(TSObject* AItem1, TSObject* AItem2);
 // Spannings (TSSpanning): by the code of their dimension ignoring case (two dimensions of
 // the same code in a fixed order), then the shortest first.
 int CompareSpannings(TSObject* AItem1, TSObject* AItem2);
+// Knots (TSKnot) of a union of tables: by their branch's join level, then key fields first,
+// then the field's position in its table, then the table with fewer key fields first.
+int CompareKnots(TSObject* AItem1, TSObject* AItem2);
 // Dimensions (TSDimension): each after its parents, otherwise by code ignoring case.
 void SortDimensions(TSList& AList);
 // Periods (TSPeriod): a period before those whose scale determines its own (a year

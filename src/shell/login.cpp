@@ -175,8 +175,8 @@ int OpenLoginForm(TSDatawarehouse& ADatawarehouse, TSConnection& AConnection, co
   const QString code = ADatawarehouse.GetCode();
   QString userCode;
   ShellLoginUI().ProposedPassword.clear();
-  if (!AConnection.UserCode.isEmpty()) {
-    userCode = WithoutFirstAt(AConnection.UserCode);
+  if (!AConnection.Credentials.UserCode.isEmpty()) {
+    userCode = WithoutFirstAt(AConnection.Credentials.UserCode);
   } else if (ADatawarehouse.IsDemo) {
     userCode = QStringLiteral("Admin");
     ShellLoginUI().ProposedPassword = DemoPassword();
@@ -185,13 +185,13 @@ int OpenLoginForm(TSDatawarehouse& ADatawarehouse, TSConnection& AConnection, co
   }
   TSUser* loggedIn = nullptr;
   const auto check = [&](const QString& AUserCode, const QString& APassword, TSUser*& AUser) {
-    AConnection.UserCode = AUserCode;
-    AConnection.Password = APassword;
+    AConnection.Credentials.UserCode = AUserCode;
+    AConnection.Credentials.Password = APassword;
     const int result = ACheck(AUserCode, APassword, AUser);
     if (result != 0 || !AUser) {
       // A refused entry leaves nothing behind in the connection.
-      AConnection.UserCode.clear();
-      AConnection.Password.clear();
+      AConnection.Credentials.UserCode.clear();
+      AConnection.Credentials.Password.clear();
     }
     loggedIn = result == 0 ? AUser : nullptr;
     return result;

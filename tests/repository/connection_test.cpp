@@ -124,7 +124,7 @@ TEST(ConnectionFile, RoundTripAndTheDefaultConnection) {
   written.IPPort = 60000;
   written.SetConnectionModeParams(u"111"_s);
   written.UseFileName = true;
-  written.Password = u"never-written"_s;
+  written.Credentials.Password = u"never-written"_s;
   QByteArray image;
   ASSERT_TRUE(written.SaveToStream(image));
   EXPECT_FALSE(image.contains("never-written"));
@@ -134,7 +134,7 @@ TEST(ConnectionFile, RoundTripAndTheDefaultConnection) {
   EXPECT_EQ(read.IPPort, 60000);
   EXPECT_EQ(read.ConnectionModeParams(), u"111"_s);
   EXPECT_EQ(read.HomePath, u"/srv/dw"_s);
-  EXPECT_TRUE(read.Password.isEmpty());
+  EXPECT_TRUE(read.Credentials.Password.isEmpty());
 
   // The default connection writes no home path.
   written.Options.Include(TSConnectionOption::coDefault);
@@ -181,8 +181,8 @@ TEST(ConnectionFile, UpdateFileFollowsTheDatawarehouse) {
   c.Options.Include(TSConnectionOption::coUserHomePath);
   c.SetFileName(u"vendite.conn"_s);
   c.HomePath = u"/srv/dw"_s;
-  c.UserCode = u"anna"_s;
-  c.Password = u"typed-at-login"_s;
+  c.Credentials.UserCode = u"anna"_s;
+  c.Credentials.Password = u"typed-at-login"_s;
   const QString path = c.GetProductFilePath();
   ASSERT_TRUE(path.startsWith(GetUserHomePath()));
 
@@ -204,8 +204,8 @@ TEST(ConnectionFile, UpdateFileFollowsTheDatawarehouse) {
   EXPECT_EQ(read.GetCode(), u"VENDITE"_s);
   EXPECT_EQ(read.GetName(), u"Vendite"_s);
   EXPECT_EQ(read.HomePath, u"/srv/dw"_s);
-  EXPECT_TRUE(read.Password.isEmpty());
-  EXPECT_TRUE(read.UserCode.isEmpty());
+  EXPECT_TRUE(read.Credentials.Password.isEmpty());
+  EXPECT_TRUE(read.Credentials.UserCode.isEmpty());
 
   // In step: nothing is written.
   ASSERT_TRUE(QFile::remove(path));

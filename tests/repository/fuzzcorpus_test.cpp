@@ -25,7 +25,7 @@ QByteArray ConfigurationImage() {
   TSDatawarehouse datawarehouse;
   datawarehouse.SetCode(u"DW"_s);
   datawarehouse.SetDefaultLanguage(datawarehouse.AcquireLanguage(1040));
-  auto* datamart = datawarehouse.Datamarts.AddOwned(std::make_unique<TSDatamart>(&datawarehouse));
+  auto* datamart = new TSDatamart(&datawarehouse);
   datamart->SetCode(u"DM"_s);
   datamart->SetDefaultLocalization(datamart->AcquireLocalization(1040));
   datamart->SetDescription(u"Vendite"_s);

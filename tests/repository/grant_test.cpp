@@ -18,22 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A datamart that answers its access rules, as the datamart of a data warehouse does.
-class TSAccessDatamart : public TSDatamart {
- public:
-  using TSDatamart::TSDatamart;
-  std::unique_ptr<TSAccess> Access = std::make_unique<TSAccess>(this);
-  TSRepositoryObject* GetSingletonChild(TSRepositoryObjectKind AKind) override {
-    return AKind == TSRepositoryObjectKind::rokAccess ? Access.get() : TSDatamart::GetSingletonChild(AKind);
-  }
-};
-
 // A data warehouse with one user and one datamart of four measures, two dimensions, an
 // attribute and a template.
 struct GrantFixture {
   TSDatawarehouse Datawarehouse;
-  TSAccessDatamart* Datamart = static_cast<TSAccessDatamart*>(
-      Datawarehouse.Datamarts.AddOwned(std::make_unique<TSAccessDatamart>(&Datawarehouse)));
+  TSDatamart* Datamart = new TSDatamart(&Datawarehouse);
   TSLibrary& Library = *Datamart->Library;
   TSAccess& Access = *Datamart->Access;
   TSUser* User = new TSUser(Datawarehouse.UserManager.get());

@@ -74,7 +74,7 @@ TEST(Language, StartsWithTheDefaultsOfItsLocaleAndReadsOnlyTheNamedStrings) {
 
 TEST(Localization, OlderFilesSetTheSystemStringsOfTheDataWarehouseLanguage) {
   TSDatawarehouse datawarehouse;
-  auto* datamart = datawarehouse.Datamarts.AddOwned(std::make_unique<TSDatamart>(&datawarehouse));
+  auto* datamart = new TSDatamart(&datawarehouse);
   TSLocalization* localization = datamart->AcquireLocalization(1040);
   EXPECT_EQ(localization->GetCode(), u"1040"_s);
   EXPECT_EQ(localization->GetCaption(), GetLocaleLanguageName(1040));

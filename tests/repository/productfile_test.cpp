@@ -118,7 +118,7 @@ class ProductFileSave : public RepositoryTest {
     ADatawarehouse.SetDefaultLanguage(ADatawarehouse.AcquireLanguage(1040));
     TSLanguage* english = ADatawarehouse.AcquireLanguage(1033);
     english->SystemStrings[std::size_t(Ord(TSSystemStringKind::sskBandTotal))] = u"Sum"_s;
-    auto* datamart = ADatawarehouse.Datamarts.AddOwned(std::make_unique<TSDatamart>(&ADatawarehouse));
+    auto* datamart = new TSDatamart(&ADatawarehouse);
     datamart->SetCode(u"ORDERS"_s);
     datamart->States.Include(TSObjectState::osPublic);
     datamart->SetDefaultLocalization(datamart->AcquireLocalization(1040));

@@ -5,7 +5,11 @@
 #include <random>
 
 #include "foundation/gridcellstyle.h"
+#include "repository/catalog.h"
+#include "repository/connection.h"
 #include "repository/datawarehouse.h"
+#include "repository/dimensiontable.h"
+#include "repository/tabletree.h"
 #include "repository/dimension.h"
 #include "repository/period.h"
 #include "repository/spanning.h"
@@ -166,6 +170,40 @@ TEST(RepositoryOrderings, DataWarehousesByCodeThenOpenedAndNeverEqual) {
   f.SetCode(u"X"_s);
   EXPECT_NE(CompareDatawarehouses(&e, &f), 0);
   EXPECT_EQ(CompareDatawarehouses(&e, &f), -CompareDatawarehouses(&f, &e));
+  // Then those whose connection allows LAN mode first.
+  e.Connection->ConnectionModes = TSConnectionModes{TSConnectionMode::cmSocket};
+  EXPECT_GT(CompareDatawarehouses(&e, &f), 0);
+  EXPECT_LT(CompareDatawarehouses(&f, &e), 0);
+}
+
+TEST(KnotOrder, ByLevelKeyPositionAndKeyCount) {
+  TSCatalog catalog;
+  TSDimensionTable* narrow = catalog.AddDimensionTable();
+  TSDimensionTable* wide = catalog.AddDimensionTable();
+  for (TSDimensionTable* table : {narrow, wide})
+    for (int i = 0; i < 3; ++i) table->AddField()->SetCode(u"F"_s + QString::number(i));
+  narrow->KeyCount = 1;
+  wide->KeyCount = 2;
+  TSBranch root, joined;
+  joined.JoinLevel = 1;
+  const auto knot = [](TSBranch* ABranch, TSField* AField) {
+    auto* result = new TSKnot;
+    result->Branch = ABranch;
+    result->Field = AField;
+    return result;
+  };
+  // Listed from the last to the first in the expected order.
+  TSListOf<TSKnot> knots{true};
+  TSKnot* deeper = knots.AddOwned(std::unique_ptr<TSKnot>(knot(&joined, narrow->Field(0))));
+  TSKnot* wideNonKey = knots.AddOwned(std::unique_ptr<TSKnot>(knot(&root, wide->Field(2))));
+  TSKnot* narrowNonKey = knots.AddOwned(std::unique_ptr<TSKnot>(knot(&root, narrow->Field(2))));
+  TSKnot* narrowSecond = knots.AddOwned(std::unique_ptr<TSKnot>(knot(&root, narrow->Field(1))));
+  TSKnot* wideKey = knots.AddOwned(std::unique_ptr<TSKnot>(knot(&root, wide->Field(1))));
+  TSKnot* narrowKey = knots.AddOwned(std::unique_ptr<TSKnot>(knot(&root, narrow->Field(0))));
+  knots.Sort(CompareKnots);
+  const QList<TSKnot*> expected{narrowKey, wideKey, narrowSecond, narrowNonKey, wideNonKey, deeper};
+  for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(knots.GetObject(i), expected[i]) << i;
+  EXPECT_EQ(CompareKnots(narrowNonKey, narrowNonKey), 0);
 }
 
 namespace {

@@ -82,7 +82,12 @@ TEST_F(RepositoryObjectFile, WritesCodeNameStatesThenChildrenThenPropertiesThenE
   TSDatamart empty;
   TSClipboardFile emptyFile;
   empty.WriteToTagFile(emptyFile);
-  EXPECT_EQ(RecordTags(emptyFile), QList<int>{9});
+  // No code, name or states: the dictionary's parts, then the datamart's state.
+  const QList<int> emptyTags = RecordTags(emptyFile);
+  ASSERT_GE(emptyTags.size(), 3);
+  EXPECT_EQ(emptyTags.first(), 589);
+  EXPECT_FALSE(emptyTags.contains(767) || emptyTags.contains(768) || emptyTags.contains(770));
+  EXPECT_EQ(emptyTags.mid(emptyTags.size() - 2), (QList<int>{369, 9}));
 }
 
 TEST_F(RepositoryObjectFile, StatesRecordSetsExactlyTheNamedStatesAndIgnoresOtherNames) {
@@ -183,7 +188,8 @@ TEST_F(RepositoryObjectFile, VersionSixFilesNameTheChildKind) {
   file.AppendFileTag(9);
   TSDatawarehouse datawarehouse;
   ASSERT_TRUE(datawarehouse.ReadFromTagFile(*Reread(file, 5000000)));
-  EXPECT_EQ(datawarehouse.Languages.Count(), 1);
+  // The connection's default language, which older files leave implicit, and the file's.
+  EXPECT_EQ(datawarehouse.Languages.Count(), 2);
   EXPECT_TRUE(datawarehouse.GetName().isEmpty());
   TSDatawarehouse version6;
   ASSERT_TRUE(version6.ReadFromTagFile(*Reread(file, 6000000)));
@@ -194,11 +200,13 @@ TEST_F(RepositoryObjectFile, CopiesAndComparisonsGoThroughTheImage) {
   TSDatawarehouse source;
   source.SetCode(u"DW"_s);
   source.SetDefaultLanguage(source.AcquireLanguage(1040));
-  auto* datamart = source.Datamarts.AddOwned(std::make_unique<TSDatamart>(&source));
+  auto* datamart = new TSDatamart(&source);
   datamart->SetCode(u"DM"_s);
   datamart->SetDefaultLocalization(datamart->AcquireLocalization(1040));
   datamart->SetDescription(u"Vendite"_s);
   datamart->SetGuide(u"Le vendite per cliente"_s);
+  // A datamart read from a file has its system objects: the source has them too.
+  datamart->AcquireSystemObjects();
   TSDatawarehouse copy;
   copy.Assign(&source);
   EXPECT_TRUE(copy.IsEqual(&source));
@@ -261,7 +269,7 @@ TEST(PlayGroundObject, OpenRunsOnceAndAFailedOpenUndoesItsWork) {
 
 TEST(PlayGroundObject, LocalizedTextsFollowTheDatamartAndLeaveItsRegisterWhenFreed) {
   TSDatawarehouse datawarehouse;
-  auto* datamart = datawarehouse.Datamarts.AddOwned(std::make_unique<TSDatamart>(&datawarehouse));
+  auto* datamart = new TSDatamart(&datawarehouse);
   datamart->SetDefaultLocalization(datamart->AcquireLocalization(1040));
   datamart->SetActiveLocalization(datamart->AcquireLocalization(2057));
   auto* probe = datamart->Presentation->Templates.AddOwned(std::make_unique<TSTestTemplate>(datamart->Presentation.get()));

@@ -229,9 +229,9 @@ TEST_F(UserTest, LoginLookups) {
 
 // The configuration's records of the users, written by the tools' writer and read back.
 TEST_F(UserTest, UsersRoundTripThroughTheConfiguration) {
-  auto* sales = Datawarehouse.Datamarts.AddOwned(std::make_unique<TSDatamart>(&Datawarehouse));
+  auto* sales = new TSDatamart(&Datawarehouse);
   sales->SetCode(u"SALES"_s);
-  auto* stock = Datawarehouse.Datamarts.AddOwned(std::make_unique<TSDatamart>(&Datawarehouse));
+  auto* stock = new TSDatamart(&Datawarehouse);
   stock->SetCode(u"STOCK"_s);
   Admin->SetName(u"Amministratore"_s);
   Admin->Permissions = {TSPermission::peExport, TSPermission::pePrint};
@@ -337,9 +337,9 @@ TEST_F(UserTest, OlderRecordsAndUnknownNames) {
 
 // A grant's record that names two datamarts keeps the first.
 TEST_F(UserTest, AGrantKeepsItsFirstDatamart) {
-  auto* sales = Datawarehouse.Datamarts.AddOwned(std::make_unique<TSDatamart>(&Datawarehouse));
+  auto* sales = new TSDatamart(&Datawarehouse);
   sales->SetCode(u"SALES"_s);
-  auto* stock = Datawarehouse.Datamarts.AddOwned(std::make_unique<TSDatamart>(&Datawarehouse));
+  auto* stock = new TSDatamart(&Datawarehouse);
   stock->SetCode(u"STOCK"_s);
   TSClipboardFile file;
   file.AppendString(GrantDatamartFileTag, u"SALES"_s);

@@ -71,8 +71,8 @@ class PrimaryObjects : public testing::Test {
   void SetUp() override {
     for (TSDatawarehouse* datawarehouse : {&A, &B}) Factory.Datawarehouses << datawarehouse;
     for (int i = 0; i < 2; ++i) {
+      // A datamart made for a data warehouse joins its datamarts.
       auto* datamart = new TSDatamart(&A);
-      A.Datamarts.Add(datamart);
       Marts << datamart;
     }
     Form = std::make_unique<TfrmTestPellam>(&Factory.Log);
@@ -145,7 +145,7 @@ TEST(ApplicationAutoOpen, TheOnlyDatawarehouseOpensWithItsOnlyShowableDatamart) 
     TSScriptedMessageUI ui;
     TSTestModelFactory factory;
     TSOpenableDatawarehouse warehouse;
-    for (int i = 0; i < datamarts; ++i) warehouse.Datamarts.Add(new TSOpenableDatamart(&warehouse));
+    for (int i = 0; i < datamarts; ++i) new TSOpenableDatamart(&warehouse);
     factory.Datawarehouses = {&warehouse};
     TfrmTestPellam form(&factory.Log);
     ASSERT_TRUE(form.Init());

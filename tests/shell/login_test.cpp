@@ -136,8 +136,8 @@ TEST_F(LoginDialogs, ARefusedLoginShowsItsMessageAndLeavesNothingBehind) {
   EXPECT_EQ(OpenLoginForm(Warehouse, Connection, Check()), TSMsgAnswer::Cancel);
   EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(9878, {"Utente"}), GetEventMessage(9716)}));
   EXPECT_EQ(Titles, QStringList({"Login a Vendite", "Login a Vendite"}));
-  EXPECT_TRUE(Connection.UserCode.isEmpty());
-  EXPECT_TRUE(Connection.Password.isEmpty());
+  EXPECT_TRUE(Connection.Credentials.UserCode.isEmpty());
+  EXPECT_TRUE(Connection.Credentials.Password.isEmpty());
   EXPECT_TRUE(Remembered("VENDITE").isEmpty());
 }
 
@@ -147,7 +147,7 @@ TEST_F(LoginDialogs, AGrantedLoginRemembersTheUserForTheNextOne) {
   EXPECT_EQ(Remembered("VENDITE"), u"Mario");
   EXPECT_TRUE(Ui.StatusTexts.contains(GetEventMessage(6501, {"Vendite"})));
   QStringList proposed;
-  Connection.UserCode.clear();
+  Connection.Credentials.UserCode.clear();
   Steps.push_back(Login("Mario", "Primo#Accesso1", &proposed));
   EXPECT_EQ(OpenLoginForm(Warehouse, Connection, Check()), TSMsgAnswer::OK);
   EXPECT_EQ(proposed, QStringList({"Mario", ""}));

@@ -185,8 +185,7 @@ TEST_F(DocumentArea, YesToAllSavesTheRestWhenTheMainWindowCloses) {
 
 TEST_F(DocumentArea, AWindowActivatedDuringABatchLeavesThePrimaryAndTheTab) {
   TSDatawarehouse first, second;
-  TSDatamart* mart = new TSDatamart(&first);
-  first.Datamarts.Add(mart);
+  TSDatamart* mart = new TSDatamart(&first);  // joins the data warehouse's datamarts
   for (TSDatawarehouse* warehouse : {&first, &second}) warehouse->States.Include(TSObjectState::osOpened);
   Factory.Repository->List = {&first, &second};
   Form->UpdateDatawarehouses();

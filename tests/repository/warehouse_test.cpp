@@ -1,0 +1,266 @@
+// A data warehouse on a real database, written by the program's writers: the repository
+// lists it, a user logs in, the datamart opens and is prepared (generated families and
+// facts, hook days, load times, data ranges, spannings), closes and opens again; the
+// configuration and the dictionary round trip through their product files.
+#include <QFile>
+
+#include "repository/login.h"
+#include "repository/playground.h"
+#include "repository/presentation.h"
+#include "repository/repository.h"
+#include "repository/spanning.h"
+#include "warehousefixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// The shell and the login dialog as tests script them: the Shift key, and the code and
+// password typed at each login dialog.
+class TSScriptedShell : public TSDatawarehouseShell, public TSLoginUI {
+ public:
+  TSScriptedShell() {
+    SetDatawarehouseShell(this);
+    SetLoginUI(this);
+  }
+  ~TSScriptedShell() override {
+    SetDatawarehouseShell(nullptr);
+    SetLoginUI(nullptr);
+  }
+  bool IsShiftKeyPressed() override { return Shift; }
+  int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) override {
+    return ::OpenLoginForm(ADatawarehouse.GetCaption(), {}, ACheck);
+  }
+  void UpdateDatawarehouseStatus(TSDatawarehouse*) override { ++Updates; }
+  bool InputLogin(const QString&, QString& AUserCode, QString& APassword) override {
+    ++LoginForms;
+    if (Logins.isEmpty()) return false;
+    std::tie(AUserCode, APassword) = Logins.takeFirst();
+    return true;
+  }
+  bool InputNewPassword(const QString&, bool, TSPasswordField, QString&, QString&, QString&) override { return false; }
+
+  bool Shift = false;
+  QList<std::pair<QString, QString>> Logins;
+  int LoginForms = 0;
+  int Updates = 0;
+};
+
+class Warehouse : public RepositoryTest, public ::testing::WithParamInterface<TSWarehouseTarget> {
+ protected:
+  void SetUp() override {
+    const QString missing = GetParam().Missing();
+    if (!missing.isEmpty()) {
+      if (qEnvironmentVariable("CI") == u"true") FAIL() << missing.toStdString();
+      GTEST_SKIP() << missing.toStdString();
+    }
+    fixture = std::make_unique<TSWarehouseFixture>(GetParam());
+    ASSERT_TRUE(fixture->Write()) << fixture->Error.toStdString();
+    datawarehouse.Connection->HomePath = fixture->Home;
+  }
+
+  // Opens the data warehouse with typed credentials.
+  bool Login(const QString& ACode, const QString& APassword) {
+    datawarehouse.Connection->Credentials.UserCode = ACode;
+    datawarehouse.Connection->Credentials.Password = APassword;
+    return datawarehouse.Open();
+  }
+  TSDatamart* Sales() { return static_cast<TSDatamart*>(datawarehouse.Datamarts.FindByCode(u"SALES"_s)); }
+  static QStringList Codes(const TSRepositoryList& AList, bool AInternalOnly) {
+    QStringList codes;
+    for (int i = 0; i < AList.Count(); ++i)
+      if (!AInternalOnly || AList.Item(i)->States.Contains(TSObjectState::osInternal)) codes << AList.Item(i)->GetCode();
+    return codes;
+  }
+
+  // The records of a product file, each as its tag and its fields' bytes.
+  static QStringList Records(const QString& AFilePath) {
+    QStringList records;
+    const auto file = TSTagFile::CreateTagFileFromFile(AFilePath, {}, true);
+    if (!file) return records;
+    file->BeginOfFile();
+    while (!file->IsEOF()) {
+      QString record = QString::number(file->GetFileTag(0));
+      for (int i = 1; i < file->FieldCount(); ++i) record += u'|' + file->GetString(i);
+      records << record;
+      file->Next();
+    }
+    return records;
+  }
+
+  static void ExpectSameRecords(const QString& AFilePath1, const QString& AFilePath2) {
+    const QStringList records1 = Records(AFilePath1), records2 = Records(AFilePath2);
+    EXPECT_EQ(records1.size(), records2.size());
+    for (int i = 0; i < std::min(records1.size(), records2.size()); ++i)
+      if (records1[i] != records2[i]) {
+        ADD_FAILURE() << "record " << i << ": " << records1[i].toStdString() << " <> " << records2[i].toStdString();
+        return;
+      }
+  }
+
+  std::unique_ptr<TSWarehouseFixture> fixture;
+  TSScriptedShell shell;
+  TSDatawarehouse datawarehouse;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Targets, Warehouse, ::testing::ValuesIn(WarehouseTargets));
+
+TEST_P(Warehouse, LoginDecidesWhoEnters) {
+  // A wrong password, then a user of the lowest kind, are refused with their messages.
+  EXPECT_FALSE(Login(u"Mario"_s, u"wrong"_s));
+  EXPECT_TRUE(Shown(9716));
+  EXPECT_TRUE(datawarehouse.States.Contains(TSObjectState::osOpenFailed));
+  EXPECT_EQ(datawarehouse.Datamarts.Count(), 0);
+  EXPECT_FALSE(Login(u"Guest"_s, MarioPassword));
+  EXPECT_TRUE(Shown(9727));
+
+  // Without credentials the account's login finds nobody: the dialog asks.
+  shell.Logins = {{u"mario"_s, u"wrong"_s}, {u"mario"_s, MarioPassword}};
+  ASSERT_TRUE(Login({}, {}));
+  EXPECT_EQ(shell.LoginForms, 2);
+  ASSERT_NE(datawarehouse.GetLoginUser(), nullptr);
+  EXPECT_EQ(datawarehouse.GetLoginUser()->GetCode(), u"Mario"_s);
+  EXPECT_EQ(datawarehouse.GetPlaygroundUser(), datawarehouse.GetLoginUser());
+  EXPECT_EQ(datawarehouse.GetLoginUserKind(), TSUserKind::ukUser);
+  EXPECT_EQ(datawarehouse.PlaygroundDatamarts.Count(), 1);
+  // The credentials keep what was typed.
+  EXPECT_EQ(datawarehouse.Connection->Credentials.Password, MarioPassword);
+  EXPECT_GE(shell.Updates, 1);
+  EXPECT_EQ(datawarehouse.UserManager->AdminUser->GetCode(), u"Admin"_s);
+  EXPECT_TRUE(Sales()->States.Contains(TSObjectState::osPrepared));
+
+  // Closing forgets everything the configuration brought; opening reads it again.
+  datawarehouse.Close();
+  EXPECT_EQ(datawarehouse.Datamarts.Count(), 0);
+  EXPECT_TRUE(datawarehouse.Connection->Credentials.Password.isEmpty());
+  shell.Shift = true;
+  shell.Logins = {{u"Admin"_s, AdminPassword}};
+  ASSERT_TRUE(Login(u"Admin"_s, {}));
+  EXPECT_EQ(shell.LoginForms, 3);
+  EXPECT_EQ(datawarehouse.Datamarts.Count(), 1);
+}
+
+TEST_P(Warehouse, DatamartOpensPreparedForQueries) {
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSDatamart* datamart = Sales();
+  ASSERT_NE(datamart, nullptr);
+  ASSERT_TRUE(datamart->Open()) << DialogCount();
+  const TSLibrary& library = *datamart->Library;
+  EXPECT_TRUE(datamart->PlayGround->States.Contains(TSObjectState::osPrepared));
+  EXPECT_TRUE(datamart->States.Contains(TSObjectState::osExpanded));
+
+  // The customers' table carries a measure and two time dimensions.
+  EXPECT_EQ(Codes(library.Families, true), QStringList{u"@CUSTOMERS"_s});
+  EXPECT_EQ(Codes(library.Facts, true), (QStringList{u"@CUSTOMERS_BY_DAYDIM"_s, u"@CUSTOMERS_BY_SHIPDAY"_s}));
+  EXPECT_EQ(Codes(library.Facts, false).size(), 3);
+  for (int i = 0; i < library.Families.Count(); ++i)
+    EXPECT_EQ(static_cast<TSFamily*>(library.Families.Item(i))->FamilyId, i);
+  const auto* credit = static_cast<TSMeasure*>(const_cast<TSRepositoryList&>(library.Measures).FindByCode(u"CREDIT"_s));
+  ASSERT_NE(credit->Family, nullptr);
+  EXPECT_EQ(credit->Family->GetCode(), u"@CUSTOMERS"_s);
+
+  // Hook days: from the system table (exact code), from a select, from a function.
+  const auto hookDay = [&](const QString& ACode) {
+    return static_cast<TSHookDay*>(const_cast<TSRepositoryList&>(library.HookDays).FindByCode(ACode));
+  };
+  EXPECT_TRUE(hookDay(u"LOADED"_s)->States.Contains(TSObjectState::osUpdated));
+  EXPECT_EQ(hookDay(u"LOADED"_s)->HookDate, EncodeDate(2011, 12, 30));
+  EXPECT_EQ(hookDay(u"LASTDAY"_s)->HookDate, EncodeDate(2011, 12, 31));
+  EXPECT_TRUE(hookDay(u"@HOOKDAY_TODAY"_s)->States.Contains(TSObjectState::osUpdated));
+
+  // Load times: a code with trailing blanks in the system table, a family's own select.
+  const auto family = [&](const QString& ACode) {
+    return static_cast<TSFamily*>(const_cast<TSRepositoryList&>(library.Families).FindByCode(ACode));
+  };
+  EXPECT_EQ(family(u"SALES"_s)->DataUpdate.DateTime, EncodeDate(2011, 12, 31));
+  EXPECT_FALSE(family(u"SALES"_s)->DataUpdate.Flags.Contains(TSDataRangeFlag::drfUndefined));
+  EXPECT_EQ(family(u"BUDGET"_s)->DataUpdate.DateTime, EncodeDate(2011, 12, 31));
+
+  // The period table's range, its last day at the end of its period.
+  const auto* days = static_cast<TSPeriodTable*>(datamart->Catalog->PeriodTables.Item(0));
+  EXPECT_EQ(days->DataRange.BeginDate, EncodeDate(2010, 1, 15));
+  EXPECT_EQ(days->DataRange.EndDate, EncodeDate(2011, 12, 31));
+
+  // One spanning: the rows without a name, backwards, of a missing table or of a name that
+  // leaves its quotes are passed over.
+  const auto* sales = static_cast<TSMeasureTable*>(datamart->Catalog->MeasureTables.Item(0));
+  ASSERT_NE(sales->SpanningParams, nullptr);
+  ASSERT_EQ(sales->SpanningParams->Spannings.Count(), 1);
+  EXPECT_EQ(sales->SpanningParams->Spannings.GetObject(0)->DBMSTableName, fixture->Table(u"SALES_2011"_s));
+
+  // Closing removes what the open generated; opening again makes it once.
+  datamart->Close();
+  EXPECT_EQ(datamart->Library->Facts.Count(), 0);
+  ASSERT_TRUE(datamart->Open());
+  EXPECT_EQ(Codes(datamart->Library->Facts, true).size(), 2);
+  EXPECT_EQ(Codes(datamart->Library->Families, true), QStringList{u"@CUSTOMERS"_s});
+}
+
+TEST_P(Warehouse, SavingAQueryDoesNotPrepare) {
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSDatamart* datamart = Sales();
+  ASSERT_TRUE(datamart->Open());
+  datamart->PlayGround->Unprepare();
+  SetQueryFileSaving(true);
+  EXPECT_TRUE(datamart->PlayGround->Prepare());
+  SetQueryFileSaving(false);
+  EXPECT_FALSE(datamart->PlayGround->States.Contains(TSObjectState::osPrepared));
+  EXPECT_TRUE(datamart->PlayGround->Prepare());
+  EXPECT_TRUE(datamart->PlayGround->States.Contains(TSObjectState::osPrepared));
+}
+
+TEST_P(Warehouse, ConfigurationAndDictionaryRoundTrip) {
+  // The configuration and dictionary the fixture wrote, read by the program's readers and
+  // written back by its writers, twice: the second writing repeats the first.
+  const auto readAndWrite = [&](const QString& AConfiguration, const QString& ADictionary, const QString& ANewConfiguration,
+                                const QString& ANewDictionary) {
+    TSDatawarehouse reader;
+    reader.Connection->HomePath = fixture->Home;
+    int version = 0;
+    ASSERT_TRUE(reader.LoadFromProductFile(TSProductFileKind::pfkConfiguration, version, AConfiguration));
+    ASSERT_EQ(reader.Datamarts.Count(), 1);
+    ASSERT_EQ(reader.UserManager->Users.Count(), 3);
+    auto* datamart = static_cast<TSDatamart*>(reader.Datamarts.Item(0));
+    EXPECT_EQ(datamart->State, TSDatamartState::dsProduction);
+    EXPECT_EQ(datamart->Database->DBMSKind, GetParam().Name == std::string("SQLite") ? TSDBMSKind::dbSQLite
+                                                                                      : TSDBMSKind::dbPostgreSQL);
+    ASSERT_TRUE(datamart->LoadDictionaryFromFile(ADictionary, version));
+    EXPECT_EQ(datamart->Library->Measures.Count(), 2);
+    EXPECT_EQ(datamart->Library->Facts.Count(), 1);
+    EXPECT_EQ(datamart->Catalog->SystemTables.Count(), 4);
+    ASSERT_TRUE(reader.SaveToProductFile(TSProductFileKind::pfkConfiguration, ANewConfiguration));
+    ASSERT_TRUE(datamart->SaveToProductFile(TSProductFileKind::pfkDictionary, ANewDictionary));
+  };
+  TSDatawarehouse original;
+  original.Connection->HomePath = fixture->Home;
+  const QString configuration = original.GetProductFilePath(TSProductFileKind::pfkConfiguration);
+  const QString dictionary = fixture->Home + u"/System/Datamarts/SALES.dict"_s;
+  readAndWrite(configuration, dictionary, Path(u"copy.conf"_s), Path(u"copy.dict"_s));
+  readAndWrite(Path(u"copy.conf"_s), Path(u"copy.dict"_s), Path(u"again.conf"_s), Path(u"again.dict"_s));
+  ExpectSameRecords(Path(u"again.conf"_s), Path(u"copy.conf"_s));
+  ExpectSameRecords(Path(u"again.dict"_s), Path(u"copy.dict"_s));
+}
+
+TEST_P(Warehouse, RepositoryListsTheWarehouseOfAConnectionFile) {
+  const QString savedAppPath = Product().AppPath;
+  Product().AppPath = Path(u"program"_s);
+  QDir().mkpath(Product().AppPath);
+  ASSERT_TRUE(fixture->WriteConnectionFile(Product().AppPath, u"sales.conn"_s));
+  TSRepository repository;
+  ASSERT_TRUE(repository.Open());
+  TSDatawarehouse* listed = nullptr;
+  for (TSObject* item : repository.Datawarehouses)
+    if (static_cast<TSDatawarehouse*>(item)->Connection->FileName() == u"sales.conn"_s)
+      listed = static_cast<TSDatawarehouse*>(item);
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->GetCaption(), u"Magazzino dati"_s);
+  listed->Connection->Credentials.UserCode = u"Admin"_s;
+  listed->Connection->Credentials.Password = AdminPassword;
+  EXPECT_TRUE(listed->Open());
+  EXPECT_EQ(listed->PlaygroundDatamarts.Count(), 1);
+  repository.Close();
+  Product().AppPath = savedAppPath;
+}
