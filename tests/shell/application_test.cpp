@@ -253,3 +253,4 @@ TEST(ApplicationFirstShow, TheSplashGoesAfterTheFirstShow) {
 }
 
 }  // namespace
+
