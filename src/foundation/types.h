@@ -151,6 +151,10 @@ TS_ENUM(TSIconKind,
 TS_ENUM(TSBarMenuAnimation,
         maNone, maRandom, maUnfold, maSlide, maFade)
 
+// The kinds of sheet: lookup (list), response and scan sheets.
+TS_ENUM(TSSheetKind,
+        shkLookup, shkResponse, shkScan)
+
 // The kinds of report printed from a query.
 TS_ENUM(TSReportKind,
         rkResponseSheet, rkChart, rkListSheet)

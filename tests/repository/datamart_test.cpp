@@ -234,8 +234,10 @@ TEST_F(RepositoryTest, ClosingAPreparedDatamartKeepsItsConfiguration) {
   profile->SetCode(u"SALES_PROFILE"_s);
   auto* view = new TSSQLView(datamart->SQLEngine.get());
   view->SetCode(u"V1"_s);
+  datamart->SetDescription(u"Vendite"_s);
   datamart->States.Include(TSObjectState::osPrepared);
   datamart->Clear();
+  EXPECT_EQ(datamart->GetDescription(), u"Vendite"_s);
   // Profiles and SQL views come only with the configuration, which a reopening does not read.
   EXPECT_EQ(datamart->Access->Profiles.Count(), 1);
   EXPECT_EQ(datamart->SQLEngine->SQLViews.Count(), 1);

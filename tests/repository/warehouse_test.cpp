@@ -47,6 +47,29 @@ class TSScriptedShell : public TSDatawarehouseShell, public TSLoginUI {
   int Updates = 0;
 };
 
+// Preferences that record what the datamart asks of them.
+class TSRecordingPrefs : public TSDatamartPrefsObject {
+  TS_TAGFILE_CLASS(TSRecordingPrefs, TSDatamartPrefsObject)
+
+ public:
+  using TSDatamartPrefsObject::TSDatamartPrefsObject;
+  static inline QStringList Log;
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  void RemoveDatamartObject(TSRepositoryObject* AObject) override { Log << u"remove "_s + AObject->GetCode(); }
+
+ protected:
+  bool InternalOpen() override {
+    // The last step of the datamart's open: the play ground is prepared by now.
+    const TSDatamart* datamart = GetDatamart();
+    Log << (datamart && datamart->PlayGround->States.Contains(TSObjectState::osPrepared) ? u"open prepared"_s
+                                                                                         : u"open"_s);
+    return true;
+  }
+  void InternalClose() override { Log << u"close"_s; }
+};
+
 class Warehouse : public RepositoryTest, public ::testing::WithParamInterface<TSWarehouseTarget> {
  protected:
   void SetUp() override {
@@ -197,6 +220,21 @@ TEST_P(Warehouse, DatamartOpensPreparedForQueries) {
   ASSERT_TRUE(datamart->Open());
   EXPECT_EQ(Codes(datamart->Library->Facts, true).size(), 2);
   EXPECT_EQ(Codes(datamart->Library->Families, true), QStringList{u"@CUSTOMERS"_s});
+}
+
+TEST_P(Warehouse, PreferencesOpenLastAndCloseFirst) {
+  SetDatamartPrefsCreate([](TSDatamart& ADatamart) -> std::unique_ptr<TSDatamartPrefsObject> {
+    return std::make_unique<TSRecordingPrefs>(&ADatamart);
+  });
+  TSRecordingPrefs::Log.clear();
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSDatamart* datamart = Sales();
+  ASSERT_NE(datamart->DatamartPrefs, nullptr);
+  ASSERT_TRUE(datamart->Open());
+  datamart->RemoveDatamartObject(datamart->Library->Measures.Item(0));
+  datamart->Close();
+  SetDatamartPrefsCreate(nullptr);
+  EXPECT_EQ(TSRecordingPrefs::Log, (QStringList{u"open prepared"_s, u"remove CREDIT"_s, u"close"_s}));
 }
 
 TEST_P(Warehouse, SavingAQueryDoesNotPrepare) {

@@ -1,0 +1,142 @@
+// Datamart preferences: construction linked to the defaults, the user's file, opening and
+// closing, and their records.
+#include "formats/datamartprefs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "foundation/paths.h"
+#include "foundation/product.h"
+#include "formats/builtinstyles.h"
+#include "repository/connection.h"
+#include "repository/datamart.h"
+#include "repository/repositoryhelpers.h"
+
+TS_REGISTER_TAGFILE_CLASS(TSDatamartPrefs);
+
+namespace {
+
+TSDatamartPrefsRemote* Remote = nullptr;
+
+// A name that stays one file name inside the user's folder.
+QString SafeFileName(QString AName) {
+  IsValidFileName(AName, true, true);
+  if (AName == u"." || AName == u"..") AName = QStringLiteral("_");
+  return AName;
+}
+
+}  // namespace
+
+void SetDatamartPrefsRemote(TSDatamartPrefsRemote* ARemote) { Remote = ARemote; }
+
+TSDatamartPrefs::TSDatamartPrefs(TSObject* AOwner) : TSPlayGroundObject(AOwner) {
+  for (int i = 0; i < ReportKindCount; ++i) {
+    // No cover or paper of the presentation is chosen yet: the built-in defaults serve.
+    CoverPrefs[i] = std::make_unique<TSCoverPrefs>(this);
+    CoverPrefs[i]->Link(nullptr, DefaultCoverStyle);
+    PaperPrefs[i] = std::make_unique<TSPaperPrefs>(this);
+    PaperPrefs[i]->Link(nullptr, DefaultPaperStyle);
+  }
+  for (auto& customization : SheetCustomizations) customization = std::make_unique<TSSheetCustomization>(this);
+}
+
+TSDatamartPrefs::~TSDatamartPrefs() = default;
+
+QString TSDatamartPrefs::GetFilePath() const {
+  const TSDatamart* datamart = GetDatamart();
+  if (!Connection || !datamart) return {};
+  return Connection->GetUserFilePath(SafeFileName(LoginUserCaption), SafeFileName(datamart->GetCode()),
+                                     TSProductFileKind::pfkDatamartPrefs);
+}
+
+void TSDatamartPrefs::Clear() {
+  CoverStyles.Clear();
+  PaperStyles.Clear();
+  // Back to the state of a new object, so that a datamart opened again starts from the
+  // built-in cover and paper rather than from empty ones.
+  for (auto& prefs : CoverPrefs) prefs->Link(nullptr, DefaultCoverStyle);
+  for (auto& prefs : PaperPrefs) prefs->Link(nullptr, DefaultPaperStyle);
+  for (auto& customization : SheetCustomizations) customization->Clear();
+  States.Clear();
+}
+
+bool TSDatamartPrefs::InternalOpen() {
+  try {
+    // The presentation's covers and papers join the lists once the presentation keeps them.
+    if (!GetIsPackaged()) {
+      if (Connection && Connection->ConnectionModes.Contains(TSConnectionMode::cmLan)) {
+        const QString path = GetFilePath();
+        // A missing file is a first opening: the defaults stay. A damaged one shows its
+        // message and keeps what was read before the damage.
+        if (!path.isEmpty() && QFileInfo(path).isFile()) LoadFromFile(path);
+      } else if (Remote) {
+        Remote->OpenDatamartPrefs(*this);
+      }
+    }
+    for (auto& customization : SheetCustomizations) customization->Open();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TSDatamartPrefs::InternalClose() {
+  if (!GetIsPackaged() && States.Contains(TSObjectState::osModified)) {
+    if (Connection && Connection->ConnectionModes.Contains(TSConnectionMode::cmLan)) {
+      const QString path = GetFilePath();
+      if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).path())) SaveToFile(path);
+    } else if (Remote) {
+      Remote->CloseDatamartPrefs(*this);
+    }
+  }
+  for (auto& customization : SheetCustomizations) customization->Close();
+  Clear();
+}
+
+void TSDatamartPrefs::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendInteger(220, CurrentFileFormatVersion);
+  for (TSReportKind kind : EnumValues<TSReportKind>()) {
+    ATagFile.AppendEnum(370, kind);
+    GetCoverPrefs(kind).WriteToTagFile(ATagFile);
+  }
+  for (TSReportKind kind : EnumValues<TSReportKind>()) {
+    ATagFile.AppendEnum(372, kind);
+    GetPaperPrefs(kind).WriteToTagFile(ATagFile);
+  }
+  for (TSSheetKind kind : EnumValues<TSSheetKind>()) {
+    ATagFile.AppendEnum(373, kind);
+    GetSheetCustomization(kind).WriteToTagFile(ATagFile);
+  }
+}
+
+bool TSDatamartPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  switch (AFileTag) {
+    case 220: {
+      const int version = ATagFile.NextInteger();
+      ATagFile.SetFileFormatVersion(version);
+      // Rewritten in the current form at the next close, changed or not.
+      if (version != CurrentFileFormatVersion) SetState(TSObjectState::osModified, true);
+      return true;
+    }
+    case 370:
+    case 372: {
+      // A kind this build does not know is read into a scratch object and dropped.
+      const std::optional<TSReportKind> kind = NextReportKind(ATagFile);
+      if (AFileTag == 370) {
+        TSCoverPrefs scratch(this);
+        ATagFile.NextTagFileObject(kind ? GetCoverPrefs(*kind) : scratch);
+      } else {
+        TSPaperPrefs scratch(this);
+        ATagFile.NextTagFileObject(kind ? GetPaperPrefs(*kind) : scratch);
+      }
+      return true;
+    }
+    case 373: {
+      const std::optional<TSSheetKind> kind = ATagFile.NextEnum<TSSheetKind>();
+      TSSheetCustomization scratch(this);
+      ATagFile.NextTagFileObject(kind ? GetSheetCustomization(*kind) : scratch);
+      return true;
+    }
+    default: return inherited::ReadTag(ATagFile, AFileTag);
+  }
+}
