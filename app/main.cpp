@@ -26,6 +26,7 @@ int main(int argc, char* argv[]) {
   // The model's questions about logins, passwords and connection modes get the dialogs.
   SetLoginUI(&ShellLoginUI());
   SetDataAccessUI(&ShellLoginUI());
+  SetDemoAdminPassword(product.DemoAdminPassword);
   int result = 0;
   {
     TfrmPellam mainForm;

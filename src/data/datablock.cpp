@@ -374,13 +374,13 @@ bool TSDataBlock::GetAggregationParams(const TSValue* AQuantityValue, TSFunction
       if (block->LevelEntity == AEntity) return block.get();
     return nullptr;
   };
-  if (AQuantityValue->Exclusive) {
-    const TSExclusiveParams& p = AQuantityValue->ExclusiveParams;
+  if (const TSExclusiveParams* exclusive = AQuantityValue->GetExclusiveParams()) {
+    const TSExclusiveParams& p = *exclusive;
     const TSDataBlock* b = blockOf(p.LevelEntity);
     if (p.LevelEntity == LevelEntity) {
-      AFunctionKind = AQuantityValue->FunctionKind;
+      AFunctionKind = AQuantityValue->GetFunctionKind();
     } else if (b && b->Id < Id) {
-      if (p.AllowLowers) AFunctionKind = AQuantityValue->FunctionKind;
+      if (p.AllowLowers) AFunctionKind = AQuantityValue->GetFunctionKind();
     } else if (p.AggregateHighers) {
       AAggregationLevelKind = p.AggregationLevelKind;
       if (b || p.AggregationLevelKind == TSAggregationLevelKind::alkExclusive)
@@ -388,16 +388,16 @@ bool TSDataBlock::GetAggregationParams(const TSValue* AQuantityValue, TSFunction
       AIsExclusiveHigher = true;
     }
   } else {
-    AFunctionKind = AQuantityValue->FunctionKind;
+    AFunctionKind = AQuantityValue->GetFunctionKind();
   }
   switch (AFunctionKind) {
     case TSFunctionKind::fkCountDistinct: {
-      const TSDataBlock* scalar = blockOf(AQuantityValue->ScalarLevelEntity);
+      const TSDataBlock* scalar = blockOf(AQuantityValue->GetScalarLevelEntity());
       if (!ChildDataBlock || (scalar && scalar->Id <= Id))
         AAggregationKind = TSAggregationKind::dakCopy;
       else if (DataStack && DataStack->DataEngine &&
                DataStack->DataEngine->IsHigherEntity(ChildDataBlock->LevelEntity,
-                                                     AQuantityValue->ScalarLevelEntity, true))
+                                                     AQuantityValue->GetScalarLevelEntity(), true))
         AAggregationKind = TSAggregationKind::dakSum;
       else
         AAggregationKind = TSAggregationKind::dakSumUnique;
@@ -415,7 +415,7 @@ bool TSDataBlock::GetAggregationParams(const TSValue* AQuantityValue, TSFunction
 }
 
 bool TSDataBlock::IsCompatible(const TSValue* AValue) const {
-  if (AValue->Kind == TSValueKind::vkItem) return true;
+  if (AValue->Kind() == TSValueKind::vkItem) return true;
   TSFunctionKind f;
   TSAggregationKind a;
   TSAggregationLevelKind l;

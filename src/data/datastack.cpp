@@ -589,7 +589,7 @@ bool TSDataStack::FilterOutcome(TSFilterDataParser* AParser, TSDataBlock* ABlock
       outcome = AParser->FilterOperator == TSFilterOperator::foEqual;
       return AParser->ExcludeItems ? !outcome : outcome;
     }
-    if (!AParser->Value || !AParser->Value->ValueStates.Contains(TSValueState::vsNullAsZero))
+    if (!AParser->Value || !AParser->Value->GetValueStates().Contains(TSValueState::vsNullAsZero))
       return false;  // a null that matches no item fails
     x = 0;
   }

@@ -314,3 +314,8 @@ bool TSLevelOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
+
+void TSLevelOption::DeleteDataSortOptions() {
+  for (int i = SortOptions.Count() - 1; i >= 0; --i)
+    if (SortOptions[i]->BandKind == TSBandKind::bkData) SortOptions.Delete(i);
+}

@@ -141,6 +141,9 @@ class TSLevelOption : public TSGridObjectOption {
   TSListOf<TSRepositoryObject> PivotLevelEntities{false};
   TSListOf<TSSortOption> SortOptions;
 
+  // Deletes the sort options that sort by data (band kind bkData), after the pivot changed.
+  void DeleteDataSortOptions();
+
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;

@@ -4,7 +4,12 @@
 
 #include <map>
 
+#include "formats/leveloption.h"
+#include "formats/seriesoption.h"
 #include "formats/sheetoptions.h"
+#include "foundation/messages.h"
+#include "repository/datamart.h"
+#include "repository/dimension.h"
 #include "repository/repositoryhelpers.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSItemSheetStyleOption);
@@ -12,7 +17,6 @@ TS_REGISTER_TAGFILE_CLASS(TSItemOption);
 TS_REGISTER_TAGFILE_CLASS(TSSheetCustomization);
 
 bool QueryFileSaving = false;
-std::function<TSTagFileObject*(TSSheetCustomization*)> TSSheetCustomization::CustomValueFactory;
 
 namespace {
 
@@ -252,6 +256,11 @@ bool TSSheetCustomization::ReadValueFromFile(TSTagFile& ATagFile, TSTagFileObjec
   if (ValueReferences) {
     AValue = isDatamartValue ? ValueReferences->ReadDatamartValue(ATagFile, AObject)
                              : ValueReferences->FindCustomValue(ATagFile.NextString());
+  } else if (isDatamartValue) {
+    if (TSDatamart* datamart = GetDatamart()) AValue = datamart->ReadValueFromFile(ATagFile, AObject);
+  } else {
+    // Custom values are looked up ignoring case, and never reordered by the look-up.
+    AValue = dynamic_cast<TSValue*>(CustomValues.ObjectByCode(ATagFile.NextString(), true, true, false));
   }
   if (AValue) return true;
   ATagFile.SetInvalid(AObject);
@@ -259,10 +268,163 @@ bool TSSheetCustomization::ReadValueFromFile(TSTagFile& ATagFile, TSTagFileObjec
 }
 
 void TSSheetCustomization::WriteValueToFile(TSTagFile& ATagFile, const TSValue* AValue) const {
-  const bool isCustom = AValue && ValueReferences && ValueReferences->IsCustom(AValue);
+  const bool isCustom = AValue && (ValueReferences ? ValueReferences->IsCustom(AValue) : AValue->IsCustom());
   ATagFile.AddBoolean(!isCustom);
-  if (isCustom) ATagFile.AddString(ValueReferences->CustomValueCode(AValue));
-  else if (ValueReferences) ValueReferences->WriteDatamartValue(ATagFile, AValue);
+  if (isCustom) {
+    ATagFile.AddString(ValueReferences ? ValueReferences->CustomValueCode(AValue) : AValue->GetCode());
+  } else if (ValueReferences) {
+    ValueReferences->WriteDatamartValue(ATagFile, AValue);
+  } else if (const TSDatamart* datamart = GetDatamart()) {
+    datamart->WriteValueToFile(ATagFile, AValue);
+  } else {
+    ATagFile.AddInteger(NullObjectRefFileTag);
+    ATagFile.AddEnum(TSFunctionKind::fkNone);
+  }
+}
+
+void TSSheetCustomization::GetKernelLevelEntities(TSList& AList) const {
+  if (ValueReferences) ValueReferences->GetKernelLevelEntities(AList);
+}
+
+void TSSheetCustomization::ReadSheetValueVariableFromFile(TSTagFile& ATagFile, TSSheetValueVariable& AVariable,
+                                                          TSTagFileObject* AObject) {
+  const int version = ATagFile.FileFormatVersion();
+  if (version >= 7000000) {
+    AVariable.SetExpressionTag(ATagFile.NextString());
+    qint32 seasonId = 0, intervalId = 0;
+    NextSectionInterval(ATagFile, AVariable.SectionKind, seasonId, AVariable.IntervalKind, intervalId);
+    AVariable.SeasonId = qint8(seasonId);
+    AVariable.IntervalId = qint8(intervalId);
+  } else if (version < 5000000) {
+    if (const auto kind = ATagFile.NextEnum<TSSectionKind>()) AVariable.SectionKind = *kind;
+  } else {
+    AVariable.SeasonId = qint8(ATagFile.NextInteger());
+    AVariable.IntervalId = qint8(ATagFile.NextInteger());
+    if (const auto group = ATagFile.NextEnum<TSGroupKind6XXXXXX>()) AVariable.IntervalKind = ConvertLegacyGroupKind(*group);
+    if (AVariable.IntervalKind != TSIntervalKind::ikRequest)
+      AVariable.IntervalId = qint8(ATagFile.NextInteger());
+    else
+      ATagFile.IncNextIndex();
+    if (const auto kind = ATagFile.NextEnum<TSSectionKind>()) AVariable.SectionKind = *kind;
+  }
+  if (!ReadValueFromFile(ATagFile, AObject, AVariable.Value)) AVariable.Flags.Include(TSExpressionVariableFlag::evfInvalid);
+}
+
+void TSSheetCustomization::WriteSheetValueVariableToFile(TSTagFile& ATagFile,
+                                                         const TSSheetValueVariable& AVariable) const {
+  ATagFile.AddString(AVariable.GetExpressionTag());
+  AddSectionInterval(ATagFile, AVariable.SectionKind, AVariable.SeasonId, AVariable.IntervalKind, AVariable.IntervalId);
+  WriteValueToFile(ATagFile, AVariable.Value);
+}
+
+// ---- custom values and datamart objects that go
+
+namespace {
+
+// Deletes, from the last to the first, the options of AList that APredicate picks.
+template <class TPredicate>
+void DeleteOptions(TSList& AList, TPredicate APredicate) {
+  for (int i = AList.Count() - 1; i >= 0; --i) {
+    auto* option = static_cast<TSSheetObjectOption*>(AList[i]);
+    if (!APredicate(option)) continue;
+    option->Close();
+    AList.Delete(i);
+  }
+}
+
+}  // namespace
+
+void TSSheetCustomization::DeleteCustomValue(TSCustomValue* ACustomValue) {
+  const auto ofValue = [ACustomValue](const TSSheetObjectOption* AOption) { return AOption->OptionValue() == ACustomValue; };
+  DeleteOptions(SliceOptions, ofValue);
+  DeleteOptions(ColumnOptions, ofValue);
+  DeleteOptions(SeriesOptions, ofValue);
+  DeleteOptions(ValueOptions, ofValue);
+  ACustomValue->Close();
+  CustomValues.Remove(ACustomValue);
+}
+
+bool TSSheetCustomization::DeleteCustomValues(const TSList& AList) {
+  TSList deleted(false), kept(false);
+  deleted.Assign(&AList);
+  for (TSObject* value : CustomValues)
+    if (!deleted.Contains(value)) kept.Add(value);
+  bool scanAgain = true;
+  while (scanAgain) {
+    scanAgain = false;
+    for (int k = 0; k < kept.Count() && !scanAgain; ++k) {
+      auto* user = static_cast<TSCustomValue*>(kept[k]);
+      for (const TSSheetValueVariable* variable : user->SheetValueVariables) {
+        if (!variable->Value || !deleted.Contains(variable->Value)) continue;
+        const QString userCaption = user->GetCaption();
+        switch (NotifyEvent(7920, {variable->Value->GetCaption(), userCaption, userCaption}, false)) {
+          case TSMsgAnswer::Yes:
+            kept.Remove(user);
+            deleted.Add(user);
+            break;
+          case TSMsgAnswer::No:
+            deleted.Remove(variable->Value);
+            kept.Add(variable->Value);
+            break;
+          default:
+            return false;
+        }
+        scanAgain = true;
+        break;
+      }
+    }
+  }
+  for (TSObject* value : deleted)
+    if (CustomValues.Contains(value)) DeleteCustomValue(static_cast<TSCustomValue*>(value));
+  return true;
+}
+
+void TSSheetCustomization::RemoveDatamartObject(const TSRepositoryObject* ADatamartObject) {
+  if (!ADatamartObject) return;
+  const auto entityOf = [](const TSValue* AValue) -> const TSEntity* { return AValue ? AValue->GetEntity() : nullptr; };
+  if (dynamic_cast<const TSValueEntity*>(ADatamartObject)) {
+    const auto belongs = [&](const TSValue* AValue) { return AValue && entityOf(AValue) == ADatamartObject; };
+    const auto shown = [&](const TSSheetObjectOption* AOption) {
+      const TSValue* value = AOption->OptionValue();
+      if (belongs(value)) return true;
+      const auto* attribute = dynamic_cast<const TSDimensionAttribute*>(entityOf(value));
+      return attribute && attribute->GetDimension() == ADatamartObject;
+    };
+    DeleteOptions(ColumnOptions, shown);
+    DeleteOptions(SliceOptions, shown);
+    for (TSSheetObjectOption* option : LevelOptions)
+      if (auto* levelOption = dynamic_cast<TSLevelOption*>(option))
+        for (int i = levelOption->SortOptions.Count() - 1; i >= 0; --i)
+          if (belongs(levelOption->SortOptions[i]->Value)) levelOption->SortOptions.Delete(i);
+    DeleteOptions(ValueOptions, [&](const TSSheetObjectOption* AOption) { return belongs(AOption->OptionValue()); });
+    if (dynamic_cast<const TSLevelEntity*>(ADatamartObject)) {
+      DeleteOptions(LevelOptions, [&](const TSSheetObjectOption* AOption) {
+        const auto* levelOption = dynamic_cast<const TSLevelOption*>(AOption);
+        return levelOption && levelOption->LevelEntity == ADatamartObject;
+      });
+      for (TSSheetObjectOption* option : LevelOptions)
+        if (auto* levelOption = dynamic_cast<TSLevelOption*>(option))
+          if (levelOption->PivotLevelEntities.Remove(const_cast<TSRepositoryObject*>(ADatamartObject)) >= 0)
+            levelOption->DeleteDataSortOptions();
+    }
+    return;
+  }
+  if (ADatamartObject->RepositoryObjectKind() == TSRepositoryObjectKind::rokAttribute) {
+    const auto ofAttribute = [&](const TSSheetObjectOption* AOption) {
+      const auto* attribute = dynamic_cast<const TSDimensionAttribute*>(entityOf(AOption->OptionValue()));
+      return attribute && attribute->Attribute == ADatamartObject;
+    };
+    DeleteOptions(ColumnOptions, ofAttribute);
+    DeleteOptions(SliceOptions, ofAttribute);
+  }
+}
+
+void TSSheetCustomization::UpdatePivotLevelEntities(const TSList& ALevelEntities) {
+  if (ALevelEntities.IsEmpty() || PivotLevelEntities.IsEqual(&ALevelEntities, true)) return;
+  PivotLevelEntities.Assign(&ALevelEntities);
+  // The item options are keyed by items of the old pivot.
+  for (int i = ItemOptions.Count() - 1; i >= 0; --i)
+    if (ItemOptions[i]->DataArray.DataRecord().BufferCount() > 0) ItemOptions.Delete(i);
 }
 
 QString TSSheetCustomization::AcquireCustomValueCode() const {
@@ -303,12 +465,12 @@ bool TSSheetCustomization::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     return true;
   }
   if (AFileTag == CustomValueFileTag) {
-    if (TSTagFileObject* value = CustomValueFactory ? CustomValueFactory(this) : nullptr) {
-      ATagFile.NextTagFileObject(*value);
-    } else {
-      TSScratchOption scratch;
-      ATagFile.NextTagFileObject(scratch);
-    }
+    ATagFile.NextTagFileObject(*new TSCustomValue(this));
+    return true;
+  }
+  if (AFileTag == PivotLevelEntitiesFileTag) {
+    PivotLevelEntities.Clear();
+    if (TSDatamart* datamart = GetDatamart()) datamart->ReadDatamartObjectsFromFile(ATagFile, PivotLevelEntities, this);
     return true;
   }
   if (OptionList(AFileTag)) {
@@ -371,6 +533,8 @@ void TSSheetCustomization::WriteTags(TSTagFile& ATagFile) const {
   write(ColumnOptionFileTag, ColumnOptions, shownOption);
   for (const TSItemOption* option : ItemOptions) ATagFile.AppendTagFileObject(ItemOptionFileTag, option);
   write(LevelOptionFileTag, LevelOptions, [](const TSSheetObjectOption*) { return true; });
+  if (const TSDatamart* datamart = GetDatamart(); datamart && !PivotLevelEntities.IsEmpty())
+    datamart->WriteDatamartObjectsToFile(ATagFile, PivotLevelEntitiesFileTag, PivotLevelEntities);
   write(SectionOptionFileTag, SectionOptions, [&](const TSSheetObjectOption* AOption) { return all || used(AOption); });
   write(SeriesOptionFileTag, SeriesOptions, [&](const TSSheetObjectOption* AOption) {
     if (!responseSheet && isCustom(AOption)) return false;

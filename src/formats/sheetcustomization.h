@@ -15,6 +15,7 @@
 #include "formats/formatobject.h"
 #include "formats/formattypes.h"
 #include "formats/sheetstyle.h"
+#include "repository/customvalue.h"
 #include "repository/playgroundobject.h"
 
 class TSSheetCustomization;
@@ -36,6 +37,8 @@ class TSSheetValueReferences {
   virtual TSValue* FindCustomValue(const QString& ACode) const = 0;
   virtual void WriteDatamartValue(TSTagFile& ATagFile, const TSValue* AValue) const = 0;
   virtual TSValue* ReadDatamartValue(TSTagFile& ATagFile, TSTagFileObject* AObject) = 0;
+  // Every dimension and then every period of the kernel of the sheet's query.
+  virtual void GetKernelLevelEntities(TSList& AList) const { Q_UNUSED(AList); }
 };
 
 class TSSheetObjectOption : public TSPlayGroundObject {
@@ -136,7 +139,7 @@ class TSItemOption : public TSSheetStyleObjectOption {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
-class TSSheetCustomization : public TSPlayGroundObject {
+class TSSheetCustomization : public TSPlayGroundObject, public TSCustomValueOwner {
   TS_TAGFILE_CLASS(TSSheetCustomization, TSPlayGroundObject)
 
  public:
@@ -160,8 +163,6 @@ class TSSheetCustomization : public TSPlayGroundObject {
       SliceOptions, ValueOptions;
   // The sheet's calculated fields, looked up by code; each appends itself.
   TSCodeObjectList CustomValues;
-  // Makes a custom value of the customization for its record (the values library installs it).
-  static std::function<TSTagFileObject*(TSSheetCustomization* AOwner)> CustomValueFactory;
   TSListOf<TSItemOption> ItemOptions;
   TSListOf<TSSheetPrintoutStyle> SheetPrintoutStyles;
   TSListOf<TSSheetStyle> SheetStyles;
@@ -169,7 +170,10 @@ class TSSheetCustomization : public TSPlayGroundObject {
   // Whether the sheet is a response sheet (which stores custom values and styles and only
   // the options it used); set by the sheet.
   bool IsResponseSheet = false;
-  // The datamart side of value references; not owned, none allowed.
+  // Not owning: the level entities on the pivot, in order.
+  TSCodeObjectList PivotLevelEntities{false};
+  // What the sheet installs in place of the datamart's references and the customization's
+  // custom values (not owned); without it those serve.
   TSSheetValueReferences* ValueReferences = nullptr;
 
   QString GetCode() const override { return {}; }
@@ -195,6 +199,24 @@ class TSSheetCustomization : public TSPlayGroundObject {
 
   bool ReadValueFromFile(TSTagFile& ATagFile, TSTagFileObject* AObject, TSValue*& AValue);
   void WriteValueToFile(TSTagFile& ATagFile, const TSValue* AValue) const;
+
+  // ---- what custom values need of their owner
+  TSCodeObjectList& GetCustomValues() override { return CustomValues; }
+  void GetKernelLevelEntities(TSList& AList) const override;
+  void ReadSheetValueVariableFromFile(TSTagFile& ATagFile, TSSheetValueVariable& AVariable,
+                                      TSTagFileObject* AObject) override;
+  void WriteSheetValueVariableToFile(TSTagFile& ATagFile, const TSSheetValueVariable& AVariable) const override;
+
+  // Deletes the slice, column, series and value options of the custom value, then the value.
+  void DeleteCustomValue(TSCustomValue* ACustomValue);
+  // Deletes the custom values of AList (and those the user adds when another one uses
+  // them, message 7920); false, deleting nothing, when the user cancels.
+  bool DeleteCustomValues(const TSList& AList);
+  // Deletes the options that depend on a datamart object being removed.
+  void RemoveDatamartObject(const TSRepositoryObject* ADatamartObject);
+  // A new pivot (not empty, and not the same entities in the same order) drops the item
+  // options keyed by items of the old one.
+  void UpdatePivotLevelEntities(const TSList& ALevelEntities);
 
   // Empties the option lists and the custom values; item options, pivot entities and styles stay.
   void Clear() override;

@@ -127,9 +127,11 @@ void TSProduct::ReadRegistry() {
   TSMainFormPosition& position = RememberedMainFormPosition();
   position.Reset();
   RegistryRelease = DefaultRegistryRelease;
+  DemoAdminPassword = DefaultDemoAdminPassword();
   TSRegistry registry;
   if (!registry.OpenKeyReadOnly(FCurrentUserProductRegistryKey)) return;
   RegistryRelease = registry.ReadInteger(QStringLiteral("Release"), DefaultRegistryRelease);
+  DemoAdminPassword = registry.ReadString(QStringLiteral("DemoAdminPassword"), DefaultDemoAdminPassword());
   ParseMainFormPosition(registry.ReadString(QStringLiteral("MainFormPosition")), host.MonitorCount(),
                         host.ScreenPixelsPerInch(), position);
 }

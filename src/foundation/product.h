@@ -60,6 +60,10 @@ class TSProduct {
   void SetLocaleID(int ALocaleID);
 
   QString DemoPath() const { return HomePath + QStringLiteral("/Demo"); }
+  // The password of the demo data warehouse's "Admin": a setting (value "DemoAdminPassword"
+  // of the product key), so that a site that rebuilds the demo's user store can change it.
+  static QString DefaultDemoAdminPassword() { return QStringLiteral("Demo-2011!"); }
+  QString DemoAdminPassword = DefaultDemoAdminPassword();
   static QString PlatformCode() { return QStringLiteral("64"); }
   static QString PlatformDescription() { return PlatformCode() + QStringLiteral(" bit"); }
 

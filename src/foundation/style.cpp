@@ -7,6 +7,8 @@ const TSRegisteredStyles* GRegisteredStyles = nullptr;
 
 void SetRegisteredStyles(const TSRegisteredStyles* ARegisteredStyles) { GRegisteredStyles = ARegisteredStyles; }
 
+const TSRegisteredStyles* RegisteredStyles() { return GRegisteredStyles; }
+
 QList<TSStyle*> TSStyle::UserPrefsList() const {
   return GRegisteredStyles ? GRegisteredStyles->StylesOfClass(ClassName()) : QList<TSStyle*>();
 }

@@ -18,6 +18,8 @@ class TSRegisteredStyles {
 };
 // Installs the registered styles (not owned); nullptr for none.
 void SetRegisteredStyles(const TSRegisteredStyles* ARegisteredStyles);
+// The installed registered styles; nullptr for none.
+const TSRegisteredStyles* RegisteredStyles();
 
 class TSStyle : public TSPatternObject {
   TS_TAGFILE_ABSTRACT_CLASS(TSStyle, TSPatternObject)

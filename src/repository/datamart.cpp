@@ -1,6 +1,7 @@
 // The datamart: its parts and their file form, its open and close, localizations and
 // locale, formatters, system objects and references to its objects.
 #include "repository/datamart.h"
+#include "repository/value.h"
 
 #include <QFileInfo>
 
@@ -696,4 +697,21 @@ TSRepositoryList* TSDatamart::GetDatamartObjectList(TSRepositoryObjectKind AKind
 TSRepositoryObject* CreateDatamart(TSRepositoryObject* AOwner) {
   auto* datawarehouse = dynamic_cast<TSDatawarehouse*>(AOwner);
   return datawarehouse ? new TSDatamart(datawarehouse) : nullptr;
+}
+
+void TSDatamart::WriteValueToFile(TSTagFile& ATagFile, const TSValue* AValue) const {
+  WriteDatamartObjectToFile(ATagFile, AValue ? dynamic_cast<const TSRepositoryObject*>(AValue->GetEntity()) : nullptr);
+  ATagFile.AddEnum(AValue ? AValue->GetFunctionKind() : TSFunctionKind::fkNone);
+}
+
+TSValue* TSDatamart::ReadValueFromFile(TSTagFile& ATagFile, TSTagFileObject* ATagFileObject) {
+  TSRepositoryObject* object = ReadDatamartObjectFromFile(ATagFile, ATagFileObject);
+  const std::optional<TSFunctionKind> functionKind = ATagFile.NextEnum<TSFunctionKind>();
+  auto* entity = dynamic_cast<TSValueEntity*>(object);
+  if (!entity) return nullptr;
+  const bool countDistinct = functionKind == TSFunctionKind::fkCountDistinct ||
+                             (functionKind == TSFunctionKind::fkCount && ATagFile.FileFormatVersion() < 6000000);
+  if (countDistinct)
+    if (auto* levelEntity = dynamic_cast<TSLevelEntity*>(entity)) return levelEntity->GetCountDistinctValue();
+  return entity->GetValue();
 }

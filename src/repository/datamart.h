@@ -26,6 +26,7 @@ class TSPlayGround;
 class TSPresentation;
 class TSSQLEngine;
 class TSUnitOfMeasurement;
+class TSValue;
 enum class TSDBMSKind : int;
 
 inline constexpr int DatamartAccessFileTag = 100;
@@ -174,6 +175,11 @@ class TSDatamart : public TSGuideObject {
   // References up to the end of the record; those found are added.
   void ReadDatamartObjectsFromFile(TSTagFile& ATagFile, TSList& AList, TSTagFileObject* ATagFileObject);
   // A unit as its measurement's code and its own.
+  // A value: its entity's reference, then its function kind by name (fkNone for no value).
+  void WriteValueToFile(TSTagFile& ATagFile, const TSValue* AValue) const;
+  // The value of the entity read; a count-distinct function (a count before version 6000000)
+  // names a level entity's count of distinct members.
+  TSValue* ReadValueFromFile(TSTagFile& ATagFile, TSTagFileObject* ATagFileObject);
   void WriteUnitOfMeasurementToFile(TSTagFile& ATagFile, const TSUnitOfMeasurement* AUnitOfMeasurement) const;
   TSUnitOfMeasurement* ReadUnitOfMeasurementFromFile(TSTagFile& ATagFile);
   // The list that references of a kind resolve in; nullptr for kinds that are never referred to.

@@ -9,6 +9,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/library.h"
 #include "repository/repositoryhelpers.h"
+#include "repository/value.h"
 
 TSDBMSKind GetDatamartDBMSKind(const TSDatamart* ADatamart) {
   return ADatamart ? ADatamart->GetDBMSKind() : TSDBMSKind::dbSQLite;
@@ -172,7 +173,33 @@ void TSAttribute::WritePropertiesToFile(TSTagFile& ATagFile) const {
   ATagFile.AppendLocaleString(NullLabelFileTag, NullLabelPlayGroundString.get());
 }
 
+// ---- TSValueEntity ---------------------------------------------------------------------
+
+TSValueEntity::TSValueEntity(TSObject* AOwner) : TSEntity(AOwner) {}
+
+TSValueEntity::~TSValueEntity() = default;
+
+TSValue* TSValueEntity::GetValue() {
+  if (FValue) return FValue.get();
+  FValue = NewValue();
+  FValue->SetEntity(this);
+  if (States.Contains(TSObjectState::osOpened)) FValue->Open();
+  return FValue.get();
+}
+
+bool TSValueEntity::InternalOpen() {
+  if (!inherited::InternalOpen()) return false;
+  return !FValue || FValue->Open();
+}
+
+void TSValueEntity::InternalClose() {
+  if (FValue) FValue->Close();
+  inherited::InternalClose();
+}
+
 // ---- TSItemEntity ----------------------------------------------------------------------
+
+std::unique_ptr<TSValue> TSItemEntity::NewValue() { return std::make_unique<TSItemValue>(GetDatamart()); }
 
 QString TSItemEntity::GetDisplayFormat() const {
   const QString format = inherited::GetDisplayFormat();
@@ -181,7 +208,27 @@ QString TSItemEntity::GetDisplayFormat() const {
 
 // ---- TSLevelEntity ---------------------------------------------------------------------
 
+TSLevelEntity::TSLevelEntity(TSObject* AOwner) : TSItemEntity(AOwner) {}
+
 TSLevelEntity::~TSLevelEntity() = default;
+
+TSCountDistinctValue* TSLevelEntity::GetCountDistinctValue() {
+  if (FCountDistinctValue) return FCountDistinctValue.get();
+  FCountDistinctValue = std::make_unique<TSCountDistinctValue>(GetDatamart());
+  FCountDistinctValue->SetEntity(this);
+  if (States.Contains(TSObjectState::osOpened)) FCountDistinctValue->Open();
+  return FCountDistinctValue.get();
+}
+
+bool TSLevelEntity::InternalOpen() {
+  if (!inherited::InternalOpen()) return false;
+  return !FCountDistinctValue || FCountDistinctValue->Open();
+}
+
+void TSLevelEntity::InternalClose() {
+  if (FCountDistinctValue) FCountDistinctValue->Close();
+  inherited::InternalClose();
+}
 
 TSLevelEntityList& TSLevelEntity::AcquireHigherEntities() {
   if (!HigherEntities) HigherEntities = std::make_unique<TSLevelEntityList>(false);

@@ -8,9 +8,11 @@
 #include "foundation/list.h"
 #include "repository/localizedobject.h"
 
+class TSCountDistinctValue;
 class TSKnot;
 class TSLibrary;
 class TSPeriod;
+class TSValue;
 
 TS_ENUM(TSEntityKind, ekAttribute, ekDimension, ekDimensionAttribute, ekMeasure, ekPeriod)
 
@@ -98,12 +100,27 @@ class TSAttribute : public TSEntity {
   void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 };
 
-// An entity represented in queries by a value object; the values library builds that object.
+// An entity represented in queries by a value object, which it makes on first use.
 class TSValueEntity : public TSEntity {
   TS_TAGFILE_ABSTRACT_CLASS(TSValueEntity, TSEntity)
 
  public:
-  using TSEntity::TSEntity;
+  explicit TSValueEntity(TSObject* AOwner = nullptr);
+  ~TSValueEntity() override;
+
+  // The value, made on first use (opened at once when the entity is open).
+  TSValue* GetValue();
+  // The value when it was made; nullptr otherwise.
+  TSValue* GetExistingValue() const { return FValue.get(); }
+
+ protected:
+  // A new value of the class that stands for the entity, owned by the datamart.
+  virtual std::unique_ptr<TSValue> NewValue() = 0;
+  bool InternalOpen() override;
+  void InternalClose() override;
+
+ private:
+  std::unique_ptr<TSValue> FValue;
 };
 
 // An entity whose value is an item value (a member of a level or of an attribute).
@@ -114,6 +131,9 @@ class TSItemEntity : public TSValueEntity {
   using TSValueEntity::TSValueEntity;
 
   QString GetDisplayFormat() const override;
+
+ protected:
+  std::unique_ptr<TSValue> NewValue() override;
 };
 
 using TSLevelEntityList = TSListOf<class TSLevelEntity>;
@@ -123,7 +143,7 @@ class TSLevelEntity : public TSItemEntity {
   TS_TAGFILE_ABSTRACT_CLASS(TSLevelEntity, TSItemEntity)
 
  public:
-  using TSItemEntity::TSItemEntity;
+  explicit TSLevelEntity(TSObject* AOwner = nullptr);
   ~TSLevelEntity() override;
 
   // Not owning, made on first need by the library: the entities whose members a member of
@@ -142,6 +162,8 @@ class TSLevelEntity : public TSItemEntity {
   virtual bool HasShelf() const = 0;
 
   bool GetTemporal() const { return FTemporal; }
+  // The count of distinct members, made on first use (opened at once when the entity is open).
+  TSCountDistinctValue* GetCountDistinctValue();
   // The prefix, the code and "#": #dCUSTOMER#.
   QString ExpressionTag() const { return ExpressionVariablePrefix() + GetCode() + u'#'; }
   TSLevelEntityList& AcquireHigherEntities();
@@ -158,7 +180,12 @@ class TSLevelEntity : public TSItemEntity {
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
   void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 
+ protected:
+  bool InternalOpen() override;
+  void InternalClose() override;
+
  private:
+  std::unique_ptr<TSCountDistinctValue> FCountDistinctValue;
   bool FTemporal = false;
 };
 

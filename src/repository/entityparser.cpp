@@ -148,6 +148,10 @@ bool TSParser::BindFormula(QString& AExpression, const std::vector<TSFormulaOper
       variable->LevelEntity = ALevelEntity;
       variable->VariableLevelKind = ALevelKind;
       variable->Value = AOperand.Value;
+      variable->IntervalId = AOperand.IntervalId;
+      variable->IntervalKind = AOperand.IntervalKind;
+      variable->SeasonId = AOperand.SeasonId;
+      variable->SectionKind = AOperand.SectionKind;
     }
   };
   for (const TSFormulaOperand& operand : AOperands) {

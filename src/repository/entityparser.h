@@ -56,11 +56,15 @@ class TSParserVariable : public TSObject {
   bool IsSameVariable(const TSParserVariable& AVariable) const;
 };
 
-// An operand of a formula: its name in the tags (a measure's code, a custom value's V0...)
-// and the value that supplies its numbers.
+// An operand of a formula: its name in the tags (a measure's code, a custom value's V0...),
+// the value that supplies its numbers, and where in the query it is taken (custom values).
 struct TSFormulaOperand {
   QString Name;
   TSValue* Value = nullptr;
+  qint8 IntervalId = 0;
+  TSIntervalKind IntervalKind = TSIntervalKind::ikRequest;
+  qint8 SeasonId = 0;
+  TSSectionKind SectionKind = TSSectionKind::sckItem;
 };
 
 class TSParser {

@@ -108,7 +108,25 @@ void TSLibrary::WriteChildrenToFile(TSTagFile& ATagFile) const {
   write(items(HookDays));
 }
 
-bool TSLibrary::ReadFromTagFile(TSTagFile& ATagFile) { return inherited::ReadFromTagFile(ATagFile); }
+bool TSLibrary::ReadFromTagFile(TSTagFile& ATagFile) {
+  if (!inherited::ReadFromTagFile(ATagFile)) return false;
+  TSDatamart* datamart = GetDatamart();
+  if (!datamart) return true;
+  // Every datamart has these, whatever its dictionary holds; a packaged one has no time
+  // measures and no hook days.
+  using S = TSSystemObjectKind;
+  for (const S kind : {S::sokCountMeasurement, S::sokCountUnitOfMeasurement, S::sokPercMeasurement,
+                       S::sokPercUnitOfMeasurement})
+    datamart->AcquireSystemObject(kind);
+  if (GetIsPackaged()) return true;
+  for (const S kind : {S::sokTimeMeasurement, S::sokWeeksUnitOfMeasurement, S::sokDaysUnitOfMeasurement,
+                       S::sokHoursUnitOfMeasurement, S::sokHundredthsUnitOfMeasurement, S::sokMinutesUnitOfMeasurement,
+                       S::sokSecondsUnitOfMeasurement, S::sokDataUpdateDayHookDay, S::sokFirstDayHookDay,
+                       S::sokLastDayHookDay, S::sokLastMonthHookDay, S::sokLastWeekHookDay, S::sokTodayHookDay,
+                       S::sokTomorrowHookDay, S::sokYesterdayHookday})
+    datamart->AcquireSystemObject(kind);
+  return true;
+}
 
 
 // ---- parents and higher entities -------------------------------------------------------

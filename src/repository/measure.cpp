@@ -12,6 +12,7 @@
 #include "repository/entityparser.h"
 #include "repository/family.h"
 #include "repository/period.h"
+#include "repository/value.h"
 
 TSAggregationKind FunctionKindToAggregationKind(TSFunctionKind AFunctionKind) {
   using A = TSAggregationKind;
@@ -153,6 +154,8 @@ bool TSMeasure::InternalOpen() {
   }
   return inherited::InternalOpen();
 }
+
+std::unique_ptr<TSValue> TSMeasure::NewValue() { return std::make_unique<TSMeasureValue>(GetDatamart()); }
 
 void TSMeasure::Clear() {
   inherited::Clear();

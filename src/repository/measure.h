@@ -135,6 +135,7 @@ class TSMeasure : public TSValueEntity {
   // Resolves the formula and gathers the flags of the measures it names; a cyclic formula
   // gives message 9838 and marks the measure invalid.
   bool InternalOpen() override;
+  std::unique_ptr<TSValue> NewValue() override;
 
  private:
   TSMeasureKind FKind = TSMeasureKind::mkFamily;

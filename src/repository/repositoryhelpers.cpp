@@ -7,6 +7,7 @@
 #include "foundation/gridcellstyle.h"
 #include "foundation/tagfile.h"
 #include "foundation/periodcalendar.h"
+#include "foundation/style.h"
 #include "repository/datawarehouse.h"
 #include "repository/dimension.h"
 #include "repository/grant.h"
@@ -340,4 +341,36 @@ void SortByPrecedence(TSList& AList, const std::function<bool(TSObject*, TSObjec
     for (const int follower : followers[std::size_t(best)]) --waiting[std::size_t(follower)];
   }
   for (int k = 0; k < count; ++k) AList.Move(AList.IndexOf(order[std::size_t(k)]), k);
+}
+
+// ---- styles ------------------------------------------------------------------------------
+
+namespace {
+TSDatamartStylesProvider GDatamartStylesProvider;
+}  // namespace
+
+void SetDatamartStylesProvider(TSDatamartStylesProvider AProvider) { GDatamartStylesProvider = std::move(AProvider); }
+
+TSStyle* FindStyleByCode(const TSDatamart* ADatamart, TSPatternObjectKind AKind, const QString& ACode) {
+  if (ACode.isEmpty()) return nullptr;
+  // The style classes by name: the repository does not know the formats library's classes.
+  QString className;
+  bool datamartStyles = false;
+  switch (AKind) {
+    case TSPatternObjectKind::pokChartStyle: className = QStringLiteral("TSChartStyle"); break;
+    case TSPatternObjectKind::pokSheetPrintoutStyle: className = QStringLiteral("TSSheetPrintoutStyle"); break;
+    case TSPatternObjectKind::pokSheetStyle: className = QStringLiteral("TSSheetStyle"); break;
+    case TSPatternObjectKind::pokCoverStyle: className = QStringLiteral("TSCoverStyle"); datamartStyles = true; break;
+    case TSPatternObjectKind::pokPaperStyle: className = QStringLiteral("TSPaperStyle"); datamartStyles = true; break;
+    default: return nullptr;
+  }
+  const auto find = [&ACode](const QList<TSStyle*>& AStyles) -> TSStyle* {
+    for (TSStyle* style : AStyles)
+      if (style->GetCode() == ACode) return style;
+    return nullptr;
+  };
+  if (const TSRegisteredStyles* registered = RegisteredStyles())
+    if (TSStyle* style = find(registered->StylesOfClass(className))) return style;
+  if (datamartStyles && ADatamart && GDatamartStylesProvider) return find(GDatamartStylesProvider(ADatamart, AKind));
+  return nullptr;
 }

@@ -18,6 +18,7 @@ class TSGrant;
 class TSGridCellStyle;
 class TSRepositoryList;
 class TSRepositoryObject;
+class TSStyle;
 class TSTagFile;
 class TSUser;
 
@@ -83,6 +84,14 @@ TSGrant* FindGrantByDatamart(const TSList& AList, const TSDatamart* ADatamart);
 TSUser* FindLoginUser(const TSList& AUsers, const QString& ALoginName, int& AResult);
 // The user bound to the account identifier ASID, compared exactly; none for an empty one.
 TSUser* FindUserByWinUserSID(const TSList& AUsers, const QString& ASID);
+// The cover or paper styles a datamart's preferences offer; installed by the library that
+// keeps datamart preferences, none by default.
+using TSDatamartStylesProvider = std::function<QList<TSStyle*>(const TSDatamart*, TSPatternObjectKind)>;
+void SetDatamartStylesProvider(TSDatamartStylesProvider AProvider);
+// A style by exact code: chart, sheet and sheet-printout styles among the registered styles
+// of the user preferences; cover and paper styles there first, then among the datamart's
+// when one is given. Other kinds and an empty code find nothing.
+TSStyle* FindStyleByCode(const TSDatamart* ADatamart, TSPatternObjectKind AKind, const QString& ACode);
 
 // ---- orderings
 

@@ -141,7 +141,7 @@ TEST_F(DocumentFile, HeaderRecordsAndStampsReadBack) {
   TSTestFormFile read;
   ASSERT_TRUE(read.LoadFromFile(path));
   EXPECT_EQ(read.Body, u"vendite"_s);
-  EXPECT_DOUBLE_EQ(read.CreationDateTime, created);
+  EXPECT_NEAR(read.CreationDateTime, created, 1.0 / 86400000);  // the file keeps milliseconds
   EXPECT_EQ(read.CustomFormFilePrefs->OpenMode, TSOpenMode::omPrint);
   EXPECT_EQ(read.CustomFormFilePrefs->OpenModeReportKind, TSReportKind::rkChart);
   EXPECT_EQ(read.CustomFormFilePrefs->Options, document.CustomFormFilePrefs->Options);
@@ -155,7 +155,7 @@ TEST_F(DocumentFile, HeaderRecordsAndStampsReadBack) {
   // The creation stamp stays at later saves; the last edit moves on.
   read.LastEditDateTime = NullDateTime;
   ASSERT_TRUE(read.SaveToFile(path));
-  EXPECT_DOUBLE_EQ(read.CreationDateTime, created);
+  EXPECT_NEAR(read.CreationDateTime, created, 1.0 / 86400000);  // the file keeps milliseconds
   EXPECT_NE(read.LastEditDateTime, NullDateTime);
   EXPECT_TRUE(ShownIds().isEmpty());
 }

@@ -8,32 +8,6 @@ using namespace ulmaro::test;
 
 namespace {
 
-// A class made by another library for a customization record (custom values here).
-class TestCustomValue : public TSPlayGroundObject {
-  TS_TAGFILE_CLASS(TestCustomValue, TSPlayGroundObject)
-
- public:
-  explicit TestCustomValue(TSSheetCustomization* AOwner = nullptr) : TSPlayGroundObject(AOwner) {
-    if (AOwner) AOwner->CustomValues.Add(this);
-  }
-  QString Code;
-  QString GetCode() const override { return Code; }
-  void SetCode(const QString& ACode) override { Code = ACode; }
-  void SetDescription(const QString&) override {}
-  qint32 Width = 0;
-
- protected:
-  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override {
-    if (AFileTag != 1) return inherited::ReadTag(ATagFile, AFileTag);
-    Width = ATagFile.NextInteger();
-    return true;
-  }
-  void WriteTags(TSTagFile& ATagFile) const override {
-    ATagFile.AppendInteger(1, Width);
-    inherited::WriteTags(ATagFile);
-  }
-};
-
 std::unique_ptr<TSSheetStyle> RedStyle() {
   auto style = std::make_unique<TSSheetStyle>();
   style->SetColor(TSSheetStyleColor::sscBackground, 0x0000FF);
@@ -132,34 +106,24 @@ TEST(SheetCustomization, OlderFilesMergeEqualStyleCopies) {
   EXPECT_EQ(newer.ItemOptions[1]->GetSheetStyle(), newer.SheetStyles[2]);
 }
 
-TEST(SheetCustomization, CustomValuesComeFromTheirLibraryOrAreReadAside) {
+TEST(SheetCustomization, CustomValuesAreReadBackWithTheCustomizationAsOwner) {
   TSSheetCustomization customization;
   customization.IsResponseSheet = true;
-  auto* value = new TestCustomValue(&customization);
-  value->Width = 120;
+  auto* value = new TSCustomValue(&customization);
+  value->SetCode(QStringLiteral("@FIELD_1"));
+  value->Expression = QStringLiteral("1+2");
   TSTagFile701 w;
   customization.WriteToTagFile(w);
-
-  // Without the library that makes custom values, their record is read aside, in step.
-  TSSheetCustomization aside;
-  const auto reader = ReaderOf(w);
-  ASSERT_TRUE(aside.ReadFromTagFile(*reader));
-  EXPECT_FALSE(reader->HasErrors());
-  EXPECT_EQ(aside.CustomValues.Count(), 0);
-
-  TSSheetCustomization::CustomValueFactory = [](TSSheetCustomization* AOwner) { return new TestCustomValue(AOwner); };
   TSSheetCustomization read;
   ASSERT_TRUE(read.ReadFromTagFile(*ReaderOf(w)));
-  TSSheetCustomization::CustomValueFactory = nullptr;
   ASSERT_EQ(read.CustomValues.Count(), 1);
-  const auto* readValue = dynamic_cast<TestCustomValue*>(read.CustomValues[0]);
+  const auto* readValue = dynamic_cast<TSCustomValue*>(read.CustomValues[0]);
   ASSERT_NE(readValue, nullptr);
-  EXPECT_EQ(readValue->Width, 120);
+  EXPECT_EQ(readValue->Expression, QStringLiteral("1+2"));
   EXPECT_EQ(readValue->Owner, &read);
 
   // New codes skip those taken, whatever their case.
-  value->Code = QStringLiteral("@FIELD_1");
-  (new TestCustomValue(&customization))->Code = QStringLiteral("@field_2");
+  (new TSCustomValue(&customization))->SetCode(QStringLiteral("@field_2"));
   EXPECT_EQ(customization.AcquireCustomValueCode(), QStringLiteral("@FIELD_3"));
 }
 

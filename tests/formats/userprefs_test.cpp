@@ -10,6 +10,8 @@
 #include "formats/favorites.h"
 #include "formats/paperprefs.h"
 #include "formats/userprefs.h"
+#include "repository/datamart.h"
+#include "repository/repositoryhelpers.h"
 #include "foundation/guiservices.h"
 #include "foundation/product.h"
 #include "formatstest.h"
@@ -496,4 +498,31 @@ TEST_F(UserPrefsTest, StyleFilesOfThePatternFolderFollowTheBuiltInOnes) {
   EXPECT_TRUE(prefs->SheetStyles[14]->GetCode().startsWith(u'@'));
   QFile::remove(folder + "/mio" + ext);
   QFile::remove(folder + "/rotto" + ext);
+}
+
+TEST_F(UserPrefsTest, StylesAreFoundByExactCodeInThePreferencesThenInTheDatamart) {
+  TSUserPrefs prefs;
+  prefs.CreateObjects();
+  InstallUserPrefs(&prefs);
+  EXPECT_EQ(FindStyleByCode(nullptr, TSPatternObjectKind::pokSheetStyle, "AUTUMN"), prefs.SheetStyles[1]);
+  EXPECT_EQ(FindStyleByCode(nullptr, TSPatternObjectKind::pokSheetPrintoutStyle, "GRID"), prefs.SheetPrintoutStyles[3]);
+  EXPECT_EQ(FindStyleByCode(nullptr, TSPatternObjectKind::pokChartStyle, "CLASSIC"), prefs.ChartStyles[1]);
+  EXPECT_EQ(FindStyleByCode(nullptr, TSPatternObjectKind::pokCoverStyle, "DEFAULT"), DefaultCoverStyle);
+  EXPECT_FALSE(FindStyleByCode(nullptr, TSPatternObjectKind::pokSheetStyle, "autumn"));
+  EXPECT_FALSE(FindStyleByCode(nullptr, TSPatternObjectKind::pokSheetStyle, ""));
+  EXPECT_FALSE(FindStyleByCode(nullptr, TSPatternObjectKind::pokFilter, "DEFAULT"));
+
+  // A paper of the datamart's presentation, found after the preferences' own.
+  TSDatamart datamart;
+  TSPaperStyle presentationPaper;
+  presentationPaper.SetCode("CARTA_INTESTATA");
+  SetDatamartStylesProvider([&](const TSDatamart* ADatamart, TSPatternObjectKind AKind) {
+    return ADatamart == &datamart && AKind == TSPatternObjectKind::pokPaperStyle ? QList<TSStyle*>{&presentationPaper}
+                                                                                 : QList<TSStyle*>{};
+  });
+  EXPECT_EQ(FindStyleByCode(&datamart, TSPatternObjectKind::pokPaperStyle, "CARTA_INTESTATA"), &presentationPaper);
+  EXPECT_FALSE(FindStyleByCode(nullptr, TSPatternObjectKind::pokPaperStyle, "CARTA_INTESTATA"));
+  EXPECT_FALSE(FindStyleByCode(&datamart, TSPatternObjectKind::pokSheetStyle, "CARTA_INTESTATA"));
+  SetDatamartStylesProvider(nullptr);
+  InstallUserPrefs(nullptr);
 }

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include "foundation/dialect.h"
+#include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "democontent.h"
 #include "demonames.h"
@@ -65,12 +67,31 @@ QString Money(qint64 ACents) {
   return sign + QString::number(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
 }
 
+// Names are quoted, so that every DBMS keeps them in capitals as the model spells them.
+QString Quoted(const TSDatabaseEngine& AEngine, const QString& AName) {
+  return QuoteDBMSName(AEngine.Database()->DBMSKind, AName);
+}
+
+// "A, B" or "A TYPE, B TYPE" with each leading name quoted.
+QString QuotedColumns(const TSDatabaseEngine& AEngine, const QString& AColumns) {
+  QStringList columns;
+  for (const QString& column : AColumns.split(u',')) {
+    const QString definition = column.trimmed();
+    const qsizetype space = definition.indexOf(u' ');
+    columns << (space < 0 ? Quoted(AEngine, definition)
+                          : Quoted(AEngine, definition.left(space)) + definition.mid(space));
+  }
+  return columns.join(u", "_s);
+}
+
 // Rows go to the database in multi-row INSERTs, which both the embedded engine and the
 // servers take, a few hundred at a time.
 class TSBatchInsert {
  public:
   TSBatchInsert(TSDatabaseEngine& AEngine, const QString& ATable, const QString& AColumns)
-      : FEngine(AEngine), FPrefix(u"INSERT INTO "_s + ATable + u" ("_s + AColumns + u") VALUES "_s) {}
+      : FEngine(AEngine),
+        FPrefix(u"INSERT INTO "_s + Quoted(AEngine, ATable) + u" ("_s + QuotedColumns(AEngine, AColumns) +
+                u") VALUES "_s) {}
 
   bool Add(const QStringList& AValues) {
     FRows << u'(' + AValues.join(u',') + u')';
@@ -93,7 +114,7 @@ class TSBatchInsert {
 const QString SalesColumns = u"GIORNO DATE NOT NULL, NUM_DOCUMENTO INTEGER NOT NULL, RIGA INTEGER NOT NULL, "
                              u"COD_ARTICOLO VARCHAR(10) NOT NULL, COD_CLIENTE VARCHAR(10) NOT NULL, "
                              u"COD_AGENTE VARCHAR(10) NOT NULL, COD_CANALE VARCHAR(10) NOT NULL, "
-                             u"QUANTITA INTEGER NOT NULL, IMPORTO DOUBLE PRECISION NOT NULL, "
+                             u"QUANTITA INTEGER NOT NULL, PREZZO_UNITARIO DOUBLE PRECISION NOT NULL, IMPORTO DOUBLE PRECISION NOT NULL, "
                              u"COSTO DOUBLE PRECISION NOT NULL, SCONTO DOUBLE PRECISION NOT NULL"_s;
 
 // The tables, in the order they are created; dropped in the reverse order.
@@ -177,8 +198,8 @@ class TSDemoWriter {
 
   bool Write() {
     for (const TSTableDefinition& table : TableDefinitions())
-      if (!FEngine.ExecCommand(u"CREATE TABLE "_s + QString::fromUtf16(table.Name) + u" ("_s + table.Columns +
-                               u')'))
+      if (!FEngine.ExecCommand(u"CREATE TABLE "_s + Quoted(FEngine, QString::fromUtf16(table.Name)) + u" ("_s +
+                               QuotedColumns(FEngine, table.Columns) + u')'))
         return false;
     return FEngine.ExecCommand(u"BEGIN"_s) && WriteProducts() && WriteGeography() && WriteCustomers() &&
            WriteCalendar() && WriteSales() && WriteBudget() && WriteSystemTables() &&
@@ -288,7 +309,7 @@ class TSDemoWriter {
 
   bool WriteSales() {
     const QString columns =
-        u"GIORNO, NUM_DOCUMENTO, RIGA, COD_ARTICOLO, COD_CLIENTE, COD_AGENTE, COD_CANALE, QUANTITA, IMPORTO, "
+        u"GIORNO, NUM_DOCUMENTO, RIGA, COD_ARTICOLO, COD_CLIENTE, COD_AGENTE, COD_CANALE, QUANTITA, PREZZO_UNITARIO, IMPORTO, "
         u"COSTO, SCONTO"_s;
     TSBatchInsert sales(FEngine, QString::fromUtf16(demo::Sales), columns);
     TSBatchInsert lastYear(FEngine, QString::fromUtf16(demo::LastYearSales), columns);
@@ -322,6 +343,7 @@ class TSDemoWriter {
                                    Text(demo::AgentContent[customer.Agent].Code),
                                    Text(channel.Code),
                                    QString::number(quantity),
+                                   Money(price),
                                    Money(amount),
                                    Money(cost * quantity),
                                    Money(list * quantity - amount)};
@@ -364,8 +386,8 @@ class TSDemoWriter {
   bool WriteSystemTables() {
     using namespace demo;
     const auto insert = [&](const char16_t* ATable, const QString& AColumns, const QStringList& AValues) {
-      return FEngine.ExecCommand(u"INSERT INTO "_s + QString::fromUtf16(ATable) + u" ("_s + AColumns +
-                                 u") VALUES ("_s + AValues.join(u',') + u')');
+      return FEngine.ExecCommand(u"INSERT INTO "_s + Quoted(FEngine, QString::fromUtf16(ATable)) + u" ("_s +
+                                 QuotedColumns(FEngine, AColumns) + u") VALUES ("_s + AValues.join(u',') + u')');
     };
     const QString salesEnd = Date(QDate(LastYear, 12, 31));
     return insert(DataRanges, u"COD_FACT, DAT_BEGIN, DAT_END"_s,
@@ -377,7 +399,7 @@ class TSDemoWriter {
            insert(HookDays, u"COD_HOOKDAY, DAT_HOOKDAY"_s, {Text(ClosingHookDay), Date(QDate(LastYear, 11, 30))}) &&
            insert(HookDays, u"COD_HOOKDAY, DAT_HOOKDAY"_s, {Text(LastLoadHookDay), salesEnd}) &&
            insert(TableSets, u"COD_DIMENSION, COD_FULL_TABLE, COD_SPAN_TABLE, DAT_BEGIN, DAT_END"_s,
-                  {Text(DayPeriod), Text(Sales), Text(LastYearSales), Date(QDate(LastYear, 1, 1)), salesEnd});
+                  {Text(SalesTimeDimension), Text(Sales), Text(LastYearSales), Date(QDate(LastYear, 1, 1)), salesEnd});
   }
 
   bool WriteIndexes() {
@@ -386,8 +408,9 @@ class TSDemoWriter {
         {demo::LastYearSales, u"GIORNO"}, {demo::Budget, u"MESE"},         {demo::Days, u"MESE"}};
     for (const auto& [table, column] : indexes) {
       const QString name = u"IX_"_s + QString::fromUtf16(table) + u'_' + QString::fromUtf16(column);
-      if (!FEngine.ExecCommand(u"CREATE INDEX "_s + name + u" ON "_s + QString::fromUtf16(table) + u" ("_s +
-                               QString::fromUtf16(column) + u')'))
+      if (!FEngine.ExecCommand(u"CREATE INDEX "_s + Quoted(FEngine, name) + u" ON "_s +
+                               Quoted(FEngine, QString::fromUtf16(table)) + u" ("_s +
+                               Quoted(FEngine, QString::fromUtf16(column)) + u')'))
         return false;
     }
     return true;
@@ -435,5 +458,5 @@ bool WriteDemoData(TSDatabaseEngine& AEngine, TSDemoTotals& ATotals) {
 void DropDemoData(TSDatabaseEngine& AEngine) {
   const auto& tables = TableDefinitions();
   for (auto table = tables.rbegin(); table != tables.rend(); ++table)
-    AEngine.ExecCommand(u"DROP TABLE IF EXISTS "_s + QString::fromUtf16(table->Name));
+    AEngine.ExecCommand(u"DROP TABLE IF EXISTS "_s + Quoted(AEngine, QString::fromUtf16(table->Name)));
 }

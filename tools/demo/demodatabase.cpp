@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString DemoDatabasePath(const QString& ADemoFolder) { return ADemoFolder + u"/Data/demo.db"_s; }
+QString DemoDatabasePath(const QString& ADemoFolder) { return ADemoFolder + u"/Data/Demo.db"_s; }
 
 bool WriteDemoDatabase(const QString& ADemoFolder, TSDemoTotals& ATotals, QString& AError) {
   const QString path = DemoDatabasePath(ADemoFolder);

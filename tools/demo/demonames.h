@@ -37,13 +37,14 @@ inline constexpr char16_t DataUpdates[] = u"ENV_UPDATES";
 inline constexpr char16_t HookDays[] = u"ENV_HOOKDAYS";
 inline constexpr char16_t TableSets[] = u"ENV_TABLESETS";
 
-// Codes the system tables hold: facts, families, hook days and the day period.
+// Codes the system tables hold: facts, families, hook days and a time dimension.
 inline constexpr char16_t SalesFact[] = u"VENDITE";
 inline constexpr char16_t BudgetFact[] = u"BUDGET";
 inline constexpr char16_t SalesFamily[] = u"VENDITE";
 inline constexpr char16_t BudgetFamily[] = u"BUDGET";
 inline constexpr char16_t ClosingHookDay[] = u"CHIUSURA";
 inline constexpr char16_t LastLoadHookDay[] = u"ULTIMO_CARICAMENTO";
-inline constexpr char16_t DayPeriod[] = u"GIORNO";
+// The sales' time dimension, which the spanning names.
+inline constexpr char16_t SalesTimeDimension[] = u"DATA";
 
 }  // namespace demo

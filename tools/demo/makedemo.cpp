@@ -1,13 +1,14 @@
-// Builds the demo data warehouse in a folder: its SQLite database under Data.
+// Builds the demo data warehouse in a folder: its configuration, dictionary and user store,
+// and its SQLite database under Data.
 //   ulmaro-makedemo <demo folder>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <cstdio>
 
 #include "demodata.h"
 #include "demodatabase.h"
+#include "demomodel.h"
+#include "foundation/product.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
@@ -16,9 +17,17 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: ulmaro-makedemo <demo folder>\n");
     return 2;
   }
+  TSProduct product;
+  product.InitDefaults();
+  InstallProduct(&product);
+  // Both users log in with the program's default demo password.
+  const QString password = TSProduct::DefaultDemoAdminPassword();
   TSDemoTotals totals;
   QString error;
-  if (!WriteDemoDatabase(arguments[1], totals, error)) {
+  const bool written = WriteDemoModel(arguments[1], ConfigureDemoSQLite, password, password, error) &&
+                       WriteDemoDatabase(arguments[1], totals, error);
+  InstallProduct(nullptr);
+  if (!written) {
     std::fprintf(stderr, "ulmaro-makedemo: %s\n", qPrintable(error));
     return 1;
   }
