@@ -50,8 +50,6 @@ class TSShellUserPrefs {
   int TabMaxWidth = 240;
   // Main window: new document windows open maximised.
   bool ShowCustomFormMaximized = false;
-  // General: list the demo data warehouse; on for a user without stored preferences.
-  bool ActivateDemo = true;
   // GUI: skip the automatic login at start-up; use a local copy of the help.
   bool SkipLoginOnStartup = false;
   bool UseLocalHTMLHelp = false;
@@ -68,7 +66,7 @@ class TSShellModelFactory {
   virtual std::unique_ptr<TSShellUserPrefs> CreateUserPrefs();
 };
 
-// The installed factory (not owned); nullptr goes back to the default, which gives the
-// model's repository and preferences that are not stored.
+// The installed factory (not owned); nullptr goes back to the default, which gives an
+// empty repository and preferences that are not stored.
 void SetShellModelFactory(TSShellModelFactory* AFactory);
 TSShellModelFactory& ShellModelFactory();

@@ -1,9 +1,7 @@
 // The main window's start-up: order of the steps, a failed preparation, the primary data
 // warehouse and datamart rules, the idle turn, unexpected errors and the bar requests.
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,7 +12,6 @@
 #include "gui/guihelpers.h"
 #include "gui/producthost.h"
 #include "gui/statusbar.h"
-#include "repository/datawarehouse.h"
 #include "shellfixture.h"
 #include "shell/splash.h"
 
@@ -257,29 +254,3 @@ TEST(ApplicationFirstShow, TheSplashGoesAfterTheFirstShow) {
 
 }  // namespace
 
-namespace {
-
-using namespace Qt::StringLiterals;
-
-// The program's own model: the demo is listed when the user's preferences ask for it.
-TEST(ApplicationModel, RepositoryListsTheDemoWhenThePreferencesAskForIt) {
-  ulmaro::test::TSScriptedMessageUI ui;
-  QTemporaryDir home;
-  ASSERT_TRUE(QDir().mkpath(home.filePath(u"Demo"_s)));
-  const QString savedHomePath = Product().HomePath;
-  Product().HomePath = home.path();
-  for (const bool activate : {true, false}) {
-    TfrmPellam form;
-    ASSERT_TRUE(form.Init());
-    form.UserPrefs().ActivateDemo = activate;
-    form.UserPrefs().SkipLoginOnStartup = true;
-    ASSERT_TRUE(form.Open());
-    QStringList codes;
-    for (const TSDatawarehouse* warehouse : form.Repository().Datawarehouses()) codes << warehouse->GetCode();
-    EXPECT_EQ(codes.contains(u"DEMO"_s), activate) << codes.join(u',').toStdString();
-    form.close();
-  }
-  Product().HomePath = savedHomePath;
-}
-
-}  // namespace
