@@ -10,6 +10,8 @@
 #include "repository/catalog.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/grant.h"
+#include "repository/playground.h"
 #include "repository/dimension.h"
 #include "repository/fact.h"
 #include "repository/measure.h"
@@ -19,8 +21,8 @@
 // ---- what the datamart gives -------------------------------------------------------------
 
 TSGrant* GetPlayGroundGrant(const TSPlayGroundObject* AObject) {
-  Q_UNUSED(AObject);
-  return nullptr;
+  const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
+  return datamart ? datamart->PlayGroundGrant : nullptr;
 }
 
 int GetDatamartBeginOfWeek(const TSPlayGroundObject* AObject) {
@@ -29,18 +31,20 @@ int GetDatamartBeginOfWeek(const TSPlayGroundObject* AObject) {
 }
 
 bool IsDemoDatamart(const TSPlayGroundObject* AObject) {
-  const TSDatawarehouse* datawarehouse = AObject ? AObject->GetDatawarehouse() : nullptr;
-  return datawarehouse && datawarehouse->IsDemo;
+  const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
+  return datamart && datamart->IsDemo;
 }
 
 TSGrant* GetFullRightsGrant(const TSPlayGroundObject* AObject) {
-  Q_UNUSED(AObject);
-  return nullptr;
+  const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
+  return datamart ? datamart->FullRightsGrant.get() : nullptr;
 }
 
+void SetPlayGroundSaving(bool AValue) { SetQueryFileSaving(AValue); }
+
 const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObject) {
-  Q_UNUSED(AObject);
-  return UserFormatSettings();
+  const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
+  return datamart ? datamart->FormatSettings : UserFormatSettings();
 }
 
 // ---- finders -----------------------------------------------------------------------------

@@ -28,6 +28,8 @@ int GetDatamartBeginOfWeek(const TSPlayGroundObject* AObject);
 bool IsDemoDatamart(const TSPlayGroundObject* AObject);
 // The datamart's grant of full rights (template queries run under it); nullptr without one.
 TSGrant* GetFullRightsGrant(const TSPlayGroundObject* AObject);
+// The play ground's own mark of a query file's save (StructuralOpen sets it).
+void SetPlayGroundSaving(bool AValue);
 // The datamart's format settings; the user's default format without a datamart.
 const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObject);
 

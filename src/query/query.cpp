@@ -24,7 +24,10 @@ const TSQueryPrefs* GQueryPrefs = nullptr;
 
 // One flag for the whole program: the sheet customization reads the same one.
 bool StructuralOpen() { return QueryFileSaving; }
-void SetStructuralOpen(bool AValue) { QueryFileSaving = AValue; }
+void SetStructuralOpen(bool AValue) {
+  QueryFileSaving = AValue;
+  SetPlayGroundSaving(AValue);
+}
 void SetQueryPrefs(const TSQueryPrefs* APrefs) { GQueryPrefs = APrefs; }
 const TSQueryPrefs* QueryPrefs() { return GQueryPrefs; }
 
