@@ -4,12 +4,15 @@
 #include "foundation/tagfile.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/filter.h"
 #include "repository/repositoryhelpers.h"
 #include "repository/repositorykind.h"
 #include "repository/user.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSAccess);
 TS_REGISTER_TAGFILE_CLASS(TSProfile);
+TS_REGISTER_TAGFILE_CLASS(TSRestriction);
 
 // ---- TSAccess
 
@@ -25,6 +28,8 @@ TSRepositoryObject* TSAccess::GetSingletonChild(TSRepositoryObjectKind AReposito
   switch (ARepositoryObjectKind) {
     case TSRepositoryObjectKind::rokProfile:
       return new TSProfile(this);
+    case TSRepositoryObjectKind::rokRestriction:
+      return new TSRestriction(this);
     default:
       return nullptr;
   }
@@ -40,6 +45,10 @@ bool TSAccess::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
   if (inherited::ReadPropertyFromFile(ATagFile, AFileTag)) return true;
   if (AFileTag == RepositoryObjectKindToFileTag(TSRepositoryObjectKind::rokProfile)) {
     ATagFile.NextTagFileObject(*new TSProfile(this));
+    return true;
+  }
+  if (AFileTag == RepositoryObjectKindToFileTag(TSRepositoryObjectKind::rokRestriction)) {
+    ATagFile.NextTagFileObject(*new TSRestriction(this));
     return true;
   }
   return false;
@@ -149,4 +158,55 @@ bool TSProfile::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
 void TSProfile::WritePropertiesToFile(TSTagFile& ATagFile) const {
   inherited::WritePropertiesToFile(ATagFile);
   AppendObjectLinks(ATagFile, {&Attributes, &Dimensions, &Measures, &Templates, &Themes});
+}
+
+// ---- TSRestriction
+
+TSRestriction::TSRestriction(TSObject* AOwner) : TSAccessObject(AOwner), Filter(std::make_unique<TSFilter>(this)) {
+  if (auto* access = dynamic_cast<TSAccess*>(AOwner)) access->Restrictions.Add(this);
+  BindLists();
+}
+
+TSRestriction::~TSRestriction() = default;
+
+void TSRestriction::UpdateFilter() { Filter->SetValue(Dimension ? Dimension->GetValue() : nullptr); }
+
+void TSRestriction::Clear() {
+  inherited::Clear();
+  Dimension = nullptr;
+  Filter->Clear();
+  Filter->SetValue(nullptr);
+  RestrictionOperator = TSRestrictionOperator::roInclude;
+}
+
+bool TSRestriction::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
+  if (inherited::ReadPropertyFromFile(ATagFile, AFileTag)) return true;
+  switch (AFileTag) {
+    case RestrictionDimensionFileTag: {
+      TSDatamart* datamart = GetDatamart();
+      TSRepositoryList* dimensions = datamart ? datamart->GetDatamartObjectList(TSRepositoryObjectKind::rokDimension) : nullptr;
+      if (dimensions) Dimension = dynamic_cast<TSDimension*>(dimensions->ReadObjectRef(ATagFile, this, false));
+      else ATagFile.NextString();
+      UpdateFilter();
+      return true;
+    }
+    case RestrictionFilterFileTag:
+      // The dimension may have typed the empty table already; the record brings its own.
+      Filter->Clear();
+      ATagFile.NextTagFileObject(*Filter);
+      return true;
+    case RestrictionOperatorFileTag:
+      if (const auto restrictionOperator = ATagFile.NextEnum<TSRestrictionOperator>())
+        RestrictionOperator = *restrictionOperator;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TSRestriction::WritePropertiesToFile(TSTagFile& ATagFile) const {
+  inherited::WritePropertiesToFile(ATagFile);
+  if (Dimension) ATagFile.AppendObject(RestrictionDimensionFileTag, Dimension);
+  ATagFile.AppendTagFileObject(RestrictionFilterFileTag, Filter.get());
+  ATagFile.AppendEnum(RestrictionOperatorFileTag, RestrictionOperator);
 }

@@ -2,8 +2,17 @@
 // use) and restrictions (the members of a dimension they may see).
 #pragma once
 
+#include <memory>
+
 #include "repository/repositorylist.h"
 #include "repository/repositoryobject.h"
+
+class TSDimension;
+class TSFilter;
+
+// Whether a restriction's members are the only ones allowed or the ones barred.
+TS_ENUM(TSRestrictionOperator,
+        roExclude, roInclude)
 
 inline constexpr int AccessObjectUsersFileTag = 962;
 inline constexpr int AccessObjectLegacyDescriptionFileTag = 61;
@@ -12,6 +21,9 @@ inline constexpr int ProfileDimensionsFileTag = 386;
 inline constexpr int ProfileMeasuresFileTag = 615;
 inline constexpr int ProfileTemplatesFileTag = 943;
 inline constexpr int ProfileThemesFileTag = 947;
+inline constexpr int RestrictionDimensionFileTag = 801;
+inline constexpr int RestrictionFilterFileTag = 802;
+inline constexpr int RestrictionOperatorFileTag = 803;
 
 class TSAccess : public TSDatamartObject {
   TS_TAGFILE_CLASS(TSAccess, TSDatamartObject)
@@ -85,6 +97,30 @@ class TSProfile : public TSAccessObject {
 
  protected:
   void BindLists() override;
+};
+
+// The members of one dimension that the restriction's holders may see, or may not.
+class TSRestriction : public TSAccessObject {
+  TS_TAGFILE_CLASS(TSRestriction, TSAccessObject)
+
+ public:
+  // With an access as owner the restriction joins (and belongs to) its Restrictions.
+  explicit TSRestriction(TSObject* AOwner = nullptr);
+  ~TSRestriction() override;
+
+  // Not owned.
+  TSDimension* Dimension = nullptr;
+  // The member list, made with the restriction.
+  std::unique_ptr<TSFilter> Filter;
+  TSRestrictionOperator RestrictionOperator = TSRestrictionOperator::roInclude;
+
+  // The filter's value becomes the dimension's value (none without a dimension).
+  void UpdateFilter();
+
+  TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokRestriction; }
+  void Clear() override;
+  bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
+  void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 };
 
 // The five kinds of objects that profiles and grants give rights on, in the order of their lists.

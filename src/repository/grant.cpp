@@ -1,11 +1,15 @@
 // Grants: their codes, their merge of profiles at open, and the rights they answer.
 #include "repository/grant.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/tagfile.h"
 #include "repository/access.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/dimension.h"
+#include "repository/filter.h"
 #include "repository/user.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSGrant);
@@ -80,6 +84,64 @@ void AppendCodes(TSTagFile& ATagFile, int AFileTag, const TSStringList& ACodes) 
   }
 }
 
+// The restrictions of one dimension value: the union of the inclusions and the union of
+// the exclusions, until they become the value's one filter.
+struct TSRestrictionMerge {
+  TSValue* Value = nullptr;
+  std::unique_ptr<TSFilter> Included;
+  std::unique_ptr<TSFilter> Excluded;
+};
+
+std::unique_ptr<TSFilter> NewRestrictionFilter(TSDatamart* ADatamart, TSValue* AValue, bool AExclude, bool AAllowNulls) {
+  auto filter = std::make_unique<TSFilter>(ADatamart);
+  filter->SetValue(AValue);
+  filter->AllowNulls = AAllowNulls;
+  filter->ExcludeItems = AExclude;
+  filter->FilterOperator = TSFilterOperator::foEqual;
+  return filter;
+}
+
+// One filter per restricted value that never allows more than each restriction does: the
+// inclusions' members less the exclusions' (nulls only when an inclusion and every
+// exclusion allow them), or, with exclusions only, all their members barred (nulls
+// allowed when every exclusion allows them). The order of the codes changes nothing.
+void MergeRestrictions(TSDatamart* ADatamart, TSAccess& AAccess, const TSStringList& ACodes, TSList& AFilters) {
+  std::vector<TSRestrictionMerge> merges;
+  for (int i = 0; i < ACodes.Count(); ++i) {
+    auto* restriction = static_cast<TSRestriction*>(AAccess.Restrictions.FindByCode(ACodes[i]));
+    // A restriction without members restricts nothing.
+    if (!restriction || restriction->Filter->GetItemCount() == 0 || !restriction->Dimension) continue;
+    TSValue* value = restriction->Dimension->GetValue();
+    if (!value) continue;
+    auto merge = std::find_if(merges.begin(), merges.end(), [value](const auto& AMerge) { return AMerge.Value == value; });
+    if (merge == merges.end()) merge = merges.insert(merges.end(), TSRestrictionMerge{value, nullptr, nullptr});
+    const bool exclude = restriction->RestrictionOperator == TSRestrictionOperator::roExclude;
+    const bool allowNulls = restriction->Filter->AllowNulls;
+    std::unique_ptr<TSFilter>& target = exclude ? merge->Excluded : merge->Included;
+    if (!target) target = NewRestrictionFilter(ADatamart, value, exclude, allowNulls);
+    else target->AllowNulls = exclude ? target->AllowNulls && allowNulls : target->AllowNulls || allowNulls;
+    target->ValueTable->DataTable->ImportDataTable(*restriction->Filter->ValueTable->DataTable);
+  }
+  for (TSRestrictionMerge& merge : merges) {
+    if (!merge.Included) {
+      merge.Excluded->ValueTable->DataTable->RemoveDuplicates();
+      AFilters.Add(merge.Excluded.release());
+      continue;
+    }
+    TSDataTable& included = *merge.Included->ValueTable->DataTable;
+    included.RemoveDuplicates();
+    if (merge.Excluded) {
+      TSDataTable& excluded = *merge.Excluded->ValueTable->DataTable;
+      excluded.Sort();
+      for (int row = included.DataRecords().Count() - 1; row >= 0; --row)
+        if (int index = 0; excluded.LocateDataRecord(*included.DataRecords()[row], index)) included.DataRecords().Delete(row);
+      merge.Included->AllowNulls = merge.Included->AllowNulls && merge.Excluded->AllowNulls;
+    }
+    // Even with no member left the filter stays: it then allows no member at all.
+    AFilters.Add(merge.Included.release());
+  }
+}
+
 }  // namespace
 
 bool TSGrant::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
@@ -114,6 +176,17 @@ void TSGrant::WritePropertiesToFile(TSTagFile& ATagFile) const {
 }
 
 bool TSGrant::InternalOpen() {
+  try {
+    GrantParams = BuildGrantParams();
+    return true;
+  } catch (const std::exception&) {
+    // A failure while merging fails the open; nothing half-built is kept.
+    GrantParams.reset();
+    return false;
+  }
+}
+
+std::unique_ptr<TSGrantParams> TSGrant::BuildGrantParams() const {
   auto params = std::make_unique<TSGrantParams>();
   auto* access = FDatamart ? dynamic_cast<TSAccess*>(FDatamart->GetSingletonChild(TSRepositoryObjectKind::rokAccess))
                            : nullptr;
@@ -134,6 +207,7 @@ bool TSGrant::InternalOpen() {
       }
     }
   }
+  if (access) MergeRestrictions(FDatamart, *access, RestrictionCodes, params->RestrictionFilters);
   for (const TSRepositoryObjectKind kind : ProfileObjectKinds) {
     TSList* list = params->ListOfKind(kind);
     for (TSObject* item : *list)
@@ -143,8 +217,7 @@ bool TSGrant::InternalOpen() {
       }
     if (params->FullRightsRepositoryObjectKinds.Contains(kind)) list->Clear();
   }
-  GrantParams = std::move(params);
-  return true;
+  return params;
 }
 
 void TSGrant::InternalClose() { GrantParams.reset(); }

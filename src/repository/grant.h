@@ -76,6 +76,9 @@ class TSGrant : public TSDatamartObject {
   void InternalClose() override;
 
  private:
+  // The profiles merged, then the restrictions.
+  std::unique_ptr<TSGrantParams> BuildGrantParams() const;
+
   TSDatamart* FDatamart = nullptr;
 };
 

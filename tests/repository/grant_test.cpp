@@ -7,6 +7,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/dimension.h"
 #include "repository/entity.h"
+#include "repository/filter.h"
 #include "repository/grant.h"
 #include "repository/library.h"
 #include "repository/measure.h"
@@ -58,7 +59,30 @@ struct GrantFixture {
     profile->SetCode(ACode);
     return profile;
   }
+  // A restriction of the members (numbers) of a dimension; 0 stands for a null member.
+  TSRestriction* NewRestriction(const QString& ACode, TSDimension* ADimension, TSRestrictionOperator AOperator,
+                                std::initializer_list<int> AMembers, bool AAllowNulls = false) {
+    auto* restriction = new TSRestriction(&Access);
+    restriction->SetCode(ACode);
+    restriction->Dimension = ADimension;
+    restriction->RestrictionOperator = AOperator;
+    restriction->UpdateFilter();
+    restriction->Filter->AllowNulls = AAllowNulls;
+    for (const int member : AMembers) {
+      TSDataRecord record;
+      record.AddInteger(member);
+      restriction->Filter->ValueTable->DataTable->ImportDataRecord(record);
+    }
+    return restriction;
+  }
 };
+
+// The members of a merged restriction filter, in order.
+QList<int> Members(const TSFilter* AFilter) {
+  QList<int> result;
+  for (const TSDataRecord* record : AFilter->ValueTable->DataTable->DataRecords()) result << record->GetInteger(0);
+  return result;
+}
 
 TEST(Grant, AProfileWithAllObjectsOfAKindGivesFullRightsWhateverTheOrder) {
   // "A_TWO" merges before "Z_ALL", "0_ALL" after: both end with full rights on measures.
@@ -195,6 +219,101 @@ TEST(Grant, AccessReadsProfilesAndTheDescriptionOfOlderFiles) {
   EXPECT_EQ(profile->GetDescription(), u"Vecchio profilo"_s);
   ASSERT_EQ(profile->Measures.Count(), 1);
   EXPECT_EQ(profile->Measures.Item(0), f.M2);
+}
+
+// Inclusions and exclusions of one dimension merge so that access is never wider than any
+// of them allows, whatever the order of their codes.
+TEST(Grant, RestrictionsOfADimensionMergeWithoutWideningAccess) {
+  using O = TSRestrictionOperator;
+  struct TSCase {
+    const char* Name;
+    QList<int> Expected;
+    bool ExcludeItems;
+    bool AllowNulls;
+  };
+  const TSCase cases[] = {
+      // The exclusion allows nulls, the inclusion does not: the merge does not either.
+      {"A, B included, C excluded", {1, 2}, false, false},
+      {"A, B included, B excluded", {1}, false, false},
+      {"only exclusions", {3, 4}, true, false},
+      {"two inclusions", {1, 2, 5}, false, true},
+  };
+  for (const TSCase& c : cases)
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (reversed ? " (codes reversed)" : ""));
+      GrantFixture f;
+      f.City->SetDataType(TSDataType::dtInteger);
+      const QString first = reversed ? u"Z"_s : u"A"_s;
+      const QString second = reversed ? u"A"_s : u"Z"_s;
+      const QString name = QString::fromLatin1(c.Name);
+      if (name == u"A, B included, C excluded"_s) {
+        f.NewRestriction(first, f.City, O::roInclude, {1, 2}, false);
+        f.NewRestriction(second, f.City, O::roExclude, {3}, true);
+      } else if (name == u"A, B included, B excluded"_s) {
+        f.NewRestriction(first, f.City, O::roInclude, {2, 1}, true);
+        f.NewRestriction(second, f.City, O::roExclude, {2}, false);
+      } else if (name == u"only exclusions"_s) {
+        f.NewRestriction(first, f.City, O::roExclude, {3}, true);
+        f.NewRestriction(second, f.City, O::roExclude, {4, 3}, false);
+      } else {
+        f.NewRestriction(first, f.City, O::roInclude, {5, 1}, false);
+        f.NewRestriction(second, f.City, O::roInclude, {2}, true);
+      }
+      f.Grant->RestrictionCodes.Add(u"A"_s);
+      f.Grant->RestrictionCodes.Add(u"Z"_s);
+      ASSERT_TRUE(f.Grant->Open());
+      const TSList& filters = f.Grant->GrantParams->RestrictionFilters;
+      ASSERT_EQ(filters.Count(), 1);
+      const auto* filter = static_cast<const TSFilter*>(filters[0]);
+      EXPECT_EQ(filter->GetValue(), f.City->GetValue());
+      EXPECT_EQ(filter->FilterOperator, TSFilterOperator::foEqual);
+      EXPECT_EQ(Members(filter), c.Expected);
+      EXPECT_EQ(filter->ExcludeItems, c.ExcludeItems);
+      EXPECT_EQ(filter->AllowNulls, c.AllowNulls);
+    }
+}
+
+TEST(Grant, RestrictionsWithoutMembersOrOfOtherUsersRestrictNothing) {
+  GrantFixture f;
+  f.City->SetDataType(TSDataType::dtInteger);
+  f.Region->SetDataType(TSDataType::dtInteger);
+  f.NewRestriction(u"EMPTY"_s, f.City, TSRestrictionOperator::roInclude, {});
+  f.NewRestriction(u"NOT_MINE"_s, f.City, TSRestrictionOperator::roInclude, {9});
+  f.NewRestriction(u"NORTH"_s, f.Region, TSRestrictionOperator::roInclude, {7});
+  f.NewRestriction(u"CITIES"_s, f.City, TSRestrictionOperator::roExclude, {8});
+  f.Grant->RestrictionCodes.Add(u"EMPTY"_s);
+  f.Grant->RestrictionCodes.Add(u"NORTH"_s);
+  f.Grant->RestrictionCodes.Add(u"CITIES"_s);
+  f.Grant->RestrictionCodes.Add(u"MISSING"_s);
+  ASSERT_TRUE(f.Grant->Open());
+  const TSList& filters = f.Grant->GrantParams->RestrictionFilters;
+  ASSERT_EQ(filters.Count(), 2);
+  // One filter per restricted dimension, in the order of the codes.
+  EXPECT_EQ(static_cast<const TSFilter*>(filters[0])->GetValue(), f.City->GetValue());
+  EXPECT_EQ(Members(static_cast<const TSFilter*>(filters[0])), QList<int>{8});
+  EXPECT_EQ(static_cast<const TSFilter*>(filters[1])->GetValue(), f.Region->GetValue());
+  EXPECT_EQ(Members(static_cast<const TSFilter*>(filters[1])), QList<int>{7});
+  f.Grant->Close();
+  EXPECT_EQ(f.Grant->GrantParams, nullptr);
+}
+
+TEST(Grant, RestrictionsRoundTripWithTheirMembers) {
+  GrantFixture f;
+  f.City->SetDataType(TSDataType::dtInteger);
+  TSRestriction* restriction = f.NewRestriction(u"NORTH"_s, f.City, TSRestrictionOperator::roExclude, {4, 2}, true);
+  restriction->SetDescription(u"Nord"_s);
+  const std::unique_ptr<TSClipboardFile> copy = f.Access.CopyToClipboardFile();
+  f.Access.Clear();
+  ASSERT_TRUE(f.Access.PasteFromClipboardFile(*copy));
+  ASSERT_EQ(f.Access.Restrictions.Count(), 1);
+  const auto* read = static_cast<TSRestriction*>(f.Access.Restrictions.Item(0));
+  EXPECT_EQ(read->GetCode(), u"NORTH"_s);
+  EXPECT_EQ(read->GetDescription(), u"Nord"_s);
+  EXPECT_EQ(read->Dimension, f.City);
+  EXPECT_EQ(read->RestrictionOperator, TSRestrictionOperator::roExclude);
+  EXPECT_EQ(read->Filter->GetValue(), f.City->GetValue());
+  EXPECT_TRUE(read->Filter->AllowNulls);
+  EXPECT_EQ(Members(read->Filter.get()), (QList<int>{4, 2}));
 }
 
 }  // namespace
