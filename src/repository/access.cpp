@@ -113,20 +113,7 @@ TSProfile::TSProfile(TSObject* AOwner) : TSAccessObject(AOwner) {
 TSProfile::~TSProfile() = default;
 
 TSRepositoryList* TSProfile::ListOfKind(TSRepositoryObjectKind AKind) {
-  switch (AKind) {
-    case TSRepositoryObjectKind::rokAttribute:
-      return &Attributes;
-    case TSRepositoryObjectKind::rokDimension:
-      return &Dimensions;
-    case TSRepositoryObjectKind::rokMeasure:
-      return &Measures;
-    case TSRepositoryObjectKind::rokTemplate:
-      return &Templates;
-    case TSRepositoryObjectKind::rokTheme:
-      return &Themes;
-    default:
-      return nullptr;
-  }
+  return ProfileListOfKind(*this, AKind);
 }
 
 void TSProfile::BindLists() {

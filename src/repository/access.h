@@ -127,3 +127,17 @@ class TSRestriction : public TSAccessObject {
 inline constexpr TSRepositoryObjectKind ProfileObjectKinds[] = {
     TSRepositoryObjectKind::rokAttribute, TSRepositoryObjectKind::rokDimension, TSRepositoryObjectKind::rokMeasure,
     TSRepositoryObjectKind::rokTemplate, TSRepositoryObjectKind::rokTheme};
+
+// The list of one of the five kinds in a profile or in a grant's merged rights; nullptr for
+// any other kind.
+template <class TOwner>
+auto ProfileListOfKind(TOwner& AOwner, TSRepositoryObjectKind AKind) -> decltype(&AOwner.Attributes) {
+  switch (AKind) {
+    case TSRepositoryObjectKind::rokAttribute: return &AOwner.Attributes;
+    case TSRepositoryObjectKind::rokDimension: return &AOwner.Dimensions;
+    case TSRepositoryObjectKind::rokMeasure: return &AOwner.Measures;
+    case TSRepositoryObjectKind::rokTemplate: return &AOwner.Templates;
+    case TSRepositoryObjectKind::rokTheme: return &AOwner.Themes;
+    default: return nullptr;
+  }
+}

@@ -20,20 +20,7 @@ TSGrantParams::TSGrantParams() = default;
 TSGrantParams::~TSGrantParams() = default;
 
 TSList* TSGrantParams::ListOfKind(TSRepositoryObjectKind AKind) {
-  switch (AKind) {
-    case TSRepositoryObjectKind::rokAttribute:
-      return &Attributes;
-    case TSRepositoryObjectKind::rokDimension:
-      return &Dimensions;
-    case TSRepositoryObjectKind::rokMeasure:
-      return &Measures;
-    case TSRepositoryObjectKind::rokTemplate:
-      return &Templates;
-    case TSRepositoryObjectKind::rokTheme:
-      return &Themes;
-    default:
-      return nullptr;
-  }
+  return ProfileListOfKind(*this, AKind);
 }
 
 // ---- TSGrant
