@@ -48,15 +48,13 @@ class TSDemoRandom {
   quint64 FState = 20111231;
 };
 
-QString Text(const char16_t* AText) {
-  QString text = QString::fromUtf16(AText);
-  return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
-}
-
+// A text literal of the demo's own content.
 QString Text(const QString& AText) {
   QString text = AText;
   return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
 }
+
+QString Text(const char16_t* AText) { return Text(QString::fromUtf16(AText)); }
 
 QString Date(QDate ADate) { return u'\'' + ADate.toString(Qt::ISODate) + u'\''; }
 
