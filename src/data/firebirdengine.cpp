@@ -148,8 +148,10 @@ bool TSFirebirdEngine::Fail() {
 
 bool TSFirebirdEngine::StartTransaction() {
   if (FTransaction) return true;
-  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_nowait};
+  // A lock held by another session (a concurrent table creation, a long load) is waited for a
+  // while instead of failing the statement at once.
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_write,        isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_wait,     isc_tpb_lock_timeout, 1,                      30};
   return !isc_start_transaction(FStatus.data(), &FTransaction, 1, &FDB, short(sizeof tpb), tpb);
 }
 

@@ -190,8 +190,9 @@ TEST_P(FilterLiteralTest, AnInjectionProbeMatchesOnlyItself) {
   Engine->ExecCommand(u"DROP TABLE "_s + table);
   Created << table;
   ASSERT_TRUE(Engine->ExecCommand(u"CREATE TABLE "_s + table + u" (V "_s +
-                                  GetDBMSColumnType(kind, Database.DBMSVersion, TSDataType::dtVarChar, 40) + u')'));
-  ASSERT_TRUE(Engine->ExecCommand(u"INSERT INTO "_s + table + u" VALUES ('a')"_s));
+                                  GetDBMSColumnType(kind, Database.DBMSVersion, TSDataType::dtVarChar, 40) + u')'))
+      << Engine->ErrorMessage.toStdString();
+  ASSERT_TRUE(Engine->ExecCommand(u"INSERT INTO "_s + table + u" VALUES ('a')"_s)) << Engine->ErrorMessage.toStdString();
   bool isNull = true;
   ASSERT_TRUE(Engine->ExecSelect(u"SELECT COUNT(*) FROM "_s + table + u" WHERE V = "_s + filter.AsSQLText(0, 0, isNull),
                                  true))
