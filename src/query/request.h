@@ -18,6 +18,8 @@ class TSWarning;
 
 TS_ENUM(TSPeriodMode, pmSimple, pmPrevious, pmLastYear, pmToDate, pmCustom)
 TS_ENUM(TSFilterMode, fmSimple, fmDouble)
+// rfReadonly: the saved parameters lost what the user may not see, so the document must
+// not be saved over its file.
 TS_ENUM(TSRequestFlag, rfReadonly, rfUpdateDataRangePending)
 using TSRequestFlags = TSSet<TSRequestFlag>;
 TS_ENUM(TSRequestOption, roExtendedMode, roFreeMode, roIgnoreDataRange, roPrimarySeasonOnly,
