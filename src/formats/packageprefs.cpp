@@ -1,7 +1,13 @@
 // Package preferences: their records.
 #include "formats/packageprefs.h"
 
+#include "formats/formats.h"
+
 TS_REGISTER_TAGFILE_CLASS(TSPackagePrefs);
+
+void SetPackagePrefsOption(TSPackagePrefsOptions& AOptions, TSPackagePrefsOption AOption, int AMode) {
+  SetOptionMode(AOptions, AOption, AMode);
+}
 
 void TSPackagePrefs::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendInteger(1105, static_cast<qint32>(LocalizationLocaleId));
