@@ -7,6 +7,7 @@
 
 #include "formats/documenthost.h"
 #include "formats/packageprefs.h"
+#include "formats/printprefs.h"
 #include "formats/xmlrequest.h"
 #include "repository/kernelobject.h"
 #include "foundation/messages.h"
@@ -15,6 +16,8 @@
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/sheetservices.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/filelocation.h"
@@ -75,6 +78,53 @@ TSResponse* TSResponseFile::GetResponse() const {
 bool TSResponseFile::Execute() {
   TSQuery* query = GetQuery();
   return query && query->Request->Check(false) && query->Execute();
+}
+
+TSReport* TSResponseFile::GetCurrentReport(TSReportKind AKind) {
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services || !response->CurrentResponseSheet) return nullptr;
+  switch (AKind) {
+    case TSReportKind::rkResponseSheet: return services->AcquireSheetReport(*response->CurrentResponseSheet);
+    case TSReportKind::rkChart: return services->AcquireChartReport(*response->CurrentResponseSheet);
+    case TSReportKind::rkListSheet: return nullptr;
+  }
+  return nullptr;
+}
+
+bool TSResponseFile::PrintSheet(TSResponseSheet& ASheet, TSReportKind AKind) {
+  TSSheetServices& services = *SheetServices();
+  if (AKind == TSReportKind::rkChart && !services.HasOpenedChart(ASheet)) return true;
+  TSReport* report =
+      AKind == TSReportKind::rkChart ? services.AcquireChartReport(ASheet) : services.AcquireSheetReport(ASheet);
+  return report && services.PrintReport(*report, *this);
+}
+
+bool TSResponseFile::Print(TSReportKind AKind, TSOpenMode AOpenMode) {
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services || AKind == TSReportKind::rkListSheet) return false;
+  if (AOpenMode == TSOpenMode::omPrint) {
+    response->CheckCurrentResponseSheet();
+    if (response->CurrentResponseSheet) services->PrepareForPrint(*response->CurrentResponseSheet);
+  }
+  if (!GetPrintPrefs(AKind).Options.Contains(TSPrintPrefsOption::ppoPrintFolder))
+    return response->CurrentResponseSheet && PrintSheet(*response->CurrentResponseSheet, AKind);
+  for (TSObject* item : response->ResponseSheets)
+    if (!PrintSheet(*static_cast<TSResponseSheet*>(item), AKind)) return false;
+  return true;
+}
+
+void TSResponseFile::UpdateEditStamps() {
+  TSCustomFormFile::UpdateEditStamps();
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services) return;
+  for (TSObject* item : response->ResponseSheets) {
+    auto& sheet = *static_cast<TSResponseSheet*>(item);
+    services->SaveMarks(sheet);
+    services->SetScriptFile(sheet, this);
+  }
 }
 
 // ---- TSQueryFile ----------------------------------------------------------------------
@@ -267,7 +317,12 @@ bool TSQueryFile::InternalOpen() {
   }
   const QString fileName = QFileInfo(GetFilePath()).fileName();
   if (GetFilePath().isEmpty()) return true;
-  if (FQuery->Request->States.Contains(TSObjectState::osInvalid)) {
+  if (FQuery->Request->Flags.Contains(TSRequestFlag::rfReadonly)) {
+    // The saved query lost what the user may not see: saving it over its file would take
+    // that from every other user, so the document lets the file go.
+    UnlockFile();
+    NotifyEvent(8421, {fileName});
+  } else if (FQuery->Request->States.Contains(TSObjectState::osInvalid)) {
     SetModified(true);
     NotifyEvent(8424, {fileName});
   }

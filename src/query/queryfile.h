@@ -15,6 +15,7 @@ class TSFileLocation;
 class TSPackagePrefs;
 class TSQuery;
 class TSResponse;
+class TSResponseSheet;
 
 inline constexpr int QueryFileDatawarehouseFileTag = 745;
 inline constexpr int QueryFileDatamartFileTag = 744;
@@ -53,7 +54,20 @@ class TSResponseFile : public TSCustomFormFile {
   virtual TSQuery* GetQuery() const = 0;
   TSResponse* GetResponse() const;
   // Runs the query when its request passes its check.
-  bool Execute();
+  bool Execute() override;
+  // Response sheets and their charts.
+  bool HasReportKind(TSReportKind AKind) const override { return AKind != TSReportKind::rkListSheet; }
+  // The sheet report, or the chart report, of the current response sheet; none for list sheets.
+  TSReport* GetCurrentReport(TSReportKind AKind) override;
+  // The current response sheet's report, or every sheet's when the print preferences of
+  // the kind print the whole folder, stopping at the first that fails; a sheet without an
+  // opened chart has no chart to print and counts as printed. List sheets print nothing.
+  bool Print(TSReportKind AKind, TSOpenMode AOpenMode) override;
+  // Also: every response sheet keeps its current marks and names this document to its scripts.
+  void UpdateEditStamps() override;
+
+ private:
+  bool PrintSheet(TSResponseSheet& ASheet, TSReportKind AKind);
 };
 
 class TSQueryFile : public TSResponseFile {
