@@ -493,12 +493,17 @@ TEST_F(QueryFile, AQueryThatLostWhatTheUserMayNotSeeOpensReadOnly) {
   ui.Dialogs.clear();
   p.document.SetDatamart(&p.t.f.Datamart);
   p.document.GetQuery()->KernelObject = p.t.tpl;
-  // What the request's check leaves when it had to drop measures the user has no right on.
-  p.document.GetQuery()->Request->Flags.Include(TSRequestFlag::rfReadonly);
+  // The saved request holds a measure the user has no right on: the check drops it and marks
+  // the request read-only.
+  p.t.grant.GrantParams->FullRightsRepositoryObjectKinds.Exclude(TSRepositoryObjectKind::rokMeasure);
+  p.t.grant.GrantParams->Measures.Add(p.t.f.Amount);
+  p.document.GetQuery()->Request->QuantityEntities.Add(p.t.f.Amount);
+  p.document.GetQuery()->Request->QuantityEntities.Add(p.t.f.Pieces);
   ASSERT_TRUE(p.document.Open());
   EXPECT_TRUE(p.document.Readonly());
   EXPECT_TRUE(p.document.GetFormCaption().endsWith(u" (Sola lettura)"_s));
   EXPECT_EQ(ShownIds(ui, {8421, 8424}), QList<int>{8421});
+  EXPECT_EQ(p.document.GetQuery()->Request->QuantityEntities.Count(), 1);
 }
 
 TEST_F(QueryFile, XMLParametersSetTheLevelsAndRefuseWhatTheRequestCannotTakeYet) {
