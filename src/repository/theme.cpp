@@ -64,6 +64,7 @@ TSDataUpdateKind TSTheme::GetDataUpdateKind() const {
 }
 
 TDateTime TSTheme::GetDataUpdateDateTime() const {
+  if (const TSPackageData* package = GetPackageData(this)) return package->GetPackageDataUpdateDateTime();
   if (GetDataUpdateKind() == TSDataUpdateKind::dukLive) return FromQDateTime(QDateTime::currentDateTime());
   TDateTime result = NullDateTime;
   for (TSObject* item : Facts) {
