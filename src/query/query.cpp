@@ -19,7 +19,11 @@ TS_REGISTER_TAGFILE_CLASS(TSQuery);
 
 namespace {
 const TSQueryPrefs* GQueryPrefs = nullptr;
+TSClockDate GClockDate = nullptr;
 }  // namespace
+
+void SetClockDate(TSClockDate AClockDate) { GClockDate = AClockDate; }
+TDateTime ClockDate() { return GClockDate ? GClockDate() : FromQDate(QDate::currentDate()); }
 
 void SetQueryPrefs(const TSQueryPrefs* APrefs) { GQueryPrefs = APrefs; }
 const TSQueryPrefs* QueryPrefs() { return GQueryPrefs; }
@@ -82,7 +86,7 @@ void TSQuery::Clear() {
 
 TDateTime TSQuery::GetTodayDate() const {
   if (IsDemoDatamart(this)) return EncodeDate(2011, 12, 31);
-  return FromQDate(QDate::currentDate());
+  return ClockDate();
 }
 
 QString TSQuery::GetDescription() const {
