@@ -162,8 +162,8 @@ void TSRequestChecker::CheckIntervals() {
   const TSTimeRange range = R.PrimaryScenery()->TimeSet->GetRequestTimeRange(0);
   int count = 1;
   if (!IsNullDateTime(range.BeginDateTime))
-    count = PeriodsBetween(split->PeriodScale, split->GetBeginMonth(), split->GetBeginOfWeek(), range.BeginDateTime,
-                           range.EndDateTime);
+    count = PeriodsBetween(split->PeriodScale, split->GetBeginMonth(), split->GetBeginOfWeek(),
+                           DateOf(range.BeginDateTime), DateOf(range.EndDateTime));
   R.IntervalCount = std::clamp(count, 1, 127);
 }
 
