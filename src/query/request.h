@@ -12,6 +12,10 @@
 class TSPeriod;
 
 TS_ENUM(TSPeriodMode, pmSimple, pmPrevious, pmLastYear, pmToDate, pmCustom)
+// rfReadonly: the saved parameters lost what the user may not see, so the document must
+// not be saved over its file.
+TS_ENUM(TSRequestFlag, rfReadonly, rfUpdateDataRangePending)
+using TSRequestFlags = TSSet<TSRequestFlag>;
 using TSIntervalKinds = TSSet<TSIntervalKind>;
 
 // The time selection of a scenery: one request time range per season.
@@ -40,6 +44,7 @@ class TSRequest : public TSQueryObject {
   explicit TSRequest(TSObject* AOwner = nullptr);
   ~TSRequest() override;
 
+  TSRequestFlags Flags;
   TSIntervalKinds IntervalKinds;
   int IntervalCount = 1;
   // Not owned: the period the answer is split into; nullptr for no split.
