@@ -17,6 +17,7 @@
 #include "query/sheetservices.h"
 #include "formats/mergetags.h"
 #include "formats/printprefs.h"
+#include "formats/xmlrequest.h"
 #include "repository/filelocation.h"
 #include "repository/grant.h"
 #include "support/scripteddocumenthost.h"
@@ -498,6 +499,30 @@ TEST_F(QueryFile, AQueryThatLostWhatTheUserMayNotSeeOpensReadOnly) {
   EXPECT_TRUE(p.document.Readonly());
   EXPECT_TRUE(p.document.GetFormCaption().endsWith(u" (Sola lettura)"_s));
   EXPECT_EQ(ShownIds(ui, {8421, 8424}), QList<int>{8421});
+}
+
+TEST_F(QueryFile, XMLParametersSetTheLevelsAndRefuseWhatTheRequestCannotTakeYet) {
+  TSTemplateFixture t;
+  t.Rights(true);
+  TSQueryFile document;
+  ASSERT_TRUE(document.LoadFromKernelObject(t.tpl));
+  const auto levels = ParseXMLRequest(
+      u"<source><levels><level objectkind=\"1\" objectcode=\"CUSTOMER\"/></levels></source>"_s);
+  ASSERT_TRUE(levels);
+  ASSERT_TRUE(document.ApplyXMLParams(*levels));
+  ASSERT_EQ(document.GetQuery()->Request->LevelEntities.Count(), 1);
+  EXPECT_EQ(document.GetQuery()->Request->LevelEntities[0], t.f.Customer);
+  EXPECT_TRUE(ui.Dialogs.isEmpty());
+
+  // A malformed parameter gives its own message; a good one the request cannot take, 9199.
+  const auto malformed = ParseXMLRequest(
+      u"<source><values><value objectkind=\"7\" objectcode=\"AMOUNT\"/></values></source>"_s);
+  EXPECT_FALSE(document.ApplyXMLParams(*malformed));
+  EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9183});
+  const auto values = ParseXMLRequest(
+      u"<source><values><value objectkind=\"2\" objectcode=\"AMOUNT\"/></values></source>"_s);
+  EXPECT_FALSE(document.ApplyXMLParams(*values));
+  EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9199});
 }
 
 }  // namespace
