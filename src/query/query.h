@@ -6,28 +6,17 @@
 #include <memory>
 
 #include "foundation/datetime.h"
+#include "query/protectedobject.h"
 #include "repository/grant.h"
+#include "repository/playground.h"
 
 class TSKernel;
 class TSKernelObject;
+class TSPackage;
 class TSQuery;
 class TSRequest;
 class TSResponse;
 class TSShot;
-
-// True only while a query file is being saved: opening and executing a query then build
-// structures without status texts, notices, connection tests, data-range updates or SQL.
-bool StructuralOpen();
-void SetStructuralOpen(bool AValue);
-
-// Sets StructuralOpen for its lifetime: a failed save resets it too.
-class TSStructuralOpenScope {
- public:
-  TSStructuralOpenScope() { SetStructuralOpen(true); }
-  ~TSStructuralOpenScope() { SetStructuralOpen(false); }
-  TSStructuralOpenScope(const TSStructuralOpenScope&) = delete;
-  TSStructuralOpenScope& operator=(const TSStructuralOpenScope&) = delete;
-};
 
 // What the query model reads of the user's preferences; the preferences install it.
 // Without one, both options are off.
@@ -42,15 +31,21 @@ class TSQueryPrefs {
 void SetQueryPrefs(const TSQueryPrefs* APrefs);
 const TSQueryPrefs* QueryPrefs();
 
-class TSQueryObject : public TSPlayGroundObject {
-  TS_TAGFILE_ABSTRACT_CLASS(TSQueryObject, TSPlayGroundObject)
+// The clock's date without time, which tests replace (nullptr: the real clock's).
+using TSClockDate = TDateTime (*)();
+void SetClockDate(TSClockDate AClockDate);
+TDateTime ClockDate();
+
+class TSQueryObject : public TSProtectedObject {
+  TS_TAGFILE_ABSTRACT_CLASS(TSQueryObject, TSProtectedObject)
 
  public:
-  using TSPlayGroundObject::TSPlayGroundObject;
+  using TSProtectedObject::TSProtectedObject;
 
   // The owner.
   TSQuery* GetQuery() const;
   TSKernel* GetKernel() const;
+  TSPackage* GetPackage() const;
   TSRequest* GetRequest() const;
   TSResponse* GetResponse() const;
   TSShot* GetShot() const;
@@ -79,6 +74,8 @@ class TSQuery : public TSGrantObject {
 
   // Not owned: the theme or template of the datamart the query reads through.
   TSKernelObject* KernelObject = nullptr;
+  // Not owned: the package the query belongs to; nullptr for the query of a query file.
+  TSPackage* Package = nullptr;
   std::unique_ptr<TSRequest> Request;
   std::unique_ptr<TSResponse> Response;
   // Not owning: the shelves this query uses, kept in the grant's shared list.
@@ -86,7 +83,7 @@ class TSQuery : public TSGrantObject {
   // The document holds changes its file does not.
   bool Unwritten = false;
 
-  // The date that counts as today: 31 December 2011 on the demo datamart.
+  // The date that counts as today: 31 December 2011 on the demo datamart, else the clock's.
   TDateTime GetTodayDate() const;
   // Shows status 6510, tests the connection (9500), reopens the response; false unless it opened.
   bool Execute();

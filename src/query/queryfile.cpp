@@ -17,11 +17,14 @@
 #include "query/request.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/kernel.h"
 #include "query/sheetservices.h"
+#include "query/xmlparams.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/filelocation.h"
 #include "repository/grant.h"
+#include "repository/period.h"
 #include "repository/script.h"
 #include "repository/theme.h"
 #include "repository/tagfilerecords.h"
@@ -203,16 +206,31 @@ bool TSQueryFile::OpenKernelObject(TSKernelObject* AKernelObject) {
 }
 
 bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
-  static const QString parameters[] = {u"scaleperiod"_qs, u"times"_qs,          u"levels"_qs,     u"values"_qs,
-                                       u"lookupfilters"_qs, u"scalarfilters"_qs, u"sheettitles"_qs};
-  for (const QString& name : parameters) {
-    const TSXMLNode* child = nullptr;
-    if (FindXMLChild(ASource, name, false, child)) {
-      NotifyEvent(9199);
-      return false;
-    }
+  if (!FQuery || !FQuery->Open()) return false;
+  TSRequest& request = *FQuery->Request;
+  TSKernel* kernel = request.GetKernel();
+  if (!kernel) return false;
+  TSXMLRequestState state;
+  for (TSObject* period : kernel->ScalePeriods) state.ScalePeriods << static_cast<TSPeriod*>(period);
+  state.ScalePeriod = request.GetScalePeriod();
+  // Until the request has its hooks, times are read as manual ones, so that a malformed
+  // time is still told.
+  state.ManualTime = true;
+  for (TSObject* level : request.LevelEntities) state.LevelEntities << static_cast<TSEntity*>(level);
+  TSXMLQueryParams params;
+  if (!ReadXMLQueryParams(ASource, *kernel, GetDatamart(), state, params)) return false;
+  // The request cannot yet take its scale, times, values, filters and sheet titles from a
+  // request: rather than run a query other than asked, the request is refused.
+  if (params.ScalePeriod || !params.Times.empty() || params.QuantityEntities || !params.LookupFilters.empty() ||
+      !params.ScalarFilters.empty() || !params.SheetTitles.empty()) {
+    NotifyEvent(9199);
+    return false;
   }
-  return FQuery && FQuery->Open();
+  if (params.LevelEntities) {
+    request.LevelEntities.Clear();
+    for (TSEntity* level : *params.LevelEntities) request.LevelEntities.Add(level);
+  }
+  return true;
 }
 
 bool TSQueryFile::SaveToFile(const QString& AFilePath) {

@@ -10,6 +10,7 @@
 #include "formats/packageprefs.h"
 #include "query/query.h"
 #include "query/queryfile.h"
+#include "packagefixture.h"
 #include "queryfixture.h"
 #include "query/response.h"
 #include "query/request.h"
@@ -17,6 +18,7 @@
 #include "query/sheetservices.h"
 #include "formats/mergetags.h"
 #include "formats/printprefs.h"
+#include "formats/xmlrequest.h"
 #include "repository/filelocation.h"
 #include "repository/grant.h"
 #include "support/scripteddocumenthost.h"
@@ -133,37 +135,8 @@ TEST_F(QueryFile, PackageRecordsAreKeptByteForByte) {
   EXPECT_TRUE(rewritten->Image().contains(records));
 }
 
-// A package file as packages are written: the codes of its data warehouse and datamart
-// (the datamart's own records stand for the dictionary), its preferences with the password
-// in APasswordText as the file holds it, a record standing for the rest, then the header.
 void WritePackageFile(const QString& APath, bool AProtected, const QString& APasswordText) {
-  TSTagFile701 file;
-  file.Append();
-  file.AddInteger(2000);
-  file.AppendInteger(303, CurrentFileFormatVersion);
-  file.AppendFileTag(PackageFilePackageFileTag);
-  file.AppendInteger(640, CurrentFileFormatVersion);
-  file.AppendString(PackageDatawarehouseCodeFileTag, u"DW"_s);
-  file.AppendFileTag(PackageDatamartFileTag);
-  file.AppendString(CodeFileTag, u"DM"_s);
-  file.AppendFileTag(EndFileTag);
-  file.AppendFileTag(PackagePackagePrefsFileTag);
-  file.AppendInteger(1105, 0);
-  TSPackagePrefsOptions options;
-  if (AProtected) options.Include(TSPackagePrefsOption::ppoPassword);
-  file.AppendSet(653, options);
-  file.AppendString(654, APasswordText);
-  file.AppendSet(655, TSPermissions{TSPermission::peLoad});
-  file.AppendFileTag(EndFileTag);
-  file.AppendDouble(644, 40000.5);
-  file.AppendFileTag(EndFileTag);
-  TSPackageFile author;
-  author.CustomFormFilePrefs->Permissions = {TSPermission::peLoad, TSPermission::peSave};
-  const auto header = author.CopyToClipboardFile();
-  header->BeginOfFile();
-  header->Next();
-  file.DataStream().AppendBytes(header->Image().mid(header->DataStream().EndOfLineAddress()));
-  ASSERT_TRUE(file.SaveToFile(APath, true));
+  ASSERT_TRUE(PackageImage(AProtected, APasswordText)->SaveToFile(APath, true));
 }
 
 // The numbers of the messages shown, told apart by their texts.
@@ -498,6 +471,30 @@ TEST_F(QueryFile, AQueryThatLostWhatTheUserMayNotSeeOpensReadOnly) {
   EXPECT_TRUE(p.document.Readonly());
   EXPECT_TRUE(p.document.GetFormCaption().endsWith(u" (Sola lettura)"_s));
   EXPECT_EQ(ShownIds(ui, {8421, 8424}), QList<int>{8421});
+}
+
+TEST_F(QueryFile, XMLParametersSetTheLevelsAndRefuseWhatTheRequestCannotTakeYet) {
+  TSTemplateFixture t;
+  t.Rights(true);
+  TSQueryFile document;
+  ASSERT_TRUE(document.LoadFromKernelObject(t.tpl));
+  const auto levels = ParseXMLRequest(
+      u"<source><levels><level objectkind=\"1\" objectcode=\"CUSTOMER\"/></levels></source>"_s);
+  ASSERT_TRUE(levels);
+  ASSERT_TRUE(document.ApplyXMLParams(*levels));
+  ASSERT_EQ(document.GetQuery()->Request->LevelEntities.Count(), 1);
+  EXPECT_EQ(document.GetQuery()->Request->LevelEntities[0], t.f.Customer);
+  EXPECT_TRUE(ui.Dialogs.isEmpty());
+
+  // A malformed parameter gives its own message; a good one the request cannot take, 9199.
+  const auto malformed = ParseXMLRequest(
+      u"<source><values><value objectkind=\"7\" objectcode=\"AMOUNT\"/></values></source>"_s);
+  EXPECT_FALSE(document.ApplyXMLParams(*malformed));
+  EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9183});
+  const auto values = ParseXMLRequest(
+      u"<source><values><value objectkind=\"2\" objectcode=\"AMOUNT\"/></values></source>"_s);
+  EXPECT_FALSE(document.ApplyXMLParams(*values));
+  EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9199});
 }
 
 }  // namespace
