@@ -423,10 +423,14 @@ bool TSRequest::CheckSavedParams() {
   Flags.Exclude(TSRequestFlag::rfReadonly);
   States.Exclude(TSObjectState::osInvalid);
   const TSKernel* kernel = GetKernel();
-  // The user's own grant decides, also for a template's stored query that runs under the
-  // full rights: a restricted user's saved parts never survive on what he may not see.
-  const TSGrant* grant = GetPlayGroundGrant(this);
-  if (!grant) grant = GetQuery() ? GetQuery()->GetGrant() : nullptr;
+  // The query's grant decides; a template's stored query runs under the full rights, and
+  // there the user's own grant does, so that a restricted user's saved parts never survive
+  // on what he may not see.
+  const TSGrant* grant = GetQuery() ? GetQuery()->GetGrant() : nullptr;
+  if (!grant || grant == GetFullRightsGrant(this))
+    if (const TSGrant* user = GetPlayGroundGrant(this)) grant = user;
+  // A grant not yet opened knows no rights: the kernel it builds on decides then.
+  if (grant && !grant->GrantParams) grant = nullptr;
   const auto hasRight = [grant](const TSObject* AObject) {
     const auto* object = dynamic_cast<const TSRepositoryObject*>(AObject);
     return !grant || !object || grant->HasRightOn(object);

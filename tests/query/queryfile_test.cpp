@@ -484,6 +484,8 @@ TEST_F(QueryFile, XMLParametersAreSetOnTheRequest) {
   t.Rights(true);
   TSQueryFile document;
   ASSERT_TRUE(document.LoadFromKernelObject(t.tpl));
+  // Opening rebuilt the grant's rights from its (absent) profiles: the user sees everything.
+  t.Rights(true);
   TSRequest& request = *document.GetQuery()->Request;
   t.f.Product->SetDataType(TSDataType::dtVarChar);
   t.f.Product->States.Include(TSObjectState::osDataTyped);
@@ -520,9 +522,10 @@ TEST_F(QueryFile, XMLParametersAreSetOnTheRequest) {
   EXPECT_TRUE(values.contains(t.f.Amount->GetValue()));
   EXPECT_EQ(request.PrimaryScenery()->Filters.Count(), 2);
   const TSTimeSet& time = *request.PrimaryScenery()->TimeSet;
-  // Whole days without a scale period, whole months with the month as scale.
+  // Whole days without a scale period or on days (the scale the saved parameters' check
+  // picks), whole months with the month as scale.
   const bool months = request.GetScalePeriod() == t.f.Month;
-  ASSERT_TRUE(months || !request.GetScalePeriod());
+  ASSERT_TRUE(months || !request.GetScalePeriod() || request.GetScalePeriod() == t.f.Day);
   EXPECT_EQ(ToQDateTime(time.SelectionBeginDateTime()), QDateTime(QDate(2011, 2, months ? 1 : 15), QTime(0, 0)));
   EXPECT_EQ(ToQDateTime(time.SelectionEndDateTime()), QDateTime(QDate(2011, 3, months ? 31 : 20), QTime(23, 59, 59)));
 

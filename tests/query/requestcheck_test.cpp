@@ -227,6 +227,12 @@ TEST_F(RequestCheck, SavedParametersAreCheckedWithTheUsersOwnGrant) {
     if (kind != TSRepositoryObjectKind::rokDimension) user.GrantParams->FullRightsRepositoryObjectKinds.Include(kind);
   user.GrantParams->Dimensions.Add(f.Customer);
   f.Datamart.PlayGroundGrant = &user;
+  if (!f.Datamart.FullRightsGrant) f.Datamart.FullRightsGrant = std::make_unique<TSGrant>();
+  f.Datamart.FullRightsGrant->SetDatamart(&f.Datamart);
+  TSQuery stored{f.Datamart.FullRightsGrant.get()};
+  stored.KernelObject = f.SalesFact;
+  TSRequest& r = *stored.Request;
+  r.LevelEntities.Add(f.Customer);
   auto* filter = new TSFilter(&f.Datamart);
   filter->SetValue(f.Product->GetValue());
   r.AddFilter(nullptr, filter);
