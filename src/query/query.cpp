@@ -19,7 +19,7 @@
 TS_REGISTER_TAGFILE_CLASS(TSQuery);
 
 namespace {
-const TSQueryPrefs* GQueryPrefs = nullptr;
+const TSQueryModelPrefs* GQueryPrefs = nullptr;
 }  // namespace
 
 // One flag for the whole program: the sheet customization reads the same one.
@@ -28,8 +28,8 @@ void SetStructuralOpen(bool AValue) {
   QueryFileSaving = AValue;
   SetPlayGroundSaving(AValue);
 }
-void SetQueryPrefs(const TSQueryPrefs* APrefs) { GQueryPrefs = APrefs; }
-const TSQueryPrefs* QueryPrefs() { return GQueryPrefs; }
+void SetQueryPrefs(const TSQueryModelPrefs* APrefs) { GQueryPrefs = APrefs; }
+const TSQueryModelPrefs* QueryPrefs() { return GQueryPrefs; }
 
 TSQuery* AcquireQuery(TSKernelObject& AKernelObject) {
   if (TSQuery* query = AKernelObject.GetQuery()) return query;

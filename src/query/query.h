@@ -31,16 +31,16 @@ class TSStructuralOpenScope {
 
 // What the query model reads of the user's preferences; the preferences install it.
 // Without one, both options are off.
-class TSQueryPrefs {
+class TSQueryModelPrefs {
  public:
-  virtual ~TSQueryPrefs() = default;
+  virtual ~TSQueryModelPrefs() = default;
   // qpoResetLevelEntities: sheets take the request's levels again when asked to.
   virtual bool ResetLevelEntities() const = 0;
   // gpoAddDatamartDescription: a query's description begins with its datamart's.
   virtual bool AddDatamartDescription() const = 0;
 };
-void SetQueryPrefs(const TSQueryPrefs* APrefs);
-const TSQueryPrefs* QueryPrefs();
+void SetQueryPrefs(const TSQueryModelPrefs* APrefs);
+const TSQueryModelPrefs* QueryPrefs();
 
 class TSQueryObject : public TSPlayGroundObject {
   TS_TAGFILE_ABSTRACT_CLASS(TSQueryObject, TSPlayGroundObject)

@@ -22,10 +22,12 @@
 #include "gui/guihelpers.h"
 #include "gui/resources.h"
 #include "gui/statusbar.h"
+#include "formats/userprefs.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/repository.h"
 #include "shell/customform.h"
-#include "shell/shellmodel.h"
+#include "shell/recentfilelist.h"
 
 namespace {
 
@@ -33,6 +35,14 @@ namespace {
 constexpr int StatusUnwritten = 1 << 0;
 
 QIcon CardImage(int AImageIndex) { return AcquireVirtualImageList(16).Icon(AImageIndex); }
+
+bool HasCardOption(const TSUserPrefs& APrefs, TSCardPrefsOption AOption) {
+  return APrefs.CardPrefs.Options.Contains(AOption);
+}
+
+// The desktop's translucent frame that can hold the tab strip in the title bar; the
+// window systems here draw their own frames, so the strip always stays in the window.
+bool GlassFrameAvailable() { return false; }
 
 // Ends a bar-update lock when the scope ends.
 struct TSUpdateBarScope {
@@ -44,7 +54,7 @@ struct TSUpdateBarScope {
 
 TfrmPellam* PellamForm() { return qobject_cast<TfrmPellam*>(MainForm()); }
 
-TfrmPellam::TfrmPellam(QWidget* AParent) : TfrmApplication(AParent) {
+TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplication(std::move(ARepository)) {
   setObjectName(QStringLiteral("frmPellam"));
   setMinimumWidth(200);
   auto* client = new QWidget(this);
@@ -54,6 +64,7 @@ TfrmPellam::TfrmPellam(QWidget* AParent) : TfrmApplication(AParent) {
   ctCardsBar = new TSChromeTabs(client);
   ctCardsBar->setObjectName(QStringLiteral("ctCardsBar"));
   ctCardsBar->setContentsMargins(2, 2, 2, 2);
+  ctCardsBar->ExtraTabWidth = 4;
   ctCardsBar->Images = CardImage;
   ctCardsBar->AddButton()->hide();
   ctCardsBar->hide();
@@ -178,12 +189,14 @@ bool TfrmPellam::InitMainForm() {
 }
 
 void TfrmPellam::AdjustWorkAreaRect(QRect& ARect) const {
-  if (UserPrefs().ShowCards && ctCardsBar->isVisible()) ARect.setTop(ARect.top() + ctCardsBar->height());
+  if (HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowCards) && ctCardsBar->isVisible())
+    ARect.setTop(ARect.top() + ctCardsBar->height());
 }
 
 void TfrmPellam::AutoOpen() {
   // Documents handed over by another start would come first; none are queued here yet.
-  if (FDatawarehouses.size() != 1 || UserPrefs().SkipLoginOnStartup) return;
+  if (FDatawarehouses.size() != 1 || UserPrefs().GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoSkipLoginOnStartup))
+    return;
   TSDatawarehouse* datawarehouse = FDatawarehouses.constFirst();
   setEnabled(false);
   struct Enable {
@@ -197,7 +210,7 @@ void TfrmPellam::AutoOpen() {
   int count = 0;
   for (TSObject* object : datawarehouse->Datamarts) {
     auto* datamart = static_cast<TSDatamart*>(object);
-    if (!Repository().CanShow(datamart)) continue;
+    if (!datamart->CanShow()) continue;
     showable = datamart;
     ++count;
   }
@@ -231,7 +244,11 @@ void TfrmPellam::ApplyUserPrefs() {
 
 void TfrmPellam::UpdateCaption() { setWindowTitle(QGuiApplication::applicationDisplayName()); }
 
-void TfrmPellam::UpdateDatawarehouses() { FDatawarehouses = Repository().Datawarehouses(); }
+void TfrmPellam::UpdateDatawarehouses() {
+  FDatawarehouses.clear();
+  const TSRepositoryList& list = Repository().Datawarehouses;
+  for (int i = 0; i < list.Count(); ++i) FDatawarehouses << static_cast<TSDatawarehouse*>(list.Item(i));
+}
 
 void TfrmPellam::UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) {
   // Remote access keeps the window alive on its own here: only the expanded mark follows.
@@ -253,13 +270,15 @@ void TfrmPellam::ShowFullScreen() {
 // ---- tab strip ---------------------------------------------------------------------------
 
 void TfrmPellam::ApplyCardPrefs() {
-  const TSShellUserPrefs& prefs = UserPrefs();
+  const TSUserPrefs& prefs = UserPrefs();
   ctCardsBar->setUpdatesEnabled(false);
-  ctCardsBar->setTabsClosable(prefs.ShowTabCloseButtons);
-  ctCardsBar->MaxTabWidth = prefs.TabMaxWidth;
+  ctCardsBar->setTabsClosable(HasCardOption(prefs, TSCardPrefsOption::cpoShowTabCloseButtons));
+  ctCardsBar->MaxTabWidth = prefs.CardPrefs.TabMaxWidth > 0 ? prefs.CardPrefs.TabMaxWidth : ctCardsBar->MaxTabWidth;
+  ctCardsBar->AdjustToContent = HasCardOption(prefs, TSCardPrefsOption::cpoAdjustTabWidths);
+  const bool icons = HasCardOption(prefs, TSCardPrefsOption::cpoShowTabIcons);
   for (int i = 0; i < ctCardsBar->count(); ++i) {
     TfrmCustom* window = TabWindow(i);
-    const bool icon = prefs.ShowTabIcons && window && window->CustomFormFile();
+    const bool icon = icons && window && window->CustomFormFile();
     ctCardsBar->setTabIcon(i, icon ? CardImage(GetCustomFileImageIndex(window->CustomFormFile()->Kind())) : QIcon());
   }
   ctCardsBar->setUpdatesEnabled(true);
@@ -269,7 +288,7 @@ void TfrmPellam::ApplyCardPrefs() {
 void TfrmPellam::CheckCardsBarVisibility() {
   bool holdsWindow = false;
   for (int i = 0; i < ctCardsBar->count() && !holdsWindow; ++i) holdsWindow = TabWindow(i) != nullptr;
-  const bool show = UserPrefs().ShowCards && holdsWindow;
+  const bool show = HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowCards) && holdsWindow;
   if (ctCardsBar->isVisibleTo(centralWidget()) == show) return;
   ctCardsBar->setVisible(show);
 }
@@ -311,7 +330,7 @@ void TfrmPellam::CardsBarTabDoubleClicked(int AIndex) {
   if (!window) return;
   if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
     window->SetWindowStateQuietly(Qt::WindowNoState);
-  UserPrefs().ShowCustomFormMaximized = false;
+  UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
 }
 
 bool TfrmPellam::eventFilter(QObject* AObject, QEvent* AEvent) {
@@ -358,7 +377,7 @@ void TfrmPellam::ArrangeCustomForms(int AMode) {
     TileCustomForms(AMode == 1);
   }
   SetMDIRedraw(true, false);
-  UserPrefs().ShowCustomFormMaximized = false;
+  UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
 }
 
 void TfrmPellam::TileCustomForms(bool AVertical) {
@@ -386,7 +405,7 @@ void TfrmPellam::MaximizeCustomForms() {
   SetMDIRedraw(false, false);
   window->SetWindowStateQuietly(Qt::WindowMaximized);
   SetMDIRedraw(true, false);
-  UserPrefs().ShowCustomFormMaximized = true;
+  UserPrefs().PellamPrefs.Options.Include(TSPellamPrefsOption::epoShowCustomFormMaximized);
 }
 
 void TfrmPellam::SubWindowActivated(QMdiSubWindow* AWindow) {
@@ -436,7 +455,8 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
       if (window != AWindow) corners << window->NormalBounds().topLeft();
     const QRect rect = CascadeRect(WorkAreaRect(), corners);
     AWindow->SetNormalBounds(rect);
-    if (UserPrefs().ShowCustomFormMaximized) AWindow->SetWindowStateQuietly(Qt::WindowMaximized);
+    if (UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized))
+      AWindow->SetWindowStateQuietly(Qt::WindowMaximized);
   }
   AWindow->UpdateCaption();
   AWindow->show();
@@ -444,7 +464,8 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
   if (frame) frame->ShowPageFrame();
   const int image = document ? GetCustomFileImageIndex(document->Kind()) : -1;
   ctCardsBar->AddChromeTab(document ? document->Description() : AWindow->windowTitle(),
-                           QVariant::fromValue<QObject*>(AWindow), UserPrefs().ShowTabIcons ? image : -1);
+                           QVariant::fromValue<QObject*>(AWindow),
+                           HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowTabIcons) ? image : -1);
   AWindow->HasChromeTab = true;
   EnableBusyWindows();
   if (frame) frame->AcquireFocus();
@@ -475,9 +496,7 @@ void TfrmPellam::RemoveCustomForm(TfrmCustom* AWindow) {
   }
   RemoveFromCustomForms(AWindow);
   if (AWindow->CustomFormFile() && !AWindow->CustomFormFile()->FilePath().isEmpty()) {
-    TSRecentFileList& recent = UserPrefs().RecentFileList;
-    const int index = recent.IndexOfWindow(AWindow);
-    if (index >= 0) recent.SetWindow(index, nullptr);
+    RecentFiles().ForgetWindow(AWindow);
     if (hadTab) UpdateRecentFileList();
   }
 }
@@ -487,9 +506,7 @@ void TfrmPellam::ForgetCustomForm(TfrmCustom* AWindow) {
     DeleteTab(AWindow);
     CheckCardsBarVisibility();
   }
-  TSRecentFileList& recent = UserPrefs().RecentFileList;
-  for (int index = recent.IndexOfWindow(AWindow); index >= 0; index = recent.IndexOfWindow(AWindow))
-    recent.SetWindow(index, nullptr);
+  RecentFiles().ForgetWindow(AWindow);
 }
 
 // ---- closing sets of windows ---------------------------------------------------------------
@@ -564,22 +581,23 @@ bool TfrmPellam::CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaRecorde
 // ---- recent files ------------------------------------------------------------------------
 
 void TfrmPellam::AddRecentFile(const QString& APath, TfrmCustom* AWindow, bool AMoveToTop) {
-  UserPrefs().RecentFileList.Add(APath, AWindow, AMoveToTop);
+  RecentFiles().Add(APath, AWindow, AMoveToTop);
 }
 
 void TfrmPellam::UpdateRecentFileList() {
   mniRecentFileList->clear();
-  const TSShellUserPrefs& prefs = UserPrefs();
-  if (prefs.ShowRecentFileList) {
+  const TSUserPrefs& prefs = UserPrefs();
+  if (prefs.FilePrefs.Options.Contains(TSFilePrefsOption::fpoShowRecentFileList)) {
     const QFontMetrics metrics(font());
-    const QString customFolder = QFileInfo(prefs.CustomFilesFolder).absoluteFilePath();
-    for (int i = 0; i < prefs.RecentFileList.Count(); ++i) {
-      const TSRecentFileList::TSEntry& entry = prefs.RecentFileList.Entry(i);
-      if (entry.Window) continue;
-      const QFileInfo info(entry.Path);
-      QString text = entry.Path;
-      if (!prefs.CustomFilesFolder.isEmpty() &&
-          info.absolutePath().compare(customFolder, Qt::CaseInsensitive) == 0)
+    const QString customFolder = prefs.FilePrefs.CustomFilesFolder();
+    const QString customPath = QFileInfo(customFolder).absoluteFilePath();
+    const TSRecentFileList& recent = RecentFiles();
+    for (int i = 0; i < recent.Count(); ++i) {
+      if (recent.Window(i)) continue;
+      const QString path = recent.Path(i);
+      const QFileInfo info(path);
+      QString text = path;
+      if (!customFolder.isEmpty() && info.absolutePath().compare(customPath, Qt::CaseInsensitive) == 0)
         text = info.fileName();
       QAction* item = mniRecentFileList->addAction(metrics.elidedText(text, Qt::ElideMiddle, ScaledPixels(400)));
       item->setData(i);

@@ -32,7 +32,7 @@ class TfrmPellam : public TfrmApplication {
   Q_OBJECT
 
  public:
-  explicit TfrmPellam(QWidget* AParent = nullptr);
+  explicit TfrmPellam(std::unique_ptr<TSRepository> ARepository = nullptr);
   ~TfrmPellam() override;
 
   QMdiArea* mdiArea = nullptr;

@@ -54,7 +54,7 @@ class TfrmNoteWindow : public TfrmCustom {
 
 TEST(FormFileDocument, WindowOpensSavesAndClosesARealDocumentFile) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
+  QStringList log;
   QTemporaryDir folder;
   const QString path = folder.filePath(u"vendite.sqry"_s);
   {
@@ -62,7 +62,7 @@ TEST(FormFileDocument, WindowOpensSavesAndClosesARealDocumentFile) {
     author.Note = u"prima"_s;
     ASSERT_TRUE(author.SaveToFile(path));
   }
-  auto form = std::make_unique<TfrmTestPellam>(&factory.Log);
+  auto form = std::make_unique<TfrmTestPellam>(&log);
   ASSERT_TRUE(form->Init());
   form->show();
   SetCustomFormCreator([](std::unique_ptr<TSCustomFormDocument> ADocument) -> TfrmCustom* {
