@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "formats/documenthost.h"
+#include "formats/mergetags.h"
 #include "formats/printprefs.h"
 #include "formats/xmlrequest.h"
 #include "foundation/messages.h"
@@ -37,7 +38,7 @@ void NotifyMissingRepositoryObject(const QString& ACode, TSRepositoryObjectKind 
 
 TSPermissions AllPermissions() {
   TSPermissions result;
-  for (int i = 0; i < EnumCount<TSPermission>(); ++i) result.Include(static_cast<TSPermission>(i));
+  for (int i = 0; i < int(EnumCount<TSPermission>()); ++i) result.Include(static_cast<TSPermission>(i));
   return result;
 }
 
@@ -193,6 +194,13 @@ bool TSCustomFormFile::CheckProtection(const TSCaptionObject* AProtectedObject, 
   return false;
 }
 
+void TSCustomFormFile::InitMergeTagStringProvider(TSMergeTagStringProvider& AProvider) const {
+  if (GetFilePath().isEmpty()) return;
+  const QFileInfo info(GetFilePath());
+  AProvider.TagString(TSMergeTagKind::mtkFileName) = info.fileName();
+  AProvider.TagString(TSMergeTagKind::mtkFilePath) = info.absolutePath();
+}
+
 QString TSCustomFormFile::GetDescription() const {
   if (!GetFilePath().isEmpty()) return QFileInfo(GetFilePath()).completeBaseName();
   return FDatamart ? FDatamart->GetDescription() : QString();
@@ -296,7 +304,7 @@ void TSCustomFormFile::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendString(LastEditUserCaptionFileTag, LastEditUserCaption());
   ATagFile.AppendString(LastEditUserCodeFileTag, LastEditUserCode());
   ATagFile.AppendString(LastEditUserDescriptionFileTag, LastEditUserDescription());
-  for (int i = 0; i < EnumCount<TSReportKind>(); ++i) {
+  for (int i = 0; i < int(EnumCount<TSReportKind>()); ++i) {
     const auto kind = static_cast<TSReportKind>(i);
     if (!GetPrintPrefs(kind).IsPersistent() && !ATagFile.IsClipboard()) continue;
     ATagFile.AppendEnum(PrintPrefsFileTag, kind);

@@ -2,20 +2,32 @@
 // warehouse and datamart, and the package document that keeps its package as read.
 #include "query/queryfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "formats/documenthost.h"
 #include "formats/packageprefs.h"
+#include "formats/printprefs.h"
 #include "formats/xmlrequest.h"
 #include "repository/kernelobject.h"
 #include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "foundation/product.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/kernel.h"
+#include "query/sheetservices.h"
+#include "query/xmlparams.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/filelocation.h"
+#include "repository/grant.h"
+#include "repository/period.h"
 #include "repository/script.h"
+#include "repository/theme.h"
+#include "repository/tagfilerecords.h"
 #include "repository/user.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSQueryFile);
@@ -40,6 +52,25 @@ bool StartsDocumentHeader(TSTagFile& ATagFile) {
 bool ForceObjectInput() { return ForceObjectInputFlag; }
 void SetForceObjectInput(bool AValue) { ForceObjectInputFlag = AValue; }
 
+QString PackageFilePath(const QString& AFolder, const QString& AFileName) {
+  const QString folder = QDir::cleanPath(NormalizePath(AFolder));
+  if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return {};
+  // Whatever folders the name holds, in either separator, only its last part is a name.
+  QString name = QString(AFileName).replace(u'\\', u'/');
+  name = name.mid(name.lastIndexOf(u'/') + 1).trimmed();
+  // Trailing dots and blanks make names that other systems cannot hold; "." and ".." go too.
+  while (name.endsWith(u'.') || name.endsWith(u' ')) name.chop(1);
+  const QString ext = TSProduct::GetCustomFileExt(TSCustomFileKind::cfkPackage, true);
+  name.truncate(255 - ext.size());
+  if (!IsValidFileName(name, false, true)) return {};
+  return CombinePath(folder, name + ext);
+}
+
+bool ConfirmPackageFileOverwrite(const QString& AFilePath) {
+  if (!QFileInfo::exists(AFilePath)) return true;
+  return NotifyEvent(7115, {QFileInfo(AFilePath).fileName()}) == TSMsgAnswer::Yes;
+}
+
 // ---- TSResponseFile -------------------------------------------------------------------
 
 TSResponse* TSResponseFile::GetResponse() const {
@@ -50,6 +81,53 @@ TSResponse* TSResponseFile::GetResponse() const {
 bool TSResponseFile::Execute() {
   TSQuery* query = GetQuery();
   return query && query->Request->Check(false) && query->Execute();
+}
+
+TSReport* TSResponseFile::GetCurrentReport(TSReportKind AKind) {
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services || !response->CurrentResponseSheet) return nullptr;
+  switch (AKind) {
+    case TSReportKind::rkResponseSheet: return services->AcquireSheetReport(*response->CurrentResponseSheet);
+    case TSReportKind::rkChart: return services->AcquireChartReport(*response->CurrentResponseSheet);
+    case TSReportKind::rkListSheet: return nullptr;
+  }
+  return nullptr;
+}
+
+bool TSResponseFile::PrintSheet(TSResponseSheet& ASheet, TSReportKind AKind) {
+  TSSheetServices& services = *SheetServices();
+  if (AKind == TSReportKind::rkChart && !services.HasOpenedChart(ASheet)) return true;
+  TSReport* report =
+      AKind == TSReportKind::rkChart ? services.AcquireChartReport(ASheet) : services.AcquireSheetReport(ASheet);
+  return report && services.PrintReport(*report, *this);
+}
+
+bool TSResponseFile::Print(TSReportKind AKind, TSOpenMode AOpenMode) {
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services || AKind == TSReportKind::rkListSheet) return false;
+  if (AOpenMode == TSOpenMode::omPrint) {
+    response->CheckCurrentResponseSheet();
+    if (response->CurrentResponseSheet) services->PrepareForPrint(*response->CurrentResponseSheet);
+  }
+  if (!GetPrintPrefs(AKind).Options.Contains(TSPrintPrefsOption::ppoPrintFolder))
+    return response->CurrentResponseSheet && PrintSheet(*response->CurrentResponseSheet, AKind);
+  for (TSObject* item : response->ResponseSheets)
+    if (!PrintSheet(*static_cast<TSResponseSheet*>(item), AKind)) return false;
+  return true;
+}
+
+void TSResponseFile::UpdateEditStamps() {
+  TSCustomFormFile::UpdateEditStamps();
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services) return;
+  for (TSObject* item : response->ResponseSheets) {
+    auto& sheet = *static_cast<TSResponseSheet*>(item);
+    services->SaveMarks(sheet);
+    services->SetScriptFile(sheet, this);
+  }
 }
 
 // ---- TSQueryFile ----------------------------------------------------------------------
@@ -66,8 +144,10 @@ TSQueryFile::~TSQueryFile() { Clear(); }
 void TSQueryFile::SetDatamart(TSDatamart* ADatamart) {
   TSResponseFile::SetDatamart(ADatamart);
   if (!ADatamart) return;
-  // The query finds its datamart through the document.
-  FQuery = std::make_unique<TSQuery>(this);
+  // The query works under the user's grant, so that what the user may not see never enters
+  // it; without a grant it finds its datamart through the document, and cannot open.
+  TSObject* owner = ADatamart->PlayGroundGrant ? static_cast<TSObject*>(ADatamart->PlayGroundGrant) : this;
+  FQuery = std::make_unique<TSQuery>(owner);
 }
 
 bool TSQueryFile::HasPermission(TSPermission APermission) const {
@@ -88,22 +168,69 @@ bool TSQueryFile::IsCreator() const {
 }
 
 bool TSQueryFile::OpenKernelObject(TSKernelObject* AKernelObject) {
-  if (!FQuery || !AKernelObject || !AKernelObject->Open()) return false;
+  if (!FQuery || !AKernelObject) return false;
+  // The document's query works under the user's grant, whatever rights the object's
+  // stored query was made with.
+  const TSGrant* grant = FQuery->GetGrant();
+  if (!grant || !grant->HasRightOn(AKernelObject)) {
+    NotifyEvent(9452, {AKernelObject->GetCode()});
+    return false;
+  }
+  if (!AKernelObject->Open()) return false;
   FQuery->KernelObject = AKernelObject;
-  return true;
+  // A template's stored query: live once made, else its records as read.
+  TSClipboardFile image;
+  if (const TSQuery* stored = AKernelObject->GetQuery())
+    image.AppendTagFileObject(TemplateQueryFileTag, stored);
+  else if (const auto* tpl = dynamic_cast<const TSTemplate*>(AKernelObject); tpl && tpl->QueryRecords)
+    tpl->QueryRecords->WriteToTagFile(image, TemplateQueryFileTag);
+  else
+    return true;
+  // The copy is read under the document's grant, so that its opening checks what it
+  // names against the user's rights, not the full rights it was stored with.
+  FQuery->Clear();
+  FQuery->KernelObject = AKernelObject;
+  bool copied = false;
+  try {
+    image.BeginOfFile();
+    copied = image.NextTagFileObject(*FQuery) && image.ErrorFileTags.isEmpty() && image.ExceptionMessage.isEmpty();
+  } catch (const std::exception&) {
+    copied = false;
+  }
+  if (!copied) {
+    // A copy that fails leaves the document an empty query on the object.
+    FQuery->Clear();
+    FQuery->KernelObject = AKernelObject;
+  }
+  return FQuery->Open();
 }
 
 bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
-  static const QString parameters[] = {u"scaleperiod"_qs, u"times"_qs,          u"levels"_qs,     u"values"_qs,
-                                       u"lookupfilters"_qs, u"scalarfilters"_qs, u"sheettitles"_qs};
-  for (const QString& name : parameters) {
-    const TSXMLNode* child = nullptr;
-    if (FindXMLChild(ASource, name, false, child)) {
-      NotifyEvent(9199);
-      return false;
-    }
+  if (!FQuery || !FQuery->Open()) return false;
+  TSRequest& request = *FQuery->Request;
+  TSKernel* kernel = request.GetKernel();
+  if (!kernel) return false;
+  TSXMLRequestState state;
+  for (TSObject* period : kernel->ScalePeriods) state.ScalePeriods << static_cast<TSPeriod*>(period);
+  state.ScalePeriod = request.ScalePeriod;
+  // Until the request has its hooks, times are read as manual ones, so that a malformed
+  // time is still told.
+  state.ManualTime = true;
+  for (TSObject* level : request.LevelEntities) state.LevelEntities << static_cast<TSEntity*>(level);
+  TSXMLQueryParams params;
+  if (!ReadXMLQueryParams(ASource, *kernel, GetDatamart(), state, params)) return false;
+  // The request cannot yet take its scale, times, values, filters and sheet titles from a
+  // request: rather than run a query other than asked, the request is refused.
+  if (params.ScalePeriod || !params.Times.empty() || params.QuantityEntities || !params.LookupFilters.empty() ||
+      !params.ScalarFilters.empty() || !params.SheetTitles.empty()) {
+    NotifyEvent(9199);
+    return false;
   }
-  return FQuery && FQuery->Open();
+  if (params.LevelEntities) {
+    request.LevelEntities.Clear();
+    for (TSEntity* level : *params.LevelEntities) request.LevelEntities.Add(level);
+  }
+  return true;
 }
 
 bool TSQueryFile::SaveToFile(const QString& AFilePath) {
@@ -208,7 +335,12 @@ bool TSQueryFile::InternalOpen() {
   }
   const QString fileName = QFileInfo(GetFilePath()).fileName();
   if (GetFilePath().isEmpty()) return true;
-  if (FQuery->Request->States.Contains(TSObjectState::osInvalid)) {
+  if (FQuery->Request->Flags.Contains(TSRequestFlag::rfReadonly)) {
+    // The saved query lost what the user may not see: saving it over its file would take
+    // that from every other user, so the document lets the file go.
+    UnlockFile();
+    NotifyEvent(8421, {fileName});
+  } else if (FQuery->Request->States.Contains(TSObjectState::osInvalid)) {
     SetModified(true);
     NotifyEvent(8424, {fileName});
   }
@@ -222,34 +354,99 @@ void TSQueryFile::InternalClose() {
 
 // ---- TSPackageFile --------------------------------------------------------------------
 
-TSPackageFile::TSPackageFile(TSObject* AOwner) : TSResponseFile(AOwner) { ResetPermissions(); }
+TSPackageFile::TSPackageFile(TSObject* AOwner)
+    : TSResponseFile(AOwner), PackagePrefs(std::make_unique<TSPackagePrefs>()) {
+  ResetPermissions();
+}
+
+TSPackageFile::~TSPackageFile() = default;
 
 bool TSPackageFile::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   if (AFileTag != PackageFilePackageFileTag) return inherited::ReadTag(ATagFile, AFileTag);
   // The package's records run up to the document header, which always starts with the
-  // creation stamp; they are kept byte for byte, each with its leading separator.
+  // creation stamp; they are kept byte for byte, each with its leading separator. On the
+  // way, the codes of the data warehouse and datamart (the datamart's own code is the first
+  // record of its nested object) and where the preferences lie are noted.
   TSDataStream& stream = ATagFile.DataStream();
   const qint64 begin = stream.EndOfLineAddress();
   qint64 lastSeparator = begin;
+  qint64 prefsBegin = -1;
+  qint64 prefsEnd = -1;
+  bool datamartOpened = false;
+  FDatawarehouseCode.clear();
+  FDatamartCode.clear();
   while (true) {
     const qint64 separator = stream.EndOfLineAddress();
     ATagFile.Next();
     if (ATagFile.IsEOF()) ATagFile.AddException(QStringLiteral("Package senza intestazione"), AFileTag);
     if (StartsDocumentHeader(ATagFile)) {
       FPackageRecords = stream.Bytes().mid(begin, separator - begin);
+      FPackagePrefsBegin = -1;
+      FPackagePrefsLength = 0;
+      if (prefsBegin >= 0 && prefsEnd > prefsBegin) {
+        TSClipboardFile prefsFile(nullptr, ATagFile.FileFormatVersion());
+        prefsFile.DataStream().SetBytes(stream.Bytes().mid(prefsBegin, prefsEnd - prefsBegin));
+        prefsFile.BeginOfFile();
+        if (!prefsFile.NextTagFileObject(*PackagePrefs))
+          ATagFile.AddException(QStringLiteral("Preferenze package"), PackagePackagePrefsFileTag);
+        FPackagePrefsBegin = prefsBegin - begin;
+        FPackagePrefsLength = prefsEnd - prefsBegin;
+      }
       // Back onto the package's last record, so that the reading loop moves to the header.
       stream.SetEndOfLineAddress(lastSeparator);
       ATagFile.Next();
       return true;
     }
+    const int tag = ATagFile.FieldCount() > 0 ? ATagFile.GetFileTag(0) : -1;
+    const bool hasText = ATagFile.FieldCount() > 1;
+    if (datamartOpened && tag == CodeFileTag && hasText) FDatamartCode = ATagFile.GetString(1);
+    datamartOpened = tag == PackageDatamartFileTag && FDatamartCode.isEmpty();
+    if (tag == PackageDatawarehouseCodeFileTag && hasText && FDatawarehouseCode.isEmpty())
+      FDatawarehouseCode = ATagFile.GetString(1);
+    if (tag == PackagePackagePrefsFileTag && prefsBegin < 0)
+      prefsBegin = separator;
+    else if (prefsBegin >= 0 && prefsEnd < 0 && tag == EndFileTag)
+      prefsEnd = stream.EndOfLineAddress();
     lastSeparator = separator;
   }
 }
 
 void TSPackageFile::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendFileTag(PackageFilePackageFileTag);
-  ATagFile.DataStream().AppendBytes(FPackageRecords);
+  if (FPackagePrefsBegin < 0) {
+    ATagFile.DataStream().AppendBytes(FPackageRecords);
+  } else {
+    // The preferences as they are now: a password that an older package held in clear
+    // leaves as its hash.
+    TSClipboardFile prefs;
+    prefs.AppendTagFileObject(PackagePackagePrefsFileTag, PackagePrefs.get());
+    ATagFile.DataStream().AppendBytes(QByteArrayView(FPackageRecords).first(FPackagePrefsBegin));
+    ATagFile.DataStream().AppendBytes(prefs.Image());
+    ATagFile.DataStream().AppendBytes(QByteArrayView(FPackageRecords).sliced(FPackagePrefsBegin + FPackagePrefsLength));
+  }
   inherited::WriteTags(ATagFile);
 }
 
-bool TSPackageFile::InternalOpen() { return false; }
+bool TSPackageFile::CheckPassword() {
+  if (!PackagePrefs->Options.Contains(TSPackagePrefsOption::ppoPassword)) return true;
+  const TSPackagePrefs& prefs = *PackagePrefs;
+  BeginWait();
+  const bool result =
+      DocumentHost().InputFilePassword([&prefs](const QString& APassword) { return prefs.VerifyPassword(APassword); });
+  EndWait();
+  return result;
+}
+
+bool TSPackageFile::UpdateSourceDatamart() {
+  FSourceDatamart = nullptr;
+  if (TSDatawarehouse* datawarehouse = FindDatawarehouse(FDatawarehouseCode, false))
+    FSourceDatamart = FindDatamart(datawarehouse, FDatamartCode, false);
+  return FSourceDatamart;
+}
+
+bool TSPackageFile::InternalOpen() {
+  // The records that hold the package's data are kept, not read, by this version.
+  NotifyEvent(9373, {QFileInfo(GetFilePath()).fileName(), QStringLiteral("Dati del package non leggibili da questa versione"),
+                     QString::number(PackageFilePackageFileTag)});
+  return false;
+}
