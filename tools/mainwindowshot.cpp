@@ -19,6 +19,7 @@
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
+#include "repository/user.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
 
@@ -62,6 +63,9 @@ int main(int argc, char* argv[]) {
           auto* datamart = static_cast<TSDatamart*>(demoWarehouse->PlaygroundDatamarts.Item(i));
           if (datamart->IsDemo && datamart->Open()) form.SetPrimaryDatamart(datamart);
         }
+        const TSUser* user = demoWarehouse->GetLoginUser();
+        std::printf("demo: logged in as %s, datamart %s\n", user ? qPrintable(user->GetCode()) : "nobody",
+                    form.PrimaryDatamart() ? qPrintable(form.PrimaryDatamart()->GetCode()) : "none");
         form.setWindowState(Qt::WindowNoState);
         form.resize(960, 640);
         form.show();

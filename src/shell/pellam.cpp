@@ -22,11 +22,15 @@
 #include "gui/guihelpers.h"
 #include "gui/resources.h"
 #include "gui/statusbar.h"
+#include "formats/customformfile.h"
 #include "formats/userprefs.h"
+#include "formats/workareafile.h"
+#include "foundation/product.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
 #include "shell/customform.h"
+#include "shell/formfiledocument.h"
 #include "shell/recentfilelist.h"
 
 namespace {
@@ -44,6 +48,17 @@ bool HasCardOption(const TSUserPrefs& APrefs, TSCardPrefsOption AOption) {
 // window systems here draw their own frames, so the strip always stays in the window.
 bool GlassFrameAvailable() { return false; }
 
+bool GForceInput = false;
+bool GIgnoreOpenMode = false;
+
+Qt::WindowState WindowStateOf(TSWindowState AState) {
+  switch (AState) {
+    case TSWindowState::wsMinimized: return Qt::WindowMinimized;
+    case TSWindowState::wsMaximized: return Qt::WindowMaximized;
+    default: return Qt::WindowNoState;
+  }
+}
+
 // Ends a bar-update lock when the scope ends.
 struct TSUpdateBarScope {
   TSUpdateBarScope() { BeginUpdateBar(); }
@@ -53,6 +68,8 @@ struct TSUpdateBarScope {
 }  // namespace
 
 TfrmPellam* PellamForm() { return qobject_cast<TfrmPellam*>(MainForm()); }
+bool ForceInput() { return GForceInput; }
+bool IgnoreOpenMode() { return GIgnoreOpenMode; }
 
 TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplication(std::move(ARepository)) {
   setObjectName(QStringLiteral("frmPellam"));
@@ -601,9 +618,156 @@ void TfrmPellam::UpdateRecentFileList() {
         text = info.fileName();
       QAction* item = mniRecentFileList->addAction(metrics.elidedText(text, Qt::ElideMiddle, ScaledPixels(400)));
       item->setData(i);
+      connect(item, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
     }
   }
   mniRecentFileList->setEnabled(!mniRecentFileList->isEmpty());
+}
+
+void TfrmPellam::OpenRecentFile(int AIndex) {
+  TSRecentFileList& recent = RecentFiles();
+  if (AIndex < 0 || AIndex >= recent.Count()) return;
+  const QString path = recent.Path(AIndex);
+  if (QFileInfo(path).isFile()) {
+    TSWaitScope wait(true);
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    const bool ignore = UserPrefs().FilePrefs.Options.Contains(TSFilePrefsOption::fpoIgnoreCustomFileOpenMode) ||
+                        (keys & Qt::ShiftModifier);
+    OpenCustomFile(path, keys & Qt::AltModifier, ignore);
+    return;
+  }
+  if (NotifyEvent(9901, {path}, false) != TSMsgAnswer::Yes) return;
+  recent.Delete(AIndex);
+  UpdateRecentFileList();
+}
+
+// ---- opening documents -------------------------------------------------------------------
+
+bool TfrmPellam::OpenCustomFile(const QString& APath, bool AForceInput, bool AIgnoreOpenMode) {
+  struct TSFlags {
+    TSFlags(bool AForce, bool AIgnore) {
+      GForceInput = AForce;
+      GIgnoreOpenMode = AIgnore;
+    }
+    ~TSFlags() { GForceInput = GIgnoreOpenMode = false; }
+  } flags(AForceInput, AIgnoreOpenMode);
+  TSCustomFileKind kind;
+  if (!TSProduct::FileNameToCustomFileKind(APath, kind)) {
+    NotifyEvent(9371, {APath});
+    return false;
+  }
+  BeginModalBusy(false);
+  BeginUpdateBar();
+  bool opened = false;
+  TfrmCustom* window = nullptr;
+  try {
+    if (kind == TSCustomFileKind::cfkWorkArea) {
+      TSWorkAreaFile workArea;
+      opened = workArea.LoadFromFile(APath) && OpenWorkAreaFile(workArea);
+      if (opened) FWorkAreaFilePath = APath;
+    } else {
+      window = CreateCustomFormFromFile(APath, false, {}, Qt::WindowNoState, TSPageMode::pmDesign);
+      opened = window != nullptr;
+    }
+    if (opened) {
+      AddRecentFile(APath, window, true);
+      UpdateRecentFileList();
+    }
+  } catch (...) {
+    EndUpdateBar(true);
+    EndModalBusy(true);
+    throw;
+  }
+  EndUpdateBar(true);
+  EndModalBusy(true);
+  return opened;
+}
+
+TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
+                                                 Qt::WindowState AState, TSPageMode APageMode) {
+  if (TfrmCustom* open = FindCustomFormByPath(APath)) {
+    TSCustomFormDocument* document = open->CustomFormFile();
+    if (!document || !document->Modified()) return open;
+    if (NotifyEvent(7111, {QFileInfo(APath).fileName()}, false) != TSMsgAnswer::Yes) return open;
+    // The changes are dropped: the window closes without asking and the file is read again.
+    document->SetModified(false);
+    open->close();
+    QCoreApplication::processEvents();
+  }
+  TSCustomFileKind kind;
+  if (!TSProduct::FileNameToCustomFileKind(APath, kind)) {
+    NotifyEvent(9371, {APath});
+    return nullptr;
+  }
+  std::unique_ptr<TSCustomFile> created = CreateCustomFile(kind);
+  auto* formFile = dynamic_cast<TSCustomFormFile*>(created.get());
+  if (!formFile) return nullptr;
+  std::unique_ptr<TSCustomFormFile> file(formFile);
+  created.release();
+  if (!file->LoadFromFile(APath)) return nullptr;
+  TfrmCustom* window = CreateCustomFormForFile(std::move(file), APageMode);
+  if (window) ShowCustomForm(window, AUseBounds, ABounds, AState);
+  return window;
+}
+
+TfrmCustom* TfrmPellam::CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile> AFile, TSPageMode APageMode) {
+  const int shownBefore = ShownMessageCount();
+  TSCustomFormFilePrefs& prefs = *AFile->CustomFormFilePrefs;
+  const bool storedMode = !IgnoreOpenMode();
+  TSOpenMode mode;
+  if (storedMode) {
+    mode = AFile->CheckOpenMode(prefs.OpenMode);
+    prefs.OpenMode = mode;
+  } else {
+    mode = AFile->CheckOpenMode(AFile->Kind() == TSCustomFileKind::cfkQuery ? TSOpenMode::omDesign
+                                                                           : TSOpenMode::omView);
+  }
+  if (APageMode == TSPageMode::pmView && mode == TSOpenMode::omDesign) mode = TSOpenMode::omView;
+
+  TfrmCustom* window = nullptr;
+  if (mode == TSOpenMode::omPrint) {
+    // Printed without a window; the file still counts as opened last.
+    if (AFile->Open() && AFile->Execute()) {
+      AFile->Print(prefs.OpenModeReportKind, TSOpenMode::omPrint);
+      if (!AFile->GetFilePath().isEmpty()) AddRecentFile(AFile->GetFilePath(), nullptr, true);
+    }
+  } else {
+    window = CreateCustomForm(std::make_unique<TSFormFileDocument>(std::move(AFile)));
+    bool opened = false;
+    if (window) {
+      try {
+        opened = window->Open();
+      } catch (...) {
+        opened = false;
+      }
+    }
+    if (opened && mode == TSOpenMode::omView) {
+      TSCustomFrame* frame = window->GetCustomFrame();
+      if (frame) frame->SetPageMode(TSPageMode::pmView);
+      // A query that did not run and cannot be designed leaves nothing to show.
+      if (frame && frame->PageMode() == TSPageMode::pmDesign && !frame->CanDesign()) opened = false;
+    }
+    if (window && !opened) {
+      RemoveFromCustomForms(window);
+      ForgetCustomForm(window);
+      delete window;
+      window = nullptr;
+    }
+  }
+  if (!window && ShownMessageCount() == shownBefore && !(mode == TSOpenMode::omPrint && storedMode))
+    NotifyEvent(9001);
+  return window;
+}
+
+bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {
+  for (int i = 0; i < AWorkArea.WorkAreaItems.Count(); ++i) {
+    const TSWorkAreaItem* item = AWorkArea.Item(i);
+    // A window whose document had no file kept only an image of it, which the query
+    // documents rebuild; the others open from their files.
+    if (item->ClipboardFile || item->FilePath.isEmpty()) continue;
+    CreateCustomFormFromFile(item->FilePath, true, item->BoundsRect, WindowStateOf(item->WindowState), item->PageMode);
+  }
+  return true;
 }
 
 // ---- progress in the status bar ------------------------------------------------------------
