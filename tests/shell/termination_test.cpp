@@ -5,9 +5,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -70,18 +72,23 @@ TEST(Termination, TheProgramEndsFromTheLoginItsStartUpShows) {
   program.start(QStringLiteral(ULMARO_PROGRAM_PATH), {});
   ASSERT_TRUE(program.waitForStarted());
 
-  // A second start is answered only by a running event loop: before the main loop, that is
-  // the login dialog's.
-  bool answered = false;
+  // Once the program listens on its channel, a second start is answered only by a running
+  // event loop: before the main loop, that is the login dialog's.
+  const QString channel = runtime.filePath(QStringLiteral("Tolvar/Tolvar.Velkor"));
+  bool listening = false;
   QElapsedTimer timer;
   timer.start();
-  while (!answered && timer.elapsed() < 30000 && program.state() == QProcess::Running) {
-    QProcess second;
-    second.setProcessEnvironment(environment);
-    second.start(QStringLiteral(ULMARO_PROGRAM_PATH), {});
-    answered = second.waitForFinished(20000) && second.exitCode() == 0 &&
-               QFile::exists(runtime.filePath(QStringLiteral("Tolvar/Tolvar.Velkor")));
+  while (!listening && timer.elapsed() < 30000 && program.state() == QProcess::Running) {
+    QLocalSocket socket;
+    socket.connectToServer(channel);
+    listening = socket.waitForConnected(100);
+    if (!listening) QThread::msleep(50);
   }
+  ASSERT_TRUE(listening);
+  QProcess second;
+  second.setProcessEnvironment(environment);
+  second.start(QStringLiteral(ULMARO_PROGRAM_PATH), {});
+  const bool answered = second.waitForFinished(30000) && second.exitCode() == 0;
   ASSERT_TRUE(answered);
   program.terminate();
   ASSERT_TRUE(program.waitForFinished(20000)) << "the login dialog kept the program alive";
