@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <exception>
 
@@ -14,6 +15,7 @@
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/statusbar.h"
+#include "formats/builtinstyles.h"
 #include "formats/documenthost.h"
 #include "formats/userprefs.h"
 #include "repository/datamart.h"
@@ -250,6 +252,9 @@ void TfrmApplication::showEvent(QShowEvent* AEvent) {
   QMainWindow::showEvent(AEvent);
   if (FShown) return;
   FShown = true;
+  FLastPixelsPerInch = logicalDpiY();
+  if (QWindow* window = windowHandle())
+    connect(window, &QWindow::screenChanged, this, [this] { ScreenChanged(); });
   UpdateDatawarehouses();
   UpdateCaption();
   UpdateStatusBarHeight();
@@ -258,8 +263,40 @@ void TfrmApplication::showEvent(QShowEvent* AEvent) {
 
 void TfrmApplication::changeEvent(QEvent* AEvent) {
   QMainWindow::changeEvent(AEvent);
-  // The colours of the system changed: light panels follow the window colour.
-  if (AEvent->type() == QEvent::PaletteChange) UpdateLightPanelColor();
+  // The colours of the system changed: light panels follow the window colour, and the
+  // built-in system sheet style the system's colours.
+  if (AEvent->type() != QEvent::PaletteChange) return;
+  UpdateLightPanelColor();
+  if (SystemSheetStyle) UpdateSystemSheetStyle(*SystemSheetStyle);
+}
+
+void TfrmApplication::ScreenChanged() {
+  const int ppi = logicalDpiY();
+  if (ppi == FLastPixelsPerInch) return;
+  const int old = FLastPixelsPerInch;
+  FLastPixelsPerInch = ppi;
+  FormBeforeMonitorDpiChanged(old, ppi);
+  FormAfterMonitorDpiChanged(old, ppi);
+}
+
+void TfrmApplication::FormBeforeMonitorDpiChanged(int AOldDPI, int ANewDPI) {
+  Q_UNUSED(AOldDPI);
+  Q_UNUSED(ANewDPI);
+  BeginWait();
+  SetRedraw(this, false);
+}
+
+void TfrmApplication::FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI) {
+  struct TSEndOnExit {
+    QWidget* Form;
+    ~TSEndOnExit() {
+      SetRedraw(Form, true);
+      Form->update();
+      EndWait();
+    }
+  } end{this};
+  ApplyMonitorDpiChange(this, AOldDPI, ANewDPI, QRect());
+  UpdateStatusBarHeight();
 }
 
 void TfrmApplication::closeEvent(QCloseEvent* AEvent) {

@@ -78,6 +78,11 @@ class TfrmApplication : public QMainWindow {
   // Shows the deferred messages, unless the window is closing.
   virtual void IdleUpdate();
 
+  // The window moved to a monitor of another density: redrawing stops before, the window
+  // and its status bar take the new density after.
+  virtual void FormBeforeMonitorDpiChanged(int AOldDPI, int ANewDPI);
+  virtual void FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI);
+
   // An unexpected error reached the event loop: message 9002, silent while closing.
   void HandleException(const QString& AClassName, const QString& AMessage);
   // The request to update the bars (3031).
@@ -103,6 +108,7 @@ class TfrmApplication : public QMainWindow {
 
  private:
   void ArmIdleTimer();
+  void ScreenChanged();
 
   bool FClosing = false;
   bool FShown = false;
@@ -119,6 +125,7 @@ class TfrmApplication : public QMainWindow {
   TSMessageUI* FPreviousMessageUI = nullptr;
   QTimer* FIdleTimer = nullptr;
   bool FWaitBegun = false;
+  int FLastPixelsPerInch = 0;
 };
 
 // The process-wide main window while it lives (nullptr before and after); its user

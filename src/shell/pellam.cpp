@@ -770,6 +770,27 @@ bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {
   return true;
 }
 
+// ---- monitor density ---------------------------------------------------------------------
+
+void TfrmPellam::FormBeforeMonitorDpiChanged(int AOldDPI, int ANewDPI) {
+  TfrmApplication::FormBeforeMonitorDpiChanged(AOldDPI, ANewDPI);
+  FWorkAreaRect = WorkAreaRect();
+}
+
+void TfrmPellam::FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI) {
+  const QRect area = WorkAreaRect();
+  const double x = FWorkAreaRect.width() > 0 ? double(area.width()) / FWorkAreaRect.width() : 1.0;
+  const double y = FWorkAreaRect.height() > 0 ? double(area.height()) / FWorkAreaRect.height() : 1.0;
+  for (TfrmCustom* window : CustomForms()) {
+    // Maximised and minimised windows follow the document area by themselves.
+    if (window->isMaximized() || window->isMinimized()) continue;
+    const QRect r = window->NormalBounds();
+    window->SetNormalBounds(QRect(QPoint(qRound(r.left() * x), qRound(r.top() * y)),
+                                  QPoint(qRound((r.right() + 1) * x) - 1, qRound((r.bottom() + 1) * y) - 1)));
+  }
+  TfrmApplication::FormAfterMonitorDpiChanged(AOldDPI, ANewDPI);
+}
+
 // ---- progress in the status bar ------------------------------------------------------------
 
 void TfrmPellam::ShowProgressBar(int AMin, int AMax, int AMessageId) {

@@ -114,6 +114,11 @@ class TfrmPellam : public TfrmApplication {
   // one may leave the list (9901).
   void OpenRecentFile(int AIndex);
 
+  // Before: the work area is remembered; after: document windows in their normal state
+  // keep their place in proportion to the work area.
+  void FormBeforeMonitorDpiChanged(int AOldDPI, int ANewDPI) override;
+  void FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI) override;
+
   void ShowProgressBar(int AMin, int AMax, int AMessageId);
   void HideProgressBar();
 
@@ -141,6 +146,8 @@ class TfrmPellam : public TfrmApplication {
   void TileCustomForms(bool AVertical);
 
   int FMDIRedrawCounter = 0;
+  // The work area just before a change of monitor density.
+  QRect FWorkAreaRect;
   // The work area opened or saved last, which the next save proposes.
   QString FWorkAreaFilePath;
   bool FDeletingTab = false;

@@ -125,6 +125,25 @@ TEST_F(DocumentArea, NewWindowsCascadeOrOpenMaximisedAsThePreferenceSays) {
   EXPECT_LT(a->geometry().bottom(), b->geometry().top() + 1);
 }
 
+TEST_F(DocumentArea, WindowsKeepTheirPlaceInProportionWhenTheDensityChanges) {
+  TfrmTestCustom* a = Show("A");
+  TfrmTestCustom* b = Show("B");
+  b->SetWindowStateQuietly(Qt::WindowMaximized);
+  a->SetNormalBounds(QRect(QPoint(100, 60), QPoint(299, 159)));
+  const QRect before = Form->WorkAreaRect();
+  Form->FormBeforeMonitorDpiChanged(96, 144);
+  Form->resize(Form->width() / 2, Form->height() / 2);  // the work area the new density leaves
+  const QRect after = Form->WorkAreaRect();
+  Form->FormAfterMonitorDpiChanged(96, 144);
+  const double x = double(after.width()) / before.width(), y = double(after.height()) / before.height();
+  ASSERT_LT(x, 0.6);
+  EXPECT_EQ(a->NormalBounds(), QRect(QPoint(qRound(100 * x), qRound(60 * y)),
+                                     QPoint(qRound(300 * x) - 1, qRound(160 * y) - 1)));
+  EXPECT_TRUE(b->isMaximized());
+  EXPECT_EQ(Form->MDIRedrawCounter(), 0);
+  EXPECT_TRUE(Form->updatesEnabled());
+}
+
 TEST_F(DocumentArea, ARightClickOnATabActivatesItsWindowBeforeTheMenu) {
   TfrmTestCustom* a = Show("A");
   Show("B");
