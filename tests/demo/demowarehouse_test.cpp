@@ -32,6 +32,7 @@
 #include "repository/spanning.h"
 #include "repository/user.h"
 #include "support/dataaccessenvironment.h"
+#include "support/databaseturn.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -235,6 +236,7 @@ TEST_F(DemoWarehouse, PostgreSQLTwinHoldsTheSameRowsAndOpensAsTheDemo) {
   target.Configure(database);
   const auto engine = target.Make(&database);
   ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
+  const TSDatabaseTurn turn(*engine, DemoTwinTurn);
   DropDemoData(*engine);
   TSDemoTotals totals;
   ASSERT_TRUE(WriteDemoData(*engine, totals)) << engine->ErrorMessage.toStdString();

@@ -30,6 +30,7 @@
 #include "repository/theme.h"
 #include "repository/user.h"
 #include "support/dataaccessenvironment.h"
+#include "support/databaseturn.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -211,6 +212,7 @@ TEST_F(DemoQuery, ATemplateQueryOpensAndRunsOnThePostgreSQLTwin) {
   target.Configure(database);
   const auto engine = target.Make(&database);
   ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
+  const TSDatabaseTurn turn(*engine, DemoTwinTurn);
   DropDemoData(*engine);
   TSDemoTotals totals;
   ASSERT_TRUE(WriteDemoData(*engine, totals)) << engine->ErrorMessage.toStdString();
