@@ -37,7 +37,7 @@ void NotifyMissingRepositoryObject(const QString& ACode, TSRepositoryObjectKind 
 
 TSPermissions AllPermissions() {
   TSPermissions result;
-  for (int i = 0; i < EnumCount<TSPermission>(); ++i) result.Include(static_cast<TSPermission>(i));
+  for (int i = 0; i < int(EnumCount<TSPermission>()); ++i) result.Include(static_cast<TSPermission>(i));
   return result;
 }
 
@@ -296,7 +296,7 @@ void TSCustomFormFile::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendString(LastEditUserCaptionFileTag, LastEditUserCaption());
   ATagFile.AppendString(LastEditUserCodeFileTag, LastEditUserCode());
   ATagFile.AppendString(LastEditUserDescriptionFileTag, LastEditUserDescription());
-  for (int i = 0; i < EnumCount<TSReportKind>(); ++i) {
+  for (int i = 0; i < int(EnumCount<TSReportKind>()); ++i) {
     const auto kind = static_cast<TSReportKind>(i);
     if (!GetPrintPrefs(kind).IsPersistent() && !ATagFile.IsClipboard()) continue;
     ATagFile.AppendEnum(PrintPrefsFileTag, kind);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "foundation/types.h"
 
 class TSDatamart;
@@ -87,6 +89,13 @@ class TSDocumentHost {
   // ---- the shell (the object-reference dialog is TSObjectRefInput)
   // The main window refreshes its bars.
   virtual void UpdateBar() {}
+  // The password dialog of a protected document ("Inserire password"): it closes with OK
+  // only once ACheck accepts the typed text, and shows message 9021 at each refusal; false
+  // when the user cancels. The document hands over a check, never its secret.
+  virtual bool InputFilePassword(const std::function<bool(const QString& APassword)>& ACheck) {
+    Q_UNUSED(ACheck);
+    return false;
+  }
 };
 
 // The installed host (not owned); nullptr goes back to the default one.

@@ -11,9 +11,18 @@ class TSPackagePrefs : public TSFormatObject {
  public:
   quint32 LocalizationLocaleId = 0;
   TSPackagePrefsOptions Options;
-  // Kept in memory and in the package; the user preferences never write it to the registry.
-  QString Password;
+  // The package's password as a salted Argon2id hash (libsodium's text form), never the
+  // password: a package travels, and its records can be read by anyone who has it. The
+  // user preferences never write it to the registry.
+  QString PasswordHash;
   TSPermissions Permissions;
+
+  // Keeps the hash of APassword; an empty password clears it.
+  void SetPassword(const QString& APassword);
+  bool HasPassword() const { return !PasswordHash.isEmpty(); }
+  // Whether APassword is the package's (exactly, case and length included); without a
+  // hash only the empty password is.
+  bool VerifyPassword(const QString& APassword) const;
 
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;

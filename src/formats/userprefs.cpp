@@ -25,7 +25,8 @@ template <class T>
 void WriteWithoutPassword(TSRegistry& ARegistry, const T& APrefs) {
   T copy;
   copy.Assign(&APrefs);
-  copy.Password.clear();
+  if constexpr (requires { copy.PasswordHash; }) copy.PasswordHash.clear();
+  else copy.Password.clear();
   copy.WriteToRegistry(ARegistry);
 }
 

@@ -2,6 +2,7 @@
 // warehouse and datamart, and the package document that keeps its package as read.
 #include "query/queryfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "formats/documenthost.h"
@@ -9,13 +10,18 @@
 #include "formats/xmlrequest.h"
 #include "repository/kernelobject.h"
 #include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "foundation/product.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/filelocation.h"
+#include "repository/grant.h"
 #include "repository/script.h"
+#include "repository/theme.h"
+#include "repository/tagfilerecords.h"
 #include "repository/user.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSQueryFile);
@@ -39,6 +45,25 @@ bool StartsDocumentHeader(TSTagFile& ATagFile) {
 
 bool ForceObjectInput() { return ForceObjectInputFlag; }
 void SetForceObjectInput(bool AValue) { ForceObjectInputFlag = AValue; }
+
+QString PackageFilePath(const QString& AFolder, const QString& AFileName) {
+  const QString folder = QDir::cleanPath(NormalizePath(AFolder));
+  if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return {};
+  // Whatever folders the name holds, in either separator, only its last part is a name.
+  QString name = QString(AFileName).replace(u'\\', u'/');
+  name = name.mid(name.lastIndexOf(u'/') + 1).trimmed();
+  // Trailing dots and blanks make names that other systems cannot hold; "." and ".." go too.
+  while (name.endsWith(u'.') || name.endsWith(u' ')) name.chop(1);
+  const QString ext = TSProduct::GetCustomFileExt(TSCustomFileKind::cfkPackage, true);
+  name.truncate(255 - ext.size());
+  if (!IsValidFileName(name, false, true)) return {};
+  return CombinePath(folder, name + ext);
+}
+
+bool ConfirmPackageFileOverwrite(const QString& AFilePath) {
+  if (!QFileInfo::exists(AFilePath)) return true;
+  return NotifyEvent(7115, {QFileInfo(AFilePath).fileName()}) == TSMsgAnswer::Yes;
+}
 
 // ---- TSResponseFile -------------------------------------------------------------------
 
@@ -66,8 +91,10 @@ TSQueryFile::~TSQueryFile() { Clear(); }
 void TSQueryFile::SetDatamart(TSDatamart* ADatamart) {
   TSResponseFile::SetDatamart(ADatamart);
   if (!ADatamart) return;
-  // The query finds its datamart through the document.
-  FQuery = std::make_unique<TSQuery>(this);
+  // The query works under the user's grant, so that what the user may not see never enters
+  // it; without a grant it finds its datamart through the document, and cannot open.
+  TSObject* owner = ADatamart->PlayGroundGrant ? static_cast<TSObject*>(ADatamart->PlayGroundGrant) : this;
+  FQuery = std::make_unique<TSQuery>(owner);
 }
 
 bool TSQueryFile::HasPermission(TSPermission APermission) const {
@@ -88,9 +115,41 @@ bool TSQueryFile::IsCreator() const {
 }
 
 bool TSQueryFile::OpenKernelObject(TSKernelObject* AKernelObject) {
-  if (!FQuery || !AKernelObject || !AKernelObject->Open()) return false;
+  if (!FQuery || !AKernelObject) return false;
+  // The document's query works under the user's grant, whatever rights the object's
+  // stored query was made with.
+  const TSGrant* grant = FQuery->GetGrant();
+  if (!grant || !grant->HasRightOn(AKernelObject)) {
+    NotifyEvent(9452, {AKernelObject->GetCode()});
+    return false;
+  }
+  if (!AKernelObject->Open()) return false;
   FQuery->KernelObject = AKernelObject;
-  return true;
+  // A template's stored query: live once made, else its records as read.
+  TSClipboardFile image;
+  if (const TSQuery* stored = AKernelObject->GetQuery())
+    image.AppendTagFileObject(TemplateQueryFileTag, stored);
+  else if (const auto* tpl = dynamic_cast<const TSTemplate*>(AKernelObject); tpl && tpl->QueryRecords)
+    tpl->QueryRecords->WriteToTagFile(image, TemplateQueryFileTag);
+  else
+    return true;
+  // The copy is read under the document's grant, so that its opening checks what it
+  // names against the user's rights, not the full rights it was stored with.
+  FQuery->Clear();
+  FQuery->KernelObject = AKernelObject;
+  bool copied = false;
+  try {
+    image.BeginOfFile();
+    copied = image.NextTagFileObject(*FQuery) && image.ErrorFileTags.isEmpty() && image.ExceptionMessage.isEmpty();
+  } catch (const std::exception&) {
+    copied = false;
+  }
+  if (!copied) {
+    // A copy that fails leaves the document an empty query on the object.
+    FQuery->Clear();
+    FQuery->KernelObject = AKernelObject;
+  }
+  return FQuery->Open();
 }
 
 bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
@@ -222,34 +281,99 @@ void TSQueryFile::InternalClose() {
 
 // ---- TSPackageFile --------------------------------------------------------------------
 
-TSPackageFile::TSPackageFile(TSObject* AOwner) : TSResponseFile(AOwner) { ResetPermissions(); }
+TSPackageFile::TSPackageFile(TSObject* AOwner)
+    : TSResponseFile(AOwner), PackagePrefs(std::make_unique<TSPackagePrefs>()) {
+  ResetPermissions();
+}
+
+TSPackageFile::~TSPackageFile() = default;
 
 bool TSPackageFile::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   if (AFileTag != PackageFilePackageFileTag) return inherited::ReadTag(ATagFile, AFileTag);
   // The package's records run up to the document header, which always starts with the
-  // creation stamp; they are kept byte for byte, each with its leading separator.
+  // creation stamp; they are kept byte for byte, each with its leading separator. On the
+  // way, the codes of the data warehouse and datamart (the datamart's own code is the first
+  // record of its nested object) and where the preferences lie are noted.
   TSDataStream& stream = ATagFile.DataStream();
   const qint64 begin = stream.EndOfLineAddress();
   qint64 lastSeparator = begin;
+  qint64 prefsBegin = -1;
+  qint64 prefsEnd = -1;
+  bool datamartOpened = false;
+  FDatawarehouseCode.clear();
+  FDatamartCode.clear();
   while (true) {
     const qint64 separator = stream.EndOfLineAddress();
     ATagFile.Next();
     if (ATagFile.IsEOF()) ATagFile.AddException(QStringLiteral("Package senza intestazione"), AFileTag);
     if (StartsDocumentHeader(ATagFile)) {
       FPackageRecords = stream.Bytes().mid(begin, separator - begin);
+      FPackagePrefsBegin = -1;
+      FPackagePrefsLength = 0;
+      if (prefsBegin >= 0 && prefsEnd > prefsBegin) {
+        TSClipboardFile prefsFile(nullptr, ATagFile.FileFormatVersion());
+        prefsFile.DataStream().SetBytes(stream.Bytes().mid(prefsBegin, prefsEnd - prefsBegin));
+        prefsFile.BeginOfFile();
+        if (!prefsFile.NextTagFileObject(*PackagePrefs))
+          ATagFile.AddException(QStringLiteral("Preferenze package"), PackagePackagePrefsFileTag);
+        FPackagePrefsBegin = prefsBegin - begin;
+        FPackagePrefsLength = prefsEnd - prefsBegin;
+      }
       // Back onto the package's last record, so that the reading loop moves to the header.
       stream.SetEndOfLineAddress(lastSeparator);
       ATagFile.Next();
       return true;
     }
+    const int tag = ATagFile.FieldCount() > 0 ? ATagFile.GetFileTag(0) : -1;
+    const bool hasText = ATagFile.FieldCount() > 1;
+    if (datamartOpened && tag == CodeFileTag && hasText) FDatamartCode = ATagFile.GetString(1);
+    datamartOpened = tag == PackageDatamartFileTag && FDatamartCode.isEmpty();
+    if (tag == PackageDatawarehouseCodeFileTag && hasText && FDatawarehouseCode.isEmpty())
+      FDatawarehouseCode = ATagFile.GetString(1);
+    if (tag == PackagePackagePrefsFileTag && prefsBegin < 0)
+      prefsBegin = separator;
+    else if (prefsBegin >= 0 && prefsEnd < 0 && tag == EndFileTag)
+      prefsEnd = stream.EndOfLineAddress();
     lastSeparator = separator;
   }
 }
 
 void TSPackageFile::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendFileTag(PackageFilePackageFileTag);
-  ATagFile.DataStream().AppendBytes(FPackageRecords);
+  if (FPackagePrefsBegin < 0) {
+    ATagFile.DataStream().AppendBytes(FPackageRecords);
+  } else {
+    // The preferences as they are now: a password that an older package held in clear
+    // leaves as its hash.
+    TSClipboardFile prefs;
+    prefs.AppendTagFileObject(PackagePackagePrefsFileTag, PackagePrefs.get());
+    ATagFile.DataStream().AppendBytes(QByteArrayView(FPackageRecords).first(FPackagePrefsBegin));
+    ATagFile.DataStream().AppendBytes(prefs.Image());
+    ATagFile.DataStream().AppendBytes(QByteArrayView(FPackageRecords).sliced(FPackagePrefsBegin + FPackagePrefsLength));
+  }
   inherited::WriteTags(ATagFile);
 }
 
-bool TSPackageFile::InternalOpen() { return false; }
+bool TSPackageFile::CheckPassword() {
+  if (!PackagePrefs->Options.Contains(TSPackagePrefsOption::ppoPassword)) return true;
+  const TSPackagePrefs& prefs = *PackagePrefs;
+  BeginWait();
+  const bool result =
+      DocumentHost().InputFilePassword([&prefs](const QString& APassword) { return prefs.VerifyPassword(APassword); });
+  EndWait();
+  return result;
+}
+
+bool TSPackageFile::UpdateSourceDatamart() {
+  FSourceDatamart = nullptr;
+  if (TSDatawarehouse* datawarehouse = FindDatawarehouse(FDatawarehouseCode, false))
+    FSourceDatamart = FindDatamart(datawarehouse, FDatamartCode, false);
+  return FSourceDatamart;
+}
+
+bool TSPackageFile::InternalOpen() {
+  // The records that hold the package's data are kept, not read, by this version.
+  NotifyEvent(9373, {QFileInfo(GetFilePath()).fileName(), QStringLiteral("Dati del package non leggibili da questa versione"),
+                     QString::number(PackageFilePackageFileTag)});
+  return false;
+}

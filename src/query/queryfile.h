@@ -1,7 +1,8 @@
 // The documents that hold a query: TSResponseFile (their common part), TSQueryFile (a
 // query with the codes of its data warehouse and datamart and the settings of packages
 // made from it) and TSPackageFile (a query with its stored data; the package records are
-// kept as read and written back unchanged until packages are read).
+// kept as read and written back unchanged until packages are read, all but the package's
+// preferences, whose password check they serve).
 #pragma once
 
 #include <QByteArray>
@@ -24,6 +25,20 @@ inline constexpr int LegacyPackageFileNameScriptFileTag = 746;
 inline constexpr int LegacyPackageFolderPathFileTag = 747;
 inline constexpr int LegacyPackageFilePathFileTag = 18000300;
 inline constexpr int PackageFilePackageFileTag = 651;
+// Records of a package that its document reads before packages are read.
+inline constexpr int PackageDatamartFileTag = 642;
+inline constexpr int PackageDatawarehouseCodeFileTag = 645;
+inline constexpr int PackagePackagePrefsFileTag = 648;
+
+// The file a package made from a query is written to: AFileName (what the package
+// location's file-name script gives) reduced to a bare file name, with the package
+// extension, in AFolder, the folder the user chose. A name or folder that a document
+// carries never leads elsewhere: separators, "." and "..", control and forbidden
+// characters are taken out. Empty when no name is left or the folder is not absolute.
+QString PackageFilePath(const QString& AFolder, const QString& AFileName);
+// Whether the package file may be written: yes when it does not exist, otherwise only
+// once the user answers yes to question 7115.
+bool ConfirmPackageFileOverwrite(const QString& AFilePath);
 
 // Set by the shell for one open command: the user chooses the data warehouse and datamart.
 bool ForceObjectInput();
@@ -55,12 +70,14 @@ class TSQueryFile : public TSResponseFile {
   TSCustomFileKind Kind() const override { return TSCustomFileKind::cfkQuery; }
   bool CanDesign() const override { return true; }
   TSQuery* GetQuery() const override { return FQuery.get(); }
-  // A datamart gives the document a new query on it.
+  // A datamart gives the document a new query on it, under the datamart's playground
+  // grant (the user's rights); without one the query cannot open.
   void SetDatamart(TSDatamart* ADatamart) override;
   bool HasPermission(TSPermission APermission) const override;
   bool IsAdministrator() const override;
   bool IsCreator() const override;
-  // Opens the template or theme and sets it as the query's.
+  // Opens the template or theme and sets it as the query's; a template's stored query
+  // becomes the document's, read under the user's grant, and is opened.
   bool OpenKernelObject(TSKernelObject* AKernelObject) override;
   // Opens the query. Parameters are not applied yet: a request that carries any is
   // refused with message 9199 rather than run other than asked.
@@ -87,14 +104,31 @@ class TSPackageFile : public TSResponseFile {
 
  public:
   explicit TSPackageFile(TSObject* AOwner = nullptr);
+  ~TSPackageFile() override;
+
+  // The package's preferences (password, permissions, localisation), read from its records.
+  std::unique_ptr<TSPackagePrefs> PackagePrefs;
 
   QString ClassCaption() const override { return QStringLiteral("Package"); }
   TSCustomFileKind Kind() const override { return TSCustomFileKind::cfkPackage; }
   bool CanDesign() const override { return false; }
   // No query until packages are read.
   TSQuery* GetQuery() const override { return nullptr; }
-  // The records of the package (after its tag), exactly as read.
+  // The records of the package (after its tag), as read; the preferences among them are
+  // written anew at a save.
   const QByteArray& PackageRecords() const { return FPackageRecords; }
+  // The codes of the data warehouse and datamart the package was made from.
+  const QString& PackageDatawarehouseCode() const { return FDatawarehouseCode; }
+  const QString& PackageDatamartCode() const { return FDatamartCode; }
+
+  // Without ppoPassword true; otherwise the password dialog, which closes with OK only for
+  // the package's password.
+  bool CheckPassword() override;
+  // Not owned: the live datamart the package was made from, nullptr until found.
+  TSDatamart* GetSourceDatamart() const { return FSourceDatamart; }
+  // Looks the package's data warehouse and datamart up among the repository's, opening them
+  // with the user's own login (never as the package's author); true when found.
+  bool UpdateSourceDatamart();
 
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
@@ -104,4 +138,10 @@ class TSPackageFile : public TSResponseFile {
 
  private:
   QByteArray FPackageRecords;
+  // Where the preferences' records lie in FPackageRecords; -1 without them.
+  qsizetype FPackagePrefsBegin = -1;
+  qsizetype FPackagePrefsLength = 0;
+  QString FDatawarehouseCode;
+  QString FDatamartCode;
+  TSDatamart* FSourceDatamart = nullptr;
 };

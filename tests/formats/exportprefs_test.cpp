@@ -220,7 +220,7 @@ TEST(PackagePrefs, RecordsInOrderAndRoundTrip) {
   TSPackagePrefs prefs;
   prefs.LocalizationLocaleId = 0x80000410u;  // above the signed range
   prefs.Options = {TSPackagePrefsOption::ppoLocalization, TSPackagePrefsOption::ppoPassword};
-  prefs.Password = QStringLiteral("pkg");
+  prefs.SetPassword(QStringLiteral("pkg"));
   prefs.Permissions = {TSPermission::peExport, TSPermission::pePrint, TSPermission::peShelfMode};
   TSTagFile701 writer;
   prefs.WriteToTagFile(writer);
@@ -230,7 +230,18 @@ TEST(PackagePrefs, RecordsInOrderAndRoundTrip) {
   EXPECT_EQ(read->LocalizationLocaleId, 0x80000410u);
   EXPECT_EQ(read->Permissions, prefs.Permissions);
   EXPECT_EQ(read->Options, prefs.Options);
-  EXPECT_EQ(read->Password, QStringLiteral("pkg"));
+  EXPECT_TRUE(read->VerifyPassword(QStringLiteral("pkg")));
+  EXPECT_FALSE(read->VerifyPassword(QStringLiteral("PKG")));
+
+  // A password that an older file holds in clear is kept only as its hash.
+  TSTagFile701 old;
+  old.AppendString(654, QStringLiteral("vecchia"));
+  old.AppendFileTag(EndFileTag);
+  TSPackagePrefs fromOld;
+  ASSERT_TRUE(fromOld.ReadFromTagFile(*ReaderOf(old)));
+  EXPECT_TRUE(fromOld.PasswordHash.startsWith(QStringLiteral("$argon2id$")));
+  EXPECT_TRUE(fromOld.VerifyPassword(QStringLiteral("vecchia")));
+  EXPECT_FALSE(fromOld.VerifyPassword(QStringLiteral("vecchi")));
 
   // Unknown names of options and permissions are skipped.
   TSTagFile701 future;

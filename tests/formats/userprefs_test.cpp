@@ -298,17 +298,17 @@ TEST_F(UserPrefsTest, EveryMemberComesBackAsSaved) {
 
 TEST_F(UserPrefsTest, PasswordsStayInMemoryAndNeverReachTheStore) {
   auto prefs = Started();
-  prefs->PackagePrefs.Password = QStringLiteral("pacchetto");
+  prefs->PackagePrefs.SetPassword(QStringLiteral("pacchetto"));
   prefs->ListSheetExportPrefs.Password = QStringLiteral("zip-1");
   prefs->ResponseSheetExportPrefs.Password = QStringLiteral("zip-2");
   prefs->SaveToRegistry();
-  EXPECT_EQ(prefs->PackagePrefs.Password, QStringLiteral("pacchetto"));
+  EXPECT_TRUE(prefs->PackagePrefs.VerifyPassword(QStringLiteral("pacchetto")));
 
   TSRegistry registry;
   ASSERT_TRUE(registry.OpenKeyReadOnly(PrefsKey()));
   for (const QString& name : registry.GetValueNames()) {
     const QByteArray value = registry.ReadBinaryData(name);
-    for (const char* secret : {"pacchetto", "zip-1", "zip-2"}) {
+    for (const char* secret : {"pacchetto", "zip-1", "zip-2", "$argon2id$"}) {
       EXPECT_FALSE(value.contains(QString::fromLatin1(secret).toUtf8())) << qPrintable(name);
       const QString text = QString::fromLatin1(secret);
       EXPECT_FALSE(value.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)))
@@ -316,7 +316,7 @@ TEST_F(UserPrefsTest, PasswordsStayInMemoryAndNeverReachTheStore) {
     }
   }
   const auto loaded = Started();
-  EXPECT_TRUE(loaded->PackagePrefs.Password.isEmpty());
+  EXPECT_TRUE(loaded->PackagePrefs.PasswordHash.isEmpty());
   EXPECT_TRUE(loaded->ListSheetExportPrefs.Password.isEmpty());
 }
 

@@ -1,5 +1,8 @@
 // Query and package documents: the query document's records read back with its query and
-// package settings, old package locations, and package records kept byte for byte.
+// package settings, old package locations, package records kept byte for byte, the package
+// password, the source datamart, and where packages are written.
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -8,7 +11,11 @@
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "queryfixture.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
 #include "repository/filelocation.h"
+#include "repository/grant.h"
+#include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -41,7 +48,7 @@ TEST_F(QueryFile, PackageSettingsAndForcedInputCodesReadBack) {
   document.SetDatamart(&fixture.Datamart);
   ASSERT_TRUE(document.GetQuery());
   document.PackageFileLocation->FolderPath = u"/srv/packages"_s;
-  document.PackagePrefs->Password = u"segreto"_s;
+  document.PackagePrefs->SetPassword(u"segreto1"_s);
   document.CustomFormFilePrefs->Options.Include(TSCustomFormFilePrefsOption::cffpoForceDatamartInput);
   TSClipboardFile image;
   document.WriteToTagFile(image);
@@ -69,7 +76,8 @@ TEST_F(QueryFile, PackageSettingsAndForcedInputCodesReadBack) {
   EXPECT_EQ(read.GetDatamart(), &fixture.Datamart);
   EXPECT_TRUE(read.GetQuery());
   EXPECT_EQ(read.PackageFileLocation->FolderPath, u"/srv/packages"_s);
-  EXPECT_EQ(read.PackagePrefs->Password, u"segreto"_s);
+  EXPECT_EQ(read.PackagePrefs->PasswordHash, document.PackagePrefs->PasswordHash);
+  EXPECT_TRUE(read.PackagePrefs->VerifyPassword(u"segreto1"_s));
 }
 
 TEST_F(QueryFile, OldPackagePathGivesFolderAndFileNameScript) {
@@ -119,6 +127,258 @@ TEST_F(QueryFile, PackageRecordsAreKeptByteForByte) {
   const QByteArray records = package.PackageRecords();
   EXPECT_TRUE(original->Image().contains(records));
   EXPECT_TRUE(rewritten->Image().contains(records));
+}
+
+// A package file as packages are written: the codes of its data warehouse and datamart
+// (the datamart's own records stand for the dictionary), its preferences with the password
+// in APasswordText as the file holds it, a record standing for the rest, then the header.
+void WritePackageFile(const QString& APath, bool AProtected, const QString& APasswordText) {
+  TSTagFile701 file;
+  file.Append();
+  file.AddInteger(2000);
+  file.AppendInteger(303, CurrentFileFormatVersion);
+  file.AppendFileTag(PackageFilePackageFileTag);
+  file.AppendInteger(640, CurrentFileFormatVersion);
+  file.AppendString(PackageDatawarehouseCodeFileTag, u"DW"_s);
+  file.AppendFileTag(PackageDatamartFileTag);
+  file.AppendString(CodeFileTag, u"DM"_s);
+  file.AppendFileTag(EndFileTag);
+  file.AppendFileTag(PackagePackagePrefsFileTag);
+  file.AppendInteger(1105, 0);
+  TSPackagePrefsOptions options;
+  if (AProtected) options.Include(TSPackagePrefsOption::ppoPassword);
+  file.AppendSet(653, options);
+  file.AppendString(654, APasswordText);
+  file.AppendSet(655, TSPermissions{TSPermission::peLoad});
+  file.AppendFileTag(EndFileTag);
+  file.AppendDouble(644, 40000.5);
+  file.AppendFileTag(EndFileTag);
+  TSPackageFile author;
+  author.CustomFormFilePrefs->Permissions = {TSPermission::peLoad, TSPermission::peSave};
+  const auto header = author.CopyToClipboardFile();
+  header->BeginOfFile();
+  header->Next();
+  file.DataStream().AppendBytes(header->Image().mid(header->DataStream().EndOfLineAddress()));
+  ASSERT_TRUE(file.SaveToFile(APath, true));
+}
+
+// The numbers of the messages shown, told apart by their texts.
+QList<int> ShownIds(TSScriptedMessageUI& AUI, const QList<int>& AIds) {
+  DrainDeferredMessages();
+  QList<int> result;
+  for (const TSMsgBoxRequest& dialog : AUI.Dialogs)
+    for (int id : AIds) {
+      const QString text = SplitMessageMarkup(CatalogueText(id)).Text;
+      if (dialog.Text == text || dialog.Text.startsWith(text.left(text.indexOf(u'%')))) {
+        result << id;
+        break;
+      }
+    }
+  AUI.Dialogs.clear();
+  return result;
+}
+
+TEST_F(QueryFile, PackagePasswordIsCheckedAndLeavesAsItsHash) {
+  TSScriptedDocumentHost host;
+  const QString oldPath = Path(u"old.spkg"_s);
+  // An older package holds its password in clear.
+  WritePackageFile(oldPath, true, u"Segreto-1"_s);
+  {
+    // A wrong entry is refused with 9021 and the prompt stays; the right one opens.
+    host.Passwords = {u"segreto-1"_s, u"Segreto-1"_s};
+    TSPackageFile package;
+    ASSERT_TRUE(package.LoadFromFile(oldPath));
+    EXPECT_EQ(host.PasswordPrompts, 1);
+    EXPECT_EQ(ShownIds(ui, {9021}), QList<int>{9021});
+    EXPECT_EQ(package.PackageDatawarehouseCode(), u"DW"_s);
+    EXPECT_EQ(package.PackageDatamartCode(), u"DM"_s);
+    EXPECT_TRUE(package.PackagePrefs->PasswordHash.startsWith(u"$argon2id$"_s));
+    // The next save writes the hash, never the password, and keeps the other records.
+    ASSERT_TRUE(package.SaveToFile(Path(u"new.spkg"_s)));
+    const auto original = TSTagFile::CreateTagFileFromFile(oldPath, {}, true);
+    const auto saved = TSTagFile::CreateTagFileFromFile(Path(u"new.spkg"_s), {}, true);
+    ASSERT_TRUE(original && saved);
+    const auto holdsPassword = [](const QByteArray& AImage) {
+      for (const QByteArray& form : {u"Segreto-1"_s.toUtf8(), QByteArray(reinterpret_cast<const char*>(u"Segreto-1"), 18)})
+        if (AImage.contains(form)) return true;
+      return false;
+    };
+    EXPECT_TRUE(holdsPassword(original->Image()));
+    EXPECT_FALSE(holdsPassword(saved->Image()));
+    EXPECT_TRUE(saved->Image().contains(u"$argon2id$"_s.toUtf8()) ||
+                saved->Image().contains(QByteArray(reinterpret_cast<const char*>(u"$argon2id$"), 20)));
+    // The records before and after the preferences are as they were.
+    TSPackageFile reread;
+    host.Passwords = {u"Segreto-1"_s};
+    ASSERT_TRUE(reread.LoadFromFile(Path(u"new.spkg"_s)));
+    EXPECT_EQ(reread.PackageRecords().left(30), package.PackageRecords().left(30));
+    EXPECT_TRUE(reread.PackageRecords().endsWith(QByteArray::fromHex("ff0109")));
+    ui.Dialogs.clear();
+  }
+  {
+    // Cancelling the prompt fails the load without a message of its own.
+    host.Passwords = {u"sbagliata"_s};
+    TSPackageFile package;
+    EXPECT_FALSE(package.LoadFromFile(Path(u"new.spkg"_s)));
+    EXPECT_EQ(ShownIds(ui, {9021, 9372, 9373}), QList<int>{9021});
+  }
+  {
+    host.Passwords = {u"Segreto-1"_s};
+    TSPackageFile package;
+    ASSERT_TRUE(package.LoadFromFile(Path(u"new.spkg"_s)));
+    EXPECT_EQ(package.PackageDatamartCode(), u"DM"_s);
+    EXPECT_TRUE(ui.Dialogs.isEmpty());
+  }
+  {
+    // Without the option no prompt at all, whatever the password.
+    const int prompts = host.PasswordPrompts;
+    WritePackageFile(Path(u"open.spkg"_s), false, u"x"_s);
+    TSPackageFile package;
+    ASSERT_TRUE(package.LoadFromFile(Path(u"open.spkg"_s)));
+    EXPECT_EQ(host.PasswordPrompts, prompts);
+  }
+}
+
+TEST_F(QueryFile, PackageOpeningSaysItsDataCannotBeReadYet) {
+  TSScriptedDocumentHost host;
+  WritePackageFile(Path(u"p.spkg"_s), false, {});
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(Path(u"p.spkg"_s)));
+  EXPECT_FALSE(package.Open());
+  EXPECT_EQ(ShownIds(ui, {9373}), QList<int>{9373});
+}
+
+TEST_F(QueryFile, SourceDatamartIsFoundAmongTheRepositorysOwn) {
+  TSScriptedDocumentHost host;
+  TSDatawarehouse datawarehouse;
+  datawarehouse.SetCode(u"dw"_s);
+  auto* datamart = new TSDatamart(&datawarehouse);
+  datamart->SetCode(u"DM"_s);
+  if (datawarehouse.Datamarts.IndexOf(datamart) < 0) datawarehouse.Datamarts.Add(datamart);
+  WritePackageFile(Path(u"p.spkg"_s), false, {});
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(Path(u"p.spkg"_s)));
+
+  // Nothing in the repository: no source, and nothing was opened.
+  EXPECT_FALSE(package.UpdateSourceDatamart());
+  EXPECT_EQ(package.GetSourceDatamart(), nullptr);
+  ui.Dialogs.clear();
+
+  // The data warehouse's code matches ignoring case; the login is the user's own (no
+  // credentials of the package's author are handed on).
+  host.Warehouses = {&datawarehouse};
+  EXPECT_TRUE(package.UpdateSourceDatamart());
+  EXPECT_EQ(package.GetSourceDatamart(), datamart);
+  EXPECT_EQ(host.LoginUserCodes, QStringList{QString()});
+  EXPECT_EQ(host.OpenedDatamarts, QList<TSDatamart*>{datamart});
+
+  // A datamart that does not open gives no source.
+  host.DatamartsOpen = false;
+  EXPECT_FALSE(package.UpdateSourceDatamart());
+  EXPECT_EQ(package.GetSourceDatamart(), nullptr);
+}
+
+TEST_F(QueryFile, PackageFilePathIsABareNameInTheChosenFolder) {
+  const struct {
+    QString Folder;
+    QString Name;
+    QString Path;
+  } cases[] = {
+      {u"/home/anna/pacchetti"_s, u"vendite"_s, u"/home/anna/pacchetti/vendite.spkg"_s},
+      {u"/home/anna/pacchetti/"_s, u"../../etc/passwd"_s, u"/home/anna/pacchetti/passwd.spkg"_s},
+      {u"/home/anna/pacchetti"_s, u"C:\\Windows\\system32\\x"_s, u"/home/anna/pacchetti/x.spkg"_s},
+      {u"/home/anna/pacchetti"_s, u"\\\\server\\share\\y"_s, u"/home/anna/pacchetti/y.spkg"_s},
+      {u"/home/anna/pacchetti"_s, u"a:b*c?"_s, u"/home/anna/pacchetti/a_b_c_.spkg"_s},
+      {u"/home/anna/pacchetti"_s, u"righe\nnuove"_s, u"/home/anna/pacchetti/righe_nuove.spkg"_s},
+      {u"/home/anna/../anna/pacchetti"_s, u"z"_s, u"/home/anna/pacchetti/z.spkg"_s},
+      {u"/home/anna/pacchetti"_s, u".."_s, {}},
+      {u"/home/anna/pacchetti"_s, u"dir/"_s, {}},
+      {u"/home/anna/pacchetti"_s, u" . "_s, {}},
+      {u"pacchetti"_s, u"vendite"_s, {}},
+      {{}, u"vendite"_s, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PackageFilePath(c.Folder, c.Name), c.Path) << c.Folder.toStdString() << " " << c.Name.toStdString();
+  // A long name is cut so that the name with its extension stays a valid file name.
+  const QString path = PackageFilePath(u"/tmp"_s, QString(300, u'n'));
+  EXPECT_EQ(QFileInfo(path).fileName().size(), 255);
+  EXPECT_TRUE(path.endsWith(u".spkg"_s));
+}
+
+TEST_F(QueryFile, ExistingPackageFileIsReplacedOnlyWhenConfirmed) {
+  const QString path = Path(u"vendite.spkg"_s);
+  EXPECT_TRUE(ConfirmPackageFileOverwrite(path));
+  EXPECT_TRUE(ui.Dialogs.isEmpty());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_FALSE(ConfirmPackageFileOverwrite(path));
+  ui.QueueAnswer(TSMsgAnswer::Yes);
+  EXPECT_TRUE(ConfirmPackageFileOverwrite(path));
+  ASSERT_EQ(ui.Dialogs.size(), 2);
+  EXPECT_EQ(ui.Dialogs[0].Text, GetEventMessage(7115, {u"vendite.spkg"_s}));
+}
+
+// A template whose stored query has two sheets, on a datamart whose playground grant is
+// the user's.
+struct TSTemplateFixture {
+  TSTemplateFixture() {
+    grant.SetDatamart(&f.Datamart);
+    grant.GrantParams = std::make_unique<TSGrantParams>();
+    f.Datamart.PlayGroundGrant = &grant;
+    f.Datamart.Database->States.Include(TSObjectState::osDisabled);
+    theme->SetCode(u"T_SALES"_s);
+    theme->Facts.Add(f.SalesFact);
+    tpl->SetCode(u"TPL"_s);
+    tpl->Theme = theme;
+    TSQuery* stored = AcquireQuery(*tpl);
+    stored->Response->CreateResponseSheet();
+    stored->Response->CreateResponseSheet()->SetCode(u"7"_s);
+  }
+  void Rights(bool ATemplates) {
+    for (const TSRepositoryObjectKind kind : EnumValues<TSRepositoryObjectKind>())
+      if (kind != TSRepositoryObjectKind::rokTemplate || ATemplates)
+        grant.GrantParams->FullRightsRepositoryObjectKinds.Include(kind);
+  }
+  TSQueryFixture f;
+  TSGrant grant;
+  TSTheme* theme = new TSTheme(&f.Library);
+  TSTemplate* tpl = new TSTemplate(f.Datamart.Presentation.get());
+};
+
+TEST_F(QueryFile, StoredQueryIsCopiedUnderTheUsersGrant) {
+  TSTemplateFixture t;
+  t.Rights(true);
+  TSQueryFile document;
+  ASSERT_TRUE(document.LoadFromKernelObject(t.tpl));
+  TSQuery* query = document.GetQuery();
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->GetGrant(), &t.grant);
+  EXPECT_NE(query, t.tpl->GetQuery());
+  EXPECT_EQ(query->KernelObject, t.tpl);
+  // The copy holds the stored query's sheets.
+  ASSERT_EQ(query->Response->ResponseSheets.Count(), 2);
+  EXPECT_EQ(static_cast<TSResponseSheet*>(query->Response->ResponseSheets[1])->GetCode(), u"7"_s);
+  EXPECT_TRUE(query->States.Contains(TSObjectState::osOpened));
+}
+
+TEST_F(QueryFile, StoredQueryOnATemplateWithoutRightsIsNotCopied) {
+  TSTemplateFixture t;
+  t.Rights(false);
+  TSQueryFile document;
+  // The user's grant has no right on the template: refused with 9452, nothing copied.
+  EXPECT_FALSE(document.LoadFromKernelObject(t.tpl));
+  DrainDeferredMessages();
+  ASSERT_EQ(ui.Dialogs.size(), 1);
+  EXPECT_EQ(ui.Dialogs[0].Text, SplitMessageMarkup(GetEventMessage(9452, {u"TPL"_s})).Text);
+  ASSERT_NE(document.GetQuery(), nullptr);
+  EXPECT_EQ(document.GetQuery()->Response->ResponseSheets.Count(), 0);
+
+  // Without a playground grant the document's query has no rights at all.
+  t.f.Datamart.PlayGroundGrant = nullptr;
+  TSQueryFile without;
+  EXPECT_FALSE(without.LoadFromKernelObject(t.tpl));
 }
 
 }  // namespace
