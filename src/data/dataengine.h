@@ -146,6 +146,8 @@ class TSDataEngine : public TSObject {
   virtual bool InternalOpen();
   virtual void InternalClose();
 
+
+ public:
   // Why the last SQL composition failed (for the trace and the tests).
   const QString& LastError() const { return FLastError; }
 
