@@ -2,6 +2,9 @@
 // request's SQL runs, loads its main stack, and every detail record and total equals the
 // same aggregation computed here over the raw fact rows.
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,49 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     AFilter.ValueTable->DataTable->DataRecords().Add(row);
   }
 
+  // The statements of a request in each dialect, as the golden files under tests/data hold
+  // them (the work table's random name aside). ULMARO_WRITE_GOLDEN rewrites the files.
+  void CheckGoldenSQL(const char* AName, const TSShotPlanInput& AInput, const TDateTime* ABegin, const TDateTime* AEnd) {
+    const TSDBMSKind saved = Datamart->Database->DBMSKind;
+    QString text;
+    for (TSDBMSKind kind : {TSDBMSKind::dbSQLite, TSDBMSKind::dbPostgreSQL, TSDBMSKind::dbMySQL,
+                            TSDBMSKind::dbFirebird, TSDBMSKind::dbSQLServer, TSDBMSKind::dbOracle}) {
+      Datamart->Database->DBMSKind = kind;
+      TSDemoEngine engine;
+      engine.Datamart = Datamart;
+      engine.Input = AInput;
+      for (int n = 0; n < 2; ++n) {
+        engine.Begin[n] = ABegin[n];
+        engine.End[n] = AEnd[n];
+      }
+      text += u"-- "_s + EnumName(kind) + u'\n';
+      if (!engine.Prepare()) {
+        text += u"-- refused: "_s + engine.LastError() + u'\n';
+        continue;
+      }
+      QStringList statements;
+      for (const auto& c : engine.PreCommands) statements << c->GetSQLCommand();
+      statements << engine.SelectCommand.GetSQLCommand();
+      for (const auto& c : engine.PostCommands) statements << c->GetSQLCommand();
+      for (QString& statement : statements)
+        if (!engine.TempTableName.isEmpty()) statement.replace(engine.TempTableName, u"#WORK"_s);
+      text += statements.join(u'\n') + u'\n';
+    }
+    Datamart->Database->DBMSKind = saved;
+    const QString path = QString::fromUtf8(ULMARO_SOURCE_DIR) + u"/tests/data/dataengine/"_s +
+                         QString::fromLatin1(AName) + u".sql"_s;
+    if (qEnvironmentVariableIsSet("ULMARO_WRITE_GOLDEN")) {
+      QDir().mkpath(QFileInfo(path).path());
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(text.toUtf8());
+      return;
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(in.readAll()), text) << path.toStdString();
+  }
+
   TSDatamart* Datamart = nullptr;
   std::unique_ptr<TSRepository> Repository;
   std::vector<TSRawRow> Raw;
@@ -375,16 +421,12 @@ TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
       engine.Input.Filters.push_back(filter);
     }
 
+    if (GetParam().Name == u"SQLite"_s) CheckGoldenSQL(request.Name, engine.Input, engine.Begin, engine.End);
     ASSERT_TRUE(engine.Open()) << engine.LastError().toStdString() << " " << engine.PlanError.toStdString();
     EXPECT_EQ(engine.UsesTempTable, request.UseTempTables && request.Facts.size() > 1);
     if (request.UseTempTables) EXPECT_FALSE(engine.TempTableName.isEmpty());
     TSDataStack* stack = engine.DataStack;
     ASSERT_NE(stack, nullptr);
-    if (qEnvironmentVariableIsSet("ULMARO_TRACE_SQL")) {
-      for (const auto& c : engine.PreCommands) qDebug().noquote() << c->join(u'\n');
-      qDebug().noquote() << engine.SelectCommand.join(u'\n');
-      qDebug() << "records" << stack->RecordCount() << "key type" << EnumName(stack->DetailDataBlock->KeyDataCell->DataType());
-    }
 
     // Expected: per scenery position, per key path, per measure.
     using TSKey = std::vector<QString>;
