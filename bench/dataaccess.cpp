@@ -20,13 +20,14 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "support/compare.h"
+#include "support/postgresql.h"
 
 using namespace Qt::StringLiterals;
+using namespace ulmaro::bench;
 
 namespace {
 
 constexpr int kRows = 1000000;
-using Clock = std::chrono::steady_clock;
 
 // What both loops produce per row, so that neither can skip a conversion.
 struct TSRowSink {
@@ -41,8 +42,6 @@ struct TSRowSink {
     Dates += E;
   }
 };
-
-double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
 
 double EngineLoop(TSDatabase& ADatabase, const QString& ASelect, TSRowSink& ASink) {
   const auto start = Clock::now();
@@ -125,14 +124,6 @@ const char* kPostgreSQLSelect =
     "SELECT i, i % 1000, i * 0.5::float8, 'item ' || (i % 100), DATE '2020-01-01' + (i % 1000) "
     "FROM generate_series(1, 1000000) i";
 
-PGconn* PostgreSQLConnect() {
-  const QByteArray info = "host=" + qgetenv("ULMARO_PG_HOST") + " port=" + qgetenv("ULMARO_PG_PORT") +
-                          " dbname=" + qgetenv("ULMARO_PG_DATABASE") + " user=" + qgetenv("ULMARO_PG_USER") +
-                          " password=" + qgetenv("ULMARO_PG_PASSWORD") +
-                          " client_encoding=UTF8 options='-c DateStyle=ISO -c extra_float_digits=3'";
-  return PQconnectdb(info.constData());
-}
-
 double PostgreSQLNativeLoop(PGconn* connection, TSRowSink& ASink) {
   const auto start = Clock::now();
   PQsendQuery(connection, kPostgreSQLSelect);
@@ -158,24 +149,9 @@ double PostgreSQLNativeLoop(PGconn* connection, TSRowSink& ASink) {
 }
 
 void BM_PostgreSQLFetch(benchmark::State& AState) {
-  if (qEnvironmentVariableIsEmpty("ULMARO_PG_PORT")) {
-    AState.SkipWithError("no PostgreSQL server: source the env file of tests/servers/start");
-    return;
-  }
   TSDatabase database;
-  database.DBMSDriver = TSDBMSDriver::ddNative;
-  database.DBMSKind = TSDBMSKind::dbPostgreSQL;
-  database.ServerName = qEnvironmentVariable("ULMARO_PG_HOST");
-  database.IPPort = quint16(qEnvironmentVariable("ULMARO_PG_PORT").toUInt());
-  database.DatabaseName = qEnvironmentVariable("ULMARO_PG_DATABASE");
-  database.UserName = qEnvironmentVariable("ULMARO_PG_USER");
-  database.Password = qEnvironmentVariable("ULMARO_PG_PASSWORD");
-  InstallDataAccess();
-  if (!database.Open()) {
-    AState.SkipWithError("the PostgreSQL database did not open");
-    return;
-  }
-  PGconn* connection = PostgreSQLConnect();
+  if (!OpenPostgreSQL(AState, database)) return;
+  PGconn* connection = PostgreSQLConnect("-c DateStyle=ISO -c extra_float_digits=3");
   TSRowSink sink;
   CompareBest(
       AState, kRows, [&] { return PostgreSQLNativeLoop(connection, sink); },

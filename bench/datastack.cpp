@@ -20,14 +20,13 @@
 #include "foundation/ansi.h"
 #include "repository/database.h"
 #include "support/compare.h"
+#include "support/postgresql.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
+using namespace ulmaro::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
 
 // Our loop against the reference, with the rows per second of ours.
 template <typename R, typename O>
@@ -250,29 +249,10 @@ double PostgreSQLNativeLoop(PGconn* AConnection, const QByteArray& ASelect, std:
 }
 
 void BM_PostgreSQLLoad(benchmark::State& AState) {
-  if (qEnvironmentVariableIsEmpty("ULMARO_PG_PORT")) {
-    AState.SkipWithError("no PostgreSQL server: source the env file of tests/servers/start");
-    return;
-  }
   const int rows = int(AState.range(0));
   TSDatabase database;
-  database.DBMSDriver = TSDBMSDriver::ddNative;
-  database.DBMSKind = TSDBMSKind::dbPostgreSQL;
-  database.ServerName = qEnvironmentVariable("ULMARO_PG_HOST");
-  database.IPPort = quint16(qEnvironmentVariable("ULMARO_PG_PORT").toUInt());
-  database.DatabaseName = qEnvironmentVariable("ULMARO_PG_DATABASE");
-  database.UserName = qEnvironmentVariable("ULMARO_PG_USER");
-  database.Password = qEnvironmentVariable("ULMARO_PG_PASSWORD");
-  InstallDataAccess();
-  if (!database.Open()) {
-    AState.SkipWithError("the PostgreSQL database did not open");
-    return;
-  }
-  const QByteArray info = "host=" + qgetenv("ULMARO_PG_HOST") + " port=" + qgetenv("ULMARO_PG_PORT") +
-                          " dbname=" + qgetenv("ULMARO_PG_DATABASE") + " user=" + qgetenv("ULMARO_PG_USER") +
-                          " password=" + qgetenv("ULMARO_PG_PASSWORD") +
-                          " client_encoding=UTF8 options='-c extra_float_digits=3'";
-  PGconn* connection = PQconnectdb(info.constData());
+  if (!OpenPostgreSQL(AState, database)) return;
+  PGconn* connection = PostgreSQLConnect("-c extra_float_digits=3");
   const QByteArray select = PostgreSQLSelect(rows);
   TSTestLevel k1(TSDataType::dtInteger), k2(TSDataType::dtInteger), k3(TSDataType::dtInteger);
   std::vector<TSFlatRow> flat;

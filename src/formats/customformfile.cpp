@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "formats/documenthost.h"
+#include "formats/mergetags.h"
 #include "formats/printprefs.h"
 #include "formats/xmlrequest.h"
 #include "foundation/messages.h"
@@ -191,6 +192,13 @@ bool TSCustomFormFile::CheckProtection(const TSCaptionObject* AProtectedObject, 
     if (answer < 0) DocumentHost().ClearNotifyProtections();
   }
   return false;
+}
+
+void TSCustomFormFile::InitMergeTagStringProvider(TSMergeTagStringProvider& AProvider) const {
+  if (GetFilePath().isEmpty()) return;
+  const QFileInfo info(GetFilePath());
+  AProvider.TagString(TSMergeTagKind::mtkFileName) = info.fileName();
+  AProvider.TagString(TSMergeTagKind::mtkFilePath) = info.absolutePath();
 }
 
 QString TSCustomFormFile::GetDescription() const {

@@ -10,7 +10,9 @@
 #include "formats/customfile.h"
 #include "foundation/datetime.h"
 
+class TSMergeTagStringProvider;
 class TSPrintPrefs;
+class TSReport;
 class TSRepositoryList;
 class TSRepositoryObject;
 class TSKernelObject;
@@ -100,6 +102,25 @@ class TSCustomFormFile : public TSCustomFile {
   virtual TDateTime GetDataUpdateDateTime() const { return NullDateTime; }
   virtual bool CanDesign() const = 0;
   virtual TSReportKind DefaultReportKind() const { return TSReportKind::rkResponseSheet; }
+  // Whether the document offers reports of the kind; none here.
+  virtual bool HasReportKind(TSReportKind AKind) const {
+    Q_UNUSED(AKind);
+    return false;
+  }
+  // Runs the document's query; nothing to run here.
+  virtual bool Execute() { return false; }
+  // The report of the kind that the document shows now (not owned); none here.
+  virtual TSReport* GetCurrentReport(TSReportKind AKind) {
+    Q_UNUSED(AKind);
+    return nullptr;
+  }
+  // Prints the document's reports of the kind; AOpenMode omPrint when it was opened only
+  // for that. Nothing to print here.
+  virtual bool Print(TSReportKind AKind, TSOpenMode AOpenMode) {
+    Q_UNUSED(AKind);
+    Q_UNUSED(AOpenMode);
+    return false;
+  }
   virtual bool IsAdministrator() const { return false; }
   virtual bool IsCreator() const { return false; }
   // The creation stamp once, the last-edit stamp every time, with the playground user.
@@ -119,6 +140,9 @@ class TSCustomFormFile : public TSCustomFile {
   // protection notices, message 8412 (the document may be unprotected) or 8411.
   bool CheckProtection(const TSCaptionObject* AProtectedObject, TSProtectionKinds AProtectionKinds,
                        TSProtectionKind AKind, bool ANotify) const;
+  // With a file path, the provider's file-name and file-folder texts become the file's
+  // name and folder; otherwise they stay as they are.
+  void InitMergeTagStringProvider(TSMergeTagStringProvider& AProvider) const;
   // The file name without extension, else the description of the datamart.
   QString GetDescription() const override;
   QString GetFormCaption() const;

@@ -1,9 +1,14 @@
 // Package preferences: their records; the password is kept and written as its hash.
 #include "formats/packageprefs.h"
 
+#include "formats/formats.h"
 #include "repository/userstore.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSPackagePrefs);
+
+void SetPackagePrefsOption(TSPackagePrefsOptions& AOptions, TSPackagePrefsOption AOption, int AMode) {
+  SetOptionMode(AOptions, AOption, AMode);
+}
 
 namespace {
 

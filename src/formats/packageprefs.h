@@ -5,6 +5,9 @@
 #include "formats/formatobject.h"
 #include "formats/formattypes.h"
 
+// Switches one option: AMode 1 includes it, 0 excludes it, -1 toggles it.
+void SetPackagePrefsOption(TSPackagePrefsOptions& AOptions, TSPackagePrefsOption AOption, int AMode);
+
 class TSPackagePrefs : public TSFormatObject {
   TS_TAGFILE_CLASS(TSPackagePrefs, TSFormatObject)
 

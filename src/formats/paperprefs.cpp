@@ -6,72 +6,75 @@
 TS_REGISTER_TAGFILE_CLASS(TSPaperPrefs);
 TS_REGISTER_TAGFILE_CLASS(TSCoverPrefs);
 
-// ---- TSPaperPrefs
+namespace {
 
-TSPaperPrefs::TSPaperPrefs(TSObject* AOwner) : TSPlayGroundObject(AOwner), FPaperStyle(std::make_unique<TSPaperStyle>()) {}
+TSPaperStyle& StyleOf(TSPaper& APaper) { return APaper.PaperStyle; }
+TSCoverStyle& StyleOf(TSCover& ACover) { return ACover.CoverStyle; }
 
-TSPaperPrefs::~TSPaperPrefs() = default;
+TSPaper* FindChoice(const TSPlayGroundObject& AObject, const QString& ACode, TSPaper*) {
+  return FindPresentationPaper(AObject, ACode);
+}
+TSCover* FindChoice(const TSPlayGroundObject& AObject, const QString& ACode, TSCover*) {
+  return FindPresentationCover(AObject, ACode);
+}
 
-TSPaperStyle& TSPaperPrefs::GetPaperStyle() const { return FPaper ? FPaper->PaperStyle : *FPaperStyle; }
+}  // namespace
 
-void TSPaperPrefs::Link(TSPaper* APaper, const TSPaperStyle* APaperStyle) {
-  FPaper = APaper;
-  if (APaper)
-    FPaperStyle->Clear();
+template <class TChoice, class TChoiceStyle>
+TSPresentationStylePrefs<TChoice, TChoiceStyle>::TSPresentationStylePrefs(TSObject* AOwner, int AChoiceFileTag,
+                                                                          int AStyleFileTag)
+    : TSPlayGroundObject(AOwner),
+      FChoiceFileTag(AChoiceFileTag),
+      FStyleFileTag(AStyleFileTag),
+      FOwnStyle(std::make_unique<TChoiceStyle>()) {}
+
+template <class TChoice, class TChoiceStyle>
+TSPresentationStylePrefs<TChoice, TChoiceStyle>::~TSPresentationStylePrefs() = default;
+
+template <class TChoice, class TChoiceStyle>
+TChoiceStyle& TSPresentationStylePrefs<TChoice, TChoiceStyle>::GetStyle() const {
+  return FChoice ? StyleOf(*FChoice) : *FOwnStyle;
+}
+
+template <class TChoice, class TChoiceStyle>
+void TSPresentationStylePrefs<TChoice, TChoiceStyle>::LinkChoice(TChoice* AChoice, const TChoiceStyle* AStyle) {
+  FChoice = AChoice;
+  if (AChoice)
+    FOwnStyle->Clear();
   else
-    FPaperStyle->Assign(APaperStyle);
+    FOwnStyle->Assign(AStyle);
 }
 
-void TSPaperPrefs::Clear() {
-  FPaper = nullptr;
-  FPaperStyle->Clear();
+template <class TChoice, class TChoiceStyle>
+void TSPresentationStylePrefs<TChoice, TChoiceStyle>::Clear() {
+  FChoice = nullptr;
+  FOwnStyle->Clear();
 }
 
-void TSPaperPrefs::WriteTags(TSTagFile& ATagFile) const {
-  if (FPaper) ATagFile.AppendObject(662, FPaper);
-  ATagFile.AppendStyle(661, GetPaperStyle());
+template <class TChoice, class TChoiceStyle>
+void TSPresentationStylePrefs<TChoice, TChoiceStyle>::WriteTags(TSTagFile& ATagFile) const {
+  if (FChoice) ATagFile.AppendObject(FChoiceFileTag, FChoice);
+  ATagFile.AppendStyle(FStyleFileTag, GetStyle());
 }
 
-bool TSPaperPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
-  switch (AFileTag) {
-    case 662: FPaper = FindPresentationPaper(*this, ATagFile.NextString()); return true;
-    // Always into the own style: a copy of the last effective style travels with the
-    // prefs and serves when the paper is gone.
-    case 661: ATagFile.NextStyle(*FPaperStyle); return true;
-    default: return inherited::ReadTag(ATagFile, AFileTag);
+template <class TChoice, class TChoiceStyle>
+bool TSPresentationStylePrefs<TChoice, TChoiceStyle>::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  if (AFileTag == FChoiceFileTag) {
+    FChoice = FindChoice(*this, ATagFile.NextString(), static_cast<TChoice*>(nullptr));
+    return true;
   }
-}
-
-// ---- TSCoverPrefs
-
-TSCoverPrefs::TSCoverPrefs(TSObject* AOwner) : TSPlayGroundObject(AOwner), FCoverStyle(std::make_unique<TSCoverStyle>()) {}
-
-TSCoverPrefs::~TSCoverPrefs() = default;
-
-TSCoverStyle& TSCoverPrefs::GetCoverStyle() const { return FCover ? FCover->CoverStyle : *FCoverStyle; }
-
-void TSCoverPrefs::Link(TSCover* ACover, const TSCoverStyle* ACoverStyle) {
-  FCover = ACover;
-  if (ACover)
-    FCoverStyle->Clear();
-  else
-    FCoverStyle->Assign(ACoverStyle);
-}
-
-void TSCoverPrefs::Clear() {
-  FCover = nullptr;
-  FCoverStyle->Clear();
-}
-
-void TSCoverPrefs::WriteTags(TSTagFile& ATagFile) const {
-  if (FCover) ATagFile.AppendObject(292, FCover);
-  ATagFile.AppendStyle(293, GetCoverStyle());
-}
-
-bool TSCoverPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
-  switch (AFileTag) {
-    case 292: FCover = FindPresentationCover(*this, ATagFile.NextString()); return true;
-    case 293: ATagFile.NextStyle(*FCoverStyle); return true;
-    default: return inherited::ReadTag(ATagFile, AFileTag);
+  // Always into the own style: a copy of the last effective style travels with the prefs
+  // and serves when the chosen object is gone.
+  if (AFileTag == FStyleFileTag) {
+    ATagFile.NextStyle(*FOwnStyle);
+    return true;
   }
+  return inherited::ReadTag(ATagFile, AFileTag);
 }
+
+template class TSPresentationStylePrefs<TSPaper, TSPaperStyle>;
+template class TSPresentationStylePrefs<TSCover, TSCoverStyle>;
+
+TSPaperPrefs::TSPaperPrefs(TSObject* AOwner) : TSPresentationStylePrefs(AOwner, 662, 661) {}
+
+TSCoverPrefs::TSCoverPrefs(TSObject* AOwner) : TSPresentationStylePrefs(AOwner, 292, 293) {}

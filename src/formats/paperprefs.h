@@ -10,58 +10,62 @@
 class TSCover;
 class TSPaper;
 
-class TSPaperPrefs : public TSPlayGroundObject {
-  TS_TAGFILE_CLASS(TSPaperPrefs, TSPlayGroundObject)
+// What paper and cover preferences share: a chosen object of the presentation (TChoice,
+// written by code under AChoiceFileTag) or an own style (TChoiceStyle), and the effective
+// style written as a shared style under AStyleFileTag.
+template <class TChoice, class TChoiceStyle>
+class TSPresentationStylePrefs : public TSPlayGroundObject {
+ public:
+  using inherited = TSPlayGroundObject;
+  ~TSPresentationStylePrefs() override;
+
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  // Nothing chosen, and the own style cleared.
+  void Clear() override;
+
+ protected:
+  TSPresentationStylePrefs(TSObject* AOwner, int AChoiceFileTag, int AStyleFileTag);
+
+  // Not owned: the chosen object, or nullptr.
+  TChoice* GetChoice() const { return FChoice; }
+  // The chosen object's style, else the own one.
+  TChoiceStyle& GetStyle() const;
+  TChoiceStyle& OwnStyle() const { return *FOwnStyle; }
+  // With a choice, the own style is cleared; without, it becomes a copy of AStyle.
+  void LinkChoice(TChoice* AChoice, const TChoiceStyle* AStyle);
+
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+
+ private:
+  const int FChoiceFileTag;
+  const int FStyleFileTag;
+  TChoice* FChoice = nullptr;
+  std::unique_ptr<TChoiceStyle> FOwnStyle;
+};
+
+class TSPaperPrefs : public TSPresentationStylePrefs<TSPaper, TSPaperStyle> {
+  TS_TAGFILE_CLASS(TSPaperPrefs, TSPresentationStylePrefs)
 
  public:
   explicit TSPaperPrefs(TSObject* AOwner = nullptr);
-  ~TSPaperPrefs() override;
 
-  // Not owned: the chosen paper, or nullptr.
-  TSPaper* GetPaper() const { return FPaper; }
-  // The chosen paper's style, else the own one.
-  TSPaperStyle& GetPaperStyle() const;
-  TSPaperStyle& OwnPaperStyle() const { return *FPaperStyle; }
-  // With a paper, the own style is cleared; without, it becomes a copy of AStyle.
-  void Link(TSPaper* APaper, const TSPaperStyle* APaperStyle);
-
-  QString GetCode() const override { return {}; }
-  void SetCode(const QString&) override {}
-  void SetDescription(const QString&) override {}
-  // No paper, and the own style cleared.
-  void Clear() override;
-
- protected:
-  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
-  void WriteTags(TSTagFile& ATagFile) const override;
-
- private:
-  TSPaper* FPaper = nullptr;
-  std::unique_ptr<TSPaperStyle> FPaperStyle;
+  TSPaper* GetPaper() const { return GetChoice(); }
+  TSPaperStyle& GetPaperStyle() const { return GetStyle(); }
+  TSPaperStyle& OwnPaperStyle() const { return OwnStyle(); }
+  void Link(TSPaper* APaper, const TSPaperStyle* APaperStyle) { LinkChoice(APaper, APaperStyle); }
 };
 
-class TSCoverPrefs : public TSPlayGroundObject {
-  TS_TAGFILE_CLASS(TSCoverPrefs, TSPlayGroundObject)
+class TSCoverPrefs : public TSPresentationStylePrefs<TSCover, TSCoverStyle> {
+  TS_TAGFILE_CLASS(TSCoverPrefs, TSPresentationStylePrefs)
 
  public:
   explicit TSCoverPrefs(TSObject* AOwner = nullptr);
-  ~TSCoverPrefs() override;
 
-  TSCover* GetCover() const { return FCover; }
-  TSCoverStyle& GetCoverStyle() const;
-  TSCoverStyle& OwnCoverStyle() const { return *FCoverStyle; }
-  void Link(TSCover* ACover, const TSCoverStyle* ACoverStyle);
-
-  QString GetCode() const override { return {}; }
-  void SetCode(const QString&) override {}
-  void SetDescription(const QString&) override {}
-  void Clear() override;
-
- protected:
-  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
-  void WriteTags(TSTagFile& ATagFile) const override;
-
- private:
-  TSCover* FCover = nullptr;
-  std::unique_ptr<TSCoverStyle> FCoverStyle;
+  TSCover* GetCover() const { return GetChoice(); }
+  TSCoverStyle& GetCoverStyle() const { return GetStyle(); }
+  TSCoverStyle& OwnCoverStyle() const { return OwnStyle(); }
+  void Link(TSCover* ACover, const TSCoverStyle* ACoverStyle) { LinkChoice(ACover, ACoverStyle); }
 };

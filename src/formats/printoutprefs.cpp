@@ -10,6 +10,10 @@ TS_REGISTER_TAGFILE_CLASS(TSResponseSheetReportPrefs);
 TS_REGISTER_TAGFILE_CLASS(TSChartReportPrefs);
 TS_REGISTER_TAGFILE_CLASS(TSChartPrefs);
 
+void SetPrintoutPrefsOption(TSPrintoutPrefsOptions& AOptions, TSPrintoutPrefsOption AOption, int AMode) {
+  SetOptionMode(AOptions, AOption, AMode);
+}
+
 // ---- TSPrintoutPrefs
 
 void TSPrintoutPrefs::WriteTags(TSTagFile& ATagFile) const { ATagFile.AppendSet(695, Options); }

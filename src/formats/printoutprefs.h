@@ -10,6 +10,8 @@
 
 TS_ENUM(TSPrintoutPrefsOption, ppoPrintBanner, ppoPrintCover, ppoPrintHigherLevels, ppoPrintPaper, ppoPrintUpperLevels)
 using TSPrintoutPrefsOptions = TSSet<TSPrintoutPrefsOption>;
+// Switches one option: AMode 1 includes it, 0 excludes it, -1 toggles it.
+void SetPrintoutPrefsOption(TSPrintoutPrefsOptions& AOptions, TSPrintoutPrefsOption AOption, int AMode);
 
 class TSPrintoutPrefs : public TSFormatObject {
   TS_TAGFILE_CLASS(TSPrintoutPrefs, TSFormatObject)

@@ -406,6 +406,15 @@ void TSSheetCustomization::RemoveDatamartObject(const TSRepositoryObject* ADatam
         if (auto* levelOption = dynamic_cast<TSLevelOption*>(option))
           if (levelOption->PivotLevelEntities.Remove(const_cast<TSRepositoryObject*>(ADatamartObject)) >= 0)
             levelOption->DeleteDataSortOptions();
+      // Column options refer to level entities too: a seek column's option goes with its
+      // level and a blank level is dropped, so that no option keeps a freed entity.
+      DeleteOptions(ColumnOptions, [&](const TSSheetObjectOption* AOption) {
+        const auto* columnOption = dynamic_cast<const TSColumnOption*>(AOption);
+        return columnOption && columnOption->LevelEntity == ADatamartObject;
+      });
+      for (TSSheetObjectOption* option : ColumnOptions)
+        if (auto* columnOption = dynamic_cast<TSColumnOption*>(option); columnOption && columnOption->BlankLevelEntities)
+          columnOption->BlankLevelEntities->Remove(const_cast<TSRepositoryObject*>(ADatamartObject));
     }
     return;
   }

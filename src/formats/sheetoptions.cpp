@@ -4,7 +4,11 @@
 #include "formats/leveloption.h"
 #include "formats/seriesoption.h"
 
+#include "repository/datamart.h"
+#include "repository/measure.h"
+#include "repository/presentation.h"
 #include "repository/repositoryhelpers.h"
+#include "repository/value.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSBandOption);
 TS_REGISTER_TAGFILE_CLASS(TSSectionOption);
@@ -187,6 +191,17 @@ bool TSSliceOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   }
 }
 
+bool TSSliceOption::IsDefaultVisible() const {
+  switch (SliceKind) {
+    case TSSliceKind::slkCode: {
+      const TSDatamart* datamart = GetDatamart();
+      return datamart && datamart->Presentation && datamart->Presentation->ShowCodeSlice;
+    }
+    case TSSliceKind::slkCounter: return false;
+    default: return true;
+  }
+}
+
 bool TSSliceOption::ReadFromTagFile(TSTagFile& ATagFile) {
   const bool result = inherited::ReadFromTagFile(ATagFile);
   if (ATagFile.FileFormatVersion() < Version7000000) OptionFlags.Include(TSOptionFlag::ofHideInvalid);
@@ -199,24 +214,73 @@ TSColumnOption::TSColumnOption(TSSheetCustomization* AOwner) : TSSliceObjectOpti
   if (AOwner) AOwner->ColumnOptions.Add(this);
 }
 
+TSColumnOption::~TSColumnOption() = default;
+
+TSList& TSColumnOption::AcquireBlankLevelEntities() {
+  if (!BlankLevelEntities) BlankLevelEntities = std::make_unique<TSList>(false);
+  return *BlankLevelEntities;
+}
+
+bool TSColumnOption::IsColumnVisible() const {
+  return GetVisible() && (!IsLabel || OptionFlags.Contains(TSOptionFlag::ofDisplayColumnVisible));
+}
+
+bool TSColumnOption::IsDefaultVisible() const {
+  if (IsLabel) return false;
+  switch (ColumnKind) {
+    case TSColumnKind::ckCode:
+    case TSColumnKind::ckCounter:
+    case TSColumnKind::ckDescription: return true;
+    case TSColumnKind::ckQuantity: return DisplayType != TSDisplayType::dtStat;
+    default: return false;  // optional columns; no option is made for ckNone
+  }
+}
+
+void TSColumnOption::Clear() {
+  inherited::Clear();
+  if (BlankLevelEntities) BlankLevelEntities->Clear();
+}
+
 void TSColumnOption::WriteTags(TSTagFile& ATagFile) const {
+  const TSDatamart* datamart = GetDatamart();
   ATagFile.AppendLocaleString(137, AggregateTextScript.get());
+  if (OptionFlags.Contains(TSOptionFlag::ofBlanked) && BlankLevelEntities && datamart)
+    for (const TSObject* levelEntity : *BlankLevelEntities) {
+      ATagFile.AppendFileTag(141);
+      datamart->WriteDatamartObjectToFile(ATagFile, static_cast<const TSLevelEntity*>(levelEntity));
+    }
   ATagFile.AppendFileTag(143);
   AddDisplayKindAndType(ATagFile, DisplayKind, DisplayType);
   ATagFile.AppendInteger(145, GridLeft);
   ATagFile.AppendBoolean(149, OptionFlags.Contains(TSOptionFlag::ofBlanked));
   ATagFile.AppendBoolean(150, IsLabel);
+  if (LevelEntity && datamart) {
+    ATagFile.AppendFileTag(153);
+    datamart->WriteDatamartObjectToFile(ATagFile, LevelEntity);
+  }
   ATagFile.AppendInteger(157, TopPosition);
   inherited::WriteTags(ATagFile);
 }
 
 bool TSColumnOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  TSDatamart* datamart = GetDatamart();
   switch (AFileTag) {
     case 137: AcquireScript(AggregateTextScript)->ReadFromTagFile(ATagFile); return true;
+    case 141:
+      // A blank level that is gone is dropped (the file is marked as changed); the option stays.
+      if (auto* levelEntity = datamart ? dynamic_cast<TSLevelEntity*>(datamart->ReadDatamartObjectFromFile(ATagFile, nullptr))
+                                       : nullptr)
+        AcquireBlankLevelEntities().Add(levelEntity);
+      return true;
     case 143: NextDisplayKindAndType(ATagFile, DisplayKind, DisplayType); return true;
     case 145: GridLeft = ATagFile.NextInteger(); return true;
     case 149: OptionFlags.Set(TSOptionFlag::ofBlanked, ATagFile.NextBoolean()); return true;
     case 150: IsLabel = ATagFile.NextBoolean(); return true;
+    // The level belongs to the option's identity, as its value does: when it is gone the
+    // option is marked invalid.
+    case 153:
+      LevelEntity = datamart ? dynamic_cast<TSLevelEntity*>(datamart->ReadDatamartObjectFromFile(ATagFile, this)) : nullptr;
+      return true;
     case 157: TopPosition = ATagFile.NextInteger(); return true;
     case 10700400:
       if (const auto legacy = ATagFile.NextEnum<TSDisplayType6XXXXXX>()) FLegacyDisplayType = Ord(*legacy);
@@ -241,10 +305,18 @@ TSValueOption::TSValueOption(TSSheetCustomization* AOwner) : TSSheetObjectOption
   if (AOwner) AOwner->ValueOptions.Add(this);
 }
 
+TSUnitOfMeasurement* TSValueOption::GetUnitOfMeasurement() const {
+  if (FUnitOfMeasurement) return FUnitOfMeasurement;
+  return Value ? Value->GetUnitOfMeasurement() : nullptr;
+}
+
 void TSValueOption::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendBoolean(975, OptionFlags.Contains(TSOptionFlag::ofAssignMeasureCompareDelta));
   ATagFile.AppendBoolean(976, OptionFlags.Contains(TSOptionFlag::ofCompareDelta));
+  // The unit is looked up among the value's measurement's units: the value comes first.
   AppendOptionValue(*this, ATagFile, 978, Value);
+  ATagFile.AppendFileTag(977);
+  ATagFile.AddObjectCode(FUnitOfMeasurement);
   inherited::WriteTags(ATagFile);
 }
 
@@ -253,6 +325,17 @@ bool TSValueOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 975: OptionFlags.Set(TSOptionFlag::ofAssignMeasureCompareDelta, ATagFile.NextBoolean()); return true;
     case 976: OptionFlags.Set(TSOptionFlag::ofCompareDelta, ATagFile.NextBoolean()); return true;
     case 978: NextOptionValue(*this, ATagFile, Value); return true;
+    case 977: {
+      // Only a value with a measurement has units to choose from; a unit that is gone is
+      // dropped (the file is marked as changed) and the value's own serves.
+      bool isNull = false;
+      const QString code = ATagFile.GetString(ATagFile.NextIndex(), &isNull);
+      TSMeasurement* measurement = isNull || code.isEmpty() || !Value ? nullptr : Value->GetMeasurement();
+      FUnitOfMeasurement = measurement ? static_cast<TSUnitOfMeasurement*>(
+                                             measurement->UnitOfMeasurements.ReadObjectRef(ATagFile, nullptr, false))
+                                       : nullptr;
+      return true;
+    }
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }

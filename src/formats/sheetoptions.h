@@ -7,6 +7,9 @@
 #include "repository/dimension.h"
 #include "repository/script.h"
 
+class TSLevelEntity;
+class TSUnitOfMeasurement;
+
 TS_ENUM(TSSliceKind, slkCode, slkCounter, slkDescription, slkQuantity)
 
 // The built-in option of a customization record, or nullptr for a tag whose class the
@@ -109,6 +112,10 @@ class TSSliceOption : public TSSliceObjectOption {
   bool SideMode = false;
   TSSliceKind SliceKind = TSSliceKind::slkCode;
 
+  // Whether a slice of the kind is shown until the user decides: codes as the datamart's
+  // presentation says, counters never, descriptions and quantities always.
+  bool IsDefaultVisible() const;
+  bool IsShown() const override { return GetVisible() || IsDefaultVisible(); }
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
@@ -121,14 +128,35 @@ class TSColumnOption : public TSSliceObjectOption {
 
  public:
   explicit TSColumnOption(TSSheetCustomization* AOwner = nullptr);
+  ~TSColumnOption() override;
   std::unique_ptr<TSScript> AggregateTextScript;
+  // The levels whose cells of the column are left blank (not owning its entities); stored
+  // only while the option has ofBlanked.
+  std::unique_ptr<TSList> BlankLevelEntities;
+  // Placement on the screen and on paper, worked out by the column's sector; never stored.
   qint32 ColumnGridLeft = -1;
+  qint32 ColumnGridWidth = 0;
+  qint32 ColumnPrintoutLeft = 0;
+  qint32 ColumnPrintoutWidth = 0;
   TSColumnKind ColumnKind = TSColumnKind::ckNone;
   TSDisplayKind DisplayKind = TSDisplayKind::dkNone;
   TSDisplayType DisplayType = TSDisplayType::dtNone;
   qint32 GridLeft = 0;
+  // Not owned: for a seek column, the level entity of its block.
+  TSLevelEntity* LevelEntity = nullptr;
+  qint32 PrintoutLeft = 0;     // never stored
+  qint32 SectorRowIndex = 0;   // never stored
   qint32 TopPosition = 0;
 
+  TSList& AcquireBlankLevelEntities();
+  // Visible; a label option only while its display column is visible too.
+  bool IsColumnVisible() const;
+  // Whether a column of the kind is shown until the user decides: never a label; codes,
+  // counters and descriptions; quantities but for statistics.
+  bool IsDefaultVisible() const;
+  bool IsShown() const override { return IsColumnVisible() || IsDefaultVisible(); }
+  // Also empties the blank level entities.
+  void Clear() override;
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
@@ -146,9 +174,15 @@ class TSValueOption : public TSSheetObjectOption {
   explicit TSValueOption(TSSheetCustomization* AOwner = nullptr);
   TSValue* Value = nullptr;
   const TSValue* OptionValue() const override { return Value; }
+  // The unit chosen for the value; without one, the value's own.
+  TSUnitOfMeasurement* GetUnitOfMeasurement() const;
+  void SetUnitOfMeasurement(TSUnitOfMeasurement* AUnit) { FUnitOfMeasurement = AUnit; }
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
+
+ private:
+  TSUnitOfMeasurement* FUnitOfMeasurement = nullptr;  // not owned
 };

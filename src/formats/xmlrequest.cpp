@@ -108,23 +108,27 @@ bool ReadXMLInteger(const TSXMLNode& AElement, const QString& AName, bool ANotif
   return true;
 }
 
+bool ParseXMLDateTime(const QString& AText, TDateTime& ADateTime, bool& AHasTime) {
+  if (AText.size() != 8 && AText.size() != 14) return false;
+  for (QChar c : AText)
+    if (c < u'0' || c > u'9') return false;
+  // Calendar values, taken apart from any time zone.
+  const QDate date = QDate::fromString(AText.left(8), QStringLiteral("yyyyMMdd"));
+  const QTime time = AText.size() == 14 ? QTime::fromString(AText.mid(8), QStringLiteral("HHmmss")) : QTime(0, 0);
+  if (!date.isValid() || !time.isValid()) return false;
+  AHasTime = AText.size() == 14;
+  ADateTime = FromQDateTime(QDateTime(date, time, Qt::UTC));
+  return true;
+}
+
 bool ReadXMLDateTime(const TSXMLNode& AElement, const QString& AName, bool ANotify, TDateTime& ADateTime,
                      bool& AHasTime) {
   QString text;
   if (!ReadXMLString(AElement, AName, ANotify, text)) return false;
-  bool digits = !text.isEmpty();
-  for (QChar c : text) digits = digits && c >= u'0' && c <= u'9';
-  // Calendar values, taken apart from any time zone.
-  const QDate date = digits ? QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd")) : QDate();
-  const QTime time = text.size() == 14 ? QTime::fromString(text.mid(8), QStringLiteral("HHmmss"))
-                                       : text.size() == 8 ? QTime(0, 0) : QTime();
-  const QDateTime value(date, time, Qt::UTC);
-  if (!date.isValid() || !time.isValid()) {
+  if (!ParseXMLDateTime(text, ADateTime, AHasTime)) {
     NotifyEvent(9183, {text, AName, AElement.Name});
     return false;
   }
-  AHasTime = text.size() == 14;
-  ADateTime = FromQDateTime(value);
   return true;
 }
 

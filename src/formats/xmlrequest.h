@@ -45,6 +45,9 @@ bool FindXMLChild(const TSXMLNode& AElement, const QString& AName, bool ANotify,
 bool ReadXMLString(const TSXMLNode& AElement, const QString& AName, bool ANotify, QString& AValue);
 // Also message 9183 for a text that is not an integer.
 bool ReadXMLInteger(const TSXMLNode& AElement, const QString& AName, bool ANotify, int& AValue);
+// The date form of requests, "yyyymmdd" or "yyyymmddhhnnss" (AHasTime); false for any
+// other text.
+bool ParseXMLDateTime(const QString& AText, TDateTime& ADateTime, bool& AHasTime);
 // "yyyymmdd" or "yyyymmddhhnnss"; AHasTime for the second form; 9183 when invalid.
 bool ReadXMLDateTime(const TSXMLNode& AElement, const QString& AName, bool ANotify, TDateTime& ADateTime,
                      bool& AHasTime);

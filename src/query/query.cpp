@@ -20,7 +20,11 @@ TS_REGISTER_TAGFILE_CLASS(TSQuery);
 
 namespace {
 const TSQueryPrefs* GQueryPrefs = nullptr;
+TSClockDate GClockDate = nullptr;
 }  // namespace
+
+void SetClockDate(TSClockDate AClockDate) { GClockDate = AClockDate; }
+TDateTime ClockDate() { return GClockDate ? GClockDate() : FromQDate(QDate::currentDate()); }
 
 // One flag for the whole program: the sheet customization reads the same one.
 bool StructuralOpen() { return QueryFileSaving; }
@@ -84,7 +88,7 @@ void TSQuery::Clear() {
 
 TDateTime TSQuery::GetTodayDate() const {
   if (IsDemoDatamart(this)) return EncodeDate(2011, 12, 31);
-  return FromQDate(QDate::currentDate());
+  return ClockDate();
 }
 
 QString TSQuery::GetDescription() const {

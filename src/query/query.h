@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/datetime.h"
+#include "query/protectedobject.h"
 #include "repository/grant.h"
 
 class TSKernel;
@@ -42,11 +43,16 @@ class TSQueryPrefs {
 void SetQueryPrefs(const TSQueryPrefs* APrefs);
 const TSQueryPrefs* QueryPrefs();
 
-class TSQueryObject : public TSPlayGroundObject {
-  TS_TAGFILE_ABSTRACT_CLASS(TSQueryObject, TSPlayGroundObject)
+// The clock's date without time, which tests replace (nullptr: the real clock's).
+using TSClockDate = TDateTime (*)();
+void SetClockDate(TSClockDate AClockDate);
+TDateTime ClockDate();
+
+class TSQueryObject : public TSProtectedObject {
+  TS_TAGFILE_ABSTRACT_CLASS(TSQueryObject, TSProtectedObject)
 
  public:
-  using TSPlayGroundObject::TSPlayGroundObject;
+  using TSProtectedObject::TSProtectedObject;
 
   // The owner.
   TSQuery* GetQuery() const;
@@ -86,7 +92,7 @@ class TSQuery : public TSGrantObject {
   // The document holds changes its file does not.
   bool Unwritten = false;
 
-  // The date that counts as today: 31 December 2011 on the demo datamart.
+  // The date that counts as today: 31 December 2011 on the demo datamart, else the clock's.
   TDateTime GetTodayDate() const;
   // Shows status 6510, tests the connection (9500), reopens the response; false unless it opened.
   bool Execute();

@@ -7,6 +7,7 @@
 
 #include "formats/documenthost.h"
 #include "formats/packageprefs.h"
+#include "formats/printprefs.h"
 #include "formats/xmlrequest.h"
 #include "repository/kernelobject.h"
 #include "foundation/messages.h"
@@ -15,10 +16,15 @@
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/kernel.h"
+#include "query/sheetservices.h"
+#include "query/xmlparams.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/filelocation.h"
 #include "repository/grant.h"
+#include "repository/period.h"
 #include "repository/script.h"
 #include "repository/theme.h"
 #include "repository/tagfilerecords.h"
@@ -75,6 +81,53 @@ TSResponse* TSResponseFile::GetResponse() const {
 bool TSResponseFile::Execute() {
   TSQuery* query = GetQuery();
   return query && query->Request->Check(false) && query->Execute();
+}
+
+TSReport* TSResponseFile::GetCurrentReport(TSReportKind AKind) {
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services || !response->CurrentResponseSheet) return nullptr;
+  switch (AKind) {
+    case TSReportKind::rkResponseSheet: return services->AcquireSheetReport(*response->CurrentResponseSheet);
+    case TSReportKind::rkChart: return services->AcquireChartReport(*response->CurrentResponseSheet);
+    case TSReportKind::rkListSheet: return nullptr;
+  }
+  return nullptr;
+}
+
+bool TSResponseFile::PrintSheet(TSResponseSheet& ASheet, TSReportKind AKind) {
+  TSSheetServices& services = *SheetServices();
+  if (AKind == TSReportKind::rkChart && !services.HasOpenedChart(ASheet)) return true;
+  TSReport* report =
+      AKind == TSReportKind::rkChart ? services.AcquireChartReport(ASheet) : services.AcquireSheetReport(ASheet);
+  return report && services.PrintReport(*report, *this);
+}
+
+bool TSResponseFile::Print(TSReportKind AKind, TSOpenMode AOpenMode) {
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services || AKind == TSReportKind::rkListSheet) return false;
+  if (AOpenMode == TSOpenMode::omPrint) {
+    response->CheckCurrentResponseSheet();
+    if (response->CurrentResponseSheet) services->PrepareForPrint(*response->CurrentResponseSheet);
+  }
+  if (!GetPrintPrefs(AKind).Options.Contains(TSPrintPrefsOption::ppoPrintFolder))
+    return response->CurrentResponseSheet && PrintSheet(*response->CurrentResponseSheet, AKind);
+  for (TSObject* item : response->ResponseSheets)
+    if (!PrintSheet(*static_cast<TSResponseSheet*>(item), AKind)) return false;
+  return true;
+}
+
+void TSResponseFile::UpdateEditStamps() {
+  TSCustomFormFile::UpdateEditStamps();
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (!response || !services) return;
+  for (TSObject* item : response->ResponseSheets) {
+    auto& sheet = *static_cast<TSResponseSheet*>(item);
+    services->SaveMarks(sheet);
+    services->SetScriptFile(sheet, this);
+  }
 }
 
 // ---- TSQueryFile ----------------------------------------------------------------------
@@ -153,16 +206,31 @@ bool TSQueryFile::OpenKernelObject(TSKernelObject* AKernelObject) {
 }
 
 bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
-  static const QString parameters[] = {u"scaleperiod"_qs, u"times"_qs,          u"levels"_qs,     u"values"_qs,
-                                       u"lookupfilters"_qs, u"scalarfilters"_qs, u"sheettitles"_qs};
-  for (const QString& name : parameters) {
-    const TSXMLNode* child = nullptr;
-    if (FindXMLChild(ASource, name, false, child)) {
-      NotifyEvent(9199);
-      return false;
-    }
+  if (!FQuery || !FQuery->Open()) return false;
+  TSRequest& request = *FQuery->Request;
+  TSKernel* kernel = request.GetKernel();
+  if (!kernel) return false;
+  TSXMLRequestState state;
+  for (TSObject* period : kernel->ScalePeriods) state.ScalePeriods << static_cast<TSPeriod*>(period);
+  state.ScalePeriod = request.ScalePeriod;
+  // Until the request has its hooks, times are read as manual ones, so that a malformed
+  // time is still told.
+  state.ManualTime = true;
+  for (TSObject* level : request.LevelEntities) state.LevelEntities << static_cast<TSEntity*>(level);
+  TSXMLQueryParams params;
+  if (!ReadXMLQueryParams(ASource, *kernel, GetDatamart(), state, params)) return false;
+  // The request cannot yet take its scale, times, values, filters and sheet titles from a
+  // request: rather than run a query other than asked, the request is refused.
+  if (params.ScalePeriod || !params.Times.empty() || params.QuantityEntities || !params.LookupFilters.empty() ||
+      !params.ScalarFilters.empty() || !params.SheetTitles.empty()) {
+    NotifyEvent(9199);
+    return false;
   }
-  return FQuery && FQuery->Open();
+  if (params.LevelEntities) {
+    request.LevelEntities.Clear();
+    for (TSEntity* level : *params.LevelEntities) request.LevelEntities.Add(level);
+  }
+  return true;
 }
 
 bool TSQueryFile::SaveToFile(const QString& AFilePath) {
@@ -267,7 +335,12 @@ bool TSQueryFile::InternalOpen() {
   }
   const QString fileName = QFileInfo(GetFilePath()).fileName();
   if (GetFilePath().isEmpty()) return true;
-  if (FQuery->Request->States.Contains(TSObjectState::osInvalid)) {
+  if (FQuery->Request->Flags.Contains(TSRequestFlag::rfReadonly)) {
+    // The saved query lost what the user may not see: saving it over its file would take
+    // that from every other user, so the document lets the file go.
+    UnlockFile();
+    NotifyEvent(8421, {fileName});
+  } else if (FQuery->Request->States.Contains(TSObjectState::osInvalid)) {
     SetModified(true);
     NotifyEvent(8424, {fileName});
   }

@@ -15,6 +15,7 @@ class TSFileLocation;
 class TSPackagePrefs;
 class TSQuery;
 class TSResponse;
+class TSResponseSheet;
 
 inline constexpr int QueryFileDatawarehouseFileTag = 745;
 inline constexpr int QueryFileDatamartFileTag = 744;
@@ -53,7 +54,20 @@ class TSResponseFile : public TSCustomFormFile {
   virtual TSQuery* GetQuery() const = 0;
   TSResponse* GetResponse() const;
   // Runs the query when its request passes its check.
-  bool Execute();
+  bool Execute() override;
+  // Response sheets and their charts.
+  bool HasReportKind(TSReportKind AKind) const override { return AKind != TSReportKind::rkListSheet; }
+  // The sheet report, or the chart report, of the current response sheet; none for list sheets.
+  TSReport* GetCurrentReport(TSReportKind AKind) override;
+  // The current response sheet's report, or every sheet's when the print preferences of
+  // the kind print the whole folder, stopping at the first that fails; a sheet without an
+  // opened chart has no chart to print and counts as printed. List sheets print nothing.
+  bool Print(TSReportKind AKind, TSOpenMode AOpenMode) override;
+  // Also: every response sheet keeps its current marks and names this document to its scripts.
+  void UpdateEditStamps() override;
+
+ private:
+  bool PrintSheet(TSResponseSheet& ASheet, TSReportKind AKind);
 };
 
 class TSQueryFile : public TSResponseFile {
@@ -79,8 +93,10 @@ class TSQueryFile : public TSResponseFile {
   // Opens the template or theme and sets it as the query's; a template's stored query
   // becomes the document's, read under the user's grant, and is opened.
   bool OpenKernelObject(TSKernelObject* AKernelObject) override;
-  // Opens the query. Parameters are not applied yet: a request that carries any is
-  // refused with message 9199 rather than run other than asked.
+  // Opens the query and reads the request's parameters against its kernel (each failure
+  // with its message). The levels are set; the other parameters need request operations
+  // still to come, so a request that carries them is refused with message 9199 rather
+  // than run other than asked.
   bool ApplyXMLParams(const TSXMLNode& ASource) override;
   // Saves with the query's structural mode on.
   bool SaveToFile(const QString& AFilePath) override;

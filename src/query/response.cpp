@@ -60,8 +60,8 @@ bool TSResponse::InternalOpen() {
   TSRequest* request = GetRequest();
   if (!query || !request) return false;
   // The period filters of the two sceneries are rebuilt from the request's filters.
-  request->PrimaryScenery->PeriodFilters.Clear();
-  if (request->SecondaryScenery) request->SecondaryScenery->PeriodFilters.Clear();
+  for (const auto& scenery : request->Sceneries)
+    if (scenery) scenery->PeriodFilters.Clear();
 
   if (ResponseStates.Contains(TSResponseState::rsClearShelves)) query->Shelves.Clear();
   ResponseStates.Exclude(TSResponseState::rsClearShelves);
@@ -86,7 +86,7 @@ void TSResponse::FillTimeRanges() {
   const int seasons = std::max(request.SeasonCount, 1);
   const int intervals = std::max(request.IntervalCount, 1);
   TimeRanges.assign(std::size_t(seasons), std::vector<TSResponseTimeRange>(std::size_t(intervals)));
-  const TSPeriod* scale = request.ScalePeriod;
+  const TSPeriod* scale = request.GetScalePeriod();
   const TSPeriod* split = request.IntervalPeriod;
   const int beginOfWeek = GetDatamartBeginOfWeek(this);
   const auto first = [beginOfWeek](TDateTime ADate, const TSPeriod* APeriod) {
@@ -96,11 +96,11 @@ void TSResponse::FillTimeRanges() {
     return LastDateOfPeriod(ADate, APeriod->PeriodScale, APeriod->GetBeginMonth(), APeriod->GetBeginOfWeek());
   };
   Q_UNUSED(beginOfWeek);
-  const TSScenery* sceneries[2] = {request.PrimaryScenery.get(), request.SecondaryScenery.get()};
+  const TSScenery* sceneries[2] = {request.PrimaryScenery(), request.SecondaryScenery()};
   for (int s = 0; s < 2; ++s) {
     if (!sceneries[s]) continue;
     for (int j = 0; j < seasons; ++j) {
-      const TSTimeRange r = sceneries[s]->TimeSet.GetRequestTimeRange(j);
+      const TSTimeRange r = sceneries[s]->TimeSet->GetRequestTimeRange(j);
       for (int k = 0; k < intervals; ++k) {
         TSTimeRange& range = TimeRanges[std::size_t(j)][std::size_t(k)][std::size_t(s)][Ord(TSIntervalKind::ikRequest)];
         if (kernel && kernel->IsHistorical()) {
@@ -194,7 +194,7 @@ QString TSResponse::GetTimeFrame(const QString& ADisplayFormat, const QString& A
   const TSRequest& request = *GetRequest();
   const TSResponseTimeRange& ranges = TimeRanges[0][0];
   const TFormatSettings& settings = GetDatamartFormatSettings(this);
-  const TSPeriod* scale = request.ScalePeriod;
+  const TSPeriod* scale = request.GetScalePeriod();
   if (!scale) {
     const QString format = ADisplayFormat.isEmpty() ? GetShortDateTimeFormat(settings, false) : ADisplayFormat;
     return FormatTimeRange(format, ranges[0][Ord(TSIntervalKind::ikRequest)], TSPeriodScale::psDay, 1, 1, settings);

@@ -47,6 +47,8 @@ class TSResponse : public TSQueryObject {
   // The answered time as text.
   QString GetTimeFrame(const QString& ADisplayFormat, const QString& ASeparator) const;
 
+  TSProtectionFamily ProtectionFamily() const override { return TSProtectionFamily::prfResponse; }
+  int ProtectionImageIndex() const override { return 6; }
   QString ClassCaption() const override { return QStringLiteral("Cartella di lavoro"); }
   void Clear() override;
   bool ReadFromTagFile(TSTagFile& ATagFile) override;

@@ -1,7 +1,28 @@
 // Records of a nested object kept as read.
 #include "repository/tagfilerecords.h"
 
+#include <utility>
+
 #include "foundation/tagfile.h"
+
+namespace {
+std::vector<std::pair<int, bool>>& NestingFileTags() {
+  static std::vector<std::pair<int, bool>> tags;
+  return tags;
+}
+
+bool OpensObject(const TSTagFile& ATagFile, int AFileTag) {
+  if (AFileTag == EndFileTag) return false;
+  for (const auto& [tag, opens] : NestingFileTags())
+    if (tag == AFileTag) return opens;
+  return ATagFile.FieldCount() == 1;
+}
+}  // namespace
+
+bool RegisterNestingFileTag(int AFileTag, bool AOpensObject) {
+  NestingFileTags().emplace_back(AFileTag, AOpensObject);
+  return true;
+}
 
 bool TSTagFileRecords::ReadFromTagFile(TSTagFile& ATagFile) {
   FRecords.clear();
@@ -16,7 +37,7 @@ bool TSTagFileRecords::ReadFromTagFile(TSTagFile& ATagFile) {
     }
     const int fileTag = ATagFile.GetFileTag(0);
     if (fileTag == EndFileTag && depth-- == 0) break;
-    if (fileTag != EndFileTag && ATagFile.FieldCount() == 1) ++depth;
+    if (OpensObject(ATagFile, fileTag)) ++depth;
     if (!keep) continue;
     TSRecord record;
     record.reserve(std::size_t(ATagFile.FieldCount()));

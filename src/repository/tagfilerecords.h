@@ -11,6 +11,11 @@
 
 class TSTagFile;
 
+// A record that holds nothing but its tag opens a nested object, unless it is a list that
+// may be empty; and a record may open one after fields of its own (a kind, a flag). The
+// classes that write such records register their tags.
+bool RegisterNestingFileTag(int AFileTag, bool AOpensObject);
+
 class TSTagFileRecords : public TSObject {
  public:
   // Reads the records that follow the current one (the record that opened the object) up

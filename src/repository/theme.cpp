@@ -21,11 +21,44 @@ void LinkList(TSRepositoryList& AList, TSRepositoryList* ALibraryList) {
   AList.AssigningList = ALibraryList;
 }
 
-void ReadLegacyHidden(TSTagFile& ATagFile, TSObjectStates& AStates) {
-  AStates.Set(TSObjectState::osHidden, ATagFile.NextBoolean());
+const bool KernelObjectKindsRegistered = (RegisterKernelObjectKinds(), true);
+
+// What the facts' families say of their data updates, merged in one pass.
+struct TSFamilyUpdates {
+  // Every fact has a family and every family is live (no fact counts as live).
+  bool Live = true;
+  // The latest defined load of the batch families; NullDateTime when there is none.
+  TDateTime Latest = NullDateTime;
+};
+
+TSFamilyUpdates MergeFamilyUpdates(const TSRepositoryList& AFacts) {
+  TSFamilyUpdates result;
+  for (TSObject* item : AFacts) {
+    const TSFamily* family = static_cast<TSFact*>(item)->Family;
+    if (!family || family->DataUpdateKind != TSDataUpdateKind::dukLive) result.Live = false;
+    if (!family || family->DataUpdateKind == TSDataUpdateKind::dukLive ||
+        family->DataUpdate.Flags.Contains(TSDataRangeFlag::drfUndefined))
+      continue;
+    if (result.Latest == NullDateTime || family->DataUpdate.DateTime > result.Latest)
+      result.Latest = family->DataUpdate.DateTime;
+  }
+  return result;
 }
 
-const bool KernelObjectKindsRegistered = (RegisterKernelObjectKinds(), true);
+// The records themes and templates share: the links of their measures and the hidden flag
+// of older files.
+bool ReadSharedProperty(TSTagFile& ATagFile, int AFileTag, TSTagFileObject& AObject, TSRepositoryList& AMeasures) {
+  switch (AFileTag) {
+    case KernelObjectMeasuresFileTag:
+      AMeasures.ReadObjectLinks(ATagFile, &AObject);
+      return true;
+    case KernelObjectLegacyHiddenFileTag:
+      AObject.States.Set(TSObjectState::osHidden, ATagFile.NextBoolean());
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -56,24 +89,12 @@ TSTheme::TSTheme(TSObject* AOwner) : TSKernelObject(AOwner) {
 TSTheme::~TSTheme() = default;
 
 TSDataUpdateKind TSTheme::GetDataUpdateKind() const {
-  for (TSObject* item : Facts) {
-    const TSFamily* family = static_cast<TSFact*>(item)->Family;
-    if (!family || family->DataUpdateKind != TSDataUpdateKind::dukLive) return TSDataUpdateKind::dukBatch;
-  }
-  return TSDataUpdateKind::dukLive;
+  return MergeFamilyUpdates(Facts).Live ? TSDataUpdateKind::dukLive : TSDataUpdateKind::dukBatch;
 }
 
 TDateTime TSTheme::GetDataUpdateDateTime() const {
-  if (GetDataUpdateKind() == TSDataUpdateKind::dukLive) return FromQDateTime(QDateTime::currentDateTime());
-  TDateTime result = NullDateTime;
-  for (TSObject* item : Facts) {
-    const TSFamily* family = static_cast<TSFact*>(item)->Family;
-    if (!family || family->DataUpdateKind == TSDataUpdateKind::dukLive ||
-        family->DataUpdate.Flags.Contains(TSDataRangeFlag::drfUndefined))
-      continue;
-    if (result == NullDateTime || family->DataUpdate.DateTime > result) result = family->DataUpdate.DateTime;
-  }
-  return result;
+  const TSFamilyUpdates updates = MergeFamilyUpdates(Facts);
+  return updates.Live ? FromQDateTime(QDateTime::currentDateTime()) : updates.Latest;
 }
 
 void TSTheme::Clear() {
@@ -84,19 +105,14 @@ void TSTheme::Clear() {
 }
 
 bool TSTheme::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
-  if (inherited::ReadPropertyFromFile(ATagFile, AFileTag)) return true;
+  if (inherited::ReadPropertyFromFile(ATagFile, AFileTag) || ReadSharedProperty(ATagFile, AFileTag, *this, Measures))
+    return true;
   switch (AFileTag) {
     case ThemeFactsFileTag:
       Facts.ReadObjectLinks(ATagFile, this);
       return true;
-    case KernelObjectMeasuresFileTag:
-      Measures.ReadObjectLinks(ATagFile, this);
-      return true;
     case ThemeDataRangeKindFileTag:
       if (const auto kind = ATagFile.NextEnum<TSDataRangeKind>()) FDataRangeKind = *kind;
-      return true;
-    case KernelObjectLegacyHiddenFileTag:
-      ReadLegacyHidden(ATagFile, States);
       return true;
     default:
       return false;
@@ -155,13 +171,11 @@ void TSTemplate::Clear() {
 }
 
 bool TSTemplate::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
-  if (inherited::ReadPropertyFromFile(ATagFile, AFileTag)) return true;
+  if (inherited::ReadPropertyFromFile(ATagFile, AFileTag) || ReadSharedProperty(ATagFile, AFileTag, *this, Measures))
+    return true;
   switch (AFileTag) {
     case TemplateDimensionsFileTag:
       Dimensions.ReadObjectLinks(ATagFile, this);
-      return true;
-    case KernelObjectMeasuresFileTag:
-      Measures.ReadObjectLinks(ATagFile, this);
       return true;
     case TemplateThemeFileTag: {
       TSLibrary* library = GetLibrary();
@@ -180,9 +194,6 @@ bool TSTemplate::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
       else ATagFile.SetInvalid(this);
       return true;
     }
-    case KernelObjectLegacyHiddenFileTag:
-      ReadLegacyHidden(ATagFile, States);
-      return true;
     default:
       return false;
   }

@@ -4,6 +4,8 @@
 
 #include "formats/formats.h"
 #include "formats/look.h"
+#include "formats/packageprefs.h"
+#include "formats/printoutprefs.h"
 #include "repository/datamart.h"
 #include "formatstest.h"
 
@@ -137,6 +139,14 @@ TEST(Formats, OptionHelpers) {
   SetChartLayoutOption(layout, TSChartLayoutOption::cloHideSheet, 1);
   SetChartLayoutOption(layout, TSChartLayoutOption::cloHideSheet, 1);
   EXPECT_EQ(layout, TSChartLayoutOptions{TSChartLayoutOption::cloHideSheet});
+  TSPrintoutPrefsOptions printout{TSPrintoutPrefsOption::ppoPrintPaper};
+  SetPrintoutPrefsOption(printout, TSPrintoutPrefsOption::ppoPrintCover, -1);
+  SetPrintoutPrefsOption(printout, TSPrintoutPrefsOption::ppoPrintPaper, -1);
+  EXPECT_EQ(printout, TSPrintoutPrefsOptions{TSPrintoutPrefsOption::ppoPrintCover});
+  TSPackagePrefsOptions package;
+  SetPackagePrefsOption(package, TSPackagePrefsOption::ppoPassword, 1);
+  SetPackagePrefsOption(package, TSPackagePrefsOption::ppoLanguage, 0);
+  EXPECT_EQ(package, TSPackagePrefsOptions{TSPackagePrefsOption::ppoPassword});
 
   using L = TSLayerSheetPrintoutFormatOption;
   using P = TSSheetPrintoutFormatOption;

@@ -1,22 +1,14 @@
 // The pattern-file readers over their committed seed corpus and over random damage done to
 // real pattern files (truncations, flipped and replaced bytes), so that what the fuzzer
 // found stays fixed and the normal test run covers the readers too.
-#include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
-
 #include "formats/customtree.h"
 #include "formats/look.h"
 #include "fuzz/formatstargets.h"
-#include "support/testenv.h"
-
-#include <gtest/gtest.h>
+#include "support/fuzzcorpus.h"
 
 namespace {
 
-int ReadPatternImage(const QByteArray& ABytes) {
-  return FuzzPatternFile(reinterpret_cast<const uint8_t*>(ABytes.constData()), size_t(ABytes.size()));
-}
+using namespace ulmaro::test;
 
 // Real images: a packed sheet style, a plain chart look, a plain custom tree.
 QList<QByteArray> RealImages() {
@@ -44,35 +36,11 @@ QList<QByteArray> RealImages() {
   return images;
 }
 
-TEST(PatternFileFuzz, CommittedSeedsRunCleanly) {
-  const QDir folder(ulmaro::test::TestDataPath(QStringLiteral("../fuzz/corpus/patternfile")));
-  const QStringList seeds = folder.entryList(QDir::Files, QDir::Name);
-  EXPECT_FALSE(seeds.isEmpty());
-  for (const QString& seed : seeds) {
-    SCOPED_TRACE(seed.toStdString());
-    QFile file(folder.filePath(seed));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ReadPatternImage(file.readAll()), 0);
-  }
-}
+TEST(PatternFileFuzz, CommittedSeedsRunCleanly) { RunCommittedSeeds(FuzzPatternFile, QStringLiteral("patternfile")); }
 
 TEST(PatternFileFuzz, DamagedImagesNeverCrashTheReaders) {
   QRandomGenerator random(20261213);  // fixed: a failure must repeat
-  for (const QByteArray& image : RealImages()) {
-    ASSERT_FALSE(image.isEmpty());
-    for (qsizetype length = 0; length < image.size(); length += 1 + length / 8)
-      EXPECT_EQ(ReadPatternImage(image.left(length)), 0) << length;
-    for (int round = 0; round < 150; ++round) {
-      QByteArray damaged = image;
-      const int changes = 1 + random.bounded(4);
-      for (int i = 0; i < changes; ++i) {
-        const auto at = random.bounded(damaged.size());
-        damaged[at] = round % 2 ? char(damaged[at] ^ (1 << random.bounded(8))) : char(random.bounded(256));
-      }
-      SCOPED_TRACE(round);
-      EXPECT_EQ(ReadPatternImage(damaged), 0);
-    }
-  }
+  for (const QByteArray& image : RealImages()) RunDamagedImage(FuzzPatternFile, image, 150, random);
 }
 
 }  // namespace

@@ -195,3 +195,65 @@ TEST(SheetOptions, OlderFiles) {
     EXPECT_EQ(column.IntervalKind, TSIntervalKind::ik3Months);
   }
 }
+
+TEST(SheetOptions, ColumnsAndSlicesShownByThemselvesOrByDefault) {
+  using K = TSColumnKind;
+  const struct {
+    K Kind;
+    TSDisplayType Type;
+    bool IsLabel;
+    bool Visible;
+    bool DisplayColumnVisible;
+    bool ColumnVisible;
+    bool DefaultVisible;
+  } cases[] = {
+      {K::ckCode, TSDisplayType::dtValue, false, false, false, false, true},
+      {K::ckCounter, TSDisplayType::dtCounter, false, false, false, false, true},
+      {K::ckDescription, TSDisplayType::dtValue, false, false, false, false, true},
+      {K::ckOptional, TSDisplayType::dtValue, false, false, false, false, false},
+      {K::ckOptional, TSDisplayType::dtValue, false, true, false, true, false},
+      {K::ckQuantity, TSDisplayType::dtValue, false, false, false, false, true},
+      {K::ckQuantity, TSDisplayType::dtStat, false, false, false, false, false},
+      {K::ckNone, TSDisplayType::dtNone, false, false, false, false, false},
+      // A label is never shown by default, and visible only beside a visible display column.
+      {K::ckCode, TSDisplayType::dtValue, true, true, false, false, false},
+      {K::ckCode, TSDisplayType::dtValue, true, true, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(EnumName(c.Kind).toStdString() + (c.IsLabel ? " label" : ""));
+    TSColumnOption option;
+    option.ColumnKind = c.Kind;
+    option.DisplayType = c.Type;
+    option.IsLabel = c.IsLabel;
+    option.SetVisible(c.Visible);
+    option.OptionFlags.Set(TSOptionFlag::ofDisplayColumnVisible, c.DisplayColumnVisible);
+    EXPECT_EQ(option.IsColumnVisible(), c.ColumnVisible);
+    EXPECT_EQ(option.IsDefaultVisible(), c.DefaultVisible);
+    EXPECT_EQ(option.IsShown(), c.ColumnVisible || c.DefaultVisible);
+  }
+  // Without a datamart to say so, code slices are not shown by default.
+  const std::pair<TSSliceKind, bool> slices[] = {{TSSliceKind::slkCode, false},
+                                                 {TSSliceKind::slkCounter, false},
+                                                 {TSSliceKind::slkDescription, true},
+                                                 {TSSliceKind::slkQuantity, true}};
+  for (const auto& [kind, shown] : slices) {
+    TSSliceOption option;
+    option.SliceKind = kind;
+    EXPECT_EQ(option.IsDefaultVisible(), shown) << EnumName(kind).toStdString();
+    option.SetVisible(true);
+    EXPECT_TRUE(option.IsShown());
+  }
+
+  // A list sheet stores a hidden column that is shown by default, not one that is not.
+  TestValueReferences references;
+  TSSheetCustomization list;
+  list.ValueReferences = &references;
+  auto* quantity = new TSColumnOption(&list);
+  quantity->Value = DatamartValue;
+  quantity->ColumnKind = K::ckQuantity;
+  auto* statistic = new TSColumnOption(&list);
+  statistic->Value = DatamartValue;
+  statistic->ColumnKind = K::ckQuantity;
+  statistic->DisplayType = TSDisplayType::dtStat;
+  EXPECT_EQ(OptionTags(list, false), (QList<int>{856}));
+}

@@ -12,7 +12,12 @@
 #include "query/queryfile.h"
 #include "queryfixture.h"
 #include "query/response.h"
+#include "query/request.h"
 #include "query/responsesheet.h"
+#include "query/sheetservices.h"
+#include "formats/mergetags.h"
+#include "formats/printprefs.h"
+#include "formats/xmlrequest.h"
 #include "repository/filelocation.h"
 #include "repository/grant.h"
 #include "support/scripteddocumenthost.h"
@@ -379,6 +384,145 @@ TEST_F(QueryFile, StoredQueryOnATemplateWithoutRightsIsNotCopied) {
   t.f.Datamart.PlayGroundGrant = nullptr;
   TSQueryFile without;
   EXPECT_FALSE(without.LoadFromKernelObject(t.tpl));
+}
+
+// Sheet services that stand for the sheet, chart and printing libraries: a sheet's report
+// is the sheet itself in disguise (never used as a report), and every print is recorded.
+class TSScriptedSheetServices : public TSSheetServices {
+ public:
+  TSScriptedSheetServices() { SetSheetServices(this); }
+  ~TSScriptedSheetServices() override { SetSheetServices(nullptr); }
+  static TSReport* ReportOf(TSResponseSheet& ASheet) { return reinterpret_cast<TSReport*>(&ASheet); }
+  static TSResponseSheet& SheetOf(TSReport& AReport) { return *reinterpret_cast<TSResponseSheet*>(&AReport); }
+
+  TSReport* AcquireSheetReport(TSResponseSheet& ASheet) override { return ReportOf(ASheet); }
+  TSReport* AcquireChartReport(TSResponseSheet& ASheet) override { return ReportOf(ASheet); }
+  bool HasOpenedChart(const TSResponseSheet& ASheet) const override { return Charts.contains(ASheet.GetCode()); }
+  void PrepareForPrint(TSResponseSheet& ASheet) override { Prepared << ASheet.GetCode(); }
+  bool PrintReport(TSReport& AReport, const TSCustomFormFile& AFile) override {
+    TSMergeTagStringProvider provider;
+    AFile.InitMergeTagStringProvider(provider);
+    FileNames << provider.TagString(TSMergeTagKind::mtkFileName);
+    Printed << SheetOf(AReport).GetCode();
+    return !Failing.contains(SheetOf(AReport).GetCode());
+  }
+  void SaveMarks(TSResponseSheet& ASheet) override { Marked << ASheet.GetCode(); }
+  void SetScriptFile(TSResponseSheet& ASheet, TSCustomFormFile* AFile) override {
+    ScriptFiles << (AFile ? ASheet.GetCode() : QString());
+  }
+
+  QStringList Charts, Failing;
+  QStringList Prepared, Printed, FileNames, Marked, ScriptFiles;
+};
+
+// A query document on the template with three response sheets, "1", "2" and "3".
+struct TSPrintFixture {
+  TSPrintFixture() {
+    t.Rights(true);
+    EXPECT_TRUE(document.LoadFromKernelObject(t.tpl));
+    TSResponse& response = *document.GetResponse();
+    response.ResponseSheets.Clear();
+    for (int i = 0; i < 3; ++i) response.CreateResponseSheet();
+    response.CurrentResponseSheet = nullptr;
+  }
+  void PrintFolder(TSReportKind AKind, bool AValue) {
+    document.GetPrintPrefs(AKind).Options.Set(TSPrintPrefsOption::ppoPrintFolder, AValue);
+  }
+  TSTemplateFixture t;
+  TSQueryFile document;
+  TSScriptedSheetServices services;
+};
+
+TEST_F(QueryFile, PrintingTheCurrentSheetOrTheWholeFolder) {
+  TSPrintFixture p;
+  TSResponse& response = *p.document.GetResponse();
+  // Opened only to print: the first sheet becomes current and is prepared.
+  EXPECT_TRUE(p.document.Print(TSReportKind::rkResponseSheet, TSOpenMode::omPrint));
+  EXPECT_EQ(p.services.Prepared, QStringList{u"1"_s});
+  EXPECT_EQ(p.services.Printed, QStringList{u"1"_s});
+  // Without a file the merge tags keep their own texts.
+  EXPECT_EQ(p.services.FileNames, QStringList{TSMergeTagStringProvider().TagString(TSMergeTagKind::mtkFileName)});
+
+  // The folder stops at the first sheet that fails.
+  p.services.Printed.clear();
+  p.services.Failing = {u"2"_s};
+  p.PrintFolder(TSReportKind::rkResponseSheet, true);
+  EXPECT_FALSE(p.document.Print(TSReportKind::rkResponseSheet, TSOpenMode::omView));
+  EXPECT_EQ(p.services.Printed, (QStringList{u"1"_s, u"2"_s}));
+  EXPECT_EQ(p.services.Prepared.size(), 1);
+
+  // Charts: sheets without an opened chart count as printed and the later ones still print.
+  p.services.Printed.clear();
+  p.services.Failing.clear();
+  p.services.Charts = {u"3"_s};
+  EXPECT_TRUE(p.document.Print(TSReportKind::rkChart, TSOpenMode::omView));
+  EXPECT_TRUE(p.services.Printed.isEmpty());
+  p.PrintFolder(TSReportKind::rkChart, true);
+  p.services.Printed.clear();
+  EXPECT_TRUE(p.document.Print(TSReportKind::rkChart, TSOpenMode::omView));
+  EXPECT_EQ(p.services.Printed, QStringList{u"3"_s});
+
+  // List sheets print nothing, and have no current report.
+  p.services.Printed.clear();
+  EXPECT_FALSE(p.document.Print(TSReportKind::rkListSheet, TSOpenMode::omView));
+  EXPECT_TRUE(p.services.Printed.isEmpty());
+  EXPECT_EQ(p.document.GetCurrentReport(TSReportKind::rkListSheet), nullptr);
+  ASSERT_NE(response.CurrentResponseSheet, nullptr);
+  EXPECT_EQ(p.document.GetCurrentReport(TSReportKind::rkChart),
+            TSScriptedSheetServices::ReportOf(*response.CurrentResponseSheet));
+}
+
+TEST_F(QueryFile, SavingStoresEverySheetsMarksAndNamesTheFileToItsScripts) {
+  TSPrintFixture p;
+  const QString path = Path(u"vendite.sqry"_s);
+  ASSERT_TRUE(p.document.SaveToFile(path));
+  EXPECT_EQ(p.services.Marked, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+  EXPECT_EQ(p.services.ScriptFiles, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+  // With a file the merge tags name it and its folder.
+  TSMergeTagStringProvider provider;
+  p.document.InitMergeTagStringProvider(provider);
+  EXPECT_EQ(provider.TagString(TSMergeTagKind::mtkFileName), u"vendite.sqry"_s);
+  EXPECT_EQ(provider.TagString(TSMergeTagKind::mtkFilePath), QFileInfo(path).absolutePath());
+}
+
+TEST_F(QueryFile, AQueryThatLostWhatTheUserMayNotSeeOpensReadOnly) {
+  TSPrintFixture p;
+  ASSERT_TRUE(p.document.SaveToFile(Path(u"q.sqry"_s)));
+  ASSERT_FALSE(p.document.Readonly());
+  p.document.Close();
+  ui.Dialogs.clear();
+  p.document.SetDatamart(&p.t.f.Datamart);
+  p.document.GetQuery()->KernelObject = p.t.tpl;
+  // What the request's check leaves when it had to drop measures the user has no right on.
+  p.document.GetQuery()->Request->Flags.Include(TSRequestFlag::rfReadonly);
+  ASSERT_TRUE(p.document.Open());
+  EXPECT_TRUE(p.document.Readonly());
+  EXPECT_TRUE(p.document.GetFormCaption().endsWith(u" (Sola lettura)"_s));
+  EXPECT_EQ(ShownIds(ui, {8421, 8424}), QList<int>{8421});
+}
+
+TEST_F(QueryFile, XMLParametersSetTheLevelsAndRefuseWhatTheRequestCannotTakeYet) {
+  TSTemplateFixture t;
+  t.Rights(true);
+  TSQueryFile document;
+  ASSERT_TRUE(document.LoadFromKernelObject(t.tpl));
+  const auto levels = ParseXMLRequest(
+      u"<source><levels><level objectkind=\"1\" objectcode=\"CUSTOMER\"/></levels></source>"_s);
+  ASSERT_TRUE(levels);
+  ASSERT_TRUE(document.ApplyXMLParams(*levels));
+  ASSERT_EQ(document.GetQuery()->Request->LevelEntities.Count(), 1);
+  EXPECT_EQ(document.GetQuery()->Request->LevelEntities[0], t.f.Customer);
+  EXPECT_TRUE(ui.Dialogs.isEmpty());
+
+  // A malformed parameter gives its own message; a good one the request cannot take, 9199.
+  const auto malformed = ParseXMLRequest(
+      u"<source><values><value objectkind=\"7\" objectcode=\"AMOUNT\"/></values></source>"_s);
+  EXPECT_FALSE(document.ApplyXMLParams(*malformed));
+  EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9183});
+  const auto values = ParseXMLRequest(
+      u"<source><values><value objectkind=\"2\" objectcode=\"AMOUNT\"/></values></source>"_s);
+  EXPECT_FALSE(document.ApplyXMLParams(*values));
+  EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9199});
 }
 
 }  // namespace

@@ -96,13 +96,13 @@ TEST_F(QueryTest, ABrokenConnectionStopsTheExecutionWithItsMessage) {
 
 TEST_F(QueryTest, IntervalsSplitTheHistoricalSelectionWithinTheIntervalCount) {
   ASSERT_TRUE(f.SalesFact->Open());
-  Request().ScalePeriod = f.Day;
+  Request().SetScalePeriod(f.Day);
   Request().IntervalPeriod = f.Month;
   Request().IntervalCount = 3;
   Request().IntervalKinds = {TSIntervalKind::ikMonth};
   Request().IntervalPeriods[Ord(TSIntervalKind::ikMonth)] = f.Month;
   const TSTimeRange selection{EncodeDate(2012, 1, 15), EncodeDate(2012, 3, 10) + EndOfDay};
-  Request().PrimaryScenery->TimeSet.RequestTimeRanges = {selection};
+  Request().PrimaryScenery()->TimeSet->SetSelection(selection.BeginDateTime, selection.EndDateTime, true);
   ASSERT_TRUE(Response().Open());
   using K = TSIntervalKind;
   EXPECT_EQ(Range(0, 0, 0, K::ikRequest), (TSTimeRange{EncodeDate(2012, 1, 15), EncodeDate(2012, 1, 31)}));
@@ -123,13 +123,12 @@ TEST_F(QueryTest, IntervalsSplitTheHistoricalSelectionWithinTheIntervalCount) {
 
   // A secondary scenery formatting alike shows one text; otherwise both.
   Response().Close();
-  Request().PeriodMode = TSPeriodMode::pmPrevious;
-  Request().SecondaryScenery = std::make_unique<TSScenery>();
-  Request().SecondaryScenery->TimeSet.RequestTimeRanges = {selection};
+  Request().UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmCustom, nullptr);
+  Request().SecondaryScenery()->TimeSet->SetSelection(selection.BeginDateTime, selection.EndDateTime, true);
   ASSERT_TRUE(Response().Open());
   EXPECT_EQ(Response().GetTimeFrame(u"dd/mm/yyyy"_s, u" / "_s), u"15/01/2012 - 10/03/2012"_s);
   Response().Close();
-  Request().SecondaryScenery->TimeSet.RequestTimeRanges = {{EncodeDate(2011, 1, 15), EncodeDate(2011, 3, 10)}};
+  Request().SecondaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 15), EncodeDate(2011, 3, 10), true);
   ASSERT_TRUE(Response().Open());
   EXPECT_EQ(Response().GetTimeFrame(u"dd/mm/yyyy"_s, u" / "_s),
             u"15/01/2012 - 10/03/2012 / 15/01/2011 - 10/03/2011"_s);
@@ -144,7 +143,7 @@ TEST_F(QueryTest, ANonHistoricalKernelAnswersTheDataUpdateTime) {
   f.Sales->DataUpdate.Update(loaded);
   Request().IntervalCount = 2;
   Request().IntervalPeriod = f.Month;
-  Request().PrimaryScenery->TimeSet.RequestTimeRanges = {{EncodeDate(2011, 1, 1), EncodeDate(2011, 6, 30)}};
+  Request().PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 6, 30), true);
   ASSERT_TRUE(Response().Open());
   for (int k = 0; k < 2; ++k) EXPECT_EQ(Range(0, k, 0, TSIntervalKind::ikRequest), (TSTimeRange{loaded, loaded}));
 }

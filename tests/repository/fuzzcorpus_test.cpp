@@ -1,7 +1,5 @@
 // The product-file reader over its committed seed corpus and over damaged forms of a real
 // product image (every truncation, flipped bytes), so that what the fuzzer found stays fixed.
-#include <QDir>
-#include <QFile>
 #include <QtCore/qstringliteral.h>
 
 #include "fuzz/repositorytargets.h"
@@ -9,7 +7,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/localization.h"
 #include "repository/productfile.h"
-#include "support/testenv.h"
+#include "support/fuzzcorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +40,7 @@ QByteArray ConfigurationImage() {
 }
 
 TEST(ProductFileFuzz, CommittedSeedsRunCleanly) {
-  const QDir folder(ulmaro::test::TestDataPath(u"../fuzz/corpus/productfile"_s));
-  const QStringList seeds = folder.entryList(QDir::Files, QDir::Name);
-  EXPECT_FALSE(seeds.isEmpty());
-  for (const QString& seed : seeds) {
-    SCOPED_TRACE(seed.toStdString());
-    QFile file(folder.filePath(seed));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ReadProductImage(file.readAll()), 0);
-  }
+  ulmaro::test::RunCommittedSeeds(FuzzProductFile, u"productfile"_s);
 }
 
 TEST(ProductFileFuzz, DamagedImagesNeverCrashTheReader) {
