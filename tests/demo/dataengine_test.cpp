@@ -26,7 +26,7 @@
 #include "foundation/datatable.h"
 #include "foundation/product.h"
 #include "query/kernelobjectmodel.h"
-#include "query/request.h"
+#include "query/scenery.h"
 #include "repository/access.h"
 #include "repository/connection.h"
 #include "repository/database.h"
@@ -366,7 +366,7 @@ TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
     if (request.UseTempTables) Datamart->SQLEngine->Options.Include(TSSQLEngineOption::seUseTempTables);
     TSDemoEngine engine;
     engine.Datamart = Datamart;
-    TSScenery primary, secondary;
+    TSScenery primary(nullptr, TSSceneryKind::scPrimary), secondary(nullptr, TSSceneryKind::scSecondary);
     engine.Input.Sceneries[0] = &primary;
     if (request.LastYear) {
       engine.Input.Sceneries[1] = &secondary;
