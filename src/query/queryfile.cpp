@@ -212,7 +212,7 @@ bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
   if (!kernel) return false;
   TSXMLRequestState state;
   for (TSObject* period : kernel->ScalePeriods) state.ScalePeriods << static_cast<TSPeriod*>(period);
-  state.ScalePeriod = request.ScalePeriod;
+  state.ScalePeriod = request.GetScalePeriod();
   // Until the request has its hooks, times are read as manual ones, so that a malformed
   // time is still told.
   state.ManualTime = true;
