@@ -10,13 +10,12 @@
 #include "foundation/messages.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
+#include "repository/playground.h"
 #include "repository/repositoryhelpers.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSItemSheetStyleOption);
 TS_REGISTER_TAGFILE_CLASS(TSItemOption);
 TS_REGISTER_TAGFILE_CLASS(TSSheetCustomization);
-
-bool QueryFileSaving = false;
 
 namespace {
 
@@ -513,7 +512,7 @@ bool TSSheetCustomization::ReadFromTagFile(TSTagFile& ATagFile) {
 void TSSheetCustomization::WriteTags(TSTagFile& ATagFile) const {
   const bool responseSheet = IsResponseSheet;
   const bool opened = States.Contains(TSObjectState::osOpened);
-  const bool all = (ATagFile.IsClipboard() && !QueryFileSaving) || (responseSheet && !opened);
+  const bool all = (ATagFile.IsClipboard() && !StructuralOpen()) || (responseSheet && !opened);
   auto isCustom = [this](const TSSheetObjectOption* AOption) {
     return ValueReferences && AOption->OptionValue() && ValueReferences->IsCustom(AOption->OptionValue());
   };

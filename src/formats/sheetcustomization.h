@@ -21,10 +21,6 @@
 class TSSheetCustomization;
 class TSValue;
 
-// Set while a query document is being saved: a clipboard copy made meanwhile is a save,
-// not a copy of the whole customization.
-extern bool QueryFileSaving;
-
 // What value references need of the datamart and of the sheet's custom values; the sheet
 // installs it on its customization.
 class TSSheetValueReferences {

@@ -292,6 +292,11 @@ TS_ENUM(TSFilterOperator,
         foNotDefined, foEqual, foNotEqual, foGreater, foGreaterOrEqual, foSmaller, foSmallerOrEqual, foLike,
         foBetween, foFromEqualTo, foFromToEqual, foFromTo)
 
+// Whether filters of a list are active (the set of a list holds each state some filter has).
+TS_ENUM(TSFilterState,
+        fsActive, fsInactive)
+using TSFilterStates = TSSet<TSFilterState>;
+
 // The place of a data block in its stack.
 TS_ENUM(TSLevelKind,
         lvDetail, lvMaster, lvTotal)

@@ -7,6 +7,7 @@
 #include "foundation/periodcalendar.h"
 #include "foundation/product.h"
 #include "foundation/stringlist.h"
+#include "foundation/textformat.h"
 #include "repository/catalog.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
@@ -14,6 +15,7 @@
 #include "repository/playground.h"
 #include "repository/dimension.h"
 #include "repository/fact.h"
+#include "repository/filter.h"
 #include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/repositorykind.h"
@@ -39,8 +41,6 @@ TSGrant* GetFullRightsGrant(const TSPlayGroundObject* AObject) {
   const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
   return datamart ? datamart->FullRightsGrant.get() : nullptr;
 }
-
-void SetPlayGroundSaving(bool AValue) { SetQueryFileSaving(AValue); }
 
 const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObject) {
   const TSDatamart* datamart = AObject ? AObject->GetDatamart() : nullptr;
@@ -111,6 +111,89 @@ QString GetTimeDimensionsDescription(const TSList& AFacts) {
   QStringList parts;
   for (int i = 0; i < descriptions.Count(); ++i) parts << descriptions.Strings(i);
   return parts.join(QStringLiteral(", "));
+}
+
+TSFilterStates GetFilterStates(const TSList& AFilters) {
+  TSFilterStates result;
+  for (TSObject* item : AFilters)
+    result.Include(static_cast<TSFilter*>(item)->Active ? TSFilterState::fsActive : TSFilterState::fsInactive);
+  return result;
+}
+
+namespace {
+
+// The text of a filter's comparison, with one placeholder per bound.
+QString FilterOperatorText(TSFilterOperator AOperator) {
+  static const char16_t* const texts[] = {
+      u"Non definito",
+      u"Uguale a %s",
+      u"Diverso da %s",
+      u"Maggiore di %s",
+      u"Maggiore o uguale a %s",
+      u"Minore di %s",
+      u"Minore o uguale a %s",
+      u"Contenente %s",
+      u"Da %s (incluso) a %s (incluso)",
+      u"Da %s (incluso) a %s (non incluso)",
+      u"Da %s (non incluso) a %s (incluso)",
+      u"Da %s (non incluso) a %s (non incluso)",
+  };
+  static_assert(std::size(texts) == EnumCount<TSFilterOperator>());
+  return QString::fromUtf16(texts[Ord(AOperator)]);
+}
+
+bool IsRangeOperator(TSFilterOperator AOperator) {
+  switch (AOperator) {
+    case TSFilterOperator::foBetween:
+    case TSFilterOperator::foFromEqualTo:
+    case TSFilterOperator::foFromToEqual:
+    case TSFilterOperator::foFromTo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The operator's text with its bounds; the text alone when it does not take them.
+QString FormatFilterOperator(TSFilterOperator AOperator, const QStringList& ABounds) {
+  const QString text = FilterOperatorText(AOperator);
+  if (!text.contains(u'%')) return text;
+  return FormatTemplate(text, ABounds).value_or(text);
+}
+
+}  // namespace
+
+void UpdateFilterDescription(TSFilter& AFilter) {
+  AFilter.Descriptions.Clear();
+  AFilter.ExtendedDescription.clear();
+  const TSValueTable* table = AFilter.ValueTable.get();
+  const int keyCount = table ? table->KeyValues.Count() : 0;
+  const int itemCount = AFilter.GetItemCount();
+  // An item's key texts, one blank between them.
+  const auto itemText = [&](int AItem) {
+    QStringList keys;
+    for (int v = 0; v < keyCount; ++v) keys << AFilter.AsText(v, AItem);
+    return keys.join(u' ');
+  };
+  const auto firstKeyText = [&](int AItem) {
+    return AItem < itemCount && keyCount > 0 ? AFilter.AsText(0, AItem) : QString();
+  };
+  const QString unit = AFilter.UnitOfMeasurement ? AFilter.UnitOfMeasurement->GetDescription() + u' ' : QString();
+  const TSFilterOperator filterOperator = AFilter.FilterOperator;
+  if (IsRangeOperator(filterOperator)) {
+    AFilter.Descriptions.Add(FormatFilterOperator(filterOperator, {unit + firstKeyText(0), unit + firstKeyText(1)}));
+  } else {
+    for (int i = 0; i < itemCount; ++i) {
+      QString line = itemText(i);
+      if (i == 0) line = FormatFilterOperator(filterOperator, {unit + line});
+      if (!line.isEmpty()) AFilter.Descriptions.Add(line);
+    }
+  }
+  QStringList lines;
+  for (int i = 0; i < AFilter.Descriptions.Count(); ++i) lines << AFilter.Descriptions.Strings(i);
+  AFilter.SetDescription(lines.join(QString(UserFormatSettings().ListSeparator) + u' '));
+  if (AFilter.LevelEntity) AFilter.ExtendedDescription = QStringLiteral(", applicato a ") + AFilter.LevelEntity->GetDescription();
+  if (AFilter.AllowNulls) AFilter.ExtendedDescription += QStringLiteral(", NULL ammessi");
 }
 
 void NotifyMissingObject(const QString& ACode, TSRepositoryObjectKind AKind) {

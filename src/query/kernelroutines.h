@@ -15,6 +15,7 @@
 
 class TSFact;
 class TSFamily;
+class TSFilter;
 class TSGrant;
 class TSPeriod;
 class TSPlayGroundObject;
@@ -28,8 +29,6 @@ int GetDatamartBeginOfWeek(const TSPlayGroundObject* AObject);
 bool IsDemoDatamart(const TSPlayGroundObject* AObject);
 // The datamart's grant of full rights (template queries run under it); nullptr without one.
 TSGrant* GetFullRightsGrant(const TSPlayGroundObject* AObject);
-// The play ground's own mark of a query file's save (StructuralOpen sets it).
-void SetPlayGroundSaving(bool AValue);
 // The datamart's format settings; the user's default format without a datamart.
 const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObject);
 
@@ -49,6 +48,12 @@ int ColumnKindRank(TSColumnKind AColumnKind);
 QString JoinDescriptions(const TSList& AList, int AFirst, int ALast);
 // The facts' time dimensions' descriptions, sorted, each once, joined with ", ".
 QString GetTimeDimensionsDescription(const TSList& AFacts);
+// fsActive when some filter of the list is active, fsInactive when some is not.
+TSFilterStates GetFilterStates(const TSList& AFilters);
+// Rebuilds the texts a filter shows: one line per item (the first with its operator's text,
+// a range in one line), the description joining them, and where it applies and whether it
+// lets nulls pass.
+void UpdateFilterDescription(TSFilter& AFilter);
 // Message 9456 for a datamart or data warehouse without a code, else 9455 with the code.
 void NotifyMissingObject(const QString& ACode, TSRepositoryObjectKind AKind);
 

@@ -4,7 +4,6 @@
 
 #include <exception>
 
-#include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
 #include "query/kernel.h"
 #include "query/kernelroutines.h"
@@ -26,12 +25,6 @@ TSClockDate GClockDate = nullptr;
 void SetClockDate(TSClockDate AClockDate) { GClockDate = AClockDate; }
 TDateTime ClockDate() { return GClockDate ? GClockDate() : FromQDate(QDate::currentDate()); }
 
-// One flag for the whole program: the sheet customization reads the same one.
-bool StructuralOpen() { return QueryFileSaving; }
-void SetStructuralOpen(bool AValue) {
-  QueryFileSaving = AValue;
-  SetPlayGroundSaving(AValue);
-}
 void SetQueryPrefs(const TSQueryPrefs* APrefs) { GQueryPrefs = APrefs; }
 const TSQueryPrefs* QueryPrefs() { return GQueryPrefs; }
 
@@ -51,6 +44,11 @@ TSQuery* TSQueryObject::GetQuery() const { return dynamic_cast<TSQuery*>(Owner);
 TSKernel* TSQueryObject::GetKernel() const {
   const TSQuery* query = GetQuery();
   return query && query->KernelObject ? query->KernelObject->GetKernel() : nullptr;
+}
+
+TSPackage* TSQueryObject::GetPackage() const {
+  const TSQuery* query = GetQuery();
+  return query ? query->Package : nullptr;
 }
 
 TSRequest* TSQueryObject::GetRequest() const {
@@ -107,13 +105,13 @@ bool TSQuery::InternalOpen() {
   if (!KernelObject || !KernelObject->Open()) return false;
   const bool result = Request->Open();
   if (!result) return false;
-  // Preparing the play ground belongs to the datamart; without it, ranges and hooks wait.
+  // Ranges and hooks read what the prepared play ground knows of the data; without it they
+  // wait, and the query is still open.
   TSDatamart* datamart = GetDatamart();
-  if (datamart && datamart->Database && !datamart->Database->States.Contains(TSObjectState::osDisabled)) {
-    if (!StructuralOpen()) {
-      KernelObject->AcquireDataRange();
-      KernelObject->UpdateDataRange();
-    }
+  if (!datamart || !datamart->PlayGround || !datamart->PlayGround->Prepare()) return result;
+  if (!StructuralOpen()) {
+    KernelObject->AcquireDataRange();
+    KernelObject->UpdateDataRange();
   }
   Request->ApplyHooks(false);
   return result;

@@ -8,27 +8,15 @@
 #include "foundation/datetime.h"
 #include "query/protectedobject.h"
 #include "repository/grant.h"
+#include "repository/playground.h"
 
 class TSKernel;
 class TSKernelObject;
+class TSPackage;
 class TSQuery;
 class TSRequest;
 class TSResponse;
 class TSShot;
-
-// True only while a query file is being saved: opening and executing a query then build
-// structures without status texts, notices, connection tests, data-range updates or SQL.
-bool StructuralOpen();
-void SetStructuralOpen(bool AValue);
-
-// Sets StructuralOpen for its lifetime: a failed save resets it too.
-class TSStructuralOpenScope {
- public:
-  TSStructuralOpenScope() { SetStructuralOpen(true); }
-  ~TSStructuralOpenScope() { SetStructuralOpen(false); }
-  TSStructuralOpenScope(const TSStructuralOpenScope&) = delete;
-  TSStructuralOpenScope& operator=(const TSStructuralOpenScope&) = delete;
-};
 
 // What the query model reads of the user's preferences; the preferences install it.
 // Without one, both options are off.
@@ -57,6 +45,7 @@ class TSQueryObject : public TSProtectedObject {
   // The owner.
   TSQuery* GetQuery() const;
   TSKernel* GetKernel() const;
+  TSPackage* GetPackage() const;
   TSRequest* GetRequest() const;
   TSResponse* GetResponse() const;
   TSShot* GetShot() const;
@@ -85,6 +74,8 @@ class TSQuery : public TSGrantObject {
 
   // Not owned: the theme or template of the datamart the query reads through.
   TSKernelObject* KernelObject = nullptr;
+  // Not owned: the package the query belongs to; nullptr for the query of a query file.
+  TSPackage* Package = nullptr;
   std::unique_ptr<TSRequest> Request;
   std::unique_ptr<TSResponse> Response;
   // Not owning: the shelves this query uses, kept in the grant's shared list.

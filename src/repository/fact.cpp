@@ -49,6 +49,7 @@ TSPeriodTable* TSFact::GetPeriodTable() const {
 }
 
 TDateTime TSFact::GetDataUpdateDateTime() const {
+  if (const TSPackageData* package = GetPackageData(this)) return package->GetPackageDataUpdateDateTime();
   if (!Family) return NullDateTime;
   if (Family->DataUpdateKind == TSDataUpdateKind::dukLive) return FromQDateTime(QDateTime::currentDateTime());
   if (Family->DataUpdate.Flags.Contains(TSDataRangeFlag::drfUndefined)) return NullDateTime;

@@ -5,6 +5,7 @@
 #include "foundation/perioddate.h"
 #include "foundation/product.h"
 #include "repository/datamart.h"
+#include "repository/datawarehouse.h"
 #include "repository/library.h"
 
 namespace {
@@ -13,6 +14,11 @@ TSKernelObjectModel* GKernelObjectModel = nullptr;
 
 void SetKernelObjectModel(TSKernelObjectModel* AModel) { GKernelObjectModel = AModel; }
 TSKernelObjectModel* KernelObjectModel() { return GKernelObjectModel; }
+
+const TSPackageData* GetPackageData(const TSPlayGroundObject* AObject) {
+  const TSDatawarehouse* datawarehouse = AObject ? AObject->GetDatawarehouse() : nullptr;
+  return datawarehouse ? dynamic_cast<const TSPackageData*>(datawarehouse->Owner) : nullptr;
+}
 
 TSKernelObject::~TSKernelObject() {
   // The query and the kernel refer to this object: they go first.
@@ -43,8 +49,8 @@ QString TSKernelObject::GetDataUpdateTimeFrame() const {
   if (GetDataUpdateKind() == TSDataUpdateKind::dukLive) return QStringLiteral("In tempo reale");
   const TDateTime dateTime = GetDataUpdateDateTime();
   if (IsNullDateTime(dateTime)) return QStringLiteral("Non disponibile");
-  // The datamart keeps no format settings of its own yet: the user's default format serves.
-  const TFormatSettings& settings = UserFormatSettings();
+  const TSDatamart* datamart = GetDatamart();
+  const TFormatSettings& settings = datamart ? datamart->FormatSettings : UserFormatSettings();
   return FormatPeriodDate(GetLongDateTimeFormat(settings), dateTime, TSPeriodScale::psDay, 1, 1, settings).toLower();
 }
 

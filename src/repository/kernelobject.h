@@ -35,6 +35,18 @@ class TSKernelObjectModel {
 void SetKernelObjectModel(TSKernelObjectModel* AModel);
 TSKernelObjectModel* KernelObjectModel();
 
+// What a package tells of the data it stores; the package, which owns the data warehouse of
+// everything packaged, answers it (it lives above the repository).
+class TSPackageData {
+ public:
+  virtual ~TSPackageData() = default;
+  // When the packaged data were last updated at their source.
+  virtual TDateTime GetPackageDataUpdateDateTime() const = 0;
+};
+
+// The package an object's data come from; nullptr for an object that is not packaged.
+const TSPackageData* GetPackageData(const TSPlayGroundObject* AObject);
+
 class TSKernelObject : public TSGuideObject {
   TS_TAGFILE_ABSTRACT_CLASS(TSKernelObject, TSGuideObject)
 

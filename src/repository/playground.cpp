@@ -34,7 +34,7 @@ TS_REGISTER_TAGFILE_CLASS(TSPlayGround);
 
 namespace {
 
-std::atomic<bool> GQueryFileSaving{false};
+std::atomic<bool> GStructuralOpen{false};
 
 // Runs a select of the datamart's engine and calls ARow for every row; the select is
 // closed when the reading ends. False when the select failed (the engine showed why).
@@ -71,8 +71,8 @@ TSRepositoryObject* FindExactCode(const TSRepositoryList& AList, const QString& 
 
 }  // namespace
 
-bool QueryFileSaving() { return GQueryFileSaving; }
-void SetQueryFileSaving(bool AValue) { GQueryFileSaving = AValue; }
+bool StructuralOpen() { return GStructuralOpen; }
+void SetStructuralOpen(bool AValue) { GStructuralOpen = AValue; }
 
 TSPlayGround::TSPlayGround(TSObject* AOwner) : TSPlayGroundObject(AOwner) {}
 
@@ -209,7 +209,7 @@ void TSPlayGround::InternalClose() {
 // ---- preparation ----------------------------------------------------------------------------
 
 bool TSPlayGround::Prepare() {
-  if (QueryFileSaving()) return true;
+  if (StructuralOpen()) return true;
   const TSDatamart* datamart = GetDatamart();
   if (!datamart || !datamart->Database->States.Contains(TSObjectState::osOpened)) return false;
   if (!States.Contains(TSObjectState::osOpened) && !States.Contains(TSObjectState::osOpening)) return false;

@@ -9,9 +9,21 @@
 
 class TSDatabaseEngine;
 
-// Set by a query file for the duration of its save: preparing then does nothing.
-bool QueryFileSaving();
-void SetQueryFileSaving(bool AValue);
+// True only while a query file is being saved: opening and executing a query then build
+// structures without status texts, notices, connection tests, data-range updates or SQL,
+// preparing a play ground does nothing, and a clipboard copy of a sheet's customization is
+// a save. One flag for the whole program.
+bool StructuralOpen();
+void SetStructuralOpen(bool AValue);
+
+// Sets StructuralOpen for its lifetime: a failed save resets it too.
+class TSStructuralOpenScope {
+ public:
+  TSStructuralOpenScope() { SetStructuralOpen(true); }
+  ~TSStructuralOpenScope() { SetStructuralOpen(false); }
+  TSStructuralOpenScope(const TSStructuralOpenScope&) = delete;
+  TSStructuralOpenScope& operator=(const TSStructuralOpenScope&) = delete;
+};
 
 class TSPlayGround : public TSPlayGroundObject {
   TS_TAGFILE_CLASS(TSPlayGround, TSPlayGroundObject)

@@ -93,6 +93,7 @@ TSDataUpdateKind TSTheme::GetDataUpdateKind() const {
 }
 
 TDateTime TSTheme::GetDataUpdateDateTime() const {
+  if (const TSPackageData* package = GetPackageData(this)) return package->GetPackageDataUpdateDateTime();
   const TSFamilyUpdates updates = MergeFamilyUpdates(Facts);
   return updates.Live ? FromQDateTime(QDateTime::currentDateTime()) : updates.Latest;
 }

@@ -2,6 +2,7 @@
 // value references, what list and response sheets store, and older files.
 #include "formats/sheetoptions.h"
 #include "formatstest.h"
+#include "repository/playground.h"
 #include "repository/repositoryhelpers.h"
 
 using namespace ulmaro::test;
@@ -156,9 +157,9 @@ TEST(SheetOptions, WhatListAndResponseSheetsStore) {
   response.SetState(TSObjectState::osOpened, true);
   EXPECT_EQ(OptionTags(response, false), (QList<int>{856}));
   EXPECT_EQ(OptionTags(response, true), (QList<int>{856, 856, 861}));
-  QueryFileSaving = true;  // a copy made while a query is saved is a save
+  SetStructuralOpen(true);  // a copy made while a query is saved is a save
   EXPECT_EQ(OptionTags(response, true), (QList<int>{856}));
-  QueryFileSaving = false;
+  SetStructuralOpen(false);
 }
 
 TEST(SheetOptions, OlderFiles) {

@@ -10,6 +10,7 @@
 #include "formats/packageprefs.h"
 #include "query/query.h"
 #include "query/queryfile.h"
+#include "packagefixture.h"
 #include "queryfixture.h"
 #include "query/response.h"
 #include "query/request.h"
@@ -134,37 +135,8 @@ TEST_F(QueryFile, PackageRecordsAreKeptByteForByte) {
   EXPECT_TRUE(rewritten->Image().contains(records));
 }
 
-// A package file as packages are written: the codes of its data warehouse and datamart
-// (the datamart's own records stand for the dictionary), its preferences with the password
-// in APasswordText as the file holds it, a record standing for the rest, then the header.
 void WritePackageFile(const QString& APath, bool AProtected, const QString& APasswordText) {
-  TSTagFile701 file;
-  file.Append();
-  file.AddInteger(2000);
-  file.AppendInteger(303, CurrentFileFormatVersion);
-  file.AppendFileTag(PackageFilePackageFileTag);
-  file.AppendInteger(640, CurrentFileFormatVersion);
-  file.AppendString(PackageDatawarehouseCodeFileTag, u"DW"_s);
-  file.AppendFileTag(PackageDatamartFileTag);
-  file.AppendString(CodeFileTag, u"DM"_s);
-  file.AppendFileTag(EndFileTag);
-  file.AppendFileTag(PackagePackagePrefsFileTag);
-  file.AppendInteger(1105, 0);
-  TSPackagePrefsOptions options;
-  if (AProtected) options.Include(TSPackagePrefsOption::ppoPassword);
-  file.AppendSet(653, options);
-  file.AppendString(654, APasswordText);
-  file.AppendSet(655, TSPermissions{TSPermission::peLoad});
-  file.AppendFileTag(EndFileTag);
-  file.AppendDouble(644, 40000.5);
-  file.AppendFileTag(EndFileTag);
-  TSPackageFile author;
-  author.CustomFormFilePrefs->Permissions = {TSPermission::peLoad, TSPermission::peSave};
-  const auto header = author.CopyToClipboardFile();
-  header->BeginOfFile();
-  header->Next();
-  file.DataStream().AppendBytes(header->Image().mid(header->DataStream().EndOfLineAddress()));
-  ASSERT_TRUE(file.SaveToFile(APath, true));
+  ASSERT_TRUE(PackageImage(AProtected, APasswordText)->SaveToFile(APath, true));
 }
 
 // The numbers of the messages shown, told apart by their texts.

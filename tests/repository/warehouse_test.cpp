@@ -242,9 +242,9 @@ TEST_P(Warehouse, SavingAQueryDoesNotPrepare) {
   TSDatamart* datamart = Sales();
   ASSERT_TRUE(datamart->Open());
   datamart->PlayGround->Unprepare();
-  SetQueryFileSaving(true);
+  SetStructuralOpen(true);
   EXPECT_TRUE(datamart->PlayGround->Prepare());
-  SetQueryFileSaving(false);
+  SetStructuralOpen(false);
   EXPECT_FALSE(datamart->PlayGround->States.Contains(TSObjectState::osPrepared));
   EXPECT_TRUE(datamart->PlayGround->Prepare());
   EXPECT_TRUE(datamart->PlayGround->States.Contains(TSObjectState::osPrepared));

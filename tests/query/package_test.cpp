@@ -1,0 +1,135 @@
+// What changes when a query's data come from a package: the package's update time, hook
+// days that keep their stored dates, no data-range reading, an open response that is kept
+// when the query runs again, sheets that keep their levels, and the kernel object named in
+// the query's file even under the grant of full rights.
+#include "query/kernel.h"
+#include "query/package.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/shot.h"
+#include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/fact.h"
+#include "repository/family.h"
+#include "repository/hookday.h"
+#include "repository/library.h"
+#include "repository/tagfilerecords.h"
+#include "repository/theme.h"
+#include "queryfixture.h"
+#include "repositoryfixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// A package whose datamart has one live family with its fact and a theme over it.
+struct TSPackageFixture {
+  TSPackageFixture() {
+    InstallKernelObjectModel();
+    Datamart.Database->States.Include(TSObjectState::osDisabled);
+    Family->SetCode(u"SALES"_s);
+    Family->DataUpdateKind = TSDataUpdateKind::dukLive;
+    Fact->SetCode(u"F_SALES"_s);
+    Fact->Family = Family;
+    Theme->SetCode(u"T_SALES"_s);
+    Theme->Facts.Add(Fact);
+    Package.DataUpdateDateTime = EncodeDate(2011, 12, 31) + 0.5;
+    Query.KernelObject = Fact;
+  }
+
+  TSScriptedMessageUI ui;
+  TSPackage Package;
+  TSDatamart& Datamart = *Package.GetDatamart();
+  TSLibrary& Library = *Datamart.Library;
+  TSQuery& Query = *Package.Query;
+  TSFamily* Family = new TSFamily(&Library);
+  TSFact* Fact = new TSFact(&Library);
+  TSTheme* Theme = new TSTheme(&Library);
+};
+
+}  // namespace
+
+TEST(Package, EverythingBelowThePackageIsPackaged) {
+  TSPackageFixture f;
+  EXPECT_TRUE(f.Fact->GetIsPackaged());
+  EXPECT_TRUE(f.Query.GetIsPackaged());
+  EXPECT_EQ(f.Query.Request->GetPackage(), &f.Package);
+  EXPECT_EQ(f.Query.GetGrant(), f.Datamart.FullRightsGrant.get());
+  EXPECT_EQ(f.Datamart.PlayGroundGrant, f.Datamart.FullRightsGrant.get());
+  // Outside a package nothing is.
+  TSQueryFixture plain;
+  EXPECT_FALSE(plain.SalesFact->GetIsPackaged());
+  EXPECT_EQ(GetPackageData(plain.SalesFact), nullptr);
+}
+
+TEST(Package, FactsAndThemesAnswerThePackagesUpdateTime) {
+  TSPackageFixture f;
+  // Even a live family's data are as old as the package says.
+  EXPECT_EQ(f.Fact->GetDataUpdateDateTime(), f.Package.DataUpdateDateTime);
+  EXPECT_EQ(f.Theme->GetDataUpdateDateTime(), f.Package.DataUpdateDateTime);
+  EXPECT_EQ(f.Fact->GetDataUpdateTimeFrame(), u"In tempo reale"_s);
+  f.Family->DataUpdateKind = TSDataUpdateKind::dukBatch;
+  f.Package.DataUpdateDateTime = NullDateTime;
+  EXPECT_EQ(f.Theme->GetDataUpdateTimeFrame(), u"Non disponibile"_s);
+}
+
+TEST(Package, HookDaysKeepTheirStoredDates) {
+  TSPackageFixture f;
+  auto* hookDay = new TSHookDay(&f.Library);
+  hookDay->SetCode(u"H"_s);
+  hookDay->DateDetectionKind = TSDateDetectionKind::dtkFixed;
+  hookDay->FixedDate = EncodeDate(2020, 1, 1);
+  hookDay->HookDate = EncodeDate(2011, 11, 30);
+  hookDay->States.Include(TSObjectState::osUpdated);
+  TSKernel kernel(f.Fact);
+  TDateTime date = NullDateTime;
+  EXPECT_TRUE(kernel.GetHookDayHookDate(hookDay, date, EncodeDate(2011, 12, 31)));
+  EXPECT_EQ(date, EncodeDate(2011, 11, 30));
+}
+
+TEST(Package, DataRangesAreNeverRead) {
+  TSPackageFixture f;
+  f.Fact->AcquireDataRange();
+  EXPECT_FALSE(f.Fact->UpdateDataRange());
+  EXPECT_FALSE(f.Fact->GetDataRange()->Flags.Contains(TSDataRangeFlag::drfUpdated));
+}
+
+TEST(Package, AnOpenResponseIsKeptAndItsSheetsKeepTheirLevels) {
+  struct Prefs : TSQueryPrefs {
+    bool ResetLevelEntities() const override { return true; }
+    bool AddDatamartDescription() const override { return false; }
+  } prefs;
+  SetQueryPrefs(&prefs);
+  TSPackageFixture f;
+  auto* customer = new TSDimension(&f.Library);
+  customer->SetCode(u"CUSTOMER"_s);
+  auto* product = new TSDimension(&f.Library);
+  product->SetCode(u"PRODUCT"_s);
+  TSRequest& request = *f.Query.Request;
+  TSResponse& response = *f.Query.Response;
+  request.LevelEntities.Add(customer);
+  request.LevelEntities.Add(product);
+  TSResponseSheet* sheet = response.CreateResponseSheet();
+  sheet->RequestLevelEntities.Assign(&request.LevelEntities);
+  sheet->LevelEntities.Add(product);
+  response.ResponseStates.Include(TSResponseState::rsResetLevelEntities);
+  ASSERT_TRUE(f.Query.Execute());
+  // The user's own levels stay: packaged sheets are never reset.
+  EXPECT_EQ(sheet->LevelEntities.Count(), 1);
+
+  // Executed again, the open response is not closed: its shot keeps its stacks.
+  const TSDataStack* stack = sheet->DataStack;
+  response.ExecutionTicks = 4242;
+  ASSERT_TRUE(f.Query.Execute());
+  EXPECT_EQ(sheet->DataStack, stack);
+  EXPECT_EQ(response.ExecutionTicks, 4242u);
+  SetQueryPrefs(nullptr);
+}
+
+TEST(Package, TheKernelObjectIsNamedEvenUnderFullRights) {
+  TSPackageFixture f;
+  const auto image = f.Query.CopyToClipboardFile();
+  EXPECT_EQ(RecordTags(*image).first(), QueryKernelObjectFileTag);
+}

@@ -1,0 +1,35 @@
+// The package document reader over random damage done to a real package (truncations,
+// flipped and replaced bytes): no crash, no leak, no hang.
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include "fuzz/querydocumenttargets.h"
+#include "packagefixture.h"
+#include "repository/userstore.h"
+#include "support/fuzzcorpus.h"
+#include "support/scriptedui.h"
+
+namespace {
+
+using namespace ulmaro::test;
+
+TEST(PackageFuzz, DamagedPackagesNeverCrashTheReader) {
+  TSScriptedMessageUI ui;
+  QRandomGenerator random(20261213);  // fixed: a failure must repeat
+  for (const bool isProtected : {false, true}) {
+    QByteArray plain;
+    // A hash of the least cost, so that reading needs no hashing of its own.
+    const QString password = isProtected ? HashPassword(QStringLiteral("Segreto-1"), MinimumPasswordHashCost()) : QString();
+    ASSERT_TRUE(PackageImage(isProtected, password)->SaveToStream(plain, false));
+    if (!isProtected) {
+      // The undamaged image is a package the reader takes, so that damage reaches its scan.
+      ui.Dialogs.clear();
+      EXPECT_EQ(RunFuzzTarget(FuzzPackageFile, plain), 0);
+      EXPECT_TRUE(ui.Dialogs.isEmpty());
+    }
+    RunDamagedImage(FuzzPackageFile, plain, 120, random);
+  }
+}
+
+}  // namespace
