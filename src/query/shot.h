@@ -22,6 +22,13 @@ class TSShot : public TSDataEngine {
 
   bool HasTotals() const override { return true; }
   TSDataEngineKind Kind() const override { return TSDataEngineKind::dekShot; }
+  // The description of the response's query.
+  QString GetDescription() const override;
+  // Plans seeds, plots and unions from the response's request.
+  bool CreateSeeds() override;
+  // The scenery time set's condition and SQL range of a union.
+  QString GetTimeConditionText(const TSUnion& AUnion, const QString& AExpression) const override;
+  bool GetUnionTimeRange(const TSUnion& AUnion, TDateTime& ABeginDate, TDateTime& AEndDate) const override;
   // The stack of the shot's data for a list of level entities, made on first use.
   TSDataStack* AcquireDataStack(const TSList& ALevelEntities);
   using TSDataEngine::AcquireDataStack;
@@ -29,4 +36,9 @@ class TSShot : public TSDataEngine {
  protected:
   bool InternalOpen() override;
   void InternalClose() override;
+
+ private:
+  class TSRequest* Request() const;
+  // Whether the request names the facts to plan over (a checked request does).
+  bool CanPlan() const;
 };
