@@ -1,8 +1,15 @@
 // The shared routines of the query model.
 #include "query/kernelroutines.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
+#include "data/datablock.h"
+#include "data/dataengine.h"
+#include "data/datastack.h"
+#include "formats/leveloption.h"
+#include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
 #include "foundation/product.h"
@@ -14,11 +21,14 @@
 #include "repository/grant.h"
 #include "repository/playground.h"
 #include "repository/dimension.h"
+#include "repository/entity.h"
 #include "repository/fact.h"
 #include "repository/filter.h"
 #include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/repositorykind.h"
+#include "repository/customvalue.h"
+#include "repository/warning.h"
 
 // ---- what the datamart gives -------------------------------------------------------------
 
@@ -54,6 +64,95 @@ TSFact* FindFactByFamily(const TSList* AList, const TSFamily* AFamily) {
   for (TSObject* item : *AList)
     if (auto* fact = static_cast<TSFact*>(item); fact->Family == AFamily) return fact;
   return nullptr;
+}
+
+namespace {
+
+// The first item of the list (of class T) that AMatch accepts; nullptr for a nil list.
+template <class T, class F>
+T* FindFirst(const TSList* AList, F AMatch) {
+  if (!AList) return nullptr;
+  for (TSObject* item : *AList)
+    if (auto* object = static_cast<T*>(item); AMatch(*object)) return object;
+  return nullptr;
+}
+
+// The section keys of an option against the given ones.
+template <class T>
+bool SameSection(const T& AOption, TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
+                 int AIntervalId) {
+  return AOption.SectionKind == ASectionKind && int(AOption.SeasonId) == ASeasonId &&
+         AOption.IntervalKind == AIntervalKind && int(AOption.IntervalId) == AIntervalId;
+}
+
+}  // namespace
+
+TSDataBlock* FindDataBlock(const TSDataStack& ADataStack, const TSLevelEntity* ALevelEntity) {
+  for (const auto& block : ADataStack.DataBlocks)
+    if (block->LevelEntity == ALevelEntity) return block.get();
+  return nullptr;
+}
+
+TSColumnOption* FindColumnOption(const TSList* AList, const TSValue* AValue, const TSLevelEntity* ALevelEntity,
+                                 TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
+                                 int AIntervalId, TSDisplayType ADisplayType, TSDisplayKind ADisplayKind,
+                                 bool AIsLabel) {
+  return FindFirst<TSColumnOption>(AList, [&](const TSColumnOption& AOption) {
+    return AOption.Value == AValue && AOption.LevelEntity == ALevelEntity &&
+           SameSection(AOption, ASectionKind, ASeasonId, AIntervalKind, AIntervalId) &&
+           AOption.DisplayType == ADisplayType && AOption.DisplayKind == ADisplayKind && AOption.IsLabel == AIsLabel;
+  });
+}
+
+TSItemOption* FindItemOption(const TSList* AList, TSBandKind ABandKind, const TSDataArray& ADataArray) {
+  return FindFirst<TSItemOption>(AList, [&](const TSItemOption& AOption) {
+    return AOption.BandKind == ABandKind && AOption.DataArray.IsEqual(&ADataArray);
+  });
+}
+
+TSItemSheetStyleOption* FindItemSheetStyleOption(const TSList* AList, const TSValue* AValue,
+                                                 TSSheetObjectKind ASheetObjectKind, TSSectionKind ASectionKind,
+                                                 int ASeasonId, TSIntervalKind AIntervalKind, int AIntervalId,
+                                                 TSDisplayType ADisplayType, TSDisplayKind ADisplayKind) {
+  return FindFirst<TSItemSheetStyleOption>(AList, [&](const TSItemSheetStyleOption& AOption) {
+    return AOption.Value == AValue && AOption.SheetObjectKind == ASheetObjectKind &&
+           SameSection(AOption, ASectionKind, ASeasonId, AIntervalKind, AIntervalId) &&
+           AOption.DisplayType == ADisplayType && AOption.DisplayKind == ADisplayKind;
+  });
+}
+
+TSLevelOption* FindLevelOption(const TSList* AList, const TSRepositoryObject* ALevelEntity) {
+  return FindFirst<TSLevelOption>(AList, [&](const TSLevelOption& AOption) { return AOption.LevelEntity == ALevelEntity; });
+}
+
+TSSectionOption* FindSectionOption(const TSList* AList, TSSectionKind ASectionKind, int ASeasonId,
+                                   TSIntervalKind AIntervalKind, int AIntervalId) {
+  return FindFirst<TSSectionOption>(AList, [&](const TSSectionOption& AOption) {
+    return SameSection(AOption, ASectionKind, ASeasonId, AIntervalKind, AIntervalId);
+  });
+}
+
+TSSeriesOption* FindSeriesOption(const TSList* AList, const TSValue* AValue, TSSeriesKind ASeriesKind,
+                                 TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
+                                 int AIntervalId) {
+  return FindFirst<TSSeriesOption>(AList, [&](const TSSeriesOption& AOption) {
+    return AOption.Value == AValue && AOption.SeriesKind == ASeriesKind &&
+           SameSection(AOption, ASectionKind, ASeasonId, AIntervalKind, AIntervalId);
+  });
+}
+
+TSSliceOption* FindSliceOption(const TSList* AList, TSSliceKind ASliceKind, const TSValue* AValue,
+                               TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
+                               int AIntervalId) {
+  return FindFirst<TSSliceOption>(AList, [&](const TSSliceOption& AOption) {
+    if (AOption.SliceKind != ASliceKind) return false;
+    return ASliceKind != TSSliceKind::slkQuantity ||
+           (AOption.Value == AValue && SameSection(AOption, ASectionKind, ASeasonId, AIntervalKind, AIntervalId));
+  });
+}
+
+TSValueOption* FindValueOption(const TSList* AList, const TSValue* AValue) {
+  return FindFirst<TSValueOption>(AList, [&](const TSValueOption& AOption) { return AOption.Value == AValue; });
 }
 
 // ---- mappings ----------------------------------------------------------------------------
@@ -243,48 +342,102 @@ int CompareFactsByFamilyId(TSObject* AItem1, TSObject* AItem2) {
   return (family1 ? family1->FamilyId : 0) - (family2 ? family2->FamilyId : 0);
 }
 
+namespace {
+
+// Orders AItems so that every item follows the items it requires (ARequires(item, other)),
+// the earlier in the given order first wherever the dependencies leave a choice. A cycle
+// does not loop: its first member goes next.
+template <class T, class F>
+void OrderByDependency(std::vector<T*>& AItems, F ARequires) {
+  const std::size_t count = AItems.size();
+  std::vector<std::vector<bool>> needs(count, std::vector<bool>(count, false));
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t j = 0; j < count; ++j)
+      if (i != j) needs[i][j] = ARequires(AItems[i], AItems[j]);
+  std::vector<bool> placed(count, false);
+  std::vector<T*> result;
+  result.reserve(count);
+  while (result.size() < count) {
+    std::size_t next = count;
+    for (std::size_t i = 0; i < count && next == count; ++i) {
+      if (placed[i]) continue;
+      bool ready = true;
+      for (std::size_t j = 0; j < count && ready; ++j)
+        if (!placed[j] && needs[i][j]) ready = false;
+      if (ready) next = i;
+    }
+    if (next == count)
+      for (std::size_t i = 0; i < count && next == count; ++i)
+        if (!placed[i]) next = i;
+    placed[next] = true;
+    result.push_back(AItems[next]);
+  }
+  AItems = std::move(result);
+}
+
+void ReplaceItems(TSList& AList, const std::vector<TSObject*>& AItems) {
+  const bool owns = AList.OwnsObjects();
+  AList.SetOwnsObjects(false);
+  AList.Clear();
+  for (TSObject* item : AItems) AList.Add(item);
+  AList.SetOwnsObjects(owns);
+}
+
+// Values by code, case-sensitive, then each after the values its formula reads.
+template <class T, class F>
+void OrderValuesByDependency(std::vector<T*>& AItems, F AValueOf) {
+  std::stable_sort(AItems.begin(), AItems.end(), [&](T* A, T* B) {
+    const TSValue* a = AValueOf(A);
+    const TSValue* b = AValueOf(B);
+    return QString::compare(a ? a->GetCode() : QString(), b ? b->GetCode() : QString(), Qt::CaseSensitive) < 0;
+  });
+  OrderByDependency(AItems, [&](T* AItem, T* AOperand) {
+    const TSValue* value = AValueOf(AItem);
+    const TSValue* operand = AValueOf(AOperand);
+    return value && operand && value->HasAsVariable(operand);
+  });
+}
+
+}  // namespace
+
 void SortMeasuresByDependency(TSList& AMeasures) {
-  const int count = AMeasures.Count();
   std::vector<TSObject*> result;
-  result.reserve(std::size_t(count));
   std::vector<TSMeasure*> calculated;
   for (TSObject* item : AMeasures) {
     auto* measure = static_cast<TSMeasure*>(item);
     if (measure->GetKind() == TSMeasureKind::mkCalculated) calculated.push_back(measure);
     else result.push_back(item);
   }
-  // Repeatedly place the first calculated measure (in list order) whose requirements among
-  // the calculated ones are all placed.
-  std::vector<bool> placed(calculated.size(), false);
-  std::vector<TSList> required(calculated.size());
-  for (std::size_t i = 0; i < calculated.size(); ++i) {
-    required[i].SetOwnsObjects(false);
-    calculated[i]->AddRequiredMeasures(required[i]);
+  std::map<const TSMeasure*, std::unique_ptr<TSList>> required;
+  for (TSMeasure* measure : calculated) {
+    auto& list = required[measure] = std::make_unique<TSList>(false);
+    measure->AddRequiredMeasures(*list);
   }
-  std::size_t left = calculated.size();
-  while (left > 0) {
-    std::size_t next = calculated.size();
-    for (std::size_t i = 0; i < calculated.size() && next == calculated.size(); ++i) {
-      if (placed[i]) continue;
-      bool ready = true;
-      for (std::size_t j = 0; j < calculated.size() && ready; ++j)
-        if (j != i && !placed[j] && required[i].Contains(calculated[j])) ready = false;
-      if (ready) next = i;
-    }
-    // Only a cycle leaves nothing ready: its first member goes next.
-    if (next == calculated.size())
-      for (std::size_t i = 0; i < calculated.size(); ++i)
-        if (!placed[i]) {
-          next = i;
-          break;
-        }
-    placed[next] = true;
-    result.push_back(calculated[next]);
-    --left;
-  }
-  const bool owns = AMeasures.OwnsObjects();
-  AMeasures.SetOwnsObjects(false);
-  AMeasures.Clear();
-  for (TSObject* item : result) AMeasures.Add(item);
-  AMeasures.SetOwnsObjects(owns);
+  OrderByDependency(calculated, [&](TSMeasure* AMeasure, TSMeasure* AOperand) {
+    return required[AMeasure]->Contains(AOperand);
+  });
+  result.insert(result.end(), calculated.begin(), calculated.end());
+  ReplaceItems(AMeasures, result);
+}
+
+void SortWarnings(TSList& AWarnings) {
+  std::vector<TSObject*> items(AWarnings.begin(), AWarnings.end());
+  std::stable_sort(items.begin(), items.end(), [](TSObject* A, TSObject* B) {
+    const auto* a = static_cast<TSWarning*>(A);
+    const auto* b = static_cast<TSWarning*>(B);
+    if (a->EventKind != b->EventKind) return Ord(a->EventKind) < Ord(b->EventKind);
+    return a->EventId < b->EventId;
+  });
+  ReplaceItems(AWarnings, items);
+}
+
+void SortCustomValues(TSList& ACustomValues) {
+  std::vector<TSCustomValue*> items;
+  for (TSObject* item : ACustomValues) items.push_back(static_cast<TSCustomValue*>(item));
+  OrderValuesByDependency(items, [](const TSCustomValue* AValue) -> const TSValue* { return AValue; });
+  ReplaceItems(ACustomValues, std::vector<TSObject*>(items.begin(), items.end()));
+}
+
+void SortDataParsers(std::vector<TSDataParser*>& ADataParsers) {
+  OrderValuesByDependency(ADataParsers, [](const TSDataParser* AParser) -> const TSValue* { return AParser->Value; });
 }

@@ -6,14 +6,36 @@
 
 #include <QString>
 
+#include <vector>
+
 #include "foundation/datetime.h"
 #include "foundation/formatsettings.h"
 #include "foundation/gridcellstyle.h"
 #include "foundation/list.h"
 #include "foundation/types.h"
 #include "formats/formattypes.h"
+#include "formats/sheetoptions.h"
+#include "formats/seriesoption.h"
 
+class TSColumnOption;
+class TSCustomValue;
+class TSDataArray;
+class TSDataBlock;
+class TSDataParser;
+class TSDataStack;
 class TSFact;
+class TSItemOption;
+class TSItemSheetStyleOption;
+class TSLevelEntity;
+class TSLevelOption;
+class TSRepositoryObject;
+class TSSectionOption;
+class TSSeriesOption;
+class TSSliceOption;
+class TSTableTree;
+class TSValue;
+class TSValueOption;
+class TSWarning;
 class TSFamily;
 class TSFilter;
 class TSGrant;
@@ -34,6 +56,28 @@ const TFormatSettings& GetDatamartFormatSettings(const TSPlayGroundObject* AObje
 
 // ---- finders: the first item whose keys match, nullptr when none (or for a nil list)
 TSFact* FindFactByFamily(const TSList* AList, const TSFamily* AFamily);
+TSDataBlock* FindDataBlock(const TSDataStack& ADataStack, const TSLevelEntity* ALevelEntity);
+TSColumnOption* FindColumnOption(const TSList* AList, const TSValue* AValue, const TSLevelEntity* ALevelEntity,
+                                 TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
+                                 int AIntervalId, TSDisplayType ADisplayType, TSDisplayKind ADisplayKind,
+                                 bool AIsLabel);
+TSItemOption* FindItemOption(const TSList* AList, TSBandKind ABandKind, const TSDataArray& ADataArray);
+TSItemSheetStyleOption* FindItemSheetStyleOption(const TSList* AList, const TSValue* AValue,
+                                                 TSSheetObjectKind ASheetObjectKind, TSSectionKind ASectionKind,
+                                                 int ASeasonId, TSIntervalKind AIntervalKind, int AIntervalId,
+                                                 TSDisplayType ADisplayType, TSDisplayKind ADisplayKind);
+TSLevelOption* FindLevelOption(const TSList* AList, const TSRepositoryObject* ALevelEntity);
+TSSectionOption* FindSectionOption(const TSList* AList, TSSectionKind ASectionKind, int ASeasonId,
+                                   TSIntervalKind AIntervalKind, int AIntervalId);
+TSSeriesOption* FindSeriesOption(const TSList* AList, const TSValue* AValue, TSSeriesKind ASeriesKind,
+                                 TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
+                                 int AIntervalId);
+// A code, counter or description slice by its kind alone; a quantity slice also by its
+// value and section.
+TSSliceOption* FindSliceOption(const TSList* AList, TSSliceKind ASliceKind, const TSValue* AValue,
+                               TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
+                               int AIntervalId);
+TSValueOption* FindValueOption(const TSList* AList, const TSValue* AValue);
 
 // ---- mappings
 TSGridBandKind SectionKindToGridBandKind(TSSectionKind ASectionKind);
@@ -74,3 +118,9 @@ int CompareFactsByFamilyId(TSObject* AItem1, TSObject* AItem2);
 // earlier in the list first wherever the dependencies leave a choice. A cycle (which the
 // library marks invalid) does not loop: its members keep their list order.
 void SortMeasuresByDependency(TSList& AMeasures);
+// Custom values by code (case-sensitive), each after the values its formula reads; the same
+// for data parsers, on their values. Both stable where nothing else decides.
+void SortCustomValues(TSList& ACustomValues);
+void SortDataParsers(std::vector<TSDataParser*>& ADataParsers);
+// Warnings by their message's kind, then its number, each kept in its place among equals.
+void SortWarnings(TSList& AWarnings);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/messages.h"
 #include "foundation/perioddate.h"
@@ -14,7 +15,9 @@
 #include "query/request.h"
 #include "query/responsesheet.h"
 #include "query/shot.h"
+#include "repository/filter.h"
 #include "repository/period.h"
+#include "repository/value.h"
 #include "repository/theme.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSResponse);
@@ -59,10 +62,7 @@ bool TSResponse::InternalOpen() {
   TSQuery* query = GetQuery();
   TSRequest* request = GetRequest();
   if (!query || !request) return false;
-  // The period filters of the two sceneries are rebuilt from the request's filters.
-  for (const auto& scenery : request->Sceneries)
-    if (scenery) scenery->PeriodFilters.Clear();
-
+  UpdatePeriodFilters();
   if (ResponseStates.Contains(TSResponseState::rsClearShelves)) query->Shelves.Clear();
   ResponseStates.Exclude(TSResponseState::rsClearShelves);
   ResponseStates.Exclude(TSResponseState::rsClearTemporalShelves);
@@ -76,6 +76,30 @@ bool TSResponse::InternalOpen() {
   FillTimeRanges();
   PrepareResponseSheets();
   return true;
+}
+
+void TSResponse::UpdatePeriodFilters() {
+  TSRequest& request = *GetRequest();
+  // The comparison scenery keeps its own: it follows the primary one.
+  TSScenery* const sceneries[] = {request.PrimaryScenery(), request.SecondaryScenery()};
+  for (TSScenery* scenery : sceneries)
+    if (scenery) scenery->PeriodFilters.Clear();
+  for (TSObject* item : request.Filters) {
+    auto* filter = static_cast<TSFilter*>(item);
+    if (!filter->Active) continue;
+    filter->PeriodKeyList.Clear();
+    const TSValue* value = filter->GetValue();
+    if (!value || value->Kind() != TSValueKind::vkItem || !dynamic_cast<const TSPeriod*>(value->GetEntity())) continue;
+    // The days of the selected periods, which the shot seeks while it reads.
+    for (int i = 0; i < filter->GetItemCount(); ++i) {
+      bool isNull = false;
+      const TDateTime date = filter->AsDateTime(0, i, isNull);
+      if (!isNull) filter->PeriodKeyList.Add(qint64(std::trunc(date)));
+    }
+    filter->PeriodKeyList.SetSortOrder(TSSortOrder::soAscending);
+    for (TSScenery* scenery : sceneries)
+      if (scenery && scenery->Filters.Contains(filter)) scenery->PeriodFilters.Add(filter);
+  }
 }
 
 void TSResponse::FillTimeRanges() {

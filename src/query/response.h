@@ -59,5 +59,7 @@ class TSResponse : public TSQueryObject {
   void InternalClose() override;
 
  private:
+  // Gives the active filters on periods their days, and lists them in their sceneries.
+  void UpdatePeriodFilters();
   void FillTimeRanges();
 };

@@ -5,6 +5,7 @@
 #include "query/responsesheet.h"
 #include "query/shot.h"
 #include "queryfixture.h"
+#include "repository/filter.h"
 #include "repository/grant.h"
 #include "repository/tagfilerecords.h"
 #include "repositoryfixture.h"
@@ -236,4 +237,57 @@ TEST_F(QueryTest, ATemplatesStoredQueryIsWrittenWithItAndKeptAsReadWhenReadBack)
   EXPECT_EQ(read->Theme, theme);
   ASSERT_NE(read->QueryRecords, nullptr);
   EXPECT_TRUE(read->CopyToClipboardFile()->IsEqual(*image));
+}
+
+TEST_F(QueryTest, ActivePeriodFiltersGetTheirDaysAndJoinTheirSceneries) {
+  ASSERT_TRUE(f.SalesFact->Open());
+  f.Day->SetDataType(TSDataType::dtDateTime);
+  f.Month->SetDataType(TSDataType::dtDateTime);
+  f.Customer->SetDataType(TSDataType::dtVarChar);
+  ASSERT_TRUE(Request().UpdateRequestMode(TSFilterMode::fmDouble, TSPeriodMode::pmSimple, nullptr));
+  TSScenery* primary = Request().PrimaryScenery();
+  TSScenery* secondary = Request().SecondaryScenery();
+  TSScenery* compare = Request().Scenery(TSSceneryKind::scCompare);
+  ASSERT_NE(secondary, nullptr);
+  ASSERT_NE(compare, nullptr);
+  const auto newFilter = [&](TSLevelEntity* AEntity, TSScenery* AScenery) {
+    auto* filter = new TSFilter(&f.Datamart);
+    filter->SetValue(AEntity->GetValue());
+    Request().AddFilter(AScenery, filter);
+    return filter;
+  };
+  const auto addDay = [](TSFilter* AFilter, TDateTime ADateTime, bool AIsNull = false) {
+    auto* row = new TSDataRecord(true);
+    row->AddDateTime(ADateTime, AIsNull);
+    AFilter->ValueTable->DataTable->DataRecords().Add(row);
+  };
+  // Days out of order, with a time of day and a null; one filter in each scenery.
+  TSFilter* days = newFilter(f.Day, primary);
+  addDay(days, EncodeDate(2011, 3, 2) + 0.75);
+  addDay(days, 0, true);
+  addDay(days, EncodeDate(2011, 1, 15));
+  days->PeriodKeyList.Add(1);
+  TSFilter* otherDays = newFilter(f.Day, secondary);
+  addDay(otherDays, EncodeDate(2011, 5, 1));
+  TSFilter* inactive = newFilter(f.Month, primary);
+  inactive->Active = false;
+  inactive->PeriodKeyList.Add(99);
+  newFilter(f.Customer, primary);
+  // The comparison scenery's list is not rebuilt.
+  compare->PeriodFilters.Add(days);
+
+  ASSERT_TRUE(query.Execute());
+  const std::vector<qint64> expected{qint64(EncodeDate(2011, 1, 15)), qint64(EncodeDate(2011, 3, 2))};
+  EXPECT_EQ(days->PeriodKeyList.Items(), expected);
+  EXPECT_EQ(inactive->PeriodKeyList.Items(), std::vector<qint64>{99});
+  ASSERT_EQ(primary->PeriodFilters.Count(), 1);
+  EXPECT_EQ(primary->PeriodFilters[0], days);
+  ASSERT_EQ(secondary->PeriodFilters.Count(), 1);
+  EXPECT_EQ(secondary->PeriodFilters[0], otherDays);
+  EXPECT_EQ(compare->PeriodFilters.Count(), 1);
+
+  // Opened again, the lists are rebuilt, not added to.
+  ASSERT_TRUE(query.Execute());
+  EXPECT_EQ(primary->PeriodFilters.Count(), 1);
+  EXPECT_EQ(days->PeriodKeyList.Items(), expected);
 }

@@ -95,7 +95,7 @@ class TSDemoModelBuilder {
   TSDimension* Dimension(const QString& ACode, const QString& ADescription) {
     auto* dimension = Make<TSDimension>(ACode, ADescription);
     dimension->SetDataType(TSDataType::dtWideVarChar);
-    // Written with the file, so that the data engines lay out their key cells by it.
+    // Written into the dictionary only when marked typed; otherwise it reads back as Boolean.
     dimension->States.Include(TSObjectState::osDataTyped);
     FDimensions[ACode] = dimension;
     return dimension;
