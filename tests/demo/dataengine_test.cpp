@@ -526,7 +526,11 @@ TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
 std::vector<TSEngineTarget> DemoTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())
-    if (t.Name == u"SQLite"_s || t.Name == u"PostgreSQL"_s || t.Name == u"MariaDB"_s) targets.push_back(t);
+    // The PostgreSQL twin's own test writes the same tables in the same database at the same
+    // time; the PostgreSQL run is the environment's ULMARO_DEMO_ENGINE_PG (run alone).
+    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s ||
+        (t.Name == u"PostgreSQL"_s && qEnvironmentVariableIsSet("ULMARO_DEMO_ENGINE_PG")))
+      targets.push_back(t);
   return targets;
 }
 
