@@ -2,7 +2,10 @@
 // older files.
 #include "formats/leveloption.h"
 
+#include "foundation/floatformat.h"
+#include "foundation/product.h"
 #include "repository/datamart.h"
+#include "repository/measure.h"
 #include "repository/repositoryhelpers.h"
 #include "repository/repositoryobject.h"
 
@@ -39,6 +42,21 @@ void AddObjectRef(TSTagFile& ATagFile, const TSPlayGroundObject& AObject, const 
 
 TSRepositoryObject* NextObjectRef(TSTagFile& ATagFile, TSPlayGroundObject& AObject) {
   if (TSDatamart* datamart = AObject.GetDatamart()) return datamart->ReadDatamartObjectFromFile(ATagFile, nullptr);
+  return nullptr;
+}
+
+// Units by their measurement's code and their own; without a datamart, two empty codes.
+void AddUnitRef(TSTagFile& ATagFile, const TSPlayGroundObject& AObject, const TSUnitOfMeasurement* AUnit) {
+  if (const TSDatamart* datamart = AObject.GetDatamart()) {
+    datamart->WriteUnitOfMeasurementToFile(ATagFile, AUnit);
+    return;
+  }
+  ATagFile.AddString(QString());
+  ATagFile.AddString(QString());
+}
+
+TSUnitOfMeasurement* NextUnitRef(TSTagFile& ATagFile, TSPlayGroundObject& AObject) {
+  if (TSDatamart* datamart = AObject.GetDatamart()) return datamart->ReadUnitOfMeasurementFromFile(ATagFile);
   return nullptr;
 }
 
@@ -111,7 +129,7 @@ void TSAlarmOption::WriteTags(TSTagFile& ATagFile) const {
                            customization->ValueReferences->IsCustom(Value);
   if (!customValue) {
     ATagFile.AppendFileTag(109);
-    AddObjectRef(ATagFile, *this, UnitOfMeasurement);
+    AddUnitRef(ATagFile, *this, UnitOfMeasurement);
   }
   AppendValue(ATagFile, *this, 110, Value);
   inherited::WriteTags(ATagFile);
@@ -148,8 +166,17 @@ bool TSAlarmOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 105: NextEnumInto(ATagFile, BandKind); return true;
     case 106: NextDisplayKindAndType(ATagFile, DisplayKind, DisplayType); return true;
     case 107: NextInterval(ATagFile, SectionKind, SeasonId, IntervalKind, IntervalId); return true;
-    case 109: UnitOfMeasurement = NextObjectRef(ATagFile, *this); return true;
-    case 110: NextValue(ATagFile, *this, Value); return true;
+    case 109: UnitOfMeasurement = NextUnitRef(ATagFile, *this); return true;
+    case 110: {
+      NextValue(ATagFile, *this, Value);
+      // A calculated field stores no unit: the limits are in the field's own.
+      const TSSheetCustomization* customization = CustomizationOf(this);
+      const bool custom = Value && customization &&
+                          (customization->ValueReferences ? customization->ValueReferences->IsCustom(Value)
+                                                          : customization->CustomValues.Contains(Value));
+      if (custom) UnitOfMeasurement = Value->GetUnitOfMeasurement();
+      return true;
+    }
     case 10050300:
       if (const auto legacy = ATagFile.NextEnum<TSDisplayType6XXXXXX>()) FLegacyDisplayType = Ord(*legacy);
       return true;
@@ -231,6 +258,49 @@ bool TSSortOption::ReadFromTagFile(TSTagFile& ATagFile) {
 
 // ---- level modes
 
+void TSLevelModes::Clear() {
+  BreakMode = true;
+  ChartMode = true;
+  SideMode = false;
+  CleanTopMode(true);
+}
+
+void TSLevelModes::CleanTopMode(bool ASetAll) {
+  if (ASetAll) TopModeKind = TSTopModeKind::tmkAll;
+  if (TopModeKind == TSTopModeKind::tmkAll) {
+    PackKind = TSPackKind::pkMerged;
+    TopMode = true;
+    TopModeLimit = 0;
+  }
+  if (TopModeKind != TSTopModeKind::tmkThreshold) TopModeUnitOfMeasurement = nullptr;
+  if (TopModeKind != TSTopModeKind::tmkFilter) TopModeFilter.reset();
+}
+
+QString TSLevelModes::GetTopModeLevelCaption(const QString& ALevelCaption) const {
+  if (SideMode || !TopMode || TopModeKind == TSTopModeKind::tmkAll) return ALevelCaption;
+  const TFormatSettings& settings = UserFormatSettings();
+  QString text;
+  switch (TopModeKind) {
+    case TSTopModeKind::tmkCount: text = FormatFloat(u"#,##0 ", TopModeLimit, settings) + QStringLiteral("item"); break;
+    case TSTopModeKind::tmkFilter: text = QStringLiteral("Filtro"); break;
+    case TSTopModeKind::tmkPerc: text = FormatFloat(u"0%", TopModeLimit, settings); break;
+    default:
+      text = TopModeUnitOfMeasurement
+                 ? FormatFloat(TopModeUnitOfMeasurement->GetDisplayFormat(), TopModeLimit, settings) + u' ' +
+                       TopModeUnitOfMeasurement->GetDescription()
+                 : FormatFloat(u"", TopModeLimit, settings);
+      break;
+  }
+  return ALevelCaption + QStringLiteral(" [") + text + u']';
+}
+
+bool TSLevelModes::ReadFromTagFile(TSTagFile& ATagFile) {
+  States.Exclude(TSObjectState::osInvalid);
+  const bool result = inherited::ReadFromTagFile(ATagFile);
+  if (States.Contains(TSObjectState::osInvalid)) CleanTopMode(true);
+  return result;
+}
+
 void TSLevelModes::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendBoolean(574, BreakMode);
   ATagFile.AppendBoolean(575, ChartMode);
@@ -243,7 +313,7 @@ void TSLevelModes::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendDouble(582, TopModeLimit);
   if (TopModeUnitOfMeasurement && LevelOption) {
     ATagFile.AppendFileTag(583);
-    AddObjectRef(ATagFile, *LevelOption, TopModeUnitOfMeasurement);
+    AddUnitRef(ATagFile, *LevelOption, TopModeUnitOfMeasurement);
   }
 }
 
@@ -259,6 +329,7 @@ bool TSLevelModes::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       TopModeFilter = FilterFactory ? FilterFactory(*this) : nullptr;
       if (TopModeFilter) {
         ATagFile.NextTagFileObject(*TopModeFilter);
+        if (TopModeFilter->States.Contains(TSObjectState::osInvalid)) States.Include(TSObjectState::osInvalid);
       } else {
         // Without the filters library the filter is read aside and dropped.
         TSLevelModes scratch;
@@ -269,7 +340,7 @@ bool TSLevelModes::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 581: NextEnumInto(ATagFile, TopModeKind); return true;
     case 582: TopModeLimit = ATagFile.NextDouble(); return true;
     case 583:
-      TopModeUnitOfMeasurement = LevelOption ? NextObjectRef(ATagFile, *LevelOption) : nullptr;
+      TopModeUnitOfMeasurement = LevelOption ? NextUnitRef(ATagFile, *LevelOption) : nullptr;
       return true;
     case 16300600:
       if (ATagFile.NextBoolean()) PackKind = TSPackKind::pkDistinct;

@@ -10,6 +10,8 @@
 
 class TSRepositoryObject;
 
+class TSUnitOfMeasurement;
+
 TS_ENUM(TSPackKind, pkNone, pkDistinct, pkMerged)
 TS_ENUM(TSTopModeKind, tmkAll, tmkCount, tmkFilter, tmkPerc, tmkThreshold)
 TS_ENUM(TSAlarmOperator, aoGreater, aoGreaterOrEqual, aoSmaller, aoSmallerOrEqual)
@@ -53,7 +55,8 @@ class TSAlarmOption : public TSPlayGroundObject {
   qint8 IntervalId = 0;
   qint8 SeasonId = 0;
   TSSectionKind SectionKind = TSSectionKind::sckItem;
-  TSRepositoryObject* UnitOfMeasurement = nullptr;
+  // Not owned: the unit the limits are entered in.
+  TSUnitOfMeasurement* UnitOfMeasurement = nullptr;
   TSValue* Value = nullptr;
 
   TSAlarmThreshold& Threshold(TSAlarmKind AKind) { return *AlarmThresholds[Ord(AKind) - 1]; }
@@ -107,18 +110,34 @@ class TSLevelModes : public TSFormatObject {
   TS_TAGFILE_CLASS(TSLevelModes, TSFormatObject)
 
  public:
-  bool BreakMode = false;
-  bool ChartMode = false;
+  TSLevelModes() { Clear(); }
+
+  // The values of Clear.
+  bool BreakMode = true;
+  bool ChartMode = true;
   TSLevelOption* LevelOption = nullptr;  // the owner
-  TSPackKind PackKind = TSPackKind::pkNone;
+  TSPackKind PackKind = TSPackKind::pkMerged;
   bool ShelfMode = false;
   bool SideMode = false;
-  bool TopMode = false;
+  bool TopMode = true;
   // The filter of tmkFilter; made by the filters library (FilterFactory) for the datamart.
   std::unique_ptr<TSTagFileObject> TopModeFilter;
   TSTopModeKind TopModeKind = TSTopModeKind::tmkAll;
   double TopModeLimit = 0;
-  TSRepositoryObject* TopModeUnitOfMeasurement = nullptr;
+  // Not owned: the unit of a threshold.
+  TSUnitOfMeasurement* TopModeUnitOfMeasurement = nullptr;
+
+  // Break and chart mode on, side mode off, the top mode back to every row; the shelf
+  // mode stays.
+  void Clear() override;
+  // With ASetAll the kind goes back to tmkAll; every row means a merged pack, the top mode
+  // on and no limit; the unit and the filter go when the kind does not use them.
+  void CleanTopMode(bool ASetAll);
+  // ALevelCaption with the top mode in brackets ("Città [10 item]"); unchanged in side
+  // mode, without top mode or with every row.
+  QString GetTopModeLevelCaption(const QString& ALevelCaption) const;
+  // A top-mode filter that no longer fits sends the modes back to every row.
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
   static std::function<std::unique_ptr<TSTagFileObject>(TSLevelModes& AModes)> FilterFactory;
 

@@ -44,7 +44,7 @@ class TSSheetObjectOption : public TSPlayGroundObject {
   explicit TSSheetObjectOption(TSObject* AOwner) : TSPlayGroundObject(AOwner) {}
 
   // Which trees of the option's editor were expanded; never stored.
-  TSSet<TSVirtualTreeKind> ExpandedVirtualTreeKinds;
+  TSVirtualTreeKinds ExpandedVirtualTreeKinds;
   TSOptionFlags OptionFlags{TSOptionFlag::ofAutoWidth, TSOptionFlag::ofHeaderVisible};
 
   virtual TSSheetCustomization* GetSheetCustomization() const;

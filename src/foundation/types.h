@@ -181,6 +181,7 @@ TS_ENUM(TSVirtualTreeKind,
         vtkEntities, vtkLevels, vtkQuantities, vtkBookmarks, vtkChecks, vtkColumns, vtkGeneric,
         vtkLayout, vtkObjectChecks, vtkObjectLinks, vtkObjectList, vtkObjectRefs, vtkRepository,
         vtkSeries, vtkWarnings)
+using TSVirtualTreeKinds = TSSet<TSVirtualTreeKind>;
 
 // Kind of a repository object.
 TS_ENUM(TSRepositoryObjectKind,

@@ -6,6 +6,7 @@
 #include "formats/sheetoptions.h"
 #include "formatstest.h"
 #include "repository/customvalue.h"
+#include "repository/filter.h"
 #include "repository/presentation.h"
 #include "support/scriptedui.h"
 
@@ -439,4 +440,123 @@ TEST(CustomizationReferences, CodeSlicesAreShownAsThePresentationSays) {
   f.Datamart.Presentation->ShowCodeSlice = true;
   EXPECT_TRUE(code->IsDefaultVisible());
   EXPECT_TRUE(code->IsShown());
+}
+
+TEST(CustomizationReferences, LevelModesStartAtEveryRowAndCleanTheirTopMode) {
+  TSLevelOption level;
+  const TSLevelModes& fresh = level.LevelModes;
+  EXPECT_EQ(fresh.TopModeKind, TSTopModeKind::tmkAll);
+  EXPECT_EQ(fresh.PackKind, TSPackKind::pkMerged);
+  EXPECT_TRUE(fresh.TopMode);
+  EXPECT_TRUE(fresh.BreakMode);
+  EXPECT_TRUE(fresh.ChartMode);
+
+  CustomizationFixture f;
+  TSLevelModes modes;
+  modes.ShelfMode = true;
+  modes.SideMode = true;
+  modes.TopModeKind = TSTopModeKind::tmkThreshold;
+  modes.TopModeUnitOfMeasurement = f.Hours;
+  modes.TopModeLimit = 5;
+  modes.TopModeFilter = std::make_unique<TSFilter>(&f.Datamart);
+  // Cleaning keeps what the kind uses: a threshold keeps its unit and limit, not a filter.
+  modes.CleanTopMode(false);
+  EXPECT_EQ(modes.TopModeUnitOfMeasurement, f.Hours);
+  EXPECT_EQ(modes.TopModeLimit, 5);
+  EXPECT_FALSE(modes.TopModeFilter);
+  modes.TopModeKind = TSTopModeKind::tmkCount;
+  modes.CleanTopMode(false);
+  EXPECT_FALSE(modes.TopModeUnitOfMeasurement);
+  EXPECT_EQ(modes.TopModeLimit, 5);
+  modes.Clear();
+  EXPECT_EQ(modes.TopModeKind, TSTopModeKind::tmkAll);
+  EXPECT_EQ(modes.TopModeLimit, 0);
+  EXPECT_FALSE(modes.SideMode);
+  EXPECT_TRUE(modes.ShelfMode);  // the shelf mode stays
+}
+
+TEST(CustomizationReferences, TopModeCaptions) {
+  CustomizationFixture f;
+  f.Hours->SetDisplayFormat(u"0.0"_s);
+  f.Hours->SetDescription(u"ore"_s);
+  const struct {
+    TSTopModeKind Kind;
+    double Limit;
+    bool SideMode;
+    bool TopMode;
+    QString Caption;
+  } cases[] = {
+      {TSTopModeKind::tmkCount, 10, false, true, u"Città [10 item]"_s},
+      {TSTopModeKind::tmkFilter, 0, false, true, u"Città [Filtro]"_s},
+      {TSTopModeKind::tmkPerc, 25, false, true, u"Città [25%]"_s},
+      {TSTopModeKind::tmkThreshold, 2.5, false, true, u"Città [2,5 ore]"_s},
+      {TSTopModeKind::tmkCount, 10, true, true, u"Città"_s},
+      {TSTopModeKind::tmkCount, 10, false, false, u"Città"_s},
+      {TSTopModeKind::tmkAll, 10, false, true, u"Città"_s},
+  };
+  for (const auto& c : cases) {
+    TSLevelModes modes;
+    modes.TopModeKind = c.Kind;
+    modes.TopModeLimit = c.Limit;
+    modes.SideMode = c.SideMode;
+    modes.TopMode = c.TopMode;
+    modes.TopModeUnitOfMeasurement = f.Hours;
+    EXPECT_EQ(modes.GetTopModeLevelCaption(u"Città"_s), c.Caption) << EnumName(c.Kind).toStdString();
+  }
+}
+
+TEST(CustomizationReferences, UnitsOfTopModesAndAlarmsRoundTrip) {
+  CustomizationFixture f;
+  auto* level = new TSLevelOption(&f.Customization);
+  level->LevelEntity = f.City;
+  level->LevelModes.TopModeKind = TSTopModeKind::tmkThreshold;
+  level->LevelModes.TopModeLimit = 8;
+  level->LevelModes.TopModeUnitOfMeasurement = f.Hours;
+  auto* alarm = new TSAlarmOption(level);
+  alarm->Value = f.Sum();
+  alarm->UnitOfMeasurement = f.Days;
+  TSCustomValue* field = f.Custom(u"@FIELD_1"_s, {f.Sum()});
+  field->SetUnitOfMeasurement(f.Hours);
+  auto* fieldAlarm = new TSAlarmOption(level);
+  fieldAlarm->Value = field;
+  fieldAlarm->UnitOfMeasurement = f.Days;  // not stored: a field's alarm is in the field's unit
+
+  std::unique_ptr<TSTagFile> reader;
+  const auto read = f.Reread(&reader);
+  EXPECT_FALSE(reader->Flags.Contains(TSTagFileFlag::tffInvalid));
+  ASSERT_EQ(read->LevelOptions.Count(), 1);
+  const auto* readLevel = static_cast<TSLevelOption*>(read->LevelOptions[0]);
+  EXPECT_EQ(readLevel->LevelModes.TopModeKind, TSTopModeKind::tmkThreshold);
+  EXPECT_EQ(readLevel->LevelModes.TopModeUnitOfMeasurement, f.Hours);
+  ASSERT_EQ(readLevel->AlarmOptions.Count(), 2);
+  EXPECT_EQ(readLevel->AlarmOptions[0]->UnitOfMeasurement, f.Days);
+  EXPECT_EQ(readLevel->AlarmOptions[1]->UnitOfMeasurement, f.Hours);
+}
+
+TEST(CustomizationReferences, ATopModeFilterThatNoLongerFitsGoesBackToEveryRow) {
+  CustomizationFixture f;
+  TSLevelModes::FilterFactory = [&f](TSLevelModes&) { return std::make_unique<TSFilter>(&f.Datamart); };
+  auto* level = new TSLevelOption(&f.Customization);
+  level->LevelModes.TopModeKind = TSTopModeKind::tmkFilter;
+  level->LevelModes.PackKind = TSPackKind::pkDistinct;
+  auto filter = std::make_unique<TSFilter>(&f.Datamart);
+  filter->SetValue(f.Measure(u"M_MAX"_s)->GetValue());
+  level->LevelModes.TopModeFilter = std::move(filter);
+  const auto kept = f.Reread();
+  const auto* keptModes = &static_cast<TSLevelOption*>(kept->LevelOptions[0])->LevelModes;
+  EXPECT_EQ(keptModes->TopModeKind, TSTopModeKind::tmkFilter);
+  EXPECT_EQ(keptModes->PackKind, TSPackKind::pkDistinct);
+  ASSERT_TRUE(keptModes->TopModeFilter);
+
+  // The filtered measure leaves the datamart.
+  TSTagFile701 writer;
+  f.Customization.WriteToTagFile(writer);
+  f.Library.Measures.Remove(f.Measure(u"M_MAX"_s));
+  TSSheetCustomization read(&f.Datamart);
+  ASSERT_TRUE(read.ReadFromTagFile(*ReaderOf(writer)));
+  const TSLevelModes& modes = static_cast<TSLevelOption*>(read.LevelOptions[0])->LevelModes;
+  EXPECT_EQ(modes.TopModeKind, TSTopModeKind::tmkAll);
+  EXPECT_EQ(modes.PackKind, TSPackKind::pkMerged);
+  EXPECT_FALSE(modes.TopModeFilter);
+  TSLevelModes::FilterFactory = nullptr;
 }
