@@ -467,12 +467,17 @@ TEST_F(QueryFile, AQueryThatLostWhatTheUserMayNotSeeOpensReadOnly) {
   ui.Dialogs.clear();
   p.document.SetDatamart(&p.t.f.Datamart);
   p.document.GetQuery()->KernelObject = p.t.tpl;
-  // What the request's check leaves when it had to drop measures the user has no right on.
-  p.document.GetQuery()->Request->Flags.Include(TSRequestFlag::rfReadonly);
+  // The saved request holds a measure the user has no right on: the check drops it and marks
+  // the request read-only.
+  p.t.grant.GrantParams->FullRightsRepositoryObjectKinds.Exclude(TSRepositoryObjectKind::rokMeasure);
+  p.t.grant.GrantParams->Measures.Add(p.t.f.Amount);
+  p.document.GetQuery()->Request->QuantityEntities.Add(p.t.f.Amount);
+  p.document.GetQuery()->Request->QuantityEntities.Add(p.t.f.Pieces);
   ASSERT_TRUE(p.document.Open());
   EXPECT_TRUE(p.document.Readonly());
   EXPECT_TRUE(p.document.GetFormCaption().endsWith(u" (Sola lettura)"_s));
   EXPECT_EQ(ShownIds(ui, {8421, 8424}), QList<int>{8421});
+  EXPECT_EQ(p.document.GetQuery()->Request->QuantityEntities.Count(), 1);
 }
 
 TEST_F(QueryFile, XMLParametersAreSetOnTheRequest) {
@@ -480,6 +485,8 @@ TEST_F(QueryFile, XMLParametersAreSetOnTheRequest) {
   t.Rights(true);
   TSQueryFile document;
   ASSERT_TRUE(document.LoadFromKernelObject(t.tpl));
+  // Opening rebuilt the grant's rights from its (absent) profiles: the user sees everything.
+  t.Rights(true);
   TSRequest& request = *document.GetQuery()->Request;
   t.f.Product->SetDataType(TSDataType::dtVarChar);
   t.f.Product->States.Include(TSObjectState::osDataTyped);
@@ -516,9 +523,10 @@ TEST_F(QueryFile, XMLParametersAreSetOnTheRequest) {
   EXPECT_TRUE(values.contains(t.f.Amount->GetValue()));
   EXPECT_EQ(request.PrimaryScenery()->Filters.Count(), 2);
   const TSTimeSet& time = *request.PrimaryScenery()->TimeSet;
-  // Whole days without a scale period, whole months with the month as scale.
+  // Whole days without a scale period or on days (the scale the saved parameters' check
+  // picks), whole months with the month as scale.
   const bool months = request.GetScalePeriod() == t.f.Month;
-  ASSERT_TRUE(months || !request.GetScalePeriod());
+  ASSERT_TRUE(months || !request.GetScalePeriod() || request.GetScalePeriod() == t.f.Day);
   EXPECT_EQ(ToQDateTime(time.SelectionBeginDateTime()), QDateTime(QDate(2011, 2, months ? 1 : 15), QTime(0, 0)));
   EXPECT_EQ(ToQDateTime(time.SelectionEndDateTime()), QDateTime(QDate(2011, 3, months ? 31 : 20), QTime(23, 59, 59)));
 
