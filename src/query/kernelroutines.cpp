@@ -2,6 +2,7 @@
 #include "query/kernelroutines.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -399,6 +400,74 @@ void OrderValuesByDependency(std::vector<T*>& AItems, F AValueOf) {
 }
 
 }  // namespace
+
+namespace {
+
+// Negative, zero or positive as A is below, equal to or above B.
+template <class T>
+int Order(T A, T B) {
+  return A < B ? -1 : B < A ? 1 : 0;
+}
+
+// The first key that differs decides.
+int FirstOf(std::initializer_list<int> AOrders) {
+  for (const int order : AOrders)
+    if (order != 0) return order;
+  return 0;
+}
+
+// Rows first; the row decides last across rows too, so that the orders stay transitive.
+template <class F>
+int CompareColumnsAcrossRows(TSObject* AItem1, TSObject* AItem2, F AAcross) {
+  const auto* a = static_cast<TSColumnOption*>(AItem1);
+  const auto* b = static_cast<TSColumnOption*>(AItem2);
+  if (a->TopPosition == b->TopPosition) return Order(a->LeftPosition, b->LeftPosition);
+  return FirstOf({AAcross(*a, *b), Order(a->TopPosition, b->TopPosition)});
+}
+
+qint64 GridRight(const TSColumnOption& AOption) { return qint64(AOption.ColumnGridLeft) + AOption.ColumnGridWidth; }
+
+}  // namespace
+
+int CompareColumnOptions(TSObject* AItem1, TSObject* AItem2) {
+  if (AItem1 == AItem2) return 0;
+  if (!AItem1 || !AItem2) return AItem1 ? -1 : 1;
+  const auto* a = static_cast<TSColumnOption*>(AItem1);
+  const auto* b = static_cast<TSColumnOption*>(AItem2);
+  return FirstOf({Order(a->TopPosition, b->TopPosition), Order(a->LeftPosition, b->LeftPosition),
+                  Order(a->GridLeft, b->GridLeft)});
+}
+
+int CompareColumnOptionsByGridBounds(TSObject* AItem1, TSObject* AItem2) {
+  return CompareColumnsAcrossRows(AItem1, AItem2, [](const TSColumnOption& A, const TSColumnOption& B) {
+    const auto right = [](const TSColumnOption& AOption) {
+      return AOption.OptionFlags.Contains(TSOptionFlag::ofRightAligned) ? qint64(std::numeric_limits<qint32>::max())
+                                                                         : GridRight(AOption);
+    };
+    return FirstOf({Order(A.ColumnGridLeft, B.ColumnGridLeft), Order(right(A), right(B))});
+  });
+}
+
+int CompareColumnOptionsByGridRight(TSObject* AItem1, TSObject* AItem2) {
+  return CompareColumnsAcrossRows(AItem1, AItem2, [](const TSColumnOption& A, const TSColumnOption& B) {
+    return Order(GridRight(A), GridRight(B));
+  });
+}
+
+int CompareColumnOptionsByGridLeft(TSObject* AItem1, TSObject* AItem2) {
+  return CompareColumnsAcrossRows(AItem1, AItem2, [](const TSColumnOption& A, const TSColumnOption& B) {
+    return Order(A.GridLeft, B.GridLeft);
+  });
+}
+
+int CompareSectionOptionsByLeftPosition(TSObject* AItem1, TSObject* AItem2) {
+  return Order(static_cast<TSSectionObjectOption*>(AItem1)->LeftPosition,
+               static_cast<TSSectionObjectOption*>(AItem2)->LeftPosition);
+}
+
+int CompareSeriesOptionsByPosition(TSObject* AItem1, TSObject* AItem2) {
+  return Order(static_cast<TSSeriesOption*>(AItem1)->Position, static_cast<TSSeriesOption*>(AItem2)->Position);
+}
 
 void SortMeasuresByDependency(TSList& AMeasures) {
   std::vector<TSObject*> result;

@@ -113,6 +113,18 @@ TDateTime WeekOfPeriodDate(TDateTime ADate, TSPeriodScale AScale, int ABeginMont
 
 // ---- orders (strict weak orders for TSList::Sort, which is stable)
 int CompareFactsByFamilyId(TSObject* AItem1, TSObject* AItem2);
+// Column options by row, then position in the row, then grid left; nil after everything.
+int CompareColumnOptions(TSObject* AItem1, TSObject* AItem2);
+// Within a row by position; across rows by the column's left edge, then its right edge (a
+// right-aligned column's counting as the largest), then the row.
+int CompareColumnOptionsByGridBounds(TSObject* AItem1, TSObject* AItem2);
+// Within a row by position; across rows by the column's right edge, then the row.
+int CompareColumnOptionsByGridRight(TSObject* AItem1, TSObject* AItem2);
+// Within a row by position; across rows by grid left, then the row.
+int CompareColumnOptionsByGridLeft(TSObject* AItem1, TSObject* AItem2);
+// Section and band object options (sections and slices) by left position.
+int CompareSectionOptionsByLeftPosition(TSObject* AItem1, TSObject* AItem2);
+int CompareSeriesOptionsByPosition(TSObject* AItem1, TSObject* AItem2);
 // Puts measures in dependency order: every measure that is not calculated first, in list
 // order; then each calculated measure after the calculated measures it requires, the
 // earlier in the list first wherever the dependencies leave a choice. A cycle (which the

@@ -1,33 +1,131 @@
-// The shot as the response drives it.
+// The shot: its plan from the response's request, the time conditions of its sceneries'
+// time sets, and its answer to the response.
 #include "query/shot.h"
 
 #include <QDateTime>
 
+#include "data/shotplan.h"
+#include "foundation/messages.h"
+#include "query/kernel.h"
+#include "query/query.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/scenery.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "repository/entity.h"
+#include "repository/fact.h"
+#include "repository/filter.h"
+#include "repository/period.h"
+#include "repository/value.h"
+
 TSShot::~TSShot() = default;
 
-bool TSShot::Open() {
-  if (FOpened) return true;
-  FOpened = InternalOpen();
-  if (FOpened) ExecutionDateTime = FromQDateTime(QDateTime::currentDateTime());
-  else Close();
-  return FOpened;
+QString TSShot::GetDescription() const {
+  const TSQuery* query = Response ? Response->GetQuery() : nullptr;
+  return query ? query->GetDescription() : TSDataEngine::GetDescription();
 }
 
-void TSShot::Close() {
-  FOpened = false;
-  DataStack = nullptr;
-  DataStacks.clear();
+void TSShot::InternalClose() {
+  TSDataEngine::InternalClose();
+  FirstIntervalId = 0;
+  HasIntervalFilters = false;
+}
+
+TSRequest* TSShot::Request() const { return Response ? Response->GetRequest() : nullptr; }
+
+bool TSShot::CanPlan() const {
+  const TSRequest* request = Request();
+  return request && request->Facts.Count() > 0 && Response->GetDatamart();
+}
+
+bool TSShot::CreateSeeds() {
+  TSRequest* request = Request();
+  if (!request) return false;
+  Datamart = Response->GetDatamart();
+  TSShotPlanInput input;
+  for (TSObject* item : request->Facts) input.Facts.push_back(static_cast<TSFact*>(item));
+  for (TSObject* item : request->ShotLevelEntities) input.ShotLevelEntities.push_back(static_cast<TSLevelEntity*>(item));
+  for (TSObject* item : request->QuantityEntities) input.QuantityEntities.push_back(static_cast<TSEntity*>(item));
+  for (TSObject* item : request->SlaveQuantityEntities)
+    input.SlaveQuantityEntities.push_back(static_cast<TSEntity*>(item));
+  for (TSObject* item : request->Filters) {
+    auto* filter = static_cast<TSFilter*>(item);
+    if (filter->Active) input.Filters.push_back(filter);
+  }
+  for (TSSceneryKind kind : EnumValues<TSSceneryKind>()) input.Sceneries[Ord(kind)] = request->Scenery(kind);
+  input.SceneryFilter = [](TSScenery* AScenery, TSValue* AValue) -> TSFilter* {
+    if (!AScenery) return nullptr;
+    for (TSObject* item : AScenery->Filters) {
+      auto* filter = static_cast<TSFilter*>(item);
+      if (filter->Active && filter->GetValue() == AValue) return filter;
+    }
+    return nullptr;
+  };
+  input.FactIncludes = [](TSFact* AFact, const TSEntity* AEntity) {
+    const TSKernel* kernel = AFact ? AFact->GetKernel() : nullptr;
+    return kernel && kernel->Includes(AEntity, false);
+  };
+  input.SeasonCount = request->SeasonCount;
+  input.IntervalCount = request->IntervalCount;
+  input.PrimarySeasonOnly = request->Options.Contains(TSRequestOption::roPrimarySeasonOnly);
+  input.FilterModeDouble = request->FilterMode == TSFilterMode::fmDouble;
+  input.LastYear = request->PeriodMode == TSPeriodMode::pmLastYear;
+  input.SeasonCompare = request->HasSeasonCompare();
+  const TSKernel* kernel = Response->GetKernel();
+  input.Historical = kernel && kernel->IsHistorical();
+  if (TSPeriod* scale = request->GetScalePeriod()) input.ScalePeriodValue = scale->GetValue();
+  const TSDatabase* database = Datamart ? Datamart->Database.get() : nullptr;
+  const TSDatabaseEngine* engine = database ? database->DatabaseEngine() : nullptr;
+  input.AllowClusters = StructuralOpen() || (database && database->States.Contains(TSObjectState::osDisabled)) ||
+                        (engine && engine->FileFormatVersion >= 7000000);
+  QString error;
+  bool relational = false;
+  if (PlanShot(*this, input, FirstIntervalId, error, relational)) return true;
+  if (relational)
+    NotifyEvent(9522, {error});
+  else
+    NotifyEvent(9521, {GetDescription()});
+  return false;
+}
+
+QString TSShot::GetTimeConditionText(const TSUnion& AUnion, const QString& AExpression) const {
+  const auto* scenery = AUnion.Scenery;
+  if (!scenery || !scenery->TimeSet || !AUnion.TimeEntity) return {};
+  return scenery->TimeSet->AsSQLText(AUnion.TimeEntity, AExpression, AUnion.SeasonId, AUnion.IntervalId);
+}
+
+bool TSShot::GetUnionTimeRange(const TSUnion& AUnion, TDateTime& ABeginDate, TDateTime& AEndDate) const {
+  const TSRequest* request = Request();
+  if (!AUnion.Scenery || !AUnion.TimeEntity || !request) return false;
+  const TSTimeRange range = AUnion.Scenery->TimeSet->GetSQLTimeRange(AUnion.TimeEntity->GetPeriod(),
+                                                                      request->IntervalPeriod, AUnion.SeasonId,
+                                                                      AUnion.IntervalId);
+  if (range.BeginDateTime == NullDateTime || range.EndDateTime == NullDateTime) return false;
+  // The SQL range ends before its end; a spanning holds whole days up to its last one.
+  ABeginDate = range.BeginDateTime;
+  AEndDate = range.EndDateTime - 1.0 / 86400000.0;
+  return true;
 }
 
 bool TSShot::InternalOpen() {
-  DataStacks.push_back(std::make_unique<TSDataStack>(this));
-  DataStack = DataStacks.back().get();
+  // A request without facts (not checked yet) answers with an empty main stack.
+  if (!CanPlan()) {
+    ExecutionDateTime = FromQDateTime(QDateTime::currentDateTime());
+    DataStacks.push_back(std::make_unique<TSDataStack>(this));
+    DataStack = DataStacks.back().get();
+    return true;
+  }
+  if (!TSDataEngine::InternalOpen()) return false;
+  if (RecordCount() == 0 && !StructuralOpen()) NotifyEvent(6101);
   return true;
 }
 
 TSDataStack* TSShot::AcquireDataStack(const TSList& ALevelEntities) {
   std::vector<TSLevelEntity*> entities;
   for (TSObject* item : ALevelEntities) entities.push_back(static_cast<TSLevelEntity*>(item));
+  if (!Unions.empty()) return TSDataEngine::AcquireDataStack(entities, int(entities.size()), false);
   for (const auto& stack : DataStacks)
     if (stack->LevelEntities == entities) return stack.get();
   // The main stack has no levels until loaded: it takes the first list asked for.

@@ -224,10 +224,8 @@ TEST_F(DemoQuery, ATemplateQueryOpensAndRunsOnThePostgreSQLTwin) {
 }
 
 // The salesman's grant leaves out agents, costs and margins: the theme's and the template's
-// kernels lose them, a fact's kernel does not. Known gap: the profile's lists are read before
-// the datamart's library exists and lose their objects, so the salesman sees nothing and the
-// theme cannot open; enable once profiles resolve their objects when the dictionary is read.
-TEST_F(DemoQuery, DISABLED_TheSalesmansKernelsAreNarrowedButFactsAreNot) {
+// kernels lose them, a fact's kernel does not.
+TEST_F(DemoQuery, TheSalesmansKernelsAreNarrowedButFactsAreNot) {
   TSDemoHome& home = SQLiteHome();
   ASSERT_TRUE(home.Written) << home.Error.toStdString();
   TSDatamart* datamart = OpenDemo(home, QString::fromUtf16(DemoRestrictedUser));

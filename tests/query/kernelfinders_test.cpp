@@ -225,3 +225,50 @@ TEST(KernelFinders, WarningsByKindThenNumberKeepingEqualsInPlace) {
   SortWarnings(warnings);
   EXPECT_EQ(std::vector<TSObject*>(warnings.begin(), warnings.end()), (std::vector<TSObject*>{e1, e2, w1, w2}));
 }
+
+TEST(KernelFinders, ColumnOptionsByRowThenPlace) {
+  TSList columns(true);
+  const auto column = [&](int ATop, int ALeftPosition, int AGridLeft, int AWidth, bool ARightAligned = false) {
+    auto* option = new TSColumnOption;
+    option->TopPosition = ATop;
+    option->LeftPosition = ALeftPosition;
+    option->GridLeft = AGridLeft;
+    option->ColumnGridLeft = AGridLeft;
+    option->ColumnGridWidth = AWidth;
+    if (ARightAligned) option->OptionFlags.Include(TSOptionFlag::ofRightAligned);
+    columns.Add(option);
+    return option;
+  };
+  TSColumnOption* lowerFirst = column(1, 0, 0, 300);
+  TSColumnOption* upperSecond = column(0, 1, 100, 100);
+  TSColumnOption* upperFirst = column(0, 0, 0, 100);
+  TSColumnOption* lowerSecond = column(1, 1, 300, 50, true);
+  const auto sorted = [&](TSListSortCompare ACompare) {
+    TSList list(false);
+    list.Assign(&columns);
+    list.Sort(ACompare);
+    return std::vector<TSObject*>(list.begin(), list.end());
+  };
+  EXPECT_EQ(sorted(CompareColumnOptions), (std::vector<TSObject*>{upperFirst, upperSecond, lowerFirst, lowerSecond}));
+  // Across rows the left edges decide, then the right edges, then the row.
+  EXPECT_EQ(sorted(CompareColumnOptionsByGridLeft),
+            (std::vector<TSObject*>{upperFirst, lowerFirst, upperSecond, lowerSecond}));
+  EXPECT_EQ(sorted(CompareColumnOptionsByGridBounds),
+            (std::vector<TSObject*>{upperFirst, lowerFirst, upperSecond, lowerSecond}));
+  EXPECT_EQ(sorted(CompareColumnOptionsByGridRight),
+            (std::vector<TSObject*>{upperFirst, upperSecond, lowerFirst, lowerSecond}));
+  // A missing option sorts after every other.
+  EXPECT_GT(CompareColumnOptions(nullptr, upperFirst), 0);
+  EXPECT_LT(CompareColumnOptions(upperFirst, nullptr), 0);
+  EXPECT_EQ(CompareColumnOptions(upperFirst, upperFirst), 0);
+
+  TSList series(true);
+  auto* second = new TSSeriesOption;
+  second->Position = 2;
+  auto* first = new TSSeriesOption;
+  first->Position = 1;
+  series.Add(second);
+  series.Add(first);
+  series.Sort(CompareSeriesOptionsByPosition);
+  EXPECT_EQ(series[0], first);
+}
