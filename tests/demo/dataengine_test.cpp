@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "data/datacell.h"
@@ -42,6 +44,7 @@
 #include "repository/sqlengine.h"
 #include "repository/value.h"
 #include "support/dataaccessenvironment.h"
+#include "support/databaseturn.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -80,20 +83,24 @@ struct TSDemoTarget {
     TSDemoTotals totals;
     if (Ready && embedded) Ready = WriteDemoDatabase(demo, totals, Error);
     if (Ready && !embedded) {
-      TSDatabase database;
-      ATarget.Configure(database);
-      const auto engine = ATarget.Make(&database);
-      Ready = engine->Open();
+      ATarget.Configure(Database);
+      Engine = ATarget.Make(&Database);
+      Ready = Engine->Open();
       if (Ready) {
-        DropDemoData(*engine);
-        Ready = WriteDemoData(*engine, totals);
+        // Other test programs write the same tables: the rows stay ours until the test ends.
+        if (ATarget.Name == u"PostgreSQL"_s) Turn.emplace(*Engine, DemoTwinTurn);
+        DropDemoData(*Engine);
+        Ready = WriteDemoData(*Engine, totals);
       }
-      if (!Ready) Error = engine->ErrorMessage;
+      if (!Ready) Error = Engine->ErrorMessage;
     }
   }
   QTemporaryDir Folder;
   QString Error;
   bool Ready = false;
+  TSDatabase Database;
+  std::unique_ptr<TSDatabaseEngine> Engine;
+  std::optional<TSDatabaseTurn> Turn;
 };
 
 // The raw sales and budget rows, each with the keys the requests group by.
@@ -526,10 +533,7 @@ TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
 std::vector<TSEngineTarget> DemoTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())
-    // The PostgreSQL twin's own test writes the same tables in the same database at the same
-    // time; the PostgreSQL run is the environment's ULMARO_DEMO_ENGINE_PG (run alone).
-    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s ||
-        (t.Name == u"PostgreSQL"_s && qEnvironmentVariableIsSet("ULMARO_DEMO_ENGINE_PG")))
+    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s || t.Name == u"PostgreSQL"_s)
       targets.push_back(t);
   return targets;
 }
