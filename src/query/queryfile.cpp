@@ -17,12 +17,16 @@
 #include "query/request.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/hook.h"
 #include "query/kernel.h"
+#include "query/kernelroutines.h"
+#include "query/scenery.h"
 #include "query/sheetservices.h"
 #include "query/xmlparams.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/filelocation.h"
+#include "repository/filter.h"
 #include "repository/grant.h"
 #include "repository/period.h"
 #include "repository/script.h"
@@ -210,26 +214,70 @@ bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
   TSRequest& request = *FQuery->Request;
   TSKernel* kernel = request.GetKernel();
   if (!kernel) return false;
+  const bool custom = request.PeriodMode == TSPeriodMode::pmCustom;
+  const bool isDouble = request.FilterMode == TSFilterMode::fmDouble;
   TSXMLRequestState state;
-  for (TSObject* period : kernel->ScalePeriods) state.ScalePeriods << static_cast<TSPeriod*>(period);
+  for (TSObject* period : request.ScalePeriods) state.ScalePeriods << static_cast<TSPeriod*>(period);
   state.ScalePeriod = request.GetScalePeriod();
-  // Until the request has its hooks, times are read as manual ones, so that a malformed
-  // time is still told.
-  state.ManualTime = true;
+  const auto manual = [&request](int AIndex) {
+    return request.Hook(AIndex) && request.Hook(AIndex)->Kind == TSHookKind::hkManual;
+  };
+  state.ManualTime = manual(0) || (custom && manual(1));
+  state.DoubleFilterMode = isDouble;
   for (TSObject* level : request.LevelEntities) state.LevelEntities << static_cast<TSEntity*>(level);
+  for (TSObject* quantity : request.QuantityEntities) state.QuantityEntities << static_cast<TSEntity*>(quantity);
   TSXMLQueryParams params;
   if (!ReadXMLQueryParams(ASource, *kernel, GetDatamart(), state, params)) return false;
-  // The request cannot yet take its scale, times, values, filters and sheet titles from a
-  // request: rather than run a query other than asked, the request is refused.
-  if (params.ScalePeriod || !params.Times.empty() || params.QuantityEntities || !params.LookupFilters.empty() ||
-      !params.ScalarFilters.empty() || !params.SheetTitles.empty()) {
+  // Sheet titles would become the sheets' title scripts, which response sheets do not have
+  // yet: rather than open a query other than asked, the request is refused.
+  if (!params.SheetTitles.empty()) {
     NotifyEvent(9199);
     return false;
+  }
+
+  if (params.ScalePeriod) request.SetScalePeriod(params.ScalePeriod);
+  const TSXMLNode* times = nullptr;
+  if (state.ManualTime && FindXMLChild(ASource, u"times"_qs, false, times)) {
+    TSScenery* primary = request.PrimaryScenery();
+    TSScenery* secondary = custom ? request.SecondaryScenery() : nullptr;
+    for (const TSXMLTimeParam& time : params.Times) {
+      if (time.SceneryKind != 2 && primary) primary->TimeSet->SetSelection(time.Begin, time.End, true);
+      if (time.SceneryKind != 1 && secondary) secondary->TimeSet->SetSelection(time.Begin, time.End, true);
+    }
+    request.UpdateSecondaryTime();
   }
   if (params.LevelEntities) {
     request.LevelEntities.Clear();
     for (TSEntity* level : *params.LevelEntities) request.LevelEntities.Add(level);
   }
+  if (params.QuantityEntities) {
+    request.QuantityEntities.Clear();
+    for (TSEntity* quantity : *params.QuantityEntities) request.QuantityEntities.Add(quantity);
+  }
+  for (auto* filters : {&params.LookupFilters, &params.ScalarFilters})
+    for (TSXMLFilterParam& param : *filters) {
+      // 0 the request's own filters; 1 the primary scenery's, which are the request's own
+      // unless each scenery has its set; 2 the secondary's (only then).
+      TSScenery* scenery = param.SceneryKind == 2   ? request.SecondaryScenery()
+                           : param.SceneryKind == 1 && isDouble ? request.PrimaryScenery()
+                                                                : nullptr;
+      const TSList& list = scenery ? scenery->Filters : request.Filters;
+      for (TSObject* item : list)
+        if (auto* filter = static_cast<TSFilter*>(item); filter->GetValue() == param.Value) {
+          request.DeleteFilter(scenery, filter);
+          break;
+        }
+      if (!param.Filter) continue;
+      TSFilter* filter = param.Filter.release();
+      request.AddFilter(scenery, filter);
+      UpdateFilterDescription(*filter);
+    }
+  if (!request.CheckSavedParams()) return false;
+  if (request.States.Contains(TSObjectState::osInvalid)) {
+    NotifyEvent(9199);
+    return false;
+  }
+  if (TSResponse* response = GetResponse()) response->CheckHasResponseSheets();
   return true;
 }
 

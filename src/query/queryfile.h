@@ -93,10 +93,11 @@ class TSQueryFile : public TSResponseFile {
   // Opens the template or theme and sets it as the query's; a template's stored query
   // becomes the document's, read under the user's grant, and is opened.
   bool OpenKernelObject(TSKernelObject* AKernelObject) override;
-  // Opens the query and reads the request's parameters against its kernel (each failure
-  // with its message). The levels are set; the other parameters need request operations
-  // still to come, so a request that carries them is refused with message 9199 rather
-  // than run other than asked.
+  // Opens the query, reads the request's parameters against its kernel (each failure with
+  // its message) and sets them on the request: scale period and times, levels, values,
+  // filters, then the request's check. Sheet titles need the sheets' title scripts, still
+  // to come: a request that carries them is refused with message 9199 rather than opened
+  // other than asked.
   bool ApplyXMLParams(const TSXMLNode& ASource) override;
   // Saves with the query's structural mode on.
   bool SaveToFile(const QString& AFilePath) override;

@@ -20,6 +20,7 @@
 #include "formats/printprefs.h"
 #include "formats/xmlrequest.h"
 #include "repository/filelocation.h"
+#include "repository/filter.h"
 #include "repository/grant.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
@@ -473,27 +474,60 @@ TEST_F(QueryFile, AQueryThatLostWhatTheUserMayNotSeeOpensReadOnly) {
   EXPECT_EQ(ShownIds(ui, {8421, 8424}), QList<int>{8421});
 }
 
-TEST_F(QueryFile, XMLParametersSetTheLevelsAndRefuseWhatTheRequestCannotTakeYet) {
+TEST_F(QueryFile, XMLParametersAreSetOnTheRequest) {
   TSTemplateFixture t;
   t.Rights(true);
   TSQueryFile document;
   ASSERT_TRUE(document.LoadFromKernelObject(t.tpl));
-  const auto levels = ParseXMLRequest(
-      u"<source><levels><level objectkind=\"1\" objectcode=\"CUSTOMER\"/></levels></source>"_s);
-  ASSERT_TRUE(levels);
-  ASSERT_TRUE(document.ApplyXMLParams(*levels));
-  ASSERT_EQ(document.GetQuery()->Request->LevelEntities.Count(), 1);
-  EXPECT_EQ(document.GetQuery()->Request->LevelEntities[0], t.f.Customer);
-  EXPECT_TRUE(ui.Dialogs.isEmpty());
+  TSRequest& request = *document.GetQuery()->Request;
+  t.f.Product->SetDataType(TSDataType::dtVarChar);
+  t.f.Product->States.Include(TSObjectState::osDataTyped);
+  // A filter of the template's that the request replaces.
+  auto* old = new TSFilter(&t.f.Datamart);
+  old->FilterOperator = TSFilterOperator::foEqual;
+  old->SetValue(t.f.Product->GetValue());
+  request.AddFilter(nullptr, old);
+  const auto source = ParseXMLRequest(
+      u"<source><times><time scenerykind=\"0\" begin=\"20110215\" end=\"20110320\"/></times>"
+      "<levels><level objectkind=\"1\" objectcode=\"CUSTOMER\"/></levels>"
+      "<values><value objectkind=\"2\" objectcode=\"AMOUNT\"/></values>"
+      "<lookupfilters><lookupfilter scenerykind=\"0\" objectkind=\"1\" objectcode=\"PRODUCT\">"
+      "<r><![CDATA[P1]]></r></lookupfilter></lookupfilters>"
+      "<scalarfilters><scalarfilter scenerykind=\"1\" objectkind=\"2\" objectcode=\"AMOUNT\" operator=\"2\">"
+      "<v><![CDATA[100]]></v></scalarfilter></scalarfilters></source>"_s);
+  ASSERT_TRUE(source);
+  const bool applied = document.ApplyXMLParams(*source);
+  DrainDeferredMessages();
+  for (const TSMsgBoxRequest& dialog : ui.Dialogs) ADD_FAILURE() << dialog.Text.toStdString();
+  ASSERT_TRUE(applied);
+  ASSERT_EQ(request.LevelEntities.Count(), 1);
+  EXPECT_EQ(request.LevelEntities[0], t.f.Customer);
+  ASSERT_EQ(request.QuantityEntities.Count(), 1);
+  EXPECT_EQ(request.QuantityEntities[0], t.f.Amount);
+  // The template's filter on the product is replaced; the amount's joins.
+  ASSERT_EQ(request.Filters.Count(), 2);
+  QList<TSValue*> values;
+  for (TSObject* item : request.Filters) {
+    EXPECT_NE(item, old);
+    values << static_cast<TSFilter*>(item)->GetValue();
+  }
+  EXPECT_TRUE(values.contains(t.f.Product->GetValue()));
+  EXPECT_TRUE(values.contains(t.f.Amount->GetValue()));
+  EXPECT_EQ(request.PrimaryScenery()->Filters.Count(), 2);
+  const TSTimeSet& time = *request.PrimaryScenery()->TimeSet;
+  // Whole days without a scale period, whole months with the month as scale.
+  const bool months = request.GetScalePeriod() == t.f.Month;
+  ASSERT_TRUE(months || !request.GetScalePeriod());
+  EXPECT_EQ(ToQDateTime(time.SelectionBeginDateTime()), QDateTime(QDate(2011, 2, months ? 1 : 15), QTime(0, 0)));
+  EXPECT_EQ(ToQDateTime(time.SelectionEndDateTime()), QDateTime(QDate(2011, 3, months ? 31 : 20), QTime(23, 59, 59)));
 
-  // A malformed parameter gives its own message; a good one the request cannot take, 9199.
+  // A malformed parameter gives its own message; sheet titles, which sheets cannot take yet, 9199.
   const auto malformed = ParseXMLRequest(
       u"<source><values><value objectkind=\"7\" objectcode=\"AMOUNT\"/></values></source>"_s);
   EXPECT_FALSE(document.ApplyXMLParams(*malformed));
   EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9183});
-  const auto values = ParseXMLRequest(
-      u"<source><values><value objectkind=\"2\" objectcode=\"AMOUNT\"/></values></source>"_s);
-  EXPECT_FALSE(document.ApplyXMLParams(*values));
+  const auto titles = ParseXMLRequest(u"<source><sheettitles><t sheetindex=\"0\" title=\"Vendite\"/></sheettitles></source>"_s);
+  EXPECT_FALSE(document.ApplyXMLParams(*titles));
   EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9199});
 }
 
