@@ -8,9 +8,13 @@
 #include "foundation/paths.h"
 #include "foundation/product.h"
 #include "formats/builtinstyles.h"
+#include "formats/paper.h"
 #include "repository/connection.h"
 #include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/presentation.h"
 #include "repository/repositoryhelpers.h"
+#include "repository/user.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSDatamartPrefs);
 
@@ -29,7 +33,28 @@ QString SafeFileName(QString AName) {
 
 void SetDatamartPrefsRemote(TSDatamartPrefsRemote* ARemote) { Remote = ARemote; }
 
-TSDatamartPrefs::TSDatamartPrefs(TSObject* AOwner) : TSPlayGroundObject(AOwner) {
+void InstallDatamartPrefs(bool AInstall) {
+  if (!AInstall) {
+    SetDatamartPrefsCreate(nullptr);
+    SetDatamartStylesProvider(nullptr);
+    return;
+  }
+  SetDatamartPrefsCreate([](TSDatamart& ADatamart) -> std::unique_ptr<TSDatamartPrefsObject> {
+    return std::make_unique<TSDatamartPrefs>(&ADatamart);
+  });
+  SetDatamartStylesProvider([](const TSDatamart* ADatamart, TSPatternObjectKind AKind) {
+    QList<TSStyle*> styles;
+    const auto* prefs = ADatamart ? dynamic_cast<const TSDatamartPrefs*>(ADatamart->DatamartPrefs.get()) : nullptr;
+    if (!prefs) return styles;
+    if (AKind == TSPatternObjectKind::pokCoverStyle)
+      for (TSCoverStyle* style : prefs->CoverStyles) styles << style;
+    else if (AKind == TSPatternObjectKind::pokPaperStyle)
+      for (TSPaperStyle* style : prefs->PaperStyles) styles << style;
+    return styles;
+  });
+}
+
+TSDatamartPrefs::TSDatamartPrefs(TSObject* AOwner) : TSDatamartPrefsObject(AOwner) {
   for (int i = 0; i < ReportKindCount; ++i) {
     // No cover or paper of the presentation is chosen yet: the built-in defaults serve.
     CoverPrefs[i] = std::make_unique<TSCoverPrefs>(this);
@@ -49,6 +74,11 @@ QString TSDatamartPrefs::GetFilePath() const {
                                      TSProductFileKind::pfkDatamartPrefs);
 }
 
+void TSDatamartPrefs::RemoveDatamartObject(TSRepositoryObject* ADatamartObject) {
+  for (auto& customization : SheetCustomizations) customization->RemoveDatamartObject(ADatamartObject);
+  SetState(TSObjectState::osModified, true);
+}
+
 void TSDatamartPrefs::Clear() {
   CoverStyles.Clear();
   PaperStyles.Clear();
@@ -62,7 +92,19 @@ void TSDatamartPrefs::Clear() {
 
 bool TSDatamartPrefs::InternalOpen() {
   try {
-    // The presentation's covers and papers join the lists once the presentation keeps them.
+    const TSDatamart* datamart = GetDatamart();
+    if (const TSDatawarehouse* datawarehouse = datamart ? datamart->GetDatawarehouse() : nullptr) {
+      Connection = datawarehouse->Connection.get();
+      const TSUser* loginUser = datawarehouse->GetLoginUser();
+      LoginUserCaption = loginUser ? loginUser->GetCaption() : QString();
+    }
+    if (const TSPresentation* presentation = datamart ? datamart->Presentation.get() : nullptr) {
+      // A user without a file of his own prints with the presentation's default cover and paper.
+      for (auto& prefs : CoverPrefs) prefs->Link(presentation->GetDefaultCover(), DefaultCoverStyle);
+      for (auto& prefs : PaperPrefs) prefs->Link(presentation->GetDefaultPaper(), DefaultPaperStyle);
+      for (TSObject* item : presentation->Covers) CoverStyles.Add(&static_cast<TSCover*>(item)->CoverStyle);
+      for (TSObject* item : presentation->Papers) PaperStyles.Add(&static_cast<TSPaper*>(item)->PaperStyle);
+    }
     if (!GetIsPackaged()) {
       if (Connection && Connection->ConnectionModes.Contains(TSConnectionMode::cmLan)) {
         const QString path = GetFilePath();

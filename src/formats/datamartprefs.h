@@ -9,7 +9,7 @@
 #include "foundation/list.h"
 #include "formats/paperprefs.h"
 #include "formats/sheetcustomization.h"
-#include "repository/playgroundobject.h"
+#include "repository/datamart.h"
 
 class TSConnection;
 class TSDatamartPrefs;
@@ -24,8 +24,12 @@ class TSDatamartPrefsRemote {
 };
 void SetDatamartPrefsRemote(TSDatamartPrefsRemote* ARemote);
 
-class TSDatamartPrefs : public TSPlayGroundObject {
-  TS_TAGFILE_CLASS(TSDatamartPrefs, TSPlayGroundObject)
+// Makes every datamart created from now on own its preferences, and lets FindStyleByCode
+// find the cover and paper styles of a datamart's presentation; false undoes both.
+void InstallDatamartPrefs(bool AInstall);
+
+class TSDatamartPrefs : public TSDatamartPrefsObject {
+  TS_TAGFILE_CLASS(TSDatamartPrefs, TSDatamartPrefsObject)
 
  public:
   static constexpr int ReportKindCount = static_cast<int>(EnumCount<TSReportKind>());
@@ -42,9 +46,9 @@ class TSDatamartPrefs : public TSPlayGroundObject {
   TSListOf<TSPaperStyle> PaperStyles{false};
   std::array<std::unique_ptr<TSSheetCustomization>, SheetKindCount> SheetCustomizations;
 
-  // Where the preferences live, set by the datamart that owns them: the data warehouse's
-  // connection (not owned) and the caption of the user who logged in, whose file it is
-  // even while another play-ground user is active.
+  // Where the preferences live, taken on open from the data warehouse of the datamart that
+  // owns them: its connection (not owned) and the caption of the user who logged in, whose
+  // file it is even while another play-ground user is active.
   const TSConnection* Connection = nullptr;
   QString LoginUserCaption;
 
@@ -56,6 +60,9 @@ class TSDatamartPrefs : public TSPlayGroundObject {
   // caption and the datamart's code become file names without separators or other
   // characters a file name cannot hold.
   QString GetFilePath() const;
+
+  // The three sheet customizations forget the object; the preferences are then saved on close.
+  void RemoveDatamartObject(TSRepositoryObject* ADatamartObject) override;
 
   QString GetCode() const override { return {}; }
   void SetCode(const QString&) override {}

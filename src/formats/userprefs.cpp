@@ -11,6 +11,7 @@
 #include "foundation/paths.h"
 #include "foundation/product.h"
 #include "formats/builtinstyles.h"
+#include "formats/datamartprefs.h"
 #include "formats/favorites.h"
 #include "formats/paperprefs.h"
 #include "formats/printprefs.h"
@@ -48,6 +49,8 @@ TSUserPrefs* UserPrefs() { return InstalledUserPrefs; }
 void InstallUserPrefs(TSUserPrefs* AUserPrefs) {
   InstalledUserPrefs = AUserPrefs;
   SetRegisteredStyles(AUserPrefs);
+  // Datamarts keep their users' preferences, which start from the built-in styles above.
+  InstallDatamartPrefs(AUserPrefs != nullptr);
   if (AUserPrefs) TSFavoritesTreeItem::InstallFactory();
 }
 

@@ -2,6 +2,10 @@
 // use) and restrictions (the members of a dimension they may see).
 #pragma once
 
+#include <QStringList>
+
+#include <array>
+#include <iterator>
 #include <memory>
 
 #include "repository/repositorylist.h"
@@ -9,6 +13,7 @@
 
 class TSDimension;
 class TSFilter;
+class TSRestrictionMembers;
 
 // Whether a restriction's members are the only ones allowed or the ones barred.
 TS_ENUM(TSRestrictionOperator,
@@ -25,6 +30,12 @@ inline constexpr int RestrictionDimensionFileTag = 801;
 inline constexpr int RestrictionFilterFileTag = 802;
 inline constexpr int RestrictionOperatorFileTag = 803;
 
+// The five kinds of objects that profiles and grants give rights on, in the order of their lists.
+inline constexpr TSRepositoryObjectKind ProfileObjectKinds[] = {
+    TSRepositoryObjectKind::rokAttribute, TSRepositoryObjectKind::rokDimension, TSRepositoryObjectKind::rokMeasure,
+    TSRepositoryObjectKind::rokTemplate, TSRepositoryObjectKind::rokTheme};
+inline constexpr int ProfileObjectKindCount = int(std::size(ProfileObjectKinds));
+
 class TSAccess : public TSDatamartObject {
   TS_TAGFILE_CLASS(TSAccess, TSDatamartObject)
 
@@ -35,6 +46,13 @@ class TSAccess : public TSDatamartObject {
   // Sorted by code when the play ground opens.
   TSRepositoryList Profiles{true, TSRepositoryObjectKind::rokProfile};
   TSRepositoryList Restrictions{true, TSRepositoryObjectKind::rokRestriction};
+
+  // The profiles and restrictions find the datamart's objects they name. The configuration,
+  // which holds them, is read before the datamart's dictionary: until the dictionary is there
+  // they keep the codes, and the datamart resolves them once it has read its dictionary.
+  void ResolveReferences();
+  // Before the dictionary's objects are freed: the objects are forgotten, their codes kept.
+  void ReleaseReferences();
 
   TSRepositoryObject* GetSingletonChild(TSRepositoryObjectKind ARepositoryObjectKind) override;
   TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokAccess; }
@@ -90,13 +108,31 @@ class TSProfile : public TSAccessObject {
   // The profile's list of one of the five kinds; nullptr for any other kind.
   TSRepositoryList* ListOfKind(TSRepositoryObjectKind AKind);
 
+  // The lists take the objects their codes name (see TSAccess::ResolveReferences); codes that
+  // name no object are kept for the file, never widened into a right.
+  void ResolveReferences();
+  void ReleaseReferences();
+  bool GetReferencesResolved() const { return FReferencesResolved; }
+
   TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokProfile; }
   void Clear() override;
+  // Read from anything but a configuration, the lists are resolved at once.
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
   void WritePropertiesToFile(TSTagFile& ATagFile) const override;
 
  protected:
   void BindLists() override;
+
+ private:
+  // The codes a list stands for in files: its objects' while resolved, with the codes read
+  // that named nothing; the codes read while not.
+  QStringList StoredCodes(int AIndex) const;
+
+  // Per kind of ProfileObjectKinds: the codes read (while resolved: those that found nothing too).
+  std::array<QStringList, ProfileObjectKindCount> FCodes;
+  // A profile made in memory holds objects; one read from a configuration only codes.
+  bool FReferencesResolved = true;
 };
 
 // The members of one dimension that the restriction's holders may see, or may not.
@@ -117,16 +153,29 @@ class TSRestriction : public TSAccessObject {
   // The filter's value becomes the dimension's value (none without a dimension).
   void UpdateFilter();
 
+  // The dimension found by its code and the filter made of the members read (see
+  // TSAccess::ResolveReferences); the members' columns take the dimension's key types.
+  void ResolveReferences();
+  // The dimension's code and the members are kept, the dimension and the filter emptied.
+  void ReleaseReferences();
+  bool GetReferencesResolved() const { return FReferencesResolved; }
+
   TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokRestriction; }
   void Clear() override;
+  // Read from anything but a configuration, the references are resolved at once.
+  bool ReadFromTagFile(TSTagFile& ATagFile) override;
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
   void WritePropertiesToFile(TSTagFile& ATagFile) const override;
+
+ private:
+  // The code of the dimension read.
+  QString FDimensionCode;
+  // The filter's record as read: its switches and member rows, whatever the types of their
+  // columns (a filter needs its value to keep rows; the value exists only with the dictionary).
+  std::unique_ptr<TSRestrictionMembers> FMembers;
+  bool FReferencesResolved = true;
 };
 
-// The five kinds of objects that profiles and grants give rights on, in the order of their lists.
-inline constexpr TSRepositoryObjectKind ProfileObjectKinds[] = {
-    TSRepositoryObjectKind::rokAttribute, TSRepositoryObjectKind::rokDimension, TSRepositoryObjectKind::rokMeasure,
-    TSRepositoryObjectKind::rokTemplate, TSRepositoryObjectKind::rokTheme};
 
 // The list of one of the five kinds in a profile or in a grant's merged rights; nullptr for
 // any other kind.

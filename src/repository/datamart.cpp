@@ -248,6 +248,8 @@ bool TSDatamart::InternalOpen() {
     if (datawarehouse->Connection->ConnectionMode() == TSConnectionMode::cmLan) {
       int version = 0;
       ok = LoadDictionaryFromFile(GetProductFilePath(TSProductFileKind::pfkDictionary), version);
+    } else {
+      NotifyEvent(9012, {datawarehouse->GetDescription()});
     }
   } catch (...) {
     ok = false;
@@ -310,6 +312,8 @@ void TSDatamart::Clear() {
   // configuration, which is not read again when the datamart reopens: a prepared datamart
   // keeps them.
   const bool prepared = States.Contains(TSObjectState::osPrepared);
+  // The access rules point at the objects freed below; they keep their codes.
+  Access->ReleaseReferences();
   if (prepared)
     TSRepositoryObject::Clear();
   else
@@ -524,6 +528,8 @@ bool TSDatamart::ReadFromTagFile(TSTagFile& ATagFile) {
       for (TSObject* item : Presentation->Localizations) static_cast<TSLocalization*>(item)->UpdateSystemObject(kind);
     }
     if (Database->ConnectionString64.isEmpty()) Database->ConnectionString64 = Database->ConnectionString32;
+    // The access rules came with the configuration, before the objects they name existed.
+    Access->ResolveReferences();
   } else if (Presentation->Localizations.Count() == 1) {
     // A single-language datamart keeps no register of localized strings.
     LocaleStrings.reset();
@@ -543,6 +549,8 @@ bool TSDatamart::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case DatamartAccessFileTag:
       ATagFile.NextTagFileObject(*Access);
+      // Every datamart has the profile of full rights, whether its access names it or not.
+      if (!GetIsPackaged()) AcquireSystemObject(TSSystemObjectKind::sokFullRightsProfile);
       return true;
     case DatamartCatalogFileTag:
       ATagFile.NextTagFileObject(*Catalog);

@@ -189,9 +189,17 @@ int TSDatawarehouse::ValidateLogin(const QString& AWinUserSID) {
     if (!user) return refuse(TSValidateResult::vrInvalidLogin);
     if (user->Kind == EnumValues<TSUserKind>().front()) return refuse(TSValidateResult::vrUserNotGranted);
     SetLoginUser(user);
-    if (!user->IsWinUser() && !easyAccess &&
-        (user->ReadPasswordFromStore() != 0 || !user->VerifyPassword(credentials.Password)))
-      return refuse(TSValidateResult::vrInvalidLogin);
+    if (!user->IsWinUser() && !easyAccess) {
+      const int stored = user->ReadPasswordFromStore();
+      // A store that cannot be read is a damaged data warehouse file, not a wrong password:
+      // the administrator is told which file.
+      if (stored == UserStoreDamaged) {
+        SetAccessArgument(UserManager->UserStore->Location());
+        return refuse(TSValidateResult::vrInvalidDatawarehouseFile);
+      }
+      if (stored != UserStoreSuccess || !user->VerifyPassword(credentials.Password))
+        return refuse(TSValidateResult::vrInvalidLogin);
+    }
     FLoginUserKind = user->Kind;
     SetPlaygroundUser(user);
     return 0;

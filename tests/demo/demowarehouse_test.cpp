@@ -188,10 +188,9 @@ TEST_F(DemoWarehouse, AWrongPasswordDoesNotOpenTheDemo) {
   EXPECT_EQ(OpenDemo(home, QString::fromUtf16(DemoAdminUser), u"wrong"_s), nullptr);
 }
 
-// Known gap: the profile's lists are read with the configuration, before the datamart's
-// library exists, so their references to measures and dimensions are lost and the salesman
-// sees nothing at all. Enable once profiles resolve their objects when the dictionary is read.
-TEST_F(DemoWarehouse, DISABLED_TheSalesmanSeesNeitherCostsNorAgents) {
+// The salesman's profile, read with the configuration before the datamart's library exists,
+// finds its measures and dimensions when the datamart opens.
+TEST_F(DemoWarehouse, TheSalesmanSeesNeitherCostsNorAgents) {
   TSDemoHome& home = SQLiteHome();
   ASSERT_TRUE(home.Written) << home.Error.toStdString();
   TSDatawarehouse* warehouse =

@@ -151,6 +151,19 @@ TEST_F(DatamartPrefsTest, ConnectionsWithoutLanModeGoThroughTheRemoteService) {
   EXPECT_TRUE(QDir(Home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
+// Until the remote access client exists, socket mode keeps the preferences in memory only:
+// never a file, not even in the home folder of a connection that names one.
+TEST_F(DatamartPrefsTest, SocketModeWithoutTheRemoteClientTouchesNoFile) {
+  Connection.ConnectionModes = {TSConnectionMode::cmSocket};
+  auto prefs = NewPrefs();
+  ASSERT_TRUE(prefs->Open());
+  prefs->GetPaperPrefs(TSReportKind::rkChart).OwnPaperStyle().HeaderPattern.DataStream.clear();
+  prefs->SetState(TSObjectState::osModified, true);
+  prefs->Close();
+  EXPECT_FALSE(prefs->States.Contains(TSObjectState::osModified));
+  EXPECT_TRUE(QDir(Home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
 TEST_F(DatamartPrefsTest, CaptionsAndCodesCannotLeaveTheUsersFolder) {
   const QString publicFolder = Home.path() + "/Public/";
   for (const QString& user : {QStringLiteral("../../etc"), QStringLiteral(".."), QStringLiteral("a/b\\c")}) {

@@ -113,6 +113,23 @@ TEST_F(RepositoryRootTest, ALanConnectionWithoutHomeBecomesTheDefault) {
   EXPECT_EQ(lan.HomePath, Path(u"home"_s));
 }
 
+// Socket-only connections are never the default, not even one that names the program's home
+// folder first: the home folder's own data warehouse is added after them.
+TEST_F(RepositoryRootTest, ASocketOnlyConnectionNeverBecomesTheDefault) {
+  WriteConnection(u"program"_s, u"remote"_s, Path(u"home"_s), false, true);
+  WriteConnection(u"user"_s, u"remote2"_s, {}, false, true);
+  TSRepository repository;
+  ASSERT_TRUE(repository.Open());
+  ASSERT_EQ(repository.Datawarehouses.Count(), 3);
+  for (const QString& name : {u"remote.conn"_s, u"remote2.conn"_s}) {
+    const TSConnection& socket = ConnectionOf(repository, name);
+    EXPECT_FALSE(socket.Options.Contains(TSConnectionOption::coDefault)) << name.toStdString();
+  }
+  EXPECT_TRUE(ConnectionOf(repository, u"remote2.conn"_s).HomePath.isEmpty());
+  EXPECT_EQ(ConnectionOf(repository, u"Datawarehouse.conn"_s).Options,
+            TSConnectionOptions{TSConnectionOption::coDefault});
+}
+
 TEST_F(RepositoryRootTest, UnreadableAndUntrustedConnectionFilesAreSkipped) {
   QFile damaged(Path(u"program/damaged.conn"_s));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));

@@ -260,7 +260,7 @@ TEST_P(Warehouse, ConfigurationAndDictionaryRoundTrip) {
     int version = 0;
     ASSERT_TRUE(reader.LoadFromProductFile(TSProductFileKind::pfkConfiguration, version, AConfiguration));
     ASSERT_EQ(reader.Datamarts.Count(), 1);
-    ASSERT_EQ(reader.UserManager->Users.Count(), 3);
+    ASSERT_EQ(reader.UserManager->Users.Count(), 4);
     auto* datamart = static_cast<TSDatamart*>(reader.Datamarts.Item(0));
     EXPECT_EQ(datamart->State, TSDatamartState::dsProduction);
     EXPECT_EQ(datamart->Database->DBMSKind, GetParam().Name == std::string("SQLite") ? TSDBMSKind::dbSQLite
@@ -301,4 +301,124 @@ TEST_P(Warehouse, RepositoryListsTheWarehouseOfAConnectionFile) {
   EXPECT_EQ(listed->PlaygroundDatamarts.Count(), 1);
   repository.Close();
   Product().AppPath = savedAppPath;
+}
+
+// The profiles and restrictions come with the configuration, before the dictionary brings the
+// objects they name: they find them when the datamart opens, drop them when it closes and
+// find them again at the next open.
+TEST_P(Warehouse, ARestrictedUserSeesWhatItsProfileAndRestrictionAllow) {
+  ASSERT_TRUE(Login(u"Luca"_s, LucaPassword));
+  TSDatamart* datamart = Sales();
+  ASSERT_NE(datamart, nullptr);
+  auto* profile = static_cast<TSProfile*>(datamart->Access->Profiles.FindByCode(u"SELLERS"_s));
+  ASSERT_NE(profile, nullptr);
+  EXPECT_FALSE(profile->GetReferencesResolved());
+  EXPECT_TRUE(profile->Measures.IsEmpty());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(datamart->Open());
+    TSGrant* grant = datamart->PlayGroundGrant;
+    ASSERT_NE(grant, nullptr);
+    ASSERT_NE(grant->GrantParams, nullptr);
+    TSLibrary& library = *datamart->Library;
+    const struct {
+      TSRepositoryList& List;
+      QString Code;
+      bool Allowed;
+    } cases[] = {
+        {library.Measures, u"AMOUNT"_s, true},     {library.Measures, u"CREDIT"_s, false},
+        {library.Dimensions, u"CUSTOMER"_s, true}, {library.Dimensions, u"DAYDIM"_s, false},
+        {library.Attributes, u"NAME"_s, true},
+    };
+    for (const auto& check : cases) {
+      TSRepositoryObject* object = check.List.FindByCode(check.Code);
+      ASSERT_NE(object, nullptr) << check.Code.toStdString();
+      EXPECT_EQ(grant->HasRightOn(object), check.Allowed) << check.Code.toStdString();
+    }
+    // The restriction: one filter on the customer, holding customer 1.
+    const TSList& filters = grant->GrantParams->RestrictionFilters;
+    ASSERT_EQ(filters.Count(), 1);
+    const auto* filter = static_cast<const TSFilter*>(filters[0]);
+    EXPECT_EQ(filter->GetValue(), static_cast<TSDimension*>(library.Dimensions.FindByCode(u"CUSTOMER"_s))->GetValue());
+    ASSERT_EQ(filter->GetItemCount(), 1);
+    bool isNull = true;
+    EXPECT_EQ(filter->AsNumber(0, 0, isNull), 1.0);
+    EXPECT_FALSE(isNull);
+    EXPECT_FALSE(filter->ExcludeItems);
+    datamart->Close();
+    EXPECT_TRUE(profile->Measures.IsEmpty());
+    auto* restriction = static_cast<TSRestriction*>(datamart->Access->Restrictions.FindByCode(u"ROSSI"_s));
+    EXPECT_EQ(restriction->Dimension, nullptr);
+  }
+}
+
+// A configuration read without the dictionary writes back the access rules it read; with
+// the dictionary it writes the same records.
+TEST_P(Warehouse, AccessRulesKeepTheirCodesUntilTheDictionaryIsRead) {
+  TSDatawarehouse original;
+  original.Connection->HomePath = fixture->Home;
+  const QString configuration = original.GetProductFilePath(TSProductFileKind::pfkConfiguration);
+  const QString dictionary = fixture->Home + u"/System/Datamarts/SALES.dict"_s;
+  for (const bool withDictionary : {false, true}) {
+    TSDatawarehouse reader;
+    reader.Connection->HomePath = fixture->Home;
+    int version = 0;
+    ASSERT_TRUE(reader.LoadFromProductFile(TSProductFileKind::pfkConfiguration, version, configuration));
+    auto* datamart = static_cast<TSDatamart*>(reader.Datamarts.Item(0));
+    auto* profile = static_cast<TSProfile*>(datamart->Access->Profiles.FindByCode(u"SELLERS"_s));
+    ASSERT_NE(profile, nullptr);
+    if (withDictionary) {
+      ASSERT_TRUE(datamart->LoadDictionaryFromFile(dictionary, version));
+      ASSERT_EQ(profile->Measures.Count(), 1);
+      EXPECT_EQ(profile->Measures.Item(0)->GetCode(), u"AMOUNT"_s);
+      EXPECT_TRUE(profile->Attributes.States().Contains(TSListState::lsAllAssigned));
+      const auto* restriction = static_cast<TSRestriction*>(datamart->Access->Restrictions.FindByCode(u"ROSSI"_s));
+      ASSERT_NE(restriction->Dimension, nullptr);
+      EXPECT_EQ(restriction->Filter->GetItemCount(), 1);
+    } else {
+      EXPECT_TRUE(profile->Measures.IsEmpty());
+    }
+    ASSERT_TRUE(reader.SaveToProductFile(TSProductFileKind::pfkConfiguration,
+                                         Path(withDictionary ? u"resolved.conf"_s : u"codes.conf"_s)));
+  }
+  ExpectSameRecords(Path(u"codes.conf"_s), Path(u"resolved.conf"_s));
+}
+
+// A user store that cannot be read is a damaged data warehouse file: code 1, naming the store.
+TEST_P(Warehouse, ADamagedUserStoreNamesItsFile) {
+  const QString store = GetUserStorePath(fixture->Home + u"/System"_s);
+  QFile file(store);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("not a user store\n");
+  file.close();
+  EXPECT_FALSE(Login(u"Admin"_s, AdminPassword));
+  EXPECT_TRUE(Shown(9701, {store})) << DialogCount();
+  EXPECT_FALSE(Shown(9716));
+  EXPECT_EQ(datawarehouse.GetLoginUser(), nullptr);
+  EXPECT_EQ(datawarehouse.Datamarts.Count(), 0);
+}
+
+// Without the remote access client socket mode fails cleanly where the client would serve:
+// the data warehouse's connection, and a datamart of a data warehouse in socket mode.
+TEST_P(Warehouse, SocketModeFailsCleanlyWithoutTheRemoteClient) {
+  datawarehouse.Connection->ConnectionModes = TSConnectionModes{TSConnectionMode::cmSocket};
+  EXPECT_FALSE(Login(u"Admin"_s, AdminPassword));
+  EXPECT_TRUE(Shown(9012, {datawarehouse.GetDescription()}));
+  EXPECT_TRUE(datawarehouse.States.Contains(TSObjectState::osOpenFailed));
+  EXPECT_EQ(datawarehouse.Datamarts.Count(), 0);
+  EXPECT_EQ(shell.LoginForms, 0);
+
+  ui.Dialogs.clear();
+  TSDatawarehouse remote;
+  remote.SetName(u"Remoto"_s);
+  remote.Connection->HomePath = Path(u"missing"_s);
+  remote.Connection->ConnectionModes = TSConnectionModes{TSConnectionMode::cmLan, TSConnectionMode::cmSocket};
+  EXPECT_FALSE(remote.Open());
+  ASSERT_EQ(remote.Connection->ConnectionMode(), TSConnectionMode::cmSocket);
+  auto* datamart = new TSDatamart(&remote);
+  datamart->SetCode(u"SALES"_s);
+  EXPECT_FALSE(datamart->Open());
+  EXPECT_TRUE(datamart->States.Contains(TSObjectState::osOpenFailed));
+  EXPECT_TRUE(Shown(9012, {u"Remoto"_s}));
+  EXPECT_FALSE(QFileInfo::exists(Path(u"missing"_s)));
 }

@@ -1,5 +1,6 @@
 // A data warehouse written by the program's own writers into a temporary home folder: a
-// configuration with one datamart "SALES" and three users, the datamart's dictionary, the
+// configuration with one datamart "SALES", its access rules (a profile and a restriction
+// besides full rights) and four users, the datamart's dictionary, the
 // user store, and the database the datamart runs on (SQLite, or the PostgreSQL test server)
 // with its tables, system tables and a spanning copy.
 #pragma once
@@ -20,6 +21,7 @@
 #include "repository/dimensiontable.h"
 #include "repository/fact.h"
 #include "repository/family.h"
+#include "repository/filter.h"
 #include "repository/grant.h"
 #include "repository/hookday.h"
 #include "repository/library.h"
@@ -74,6 +76,7 @@ inline const TSWarehouseTarget WarehouseTargets[] = {
 
 inline const QString AdminPassword = QStringLiteral("Adm1n-Passw0rd!");
 inline const QString MarioPassword = QStringLiteral("Mari0-Passw0rd!");
+inline const QString LucaPassword = QStringLiteral("Luc4-Passw0rd!");
 
 // The writer. Table names carry the process id, so that runs sharing a server never meet.
 class TSWarehouseFixture {
@@ -113,7 +116,8 @@ class TSWarehouseFixture {
     store.HashCost = MinimumPasswordHashCost();
     if (store.AddUser(QStringLiteral("Admin"), AdminPassword, QString()) != 0 ||
         store.AddUser(QStringLiteral("Mario"), MarioPassword, QString()) != 0 ||
-        store.AddUser(QStringLiteral("Guest"), MarioPassword, QString()) != 0)
+        store.AddUser(QStringLiteral("Guest"), MarioPassword, QString()) != 0 ||
+        store.AddUser(QStringLiteral("Luca"), LucaPassword, QString()) != 0)
       return Fail("user store not written");
     return true;
   }
@@ -245,6 +249,8 @@ class TSWarehouseFixture {
     auto* name = Make<TSAttribute>(library, QStringLiteral("NAME"));
     name->SetDataType(TSDataType::dtWideVarChar);
     auto* customer = Make<TSDimension>(library, QStringLiteral("CUSTOMER"));
+    customer->SetDataType(TSDataType::dtInteger);
+    customer->States.Include(TSObjectState::osDataTyped);
     auto* orderDay = Make<TSDimension>(library, QStringLiteral("DAYDIM"));
     orderDay->SetPeriod(day);
     orderDay->SetTemporal(true);
@@ -323,6 +329,26 @@ class TSWarehouseFixture {
     user(QStringLiteral("Admin"), TSUserKind::ukAdministrator, true);
     user(QStringLiteral("Mario"), TSUserKind::ukUser, true);
     user(QStringLiteral("Guest"), TSUserKind::ukReader, true);
+    // Luca sees the amounts of customer 1 only: a profile of one measure and one dimension,
+    // and a restriction to one member.
+    TSLibrary& library = *ADatamart.Library;
+    auto* profile = new TSProfile(ADatamart.Access.get());
+    profile->SetCode(QStringLiteral("SELLERS"));
+    profile->Measures.Add(library.Measures.FindByCode(QStringLiteral("AMOUNT")));
+    profile->Dimensions.Add(library.Dimensions.FindByCode(QStringLiteral("CUSTOMER")));
+    profile->Attributes.States().Include(TSListState::lsAllAssigned);
+    auto* restriction = new TSRestriction(ADatamart.Access.get());
+    restriction->SetCode(QStringLiteral("ROSSI"));
+    restriction->Dimension = static_cast<TSDimension*>(library.Dimensions.FindByCode(QStringLiteral("CUSTOMER")));
+    restriction->UpdateFilter();
+    TSDataRecord member;
+    member.AddInteger(1);
+    restriction->Filter->ValueTable->DataTable->ImportDataRecord(member);
+    TSUser* luca = user(QStringLiteral("Luca"), TSUserKind::ukUser, false);
+    auto* grant = new TSGrant(luca);
+    grant->SetDatamart(&ADatamart);
+    grant->ProfileCodes.Add(QStringLiteral("SELLERS"));
+    grant->RestrictionCodes.Add(QStringLiteral("ROSSI"));
   }
 
   TSDBMSKind FKind = TSDBMSKind::dbSQLite;

@@ -95,6 +95,8 @@ class TSDemoModelBuilder {
   TSDimension* Dimension(const QString& ACode, const QString& ADescription) {
     auto* dimension = Make<TSDimension>(ACode, ADescription);
     dimension->SetDataType(TSDataType::dtWideVarChar);
+    // Written into the dictionary only when marked typed; otherwise it reads back as Boolean.
+    dimension->States.Include(TSObjectState::osDataTyped);
     FDimensions[ACode] = dimension;
     return dimension;
   }
