@@ -203,7 +203,11 @@ void TSCustomFormFile::InitMergeTagStringProvider(TSMergeTagStringProvider& APro
 
 QString TSCustomFormFile::GetDescription() const {
   if (!GetFilePath().isEmpty()) return QFileInfo(GetFilePath()).completeBaseName();
-  return FDatamart ? FDatamart->GetDescription() : QString();
+  const TSKernelObject* kernelObject = GetKernelObject();
+  if (!kernelObject) return {};
+  if (FDatamart && DocumentHost().AddDatamartDescription())
+    return FDatamart->GetDescription() + u" - "_qs + kernelObject->GetDescription();
+  return kernelObject->GetDescription();
 }
 
 QString TSCustomFormFile::GetFormCaption() const {

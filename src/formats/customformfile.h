@@ -100,6 +100,10 @@ class TSCustomFormFile : public TSCustomFile {
   const QString& StoredLastEditUserDescription() const { return FLastEditUserDescription; }
 
   virtual TDateTime GetDataUpdateDateTime() const { return NullDateTime; }
+  virtual TDateTime GetExecutionDateTime() const { return NullDateTime; }
+  virtual quint32 GetExecutionTicks() const { return 0; }
+  // The template or theme the document's query reads through; none here.
+  virtual TSKernelObject* GetKernelObject() const { return nullptr; }
   virtual bool CanDesign() const = 0;
   virtual TSReportKind DefaultReportKind() const { return TSReportKind::rkResponseSheet; }
   // Whether the document offers reports of the kind; none here.
@@ -143,7 +147,8 @@ class TSCustomFormFile : public TSCustomFile {
   // With a file path, the provider's file-name and file-folder texts become the file's
   // name and folder; otherwise they stay as they are.
   void InitMergeTagStringProvider(TSMergeTagStringProvider& AProvider) const;
-  // The file name without extension, else the description of the datamart.
+  // The file name without extension; without a file, the description of the kernel object,
+  // after the datamart's and " - " when the user's preferences ask for it.
   QString GetDescription() const override;
   QString GetFormCaption() const;
   bool SaveToFile(const QString& AFilePath) override;

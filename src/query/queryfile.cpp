@@ -22,6 +22,7 @@
 #include "query/kernelroutines.h"
 #include "query/scenery.h"
 #include "query/sheetservices.h"
+#include "query/shot.h"
 #include "query/xmlparams.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
@@ -85,6 +86,11 @@ TSResponse* TSResponseFile::GetResponse() const {
 bool TSResponseFile::Execute() {
   TSQuery* query = GetQuery();
   return query && query->Request->Check(false) && query->Execute();
+}
+
+TSKernelObject* TSResponseFile::GetKernelObject() const {
+  TSQuery* query = GetQuery();
+  return query ? query->KernelObject : nullptr;
 }
 
 TSReport* TSResponseFile::GetCurrentReport(TSReportKind AKind) {
@@ -158,6 +164,32 @@ bool TSQueryFile::HasPermission(TSPermission APermission) const {
   TSDatawarehouse* datawarehouse = GetDatawarehouse();
   if (!datawarehouse) return true;
   return TSResponseFile::HasPermission(APermission) && DocumentHost().HasPermission(datawarehouse, APermission);
+}
+
+bool TSQueryFile::CheckPermissions() {
+  TSResponse* response = GetResponse();
+  TSSheetServices* services = SheetServices();
+  if (HasPermission(TSPermission::peShelfMode) || !response || !services) return true;
+  for (TSObject* item : response->ResponseSheets)
+    if (services->IsInShelfMode(*static_cast<TSResponseSheet*>(item))) return false;
+  return true;
+}
+
+TDateTime TSQueryFile::GetDataUpdateDateTime() const {
+  const TSKernelObject* kernelObject = GetKernelObject();
+  if (!kernelObject) return NullDateTime;
+  return kernelObject->GetDataUpdateKind() == TSDataUpdateKind::dukBatch ? kernelObject->GetDataUpdateDateTime()
+                                                                          : GetExecutionDateTime();
+}
+
+TDateTime TSQueryFile::GetExecutionDateTime() const {
+  const TSResponse* response = GetResponse();
+  return response && response->Shot ? response->Shot->ExecutionDateTime : NullDateTime;
+}
+
+quint32 TSQueryFile::GetExecutionTicks() const {
+  const TSResponse* response = GetResponse();
+  return response ? response->ExecutionTicks : 0;
 }
 
 bool TSQueryFile::IsAdministrator() const {

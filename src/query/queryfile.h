@@ -53,6 +53,7 @@ class TSResponseFile : public TSCustomFormFile {
 
   virtual TSQuery* GetQuery() const = 0;
   TSResponse* GetResponse() const;
+  TSKernelObject* GetKernelObject() const override;
   // Runs the query when its request passes its check.
   bool Execute() override;
   // Response sheets and their charts.
@@ -88,6 +89,13 @@ class TSQueryFile : public TSResponseFile {
   // grant (the user's rights); without one the query cannot open.
   void SetDatamart(TSDatamart* ADatamart) override;
   bool HasPermission(TSPermission APermission) const override;
+  // Without peShelfMode no response sheet may be in shelf mode.
+  bool CheckPermissions() override;
+  // A template's or theme's batch update time; for live data, the execution time.
+  TDateTime GetDataUpdateDateTime() const override;
+  // When the response's shot last ran, and how long its opening took.
+  TDateTime GetExecutionDateTime() const override;
+  quint32 GetExecutionTicks() const override;
   bool IsAdministrator() const override;
   bool IsCreator() const override;
   // Opens the template or theme and sets it as the query's; a template's stored query

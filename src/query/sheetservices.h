@@ -15,6 +15,8 @@ class TSSheetServices {
   virtual TSReport* AcquireSheetReport(TSResponseSheet& ASheet) = 0;
   // The chart report of the sheet's chart, made on demand (not owned).
   virtual TSReport* AcquireChartReport(TSResponseSheet& ASheet) = 0;
+  // The sheet is in shelf mode.
+  virtual bool IsInShelfMode(const TSResponseSheet& ASheet) const = 0;
   // The sheet is in chart mode and its chart is opened.
   virtual bool HasOpenedChart(const TSResponseSheet& ASheet) const = 0;
   // Before a sheet opened only to be printed: it links its displays and places its objects.

@@ -370,6 +370,7 @@ class TSScriptedSheetServices : public TSSheetServices {
 
   TSReport* AcquireSheetReport(TSResponseSheet& ASheet) override { return ReportOf(ASheet); }
   TSReport* AcquireChartReport(TSResponseSheet& ASheet) override { return ReportOf(ASheet); }
+  bool IsInShelfMode(const TSResponseSheet& ASheet) const override { return Shelves.contains(ASheet.GetCode()); }
   bool HasOpenedChart(const TSResponseSheet& ASheet) const override { return Charts.contains(ASheet.GetCode()); }
   void PrepareForPrint(TSResponseSheet& ASheet) override { Prepared << ASheet.GetCode(); }
   bool PrintReport(TSReport& AReport, const TSCustomFormFile& AFile) override {
@@ -384,7 +385,7 @@ class TSScriptedSheetServices : public TSSheetServices {
     ScriptFiles << (AFile ? ASheet.GetCode() : QString());
   }
 
-  QStringList Charts, Failing;
+  QStringList Charts, Failing, Shelves;
   QStringList Prepared, Printed, FileNames, Marked, ScriptFiles;
 };
 
@@ -529,6 +530,28 @@ TEST_F(QueryFile, XMLParametersAreSetOnTheRequest) {
   const auto titles = ParseXMLRequest(u"<source><sheettitles><t sheetindex=\"0\" title=\"Vendite\"/></sheettitles></source>"_s);
   EXPECT_FALSE(document.ApplyXMLParams(*titles));
   EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9199});
+}
+
+TEST_F(QueryFile, ANewDocumentIsDescribedByItsTemplate) {
+  TSScriptedDocumentHost host;
+  TSTemplateFixture t;
+  t.Rights(true);
+  t.tpl->SetDescription(u"Vendite mensili"_s);
+  t.f.Datamart.SetDescription(u"Commerciale"_s);
+  TSQueryFile document;
+  EXPECT_EQ(document.GetDescription(), QString());
+  ASSERT_TRUE(document.LoadFromKernelObject(t.tpl));
+  EXPECT_EQ(document.GetKernelObject(), t.tpl);
+  EXPECT_EQ(document.GetDescription(), u"Vendite mensili"_s);
+  EXPECT_EQ(document.GetFormCaption(), u"Vendite mensili"_s);
+  host.DatamartDescription = true;
+  EXPECT_EQ(document.GetDescription(), u"Commerciale - Vendite mensili"_s);
+  // Nothing has run yet.
+  EXPECT_EQ(document.GetExecutionTicks(), 0u);
+  EXPECT_EQ(document.GetExecutionDateTime(), NullDateTime);
+  // With a file, its name.
+  ASSERT_TRUE(document.SaveToFile(Path(u"mese.sqry"_s)));
+  EXPECT_EQ(document.GetDescription(), u"mese"_s);
 }
 
 }  // namespace

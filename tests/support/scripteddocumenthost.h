@@ -18,6 +18,7 @@ class TSScriptedDocumentHost : public TSDocumentHost {
   ~TSScriptedDocumentHost() override { SetDocumentHost(nullptr); }
 
   QString CustomFilesFolder() const override { return Folder; }
+  bool AddDatamartDescription() const override { return DatamartDescription; }
   bool NotifyProtections() const override { return Notify; }
   void ClearNotifyProtections() override { Notify = false; }
   bool IsFavorite(const QString& AFilePath) const override { return Favorites.contains(AFilePath); }
@@ -42,6 +43,7 @@ class TSScriptedDocumentHost : public TSDocumentHost {
   }
 
   QString Folder;
+  bool DatamartDescription = false;
   bool Notify = true;
   QStringList Favorites;
   QList<TSDatawarehouse*> Warehouses;
