@@ -5,6 +5,7 @@
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
+#include "query/kernelobjectmodel.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
 #include "shell/shellapplication.h"
@@ -13,6 +14,8 @@
 int main(int argc, char* argv[]) {
   TSShellApplication app(argc, argv);
   InstallDataAccess();
+  // Facts, themes and templates open with their kernels and refresh their data ranges.
+  InstallKernelObjectModel();
   InstallGuiMessageServices();
   TSGuiProductHost host;
   host.OnShowSplash = [] { ShowSplash(); };
@@ -33,9 +36,13 @@ int main(int argc, char* argv[]) {
     host.SetMainForm(&mainForm);
     if (mainForm.Init()) {
       mainForm.Open();
-      mainForm.show();
-      if (app.TerminationRequested()) mainForm.close();
-      if (mainForm.isVisible()) result = app.exec();
+      // Asked to end during the start-up (its dialogs were cancelled): no window, no loop.
+      if (app.TerminationRequested()) {
+        mainForm.close();
+      } else {
+        mainForm.show();
+        if (mainForm.isVisible()) result = app.exec();
+      }
     }
     host.SetMainForm(nullptr);
   }

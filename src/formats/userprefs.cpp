@@ -186,7 +186,11 @@ void TSUserPrefs::ApplyDefaults(TSTagFileObject& AMember) {
     ChartPrefs.ChartLook.AssignDefault();
   } else if (&AMember == &ChartReportPrefs) ChartReportPrefs.AssignDefaults();
   else if (&AMember == &FilePrefs) FilePrefs.SetProgramDefaults();
-  else if (&AMember == &GUIPrefs) GUIPrefs.SetProgramDefaults();
+  else if (&AMember == &GUIPrefs) {
+    GUIPrefs.SetProgramDefaults();
+    // A user without general preferences yet meets the demo data warehouse first.
+    GUIPrefs.Options.Include(TSGUIPrefsOption::gpoActivateDemo);
+  }
   else if (&AMember == &ListSheetReportPrefs) ListSheetReportPrefs.AssignDefaults();
   else if (&AMember == &ResponseSheetReportPrefs) ResponseSheetReportPrefs.AssignDefaults();
   else if (&AMember == &QueryPrefs) QueryPrefs.SetProgramDefaults();

@@ -41,7 +41,7 @@ QSize TSChromeTabs::NaturalTabSize(int AIndex) const { return QTabBar::tabSizeHi
 
 QSize TSChromeTabs::tabSizeHint(int AIndex) const {
   QSize size = NaturalTabSize(AIndex);
-  size.setWidth(std::min(size.width(), MaxTabWidth));
+  size.setWidth(AdjustToContent ? std::min(size.width() + ExtraTabWidth, MaxTabWidth) : MaxTabWidth);
   return size;
 }
 

@@ -19,6 +19,10 @@ class TSChromeTabs : public QTabBar {
 
   // The widest a tab grows; longer captions are cut with an ellipsis.
   int MaxTabWidth = 240;
+  // Tabs as wide as their captions (up to MaxTabWidth); otherwise every tab takes MaxTabWidth.
+  bool AdjustToContent = true;
+  // Pixels added to the width a caption asks for.
+  int ExtraTabWidth = 0;
   // The picture of an image index.
   std::function<QIcon(int AImageIndex)> Images;
 

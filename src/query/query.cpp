@@ -18,15 +18,15 @@
 TS_REGISTER_TAGFILE_CLASS(TSQuery);
 
 namespace {
-const TSQueryPrefs* GQueryPrefs = nullptr;
+const TSQueryModelPrefs* GQueryPrefs = nullptr;
 TSClockDate GClockDate = nullptr;
 }  // namespace
 
 void SetClockDate(TSClockDate AClockDate) { GClockDate = AClockDate; }
 TDateTime ClockDate() { return GClockDate ? GClockDate() : FromQDate(QDate::currentDate()); }
 
-void SetQueryPrefs(const TSQueryPrefs* APrefs) { GQueryPrefs = APrefs; }
-const TSQueryPrefs* QueryPrefs() { return GQueryPrefs; }
+void SetQueryPrefs(const TSQueryModelPrefs* APrefs) { GQueryPrefs = APrefs; }
+const TSQueryModelPrefs* QueryPrefs() { return GQueryPrefs; }
 
 TSQuery* AcquireQuery(TSKernelObject& AKernelObject) {
   if (TSQuery* query = AKernelObject.GetQuery()) return query;

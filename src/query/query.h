@@ -20,16 +20,16 @@ class TSShot;
 
 // What the query model reads of the user's preferences; the preferences install it.
 // Without one, both options are off.
-class TSQueryPrefs {
+class TSQueryModelPrefs {
  public:
-  virtual ~TSQueryPrefs() = default;
+  virtual ~TSQueryModelPrefs() = default;
   // qpoResetLevelEntities: sheets take the request's levels again when asked to.
   virtual bool ResetLevelEntities() const = 0;
   // gpoAddDatamartDescription: a query's description begins with its datamart's.
   virtual bool AddDatamartDescription() const = 0;
 };
-void SetQueryPrefs(const TSQueryPrefs* APrefs);
-const TSQueryPrefs* QueryPrefs();
+void SetQueryPrefs(const TSQueryModelPrefs* APrefs);
+const TSQueryModelPrefs* QueryPrefs();
 
 // The clock's date without time, which tests replace (nullptr: the real clock's).
 using TSClockDate = TDateTime (*)();

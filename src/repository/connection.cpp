@@ -102,7 +102,7 @@ bool TSConnection::InternalOpen() {
   bool ok = false;
   if (lanAllowed && socketAllowed && (ForceConnectionModeInput || (ui && ui->IsCtrlKeyPressed()))) {
     TSConnectionMode mode = FConnectionMode;
-    if (!ui || !ui->InputConnectionMode(mode)) return false;  // cancelled: no message
+    if (!ui || !ui->InputConnectionMode(GetDatawarehouse(), mode)) return false;  // cancelled: no message
     FConnectionMode = mode;
     ok = mode == TSConnectionMode::cmSocket || CheckHomePath();
   } else {

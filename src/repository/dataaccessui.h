@@ -4,6 +4,8 @@
 
 #include "foundation/enumeration.h"
 
+class TSDatawarehouse;
+
 // How a datawarehouse is reached: over the home folder and the DBMS, or through the
 // remote access service.
 TS_ENUM(TSConnectionMode,
@@ -18,8 +20,9 @@ class TSDataAccessUI {
   virtual bool IsBreakKeyPressed() = 0;
   // The Ctrl key is held at this moment.
   virtual bool IsCtrlKeyPressed() = 0;
-  // Asks for the connection mode ("Seleziona modalità di accesso"); false when cancelled.
-  virtual bool InputConnectionMode(TSConnectionMode& AMode) = 0;
+  // Asks for the connection mode of the data warehouse ("Seleziona modalità di accesso"),
+  // proposing the one remembered for it; false when cancelled.
+  virtual bool InputConnectionMode(const TSDatawarehouse* ADatawarehouse, TSConnectionMode& AMode) = 0;
 };
 
 // Installs the interface (not owned); nullptr for none: no key is ever held and the

@@ -60,14 +60,19 @@ int OpenLoginForm(const QString& ACaption, const QString& AUserCode, const TSLog
     if (!GLoginUI || !GLoginUI->InputLogin(ACaption, userCode, password)) return TSMsgAnswer::Cancel;
     SetAccessArgument({});
     TSUser* user = nullptr;
-    if (const int code = ACheck(userCode, password, user); code != 0 || !user) {
+    if (int code = ACheck(userCode, password, user); code != 0 || !user) {
+      if (code == 0) code = Ord(TSValidateResult::vrInvalidLogin);
       const QString argument = AccessArgument();
-      NotifyEvent(9700 + (code ? code : 16), argument.isEmpty() ? QStringList() : QStringList{argument}, false);
-      continue;
+      NotifyEvent(9700 + code, argument.isEmpty() ? QStringList() : QStringList{argument}, false);
+      // Typing again can only help a wrong user or password, or a user who may log in
+      // another way; any other refusal ends the login.
+      if (code == Ord(TSValidateResult::vrInvalidLogin) || code == Ord(TSValidateResult::vrUserInteractiveLoginDisabled))
+        continue;
+      return TSMsgAnswer::Cancel;
     }
     if (const int reason = user->CheckPasswordValidity(); reason != 0) {
       NotifyEvent(reason, {}, false);
-      if (!OpenPasswordForm(*user, false, password)) continue;
+      if (!OpenPasswordForm(*user, false, password)) return TSMsgAnswer::Cancel;
     }
     // Not recording it only means the next login asks again.
     if (user->IsFirstAccess && !user->IsWinUser()) user->CompleteFirstAccess();

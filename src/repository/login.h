@@ -37,9 +37,11 @@ TSLoginUI* LoginUI();
 // sets it with SetAccessArgument.
 using TSLoginCheck = std::function<int(const QString& AUserCode, const QString& APassword, TSUser*& AUser)>;
 
-// The login dialog: asks until the check grants access, showing each refusal (9700 + code).
-// When the user's password must change it then shows why and the password dialog, and lets
-// the user in only after the change (a cancelled change returns to the login dialog).
+// The login dialog: asks until the check grants access, showing each refusal (9700 + code);
+// only a wrong user or password (16) or a user whose interactive login is disabled (32)
+// asks again, any other refusal cancels. When the user's password must change it then
+// shows why and the password dialog, and lets the user in only after the change (a
+// cancelled change cancels the login).
 // Records the user's first completed access and shows status text 6501 with the caption.
 // Answers 1 (OK), or 2 when the user cancelled.
 int OpenLoginForm(const QString& ACaption, const QString& AUserCode, const TSLoginCheck& ACheck);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <exception>
 
@@ -14,9 +15,15 @@
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/statusbar.h"
+#include "formats/builtinstyles.h"
+#include "formats/documenthost.h"
+#include "formats/userprefs.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
-#include "shell/shellmodel.h"
+#include "repository/repository.h"
+#include "shell/maindatawarehouseshell.h"
+#include "shell/maindocumenthost.h"
+#include "shell/recentfilelist.h"
 #include "shell/splash.h"
 
 namespace {
@@ -56,10 +63,8 @@ const QStringList ResetBarsBelow7 = {QStringLiteral("barMainMenu"), QStringLiter
 }  // namespace
 
 TfrmApplication* MainForm() { return TheMainForm; }
-TSShellRepository* ShellRepository() { return TheMainForm ? &TheMainForm->Repository() : nullptr; }
-TSShellUserPrefs* ShellUserPrefs() { return TheMainForm ? &TheMainForm->UserPrefs() : nullptr; }
 
-TfrmApplication::TfrmApplication(QWidget* AParent) : QMainWindow(AParent) {
+TfrmApplication::TfrmApplication(std::unique_ptr<TSRepository> ARepository) {
   setWindowState(Qt::WindowMaximized);
   setProperty("helpContext", 100);
   sbStatus = new TSStatusBar(7, this);
@@ -68,9 +73,22 @@ TfrmApplication::TfrmApplication(QWidget* AParent) : QMainWindow(AParent) {
   FIdleTimer->setSingleShot(true);
   FIdleTimer->setInterval(0);
   connect(FIdleTimer, &QTimer::timeout, this, [this] { IdleUpdate(); });
-  FRepository = ShellModelFactory().CreateRepository();
-  FUserPrefs = ShellModelFactory().CreateUserPrefs();
+  FRepository = ARepository ? std::move(ARepository) : std::make_unique<TSRepository>();
+  FUserPrefs = std::make_unique<TSUserPrefs>();
   FUserPrefs->CreateObjects();
+  InstallUserPrefs(FUserPrefs.get());
+  FRecentFiles = std::make_unique<TSRecentFileList>(*FUserPrefs);
+  // The demo data warehouse is listed when the user's general preferences ask for it.
+  TSRepository::SetDemoActivation([] {
+    const TSUserPrefs* prefs = ::UserPrefs();
+    return prefs && prefs->GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoActivateDemo);
+  });
+  FDatawarehouseShell = std::make_unique<TSMainDatawarehouseShell>();
+  SetDatawarehouseShell(FDatawarehouseShell.get());
+  FDocumentHost = std::make_unique<TSMainDocumentHost>(*this);
+  SetDocumentHost(FDocumentHost.get());
+  FQueryPrefs = std::make_unique<TSMainQueryPrefs>(*this);
+  SetQueryPrefs(FQueryPrefs.get());
   BarManager = new TSBarManager(this);
 }
 
@@ -78,8 +96,15 @@ TfrmApplication::~TfrmApplication() {
   if (FIdleMessageUI && MessageUI() == FIdleMessageUI.get()) SetMessageUI(FPreviousMessageUI);
   SetMainFormUpdateBarHandler(nullptr);
   if (MainStatusBar() == sbStatus) SetMainStatusBar(nullptr);
-  FRepository->Close();
+  // The data warehouses close without a window to tell.
+  if (DatawarehouseShell() == FDatawarehouseShell.get()) SetDatawarehouseShell(nullptr);
   if (TheMainForm == this) TheMainForm = nullptr;
+  FRepository->Close();
+  FRepository.reset();
+  if (&DocumentHost() == FDocumentHost.get()) SetDocumentHost(nullptr);
+  if (QueryPrefs() == FQueryPrefs.get()) SetQueryPrefs(nullptr);
+  TSRepository::SetDemoActivation(nullptr);
+  if (::UserPrefs() == FUserPrefs.get()) InstallUserPrefs(nullptr);
   if (FWaitBegun) EndWait();
 }
 
@@ -227,6 +252,9 @@ void TfrmApplication::showEvent(QShowEvent* AEvent) {
   QMainWindow::showEvent(AEvent);
   if (FShown) return;
   FShown = true;
+  FLastPixelsPerInch = logicalDpiY();
+  if (QWindow* window = windowHandle())
+    connect(window, &QWindow::screenChanged, this, [this] { ScreenChanged(); });
   UpdateDatawarehouses();
   UpdateCaption();
   UpdateStatusBarHeight();
@@ -235,8 +263,40 @@ void TfrmApplication::showEvent(QShowEvent* AEvent) {
 
 void TfrmApplication::changeEvent(QEvent* AEvent) {
   QMainWindow::changeEvent(AEvent);
-  // The colours of the system changed: light panels follow the window colour.
-  if (AEvent->type() == QEvent::PaletteChange) UpdateLightPanelColor();
+  // The colours of the system changed: light panels follow the window colour, and the
+  // built-in system sheet style the system's colours.
+  if (AEvent->type() != QEvent::PaletteChange) return;
+  UpdateLightPanelColor();
+  if (SystemSheetStyle) UpdateSystemSheetStyle(*SystemSheetStyle);
+}
+
+void TfrmApplication::ScreenChanged() {
+  const int ppi = logicalDpiY();
+  if (ppi == FLastPixelsPerInch) return;
+  const int old = FLastPixelsPerInch;
+  FLastPixelsPerInch = ppi;
+  FormBeforeMonitorDpiChanged(old, ppi);
+  FormAfterMonitorDpiChanged(old, ppi);
+}
+
+void TfrmApplication::FormBeforeMonitorDpiChanged(int AOldDPI, int ANewDPI) {
+  Q_UNUSED(AOldDPI);
+  Q_UNUSED(ANewDPI);
+  BeginWait();
+  SetRedraw(this, false);
+}
+
+void TfrmApplication::FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI) {
+  struct TSEndOnExit {
+    QWidget* Form;
+    ~TSEndOnExit() {
+      SetRedraw(Form, true);
+      Form->update();
+      EndWait();
+    }
+  } end{this};
+  ApplyMonitorDpiChange(this, AOldDPI, ANewDPI, QRect());
+  UpdateStatusBarHeight();
 }
 
 void TfrmApplication::closeEvent(QCloseEvent* AEvent) {

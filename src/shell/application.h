@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "foundation/messages.h"
+#include "repository/repository.h"
 
 class QTimer;
 class TSBarManager;
@@ -19,24 +20,30 @@ class TSCustomFormDocument;
 class TSCustomFrame;
 class TSDatamart;
 class TSDatawarehouse;
-class TSShellRepository;
-class TSShellUserPrefs;
+class TSDocumentHost;
+class TSQueryModelPrefs;
+class TSDatawarehouseShell;
+class TSRecentFileList;
 class TSStatusBar;
+class TSUserPrefs;
 
 class TfrmApplication : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Creates the repository and the user preferences through the installed model factory;
-  // they become the process-wide ones.
-  explicit TfrmApplication(QWidget* AParent = nullptr);
+  // Creates the repository (ARepository, or the program's own when none is given) and the
+  // user preferences, which become the process-wide ones, and answers the model's
+  // questions to the shell (opening data warehouses, documents' needs) while it lives.
+  explicit TfrmApplication(std::unique_ptr<TSRepository> ARepository = nullptr);
   ~TfrmApplication() override;
 
   TSStatusBar* sbStatus = nullptr;
   TSBarManager* BarManager = nullptr;
 
-  TSShellRepository& Repository() const { return *FRepository; }
-  TSShellUserPrefs& UserPrefs() const { return *FUserPrefs; }
+  TSRepository& Repository() const { return *FRepository; }
+  TSUserPrefs& UserPrefs() const { return *FUserPrefs; }
+  // The user's recent files with the windows that show them.
+  TSRecentFileList& RecentFiles() const { return *FRecentFiles; }
   bool Closing() const { return FClosing; }
   const QList<TSDatawarehouse*>& Datawarehouses() const { return FDatawarehouses; }
 
@@ -71,6 +78,11 @@ class TfrmApplication : public QMainWindow {
   // Shows the deferred messages, unless the window is closing.
   virtual void IdleUpdate();
 
+  // The window moved to a monitor of another density: redrawing stops before, the window
+  // and its status bar take the new density after.
+  virtual void FormBeforeMonitorDpiChanged(int AOldDPI, int ANewDPI);
+  virtual void FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI);
+
   // An unexpected error reached the event loop: message 9002, silent while closing.
   void HandleException(const QString& AClassName, const QString& AMessage);
   // The request to update the bars (3031).
@@ -96,22 +108,26 @@ class TfrmApplication : public QMainWindow {
 
  private:
   void ArmIdleTimer();
+  void ScreenChanged();
 
   bool FClosing = false;
   bool FShown = false;
   bool FInitialised = false;
   TSDatawarehouse* FPrimaryDatawarehouse = nullptr;
   TSDatamart* FPrimaryDatamart = nullptr;
-  std::unique_ptr<TSShellRepository> FRepository;
-  std::unique_ptr<TSShellUserPrefs> FUserPrefs;
+  std::unique_ptr<TSRepository> FRepository;
+  std::unique_ptr<TSUserPrefs> FUserPrefs;
+  std::unique_ptr<TSRecentFileList> FRecentFiles;
+  std::unique_ptr<TSDatawarehouseShell> FDatawarehouseShell;
+  std::unique_ptr<TSDocumentHost> FDocumentHost;
+  std::unique_ptr<TSQueryModelPrefs> FQueryPrefs;
   std::unique_ptr<TSMessageUI> FIdleMessageUI;
   TSMessageUI* FPreviousMessageUI = nullptr;
   QTimer* FIdleTimer = nullptr;
   bool FWaitBegun = false;
+  int FLastPixelsPerInch = 0;
 };
 
-// The process-wide main window, repository and user preferences, while the main window
-// lives (nullptr before and after).
+// The process-wide main window while it lives (nullptr before and after); its user
+// preferences are the process-wide ones (formats/userprefs.h).
 TfrmApplication* MainForm();
-TSShellRepository* ShellRepository();
-TSShellUserPrefs* ShellUserPrefs();

@@ -19,8 +19,9 @@
 #include "gui/guihelpers.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "formats/userprefs.h"
 #include "shell/pellam.h"
-#include "shell/shellmodel.h"
+#include "shell/recentfilelist.h"
 
 namespace {
 
@@ -164,11 +165,11 @@ bool TfrmCustom::SaveToPath(const QString& APath) {
   const QString current = FCustomFormFile->FilePath();
   const bool changed = previous != current;
   if (changed) UpdateCaption();
-  if (TSShellUserPrefs* prefs = ShellUserPrefs()) {
-    if (changed && !previous.isEmpty()) prefs->RecentFileList.Add(previous, nullptr, true);
-    prefs->RecentFileList.Add(current, this, changed);
+  if (TfrmApplication* main = MainForm()) {
+    if (changed && !previous.isEmpty()) main->RecentFiles().Add(previous, nullptr, true);
+    main->RecentFiles().Add(current, this, changed);
+    main->UpdateRecentFileList();
   }
-  if (TfrmApplication* main = MainForm()) main->UpdateRecentFileList();
   return true;
 }
 
@@ -238,7 +239,8 @@ void TfrmCustom::changeEvent(QEvent* AEvent) {
   QMdiSubWindow::changeEvent(AEvent);
   if (AEvent->type() != QEvent::WindowStateChange || FQuietState) return;
   // The user minimised, restored or maximised the window: new windows follow.
-  if (TSShellUserPrefs* prefs = ShellUserPrefs()) prefs->ShowCustomFormMaximized = isMaximized();
+  if (TSUserPrefs* prefs = UserPrefs())
+    prefs->PellamPrefs.Options.Set(TSPellamPrefsOption::epoShowCustomFormMaximized, isMaximized());
 }
 
 void TfrmCustom::SetNormalBounds(const QRect& ARect) {

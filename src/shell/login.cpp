@@ -233,9 +233,9 @@ bool TSShellLoginUI::IsCtrlKeyPressed() {
   return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
 }
 
-bool TSShellLoginUI::InputConnectionMode(TSConnectionMode& AMode) {
+bool TSShellLoginUI::InputConnectionMode(const TSDatawarehouse* ADatawarehouse, TSConnectionMode& AMode) {
   TfrmConnectionModeInput form;
-  if (form.Open({}) != TSModalResult::mrOk) return false;
+  if (form.Open(ADatawarehouse ? ADatawarehouse->GetCode() : QString()) != TSModalResult::mrOk) return false;
   AMode = form.ConnectionMode;
   return true;
 }

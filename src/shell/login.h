@@ -91,7 +91,7 @@ class TSShellLoginUI : public TSLoginUI, public TSDataAccessUI {
                         QString& ACurrentPassword, QString& ANewPassword1, QString& ANewPassword2) override;
   bool IsBreakKeyPressed() override;
   bool IsCtrlKeyPressed() override;
-  bool InputConnectionMode(TSConnectionMode& AMode) override;
+  bool InputConnectionMode(const TSDatawarehouse* ADatawarehouse, TSConnectionMode& AMode) override;
 };
 // The process-wide instance, installed by the program.
 TSShellLoginUI& ShellLoginUI();

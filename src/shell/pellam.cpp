@@ -22,10 +22,16 @@
 #include "gui/guihelpers.h"
 #include "gui/resources.h"
 #include "gui/statusbar.h"
+#include "formats/customformfile.h"
+#include "formats/userprefs.h"
+#include "formats/workareafile.h"
+#include "foundation/product.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/repository.h"
 #include "shell/customform.h"
-#include "shell/shellmodel.h"
+#include "shell/formfiledocument.h"
+#include "shell/recentfilelist.h"
 
 namespace {
 
@@ -33,6 +39,25 @@ namespace {
 constexpr int StatusUnwritten = 1 << 0;
 
 QIcon CardImage(int AImageIndex) { return AcquireVirtualImageList(16).Icon(AImageIndex); }
+
+bool HasCardOption(const TSUserPrefs& APrefs, TSCardPrefsOption AOption) {
+  return APrefs.CardPrefs.Options.Contains(AOption);
+}
+
+// The desktop's translucent frame that can hold the tab strip in the title bar; the
+// window systems here draw their own frames, so the strip always stays in the window.
+bool GlassFrameAvailable() { return false; }
+
+bool GForceInput = false;
+bool GIgnoreOpenMode = false;
+
+Qt::WindowState WindowStateOf(TSWindowState AState) {
+  switch (AState) {
+    case TSWindowState::wsMinimized: return Qt::WindowMinimized;
+    case TSWindowState::wsMaximized: return Qt::WindowMaximized;
+    default: return Qt::WindowNoState;
+  }
+}
 
 // Ends a bar-update lock when the scope ends.
 struct TSUpdateBarScope {
@@ -43,8 +68,10 @@ struct TSUpdateBarScope {
 }  // namespace
 
 TfrmPellam* PellamForm() { return qobject_cast<TfrmPellam*>(MainForm()); }
+bool ForceInput() { return GForceInput; }
+bool IgnoreOpenMode() { return GIgnoreOpenMode; }
 
-TfrmPellam::TfrmPellam(QWidget* AParent) : TfrmApplication(AParent) {
+TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplication(std::move(ARepository)) {
   setObjectName(QStringLiteral("frmPellam"));
   setMinimumWidth(200);
   auto* client = new QWidget(this);
@@ -54,6 +81,7 @@ TfrmPellam::TfrmPellam(QWidget* AParent) : TfrmApplication(AParent) {
   ctCardsBar = new TSChromeTabs(client);
   ctCardsBar->setObjectName(QStringLiteral("ctCardsBar"));
   ctCardsBar->setContentsMargins(2, 2, 2, 2);
+  ctCardsBar->ExtraTabWidth = 4;
   ctCardsBar->Images = CardImage;
   ctCardsBar->AddButton()->hide();
   ctCardsBar->hide();
@@ -178,12 +206,14 @@ bool TfrmPellam::InitMainForm() {
 }
 
 void TfrmPellam::AdjustWorkAreaRect(QRect& ARect) const {
-  if (UserPrefs().ShowCards && ctCardsBar->isVisible()) ARect.setTop(ARect.top() + ctCardsBar->height());
+  if (HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowCards) && ctCardsBar->isVisible())
+    ARect.setTop(ARect.top() + ctCardsBar->height());
 }
 
 void TfrmPellam::AutoOpen() {
   // Documents handed over by another start would come first; none are queued here yet.
-  if (FDatawarehouses.size() != 1 || UserPrefs().SkipLoginOnStartup) return;
+  if (FDatawarehouses.size() != 1 || UserPrefs().GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoSkipLoginOnStartup))
+    return;
   TSDatawarehouse* datawarehouse = FDatawarehouses.constFirst();
   setEnabled(false);
   struct Enable {
@@ -197,7 +227,7 @@ void TfrmPellam::AutoOpen() {
   int count = 0;
   for (TSObject* object : datawarehouse->Datamarts) {
     auto* datamart = static_cast<TSDatamart*>(object);
-    if (!Repository().CanShow(datamart)) continue;
+    if (!datamart->CanShow()) continue;
     showable = datamart;
     ++count;
   }
@@ -231,7 +261,11 @@ void TfrmPellam::ApplyUserPrefs() {
 
 void TfrmPellam::UpdateCaption() { setWindowTitle(QGuiApplication::applicationDisplayName()); }
 
-void TfrmPellam::UpdateDatawarehouses() { FDatawarehouses = Repository().Datawarehouses(); }
+void TfrmPellam::UpdateDatawarehouses() {
+  FDatawarehouses.clear();
+  const TSRepositoryList& list = Repository().Datawarehouses;
+  for (int i = 0; i < list.Count(); ++i) FDatawarehouses << static_cast<TSDatawarehouse*>(list.Item(i));
+}
 
 void TfrmPellam::UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) {
   // Remote access keeps the window alive on its own here: only the expanded mark follows.
@@ -253,13 +287,15 @@ void TfrmPellam::ShowFullScreen() {
 // ---- tab strip ---------------------------------------------------------------------------
 
 void TfrmPellam::ApplyCardPrefs() {
-  const TSShellUserPrefs& prefs = UserPrefs();
+  const TSUserPrefs& prefs = UserPrefs();
   ctCardsBar->setUpdatesEnabled(false);
-  ctCardsBar->setTabsClosable(prefs.ShowTabCloseButtons);
-  ctCardsBar->MaxTabWidth = prefs.TabMaxWidth;
+  ctCardsBar->setTabsClosable(HasCardOption(prefs, TSCardPrefsOption::cpoShowTabCloseButtons));
+  ctCardsBar->MaxTabWidth = prefs.CardPrefs.TabMaxWidth > 0 ? prefs.CardPrefs.TabMaxWidth : ctCardsBar->MaxTabWidth;
+  ctCardsBar->AdjustToContent = HasCardOption(prefs, TSCardPrefsOption::cpoAdjustTabWidths);
+  const bool icons = HasCardOption(prefs, TSCardPrefsOption::cpoShowTabIcons);
   for (int i = 0; i < ctCardsBar->count(); ++i) {
     TfrmCustom* window = TabWindow(i);
-    const bool icon = prefs.ShowTabIcons && window && window->CustomFormFile();
+    const bool icon = icons && window && window->CustomFormFile();
     ctCardsBar->setTabIcon(i, icon ? CardImage(GetCustomFileImageIndex(window->CustomFormFile()->Kind())) : QIcon());
   }
   ctCardsBar->setUpdatesEnabled(true);
@@ -269,7 +305,7 @@ void TfrmPellam::ApplyCardPrefs() {
 void TfrmPellam::CheckCardsBarVisibility() {
   bool holdsWindow = false;
   for (int i = 0; i < ctCardsBar->count() && !holdsWindow; ++i) holdsWindow = TabWindow(i) != nullptr;
-  const bool show = UserPrefs().ShowCards && holdsWindow;
+  const bool show = HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowCards) && holdsWindow;
   if (ctCardsBar->isVisibleTo(centralWidget()) == show) return;
   ctCardsBar->setVisible(show);
 }
@@ -311,7 +347,7 @@ void TfrmPellam::CardsBarTabDoubleClicked(int AIndex) {
   if (!window) return;
   if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
     window->SetWindowStateQuietly(Qt::WindowNoState);
-  UserPrefs().ShowCustomFormMaximized = false;
+  UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
 }
 
 bool TfrmPellam::eventFilter(QObject* AObject, QEvent* AEvent) {
@@ -358,7 +394,7 @@ void TfrmPellam::ArrangeCustomForms(int AMode) {
     TileCustomForms(AMode == 1);
   }
   SetMDIRedraw(true, false);
-  UserPrefs().ShowCustomFormMaximized = false;
+  UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
 }
 
 void TfrmPellam::TileCustomForms(bool AVertical) {
@@ -386,7 +422,7 @@ void TfrmPellam::MaximizeCustomForms() {
   SetMDIRedraw(false, false);
   window->SetWindowStateQuietly(Qt::WindowMaximized);
   SetMDIRedraw(true, false);
-  UserPrefs().ShowCustomFormMaximized = true;
+  UserPrefs().PellamPrefs.Options.Include(TSPellamPrefsOption::epoShowCustomFormMaximized);
 }
 
 void TfrmPellam::SubWindowActivated(QMdiSubWindow* AWindow) {
@@ -436,7 +472,8 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
       if (window != AWindow) corners << window->NormalBounds().topLeft();
     const QRect rect = CascadeRect(WorkAreaRect(), corners);
     AWindow->SetNormalBounds(rect);
-    if (UserPrefs().ShowCustomFormMaximized) AWindow->SetWindowStateQuietly(Qt::WindowMaximized);
+    if (UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized))
+      AWindow->SetWindowStateQuietly(Qt::WindowMaximized);
   }
   AWindow->UpdateCaption();
   AWindow->show();
@@ -444,7 +481,8 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
   if (frame) frame->ShowPageFrame();
   const int image = document ? GetCustomFileImageIndex(document->Kind()) : -1;
   ctCardsBar->AddChromeTab(document ? document->Description() : AWindow->windowTitle(),
-                           QVariant::fromValue<QObject*>(AWindow), UserPrefs().ShowTabIcons ? image : -1);
+                           QVariant::fromValue<QObject*>(AWindow),
+                           HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowTabIcons) ? image : -1);
   AWindow->HasChromeTab = true;
   EnableBusyWindows();
   if (frame) frame->AcquireFocus();
@@ -475,9 +513,7 @@ void TfrmPellam::RemoveCustomForm(TfrmCustom* AWindow) {
   }
   RemoveFromCustomForms(AWindow);
   if (AWindow->CustomFormFile() && !AWindow->CustomFormFile()->FilePath().isEmpty()) {
-    TSRecentFileList& recent = UserPrefs().RecentFileList;
-    const int index = recent.IndexOfWindow(AWindow);
-    if (index >= 0) recent.SetWindow(index, nullptr);
+    RecentFiles().ForgetWindow(AWindow);
     if (hadTab) UpdateRecentFileList();
   }
 }
@@ -487,9 +523,7 @@ void TfrmPellam::ForgetCustomForm(TfrmCustom* AWindow) {
     DeleteTab(AWindow);
     CheckCardsBarVisibility();
   }
-  TSRecentFileList& recent = UserPrefs().RecentFileList;
-  for (int index = recent.IndexOfWindow(AWindow); index >= 0; index = recent.IndexOfWindow(AWindow))
-    recent.SetWindow(index, nullptr);
+  RecentFiles().ForgetWindow(AWindow);
 }
 
 // ---- closing sets of windows ---------------------------------------------------------------
@@ -564,28 +598,197 @@ bool TfrmPellam::CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaRecorde
 // ---- recent files ------------------------------------------------------------------------
 
 void TfrmPellam::AddRecentFile(const QString& APath, TfrmCustom* AWindow, bool AMoveToTop) {
-  UserPrefs().RecentFileList.Add(APath, AWindow, AMoveToTop);
+  RecentFiles().Add(APath, AWindow, AMoveToTop);
 }
 
 void TfrmPellam::UpdateRecentFileList() {
   mniRecentFileList->clear();
-  const TSShellUserPrefs& prefs = UserPrefs();
-  if (prefs.ShowRecentFileList) {
+  const TSUserPrefs& prefs = UserPrefs();
+  if (prefs.FilePrefs.Options.Contains(TSFilePrefsOption::fpoShowRecentFileList)) {
     const QFontMetrics metrics(font());
-    const QString customFolder = QFileInfo(prefs.CustomFilesFolder).absoluteFilePath();
-    for (int i = 0; i < prefs.RecentFileList.Count(); ++i) {
-      const TSRecentFileList::TSEntry& entry = prefs.RecentFileList.Entry(i);
-      if (entry.Window) continue;
-      const QFileInfo info(entry.Path);
-      QString text = entry.Path;
-      if (!prefs.CustomFilesFolder.isEmpty() &&
-          info.absolutePath().compare(customFolder, Qt::CaseInsensitive) == 0)
+    const QString customFolder = prefs.FilePrefs.CustomFilesFolder();
+    const QString customPath = QFileInfo(customFolder).absoluteFilePath();
+    const TSRecentFileList& recent = RecentFiles();
+    for (int i = 0; i < recent.Count(); ++i) {
+      if (recent.Window(i)) continue;
+      const QString path = recent.Path(i);
+      const QFileInfo info(path);
+      QString text = path;
+      if (!customFolder.isEmpty() && info.absolutePath().compare(customPath, Qt::CaseInsensitive) == 0)
         text = info.fileName();
       QAction* item = mniRecentFileList->addAction(metrics.elidedText(text, Qt::ElideMiddle, ScaledPixels(400)));
       item->setData(i);
+      connect(item, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
     }
   }
   mniRecentFileList->setEnabled(!mniRecentFileList->isEmpty());
+}
+
+void TfrmPellam::OpenRecentFile(int AIndex) {
+  TSRecentFileList& recent = RecentFiles();
+  if (AIndex < 0 || AIndex >= recent.Count()) return;
+  const QString path = recent.Path(AIndex);
+  if (QFileInfo(path).isFile()) {
+    TSWaitScope wait(true);
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    const bool ignore = UserPrefs().FilePrefs.Options.Contains(TSFilePrefsOption::fpoIgnoreCustomFileOpenMode) ||
+                        (keys & Qt::ShiftModifier);
+    OpenCustomFile(path, keys & Qt::AltModifier, ignore);
+    return;
+  }
+  if (NotifyEvent(9901, {path}, false) != TSMsgAnswer::Yes) return;
+  recent.Delete(AIndex);
+  UpdateRecentFileList();
+}
+
+// ---- opening documents -------------------------------------------------------------------
+
+bool TfrmPellam::OpenCustomFile(const QString& APath, bool AForceInput, bool AIgnoreOpenMode) {
+  struct TSFlags {
+    TSFlags(bool AForce, bool AIgnore) {
+      GForceInput = AForce;
+      GIgnoreOpenMode = AIgnore;
+    }
+    ~TSFlags() { GForceInput = GIgnoreOpenMode = false; }
+  } flags(AForceInput, AIgnoreOpenMode);
+  TSCustomFileKind kind;
+  if (!TSProduct::FileNameToCustomFileKind(APath, kind)) {
+    NotifyEvent(9371, {APath});
+    return false;
+  }
+  BeginModalBusy(false);
+  BeginUpdateBar();
+  bool opened = false;
+  TfrmCustom* window = nullptr;
+  try {
+    if (kind == TSCustomFileKind::cfkWorkArea) {
+      TSWorkAreaFile workArea;
+      opened = workArea.LoadFromFile(APath) && OpenWorkAreaFile(workArea);
+      if (opened) FWorkAreaFilePath = APath;
+    } else {
+      window = CreateCustomFormFromFile(APath, false, {}, Qt::WindowNoState, TSPageMode::pmDesign);
+      opened = window != nullptr;
+    }
+    if (opened) {
+      AddRecentFile(APath, window, true);
+      UpdateRecentFileList();
+    }
+  } catch (...) {
+    EndUpdateBar(true);
+    EndModalBusy(true);
+    throw;
+  }
+  EndUpdateBar(true);
+  EndModalBusy(true);
+  return opened;
+}
+
+TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
+                                                 Qt::WindowState AState, TSPageMode APageMode) {
+  if (TfrmCustom* open = FindCustomFormByPath(APath)) {
+    TSCustomFormDocument* document = open->CustomFormFile();
+    if (!document || !document->Modified()) return open;
+    if (NotifyEvent(7111, {QFileInfo(APath).fileName()}, false) != TSMsgAnswer::Yes) return open;
+    // The changes are dropped: the window closes without asking and the file is read again.
+    document->SetModified(false);
+    open->close();
+    QCoreApplication::processEvents();
+  }
+  TSCustomFileKind kind;
+  if (!TSProduct::FileNameToCustomFileKind(APath, kind)) {
+    NotifyEvent(9371, {APath});
+    return nullptr;
+  }
+  std::unique_ptr<TSCustomFile> created = CreateCustomFile(kind);
+  auto* formFile = dynamic_cast<TSCustomFormFile*>(created.get());
+  if (!formFile) return nullptr;
+  std::unique_ptr<TSCustomFormFile> file(formFile);
+  created.release();
+  if (!file->LoadFromFile(APath)) return nullptr;
+  TfrmCustom* window = CreateCustomFormForFile(std::move(file), APageMode);
+  if (window) ShowCustomForm(window, AUseBounds, ABounds, AState);
+  return window;
+}
+
+TfrmCustom* TfrmPellam::CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile> AFile, TSPageMode APageMode) {
+  const int shownBefore = ShownMessageCount();
+  TSCustomFormFilePrefs& prefs = *AFile->CustomFormFilePrefs;
+  const bool storedMode = !IgnoreOpenMode();
+  TSOpenMode mode;
+  if (storedMode) {
+    mode = AFile->CheckOpenMode(prefs.OpenMode);
+    prefs.OpenMode = mode;
+  } else {
+    mode = AFile->CheckOpenMode(AFile->Kind() == TSCustomFileKind::cfkQuery ? TSOpenMode::omDesign
+                                                                           : TSOpenMode::omView);
+  }
+  if (APageMode == TSPageMode::pmView && mode == TSOpenMode::omDesign) mode = TSOpenMode::omView;
+
+  TfrmCustom* window = nullptr;
+  if (mode == TSOpenMode::omPrint) {
+    // Printed without a window; the file still counts as opened last.
+    if (AFile->Open() && AFile->Execute()) {
+      AFile->Print(prefs.OpenModeReportKind, TSOpenMode::omPrint);
+      if (!AFile->GetFilePath().isEmpty()) AddRecentFile(AFile->GetFilePath(), nullptr, true);
+    }
+  } else {
+    window = CreateCustomForm(std::make_unique<TSFormFileDocument>(std::move(AFile)));
+    bool opened = false;
+    if (window) {
+      try {
+        opened = window->Open();
+      } catch (...) {
+        opened = false;
+      }
+    }
+    if (opened && mode == TSOpenMode::omView) {
+      TSCustomFrame* frame = window->GetCustomFrame();
+      if (frame) frame->SetPageMode(TSPageMode::pmView);
+      // A query that did not run and cannot be designed leaves nothing to show.
+      if (frame && frame->PageMode() == TSPageMode::pmDesign && !frame->CanDesign()) opened = false;
+    }
+    if (window && !opened) {
+      RemoveFromCustomForms(window);
+      ForgetCustomForm(window);
+      delete window;
+      window = nullptr;
+    }
+  }
+  if (!window && ShownMessageCount() == shownBefore && !(mode == TSOpenMode::omPrint && storedMode))
+    NotifyEvent(9001);
+  return window;
+}
+
+bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {
+  for (int i = 0; i < AWorkArea.WorkAreaItems.Count(); ++i) {
+    const TSWorkAreaItem* item = AWorkArea.Item(i);
+    // A window whose document had no file kept only an image of it, which the query
+    // documents rebuild; the others open from their files.
+    if (item->ClipboardFile || item->FilePath.isEmpty()) continue;
+    CreateCustomFormFromFile(item->FilePath, true, item->BoundsRect, WindowStateOf(item->WindowState), item->PageMode);
+  }
+  return true;
+}
+
+// ---- monitor density ---------------------------------------------------------------------
+
+void TfrmPellam::FormBeforeMonitorDpiChanged(int AOldDPI, int ANewDPI) {
+  TfrmApplication::FormBeforeMonitorDpiChanged(AOldDPI, ANewDPI);
+  FWorkAreaRect = WorkAreaRect();
+}
+
+void TfrmPellam::FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI) {
+  const QRect area = WorkAreaRect();
+  const double x = FWorkAreaRect.width() > 0 ? double(area.width()) / FWorkAreaRect.width() : 1.0;
+  const double y = FWorkAreaRect.height() > 0 ? double(area.height()) / FWorkAreaRect.height() : 1.0;
+  for (TfrmCustom* window : CustomForms()) {
+    // Maximised and minimised windows follow the document area by themselves.
+    if (window->isMaximized() || window->isMinimized()) continue;
+    const QRect r = window->NormalBounds();
+    window->SetNormalBounds(QRect(QPoint(qRound(r.left() * x), qRound(r.top() * y)),
+                                  QPoint(qRound((r.right() + 1) * x) - 1, qRound((r.bottom() + 1) * y) - 1)));
+  }
+  TfrmApplication::FormAfterMonitorDpiChanged(AOldDPI, ANewDPI);
 }
 
 // ---- progress in the status bar ------------------------------------------------------------

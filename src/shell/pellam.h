@@ -8,6 +8,9 @@
 #include <QPoint>
 #include <QRect>
 
+#include <memory>
+
+#include "foundation/types.h"
 #include "shell/application.h"
 
 class QAction;
@@ -16,7 +19,9 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class TSChromeTabs;
+class TSCustomFormFile;
 class TSPlayGroundObject;
+class TSWorkAreaFile;
 class TfrmCustom;
 
 // Records the windows of a closing set, so that a work area can reopen them; the work
@@ -32,7 +37,7 @@ class TfrmPellam : public TfrmApplication {
   Q_OBJECT
 
  public:
-  explicit TfrmPellam(QWidget* AParent = nullptr);
+  explicit TfrmPellam(std::unique_ptr<TSRepository> ARepository = nullptr);
   ~TfrmPellam() override;
 
   QMdiArea* mdiArea = nullptr;
@@ -92,6 +97,28 @@ class TfrmPellam : public TfrmApplication {
   static QRect CascadeRect(const QRect& AWorkArea, const QList<QPoint>& AWindowCorners);
   void AddRecentFile(const QString& APath, TfrmCustom* AWindow, bool AMoveToTop);
 
+  // Opens a document file by the kind its extension names (9371 for none): a query or a
+  // package in a window, a work area with its windows; it then goes first in the recent
+  // files. AForceInput and AIgnoreOpenMode hold for the call (ForceInput(), IgnoreOpenMode()).
+  bool OpenCustomFile(const QString& APath, bool AForceInput, bool AIgnoreOpenMode);
+  // The window of a query or package file, placed and shown; an open window of the same
+  // path comes back as it is unless its changes are dropped to read the file again (7111).
+  TfrmCustom* CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
+                                       Qt::WindowState AState, TSPageMode APageMode);
+  // The window of a loaded document as its open mode asks: designing, viewing, or none
+  // when it is only printed. The document goes with the window, or is freed.
+  TfrmCustom* CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile> AFile, TSPageMode APageMode);
+  // Opens the windows of a work area, skipping those that fail.
+  bool OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea);
+  // The recent-file menu entry of index AIndex was chosen: the file opens, or a missing
+  // one may leave the list (9901).
+  void OpenRecentFile(int AIndex);
+
+  // Before: the work area is remembered; after: document windows in their normal state
+  // keep their place in proportion to the work area.
+  void FormBeforeMonitorDpiChanged(int AOldDPI, int ANewDPI) override;
+  void FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI) override;
+
   void ShowProgressBar(int AMin, int AMax, int AMessageId);
   void HideProgressBar();
 
@@ -119,8 +146,18 @@ class TfrmPellam : public TfrmApplication {
   void TileCustomForms(bool AVertical);
 
   int FMDIRedrawCounter = 0;
+  // The work area just before a change of monitor density.
+  QRect FWorkAreaRect;
+  // The work area opened or saved last, which the next save proposes.
+  QString FWorkAreaFilePath;
   bool FDeletingTab = false;
 };
 
 // The main window when it is a TfrmPellam.
 TfrmPellam* PellamForm();
+// Set while a document opens with the Alt key held: its data warehouse and datamart are
+// asked for even when found.
+bool ForceInput();
+// Set while a document opens with the Shift key held or when the user ignores stored open
+// modes: queries open for design, packages for viewing.
+bool IgnoreOpenMode();

@@ -1,43 +1,57 @@
 // The recent file list.
 #include "shell/recentfilelist.h"
 
-QStringList TSRecentFileList::Paths() const {
-  QStringList paths;
-  for (const TSEntry& entry : FEntries) paths << entry.Path;
-  return paths;
-}
+#include "formats/userprefs.h"
+
+QStringList& TSRecentFileList::Paths() const { return FUserPrefs.RecentFileList; }
 
 int TSRecentFileList::IndexOf(const QString& APath) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FEntries[i].Path.compare(APath, Qt::CaseInsensitive) == 0) return i;
+  const QStringList& paths = Paths();
+  for (int i = 0; i < paths.size(); ++i)
+    if (paths[i].compare(APath, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
 int TSRecentFileList::IndexOfWindow(const TfrmCustom* AWindow) const {
+  if (!AWindow) return -1;
   for (int i = 0; i < Count(); ++i)
-    if (FEntries[i].Window == AWindow) return i;
+    if (Window(i) == AWindow) return i;
   return -1;
 }
 
-void TSRecentFileList::Resize(int AMaxCount) {
-  FMaxCount = std::max(0, AMaxCount);
-  while (Count() > FMaxCount) FEntries.removeLast();
-}
-
 void TSRecentFileList::Add(const QString& APath, TfrmCustom* AWindow, bool AMoveToTop) {
+  QStringList& paths = Paths();
   const int index = IndexOf(APath);
   if (index < 0) {
-    FEntries.prepend({APath, AWindow});
+    paths.prepend(APath);
+    SetWindow(0, AWindow);
   } else if (AMoveToTop) {
-    FEntries.removeAt(index);
-    FEntries.prepend({APath, AWindow});
+    paths.removeAt(index);
+    paths.prepend(APath);
+    SetWindow(0, AWindow);
   }
-  Resize(FMaxCount);
+  FUserPrefs.ResizeRecentFileList();
+  // Windows of paths that fell off the end are forgotten with them.
+  QHash<QString, TfrmCustom*> kept;
+  for (const QString& path : paths)
+    if (TfrmCustom* window = FWindows.value(Key(path))) kept.insert(Key(path), window);
+  FWindows.swap(kept);
 }
 
-void TSRecentFileList::SetPaths(const QStringList& APaths) {
-  FEntries.clear();
-  for (const QString& path : APaths)
-    if (!path.isEmpty() && IndexOf(path) < 0) FEntries.append({path, nullptr});
-  Resize(FMaxCount);
+void TSRecentFileList::SetWindow(int AIndex, TfrmCustom* AWindow) {
+  const QString key = Key(Path(AIndex));
+  if (AWindow)
+    FWindows.insert(key, AWindow);
+  else
+    FWindows.remove(key);
+}
+
+void TSRecentFileList::Delete(int AIndex) {
+  FWindows.remove(Key(Path(AIndex)));
+  Paths().removeAt(AIndex);
+}
+
+void TSRecentFileList::ForgetWindow(const TfrmCustom* AWindow) {
+  for (auto it = FWindows.begin(); it != FWindows.end();)
+    it = it.value() == AWindow ? FWindows.erase(it) : std::next(it);
 }

@@ -1,7 +1,10 @@
 // The application object's exception hook and its answer to termination signals.
 #include "shell/shellapplication.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <exception>
@@ -17,27 +20,57 @@ namespace {
 
 // A signal handler may only write to a descriptor: the event loop reads the other end.
 int SignalFds[2] = {-1, -1};
+constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void SignalHandler(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(SignalFds[0], &byte, 1);
 }
 
+bool IsModalWindow(const QWidget* AWidget) {
+  return AWidget->isWindow() && AWidget->windowModality() != Qt::NonModal;
+}
+
+// Cancels a modal window once control is back in the loop that runs it.
+void CancelLater(QWidget* AWindow) {
+  QPointer<QWidget> window(AWindow);
+  QMetaObject::invokeMethod(
+      AWindow,
+      [window] {
+        if (!window || !window->isVisible()) return;
+        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+          dialog->reject();
+        else
+          window->close();
+      },
+      Qt::QueuedConnection);
+}
+
+QList<QWidget*> VisibleModalWindows() {
+  QList<QWidget*> result;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && IsModalWindow(widget)) result << widget;
+  return result;
+}
+
 }  // namespace
 
-TSShellApplication::TSShellApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {
+// ---- termination ---------------------------------------------------------------------------
+
+TSTerminationWatcher::TSTerminationWatcher() {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalFds) != 0) return;
   FNotifier = new QSocketNotifier(SignalFds[1], QSocketNotifier::Read, this);
-  connect(FNotifier, &QSocketNotifier::activated, this, [this] { TerminationSignalled(); });
+  connect(FNotifier, &QSocketNotifier::activated, this, [this] { Signalled(); });
   struct sigaction action {};
   action.sa_handler = SignalHandler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (int signal : TerminationSignals) sigaction(signal, &action, nullptr);
 }
 
-TSShellApplication::~TSShellApplication() {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+TSTerminationWatcher::~TSTerminationWatcher() {
+  for (int signal : TerminationSignals) std::signal(signal, SIG_DFL);
+  delete FNotifier;
   for (int& fd : SignalFds)
     if (fd >= 0) {
       ::close(fd);
@@ -45,14 +78,50 @@ TSShellApplication::~TSShellApplication() {
     }
 }
 
-void TSShellApplication::TerminationSignalled() {
+void TSTerminationWatcher::Signalled() {
   char byte = 0;
   [[maybe_unused]] const ssize_t read = ::read(SignalFds[1], &byte, 1);
-  if (TfrmApplication* main = MainForm())
-    main->close();
-  else
-    FTerminationRequested = true;
+  Terminate();
 }
+
+void TSTerminationWatcher::Terminate() {
+  // A dialog that opens from now on (the message after a cancelled login) goes too.
+  if (!FRequested) qApp->installEventFilter(this);
+  FRequested = true;
+  for (QWidget* window : VisibleModalWindows()) CancelLater(window);
+  CloseMainFormAfterDialogs();
+}
+
+void TSTerminationWatcher::CloseMainFormAfterDialogs() {
+  if (!VisibleModalWindows().isEmpty()) {
+    QTimer::singleShot(0, this, [this] { CloseMainFormAfterDialogs(); });
+    return;
+  }
+  // Before the main window exists the start-up reads Requested() and ends. The main
+  // window's own save questions reach the user, as for a close by hand.
+  if (TfrmApplication* main = MainForm(); main && !main->Closing()) {
+    FClosingMainForm = true;
+    main->close();
+    FClosingMainForm = false;
+  }
+}
+
+bool TSTerminationWatcher::eventFilter(QObject* AObject, QEvent* AEvent) {
+  if (AEvent->type() == QEvent::Show && AObject->isWidgetType() && !FClosingMainForm) {
+    auto* widget = static_cast<QWidget*>(AObject);
+    if (IsModalWindow(widget)) CancelLater(widget);
+  }
+  return QObject::eventFilter(AObject, AEvent);
+}
+
+// ---- the application object ------------------------------------------------------------------
+
+TSShellApplication::TSShellApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {
+  FWatcher = new TSTerminationWatcher;
+  FWatcher->setParent(this);
+}
+
+TSShellApplication::~TSShellApplication() { delete FWatcher; }
 
 bool TSShellApplication::notify(QObject* AReceiver, QEvent* AEvent) {
   try {

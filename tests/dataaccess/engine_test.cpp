@@ -30,7 +30,7 @@ class TSScriptedDataAccessUI : public TSDataAccessUI {
     return BreakAt.time_since_epoch().count() != 0 && std::chrono::steady_clock::now() >= BreakAt;
   }
   bool IsCtrlKeyPressed() override { return false; }
-  bool InputConnectionMode(TSConnectionMode&) override { return false; }
+  bool InputConnectionMode(const TSDatawarehouse*, TSConnectionMode&) override { return false; }
   std::chrono::steady_clock::time_point BreakAt{};
   std::atomic<int> Polls{0};
 };

@@ -228,6 +228,8 @@ TEST_F(UserPrefsTest, FirstStartGivesTheDefaultsAndSavingWritesEveryMember) {
   EXPECT_EQ(prefs->FilePrefs.RecentFileListCount, 8);
   EXPECT_TRUE(prefs->FilePrefs.Options.Contains(TSFilePrefsOption::fpoForceCustomFilesFolder));
   EXPECT_EQ(prefs->GUIPrefs.PrintoutPageCountLimit, 50);
+  // A new user sees the demo; once the general options are stored, they decide.
+  EXPECT_TRUE(prefs->GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoActivateDemo));
   EXPECT_EQ(prefs->QueryPrefs.MaxFilterDescriptionLineCount, 4);
   EXPECT_EQ(prefs->ToolBarPrefs.GrayScaleValue, 150);
   EXPECT_EQ(prefs->PackagePrefs.Permissions.Count(), 5u);
@@ -265,7 +267,8 @@ TEST_F(UserPrefsTest, EveryMemberComesBackAsSaved) {
   prefs->ChartPrefs.ChartFormat.Depth = 33;
   prefs->ChartReportPrefs.ChartReportFormat.InternalMargin = 9;
   prefs->FilePrefs.RecentFileListCount = 12;
-  prefs->GUIPrefs.Options.Include(TSGUIPrefsOption::gpoActivateDemo);
+  prefs->GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoActivateDemo);
+  prefs->GUIPrefs.Options.Include(TSGUIPrefsOption::gpoUseLocalHTMLHelp);
   prefs->ListSheetExportPrefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls97;
   prefs->ListSheetReportPrefs.PrintAreaPrefs.LeftMargin = 17;
   prefs->QueryPrefs.MaxFilterDescriptionLineCount = 2;

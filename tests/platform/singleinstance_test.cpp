@@ -125,7 +125,13 @@ TEST_F(SingleInstanceTest, ProgramAloneStartsWritesItsReleaseAndEnds) {
   QFile settings(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tolvar/software.ini");
   ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
   const QByteArray text = settings.readAll();
-  EXPECT_TRUE(text.contains("[SOFTWARE\\Tolvar\\Velkor7]\nRelease=int:7001004\n")) << text.constData();
+  // The product key's own section (other values, such as the favourites, may share it).
+  const QByteArray header = "[SOFTWARE\\Tolvar\\Velkor7]\n";
+  const qsizetype start = text.indexOf(header);
+  ASSERT_GE(start, 0) << text.constData();
+  const qsizetype end = text.indexOf("\n[", start + header.size());
+  const QByteArray section = text.mid(start, end < 0 ? -1 : end + 1 - start);
+  EXPECT_TRUE(section.contains("\nRelease=int:7001004\n")) << section.constData();
   // Its channel closed with it: the next start is a first one again.
   StartFirst();
 }

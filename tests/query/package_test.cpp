@@ -97,7 +97,7 @@ TEST(Package, DataRangesAreNeverRead) {
 }
 
 TEST(Package, AnOpenResponseIsKeptAndItsSheetsKeepTheirLevels) {
-  struct Prefs : TSQueryPrefs {
+  struct Prefs : TSQueryModelPrefs {
     bool ResetLevelEntities() const override { return true; }
     bool AddDatamartDescription() const override { return false; }
   } prefs;

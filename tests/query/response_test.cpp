@@ -150,7 +150,7 @@ TEST_F(QueryTest, ANonHistoricalKernelAnswersTheDataUpdateTime) {
 }
 
 TEST_F(QueryTest, EveryChangedSheetIsResetWhenAsked) {
-  struct Prefs : TSQueryPrefs {
+  struct Prefs : TSQueryModelPrefs {
     bool ResetLevelEntities() const override { return true; }
     bool AddDatamartDescription() const override { return false; }
   } prefs;

@@ -22,8 +22,9 @@ class TSModeUI : public TSDataAccessUI {
   ~TSModeUI() override { SetDataAccessUI(nullptr); }
   bool IsBreakKeyPressed() override { return false; }
   bool IsCtrlKeyPressed() override { return CtrlHeld; }
-  bool InputConnectionMode(TSConnectionMode& AMode) override {
+  bool InputConnectionMode(const TSDatawarehouse* ADatawarehouse, TSConnectionMode& AMode) override {
     ++Questions;
+    Asked = ADatawarehouse;
     if (!Answer) return false;
     AMode = *Answer;
     return true;
@@ -31,6 +32,7 @@ class TSModeUI : public TSDataAccessUI {
   bool CtrlHeld = false;
   std::optional<TSConnectionMode> Answer;
   int Questions = 0;
+  const TSDatawarehouse* Asked = nullptr;
 };
 
 TEST(Connection, ModeParams) {
@@ -83,13 +85,16 @@ TEST(Connection, CtrlAsksForTheMode) {
   QTemporaryDir home;
   TSScriptedMessageUI messages;
   TSModeUI ui;
-  TSConnection c;
+  // The question names the data warehouse, whose remembered choice it proposes.
+  TSDatawarehouse warehouse;
+  TSConnection& c = *warehouse.Connection;
   c.HomePath = home.path();
   c.SetConnectionModeParams(u"110"_s);
   ui.CtrlHeld = true;
   ui.Answer = TSConnectionMode::cmLan;
   ASSERT_TRUE(c.Open());
   EXPECT_EQ(ui.Questions, 1);
+  EXPECT_EQ(ui.Asked, &warehouse);
   c.Close();
   // A cancelled question fails silently.
   ui.Answer.reset();

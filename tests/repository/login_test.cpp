@@ -125,14 +125,36 @@ TEST_F(LoginTest, ARefusedLoginAsksAgainAndAFirstAccessChangesThePassword) {
 
 TEST_F(LoginTest, CancellingTheLoginOrTheForcedChangeLetsNobodyIn) {
   EXPECT_EQ(OpenLoginForm(u"Vendite"_s, {}, Check()), TSMsgAnswer::Cancel);
-  // A cancelled change goes back to the login dialog, which is then cancelled.
-  dialogs.Logins = {{u"mario"_s, u"Primo#Accesso1"_s}};
+  // A cancelled change ends the login: the dialog does not come back.
+  dialogs.Logins = {{u"mario"_s, u"Primo#Accesso1"_s}, {u"mario"_s, u"Primo#Accesso1"_s}};
   EXPECT_EQ(OpenLoginForm(u"Vendite"_s, {}, Check()), TSMsgAnswer::Cancel);
-  EXPECT_EQ(dialogs.LoginCaptions.size(), 3);
+  EXPECT_EQ(dialogs.LoginCaptions.size(), 2);
   TSUserStoreEntry entry;
   ASSERT_EQ(Store->ReadUser(u"Mario"_s, entry), UserStoreSuccess);
   EXPECT_TRUE(entry.IsFirstAccess);
   EXPECT_TRUE(ui.StatusTexts.isEmpty());
+}
+
+TEST_F(LoginTest, OnlyAWrongUserOrPasswordOrADisabledInteractiveLoginAsksAgain) {
+  const struct {
+    int Code;
+    int Asked;  // dialogs shown before the second, granted attempt could come
+    int Result;
+  } cases[] = {{16, 2, TSMsgAnswer::OK}, {32, 2, TSMsgAnswer::OK},   {26, 1, TSMsgAnswer::Cancel},
+               {27, 1, TSMsgAnswer::Cancel}, {5, 1, TSMsgAnswer::Cancel}};
+  ASSERT_EQ(Mario->ReadPasswordFromStore(), UserStoreSuccess);
+  Store->CompleteFirstAccess(u"Mario"_s);
+  for (const auto& c : cases) {
+    dialogs.LoginCaptions.clear();
+    dialogs.Logins = {{u"mario"_s, u"x"_s}, {u"mario"_s, u"Primo#Accesso1"_s}};
+    int calls = 0;
+    const TSLoginCheck check = [&](const QString& AUserCode, const QString& APassword, TSUser*& AUser) {
+      return ++calls == 1 ? c.Code : Check()(AUserCode, APassword, AUser);
+    };
+    EXPECT_EQ(OpenLoginForm(u"Vendite"_s, {}, check), c.Result) << c.Code;
+    EXPECT_EQ(dialogs.LoginCaptions.size(), c.Asked) << c.Code;
+    EXPECT_TRUE(Shown(9700 + c.Code)) << c.Code;
+  }
 }
 
 TEST_F(LoginTest, ADamagedStoreIsNamedInTheRefusal) {

@@ -12,6 +12,8 @@
 #include "gui/guihelpers.h"
 #include "gui/producthost.h"
 #include "gui/statusbar.h"
+#include "formats/userprefs.h"
+#include "platform/registry.h"
 #include "shellfixture.h"
 #include "shell/splash.h"
 
@@ -21,9 +23,18 @@ using namespace ulmaro::test;
 
 TEST(ApplicationStartUp, PreparesRepositoryPreferencesAndBarsInOrderThenOpens) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
+  QStringList log;
   {
-    TfrmTestPellam form(&factory.Log);
+    TfrmTestPellam form(&log);
+    // What the user saved at the end of the previous run.
+    {
+      TSUserPrefs saved;
+      saved.CreateObjects();
+      saved.LoadFromRegistry();
+      saved.CardPrefs.TabMaxWidth = 321;
+      saved.SaveToRegistry();
+    }
+    EXPECT_EQ(UserPrefs(), &form.UserPrefs());  // the process-wide preferences from the start
     EXPECT_EQ(MainForm(), nullptr);  // the form becomes the main form when it is prepared
     ASSERT_TRUE(form.Init());
     EXPECT_EQ(MainForm(), &form);
@@ -32,50 +43,58 @@ TEST(ApplicationStartUp, PreparesRepositoryPreferencesAndBarsInOrderThenOpens) {
     EXPECT_EQ(form.BarManager->RegistryPath, Product().RegistryKey(TSProductRegistryKey::prkProductToolbars));
     EXPECT_TRUE(ui.StatusTexts.contains(u"Pronto"));
     ASSERT_TRUE(form.Open());
+    form.UserPrefs().CardPrefs.TabMaxWidth = 322;
     form.close();
   }
-  EXPECT_EQ(factory.Log, QStringList({"repository create", "prefs create", "prefs create objects", "prefs load",
-                                      "apply prefs", "init main form", "repository open", "auto open",
-                                      "prefs save", "repository close"}));
+  EXPECT_EQ(log, QStringList({"apply prefs 321", "init main form", "repository open", "auto open",
+                              "repository close"}));
   EXPECT_EQ(MainForm(), nullptr);
+  EXPECT_EQ(UserPrefs(), nullptr);
+  // The window saved the preferences when it closed.
+  TSUserPrefs loaded;
+  loaded.CreateObjects();
+  loaded.LoadFromRegistry();
+  EXPECT_EQ(loaded.CardPrefs.TabMaxWidth, 322);
 }
 
 TEST(ApplicationStartUp, AFailedPreparationShows9007OnceClosesAndOpensNothing) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
-  TfrmTestPellam form(&factory.Log);
+  QStringList log;
+  TfrmTestPellam form(&log);
   form.InitMainFormResult = false;
   form.show();
   EXPECT_FALSE(form.Init());
   EXPECT_FALSE(form.isVisible());
   ASSERT_EQ(ui.Dialogs.size(), 1);
   EXPECT_EQ(ui.Dialogs[0].Text, GetEventMessage(9007));
-  EXPECT_FALSE(factory.Log.contains(u"repository open"));
+  EXPECT_FALSE(log.contains(u"repository open"));
   // What was not loaded is not saved over what the user had.
-  EXPECT_FALSE(factory.Log.contains(u"prefs save"));
+  TSRegistry registry;
+  EXPECT_FALSE(registry.KeyExists(Product().RegistryKey(TSProductRegistryKey::prkPreferences)));
 }
 
 TEST(ApplicationStartUp, ARepositoryThatFailsToOpenLeavesTheWindowUsable) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
-  factory.RepositoryOpens = false;
-  TfrmTestPellam form(&factory.Log);
+  QStringList log;
+  TfrmTestPellam form(&log);
+  form.TestRepository().OpenResult = false;
   ASSERT_TRUE(form.Init());
   EXPECT_FALSE(form.Open());
-  EXPECT_FALSE(factory.Log.contains(u"auto open"));
+  EXPECT_FALSE(log.contains(u"auto open"));
   EXPECT_TRUE(form.isEnabled());
 }
 
 class PrimaryObjects : public testing::Test {
  protected:
   void SetUp() override {
-    for (TSDatawarehouse* datawarehouse : {&A, &B}) Factory.Datawarehouses << datawarehouse;
+    Form = std::make_unique<TfrmTestPellam>(&Log);
+    A = Form->TestRepository().AddDatawarehouse();
+    B = Form->TestRepository().AddDatawarehouse();
     for (int i = 0; i < 2; ++i) {
       // A datamart made for a data warehouse joins its datamarts.
-      auto* datamart = new TSDatamart(&A);
+      auto* datamart = new TSDatamart(A);
       Marts << datamart;
     }
-    Form = std::make_unique<TfrmTestPellam>(&Factory.Log);
     ASSERT_TRUE(Form->Init());
     Form->UpdateDatawarehouses();
   }
@@ -83,29 +102,30 @@ class PrimaryObjects : public testing::Test {
     AObject.States.Set(TSObjectState::osOpened, AOpened);
   }
   TSScriptedMessageUI Ui;
-  TSTestModelFactory Factory;
-  TSDatawarehouse A, B;
+  QStringList Log;
+  TSDatawarehouse* A = nullptr;
+  TSDatawarehouse* B = nullptr;
   QList<TSDatamart*> Marts;
   std::unique_ptr<TfrmTestPellam> Form;
 };
 
 TEST_F(PrimaryObjects, NoneFallsBackOnlyToTheSingleOpenedDatawarehouse) {
-  Form->SetPrimaryDatawarehouse(&A);  // not opened: counts as none
+  Form->SetPrimaryDatawarehouse(A);  // not opened: counts as none
   EXPECT_EQ(Form->PrimaryDatawarehouse(), nullptr);
-  SetOpened(A, true);
+  SetOpened(*A, true);
   Form->SetPrimaryDatawarehouse(nullptr);
-  EXPECT_EQ(Form->PrimaryDatawarehouse(), &A);
-  SetOpened(B, true);
-  Form->SetPrimaryDatawarehouse(&B);
-  EXPECT_EQ(Form->PrimaryDatawarehouse(), &B);
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), A);
+  SetOpened(*B, true);
+  Form->SetPrimaryDatawarehouse(B);
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), B);
   Form->SetPrimaryDatawarehouse(nullptr);  // two opened: no choice is made
   EXPECT_EQ(Form->PrimaryDatawarehouse(), nullptr);
 }
 
 TEST_F(PrimaryObjects, TheDatamartFollowsThePrimaryDatawarehouse) {
-  SetOpened(A, true);
+  SetOpened(*A, true);
   SetOpened(*Marts[1], true);
-  Form->SetPrimaryDatawarehouse(&A);
+  Form->SetPrimaryDatawarehouse(A);
   EXPECT_EQ(Form->PrimaryDatamart(), Marts[1]);  // the single opened datamart
   Form->SetPrimaryDatamart(Marts[0]);            // not opened: the single opened one again
   EXPECT_EQ(Form->PrimaryDatamart(), Marts[1]);
@@ -114,15 +134,15 @@ TEST_F(PrimaryObjects, TheDatamartFollowsThePrimaryDatawarehouse) {
   EXPECT_EQ(Form->PrimaryDatamart(), Marts[0]);
   Form->SetPrimaryDatamart(nullptr);
   EXPECT_EQ(Form->PrimaryDatamart(), nullptr);
-  SetOpened(B, true);
-  Form->SetPrimaryDatawarehouse(&B);  // a new primary data warehouse resets the datamart
+  SetOpened(*B, true);
+  Form->SetPrimaryDatawarehouse(B);  // a new primary data warehouse resets the datamart
   EXPECT_EQ(Form->PrimaryDatamart(), nullptr);
 }
 
 TEST_F(PrimaryObjects, AutoOpenWaitsForASingleDatawarehouse) {
   // Two data warehouses: nothing opens by itself.
   ASSERT_TRUE(Form->Open());
-  EXPECT_FALSE(A.States.Contains(TSObjectState::osOpened));
+  EXPECT_FALSE(A->States.Contains(TSObjectState::osOpened));
   EXPECT_EQ(Form->PrimaryDatawarehouse(), nullptr);
   EXPECT_TRUE(Form->isEnabled());
 }
@@ -141,45 +161,55 @@ class TSOpenableDatamart : public TSDatamart {
 };
 
 TEST(ApplicationAutoOpen, TheOnlyDatawarehouseOpensWithItsOnlyShowableDatamart) {
-  for (const int datamarts : {1, 2}) {
+  // The states of the datamarts: a public datamart in production shows to everybody, a
+  // disabled one to nobody.
+  const struct {
+    QList<TSDatamartState> States;
+    bool FirstOpens;
+  } cases[] = {{{TSDatamartState::dsProduction}, true},
+               {{TSDatamartState::dsProduction, TSDatamartState::dsProduction}, false},
+               {{TSDatamartState::dsProduction, TSDatamartState::dsDisabled}, true}};
+  for (const auto& c : cases) {
     TSScriptedMessageUI ui;
-    TSTestModelFactory factory;
-    TSOpenableDatawarehouse warehouse;
-    for (int i = 0; i < datamarts; ++i) new TSOpenableDatamart(&warehouse);
-    factory.Datawarehouses = {&warehouse};
-    TfrmTestPellam form(&factory.Log);
+    QStringList log;
+    TfrmTestPellam form(&log);
+    auto* warehouse = form.TestRepository().AddDatawarehouse<TSOpenableDatawarehouse>();
+    for (const TSDatamartState state : c.States) {
+      auto* datamart = new TSOpenableDatamart(warehouse);
+      datamart->State = state;
+      datamart->States.Include(TSObjectState::osPublic);
+    }
     ASSERT_TRUE(form.Init());
     ASSERT_TRUE(form.Open());
-    EXPECT_TRUE(warehouse.States.Contains(TSObjectState::osOpened));
-    EXPECT_EQ(form.PrimaryDatawarehouse(), &warehouse);
+    EXPECT_TRUE(warehouse->States.Contains(TSObjectState::osOpened));
+    EXPECT_EQ(form.PrimaryDatawarehouse(), warehouse);
     // With more than one showable datamart none is chosen.
-    auto* first = static_cast<TSDatamart*>(warehouse.Datamarts[0]);
-    EXPECT_EQ(first->States.Contains(TSObjectState::osOpened), datamarts == 1) << datamarts;
-    EXPECT_EQ(form.PrimaryDatamart(), datamarts == 1 ? first : nullptr) << datamarts;
+    auto* first = static_cast<TSDatamart*>(warehouse->Datamarts[0]);
+    EXPECT_EQ(first->States.Contains(TSObjectState::osOpened), c.FirstOpens) << c.States.size();
+    EXPECT_EQ(form.PrimaryDatamart(), c.FirstOpens ? first : nullptr) << c.States.size();
     EXPECT_TRUE(form.isEnabled());
   }
 }
 
 TEST(ApplicationAutoOpen, NothingOpensWhenTheUserSkipsTheLoginAtStartUp) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
-  TSOpenableDatawarehouse warehouse;
-  factory.Datawarehouses = {&warehouse};
-  TfrmTestPellam form(&factory.Log);
-  form.UserPrefs().SkipLoginOnStartup = true;
+  QStringList log;
+  TfrmTestPellam form(&log);
+  auto* warehouse = form.TestRepository().AddDatawarehouse<TSOpenableDatawarehouse>();
   ASSERT_TRUE(form.Init());
+  form.UserPrefs().GUIPrefs.Options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
   ASSERT_TRUE(form.Open());
-  EXPECT_FALSE(warehouse.States.Contains(TSObjectState::osOpened));
+  EXPECT_FALSE(warehouse->States.Contains(TSObjectState::osOpened));
 }
 
 TEST(ApplicationHandOver, ASecondStartBringsTheMinimisedWindowForwardAndEnds) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
+  QStringList log;
   TSGuiProductHost host;
   TSProduct product(&host);
   product.Init();
   ASSERT_NE(product.LocaleID(), 0);  // the first start
-  TfrmTestPellam form(&factory.Log);
+  TfrmTestPellam form(&log);
   host.SetMainForm(&form);
   ASSERT_TRUE(form.Init());
   form.showMinimized();
@@ -200,8 +230,8 @@ TEST(ApplicationHandOver, ASecondStartBringsTheMinimisedWindowForwardAndEnds) {
 
 TEST(ApplicationIdle, DeferredMessagesWaitForTheIdleTurnAndNotForAClosingWindow) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
-  TfrmTestPellam form(&factory.Log);
+  QStringList log;
+  TfrmTestPellam form(&log);
   ASSERT_TRUE(form.Init());
   NotifyEvent(9002, {"first"});
   EXPECT_EQ(DeferredMessageCount(), 1);
@@ -226,8 +256,8 @@ TEST(ApplicationIdle, DeferredMessagesWaitForTheIdleTurnAndNotForAClosingWindow)
 
 TEST(ApplicationBars, UpdateRequestsRefreshCommandStatesUnlessClosing) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
-  TfrmTestPellam form(&factory.Log);
+  QStringList log;
+  TfrmTestPellam form(&log);
   ASSERT_TRUE(form.Init());
   const int before = form.UpdateBarCount;
   SendUpdateBarMessage(0, 0);  // the menu bar only
@@ -242,10 +272,10 @@ TEST(ApplicationBars, UpdateRequestsRefreshCommandStatesUnlessClosing) {
 
 TEST(ApplicationFirstShow, TheSplashGoesAfterTheFirstShow) {
   TSScriptedMessageUI ui;
-  TSTestModelFactory factory;
+  QStringList log;
   ShowSplash();
   ASSERT_NE(Splash(), nullptr);
-  TfrmTestPellam form(&factory.Log);
+  TfrmTestPellam form(&log);
   ASSERT_TRUE(form.Init());
   form.show();
   EXPECT_NE(Splash(), nullptr);  // the request waits for the event loop

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/messages.h"
+#include "formats/userprefs.h"
+#include "shell/recentfilelist.h"
 #include "shellfixture.h"
 
 namespace {
@@ -16,8 +18,9 @@ class DocumentWindow : public testing::Test {
  protected:
   void SetUp() override {
     DocumentLog().clear();
-    Form = std::make_unique<TfrmTestPellam>(&Factory.Log);
+    Form = std::make_unique<TfrmTestPellam>(&Log);
     ASSERT_TRUE(Form->Init());
+    Form->UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
     Form->show();
     // The save dialog proposes a name and answers the next chosen path (none: cancel).
     SetSaveDialogHandler([this](QString& AFileName, const QString& AInitialDir, const QString& AExtension,
@@ -56,7 +59,7 @@ class DocumentWindow : public testing::Test {
   QString Path(const QString& AName) const { return Dir.filePath(AName); }
 
   TSScriptedMessageUI Ui;
-  TSTestModelFactory Factory;
+  QStringList Log;
   QTemporaryDir Dir;
   std::unique_ptr<TfrmTestPellam> Form;
   QStringList Proposed, InitialDirs, Chosen;
@@ -70,7 +73,7 @@ TEST_F(DocumentWindow, ANewDocumentIsSavedUnderAChosenNameWithTheKindsExtension)
   EXPECT_EQ(InitialDirs, QStringList({Dir.path()}));
   EXPECT_EQ(window->Document()->Path, Path("vendite.sqry"));
   EXPECT_EQ(window->windowTitle(), u"vendite.sqry");
-  EXPECT_EQ(Form->UserPrefs().RecentFileList.Paths(), QStringList({Path("vendite.sqry")}));
+  EXPECT_EQ(Form->UserPrefs().RecentFileList, QStringList({Path("vendite.sqry")}));
 }
 
 TEST_F(DocumentWindow, ALegacyDocumentAlwaysAsksForANameProposingTheCurrentExtension) {
@@ -115,22 +118,23 @@ TEST_F(DocumentWindow, AReadOnlyDocumentIsSavedOnlyUnderAnotherName) {
 TEST_F(DocumentWindow, RecentFilesFollowTheSavedPaths) {
   TfrmTestCustom* a = Show("A", Path("a.sqry"));
   Show("X", Path("x.sqry"));
-  TSRecentFileList& recent = Form->UserPrefs().RecentFileList;
-  ASSERT_EQ(recent.Paths(), QStringList({Path("x.sqry"), Path("a.sqry")}));
+  TSRecentFileList& recent = Form->RecentFiles();
+  const QStringList& paths = Form->UserPrefs().RecentFileList;  // the list the preferences store
+  ASSERT_EQ(paths, QStringList({Path("x.sqry"), Path("a.sqry")}));
   // The same path keeps its place.
   Chosen << Path("a.sqry");
   ASSERT_TRUE(a->SaveAs());
-  EXPECT_EQ(recent.Paths(), QStringList({Path("x.sqry"), Path("a.sqry")}));
+  EXPECT_EQ(paths, QStringList({Path("x.sqry"), Path("a.sqry")}));
   // A new path goes first, the old one second and without window.
   Chosen << Path("new.sqry");
   ASSERT_TRUE(a->SaveAs());
-  EXPECT_EQ(recent.Paths(), QStringList({Path("new.sqry"), Path("a.sqry"), Path("x.sqry")}));
-  EXPECT_EQ(recent.Entry(0).Window, a);
-  EXPECT_EQ(recent.Entry(1).Window, nullptr);
+  EXPECT_EQ(paths, QStringList({Path("new.sqry"), Path("a.sqry"), Path("x.sqry")}));
+  EXPECT_EQ(recent.Window(0), a);
+  EXPECT_EQ(recent.Window(1), nullptr);
   // A closed window's file shows again in the recent menu.
   a->Document()->IsModified = false;
   ASSERT_TRUE(a->close());
-  EXPECT_EQ(recent.Entry(0).Window, nullptr);
+  EXPECT_EQ(recent.Window(0), nullptr);
   EXPECT_EQ(Form->mniRecentFileList->actions().size(), 2);
 }
 
@@ -151,17 +155,30 @@ TEST_F(DocumentWindow, ACancelledSaveKeepsTheWindowAndStopsAClosingSeries) {
   EXPECT_EQ(CustomForms().size(), 1);
 }
 
-TEST(RecentFileList, KeepsItsLengthAndComparesPathsWithoutCase) {
-  TSRecentFileList list;
-  list.Resize(3);
+TEST(RecentFileList, KeepsTheUsersLengthAndComparesPathsWithoutCase) {
+  TSUserPrefs prefs;
+  prefs.FilePrefs.RecentFileListCount = 3;
+  TSRecentFileList list(prefs);
+  // Stand-ins for windows: the list only keeps the pointers.
+  int windows[3] = {};
+  const auto w = [&windows](int AId) { return reinterpret_cast<TfrmCustom*>(&windows[AId]); };
   for (const char* path : {"/d/a", "/d/b", "/d/c", "/d/d"}) list.Add(path, nullptr, true);
-  EXPECT_EQ(list.Paths(), QStringList({"/d/d", "/d/c", "/d/b"}));
-  list.Add("/D/B", nullptr, false);  // known, not moved
-  EXPECT_EQ(list.Paths(), QStringList({"/d/d", "/d/c", "/d/b"}));
-  list.Add("/D/B", nullptr, true);
-  EXPECT_EQ(list.Paths(), QStringList({"/D/B", "/d/d", "/d/c"}));
-  list.Resize(1);
-  EXPECT_EQ(list.Paths(), QStringList({"/D/B"}));
+  EXPECT_EQ(prefs.RecentFileList, QStringList({"/d/d", "/d/c", "/d/b"}));
+  list.Add("/D/B", w(1), false);  // known, neither moved nor given the window
+  EXPECT_EQ(prefs.RecentFileList, QStringList({"/d/d", "/d/c", "/d/b"}));
+  EXPECT_EQ(list.IndexOfWindow(w(1)), -1);
+  list.Add("/D/B", w(1), true);
+  EXPECT_EQ(prefs.RecentFileList, QStringList({"/D/B", "/d/d", "/d/c"}));
+  EXPECT_EQ(list.Window(list.IndexOf("/d/b")), w(1));
+  // A window that falls off the end is forgotten with its path.
+  list.Add("/d/e", w(2), true);
+  list.Add("/d/f", nullptr, true);
+  list.Add("/d/g", nullptr, true);
+  EXPECT_EQ(prefs.RecentFileList, QStringList({"/d/g", "/d/f", "/d/e"}));
+  EXPECT_EQ(list.IndexOfWindow(w(1)), -1);
+  EXPECT_EQ(list.IndexOfWindow(w(2)), 2);
+  list.ForgetWindow(w(2));
+  EXPECT_EQ(list.IndexOfWindow(w(2)), -1);
 }
 
 }  // namespace

@@ -226,6 +226,22 @@ TEST_F(LoginDialogs, TheConnectionModeIsRememberedPerDatawarehouse) {
   TSRegistry registry;
   ASSERT_TRUE(registry.OpenKeyReadOnly(Product().RegistryKey(TSProductRegistryKey::prkConnectionModes)));
   EXPECT_EQ(registry.ReadInteger("VENDITE"), 1);
+  registry.CloseKey();
+
+  // The model's question names the data warehouse, whose remembered choice is proposed.
+  bool proposedRemote = false;
+  Steps.push_back([&](TfrmDialogForm& AForm) {
+    auto& form = dynamic_cast<TfrmConnectionModeInput&>(AForm);
+    proposedRemote = form.rbSocket->isChecked();
+    form.rbLocal->setChecked(true);
+    QTest::mouseClick(form.pbOk, Qt::LeftButton);
+  });
+  TSConnectionMode mode = TSConnectionMode::cmSocket;
+  ASSERT_TRUE(ShellLoginUI().InputConnectionMode(&Warehouse, mode));
+  EXPECT_TRUE(proposedRemote);
+  EXPECT_EQ(mode, TSConnectionMode::cmLan);
+  ASSERT_TRUE(registry.OpenKeyReadOnly(Product().RegistryKey(TSProductRegistryKey::prkConnectionModes)));
+  EXPECT_EQ(registry.ReadInteger("VENDITE"), 0);
 }
 
 TEST_F(LoginDialogs, ConnectAsReturnsTheChosenUserOrIgnoreForTheCurrentOne) {

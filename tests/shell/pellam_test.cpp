@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/messages.h"
+#include "formats/userprefs.h"
 #include "gui/chrometabs.h"
 #include "shellfixture.h"
 
@@ -19,8 +20,10 @@ class DocumentArea : public testing::Test {
  protected:
   void SetUp() override {
     DocumentLog().clear();
-    Form = std::make_unique<TfrmTestPellam>(&Factory.Log);
+    Form = std::make_unique<TfrmTestPellam>(&Log);
     ASSERT_TRUE(Form->Init());
+    // New windows cascade unless a test maximises them (a new user's windows open maximised).
+    Form->UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
     Form->setWindowState(Qt::WindowNoState);
     Form->resize(900, 700);
     Form->show();
@@ -51,7 +54,7 @@ class DocumentArea : public testing::Test {
   }
 
   TSScriptedMessageUI Ui;
-  TSTestModelFactory Factory;
+  QStringList Log;
   QTemporaryDir Dir;
   std::unique_ptr<TfrmTestPellam> Form;
 };
@@ -74,10 +77,10 @@ TEST_F(DocumentArea, TheStripShowsOneTabPerWindowOnlyWhileThereIsOne) {
   EXPECT_GE(Form->WorkAreaRect().top(), Form->ctCardsBar->mapTo(Form.get(), QPoint(0, 0)).y() +
                                             Form->ctCardsBar->height());
 
-  Form->UserPrefs().ShowCards = false;
+  Form->UserPrefs().CardPrefs.Options.Exclude(TSCardPrefsOption::cpoShowCards);
   Form->ApplyCardPrefs();
   EXPECT_FALSE(Form->ctCardsBar->isVisible());
-  Form->UserPrefs().ShowCards = true;
+  Form->UserPrefs().CardPrefs.Options.Include(TSCardPrefsOption::cpoShowCards);
   Form->ApplyCardPrefs();
   EXPECT_TRUE(Form->CloseCustomForms(CustomForms()));
   FlushDeletes();
@@ -107,19 +110,38 @@ TEST_F(DocumentArea, NewWindowsCascadeOrOpenMaximisedAsThePreferenceSays) {
   EXPECT_EQ(b->NormalBounds().topLeft() - a->NormalBounds().topLeft(), QPoint(16, 16));
   Form->MaximizeCustomForms();
   EXPECT_TRUE(b->isMaximized());
-  EXPECT_TRUE(Form->UserPrefs().ShowCustomFormMaximized);
+  EXPECT_TRUE(Form->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized));
   TfrmTestCustom* c = Show("C");
   EXPECT_TRUE(c->isMaximized());
   // A double click on a maximised window's tab restores it; new windows open restored.
   Q_EMIT Form->ctCardsBar->tabBarDoubleClicked(2);
   EXPECT_FALSE(c->isMaximized());
-  EXPECT_FALSE(Form->UserPrefs().ShowCustomFormMaximized);
+  EXPECT_FALSE(Form->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized));
   Form->ArrangeCustomForms(1);
   EXPECT_EQ(a->geometry().top(), b->geometry().top());
   EXPECT_LT(a->geometry().right(), b->geometry().left() + 1);
   Form->ArrangeCustomForms(0);
   EXPECT_EQ(a->geometry().left(), b->geometry().left());
   EXPECT_LT(a->geometry().bottom(), b->geometry().top() + 1);
+}
+
+TEST_F(DocumentArea, WindowsKeepTheirPlaceInProportionWhenTheDensityChanges) {
+  TfrmTestCustom* a = Show("A");
+  TfrmTestCustom* b = Show("B");
+  b->SetWindowStateQuietly(Qt::WindowMaximized);
+  a->SetNormalBounds(QRect(QPoint(100, 60), QPoint(299, 159)));
+  const QRect before = Form->WorkAreaRect();
+  Form->FormBeforeMonitorDpiChanged(96, 144);
+  Form->resize(Form->width() / 2, Form->height() / 2);  // the work area the new density leaves
+  const QRect after = Form->WorkAreaRect();
+  Form->FormAfterMonitorDpiChanged(96, 144);
+  const double x = double(after.width()) / before.width(), y = double(after.height()) / before.height();
+  ASSERT_LT(x, 0.6);
+  EXPECT_EQ(a->NormalBounds(), QRect(QPoint(qRound(100 * x), qRound(60 * y)),
+                                     QPoint(qRound(300 * x) - 1, qRound(160 * y) - 1)));
+  EXPECT_TRUE(b->isMaximized());
+  EXPECT_EQ(Form->MDIRedrawCounter(), 0);
+  EXPECT_TRUE(Form->updatesEnabled());
 }
 
 TEST_F(DocumentArea, ARightClickOnATabActivatesItsWindowBeforeTheMenu) {
@@ -184,26 +206,26 @@ TEST_F(DocumentArea, YesToAllSavesTheRestWhenTheMainWindowCloses) {
 }
 
 TEST_F(DocumentArea, AWindowActivatedDuringABatchLeavesThePrimaryAndTheTab) {
-  TSDatawarehouse first, second;
-  TSDatamart* mart = new TSDatamart(&first);  // joins the data warehouse's datamarts
-  for (TSDatawarehouse* warehouse : {&first, &second}) warehouse->States.Include(TSObjectState::osOpened);
-  Factory.Repository->List = {&first, &second};
+  TSDatawarehouse* first = Form->TestRepository().AddDatawarehouse();
+  TSDatawarehouse* second = Form->TestRepository().AddDatawarehouse();
+  TSDatamart* mart = new TSDatamart(first);  // joins the data warehouse's datamarts
+  for (TSDatawarehouse* warehouse : {first, second}) warehouse->States.Include(TSObjectState::osOpened);
   Form->UpdateDatawarehouses();
   TfrmTestCustom* a = Show("A");
   a->Document()->Datamart = mart;
   Show("B");
-  Form->SetPrimaryDatawarehouse(&second);
+  Form->SetPrimaryDatawarehouse(second);
   SetAnswerToAllMode(AnswerToAllSeries);
   Form->mdiArea->setActiveSubWindow(a);
   EXPECT_EQ(Form->ctCardsBar->currentIndex(), 1);
-  EXPECT_EQ(Form->PrimaryDatawarehouse(), &second);
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), second);
   SetAnswerToAllMode(0);
   Form->mdiArea->setActiveSubWindow(nullptr);
   Form->mdiArea->setActiveSubWindow(a);
   EXPECT_EQ(Form->ctCardsBar->currentIndex(), 0);
-  EXPECT_EQ(Form->PrimaryDatawarehouse(), &first);
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), first);
   // Closing the documents of a data warehouse closes only its windows.
-  EXPECT_TRUE(Form->CloseCustomForms(&first));
+  EXPECT_TRUE(Form->CloseCustomForms(first));
   EXPECT_EQ(TabTexts(), QStringList({"B"}));
 }
 

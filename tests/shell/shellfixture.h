@@ -1,5 +1,5 @@
-// The least document and document window the shell's tests need, a model factory whose
-// repository is a list of data warehouses, and a main window that records its start-up.
+// The least document and document window the shell's tests need, a repository whose data
+// warehouses the test adds, and a main window that records its start-up.
 #pragma once
 
 #include <QCloseEvent>
@@ -11,12 +11,15 @@
 
 #include <memory>
 
+#include "foundation/product.h"
 #include "gui/frame.h"
+#include "formats/userprefs.h"
+#include "platform/registry.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/repository.h"
 #include "shell/customform.h"
 #include "shell/pellam.h"
-#include "shell/shellmodel.h"
 #include "support/scriptedui.h"
 
 namespace ulmaro::test {
@@ -86,65 +89,49 @@ class TfrmTestCustom : public TfrmCustom {
   TSCustomFrame* FFrame;
 };
 
-class TSListRepository : public TSShellRepository {
+// A repository whose data warehouses the test adds itself; it records its opening and
+// closing.
+class TSTestRepository : public TSRepository {
  public:
-  explicit TSListRepository(QStringList* ALog) : FLog(ALog) {}
-  bool Open() override {
+  explicit TSTestRepository(QStringList* ALog) : FLog(ALog) {}
+  bool OpenResult = true;
+  // A data warehouse owned by the repository, listed as the connection files would.
+  template <class T = TSDatawarehouse>
+  T* AddDatawarehouse() {
+    return Datawarehouses.AddOwned(std::make_unique<T>());
+  }
+
+ protected:
+  bool InternalOpen() override {
     if (FLog) *FLog << QStringLiteral("repository open");
     return OpenResult;
   }
-  void Close() override {
+  void InternalClose() override {
     if (FLog) *FLog << QStringLiteral("repository close");
+    TSRepository::InternalClose();
   }
-  QList<TSDatawarehouse*> Datawarehouses() const override { return List; }
-  QList<TSDatawarehouse*> List;
-  bool OpenResult = true;
 
  private:
   QStringList* FLog;
-};
-
-class TSLoggingUserPrefs : public TSShellUserPrefs {
- public:
-  explicit TSLoggingUserPrefs(QStringList* ALog) : FLog(ALog) {}
-  void CreateObjects() override { *FLog << QStringLiteral("prefs create objects"); }
-  void LoadFromRegistry() override { *FLog << QStringLiteral("prefs load"); }
-  void SaveToRegistry() override { *FLog << QStringLiteral("prefs save"); }
-
- private:
-  QStringList* FLog;
-};
-
-class TSTestModelFactory : public TSShellModelFactory {
- public:
-  TSTestModelFactory() { SetShellModelFactory(this); }
-  ~TSTestModelFactory() override { SetShellModelFactory(nullptr); }
-  std::unique_ptr<TSShellRepository> CreateRepository() override {
-    Log << QStringLiteral("repository create");
-    auto repository = std::make_unique<TSListRepository>(&Log);
-    repository->List = Datawarehouses;
-    repository->OpenResult = RepositoryOpens;
-    Repository = repository.get();
-    return repository;
-  }
-  std::unique_ptr<TSShellUserPrefs> CreateUserPrefs() override {
-    Log << QStringLiteral("prefs create");
-    return std::make_unique<TSLoggingUserPrefs>(&Log);
-  }
-  QStringList Log;
-  QList<TSDatawarehouse*> Datawarehouses;
-  bool RepositoryOpens = true;
-  TSListRepository* Repository = nullptr;
 };
 
 // A main window that records the steps of its start-up.
 class TfrmTestPellam : public TfrmPellam {
  public:
-  explicit TfrmTestPellam(QStringList* ALog) : FLog(ALog) {}
+  // Every test's window starts as a new user's: what an earlier window saved is forgotten.
+  explicit TfrmTestPellam(QStringList* ALog)
+      : TfrmPellam((ForgetStoredPrefs(), std::make_unique<TSTestRepository>(ALog))), FLog(ALog) {}
+  static void ForgetStoredPrefs() {
+    TSRegistry registry;
+    for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
+      registry.DeleteKey(Product().RegistryKey(key));
+  }
   bool InitMainFormResult = true;
   int UpdateBarCount = 0;
+  TSTestRepository& TestRepository() const { return static_cast<TSTestRepository&>(Repository()); }
   void ApplyUserPrefs() override {
-    *FLog << QStringLiteral("apply prefs");
+    // The preferences are loaded by then.
+    *FLog << QStringLiteral("apply prefs %1").arg(UserPrefs().CardPrefs.TabMaxWidth);
     TfrmPellam::ApplyUserPrefs();
   }
   void UpdateBar() override {
