@@ -2,6 +2,7 @@
 // real pattern files (truncations, flipped and replaced bytes), so that what the fuzzer
 // found stays fixed and the normal test run covers the readers too.
 #include "formats/customtree.h"
+#include "formats/filterpattern.h"
 #include "formats/look.h"
 #include "fuzz/formatstargets.h"
 #include "support/fuzzcorpus.h"
@@ -10,7 +11,7 @@ namespace {
 
 using namespace ulmaro::test;
 
-// Real images: a packed sheet style, a plain chart look, a plain custom tree.
+// Real images: a packed sheet style, a plain chart look, a plain custom tree, a packed filter pattern.
 QList<QByteArray> RealImages() {
   QList<QByteArray> images;
   TSSheetStyle style;
@@ -33,6 +34,17 @@ QList<QByteArray> RealImages() {
   QByteArray treeImage;
   EXPECT_TRUE(tree->SaveToStream(treeImage, false));
   images.append(treeImage);
+  // A filter pattern whose filter holds two items.
+  TSFilterPattern pattern;
+  pattern.AcquireFilter().ExcludeItems = true;
+  for (const qint32 member : {3, 7}) {
+    auto* row = new TSDataRecord(true);
+    row->AddInteger(member);
+    pattern.Filter->ValueTable->DataTable->DataRecords().Add(row);
+  }
+  QByteArray filterImage;
+  EXPECT_TRUE(pattern.SaveToStream(filterImage));
+  images.append(filterImage);
   return images;
 }
 

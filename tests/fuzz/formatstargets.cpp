@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/customtree.h"
+#include "formats/filterpattern.h"
 #include "formats/formats.h"
 #include "formats/look.h"
 #include "formats/paperprefs.h"
@@ -18,12 +19,23 @@
 #include "formats/printoutprefs.h"
 #include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
+#include "repository/datamart.h"
 
 namespace {
+
+// An empty datamart, so that the readers that resolve references in one run those paths.
+TSDatamart& FuzzDatamart() {
+  static TSDatamart datamart;
+  return datamart;
+}
 
 // Every object whose records a pattern file or a document may hold.
 std::vector<std::unique_ptr<TSTagFileObject>> Readers() {
   std::vector<std::unique_ptr<TSTagFileObject>> result;
+  auto filterPattern = std::make_unique<TSFilterPattern>();
+  filterPattern->Datamart = &FuzzDatamart();
+  result.push_back(std::move(filterPattern));
+  result.push_back(std::make_unique<TSSheetCustomization>(&FuzzDatamart()));
   result.push_back(std::make_unique<TSSheetStyle>());
   result.push_back(std::make_unique<TSSheetPrintoutStyle>());
   result.push_back(std::make_unique<TSChartStyle>());
