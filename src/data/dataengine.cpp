@@ -1,18 +1,597 @@
-// The least of a data engine and its data parsers.
+// The data engine: planning hooks, the SQL writer of its pre commands, SELECT and post
+// commands, their execution on one connection, and the main data stack's layout and load.
 #include "data/dataengine.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <stdexcept>
+
 #include "data/datacell.h"
+#include "data/datasorter.h"
 #include "data/datastack.h"
 #include "data/pile.h"
+#include "data/sqlwriter.h"
+#include "foundation/messages.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
 #include "repository/dimension.h"
 #include "repository/entity.h"
+#include "repository/fact.h"
+#include "repository/filter.h"
+#include "repository/sqlengine.h"
+#include "repository/table.h"
+#include "repository/tabletree.h"
+#include "repository/value.h"
 
-TSDataEngine::~TSDataEngine() = default;
+using namespace Qt::StringLiterals;
+
+namespace {
+TSDataEngineTrace* GTrace = nullptr;
+bool GTraceEnabled = true;
+}  // namespace
+
+void SetDataEngineTrace(TSDataEngineTrace* ATrace) { GTrace = ATrace; }
+bool TraceEnabled() { return GTraceEnabled; }
+void SetTraceEnabled(bool AValue) { GTraceEnabled = AValue; }
+TSDataEngineKinds& TracedDataEngineKinds() {
+  static TSDataEngineKinds kinds;
+  return kinds;
+}
+
+TSDataEngine::TSDataEngine() = default;
+
+TSDataEngine::~TSDataEngine() {
+  // Work tables of a select that never got loaded are still dropped.
+  ExecPostCommands();
+}
 
 bool TSDataEngine::IsHigherEntity(const TSLevelEntity* ALowerEntity, const TSLevelEntity* AHigherEntity,
                                   bool AIncludeLower) const {
   if (!ALowerEntity || !AHigherEntity) return false;
   return ALowerEntity->HasAsHigher(AHigherEntity, AIncludeLower);
+}
+
+TSDBMSKind TSDataEngine::DBMSKind() const {
+  if (Datamart && Datamart->SQLEngine) return Datamart->SQLEngine->GetDBMSKind();
+  return Datamart && Datamart->Database ? Datamart->Database->DBMSKind : TSDBMSKind::dbSQLite;
+}
+
+TSDBMSVersion TSDataEngine::DBMSVersion() const {
+  return Datamart && Datamart->Database ? Datamart->Database->DBMSVersion : TSDBMSVersion::dbv100;
+}
+
+TSDatabaseEngine* TSDataEngine::DatabaseEngine() const {
+  return Datamart && Datamart->Database ? Datamart->Database->DatabaseEngine() : nullptr;
+}
+
+QString TSDataEngine::GetDescription() const { return Datamart ? Datamart->GetCode() : QString(); }
+
+QString TSDataEngine::GetTimeConditionText(const TSUnion&, const QString&) const { return {}; }
+
+bool TSDataEngine::GetUnionTimeRange(const TSUnion&, TDateTime&, TDateTime&) const { return false; }
+
+TSSeed* TSDataEngine::AddSeed(TSSeedKind AKind, TSValue* AValue, TSSeedFlags AFlags) {
+  auto seed = std::make_unique<TSSeed>();
+  seed->Kind = AKind;
+  seed->Value = AValue;
+  seed->Flags = AFlags;
+  Seeds.push_back(std::move(seed));
+  return Seeds.back().get();
+}
+
+TSPlot* TSDataEngine::AddPlot(TSSeed* ASeed, TSScenery* AScenery, int ASeasonId, int AIntervalId, int ASeqNo,
+                              TSPlotFlags AFlags) {
+  auto plot = std::make_unique<TSPlot>();
+  plot->Id = int(Plots.size());
+  plot->Seed = ASeed;
+  plot->Scenery = AScenery;
+  plot->SeasonId = qint8(ASeasonId);
+  plot->IntervalId = qint8(AIntervalId);
+  plot->SeqNo = ASeqNo;
+  plot->PlotFlags = AFlags;
+  if (ASeed->Flags.Contains(TSSeedFlag::sfData)) plot->PlotFlags.Include(TSPlotFlag::pfData);
+  Plots.push_back(std::move(plot));
+  return Plots.back().get();
+}
+
+TSUnion* TSDataEngine::AddUnion() {
+  Unions.push_back(std::make_unique<TSUnion>(this));
+  return Unions.back().get();
+}
+
+// ---- opening ------------------------------------------------------------------------------
+
+bool TSDataEngine::Open() {
+  if (Opened()) return true;
+  if (InternalOpen()) {
+    States.Include(TSObjectState::osOpened);
+    return true;
+  }
+  Close();
+  return false;
+}
+
+void TSDataEngine::Close() {
+  States.Exclude(TSObjectState::osOpened);
+  InternalClose();
+}
+
+void TSDataEngine::InternalClose() {
+  ExecPostCommands();
+  ClusterCount = 0;
+  DataSorter.reset();
+  DataStack = nullptr;
+  DataStacks.clear();
+  DataColumns.clear();
+  LevelEntities.clear();
+  Unions.clear();
+  Plots.clear();
+  Seeds.clear();
+  PostCommands.clear();
+  PreCommands.clear();
+  SelectCommand.clear();
+  TempTableName.clear();
+  States.Exclude(TSObjectState::osPrepared);
+  RequestCount = RequestIndex = 1;
+}
+
+bool TSDataEngine::InternalOpen() {
+  if (!Prepare()) return false;
+  TSDatabase* database = Datamart ? Datamart->Database.get() : nullptr;
+  const bool opened = database && database->Opened();
+  if (opened || SkipExecution) {
+    if (opened && !SkipExecution) NotifyStatus(database->CanBreakExec() ? 6512 : 6513);
+    if (!Execute()) return false;
+    if (!SkipExecution) NotifyStatus(6554);
+    DataStack = CreateDataStack(LevelEntities, int(LevelEntities.size()), false);
+    bool ok = PrepareDataStack(DataStack, SkipExecution ? nullptr : DatabaseEngine());
+    if (ok && !SkipExecution) ok = PrepareDataStackFilters(DataStack, !IsPackaged) && InternalLoadDataStack();
+    // The work tables go whatever happened to the load.
+    if (!SkipExecution) ExecPostCommands();
+    if (!ok) return false;
+  }
+  if (database && database->States.Contains(TSObjectState::osDisabled) && !SkipExecution) return false;
+  return DataStack ? CreateDataStackDisplays(DataStack) : true;
+}
+
+bool TSDataEngine::InternalLoadDataStack() {
+  TSDatabaseEngine* engine = DatabaseEngine();
+  try {
+    // An empty answer loads no record: the stack stays empty, and that is no failure.
+    if (engine && !engine->Eof) DataStack->Load(engine);
+    if (engine) engine->CloseSelect();
+    return true;
+  } catch (const std::exception& e) {
+    if (engine) engine->CloseSelect();
+    NotifyEvent(9531, {GetDescription(), QString::fromStdString(e.what())});
+    return false;
+  }
+}
+
+bool TSDataEngine::PrepareDataStackFilters(TSDataStack*, bool) { return true; }
+
+bool TSDataEngine::InternalCreateDataStackDisplays(TSDataStack*) { return true; }
+
+bool TSDataEngine::CreateDataStackDisplays(TSDataStack* ADataStack) {
+  if (!InternalCreateDataStackDisplays(ADataStack)) return false;
+  for (const auto& block : ADataStack->DataBlocks) block->RecordHits.SetSize(block->RecordCount);
+  return true;
+}
+
+int TSDataEngine::RecordCount() const { return DataStack ? DataStack->RecordCount() : 0; }
+
+// ---- execution ----------------------------------------------------------------------------
+
+bool TSDataEngine::ExecCommands(const std::vector<std::unique_ptr<TSSQLCommandStringList>>& ACommands) {
+  if (ACommands.empty()) return true;
+  TSDatabaseEngine* engine = DatabaseEngine();
+  if (!engine) return false;
+  QStringList commands;
+  for (const auto& command : ACommands) commands << command->GetSQLCommand();
+  return engine->ExecCommands(commands);
+}
+
+bool TSDataEngine::Execute() {
+  ExecutionDateTime = FromQDateTime(QDateTime::currentDateTime());
+  if (SkipExecution) return true;
+  TSDatabaseEngine* engine = DatabaseEngine();
+  if (!engine) {
+    NotifyEvent(9500, {QString()});
+    return false;
+  }
+  // The pre commands, the select and the post commands share one session: work tables
+  // and session settings do not outlive a connection.
+  TSDatabase* database = Datamart->Database.get();
+  const bool keep = database->KeepConnection;
+  database->KeepConnection = true;
+  FKeptConnection = keep;
+  FPostCommandsPending = !PostCommands.empty();
+  bool ok = ExecCommands(PreCommands);
+  if (ok) ok = engine->ExecSelect(SelectCommand.GetSQLCommand(), true);
+  if (!ok) {
+    const bool connectionGone = !engine->Opened();
+    const QString error = engine->ErrorMessage;
+    ExecPostCommands();
+    if (connectionGone) NotifyEvent(9500, {error});
+  }
+  return ok;
+}
+
+void TSDataEngine::ExecPostCommands() {
+  TSDatabaseEngine* engine = FPostCommandsPending ? DatabaseEngine() : nullptr;
+  if (engine) {
+    // Our engines close their own cursor, which frees the work table for its drop.
+    engine->CloseSelect();
+    if (engine->Opened()) ExecCommands(PostCommands);
+  }
+  FPostCommandsPending = false;
+  if (Datamart && Datamart->Database && FKeptConnection.has_value()) {
+    Datamart->Database->KeepConnection = *FKeptConnection;
+    FKeptConnection.reset();
+  }
+}
+
+// ---- preparing ----------------------------------------------------------------------------
+
+bool TSDataEngine::TraceStep(bool AShowTrees) {
+  const TSDatabase* database = Datamart ? Datamart->Database.get() : nullptr;
+  const bool wanted = TracedDataEngineKinds().Contains(Kind()) ||
+                      (database && database->States.Contains(TSObjectState::osDisabled));
+  if (!GTrace || !GTraceEnabled || SkipExecution || IsPackaged || !wanted) return true;
+  return GTrace->Open(*this, AShowTrees) == 1;
+}
+
+bool TSDataEngine::Prepare() {
+  if (States.Contains(TSObjectState::osPrepared)) return true;
+  if (!CreateSeeds()) return false;
+  if (Unions.empty()) {
+    NotifyEvent(9522, {Datamart ? Datamart->GetCode() : QString()});
+    return false;
+  }
+  if (!TraceStep(true)) return false;
+  if (!WriteSQL()) return false;
+  if (!TraceStep(false)) return false;
+  States.Include(TSObjectState::osPrepared);
+  return true;
+}
+
+bool TSDataEngine::WriteSQL() {
+  try {
+    TSSQLWriter writer(*this);
+    writer.Write();
+    return true;
+  } catch (const std::exception& e) {
+    FLastError = QString::fromStdString(e.what());
+    NotifyEvent(9523, {GetDescription()});
+    return false;
+  }
+}
+
+TSDataColumn* TSDataEngine::AddDataColumn(TSDraftKind AKind, TSPlot* APlot, qint16 AClusterId, int ASeqNo) {
+  auto column = std::make_unique<TSDataColumn>();
+  column->DraftKind = AKind;
+  column->Plot = APlot;
+  column->ClusterId = AClusterId;
+  column->SeqNo = ASeqNo;
+  if (APlot && APlot->Seed) column->FactsMask = APlot->Seed->FactsMask;
+  DataColumns.push_back(std::move(column));
+  return DataColumns.back().get();
+}
+
+// ---- table trees ---------------------------------------------------------------------------
+
+bool TSDataEngine::ChooseTableTree(TSUnion& AUnion) {
+  AUnion.TableTrees.clear();
+  AUnion.TableTree = nullptr;
+  if (!AUnion.Fact) return false;
+  TSTableTreeParams& params = AUnion.Fact->AcquireTableTreeParams();
+  std::vector<TSTableTree*> candidates;
+  if (AUnion.Flags.Contains(TSUnionFlag::ufHasCountRelatedValues)) {
+    if (params.TableTree) candidates.push_back(params.TableTree);
+  } else {
+    for (TSObject* item : params.TableTrees) candidates.push_back(static_cast<TSTableTree*>(item));
+  }
+  std::vector<std::pair<double, TSTableTree*>> accepted;
+  for (TSTableTree* tree : candidates) {
+    if (!tree || !tree->Table) continue;
+    double weight = tree->Table->GetWeight();
+    bool ok = true;
+    for (const auto& draft : AUnion.Drafts) {
+      if (!draft->Flags.Contains(TSDraftFlag::dfHasKnot) || !draft->Plot) continue;
+      const TSValue* value = AUnion.GetSeedValue(draft->Plot->Seed);
+      const TSEntity* entity = value ? value->GetEntity() : nullptr;
+      if (!entity) continue;
+      switch (entity->EntityKind()) {
+        case TSEntityKind::ekDimension:
+        case TSEntityKind::ekDimensionAttribute:
+        case TSEntityKind::ekPeriod:
+          if (const TSKnot* knot = tree->FindKnotByEntity(entity)) {
+            const TSTable* table = knot->Field ? knot->Field->GetTable() : nullptr;
+            weight += (knot->Branch ? knot->Branch->JoinLevel : 0) * (table ? table->GetWeight() : 1.0);
+          } else if (!draft->Plot->Seed->Flags.Contains(TSSeedFlag::sfRestriction)) {
+            ok = false;
+          }
+          break;
+        case TSEntityKind::ekMeasure:
+          if (value->GetFamily() == AUnion.Fact->Family && !draft->Flags.Contains(TSDraftFlag::dfIsVirtual) &&
+              !tree->Table->FindFieldByEntity(entity))
+            ok = false;
+          break;
+        default: break;
+      }
+      if (!ok) break;
+    }
+    if (ok) accepted.push_back({weight, tree});
+  }
+  if (accepted.empty()) return false;
+  std::stable_sort(accepted.begin(), accepted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (const auto& item : accepted) AUnion.TableTrees.push_back(item.second);
+  AUnion.TableTree = AUnion.TableTrees.front();
+  if (AUnion.TableTree->Table->TableSourceKind == TSTableSourceKind::tskSQLView) HasSQLViews = true;
+  return true;
+}
+
+// ---- stacks -------------------------------------------------------------------------------
+
+namespace {
+
+const TSValue* ColumnValue(const TSDataColumn& AColumn) {
+  return AColumn.Plot && AColumn.Plot->Seed ? AColumn.Plot->Seed->Value : nullptr;
+}
+
+TSAggregationKind DefaultAggregationKind(TSFunctionKind AKind) {
+  switch (AKind) {
+    case TSFunctionKind::fkAvg: return TSAggregationKind::dakAvg;
+    case TSFunctionKind::fkCalc: return TSAggregationKind::dakCalc;
+    case TSFunctionKind::fkCount:
+    case TSFunctionKind::fkSum: return TSAggregationKind::dakSum;
+    case TSFunctionKind::fkCountDistinct: return TSAggregationKind::dakCountDistinct;
+    case TSFunctionKind::fkMax: return TSAggregationKind::dakMax;
+    case TSFunctionKind::fkMin: return TSAggregationKind::dakMin;
+    default: return TSAggregationKind::dakNone;
+  }
+}
+
+}  // namespace
+
+TSDataStack* TSDataEngine::CreateDataStack(const std::vector<TSLevelEntity*>& ALevelEntities, int ALevelEntitiesCount,
+                                           bool AIsDataSorter) {
+  Q_UNUSED(ALevelEntitiesCount);
+  DataStacks.push_back(std::make_unique<TSDataStack>(this));
+  TSDataStack* stack = DataStacks.back().get();
+  stack->LevelEntities = ALevelEntities;
+  if (HasTotals()) {
+    stack->TotalDataBlock = stack->AddDataBlock(nullptr, TSLevelKind::lvTotal);
+    stack->RootDataBlockId = 1;
+  }
+  int seqNo = 0;
+  int negative = -1;
+  const auto copy = [&](const TSDataColumn& AColumn, bool AIsKey) {
+    auto column = std::make_unique<TSDataColumn>();
+    column->ClusterId = AColumn.ClusterId;
+    column->DraftKind = AColumn.DraftKind;
+    column->FactsMask = AColumn.FactsMask;
+    column->Plot = AColumn.Plot;
+    column->ZeroAsNull = AColumn.ZeroAsNull;
+    column->SeqNo = AIsKey || !AIsDataSorter ? seqNo++ : negative--;
+    return stack->AddDataColumn(std::move(column));
+  };
+  for (std::size_t i = 0; i < ALevelEntities.size(); ++i) {
+    TSLevelEntity* entity = ALevelEntities[i];
+    TSDataBlock* block =
+        stack->AddDataBlock(entity, i + 1 == ALevelEntities.size() ? TSLevelKind::lvDetail : TSLevelKind::lvMaster);
+    for (const auto& column : DataColumns) {
+      const TSValue* value = ColumnValue(*column);
+      if (column->DraftKind == TSDraftKind::drfkData && value && value->GetEntity() == entity) {
+        TSDataColumn* key = copy(*column, true);
+        if (!AIsDataSorter) key->SeqNo = column->SeqNo;
+        break;
+      }
+    }
+  }
+  for (const auto& block : stack->DataBlocks) {
+    if (!block->LevelEntity) continue;
+    block->KeyDataBlocks.clear();
+    if (block->LevelEntity->ParentEntities)
+      for (TSLevelEntity* parent : *block->LevelEntity->ParentEntities)
+        for (const auto& other : stack->DataBlocks)
+          if (other->LevelEntity == parent) block->KeyDataBlocks.push_back(other.get());
+    block->KeyDataBlocks.push_back(block.get());
+  }
+  for (std::size_t i = LevelEntities.size(); i < DataColumns.size(); ++i) {
+    TSDataColumn* column = copy(*DataColumns[i], false);
+    if (!AIsDataSorter) column->SeqNo = DataColumns[i]->SeqNo;
+  }
+  return stack;
+}
+
+bool TSDataEngine::PrepareDataStack(TSDataStack* ADataStack, TSDatabaseEngine* ADatabaseEngine) {
+  try {
+    TSDataStack& stack = *ADataStack;
+    const int levelCount = int(std::count_if(stack.DataBlocks.begin(), stack.DataBlocks.end(),
+                                             [](const auto& b) { return b->LevelEntity != nullptr; }));
+    const auto blockOf = [&](const TSLevelEntity* AEntity) -> TSDataBlock* {
+      for (const auto& block : stack.DataBlocks)
+        if (AEntity && block->LevelEntity == AEntity) return block.get();
+      return nullptr;
+    };
+    const auto cellOf = [&](TSDataBlock* ABlock, const TSDataColumn* AColumn, TSDataType AType, int ALength) {
+      TSDataCell* cell = CreateDataCell(ABlock, AType, ALength);
+      cell->DataColumn = const_cast<TSDataColumn*>(AColumn);
+      if (ADatabaseEngine) ABlock->DatabaseEngine = ADatabaseEngine;
+      return cell;
+    };
+    TSDataCell* clusterCell = nullptr;
+    std::vector<TSDataCell*> waitingFrequency(stack.DataBlocks.size(), nullptr);
+    for (int c = 0; c < int(stack.DataColumns.size()); ++c) {
+      TSDataColumn* column = stack.DataColumns[std::size_t(c)].get();
+      // The key columns come first, one per level block.
+      if (c < levelCount) {
+        TSDataBlock* block = stack.DataBlocks[std::size_t(c + stack.RootDataBlockId)].get();
+        const TSValue* value = ColumnValue(*column);
+        TSDataCell* key = cellOf(block, column, value->GetDataType(), value->GetDataLength());
+        block->KeyDataCell = key;
+        block->FHasPointerKey = key->IsVarCell();
+        if (ExtendedMode) {
+          quint64 mask = column->FactsMask;
+          for (TSDataBlock* b = block->ParentDataBlock; b; b = b->ParentDataBlock)
+            if (b->LevelEntity) mask &= b->FactsMask;
+          block->FactsMask = mask;
+        }
+        continue;
+      }
+      switch (column->DraftKind) {
+        case TSDraftKind::drfkCluster: {
+          TSDataCell* cell = CreateDataCell(stack.DetailDataBlock, TSDataType::dtDouble);
+          cell->BindCluster();
+          cell->DataColumn = column;
+          cell->AggregationKind = TSAggregationKind::dakNone;
+          clusterCell = cell;
+          break;
+        }
+        case TSDraftKind::drfkFrequency: {
+          TSDataCell* parent = nullptr;
+          for (std::size_t b = 0; b < stack.DataBlocks.size(); ++b) {
+            TSDataCell* cell = cellOf(stack.DataBlocks[b].get(), column, TSDataType::dtDouble, 8);
+            cell->AggregationKind = TSAggregationKind::dakSum;
+            cell->ParentDataCell = parent;
+            if (parent) parent->ChildDataCell = cell;
+            parent = cell;
+            waitingFrequency[b] = cell;
+          }
+          break;
+        }
+        case TSDraftKind::drfkData: {
+          const TSValue* value = ColumnValue(*column);
+          if (!value) break;
+          const TSFunctionKind function = value->GetFunctionKind();
+          const bool parsed = column->Plot->Seed->Flags.Contains(TSSeedFlag::sfExclusiveDataParser);
+          const auto make = [&](TSDataBlock* ABlock, TSDataCell* AParent) {
+            TSDataCell* cell = cellOf(ABlock, column, value->GetDataType(), value->GetDataLength());
+            if (parsed) cell->BindNull();
+            cell->ParentDataCell = AParent;
+            if (AParent) AParent->ChildDataCell = cell;
+            if (value->GetDataType() == TSDataType::dtDouble) {
+              TSDataCell*& waiting = waitingFrequency[std::size_t(ABlock->Id)];
+              cell->FrequencyDataCell = waiting;
+              waiting = nullptr;
+              if (ABlock == stack.DetailDataBlock && column->ClusterId >= 0) cell->ClusterDataCell = clusterCell;
+            }
+            if (ExtendedMode && ABlock->LevelEntity) {
+              if ((column->FactsMask & ~ABlock->FactsMask) != 0) {
+                cell->DisplayStates.Include(TSDisplayState::dsExtended);
+                ABlock->HasExtendedDataCells = true;
+              } else if ((column->FactsMask & ABlock->FactsMask) == column->FactsMask) {
+                cell->DisplayStates.Include(TSDisplayState::dsShowExtendedRow);
+              }
+            }
+            return cell;
+          };
+          if (function == TSFunctionKind::fkNone || (function == TSFunctionKind::fkCalc && !parsed)) {
+            TSDataBlock* block = nullptr;
+            if (function == TSFunctionKind::fkNone)
+              block = blockOf(dynamic_cast<const TSLevelEntity*>(value->GetEntity()));
+            make(block ? block : stack.DetailDataBlock, nullptr)->AggregationKind = TSAggregationKind::dakNone;
+            break;
+          }
+          if (function == TSFunctionKind::fkCountDistinct) {
+            TSDataBlock* scalar = blockOf(value->GetScalarLevelEntity());
+            column->ScalarLevelEntity = value->GetScalarLevelEntity();
+            column->ScalarDataBlock = scalar;
+            std::vector<TSDataCell*> cells;
+            TSDataCell* parent = nullptr;
+            for (const auto& block : stack.DataBlocks) cells.push_back(parent = make(block.get(), parent));
+            TSAggregationKind keyKind = TSAggregationKind::dakCopy;
+            for (std::size_t b = cells.size(); b-- > 0;) {
+              TSDataCell* cell = cells[b];
+              TSDataBlock* block = cell->DataBlock;
+              block->HasCountDistinct = true;
+              if (scalar) {
+                // Distinct members counted in a pile of the scalar level's keys.
+                cell->AggregationKind =
+                    block == stack.DetailDataBlock ? TSAggregationKind::dakCopy : TSAggregationKind::dakCountDistinct;
+                TSPile* pile = cell->AcquirePile(scalar, TSAggregationKind::dakCountDistinct,
+                                                 TSAggregationKind::dakSum, nullptr);
+                cell->SetModelPile(pile, block->ChildDataBlock != nullptr);
+              } else {
+                cell->AggregationKind = keyKind;
+                keyKind = block->LevelEntity && IsHigherEntity(block->LevelEntity, value->GetScalarLevelEntity(), true)
+                              ? TSAggregationKind::dakSum
+                              : TSAggregationKind::dakSumUnique;
+              }
+            }
+            break;
+          }
+          TSDataCell* parent = nullptr;
+          for (const auto& block : stack.DataBlocks) {
+            TSFunctionKind f;
+            TSAggregationKind kind;
+            TSAggregationLevelKind level;
+            bool higher = false;
+            const bool compatible = block->GetAggregationParams(value, f, kind, level, higher);
+            if (!compatible && level == TSAggregationLevelKind::alkLower && kind == TSAggregationKind::dakAvg) continue;
+            TSDataCell* cell = make(block.get(), parent);
+            cell->AggregationKind = compatible ? kind : DefaultAggregationKind(function);
+            parent = cell;
+          }
+          break;
+        }
+      }
+    }
+    return true;
+  } catch (const std::exception&) {
+    NotifyEvent(9524);
+    return false;
+  }
+}
+
+bool TSDataEngine::LoadDataStack(TSDataStack* ADataStack) {
+  try {
+    if (!DataSorter) DataSorter = std::make_unique<TSDataSorter>(DataStack);
+    DataSorter->Prepare(ADataStack);
+    TSDataSorterEngine sorterEngine;
+    if (!PrepareDataStack(ADataStack, &sorterEngine)) return false;
+    if (!PrepareDataStackFilters(ADataStack, false)) return false;
+    sorterEngine.Prepare(DataSorter.get(), ADataStack);
+    if (!sorterEngine.Eof) ADataStack->Load(&sorterEngine);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TSDataStack* TSDataEngine::AcquireDataStack(const std::vector<TSLevelEntity*>& ALevelEntities,
+                                            int ALevelEntitiesCount, bool AIsPivotAuxDataStack) {
+  for (const auto& stack : DataStacks)
+    if (stack->IsPivotAuxDataStack == AIsPivotAuxDataStack && stack->LevelEntities == ALevelEntities)
+      return stack.get();
+  std::vector<TSLevelEntity*> wanted = ALevelEntities;
+  const bool trim = ALevelEntitiesCount < int(LevelEntities.size());
+  if (trim)
+    for (TSLevelEntity* entity : LevelEntities)
+      if (std::find(wanted.begin(), wanted.end(), entity) == wanted.end()) wanted.push_back(entity);
+  TSDataStack* stack = CreateDataStack(wanted, ALevelEntitiesCount, true);
+  if (!LoadDataStack(stack)) return nullptr;
+  if (trim) {
+    // The lower blocks only served the order: keep those the sheet asked for.
+    while (stack->DataBlocks.size() > std::size_t(stack->RootDataBlockId + 1)) {
+      TSDataBlock* block = stack->DataBlocks.back().get();
+      if (std::find(ALevelEntities.begin(), ALevelEntities.end(), block->LevelEntity) != ALevelEntities.end() ||
+          block->IsPileKey)
+        break;
+      stack->LevelEntities.pop_back();
+      stack->DataBlocks.pop_back();
+    }
+    TSDataBlock* last = stack->DataBlocks.back().get();
+    last->LevelKind = TSLevelKind::lvDetail;
+    last->ChildDataBlock = nullptr;
+    stack->DetailDataBlock = last;
+  }
+  stack->IsPivotAuxDataStack = AIsPivotAuxDataStack;
+  CreateDataStackDisplays(stack);
+  return stack;
 }
 
 TSPile* TSDataParserVariable::CurrentPile() const {

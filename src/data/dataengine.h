@@ -1,11 +1,17 @@
-// The least of a data engine and of its data parsers that the in-memory result store
-// needs: the engine's mode and main stack, the kernel's order of level entities, and
-// the data parsers evaluated while a stack loads. The data-engine issue completes them.
+// The data engine: turns one question about a datamart into SQL (pre commands, the
+// SELECT of its unions, post commands) in the DBMS's dialect, runs it on one connection
+// and holds the answer as data stacks; and the data parsers evaluated while a stack loads.
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "data/dataplan.h"
+#include "foundation/datetime.h"
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "repository/entityparser.h"
@@ -13,13 +19,38 @@
 
 class TSDataBlock;
 class TSDataCell;
+class TSDataColumn;
+class TSDataSorter;
 class TSDataStack;
+class TSDatabaseEngine;
+class TSDatamart;
 class TSLevelEntity;
 class TSPile;
 class TSValue;
 
+TS_ENUM(TSDataEngineKind,
+        dekLookup, dekScan, dekShelf, dekShot)
+using TSDataEngineKinds = TSSet<TSDataEngineKind>;
+
+class TSDataEngine;
+
+// The SQL trace window "Analizza SQL", which the designer shows; the model asks it
+// through this hook. Open answers 1 when the user lets the execution go on.
+class TSDataEngineTrace {
+ public:
+  virtual ~TSDataEngineTrace() = default;
+  virtual int Open(TSDataEngine& ADataEngine, bool AShowTrees) = 0;
+};
+void SetDataEngineTrace(TSDataEngineTrace* ATrace);
+// True except while a view refreshes or a document is duplicated.
+bool TraceEnabled();
+void SetTraceEnabled(bool AValue);
+// The engine kinds whose engines open the trace window.
+TSDataEngineKinds& TracedDataEngineKinds();
+
 class TSDataEngine : public TSObject {
  public:
+  TSDataEngine();
   ~TSDataEngine() override;
 
   // Whether AHigherEntity groups ALowerEntity, as the engine's kernel answers it; without
@@ -27,11 +58,108 @@ class TSDataEngine : public TSObject {
   virtual bool IsHigherEntity(const TSLevelEntity* ALowerEntity, const TSLevelEntity* AHigherEntity,
                               bool AIncludeLower) const;
 
+  // --- lifecycle ---
+  bool Open();
+  void Close();
+  bool Opened() const { return States.Contains(TSObjectState::osOpened); }
+  // Builds seeds, unions and every SQL text once.
+  bool Prepare();
+  // Runs the pre commands and opens the select (on one connection).
+  bool Execute();
+  // Runs the post commands; also after a failed select, so that work tables never stay.
+  void ExecPostCommands();
+  // Runs a list of command lists as one call of the engine's ExecCommands.
+  bool ExecCommands(const std::vector<std::unique_ptr<TSSQLCommandStringList>>& ACommands);
+
+  // --- stacks ---
+  TSDataStack* CreateDataStack(const std::vector<TSLevelEntity*>& ALevelEntities, int ALevelEntitiesCount,
+                               bool AIsDataSorter);
+  bool PrepareDataStack(TSDataStack* ADataStack, TSDatabaseEngine* ADatabaseEngine);
+  bool LoadDataStack(TSDataStack* ADataStack);
+  TSDataStack* AcquireDataStack(const std::vector<TSLevelEntity*>& ALevelEntities, int ALevelEntitiesCount,
+                                bool AIsPivotAuxDataStack);
+  bool CreateDataStackDisplays(TSDataStack* ADataStack);
+  int RecordCount() const;
+
+  // --- the engine's own steps ---
+  virtual QString GetDescription() const;
+  virtual bool CreateSeeds() { return false; }
+  virtual bool InternalCreateDataStackDisplays(TSDataStack* ADataStack);
+  virtual bool InternalLoadDataStack();
+  virtual bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters);
+  virtual bool HasTotals() const { return false; }
+  virtual TSDataEngineKind Kind() const { return TSDataEngineKind::dekShot; }
+  // The condition of a time seed's draft over AExpression in a union; empty for none
+  // (the shot asks its scenery's time set).
+  virtual QString GetTimeConditionText(const TSUnion& AUnion, const QString& AExpression) const;
+  // The date range a union reads, for choosing a table's spanning; false for none.
+  virtual bool GetUnionTimeRange(const TSUnion& AUnion, TDateTime& ABeginDate, TDateTime& AEndDate) const;
+  // Chooses the lightest table tree of the union's fact that reaches its drafts.
+  bool ChooseTableTree(TSUnion& AUnion);
+
+  // --- plan building ---
+  TSSeed* AddSeed(TSSeedKind AKind, TSValue* AValue, TSSeedFlags AFlags);
+  TSPlot* AddPlot(TSSeed* ASeed, TSScenery* AScenery, int ASeasonId, int AIntervalId, int ASeqNo, TSPlotFlags AFlags);
+  TSUnion* AddUnion();
+
+  // The DBMS kind and version the SQL is written for (the datamart's).
+  TSDBMSKind DBMSKind() const;
+  TSDBMSVersion DBMSVersion() const;
+  TSDatabaseEngine* DatabaseEngine() const;
+
+  // Not owned: the datamart whose database and SQL settings the engine uses.
+  TSDatamart* Datamart = nullptr;
   int ClusterCount = 0;
+  std::vector<std::unique_ptr<TSDataColumn>> DataColumns;
+  std::unique_ptr<TSDataSorter> DataSorter;
   // The main stack, loaded from the DBMS (also in DataStacks).
   TSDataStack* DataStack = nullptr;
   std::vector<std::unique_ptr<TSDataStack>> DataStacks;
+  // The time the data were read.
+  TDateTime ExecutionDateTime = NullDateTime;
   bool ExtendedMode = false;
+  bool HasCountDistinct = false;
+  bool HasSQLExpressions = false;
+  bool HasSQLViews = false;
+  // The data come from a package: no SQL, no filters applied again.
+  bool IsPackaged = false;
+  // Not owned: the level entities of the main stack, highest first.
+  std::vector<TSLevelEntity*> LevelEntities;
+  std::vector<std::unique_ptr<TSPlot>> Plots;
+  std::vector<std::unique_ptr<TSSeed>> Seeds;
+  std::vector<std::unique_ptr<TSUnion>> Unions;
+  std::vector<std::unique_ptr<TSSQLCommandStringList>> PostCommands;
+  std::vector<std::unique_ptr<TSSQLCommandStringList>> PreCommands;
+  int RequestCount = 1;
+  int RequestIndex = 1;
+  TSSQLCommandStringList SelectCommand;
+  // Build every structure but run no SQL.
+  bool SkipExecution = false;
+  TSObjectStates States;
+  // The name of the work table of the last Prepare; empty without one.
+  QString TempTableName;
+  // Whether the last Prepare chose a work table and middle selects.
+  bool UsesTempTable = false;
+  bool UsesMiddleSelects = false;
+
+ protected:
+  virtual bool InternalOpen();
+  virtual void InternalClose();
+
+
+ public:
+  // Why the last SQL composition failed (for the trace and the tests).
+  const QString& LastError() const { return FLastError; }
+
+ private:
+  friend class TSSQLWriter;
+  bool TraceStep(bool AShowTrees);
+  bool WriteSQL();
+  TSDataColumn* AddDataColumn(TSDraftKind AKind, TSPlot* APlot, qint16 AClusterId, int ASeqNo);
+  bool FPostCommandsPending = false;
+  // The database's keep-connection setting while the engine holds the connection.
+  std::optional<bool> FKeptConnection;
+  QString FLastError;
 };
 
 // One operand of a data parser.

@@ -174,6 +174,13 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.DefaultLongVarCharLength = 4096;
       // Firebird has DATEADD since 2.1; without a shift "last year" columns would be empty.
       d.YearShiftDate = u"DATEADD(YEAR,1,{F})";
+      // Year and month codes shift as numbers; day codes through a date, for 29 February.
+      d.YearShiftTextKind = T::ByMaskLength;
+      d.YearShiftText[0] = u"CAST(CAST({F} AS INTEGER)+1 AS VARCHAR(4))";
+      d.YearShiftText[1] = u"CAST(CAST({F} AS INTEGER)+100 AS VARCHAR(6))";
+      d.YearShiftText[2] =
+          u"REPLACE(CAST(DATEADD(YEAR,1,CAST(SUBSTRING({F} FROM 1 FOR 4)||'-'||SUBSTRING({F} FROM 5 FOR 2)||'-'||"
+          u"SUBSTRING({F} FROM 7 FOR 2) AS DATE)) AS VARCHAR(10)),'-','')";
       d.CreateTempTable[1] = u"CREATE GLOBAL TEMPORARY TABLE";
       d.TempTableSuffix[1] = u"ON COMMIT PRESERVE ROWS";
       d.CatalogSelect = kFirebirdCatalog;
@@ -218,6 +225,13 @@ const std::array<TSDBMSDialect, 19> kDialects = {
                         u"VARCHAR", u"SMALLINT", u"VARCHAR", u"NCHAR", u"NVARCHAR"));
       d.DefaultLongVarCharLength = 4096;
       d.YearShiftDate = u"DATE_ADD({F}, INTERVAL 1 YEAR)";
+      // Texts go through a date so that 29 February lands on 28 February, as dates do.
+      d.YearShiftTextKind = T::ByMaskLength;
+      d.YearShiftText[0] =
+          u"DATE_FORMAT(DATE_ADD(STR_TO_DATE(CONCAT({F},'0101'),'%Y%m%d'), INTERVAL 1 YEAR),'%Y')";
+      d.YearShiftText[1] =
+          u"DATE_FORMAT(DATE_ADD(STR_TO_DATE(CONCAT({F},'01'),'%Y%m%d'), INTERVAL 1 YEAR),'%Y%m')";
+      d.YearShiftText[2] = u"DATE_FORMAT(DATE_ADD(STR_TO_DATE({F},'%Y%m%d'), INTERVAL 1 YEAR),'%Y%m%d')";
       d.CreateTempTable[0] = d.CreateTempTable[1] = u"CREATE TEMPORARY TABLE";
       d.TempTableSuffix[0] = d.TempTableSuffix[1] = u"ENGINE = MEMORY";
       d.CatalogSelect = u"SHOW TABLES";
@@ -280,6 +294,10 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       SetTypes(d, TYPES(u"BOOLEAN", u"CHAR", u"DATE", u"TIMESTAMP", u"DOUBLE PRECISION", u"INTEGER",
                         u"VARCHAR", u"SMALLINT", u"VARCHAR", u"CHAR", u"VARCHAR"));
       d.YearShiftDate = u"{F} + INTERVAL '1 YEAR'";
+      d.YearShiftTextKind = T::ByMaskLength;
+      d.YearShiftText[0] = u"TO_CHAR(TO_DATE({F},'YYYY') + INTERVAL '1 YEAR','YYYY')";
+      d.YearShiftText[1] = u"TO_CHAR(TO_DATE({F},'YYYYMM') + INTERVAL '1 YEAR','YYYYMM')";
+      d.YearShiftText[2] = u"TO_CHAR(TO_DATE({F},'YYYYMMDD') + INTERVAL '1 YEAR','YYYYMMDD')";
       d.CreateTempTable[0] = d.CreateTempTable[1] = u"CREATE TEMPORARY TABLE";
       d.CatalogSelect =
           u"select nspname as SCHEMA, relname as TABLENAME from pg_class bc, pg_attribute ta, "
@@ -336,6 +354,13 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.YearShiftDateTime =
           u"CASE WHEN STRFTIME('%m-%d',{F}) = '02-29' THEN DATETIME({F},'-1 day','+1 year') "
           u"ELSE DATETIME({F},'+1 year') END";
+      d.YearShiftTextKind = T::ByMaskLength;
+      d.YearShiftText[0] = u"STRFTIME('%Y',DATE({F}||'-01-01','+1 year'))";
+      d.YearShiftText[1] = u"STRFTIME('%Y%m',DATE(SUBSTR({F},1,4)||'-'||SUBSTR({F},5,2)||'-01','+1 year'))";
+      d.YearShiftText[2] =
+          u"STRFTIME('%Y%m%d',CASE WHEN SUBSTR({F},5,4) = '0229' THEN "
+          u"DATE(SUBSTR({F},1,4)||'-'||SUBSTR({F},5,2)||'-'||SUBSTR({F},7,2),'-1 day','+1 year') ELSE "
+          u"DATE(SUBSTR({F},1,4)||'-'||SUBSTR({F},5,2)||'-'||SUBSTR({F},7,2),'+1 year') END)";
       d.CreateTempTable[0] = d.CreateTempTable[1] = u"CREATE TEMP TABLE";
       d.CatalogSelect =
           u"SELECT schema, name FROM pragma_table_list WHERE type IN ('table','view') AND name NOT "
@@ -487,8 +512,9 @@ QString FormatDBMSYearShift(TSDBMSKind AKind, TSDataType APeriodDataType, const 
     case T::None: return {};
     case T::Template: return FillTemplate(d.YearShiftText[0], AField, ADataMask);
     case T::ByMaskLength: {
-      const qsizetype n = ADataMask.size();
-      const int slot = n == 4 ? 0 : n == 6 ? 1 : n == 8 ? 2 : -1;
+      // Only codes that begin with the year and keep its order: other masks have no form.
+      const QString mask = ADataMask.toUpper();
+      const int slot = mask == u"YYYY"_s ? 0 : mask == u"YYYYMM"_s ? 1 : mask == u"YYYYMMDD"_s ? 2 : -1;
       return slot < 0 ? QString() : FillTemplate(d.YearShiftText[slot], AField, ADataMask);
     }
   }

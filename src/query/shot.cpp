@@ -3,31 +3,34 @@
 
 #include <QDateTime>
 
+#include "foundation/messages.h"
+#include "query/query.h"
+
 TSShot::~TSShot() = default;
 
-bool TSShot::Open() {
-  if (FOpened) return true;
-  FOpened = InternalOpen();
-  if (FOpened) ExecutionDateTime = FromQDateTime(QDateTime::currentDateTime());
-  else Close();
-  return FOpened;
-}
-
-void TSShot::Close() {
-  FOpened = false;
-  DataStack = nullptr;
-  DataStacks.clear();
+void TSShot::InternalClose() {
+  TSDataEngine::InternalClose();
+  FirstIntervalId = 0;
+  HasIntervalFilters = false;
 }
 
 bool TSShot::InternalOpen() {
-  DataStacks.push_back(std::make_unique<TSDataStack>(this));
-  DataStack = DataStacks.back().get();
+  // Until the request plans its unions the shot answers with an empty main stack.
+  if (Unions.empty() && !CreateSeeds()) {
+    ExecutionDateTime = FromQDateTime(QDateTime::currentDateTime());
+    DataStacks.push_back(std::make_unique<TSDataStack>(this));
+    DataStack = DataStacks.back().get();
+    return true;
+  }
+  if (!TSDataEngine::InternalOpen()) return false;
+  if (RecordCount() == 0 && !StructuralOpen()) NotifyEvent(6101);
   return true;
 }
 
 TSDataStack* TSShot::AcquireDataStack(const TSList& ALevelEntities) {
   std::vector<TSLevelEntity*> entities;
   for (TSObject* item : ALevelEntities) entities.push_back(static_cast<TSLevelEntity*>(item));
+  if (!Unions.empty()) return TSDataEngine::AcquireDataStack(entities, int(entities.size()), false);
   for (const auto& stack : DataStacks)
     if (stack->LevelEntities == entities) return stack.get();
   // The main stack has no levels until loaded: it takes the first list asked for.

@@ -1,6 +1,6 @@
-// TSShot, the data engine that turns a request into SQL and loads the response's data
-// stacks: here what the response drives of it (opening, the structural mode, the stacks it
-// hands out per list of level entities); the planning and loading come with the shot itself.
+// TSShot, the data engine that answers a response's request: it plans seeds, plots and
+// unions from the request, and hands the response its data stacks per list of level
+// entities. The base data engine writes and runs the SQL and loads the main stack.
 #pragma once
 
 #include "data/dataengine.h"
@@ -16,20 +16,17 @@ class TSShot : public TSDataEngine {
   ~TSShot() override;
 
   TSResponse* Response;
-  // The time the data were read (live families show it as their update time).
-  TDateTime ExecutionDateTime = NullDateTime;
-  // Builds the structures without running SQL (a structural open of the query).
-  bool SkipExecution = false;
+  // The first interval that gets plots and unions: -1 while interval filters exist.
+  qint8 FirstIntervalId = 0;
+  bool HasIntervalFilters = false;
 
-  bool Opened() const { return FOpened; }
-  bool Open();
-  void Close();
+  bool HasTotals() const override { return true; }
+  TSDataEngineKind Kind() const override { return TSDataEngineKind::dekShot; }
   // The stack of the shot's data for a list of level entities, made on first use.
   TSDataStack* AcquireDataStack(const TSList& ALevelEntities);
+  using TSDataEngine::AcquireDataStack;
 
  protected:
-  virtual bool InternalOpen();
-
- private:
-  bool FOpened = false;
+  bool InternalOpen() override;
+  void InternalClose() override;
 };

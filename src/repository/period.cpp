@@ -138,8 +138,6 @@ bool TSPeriod::CanLastYear(TSDBMSKind ADBMSKind) const {
     case TSDBMSKind::dbDB2:
     case TSDBMSKind::dbDB2400:
     case TSDBMSKind::dbDBMaker:
-    case TSDBMSKind::dbMySQL:
-    case TSDBMSKind::dbPostgreSQL:
       return isDate;
     case TSDBMSKind::dbAdvantage:
     case TSDBMSKind::dbPervasive:
@@ -151,6 +149,8 @@ bool TSPeriod::CanLastYear(TSDBMSKind ADBMSKind) const {
     case TSDBMSKind::dbSQLServerExpress:
     case TSDBMSKind::dbSybase:
       return isDate || (isText && yearMonthDayMask);
+    case TSDBMSKind::dbMySQL:
+    case TSDBMSKind::dbPostgreSQL:
     case TSDBMSKind::dbSQLite:
     case TSDBMSKind::dbFirebird:
     case TSDBMSKind::dbInterbase:

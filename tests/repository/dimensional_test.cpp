@@ -304,8 +304,14 @@ TEST(Periods, SQLOrderingAndLastYearByKindAndMask) {
   EXPECT_TRUE(f.Month->CanOrderInSelect());
   f.Month->DataMask = u"YYYYMM"_s;
   EXPECT_TRUE(f.Month->CanLastYear(TSDBMSKind::dbSQLServer));
-  EXPECT_FALSE(f.Month->CanLastYear(TSDBMSKind::dbPostgreSQL));
+  EXPECT_TRUE(f.Month->CanLastYear(TSDBMSKind::dbPostgreSQL));
+  EXPECT_TRUE(f.Month->CanLastYear(TSDBMSKind::dbMySQL));
   EXPECT_FALSE(f.Month->CanLastYear(TSDBMSKind::dbParadox));
+  // A code that does not begin with the year has no shifted form anywhere.
+  f.Month->DataMask = u"MMYYYY"_s;
+  EXPECT_FALSE(f.Month->CanLastYear(TSDBMSKind::dbPostgreSQL));
+  EXPECT_FALSE(f.Month->CanLastYear(TSDBMSKind::dbSQLServer));
+  f.Month->DataMask = u"YYYYMM"_s;
   EXPECT_TRUE(f.Month->CanOrderInSelect());
   f.Quarter->SetDataType(TSDataType::dtVarChar);
   f.Quarter->DataMask = u"YYYYMM"_s;

@@ -95,6 +95,8 @@ class TSDemoModelBuilder {
   TSDimension* Dimension(const QString& ACode, const QString& ADescription) {
     auto* dimension = Make<TSDimension>(ACode, ADescription);
     dimension->SetDataType(TSDataType::dtWideVarChar);
+    // Written with the file, so that the data engines lay out their key cells by it.
+    dimension->States.Include(TSObjectState::osDataTyped);
     FDimensions[ACode] = dimension;
     return dimension;
   }
@@ -311,9 +313,9 @@ class TSDemoModelBuilder {
         {u"COSTO"_s, FMeasures[u"COSTO"_s]},
         {u"SCONTO"_s, FMeasures[u"SCONTO"_s]},
     };
+    // The last year's copy is no measure table of its own: it holds 2011 only, and the
+    // spanning of the system table points queries on 2011 at it.
     table(Name(demo::Sales), sales);
-    // The last year's copy, which the spanning of the system table points queries on 2011 at.
-    table(Name(demo::LastYearSales), sales);
     table(Name(demo::Budget), {{u"MESE"_s, FDimensions[u"MESE_BUDGET"_s]},
                                {u"COD_SOTTOCATEGORIA"_s, FDimensions[u"SOTTOCATEGORIA"_s]},
                                {u"COD_REGIONE"_s, FDimensions[u"REGIONE"_s]},

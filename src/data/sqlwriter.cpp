@@ -1,0 +1,579 @@
+// The SQL writer of a data engine.
+#include "data/sqlwriter.h"
+
+#include <QRandomGenerator>
+
+#include <stdexcept>
+
+#include "data/dataengine.h"
+#include "repository/database.h"
+#include "repository/datamart.h"
+#include "repository/entity.h"
+#include "repository/filter.h"
+#include "repository/sqlengine.h"
+#include "repository/value.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Qualified(const QString& ASubAlias, const QString& AAlias) { return ASubAlias + u'.' + AAlias; }
+
+bool Has(const TSDraft& ADraft, TSDraftFlag AFlag) { return ADraft.Flags.Contains(AFlag); }
+
+bool PlotHas(const TSDraft& ADraft, TSPlotFlag AFlag) {
+  return ADraft.Plot && ADraft.Plot->PlotFlags.Contains(AFlag);
+}
+
+}  // namespace
+
+TSSQLWriter::TSSQLWriter(TSDataEngine& AEngine) : FEngine(AEngine) {}
+
+// ---- statement writer ---------------------------------------------------------------------
+
+QString TSSQLWriter::Indent() const { return QString((FLevel + FExtra) * 3, u' '); }
+
+void TSSQLWriter::Line(const QString& AText) {
+  FClause.clear();
+  FTarget->append(Indent() + AText);
+}
+
+void TSSQLWriter::Start(const QString& AClause, const QString& ASeparator) {
+  FClause = AClause;
+  FSeparator = ASeparator;
+}
+
+void TSSQLWriter::Item(const QString& AText) {
+  if (!FClause.isEmpty()) {
+    FTarget->append(Indent() + (AText.isEmpty() ? FClause : FClause + u' ' + AText));
+    FPadding = QString(FClause.size() + 1, u' ');
+    FClause.clear();
+    return;
+  }
+  Q_ASSERT(!FTarget->isEmpty());  // a clause always opens a list
+  FTarget->last() += FSeparator;
+  FTarget->append(Indent() + FPadding + AText);
+}
+
+QString TSSQLWriter::NextAlias() { return u'S' + QString::number(++FAliasCount); }
+
+QString TSSQLWriter::Declared(const QString& AAlias) const {
+  return FormatDBMSColumnAlias(FEngine.DBMSKind(), AAlias);
+}
+
+QString TSSQLWriter::SelectWord(const TSUnion& AUnion) const {
+  return !FTotals && AUnion.Flags.Contains(TSUnionFlag::ufCanSelectDistinct) ? u"SELECT DISTINCT"_s : u"SELECT"_s;
+}
+
+QString TSSQLWriter::EmptyColumn(const TSDraft& ADraft) const {
+  const TSDBMSKind kind = FEngine.DBMSKind();
+  switch (kind) {
+    case TSDBMSKind::dbAccess:
+      return FormatDBMSFunction(kind, ADraft.DBMSFunctionKind, u"NULL"_s);
+    // A bare NULL in the first branch of a UNION ALL has no type on these servers.
+    case TSDBMSKind::dbDBMaker:
+    case TSDBMSKind::dbPostgreSQL:
+    case TSDBMSKind::dbFirebird: {
+      TSDataType type = TSDataType::dtDouble;
+      int length = 0;
+      if (ADraft.Kind == TSDraftKind::drfkData && ADraft.Plot) {
+        const TSValue* value = ADraft.Plot->Seed->Value;
+        if (ADraft.Plot->Seed->Kind == TSSeedKind::skTime || !value) value = nullptr;
+        if (value) {
+          type = value->GetDataType();
+          length = value->GetDataLength();
+        }
+      }
+      return u"CAST(NULL AS "_s + GetDBMSColumnType(kind, FEngine.DBMSVersion(), type, length) + u')';
+    }
+    default: return u"NULL"_s;
+  }
+}
+
+// ---- conditions ---------------------------------------------------------------------------
+
+QString TSSQLWriter::FilterCondition(const TSFilter& AFilter, const QString& AExpression,
+                                     const QString& AParentOrigin) {
+  using O = TSFilterOperator;
+  const int columns = AFilter.ValueTable ? std::max(1, AFilter.ValueTable->KeyValues.Count()) : 1;
+  const int last = columns - 1;
+  const auto literal = [&](int AValueIndex, int AItemIndex, bool& AIsNull) {
+    return AFilter.AsSQLText(AValueIndex, AItemIndex, AIsNull);
+  };
+  O op = AFilter.FilterOperator;
+  bool exclude = AFilter.ExcludeItems;
+  bool allowNulls = AFilter.AllowNulls;
+  QString condition;
+  bool isNull = false;
+  switch (op) {
+    case O::foNotDefined: return {};
+    case O::foGreater:
+    case O::foGreaterOrEqual:
+    case O::foSmaller:
+    case O::foSmallerOrEqual: {
+      const QString word = op == O::foGreater ? u" > "_s : op == O::foGreaterOrEqual ? u" >= "_s
+                           : op == O::foSmaller ? u" < "_s : u" <= "_s;
+      condition = AExpression + word + literal(0, 0, isNull);
+      if (isNull) condition = AExpression + u" IS NULL"_s;
+      break;
+    }
+    case O::foBetween:
+    case O::foFromEqualTo:
+    case O::foFromToEqual:
+    case O::foFromTo: {
+      const QString lower = op == O::foBetween || op == O::foFromEqualTo ? u" >= "_s : u" > "_s;
+      const QString upper = op == O::foBetween || op == O::foFromToEqual ? u" <= "_s : u" < "_s;
+      bool null1 = false, null2 = false;
+      const QString v1 = literal(0, 0, null1), v2 = literal(0, 1, null2);
+      condition = u'(' + AExpression + lower + (null1 ? u"NULL"_s : v1) + u") AND ("_s + AExpression + upper +
+                  (null2 ? u"NULL"_s : v2) + u')';
+      break;
+    }
+    case O::foEqual:
+    case O::foNotEqual:
+    case O::foLike: {
+      if (op == O::foNotEqual && exclude) {
+        op = O::foEqual;
+        exclude = false;
+      }
+      const int count = AFilter.GetItemCount();
+      const bool composite = !AParentOrigin.isEmpty() || op == O::foLike;
+      if (composite) {
+        QStringList parts = AParentOrigin.isEmpty() ? QStringList() : AParentOrigin.split(u',');
+        parts << AExpression;
+        // A pattern's backslash escapes "%" and "_" alike on every server.
+        const QString word = op == O::foLike ? u" LIKE "_s : u" = "_s;
+        const QString escape = op == O::foLike ? u" ESCAPE '\\'"_s : QString();
+        QStringList items;
+        for (int item = 0; item < count; ++item) {
+          QStringList comparisons;
+          for (int p = 0; p < parts.size(); ++p) {
+            const int valueIndex = std::max(0, last - int(parts.size()) + 1 + p);
+            bool partNull = false;
+            const QString value = literal(valueIndex, item, partNull);
+            comparisons << (partNull ? parts[p] + u" IS NULL"_s : parts[p] + word + value + escape);
+          }
+          items << u"(("_s + comparisons.join(u") AND ("_s) + u"))"_s;
+        }
+        condition = items.join(u" OR "_s);
+        if (items.size() > 1) condition = u'(' + condition + u')';
+        // Not equal to a composite key is "not one of the keys": a part-by-part "<>" would
+        // drop every row that shares any one part with a key.
+        if (op == O::foNotEqual && !condition.isEmpty()) condition = u"NOT ("_s + condition + u')';
+        if (op == O::foNotEqual && !allowNulls)
+          condition = (condition.isEmpty() ? QString() : u'(' + condition + u") AND ("_s) + AExpression +
+                      u" IS NOT NULL"_s + (condition.isEmpty() ? QString() : u")"_s);
+        break;
+      }
+      QStringList values;
+      bool nullItem = false;
+      for (int item = 0; item < count; ++item) {
+        bool itemNull = false;
+        const QString value = literal(last, item, itemNull);
+        if (itemNull)
+          nullItem = true;
+        else
+          values << value;
+      }
+      const bool equal = op == O::foEqual;
+      if (values.size() == 1)
+        condition = AExpression + (equal ? u" = "_s : u" <> "_s) + values[0];
+      else if (values.size() > 1)
+        condition = AExpression + (equal ? u" IN ("_s : u" NOT IN ("_s) + values.join(u", "_s) + u')';
+      if (nullItem) {
+        if (AFilter.FilterOperator == O::foEqual && !AFilter.ExcludeItems) {
+          allowNulls = true;
+        } else if (!AFilter.AllowNulls) {
+          // Excluded items: the values or null, negated below. Not equal: neither the
+          // values nor null (a bare "OR IS NOT NULL" would keep every value).
+          const QString nullTest = AExpression + (exclude ? u" IS NULL"_s : u" IS NOT NULL"_s);
+          const QString joiner = exclude ? u" OR "_s : u" AND "_s;
+          condition = condition.isEmpty() ? nullTest : u'(' + condition + u')' + joiner + u'(' + nullTest + u')';
+        }
+      }
+      break;
+    }
+  }
+  if (exclude && !condition.isEmpty()) condition = u"NOT ("_s + condition + u')';
+  if (allowNulls) {
+    QStringList nullParts;
+    QStringList parts = AParentOrigin.isEmpty() ? QStringList() : AParentOrigin.split(u',');
+    parts << AExpression;
+    for (const QString& part : parts) nullParts << part + u" IS NULL"_s;
+    const QString nulls = nullParts.join(u" OR "_s);
+    condition = condition.isEmpty() ? nulls : condition + u" OR ("_s + nulls + u')';
+  }
+  return condition.isEmpty() ? QString() : u'(' + condition + u')';
+}
+
+QString TSSQLWriter::Condition(const TSUnion& AUnion, const TSDraft& ADraft, const QString& AExpression) const {
+  const TSPlot& plot = *ADraft.Plot;
+  if (plot.Seed->Kind == TSSeedKind::skTime) {
+    const QString text = FEngine.GetTimeConditionText(AUnion, AExpression);
+    return text.isEmpty() ? QString() : u'(' + text + u')';
+  }
+  QStringList filters;
+  for (const TSFilter* filter : plot.CustomFilters) {
+    const QString text = FilterCondition(*filter, AExpression, ADraft.ParentOrigin);
+    if (!text.isEmpty()) filters << text;
+  }
+  QString condition = filters.join(u" OR "_s);
+  if (filters.size() > 1) condition = u'(' + condition + u')';
+  if (plot.RestrictionFilter) {
+    const QString restriction = FilterCondition(*plot.RestrictionFilter, AExpression, ADraft.ParentOrigin);
+    if (!restriction.isEmpty()) condition = condition.isEmpty() ? restriction : condition + u" AND "_s + restriction;
+  }
+  return condition;
+}
+
+// ---- union body ---------------------------------------------------------------------------
+
+void TSSQLWriter::WriteBody(TSUnion& AUnion) {
+  const TSDBMSKind kind = FEngine.DBMSKind();
+  const TSSQLEngine* sqlEngine = FEngine.Datamart ? FEngine.Datamart->SQLEngine.get() : nullptr;
+  const TSSQLKind sqlKind = sqlEngine ? sqlEngine->SQLKind : TSSQLKind::skSQL1;
+  const bool applyAggregates = AUnion.Flags.Contains(TSUnionFlag::ufApplyAggregates);
+  const bool middle = AUnion.Flags.Contains(TSUnionFlag::ufHasMiddleSelect);
+  bool declare = FSeveral && !FTemp;
+  QString middleAlias;
+
+  const auto clusterIndent = [this](const TSDraft& ADraft, qint16& ACurrent) {
+    if (ADraft.Kind == TSDraftKind::drfkCluster) {
+      FExtra = 0;
+      ACurrent = ADraft.ClusterId;
+    } else if (ADraft.ClusterId != ACurrent) {
+      FExtra = 0;
+      ACurrent = -1;
+    }
+  };
+  const auto afterCluster = [this](const TSDraft& ADraft) {
+    if (ADraft.Kind == TSDraftKind::drfkCluster) FExtra = 1;
+  };
+  const auto clusterMarker = [](const TSDraft& ADraft) {
+    if (!Has(ADraft, TSDraftFlag::dfIsNull)) return u"2"_s;
+    return Has(ADraft, TSDraftFlag::dfIsExtendedVirtual) ? u"0"_s : u"1"_s;
+  };
+
+  if (middle) {
+    middleAlias = NextAlias();
+    Start(u"SELECT"_s, u","_s);
+    qint16 current = -1;
+    for (TSDraft* draft : AUnion.SelectDrafts) {
+      if (FTemp && Has(*draft, TSDraftFlag::dfIsNull)) continue;
+      clusterIndent(*draft, current);
+      QString item;
+      switch (draft->Kind) {
+        case TSDraftKind::drfkCluster:
+          item = Has(*draft, TSDraftFlag::dfIsNull)
+                     ? clusterMarker(*draft)
+                     : FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkMax, Qualified(middleAlias, draft->Alias()));
+          break;
+        case TSDraftKind::drfkData:
+          item = Has(*draft, TSDraftFlag::dfIsNull)
+                     ? EmptyColumn(*draft)
+                     : FormatDBMSFunction(kind, applyAggregates ? draft->DBMSFunctionKind : TSDBMSFunctionKind::dbfkNone,
+                                          Qualified(middleAlias, draft->DataAlias()));
+          break;
+        case TSDraftKind::drfkFrequency:
+          if (!PlotHas(*draft, TSPlotFlag::pfInternal)) continue;
+          item = Has(*draft, TSDraftFlag::dfIsNull)
+                     ? EmptyColumn(*draft)
+                     : FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkCount, Qualified(middleAlias, draft->DataAlias()));
+          break;
+      }
+      if (declare || draft->Kind == TSDraftKind::drfkFrequency) item += u' ' + Declared(draft->Alias());
+      Item(item);
+      afterCluster(*draft);
+    }
+    FExtra = 0;
+    Line(u"FROM ("_s);
+    ++FLevel;
+    declare = true;
+  }
+
+  Start(SelectWord(AUnion), u","_s);
+  qint16 current = -1;
+  for (TSDraft* draft : AUnion.SelectDrafts) {
+    const bool isNull = Has(*draft, TSDraftFlag::dfIsNull);
+    if (isNull && (middle || FTemp)) continue;
+    clusterIndent(*draft, current);
+    QString item;
+    switch (draft->Kind) {
+      case TSDraftKind::drfkCluster: item = clusterMarker(*draft) + u' ' + Declared(draft->ClusterAlias()); break;
+      case TSDraftKind::drfkData:
+        item = isNull ? EmptyColumn(*draft)
+                      : FormatDBMSFunction(kind, applyAggregates && !FMiddle ? draft->DBMSFunctionKind
+                                                                             : TSDBMSFunctionKind::dbfkNone,
+                                           draft->Origin);
+        if (declare) item += u' ' + Declared(draft->DataAlias());
+        break;
+      case TSDraftKind::drfkFrequency:
+        if (isNull || !applyAggregates || FMiddle) continue;
+        item = FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkCount, draft->Origin);
+        break;
+    }
+    Item(item);
+    afterCluster(*draft);
+  }
+  FExtra = 0;
+
+  bool whereStarted = false;
+  if (sqlKind == TSSQLKind::skSQL1) {
+    Start(u"FROM"_s, u","_s);
+    for (const QString& from : AUnion.Froms) Item(from);
+    if (!AUnion.Joins.isEmpty()) {
+      Start(u"WHERE"_s, u" AND "_s);
+      for (const QString& join : AUnion.Joins) Item(join);
+      whereStarted = true;
+    }
+  } else {
+    Start(u"FROM"_s, u" "_s);
+    const qsizetype n = AUnion.Froms.size();
+    for (qsizetype i = 0; i < n; ++i)
+      Item(i == 0 ? QString(n - 1, u'(') + AUnion.Froms[i] : AUnion.Froms[i] + u')');
+  }
+  for (const TSDraft* draft : AUnion.WhereDrafts) {
+    const QString condition = Condition(AUnion, *draft, draft->Origin);
+    if (condition.isEmpty()) continue;
+    if (!whereStarted) {
+      Start(u"WHERE"_s, u" AND "_s);
+      whereStarted = true;
+    } else {
+      FSeparator = u" AND "_s;
+    }
+    Item(condition);
+  }
+
+  if (middle) {
+    --FLevel;
+    Line(u") "_s + FormatDBMSAlias(kind, middleAlias));
+  }
+
+  const auto groupName = [&](const TSDraft* ADraft) {
+    return middle ? Qualified(middleAlias, ADraft->DataAlias()) : ADraft->Origin;
+  };
+  if (FTotals && applyAggregates) {
+    Start(u"GROUP BY"_s, u","_s);
+    for (const TSDraft* draft : AUnion.GroupByDrafts)
+      if (!Has(*draft, TSDraftFlag::dfIsNull)) Item(groupName(draft));
+    Start(u"HAVING"_s, u" AND "_s);
+    for (const TSDraft* draft : AUnion.HavingDrafts) {
+      const QString condition =
+          Condition(AUnion, *draft, FormatDBMSFunction(kind, draft->DBMSFunctionKind, groupName(draft)));
+      if (!condition.isEmpty()) Item(condition);
+    }
+  }
+  if (!FSeveral) {
+    Start(u"ORDER BY"_s, u","_s);
+    QStringList written;
+    for (const TSDraft* draft : AUnion.GroupByDrafts) {
+      if (Has(*draft, TSDraftFlag::dfIsNull)) continue;
+      const QString name = groupName(draft);
+      if (written.contains(name)) continue;
+      written << name;
+      Item(name);
+    }
+  }
+  FClause.clear();
+}
+
+// ---- the whole statement ------------------------------------------------------------------
+
+void TSSQLWriter::Write() {
+  TSDataEngine& e = FEngine;
+  const TSDBMSKind kind = e.DBMSKind();
+  const TSDBMSVersion version = e.DBMSVersion();
+  const TSSQLEngine* sqlEngine = e.Datamart ? e.Datamart->SQLEngine.get() : nullptr;
+  FTotals = e.HasTotals();
+  FSeveral = e.Unions.size() > 1;
+  FTemp = FSeveral && ((sqlEngine && sqlEngine->Options.Contains(TSSQLEngineOption::seUseTempTables)) ||
+                       !DBMSSupportsDerivedTables(kind) || !DBMSCanGroupDerivedUnion(kind, FTotals));
+
+  e.HasSQLViews = e.HasSQLExpressions = false;
+  for (const auto& u : e.Unions) {
+    if (u->Fact && !e.ChooseTableTree(*u)) throw std::runtime_error("no table tree answers the union");
+    QString error;
+    if (!u->Prepare(error)) throw std::runtime_error(error.toStdString());
+  }
+  // Count distinct on Access needs the split into distinct branches, which this writer
+  // does not compose: refuse rather than count every row.
+  if (e.HasCountDistinct && !DBMSSupportsCountDistinct(kind))
+    throw std::runtime_error("count distinct without COUNT(DISTINCT) on this DBMS");
+  FMiddle = (FSeveral || e.HasSQLViews || e.HasSQLExpressions) && DBMSSupportsDerivedTables(kind);
+  for (const auto& u : e.Unions) {
+    if ((!u->Flags.Contains(TSUnionFlag::ufHasCountRelatedValues) && !e.HasCountDistinct) || !FSeveral) {
+      u->Flags.Include(TSUnionFlag::ufApplyAggregates);
+      if (FMiddle) u->Flags.Include(TSUnionFlag::ufHasMiddleSelect);
+    }
+    if (u->Flags.Contains(TSUnionFlag::ufHasMiddleSelect) ||
+        (FTemp && u->Flags.Contains(TSUnionFlag::ufApplyAggregates)))
+      for (const auto& d : u->Drafts)
+        if (d->Kind == TSDraftKind::drfkFrequency && !Has(*d, TSDraftFlag::dfIsVirtual) && d->Plot)
+          d->Plot->PlotFlags.Include(TSPlotFlag::pfInternal);
+  }
+
+  e.PreCommands.clear();
+  e.SelectCommand.clear();
+  e.PostCommands.clear();
+  e.DataColumns.clear();
+  e.ClusterCount = 0;
+  e.TempTableName.clear();
+  e.UsesTempTable = FTemp;
+  e.UsesMiddleSelects = FMiddle;
+  TSUnion& first = *e.Unions.front();
+
+  if (FTemp) {
+    // The database's name is unique in this process; the random part keeps two clients
+    // apart, whose work tables may be permanent tables of one database.
+    const QString base = e.Datamart && e.Datamart->Database ? e.Datamart->Database->GetTempTableName() : u"T"_s;
+    FTempTable = base + u'_' + QString::number(QRandomGenerator::system()->generate(), 36).toUpper();
+    e.TempTableName = FTempTable;
+    QStringList definitions;
+    for (const TSDraft* d : first.SelectDrafts) {
+      switch (d->Kind) {
+        case TSDraftKind::drfkCluster:
+          definitions << d->ClusterAlias() + u' ' + GetDBMSColumnType(kind, version, TSDataType::dtSmallint, 0);
+          break;
+        case TSDraftKind::drfkData: {
+          const TSValue* value = first.GetSeedValue(d->Plot->Seed);
+          definitions << d->DataAlias() + u' ' +
+                             GetDBMSColumnType(kind, version, value ? value->GetDataType() : TSDataType::dtDouble,
+                                               value ? value->GetDataLength() : 0);
+          break;
+        }
+        case TSDraftKind::drfkFrequency:
+          if (PlotHas(*d, TSPlotFlag::pfInternal))
+            definitions << d->FrequencyAlias() + u' ' + GetDBMSColumnType(kind, version, TSDataType::dtDouble, 0);
+          break;
+      }
+    }
+    auto create = std::make_unique<TSSQLCommandStringList>();
+    create->append(GetDBMSCreateTempTable(kind, version) + u' ' + FTempTable + u" ("_s + definitions.join(u", "_s) +
+                   u')');
+    const QString suffix = GetDBMSTempTableSuffix(kind, version);
+    if (!suffix.isEmpty()) create->append(suffix);
+    e.PreCommands.push_back(std::move(create));
+  }
+
+  FTarget = &e.SelectCommand;
+  QString outer;
+  if (FSeveral) {
+    outer = NextAlias();
+    Start(SelectWord(first), u","_s);
+  }
+  int seqNo = 0;
+  qint16 current = -1;
+  for (TSDraft* d : first.SelectDrafts) {
+    const int number = seqNo++;
+    if (d->Kind == TSDraftKind::drfkCluster) {
+      FExtra = 0;
+      current = d->ClusterId;
+    } else if (d->ClusterId != current) {
+      FExtra = 0;
+      current = -1;
+    }
+    QString item;
+    switch (d->Kind) {
+      case TSDraftKind::drfkData: {
+        TSDataColumn* column = nullptr;
+        if (d->Plot->Seed->Flags.Contains(TSSeedFlag::sfData))
+          column = e.AddDataColumn(TSDraftKind::drfkData, d->Plot, d->ClusterId, number);
+        if (column)
+          column->ZeroAsNull = d->DBMSFunctionKind == TSDBMSFunctionKind::dbfkCount ||
+                               d->DBMSFunctionKind == TSDBMSFunctionKind::dbfkCountDistinct;
+        item = FormatDBMSFunction(kind, d->DBMSFunctionKind, Qualified(outer, d->DataAlias()));
+        break;
+      }
+      case TSDraftKind::drfkFrequency:
+        e.AddDataColumn(TSDraftKind::drfkFrequency, d->Plot, d->ClusterId, number);
+        item = PlotHas(*d, TSPlotFlag::pfInternal)
+                   ? FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkSum, Qualified(outer, d->FrequencyAlias()))
+                   : FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkCount, Qualified(outer, d->DataAlias()));
+        break;
+      case TSDraftKind::drfkCluster:
+        e.AddDataColumn(TSDraftKind::drfkCluster, nullptr, d->ClusterId, number);
+        ++e.ClusterCount;
+        item = FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkMax, Qualified(outer, d->ClusterAlias()));
+        break;
+    }
+    if (FSeveral) Item(item);
+    if (d->Kind == TSDraftKind::drfkCluster) FExtra = 1;
+  }
+  FExtra = 0;
+  for (const auto& d : first.Drafts)
+    if (d->Kind == TSDraftKind::drfkData && d->Plot &&
+        d->Plot->Seed->Flags.Contains(TSSeedFlag::sfExclusiveDataParser))
+      e.AddDataColumn(TSDraftKind::drfkData, d->Plot, d->ClusterId, seqNo++);
+
+  if (FSeveral) {
+    if (FTemp) {
+      Line(u"FROM "_s + FTempTable + u' ' + FormatDBMSAlias(kind, outer));
+    } else {
+      Line(u"FROM ("_s);
+      ++FLevel;
+    }
+  }
+
+  for (std::size_t i = 0; i < e.Unions.size(); ++i) {
+    TSUnion& u = *e.Unions[i];
+    if (FTemp) {
+      auto insert = std::make_unique<TSSQLCommandStringList>();
+      FTarget = insert.get();
+      QStringList aliases;
+      for (const TSDraft* d : u.SelectDrafts) {
+        if (Has(*d, TSDraftFlag::dfIsNull)) continue;
+        if (d->Kind == TSDraftKind::drfkFrequency && !PlotHas(*d, TSPlotFlag::pfInternal)) continue;
+        if (d->Kind == TSDraftKind::drfkFrequency && !u.Flags.Contains(TSUnionFlag::ufApplyAggregates)) continue;
+        aliases << d->Alias();
+      }
+      const int level = FLevel;
+      FLevel = 0;
+      Line(u"INSERT INTO "_s + FTempTable + u" ("_s + aliases.join(u", "_s) + u')');
+      ++FLevel;
+      WriteBody(u);
+      FLevel = level;
+      e.PreCommands.push_back(std::move(insert));
+    } else {
+      if (i > 0) Line(u"UNION ALL"_s);
+      WriteBody(u);
+    }
+  }
+
+  FTarget = &e.SelectCommand;
+  if (FSeveral && !FTemp) {
+    --FLevel;
+    Line(u") "_s + FormatDBMSAlias(kind, outer));
+  }
+  if (FSeveral) {
+    QStringList names;
+    for (const TSDraft* d : first.GroupByDrafts) {
+      const QString name = Qualified(outer, d->DataAlias());
+      if (!names.contains(name)) names << name;
+    }
+    if (FTotals) {
+      Start(u"GROUP BY"_s, u","_s);
+      for (const TSDraft* d : first.GroupByDrafts) Item(Qualified(outer, d->DataAlias()));
+      Start(u"HAVING"_s, u" AND "_s);
+      for (const auto& u : e.Unions)
+        for (const TSDraft* d : u->HavingDrafts) {
+          const QString condition =
+              Condition(*u, *d, FormatDBMSFunction(kind, d->DBMSFunctionKind, Qualified(outer, d->DataAlias())));
+          if (!condition.isEmpty()) Item(condition);
+        }
+    }
+    Start(u"ORDER BY"_s, u","_s);
+    for (const QString& name : names) Item(name);
+    FClause.clear();
+  }
+  if (kind == TSDBMSKind::dbDB2 || kind == TSDBMSKind::dbDB2400) Line(u"FOR READ ONLY"_s);
+
+  if (FTemp) {
+    const auto post = [&](const QString& AClause) {
+      auto command = std::make_unique<TSSQLCommandStringList>();
+      command->append(AClause + u' ' + FTempTable);
+      e.PostCommands.push_back(std::move(command));
+    };
+    if (kind == TSDBMSKind::dbOracle && version == TSDBMSVersion::dbv200) post(u"TRUNCATE TABLE"_s);
+    post(u"DROP TABLE"_s);
+  }
+}

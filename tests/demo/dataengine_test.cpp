@@ -1,0 +1,536 @@
+// The data engine on the demo datamart, on the embedded database and on the servers: each
+// request's SQL runs, loads its main stack, and every detail record and total equals the
+// same aggregation computed here over the raw fact rows.
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "data/datacell.h"
+#include "data/dataengine.h"
+#include "data/datastack.h"
+#include "data/shotplan.h"
+#include "demodata.h"
+#include "demodatabase.h"
+#include "demomodel.h"
+#include "demonames.h"
+#include "enginetargets.h"
+#include "foundation/datarecord.h"
+#include "foundation/datatable.h"
+#include "foundation/product.h"
+#include "query/kernelobjectmodel.h"
+#include "query/scenery.h"
+#include "repository/access.h"
+#include "repository/connection.h"
+#include "repository/database.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/fact.h"
+#include "repository/filter.h"
+#include "repository/library.h"
+#include "repository/login.h"
+#include "repository/measure.h"
+#include "repository/repository.h"
+#include "repository/sqlengine.h"
+#include "repository/value.h"
+#include "support/dataaccessenvironment.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+class TSShell : public TSDatawarehouseShell, public TSLoginUI {
+ public:
+  TSShell() {
+    SetDatawarehouseShell(this);
+    SetLoginUI(this);
+  }
+  ~TSShell() override {
+    SetDatawarehouseShell(nullptr);
+    SetLoginUI(nullptr);
+  }
+  bool IsShiftKeyPressed() override { return false; }
+  int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) override {
+    return ::OpenLoginForm(ADatawarehouse.GetCaption(), {}, ACheck);
+  }
+  void UpdateDatawarehouseStatus(TSDatawarehouse*) override {}
+  bool InputLogin(const QString&, QString&, QString&) override { return false; }
+  bool InputNewPassword(const QString&, bool, TSPasswordField, QString&, QString&, QString&) override {
+    return false;
+  }
+};
+
+// A home folder with the demo written for one target; the servers get the rows too.
+struct TSDemoTarget {
+  explicit TSDemoTarget(const TSEngineTarget& ATarget) {
+    const QString password = TSProduct::DefaultDemoAdminPassword();
+    const QString demo = Folder.path() + u"/Demo"_s;
+    const bool embedded = ATarget.Name == u"SQLite"_s;
+    Ready = WriteDemoModel(demo, embedded ? ConfigureDemoSQLite : ATarget.Configure, password, password, Error);
+    TSDemoTotals totals;
+    if (Ready && embedded) Ready = WriteDemoDatabase(demo, totals, Error);
+    if (Ready && !embedded) {
+      TSDatabase database;
+      ATarget.Configure(database);
+      const auto engine = ATarget.Make(&database);
+      Ready = engine->Open();
+      if (Ready) {
+        DropDemoData(*engine);
+        Ready = WriteDemoData(*engine, totals);
+      }
+      if (!Ready) Error = engine->ErrorMessage;
+    }
+  }
+  QTemporaryDir Folder;
+  QString Error;
+  bool Ready = false;
+};
+
+// The raw sales and budget rows, each with the keys the requests group by.
+struct TSRawRow {
+  TDateTime Date = 0;
+  QString Month;
+  QString Region;
+  QString Category;
+  QString Subcategory;
+  double Amount = 0, Quantity = 0, Price = 0, Document = 0, Line = 0;
+  bool Budget = false;
+};
+
+// A data engine planned from a request-shaped input, whose time sets are one date range per
+// scenery position.
+class TSDemoEngine : public TSDataEngine {
+ public:
+  TSShotPlanInput Input;
+  TDateTime Begin[2] = {0, 0}, End[2] = {0, 0};
+  QString PlanError;
+
+  bool CreateSeeds() override {
+    qint8 first = 0;
+    bool relational = false;
+    if (PlanShot(*this, Input, first, PlanError, relational)) return true;
+    NotifyEvent(relational ? 9522 : 9521, {PlanError});
+    return false;
+  }
+  bool HasTotals() const override { return true; }
+  QString GetTimeConditionText(const TSUnion& AUnion, const QString& AExpression) const override {
+    const int n = AUnion.Scenery == Input.Sceneries[1] ? 1 : 0;
+    return AExpression + u" BETWEEN "_s + FormatDBMSDate(DBMSKind(), Begin[n]) + u" AND "_s +
+           FormatDBMSDate(DBMSKind(), End[n]);
+  }
+};
+
+struct TSMeasureCase {
+  const char16_t* Code;
+  TSFunctionKind Function;
+};
+
+enum class TSFilterCase { None, RegionsEqual, RegionsNotEqualWithNull, AmountAbove };
+
+struct TSRequestCase {
+  const char* Name;
+  std::vector<const char16_t*> Facts;
+  std::vector<const char16_t*> Levels;
+  std::vector<TSMeasureCase> Measures;
+  bool LastYear = false;
+  TSFilterCase Filter = TSFilterCase::None;
+  bool UseTempTables = false;
+};
+
+const TSMeasureCase Amount{u"IMPORTO", TSFunctionKind::fkSum};
+const TSMeasureCase Quantity{u"QUANTITA", TSFunctionKind::fkSum};
+const TSMeasureCase Lines{u"NUM_RIGHE", TSFunctionKind::fkCount};
+const TSMeasureCase AvgPrice{u"PREZZO_MEDIO", TSFunctionKind::fkAvg};
+const TSMeasureCase Documents{u"NUM_DOCUMENTI", TSFunctionKind::fkCountDistinct};
+const TSMeasureCase BudgetAmount{u"IMPORTO_BUDGET", TSFunctionKind::fkSum};
+
+const std::vector<TSRequestCase>& Requests() {
+  static const std::vector<TSRequestCase> requests = {
+      {"OneFactOneLevel", {demo::SalesFact}, {u"REGIONE"}, {Amount}},
+      {"TwoLevelsEveryFunction", {demo::SalesFact}, {u"CATEGORIA", u"SOTTOCATEGORIA"},
+       {Amount, Quantity, Lines, AvgPrice, Documents}},
+      {"TwoFactsDerivedTable", {demo::SalesFact, demo::BudgetFact}, {u"REGIONE"}, {Amount, BudgetAmount}},
+      {"TwoFactsWorkTable", {demo::SalesFact, demo::BudgetFact}, {u"REGIONE"}, {Amount, BudgetAmount}, false,
+       TSFilterCase::None, true},
+      {"LastYearByMonth", {demo::SalesFact}, {u"MESE"}, {Amount, Lines}, true},
+      {"RegionsEqual", {demo::SalesFact}, {u"REGIONE"}, {Amount}, false, TSFilterCase::RegionsEqual},
+      {"RegionsNotEqualWithNull", {demo::SalesFact}, {u"REGIONE"}, {Amount}, false,
+       TSFilterCase::RegionsNotEqualWithNull},
+      {"AmountAbove", {demo::SalesFact}, {u"REGIONE", u"CATEGORIA"}, {Amount}, false, TSFilterCase::AmountAbove},
+  };
+  return requests;
+}
+
+class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
+ protected:
+  void SetUp() override {
+    ULMARO_REQUIRE_TARGET(GetParam());
+    InstallKernelObjectModel();
+    static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
+    auto& target = written[GetParam().Name];
+    if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
+    ASSERT_TRUE(target->Ready) << target->Error.toStdString();
+    Product().HomePath = target->Folder.path();
+    TSRepository::SetDemoActivation([] { return true; });
+    Repository = std::make_unique<TSRepository>();
+    ASSERT_TRUE(Repository->Open());
+    for (TSObject* item : Repository->Datawarehouses) {
+      auto* warehouse = static_cast<TSDatawarehouse*>(item);
+      if (!warehouse->IsDemo) continue;
+      warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
+      warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
+      ASSERT_TRUE(warehouse->Open());
+      Datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
+    }
+    ASSERT_NE(Datamart, nullptr);
+    ASSERT_TRUE(Datamart->Open());
+    ASSERT_TRUE(Datamart->Database->Open());
+    ReadRawRows();
+  }
+  void TearDown() override {
+    if (Repository) Repository->Close();
+    Repository.reset();
+    TSRepository::SetDemoActivation(nullptr);
+    Product().HomePath = FSavedHomePath;
+  }
+
+  QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
+
+  void ReadRawRows() {
+    TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+    const QString sales =
+        u"SELECT V.%1, D.%2, P.%3, S.%4, A.%5, V.%6, V.%7, V.%8, V.%9, V.%10 FROM %11 V, %12 D, %13 C, %14 P, %15 A, "
+        u"%16 S WHERE D.%1 = V.%1 AND C.%17 = V.%17 AND P.%18 = C.%18 AND A.%19 = V.%19 AND S.%5 = A.%5"_s
+            .arg(Q(u"GIORNO"_s), Q(u"MESE"_s), Q(u"COD_REGIONE"_s), Q(u"COD_CATEGORIA"_s), Q(u"COD_SOTTOCATEGORIA"_s),
+                 Q(u"IMPORTO"_s), Q(u"QUANTITA"_s), Q(u"PREZZO_UNITARIO"_s), Q(u"NUM_DOCUMENTO"_s))
+            .arg(Q(u"RIGA"_s), Q(u"VENDITE"_s), Q(u"CALENDARIO"_s), Q(u"CLIENTI"_s), Q(u"PROVINCE"_s),
+                 Q(u"ARTICOLI"_s), Q(u"SOTTOCATEGORIE"_s), Q(u"COD_CLIENTE"_s), Q(u"COD_PROVINCIA"_s))
+            .arg(Q(u"COD_ARTICOLO"_s));
+    ASSERT_TRUE(engine.ExecSelect(sales, false)) << engine.ErrorMessage.toStdString();
+    bool isNull = false;
+    for (; !engine.Eof; engine.NextRecord()) {
+      TSRawRow row;
+      row.Date = engine.GetDate(0, isNull);
+      row.Month = QString::number(engine.GetDate(1, isNull));
+      row.Region = engine.GetString(2, isNull);
+      row.Category = engine.GetString(3, isNull);
+      row.Subcategory = engine.GetString(4, isNull);
+      row.Amount = engine.GetDouble(5, isNull, false);
+      row.Quantity = engine.GetDouble(6, isNull, false);
+      row.Price = engine.GetDouble(7, isNull, false);
+      row.Document = engine.GetDouble(8, isNull, false);
+      row.Line = engine.GetDouble(9, isNull, false);
+      Raw.push_back(row);
+    }
+    engine.CloseSelect();
+    const QString budget = u"SELECT B.%1, B.%2, B.%3 FROM %4 B"_s.arg(Q(u"MESE"_s), Q(u"COD_REGIONE"_s),
+                                                                      Q(u"IMPORTO_BUDGET"_s), Q(u"BUDGET"_s));
+    ASSERT_TRUE(engine.ExecSelect(budget, false)) << engine.ErrorMessage.toStdString();
+    for (; !engine.Eof; engine.NextRecord()) {
+      TSRawRow row;
+      row.Budget = true;
+      row.Date = engine.GetDate(0, isNull);
+      row.Month = QString::number(row.Date);
+      row.Region = engine.GetString(1, isNull);
+      row.Amount = engine.GetDouble(2, isNull, false);
+      Raw.push_back(row);
+    }
+    engine.CloseSelect();
+    ASSERT_GT(Raw.size(), 1000u);
+    for (const TSRawRow& row : Raw) Regions.insert(row.Region);
+  }
+
+  TSFilter* NewFilter(TSValue* AValue, TSFilterOperator AOperator) {
+    Filters.push_back(std::make_unique<TSFilter>(Datamart));
+    TSFilter* filter = Filters.back().get();
+    filter->SetValue(AValue);
+    filter->FilterOperator = AOperator;
+    return filter;
+  }
+  void AddTextItem(TSFilter& AFilter, const QString& AText, bool AIsNull) {
+    auto* row = new TSDataRecord(true);
+    row->AddString(AText, AFilter.GetValue()->GetDataType(), AIsNull);
+    AFilter.ValueTable->DataTable->DataRecords().Add(row);
+  }
+
+  // The statements of a request in each dialect, as the golden files under tests/data hold
+  // them (the work table's random name aside). ULMARO_WRITE_GOLDEN rewrites the files.
+  void CheckGoldenSQL(const char* AName, const TSShotPlanInput& AInput, const TDateTime* ABegin, const TDateTime* AEnd) {
+    const TSDBMSKind saved = Datamart->Database->DBMSKind;
+    QString text;
+    for (TSDBMSKind kind : {TSDBMSKind::dbSQLite, TSDBMSKind::dbPostgreSQL, TSDBMSKind::dbMySQL,
+                            TSDBMSKind::dbFirebird, TSDBMSKind::dbSQLServer, TSDBMSKind::dbOracle}) {
+      Datamart->Database->DBMSKind = kind;
+      TSDemoEngine engine;
+      engine.Datamart = Datamart;
+      engine.Input = AInput;
+      for (int n = 0; n < 2; ++n) {
+        engine.Begin[n] = ABegin[n];
+        engine.End[n] = AEnd[n];
+      }
+      text += u"-- "_s + EnumName(kind) + u'\n';
+      if (!engine.Prepare()) {
+        text += u"-- refused: "_s + engine.LastError() + u'\n';
+        continue;
+      }
+      QStringList statements;
+      for (const auto& c : engine.PreCommands) statements << c->GetSQLCommand();
+      statements << engine.SelectCommand.GetSQLCommand();
+      for (const auto& c : engine.PostCommands) statements << c->GetSQLCommand();
+      for (QString& statement : statements)
+        if (!engine.TempTableName.isEmpty()) statement.replace(engine.TempTableName, u"#WORK"_s);
+      text += statements.join(u'\n') + u'\n';
+    }
+    Datamart->Database->DBMSKind = saved;
+    const QString path = QString::fromUtf8(ULMARO_SOURCE_DIR) + u"/tests/data/dataengine/"_s +
+                         QString::fromLatin1(AName) + u".sql"_s;
+    if (qEnvironmentVariableIsSet("ULMARO_WRITE_GOLDEN")) {
+      QDir().mkpath(QFileInfo(path).path());
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(text.toUtf8());
+      return;
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(in.readAll()), text) << path.toStdString();
+  }
+
+  TSDatamart* Datamart = nullptr;
+  std::unique_ptr<TSRepository> Repository;
+  std::vector<TSRawRow> Raw;
+  std::set<QString> Regions;
+  std::vector<std::unique_ptr<TSFilter>> Filters;
+  TSScriptedMessageUI ui;
+  TSShell shell;
+
+ private:
+  QString FSavedHomePath = Product().HomePath;
+};
+
+// The key of a record of a block, as text.
+QString KeyText(const TSDataBlock& ABlock, int ARecord) {
+  const quint8* record = ABlock.GetRecordAddress(ARecord);
+  if (ABlock.IsNullKey(record)) return u"#NULL"_s;
+  const TSDataCell* key = ABlock.KeyDataCell;
+  const quint8* address = ABlock.GetKeyAddress(record);
+  if (key->DataType() == TSDataType::dtChar)
+    return QString::fromLatin1(reinterpret_cast<const char*>(address + 1), address[0]);
+  if (key->DataType() == TSDataType::dtWideVarChar || key->DataType() == TSDataType::dtWideChar) {
+    QString text;
+    for (const quint8* p = address; p[0] || p[1]; p += 2) text += QChar(char16_t(p[0] | (p[1] << 8)));
+    return text;
+  }
+  if (key->IsVarCell()) return QString::fromLatin1(reinterpret_cast<const char*>(address));
+  return QString::number(key->GetDouble(record));
+}
+
+// What one measure sums up to over a group of rows.
+struct TSAccumulator {
+  double Sum = 0, Count = 0;
+  std::set<double> Distinct;
+  void Add(const TSRawRow& ARow, const TSMeasureCase& AMeasure) {
+    const QString code = QString::fromUtf16(AMeasure.Code);
+    const double value = code == u"QUANTITA"_s ? ARow.Quantity : code == u"PREZZO_MEDIO"_s ? ARow.Price
+                         : code == u"NUM_RIGHE"_s ? ARow.Line : code == u"NUM_DOCUMENTI"_s ? ARow.Document
+                                                                                           : ARow.Amount;
+    Sum += value;
+    Count += 1;
+    Distinct.insert(value);
+  }
+  double Result(TSFunctionKind AFunction) const {
+    switch (AFunction) {
+      case TSFunctionKind::fkAvg: return Sum / Count;
+      case TSFunctionKind::fkCount: return Count;
+      case TSFunctionKind::fkCountDistinct: return double(Distinct.size());
+      default: return Sum;
+    }
+  }
+};
+
+TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
+  TSLibrary& library = *Datamart->Library;
+  for (const TSRequestCase& request : Requests()) {
+    SCOPED_TRACE(request.Name);
+    Datamart->SQLEngine->Options = {};
+    if (request.UseTempTables) Datamart->SQLEngine->Options.Include(TSSQLEngineOption::seUseTempTables);
+    TSDemoEngine engine;
+    engine.Datamart = Datamart;
+    TSScenery primary(nullptr, TSSceneryKind::scPrimary), secondary(nullptr, TSSceneryKind::scSecondary);
+    engine.Input.Sceneries[0] = &primary;
+    if (request.LastYear) {
+      engine.Input.Sceneries[1] = &secondary;
+      engine.Input.LastYear = true;
+    }
+    engine.Begin[0] = EncodeDate(2011, 1, 1);
+    engine.End[0] = EncodeDate(2011, 12, 31);
+    engine.Begin[1] = EncodeDate(2010, 1, 1);
+    engine.End[1] = EncodeDate(2010, 12, 31);
+    engine.Input.Historical = true;
+    for (const char16_t* code : request.Facts) {
+      auto* fact = static_cast<TSFact*>(library.Facts.FindByCode(QString::fromUtf16(code)));
+      ASSERT_NE(fact, nullptr);
+      ASSERT_TRUE(fact->Open());
+      engine.Input.Facts.push_back(fact);
+      if (!engine.Input.ScalePeriodValue && fact->TimeDimension)
+        engine.Input.ScalePeriodValue = fact->TimeDimension->GetValue();
+    }
+    std::vector<TSLevelEntity*> levels;
+    for (const char16_t* code : request.Levels) {
+      auto* level = dynamic_cast<TSLevelEntity*>(library.Dimensions.FindByCode(QString::fromUtf16(code)));
+      if (!level) level = dynamic_cast<TSLevelEntity*>(library.Periods.FindByCode(QString::fromUtf16(code)));
+      ASSERT_NE(level, nullptr) << QString::fromUtf16(code).toStdString();
+      levels.push_back(level);
+    }
+    engine.Input.ShotLevelEntities = levels;
+    for (const TSMeasureCase& m : request.Measures) {
+      auto* measure = static_cast<TSEntity*>(library.Measures.FindByCode(QString::fromUtf16(m.Code)));
+      ASSERT_NE(measure, nullptr);
+      engine.Input.QuantityEntities.push_back(measure);
+    }
+    // Filters and what they keep of the raw rows.
+    const QString firstRegion = *Regions.begin(), secondRegion = *std::next(Regions.begin());
+    std::function<bool(const QString&)> keepRegion = [](const QString&) { return true; };
+    double amountAbove = -1e300;
+    if (request.Filter == TSFilterCase::RegionsEqual || request.Filter == TSFilterCase::RegionsNotEqualWithNull) {
+      const bool equal = request.Filter == TSFilterCase::RegionsEqual;
+      TSFilter* filter = NewFilter(levels[0]->GetValue(), equal ? TSFilterOperator::foEqual : TSFilterOperator::foNotEqual);
+      AddTextItem(*filter, firstRegion, false);
+      AddTextItem(*filter, secondRegion, false);
+      if (!equal) AddTextItem(*filter, {}, true);
+      engine.Input.Filters.push_back(filter);
+      keepRegion = [=](const QString& ARegion) { return (ARegion == firstRegion || ARegion == secondRegion) == equal; };
+    }
+    if (request.Filter == TSFilterCase::AmountAbove) {
+      TSValue* value = static_cast<TSValueEntity*>(engine.Input.QuantityEntities[0])->GetValue();
+      TSFilter* filter = NewFilter(value, TSFilterOperator::foGreater);
+      amountAbove = 150000;
+      auto* row = new TSDataRecord(true);
+      row->AddDouble(amountAbove);
+      filter->ValueTable->DataTable->DataRecords().Add(row);
+      engine.Input.Filters.push_back(filter);
+    }
+
+    if (GetParam().Name == u"SQLite"_s) CheckGoldenSQL(request.Name, engine.Input, engine.Begin, engine.End);
+    ASSERT_TRUE(engine.Open()) << engine.LastError().toStdString() << " " << engine.PlanError.toStdString();
+    EXPECT_EQ(engine.UsesTempTable, request.UseTempTables && request.Facts.size() > 1);
+    if (request.UseTempTables) EXPECT_FALSE(engine.TempTableName.isEmpty());
+    TSDataStack* stack = engine.DataStack;
+    ASSERT_NE(stack, nullptr);
+
+    // Expected: per scenery position, per key path, per measure.
+    using TSKey = std::vector<QString>;
+    std::map<std::pair<int, TSKey>, std::vector<TSAccumulator>> expected;
+    for (int n = 0; n < (request.LastYear ? 2 : 1); ++n)
+      for (const TSRawRow& row : Raw) {
+        if (row.Date < engine.Begin[n] || row.Date > engine.End[n] || !keepRegion(row.Region)) continue;
+        TSKey key;
+        for (const char16_t* level : request.Levels) {
+          const QString code = QString::fromUtf16(level);
+          if (code == u"REGIONE"_s) key.push_back(row.Region);
+          else if (code == u"CATEGORIA"_s) key.push_back(row.Budget ? u"#NULL"_s : row.Category);
+          else if (code == u"SOTTOCATEGORIA"_s) key.push_back(row.Subcategory);
+          else if (code == u"MESE"_s) {
+            // Last year's months are shown on this year's.
+            const QDate month = ToQDateTime(row.Month.toDouble()).date().addYears(n);
+            key.push_back(QString::number(FromQDate(month)));
+          }
+        }
+        for (std::size_t depth = 1; depth <= key.size(); ++depth) {
+          auto& accumulators = expected[{n, TSKey(key.begin(), key.begin() + std::ptrdiff_t(depth))}];
+          accumulators.resize(request.Measures.size());
+          for (std::size_t m = 0; m < request.Measures.size(); ++m) {
+            const bool budgetMeasure = request.Measures[m].Code == BudgetAmount.Code;
+            if (row.Budget == budgetMeasure) accumulators[m].Add(row, request.Measures[m]);
+          }
+        }
+      }
+    // A HAVING on the detail level drops the details below the threshold.
+    if (amountAbove > -1e300)
+      for (auto it = expected.begin(); it != expected.end();)
+        it = it->first.second.size() == request.Levels.size() && it->second[0].Sum <= amountAbove ? expected.erase(it)
+                                                                                                  : std::next(it);
+
+    // Actual: walk the blocks depth first.
+    const TSDataBlock* detail = stack->DetailDataBlock;
+    int checked = 0;
+    std::function<void(const TSDataBlock*, int, TSKey)> walk = [&](const TSDataBlock* ABlock, int ARecord, TSKey AKey) {
+      AKey.push_back(KeyText(*ABlock, ARecord));
+      if (ABlock == detail) {
+        const quint8* record = ABlock->GetRecordAddress(ARecord);
+        for (const auto& cell : ABlock->DataCells) {
+          const TSDataColumn* column = cell->DataColumn;
+          if (cell.get() == ABlock->KeyDataCell || column->DraftKind != TSDraftKind::drfkData || !column->Plot) continue;
+          const int n = column->Plot->Scenery == &secondary ? 1 : 0;
+          std::size_t m = 0;
+          while (m < request.Measures.size() &&
+                 column->Plot->Seed->Value->GetEntity()->GetCode() != QString::fromUtf16(request.Measures[m].Code))
+            ++m;
+          ASSERT_LT(m, request.Measures.size());
+          const auto found = expected.find({n, AKey});
+          const bool isNull = ABlock->IsNull(record, cell->Id);
+          if (found == expected.end() || found->second[m].Count == 0) {
+            EXPECT_TRUE(isNull || cell->GetDouble(record) == 0) << AKey.back().toStdString();
+            continue;
+          }
+          ASSERT_FALSE(isNull) << AKey.back().toStdString() << " " << EnumName(request.Measures[m].Function).toStdString();
+          const double want = found->second[m].Result(request.Measures[m].Function);
+          EXPECT_NEAR(cell->GetDouble(record), want, std::fabs(want) * 1e-9 + 1e-6)
+              << AKey.back().toStdString() << " " << QString::fromUtf16(request.Measures[m].Code).toStdString();
+          ++checked;
+        }
+        return;
+      }
+      for (int r = ABlock->GetChildFirstRecordIndex(ARecord); r <= ABlock->GetChildLastRecordIndex(ARecord); ++r)
+        walk(ABlock->ChildDataBlock, r, AKey);
+    };
+    const TSDataBlock* root = stack->RootDataBlock();
+    for (int r = 0; r < root->RecordCount; ++r) walk(root, r, {});
+    int wanted = 0;
+    for (const auto& [key, accumulators] : expected)
+      if (key.second.size() == request.Levels.size())
+        for (const TSAccumulator& a : accumulators) wanted += a.Count > 0;
+    EXPECT_EQ(checked, wanted);
+    EXPECT_GT(checked, 0);
+
+    // The total block holds the sums over every detail of the primary scenery.
+    if (stack->TotalDataBlock && stack->TotalDataBlock->RecordCount == 1) {
+      const quint8* total = stack->TotalDataBlock->GetRecordAddress(0);
+      const TSDataCell* cell = stack->TotalDataBlock->DataCells.empty() ? nullptr : stack->TotalDataBlock->DataCells[0].get();
+      if (cell && request.Measures[0].Function == TSFunctionKind::fkSum && cell->DataColumn->Plot->Scenery == &primary) {
+        double sum = 0;
+        for (const auto& [key, accumulators] : expected)
+          if (key.first == 0 && key.second.size() == request.Levels.size()) sum += accumulators[0].Sum;
+        EXPECT_NEAR(cell->GetDouble(total), sum, std::fabs(sum) * 1e-9);
+      }
+    }
+    const QString workTable = engine.TempTableName;
+    engine.Close();
+    // The work table is gone once the engine has run.
+    if (!workTable.isEmpty())
+      EXPECT_FALSE(Datamart->Database->DatabaseEngine()->ExecSelect(u"SELECT COUNT(*) FROM "_s + workTable, false));
+    Datamart->Database->DatabaseEngine()->CloseSelect();
+  }
+}
+
+std::vector<TSEngineTarget> DemoTargets() {
+  std::vector<TSEngineTarget> targets;
+  for (const TSEngineTarget& t : EngineTargets())
+    if (t.Name == u"SQLite"_s || t.Name == u"PostgreSQL"_s || t.Name == u"MariaDB"_s) targets.push_back(t);
+  return targets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataEngineDemoTest, ::testing::ValuesIn(DemoTargets()),
+                         [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
+
+}  // namespace
