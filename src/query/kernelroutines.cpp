@@ -30,6 +30,7 @@
 #include "repository/repositorykind.h"
 #include "repository/customvalue.h"
 #include "repository/warning.h"
+#include "query/shelf.h"
 
 // ---- what the datamart gives -------------------------------------------------------------
 
@@ -154,6 +155,19 @@ TSSliceOption* FindSliceOption(const TSList* AList, TSSliceKind ASliceKind, cons
 
 TSValueOption* FindValueOption(const TSList* AList, const TSValue* AValue) {
   return FindFirst<TSValueOption>(AList, [&](const TSValueOption& AOption) { return AOption.Value == AValue; });
+}
+
+TSShelf* FindShelf(const TSList* AList, const TSList& ALevelEntities) {
+  if (!AList) return nullptr;
+  for (TSObject* item : *AList) {
+    auto* shelf = static_cast<TSShelf*>(item);
+    const auto& levels = shelf->LevelEntities;
+    if (int(levels.size()) != ALevelEntities.Count()) continue;
+    bool same = true;
+    for (int i = 0; i < ALevelEntities.Count() && same; ++i) same = levels[std::size_t(i)] == ALevelEntities[i];
+    if (same) return shelf;
+  }
+  return nullptr;
 }
 
 // ---- mappings ----------------------------------------------------------------------------

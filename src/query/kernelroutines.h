@@ -41,6 +41,7 @@ class TSFilter;
 class TSGrant;
 class TSPeriod;
 class TSPlayGroundObject;
+class TSShelf;
 
 // ---- what the datamart gives
 // The grant of the user working on the object's datamart; nullptr when there is none.
@@ -78,6 +79,8 @@ TSSliceOption* FindSliceOption(const TSList* AList, TSSliceKind ASliceKind, cons
                                TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
                                int AIntervalId);
 TSValueOption* FindValueOption(const TSList* AList, const TSValue* AValue);
+// The shelf whose levels are ALevelEntities, in the same order.
+TSShelf* FindShelf(const TSList* AList, const TSList& ALevelEntities);
 
 // ---- mappings
 TSGridBandKind SectionKindToGridBandKind(TSSectionKind ASectionKind);

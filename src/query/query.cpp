@@ -9,10 +9,12 @@
 #include "query/kernelroutines.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "query/shelf.h"
 #include "query/shot.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
+#include "repository/entity.h"
 #include "repository/theme.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSQuery);
@@ -141,6 +143,45 @@ bool TSQuery::Execute() {
     if (!StructuralOpen()) NotifyEvent(9000);
     return false;
   }
+}
+
+bool TSQuery::AcquireShelf(const TSList& ALevelEntities, bool ANotify) {
+  if (FindShelf(&Shelves, ALevelEntities)) return true;
+  auto* last = static_cast<TSLevelEntity*>(ALevelEntities.LastObject());
+  TSGrant* grant = GetGrant();
+  if (!last || !grant || !grant->GrantParams) return false;
+  TSList& shared = grant->GrantParams->Shelves;
+  auto* shelf = new TSShelf(grant);
+  shelf->Datamart = GetDatamart();
+  shelf->EntityKind = last->EntityKind();
+  for (TSObject* item : ALevelEntities) shelf->LevelEntities.push_back(static_cast<TSLevelEntity*>(item));
+  shelf->Request = Request.get();
+  shelf->SkipExecution = StructuralOpen();
+  // From here the grant's list owns the shelf: a shelf that fails leaves it there, and is
+  // freed by it, once.
+  shared.Add(shelf);
+  if (!shelf->Prepare()) {
+    if (ANotify) NotifyEvent(9537, {last->GetDescription()});
+    shared.Remove(shelf);
+    return false;
+  }
+  if (shelf->EntityKind == TSEntityKind::ekDimension) {
+    const QString select = shelf->SelectCommand.GetSQLCommand();
+    for (int i = shared.IndexOf(shelf) - 1; i >= 0; --i) {
+      auto* other = static_cast<TSShelf*>(shared[i]);
+      if (!other->Opened() || other->SelectCommand.GetSQLCommand() != select) continue;
+      shared.Remove(shelf);
+      shelf = other;
+      break;
+    }
+  }
+  if (shelf->Open()) {
+    Shelves.Add(shelf);
+    return true;
+  }
+  if (ANotify) NotifyEvent(9536, {last->GetDescription()});
+  shared.Remove(shelf);
+  return false;
 }
 
 bool TSQuery::ReadFromTagFile(TSTagFile& ATagFile) {

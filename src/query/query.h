@@ -87,6 +87,11 @@ class TSQuery : public TSGrantObject {
   TDateTime GetTodayDate() const;
   // Shows status 6510, tests the connection (9500), reopens the response; false unless it opened.
   bool Execute();
+  // Finds among the query's shelves, or makes in the grant's shared list, the open shelf of
+  // the levels; a dimension's shelf that another opened shelf already answers with the same
+  // select gives way to that one. With ANotify a shelf that cannot be used says why (9537,
+  // 9536). False when there is none.
+  bool AcquireShelf(const TSList& ALevelEntities, bool ANotify);
 
   // The description of the theme (a template's theme), after the datamart's when the
   // user's preferences ask for it.

@@ -14,6 +14,7 @@
 #include "query/kernelroutines.h"
 #include "query/request.h"
 #include "query/responsesheet.h"
+#include "query/shelf.h"
 #include "query/shot.h"
 #include "repository/filter.h"
 #include "repository/period.h"
@@ -63,7 +64,15 @@ bool TSResponse::InternalOpen() {
   TSRequest* request = GetRequest();
   if (!query || !request) return false;
   UpdatePeriodFilters();
-  if (ResponseStates.Contains(TSResponseState::rsClearShelves)) query->Shelves.Clear();
+  // The shelves stay in the grant's list for the other queries; this one forgets them.
+  if (ResponseStates.Contains(TSResponseState::rsClearShelves)) {
+    query->Shelves.Clear();
+  } else if (ResponseStates.Contains(TSResponseState::rsClearTemporalShelves)) {
+    for (int i = query->Shelves.Count() - 1; i >= 0; --i) {
+      const TSLevelEntity* level = static_cast<TSShelf*>(query->Shelves[i])->GetLevelEntity();
+      if (level && level->GetTemporal()) query->Shelves.Delete(i);
+    }
+  }
   ResponseStates.Exclude(TSResponseState::rsClearShelves);
   ResponseStates.Exclude(TSResponseState::rsClearTemporalShelves);
 
