@@ -45,33 +45,13 @@
 #include "repository/value.h"
 #include "support/dataaccessenvironment.h"
 #include "support/databaseturn.h"
+#include "support/scriptedshell.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
-
-class TSShell : public TSDatawarehouseShell, public TSLoginUI {
- public:
-  TSShell() {
-    SetDatawarehouseShell(this);
-    SetLoginUI(this);
-  }
-  ~TSShell() override {
-    SetDatawarehouseShell(nullptr);
-    SetLoginUI(nullptr);
-  }
-  bool IsShiftKeyPressed() override { return false; }
-  int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) override {
-    return ::OpenLoginForm(ADatawarehouse.GetCaption(), {}, ACheck);
-  }
-  void UpdateDatawarehouseStatus(TSDatawarehouse*) override {}
-  bool InputLogin(const QString&, QString&, QString&) override { return false; }
-  bool InputNewPassword(const QString&, bool, TSPasswordField, QString&, QString&, QString&) override {
-    return false;
-  }
-};
 
 // A home folder with the demo written for one target; the servers get the rows too.
 struct TSDemoTarget {
@@ -319,7 +299,7 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   std::set<QString> Regions;
   std::vector<std::unique_ptr<TSFilter>> Filters;
   TSScriptedMessageUI ui;
-  TSShell shell;
+  TSScriptedShell shell;
 
  private:
   QString FSavedHomePath = Product().HomePath;

@@ -33,55 +33,14 @@
 #include "repository/user.h"
 #include "support/dataaccessenvironment.h"
 #include "support/databaseturn.h"
+#include "support/demohome.h"
+#include "support/scriptedshell.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
-
-// A home folder holding a demo written for one database.
-struct TSDemoHome {
-  explicit TSDemoHome(const std::function<void(TSDatabase&)>& AConfigure) {
-    const QString password = TSProduct::DefaultDemoAdminPassword();
-    Written = WriteDemoModel(Demo(), AConfigure, password, password, Error);
-  }
-  QString Demo() const { return Folder.path() + u"/Demo"_s; }
-
-  QTemporaryDir Folder;
-  QString Error;
-  bool Written = false;
-  TSDemoTotals Totals;
-};
-
-TSDemoHome& SQLiteHome() {
-  static TSDemoHome home(ConfigureDemoSQLite);
-  static const bool filled = home.Written && WriteDemoDatabase(home.Demo(), home.Totals, home.Error);
-  home.Written = filled;
-  return home;
-}
-
-// The shell's answers and the typed logins.
-class TSScriptedShell : public TSDatawarehouseShell, public TSLoginUI {
- public:
-  TSScriptedShell() {
-    SetDatawarehouseShell(this);
-    SetLoginUI(this);
-  }
-  ~TSScriptedShell() override {
-    SetDatawarehouseShell(nullptr);
-    SetLoginUI(nullptr);
-  }
-  bool IsShiftKeyPressed() override { return false; }
-  int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) override {
-    return ::OpenLoginForm(ADatawarehouse.GetCaption(), {}, ACheck);
-  }
-  void UpdateDatawarehouseStatus(TSDatawarehouse*) override {}
-  bool InputLogin(const QString&, QString&, QString&) override { return false; }
-  bool InputNewPassword(const QString&, bool, TSPasswordField, QString&, QString&, QString&) override {
-    return false;
-  }
-};
 
 class DemoWarehouse : public ::testing::Test {
  protected:

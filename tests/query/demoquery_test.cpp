@@ -31,55 +31,14 @@
 #include "repository/user.h"
 #include "support/dataaccessenvironment.h"
 #include "support/databaseturn.h"
+#include "support/demohome.h"
+#include "support/scriptedshell.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
-
-// A home folder holding the demo written for one database.
-struct TSDemoHome {
-  explicit TSDemoHome(const std::function<void(TSDatabase&)>& AConfigure) {
-    const QString password = TSProduct::DefaultDemoAdminPassword();
-    Written = WriteDemoModel(Folder.path() + u"/Demo"_s, AConfigure, password, password, Error);
-  }
-  QTemporaryDir Folder;
-  QString Error;
-  bool Written = false;
-};
-
-TSDemoHome& SQLiteHome() {
-  static TSDemoHome home(ConfigureDemoSQLite);
-  static const bool filled = [] {
-    TSDemoTotals totals;
-    return home.Written && WriteDemoDatabase(home.Folder.path() + u"/Demo"_s, totals, home.Error);
-  }();
-  home.Written = filled;
-  return home;
-}
-
-// The logins typed in advance; nothing else is asked.
-class TSScriptedShell : public TSDatawarehouseShell, public TSLoginUI {
- public:
-  TSScriptedShell() {
-    SetDatawarehouseShell(this);
-    SetLoginUI(this);
-  }
-  ~TSScriptedShell() override {
-    SetDatawarehouseShell(nullptr);
-    SetLoginUI(nullptr);
-  }
-  bool IsShiftKeyPressed() override { return false; }
-  int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) override {
-    return ::OpenLoginForm(ADatawarehouse.GetCaption(), {}, ACheck);
-  }
-  void UpdateDatawarehouseStatus(TSDatawarehouse*) override {}
-  bool InputLogin(const QString&, QString&, QString&) override { return false; }
-  bool InputNewPassword(const QString&, bool, TSPasswordField, QString&, QString&, QString&) override {
-    return false;
-  }
-};
 
 QStringList Codes(const TSList& AList) {
   QStringList result;

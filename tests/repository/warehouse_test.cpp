@@ -9,43 +9,13 @@
 #include "repository/presentation.h"
 #include "repository/repository.h"
 #include "repository/spanning.h"
+#include "support/scriptedshell.h"
 #include "warehousefixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
-
-// The shell and the login dialog as tests script them: the Shift key, and the code and
-// password typed at each login dialog.
-class TSScriptedShell : public TSDatawarehouseShell, public TSLoginUI {
- public:
-  TSScriptedShell() {
-    SetDatawarehouseShell(this);
-    SetLoginUI(this);
-  }
-  ~TSScriptedShell() override {
-    SetDatawarehouseShell(nullptr);
-    SetLoginUI(nullptr);
-  }
-  bool IsShiftKeyPressed() override { return Shift; }
-  int OpenLoginForm(TSDatawarehouse& ADatawarehouse, const TSLoginCheck& ACheck) override {
-    return ::OpenLoginForm(ADatawarehouse.GetCaption(), {}, ACheck);
-  }
-  void UpdateDatawarehouseStatus(TSDatawarehouse*) override { ++Updates; }
-  bool InputLogin(const QString&, QString& AUserCode, QString& APassword) override {
-    ++LoginForms;
-    if (Logins.isEmpty()) return false;
-    std::tie(AUserCode, APassword) = Logins.takeFirst();
-    return true;
-  }
-  bool InputNewPassword(const QString&, bool, TSPasswordField, QString&, QString&, QString&) override { return false; }
-
-  bool Shift = false;
-  QList<std::pair<QString, QString>> Logins;
-  int LoginForms = 0;
-  int Updates = 0;
-};
 
 // Preferences that record what the datamart asks of them.
 class TSRecordingPrefs : public TSDatamartPrefsObject {
