@@ -180,6 +180,9 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   // Runs a request (under the restriction, when given) and compares the loaded stack with
   // the aggregation of the raw rows it admits.
   void CheckRequest(const TSRequestCase& request, const TSRestrictionCase* ARestriction);
+  void CheckLetterCaseKeys();
+  // Leaves the play ground's grant restricted: the last case of a test.
+  void CheckRestrictedGrant();
 
   void SetUp() override {
     ULMARO_REQUIRE_TARGET(GetParam());
@@ -545,13 +548,21 @@ void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRest
   Datamart->Database->DatabaseEngine()->CloseSelect();
 }
 
+// The three cases share one test, so that each server gets the demo written once (test
+// programs run a test each, and each writes the demo's tables on the shared servers).
 TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
   for (const TSRequestCase& request : Requests()) CheckRequest(request, nullptr);
+  {
+    SCOPED_TRACE("letter case");
+    CheckLetterCaseKeys();
+  }
+  SCOPED_TRACE("restricted grant");
+  CheckRestrictedGrant();
 }
 
 // Two regions whose codes differ only in letter case: every server groups, orders and
 // filters them apart, as the stacks compare keys, whatever its default collation.
-TEST_P(DataEngineDemoTest, KeysThatDifferOnlyInLetterCaseLoadApart) {
+void DataEngineDemoTest::CheckLetterCaseKeys() {
   TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
   const auto firstCode = [&](const QString& AColumn, const QString& ATable) {
     EXPECT_TRUE(engine.ExecSelect(u"SELECT MIN("_s + Q(AColumn) + u") FROM "_s + Q(ATable), false))
@@ -610,7 +621,9 @@ TEST_P(DataEngineDemoTest, KeysThatDifferOnlyInLetterCaseLoadApart) {
 // A grant restricted to some regions: its requests carry the restriction into their SQL,
 // on the level itself or as a condition of its own, and load only the rows it admits; the
 // members reach the SQL only as the dialect's literals.
-TEST_P(DataEngineDemoTest, ARestrictedGrantLoadsOnlyTheRowsItAdmits) {
+void DataEngineDemoTest::CheckRestrictedGrant() {
+  ReadRawRows();
+  CheckGolden = true;
   auto* region = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(u"REGIONE"_s));
   ASSERT_NE(region, nullptr);
   auto* restriction = new TSRestriction(Datamart->Access.get());
