@@ -377,7 +377,7 @@ TEST(PostgreSQLEngine, OptionsLineKeepsTheFixedSettings) {
   ASSERT_TRUE(engine->ExecSelect(u"SELECT current_setting('search_path'), current_setting('DateStyle')"_s, true))
       << engine->ErrorMessage.toStdString();
   bool isNull = false;
-  EXPECT_EQ(engine->GetString(0, isNull), u"nowhere, public"_s);
+  EXPECT_EQ(engine->GetString(0, isNull), u"nowhere,public"_s);
   EXPECT_TRUE(engine->GetString(1, isNull).startsWith(u"ISO"_s));
   engine->CloseSelect();
 }
