@@ -276,25 +276,38 @@ bool TSDataBlock::Seek(const void* AAddress, int& ARecordIndex) {
   return FUseSortTrack ? SeekSortedTrack(AAddress, ARecordIndex) : SeekBinary(AAddress, ARecordIndex);
 }
 
-bool TSDataBlock::SeekBinary(const void* AAddress, int& ARecordIndex) const {
-  const auto* key = static_cast<const quint8*>(AAddress);
-  int lo = FirstRecordIndex, hi = LastRecordIndex;
-  while (lo <= hi) {
-    const int mid = int((unsigned(lo) + unsigned(hi)) >> 1);
-    ARecordIndex = mid;
-    if (mid == NullKeyRecordIndex) {
-      lo = mid + 1;
+namespace {
+
+// Binary search over the positions ALo..AHi in key order: AAt maps a position to its
+// record, ACompare compares that record's key with the one sought. The null-key record
+// is never a match. ARecordIndex is left on the last record looked at.
+template <typename TAt, typename TCompare>
+bool SeekOrdered(int ALo, int AHi, int ANullKeyRecord, int& ARecordIndex, TAt AAt, TCompare ACompare) {
+  while (ALo <= AHi) {
+    const int mid = int((unsigned(ALo) + unsigned(AHi)) >> 1);
+    ARecordIndex = AAt(mid);
+    if (ARecordIndex == ANullKeyRecord) {
+      ALo = mid + 1;
       continue;
     }
-    const int c = CompareKey(GetKeyAddress(GetRecordAddress(mid)), key);
+    const int c = ACompare(ARecordIndex);
     if (c > 0)
-      hi = mid - 1;
+      AHi = mid - 1;
     else if (c < 0)
-      lo = mid + 1;
+      ALo = mid + 1;
     else
       return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool TSDataBlock::SeekBinary(const void* AAddress, int& ARecordIndex) const {
+  const auto* key = static_cast<const quint8*>(AAddress);
+  return SeekOrdered(
+      FirstRecordIndex, LastRecordIndex, NullKeyRecordIndex, ARecordIndex, [](int APosition) { return APosition; },
+      [&](int ARecord) { return CompareKey(GetKeyAddress(GetRecordAddress(ARecord)), key); });
 }
 
 void TSDataBlock::SortTrackRange(int ALo, int AHi) {
@@ -327,23 +340,10 @@ bool TSDataBlock::SeekSortedTrack(const void* AAddress, int& ARecordIndex) {
   std::vector<int>& track = FStringSortTrack->Indexes;
   if (track[std::size_t(FirstRecordIndex)] == -1) SortTrackRange(FirstRecordIndex, LastRecordIndex);
   const auto* key = static_cast<const quint8*>(AAddress);
-  int lo = FirstRecordIndex, hi = LastRecordIndex;
-  while (lo <= hi) {
-    const int mid = int((unsigned(lo) + unsigned(hi)) >> 1);
-    ARecordIndex = track[std::size_t(mid)];
-    if (ARecordIndex == NullKeyRecordIndex) {
-      lo = mid + 1;
-      continue;
-    }
-    const int c = CompareKey(GetKeyAddress(GetRecordAddress(ARecordIndex)), key);
-    if (c > 0)
-      hi = mid - 1;
-    else if (c < 0)
-      lo = mid + 1;
-    else
-      return true;
-  }
-  return false;
+  return SeekOrdered(
+      FirstRecordIndex, LastRecordIndex, NullKeyRecordIndex, ARecordIndex,
+      [&](int APosition) { return track[std::size_t(APosition)]; },
+      [&](int ARecord) { return CompareKey(GetKeyAddress(GetRecordAddress(ARecord)), key); });
 }
 
 // --- aggregation rules ---
