@@ -108,16 +108,29 @@ class TSRestrictionMembers : public TSTagFileObject {
     Clear();
     ReadFromTagFile(*image);
   }
-  // Into a filter whose value is set: the rows' columns take its key values' types; rows
-  // that do not convert are dropped with the table (the filter then reports no members).
-  void ApplyTo(TSFilter& AFilter) const {
+  // Into a filter whose value is set: each row takes the types of the value's keys, and a
+  // row that does not convert is left out (it can equal no member of the dimension now);
+  // answers how many were left out.
+  int ApplyTo(TSFilter& AFilter) const {
     AFilter.Active = Active;
     AFilter.AllowNulls = AllowNulls;
     AFilter.ExcludeItems = ExcludeItems;
     AFilter.FilterOperator = FilterOperator;
-    AFilter.ValueTable->DataTable->Assign(&Table.Rows);
-    AFilter.ValueTable->CheckDataTypes();
+    TSDataTable& members = *AFilter.ValueTable->DataTable;
+    members.DataRecords().Clear();
+    int lost = 0;
+    // Row by row: converting the whole table would drop every member for one that no longer fits.
+    for (const TSDataRecord* row : Table.Rows.DataRecords()) {
+      TSDataTable one(Table.Rows.DataTypes());
+      one.ImportDataRecord(*row);
+      if (one.CheckDataTypes(members.DataTypes(), true, false))
+        members.ImportDataRecord(*one.DataRecords()[0]);
+      else
+        ++lost;
+    }
+    return lost;
   }
+  int RowCount() const { return Table.Rows.DataRecords().Count(); }
 
   QString GetCode() const override { return {}; }
   void SetCode(const QString&) override {}
@@ -387,7 +400,14 @@ void TSRestriction::ResolveReferences() {
                                                       : nullptr;
   Filter->Clear();
   UpdateFilter();
-  if (FMembers && Dimension) FMembers->ApplyTo(*Filter);
+  FMembersLost = false;
+  FResolvedImage.clear();
+  if (FMembers && Dimension && FMembers->ApplyTo(*Filter) > 0) {
+    // Members that no longer fit the dimension's keys stay in the file, as read, until the
+    // filter is changed; with none left the rule bars the dimension instead of vanishing.
+    FMembersLost = Filter->GetItemCount() == 0;
+    FResolvedImage = FilterImage();
+  }
   FReferencesResolved = true;
 }
 
@@ -395,13 +415,27 @@ void TSRestriction::ReleaseReferences() {
   if (!FReferencesResolved) return;
   if (Dimension) {
     FDimensionCode = Dimension->GetCode();
-    if (!FMembers) FMembers = std::make_unique<TSRestrictionMembers>();
-    FMembers->TakeFrom(*Filter);
+    if (!KeepsStoredMembers()) {
+      if (!FMembers) FMembers = std::make_unique<TSRestrictionMembers>();
+      FMembers->TakeFrom(*Filter);
+    }
   }
   Dimension = nullptr;
   Filter->Clear();
   Filter->SetValue(nullptr);
+  FMembersLost = false;
+  FResolvedImage.clear();
   FReferencesResolved = false;
+}
+
+bool TSRestriction::GetBarsDimension() const {
+  return FReferencesResolved && FMembersLost && Dimension && Filter->GetItemCount() == 0;
+}
+
+QByteArray TSRestriction::FilterImage() const { return Filter->CopyToClipboardFile()->Image(); }
+
+bool TSRestriction::KeepsStoredMembers() const {
+  return FReferencesResolved && FMembers && !FResolvedImage.isEmpty() && FilterImage() == FResolvedImage;
 }
 
 void TSRestriction::Clear() {
@@ -412,6 +446,8 @@ void TSRestriction::Clear() {
   RestrictionOperator = TSRestrictionOperator::roInclude;
   FDimensionCode.clear();
   FMembers.reset();
+  FMembersLost = false;
+  FResolvedImage.clear();
   FReferencesResolved = true;
 }
 
@@ -446,8 +482,9 @@ bool TSRestriction::ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) {
 
 void TSRestriction::WritePropertiesToFile(TSTagFile& ATagFile) const {
   inherited::WritePropertiesToFile(ATagFile);
-  // A dimension the dictionary lacked keeps its code and members for the file.
-  if (FReferencesResolved && (Dimension || FDimensionCode.isEmpty())) {
+  // A dimension the dictionary lacked keeps its code and members for the file, and so do
+  // members that no longer fit the dimension while the filter is as they left it.
+  if (FReferencesResolved && (Dimension || FDimensionCode.isEmpty()) && !KeepsStoredMembers()) {
     if (Dimension) ATagFile.AppendObject(RestrictionDimensionFileTag, Dimension);
     ATagFile.AppendTagFileObject(RestrictionFilterFileTag, Filter.get());
   } else {

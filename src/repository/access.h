@@ -2,6 +2,7 @@
 // use) and restrictions (the members of a dimension they may see).
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <array>
@@ -159,6 +160,9 @@ class TSRestriction : public TSAccessObject {
   // The dimension's code and the members are kept, the dimension and the filter emptied.
   void ReleaseReferences();
   bool GetReferencesResolved() const { return FReferencesResolved; }
+  // Whether the restriction had members but none fits its dimension's keys any more: a rule
+  // that lost its members bars every member of the dimension, never restricts nothing.
+  bool GetBarsDimension() const;
 
   TSRepositoryObjectKind RepositoryObjectKind() const override { return TSRepositoryObjectKind::rokRestriction; }
   void Clear() override;
@@ -174,6 +178,14 @@ class TSRestriction : public TSAccessObject {
   // columns (a filter needs its value to keep rows; the value exists only with the dictionary).
   std::unique_ptr<TSRestrictionMembers> FMembers;
   bool FReferencesResolved = true;
+  // Set at resolution when members were read but none fitted the dimension.
+  bool FMembersLost = false;
+  // The filter as resolution left it when members were lost; empty otherwise.
+  QByteArray FResolvedImage;
+
+  QByteArray FilterImage() const;
+  // Whether the members read stand for the filter: some were lost and the filter is unchanged.
+  bool KeepsStoredMembers() const;
 };
 
 

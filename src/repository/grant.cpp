@@ -77,6 +77,8 @@ struct TSRestrictionMerge {
   TSValue* Value = nullptr;
   std::unique_ptr<TSFilter> Included;
   std::unique_ptr<TSFilter> Excluded;
+  // An exclusion lost its members: what it barred is unknown, so it bars every member.
+  bool Barred = false;
 };
 
 std::unique_ptr<TSFilter> NewRestrictionFilter(TSDatamart* ADatamart, TSValue* AValue, bool AExclude, bool AAllowNulls) {
@@ -92,12 +94,16 @@ std::unique_ptr<TSFilter> NewRestrictionFilter(TSDatamart* ADatamart, TSValue* A
 // inclusions' members less the exclusions' (nulls only when an inclusion and every
 // exclusion allow them), or, with exclusions only, all their members barred (nulls
 // allowed when every exclusion allows them). The order of the codes changes nothing.
+// A restriction whose members all stopped fitting its dimension bars the dimension: as an
+// inclusion it adds no member, as an exclusion it leaves no member (nulls as above).
 void MergeRestrictions(TSDatamart* ADatamart, TSAccess& AAccess, const TSStringList& ACodes, TSList& AFilters) {
   std::vector<TSRestrictionMerge> merges;
   for (int i = 0; i < ACodes.Count(); ++i) {
     auto* restriction = static_cast<TSRestriction*>(AAccess.Restrictions.FindByCode(ACodes[i]));
-    // A restriction without members restricts nothing.
-    if (!restriction || restriction->Filter->GetItemCount() == 0 || !restriction->Dimension) continue;
+    if (!restriction || !restriction->Dimension) continue;
+    // A restriction without members restricts nothing; one that lost them is no such restriction.
+    const bool barring = restriction->GetBarsDimension();
+    if (restriction->Filter->GetItemCount() == 0 && !barring) continue;
     TSValue* value = restriction->Dimension->GetValue();
     if (!value) continue;
     auto merge = std::find_if(merges.begin(), merges.end(), [value](const auto& AMerge) { return AMerge.Value == value; });
@@ -108,8 +114,14 @@ void MergeRestrictions(TSDatamart* ADatamart, TSAccess& AAccess, const TSStringL
     if (!target) target = NewRestrictionFilter(ADatamart, value, exclude, allowNulls);
     else target->AllowNulls = exclude ? target->AllowNulls && allowNulls : target->AllowNulls || allowNulls;
     target->ValueTable->DataTable->ImportDataTable(*restriction->Filter->ValueTable->DataTable);
+    if (barring && exclude) merge->Barred = true;
   }
   for (TSRestrictionMerge& merge : merges) {
+    if (merge.Barred) {
+      // Nothing is left to include; the inclusions' and exclusions' nulls still decide below.
+      if (!merge.Included) merge.Included = NewRestrictionFilter(ADatamart, merge.Value, false, true);
+      merge.Included->ValueTable->DataTable->DataRecords().Clear();
+    }
     if (!merge.Included) {
       merge.Excluded->ValueTable->DataTable->RemoveDuplicates();
       AFilters.Add(merge.Excluded.release());

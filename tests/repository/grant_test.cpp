@@ -2,6 +2,9 @@
 // allows, and the profiles' records.
 #include <QtCore/qstringliteral.h>
 
+#include <algorithm>
+#include <map>
+
 #include "repository/access.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
@@ -71,6 +74,17 @@ struct GrantFixture {
     for (const int member : AMembers) {
       TSDataRecord record;
       record.AddInteger(member);
+      restriction->Filter->ValueTable->DataTable->ImportDataRecord(record);
+    }
+    return restriction;
+  }
+  // A restriction of members given as texts, on a dimension whose keys are texts now.
+  TSRestriction* NewTextRestriction(const QString& ACode, TSDimension* ADimension, TSRestrictionOperator AOperator,
+                                    const QStringList& AMembers, bool AAllowNulls) {
+    TSRestriction* restriction = NewRestriction(ACode, ADimension, AOperator, {}, AAllowNulls);
+    for (const QString& member : AMembers) {
+      TSDataRecord record;
+      record.AddString(member, TSDataType::dtWideVarChar);
       restriction->Filter->ValueTable->DataTable->ImportDataRecord(record);
     }
     return restriction;
@@ -295,6 +309,118 @@ TEST(Grant, RestrictionsWithoutMembersOrOfOtherUsersRestrictNothing) {
   EXPECT_EQ(Members(static_cast<const TSFilter*>(filters[1])), QList<int>{7});
   f.Grant->Close();
   EXPECT_EQ(f.Grant->GrantParams, nullptr);
+}
+
+// Members stored while a dimension's keys were texts, read once its keys are numbers: those
+// that no longer convert can equal no member; a restriction that keeps none bars the whole
+// dimension instead of restricting nothing, and its record is written back as it was read,
+// also across a close and reopen of the dictionary.
+TEST(Grant, RestrictionsWhoseMembersNoLongerFitTheirDimensionNeverWidenAccess) {
+  using O = TSRestrictionOperator;
+  struct TSRule {
+    O Operator;
+    QStringList Members;
+    bool AllowNulls;
+  };
+  struct TSCase {
+    const char* Name;
+    std::vector<TSRule> Rules;  // coded "A" and "Z"
+    QList<int> Expected;
+    bool ExcludeItems;
+    bool AllowNulls;
+  };
+  const TSCase cases[] = {
+      {"an inclusion left with no member admits none", {{O::roInclude, {u"north"_s, u"south"_s}, false}}, {}, false, false},
+      {"an exclusion left with no member bars every member", {{O::roExclude, {u"north"_s}, false}}, {}, false, false},
+      {"a barring exclusion that allows nulls admits only nulls", {{O::roExclude, {u"north"_s}, true}}, {}, false, true},
+      {"a barring exclusion takes away an inclusion's members",
+       {{O::roInclude, {u"1"_s, u"2"_s}, true}, {O::roExclude, {u"north"_s}, true}}, {}, false, true},
+      {"a barring inclusion adds nothing to another inclusion",
+       {{O::roInclude, {u"north"_s}, false}, {O::roInclude, {u"2"_s}, false}}, {2}, false, false},
+      {"an inclusion keeps the members that still fit", {{O::roInclude, {u"12"_s, u"north"_s, u"3"_s}, false}},
+       {3, 12}, false, false},
+      {"an exclusion keeps the members that still fit", {{O::roExclude, {u"12"_s, u"north"_s}, false}}, {12}, true,
+       false},
+      {"an inclusion less an exclusion that kept part of its members",
+       {{O::roInclude, {u"1"_s, u"2"_s}, false}, {O::roExclude, {u"2"_s, u"north"_s}, false}}, {1}, false, false},
+  };
+  for (const TSCase& c : cases)
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (reversed ? " (codes reversed)" : ""));
+      GrantFixture f;
+      f.City->SetDataType(TSDataType::dtWideVarChar);
+      QStringList codes{u"A"_s, u"Z"_s};
+      if (reversed) std::reverse(codes.begin(), codes.end());
+      for (std::size_t i = 0; i < c.Rules.size(); ++i) {
+        const TSRule& rule = c.Rules[i];
+        f.NewTextRestriction(codes[int(i)], f.City, rule.Operator, rule.Members, rule.AllowNulls);
+        f.Grant->RestrictionCodes.Add(codes[int(i)]);
+      }
+      const std::unique_ptr<TSClipboardFile> copy = f.Access.CopyToClipboardFile();
+      std::map<QString, QByteArray> written;
+      for (TSObject* item : f.Access.Restrictions)
+        written[static_cast<TSRestriction*>(item)->GetCode()] = static_cast<TSRestriction*>(item)->CopyToClipboardFile()->Image();
+
+      f.City->SetDataType(TSDataType::dtInteger);
+      f.Access.Clear();
+      ASSERT_TRUE(f.Access.PasteFromClipboardFile(*copy));
+      for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "read" : "after the dictionary was dropped and found again");
+        if (round == 1) {
+          f.Access.ReleaseReferences();
+          f.Access.ResolveReferences();
+        }
+        ASSERT_TRUE(f.Grant->Open());
+        const TSList& filters = f.Grant->GrantParams->RestrictionFilters;
+        ASSERT_EQ(filters.Count(), 1);
+        const auto* filter = static_cast<const TSFilter*>(filters[0]);
+        EXPECT_EQ(filter->GetValue(), f.City->GetValue());
+        EXPECT_EQ(Members(filter), c.Expected);
+        EXPECT_EQ(filter->ExcludeItems, c.ExcludeItems);
+        EXPECT_EQ(filter->AllowNulls, c.AllowNulls);
+        f.Grant->Close();
+        // A restriction that lost members writes the record it read; one that lost none
+        // writes its members in the dimension's key type.
+        for (TSObject* item : f.Access.Restrictions) {
+          auto* restriction = static_cast<TSRestriction*>(item);
+          const QList<int> members = Members(restriction->Filter.get());
+          const TSRule& rule = c.Rules[std::size_t(codes.indexOf(restriction->GetCode()))];
+          const bool lost = members.size() < rule.Members.size();
+          EXPECT_EQ(restriction->GetBarsDimension(), members.isEmpty());
+          EXPECT_EQ(restriction->CopyToClipboardFile()->Image() == written[restriction->GetCode()], lost)
+              << restriction->GetCode().toStdString();
+        }
+      }
+    }
+}
+
+// A restriction that lost its members and then gets new ones from its designer keeps them.
+TEST(Grant, ARestrictionThatLostItsMembersTakesNewOnes) {
+  GrantFixture f;
+  f.City->SetDataType(TSDataType::dtWideVarChar);
+  f.NewTextRestriction(u"NORTH"_s, f.City, TSRestrictionOperator::roExclude, {u"north"_s}, false);
+  const std::unique_ptr<TSClipboardFile> copy = f.Access.CopyToClipboardFile();
+  f.City->SetDataType(TSDataType::dtInteger);
+  f.Access.Clear();
+  ASSERT_TRUE(f.Access.PasteFromClipboardFile(*copy));
+  auto* restriction = static_cast<TSRestriction*>(f.Access.Restrictions.Item(0));
+  ASSERT_TRUE(restriction->GetBarsDimension());
+  TSDataRecord record;
+  record.AddInteger(7);
+  restriction->Filter->ValueTable->DataTable->ImportDataRecord(record);
+  EXPECT_FALSE(restriction->GetBarsDimension());
+
+  const std::unique_ptr<TSClipboardFile> edited = f.Access.CopyToClipboardFile();
+  f.Access.Clear();
+  ASSERT_TRUE(f.Access.PasteFromClipboardFile(*edited));
+  restriction = static_cast<TSRestriction*>(f.Access.Restrictions.Item(0));
+  EXPECT_EQ(Members(restriction->Filter.get()), QList<int>{7});
+  EXPECT_FALSE(restriction->GetBarsDimension());
+  f.Grant->RestrictionCodes.Add(u"NORTH"_s);
+  ASSERT_TRUE(f.Grant->Open());
+  const auto* filter = static_cast<const TSFilter*>(f.Grant->GrantParams->RestrictionFilters[0]);
+  EXPECT_EQ(Members(filter), QList<int>{7});
+  EXPECT_TRUE(filter->ExcludeItems);
 }
 
 TEST(Grant, RestrictionsRoundTripWithTheirMembers) {
