@@ -1,11 +1,12 @@
 // The program's entry point: product settings and single instance first (a second start
-// hands over to the running instance and ends without a window), then the splash, the
-// main window's start-up and the event loop.
+// hands its documents over to the running instance and ends without a window), then the
+// splash, the main window's start-up and the event loop.
 #include "data/enginechoice.h"
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
 #include "query/kernelobjectmodel.h"
+#include "shell/ddehandler.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
 #include "shell/shellapplication.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[]) {
   InstallGuiMessageServices();
   TSGuiProductHost host;
   host.OnShowSplash = [] { ShowSplash(); };
+  // Documents that a second start hands over open when the main window is idle.
+  host.OnExecute = [](const QString& AText) { DDEHandler().Execute(AText); };
   TSProduct product(&host);
   InstallProduct(&product);
   product.Init();
@@ -26,6 +29,9 @@ int main(int argc, char* argv[]) {
     InstallProduct(nullptr);
     return 0;
   }
+  // The documents named on this start's own command line open the same way, once the
+  // main window is idle; the only data warehouse then does not open by itself.
+  for (const QString& command : TSGuiProductHost::CommandLineOpenCommands()) DDEHandler().Execute(command);
   // The model's questions about logins, passwords and connection modes get the dialogs.
   SetLoginUI(&ShellLoginUI());
   SetDataAccessUI(&ShellLoginUI());

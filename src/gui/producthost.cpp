@@ -2,11 +2,24 @@
 #include "gui/producthost.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+
+#include "foundation/messages.h"
 #include "gui/controlhelpers.h"
 #include "platform/singleinstance.h"
+
+namespace {
+
+// The command of the channel that carries an execute text.
+const QString ExecuteCommand = QStringLiteral("execute");
+// The notices kept for a look; the error output has them all.
+constexpr int MaxLogEntries = 100;
+
+}  // namespace
 
 TSGuiProductHost::TSGuiProductHost(QString AChannelName) : FChannelName(std::move(AChannelName)) {}
 
@@ -14,10 +27,45 @@ TSGuiProductHost::~TSGuiProductHost() = default;
 
 bool TSGuiProductHost::HandOverToRunningInstance() {
   FInstance = std::make_unique<TSSingleInstance>(FChannelName);
+  QList<TSInstanceRequest> requests;
+  for (const QString& command : CommandLineOpenCommands()) requests.append({ExecuteCommand, command});
+  FInstance->SetHandOverRequests(std::move(requests));
   FInstance->SetOnBringToFront([this] { BringToFront(); });
+  FInstance->SetOnRequest([this](const TSInstanceRequest& ARequest) {
+    if (ARequest.Command != ExecuteCommand) return false;
+    if (OnExecute) OnExecute(ARequest.Argument);
+    return true;
+  });
+  FInstance->SetOnRefused([this](TSSingleInstance::TSRefusal AWhy, const QString& ACommand) {
+    if (AWhy == TSSingleInstance::TSRefusal::rfUnknownCommand)
+      LogEvent(9185, {ACommand});
+    else
+      LogEvent(9186);
+  });
   if (FInstance->Start() != TSSingleInstance::TSStart::stSecond) return false;
   FInstance.reset();
   return true;
+}
+
+QStringList TSGuiProductHost::OpenCommands(const QStringList& AArguments, const QString& AFolder) {
+  QStringList result;
+  const QDir folder(AFolder);
+  for (const QString& argument : AArguments)
+    if (!argument.isEmpty())
+      result << QStringLiteral("[open(\"%1\")]").arg(QDir::cleanPath(folder.absoluteFilePath(argument)));
+  return result;
+}
+
+QStringList TSGuiProductHost::CommandLineOpenCommands() {
+  const QStringList arguments = QCoreApplication::arguments();
+  return OpenCommands(arguments.mid(1), QDir::currentPath());
+}
+
+void TSGuiProductHost::LogEvent(int AId, const QStringList& AArgs) {
+  const QString entry = QString::number(AId) + u' ' + GetEventMessage(AId, AArgs);
+  std::fprintf(stderr, "%s\n", entry.toLocal8Bit().constData());
+  FLog << entry;
+  if (FLog.size() > MaxLogEntries) FLog.removeFirst();
 }
 
 void TSGuiProductHost::BringToFront() {

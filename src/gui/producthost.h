@@ -1,10 +1,13 @@
 // TSGuiProductHost, what the product settings need of the running program: the channel
-// to a running instance (which brings its main window to the front when another start
-// asks), the screens, and the main window's place as it closes.
+// to a running instance (a second start hands over the documents of its command line and
+// brings the main window to the front), the screens, and the main window's place as it
+// closes.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,6 +26,9 @@ class TSGuiProductHost : public TSProductHost {
   QWidget* MainForm() const { return FMainForm; }
   // Shows the splash window; set by the application.
   std::function<void()> OnShowSplash;
+  // A second start handed over an execute text (its documents' open commands); set by the
+  // application, which queues it.
+  std::function<void(const QString& AExecute)> OnExecute;
   int HintPause() const { return FHintPause; }
 
   bool HandOverToRunningInstance() override;
@@ -37,8 +43,19 @@ class TSGuiProductHost : public TSProductHost {
   // Brings the main window to the front: restored when minimised, raised and activated.
   void BringToFront();
 
+  // The execute texts that open the documents named by a command line (every argument is
+  // a document; a relative one is taken from AFolder), one "[open(\"path\")]" each.
+  static QStringList OpenCommands(const QStringList& AArguments, const QString& AFolder);
+  // This start's own command line as open commands.
+  static QStringList CommandLineOpenCommands();
+  // The channel's notices (numbered messages), newest last; also written to the error output.
+  const QStringList& Log() const { return FLog; }
+
  private:
+  void LogEvent(int AId, const QStringList& AArgs = {});
+
   QString FChannelName;
+  QStringList FLog;
   std::unique_ptr<TSSingleInstance> FInstance;
   QPointer<QWidget> FMainForm;
   int FHintPause = 500;

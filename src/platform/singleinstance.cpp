@@ -1,10 +1,15 @@
 // The single-instance channel.
 //
-// A second start connects and sends "3024" (the request to come to the front); the
-// running instance calls its handler and answers "ok". Checking for a running instance
-// and starting to listen happen under a lock file, so that two starts at the same moment
-// cannot both become the running instance; a socket left behind by a crashed instance
-// refuses connections and is replaced.
+// A second start connects and sends its requests, one line each ("execute" and its text,
+// percent-encoded), then "3024" (the request to come to the front); the running instance
+// hands each one to its handler in order and answers "ok" to the last. Checking for a
+// running instance and starting to listen happen under a lock file, so that two starts at
+// the same moment cannot both become the running instance; a socket left behind by a
+// crashed instance refuses connections and is replaced.
+//
+// The running instance trusts nothing it reads: the peer must be the same user, a line
+// and the number of requests are bounded, a connection that stays silent is dropped, and
+// only the known commands are acted upon.
 #include "platform/singleinstance.h"
 
 #include <QDir>
@@ -12,16 +17,20 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int TimeoutMs = 3000;
-const QByteArray BringToFrontRequest = QByteArrayLiteral("3024\n");
 const QByteArray Acknowledge = QByteArrayLiteral("ok\n");
+// The requests a connection has made so far.
+const char* const RequestCountProperty = "tsRequestCount";
 
 // The folder exists, is ours and only we can enter it (made so when we just created it).
 bool PrepareFolder(const QString& APath) {
@@ -30,6 +39,23 @@ bool PrepareFolder(const QString& APath) {
   struct stat info {};
   if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
   if ((info.st_mode & 0777) != 0700 && chmod(path.constData(), 0700) != 0) return false;
+  return true;
+}
+
+// The folder's permissions already keep others out; the peer's own account is checked
+// too, so that a socket reached some other way still answers only its user.
+bool PeerIsThisUser(const QLocalSocket& ASocket) {
+  struct ucred credentials {};
+  socklen_t size = sizeof credentials;
+  const auto fd = static_cast<int>(ASocket.socketDescriptor());
+  if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == geteuid();
+}
+
+bool IsCommandWord(QByteArrayView AWord) {
+  if (AWord.isEmpty() || AWord.size() > 32) return false;
+  for (const char c : AWord)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 
@@ -49,6 +75,35 @@ QString TSSingleInstance::SocketPath() const { return Folder() + u'/' + FName; }
 
 bool TSSingleInstance::IsListening() const { return FServer && FServer->isListening(); }
 
+QByteArray TSSingleInstance::EncodeRequest(const TSInstanceRequest& ARequest) {
+  QByteArray line = ARequest.Command.toUtf8();
+  if (!ARequest.Argument.isEmpty()) line += ' ' + QUrl::toPercentEncoding(ARequest.Argument);
+  return line + '\n';
+}
+
+bool TSSingleInstance::DecodeRequest(const QByteArray& ALine, TSInstanceRequest& ARequest) {
+  QByteArrayView line(ALine);
+  if (!line.endsWith('\n')) return false;
+  line.chop(1);
+  const qsizetype space = line.indexOf(' ');
+  const QByteArrayView command = space < 0 ? line : line.first(space);
+  if (!IsCommandWord(command)) return false;
+  QByteArray argument;
+  if (space >= 0) {
+    const QByteArrayView encoded = line.sliced(space + 1);
+    // Percent-encoding leaves only printable ASCII without blanks on the line.
+    for (const char c : encoded)
+      if (c <= ' ' || c > '~') return false;
+    argument = QByteArray::fromPercentEncoding(encoded.toByteArray());
+  }
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder(argument);
+  if (decoder.hasError()) return false;
+  ARequest.Command = QString::fromLatin1(command);
+  ARequest.Argument = std::move(text);
+  return true;
+}
+
 TSSingleInstance::TSStart TSSingleInstance::Start() {
   if (IsListening()) return TSStart::stFirst;
   const QString folder = Folder();
@@ -63,9 +118,12 @@ bool TSSingleInstance::NotifyRunningInstance() {
   QLocalSocket socket;
   socket.connectToServer(SocketPath());
   if (!socket.waitForConnected(TimeoutMs)) return false;
-  socket.write(BringToFrontRequest);
+  QByteArray data;
+  for (const TSInstanceRequest& request : FHandOverRequests) data += EncodeRequest(request);
+  data += EncodeRequest({BringToFrontCommand(), {}});
+  socket.write(data);
   socket.waitForBytesWritten(TimeoutMs);
-  // The running instance answers once it has taken the request; a running instance that
+  // The running instance answers once it has taken the requests; a running instance that
   // does not answer in time has still been found, and this start still ends.
   while (socket.bytesAvailable() < Acknowledge.size() && socket.waitForReadyRead(TimeoutMs)) {
   }
@@ -78,24 +136,57 @@ bool TSSingleInstance::Listen() {
   // Nobody answered on it, so a socket file here is left over from an instance that ended badly.
   QLocalServer::removeServer(path);
   auto server = std::make_unique<QLocalServer>();
+  server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server->listen(path)) return false;
   chmod(QFile::encodeName(path).constData(), 0600);
   QLocalServer* raw = server.get();
   QObject::connect(raw, &QLocalServer::newConnection, raw, [this, raw] {
-    while (QLocalSocket* socket = raw->nextPendingConnection()) {
-      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-        // Only the one request is known; anything else is read and ignored.
-        while (socket->canReadLine()) {
-          if (socket->readLine() == BringToFrontRequest) {
-            if (FOnBringToFront) FOnBringToFront();
-            socket->write(Acknowledge);
-          }
-        }
-        if (socket->bytesAvailable() > 64) socket->abort();
-      });
-    }
+    while (QLocalSocket* socket = raw->nextPendingConnection()) Accept(socket);
   });
   FServer = std::move(server);
   return true;
+}
+
+void TSSingleInstance::Accept(QLocalSocket* ASocket) {
+  QObject::connect(ASocket, &QLocalSocket::disconnected, ASocket, &QObject::deleteLater);
+  if (!PeerIsThisUser(*ASocket)) {
+    Refuse(ASocket, TSRefusal::rfMalformed);
+    return;
+  }
+  // A second start says all it has at once; one that keeps the line open is dropped.
+  QTimer::singleShot(ConnectionTimeoutMs, ASocket, [ASocket] { ASocket->abort(); });
+  QObject::connect(ASocket, &QLocalSocket::readyRead, ASocket, [this, ASocket] { Serve(ASocket); });
+  if (ASocket->bytesAvailable() > 0) Serve(ASocket);
+}
+
+void TSSingleInstance::Serve(QLocalSocket* ASocket) {
+  while (ASocket->state() == QLocalSocket::ConnectedState && ASocket->canReadLine()) {
+    const QByteArray line = ASocket->readLine(MaxLineBytes + 1);
+    const int count = ASocket->property(RequestCountProperty).toInt() + 1;
+    ASocket->setProperty(RequestCountProperty, count);
+    TSInstanceRequest request;
+    if (count > MaxRequests || line.size() > MaxLineBytes || !DecodeRequest(line, request)) {
+      Refuse(ASocket, TSRefusal::rfMalformed);
+      return;
+    }
+    if (request.Command == BringToFrontCommand() && request.Argument.isEmpty()) {
+      if (FOnBringToFront) FOnBringToFront();
+      ASocket->write(Acknowledge);
+      continue;
+    }
+    if (!FOnRequest || !FOnRequest(request)) {
+      // An unknown command is skipped; the ones after it may still be known.
+      if (FOnRefused) FOnRefused(TSRefusal::rfUnknownCommand, request.Command);
+    }
+  }
+  // A line that never ends within the limit is no request of ours.
+  if (ASocket->state() == QLocalSocket::ConnectedState && !ASocket->canReadLine() &&
+      ASocket->bytesAvailable() > MaxLineBytes)
+    Refuse(ASocket, TSRefusal::rfMalformed);
+}
+
+void TSSingleInstance::Refuse(QLocalSocket* ASocket, TSRefusal AWhy, const QString& ACommand) {
+  if (FOnRefused) FOnRefused(AWhy, ACommand);
+  ASocket->abort();
+  ASocket->deleteLater();
 }

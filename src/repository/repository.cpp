@@ -119,8 +119,14 @@ bool TSRepository::InternalOpen() {
         connection.ConnectionModes = TSConnectionModes{TSConnectionMode::cmLan};
         connection.SetFileName(datawarehouse->GetFileName(TSProductFileKind::pfkConnection));
         connection.Options = TSConnectionOptions{TSConnectionOption::coDefault};
-        // A connection file already there is found at the next start.
-        if (!QFileInfo::exists(connection.GetProductFilePath())) Datawarehouses.AddOwned(std::move(datawarehouse));
+        // A connection file already there is found at the next start. A home folder without
+        // a data warehouse's configuration (the program's folder of a build, which holds
+        // only the demo) offers nothing that could open, and would hide the demo from the
+        // automatic opening at start-up.
+        const bool configured =
+            QFileInfo::exists(datawarehouse->GetProductFilePath(TSProductFileKind::pfkConfiguration));
+        if (configured && !QFileInfo::exists(connection.GetProductFilePath()))
+          Datawarehouses.AddOwned(std::move(datawarehouse));
       }
     }
     if (DemoActivated() && QDir(product.DemoPath()).exists()) Datawarehouses.AddOwned(CreateDemoDatawarehouse());

@@ -77,6 +77,8 @@ class TfrmApplication : public QMainWindow {
   virtual void ShowFullScreen() = 0;
   // Shows the deferred messages, unless the window is closing.
   virtual void IdleUpdate();
+  // Asks for an idle turn: something was queued for it (from any thread).
+  void RequestIdleUpdate() { ArmIdleTimer(); }
 
   // The window moved to a monitor of another density: redrawing stops before, the window
   // and its status bar take the new density after.

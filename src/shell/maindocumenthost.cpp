@@ -4,6 +4,7 @@
 #include "foundation/messages.h"
 #include "formats/userprefs.h"
 #include "gui/guihelpers.h"
+#include "gui/smalldialogs.h"
 #include "repository/connection.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
@@ -128,6 +129,11 @@ bool TSMainDocumentHost::OffersReportKind(TSDatawarehouse* ADatawarehouse, TSRep
 }
 
 void TSMainDocumentHost::UpdateBar() { NotifyUpdateBar(false); }
+
+bool TSMainDocumentHost::InputFilePassword(const std::function<bool(const QString& APassword)>& ACheck) {
+  TfrmFilePassword form(&FMainForm);
+  return form.Open(ACheck) == TSModalResult::mrOk;
+}
 
 bool TSMainQueryPrefs::ResetLevelEntities() const {
   return FMainForm.UserPrefs().QueryPrefs.Options.Contains(TSQueryPrefsOption::qpoResetLevelEntities);

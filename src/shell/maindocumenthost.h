@@ -36,6 +36,8 @@ class TSMainDocumentHost : public TSDocumentHost {
   bool HasRightOn(TSDatamart* ADatamart, TSRepositoryObject* AObject) const override;
   bool OffersReportKind(TSDatawarehouse* ADatawarehouse, TSReportKind AKind) const override;
   void UpdateBar() override;
+  // The password dialog of a protected document, opened on the document's check.
+  bool InputFilePassword(const std::function<bool(const QString& APassword)>& ACheck) override;
 
  private:
   TfrmApplication& FMainForm;

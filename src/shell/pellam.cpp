@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +31,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
 #include "shell/customform.h"
+#include "shell/ddehandler.h"
 #include "shell/formfiledocument.h"
 #include "shell/recentfilelist.h"
 
@@ -107,9 +109,15 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
   });
   connect(mdiArea, &QMdiArea::subWindowActivated, this, &TfrmPellam::SubWindowActivated);
   CreateMenus();
+  // Documents handed over before the window existed (this start's own) wait for its idle turn.
+  DDEHandler().OnQueued = [this] { RequestIdleUpdate(); };
+  if (!DDEHandler().IsEmpty()) RequestIdleUpdate();
 }
 
 TfrmPellam::~TfrmPellam() {
+  // Commands not opened by now are dropped with the window.
+  DDEHandler().OnQueued = nullptr;
+  DDEHandler().Clear();
   // The document windows go first, while the strip and the lists they leave still exist.
   const QList<TfrmCustom*> windows = CustomForms();
   for (TfrmCustom* window : windows) delete window;
@@ -211,8 +219,9 @@ void TfrmPellam::AdjustWorkAreaRect(QRect& ARect) const {
 }
 
 void TfrmPellam::AutoOpen() {
-  // Documents handed over by another start would come first; none are queued here yet.
-  if (FDatawarehouses.size() != 1 || UserPrefs().GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoSkipLoginOnStartup))
+  // Documents handed over at the start come first: they open their own data warehouses.
+  if (FDatawarehouses.size() != 1 || !DDEHandler().IsEmpty() ||
+      UserPrefs().GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoSkipLoginOnStartup))
     return;
   TSDatawarehouse* datawarehouse = FDatawarehouses.constFirst();
   setEnabled(false);
@@ -232,6 +241,35 @@ void TfrmPellam::AutoOpen() {
     ++count;
   }
   if (count == 1 && showable->Open()) SetPrimaryDatamart(showable);
+}
+
+void TfrmPellam::IdleUpdate() {
+  TfrmApplication::IdleUpdate();
+  TDDEHandler& dde = DDEHandler();
+  if (Closing() || FShellExecuteOpening || dde.IsEmpty()) return;
+  const bool datawarehouseOpening = std::any_of(FDatawarehouses.cbegin(), FDatawarehouses.cend(), [](auto* AItem) {
+    return AItem->States.Contains(TSObjectState::osOpening);
+  });
+  if (datawarehouseOpening) {
+    // The login of that data warehouse holds the documents back; they are looked at again
+    // once in a while until it is done.
+    QTimer::singleShot(250, this, [this] { RequestIdleUpdate(); });
+    return;
+  }
+  FShellExecuteOpening = true;
+  // Commands that arrive while the batch opens (a login may be showing) wait for the
+  // next batch instead of being dropped with this one.
+  const qsizetype taken = dde.Queue().size();
+  struct TSEndBatch {
+    TfrmPellam* Form;
+    qsizetype Taken;
+    ~TSEndBatch() {
+      DDEHandler().Remove(Taken);
+      Form->FShellExecuteOpening = false;
+      if (!DDEHandler().IsEmpty()) Form->RequestIdleUpdate();
+    }
+  } end{this, taken};
+  OpenCustomFiles(dde.OpenPaths(taken));
 }
 
 bool TfrmPellam::FormCloseQuery() {
@@ -681,6 +719,19 @@ bool TfrmPellam::OpenCustomFile(const QString& APath, bool AForceInput, bool AIg
   EndUpdateBar(true);
   EndModalBusy(true);
   return opened;
+}
+
+bool TfrmPellam::OpenCustomFiles(const QStringList& APaths) {
+  if (APaths.isEmpty()) return true;
+  TSWaitScope wait(true);
+  TSUpdateBarScope bars;
+  const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+  const bool force = keys & Qt::AltModifier;
+  const bool ignore = UserPrefs().FilePrefs.Options.Contains(TSFilePrefsOption::fpoIgnoreCustomFileOpenMode) ||
+                      (keys & Qt::ShiftModifier);
+  for (const QString& path : APaths)
+    if (!OpenCustomFile(path, force, ignore)) return false;
+  return true;
 }
 
 TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,

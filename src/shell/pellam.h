@@ -72,6 +72,9 @@ class TfrmPellam : public TfrmApplication {
   void UpdateRecentFileList() override;
   void UpdateBar() override;
   void ShowFullScreen() override;
+  // The base idle work, then the documents handed over by other starts, in one batch,
+  // unless a data warehouse is being opened (its login may be showing).
+  void IdleUpdate() override;
 
   // Switches the redrawing of the document area off and on, counted.
   void SetMDIRedraw(bool AOn, bool AUpdateNow);
@@ -101,6 +104,9 @@ class TfrmPellam : public TfrmApplication {
   // package in a window, a work area with its windows; it then goes first in the recent
   // files. AForceInput and AIgnoreOpenMode hold for the call (ForceInput(), IgnoreOpenMode()).
   bool OpenCustomFile(const QString& APath, bool AForceInput, bool AIgnoreOpenMode);
+  // Opens the files in order with the key states read once (Alt forces the input, Shift or
+  // the user's preference ignores stored open modes); the first failure stops the rest.
+  bool OpenCustomFiles(const QStringList& APaths);
   // The window of a query or package file, placed and shown; an open window of the same
   // path comes back as it is unless its changes are dropped to read the file again (7111).
   TfrmCustom* CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
@@ -151,6 +157,8 @@ class TfrmPellam : public TfrmApplication {
   // The work area opened or saved last, which the next save proposes.
   QString FWorkAreaFilePath;
   bool FDeletingTab = false;
+  // Set while the documents of handed-over open commands are being opened.
+  bool FShellExecuteOpening = false;
 };
 
 // The main window when it is a TfrmPellam.

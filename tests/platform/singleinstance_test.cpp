@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <future>
+
 #include <sys/stat.h>
 
 namespace {
@@ -134,6 +136,127 @@ TEST_F(SingleInstanceTest, ProgramAloneStartsWritesItsReleaseAndEnds) {
   EXPECT_TRUE(section.contains("\nRelease=int:7001004\n")) << section.constData();
   // Its channel closed with it: the next start is a first one again.
   StartFirst();
+}
+
+// The lines of the channel: what a second start writes reads back as it was, and what no
+// second start writes is no request.
+TEST(SingleInstanceRequests, LinesCarryAnyTextAndRefuseWhatIsNoRequest) {
+  const TSInstanceRequest sent[] = {
+      {QStringLiteral("3024"), {}},
+      {QStringLiteral("execute"), QStringLiteral("[open(\"/tmp/a b/vendite è.sqry\")]")},
+      {QStringLiteral("execute"), QStringLiteral("riga\ncon a capo e 100% \t tab")},
+  };
+  for (const TSInstanceRequest& request : sent) {
+    const QByteArray line = TSSingleInstance::EncodeRequest(request);
+    EXPECT_EQ(line.count('\n'), 1);
+    TSInstanceRequest read;
+    ASSERT_TRUE(TSSingleInstance::DecodeRequest(line, read)) << line.constData();
+    EXPECT_EQ(read, request);
+  }
+  const QByteArray refused[] = {
+      "execute abc",               // no end of line
+      "\n",                        // no command
+      "exe cute x y\n",            // blanks in the text
+      "ex-ecute\n",                // not a command word
+      "execute %FF%FE\n",          // not UTF-8
+      "execute a\tb\n",            // control characters are always encoded
+      "execute \xc3\xa8\n",        // so are bytes above ASCII
+      "averyveryveryveryverylongcommandword\n",
+  };
+  for (const QByteArray& line : refused) {
+    TSInstanceRequest read;
+    EXPECT_FALSE(TSSingleInstance::DecodeRequest(line, read)) << line.constData();
+  }
+}
+
+// Two peers in this process: the second start runs on a thread of its own, as it would
+// in its own process, while the first serves its channel here.
+class SingleInstancePeers : public testing::Test {
+ protected:
+  void SetUp() override {
+    First.SetOnBringToFront([this] { Received << QStringLiteral("front"); });
+    First.SetOnRequest([this](const TSInstanceRequest& ARequest) {
+      if (ARequest.Command != u"execute") return false;
+      Received << ARequest.Argument;
+      return true;
+    });
+    First.SetOnRefused([this](TSSingleInstance::TSRefusal AWhy, const QString& ACommand) {
+      Refused << (AWhy == TSSingleInstance::TSRefusal::rfUnknownCommand ? ACommand : QStringLiteral("malformed"));
+    });
+    ASSERT_EQ(First.Start(), TSSingleInstance::TSStart::stFirst);
+  }
+  // Runs AWork on its own thread and serves the channel until it is done.
+  template <class F>
+  auto Beside(F AWork) {
+    auto future = std::async(std::launch::async, std::move(AWork));
+    QElapsedTimer timer;
+    timer.start();
+    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && timer.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return future.get();
+  }
+  // Writes raw bytes as a peer would and waits until the first one has read them.
+  void SendRaw(const QByteArray& ABytes, bool AExpectClosed) {
+    Beside([&] {
+      QLocalSocket socket;
+      socket.connectToServer(First.SocketPath());
+      if (!socket.waitForConnected(3000)) return;
+      socket.write(ABytes);
+      socket.waitForBytesWritten(3000);
+      // An answer, or the end of the line for a peer that is cut off, tells that the
+      // bytes were read.
+      if (AExpectClosed)
+        socket.waitForDisconnected(3000);
+      else
+        socket.waitForReadyRead(3000);
+    });
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+
+  TSSingleInstance First{QStringLiteral("Test.Peers")};
+  QStringList Received;
+  QStringList Refused;
+};
+
+TEST_F(SingleInstancePeers, ASecondStartHandsOverItsRequestsInOrderThenEnds) {
+  const QString path = QStringLiteral("[open(\"/home/u/a b/\u00e8\nx.sqry\")]");
+  const TSSingleInstance::TSStart start = Beside([&] {
+    TSSingleInstance second(QStringLiteral("Test.Peers"));
+    second.SetHandOverRequests({{QStringLiteral("execute"), path}, {QStringLiteral("execute"), QStringLiteral("[b]")}});
+    return second.Start();
+  });
+  EXPECT_EQ(start, TSSingleInstance::TSStart::stSecond);
+  EXPECT_EQ(Received, QStringList({path, QStringLiteral("[b]"), QStringLiteral("front")}));
+  EXPECT_TRUE(Refused.isEmpty());
+}
+
+TEST_F(SingleInstancePeers, UnknownCommandsAreSkippedAndMalformedPeersCutOff) {
+  // An unknown command is reported and skipped; the requests around it still count.
+  SendRaw("execute one\nformat disk\nexecute two\n3024\n", false);
+  EXPECT_EQ(Received, QStringList({"one", "two", "front"}));
+  EXPECT_EQ(Refused, QStringList({"format"}));
+
+  // A line longer than any request: the connection is cut before it ends.
+  Received.clear();
+  Refused.clear();
+  SendRaw("execute " + QByteArray(TSSingleInstance::MaxLineBytes + 10, 'a'), true);
+  EXPECT_TRUE(Received.isEmpty());
+  EXPECT_EQ(Refused, QStringList({"malformed"}));
+
+  // Bytes that are no request end the connection; what came before was taken.
+  Refused.clear();
+  SendRaw("execute ok\nexecute %FF\nexecute late\n", true);
+  EXPECT_EQ(Received, QStringList({"ok"}));
+  EXPECT_EQ(Refused, QStringList({"malformed"}));
+
+  // Only so many requests per start.
+  Received.clear();
+  Refused.clear();
+  QByteArray many;
+  for (int i = 0; i <= TSSingleInstance::MaxRequests; ++i) many += "execute x\n";
+  SendRaw(many, true);
+  EXPECT_EQ(Received.size(), TSSingleInstance::MaxRequests);
+  EXPECT_EQ(Refused, QStringList({"malformed"}));
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ class RepositoryRootTest : public RepositoryTest {
     Product().AppPath = Path(u"program"_s);
     Product().HomePath = Path(u"home"_s);
     for (const QString& folder : {u"program"_s, u"home"_s, u"allusers/Tolvar"_s}) QDir().mkpath(Path(folder));
+    // The home folder holds a data warehouse: its configuration.
+    QDir().mkpath(Path(u"home/System"_s));
+    QFile configuration(Path(u"home/System/Datawarehouse.conf"_s));
+    EXPECT_TRUE(configuration.open(QIODevice::WriteOnly));
     savedHome = qEnvironmentVariable("HOME");
     savedConfigDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
     qputenv("HOME", Path(u"user"_s).toLocal8Bit());
@@ -74,6 +78,17 @@ TEST_F(RepositoryRootTest, WithoutConnectionFilesTheHomeFolderIsTheDefault) {
   EXPECT_EQ(connection.HomePath, Path(u"home"_s));
   repository.Close();
   EXPECT_EQ(repository.Datawarehouses.Count(), 0);
+}
+
+TEST_F(RepositoryRootTest, AHomeFolderWithoutADatawarehouseIsNotListed) {
+  // The program's folder of a build holds only the demo: the demo alone is listed.
+  ASSERT_TRUE(QFile::remove(Path(u"home/System/Datawarehouse.conf"_s)));
+  QDir().mkpath(Product().DemoPath() + u"/System"_s);
+  TSRepository::SetDemoActivation([] { return true; });
+  TSRepository repository;
+  ASSERT_TRUE(repository.Open());
+  ASSERT_EQ(repository.Datawarehouses.Count(), 1);
+  EXPECT_TRUE(static_cast<TSDatawarehouse*>(repository.Datawarehouses.Item(0))->IsDemo);
 }
 
 TEST_F(RepositoryRootTest, TheFirstLanConnectionOfTheHomeFolderIsTheDefault) {

@@ -1,0 +1,214 @@
+// Documents handed over by other starts of the program: the open commands and their queue,
+// the batch the main window opens when idle, and a second start of the program itself
+// handing over the documents of its command line.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
+#include "formats/workareafile.h"
+#include "gui/producthost.h"
+#include "platform/singleinstance.h"
+#include "shell/ddehandler.h"
+#include "shell/recentfilelist.h"
+#include "shellfixture.h"
+
+namespace {
+
+using namespace ulmaro::test;
+
+TEST(DDEHandler, SplitsExecuteTextsAndTakesThePathsOfOpenCommands) {
+  const struct {
+    QString Text;
+    QStringList Commands;
+    QStringList Paths;
+  } cases[] = {
+      {R"([open("/a.sqry")][OPEN("/b.spkg")][Open("/c.swrk")])",
+       {R"([open("/a.sqry")])", R"([OPEN("/b.spkg")])", R"([Open("/c.swrk")])"},
+       {"/a.sqry", "/b.spkg", "/c.swrk"}},
+      // Another verb, and an open command without a quote, open nothing.
+      {R"([print("/a.sqry")][open(/b.sqry)])", {R"([print("/a.sqry")])", "[open(/b.sqry)]"}, {}},
+      // Without its closing quote the rest of the command is the path.
+      {R"([open("/a b.sqry)])", {R"([open("/a b.sqry)])"}, {"/a b.sqry)]"}},
+      // Blanks around a command that is followed by another are trimmed.
+      {R"(  [open("/x.sqry")]  ][open("/y.sqry")])", {R"([open("/x.sqry")]  ])", R"([open("/y.sqry")])"},
+       {"/x.sqry", "/y.sqry"}},
+  };
+  for (const auto& c : cases) {
+    TDDEHandler handler;
+    int queued = 0;
+    handler.OnQueued = [&] { ++queued; };
+    handler.Execute(c.Text);
+    EXPECT_EQ(handler.Queue(), c.Commands) << c.Text.toStdString();
+    EXPECT_EQ(handler.OpenPaths(handler.Queue().size()), c.Paths) << c.Text.toStdString();
+    EXPECT_EQ(queued, 1);
+  }
+  TDDEHandler handler;
+  handler.Execute(R"([open("/1")][open("/2")][open("/3")])");
+  EXPECT_EQ(handler.OpenPaths(2), QStringList({"/1", "/2"}));
+  handler.Remove(2);
+  EXPECT_EQ(handler.Queue(), QStringList({R"([open("/3")])"}));
+}
+
+// Open commands as another start hands them over.
+QString OpenCommand(const QString& APath) { return QStringLiteral("[open(\"%1\")]").arg(APath); }
+
+class HandOver : public testing::Test {
+ protected:
+  void SetUp() override {
+    DDEHandler().Clear();
+    Form = std::make_unique<TfrmTestPellam>(&Log);
+    ASSERT_TRUE(Form->Init());
+    Form->UserPrefs().FilePrefs.Options.Exclude(TSFilePrefsOption::fpoIgnoreCustomFileOpenMode);
+  }
+  void TearDown() override {
+    Form.reset();
+    FlushDeletes();
+    EXPECT_TRUE(DDEHandler().IsEmpty());  // the window takes what was left with it
+  }
+  // An empty work area: it opens without a window and enters the recent files.
+  QString WorkArea(const QString& AName) {
+    const QString path = Dir.filePath(AName + QStringLiteral(".swrk"));
+    TSWorkAreaFile area;
+    EXPECT_TRUE(area.SaveToFile(path));
+    return path;
+  }
+  QStringList RecentPaths() const {
+    QStringList paths;
+    for (int i = 0; i < Form->RecentFiles().Count(); ++i) paths << Form->RecentFiles().Path(i);
+    return paths;
+  }
+  QStringList DialogTexts() {
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << request.Text;
+    return texts;
+  }
+
+  TSScriptedMessageUI Ui;
+  QStringList Log;
+  QTemporaryDir Dir;
+  std::unique_ptr<TfrmTestPellam> Form;
+};
+
+TEST_F(HandOver, QueuedDocumentsOpenInOneBatchWhenIdleAndAFailureStopsTheRest) {
+  const QString first = WorkArea("primo"), second = WorkArea("secondo"), after = WorkArea("dopo");
+  const QString text = Dir.filePath("note.txt");
+  DDEHandler().Execute(OpenCommand(first) + OpenCommand(second));
+  DDEHandler().Execute(QStringLiteral("[close()]") + OpenCommand(text) + OpenCommand(after));
+  // Accepted at once, opened later.
+  EXPECT_TRUE(RecentPaths().isEmpty());
+  QTRY_VERIFY(DDEHandler().IsEmpty());
+  EXPECT_EQ(RecentPaths(), QStringList({second, first}));
+  // The file of no document kind is named, and the batch stops there.
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(9371, {text})}));
+  QTest::qWait(20);
+  EXPECT_FALSE(RecentPaths().contains(after));
+}
+
+TEST_F(HandOver, CommandsArrivingDuringABatchWaitForTheNextOne) {
+  // An open and modified document: handing its path over again asks whether to reload it,
+  // and while the question is open another start hands over one more document.
+  const QString query = Dir.filePath("vendite.sqry");
+  auto* window = new TfrmTestCustom(std::make_unique<TSTestDocument>("Vendite", query, true));
+  ASSERT_TRUE(window->Open());
+  Form->ShowCustomForm(window, false, {}, Qt::WindowNoState);
+  const QString late = WorkArea("tardi");
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  Ui.DuringDialog = [&] {
+    Ui.DuringDialog = nullptr;
+    DDEHandler().Execute(OpenCommand(late));
+  };
+  DDEHandler().Execute(OpenCommand(query));
+  QTRY_VERIFY(RecentPaths().contains(late));
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(7111, {"vendite.sqry"})}));
+  EXPECT_TRUE(DDEHandler().IsEmpty());
+}
+
+TEST_F(HandOver, NothingOpensWhileADatawarehouseIsBeingOpened) {
+  TSDatawarehouse* warehouse = Form->TestRepository().AddDatawarehouse();
+  Form->UpdateDatawarehouses();
+  // Its login is showing.
+  warehouse->States.Include(TSObjectState::osOpening);
+  const QString area = WorkArea("attesa");
+  DDEHandler().Execute(OpenCommand(area));
+  QTest::qWait(300);
+  EXPECT_TRUE(RecentPaths().isEmpty());
+  EXPECT_FALSE(DDEHandler().IsEmpty());
+  warehouse->States.Exclude(TSObjectState::osOpening);
+  QTRY_COMPARE(RecentPaths(), QStringList({area}));
+}
+
+// A data warehouse that opens without files behind it.
+class TSOpenableDatawarehouse : public TSDatawarehouse {
+ protected:
+  bool InternalOpen() override { return true; }
+};
+
+TEST(HandOverStartUp, DocumentsHandedOverAtTheStartKeepTheOnlyDatawarehouseClosed) {
+  TSScriptedMessageUI ui;
+  QStringList log;
+  DDEHandler().Clear();
+  // The command line of this start, queued before the main window exists.
+  DDEHandler().Execute(OpenCommand(QStringLiteral("/non/esiste.sqry")));
+  TfrmTestPellam form(&log);
+  auto* warehouse = form.TestRepository().AddDatawarehouse<TSOpenableDatawarehouse>();
+  ASSERT_TRUE(form.Init());
+  ASSERT_TRUE(form.Open());
+  EXPECT_FALSE(warehouse->States.Contains(TSObjectState::osOpened));
+  QTRY_VERIFY(DDEHandler().IsEmpty());
+}
+
+TEST(HandOverProgram, ASecondStartHandsOverTheDocumentsOfItsCommandLine) {
+  TSScriptedMessageUI ui;
+  QStringList log;
+  DDEHandler().Clear();
+  TSGuiProductHost host;
+  host.OnExecute = [](const QString& AText) { DDEHandler().Execute(AText); };
+  TSProduct product(&host);
+  product.Init();
+  ASSERT_NE(product.LocaleID(), 0);  // the first start
+  TfrmTestPellam form(&log);
+  host.SetMainForm(&form);
+  ASSERT_TRUE(form.Init());
+  form.showMinimized();
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("lavoro"));
+  TSWorkAreaFile area;
+  ASSERT_TRUE(area.SaveToFile(dir.filePath("lavoro/area.swrk")));
+
+  // The second start is given a path relative to its own working folder.
+  QProcess second;
+  second.setWorkingDirectory(dir.filePath("lavoro"));
+  second.start(QStringLiteral(ULMARO_PROGRAM_PATH), {QStringLiteral("area.swrk")});
+  QElapsedTimer timer;
+  timer.start();
+  // This process must serve its channel while the other start hands over.
+  while (second.state() != QProcess::NotRunning && timer.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    second.waitForFinished(10);
+  }
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  QTRY_VERIFY(!form.isMinimized());
+  QTRY_COMPARE(form.RecentFiles().Count(), 1);
+  EXPECT_EQ(form.RecentFiles().Path(0), QDir(dir.path()).canonicalPath() + QStringLiteral("/lavoro/area.swrk"));
+
+  // What no start of the program sends is ignored and logged with its number.
+  TSSingleInstance probe;
+  QLocalSocket socket;
+  socket.connectToServer(probe.SocketPath());
+  ASSERT_TRUE(socket.waitForConnected(3000));
+  socket.write("shutdown now\n");
+  socket.flush();
+  QTRY_COMPARE(host.Log().size(), 1);
+  EXPECT_EQ(host.Log()[0], QStringLiteral("9185 ") + GetEventMessage(9185, {"shutdown"}));
+  EXPECT_TRUE(DDEHandler().IsEmpty());
+  host.SetMainForm(nullptr);
+}
+
+}  // namespace
