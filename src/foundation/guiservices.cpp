@@ -32,3 +32,10 @@ QStringList& SharedCustomColors() {
   static QStringList colors;
   return colors;
 }
+
+namespace {
+int GMinColumnWidth = 16;
+}
+
+int MinColumnWidth() { return GMinColumnWidth; }
+void SetMinColumnWidth(int AWidth) { GMinColumnWidth = AWidth; }

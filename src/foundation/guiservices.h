@@ -1,6 +1,6 @@
 // What the foundation keeps for the GUI: the main window's position remembered from the
-// last session, the order in which menus hand out accelerator letters per locale, and the
-// custom colours every colour picker shares.
+// last session, the order in which menus hand out accelerator letters per locale, the
+// custom colours every colour picker shares, and the narrowest sheet column.
 #pragma once
 
 #include <QRect>
@@ -30,3 +30,8 @@ int AcceleratorLocale();
 // The custom colours of the colour dialog that every colour picker shares, one line per
 // colour ("ColorA=8080FF"); the user's general preferences store them.
 QStringList& SharedCustomColors();
+
+// The narrowest a sheet column may be sized: 16 pixels at 96 pixels per inch, in the main
+// window's pixels per inch, which sets it again when its screen density changes.
+int MinColumnWidth();
+void SetMinColumnWidth(int AWidth);

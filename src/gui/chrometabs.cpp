@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -68,6 +69,23 @@ bool TSChromeTabs::event(QEvent* AEvent) {
     return true;
   }
   return QTabBar::event(AEvent);
+}
+
+void TSChromeTabs::paintEvent(QPaintEvent* AEvent) {
+  QTabBar::paintEvent(AEvent);
+  QPainter painter(this);
+  if (BaseLineColor.isValid()) {
+    painter.setPen(BaseLineColor);
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+  }
+  for (int i = 0; i < count(); ++i) {
+    const QColor& color = i == currentIndex() ? ActiveOutlineColor : InactiveOutlineColor;
+    if (!color.isValid() || !isTabVisible(i)) continue;
+    // Open at the bottom: the active tab joins the document below it.
+    const QRect r = tabRect(i).adjusted(0, 0, -1, 0);
+    painter.setPen(color);
+    painter.drawPolyline(QPolygon({r.bottomLeft(), r.topLeft(), r.topRight(), r.bottomRight()}));
+  }
 }
 
 void TSChromeTabs::SendMouseLeave() {

@@ -3,6 +3,7 @@
 // only for tabs whose caption is cut.
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QTabBar>
 #include <QVariant>
@@ -25,6 +26,11 @@ class TSChromeTabs : public QTabBar {
   int ExtraTabWidth = 0;
   // The picture of an image index.
   std::function<QIcon(int AImageIndex)> Images;
+  // The outline of the active tab, of the other tabs, and the line under the strip; an
+  // invalid colour leaves the style's own drawing.
+  QColor ActiveOutlineColor;
+  QColor InactiveOutlineColor;
+  QColor BaseLineColor;
 
   int AddChromeTab(const QString& ACaption, const QVariant& AData, int AImageIndex);
   void DeleteChromeTab(int AIndex);
@@ -41,6 +47,7 @@ class TSChromeTabs : public QTabBar {
 
  protected:
   bool event(QEvent* AEvent) override;
+  void paintEvent(QPaintEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
   void tabLayoutChange() override;
   QSize tabSizeHint(int AIndex) const override;

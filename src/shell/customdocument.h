@@ -8,6 +8,7 @@
 #include "foundation/types.h"
 #include "gui/frame.h"
 
+class TSCustomFormFile;
 class TSDatamart;
 class TSDatawarehouse;
 
@@ -37,4 +38,7 @@ class TSCustomFormDocument : public TSFrameDocument {
   // Writes the document to APath, which becomes its path; false after a reported failure.
   virtual bool SaveToFile(const QString& APath) = 0;
   virtual void Close() = 0;
+  // The document file itself, which copies of the whole document are made from; none for
+  // a document that is not a file.
+  virtual TSCustomFormFile* FormFile() const { return nullptr; }
 };

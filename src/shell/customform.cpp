@@ -46,14 +46,6 @@ struct TSUpdateBarScope {
   ~TSUpdateBarScope() { EndUpdateBar(true); }
 };
 
-QString ForceExtension(const QString& APath, const QString& AExtension) {
-  const QFileInfo info(APath);
-  const QString suffix = info.suffix();
-  QString base = APath;
-  if (!suffix.isEmpty() && !info.fileName().startsWith(u'.')) base.chop(suffix.size() + 1);
-  return base + u'.' + AExtension;
-}
-
 }  // namespace
 
 TfrmCustom::TfrmCustom(std::unique_ptr<TSCustomFormDocument> ADocument, QWidget* AParent)
@@ -126,7 +118,7 @@ bool TfrmCustom::SaveAs() {
   QString name;
   if (!document.Readonly()) {
     if (document.Legacy())
-      name = QFileInfo(ForceExtension(path, extension)).fileName();
+      name = QFileInfo(ForceFileExtension(path, extension)).fileName();
     else if (!path.isEmpty())
       name = QFileInfo(path).fileName();
     else
@@ -136,7 +128,7 @@ bool TfrmCustom::SaveAs() {
   }
   bool saved = false;
   if (RunSaveDialog(name, document.InitialDir(), extension, GetCustomFileFilter(document.Kind()))) {
-    name = ForceExtension(name, extension);
+    name = ForceFileExtension(name, extension);
     if (!QFileInfo::exists(name)) {
       saved = SaveToPath(name);
     } else if (!document.Readonly() || name != path) {
@@ -277,6 +269,14 @@ void SetCustomFormCreator(TSCustomFormCreator ACreator) { TheCreator() = std::mo
 TfrmCustom* CreateCustomForm(std::unique_ptr<TSCustomFormDocument> ADocument) {
   if (!TheCreator() || !ADocument) return nullptr;
   return TheCreator()(std::move(ADocument));
+}
+
+QString ForceFileExtension(const QString& APath, const QString& AExtension) {
+  const QFileInfo info(APath);
+  const QString suffix = info.suffix();
+  QString base = APath;
+  if (!suffix.isEmpty() && !info.fileName().startsWith(u'.')) base.chop(suffix.size() + 1);
+  return base + u'.' + AExtension;
 }
 
 void SetSaveDialogHandler(TSSaveDialogHandler AHandler) { TheSaveDialogHandler() = std::move(AHandler); }

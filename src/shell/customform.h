@@ -95,5 +95,7 @@ TfrmCustom* CreateCustomForm(std::unique_ptr<TSCustomFormDocument> ADocument);
 using TSSaveDialogHandler = std::function<bool(QString& AFileName, const QString& AInitialDir,
                                                const QString& ADefaultExt, const QString& AFilter)>;
 void SetSaveDialogHandler(TSSaveDialogHandler AHandler);
+// The path with its extension replaced by AExtension (given without dot), or added.
+QString ForceFileExtension(const QString& APath, const QString& AExtension);
 bool RunSaveDialog(QString& AFileName, const QString& AInitialDir, const QString& ADefaultExt,
                    const QString& AFilter);

@@ -30,6 +30,7 @@ class TSFormFileDocument : public TSCustomFormDocument {
   bool SaveToFile(const QString& APath) override { return FFile->SaveToFile(APath); }
   // Closes the document's content and gives up the file lock.
   void Close() override;
+  TSCustomFormFile* FormFile() const override { return FFile.get(); }
 
  private:
   std::unique_ptr<TSCustomFormFile> FFile;

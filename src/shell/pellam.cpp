@@ -15,9 +15,12 @@
 
 #include <algorithm>
 
+#include "foundation/color.h"
+#include "foundation/guiservices.h"
 #include "foundation/messages.h"
 #include "foundation/types.h"
 #include "gui/chrometabs.h"
+#include "gui/controlhelpers.h"
 #include "gui/dialogform.h"
 #include "gui/frame.h"
 #include "gui/guihelpers.h"
@@ -27,6 +30,8 @@
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
 #include "foundation/product.h"
+#include "query/query.h"
+#include "query/queryfile.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
@@ -40,7 +45,9 @@ namespace {
 // The indicator bits this window computes.
 constexpr int StatusUnwritten = 1 << 0;
 
-QIcon CardImage(int AImageIndex) { return AcquireVirtualImageList(16).Icon(AImageIndex); }
+// Tab outlines and the line under the strip while the strip stays inside the window.
+constexpr TColor ActiveTabOutlineColor = 0xB0967B;
+constexpr TColor InactiveTabOutlineColor = 0xCEB396;
 
 bool HasCardOption(const TSUserPrefs& APrefs, TSCardPrefsOption AOption) {
   return APrefs.CardPrefs.Options.Contains(AOption);
@@ -59,6 +66,28 @@ Qt::WindowState WindowStateOf(TSWindowState AState) {
     case TSWindowState::wsMaximized: return Qt::WindowMaximized;
     default: return Qt::WindowNoState;
   }
+}
+
+TSWindowState WindowStateOf(const QWidget* AWindow) {
+  if (AWindow->isMaximized()) return TSWindowState::wsMaximized;
+  if (AWindow->isMinimized()) return TSWindowState::wsMinimized;
+  return TSWindowState::wsNormal;
+}
+
+// A new document that opens in a window, of the kind; none for a kind whose library is
+// missing or that has no window (a work area).
+std::unique_ptr<TSCustomFormFile> NewCustomFormFile(TSCustomFileKind AKind) {
+  std::unique_ptr<TSCustomFile> created = CreateCustomFile(AKind);
+  auto* formFile = dynamic_cast<TSCustomFormFile*>(created.get());
+  if (!formFile) return nullptr;
+  created.release();
+  return std::unique_ptr<TSCustomFormFile>(formFile);
+}
+
+// The document file a window shows, when it is one.
+TSCustomFormFile* FormFileOf(const TfrmCustom* AWindow) {
+  TSCustomFormDocument* document = AWindow ? AWindow->CustomFormFile() : nullptr;
+  return document ? document->FormFile() : nullptr;
 }
 
 // Ends a bar-update lock when the scope ends.
@@ -84,7 +113,7 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
   ctCardsBar->setObjectName(QStringLiteral("ctCardsBar"));
   ctCardsBar->setContentsMargins(2, 2, 2, 2);
   ctCardsBar->ExtraTabWidth = 4;
-  ctCardsBar->Images = CardImage;
+  ctCardsBar->Images = [this](int AImageIndex) { return CardImage(AImageIndex); };
   ctCardsBar->AddButton()->hide();
   ctCardsBar->hide();
   ctCardsBar->installEventFilter(this);
@@ -107,6 +136,7 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
   connect(ctCardsBar, &QTabBar::tabCloseRequested, this, [this](int AIndex) {
     if (TfrmCustom* window = TabWindow(AIndex)) window->close();
   });
+  connect(ctCardsBar, &TSChromeTabs::AddButtonClick, this, [this] { CloneCustomForm(CurrentCustomForm()); });
   connect(mdiArea, &QMdiArea::subWindowActivated, this, &TfrmPellam::SubWindowActivated);
   CreateMenus();
   // Documents handed over before the window existed (this start's own) wait for its idle turn.
@@ -134,14 +164,27 @@ void TfrmPellam::CreateMenus() {
     CloseCustomForms(CustomForms());
   });
   mniFile->addSeparator();
-  mniFileSave = mniFile->addAction(QStringLiteral("&Salva"), this, [this] {
+  mniFileSave = mniFile->addAction(QStringLiteral("Sa&lva"), this, [this] {
+    TSWaitScope wait(true);
     if (TfrmCustom* window = CurrentCustomForm()) window->Save();
   });
+  mniFileSave->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
+  mniFileSaveAs = mniFile->addAction(QStringLiteral("Salva con &nome..."), this, [this] {
+    TSWaitScope wait(true);
+    if (TfrmCustom* window = CurrentCustomForm()) window->SaveAs();
+  });
+  mniFileSaveWorkArea = mniFile->addAction(QStringLiteral("Salva area di lavoro..."), this, [this] { SaveWorkArea(); });
+  mniFile->addSeparator();
+  mniCloneCustomForm = mniFile->addAction(QStringLiteral("Duplica"), this, [this] { CloneCustomForm(CurrentCustomForm()); });
   mniFile->addSeparator();
   mniRecentFileList = mniFile->addMenu(QStringLiteral("File &recenti"));
   mniRecentFileList->setObjectName(QStringLiteral("mniRecentFileList"));
   mniFile->addSeparator();
   mniExit = mniFile->addAction(QStringLiteral("Es&ci"), this, [this] { close(); });
+
+  QMenu* mniTools = menuBar()->addMenu(QStringLiteral("&Strumenti"));
+  mniTools->setObjectName(QStringLiteral("mniTools"));
+  mniReversePackage = mniTools->addAction(QStringLiteral("Deriva &query"), this, [this] { ReversePackage(); });
 
   QMenu* mniWindow = menuBar()->addMenu(QStringLiteral("Fi&nestra"));
   mniWindow->setObjectName(QStringLiteral("mniWindow"));
@@ -165,6 +208,8 @@ void TfrmPellam::CreateMenus() {
   pmCardTab->addAction(mniFileClose);
   pmCardTab->addSeparator();
   pmCardTab->addAction(mniFileSave);
+  pmCardTab->addSeparator();
+  pmCardTab->addAction(mniCloneCustomForm);
 }
 
 // ---- current document ------------------------------------------------------------------
@@ -205,6 +250,7 @@ int TfrmPellam::GetStatusFlags() const {
 // ---- start-up and life cycle -------------------------------------------------------------
 
 bool TfrmPellam::InitMainForm() {
+  SetMinColumnWidth(MulDiv(16, logicalDpiY(), 96));
   ctCardsBar->Init();
   pbProgress->hide();
   pbProgress->setGeometry(QRect());
@@ -312,10 +358,20 @@ void TfrmPellam::UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) {
 }
 
 void TfrmPellam::UpdateBar() {
-  const bool window = CurrentCustomForm() != nullptr;
-  for (QAction* action : {mniFileClose, mniFileCloseAll, mniFileSave, mniWindowMaximized, mniWindowTileHorizontal,
-                          mniWindowTileVertical, mniWindowCascade})
+  TfrmCustom* current = CurrentCustomForm();
+  const bool window = current != nullptr;
+  for (QAction* action : {mniFileClose, mniFileCloseAll, mniCloneCustomForm, mniWindowMaximized,
+                          mniWindowTileHorizontal, mniWindowTileVertical, mniWindowCascade})
     action->setEnabled(window);
+  TSCustomFormDocument* document = CurrentCustomFormFile();
+  TSCustomFormFile* file = FormFileOf(current);
+  const bool maySave = document && (!file || file->HasPermission(TSPermission::peSave));
+  mniFileSave->setEnabled(maySave && (document->FilePath().isEmpty() || document->Modified()));
+  mniFileSaveAs->setEnabled(maySave);
+  mniFileSaveWorkArea->setEnabled(document != nullptr);
+  const bool package = document && document->Kind() == TSCustomFileKind::cfkPackage;
+  mniReversePackage->setEnabled(package && !FDatawarehouses.isEmpty());
+  mniReversePackage->setVisible(package);
 }
 
 void TfrmPellam::ShowFullScreen() {
@@ -330,22 +386,42 @@ void TfrmPellam::ApplyCardPrefs() {
   ctCardsBar->setTabsClosable(HasCardOption(prefs, TSCardPrefsOption::cpoShowTabCloseButtons));
   ctCardsBar->MaxTabWidth = prefs.CardPrefs.TabMaxWidth > 0 ? prefs.CardPrefs.TabMaxWidth : ctCardsBar->MaxTabWidth;
   ctCardsBar->AdjustToContent = HasCardOption(prefs, TSCardPrefsOption::cpoAdjustTabWidths);
+  // The tab images follow the density: the image list of the snapped size of a small icon.
+  const int imageSize = SnapImageSize(ScaledPixels(16));
+  ctCardsBar->setIconSize(QSize(imageSize, imageSize));
   const bool icons = HasCardOption(prefs, TSCardPrefsOption::cpoShowTabIcons);
   for (int i = 0; i < ctCardsBar->count(); ++i) {
     TfrmCustom* window = TabWindow(i);
     const bool icon = icons && window && window->CustomFormFile();
     ctCardsBar->setTabIcon(i, icon ? CardImage(GetCustomFileImageIndex(window->CustomFormFile()->Kind())) : QIcon());
   }
+  // The strip never moves into the title bar here (GlassFrameAvailable), so its outlines
+  // always take the colours of the strip inside the window.
+  ctCardsBar->ActiveOutlineColor = ColorToQColor(ActiveTabOutlineColor);
+  ctCardsBar->BaseLineColor = ctCardsBar->ActiveOutlineColor;
+  ctCardsBar->InactiveOutlineColor = ColorToQColor(InactiveTabOutlineColor);
   ctCardsBar->setUpdatesEnabled(true);
   CheckCardsBarVisibility();
 }
 
+QIcon TfrmPellam::CardImage(int AImageIndex) const {
+  return AcquireVirtualImageList(ctCardsBar->iconSize().width()).Icon(AImageIndex);
+}
+
 void TfrmPellam::CheckCardsBarVisibility() {
-  bool holdsWindow = false;
-  for (int i = 0; i < ctCardsBar->count() && !holdsWindow; ++i) holdsWindow = TabWindow(i) != nullptr;
+  bool holdsWindow = false, anyVisible = false;
+  for (int i = 0; i < ctCardsBar->count(); ++i) {
+    if (!TabWindow(i)) continue;
+    holdsWindow = true;
+    anyVisible = anyVisible || ctCardsBar->isTabVisible(i);
+  }
   const bool show = HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowCards) && holdsWindow;
+  // The add button copies the current document, so it shows only beside a visible tab.
+  if (show && ctCardsBar->AddButton()->isVisibleTo(ctCardsBar) != anyVisible)
+    ctCardsBar->AddButton()->setVisible(anyVisible);
   if (ctCardsBar->isVisibleTo(centralWidget()) == show) return;
   ctCardsBar->setVisible(show);
+  if (show) ctCardsBar->Init();
 }
 
 int TfrmPellam::TabIndexOf(const TfrmCustom* AWindow) const {
@@ -566,12 +642,12 @@ void TfrmPellam::ForgetCustomForm(TfrmCustom* AWindow) {
 
 // ---- closing sets of windows ---------------------------------------------------------------
 
-void TfrmPellam::CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAreaRecorder* ARecorder,
+void TfrmPellam::CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAreaFile* AWorkArea,
                                     bool AAllMaximized) {
   SetMDIRedraw(false, false);
   ctCardsBar->setUpdatesEnabled(false);
   for (TfrmCustom* window : AWindows) {
-    if (ARecorder) ARecorder->AddItem(window, AAllMaximized);
+    if (AWorkArea) CreateWorkAreaItem(*AWorkArea, window, AAllMaximized);
     DeleteTab(window);
     window->hide();
     window->close();
@@ -581,7 +657,7 @@ void TfrmPellam::CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAr
   CheckCardsBarVisibility();
 }
 
-bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaRecorder* ARecorder) {
+bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaFile* AWorkArea) {
   if (AWindows.isEmpty()) return true;
   BeginUpdateBar();
   SetAnswerToAllMode(AnswerToAllSeries);
@@ -592,17 +668,20 @@ bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkArea
     (isModified ? modified : unmodified) << window;
     if (window->isMaximized()) allMaximized = true;
   }
-  if (!ARecorder) allMaximized = false;
+  if (!AWorkArea) allMaximized = false;
+  // The items keep the tab order the set had before any of its tabs went.
+  FClosingTabIndexes.clear();
+  for (TfrmCustom* window : AWindows) FClosingTabIndexes.insert(window, TabIndexOf(window));
   // From the rightmost tab to the leftmost.
   const auto byTab = [this](TfrmCustom* A, TfrmCustom* B) { return TabIndexOf(A) > TabIndexOf(B); };
   std::stable_sort(modified.begin(), modified.end(), byTab);
   std::stable_sort(unmodified.begin(), unmodified.end(), byTab);
 
   bool result = true;
-  CloseWindowsAtOnce(unmodified, ARecorder, allMaximized);
+  CloseWindowsAtOnce(unmodified, AWorkArea, allMaximized);
   for (int i = 0; i < modified.size(); ++i) {
     TfrmCustom* window = modified[i];
-    if (ARecorder) ARecorder->AddItem(window, allMaximized);
+    if (AWorkArea) CreateWorkAreaItem(*AWorkArea, window, allMaximized);
     window->close();
     const int mode = AnswerToAllMode();
     if (mode == 0) {
@@ -610,11 +689,12 @@ bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkArea
       break;
     }
     if (mode == TSMsgAnswer::Yes || mode == TSMsgAnswer::No) {
-      CloseWindowsAtOnce(modified.mid(i + 1), ARecorder, allMaximized);
+      CloseWindowsAtOnce(modified.mid(i + 1), AWorkArea, allMaximized);
       break;
     }
   }
-  if (ARecorder) ARecorder->SortItems();
+  if (AWorkArea) AWorkArea->WorkAreaItems.SortByCode(true);
+  FClosingTabIndexes.clear();
   SetAnswerToAllMode(0);
   EndUpdateBar(true);
   QCoreApplication::processEvents();
@@ -622,7 +702,7 @@ bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkArea
   return result;
 }
 
-bool TfrmPellam::CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaRecorder* ARecorder) {
+bool TfrmPellam::CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaFile* AWorkArea) {
   QList<TfrmCustom*> windows;
   for (TfrmCustom* window : CustomForms()) {
     TSCustomFormDocument* document = window->CustomFormFile();
@@ -630,7 +710,7 @@ bool TfrmPellam::CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaRecorde
     if (!datamart) continue;
     if (datamart == AObject || datamart->GetDatawarehouse() == AObject) windows << window;
   }
-  return CloseCustomForms(windows, ARecorder);
+  return CloseCustomForms(windows, AWorkArea);
 }
 
 // ---- recent files ------------------------------------------------------------------------
@@ -750,12 +830,8 @@ TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUse
     NotifyEvent(9371, {APath});
     return nullptr;
   }
-  std::unique_ptr<TSCustomFile> created = CreateCustomFile(kind);
-  auto* formFile = dynamic_cast<TSCustomFormFile*>(created.get());
-  if (!formFile) return nullptr;
-  std::unique_ptr<TSCustomFormFile> file(formFile);
-  created.release();
-  if (!file->LoadFromFile(APath)) return nullptr;
+  std::unique_ptr<TSCustomFormFile> file = NewCustomFormFile(kind);
+  if (!file || !file->LoadFromFile(APath)) return nullptr;
   TfrmCustom* window = CreateCustomFormForFile(std::move(file), APageMode);
   if (window) ShowCustomForm(window, AUseBounds, ABounds, AState);
   return window;
@@ -813,11 +889,122 @@ TfrmCustom* TfrmPellam::CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile
 bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {
   for (int i = 0; i < AWorkArea.WorkAreaItems.Count(); ++i) {
     const TSWorkAreaItem* item = AWorkArea.Item(i);
-    // A window whose document had no file kept only an image of it, which the query
-    // documents rebuild; the others open from their files.
-    if (item->ClipboardFile || item->FilePath.isEmpty()) continue;
-    CreateCustomFormFromFile(item->FilePath, true, item->BoundsRect, WindowStateOf(item->WindowState), item->PageMode);
+    const Qt::WindowState state = WindowStateOf(item->WindowState);
+    if (!item->ClipboardFile) {
+      if (!item->FilePath.isEmpty())
+        CreateCustomFormFromFile(item->FilePath, true, item->BoundsRect, state, item->PageMode);
+      continue;
+    }
+    // A document that had no file comes back from its image as a query document.
+    std::unique_ptr<TSCustomFormFile> file = NewCustomFormFile(TSCustomFileKind::cfkQuery);
+    if (!file || !file->PasteFromClipboardFile(*item->ClipboardFile)) continue;
+    // No file holds it: closing it again must ask to save it.
+    file->SetModified(true);
+    if (TfrmCustom* window = CreateCustomFormForFile(std::move(file), item->PageMode))
+      ShowCustomForm(window, true, item->BoundsRect, state);
   }
+  return true;
+}
+
+TSWorkAreaItem* TfrmPellam::CreateWorkAreaItem(TSWorkAreaFile& AWorkArea, TfrmCustom* AWindow, bool AAllMaximized) {
+  auto item = std::make_unique<TSWorkAreaItem>();
+  const int tabIndex = FClosingTabIndexes.value(AWindow, TabIndexOf(AWindow));
+  item->SetCode(QStringLiteral("%1").arg(std::max(0, tabIndex), 7, 10, QLatin1Char('0')));
+  // The place the window comes back to when restored, also while it is maximised.
+  item->BoundsRect = AWindow->NormalBounds();
+  if (TSCustomFormDocument* document = AWindow->CustomFormFile()) {
+    item->FilePath = document->FilePath();
+    if (item->FilePath.isEmpty())
+      if (TSCustomFormFile* file = document->FormFile()) item->ClipboardFile = file->CopyToClipboardFile();
+  }
+  if (TSCustomFrame* frame = AWindow->GetCustomFrame()) item->PageMode = frame->PageMode();
+  item->WindowState = AAllMaximized ? TSWindowState::wsMaximized : WindowStateOf(AWindow);
+  TSWorkAreaItem* result = item.get();
+  AWorkArea.WorkAreaItems.Add(item.release());
+  return result;
+}
+
+bool TfrmPellam::SaveWorkArea() {
+  const QList<TfrmCustom*> windows = CustomForms();
+  for (TfrmCustom* window : windows)
+    if (!window->CustomFormFile() || window->CustomFormFile()->FilePath().isEmpty()) {
+      NotifyEvent(8026, {}, false);
+      return false;
+    }
+  TSWaitScope wait(true);
+  const bool allMaximized =
+      std::any_of(windows.begin(), windows.end(), [](const TfrmCustom* AWindow) { return AWindow->isMaximized(); });
+  TSWorkAreaFile workArea;
+  for (TfrmCustom* window : windows) CreateWorkAreaItem(workArea, window, allMaximized);
+  workArea.WorkAreaItems.SortByCode(true);
+
+  const QString extension = TSProduct::GetCustomFileExt(TSCustomFileKind::cfkWorkArea, false);
+  QString name = FWorkAreaFilePath;
+  QString folder = name.isEmpty() ? QString() : QFileInfo(name).absolutePath();
+  if (name.isEmpty()) name = CustomFileKindCaption(TSCustomFileKind::cfkWorkArea) + u'.' + extension;
+  if (folder.isEmpty()) folder = UserPrefs().FilePrefs.CustomFilesFolder();
+  if (!RunSaveDialog(name, folder, extension, GetCustomFileFilter(TSCustomFileKind::cfkWorkArea))) return false;
+  FWorkAreaFilePath = ForceFileExtension(name, extension);
+  if (!workArea.SaveToFile(FWorkAreaFilePath)) return false;
+  AddRecentFile(FWorkAreaFilePath, nullptr, true);
+  UpdateRecentFileList();
+  return true;
+}
+
+void TfrmPellam::CloneCustomForm(TfrmCustom* AWindow) {
+  TSCustomFormFile* source = FormFileOf(AWindow);
+  if (!source) return;
+  TSWaitScope wait(true);
+  TSUpdateBarScope bars;
+  std::unique_ptr<TSCustomFormFile> copy = NewCustomFormFile(source->Kind());
+  if (!copy) return;
+  // The copy works on the source's datamart, without looking it up or logging in again.
+  copy->CloneDatamart = source->GetDatamart();
+  copy->SetDatamart(source->GetDatamart());
+  copy->Assign(source);
+  copy->CloneDatamart = nullptr;
+  TSCustomFrame* frame = AWindow->GetCustomFrame();
+  TfrmCustom* window = CreateCustomFormForFile(std::move(copy), frame ? frame->PageMode() : TSPageMode::pmDesign);
+  if (!window) return;
+  QRect bounds = AWindow->NormalBounds();
+  bounds.setTopLeft(bounds.topLeft() + QPoint(16, 16));
+  const Qt::WindowState state = AWindow->isMaximized()   ? Qt::WindowMaximized
+                                : AWindow->isMinimized() ? Qt::WindowMinimized
+                                                         : Qt::WindowNoState;
+  ShowCustomForm(window, true, bounds, state);
+}
+
+bool TfrmPellam::ReversePackage() {
+  auto* package = dynamic_cast<TSPackageFile*>(FormFileOf(CurrentCustomForm()));
+  if (!package) return false;
+  TSWaitScope wait(true);
+  TSUpdateBarScope bars;
+  if (!package->UpdateSourceDatamart()) return false;
+  // Until packages are read their query stays in the package's records: nothing to derive.
+  const TSQuery* packageQuery = package->GetQuery();
+  if (!packageQuery) return false;
+  std::unique_ptr<TSCustomFormFile> created = NewCustomFormFile(TSCustomFileKind::cfkQuery);
+  auto* query = dynamic_cast<TSQueryFile*>(created.get());
+  if (!query) return false;
+  query->SetDatamart(package->GetSourceDatamart());
+  query->GetQuery()->Assign(packageQuery);
+  if (!query->Open()) return false;
+  if (!query->CheckPermissions()) {
+    NotifyEvent(9048);
+    return false;
+  }
+  query->SetFormCaption(QFileInfo(package->GetFilePath()).completeBaseName());
+  TfrmCustom* window = CreateCustomForm(std::make_unique<TSFormFileDocument>(std::move(created)));
+  if (!window) return false;
+  if (!window->Open()) {
+    RemoveFromCustomForms(window);
+    ForgetCustomForm(window);
+    delete window;
+    return false;
+  }
+  query->Init();
+  query->SetModified(true);
+  ShowCustomForm(window, false, {}, Qt::WindowNoState);
   return true;
 }
 
@@ -840,6 +1027,9 @@ void TfrmPellam::FormAfterMonitorDpiChanged(int AOldDPI, int ANewDPI) {
                                   QPoint(qRound((r.right() + 1) * x) - 1, qRound((r.bottom() + 1) * y) - 1)));
   }
   TfrmApplication::FormAfterMonitorDpiChanged(AOldDPI, ANewDPI);
+  // Sheet columns are sized in steps of the new density.
+  SetMinColumnWidth(MulDiv(16, ANewDPI, 96));
+  ApplyCardPrefs();
 }
 
 // ---- progress in the status bar ------------------------------------------------------------

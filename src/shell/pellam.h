@@ -4,6 +4,7 @@
 // automatic opening of the only data warehouse.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -14,6 +15,7 @@
 #include "shell/application.h"
 
 class QAction;
+class QIcon;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -22,16 +24,8 @@ class TSChromeTabs;
 class TSCustomFormFile;
 class TSPlayGroundObject;
 class TSWorkAreaFile;
+class TSWorkAreaItem;
 class TfrmCustom;
-
-// Records the windows of a closing set, so that a work area can reopen them; the work
-// area files implement it.
-class TSWorkAreaRecorder {
- public:
-  virtual ~TSWorkAreaRecorder() = default;
-  virtual void AddItem(TfrmCustom* AWindow, bool AAllMaximized) = 0;
-  virtual void SortItems() = 0;
-};
 
 class TfrmPellam : public TfrmApplication {
   Q_OBJECT
@@ -49,6 +43,10 @@ class TfrmPellam : public TfrmApplication {
   QAction* mniFileClose = nullptr;
   QAction* mniFileCloseAll = nullptr;
   QAction* mniFileSave = nullptr;
+  QAction* mniFileSaveAs = nullptr;
+  QAction* mniFileSaveWorkArea = nullptr;
+  QAction* mniCloneCustomForm = nullptr;
+  QAction* mniReversePackage = nullptr;
   QAction* mniExit = nullptr;
   QAction* mniWindowMaximized = nullptr;
   QAction* mniWindowTileHorizontal = nullptr;
@@ -84,10 +82,11 @@ class TfrmPellam : public TfrmApplication {
   // Maximises the active document window; new windows then open maximised.
   void MaximizeCustomForms();
 
-  // Closes the windows; true when all of them closed. ARecorder, when given, records each.
-  bool CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaRecorder* ARecorder = nullptr);
+  // Closes the windows; true when all of them closed. With AWorkArea each window leaves an
+  // item there before it closes, and the items end in tab order.
+  bool CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaFile* AWorkArea = nullptr);
   // Closes the windows whose document belongs to a datamart or a data warehouse.
-  bool CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaRecorder* ARecorder = nullptr);
+  bool CloseCustomForms(TSPlayGroundObject* AObject, TSWorkAreaFile* AWorkArea = nullptr);
   // A closing document window leaves the strip, the list and the recent files.
   void RemoveCustomForm(TfrmCustom* AWindow);
   // A window freed without closing leaves the strip and the recent files.
@@ -116,6 +115,19 @@ class TfrmPellam : public TfrmApplication {
   TfrmCustom* CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile> AFile, TSPageMode APageMode);
   // Opens the windows of a work area, skipping those that fail.
   bool OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea);
+  // Records a window in a work area: its tab index as code, its place, state and page, and
+  // its file, or an image of the whole document when it has none yet.
+  TSWorkAreaItem* CreateWorkAreaItem(TSWorkAreaFile& AWorkArea, TfrmCustom* AWindow, bool AAllMaximized);
+  // Saves the open windows as a work area under a name the user chooses; every window must
+  // have its file first (8026).
+  bool SaveWorkArea();
+  // The work area opened or saved last, which the next save proposes.
+  QString WorkAreaFilePath() const { return FWorkAreaFilePath; }
+  // A copy of the window's document in a new window just below and right of it.
+  void CloneCustomForm(TfrmCustom* AWindow);
+  // A new query, not yet saved, from the current package's query on the datamart the
+  // package was made from (9048 when the user may not use what it holds).
+  bool ReversePackage();
   // The recent-file menu entry of index AIndex was chosen: the file opens, or a missing
   // one may leave the list (9901).
   void OpenRecentFile(int AIndex);
@@ -143,9 +155,11 @@ class TfrmPellam : public TfrmApplication {
 
  private:
   void CreateMenus();
+  // The tab picture of an image index at the strip's image size.
+  QIcon CardImage(int AImageIndex) const;
   void CardsBarTabChanged(int AIndex);
   void CardsBarTabDoubleClicked(int AIndex);
-  void CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAreaRecorder* ARecorder, bool AAllMaximized);
+  void CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAreaFile* AWorkArea, bool AAllMaximized);
   void DeleteTab(TfrmCustom* AWindow);
   void FillCustomFormsMenu();
   void SubWindowActivated(QMdiSubWindow* AWindow);
@@ -154,8 +168,9 @@ class TfrmPellam : public TfrmApplication {
   int FMDIRedrawCounter = 0;
   // The work area just before a change of monitor density.
   QRect FWorkAreaRect;
-  // The work area opened or saved last, which the next save proposes.
   QString FWorkAreaFilePath;
+  // The tab index of each window of a set being closed, taken before the first tab went.
+  QHash<const TfrmCustom*, int> FClosingTabIndexes;
   bool FDeletingTab = false;
   // Set while the documents of handed-over open commands are being opened.
   bool FShellExecuteOpening = false;

@@ -11,49 +11,13 @@
 #include "query/queryfile.h"
 #include "shell/formfiledocument.h"
 #include "shell/recentfilelist.h"
+#include "notedocument.h"
 #include "shellfixture.h"
 
 namespace {
 
 using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
-
-class TSNoteFile : public TSCustomFormFile {
-  TS_TAGFILE_CLASS(TSNoteFile, TSCustomFormFile)
-
- public:
-  TSNoteFile() { ResetPermissions(); }
-  QString Note;
-  TSCustomFileKind Kind() const override { return TSCustomFileKind::cfkQuery; }
-  bool CanDesign() const override { return true; }
-
- protected:
-  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override {
-    if (AFileTag != 7777) return inherited::ReadTag(ATagFile, AFileTag);
-    Note = ATagFile.NextString();
-    return true;
-  }
-  void WriteTags(TSTagFile& ATagFile) const override {
-    ATagFile.AppendString(7777, Note);
-    inherited::WriteTags(ATagFile);
-  }
-};
-
-class TfrmNoteWindow : public TfrmCustom {
- public:
-  explicit TfrmNoteWindow(std::unique_ptr<TSCustomFormDocument> ADocument)
-      : TfrmCustom(std::move(ADocument)), FFrame(new TSCustomFrame) {
-    setWidget(FFrame);
-  }
-  TSCustomFrame* GetCustomFrame() const override { return FFrame; }
-  TSNoteFile& Note() const { return static_cast<TSNoteFile&>(static_cast<TSFormFileDocument*>(CustomFormFile())->File()); }
-
- protected:
-  bool InternalOpen() override { return true; }
-
- private:
-  TSCustomFrame* FFrame;
-};
 
 TEST(FormFileDocument, WindowOpensSavesAndClosesARealDocumentFile) {
   TSScriptedMessageUI ui;

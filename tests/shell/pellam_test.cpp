@@ -1,15 +1,20 @@
 // The main window's document area: tabs, placing, arranging and closing sets of document
-// windows with the answers for all, and the main window's own close.
+// windows with the answers for all, recording them in a work area, the commands they
+// enable, and the main window's own close.
 #include <QMdiArea>
 #include <QMenu>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "foundation/guiservices.h"
 #include "foundation/messages.h"
 #include "formats/userprefs.h"
+#include "formats/workareafile.h"
 #include "gui/chrometabs.h"
+#include "gui/controlhelpers.h"
 #include "shellfixture.h"
 
 namespace {
@@ -229,25 +234,81 @@ TEST_F(DocumentArea, AWindowActivatedDuringABatchLeavesThePrimaryAndTheTab) {
   EXPECT_EQ(TabTexts(), QStringList({"B"}));
 }
 
-class TSRecordingWorkArea : public TSWorkAreaRecorder {
- public:
-  void AddItem(TfrmCustom* AWindow, bool AAllMaximized) override {
-    Items << AWindow->windowTitle() + (AAllMaximized ? "+" : "");
-  }
-  void SortItems() override { Sorted = true; }
-  QStringList Items;
-  bool Sorted = false;
-};
-
-TEST_F(DocumentArea, AWorkAreaRecordsEveryClosedWindow) {
-  Show("A");
-  Show("B", true);
+TEST_F(DocumentArea, AWorkAreaRecordsEveryClosedWindowInTabOrder) {
+  Show("A", false, Dir.filePath("a.sqry"));
+  Show("B", true, Dir.filePath("b.sqry"));
+  Show("C", false, Dir.filePath("c.sqry"));
   Form->MaximizeCustomForms();
-  TSRecordingWorkArea workArea;
+  TSWorkAreaFile workArea;
   Ui.QueueAnswer(TSMsgAnswer::No);
   EXPECT_TRUE(Form->CloseCustomForms(CustomForms(), &workArea));
-  EXPECT_EQ(workArea.Items, QStringList({"A+", "B+"}));
-  EXPECT_TRUE(workArea.Sorted);
+  // Closed C, A, then B; recorded in tab order, each as the maximised set it belonged to.
+  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed A", "closed B"}));
+  ASSERT_EQ(workArea.WorkAreaItems.Count(), 3);
+  QStringList items;
+  for (int i = 0; i < workArea.WorkAreaItems.Count(); ++i) {
+    const TSWorkAreaItem* item = workArea.Item(i);
+    items << item->GetCode() + " " + QFileInfo(item->FilePath).fileName();
+    EXPECT_EQ(item->WindowState, TSWindowState::wsMaximized);
+    // These documents are files: no image of them is kept.
+    EXPECT_FALSE(item->ClipboardFile);
+  }
+  EXPECT_EQ(items, QStringList({"0000000 a.sqry", "0000001 b.sqry", "0000002 c.sqry"}));
+}
+
+TEST_F(DocumentArea, TabsAreOutlinedInTheStripsColoursWithTheAddButtonBesideThem) {
+  Show("A");
+  Show("B");
+  const QColor active(0x7B, 0x96, 0xB0), inactive(0x96, 0xB3, 0xCE);
+  EXPECT_EQ(Form->ctCardsBar->ActiveOutlineColor, active);
+  EXPECT_EQ(Form->ctCardsBar->InactiveOutlineColor, inactive);
+  EXPECT_EQ(Form->ctCardsBar->BaseLineColor, active);
+  // B is the active tab, A not; the strip draws their outlines and its base line.
+  const QImage strip = Form->ctCardsBar->grab().toImage();
+  const QRect a = Form->ctCardsBar->tabRect(0), b = Form->ctCardsBar->tabRect(1);
+  EXPECT_EQ(strip.pixelColor(a.center().x(), a.top()), inactive);
+  EXPECT_EQ(strip.pixelColor(b.center().x(), b.top()), active);
+  EXPECT_EQ(strip.pixelColor(strip.width() - 2, strip.height() - 1), active);
+
+  QToolButton* add = Form->ctCardsBar->AddButton();
+  EXPECT_TRUE(add->isVisible());
+  EXPECT_GT(add->geometry().left(), b.right());
+  // Without a visible tab there is nothing to copy.
+  Form->ctCardsBar->setTabVisible(0, false);
+  Form->ctCardsBar->setTabVisible(1, false);
+  Form->CheckCardsBarVisibility();
+  EXPECT_FALSE(add->isVisible());
+  Form->ctCardsBar->setTabVisible(1, true);
+  Form->CheckCardsBarVisibility();
+  EXPECT_TRUE(add->isVisible());
+}
+
+TEST_F(DocumentArea, ANewDensitySetsTheNarrowestSheetColumn) {
+  EXPECT_EQ(MinColumnWidth(), MulDiv(16, Form->logicalDpiY(), 96));
+  Form->FormBeforeMonitorDpiChanged(96, 144);
+  Form->FormAfterMonitorDpiChanged(96, 144);
+  EXPECT_EQ(MinColumnWidth(), 24);
+  Form->FormBeforeMonitorDpiChanged(144, 120);
+  Form->FormAfterMonitorDpiChanged(144, 120);
+  EXPECT_EQ(MinColumnWidth(), 20);
+  SetMinColumnWidth(16);
+}
+
+TEST_F(DocumentArea, SaveIsOfferedForNewOrChangedDocumentsOnly) {
+  TfrmTestCustom* saved = Show("A", false, Dir.filePath("a.sqry"));
+  Form->UpdateBar();
+  EXPECT_FALSE(Form->mniFileSave->isEnabled());
+  EXPECT_TRUE(Form->mniFileSaveAs->isEnabled());
+  EXPECT_TRUE(Form->mniFileSaveWorkArea->isEnabled());
+  EXPECT_TRUE(Form->mniCloneCustomForm->isEnabled());
+  EXPECT_FALSE(Form->mniReversePackage->isVisible());
+  saved->Document()->IsModified = true;
+  Form->UpdateBar();
+  EXPECT_TRUE(Form->mniFileSave->isEnabled());
+  saved->Document()->IsModified = false;
+  Show("B");
+  Form->UpdateBar();
+  EXPECT_TRUE(Form->mniFileSave->isEnabled());
 }
 
 TEST_F(DocumentArea, TheStatusShowsUnwrittenDocumentsAndTheProgress) {

@@ -390,6 +390,9 @@ void BuildUsers(TSDatawarehouse& AWarehouse, TSDatamart& ADatamart,
     result->SetDescription(ADescription);
     result->Kind = AKind;
     result->Language = AWarehouse.GetDefaultLanguage();
+    // Documents may be opened, saved, designed, printed and exported; what each user sees
+    // of the data is the grant's matter.
+    for (TSPermission permission : EnumValues<TSPermission>()) result->Permissions.Include(permission);
     auto* grant = new TSGrant(result);
     grant->SetDatamart(&ADatamart);
     return grant;

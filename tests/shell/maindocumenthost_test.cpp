@@ -1,0 +1,232 @@
+// The program's document host on the demo data warehouse: documents log in and open their
+// datamart through it, with its checks and their messages, and a query document's window
+// opens from its file and closes with its save question answered by the scripted messages.
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "demomodel.h"
+#include "formats/documenthost.h"
+#include "formats/userprefs.h"
+#include "foundation/messages.h"
+#include "foundation/product.h"
+#include "query/kernelobjectmodel.h"
+#include "query/queryfile.h"
+#include "repository/connection.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/presentation.h"
+#include "repository/repository.h"
+#include "repository/theme.h"
+#include "shell/recentfilelist.h"
+#include "notedocument.h"
+#include "shellfixture.h"
+#include "support/dataaccessenvironment.h"
+#include "support/demohome.h"
+#include "support/scriptedshell.h"
+
+namespace {
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+class MainDocumentHost : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SQLiteHome().Written) << SQLiteHome().Error.toStdString();
+    // As the program does at start-up: templates and themes open through the query model.
+    InstallKernelObjectModel();
+    FSavedHomePath = Product().HomePath;
+    Product().HomePath = SQLiteHome().Folder.path();
+    TfrmTestPellam::ForgetStoredPrefs();
+    Form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+    ASSERT_TRUE(Form->Init());
+    TSGUIPrefsOptions& options = Form->UserPrefs().GUIPrefs.Options;
+    options.Include(TSGUIPrefsOption::gpoActivateDemo);
+    options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
+    Form->UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
+    Form->show();
+    ASSERT_TRUE(Form->Open());
+    for (TSDatawarehouse* datawarehouse : Form->Datawarehouses())
+      if (datawarehouse->IsDemo) Demo = datawarehouse;
+    ASSERT_NE(Demo, nullptr);
+    Shell = std::make_unique<TSScriptedShell>();
+  }
+  void TearDown() override {
+    Shell.reset();
+    Form.reset();
+    FlushDeletes();
+    Product().HomePath = FSavedHomePath;
+  }
+  TSDocumentHost& Host() const { return DocumentHost(); }
+  TSDatamart* Sales() const { return static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart))); }
+  void Login(const QString& AUser) {
+    Shell->Logins << std::pair{AUser, TSProduct::DefaultDemoAdminPassword()};
+  }
+  // Forgets who logged in last, so that the next opening asks.
+  void Logout() {
+    Demo->Close();
+    Demo->Connection->Credentials.UserCode.clear();
+    Demo->Connection->Credentials.Password.clear();
+  }
+  QStringList DialogTexts() {
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << SplitMessageMarkup(request.Text).Text;
+    return texts;
+  }
+  QString Message(int AId, const QStringList& AArgs = {}) const {
+    return SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
+  }
+  // A query on the sales template, saved to the folder by the administrator.
+  QString WriteQuery(const QString& AName) {
+    Login(QString::fromUtf16(DemoAdminUser));
+    EXPECT_TRUE(Host().OpenDatawarehouse(Demo, {}, {}));
+    EXPECT_TRUE(Host().OpenDatamart(Sales()));
+    auto* tpl = static_cast<TSTemplate*>(Sales()->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+    EXPECT_NE(tpl, nullptr);
+    const QString path = Dir.filePath(AName);
+    TSQueryFile query;
+    EXPECT_TRUE(tpl && query.LoadFromKernelObject(tpl)) << DialogTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(query.SaveToFile(path));
+    query.UnlockFile();
+    return path;
+  }
+
+  TSScriptedMessageUI Ui;
+  TSNoteWindows Windows;
+  QTemporaryDir Dir;
+  std::unique_ptr<TfrmPellam> Form;
+  std::unique_ptr<TSScriptedShell> Shell;
+  TSDatawarehouse* Demo = nullptr;
+
+ private:
+  QString FSavedHomePath;
+};
+
+TEST_F(MainDocumentHost, AnswersFromTheUsersPreferencesAsTheyAreNow) {
+  TSUserPrefs& prefs = Form->UserPrefs();
+  EXPECT_EQ(Host().CustomFilesFolder(), prefs.FilePrefs.CustomFilesFolder());
+  EXPECT_EQ(Host().Datawarehouses(), Form->Datawarehouses());
+  prefs.FilePrefs.Options.Include(TSFilePrefsOption::fpoShowCustomFilePath);
+  EXPECT_TRUE(Host().ShowCustomFilePath());
+  prefs.FilePrefs.Options.Exclude(TSFilePrefsOption::fpoShowCustomFilePath);
+  EXPECT_FALSE(Host().ShowCustomFilePath());
+  prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoNotifyProtections);
+  EXPECT_TRUE(Host().NotifyProtections());
+  // A user who asks not to be told again is not told again.
+  Host().ClearNotifyProtections();
+  EXPECT_FALSE(prefs.GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoNotifyProtections));
+  EXPECT_FALSE(Host().IsFavorite(Dir.filePath(u"a.sqry"_s)));
+}
+
+TEST_F(MainDocumentHost, ADatamartOpensForADocumentOnlyThroughItsChecks) {
+  Login(QString::fromUtf16(DemoAdminUser));
+  ASSERT_TRUE(Host().OpenDatawarehouse(Demo, {}, {}));
+  EXPECT_EQ(Shell->LoginForms, 1);
+  EXPECT_EQ(Host().PlaygroundUserKind(Demo), TSUserKind::ukAdministrator);
+  TSDatamart* sales = Sales();
+  ASSERT_NE(sales, nullptr);
+  const QString code = sales->GetCode();
+  const TSDatamartState state = sales->State;
+  TSGrant* grant = sales->PlayGroundGrant;
+  struct TSCase {
+    const char* Name;
+    std::function<void()> Change;
+    int Message;
+  };
+  const std::vector<TSCase> cases = {
+      {"invalid", [&] { sales->States.Include(TSObjectState::osInvalid); }, 9400},
+      {"disabled", [&] { sales->State = TSDatamartState::dsDisabled; }, 9420},
+      {"no grant", [&] { sales->PlayGroundGrant = nullptr; }, 9452},
+      // An administrator may open a datamart still in test.
+      {"in test", [&] { sales->State = TSDatamartState::dsTest; }, 0},
+  };
+  for (const TSCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    Ui.Dialogs.clear();
+    test.Change();
+    EXPECT_EQ(Host().OpenDatamart(sales), test.Message == 0);
+    EXPECT_EQ(DialogTexts(), test.Message ? QStringList({Message(test.Message, {code})}) : QStringList());
+    sales->States.Exclude(TSObjectState::osInvalid);
+    sales->State = state;
+    sales->PlayGroundGrant = grant;
+  }
+  EXPECT_TRUE(sales->States.Contains(TSObjectState::osOpened));
+
+  // A document that names another user than the one logged in is refused.
+  Ui.Dialogs.clear();
+  EXPECT_FALSE(Host().OpenDatawarehouse(Demo, QString::fromUtf16(DemoRestrictedUser), u"x"_s));
+  EXPECT_EQ(DialogTexts(), QStringList({Message(9457, {Demo->GetCode()})}));
+  // The same user, in any case of letters, is welcome.
+  EXPECT_TRUE(Host().OpenDatawarehouse(Demo, QString::fromUtf16(DemoAdminUser).toUpper(), {}));
+
+  // A document's own credentials log in without asking; a mere user may not open a
+  // datamart still in test.
+  Logout();
+  ASSERT_TRUE(Host().OpenDatawarehouse(Demo, QString::fromUtf16(DemoRestrictedUser),
+                                       TSProduct::DefaultDemoAdminPassword()));
+  EXPECT_EQ(Shell->LoginForms, 1);
+  EXPECT_EQ(Host().PlaygroundUserKind(Demo), TSUserKind::ukUser);
+  Ui.Dialogs.clear();
+  sales = Sales();
+  sales->State = TSDatamartState::dsTest;
+  EXPECT_FALSE(Host().OpenDatamart(sales));
+  EXPECT_EQ(DialogTexts(), QStringList({Message(9420, {code})}));
+  sales->State = state;
+}
+
+TEST_F(MainDocumentHost, AQueryWindowOpensFromItsFileAndAsksToSaveItsChanges) {
+  const QString path = WriteQuery(u"vendite.sqry"_s);
+  const QByteArray written = [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(written.isEmpty());
+
+  // Opening the document logs into its data warehouse, which the user may refuse.
+  Logout();
+  EXPECT_FALSE(Form->OpenCustomFile(path, false, false));
+  EXPECT_EQ(Shell->LoginForms, 2);
+  EXPECT_TRUE(CustomForms().isEmpty());
+  EXPECT_EQ(Form->RecentFiles().IndexOf(path), -1);
+  Login(QString::fromUtf16(DemoAdminUser));
+  ASSERT_TRUE(Form->OpenCustomFile(path, false, false)) << DialogTexts().join(u'\n').toStdString() << Shell->LoginForms;
+  ASSERT_EQ(CustomForms().size(), 1);
+  auto* window = static_cast<TfrmNoteWindow*>(CustomForms().first());
+  EXPECT_EQ(window->File().GetDatamart(), Sales());
+  EXPECT_EQ(Form->PrimaryDatawarehouse(), Demo);
+  EXPECT_EQ(window->windowTitle(), u"vendite.sqry"_s);
+
+  // Cancel keeps the window, with its changes; No closes it and leaves the file as it was.
+  window->File().CustomFormFilePrefs->OpenMode = TSOpenMode::omView;
+  window->CustomFormFile()->SetModified(true);
+  Ui.QueueAnswer(TSMsgAnswer::Cancel);
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(DialogTexts().value(0), Message(7902, {u"vendite.sqry"_s}));
+  EXPECT_EQ(CustomForms().size(), 1);
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_TRUE(window->close());
+  FlushDeletes();
+  EXPECT_TRUE(CustomForms().isEmpty());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), written);
+  file.close();
+
+  // Yes saves it before it closes, here with the data warehouse's windows.
+  ASSERT_TRUE(Form->OpenCustomFile(path, false, false));
+  window = static_cast<TfrmNoteWindow*>(CustomForms().first());
+  window->File().CustomFormFilePrefs->OpenMode = TSOpenMode::omView;
+  window->CustomFormFile()->SetModified(true);
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  EXPECT_TRUE(Form->CloseCustomForms(Demo));
+  FlushDeletes();
+  EXPECT_TRUE(CustomForms().isEmpty());
+  TSQueryFile reread;
+  ASSERT_TRUE(reread.LoadFromFile(path));
+  EXPECT_EQ(reread.CustomFormFilePrefs->OpenMode, TSOpenMode::omView);
+}
+
+}  // namespace

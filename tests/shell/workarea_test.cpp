@@ -1,0 +1,224 @@
+// Work areas and copies of documents on real document files: saving the open windows as a
+// work area and reopening them where they were, documents without a file kept as images,
+// and duplicating a window from the menu and from the strip's add button.
+#include <QDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "formats/userprefs.h"
+#include "formats/workareafile.h"
+#include "foundation/messages.h"
+#include "gui/chrometabs.h"
+#include "query/queryfile.h"
+#include "notedocument.h"
+#include "shellfixture.h"
+
+namespace {
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+class WorkArea : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterCustomFileClass(TSCustomFileKind::cfkQuery, [] { return std::make_unique<TSNoteFile>(); });
+    Form = std::make_unique<TfrmTestPellam>(&Log);
+    ASSERT_TRUE(Form->Init());
+    Form->UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(900, 700);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    SetSaveDialogHandler([this](QString& AFileName, const QString& AInitialDir, const QString& AExtension,
+                                const QString&) {
+      Proposed << AFileName;
+      InitialDirs << AInitialDir;
+      Extensions << AExtension;
+      if (Chosen.isEmpty()) return false;
+      AFileName = Chosen.takeFirst();
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetSaveDialogHandler(nullptr);
+    SetAnswerToAllMode(0);
+    Form.reset();
+    FlushDeletes();
+    RegisterCustomFileClass(TSCustomFileKind::cfkQuery, [] { return std::make_unique<TSQueryFile>(); });
+  }
+  // A note file written to the folder and opened in a window.
+  TfrmNoteWindow* OpenNote(const QString& AName, const QString& ANote) {
+    const QString path = Dir.filePath(AName);
+    TSNoteFile author;
+    author.Note = ANote;
+    EXPECT_TRUE(author.SaveToFile(path));
+    author.UnlockFile();
+    EXPECT_TRUE(Form->OpenCustomFile(path, false, false));
+    return static_cast<TfrmNoteWindow*>(FindCustomFormByPath(path));
+  }
+  // A note that no file holds yet, in a window.
+  TfrmNoteWindow* NewNote(const QString& ANote) {
+    auto file = std::make_unique<TSNoteFile>();
+    file->Note = ANote;
+    TfrmCustom* window = Form->CreateCustomFormForFile(std::move(file), TSPageMode::pmDesign);
+    EXPECT_NE(window, nullptr);
+    if (window) Form->ShowCustomForm(window, false, {}, Qt::WindowNoState);
+    return static_cast<TfrmNoteWindow*>(window);
+  }
+  QStringList Notes() const {
+    QStringList notes;
+    for (int i = 0; i < Form->ctCardsBar->count(); ++i)
+      notes << static_cast<TfrmNoteWindow*>(Form->TabWindow(i))->Note().Note;
+    return notes;
+  }
+  QStringList DialogTexts() {
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << request.Text;
+    return texts;
+  }
+
+  TSScriptedMessageUI Ui;
+  TSNoteWindows Windows;
+  QStringList Log;
+  QTemporaryDir Dir;
+  std::unique_ptr<TfrmTestPellam> Form;
+  QStringList Proposed, InitialDirs, Extensions, Chosen;
+};
+
+TEST_F(WorkArea, IsSavedOnlyOnceEveryWindowHasItsFile) {
+  OpenNote(u"a.sqry"_s, u"prima"_s);
+  NewNote(u"seconda"_s);
+  Chosen << Dir.filePath(u"lavoro.swrk"_s);
+  EXPECT_FALSE(Form->SaveWorkArea());
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(8026)}));
+  EXPECT_TRUE(Proposed.isEmpty());
+  EXPECT_TRUE(QDir(Dir.path()).entryList({u"*.swrk"_s}).isEmpty());
+}
+
+TEST_F(WorkArea, ReopensItsWindowsInTheirPlaceStateAndPage) {
+  TfrmNoteWindow* a = OpenNote(u"a.sqry"_s, u"prima"_s);
+  TfrmNoteWindow* b = OpenNote(u"b.sqry"_s, u"seconda"_s);
+  ASSERT_TRUE(a && b);
+  const QRect place(QPoint(120, 40), QSize(300, 200));
+  b->SetNormalBounds(place);
+  b->GetCustomFrame()->SetPageMode(TSPageMode::pmView);
+
+  // The first save proposes the kind's caption in the documents folder; the kind's
+  // extension is added to the chosen name.
+  Chosen << Dir.filePath(u"lavoro"_s);
+  ASSERT_TRUE(Form->SaveWorkArea());
+  const QString path = Dir.filePath(u"lavoro.swrk"_s);
+  EXPECT_EQ(Proposed, QStringList({u"Area di lavoro.swrk"_s}));
+  EXPECT_EQ(InitialDirs, QStringList({Form->UserPrefs().FilePrefs.CustomFilesFolder()}));
+  EXPECT_EQ(Extensions, QStringList({u"swrk"_s}));
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_EQ(Form->WorkAreaFilePath(), path);
+  EXPECT_EQ(Form->UserPrefs().RecentFileList.value(0), path);
+
+  ASSERT_TRUE(Form->CloseCustomForms(CustomForms()));
+  FlushDeletes();
+  ASSERT_TRUE(CustomForms().isEmpty());
+
+  ASSERT_TRUE(Form->OpenCustomFile(path, false, false));
+  EXPECT_EQ(Notes(), QStringList({u"prima"_s, u"seconda"_s}));
+  auto* reopened = static_cast<TfrmNoteWindow*>(FindCustomFormByPath(Dir.filePath(u"b.sqry"_s)));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->NormalBounds(), place);
+  EXPECT_EQ(reopened->GetCustomFrame()->PageMode(), TSPageMode::pmView);
+  EXPECT_EQ(Form->WorkAreaFilePath(), path);
+
+  // The next save proposes the work area opened last, in its own folder.
+  Chosen << path;
+  ASSERT_TRUE(Form->SaveWorkArea());
+  EXPECT_EQ(Proposed.last(), path);
+  EXPECT_EQ(InitialDirs.last(), Dir.path());
+}
+
+TEST_F(WorkArea, AMaximisedWindowMaximisesTheWholeSet) {
+  TfrmNoteWindow* a = OpenNote(u"a.sqry"_s, u"prima"_s);
+  OpenNote(u"b.sqry"_s, u"seconda"_s);
+  const QRect place = a->NormalBounds();
+  Form->MaximizeCustomForms();
+  Chosen << Dir.filePath(u"lavoro.swrk"_s);
+  ASSERT_TRUE(Form->SaveWorkArea());
+  TSWorkAreaFile workArea;
+  ASSERT_TRUE(workArea.LoadFromFile(Dir.filePath(u"lavoro.swrk"_s)));
+  ASSERT_EQ(workArea.WorkAreaItems.Count(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(workArea.Item(i)->WindowState, TSWindowState::wsMaximized);
+  // The place kept is where a window goes back when restored.
+  EXPECT_EQ(workArea.Item(0)->BoundsRect, place);
+}
+
+TEST_F(WorkArea, ADocumentWithoutFileComesBackFromItsImageStillToBeSaved) {
+  TfrmNoteWindow* window = NewNote(u"appunti"_s);
+  ASSERT_NE(window, nullptr);
+  window->GetCustomFrame()->SetPageMode(TSPageMode::pmView);
+  window->CustomFormFile()->SetModified(true);
+  const QRect place = window->NormalBounds();
+
+  TSWorkAreaFile workArea;
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  ASSERT_TRUE(Form->CloseCustomForms(CustomForms(), &workArea));
+  FlushDeletes();
+  ASSERT_EQ(workArea.WorkAreaItems.Count(), 1);
+  EXPECT_TRUE(workArea.Item(0)->FilePath.isEmpty());
+  ASSERT_TRUE(workArea.Item(0)->ClipboardFile);
+
+  ASSERT_TRUE(Form->OpenWorkAreaFile(workArea));
+  ASSERT_EQ(CustomForms().size(), 1);
+  auto* back = static_cast<TfrmNoteWindow*>(CustomForms().first());
+  EXPECT_EQ(back->Note().Note, u"appunti"_s);
+  EXPECT_TRUE(back->CustomFormFile()->FilePath().isEmpty());
+  EXPECT_EQ(back->NormalBounds(), place);
+  EXPECT_EQ(back->GetCustomFrame()->PageMode(), TSPageMode::pmView);
+  // No file holds it: closing asks to save it.
+  EXPECT_TRUE(back->CustomFormFile()->Modified());
+  const qsizetype asked = Ui.Dialogs.size();
+  Ui.QueueAnswer(TSMsgAnswer::Cancel);
+  EXPECT_FALSE(back->close());
+  EXPECT_EQ(Ui.Dialogs.size(), asked + 1);
+}
+
+TEST_F(WorkArea, ItemsThatFailAreSkipped) {
+  OpenNote(u"a.sqry"_s, u"prima"_s);
+  Chosen << Dir.filePath(u"lavoro.swrk"_s);
+  ASSERT_TRUE(Form->SaveWorkArea());
+  ASSERT_TRUE(Form->CloseCustomForms(CustomForms()));
+  FlushDeletes();
+  TSWorkAreaFile workArea;
+  ASSERT_TRUE(workArea.LoadFromFile(Dir.filePath(u"lavoro.swrk"_s)));
+  auto missing = std::make_unique<TSWorkAreaItem>();
+  missing->FilePath = Dir.filePath(u"sparito.sqry"_s);
+  workArea.WorkAreaItems.Insert(0, missing.release());
+  EXPECT_TRUE(Form->OpenWorkAreaFile(workArea));
+  EXPECT_EQ(Notes(), QStringList({u"prima"_s}));
+}
+
+TEST_F(WorkArea, DuplicateOpensACopyBelowAndRightOfItsWindow) {
+  TfrmNoteWindow* a = OpenNote(u"a.sqry"_s, u"prima"_s);
+  ASSERT_NE(a, nullptr);
+  a->SetNormalBounds(QRect(QPoint(40, 30), QPoint(439, 329)));
+  a->GetCustomFrame()->SetPageMode(TSPageMode::pmView);
+  Form->CloneCustomForm(a);
+  ASSERT_EQ(CustomForms().size(), 2);
+  auto* copy = static_cast<TfrmNoteWindow*>(CustomForms().last());
+  EXPECT_EQ(copy->Note().Note, u"prima"_s);
+  EXPECT_TRUE(copy->CustomFormFile()->FilePath().isEmpty());
+  EXPECT_EQ(copy->NormalBounds(), QRect(QPoint(56, 46), QPoint(439, 329)));
+  EXPECT_EQ(copy->GetCustomFrame()->PageMode(), TSPageMode::pmView);
+  // The copy is a document of its own.
+  copy->Note().Note = u"dopo"_s;
+  EXPECT_EQ(a->Note().Note, u"prima"_s);
+
+  // The strip's add button copies the current window.
+  EXPECT_EQ(Form->CurrentCustomForm(), copy);
+  QToolButton* add = Form->ctCardsBar->AddButton();
+  ASSERT_TRUE(add->isVisible());
+  add->click();
+  EXPECT_EQ(Notes(), QStringList({u"prima"_s, u"dopo"_s, u"dopo"_s}));
+}
+
+}  // namespace
