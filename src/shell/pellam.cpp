@@ -29,6 +29,7 @@
 #include "formats/customformfile.h"
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
+#include "formats/xmlrequest.h"
 #include "foundation/product.h"
 #include "query/query.h"
 #include "query/queryfile.h"
@@ -884,6 +885,28 @@ TfrmCustom* TfrmPellam::CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile
   if (!window && ShownMessageCount() == shownBefore && !(mode == TSOpenMode::omPrint && storedMode))
     NotifyEvent(9001);
   return window;
+}
+
+TfrmCustom* TfrmPellam::CreateCustomFormFromXML(const QString& AXML, bool AUseBounds, const QRect& ABounds,
+                                                Qt::WindowState AState, TSPageMode APageMode) {
+  if (!CheckXMLRequestRoot(AXML)) return nullptr;
+  TSWaitScope wait(true);
+  BeginModalBusy(false);
+  struct TSEndBusy {
+    ~TSEndBusy() { EndModalBusy(true); }
+  } endBusy;
+  std::unique_ptr<TSCustomFormFile> file = NewCustomFormFile(TSCustomFileKind::cfkQuery);
+  if (!file || !file->LoadFromXML(AXML)) return nullptr;
+  TfrmCustom* window = CreateCustomFormForFile(std::move(file), APageMode);
+  if (window) ShowCustomForm(window, AUseBounds, ABounds, AState);
+  return window;
+}
+
+bool TfrmPellam::OpenXMLRequest(const QString& AXML) {
+  if (CreateCustomFormFromXML(AXML, false, {}, Qt::WindowNoState, TSPageMode::pmDesign)) return true;
+  raise();
+  activateWindow();
+  return false;
 }
 
 bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {

@@ -113,6 +113,13 @@ class TfrmPellam : public TfrmApplication {
   // The window of a loaded document as its open mode asks: designing, viewing, or none
   // when it is only printed. The document goes with the window, or is freed.
   TfrmCustom* CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile> AFile, TSPageMode APageMode);
+  // The window of the query an XML open request asks for (9180 when the request is not
+  // one), placed and shown; the document has no file and stays out of the recent files.
+  TfrmCustom* CreateCustomFormFromXML(const QString& AXML, bool AUseBounds, const QRect& ABounds,
+                                      Qt::WindowState AState, TSPageMode APageMode);
+  // Opens an XML request cascaded for design; when nothing opens the main window comes to
+  // the front, where the messages were shown.
+  bool OpenXMLRequest(const QString& AXML);
   // Opens the windows of a work area, skipping those that fail.
   bool OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea);
   // Records a window in a work area: its tab index as code, its place, state and page, and

@@ -221,4 +221,24 @@ TEST_F(WorkArea, DuplicateOpensACopyBelowAndRightOfItsWindow) {
   EXPECT_EQ(Notes(), QStringList({u"prima"_s, u"dopo"_s, u"dopo"_s}));
 }
 
+TEST_F(WorkArea, OnlyAPackageWindowOffersToDeriveAQuery) {
+  TfrmNoteWindow* query = OpenNote(u"a.sqry"_s, u"prima"_s);
+  ASSERT_NE(query, nullptr);
+  Form->UpdateBar();
+  EXPECT_FALSE(Form->mniReversePackage->isVisible());
+  EXPECT_FALSE(Form->ReversePackage());
+
+  auto package = std::make_unique<TSPackageFile>();
+  TfrmCustom* window = Form->CreateCustomFormForFile(std::move(package), TSPageMode::pmView);
+  ASSERT_NE(window, nullptr);
+  Form->ShowCustomForm(window, false, {}, Qt::WindowNoState);
+  Form->UpdateBar();
+  EXPECT_TRUE(Form->mniReversePackage->isVisible());
+  // No data warehouse to find the package's datamart in.
+  EXPECT_FALSE(Form->mniReversePackage->isEnabled());
+  // A package whose datamart is not found derives nothing.
+  EXPECT_FALSE(Form->ReversePackage());
+  EXPECT_EQ(CustomForms().size(), 2);
+}
+
 }  // namespace
