@@ -157,6 +157,8 @@ TfrmPellam::~TfrmPellam() {
 void TfrmPellam::CreateMenus() {
   QMenu* mniFile = menuBar()->addMenu(QStringLiteral("&File"));
   mniFile->setObjectName(QStringLiteral("mniFile"));
+  mniFileOpen = mniFile->addAction(QStringLiteral("&Apri..."), this, [this] { FileOpen(); });
+  mniFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
   mniFileClose = mniFile->addAction(QStringLiteral("Chiu&di"), this, [this] {
     if (TfrmCustom* window = CurrentCustomForm()) window->close();
   });
@@ -813,6 +815,17 @@ bool TfrmPellam::OpenCustomFiles(const QStringList& APaths) {
   for (const QString& path : APaths)
     if (!OpenCustomFile(path, force, ignore)) return false;
   return true;
+}
+
+void TfrmPellam::FileOpen() {
+  TSWaitScope wait(true);
+  TSFilePrefs& prefs = UserPrefs().FilePrefs;
+  QStringList paths;
+  if (!RunOpenDialog(paths, prefs.CustomFilesInitialDir(), GetCustomFilesFilter(), QStringLiteral("Apri"))) return;
+  // The next dialog starts where this file was found: the file preferences keep that folder
+  // in place of the process's current folder, which nothing else here reads.
+  prefs.SetWorkingFolder(QFileInfo(paths.constFirst()).absolutePath());
+  OpenCustomFiles(paths);
 }
 
 TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,

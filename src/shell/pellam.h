@@ -40,6 +40,7 @@ class TfrmPellam : public TfrmApplication {
   QProgressBar* pbProgress = nullptr;
   QMenu* mniCustomForms = nullptr;
   QMenu* mniRecentFileList = nullptr;
+  QAction* mniFileOpen = nullptr;
   QAction* mniFileClose = nullptr;
   QAction* mniFileCloseAll = nullptr;
   QAction* mniFileSave = nullptr;
@@ -106,6 +107,8 @@ class TfrmPellam : public TfrmApplication {
   // Opens the files in order with the key states read once (Alt forces the input, Shift or
   // the user's preference ignores stored open modes); the first failure stops the rest.
   bool OpenCustomFiles(const QStringList& APaths);
+  // The file open command: the documents the user picks open in turn.
+  void FileOpen();
   // The window of a query or package file, placed and shown; an open window of the same
   // path comes back as it is unless its changes are dropped to read the file again (7111).
   TfrmCustom* CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
