@@ -94,6 +94,10 @@ bool TSRequest::InternalOpen() {
       if (!CheckSavedParams()) return false;
       if (States.Contains(TSObjectState::osInvalid) && query) query->Unwritten = true;
     }
+    // The texts a filter shows are stored with it; the values they name may have changed
+    // since. A save only builds structures and shows nothing.
+    if (!StructuralOpen())
+      for (TSObject* filter : Filters) UpdateFilterDescription(*static_cast<TSFilter*>(filter));
     UpdateRequestMode(FilterMode, PeriodMode, ToDatePeriod);
     UpdateScalePeriods();
     UpdateSceneryCaption();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "query/kernel.h"
 #include "query/kernelobjectmodel.h"
 #include "query/kernelroutines.h"
@@ -31,7 +33,9 @@
 namespace ulmaro::test {
 
 struct TSQueryFixture {
-  TSDatamart Datamart;
+  // Without a datamart the fixture has one of its own; with one (a package's) it fills that.
+  std::unique_ptr<TSDatamart> OwnDatamart;
+  TSDatamart& Datamart;
   TSLibrary& Library = *Datamart.Library;
   TSPeriod* Day = NewPeriod(QStringLiteral("DAY"), TSPeriodScale::psDay);
   TSPeriod* Month = NewPeriod(QStringLiteral("MONTH"), TSPeriodScale::psMonth);
@@ -50,7 +54,9 @@ struct TSQueryFixture {
   TSFact* SalesFact = nullptr;
   TSFact* StockFact = nullptr;
 
-  TSQueryFixture() {
+  TSQueryFixture() : TSQueryFixture(nullptr) {}
+  explicit TSQueryFixture(TSDatamart* ADatamart)
+      : OwnDatamart(ADatamart ? nullptr : std::make_unique<TSDatamart>()), Datamart(ADatamart ? *ADatamart : *OwnDatamart) {
     InstallKernelObjectModel();
     Datamart.Database->DBMSKind = TSDBMSKind::dbSQLServer;
     Date->SetPeriod(Day);

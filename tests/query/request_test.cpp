@@ -2,6 +2,9 @@
 // with the filters they move, the secondary scenery's time in every period mode, the scale
 // periods and the scenery caption.
 #include "query/request.h"
+
+#include <optional>
+
 #include "foundation/systemstrings.h"
 #include "queryfixture.h"
 #include "repository/filter.h"
@@ -202,6 +205,48 @@ TEST_F(RequestTest, ModeSwitchesMoveTheFilters) {
   EXPECT_EQ(r.SecondaryScenery(), nullptr);
   EXPECT_EQ(r.Scenery(TSSceneryKind::scCompare), nullptr);
   EXPECT_EQ(r.Filters.Count(), 1);
+}
+
+// A request read from a file shows its filters' texts as they read now, not as they were
+// stored; while a query file is saved nothing is rebuilt.
+TEST_F(RequestTest, OpeningARequestRebuildsItsFiltersTexts) {
+  ASSERT_TRUE(f.SalesFact->Open());
+  f.Customer->SetDataType(TSDataType::dtVarChar);
+  TSFilter* filter = NewFilter(f.Customer);
+  filter->FilterOperator = TSFilterOperator::foEqual;
+  auto* row = new TSDataRecord(true);
+  row->AddString(u"C1"_s, TSDataType::dtVarChar);
+  filter->ValueTable->DataTable->DataRecords().Add(row);
+  filter->Descriptions.Add(u"Diverso da 'C9'"_s);
+  filter->AllowNulls = true;
+  Request().AddFilter(nullptr, filter);
+  Request().LevelEntities.Add(f.Customer);
+  TSClipboardFile image;
+  Request().WriteToTagFile(image);
+
+  for (const bool saving : {true, false}) {
+    SCOPED_TRACE(saving ? "while saving" : "opened");
+    TSQuery other{&grant};
+    other.KernelObject = f.SalesFact;
+    TSRequest& read = *other.Request;
+    image.BeginOfFile();
+    ASSERT_TRUE(read.ReadFromTagFile(image));
+    ASSERT_EQ(read.Filters.Count(), 1);
+    auto* readFilter = static_cast<TSFilter*>(read.Filters[0]);
+    readFilter->Descriptions.Clear();
+    readFilter->Descriptions.Add(u"Diverso da 'C9'"_s);
+    std::optional<TSStructuralOpenScope> scope;
+    if (saving) scope.emplace();
+    ASSERT_TRUE(read.Open());
+    QStringList lines;
+    for (int i = 0; i < readFilter->Descriptions.Count(); ++i) lines << readFilter->Descriptions.Strings(i);
+    if (saving) {
+      EXPECT_EQ(lines, QStringList{u"Diverso da 'C9'"_s});
+    } else {
+      EXPECT_EQ(lines, QStringList{u"Uguale a 'C1'"_s});
+      EXPECT_EQ(readFilter->ExtendedDescription, u", NULL ammessi"_s);
+    }
+  }
 }
 
 // The secondary time of every period mode, from the primary selection.

@@ -2,11 +2,13 @@
 // (interval count, facts, shot levels, descriptions), how findings are listed and shown, and
 // the repair of a saved request against the user's own grant.
 #include "foundation/messages.h"
+#include "query/package.h"
 #include "query/request.h"
 #include "queryfixture.h"
 #include "repository/datarange.h"
 #include "repository/filter.h"
 #include "repository/grant.h"
+#include "repository/theme.h"
 #include "repository/warning.h"
 
 using namespace Qt::StringLiterals;
@@ -103,6 +105,103 @@ TEST_F(RequestCheck, TimeAvailabilityAndPartialPeriods) {
   EXPECT_TRUE(r.Warnings.IsEmpty());
 }
 
+// The data availability of each scenery's selection, against data from 2010 to 2011: none
+// or part of it, for the primary and the secondary scenery.
+TEST_F(RequestCheck, EachSceneryReportsTheDataItsSelectionLacks) {
+  const struct {
+    const char* Name;
+    TDateTime PrimaryBegin, PrimaryEnd, SecondaryBegin, SecondaryEnd;
+    QList<int> Ids;
+  } cases[] = {
+      {"secondary without data", EncodeDate(2011, 3, 1), EncodeDate(2011, 3, 31), EncodeDate(2012, 3, 1),
+       EncodeDate(2012, 3, 31), {8502}},
+      {"secondary partly", EncodeDate(2011, 3, 1), EncodeDate(2011, 3, 31), EncodeDate(2009, 12, 1),
+       EncodeDate(2010, 1, 31), {8505}},
+      {"neither", EncodeDate(2012, 3, 1), EncodeDate(2012, 3, 31), EncodeDate(2008, 3, 1), EncodeDate(2008, 3, 31),
+       {8501, 8502}},
+      {"primary partly, secondary whole", EncodeDate(2011, 12, 1), EncodeDate(2012, 1, 31), EncodeDate(2010, 12, 1),
+       EncodeDate(2011, 1, 31), {8504}},
+  };
+  r.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmCustom, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    r.PrimaryScenery()->TimeSet->SetSelection(c.PrimaryBegin, c.PrimaryEnd, false);
+    r.SecondaryScenery()->TimeSet->SetSelection(c.SecondaryBegin, c.SecondaryEnd, false);
+    EXPECT_TRUE(r.Check(false));
+    EXPECT_EQ(Ids(), c.Ids);
+    for (const TSWarning* warning : r.Warnings) {
+      EXPECT_EQ(warning->EventKind, TSEventKind::ekWarning);
+      EXPECT_EQ(warning->Text, GetEventMessage(warning->EventId, {}));
+    }
+  }
+  EXPECT_EQ(Shown(), 0);
+}
+
+// Which findings are listed, and whether the first error is shown, by the user's two
+// preferences and the kind of check. The request lacks data at its end (warning 8504) and,
+// where it has an error, its levels (9811). A designing check that lists nothing does not
+// check at all.
+TEST_F(RequestCheck, ThePreferencesDecideWhatIsListedAndADesigningCheckShowsNothing) {
+  const struct {
+    bool Errors, Warnings, Designing, WithError;
+    bool Result;
+    QList<int> Ids;
+    int Shown;
+  } cases[] = {
+      {true, true, true, true, false, {9811, 8504}, 0},
+      {true, false, true, true, false, {9811}, 0},
+      {false, true, true, true, false, {8504}, 0},
+      {false, true, true, false, true, {8504}, 0},
+      {false, false, true, false, false, {}, 0},
+      {false, false, false, true, false, {}, 1},
+      {false, false, false, false, true, {}, 0},
+      {true, true, false, true, false, {9811, 8504}, 1},
+  };
+  r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 12, 15), EncodeDate(2012, 1, 15), false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "errors " << c.Errors << ", warnings " << c.Warnings << ", designing "
+                                    << c.Designing << ", with error " << c.WithError);
+    InstallCheckPrefs(c.Errors, c.Warnings);
+    r.LevelEntities.Clear();
+    if (!c.WithError) r.LevelEntities.Add(f.Customer);
+    // Findings of an earlier check never survive the next one.
+    r.Warnings.Add(new TSWarning(8507, {u"stale"_s}));
+    ui.Dialogs.clear();
+    EXPECT_EQ(r.Check(c.Designing), c.Result);
+    EXPECT_EQ(Ids(), c.Ids);
+    EXPECT_EQ(Shown(), c.Shown);
+    if (c.Shown) {
+      EXPECT_TRUE(ui.Dialogs[0].Text.contains(GetEventMessage(9811, {}))) << ui.Dialogs[0].Text.toStdString();
+    }
+  }
+}
+
+// With exclusive measures, a scalar level that some request level does not stand above
+// joins the levels the shot aggregates on; when an exclusive measure needs the request's
+// last level as the last, it cannot, and the measures are only partly served: 8521.
+TEST_F(RequestCheck, AScalarLevelTheLevelsDoNotStandAboveIsAddedOrWarnedAbout) {
+  auto* balance = f.NewMeasure(u"BALANCE"_s, f.Sales);
+  balance->ScalarLevelEntity = f.Product;
+  TSExclusiveParams& params = balance->AcquireExclusiveParams();
+  params.LevelEntity = f.Customer;
+  params.AggregationLevelKind = TSAggregationLevelKind::alkExclusive;
+  r.QuantityEntities.Add(balance);
+
+  params.AllowLowers = true;
+  EXPECT_TRUE(r.Check(false));
+  EXPECT_TRUE(r.Warnings.IsEmpty());
+  ASSERT_EQ(r.ShotLevelEntities.Count(), 2);
+  EXPECT_EQ(r.ShotLevelEntities[1], f.Product);
+
+  params.AllowLowers = false;
+  EXPECT_TRUE(r.Check(false));
+  EXPECT_EQ(Ids(), QList<int>{8521});
+  EXPECT_EQ(r.Warnings[0]->EventKind, TSEventKind::ekWarning);
+  EXPECT_EQ(r.Warnings[0]->Text, GetEventMessage(8521, {}));
+  EXPECT_TRUE(r.ShotLevelEntities.IsEqual(&r.LevelEntities, true));
+  EXPECT_EQ(Shown(), 0);
+}
+
 TEST_F(RequestCheck, IntervalCountAndSeasons) {
   r.IntervalPeriod = f.Day;
   r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 3, 1), EncodeDate(2011, 4, 9), false);
@@ -147,6 +246,46 @@ TEST_F(RequestCheck, MeasuresLevelsAndCounters) {
   EXPECT_FALSE(r.Check(false));
   // Without a fact, the level applies to nothing either.
   EXPECT_EQ(Ids(), (QList<int>{9813, 9822}));
+}
+
+// A counter takes the one fact that has it and a level of the request; two such facts leave
+// its scope undecided (9813).
+TEST_F(RequestCheck, ACounterNeedsExactlyOneFactWithItAndTheLevels) {
+  // A theme over the sales and the stock, under full rights.
+  TSGrant rights;
+  rights.SetDatamart(&f.Datamart);
+  rights.GrantParams = std::make_unique<TSGrantParams>();
+  for (const TSRepositoryObjectKind kind : EnumValues<TSRepositoryObjectKind>())
+    rights.GrantParams->FullRightsRepositoryObjectKinds.Include(kind);
+  f.Datamart.PlayGroundGrant = &rights;
+  auto* theme = new TSTheme(&f.Library);
+  theme->SetCode(u"T_ALL"_s);
+  theme->Facts.Add(f.SalesFact);
+  theme->Facts.Add(f.StockFact);
+  ASSERT_TRUE(theme->Open());
+  theme->AcquireDataRange()->Update(EncodeDate(2010, 1, 1), EncodeDate(2011, 12, 31));
+  ASSERT_EQ(theme->GetKernel()->Facts.Count(), 2);
+  query.KernelObject = theme;
+  r.SetScalePeriod(f.Day);
+  r.QuantityEntities.Clear();
+  r.QuantityEntities.Add(f.Product);
+  // Sales and stock both have products and days.
+  r.LevelEntities.Clear();
+  r.LevelEntities.Add(f.Date);
+  EXPECT_FALSE(r.Check(false));
+  // Without a fact, the level applies to nothing either.
+  EXPECT_EQ(Ids(), (QList<int>{9813, 9822}));
+  EXPECT_EQ(r.Warnings[0]->Text, GetEventMessage(9813, {f.Product->GetDescription()}));
+  // Only sales have customers.
+  r.LevelEntities.Clear();
+  r.LevelEntities.Add(f.Customer);
+  EXPECT_TRUE(r.Check(false));
+  EXPECT_TRUE(r.Warnings.IsEmpty());
+  ASSERT_EQ(r.Facts.Count(), 1);
+  EXPECT_EQ(r.Facts[0], f.SalesFact);
+  query.KernelObject = f.SalesFact;
+  theme->Close();
+  f.Datamart.PlayGroundGrant = nullptr;
 }
 
 TEST_F(RequestCheck, ExclusiveMeasuresAndTheirLevels) {
@@ -237,7 +376,8 @@ TEST_F(RequestCheck, SavedParametersAreCheckedWithTheUsersOwnGrant) {
   filter->SetValue(f.Product->GetValue());
   r.AddFilter(nullptr, filter);
   EXPECT_FALSE(r.CheckSavedParams());
-  EXPECT_EQ(Shown(), 1);
+  ASSERT_EQ(Shown(), 1);
+  EXPECT_TRUE(ui.Dialogs[0].Text.contains(GetEventMessage(9030, {})));
   // A level the kernel no longer has is dropped and marks the request invalid.
   r.DeleteFilter(nullptr, filter);
   TSDimension* gone = f.NewDimension(u"GONE"_s);
@@ -247,6 +387,65 @@ TEST_F(RequestCheck, SavedParametersAreCheckedWithTheUsersOwnGrant) {
   EXPECT_TRUE(r.States.Contains(TSObjectState::osInvalid));
   EXPECT_EQ(r.LevelEntities.Count(), 1);
   f.Datamart.PlayGroundGrant = nullptr;
+}
+
+// A packaged query runs on the package's data as they were packed: the time, level and
+// measure rules do not apply, but the check still derives the facts and the shot's levels and
+// judges the filters.
+TEST(PackagedRequestCheck, SkipsTheTimeLevelAndMeasureRulesButDerivesTheRest) {
+  TSScriptedMessageUI ui;
+  InstallCheckPrefs(true, true);
+  TSPackage package;
+  TSQueryFixture f(package.GetDatamart());
+  TSQueryFixture plain;
+  for (TSQueryFixture* fixture : {&f, &plain}) {
+    const bool packaged = fixture == &f;
+    SCOPED_TRACE(packaged ? "packaged" : "not packaged");
+    TSGrant grant;
+    grant.SetDatamart(&plain.Datamart);
+    TSQuery plainQuery{&grant};
+    TSQuery& query = packaged ? *package.Query : plainQuery;
+    ASSERT_EQ(query.GetIsPackaged(), packaged);
+    query.KernelObject = fixture->SalesFact;
+    ASSERT_TRUE(fixture->SalesFact->Open());
+    TSRequest& r = *query.Request;
+    r.SetScalePeriod(fixture->Day);
+    // No time selected (9801), and a measure that no level serves (9818).
+    r.LevelEntities.Add(fixture->Customer);
+    r.QuantityEntities.Add(fixture->Amount);
+    auto* balance = fixture->NewMeasure(u"BALANCE"_s, fixture->Sales);
+    TSExclusiveParams& params = balance->AcquireExclusiveParams();
+    params.LevelEntity = fixture->Product;
+    params.AllowLowers = true;
+    params.AggregationLevelKind = TSAggregationLevelKind::alkExclusive;
+    r.QuantityEntities.Add(balance);
+    auto* regional = fixture->NewMeasure(u"REGIONAL"_s, fixture->NewFamily(u"REGIONS"_s));
+    r.QuantityEntities.Add(regional);
+
+    const QList<int> skipped = packaged ? QList<int>{} : QList<int>{9801, 9818};
+    EXPECT_EQ(r.Check(false), packaged);
+    QList<int> ids;
+    for (const TSWarning* warning : r.Warnings) ids << warning->EventId;
+    EXPECT_EQ(ids, skipped);
+    if (packaged) {
+      ASSERT_EQ(r.Facts.Count(), 1);
+      EXPECT_EQ(r.Facts[0], fixture->SalesFact);
+      ASSERT_EQ(r.ShotLevelEntities.Count(), 2);
+      EXPECT_EQ(r.ShotLevelEntities[1], fixture->Product);
+    }
+    // A filter placed at a level the request does not have is misplaced, packaged or not.
+    auto* filter = new TSFilter(&fixture->Datamart);
+    filter->SetValue(fixture->Amount->GetValue());
+    filter->LevelEntity = fixture->Month;
+    r.AddFilter(nullptr, filter);
+    EXPECT_FALSE(r.Check(false));
+    ids.clear();
+    for (const TSWarning* warning : r.Warnings) ids << warning->EventId;
+    QList<int> expected = skipped;
+    expected << 9825;
+    EXPECT_EQ(ids, expected);
+  }
+  InstallCheckPrefs(false, false);
 }
 
 }  // namespace
