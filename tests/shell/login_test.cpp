@@ -164,6 +164,41 @@ TEST_F(LoginDialogs, TheDemoProposesAdminWithItsPasswordAndIsNeverRemembered) {
   EXPECT_TRUE(Remembered("VENDITE").isEmpty());
 }
 
+TEST_F(LoginDialogs, AShortPasswordIsChangedInTheDialogsBeforeTheLoginCompletes) {
+  // A password of 7 characters: the login is granted, then the change is forced, without
+  // the current-password field (the password just typed stands for it).
+  const QString now = DateTimeToStamp(FromQDateTime(QDateTime::currentDateTime()));
+  ASSERT_EQ(Store->AddUser(QStringLiteral("Breve"), QStringLiteral("Corto#1"), now), UserStoreSuccess);
+  Store->CompleteFirstAccess(QStringLiteral("Breve"));
+  auto* breve = new TSUser(&Users);
+  breve->SetCode(QStringLiteral("Breve"));
+  bool currentShown = true;
+  Steps = {Login("Breve", "Corto#1"),
+           [&](TfrmDialogForm& AForm) {
+             currentShown = dynamic_cast<TfrmUserPassword&>(AForm).txtCurrent->isVisible();
+             Passwords({}, "corto#1", "corto#1")(AForm);  // the old one in other letters
+           },
+           Passwords({}, "Nuova#Pass1", "Nuova#Pass1")};
+  EXPECT_EQ(OpenLoginForm(Warehouse, Connection, Check()), TSMsgAnswer::OK);
+  EXPECT_FALSE(currentShown);
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(6060), GetEventMessage(9894)}));
+  EXPECT_TRUE(breve->VerifyPassword("Nuova#Pass1"));
+  EXPECT_EQ(Remembered("VENDITE"), u"Breve");
+}
+
+TEST_F(LoginDialogs, AnAccountUserReachedLocallyIsNotRemembered) {
+  TSUser* account = Anna;
+  account->WinUser.SID = QStringLiteral("anna@macchina");
+  account->WinUser.Name = QStringLiteral("anna");
+  Steps.push_back(Login("qualsiasi", "x"));
+  const TSLoginCheck check = [&](const QString&, const QString&, TSUser*& AUser) {
+    AUser = account;
+    return 0;
+  };
+  EXPECT_EQ(OpenLoginForm(Warehouse, Connection, check), TSMsgAnswer::OK);
+  EXPECT_TRUE(Remembered("VENDITE").isEmpty());
+}
+
 TEST_F(LoginDialogs, ThePasswordDialogShowsEachRuleAtItsField) {
   Users.Options.Include(TSUserManagerOption::umoUseComplexPassword);
   Mario->ReadPasswordFromStore();
