@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "data/datacell.h"
@@ -12,6 +13,7 @@
 #include "data/datastack.h"
 #include "data/pile.h"
 #include "data/sqlwriter.h"
+#include "foundation/datastream.h"
 #include "foundation/messages.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
@@ -181,6 +183,32 @@ bool TSDataEngine::CreateDataStackDisplays(TSDataStack* ADataStack) {
 }
 
 int TSDataEngine::RecordCount() const { return DataStack ? DataStack->RecordCount() : 0; }
+
+void TSDataEngine::WriteToDataStream(TSDataStream& ADataStream, bool DoCheckRecordHit) const {
+  if (!DataStack || DataStack->RootDataBlockId >= DataStack->DataBlockCount() || DataStack->RecordCount() == 0) return;
+  std::function<void(const TSDataBlock*, int, int)> write = [&](const TSDataBlock* ABlock, int AFirst, int ALast) {
+    const TSDataBlock* child = ABlock->ChildDataBlock;
+    for (int r = AFirst; r <= ALast; ++r) {
+      if (DoCheckRecordHit && (r >= ABlock->RecordHits.Size() || !ABlock->RecordHits.GetBit(r))) continue;
+      const quint8* record = ABlock->GetRecordAddress(r);
+      for (const auto& owned : ABlock->DataCells) {
+        const TSDataCell* cell = owned.get();
+        if (cell->AggregationKind == TSAggregationKind::dakCalc) continue;
+        if (child && cell != ABlock->KeyDataCell) continue;
+        if (ABlock->IsNull(record, cell->Id))
+          ADataStream.WriteNull();
+        else
+          cell->Write(*cell, cell->GetDataAddress(const_cast<PByte>(record)), ADataStream);
+      }
+      if (child)
+        write(child, ABlock->GetChildFirstRecordIndex(r), ABlock->GetChildLastRecordIndex(r));
+      else
+        ADataStream.WriteEndOfLine();
+    }
+  };
+  const TSDataBlock* root = DataStack->RootDataBlock();
+  write(root, 0, root->RecordCount - 1);
+}
 
 // ---- execution ----------------------------------------------------------------------------
 
@@ -354,6 +382,120 @@ TSAggregationKind DefaultAggregationKind(TSFunctionKind AKind) {
   }
 }
 
+TSDataBlock* StackBlockOf(const TSDataStack& AStack, const TSLevelEntity* AEntity) {
+  if (!AEntity) return nullptr;
+  for (const auto& block : AStack.DataBlocks)
+    if (block->LevelEntity == AEntity) return block.get();
+  return nullptr;
+}
+
+// The cells of a count of distinct members, chained from the top block (ACells): which
+// of them count in piles of the scalar level's members, which copy or add their children's
+// counts, and which count each member of the exclusive level once.
+void LayCountDistinctCells(const TSDataEngine& AEngine, TSDataStack& AStack, TSDataColumn& AColumn,
+                           const std::vector<TSDataCell*>& ACells, TSDataBlock* AExclusiveBlock, bool AExclusiveHigher) {
+  const TSValue* value = ColumnValue(AColumn);
+  TSDataBlock* scalar = AColumn.ScalarDataBlock;
+  const auto params = [&](const TSDataBlock* ABlock, TSAggregationKind& AKind, TSAggregationLevelKind& ALevel) {
+    TSFunctionKind f;
+    bool higher = false;
+    ABlock->GetAggregationParams(value, f, AKind, ALevel, higher);
+  };
+  if (scalar) {
+    for (std::size_t b = ACells.size(); b-- > 0;) {
+      TSDataCell* cell = ACells[b];
+      TSDataBlock* block = cell->DataBlock;
+      if (AExclusiveBlock && block->Id < AExclusiveBlock->Id) {
+        if (!AExclusiveHigher) break;
+        TSAggregationKind kind;
+        TSAggregationLevelKind level;
+        params(block, kind, level);
+        cell->SetModelPile(cell->AcquirePile(AExclusiveBlock, kind, TSAggregationKind::dakCountDistinct, scalar), true);
+        if (level == TSAggregationLevelKind::alkLower) cell->AggregationKind = kind;
+        continue;
+      }
+      block->HasCountDistinct = true;
+      if (block->Id >= scalar->Id) {
+        if (block == AStack.DetailDataBlock || AExclusiveBlock) cell->AggregationKind = TSAggregationKind::dakCopy;
+        cell->SetModelPile(
+            cell->AcquirePile(scalar, TSAggregationKind::dakCountDistinct, TSAggregationKind::dakSum, nullptr),
+            AExclusiveBlock || block->ChildDataBlock != nullptr);
+      } else if (AExclusiveBlock) {
+        cell->SetModelPile(
+            cell->AcquirePile(AExclusiveBlock, TSAggregationKind::dakCountDistinct, TSAggregationKind::dakSum, scalar),
+            true);
+      } else {
+        // Above the scalar level the distinct members of every child are counted again.
+        cell->SetModelPile(
+            cell->AcquirePile(scalar, TSAggregationKind::dakCountDistinct, TSAggregationKind::dakSum, nullptr),
+            block->ChildDataBlock != nullptr);
+      }
+    }
+    for (TSDataBlock* exclusive : AColumn.ExclusiveDataBlocks) {
+      const int count = std::max(scalar->Id, exclusive->Id);
+      for (int i = 0; i < count && i < int(ACells.size()); ++i)
+        ACells[std::size_t(i)]->AcquirePile(exclusive, ACells[std::size_t(i)]->AggregationKind,
+                                            TSAggregationKind::dakCountDistinct, scalar);
+    }
+    return;
+  }
+  // Without the scalar level in the stack a parent copies or adds its children's counts,
+  // or takes the one count they share.
+  TSAggregationKind keyKind = TSAggregationKind::dakCopy;
+  for (std::size_t b = ACells.size(); b-- > 0;) {
+    TSDataCell* cell = ACells[b];
+    TSDataBlock* block = cell->DataBlock;
+    if (!AExclusiveBlock || block->Id >= AExclusiveBlock->Id) {
+      block->HasCountDistinct = true;
+      cell->AggregationKind = keyKind;
+    } else if (AExclusiveHigher) {
+      TSAggregationKind kind;
+      TSAggregationLevelKind level;
+      params(block, kind, level);
+      cell->SetModelPile(cell->AcquirePile(AExclusiveBlock, kind, keyKind, nullptr), true);
+    }
+    for (TSDataBlock* exclusive : AColumn.ExclusiveDataBlocks)
+      if (exclusive->Id > block->Id) {
+        const TSAggregationKind kind = cell->ModelPile() ? cell->ModelPile()->AggregationKind : cell->AggregationKind;
+        cell->AcquirePile(exclusive, kind, keyKind, nullptr);
+      }
+    const TSLevelEntity* scalarEntity = value->GetScalarLevelEntity();
+    keyKind = block->LevelEntity && scalarEntity && AEngine.IsHigherEntity(scalarEntity, block->LevelEntity, true)
+                  ? TSAggregationKind::dakSum
+                  : TSAggregationKind::dakSumUnique;
+  }
+}
+
+// Spreads the exclusive level of each value that aggregates above it to the columns it
+// reads: their cells above that level keep a pile per member of it.
+void SpreadExclusiveDataBlocks(TSDataStack& AStack) {
+  std::function<void(const TSValue*, TSDataBlock*, int)> spread = [&](const TSValue* AValue, TSDataBlock* ABlock,
+                                                                        int ADepth) {
+    if (ADepth > 64) return;  // formulas that read each other
+    std::vector<TSValue*> operands;
+    AValue->GetOperandValues(operands);
+    for (TSValue* operand : operands) {
+      for (const auto& column : AStack.DataColumns) {
+        if (ColumnValue(*column) != operand) continue;
+        auto& blocks = column->ExclusiveDataBlocks;
+        if (std::find(blocks.begin(), blocks.end(), ABlock) == blocks.end()) blocks.push_back(ABlock);
+      }
+      if (operand->GetFunctionKind() == TSFunctionKind::fkCalc) spread(operand, ABlock, ADepth + 1);
+    }
+  };
+  for (const auto& column : AStack.DataColumns) {
+    if (column->DraftKind != TSDraftKind::drfkData) continue;
+    const TSValue* value = ColumnValue(*column);
+    const TSExclusiveParams* params = value && value->GetExclusive() ? value->GetExclusiveParams() : nullptr;
+    if (!params || !params->AggregateHighers) continue;
+    TSDataBlock* block = StackBlockOf(AStack, params->LevelEntity);
+    if (!block) continue;
+    auto& blocks = column->ExclusiveDataBlocks;
+    if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) blocks.push_back(block);
+    if (value->GetFunctionKind() == TSFunctionKind::fkCalc) spread(value, block, 0);
+  }
+}
+
 }  // namespace
 
 TSDataStack* TSDataEngine::CreateDataStack(const std::vector<TSLevelEntity*>& ALevelEntities, int ALevelEntitiesCount,
@@ -361,7 +503,7 @@ TSDataStack* TSDataEngine::CreateDataStack(const std::vector<TSLevelEntity*>& AL
   Q_UNUSED(ALevelEntitiesCount);
   DataStacks.push_back(std::make_unique<TSDataStack>(this));
   TSDataStack* stack = DataStacks.back().get();
-  stack->LevelEntities = ALevelEntities;
+  // The blocks list their level entities as they are added.
   if (HasTotals()) {
     stack->TotalDataBlock = stack->AddDataBlock(nullptr, TSLevelKind::lvTotal);
     stack->RootDataBlockId = 1;
@@ -410,6 +552,7 @@ TSDataStack* TSDataEngine::CreateDataStack(const std::vector<TSLevelEntity*>& AL
 bool TSDataEngine::PrepareDataStack(TSDataStack* ADataStack, TSDatabaseEngine* ADatabaseEngine) {
   try {
     TSDataStack& stack = *ADataStack;
+    SpreadExclusiveDataBlocks(stack);
     const int levelCount = int(std::count_if(stack.DataBlocks.begin(), stack.DataBlocks.end(),
                                              [](const auto& b) { return b->LevelEntity != nullptr; }));
     const auto blockOf = [&](const TSLevelEntity* AEntity) -> TSDataBlock* {
@@ -496,46 +639,49 @@ bool TSDataEngine::PrepareDataStack(TSDataStack* ADataStack, TSDatabaseEngine* A
             make(block ? block : stack.DetailDataBlock, nullptr)->AggregationKind = TSAggregationKind::dakNone;
             break;
           }
+          // An exclusive value belongs to one level: its block keys the piles that count
+          // each member of that level once in the levels above it.
+          const TSExclusiveParams* exclusive = value->GetExclusive() ? value->GetExclusiveParams() : nullptr;
+          TSDataBlock* exclusiveBlock = exclusive ? blockOf(exclusive->LevelEntity) : nullptr;
+          const bool exclusiveHigher = exclusiveBlock && exclusive->AggregateHighers;
+          const TSAggregationKind defaultKind = DefaultAggregationKind(function);
+          std::vector<TSDataCell*> cells;
           if (function == TSFunctionKind::fkCountDistinct) {
-            TSDataBlock* scalar = blockOf(value->GetScalarLevelEntity());
             column->ScalarLevelEntity = value->GetScalarLevelEntity();
-            column->ScalarDataBlock = scalar;
-            std::vector<TSDataCell*> cells;
+            column->ScalarDataBlock = blockOf(value->GetScalarLevelEntity());
             TSDataCell* parent = nullptr;
             for (const auto& block : stack.DataBlocks) cells.push_back(parent = make(block.get(), parent));
-            TSAggregationKind keyKind = TSAggregationKind::dakCopy;
-            for (std::size_t b = cells.size(); b-- > 0;) {
-              TSDataCell* cell = cells[b];
-              TSDataBlock* block = cell->DataBlock;
-              block->HasCountDistinct = true;
-              if (scalar) {
-                // Distinct members counted in a pile of the scalar level's keys.
-                cell->AggregationKind =
-                    block == stack.DetailDataBlock ? TSAggregationKind::dakCopy : TSAggregationKind::dakCountDistinct;
-                TSPile* pile = cell->AcquirePile(scalar, TSAggregationKind::dakCountDistinct,
-                                                 TSAggregationKind::dakSum, nullptr);
-                cell->SetModelPile(pile, block->ChildDataBlock != nullptr);
-              } else {
-                cell->AggregationKind = keyKind;
-                keyKind = block->LevelEntity && IsHigherEntity(block->LevelEntity, value->GetScalarLevelEntity(), true)
-                              ? TSAggregationKind::dakSum
-                              : TSAggregationKind::dakSumUnique;
-              }
-            }
+            LayCountDistinctCells(*this, stack, *column, cells, exclusiveBlock, exclusiveHigher);
             break;
           }
-          TSDataCell* parent = nullptr;
-          for (const auto& block : stack.DataBlocks) {
-            TSFunctionKind f;
-            TSAggregationKind kind;
-            TSAggregationLevelKind level;
-            bool higher = false;
-            const bool compatible = block->GetAggregationParams(value, f, kind, level, higher);
-            if (!compatible && level == TSAggregationLevelKind::alkLower && kind == TSAggregationKind::dakAvg) continue;
-            TSDataCell* cell = make(block.get(), parent);
-            cell->AggregationKind = compatible ? kind : DefaultAggregationKind(function);
-            parent = cell;
+          {
+            TSDataCell* parent = nullptr;
+            for (const auto& block : stack.DataBlocks) {
+              TSFunctionKind f;
+              TSAggregationKind kind;
+              TSAggregationLevelKind level;
+              bool higher = false;
+              block->GetAggregationParams(value, f, kind, level, higher);
+              // An average of the exclusive level's averages is not kept below a lower level.
+              if (higher && level == TSAggregationLevelKind::alkLower && kind == TSAggregationKind::dakAvg) continue;
+              TSDataCell* cell = make(block.get(), parent);
+              if (exclusiveHigher && kind != TSAggregationKind::dakCalc &&
+                  (level == TSAggregationLevelKind::alkExclusive || block.get() == exclusiveBlock))
+                cell->SetModelPile(cell->AcquirePile(exclusiveBlock, kind, defaultKind, nullptr), true);
+              else
+                cell->AggregationKind = kind;
+              parent = cell;
+              cells.push_back(cell);
+            }
           }
+          // The cells above each exclusive block of the column keep a pile per member of it,
+          // which exclusive data parsers read.
+          for (TSDataBlock* exclusiveDataBlock : column->ExclusiveDataBlocks)
+            for (TSDataCell* cell : cells) {
+              if (cell->DataBlock->Id >= exclusiveDataBlock->Id) break;
+              const TSAggregationKind kind = cell->ModelPile() ? cell->ModelPile()->AggregationKind : cell->AggregationKind;
+              cell->AcquirePile(exclusiveDataBlock, kind, defaultKind, nullptr);
+            }
           break;
         }
       }
@@ -602,8 +748,19 @@ TSPile* TSDataParserVariable::CurrentPile() const {
 TSDataParser::~TSDataParser() = default;
 
 double TSDataParser::Evaluate(TSFetchFlags& AFetchFlags) {
-  AFetchFlags.Include(TSFetchFlag::ffNull);
-  Buffer = 0;
+  TSValueParser* valueParser = Value ? Value->GetValueParser() : nullptr;
+  TSParser* parser = valueParser ? valueParser->Parser.get() : nullptr;
+  if (!parser || !parser->ExpressionParser) {
+    AFetchFlags.Include(TSFetchFlag::ffNull);
+    Buffer = 0;
+    FetchFlags = AFetchFlags;
+    return 0;
+  }
+  // One formula serves every parser of its value: each evaluation first gives it this
+  // parser's operands.
+  for (const auto& variable : DataParserVariables)
+    if (variable->ParserVariable) variable->ParserVariable->Buffer = variable->Buffer;
+  Buffer = parser->Evaluate(AFetchFlags);
   FetchFlags = AFetchFlags;
-  return 0;
+  return Buffer;
 }

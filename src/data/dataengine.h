@@ -22,10 +22,13 @@ class TSDataCell;
 class TSDataColumn;
 class TSDataSorter;
 class TSDataStack;
+class TSDataStream;
 class TSDatabaseEngine;
 class TSDatamart;
 class TSLevelEntity;
 class TSPile;
+class TSParserVariable;
+class TSScenery;
 class TSValue;
 
 TS_ENUM(TSDataEngineKind,
@@ -80,6 +83,10 @@ class TSDataEngine : public TSObject {
                                 bool AIsPivotAuxDataStack);
   bool CreateDataStackDisplays(TSDataStack* ADataStack);
   int RecordCount() const;
+  // Writes the main stack's rows for a package: from the root block depth first, the key
+  // of each master record once before its children, then each detail record's cells and
+  // an end of line; with DoCheckRecordHit only the records hit.
+  void WriteToDataStream(TSDataStream& ADataStream, bool DoCheckRecordHit) const;
 
   // --- the engine's own steps ---
   virtual QString GetDescription() const;
@@ -170,9 +177,11 @@ class TSDataParserVariable : public TSObject {
   TSDataCell* DataCell = nullptr;
   TSPile* ModelPile = nullptr;
   bool NullAsZero = false;
-  // A sub-parser whose last result is the input (instead of the cell).
+  // A sub-parser whose last result is the input (instead of the cell); not owned.
   class TSDataParser* Parser = nullptr;
-  // The value slot of the expression variable this operand feeds.
+  // Not owned: the expression variable of the value's formula that this operand feeds.
+  TSParserVariable* ParserVariable = nullptr;
+  // The operand's number for the next evaluation.
   double Buffer = 0;
 };
 
@@ -181,14 +190,17 @@ class TSDataParser : public TSObject {
  public:
   ~TSDataParser() override;
 
-  // The value parser of Value over the variables' buffers, with the fetch flags as input
-  // and output (the rules of the expression parser's Evaluate); the data-engine issue
-  // gives it the value's parser. Without one the result is 0 with ffNull.
+  // The formula of Value over the variables' buffers, with the fetch flags as input and
+  // output (the rules of TSParser::Evaluate). A value without formula answers 0 with ffNull.
   virtual double Evaluate(TSFetchFlags& AFetchFlags);
 
   TSDataCell* DataCell = nullptr;
   std::vector<std::unique_ptr<TSDataParserVariable>> DataParserVariables;
   TSDataBlock* ExclusiveDataBlock = nullptr;
+  qint8 IntervalId = 0;
+  qint8 SeasonId = 0;
+  // Not owned.
+  TSScenery* Scenery = nullptr;
   TSValue* Value = nullptr;
   // The last result and its flags (a sub-parser's input to its caller).
   double Buffer = 0;

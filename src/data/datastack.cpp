@@ -633,6 +633,11 @@ bool TSDataStack::CheckFilterDataParsers(TSDataBlock* ABlock) {
 double TSDataStack::EvaluateDataParser(TSDataParser* ADataParser, TSFetchFlags& AFetchFlags) {
   AFetchFlags = ADataParser->DataParserVariables.empty() ? TSFetchFlags{} : TSFetchFlags{TSFetchFlag::ffVirtual};
   for (const auto& variable : ADataParser->DataParserVariables) {
+    // A calculated operand without a cell of its own is computed first, for this record.
+    if (variable->Parser) {
+      TSFetchFlags flags;
+      EvaluateDataParser(variable->Parser, flags);
+    }
     const TSFetchFlags input = variable->Parser ? variable->Parser->FetchFlags
                                : variable->DataCell ? variable->DataCell->FetchFlags
                                                     : TSFetchFlags{TSFetchFlag::ffNull};

@@ -50,6 +50,8 @@ class TSDataStack : public TSObject {
   int RootDataBlockId = 0;
   TSDataBlock* TotalDataBlock = nullptr;
   bool UseRecordHits = false;
+  // The data parsers of the blocks' lists and their sub-parsers (the blocks only list them).
+  std::vector<std::unique_ptr<TSDataParser>> DataParsers;
 
  private:
   struct TSLoadState;

@@ -4,9 +4,11 @@
 
 #include <QDateTime>
 
+#include "data/shotparsers.h"
 #include "data/shotplan.h"
 #include "foundation/messages.h"
 #include "query/kernel.h"
+#include "query/kernelroutines.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
@@ -107,6 +109,14 @@ bool TSShot::GetUnionTimeRange(const TSUnion& AUnion, TDateTime& ABeginDate, TDa
   ABeginDate = range.BeginDateTime;
   AEndDate = range.EndDateTime - 1.0 / 86400000.0;
   return true;
+}
+
+bool TSShot::PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters) {
+  const TSRequest* request = Request();
+  const auto* last = request && request->LevelEntities.Count() > 0
+                         ? static_cast<const TSLevelEntity*>(request->LevelEntities.LastObject())
+                         : nullptr;
+  return PrepareShotDataParsers(*this, *ADataStack, AApplyFilters, last, SortDataParsers);
 }
 
 bool TSShot::InternalOpen() {

@@ -29,6 +29,8 @@ class TSShot : public TSDataEngine {
   // The scenery time set's condition and SQL range of a union.
   QString GetTimeConditionText(const TSUnion& AUnion, const QString& AExpression) const override;
   bool GetUnionTimeRange(const TSUnion& AUnion, TDateTime& ABeginDate, TDateTime& AEndDate) const override;
+  // The exclusive parsers of a stack and, when applied, the filters computed in memory.
+  bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters) override;
   // The stack of the shot's data for a list of level entities, made on first use.
   TSDataStack* AcquireDataStack(const TSList& ALevelEntities);
   using TSDataEngine::AcquireDataStack;

@@ -16,6 +16,7 @@
 #include "foundation/tagfileobject.h"
 #include "foundation/zipcrypt.h"
 #include "platform/registry.h"
+#include "platform/singleinstance.h"
 
 namespace {
 
@@ -210,6 +211,25 @@ int FuzzRegistry(const uint8_t* AData, size_t ASize) {
     registry.WriteString(QStringLiteral("Probe"), QStringLiteral("x=\\y"));
     registry.CopyKey(QStringLiteral("\\SOFTWARE\\Tolvar\\Velkor7"), QStringLiteral("\\SOFTWARE\\Tolvar\\Copy"));
     registry.DeleteKey(QStringLiteral("\\SOFTWARE\\Tolvar\\Copy"));
+  }
+  return 0;
+}
+
+int FuzzInstanceRequest(const uint8_t* AData, size_t ASize) {
+  const QByteArray bytes(reinterpret_cast<const char*>(AData), qsizetype(ASize));
+  // The lines as the running instance cuts them: at most the longest request, each.
+  for (qsizetype start = 0; start < bytes.size();) {
+    const qsizetype end = bytes.indexOf('\n', start);
+    const qsizetype length = std::min<qsizetype>(end < 0 ? bytes.size() - start : end + 1 - start,
+                                                 TSSingleInstance::MaxLineBytes + 1);
+    const QByteArray line = bytes.mid(start, length);
+    start += length;
+    TSInstanceRequest request;
+    if (!TSSingleInstance::DecodeRequest(line, request)) continue;
+    // What was read is what a second start would have sent for it.
+    TSInstanceRequest again;
+    if (!TSSingleInstance::DecodeRequest(TSSingleInstance::EncodeRequest(request), again) || !(again == request))
+      __builtin_trap();
   }
   return 0;
 }

@@ -14,10 +14,13 @@ int FuzzTagFile(const uint8_t* AData, size_t ASize);
 int FuzzUnpack(const uint8_t* AData, size_t ASize);
 // A file of the settings store: keys and values listed, read, copied and written back.
 int FuzzRegistry(const uint8_t* AData, size_t ASize);
+// What another start of the program sends over the single-instance channel, line by line.
+int FuzzInstanceRequest(const uint8_t* AData, size_t ASize);
 
 struct TSFuzzTarget {
   const char* Name;
   int (*Function)(const uint8_t*, size_t);
 };
 inline constexpr TSFuzzTarget FuzzTargets[] = {
-    {"datastream", FuzzDataStream}, {"tagfile", FuzzTagFile}, {"unpack", FuzzUnpack}, {"registry", FuzzRegistry}};
+    {"datastream", FuzzDataStream}, {"tagfile", FuzzTagFile}, {"unpack", FuzzUnpack}, {"registry", FuzzRegistry},
+    {"instancerequest", FuzzInstanceRequest}};

@@ -1,0 +1,411 @@
+// The data parsers and exclusive measures on the demo's embedded database: values that
+// count each member of their level once above it, calculated exclusive values computed per
+// member while the stack loads, and quantity filters applied in memory; every record is
+// compared with the same aggregation computed here over the raw fact rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "data/datacell.h"
+#include "data/dataengine.h"
+#include "data/datastack.h"
+#include "data/pile.h"
+#include "data/shotparsers.h"
+#include "data/shotplan.h"
+#include "demonames.h"
+#include "foundation/datarecord.h"
+#include "foundation/datatable.h"
+#include "foundation/product.h"
+#include "query/kernelobjectmodel.h"
+#include "query/kernelroutines.h"
+#include "query/scenery.h"
+#include "repository/connection.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/fact.h"
+#include "repository/filter.h"
+#include "repository/library.h"
+#include "repository/measure.h"
+#include "repository/repository.h"
+#include "repository/sqlengine.h"
+#include "repository/value.h"
+#include "support/dataaccessenvironment.h"
+#include "support/demohome.h"
+#include "support/scriptedshell.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// A data engine planned from a request-shaped input over the sales of 2011, which builds
+// its data parsers as the shot does.
+class TSParserDemoEngine : public TSDataEngine {
+ public:
+  TSShotPlanInput Input;
+  TSLevelEntity* LastLevelEntity = nullptr;
+
+  bool CreateSeeds() override {
+    qint8 first = 0;
+    bool relational = false;
+    QString error;
+    return PlanShot(*this, Input, first, error, relational);
+  }
+  bool HasTotals() const override { return true; }
+  QString GetTimeConditionText(const TSUnion&, const QString& AExpression) const override {
+    return AExpression + u" BETWEEN "_s + FormatDBMSDate(DBMSKind(), EncodeDate(2011, 1, 1)) + u" AND "_s +
+           FormatDBMSDate(DBMSKind(), EncodeDate(2011, 12, 31));
+  }
+  bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters) override {
+    return PrepareShotDataParsers(*this, *ADataStack, AApplyFilters, LastLevelEntity, SortDataParsers);
+  }
+};
+
+struct TSRawSale {
+  QString Region, Category, Subcategory;
+  double Amount = 0, Cost = 0;
+};
+
+// What the records of a stack hold: per key path (region, category, ...; empty for the
+// total), the value of one column, NaN for null.
+using TSKeyPath = std::vector<QString>;
+
+QString KeyText(const TSDataBlock& ABlock, int ARecord) {
+  const quint8* record = ABlock.GetRecordAddress(ARecord);
+  if (ABlock.IsNullKey(record)) return u"#NULL"_s;
+  const TSDataCell* key = ABlock.KeyDataCell;
+  const quint8* address = ABlock.GetKeyAddress(record);
+  if (key->DataType() == TSDataType::dtChar)
+    return QString::fromLatin1(reinterpret_cast<const char*>(address + 1), address[0]);
+  if (key->DataType() == TSDataType::dtWideVarChar || key->DataType() == TSDataType::dtWideChar) {
+    QString text;
+    for (const quint8* p = address; p[0] || p[1]; p += 2) text += QChar(char16_t(p[0] | (p[1] << 8)));
+    return text;
+  }
+  if (key->IsVarCell()) return QString::fromLatin1(reinterpret_cast<const char*>(address));
+  return QString::number(key->GetDouble(record));
+}
+
+std::map<TSKeyPath, double> StackValues(const TSDataStack& AStack, const TSValue* AValue) {
+  std::map<TSKeyPath, double> values;
+  std::function<void(const TSDataBlock*, int, TSKeyPath)> walk = [&](const TSDataBlock* ABlock, int ARecord,
+                                                                     TSKeyPath APath) {
+    if (ABlock->LevelEntity) APath.push_back(KeyText(*ABlock, ARecord));
+    const quint8* record = ABlock->GetRecordAddress(ARecord);
+    for (const auto& cell : ABlock->DataCells)
+      if (cell->DataColumn && cell->DataColumn->Plot && cell->DataColumn->DraftKind == TSDraftKind::drfkData &&
+          cell->DataColumn->Plot->Seed->Value == AValue && cell.get() != ABlock->KeyDataCell)
+        values[APath] = ABlock->IsNull(record, cell->Id) ? std::nan("") : cell->GetDouble(record);
+    if (!ABlock->ChildDataBlock) return;
+    for (int r = ABlock->GetChildFirstRecordIndex(ARecord); r <= ABlock->GetChildLastRecordIndex(ARecord); ++r)
+      walk(ABlock->ChildDataBlock, r, APath);
+  };
+  const TSDataBlock* top = AStack.DataBlocks.front().get();
+  for (int r = 0; r < top->RecordCount; ++r) walk(top, r, {});
+  return values;
+}
+
+class DataParsersDemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallKernelObjectModel();
+    TSDemoHome& home = SQLiteHome();
+    ASSERT_TRUE(home.Written) << home.Error.toStdString();
+    Product().HomePath = home.Folder.path();
+    TSRepository::SetDemoActivation([] { return true; });
+    Repository = std::make_unique<TSRepository>();
+    ASSERT_TRUE(Repository->Open());
+    for (TSObject* item : Repository->Datawarehouses) {
+      auto* warehouse = static_cast<TSDatawarehouse*>(item);
+      if (!warehouse->IsDemo) continue;
+      warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
+      warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
+      ASSERT_TRUE(warehouse->Open());
+      Datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
+    }
+    ASSERT_NE(Datamart, nullptr);
+    ASSERT_TRUE(Datamart->Open());
+    ASSERT_TRUE(Datamart->Database->Open());
+    Datamart->SQLEngine->Options = {};
+    ReadRawSales();
+  }
+  void TearDown() override {
+    if (Repository) Repository->Close();
+    Repository.reset();
+    TSRepository::SetDemoActivation(nullptr);
+    Product().HomePath = FSavedHomePath;
+  }
+
+  QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
+
+  // The sales of 2011 with their region, category and subcategory.
+  void ReadRawSales() {
+    TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+    const QString select =
+        u"SELECT V.%1, P.%2, S.%3, A.%4, V.%5, V.%6 FROM %7 V, %8 C, %9 P, %10 A, %11 S "
+        u"WHERE C.%12 = V.%12 AND P.%13 = C.%13 AND A.%14 = V.%14 AND S.%4 = A.%4"_s
+            .arg(Q(u"GIORNO"_s), Q(u"COD_REGIONE"_s), Q(u"COD_CATEGORIA"_s), Q(u"COD_SOTTOCATEGORIA"_s),
+                 Q(u"IMPORTO"_s), Q(u"COSTO"_s), Q(u"VENDITE"_s), Q(u"CLIENTI"_s), Q(u"PROVINCE"_s))
+            .arg(Q(u"ARTICOLI"_s), Q(u"SOTTOCATEGORIE"_s), Q(u"COD_CLIENTE"_s), Q(u"COD_PROVINCIA"_s),
+                 Q(u"COD_ARTICOLO"_s));
+    ASSERT_TRUE(engine.ExecSelect(select, false)) << engine.ErrorMessage.toStdString();
+    bool isNull = false;
+    for (; !engine.Eof; engine.NextRecord()) {
+      const TDateTime date = engine.GetDate(0, isNull);
+      if (date < EncodeDate(2011, 1, 1) || date > EncodeDate(2011, 12, 31)) continue;
+      TSRawSale sale;
+      sale.Region = engine.GetString(1, isNull);
+      sale.Category = engine.GetString(2, isNull);
+      sale.Subcategory = engine.GetString(3, isNull);
+      sale.Amount = engine.GetDouble(4, isNull, false);
+      sale.Cost = engine.GetDouble(5, isNull, false);
+      Sales.push_back(sale);
+    }
+    engine.CloseSelect();
+    ASSERT_GT(Sales.size(), 1000u);
+  }
+
+  TSLevelEntity* Level(const char16_t* ACode) const {
+    return dynamic_cast<TSLevelEntity*>(Datamart->Library->Dimensions.FindByCode(QString::fromUtf16(ACode)));
+  }
+  TSMeasure* Measure(const char16_t* ACode) const {
+    return static_cast<TSMeasure*>(Datamart->Library->Measures.FindByCode(QString::fromUtf16(ACode)));
+  }
+  // Makes a measure exclusive to a level, aggregated above it.
+  TSValue* MakeExclusive(const char16_t* ACode, TSLevelEntity* ALevel, TSAggregationKind AAggregationKind,
+                         bool AAllowLowers) {
+    TSMeasure* measure = Measure(ACode);
+    measure->ExclusiveParams = std::make_unique<TSExclusiveParams>();
+    TSExclusiveParams& params = *measure->ExclusiveParams;
+    params.AllowLowers = AAllowLowers;
+    params.AggregateHighers = true;
+    params.AggregationKind = AAggregationKind;
+    params.AggregationLevelKind = TSAggregationLevelKind::alkExclusive;
+    params.LevelEntity = ALevel;
+    TSValue* value = measure->GetValue();
+    value->Close();
+    EXPECT_TRUE(value->Open());
+    EXPECT_TRUE(value->GetExclusive());
+    return value;
+  }
+
+  // An engine over the sales fact for the levels and quantities.
+  std::unique_ptr<TSParserDemoEngine> NewEngine(const std::vector<const char16_t*>& ALevels,
+                                                const std::vector<const char16_t*>& AMeasures) {
+    auto engine = std::make_unique<TSParserDemoEngine>();
+    engine->Datamart = Datamart;
+    engine->Input.Sceneries[0] = &Primary;
+    engine->Input.Historical = true;
+    auto* fact = static_cast<TSFact*>(Datamart->Library->Facts.FindByCode(QString::fromUtf16(demo::SalesFact)));
+    EXPECT_TRUE(fact && fact->Open());
+    engine->Input.Facts.push_back(fact);
+    engine->Input.ScalePeriodValue = fact->TimeDimension->GetValue();
+    for (const char16_t* code : ALevels) engine->Input.ShotLevelEntities.push_back(Level(code));
+    engine->LastLevelEntity = engine->Input.ShotLevelEntities.back();
+    for (const char16_t* code : AMeasures) engine->Input.QuantityEntities.push_back(Measure(code));
+    return engine;
+  }
+
+  TSFilter* NewFilter(TSValue* AValue, TSFilterOperator AOperator, double AValue1, TSLevelEntity* ALevel) {
+    Filters.push_back(std::make_unique<TSFilter>(Datamart));
+    TSFilter* filter = Filters.back().get();
+    filter->SetValue(AValue);
+    filter->FilterOperator = AOperator;
+    filter->LevelEntity = ALevel;
+    auto* row = new TSDataRecord(true);
+    row->AddDouble(AValue1);
+    filter->ValueTable->DataTable->DataRecords().Add(row);
+    return filter;
+  }
+
+  // Sums of a column of the raw sales per key path, from the total down to the given depth.
+  std::map<TSKeyPath, double> SumsBy(int ADepth, const std::function<double(const TSRawSale&)>& AValue) const {
+    std::map<TSKeyPath, double> sums;
+    for (const TSRawSale& sale : Sales) {
+      const TSKeyPath full = {sale.Region, sale.Category, sale.Subcategory};
+      for (int depth = 0; depth <= ADepth; ++depth)
+        sums[TSKeyPath(full.begin(), full.begin() + depth)] += AValue(sale);
+    }
+    return sums;
+  }
+
+  TSDatamart* Datamart = nullptr;
+  std::unique_ptr<TSRepository> Repository;
+  std::vector<TSRawSale> Sales;
+  std::vector<std::unique_ptr<TSFilter>> Filters;
+  TSScenery Primary{nullptr, TSSceneryKind::scPrimary};
+  TSScriptedMessageUI ui;
+  TSScriptedShell shell;
+
+ private:
+  QString FSavedHomePath = Product().HomePath;
+};
+
+void ExpectValues(const std::map<TSKeyPath, double>& AActual, const std::map<TSKeyPath, double>& AExpected) {
+  EXPECT_EQ(AActual.size(), AExpected.size());
+  for (const auto& [path, value] : AActual)
+    EXPECT_TRUE(AExpected.count(path)) << "unexpected " << QStringList(path.begin(), path.end()).join(u'/').toStdString()
+                                       << " " << value;
+  for (const auto& [path, want] : AExpected) {
+    const auto found = AActual.find(path);
+    const QString where = path.empty() ? u"total"_s : QStringList(path.begin(), path.end()).join(u'/');
+    ASSERT_NE(found, AActual.end()) << where.toStdString();
+    EXPECT_NEAR(found->second, want, std::fabs(want) * 1e-9 + 1e-6) << where.toStdString();
+  }
+}
+
+// The largest sale of each category counts once in every level above the category: a
+// region adds up its categories' largest sales, and the total takes each category's
+// largest sale over all regions once, which is not the sum of the regions.
+TEST_F(DataParsersDemoTest, ExclusiveMeasureCountsEachMemberOfItsLevelOnce) {
+  TSValue* largest = MakeExclusive(u"IMPORTO", Level(u"CATEGORIA"), TSAggregationKind::dakSum, true);
+  Measure(u"IMPORTO")->FunctionKind = TSFunctionKind::fkMax;
+  auto engine = NewEngine({u"REGIONE", u"CATEGORIA", u"SOTTOCATEGORIA"}, {u"IMPORTO"});
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  TSDataStack& stack = *engine->DataStack;
+
+  std::map<TSKeyPath, double> max;
+  std::map<QString, double> categoryMax;
+  for (const TSRawSale& sale : Sales) {
+    for (const TSKeyPath& path : {TSKeyPath{sale.Region, sale.Category},
+                                  TSKeyPath{sale.Region, sale.Category, sale.Subcategory}}) {
+      auto [it, added] = max.insert({path, sale.Amount});
+      if (!added) it->second = std::max(it->second, sale.Amount);
+    }
+    auto [it, added] = categoryMax.insert({sale.Category, sale.Amount});
+    if (!added) it->second = std::max(it->second, sale.Amount);
+  }
+  std::map<TSKeyPath, double> expected = max;
+  double total = 0, regionsSum = 0;
+  for (const auto& [path, value] : max)
+    if (path.size() == 2) expected[{path[0]}] += value;
+  for (const auto& [category, value] : categoryMax) total += value;
+  for (const auto& [path, value] : expected)
+    if (path.size() == 1) regionsSum += value;
+  expected[{}] = total;
+  ASSERT_GT(regionsSum, total * 1.01) << "the demo's categories sell in several regions";
+  ExpectValues(StackValues(stack, largest), expected);
+
+  // The blocks above the category keep a pile per category in every record.
+  const TSDataBlock* region = stack.DataBlocks[1].get();
+  TSDataCell* cell = nullptr;
+  for (const auto& c : region->DataCells)
+    if (c.get() != region->KeyDataCell && c->DataColumn->Plot->Seed->Value == largest) cell = c.get();
+  ASSERT_NE(cell, nullptr);
+  ASSERT_NE(cell->ModelPile(), nullptr);
+  EXPECT_EQ(cell->ModelPile()->DataBlock, stack.DataBlocks[2].get());
+  EXPECT_TRUE(stack.DataBlocks[2]->IsPileKey);
+}
+
+// A calculated exclusive value is computed per category by a data parser when the category
+// closes, and above it each category's margin is taken once: the largest margin of a
+// region's categories, and the largest margin of a category over every region.
+TEST_F(DataParsersDemoTest, CalculatedExclusiveValueIsComputedPerMemberOfItsLevel) {
+  TSValue* margin = MakeExclusive(u"MARGINE", Level(u"CATEGORIA"), TSAggregationKind::dakMax, true);
+  auto engine = NewEngine({u"REGIONE", u"CATEGORIA", u"SOTTOCATEGORIA"}, {u"MARGINE"});
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  TSDataStack& stack = *engine->DataStack;
+  for (int b = 0; b < stack.DataBlockCount(); ++b)
+    EXPECT_EQ(stack.DataBlock(b)->ExclusiveDataParsers.size(), 1u) << b;
+
+  const auto sums = SumsBy(3, [](const TSRawSale& ASale) { return ASale.Amount - ASale.Cost; });
+  std::map<TSKeyPath, double> expected;
+  std::map<QString, double> byCategory;
+  for (const TSRawSale& sale : Sales) byCategory[sale.Category] += sale.Amount - sale.Cost;
+  for (const auto& [path, value] : sums)
+    if (path.size() >= 2) expected[path] = value;
+  for (const auto& [path, value] : sums)
+    if (path.size() == 2) {
+      auto [it, added] = expected.insert({{path[0]}, value});
+      if (!added) it->second = std::max(it->second, value);
+    }
+  double total = -1e300;
+  for (const auto& [category, value] : byCategory) total = std::max(total, value);
+  expected[{}] = total;
+  ExpectValues(StackValues(stack, margin), expected);
+
+  // A stack in another order is loaded with its own parsers, without filters.
+  TSDataStack* other =
+      engine->AcquireDataStack({Level(u"CATEGORIA"), Level(u"REGIONE"), Level(u"SOTTOCATEGORIA")}, 3, false);
+  ASSERT_NE(other, nullptr);
+  const auto reordered = StackValues(*other, margin);
+  EXPECT_NEAR(reordered.at({}), total, std::fabs(total) * 1e-9);
+  for (const auto& [category, value] : byCategory)
+    EXPECT_NEAR(reordered.at({category}), value, std::fabs(value) * 1e-9 + 1e-6) << category.toStdString();
+}
+
+// A filter on a quantity placed above the last level is applied in memory: the regions
+// whose amount is not above the threshold are dropped with their categories; the filter
+// is written into no HAVING.
+TEST_F(DataParsersDemoTest, QuantityFilterAtAHigherLevelDropsWholeRecords) {
+  const auto sums = SumsBy(2, [](const TSRawSale& ASale) { return ASale.Amount; });
+  std::vector<double> regionSums;
+  for (const auto& [path, value] : sums)
+    if (path.size() == 1) regionSums.push_back(value);
+  ASSERT_GE(regionSums.size(), 3u);
+  std::sort(regionSums.begin(), regionSums.end());
+  // Between two regions' sums, so that rounding decides nothing.
+  const double threshold = (regionSums[regionSums.size() / 2 - 1] + regionSums[regionSums.size() / 2]) / 2;
+
+  auto engine = NewEngine({u"REGIONE", u"CATEGORIA"}, {u"IMPORTO"});
+  TSValue* amount = Measure(u"IMPORTO")->GetValue();
+  engine->Input.Filters.push_back(NewFilter(amount, TSFilterOperator::foGreater, threshold, Level(u"REGIONE")));
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  EXPECT_FALSE(engine->SelectCommand.GetSQLCommand().contains(u"HAVING"_s));
+  const TSDataStack& stack = *engine->DataStack;
+  ASSERT_EQ(stack.DataBlocks[1]->FilterDataParsers[0].size(), 1u);
+
+  std::map<TSKeyPath, double> expected;
+  double total = 0;
+  for (const auto& [path, value] : sums) {
+    if (path.empty() || sums.at({path[0]}) <= threshold) continue;
+    expected[path] = value;
+    if (path.size() == 1) total += value;
+  }
+  expected[{}] = total;
+  ExpectValues(StackValues(stack, amount), expected);
+}
+
+// A filter on a calculated measure has no column to read: its parser computes the margin
+// of each region from the amount and cost cells and keeps the regions above the threshold.
+TEST_F(DataParsersDemoTest, FilterOnACalculatedMeasureComputesItFromItsOperands) {
+  const auto margins = SumsBy(1, [](const TSRawSale& ASale) { return ASale.Amount - ASale.Cost; });
+  const auto amounts = SumsBy(1, [](const TSRawSale& ASale) { return ASale.Amount; });
+  std::vector<double> sorted;
+  for (const auto& [path, value] : margins)
+    if (path.size() == 1) sorted.push_back(value);
+  std::sort(sorted.begin(), sorted.end());
+  const double threshold = (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+
+  auto engine = NewEngine({u"REGIONE"}, {u"IMPORTO"});
+  TSValue* margin = Measure(u"MARGINE")->GetValue();
+  engine->Input.Filters.push_back(NewFilter(margin, TSFilterOperator::foGreater, threshold, nullptr));
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  const TSDataBlock& regions = *engine->DataStack->DataBlocks[1];
+  ASSERT_EQ(regions.FilterDataParsers[0].size(), 1u);
+  const TSDataParser& parser = *regions.FilterDataParsers[0][0];
+  EXPECT_EQ(parser.DataCell, nullptr);
+  ASSERT_EQ(parser.DataParserVariables.size(), 2u);
+  for (const auto& variable : parser.DataParserVariables) EXPECT_NE(variable->DataCell, nullptr);
+
+  std::map<TSKeyPath, double> expected;
+  double total = 0;
+  for (const auto& [path, value] : margins)
+    if (path.size() == 1 && value > threshold) {
+      expected[path] = amounts.at(path);
+      total += amounts.at(path);
+    }
+  expected[{}] = total;
+  ASSERT_FALSE(expected.size() == margins.size()) << "the threshold keeps only some regions";
+  ExpectValues(StackValues(*engine->DataStack, Measure(u"IMPORTO")->GetValue()), expected);
+}
+
+}  // namespace
