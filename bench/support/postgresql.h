@@ -1,6 +1,6 @@
 // What the benchmarks over the test PostgreSQL server share: the timing helper, opening
-// our database on the server named by the ULMARO_PG_* variables, and the plain libpq
-// connection of the reference loops.
+// our database on the server that tests/servers/start runs (its settings as the tests read
+// them), and the plain libpq connection of the reference loops.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 
 #include "data/enginechoice.h"
 #include "repository/database.h"
+#include "support/serversettings.h"
 
 namespace ulmaro::bench {
 
@@ -22,20 +23,19 @@ inline double Seconds(Clock::time_point AStart) {
   return std::chrono::duration<double>(Clock::now() - AStart).count();
 }
 
+// False, with the benchmark skipped and told why, when no test server was started.
+inline bool HasPostgreSQL(benchmark::State& AState) {
+  const QString missing = servers::MissingServer("ULMARO_PG");
+  if (missing.isEmpty()) return true;
+  AState.SkipWithError(missing.toStdString().c_str());
+  return false;
+}
+
 // Opens ADatabase on the test server through our native engine; false, with the
 // benchmark skipped and told why, when there is no server or it does not open.
 inline bool OpenPostgreSQL(benchmark::State& AState, TSDatabase& ADatabase) {
-  if (qEnvironmentVariableIsEmpty("ULMARO_PG_PORT")) {
-    AState.SkipWithError("no PostgreSQL server: source the env file of tests/servers/start");
-    return false;
-  }
-  ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
-  ADatabase.DBMSKind = TSDBMSKind::dbPostgreSQL;
-  ADatabase.ServerName = qEnvironmentVariable("ULMARO_PG_HOST");
-  ADatabase.IPPort = quint16(qEnvironmentVariable("ULMARO_PG_PORT").toUInt());
-  ADatabase.DatabaseName = qEnvironmentVariable("ULMARO_PG_DATABASE");
-  ADatabase.UserName = qEnvironmentVariable("ULMARO_PG_USER");
-  ADatabase.Password = qEnvironmentVariable("ULMARO_PG_PASSWORD");
+  if (!HasPostgreSQL(AState)) return false;
+  servers::PostgreSQLSettings(ADatabase);
   InstallDataAccess();
   if (ADatabase.Open()) return true;
   AState.SkipWithError("the PostgreSQL database did not open");
@@ -45,9 +45,11 @@ inline bool OpenPostgreSQL(benchmark::State& AState, TSDatabase& ADatabase) {
 // A plain libpq connection to the same server, in UTF-8, with AServerOptions (the "-c"
 // settings the reference loop's parsing relies on).
 inline PGconn* PostgreSQLConnect(const QByteArray& AServerOptions) {
-  const QByteArray info = "host=" + qgetenv("ULMARO_PG_HOST") + " port=" + qgetenv("ULMARO_PG_PORT") +
-                          " dbname=" + qgetenv("ULMARO_PG_DATABASE") + " user=" + qgetenv("ULMARO_PG_USER") +
-                          " password=" + qgetenv("ULMARO_PG_PASSWORD") + " client_encoding=UTF8 options='" +
+  TSDatabase settings;
+  servers::PostgreSQLSettings(settings);
+  const QByteArray info = "host=" + settings.ServerName.toUtf8() + " port=" + QByteArray::number(settings.IPPort) +
+                          " dbname=" + settings.DatabaseName.toUtf8() + " user=" + settings.UserName.toUtf8() +
+                          " password=" + settings.Password.toUtf8() + " client_encoding=UTF8 options='" +
                           AServerOptions + "'";
   return PQconnectdb(info.constData());
 }

@@ -77,7 +77,10 @@ bool TSPostgreSQLEngine::OpenConnection() {
   CloseConnection();
   const TSDatabase* db = Database();
   // Every option line is a libpq connection keyword; the fixed ones come last and win.
+  // The server options of an "options" line are kept before our own (a search path, a
+  // work memory), where the later "-c" settings still win.
   std::vector<QByteArray> keys, values;
+  QString serverOptions;
   PQconninfoOption* known = PQconndefaults();
   for (const QString& line : db->Parameters) {
     if (line.trimmed().isEmpty()) continue;
@@ -92,6 +95,10 @@ bool TSPostgreSQLEngine::OpenConnection() {
       NotifyEvent(9506, {line});
       GetExceptionMessage(GetEventMessage(9506, {line}));
       return false;
+    }
+    if (key == u"options"_s) {
+      serverOptions += line.section(u'=', 1).trimmed() + u' ';
+      continue;
     }
     keys.push_back(key.toUtf8());
     values.push_back(line.section(u'=', 1).trimmed().toUtf8());
@@ -109,7 +116,7 @@ bool TSPostgreSQLEngine::OpenConnection() {
   add("password", db->Password);
   add("client_encoding", u"UTF8"_s);
   // ISO dates, and doubles that read back exactly.
-  add("options", u"-c DateStyle=ISO -c extra_float_digits=3"_s);
+  add("options", serverOptions + u"-c DateStyle=ISO -c extra_float_digits=3"_s);
   std::vector<const char*> k, v;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     k.push_back(keys[i].constData());

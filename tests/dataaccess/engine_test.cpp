@@ -364,6 +364,24 @@ TEST(PostgreSQLEngine, ConnectionPerStatementWhenNotKept) {
   }
 }
 
+// Server options of an option line reach the session; ours still hold beside them.
+TEST(PostgreSQLEngine, OptionsLineKeepsTheFixedSettings) {
+  const auto& targets = EngineTargets();
+  const auto target = std::find_if(targets.begin(), targets.end(), [](const auto& t) { return t.Name == u"PostgreSQL"_s; });
+  ASSERT_NE(target, targets.end());
+  ULMARO_REQUIRE_TARGET(*target);
+  TSDatabase database;
+  target->Configure(database);
+  database.Parameters = {u"options=-c search_path=nowhere,public -c DateStyle=German"_s};
+  auto engine = target->Make(&database);
+  ASSERT_TRUE(engine->ExecSelect(u"SELECT current_setting('search_path'), current_setting('DateStyle')"_s, true))
+      << engine->ErrorMessage.toStdString();
+  bool isNull = false;
+  EXPECT_EQ(engine->GetString(0, isNull), u"nowhere,public"_s);
+  EXPECT_TRUE(engine->GetString(1, isNull).startsWith(u"ISO"_s));
+  engine->CloseSelect();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::ValuesIn(EngineTargets()),
                          [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
 

@@ -11,6 +11,7 @@
 #include "data/odbcengine.h"
 #include "data/postgresqlengine.h"
 #include "data/sqliteengine.h"
+#include "support/serversettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,9 @@ using namespace Qt::StringLiterals;
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfbclient.so\nleak:libtommath.so\n"; }
 
 namespace ulmaro::test {
+
+using servers::MissingServer;
+using servers::ServerSettings;
 
 namespace {
 
@@ -47,26 +51,6 @@ void UseOwnODBCDriverList() {
     return true;
   }();
   if (written) qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
-}
-
-// The settings of a server the test script started, from its environment variables.
-QString MissingServer(const char* APrefix) {
-  const QString prefix = QString::fromLatin1(APrefix);
-  return qEnvironmentVariable((prefix + u"_PORT"_s).toLatin1().constData()).isEmpty()
-             ? prefix + u"_* not set: the server was not started (tests/servers/start)"_s
-             : QString();
-}
-
-void ServerSettings(TSDatabase& ADatabase, const char* APrefix) {
-  const auto value = [&](const char* AName) {
-    return qEnvironmentVariable((QByteArray(APrefix) + '_' + AName).constData());
-  };
-  ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
-  ADatabase.ServerName = value("HOST");
-  ADatabase.IPPort = quint16(value("PORT").toUInt());
-  ADatabase.DatabaseName = value("DATABASE");
-  ADatabase.UserName = value("USER");
-  ADatabase.Password = value("PASSWORD");
 }
 
 }  // namespace

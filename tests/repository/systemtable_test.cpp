@@ -9,6 +9,7 @@
 #include "repository/databaseengine.h"
 #include "repository/systemtable.h"
 #include "support/dataaccessenvironment.h"
+#include "support/serversettings.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -37,21 +38,7 @@ const TSSystemTableTarget Targets[] = {
        ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
        ADatabase.DatabaseName = SQLiteFile();
      }},
-    {"PostgreSQL",
-     [] {
-       return qEnvironmentVariable("ULMARO_PG_PORT").isEmpty()
-                  ? u"ULMARO_PG_* not set: the server was not started (tests/servers/start)"_s
-                  : QString();
-     },
-     [](TSDatabase& ADatabase) {
-       ADatabase.DBMSKind = TSDBMSKind::dbPostgreSQL;
-       ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
-       ADatabase.ServerName = qEnvironmentVariable("ULMARO_PG_HOST");
-       ADatabase.IPPort = quint16(qEnvironmentVariable("ULMARO_PG_PORT").toUInt());
-       ADatabase.DatabaseName = qEnvironmentVariable("ULMARO_PG_DATABASE");
-       ADatabase.UserName = qEnvironmentVariable("ULMARO_PG_USER");
-       ADatabase.Password = qEnvironmentVariable("ULMARO_PG_PASSWORD");
-     }},
+    {"PostgreSQL", [] { return ulmaro::servers::MissingServer("ULMARO_PG"); }, ulmaro::servers::PostgreSQLSettings},
 };
 
 void PrintTo(const TSSystemTableTarget& ATarget, std::ostream* AStream) { *AStream << ATarget.Name; }

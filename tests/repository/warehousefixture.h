@@ -34,6 +34,7 @@
 #include "repository/user.h"
 #include "repository/userstore.h"
 #include "repositoryfixture.h"
+#include "support/serversettings.h"
 
 namespace ulmaro::test {
 
@@ -57,21 +58,8 @@ inline const TSWarehouseTarget WarehouseTargets[] = {
        ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
        ADatabase.DatabaseName = AHome + QStringLiteral("/Data/sales.db");
      }},
-    {"PostgreSQL",
-     [] {
-       return qEnvironmentVariable("ULMARO_PG_PORT").isEmpty()
-                  ? QStringLiteral("ULMARO_PG_* not set: the server was not started (tests/servers/start)")
-                  : QString();
-     },
-     [](TSDatabase& ADatabase, const QString&) {
-       ADatabase.DBMSKind = TSDBMSKind::dbPostgreSQL;
-       ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
-       ADatabase.ServerName = qEnvironmentVariable("ULMARO_PG_HOST");
-       ADatabase.IPPort = quint16(qEnvironmentVariable("ULMARO_PG_PORT").toUInt());
-       ADatabase.DatabaseName = qEnvironmentVariable("ULMARO_PG_DATABASE");
-       ADatabase.UserName = qEnvironmentVariable("ULMARO_PG_USER");
-       ADatabase.Password = qEnvironmentVariable("ULMARO_PG_PASSWORD");
-     }},
+    {"PostgreSQL", [] { return servers::MissingServer("ULMARO_PG"); },
+     [](TSDatabase& ADatabase, const QString&) { servers::PostgreSQLSettings(ADatabase); }},
 };
 
 inline const QString AdminPassword = QStringLiteral("Adm1n-Passw0rd!");
