@@ -29,6 +29,7 @@
 #include "formats/customformfile.h"
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
+#include "formats/xmlrequest.h"
 #include "foundation/product.h"
 #include "query/query.h"
 #include "query/queryfile.h"
@@ -156,6 +157,8 @@ TfrmPellam::~TfrmPellam() {
 void TfrmPellam::CreateMenus() {
   QMenu* mniFile = menuBar()->addMenu(QStringLiteral("&File"));
   mniFile->setObjectName(QStringLiteral("mniFile"));
+  mniFileOpen = mniFile->addAction(QStringLiteral("&Apri..."), this, [this] { FileOpen(); });
+  mniFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
   mniFileClose = mniFile->addAction(QStringLiteral("Chiu&di"), this, [this] {
     if (TfrmCustom* window = CurrentCustomForm()) window->close();
   });
@@ -814,6 +817,17 @@ bool TfrmPellam::OpenCustomFiles(const QStringList& APaths) {
   return true;
 }
 
+void TfrmPellam::FileOpen() {
+  TSWaitScope wait(true);
+  TSFilePrefs& prefs = UserPrefs().FilePrefs;
+  QStringList paths;
+  if (!RunOpenDialog(paths, prefs.CustomFilesInitialDir(), GetCustomFilesFilter(), QStringLiteral("Apri"))) return;
+  // The next dialog starts where this file was found: the file preferences keep that folder
+  // in place of the process's current folder, which nothing else here reads.
+  prefs.SetWorkingFolder(QFileInfo(paths.constFirst()).absolutePath());
+  OpenCustomFiles(paths);
+}
+
 TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
                                                  Qt::WindowState AState, TSPageMode APageMode) {
   if (TfrmCustom* open = FindCustomFormByPath(APath)) {
@@ -884,6 +898,28 @@ TfrmCustom* TfrmPellam::CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile
   if (!window && ShownMessageCount() == shownBefore && !(mode == TSOpenMode::omPrint && storedMode))
     NotifyEvent(9001);
   return window;
+}
+
+TfrmCustom* TfrmPellam::CreateCustomFormFromXML(const QString& AXML, bool AUseBounds, const QRect& ABounds,
+                                                Qt::WindowState AState, TSPageMode APageMode) {
+  if (!CheckXMLRequestRoot(AXML)) return nullptr;
+  TSWaitScope wait(true);
+  BeginModalBusy(false);
+  struct TSEndBusy {
+    ~TSEndBusy() { EndModalBusy(true); }
+  } endBusy;
+  std::unique_ptr<TSCustomFormFile> file = NewCustomFormFile(TSCustomFileKind::cfkQuery);
+  if (!file || !file->LoadFromXML(AXML)) return nullptr;
+  TfrmCustom* window = CreateCustomFormForFile(std::move(file), APageMode);
+  if (window) ShowCustomForm(window, AUseBounds, ABounds, AState);
+  return window;
+}
+
+bool TfrmPellam::OpenXMLRequest(const QString& AXML) {
+  if (CreateCustomFormFromXML(AXML, false, {}, Qt::WindowNoState, TSPageMode::pmDesign)) return true;
+  raise();
+  activateWindow();
+  return false;
 }
 
 bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {
