@@ -273,4 +273,34 @@ TEST_F(WorkArea, TheOpenCommandOpensEveryChosenDocumentAndStartsThereNextTime) {
             QStringList({Dir.filePath(u"b.sqry"_s), Dir.filePath(u"a.sqry"_s)}));
 }
 
+TEST_F(WorkArea, AFavouriteIsAFileTheUserAgreedToAdd) {
+  TfrmNoteWindow* saved = OpenNote(u"a.sqry"_s, u"prima"_s);
+  ASSERT_NE(saved, nullptr);
+  TSCustomTreeRoot& favorites = Form->UserPrefs().FavoritesRoot;
+  Form->UpdateBar();
+  EXPECT_TRUE(Form->mniFavoritesAdd->isEnabled());
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  Form->mniFavoritesAdd->trigger();
+  EXPECT_EQ(favorites.CustomTreeItemByCode(Dir.filePath(u"a.sqry"_s)), nullptr);
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Form->mniFavoritesAdd->trigger();
+  EXPECT_NE(favorites.CustomTreeItemByCode(Dir.filePath(u"a.sqry"_s)), nullptr);
+  EXPECT_TRUE(saved->File().Flags.Contains(TSCustomFileFlag::cffFavorite));
+  Form->UpdateBar();
+  EXPECT_FALSE(Form->mniFavoritesAdd->isEnabled());
+
+  // A new document is saved first; a save the user cancels adds nothing.
+  NewNote(u"nuova"_s);
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Form->FavoritesAdd();
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Chosen << Dir.filePath(u"nuova"_s);
+  Form->FavoritesAdd();
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(7119, {u"a.sqry"_s}), GetEventMessage(7119, {u"a.sqry"_s}),
+                                        GetEventMessage(7118), GetEventMessage(7118)}));
+  EXPECT_EQ(Proposed.size(), 2);
+  EXPECT_NE(favorites.CustomTreeItemByCode(Dir.filePath(u"nuova.sqry"_s)), nullptr);
+  EXPECT_EQ(favorites.Children.Count(), 2);
+}
+
 }  // namespace
