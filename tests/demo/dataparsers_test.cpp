@@ -179,6 +179,23 @@ class DataParsersDemoTest : public ::testing::Test {
     ASSERT_GT(Sales.size(), 1000u);
   }
 
+  // The budget of 2011 per region, from the raw rows.
+  std::map<QString, double> BudgetByRegion() const {
+    std::map<QString, double> budget;
+    TSDatabaseEngine& raw = *Datamart->Database->DatabaseEngine();
+    EXPECT_TRUE(raw.ExecSelect(u"SELECT %1, %2, %3 FROM %4"_s.arg(Q(u"MESE"_s), Q(u"COD_REGIONE"_s),
+                                                                  Q(u"IMPORTO_BUDGET"_s), Q(u"BUDGET"_s)),
+                               false));
+    bool isNull = false;
+    for (; !raw.Eof; raw.NextRecord()) {
+      const TDateTime month = raw.GetDate(0, isNull);
+      if (month >= EncodeDate(2011, 1, 1) && month <= EncodeDate(2011, 12, 31))
+        budget[raw.GetString(1, isNull)] += raw.GetDouble(2, isNull, false);
+    }
+    raw.CloseSelect();
+    return budget;
+  }
+
   TSLevelEntity* Level(const char16_t* ACode) const {
     return dynamic_cast<TSLevelEntity*>(Datamart->Library->Dimensions.FindByCode(QString::fromUtf16(ACode)));
   }
@@ -436,18 +453,7 @@ TEST_F(DataParsersDemoTest, SlaveQuantitiesShowOnlyWhereAMasterHasAValue) {
   std::map<QString, double> soldThatDay;
   for (const TSRawSale& sale : Sales)
     if (sale.Date == day) soldThatDay[sale.Region] += sale.Amount;
-  std::map<QString, double> budget;
-  TSDatabaseEngine& raw = *Datamart->Database->DatabaseEngine();
-  ASSERT_TRUE(raw.ExecSelect(u"SELECT %1, %2, %3 FROM %4"_s.arg(Q(u"MESE"_s), Q(u"COD_REGIONE"_s),
-                                                                Q(u"IMPORTO_BUDGET"_s), Q(u"BUDGET"_s)),
-                             false));
-  bool isNull = false;
-  for (; !raw.Eof; raw.NextRecord()) {
-    const TDateTime month = raw.GetDate(0, isNull);
-    if (month >= EncodeDate(2011, 1, 1) && month <= EncodeDate(2011, 12, 31))
-      budget[raw.GetString(1, isNull)] += raw.GetDouble(2, isNull, false);
-  }
-  raw.CloseSelect();
+  const std::map<QString, double> budget = BudgetByRegion();
   ASSERT_FALSE(soldThatDay.empty());
   ASSERT_LT(soldThatDay.size(), budget.size()) << "some regions sold nothing that day";
 
@@ -508,6 +514,38 @@ TEST_F(DataParsersDemoTest, CountsOfDistinctMembersCountEachMemberOnce) {
         EXPECT_TRUE(total.IsUndefined(total.GetRecordAddress(0), cell->Id));
     actual.erase(TSKeyPath{});
     ExpectValues(actual, expected);
+  }
+}
+
+// In extended mode (the budget has no customer) a filter on the sales amount is applied in
+// memory at the customer and repeated above it as a not-null test; the budget's rows, which
+// carry no sales, pass it, so every region keeps both its sales and its budget.
+TEST_F(DataParsersDemoTest, FiltersInExtendedModeKeepTheOtherFactsRows) {
+  const auto sales = SumsBy(1, [](const TSRawSale& ASale) { return ASale.Amount; });
+  auto engine = NewEngine({u"REGIONE", u"CLIENTE"}, {u"IMPORTO", u"IMPORTO_BUDGET"});
+  engine->Input.Facts.push_back(Fact(demo::BudgetFact));
+  TSValue* amount = Measure(u"IMPORTO")->GetValue();
+  engine->Input.Filters.push_back(NewFilter(amount, TSFilterOperator::foGreater, -1e15, nullptr));
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  EXPECT_TRUE(engine->ExtendedMode);
+  const TSDataStack& stack = *engine->DataStack;
+  ASSERT_EQ(stack.DataBlocks[2]->FilterDataParsers[0].size(), 1u);
+  ASSERT_EQ(stack.DataBlocks[1]->FilterDataParsers[0].size(), 1u);
+  const auto* repeated = static_cast<const TSFilterDataParser*>(stack.DataBlocks[1]->FilterDataParsers[0][0]);
+  EXPECT_EQ(repeated->FilterOperator, TSFilterOperator::foNotEqual);
+  EXPECT_TRUE(repeated->HasNullItem);
+  EXPECT_TRUE(stack.DataBlocks[0]->FilterDataParsers[0].empty());
+
+  const auto actual = StackValues(stack, amount);
+  for (const auto& [path, value] : sales)
+    if (path.size() == 1) {
+      ASSERT_TRUE(actual.count(path)) << path[0].toStdString();
+      EXPECT_NEAR(actual.at(path), value, std::fabs(value) * 1e-9);
+    }
+  const auto budget = StackValues(stack, Measure(u"IMPORTO_BUDGET")->GetValue());
+  for (const auto& [region, value] : BudgetByRegion()) {
+    ASSERT_TRUE(budget.count({region})) << region.toStdString();
+    EXPECT_NEAR(budget.at({region}), value, std::fabs(value) * 1e-9) << region.toStdString();
   }
 }
 
