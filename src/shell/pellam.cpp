@@ -1024,8 +1024,13 @@ void TfrmPellam::CloneCustomForm(TfrmCustom* AWindow) {
   copy->SetDatamart(source->GetDatamart());
   copy->Assign(source);
   copy->CloneDatamart = nullptr;
+  // A document stored to be printed on opening was opened for design here: its copy opens
+  // in a window too instead of printing.
+  const bool wasIgnoring = GIgnoreOpenMode;
+  if (copy->CustomFormFilePrefs->OpenMode == TSOpenMode::omPrint) GIgnoreOpenMode = true;
   TSCustomFrame* frame = AWindow->GetCustomFrame();
   TfrmCustom* window = CreateCustomFormForFile(std::move(copy), frame ? frame->PageMode() : TSPageMode::pmDesign);
+  GIgnoreOpenMode = wasIgnoring;
   if (!window) return;
   QRect bounds = AWindow->NormalBounds();
   bounds.setTopLeft(bounds.topLeft() + QPoint(16, 16));

@@ -2,6 +2,7 @@
 // work area and reopening them where they were, documents without a file kept as images,
 // and duplicating a window from the menu and from the strip's add button.
 #include <QDir>
+#include <QMdiArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -213,6 +214,14 @@ TEST_F(WorkArea, DuplicateOpensACopyBelowAndRightOfItsWindow) {
   // The copy is a document of its own.
   copy->Note().Note = u"dopo"_s;
   EXPECT_EQ(a->Note().Note, u"prima"_s);
+
+  // A document stored to be printed when opened is copied into a window, not printed.
+  a->File().CustomFormFilePrefs->OpenMode = TSOpenMode::omPrint;
+  Form->CloneCustomForm(a);
+  ASSERT_EQ(CustomForms().size(), 3);
+  static_cast<TfrmNoteWindow*>(CustomForms().last())->close();
+  FlushDeletes();
+  Form->mdiArea->setActiveSubWindow(copy);
 
   // The strip's add button copies the current window.
   EXPECT_EQ(Form->CurrentCustomForm(), copy);
