@@ -27,6 +27,7 @@
 #include "gui/resources.h"
 #include "gui/statusbar.h"
 #include "formats/customformfile.h"
+#include "formats/favorites.h"
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
 #include "formats/xmlrequest.h"
@@ -179,6 +180,8 @@ void TfrmPellam::CreateMenus() {
   mniFileSaveWorkArea = mniFile->addAction(QStringLiteral("Salva area di lavoro..."), this, [this] { SaveWorkArea(); });
   mniFile->addSeparator();
   mniCloneCustomForm = mniFile->addAction(QStringLiteral("Duplica"), this, [this] { CloneCustomForm(CurrentCustomForm()); });
+  mniFile->addSeparator();
+  mniFavoritesAdd = mniFile->addAction(QStringLiteral("Aggiungi ai Preferi&ti"), this, [this] { FavoritesAdd(); });
   mniFile->addSeparator();
   mniRecentFileList = mniFile->addMenu(QStringLiteral("File &recenti"));
   mniRecentFileList->setObjectName(QStringLiteral("mniRecentFileList"));
@@ -372,6 +375,8 @@ void TfrmPellam::UpdateBar() {
   mniFileSave->setEnabled(maySave && (document->FilePath().isEmpty() || document->Modified()));
   mniFileSaveAs->setEnabled(maySave);
   mniFileSaveWorkArea->setEnabled(document != nullptr);
+  const bool favorite = file && file->Flags.Contains(TSCustomFileFlag::cffFavorite);
+  mniFavoritesAdd->setEnabled(document && (maySave || !document->FilePath().isEmpty()) && !favorite);
   const bool package = document && document->Kind() == TSCustomFileKind::cfkPackage;
   mniReversePackage->setEnabled(package && !FDatawarehouses.isEmpty());
   mniReversePackage->setVisible(package);
@@ -828,6 +833,26 @@ void TfrmPellam::FileOpen() {
   OpenCustomFiles(paths);
 }
 
+void TfrmPellam::FavoritesAdd() {
+  TfrmCustom* window = CurrentCustomForm();
+  TSCustomFormDocument* document = window ? window->CustomFormFile() : nullptr;
+  if (!document) return;
+  const QString path = document->FilePath();
+  const int answer = path.isEmpty() ? NotifyEvent(7118, {}, false)
+                                    : NotifyEvent(7119, {QFileInfo(path).fileName()}, false);
+  if (answer != TSMsgAnswer::Yes) return;
+  TSWaitScope wait(true);
+  // A favourite is a file: a new document is saved first, under a name the user chooses.
+  if (path.isEmpty() && !window->Save()) return;
+  const QString saved = document->FilePath();
+  if (saved.isEmpty()) return;
+  TSUserPrefs& prefs = UserPrefs();
+  if (!prefs.FavoritesRoot.CustomTreeItemByCode(saved)) (new TSFavoritesTreeItem(&prefs.FavoritesRoot))->SetFilePath(saved);
+  if (TSCustomFormFile* file = document->FormFile()) file->Flags.Include(TSCustomFileFlag::cffFavorite);
+  prefs.SaveFavorites();
+  NotifyUpdateBar(false);
+}
+
 TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
                                                  Qt::WindowState AState, TSPageMode APageMode) {
   if (TfrmCustom* open = FindCustomFormByPath(APath)) {
@@ -999,8 +1024,13 @@ void TfrmPellam::CloneCustomForm(TfrmCustom* AWindow) {
   copy->SetDatamart(source->GetDatamart());
   copy->Assign(source);
   copy->CloneDatamart = nullptr;
+  // A document stored to be printed on opening was opened for design here: its copy opens
+  // in a window too instead of printing.
+  const bool wasIgnoring = GIgnoreOpenMode;
+  if (copy->CustomFormFilePrefs->OpenMode == TSOpenMode::omPrint) GIgnoreOpenMode = true;
   TSCustomFrame* frame = AWindow->GetCustomFrame();
   TfrmCustom* window = CreateCustomFormForFile(std::move(copy), frame ? frame->PageMode() : TSPageMode::pmDesign);
+  GIgnoreOpenMode = wasIgnoring;
   if (!window) return;
   QRect bounds = AWindow->NormalBounds();
   bounds.setTopLeft(bounds.topLeft() + QPoint(16, 16));

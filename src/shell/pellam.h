@@ -47,6 +47,7 @@ class TfrmPellam : public TfrmApplication {
   QAction* mniFileSaveAs = nullptr;
   QAction* mniFileSaveWorkArea = nullptr;
   QAction* mniCloneCustomForm = nullptr;
+  QAction* mniFavoritesAdd = nullptr;
   QAction* mniReversePackage = nullptr;
   QAction* mniExit = nullptr;
   QAction* mniWindowMaximized = nullptr;
@@ -109,6 +110,9 @@ class TfrmPellam : public TfrmApplication {
   bool OpenCustomFiles(const QStringList& APaths);
   // The file open command: the documents the user picks open in turn.
   void FileOpen();
+  // Adds the current document to the favourites once the user agrees (7119, or 7118 for a
+  // document that must be saved first).
+  void FavoritesAdd();
   // The window of a query or package file, placed and shown; an open window of the same
   // path comes back as it is unless its changes are dropped to read the file again (7111).
   TfrmCustom* CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,

@@ -2,6 +2,7 @@
 // work area and reopening them where they were, documents without a file kept as images,
 // and duplicating a window from the menu and from the strip's add button.
 #include <QDir>
+#include <QMdiArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -214,6 +215,14 @@ TEST_F(WorkArea, DuplicateOpensACopyBelowAndRightOfItsWindow) {
   copy->Note().Note = u"dopo"_s;
   EXPECT_EQ(a->Note().Note, u"prima"_s);
 
+  // A document stored to be printed when opened is copied into a window, not printed.
+  a->File().CustomFormFilePrefs->OpenMode = TSOpenMode::omPrint;
+  Form->CloneCustomForm(a);
+  ASSERT_EQ(CustomForms().size(), 3);
+  static_cast<TfrmNoteWindow*>(CustomForms().last())->close();
+  FlushDeletes();
+  Form->mdiArea->setActiveSubWindow(copy);
+
   // The strip's add button copies the current window.
   EXPECT_EQ(Form->CurrentCustomForm(), copy);
   QToolButton* add = Form->ctCardsBar->AddButton();
@@ -271,6 +280,36 @@ TEST_F(WorkArea, TheOpenCommandOpensEveryChosenDocumentAndStartsThereNextTime) {
   EXPECT_EQ(Form->UserPrefs().FilePrefs.CustomFilesInitialDir(), Dir.path());
   EXPECT_EQ(Form->UserPrefs().RecentFileList.mid(0, 2),
             QStringList({Dir.filePath(u"b.sqry"_s), Dir.filePath(u"a.sqry"_s)}));
+}
+
+TEST_F(WorkArea, AFavouriteIsAFileTheUserAgreedToAdd) {
+  TfrmNoteWindow* saved = OpenNote(u"a.sqry"_s, u"prima"_s);
+  ASSERT_NE(saved, nullptr);
+  TSCustomTreeRoot& favorites = Form->UserPrefs().FavoritesRoot;
+  Form->UpdateBar();
+  EXPECT_TRUE(Form->mniFavoritesAdd->isEnabled());
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  Form->mniFavoritesAdd->trigger();
+  EXPECT_EQ(favorites.CustomTreeItemByCode(Dir.filePath(u"a.sqry"_s)), nullptr);
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Form->mniFavoritesAdd->trigger();
+  EXPECT_NE(favorites.CustomTreeItemByCode(Dir.filePath(u"a.sqry"_s)), nullptr);
+  EXPECT_TRUE(saved->File().Flags.Contains(TSCustomFileFlag::cffFavorite));
+  Form->UpdateBar();
+  EXPECT_FALSE(Form->mniFavoritesAdd->isEnabled());
+
+  // A new document is saved first; a save the user cancels adds nothing.
+  NewNote(u"nuova"_s);
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Form->FavoritesAdd();
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Chosen << Dir.filePath(u"nuova"_s);
+  Form->FavoritesAdd();
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(7119, {u"a.sqry"_s}), GetEventMessage(7119, {u"a.sqry"_s}),
+                                        GetEventMessage(7118), GetEventMessage(7118)}));
+  EXPECT_EQ(Proposed.size(), 2);
+  EXPECT_NE(favorites.CustomTreeItemByCode(Dir.filePath(u"nuova.sqry"_s)), nullptr);
+  EXPECT_EQ(favorites.Children.Count(), 2);
 }
 
 }  // namespace
