@@ -271,6 +271,29 @@ TfrmCustom* CreateCustomForm(std::unique_ptr<TSCustomFormDocument> ADocument) {
   return TheCreator()(std::move(ADocument));
 }
 
+namespace {
+
+TSOpenDialogHandler& TheOpenDialogHandler() {
+  static TSOpenDialogHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void SetOpenDialogHandler(TSOpenDialogHandler AHandler) { TheOpenDialogHandler() = std::move(AHandler); }
+
+bool RunOpenDialog(QStringList& AFileNames, const QString& AInitialDir, const QString& AFilter,
+                   const QString& ATitle) {
+  if (TheOpenDialogHandler()) return TheOpenDialogHandler()(AFileNames, AInitialDir, AFilter, ATitle);
+  TSOpenDialog dialog(MainForm());
+  dialog.setWindowTitle(ATitle);
+  dialog.setNameFilters(ToNameFilters(AFilter));
+  dialog.setDirectory(AInitialDir);
+  if (!dialog.Execute() || dialog.selectedFiles().isEmpty()) return false;
+  AFileNames = dialog.selectedFiles();
+  return true;
+}
+
 QString ForceFileExtension(const QString& APath, const QString& AExtension) {
   const QFileInfo info(APath);
   const QString suffix = info.suffix();

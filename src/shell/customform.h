@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -95,6 +96,12 @@ TfrmCustom* CreateCustomForm(std::unique_ptr<TSCustomFormDocument> ADocument);
 using TSSaveDialogHandler = std::function<bool(QString& AFileName, const QString& AInitialDir,
                                                const QString& ADefaultExt, const QString& AFilter)>;
 void SetSaveDialogHandler(TSSaveDialogHandler AHandler);
+// The open dialog of documents: the chosen paths out. Tests replace it.
+using TSOpenDialogHandler = std::function<bool(QStringList& AFileNames, const QString& AInitialDir,
+                                               const QString& AFilter, const QString& ATitle)>;
+void SetOpenDialogHandler(TSOpenDialogHandler AHandler);
+bool RunOpenDialog(QStringList& AFileNames, const QString& AInitialDir, const QString& AFilter,
+                   const QString& ATitle);
 // The path with its extension replaced by AExtension (given without dot), or added.
 QString ForceFileExtension(const QString& APath, const QString& AExtension);
 bool RunSaveDialog(QString& AFileName, const QString& AInitialDir, const QString& ADefaultExt,

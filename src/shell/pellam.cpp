@@ -27,8 +27,10 @@
 #include "gui/resources.h"
 #include "gui/statusbar.h"
 #include "formats/customformfile.h"
+#include "formats/favorites.h"
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
+#include "formats/xmlrequest.h"
 #include "foundation/product.h"
 #include "query/query.h"
 #include "query/queryfile.h"
@@ -156,6 +158,8 @@ TfrmPellam::~TfrmPellam() {
 void TfrmPellam::CreateMenus() {
   QMenu* mniFile = menuBar()->addMenu(QStringLiteral("&File"));
   mniFile->setObjectName(QStringLiteral("mniFile"));
+  mniFileOpen = mniFile->addAction(QStringLiteral("&Apri..."), this, [this] { FileOpen(); });
+  mniFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
   mniFileClose = mniFile->addAction(QStringLiteral("Chiu&di"), this, [this] {
     if (TfrmCustom* window = CurrentCustomForm()) window->close();
   });
@@ -176,6 +180,8 @@ void TfrmPellam::CreateMenus() {
   mniFileSaveWorkArea = mniFile->addAction(QStringLiteral("Salva area di lavoro..."), this, [this] { SaveWorkArea(); });
   mniFile->addSeparator();
   mniCloneCustomForm = mniFile->addAction(QStringLiteral("Duplica"), this, [this] { CloneCustomForm(CurrentCustomForm()); });
+  mniFile->addSeparator();
+  mniFavoritesAdd = mniFile->addAction(QStringLiteral("Aggiungi ai Preferi&ti"), this, [this] { FavoritesAdd(); });
   mniFile->addSeparator();
   mniRecentFileList = mniFile->addMenu(QStringLiteral("File &recenti"));
   mniRecentFileList->setObjectName(QStringLiteral("mniRecentFileList"));
@@ -369,6 +375,8 @@ void TfrmPellam::UpdateBar() {
   mniFileSave->setEnabled(maySave && (document->FilePath().isEmpty() || document->Modified()));
   mniFileSaveAs->setEnabled(maySave);
   mniFileSaveWorkArea->setEnabled(document != nullptr);
+  const bool favorite = file && file->Flags.Contains(TSCustomFileFlag::cffFavorite);
+  mniFavoritesAdd->setEnabled(document && (maySave || !document->FilePath().isEmpty()) && !favorite);
   const bool package = document && document->Kind() == TSCustomFileKind::cfkPackage;
   mniReversePackage->setEnabled(package && !FDatawarehouses.isEmpty());
   mniReversePackage->setVisible(package);
@@ -814,6 +822,37 @@ bool TfrmPellam::OpenCustomFiles(const QStringList& APaths) {
   return true;
 }
 
+void TfrmPellam::FileOpen() {
+  TSWaitScope wait(true);
+  TSFilePrefs& prefs = UserPrefs().FilePrefs;
+  QStringList paths;
+  if (!RunOpenDialog(paths, prefs.CustomFilesInitialDir(), GetCustomFilesFilter(), QStringLiteral("Apri"))) return;
+  // The next dialog starts where this file was found: the file preferences keep that folder
+  // in place of the process's current folder, which nothing else here reads.
+  prefs.SetWorkingFolder(QFileInfo(paths.constFirst()).absolutePath());
+  OpenCustomFiles(paths);
+}
+
+void TfrmPellam::FavoritesAdd() {
+  TfrmCustom* window = CurrentCustomForm();
+  TSCustomFormDocument* document = window ? window->CustomFormFile() : nullptr;
+  if (!document) return;
+  const QString path = document->FilePath();
+  const int answer = path.isEmpty() ? NotifyEvent(7118, {}, false)
+                                    : NotifyEvent(7119, {QFileInfo(path).fileName()}, false);
+  if (answer != TSMsgAnswer::Yes) return;
+  TSWaitScope wait(true);
+  // A favourite is a file: a new document is saved first, under a name the user chooses.
+  if (path.isEmpty() && !window->Save()) return;
+  const QString saved = document->FilePath();
+  if (saved.isEmpty()) return;
+  TSUserPrefs& prefs = UserPrefs();
+  if (!prefs.FavoritesRoot.CustomTreeItemByCode(saved)) (new TSFavoritesTreeItem(&prefs.FavoritesRoot))->SetFilePath(saved);
+  if (TSCustomFormFile* file = document->FormFile()) file->Flags.Include(TSCustomFileFlag::cffFavorite);
+  prefs.SaveFavorites();
+  NotifyUpdateBar(false);
+}
+
 TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
                                                  Qt::WindowState AState, TSPageMode APageMode) {
   if (TfrmCustom* open = FindCustomFormByPath(APath)) {
@@ -884,6 +923,28 @@ TfrmCustom* TfrmPellam::CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile
   if (!window && ShownMessageCount() == shownBefore && !(mode == TSOpenMode::omPrint && storedMode))
     NotifyEvent(9001);
   return window;
+}
+
+TfrmCustom* TfrmPellam::CreateCustomFormFromXML(const QString& AXML, bool AUseBounds, const QRect& ABounds,
+                                                Qt::WindowState AState, TSPageMode APageMode) {
+  if (!CheckXMLRequestRoot(AXML)) return nullptr;
+  TSWaitScope wait(true);
+  BeginModalBusy(false);
+  struct TSEndBusy {
+    ~TSEndBusy() { EndModalBusy(true); }
+  } endBusy;
+  std::unique_ptr<TSCustomFormFile> file = NewCustomFormFile(TSCustomFileKind::cfkQuery);
+  if (!file || !file->LoadFromXML(AXML)) return nullptr;
+  TfrmCustom* window = CreateCustomFormForFile(std::move(file), APageMode);
+  if (window) ShowCustomForm(window, AUseBounds, ABounds, AState);
+  return window;
+}
+
+bool TfrmPellam::OpenXMLRequest(const QString& AXML) {
+  if (CreateCustomFormFromXML(AXML, false, {}, Qt::WindowNoState, TSPageMode::pmDesign)) return true;
+  raise();
+  activateWindow();
+  return false;
 }
 
 bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {
@@ -963,8 +1024,13 @@ void TfrmPellam::CloneCustomForm(TfrmCustom* AWindow) {
   copy->SetDatamart(source->GetDatamart());
   copy->Assign(source);
   copy->CloneDatamart = nullptr;
+  // A document stored to be printed on opening was opened for design here: its copy opens
+  // in a window too instead of printing.
+  const bool wasIgnoring = GIgnoreOpenMode;
+  if (copy->CustomFormFilePrefs->OpenMode == TSOpenMode::omPrint) GIgnoreOpenMode = true;
   TSCustomFrame* frame = AWindow->GetCustomFrame();
   TfrmCustom* window = CreateCustomFormForFile(std::move(copy), frame ? frame->PageMode() : TSPageMode::pmDesign);
+  GIgnoreOpenMode = wasIgnoring;
   if (!window) return;
   QRect bounds = AWindow->NormalBounds();
   bounds.setTopLeft(bounds.topLeft() + QPoint(16, 16));

@@ -40,12 +40,14 @@ class TfrmPellam : public TfrmApplication {
   QProgressBar* pbProgress = nullptr;
   QMenu* mniCustomForms = nullptr;
   QMenu* mniRecentFileList = nullptr;
+  QAction* mniFileOpen = nullptr;
   QAction* mniFileClose = nullptr;
   QAction* mniFileCloseAll = nullptr;
   QAction* mniFileSave = nullptr;
   QAction* mniFileSaveAs = nullptr;
   QAction* mniFileSaveWorkArea = nullptr;
   QAction* mniCloneCustomForm = nullptr;
+  QAction* mniFavoritesAdd = nullptr;
   QAction* mniReversePackage = nullptr;
   QAction* mniExit = nullptr;
   QAction* mniWindowMaximized = nullptr;
@@ -106,6 +108,11 @@ class TfrmPellam : public TfrmApplication {
   // Opens the files in order with the key states read once (Alt forces the input, Shift or
   // the user's preference ignores stored open modes); the first failure stops the rest.
   bool OpenCustomFiles(const QStringList& APaths);
+  // The file open command: the documents the user picks open in turn.
+  void FileOpen();
+  // Adds the current document to the favourites once the user agrees (7119, or 7118 for a
+  // document that must be saved first).
+  void FavoritesAdd();
   // The window of a query or package file, placed and shown; an open window of the same
   // path comes back as it is unless its changes are dropped to read the file again (7111).
   TfrmCustom* CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
@@ -113,6 +120,13 @@ class TfrmPellam : public TfrmApplication {
   // The window of a loaded document as its open mode asks: designing, viewing, or none
   // when it is only printed. The document goes with the window, or is freed.
   TfrmCustom* CreateCustomFormForFile(std::unique_ptr<TSCustomFormFile> AFile, TSPageMode APageMode);
+  // The window of the query an XML open request asks for (9180 when the request is not
+  // one), placed and shown; the document has no file and stays out of the recent files.
+  TfrmCustom* CreateCustomFormFromXML(const QString& AXML, bool AUseBounds, const QRect& ABounds,
+                                      Qt::WindowState AState, TSPageMode APageMode);
+  // Opens an XML request cascaded for design; when nothing opens the main window comes to
+  // the front, where the messages were shown.
+  bool OpenXMLRequest(const QString& AXML);
   // Opens the windows of a work area, skipping those that fail.
   bool OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea);
   // Records a window in a work area: its tab index as code, its place, state and page, and

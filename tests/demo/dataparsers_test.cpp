@@ -52,6 +52,8 @@ class TSParserDemoEngine : public TSDataEngine {
  public:
   TSShotPlanInput Input;
   TSLevelEntity* LastLevelEntity = nullptr;
+  // The days each fact is read over; 2011 for a fact not listed.
+  std::map<const TSFact*, std::pair<TDateTime, TDateTime>> Days;
 
   bool CreateSeeds() override {
     qint8 first = 0;
@@ -60,9 +62,11 @@ class TSParserDemoEngine : public TSDataEngine {
     return PlanShot(*this, Input, first, error, relational);
   }
   bool HasTotals() const override { return true; }
-  QString GetTimeConditionText(const TSUnion&, const QString& AExpression) const override {
-    return AExpression + u" BETWEEN "_s + FormatDBMSDate(DBMSKind(), EncodeDate(2011, 1, 1)) + u" AND "_s +
-           FormatDBMSDate(DBMSKind(), EncodeDate(2011, 12, 31));
+  QString GetTimeConditionText(const TSUnion& AUnion, const QString& AExpression) const override {
+    const auto found = Days.find(AUnion.Fact);
+    const auto days = found != Days.end() ? found->second : std::pair{EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31)};
+    return AExpression + u" BETWEEN "_s + FormatDBMSDate(DBMSKind(), days.first) + u" AND "_s +
+           FormatDBMSDate(DBMSKind(), days.second);
   }
   bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters) override {
     return PrepareShotDataParsers(*this, *ADataStack, AApplyFilters, LastLevelEntity, SortDataParsers);
@@ -70,6 +74,7 @@ class TSParserDemoEngine : public TSDataEngine {
 };
 
 struct TSRawSale {
+  TDateTime Date = 0;
   QString Region, Category, Subcategory;
   double Amount = 0, Cost = 0;
 };
@@ -162,6 +167,7 @@ class DataParsersDemoTest : public ::testing::Test {
       const TDateTime date = engine.GetDate(0, isNull);
       if (date < EncodeDate(2011, 1, 1) || date > EncodeDate(2011, 12, 31)) continue;
       TSRawSale sale;
+      sale.Date = date;
       sale.Region = engine.GetString(1, isNull);
       sale.Category = engine.GetString(2, isNull);
       sale.Subcategory = engine.GetString(3, isNull);
@@ -171,6 +177,23 @@ class DataParsersDemoTest : public ::testing::Test {
     }
     engine.CloseSelect();
     ASSERT_GT(Sales.size(), 1000u);
+  }
+
+  // The budget of 2011 per region, from the raw rows.
+  std::map<QString, double> BudgetByRegion() const {
+    std::map<QString, double> budget;
+    TSDatabaseEngine& raw = *Datamart->Database->DatabaseEngine();
+    EXPECT_TRUE(raw.ExecSelect(u"SELECT %1, %2, %3 FROM %4"_s.arg(Q(u"MESE"_s), Q(u"COD_REGIONE"_s),
+                                                                  Q(u"IMPORTO_BUDGET"_s), Q(u"BUDGET"_s)),
+                               false));
+    bool isNull = false;
+    for (; !raw.Eof; raw.NextRecord()) {
+      const TDateTime month = raw.GetDate(0, isNull);
+      if (month >= EncodeDate(2011, 1, 1) && month <= EncodeDate(2011, 12, 31))
+        budget[raw.GetString(1, isNull)] += raw.GetDouble(2, isNull, false);
+    }
+    raw.CloseSelect();
+    return budget;
   }
 
   TSLevelEntity* Level(const char16_t* ACode) const {
@@ -198,14 +221,19 @@ class DataParsersDemoTest : public ::testing::Test {
   }
 
   // An engine over the sales fact for the levels and quantities.
+  TSFact* Fact(const char16_t* ACode) const {
+    auto* fact = static_cast<TSFact*>(Datamart->Library->Facts.FindByCode(QString::fromUtf16(ACode)));
+    EXPECT_TRUE(fact && fact->Open());
+    return fact;
+  }
+
   std::unique_ptr<TSParserDemoEngine> NewEngine(const std::vector<const char16_t*>& ALevels,
                                                 const std::vector<const char16_t*>& AMeasures) {
     auto engine = std::make_unique<TSParserDemoEngine>();
     engine->Datamart = Datamart;
     engine->Input.Sceneries[0] = &Primary;
     engine->Input.Historical = true;
-    auto* fact = static_cast<TSFact*>(Datamart->Library->Facts.FindByCode(QString::fromUtf16(demo::SalesFact)));
-    EXPECT_TRUE(fact && fact->Open());
+    TSFact* fact = Fact(demo::SalesFact);
     engine->Input.Facts.push_back(fact);
     engine->Input.ScalePeriodValue = fact->TimeDimension->GetValue();
     for (const char16_t* code : ALevels) engine->Input.ShotLevelEntities.push_back(Level(code));
@@ -303,6 +331,16 @@ TEST_F(DataParsersDemoTest, ExclusiveMeasureCountsEachMemberOfItsLevelOnce) {
   ASSERT_NE(cell->ModelPile(), nullptr);
   EXPECT_EQ(cell->ModelPile()->DataBlock, stack.DataBlocks[2].get());
   EXPECT_TRUE(stack.DataBlocks[2]->IsPileKey);
+
+  // A stack of the regions alone keeps the category block, whose members key the piles.
+  TSDataStack* regions = engine->AcquireDataStack({Level(u"REGIONE")}, 1, false);
+  ASSERT_NE(regions, nullptr);
+  ASSERT_EQ(regions->DataBlockCount(), 3);
+  EXPECT_EQ(regions->DetailDataBlock->LevelEntity, Level(u"CATEGORIA"));
+  std::map<TSKeyPath, double> upper;
+  for (const auto& [path, value] : expected)
+    if (path.size() <= 2) upper[path] = value;
+  ExpectValues(StackValues(*regions, largest), upper);
 }
 
 // A calculated exclusive value is computed per category by a data parser when the category
@@ -406,6 +444,109 @@ TEST_F(DataParsersDemoTest, FilterOnACalculatedMeasureComputesItFromItsOperands)
   expected[{}] = total;
   ASSERT_FALSE(expected.size() == margins.size()) << "the threshold keeps only some regions";
   ExpectValues(StackValues(*engine->DataStack, Measure(u"IMPORTO")->GetValue()), expected);
+}
+
+// A slave quantity shows only where a master quantity has a value: over one day of sales
+// and the year's budget, only the regions that sold that day keep their budget.
+TEST_F(DataParsersDemoTest, SlaveQuantitiesShowOnlyWhereAMasterHasAValue) {
+  const TDateTime day = EncodeDate(2011, 3, 15);
+  std::map<QString, double> soldThatDay;
+  for (const TSRawSale& sale : Sales)
+    if (sale.Date == day) soldThatDay[sale.Region] += sale.Amount;
+  const std::map<QString, double> budget = BudgetByRegion();
+  ASSERT_FALSE(soldThatDay.empty());
+  ASSERT_LT(soldThatDay.size(), budget.size()) << "some regions sold nothing that day";
+
+  for (const bool slave : {true, false}) {
+    SCOPED_TRACE(slave ? "slave" : "master");
+    auto engine = NewEngine({u"REGIONE"}, {u"IMPORTO", u"IMPORTO_BUDGET"});
+    engine->Input.Facts.push_back(Fact(demo::BudgetFact));
+    engine->Days[engine->Input.Facts[0]] = {day, day};
+    if (slave) engine->Input.SlaveQuantityEntities.push_back(Measure(u"IMPORTO_BUDGET"));
+    ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+    const TSDataBlock& regions = *engine->DataStack->DetailDataBlock;
+    EXPECT_EQ(regions.FilterDataParsers[1].size(), slave ? 1u : 0u);
+    std::map<TSKeyPath, double> expected;
+    double total = 0;
+    for (const auto& [region, value] : budget)
+      if (!slave || soldThatDay.count(region)) {
+        expected[{region}] = value;
+        total += value;
+      }
+    expected[{}] = total;
+    ExpectValues(StackValues(*engine->DataStack, Measure(u"IMPORTO_BUDGET")->GetValue()), expected);
+  }
+}
+
+// A count of distinct subcategories: with the subcategory in the stack every record counts
+// the members below it in a pile; without it a category copies the database's count, a
+// region adds its categories' counts (each subcategory has one category), and the total,
+// where subcategories repeat across regions, has no defined count.
+TEST_F(DataParsersDemoTest, CountsOfDistinctMembersCountEachMemberOnce) {
+  std::map<TSKeyPath, std::set<QString>> members;
+  for (const TSRawSale& sale : Sales) {
+    const TSKeyPath full = {sale.Region, sale.Category, sale.Subcategory};
+    for (int depth = 0; depth <= 3; ++depth) members[TSKeyPath(full.begin(), full.begin() + depth)].insert(sale.Subcategory);
+  }
+  TSLevelEntity* subcategory = Level(u"SOTTOCATEGORIA");
+  TSValue* distinct = subcategory->GetCountDistinctValue();
+  {
+    auto engine = NewEngine({u"REGIONE", u"CATEGORIA", u"SOTTOCATEGORIA"}, {});
+    engine->Input.QuantityEntities.push_back(subcategory);
+    ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+    std::map<TSKeyPath, double> expected;
+    for (const auto& [path, set] : members) expected[path] = double(set.size());
+    ExpectValues(StackValues(*engine->DataStack, distinct), expected);
+  }
+  {
+    auto engine = NewEngine({u"REGIONE", u"CATEGORIA"}, {});
+    engine->Input.QuantityEntities.push_back(subcategory);
+    ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+    std::map<TSKeyPath, double> expected;
+    for (const auto& [path, set] : members)
+      if (!path.empty() && path.size() <= 2) expected[path] = double(set.size());
+    auto actual = StackValues(*engine->DataStack, distinct);
+    ASSERT_TRUE(actual.count({}));
+    EXPECT_TRUE(std::isnan(actual.at({})));
+    const TSDataBlock& total = *engine->DataStack->TotalDataBlock;
+    for (const auto& cell : total.DataCells)
+      if (cell->DataColumn->Plot && cell->DataColumn->Plot->Seed->Value == distinct)
+        EXPECT_TRUE(total.IsUndefined(total.GetRecordAddress(0), cell->Id));
+    actual.erase(TSKeyPath{});
+    ExpectValues(actual, expected);
+  }
+}
+
+// In extended mode (the budget has no customer) a filter on the sales amount is applied in
+// memory at the customer and repeated above it as a not-null test; the budget's rows, which
+// carry no sales, pass it, so every region keeps both its sales and its budget.
+TEST_F(DataParsersDemoTest, FiltersInExtendedModeKeepTheOtherFactsRows) {
+  const auto sales = SumsBy(1, [](const TSRawSale& ASale) { return ASale.Amount; });
+  auto engine = NewEngine({u"REGIONE", u"CLIENTE"}, {u"IMPORTO", u"IMPORTO_BUDGET"});
+  engine->Input.Facts.push_back(Fact(demo::BudgetFact));
+  TSValue* amount = Measure(u"IMPORTO")->GetValue();
+  engine->Input.Filters.push_back(NewFilter(amount, TSFilterOperator::foGreater, -1e15, nullptr));
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  EXPECT_TRUE(engine->ExtendedMode);
+  const TSDataStack& stack = *engine->DataStack;
+  ASSERT_EQ(stack.DataBlocks[2]->FilterDataParsers[0].size(), 1u);
+  ASSERT_EQ(stack.DataBlocks[1]->FilterDataParsers[0].size(), 1u);
+  const auto* repeated = static_cast<const TSFilterDataParser*>(stack.DataBlocks[1]->FilterDataParsers[0][0]);
+  EXPECT_EQ(repeated->FilterOperator, TSFilterOperator::foNotEqual);
+  EXPECT_TRUE(repeated->HasNullItem);
+  EXPECT_TRUE(stack.DataBlocks[0]->FilterDataParsers[0].empty());
+
+  const auto actual = StackValues(stack, amount);
+  for (const auto& [path, value] : sales)
+    if (path.size() == 1) {
+      ASSERT_TRUE(actual.count(path)) << path[0].toStdString();
+      EXPECT_NEAR(actual.at(path), value, std::fabs(value) * 1e-9);
+    }
+  const auto budget = StackValues(stack, Measure(u"IMPORTO_BUDGET")->GetValue());
+  for (const auto& [region, value] : BudgetByRegion()) {
+    ASSERT_TRUE(budget.count({region})) << region.toStdString();
+    EXPECT_NEAR(budget.at({region}), value, std::fabs(value) * 1e-9) << region.toStdString();
+  }
 }
 
 }  // namespace

@@ -229,4 +229,37 @@ TEST_F(MainDocumentHost, AQueryWindowOpensFromItsFileAndAsksToSaveItsChanges) {
   EXPECT_EQ(reread.CustomFormFilePrefs->OpenMode, TSOpenMode::omView);
 }
 
+TEST_F(MainDocumentHost, AnXMLRequestOpensItsQueryWithItsOwnLogin) {
+  const QString request =
+      u"<request name=\"tolvar.query\"><datawarehouse objectcode=\"%1\">"
+      "<user objectcode=\"%2\" password=\"%3\"/>"
+      "<datamart objectcode=\"%4\"><source objectcode=\"VENDITE_REGIONE\" objectkind=\"4\" caption=\"Vendite\"/>"
+      "</datamart></datawarehouse></request>"_s.arg(Demo->GetCode(), QString::fromUtf16(DemoRestrictedUser),
+                                                   TSProduct::DefaultDemoAdminPassword(),
+                                                   QString::fromUtf16(DemoDatamart));
+  // Not a request of ours: refused before anything logs in.
+  EXPECT_FALSE(Form->OpenXMLRequest(u"<request name=\"altro\"/>"_s));
+  EXPECT_EQ(DialogTexts(), QStringList({Message(9180)}));
+  EXPECT_FALSE(Demo->States.Contains(TSObjectState::osOpened));
+
+  ASSERT_TRUE(Form->OpenXMLRequest(request));
+  EXPECT_EQ(Shell->LoginForms, 0);
+  EXPECT_EQ(Host().PlaygroundUserKind(Demo), TSUserKind::ukUser);
+  ASSERT_EQ(CustomForms().size(), 1);
+  auto* window = static_cast<TfrmNoteWindow*>(CustomForms().first());
+  EXPECT_EQ(window->windowTitle(), u"Vendite"_s);
+  EXPECT_TRUE(window->CustomFormFile()->FilePath().isEmpty());
+  // The request's default open mode shows the result.
+  EXPECT_EQ(window->GetCustomFrame()->PageMode(), TSPageMode::pmView);
+  EXPECT_TRUE(Form->UserPrefs().RecentFileList.isEmpty());
+
+  // A request for another user while the data warehouse is open with this one is refused.
+  Ui.Dialogs.clear();
+  QString other = request;
+  other.replace(QString::fromUtf16(DemoRestrictedUser), QString::fromUtf16(DemoAdminUser));
+  EXPECT_FALSE(Form->OpenXMLRequest(other));
+  EXPECT_EQ(DialogTexts(), QStringList({Message(9457, {Demo->GetCode()})}));
+  EXPECT_EQ(CustomForms().size(), 1);
+}
+
 }  // namespace

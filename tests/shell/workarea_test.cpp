@@ -2,6 +2,7 @@
 // work area and reopening them where they were, documents without a file kept as images,
 // and duplicating a window from the menu and from the strip's add button.
 #include <QDir>
+#include <QMdiArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -11,6 +12,7 @@
 #include "formats/workareafile.h"
 #include "foundation/messages.h"
 #include "gui/chrometabs.h"
+#include "gui/guihelpers.h"
 #include "query/queryfile.h"
 #include "notedocument.h"
 #include "shellfixture.h"
@@ -213,12 +215,101 @@ TEST_F(WorkArea, DuplicateOpensACopyBelowAndRightOfItsWindow) {
   copy->Note().Note = u"dopo"_s;
   EXPECT_EQ(a->Note().Note, u"prima"_s);
 
+  // A document stored to be printed when opened is copied into a window, not printed.
+  a->File().CustomFormFilePrefs->OpenMode = TSOpenMode::omPrint;
+  Form->CloneCustomForm(a);
+  ASSERT_EQ(CustomForms().size(), 3);
+  static_cast<TfrmNoteWindow*>(CustomForms().last())->close();
+  FlushDeletes();
+  Form->mdiArea->setActiveSubWindow(copy);
+
   // The strip's add button copies the current window.
   EXPECT_EQ(Form->CurrentCustomForm(), copy);
   QToolButton* add = Form->ctCardsBar->AddButton();
   ASSERT_TRUE(add->isVisible());
   add->click();
   EXPECT_EQ(Notes(), QStringList({u"prima"_s, u"dopo"_s, u"dopo"_s}));
+}
+
+TEST_F(WorkArea, OnlyAPackageWindowOffersToDeriveAQuery) {
+  TfrmNoteWindow* query = OpenNote(u"a.sqry"_s, u"prima"_s);
+  ASSERT_NE(query, nullptr);
+  Form->UpdateBar();
+  EXPECT_FALSE(Form->mniReversePackage->isVisible());
+  EXPECT_FALSE(Form->ReversePackage());
+
+  auto package = std::make_unique<TSPackageFile>();
+  TfrmCustom* window = Form->CreateCustomFormForFile(std::move(package), TSPageMode::pmView);
+  ASSERT_NE(window, nullptr);
+  Form->ShowCustomForm(window, false, {}, Qt::WindowNoState);
+  Form->UpdateBar();
+  EXPECT_TRUE(Form->mniReversePackage->isVisible());
+  // No data warehouse to find the package's datamart in.
+  EXPECT_FALSE(Form->mniReversePackage->isEnabled());
+  // A package whose datamart is not found derives nothing.
+  EXPECT_FALSE(Form->ReversePackage());
+  EXPECT_EQ(CustomForms().size(), 2);
+}
+
+TEST_F(WorkArea, TheOpenCommandOpensEveryChosenDocumentAndStartsThereNextTime) {
+  QStringList offered;
+  QList<QStringList> answers;
+  SetOpenDialogHandler([&](QStringList& AFileNames, const QString& AInitialDir, const QString& AFilter,
+                           const QString& ATitle) {
+    offered << AInitialDir + u'|' + ATitle + u'|' + AFilter;
+    if (answers.isEmpty()) return false;
+    AFileNames = answers.takeFirst();
+    return true;
+  });
+  Form->UserPrefs().FilePrefs.Options.Exclude(TSFilePrefsOption::fpoForceCustomFilesFolder);
+  const QString start = Form->UserPrefs().FilePrefs.CustomFilesInitialDir();
+  for (const auto& [name, note] : {std::pair{u"a.sqry"_s, u"prima"_s}, std::pair{u"b.sqry"_s, u"seconda"_s}}) {
+    TSNoteFile author;
+    author.Note = note;
+    ASSERT_TRUE(author.SaveToFile(Dir.filePath(name)));
+    author.UnlockFile();
+  }
+  Form->mniFileOpen->trigger();  // cancelled
+  EXPECT_TRUE(CustomForms().isEmpty());
+  answers << QStringList({Dir.filePath(u"a.sqry"_s), Dir.filePath(u"b.sqry"_s)});
+  Form->mniFileOpen->trigger();
+  SetOpenDialogHandler(nullptr);
+  EXPECT_EQ(Notes(), QStringList({u"prima"_s, u"seconda"_s}));
+  ASSERT_EQ(offered.size(), 2);
+  EXPECT_EQ(offered[0], start + u"|Apri|"_s + GetCustomFilesFilter());
+  EXPECT_EQ(Form->UserPrefs().FilePrefs.CustomFilesInitialDir(), Dir.path());
+  EXPECT_EQ(Form->UserPrefs().RecentFileList.mid(0, 2),
+            QStringList({Dir.filePath(u"b.sqry"_s), Dir.filePath(u"a.sqry"_s)}));
+}
+
+TEST_F(WorkArea, AFavouriteIsAFileTheUserAgreedToAdd) {
+  TfrmNoteWindow* saved = OpenNote(u"a.sqry"_s, u"prima"_s);
+  ASSERT_NE(saved, nullptr);
+  TSCustomTreeRoot& favorites = Form->UserPrefs().FavoritesRoot;
+  Form->UpdateBar();
+  EXPECT_TRUE(Form->mniFavoritesAdd->isEnabled());
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  Form->mniFavoritesAdd->trigger();
+  EXPECT_EQ(favorites.CustomTreeItemByCode(Dir.filePath(u"a.sqry"_s)), nullptr);
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Form->mniFavoritesAdd->trigger();
+  EXPECT_NE(favorites.CustomTreeItemByCode(Dir.filePath(u"a.sqry"_s)), nullptr);
+  EXPECT_TRUE(saved->File().Flags.Contains(TSCustomFileFlag::cffFavorite));
+  Form->UpdateBar();
+  EXPECT_FALSE(Form->mniFavoritesAdd->isEnabled());
+
+  // A new document is saved first; a save the user cancels adds nothing.
+  NewNote(u"nuova"_s);
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Form->FavoritesAdd();
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Chosen << Dir.filePath(u"nuova"_s);
+  Form->FavoritesAdd();
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(7119, {u"a.sqry"_s}), GetEventMessage(7119, {u"a.sqry"_s}),
+                                        GetEventMessage(7118), GetEventMessage(7118)}));
+  EXPECT_EQ(Proposed.size(), 2);
+  EXPECT_NE(favorites.CustomTreeItemByCode(Dir.filePath(u"nuova.sqry"_s)), nullptr);
+  EXPECT_EQ(favorites.Children.Count(), 2);
 }
 
 }  // namespace
