@@ -524,8 +524,7 @@ TSDataStack* TSDataEngine::CreateDataStack(const std::vector<TSLevelEntity*>& AL
   };
   for (std::size_t i = 0; i < ALevelEntities.size(); ++i) {
     TSLevelEntity* entity = ALevelEntities[i];
-    TSDataBlock* block =
-        stack->AddDataBlock(entity, i + 1 == ALevelEntities.size() ? TSLevelKind::lvDetail : TSLevelKind::lvMaster);
+    stack->AddDataBlock(entity, i + 1 == ALevelEntities.size() ? TSLevelKind::lvDetail : TSLevelKind::lvMaster);
     for (const auto& column : DataColumns) {
       const TSValue* value = ColumnValue(*column);
       if (column->DraftKind == TSDraftKind::drfkData && value && value->GetEntity() == entity) {

@@ -3,6 +3,8 @@
 
 #include <ibase.h>
 
+#include <QThread>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -25,6 +27,17 @@ QString StatusText(const ISC_STATUS* AStatus) {
   char buffer[1024];
   while (fb_interpret(buffer, sizeof buffer, &vector) > 0) parts << QString::fromUtf8(buffer).trimmed();
   return parts.join(u" - "_s);
+}
+
+// Whether a failure only lost a race with another session over the same rows, the catalogue's
+// included (two sessions creating or dropping tables at once): run again, the statement may pass.
+bool IsConflict(const ISC_STATUS* AStatus) {
+  for (int i = 0; AStatus[i] != isc_arg_end; i += AStatus[i] == isc_arg_cstring ? 3 : 2) {
+    if (AStatus[i] != isc_arg_gds) continue;
+    const ISC_STATUS code = AStatus[i + 1];
+    if (code == isc_deadlock || code == isc_update_conflict || code == isc_lock_conflict) return true;
+  }
+  return false;
 }
 
 XSQLDA* Descriptor(QByteArray& AArea, int ACount) {
@@ -174,12 +187,19 @@ void TSFirebirdEngine::FreeStatement() {
 }
 
 bool TSFirebirdEngine::RunCommand(const QString& ACommand) {
-  if (!StartTransaction()) return Fail();
+  constexpr int kAttempts = 5;
+  // Run again only in a transaction of the command's own: its failure undid everything.
+  const bool ownTransaction = !FTransaction;
   const QByteArray sql = ACommand.toUtf8();
-  if (isc_dsql_execute_immediate(FStatus.data(), &FDB, &FTransaction, 0, sql.constData(), kDialect, nullptr))
-    return Fail();
-  if (!EndTransaction(true)) return Fail();  // the commit failed
-  return true;
+  for (int attempt = 1;; ++attempt) {
+    if (!StartTransaction()) return Fail();
+    if (!isc_dsql_execute_immediate(FStatus.data(), &FDB, &FTransaction, 0, sql.constData(), kDialect, nullptr) &&
+        EndTransaction(true))
+      return true;
+    if (!ownTransaction || attempt == kAttempts || !IsConflict(FStatus.data())) return Fail();
+    EndTransaction(false);
+    QThread::msleep(unsigned(25 * attempt));
+  }
 }
 
 bool TSFirebirdEngine::Prepare(const QString& ASelect) {

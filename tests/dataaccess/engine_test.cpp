@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "data/dbmsengine.h"
 #include "enginetargets.h"
@@ -198,6 +200,30 @@ TEST_P(EngineTest, CommandListsStopAtTheFirstFailure) {
   ASSERT_TRUE(Engine->ExecSelect(u"SELECT COUNT(*) FROM "_s + t, true));
   bool isNull = false;
   EXPECT_EQ(Engine->GetInteger(0, isNull), 1);
+}
+
+// Sessions that change the catalogue at the same moment (each client creates its own work
+// tables) must not fail one another: a lost race over the system tables is run again.
+TEST_P(EngineTest, SessionsCreateAndDropTablesAtOnce) {
+  constexpr int kSessions = 3, kTables = 8;
+  std::vector<QString> failures(kSessions);
+  std::vector<std::thread> sessions;
+  for (int s = 0; s < kSessions; ++s) {
+    sessions.emplace_back([&, s] {
+      TSDatabase database;
+      GetParam().Configure(database);
+      const std::unique_ptr<TSDatabaseEngine> engine = GetParam().Make(&database);
+      for (int t = 0; t < kTables && failures[std::size_t(s)].isEmpty(); ++t) {
+        const QString name = u"CC_"_s + Suffix + u'_' + QString::number(s) + u'_' + QString::number(t);
+        if (!engine->ExecCommand(u"CREATE TABLE "_s + name + u" (A "_s + Column(TSDataType::dtInteger) + u')') ||
+            !engine->ExecCommand(u"DROP TABLE "_s + name))
+          failures[std::size_t(s)] = name + u": "_s + engine->ErrorMessage;
+      }
+      engine->Close();
+    });
+  }
+  for (std::thread& session : sessions) session.join();
+  for (const QString& failure : failures) EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
 TEST_P(EngineTest, ErrorsComeBackAsTexts) {
