@@ -221,8 +221,12 @@ QString TSSQLWriter::Condition(const TSUnion& AUnion, const TSDraft& ADraft, con
   }
   QString condition = filters.join(u" OR "_s);
   if (filters.size() > 1) condition = u'(' + condition + u')';
-  if (plot.RestrictionFilter) {
-    const QString restriction = FilterCondition(*plot.RestrictionFilter, AExpression, ADraft.ParentOrigin);
+  if (const TSFilter* barrier = plot.RestrictionFilter) {
+    QString restriction = FilterCondition(*barrier, AExpression, ADraft.ParentOrigin);
+    // A restriction that admits no member bars the dimension: no row passes, not every row.
+    if (restriction.isEmpty() && !barrier->ExcludeItems && barrier->FilterOperator == TSFilterOperator::foEqual &&
+        barrier->GetItemCount() == 0)
+      restriction = u"(1 = 0)"_s;
     if (!restriction.isEmpty()) condition = condition.isEmpty() ? restriction : condition + u" AND "_s + restriction;
   }
   return condition;

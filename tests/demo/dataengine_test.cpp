@@ -449,6 +449,7 @@ void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRest
     QString statements = engine.SelectCommand.GetSQLCommand();
     for (const auto& command : engine.PreCommands) statements += command->GetSQLCommand();
     for (const QString& region : ARestriction->Admitted) EXPECT_TRUE(statements.contains(FormatDBMSString(region)));
+    if (ARestriction->Admitted.empty()) EXPECT_TRUE(statements.contains(u"(1 = 0)"_s)) << statements.toStdString();
   }
   if (request.UseTempTables) EXPECT_FALSE(engine.TempTableName.isEmpty());
   TSDataStack* stack = engine.DataStack;
@@ -527,7 +528,8 @@ void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRest
     if (key.second.size() == request.Levels.size())
       for (const TSAccumulator& a : accumulators) wanted += a.Count > 0;
   EXPECT_EQ(checked, wanted);
-  EXPECT_GT(checked, 0);
+  // Only a restriction that admits nothing leaves nothing to check.
+  if (!ARestriction || !ARestriction->Admitted.empty()) EXPECT_GT(checked, 0);
 
   // The total block holds the sums over every detail of the primary scenery.
   if (stack->TotalDataBlock && stack->TotalDataBlock->RecordCount == 1) {
@@ -665,6 +667,25 @@ void DataEngineDemoTest::CheckRestrictedGrant() {
   EXPECT_TRUE(statements.contains(FormatDBMSString(odd))) << statements.toStdString();
   EXPECT_TRUE(statements.contains(FormatDBMSString(*Regions.begin()))) << statements.toStdString();
   query.Close();
+
+  // Excluding every region the grant includes admits none: the SQL loads no row at all,
+  // where a missing condition would load every region.
+  auto* exclusion = new TSRestriction(Datamart->Access.get());
+  exclusion->SetCode(u"PROVA_ESCLUSE"_s);
+  exclusion->Dimension = region;
+  exclusion->RestrictionOperator = TSRestrictionOperator::roExclude;
+  exclusion->UpdateFilter();
+  for (const QString& member : restricted.Admitted) AddTextItem(*exclusion->Filter, member, false);
+  grant.Close();
+  grant.RestrictionCodes.Add(exclusion->GetCode());
+  ASSERT_TRUE(grant.Open());
+  TSRestrictionCase barred;
+  for (TSObject* item : grant.GrantParams->RestrictionFilters) barred.Filters.push_back(static_cast<TSFilter*>(item));
+  ASSERT_EQ(barred.Filters.size(), 1u);
+  EXPECT_EQ(barred.Filters[0]->GetItemCount(), 0);
+  CheckGolden = false;
+  for (const TSRequestCase& request : Requests())
+    if (std::string_view(request.Name) == "OneFactOneLevel") CheckRequest(request, &barred);
 }
 
 std::vector<TSEngineTarget> DemoTargets() {
