@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 #include "data/datacell.h"
 #include "data/dataengine.h"
@@ -69,8 +70,9 @@ class TSParserDemoEngine : public TSDataEngine {
            FormatDBMSDate(DBMSKind(), days.second);
   }
   bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters) override {
-    return PrepareShotDataParsers(*this, *ADataStack, AApplyFilters, LastLevelEntity, SortDataParsers);
+    return PrepareShotDataParsers(*this, *ADataStack, AApplyFilters, LastLevelEntity, Sort);
   }
+  TSDataParserSorter Sort = SortDataParsers;
 };
 
 struct TSRawSale {
@@ -206,14 +208,15 @@ class DataParsersDemoTest : public ::testing::Test {
   }
   // Makes a measure exclusive to a level, aggregated above it.
   TSValue* MakeExclusive(const char16_t* ACode, TSLevelEntity* ALevel, TSAggregationKind AAggregationKind,
-                         bool AAllowLowers) {
+                         bool AAllowLowers,
+                         TSAggregationLevelKind ALevelKind = TSAggregationLevelKind::alkExclusive) {
     TSMeasure* measure = Measure(ACode);
     measure->ExclusiveParams = std::make_unique<TSExclusiveParams>();
     TSExclusiveParams& params = *measure->ExclusiveParams;
     params.AllowLowers = AAllowLowers;
     params.AggregateHighers = true;
     params.AggregationKind = AAggregationKind;
-    params.AggregationLevelKind = TSAggregationLevelKind::alkExclusive;
+    params.AggregationLevelKind = ALevelKind;
     params.LevelEntity = ALevel;
     TSValue* value = measure->GetValue();
     value->Close();
@@ -380,6 +383,55 @@ TEST_F(DataParsersDemoTest, CalculatedExclusiveValueIsComputedPerMemberOfItsLeve
   EXPECT_NEAR(reordered.at({}), total, std::fabs(total) * 1e-9);
   for (const auto& [category, value] : byCategory)
     EXPECT_NEAR(reordered.at({category}), value, std::fabs(value) * 1e-9 + 1e-6) << category.toStdString();
+}
+
+// Aggregated from the lower level, a calculated exclusive value is computed per category
+// and per subcategory only; a region takes the largest margin of its categories and the
+// total the largest margin of the regions, not of the categories over every region.
+TEST_F(DataParsersDemoTest, ExclusiveValueAggregatedFromTheLowerLevelTakesItsChildren) {
+  TSValue* margin = MakeExclusive(u"MARGINE", Level(u"CATEGORIA"), TSAggregationKind::dakMax, true,
+                                  TSAggregationLevelKind::alkLower);
+  auto engine = NewEngine({u"REGIONE", u"CATEGORIA", u"SOTTOCATEGORIA"}, {u"MARGINE"});
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  const TSDataStack& stack = *engine->DataStack;
+  for (int b = 0; b < stack.DataBlockCount(); ++b) {
+    const auto& parsers = stack.DataBlock(b)->ExclusiveDataParsers;
+    ASSERT_EQ(parsers.size(), b >= 2 ? 1u : 0u) << b;
+    if (b >= 2) {
+      EXPECT_EQ(parsers[0]->ExclusiveDataBlock, nullptr);
+    }
+  }
+
+  const auto sums = SumsBy(3, [](const TSRawSale& ASale) { return ASale.Amount - ASale.Cost; });
+  std::map<TSKeyPath, double> expected;
+  std::map<QString, double> byCategory;
+  for (const TSRawSale& sale : Sales) byCategory[sale.Category] += sale.Amount - sale.Cost;
+  for (const auto& [path, value] : sums)
+    if (path.size() >= 2) expected[path] = value;
+  double total = -1e300, categoriesTotal = -1e300;
+  for (const auto& [path, value] : sums)
+    if (path.size() == 2) {
+      auto [it, added] = expected.insert({{path[0]}, value});
+      if (!added) it->second = std::max(it->second, value);
+      total = std::max(total, value);
+    }
+  for (const auto& [category, value] : byCategory) categoriesTotal = std::max(categoriesTotal, value);
+  ASSERT_GT(std::fabs(total - categoriesTotal), 1.0) << "the two readings of the total differ on the demo";
+  expected[{}] = total;
+  ExpectValues(StackValues(stack, margin), expected);
+}
+
+// An error while the data parsers are built fails the open with message 9525.
+TEST_F(DataParsersDemoTest, AFailureBuildingTheDataParsersFailsTheOpen) {
+  MakeExclusive(u"MARGINE", Level(u"CATEGORIA"), TSAggregationKind::dakMax, true);
+  auto engine = NewEngine({u"REGIONE", u"CATEGORIA"}, {u"MARGINE"});
+  engine->Sort = [](std::vector<TSDataParser*>&) { throw std::runtime_error("no order"); };
+  EXPECT_FALSE(engine->Open());
+  DrainDeferredMessages();
+  bool shown = false;
+  for (const TSMsgBoxRequest& dialog : ui.Dialogs)
+    shown = shown || dialog.Text == SplitMessageMarkup(GetEventMessage(9525)).Text;
+  EXPECT_TRUE(shown);
 }
 
 // A filter on a quantity placed above the last level is applied in memory: the regions
