@@ -338,7 +338,9 @@ bool TSDataEngine::ChooseTableTree(TSUnion& AUnion) {
           if (const TSKnot* knot = tree->FindKnotByEntity(entity)) {
             const TSTable* table = knot->Field ? knot->Field->GetTable() : nullptr;
             weight += (knot->Branch ? knot->Branch->JoinLevel : 0) * (table ? table->GetWeight() : 1.0);
-          } else if (!draft->Plot->Seed->Flags.Contains(TSSeedFlag::sfRestriction)) {
+          } else {
+            // The fact's kernel has the entity (the draft has a knot): a tree that cannot
+            // reach it would drop its columns, or a restriction's rows bar, without a word.
             ok = false;
           }
           break;

@@ -78,6 +78,14 @@ struct TSCompositionError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A text column compared by code points, as the data stacks compare keys: grouped, ordered
+// and filtered so, keys that differ only in letter case stay apart on every server.
+QString KeyText(TSDBMSKind AKind, const TSField& AField, const TSEntity* AEntity) {
+  const TSEntity* entity = AEntity ? AEntity : AField.GetEntity();
+  const bool text = entity && GetDataTypeKind(entity->GetDataType()) == TSDataTypeKind::dtkString;
+  return text ? FormatDBMSBinaryText(AKind, AField.FullOrigin()) : AField.FullOrigin();
+}
+
 }  // namespace
 
 void TSUnion::SetColumnOrigin(TSDraft& ADraft, TSValue* AValue, const TSField* AField,
@@ -101,8 +109,10 @@ void TSUnion::SetColumnOrigin(TSDraft& ADraft, TSValue* AValue, const TSField* A
   if (kind == TSDBMSKind::dbAccess && functionKind == TSFunctionKind::fkNone && AValue &&
       AValue->GetDataType() == TSDataType::dtLongVarChar)
     Flags.Exclude(TSUnionFlag::ufCanSelectDistinct);
-  ADraft.Origin = ADraft.Flags.Contains(TSDraftFlag::dfIsNull) ? u"NULL"_s
-                                                               : FormatDBMSFunction(kind, AFieldFunctionKind, field);
+  ADraft.Origin = ADraft.Flags.Contains(TSDraftFlag::dfIsNull)
+                      ? u"NULL"_s
+                      : FormatDBMSFunction(kind, AFieldFunctionKind,
+                                           AField ? KeyText(kind, *AField, AValue ? AValue->GetEntity() : nullptr) : field);
 }
 
 bool TSUnion::Prepare(QString& AError) {
@@ -166,7 +176,7 @@ bool TSUnion::Prepare(QString& AError) {
             if (auto* level = dynamic_cast<TSLevelEntity*>(entity); level && level->ParentEntities)
               for (TSLevelEntity* parent : *level->ParentEntities)
                 if (TSKnot* parentKnot = TableTree->FindKnotByEntity(parent))
-                  parents << parentKnot->Field->FullOrigin();
+                  parents << KeyText(kind, *parentKnot->Field, parent);
             draft->ParentOrigin = parents.join(u',');
           }
           if (sqlKind == TSSQLKind::skSQL1) {

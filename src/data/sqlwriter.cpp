@@ -3,6 +3,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "data/dataengine.h"
@@ -65,11 +67,11 @@ QString TSSQLWriter::SelectWord(const TSUnion& AUnion) const {
   return !FTotals && AUnion.Flags.Contains(TSUnionFlag::ufCanSelectDistinct) ? u"SELECT DISTINCT"_s : u"SELECT"_s;
 }
 
-QString TSSQLWriter::EmptyColumn(const TSDraft& ADraft) const {
+QString TSSQLWriter::EmptyColumn(const TSDraft& ADraft, bool AAggregates) const {
   const TSDBMSKind kind = FEngine.DBMSKind();
   switch (kind) {
     case TSDBMSKind::dbAccess:
-      return FormatDBMSFunction(kind, ADraft.DBMSFunctionKind, u"NULL"_s);
+      return AAggregates ? FormatDBMSFunction(kind, ADraft.DBMSFunctionKind, u"NULL"_s) : u"NULL"_s;
     // A bare NULL in the first branch of a UNION ALL has no type on these servers.
     case TSDBMSKind::dbDBMaker:
     case TSDBMSKind::dbPostgreSQL:
@@ -228,83 +230,77 @@ QString TSSQLWriter::Condition(const TSUnion& AUnion, const TSDraft& ADraft, con
 
 // ---- union body ---------------------------------------------------------------------------
 
-void TSSQLWriter::WriteBody(TSUnion& AUnion) {
+namespace {
+
+// Items after a cluster column are indented up to the next column of another cluster.
+void ClusterIndent(const TSDraft& ADraft, qint16& ACurrent, int& AExtra) {
+  if (ADraft.Kind == TSDraftKind::drfkCluster) {
+    AExtra = 0;
+    ACurrent = ADraft.ClusterId;
+  } else if (ADraft.ClusterId != ACurrent) {
+    AExtra = 0;
+    ACurrent = -1;
+  }
+}
+
+QString ClusterMarker(const TSDraft& ADraft) {
+  if (!Has(ADraft, TSDraftFlag::dfIsNull)) return u"2"_s;
+  return Has(ADraft, TSDraftFlag::dfIsExtendedVirtual) ? u"0"_s : u"1"_s;
+}
+
+}  // namespace
+
+std::vector<TSDraft*> TSSQLWriter::CountDistinctDrafts(const TSUnion& AUnion) const {
+  std::vector<TSDraft*> drafts;
+  if (!FSplit) return drafts;
+  for (TSDraft* d : AUnion.SelectDrafts)
+    if (d->Kind == TSDraftKind::drfkData && !Has(*d, TSDraftFlag::dfIsNull) &&
+        d->DBMSFunctionKind == TSDBMSFunctionKind::dbfkCountDistinct)
+      drafts.push_back(d);
+  return drafts;
+}
+
+bool TSSQLWriter::HasOtherAggregates(const TSUnion& AUnion) const {
+  for (const TSDraft* d : AUnion.SelectDrafts)
+    if (d->Kind == TSDraftKind::drfkData && !Has(*d, TSDraftFlag::dfIsNull) &&
+        d->DBMSFunctionKind != TSDBMSFunctionKind::dbfkNone &&
+        d->DBMSFunctionKind != TSDBMSFunctionKind::dbfkCountDistinct)
+      return true;
+  return false;
+}
+
+bool TSSQLWriter::WritesNormalBody(const TSUnion& AUnion) const {
+  // Its distinct branches already hold every key of a union that counts distinct only.
+  return CountDistinctDrafts(AUnion).empty() || HasOtherAggregates(AUnion);
+}
+
+void TSSQLWriter::WriteList(TSUnion& AUnion, bool AActiveTest, bool ADistinct) {
   const TSDBMSKind kind = FEngine.DBMSKind();
   const TSSQLEngine* sqlEngine = FEngine.Datamart ? FEngine.Datamart->SQLEngine.get() : nullptr;
   const TSSQLKind sqlKind = sqlEngine ? sqlEngine->SQLKind : TSSQLKind::skSQL1;
   const bool applyAggregates = AUnion.Flags.Contains(TSUnionFlag::ufApplyAggregates);
   const bool middle = AUnion.Flags.Contains(TSUnionFlag::ufHasMiddleSelect);
-  bool declare = FSeveral && !FTemp;
-  QString middleAlias;
+  const bool split = !CountDistinctDrafts(AUnion).empty();
+  // The branches of the split keep their rows apart: the select around them aggregates.
+  const bool aggregates = applyAggregates && !FMiddle && !split;
+  // Past a middle select every column carries its alias.
+  const bool declare = (FSeveral && !FTemp) || FMiddle;
 
-  const auto clusterIndent = [this](const TSDraft& ADraft, qint16& ACurrent) {
-    if (ADraft.Kind == TSDraftKind::drfkCluster) {
-      FExtra = 0;
-      ACurrent = ADraft.ClusterId;
-    } else if (ADraft.ClusterId != ACurrent) {
-      FExtra = 0;
-      ACurrent = -1;
-    }
-  };
-  const auto afterCluster = [this](const TSDraft& ADraft) {
-    if (ADraft.Kind == TSDraftKind::drfkCluster) FExtra = 1;
-  };
-  const auto clusterMarker = [](const TSDraft& ADraft) {
-    if (!Has(ADraft, TSDraftFlag::dfIsNull)) return u"2"_s;
-    return Has(ADraft, TSDraftFlag::dfIsExtendedVirtual) ? u"0"_s : u"1"_s;
-  };
-
-  if (middle) {
-    middleAlias = NextAlias();
-    Start(u"SELECT"_s, u","_s);
-    qint16 current = -1;
-    for (TSDraft* draft : AUnion.SelectDrafts) {
-      if (FTemp && Has(*draft, TSDraftFlag::dfIsNull)) continue;
-      clusterIndent(*draft, current);
-      QString item;
-      switch (draft->Kind) {
-        case TSDraftKind::drfkCluster:
-          item = Has(*draft, TSDraftFlag::dfIsNull)
-                     ? clusterMarker(*draft)
-                     : FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkMax, Qualified(middleAlias, draft->Alias()));
-          break;
-        case TSDraftKind::drfkData:
-          item = Has(*draft, TSDraftFlag::dfIsNull)
-                     ? EmptyColumn(*draft)
-                     : FormatDBMSFunction(kind, applyAggregates ? draft->DBMSFunctionKind : TSDBMSFunctionKind::dbfkNone,
-                                          Qualified(middleAlias, draft->DataAlias()));
-          break;
-        case TSDraftKind::drfkFrequency:
-          if (!PlotHas(*draft, TSPlotFlag::pfInternal)) continue;
-          item = Has(*draft, TSDraftFlag::dfIsNull)
-                     ? EmptyColumn(*draft)
-                     : FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkCount, Qualified(middleAlias, draft->DataAlias()));
-          break;
-      }
-      if (declare || draft->Kind == TSDraftKind::drfkFrequency) item += u' ' + Declared(draft->Alias());
-      Item(item);
-      afterCluster(*draft);
-    }
-    FExtra = 0;
-    Line(u"FROM ("_s);
-    ++FLevel;
-    declare = true;
-  }
-
-  Start(SelectWord(AUnion), u","_s);
+  Start(ADistinct ? u"SELECT DISTINCT"_s : SelectWord(AUnion), u","_s);
   qint16 current = -1;
   for (TSDraft* draft : AUnion.SelectDrafts) {
     const bool isNull = Has(*draft, TSDraftFlag::dfIsNull);
-    if (isNull && (middle || FTemp)) continue;
-    clusterIndent(*draft, current);
+    // The distinct layer over several unions names every column, empty ones too.
+    if (isNull && (middle || (FTemp && !(FSeveral && ADistinct && AActiveTest)))) continue;
+    ClusterIndent(*draft, current, FExtra);
     QString item;
     switch (draft->Kind) {
-      case TSDraftKind::drfkCluster: item = clusterMarker(*draft) + u' ' + Declared(draft->ClusterAlias()); break;
+      case TSDraftKind::drfkCluster: item = ClusterMarker(*draft) + u' ' + Declared(draft->ClusterAlias()); break;
       case TSDraftKind::drfkData:
-        item = isNull ? EmptyColumn(*draft)
-                      : FormatDBMSFunction(kind, applyAggregates && !FMiddle ? draft->DBMSFunctionKind
-                                                                             : TSDBMSFunctionKind::dbfkNone,
-                                           draft->Origin);
+        item = isNull || (AActiveTest && !Has(*draft, TSDraftFlag::dfActive))
+                   ? EmptyColumn(*draft, aggregates)
+                   : FormatDBMSFunction(kind, aggregates ? draft->DBMSFunctionKind : TSDBMSFunctionKind::dbfkNone,
+                                        draft->Origin);
         if (declare) item += u' ' + Declared(draft->DataAlias());
         break;
       case TSDraftKind::drfkFrequency:
@@ -313,7 +309,7 @@ void TSSQLWriter::WriteBody(TSUnion& AUnion) {
         break;
     }
     Item(item);
-    afterCluster(*draft);
+    if (draft->Kind == TSDraftKind::drfkCluster) FExtra = 1;
   }
   FExtra = 0;
 
@@ -343,11 +339,88 @@ void TSSQLWriter::WriteBody(TSUnion& AUnion) {
     }
     Item(condition);
   }
+  FClause.clear();
+}
+
+void TSSQLWriter::WriteBody(TSUnion& AUnion, bool AInsertMode) {
+  const TSDBMSKind kind = FEngine.DBMSKind();
+  const bool applyAggregates = AUnion.Flags.Contains(TSUnionFlag::ufApplyAggregates);
+  const bool middle = AUnion.Flags.Contains(TSUnionFlag::ufHasMiddleSelect);
+  bool declare = FSeveral && !FTemp;
+  QString middleAlias;
+
+  if (middle) {
+    middleAlias = NextAlias();
+    Start(u"SELECT"_s, u","_s);
+    qint16 current = -1;
+    for (TSDraft* draft : AUnion.SelectDrafts) {
+      if (FTemp && Has(*draft, TSDraftFlag::dfIsNull)) continue;
+      ClusterIndent(*draft, current, FExtra);
+      QString item;
+      switch (draft->Kind) {
+        case TSDraftKind::drfkCluster:
+          item = Has(*draft, TSDraftFlag::dfIsNull)
+                     ? ClusterMarker(*draft)
+                     : FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkMax, Qualified(middleAlias, draft->Alias()));
+          break;
+        case TSDraftKind::drfkData:
+          item = Has(*draft, TSDraftFlag::dfIsNull)
+                     ? EmptyColumn(*draft, applyAggregates)
+                     : FormatDBMSFunction(kind, applyAggregates ? draft->DBMSFunctionKind : TSDBMSFunctionKind::dbfkNone,
+                                          Qualified(middleAlias, draft->DataAlias()));
+          break;
+        case TSDraftKind::drfkFrequency:
+          if (!PlotHas(*draft, TSPlotFlag::pfInternal)) continue;
+          item = Has(*draft, TSDraftFlag::dfIsNull)
+                     ? EmptyColumn(*draft, true)
+                     : FormatDBMSFunction(kind, TSDBMSFunctionKind::dbfkCount, Qualified(middleAlias, draft->DataAlias()));
+          break;
+      }
+      if (declare || draft->Kind == TSDraftKind::drfkFrequency) item += u' ' + Declared(draft->Alias());
+      Item(item);
+      if (draft->Kind == TSDraftKind::drfkCluster) FExtra = 1;
+    }
+    FExtra = 0;
+    Line(u"FROM ("_s);
+    ++FLevel;
+  }
+
+  const std::vector<TSDraft*> countDistinct = CountDistinctDrafts(AUnion);
+  if (countDistinct.empty()) {
+    WriteList(AUnion, false, false);
+  } else {
+    // Without COUNT(DISTINCT) a plain count over distinct rows counts distinct values: one
+    // distinct branch per such column, and one branch for the other aggregates, in which
+    // those columns are empty.
+    int branches = 0;
+    if (AInsertMode)
+      for (TSDraft* distinct : countDistinct) {
+        for (TSDraft* d : AUnion.SelectDrafts)
+          if (d->Kind == TSDraftKind::drfkData) {
+            const bool active = d == distinct || d->DBMSFunctionKind == TSDBMSFunctionKind::dbfkNone;
+            if (active) d->Flags.Include(TSDraftFlag::dfActive);
+            else d->Flags.Exclude(TSDraftFlag::dfActive);
+          }
+        if (branches++) Line(u"UNION ALL"_s);
+        WriteList(AUnion, true, true);
+      }
+    if ((!AInsertMode || !FSeveral) && HasOtherAggregates(AUnion)) {
+      for (TSDraft* d : AUnion.SelectDrafts) {
+        if (std::find(countDistinct.begin(), countDistinct.end(), d) != countDistinct.end())
+          d->Flags.Exclude(TSDraftFlag::dfActive);
+        else
+          d->Flags.Include(TSDraftFlag::dfActive);
+      }
+      if (branches++) Line(u"UNION ALL"_s);
+      WriteList(AUnion, true, false);
+    }
+  }
 
   if (middle) {
     --FLevel;
     Line(u") "_s + FormatDBMSAlias(kind, middleAlias));
   }
+  if (AInsertMode && FSeveral) return;
 
   const auto groupName = [&](const TSDraft* ADraft) {
     return middle ? Qualified(middleAlias, ADraft->DataAlias()) : ADraft->Origin;
@@ -395,11 +468,12 @@ void TSSQLWriter::Write() {
     QString error;
     if (!u->Prepare(error)) throw std::runtime_error(error.toStdString());
   }
-  // Count distinct on Access needs the split into distinct branches, which this writer
-  // does not compose: refuse rather than count every row.
-  if (e.HasCountDistinct && !DBMSSupportsCountDistinct(kind))
-    throw std::runtime_error("count distinct without COUNT(DISTINCT) on this DBMS");
-  FMiddle = (FSeveral || e.HasSQLViews || e.HasSQLExpressions) && DBMSSupportsDerivedTables(kind);
+  // Without COUNT(DISTINCT) the rows are split into distinct branches, which a derived table
+  // or a work table gathers; a kind with neither is refused rather than counting every row.
+  FSplit = e.HasCountDistinct && !DBMSSupportsCountDistinct(kind);
+  if (FSplit && !DBMSSupportsDerivedTables(kind))
+    throw std::runtime_error("count distinct without COUNT(DISTINCT) nor derived tables on this DBMS");
+  FMiddle = (FSeveral || FSplit || e.HasSQLViews || e.HasSQLExpressions) && DBMSSupportsDerivedTables(kind);
   for (const auto& u : e.Unions) {
     if ((!u->Flags.Contains(TSUnionFlag::ufHasCountRelatedValues) && !e.HasCountDistinct) || !FSeveral) {
       u->Flags.Include(TSUnionFlag::ufApplyAggregates);
@@ -436,9 +510,12 @@ void TSSQLWriter::Write() {
           break;
         case TSDraftKind::drfkData: {
           const TSValue* value = first.GetSeedValue(d->Plot->Seed);
+          const TSDataType type = value ? value->GetDataType() : TSDataType::dtDouble;
+          // Text keys keep the comparison of the select that fills them.
+          const QString binary =
+              GetDataTypeKind(type) == TSDataTypeKind::dtkString ? GetDBMSBinaryTextColumn(kind) : QString();
           definitions << d->DataAlias() + u' ' +
-                             GetDBMSColumnType(kind, version, value ? value->GetDataType() : TSDataType::dtDouble,
-                                               value ? value->GetDataLength() : 0);
+                             GetDBMSColumnType(kind, version, type, value ? value->GetDataLength() : 0) + binary;
           break;
         }
         case TSDraftKind::drfkFrequency:
@@ -514,8 +591,53 @@ void TSSQLWriter::Write() {
     }
   }
 
-  for (std::size_t i = 0; i < e.Unions.size(); ++i) {
+  // The count-distinct split: the distinct branches of every union, gathered by one more
+  // distinct layer when there are several unions.
+  const bool anyNormalBody =
+      std::any_of(e.Unions.begin(), e.Unions.end(), [this](const auto& u) { return WritesNormalBody(*u); });
+  if (FSplit) {
+    std::unique_ptr<TSSQLCommandStringList> insert;
+    const int level = FLevel;
+    std::vector<const TSDraft*> columns;
+    for (const TSDraft* d : first.SelectDrafts)
+      if (d->Kind != TSDraftKind::drfkFrequency) columns.push_back(d);
+    if (FTemp) {
+      insert = std::make_unique<TSSQLCommandStringList>();
+      FTarget = insert.get();
+      FLevel = 0;
+      QStringList aliases;
+      for (const TSDraft* d : columns) aliases << d->Alias();
+      Line(u"INSERT INTO "_s + FTempTable + u" ("_s + aliases.join(u", "_s) + u')');
+      ++FLevel;
+    }
+    QString distinctAlias;
+    if (FSeveral) {
+      distinctAlias = NextAlias();
+      Start(u"SELECT DISTINCT"_s, u","_s);
+      for (const TSDraft* d : columns) Item(Qualified(distinctAlias, d->Alias()));
+      Line(u"FROM ("_s);
+      ++FLevel;
+    }
+    int written = 0;
+    for (const auto& u : e.Unions) {
+      if (CountDistinctDrafts(*u).empty() && FSeveral) continue;
+      if (written++) Line(u"UNION ALL"_s);
+      WriteBody(*u, true);
+    }
+    if (FSeveral) {
+      --FLevel;
+      Line(u") "_s + FormatDBMSAlias(kind, distinctAlias));
+      if (!FTemp && anyNormalBody) Line(u"UNION ALL"_s);
+    }
+    FLevel = level;
+    if (insert) e.PreCommands.push_back(std::move(insert));
+    FTarget = &e.SelectCommand;
+  }
+
+  int written = 0;
+  for (std::size_t i = 0; i < e.Unions.size() && !(FSplit && !FSeveral); ++i) {
     TSUnion& u = *e.Unions[i];
+    if (FSplit && !WritesNormalBody(u)) continue;
     if (FTemp) {
       auto insert = std::make_unique<TSSQLCommandStringList>();
       FTarget = insert.get();
@@ -530,12 +652,12 @@ void TSSQLWriter::Write() {
       FLevel = 0;
       Line(u"INSERT INTO "_s + FTempTable + u" ("_s + aliases.join(u", "_s) + u')');
       ++FLevel;
-      WriteBody(u);
+      WriteBody(u, false);
       FLevel = level;
       e.PreCommands.push_back(std::move(insert));
     } else {
-      if (i > 0) Line(u"UNION ALL"_s);
-      WriteBody(u);
+      if (written++) Line(u"UNION ALL"_s);
+      WriteBody(u, false);
     }
   }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class TSDataEngine;
 class TSDraft;
 class TSFilter;
@@ -30,10 +32,24 @@ class TSSQLWriter {
 
   QString NextAlias();
   QString Declared(const QString& AAlias) const;
-  QString EmptyColumn(const TSDraft& ADraft) const;
+  // The text of a column that is empty in a select; AAggregates when the select aggregates it.
+  QString EmptyColumn(const TSDraft& ADraft, bool AAggregates) const;
   QString Condition(const TSUnion& AUnion, const TSDraft& ADraft, const QString& AExpression) const;
-  void WriteBody(TSUnion& AUnion);
+  // A union's body; in insert mode with the count-distinct split, its distinct branches.
+  void WriteBody(TSUnion& AUnion, bool AInsertMode);
+  // One select list with its FROM and WHERE; with AActiveTest the drafts without dfActive
+  // are empty columns, with ADistinct the list selects distinct rows.
+  void WriteList(TSUnion& AUnion, bool AActiveTest, bool ADistinct);
   QString SelectWord(const TSUnion& AUnion) const;
+
+  // --- the count-distinct split, for kinds without COUNT(DISTINCT) ---
+  // The union's non-empty select columns counted distinct; the split applies to it when
+  // there is one.
+  std::vector<TSDraft*> CountDistinctDrafts(const TSUnion& AUnion) const;
+  // Whether the union selects other aggregates besides those.
+  bool HasOtherAggregates(const TSUnion& AUnion) const;
+  // Whether the union's normal-mode body writes anything.
+  bool WritesNormalBody(const TSUnion& AUnion) const;
 
   TSDataEngine& FEngine;
   TSSQLCommandStringList* FTarget = nullptr;
@@ -45,5 +61,6 @@ class TSSQLWriter {
   bool FTemp = false;
   bool FMiddle = false;
   bool FTotals = false;
+  bool FSplit = false;
   QString FTempTable;
 };

@@ -236,6 +236,10 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.TempTableSuffix[0] = d.TempTableSuffix[1] = u"ENGINE = MEMORY";
       d.CatalogSelect = u"SHOW TABLES";
       d.CatalogTableNameOnly = true;
+      // Default collations ignore letter case; converting first makes the binary collation
+      // valid whatever the column's character set.
+      d.BinaryText = u"CONVERT({F} USING utf8mb4) COLLATE utf8mb4_bin";
+      d.BinaryTextColumn = u" BINARY";  // the binary collation of the column's own character set
     }),
     With(PlainKind(TSDBMSKind::dbOracle), [](TSDBMSDialect& d) {
       d.OpenQuote = d.CloseQuote = u"\"";
@@ -457,6 +461,16 @@ QString GetDBMSColumnType(TSDBMSKind AKind, TSDBMSVersion AVersion, TSDataType A
   if (ADataType == TSDataType::dtLongVarChar && ALength == 0) ALength = d.DefaultLongVarCharLength;
   if (IsCharType(ADataType) && ALength > 0) name += u'(' + QString::number(ALength) + u')';
   return name;
+}
+
+QString FormatDBMSBinaryText(TSDBMSKind AKind, const QString& AExpression) {
+  const char16_t* form = DBMSDialect(AKind).BinaryText;
+  return form ? FillTemplate(form, AExpression) : AExpression;
+}
+
+QString GetDBMSBinaryTextColumn(TSDBMSKind AKind) {
+  const char16_t* text = DBMSDialect(AKind).BinaryTextColumn;
+  return text ? QString::fromUtf16(text) : QString();
 }
 
 QString FormatDBMSFunction(TSDBMSKind AKind, TSDBMSFunctionKind AFunctionKind, const QString& AExpression) {

@@ -89,6 +89,12 @@ struct TSDBMSDialect {
   // open, and one by version whose failure is ignored.
   const char16_t* MandatoryInitCommand;
   const char16_t* OptionalInitCommand[2];
+  // A text expression ({F}) that groups, orders and compares by code points, as the data
+  // stacks compare keys; nullptr where texts already compare so (a case-blind default
+  // collation would fold keys that differ only in letter case into one group).
+  const char16_t* BinaryText = nullptr;
+  // What a work table's text column adds to its type for the same comparison.
+  const char16_t* BinaryTextColumn = nullptr;
 };
 
 // The record of a kind; a value outside the table gets an empty record.
@@ -106,6 +112,10 @@ bool DBMSSupportsDerivedTables(TSDBMSKind AKind);
 bool DBMSCanGroupDerivedUnion(TSDBMSKind AKind, bool AHasTotals);
 QString GetDBMSColumnType(TSDBMSKind AKind, TSDBMSVersion AVersion, TSDataType ADataType, int ALength);
 QString FormatDBMSFunction(TSDBMSKind AKind, TSDBMSFunctionKind AFunctionKind, const QString& AExpression);
+// A text expression compared by code points (the expression itself where the kind needs nothing).
+QString FormatDBMSBinaryText(TSDBMSKind AKind, const QString& AExpression);
+// The addition to a work table's text column type for the same comparison; empty for none.
+QString GetDBMSBinaryTextColumn(TSDBMSKind AKind);
 // The identifier quoted for the kind; an embedded closing quote is doubled so that a
 // name can never end the quoted identifier early.
 QString QuoteDBMSName(TSDBMSKind AKind, const QString& AName, bool AIsAlias = false);

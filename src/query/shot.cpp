@@ -19,6 +19,7 @@
 #include "repository/entity.h"
 #include "repository/fact.h"
 #include "repository/filter.h"
+#include "repository/grant.h"
 #include "repository/period.h"
 #include "repository/value.h"
 
@@ -78,6 +79,11 @@ bool TSShot::CreateSeeds() {
   const TSKernel* kernel = Response->GetKernel();
   input.Historical = kernel && kernel->IsHistorical();
   if (TSPeriod* scale = request->GetScalePeriod()) input.ScalePeriodValue = scale->GetValue();
+  // The user's restrictions narrow every request made under the grant.
+  if (const TSQuery* query = Response->GetQuery())
+    if (const TSGrant* grant = query->GetGrant(); grant && grant->GrantParams)
+      for (TSObject* item : grant->GrantParams->RestrictionFilters)
+        input.RestrictionFilters.push_back(static_cast<TSFilter*>(item));
   const TSDatabase* database = Datamart ? Datamart->Database.get() : nullptr;
   const TSDatabaseEngine* engine = database ? database->DatabaseEngine() : nullptr;
   input.AllowClusters = StructuralOpen() || (database && database->States.Contains(TSObjectState::osDisabled)) ||

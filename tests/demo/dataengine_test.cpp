@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "data/datacell.h"
 #include "data/dataengine.h"
@@ -28,6 +29,10 @@
 #include "foundation/datatable.h"
 #include "foundation/product.h"
 #include "query/kernelobjectmodel.h"
+#include "query/query.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/shot.h"
 #include "query/scenery.h"
 #include "repository/access.h"
 #include "repository/connection.h"
@@ -37,11 +42,14 @@
 #include "repository/dimension.h"
 #include "repository/fact.h"
 #include "repository/filter.h"
+#include "repository/grant.h"
 #include "repository/library.h"
 #include "repository/login.h"
 #include "repository/measure.h"
+#include "repository/presentation.h"
 #include "repository/repository.h"
 #include "repository/sqlengine.h"
+#include "repository/theme.h"
 #include "repository/value.h"
 #include "support/dataaccessenvironment.h"
 #include "support/databaseturn.h"
@@ -154,12 +162,28 @@ const std::vector<TSRequestCase>& Requests() {
       {"RegionsNotEqualWithNull", {demo::SalesFact}, {u"REGIONE"}, {Amount}, false,
        TSFilterCase::RegionsNotEqualWithNull},
       {"AmountAbove", {demo::SalesFact}, {u"REGIONE", u"CATEGORIA"}, {Amount}, false, TSFilterCase::AmountAbove},
+      {"DocumentsOnly", {demo::SalesFact}, {u"REGIONE"}, {Documents}},
+      // Access gathers the distinct rows in a work table all the same.
+      {"TwoFactsCountDistinct", {demo::SalesFact, demo::BudgetFact}, {u"REGIONE"}, {Documents, BudgetAmount}},
   };
   return requests;
 }
 
+// The restriction filters of a grant and the regions whose rows they admit.
+struct TSRestrictionCase {
+  std::vector<TSFilter*> Filters;
+  std::set<QString> Admitted;
+};
+
 class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
  protected:
+  // Runs a request (under the restriction, when given) and compares the loaded stack with
+  // the aggregation of the raw rows it admits.
+  void CheckRequest(const TSRequestCase& request, const TSRestrictionCase* ARestriction);
+  void CheckLetterCaseKeys();
+  // Leaves the play ground's grant restricted: the last case of a test.
+  void CheckRestrictedGrant();
+
   void SetUp() override {
     ULMARO_REQUIRE_TARGET(GetParam());
     InstallKernelObjectModel();
@@ -194,6 +218,8 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
 
   void ReadRawRows() {
+    Raw.clear();
+    Regions.clear();
     TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
     const QString sales =
         u"SELECT V.%1, D.%2, P.%3, S.%4, A.%5, V.%6, V.%7, V.%8, V.%9, V.%10 FROM %11 V, %12 D, %13 C, %14 P, %15 A, "
@@ -252,11 +278,12 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
 
   // The statements of a request in each dialect, as the golden files under tests/data hold
   // them (the work table's random name aside). ULMARO_WRITE_GOLDEN rewrites the files.
-  void CheckGoldenSQL(const char* AName, const TSShotPlanInput& AInput, const TDateTime* ABegin, const TDateTime* AEnd) {
+  void CheckGoldenSQL(const QString& AName, const TSShotPlanInput& AInput, const TDateTime* ABegin, const TDateTime* AEnd) {
     const TSDBMSKind saved = Datamart->Database->DBMSKind;
     QString text;
     for (TSDBMSKind kind : {TSDBMSKind::dbSQLite, TSDBMSKind::dbPostgreSQL, TSDBMSKind::dbMySQL,
-                            TSDBMSKind::dbFirebird, TSDBMSKind::dbSQLServer, TSDBMSKind::dbOracle}) {
+                            TSDBMSKind::dbFirebird, TSDBMSKind::dbSQLServer, TSDBMSKind::dbOracle,
+                            TSDBMSKind::dbAccess}) {
       Datamart->Database->DBMSKind = kind;
       TSDemoEngine engine;
       engine.Datamart = Datamart;
@@ -279,8 +306,7 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
       text += statements.join(u'\n') + u'\n';
     }
     Datamart->Database->DBMSKind = saved;
-    const QString path = QString::fromUtf8(ULMARO_SOURCE_DIR) + u"/tests/data/dataengine/"_s +
-                         QString::fromLatin1(AName) + u".sql"_s;
+    const QString path = QString::fromUtf8(ULMARO_SOURCE_DIR) + u"/tests/data/dataengine/"_s + AName + u".sql"_s;
     if (qEnvironmentVariableIsSet("ULMARO_WRITE_GOLDEN")) {
       QDir().mkpath(QFileInfo(path).path());
       QFile out(path);
@@ -295,6 +321,8 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
 
   TSDatamart* Datamart = nullptr;
   std::unique_ptr<TSRepository> Repository;
+  // The golden texts hold the statements over the demo's own rows.
+  bool CheckGolden = true;
   std::vector<TSRawRow> Raw;
   std::set<QString> Regions;
   std::vector<std::unique_ptr<TSFilter>> Filters;
@@ -345,175 +373,304 @@ struct TSAccumulator {
   }
 };
 
-TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
+void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRestrictionCase* ARestriction) {
   TSLibrary& library = *Datamart->Library;
-  for (const TSRequestCase& request : Requests()) {
-    SCOPED_TRACE(request.Name);
-    Datamart->SQLEngine->Options = {};
-    if (request.UseTempTables) Datamart->SQLEngine->Options.Include(TSSQLEngineOption::seUseTempTables);
-    TSDemoEngine engine;
-    engine.Datamart = Datamart;
-    TSScenery primary(nullptr, TSSceneryKind::scPrimary), secondary(nullptr, TSSceneryKind::scSecondary);
-    engine.Input.Sceneries[0] = &primary;
-    if (request.LastYear) {
-      engine.Input.Sceneries[1] = &secondary;
-      engine.Input.LastYear = true;
-    }
-    engine.Begin[0] = EncodeDate(2011, 1, 1);
-    engine.End[0] = EncodeDate(2011, 12, 31);
-    engine.Begin[1] = EncodeDate(2010, 1, 1);
-    engine.End[1] = EncodeDate(2010, 12, 31);
-    engine.Input.Historical = true;
-    for (const char16_t* code : request.Facts) {
-      auto* fact = static_cast<TSFact*>(library.Facts.FindByCode(QString::fromUtf16(code)));
-      ASSERT_NE(fact, nullptr);
-      ASSERT_TRUE(fact->Open());
-      engine.Input.Facts.push_back(fact);
-      if (!engine.Input.ScalePeriodValue && fact->TimeDimension)
-        engine.Input.ScalePeriodValue = fact->TimeDimension->GetValue();
-    }
-    std::vector<TSLevelEntity*> levels;
-    for (const char16_t* code : request.Levels) {
-      auto* level = dynamic_cast<TSLevelEntity*>(library.Dimensions.FindByCode(QString::fromUtf16(code)));
-      if (!level) level = dynamic_cast<TSLevelEntity*>(library.Periods.FindByCode(QString::fromUtf16(code)));
-      ASSERT_NE(level, nullptr) << QString::fromUtf16(code).toStdString();
-      levels.push_back(level);
-    }
-    engine.Input.ShotLevelEntities = levels;
-    for (const TSMeasureCase& m : request.Measures) {
-      auto* measure = static_cast<TSEntity*>(library.Measures.FindByCode(QString::fromUtf16(m.Code)));
-      ASSERT_NE(measure, nullptr);
-      engine.Input.QuantityEntities.push_back(measure);
-    }
-    // Filters and what they keep of the raw rows.
-    const QString firstRegion = *Regions.begin(), secondRegion = *std::next(Regions.begin());
-    std::function<bool(const QString&)> keepRegion = [](const QString&) { return true; };
-    double amountAbove = -1e300;
-    if (request.Filter == TSFilterCase::RegionsEqual || request.Filter == TSFilterCase::RegionsNotEqualWithNull) {
-      const bool equal = request.Filter == TSFilterCase::RegionsEqual;
-      TSFilter* filter = NewFilter(levels[0]->GetValue(), equal ? TSFilterOperator::foEqual : TSFilterOperator::foNotEqual);
-      AddTextItem(*filter, firstRegion, false);
-      AddTextItem(*filter, secondRegion, false);
-      if (!equal) AddTextItem(*filter, {}, true);
-      engine.Input.Filters.push_back(filter);
-      keepRegion = [=](const QString& ARegion) { return (ARegion == firstRegion || ARegion == secondRegion) == equal; };
-    }
-    if (request.Filter == TSFilterCase::AmountAbove) {
-      TSValue* value = static_cast<TSValueEntity*>(engine.Input.QuantityEntities[0])->GetValue();
-      TSFilter* filter = NewFilter(value, TSFilterOperator::foGreater);
-      amountAbove = 150000;
-      auto* row = new TSDataRecord(true);
-      row->AddDouble(amountAbove);
-      filter->ValueTable->DataTable->DataRecords().Add(row);
-      engine.Input.Filters.push_back(filter);
-    }
-
-    if (GetParam().Name == u"SQLite"_s) CheckGoldenSQL(request.Name, engine.Input, engine.Begin, engine.End);
-    ASSERT_TRUE(engine.Open()) << engine.LastError().toStdString() << " " << engine.PlanError.toStdString();
-    EXPECT_EQ(engine.UsesTempTable, request.UseTempTables && request.Facts.size() > 1);
-    if (request.UseTempTables) EXPECT_FALSE(engine.TempTableName.isEmpty());
-    TSDataStack* stack = engine.DataStack;
-    ASSERT_NE(stack, nullptr);
-
-    // Expected: per scenery position, per key path, per measure.
-    using TSKey = std::vector<QString>;
-    std::map<std::pair<int, TSKey>, std::vector<TSAccumulator>> expected;
-    for (int n = 0; n < (request.LastYear ? 2 : 1); ++n)
-      for (const TSRawRow& row : Raw) {
-        if (row.Date < engine.Begin[n] || row.Date > engine.End[n] || !keepRegion(row.Region)) continue;
-        TSKey key;
-        for (const char16_t* level : request.Levels) {
-          const QString code = QString::fromUtf16(level);
-          if (code == u"REGIONE"_s) key.push_back(row.Region);
-          else if (code == u"CATEGORIA"_s) key.push_back(row.Budget ? u"#NULL"_s : row.Category);
-          else if (code == u"SOTTOCATEGORIA"_s) key.push_back(row.Subcategory);
-          else if (code == u"MESE"_s) {
-            // Last year's months are shown on this year's.
-            const QDate month = ToQDateTime(row.Month.toDouble()).date().addYears(n);
-            key.push_back(QString::number(FromQDate(month)));
-          }
-        }
-        for (std::size_t depth = 1; depth <= key.size(); ++depth) {
-          auto& accumulators = expected[{n, TSKey(key.begin(), key.begin() + std::ptrdiff_t(depth))}];
-          accumulators.resize(request.Measures.size());
-          for (std::size_t m = 0; m < request.Measures.size(); ++m) {
-            const bool budgetMeasure = request.Measures[m].Code == BudgetAmount.Code;
-            if (row.Budget == budgetMeasure) accumulators[m].Add(row, request.Measures[m]);
-          }
-        }
-      }
-    // A HAVING on the detail level drops the details below the threshold.
-    if (amountAbove > -1e300)
-      for (auto it = expected.begin(); it != expected.end();)
-        it = it->first.second.size() == request.Levels.size() && it->second[0].Sum <= amountAbove ? expected.erase(it)
-                                                                                                  : std::next(it);
-
-    // Actual: walk the blocks depth first.
-    const TSDataBlock* detail = stack->DetailDataBlock;
-    int checked = 0;
-    std::function<void(const TSDataBlock*, int, TSKey)> walk = [&](const TSDataBlock* ABlock, int ARecord, TSKey AKey) {
-      AKey.push_back(KeyText(*ABlock, ARecord));
-      if (ABlock == detail) {
-        const quint8* record = ABlock->GetRecordAddress(ARecord);
-        for (const auto& cell : ABlock->DataCells) {
-          const TSDataColumn* column = cell->DataColumn;
-          if (cell.get() == ABlock->KeyDataCell || column->DraftKind != TSDraftKind::drfkData || !column->Plot) continue;
-          const int n = column->Plot->Scenery == &secondary ? 1 : 0;
-          std::size_t m = 0;
-          while (m < request.Measures.size() &&
-                 column->Plot->Seed->Value->GetEntity()->GetCode() != QString::fromUtf16(request.Measures[m].Code))
-            ++m;
-          ASSERT_LT(m, request.Measures.size());
-          const auto found = expected.find({n, AKey});
-          const bool isNull = ABlock->IsNull(record, cell->Id);
-          if (found == expected.end() || found->second[m].Count == 0) {
-            EXPECT_TRUE(isNull || cell->GetDouble(record) == 0) << AKey.back().toStdString();
-            continue;
-          }
-          ASSERT_FALSE(isNull) << AKey.back().toStdString() << " " << EnumName(request.Measures[m].Function).toStdString();
-          const double want = found->second[m].Result(request.Measures[m].Function);
-          EXPECT_NEAR(cell->GetDouble(record), want, std::fabs(want) * 1e-9 + 1e-6)
-              << AKey.back().toStdString() << " " << QString::fromUtf16(request.Measures[m].Code).toStdString();
-          ++checked;
-        }
-        return;
-      }
-      for (int r = ABlock->GetChildFirstRecordIndex(ARecord); r <= ABlock->GetChildLastRecordIndex(ARecord); ++r)
-        walk(ABlock->ChildDataBlock, r, AKey);
-    };
-    const TSDataBlock* root = stack->RootDataBlock();
-    for (int r = 0; r < root->RecordCount; ++r) walk(root, r, {});
-    int wanted = 0;
-    for (const auto& [key, accumulators] : expected)
-      if (key.second.size() == request.Levels.size())
-        for (const TSAccumulator& a : accumulators) wanted += a.Count > 0;
-    EXPECT_EQ(checked, wanted);
-    EXPECT_GT(checked, 0);
-
-    // The total block holds the sums over every detail of the primary scenery.
-    if (stack->TotalDataBlock && stack->TotalDataBlock->RecordCount == 1) {
-      const quint8* total = stack->TotalDataBlock->GetRecordAddress(0);
-      const TSDataCell* cell = stack->TotalDataBlock->DataCells.empty() ? nullptr : stack->TotalDataBlock->DataCells[0].get();
-      if (cell && request.Measures[0].Function == TSFunctionKind::fkSum && cell->DataColumn->Plot->Scenery == &primary) {
-        double sum = 0;
-        for (const auto& [key, accumulators] : expected)
-          if (key.first == 0 && key.second.size() == request.Levels.size()) sum += accumulators[0].Sum;
-        EXPECT_NEAR(cell->GetDouble(total), sum, std::fabs(sum) * 1e-9);
-      }
-    }
-    const QString workTable = engine.TempTableName;
-    engine.Close();
-    // The work table is gone once the engine has run.
-    if (!workTable.isEmpty())
-      EXPECT_FALSE(Datamart->Database->DatabaseEngine()->ExecSelect(u"SELECT COUNT(*) FROM "_s + workTable, false));
-    Datamart->Database->DatabaseEngine()->CloseSelect();
+  SCOPED_TRACE(request.Name);
+  Datamart->SQLEngine->Options = {};
+  if (request.UseTempTables) Datamart->SQLEngine->Options.Include(TSSQLEngineOption::seUseTempTables);
+  TSDemoEngine engine;
+  engine.Datamart = Datamart;
+  TSScenery primary(nullptr, TSSceneryKind::scPrimary), secondary(nullptr, TSSceneryKind::scSecondary);
+  engine.Input.Sceneries[0] = &primary;
+  if (request.LastYear) {
+    engine.Input.Sceneries[1] = &secondary;
+    engine.Input.LastYear = true;
   }
+  engine.Begin[0] = EncodeDate(2011, 1, 1);
+  engine.End[0] = EncodeDate(2011, 12, 31);
+  engine.Begin[1] = EncodeDate(2010, 1, 1);
+  engine.End[1] = EncodeDate(2010, 12, 31);
+  engine.Input.Historical = true;
+  for (const char16_t* code : request.Facts) {
+    auto* fact = static_cast<TSFact*>(library.Facts.FindByCode(QString::fromUtf16(code)));
+    ASSERT_NE(fact, nullptr);
+    ASSERT_TRUE(fact->Open());
+    engine.Input.Facts.push_back(fact);
+    if (!engine.Input.ScalePeriodValue && fact->TimeDimension)
+      engine.Input.ScalePeriodValue = fact->TimeDimension->GetValue();
+  }
+  std::vector<TSLevelEntity*> levels;
+  for (const char16_t* code : request.Levels) {
+    auto* level = dynamic_cast<TSLevelEntity*>(library.Dimensions.FindByCode(QString::fromUtf16(code)));
+    if (!level) level = dynamic_cast<TSLevelEntity*>(library.Periods.FindByCode(QString::fromUtf16(code)));
+    ASSERT_NE(level, nullptr) << QString::fromUtf16(code).toStdString();
+    levels.push_back(level);
+  }
+  engine.Input.ShotLevelEntities = levels;
+  for (const TSMeasureCase& m : request.Measures) {
+    auto* measure = static_cast<TSEntity*>(library.Measures.FindByCode(QString::fromUtf16(m.Code)));
+    ASSERT_NE(measure, nullptr);
+    engine.Input.QuantityEntities.push_back(measure);
+  }
+  // Filters and what they keep of the raw rows.
+  const QString firstRegion = *Regions.begin(), secondRegion = *std::next(Regions.begin());
+  std::function<bool(const QString&)> keepRegion = [](const QString&) { return true; };
+  double amountAbove = -1e300;
+  if (request.Filter == TSFilterCase::RegionsEqual || request.Filter == TSFilterCase::RegionsNotEqualWithNull) {
+    const bool equal = request.Filter == TSFilterCase::RegionsEqual;
+    TSFilter* filter = NewFilter(levels[0]->GetValue(), equal ? TSFilterOperator::foEqual : TSFilterOperator::foNotEqual);
+    AddTextItem(*filter, firstRegion, false);
+    AddTextItem(*filter, secondRegion, false);
+    if (!equal) AddTextItem(*filter, {}, true);
+    engine.Input.Filters.push_back(filter);
+    keepRegion = [=](const QString& ARegion) { return (ARegion == firstRegion || ARegion == secondRegion) == equal; };
+  }
+  if (request.Filter == TSFilterCase::AmountAbove) {
+    TSValue* value = static_cast<TSValueEntity*>(engine.Input.QuantityEntities[0])->GetValue();
+    TSFilter* filter = NewFilter(value, TSFilterOperator::foGreater);
+    amountAbove = 150000;
+    auto* row = new TSDataRecord(true);
+    row->AddDouble(amountAbove);
+    filter->ValueTable->DataTable->DataRecords().Add(row);
+    engine.Input.Filters.push_back(filter);
+  }
+
+  if (ARestriction) {
+    engine.Input.RestrictionFilters = ARestriction->Filters;
+    keepRegion = [=](const QString& ARegion) { return keepRegion(ARegion) && ARestriction->Admitted.count(ARegion) > 0; };
+  }
+  const QString name = QString::fromLatin1(request.Name) + (ARestriction ? u"Restricted"_s : QString());
+  if (GetParam().Name == u"SQLite"_s && CheckGolden) CheckGoldenSQL(name, engine.Input, engine.Begin, engine.End);
+  ASSERT_TRUE(engine.Open()) << engine.LastError().toStdString() << " " << engine.PlanError.toStdString() << " "
+                             << Datamart->Database->DatabaseEngine()->ErrorMessage.toStdString();
+  EXPECT_EQ(engine.UsesTempTable, request.UseTempTables && request.Facts.size() > 1);
+  if (ARestriction) {
+    // The members reach the SQL as the dialect's literals, in the select or a work table's insert.
+    QString statements = engine.SelectCommand.GetSQLCommand();
+    for (const auto& command : engine.PreCommands) statements += command->GetSQLCommand();
+    for (const QString& region : ARestriction->Admitted) EXPECT_TRUE(statements.contains(FormatDBMSString(region)));
+  }
+  if (request.UseTempTables) EXPECT_FALSE(engine.TempTableName.isEmpty());
+  TSDataStack* stack = engine.DataStack;
+  ASSERT_NE(stack, nullptr);
+
+  // Expected: per scenery position, per key path, per measure.
+  using TSKey = std::vector<QString>;
+  std::map<std::pair<int, TSKey>, std::vector<TSAccumulator>> expected;
+  for (int n = 0; n < (request.LastYear ? 2 : 1); ++n)
+    for (const TSRawRow& row : Raw) {
+      if (row.Date < engine.Begin[n] || row.Date > engine.End[n] || !keepRegion(row.Region)) continue;
+      TSKey key;
+      for (const char16_t* level : request.Levels) {
+        const QString code = QString::fromUtf16(level);
+        if (code == u"REGIONE"_s) key.push_back(row.Region);
+        else if (code == u"CATEGORIA"_s) key.push_back(row.Budget ? u"#NULL"_s : row.Category);
+        else if (code == u"SOTTOCATEGORIA"_s) key.push_back(row.Subcategory);
+        else if (code == u"MESE"_s) {
+          // Last year's months are shown on this year's.
+          const QDate month = ToQDateTime(row.Month.toDouble()).date().addYears(n);
+          key.push_back(QString::number(FromQDate(month)));
+        }
+      }
+      for (std::size_t depth = 1; depth <= key.size(); ++depth) {
+        auto& accumulators = expected[{n, TSKey(key.begin(), key.begin() + std::ptrdiff_t(depth))}];
+        accumulators.resize(request.Measures.size());
+        for (std::size_t m = 0; m < request.Measures.size(); ++m) {
+          const bool budgetMeasure = request.Measures[m].Code == BudgetAmount.Code;
+          if (row.Budget == budgetMeasure) accumulators[m].Add(row, request.Measures[m]);
+        }
+      }
+    }
+  // A HAVING on the detail level drops the details below the threshold.
+  if (amountAbove > -1e300)
+    for (auto it = expected.begin(); it != expected.end();)
+      it = it->first.second.size() == request.Levels.size() && it->second[0].Sum <= amountAbove ? expected.erase(it)
+                                                                                                : std::next(it);
+
+  // Actual: walk the blocks depth first.
+  const TSDataBlock* detail = stack->DetailDataBlock;
+  int checked = 0;
+  std::function<void(const TSDataBlock*, int, TSKey)> walk = [&](const TSDataBlock* ABlock, int ARecord, TSKey AKey) {
+    AKey.push_back(KeyText(*ABlock, ARecord));
+    if (ABlock == detail) {
+      const quint8* record = ABlock->GetRecordAddress(ARecord);
+      for (const auto& cell : ABlock->DataCells) {
+        const TSDataColumn* column = cell->DataColumn;
+        if (cell.get() == ABlock->KeyDataCell || column->DraftKind != TSDraftKind::drfkData || !column->Plot) continue;
+        const int n = column->Plot->Scenery == &secondary ? 1 : 0;
+        std::size_t m = 0;
+        while (m < request.Measures.size() &&
+               column->Plot->Seed->Value->GetEntity()->GetCode() != QString::fromUtf16(request.Measures[m].Code))
+          ++m;
+        ASSERT_LT(m, request.Measures.size());
+        const auto found = expected.find({n, AKey});
+        const bool isNull = ABlock->IsNull(record, cell->Id);
+        if (found == expected.end() || found->second[m].Count == 0) {
+          EXPECT_TRUE(isNull || cell->GetDouble(record) == 0) << AKey.back().toStdString();
+          continue;
+        }
+        ASSERT_FALSE(isNull) << AKey.back().toStdString() << " " << EnumName(request.Measures[m].Function).toStdString();
+        const double want = found->second[m].Result(request.Measures[m].Function);
+        EXPECT_NEAR(cell->GetDouble(record), want, std::fabs(want) * 1e-9 + 1e-6)
+            << AKey.back().toStdString() << " " << QString::fromUtf16(request.Measures[m].Code).toStdString();
+        ++checked;
+      }
+      return;
+    }
+    for (int r = ABlock->GetChildFirstRecordIndex(ARecord); r <= ABlock->GetChildLastRecordIndex(ARecord); ++r)
+      walk(ABlock->ChildDataBlock, r, AKey);
+  };
+  const TSDataBlock* root = stack->RootDataBlock();
+  for (int r = 0; r < root->RecordCount; ++r) walk(root, r, {});
+  int wanted = 0;
+  for (const auto& [key, accumulators] : expected)
+    if (key.second.size() == request.Levels.size())
+      for (const TSAccumulator& a : accumulators) wanted += a.Count > 0;
+  EXPECT_EQ(checked, wanted);
+  EXPECT_GT(checked, 0);
+
+  // The total block holds the sums over every detail of the primary scenery.
+  if (stack->TotalDataBlock && stack->TotalDataBlock->RecordCount == 1) {
+    const quint8* total = stack->TotalDataBlock->GetRecordAddress(0);
+    const TSDataCell* cell = stack->TotalDataBlock->DataCells.empty() ? nullptr : stack->TotalDataBlock->DataCells[0].get();
+    if (cell && request.Measures[0].Function == TSFunctionKind::fkSum && cell->DataColumn->Plot->Scenery == &primary) {
+      double sum = 0;
+      for (const auto& [key, accumulators] : expected)
+        if (key.first == 0 && key.second.size() == request.Levels.size()) sum += accumulators[0].Sum;
+      EXPECT_NEAR(cell->GetDouble(total), sum, std::fabs(sum) * 1e-9);
+    }
+  }
+  const QString workTable = engine.TempTableName;
+  engine.Close();
+  // The work table is gone once the engine has run.
+  if (!workTable.isEmpty())
+    EXPECT_FALSE(Datamart->Database->DatabaseEngine()->ExecSelect(u"SELECT COUNT(*) FROM "_s + workTable, false));
+  Datamart->Database->DatabaseEngine()->CloseSelect();
+}
+
+// The three cases share one test, so that each server gets the demo written once (test
+// programs run a test each, and each writes the demo's tables on the shared servers).
+TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
+  for (const TSRequestCase& request : Requests()) CheckRequest(request, nullptr);
+  {
+    SCOPED_TRACE("letter case");
+    CheckLetterCaseKeys();
+  }
+  SCOPED_TRACE("restricted grant");
+  CheckRestrictedGrant();
+}
+
+// Two regions whose codes differ only in letter case: every server groups, orders and
+// filters them apart, as the stacks compare keys, whatever its default collation.
+void DataEngineDemoTest::CheckLetterCaseKeys() {
+  TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+  const auto firstCode = [&](const QString& AColumn, const QString& ATable) {
+    EXPECT_TRUE(engine.ExecSelect(u"SELECT MIN("_s + Q(AColumn) + u") FROM "_s + Q(ATable), false))
+        << engine.ErrorMessage.toStdString();
+    bool isNull = false;
+    const QString code = engine.Eof ? QString() : engine.GetString(0, isNull);
+    engine.CloseSelect();
+    return u'\'' + code + u'\'';
+  };
+  const QString article = firstCode(u"COD_ARTICOLO"_s, QString::fromUtf16(demo::Articles));
+  const QString agent = firstCode(u"COD_AGENTE"_s, QString::fromUtf16(demo::Agents));
+  const QString channel = firstCode(u"COD_CANALE"_s, QString::fromUtf16(demo::Channels));
+  const QString sales[] = {QString::fromUtf16(demo::Sales), QString::fromUtf16(demo::LastYearSales)};
+  const auto exec = [&](const QString& ACommand) {
+    EXPECT_TRUE(engine.ExecCommand(ACommand)) << engine.ErrorMessage.toStdString() << "\n" << ACommand.toStdString();
+  };
+  // The rows go again whatever happens, so that the other cases read the demo as written.
+  struct TSCleanup {
+    std::function<void()> Run;
+    ~TSCleanup() { Run(); }
+  } cleanup{[&] {
+    for (const QString& table : sales)
+      engine.ExecCommand(u"DELETE FROM "_s + Q(table) + u" WHERE "_s + Q(u"COD_CLIENTE"_s) + u" IN ('CZZ1', 'CZZ2')"_s);
+    engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Customers)) + u" WHERE "_s +
+                       Q(u"COD_CLIENTE"_s) + u" IN ('CZZ1', 'CZZ2')"_s);
+    engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Provinces)) + u" WHERE "_s +
+                       Q(u"COD_PROVINCIA"_s) + u" IN ('ZZ1', 'ZZ2')"_s);
+  }};
+  cleanup.Run();
+  exec(u"INSERT INTO "_s + Q(QString::fromUtf16(demo::Provinces)) + u" ("_s + Q(u"COD_PROVINCIA"_s) + u", "_s +
+       Q(u"DES_PROVINCIA"_s) + u", "_s + Q(u"COD_REGIONE"_s) + u") VALUES ('ZZ1', 'Minuscola', 'abc')"_s);
+  exec(u"INSERT INTO "_s + Q(QString::fromUtf16(demo::Provinces)) + u" ("_s + Q(u"COD_PROVINCIA"_s) + u", "_s +
+       Q(u"DES_PROVINCIA"_s) + u", "_s + Q(u"COD_REGIONE"_s) + u") VALUES ('ZZ2', 'Maiuscola', 'ABC')"_s);
+  for (const int i : {1, 2}) {
+    const QString n = QString::number(i);
+    exec(u"INSERT INTO "_s + Q(QString::fromUtf16(demo::Customers)) + u" ("_s + Q(u"COD_CLIENTE"_s) + u", "_s +
+         Q(u"RAGIONE_SOCIALE"_s) + u", "_s + Q(u"COD_PROVINCIA"_s) + u", "_s + Q(u"COD_AGENTE"_s) + u", "_s +
+         Q(u"COD_CANALE"_s) + u") VALUES ('CZZ"_s + n + u"', 'Cliente "_s + n + u"', 'ZZ"_s + n + u"', "_s + agent +
+         u", "_s + channel + u')');
+    for (const QString& table : sales)
+      for (const int line : {1, 2})
+        exec(u"INSERT INTO "_s + Q(table) + u" ("_s + Q(u"GIORNO"_s) + u", "_s + Q(u"NUM_DOCUMENTO"_s) + u", "_s +
+             Q(u"RIGA"_s) + u", "_s + Q(u"COD_ARTICOLO"_s) + u", "_s + Q(u"COD_CLIENTE"_s) + u", "_s +
+             Q(u"COD_AGENTE"_s) + u", "_s + Q(u"COD_CANALE"_s) + u", "_s + Q(u"QUANTITA"_s) + u", "_s +
+             Q(u"PREZZO_UNITARIO"_s) + u", "_s + Q(u"IMPORTO"_s) + u", "_s + Q(u"COSTO"_s) + u", "_s +
+             Q(u"SCONTO"_s) + u") VALUES ('2011-03-1"_s + n + u"', 99990"_s + n + u", "_s + QString::number(line) +
+             u", "_s + article + u", 'CZZ"_s + n + u"', "_s + agent + u", "_s + channel + u", "_s +
+             QString::number(i * line) + u", 10, "_s + QString::number(10 * i * line) + u", 5, 0)"_s);
+  }
+  ReadRawRows();
+  ASSERT_TRUE(Regions.count(u"abc"_s) && Regions.count(u"ABC"_s));
+  CheckGolden = false;
+  for (const TSRequestCase& request : Requests()) CheckRequest(request, nullptr);
+}
+
+// A grant restricted to some regions: its requests carry the restriction into their SQL,
+// on the level itself or as a condition of its own, and load only the rows it admits; the
+// members reach the SQL only as the dialect's literals.
+void DataEngineDemoTest::CheckRestrictedGrant() {
+  ReadRawRows();
+  CheckGolden = true;
+  auto* region = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(u"REGIONE"_s));
+  ASSERT_NE(region, nullptr);
+  auto* restriction = new TSRestriction(Datamart->Access.get());
+  restriction->SetCode(u"PROVA_REGIONI"_s);
+  restriction->Dimension = region;
+  restriction->UpdateFilter();
+  const QString odd = u"O'Brien\\ OR 1=1 -- "_s;
+  TSRestrictionCase restricted;
+  restricted.Admitted = {*Regions.begin(), *std::next(Regions.begin(), 2), odd};
+  for (const QString& member : restricted.Admitted) AddTextItem(*restriction->Filter, member, false);
+  TSGrant& grant = *Datamart->PlayGroundGrant;
+  grant.RestrictionCodes.Add(restriction->GetCode());
+  grant.Close();
+  ASSERT_TRUE(grant.Open());
+  for (TSObject* item : grant.GrantParams->RestrictionFilters) restricted.Filters.push_back(static_cast<TSFilter*>(item));
+  ASSERT_EQ(restricted.Filters.size(), 1u);
+  // On the level, on a level of another dimension, over two facts through a work table.
+  for (const TSRequestCase& request : Requests())
+    if (std::string_view(request.Name) == "OneFactOneLevel" || std::string_view(request.Name) == "TwoLevelsEveryFunction" ||
+        std::string_view(request.Name) == "TwoFactsWorkTable")
+      CheckRequest(request, &restricted);
+
+  // A query under the grant: its shot takes the restriction from the grant itself.
+  auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  ASSERT_NE(tpl, nullptr);
+  TSQuery query(&grant);
+  query.KernelObject = tpl;
+  ASSERT_TRUE(query.Open());
+  query.Request->LevelEntities.Add(region);
+  query.Request->QuantityEntities.Add(Datamart->Library->Measures.FindByCode(u"IMPORTO"_s));
+  // What the request check derives for the shot, set here as it would.
+  query.Request->Facts.Add(Datamart->Library->Facts.FindByCode(QString::fromUtf16(demo::SalesFact)));
+  query.Request->ShotLevelEntities.Add(region);
+  ASSERT_NE(query.Response, nullptr);
+  TSShot shot(query.Response.get());
+  ASSERT_TRUE(shot.Prepare()) << shot.LastError().toStdString();
+  QString statements = shot.SelectCommand.GetSQLCommand();
+  for (const auto& command : shot.PreCommands) statements += command->GetSQLCommand();
+  EXPECT_TRUE(statements.contains(FormatDBMSString(odd))) << statements.toStdString();
+  EXPECT_TRUE(statements.contains(FormatDBMSString(*Regions.begin()))) << statements.toStdString();
+  query.Close();
 }
 
 std::vector<TSEngineTarget> DemoTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())
-    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s || t.Name == u"PostgreSQL"_s)
+    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s || t.Name == u"PostgreSQL"_s || t.Name == u"Firebird"_s)
       targets.push_back(t);
   return targets;
 }

@@ -82,31 +82,50 @@ QString QuotedColumns(const TSDatabaseEngine& AEngine, const QString& AColumns) 
   return columns.join(u", "_s);
 }
 
-// Rows go to the database in multi-row INSERTs, which both the embedded engine and the
-// servers take, a few hundred at a time.
+bool IsFirebird(const TSDatabaseEngine& AEngine) {
+  const TSDBMSKind kind = AEngine.Database()->DBMSKind;
+  return kind == TSDBMSKind::dbFirebird || kind == TSDBMSKind::dbInterbase;
+}
+
+// Rows go to the database a few hundred at a time: in multi-row INSERTs, which the embedded
+// engine and most servers take, or on Firebird, which has none, as one block of single-row
+// INSERTs run by the server in one round trip (its statements hold at most 64 KB).
 class TSBatchInsert {
  public:
   TSBatchInsert(TSDatabaseEngine& AEngine, const QString& ATable, const QString& AColumns)
       : FEngine(AEngine),
+        FBlock(IsFirebird(AEngine)),
         FPrefix(u"INSERT INTO "_s + Quoted(AEngine, ATable) + u" ("_s + QuotedColumns(AEngine, AColumns) +
                 u") VALUES "_s) {}
 
   bool Add(const QStringList& AValues) {
-    FRows << u'(' + AValues.join(u',') + u')';
-    return FRows.size() < BatchSize || Flush();
+    QString row = u'(' + AValues.join(u',') + u')';
+    if (FBlock) {
+      row = FPrefix + row + u';';
+      if (FSize + row.size() > BlockSize && !Flush()) return false;
+    }
+    FSize += row.size() + 1;
+    FRows << row;
+    return FBlock || FRows.size() < BatchSize || Flush();
   }
   bool Flush() {
     if (FRows.isEmpty()) return true;
-    const bool done = FEngine.ExecCommand(FPrefix + FRows.join(u','));
+    const bool done = FEngine.ExecCommand(FBlock ? u"EXECUTE BLOCK AS BEGIN "_s + FRows.join(u' ') + u" END"_s
+                                                 : FPrefix + FRows.join(u','));
     FRows.clear();
+    FSize = 0;
     return done;
   }
 
  private:
   static constexpr int BatchSize = 400;
+  // Characters of one block's INSERTs, below the server's statement limit in UTF-8.
+  static constexpr qsizetype BlockSize = 30000;
   TSDatabaseEngine& FEngine;
+  bool FBlock;
   QString FPrefix;
   QStringList FRows;
+  qsizetype FSize = 0;
 };
 
 const QString SalesColumns = u"GIORNO DATE NOT NULL, NUM_DOCUMENTO INTEGER NOT NULL, RIGA INTEGER NOT NULL, "
@@ -199,9 +218,11 @@ class TSDemoWriter {
       if (!FEngine.ExecCommand(u"CREATE TABLE "_s + Quoted(FEngine, QString::fromUtf16(table.Name)) + u" ("_s +
                                QuotedColumns(FEngine, table.Columns) + u')'))
         return false;
-    return FEngine.ExecCommand(u"BEGIN"_s) && WriteProducts() && WriteGeography() && WriteCustomers() &&
-           WriteCalendar() && WriteSales() && WriteBudget() && WriteSystemTables() &&
-           FEngine.ExecCommand(u"COMMIT"_s) && WriteIndexes();
+    // Firebird knows no BEGIN: its engine commits each block as it runs.
+    const bool transaction = !IsFirebird(FEngine);
+    return (!transaction || FEngine.ExecCommand(u"BEGIN"_s)) && WriteProducts() && WriteGeography() &&
+           WriteCustomers() && WriteCalendar() && WriteSales() && WriteBudget() && WriteSystemTables() &&
+           (!transaction || FEngine.ExecCommand(u"COMMIT"_s)) && WriteIndexes();
   }
 
  private:
@@ -448,13 +469,20 @@ bool WriteDemoData(TSDatabaseEngine& AEngine, TSDemoTotals& ATotals) {
   TSDemoWriter writer(AEngine, ATotals);
   if (writer.Write()) return true;
   const QString error = AEngine.ErrorMessage;
-  AEngine.ExecCommand(u"ROLLBACK"_s);
+  if (!IsFirebird(AEngine)) AEngine.ExecCommand(u"ROLLBACK"_s);
   AEngine.ErrorMessage = error;
   return false;
 }
 
 void DropDemoData(TSDatabaseEngine& AEngine) {
   const auto& tables = TableDefinitions();
-  for (auto table = tables.rbegin(); table != tables.rend(); ++table)
-    AEngine.ExecCommand(u"DROP TABLE IF EXISTS "_s + Quoted(AEngine, QString::fromUtf16(table->Name)));
+  for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
+    const QString name = QString::fromUtf16(table->Name);
+    // Firebird 3 has no DROP TABLE IF EXISTS: the block asks its catalogue first.
+    AEngine.ExecCommand(IsFirebird(AEngine)
+                            ? u"EXECUTE BLOCK AS BEGIN IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "_s +
+                                  Text(name) + u")) THEN EXECUTE STATEMENT "_s +
+                                  Text(u"DROP TABLE "_s + Quoted(AEngine, name)) + u"; END"_s
+                            : u"DROP TABLE IF EXISTS "_s + Quoted(AEngine, name));
+  }
 }
