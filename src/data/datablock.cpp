@@ -395,9 +395,11 @@ bool TSDataBlock::GetAggregationParams(const TSValue* AQuantityValue, TSFunction
       const TSDataBlock* scalar = blockOf(AQuantityValue->GetScalarLevelEntity());
       if (!ChildDataBlock || (scalar && scalar->Id <= Id))
         AAggregationKind = TSAggregationKind::dakCopy;
+      // The children's counts add up only when each counted member lies under one child:
+      // the child's level is the counted level or one that groups it.
       else if (DataStack && DataStack->DataEngine &&
-               DataStack->DataEngine->IsHigherEntity(ChildDataBlock->LevelEntity,
-                                                     AQuantityValue->GetScalarLevelEntity(), true))
+               DataStack->DataEngine->IsHigherEntity(AQuantityValue->GetScalarLevelEntity(),
+                                                     ChildDataBlock->LevelEntity, true))
         AAggregationKind = TSAggregationKind::dakSum;
       else
         AAggregationKind = TSAggregationKind::dakSumUnique;

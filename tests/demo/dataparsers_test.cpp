@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 #include "data/datacell.h"
 #include "data/dataengine.h"
@@ -69,13 +70,14 @@ class TSParserDemoEngine : public TSDataEngine {
            FormatDBMSDate(DBMSKind(), days.second);
   }
   bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters) override {
-    return PrepareShotDataParsers(*this, *ADataStack, AApplyFilters, LastLevelEntity, SortDataParsers);
+    return PrepareShotDataParsers(*this, *ADataStack, AApplyFilters, LastLevelEntity, Sort);
   }
+  TSDataParserSorter Sort = SortDataParsers;
 };
 
 struct TSRawSale {
   TDateTime Date = 0;
-  QString Region, Category, Subcategory;
+  QString Region, Category, Subcategory, Province, Customer;
   double Amount = 0, Cost = 0;
 };
 
@@ -155,7 +157,7 @@ class DataParsersDemoTest : public ::testing::Test {
   void ReadRawSales() {
     TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
     const QString select =
-        u"SELECT V.%1, P.%2, S.%3, A.%4, V.%5, V.%6 FROM %7 V, %8 C, %9 P, %10 A, %11 S "
+        u"SELECT V.%1, P.%2, S.%3, A.%4, V.%5, V.%6, C.%13, V.%12 FROM %7 V, %8 C, %9 P, %10 A, %11 S "
         u"WHERE C.%12 = V.%12 AND P.%13 = C.%13 AND A.%14 = V.%14 AND S.%4 = A.%4"_s
             .arg(Q(u"GIORNO"_s), Q(u"COD_REGIONE"_s), Q(u"COD_CATEGORIA"_s), Q(u"COD_SOTTOCATEGORIA"_s),
                  Q(u"IMPORTO"_s), Q(u"COSTO"_s), Q(u"VENDITE"_s), Q(u"CLIENTI"_s), Q(u"PROVINCE"_s))
@@ -173,6 +175,8 @@ class DataParsersDemoTest : public ::testing::Test {
       sale.Subcategory = engine.GetString(3, isNull);
       sale.Amount = engine.GetDouble(4, isNull, false);
       sale.Cost = engine.GetDouble(5, isNull, false);
+      sale.Province = engine.GetString(6, isNull);
+      sale.Customer = engine.GetString(7, isNull);
       Sales.push_back(sale);
     }
     engine.CloseSelect();
@@ -204,14 +208,15 @@ class DataParsersDemoTest : public ::testing::Test {
   }
   // Makes a measure exclusive to a level, aggregated above it.
   TSValue* MakeExclusive(const char16_t* ACode, TSLevelEntity* ALevel, TSAggregationKind AAggregationKind,
-                         bool AAllowLowers) {
+                         bool AAllowLowers,
+                         TSAggregationLevelKind ALevelKind = TSAggregationLevelKind::alkExclusive) {
     TSMeasure* measure = Measure(ACode);
     measure->ExclusiveParams = std::make_unique<TSExclusiveParams>();
     TSExclusiveParams& params = *measure->ExclusiveParams;
     params.AllowLowers = AAllowLowers;
     params.AggregateHighers = true;
     params.AggregationKind = AAggregationKind;
-    params.AggregationLevelKind = TSAggregationLevelKind::alkExclusive;
+    params.AggregationLevelKind = ALevelKind;
     params.LevelEntity = ALevel;
     TSValue* value = measure->GetValue();
     value->Close();
@@ -380,6 +385,55 @@ TEST_F(DataParsersDemoTest, CalculatedExclusiveValueIsComputedPerMemberOfItsLeve
     EXPECT_NEAR(reordered.at({category}), value, std::fabs(value) * 1e-9 + 1e-6) << category.toStdString();
 }
 
+// Aggregated from the lower level, a calculated exclusive value is computed per category
+// and per subcategory only; a region takes the largest margin of its categories and the
+// total the largest margin of the regions, not of the categories over every region.
+TEST_F(DataParsersDemoTest, ExclusiveValueAggregatedFromTheLowerLevelTakesItsChildren) {
+  TSValue* margin = MakeExclusive(u"MARGINE", Level(u"CATEGORIA"), TSAggregationKind::dakMax, true,
+                                  TSAggregationLevelKind::alkLower);
+  auto engine = NewEngine({u"REGIONE", u"CATEGORIA", u"SOTTOCATEGORIA"}, {u"MARGINE"});
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  const TSDataStack& stack = *engine->DataStack;
+  for (int b = 0; b < stack.DataBlockCount(); ++b) {
+    const auto& parsers = stack.DataBlock(b)->ExclusiveDataParsers;
+    ASSERT_EQ(parsers.size(), b >= 2 ? 1u : 0u) << b;
+    if (b >= 2) {
+      EXPECT_EQ(parsers[0]->ExclusiveDataBlock, nullptr);
+    }
+  }
+
+  const auto sums = SumsBy(3, [](const TSRawSale& ASale) { return ASale.Amount - ASale.Cost; });
+  std::map<TSKeyPath, double> expected;
+  std::map<QString, double> byCategory;
+  for (const TSRawSale& sale : Sales) byCategory[sale.Category] += sale.Amount - sale.Cost;
+  for (const auto& [path, value] : sums)
+    if (path.size() >= 2) expected[path] = value;
+  double total = -1e300, categoriesTotal = -1e300;
+  for (const auto& [path, value] : sums)
+    if (path.size() == 2) {
+      auto [it, added] = expected.insert({{path[0]}, value});
+      if (!added) it->second = std::max(it->second, value);
+      total = std::max(total, value);
+    }
+  for (const auto& [category, value] : byCategory) categoriesTotal = std::max(categoriesTotal, value);
+  ASSERT_GT(std::fabs(total - categoriesTotal), 1.0) << "the two readings of the total differ on the demo";
+  expected[{}] = total;
+  ExpectValues(StackValues(stack, margin), expected);
+}
+
+// An error while the data parsers are built fails the open with message 9525.
+TEST_F(DataParsersDemoTest, AFailureBuildingTheDataParsersFailsTheOpen) {
+  MakeExclusive(u"MARGINE", Level(u"CATEGORIA"), TSAggregationKind::dakMax, true);
+  auto engine = NewEngine({u"REGIONE", u"CATEGORIA"}, {u"MARGINE"});
+  engine->Sort = [](std::vector<TSDataParser*>&) { throw std::runtime_error("no order"); };
+  EXPECT_FALSE(engine->Open());
+  DrainDeferredMessages();
+  bool shown = false;
+  for (const TSMsgBoxRequest& dialog : ui.Dialogs)
+    shown = shown || dialog.Text == SplitMessageMarkup(GetEventMessage(9525)).Text;
+  EXPECT_TRUE(shown);
+}
+
 // A filter on a quantity placed above the last level is applied in memory: the regions
 // whose amount is not above the threshold are dropped with their categories; the filter
 // is written into no HAVING.
@@ -510,11 +564,100 @@ TEST_F(DataParsersDemoTest, CountsOfDistinctMembersCountEachMemberOnce) {
     EXPECT_TRUE(std::isnan(actual.at({})));
     const TSDataBlock& total = *engine->DataStack->TotalDataBlock;
     for (const auto& cell : total.DataCells)
-      if (cell->DataColumn->Plot && cell->DataColumn->Plot->Seed->Value == distinct)
+      if (cell->DataColumn->Plot && cell->DataColumn->Plot->Seed->Value == distinct) {
         EXPECT_TRUE(total.IsUndefined(total.GetRecordAddress(0), cell->Id));
+      }
     actual.erase(TSKeyPath{});
     ExpectValues(actual, expected);
   }
+}
+
+// The cell of a value in a block, not its key.
+TSDataCell* ValueCell(const TSDataBlock& ABlock, const TSValue* AValue) {
+  for (const auto& cell : ABlock.DataCells)
+    if (cell.get() != ABlock.KeyDataCell && cell->DataColumn && cell->DataColumn->Plot &&
+        cell->DataColumn->DraftKind == TSDraftKind::drfkData && cell->DataColumn->Plot->Seed->Value == AValue)
+      return cell.get();
+  return nullptr;
+}
+
+// Counts of distinct regions, provinces and customers over region > province > customer
+// and over the same stack without its lower levels. With the counted level in the stack
+// every record holds the count of its rows' distinct members; without it a record adds
+// its children's counts where they share no member (the child's level groups the counted
+// one) and is undefined elsewhere. What a block reports as its aggregation is what its
+// cells do.
+TEST_F(DataParsersDemoTest, CountsOfDistinctMembersAgreeWithTheRawRowsAtEveryLevel) {
+  const std::vector<const char16_t*> levels = {u"REGIONE", u"PROVINCIA", u"CLIENTE"};
+  const auto memberOf = [](const TSRawSale& ASale, int ALevel) {
+    return ALevel == 0 ? ASale.Region : ALevel == 1 ? ASale.Province : ASale.Customer;
+  };
+  for (int counted = 0; counted < 3; ++counted)
+    for (int depth = 1; depth <= 3; ++depth) {
+      SCOPED_TRACE(QString::fromUtf16(levels[std::size_t(counted)]).toStdString() + " over " + std::to_string(depth) +
+                   " levels");
+      std::map<TSKeyPath, std::set<QString>> members;
+      for (const TSRawSale& sale : Sales) {
+        const TSKeyPath full = {sale.Region, sale.Province, sale.Customer};
+        for (int d = 0; d <= depth; ++d) members[TSKeyPath(full.begin(), full.begin() + d)].insert(memberOf(sale, counted));
+      }
+      // Whether a record's count follows from its children's counts (or from the rows).
+      const bool scalarInStack = counted < depth;
+      std::map<TSKeyPath, bool> derivable;
+      for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        const auto& [path, set] = *it;
+        if (int(path.size()) == depth || scalarInStack) {
+          derivable[path] = true;
+          continue;
+        }
+        bool all = true;
+        std::size_t sum = 0;
+        for (const auto& [child, childSet] : members)
+          if (child.size() == path.size() + 1 && std::equal(path.begin(), path.end(), child.begin())) {
+            sum += childSet.size();
+            all = all && derivable.at(child);
+          }
+        derivable[path] = all && sum == set.size();
+      }
+
+      TSLevelEntity* entity = Level(levels[std::size_t(counted)]);
+      TSValue* distinct = entity->GetCountDistinctValue();
+      auto engine = NewEngine(std::vector<const char16_t*>(levels.begin(), levels.begin() + depth), {});
+      engine->Input.QuantityEntities.push_back(entity);
+      ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+      const TSDataStack& stack = *engine->DataStack;
+      const auto actual = StackValues(stack, distinct);
+      EXPECT_EQ(actual.size(), members.size());
+      for (const auto& [path, set] : members) {
+        const QString where = path.empty() ? u"total"_s : QStringList(path.begin(), path.end()).join(u'/');
+        const auto found = actual.find(path);
+        ASSERT_NE(found, actual.end()) << where.toStdString();
+        if (derivable.at(path)) {
+          EXPECT_EQ(found->second, double(set.size())) << where.toStdString();
+        } else {
+          EXPECT_TRUE(std::isnan(found->second)) << where.toStdString() << " " << found->second;
+        }
+      }
+
+      for (const auto& block : stack.DataBlocks) {
+        if (!block->ChildDataBlock) continue;
+        TSFunctionKind function;
+        TSAggregationKind kind;
+        TSAggregationLevelKind level;
+        bool higher = false;
+        ASSERT_TRUE(block->GetAggregationParams(distinct, function, kind, level, higher));
+        const TSDataCell* cell = ValueCell(*block, distinct);
+        ASSERT_NE(cell, nullptr);
+        if (!scalarInStack) {
+          EXPECT_EQ(kind, cell->AggregationKind) << "block " << block->Id;
+        } else if (block->Id >= counted + 1) {
+          EXPECT_EQ(kind, TSAggregationKind::dakCopy) << "block " << block->Id;
+        } else {
+          // Above the counted level each member lies under one child.
+          EXPECT_EQ(kind, TSAggregationKind::dakSum) << "block " << block->Id;
+        }
+      }
+    }
 }
 
 // In extended mode (the budget has no customer) a filter on the sales amount is applied in
