@@ -78,6 +78,7 @@ class TSParserDemoEngine : public TSDataEngine {
 struct TSRawSale {
   TDateTime Date = 0;
   QString Region, Category, Subcategory, Province, Customer;
+  double Document = 0;
   double Amount = 0, Cost = 0;
 };
 
@@ -157,12 +158,12 @@ class DataParsersDemoTest : public ::testing::Test {
   void ReadRawSales() {
     TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
     const QString select =
-        u"SELECT V.%1, P.%2, S.%3, A.%4, V.%5, V.%6, C.%13, V.%12 FROM %7 V, %8 C, %9 P, %10 A, %11 S "
+        u"SELECT V.%1, P.%2, S.%3, A.%4, V.%5, V.%6, C.%13, V.%12, V.%15 FROM %7 V, %8 C, %9 P, %10 A, %11 S "
         u"WHERE C.%12 = V.%12 AND P.%13 = C.%13 AND A.%14 = V.%14 AND S.%4 = A.%4"_s
             .arg(Q(u"GIORNO"_s), Q(u"COD_REGIONE"_s), Q(u"COD_CATEGORIA"_s), Q(u"COD_SOTTOCATEGORIA"_s),
                  Q(u"IMPORTO"_s), Q(u"COSTO"_s), Q(u"VENDITE"_s), Q(u"CLIENTI"_s), Q(u"PROVINCE"_s))
             .arg(Q(u"ARTICOLI"_s), Q(u"SOTTOCATEGORIE"_s), Q(u"COD_CLIENTE"_s), Q(u"COD_PROVINCIA"_s),
-                 Q(u"COD_ARTICOLO"_s));
+                 Q(u"COD_ARTICOLO"_s), Q(u"NUM_DOCUMENTO"_s));
     ASSERT_TRUE(engine.ExecSelect(select, false)) << engine.ErrorMessage.toStdString();
     bool isNull = false;
     for (; !engine.Eof; engine.NextRecord()) {
@@ -177,6 +178,7 @@ class DataParsersDemoTest : public ::testing::Test {
       sale.Cost = engine.GetDouble(5, isNull, false);
       sale.Province = engine.GetString(6, isNull);
       sale.Customer = engine.GetString(7, isNull);
+      sale.Document = engine.GetDouble(8, isNull, false);
       Sales.push_back(sale);
     }
     engine.CloseSelect();
@@ -658,6 +660,43 @@ TEST_F(DataParsersDemoTest, CountsOfDistinctMembersAgreeWithTheRawRowsAtEveryLev
         }
       }
     }
+}
+
+// A count of distinct members scalar on the customer and exclusive to the province: the
+// customer keeps the database's count, and above it the value counts the customers (the
+// members of its scalar level) in piles keyed by province; each province counts once above
+// it, by the largest count: a region takes its province with the most customers and the
+// total the province with the most customers of all.
+TEST_F(DataParsersDemoTest, ExclusiveCountOfDistinctMembersTakesEachMemberOfItsLevelOnce) {
+  TSMeasure* documents = Measure(u"NUM_DOCUMENTI");
+  documents->ScalarLevelEntity = Level(u"CLIENTE");
+  TSValue* distinct = MakeExclusive(u"NUM_DOCUMENTI", Level(u"PROVINCIA"), TSAggregationKind::dakMax, true);
+  ASSERT_EQ(distinct->GetScalarLevelEntity(), Level(u"CLIENTE"));
+  std::map<TSKeyPath, std::set<double>> customerDocuments;
+  std::map<TSKeyPath, std::set<QString>> provinceCustomers;
+  for (const TSRawSale& sale : Sales) {
+    customerDocuments[{sale.Region, sale.Province, sale.Customer}].insert(sale.Document);
+    provinceCustomers[{sale.Region, sale.Province}].insert(sale.Customer);
+  }
+  std::map<TSKeyPath, double> expected;
+  for (const auto& [path, set] : customerDocuments) expected[path] = double(set.size());
+  double total = 0;
+  for (const auto& [path, set] : provinceCustomers) {
+    expected[path] = double(set.size());
+    auto [it, added] = expected.insert({{path[0]}, double(set.size())});
+    if (!added) it->second = std::max(it->second, double(set.size()));
+    total = std::max(total, double(set.size()));
+  }
+  expected[{}] = total;
+
+  auto engine = NewEngine({u"REGIONE", u"PROVINCIA", u"CLIENTE"}, {u"NUM_DOCUMENTI"});
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  const TSDataStack& stack = *engine->DataStack;
+  ExpectValues(StackValues(stack, distinct), expected);
+  const TSDataCell* region = ValueCell(*stack.DataBlocks[1], distinct);
+  ASSERT_NE(region, nullptr);
+  ASSERT_NE(region->ModelPile(), nullptr);
+  EXPECT_EQ(region->ModelPile()->DataBlock, stack.DataBlocks[2].get());
 }
 
 // In extended mode (the budget has no customer) a filter on the sales amount is applied in
