@@ -102,9 +102,11 @@ class TSBatchInsert {
     QString row = u'(' + AValues.join(u',') + u')';
     if (FBlock) {
       row = FPrefix + row + u';';
-      if (FSize + row.size() > BlockSize && !Flush()) return false;
     }
-    FSize += row.size() + 1;
+    // The limit counts the statement's bytes.
+    const qsizetype size = FBlock ? row.toUtf8().size() + 1 : row.size() + 1;
+    if (FBlock && (FSize + size > BlockSize || FRows.size() == BlockRows) && !Flush()) return false;
+    FSize += size;
     FRows << row;
     return FBlock || FRows.size() < BatchSize || Flush();
   }
@@ -119,8 +121,10 @@ class TSBatchInsert {
 
  private:
   static constexpr int BatchSize = 400;
-  // Characters of one block's INSERTs, below the server's statement limit in UTF-8.
-  static constexpr qsizetype BlockSize = 30000;
+  // Bytes of one block's INSERTs, below the server's statement limit with the block's frame,
+  // and their count, below its 256 table contexts.
+  static constexpr qsizetype BlockSize = 60000;
+  static constexpr qsizetype BlockRows = 250;
   TSDatabaseEngine& FEngine;
   bool FBlock;
   QString FPrefix;
