@@ -660,6 +660,7 @@ void DataEngineDemoTest::CheckRestrictedGrant() {
   query.Request->Facts.Add(Datamart->Library->Facts.FindByCode(QString::fromUtf16(demo::SalesFact)));
   query.Request->ShotLevelEntities.Add(region);
   ASSERT_NE(query.Response, nullptr);
+  ASSERT_TRUE(query.Execute());
   TSShot shot(query.Response.get());
   ASSERT_TRUE(shot.Prepare()) << shot.LastError().toStdString();
   QString statements = shot.SelectCommand.GetSQLCommand();
