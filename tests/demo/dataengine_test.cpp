@@ -25,6 +25,7 @@
 #include "demomodel.h"
 #include "demonames.h"
 #include "enginetargets.h"
+#include "support/demohome.h"
 #include "foundation/datarecord.h"
 #include "foundation/datatable.h"
 #include "foundation/product.h"
@@ -191,20 +192,8 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     auto& target = written[GetParam().Name];
     if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
     ASSERT_TRUE(target->Ready) << target->Error.toStdString();
-    Product().HomePath = target->Folder.path();
-    TSRepository::SetDemoActivation([] { return true; });
-    Repository = std::make_unique<TSRepository>();
-    ASSERT_TRUE(Repository->Open());
-    for (TSObject* item : Repository->Datawarehouses) {
-      auto* warehouse = static_cast<TSDatawarehouse*>(item);
-      if (!warehouse->IsDemo) continue;
-      warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
-      warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
-      ASSERT_TRUE(warehouse->Open());
-      Datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
-    }
+    Datamart = OpenDemoDatamart(target->Folder.path(), Repository);
     ASSERT_NE(Datamart, nullptr);
-    ASSERT_TRUE(Datamart->Open());
     ASSERT_TRUE(Datamart->Database->Open());
     ReadRawRows();
   }

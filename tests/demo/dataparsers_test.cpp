@@ -127,20 +127,8 @@ class DataParsersDemoTest : public ::testing::Test {
     InstallKernelObjectModel();
     TSDemoHome& home = SQLiteHome();
     ASSERT_TRUE(home.Written) << home.Error.toStdString();
-    Product().HomePath = home.Folder.path();
-    TSRepository::SetDemoActivation([] { return true; });
-    Repository = std::make_unique<TSRepository>();
-    ASSERT_TRUE(Repository->Open());
-    for (TSObject* item : Repository->Datawarehouses) {
-      auto* warehouse = static_cast<TSDatawarehouse*>(item);
-      if (!warehouse->IsDemo) continue;
-      warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
-      warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
-      ASSERT_TRUE(warehouse->Open());
-      Datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
-    }
+    Datamart = OpenDemoDatamart(home.Folder.path(), Repository);
     ASSERT_NE(Datamart, nullptr);
-    ASSERT_TRUE(Datamart->Open());
     ASSERT_TRUE(Datamart->Database->Open());
     Datamart->SQLEngine->Options = {};
     ReadRawSales();

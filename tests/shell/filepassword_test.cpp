@@ -42,8 +42,7 @@ class FilePassword : public testing::Test {
   }
   QStringList DialogTexts() {
     DrainDeferredMessages();
-    QStringList texts;
-    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << request.Text;
+    const QStringList texts = Ui.DialogTexts();
     Ui.Dialogs.clear();
     return texts;
   }

@@ -84,9 +84,7 @@ class HandOver : public testing::Test {
   }
   QStringList DialogTexts() {
     DrainDeferredMessages();
-    QStringList texts;
-    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << request.Text;
-    return texts;
+    return Ui.DialogTexts();
   }
 
   TSScriptedMessageUI Ui;

@@ -53,9 +53,7 @@ class DocumentArea : public testing::Test {
     return texts;
   }
   QStringList DialogTexts() const {
-    QStringList texts;
-    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << request.Text;
-    return texts;
+    return Ui.DialogTexts();
   }
 
   TSScriptedMessageUI Ui;

@@ -77,9 +77,7 @@ class WorkArea : public testing::Test {
   }
   QStringList DialogTexts() {
     DrainDeferredMessages();
-    QStringList texts;
-    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << request.Text;
-    return texts;
+    return Ui.DialogTexts();
   }
 
   TSScriptedMessageUI Ui;

@@ -6,10 +6,16 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include "demodatabase.h"
 #include "demomodel.h"
+#include "demonames.h"
 #include "foundation/product.h"
+#include "repository/connection.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/repository.h"
 
 namespace ulmaro::test {
 
@@ -31,6 +37,25 @@ inline TSDemoHome& SQLiteHome() {
   static const bool filled = home.Written && WriteDemoDatabase(home.Demo(), home.Totals, home.Error);
   home.Written = filled;
   return home;
+}
+
+// Opens a repository on the home folder AHomePath with the demo switched on, logs Admin into
+// the demo data warehouse and opens its datamart; null when a step fails.
+inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TSRepository>& ARepository) {
+  Product().HomePath = AHomePath;
+  TSRepository::SetDemoActivation([] { return true; });
+  ARepository = std::make_unique<TSRepository>();
+  if (!ARepository->Open()) return nullptr;
+  for (TSObject* item : ARepository->Datawarehouses) {
+    auto* warehouse = static_cast<TSDatawarehouse*>(item);
+    if (!warehouse->IsDemo) continue;
+    warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
+    warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
+    if (!warehouse->Open()) return nullptr;
+    auto* datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
+    return datamart && datamart->Open() ? datamart : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace ulmaro::test

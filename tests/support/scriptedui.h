@@ -27,6 +27,12 @@ class TSScriptedMessageUI : public TSMessageUI {
   void MessagesQueued() override { ++QueuedSignals; }
 
   QList<TSMsgBoxRequest> Dialogs;
+  // The texts of the dialogs shown so far, in order.
+  QStringList DialogTexts() const {
+    QStringList texts;
+    for (const TSMsgBoxRequest& request : Dialogs) texts << request.Text;
+    return texts;
+  }
   QStringList StatusTexts;
   QString Clipboard;
   int QueuedSignals = 0;
