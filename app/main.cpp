@@ -6,6 +6,7 @@
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
 #include "query/kernelobjectmodel.h"
+#include "scripting/scripter.h"
 #include "shell/ddehandler.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
   InstallDataAccess();
   // Facts, themes and templates open with their kernels and refresh their data ranges.
   InstallKernelObjectModel();
+  // Captions, titles and headers that begin with "=" run on the program's own scripter.
+  InstallScripting();
   InstallGuiMessageServices();
   TSGuiProductHost host;
   host.OnShowSplash = [] { ShowSplash(); };

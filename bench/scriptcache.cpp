@@ -23,7 +23,7 @@ class TColumn : public TSCaptionObject {
   void SetDescription(const QString&) override {}
 };
 
-class TEngine : public TSScripter {
+class TEngine : public TSCustomScripter {
  public:
   QString ExecuteScript(TSScriptStack*, TSScript*, TSCaptionObject* ACaptionObject, bool) override {
     return QString::number(ACaptionObject->CaptionObjectId());
@@ -33,8 +33,6 @@ class TEngine : public TSScripter {
 void BM_CachedCaption(benchmark::State& state) {
   constexpr int Count = 50000;
   TEngine engine;
-  AddScripter(&engine);
-  SetCurrentScripter(0);
   std::vector<std::unique_ptr<TColumn>> columns;
   for (int i = 0; i < Count; ++i) columns.push_back(std::make_unique<TColumn>());
   TSScriptStack stack;
@@ -67,7 +65,6 @@ void BM_CachedCaption(benchmark::State& state) {
   state.counters["ns_per_caption"] = ours / lookups;
   state.counters["reference_ns"] = reference / lookups;
   state.counters["ratio"] = ours / reference;
-  RemoveScripter(&engine);
 }
 BENCHMARK(BM_CachedCaption);
 

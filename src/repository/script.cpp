@@ -1,59 +1,44 @@
 // Caption scripts: the run with its re-entry guard and result cache, the script stack.
 #include "repository/script.h"
 
-#include <atomic>
-#include <mutex>
-
 #include "foundation/codeobject.h"
 #include "foundation/messages.h"
 
 namespace {
 
-struct TSScripters {
-  std::mutex Lock;
-  std::vector<TSScripter*> List;
-  int Current = -1;
+struct TSScripterState {
+  TSScripterPool Pool;
+  int NestingLevel = 0;
+  bool CheckMode = false;
 };
 
-TSScripters& Scripters() {
-  static TSScripters scripters;
-  return scripters;
+// Scripts run on the GUI thread only.
+TSScripterState& ScripterState() {
+  static TSScripterState state;
+  return state;
 }
-
-std::atomic<bool> GScriptCheckRun{false};
 
 constexpr quint16 CircularScriptEventId = 9223;
 
 }  // namespace
 
-void AddScripter(TSScripter* AScripter) {
-  TSScripters& s = Scripters();
-  const std::lock_guard lock(s.Lock);
-  s.List.push_back(AScripter);
-  if (s.Current < 0) s.Current = 0;
+TSCustomScripter::TSCustomScripter() { ScripterPool().FScripters.push_back(this); }
+
+TSCustomScripter::~TSCustomScripter() { std::erase(ScripterPool().FScripters, this); }
+
+TSCustomScripter* TSScripterPool::operator[](int AIndex) const {
+  return AIndex >= 0 && AIndex < Count() ? FScripters[std::size_t(AIndex)] : nullptr;
 }
 
-void RemoveScripter(TSScripter* AScripter) {
-  TSScripters& s = Scripters();
-  const std::lock_guard lock(s.Lock);
-  std::erase(s.List, AScripter);
-  if (s.Current >= int(s.List.size())) s.Current = int(s.List.size()) - 1;
-}
+TSScripterPool& ScripterPool() { return ScripterState().Pool; }
 
-void SetCurrentScripter(int AIndex) {
-  TSScripters& s = Scripters();
-  const std::lock_guard lock(s.Lock);
-  if (AIndex >= -1 && AIndex < int(s.List.size())) s.Current = AIndex;
-}
+TSCustomScripter* CurrentScripter() { return ScripterPool()[ScripterState().NestingLevel]; }
 
-TSScripter* CurrentScripter() {
-  TSScripters& s = Scripters();
-  const std::lock_guard lock(s.Lock);
-  return s.Current >= 0 ? s.List[std::size_t(s.Current)] : nullptr;
-}
+int ScripterNestingLevel() { return ScripterState().NestingLevel; }
+void SetScripterNestingLevel(int ALevel) { ScripterState().NestingLevel = ALevel; }
 
-bool ScriptCheckRun() { return GScriptCheckRun; }
-void SetScriptCheckRun(bool AValue) { GScriptCheckRun = AValue; }
+bool ScriptCheckMode() { return ScripterState().CheckMode; }
+void SetScriptCheckMode(bool AValue) { ScripterState().CheckMode = AValue; }
 
 // ---- TSScriptStack ---------------------------------------------------------------------
 
@@ -86,7 +71,6 @@ void TSScript::ClearCache() {
     FCacheScriptStack->CachedScripts.Remove(this);
     FCacheScriptStack = nullptr;
   }
-  ScripterSourceCode.clear();
 }
 
 bool TSScript::SetSourceCode(const QString& AString, quint32 ALocaleId) {
@@ -97,11 +81,11 @@ bool TSScript::SetSourceCode(const QString& AString, quint32 ALocaleId) {
 
 bool TSScript::Execute(TSScriptStack* AScriptStack, TSCaptionObject* ACaptionObject, QString& AResult, bool ANotify) {
   Q_UNUSED(ANotify);
-  TSScripter* scripter = CurrentScripter();
+  TSCustomScripter* scripter = CurrentScripter();
   if (FExecuting) {
     // The script asks, directly or through other captions, for its own caption.
     FExecuting = false;
-    if (ScriptCheckRun() && scripter) scripter->ErrorEventId = CircularScriptEventId;
+    if (ScriptCheckMode() && scripter) scripter->ErrorEventId = CircularScriptEventId;
     throw EAbort();
   }
   if (!Flags.Contains(TSScriptFlag::sfActiveSourceCodeUpdated)) {
@@ -121,7 +105,7 @@ bool TSScript::Execute(TSScriptStack* AScriptStack, TSCaptionObject* ACaptionObj
     AResult = FActiveSourceCode;
     return true;
   }
-  if (!ScriptCheckRun() && FCacheScriptStack) {
+  if (!ScriptCheckMode() && FCacheScriptStack) {
     const auto found = FCacheResults.constFind(captionObjectId);
     if (found != FCacheResults.cend()) {
       AResult = *found;
@@ -134,7 +118,7 @@ bool TSScript::Execute(TSScriptStack* AScriptStack, TSCaptionObject* ACaptionObj
     return true;
   }
   AResult = scripter->ExecuteScript(AScriptStack, this, ACaptionObject, true);
-  if (!ScriptCheckRun() && AScriptStack) {
+  if (!ScriptCheckMode() && AScriptStack) {
     // Results of another context are not kept beside these, and the other stack must not
     // keep listing a script it no longer caches for.
     if (FCacheScriptStack != AScriptStack) ClearCache();

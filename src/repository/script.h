@@ -1,12 +1,14 @@
 // Caption scripts: TSScript, a localized text shown unchanged or, when it begins with "=",
-// run by the script engine, with its results cached per caption object; TSScriptStack, the
-// context of a run; and TSScripter, what the script engine offers.
+// run by a scripter, with its results cached per caption object; TSScriptStack, the context
+// of a run; TSCustomScripter, what a scripter offers; and the pool of scripters with the
+// nesting level and the check mode that runs share.
 #pragma once
 
 #include <QHash>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "foundation/list.h"
 #include "repository/playgroundobject.h"
@@ -44,6 +46,12 @@ class TSScriptStack {
   TSCaptionObject* Slice = nullptr;
   TSCaptionObject* Theme = nullptr;
   TSCaptionObject* User = nullptr;
+  // What TimeRange() answers without arguments: the response sheet resets them, a section
+  // sets its own when it fills the stack.
+  quint8 IntervalKind = 0;
+  quint8 IntervalId = 0;
+  quint8 SceneryKind = 0;
+  quint8 SeasonId = 0;
   // The scripts whose cached results were computed with this stack (not owned).
   TSList CachedScripts{false};
 
@@ -51,27 +59,49 @@ class TSScriptStack {
   void ClearCachedScripts();
 };
 
-// The script engine: runs a script's active source in the context of a stack.
-class TSScripter {
+// A scripter: runs a script's active source in the context of a stack. A scripter joins
+// ScripterPool when made and leaves it when freed.
+class TSCustomScripter {
  public:
-  virtual ~TSScripter() = default;
-  // The caption the script produces; a failed run answers "~ERR~" and sets ErrorEventId.
+  TSCustomScripter();
+  TSCustomScripter(const TSCustomScripter&) = delete;
+  TSCustomScripter& operator=(const TSCustomScripter&) = delete;
+  virtual ~TSCustomScripter();
+  // The caption the script produces. Outside check mode a failed run answers "~ERR~"; in
+  // check mode it raises EAbort with the error fields set.
   virtual QString ExecuteScript(TSScriptStack* AScriptStack, TSScript* AScript, TSCaptionObject* ACaptionObject,
                                 bool AFillIfEmpty) = 0;
-  // Message number of the last run's error.
+  // The identifier named by the last compile error.
+  QString ErrorElement;
+  // Message number of the last run's error in check mode, 0 for none, and its argument.
   quint16 ErrorEventId = 0;
+  QString ErrorMsg;
 };
 
-// The process-wide engines and the one in use (not owned); none until an engine is installed.
-void AddScripter(TSScripter* AScripter);
-void RemoveScripter(TSScripter* AScripter);
-void SetCurrentScripter(int AIndex);
-TSScripter* CurrentScripter();
+// Every scripter (not owned), in the order they were made: index 0 is the main scripter,
+// index n the one that runs scripts nested n deep.
+class TSScripterPool {
+ public:
+  int Count() const { return int(FScripters.size()); }
+  TSCustomScripter* operator[](int AIndex) const;
+  TSCustomScripter* Main() const { return (*this)[0]; }
 
-// Set while the user runs a script from the script editor: no cache is read or written, and
-// a script that asks for its own caption reports error 9223.
-bool ScriptCheckRun();
-void SetScriptCheckRun(bool AValue);
+ private:
+  friend class TSCustomScripter;
+  std::vector<TSCustomScripter*> FScripters;
+};
+TSScripterPool& ScripterPool();
+// The pool's scripter at the nesting level, which runs the next script; nullptr when there
+// is none.
+TSCustomScripter* CurrentScripter();
+// How deep the script running now is nested in others (0 at the top).
+int ScripterNestingLevel();
+void SetScripterNestingLevel(int ALevel);
+
+// Set while scripts are checked: no cache is read or written, a script that asks for its
+// own caption reports error 9223, and failures reach the caller with their error fields.
+bool ScriptCheckMode();
+void SetScriptCheckMode(bool AValue);
 
 class TSScript : public TSPlayGroundString {
  public:
@@ -80,7 +110,7 @@ class TSScript : public TSPlayGroundString {
 
   const QString& ActiveSourceCode() const { return FActiveSourceCode; }
   TSScriptFlags Flags;
-  // A form of the source kept for the script engine.
+  // The source as the scripter rewrote it, kept until the source changes.
   QString ScripterSourceCode;
 
   void Clear() override;

@@ -6,36 +6,12 @@
 #include "repository/filelocation.h"
 #include "repository/script.h"
 #include "repositoryfixture.h"
+#include "support/scriptedscripter.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
-
-// An engine that answers the source with the caption object's code, counting its runs; it
-// can ask for another script's caption while it runs.
-class TSScriptedScripter : public TSScripter {
- public:
-  TSScriptedScripter() {
-    AddScripter(this);
-    SetCurrentScripter(0);
-  }
-  ~TSScriptedScripter() override { RemoveScripter(this); }
-
-  QString ExecuteScript(TSScriptStack* AScriptStack, TSScript* AScript, TSCaptionObject* ACaptionObject,
-                        bool AFillIfEmpty) override {
-    ++Runs;
-    EXPECT_TRUE(AFillIfEmpty);
-    if (Nested) {
-      QString nested;
-      Nested->Execute(AScriptStack, ACaptionObject, nested);
-    }
-    return AScript->ActiveSourceCode() + u':' + (ACaptionObject ? ACaptionObject->GetCode() : QString());
-  }
-
-  int Runs = 0;
-  TSScript* Nested = nullptr;
-};
 
 class Script : public RepositoryTest {
  protected:
@@ -156,14 +132,14 @@ TEST_F(Script, AScriptThatAsksForItselfEndsSilentlyAndACheckRunReportsIt) {
   QString result;
   EXPECT_THROW(script.Execute(&stack, &a, result), EAbort);
   EXPECT_EQ(engine.ErrorEventId, 0);
-  SetScriptCheckRun(true);
+  SetScriptCheckMode(true);
   EXPECT_THROW(script.Execute(&stack, &a, result), EAbort);
   EXPECT_EQ(engine.ErrorEventId, 9223);
   // Nothing is cached during a check run, and the script can run again afterwards.
   engine.Nested = nullptr;
   ASSERT_TRUE(script.Execute(&stack, &a, result));
   EXPECT_EQ(script.CachedResultCount(), 0);
-  SetScriptCheckRun(false);
+  SetScriptCheckMode(false);
   ASSERT_TRUE(script.Execute(&stack, &a, result));
   EXPECT_EQ(script.CachedResultCount(), 1);
 }
