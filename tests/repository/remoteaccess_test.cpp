@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <thread>
+
 #include "data/enginechoice.h"
 #include "foundation/datastream.h"
 #include "repository/dataaccessui.h"
@@ -104,11 +106,12 @@ class RemoteAccess : public RepositoryTest, public ::testing::WithParamInterface
   QString Days() const { return QuoteDBMSName(ServiceDatabase->DBMSKind, fixture->Table(u"DAYS"_s)); }
 
   std::unique_ptr<TSWarehouseFixture> fixture;
-  TSRemoteAccessService Service;
   std::unique_ptr<TSFileUserStore> Store;
   std::unique_ptr<TSDatabase> ServiceDatabase;
   std::unique_ptr<TSDatabaseEngine> ServiceEngine;
   std::mutex ServiceLock;
+  // Ends its connections before the engine they use goes.
+  TSRemoteAccessService Service;
   TSScriptedShell shell;
   TSRecordingDataAccessUI dataAccess;
   TSDatawarehouse datawarehouse;
@@ -246,6 +249,52 @@ TEST_P(RemoteAccess, PasswordChangeGoesToTheService) {
   };
   EXPECT_EQ(admin->ChangePassword(u"Altra-Passw0rd!"_s), UserStoreUnknownUser);
   EXPECT_TRUE(admin->VerifyPassword(u"Nuova-Passw0rd!"_s));
+}
+
+// Ctrl+C held while a remote select waits ends it with false and no message; the client
+// reconnects and tells the service which select to stop.
+TEST_P(RemoteAccess, TheBreakKeyEndsARemoteSelect) {
+  if (ServiceDatabase->DBMSKind != TSDBMSKind::dbPostgreSQL) GTEST_SKIP() << "a select that sleeps";
+  std::mutex tagLock;
+  QString brokenTag;
+  Service.Break = [&](const QString& ATag) {
+    {
+      std::lock_guard lock(tagLock);
+      brokenTag = ATag;
+    }
+    ServiceEngine->BreakExec(false);
+  };
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSDatamart* sales = Sales();
+  ASSERT_TRUE(sales->Open());
+  TSDatabaseEngine* engine = sales->Database->DatabaseEngine();
+  TSRemoteAccessClient* client = datawarehouse.Connection->RemoteAccessClient();
+  DrainDeferredMessages();
+  const qsizetype dialogs = ui.Dialogs.size();
+  std::thread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dataAccess.BreakKey = true;
+  });
+  EXPECT_FALSE(engine->ExecSelect(u"SELECT pg_sleep(30)"_s, true));
+  presser.join();
+  dataAccess.BreakKey = false;
+  DrainDeferredMessages();
+  EXPECT_EQ(ui.Dialogs.size(), dialogs);
+  EXPECT_TRUE(client->Connected());
+  // The break travels on the new connection after the login was restored.
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard lock(tagLock);
+      if (!brokenTag.isEmpty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::lock_guard lock(tagLock);
+  EXPECT_EQ(brokenTag, client->SQLCommandTag);
+  const QStringList commands = Service.Commands();
+  EXPECT_TRUE(commands.contains(u"tckRestoreLogin"_s));
+  // The connection still serves.
+  EXPECT_TRUE(engine->ExecSelect(u"SELECT 1"_s, true));
 }
 
 }  // namespace
