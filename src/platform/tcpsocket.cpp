@@ -18,12 +18,12 @@
 namespace {
 
 // The size of one read from the connection.
-constexpr int ReceiveBufferBytes = 16384;
+constexpr int SocketReceiveBufferBytes = 16384;
 
-QString ErrnoText(int AError) { return QString::fromLocal8Bit(std::strerror(AError)); }
+QString SocketErrnoText(int AError) { return QString::fromLocal8Bit(std::strerror(AError)); }
 
 // Waits for AEvents on the descriptor: 1 ready, 0 time-out, -1 failure.
-int WaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs) {
+int SocketWaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs) {
   pollfd p{ADescriptor, AEvents, 0};
   for (;;) {
     const int n = ::poll(&p, 1, ATimeoutMSecs);
@@ -54,21 +54,21 @@ bool TSTCPSocket::Connect(const QString& AHost, quint16 APort, int ATimeoutMSecs
   for (addrinfo* a = found; a; a = a->ai_next) {
     const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
     if (fd < 0) {
-      error = ErrnoText(errno);
+      error = SocketErrnoText(errno);
       continue;
     }
     int result = ::connect(fd, a->ai_addr, a->ai_addrlen);
     if (result != 0 && errno == EINPROGRESS) {
-      const int ready = WaitFor(fd, POLLOUT, ATimeoutMSecs);
+      const int ready = SocketWaitFor(fd, POLLOUT, ATimeoutMSecs);
       int soError = 0;
       socklen_t length = sizeof soError;
       if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0) {
         result = 0;
       } else {
-        error = ready == 0 ? QStringLiteral("Connection timed out") : ErrnoText(soError ? soError : errno);
+        error = ready == 0 ? QStringLiteral("Connection timed out") : SocketErrnoText(soError ? soError : errno);
       }
     } else if (result != 0) {
-      error = ErrnoText(errno);
+      error = SocketErrnoText(errno);
     }
     if (result == 0) {
       const int one = 1;
@@ -110,11 +110,11 @@ bool TSTCPSocket::WriteAll(const QByteArray& ABytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const int ready = WaitFor(fd, POLLOUT, ReadTimeoutMSecs);
+      const int ready = SocketWaitFor(fd, POLLOUT, ReadTimeoutMSecs);
       if (ready == 1) continue;
-      return Fail(ready == 0 ? QStringLiteral("Write timed out") : ErrnoText(errno));
+      return Fail(ready == 0 ? QStringLiteral("Write timed out") : SocketErrnoText(errno));
     }
-    return Fail(n == 0 ? QStringLiteral("Connection closed") : ErrnoText(errno));
+    return Fail(n == 0 ? QStringLiteral("Connection closed") : SocketErrnoText(errno));
   }
   return true;
 }
@@ -128,16 +128,16 @@ bool TSTCPSocket::Fill(int ATimeoutMSecs) {
     FBufferStart = 0;
   }
   for (;;) {
-    const int ready = WaitFor(fd, POLLIN, ATimeoutMSecs);
+    const int ready = SocketWaitFor(fd, POLLIN, ATimeoutMSecs);
     if (ready == 0) return Fail(QStringLiteral("Read timed out"));
-    if (ready < 0) return Fail(ErrnoText(errno));
+    if (ready < 0) return Fail(SocketErrnoText(errno));
     const qsizetype size = FBuffer.size();
-    FBuffer.resize(size + ReceiveBufferBytes);
-    const ssize_t n = ::recv(fd, FBuffer.data() + size, ReceiveBufferBytes, 0);
+    FBuffer.resize(size + SocketReceiveBufferBytes);
+    const ssize_t n = ::recv(fd, FBuffer.data() + size, SocketReceiveBufferBytes, 0);
     FBuffer.resize(size + std::max<ssize_t>(n, 0));
     if (n > 0) return true;
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    return Fail(n == 0 ? QStringLiteral("Connection closed gracefully") : ErrnoText(errno));
+    return Fail(n == 0 ? QStringLiteral("Connection closed gracefully") : SocketErrnoText(errno));
   }
 }
 
