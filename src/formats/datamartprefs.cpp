@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
 #include "formats/builtinstyles.h"
@@ -13,6 +14,7 @@
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/presentation.h"
+#include "repository/remoteaccess.h"
 #include "repository/repositoryhelpers.h"
 #include "repository/user.h"
 
@@ -33,12 +35,44 @@ QString SafeFileName(QString AName) {
 
 void SetDatamartPrefsRemote(TSDatamartPrefsRemote* ARemote) { Remote = ARemote; }
 
+namespace {
+
+// The preferences through the connection's remote access client, in socket mode.
+class TSDatamartPrefsRemoteClient : public TSDatamartPrefsRemote {
+ public:
+  bool OpenDatamartPrefs(TSDatamartPrefs& APrefs) override {
+    TSRemoteAccessClient* client = APrefs.Connection ? APrefs.Connection->RemoteAccessClient() : nullptr;
+    const TSDatamart* datamart = APrefs.GetDatamart();
+    if (!client || !datamart) return true;
+    QByteArray packed;
+    if (!client->OpenDatamartPrefs(datamart->GetCode(), packed)) {
+      // No preferences yet is a first opening; a failed exchange aborts the open.
+      return client->LastReplyCode == TCPReplySuccess && client->Socket.IsOpen();
+    }
+    if (APrefs.LoadFromStream(packed)) return true;
+    if (NotifyEvent(7061, {datamart->GetCode()}) != TSMsgAnswer::Yes) return false;
+    APrefs.Clear();
+    return true;
+  }
+  void CloseDatamartPrefs(const TSDatamartPrefs& APrefs) override {
+    TSRemoteAccessClient* client = APrefs.Connection ? APrefs.Connection->RemoteAccessClient() : nullptr;
+    const TSDatamart* datamart = APrefs.GetDatamart();
+    QByteArray packed;
+    if (client && datamart && APrefs.SaveToStream(packed)) client->CloseDatamartPrefs(datamart->GetCode(), packed);
+  }
+};
+
+}  // namespace
+
 void InstallDatamartPrefs(bool AInstall) {
+  static TSDatamartPrefsRemoteClient remote;
   if (!AInstall) {
     SetDatamartPrefsCreate(nullptr);
     SetDatamartStylesProvider(nullptr);
+    SetDatamartPrefsRemote(nullptr);
     return;
   }
+  SetDatamartPrefsRemote(&remote);
   SetDatamartPrefsCreate([](TSDatamart& ADatamart) -> std::unique_ptr<TSDatamartPrefsObject> {
     return std::make_unique<TSDatamartPrefs>(&ADatamart);
   });
@@ -111,8 +145,8 @@ bool TSDatamartPrefs::InternalOpen() {
         // A missing file is a first opening: the defaults stay. A damaged one shows its
         // message and keeps what was read before the damage.
         if (!path.isEmpty() && QFileInfo(path).isFile()) LoadFromFile(path);
-      } else if (Remote) {
-        Remote->OpenDatamartPrefs(*this);
+      } else if (Remote && !Remote->OpenDatamartPrefs(*this)) {
+        return false;
       }
     }
     for (auto& customization : SheetCustomizations) customization->Open();

@@ -128,7 +128,9 @@ double FromDecimal(quint64 AMantissa, int AExponent, bool ADivide) {
   return value;
 }
 
+// Our writers write whole code units only: an odd byte count is a damaged field.
 QString Utf16FromBytes(QByteArrayView AData) {
+  if (AData.size() % 2 != 0) throw TSReadError("wide text of an odd number of bytes");
   QString result(AData.size() / 2, Qt::Uninitialized);
   if (!result.isEmpty()) std::memcpy(result.data(), AData.data(), size_t(result.size()) * 2);
   return result;

@@ -121,6 +121,7 @@ class TSDataStream {
   virtual qint16 ReadSmallint(int AIndex, bool* AIsNull = nullptr) const = 0;
   QString ReadAnsiString(int AIndex, bool* AIsNull = nullptr) const;
   QString ReadShortString(int AIndex, bool* AIsNull = nullptr) const;
+  // UTF-16 text; a field of an odd number of bytes raises TSReadError.
   QString ReadString(int AIndex, bool* AIsNull = nullptr) const;
 
   // Writing appends one field; only format 701 writes (format 700 is read only).

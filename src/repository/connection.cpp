@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/tagfile.h"
 #include "repository/datawarehouse.h"
+#include "repository/remoteaccess.h"
 #include "repository/repositorykind.h"
 
 using namespace Qt::StringLiterals;
@@ -115,11 +116,25 @@ bool TSConnection::InternalOpen() {
       ok = true;
     }
   }
-  // The remote access client comes with its own part of the program; until then socket
-  // mode cannot connect.
-  if (ok && FConnectionMode == TSConnectionMode::cmSocket) ok = false;
-  if (!ok) NotifyEvent(9012, {GetDatawarehouseDescription()});
-  return ok;
+  if (!ok) {
+    NotifyEvent(9012, {GetDatawarehouseDescription()});
+    return false;
+  }
+  if (FConnectionMode == TSConnectionMode::cmSocket) {
+    // The client shows why it could not connect.
+    FRemoteAccessClient = std::make_unique<TSRemoteAccessClient>(GetDatawarehouse());
+    if (!FRemoteAccessClient->Connect()) {
+      FRemoteAccessClient.reset();
+      return false;
+    }
+  }
+  return true;
+}
+
+void TSConnection::InternalClose() {
+  if (!FRemoteAccessClient) return;
+  FRemoteAccessClient->Disconnect();
+  FRemoteAccessClient.reset();
 }
 
 void TSConnection::Clear() {

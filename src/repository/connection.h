@@ -4,10 +4,14 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "foundation/product.h"
 #include "repository/dataaccessui.h"
 #include "repository/repositoryobject.h"
 #include "repository/userstore.h"
+
+class TSRemoteAccessClient;
 
 // Where a connection file lives and how it is maintained.
 TS_ENUM(TSConnectionOption,
@@ -43,6 +47,8 @@ class TSConnection : public TSDatawarehouseNameObject {
   bool UseFileName = false;
   // The login's credentials as the user typed them; kept in memory only, never in the file.
   TSLoginCredentials Credentials;
+  // In socket mode while open: the client of the remote access service, owned.
+  TSRemoteAccessClient* RemoteAccessClient() const { return FRemoteAccessClient.get(); }
 
   TSConnectionMode ConnectionMode() const { return FConnectionMode; }
   const QString& FileName() const { return FFileName; }
@@ -86,7 +92,7 @@ class TSConnection : public TSDatawarehouseNameObject {
   // The data warehouse's description for messages; its own while no data warehouse owns it.
   QString GetDatawarehouseDescription() const;
   bool InternalOpen() override;
-  void InternalClose() override {}
+  void InternalClose() override;
 
  public:
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
@@ -95,4 +101,5 @@ class TSConnection : public TSDatawarehouseNameObject {
  private:
   TSConnectionMode FConnectionMode = TSConnectionMode::cmLan;
   QString FFileName;
+  std::unique_ptr<TSRemoteAccessClient> FRemoteAccessClient;
 };

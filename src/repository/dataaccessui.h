@@ -2,6 +2,8 @@
 // connection-mode question. The GUI implements it; tests script it.
 #pragma once
 
+#include <QString>
+
 #include "foundation/enumeration.h"
 
 class TSDatawarehouse;
@@ -23,6 +25,15 @@ class TSDataAccessUI {
   // Asks for the connection mode of the data warehouse ("Seleziona modalità di accesso"),
   // proposing the one remembered for it; false when cancelled.
   virtual bool InputConnectionMode(const TSDatawarehouse* ADatawarehouse, TSConnectionMode& AMode) = 0;
+  // The command bars show a changed connection state. Called from any thread: the GUI
+  // queues the refresh to its own.
+  virtual void UpdateBars() {}
+  // The main window's progress bar over 0 to AMax with a text; its position; its end.
+  // Called from the thread that runs the transfer, which keeps the GUI thread busy: the
+  // bar repaints itself at once.
+  virtual void ShowProgressBar(qint64 /*AMax*/, const QString& /*AText*/) {}
+  virtual void SetProgressBarPosition(qint64 /*APosition*/) {}
+  virtual void HideProgressBar() {}
 };
 
 // Installs the interface (not owned); nullptr for none: no key is ever held and the

@@ -12,6 +12,8 @@
 #include "repository/connection.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/remoteaccess.h"
+#include "repository/streamengine.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +39,16 @@ TSDatabase::TSDatabase(TSObject* AOwner) : TSDatamartNameObject(AOwner), FObject
 QString TSDatabase::GetDatamartDescription() const {
   const TSDatamart* datamart = GetDatamart();
   return datamart ? datamart->GetDescription() : QString();
+}
+
+qint32 TSDatabase::GetPackageFileFormatVersion() const {
+  const TSDatawarehouse* datawarehouse = GetDatawarehouse();
+  return datawarehouse ? datawarehouse->PackageFileFormatVersion : CurrentFileFormatVersion;
+}
+
+TSRemoteAccessClient* TSDatabase::GetRemoteAccessClient() const {
+  const TSDatawarehouse* datawarehouse = GetDatawarehouse();
+  return datawarehouse ? datawarehouse->Connection->RemoteAccessClient() : nullptr;
 }
 
 TSConnectionMode TSDatabase::GetConnectionMode() const {
@@ -183,21 +195,25 @@ bool TSDatabase::InternalOpen() {
   States.Exclude(TSObjectState::osDisabled);
   BeginWait();
   bool ok = false;
-  // Packaged data and socket mode are served by engines of their own, not built here:
-  // their opening fails with the database's open message.
-  if (!GetIsPackaged()) {
+  bool lan = false;
+  if (GetIsPackaged()) {
+    FDatabaseEngine = CreatePackageStreamEngine(this, GetPackageFileFormatVersion());
+  } else {
     NotifyStatus(6522, {GetDatamartDescription()});
-    const bool lan = GetConnectionMode() == TSConnectionMode::cmLan;
+    lan = GetConnectionMode() == TSConnectionMode::cmLan;
     if (lan) {
       AppendDBMSInitCommands(DBMSKind, DBMSVersion, MandatoryInitCommands, OptionalInitCommands);
       if (const TSLanEngineCreate create = GLanEngineCreate.load()) FDatabaseEngine = create(this);
+    } else if (TSRemoteAccessClient* client = GetRemoteAccessClient()) {
+      FDatabaseEngine = std::make_unique<TSRemoteAccessEngine>(this, client);
     }
-    if (FDatabaseEngine && FDatabaseEngine->Open()) {
-      FTempTableName = u'T' + QString::number(FObjectNumber).rightJustified(6, u'0') +
-                       QString::number(TickCount()).rightJustified(10, u'0');
-      ok = FDatabaseEngine->ExecCommands(MandatoryInitCommands);
-      if (ok) FDatabaseEngine->ExecCommands(OptionalInitCommands);
-    }
+  }
+  if (FDatabaseEngine && FDatabaseEngine->Open()) {
+    FTempTableName = u'T' + QString::number(FObjectNumber).rightJustified(6, u'0') +
+                     QString::number(TickCount()).rightJustified(10, u'0');
+    // Packaged data and the remote service take no initialisation commands.
+    ok = !lan || FDatabaseEngine->ExecCommands(MandatoryInitCommands);
+    if (ok && lan) FDatabaseEngine->ExecCommands(OptionalInitCommands);
   }
   if (!ok) {
     const QString description = GetDatamartDescription();

@@ -16,6 +16,7 @@ TS_ENUM(TSDBMSDriver,
         ddADO, ddBDE, ddNative)
 
 class TSDatabaseEngine;
+class TSRemoteAccessClient;
 
 // Persistent as the datamart's database record, a structural object of its datamart.
 class TSDatabase : public TSDatamartNameObject {
@@ -100,6 +101,10 @@ class TSDatabase : public TSDatamartNameObject {
   virtual QString GetDatamartDescription() const;
   // The mode the data warehouse's connection chose; LAN without a data warehouse.
   virtual TSConnectionMode GetConnectionMode() const;
+  // The client of the remote access service in socket mode.
+  virtual TSRemoteAccessClient* GetRemoteAccessClient() const;
+  // The format version of the package that holds packaged data.
+  virtual qint32 GetPackageFileFormatVersion() const;
   // While the datamart is prepared, the settings it runs on stay as they are.
   bool GetIsDatamartPrepared() const;
 

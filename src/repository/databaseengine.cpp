@@ -1,10 +1,14 @@
 // The engine interface's shared algorithms and the break watcher.
 #include "repository/databaseengine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 
+#include "foundation/datastream.h"
 #include "foundation/dialect.h"
 #include "foundation/formatsettings.h"
 #include "foundation/perioddate.h"
@@ -141,6 +145,107 @@ bool TSDatabaseEngine::GetRangeDateTimes(const QString& ASelect, TSDataType APer
   }
   CloseSelect();
   return ok;
+}
+
+void TSDatabaseEngine::WriteCurrentField(TSDataStream& ADataStream, int AIndex) {
+  const TSDataType type = AIndex < DataTypes.size() ? DataTypes[AIndex] : TSDataType::dtWideVarChar;
+  bool isNull = false;
+  switch (type) {
+    case TSDataType::dtBoolean: {
+      const bool value = GetBoolean(AIndex, isNull);
+      if (!isNull) ADataStream.WriteBoolean(value);
+      break;
+    }
+    case TSDataType::dtDate: {
+      const TDateTime value = GetDate(AIndex, isNull);
+      if (!isNull) ADataStream.WriteDate(qint32(std::clamp<double>(std::floor(value), INT32_MIN, INT32_MAX)));
+      break;
+    }
+    case TSDataType::dtDateTime: {
+      const TDateTime value = GetDateTime(AIndex, isNull);
+      if (!isNull) ADataStream.WriteDateTime(value);
+      break;
+    }
+    case TSDataType::dtDouble: {
+      const double value = GetDouble(AIndex, isNull, false);
+      if (!isNull) ADataStream.WriteDouble(value);
+      break;
+    }
+    case TSDataType::dtInteger: {
+      const qint32 value = GetInteger(AIndex, isNull);
+      if (!isNull) ADataStream.WriteInteger(value);
+      break;
+    }
+    case TSDataType::dtSmallint: {
+      const qint16 value = GetSmallint(AIndex, isNull);
+      if (!isNull) ADataStream.WriteSmallint(value);
+      break;
+    }
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar: {
+      const QString value = GetShortString(AIndex, isNull);
+      if (!isNull) ADataStream.WriteShortString(value);
+      break;
+    }
+    case TSDataType::dtLongVarChar: {
+      const QString value = GetAnsiString(AIndex, isNull);
+      if (!isNull) ADataStream.WriteAnsiString(value);
+      break;
+    }
+    case TSDataType::dtWideChar:
+    case TSDataType::dtWideVarChar: {
+      const QString value = GetString(AIndex, isNull);
+      if (!isNull) ADataStream.WriteString(value);
+      break;
+    }
+  }
+  if (isNull) ADataStream.WriteNull();
+}
+
+bool TSDatabaseEngine::WriteToDataStream(TSDataStream& ADataStream) {
+  // Each row is encoded whole into a scratch stream and compared field by field with the
+  // row before, as written bytes: a null (254) never equals a value, whatever its text.
+  TSDataStream701 rows[2];
+  std::vector<qsizetype> starts, previousStarts;
+  bool first = true;
+  int current = 0;
+  try {
+    while (!Eof) {
+      TSDataStream701& row = rows[current];
+      const TSDataStream701& previous = rows[1 - current];
+      row.Clear();
+      starts.clear();
+      for (int i = 0; i < FieldCount; ++i) {
+        starts.push_back(row.Size());
+        WriteCurrentField(row, i);
+      }
+      starts.push_back(row.Size());
+      const QByteArrayView bytes(row.Bytes());
+      const QByteArrayView before(previous.Bytes());
+      int from = 0;
+      if (!first) {
+        const auto field = [](QByteArrayView ABytes, const std::vector<qsizetype>& AStarts, int AIndex) {
+          return ABytes.sliced(AStarts[AIndex], AStarts[AIndex + 1] - AStarts[AIndex]);
+        };
+        while (from < FieldCount && field(bytes, starts, from) == field(before, previousStarts, from)) ++from;
+        // A row equal to the one before still makes a record: its last column.
+        from = std::min(from, FieldCount - 1);
+      }
+      if (FieldCount > 0) {
+        ADataStream.AppendBytes(bytes.sliced(starts[from]));
+        ADataStream.WriteEndOfLine();
+      }
+      first = false;
+      current = 1 - current;
+      std::swap(starts, previousStarts);
+      NextRecord();
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ErrorMessage = QString::fromStdString(e.what());
+    CloseSelect();
+    return false;
+  }
 }
 
 QString TSDatabaseEngine::GetErrorMessage() {

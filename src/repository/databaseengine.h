@@ -16,6 +16,7 @@
 
 class TSDatabase;
 class TSDatabaseEngineBreakExecThread;
+class TSDataStream;
 
 TS_ENUM(TSDatabaseEngineKind,
         dekADO, dekBDE, dekUniDAC, dekSorter, dekStream)
@@ -87,6 +88,12 @@ class TSDatabaseEngine {
   bool GetRangeDateTimes(const QString& ASelect, TSDataType APeriodDataType, const QString& ADataMask,
                          int ABeginMonth, TDateTime& ABeginDate, TDateTime& AEndDate);
 
+  // Writes the rows of the open select from the current one to its end as a result row
+  // stream, by DataTypes: each record holds the columns from the first one that differs
+  // from the row before. A row equal to the one before keeps its last column, so that no
+  // row is lost. False, with ErrorMessage, when reading the rows failed.
+  bool WriteToDataStream(TSDataStream& ADataStream);
+
   // ErrorMessage normalised: without one trailing full stop, never empty.
   QString GetErrorMessage();
   void GetExceptionMessage(const QString& AMessage) { ExceptionMessage = AMessage; }
@@ -118,6 +125,9 @@ class TSDatabaseEngine {
   virtual void NotifyError(const QString& /*AStatement*/) {}
   // The library's own cancel of the running statement; called from the watcher's thread.
   virtual void CancelRunningStatement() {}
+
+  // Writes the current row's column by its type: its value, or a null.
+  void WriteCurrentField(TSDataStream& ADataStream, int AIndex);
 
   // The break watcher lives from the start of a select until the select closes.
   void StartBreakWatcher();

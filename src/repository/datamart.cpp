@@ -17,6 +17,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/dimension.h"
 #include "repository/grant.h"
+#include "repository/remoteaccess.h"
 #include "repository/hookday.h"
 #include "repository/library.h"
 #include "repository/measure.h"
@@ -243,11 +244,12 @@ bool TSDatamart::InternalOpen() {
   if (!datawarehouse) return false;
   bool ok = false;
   try {
-    // The remote access client reads the dictionary from the server in socket mode; its
-    // connection cannot open yet, so only LAN mode reaches this point.
+    // In socket mode the remote access service sends the dictionary.
     if (datawarehouse->Connection->ConnectionMode() == TSConnectionMode::cmLan) {
       int version = 0;
       ok = LoadDictionaryFromFile(GetProductFilePath(TSProductFileKind::pfkDictionary), version);
+    } else if (TSRemoteAccessClient* client = datawarehouse->Connection->RemoteAccessClient()) {
+      ok = client->OpenDatamart(*this);
     } else {
       NotifyEvent(9012, {datawarehouse->GetDescription()});
     }
@@ -302,6 +304,8 @@ void TSDatamart::InternalClose() {
   if (DatamartPrefs) DatamartPrefs->Close();
   PlayGround->Close();
   Database->Close();
+  if (const TSDatawarehouse* datawarehouse = GetDatawarehouse())
+    if (TSRemoteAccessClient* client = datawarehouse->Connection->RemoteAccessClient()) client->CloseDatamart(*this);
   if (!GetIsPackaged()) States.Exclude(TSObjectState::osExpanded);
   Clear();
   TrimWorkingSet();

@@ -10,6 +10,7 @@
 #include "foundation/messages.h"
 #include "foundation/tagfile.h"
 #include "repository/connection.h"
+#include "repository/remoteaccess.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/grant.h"
@@ -226,6 +227,34 @@ bool TSDatawarehouse::LoginLan() {
   return false;
 }
 
+bool TSDatawarehouse::LoginSocket() {
+  TSRemoteAccessClient* client = Connection->RemoteAccessClient();
+  if (!client) return false;
+  // The service checks the credentials and sends the configuration with the users.
+  const TSLoginCheck check = [this, client](const QString& AUserCode, const QString& APassword, TSUser*& AUser) {
+    Connection->Credentials.UserCode = AUserCode;
+    Connection->Credentials.Password = APassword;
+    const int code = client->SendLoginCommand(TSTCPCommandKind::tckValidateLogin);
+    AUser = code == 0 ? FLoginUser : nullptr;
+    if (code == 0) FLoginUserKind = FLoginUser->Kind;
+    return code;
+  };
+  const TSLoginCredentials& credentials = Connection->Credentials;
+  bool ok = false;
+  if (!credentials.UserCode.isEmpty() && !credentials.Password.isEmpty()) {
+    TSUser* user = nullptr;
+    const int code = check(credentials.UserCode, credentials.Password, user);
+    if (code != 0) NotifyAccessError(TSValidateResult(code));
+    ok = code == 0;
+  } else {
+    const int result = GShell ? GShell->OpenLoginForm(*this, check)
+                              : ::OpenLoginForm(GetCaption(), credentials.UserCode, check);
+    ok = result == TSMsgAnswer::OK;
+  }
+  if (!ok) client->Disconnect();
+  return ok;
+}
+
 bool TSDatawarehouse::OpenLoginForm() {
   const TSLoginCheck check = [this](const QString& AUserCode, const QString& APassword, TSUser*& AUser) {
     Connection->Credentials.UserCode = AUserCode;
@@ -244,9 +273,7 @@ bool TSDatawarehouse::InternalOpen() {
   bool ok = false;
   try {
     if (!Connection->Open()) return false;
-    // The remote access client logs in in socket mode; until it exists that connection
-    // does not open.
-    ok = Connection->ConnectionMode() == TSConnectionMode::cmLan && LoginLan();
+    ok = Connection->ConnectionMode() == TSConnectionMode::cmLan ? LoginLan() : LoginSocket();
     if (ok) {
       Connection->UpdateFile();
       // Reading a dictionary later keeps what the configuration set.

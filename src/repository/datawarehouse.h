@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "foundation/tagfile.h"
 #include "repository/login.h"
 #include "repository/repositorylist.h"
 #include "repository/repositoryobject.h"
@@ -89,6 +90,8 @@ class TSDatawarehouse : public TSDatawarehouseNameObject {
   bool HasPermission(TSPermission APermission) const;
   // Set by the package a packaged data warehouse comes from.
   TSPermissions PackagePermissions;
+  // The format version of that package's file, which says how its rows are stored.
+  qint32 PackageFileFormatVersion = CurrentFileFormatVersion;
 
   // The code; when empty the connection's; when that is empty too, the maker's name in upper case.
   QString GetCode() const override;
@@ -119,6 +122,8 @@ class TSDatawarehouse : public TSDatawarehouseNameObject {
  private:
   // The login of a LAN connection: with the credentials, else automatic, else the dialog.
   bool LoginLan();
+  // The login through the remote access service: with the credentials, else the dialog.
+  bool LoginSocket();
   // The login dialog of the connection; true when it ends with OK.
   bool OpenLoginForm();
 

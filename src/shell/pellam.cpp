@@ -34,8 +34,10 @@
 #include "foundation/product.h"
 #include "query/query.h"
 #include "query/queryfile.h"
+#include "repository/connection.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/remoteaccess.h"
 #include "repository/repository.h"
 #include "shell/customform.h"
 #include "shell/ddehandler.h"
@@ -46,6 +48,8 @@ namespace {
 
 // The indicator bits this window computes.
 constexpr int StatusUnwritten = 1 << 0;
+// The current data warehouse is open in socket mode but its client lost the service.
+constexpr int StatusDisconnected = 1 << 6;
 
 // Tab outlines and the line under the strip while the strip stays inside the window.
 constexpr TColor ActiveTabOutlineColor = 0xB0967B;
@@ -250,6 +254,11 @@ int TfrmPellam::GetStatusFlags() const {
   int flags = TfrmApplication::GetStatusFlags();
   if (TSCustomFormDocument* document = CurrentCustomFormFile(); document && document->Unwritten())
     flags |= StatusUnwritten;
+  if (const TSDatawarehouse* datawarehouse = CurrentDatawarehouse();
+      datawarehouse && datawarehouse->States.Contains(TSObjectState::osOpened)) {
+    const TSRemoteAccessClient* client = datawarehouse->Connection->RemoteAccessClient();
+    if (client && !client->Connected()) flags |= StatusDisconnected;
+  }
   return flags;
 }
 

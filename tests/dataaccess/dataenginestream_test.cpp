@@ -21,7 +21,7 @@ struct TSRow {
 };
 
 // An engine whose main stack is built by the test.
-class TSStreamEngine : public TSDataEngine {
+class TSStackOwnerEngine : public TSDataEngine {
  public:
   TSDataStack* Adopt(std::unique_ptr<TSDataStack> AStack) {
     DataStacks.push_back(std::move(AStack));
@@ -33,7 +33,7 @@ class TSStreamEngine : public TSDataEngine {
 struct TSLoaded {
   TSTestLevel Region{TSDataType::dtInteger};
   TSTestLevel City{TSDataType::dtWideVarChar, 20};
-  TSStreamEngine Engine;
+  TSStackOwnerEngine Engine;
   TSMemoryEngine Rows;
   TSDataStack* Stack = nullptr;
 
@@ -126,7 +126,7 @@ TEST(DataEngineStreamTest, AnEmptyStackWritesNothing) {
   TSDataStream701 stream;
   loaded.Engine.WriteToDataStream(stream, false);
   EXPECT_EQ(stream.Size(), 0);
-  TSStreamEngine none;
+  TSStackOwnerEngine none;
   none.WriteToDataStream(stream, false);
   EXPECT_EQ(stream.Size(), 0);
 }

@@ -8,6 +8,7 @@
 #include "repository/connection.h"
 #include "repository/dataaccessui.h"
 #include "repository/datawarehouse.h"
+#include "repository/remoteaccess.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -73,12 +74,13 @@ TEST(Connection, SocketModeIsTheFallback) {
   c.SetName(u"Vendite"_s);
   c.HomePath = u"/nonexistent/ulmaro/home"_s;
   c.SetConnectionModeParams(u"110"_s);
-  // The remote access client is not part of this build: socket mode cannot connect.
+  // Socket mode's client finds no service at an address that was never set.
   EXPECT_FALSE(c.Open());
   EXPECT_EQ(c.ConnectionMode(), TSConnectionMode::cmSocket);
+  EXPECT_EQ(c.RemoteAccessClient(), nullptr);
   DrainDeferredMessages();
   ASSERT_EQ(messages.Dialogs.size(), 1);
-  EXPECT_EQ(messages.Dialogs[0].Text, u"Impossibile aprire la connessione con 'Vendite'."_s);
+  EXPECT_TRUE(messages.Dialogs[0].Text.startsWith(u"Connessione a "_s)) << messages.Dialogs[0].Text.toStdString();
 }
 
 TEST(Connection, CtrlAsksForTheMode) {

@@ -1,5 +1,6 @@
-// The product-file reader over its committed seed corpus and over damaged forms of a real
-// product image (every truncation, flipped bytes), so that what the fuzzer found stays fixed.
+// The product-file reader and the stream engines over their committed seed corpus and over
+// damaged forms of real images (every truncation, flipped bytes), so that what the fuzzer
+// found stays fixed.
 #include <QtCore/qstringliteral.h>
 
 #include "fuzz/repositorytargets.h"
@@ -8,6 +9,7 @@
 #include "repository/localization.h"
 #include "repository/productfile.h"
 #include "support/fuzzcorpus.h"
+#include "support/remoteaccessservice.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,41 @@ TEST(ProductFileFuzz, DamagedImagesNeverCrashTheReader) {
       damaged[i] = value;
       ReadProductImage(damaged);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ResultStreamFuzz, CommittedSeedsRunCleanly) {
+  ulmaro::test::RunCommittedSeeds(FuzzResultStream, u"resultstream"_s);
+}
+
+TEST(ResultStreamFuzz, DamagedStreamsNeverCrashTheEngines) {
+  QFile seed(ulmaro::test::TestDataPath(u"../fuzz/corpus/resultstream/everytype"_s));
+  ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+  QRandomGenerator random(4106);
+  ulmaro::test::RunDamagedImage(FuzzResultStream, seed.readAll(), 400, random);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteClientFuzz, CommittedSeedsRunCleanly) {
+  ulmaro::test::RunCommittedSeeds(FuzzRemoteClient, u"remoteclient"_s);
+}
+
+TEST(RemoteClientFuzz, DamagedConversationsNeverCrashTheClient) {
+  // A whole conversation up to a select whose rows come packed, as the service sends them.
+  const QByteArray rows = QByteArray::fromHex("0141020101ff020102ff0142020102ff");
+  const QByteArray packed = ulmaro::test::TSRemoteAccessService::PackRows(rows);
+  QByteArray count(4, '\0');
+  qToBigEndian<quint32>(quint32(packed.size()), count.data());
+  const QByteArray conversation =
+      "600\r\n700 OK\r\n20240229120000\r\n" + QByteArray::fromHex("00000000") + "700 OK\r\n0805\r\n" + count + packed;
+  QRandomGenerator random(4107);
+  ulmaro::test::RunDamagedImage(FuzzRemoteClient, conversation, 150, random);
 }
 
 }  // namespace

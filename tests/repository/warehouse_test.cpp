@@ -75,7 +75,9 @@ class Warehouse : public RepositoryTest, public ::testing::WithParamInterface<TS
     file->BeginOfFile();
     while (!file->IsEOF()) {
       QString record = QString::number(file->GetFileTag(0));
-      for (int i = 1; i < file->FieldCount(); ++i) record += u'|' + file->GetString(i);
+      // Every field as its bytes: a number's bytes need not form wide text.
+      for (int i = 1; i < file->FieldCount(); ++i)
+        record += u'|' + QString::fromLatin1(file->DataStream().FieldBytes(i).toByteArray().toHex());
       records << record;
       file->Next();
     }
@@ -368,12 +370,12 @@ TEST_P(Warehouse, ADamagedUserStoreNamesItsFile) {
   EXPECT_EQ(datawarehouse.Datamarts.Count(), 0);
 }
 
-// Without the remote access client socket mode fails cleanly where the client would serve:
+// Without a remote access service socket mode fails cleanly where the client would serve:
 // the data warehouse's connection, and a datamart of a data warehouse in socket mode.
-TEST_P(Warehouse, SocketModeFailsCleanlyWithoutTheRemoteClient) {
+TEST_P(Warehouse, SocketModeFailsCleanlyWithoutTheService) {
   datawarehouse.Connection->ConnectionModes = TSConnectionModes{TSConnectionMode::cmSocket};
   EXPECT_FALSE(Login(u"Admin"_s, AdminPassword));
-  EXPECT_TRUE(Shown(9012, {datawarehouse.GetDescription()}));
+  EXPECT_TRUE(Shown(9091, {datawarehouse.GetDescription(), {}}));
   EXPECT_TRUE(datawarehouse.States.Contains(TSObjectState::osOpenFailed));
   EXPECT_EQ(datawarehouse.Datamarts.Count(), 0);
   EXPECT_EQ(shell.LoginForms, 0);
@@ -389,6 +391,6 @@ TEST_P(Warehouse, SocketModeFailsCleanlyWithoutTheRemoteClient) {
   datamart->SetCode(u"SALES"_s);
   EXPECT_FALSE(datamart->Open());
   EXPECT_TRUE(datamart->States.Contains(TSObjectState::osOpenFailed));
-  EXPECT_TRUE(Shown(9012, {u"Remoto"_s}));
+  EXPECT_TRUE(Shown(9091, {u"Remoto"_s, {}}));
   EXPECT_FALSE(QFileInfo::exists(Path(u"missing"_s)));
 }

@@ -1,0 +1,175 @@
+// The blocking TCP connection.
+#include "platform/tcpsocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// The size of one read from the connection.
+constexpr int SocketReceiveBufferBytes = 16384;
+
+QString SocketErrnoText(int AError) { return QString::fromLocal8Bit(std::strerror(AError)); }
+
+// Waits for AEvents on the descriptor: 1 ready, 0 time-out, -1 failure.
+int SocketWaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs) {
+  pollfd p{ADescriptor, AEvents, 0};
+  for (;;) {
+    const int n = ::poll(&p, 1, ATimeoutMSecs);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n;
+    return (p.revents & (AEvents | POLLHUP | POLLERR)) ? 1 : -1;
+  }
+}
+
+}  // namespace
+
+bool TSTCPSocket::Fail(const QString& AText) {
+  ErrorText = AText;
+  return false;
+}
+
+bool TSTCPSocket::Connect(const QString& AHost, quint16 APort, int ATimeoutMSecs) {
+  Close();
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const QByteArray host = AHost.toUtf8();
+  const QByteArray port = QByteArray::number(APort);
+  const int rc = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
+  if (rc != 0) return Fail(QString::fromLocal8Bit(::gai_strerror(rc)));
+  QString error = QStringLiteral("no address");
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) {
+      error = SocketErrnoText(errno);
+      continue;
+    }
+    int result = ::connect(fd, a->ai_addr, a->ai_addrlen);
+    if (result != 0 && errno == EINPROGRESS) {
+      const int ready = SocketWaitFor(fd, POLLOUT, ATimeoutMSecs);
+      int soError = 0;
+      socklen_t length = sizeof soError;
+      if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0) {
+        result = 0;
+      } else {
+        error = ready == 0 ? QStringLiteral("Connection timed out") : SocketErrnoText(soError ? soError : errno);
+      }
+    } else if (result != 0) {
+      error = SocketErrnoText(errno);
+    }
+    if (result == 0) {
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      ::freeaddrinfo(found);
+      FDescriptor.store(fd);
+      FBuffer.clear();
+      FBufferStart = 0;
+      ErrorText.clear();
+      return true;
+    }
+    ::close(fd);
+  }
+  ::freeaddrinfo(found);
+  return Fail(error);
+}
+
+void TSTCPSocket::Close() {
+  const int fd = FDescriptor.exchange(-1);
+  if (fd >= 0) ::close(fd);
+  FBuffer.clear();
+  FBufferStart = 0;
+}
+
+void TSTCPSocket::Shutdown() {
+  const int fd = FDescriptor.load();
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+bool TSTCPSocket::WriteAll(const QByteArray& ABytes) {
+  const int fd = FDescriptor.load();
+  if (fd < 0) return Fail(QStringLiteral("Not connected"));
+  qsizetype sent = 0;
+  while (sent < ABytes.size()) {
+    const ssize_t n = ::send(fd, ABytes.constData() + sent, size_t(ABytes.size() - sent), MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const int ready = SocketWaitFor(fd, POLLOUT, ReadTimeoutMSecs);
+      if (ready == 1) continue;
+      return Fail(ready == 0 ? QStringLiteral("Write timed out") : SocketErrnoText(errno));
+    }
+    return Fail(n == 0 ? QStringLiteral("Connection closed") : SocketErrnoText(errno));
+  }
+  return true;
+}
+
+bool TSTCPSocket::Fill(int ATimeoutMSecs) {
+  const int fd = FDescriptor.load();
+  if (fd < 0) return Fail(QStringLiteral("Not connected"));
+  // Consumed bytes go before the buffer grows.
+  if (FBufferStart > 0) {
+    FBuffer.remove(0, FBufferStart);
+    FBufferStart = 0;
+  }
+  for (;;) {
+    const int ready = SocketWaitFor(fd, POLLIN, ATimeoutMSecs);
+    if (ready == 0) return Fail(QStringLiteral("Read timed out"));
+    if (ready < 0) return Fail(SocketErrnoText(errno));
+    const qsizetype size = FBuffer.size();
+    FBuffer.resize(size + SocketReceiveBufferBytes);
+    const ssize_t n = ::recv(fd, FBuffer.data() + size, SocketReceiveBufferBytes, 0);
+    FBuffer.resize(size + std::max<ssize_t>(n, 0));
+    if (n > 0) return true;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return Fail(n == 0 ? QStringLiteral("Connection closed gracefully") : SocketErrnoText(errno));
+  }
+}
+
+bool TSTCPSocket::ReadLine(QByteArray& ALine, qsizetype AMaxBytes, int ATimeoutMSecs) {
+  const int timeout = ATimeoutMSecs >= 0 ? ATimeoutMSecs : ReadTimeoutMSecs;
+  qsizetype searched = FBufferStart;
+  for (;;) {
+    const qsizetype end = FBuffer.indexOf("\r\n", std::max(searched, FBufferStart));
+    if (end >= 0) {
+      if (end - FBufferStart > AMaxBytes) return Fail(QStringLiteral("Line too long"));
+      ALine = FBuffer.mid(FBufferStart, end - FBufferStart);
+      FBufferStart = end + 2;
+      return true;
+    }
+    if (FBuffer.size() - FBufferStart > AMaxBytes + 1) return Fail(QStringLiteral("Line too long"));
+    // A CR at the end may meet its LF in the next bytes.
+    searched = std::max<qsizetype>(FBufferStart, FBuffer.size() - 1);
+    const qsizetype consumed = FBufferStart;
+    if (!Fill(timeout)) return false;
+    searched -= consumed;
+  }
+}
+
+bool TSTCPSocket::ReadExact(QByteArray& ADest, qint64 ACount, const std::function<void(qint64)>& AProgress) {
+  qint64 read = 0;
+  while (read < ACount) {
+    if (FBufferStart >= FBuffer.size() && !Fill(ReadTimeoutMSecs)) return false;
+    const qint64 take = std::min<qint64>(ACount - read, FBuffer.size() - FBufferStart);
+    ADest.append(FBuffer.constData() + FBufferStart, qsizetype(take));
+    FBufferStart += qsizetype(take);
+    read += take;
+    if (AProgress) AProgress(read);
+  }
+  return true;
+}

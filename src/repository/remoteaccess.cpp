@@ -1,0 +1,431 @@
+// The remote access client, its user store and its database engine.
+#include "repository/remoteaccess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cmath>
+
+#include "foundation/ansi.h"
+#include "foundation/helpers.h"
+#include "foundation/messages.h"
+#include "foundation/tagfile.h"
+#include "foundation/zipcrypt.h"
+#include "repository/connection.h"
+#include "repository/dataaccessui.h"
+#include "repository/database.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/repositoryhelpers.h"
+#include "repository/user.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A product file as the service sends it: packed, as it is stored.
+bool UnpackProductFile(const QByteArray& APacked, QByteArray& AImage) {
+  return TSZipCrypt().UnzipStreamToStream(APacked, AImage, TagFileKey);
+}
+
+qint64 RemoteTickCount() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+// ---- the client -----------------------------------------------------------------------
+
+TSRemoteAccessClient::TSRemoteAccessClient(TSDatawarehouse* ADatawarehouse)
+    : TSAgentClient(TSTCPClientKind::tckRemoteAccess), Datawarehouse(ADatawarehouse) {
+  ConnectTimeOut = 30000;
+  ReadTimeOut = 300000;
+  if (Datawarehouse && Datawarehouse->Connection) {
+    Host = Datawarehouse->Connection->IPAddress;
+    Port = Datawarehouse->Connection->IPPort;
+  }
+}
+
+QString TSRemoteAccessClient::GetDescription() const {
+  return Datawarehouse ? Datawarehouse->GetDescription() : TSAgentClient::GetDescription();
+}
+
+void TSRemoteAccessClient::WriteLoginRecord(TSTagFile& ATagFile) {
+  static const TSLoginCredentials none;
+  const TSLoginCredentials& credentials = Datawarehouse ? Datawarehouse->Connection->Credentials : none;
+  ATagFile.Append();
+  ATagFile.AddString(credentials.Password);
+  ATagFile.AddString(credentials.UserCode);
+  ATagFile.AddInteger(CurrentFileFormatVersion);
+}
+
+int TSRemoteAccessClient::ReadLoginAnswer() {
+  QString stamp;
+  if (!Datawarehouse || !ReceiveLine(stamp) || !ReceivePayload()) return 5;
+  int version = 0;
+  QByteArray image;
+  const bool loaded = UnpackProductFile(InputStream.Bytes(), image) &&
+                      Datawarehouse->LoadFromDataStream(TSProductFileKind::pfkConfiguration, version, image);
+  InputStream.Clear();
+  if (!loaded) return 5;
+  TSLoginCredentials& credentials = Datawarehouse->Connection->Credentials;
+  TSUserManager* userManager = Datawarehouse->UserManager.get();
+  int found = 0;
+  TSUser* user = FindLoginUser(userManager->Users, credentials.UserCode, found);
+  Datawarehouse->SetLoginUser(user);
+  if (!user) return 5;
+  credentials.PasswordChangeTimeStamp = stamp;
+  auto store = std::make_unique<TSRemoteUserStore>(this);
+  store->SetLoginEntry(user->GetCode(), credentials.Password, stamp);
+  userManager->UserStore = std::move(store);
+  userManager->Credentials = &credentials;
+  user->ReadPasswordFromStore();
+  Datawarehouse->SetPlaygroundUser(user);
+  return 0;
+}
+
+QString TSRemoteAccessClient::NextSQLCommandTag() {
+  FLastTag = std::max(RemoteTickCount(), FLastTag + 1);
+  return QString::number(FLastTag);
+}
+
+bool TSRemoteAccessClient::OpenDatamart(TSDatamart& ADatamart) {
+  if (!CheckConnection(true)) return false;
+  std::lock_guard lock(CriticalSection);
+  if (!SendCommand(TSTCPCommandKind::tckOpenDatamart) || !SendArgument(ADatamart.GetCode()) || !ReadReply()) {
+    NotifyEventId();
+    return false;
+  }
+  if (LastReplyCode != TCPReplySuccess) {
+    if (NotifyEventId() && EventId == 9761) NotifyEvent(9761, {ADatamart.GetCode()});
+    return false;
+  }
+  if (!ReceivePayload()) return false;
+  QByteArray image;
+  // A payload that does not unpack reaches the dictionary's reader empty, which says so.
+  UnpackProductFile(InputStream.Bytes(), image);
+  InputStream.Clear();
+  return ADatamart.LoadDictionaryFromDataStream(image);
+}
+
+bool TSRemoteAccessClient::CloseDatamart(const TSDatamart& ADatamart) {
+  if (!CheckConnection(false)) return false;
+  std::lock_guard lock(CriticalSection);
+  if (SendCommand(TSTCPCommandKind::tckCloseDatamart) && SendArgument(ADatamart.GetCode()) && ReadReply() &&
+      LastReplyCode == TCPReplySuccess)
+    return true;
+  if (NotifyEventId()) NotifyEvent(9000);
+  return false;
+}
+
+bool TSRemoteAccessClient::OpenDatamartPrefs(const QString& ADatamartCode, QByteArray& APacked) {
+  APacked.clear();
+  if (!CheckConnection(true)) return false;
+  std::lock_guard lock(CriticalSection);
+  if (!SendCommand(TSTCPCommandKind::tckOpenDatamartPrefs) || !SendArgument(ADatamartCode) || !ReadReply()) {
+    NotifyEventId();
+    return false;
+  }
+  if (LastReplyCode != TCPReplySuccess) {
+    if (NotifyEventId() && EventId == 9768) NotifyEvent(9768, {ADatamartCode});
+    return false;
+  }
+  if (!ReceivePayload()) return false;
+  APacked = InputStream.Bytes();
+  InputStream.Clear();
+  return !APacked.isEmpty();
+}
+
+bool TSRemoteAccessClient::CloseDatamartPrefs(const QString& ADatamartCode, const QByteArray& APacked) {
+  if (!CheckConnection(true)) return false;
+  std::lock_guard lock(CriticalSection);
+  return SendCommand(TSTCPCommandKind::tckCloseDatamartPrefs) && SendArgument(ADatamartCode) &&
+         SendPayload(APacked) && ReadReply() && LastReplyCode == TCPReplySuccess;
+}
+
+void TSRemoteAccessClient::SendStatement(TSTCPCommandKind ACommand, const QString& ADatamartCode,
+                                         const QString& AText) {
+  SQLCommandTag = NextSQLCommandTag();
+  if (!SendCommand(ACommand) || !SendArgument(ADatamartCode) || !SendArgument(SQLCommandTag) ||
+      !SendArgument(RemoveLineBreaks(AText).trimmed()) || !ReadReply() || LastReplyCode != TCPReplySuccess)
+    throw TSRemoteAccessError(LastReplyText.toStdString());
+}
+
+bool TSRemoteAccessClient::ExecCommand(const QString& ADatamartCode, const QString& ACommand) {
+  std::lock_guard lock(CriticalSection);
+  SendStatement(TSTCPCommandKind::tckExecCommand, ADatamartCode, ACommand);
+  return true;
+}
+
+bool TSRemoteAccessClient::ExecSelect(const QString& ADatamartCode, const QString& ASelect) {
+  ExecBroken = false;
+  DataStream.SetBytes({});
+  DataTypesTag.clear();
+  std::lock_guard lock(CriticalSection);
+  SendStatement(TSTCPCommandKind::tckExecSelect, ADatamartCode, ASelect);
+  if (ExecBroken) return false;
+  if (!ReceiveLine(DataTypesTag) || !ReceivePayload()) throw TSRemoteAccessError(LastReplyText.toStdString());
+  if (InputStream.Size() == 0) return true;
+  QByteArray image;
+  const bool ok = TSZipCrypt().UnzipStreamToStream(InputStream.Bytes(), image, TagFileKey) &&
+                  image.size() >= TagFileSignatureLength && image.startsWith(TagFileSignatureText);
+  InputStream.Clear();
+  if (ok) DataStream.SetBytes(image.mid(TagFileSignatureLength));
+  return ok;
+}
+
+void TSRemoteAccessClient::BreakExec() {
+  if (!CheckConnection(true)) return;
+  std::lock_guard lock(CriticalSection);
+  if (SendCommand(TSTCPCommandKind::tckBreakExec)) SendArgument(SQLCommandTag);
+}
+
+int TSRemoteAccessClient::SetPassword(const TSLoginCredentials& ACredentials) {
+  if (!CheckConnection(true)) return 5;
+  std::lock_guard lock(CriticalSection);
+  TSTagFile701 record;
+  record.Append();
+  record.AddString(ACredentials.Password);
+  record.AddString(ACredentials.UserCode);
+  QByteArray packed;
+  int result = 5;
+  if (record.SaveToStream(packed, true) && SendCommand(TSTCPCommandKind::tckSetPassword) && SendPayload(packed) &&
+      ReadReply()) {
+    if (LastReplyCode == TCPReplySuccess) result = 0;
+    else if (NotifyEventId()) result = LastReplyCode - TCPReplySuccess;
+  }
+  // The new password lived in this buffer only for the exchange.
+  packed.fill('\0');
+  return result;
+}
+
+void TSRemoteAccessClient::BeginRead(qint64 ASize) {
+  FWorkCountMax = ASize;
+  FShowProgressBar = ASize > RemoteProgressBarBytes;
+  TSDataAccessUI* ui = DataAccessUI();
+  if (FShowProgressBar && ui) ui->ShowProgressBar(ASize, GetEventMessage(6540));
+  else NotifyStatus(6540);
+}
+
+void TSRemoteAccessClient::ReadProgress(qint64 ARead) {
+  if (TSDataAccessUI* ui = DataAccessUI(); FShowProgressBar && ui) ui->SetProgressBarPosition(ARead);
+}
+
+void TSRemoteAccessClient::EndRead() {
+  if (TSDataAccessUI* ui = DataAccessUI(); FShowProgressBar && ui) ui->HideProgressBar();
+  FShowProgressBar = false;
+}
+
+// ---- the user store -------------------------------------------------------------------
+
+void TSRemoteUserStore::SetLoginEntry(const QString& AUserCode, const QString& APassword,
+                                      const QString& APasswordChangeTimeStamp) {
+  FUserCode = AUserCode;
+  FEntry.PasswordHash = HashPassword(APassword);
+  FEntry.PasswordChangeTimeStamp = APasswordChangeTimeStamp;
+  FEntry.IsFirstAccess = false;
+  FEntry.PasswordIsLongEnough = IsValidPassword(APassword, false);
+  FEntry.PasswordIsComplex = IsValidPassword(APassword, true);
+}
+
+QString TSRemoteUserStore::Location() const { return FClient->GetDescription(); }
+
+int TSRemoteUserStore::ReadUser(const QString& AUserCode, TSUserStoreEntry& AEntry) {
+  if (AUserCode.compare(FUserCode, Qt::CaseInsensitive) != 0) return UserStoreUnknownUser;
+  AEntry = FEntry;
+  return UserStoreSuccess;
+}
+
+int TSRemoteUserStore::SetPassword(const TSLoginCredentials& ACredentials) {
+  const int result = FClient->SetPassword(ACredentials);
+  if (result == 0) {
+    SetLoginEntry(ACredentials.UserCode, ACredentials.Password, ACredentials.PasswordChangeTimeStamp);
+    return UserStoreSuccess;
+  }
+  return result == 16 ? UserStoreUnknownUser : UserStoreNotSaved;
+}
+
+// ---- the engine -----------------------------------------------------------------------
+
+TSRemoteAccessEngine::TSRemoteAccessEngine(TSDatabase* AOwner, TSRemoteAccessClient* AClient)
+    : TSStreamEngine700(AOwner), RemoteAccessClient(AClient) {}
+
+TSRemoteAccessEngine::~TSRemoteAccessEngine() {
+  StopBreakWatcher();
+  // The rows belong to the client, which may outlive this engine.
+  DataStream = nullptr;
+}
+
+QString TSRemoteAccessEngine::DatamartCode() const {
+  const TSDatamart* datamart = Database() ? Database()->GetDatamart() : nullptr;
+  return datamart ? datamart->GetCode() : QString();
+}
+
+bool TSRemoteAccessEngine::Connect() { return RemoteAccessClient && RemoteAccessClient->CheckConnection(true); }
+
+bool TSRemoteAccessEngine::RunCommand(const QString& ACommand) {
+  try {
+    return RemoteAccessClient->ExecCommand(DatamartCode(), ACommand);
+  } catch (const std::exception& e) {
+    ExceptionMessage = QString::fromStdString(e.what());
+    return false;
+  }
+}
+
+bool TSRemoteAccessEngine::RunSelect(const QString& ASelect) {
+  bool ok = false;
+  try {
+    ok = RemoteAccessClient->ExecSelect(DatamartCode(), ASelect);
+  } catch (const std::exception& e) {
+    ExceptionMessage = QString::fromStdString(e.what());
+  }
+  // The watcher guards the wait for the service, not the reading of the rows.
+  StopBreakWatcher();
+  if (ExecBroken()) {
+    // The break closed the socket: the break itself reconnects and names the select.
+    RemoteAccessClient->BreakExec();
+    return false;
+  }
+  if (!ok) return false;
+  Eof = RemoteAccessClient->DataStream.Size() == 0;
+  if (!LinkDataStream(&RemoteAccessClient->DataStream, RemoteAccessClient->DataTypesTag)) {
+    ExceptionMessage = ErrorMessage;
+    return false;
+  }
+  return true;
+}
+
+void TSRemoteAccessEngine::CancelRunningStatement() {
+  if (!RemoteAccessClient) return;
+  RemoteAccessClient->ExecBroken = true;
+  RemoteAccessClient->Socket.Shutdown();
+}
+
+void TSRemoteAccessEngine::NotifyError(const QString& AStatement) {
+  if (ExecBroken()) return;
+  if (!RemoteAccessClient->NotifyEventId()) return;
+  switch (RemoteAccessClient->EventId) {
+    case 9781: NotifyEvent(9781, {RemoteAccessClient->LastReplyText.trimmed(), AStatement}); break;
+    case 9782: NotifyEvent(9782, {AStatement}); break;
+    default: NotifyEvent(RemoteAccessClient->EventId); break;
+  }
+}
+
+TSDataType TSRemoteAccessEngine::ColumnType(int AIndex) const {
+  return AIndex >= 0 && AIndex < DataTypes.size() ? DataTypes[AIndex] : TSDataType::dtVarChar;
+}
+
+bool TSRemoteAccessEngine::NumberOf(int AIndex, double& AValue, bool& AIsNull) {
+  using T = TSDataType;
+  switch (ColumnType(AIndex)) {
+    case T::dtBoolean: AValue = TSStreamEngine700::GetBoolean(AIndex, AIsNull) ? 1 : 0; return true;
+    case T::dtDate: AValue = TSStreamEngine700::GetDate(AIndex, AIsNull); return true;
+    case T::dtDateTime:
+      AValue = TSStreamEngine700::GetDateTime(AIndex, AIsNull);
+      if (AIsNull) AValue = 0;
+      return true;
+    case T::dtDouble: AValue = TSStreamEngine700::GetDouble(AIndex, AIsNull, false); return true;
+    case T::dtInteger: AValue = TSStreamEngine700::GetInteger(AIndex, AIsNull); return true;
+    case T::dtSmallint: AValue = TSStreamEngine700::GetSmallint(AIndex, AIsNull); return true;
+    default:
+      AIsNull = IsNull(AIndex);
+      AValue = 0;
+      return false;
+  }
+}
+
+bool TSRemoteAccessEngine::GetBoolean(int AIndex, bool& AIsNull) {
+  double value = 0;
+  switch (ColumnType(AIndex)) {
+    case TSDataType::dtBoolean: return TSStreamEngine700::GetBoolean(AIndex, AIsNull);
+    case TSDataType::dtDouble:
+    case TSDataType::dtInteger:
+    case TSDataType::dtSmallint: NumberOf(AIndex, value, AIsNull); return !AIsNull && value != 0;
+    default: AIsNull = IsNull(AIndex); return false;
+  }
+}
+
+TDateTime TSRemoteAccessEngine::GetDate(int AIndex, bool& AIsNull) {
+  switch (ColumnType(AIndex)) {
+    case TSDataType::dtDate: return TSStreamEngine700::GetDate(AIndex, AIsNull);
+    case TSDataType::dtDateTime: {
+      const TDateTime value = TSStreamEngine700::GetDateTime(AIndex, AIsNull);
+      return AIsNull ? 0 : std::trunc(value);
+    }
+    default: AIsNull = IsNull(AIndex); return 0;
+  }
+}
+
+TDateTime TSRemoteAccessEngine::GetDateTime(int AIndex, bool& AIsNull) {
+  switch (ColumnType(AIndex)) {
+    case TSDataType::dtDate: {
+      const TDateTime value = TSStreamEngine700::GetDate(AIndex, AIsNull);
+      return AIsNull ? NullDateTime : value;
+    }
+    case TSDataType::dtDateTime: return TSStreamEngine700::GetDateTime(AIndex, AIsNull);
+    default: AIsNull = IsNull(AIndex); return NullDateTime;
+  }
+}
+
+double TSRemoteAccessEngine::GetDouble(int AIndex, bool& AIsNull, bool AZeroAsNull) {
+  double value = 0;
+  NumberOf(AIndex, value, AIsNull);
+  if (AIsNull) return 0;
+  if (AZeroAsNull && value == 0) AIsNull = true;
+  return value;
+}
+
+qint32 TSRemoteAccessEngine::GetInteger(int AIndex, bool& AIsNull) {
+  double value = 0;
+  switch (ColumnType(AIndex)) {
+    case TSDataType::dtInteger: return TSStreamEngine700::GetInteger(AIndex, AIsNull);
+    case TSDataType::dtBoolean:
+    case TSDataType::dtDouble:
+    case TSDataType::dtSmallint:
+      NumberOf(AIndex, value, AIsNull);
+      if (std::isnan(value)) return 0;
+      return qint32(std::clamp<double>(std::trunc(value), INT32_MIN, INT32_MAX));
+    default: AIsNull = IsNull(AIndex); return 0;
+  }
+}
+
+qint16 TSRemoteAccessEngine::GetSmallint(int AIndex, bool& AIsNull) {
+  if (ColumnType(AIndex) == TSDataType::dtSmallint) return TSStreamEngine700::GetSmallint(AIndex, AIsNull);
+  const qint32 value = GetInteger(AIndex, AIsNull);
+  return qint16(std::clamp<qint32>(value, INT16_MIN, INT16_MAX));
+}
+
+QString TSRemoteAccessEngine::GetShortString(int AIndex, bool& AIsNull) {
+  switch (ColumnType(AIndex)) {
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar: return TSStreamEngine700::GetShortString(AIndex, AIsNull);
+    case TSDataType::dtLongVarChar: return TSStreamEngine700::GetAnsiString(AIndex, AIsNull).left(255);
+    case TSDataType::dtWideChar:
+    case TSDataType::dtWideVarChar: return TSStreamEngine700::GetString(AIndex, AIsNull).left(255);
+    default: AIsNull = IsNull(AIndex); return {};
+  }
+}
+
+QString TSRemoteAccessEngine::GetAnsiString(int AIndex, bool& AIsNull) {
+  switch (ColumnType(AIndex)) {
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar:
+    case TSDataType::dtLongVarChar: return TSStreamEngine700::GetAnsiString(AIndex, AIsNull);
+    // Wide text through the single-byte code page, as a single-byte getter gives it.
+    case TSDataType::dtWideChar:
+    case TSDataType::dtWideVarChar: return DecodeAnsi(EncodeAnsi(TSStreamEngine700::GetString(AIndex, AIsNull)));
+    default: AIsNull = IsNull(AIndex); return {};
+  }
+}
+
+QString TSRemoteAccessEngine::GetString(int AIndex, bool& AIsNull) {
+  switch (ColumnType(AIndex)) {
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar:
+    case TSDataType::dtLongVarChar: return TSStreamEngine700::GetAnsiString(AIndex, AIsNull);
+    case TSDataType::dtWideChar:
+    case TSDataType::dtWideVarChar: return TSStreamEngine700::GetString(AIndex, AIsNull);
+    default: AIsNull = IsNull(AIndex); return {};
+  }
+}

@@ -1,0 +1,300 @@
+// Socket mode end to end: a data warehouse written by the program's writers, served by the
+// test service over loopback, opens through the remote access client: the login, the
+// datamart's dictionary and preferences, selects and commands on the datamart's real DBMS,
+// their refusals, the progress of large transfers and the password change.
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <thread>
+
+#include "data/enginechoice.h"
+#include "foundation/datastream.h"
+#include "repository/dataaccessui.h"
+#include "repository/remoteaccess.h"
+#include "support/remoteaccessservice.h"
+#include "support/scriptedshell.h"
+#include "warehousefixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// Records the progress bar and the bar refreshes.
+class TSRecordingDataAccessUI : public TSDataAccessUI {
+ public:
+  TSRecordingDataAccessUI() { SetDataAccessUI(this); }
+  ~TSRecordingDataAccessUI() override { SetDataAccessUI(nullptr); }
+  bool IsBreakKeyPressed() override { return BreakKey.load(); }
+  bool IsCtrlKeyPressed() override { return false; }
+  bool InputConnectionMode(const TSDatawarehouse*, TSConnectionMode&) override { return false; }
+  void UpdateBars() override { ++BarUpdates; }
+  void ShowProgressBar(qint64 AMax, const QString& AText) override { Bars << QString::number(AMax) + u' ' + AText; }
+  void SetProgressBarPosition(qint64 APosition) override { LastPosition = APosition; }
+  void HideProgressBar() override { ++Hidden; }
+  std::atomic<bool> BreakKey{false};
+  std::atomic<int> BarUpdates{0};
+  QStringList Bars;
+  qint64 LastPosition = 0;
+  int Hidden = 0;
+};
+
+class RemoteAccess : public RepositoryTest, public ::testing::WithParamInterface<TSWarehouseTarget> {
+ protected:
+  void SetUp() override {
+    const QString missing = GetParam().Missing();
+    if (!missing.isEmpty()) {
+      if (qEnvironmentVariable("CI") == u"true") FAIL() << missing.toStdString();
+      GTEST_SKIP() << missing.toStdString();
+    }
+    InstallDataAccess();
+    fixture = std::make_unique<TSWarehouseFixture>(GetParam());
+    ASSERT_TRUE(fixture->Write()) << fixture->Error.toStdString();
+    Serve();
+    datawarehouse.Connection->SetConnectionModeParams(u"010"_s);
+    datawarehouse.Connection->IPAddress = u"127.0.0.1"_s;
+    datawarehouse.Connection->IPPort = Service.Port();
+  }
+
+  // The service reads the fixture's folder and runs SQL on the fixture's DBMS.
+  void Serve() {
+    TSDatawarehouse reader;
+    reader.Connection->HomePath = fixture->Home;
+    QFile configuration(reader.GetProductFilePath(TSProductFileKind::pfkConfiguration));
+    ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
+    Service.Configuration = configuration.readAll();
+    const QString datamarts = reader.Connection->DatamartsPath();
+    Service.Dictionary = [datamarts](const QString& ACode) {
+      QFile file(datamarts + u'/' + ACode + TSProduct::GetProductFileExt(TSProductFileKind::pfkDictionary, true));
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    Store = std::make_unique<TSFileUserStore>(GetUserStorePath(reader.Connection->SystemPath()));
+    Service.Authenticate = [this](const QString& AUserCode, const QString& APassword) {
+      TSUserStoreEntry entry;
+      return Store->ReadUser(AUserCode, entry) == 0 && VerifyPasswordHash(entry.PasswordHash, APassword);
+    };
+    ServiceDatabase = std::make_unique<TSDatabase>();
+    GetParam().Configure(*ServiceDatabase, fixture->Home);
+    ServiceEngine = CreateLanEngine(ServiceDatabase.get());
+    Service.Select = [this](const QString&, const QString& ASelect) {
+      TSRemoteAccessService::TSSelectAnswer answer;
+      std::lock_guard lock(ServiceLock);
+      if (!ServiceEngine->ExecSelect(ASelect, false)) {
+        answer.Reply = {781, ServiceEngine->ErrorMessage};
+        return answer;
+      }
+      answer.Tag = FormatDataTypesTag(ServiceEngine->DataTypes);
+      TSDataStream701 rows;
+      ServiceEngine->WriteToDataStream(rows);
+      answer.Rows = rows.Bytes();
+      return answer;
+    };
+    Service.Command = [this](const QString&, const QString& ACommand) {
+      std::lock_guard lock(ServiceLock);
+      return ServiceEngine->ExecCommand(ACommand) ? TSRemoteAccessService::TSReply{}
+                                                   : TSRemoteAccessService::TSReply{781, ServiceEngine->ErrorMessage};
+    };
+  }
+
+  bool Login(const QString& ACode, const QString& APassword) {
+    datawarehouse.Connection->Credentials.UserCode = ACode;
+    datawarehouse.Connection->Credentials.Password = APassword;
+    return datawarehouse.Open();
+  }
+  TSDatamart* Sales() { return static_cast<TSDatamart*>(datawarehouse.Datamarts.FindByCode(u"SALES"_s)); }
+  // The fixture's table of days, quoted as its DBMS needs.
+  QString Days() const { return QuoteDBMSName(ServiceDatabase->DBMSKind, fixture->Table(u"DAYS"_s)); }
+
+  std::unique_ptr<TSWarehouseFixture> fixture;
+  std::unique_ptr<TSFileUserStore> Store;
+  std::unique_ptr<TSDatabase> ServiceDatabase;
+  std::unique_ptr<TSDatabaseEngine> ServiceEngine;
+  std::mutex ServiceLock;
+  // Ends its connections before the engine they use goes.
+  TSRemoteAccessService Service;
+  TSScriptedShell shell;
+  TSRecordingDataAccessUI dataAccess;
+  TSDatawarehouse datawarehouse;
+};
+
+INSTANTIATE_TEST_SUITE_P(Targets, RemoteAccess, ::testing::ValuesIn(WarehouseTargets));
+
+TEST_P(RemoteAccess, LoginThroughTheService) {
+  EXPECT_FALSE(Login(u"Admin"_s, u"wrong"_s));
+  EXPECT_TRUE(Shown(9716));
+  EXPECT_EQ(datawarehouse.Connection->RemoteAccessClient(), nullptr);
+
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSRemoteAccessClient* client = datawarehouse.Connection->RemoteAccessClient();
+  ASSERT_NE(client, nullptr);
+  EXPECT_TRUE(client->Connected());
+  ASSERT_NE(datawarehouse.GetLoginUser(), nullptr);
+  EXPECT_EQ(datawarehouse.GetLoginUser()->GetCode(), u"Admin"_s);
+  EXPECT_EQ(datawarehouse.GetPlaygroundUser(), datawarehouse.GetLoginUser());
+  EXPECT_EQ(datawarehouse.Datamarts.Count(), 1);
+  EXPECT_GE(dataAccess.BarUpdates.load(), 1);
+
+  // The user store answers what the login brought: a hash of the typed password.
+  TSUser* admin = datawarehouse.GetLoginUser();
+  EXPECT_TRUE(admin->VerifyPassword(AdminPassword));
+  EXPECT_FALSE(admin->IsFirstAccess);
+
+  datawarehouse.Close();
+  EXPECT_EQ(datawarehouse.Connection->RemoteAccessClient(), nullptr);
+  EXPECT_TRUE(Service.FrameErrors().isEmpty()) << Service.FrameErrors().join(u'\n').toStdString();
+  EXPECT_TRUE(Service.Commands().contains(u"tckDisconnect"_s));
+}
+
+TEST_P(RemoteAccess, TheDatamartRunsItsSQLThroughTheService) {
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSDatamart* sales = Sales();
+  ASSERT_NE(sales, nullptr);
+  ASSERT_TRUE(sales->Open());
+  TSDatabaseEngine* engine = sales->Database->DatabaseEngine();
+  ASSERT_NE(dynamic_cast<TSRemoteAccessEngine*>(engine), nullptr);
+  // No initialisation commands in socket mode.
+  EXPECT_TRUE(sales->Database->MandatoryInitCommands.isEmpty());
+
+  // The same rows as the DBMS gives them directly.
+  const QString select = u"SELECT * FROM "_s + Days() + u" ORDER BY 1"_s;
+  ASSERT_TRUE(ServiceEngine->ExecSelect(select, true)) << ServiceEngine->ErrorMessage.toStdString();
+  const int columns = ServiceEngine->FieldCount;
+  const QList<TSDataType> types = ServiceEngine->DataTypes;
+  // Each column by the getter of its type.
+  const auto row = [&](TSDatabaseEngine& AEngine, QStringList& ARows) {
+    for (int i = 0; i < columns; ++i) {
+      bool isNull = false;
+      QString text;
+      switch (types[i]) {
+        case TSDataType::dtDate: text = QString::number(AEngine.GetDate(i, isNull)); break;
+        case TSDataType::dtDateTime: text = QString::number(AEngine.GetDateTime(i, isNull), 'g', 15); break;
+        case TSDataType::dtDouble:
+        case TSDataType::dtInteger:
+        case TSDataType::dtSmallint: text = QString::number(AEngine.GetDouble(i, isNull, false), 'g', 15); break;
+        default: text = AEngine.GetString(i, isNull); break;
+      }
+      ARows << (isNull ? u"~"_s : text);
+    }
+  };
+  QStringList direct;
+  for (; !ServiceEngine->Eof; ServiceEngine->NextRecord()) row(*ServiceEngine, direct);
+  ASSERT_TRUE(engine->ExecSelect(u"  "_s + select + u"\r\n"_s, true)) << engine->ErrorMessage.toStdString();
+  EXPECT_EQ(engine->DataTypes, types);
+  QStringList remote;
+  for (; !engine->Eof; engine->NextRecord()) row(*engine, remote);
+  EXPECT_FALSE(remote.isEmpty());
+  EXPECT_EQ(remote, direct);
+
+  // An empty result, a command, and a refusal with its message naming the statement.
+  ASSERT_TRUE(engine->ExecSelect(u"SELECT * FROM "_s + Days() + u" WHERE 1 = 0"_s, true));
+  EXPECT_TRUE(engine->Eof);
+  EXPECT_TRUE(engine->ExecCommand(u"DELETE FROM "_s + Days() + u" WHERE 1 = 0"_s)) << engine->ErrorMessage.toStdString();
+  const QString bad = u"SELECT NOPE FROM NOWHERE"_s;
+  EXPECT_FALSE(engine->ExecSelect(bad, true));
+  DrainDeferredMessages();
+  ASSERT_FALSE(ui.Dialogs.isEmpty());
+  EXPECT_TRUE(ui.Dialogs.back().Text.startsWith(u"Errore in esecuzione comando SQL."_s))
+      << ui.Dialogs.back().Text.toStdString();
+  EXPECT_TRUE(ui.Dialogs.back().ExpandedText.contains(bad)) << ui.Dialogs.back().ExpandedText.toStdString();
+  sales->Close();
+  EXPECT_TRUE(Service.Commands().contains(u"tckCloseDatamart"_s));
+  EXPECT_TRUE(Service.FrameErrors().isEmpty()) << Service.FrameErrors().join(u'\n').toStdString();
+}
+
+TEST_P(RemoteAccess, LargeTransfersShowTheProgressBar) {
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSRemoteAccessClient* client = datawarehouse.Connection->RemoteAccessClient();
+  // A small payload shows the status text only; a large one the bar over its size.
+  ASSERT_TRUE(client->ExecSelect(u"SALES"_s, u"SELECT 1"_s));
+  EXPECT_TRUE(dataAccess.Bars.isEmpty());
+  Service.Select = [](const QString&, const QString&) {
+    TSRemoteAccessService::TSSelectAnswer answer;
+    answer.Tag = u"10"_s;
+    // Texts that do not pack small: the bar follows the bytes on the wire.
+    QRandomGenerator random(4108);
+    TSDataStream701 rows;
+    for (int i = 0; i < 3000; ++i) {
+      QString text;
+      for (int c = 0; c < 24; ++c) text += QChar(u'A' + random.bounded(26));
+      rows.WriteString(text);
+      rows.WriteEndOfLine();
+    }
+    answer.Rows = rows.Bytes();
+    return answer;
+  };
+  ASSERT_TRUE(client->ExecSelect(u"SALES"_s, u"SELECT 2"_s));
+  ASSERT_EQ(dataAccess.Bars.size(), 1);
+  EXPECT_TRUE(dataAccess.Bars[0].endsWith(u" Ricezione dati..."_s));
+  EXPECT_EQ(dataAccess.LastPosition, dataAccess.Bars[0].section(u' ', 0, 0).toLongLong());
+  EXPECT_EQ(dataAccess.Hidden, 1);
+  EXPECT_GT(dataAccess.LastPosition, RemoteProgressBarBytes);
+}
+
+TEST_P(RemoteAccess, PasswordChangeGoesToTheService) {
+  QString stored = AdminPassword;
+  Service.ChangePassword = [&](const QString& AUserCode, const QString& APassword) {
+    if (AUserCode != u"Admin"_s) return TSRemoteAccessService::TSReply{716, u"Utente non valido"_s};
+    stored = APassword;
+    return TSRemoteAccessService::TSReply{};
+  };
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSUser* admin = datawarehouse.GetLoginUser();
+  EXPECT_EQ(admin->ChangePassword(u"Nuova-Passw0rd!"_s), 0);
+  EXPECT_EQ(stored, u"Nuova-Passw0rd!"_s);
+  EXPECT_TRUE(admin->VerifyPassword(u"Nuova-Passw0rd!"_s));
+  EXPECT_EQ(admin->CompleteFirstAccess(), 0);
+  // A refusal: 716 gives 16.
+  Service.ChangePassword = [](const QString&, const QString&) {
+    return TSRemoteAccessService::TSReply{716, u"Utente non valido"_s};
+  };
+  EXPECT_EQ(admin->ChangePassword(u"Altra-Passw0rd!"_s), UserStoreUnknownUser);
+  EXPECT_TRUE(admin->VerifyPassword(u"Nuova-Passw0rd!"_s));
+}
+
+// Ctrl+C held while a remote select waits ends it with false and no message; the client
+// reconnects and tells the service which select to stop.
+TEST_P(RemoteAccess, TheBreakKeyEndsARemoteSelect) {
+  if (ServiceDatabase->DBMSKind != TSDBMSKind::dbPostgreSQL) GTEST_SKIP() << "a select that sleeps";
+  std::mutex tagLock;
+  QString brokenTag;
+  Service.Break = [&](const QString& ATag) {
+    {
+      std::lock_guard lock(tagLock);
+      brokenTag = ATag;
+    }
+    ServiceEngine->BreakExec(false);
+  };
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSDatamart* sales = Sales();
+  ASSERT_TRUE(sales->Open());
+  TSDatabaseEngine* engine = sales->Database->DatabaseEngine();
+  TSRemoteAccessClient* client = datawarehouse.Connection->RemoteAccessClient();
+  DrainDeferredMessages();
+  const qsizetype dialogs = ui.Dialogs.size();
+  std::thread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dataAccess.BreakKey = true;
+  });
+  EXPECT_FALSE(engine->ExecSelect(u"SELECT pg_sleep(30)"_s, true));
+  presser.join();
+  dataAccess.BreakKey = false;
+  DrainDeferredMessages();
+  EXPECT_EQ(ui.Dialogs.size(), dialogs);
+  EXPECT_TRUE(client->Connected());
+  // The break travels on the new connection after the login was restored.
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard lock(tagLock);
+      if (!brokenTag.isEmpty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::lock_guard lock(tagLock);
+  EXPECT_EQ(brokenTag, client->SQLCommandTag);
+  const QStringList commands = Service.Commands();
+  EXPECT_TRUE(commands.contains(u"tckRestoreLogin"_s));
+  // The connection still serves.
+  EXPECT_TRUE(engine->ExecSelect(u"SELECT 1"_s, true));
+}
+
+}  // namespace
