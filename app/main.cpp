@@ -5,6 +5,7 @@
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
+#include "platform/account.h"
 #include "query/kernelobjectmodel.h"
 #include "scripting/scripter.h"
 #include "shell/ddehandler.h"
@@ -14,6 +15,8 @@
 #include "shell/splash.h"
 
 int main(int argc, char* argv[]) {
+  // Settings and documents go below the account's home, also when HOME came empty.
+  ulmaro::platform::SettleHomeFolder();
   TSShellApplication app(argc, argv);
   InstallDataAccess();
   // Facts, themes and templates open with their kernels and refresh their data ranges.

@@ -1,11 +1,17 @@
-// A look at the main window after the bundled demo data warehouse was opened through its
-// login: the program's own repository lists the demo, the login dialog is answered with
-// what it proposes ("Admin" and the demo password), the demo datamart opens, and the
-// window is captured.
+// A look at what a new user sees first: the program starts as it does for a user who never
+// ran it (no settings, the bundled demo data warehouse beside it), shows its splash, asks
+// for the demo's login, which is answered with what it proposes ("Admin" and the demo
+// password), and shows its main window where a first start puts it. The screen is captured
+// at each of the three steps.
 // Run: mainwindowshot [--screenshot FILE.png]   (tools/mainwindow-screenshot runs it under Xvfb)
+// With FILE.png it writes FILE-splash.png, FILE-login.png and FILE.png.
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -15,6 +21,7 @@
 #include "foundation/product.h"
 #include "gui/dialogform.h"
 #include "gui/messagebox.h"
+#include "gui/producthost.h"
 #include "query/kernelobjectmodel.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
@@ -22,67 +29,94 @@
 #include "repository/user.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
+#include "shell/splash.h"
+
+namespace {
+
+// The start of the program itself, without the channel to a running instance.
+class TSShotProductHost : public TSGuiProductHost {
+ public:
+  bool HandOverToRunningInstance() override { return false; }
+  bool HasCommandLineParameters() const override { return false; }
+  void ShowSplash() override { ::ShowSplash(); }
+};
+
+// Lets the windows paint, then captures the whole screen into AFile (nothing without one).
+void CaptureScreen(const QString& AFile) {
+  if (AFile.isEmpty()) return;
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  QGuiApplication::primaryScreen()->grabWindow(0).save(AFile);
+  std::printf("%s\n", qPrintable(AFile));
+}
+
+// FILE.png with a suffix before its extension: FILE-splash.png.
+QString StepFile(const QString& AFile, const char* AStep) {
+  if (AFile.isEmpty()) return {};
+  const QFileInfo info(AFile);
+  return info.dir().filePath(info.completeBaseName() + u'-' + QLatin1String(AStep) + u'.' + info.suffix());
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // The look never touches the settings of the person running it: its home holds only a
   // link to the demo the build wrote beside the program.
   QTemporaryDir home;
+  qputenv("HOME", home.filePath("home").toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+  qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toLocal8Bit());
   qputenv("ULMARO_HOME", home.path().toLocal8Bit());
+  for (const char* folder : {"home", "config", "runtime"}) QDir().mkpath(home.filePath(folder));
+  QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   const QString demo = QStringLiteral(ULMARO_DEMO_FOLDER);
   if (!QFile::exists(demo + QStringLiteral("/System")) || !QFile::link(demo, home.filePath("Demo"))) {
     std::fprintf(stderr, "mainwindowshot: no demo in %s (build the target demo)\n", qPrintable(demo));
     return 1;
   }
   QApplication app(argc, argv);
+  const int shot = app.arguments().indexOf(QStringLiteral("--screenshot"));
+  const QString file = shot > 0 && shot + 1 < app.arguments().size() ? app.arguments().at(shot + 1) : QString();
   InstallDataAccess();
   InstallKernelObjectModel();
   InstallGuiMessageServices();
-  TSProduct product;
-  product.InitDefaults();
+  TSShotProductHost host;
+  TSProduct product(&host);
   InstallProduct(&product);
+  product.Init();
+  CaptureScreen(StepFile(file, "splash"));
   SetLoginUI(&ShellLoginUI());
   SetDataAccessUI(&ShellLoginUI());
   SetDemoAdminPassword(product.DemoAdminPassword);
-  // The user accepts what the login dialog proposes.
-  SetShellDialogScript([](TfrmDialogForm& AForm) {
+  // The user looks at the login, then accepts what it proposes.
+  SetShellDialogScript([&file](TfrmDialogForm& AForm) {
+    if (dynamic_cast<TfrmLogin*>(&AForm)) CaptureScreen(StepFile(file, "login"));
     if (auto* input = dynamic_cast<TfrmInputForm*>(&AForm)) input->pbOkClick();
   });
 
   int code = 1;
   {
     TfrmPellam form;
+    host.SetMainForm(&form);
+    // Opening the repository opens its only data warehouse, the demo, through its login.
     if (form.Init() && form.Open()) {
-      TSDatawarehouse* demoWarehouse = nullptr;
-      for (TSDatawarehouse* datawarehouse : form.Datawarehouses())
-        if (datawarehouse->IsDemo) demoWarehouse = datawarehouse;
-      // The demo opens through its login, as the user would open it.
-      if (demoWarehouse && demoWarehouse->Open()) {
-        form.SetPrimaryDatawarehouse(demoWarehouse);
-        for (int i = 0; i < demoWarehouse->PlaygroundDatamarts.Count(); ++i) {
-          auto* datamart = static_cast<TSDatamart*>(demoWarehouse->PlaygroundDatamarts.Item(i));
-          if (datamart->IsDemo && datamart->Open()) form.SetPrimaryDatamart(datamart);
-        }
-        const TSUser* user = demoWarehouse->GetLoginUser();
-        std::printf("demo: logged in as %s, datamart %s\n", user ? qPrintable(user->GetCode()) : "nobody",
-                    form.PrimaryDatamart() ? qPrintable(form.PrimaryDatamart()->GetCode()) : "none");
-        form.setWindowState(Qt::WindowNoState);
-        form.resize(960, 640);
-        form.show();
-        const int shot = app.arguments().indexOf(QStringLiteral("--screenshot"));
-        if (shot > 0 && shot + 1 < app.arguments().size()) {
-          const QString file = app.arguments().at(shot + 1);
-          QTimer::singleShot(500, &form, [&form, file] {
-            form.grab().save(file);
-            form.close();
-          });
-        }
-        code = app.exec();
-      } else {
-        std::fprintf(stderr, "mainwindowshot: the demo did not open\n");
-      }
+      TSDatawarehouse* demoWarehouse = form.PrimaryDatawarehouse();
+      const TSUser* user = demoWarehouse ? demoWarehouse->GetLoginUser() : nullptr;
+      std::printf("demo: logged in as %s, datamart %s\n", user ? qPrintable(user->GetCode()) : "nobody",
+                  form.PrimaryDatamart() ? qPrintable(form.PrimaryDatamart()->GetCode()) : "none");
+      form.show();
+      QTimer::singleShot(0, &form, [&form, &file] {
+        CaptureScreen(file);
+        std::printf("main window: %d,%d %dx%d%s\n", form.geometry().x(), form.geometry().y(), form.width(),
+                    form.height(), form.isMaximized() ? " (maximised)" : "");
+        form.close();
+      });
+      code = app.exec();
     }
+    host.SetMainForm(nullptr);
   }
+  FreeSplash();
   SetShellDialogScript(nullptr);
   SetDataAccessUI(nullptr);
   SetLoginUI(nullptr);

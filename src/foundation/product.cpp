@@ -101,12 +101,14 @@ void TSProduct::Init() {
     FLocaleID = 0;
     return;
   }
-  if (!host.HasCommandLineParameters()) host.ShowSplash();
   host.SetHintPause(600);
   InitDefaults();
   MigrateRegistryKeys();
   ReadRegistry();
   ClientKind = DetectClientKind(host.Environment());
+  // The splash comes once its texts are known and the main window's monitor remembered:
+  // it shows the product's name and release, on the screen the window will take.
+  if (!host.HasCommandLineParameters()) host.ShowSplash();
 }
 
 void TSProduct::MigrateRegistryKeys() {
@@ -169,6 +171,7 @@ void TSProduct::SetLocaleID(int ALocaleID) {
   FLocaleID = ALocaleID;
   FormatSettings = GetLocaleFormatSettings(ALocaleID);
   InitAcceleratorLetters(ALocaleID);
+  if (FHost) FHost->LocaleChanged(ALocaleID);
 }
 
 QString TSProduct::GetCustomFileExt(TSCustomFileKind AKind, bool AWithDot) {
@@ -244,6 +247,8 @@ void ParseMainFormPosition(const QString& AText, int AMonitorCount, int ACurrent
   const int savedPpi = values[0];
   if (savedPpi <= 0 || ACurrentPixelsPerInch <= 0) return;
   const int left = values[2], top = values[3], right = values[4], bottom = values[5];
+  // An empty rectangle is no place a window was shown at.
+  if (right <= left || bottom <= top) return;
   // Scaled as a whole-number multiply and divide, rounded half away from zero.
   const auto scale = [&](int AValue) {
     return static_cast<int>(std::lround(static_cast<double>(AValue) * ACurrentPixelsPerInch / savedPpi));

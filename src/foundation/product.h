@@ -38,6 +38,8 @@ class TSProductHost {
   // (0 normal, 1 minimised, 2 maximised) and its normal rectangle; false without one.
   virtual bool GetMainFormState(int& AMonitor, int& APixelsPerInch, int& AWindowState, QRect& ANormalRect) const;
   virtual QProcessEnvironment Environment() const { return QProcessEnvironment::systemEnvironment(); }
+  // The locale changed: what the program shows around the model follows it.
+  virtual void LocaleChanged(int ALocaleID) { Q_UNUSED(ALocaleID); }
 };
 
 class TSProduct {

@@ -1,9 +1,14 @@
 // Modal dialogs and the Apply protocol of input forms.
 #include "gui/dialogform.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "foundation/hourglass.h"
 #include "foundation/messages.h"
@@ -21,9 +26,32 @@ TSWaitScope::~TSWaitScope() {
 
 TfrmDialogForm::TfrmDialogForm(QWidget* AParent) : TfrmForm(AParent) {
   SetBorderStyle(TSBorderStyle::bsDialog);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  // The dialog border: a caption with the system menu and the close button only. Without
+  // the customize hint Qt and some window managers add minimise and maximise buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setModal(true);
+}
+
+int TfrmDialogForm::CaptionWidth() const {
+  // The title bar shows the caption followed by the program's name, in a bold font, beside
+  // the window's icon and close button.
+  QString caption = windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (program != QCoreApplication::applicationName() && !caption.endsWith(program))
+    caption += (caption.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
+  QFont font = this->font();
+  font.setBold(true);
+  const int needed = QFontMetrics(font).horizontalAdvance(caption) + ScaledPixels(CaptionButtonsRoom);
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return screen ? std::min(needed, screen->availableGeometry().width() * 9 / 10) : needed;
+}
+
+void TfrmDialogForm::DoShow() {
+  // A dialog that may widen is as wide as its caption needs, so that no window manager
+  // cuts it.
+  if (minimumWidth() != maximumWidth() && width() < CaptionWidth()) resize(CaptionWidth(), height());
+  TfrmForm::DoShow();
 }
 
 int TfrmDialogForm::RunModalLoop() { return exec(); }

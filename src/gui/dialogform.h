@@ -17,8 +17,13 @@ class TfrmDialogForm : public TfrmForm {
   // Shows the dialog modally with the normal cursor and the hourglass hook removed; both
   // come back afterwards, also when the modal loop ends by an error.
   virtual int ShowModal();
+  // The width at which the title bar shows the whole caption (at most 90 % of the screen).
+  int CaptionWidth() const;
 
  protected:
+  // Room for the window's icon and close button beside the caption, at 96 pixels per inch.
+  static constexpr int CaptionButtonsRoom = 96;
+  void DoShow() override;
   bool FDisableMouseCursorChange = false;
   int FScreenHourglassCount = 0;
   // The modal loop; tests replace it to act while the dialog is "open".

@@ -10,6 +10,8 @@
 
 #include "foundation/messages.h"
 #include "gui/controlhelpers.h"
+#include "gui/qttranslations.h"
+#include "gui/statusbar.h"
 #include "platform/singleinstance.h"
 
 namespace {
@@ -92,6 +94,8 @@ int TSGuiProductHost::ScreenPixelsPerInch() const {
   return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
 }
 
+void TSGuiProductHost::LocaleChanged(int ALocaleID) { InstallQtTranslations(ALocaleID); }
+
 bool TSGuiProductHost::GetMainFormState(int& AMonitor, int& APixelsPerInch, int& AWindowState,
                                         QRect& ANormalRect) const {
   QWidget* form = FMainForm;
@@ -100,5 +104,7 @@ bool TSGuiProductHost::GetMainFormState(int& AMonitor, int& APixelsPerInch, int&
   APixelsPerInch = ControlPixelsPerInch(form);
   AWindowState = form->isMaximized() ? 2 : form->isMinimized() ? 1 : 0;
   ANormalRect = form->isMaximized() || form->isMinimized() ? form->normalGeometry() : form->geometry();
-  return true;
+  // A window never shown in its normal state, or one beyond every screen, has no place
+  // worth remembering: the last one stays.
+  return IsUsableMainFormRect(ANormalRect);
 }

@@ -39,6 +39,8 @@ class TSGuiProductHost : public TSProductHost {
   int MonitorCount() const override;
   int ScreenPixelsPerInch() const override;
   bool GetMainFormState(int& AMonitor, int& APixelsPerInch, int& AWindowState, QRect& ANormalRect) const override;
+  // Qt's own dialogs and buttons speak the locale's language.
+  void LocaleChanged(int ALocaleID) override;
 
   // Brings the main window to the front: restored when minimised, raised and activated.
   void BringToFront();

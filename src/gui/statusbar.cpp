@@ -261,6 +261,9 @@ void ApplyMonitorDpiChange(QWidget* AForm, int AOldPPI, int ANewPPI, QRect ARect
 
 namespace {
 
+// The least width and height of the main window's normal rectangle on its screen.
+constexpr int MinMainFormSide = 50;
+
 void SetDefaultMainFormPosition(TSMainFormPosition& APosition) {
   QScreen* primary = QGuiApplication::primaryScreen();
   const QRect work = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -273,6 +276,15 @@ void SetDefaultMainFormPosition(TSMainFormPosition& APosition) {
 
 }  // namespace
 
+bool IsUsableMainFormRect(const QRect& ARect) {
+  if (ARect.width() <= 0 || ARect.height() <= 0) return false;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect shown = ARect.intersected(screen->availableGeometry());
+    if (shown.width() >= MinMainFormSide && shown.height() >= MinMainFormSide) return true;
+  }
+  return false;
+}
+
 void ApplyMainFormPosition(QWidget* AMainForm) {
   if (!AMainForm) return;
   TSMainFormPosition& position = RememberedMainFormPosition();
@@ -280,7 +292,7 @@ void ApplyMainFormPosition(QWidget* AMainForm) {
   if (position.Monitor < 0 || position.Monitor >= screens.size()) SetDefaultMainFormPosition(position);
   QRect work = screens.value(position.Monitor, QGuiApplication::primaryScreen())->availableGeometry();
   position.NormalRect = position.NormalRect.intersected(work);
-  if (position.NormalRect.width() < 50 || position.NormalRect.height() < 50) {
+  if (position.NormalRect.width() < MinMainFormSide || position.NormalRect.height() < MinMainFormSide) {
     SetDefaultMainFormPosition(position);
     work = screens.value(position.Monitor, QGuiApplication::primaryScreen())->availableGeometry();
   }

@@ -84,6 +84,9 @@ void ApplyMonitorDpiChange(QWidget* AForm, int AOldPPI, int ANewPPI, QRect ARect
 // Places the main window where it was last closed (RememberedMainFormPosition), or on
 // the primary monitor, 5 % inside its work area, maximised.
 void ApplyMainFormPosition(QWidget* AMainForm);
+// Whether a main window's normal rectangle is a place to remember: not empty, and at
+// least 50 pixels of it wide and high inside some screen's work area.
+bool IsUsableMainFormRect(const QRect& ARect);
 void UpdateLightPanelColor();
 void DrawGradientKindItem(QComboBox* ACombo, QPainter& APainter, int AIndex, QRect ARect, TColor AFromColor,
                           TColor AToColor);

@@ -5,6 +5,7 @@
 // "name=str:text", "name=int:123" or "name=bin:0a1b". In names "\", "=", ";", "#", "["
 // and control characters are written as "\xHH"; in texts "\" and control characters are.
 #include "platform/registry.h"
+#include "platform/account.h"
 #include "platform/atomicfile.h"
 
 #include <QDir>
@@ -135,6 +136,7 @@ class TSRegFile {
   }
 
   bool Save() const {
+    if (FFileName.isEmpty()) return false;
     QDir().mkpath(QFileInfo(FFileName).absolutePath());
     QByteArray text;
     for (const TSRegSection& s : FSections) {
@@ -181,8 +183,10 @@ class TSRegFile {
 
 // The file that holds a key: one per first part of the path.
 QString FileOf(const QString& APath) {
+  const QString folder = TSRegistry::StoreFolder();
+  if (folder.isEmpty()) return {};
   const QString top = APath.section(u'\\', 0, 0).toLower();
-  return TSRegistry::StoreFolder() + u'/' + top + QStringLiteral(".ini");
+  return folder + u'/' + top + QStringLiteral(".ini");
 }
 
 const TSRegEntry* FindEntry(const TSRegSection* ASection, const QString& AName) {
@@ -217,6 +221,11 @@ bool PutEntry(TSRegSection& ASection, TSRegEntry AEntry) {
 }  // namespace
 
 QString TSRegistry::StoreFolder() {
+  // Without a configuration folder or a home of its own the store keeps nothing, rather
+  // than write below "/".
+  if (!QDir::isAbsolutePath(qEnvironmentVariable("XDG_CONFIG_HOME")) &&
+      !ulmaro::platform::IsUsableHomeFolder(qEnvironmentVariable("HOME")))
+    return {};
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tolvar");
 }
 

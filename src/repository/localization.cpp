@@ -108,7 +108,8 @@ std::optional<TSSystemStringKind> LegacySystemStringKind(const QString& AName) {
   return std::nullopt;
 }
 
-// A Windows locale id as a Qt locale: the ids the program meets, by language and country.
+}  // namespace
+
 QLocale LocaleOfId(quint32 ALocaleId) {
   struct TSLocaleRow {
     quint32 Id;
@@ -134,8 +135,6 @@ QLocale LocaleOfId(quint32 ALocaleId) {
     if (row.Id == ALocaleId) return QLocale(row.Language, row.Territory);
   return QLocale::c();
 }
-
-}  // namespace
 
 QString GetLocaleLanguageName(quint32 ALocaleId) {
   const QLocale locale = LocaleOfId(ALocaleId);

@@ -3,6 +3,8 @@
 // warehouse with its 39 built-in captions.
 #pragma once
 
+#include <QLocale>
+
 #include "foundation/types.h"
 #include "repository/repositoryobject.h"
 
@@ -18,6 +20,9 @@ TS_ENUM(TSSystemObjectKind,
         sokPercUnitOfMeasurement, sokSecondsUnitOfMeasurement, sokTableSetsSystemTable, sokTimeMeasurement,
         sokTodayHookDay, sokTomorrowHookDay, sokWeeksUnitOfMeasurement, sokYesterdayHookday)
 
+// A Windows locale id as a Qt locale: the ids the program meets, by language and country;
+// the C locale for any other.
+QLocale LocaleOfId(quint32 ALocaleId);
 // The name of a locale's language as shown in captions ("Italian (Italy)").
 QString GetLocaleLanguageName(quint32 ALocaleId);
 

@@ -65,7 +65,6 @@ const QStringList ResetBarsBelow7 = {QStringLiteral("barMainMenu"), QStringLiter
 TfrmApplication* MainForm() { return TheMainForm; }
 
 TfrmApplication::TfrmApplication(std::unique_ptr<TSRepository> ARepository) {
-  setWindowState(Qt::WindowMaximized);
   setProperty("helpContext", 100);
   sbStatus = new TSStatusBar(7, this);
   sbStatus->setObjectName(QStringLiteral("sbStatus"));
@@ -246,6 +245,16 @@ void TfrmApplication::BringToFront() {
 void TfrmApplication::AfterFirstShow() {
   QCoreApplication::processEvents();
   FreeSplash();
+}
+
+void TfrmApplication::setVisible(bool AVisible) {
+  // Placed once, just before it first appears: the remembered place of the last session,
+  // else the default one, so that its normal state is a real rectangle to return to.
+  if (AVisible && !FPlaced) {
+    FPlaced = true;
+    ApplyMainFormPosition(this);
+  }
+  QMainWindow::setVisible(AVisible);
 }
 
 void TfrmApplication::showEvent(QShowEvent* AEvent) {

@@ -91,6 +91,8 @@ class TfrmApplication : public QMainWindow {
   void UpdateBarRequest(int AWParam, int ALParam);
   // The request to come to the front (3024).
   void BringToFront();
+  // Before it first becomes visible, the window takes its remembered or default place.
+  void setVisible(bool AVisible) override;
 
  protected:
   virtual void AdjustWorkAreaRect(QRect& ARect) const { Q_UNUSED(ARect); }
@@ -114,6 +116,7 @@ class TfrmApplication : public QMainWindow {
 
   bool FClosing = false;
   bool FShown = false;
+  bool FPlaced = false;
   bool FInitialised = false;
   TSDatawarehouse* FPrimaryDatawarehouse = nullptr;
   TSDatamart* FPrimaryDatamart = nullptr;

@@ -1,5 +1,9 @@
-// The Apply protocol of input forms and the busy state around modal dialogs.
+// The Apply protocol of input forms, the busy state around modal dialogs, and the dialog border.
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,6 +142,45 @@ TEST(DialogForm, RestoresTheWaitAlsoWhenTheLoopFails) {
   EXPECT_TRUE(HourglassHookInstalled());
   RemoveHourglassHook();
   EndHourGlass();
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog as the program shows its login: a short caption behind which the window
+// system writes the program's name.
+TEST(DialogBorder, NoMinimiseOrMaximiseAndTheCaptionFitsWhereTheDialogCanWiden) {
+  QGuiApplication::setApplicationDisplayName(u"Tolvar Ulmaro"_s);
+  struct Restore {
+    ~Restore() { QGuiApplication::setApplicationDisplayName(QString()); }
+  } restore;
+  TfrmInputForm dialog;
+  dialog.setWindowTitle(u"Login a Demo"_s);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  for (const Qt::WindowFlags flags : {dialog.windowFlags(), dialog.windowHandle()->flags()}) {
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  }
+  QFont bold = dialog.font();
+  bold.setBold(true);
+  EXPECT_GT(dialog.width(), QFontMetrics(bold).horizontalAdvance(u"Login a Demo \u2014 Tolvar Ulmaro"_s));
+  dialog.close();
+
+  // A caption longer than the screen takes nine tenths of it; a dialog of fixed width keeps it.
+  TfrmInputForm wide;
+  wide.setWindowTitle(QString(400, u'M'));
+  wide.show();
+  EXPECT_EQ(wide.width(), wide.screen()->availableGeometry().width() * 9 / 10);
+  wide.close();
+  TfrmInputForm fixed;
+  fixed.setWindowTitle(u"Login a Demo"_s);
+  fixed.setFixedWidth(150);
+  fixed.show();
+  EXPECT_EQ(fixed.width(), 150);
 }
 
 }  // namespace

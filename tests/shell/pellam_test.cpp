@@ -29,9 +29,10 @@ class DocumentArea : public testing::Test {
     ASSERT_TRUE(Form->Init());
     // New windows cascade unless a test maximises them (a new user's windows open maximised).
     Form->UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
+    // A normal window of a known size, whatever place a first start gives it.
+    Form->show();
     Form->setWindowState(Qt::WindowNoState);
     Form->resize(900, 700);
-    Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
   void TearDown() override {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/helpers.h"
 #include "foundation/product.h"
 #include "gui/gradientpaintbox.h"
 #include "shell/splash.h"
@@ -60,6 +61,21 @@ class ScriptedHost : public TSProductHost {
     ::ShowSplash();
   }
 };
+
+TEST(Splash, ShowsTheProductsNameAndReleaseFromTheStart) {
+  // The program's own start: its product settings are installed before they are made.
+  ScriptedHost host;
+  TSProduct product(&host);
+  InstallProduct(&product);
+  product.Init();
+  ASSERT_NE(Splash(), nullptr);
+  EXPECT_EQ(Splash()->lblProduct->text(), u"Tolvar\nUlmaro 7");
+  EXPECT_EQ(Splash()->lblRelease->text(), QStringLiteral("release ") + FormatRelease(ProgramRelease()));
+  EXPECT_NE(Splash()->lblRelease->text(), u"release Non disponibile");
+  EXPECT_EQ(Splash()->lblPlatform->text(), u"versione 64 bit");
+  FreeSplash();
+  InstallProduct(nullptr);
+}
 
 TEST(Splash, ShownOnlyWhenStartedWithoutArguments) {
   for (const bool commandLine : {true, false}) {

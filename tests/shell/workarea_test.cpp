@@ -29,9 +29,10 @@ class WorkArea : public testing::Test {
     Form = std::make_unique<TfrmTestPellam>(&Log);
     ASSERT_TRUE(Form->Init());
     Form->UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
+    // A normal window of a known size, whatever place a first start gives it.
+    Form->show();
     Form->setWindowState(Qt::WindowNoState);
     Form->resize(900, 700);
-    Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     SetSaveDialogHandler([this](QString& AFileName, const QString& AInitialDir, const QString& AExtension,
                                 const QString&) {

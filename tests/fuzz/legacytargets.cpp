@@ -1,0 +1,35 @@
+// The import of the previous version's connections over any store file.
+#include "fuzz/legacytargets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "foundation/list.h"
+#include "legacy/legacyconnections.h"
+#include "platform/registry.h"
+
+int FuzzLegacyConnections(const uint8_t* AData, size_t ASize) {
+  // The store and the home folder are the target's own, so that the bytes never meet a
+  // real user's settings or files.
+  static const QTemporaryDir root;
+  static const bool pointed = [] {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(root.filePath(QStringLiteral("etc-xdg"))));
+    qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
+    return root.isValid() && QDir().mkpath(TSRegistry::StoreFolder()) &&
+           QDir().mkpath(root.filePath(QStringLiteral("home")));
+  }();
+  if (!pointed) return 0;
+  {
+    QFile file(TSRegistry::StoreFolder() + QStringLiteral("/software.ini"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+    file.write(reinterpret_cast<const char*>(AData), qint64(ASize));
+  }
+  TSList datawarehouses;
+  ImportLegacyConnections(datawarehouses);
+  // The next input starts from an empty home folder.
+  QDir home(root.filePath(QStringLiteral("home")));
+  for (const QString& name : home.entryList(QDir::Files | QDir::Hidden)) home.remove(name);
+  return 0;
+}
