@@ -5,6 +5,7 @@
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
+#include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "shell/ddehandler.h"
 #include "shell/login.h"
@@ -15,6 +16,7 @@
 int main(int argc, char* argv[]) {
   TSShellApplication app(argc, argv);
   InstallDataAccess();
+  InstallDisplays();
   // Facts, themes and templates open with their kernels and refresh their data ranges.
   InstallKernelObjectModel();
   InstallGuiMessageServices();
