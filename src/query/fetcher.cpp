@@ -28,6 +28,19 @@ TSDatamart* DatamartOf(const TSUnitOfMeasurement* AUnit, const TSValue* AValue) 
   return AValue ? AValue->GetDatamart() : nullptr;
 }
 
+// A null cell of a record: its flags (null, then undefined or virtual) and true.
+bool ReadNullFlags(const TSDataBlock* ABlock, const quint8* ARecord, int ABit, TSFetchFlags& AFlags) {
+  if (!ABlock->IsNull(ARecord, ABit)) return false;
+  AFlags.Include(TSFetchFlag::ffNull);
+  if (ABlock->IsUndefined(ARecord, ABit)) {
+    AFlags.Include(TSFetchFlag::ffUndefined);
+  } else if (ABlock->IsVirtual(ARecord, ABit)) {
+    AFlags.Include(TSFetchFlag::ffVirtual);
+    if (ABlock->IsExtendedVirtual(ARecord, ABit)) AFlags.Include(TSFetchFlag::ffExtendedVirtual);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckedDivide(double ANumerator, double ADenominator, double& AResult) {
@@ -141,18 +154,7 @@ void TSItemDataCellFetcher::Fetch(bool, bool, bool) {
     FetchFlags = {TSFetchFlag::ffUndefined};
     return;
   }
-  const int bit = DataCell->Id;
-  if (block->IsNull(record, bit)) {
-    FetchFlags.Include(TSFetchFlag::ffNull);
-    if (block->IsUndefined(record, bit))
-      FetchFlags.Include(TSFetchFlag::ffUndefined);
-    else if (block->IsVirtual(record, bit)) {
-      FetchFlags.Include(TSFetchFlag::ffVirtual);
-      if (block->IsExtendedVirtual(record, bit)) FetchFlags.Include(TSFetchFlag::ffExtendedVirtual);
-    }
-    return;
-  }
-  Address = DataCell->GetDataAddress(record);
+  if (!ReadNullFlags(block, record, DataCell->Id, FetchFlags)) Address = DataCell->GetDataAddress(record);
 }
 
 void TSSeekFetcher::Fetch(bool AIsPackRow, bool, bool AIsInternal) {
@@ -263,6 +265,7 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
 // --- parser fetchers ---
 
 TSParserFetcher::~TSParserFetcher() {
+  // Fetchers whose model pile is another's drop it in their own destructors.
   if (OwnsModelPile()) delete FModelPile;
 }
 
@@ -312,18 +315,7 @@ void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool A
     return SetUndefined();
   } else {
     const PByte record = block->CurrentRecordAddress;
-    const int bit = DataCell->Id;
-    if (block->IsNull(record, bit)) {
-      FetchFlags.Include(TSFetchFlag::ffNull);
-      if (block->IsUndefined(record, bit))
-        FetchFlags.Include(TSFetchFlag::ffUndefined);
-      else if (block->IsVirtual(record, bit)) {
-        FetchFlags.Include(TSFetchFlag::ffVirtual);
-        if (block->IsExtendedVirtual(record, bit)) FetchFlags.Include(TSFetchFlag::ffExtendedVirtual);
-      }
-    } else {
-      Address = DataCell->GetDataAddress(record);
-    }
+    if (!ReadNullFlags(block, record, DataCell->Id, FetchFlags)) Address = DataCell->GetDataAddress(record);
     if (DataCell->PileOffset >= 0) std::memcpy(&FCurrentPile, record + DataCell->PileOffset, sizeof FCurrentPile);
   }
   if (FetchFlags.Contains(TSFetchFlag::ffNull) && Display->DisplayStates.Contains(TSDisplayState::dsNullAsZero))

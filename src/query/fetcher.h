@@ -171,6 +171,8 @@ class TSQuantityDataCellFetcher : public TSParserFetcher {
  public:
   TSQuantityDataCellFetcher(TSDisplay* ADisplay, TSDataCell* ADataCell)
       : TSParserFetcher(ADisplay), DataCell(ADataCell) {}
+  // The model pile is the cell's.
+  ~TSQuantityDataCellFetcher() override { FModelPile = nullptr; }
   TSDisplay* GetFrequencyDisplay() const override { return FFrequencyDisplay; }
   void SetFrequencyDisplay(TSDisplay* ADisplay) override { FFrequencyDisplay = ADisplay; }
   bool OwnsModelPile() const override { return false; }
@@ -260,6 +262,8 @@ class TSPeriodFetcher : public TSCachedFetcher {
 class TSGroupListFetcher : public TSCachedFetcher {
  public:
   explicit TSGroupListFetcher(TSDisplay* ADisplay);
+  // The model pile is a member's.
+  ~TSGroupListFetcher() override { FModelPile = nullptr; }
   bool OwnsModelPile() const override { return false; }
   bool CanSort() const override;
   bool CanSkipRedundantTotals() const override;
@@ -282,7 +286,6 @@ class TSGroupPeriodFetcher : public TSGroupListFetcher {
 class TSStatFetcher : public TSCachedFetcher {
  public:
   using TSCachedFetcher::TSCachedFetcher;
-  ~TSStatFetcher() override;
   void AcquireDataFormatter(const TSUnitOfMeasurement* AUnitOfMeasurement, const QString& ADisplayFormat) override;
   bool CanSort() const override;
   void Clear() override;

@@ -61,8 +61,6 @@ class TSStatWalk {
 
 }  // namespace
 
-TSStatFetcher::~TSStatFetcher() { delete FModelPile; FModelPile = nullptr; }
-
 void TSStatFetcher::AcquireDataFormatter(const TSUnitOfMeasurement* AUnitOfMeasurement,
                                          const QString& ADisplayFormat) {
   if (IsPercKind(Display->Kind)) {

@@ -460,8 +460,12 @@ void CheckDisplays(TSDataStack& AStack, const TSRequestCase& ARequest,
     }
   };
   walk(AStack.RootDataBlock(), {});
-  if (AStack.RecordCount() > 0) EXPECT_GT(checked, 0);
-  if (ASecondary && ARequest.LastYear) EXPECT_GT(compared, 0);
+  if (AStack.RecordCount() > 0) {
+    EXPECT_GT(checked, 0);
+  }
+  if (ASecondary && ARequest.LastYear && AStack.RecordCount() > 0) {
+    EXPECT_GT(compared, 0);
+  }
   SetDataBlockDisplayFactory(nullptr);
 }
 

@@ -454,3 +454,67 @@ TEST(DisplayFetchTest, KindMappings) {
     EXPECT_EQ(DisplayKindToLowerLevelKind(c.Kind), c.Lower) << EnumNameView(c.Kind);
   }
 }
+
+TEST(DisplayFetchTest, DataCellDisplaysShareTheCellsPiles) {
+  InstallDisplays();
+  {
+    TSTestLevel master(TSDataType::dtInteger), detail(TSDataType::dtInteger);
+    TSDataEngine engine;
+    TSStackBuilder builder(engine, {&master, &detail}, true);
+    TSDataBlock* detailBlock = builder.Stack->DataBlock(2);
+    TSBuiltMeasure& distinct = builder.AddMeasure(TSFunctionKind::fkCountDistinct, detailBlock);
+    for (TSDataCell* cell : distinct.Cells) {
+      auto* d = static_cast<TSDisplay*>(cell->DataBlock->CreateQuantityDisplay(cell));
+      // The display shows the cell's pile; the cell keeps owning it.
+      EXPECT_EQ(d->Fetcher->GetModelPile(), cell->ModelPile());
+    }
+  }
+  SetDataBlockDisplayFactory(nullptr);
+}
+
+TEST(DisplayFetchTest, RowCalculationsReadTheirOperandDisplays) {
+  TSDisplayStack s = ThreeSums();
+  TSDataBlock* detail = s.Block(2);
+  const auto calc = [&](QString AExpression, TSParser& AParser) {
+    TSParserError error;
+    TSList levels(false);
+    EXPECT_TRUE(AParser.BindFormula(AExpression,
+                                    {{u"A"_qs, s.Values[0].get()}, {u"B"_qs, s.Values[1].get()}, {u"C"_qs, s.Values[2].get()}},
+                                    levels, error))
+        << error.Text.toStdString();
+    auto* d = static_cast<TSQuantityDisplay*>(detail->CreateQuantityDisplay(TSDisplayKind::dkCalc));
+    d->SetAggregationKind(TSAggregationKind::dakCalc);
+    d->DisplayStates.Include(TSDisplayState::dsNullAsZero);
+    d->Fetcher->GetFetcherParser()->InitParser(&AParser);
+    return d;
+  };
+  TSParser sumParser, ratioParser;
+  auto* sum = calc(u"[A]+[B]*[C]"_qs, sumParser);
+  auto* ratio = calc(u"[A]/[B]"_qs, ratioParser);
+  // An operand that does not count null as zero keeps the calculation from doing so.
+  EXPECT_FALSE(sum->DisplayStates.Contains(TSDisplayState::dsNullAsZero));
+  EXPECT_FALSE(sum->DisplayStates.Contains(TSDisplayState::dsNotApplicable));
+  const struct {
+    int Record;
+    double Sum, Ratio;
+  } cases[] = {{0, 14, 2.5}, {1, 24, Null}, {2, Null, Null}, {4, 1, -1.5}};
+  for (const auto& c : cases) {
+    s.Goto({0, c.Record < 3 ? 0 : 1, c.Record});
+    const double got = TSDisplayStack::Read(sum), gotRatio = TSDisplayStack::Read(ratio);
+    EXPECT_TRUE(std::isnan(c.Sum) ? std::isnan(got) : got == c.Sum) << c.Record << " " << got;
+    EXPECT_TRUE(std::isnan(c.Ratio) ? std::isnan(gotRatio) : gotRatio == c.Ratio) << c.Record << " " << gotRatio;
+    // Never an infinity: a division by zero is not readable.
+    EXPECT_TRUE(std::isfinite(ratio->AsDouble()));
+  }
+  // An operand missing at the block makes the calculation not applicable.
+  TSParser missing;
+  TSParserError error;
+  TSList levels(false);
+  QString text = u"[A]+[X]"_qs;
+  TSTestQuantityValue other(TSValueStates{});
+  ASSERT_TRUE(missing.BindFormula(text, {{u"A"_qs, s.Values[0].get()}, {u"X"_qs, &other}}, levels, error));
+  auto* d = static_cast<TSQuantityDisplay*>(detail->CreateQuantityDisplay(TSDisplayKind::dkCalc));
+  d->SetAggregationKind(TSAggregationKind::dakCalc);
+  d->Fetcher->GetFetcherParser()->InitParser(&missing);
+  EXPECT_TRUE(d->DisplayStates.Contains(TSDisplayState::dsNotApplicable));
+}
