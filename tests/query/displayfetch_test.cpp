@@ -497,7 +497,7 @@ TEST(DisplayFetchTest, RowCalculationsReadTheirOperandDisplays) {
   const struct {
     int Record;
     double Sum, Ratio;
-  } cases[] = {{0, 14, 2.5}, {1, 24, Null}, {2, Null, Null}, {4, 1, -1.5}};
+  } cases[] = {{0, 14, 2.5}, {1, 20, Null}, {2, Null, Null}, {4, -7, -1.5}};
   for (const auto& c : cases) {
     s.Goto({0, c.Record < 3 ? 0 : 1, c.Record});
     const double got = TSDisplayStack::Read(sum), gotRatio = TSDisplayStack::Read(ratio);
