@@ -6,6 +6,7 @@
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
 #include "platform/account.h"
+#include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "scripting/scripter.h"
 #include "shell/ddehandler.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
   ulmaro::platform::SettleHomeFolder();
   TSShellApplication app(argc, argv);
   InstallDataAccess();
+  InstallDisplays();
   // Facts, themes and templates open with their kernels and refresh their data ranges.
   InstallKernelObjectModel();
   // Captions, titles and headers that begin with "=" run on the program's own scripter.

@@ -231,9 +231,6 @@ void TSDataBlock::RestoreDataBlockBookMark(const TSDataBlockBookmark& ABookmark)
   UnfetchDisplays();
 }
 
-// Displays keep their fetched state themselves; the displays issue clears it here.
-void TSDataBlock::UnfetchDisplays() {}
-
 // --- key search ---
 
 int TSDataBlock::CompareKey(const quint8* AKey1, const quint8* AKey2) const {

@@ -23,6 +23,9 @@ class TSDatabaseEngine;
 class TSLevelEntity;
 class TSValue;
 class TSPlot;
+class TSItemDisplay;
+class TSLevel;
+class TSLookup;
 
 using PByte = quint8*;
 
@@ -122,7 +125,7 @@ class TSDataBlock : public TSDataContainer {
   const quint8* GetKeyAddress(const quint8* ARecordAddress) const;
   void SaveDataBlockBookMark(TSDataBlockBookmark& ABookmark) const;
   void RestoreDataBlockBookMark(const TSDataBlockBookmark& ABookmark);
-  void UnfetchDisplays();
+  void UnfetchDisplays() { ++FetchGeneration; }
   void Prepare();
 
   // --- aggregation rules ---
@@ -189,6 +192,20 @@ class TSDataBlock : public TSDataContainer {
   bool FHasPointerKey = false;
   // Hides the extended null row of a range (the level's sheet decides; set by the sheet).
   bool HideExtendedRow = false;
+  // Not owned: the display of the key (set when the displays are made) and the level
+  // that shows the block (set by the sheet).
+  TSItemDisplay* KeyDisplay = nullptr;
+  TSLevel* Level = nullptr;
+  TSLookup* Lookup = nullptr;
+  // The key of the virtual record a level track stands on.
+  const quint8* VirtualRecordKeyAddress = nullptr;
+  TSFetchFlags VirtualRecordKeyFetchFlags;
+  // Counts the moves of the current record: a display whose own count differs has not
+  // fetched the current record yet, so a move costs the same however many displays.
+  quint64 FetchGeneration = 1;
+  // An index of Displays by identity that the displays library keeps (rebuilt when the
+  // number of displays changes).
+  std::unique_ptr<TSObject> DisplayIndex;
 
   // --- load state (the data stack fills it) ---
   void SetDataBagExponent(int AExponent);

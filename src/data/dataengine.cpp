@@ -2,6 +2,8 @@
 // commands, their execution on one connection, and the main data stack's layout and load.
 #include "data/dataengine.h"
 
+#include "data/displayfactory.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -178,7 +180,11 @@ bool TSDataEngine::InternalCreateDataStackDisplays(TSDataStack*) { return true; 
 
 bool TSDataEngine::CreateDataStackDisplays(TSDataStack* ADataStack) {
   if (!InternalCreateDataStackDisplays(ADataStack)) return false;
-  for (const auto& block : ADataStack->DataBlocks) block->RecordHits.SetSize(block->RecordCount);
+  TSDataBlockDisplayFactory* factory = DataBlockDisplayFactory();
+  for (const auto& block : ADataStack->DataBlocks) {
+    block->RecordHits.SetSize(block->RecordCount);
+    if (factory) factory->LinkExternalLinkDisplays(block.get());
+  }
   return true;
 }
 

@@ -22,6 +22,8 @@ class TSDataBlockDisplayFactory {
   virtual void CreateCompareDisplays(TSDataBlock* ABlock, TSObject* AMainDisplay, TSObject* ASecondaryDisplay,
                                      TSSectionKind ASectionKind, int ASectionId, int ASliceId) = 0;
   virtual void CreateStatDisplays(TSDataBlock* ABlock, TSObject* AMainDisplay) = 0;
+  // Points the description displays of a block at the display that carries their link.
+  virtual void LinkExternalLinkDisplays(TSDataBlock* ABlock) = 0;
 };
 
 // The installed factory (not owned); nullptr until the displays library installs one.

@@ -31,6 +31,8 @@ class TSShot : public TSDataEngine {
   bool GetUnionTimeRange(const TSUnion& AUnion, TDateTime& ABeginDate, TDateTime& AEndDate) const override;
   // The exclusive parsers of a stack and, when applied, the filters computed in memory.
   bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters) override;
+  // The key, system, counter, period, quantity, statistic and compare displays of a stack.
+  bool InternalCreateDataStackDisplays(TSDataStack* ADataStack) override;
   // The stack of the shot's data for a list of level entities, made on first use.
   TSDataStack* AcquireDataStack(const TSList& ALevelEntities);
   using TSDataEngine::AcquireDataStack;

@@ -465,6 +465,7 @@ TEST(DataBlockTest, DisplaysComeFromTheInstalledFactory) {
       Add(ABlock, "compare");
     }
     void CreateStatDisplays(TSDataBlock* ABlock, TSObject*) override { Add(ABlock, "stat"); }
+    void LinkExternalLinkDisplays(TSDataBlock*) override {}
     TSObject* Add(TSDataBlock* ABlock, const char* AWhat) {
       Calls.push_back(AWhat);
       ABlock->Displays.push_back(std::make_unique<TSObject>());

@@ -19,6 +19,7 @@
 #include "data/datacell.h"
 #include "data/dataengine.h"
 #include "data/datastack.h"
+#include "data/displayfactory.h"
 #include "data/shotplan.h"
 #include "demodata.h"
 #include "demodatabase.h"
@@ -29,6 +30,9 @@
 #include "foundation/datarecord.h"
 #include "foundation/datatable.h"
 #include "foundation/product.h"
+#include "query/display.h"
+#include "query/fetcher.h"
+#include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/query.h"
 #include "query/request.h"
@@ -362,6 +366,109 @@ struct TSAccumulator {
   }
 };
 
+// Every block's quantity displays (and, with a second scenery, the compares of the first
+// against the second) read through Fetch and AsDouble against the raw rows' aggregation.
+void CheckDisplays(TSDataStack& AStack, const TSRequestCase& ARequest,
+                   const std::function<bool(int, const std::vector<QString>&, std::size_t, double&)>& AExpected,
+                   const TSScenery* ASecondary) {
+  InstallDisplays();
+  struct TSShown {
+    TSDisplay* Display;
+    int Scenery;
+    std::size_t Measure;
+    TSDisplay* Secondary = nullptr;
+  };
+  std::map<const TSDataBlock*, std::vector<TSShown>> shown;
+  std::map<const TSDataBlock*, std::vector<TSCompareDisplay*>> compares;
+  for (const auto& owned : AStack.DataBlocks) {
+    TSDataBlock* block = owned.get();
+    for (const auto& cell : block->DataCells) {
+      const TSDataColumn* column = cell->DataColumn;
+      if (cell.get() == block->KeyDataCell || !column || column->DraftKind != TSDraftKind::drfkData || !column->Plot)
+        continue;
+      std::size_t m = 0;
+      while (m < ARequest.Measures.size() &&
+             column->Plot->Seed->Value->GetEntity()->GetCode() != QString::fromUtf16(ARequest.Measures[m].Code))
+        ++m;
+      if (m == ARequest.Measures.size()) continue;
+      auto* display = static_cast<TSDisplay*>(block->CreateQuantityDisplay(cell.get()));
+      display->SetValue(column->Plot->Seed->Value);
+      shown[block].push_back({display, column->Plot->Scenery == ASecondary ? 1 : 0, m});
+    }
+    // The compares of this year against the last, per measure.
+    for (const TSShown& a : shown[block])
+      for (const TSShown& b : shown[block])
+        if (a.Scenery == 0 && b.Scenery == 1 && a.Measure == b.Measure)
+          for (TSDisplayKind kind : {TSDisplayKind::dkComp, TSDisplayKind::dkCompPerc}) {
+            auto* compare = new TSCompareDisplay(block);
+            compare->Kind = kind;
+            compare->MainDisplay = static_cast<TSQuantityDisplay*>(a.Display);
+            compare->SecondaryDisplay = static_cast<TSQuantityDisplay*>(b.Display);
+            compare->AcquireFetcher();
+            compares[block].push_back(compare);
+          }
+  }
+  int checked = 0, compared = 0;
+  std::function<void(TSDataBlock*, std::vector<QString>)> walk = [&](TSDataBlock* ABlock, std::vector<QString> AKey) {
+    ABlock->Synchronize();
+    for (int r = ABlock->FirstRecordIndex; r <= ABlock->LastRecordIndex; ++r) {
+      ABlock->GotoRecord(r, true);
+      std::vector<QString> key = AKey;
+      key.push_back(KeyText(*ABlock, r));
+      for (const TSShown& s : shown[ABlock]) {
+        s.Display->Fetch(false, false, false);
+        double want = 0;
+        if (!AExpected(s.Scenery, key, s.Measure, want)) {
+          EXPECT_TRUE(!s.Display->CanRead() || s.Display->AsDouble() == 0) << key.back().toStdString();
+          continue;
+        }
+        if (std::isnan(want)) continue;
+        // Overlapping members make a sum of distinct counts undefined above the details.
+        const bool distinct = ARequest.Measures[s.Measure].Function == TSFunctionKind::fkCountDistinct;
+        if (distinct && s.Display->FetchFlags().Contains(TSFetchFlag::ffUndefined) && ABlock->ChildDataBlock) continue;
+        ASSERT_TRUE(s.Display->CanRead()) << key.back().toStdString() << " "
+                                          << QString::fromUtf16(ARequest.Measures[s.Measure].Code).toStdString();
+        EXPECT_NEAR(s.Display->AsDouble(), want, std::fabs(want) * 1e-9 + 1e-6)
+            << key.back().toStdString() << " " << QString::fromUtf16(ARequest.Measures[s.Measure].Code).toStdString();
+        ++checked;
+      }
+      for (TSCompareDisplay* compare : compares[ABlock]) {
+        compare->Fetch(false, false, false);
+        const std::size_t m = [&] {
+          for (const TSShown& s : shown[ABlock])
+            if (s.Display == compare->MainDisplay) return s.Measure;
+          return std::size_t(0);
+        }();
+        double now = 0, before = 0;
+        const bool hasNow = AExpected(0, key, m, now), hasBefore = AExpected(1, key, m, before);
+        if (std::isnan(now) || std::isnan(before)) continue;
+        if (!hasNow || !hasBefore) {
+          EXPECT_FALSE(compare->CanRead() && compare->AsDouble() != 0 && !(hasNow || hasBefore));
+          continue;
+        }
+        if (compare->Kind == TSDisplayKind::dkComp) {
+          EXPECT_NEAR(compare->AsDouble(), now - before, std::fabs(now - before) * 1e-9 + 1e-6);
+        } else if (now <= 0 || before <= 0) {
+          EXPECT_TRUE(compare->FetchFlags().Contains(TSFetchFlag::ffDummy));
+          EXPECT_FALSE(compare->CanRead());
+        } else {
+          EXPECT_NEAR(compare->AsDouble(), now / before, now / before * 1e-9);
+        }
+        ++compared;
+      }
+      if (ABlock->ChildDataBlock) walk(ABlock->ChildDataBlock, key);
+    }
+  };
+  walk(AStack.RootDataBlock(), {});
+  if (AStack.RecordCount() > 0) {
+    EXPECT_GT(checked, 0);
+  }
+  if (ASecondary && ARequest.LastYear && AStack.RecordCount() > 0) {
+    EXPECT_GT(compared, 0);
+  }
+  SetDataBlockDisplayFactory(nullptr);
+}
+
 void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRestrictionCase* ARestriction) {
   TSLibrary& library = *Datamart->Library;
   SCOPED_TRACE(request.Name);
@@ -519,6 +626,18 @@ void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRest
   EXPECT_EQ(checked, wanted);
   // Only a restriction that admits nothing leaves nothing to check.
   if (!ARestriction || !ARestriction->Admitted.empty()) EXPECT_GT(checked, 0);
+
+  CheckDisplays(*stack, request, [&](int AScenery, const TSKey& AKey, std::size_t AMeasure, double& AWant) {
+    // The HAVING drops details only: the masters keep what the SQL grouped.
+    if (amountAbove > -1e300 && AKey.size() < request.Levels.size()) {
+      AWant = std::nan("");
+      return true;
+    }
+    const auto found = expected.find({AScenery, AKey});
+    if (found == expected.end() || found->second[AMeasure].Count == 0) return false;
+    AWant = found->second[AMeasure].Result(request.Measures[AMeasure].Function);
+    return true;
+  }, &secondary);
 
   // The total block holds the sums over every detail of the primary scenery.
   if (stack->TotalDataBlock && stack->TotalDataBlock->RecordCount == 1) {

@@ -1,0 +1,354 @@
+// Displays over a detail block of one million records (under 1,000 masters and a total):
+// data-cell fetches, compares, lower sums and weighted averages at the master level, a
+// group list of 12 members, period day counts with a filter, record moves on blocks of
+// many displays, and what linking statistic displays allocates. Each figure is set
+// against the plainest loop computing the same result from the same record bytes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "../tests/dataaccess/stackbuilder.h"
+#include "data/displayfactory.h"
+#include "foundation/periodcalendar.h"
+#include "query/display.h"
+#include "query/fetcher.h"
+#include "query/installdisplays.h"
+#include "repository/filter.h"
+#include "repository/period.h"
+#include "repository/value.h"
+#include "support/allocations.h"
+#include "support/compare.h"
+
+using namespace ulmaro::test;
+
+namespace {
+
+constexpr int kDetails = 1000000;
+constexpr int kMasters = 1000;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
+
+class TSBenchQuantity : public TSQuantityValue {
+  TS_TAGFILE_CLASS(TSBenchQuantity, TSQuantityValue)
+
+ public:
+  TSBenchQuantity() { FValueStates = {TSValueState::vsSummable, TSValueState::vsCompareAbs}; }
+};
+
+// Three sums and an average (with its count) on every block.
+struct TSBenchStack {
+  TSBenchStack() : Master(TSDataType::dtInteger), Detail(TSDataType::dtInteger) {
+    InstallDisplays();
+    TSStackBuilder builder(DataEngine, {&Master, &Detail}, true);
+    for (TSFunctionKind f : {TSFunctionKind::fkSum, TSFunctionKind::fkSum, TSFunctionKind::fkSum, TSFunctionKind::fkAvg})
+      Measures.push_back(builder.AddMeasure(f));
+    Stack = std::move(builder.Stack);
+    DataEngine.DataStack = Stack.get();
+    for (int c = 0; c < 2; ++c) Engine.AddColumn(TSDataType::dtInteger);
+    for (int c = 0; c < 5; ++c) Engine.AddColumn(TSDataType::dtDouble);
+    Engine.Reserve(kDetails);
+    for (int i = 0; i < kDetails; ++i) {
+      Engine.Add(0, i / (kDetails / kMasters));
+      Engine.Add(1, i % (kDetails / kMasters));
+      Engine.Add(2, i % 97);
+      Engine.Add(3, (i * 7) % 101 + 1);
+      Engine.Add(4, i % 13, i % 50 == 0);
+      Engine.Add(5, 1);
+      Engine.Add(6, i % 31);
+    }
+    Engine.Start();
+    Stack->Load(&Engine);
+    for (std::size_t m = 0; m < Measures.size(); ++m) {
+      std::vector<TSQuantityDisplay*> displays;
+      TSQuantityDisplay* parent = nullptr;
+      for (int b = 0; b < 3; ++b) {
+        auto* d = static_cast<TSQuantityDisplay*>(Stack->DataBlock(b)->CreateQuantityDisplay(Measures[m].Cells[std::size_t(b)]));
+        d->SetValue(&Value);
+        d->SetAggregationKind(Measures[m].Cells[std::size_t(b)]->AggregationKind);
+        d->SetParentDisplay(parent);
+        parent = d;
+        displays.push_back(d);
+      }
+      Displays.push_back(displays);
+    }
+  }
+  ~TSBenchStack() { SetDataBlockDisplayFactory(nullptr); }
+
+  TSDataBlock* Block(int AId) const { return Stack->DataBlock(AId); }
+  double Cell(int AMeasure, int ABlock, int ARecord) const {
+    const TSDataCell* cell = Measures[std::size_t(AMeasure)].Cells[std::size_t(ABlock)];
+    const quint8* record = cell->DataBlock->GetRecordAddress(ARecord);
+    if (cell->DataBlock->IsNull(record, cell->Id)) return 0;
+    double v;
+    std::memcpy(&v, record + cell->Offset, 8);
+    return v;
+  }
+
+  TSTestLevel Master, Detail;
+  TSDataEngine DataEngine;
+  TSMemoryEngine Engine;
+  std::vector<TSBuiltMeasure> Measures;
+  std::unique_ptr<TSDataStack> Stack;
+  TSBenchQuantity Value;
+  std::vector<std::vector<TSQuantityDisplay*>> Displays;
+};
+
+TSBenchStack& Bench() {
+  static TSBenchStack stack;
+  return stack;
+}
+
+// Ours against the plain loop, per value, with the allocations of our loop.
+template <typename R, typename O>
+void Report(benchmark::State& AState, long long AValues, R AReference, O AOurs) {
+  long long allocations = 0;
+  const TSBestTimes best = CompareBest(AState, AValues, AReference, [&] {
+    const long long before = AllocationCount();
+    const double t = AOurs();
+    allocations = AllocationCount() - before;
+    return t;
+  });
+  AState.counters["ns_per_value"] = best.Ours / double(AValues) * 1e9;
+  AState.counters["allocations"] = double(allocations);
+}
+
+void BM_DataCellFetch(benchmark::State& AState) {
+  TSBenchStack& s = Bench();
+  TSDataBlock* detail = s.Block(2);
+  TSDisplay* display = s.Displays[0][2];
+  double sink = 0;
+  Report(AState, kDetails, [&] {
+    const auto start = Clock::now();
+    double sum = 0;
+    for (int r = 0; r < kDetails; ++r) sum += s.Cell(0, 2, r);
+    sink += sum;
+    return Seconds(start);
+  }, [&] {
+    const auto start = Clock::now();
+    double sum = 0;
+    for (int r = 0; r < kDetails; ++r) {
+      detail->GotoRecord(r, true);
+      display->Fetch(false, false, false);
+      sum += display->AsDouble();
+    }
+    sink += sum;
+    return Seconds(start);
+  });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_DataCellFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_Compare(benchmark::State& AState) {
+  TSBenchStack& s = Bench();
+  TSDataBlock* detail = s.Block(2);
+  static TSCompareDisplay* compare = [&] {
+    auto* d = new TSCompareDisplay(detail);
+    d->Kind = TSDisplayKind::dkComp;
+    d->MainDisplay = s.Displays[0][2];
+    d->SecondaryDisplay = s.Displays[1][2];
+    d->AcquireFetcher();
+    return d;
+  }();
+  double sink = 0;
+  Report(AState, kDetails, [&] {
+    const auto start = Clock::now();
+    double sum = 0;
+    for (int r = 0; r < kDetails; ++r) sum += s.Cell(0, 2, r) - s.Cell(1, 2, r);
+    sink += sum;
+    return Seconds(start);
+  }, [&] {
+    const auto start = Clock::now();
+    double sum = 0;
+    for (int r = 0; r < kDetails; ++r) {
+      detail->GotoRecord(r, true);
+      compare->Fetch(false, false, false);
+      sum += compare->AsDouble();
+    }
+    sink += sum;
+    return Seconds(start);
+  });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_Compare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// A lower aggregation of the detail value at the master level, recomputed each run.
+void LowerAtMaster(benchmark::State& AState, TSAggregationKind AKind, int AMeasure) {
+  TSBenchStack& s = Bench();
+  TSDataBlock* master = s.Block(1);
+  auto* lower = static_cast<TSQuantityDisplay*>(master->CreateQuantityDisplay(TSDisplayKind::dkCalc));
+  lower->SetAggregationKind(AKind);
+  lower->SetChildDisplay(s.Displays[std::size_t(AMeasure)][2]);
+  lower->Fetcher->GetFetcherParser()->InitParser(nullptr);
+  double sink = 0;
+  Report(AState, kDetails, [&] {
+    const auto start = Clock::now();
+    double total = 0;
+    for (int m = 0; m < kMasters; ++m) {
+      double sum = 0, n = 0;
+      for (int r = master->GetChildFirstRecordIndex(m); r <= master->GetChildLastRecordIndex(m); ++r) {
+        const TSDataCell* cell = s.Measures[std::size_t(AMeasure)].Cells[2];
+        const quint8* record = s.Block(2)->GetRecordAddress(r);
+        if (s.Block(2)->IsNull(record, cell->Id)) continue;
+        sum += s.Cell(AMeasure, 2, r);
+        n += 1;
+      }
+      total += AKind == TSAggregationKind::dakAvg ? sum / n : sum;
+    }
+    sink += total;
+    return Seconds(start);
+  }, [&] {
+    const auto start = Clock::now();
+    lower->Fetcher->ClearCache();
+    double total = 0;
+    for (int m = 0; m < kMasters; ++m) {
+      master->GotoRecord(m, true);
+      lower->Fetch(false, false, false);
+      total += lower->AsDouble();
+    }
+    sink += total;
+    return Seconds(start);
+  });
+  benchmark::DoNotOptimize(sink);
+}
+void BM_LowerSum(benchmark::State& AState) { LowerAtMaster(AState, TSAggregationKind::dakSum, 0); }
+void BM_LowerWeightedAverage(benchmark::State& AState) { LowerAtMaster(AState, TSAggregationKind::dakAvg, 2); }
+BENCHMARK(BM_LowerSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_LowerWeightedAverage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_GroupList12(benchmark::State& AState) {
+  TSBenchStack& s = Bench();
+  TSDataBlock* detail = s.Block(2);
+  auto* group = static_cast<TSSheetDisplay*>(detail->CreateSheetDisplay(nullptr, TSDisplayKind::dkGroupList));
+  group->SetAggregationKind(TSAggregationKind::dakSum);
+  auto& members = static_cast<TSGroupListFetcher*>(group->Fetcher.get())->ValueDisplays;
+  for (int i = 0; i < 12; ++i) members.push_back(s.Displays[std::size_t(i % 2)][2]);
+  constexpr int kRows = kDetails / 10;
+  double sink = 0;
+  Report(AState, kRows, [&] {
+    const auto start = Clock::now();
+    double total = 0;
+    for (int r = 0; r < kRows; ++r) {
+      double sum = 0;
+      for (int i = 0; i < 12; ++i) sum += s.Cell(i % 2, 2, r);
+      total += sum;
+    }
+    sink += total;
+    return Seconds(start);
+  }, [&] {
+    const auto start = Clock::now();
+    group->Fetcher->ClearCache();
+    double total = 0;
+    for (int r = 0; r < kRows; ++r) {
+      detail->GotoRecord(r, true);
+      group->Fetch(false, false, false);
+      total += group->AsDouble();
+    }
+    sink += total;
+    return Seconds(start);
+  });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_GroupList12)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+class TSBenchMonths : public TSValue {
+  TS_TAGFILE_CLASS(TSBenchMonths, TSValue)
+
+ public:
+  int GetDataLength() const override { return 0; }
+  TSDataType GetDataType() const override { return TSDataType::dtDate; }
+  QString GetDisplayFormat() const override { return {}; }
+  TSPeriod* GetPeriod() const override { return Period; }
+  TSValueKind Kind() const override { return TSValueKind::vkItem; }
+  TSPeriod* Period = nullptr;
+};
+
+// Days over ten years that fall in the filtered months (every other month), per row.
+void BM_PeriodDaysWithFilter(benchmark::State& AState) {
+  TSBenchStack& s = Bench();
+  auto* display = static_cast<TSQuantityDisplay*>(s.Block(0)->CreateQuantityDisplay(TSDisplayKind::dkPeriod));
+  auto* fetcher = static_cast<TSPeriodFetcher*>(display->Fetcher.get());
+  static TSPeriod months;
+  months.PeriodScale = TSPeriodScale::psMonth;
+  static TSBenchMonths value;
+  value.Period = &months;
+  static TSFilter filter;
+  filter.SetValue(&value);
+  std::vector<qint64> keys;
+  const int begin = ulmaro::calendar::DayNumber(2002, 1, 1), end = ulmaro::calendar::DayNumber(2011, 12, 31);
+  for (int y = 2002; y <= 2011; ++y)
+    for (int m = 1; m <= 12; m += 2) keys.push_back(ulmaro::calendar::DayNumber(y, m, 1));
+  for (qint64 k : keys) filter.PeriodKeyList.Add(k);
+  filter.PeriodKeyList.SetSortOrder(TSSortOrder::soAscending);
+  fetcher->PeriodScale = TSPeriodScale::psDay;
+  fetcher->PeriodFilters = {&filter};
+  constexpr int kRows = 100;
+  double sink = 0;
+  Report(AState, kRows, [&] {
+    const auto start = Clock::now();
+    long long total = 0;
+    for (int row = 0; row < kRows; ++row)
+      for (int d = begin; d <= end; ++d) {
+        const ulmaro::calendar::TSCivilDate c = ulmaro::calendar::CivilDate(d);
+        total += std::binary_search(keys.begin(), keys.end(), ulmaro::calendar::DayNumber(c.Year, c.Month, 1));
+      }
+    sink += double(total);
+    return Seconds(start);
+  }, [&] {
+    const auto start = Clock::now();
+    long long total = 0;
+    for (int row = 0; row < kRows; ++row) total += fetcher->GetPeriodCount(begin, end, nullptr);
+    sink += double(total);
+    return Seconds(start);
+  });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_PeriodDaysWithFilter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// A record move on a block of 3,000 displays against one of 10.
+void BM_RecordMove(benchmark::State& AState) {
+  static TSDataStack small(nullptr), large(nullptr);
+  static TSDataBlock* a = [] {
+    TSDataBlock* block = small.AddDataBlock(nullptr, TSLevelKind::lvDetail);
+    for (int i = 0; i < 10; ++i) new TSCounterDisplay(block);
+    return block;
+  }();
+  static TSDataBlock* b = [] {
+    TSDataBlock* block = large.AddDataBlock(nullptr, TSLevelKind::lvDetail);
+    for (int i = 0; i < 3000; ++i) new TSCounterDisplay(block);
+    return block;
+  }();
+  constexpr int kMoves = 1000000;
+  CompareBest(AState, kMoves, [&] {
+    const auto start = Clock::now();
+    for (int i = 0; i < kMoves; ++i) a->UnfetchDisplays();
+    return Seconds(start);
+  }, [&] {
+    const auto start = Clock::now();
+    for (int i = 0; i < kMoves; ++i) b->UnfetchDisplays();
+    return Seconds(start);
+  });
+}
+BENCHMARK(BM_RecordMove)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Statistic displays of the four measures on the million-record block, linked and given
+// their fetchers: what that allocates before any fetch.
+void BM_LinkStatDisplays(benchmark::State& AState) {
+  TSBenchStack& s = Bench();
+  TSDataBlock* detail = s.Block(2);
+  long long allocations = 0;
+  for (auto _ : AState) {
+    const long long before = AllocationCount();
+    const std::size_t first = detail->Displays.size();
+    for (std::size_t m = 0; m < s.Displays.size(); ++m) detail->CreateStatDisplays(s.Displays[m][2]);
+    for (std::size_t i = first; i < detail->Displays.size(); ++i) BlockDisplay(detail, i)->AcquireFetcher();
+    allocations = AllocationCount() - before;
+    detail->Displays.resize(first);
+  }
+  AState.counters["allocations"] = double(allocations);
+}
+BENCHMARK(BM_LinkStatDisplays)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

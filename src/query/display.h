@@ -1,0 +1,356 @@
+// Displays: one computed value column of a data block each (a key, a measure in one
+// section, a statistic of it, a compare, a count of the grid), with the conversions that
+// every consumer reads the current record's value through.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+#include "data/datablock.h"
+#include "formats/formattypes.h"
+#include "foundation/types.h"
+#include "repository/entityparser.h"
+
+class TSDataCell;
+class TSDataRecord;
+class TSDataArray;
+class TSFetcher;
+class TSItemFetcher;
+class TSLookup;
+class TSProgressiveFetchCache;
+class TSQuantityValue;
+class TSSheet;
+class TSValue;
+
+// Null and undefined numbers read as this smallest positive normal double.
+inline constexpr double NullDouble = 2.2250738585072014E-308;
+
+TS_ENUM(TSDisplayFlag,
+        dfApplyConversionFactor, dfBlanked, dfCalcTextExtent, dfCheckSharing, dfCompareDelta, dfFetched, dfFullScan,
+        dfHasMaxText, dfNotAvailable, dfPartialScan)
+using TSDisplayFlags = TSSet<TSDisplayFlag>;
+
+class TSDisplay : public TSObject {
+ public:
+  // Joins ADataBlock's Displays (which owns it); Id is its position there.
+  explicit TSDisplay(TSDataBlock* ADataBlock);
+  ~TSDisplay() override;
+
+  TSDataBlock* DataBlock;
+  TSDisplayStates DisplayStates;
+  TSDisplayFlags DisplayFlags;
+  std::unique_ptr<TSFetcher> Fetcher;
+  int Id;
+  TSDisplayKind Kind = TSDisplayKind::dkNone;
+
+  // --- identity, answered per class ---
+  virtual void CreateFetcher() {}
+  virtual TSAggregationKind GetAggregationKind() const { return TSAggregationKind::dakNone; }
+  virtual qint8 GetBandId() const { return 0; }
+  virtual TSDisplay* GetChildDisplay() const { return nullptr; }
+  virtual TSColumnKind GetColumnKind() const { return TSColumnKind::ckNone; }
+  virtual double GetConversionFactor() const { return 1.0; }
+  virtual TSDataType GetDataType() const { return TSDataType::dtDouble; }
+  virtual class TSItemDisplay* GetExternalLinkDisplay() const { return nullptr; }
+  virtual qint8 GetIntervalId() const { return 0; }
+  virtual TSIntervalKind GetIntervalKind() const { return TSIntervalKind::ikRequest; }
+  virtual TSDisplay* GetParentDisplay() const { return nullptr; }
+  virtual qint8 GetSeasonId() const { return 0; }
+  virtual qint16 GetSectionId() const { return 0; }
+  virtual TSSectionKind GetSectionKind() const { return TSSectionKind::sckItem; }
+  virtual TSSheet* GetSheet() const { return nullptr; }
+  virtual qint16 GetSliceId() const { return 0; }
+  virtual TSDisplay* GetTextExtentDisplay() { return this; }
+  virtual TSValue* GetValue() const { return nullptr; }
+  // A class keeps those of the properties it stores and ignores the others.
+  virtual void SetAggregationKind(TSAggregationKind) {}
+  virtual void SetBandId(qint8) {}
+  virtual void SetChildDisplay(TSDisplay*) {}
+  virtual void SetColumnKind(TSColumnKind) {}
+  virtual void SetConversionFactor(double) {}
+  virtual void SetExternalLinkDisplay(class TSItemDisplay*) {}
+  virtual void SetIntervalId(qint8) {}
+  virtual void SetIntervalKind(TSIntervalKind) {}
+  virtual void SetMaxDouble(double) {}
+  virtual void SetMinDouble(double) {}
+  virtual void SetParentDisplay(TSDisplay*) {}
+  virtual void SetSeasonId(qint8) {}
+  virtual void SetSectionId(qint16) {}
+  virtual void SetSectionKind(TSSectionKind) {}
+  virtual void SetSheet(TSSheet*) {}
+  virtual void SetSliceId(qint16) {}
+  virtual void SetValue(TSValue*) {}
+  virtual TSDisplayType DisplayType() const { return TSDisplayType::dtNone; }
+  virtual bool IsLinkedTo(const TSSheet*) const { return true; }
+  virtual TSDisplayKind OptionDisplayKind() const { return TSDisplayKind::dkNone; }
+
+  // --- fetching ---
+  virtual void AcquireFetcher();
+  // Computes the value of the current record; a non-internal fetch does it once per record.
+  void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
+  // Whether the value of the block's current record is already fetched.
+  bool IsFetched() const { return FFetchedGeneration == DataBlock->FetchGeneration; }
+  // The next non-internal fetch computes again.
+  void Unfetch() { FFetchedGeneration = 0; }
+  bool CanFetch() const;
+  bool CanRead() const;
+  bool CanSort() const;
+  TSFetchFlags FetchFlags() const;
+
+  // --- reading ---
+  virtual double AsDouble() const;
+  double AsConvertedDouble() const;
+  virtual QString FormatDouble(double ADouble) const;
+  virtual QString AsText() const;
+  // For export: an invalid variant when empty, a null variant (type nullptr) when null.
+  virtual QVariant AsVariant(TSExportFormatOptions AExportFormatOptions) const;
+  void FillDataRecord(TSDataRecord& ADataRecord);
+  void FillDataArray(TSDataArray& ADataArray);
+  virtual bool CanSkipRedundantTotals() const;
+
+ protected:
+  // The base rule of redundant totals: the child display agrees on availability.
+  bool BaseCanSkipRedundantTotals() const;
+
+ private:
+  quint64 FFetchedGeneration = 0;
+};
+
+// The variant of an export's null value (distinct from the empty, invalid variant).
+QVariant NullVariant();
+
+class TSValueDisplay : public TSDisplay {
+ public:
+  using TSDisplay::TSDisplay;
+  TSValue* GetValue() const override { return FValue; }
+  void SetValue(TSValue* AValue) override { FValue = AValue; }
+  TSDisplayType DisplayType() const override { return TSDisplayType::dtValue; }
+  virtual TSValueKind ValueKind() const = 0;
+
+ protected:
+  TSValue* FValue = nullptr;
+};
+
+// How an item display turns its value into text.
+TS_ENUM(TSItemTextKind, itkString, itkBoolean, itkDateTime, itkNumber, itkFormattedString)
+
+class TSItemDisplay : public TSValueDisplay {
+ public:
+  using TSValueDisplay::TSValueDisplay;
+
+  void CreateFetcher() override {}
+  TSColumnKind GetColumnKind() const override { return FColumnKind; }
+  TSDataType GetDataType() const override { return FDataType; }
+  TSItemDisplay* GetExternalLinkDisplay() const override { return FExternalLinkDisplay; }
+  qint16 GetSliceId() const override;
+  void SetColumnKind(TSColumnKind AKind) override { FColumnKind = AKind; }
+  void SetExternalLinkDisplay(TSItemDisplay* ADisplay) override { FExternalLinkDisplay = ADisplay; }
+  void SetValue(TSValue* AValue) override;
+  TSValueKind ValueKind() const override { return TSValueKind::vkItem; }
+
+  TSItemFetcher* ItemFetcher() const;
+  // The raw text of the value; empty unless readable.
+  QString GetString() const;
+  QString AsString() const;
+  bool AsBoolean() const;
+  double AsDouble() const override;
+  TDateTime AsDateTime() const;
+  QString AsText() const override;
+  QVariant AsVariant(TSExportFormatOptions AExportFormatOptions) const override;
+  // The text of the value by the current text kind.
+  QString GetText() const;
+
+  TSItemTextKind TextKind = TSItemTextKind::itkString;
+
+ protected:
+  TSColumnKind FColumnKind = TSColumnKind::ckNone;
+  TSDataType FDataType = TSDataType::dtDouble;
+  TSItemDisplay* FExternalLinkDisplay = nullptr;
+};
+
+class TSSeekDisplay : public TSItemDisplay {
+ public:
+  explicit TSSeekDisplay(TSDataBlock* ADataBlock);
+  TSDisplay* GetTextExtentDisplay() override;
+};
+
+class TSQuantityDisplay : public TSValueDisplay {
+ public:
+  explicit TSQuantityDisplay(TSDataBlock* ADataBlock);
+  ~TSQuantityDisplay() override;
+
+  TSAggregationKind GetAggregationKind() const override { return FAggregationKind; }
+  qint8 GetBandId() const override { return FBandId; }
+  TSDisplay* GetChildDisplay() const override { return FChildDisplay; }
+  TSColumnKind GetColumnKind() const override { return TSColumnKind::ckQuantity; }
+  double GetConversionFactor() const override { return FConversionFactor; }
+  qint8 GetIntervalId() const override { return FIntervalId; }
+  TSIntervalKind GetIntervalKind() const override { return FIntervalKind; }
+  TSDisplay* GetParentDisplay() const override { return FParentDisplay; }
+  qint8 GetSeasonId() const override { return FSeasonId; }
+  qint16 GetSectionId() const override { return FSectionId; }
+  TSSectionKind GetSectionKind() const override { return FSectionKind; }
+  qint16 GetSliceId() const override { return FSliceId; }
+  void SetAggregationKind(TSAggregationKind AKind) override { FAggregationKind = AKind; }
+  void SetBandId(qint8 AId) override { FBandId = AId; }
+  void SetChildDisplay(TSDisplay* ADisplay) override { FChildDisplay = ADisplay; }
+  void SetConversionFactor(double AFactor) override { FConversionFactor = AFactor; }
+  void SetIntervalId(qint8 AId) override { FIntervalId = AId; }
+  void SetIntervalKind(TSIntervalKind AKind) override { FIntervalKind = AKind; }
+  void SetParentDisplay(TSDisplay* ADisplay) override;
+  void SetSeasonId(qint8 AId) override { FSeasonId = AId; }
+  void SetSectionId(qint16 AId) override { FSectionId = AId; }
+  void SetSectionKind(TSSectionKind AKind) override { FSectionKind = AKind; }
+  void SetSliceId(qint16 AId) override { FSliceId = AId; }
+  void SetValue(TSValue* AValue) override;
+  QString FormatDouble(double ADouble) const override;
+  bool CanSkipRedundantTotals() const override;
+  TSValueKind ValueKind() const override { return TSValueKind::vkQuantity; }
+
+  TSQuantityValue* QuantityValue() const;
+  void AcquireParentDisplay();
+  void InitFetcherParser();
+
+  TSAggregationLevelKind AggregationLevelKind = TSAggregationLevelKind::alkLower;
+  TSFunctionKind FunctionKind = TSFunctionKind::fkNone;
+  // By aggregation depth: [0] detail, [1] down.
+  TSQuantityDisplay* LowerDisplays[2] = {nullptr, nullptr};
+  TSQuantityDisplay* PivotDisplay = nullptr;
+  // Not owned: the level's progressive values of the display (set by the sheet).
+  TSProgressiveFetchCache* ProgressiveFetchCache = nullptr;
+  TSQuantityDisplay* UpDisplay = nullptr;
+
+ protected:
+  TSAggregationKind FAggregationKind = TSAggregationKind::dakNone;
+  qint8 FBandId = 0;
+  TSDisplay* FChildDisplay = nullptr;
+  double FConversionFactor = 1.0;
+  qint8 FIntervalId = 0;
+  TSIntervalKind FIntervalKind = TSIntervalKind::ikRequest;
+  TSDisplay* FParentDisplay = nullptr;
+  qint8 FSeasonId = 0;
+  qint16 FSectionId = 0;
+  TSSectionKind FSectionKind = TSSectionKind::sckItem;
+  qint16 FSliceId = 0;
+};
+
+// A display of one sheet (time groups and calculated fields the sheet adds).
+class TSSheetDisplay : public TSQuantityDisplay {
+ public:
+  using TSQuantityDisplay::TSQuantityDisplay;
+  TSSheet* GetSheet() const override { return FSheet; }
+  void SetSheet(TSSheet* ASheet) override { FSheet = ASheet; }
+  bool IsLinkedTo(const TSSheet* ASheet) const override { return ASheet == FSheet; }
+
+ private:
+  TSSheet* FSheet = nullptr;
+};
+
+// A display offered as an option of a quantity display's column.
+class TSOptionDisplay : public TSDisplay {
+ public:
+  using TSDisplay::TSDisplay;
+
+  qint8 GetBandId() const override { return MainDisplay ? MainDisplay->GetBandId() : 0; }
+  TSDisplay* GetChildDisplay() const override;
+  TSColumnKind GetColumnKind() const override { return TSColumnKind::ckQuantity; }
+  double GetConversionFactor() const override { return MainDisplay ? MainDisplay->GetConversionFactor() : 1.0; }
+  qint8 GetIntervalId() const override { return MainDisplay ? MainDisplay->GetIntervalId() : 0; }
+  TSIntervalKind GetIntervalKind() const override {
+    return MainDisplay ? MainDisplay->GetIntervalKind() : TSIntervalKind::ikRequest;
+  }
+  TSDisplay* GetParentDisplay() const override;
+  qint8 GetSeasonId() const override { return MainDisplay ? MainDisplay->GetSeasonId() : 0; }
+  TSSheet* GetSheet() const override { return MainDisplay ? MainDisplay->GetSheet() : nullptr; }
+  TSValue* GetValue() const override { return MainDisplay ? MainDisplay->GetValue() : nullptr; }
+  bool IsLinkedTo(const TSSheet* ASheet) const override { return !MainDisplay || MainDisplay->IsLinkedTo(ASheet); }
+  QString FormatDouble(double ADouble) const override;
+  TSDisplayKind OptionDisplayKind() const override { return Kind; }
+
+  TSQuantityDisplay* MainDisplay = nullptr;
+
+ private:
+  TSDisplay* FindRelated(const TSDataBlock* ABlock) const;
+};
+
+class TSCompareDisplay : public TSOptionDisplay {
+ public:
+  using TSOptionDisplay::TSOptionDisplay;
+
+  qint8 GetSeasonId() const override { return SecondaryDisplay ? SecondaryDisplay->GetSeasonId() : 0; }
+  qint16 GetSectionId() const override { return FSectionId; }
+  TSSectionKind GetSectionKind() const override { return FSectionKind; }
+  qint16 GetSliceId() const override { return FSliceId; }
+  void SetMaxDouble(double AValue) override { FMaxDouble = AValue; }
+  void SetMinDouble(double AValue) override { FMinDouble = AValue; }
+  void SetSectionId(qint16 AId) override { FSectionId = AId; }
+  void SetSectionKind(TSSectionKind AKind) override { FSectionKind = AKind; }
+  void SetSliceId(qint16 AId) override { FSliceId = AId; }
+  void CreateFetcher() override;
+  bool CanSkipRedundantTotals() const override;
+  TSDisplayType DisplayType() const override { return TSDisplayType::dtCompare; }
+
+  TSQuantityDisplay* SecondaryDisplay = nullptr;
+  double FMaxDouble = 0;
+  double FMinDouble = 0;
+
+ private:
+  qint16 FSectionId = 0;
+  TSSectionKind FSectionKind = TSSectionKind::sckCompare;
+  qint16 FSliceId = 0;
+};
+
+class TSStatDisplay : public TSOptionDisplay {
+ public:
+  using TSOptionDisplay::TSOptionDisplay;
+
+  TSAggregationKind GetAggregationKind() const override;
+  qint16 GetSectionId() const override { return MainDisplay ? MainDisplay->GetSectionId() : 0; }
+  TSSectionKind GetSectionKind() const override {
+    return MainDisplay ? MainDisplay->GetSectionKind() : TSSectionKind::sckItem;
+  }
+  qint16 GetSliceId() const override { return MainDisplay ? MainDisplay->GetSliceId() : 0; }
+  void CreateFetcher() override;
+  void AcquireFetcher() override;
+  bool CanSkipRedundantTotals() const override;
+  TSDisplayType DisplayType() const override { return TSDisplayType::dtStat; }
+
+  TSDisplay* AggregatedDisplay() const { return FAggregatedDisplay; }
+  void SetAggregatedDisplay(TSDisplay* ADisplay);
+
+  TSQuantityDisplay* SumDisplay = nullptr;
+
+ private:
+  TSDisplay* FAggregatedDisplay = nullptr;
+};
+
+class TSCounterDisplay : public TSDisplay {
+ public:
+  explicit TSCounterDisplay(TSDataBlock* ADataBlock);
+
+  TSAggregationKind GetAggregationKind() const override { return TSAggregationKind::dakCountDistinct; }
+  TSColumnKind GetColumnKind() const override { return TSColumnKind::ckCounter; }
+  qint16 GetSliceId() const override { return 2; }
+  void CreateFetcher() override;
+  void AcquireFetcher() override;
+  TSDisplayType DisplayType() const override { return TSDisplayType::dtCounter; }
+};
+
+class TSSystemDisplay : public TSDisplay {
+ public:
+  TSSystemDisplay(TSDataBlock* ADataBlock, TSSystemDisplayKind ASystemDisplayKind);
+
+  TSAggregationKind GetAggregationKind() const override;
+  void CreateFetcher() override;
+  bool CanSkipRedundantTotals() const override { return SystemDisplayKind == TSSystemDisplayKind::sdkNull; }
+  TSDisplayType DisplayType() const override { return TSDisplayType::dtSystem; }
+
+  TSSystemDisplayKind SystemDisplayKind;
+};
+
+// The display of a block at a position of its Displays.
+inline TSDisplay* BlockDisplay(const TSDataBlock* ABlock, std::size_t AIndex) {
+  return static_cast<TSDisplay*>(ABlock->Displays[AIndex].get());
+}

@@ -1,0 +1,270 @@
+// Binding a formula's variables to displays, and its evaluation per record or over the
+// child records.
+#include "query/fetcherparser.h"
+
+#include <cmath>
+#include <limits>
+
+#include "data/datastack.h"
+#include "data/pile.h"
+#include "query/display.h"
+#include "query/displayfinders.h"
+#include "query/fetcher.h"
+#include "query/pack.h"
+#include "repository/entityparser.h"
+#include "repository/value.h"
+
+namespace {
+
+// Moves a block over child records and puts it back however the walk ends.
+class TSChildWalkGuard {
+ public:
+  explicit TSChildWalkGuard(TSDataBlock* ABlock) : FBlock(ABlock) { ABlock->SaveDataBlockBookMark(FBookmark); }
+  ~TSChildWalkGuard() { FBlock->RestoreDataBlockBookMark(FBookmark); }
+  TSChildWalkGuard(const TSChildWalkGuard&) = delete;
+  TSChildWalkGuard& operator=(const TSChildWalkGuard&) = delete;
+
+ private:
+  TSDataBlock* FBlock;
+  TSDataBlockBookmark FBookmark;
+};
+
+bool IsVirtualRecord(const TSDataBlock* ABlock) { return ABlock->IsVirtualRecord || ABlock->CurrentRecordIndex == -3; }
+
+}  // namespace
+
+TSFetcherParser::~TSFetcherParser() = default;
+
+void TSFetcherParser::InitParser(TSParser* AParser) {
+  TSDisplay* display = ParserFetcher->Display;
+  auto* quantity = static_cast<TSQuantityDisplay*>(display);
+  if (display->DisplayStates.Contains(TSDisplayState::dsNotApplicable)) return;
+  Parser = AParser;
+  TSDataBlock* block = display->DataBlock;
+  ExclusiveDataBlock = nullptr;
+  const TSValue* value = display->GetValue();
+  if (value && value->GetExclusive() && block->DataStack)
+    if (const TSExclusiveParams* params = value->GetExclusiveParams())
+      for (const auto& b : block->DataStack->DataBlocks)
+        if (b->LevelEntity == params->LevelEntity) {
+          ExclusiveDataBlock = b.get();
+          break;
+        }
+  if (quantity->AggregationLevelKind == TSAggregationLevelKind::alkExclusive) {
+    if (!ExclusiveDataBlock) {
+      display->DisplayStates.Include(TSDisplayState::dsNotApplicable);
+      return;
+    }
+    BindVariables();
+    return;
+  }
+  if (display->GetAggregationKind() == TSAggregationKind::dakAvg) FHasFrequencyCache = true;
+  if (display->GetAggregationKind() == TSAggregationKind::dakCalc) BindVariables();
+}
+
+void TSFetcherParser::BindVariables() {
+  TSDisplay* display = ParserFetcher->Display;
+  TSDataBlock* block = display->DataBlock;
+  const TSSheet* sheet = display->GetSheet();
+  const auto* ownValue = dynamic_cast<const TSQuantityValue*>(display->GetValue());
+  const bool multiSection = ownValue && ownValue->GetMultiSection();
+  FetcherParserVariables.clear();
+  if (!Parser) return;
+  for (TSParserVariable* v : Parser->ParserVariables) {
+    auto variable = std::make_unique<TSFetcherParserVariable>();
+    variable->FetcherParser = this;
+    variable->ParserVariable = v;
+    switch (v->Kind) {
+      case TSParserVariableKind::pvkPeriodDisplay:
+        variable->DataBlockDisplay = FindPeriodDisplay(
+            block, sheet, v->PeriodDisplayKind, display->GetSectionKind(), display->GetSeasonId(),
+            display->GetIntervalKind() != TSIntervalKind::ikRequest, display->GetIntervalKind(),
+            display->GetIntervalId());
+        break;
+      case TSParserVariableKind::pvkSystemDisplay:
+        variable->DataBlockDisplay = FindSystemDisplay(block, v->SystemDisplayKind);
+        break;
+      case TSParserVariableKind::pvkValue: {
+        if (block->LevelKind == TSLevelKind::lvTotal && (v->VariableLevelKind == TSVariableLevelKind::vlkUp ||
+                                                         v->VariableLevelKind == TSVariableLevelKind::vlkLevelEntity)) {
+          display->DisplayStates.Include(TSDisplayState::dsNotApplicable);
+          break;
+        }
+        TSDisplay* found =
+            multiSection ? FindQuantityDisplay(block, sheet, v->Value, display->GetSectionKind(),
+                                               display->GetSeasonId(), display->GetIntervalKind(),
+                                               display->GetIntervalId())
+                         : FindQuantityDisplay(block, sheet, v->Value, v->SectionKind, v->SeasonId, v->IntervalKind,
+                                               v->IntervalId);
+        if (found && v->DisplayKind != TSDisplayKind::dkNone)
+          found = FindDisplay(block, sheet, found->GetValue(), found->GetSectionKind(), found->GetSeasonId(),
+                              found->GetIntervalKind(), found->GetIntervalId(), v->DisplayKind);
+        variable->DataBlockDisplay = found;
+        break;
+      }
+    }
+    if (!variable->DataBlockDisplay) display->DisplayStates.Include(TSDisplayState::dsNotApplicable);
+    variable->Buffer = &v->Buffer;
+    TSDisplay* w = variable->DataBlockDisplay;
+    const bool current = v->Kind != TSParserVariableKind::pvkValue ||
+                         v->VariableLevelKind == TSVariableLevelKind::vlkCurrent;
+    if (w && current) {
+      // The sheet rebinds every variable when it links its blocks; a variable of the
+      // current level reads the display found here.
+      variable->VariableDisplay = w;
+      w->AcquireFetcher();
+      if (!display->DisplayStates.Contains(TSDisplayState::dsExclusiveHigher)) {
+        const TSDisplayStates s = w->DisplayStates;
+        if (s.Contains(TSDisplayState::dsEmpty)) {
+          display->DisplayStates.Include(TSDisplayState::dsEmpty);
+          display->DisplayStates.Include(TSDisplayState::dsNotApplicable);
+        } else if ((s.Contains(TSDisplayState::dsExtended) && !(ownValue && ownValue->GetFamily())) ||
+                   s.Contains(TSDisplayState::dsNotApplicable)) {
+          display->DisplayStates.Include(TSDisplayState::dsNotApplicable);
+        } else if (w->DisplayFlags.Contains(TSDisplayFlag::dfNotAvailable)) {
+          display->DisplayFlags.Include(TSDisplayFlag::dfNotAvailable);
+        } else if (!s.Contains(TSDisplayState::dsNullAsZero)) {
+          display->DisplayStates.Exclude(TSDisplayState::dsNullAsZero);
+        }
+      }
+    }
+    FetcherParserVariables.push_back(std::move(variable));
+  }
+}
+
+bool TSFetcherParser::CanSort() const {
+  for (const auto& v : FetcherParserVariables)
+    if (v->VariableDisplay && !v->VariableDisplay->CanSort()) return false;
+  return true;
+}
+
+int TSFetcherParser::Frequency(int ARecordIndex) {
+  const int* f = FFrequencyCache.Find(ARecordIndex);
+  return f ? *f : 0;
+}
+
+void TSFetcherParser::EvaluateExpression(bool AIsPackRow, bool AIsPackPivot) {
+  TSParserFetcher& f = *ParserFetcher;
+  if (!Parser) {
+    f.Buffer = 0;
+    f.FetchFlags = {TSFetchFlag::ffUndefined};
+    return;
+  }
+  TSFetchFlags flags;
+  if (!FetcherParserVariables.empty()) flags.Include(TSFetchFlag::ffVirtual);
+  for (const auto& variable : FetcherParserVariables) {
+    TSDisplay* w = variable->VariableDisplay;
+    if (!w || !w->CanFetch()) {
+      flags.Include(TSFetchFlag::ffUndefined);
+      break;
+    }
+    w->Fetch(AIsPackRow, AIsPackPivot, true);
+    w->Unfetch();
+    const TSFetchFlags wf = w->FetchFlags();
+    if (wf.Contains(TSFetchFlag::ffUndefined)) {
+      flags.Include(TSFetchFlag::ffUndefined);
+      break;
+    }
+    if (wf.Contains(TSFetchFlag::ffExtendedVirtual)) {
+      flags = {TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+      break;
+    }
+    if (!wf.Contains(TSFetchFlag::ffNull)) {
+      *variable->Buffer = w->AsDouble();
+    } else if (w->DisplayStates.Contains(TSDisplayState::dsNullAsZero)) {
+      *variable->Buffer = 0;
+    } else {
+      *variable->Buffer = std::numeric_limits<double>::quiet_NaN();
+      flags.Include(TSFetchFlag::ffNull);
+    }
+    if (!wf.Contains(TSFetchFlag::ffVirtual)) flags.Exclude(TSFetchFlag::ffVirtual);
+  }
+  if (flags.Contains(TSFetchFlag::ffVirtual)) flags.Include(TSFetchFlag::ffNull);
+  Parser->Evaluate(flags);
+  f.Buffer = std::isfinite(Parser->Buffer) ? Parser->Buffer : 0;
+  f.FetchFlags = Parser->FetchFlags;
+  // A formula that divides by zero gives no infinity to show or sort: it is undefined.
+  if (!std::isfinite(Parser->Buffer) && !f.FetchFlags.Contains(TSFetchFlag::ffNull))
+    f.FetchFlags.Include(TSFetchFlag::ffUndefined);
+}
+
+void TSFetcherParser::InternalFetch(bool AIsPackRow, bool AIsPackPivot, bool) {
+  TSParserFetcher& f = *ParserFetcher;
+  TSDisplay* display = f.Display;
+  if (AIsPackRow || AIsPackPivot) {
+    if (TSPack* pack = f.GetPack()) {
+      f.Buffer = pack->RowFetchCache->Buffer;
+      f.FetchFlags = pack->RowFetchCache->FetchFlags;
+      return;
+    }
+    return EvaluateExpression(AIsPackRow, AIsPackPivot);
+  }
+  if (display->GetAggregationKind() == TSAggregationKind::dakCalc) return EvaluateExpression(false, false);
+  if (IsVirtualRecord(display->DataBlock)) {
+    f.Buffer = 0;
+    f.FetchFlags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+    return;
+  }
+  AggregateLower(AIsPackPivot);
+}
+
+void TSFetcherParser::AggregateLower(bool AIsPackPivot) {
+  TSParserFetcher& f = *ParserFetcher;
+  auto* display = static_cast<TSQuantityDisplay*>(f.Display);
+  TSDisplay* child = display->GetChildDisplay();
+  const auto undefined = [&] {
+    f.Buffer = 0;
+    f.FetchFlags = {TSFetchFlag::ffUndefined};
+  };
+  // Exclusive aggregation in piles is not computed here: its value stays undefined.
+  if (!child || display->AggregationLevelKind == TSAggregationLevelKind::alkExclusive) return undefined();
+  TSDataBlock* childBlock = child->DataBlock;
+  TSChildWalkGuard guard(childBlock);
+  childBlock->Synchronize();
+  const TSAggregationKind kind = display->GetAggregationKind();
+  double accumulator = kind == TSAggregationKind::dakMax   ? -std::numeric_limits<double>::max()
+                       : kind == TSAggregationKind::dakMin ? std::numeric_limits<double>::max()
+                                                           : 0.0;
+  double count = 0;
+  const bool rightLevel = childBlock->Level && childBlock->Level->DownLevel == nullptr;
+  f.FetchFlags = {TSFetchFlag::ffNull};
+  for (int r = childBlock->FirstRecordIndex; r <= childBlock->LastRecordIndex; ++r) {
+    childBlock->GotoRecord(r, true);
+    child->Fetch(false, AIsPackPivot, true);
+    const TSFetchFlags cf = child->FetchFlags();
+    if (cf.Contains(TSFetchFlag::ffUndefined)) return undefined();
+    if (cf.Contains(TSFetchFlag::ffNull)) continue;
+    const double v = child->AsDouble();
+    switch (kind) {
+      case TSAggregationKind::dakAvg: {
+        double weight = 1;
+        if (child->GetAggregationKind() == TSAggregationKind::dakAvg && !rightLevel) {
+          if (TSFetcherParser* parser = child->Fetcher->GetFetcherParser(); parser && parser->FHasFrequencyCache) {
+            weight = parser->Frequency(r);
+          } else if (TSDisplay* frequency = child->Fetcher->GetFrequencyDisplay()) {
+            frequency->Fetch(false, AIsPackPivot, true);
+            weight = frequency->CanRead() ? std::trunc(frequency->AsDouble()) : 0;
+          }
+        }
+        accumulator += v * weight;
+        count += weight;
+        break;
+      }
+      case TSAggregationKind::dakMax: accumulator = std::max(accumulator, v); break;
+      case TSAggregationKind::dakMin: accumulator = std::min(accumulator, v); break;
+      case TSAggregationKind::dakSum: accumulator += v; break;
+      default: break;
+    }
+    f.FetchFlags.Exclude(TSFetchFlag::ffNull);
+  }
+  f.Buffer = 0;
+  if (f.FetchFlags.Contains(TSFetchFlag::ffNull)) return;
+  if (kind == TSAggregationKind::dakAvg) {
+    // No counted child (all weights 0): there is no average, not an infinity.
+    if (!CheckedDivide(accumulator, count, f.Buffer)) return undefined();
+    if (display->DataBlock->CurrentRecordIndex >= 0)
+      FFrequencyCache.Acquire(display->DataBlock->CurrentRecordIndex) = int(count);
+    return;
+  }
+  f.Buffer = accumulator;
+}

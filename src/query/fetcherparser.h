@@ -1,0 +1,59 @@
+// Calculated values at display level: a parsed formula bound to the displays of one data
+// block and evaluated record by record, or the child display aggregated over the child
+// records.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "data/pile.h"
+#include "foundation/object.h"
+#include "foundation/types.h"
+#include "query/recordslots.h"
+
+class TSDataBlock;
+class TSDisplay;
+class TSParser;
+class TSParserFetcher;
+class TSParserVariable;
+class TSPile;
+
+class TSFetcherParserVariable : public TSObject {
+ public:
+  double* Buffer = nullptr;
+  TSPile* CurrentPile = nullptr;
+  TSDisplay* DataBlockDisplay = nullptr;
+  class TSFetcherParser* FetcherParser = nullptr;
+  std::unique_ptr<TSPile> ModelPile;
+  std::unique_ptr<TSPile> PackPivotPile;
+  std::unique_ptr<TSPile> PackRowPile;
+  TSParserVariable* ParserVariable = nullptr;
+  bool Tagged = false;
+  TSDisplay* VariableDisplay = nullptr;
+};
+
+class TSFetcherParser : public TSObject {
+ public:
+  explicit TSFetcherParser(TSParserFetcher* AParserFetcher) : ParserFetcher(AParserFetcher) {}
+  ~TSFetcherParser() override;
+
+  // Binds a parser to the displays of the fetcher's block (see the binding rules).
+  void InitParser(TSParser* AParser);
+  void InternalFetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
+  bool CanSort() const;
+  // The frequency a lower average of a record was taken over (0 when not computed).
+  int Frequency(int ARecordIndex);
+
+  TSDataBlock* ExclusiveDataBlock = nullptr;
+  std::vector<std::unique_ptr<TSFetcherParserVariable>> FetcherParserVariables;
+  TSParser* Parser = nullptr;
+  TSParserFetcher* ParserFetcher;
+
+ private:
+  void BindVariables();
+  void EvaluateExpression(bool AIsPackRow, bool AIsPackPivot);
+  void AggregateLower(bool AIsPackPivot);
+  // Filled by lower averages when first written, in chunks of records.
+  TSRecordSlots<int> FFrequencyCache;
+  bool FHasFrequencyCache = false;
+};

@@ -1,0 +1,84 @@
+// Measuring the widest texts of displays, record by record or from their number range.
+#include "query/textextents.h"
+
+#include "data/datastack.h"
+#include "foundation/textmeasure.h"
+
+void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,
+                            bool ACanWrapText, int AMaxRecordCount) {
+  const int d = Ord(ADeviceKind);
+  for (const auto& owned : AStack.DataBlocks) {
+    TSDataBlock* block = owned.get();
+    struct TSMeasured {
+      TSDisplay* Display;
+      const TSTextMeasurer* Measurer;
+    };
+    std::vector<TSMeasured> measured;
+    for (std::size_t i = 0; i < block->Displays.size(); ++i) {
+      TSDisplay* display = BlockDisplay(block, i);
+      if (!display->DisplayFlags.Contains(TSDisplayFlag::dfCalcTextExtent) ||
+          display->DisplayStates.Contains(TSDisplayState::dsHasMinMaxDoubles) || !display->Fetcher)
+        continue;
+      TSFetcher& f = *display->Fetcher;
+      f.MaxText.clear();
+      f.MaxMultiLineText.clear();
+      f.TextExtents[d] = 0;
+      f.MultiLineExtents[d] = 0;
+      display->DisplayFlags.Exclude(TSDisplayFlag::dfCalcTextExtent);
+      display->DisplayFlags.Include(TSDisplayFlag::dfHasMaxText);
+      measured.push_back({display, &AMeasurerOf(f.TextExtentGridCellStyle)});
+    }
+    if (!measured.empty()) {
+      const int n = AMaxRecordCount >= 1 ? std::min(AMaxRecordCount, block->RecordCount) : block->RecordCount;
+      TSDataBlockBookmark bookmark;
+      block->SaveDataBlockBookMark(bookmark);
+      for (int j = 0; j < n; ++j) {
+        if (AStack.UseRecordHits && (j >= block->RecordHits.Size() || !block->RecordHits.GetBit(j))) continue;
+        block->GotoRecord(j, true);
+        for (const TSMeasured& m : measured) {
+          m.Display->Fetch(false, false, false);
+          const QString text = m.Display->AsText();
+          TSFetcher& f = *m.Display->Fetcher;
+          const int e = GetTextWidth(text, false, *m.Measurer);
+          if (e > f.TextExtents[d]) {
+            f.MaxText = text;
+            f.TextExtents[d] = e;
+          }
+          if (ACanWrapText) {
+            const int w = GetTextWidth(text, true, *m.Measurer);
+            if (w > f.MultiLineExtents[d]) {
+              f.MaxMultiLineText = text;
+              f.MultiLineExtents[d] = w;
+            }
+          }
+        }
+      }
+      block->RestoreDataBlockBookMark(bookmark);
+      if (!ACanWrapText)
+        for (const TSMeasured& m : measured) {
+          m.Display->Fetcher->MaxMultiLineText = m.Display->Fetcher->MaxText;
+          m.Display->Fetcher->MultiLineExtents[d] = m.Display->Fetcher->TextExtents[d];
+        }
+    }
+  }
+  // Numbers: the wider of the formatted smallest and largest value.
+  for (const auto& owned : AStack.DataBlocks)
+    for (std::size_t i = 0; i < owned->Displays.size(); ++i) {
+      TSDisplay* display = BlockDisplay(owned.get(), i);
+      if (!display->DisplayFlags.Contains(TSDisplayFlag::dfCalcTextExtent)) continue;
+      display->DisplayFlags.Exclude(TSDisplayFlag::dfCalcTextExtent);
+      auto* f = dynamic_cast<TSTextExtentFetcher*>(display->Fetcher.get());
+      if (!display->DisplayStates.Contains(TSDisplayState::dsHasMinMaxDoubles) || !f || !f->DataFormatter) continue;
+      const TSTextMeasurer& measurer = AMeasurerOf(f->TextExtentGridCellStyle);
+      f->MaxText = display->FormatDouble(f->MinDouble);
+      f->TextExtents[d] = GetTextWidth(f->MaxText, false, measurer);
+      const QString maxText = display->FormatDouble(f->MaxDouble);
+      if (const int e = GetTextWidth(maxText, false, measurer); e > f->TextExtents[d]) {
+        f->MaxText = maxText;
+        f->TextExtents[d] = e;
+      }
+      f->MaxMultiLineText = f->MaxText;
+      f->MultiLineExtents[d] = f->TextExtents[d];
+      display->DisplayFlags.Include(TSDisplayFlag::dfHasMaxText);
+    }
+}

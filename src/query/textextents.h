@@ -1,0 +1,20 @@
+// The widest text of every display that asks for it (dfCalcTextExtent), measured over the
+// records of a stack, for sizing columns.
+#pragma once
+
+#include <functional>
+
+#include "query/fetcher.h"
+
+class TSDataStack;
+class TSGridCellStyle;
+class TSTextMeasurer;
+
+// The measurer of a fetcher's grid cell style on the device being sized for (a style of
+// nullptr: the device's default font).
+using TSTextMeasurerOf = std::function<const TSTextMeasurer&(const TSGridCellStyle*)>;
+
+// AMaxRecordCount < 1 measures every record; with the stack's UseRecordHits only records
+// with a hit count.
+void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,
+                            bool ACanWrapText, int AMaxRecordCount);
