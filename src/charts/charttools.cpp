@@ -238,7 +238,9 @@ bool TSSelectorTool::ChartEvent(TSChartToolEvent AEvent) {
   return DrawHandles;
 }
 
+// Handles on the corners of a rectangle whose right and bottom edges lie just outside it.
 static QList<QRect> ChartCornerHandles(const QRect& ARect, int ASize) {
+  if (ARect.isEmpty()) return {};
   QList<QRect> handles;
   for (QPoint p : {ARect.topLeft(), QPoint(ARect.right() + 1, ARect.top()), QPoint(ARect.right() + 1, ARect.bottom() + 1),
                    QPoint(ARect.left(), ARect.bottom() + 1)})
@@ -268,7 +270,7 @@ QList<QRect> TSSelectorTool::PartHandleRects() const {
       break;
     default: break;
   }
-  return bounds.isNull() ? QList<QRect>() : ChartCornerHandles(bounds.adjusted(0, 0, -1, -1), HandleSize);
+  return bounds.isNull() ? QList<QRect>() : ChartCornerHandles(bounds, HandleSize);
 }
 
 QList<QRect> TSSelectorTool::HandleRects() const {
@@ -279,9 +281,9 @@ QList<QRect> TSSelectorTool::HandleRects() const {
   switch (Part.Part) {
     case cpNone:
       if (ChartPartKind == TSChartPartKind::cpkLegendItem && LegendItem)
-        return ChartCornerHandles(FChart.GetLegendItemTextRect(*LegendItem).adjusted(0, 0, -1, -1), h);
+        return ChartCornerHandles(FChart.GetLegendItemTextRect(*LegendItem), h);
       if (ChartPartKind == TSChartPartKind::cpkSeriesesLegend && Annotation)
-        return ChartCornerHandles(Annotation->Bounds.adjusted(0, 0, -1, -1), h);
+        return ChartCornerHandles(Annotation->Bounds, h);
       return {};
     case cpSeries: {
       if (FChart.HasAxes() || !Part.ASeries) return {};
@@ -306,7 +308,7 @@ QList<QRect> TSSelectorTool::HandleRects() const {
     }
     case cpSeriesMarks:
       if (!Part.ASeries) return {};
-      return ChartCornerHandles(FChart.GetMarkRect(*Part.ASeries, PointIndex, true, false, false).adjusted(0, 0, -1, -1), h);
+      return ChartCornerHandles(FChart.GetMarkRect(*Part.ASeries, PointIndex, true, false, false), h);
     default: return {};
   }
 }

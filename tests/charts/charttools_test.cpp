@@ -184,7 +184,7 @@ TEST(ChartTools, SelectorHandlesAndClear) {
   chart.View3DOptions.View3D = true;
   chart.CalculateBounds(canvas);
   const QRect b = chart.GetBackWallRect(), c = chart.ChartRect();
-  tool.SelectPoint(QPoint((c.left() + b.left()) / 2, (b.top() + b.bottom()) / 2));
+  tool.SelectPoint(QPoint(c.left() + 6, (c.top() + c.bottom()) / 2));
   ASSERT_EQ(tool.Part.Part, TSChartClickedPartStyle::cpChartRect);
   ASSERT_EQ(tool.Wall, &chart.LeftWall);
   const QList<QRect> wall = tool.HandleRects();
