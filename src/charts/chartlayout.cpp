@@ -231,6 +231,7 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
   auto place = [&](TSDrawAxis& AAxis, bool AShown) {
     AAxis.LabelsRect = AAxis.TitleRect = QRect();
     AAxis.TickValues.clear();
+    AAxis.Shown = AShown && AAxis.Visible;
     const bool horizontal = AAxis.Horizontal();
     AAxis.IStartPos = horizontal ? c.left() : c.top();
     AAxis.IEndPos = horizontal ? c.right() + 1 : c.bottom() + 1;
@@ -281,8 +282,6 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
   place(BottomAxis, true);
   place(RightAxis, vertical && hasSecondary);
   place(TopAxis, !vertical && hasSecondary);
-  if (vertical && !hasSecondary) RightAxis.LabelsRect = QRect();
-  if (!vertical && !hasSecondary) TopAxis.LabelsRect = QRect();
 }
 
 void TSTeeChart::LayoutPies(const QRect&) {

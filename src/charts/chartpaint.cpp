@@ -108,7 +108,7 @@ class TSChartPainter {
   std::vector<TSDrawAxis*> Axes() {
     std::vector<TSDrawAxis*> axes;
     for (TSDrawAxis* a : C.ChartAxes)
-      if (a && (a->LabelsRect.isValid() || a == C.ChartAxes[0] || a == C.ChartAxes[1])) axes.push_back(a);
+      if (a && a->Shown) axes.push_back(a);
     return axes;
   }
 

@@ -75,7 +75,7 @@ TSChartClickedPart TSTeeChart::CalcClickedPart(QPoint APoint) const {
   if (Legend.Visible && Legend.Rect.contains(APoint)) return {cpLegend, -1, nullptr, nullptr};
   if (HasAxes())
     for (TSDrawAxis* axis : ChartAxes) {
-      if (!axis || !axis->Visible) continue;
+      if (!axis || !axis->Shown) continue;
       if (axis->TitleRect.contains(APoint)) return {cpAxisTitle, -1, nullptr, axis};
       const QRect line = axis->Horizontal()
                              ? QRect(QPoint(axis->IStartPos, axis->PosAxis - 3), QPoint(axis->IEndPos, axis->PosAxis + 3))

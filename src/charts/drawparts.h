@@ -97,6 +97,7 @@ class TSDrawAxis {
   int TitleAngle = 0;
 
   // ---- laid out
+  bool Shown = false;  // the chart laid the axis out (a secondary axis only with its series)
   int IStartPos = 0;  // first pixel of the axis along its direction
   int IEndPos = 0;
   int PosAxis = 0;     // the axis line across its direction
