@@ -273,6 +273,10 @@ class TSChartPainter {
         for (double v : AAxis.TickValues) tick(v, AAxis.TickLength, AAxis.TicksPen);
       }
     }
+    if (AAxis.MinorTicksVisible && AAxis.MinorTickCount > 0 && AAxis.TickValues.size() > 1) {
+      const double step = (AAxis.TickValues[1] - AAxis.TickValues[0]) / (AAxis.MinorTickCount + 1);
+      for (double v = AAxis.TickValues[0] + step; v < AAxis.Maximum; v += step) tick(v, AAxis.MinorTickLength, AAxis.MinorTicksPen);
+    }
     if (AAxis.LabelsVisible) {
       const QFontMetrics metrics(AAxis.LabelsFont.ToQFont());
       auto label = [&](double AValue, const QString& AText, TColor AColor) {

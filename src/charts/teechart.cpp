@@ -3,6 +3,7 @@
 #include "charts/teechart.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -308,6 +309,22 @@ int TSTeeChart::GetRowIndex(int APointIndex) const {
     return APointIndex >= 0 && APointIndex < static_cast<int>(MarkedRowIndexes.size()) ? MarkedRowIndexes[APointIndex]
                                                                                          : -1;
   return APointIndex;
+}
+
+void TSTeeChart::RestoreClipRect(QPainter& APainter) const { APainter.setClipRect(CanvasRect); }
+
+bool TSTeeChart::DrawVerticalAxisLabel(int AX, QRect& AShape, Qt::Alignment& AAlignment) const {
+  if (GetPointIndexByPos(AX, false) < 0) return false;
+  const TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];
+  if (item.LabelsAngle == 90) {
+    const int h = AShape.height(), w = AShape.width();
+    AShape.setTop(item.PosLabels + w / 2 - h / 2 + 2);
+    AShape.setHeight(h);
+    AAlignment = Qt::AlignRight;
+  } else {
+    AAlignment = Qt::AlignHCenter;
+  }
+  return true;
 }
 
 TSChartSeriesHelper& TSChartSeriesHelper::Create(TSTeeChart& ATeeChart) {

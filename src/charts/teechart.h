@@ -107,6 +107,12 @@ class TSTeeChart {
   std::function<void(QPainter&)> OnBeforeDrawSeries;
   std::function<void(QPainter&)> OnAfterDraw;
 
+  // Limits drawing on APainter to CanvasRect again.
+  void RestoreClipRect(QPainter& APainter) const;
+  // The item axis' label drawing of some vertical charts: the shape of the label of the
+  // item under AX (its height and width kept) and its text alignment; false without one.
+  bool DrawVerticalAxisLabel(int AX, QRect& AShape, Qt::Alignment& AAlignment) const;
+
   // ---- titles
   TSDrawTitle& GetChartTitle(TSChartTitleKind AChartTitleKind);
 

@@ -246,6 +246,23 @@ TEST(TeeChart, LayoutPassPlacesTitlesAxesAndWalls) {
   EXPECT_TRUE(canvas.contains(chart.GetBackWallRect()));
 }
 
+TEST(TeeChart, VerticalItemLabelShape) {
+  TSTeeChart chart;
+  samples::BuildSampleChart(chart, samples::ChartSample::SideBars, QStringLiteral("DEFAULT"), QRect(0, 0, 480, 320));
+  const int x = RoundLength(chart.BottomAxis.CalcPosValue(2));
+  QRect shape(0, 0, 40, 12);
+  Qt::Alignment alignment;
+  ASSERT_TRUE(chart.DrawVerticalAxisLabel(x, shape, alignment));
+  EXPECT_EQ(alignment, Qt::AlignHCenter);
+  chart.BottomAxis.LabelsAngle = 90;
+  ASSERT_TRUE(chart.DrawVerticalAxisLabel(x, shape, alignment));
+  EXPECT_EQ(alignment, Qt::AlignRight);
+  EXPECT_EQ(shape.top(), chart.BottomAxis.PosLabels + 20 - 6 + 2);
+  EXPECT_EQ(shape.height(), 12);
+  EXPECT_EQ(shape.width(), 40);
+  EXPECT_FALSE(chart.DrawVerticalAxisLabel(chart.ChartRect().right() + 50, shape, alignment));
+}
+
 TEST(TeeChart, PaletteRowsAndSeriesLegendSymbol) {
   TSTeeChart chart;
   chart.SetChartKind(TSChartKind::ckVertical);
