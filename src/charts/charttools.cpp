@@ -334,33 +334,25 @@ bool TSSelectorTool::CanEditFormat() const {
   }
 }
 
-bool TSSelectorTool::CanHide() const {
+// Titles of the chart and of its axes: they can be hidden and renamed.
+static bool ChartPartIsTitle(TSChartClickedPartStyle APart) {
   using enum TSChartClickedPartStyle;
+  return APart == cpTitle || APart == cpFoot || APart == cpSubTitle || APart == cpSubFoot || APart == cpAxisTitle;
+}
+
+bool TSSelectorTool::CanHide() const {
+  const bool namedItem = ChartPartKind == TSChartPartKind::cpkLegendItem && LegendItem && LegendItem->Kind != TSLegendItemKind::likData;
   switch (Part.Part) {
-    case cpNone:
-      if (ChartPartKind == TSChartPartKind::cpkLegendItem) return LegendItem && LegendItem->Kind != TSLegendItemKind::likData;
-      return ChartPartKind == TSChartPartKind::cpkSeriesesLegend;
-    case cpLegend:
-    case cpTitle:
-    case cpFoot:
-    case cpSubTitle:
-    case cpSubFoot:
-    case cpAxisTitle: return true;
-    default: return false;
+    case TSChartClickedPartStyle::cpNone: return namedItem || ChartPartKind == TSChartPartKind::cpkSeriesesLegend;
+    case TSChartClickedPartStyle::cpLegend: return true;
+    default: return ChartPartIsTitle(Part.Part);
   }
 }
 
 bool TSSelectorTool::CanRename() const {
-  using enum TSChartClickedPartStyle;
-  switch (Part.Part) {
-    case cpNone: return ChartPartKind == TSChartPartKind::cpkLegendItem && LegendItem && LegendItem->Kind != TSLegendItemKind::likData;
-    case cpTitle:
-    case cpFoot:
-    case cpSubTitle:
-    case cpSubFoot:
-    case cpAxisTitle: return true;
-    default: return false;
-  }
+  if (Part.Part == TSChartClickedPartStyle::cpNone)
+    return ChartPartKind == TSChartPartKind::cpkLegendItem && LegendItem && LegendItem->Kind != TSLegendItemKind::likData;
+  return ChartPartIsTitle(Part.Part);
 }
 
 // ---- grid band tool

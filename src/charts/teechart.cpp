@@ -129,30 +129,27 @@ void TSTeeChart::SetChartKind(TSChartKind AValue) {
 
 namespace {
 
+template <class P, class S>
+std::unique_ptr<TSDrawSeries> MakeChartSeriesOf(bool APrimary) {
+  if (APrimary) return std::make_unique<P>();
+  return std::make_unique<S>();
+}
+
 // The series class per series kind, chart kind and value axis.
 std::unique_ptr<TSDrawSeries> MakeChartSeriesOfClass(TSChartSeriesKind AKind, bool AHorizontal, bool APrimary) {
   switch (AKind) {
     case TSChartSeriesKind::cskArea:
-      if (AHorizontal)
-        return APrimary ? std::unique_ptr<TSDrawSeries>(new TSHorizAreaSeriesPrimary)
-                        : std::unique_ptr<TSDrawSeries>(new TSHorizAreaSeriesSecondary);
-      return APrimary ? std::unique_ptr<TSDrawSeries>(new TSAreaSeriesPrimary)
-                      : std::unique_ptr<TSDrawSeries>(new TSAreaSeriesSecondary);
+      return AHorizontal ? MakeChartSeriesOf<TSHorizAreaSeriesPrimary, TSHorizAreaSeriesSecondary>(APrimary)
+                         : MakeChartSeriesOf<TSAreaSeriesPrimary, TSAreaSeriesSecondary>(APrimary);
     case TSChartSeriesKind::cskBar:
-      if (AHorizontal)
-        return APrimary ? std::unique_ptr<TSDrawSeries>(new TSHorizBarSeriesPrimary)
-                        : std::unique_ptr<TSDrawSeries>(new TSHorizBarSeriesSecondary);
-      return APrimary ? std::unique_ptr<TSDrawSeries>(new TSBarSeriesPrimary)
-                      : std::unique_ptr<TSDrawSeries>(new TSBarSeriesSecondary);
+      return AHorizontal ? MakeChartSeriesOf<TSHorizBarSeriesPrimary, TSHorizBarSeriesSecondary>(APrimary)
+                         : MakeChartSeriesOf<TSBarSeriesPrimary, TSBarSeriesSecondary>(APrimary);
     case TSChartSeriesKind::cskLine:
-      if (AHorizontal)
-        return APrimary ? std::unique_ptr<TSDrawSeries>(new TSHorizLineSeriesPrimary)
-                        : std::unique_ptr<TSDrawSeries>(new TSHorizLineSeriesSecondary);
-      return APrimary ? std::unique_ptr<TSDrawSeries>(new TSLineSeriesPrimary)
-                      : std::unique_ptr<TSDrawSeries>(new TSLineSeriesSecondary);
+      return AHorizontal ? MakeChartSeriesOf<TSHorizLineSeriesPrimary, TSHorizLineSeriesSecondary>(APrimary)
+                         : MakeChartSeriesOf<TSLineSeriesPrimary, TSLineSeriesSecondary>(APrimary);
     case TSChartSeriesKind::cskPoint: {
       auto series = std::make_unique<TSPointSeries>();
-      series->IsPrimary = APrimary;
+      series->IsPrimary = APrimary;  // one class for both value axes
       return series;
     }
     case TSChartSeriesKind::cskPie: return std::make_unique<TSPieSeries>();

@@ -205,7 +205,6 @@ class TSTeeChart {
   std::unique_ptr<TSSelectorTool> Selector;  // the owner's, when it picks parts
 
  private:
-  friend class TSChartLayoutPass;
   friend class TSChartPainter;
   void LayoutAxes(const QRect& ARect);
   void LayoutSeries();
