@@ -21,6 +21,8 @@ endfunction()
 
 # ulmaro_tests(<subsystem> DEPENDS <targets...>)
 # Builds tests/<subsystem>/*_test.cpp into one GoogleTest program, <subsystem>_tests.
+# With ULMARO_TEST_SHARDS=N (N > 0) CTest runs each program as N shards instead of one
+# process per test.
 function(ulmaro_tests subsystem)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -30,12 +32,63 @@ function(ulmaro_tests subsystem)
   add_executable(${subsystem}_tests ${sources})
   target_link_libraries(${subsystem}_tests PRIVATE ulmaro_testsupport ${ARG_DEPENDS})
   target_compile_definitions(${subsystem}_tests PRIVATE ULMARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # A test program starts many times. Position-independent, it would first apply half a
+  # million relocations (the sanitizers' tables point everywhere); at a fixed address there
+  # are none. The code stays position-independent, as Qt wants.
+  target_link_options(${subsystem}_tests PRIVATE -no-pie)
   target_precompile_headers(${subsystem}_tests PRIVATE <gtest/gtest.h> <QString> <QStringList> <memory> <vector>)
-  # One variable only: PRE_TEST discovery splits a list-valued ENVIRONMENT into separate
-  # properties. The test main sets QT_QPA_PLATFORM itself.
-  gtest_discover_tests(${subsystem}_tests
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ULMARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  set(data "ULMARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(ULMARO_TEST_SHARDS GREATER 0)
+    # CTest runs the program as that many shards, each running its share of the tests in
+    # one process: a process start costs more than most tests.
+    math(EXPR last "${ULMARO_TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${subsystem}_tests.shard${index} COMMAND ${subsystem}_tests)
+      set_tests_properties(${subsystem}_tests.shard${index} PROPERTIES
+        ENVIRONMENT "${data};GTEST_TOTAL_SHARDS=${ULMARO_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    # Every test in a process of its own. One variable only: PRE_TEST discovery splits a
+    # list-valued ENVIRONMENT into separate properties. The test main sets QT_QPA_PLATFORM itself.
+    gtest_discover_tests(${subsystem}_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${data}")
+  endif()
+endfunction()
+
+# ulmaro_add_fuzzer(<name> <source> <library> [<function>])
+# Declares the fuzz target <name>, whose seed corpus tests/fuzz/corpus/<name>/ must hold a
+# seed. With ULMARO_FUZZ (clang only) builds the libFuzzer program fuzz_<name> from
+# <source> linking <library>; <function> names the target function when one source serves
+# several programs. Every declared target is listed in <build>/fuzz-targets.txt and built
+# by the target `fuzzers`, which is what scripts/fuzz builds and runs.
+function(ulmaro_add_fuzzer name source library)
+  file(GLOB seeds ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name}/*)
+  if(NOT seeds)
+    message(FATAL_ERROR "The fuzz target ${name} has no seed in tests/fuzz/corpus/${name}/")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ULMARO_FUZZ_TARGETS ${name})
+  if(NOT ULMARO_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_${name} ${source})
+  if(ARGC GREATER 3)
+    target_compile_definitions(fuzz_${name} PRIVATE ULMARO_FUZZ_TARGET=${ARGV3})
+  endif()
+  target_link_libraries(fuzz_${name} PRIVATE ${library})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers fuzz_${name})
+endfunction()
+
+# ulmaro_write_fuzz_targets()
+# Writes the names of the declared fuzz targets, one a line, to <build>/fuzz-targets.txt;
+# called once every folder has declared its targets.
+function(ulmaro_write_fuzz_targets)
+  get_property(names GLOBAL PROPERTY ULMARO_FUZZ_TARGETS)
+  list(JOIN names "\n" lines)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/fuzz-targets.txt CONTENT "${lines}\n")
 endfunction()
 
 # ulmaro_embed_text(<target> <file> <symbol>)

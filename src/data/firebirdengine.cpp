@@ -56,7 +56,7 @@ int BytesPerChar(short ACharset) {
   }
 }
 
-TSDBMSFieldType FieldTypeOf(const XSQLVAR& AVar, int& ASize) {
+TSDBMSFieldType FirebirdFieldType(const XSQLVAR& AVar, int& ASize) {
   using F = TSDBMSFieldType;
   ASize = 0;
   switch (AVar.sqltype & ~1) {
@@ -78,7 +78,7 @@ TSDBMSFieldType FieldTypeOf(const XSQLVAR& AVar, int& ASize) {
 }
 
 template <typename T>
-T Read(const char* AData) {
+T ReadSQLData(const char* AData) {
   T value;
   std::memcpy(&value, AData, sizeof value);
   return value;
@@ -244,7 +244,7 @@ bool TSFirebirdEngine::Prepare(const QString& ASelect) {
   for (int i = 0; i < out->sqld; ++i) {
     int chars = 0;
     const XSQLVAR& var = out->sqlvar[i];
-    const TSDBMSFieldType type = WidenFieldType(FieldTypeOf(var, chars), Database()->UseUnicode);
+    const TSDBMSFieldType type = WidenFieldType(FirebirdFieldType(var, chars), Database()->UseUnicode);
     FieldTypes << (var.sqltype & ~1);
     DataTypes << DBMSFieldTypeToDataType(type, chars, Database()->DBMSKind, TSDataType::dtVarChar);
     ColumnNames << QString::fromUtf8(var.aliasname, var.aliasname_length);
@@ -292,7 +292,7 @@ void TSFirebirdEngine::CloseSelect() {
 
 bool TSFirebirdEngine::IsNull(int AIndex) {
   if (!FStatement || AIndex < 0 || AIndex >= int(FColumns.size())) return true;
-  return Read<short>(FRowBuffer.data() + FColumns[std::size_t(AIndex)].NullOffset) == -1;
+  return ReadSQLData<short>(FRowBuffer.data() + FColumns[std::size_t(AIndex)].NullOffset) == -1;
 }
 
 qint64 TSFirebirdEngine::FieldInt64(int AIndex) {
@@ -303,7 +303,9 @@ qint64 TSFirebirdEngine::FieldInt64(int AIndex) {
     case SQL_LONG:
     case SQL_INT64:
       if (c.Scale >= 0) {
-        return c.Type == SQL_SHORT ? Read<short>(data) : c.Type == SQL_LONG ? Read<ISC_LONG>(data) : Read<ISC_INT64>(data);
+        return c.Type == SQL_SHORT  ? ReadSQLData<short>(data)
+               : c.Type == SQL_LONG ? ReadSQLData<ISC_LONG>(data)
+                                    : ReadSQLData<ISC_INT64>(data);
       }
       return qint64(FieldDouble(AIndex));
     case SQL_BOOLEAN: return *data != 0;
@@ -324,12 +326,12 @@ double TSFirebirdEngine::FieldDouble(int AIndex) {
   const char* data = Data(AIndex);
   const double scale = std::pow(10.0, c.Scale);
   switch (c.Type) {
-    case SQL_SHORT: return Read<short>(data) * scale;
-    case SQL_LONG: return Read<ISC_LONG>(data) * scale;
-    case SQL_INT64: return double(Read<ISC_INT64>(data)) * scale;
-    case SQL_FLOAT: return Read<float>(data);
+    case SQL_SHORT: return ReadSQLData<short>(data) * scale;
+    case SQL_LONG: return ReadSQLData<ISC_LONG>(data) * scale;
+    case SQL_INT64: return double(ReadSQLData<ISC_INT64>(data)) * scale;
+    case SQL_FLOAT: return ReadSQLData<float>(data);
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return Read<double>(data);
+    case SQL_D_FLOAT: return ReadSQLData<double>(data);
     case SQL_BOOLEAN: return *data != 0;
     default: {
       const QByteArray text = FieldText(AIndex).trimmed().toLatin1();
@@ -345,10 +347,10 @@ QString TSFirebirdEngine::FieldText(int AIndex) {
   const char* data = Data(AIndex);
   switch (c.Type) {
     case SQL_TEXT: return QString::fromUtf8(data, c.Length);
-    case SQL_VARYING: return QString::fromUtf8(data + 2, Read<short>(data));
+    case SQL_VARYING: return QString::fromUtf8(data + 2, ReadSQLData<short>(data));
     case SQL_BLOB: {
       // Text blobs are read whole, segment by segment.
-      ISC_QUAD id = Read<ISC_QUAD>(data);
+      ISC_QUAD id = ReadSQLData<ISC_QUAD>(data);
       isc_blob_handle blob = 0;
       ISC_STATUS_ARRAY status;
       if (isc_open_blob2(status, &FDB, &FTransaction, &blob, &id, 0, nullptr)) return {};
@@ -382,11 +384,11 @@ TDateTime TSFirebirdEngine::FieldDateTime(int AIndex) {
   const auto combine = [](double ADays, double ATime) { return ADays + (ADays < 0 ? -ATime : ATime); };
   switch (c.Type) {
     case SQL_TIMESTAMP: {
-      const auto stamp = Read<ISC_TIMESTAMP>(data);
+      const auto stamp = ReadSQLData<ISC_TIMESTAMP>(data);
       return combine(stamp.timestamp_date - kDateBase, stamp.timestamp_time / kTimeUnitsPerDay);
     }
-    case SQL_TYPE_DATE: return Read<ISC_DATE>(data) - kDateBase;
-    case SQL_TYPE_TIME: return Read<ISC_TIME>(data) / kTimeUnitsPerDay;
+    case SQL_TYPE_DATE: return ReadSQLData<ISC_DATE>(data) - kDateBase;
+    case SQL_TYPE_TIME: return ReadSQLData<ISC_TIME>(data) / kTimeUnitsPerDay;
     default: {
       const QByteArray text = FieldText(AIndex).trimmed().toLatin1();
       return IsoTextToDateTime(text.constData(), text.size());

@@ -16,7 +16,7 @@ namespace {
 // connection (also a reconnect): a value ending in a backslash cannot end its literal.
 constexpr const char* kInitCommand = "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')";
 
-TSDBMSFieldType FieldTypeOf(const MYSQL_FIELD& AField, int& ASize) {
+TSDBMSFieldType MariaDBFieldType(const MYSQL_FIELD& AField, int& ASize) {
   using F = TSDBMSFieldType;
   const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(AField.charsetnr);
   const unsigned bytesPerChar = charset && charset->char_maxlen > 0 ? charset->char_maxlen : 1;
@@ -156,7 +156,7 @@ void TSMariaDBEngine::DescribeColumns() {
   const MYSQL_FIELD* fields = mysql_fetch_fields(FResult);
   for (int i = 0; i < FieldCount; ++i) {
     int size = 0;
-    const TSDBMSFieldType type = WidenFieldType(FieldTypeOf(fields[i], size), Database()->UseUnicode);
+    const TSDBMSFieldType type = WidenFieldType(MariaDBFieldType(fields[i], size), Database()->UseUnicode);
     FieldTypes << int(fields[i].type);
     DataTypes << DBMSFieldTypeToDataType(type, size, Database()->DBMSKind, TSDataType::dtVarChar);
     ColumnNames << QString::fromUtf8(fields[i].name);

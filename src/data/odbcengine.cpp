@@ -26,7 +26,7 @@ QString Attribute(const QString& AValue) {
   return u'{' + QString(AValue).replace(u"}"_s, u"}}"_s) + u'}';
 }
 
-TSDBMSFieldType FieldTypeOf(SQLSMALLINT AType) {
+TSDBMSFieldType ODBCFieldType(SQLSMALLINT AType) {
   using F = TSDBMSFieldType;
   switch (AType) {
     case SQL_TINYINT:
@@ -216,7 +216,7 @@ bool TSODBCEngine::Describe() {
     SQLULEN size = 0;
     if (!SQL_SUCCEEDED(SQLDescribeColW(FStatement, i, name, 256, &nameLength, &type, &size, &digits, &nullable)))
       return Fail(SQL_HANDLE_STMT, FStatement);
-    const TSDBMSFieldType field = FieldTypeOf(type);
+    const TSDBMSFieldType field = ODBCFieldType(type);
     FieldTypes << type;
     DataTypes << DBMSFieldTypeToDataType(field, int(qMin<SQLULEN>(size, 1 << 30)), Database()->DBMSKind,
                                          TSDataType::dtVarChar);

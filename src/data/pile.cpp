@@ -14,8 +14,8 @@
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
-constexpr double LowestDouble = -1.7976931348623157E308;
-constexpr double HighestDouble = 1.7976931348623157E308;
+constexpr double PileLowestDouble = -1.7976931348623157E308;
+constexpr double PileHighestDouble = 1.7976931348623157E308;
 
 bool IsReal(double AValue) { return std::isfinite(AValue); }
 
@@ -487,8 +487,8 @@ double TSPile::GetResult(TSAggregationKind AAggregationKind, TSFetchFlags& AFetc
   }
   PrepareKeyDoubles();
   if (IsNullPile()) return answer(0);
-  double acc = AAggregationKind == TSAggregationKind::dakMax   ? LowestDouble
-               : AAggregationKind == TSAggregationKind::dakMin ? HighestDouble
+  double acc = AAggregationKind == TSAggregationKind::dakMax   ? PileLowestDouble
+               : AAggregationKind == TSAggregationKind::dakMin ? PileHighestDouble
                                                                : 0;
   double frequencySum = 0;
   int n = 0;

@@ -2,6 +2,7 @@
 // older files.
 #include "formats/leveloption.h"
 
+#include "formats/formats.h"
 #include "foundation/floatformat.h"
 #include "foundation/product.h"
 #include "repository/datamart.h"
@@ -18,9 +19,6 @@ TS_REGISTER_TAGFILE_CLASS(TSLevelOption);
 std::function<std::unique_ptr<TSTagFileObject>(TSLevelModes&)> TSLevelModes::FilterFactory;
 
 namespace {
-
-constexpr int Version6000000 = 6000000;
-constexpr int Version7000000 = 7000000;
 
 TSSheetCustomization* CustomizationOf(const TSPlayGroundObject* AObject) {
   for (const TSObject* owner = AObject ? AObject->Owner : nullptr; owner;) {

@@ -1,6 +1,7 @@
 // Sheet-model options: construction into their customization's lists and records.
 #include "formats/sheetoptions.h"
 
+#include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "formats/seriesoption.h"
 
@@ -17,8 +18,6 @@ TS_REGISTER_TAGFILE_CLASS(TSColumnOption);
 TS_REGISTER_TAGFILE_CLASS(TSValueOption);
 
 namespace {
-constexpr int Version5000000 = 5000000;
-constexpr int Version7000000 = 7000000;
 
 // The value of a record through the customization's value references; an option outside
 // a customization reads none.

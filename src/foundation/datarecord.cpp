@@ -155,6 +155,7 @@ TSDataRecord::~TSDataRecord() {
 std::unique_ptr<TSDataRecord> TSDataRecord::CreateClone() const {
   auto clone = std::make_unique<TSDataRecord>(false);
   clone->FBuffers = FBuffers;
+  clone->FStoredTypes = FStoredTypes;
   clone->FBufferIndex = FBufferIndex;
   return clone;
 }
@@ -163,12 +164,18 @@ void TSDataRecord::SetBufferCount(int AValue) {
   AValue = std::max(AValue, 0);
   for (int i = AValue; i < BufferCount(); ++i) FreeBuffer(i);
   FBuffers.resize(static_cast<std::size_t>(AValue), nullptr);
+  FStoredTypes.resize(static_cast<std::size_t>(AValue), DT::dtBoolean);
   FBufferIndex = std::min(FBufferIndex, AValue);
 }
 
 const std::byte* TSDataRecord::Buffer(int ABufferIndex) const {
   return ABufferIndex >= 0 && ABufferIndex < BufferCount() ? FBuffers[static_cast<std::size_t>(ABufferIndex)]
                                                            : nullptr;
+}
+
+std::optional<TSDataType> TSDataRecord::StoredType(int ABufferIndex) const {
+  if (IsNull(ABufferIndex)) return std::nullopt;
+  return FStoredTypes[static_cast<std::size_t>(ABufferIndex)];
 }
 
 void TSDataRecord::FreeBuffer(int ABufferIndex) {
@@ -182,6 +189,7 @@ void TSDataRecord::SetData(int ABufferIndex, const void* AAddress, TSDataType AD
   if (ABufferIndex >= BufferCount()) SetBufferCount(ABufferIndex + 1);
   FreeBuffer(ABufferIndex);
   if (!AAddress) return;
+  FStoredTypes[static_cast<std::size_t>(ABufferIndex)] = ADataType;
   std::byte*& buffer = FBuffers[static_cast<std::size_t>(ABufferIndex)];
   if (!FOwnsData) {
     buffer = static_cast<std::byte*>(const_cast<void*>(AAddress));

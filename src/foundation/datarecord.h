@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/datetime.h"
@@ -23,8 +24,9 @@
 // dtLongVarChar zero-terminated Windows-1252 text; dtWideChar and dtWideVarChar
 // zero-terminated UTF-16 text.
 //
-// The record does not know the types of its buffers: whoever interprets a buffer names its
-// type, and the owner of the record keeps the types (a data table keeps one per column).
+// Whoever interprets a buffer names its type, and the owner of the record keeps the types
+// (a data table keeps one per column); the record also keeps the type each value was stored
+// with, so that a writer can tell a value that does not match its column.
 class TSDataRecord : public TSObject {
  public:
   // An owning record copies every value into a buffer of its own; one that does not own
@@ -66,6 +68,8 @@ class TSDataRecord : public TSObject {
   bool AddVariant(QStringView AString, TSDataType ADataType, bool AIsNull = false);
 
   bool IsNull(int ABufferIndex) const { return Buffer(ABufferIndex) == nullptr; }
+  // The type a buffer's value was stored with; nothing for a null buffer.
+  std::optional<TSDataType> StoredType(int ABufferIndex) const;
 
   // The stored value read as that kind; a null buffer gives false, 0, the empty text, or
   // NullDateTime for GetDateTime.
@@ -106,6 +110,7 @@ class TSDataRecord : public TSObject {
   bool FOwnsData = true;
   int FBufferIndex = 0;
   std::vector<std::byte*> FBuffers;
+  std::vector<TSDataType> FStoredTypes;  // one per buffer, meaningful where the buffer is not null
 };
 
 // A data record with child records, which it owns.

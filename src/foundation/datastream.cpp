@@ -69,7 +69,9 @@ T Base255(const unsigned char* p, qsizetype n) {
   return v;
 }
 
-const unsigned char* Bytes(QByteArrayView AData) { return reinterpret_cast<const unsigned char*>(AData.data()); }
+const unsigned char* UnsignedBytes(QByteArrayView AData) {
+  return reinterpret_cast<const unsigned char*>(AData.data());
+}
 
 // The value rounded to 15 significant digits as m * 10^e, m without trailing zeros.
 // AValue is finite and positive.
@@ -150,18 +152,18 @@ bool ParseDouble(QByteArrayView AText, double& AValue) {
 // The base-224 number of a 700 binary field (after its header), summed in 32 bits.
 quint32 Base224(QByteArrayView AData) {
   quint32 v = 0;
-  for (qsizetype i = 1; i < AData.size(); ++i) v = v * 224u + quint32(int(Bytes(AData)[i]) - 32);
+  for (qsizetype i = 1; i < AData.size(); ++i) v = v * 224u + quint32(int(UnsignedBytes(AData)[i]) - 32);
   return v;
 }
 
 double Base224Double(QByteArrayView AData) {
   double v = 0;
-  for (qsizetype i = 1; i < AData.size(); ++i) v = v * 224.0 + (int(Bytes(AData)[i]) - 32);
+  for (qsizetype i = 1; i < AData.size(); ++i) v = v * 224.0 + (int(UnsignedBytes(AData)[i]) - 32);
   return v;
 }
 
 bool IsDecimalText(QByteArrayView AData) {
-  return !AData.isEmpty() && Bytes(AData)[0] >= 1 && Bytes(AData)[0] <= 99;
+  return !AData.isEmpty() && UnsignedBytes(AData)[0] >= 1 && UnsignedBytes(AData)[0] <= 99;
 }
 
 }  // namespace
@@ -241,21 +243,21 @@ void DateTimeToDataString(QByteArray& ADest, TDateTime AValue) { AppendEncoded(A
 
 bool DataStringToBoolean(QByteArrayView AData) { return !AData.isEmpty() && AData[0] != 0; }
 
-unsigned char DataStringToByte(QByteArrayView AData) { return AData.isEmpty() ? 0 : Bytes(AData)[0]; }
+unsigned char DataStringToByte(QByteArrayView AData) { return AData.isEmpty() ? 0 : UnsignedBytes(AData)[0]; }
 
 qint32 DataStringToInteger(QByteArrayView AData) {
   if (AData.isEmpty()) return 0;
-  const unsigned char header = Bytes(AData)[0];
-  quint32 v = (header & 0x7Fu) + Base255<quint32>(Bytes(AData) + 1, AData.size() - 1);
+  const unsigned char header = UnsignedBytes(AData)[0];
+  quint32 v = (header & 0x7Fu) + Base255<quint32>(UnsignedBytes(AData) + 1, AData.size() - 1);
   if (header & 0x80) v = 0u - v;
   return static_cast<qint32>(v);
 }
 
-quint32 DataStringToFileTag(QByteArrayView AData) { return Base255<quint32>(Bytes(AData), AData.size()); }
+quint32 DataStringToFileTag(QByteArrayView AData) { return Base255<quint32>(UnsignedBytes(AData), AData.size()); }
 
 double DataStringToDouble(QByteArrayView AData) {
   if (AData.isEmpty()) return 0.0;
-  const unsigned char header = Bytes(AData)[0];
+  const unsigned char header = UnsignedBytes(AData)[0];
   if (AData.size() == 1) {
     switch (header) {
       case DoubleHeaderNaN: return std::numeric_limits<double>::quiet_NaN();
@@ -269,7 +271,7 @@ double DataStringToDouble(QByteArrayView AData) {
     std::memcpy(&v, AData.data() + 1, 8);
     return v;
   }
-  const quint64 m = Base255<quint64>(Bytes(AData) + 1, AData.size() - 1);
+  const quint64 m = Base255<quint64>(UnsignedBytes(AData) + 1, AData.size() - 1);
   const double v = FromDecimal(m, header & 0x3F, (header & 0x40) != 0);
   return (header & 0x80) ? -v : v;
 }
@@ -287,7 +289,7 @@ qint32 Decode700Integer(QByteArrayView AData) {
     return v;
   }
   quint32 v = Base224(AData);
-  if (Bytes(AData)[0] == 200) v = 0u - v;
+  if (UnsignedBytes(AData)[0] == 200) v = 0u - v;
   return static_cast<qint32>(v);
 }
 
@@ -297,7 +299,7 @@ double Decode700Double(QByteArrayView AData) {
     double v = 0.0;
     return ParseDouble(AData, v) ? v : 0.0;
   }
-  const int header = Bytes(AData)[0];
+  const int header = UnsignedBytes(AData)[0];
   double v = Base224Double(AData);
   if (header > 100) v /= std::pow(10.0, header % 100);
   return header >= 200 ? -v : v;

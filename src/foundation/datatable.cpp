@@ -20,27 +20,55 @@ constexpr int DateAsIntegerVersion = 7000000;
 
 // ---- TSDataObject
 
+namespace {
+
+// Appends a record's value, stored as AType, as a field of that type.
+void AppendValue(TSTagFile& ATagFile, const TSDataRecord& ARecord, int AIndex, DT AType) {
+  switch (AType) {
+    case DT::dtBoolean: ATagFile.AddBoolean(ARecord.GetBoolean(AIndex)); break;
+    case DT::dtChar:
+    case DT::dtVarChar:
+    case DT::dtLongVarChar: ATagFile.AddAnsiString(ARecord.GetText(AType, AIndex)); break;
+    case DT::dtDate: ATagFile.AddInteger(ARecord.GetDate(AIndex)); break;
+    case DT::dtDateTime: ATagFile.AddDateTime(ARecord.GetDateTime(AIndex)); break;
+    case DT::dtDouble: ATagFile.AddDouble(ARecord.GetDouble(AIndex)); break;
+    case DT::dtInteger: ATagFile.AddInteger(ARecord.GetInteger(AIndex)); break;
+    case DT::dtSmallint: ATagFile.AddInteger(ARecord.GetSmallInt(AIndex)); break;
+    case DT::dtWideChar:
+    case DT::dtWideVarChar: ATagFile.AddString(ARecord.GetString(AIndex)); break;
+  }
+}
+
+// Sets ADest's buffer ADestIndex to ASource's value AIndex as a value of AType. A value
+// stored with another type is converted (null when it does not convert): read as AType,
+// its bytes would be misread, past their end for a shorter value.
+void TakeValueAs(const TSDataRecord& ASource, int AIndex, DT AType, TSDataRecord& ADest, int ADestIndex) {
+  const std::optional<DT> stored = ASource.StoredType(AIndex);
+  if (!stored || *stored == AType) {
+    ADest.SetData(ADestIndex, ASource.Buffer(AIndex), AType);
+    return;
+  }
+  TSDataRecord value(true);
+  value.AddData(ASource.Buffer(AIndex), *stored);
+  value.ConvertData(0, *stored, AType);
+  ADest.SetData(ADestIndex, value.Buffer(0), AType);
+}
+
+}  // namespace
+
 bool TSDataObject::WriteDataRecordToFile(TSTagFile& ATagFile, const TSDataRecord& ADataRecord) const {
   ATagFile.AppendFileTag(DataRecordFileTag);
   for (std::size_t i = 0; i < FDataTypes.size(); ++i) {
     const int index = static_cast<int>(i);
-    if (ADataRecord.IsNull(index)) {
-      ATagFile.AddNull();
+    const DT type = FDataTypes[i];
+    if (ADataRecord.StoredType(index) == type) {
+      AppendValue(ATagFile, ADataRecord, index, type);
       continue;
     }
-    switch (const DT type = FDataTypes[i]) {
-      case DT::dtBoolean: ATagFile.AddBoolean(ADataRecord.GetBoolean(index)); break;
-      case DT::dtChar:
-      case DT::dtVarChar:
-      case DT::dtLongVarChar: ATagFile.AddAnsiString(ADataRecord.GetText(type, index)); break;
-      case DT::dtDate: ATagFile.AddInteger(ADataRecord.GetDate(index)); break;
-      case DT::dtDateTime: ATagFile.AddDateTime(ADataRecord.GetDateTime(index)); break;
-      case DT::dtDouble: ATagFile.AddDouble(ADataRecord.GetDouble(index)); break;
-      case DT::dtInteger: ATagFile.AddInteger(ADataRecord.GetInteger(index)); break;
-      case DT::dtSmallint: ATagFile.AddInteger(ADataRecord.GetSmallInt(index)); break;
-      case DT::dtWideChar:
-      case DT::dtWideVarChar: ATagFile.AddString(ADataRecord.GetString(index)); break;
-    }
+    TSDataRecord value(true);
+    TakeValueAs(ADataRecord, index, type, value, 0);
+    if (value.IsNull(0)) ATagFile.AddNull();
+    else AppendValue(ATagFile, value, 0, type);
   }
   return true;
 }
@@ -128,6 +156,8 @@ void TSDataObject::ReadDataRecordOrAbort(TSTagFile& ATagFile, TSDataRecord& ADat
 bool TSDataObject::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case DataTypeFileTag: {
+      // Types come before the records: one more would leave the records read so far short of it.
+      if (HasRecords()) throw TSReadError("Tipo di dato dopo i record: i record non corrispondono ai tipi");
       const QString name = ATagFile.NextAnsiString();
       const std::optional<DT> type = EnumFromName<DT>(name);
       if (!type) throw TSReadError(QStringLiteral("Tipo di dato sconosciuto: '%1'").arg(name).toStdString());
@@ -163,6 +193,16 @@ bool TSDataArray::IsEqual(const TSDataArray* ADataArray) const {
     if (CompareDataValues(FDataRecord->Buffer(i), other.Buffer(i), type) != 0) return false;
   }
   return true;
+}
+
+void TSDataArray::ReadDataRecord(TSTagFile& ATagFile) {
+  // The array holds one record, and takes it only whole: a record that fails to read
+  // leaves no values that would not match the types.
+  if (HasRecords()) throw TSReadError("Secondo record di dati in un array di dati");
+  TSDataRecord record(true);
+  ReadDataRecordOrAbort(ATagFile, record);
+  for (int i = 0; i < record.BufferCount(); ++i)
+    FDataRecord->AddData(record.Buffer(i), record.StoredType(i).value_or(DT::dtBoolean));
 }
 
 void TSDataArray::WriteTags(TSTagFile& ATagFile) const {
@@ -223,7 +263,7 @@ void TSDataTable::ImportDataRecord(const TSDataRecord& ADataRecord) {
   record->SetBufferCount(static_cast<int>(FDataTypes.size()));
   for (std::size_t i = 0; i < FDataTypes.size(); ++i) {
     const int index = static_cast<int>(i);
-    record->SetData(index, ADataRecord.Buffer(index), FDataTypes[i]);
+    TakeValueAs(ADataRecord, index, FDataTypes[i], *record, index);
   }
   FDataRecords.AddOwned(std::move(record));
 }

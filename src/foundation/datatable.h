@@ -41,6 +41,8 @@ class TSDataObject : public TSTagFileObject {
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   // Reads a 374 record into the object's record or records.
   virtual void ReadDataRecord(TSTagFile& ATagFile) = 0;
+  // Whether a record (or a value) has been taken: types read after it would not match it.
+  virtual bool HasRecords() const = 0;
   // Reads a 374 record into ADataRecord; a failure raises TSReadError, which ends the
   // reading of the object.
   void ReadDataRecordOrAbort(TSTagFile& ATagFile, TSDataRecord& ADataRecord) const;
@@ -71,7 +73,8 @@ class TSDataArray : public TSDataObject {
 
  protected:
   void WriteTags(TSTagFile& ATagFile) const override;
-  void ReadDataRecord(TSTagFile& ATagFile) override { ReadDataRecordOrAbort(ATagFile, *FDataRecord); }
+  void ReadDataRecord(TSTagFile& ATagFile) override;
+  bool HasRecords() const override { return FDataRecord->BufferCount() > 0; }
 
  private:
   std::unique_ptr<TSDataRecord> FDataRecord;
@@ -115,6 +118,7 @@ class TSDataTable : public TSDataObject {
  protected:
   void WriteTags(TSTagFile& ATagFile) const override;
   void ReadDataRecord(TSTagFile& ATagFile) override;
+  bool HasRecords() const override { return FDataRecords.Count() > 0; }
 
  private:
   TSListOf<TSDataRecord> FDataRecords{true};

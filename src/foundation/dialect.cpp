@@ -373,6 +373,7 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.CatalogNoSchemaCondition = u"schema <> 'temp' ";
     }),
 };
+#undef TYPES
 
 const TSDBMSDialect kEmptyDialect = With(PlainKind(TSDBMSKind::dbAccess), [](TSDBMSDialect& d) {
   d.TrueLiteral = d.FalseLiteral = d.DateOf = kNone;

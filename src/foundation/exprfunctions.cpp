@@ -132,13 +132,13 @@ double Min(double x, double y) { return x > y ? y : x; }
 double To32(double v) { return v >= -2147483648.0 && v <= 2147483647.0 ? v : NaN; }
 double Ceil(double x) { return To32(std::ceil(x)); }
 double Floor(double x) { return To32(std::floor(x)); }
-double SameValue(double x, double y, double z) {
+double SameFloatValue(double x, double y, double z) {
   double e = z;
   if (e == 0) e = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
   return (x > y ? x - y : y - x) <= e ? 1 : 0;
 }
 double CompareValue(double x, double y, double z) {
-  if (SameValue(x, y, z) == 1) return 0;
+  if (SameFloatValue(x, y, z) == 1) return 0;
   return x < y ? -1 : 1;
 }
 double SimpleRoundTo(double x, double y) {
@@ -266,7 +266,7 @@ const FunctionEntry Functions[] = {
     {u"log2", Routine1<Log2>, 1, u"log2", false},
     {u"rnd", Routine1<Rnd>, 1, u"rnd", true},
     {u"roundto", Routine2<RoundTo>, 2, u"roundto", false},
-    {u"samevalue", Routine3<SameValue>, 3, u"samevalue", false},
+    {u"samevalue", Routine3<SameFloatValue>, 3, u"samevalue", false},
     {u"sign", Routine1<Sign>, 1, u"sign", false},
     {u"simpleroundto", Routine2<SimpleRoundTo>, 2, u"simpleroundto", false},
     {u"zero", Routine1<Zero>, 1, u"zero", false},

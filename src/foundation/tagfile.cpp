@@ -497,6 +497,12 @@ double TSTagFile::GetDouble(int AIndex, bool* AIsNull) const { return FDataStrea
 TDateTime TSTagFile::GetDateTime(int AIndex, bool* AIsNull) const { return FDataStream->ReadDateTime(AIndex, AIsNull); }
 QString TSTagFile::GetString(int AIndex, bool* AIsNull) const { return FDataStream->ReadString(AIndex, AIsNull); }
 QString TSTagFile::GetAnsiString(int AIndex, bool* AIsNull) const { return FDataStream->ReadAnsiString(AIndex, AIsNull); }
+unsigned char TSTagFile::NextAnsiChar() {
+  const qint32 value = NextInteger();
+  if (value < 0 || value > 255) throw TSReadError("character code out of range");
+  return static_cast<unsigned char>(value);
+}
+
 QString TSTagFile::GetShortString(int AIndex, bool* AIsNull) const { return FDataStream->ReadShortString(AIndex, AIsNull); }
 QByteArray TSTagFile::GetStream(int AIndex) const { return FDataStream->FieldBytes(AIndex).toByteArray(); }
 bool TSTagFile::IsNull(int AIndex) const { return FDataStream->IsNull(AIndex); }

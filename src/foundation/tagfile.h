@@ -191,7 +191,9 @@ class TSTagFile {
   QString NextLongString() { return GetLongString(FNextIndex++); }
   // Replaces ADestStream by the field's bytes; a null field leaves it alone.
   void NextStream(QByteArray& ADestStream);
-  unsigned char NextAnsiChar() { return static_cast<unsigned char>(NextInteger()); }
+  // One Windows-1252 character, stored as its byte's number; a number that is no byte is
+  // a damaged record and raises TSReadError.
+  unsigned char NextAnsiChar();
   // A negative colour (a system colour) reads as 0.
   qint32 NextColor() { return GetColor(FNextIndex++); }
   // The value of the name in the field; nothing for an empty or unknown name.

@@ -95,7 +95,7 @@ void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
   APainter.restore();
 }
 
-int RoundHalfEven(double AValue) { return static_cast<int>(std::nearbyint(AValue)); }
+int RoundCellHalfEven(double AValue) { return static_cast<int>(std::nearbyint(AValue)); }
 
 }  // namespace
 
@@ -403,7 +403,7 @@ void TSNumericTextGridCell::CalcCellRects() {
   if (painter && (scrolledUnder || extent >= FContentRect.Width())) {
     // A cut number would read as another number: show ellipses instead.
     const int ellipsis = std::max(1, static_cast<int>(painter->GridFont->EllipsisTextExtent));
-    const int n = RoundHalfEven(static_cast<double>(extent) / ellipsis);
+    const int n = RoundCellHalfEven(static_cast<double>(extent) / ellipsis);
     FPaintText = QString(n, Ellipsis);
     FHotRect.Left = std::max(FHotRect.Left, FHotRect.Right - n * ellipsis);
   } else {

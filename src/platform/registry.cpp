@@ -61,15 +61,26 @@ QString Escape(const QString& AText, bool AName) {
   return out;
 }
 
+// The value of a hexadecimal digit, or -1. A sign or a space is no digit, though a number
+// parser would take it.
+int HexDigit(QChar AChar) {
+  const char16_t u = AChar.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
+
+// "\xHH" with exactly two hexadecimal digits is the escaped character; anything else is
+// kept as the text it is.
 QString Unescape(QStringView AText) {
   QString out;
   out.reserve(AText.size());
   for (qsizetype i = 0; i < AText.size(); ++i) {
     if (AText[i] == u'\\' && i + 3 < AText.size() && AText[i + 1] == u'x') {
-      bool ok = false;
-      const int code = AText.mid(i + 2, 2).toInt(&ok, 16);
-      if (ok) {
-        out += QChar(code);
+      const int high = HexDigit(AText[i + 2]), low = HexDigit(AText[i + 3]);
+      if (high >= 0 && low >= 0) {
+        out += QChar(char16_t(high * 16 + low));
         i += 3;
         continue;
       }

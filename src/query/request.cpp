@@ -29,10 +29,10 @@ TS_REGISTER_TAGFILE_CLASS(TSRequest);
 
 namespace {
 
-TDateTime First(TDateTime ADate, const TSPeriod* APeriod, int ABeginOfWeek) {
+TDateTime FirstDayOfPeriodWeek(TDateTime ADate, const TSPeriod* APeriod, int ABeginOfWeek) {
   return DateOf(FirstDateOfPeriod(DateOf(ADate), APeriod->PeriodScale, APeriod->GetBeginMonth(), ABeginOfWeek));
 }
-TDateTime Last(TDateTime ADate, const TSPeriod* APeriod, int ABeginOfWeek) {
+TDateTime LastDayOfPeriodWeek(TDateTime ADate, const TSPeriod* APeriod, int ABeginOfWeek) {
   return DateOf(LastDateOfPeriod(DateOf(ADate), APeriod->PeriodScale, APeriod->GetBeginMonth(), ABeginOfWeek));
 }
 
@@ -42,7 +42,7 @@ TSFilter* FindFilterByValue(const TSList& AFilters, const TSValue* AValue) {
   return nullptr;
 }
 
-TSLibrary* LibraryOf(const TSPlayGroundObject* AObject) {
+TSLibrary* DatamartLibraryOf(const TSPlayGroundObject* AObject) {
   TSDatamart* datamart = AObject->GetDatamart();
   return datamart ? datamart->Library.get() : nullptr;
 }
@@ -275,19 +275,22 @@ bool TSRequest::UpdateSecondaryTime() {
       break;
     case TSPeriodMode::pmPrevious:
       // Always one scale period: the one before the period holding the primary's begin.
-      end = First(beginDate, scale, beginOfWeek) - 1;
-      begin = First(end, scale, beginOfWeek);
+      end = FirstDayOfPeriodWeek(beginDate, scale, beginOfWeek) - 1;
+      begin = FirstDayOfPeriodWeek(end, scale, beginOfWeek);
       break;
     case TSPeriodMode::pmLastYear: {
       begin = IncPeriod(beginDate, -12, TSPeriodScale::psMonth);
-      if (begin != First(begin, scale, beginOfWeek)) begin = Last(begin, scale, beginOfWeek) + 1;
+      if (begin != FirstDayOfPeriodWeek(begin, scale, beginOfWeek))
+        begin = LastDayOfPeriodWeek(begin, scale, beginOfWeek) + 1;
       const TSQuery* query = GetQuery();
       const TSKernelObject* object = query ? query->KernelObject : nullptr;
       const TSDataRange* range = object ? object->GetDataRange() : nullptr;
       if (range && !IsNullDateTime(range->EndDate) && endDate == DateOf(range->EndDate))
-        end = Last(IncPeriod(Last(endDate, scale, beginOfWeek), -12, TSPeriodScale::psMonth), scale, beginOfWeek);
+        end = LastDayOfPeriodWeek(
+            IncPeriod(LastDayOfPeriodWeek(endDate, scale, beginOfWeek), -12, TSPeriodScale::psMonth), scale,
+            beginOfWeek);
       else
-        end = Last(IncPeriod(endDate, -12, TSPeriodScale::psMonth), scale, beginOfWeek);
+        end = LastDayOfPeriodWeek(IncPeriod(endDate, -12, TSPeriodScale::psMonth), scale, beginOfWeek);
       break;
     }
     case TSPeriodMode::pmToDate:
@@ -383,7 +386,7 @@ bool TSRequest::ReadFromTagFile(TSTagFile& ATagFile) {
 
 bool TSRequest::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   TSDatamart* datamart = GetDatamart();
-  TSLibrary* library = LibraryOf(this);
+  TSLibrary* library = DatamartLibraryOf(this);
   const auto period = [&](bool AAllowNil) -> TSPeriod* {
     if (!library) {
       ATagFile.NextString();

@@ -10,19 +10,19 @@
 
 namespace {
 
-TDateTime First(TDateTime ADate, const TSPeriod* APeriod) {
+TDateTime FirstDayOfPeriod(TDateTime ADate, const TSPeriod* APeriod) {
   return DateOf(FirstDateOfPeriod(DateOf(ADate), APeriod->PeriodScale, APeriod->GetBeginMonth(),
                                   APeriod->GetBeginOfWeek()));
 }
-TDateTime Last(TDateTime ADate, const TSPeriod* APeriod) {
+TDateTime LastDayOfPeriod(TDateTime ADate, const TSPeriod* APeriod) {
   return DateOf(LastDateOfPeriod(DateOf(ADate), APeriod->PeriodScale, APeriod->GetBeginMonth(),
                                  APeriod->GetBeginOfWeek()));
 }
 
 // Whether the selection covers whole periods of APeriod.
 bool Fits(const TSPeriod* APeriod, const TSTimeSet& ATimeSet) {
-  return APeriod && First(ATimeSet.SelectionBeginDate(), APeriod) == ATimeSet.SelectionBeginDate() &&
-         Last(ATimeSet.SelectionEndDate(), APeriod) == ATimeSet.SelectionEndDate();
+  return APeriod && FirstDayOfPeriod(ATimeSet.SelectionBeginDate(), APeriod) == ATimeSet.SelectionBeginDate() &&
+         LastDayOfPeriod(ATimeSet.SelectionEndDate(), APeriod) == ATimeSet.SelectionEndDate();
 }
 
 // The candidate stays when the selection fits it; otherwise the scale periods are searched
@@ -52,14 +52,14 @@ bool TSRequest::GetHookSelectionDates(const TSHook* AHook, TDateTime& ABeginDate
       }
       const TSPeriod* linked = AHook->LinkedPeriod;
       if (!linked) return false;
-      begin = First(IncPeriod(dates[0], AHook->LinkedOffsets[0], linked->PeriodScale), linked);
-      end = Last(IncPeriod(dates[1], AHook->LinkedOffsets[1], linked->PeriodScale), linked);
+      begin = FirstDayOfPeriod(IncPeriod(dates[0], AHook->LinkedOffsets[0], linked->PeriodScale), linked);
+      end = LastDayOfPeriod(IncPeriod(dates[1], AHook->LinkedOffsets[1], linked->PeriodScale), linked);
       break;
     }
     case TSHookKind::hkParametric:
       if (!AHook->ParametricPeriods[0] || !AHook->ParametricPeriods[1]) return false;
-      begin = First(dates[0], AHook->ParametricPeriods[0]);
-      end = Last(dates[1], AHook->ParametricPeriods[1]);
+      begin = FirstDayOfPeriod(dates[0], AHook->ParametricPeriods[0]);
+      end = LastDayOfPeriod(dates[1], AHook->ParametricPeriods[1]);
       break;
     case TSHookKind::hkManual:
       begin = AHook->SelectionBeginDateTime;

@@ -24,10 +24,10 @@ using namespace ulmaro::calendar;
 
 constexpr qint64 MSecsInDay = 86400000;
 
-TDateTime First(TDateTime ADate, const TSPeriod* APeriod) {
+TDateTime FirstOfPeriod(TDateTime ADate, const TSPeriod* APeriod) {
   return FirstDateOfPeriod(ADate, APeriod->PeriodScale, APeriod->GetBeginMonth(), APeriod->GetBeginOfWeek());
 }
-TDateTime Last(TDateTime ADate, const TSPeriod* APeriod) {
+TDateTime LastOfPeriod(TDateTime ADate, const TSPeriod* APeriod) {
   return LastDateOfPeriod(ADate, APeriod->PeriodScale, APeriod->GetBeginMonth(), APeriod->GetBeginOfWeek());
 }
 
@@ -207,8 +207,8 @@ void TSTimeSet::AdjustSelection() {
   if (!Flags.Contains(TSTimeSetFlag::tsfSelected) || !scale) return;
   const bool onePeriod =
       request->PeriodMode == TSPeriodMode::pmPrevious || request->PeriodMode == TSPeriodMode::pmToDate;
-  const TDateTime begin = First(SelectionBeginDateTime(), scale);
-  const TDateTime end = Last(onePeriod ? SelectionBeginDate() : SelectionEndDate(), scale);
+  const TDateTime begin = FirstOfPeriod(SelectionBeginDateTime(), scale);
+  const TDateTime end = LastOfPeriod(onePeriod ? SelectionBeginDate() : SelectionEndDate(), scale);
   SetSelection(begin, Combine(DayOf(end), TimeOf(SelectionEndTime())), true);
 }
 
@@ -227,7 +227,7 @@ void TSTimeSet::GetSeasonTimeRange(TDateTime& ABeginDate, TDateTime& AEndDate, i
   else if (scaleScale == TSPeriodScale::psWeek)
     AEndDate = begin + (AEndDate - ABeginDate);
   else
-    AEndDate = Last(IncPeriod(AEndDate, -ASeasonId, seasonScale), scale);
+    AEndDate = LastOfPeriod(IncPeriod(AEndDate, -ASeasonId, seasonScale), scale);
   ABeginDate = begin;
 }
 
@@ -244,7 +244,7 @@ TSTimeRange TSTimeSet::GetRequestTimeRange(int ASeasonId) const {
   if (kernel && kernel->IsHistorical() && range && range->Flags == TSDataRangeFlags{TSDataRangeFlag::drfUpdated}) {
     if (Scenery->Kind == TSSceneryKind::scSecondary && request->PeriodMode == TSPeriodMode::pmToDate &&
         ASeasonId > 0 && request->ToDatePeriod)
-      begin = DateOf(First(end, request->ToDatePeriod));
+      begin = DateOf(FirstOfPeriod(end, request->ToDatePeriod));
     end = std::max(begin, end);
   }
   return {WithTime(begin, SelectionBeginTime()), WithTime(end, SelectionEndTime())};
@@ -256,11 +256,12 @@ TSTimeRange TSTimeSet::GetPeriodTimeRange(const TSPeriod* APeriod, const TSPerio
   if (IsNullDateTime(r.BeginDateTime) || !APeriod) return r;
   const TDateTime requestBegin = DateOf(r.BeginDateTime);
   const TDateTime requestEnd = DateOf(r.EndDateTime);
-  TDateTime begin = First(requestBegin, APeriod);
+  TDateTime begin = FirstOfPeriod(requestBegin, APeriod);
   if (AIntervalPeriod && AIntervalId > 0)
-    begin = First(IncPeriod(begin, AIntervalId, AIntervalPeriod->PeriodScale), AIntervalPeriod);
+    begin = FirstOfPeriod(IncPeriod(begin, AIntervalId, AIntervalPeriod->PeriodScale), AIntervalPeriod);
   begin = std::max(requestBegin, begin);
-  TDateTime end = !AIntervalPeriod || AIntervalId < 0 ? Last(requestEnd, APeriod) : Last(begin, AIntervalPeriod);
+  TDateTime end =
+      !AIntervalPeriod || AIntervalId < 0 ? LastOfPeriod(requestEnd, APeriod) : LastOfPeriod(begin, AIntervalPeriod);
   end = std::min(requestEnd, end);
   return {begin, end};
 }
@@ -270,16 +271,16 @@ TSTimeRange TSTimeSet::GetSQLTimeRange(const TSPeriod* APeriod, const TSPeriod* 
   const TSTimeRange r = GetRequestTimeRange(ASeasonId);
   if (IsNullDateTime(r.BeginDateTime) || !APeriod) return r;
   // The begin keeps the selection's time of day; a later interval begins at its midnight.
-  TDateTime begin = First(r.BeginDateTime, APeriod);
+  TDateTime begin = FirstOfPeriod(r.BeginDateTime, APeriod);
   if (AIntervalPeriod && AIntervalId > 0)
-    begin = DateOf(First(IncPeriod(DateOf(begin), AIntervalId, AIntervalPeriod->PeriodScale), AIntervalPeriod));
+    begin = DateOf(FirstOfPeriod(IncPeriod(DateOf(begin), AIntervalId, AIntervalPeriod->PeriodScale), AIntervalPeriod));
   // The end is exclusive: one second after the selection's end (23:59:59 gives the next
   // midnight), or midnight after the interval's last day when the interval ends first.
   qint64 end = ToMSecs(r.EndDateTime) + 1000;
   if (!AIntervalPeriod || AIntervalId < 0)
-    end = ToMSecs(Last(r.EndDateTime, APeriod)) + 1000;
+    end = ToMSecs(LastOfPeriod(r.EndDateTime, APeriod)) + 1000;
   else
-    end = std::min(end, (qint64(DayOf(Last(DateOf(begin), AIntervalPeriod))) + 1) * MSecsInDay);
+    end = std::min(end, (qint64(DayOf(LastOfPeriod(DateOf(begin), AIntervalPeriod))) + 1) * MSecsInDay);
   return {FromMSecs(ToMSecs(begin)), FromMSecs(end)};
 }
 

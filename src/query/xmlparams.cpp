@@ -38,7 +38,7 @@ const TSFilterOperator FilterOperators[] = {
     TSFilterOperator::foGreaterOrEqual, TSFilterOperator::foSmallerOrEqual, TSFilterOperator::foFromEqualTo,
     TSFilterOperator::foFromToEqual,    TSFilterOperator::foFromTo};
 
-bool IsRangeOperator(TSFilterOperator AOperator) { return Ord(AOperator) >= Ord(TSFilterOperator::foBetween); }
+bool IsRangeFilterOperator(TSFilterOperator AOperator) { return Ord(AOperator) >= Ord(TSFilterOperator::foBetween); }
 
 // A flag attribute: 1 is true; any other number, and absence, false.
 bool ReadXMLFlag(const TSXMLNode& AElement, const QString& AName) {
@@ -324,7 +324,7 @@ class TSXMLParamsReader {
       param.SceneryKind = sceneryKind;
       param.Value = value;
       if (!child->Children.empty()) {
-        if (IsRangeOperator(filterOperator) && child->Children.size() != 2) {
+        if (IsRangeFilterOperator(filterOperator) && child->Children.size() != 2) {
           NotifyEvent(9191, {code});
           return false;
         }

@@ -204,7 +204,7 @@ bool TSCustomValue::InternalOpen() {
 
 namespace {
 
-constexpr int LegacyDescriptionFileTag = 14400200;
+constexpr int LegacyValueDescriptionFileTag = 14400200;
 constexpr int LegacyIntervalIdFileTag = 14400420;
 constexpr int LegacyGroupKindFileTag = 14400430;
 constexpr int LegacyRequestIntervalIdFileTag = 14400450;
@@ -294,7 +294,7 @@ bool TSCustomValue::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case LegacyCustomValueSummableFileTag:
       Options.Set(TSCustomValueOption::cvoSummable, ATagFile.NextBoolean());
       return true;
-    case LegacyDescriptionFileTag:
+    case LegacyValueDescriptionFileTag:
       SetPlayGroundText(DescriptionPlayGroundString, ATagFile.NextString(), ItalianLocaleId);
       return true;
     case LegacyIntervalIdFileTag: IntervalId = qint8(ATagFile.NextInteger()); return true;

@@ -6,9 +6,9 @@
 #include "repository/repositorykind.h"
 
 namespace {
-constexpr int LegacyStatesFileTag = 20;
-constexpr int LegacyCodeFileTag = 40;
-constexpr int LegacySkippedFileTag = 491;
+constexpr int LayoutLegacyStatesFileTag = 20;
+constexpr int LayoutLegacyCodeFileTag = 40;
+constexpr int LayoutLegacySkippedFileTag = 491;
 }  // namespace
 
 TSLayoutItem::TSLayoutItem() { States.Include(TSObjectState::osAutomatic); }
@@ -132,12 +132,12 @@ bool TSLayoutItem::ReadFromTagFile(TSTagFile& ATagFile) {
       switch (fileTag) {
         case EndFileTag:
           return true;
-        case LegacyStatesFileTag:
+        case LayoutLegacyStatesFileTag:
         case StatesFileTag:
           States.Include(TSObjectState::osExpanded);
           break;
-        case LegacyCodeFileTag:
-        case LegacySkippedFileTag:
+        case LayoutLegacyCodeFileTag:
+        case LayoutLegacySkippedFileTag:
           ATagFile.IncNextIndex();
           break;
         case LegacyDescriptionFileTag6:

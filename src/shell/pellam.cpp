@@ -93,9 +93,9 @@ TSCustomFormFile* FormFileOf(const TfrmCustom* AWindow) {
 }
 
 // Ends a bar-update lock when the scope ends.
-struct TSUpdateBarScope {
-  TSUpdateBarScope() { BeginUpdateBar(); }
-  ~TSUpdateBarScope() { EndUpdateBar(true); }
+struct TSPellamBarScope {
+  TSPellamBarScope() { BeginUpdateBar(); }
+  ~TSPellamBarScope() { EndUpdateBar(true); }
 };
 
 }  // namespace
@@ -359,7 +359,7 @@ void TfrmPellam::UpdateDatawarehouses() {
 
 void TfrmPellam::UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) {
   // Remote access keeps the window alive on its own here: only the expanded mark follows.
-  TSUpdateBarScope bars;
+  TSPellamBarScope bars;
   ADatawarehouse->States.Set(TSObjectState::osExpanded, ADatawarehouse->States.Contains(TSObjectState::osOpening));
 }
 
@@ -812,7 +812,7 @@ bool TfrmPellam::OpenCustomFile(const QString& APath, bool AForceInput, bool AIg
 bool TfrmPellam::OpenCustomFiles(const QStringList& APaths) {
   if (APaths.isEmpty()) return true;
   TSWaitScope wait(true);
-  TSUpdateBarScope bars;
+  TSPellamBarScope bars;
   const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
   const bool force = keys & Qt::AltModifier;
   const bool ignore = UserPrefs().FilePrefs.Options.Contains(TSFilePrefsOption::fpoIgnoreCustomFileOpenMode) ||
@@ -1016,7 +1016,7 @@ void TfrmPellam::CloneCustomForm(TfrmCustom* AWindow) {
   TSCustomFormFile* source = FormFileOf(AWindow);
   if (!source) return;
   TSWaitScope wait(true);
-  TSUpdateBarScope bars;
+  TSPellamBarScope bars;
   std::unique_ptr<TSCustomFormFile> copy = NewCustomFormFile(source->Kind());
   if (!copy) return;
   // The copy works on the source's datamart, without looking it up or logging in again.
@@ -1044,7 +1044,7 @@ bool TfrmPellam::ReversePackage() {
   auto* package = dynamic_cast<TSPackageFile*>(FormFileOf(CurrentCustomForm()));
   if (!package) return false;
   TSWaitScope wait(true);
-  TSUpdateBarScope bars;
+  TSPellamBarScope bars;
   if (!package->UpdateSourceDatamart()) return false;
   // Until packages are read their query stays in the package's records: nothing to derive.
   const TSQuery* packageQuery = package->GetQuery();

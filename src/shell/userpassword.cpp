@@ -17,7 +17,7 @@
 
 namespace {
 
-TSButtonEdit* PasswordEdit(QWidget* AParent, const char* AName) {
+TSButtonEdit* NewPasswordEdit(QWidget* AParent, const char* AName) {
   auto* edit = new TSButtonEdit(AParent);
   edit->setObjectName(QString::fromLatin1(AName));
   edit->setEchoMode(QLineEdit::Password);
@@ -36,11 +36,11 @@ TfrmUserPassword::TfrmUserPassword(QWidget* AParent) : TfrmInputForm(AParent) {
   auto* layout = new QFormLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   lblCurrent = new QLabel(QStringLiteral("&Password corrente:"), ClientArea());
-  txtCurrent = PasswordEdit(ClientArea(), "txtCurrent");
+  txtCurrent = NewPasswordEdit(ClientArea(), "txtCurrent");
   lblNew = new QLabel(QStringLiteral("&Nuova password:"), ClientArea());
-  txtNew = PasswordEdit(ClientArea(), "txtNew");
+  txtNew = NewPasswordEdit(ClientArea(), "txtNew");
   lblConfirm = new QLabel(QStringLiteral("&Conferma password:"), ClientArea());
-  txtConfirm = PasswordEdit(ClientArea(), "txtConfirm");
+  txtConfirm = NewPasswordEdit(ClientArea(), "txtConfirm");
   lblCurrent->setBuddy(txtCurrent);
   lblNew->setBuddy(txtNew);
   lblConfirm->setBuddy(txtConfirm);

@@ -18,7 +18,7 @@ using namespace ulmaro::test;
 
 namespace {
 
-struct TSRow {
+struct TSStackRow {
   std::vector<double> Values;
   std::vector<bool> Nulls;
 };
@@ -97,11 +97,11 @@ class DataStackDBMSTest : public ::testing::TestWithParam<TSEngineTarget> {
            u" GROUP BY "_s + keys + OrderBy(AKeys, ABytes);
   }
 
-  std::vector<TSRow> Read(const QString& ASelect, int AColumns) {
-    std::vector<TSRow> rows;
+  std::vector<TSStackRow> Read(const QString& ASelect, int AColumns) {
+    std::vector<TSStackRow> rows;
     EXPECT_TRUE(Engine->ExecSelect(ASelect, true)) << Engine->ErrorMessage.toStdString();
     while (!Engine->Eof) {
-      TSRow row;
+      TSStackRow row;
       for (int i = 0; i < AColumns; ++i) {
         bool isNull;
         row.Values.push_back(Engine->GetDouble(i, isNull, false));
@@ -134,12 +134,12 @@ class DataStackDBMSTest : public ::testing::TestWithParam<TSEngineTarget> {
       const QString select = u"SELECT "_s + (keys.isEmpty() ? QString() : keys.join(u", "_s) + u", "_s) +
                              u"SUM(x), MAX(x), MIN(x), COUNT(x), COUNT(DISTINCT k2) FROM "_s + Table +
                              (keys.isEmpty() ? QString() : u" GROUP BY "_s + keys.join(u", "_s) + OrderBy(keys, true));
-      const std::vector<TSRow> expected = Read(select, level + 5);
+      const std::vector<TSStackRow> expected = Read(select, level + 5);
       TSDataBlock* block = stack.DataBlock(level);
       ASSERT_EQ(block->RecordCount, int(expected.size())) << "level " << level;
       const int n = level;
       for (int r = 0; r < block->RecordCount; ++r) {
-        const TSRow& row = expected[std::size_t(r)];
+        const TSStackRow& row = expected[std::size_t(r)];
         const auto near = [&](int AMeasure, int AColumn, const char* AWhat) {
           const double v = CellValue(ABuilder.Measures[std::size_t(AMeasure)].Cells[std::size_t(level)], r);
           if (row.Nulls[std::size_t(AColumn)]) {

@@ -37,7 +37,7 @@ struct TSKeyBlock {
 };
 
 const TSFetchFlags None{};
-const TSFetchFlags Null{TSFetchFlag::ffNull};
+const TSFetchFlags NullFlags{TSFetchFlag::ffNull};
 const TSFetchFlags Virtual{TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
 
 }  // namespace
@@ -86,11 +86,11 @@ TEST(PileTest, SumUniqueAllowsOneRealKey) {
   TSKeyBlock keys(4);
   TSPile pile(keys.Block, {keys.Block}, TSAggregationKind::dakSumUnique, TSAggregationKind::dakSum);
   keys.Go(0);
-  pile.SaveDouble(0, 1, Null);
+  pile.SaveDouble(0, 1, NullFlags);
   keys.Go(1);
   pile.SaveDouble(7, 1, None);
   keys.Go(2);
-  pile.SaveDouble(0, 1, Null);
+  pile.SaveDouble(0, 1, NullFlags);
   TSFetchFlags flags;
   EXPECT_DOUBLE_EQ(pile.GetResult(flags), 7);
   keys.Go(3);
@@ -113,7 +113,7 @@ TEST(PileTest, VirtualAndNullInputs) {
   EXPECT_TRUE(flags.Contains(TSFetchFlag::ffNull));
   EXPECT_TRUE(flags.Contains(TSFetchFlag::ffVirtual));
   keys.Go(2);
-  pile.SaveDouble(0, 1, Null);
+  pile.SaveDouble(0, 1, NullFlags);
   pile.GetResult(flags);
   EXPECT_TRUE(flags.Contains(TSFetchFlag::ffNull));
   EXPECT_FALSE(flags.Contains(TSFetchFlag::ffVirtual));

@@ -86,7 +86,7 @@ struct TSRawSale {
 // total), the value of one column, NaN for null.
 using TSKeyPath = std::vector<QString>;
 
-QString KeyText(const TSDataBlock& ABlock, int ARecord) {
+QString ParsedKeyText(const TSDataBlock& ABlock, int ARecord) {
   const quint8* record = ABlock.GetRecordAddress(ARecord);
   if (ABlock.IsNullKey(record)) return u"#NULL"_s;
   const TSDataCell* key = ABlock.KeyDataCell;
@@ -106,7 +106,7 @@ std::map<TSKeyPath, double> StackValues(const TSDataStack& AStack, const TSValue
   std::map<TSKeyPath, double> values;
   std::function<void(const TSDataBlock*, int, TSKeyPath)> walk = [&](const TSDataBlock* ABlock, int ARecord,
                                                                      TSKeyPath APath) {
-    if (ABlock->LevelEntity) APath.push_back(KeyText(*ABlock, ARecord));
+    if (ABlock->LevelEntity) APath.push_back(ParsedKeyText(*ABlock, ARecord));
     const quint8* record = ABlock->GetRecordAddress(ARecord);
     for (const auto& cell : ABlock->DataCells)
       if (cell->DataColumn && cell->DataColumn->Plot && cell->DataColumn->DraftKind == TSDraftKind::drfkData &&

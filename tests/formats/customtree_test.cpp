@@ -2,6 +2,8 @@
 #include "formats/customtree.h"
 #include "formatstest.h"
 
+#include <utility>
+
 using namespace ulmaro::test;
 
 namespace {
@@ -59,6 +61,8 @@ TEST(CustomTree, FoldersWriteTheirChildrenInOrderAndReadBackTheSameShape) {
 }
 
 TEST(CustomTree, UnknownAndUnmadeKindsCreateNoNode) {
+  // Without a factory, whatever another test of the program installed.
+  const auto installed = std::exchange(TSCustomTreeFolder::FavoritesItemFactory, nullptr);
   TSCustomTreeItem favourite;
   favourite.SetDescription(QStringLiteral("aside"));
   TSCustomTreeRoot other;
@@ -86,7 +90,7 @@ TEST(CustomTree, UnknownAndUnmadeKindsCreateNoNode) {
   };
   TSCustomTreeRoot withFavourites;
   ASSERT_TRUE(withFavourites.ReadFromTagFile(*ReaderOf(w)));
-  TSCustomTreeFolder::FavoritesItemFactory = nullptr;
+  TSCustomTreeFolder::FavoritesItemFactory = installed;
   ASSERT_EQ(withFavourites.Children.Count(), 1);
   EXPECT_EQ(withFavourites.Children[0]->GetDescription(), QStringLiteral("aside"));
 }

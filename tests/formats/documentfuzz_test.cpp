@@ -8,6 +8,7 @@
 #include "formats/printprefs.h"
 #include "formats/workareafile.h"
 #include "fuzz/documenttargets.h"
+#include "support/fuzzcorpus.h"
 #include "support/scriptedui.h"
 
 namespace {
@@ -32,6 +33,12 @@ QList<QByteArray> Damaged(const QByteArray& AImage, QRandomGenerator& ARandom) {
     result << copy;
   }
   return result;
+}
+
+TEST(DocumentFuzz, CommittedSeedsRunCleanly) {
+  ulmaro::test::TSScriptedMessageUI ui;
+  ulmaro::test::RunCommittedSeeds(FuzzDocumentFile, QStringLiteral("documentfile"));
+  ulmaro::test::RunCommittedSeeds(FuzzXMLRequest, QStringLiteral("xmlrequest"));
 }
 
 TEST(DocumentFuzz, DamagedDocumentsNeverCrashTheReaders) {

@@ -132,6 +132,23 @@ TEST(ExportFormats, ListSeparatorIsOneByteAndCharactersWithoutOneAreRefused) {
   EXPECT_EQ(csv.GetListSeparator(), u';');
 }
 
+// A stored separator is a byte's number: one that is no byte (300 would wrap to ',') is a
+// damaged record, and the separator keeps its value.
+TEST(ExportFormats, ASeparatorNumberThatIsNoByteIsAReadFailure) {
+  for (const qint32 number : {300, -59, 256}) {
+    TSTagFile701 writer;
+    writer.AppendFileTag(299);
+    writer.AddInteger(number);
+    writer.AppendFileTag(EndFileTag);
+    TSCSVExportFormat csv;
+    ASSERT_TRUE(csv.SetListSeparator(u';'));
+    const auto reader = ReaderOf(writer);
+    EXPECT_THROW(csv.ReadFromTagFile(*reader), TSTagFileAbort) << number;
+    EXPECT_EQ(reader->ErrorFileTags, QStringList{QStringLiteral("299")}) << number;
+    EXPECT_EQ(csv.GetListSeparator(), u';') << number;
+  }
+}
+
 TEST(ExportFormats, OlderSpreadsheetFormatsFittedColumnsImplicitly) {
   TSTagFile701 writer;
   writer.AppendFileTag(443);

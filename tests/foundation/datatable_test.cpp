@@ -333,4 +333,121 @@ TEST(DataTable, MangledImagesNeverCrash) {
   }
 }
 
+// Records must match the types: a type after a record, a second record of an array, or an
+// array record that fails halfway are read failures with the tag (message 9373), and no
+// value is left that does not match its type.
+TEST(DataObject, RecordsThatDoNotMatchTheTypesAreReadFailures) {
+  auto typeTag = [](TSTagFile701& w, const char16_t* AName) {
+    w.AppendFileTag(TSDataObject::DataTypeFileTag);
+    w.AddAnsiString(AName);
+  };
+  auto record = [](TSTagFile701& w, qint32 ANumber, const QString& AText) {
+    w.AppendFileTag(TSDataObject::DataRecordFileTag);
+    w.AddInteger(ANumber);
+    w.AddAnsiString(AText);
+  };
+  const struct {
+    const char* Name;
+    bool Array;
+    std::function<void(TSTagFile701&)> Tail;
+    const char* Tag;
+    int Values;  // the values the array or the table's first record keeps
+  } cases[] = {
+      {"type after a table's record", false, [&](TSTagFile701& w) { typeTag(w, u"dtDouble"); }, "375", 2},
+      {"type after an array's record", true, [&](TSTagFile701& w) { typeTag(w, u"dtDouble"); }, "375", 2},
+      {"second record of an array", true, [&](TSTagFile701& w) { record(w, 8, u"due"_s); }, "374", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSTagFile701 w;
+    typeTag(w, u"dtInteger");
+    typeTag(w, u"dtVarChar");
+    record(w, 7, u"uno"_s);
+    c.Tail(w);
+    w.AppendFileTag(EndFileTag);
+    auto r = TSTagFile::CreateTagFileFromStream(w.Image(), false);
+    ASSERT_TRUE(r);
+    TSDataArray array;
+    TSDataTable table;
+    TSDataObject& object = c.Array ? static_cast<TSDataObject&>(array) : table;
+    EXPECT_THROW(object.ReadFromTagFile(*r), TSTagFileAbort);
+    EXPECT_EQ(r->ErrorFileTags, QStringList{QString::fromLatin1(c.Tag)});
+    EXPECT_EQ(object.DataTypes().size(), 2u);
+    const TSDataRecord& kept = c.Array ? array.DataRecord() : *table.DataRecords()[0];
+    EXPECT_EQ(kept.BufferCount(), c.Values);
+    EXPECT_EQ(kept.GetInteger(0), 7);
+  }
+
+  // An array whose only record fails halfway keeps no values at all.
+  TSTagFile701 w;
+  typeTag(w, u"dtInteger");
+  typeTag(w, u"dtVarChar");
+  record(w, 7, QString(300, u'x'));
+  w.AppendFileTag(EndFileTag);
+  auto r = TSTagFile::CreateTagFileFromStream(w.Image(), false);
+  ASSERT_TRUE(r);
+  TSDataArray array;
+  EXPECT_THROW(array.ReadFromTagFile(*r), TSTagFileAbort);
+  EXPECT_EQ(r->ErrorFileTags, QStringList{u"374"_s});
+  EXPECT_EQ(array.DataRecord().BufferCount(), 0);
+}
+
+// A damaged data array the fuzzer found: read as the fuzzer reads it (again and again into
+// one array) it left an integer where its types said counted string, and writing it back
+// read past the integer. Now the reading fails and what is written back reads again.
+TEST(DataObject, DamagedArrayFromTheFuzzerFailsAndWritesBackSoundly) {
+  QFile file(ulmaro::test::TestDataPath(u"../fuzz/corpus/tagfile/mismatchedrecord"_s));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto r = TSTagFile::CreateTagFileFromStream(file.readAll(), false);
+  ASSERT_TRUE(r);
+  TSDataArray array;
+  bool failed = false;
+  try {
+    while (!r->IsEOF()) {
+      array.ReadFromTagFile(*r);
+      r->Next();
+    }
+  } catch (const TSTagFileAbort&) {
+    failed = true;
+  } catch (const TSReadError&) {
+    failed = true;
+  }
+  EXPECT_TRUE(failed);
+  // Values only as a whole record of the types.
+  const int values = array.DataRecord().BufferCount();
+  EXPECT_TRUE(values == 0 || values == int(array.DataTypes().size())) << values;
+  TSTagFile701 again;
+  array.WriteToTagFile(again);
+  auto back = TSTagFile::CreateTagFileFromStream(again.Image(), false);
+  ASSERT_TRUE(back);
+  TSDataArray reread;
+  EXPECT_TRUE(reread.ReadFromTagFile(*back));
+  TSTagFile701 twice;
+  reread.WriteToTagFile(twice);
+  EXPECT_EQ(twice.Image(), again.Image());
+}
+
+// A value stored with a type other than its column's is written converted to the column's
+// type, or as null when it does not convert; never read as the column's type.
+TEST(DataTable, WriterConvertsAValueStoredWithAnotherType) {
+  TSDataTable table({DT::dtVarChar, DT::dtInteger, DT::dtInteger});
+  auto row = std::make_unique<TSDataRecord>(true);
+  row->AddInteger(1234567);                     // an integer in a counted-string column
+  row->AddString(u"42", DT::dtWideVarChar);     // a text that converts
+  row->AddString(u"tre", DT::dtWideVarChar);    // a text that does not
+  table.DataRecords().AddOwned(std::move(row));
+  TSTagFile701 w;
+  table.WriteToTagFile(w);
+  auto r = TSTagFile::CreateTagFileFromStream(w.Image(), false);
+  ASSERT_TRUE(r);
+  TSDataTable back;
+  ASSERT_TRUE(back.ReadFromTagFile(*r));
+  EXPECT_EQ(Rows(back), u"(1234567,42,null)");
+
+  // Imported records take the table's types the same way.
+  TSDataTable imported({DT::dtVarChar, DT::dtInteger, DT::dtInteger});
+  imported.ImportDataRecord(*table.DataRecords()[0]);
+  EXPECT_EQ(Rows(imported), u"(1234567,42,null)");
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TDateTime D(QStringView AText) {
+TDateTime ParsedDate(QStringView AText) {
   const QDate d = QDate::fromString(AText.toString(), Qt::ISODate);
   EXPECT_TRUE(d.isValid()) << AText.toString().toStdString();
   return DayNumber(d.year(), d.month(), d.day());
@@ -37,25 +37,25 @@ QString CheckCase(const QString& ALine) {
   const QString& op = f[0];
   if ((op == u"first" || op == u"last") && f.size() == 6) {
     const PS s = Scale(f[1]);
-    const TDateTime r = op == u"first" ? FirstDateOfPeriod(D(f[4]), s, f[2].toInt(), f[3].toInt())
-                                       : LastDateOfPeriod(D(f[4]), s, f[2].toInt(), f[3].toInt());
+    const TDateTime r = op == u"first" ? FirstDateOfPeriod(ParsedDate(f[4]), s, f[2].toInt(), f[3].toInt())
+                                       : LastDateOfPeriod(ParsedDate(f[4]), s, f[2].toInt(), f[3].toInt());
     got = Text(r);
     want = f[5];
   } else if (op == u"inc" && f.size() == 5) {
-    got = Text(IncPeriod(D(f[3]), f[2].toInt(), Scale(f[1])));
+    got = Text(IncPeriod(ParsedDate(f[3]), f[2].toInt(), Scale(f[1])));
     want = f[4];
   } else if (op == u"between" && f.size() == 7) {
-    got = QString::number(PeriodsBetween(Scale(f[1]), f[2].toInt(), f[3].toInt(), D(f[4]), D(f[5])));
+    got = QString::number(PeriodsBetween(Scale(f[1]), f[2].toInt(), f[3].toInt(), ParsedDate(f[4]), ParsedDate(f[5])));
     want = f[6];
   } else if (op == u"weekm" && f.size() == 5) {
-    got = QString::number(GetWeekOfTheMonth(D(f[3]), f[1] == u"1", 1, f[2].toInt()));
+    got = QString::number(GetWeekOfTheMonth(ParsedDate(f[3]), f[1] == u"1", 1, f[2].toInt()));
     want = f[4];
   } else if (op == u"weeky" && f.size() == 6) {
-    got = QString::number(GetWeekOfTheYear(D(f[4]), f[1] == u"1", f[2].toInt(), f[3].toInt()));
+    got = QString::number(GetWeekOfTheYear(ParsedDate(f[4]), f[1] == u"1", f[2].toInt(), f[3].toInt()));
     want = f[5];
   } else if (op == u"iso" && f.size() == 4) {
     int week = 0, year = 0;
-    IsoWeek(DayOf(D(f[1])), week, year);
+    IsoWeek(DayOf(ParsedDate(f[1])), week, year);
     got = QString::number(week) + u' ' + QString::number(year);
     want = f[2] + u' ' + f[3];
   } else {
@@ -121,7 +121,7 @@ TEST(PeriodCalendar, DayArithmeticAgreesWithQDate) {
 }
 
 TEST(PeriodCalendar, EveryResultKeepsTheTimeOfDay) {
-  const TDateTime date = D(u"2024-03-01") + 0.75;
+  const TDateTime date = ParsedDate(u"2024-03-01") + 0.75;
   for (PS s : EnumValues<PS>()) {
     for (const TDateTime r : {FirstDateOfPeriod(date, s, 4, 3), LastDateOfPeriod(date, s, 4, 3), IncPeriod(date, 2, s)})
       EXPECT_NEAR(r - std::trunc(r), 0.75, 1e-9) << EnumName(s).toStdString();
@@ -129,14 +129,14 @@ TEST(PeriodCalendar, EveryResultKeepsTheTimeOfDay) {
   EXPECT_EQ(LastDateOfPeriod(date, PS::psDay, 1, 1), date);
   // Before 30 December 1899 the day counts back but the time still runs forward.
   const TDateTime old = -10.25;
-  EXPECT_EQ(FirstDateOfPeriod(old, PS::psMonth, 1, 1), D(u"1899-12-01") - 0.25);
+  EXPECT_EQ(FirstDateOfPeriod(old, PS::psMonth, 1, 1), ParsedDate(u"1899-12-01") - 0.25);
 }
 
 TEST(PeriodCalendar, CountsWithTimesOfDay) {
   // Equal times must not add a period through rounding of the differences.
-  const TDateTime d1 = D(u"2024-01-01") + 0.3, d2 = D(u"2024-01-10") + 0.3;
+  const TDateTime d1 = ParsedDate(u"2024-01-01") + 0.3, d2 = ParsedDate(u"2024-01-10") + 0.3;
   EXPECT_EQ(PeriodsBetween(PS::psDay, 1, 1, d1, d2), 10);
-  EXPECT_EQ(PeriodsBetween(PS::psDay, 1, 1, d1, D(u"2024-01-10") + 0.9), 11);
+  EXPECT_EQ(PeriodsBetween(PS::psDay, 1, 1, d1, ParsedDate(u"2024-01-10") + 0.9), 11);
   EXPECT_EQ(PeriodsBetween(PS::psWeek, 1, 1, d1, d2), 2);
   EXPECT_EQ(PeriodsBetween(PS::psDayOfTheYear, 1, 1, d1, d2), 0);
 }
@@ -189,10 +189,10 @@ TEST(PeriodCalendar, Helpers) {
 }
 
 TEST(PeriodCalendar, ParametersOutOfRangeFallBackToThePlainCalendar) {
-  const TDateTime d = D(u"2024-02-15");
-  EXPECT_EQ(FirstDateOfPeriod(d, PS::ps3Months, 0, 1), D(u"2024-01-01"));
-  EXPECT_EQ(FirstDateOfPeriod(d, PS::ps3Months, 13, 1), D(u"2024-01-01"));
-  EXPECT_EQ(FirstDateOfPeriod(d, PS::psWeek, 1, 9), D(u"2024-02-12"));
+  const TDateTime d = ParsedDate(u"2024-02-15");
+  EXPECT_EQ(FirstDateOfPeriod(d, PS::ps3Months, 0, 1), ParsedDate(u"2024-01-01"));
+  EXPECT_EQ(FirstDateOfPeriod(d, PS::ps3Months, 13, 1), ParsedDate(u"2024-01-01"));
+  EXPECT_EQ(FirstDateOfPeriod(d, PS::psWeek, 1, 9), ParsedDate(u"2024-02-12"));
   EXPECT_EQ(PeriodReferenceYear(0), 2204);
   // Values far outside the calendar stay inside it instead of overflowing.
   EXPECT_EQ(Text(FirstDateOfPeriod(MaxDateTime, PS::psMonth, 1, 1)), u"9999-12-01");

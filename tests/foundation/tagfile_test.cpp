@@ -12,23 +12,25 @@
 
 namespace {
 
-QByteArray Hex(const char* AText) { return QByteArray::fromHex(QByteArray(AText).replace(' ', "")); }
+QByteArray HexImage(const char* AText) { return QByteArray::fromHex(QByteArray(AText).replace(' ', "")); }
 const QByteArray Signature701 = "ZFFVERSION_SIGNATURE00701";
 const QByteArray Signature700 = "ZFFVERSION_SIGNATURE00700";
 
-std::unique_ptr<TSTagFile> ReaderOf(const QByteArray& AImage) { return TSTagFile::CreateTagFileFromStream(AImage, false); }
+std::unique_ptr<TSTagFile> TagFileReaderOf(const QByteArray& AImage) {
+  return TSTagFile::CreateTagFileFromStream(AImage, false);
+}
 
 TEST(TagFile, WritesTheDocumentedBytes) {
   TSTagFile701 tagFile;
   tagFile.AppendString(767, u"A1");
   tagFile.AppendFileTag(EndFileTag);
-  EXPECT_EQ(tagFile.Image(), Signature701 + Hex("FF 02 03 02 04 41 00 31 00 FF 01 09"));
+  EXPECT_EQ(tagFile.Image(), Signature701 + HexImage("FF 02 03 02 04 41 00 31 00 FF 01 09"));
   QByteArray data;
   tagFile.SaveDataToStream(data);
-  EXPECT_EQ(data, Hex("02 03 02 04 41 00 31 00 FF 01 09"));
+  EXPECT_EQ(data, HexImage("02 03 02 04 41 00 31 00 FF 01 09"));
   TSClipboardFile clip;
   clip.AppendFileTag(EndFileTag);
-  EXPECT_EQ(clip.Image(), Hex("FF 01 09"));
+  EXPECT_EQ(clip.Image(), HexImage("FF 01 09"));
   tagFile.Clear();
   EXPECT_EQ(tagFile.Image(), Signature701);
 }
@@ -39,12 +41,12 @@ TEST(TagFile, DetectsItsFormat) {
     std::optional<TSTagFileClass> Class;
   } cases[] = {
       {{}, TSTagFileClass::tfc400},
-      {Signature701 + Hex("FF 01 09"), TSTagFileClass::tfc701},
-      {Signature700 + Hex("FF 01 39"), TSTagFileClass::tfc700},
-      {Hex("09 41"), TSTagFileClass::tfc400},
-      {Hex("41 0A"), TSTagFileClass::tfc400},
-      {Hex("01 41"), TSTagFileClass::tfc600},
-      {Hex("41 42 02"), TSTagFileClass::tfc600},
+      {Signature701 + HexImage("FF 01 09"), TSTagFileClass::tfc701},
+      {Signature700 + HexImage("FF 01 39"), TSTagFileClass::tfc700},
+      {HexImage("09 41"), TSTagFileClass::tfc400},
+      {HexImage("41 0A"), TSTagFileClass::tfc400},
+      {HexImage("01 41"), TSTagFileClass::tfc600},
+      {HexImage("41 42 02"), TSTagFileClass::tfc600},
       {"abc", TSTagFileClass::tfc400},
       // A signature of a format this program does not know is refused, not misread.
       {"ZFFVERSION_SIGNATURE00702\x01", std::nullopt},
@@ -69,20 +71,20 @@ TEST(TagFile, VersionsChooseClassesAndStreams) {
     EXPECT_EQ(TSTagFile::CreateDataStream(c.Version)->CanWrite(), c.Stream701) << c.Version;
   }
   // A detected 701 image without a header of its own is read as a current file.
-  auto reader = ReaderOf(Signature701 + Hex("FF 01 09"));
+  auto reader = TagFileReaderOf(Signature701 + HexImage("FF 01 09"));
   EXPECT_EQ(reader->FileFormatVersion(), CurrentFileFormatVersion);
-  EXPECT_EQ(ReaderOf(Signature700 + Hex("FF 01 39"))->FileFormatVersion(), 7000000);
-  EXPECT_EQ(ReaderOf(Hex("39 0A"))->FileFormatVersion(), 4000000);
+  EXPECT_EQ(TagFileReaderOf(Signature700 + HexImage("FF 01 39"))->FileFormatVersion(), 7000000);
+  EXPECT_EQ(TagFileReaderOf(HexImage("39 0A"))->FileFormatVersion(), 4000000);
 }
 
 TEST(TagFile, EndOfFile) {
-  auto onlySignature = ReaderOf(Signature701);
+  auto onlySignature = TagFileReaderOf(Signature701);
   EXPECT_TRUE(onlySignature->IsEOF());
   EXPECT_EQ(onlySignature->FieldCount(), -1);
-  auto empty = ReaderOf({});
+  auto empty = TagFileReaderOf({});
   EXPECT_EQ(empty->TagFileClass(), TSTagFileClass::tfc400);
   EXPECT_TRUE(empty->IsEOF());
-  auto two = ReaderOf(Signature701 + Hex("FF 02 01 30 01 05 FF 01 09"));
+  auto two = TagFileReaderOf(Signature701 + HexImage("FF 02 01 30 01 05 FF 01 09"));
   EXPECT_FALSE(two->IsEOF());
   EXPECT_EQ(two->FieldCount(), 2);
   EXPECT_EQ(two->NextFileTag(), 303);
@@ -107,7 +109,7 @@ TEST(TagFile, AppendWritesNothingForNothing) {
   EXPECT_EQ(tagFile.Image(), Signature701);
   const QByteArray empty;
   tagFile.AppendStream(700, &empty);  // an empty stream is something
-  EXPECT_EQ(tagFile.Image(), Signature701 + Hex("FF 02 02 BE 00"));
+  EXPECT_EQ(tagFile.Image(), Signature701 + HexImage("FF 02 02 BE 00"));
 }
 
 TEST(TagFile, ValuesOfEveryKindRoundTrip) {
@@ -138,7 +140,7 @@ TEST(TagFile, ValuesOfEveryKindRoundTrip) {
   w.AddAnsiString(u"osPublic");
   w.AppendFileTag(EndFileTag);
 
-  auto r = ReaderOf(w.Image());
+  auto r = TagFileReaderOf(w.Image());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->NextFileTag(), 400);
   EXPECT_EQ(r->NextRect(), QRect(10, 20, 30, 40));
@@ -196,7 +198,7 @@ TEST(TagFile, PicturesOnlyOfRegisteredClasses) {
   w.AppendFileTag(406);
   w.AddAnsiString(u"TPngImage");
   w.AddStream("no png at all");
-  auto r = ReaderOf(w.Image());
+  auto r = TagFileReaderOf(w.Image());
   TSPicture picture;
   r->NextFileTag();
   EXPECT_THROW(r->NextPicture(&picture), TSReadError);
@@ -245,8 +247,8 @@ TEST(TagFile, PackedAndPlainImagesLoadTheSameRecords) {
 TEST(TagFile, Format700WrittenByItsOwnRules) {
   // Tag 120100 (an old tag) as decimal text, the value 232 in the binary form, then the
   // end tag 9 as text: read through the legacy mapping as tag 101.
-  const QByteArray image = Signature700 + Hex("FF 06 31 32 30 31 30 30 03 64 21 28 02 C9 2F FF 01 39");
-  auto r = ReaderOf(image);
+  const QByteArray image = Signature700 + HexImage("FF 06 31 32 30 31 30 30 03 64 21 28 02 C9 2F FF 01 39");
+  auto r = TagFileReaderOf(image);
   ASSERT_EQ(r->TagFileClass(), TSTagFileClass::tfc700);
   EXPECT_EQ(r->NextFileTag(), 101);
   EXPECT_EQ(r->NextInteger(), 232);
@@ -263,14 +265,14 @@ TEST(TagFile, LegacyTagsMapByTheirTable) {
   // Format 701 reads tags as they stand.
   TSTagFile701 w;
   w.AppendFileTag(120100);
-  EXPECT_EQ(ReaderOf(w.Image())->NextFileTag(), 120100);
+  EXPECT_EQ(TagFileReaderOf(w.Image())->NextFileTag(), 120100);
 }
 
 TEST(TagFile, DamagedImagesFailCleanly) {
   // A field size running past the end in the first record: the file cannot be loaded.
-  EXPECT_FALSE(ReaderOf(Signature701 + Hex("FF 05 41")));
+  EXPECT_FALSE(TagFileReaderOf(Signature701 + HexImage("FF 05 41")));
   // ... in a later record: Next raises the read failure that object readings collect.
-  auto r = ReaderOf(Signature701 + Hex("FF 01 05 FF FD 00 00 00 10 00"));
+  auto r = TagFileReaderOf(Signature701 + HexImage("FF 01 05 FF FD 00 00 00 10 00"));
   ASSERT_TRUE(r);
   EXPECT_THROW(r->Next(), TSReadError);
   r->Next();
@@ -302,7 +304,7 @@ TEST(TagFile, TemporaryFilesAreNewAndPrivate) {
 // ---- the text formats ------------------------------------------------------------------
 
 TEST(AnsiTagFile, Format400Records) {
-  auto r = ReaderOf(Hex("41 09 42 0D 0A 43 0A 31 32 35 09 31 09 00 09 09 08 05 00 00 00 09 0A 01 02 0D"));
+  auto r = TagFileReaderOf(HexImage("41 09 42 0D 0A 43 0A 31 32 35 09 31 09 00 09 09 08 05 00 00 00 09 0A 01 02 0D"));
   ASSERT_EQ(r->TagFileClass(), TSTagFileClass::tfc400);
   ASSERT_EQ(r->FieldCount(), 2);
   EXPECT_EQ(r->GetString(0), u"A");
@@ -317,13 +319,13 @@ TEST(AnsiTagFile, Format400Records) {
   EXPECT_FALSE(isNull);  // a single byte 0 is the empty string
   EXPECT_TRUE(r->IsNull(3));
   EXPECT_EQ(r->GetDateTime(3), NullDateTime);
-  EXPECT_EQ(r->GetStream(4), Hex("09 0A 01 02 0D"));  // a block holds separators whole
+  EXPECT_EQ(r->GetStream(4), HexImage("09 0A 01 02 0D"));  // a block holds separators whole
   r->Next();
   EXPECT_TRUE(r->IsEOF());
 }
 
 TEST(AnsiTagFile, Format600Records) {
-  auto r = ReaderOf(Hex("31 01 01 78 02 03 02 00 00 00 01 02 01 30 02 31 32"));
+  auto r = TagFileReaderOf(HexImage("31 01 01 78 02 03 02 00 00 00 01 02 01 30 02 31 32"));
   ASSERT_EQ(r->TagFileClass(), TSTagFileClass::tfc600);
   ASSERT_EQ(r->FieldCount(), 3);
   EXPECT_EQ(r->GetString(0), u"1");
@@ -331,7 +333,7 @@ TEST(AnsiTagFile, Format600Records) {
   EXPECT_EQ(r->GetString(2), u"x");
   r->Next();
   ASSERT_EQ(r->FieldCount(), 2);
-  EXPECT_EQ(r->GetStream(0), Hex("01 02"));
+  EXPECT_EQ(r->GetStream(0), HexImage("01 02"));
   EXPECT_FALSE(r->GetBoolean(1));  // "0"
   r->Next();
   EXPECT_EQ(r->FieldCount(), 1);  // the last record ends with the data
@@ -341,9 +343,9 @@ TEST(AnsiTagFile, Format600Records) {
 }
 
 TEST(AnsiTagFile, BlocksRunningPastTheEndAreRejected) {
-  EXPECT_FALSE(ReaderOf(Hex("31 01 03 FF 00 00 00 41")));
-  EXPECT_FALSE(ReaderOf(Hex("08 05 00")));
-  auto r = ReaderOf(Hex("31 0A 08 09 00 00 00 41"));
+  EXPECT_FALSE(TagFileReaderOf(HexImage("31 01 03 FF 00 00 00 41")));
+  EXPECT_FALSE(TagFileReaderOf(HexImage("08 05 00")));
+  auto r = TagFileReaderOf(HexImage("31 0A 08 09 00 00 00 41"));
   ASSERT_TRUE(r);
   EXPECT_THROW(r->Next(), TSReadError);
 }

@@ -139,7 +139,7 @@ class TSFailingPart : public TSExampleShape {
   }
 };
 
-QString Expanded(const TSMsgBoxRequest& ARequest) { return ARequest.Text + u'|' + ARequest.ExpandedText; }
+QString DialogText(const TSMsgBoxRequest& ARequest) { return ARequest.Text + u'|' + ARequest.ExpandedText; }
 
 // ---- the protocol -----------------------------------------------------------------------
 
@@ -253,7 +253,7 @@ TEST(TagFileObject, AFailureIsReportedOnceWithTheTagsFromInnermostOut) {
   EXPECT_EQ(doc.FWidth, 5);  // read before the failure
   DrainDeferredMessages();
   ASSERT_EQ(ui.Dialogs.size(), 1);
-  const QString text = Expanded(ui.Dialogs[0]);
+  const QString text = DialogText(ui.Dialogs[0]);
   EXPECT_TRUE(text.contains(u"Errore in lettura file 'doc.shp'.")) << text.toStdString();
   EXPECT_TRUE(text.contains(u"Messaggio: 'bad value'.")) << text.toStdString();
   EXPECT_TRUE(text.contains(u"Tag: 1004-979-303.")) << text.toStdString();

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TFormatSettings& Italian() { return GetLocaleFormatSettings(LocaleItalian); }
+const TFormatSettings& ItalianSettings() { return GetLocaleFormatSettings(LocaleItalian); }
 const TFormatSettings& US() { return GetLocaleFormatSettings(LocaleEnglishUS); }
 
 TEST(TextConvert, FloatToStrGeneralForm) {
@@ -28,7 +28,7 @@ TEST(TextConvert, FloatToStrGeneralForm) {
                {0.00001, u"1E-5"},
                {-2.5e-7, u"-2,5E-7"},
                {1.7976931348623157e308, u"1,79769313486232E308"}};
-  for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.Value, Italian()), c.Text) << c.Value;
+  for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.Value, ItalianSettings()), c.Text) << c.Value;
   EXPECT_EQ(FloatToStr(12.5, StampFormatSettings()), u"12.5");
 }
 
@@ -44,7 +44,7 @@ TEST(TextConvert, TryStrToFloat) {
                {u" ", false, 0},        {u"1e999", false, 0},     {u"abc", false, 0},     {u"1 2", false, 0}};
   for (const auto& c : cases) {
     double value = -99;
-    EXPECT_EQ(TryStrToFloat(c.Text, value, Italian()), c.Ok) << QStringView(c.Text).toString().toStdString();
+    EXPECT_EQ(TryStrToFloat(c.Text, value, ItalianSettings()), c.Ok) << QStringView(c.Text).toString().toStdString();
     if (c.Ok) {
       EXPECT_DOUBLE_EQ(value, c.Value) << QStringView(c.Text).toString().toStdString();
     }
@@ -85,22 +85,22 @@ TEST(TextConvert, TryStrToDateTimeFollowsTheShortDateFormat) {
     bool Ok;
     TDateTime Value;
   } cases[] = {
-      {u"05/03/2024", &Italian(), true, march5},
-      {u"5/3/24", &Italian(), true, march5},
-      {u" 05/03/2024 14:30:15 ", &Italian(), true, march5 + EncodeTime(14, 30, 15, 0)},
-      {u"05/03/2024 14:30:15.250", &Italian(), true, march5 + EncodeTime(14, 30, 15, 250)},
-      {u"14:30", &Italian(), true, EncodeTime(14, 30, 0, 0)},
+      {u"05/03/2024", &ItalianSettings(), true, march5},
+      {u"5/3/24", &ItalianSettings(), true, march5},
+      {u" 05/03/2024 14:30:15 ", &ItalianSettings(), true, march5 + EncodeTime(14, 30, 15, 0)},
+      {u"05/03/2024 14:30:15.250", &ItalianSettings(), true, march5 + EncodeTime(14, 30, 15, 250)},
+      {u"14:30", &ItalianSettings(), true, EncodeTime(14, 30, 0, 0)},
       {u"3/5/2024", &US(), true, march5},
       {u"3/5/2024 2:05 PM", &US(), true, march5 + EncodeTime(14, 5, 0, 0)},
       {u"12:00 AM", &US(), true, 0},
       {u"12:30 pm", &US(), true, EncodeTime(12, 30, 0, 0)},
       {u"13:00 PM", &US(), false, 0},
-      {u"31/02/2024", &Italian(), false, 0},
-      {u"05-03-2024", &Italian(), false, 0},
-      {u"05/03", &Italian(), false, 0},
-      {u"05/03/2024 25:00", &Italian(), false, 0},
-      {u"05/03/2024 x", &Italian(), false, 0},
-      {u"", &Italian(), false, 0},
+      {u"31/02/2024", &ItalianSettings(), false, 0},
+      {u"05-03-2024", &ItalianSettings(), false, 0},
+      {u"05/03", &ItalianSettings(), false, 0},
+      {u"05/03/2024 25:00", &ItalianSettings(), false, 0},
+      {u"05/03/2024 x", &ItalianSettings(), false, 0},
+      {u"", &ItalianSettings(), false, 0},
   };
   for (const auto& c : cases) {
     TDateTime value = -99;

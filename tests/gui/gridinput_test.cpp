@@ -15,7 +15,7 @@ namespace {
 
 using enum TSGridLayerState;
 
-QString Name(TSGridCell* ACell) {
+QString InputCellName(TSGridCell* ACell) {
   auto* text = dynamic_cast<TSTextGridCell*>(ACell);
   return text ? text->Text() : QStringLiteral("cell");
 }
@@ -240,7 +240,7 @@ TEST_F(GridInputTest, SpaceEnterTabAndArrowsRaiseTheirEvents) {
 TEST_F(GridInputTest, PopupsShowTheirCellOrSectorWhileTheyRun) {
   QStringList popups;
   Grid->OnCellPopup = [&](TSGridCell* c, const QPoint&) {
-    popups << "cell " + Name(c);
+    popups << "cell " + InputCellName(c);
     EXPECT_EQ(Grid->PopupGridCell(), c);
     EXPECT_TRUE(Grid->States.Contains(TSGridState::gsPopupPending));
   };
@@ -271,7 +271,9 @@ TEST_F(GridInputTest, BackgroundAndDoubleClicks) {
   Grid->OnBackgroundMouseUp = [&](TSGrid*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { got << "bg up"; };
   Grid->OnBackGroundDblClick = [&](TSGrid*) { got << "bg dbl"; };
   Grid->OnRowDblClick = [&](TSGridRow* r) { got << QStringLiteral("row dbl %1").arg(r->Position); };
-  Grid->OnCellMouseUp = [&](TSGridCell* c, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { got << "up " + Name(c); };
+  Grid->OnCellMouseUp = [&](TSGridCell* c, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    got << "up " + InputCellName(c);
+  };
   Grid->OnDblClick = [&](TSGrid*) { got << "dbl"; };
   QTest::mouseClick(Grid.get(), Qt::LeftButton, {}, QPoint(390, 5));
   DoubleClick(QPoint(390, 5));
@@ -283,7 +285,7 @@ TEST_F(GridInputTest, BackgroundAndDoubleClicks) {
   EXPECT_TRUE(got.contains("row dbl 2"));
   EXPECT_GT(got.indexOf("dbl"), got.indexOf("row dbl 2"));  // the platform handler runs last
   got.clear();
-  Grid->OnCellDblClick = [&](TSGridCell* c) { got << "cell dbl " + Name(c); };
+  Grid->OnCellDblClick = [&](TSGridCell* c) { got << "cell dbl " + InputCellName(c); };
   DoubleClick(Center(ItemCell(2)->PaintRect()));
   EXPECT_TRUE(got.contains("cell dbl Row 2"));
   EXPECT_FALSE(got.contains("row dbl 2"));
@@ -296,9 +298,11 @@ TEST_F(GridInputTest, EditingEndsWithAPostBeforeTheNextPress) {
   QStringList got;
   auto* cell = static_cast<TSTextGridCell*>(ItemCell(3));
   cell->Options.Include(TSGridCellOption::gcoCanEdit);
-  Grid->OnCellCanEdit = [&](TSGridCell* c, bool& can) { got << "can edit " + Name(c); can = true; };
-  Grid->OnCellEdit = [&](TSGridCell* c, const QString& text) { got << "edit " + Name(c) + "[" + text + "]"; };
-  Grid->OnCellMouseUp = [&](TSGridCell* c, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { got << "up " + Name(c); };
+  Grid->OnCellCanEdit = [&](TSGridCell* c, bool& can) { got << "can edit " + InputCellName(c); can = true; };
+  Grid->OnCellEdit = [&](TSGridCell* c, const QString& text) { got << "edit " + InputCellName(c) + "[" + text + "]"; };
+  Grid->OnCellMouseUp = [&](TSGridCell* c, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    got << "up " + InputCellName(c);
+  };
   DoubleClick(Center(cell->PaintRect()));
   EXPECT_TRUE(Grid->States.Contains(TSGridState::gsEditing));
   EXPECT_EQ(Grid->EditGridCell(), cell);
@@ -316,12 +320,12 @@ TEST_F(GridInputTest, EditingEndsWithAPostBeforeTheNextPress) {
 
 TEST_F(GridInputTest, SizingRightEdgesAndTheEdgeBeforeACell) {
   QStringList got;
-  Grid->OnCellStartSize = [&](TSGridCell* c, TAnchorKind k) { got << "start " + Name(c) + " " + EnumName(k); };
+  Grid->OnCellStartSize = [&](TSGridCell* c, TAnchorKind k) { got << "start " + InputCellName(c) + " " + EnumName(k); };
   Grid->OnCellSize = [&](TAnchorKind k, int x, int sx, int size) {
     got << QStringLiteral("size %1 %2 %3 %4").arg(EnumName(k)).arg(x).arg(sx).arg(size);
   };
   Grid->OnCellEndSize = [&](TSGrid*) { got << "end"; };
-  Grid->OnCellBestFit = [&](TSGridCell* c, TAnchorKind k) { got << "fit " + Name(c) + " " + EnumName(k); };
+  Grid->OnCellBestFit = [&](TSGridCell* c, TAnchorKind k) { got << "fit " + InputCellName(c) + " " + EnumName(k); };
   TSGridCell* col1 = HeaderCell(0);
   const TRect r = col1->PaintRect();
   EXPECT_EQ(r, TRect(120, 0, 200, LineHeight()));
@@ -362,9 +366,9 @@ TEST_F(GridInputTest, HotContentClicksAndCheckBoxes) {
   QStringList got;
   auto* link = static_cast<TSTextGridCell*>(ItemCell(1));
   link->Options.Include(TSGridCellOption::gcoTrackContent);
-  Grid->OnCellContentClick = [&](TSGridCell* c) { got << "content " + Name(c); };
-  Grid->OnCellEnter = [&](TSGridCell* c) { got << "enter " + Name(c); };
-  Grid->OnCellExit = [&](TSGridCell* c) { got << "exit " + Name(c); };
+  Grid->OnCellContentClick = [&](TSGridCell* c) { got << "content " + InputCellName(c); };
+  Grid->OnCellEnter = [&](TSGridCell* c) { got << "enter " + InputCellName(c); };
+  Grid->OnCellExit = [&](TSGridCell* c) { got << "exit " + InputCellName(c); };
   const QPoint onText(link->HotRect().Left + 2, link->HotRect().Top + 2);
   QTest::mouseMove(Grid.get(), onText);
   EXPECT_EQ(Grid->HotContentGridCell(), link);
@@ -443,7 +447,9 @@ TEST_F(GridInputTest, ImageClicksAndTheOwnersOwnPressHandler) {
   Grid->GridStripUpdated();
   Grid->CalculatePaintRects();
   Grid->EndUpdate();
-  Grid->OnCellImageClick = [&](TSGridCell* c, int tag) { got << QStringLiteral("image %1 %2").arg(Name(c)).arg(tag); };
+  Grid->OnCellImageClick = [&](TSGridCell* c, int tag) {
+    got << QStringLiteral("image %1 %2").arg(InputCellName(c)).arg(tag);
+  };
   const QPoint onImage = Center(cell->GridCellImages()[0].PaintRect);
   Hover(onImage);
   EXPECT_EQ(Grid->HotImageGridCell(), cell);
@@ -452,7 +458,9 @@ TEST_F(GridInputTest, ImageClicksAndTheOwnersOwnPressHandler) {
   EXPECT_EQ(got, (QStringList{"image Linked 3"}));
   EXPECT_EQ(Grid->FocusedGridRow(), nullptr);
   // An owner's press handler replaces the grid's own handling of cell presses.
-  Grid->OnCellMouseDown = [&](TSGridCell* c, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { got << "down " + Name(c); };
+  Grid->OnCellMouseDown = [&](TSGridCell* c, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    got << "down " + InputCellName(c);
+  };
   Press(ItemCell(5));
   EXPECT_EQ(got.last(), "down Row 5");
   EXPECT_EQ(Grid->FocusedGridRow(), nullptr);

@@ -16,7 +16,7 @@
 namespace ulmaro::test {
 namespace {
 
-void SendFocus(QWidget& AWidget, QEvent::Type AType) {
+void SendPickerFocus(QWidget& AWidget, QEvent::Type AType) {
   QFocusEvent event(AType, Qt::OtherFocusReason);
   QApplication::sendEvent(&AWidget, &event);
 }
@@ -65,10 +65,10 @@ TEST(SpinEditTest, SilentInitClampedReadsAndExit) {
 
   edit.findChild<QLineEdit*>()->selectAll();
   QTest::keyClick(edit.findChild<QLineEdit*>(), Qt::Key_Backspace);
-  SendFocus(edit, QEvent::FocusOut);
+  SendPickerFocus(edit, QEvent::FocusOut);
   EXPECT_EQ(edit.value(), 0);
   EXPECT_EQ(changeValue.count(), 1);
-  SendFocus(edit, QEvent::FocusOut);
+  SendPickerFocus(edit, QEvent::FocusOut);
   EXPECT_EQ(changeValue.count(), 1);
 }
 

@@ -120,4 +120,26 @@ TEST_F(RegistryTest, AFileThatIsNotOursIsNeverOverwritten) {
   }
 }
 
+TEST_F(RegistryTest, AnEscapeIsExactlyTwoHexDigitsAndAnythingElseStaysText) {
+  QDir().mkpath(TSRegistry::StoreFolder());
+  const struct {
+    const char* Stored;
+    QString Read;
+  } cases[] = {
+      {"a\\x41b", "aAb"},        {"\\x0a", "\n"},          {"\\x5C", "\\"},
+      {"a\\x-db", "a\\x-db"},    {"\\x+1", "\\x+1"},       {"\\x 1", "\\x 1"},
+      {"\\xg1", "\\xg1"},        {"\\x4", "\\x4"},         {"\\x", "\\x"},
+  };
+  for (const auto& c : cases) {
+    {
+      QFile f(TSRegistry::StoreFolder() + "/software.ini");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(QByteArray("[SOFTWARE\\Tolvar\\Velkor7]\nValue=str:") + c.Stored + "\n");
+    }
+    TSRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("SOFTWARE\\Tolvar\\Velkor7"));
+    EXPECT_EQ(r.ReadString("Value"), c.Read) << c.Stored;
+  }
+}
+
 }  // namespace

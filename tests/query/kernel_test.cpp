@@ -8,7 +8,7 @@ using namespace ulmaro::test;
 
 namespace {
 
-QStringList Codes(const TSList& AList) {
+QStringList KernelCodes(const TSList& AList) {
   QStringList result;
   for (TSObject* item : AList) result << static_cast<TSCodeObject*>(item)->GetCode();
   return result;
@@ -31,10 +31,10 @@ TEST(Facts, OpenOnTheirWidestTreeWithTheirFamilysMeasures) {
   EXPECT_EQ(params.TableTree->Table, f.SalesTable);
   ASSERT_NE(params.TimeDimensionField, nullptr);
   EXPECT_EQ(params.TimeDimensionField->GetCode(), u"DAY"_s);
-  EXPECT_EQ(Codes(kernel.Facts), QStringList{u"F_SALES"_s});
+  EXPECT_EQ(KernelCodes(kernel.Facts), QStringList{u"F_SALES"_s});
   // In the order of the tree's knots.
-  EXPECT_EQ(Codes(kernel.Dimensions), (QStringList{u"CUSTOMER"_s, u"DATE"_s, u"PRODUCT"_s}));
-  EXPECT_EQ(Codes(kernel.Periods), (QStringList{u"DAY"_s, u"MONTH"_s}));
+  EXPECT_EQ(KernelCodes(kernel.Dimensions), (QStringList{u"CUSTOMER"_s, u"DATE"_s, u"PRODUCT"_s}));
+  EXPECT_EQ(KernelCodes(kernel.Periods), (QStringList{u"DAY"_s, u"MONTH"_s}));
   EXPECT_TRUE(kernel.Measures.Contains(f.Amount));
   EXPECT_TRUE(kernel.Measures.Contains(margin));
   EXPECT_TRUE(kernel.Measures.Contains(trend));
@@ -43,10 +43,10 @@ TEST(Facts, OpenOnTheirWidestTreeWithTheirFamilysMeasures) {
   EXPECT_FALSE(kernel.Measures.Contains(f.Pieces));
   EXPECT_EQ(kernel.ExtendedDimensions, nullptr);
   EXPECT_EQ(kernel.HistoryKind, TSHistoryKind::hkFull);
-  EXPECT_EQ(Codes(kernel.TimeDimensions), QStringList{u"DATE"_s});
-  EXPECT_EQ(Codes(kernel.Families), QStringList{u"SALES"_s});
+  EXPECT_EQ(KernelCodes(kernel.TimeDimensions), QStringList{u"DATE"_s});
+  EXPECT_EQ(KernelCodes(kernel.Families), QStringList{u"SALES"_s});
   // Every linear period that includes the day or the month, by scale.
-  EXPECT_EQ(Codes(kernel.ScalePeriods), (QStringList{u"DAY"_s, u"MONTH"_s, u"YEAR"_s}));
+  EXPECT_EQ(KernelCodes(kernel.ScalePeriods), (QStringList{u"DAY"_s, u"MONTH"_s, u"YEAR"_s}));
 
   f.SalesFact->Close();
   EXPECT_EQ(f.SalesFact->GetKernel(), nullptr);
@@ -77,7 +77,7 @@ TEST(Facts, EqualTreesKeepTheLaterTableAndAFactWithoutTablesHasOnlyMeasures) {
   f.SalesFact->Historical = false;
   ASSERT_TRUE(f.SalesFact->Open());
   EXPECT_TRUE(f.SalesFact->GetKernel()->Dimensions.IsEmpty());
-  EXPECT_EQ(Codes(f.SalesFact->GetKernel()->Measures), QStringList{u"AMOUNT"_s});
+  EXPECT_EQ(KernelCodes(f.SalesFact->GetKernel()->Measures), QStringList{u"AMOUNT"_s});
   EXPECT_TRUE(f.SalesFact->GetAutomaticDataRangeSelectCommand().isEmpty());
 }
 
@@ -136,7 +136,7 @@ TEST(Kernel, HookDaysOfTheKernelsFamiliesAndTheDatamart) {
   stock->SetCode(u"STOCK_DAY"_s);
   stock->Family = f.Stock;
   ASSERT_TRUE(f.SalesFact->Open());
-  EXPECT_EQ(Codes(f.SalesFact->GetKernel()->HookDays), (QStringList{u"COMMON"_s, u"SALES_DAY"_s}));
+  EXPECT_EQ(KernelCodes(f.SalesFact->GetKernel()->HookDays), (QStringList{u"COMMON"_s, u"SALES_DAY"_s}));
 }
 
 TEST(Kernel, IncludesHigherEntitiesAndFilters) {

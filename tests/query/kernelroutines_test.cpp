@@ -7,7 +7,7 @@ using namespace ulmaro::test;
 
 namespace {
 
-QStringList Codes(const TSList& AList) {
+QStringList RoutineCodes(const TSList& AList) {
   QStringList result;
   for (TSObject* item : AList) result << static_cast<TSCodeObject*>(item)->GetCode();
   return result;
@@ -27,7 +27,7 @@ TEST(KernelRoutines, MeasuresComeAfterWhatTheyAreComputedFrom) {
                          static_cast<TSObject*>(d), static_cast<TSObject*>(c), static_cast<TSObject*>(f.Pieces)})
     list.Add(item);
   SortMeasuresByDependency(list);
-  EXPECT_EQ(Codes(list), (QStringList{u"AMOUNT"_s, u"PIECES"_s, u"D"_s, u"C"_s, u"B"_s, u"A"_s}));
+  EXPECT_EQ(RoutineCodes(list), (QStringList{u"AMOUNT"_s, u"PIECES"_s, u"D"_s, u"C"_s, u"B"_s, u"A"_s}));
 
   // A cycle (which the library reports) still gives every measure once.
   c->CalcParams->Measures.Add(a);

@@ -14,6 +14,11 @@ namespace {
 
 using namespace ulmaro::test;
 
+TEST(PackageFuzz, CommittedSeedsRunCleanly) {
+  TSScriptedMessageUI ui;
+  RunCommittedSeeds(FuzzPackageFile, QStringLiteral("packagefile"));
+}
+
 TEST(PackageFuzz, DamagedPackagesNeverCrashTheReader) {
   TSScriptedMessageUI ui;
   QRandomGenerator random(20261213);  // fixed: a failure must repeat

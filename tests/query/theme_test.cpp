@@ -9,7 +9,7 @@ using namespace ulmaro::test;
 
 namespace {
 
-QStringList Codes(const TSList& AList) {
+QStringList ThemeCodes(const TSList& AList) {
   QStringList result;
   for (TSObject* item : AList) result << static_cast<TSCodeObject*>(item)->GetCode();
   return result;
@@ -59,10 +59,10 @@ TEST_F(Themes, MeasuresPullInFactsWhoseDimensionsNarrowTheViewAndExtendIt) {
   f.SortMeasures();
   ASSERT_TRUE(theme->Open());
   const TSKernel& kernel = *theme->GetKernel();
-  EXPECT_EQ(Codes(kernel.Facts), (QStringList{u"F_SALES"_s, u"F_STOCK"_s}));
+  EXPECT_EQ(ThemeCodes(kernel.Facts), (QStringList{u"F_SALES"_s, u"F_STOCK"_s}));
   // The stock fact has no customer: the customer is offered in extended mode only.
-  EXPECT_EQ(Codes(kernel.Dimensions), (QStringList{u"DATE"_s, u"PRODUCT"_s, u"CUSTOMER"_s}));
-  EXPECT_EQ(Codes(*kernel.ExtendedDimensions), QStringList{u"CUSTOMER"_s});
+  EXPECT_EQ(ThemeCodes(kernel.Dimensions), (QStringList{u"DATE"_s, u"PRODUCT"_s, u"CUSTOMER"_s}));
+  EXPECT_EQ(ThemeCodes(*kernel.ExtendedDimensions), QStringList{u"CUSTOMER"_s});
   EXPECT_FALSE(kernel.Includes(f.Customer, false));
   EXPECT_TRUE(kernel.Includes(f.Customer, true));
   EXPECT_TRUE(kernel.Measures.Contains(f.Amount));
@@ -76,7 +76,7 @@ TEST_F(Themes, RightsNarrowDimensionsAndAThemeWithoutVisibleOnesFails) {
   Rights({f.Customer, f.Date});
   ASSERT_TRUE(theme->Open());
   // The rights remove the product; the time dimension stays a time dimension.
-  EXPECT_EQ(Codes(theme->GetKernel()->Dimensions), (QStringList{u"CUSTOMER"_s, u"DATE"_s}));
+  EXPECT_EQ(ThemeCodes(theme->GetKernel()->Dimensions), (QStringList{u"CUSTOMER"_s, u"DATE"_s}));
   theme->Close();
 
   f.Customer->States.Include(TSObjectState::osHidden);
@@ -94,12 +94,12 @@ TEST_F(Themes, TemplatesNarrowTheirThemeWithoutChangingTheirLists) {
   ASSERT_TRUE(tpl->Open());
   const TSKernel& kernel = *tpl->GetKernel();
   // The time dimension of the facts always joins.
-  EXPECT_EQ(Codes(kernel.Dimensions), (QStringList{u"CUSTOMER"_s, u"DATE"_s}));
-  EXPECT_EQ(Codes(kernel.Facts), QStringList{u"F_SALES"_s});
+  EXPECT_EQ(ThemeCodes(kernel.Dimensions), (QStringList{u"CUSTOMER"_s, u"DATE"_s}));
+  EXPECT_EQ(ThemeCodes(kernel.Facts), QStringList{u"F_SALES"_s});
   EXPECT_EQ(kernel.ExtendedDimensions, theme->GetKernel()->ExtendedDimensions);
   EXPECT_TRUE(kernel.Measures.Contains(f.Amount));
   // The stored list keeps the product the user may not see.
-  EXPECT_EQ(Codes(tpl->Dimensions), (QStringList{u"CUSTOMER"_s, u"PRODUCT"_s}));
+  EXPECT_EQ(ThemeCodes(tpl->Dimensions), (QStringList{u"CUSTOMER"_s, u"PRODUCT"_s}));
   tpl->Close();
   theme->Close();
   EXPECT_EQ(tpl->Measures.GetItemsList(), &f.Library.Measures);

@@ -10,7 +10,7 @@ using namespace ulmaro::test;
 
 namespace {
 
-using F = TSDataRangeFlag;
+using RF = TSDataRangeFlag;
 
 // A family or hook day record with the given records in order.
 std::unique_ptr<TSClipboardFile> Records(const std::function<void(TSTagFile&)>& AWrite) {
@@ -31,31 +31,31 @@ void AppendQuery(TSTagFile& AFile, int AFileTag, const QString& ACommand) {
 
 TEST(DataRange, UpdateFlagsAndChanges) {
   TSDataRange range;
-  EXPECT_EQ(range.Flags, TSDataRangeFlags{F::drfUndefined});
+  EXPECT_EQ(range.Flags, TSDataRangeFlags{RF::drfUndefined});
   const TDateTime a = EncodeDate(2024, 1, 1), b = EncodeDate(2024, 12, 31);
   // A range that becomes known changes even with the dates it held.
   range.BeginDate = a;
   range.EndDate = b;
   EXPECT_TRUE(range.Update(a, b));
-  EXPECT_EQ(range.Flags, TSDataRangeFlags{F::drfUpdated});
+  EXPECT_EQ(range.Flags, TSDataRangeFlags{RF::drfUpdated});
   EXPECT_FALSE(range.Update(a, b));
   EXPECT_TRUE(range.Update(b, a));
-  EXPECT_EQ(range.Flags, (TSDataRangeFlags{F::drfInvalid, F::drfUpdated}));
+  EXPECT_EQ(range.Flags, (TSDataRangeFlags{RF::drfInvalid, RF::drfUpdated}));
   // Only Clear takes the invalid flag away.
   EXPECT_TRUE(range.Update(a, b));
-  EXPECT_TRUE(range.Flags.Contains(F::drfInvalid));
+  EXPECT_TRUE(range.Flags.Contains(RF::drfInvalid));
   range.Clear();
   // A null begin keeps the range undefined but stores the dates.
   EXPECT_TRUE(range.Update(NullDateTime, b));
-  EXPECT_EQ(range.Flags, (TSDataRangeFlags{F::drfUndefined, F::drfUpdated}));
+  EXPECT_EQ(range.Flags, (TSDataRangeFlags{RF::drfUndefined, RF::drfUpdated}));
   EXPECT_EQ(range.BeginDate, NullDateTime);
 
   TSDataUpdate update;
   EXPECT_TRUE(update.Update(a));
-  EXPECT_EQ(update.Flags, TSDataRangeFlags{F::drfUpdated});
+  EXPECT_EQ(update.Flags, TSDataRangeFlags{RF::drfUpdated});
   update.Clear();
   EXPECT_FALSE(update.Update(a));  // known again, but the same time
-  EXPECT_EQ(update.Flags, TSDataRangeFlags{F::drfUpdated});
+  EXPECT_EQ(update.Flags, TSDataRangeFlags{RF::drfUpdated});
   EXPECT_TRUE(update.Update(NullDateTime));
   EXPECT_EQ(update.DateTime, NullDateTime);
 }

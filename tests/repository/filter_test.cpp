@@ -13,7 +13,7 @@ using ulmaro::test::Reread;
 
 namespace {
 
-using O = TSFilterOperator;
+using FO = TSFilterOperator;
 
 // The fixture's datamart with a filter on a measure value, or on an item value.
 struct FilterFixture : DimensionalFixture {
@@ -39,16 +39,16 @@ struct FilterFixture : DimensionalFixture {
 
 TEST(Filters, NullAsZeroPassesByOperatorAndExclusion) {
   const struct {
-    O Operator;
+    FO Operator;
     std::vector<double> Constants;
     bool Passes;
   } cases[] = {
-      {O::foGreater, {100}, false},       {O::foSmaller, {100}, true},        {O::foEqual, {0}, true},
-      {O::foNotEqual, {0}, false},        {O::foGreaterOrEqual, {0}, true},   {O::foSmallerOrEqual, {-1}, false},
-      {O::foBetween, {-5, 5}, true},      {O::foBetween, {-5, 0}, true},      {O::foFromEqualTo, {-5, 0}, false},
-      {O::foFromEqualTo, {0, 5}, true},   {O::foFromToEqual, {0, 5}, false},  {O::foFromToEqual, {-5, 0}, true},
-      {O::foFromTo, {-5, 5}, true},       {O::foFromTo, {0, 5}, false},       {O::foLike, {0}, false},
-      {O::foNotDefined, {0}, false},
+      {FO::foGreater, {100}, false},       {FO::foSmaller, {100}, true},        {FO::foEqual, {0}, true},
+      {FO::foNotEqual, {0}, false},        {FO::foGreaterOrEqual, {0}, true},   {FO::foSmallerOrEqual, {-1}, false},
+      {FO::foBetween, {-5, 5}, true},      {FO::foBetween, {-5, 0}, true},      {FO::foFromEqualTo, {-5, 0}, false},
+      {FO::foFromEqualTo, {0, 5}, true},   {FO::foFromToEqual, {0, 5}, false},  {FO::foFromToEqual, {-5, 0}, true},
+      {FO::foFromTo, {-5, 5}, true},       {FO::foFromTo, {0, 5}, false},       {FO::foLike, {0}, false},
+      {FO::foNotDefined, {0}, false},
   };
   for (const auto& c : cases) {
     FilterFixture f;
@@ -63,7 +63,7 @@ TEST(Filters, NullAsZeroPassesByOperatorAndExclusion) {
   FilterFixture f;
   f.Filter.SetValue(f.Measure(u"M_MAX"_s)->GetValue());
   f.AddNumbers({100});
-  f.Filter.FilterOperator = O::foSmaller;
+  f.Filter.FilterOperator = FO::foSmaller;
   EXPECT_FALSE(f.Filter.CheckNullAsZero());
 }
 
@@ -148,12 +148,12 @@ TEST(Filters, AnotherValueEmptiesAndRetypesTheItems) {
   // Clearing keeps the value, the activity and the description.
   f.Filter.SetDescription(u"Milano, Roma"_s);
   f.Filter.Active = false;
-  f.Filter.FilterOperator = O::foLike;
+  f.Filter.FilterOperator = FO::foLike;
   f.Filter.Clear();
   EXPECT_EQ(f.Filter.GetValue(), f.City->GetValue());
   EXPECT_FALSE(f.Filter.Active);
   EXPECT_EQ(f.Filter.GetDescription(), u"Milano, Roma"_s);
-  EXPECT_EQ(f.Filter.FilterOperator, O::foNotDefined);
+  EXPECT_EQ(f.Filter.FilterOperator, FO::foNotDefined);
   EXPECT_TRUE(f.Filter.ValueTable->KeyValues.IsEmpty());
 }
 
@@ -181,7 +181,7 @@ TEST(Filters, RoundTripThroughTheirRecords) {
   f.Filter.LevelEntity = f.City;
   f.Filter.AllowNulls = true;
   f.Filter.ExcludeItems = true;
-  f.Filter.FilterOperator = O::foBetween;
+  f.Filter.FilterOperator = FO::foBetween;
   f.AddNumbers({-5, 5});
   const auto image = f.Filter.CopyToClipboardFile();
   TSFilter copy(&f.Datamart);
@@ -192,7 +192,7 @@ TEST(Filters, RoundTripThroughTheirRecords) {
   EXPECT_EQ(copy.LevelEntity, f.City);
   EXPECT_TRUE(copy.AllowNulls);
   EXPECT_TRUE(copy.ExcludeItems);
-  EXPECT_EQ(copy.FilterOperator, O::foBetween);
+  EXPECT_EQ(copy.FilterOperator, FO::foBetween);
   EXPECT_EQ(copy.GetItemCount(), 2);
   EXPECT_TRUE(copy.IsEqual(&f.Filter));
 }

@@ -78,7 +78,7 @@ struct KernelObjectFixture {
 };
 
 // An image of one object's records, written by hand: each row a tag and its string fields.
-std::unique_ptr<TSClipboardFile> Image(std::initializer_list<std::function<void(TSTagFile&)>> ARecords) {
+std::unique_ptr<TSClipboardFile> RecordsImage(std::initializer_list<std::function<void(TSTagFile&)>> ARecords) {
   auto file = std::make_unique<TSClipboardFile>();
   for (const auto& record : ARecords) record(*file);
   file->AppendFileTag(EndFileTag);
@@ -149,7 +149,7 @@ TEST(KernelObjects, FactKeepsItsQueryWhateverTheOrderOfItsRecords) {
     };
     const auto sql = [&](TSTagFile& AFile) { AFile.AppendTagFileObject(FactDataRangeSQLQueryFileTag, &query); };
     const auto code = [](TSTagFile& AFile) { AFile.AppendString(CodeFileTag, u"F_NEW"_s); };
-    auto image = c.KindFirst ? Image({code, kind, sql}) : Image({code, sql, kind});
+    auto image = c.KindFirst ? RecordsImage({code, kind, sql}) : RecordsImage({code, sql, kind});
     auto* fact = new TSFact(&fixture.Library);
     ASSERT_TRUE(fact->ReadFromTagFile(*image));
     EXPECT_EQ(fact->GetCode(), u"F_NEW"_s);
@@ -162,7 +162,7 @@ TEST(KernelObjects, FactKeepsItsQueryWhateverTheOrderOfItsRecords) {
 
 TEST(KernelObjects, OlderRecordsAreReadAndNeverWritten) {
   KernelObjectFixture fixture;
-  auto image = Image({[](TSTagFile& F) { F.AppendString(CodeFileTag, u"F_OLD"_s); },
+  auto image = RecordsImage({[](TSTagFile& F) { F.AppendString(CodeFileTag, u"F_OLD"_s); },
                       [](TSTagFile& F) {
                         F.AppendFileTag(FactLegacySQLTextFileTag);
                         F.AddAnsiString(u"SELECT A,\r\nB"_s);
@@ -176,13 +176,13 @@ TEST(KernelObjects, OlderRecordsAreReadAndNeverWritten) {
   EXPECT_EQ(fact->TimeDimension, fixture.Date);
   EXPECT_FALSE(RecordTags(*fact->CopyToClipboardFile()).contains(FactLegacySQLTextFileTag));
 
-  auto hidden = Image({[](TSTagFile& F) { F.AppendBoolean(KernelObjectLegacyHiddenFileTag, true); }});
+  auto hidden = RecordsImage({[](TSTagFile& F) { F.AppendBoolean(KernelObjectLegacyHiddenFileTag, true); }});
   ASSERT_TRUE(fixture.Theme->ReadFromTagFile(*hidden));
   EXPECT_TRUE(fixture.Theme->States.Contains(TSObjectState::osHidden));
   EXPECT_FALSE(RecordTags(*fixture.Theme->CopyToClipboardFile()).contains(KernelObjectLegacyHiddenFileTag));
 
   // A time dimension that is not one of the library's marks the file as having lost content.
-  auto missing = Image({[](TSTagFile& F) { F.AppendString(FactTimeDimensionFileTag, u"CITY"_s); }});
+  auto missing = RecordsImage({[](TSTagFile& F) { F.AppendString(FactTimeDimensionFileTag, u"CITY"_s); }});
   auto* other = new TSFact(&fixture.Library);
   ASSERT_TRUE(other->ReadFromTagFile(*missing));
   EXPECT_EQ(other->TimeDimension, nullptr);

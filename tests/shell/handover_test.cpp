@@ -142,7 +142,7 @@ TEST_F(HandOver, NothingOpensWhileADatawarehouseIsBeingOpened) {
 }
 
 // A data warehouse that opens without files behind it.
-class TSOpenableDatawarehouse : public TSDatawarehouse {
+class TSHandoverDatawarehouse : public TSDatawarehouse {
  protected:
   bool InternalOpen() override { return true; }
 };
@@ -154,7 +154,7 @@ TEST(HandOverStartUp, DocumentsHandedOverAtTheStartKeepTheOnlyDatawarehouseClose
   // The command line of this start, queued before the main window exists.
   DDEHandler().Execute(OpenCommand(QStringLiteral("/non/esiste.sqry")));
   TfrmTestPellam form(&log);
-  auto* warehouse = form.TestRepository().AddDatawarehouse<TSOpenableDatawarehouse>();
+  auto* warehouse = form.TestRepository().AddDatawarehouse<TSHandoverDatawarehouse>();
   ASSERT_TRUE(form.Init());
   ASSERT_TRUE(form.Open());
   EXPECT_FALSE(warehouse->States.Contains(TSObjectState::osOpened));

@@ -45,7 +45,7 @@ TEST(Termination, ModalDialogsAreCancelledBeforeTheMainWindowCloses) {
 }
 
 // Copies a folder with everything in it.
-bool CopyFolder(const QString& AFrom, const QString& ATo) {
+bool CopyFolderTree(const QString& AFrom, const QString& ATo) {
   QDirIterator it(AFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString file = it.next();
@@ -59,7 +59,7 @@ TEST(Termination, TheProgramEndsFromTheLoginItsStartUpShows) {
   // A home that is a data warehouse (the demo's configuration and users), and nothing the
   // user saved: the only data warehouse opens at start-up and asks for a login.
   QTemporaryDir home, config, runtime;
-  ASSERT_TRUE(CopyFolder(QStringLiteral(ULMARO_DEMO_FOLDER) + QStringLiteral("/System"),
+  ASSERT_TRUE(CopyFolderTree(QStringLiteral(ULMARO_DEMO_FOLDER) + QStringLiteral("/System"),
                          home.filePath(QStringLiteral("System"))));
   QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
