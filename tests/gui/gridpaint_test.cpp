@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gridfixture.h"
+#include "support/referenceimage.h"
 #include "support/testenv.h"
 
 namespace ulmaro::test {
@@ -25,33 +26,8 @@ class GridPaintTest : public GridTest {
     return image.convertToFormat(QImage::Format_RGB32);
   }
 
-  // Compares with tests/data/gui/<AName>.png: a pixel differs when a channel is off by
-  // more than 48 (font rasterisers differ a little between builds); at most 0.5 % may.
-  // ULMARO_UPDATE_REFERENCES=1 writes the reference instead.
   void ExpectLooksLike(const QImage& AImage, const QString& AName) {
-    const QString file = TestDataPath(QStringLiteral("gui/%1.png").arg(AName));
-    if (qEnvironmentVariableIsSet("ULMARO_UPDATE_REFERENCES")) {
-      const QString source = QStringLiteral(ULMARO_SOURCE_DIR "/tests/data/gui/%1.png").arg(AName);
-      ASSERT_TRUE(AImage.save(source));
-      GTEST_SKIP() << "reference written: " << source.toStdString();
-    }
-    const QImage reference = QImage(file).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(reference.isNull()) << "missing reference " << file.toStdString();
-    ASSERT_EQ(reference.size(), AImage.size());
-    int differing = 0;
-    for (int y = 0; y < AImage.height(); ++y)
-      for (int x = 0; x < AImage.width(); ++x) {
-        const QRgb a = AImage.pixel(x, y);
-        const QRgb b = reference.pixel(x, y);
-        if (std::abs(qRed(a) - qRed(b)) > 48 || std::abs(qGreen(a) - qGreen(b)) > 48 ||
-            std::abs(qBlue(a) - qBlue(b)) > 48)
-          ++differing;
-      }
-    const int allowed = AImage.width() * AImage.height() / 200;
-    if (differing > allowed)
-      AImage.save(QDir::temp().filePath(AName + QStringLiteral("-actual.png")));
-    EXPECT_LE(differing, allowed) << AName.toStdString() << ": the picture differs; see "
-                                  << QDir::temp().filePath(AName + "-actual.png").toStdString();
+    ulmaro::test::ExpectLooksLike(AImage, QStringLiteral("gui/") + AName);
   }
 };
 

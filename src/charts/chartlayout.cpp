@@ -1,0 +1,526 @@
+// The layout pass of a chart: titles, legend frame, axes and their scales, the chart
+// rectangle with its 3D depth, the series' points and the marks' positions. It paints
+// nothing; drawing reads what it leaves.
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/teechart.h"
+
+namespace {
+
+int ChartTextLineHeight(const TSDrawFont& AFont) {
+  return static_cast<int>(std::ceil(QFontMetricsF(AFont.ToQFont()).height()));
+}
+
+int ChartTextWidth(const TSDrawFont& AFont, const QString& AText) {
+  return static_cast<int>(std::ceil(QFontMetricsF(AFont.ToQFont()).horizontalAdvance(AText)));
+}
+
+// A step of 1, 2 or 5 times a power of ten at least AMinimum.
+double ChartNiceStep(double AMinimum) {
+  if (AMinimum <= 0) return 1;
+  const double power = std::pow(10.0, std::floor(std::log10(AMinimum)));
+  for (double f : {1.0, 2.0, 5.0, 10.0})
+    if (f * power >= AMinimum * (1 - 1e-9)) return f * power;
+  return 10 * power;
+}
+
+QString ChartValueText(double AValue) {
+  if (std::abs(AValue) < 1e-12) AValue = 0;
+  return QString::number(AValue, 'g', 12);
+}
+
+}  // namespace
+
+void TSTeeChart::CalculateBounds(const QRect& ACanvasRect) {
+  CanvasRect = ACanvasRect;
+  States.Include(TSTeeChartState::tcsCalculating);
+  for (TSGridBandTool& tool : GridBandTools) tool.ChartEvent(*this, TSChartToolEvent::cteBeforeDraw);
+  const double res = Resolution();
+  QRect r = ACanvasRect.adjusted(Panel.MarginLeft, Panel.MarginTop, -Panel.MarginRight, -Panel.MarginBottom);
+
+  // Titles: title and sub-title from the top down, foot and sub-foot from the bottom up.
+  const int titleGap = RoundLength(2 * res);
+  for (int i = 0; i < 4; ++i) {
+    TSDrawTitle& title = Titles[i];
+    title.ShapeBounds = title.TextRect = QRect();
+    if (!title.Visible || !title.HasText()) continue;
+    int width = 0;
+    for (const QString& line : title.Text) width = std::max(width, ChartTextWidth(title.Font, line));
+    const int height = ChartTextLineHeight(title.Font) * static_cast<int>(title.Text.size()) + 2 * title.VertMargin;
+    const int pad = RoundLength(4 * res);
+    QRect frame;
+    const bool top = i < 2;
+    const int y = top ? r.top() : r.bottom() - height + 1;
+    if (title.AdjustFrame) {
+      const int w = std::min(r.width(), width + 2 * pad);
+      int x = r.left() + (r.width() - w) / 2;
+      if (title.Alignment & Qt::AlignLeft) x = r.left();
+      if (title.Alignment & Qt::AlignRight) x = r.right() - w + 1;
+      frame = QRect(x, y, w, height);
+    } else {
+      frame = QRect(r.left(), y, r.width(), height);
+    }
+    title.ShapeBounds = frame;
+    title.TextRect = frame.adjusted(pad, title.VertMargin, -pad, -title.VertMargin);
+    if (top)
+      r.setTop(r.top() + height + titleGap);
+    else
+      r.setBottom(r.bottom() - height - titleGap);
+  }
+
+  // The legend frame on its side; the chart makes room for it unless drawn over it.
+  Legend.Rect = QRect();
+  if (Legend.Visible && !Legend.Size.isEmpty()) {
+    const int gap = RoundLength(4 * res);
+    const QSize s = Legend.Size;
+    switch (Legend.Alignment) {
+      case TSLegendAlignmentSide::laLeft:
+        Legend.Rect = QRect(r.left(), r.top() + Legend.TopPos, s.width(), s.height());
+        if (Legend.ResizeChart) r.setLeft(r.left() + s.width() + gap);
+        break;
+      case TSLegendAlignmentSide::laRight:
+        Legend.Rect = QRect(r.right() - s.width() + 1, r.top() + Legend.TopPos, s.width(), s.height());
+        if (Legend.ResizeChart) r.setRight(r.right() - s.width() - gap);
+        break;
+      case TSLegendAlignmentSide::laTop:
+        Legend.Rect = QRect(r.left() + (r.width() - s.width()) / 2, r.top(), s.width(), s.height());
+        if (Legend.ResizeChart) r.setTop(r.top() + s.height() + gap);
+        break;
+      case TSLegendAlignmentSide::laBottom:
+        Legend.Rect = QRect(r.left() + (r.width() - s.width()) / 2, r.bottom() - s.height() + 1, s.width(), s.height());
+        if (Legend.ResizeChart) r.setBottom(r.bottom() - s.height() - gap);
+        break;
+    }
+    Legend.ShapeBounds = Legend.Rect;
+  }
+
+  if (HasAxes())
+    LayoutAxes(r);
+  else
+    LayoutPies(r);
+  LayoutSeries();
+  LayoutMarks();
+  for (TSGridBandTool& tool : GridBandTools) tool.ChartEvent(*this, TSChartToolEvent::cteAfterDraw);
+  States.Exclude(TSTeeChartState::tcsCalculating);
+  FLayoutValid = true;
+}
+
+TSDrawAxis& TSTeeChart::ValueAxisOf(const TSDrawSeries& ASeries) const {
+  return *ChartAxes[Ord(ASeries.IsPrimary ? TSAxisKind::akPrimary : TSAxisKind::akSecondary)];
+}
+
+// The sum of the earlier stacked bars of the same sign at an item, for stacked groups.
+double TSTeeChart::StackBase(const TSDrawSeries& ASeries, int AIndex, bool& AHasValue) const {
+  double base = 0;
+  AHasValue = false;
+  const double own = AIndex < ASeries.Count() ? ASeries.Values[AIndex] : 0;
+  for (const auto& s : FSeries) {
+    if (s.get() == &ASeries) break;
+    if (!s->Active || s->Kind != TSChartSeriesKind::cskBar || s->IsPrimary != ASeries.IsPrimary) continue;
+    if (AIndex >= s->Count() || s->IsNull(AIndex)) continue;
+    const double v = s->Values[AIndex];
+    if ((v >= 0) == (own >= 0)) {
+      base += v;
+      AHasValue = true;
+    }
+  }
+  return base;
+}
+
+double TSTeeChart::StackTotal(const TSDrawSeries& ASeries, int AIndex) const {
+  double total = 0;
+  for (const auto& s : FSeries)
+    if (s->Active && s->Kind == TSChartSeriesKind::cskBar && s->IsPrimary == ASeries.IsPrimary && AIndex < s->Count() &&
+        !s->IsNull(AIndex))
+      total += std::abs(s->Values[AIndex]);
+  return total;
+}
+
+TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
+  TSValueRange range;
+  auto take = [&](double AValue) {
+    if (!range.Any) {
+      range.Min = range.Max = AValue;
+      range.Any = true;
+    }
+    range.Min = std::min(range.Min, AValue);
+    range.Max = std::max(range.Max, AValue);
+  };
+  for (const auto& s : FSeries) {
+    if (!s->Active || s->IsPrimary != APrimary || s->Kind == TSChartSeriesKind::cskPie) continue;
+    const bool bar = s->Kind == TSChartSeriesKind::cskBar;
+    if (bar || s->Kind == TSChartSeriesKind::cskArea) take(0);
+    for (int i = 0; i < s->Count(); ++i) {
+      if (s->IsNull(i)) continue;
+      if (bar && s->MultiBar == TSMultiBar::mbStacked100) {
+        take(s->Values[i] < 0 ? -100 : 100);
+      } else if (bar && s->MultiBar == TSMultiBar::mbStacked) {
+        bool any = false;
+        take(StackBase(*s, i, any) + s->Values[i]);
+      } else {
+        take(s->Values[i]);
+      }
+    }
+  }
+  return range;
+}
+
+void TSTeeChart::LayoutAxes(const QRect& ARect) {
+  const double res = Resolution();
+  TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];
+  TSDrawAxis& primary = *ChartAxes[Ord(TSAxisKind::akPrimary)];
+  TSDrawAxis& secondary = *ChartAxes[Ord(TSAxisKind::akSecondary)];
+  bool hasSecondary = false;
+  int count = 0;
+  for (const auto& s : FSeries) {
+    if (s->Active && !s->IsPrimary) hasSecondary = true;
+    count = std::max(count, s->Count());
+  }
+  if (item.Automatic) item.SetMinMax(-0.5, std::max(count, 1) - 0.5);
+  for (TSDrawAxis* axis : {&primary, &secondary}) {
+    if (!axis->Automatic) continue;
+    TSValueRange range = SeriesRange(axis == &primary);
+    if (!range.Any) range = {0, 1, true};
+    if (range.Max <= range.Min) range.Max = range.Min + 1;
+    if (axis->Logarithmic && range.Min <= 0) range.Min = std::min(1.0, range.Max / 10);
+    axis->SetMinMax(range.Min, range.Max);
+  }
+
+  // 3D depth taken from the chart's smaller side.
+  const bool view3D = View3DOptions.View3D;
+  int depth = view3D ? RoundLength(std::min(ARect.width(), ARect.height()) * View3DOptions.Chart3DPercent / 100.0) : 0;
+  const double angle = View3DOptions.OrthoAngle * M_PI / 180;
+  FWidth3D = RoundLength(depth * std::cos(angle));
+  FHeight3D = RoundLength(depth * std::sin(angle));
+
+  // Room of each side axis: title, labels, ticks and the distance of the labels.
+  auto labelsRoom = [&](TSDrawAxis& AAxis) {
+    if (!AAxis.Visible || !AAxis.LabelsVisible) return 0;
+    if (AAxis.LabelsSize > 0) return AAxis.LabelsSize;
+    int widest = 0;
+    const bool across = AAxis.Horizontal() == (AAxis.LabelsAngle == 0);  // text height is the room
+    if (across) return ChartTextLineHeight(AAxis.LabelsFont) + RoundLength(2 * res);
+    if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
+      for (const TSAxisItem& i : AAxis.Items) widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, i.Text));
+    } else {
+      for (double v : {AAxis.Minimum, AAxis.Maximum, (AAxis.Minimum + AAxis.Maximum) / 2})
+        widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, ChartValueText(v)));
+    }
+    return widest + RoundLength(4 * res);
+  };
+  auto room = [&](TSDrawAxis& AAxis, bool AShown) {
+    if (!AShown || !AAxis.Visible) return 0;
+    AAxis.MeasuredLabelsSize = labelsRoom(AAxis);
+    const int title = AAxis.TitleVisible && !AAxis.TitleCaption.isEmpty() ? ChartTextLineHeight(AAxis.TitleFont) + RoundLength(4 * res) : 0;
+    return AAxis.MeasuredLabelsSize + GetAxisSize(AAxis) + RoundLength(AAxis.LabelsDistance * res / 4) + title;
+  };
+  const bool vertical = FChartKind == TSChartKind::ckVertical;
+  const int leftRoom = room(LeftAxis, true);
+  const int rightRoom = room(RightAxis, vertical && hasSecondary);
+  const int bottomRoom = room(BottomAxis, true);
+  const int topRoom = room(TopAxis, !vertical && hasSecondary);
+
+  QRect c = ARect.adjusted(leftRoom, topRoom + FHeight3D, -rightRoom - FWidth3D, -bottomRoom);
+  if (c.width() < 1) c.setWidth(1);
+  if (c.height() < 1) c.setHeight(1);
+  FChartRect = c;
+
+  auto place = [&](TSDrawAxis& AAxis, bool AShown) {
+    AAxis.LabelsRect = AAxis.TitleRect = QRect();
+    AAxis.TickValues.clear();
+    AAxis.Shown = AShown && AAxis.Visible;
+    const bool horizontal = AAxis.Horizontal();
+    AAxis.IStartPos = horizontal ? c.left() : c.top();
+    AAxis.IEndPos = horizontal ? c.right() + 1 : c.bottom() + 1;
+    switch (AAxis.Side) {
+      case TSAxisSide::asLeft: AAxis.PosAxis = c.left(); break;
+      case TSAxisSide::asRight: AAxis.PosAxis = c.right() + 1 + FWidth3D; break;
+      case TSAxisSide::asTop: AAxis.PosAxis = c.top() - FHeight3D; break;
+      case TSAxisSide::asBottom: AAxis.PosAxis = c.bottom() + 1; break;
+      case TSAxisSide::asDepth: break;
+    }
+    if (!AShown || !AAxis.Visible) return;
+    const int outward = (AAxis.Side == TSAxisSide::asLeft || AAxis.Side == TSAxisSide::asTop) ? -1 : 1;
+    const int tick = GetAxisSize(AAxis) + RoundLength(AAxis.LabelsDistance * res / 4);
+    AAxis.PosLabels = AAxis.PosAxis + outward * tick;
+    const int size = AAxis.MeasuredLabelsSize;
+    if (horizontal) {
+      const int y = outward > 0 ? AAxis.PosLabels : AAxis.PosLabels - size;
+      AAxis.LabelsRect = QRect(c.left(), y, c.width(), size);
+    } else {
+      const int x = outward > 0 ? AAxis.PosLabels : AAxis.PosLabels - size;
+      AAxis.LabelsRect = QRect(x, c.top(), size, c.height());
+    }
+    if (AAxis.TitleVisible && !AAxis.TitleCaption.isEmpty()) {
+      const int h = ChartTextLineHeight(AAxis.TitleFont);
+      AAxis.PosTitle = AAxis.PosLabels + outward * (size + RoundLength(2 * res));
+      if (horizontal)
+        AAxis.TitleRect = QRect(c.left(), outward > 0 ? AAxis.PosTitle : AAxis.PosTitle - h, c.width(), h);
+      else
+        AAxis.TitleRect = QRect(outward > 0 ? AAxis.PosTitle : AAxis.PosTitle - h, c.top(), h, c.height());
+    }
+    // Value ticks: a round step with room for the labels and their separation.
+    if (AAxis.LabelStyle == TSAxisLabelStyle::talValue && AAxis.Maximum > AAxis.Minimum) {
+      if (AAxis.Logarithmic) {
+        for (double v = std::pow(10.0, std::floor(std::log10(AAxis.Minimum))); v <= AAxis.Maximum * (1 + 1e-9); v *= 10)
+          if (v >= AAxis.Minimum * (1 - 1e-9)) AAxis.TickValues.push_back(v);
+      } else {
+        const int label = horizontal ? ChartTextWidth(AAxis.LabelsFont, ChartValueText(AAxis.Maximum))
+                                     : ChartTextLineHeight(AAxis.LabelsFont);
+        const double pixels = std::max(1, std::abs(AAxis.IEndPos - AAxis.IStartPos));
+        const double minimumStep = (AAxis.Maximum - AAxis.Minimum) * label * (1 + AAxis.LabelsSeparation / 100.0) / pixels;
+        const double step = AAxis.Increment > 0 ? std::max(AAxis.Increment, minimumStep) : ChartNiceStep(minimumStep);
+        for (double v = std::ceil(AAxis.Minimum / step - 1e-9) * step; v <= AAxis.Maximum + step * 1e-9; v += step)
+          AAxis.TickValues.push_back(std::abs(v) < step * 1e-9 ? 0 : v);
+      }
+    }
+  };
+  place(LeftAxis, true);
+  place(BottomAxis, true);
+  place(RightAxis, vertical && hasSecondary);
+  place(TopAxis, !vertical && hasSecondary);
+}
+
+void TSTeeChart::LayoutPies(const QRect&) {
+  FChartRect = GetPiesRect(CanvasRect);
+  FWidth3D = FHeight3D = 0;
+}
+
+QRect TSTeeChart::GetPiesRect(const QRect& ACanvasRect) const {
+  const QRect moved = ACanvasRect.translated(-ACanvasRect.topLeft());
+  QRect r(QPoint(Panel.MarginLeft, Panel.MarginTop),
+          QPoint(moved.width() - Panel.MarginRight - 1, moved.height() - Panel.MarginBottom - 1));
+  const double res = Resolution();
+  const int gap = RoundLength(4 * res);
+  const QRect legend = LegendLayouts[Ord(TSLegendKind::lkChart)].LegendRect;
+  if (Legend.Visible && Legend.ResizeChart) {
+    switch (Legend.Alignment) {
+      case TSLegendAlignmentSide::laLeft: r.setLeft(r.left() + legend.width() + gap); break;
+      case TSLegendAlignmentSide::laRight: r.setRight(r.right() - legend.width() - gap); break;
+      case TSLegendAlignmentSide::laTop: r.setTop(r.top() + legend.height() + gap); break;
+      case TSLegendAlignmentSide::laBottom: r.setBottom(r.bottom() - legend.height() - gap); break;
+    }
+  }
+  const int titleGap = RoundLength(2 * res);
+  auto height = [&](const TSDrawTitle& ATitle) {
+    return ChartTextLineHeight(ATitle.Font) * static_cast<int>(ATitle.Text.size()) + 2 * ATitle.VertMargin;
+  };
+  for (int i = 0; i < 4; ++i) {
+    const TSDrawTitle& title = Titles[i];
+    if (!title.Visible) continue;
+    if (i < 2)
+      r.setTop(r.top() + height(title) + titleGap);
+    else
+      r.setBottom(r.bottom() - height(title) - titleGap);
+  }
+  return r.translated(ACanvasRect.topLeft());
+}
+
+void TSTeeChart::UpdateMinBounds() {
+  FMinWidth = Panel.MarginLeft + Panel.MarginRight + 120;
+  FMinHeight = Panel.MarginTop + Panel.MarginBottom + 120;
+  auto titleSize = [&](const TSDrawAxis& AAxis) {
+    return AAxis.TitleVisible && !AAxis.TitleCaption.isEmpty() ? ChartTextLineHeight(AAxis.TitleFont) : 0;
+  };
+  bool hasSecondary = false;
+  for (const auto& s : FSeries)
+    if (s->Active && !s->IsPrimary) hasSecondary = true;
+  if (HasAxes()) {
+    const TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];
+    int across = item.MeasuredLabelsSize + titleSize(item);
+    int along = 0;
+    for (TSAxisKind kind : {TSAxisKind::akSecondary, TSAxisKind::akPrimary}) {
+      if (kind == TSAxisKind::akSecondary && !hasSecondary) continue;
+      const TSDrawAxis& axis = *ChartAxes[Ord(kind)];
+      along += titleSize(axis) + axis.MeasuredLabelsSize + GetAxisSize(axis);
+    }
+    if (FChartKind == TSChartKind::ckHorizontal) {
+      FMinWidth += across;
+      FMinHeight += along;
+    } else {
+      FMinWidth += along;
+      FMinHeight += across;
+    }
+  }
+  if (Legend.Visible && Legend.ResizeChart) {
+    const QRect legend = LegendLayouts[Ord(TSLegendKind::lkChart)].LegendRect;
+    if (Legend.Alignment == TSLegendAlignmentSide::laLeft || Legend.Alignment == TSLegendAlignmentSide::laRight)
+      FMinWidth += legend.width();
+    else
+      FMinHeight += legend.height();
+  }
+  for (const TSDrawTitle& title : Titles)
+    if (title.Visible) FMinHeight += ChartTextLineHeight(title.Font) * static_cast<int>(title.Text.size()) + 2 * title.VertMargin;
+}
+
+QPoint TSTeeChart::Calc3DPos(int AX, int AY, int AZ) const {
+  if (!View3DOptions.View3D || !HasAxes()) return {AX, AY};
+  const double depth = std::max(1.0, std::hypot(FWidth3D, FHeight3D));
+  const double f = AZ / depth;
+  return {AX + RoundLength(FWidth3D * f), AY - RoundLength(FHeight3D * f)};
+}
+
+void TSTeeChart::LayoutSeries() {
+  if (!HasAxes()) {
+    const QRect pies = FChartRect;
+    for (const auto& sp : FSeries) {
+      TSDrawSeries& s = *sp;
+      s.CircleRect = QRect();
+      s.SliceStart.assign(s.Count(), 0);
+      s.SliceSweep.assign(s.Count(), 0);
+      if (s.Kind != TSChartSeriesKind::cskPie || !s.Active) continue;
+      if (s.Tag && s.Tag->Hidden) continue;
+      QRect cell = s.Tag && !s.Tag->ChartRect.isEmpty() ? s.Tag->ChartRect : pies;
+      // Room for the marks around the pie.
+      if (s.Marks.Visible) {
+        const int room = ChartTextLineHeight(s.Marks.Font) + s.Marks.Callout.Length + s.Marks.Callout.Distance;
+        cell.adjust(room, room, -room, -room);
+      }
+      if (View3DOptions.View3D) cell.setBottom(cell.bottom() - s.PieDepth);
+      int w = std::max(1, cell.width()), h = std::max(1, cell.height());
+      if (s.Circled) w = h = std::min(w, h);
+      if (View3DOptions.View3D) h = std::max(1, RoundLength(w * 0.55));
+      s.CircleRect = QRect(cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2, w, h);
+      double total = 0;
+      for (int i = 0; i < s.Count(); ++i)
+        if (!s.IsNull(i)) total += std::abs(s.Values[i]);
+      double angle = s.RotationAngle;
+      for (int i = 0; i < s.Count(); ++i) {
+        const double sweep = total > 0 && !s.IsNull(i) ? std::abs(s.Values[i]) / total * 360 : 0;
+        s.SliceStart[i] = angle;
+        s.SliceSweep[i] = sweep;
+        angle += sweep;
+      }
+    }
+    return;
+  }
+  const TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];
+  const bool horizontal = FChartKind == TSChartKind::ckHorizontal;
+  // Bars side by side share the width of one item among the series of the group.
+  std::vector<TSDrawSeries*> sideBars;
+  for (const auto& s : FSeries)
+    if (s->Active && s->Kind == TSChartSeriesKind::cskBar) sideBars.push_back(s.get());
+  const double slot = std::abs(item.CalcPosValue(1) - item.CalcPosValue(0));
+  for (const auto& sp : FSeries) {
+    TSDrawSeries& s = *sp;
+    const TSDrawAxis& value = ValueAxisOf(s);
+    const int n = s.Count();
+    s.BarRects.assign(n, QRectF());
+    s.LinePoints.resize(n);
+    s.PointShown.assign(n, false);
+    for (int i = 0; i < n; ++i) {
+      s.PointShown[i] = !s.IsNull(i) && i >= item.Minimum && i <= item.Maximum;
+      if (s.Kind == TSChartSeriesKind::cskBar) {
+        if (s.IsNull(i)) continue;
+        const bool sideBySide = s.MultiBar == TSMultiBar::mbSide;
+        const int groups = sideBySide ? static_cast<int>(sideBars.size()) : 1;
+        const int place = sideBySide
+                              ? static_cast<int>(std::find(sideBars.begin(), sideBars.end(), &s) - sideBars.begin())
+                              : 0;
+        const double total = slot * s.BarWidthPercent / 100.0;
+        const double width = total / std::max(1, groups);
+        const double centre = item.CalcPosValue(i);
+        const double from = centre - total / 2 + place * width + width * s.OffsetPercent / 100.0;
+        double v = s.Values[i], base = 0;
+        if (s.MultiBar == TSMultiBar::mbStacked || s.MultiBar == TSMultiBar::mbStacked100) {
+          bool any = false;
+          base = StackBase(s, i, any);
+          if (s.MultiBar == TSMultiBar::mbStacked100) {
+            const double t = StackTotal(s, i);
+            base = t > 0 ? base / t * 100 : 0;
+            v = t > 0 ? v / t * 100 : 0;
+          }
+        }
+        const double p0 = value.CalcPosValue(value.Logarithmic && base <= 0 ? value.Minimum : base);
+        const double p1 = value.CalcPosValue(base + v);
+        s.BarRects[i] = horizontal ? QRectF(QPointF(std::min(p0, p1), from), QPointF(std::max(p0, p1), from + width))
+                                   : QRectF(QPointF(from, std::min(p0, p1)), QPointF(from + width, std::max(p0, p1)));
+      } else {
+        const double a = item.CalcPosValue(i);
+        const double b = s.IsNull(i) ? value.CalcPosValue(value.Minimum) : value.CalcPosValue(s.Values[i]);
+        s.LinePoints[i] = horizontal ? QPointF(b, a) : QPointF(a, b);
+      }
+    }
+  }
+}
+
+void TSTeeChart::LayoutMarks() {
+  for (const auto& sp : FSeries) PlaceMarksOf(*sp);
+}
+
+void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
+  TSDrawMarks& marks = ASeries.Marks;
+  const int n = ASeries.Count();
+  marks.Positions.assign(n, QRect());
+  marks.ArrowFrom.assign(n, QPoint());
+  if (!marks.Visible || !ASeries.Active) return;
+  if (static_cast<int>(marks.Items.size()) < n) marks.Items.resize(n);
+  if (ASeries.Tag) ASeries.Tag->VisibleMarks.SetSize(n);
+  const QFontMetricsF metrics(marks.Font.ToQFont());
+  const int pad = 2;
+  const int arrow = marks.Callout.Length + marks.Callout.Distance;
+  const bool horizontal = FChartKind == TSChartKind::ckHorizontal;
+  for (int i = 0; i < n; ++i) {
+    if (ASeries.IsNull(i)) continue;
+    const QString text = ASeries.MarkText(i);
+    if (text.isEmpty()) continue;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    double w = 0;
+    for (const QString& line : lines) w = std::max(w, metrics.horizontalAdvance(line));
+    int symbol = marks.SymbolVisible ? static_cast<int>(metrics.height()) : 0;
+    const QSize size(static_cast<int>(std::ceil(w)) + 2 * pad + symbol + (symbol ? marks.Items[i].TextOffset : 0),
+                     static_cast<int>(std::ceil(metrics.height())) * static_cast<int>(lines.size()) + 2 * pad);
+    QPoint from, to;
+    if (ASeries.Kind == TSChartSeriesKind::cskPie) {
+      if (ASeries.CircleRect.isEmpty()) continue;
+      const double mid = (ASeries.SliceStart[i] + ASeries.SliceSweep[i] / 2) * M_PI / 180;
+      const QPointF c = QRectF(ASeries.CircleRect).center();
+      const double rx = ASeries.CircleRect.width() / 2.0, ry = ASeries.CircleRect.height() / 2.0;
+      from = QPointF(c.x() + std::cos(mid) * rx, c.y() - std::sin(mid) * ry).toPoint();
+      to = QPointF(c.x() + std::cos(mid) * (rx + arrow), c.y() - std::sin(mid) * (ry + arrow)).toPoint();
+      QRect rect(QPoint(0, 0), size);
+      rect.moveCenter(to);
+      if (std::cos(mid) > 0.3) rect.moveLeft(to.x());
+      if (std::cos(mid) < -0.3) rect.moveRight(to.x());
+      if (std::sin(mid) > 0.3) rect.moveBottom(to.y());
+      if (std::sin(mid) < -0.3) rect.moveTop(to.y());
+      marks.Positions[i] = rect;
+    } else {
+      if (!ASeries.PointShown[i]) continue;
+      const bool negative = ASeries.Values[i] < 0;
+      if (ASeries.Kind == TSChartSeriesKind::cskBar) {
+        const QRectF bar = ASeries.BarRects[i];
+        if (horizontal)
+          from = QPoint(RoundLength(negative ? bar.left() : bar.right()), RoundLength(bar.center().y()));
+        else
+          from = QPoint(RoundLength(bar.center().x()), RoundLength(negative ? bar.bottom() : bar.top()));
+      } else {
+        from = ASeries.LinePoints[i].toPoint();
+      }
+      QRect rect(QPoint(0, 0), size);
+      if (horizontal) {
+        to = from + QPoint(negative ? -arrow : arrow, 0);
+        rect.moveCenter(to);
+        if (negative)
+          rect.moveRight(to.x());
+        else
+          rect.moveLeft(to.x());
+      } else {
+        to = from + QPoint(0, negative ? arrow : -arrow);
+        rect.moveCenter(to);
+        if (negative)
+          rect.moveTop(to.y());
+        else
+          rect.moveBottom(to.y());
+      }
+      const QPoint lift = Calc3DPos(0, 0, FWidth3D ? RoundLength(std::hypot(FWidth3D, FHeight3D) / 2) : 0);
+      rect.translate(lift);
+      from += lift;
+      marks.Positions[i] = rect;
+    }
+    marks.ArrowFrom[i] = from;
+  }
+}

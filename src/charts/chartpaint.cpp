@@ -1,0 +1,602 @@
+// Drawing a laid-out chart: panel, titles, legend frame, walls, grid bands and grids,
+// axes, series of every kind in 2D and 3D, marks and the selector's handles.
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/teechart.h"
+
+namespace {
+
+QColor ChartQColor(TColor AColor) { return ColorToQColor(AColor); }
+
+void ChartDrawText(QPainter& APainter, const TSDrawFont& AFont, const QRect& ARect, int AFlags, const QString& AText,
+                   TColor AColor = clNone) {
+  APainter.setFont(AFont.ToQFont());
+  APainter.setPen(ChartQColor(AColor != clNone ? AColor : AFont.Color));
+  APainter.drawText(ARect, AFlags | Qt::TextDontClip, AText);
+}
+
+void ChartDrawRotatedText(QPainter& APainter, const TSDrawFont& AFont, const QRect& ARect, const QString& AText,
+                          TColor AColor = clNone) {
+  APainter.save();
+  APainter.translate(ARect.center());
+  APainter.rotate(-90);
+  const QRect turned(-ARect.height() / 2, -ARect.width() / 2, ARect.height(), ARect.width());
+  ChartDrawText(APainter, AFont, turned, Qt::AlignCenter, AText, AColor);
+  APainter.restore();
+}
+
+// The outline of a bar of the given style in ARect, growing from the base side.
+QPainterPath ChartBarPath(TSBarSeriesStyle AStyle, const QRectF& r, bool AHorizontal) {
+  using enum TSBarSeriesStyle;
+  QPainterPath path;
+  // Points in a unit frame: u across the bar (0..1), v along it from base (0) to tip (1).
+  auto at = [&](double u, double v) {
+    return AHorizontal ? QPointF(r.left() + v * r.width(), r.top() + u * r.height())
+                       : QPointF(r.left() + u * r.width(), r.bottom() - v * r.height());
+  };
+  auto polygon = [&](std::initializer_list<std::pair<double, double>> APoints) {
+    QPolygonF p;
+    for (auto [u, v] : APoints) p << at(u, v);
+    path.addPolygon(p);
+    path.closeSubpath();
+  };
+  switch (AStyle) {
+    case bssBar:
+    case bssCylinder: path.addRect(r); break;
+    case bssCone:
+    case bssPyramid: polygon({{0, 0}, {1, 0}, {0.5, 1}}); break;
+    case bssInvertedCone:
+    case bssInvertedPyramid: polygon({{0.5, 0}, {1, 1}, {0, 1}}); break;
+    case bssDiamond: polygon({{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}}); break;
+    case bssEllipse: path.addEllipse(r); break;
+    case bssArrow: polygon({{0.25, 0}, {0.75, 0}, {0.75, 0.7}, {1, 0.7}, {0.5, 1}, {0, 0.7}, {0.25, 0.7}}); break;
+    case bssInvertedArrow: polygon({{0.5, 0}, {1, 0.3}, {0.75, 0.3}, {0.75, 1}, {0.25, 1}, {0.25, 0.3}, {0, 0.3}}); break;
+  }
+  return path;
+}
+
+}  // namespace
+
+// The painter of one drawing of a chart; reads the layout the chart holds.
+class TSChartPainter {
+ public:
+  TSChartPainter(TSTeeChart& AChart, QPainter& APainter) : C(AChart), P(APainter) {}
+
+  void Run() {
+    P.save();
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.setRenderHint(QPainter::TextAntialiasing, true);
+    P.setClipRect(C.CanvasRect);
+    DrawPanel();
+    for (const TSDrawTitle& title : C.Titles) DrawTitle(title);
+    if (C.Legend.Visible && !C.Legend.Rect.isEmpty()) C.Legend.DrawFrame(P, C.Legend.Rect);
+    if (C.HasAxes()) {
+      DrawWalls();
+      DrawGridBands();
+      for (TSDrawAxis* axis : Axes()) DrawGrid(*axis);
+      for (TSDrawAxis* axis : Axes()) DrawAxis(*axis);
+    }
+    if (C.OnBeforeDrawSeries) C.OnBeforeDrawSeries(P);
+    for (int i = 0; i < C.SeriesCount(); ++i) {
+      TSDrawSeries& s = C.Series(i);
+      if (!s.Active) continue;
+      switch (s.Kind) {
+        case TSChartSeriesKind::cskBar: DrawBars(s); break;
+        case TSChartSeriesKind::cskArea: DrawArea(s); break;
+        case TSChartSeriesKind::cskLine: DrawLine(s); break;
+        case TSChartSeriesKind::cskPoint: DrawPointers(s); break;
+        case TSChartSeriesKind::cskPie: DrawPie(s); break;
+      }
+    }
+    for (int i = 0; i < C.SeriesCount(); ++i) DrawMarks(C.Series(i));
+    for (const auto& helper : C.ChartSeriesHelpers)
+      if (helper->AnnotationTool.Visible && helper->AnnotationTool.Active && !helper->Hidden)
+        helper->AnnotationTool.DrawFrame(P, helper->AnnotationTool.Bounds);
+    if (C.Selector) {
+      if (C.Selector->ChartEvent(TSChartToolEvent::cteAfterDraw)) C.Selector->PaintRects(P, C.Selector->PartHandleRects());
+      C.Selector->PaintHandles(P);
+    }
+    if (C.OnAfterDraw) C.OnAfterDraw(P);
+    P.restore();
+  }
+
+ private:
+  std::vector<TSDrawAxis*> Axes() {
+    std::vector<TSDrawAxis*> axes;
+    for (TSDrawAxis* a : C.ChartAxes)
+      if (a && a->Shown) axes.push_back(a);
+    return axes;
+  }
+
+  void DrawPanel() {
+    const QRect r = C.CanvasRect;
+    const TSDrawPanel& panel = C.Panel;
+    QRect body = r;
+    if (panel.Shadow.Size > 0) {
+      body.adjust(0, 0, -panel.Shadow.Size, -panel.Shadow.Size);
+      P.fillRect(body.translated(panel.Shadow.Size, panel.Shadow.Size), ChartQColor(panel.Shadow.Color));
+    }
+    if (panel.Gradient.Visible)
+      P.fillRect(body, panel.Gradient.ToQBrush(body));
+    else
+      P.fillRect(body, ChartQColor(ColorToRGB(panel.Color)));
+    if (!panel.BackImage.isNull()) {
+      switch (panel.BackImageMode) {
+        case TSPicturePosition::ppStretch: P.drawImage(body, panel.BackImage); break;
+        case TSPicturePosition::ppTile: P.fillRect(body, QBrush(panel.BackImage)); break;
+        case TSPicturePosition::ppCenter: {
+          QRect image(QPoint(), panel.BackImage.size());
+          image.moveCenter(body.center());
+          P.drawImage(image, panel.BackImage);
+          break;
+        }
+      }
+    }
+    if (panel.Border.Draws()) {
+      P.setPen(panel.Border.ToQPen());
+      P.setBrush(Qt::NoBrush);
+      const int half = panel.Border.Width / 2;
+      P.drawRect(body.adjusted(half, half, -half - 1, -half - 1));
+    }
+  }
+
+  void DrawTitle(const TSDrawTitle& ATitle) {
+    if (!ATitle.Visible || ATitle.ShapeBounds.isEmpty()) return;
+    ATitle.DrawFrame(P, ATitle.ShapeBounds);
+    const int line = QFontMetrics(ATitle.Font.ToQFont()).height();
+    QRect r = ATitle.TextRect;
+    r.setHeight(line);
+    for (const QString& text : ATitle.Text) {
+      ChartDrawText(P, ATitle.Font, r, ATitle.TextAlignment | Qt::AlignVCenter, text);
+      r.translate(0, line);
+    }
+  }
+
+  QPolygon WallPolygon(const QRect& ARect, TSWallKind AKind) {
+    const QRect c = C.ChartRect();
+    const QRect b = C.GetBackWallRect();
+    switch (AKind) {
+      case TSWallKind::wkBack: return QPolygon(ARect.isNull() ? b : ARect);
+      case TSWallKind::wkLeft:
+        return QPolygon({b.topLeft(), QPoint(b.left(), b.bottom()), QPoint(c.left(), c.bottom()), c.topLeft()});
+      case TSWallKind::wkBottom:
+        return QPolygon({QPoint(b.left(), b.bottom()), b.bottomRight(), c.bottomRight(), QPoint(c.left(), c.bottom())});
+    }
+    return {};
+  }
+
+  void DrawWall(const TSDrawWall& AWall, const QPolygon& APolygon) {
+    if (!AWall.Visible || AWall.Transparent) return;
+    QPainterPath path;
+    path.addPolygon(APolygon);
+    path.closeSubpath();
+    const double opacity = P.opacity();
+    if (AWall.Transparency > 0) P.setOpacity(opacity * (100 - AWall.Transparency) / 100.0);
+    FillWithBrush(P, path, AWall.Brush, &AWall.Gradient, AWall.Color);
+    P.setOpacity(opacity);
+    if (AWall.Pen.Draws()) {
+      P.setPen(AWall.Pen.ToQPen());
+      P.setBrush(Qt::NoBrush);
+      P.drawPath(path);
+    }
+  }
+
+  void DrawWalls() {
+    if (C.View3DOptions.View3D && C.View3DOptions.View3DWalls) {
+      DrawWall(C.LeftWall, WallPolygon({}, TSWallKind::wkLeft));
+      DrawWall(C.BottomWall, WallPolygon({}, TSWallKind::wkBottom));
+    }
+    DrawWall(C.BackWall, WallPolygon({}, TSWallKind::wkBack));
+  }
+
+  void DrawGridBands() {
+    for (TSGridBandTool& tool : C.GridBandTools) {
+      if (!tool.Active || !tool.Axis || !tool.DrawsGrids) continue;
+      const TSDrawAxis& axis = *tool.Axis;
+      const QRect b = C.GetBackWallRect();
+      const std::vector<double> edges = BandEdges(axis);
+      for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const double p0 = axis.CalcPosValue(edges[i]), p1 = axis.CalcPosValue(edges[i + 1]);
+        const QRectF band = axis.Horizontal() ? QRectF(QPointF(std::min(p0, p1) + C.Width3D(), b.top()),
+                                                       QPointF(std::max(p0, p1) + C.Width3D(), b.bottom()))
+                                              : QRectF(QPointF(b.left(), std::min(p0, p1) - C.Height3D()),
+                                                       QPointF(b.right(), std::max(p0, p1) - C.Height3D()));
+        QPainterPath path;
+        path.addRect(band);
+        const bool first = i % 2 == 0;
+        FillWithBrush(P, path, first ? tool.Band1 : tool.Band2, first ? &tool.Band1Gradient : &tool.Band2Gradient,
+                      first ? tool.Band1.Color : tool.Band2.Color);
+      }
+    }
+  }
+
+  // The values between which grid lines run: the value ticks, or the items' boundaries.
+  std::vector<double> BandEdges(const TSDrawAxis& AAxis) {
+    if (AAxis.LabelStyle == TSAxisLabelStyle::talValue) return AAxis.TickValues;
+    std::vector<double> edges;
+    for (double v = std::ceil(AAxis.Minimum) - 0.5; v <= AAxis.Maximum + 1e-9; v += 1) edges.push_back(v);
+    return edges;
+  }
+
+  void DrawGrid(const TSDrawAxis& AAxis) {
+    if (!AAxis.Visible) return;
+    const QRect b = C.GetBackWallRect();
+    auto line = [&](double AValue, const TSDrawPen& APen) {
+      const double p = AAxis.CalcPosValue(AValue);
+      P.setPen(APen.ToQPen());
+      if (AAxis.Horizontal())
+        P.drawLine(QPointF(p + C.Width3D(), b.top()), QPointF(p + C.Width3D(), b.bottom()));
+      else
+        P.drawLine(QPointF(b.left(), p - C.Height3D()), QPointF(b.right(), p - C.Height3D()));
+    };
+    const bool items = AAxis.LabelStyle == TSAxisLabelStyle::talNone;
+    if (AAxis.GridVisible && AAxis.GridPen.Draws() && !items)
+      for (double v : AAxis.TickValues) line(v, AAxis.GridPen);
+    if (AAxis.MinorGridVisible && AAxis.MinorGridPen.Draws() && AAxis.MinorTickCount > 0 && AAxis.TickValues.size() > 1) {
+      const double step = (AAxis.TickValues[1] - AAxis.TickValues[0]) / (AAxis.MinorTickCount + 1);
+      for (double v = AAxis.TickValues[0]; v < AAxis.Maximum; v += step) line(v, AAxis.MinorGridPen);
+    }
+  }
+
+  void DrawAxis(const TSDrawAxis& AAxis) {
+    if (!AAxis.Visible) return;
+    const bool horizontal = AAxis.Horizontal();
+    const int outward = (AAxis.Side == TSAxisSide::asLeft || AAxis.Side == TSAxisSide::asTop) ? -1 : 1;
+    if (AAxis.AxisPen.Draws()) {
+      P.setPen(AAxis.AxisPen.ToQPen());
+      if (horizontal)
+        P.drawLine(AAxis.IStartPos, AAxis.PosAxis, AAxis.IEndPos, AAxis.PosAxis);
+      else
+        P.drawLine(AAxis.PosAxis, AAxis.IStartPos, AAxis.PosAxis, AAxis.IEndPos);
+    }
+    const int axisWidth = AAxis.AxisPen.Width;
+    auto tick = [&](double AValue, int ALength, const TSDrawPen& APen) {
+      if (ALength <= 0 || !APen.Draws()) return;
+      const double p = AAxis.CalcPosValue(AValue);
+      P.setPen(APen.ToQPen());
+      const double from = AAxis.PosAxis + outward * axisWidth / 2.0, to = from + outward * ALength;
+      if (horizontal)
+        P.drawLine(QPointF(p, from), QPointF(p, to));
+      else
+        P.drawLine(QPointF(from, p), QPointF(to, p));
+    };
+    const bool items = AAxis.LabelStyle == TSAxisLabelStyle::talNone;
+    if (AAxis.TicksVisible) {
+      if (items) {
+        for (const TSAxisItem& item : AAxis.Items)
+          if (item.Value >= AAxis.Minimum && item.Value <= AAxis.Maximum) tick(item.Value, AAxis.TickLength, AAxis.TicksPen);
+      } else {
+        for (double v : AAxis.TickValues) tick(v, AAxis.TickLength, AAxis.TicksPen);
+      }
+    }
+    if (AAxis.MinorTicksVisible && AAxis.MinorTickCount > 0 && AAxis.TickValues.size() > 1) {
+      const double step = (AAxis.TickValues[1] - AAxis.TickValues[0]) / (AAxis.MinorTickCount + 1);
+      for (double v = AAxis.TickValues[0] + step; v < AAxis.Maximum; v += step) tick(v, AAxis.MinorTickLength, AAxis.MinorTicksPen);
+    }
+    if (AAxis.LabelsVisible) {
+      const QFontMetrics metrics(AAxis.LabelsFont.ToQFont());
+      auto label = [&](double AValue, const QString& AText, TColor AColor) {
+        const double p = AAxis.CalcPosValue(AValue);
+        const QSize size = C.GetMultiLineTextSize(AAxis.LabelsFont, AText, AAxis.LabelsAngle);
+        QRect r;
+        if (horizontal) {
+          const int y = outward > 0 ? AAxis.PosLabels : AAxis.PosLabels - size.height();
+          r = QRect(RoundLength(p - size.width() / 2.0), y, size.width(), size.height());
+        } else {
+          const int x = outward > 0 ? AAxis.PosLabels : AAxis.PosLabels - size.width();
+          r = QRect(x, RoundLength(p - size.height() / 2.0), size.width(), size.height());
+        }
+        if (AAxis.LabelsAngle != 0)
+          ChartDrawRotatedText(P, AAxis.LabelsFont, r, AText, AColor);
+        else
+          ChartDrawText(P, AAxis.LabelsFont, r, Qt::AlignCenter, AText, AColor);
+      };
+      if (items) {
+        for (const TSAxisItem& item : AAxis.Items)
+          if (item.Visible && !item.Transparent && item.Value > AAxis.Minimum && item.Value < AAxis.Maximum)
+            label(item.Value, item.Text, item.FontColor);
+      } else {
+        for (double v : AAxis.TickValues) label(v, QString::number(v, 'g', 12), clNone);
+      }
+    }
+    if (!AAxis.TitleRect.isEmpty()) {
+      if (horizontal)
+        ChartDrawText(P, AAxis.TitleFont, AAxis.TitleRect, Qt::AlignCenter, AAxis.TitleCaption);
+      else
+        ChartDrawRotatedText(P, AAxis.TitleFont, AAxis.TitleRect, AAxis.TitleCaption);
+    }
+  }
+
+  QColor SeriesFill(const TSDrawSeries& s, int i) { return ChartQColor(s.ValueColor(i)); }
+
+  void FillSeriesPath(const TSDrawSeries& s, const QPainterPath& APath, TColor AColor) {
+    TSDrawGradient gradient = s.Gradient;
+    if (gradient.Visible) gradient.EndColor = AColor;
+    const double opacity = P.opacity();
+    if (s.Transparency > 0) P.setOpacity(opacity * (100 - s.Transparency) / 100.0);
+    FillWithBrush(P, APath, s.Brush, &gradient, AColor);
+    P.setOpacity(opacity);
+    if (s.BorderPen.Draws()) {
+      P.setPen(s.BorderPen.ToQPen());
+      P.setBrush(Qt::NoBrush);
+      P.drawPath(APath);
+    }
+  }
+
+  void DrawBars(const TSDrawSeries& s) {
+    const bool horizontal = s.HorizontalSeries;
+    const bool view3D = C.View3DOptions.View3D;
+    const double depth = std::hypot(C.Width3D(), C.Height3D());
+    const int seriesCount = std::max(1, C.SeriesCount());
+    const int index = C.IndexOfSeries(&s);
+    for (int i = 0; i < s.Count(); ++i) {
+      if (!s.PointShown[i]) continue;
+      QRectF r = s.BarRects[i];
+      if (r.isNull()) continue;
+      const TColor color = s.ValueColor(i);
+      if (view3D) {
+        // Each series takes its slice of the depth; the bar's own depth is a percent of it.
+        const double slice = s.MultiBar == TSMultiBar::mbSide ? depth : depth / seriesCount;
+        const double z0 = s.MultiBar == TSMultiBar::mbSide ? 0 : slice * index;
+        const double z1 = z0 + slice * s.DepthPercent / 100.0;
+        const QPoint d0 = C.Calc3DPos(0, 0, RoundLength(z0)), d1 = C.Calc3DPos(0, 0, RoundLength(z1));
+        const QRectF front = r.translated(d0), back = r.translated(d1);
+        QPainterPath top, side;
+        top.addPolygon(QPolygonF({front.topLeft(), back.topLeft(), back.topRight(), front.topRight()}));
+        side.addPolygon(QPolygonF({front.topRight(), back.topRight(), back.bottomRight(), front.bottomRight()}));
+        FillSeriesPath(s, side, ShadeColor(color, -ChartDarkenAmount));
+        FillSeriesPath(s, top, ShadeColor(color, horizontal ? -ChartDarkenAmount : ChartBrightenAmount));
+        r = front;
+      }
+      FillSeriesPath(s, ChartBarPath(s.BarStyle, r, horizontal), color);
+      if (s.BarStyle == TSBarSeriesStyle::bssCylinder && !view3D) {
+        // A lit stripe along the cylinder.
+        QRectF stripe = horizontal ? QRectF(r.left(), r.top() + r.height() * 0.2, r.width(), r.height() * 0.15)
+                                   : QRectF(r.left() + r.width() * 0.2, r.top(), r.width() * 0.15, r.height());
+        P.fillRect(stripe, ChartQColor(ShadeColor(color, ChartBrightenAmount)));
+      }
+    }
+  }
+
+  // The polyline of a line or area, with stairs when asked: a stair holds the value until
+  // the next item (inverted: it rises at the item itself).
+  QPolygonF SeriesPolyline(const TSDrawSeries& s, int AFrom, int ATo) {
+    QPolygonF line;
+    const bool horizontal = s.HorizontalSeries;
+    for (int i = AFrom; i <= ATo; ++i) {
+      const QPointF p = s.LinePoints[i];
+      if (s.Stairs && !line.isEmpty()) {
+        const QPointF q = line.back();
+        const QPointF corner = s.InvertedStairs ? (horizontal ? QPointF(p.x(), q.y()) : QPointF(q.x(), p.y()))
+                                                : (horizontal ? QPointF(q.x(), p.y()) : QPointF(p.x(), q.y()));
+        line << corner;
+      }
+      line << p;
+    }
+    return line;
+  }
+
+  // Runs of consecutive shown points.
+  template <class F>
+  void ForEachRun(const TSDrawSeries& s, F&& AFunction) {
+    int start = -1;
+    for (int i = 0; i <= s.Count(); ++i) {
+      const bool shown = i < s.Count() && s.PointShown[i];
+      if (shown && start < 0) start = i;
+      if (!shown && start >= 0) {
+        AFunction(start, i - 1);
+        start = -1;
+      }
+    }
+  }
+
+  void DrawLine(const TSDrawSeries& s) {
+    const QPoint lift = C.Calc3DPos(0, 0, RoundLength(std::hypot(C.Width3D(), C.Height3D()) / 2));
+    ForEachRun(s, [&](int AFrom, int ATo) {
+      const QPolygonF line = SeriesPolyline(s, AFrom, ATo).translated(lift);
+      TSDrawPen pen = s.LinePen;
+      pen.Color = s.LinePen.Color == clNone || s.LinePen.Color == 0xC0C0C0 ? s.Color : s.LinePen.Color;
+      P.setPen(pen.ToQPen());
+      P.setBrush(Qt::NoBrush);
+      P.drawPolyline(line);
+    });
+    DrawPointers(s);
+  }
+
+  void DrawArea(const TSDrawSeries& s) {
+    const TSDrawAxis& value = *C.ChartAxes[Ord(s.IsPrimary ? TSAxisKind::akPrimary : TSAxisKind::akSecondary)];
+    const double base = value.CalcPosValue(std::clamp(0.0, value.Minimum, value.Maximum));
+    ForEachRun(s, [&](int AFrom, int ATo) {
+      QPolygonF line = SeriesPolyline(s, AFrom, ATo);
+      QPolygonF area = line;
+      if (s.HorizontalSeries) {
+        area << QPointF(base, line.back().y()) << QPointF(base, line.front().y());
+      } else {
+        area << QPointF(line.back().x(), base) << QPointF(line.front().x(), base);
+      }
+      QPainterPath path;
+      path.addPolygon(area);
+      path.closeSubpath();
+      TSDrawSeries& mutableSeries = const_cast<TSDrawSeries&>(s);
+      const TSDrawPen border = s.BorderPen;
+      mutableSeries.BorderPen.Visible = false;
+      FillSeriesPath(s, path, s.Color);
+      mutableSeries.BorderPen = border;
+      if (s.LinePen.Draws()) {
+        P.setPen(s.LinePen.ToQPen());
+        P.drawPolyline(line);
+      }
+    });
+    DrawPointers(s);
+  }
+
+  void DrawPointers(const TSDrawSeries& s) {
+    const TSDrawPointer& pointer = s.Pointer;
+    if (!pointer.Visible && s.Kind != TSChartSeriesKind::cskPoint) return;
+    if (!pointer.Visible) return;
+    for (int i = 0; i < s.Count(); ++i) {
+      if (!s.PointShown[i]) continue;
+      const QPainterPath path = PointerPath(pointer.Style, s.LinePoints[i], pointer.HorizSize, pointer.VertSize);
+      const TColor color = s.ValueColors.size() > size_t(i) && s.ValueColors[i] != clNone ? s.ValueColors[i]
+                           : pointer.Color != clNone && pointer.Color != 0xFFFFFF    ? pointer.Color
+                                                                                      : s.ValueColor(i);
+      const double opacity = P.opacity();
+      if (pointer.Transparency > 0) P.setOpacity(opacity * (100 - pointer.Transparency) / 100.0);
+      TSDrawGradient gradient = pointer.Gradient;
+      if (gradient.Visible) gradient.EndColor = color;
+      FillWithBrush(P, path, pointer.Brush, &gradient, color);
+      P.setOpacity(opacity);
+      TSDrawPen pen = pointer.Pen;
+      // A user-styled outline is drawn solid.
+      if (pen.Style == TPenStyle::psUserStyle) pen.Style = TPenStyle::psSolid;
+      if (pointer.Style == TSeriesPointerStyle::psCross || pointer.Style == TSeriesPointerStyle::psDiagCross ||
+          pointer.Style == TSeriesPointerStyle::psStar) {
+        pen.Color = color;
+        pen.Visible = true;
+      }
+      if (pen.Draws()) {
+        P.setPen(pen.ToQPen());
+        P.setBrush(Qt::NoBrush);
+        P.drawPath(path);
+      }
+    }
+  }
+
+  void DrawPie(const TSDrawSeries& s) {
+    if (s.CircleRect.isEmpty() || (s.Tag && s.Tag->Hidden)) return;
+    const QRectF circle = s.CircleRect;
+    const bool view3D = C.View3DOptions.View3D;
+    if (s.Shadow.Size > 0) {
+      QPainterPath shadow;
+      shadow.addEllipse(circle.translated(s.Shadow.Size, s.Shadow.Size));
+      P.fillPath(shadow, ChartQColor(s.Shadow.Color));
+    }
+    if (view3D && s.PieDepth > 0) {
+      // The side band: the lower half of the ellipse, pushed down by the depth.
+      for (int i = 0; i < s.Count(); ++i) {
+        if (s.SliceSweep[i] <= 0) continue;
+        QPainterPath band;
+        const double a0 = s.SliceStart[i], a1 = a0 + s.SliceSweep[i];
+        for (double a = a0; a <= a1 + 1e-9; a += std::max(1.0, (a1 - a0) / 32)) {
+          const double r = a * M_PI / 180;
+          const QPointF p(circle.center().x() + std::cos(r) * circle.width() / 2,
+                          circle.center().y() - std::sin(r) * circle.height() / 2);
+          if (band.elementCount() == 0)
+            band.moveTo(p);
+          else
+            band.lineTo(p);
+        }
+        const QPolygonF top = band.toFillPolygon();
+        QPolygonF outline = top;
+        for (qsizetype k = top.size() - 1; k >= 0; --k) outline << top[k] + QPointF(0, s.PieDepth);
+        QPainterPath side;
+        side.addPolygon(outline);
+        side.closeSubpath();
+        FillSeriesPath(s, side, ShadeColor(s.ValueColor(i), -ChartDarkenAmount));
+      }
+    }
+    for (int i = 0; i < s.Count(); ++i) {
+      if (s.SliceSweep[i] <= 0) continue;
+      QPainterPath slice;
+      slice.moveTo(circle.center());
+      slice.arcTo(circle, s.SliceStart[i], s.SliceSweep[i]);
+      slice.closeSubpath();
+      FillSeriesPath(s, slice, s.ValueColor(i));
+    }
+  }
+
+  void DrawMarks(const TSDrawSeries& s) {
+    const TSDrawMarks& marks = s.Marks;
+    if (!marks.Visible || !s.Active) return;
+    if (s.Tag && s.Tag->Hidden) return;
+    const bool calculating = C.States.Contains(TSTeeChartState::tcsCalculating);
+    for (int i = 0; i < static_cast<int>(marks.Positions.size()); ++i) {
+      const QRect r = marks.Positions[i];
+      if (r.isEmpty()) continue;
+      if (!calculating && s.Tag && !(i < s.Tag->VisibleMarks.Size() && s.Tag->VisibleMarks.GetBit(i))) continue;
+      const TSDrawMarksItem item = i < static_cast<int>(marks.Items.size()) ? marks.Items[i] : TSDrawMarksItem();
+      if (marks.ArrowVisible || marks.Callout.ArrowPen.Visible) {
+        if (marks.Callout.ArrowPen.Draws() && marks.Callout.Length > 0) {
+          P.setPen(marks.Callout.ArrowPen.ToQPen());
+          const QPoint from = marks.ArrowFrom[i];
+          QPoint to = r.center();
+          to.setX(std::clamp(from.x(), r.left(), r.right()));
+          to.setY(from.y() < r.top() ? r.top() : from.y() > r.bottom() ? r.bottom() : to.y());
+          P.drawLine(from, to);
+        }
+      }
+      TSDrawShape shape = marks;
+      if (item.Color != clNone) shape.Color = item.Color;
+      if (item.GradientEndColor != clNone) shape.Gradient.EndColor = item.GradientEndColor;
+      if (item.ClearBrushImage) {
+        shape.Brush.ClearImage();
+        shape.Brush.Style = TSDrawBrushStyle::dbsSolid;
+        shape.Gradient.Visible = false;
+      }
+      shape.DrawFrame(P, r);
+      QRect text = r.adjusted(2, 2, -2, -2);
+      if (marks.SymbolVisible) {
+        const int size = QFontMetrics(marks.Font.ToQFont()).height() * 2 / 3;
+        const QRect symbol(text.left(), text.top() + (text.height() - size) / 2, size, size);
+        P.fillRect(symbol, ChartQColor(s.ValueColor(i)));
+        P.setPen(ChartQColor(marks.SymbolPenColor));
+        P.drawRect(symbol);
+        text.setLeft(symbol.right() + 1 + item.TextOffset);
+      }
+      ChartDrawText(P, marks.Font, text, Qt::AlignCenter, s.MarkText(i), C.MarkFontColor(s, i));
+    }
+  }
+
+  TSTeeChart& C;
+  QPainter& P;
+};
+
+void TSTeeChart::Draw(QPainter& APainter, const QRect& ARect) {
+  if (!FLayoutValid || ARect != CanvasRect) CalculateBounds(ARect);
+  TSChartPainter(*this, APainter).Run();
+}
+
+TColor TSTeeChart::MarkFontColor(const TSDrawSeries& ASeries, int AIndex) const {
+  const auto& items = ASeries.Marks.Items;
+  if (AIndex >= 0 && AIndex < static_cast<int>(items.size()) && items[AIndex].FontColor != clNone)
+    return items[AIndex].FontColor;
+  return ASeries.Marks.Font.Color;
+}
+
+void TSTeeChart::DrawChartSeriesLegend(const TSDrawSeries& AChartSeries, QPainter& APainter, const QRect& ARect) const {
+  APainter.save();
+  APainter.setRenderHint(QPainter::Antialiasing, true);
+  const TColor color = AChartSeries.Color;
+  QPainterPath path;
+  switch (AChartSeries.Kind) {
+    case TSChartSeriesKind::cskLine:
+    case TSChartSeriesKind::cskPoint: {
+      if (AChartSeries.Kind == TSChartSeriesKind::cskLine) {
+        TSDrawPen pen = AChartSeries.LinePen;
+        pen.Color = color;
+        pen.Width = std::max(2, pen.Width);
+        APainter.setPen(pen.ToQPen());
+        APainter.drawLine(ARect.left(), ARect.center().y(), ARect.right(), ARect.center().y());
+      }
+      if (AChartSeries.Pointer.Visible || AChartSeries.Kind == TSChartSeriesKind::cskPoint) {
+        path = PointerPath(AChartSeries.Pointer.Style, QRectF(ARect).center(), ARect.height() / 3.0, ARect.height() / 3.0);
+        FillWithBrush(APainter, path, AChartSeries.Pointer.Brush, nullptr, color);
+      }
+      break;
+    }
+    default:
+      path.addRect(QRectF(ARect).adjusted(0.5, 0.5, -0.5, -0.5));
+      FillWithBrush(APainter, path, AChartSeries.Brush, nullptr, AChartSeries.Kind == TSChartSeriesKind::cskPie
+                                                                     ? AChartSeries.ValueColor(0)
+                                                                     : color);
+      if (AChartSeries.BorderPen.Draws()) {
+        APainter.setPen(AChartSeries.BorderPen.ToQPen());
+        APainter.drawPath(path);
+      }
+  }
+  APainter.restore();
+}

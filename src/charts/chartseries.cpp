@@ -1,0 +1,55 @@
+// Series data, point colours and mark texts.
+#include "charts/chartseries.h"
+
+#include <cmath>
+
+void TSDrawSeries::Add(double AValue, const QString& ALabel, TColor AColor) {
+  Values.push_back(AValue);
+  Nulls.push_back(false);
+  Labels.append(ALabel);
+  ValueColors.push_back(AColor);
+}
+
+void TSDrawSeries::AddNull(const QString& ALabel) {
+  Values.push_back(0);
+  Nulls.push_back(true);
+  Labels.append(ALabel);
+  ValueColors.push_back(clNone);
+}
+
+void TSDrawSeries::Clear() {
+  Values.clear();
+  Nulls.clear();
+  Labels.clear();
+  ValueColors.clear();
+}
+
+TColor TSDrawSeries::ValueColor(int AIndex) const {
+  if (AIndex >= 0 && AIndex < static_cast<int>(ValueColors.size()) && ValueColors[AIndex] != clNone)
+    return ValueColors[AIndex];
+  if (ColorEachPoint && Palette && !Palette->isEmpty() && AIndex >= 0) return (*Palette)[AIndex % Palette->size()];
+  return Color;
+}
+
+QString TSDrawSeries::MarkText(int AIndex) const {
+  if (AIndex < 0 || AIndex >= Count() || IsNull(AIndex)) return {};
+  const double value = Values[AIndex];
+  const QString label = AIndex < Labels.size() ? Labels[AIndex] : QString();
+  auto percent = [&] {
+    double total = 0;
+    for (int i = 0; i < Count(); ++i)
+      if (!IsNull(i)) total += std::abs(Values[i]);
+    return QStringLiteral("%1 %").arg(total > 0 ? std::abs(value) / total * 100 : 0, 0, 'f', 1);
+  };
+  const QString number = QString::number(value, 'g', 12);
+  const QString separator = Marks.MultiLine ? QStringLiteral("\n") : QStringLiteral(" ");
+  switch (Marks.Style) {
+    case TSMarksStyle::smsValue: return number;
+    case TSMarksStyle::smsPercent: return percent();
+    case TSMarksStyle::smsLabel: return label;
+    case TSMarksStyle::smsLabelValue: return label + separator + number;
+    case TSMarksStyle::smsLabelPercent: return label + separator + percent();
+    case TSMarksStyle::smsSeriesTitle: return Title;
+  }
+  return number;
+}

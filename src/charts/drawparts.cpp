@@ -1,0 +1,45 @@
+// Geometry of the chart parts: positions along an axis, marks items.
+#include "charts/drawparts.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool TSDrawTitle::HasText() const {
+  for (const QString& line : Text)
+    if (!line.isEmpty()) return true;
+  return false;
+}
+
+static double ChartAxisScaled(const TSDrawAxis& AAxis, double AValue) {
+  if (!AAxis.Logarithmic) return AValue;
+  return AValue > 0 ? std::log10(AValue) : -1e300;
+}
+
+double TSDrawAxis::CalcPosValue(double AValue) const {
+  const double low = ChartAxisScaled(*this, Minimum), high = ChartAxisScaled(*this, Maximum);
+  const double start = IStartPos + MinimumOffset, end = IEndPos - MaximumOffset;
+  double fraction = high > low ? (std::max(ChartAxisScaled(*this, AValue), low - (high - low) * 1e3) - low) / (high - low) : 0;
+  // Vertical axes grow upwards; inverted ones the other way.
+  const bool reversed = Horizontal() == Inverted;
+  if (reversed) fraction = 1 - fraction;
+  return start + fraction * (end - start);
+}
+
+double TSDrawAxis::CalcPosPoint(int APos) const {
+  const double low = ChartAxisScaled(*this, Minimum), high = ChartAxisScaled(*this, Maximum);
+  const double start = IStartPos + MinimumOffset, end = IEndPos - MaximumOffset;
+  if (end <= start) return low;
+  double fraction = (APos - start) / (end - start);
+  if (Horizontal() == Inverted) fraction = 1 - fraction;
+  const double value = low + fraction * (high - low);
+  return Logarithmic ? std::pow(10.0, value) : value;
+}
+
+int TSDrawAxis::CalcSizeValue(double AValue) const {
+  return static_cast<int>(std::lround(std::abs(CalcPosValue(Minimum + AValue) - CalcPosValue(Minimum))));
+}
+
+TSDrawMarksItem& TSDrawMarks::Item(int AIndex) {
+  if (AIndex >= static_cast<int>(Items.size())) Items.resize(AIndex + 1);
+  return Items[AIndex];
+}

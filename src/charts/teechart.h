@@ -1,0 +1,240 @@
+// TSTeeChart: the chart of response sheets and chart printouts. A plain object that lays a
+// chart out (CalculateBounds, which paints nothing) and draws it on any painter: a widget,
+// a QImage, a QPicture or a QPdfWriter. It keeps the series classes per style and value
+// axis, update brackets, the page fields of pies and items and the points the user looks at.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "charts/charttools.h"
+#include "charts/chartseries.h"
+#include "charts/serieshelper.h"
+#include "foundation/bits.h"
+#include "formats/formattypes.h"
+
+class QPainter;
+class TSChartLayout;
+class TSChartLook;
+class TSLevel;
+
+TS_ENUM(TSTeeChartState, tcsCalculating, tcsExporting, tcsKeepChartLayoutBuffers, tcsPrinting)
+using TSTeeChartStates = TSSet<TSTeeChartState>;
+TS_ENUM(TSChartUpdateAction, cuaChartRect, cuaData, cuaLegendItems, cuaLegendRect, cuaScale, cuaScripts, cuaSearch)
+using TSChartUpdateActions = TSSet<TSChartUpdateAction>;
+
+// The 3D view of an axes chart: an orthogonal projection.
+struct TSChartView3D {
+  bool View3D = false;
+  bool View3DWalls = true;
+  bool Orthogonal = true;
+  int Chart3DPercent = 15;  // depth, percent of the chart's smaller side
+  int OrthoAngle = 45;
+  int Rotation = 345, Elevation = 345, Perspective = 0, Tilt = 0;
+};
+
+class TSTeeChart {
+ public:
+  TSTeeChart();
+  ~TSTeeChart();
+  TSTeeChart(const TSTeeChart&) = delete;
+  TSTeeChart& operator=(const TSTeeChart&) = delete;
+
+  void Init();
+  void Clear();
+  void ClearPointIndexes();
+
+  // ---- update brackets: nested; only the outermost EndUpdate lets repaints through
+  void BeginUpdate();
+  void EndUpdate();
+  bool AutoRepaint() const { return FLockCount == 0; }
+  int LockCount() const { return FLockCount; }
+  // Called to ask the owner for a repaint (the widget's update()).
+  std::function<void()> OnInvalidate;
+  void Invalidate();
+
+  // ---- kind and series
+  TSChartKind ChartKind() const { return FChartKind; }
+  void SetChartKind(TSChartKind AValue);
+  bool HasAxes() const { return FChartKind != TSChartKind::ckPies; }
+  bool HasMarks() const { return true; }
+  TSDrawSeries& CreateChartSeries(TSChartSeriesStyle AChartSeriesStyle, bool IsPrimary);
+  void InitChartSeries(TSDrawSeries& AChartSeries, TSChartSeriesStyle AChartSeriesStyle);
+  TSDrawSeries& ChangeChartSeriesStyle(TSDrawSeries& AChartSeries, TSChartSeriesStyle AChartSeriesStyle,
+                                       bool AIsPrimary);
+  int SeriesCount() const { return static_cast<int>(FSeries.size()); }
+  TSDrawSeries& Series(int AIndex) const { return *FSeries[AIndex]; }
+  int IndexOfSeries(const TSDrawSeries* ASeries) const;
+  void FreeAllSeries();
+  TSChartSeriesHelper* Helper(const TSDrawSeries& ASeries) const { return ASeries.Tag; }
+
+  // ---- layout
+  void CalculateBounds(const QRect& ACanvasRect);
+  void UpdateMinBounds();
+  QRect GetPiesRect(const QRect& ACanvasRect) const;
+  int GetAxisSize(const TSDrawAxis& AChartAxis) const;
+  QSize GetMultiLineTextSize(const TSDrawFont& AFont, const QString& AString, int AAngle) const;
+  void SetItemChartAxisMinMax(int AMinimum, int AMaximum);
+  bool MultiPage() const;
+  double Resolution() const;
+  int PixelsPerInch() const;
+  void SetPixelsPerInch(int AValue) { FPixelsPerInch = AValue; }
+  int MinWidth() const { return FMinWidth; }
+  int MinHeight() const { return FMinHeight; }
+  QRect MarksRect() const { return FMarksRect; }
+  bool PaintDrillDown() const { return CanDrillDown && !States.Contains(TSTeeChartState::tcsPrinting); }
+  // The rectangle the axes and series are drawn in, from the last layout.
+  QRect ChartRect() const { return FChartRect; }
+  int Width3D() const { return FWidth3D; }
+  int Height3D() const { return FHeight3D; }
+  // A point of the chart at depth AZ (pixels) in the 3D view.
+  QPoint Calc3DPos(int AX, int AY, int AZ) const;
+
+  // ---- drawing
+  // Draws the chart into ARect; lays it out first when the rectangle or the chart changed.
+  void Draw(QPainter& APainter, const QRect& ARect);
+  void InvalidateLayout() { FLayoutValid = false; }
+  // The legend symbol of a whole series into ARect, on any painter.
+  void DrawChartSeriesLegend(const TSDrawSeries& AChartSeries, QPainter& APainter, const QRect& ARect) const;
+  // Drawing hooks of the owner: its own legends and anything over the chart.
+  std::function<void(QPainter&)> OnBeforeDrawSeries;
+  std::function<void(QPainter&)> OnAfterDraw;
+
+  // Limits drawing on APainter to CanvasRect again.
+  void RestoreClipRect(QPainter& APainter) const;
+  // The item axis' label drawing of some vertical charts: the shape of the label of the
+  // item under AX (its height and width kept) and its text alignment; false without one.
+  bool DrawVerticalAxisLabel(int AX, QRect& AShape, Qt::Alignment& AAlignment) const;
+
+  // ---- titles
+  TSDrawTitle& GetChartTitle(TSChartTitleKind AChartTitleKind);
+
+  // ---- palette and rows
+  TColor GetFreePaletteColor(TSDrawSeries& AChartSeries);
+  int GetRowIndex(int APointIndex) const;
+
+  // ---- hit tests and geometry
+  TSChartClickedPart CalcClickedPart(QPoint APoint) const;
+  QRect GetBackWallRect() const;
+  TSWallKind GetWallKindByChartWall(const TSDrawWall* AChartWall) const;
+  TSDrawWall* GetChartWallByPoint(QPoint APoint);
+  int GetChartSeriesIndexByPoint(QPoint) const { return 0; }
+  int GetPointIndexByPoint(QPoint APoint, bool AOnStepOnly) const;
+  int GetPointIndexByPos(int APos, bool AOnStepOnly) const;
+  int GetStepPointIndex(int APointIndex) const;
+  QRect GetLegendItemTextRect(const TSLegendItem& ALegendItem) const;
+  int GetNextFocusedPointIndex(int AChartSeriesIndex, int APointIndex, int AIncrement) const;
+  int GetNextFocusedChartSeriesIndex(int AChartSeriesIndex, int AIncrement, int& AFocusedPointIndex) const;
+
+  // ---- points, labels and marks
+  void UpdateFocusedPoint(int AChartSeriesIndex, int APointIndex);
+  void UpdateHotPoint(int AChartSeriesIndex, int APointIndex);
+  int SearchPointIndex() const { return FSearchPointIndex; }
+  void SetSearchPointIndex(int AValue);
+  void UpdateLabels(bool DoSetMarksColor);
+  void UpdateMarks(bool ASetColor, bool ASetFontColor);
+  static void UpdateMarksItemColors(TSDrawMarksItem& AMarksItem, TColor AColor, TColor AFontColor, bool ASetColor,
+                                    bool ASetFontColor, bool AIsAutomaticColor);
+  QRect GetLabelRect(int AChartSeriesIndex, int APointIndex, bool AVisibleOnly, bool ATextOnly,
+                     bool AIncludeShadow) const;
+  QRect GetMarkRect(const TSDrawSeries& AChartSeries, int APointIndex, bool AVisibleOnly, bool ATextOnly,
+                    bool AIncludeShadow) const;
+  bool IsChartSeriesShown(const TSDrawSeries& ASeries) const;
+  // The font colour a mark of series ASeries is drawn with at point AIndex.
+  TColor MarkFontColor(const TSDrawSeries& ASeries, int AIndex) const;
+
+  // ---- the chart's parts
+  TSDrawPanel Panel;
+  std::array<TSDrawTitle, 4> Titles;  // title, sub-title, foot, sub-foot
+  TSDrawTitle& Title() { return Titles[0]; }
+  TSDrawTitle& SubTitle() { return Titles[1]; }
+  TSDrawTitle& Foot() { return Titles[2]; }
+  TSDrawTitle& SubFoot() { return Titles[3]; }
+  TSDrawLegend Legend;
+  TSDrawAxis LeftAxis{TSAxisSide::asLeft};
+  TSDrawAxis TopAxis{TSAxisSide::asTop};
+  TSDrawAxis RightAxis{TSAxisSide::asRight};
+  TSDrawAxis BottomAxis{TSAxisSide::asBottom};
+  TSDrawAxis DepthAxis{TSAxisSide::asDepth};
+  TSDrawWall BackWall, LeftWall, BottomWall;
+  TSChartView3D View3DOptions;
+  TSDrawPen FramePen;
+  QList<TColor> ColorPalette;
+  bool ClipPoints = true;
+  int Page = 1;
+  int MaxPointsPerPage = 0;
+
+  // ---- fields of the control
+  std::array<QRect, 3> AxisHeaderRects;
+  bool CanDrillDown = false;
+  QRect CanvasRect;
+  std::array<TSDrawAxis*, 3> ChartAxes{};
+  TSChartLayout* ChartLayout = nullptr;  // not owned
+  TSChartLook* ChartLook = nullptr;      // not owned
+  int ChartMaxPageSize = 0;
+  int ChartPageSize = 0;
+  std::vector<std::unique_ptr<TSChartSeriesHelper>> ChartSeriesHelpers;
+  TSChartUpdateActions ChartUpdateActions;
+  int CurrentChartSeriesIndex = -1, CurrentPointIndex = -1;
+  TSLevel* CurrentLevel = nullptr;  // not owned
+  int CurrentLevelRowIndex = -1;
+  int FocusedChartSeriesIndex = -1, FocusedPointIndex = -1;
+  TSBits FreeColors;
+  std::array<TSGridBandTool, 3> GridBandTools;
+  int HotChartSeriesIndex = -1, HotPointIndex = -1;
+  TColor HotTextColor = 0xFF0000;
+  bool IsMarked = false;
+  int LabelsStep = 0;
+  std::array<TSLegendLayout, 2> LegendLayouts;
+  std::vector<int> MarkedRowIndexes;
+  int PiesPageRowCount = 0;
+  QSize PiesPageSize{1, 1};  // columns, rows
+  int PiesPageTopRowIndex = 0;
+  int PiesTotalRowCount = 0;
+  int PointCount = 0;
+  TColor SelectionColor = clHighlight;
+  TColor SelectionTextColor = clHighlightText;
+  TSTeeChartStates States;
+  std::unique_ptr<TSSelectorTool> Selector;  // the owner's, when it picks parts
+
+ private:
+  friend class TSChartPainter;
+  void LayoutAxes(const QRect& ARect);
+  void LayoutSeries();
+  void LayoutMarks();
+  void LayoutPies(const QRect& ARect);
+  void PlaceMarksOf(TSDrawSeries& ASeries);
+  struct TSValueRange {
+    double Min = 0, Max = 0;
+    bool Any = false;
+  };
+  TSValueRange SeriesRange(bool APrimary) const;
+  double StackBase(const TSDrawSeries& ASeries, int AIndex, bool& AHasValue) const;
+  double StackTotal(const TSDrawSeries& ASeries, int AIndex) const;
+  TSDrawAxis& ValueAxisOf(const TSDrawSeries& ASeries) const;
+  void PlaceLabel(class TSRectIndex& AIndex, int APointIndex, TColor AColor);
+  void PlacePriorityMark(class TSRectIndex& AIndex, int ASeriesIndex, int APointIndex, bool AHot, bool ASearchMode,
+                         bool ASetColor, bool ASetFontColor);
+  void SetLabelVisible(int APointIndex, bool AVisible);
+  std::pair<int, int> VisibleRange(const TSDrawSeries* ASeries) const;
+  TColor MarksValueColor(const TSDrawSeries& ASeries, int AIndex) const;
+  bool SeriesAutomaticColor(const TSDrawSeries& ASeries) const;
+
+  int FLockCount = 0;
+  TSChartKind FChartKind = TSChartKind::ckVertical;
+  QRect FMarksRect;
+  int FMinHeight = 0, FMinWidth = 0;
+  int FPixelsPerInch = 0;
+  int FSearchPointIndex = -1;
+  std::vector<std::unique_ptr<TSDrawSeries>> FSeries;
+  bool FLayoutValid = false;
+  QRect FChartRect;
+  int FWidth3D = 0, FHeight3D = 0;
+};

@@ -1,0 +1,35 @@
+// TSChartView: the widget that shows a chart. It knows nothing of the chart itself: its
+// owner paints the chart and answers the mouse and the keyboard through the callbacks, so
+// that the same chart also draws on images, pictures and PDF files without a widget.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class TSChartView : public QWidget {
+ public:
+  explicit TSChartView(QWidget* AParent = nullptr);
+
+  std::function<void(QPainter& APainter, const QRect& ARect)> OnPaint;
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)> OnMouseDown;
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)> OnMouseUp;
+  std::function<void(Qt::KeyboardModifiers, int X, int Y)> OnMouseMove;
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)> OnDoubleClick;
+  std::function<void()> OnMouseLeave;
+  // Keys, the wheel's Up and Down and Tab among them; true when the key was used.
+  std::function<bool(int AKey, Qt::KeyboardModifiers)> OnKeyDown;
+  std::function<void()> OnResize;
+
+ protected:
+  bool event(QEvent* AEvent) override;
+  void paintEvent(QPaintEvent* AEvent) override;
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+  void leaveEvent(QEvent* AEvent) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
+  void wheelEvent(QWheelEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+};

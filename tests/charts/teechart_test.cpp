@@ -1,0 +1,295 @@
+// The chart control: update brackets, item pages, resolution, series classes per style
+// and axis, chart kinds and their axes, automatic scales, minimum bounds, text sizes,
+// titles and the off-screen layout pass.
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "chartsamples.h"
+#include "charts/teechart.h"
+
+namespace ulmaro::test {
+namespace {
+
+TEST(TeeChart, UpdateBracketsNest) {
+  TSTeeChart chart;
+  chart.EndUpdate();
+  EXPECT_EQ(chart.LockCount(), 0);
+  EXPECT_TRUE(chart.AutoRepaint());
+  int repaints = 0;
+  chart.OnInvalidate = [&] { ++repaints; };
+  chart.BeginUpdate();
+  chart.BeginUpdate();
+  chart.Invalidate();
+  chart.EndUpdate();
+  chart.Invalidate();
+  EXPECT_EQ(repaints, 0);
+  chart.EndUpdate();
+  EXPECT_TRUE(chart.AutoRepaint());
+  chart.Invalidate();
+  EXPECT_EQ(repaints, 1);
+}
+
+TEST(TeeChart, ItemPageOfOneItem) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckVertical);
+  chart.CanvasRect = QRect(0, 0, 400, 300);
+  chart.SetItemChartAxisMinMax(3, 3);
+  EXPECT_EQ(chart.Page, 4);
+  EXPECT_DOUBLE_EQ(chart.BottomAxis.Minimum, 2.5);
+  EXPECT_DOUBLE_EQ(chart.BottomAxis.Maximum, 3.5);
+  chart.SetChartKind(TSChartKind::ckPies);
+  chart.SetItemChartAxisMinMax(1, 5);  // nothing without an item axis
+  EXPECT_EQ(chart.Page, 4);
+}
+
+TEST(TeeChart, ResolutionFollowsTheTargetDensity) {
+  TSTeeChart chart;
+  EXPECT_DOUBLE_EQ(chart.Resolution(), 1.0);
+  EXPECT_EQ(chart.PixelsPerInch(), 96);
+  chart.SetPixelsPerInch(600);
+  EXPECT_DOUBLE_EQ(chart.Resolution(), 6.25);
+  EXPECT_EQ(chart.PixelsPerInch(), 600);
+}
+
+TEST(TeeChart, MultiPageOfPiesAndItems) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckPies);
+  chart.PiesPageSize = QSize(3, 2);
+  for (int i = 0; i < 6; ++i) chart.CreateChartSeries(TSChartSeriesStyle::cssPie, true);
+  EXPECT_FALSE(chart.MultiPage());
+  chart.CreateChartSeries(TSChartSeriesStyle::cssPie, true);
+  EXPECT_TRUE(chart.MultiPage());
+
+  chart.Clear();
+  chart.SetChartKind(TSChartKind::ckVertical);
+  samples::FillItemLabels(chart, samples::SampleRegions());
+  chart.ChartPageSize = 5;
+  EXPECT_FALSE(chart.MultiPage());
+  chart.ChartPageSize = 4;
+  EXPECT_TRUE(chart.MultiPage());
+}
+
+TEST(TeeChart, SeriesClassesPerStyleKindAndAxis) {
+  struct Case {
+    TSChartKind Kind;
+    TSChartSeriesStyle Style;
+    bool Primary;
+    const char* Class;
+    bool Stairs;
+    bool Inverted;
+  };
+  using enum TSChartSeriesStyle;
+  using enum TSChartKind;
+  for (const Case& c : {Case{ckVertical, cssLineInvertedStairs, false, "TSLineSeriesSecondary", true, true},
+                        Case{ckHorizontal, cssLineInvertedStairs, false, "TSHorizLineSeriesSecondary", true, true},
+                        Case{ckVertical, cssAreaStairs, true, "TSAreaSeriesPrimary", true, false},
+                        Case{ckHorizontal, cssArea, true, "TSHorizAreaSeriesPrimary", false, false},
+                        Case{ckVertical, cssBar, false, "TSBarSeriesSecondary", false, false},
+                        Case{ckHorizontal, cssBar, true, "TSHorizBarSeriesPrimary", false, false},
+                        Case{ckVertical, cssPoint, false, "TSPointSeries", false, false},
+                        Case{ckPies, cssPie, true, "TSPieSeries", false, false}}) {
+    TSTeeChart chart;
+    chart.SetChartKind(c.Kind);
+    TSDrawSeries& s = chart.CreateChartSeries(c.Style, c.Primary);
+    EXPECT_STREQ(s.ClassName(), c.Class);
+    EXPECT_EQ(s.Stairs, c.Stairs) << c.Class;
+    EXPECT_EQ(s.InvertedStairs, c.Inverted) << c.Class;
+    EXPECT_EQ(s.IsPrimary, c.Primary) << c.Class;
+    EXPECT_EQ(s.Color, clNone);
+    EXPECT_TRUE(s.ShowInLegend);
+  }
+  TSTeeChart pies;
+  pies.SetChartKind(ckPies);
+  pies.SetPixelsPerInch(192);
+  TSDrawSeries& pie = pies.CreateChartSeries(cssPie, true);
+  EXPECT_TRUE(pie.Circled);
+  EXPECT_TRUE(pie.MultiPie);
+  EXPECT_EQ(pie.RotationAngle, 90);
+  EXPECT_EQ(pie.PieDepth, 30);
+  EXPECT_FALSE(pie.XValuesOrdered);
+}
+
+TEST(TeeChart, ChangingTheStyleKeepsDataPlaceAndHelper) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckVertical);
+  chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+  TSDrawSeries& old = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+  TSChartSeriesHelper& helper = TSChartSeriesHelper::Create(chart);
+  old.Tag = &helper;
+  old.Add(5, QStringLiteral("a"));
+  old.Title = QStringLiteral("Vendite");
+  TSDrawSeries& replaced = chart.ChangeChartSeriesStyle(old, TSChartSeriesStyle::cssLineStairs, false);
+  EXPECT_STREQ(replaced.ClassName(), "TSLineSeriesSecondary");
+  EXPECT_EQ(chart.IndexOfSeries(&replaced), 1);
+  EXPECT_EQ(chart.SeriesCount(), 2);
+  EXPECT_EQ(replaced.Count(), 1);
+  EXPECT_EQ(replaced.Title, QStringLiteral("Vendite"));
+  EXPECT_EQ(replaced.Tag, &helper);
+  EXPECT_TRUE(replaced.Stairs);
+}
+
+TEST(TeeChart, KindSwitchMovesAxesAndGridBandTools) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckVertical);
+  EXPECT_EQ(chart.ChartAxes[Ord(TSAxisKind::akItem)], &chart.BottomAxis);
+  EXPECT_EQ(chart.ChartAxes[Ord(TSAxisKind::akPrimary)], &chart.LeftAxis);
+  EXPECT_EQ(chart.ChartAxes[Ord(TSAxisKind::akSecondary)], &chart.RightAxis);
+  chart.SetChartKind(TSChartKind::ckPies);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(chart.ChartAxes[i], nullptr);
+    EXPECT_EQ(chart.GridBandTools[i].Axis, nullptr);
+  }
+  EXPECT_FALSE(chart.HasAxes());
+  chart.SetChartKind(TSChartKind::ckHorizontal);
+  EXPECT_EQ(chart.GridBandTools[Ord(TSAxisKind::akItem)].Axis, &chart.LeftAxis);
+  EXPECT_EQ(chart.GridBandTools[Ord(TSAxisKind::akPrimary)].Axis, &chart.BottomAxis);
+  EXPECT_EQ(chart.GridBandTools[Ord(TSAxisKind::akSecondary)].Axis, &chart.TopAxis);
+  EXPECT_TRUE(chart.LeftAxis.Inverted);
+  EXPECT_EQ(chart.BottomAxis.LabelsAngle, 90);
+  EXPECT_EQ(chart.LeftAxis.LabelStyle, TSAxisLabelStyle::talNone);
+  EXPECT_EQ(chart.BottomAxis.LabelsSeparation, 80);
+  chart.SetChartKind(TSChartKind::ckVertical);
+  EXPECT_FALSE(chart.LeftAxis.Inverted);
+  EXPECT_EQ(chart.GridBandTools[Ord(TSAxisKind::akItem)].Axis, &chart.BottomAxis);
+}
+
+// The automatic limits are the lowest and highest value of the series on the axis (the
+// sums of stacked groups), bars and areas including 0.
+TEST(TeeChart, AutomaticValueLimits) {
+  struct Case {
+    TSChartSeriesStyle Style;
+    TSMultiBar MultiBar;
+    std::vector<double> First, Second;
+    double Minimum, Maximum;
+  };
+  using enum TSChartSeriesStyle;
+  for (const Case& c : {Case{cssLine, TSMultiBar::mbSide, {20, 40}, {30, 35}, 20, 40},
+                        Case{cssBar, TSMultiBar::mbSide, {20, 40}, {30, 35}, 0, 40},
+                        Case{cssArea, TSMultiBar::mbSide, {-5, 10}, {3, 4}, -5, 10},
+                        Case{cssBar, TSMultiBar::mbStacked, {20, 40}, {30, 35}, 0, 75},
+                        Case{cssBar, TSMultiBar::mbStacked, {20, -10}, {30, -15}, -25, 50},
+                        Case{cssBar, TSMultiBar::mbStacked100, {20, 40}, {30, 35}, 0, 100}}) {
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckVertical);
+    for (const auto* values : {&c.First, &c.Second}) {
+      TSDrawSeries& s = chart.CreateChartSeries(c.Style, true);
+      s.MultiBar = c.MultiBar;
+      for (double v : *values) s.Add(v);
+    }
+    samples::FillItemLabels(chart, {QStringLiteral("a"), QStringLiteral("b")});
+    chart.CalculateBounds(QRect(0, 0, 400, 300));
+    EXPECT_DOUBLE_EQ(chart.LeftAxis.Minimum, c.Minimum) << EnumName(c.Style).toStdString();
+    EXPECT_DOUBLE_EQ(chart.LeftAxis.Maximum, c.Maximum) << EnumName(c.Style).toStdString();
+  }
+}
+
+TEST(TeeChart, MinimumBoundsOfPiesAreMarginsPlus120) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckPies);
+  chart.Panel.MarginLeft = 8;
+  chart.Panel.MarginTop = 9;
+  chart.Panel.MarginRight = 12;
+  chart.Panel.MarginBottom = 13;
+  chart.UpdateMinBounds();
+  EXPECT_EQ(chart.MinWidth(), 140);
+  EXPECT_EQ(chart.MinHeight(), 142);
+  chart.Title().Visible = true;
+  chart.Title().Text = {QStringLiteral("Titolo")};
+  chart.UpdateMinBounds();
+  EXPECT_GT(chart.MinHeight(), 142);
+  EXPECT_EQ(chart.MinWidth(), 140);
+}
+
+TEST(TeeChart, MultiLineTextSizeTurnsWithTheAngle) {
+  samples::LoadChartFont();
+  TSTeeChart chart;
+  TSDrawFont font;
+  const QSize one = chart.GetMultiLineTextSize(font, QStringLiteral("Nord"), 0);
+  const QSize two = chart.GetMultiLineTextSize(font, QStringLiteral("Nord\nSud"), 90);
+  EXPECT_EQ(two.width(), 2 * one.height());
+  EXPECT_EQ(two.height(), one.width());
+}
+
+TEST(TeeChart, FooterKindsPairWithFootAndSubFoot) {
+  TSTeeChart chart;
+  struct Case {
+    TSChartTitleKind Kind;
+    TSDrawTitle* Title;
+    TSChartClickedPartStyle Part;
+  };
+  for (const Case& c : {Case{TSChartTitleKind::ctkTitle, &chart.Title(), TSChartClickedPartStyle::cpTitle},
+                        Case{TSChartTitleKind::ctkSubTitle, &chart.SubTitle(), TSChartClickedPartStyle::cpSubTitle},
+                        Case{TSChartTitleKind::ctkFooter, &chart.Foot(), TSChartClickedPartStyle::cpFoot},
+                        Case{TSChartTitleKind::ctkSubFooter, &chart.SubFoot(), TSChartClickedPartStyle::cpSubFoot}}) {
+    EXPECT_EQ(&chart.GetChartTitle(c.Kind), c.Title);
+    EXPECT_EQ(ChartClickedPartToTitleKind(c.Part), c.Kind);
+  }
+}
+
+TEST(TeeChart, LayoutPassPlacesTitlesAxesAndWalls) {
+  TSTeeChart chart;
+  const QRect canvas(10, 20, 480, 320);
+  samples::BuildSampleChart(chart, samples::ChartSample::SideBars, QStringLiteral("DEFAULT"), canvas);
+  EXPECT_TRUE(canvas.contains(chart.Title().ShapeBounds));
+  EXPECT_TRUE(canvas.contains(chart.Foot().ShapeBounds));
+  EXPECT_LT(chart.Title().ShapeBounds.bottom(), chart.ChartRect().top());
+  EXPECT_GT(chart.Foot().ShapeBounds.top(), chart.BottomAxis.LabelsRect.bottom());
+  EXPECT_EQ(chart.GetBackWallRect(), chart.ChartRect());
+  EXPECT_FALSE(chart.States.Contains(TSTeeChartState::tcsCalculating));
+  // In 3D the back wall stands up and to the right by the depth.
+  chart.View3DOptions.View3D = true;
+  chart.CalculateBounds(canvas);
+  EXPECT_GT(chart.Width3D(), 0);
+  EXPECT_EQ(chart.GetBackWallRect(), chart.ChartRect().translated(chart.Width3D(), -chart.Height3D()));
+  EXPECT_TRUE(canvas.contains(chart.GetBackWallRect()));
+}
+
+TEST(TeeChart, VerticalItemLabelShape) {
+  TSTeeChart chart;
+  samples::BuildSampleChart(chart, samples::ChartSample::SideBars, QStringLiteral("DEFAULT"), QRect(0, 0, 480, 320));
+  const int x = RoundLength(chart.BottomAxis.CalcPosValue(2));
+  QRect shape(0, 0, 40, 12);
+  Qt::Alignment alignment;
+  ASSERT_TRUE(chart.DrawVerticalAxisLabel(x, shape, alignment));
+  EXPECT_EQ(alignment, Qt::AlignHCenter);
+  chart.BottomAxis.LabelsAngle = 90;
+  ASSERT_TRUE(chart.DrawVerticalAxisLabel(x, shape, alignment));
+  EXPECT_EQ(alignment, Qt::AlignRight);
+  EXPECT_EQ(shape.top(), chart.BottomAxis.PosLabels + 20 - 6 + 2);
+  EXPECT_EQ(shape.height(), 12);
+  EXPECT_EQ(shape.width(), 40);
+  EXPECT_FALSE(chart.DrawVerticalAxisLabel(chart.ChartRect().right() + 50, shape, alignment));
+}
+
+TEST(TeeChart, PaletteRowsAndSeriesLegendSymbol) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckVertical);
+  chart.ColorPalette = {0x0000FF, 0x00FF00, 0xFF0000};
+  chart.FreeColors.SetSize(3);
+  chart.FreeColors.SetBit(1, true);
+  TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+  TSChartSeriesHelper& helper = TSChartSeriesHelper::Create(chart);
+  helper.ColorIndex = 5;
+  s.Tag = &helper;
+  EXPECT_EQ(chart.GetFreePaletteColor(s), 0x00FF00);
+  EXPECT_EQ(chart.GetFreePaletteColor(s), 0xFF0000);  // none free: the helper's, 5 mod 3
+
+  chart.IsMarked = true;
+  chart.MarkedRowIndexes = {4, 9};
+  EXPECT_EQ(chart.GetRowIndex(1), 9);
+  chart.IsMarked = false;
+  EXPECT_EQ(chart.GetRowIndex(1), 1);
+
+  s.Color = 0x0000FF;
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  chart.DrawChartSeriesLegend(s, painter, QRect(2, 2, 16, 16));
+  painter.end();
+  EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::red));
+}
+
+}  // namespace
+}  // namespace ulmaro::test
