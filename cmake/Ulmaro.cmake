@@ -37,6 +37,9 @@ function(ulmaro_tests subsystem)
   # are none. The code stays position-independent, as Qt wants.
   target_link_options(${subsystem}_tests PRIVATE -no-pie)
   target_precompile_headers(${subsystem}_tests PRIVATE <gtest/gtest.h> <QString> <QStringList> <memory> <vector>)
+  # Without precompiled headers (the batched ci build) every batch still starts from the
+  # test framework, whichever test file the batch happens to open with.
+  set_target_properties(${subsystem}_tests PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gtest/gtest.h>")
   set(data "ULMARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(ULMARO_TEST_SHARDS GREATER 0)
     # CTest runs the program as that many shards, each running its share of the tests in
