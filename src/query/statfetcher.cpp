@@ -168,16 +168,17 @@ void TSStatFetcher::FetchCum(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
   s->Fetch(false, AIsPackPivot, AIsInternal);
   const TSFetchFlags sf = s->FetchFlags();
   if (sf.Contains(F::ffUndefined)) return SetUndefined();
-  if (s == m) {
-    // Without a group above, the running value of a row is the row itself.
+  // The running value of a row that starts its own run is the row itself.
+  const auto takeOwnRow = [&] {
     if (perc) {
       Buffer = 1;
     } else {
       Buffer = s->AsDouble();
       FetchFlags = sf;
     }
-    return;
-  }
+  };
+  // Without a group above, every row starts its own run.
+  if (s == m) return takeOwnRow();
   const TSFetchCache* c = m->ProgressiveFetchCache ? m->ProgressiveFetchCache->CumulativeFetchCache.get() : nullptr;
   if (sf.Contains(F::ffNull)) {
     Buffer = 0;
@@ -188,15 +189,7 @@ void TSStatFetcher::FetchCum(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
       FetchFlags.Include(F::ffVirtual);
     return;
   }
-  if (AIsPackRow) {
-    if (perc) {
-      Buffer = 1;
-    } else {
-      Buffer = s->AsDouble();
-      FetchFlags = sf;
-    }
-    return;
-  }
+  if (AIsPackRow) return takeOwnRow();
   if (!c || c->FetchFlags.Contains(F::ffUndefined)) return SetUndefined();
   Buffer = 0;
   if (c->FetchFlags.Contains(F::ffVirtual)) {
