@@ -318,19 +318,22 @@ void TSDatabaseEngineBreakExecThread::Execute(std::stop_token AStop) {
   std::condition_variable_any wake;
   std::unique_lock lock(mutex);
   // Polls instead of spinning: the wait ends at once when the select closes.
+  bool timeOut = false;
   while (!AStop.stop_requested()) {
     bool broken = false;
-    bool timeOut = false;
     if (ExecTimeOut > 0) {
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
       broken = timeOut = elapsed.count() > ExecTimeOut;
     } else if (TSDataAccessUI* ui = DataAccessUI()) {
       broken = ui->IsBreakKeyPressed();
     }
-    if (broken) {
-      if (!AStop.stop_requested()) DatabaseEngine->BreakExec(timeOut);
-      return;
-    }
+    if (broken) break;
     wake.wait_for(lock, AStop, std::chrono::milliseconds(BreakWatcherPollMSecs), [] { return false; });
+  }
+  // A cancel that reaches the server between two of its calls (before the statement runs, between
+  // execution and the first fetch) is dropped: it is sent again until the select gives up.
+  while (!AStop.stop_requested()) {
+    DatabaseEngine->BreakExec(timeOut);
+    wake.wait_for(lock, AStop, std::chrono::milliseconds(BreakResendMSecs), [] { return false; });
   }
 }

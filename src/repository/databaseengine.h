@@ -162,3 +162,4 @@ class TSDatabaseEngineBreakExecThread {
 
 // How often the watcher looks at the keys and the clock.
 inline constexpr int BreakWatcherPollMSecs = 20;
+inline constexpr int BreakResendMSecs = 150;
