@@ -6,6 +6,7 @@
 #include "foundation/floatformat.h"
 #include "foundation/product.h"
 #include "repository/datamart.h"
+#include "repository/filter.h"
 #include "repository/measure.h"
 #include "repository/repositoryhelpers.h"
 #include "repository/repositoryobject.h"
@@ -15,8 +16,6 @@ TS_REGISTER_TAGFILE_CLASS(TSAlarmOption);
 TS_REGISTER_TAGFILE_CLASS(TSSortOption);
 TS_REGISTER_TAGFILE_CLASS(TSLevelModes);
 TS_REGISTER_TAGFILE_CLASS(TSLevelOption);
-
-std::function<std::unique_ptr<TSTagFileObject>(TSLevelModes&)> TSLevelModes::FilterFactory;
 
 namespace {
 
@@ -247,6 +246,11 @@ bool TSSortOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   }
 }
 
+void TSSortOption::InternalClose() {
+  DisplayColumn = nullptr;
+  inherited::InternalClose();
+}
+
 bool TSSortOption::ReadFromTagFile(TSTagFile& ATagFile) {
   FLegacyDisplayType = -1;
   const bool result = inherited::ReadFromTagFile(ATagFile);
@@ -255,6 +259,10 @@ bool TSSortOption::ReadFromTagFile(TSTagFile& ATagFile) {
 }
 
 // ---- level modes
+
+TSLevelModes::TSLevelModes() { Clear(); }
+
+TSLevelModes::~TSLevelModes() = default;
 
 void TSLevelModes::Clear() {
   BreakMode = true;
@@ -323,18 +331,11 @@ bool TSLevelModes::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 577: ShelfMode = ATagFile.NextBoolean(); return true;
     case 578: SideMode = ATagFile.NextBoolean(); return true;
     case 579: TopMode = ATagFile.NextBoolean(); return true;
-    case 580: {
-      TopModeFilter = FilterFactory ? FilterFactory(*this) : nullptr;
-      if (TopModeFilter) {
-        ATagFile.NextTagFileObject(*TopModeFilter);
-        if (TopModeFilter->States.Contains(TSObjectState::osInvalid)) States.Include(TSObjectState::osInvalid);
-      } else {
-        // Without the filters library the filter is read aside and dropped.
-        TSLevelModes scratch;
-        ATagFile.NextTagFileObject(scratch);
-      }
+    case 580:
+      TopModeFilter = std::make_unique<TSFilter>(LevelOption ? LevelOption->GetDatamart() : nullptr);
+      ATagFile.NextTagFileObject(*TopModeFilter);
+      if (TopModeFilter->States.Contains(TSObjectState::osInvalid)) States.Include(TSObjectState::osInvalid);
       return true;
-    }
     case 581: NextEnumInto(ATagFile, TopModeKind); return true;
     case 582: TopModeLimit = ATagFile.NextDouble(); return true;
     case 583:
@@ -382,6 +383,12 @@ bool TSLevelOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 588: ATagFile.NextTagFileObject(*new TSSortOption(this)); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
+}
+
+void TSLevelOption::InternalClose() {
+  for (TSAlarmOption* alarm : AlarmOptions) alarm->Close();
+  for (TSSortOption* sort : SortOptions) sort->Close();
+  inherited::InternalClose();
 }
 
 void TSLevelOption::DeleteDataSortOptions() {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include "formats/sheetoptions.h"
 
+class TSFilter;
 class TSRepositoryObject;
-
 class TSUnitOfMeasurement;
+// The sheet classes a sort option points at while its sheet is open.
+class TSDisplayColumn;
 
 TS_ENUM(TSPackKind, pkNone, pkDistinct, pkMerged)
 TS_ENUM(TSTopModeKind, tmkAll, tmkCount, tmkFilter, tmkPerc, tmkThreshold)
@@ -92,6 +93,15 @@ class TSSortOption : public TSPlayGroundObject {
   TSSortOrder SortOrder = TSSortOrder::soAscending;
   TSValue* Value = nullptr;
 
+  // Run-time state of an open sheet, never stored. Not owned: the column sorted by,
+  // linked by the sheet. PivotIndex is the pivot column of a bkData key (-1 while its
+  // stored key is not resolved yet); the key of the pack pivot has IsPackPivot; ShowArrow
+  // is false for a pivot column that the pivot's top mode cuts away.
+  TSDisplayColumn* DisplayColumn = nullptr;
+  qint32 PivotIndex = 0;
+  bool IsPackPivot = false;
+  bool ShowArrow = true;
+
   TSLevelOption* LevelOption() const;
   QString GetCode() const override { return {}; }
   void SetCode(const QString&) override {}
@@ -99,6 +109,8 @@ class TSSortOption : public TSPlayGroundObject {
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
+  // Closing forgets the sheet's column.
+  void InternalClose() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 
@@ -110,7 +122,8 @@ class TSLevelModes : public TSFormatObject {
   TS_TAGFILE_CLASS(TSLevelModes, TSFormatObject)
 
  public:
-  TSLevelModes() { Clear(); }
+  TSLevelModes();
+  ~TSLevelModes() override;
 
   // The values of Clear.
   bool BreakMode = true;
@@ -120,8 +133,9 @@ class TSLevelModes : public TSFormatObject {
   bool ShelfMode = false;
   bool SideMode = false;
   bool TopMode = true;
-  // The filter of tmkFilter; made by the filters library (FilterFactory) for the datamart.
-  std::unique_ptr<TSTagFileObject> TopModeFilter;
+  // The filter of tmkFilter, owned here and made for the level option's datamart (its
+  // owner, through which it resolves its value and level).
+  std::unique_ptr<TSFilter> TopModeFilter;
   TSTopModeKind TopModeKind = TSTopModeKind::tmkAll;
   double TopModeLimit = 0;
   // Not owned: the unit of a threshold.
@@ -138,8 +152,6 @@ class TSLevelModes : public TSFormatObject {
   QString GetTopModeLevelCaption(const QString& ALevelCaption) const;
   // A top-mode filter that no longer fits sends the modes back to every row.
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
-
-  static std::function<std::unique_ptr<TSTagFileObject>(TSLevelModes& AModes)> FilterFactory;
 
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
@@ -164,6 +176,8 @@ class TSLevelOption : public TSGridObjectOption {
   void DeleteDataSortOptions();
 
  protected:
+  // Closing closes the alarm and sort options first.
+  void InternalClose() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 };

@@ -11,6 +11,7 @@
 #include "foundation/ansi.h"
 #include "foundation/dataformatter.h"
 #include "query/fetcherparser.h"
+#include "query/level.h"
 #include "query/pack.h"
 #include "repository/catalog.h"
 #include "repository/datamart.h"
@@ -401,21 +402,21 @@ void TSSystemFetcher::Fetch(bool AIsPackRow, bool, bool) {
     Buffer = ATarget ? CountRecordsBelow(block, ATarget) : 0;
   };
   switch (display->SystemDisplayKind) {
-    case TSSystemDisplayKind::sdkDistinctRowCount: return levelValue(level ? level->DistinctRowCount : 0);
+    case TSSystemDisplayKind::sdkDistinctRowCount: return levelValue(level ? level->DistinctRowCount() : 0);
     case TSSystemDisplayKind::sdkDistinctRowNumber:
-      return levelValue(!level ? 0 : AIsPackRow ? level->DistinctRowCount : level->CurrentRowIndex + 1);
+      return levelValue(!level ? 0 : AIsPackRow ? level->DistinctRowCount() : level->CurrentRowIndex() + 1);
     case TSSystemDisplayKind::sdkDownRecordCount:
       if (AIsPackRow) return fromPack();
-      return countBelow(level && level->DownLevel ? level->DownLevel->DataBlock : block->ChildDataBlock);
+      return countBelow(level && level->DownLevel ? level->DownLevel->DataBlock() : block->ChildDataBlock);
     case TSSystemDisplayKind::sdkItemCount:
       if (!AIsPackRow) {
         Buffer = 1;
         return;
       }
-      return levelValue(level ? level->DistinctRowCount - level->RowCount + 1 : 0);
+      return levelValue(level ? level->DistinctRowCount() - level->RowCount() + 1 : 0);
     case TSSystemDisplayKind::sdkLowerRecordCount:
       if (AIsPackRow) return fromPack();
-      return countBelow(level && level->DetailLevel ? level->DetailLevel->DataBlock
+      return countBelow(level && level->DetailLevel ? level->DetailLevel->DataBlock()
                         : block->DataStack            ? block->DataStack->DetailDataBlock
                                                       : nullptr);
     case TSSystemDisplayKind::sdkNull: FetchFlags = {TSFetchFlag::ffNull}; return;
@@ -425,10 +426,10 @@ void TSSystemFetcher::Fetch(bool AIsPackRow, bool, bool) {
         Buffer = block->LastRecordIndex - block->FirstRecordIndex + 1;
         return;
       }
-      Buffer = CountRecordsBelow(level->UpLevel->DataBlock, block);
+      Buffer = CountRecordsBelow(level->UpLevel->DataBlock(), block);
       return;
-    case TSSystemDisplayKind::sdkRowCount: return levelValue(level ? level->RowCount : 0);
-    case TSSystemDisplayKind::sdkRowNumber: return levelValue(level ? level->CurrentRowIndex + 1 : 0);
+    case TSSystemDisplayKind::sdkRowCount: return levelValue(level ? level->RowCount() : 0);
+    case TSSystemDisplayKind::sdkRowNumber: return levelValue(level ? level->CurrentRowIndex() + 1 : 0);
   }
 }
 

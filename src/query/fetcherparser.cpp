@@ -10,6 +10,7 @@
 #include "query/display.h"
 #include "query/displayfinders.h"
 #include "query/fetcher.h"
+#include "query/level.h"
 #include "query/pack.h"
 #include "repository/entityparser.h"
 #include "repository/value.h"

@@ -11,6 +11,8 @@
 #include "data/datastack.h"
 #include "formats/leveloption.h"
 #include "formats/sheetcustomization.h"
+#include "query/level.h"
+#include "query/sortbuffer.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
 #include "foundation/product.h"
@@ -523,4 +525,20 @@ void SortCustomValues(TSList& ACustomValues) {
 
 void SortDataParsers(std::vector<TSDataParser*>& ADataParsers) {
   OrderValuesByDependency(ADataParsers, [](const TSDataParser* AParser) -> const TSValue* { return AParser->Value; });
+}
+
+TSLevel* FindLevel(const std::vector<TSLevel*>& ALevels, const TSLevelEntity* ALevelEntity) {
+  for (TSLevel* level : ALevels)
+    if (level->LevelEntity() == ALevelEntity) return level;
+  return nullptr;
+}
+
+TSSortBuffer* FindSortBuffer(const std::vector<TSSortBuffer*>& ABuffers, const TSDisplay* ASortDisplay) {
+  for (TSSortBuffer* buffer : ABuffers)
+    if (buffer->SortDisplay == ASortDisplay) return buffer;
+  return nullptr;
+}
+
+TSSortOption* FindSortOption(const TSList* AList, const TSDisplayColumn* ADisplayColumn) {
+  return FindFirst<TSSortOption>(AList, [&](const TSSortOption& AOption) { return AOption.DisplayColumn == ADisplayColumn; });
 }

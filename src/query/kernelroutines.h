@@ -42,6 +42,11 @@ class TSGrant;
 class TSPeriod;
 class TSPlayGroundObject;
 class TSShelf;
+class TSDisplay;
+class TSDisplayColumn;
+class TSLevel;
+class TSSortBuffer;
+class TSSortOption;
 
 // ---- what the datamart gives
 // The grant of the user working on the object's datamart; nullptr when there is none.
@@ -68,6 +73,9 @@ TSItemSheetStyleOption* FindItemSheetStyleOption(const TSList* AList, const TSVa
                                                  int ASeasonId, TSIntervalKind AIntervalKind, int AIntervalId,
                                                  TSDisplayType ADisplayType, TSDisplayKind ADisplayKind);
 TSLevelOption* FindLevelOption(const TSList* AList, const TSRepositoryObject* ALevelEntity);
+TSLevel* FindLevel(const std::vector<TSLevel*>& ALevels, const TSLevelEntity* ALevelEntity);
+TSSortBuffer* FindSortBuffer(const std::vector<TSSortBuffer*>& ABuffers, const TSDisplay* ASortDisplay);
+TSSortOption* FindSortOption(const TSList* AList, const TSDisplayColumn* ADisplayColumn);
 TSSectionOption* FindSectionOption(const TSList* AList, TSSectionKind ASectionKind, int ASeasonId,
                                    TSIntervalKind AIntervalKind, int AIntervalId);
 TSSeriesOption* FindSeriesOption(const TSList* AList, const TSValue* AValue, TSSeriesKind ASeriesKind,

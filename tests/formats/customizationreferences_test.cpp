@@ -535,7 +535,6 @@ TEST(CustomizationReferences, UnitsOfTopModesAndAlarmsRoundTrip) {
 
 TEST(CustomizationReferences, ATopModeFilterThatNoLongerFitsGoesBackToEveryRow) {
   CustomizationFixture f;
-  TSLevelModes::FilterFactory = [&f](TSLevelModes&) { return std::make_unique<TSFilter>(&f.Datamart); };
   auto* level = new TSLevelOption(&f.Customization);
   level->LevelModes.TopModeKind = TSTopModeKind::tmkFilter;
   level->LevelModes.PackKind = TSPackKind::pkDistinct;
@@ -558,5 +557,4 @@ TEST(CustomizationReferences, ATopModeFilterThatNoLongerFitsGoesBackToEveryRow) 
   EXPECT_EQ(modes.TopModeKind, TSTopModeKind::tmkAll);
   EXPECT_EQ(modes.PackKind, TSPackKind::pkMerged);
   EXPECT_FALSE(modes.TopModeFilter);
-  TSLevelModes::FilterFactory = nullptr;
 }

@@ -40,6 +40,11 @@ TEST(LevelOption, ModesSortKeysAndAlarmsRoundTrip) {
   sort->SortOrder = TSSortOrder::soDescending;
   sort->SectionKind = TSSectionKind::sckPrimary;
   sort->SeasonId = -2;
+  // Run-time state of an open sheet, never stored.
+  sort->DisplayColumn = reinterpret_cast<TSDisplayColumn*>(&customization);
+  sort->PivotIndex = 7;
+  sort->IsPackPivot = true;
+  sort->ShowArrow = false;
   new TSSortOption(level);  // without a value: not stored
   auto* alarm = new TSAlarmOption(level);
   alarm->Value = Value;
@@ -66,6 +71,10 @@ TEST(LevelOption, ModesSortKeysAndAlarmsRoundTrip) {
   EXPECT_EQ(readLevel->SortOptions[0]->SortOrder, TSSortOrder::soDescending);
   EXPECT_EQ(readLevel->SortOptions[0]->SeasonId, -2);
   EXPECT_EQ(readLevel->SortOptions[0]->Value, Value);
+  EXPECT_EQ(readLevel->SortOptions[0]->DisplayColumn, nullptr);
+  EXPECT_EQ(readLevel->SortOptions[0]->PivotIndex, 0);
+  EXPECT_FALSE(readLevel->SortOptions[0]->IsPackPivot);
+  EXPECT_TRUE(readLevel->SortOptions[0]->ShowArrow);
   ASSERT_EQ(readLevel->AlarmOptions.Count(), 1);
   TSAlarmOption* readAlarm = readLevel->AlarmOptions[0];
   EXPECT_EQ(readAlarm->BandKind, TSBandKind::bkTotal);
@@ -74,6 +83,21 @@ TEST(LevelOption, ModesSortKeysAndAlarmsRoundTrip) {
   EXPECT_EQ(readAlarm->Threshold(TSAlarmKind::akHigh).Limit, 1000);
   EXPECT_EQ(readAlarm->Threshold(TSAlarmKind::akHigh).GetDisplayFormat(), QStringLiteral("#,##0"));
   EXPECT_FALSE(readAlarm->Threshold(TSAlarmKind::akLow).Active);
+}
+
+TEST(LevelOption, ClosingClosesTheAlarmAndSortOptionsAndForgetsTheColumns) {
+  TSLevelOption level;
+  auto* sort = new TSSortOption(&level);
+  auto* alarm = new TSAlarmOption(&level);
+  const auto column = reinterpret_cast<TSDisplayColumn*>(&level);  // never dereferenced
+  ASSERT_TRUE(level.Open());
+  ASSERT_TRUE(sort->Open());
+  ASSERT_TRUE(alarm->Open());
+  sort->DisplayColumn = column;
+  level.Close();
+  EXPECT_FALSE(sort->States.Contains(TSObjectState::osOpened));
+  EXPECT_FALSE(alarm->States.Contains(TSObjectState::osOpened));
+  EXPECT_EQ(sort->DisplayColumn, nullptr);
 }
 
 TEST(LevelOption, OlderFiles) {
@@ -103,9 +127,6 @@ TEST(LevelOption, OlderFiles) {
 
   TSTagFile701 modes;
   modes.AppendBoolean(16300600, true);
-  modes.AppendFileTag(580);  // a filter, read aside without the filters library
-  modes.AppendInteger(1, 2);
-  modes.AppendFileTag(EndFileTag);
   modes.AppendBoolean(579, true);
   modes.AppendFileTag(EndFileTag);
   TSLevelModes read;

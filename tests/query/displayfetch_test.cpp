@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "displayfixture.h"
+#include "query/level.h"
+#include "query/sheet.h"
 #include "query/displayfinders.h"
 #include "query/fetcherparser.h"
 
@@ -381,21 +383,27 @@ TEST(DisplayFetchTest, SystemCountsAndCounters) {
   EXPECT_TRUE(std::isnan(read(2, TSSystemDisplayKind::sdkNull)));
   EXPECT_EQ(TSDisplayStack::Read(LastDisplay<TSCounterDisplay>(s.Block(1))), 3);
   // With a level: row numbers and counts come from it; a pack row counts the packed rows.
-  TSLevel level;
-  level.DataBlock = s.Block(2);
-  level.CurrentRowIndex = 1;
-  level.RowCount = 3;
-  level.DistinctRowCount = 7;
+  TSSheet sheet;
+  TSLevel& level = *sheet.AddLevel();
+  level.LevelTrack->SetDataBlock(s.Block(2));
+  TSLevelOption option;
+  option.LevelModes.TopModeKind = TSTopModeKind::tmkCount;
+  option.LevelModes.TopModeLimit = 1;
+  level.LevelOption = &option;
+  level.TopMode = true;
+  level.Synchronize(true);  // three rows under the first master, one on top and the pack
+  level.GotoRow(1, false, false);
   s.Block(2)->Level = &level;
   s.Block(2)->UnfetchDisplays();
   EXPECT_EQ(read(2, TSSystemDisplayKind::sdkRowNumber), 2);
   EXPECT_EQ(read(2, TSSystemDisplayKind::sdkDistinctRowNumber), 2);
+  EXPECT_EQ(read(2, TSSystemDisplayKind::sdkRowCount), 2);
   TSDisplay* distinct = FindSystemDisplay(s.Block(2), TSSystemDisplayKind::sdkDistinctRowNumber);
   distinct->Fetch(true, false, true);
-  EXPECT_EQ(distinct->AsDouble(), 7);
+  EXPECT_EQ(distinct->AsDouble(), 3);
   TSDisplay* items = FindSystemDisplay(s.Block(2), TSSystemDisplayKind::sdkItemCount);
   items->Fetch(true, false, true);
-  EXPECT_EQ(items->AsDouble(), 5);
+  EXPECT_EQ(items->AsDouble(), 2);
   s.Block(2)->Level = nullptr;
 }
 

@@ -1,0 +1,317 @@
+// Level sorting and top mode: sort buffers from the sort options, one key per row
+// extracted before sorting, the merge sort over the keys, and the top-mode cut.
+#include <cmath>
+#include <cstring>
+
+#include "data/datablock.h"
+#include "foundation/datatable.h"
+#include "query/display.h"
+#include "query/fetcher.h"
+#include "query/level.h"
+#include "query/sheet.h"
+#include "repository/filter.h"
+#include "repository/measure.h"
+#include "repository/value.h"
+
+namespace {
+
+template <typename T>
+int CompareSortScalars(const void* AKey1, const void* AKey2) {
+  T a, b;
+  std::memcpy(&a, AKey1, sizeof a);
+  std::memcpy(&b, AKey2, sizeof b);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int CompareSortShortStrings(const void* A, const void* B) {
+  return CompareShortStrings(static_cast<const quint8*>(A), static_cast<const quint8*>(B));
+}
+int CompareSortAnsiStrings(const void* A, const void* B) {
+  return CompareAnsiStrings(static_cast<const quint8*>(A), static_cast<const quint8*>(B));
+}
+int CompareSortWideStrings(const void* A, const void* B) {
+  return CompareWideStrings(static_cast<const quint8*>(A), static_cast<const quint8*>(B));
+}
+
+bool IsDerivedSortDisplay(TSDisplayKind AKind) {
+  return AKind == TSDisplayKind::dkDev || AKind == TSDisplayKind::dkDevPerc || AKind == TSDisplayKind::dkPerc ||
+         AKind == TSDisplayKind::dkPercTotal;
+}
+
+// The null byte of a fetched key.
+quint8 SortNullByte(const TSDisplay& ADisplay) {
+  const TSFetchFlags flags = ADisplay.FetchFlags();
+  if (flags.Contains(TSFetchFlag::ffExtendedVirtual) || flags.Contains(TSFetchFlag::ffUndefined)) return SortKeyUndefined;
+  if (!flags.Contains(TSFetchFlag::ffNull) || ADisplay.DisplayStates.Contains(TSDisplayState::dsNullAsZero))
+    return SortKeyValue;
+  return SortKeyNull;
+}
+
+}  // namespace
+
+TSSortBuffer::TSKeyCompare TSSortBuffer::KeyCompareFor(TSDataType ADataType) {
+  switch (ADataType) {
+    case TSDataType::dtBoolean: return &CompareSortScalars<quint8>;
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar: return &CompareSortShortStrings;
+    case TSDataType::dtDate:
+    case TSDataType::dtInteger: return &CompareSortScalars<qint32>;
+    case TSDataType::dtDateTime:
+    case TSDataType::dtDouble: return &CompareSortScalars<double>;
+    case TSDataType::dtLongVarChar: return &CompareSortAnsiStrings;
+    case TSDataType::dtSmallint: return &CompareSortScalars<qint16>;
+    case TSDataType::dtWideChar:
+    case TSDataType::dtWideVarChar: return &CompareSortWideStrings;
+  }
+  return &CompareSortScalars<qint32>;
+}
+
+void TSLevel::MakeSortBuffer(int APivotIndex, bool AHidden, bool AIsPackPivot, TSDisplayColumn* AColumn,
+                             TSSortOrder ASortOrder) {
+  if (!AColumn || !AColumn->Display) return;
+  auto buffer = std::make_unique<TSSortBuffer>();
+  buffer->PivotIndex = APivotIndex;
+  buffer->Hidden = AHidden;
+  buffer->IsPackPivot = AIsPackPivot;
+  buffer->DisplayColumn = AColumn;
+  buffer->SortOrder = ASortOrder;
+  TSDisplay* display = AColumn->Display;
+  if (IsDerivedSortDisplay(display->Kind))
+    if (auto* option = dynamic_cast<TSOptionDisplay*>(display); option && option->MainDisplay) display = option->MainDisplay;
+  buffer->SortDisplay = display;
+  const TSColumnKind kind = display->GetColumnKind();
+  if (kind == TSColumnKind::ckCounter || kind == TSColumnKind::ckQuantity || AIsPackPivot) {
+    buffer->BufferKind = TSSortBufferKind::sbkDouble;
+  } else {
+    buffer->BufferKind = TSSortBufferKind::sbkPChar;
+    buffer->KeyCompare = TSSortBuffer::KeyCompareFor(display->GetDataType());
+  }
+  SortBuffers.push_back(std::move(buffer));
+}
+
+void TSLevel::PrepareSortBuffers(bool AForcePrepare) {
+  if (!AForcePrepare && LevelFlags.Contains(TSLevelFlag::lfSortBuffersPrepared)) return;
+  LevelFlags.Include(TSLevelFlag::lfSortBuffersPrepared);
+  SortBuffers.clear();
+  TSLevel* pivot = Sheet ? Sheet->PivotLevel : nullptr;
+  if (LevelOption) {
+    auto& options = LevelOption->SortOptions;
+    for (int i = options.Count() - 1; i >= 0; --i) {
+      TSSortOption* option = options[i];
+      option->ShowArrow = true;
+      if (!(PivotAuxMode && option->BandKind == TSBandKind::bkData)) {
+        option->PivotIndex = 0;
+        continue;
+      }
+      const auto drop = [&] {
+        option->Close();
+        options.Delete(i);
+      };
+      if (option->PivotIndex == -1) {
+        int position = -1;
+        if (option->DataArray.DataRecord().BufferCount() > 0) {
+          if (!pivot || !pivot->Layer || !pivot->Layer->SeekDataRecord(option->DataArray.DataRecord(), position)) {
+            drop();
+            continue;
+          }
+          option->PivotIndex = position;
+          if (pivot->TopMode && position > pivot->FTopModeRowCount - 1) option->ShowArrow = false;
+        } else if (pivot && pivot->TopMode) {
+          option->IsPackPivot = true;
+          option->PivotIndex = pivot->FTopModeRowCount;
+        } else {
+          drop();
+        }
+        continue;
+      }
+      // The pack pivot is the column after the pivot level's top rows.
+      option->IsPackPivot = pivot && pivot->TopMode && option->PivotIndex == pivot->FTopModeRowCount;
+      if (!option->IsPackPivot && pivot && pivot->Layer) {
+        GotoPivotColumn(option->PivotIndex);
+        pivot->Layer->UpdateDataArray(option->DataArray);
+      }
+    }
+    for (TSSortOption* option : options)
+      MakeSortBuffer(option->PivotIndex, false, option->IsPackPivot, option->DisplayColumn, option->SortOrder);
+  }
+  // The item key is always the last tie-break.
+  if (ItemColumn && ItemColumn->Display) {
+    bool sorted = false;
+    for (const auto& buffer : SortBuffers) sorted = sorted || buffer->SortDisplay == ItemColumn->Display;
+    if (!sorted) MakeSortBuffer(0, true, false, ItemColumn, TSSortOrder::soAscending);
+  }
+  // The pivot keys of the levels below the pivot are resolved again at their next sort.
+  if (Sheet && Sheet->SheetModes.Contains(TSSheetMode::smPivot) && !PivotAuxMode && pivot) {
+    for (TSLevel* level = pivot->ChildLevel; level; level = level->ChildLevel) {
+      level->LevelFlags.Exclude(TSLevelFlag::lfSortBuffersPrepared);
+      if (!level->LevelOption) continue;
+      for (TSSortOption* option : level->LevelOption->SortOptions)
+        if (option->BandKind == TSBandKind::bkData) option->PivotIndex = -1;
+    }
+  }
+}
+
+bool TSLevel::SortKeysOfRows(std::vector<TSSortBuffer*>& ABuffers) {
+  const std::size_t n = std::size_t(FRowCount);
+  bool seek = false;
+  for (TSSortBuffer* buffer : ABuffers) {
+    buffer->IsNullArray.assign(n, SortKeyUndefined);
+    if (buffer->BufferKind == TSSortBufferKind::sbkDouble)
+      buffer->DoubleArray.assign(n, 0);
+    else
+      buffer->PByteArray.assign(n, nullptr);
+    if (!buffer->SortDisplay->Fetcher) buffer->SortDisplay->AcquireFetcher();
+    seek = seek || buffer->SortDisplay->Kind == TSDisplayKind::dkSeek;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    GotoDataRow(int(i), seek, false);
+    for (TSSortBuffer* buffer : ABuffers) {
+      // The key of the pack pivot is computed by the level buffers: until they are
+      // prepared it sorts as undefined.
+      if (buffer->IsPackPivot) continue;
+      if (PivotAuxMode) GotoPivotColumn(buffer->PivotIndex);
+      TSDisplay& display = *buffer->SortDisplay;
+      display.Fetch(false, false, false);
+      quint8 nullByte = SortNullByte(display);
+      if (nullByte == SortKeyValue) {
+        if (buffer->BufferKind == TSSortBufferKind::sbkDouble) {
+          buffer->DoubleArray[i] = display.AsDouble();
+        } else if (display.Fetcher && display.Fetcher->Address) {
+          buffer->PByteArray[i] = display.Fetcher->Address;
+        } else {
+          nullByte = SortKeyNull;
+        }
+      }
+      buffer->IsNullArray[i] = nullByte;
+    }
+  }
+  return seek;
+}
+
+void TSLevel::Sort() {
+  if (IsPivotAuxLevel) return;
+  PrepareSortBuffers(false);
+  const int n = FRowCount;
+  // Top-mode filter: the rows it keeps sort first.
+  const TSLevelModes* modes = Modes();
+  const TSFilter* filter = modes && modes->TopMode && modes->TopModeKind == TSTopModeKind::tmkFilter
+                               ? modes->TopModeFilter.get()
+                               : nullptr;
+  FTopModeFilterBits.clear();
+  if (filter) {
+    const bool exclude = filter->ExcludeItems;
+    FTopModeFilterBits.assign(std::size_t(n), exclude ? 1 : 0);
+    int hits = 0;
+    if (filter->ValueTable && filter->ValueTable->DataTable) {
+      for (const TSDataRecord* record : filter->ValueTable->DataTable->DataRecords()) {
+        int row = -1;
+        if (!MarkLevelTrack()->SeekDataRecord(*record, row) || row < 0 || row >= n) continue;
+        if (FTopModeFilterBits[std::size_t(row)] == (exclude ? 0 : 1)) continue;  // an item listed twice
+        FTopModeFilterBits[std::size_t(row)] = exclude ? 0 : 1;
+        ++hits;
+      }
+    }
+    FTopModeFilterHitsCount = exclude ? n - hits : hits;
+  }
+  std::vector<TSSortBuffer*> buffers;
+  for (const auto& buffer : SortBuffers) buffers.push_back(buffer.get());
+  SortKeysOfRows(buffers);
+  // Without keys the rows keep the order of their block.
+  if (n < 2 || (buffers.empty() && !filter)) return;
+  const quint8* bits = FTopModeFilterBits.empty() ? nullptr : FTopModeFilterBits.data();
+  const auto compare = [&](int a, int b) {
+    if (bits) {
+      const int c = int(bits[b]) - int(bits[a]);
+      if (c != 0) return c;
+    }
+    for (const TSSortBuffer* buffer : buffers) {
+      const int c = buffer->Compare(a, b);
+      if (c != 0) return buffer->SortOrder == TSSortOrder::soDescending ? -c : c;
+    }
+    return 0;
+  };
+  FMergeTrack.resize(std::size_t(n));
+  MergeSortTrack(SortTrack.Indexes, FMergeTrack, 0, n - 1, compare);
+}
+
+double TSLevel::TopModeDisplayValue(TSDisplay* ADisplay, int ARow) {
+  GotoSortedRow(ARow, false);
+  if (PivotAuxMode && TopModeSortBuffer()) GotoPivotColumn(TopModeSortBuffer()->PivotIndex);
+  ADisplay->Fetch(false, false, false);
+  return ADisplay->AsDouble();
+}
+
+void TSLevel::UpdateTopMode() {
+  if (!TopMode) {
+    FTopModeRowCount = 0;
+    return;
+  }
+  const TSLevelModes* modes = Modes();
+  const TSTopModeKind kind = modes ? modes->TopModeKind : TSTopModeKind::tmkAll;
+  const double limit = modes ? modes->TopModeLimit : 0;
+  TSSortBuffer* buffer = TopModeSortBuffer();
+  switch (kind) {
+    case TSTopModeKind::tmkAll: FTopModeRowCount = FRowCount; break;
+    case TSTopModeKind::tmkCount:
+      FTopModeRowCount = std::isfinite(limit) && limit > 0 ? int(std::min<double>(limit, MaxLevelRowCount)) : 0;
+      break;
+    case TSTopModeKind::tmkFilter: FTopModeRowCount = FTopModeFilterHitsCount; break;
+    case TSTopModeKind::tmkPerc: {
+      const double share = limit / 100;
+      TSDisplay* perc = nullptr;
+      if (buffer && buffer->SortDisplay) {
+        const TSDisplay* key = buffer->SortDisplay;
+        perc = FindDisplay(key->DataBlock, Sheet, key->GetValue(), key->GetSectionKind(), key->GetSeasonId(),
+                           key->GetIntervalKind(), key->GetIntervalId(), TSDisplayKind::dkPerc);
+      }
+      if (!perc) {
+        FTopModeRowCount = int(std::min<double>(std::ceil(FRowCount * share), FRowCount));
+        break;
+      }
+      if (!perc->Fetcher) perc->AcquireFetcher();
+      FTopModeRowCount = FRowCount;
+      double sum = 0;
+      for (int row = 0; row < FRowCount; ++row) {
+        const double v = TopModeDisplayValue(perc, row);
+        if (std::isfinite(v)) sum += v;
+        // The running share is a sum of rounded fractions: a hair below counts as reached.
+        if (sum >= share - 1e-12) {
+          FTopModeRowCount = row + 1;
+          break;
+        }
+      }
+      break;
+    }
+    case TSTopModeKind::tmkThreshold: {
+      FTopModeRowCount = FRowCount;
+      if (!buffer || !buffer->DisplayColumn || buffer->SortOrder == TSSortOrder::soNone) break;
+      TSDisplay* display = buffer->DisplayColumn->Display;
+      FTopModeUnitOfMeasurement = buffer->DisplayColumn->UnitOfMeasurement;
+      const TSValue* value = display->GetValue();
+      const TSUnitOfMeasurement* from = value ? value->GetUnitOfMeasurement() : nullptr;
+      const bool convert = FTopModeUnitOfMeasurement && from && from->ConversionFactor != 0;
+      if (!display->Fetcher) display->AcquireFetcher();
+      for (int row = 0; row < FRowCount; ++row) {
+        double v = TopModeDisplayValue(display, row);
+        if (convert) v = FTopModeUnitOfMeasurement->AsConvertedDouble(from, v);
+        const bool ends = buffer->SortOrder == TSSortOrder::soAscending ? v >= limit : v <= limit;
+        if (ends) {
+          FTopModeRowCount = row;
+          break;
+        }
+      }
+      break;
+    }
+  }
+  if (IsPivotLevel && FTopModeRowCount == 0) TopMode = false;
+}
+
+void TSLevel::UpdateSideSortOptions() {
+  if (!LevelOption || !Sheet) return;
+  for (TSLevel* level = ParentLevel; level && level->IsSideLeftLevel; level = level->ParentLevel) {
+    if (!level->LevelOption) continue;
+    level->LevelOption->SortOptions.Clear();
+    for (const TSSortOption* option : LevelOption->SortOptions)
+      Sheet->CreateSortOption(level->LevelOption, option->PivotIndex, option->DisplayColumn, option->SortOrder);
+  }
+}

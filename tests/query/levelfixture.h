@@ -1,0 +1,160 @@
+// A small sheet over a loaded stack: a total block, a master level of integer keys and a
+// detail level of short-string keys, with one summed quantity, key displays, and one
+// level per block, each in its own layer unless the test puts two side by side.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "displayfixture.h"
+#include "foundation/datarecord.h"
+#include "query/level.h"
+#include "query/sheet.h"
+
+namespace ulmaro::test {
+
+struct TSLevelRow {
+  double Master;  // NaN: a null key
+  QString Detail;
+  double Value;  // NaN: null
+};
+
+struct TSLevelSheet {
+  explicit TSLevelSheet(const std::vector<TSLevelRow>& ARows)
+      : Master(TSDataType::dtInteger), Detail(TSDataType::dtVarChar, 20) {
+    InstallDisplays();
+    TSStackBuilder builder(DataEngine, {&Master, &Detail}, true);
+    Sum = builder.AddMeasure(TSFunctionKind::fkSum);
+    Stack = std::move(builder.Stack);
+    DataEngine.DataStack = Stack.get();
+    Engine.AddColumn(TSDataType::dtInteger);
+    Engine.AddColumn(TSDataType::dtVarChar);
+    Engine.AddColumn(TSDataType::dtDouble);
+    for (const TSLevelRow& row : ARows) {
+      Engine.Add(0, row.Master, std::isnan(row.Master));
+      Engine.AddText(1, row.Detail, row.Detail.isNull());
+      Engine.Add(2, row.Value, std::isnan(row.Value));
+    }
+    Engine.Start();
+    Loaded = Stack->Load(&Engine);
+    Value = std::make_unique<TSTestQuantityValue>(TSValueStates{TSValueState::vsSummable});
+    TSQuantityDisplay* parent = nullptr;
+    for (int b = 0; b < 3; ++b) {
+      TSDataBlock* block = Stack->DataBlock(b);
+      auto* q = static_cast<TSQuantityDisplay*>(block->CreateQuantityDisplay(Sum.Cells[std::size_t(b)]));
+      q->SetValue(Value.get());
+      q->SetAggregationKind(Sum.Cells[std::size_t(b)]->AggregationKind);
+      q->SetParentDisplay(parent);
+      parent = q;
+      Quantities.push_back(q);
+      TSItemDisplay* key = nullptr;
+      if (b > 0) {
+        key = static_cast<TSItemDisplay*>(block->CreateItemDisplay(block->KeyDataCell));
+        key->SetColumnKind(TSColumnKind::ckCode);
+        key->SetValue(b == 1 ? Master.GetValue() : Detail.GetValue());
+        block->KeyDisplay = key;
+      }
+      Keys.push_back(key);
+      TSLevel* level = Sheet.AddLevel();
+      level->LevelTrack->SetDataBlock(block);
+      block->Level = level;
+      level->LevelKind = block->LevelKind;
+      level->LeftLevel = level->RightLevel = level;
+      TSLayer* layer = Sheet.AddLayer();
+      layer->Levels = {level};
+      level->Layer = layer;
+      Options.push_back(std::make_unique<TSLevelOption>());
+      Options.back()->LevelEntity = b == 0 ? nullptr : b == 1 ? static_cast<TSRepositoryObject*>(&Master) : &Detail;
+      level->LevelOption = Options.back().get();
+      if (key) level->ItemColumn = Sheet.AddDisplayColumn(key, TSBandKind::bkItem);
+      QuantityColumns.push_back(Sheet.AddDisplayColumn(q, TSBandKind::bkItem));
+    }
+    for (std::size_t i = 0; i < Sheet.Levels.size(); ++i) {
+      TSLevel* level = Sheet.Levels[i].get();
+      level->UpLevel = level->ParentLevel;
+      level->DownLevel = level->ChildLevel;
+    }
+    Sheet.RootRowLevel = Sheet.Levels[1].get();
+    Sheet.RootLevelId = 0;
+  }
+  ~TSLevelSheet() { SetDataBlockDisplayFactory(nullptr); }
+
+  TSLevel* Level(int AId) const { return Sheet.Levels[std::size_t(AId)].get(); }
+  // Puts the master and detail levels side by side in one layer.
+  void MakeSideLayer() {
+    TSLevel* master = Level(1);
+    TSLevel* detail = Level(2);
+    Sheet.Layers[1]->Levels = {master, detail};
+    Sheet.Layers.pop_back();
+    Sheet.Layers[1]->ChildLayer = nullptr;
+    for (TSLevel* level : {master, detail}) {
+      level->Layer = Sheet.Layers[1].get();
+      level->LeftLevel = master;
+      level->RightLevel = detail;
+    }
+    master->IsSideLeftLevel = true;
+    detail->IsSideRightLevel = true;
+    detail->UpLevel = Level(0);
+    master->DownLevel = detail->DownLevel = nullptr;
+    Level(0)->DownLevel = detail;
+  }
+  // Synchronises the levels from the total down, each on its first row.
+  void Refresh() { Sheet.RefreshLevels(true); }
+  // The current key of a level as text ("#" for a null key, "~" on the virtual record).
+  QString KeyText(int ALevel) const {
+    TSDataBlock* block = Stack->DataBlock(ALevel);
+    if (block->CurrentRecordIndex == -3 && !block->VirtualRecordKeyAddress) return QStringLiteral("~");
+    auto* key = static_cast<TSDisplay*>(block->KeyDisplay);
+    key->Fetch(false, false, false);
+    if (key->FetchFlags().Contains(TSFetchFlag::ffNull) || !key->Fetcher->Address) return QStringLiteral("#");
+    const quint8* a = key->Fetcher->Address;
+    if (ALevel == 1) {
+      qint32 v;
+      std::memcpy(&v, a, 4);
+      return QString::number(v);
+    }
+    return QString::fromLatin1(reinterpret_cast<const char*>(a) + 1, a[0]);
+  }
+  // The keys of a level's rows in its sort order, joined by blanks.
+  QString Rows(int ALevel) {
+    TSLevel* level = Level(ALevel);
+    QStringList keys;
+    for (int r = 0; r < level->RowCount(); ++r) {
+      level->GotoRow(r, false, false);
+      keys << (level->IsPackRow() ? QStringLiteral("*") : KeyText(ALevel));
+    }
+    return keys.join(u' ');
+  }
+  TSSortOption* SortBy(int ALevel, TSDisplayColumn* AColumn, TSSortOrder AOrder) {
+    return Sheet.CreateSortOption(Level(ALevel)->LevelOption, 0, AColumn, AOrder);
+  }
+
+  TSTestLevel Master, Detail;
+  TSDataEngine DataEngine;
+  TSMemoryEngine Engine;
+  TSBuiltMeasure Sum;
+  std::unique_ptr<TSDataStack> Stack;
+  std::unique_ptr<TSTestQuantityValue> Value;
+  std::vector<TSQuantityDisplay*> Quantities;
+  std::vector<TSItemDisplay*> Keys;
+  std::vector<std::unique_ptr<TSLevelOption>> Options;
+  std::vector<TSDisplayColumn*> QuantityColumns;
+  TSSheet Sheet;
+  bool Loaded = false;
+};
+
+inline const double NullKey = std::numeric_limits<double>::quiet_NaN();
+
+// Masters 1 (7), 2 (20), 3 (4), 4 (null); details in byte order inside each master.
+inline std::vector<TSLevelRow> FourMasters() {
+  const double N = NullKey;
+  return {{1, QStringLiteral("B"), 5}, {1, QStringLiteral("a"), N}, {1, QStringLiteral("b"), 2},
+          {2, QStringLiteral("x"), 20}, {3, QStringLiteral("A"), 1}, {3, QStringLiteral("c"), N},
+          {3, QStringLiteral("d"), 3},  {4, QStringLiteral("z"), N}};
+}
+
+}  // namespace ulmaro::test

@@ -1,0 +1,135 @@
+// Level sorting and top mode: null order, item keys in byte order, two keys, the merge
+// sort's tie rule, and the count, share, threshold and filter cuts.
+#include <gtest/gtest.h>
+
+#include "levelfixture.h"
+#include "query/kernelroutines.h"
+#include "repository/filter.h"
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+TEST(LevelSortTest, TheMergeTakesTheRightRowFirstOnTies) {
+  // Every key equal: each merge puts the right half before the left.
+  std::vector<int> track{0, 1, 2, 3}, temp(4);
+  MergeSortTrack(track, temp, 0, 3, [](int, int) { return 0; });
+  EXPECT_EQ(track, (std::vector<int>{3, 2, 1, 0}));
+  // Keys that differ decide; ties inside keep the rule.
+  const std::vector<int> keys{1, 0, 1, 0, 2};
+  track = {0, 1, 2, 3, 4};
+  temp.resize(5);
+  MergeSortTrack(track, temp, 0, 4, [&](int a, int b) { return keys[std::size_t(a)] - keys[std::size_t(b)]; });
+  EXPECT_EQ(track, (std::vector<int>{3, 1, 2, 0, 4}));
+}
+
+TEST(LevelSortTest, KeysOfEveryOrderAndTheirNulls) {
+  struct Case {
+    int Level;
+    bool ByQuantity;
+    TSSortOrder Order;
+    const char16_t* Rows;
+  };
+  // Masters: 1 (7), 2 (20), 3 (4), 4 (null). Details of master 1: B (5), a (null), b (2).
+  const Case cases[] = {
+      {1, true, TSSortOrder::soAscending, u"4 3 1 2"},   // null first
+      {1, true, TSSortOrder::soDescending, u"2 1 3 4"},  // null after the values
+      {1, false, TSSortOrder::soDescending, u"4 3 2 1"},
+      {2, false, TSSortOrder::soAscending, u"B a b"},  // bytes: upper case first
+      {2, true, TSSortOrder::soAscending, u"a b B"},
+      {2, true, TSSortOrder::soDescending, u"B b a"},
+  };
+  for (const Case& c : cases) {
+    TSLevelSheet s(FourMasters());
+    TSLevel* level = s.Level(c.Level);
+    TSDisplayColumn* column = c.ByQuantity ? s.QuantityColumns[std::size_t(c.Level)] : level->ItemColumn;
+    s.SortBy(c.Level, column, c.Order);
+    s.Refresh();
+    EXPECT_EQ(s.Rows(c.Level), QString::fromUtf16(c.Rows)) << c.Level << " " << int(c.Order);
+  }
+  // The item key is the last tie-break, in every order of the first key.
+  TSLevelSheet s(FourMasters());
+  s.SortBy(1, s.QuantityColumns[1], TSSortOrder::soAscending);
+  s.Refresh();
+  ASSERT_EQ(s.Level(1)->SortBuffers.size(), 2u);
+  EXPECT_TRUE(s.Level(1)->SortBuffers[1]->Hidden);
+  EXPECT_EQ(s.Level(1)->SortBuffers[1]->BufferKind, TSSortBufferKind::sbkPChar);
+  std::vector<TSSortBuffer*> buffers{s.Level(1)->SortBuffers[0].get(), s.Level(1)->SortBuffers[1].get()};
+  EXPECT_EQ(FindSortBuffer(buffers, s.Keys[1]), buffers[1]);
+  EXPECT_EQ(FindSortOption(&s.Level(1)->LevelOption->SortOptions, s.QuantityColumns[1]),
+            s.Level(1)->LevelOption->SortOptions[0]);
+}
+
+TEST(LevelSortTest, TwoKeysAndEqualFirstKeys) {
+  // Equal sums on masters 1 and 3: the second key (the master, descending) orders them.
+  const double N = NullKey;
+  TSLevelSheet s({{1, u"a"_s, 5}, {2, u"b"_s, 9}, {3, u"c"_s, 5}, {4, u"d"_s, N}});
+  s.SortBy(1, s.QuantityColumns[1], TSSortOrder::soDescending);
+  s.SortBy(1, s.Level(1)->ItemColumn, TSSortOrder::soDescending);
+  s.Refresh();
+  EXPECT_EQ(s.Rows(1), u"2 3 1 4"_s);
+  EXPECT_EQ(s.Level(1)->SortBuffers.size(), 2u);  // no hidden buffer: the item key is sorted
+}
+
+TEST(LevelSortTest, IntegerKeysOrderByValue) {
+  TSLevelSheet s({{2147483647, u"a"_s, 1}, {-1, u"b"_s, 1}, {0, u"c"_s, 1}});
+  s.Refresh();
+  EXPECT_EQ(s.Rows(1), u"-1 0 2147483647"_s);
+}
+
+namespace {
+
+void SetTopMode(TSLevel* ALevel, TSTopModeKind AKind, double ALimit) {
+  ALevel->LevelOption->LevelModes.TopModeKind = AKind;
+  ALevel->LevelOption->LevelModes.TopModeLimit = ALimit;
+  ALevel->TopMode = true;
+}
+
+}  // namespace
+
+TEST(LevelSortTest, TopModeCuts) {
+  struct Case {
+    TSTopModeKind Kind;
+    double Limit;
+    TSSortOrder Order;
+    int TopRows;
+  };
+  // Masters by sum: 20, 7, 4 and a null; ascending the null comes first.
+  const Case cases[] = {
+      {TSTopModeKind::tmkCount, 3, TSSortOrder::soDescending, 3},
+      {TSTopModeKind::tmkCount, 0, TSSortOrder::soDescending, 0},
+      {TSTopModeKind::tmkPerc, 50, TSSortOrder::soDescending, 2},  // ceiling of 4 x 0.5
+      {TSTopModeKind::tmkPerc, 60, TSSortOrder::soDescending, 3},  // ceiling of 2.4
+      {TSTopModeKind::tmkThreshold, 5, TSSortOrder::soDescending, 2},
+      {TSTopModeKind::tmkThreshold, 7, TSSortOrder::soAscending, 2},
+      {TSTopModeKind::tmkThreshold, 100, TSSortOrder::soAscending, 4},
+      {TSTopModeKind::tmkThreshold, 100, TSSortOrder::soNone, 4},
+  };
+  for (const Case& c : cases) {
+    TSLevelSheet s(FourMasters());
+    s.SortBy(1, s.QuantityColumns[1], c.Order);
+    SetTopMode(s.Level(1), c.Kind, c.Limit);
+    s.Refresh();
+    EXPECT_EQ(s.Level(1)->TopModeRowCount(), c.TopRows) << int(c.Kind) << " " << c.Limit;
+  }
+}
+
+TEST(LevelSortTest, TheFilterPutsItsRowsFirst) {
+  for (const bool exclude : {false, true}) {
+    TSLevelSheet s(FourMasters());
+    s.SortBy(1, s.QuantityColumns[1], TSSortOrder::soDescending);
+    SetTopMode(s.Level(1), TSTopModeKind::tmkFilter, 0);
+    auto filter = std::make_unique<TSFilter>();
+    filter->ExcludeItems = exclude;
+    filter->ValueTable = std::make_unique<TSValueTable>();
+    for (int key : {3, 4, 3, 8}) {  // one item listed twice, one without data
+      auto* record = new TSDataRecord(true);
+      record->AddInteger(key);
+      filter->ValueTable->DataTable->DataRecords().Add(record);
+    }
+    s.Level(1)->LevelOption->LevelModes.TopModeFilter = std::move(filter);
+    s.Refresh();
+    EXPECT_EQ(s.Level(1)->TopModeFilterHitsCount(), exclude ? 2 : 2);
+    EXPECT_EQ(s.Level(1)->TopModeRowCount(), 2);
+    EXPECT_EQ(s.Rows(1), exclude ? u"2 1 *"_s : u"3 4 *"_s);
+  }
+}
