@@ -32,6 +32,9 @@ class TSTestQuantityValue : public TSQuantityValue {
     FValueStates = AStates;
   }
   TSFunctionKind GetFunctionKind() const override { return FFunction; }
+  TSUnitOfMeasurement* GetUnitOfMeasurement() const override { return Unit; }
+
+  TSUnitOfMeasurement* Unit = nullptr;  // not owned
 
  private:
   TSFunctionKind FFunction = TSFunctionKind::fkSum;

@@ -5,6 +5,7 @@
 #include "levelfixture.h"
 #include "query/kernelroutines.h"
 #include "repository/filter.h"
+#include "repository/measure.h"
 
 using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
@@ -132,4 +133,42 @@ TEST(LevelSortTest, TheFilterPutsItsRowsFirst) {
     EXPECT_EQ(s.Level(1)->TopModeRowCount(), 2);
     EXPECT_EQ(s.Rows(1), exclude ? u"2 1 *"_s : u"3 4 *"_s);
   }
+}
+
+TEST(LevelSortTest, SharesSumTheRowsPercentagesInSortOrder) {
+  // Sums 20, 7, 4 and a null of 31: shares 0.645, 0.226, 0.129.
+  struct Case {
+    double Limit;
+    int TopRows;
+  };
+  for (const Case& c : {Case{50, 1}, Case{70, 2}, Case{90, 3}, Case{100, 3}, Case{101, 4}}) {
+    TSLevelSheet s(FourMasters());
+    TSDataBlock* block = s.Stack->DataBlock(1);
+    block->CreateStatDisplays(s.Quantities[1]);
+    TSDisplay* perc = FindDisplay(block, nullptr, s.Value.get(), TSSectionKind::sckItem, 0, TSIntervalKind::ikRequest,
+                                  0, TSDisplayKind::dkPerc);
+    ASSERT_NE(perc, nullptr);
+    static_cast<TSStatDisplay*>(perc)->SumDisplay = s.Quantities[0];  // the share of the total
+    // A share column sorts by the quantity it shares out.
+    s.SortBy(1, s.Sheet.AddDisplayColumn(perc, TSBandKind::bkItem), TSSortOrder::soDescending);
+    SetTopMode(s.Level(1), TSTopModeKind::tmkPerc, c.Limit);
+    s.Refresh();
+    EXPECT_EQ(s.Level(1)->SortBuffers[0]->SortDisplay, s.Quantities[1]);
+    EXPECT_EQ(s.Level(1)->TopModeRowCount(), c.TopRows) << c.Limit;
+  }
+}
+
+TEST(LevelSortTest, ThresholdsInTheColumnsUnit) {
+  // Sums in hours shown in days: 20 h, 7 h and 4 h are 0.83, 0.29 and 0.17 days.
+  TSUnitOfMeasurement hours, days;
+  hours.ConversionFactor = 1;
+  days.ConversionFactor = 1.0 / 24;
+  TSLevelSheet s(FourMasters());
+  s.Value->Unit = &hours;
+  s.QuantityColumns[1]->UnitOfMeasurement = &days;
+  s.SortBy(1, s.QuantityColumns[1], TSSortOrder::soDescending);
+  SetTopMode(s.Level(1), TSTopModeKind::tmkThreshold, 0.5);
+  s.Refresh();
+  EXPECT_EQ(s.Level(1)->TopModeRowCount(), 1);
+  EXPECT_EQ(s.Level(1)->TopModeUnitOfMeasurement(), &days);
 }
