@@ -52,7 +52,7 @@ struct TSSortStack {
       Engine.Add(1, double(seed % 100000) / 7, seed % 97 == 0);
     }
     Engine.Start();
-    Stack->Load(&Engine);
+    Loaded = Stack->Load(&Engine);
     for (int b = 0; b < 2; ++b) {
       TSDataBlock* block = Stack->DataBlock(b);
       auto* q = static_cast<TSQuantityDisplay*>(block->CreateQuantityDisplay(Sum.Cells[std::size_t(b)]));
@@ -101,6 +101,7 @@ struct TSSortStack {
   TSDisplayColumn* QuantityColumn = nullptr;
   TSDisplayColumn* KeyColumn = nullptr;
   TSSheet Sheet;
+  bool Loaded = false;
 };
 
 TSSortStack& SortStack(int ARows) {
@@ -133,8 +134,13 @@ void BM_LevelSort(benchmark::State& AState) {
     default: s.SortBy({s.QuantityColumn, s.KeyColumn}); break;
   }
   TSLevel& level = s.Level();
+  if (level.RowCount() != rows) {
+    AState.SkipWithError("the level does not have the rows loaded");
+    AState.counters["rows"] = level.RowCount();
+    return;
+  }
   double extraction = 1e300, merge = 1e300;
-  std::vector<int> temp(std::size_t(rows));
+  std::vector<int> temp(static_cast<std::size_t>(rows));
   const auto fill = [&] { std::iota(level.SortTrack.Indexes.begin(), level.SortTrack.Indexes.end(), 0); };
   const TSBestTimes best = CompareBest(
       AState, rows,
@@ -244,6 +250,11 @@ void BM_TopModeCut(benchmark::State& AState) {
   constexpr int kRows = 1000000;
   TSSortStack& s = SortStack(kRows);
   TSLevel& level = s.Level();
+  if (level.RowCount() != kRows) {
+    AState.SkipWithError("the level does not have the rows loaded");
+    AState.counters["rows"] = level.RowCount();
+    return;
+  }
   s.SortBy({s.QuantityColumn});
   std::iota(level.SortTrack.Indexes.begin(), level.SortTrack.Indexes.end(), 0);
   level.Sort();

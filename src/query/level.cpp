@@ -261,13 +261,14 @@ void TSLevel::Synchronize(bool ASort) {
   }
   if (IsPivotAuxLevel) return InvalidateData();
   if (!IsSideLeftLevel) {
+    // Without sorting the rows keep their block order: a track left unfilled would
+    // send every sorted row to the virtual record.
     SortTrack.SetCount(FRowCount);
-    if (ASort) {
-      for (int i = 0; i < FRowCount; ++i) SortTrack.Indexes[std::size_t(i)] = i;
+    for (int i = 0; i < FRowCount; ++i) SortTrack.Indexes[std::size_t(i)] = i;
+    if (ASort)
       Sort();
-    } else {
+    else
       InvalidateData();
-    }
   }
   UpdateTopMode();
 }

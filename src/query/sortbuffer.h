@@ -53,28 +53,40 @@ class TSSortBuffer {
   TSSortOrder SortOrder = TSSortOrder::soAscending;
 };
 
+// One step of the level's merge sort: sorts ATarget[AFirst..ALast] into place, with
+// ASource holding the same rows on entry as scratch. The halves are sorted into the
+// scratch and merged back, so no run is copied twice.
+template <typename TCompare>
+void MergeSortRuns(int* ASource, int* ATarget, int AFirst, int ALast, const TCompare& ACompare) {
+  if (AFirst >= ALast) return;
+  const int middle = (AFirst + ALast) / 2;
+  MergeSortRuns(ATarget, ASource, AFirst, middle, ACompare);
+  MergeSortRuns(ATarget, ASource, middle + 1, ALast, ACompare);
+  int left = AFirst, right = middle + 1, out = AFirst;
+  // Runs already in order merge to themselves.
+  if (ACompare(ASource[middle], ASource[middle + 1]) < 0) {
+    std::copy(ASource + AFirst, ASource + ALast + 1, ATarget + AFirst);
+    return;
+  }
+  while (left <= middle && right <= ALast) {
+    // The left row only when strictly smaller: on a tie the right row goes first.
+    if (ACompare(ASource[left], ASource[right]) < 0)
+      ATarget[out++] = ASource[left++];
+    else
+      ATarget[out++] = ASource[right++];
+  }
+  while (left <= middle) ATarget[out++] = ASource[left++];
+  while (right <= ALast) ATarget[out++] = ASource[right++];
+}
+
 // The top-down merge sort of a level: ATrack[AFirst..ALast] ordered by ACompare (a
 // callable of a left and a right row), through the temporary ATemp of the same size as
-// ATrack. On a tie the row of the right half goes first.
+// ATrack. The range is halved at (first + last) div 2; on a tie the row of the right
+// half goes first, so the order is deterministic but not stable.
 template <typename TCompare>
 void MergeSortTrack(std::vector<int>& ATrack, std::vector<int>& ATemp, int AFirst, int ALast, const TCompare& ACompare) {
   if (AFirst >= ALast) return;
-  const int middle = (AFirst + ALast) / 2;
-  MergeSortTrack(ATrack, ATemp, AFirst, middle, ACompare);
-  MergeSortTrack(ATrack, ATemp, middle + 1, ALast, ACompare);
-  int left = AFirst, right = middle + 1, out = AFirst;
-  while (left <= middle && right <= ALast) {
-    const int a = ATrack[std::size_t(left)], b = ATrack[std::size_t(right)];
-    if (ACompare(a, b) < 0) {
-      ATemp[std::size_t(out++)] = a;
-      ++left;
-    } else {
-      ATemp[std::size_t(out++)] = b;
-      ++right;
-    }
-  }
-  while (left <= middle) ATemp[std::size_t(out++)] = ATrack[std::size_t(left++)];
-  while (right <= ALast) ATemp[std::size_t(out++)] = ATrack[std::size_t(right++)];
-  std::copy(ATemp.begin() + AFirst, ATemp.begin() + ALast + 1, ATrack.begin() + AFirst);
+  if (ATemp.size() < ATrack.size()) ATemp.resize(ATrack.size());
+  std::copy(ATrack.begin() + AFirst, ATrack.begin() + ALast + 1, ATemp.begin() + AFirst);
+  MergeSortRuns(ATemp.data(), ATrack.data(), AFirst, ALast, ACompare);
 }
-

@@ -126,12 +126,7 @@ TEST(LevelTest, SideLayersListTheirLevelsAsOneFlatList) {
   TSLevel* detail = s.Level(2);
   ASSERT_EQ(detail->RowCount(), 8);
   // In data order: each master, then its details.
-  QStringList flat;
-  for (int r = 0; r < detail->RowCount(); ++r) {
-    detail->GotoRow(r, false, true);
-    flat << s.KeyText(1) + u'/' + s.KeyText(2);
-  }
-  EXPECT_EQ(flat.join(u' '), u"1/B 1/a 1/b 2/x 3/A 3/c 3/d 4/z"_s);
+  EXPECT_EQ(s.FlatRows(), u"1/B 1/a 1/b 2/x 3/A 3/c 3/d 4/z"_s);
   EXPECT_EQ(detail->RowBookmark().DepthCount(), 1);
   EXPECT_LE(detail->RowBookmark().MemorySize(), 16 * 4 + 64);
   // A row past the end leaves the levels on the virtual record.
@@ -312,10 +307,14 @@ TEST(LevelTest, ASideParentWithoutChildrenIsStillOneFlatRow) {
   s.Refresh();
   TSLevel* detail = s.Level(2);
   ASSERT_EQ(detail->RowCount(), 4);
-  QStringList flat;
-  for (int r = 0; r < detail->RowCount(); ++r) {
-    detail->GotoRow(r, false, true);
-    flat << s.KeyText(1) + u'/' + s.KeyText(2);
-  }
-  EXPECT_EQ(flat.join(u' '), u"1/a 1/b 2/~ 3/c"_s);
+  EXPECT_EQ(s.FlatRows(), u"1/a 1/b 2/~ 3/c"_s);
+}
+
+TEST(LevelTest, WithoutSortingTheRowsKeepTheirBlockOrder) {
+  TSLevelSheet s(FourMasters());
+  s.SortBy(1, s.QuantityColumns[1], TSSortOrder::soDescending);
+  s.Sheet.RefreshLevels(false);
+  EXPECT_EQ(s.Rows(1), u"1 2 3 4"_s);
+  s.Sheet.RefreshLevels(true);
+  EXPECT_EQ(s.Rows(1), u"2 1 3 4"_s);
 }

@@ -129,6 +129,16 @@ struct TSLevelSheet {
     }
     return keys.join(u' ');
   }
+  // The side layer's flat rows in data order, as master/detail keys joined by blanks.
+  QString FlatRows() {
+    TSLevel* detail = Level(2);
+    QStringList flat;
+    for (int r = 0; r < detail->RowCount(); ++r) {
+      detail->GotoRow(r, false, true);
+      flat << KeyText(1) + u'/' + KeyText(2);
+    }
+    return flat.join(u' ');
+  }
   TSSortOption* SortBy(int ALevel, TSDisplayColumn* AColumn, TSSortOrder AOrder) {
     return Sheet.CreateSortOption(Level(ALevel)->LevelOption, 0, AColumn, AOrder);
   }
