@@ -28,7 +28,7 @@ QString PathFolder(const QString& APath) {
   return QDir::cleanPath(QFileInfo(APath).path());
 }
 
-QString PatternFilesInitialDir() {
+QString PatternDialogInitialDir() {
   const TSUserPrefs* prefs = UserPrefs();
   return prefs ? prefs->FilePrefs.PatternFilesInitialDir() : QString();
 }
@@ -78,12 +78,12 @@ bool ExecuteSaveDialog(QString& APath, const QString& ADefaultExt, const QString
 
 bool ExecuteOpenPatternDialog(TSPatternObjectKind AKind, QString& APath) {
   return ExecuteOpenDialog(APath, TSProduct::GetPatternObjectExt(AKind, false), GetPatternFileFilter(AKind),
-                           PatternFilesInitialDir());
+                           PatternDialogInitialDir());
 }
 
 bool ExecuteSavePatternDialog(const TSPatternObject& APattern, QString& APath) {
   const TSPatternObjectKind kind = APattern.PatternObjectKind();
   APath = APattern.FilePath;
   return ExecuteSaveDialog(APath, TSProduct::GetPatternObjectExt(kind, false), GetPatternFileFilter(kind),
-                           PatternFilesInitialDir());
+                           PatternDialogInitialDir());
 }
