@@ -2,6 +2,7 @@
 // hands its documents over to the running instance and ends without a window), then the
 // splash, the main window's start-up and the event loop.
 #include "data/enginechoice.h"
+#include "designer/pageframehost.h"
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
@@ -25,6 +26,8 @@ int main(int argc, char* argv[]) {
   InstallKernelObjectModel();
   // Captions, titles and headers that begin with "=" run on the program's own scripter.
   InstallScripting();
+  // The pages of query documents read the user's options and the main window's work area.
+  InstallDesigner();
   InstallGuiMessageServices();
   TSGuiProductHost host;
   host.OnShowSplash = [] { ShowSplash(); };

@@ -19,6 +19,15 @@ class TSScript;
 TS_ENUM(TSScriptFlag, sfActiveSourceCodeUpdated, sfConst, sfSetDefaultSourceCode)
 using TSScriptFlags = TSSet<TSScriptFlag>;
 
+// What the scripters' global objects share with the routines that run scripts: a set flag
+// makes an object that no context binds give empty texts instead of stopping the run, so
+// that a script can be checked before the objects it reads exist.
+class TSCustomScriptObject {
+ public:
+  virtual ~TSCustomScriptObject() = default;
+  bool SkipNotifyContextError = false;
+};
+
 // The result a script gives when it cannot be run.
 inline constexpr char16_t ScriptErrorResult[] = u"~ERR~";
 

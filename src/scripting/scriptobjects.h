@@ -6,21 +6,19 @@
 #include <QString>
 
 #include "foundation/types.h"
+#include "repository/script.h"
 
 class TSCaptionObject;
 class TSScriptClass;
 
-class TSScriptObject {
+class TSScriptObject : public TSCustomScriptObject {
  public:
   TSScriptObject(const TSScriptClass* AClass, QString AName) : Class(AClass), Name(std::move(AName)) {}
-  virtual ~TSScriptObject() = default;
 
   const TSScriptClass* Class;
   // Not owned: the model object it stands for, nullptr when the context has none.
   TSCaptionObject* CaptionObject = nullptr;
   QString Name;
-  // Set: an unbound object gives empty texts instead of stopping the run.
-  bool SkipNotifyContextError = false;
 };
 
 class TSScriptLocaleObject : public TSScriptObject {

@@ -13,6 +13,8 @@
 #include "foundation/product.h"
 #include "gui/barmanager.h"
 #include "gui/controlhelpers.h"
+#include "gui/dialogform.h"
+#include "gui/frame.h"
 #include "gui/guihelpers.h"
 #include "gui/statusbar.h"
 #include "formats/builtinstyles.h"
@@ -23,7 +25,9 @@
 #include "repository/repository.h"
 #include "shell/maindatawarehouseshell.h"
 #include "shell/maindocumenthost.h"
+#include "shell/printoutabortui.h"
 #include "shell/recentfilelist.h"
+#include "shell/singleforms.h"
 #include "shell/splash.h"
 
 namespace {
@@ -89,9 +93,15 @@ TfrmApplication::TfrmApplication(std::unique_ptr<TSRepository> ARepository) {
   FQueryPrefs = std::make_unique<TSMainQueryPrefs>(*this);
   SetQueryPrefs(FQueryPrefs.get());
   BarManager = new TSBarManager(this);
+  // Paginations handle the window events at every page start and stop on Esc.
+  FPrintoutAbortUI = std::make_unique<TSGuiPrintoutAbortUI>();
+  SetPrintoutAbortUI(FPrintoutAbortUI.get());
 }
 
 TfrmApplication::~TfrmApplication() {
+  // The single-instance windows end with the program's main window.
+  FreeSingleForms();
+  if (PrintoutAbortUI() == FPrintoutAbortUI.get()) SetPrintoutAbortUI(nullptr);
   if (FIdleMessageUI && MessageUI() == FIdleMessageUI.get()) SetMessageUI(FPreviousMessageUI);
   SetMainFormUpdateBarHandler(nullptr);
   if (MainStatusBar() == sbStatus) SetMainStatusBar(nullptr);
@@ -327,4 +337,29 @@ void TfrmApplication::FormClose() {
     FUserPrefs->SaveToRegistry();
     Product().SaveToRegistry();
   }
+}
+
+void TfrmApplication::SetPageMode(TSPageMode APageMode) {
+  TSWaitScope wait(true);
+  if (TSCustomFrame* frame = CurrentCustomFrame()) frame->SetPageMode(APageMode);
+}
+
+void TfrmApplication::RefreshViewFrame(TSViewFrame* AViewFrame) {
+  if (!AViewFrame || !AViewFrame->CanRefresh() || !AViewFrame->PrepareRefresh()) return;
+  TSWaitScope wait(true);
+  // The veil goes and the bars are unlocked (without a repaint) also after an exception.
+  struct TSRefreshScope {
+    TSViewFrame* View;
+    TSRefreshScope(TSViewFrame* AView) : View(AView) {
+      BeginUpdateBar();
+      View->ShowBlendedForm(true);
+    }
+    ~TSRefreshScope() {
+      View->ShowBlendedForm(false);
+      EndUpdateBar(false);
+    }
+  } scope(AViewFrame);
+  if (AViewFrame->Refresh()) return;
+  TSCustomFrame* frame = AViewFrame->CustomFrame();
+  if (frame && frame->CanDesign()) frame->SetPageMode(TSPageMode::pmDesign);
 }

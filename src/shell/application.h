@@ -23,9 +23,11 @@ class TSDatawarehouse;
 class TSDocumentHost;
 class TSQueryModelPrefs;
 class TSDatawarehouseShell;
+class TSGuiPrintoutAbortUI;
 class TSRecentFileList;
 class TSStatusBar;
 class TSUserPrefs;
+class TSViewFrame;
 
 class TfrmApplication : public QMainWindow {
   Q_OBJECT
@@ -58,6 +60,12 @@ class TfrmApplication : public QMainWindow {
   virtual TSCustomFrame* CurrentCustomFrame() const = 0;
   virtual TSDatamart* CurrentDatamart() const = 0;
   virtual TSDatawarehouse* CurrentDatawarehouse() const = 0;
+  // The design-page and view-page commands: the current document frame switches, within
+  // a wait level.
+  void SetPageMode(TSPageMode APageMode);
+  // The refresh command: a view that can refresh and is prepared refreshes under its veil;
+  // when that fails, a document that can be designed goes back to its design page.
+  void RefreshViewFrame(TSViewFrame* AViewFrame);
   // The bits of the status indicators.
   virtual int GetStatusFlags() const { return 0; }
   // The client rectangle left to document windows.
@@ -127,6 +135,7 @@ class TfrmApplication : public QMainWindow {
   std::unique_ptr<TSDocumentHost> FDocumentHost;
   std::unique_ptr<TSQueryModelPrefs> FQueryPrefs;
   std::unique_ptr<TSMessageUI> FIdleMessageUI;
+  std::unique_ptr<TSGuiPrintoutAbortUI> FPrintoutAbortUI;
   TSMessageUI* FPreviousMessageUI = nullptr;
   QTimer* FIdleTimer = nullptr;
   bool FWaitBegun = false;

@@ -289,6 +289,7 @@ bool RunOpenDialog(QStringList& AFileNames, const QString& AInitialDir, const QS
   dialog.setWindowTitle(ATitle);
   dialog.setNameFilters(ToNameFilters(AFilter));
   dialog.setDirectory(AInitialDir);
+  if (!AFileNames.isEmpty() && !AFileNames.constFirst().isEmpty()) dialog.selectFile(AFileNames.constFirst());
   if (!dialog.Execute() || dialog.selectedFiles().isEmpty()) return false;
   AFileNames = dialog.selectedFiles();
   return true;

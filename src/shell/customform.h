@@ -96,7 +96,8 @@ TfrmCustom* CreateCustomForm(std::unique_ptr<TSCustomFormDocument> ADocument);
 using TSSaveDialogHandler = std::function<bool(QString& AFileName, const QString& AInitialDir,
                                                const QString& ADefaultExt, const QString& AFilter)>;
 void SetSaveDialogHandler(TSSaveDialogHandler AHandler);
-// The open dialog of documents: the chosen paths out. Tests replace it.
+// The open dialog of documents and files: AFileNames holds the proposed name (a file name
+// or a full path) when it is not empty, and the chosen paths out. Tests replace it.
 using TSOpenDialogHandler = std::function<bool(QStringList& AFileNames, const QString& AInitialDir,
                                                const QString& AFilter, const QString& ATitle)>;
 void SetOpenDialogHandler(TSOpenDialogHandler AHandler);

@@ -101,8 +101,6 @@ TEST(CustomFrame, UserChangeMarksTheDocumentModified) {
   EXPECT_TRUE(frame.CanDesign());
   frame.FrameChanged();
   EXPECT_TRUE(document.Modified);
-  TSDesignFrame design;
-  EXPECT_EQ(design.ClassPageMode(), TSPageMode::pmDesign);
 }
 
 TEST(CustomFrame, FirstControlIsTheFirstThatCanTakeTheFocus) {

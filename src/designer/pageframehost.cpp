@@ -1,0 +1,50 @@
+// The designer's answers to the pages of query documents.
+#include "designer/pageframehost.h"
+
+#include "data/dataengine.h"
+#include "foundation/messages.h"
+#include "formats/userprefs.h"
+#include "shell/application.h"
+#include "shell/formlaunchers.h"
+
+namespace {
+
+bool GUIOptionSet(TSGUIPrefsOption AOption) {
+  const TSUserPrefs* prefs = UserPrefs();
+  return prefs && prefs->GUIPrefs.Options.Contains(AOption);
+}
+
+TSDesignerPageFrameHost& DesignerPageFrameHost() {
+  static TSDesignerPageFrameHost host;
+  return host;
+}
+
+}  // namespace
+
+bool TSDesignerPageFrameHost::ShowVisualEffects() const {
+  return GUIOptionSet(TSGUIPrefsOption::gpoShowVisualEffects);
+}
+
+bool TSDesignerPageFrameHost::OpenInEditMode() const { return GUIOptionSet(TSGUIPrefsOption::gpoOpenInEditMode); }
+
+QRect TSDesignerPageFrameHost::GlobalWorkAreaRect() const {
+  const TfrmApplication* main = MainForm();
+  if (!main) return {};
+  const QRect area = main->WorkAreaRect();
+  return QRect(main->mapToGlobal(area.topLeft()), area.size());
+}
+
+void TSDesignerPageFrameHost::SetTraceWindowAllowed(bool AValue) { SetTraceEnabled(AValue); }
+
+int TSDesignerPageFrameHost::OpenPageFrameProtectionForm(TSPageFrame& APageFrame) {
+  Q_UNUSED(APageFrame);
+  // The protection dialog comes with the query document windows.
+  ShowEventMessage(WindowNotInBuildEventId, {QStringLiteral("Protezione")}, false);
+  return ModalResultCancel;
+}
+
+void InstallDesigner() { SetPageFrameHost(&DesignerPageFrameHost()); }
+
+void UninstallDesigner() {
+  if (PageFrameHost() == &DesignerPageFrameHost()) SetPageFrameHost(nullptr);
+}

@@ -1,0 +1,18 @@
+// What a long pagination asks of the GUI at every page start: that the windows handle the
+// events waiting for them, so the program stays responsive, and whether the user pressed
+// Esc meanwhile. The shell installs the GUI's answer at start-up; tests script it.
+#pragma once
+
+class TSPrintoutAbortUI {
+ public:
+  virtual ~TSPrintoutAbortUI() = default;
+  // Lets the windows handle the events waiting for them.
+  virtual void ProcessPendingEvents() = 0;
+  // Whether Esc was pressed since the last call; the call forgets it.
+  virtual bool EscapePressed() = 0;
+};
+
+// Installs the interface (not owned); nullptr for none: nothing is processed and Esc is
+// never pressed.
+void SetPrintoutAbortUI(TSPrintoutAbortUI* AUI);
+TSPrintoutAbortUI* PrintoutAbortUI();
