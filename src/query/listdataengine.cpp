@@ -1,7 +1,12 @@
 // The list data engines' shared open, close and list sheet, and where the grant keeps them.
 #include "query/listdataengine.h"
 
+#include <algorithm>
+
 #include "data/datastack.h"
+#include "foundation/messages.h"
+#include "query/display.h"
+#include "query/displayfinders.h"
 #include "formats/formats.h"
 #include "formats/look.h"
 #include "query/kernel.h"
@@ -60,6 +65,19 @@ TSListSheet* TSListDataEngine::AcquireListSheet() {
     if (ListSheet->Open()) ListSheet->LinkDisplays();
   }
   return ListSheet.get();
+}
+
+bool TSListDataEngine::InternalCreateDataStackDisplays(TSDataStack* ADataStack) {
+  try {
+    Displays.clear();
+    CreateListDisplays(*ADataStack);
+    std::stable_sort(Displays.begin(), Displays.end(),
+                     [](const TSDisplay* A, const TSDisplay* B) { return CompareDisplays(A, B) < 0; });
+    return true;
+  } catch (const std::exception&) {
+    NotifyEvent(9526, {GetDescription()});
+    return false;
+  }
 }
 
 // ---- where the grant keeps them ----

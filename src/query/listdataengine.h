@@ -55,9 +55,13 @@ class TSListDataEngine : public TSDataEngine {
   // Positions the main stack on the member whose keys the record holds (one field per
   // level, highest first, each compared as the stack keeps its keys); false when none.
   bool LocateRecord(const TSDataRecord& ARecord);
+  // The list's displays (CreateListDisplays) in display order; 9526 when making them fails.
+  bool InternalCreateDataStackDisplays(TSDataStack* ADataStack) override;
 
  protected:
   void InternalClose() override;
+  // Makes the displays of the main stack and lists them in Displays.
+  virtual void CreateListDisplays(TSDataStack& ADataStack) = 0;
 
  private:
   TSLevelEntity* FLevelEntity = nullptr;
@@ -77,7 +81,6 @@ class TSLookup : public TSListDataEngine {
   // A dimension whose table is kept fresh, unless the data are packaged.
   bool NeedsRefresh() override;
   bool CreateSeeds() override;
-  bool InternalCreateDataStackDisplays(TSDataStack* ADataStack) override;
 
   // The seek fetchers of other stacks that show this lookup's displays: they lose their
   // display while the lookup is closed and get the new one of their value when it opens.
@@ -87,6 +90,8 @@ class TSLookup : public TSListDataEngine {
  protected:
   bool InternalOpen() override;
   void InternalClose() override;
+  // A display per key and per attribute of the member.
+  void CreateListDisplays(TSDataStack& ADataStack) override;
 
  private:
   std::vector<TSSeekFetcher*> FSeekFetchers;
@@ -107,7 +112,10 @@ class TSScan : public TSListDataEngine {
   // A live family among the facts', or a family whose load time changed.
   bool NeedsRefresh() override;
   bool CreateSeeds() override;
-  bool InternalCreateDataStackDisplays(TSDataStack* ADataStack) override;
+
+ protected:
+  // The keys, then the lookup's other displays sought by the key.
+  void CreateListDisplays(TSDataStack& ADataStack) override;
 };
 
 // The lookup of a level entity that has one, from the grant of the entity's datamart,

@@ -162,43 +162,34 @@ bool TSLookup::CreateSeeds() {
   return true;
 }
 
-bool TSLookup::InternalCreateDataStackDisplays(TSDataStack* ADataStack) {
-  try {
-    Displays.clear();
-    const auto seedOf = [](const TSDataCell* ACell) -> const TSSeed* {
-      return ACell && ACell->DataColumn && ACell->DataColumn->Plot ? ACell->DataColumn->Plot->Seed : nullptr;
-    };
-    const auto itemDisplay = [&](TSDataBlock* ABlock, TSDataCell* ACell) {
-      auto* display = static_cast<TSItemDisplay*>(ABlock->CreateItemDisplay(ACell));
-      if (const TSSeed* seed = seedOf(ACell)) {
-        display->SetColumnKind(seed->ColumnKind);
-        display->SetValue(seed->Value);
-      }
-      Displays.push_back(display);
-      return display;
-    };
-    for (int b = ADataStack->RootDataBlockId; b < ADataStack->DataBlockCount(); ++b) {
-      TSDataBlock* block = ADataStack->DataBlock(b);
-      TSItemDisplay* key = itemDisplay(block, block->KeyDataCell);
-      const TSEntity* entity = block->LevelEntity;
-      if (key->GetColumnKind() == TSColumnKind::ckNone || (entity && entity->States.Contains(TSObjectState::osHidden)) ||
-          (Grant && entity && !Grant->HasRightOn(entity)))
-        key->DisplayStates.Include(TSDisplayState::dsHidden);
-      block->KeyDisplay = key;
+void TSLookup::CreateListDisplays(TSDataStack& ADataStack) {
+  const auto seedOf = [](const TSDataCell* ACell) -> const TSSeed* {
+    return ACell && ACell->DataColumn && ACell->DataColumn->Plot ? ACell->DataColumn->Plot->Seed : nullptr;
+  };
+  const auto itemDisplay = [&](TSDataBlock* ABlock, TSDataCell* ACell) {
+    auto* display = static_cast<TSItemDisplay*>(ABlock->CreateItemDisplay(ACell));
+    if (const TSSeed* seed = seedOf(ACell)) {
+      display->SetColumnKind(seed->ColumnKind);
+      display->SetValue(seed->Value);
     }
-    if (TSDataBlock* detail = ADataStack->DetailDataBlock)
-      for (int c = 1; c < detail->DataCellCount(); ++c) itemDisplay(detail, detail->DataCell(c));
-    // The seek displays of other stacks show the new displays of their values.
-    for (TSSeekFetcher* fetcher : FSeekFetchers) {
-      const TSValue* value = fetcher->Display ? fetcher->Display->GetValue() : nullptr;
-      for (TSDisplay* display : Displays)
-        if (display->GetValue() == value) fetcher->LookupDisplay = display;
-    }
-    std::stable_sort(Displays.begin(), Displays.end(),
-                     [](const TSDisplay* A, const TSDisplay* B) { return CompareDisplays(A, B) < 0; });
-    return true;
-  } catch (const std::exception&) {
-    NotifyEvent(9526, {GetDescription()});
-    return false;
+    Displays.push_back(display);
+    return display;
+  };
+  for (int b = ADataStack.RootDataBlockId; b < ADataStack.DataBlockCount(); ++b) {
+    TSDataBlock* block = ADataStack.DataBlock(b);
+    TSItemDisplay* key = itemDisplay(block, block->KeyDataCell);
+    const TSEntity* entity = block->LevelEntity;
+    if (key->GetColumnKind() == TSColumnKind::ckNone || (entity && entity->States.Contains(TSObjectState::osHidden)) ||
+        (Grant && entity && !Grant->HasRightOn(entity)))
+      key->DisplayStates.Include(TSDisplayState::dsHidden);
+    block->KeyDisplay = key;
+  }
+  if (TSDataBlock* detail = ADataStack.DetailDataBlock)
+    for (int c = 1; c < detail->DataCellCount(); ++c) itemDisplay(detail, detail->DataCell(c));
+  // The seek displays of other stacks show the new displays of their values.
+  for (TSSeekFetcher* fetcher : FSeekFetchers) {
+    const TSValue* value = fetcher->Display ? fetcher->Display->GetValue() : nullptr;
+    for (TSDisplay* display : Displays)
+      if (display->GetValue() == value) fetcher->LookupDisplay = display;
   }
 }

@@ -108,33 +108,24 @@ bool TSScan::CreateSeeds() {
   return true;
 }
 
-bool TSScan::InternalCreateDataStackDisplays(TSDataStack* ADataStack) {
-  try {
-    Displays.clear();
-    for (int b = ADataStack->RootDataBlockId; b < ADataStack->DataBlockCount(); ++b) {
-      TSDataBlock* block = ADataStack->DataBlock(b);
-      auto* key = static_cast<TSItemDisplay*>(block->CreateItemDisplay(block->KeyDataCell));
-      const TSDataColumn* column = block->KeyDataCell ? block->KeyDataCell->DataColumn : nullptr;
-      if (const TSSeed* seed = column && column->Plot ? column->Plot->Seed : nullptr) {
-        key->SetColumnKind(seed->ColumnKind);
-        key->SetValue(seed->Value);
-      }
-      block->KeyDisplay = key;
-      Displays.push_back(key);
+void TSScan::CreateListDisplays(TSDataStack& ADataStack) {
+  for (int b = ADataStack.RootDataBlockId; b < ADataStack.DataBlockCount(); ++b) {
+    TSDataBlock* block = ADataStack.DataBlock(b);
+    auto* key = static_cast<TSItemDisplay*>(block->CreateItemDisplay(block->KeyDataCell));
+    const TSDataColumn* column = block->KeyDataCell ? block->KeyDataCell->DataColumn : nullptr;
+    if (const TSSeed* seed = column && column->Plot ? column->Plot->Seed : nullptr) {
+      key->SetColumnKind(seed->ColumnKind);
+      key->SetValue(seed->Value);
     }
-    // The lookup's other texts of the member, sought by its key.
-    if (TSDataBlock* detail = ADataStack->DetailDataBlock; detail && Lookup)
-      for (TSDisplay* shown : std::vector<TSDisplay*>(Lookup->Displays)) {
-        const TSValue* value = shown->GetValue();
-        if (std::any_of(Displays.begin(), Displays.end(), [&](const TSDisplay* d) { return d->GetValue() == value; }))
-          continue;
-        Displays.push_back(static_cast<TSDisplay*>(detail->CreateSeekDisplay(Lookup, shown)));
-      }
-    std::stable_sort(Displays.begin(), Displays.end(),
-                     [](const TSDisplay* A, const TSDisplay* B) { return CompareDisplays(A, B) < 0; });
-    return true;
-  } catch (const std::exception&) {
-    NotifyEvent(9526, {GetDescription()});
-    return false;
+    block->KeyDisplay = key;
+    Displays.push_back(key);
   }
+  // The lookup's other texts of the member, sought by its key.
+  if (TSDataBlock* detail = ADataStack.DetailDataBlock; detail && Lookup)
+    for (TSDisplay* shown : std::vector<TSDisplay*>(Lookup->Displays)) {
+      const TSValue* value = shown->GetValue();
+      if (std::any_of(Displays.begin(), Displays.end(), [&](const TSDisplay* d) { return d->GetValue() == value; }))
+        continue;
+      Displays.push_back(static_cast<TSDisplay*>(detail->CreateSeekDisplay(Lookup, shown)));
+    }
 }

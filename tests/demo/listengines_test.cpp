@@ -76,6 +76,16 @@ class TSTestListSheet : public TSListSheet {
   void InternalClose() override {}
 };
 
+// A query on the regions' template: its request filters and sceneries drive the shelves.
+struct TSShelfQuery {
+  explicit TSShelfQuery(TSDatamart& ADatamart, TSGrant& AGrant) : Query(&AGrant) {
+    Query.KernelObject = static_cast<TSTemplate*>(ADatamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+    Ready = Query.KernelObject && Query.Open();
+  }
+  TSQuery Query;
+  bool Ready = false;
+};
+
 class ListEnginesDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
  protected:
   void SetUp() override {
@@ -430,27 +440,40 @@ TEST_P(ListEnginesDemoTest, FilterTextsComeFromTheLookupSheet) {
   EXPECT_FALSE(sheet->Opened());
 }
 
-// A lookup whose table is missing fails once, with its message, and stays failed for the
-// rest of the execution; when a response opens again it is tried again and opens.
+// A lookup whose table is missing fails, and stays failed for the rest of the execution;
+// once the table exists it opens when a response opens again, not before.
 TEST_P(ListEnginesDemoTest, AFailedLookupIsTriedAgainWhenAResponseOpens) {
   TSDimension* channel = Dimension(u"CANALE"_s);
-  const QString table = Q(QString::fromUtf16(demo::Channels));
-  const QString saved = u"SAVED_CANALI"_s;
-  ASSERT_TRUE(Engine().ExecCommand(u"CREATE TABLE "_s + Q(saved) + u" AS SELECT * FROM "_s + table) ||
-              Engine().ExecCommand(u"SELECT * INTO "_s + Q(saved) + u" FROM "_s + table))
-      << Engine().ErrorMessage.toStdString();
-  ASSERT_TRUE(Engine().ExecCommand(u"DROP TABLE "_s + table)) << Engine().ErrorMessage.toStdString();
+  const QString missing = u"CANALI_ASSENTI"_s;
+  const QString saved = channel->DimensionTable->DBMSTableName;
+  struct TSCleanup {
+    TSDatabaseEngine& Engine;
+    QString Drop;
+    TSDimensionTable& Table;
+    QString Name;
+    ~TSCleanup() {
+      Engine.ExecCommand(Drop);
+      Table.DBMSTableName = Name;
+    }
+  } cleanup{Engine(), u"DROP TABLE "_s + Q(missing), *channel->DimensionTable, saved};
+  Engine().ExecCommand(cleanup.Drop);
+  channel->DimensionTable->DBMSTableName = missing;
   TSLookup* lookup = AcquireLookup(channel);
   EXPECT_FALSE(lookup->Open());
   EXPECT_TRUE(lookup->States.Contains(TSObjectState::osOpenFailed));
-  // Restore the table: the lookup waits for the next response.
-  ASSERT_TRUE(Engine().ExecCommand(u"CREATE TABLE "_s + table + u" AS SELECT * FROM "_s + Q(saved)))
+  ASSERT_TRUE(Engine().ExecCommand(u"CREATE TABLE "_s + Q(missing) + u" ("_s + Q(u"COD_CANALE"_s) + u" VARCHAR(10), "_s +
+                                   Q(u"DES_CANALE"_s) + u" VARCHAR(60))"_s))
       << Engine().ErrorMessage.toStdString();
-  Engine().ExecCommand(u"DROP TABLE "_s + Q(saved));
+  ASSERT_TRUE(Engine().ExecCommand(u"INSERT INTO "_s + Q(missing) + u" VALUES ('K1', 'Canale uno')"_s))
+      << Engine().ErrorMessage.toStdString();
+  // The same execution does not try again.
   EXPECT_FALSE(lookup->Open());
-  RetryFailedListDataEngines(Grant);
-  EXPECT_TRUE(lookup->Open());
-  EXPECT_GT(lookup->RecordCount(), 0);
+  TSShelfQuery next(*Datamart, *Grant);
+  ASSERT_TRUE(next.Ready);
+  ASSERT_TRUE(next.Query.Execute());
+  ASSERT_TRUE(lookup->Open());
+  EXPECT_EQ(lookup->RecordCount(), 1);
+  lookup->Close();
 }
 
 // A dimension table from which no tree grows: 9522 names the level.
@@ -466,16 +489,6 @@ TEST_P(ListEnginesDemoTest, ALookupWithoutTableTreeNamesItsLevel) {
   EXPECT_FALSE(opened);
   EXPECT_TRUE(Shown(9522, {agent->GetCode()}));
 }
-
-// A query on the regions' template: its request filters and sceneries drive the shelves.
-struct TSShelfQuery {
-  explicit TSShelfQuery(TSDatamart& ADatamart, TSGrant& AGrant) : Query(&AGrant) {
-    Query.KernelObject = static_cast<TSTemplate*>(ADatamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    Ready = Query.KernelObject && Query.Open();
-  }
-  TSQuery Query;
-  bool Ready = false;
-};
 
 // The statements of a shelf in each dialect, as tests/data/dataengine holds them;
 // ULMARO_WRITE_GOLDEN rewrites the file.
