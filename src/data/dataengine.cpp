@@ -316,6 +316,11 @@ TSDataColumn* TSDataEngine::AddDataColumn(TSDraftKind AKind, TSPlot* APlot, qint
 
 // ---- table trees ---------------------------------------------------------------------------
 
+double TSDataEngine::KnotWeight(const TSKnot& AKnot) {
+  const TSTable* table = AKnot.Field ? AKnot.Field->GetTable() : nullptr;
+  return (AKnot.Branch ? AKnot.Branch->JoinLevel : 0) * (table ? table->GetWeight() : 1.0);
+}
+
 bool TSDataEngine::ChooseTableTree(TSUnion& AUnion) {
   AUnion.TableTrees.clear();
   AUnion.TableTree = nullptr;
@@ -342,8 +347,7 @@ bool TSDataEngine::ChooseTableTree(TSUnion& AUnion) {
         case TSEntityKind::ekDimensionAttribute:
         case TSEntityKind::ekPeriod:
           if (const TSKnot* knot = tree->FindKnotByEntity(entity)) {
-            const TSTable* table = knot->Field ? knot->Field->GetTable() : nullptr;
-            weight += (knot->Branch ? knot->Branch->JoinLevel : 0) * (table ? table->GetWeight() : 1.0);
+            weight += KnotWeight(*knot);
           } else {
             // The fact's kernel has the entity (the draft has a knot): a tree that cannot
             // reach it would drop its columns, or a restriction's rows bar, without a word.

@@ -62,7 +62,7 @@ class TSDataEngine : public TSObject {
                               bool AIncludeLower) const;
 
   // --- lifecycle ---
-  bool Open();
+  virtual bool Open();
   void Close();
   bool Opened() const { return States.Contains(TSObjectState::osOpened); }
   // Builds seeds, unions and every SQL text once.
@@ -103,6 +103,9 @@ class TSDataEngine : public TSObject {
   virtual bool GetUnionTimeRange(const TSUnion& AUnion, TDateTime& ABeginDate, TDateTime& AEndDate) const;
   // Chooses the lightest table tree of the union's fact that reaches its drafts.
   bool ChooseTableTree(TSUnion& AUnion);
+  // What reaching an entity through a knot adds to a tree's weight: its join level times
+  // the weight of the knot's table.
+  static double KnotWeight(const class TSKnot& AKnot);
 
   // --- plan building ---
   TSSeed* AddSeed(TSSeedKind AKind, TSValue* AValue, TSSeedFlags AFlags);

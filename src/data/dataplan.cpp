@@ -41,6 +41,14 @@ TSDraft* TSUnion::AddDraft(TSDraftKind AKind, TSPlot* APlot, TSDraftFlags AFlags
   return Drafts.back().get();
 }
 
+void TSUnion::AddKnotDrafts(const std::vector<std::unique_ptr<TSPlot>>& APlots) {
+  for (const auto& plot : APlots) {
+    TSDraftFlags flags{TSDraftFlag::dfHasKnot};
+    if (plot->PlotFlags.Contains(TSPlotFlag::pfData)) flags.Include(TSDraftFlag::dfIsSelect);
+    AddDraft(TSDraftKind::drfkData, plot.get(), flags);
+  }
+}
+
 TSValue* TSUnion::GetSeedValue(const TSSeed* ASeed) const {
   if (ASeed->Kind == TSSeedKind::skTime && TimeEntity) return TimeEntity->GetValue();
   return ASeed->Value;

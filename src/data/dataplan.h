@@ -129,6 +129,9 @@ class TSUnion : public TSObject {
   TSLevelEntity* TimeEntity = nullptr;
 
   TSDraft* AddDraft(TSDraftKind AKind, TSPlot* APlot, TSDraftFlags AFlags = {});
+  // A data draft with a knot for every plot, selected where the plot has pfData: the one
+  // union of an engine that reads members from a single tree.
+  void AddKnotDrafts(const std::vector<std::unique_ptr<TSPlot>>& APlots);
   // The time entity's value for a time seed, else the seed's value.
   TSValue* GetSeedValue(const TSSeed* ASeed) const;
   // Turns the drafts into expressions, FROM items and joins over the table tree; false

@@ -2,6 +2,8 @@
 // fetches.
 #include "query/fetcher.h"
 
+#include "query/listdataengine.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -156,6 +158,10 @@ void TSItemDataCellFetcher::Fetch(bool, bool, bool) {
     return;
   }
   if (!ReadNullFlags(block, record, DataCell->Id, FetchFlags)) Address = DataCell->GetDataAddress(record);
+}
+
+TSSeekFetcher::~TSSeekFetcher() {
+  if (Lookup) Lookup->RemoveSeekFetcher(this);
 }
 
 void TSSeekFetcher::Fetch(bool AIsPackRow, bool, bool AIsInternal) {

@@ -102,6 +102,8 @@ class TSItemDataCellFetcher : public TSItemFetcher {
 class TSSeekFetcher : public TSItemFetcher {
  public:
   using TSItemFetcher::TSItemFetcher;
+  // Leaves the lookup's list of the fetchers it points at its displays.
+  ~TSSeekFetcher() override;
   void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) override;
 
   TSLookup* Lookup = nullptr;

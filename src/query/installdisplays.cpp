@@ -6,6 +6,7 @@
 #include "data/displayfactory.h"
 #include "query/display.h"
 #include "query/fetcher.h"
+#include "query/listdataengine.h"
 #include "repository/dimension.h"
 #include "repository/dimensiontable.h"
 #include "repository/measure.h"
@@ -59,8 +60,11 @@ class TSQueryDisplayFactory : public TSDataBlockDisplayFactory {
     auto* display = new TSSeekDisplay(ABlock);
     auto* lookupDisplay = static_cast<TSDisplay*>(ALookupDisplay);
     auto fetcher = std::make_unique<TSSeekFetcher>(display);
-    fetcher->Lookup = reinterpret_cast<TSLookup*>(ALookup);
+    auto* lookup = dynamic_cast<TSLookup*>(ALookup);
+    fetcher->Lookup = lookup;
     fetcher->LookupDisplay = lookupDisplay;
+    // The lookup points the fetcher at its new display whenever it is read again.
+    if (lookup) lookup->AddSeekFetcher(fetcher.get());
     display->Fetcher = std::move(fetcher);
     if (lookupDisplay) {
       display->SetColumnKind(lookupDisplay->GetColumnKind());

@@ -19,6 +19,7 @@
 #include "foundation/stringlist.h"
 #include "foundation/textformat.h"
 #include "repository/catalog.h"
+#include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/grant.h"
@@ -32,6 +33,7 @@
 #include "repository/repositorykind.h"
 #include "repository/customvalue.h"
 #include "repository/warning.h"
+#include "query/listdataengine.h"
 #include "query/shelf.h"
 
 // ---- what the datamart gives -------------------------------------------------------------
@@ -279,6 +281,19 @@ QString FormatFilterOperator(TSFilterOperator AOperator, const QStringList& ABou
 
 }  // namespace
 
+namespace {
+// The lookup of the filter's value when its members can be read: a packaged filter's when
+// it is open already, another's when the database is open and the lookup opens.
+TSLookup* UsableFilterLookup(const TSFilter& AFilter) {
+  TSLookup* lookup = AcquireValueLookup(AFilter.GetValue());
+  if (!lookup) return nullptr;
+  if (AFilter.GetIsPackaged()) return lookup->Opened() ? lookup : nullptr;
+  const TSDatamart* datamart = AFilter.GetDatamart();
+  const bool databaseOpen = datamart && datamart->Database && datamart->Database->Opened();
+  return databaseOpen && lookup->Open() ? lookup : nullptr;
+}
+}  // namespace
+
 void UpdateFilterDescription(TSFilter& AFilter) {
   AFilter.Descriptions.Clear();
   AFilter.ExtendedDescription.clear();
@@ -296,7 +311,16 @@ void UpdateFilterDescription(TSFilter& AFilter) {
   };
   const QString unit = AFilter.UnitOfMeasurement ? AFilter.UnitOfMeasurement->GetDescription() + u' ' : QString();
   const TSFilterOperator filterOperator = AFilter.FilterOperator;
-  if (IsRangeOperator(filterOperator)) {
+  TSLookup* lookup = UsableFilterLookup(AFilter);
+  TSListSheet* sheet = lookup ? lookup->AcquireListSheet() : nullptr;
+  if (sheet && table && table->DataTable) {
+    // Each member as the lookup's sheet names it; one it does not know by its keys.
+    const auto& records = table->DataTable->DataRecords();
+    for (int i = 0; i < records.Count(); ++i) {
+      const QString line = lookup->LocateRecord(*records[i]) ? sheet->GetItemText() : itemText(i);
+      if (!line.isEmpty()) AFilter.Descriptions.Add(line);
+    }
+  } else if (IsRangeOperator(filterOperator)) {
     AFilter.Descriptions.Add(FormatFilterOperator(filterOperator, {unit + firstKeyText(0), unit + firstKeyText(1)}));
   } else {
     for (int i = 0; i < itemCount; ++i) {

@@ -2,6 +2,8 @@
 // sheet codes, data stacks in use, the time-frame text and the file form.
 #include "query/response.h"
 
+#include "query/listdataengine.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "query/responsesheet.h"
 #include "query/shelf.h"
 #include "query/shot.h"
+#include "repository/datamart.h"
 #include "repository/filter.h"
 #include "repository/period.h"
 #include "repository/value.h"
@@ -63,6 +66,9 @@ bool TSResponse::InternalOpen() {
   TSQuery* query = GetQuery();
   TSRequest* request = GetRequest();
   if (!query || !request) return false;
+  // A lookup or scan whose open failed in an earlier execution may succeed now; within
+  // one execution it is not tried again.
+  if (const TSDatamart* datamart = GetDatamart()) RetryFailedListDataEngines(datamart->PlayGroundGrant);
   UpdatePeriodFilters();
   // The shelves stay in the grant's list for the other queries; this one forgets them.
   if (ResponseStates.Contains(TSResponseState::rsClearShelves)) {

@@ -1,8 +1,8 @@
 // TSShelf, the data engine that lists every member of a request's level entities for the
 // shelf mode of response sheets. Shelves are kept by the grant and shared by its queries;
-// here what a query gives and asks of one (its entity kind, request and levels, its kernel
-// and last level, an open that finds members); its planning comes with the lookup and scan
-// engines, and until then a shelf does not prepare.
+// a shelf plans one distinct select under the request's filters and the user's
+// restrictions, over the dimension table's tree or, for periods, the lightest period table
+// that reaches its levels, and its time condition covers every season of the request.
 #pragma once
 
 #include "data/dataengine.h"
@@ -28,8 +28,18 @@ class TSShelf : public TSDataEngine {
   // The last of the levels; nullptr without levels.
   TSLevelEntity* GetLevelEntity() const { return LevelEntities.empty() ? nullptr : LevelEntities.back(); }
   TSDataEngineKind Kind() const override { return TSDataEngineKind::dekShelf; }
+  // Any failure makes the plan fail without a message.
+  bool CreateSeeds() override;
+  // Every block's key display.
+  bool InternalCreateDataStackDisplays(TSDataStack* ADataStack) override;
+  // The time sets of every season of the request, joined with OR.
+  QString GetTimeConditionText(const TSUnion& AUnion, const QString& AExpression) const override;
 
  protected:
   // A shelf without members is of no use: opening it then fails, silently.
   bool InternalOpen() override;
+  void InternalClose() override;
+
+ private:
+  bool PlanShelf();
 };

@@ -11,6 +11,7 @@
 #include "query/displayfinders.h"
 #include "query/fetcher.h"
 #include "query/kernel.h"
+#include "query/listdataengine.h"
 #include "query/request.h"
 #include "query/response.h"
 #include "query/scenery.h"
@@ -18,6 +19,7 @@
 #include "repository/entity.h"
 #include "repository/filter.h"
 #include "repository/period.h"
+#include "repository/playground.h"
 #include "repository/repositoryhelpers.h"
 #include "repository/value.h"
 
@@ -72,7 +74,14 @@ class TSShotDisplayBuilder {
     return -1;
   }
 
+  // The levels' lookups open first: a key shows the column its lookup shows, and the
+  // lookup's other texts of the member become seek displays.
   void CreateKeyDisplays() {
+    for (TSLevelEntity* level : Shot.LevelEntities)
+      if (TSLookup* lookup = AcquireLookup(level); lookup && !lookup->Opened()) {
+        lookup->SkipExecution = StructuralOpen();
+        lookup->Open();
+      }
     for (const auto& plot : Shot.Plots) {
       const TSSeed* seed = plot->Seed;
       if (!seed || seed->Kind != TSSeedKind::skLevel || !plot->PlotFlags.Contains(TSPlotFlag::pfData) ||
@@ -82,11 +91,24 @@ class TSShotDisplayBuilder {
       if (!block || block->KeyDisplay) continue;
       TSDataCell* cell = FindPlotDataCell(block, plot.get());
       if (!cell) cell = block->KeyDataCell;
-      // Lookups are not opened here: the key shows its description column.
+      TSLookup* lookup = AcquireValueLookup(seed->Value);
+      const TSDataBlock* lookupDetail = lookup && lookup->Opened() && lookup->DataStack
+                                            ? lookup->DataStack->DetailDataBlock
+                                            : nullptr;
+      const TSItemDisplay* lookupKey = lookupDetail ? lookupDetail->KeyDisplay : nullptr;
+      if (!lookupKey) lookup = nullptr;
       auto* key = static_cast<TSItemDisplay*>(block->CreateItemDisplay(cell));
-      key->SetColumnKind(TSColumnKind::ckDescription);
+      key->SetColumnKind(lookupKey ? lookupKey->GetColumnKind() : TSColumnKind::ckDescription);
       key->SetValue(seed->Value);
       block->KeyDisplay = key;
+      bool hasCode = key->GetColumnKind() == TSColumnKind::ckCode;
+      if (lookup)
+        for (TSDisplay* shown : lookup->Displays) {
+          if (shown->GetValue() == seed->Value) continue;
+          block->CreateSeekDisplay(lookup, shown);
+          hasCode = hasCode || shown->GetColumnKind() == TSColumnKind::ckCode;
+        }
+      if (hasCode) continue;
       auto* code = static_cast<TSItemDisplay*>(block->CreateItemDisplay(nullptr));
       code->SetColumnKind(TSColumnKind::ckCode);
       code->SetValue(seed->Value);

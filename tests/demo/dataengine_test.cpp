@@ -22,6 +22,7 @@
 #include "data/displayfactory.h"
 #include "data/shotplan.h"
 #include "demodata.h"
+#include "demotarget.h"
 #include "demodatabase.h"
 #include "demomodel.h"
 #include "demonames.h"
@@ -65,36 +66,6 @@ using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
-
-// A home folder with the demo written for one target; the servers get the rows too.
-struct TSDemoTarget {
-  explicit TSDemoTarget(const TSEngineTarget& ATarget) {
-    const QString password = TSProduct::DefaultDemoAdminPassword();
-    const QString demo = Folder.path() + u"/Demo"_s;
-    const bool embedded = ATarget.Name == u"SQLite"_s;
-    Ready = WriteDemoModel(demo, embedded ? ConfigureDemoSQLite : ATarget.Configure, password, password, Error);
-    TSDemoTotals totals;
-    if (Ready && embedded) Ready = WriteDemoDatabase(demo, totals, Error);
-    if (Ready && !embedded) {
-      ATarget.Configure(Database);
-      Engine = ATarget.Make(&Database);
-      Ready = Engine->Open();
-      if (Ready) {
-        // Other test programs write the same tables: the rows stay ours until the test ends.
-        if (ATarget.Name == u"PostgreSQL"_s) Turn.emplace(*Engine, DemoTwinTurn);
-        DropDemoData(*Engine);
-        Ready = WriteDemoData(*Engine, totals);
-      }
-      if (!Ready) Error = Engine->ErrorMessage;
-    }
-  }
-  QTemporaryDir Folder;
-  QString Error;
-  bool Ready = false;
-  TSDatabase Database;
-  std::unique_ptr<TSDatabaseEngine> Engine;
-  std::optional<TSDatabaseTurn> Turn;
-};
 
 // The raw sales and budget rows, each with the keys the requests group by.
 struct TSRawRow {

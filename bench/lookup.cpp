@@ -1,0 +1,193 @@
+// A lookup of a million members on PostgreSQL over loopback: the demo's customers' table
+// is pointed at a generated table of 1,000,000 customers (key, description, phone and the
+// demo's other columns) in a schema of its own. Ours opens the lookup (plan, distinct
+// select, key and cell layout, load, displays); the reference runs the same SELECT DISTINCT
+// through libpq in the same single-row mode with the same conversions. Then the record hits
+// of every key in random order, against probing the same keys in an std::unordered_set.
+#include <benchmark/benchmark.h>
+
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <unordered_set>
+
+#include "data/datastack.h"
+#include "foundation/datarecord.h"
+#include "foundation/datatable.h"
+#include "query/installdisplays.h"
+#include "query/listdataengine.h"
+#include "repository/databaseengine.h"
+#include "repository/dimension.h"
+#include "repository/dimensiontable.h"
+#include "repository/grant.h"
+#include "support/compare.h"
+#include "support/demodatamart.h"
+#include "support/postgresql.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::bench;
+
+namespace {
+
+constexpr char kSchema[] = "ulmaro_bench_lookup";
+constexpr int kMembers = 1000000;
+// Takes turns with another run writing the same schema.
+constexpr int kWriteTurn = 20170418;
+
+QByteArray SearchPath() { return QByteArray("-c search_path=") + kSchema; }
+
+void Configure(TSDatabase& ADatabase) {
+  ulmaro::servers::PostgreSQLSettings(ADatabase);
+  ADatabase.Parameters = {u"options="_s + QString::fromLatin1(SearchPath())};
+}
+
+// The generated customers, written once per server; false with AError.
+bool WriteMembers(QString& AError) {
+  TSDatabase database;
+  Configure(database);
+  InstallDataAccess();
+  if (!database.Open()) {
+    AError = u"the PostgreSQL database did not open"_s;
+    return false;
+  }
+  TSDatabaseEngine& engine = *database.DatabaseEngine();
+  bool ok = engine.ExecCommands({u"CREATE SCHEMA IF NOT EXISTS "_s + QString::fromLatin1(kSchema),
+                                 u"SELECT pg_advisory_lock(%1)"_s.arg(kWriteTurn)});
+  bool written = false;
+  if (ok && engine.ExecSelect(u"SELECT to_regclass('%1.\"CLIENTI\"') IS NOT NULL"_s.arg(QString::fromLatin1(kSchema)),
+                              false)) {
+    bool isNull = false;
+    written = engine.GetBoolean(0, isNull);
+    engine.CloseSelect();
+  }
+  if (ok && !written) {
+    std::printf("writing %d customers into schema %s...\n", kMembers, kSchema);
+    ok = engine.ExecCommands(
+        {u"CREATE TABLE \"CLIENTI\" (\"COD_CLIENTE\" VARCHAR(12) PRIMARY KEY, \"RAGIONE_SOCIALE\" VARCHAR(60), "
+         u"\"COD_PROVINCIA\" VARCHAR(4), \"COD_AGENTE\" VARCHAR(6), \"COD_CANALE\" VARCHAR(6), \"TELEFONO\" VARCHAR(20))"_s,
+         u"INSERT INTO \"CLIENTI\" SELECT 'C' || lpad(n::text, 9, '0'), 'Cliente numero ' || n, 'P' || (n % 100), "
+         u"'A' || (n % 50), 'K' || (n % 5), '+39 0' || (1000000 + n) FROM generate_series(1, %1) AS n"_s.arg(kMembers),
+         u"ANALYZE \"CLIENTI\""_s});
+  }
+  if (!ok) AError = engine.ErrorMessage;
+  engine.ExecCommand(u"SELECT pg_advisory_unlock(%1)"_s.arg(kWriteTurn));
+  return ok;
+}
+
+struct TSRowSink {
+  qsizetype Characters = 0;
+  long long Rows = 0;
+};
+
+double NativeLoop(PGconn* AConnection, const QByteArray& ASelect, TSRowSink& ASink) {
+  const auto start = Clock::now();
+  PQsendQuery(AConnection, ASelect.constData());
+  PQsetSingleRowMode(AConnection);
+  while (PGresult* row = PQgetResult(AConnection)) {
+    if (PQresultStatus(row) == PGRES_SINGLE_TUPLE) {
+      for (int c = 0; c < PQnfields(row); ++c)
+        if (!PQgetisnull(row, 0, c)) ASink.Characters += QString::fromUtf8(PQgetvalue(row, 0, c), PQgetlength(row, 0, c)).size();
+      ++ASink.Rows;
+    }
+    PQclear(row);
+  }
+  return Seconds(start);
+}
+
+struct TSLookupBench {
+  TSBenchDemo Demo;
+  TSLookup* Lookup = nullptr;
+  QString Error;
+
+  bool Open() {
+    if (!WriteMembers(Error)) return false;
+    if (!Demo.Open(Configure) || !Demo.Datamart->Database->Open()) {
+      Error = u"the demo datamart did not open: "_s + Demo.Error;
+      return false;
+    }
+    InstallDisplays();
+    auto* customers = TSBenchDemo::Find<TSDimension>(Demo.Library().Dimensions, u"CLIENTE");
+    Lookup = customers ? AcquireLookup(customers) : nullptr;
+    if (!Lookup) Error = u"no lookup of the customers"_s;
+    return Lookup;
+  }
+};
+
+void BM_LookupOfAMillionMembers(benchmark::State& AState) {
+  if (!HasPostgreSQL(AState)) return;
+  TSLookupBench bench;
+  if (!bench.Open()) {
+    AState.SkipWithError(bench.Error.toStdString().c_str());
+    return;
+  }
+  TSLookup& lookup = *bench.Lookup;
+  if (!lookup.Prepare()) {
+    AState.SkipWithError("the lookup was not planned");
+    return;
+  }
+  const QByteArray select = lookup.SelectCommand.GetSQLCommand().toUtf8();
+  PGconn* connection = PostgreSQLConnect(SearchPath());
+  if (PQstatus(connection) != CONNECTION_OK) {
+    PQfinish(connection);
+    AState.SkipWithError("the reference connection did not open");
+    return;
+  }
+  TSRowSink sink;
+  const TSBestTimes best = CompareBest(
+      AState, 1, [&] { return NativeLoop(connection, select, sink); },
+      [&] {
+        lookup.Close();
+        const auto start = Clock::now();
+        const bool ok = lookup.Open();
+        return ok ? Seconds(start) : 1e9;
+      });
+  PQfinish(connection);
+  const long long rows = sink.Rows / std::max<long long>(1, AState.iterations());
+  AState.counters["rows"] = double(rows);
+  if (lookup.RecordCount() != rows) AState.SkipWithError("the lookup and the reference read different rows");
+  std::printf("lookup open %.1f ms, native fetch loop %.1f ms, ratio %.2f (goal 1.30), %lld members\n",
+              best.Ours * 1e3, best.Reference * 1e3, best.Ours / best.Reference, rows);
+}
+
+void BM_RecordHitsOfAMillionKeys(benchmark::State& AState) {
+  if (!HasPostgreSQL(AState)) return;
+  TSLookupBench bench;
+  if (!bench.Open() || !bench.Lookup->Open()) {
+    AState.SkipWithError(bench.Error.toStdString().c_str());
+    return;
+  }
+  TSLookup& lookup = *bench.Lookup;
+  std::vector<QString> keys;
+  keys.reserve(kMembers);
+  for (int n = 1; n <= kMembers; ++n) keys.push_back(u'C' + QString::number(n).rightJustified(9, u'0'));
+  std::shuffle(keys.begin(), keys.end(), *QRandomGenerator::global());
+  TSDataTable table;
+  for (const QString& key : keys) {
+    auto* record = new TSDataRecord(true);
+    record->AddString(key, TSDataType::dtWideVarChar, false);
+    table.DataRecords().Add(record);
+  }
+  const std::unordered_set<QString> set(keys.begin(), keys.end());
+  long long found = 0;
+  const TSBestTimes best = CompareBest(
+      AState, kMembers,
+      [&] {
+        const auto start = Clock::now();
+        for (const QString& key : keys) found += set.count(key);
+        return Seconds(start);
+      },
+      [&] {
+        const auto start = Clock::now();
+        const bool ok = lookup.SetRecordHits(table);
+        return ok ? Seconds(start) : 1e9;
+      });
+  benchmark::DoNotOptimize(found);
+  if (lookup.RecordHitsCounter != 0) AState.SkipWithError("some keys were not hit");
+  std::printf("record hits %.1f ms (%.2f million keys/s, goal 1), unordered_set probes %.1f ms, ratio %.2f\n",
+              best.Ours * 1e3, kMembers / best.Ours / 1e6, best.Reference * 1e3, best.Ours / best.Reference);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LookupOfAMillionMembers)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordHitsOfAMillionKeys)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
