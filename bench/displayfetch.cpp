@@ -1,20 +1,32 @@
 // Displays over a detail block of one million records (under 1,000 masters and a total):
-// data-cell fetches, compares, lower sums and weighted averages at the master level, a
-// group list of 12 members, period day counts with a filter, record moves on blocks of
-// many displays, and what linking statistic displays allocates. Each figure is set
-// against the plainest loop computing the same result from the same record bytes.
+// data-cell fetches, compares, row calculations, lower sums and weighted averages at the
+// master level, a group list of 12 members, period day counts with a filter, record moves
+// on blocks of many displays, what linking statistic displays allocates, and the widest
+// texts of 20 displays over 10^5 records. Each figure is set against the plainest loop
+// computing the same result from the same record bytes or texts.
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
+#include <limits>
 #include <cstring>
 
 #include "../tests/dataaccess/stackbuilder.h"
 #include "data/displayfactory.h"
 #include "foundation/periodcalendar.h"
+#include "foundation/textmeasure.h"
 #include "query/display.h"
 #include "query/fetcher.h"
 #include "query/installdisplays.h"
+#include "query/textextents.h"
+#include "repository/entityparser.h"
 #include "repository/filter.h"
 #include "repository/period.h"
 #include "repository/value.h"
@@ -66,7 +78,7 @@ struct TSBenchStack {
       TSQuantityDisplay* parent = nullptr;
       for (int b = 0; b < 3; ++b) {
         auto* d = static_cast<TSQuantityDisplay*>(Stack->DataBlock(b)->CreateQuantityDisplay(Measures[m].Cells[std::size_t(b)]));
-        d->SetValue(&Value);
+        d->SetValue(&Values[m]);
         d->SetAggregationKind(Measures[m].Cells[std::size_t(b)]->AggregationKind);
         d->SetParentDisplay(parent);
         parent = d;
@@ -92,7 +104,8 @@ struct TSBenchStack {
   TSMemoryEngine Engine;
   std::vector<TSBuiltMeasure> Measures;
   std::unique_ptr<TSDataStack> Stack;
-  TSBenchQuantity Value;
+  // One value per measure, so that a formula finds each measure's display by its value.
+  std::array<TSBenchQuantity, 4> Values;
   std::vector<std::vector<TSQuantityDisplay*>> Displays;
 };
 
@@ -115,28 +128,36 @@ void Report(benchmark::State& AState, long long AValues, R AReference, O AOurs) 
   AState.counters["allocations"] = double(allocations);
 }
 
+// The seconds AWork takes; what it returns goes into ASink, so that nothing is optimised away.
+template <typename W>
+double TimedRun(double& ASink, W&& AWork) {
+  const auto start = Clock::now();
+  ASink += AWork();
+  return Seconds(start);
+}
+
+// Moves ABlock over its first ACount records and sums ADisplay's value at each: the fetch
+// loop every display figure times.
+double FetchEachRecord(TSDataBlock* ABlock, int ACount, TSDisplay* ADisplay) {
+  double sum = 0;
+  for (int r = 0; r < ACount; ++r) {
+    ABlock->GotoRecord(r, true);
+    ADisplay->Fetch(false, false, false);
+    sum += ADisplay->AsDouble();
+  }
+  return sum;
+}
+
 void BM_DataCellFetch(benchmark::State& AState) {
   TSBenchStack& s = Bench();
-  TSDataBlock* detail = s.Block(2);
-  TSDisplay* display = s.Displays[0][2];
   double sink = 0;
   Report(AState, kDetails, [&] {
-    const auto start = Clock::now();
-    double sum = 0;
-    for (int r = 0; r < kDetails; ++r) sum += s.Cell(0, 2, r);
-    sink += sum;
-    return Seconds(start);
-  }, [&] {
-    const auto start = Clock::now();
-    double sum = 0;
-    for (int r = 0; r < kDetails; ++r) {
-      detail->GotoRecord(r, true);
-      display->Fetch(false, false, false);
-      sum += display->AsDouble();
-    }
-    sink += sum;
-    return Seconds(start);
-  });
+    return TimedRun(sink, [&] {
+      double sum = 0;
+      for (int r = 0; r < kDetails; ++r) sum += s.Cell(0, 2, r);
+      return sum;
+    });
+  }, [&] { return TimedRun(sink, [&] { return FetchEachRecord(s.Block(2), kDetails, s.Displays[0][2]); }); });
   benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_DataCellFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
@@ -154,25 +175,64 @@ void BM_Compare(benchmark::State& AState) {
   }();
   double sink = 0;
   Report(AState, kDetails, [&] {
-    const auto start = Clock::now();
-    double sum = 0;
-    for (int r = 0; r < kDetails; ++r) sum += s.Cell(0, 2, r) - s.Cell(1, 2, r);
-    sink += sum;
-    return Seconds(start);
-  }, [&] {
-    const auto start = Clock::now();
-    double sum = 0;
-    for (int r = 0; r < kDetails; ++r) {
-      detail->GotoRecord(r, true);
-      compare->Fetch(false, false, false);
-      sum += compare->AsDouble();
-    }
-    sink += sum;
-    return Seconds(start);
-  });
+    return TimedRun(sink, [&] {
+      double sum = 0;
+      for (int r = 0; r < kDetails; ++r) sum += s.Cell(0, 2, r) - s.Cell(1, 2, r);
+      return sum;
+    });
+  }, [&] { return TimedRun(sink, [&] { return FetchEachRecord(detail, kDetails, compare); }); });
   benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_Compare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// [A]+[B]*[C] over three sums of the detail block, against the parser's own evaluation of
+// the same formula after reading the three cells.
+bool BindBenchFormula(TSBenchStack& AStack, TSParser& AParser) {
+  QString text = QStringLiteral("[A]+[B]*[C]");
+  TSParserError error;
+  TSList levels(false);
+  return AParser.BindFormula(
+      text, {{QStringLiteral("A"), &AStack.Values[0]}, {QStringLiteral("B"), &AStack.Values[1]}, {QStringLiteral("C"), &AStack.Values[2]}},
+      levels, error);
+}
+
+void BM_RowCalculation(benchmark::State& AState) {
+  TSBenchStack& s = Bench();
+  TSDataBlock* detail = s.Block(2);
+  static TSParser ownParser, plainParser;
+  static TSQuantityDisplay* calc = [&] {
+    if (!BindBenchFormula(s, ownParser) || !BindBenchFormula(s, plainParser)) std::abort();
+    auto* d = static_cast<TSQuantityDisplay*>(detail->CreateQuantityDisplay(TSDisplayKind::dkCalc));
+    d->SetAggregationKind(TSAggregationKind::dakCalc);
+    d->Fetcher->GetFetcherParser()->InitParser(&ownParser);
+    return d;
+  }();
+  double sink = 0;
+  Report(AState, kDetails, [&] {
+    return TimedRun(sink, [&] {
+      double sum = 0;
+      for (int r = 0; r < kDetails; ++r) {
+        TSFetchFlags flags;
+        for (int v = 0; v < 3; ++v) {
+          const TSDataCell* cell = s.Measures[std::size_t(v)].Cells[2];
+          const bool null = detail->IsNull(detail->GetRecordAddress(r), cell->Id);
+          if (null) flags.Include(TSFetchFlag::ffNull);
+          plainParser.ParserVariables[v]->Buffer = null ? std::numeric_limits<double>::quiet_NaN() : s.Cell(v, 2, r);
+        }
+        const double result = plainParser.Evaluate(flags);
+        if (!flags.Contains(TSFetchFlag::ffNull)) sum += result;
+      }
+      return sum;
+    });
+  }, [&] {
+    return TimedRun(sink, [&] {
+      calc->Fetcher->ClearCache();
+      return FetchEachRecord(detail, kDetails, calc);
+    });
+  });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_RowCalculation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // A lower aggregation of the detail value at the master level, recomputed each run.
 void LowerAtMaster(benchmark::State& AState, TSAggregationKind AKind, int AMeasure) {
@@ -184,32 +244,26 @@ void LowerAtMaster(benchmark::State& AState, TSAggregationKind AKind, int AMeasu
   lower->Fetcher->GetFetcherParser()->InitParser(nullptr);
   double sink = 0;
   Report(AState, kDetails, [&] {
-    const auto start = Clock::now();
-    double total = 0;
-    for (int m = 0; m < kMasters; ++m) {
-      double sum = 0, n = 0;
-      for (int r = master->GetChildFirstRecordIndex(m); r <= master->GetChildLastRecordIndex(m); ++r) {
-        const TSDataCell* cell = s.Measures[std::size_t(AMeasure)].Cells[2];
-        const quint8* record = s.Block(2)->GetRecordAddress(r);
-        if (s.Block(2)->IsNull(record, cell->Id)) continue;
-        sum += s.Cell(AMeasure, 2, r);
-        n += 1;
+    return TimedRun(sink, [&] {
+      double total = 0;
+      for (int m = 0; m < kMasters; ++m) {
+        double sum = 0, n = 0;
+        for (int r = master->GetChildFirstRecordIndex(m); r <= master->GetChildLastRecordIndex(m); ++r) {
+          const TSDataCell* cell = s.Measures[std::size_t(AMeasure)].Cells[2];
+          const quint8* record = s.Block(2)->GetRecordAddress(r);
+          if (s.Block(2)->IsNull(record, cell->Id)) continue;
+          sum += s.Cell(AMeasure, 2, r);
+          n += 1;
+        }
+        total += AKind == TSAggregationKind::dakAvg ? sum / n : sum;
       }
-      total += AKind == TSAggregationKind::dakAvg ? sum / n : sum;
-    }
-    sink += total;
-    return Seconds(start);
+      return total;
+    });
   }, [&] {
-    const auto start = Clock::now();
-    lower->Fetcher->ClearCache();
-    double total = 0;
-    for (int m = 0; m < kMasters; ++m) {
-      master->GotoRecord(m, true);
-      lower->Fetch(false, false, false);
-      total += lower->AsDouble();
-    }
-    sink += total;
-    return Seconds(start);
+    return TimedRun(sink, [&] {
+      lower->Fetcher->ClearCache();
+      return FetchEachRecord(master, kMasters, lower);
+    });
   });
   benchmark::DoNotOptimize(sink);
 }
@@ -228,26 +282,20 @@ void BM_GroupList12(benchmark::State& AState) {
   constexpr int kRows = kDetails / 10;
   double sink = 0;
   Report(AState, kRows, [&] {
-    const auto start = Clock::now();
-    double total = 0;
-    for (int r = 0; r < kRows; ++r) {
-      double sum = 0;
-      for (int i = 0; i < 12; ++i) sum += s.Cell(i % 2, 2, r);
-      total += sum;
-    }
-    sink += total;
-    return Seconds(start);
+    return TimedRun(sink, [&] {
+      double total = 0;
+      for (int r = 0; r < kRows; ++r) {
+        double sum = 0;
+        for (int i = 0; i < 12; ++i) sum += s.Cell(i % 2, 2, r);
+        total += sum;
+      }
+      return total;
+    });
   }, [&] {
-    const auto start = Clock::now();
-    group->Fetcher->ClearCache();
-    double total = 0;
-    for (int r = 0; r < kRows; ++r) {
-      detail->GotoRecord(r, true);
-      group->Fetch(false, false, false);
-      total += group->AsDouble();
-    }
-    sink += total;
-    return Seconds(start);
+    return TimedRun(sink, [&] {
+      group->Fetcher->ClearCache();
+      return FetchEachRecord(detail, kRows, group);
+    });
   });
   benchmark::DoNotOptimize(sink);
 }
@@ -287,21 +335,21 @@ void BM_PeriodDaysWithFilter(benchmark::State& AState) {
   constexpr int kRows = 100;
   double sink = 0;
   Report(AState, kRows, [&] {
-    const auto start = Clock::now();
-    long long total = 0;
-    for (int row = 0; row < kRows; ++row)
-      for (int d = begin; d <= end; ++d) {
-        const ulmaro::calendar::TSCivilDate c = ulmaro::calendar::CivilDate(d);
-        total += std::binary_search(keys.begin(), keys.end(), ulmaro::calendar::DayNumber(c.Year, c.Month, 1));
-      }
-    sink += double(total);
-    return Seconds(start);
+    return TimedRun(sink, [&] {
+      long long total = 0;
+      for (int row = 0; row < kRows; ++row)
+        for (int d = begin; d <= end; ++d) {
+          const ulmaro::calendar::TSCivilDate c = ulmaro::calendar::CivilDate(d);
+          total += std::binary_search(keys.begin(), keys.end(), ulmaro::calendar::DayNumber(c.Year, c.Month, 1));
+        }
+      return double(total);
+    });
   }, [&] {
-    const auto start = Clock::now();
-    long long total = 0;
-    for (int row = 0; row < kRows; ++row) total += fetcher->GetPeriodCount(begin, end, nullptr);
-    sink += double(total);
-    return Seconds(start);
+    return TimedRun(sink, [&] {
+      long long total = 0;
+      for (int row = 0; row < kRows; ++row) total += fetcher->GetPeriodCount(begin, end, nullptr);
+      return double(total);
+    });
   });
   benchmark::DoNotOptimize(sink);
 }
@@ -321,15 +369,19 @@ void BM_RecordMove(benchmark::State& AState) {
     return block;
   }();
   constexpr int kMoves = 1000000;
-  CompareBest(AState, kMoves, [&] {
-    const auto start = Clock::now();
-    for (int i = 0; i < kMoves; ++i) a->UnfetchDisplays();
-    return Seconds(start);
-  }, [&] {
-    const auto start = Clock::now();
-    for (int i = 0; i < kMoves; ++i) b->UnfetchDisplays();
-    return Seconds(start);
-  });
+  double sink = 0;
+  // Each move reaches memory: without the clobber the compiler adds the moves up at once.
+  const auto moves = [&](TSDataBlock* ABlock) {
+    return TimedRun(sink, [&] {
+      for (int i = 0; i < kMoves; ++i) {
+        ABlock->UnfetchDisplays();
+        benchmark::ClobberMemory();
+      }
+      return double(ABlock->FetchGeneration);
+    });
+  };
+  CompareBest(AState, kMoves, [&] { return moves(a); }, [&] { return moves(b); });
+  benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_RecordMove)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -350,5 +402,76 @@ void BM_LinkStatDisplays(benchmark::State& AState) {
   AState.counters["allocations"] = double(allocations);
 }
 BENCHMARK(BM_LinkStatDisplays)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The widest texts of 20 item displays over 10^5 records, measured offscreen with the
+// fixed font, against a plain QFontMetrics loop over the same texts.
+class TSBenchText : public TSValue {
+  TS_TAGFILE_CLASS(TSBenchText, TSValue)
+
+ public:
+  int GetDataLength() const override { return 24; }
+  TSDataType GetDataType() const override { return TSDataType::dtVarChar; }
+  QString GetDisplayFormat() const override { return {}; }
+  TSValueKind Kind() const override { return TSValueKind::vkItem; }
+};
+
+void BM_TextExtents(benchmark::State& AState) {
+  static int argc = 1;
+  static char name[] = "bench_displayfetch";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argc, argv);
+  }
+  constexpr int kTextRecords = 100000, kTextDisplays = 20;
+  TSTestLevel level(TSDataType::dtVarChar, 24);
+  TSDataEngine dataEngine;
+  TSStackBuilder builder(dataEngine, {&level}, false);
+  builder.AddMeasure(TSFunctionKind::fkSum);
+  std::unique_ptr<TSDataStack> stack = std::move(builder.Stack);
+  dataEngine.DataStack = stack.get();
+  TSMemoryEngine engine;
+  engine.AddColumn(TSDataType::dtVarChar);
+  engine.AddColumn(TSDataType::dtDouble);
+  QStringList texts;
+  for (int i = 0; i < kTextRecords; ++i) texts << QStringLiteral("Cliente %1 W%2").arg(i, 6, 10, QLatin1Char('0')).arg(i % 37);
+  texts.sort();
+  for (const QString& t : texts) {
+    engine.AddText(0, t);
+    engine.Add(1, 1);
+  }
+  engine.Start();
+  stack->Load(&engine);
+  TSDataBlock* block = stack->DataBlock(0);
+  TSBenchText value;
+  std::vector<TSItemDisplay*> displays;
+  for (int i = 0; i < kTextDisplays; ++i) {
+    displays.push_back(static_cast<TSItemDisplay*>(block->CreateItemDisplay(block->KeyDataCell)));
+    displays.back()->SetValue(&value);
+  }
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(13);
+  const TSFontMeasurer measurer(font);
+  const QImage device(8, 8, QImage::Format_ARGB32);
+  const QFontMetrics metrics(font, &device);
+  double sink = 0;
+  Report(AState, (long long)kTextRecords * kTextDisplays, [&] {
+    return TimedRun(sink, [&] {
+      int widest = 0;
+      for (int r = 0; r < kTextRecords; ++r)
+        for (int i = 0; i < kTextDisplays; ++i) widest = std::max(widest, metrics.horizontalAdvance(texts[r]));
+      return double(widest);
+    });
+  }, [&] {
+    return TimedRun(sink, [&] {
+      for (TSItemDisplay* d : displays) d->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
+      CalcDisplayTextExtents(*stack, [&](const TSGridCellStyle*) -> const TSTextMeasurer& { return measurer; },
+                             TSTextDeviceKind::dkScreen, false, 0);
+      return double(displays.front()->Fetcher->TextExtents[Ord(TSTextDeviceKind::dkScreen)]);
+    });
+  });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_TextExtents)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

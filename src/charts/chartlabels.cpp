@@ -165,6 +165,32 @@ void TSTeeChart::UpdateLabels(bool DoSetMarksColor) {
   UpdateMarks(DoSetMarksColor, false);
 }
 
+namespace {
+bool SameLabelsFont(const TSDrawFont& A, const TSDrawFont& B) {
+  return A.Height == B.Height && A.Style == B.Style && A.Name == B.Name;
+}
+}  // namespace
+
+int TSTeeChart::ItemLabelPadding(const TSDrawAxis& AAxis) const {
+  if (AAxis.MeasuredHalfW < 0 || !SameLabelsFont(AAxis.MeasuredLabelsFont, AAxis.LabelsFont)) {
+    for (const TSAxisItem& item : AAxis.Items) item.MeasuredSize = QSize();
+    AAxis.MeasuredLabelsFont = AAxis.LabelsFont;
+    AAxis.MeasuredHalfW =
+        static_cast<int>(QFontMetricsF(AAxis.LabelsFont.ToQFont()).horizontalAdvance(QLatin1Char('W'))) / 2;
+  }
+  return AAxis.MeasuredHalfW;
+}
+
+QSize TSTeeChart::ItemLabelSize(const TSDrawAxis& AAxis, int AIndex) const {
+  ItemLabelPadding(AAxis);  // drops the sizes of another font
+  const TSAxisItem& label = AAxis.Items[AIndex];
+  if (!label.MeasuredSize.isValid() || label.MeasuredText != label.Text) {
+    label.MeasuredSize = GetMultiLineTextSize(AAxis.LabelsFont, label.Text, 0);
+    label.MeasuredText = label.Text;
+  }
+  return AAxis.LabelsAngle != 0 ? label.MeasuredSize.transposed() : label.MeasuredSize;
+}
+
 QRect TSTeeChart::GetLabelRect(int AChartSeriesIndex, int APointIndex, bool AVisibleOnly, bool ATextOnly,
                                bool AIncludeShadow) const {
   if (!HasAxes()) {
@@ -175,9 +201,9 @@ QRect TSTeeChart::GetLabelRect(int AChartSeriesIndex, int APointIndex, bool AVis
   if (!(axis.Minimum < APointIndex && APointIndex < axis.Maximum && APointIndex < axis.Items.size())) return {};
   const TSAxisItem& label = axis.Items[APointIndex];
   if (AVisibleOnly && !label.Visible) return {};
-  const QSize size = GetMultiLineTextSize(axis.LabelsFont, label.Text, axis.LabelsAngle);
+  const QSize size = ItemLabelSize(axis, APointIndex);
   const int w = size.width(), h = size.height();
-  const int d = ATextOnly ? 0 : static_cast<int>(QFontMetricsF(axis.LabelsFont.ToQFont()).horizontalAdvance(QLatin1Char('W'))) / 2;
+  const int d = ATextOnly ? 0 : ItemLabelPadding(axis);
   const double pos = axis.CalcPosValue(APointIndex);
   QRect r;
   if (FChartKind == TSChartKind::ckHorizontal)

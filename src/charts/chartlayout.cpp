@@ -37,6 +37,7 @@ QString ChartValueText(double AValue) {
 void TSTeeChart::CalculateBounds(const QRect& ACanvasRect) {
   CanvasRect = ACanvasRect;
   States.Include(TSTeeChartState::tcsCalculating);
+  CalculateFunctions();
   for (TSGridBandTool& tool : GridBandTools) tool.ChartEvent(*this, TSChartToolEvent::cteBeforeDraw);
   const double res = Resolution();
   QRect r = ACanvasRect.adjusted(Panel.MarginLeft, Panel.MarginTop, -Panel.MarginRight, -Panel.MarginBottom);

@@ -475,30 +475,9 @@ class TSChartPainter {
       shadow.addEllipse(circle.translated(s.Shadow.Size, s.Shadow.Size));
       P.fillPath(shadow, ChartQColor(s.Shadow.Color));
     }
-    if (view3D && s.PieDepth > 0) {
-      // The side band: the lower half of the ellipse, pushed down by the depth.
-      for (int i = 0; i < s.Count(); ++i) {
-        if (s.SliceSweep[i] <= 0) continue;
-        QPainterPath band;
-        const double a0 = s.SliceStart[i], a1 = a0 + s.SliceSweep[i];
-        for (double a = a0; a <= a1 + 1e-9; a += std::max(1.0, (a1 - a0) / 32)) {
-          const double r = a * M_PI / 180;
-          const QPointF p(circle.center().x() + std::cos(r) * circle.width() / 2,
-                          circle.center().y() - std::sin(r) * circle.height() / 2);
-          if (band.elementCount() == 0)
-            band.moveTo(p);
-          else
-            band.lineTo(p);
-        }
-        const QPolygonF top = band.toFillPolygon();
-        QPolygonF outline = top;
-        for (qsizetype k = top.size() - 1; k >= 0; --k) outline << top[k] + QPointF(0, s.PieDepth);
-        QPainterPath side;
-        side.addPolygon(outline);
-        side.closeSubpath();
-        FillSeriesPath(s, side, ShadeColor(s.ValueColor(i), -ChartDarkenAmount));
-      }
-    }
+    if (view3D && s.PieDepth > 0)
+      for (int i = 0; i < s.Count(); ++i)
+        if (s.SliceSweep[i] > 0) DrawPieSideBand(s, i);
     for (int i = 0; i < s.Count(); ++i) {
       if (s.SliceSweep[i] <= 0) continue;
       QPainterPath slice;
@@ -506,6 +485,30 @@ class TSChartPainter {
       slice.arcTo(circle, s.SliceStart[i], s.SliceSweep[i]);
       slice.closeSubpath();
       FillSeriesPath(s, slice, s.ValueColor(i));
+    }
+  }
+
+  // The rim of slice AIndex below its top face: only the part of its arc on the front
+  // half of the ellipse (180° to 360°) shows, so that no slice's band covers another's.
+  void DrawPieSideBand(const TSDrawSeries& s, int AIndex) {
+    const QRectF circle = s.CircleRect;
+    const double a0 = s.SliceStart[AIndex], a1 = a0 + s.SliceSweep[AIndex];
+    const auto rim = [&](double ADegrees) {
+      const double r = ADegrees * M_PI / 180;
+      return QPointF(circle.center().x() + std::cos(r) * circle.width() / 2,
+                     circle.center().y() - std::sin(r) * circle.height() / 2);
+    };
+    for (double front = std::floor((a0 - 180) / 360) * 360 + 180; front < a1; front += 360) {
+      const double from = std::max(a0, front), to = std::min(a1, front + 180);
+      if (to <= from) continue;
+      QPolygonF band;
+      const int steps = std::max(2, static_cast<int>(std::ceil((to - from) / 4)));
+      for (int k = 0; k <= steps; ++k) band << rim(from + (to - from) * k / steps);
+      for (int k = steps; k >= 0; --k) band << band[k] + QPointF(0, s.PieDepth);
+      QPainterPath side;
+      side.addPolygon(band);
+      side.closeSubpath();
+      FillSeriesPath(s, side, ShadeColor(s.ValueColor(AIndex), -ChartDarkenAmount));
     }
   }
 

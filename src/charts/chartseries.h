@@ -7,8 +7,10 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
+#include "charts/chartfunctions.h"
 #include "charts/drawparts.h"
 
 class TSChartSeriesHelper;
@@ -36,6 +38,8 @@ class TSDrawSeries {
   QStringList Labels;
   std::vector<TColor> ValueColors;  // clNone: the series colour
   TSDrawSeries* DataSource = nullptr;  // a derived series' source, not owned
+  // A derived series' function over DataSource: the layout computes its values.
+  std::unique_ptr<TSChartFunction> Function;
 
   int Count() const { return static_cast<int>(Values.size()); }
   bool IsNull(int AIndex) const { return AIndex < static_cast<int>(Nulls.size()) && Nulls[AIndex]; }

@@ -45,6 +45,9 @@ struct TSAxisItem {
   bool Transparent = false;
   TColor FontColor = clNone;  // the labels' colour when none
   Qt::Alignment TextAlignment = Qt::AlignHCenter;
+  // The text's size as last measured (at angle 0) and the text it was measured for.
+  mutable QSize MeasuredSize{};
+  mutable QString MeasuredText{};
 };
 
 enum class TSAxisLabelStyle { talNone, talValue };
@@ -90,6 +93,10 @@ class TSDrawAxis {
   TSAxisLabelStyle LabelStyle = TSAxisLabelStyle::talValue;
   TSDrawFont LabelsFont;
   QList<TSAxisItem> Items;  // the item axis' own labels
+  // The labels font the items' sizes were measured with and half its "W": moving the
+  // hot or focused point lays ten thousand labels out again without measuring them.
+  mutable TSDrawFont MeasuredLabelsFont;
+  mutable int MeasuredHalfW = -1;
 
   TSDrawFont TitleFont;
   QString TitleCaption;

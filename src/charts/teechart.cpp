@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/color.h"
 #include "formats/chartparts.h"
@@ -204,6 +205,25 @@ void TSTeeChart::InitChartSeries(TSDrawSeries& AChartSeries, TSChartSeriesStyle 
   AChartSeries.Marks.SymbolPenColor = 0x808080;
 }
 
+void TSTeeChart::CalculateFunctions() {
+  enum { kWaiting, kCalculating, kDone };
+  std::vector<int> state(FSeries.size(), kWaiting);
+  const auto calculate = [&](auto& ASelf, std::size_t AIndex) -> void {
+    if (state[AIndex] != kWaiting) return;
+    state[AIndex] = kCalculating;
+    TSDrawSeries& s = *FSeries[AIndex];
+    if (s.Function && s.DataSource) {
+      const int source = IndexOfSeries(s.DataSource);
+      if (source >= 0) {
+        ASelf(ASelf, std::size_t(source));
+        if (state[std::size_t(source)] == kDone) s.Function->Calculate(*s.DataSource, s);
+      }
+    }
+    state[AIndex] = kDone;
+  };
+  for (std::size_t k = 0; k < FSeries.size(); ++k) calculate(calculate, k);
+}
+
 TSDrawSeries& TSTeeChart::ChangeChartSeriesStyle(TSDrawSeries& AChartSeries, TSChartSeriesStyle AChartSeriesStyle,
                                                  bool AIsPrimary) {
   const int index = IndexOfSeries(&AChartSeries);
@@ -218,6 +238,7 @@ TSDrawSeries& TSTeeChart::ChangeChartSeriesStyle(TSDrawSeries& AChartSeries, TSC
   n.Labels = AChartSeries.Labels;
   n.ValueColors = AChartSeries.ValueColors;
   n.DataSource = AChartSeries.DataSource;
+  n.Function = std::move(AChartSeries.Function);
   n.Color = AChartSeries.Color;
   n.Active = AChartSeries.Active;
   n.ShowInLegend = AChartSeries.ShowInLegend;

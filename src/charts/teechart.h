@@ -75,6 +75,10 @@ class TSTeeChart {
   void FreeAllSeries();
   TSChartSeriesHelper* Helper(const TSDrawSeries& ASeries) const { return ASeries.Tag; }
 
+  // Derived series take their values from their sources, a source before the series
+  // fed from it (a loop of sources is cut where it closes). The layout calls it.
+  void CalculateFunctions();
+
   // ---- layout
   void CalculateBounds(const QRect& ACanvasRect);
   void UpdateMinBounds();
@@ -220,6 +224,10 @@ class TSTeeChart {
   double StackTotal(const TSDrawSeries& ASeries, int AIndex) const;
   TSDrawAxis& ValueAxisOf(const TSDrawSeries& ASeries) const;
   void PlaceLabel(class TSRectIndex& AIndex, int APointIndex, TColor AColor);
+  // An item label's text size at the axis' angle, and half a "W" of its font, measured
+  // once per font and text.
+  QSize ItemLabelSize(const TSDrawAxis& AAxis, int AIndex) const;
+  int ItemLabelPadding(const TSDrawAxis& AAxis) const;
   void PlacePriorityMark(class TSRectIndex& AIndex, int ASeriesIndex, int APointIndex, bool AHot, bool ASearchMode,
                          bool ASetColor, bool ASetFontColor);
   void SetLabelVisible(int APointIndex, bool AVisible);

@@ -155,12 +155,8 @@ qsizetype TSDataBlock::MemorySize() const {
 
 // --- navigation ---
 
-void TSDataBlock::GotoRecord(int ARecordIndex, bool AUnfetchDisplays) {
-  CurrentRecordIndex = ARecordIndex;
-  CurrentRecordAddress = GetRecordAddress(ARecordIndex);
-  IsVirtualRecord = false;
+void TSDataBlock::GotoRecordFollowers(int ARecordIndex, bool AUnfetchDisplays) {
   if (KeyDataCell) KeyDataCell->FetchFlags.Set(TSFetchFlag::ffNull, IsNullKey(CurrentRecordAddress));
-  if (AUnfetchDisplays) UnfetchDisplays();
   for (TSDataBlock* block : CountDistinctDataBlocks) block->GotoRecord(ARecordIndex, AUnfetchDisplays);
 }
 

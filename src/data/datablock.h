@@ -112,7 +112,14 @@ class TSDataBlock : public TSDataContainer {
     return FDataBags[std::size_t(bag)]->Address +
            std::size_t(ARecordIndex - (bag << FDataBagExponent)) * std::size_t(RecordLength);
   }
-  void GotoRecord(int ARecordIndex, bool AUnfetchDisplays);
+  // Inline: a fetch loop moves once per value.
+  void GotoRecord(int ARecordIndex, bool AUnfetchDisplays) {
+    CurrentRecordIndex = ARecordIndex;
+    CurrentRecordAddress = GetRecordAddress(ARecordIndex);
+    IsVirtualRecord = false;
+    if (AUnfetchDisplays) UnfetchDisplays();
+    if (KeyDataCell || !CountDistinctDataBlocks.empty()) GotoRecordFollowers(ARecordIndex, AUnfetchDisplays);
+  }
   bool IsNullKey(const quint8* ARecordAddress) const { return IsNull(ARecordAddress, 0); }
   int GetChildFirstRecordIndex(int ARecordIndex) const;
   int GetChildLastRecordIndex(int ARecordIndex) const;
@@ -232,6 +239,8 @@ class TSDataBlock : public TSDataContainer {
   QString FStringKeyBuffer;
 
  private:
+  // The key cell's null flag and the blocks that move with this one.
+  void GotoRecordFollowers(int ARecordIndex, bool AUnfetchDisplays);
   int CompareKey(const quint8* AKey1, const quint8* AKey2) const;
   bool SeekBinary(const void* AAddress, int& ARecordIndex) const;
   bool SeekSortedTrack(const void* AAddress, int& ARecordIndex);

@@ -34,8 +34,7 @@ void TSDisplay::AcquireFetcher() {
   if (!DisplayStates.Contains(TSDisplayState::dsNotApplicable) && !Fetcher) CreateFetcher();
 }
 
-void TSDisplay::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
-  if (!AIsInternal && IsFetched()) return;
+void TSDisplay::Refetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
   if (CanFetch()) {
     Fetcher->FetchFlags.Clear();
     try {
@@ -46,11 +45,6 @@ void TSDisplay::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
     }
   }
   if (!AIsInternal) FFetchedGeneration = DataBlock->FetchGeneration;
-}
-
-bool TSDisplay::CanFetch() const {
-  return Fetcher && !DisplayFlags.Contains(TSDisplayFlag::dfNotAvailable) &&
-         !DisplayStates.Contains(TSDisplayState::dsNotApplicable);
 }
 
 TSFetchFlags TSDisplay::FetchFlags() const {

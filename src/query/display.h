@@ -89,12 +89,19 @@ class TSDisplay : public TSObject {
   // --- fetching ---
   virtual void AcquireFetcher();
   // Computes the value of the current record; a non-internal fetch does it once per record.
-  void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
+  // Inline test first: most fetches of a sheet find the value already there.
+  void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
+    if (!AIsInternal && IsFetched()) return;
+    Refetch(AIsPackRow, AIsPackPivot, AIsInternal);
+  }
   // Whether the value of the block's current record is already fetched.
   bool IsFetched() const { return FFetchedGeneration == DataBlock->FetchGeneration; }
   // The next non-internal fetch computes again.
   void Unfetch() { FFetchedGeneration = 0; }
-  bool CanFetch() const;
+  bool CanFetch() const {
+    return Fetcher && !DisplayFlags.Contains(TSDisplayFlag::dfNotAvailable) &&
+           !DisplayStates.Contains(TSDisplayState::dsNotApplicable);
+  }
   bool CanRead() const;
   bool CanSort() const;
   TSFetchFlags FetchFlags() const;
@@ -115,6 +122,7 @@ class TSDisplay : public TSObject {
   bool BaseCanSkipRedundantTotals() const;
 
  private:
+  void Refetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
   quint64 FFetchedGeneration = 0;
 };
 

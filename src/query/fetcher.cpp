@@ -72,13 +72,6 @@ TSFetcher::~TSFetcher() = default;
 
 void TSFetcher::AcquireDataFormatter(const TSUnitOfMeasurement*, const QString&) {}
 
-double TSFetcher::AddressDouble() const {
-  if (!Address) return 0;
-  double v;
-  std::memcpy(&v, Address, sizeof v);
-  return v;
-}
-
 // --- item fetchers ---
 
 QString TSItemFetcher::GetString() const {
@@ -247,7 +240,8 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
   if (!main || !secondary) return SetUndefined();
   main->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
   secondary->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
-  const TSFetchFlags m = main->FetchFlags(), s = secondary->FetchFlags();
+  if (!main->Fetcher || !secondary->Fetcher) return SetUndefined();
+  const TSFetchFlags m = main->Fetcher->FetchFlags, s = secondary->Fetcher->FetchFlags;
   if (m.Contains(TSFetchFlag::ffUndefined) || s.Contains(TSFetchFlag::ffUndefined)) return SetUndefined();
   Buffer = 0;
   if (m.Contains(TSFetchFlag::ffVirtual) && s.Contains(TSFetchFlag::ffVirtual)) {
@@ -299,6 +293,22 @@ TSPile* TSParserFetcher::CachedPile(TSDataBlock* ADataBlock, int ARecordIndex) {
 
 void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
   Address = reinterpret_cast<const quint8*>(&Buffer);
+  TSDataBlock* block = Display->DataBlock;
+  const PByte record = block->CurrentRecordAddress;
+  // The common case first: a real record of the block, outside packs.
+  if (!(AIsPackRow || AIsPackPivot) && !block->IsVirtualRecord && block->CurrentRecordIndex >= 0 && record) {
+    const int id = DataCell->Id;
+    if (!TSDataBlock::TestBit(record, block->IsNullOffset, id)) {
+      // Fixed-width cells sit at their offset: no virtual call for them.
+      Address = DataCell->IsVarCell() ? DataCell->GetDataAddress(record) : record + DataCell->Offset;
+    } else {
+      ReadNullFlags(block, record, id, FetchFlags);
+      if (Display->DisplayStates.Contains(TSDisplayState::dsNullAsZero))
+        Address = reinterpret_cast<const quint8*>(&SharedZeroDouble);
+    }
+    if (DataCell->PileOffset >= 0) std::memcpy(&FCurrentPile, record + DataCell->PileOffset, sizeof FCurrentPile);
+    return;
+  }
   if (AIsPackRow || AIsPackPivot) {
     if (FFetcherParser) {
       FFetcherParser->InternalFetch(AIsPackRow, AIsPackPivot, AIsInternal);
@@ -309,7 +319,6 @@ void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool A
     }
     return;
   }
-  TSDataBlock* block = Display->DataBlock;
   if (block->IsVirtualRecord || block->CurrentRecordIndex == -3) {
     if (static_cast<TSDisplay*>(block->KeyDisplay) == Display) {
       Address = block->VirtualRecordKeyAddress;
@@ -318,15 +327,11 @@ void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool A
       FetchFlags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
       if (DataCell->DisplayStates.Contains(TSDisplayState::dsExtended)) FetchFlags.Include(TSFetchFlag::ffUndefined);
     }
-  } else if (!block->CurrentRecordAddress || block->CurrentRecordIndex < 0) {
-    return SetUndefined();
-  } else {
-    const PByte record = block->CurrentRecordAddress;
-    if (!ReadNullFlags(block, record, DataCell->Id, FetchFlags)) Address = DataCell->GetDataAddress(record);
-    if (DataCell->PileOffset >= 0) std::memcpy(&FCurrentPile, record + DataCell->PileOffset, sizeof FCurrentPile);
+    if (FetchFlags.Contains(TSFetchFlag::ffNull) && Display->DisplayStates.Contains(TSDisplayState::dsNullAsZero))
+      Address = reinterpret_cast<const quint8*>(&SharedZeroDouble);
+    return;
   }
-  if (FetchFlags.Contains(TSFetchFlag::ffNull) && Display->DisplayStates.Contains(TSDisplayState::dsNullAsZero))
-    Address = reinterpret_cast<const quint8*>(&SharedZeroDouble);
+  SetUndefined();
 }
 
 // --- cached fetch ---
@@ -334,12 +339,18 @@ void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool A
 TSCachedFetcher::~TSCachedFetcher() = default;
 
 void TSCachedFetcher::SetCacheDataBlock(TSDataBlock* ADataBlock) {
+  // Another block's records: the chunks sized for the old one go.
+  if (ADataBlock != FCacheDataBlock) FValues.Clear();
   FCacheDataBlock = ADataBlock;
   ClearCache();
 }
 
 void TSCachedFetcher::ClearCache() {
-  FValues.Clear();
+  // A wrapped counter could meet an old slot's generation: then the chunks go.
+  if (++FGeneration == 0) {
+    FValues.Clear();
+    FGeneration = 1;
+  }
   FPiles.Clear();
 }
 
@@ -347,7 +358,7 @@ void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal
   const int i = FCacheDataBlock ? FCacheDataBlock->CurrentRecordIndex : -1;
   const bool cacheable = i >= 0 && !AIsPackRow && !AIsPackPivot;
   if (cacheable) {
-    if (const TSCachedValue* cached = FValues.Find(i); cached && cached->Filled) {
+    if (const TSCachedValue* cached = FValues.Find(i); cached && cached->Generation == FGeneration) {
       Buffer = cached->Buffer;
       FetchFlags = cached->FetchFlags;
       if (FModelPile) {
@@ -369,7 +380,7 @@ void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal
   } catch (...) {
     FetchFlags.Include(TSFetchFlag::ffUndefined);
   }
-  if (cacheable) FValues.Acquire(i) = {Buffer, FetchFlags, true};
+  if (cacheable) FValues.Acquire(i) = {Buffer, FetchFlags, FGeneration};
 }
 
 void TSCachedFetcher::FetchPackRow() {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,12 @@ class TSFetcher : public TSObject {
   virtual void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) = 0;
 
   // The value at Address read as a double (0 without address).
-  double AddressDouble() const;
+  double AddressDouble() const {
+    if (!Address) return 0;
+    double v;
+    std::memcpy(&v, Address, sizeof v);
+    return v;
+  }
 };
 
 class TSTextExtentFetcher : public TSFetcher {
@@ -186,11 +192,13 @@ class TSQuantityDataCellFetcher : public TSParserFetcher {
   TSDisplay* FFrequencyDisplay = nullptr;
 };
 
-// One record's cached value: computed once, kept until the cache is cleared.
+// One record's cached value: computed once, kept until the cache is cleared. A slot
+// holds a value only when its generation is the cache's, so that clearing the cache
+// bumps a counter and keeps its chunks for the next pass.
 struct TSCachedValue {
   double Buffer = 0;
   TSFetchFlags FetchFlags;
-  bool Filled = false;
+  quint32 Generation = 0;
 };
 
 class TSCachedFetcher : public TSParserFetcher {
@@ -212,6 +220,7 @@ class TSCachedFetcher : public TSParserFetcher {
   TSDataBlock* FCacheDataBlock = nullptr;
   // Values and piles per record of the cache block, allocated in chunks when written.
   TSRecordSlots<TSCachedValue> FValues;
+  quint32 FGeneration = 1;
   TSRecordSlots<std::unique_ptr<TSPile>> FPiles;
 };
 

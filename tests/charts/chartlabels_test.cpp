@@ -128,6 +128,25 @@ TEST_F(ChartLabelsTest, FocusMovesRepaintOnlyOnChange) {
   EXPECT_EQ(repaints, 2);
 }
 
+// Label sizes are kept between layouts: a new text, a new font or a turned axis is
+// measured again.
+TEST_F(ChartLabelsTest, LabelRectsFollowTextFontAndAngle) {
+  Build(3, 600);
+  const auto width = [&] { return Chart.GetLabelRect(0, 1, false, true, false).width(); };
+  const int first = width();
+  ASSERT_GT(first, 0);
+  Chart.BottomAxis.Items[1].Text = QStringLiteral("Articolo con un nome molto lungo");
+  const int longer = width();
+  EXPECT_GT(longer, first);
+  Chart.BottomAxis.LabelsFont.Height *= 2;
+  EXPECT_GT(width(), longer);
+  Chart.BottomAxis.LabelsFont.Height /= 2;
+  EXPECT_EQ(width(), longer);
+  const int height = Chart.GetLabelRect(0, 1, false, true, false).height();
+  Chart.BottomAxis.LabelsAngle = 90;
+  EXPECT_EQ(width(), height);
+}
+
 TEST(ChartMarksColors, TextColourFollowsTheLightnessOfTheMark) {
   struct Case {
     TColor Color;
