@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/dialect.h"
+#include "foundation/isodatetime.h"
 #include "repository/databaseengine.h"
 
 // The driver-level kinds of a result column, as every client library reports them
@@ -21,9 +22,6 @@ TSDataType DBMSFieldTypeToDataType(TSDBMSFieldType AFieldType, int ASize, TSDBMS
 // The wide twin of a character type, for connections that deliver Unicode text.
 TSDBMSFieldType WidenFieldType(TSDBMSFieldType AFieldType, bool AUseUnicode);
 
-// An ISO date, date-time ("T" or blank between) or time text as a date-time; the
-// null date when the text is none of them.
-TDateTime IsoTextToDateTime(const char* AText, qsizetype ALength);
 
 // Removes passwords from an error text: "PWD=…;", "password=…" and the given secret.
 QString ScrubSecrets(const QString& AText, const QString& ASecret);

@@ -28,10 +28,10 @@ class TSDataAccessUI {
   // The command bars show a changed connection state. Called from any thread: the GUI
   // queues the refresh to its own.
   virtual void UpdateBars() {}
-  // The main window's progress bar over 0 to AMax with a text; its position; its end.
-  // Called from the thread that runs the transfer, which keeps the GUI thread busy: the
-  // bar repaints itself at once.
-  virtual void ShowProgressBar(qint64 /*AMax*/, const QString& /*AText*/) {}
+  // The main window's progress bar over 0 to AMax with the status text of message
+  // AMessageId; its position; its end. Called from the thread that runs the transfer,
+  // which keeps the GUI thread busy: the bar repaints itself at once.
+  virtual void ShowProgressBar(qint64 /*AMax*/, int /*AMessageId*/) {}
   virtual void SetProgressBarPosition(qint64 /*APosition*/) {}
   virtual void HideProgressBar() {}
 };

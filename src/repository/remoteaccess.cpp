@@ -8,6 +8,7 @@
 
 #include "foundation/ansi.h"
 #include "foundation/helpers.h"
+#include "foundation/isodatetime.h"
 #include "foundation/messages.h"
 #include "foundation/tagfile.h"
 #include "foundation/zipcrypt.h"
@@ -204,7 +205,7 @@ void TSRemoteAccessClient::BeginRead(qint64 ASize) {
   FWorkCountMax = ASize;
   FShowProgressBar = ASize > RemoteProgressBarBytes;
   TSDataAccessUI* ui = DataAccessUI();
-  if (FShowProgressBar && ui) ui->ShowProgressBar(ASize, GetEventMessage(6540));
+  if (FShowProgressBar && ui) ui->ShowProgressBar(ASize, 6540);
   else NotifyStatus(6540);
 }
 
@@ -346,26 +347,38 @@ bool TSRemoteAccessEngine::GetBoolean(int AIndex, bool& AIsNull) {
   }
 }
 
+bool TSRemoteAccessEngine::TextDateTimeOf(int AIndex, TDateTime& AValue, bool& AIsNull) {
+  if (GetDataTypeKind(ColumnType(AIndex)) != TSDataTypeKind::dtkString) return false;
+  // A DBMS without date types (the embedded one) gives computed dates as ISO text, which a
+  // database engine reads as dates: the service sends them as it got them.
+  const QByteArray text = GetString(AIndex, AIsNull).toLatin1();
+  AValue = AIsNull ? NullDateTime : IsoTextToDateTime(text.constData(), text.size());
+  if (AValue == NullDateTime) AIsNull = true;
+  return true;
+}
+
 TDateTime TSRemoteAccessEngine::GetDate(int AIndex, bool& AIsNull) {
+  TDateTime value = 0;
   switch (ColumnType(AIndex)) {
     case TSDataType::dtDate: return TSStreamEngine700::GetDate(AIndex, AIsNull);
-    case TSDataType::dtDateTime: {
-      const TDateTime value = TSStreamEngine700::GetDateTime(AIndex, AIsNull);
-      return AIsNull ? 0 : std::trunc(value);
-    }
-    default: AIsNull = IsNull(AIndex); return 0;
+    case TSDataType::dtDateTime: value = TSStreamEngine700::GetDateTime(AIndex, AIsNull); break;
+    default:
+      if (!TextDateTimeOf(AIndex, value, AIsNull)) AIsNull = IsNull(AIndex);
+      break;
   }
+  return AIsNull ? 0 : std::trunc(value);
 }
 
 TDateTime TSRemoteAccessEngine::GetDateTime(int AIndex, bool& AIsNull) {
+  TDateTime value = NullDateTime;
   switch (ColumnType(AIndex)) {
-    case TSDataType::dtDate: {
-      const TDateTime value = TSStreamEngine700::GetDate(AIndex, AIsNull);
-      return AIsNull ? NullDateTime : value;
-    }
+    case TSDataType::dtDate: value = TSStreamEngine700::GetDate(AIndex, AIsNull); break;
     case TSDataType::dtDateTime: return TSStreamEngine700::GetDateTime(AIndex, AIsNull);
-    default: AIsNull = IsNull(AIndex); return NullDateTime;
+    default:
+      if (!TextDateTimeOf(AIndex, value, AIsNull)) AIsNull = IsNull(AIndex);
+      break;
   }
+  return AIsNull ? NullDateTime : value;
 }
 
 double TSRemoteAccessEngine::GetDouble(int AIndex, bool& AIsNull, bool AZeroAsNull) {

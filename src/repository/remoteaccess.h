@@ -126,6 +126,8 @@ class TSRemoteAccessEngine : public TSStreamEngine700 {
   QString DatamartCode() const;
   // The column's type, as the tag gave it.
   TSDataType ColumnType(int AIndex) const;
+  // A character column's ISO date-time text as a date-time; false for a column of another type.
+  bool TextDateTimeOf(int AIndex, TDateTime& AValue, bool& AIsNull);
   // A numeric column as a double; false for a column of another type.
   bool NumberOf(int AIndex, double& AValue, bool& AIsNull);
 };

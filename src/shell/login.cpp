@@ -4,13 +4,10 @@
 
 #include <QApplication>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <atomic>
 
 #include "foundation/messages.h"
 #include "foundation/product.h"
@@ -45,34 +42,6 @@ TSButtonEdit* PasswordEdit(QWidget* AParent) {
   edit->setEchoMode(QLineEdit::Password);
   edit->setMaxLength(20);
   return edit;
-}
-
-// Ctrl+C held in one of the program's windows, kept where the break watcher's thread can
-// read it.
-class TSBreakKeyWatcher : public QObject {
- public:
-  std::atomic<bool> Pressed{false};
-
- protected:
-  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
-    if (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease) {
-      auto* key = static_cast<QKeyEvent*>(AEvent);
-      if (key->key() == Qt::Key_C || key->key() == Qt::Key_Control)
-        Pressed = AEvent->type() == QEvent::KeyPress && key->key() == Qt::Key_C &&
-                  (key->modifiers() & Qt::ControlModifier);
-    }
-    return QObject::eventFilter(AObject, AEvent);
-  }
-};
-
-TSBreakKeyWatcher& BreakKeyWatcher() {
-  static TSBreakKeyWatcher* watcher = [] {
-    auto* w = new TSBreakKeyWatcher;
-    w->setParent(qApp);
-    qApp->installEventFilter(w);
-    return w;
-  }();
-  return *watcher;
 }
 
 }  // namespace
@@ -227,12 +196,6 @@ bool TSShellLoginUI::InputNewPassword(const QString& AUserCaption, bool AAskCurr
   return true;
 }
 
-bool TSShellLoginUI::IsBreakKeyPressed() { return BreakKeyWatcher().Pressed; }
-
-bool TSShellLoginUI::IsCtrlKeyPressed() {
-  return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-}
-
 bool TSShellLoginUI::InputConnectionMode(const TSDatawarehouse* ADatawarehouse, TSConnectionMode& AMode) {
   TfrmConnectionModeInput form;
   if (form.Open(ADatawarehouse ? ADatawarehouse->GetCode() : QString()) != TSModalResult::mrOk) return false;
@@ -242,7 +205,8 @@ bool TSShellLoginUI::InputConnectionMode(const TSDatawarehouse* ADatawarehouse, 
 
 TSShellLoginUI& ShellLoginUI() {
   static TSShellLoginUI ui;
-  // The key watcher listens on the GUI thread; the break watcher's thread only reads it.
-  if (qApp) BreakKeyWatcher();
+  // The break key's reader follows the GUI thread's focus; the break watcher's thread only
+  // reads it.
+  if (qApp) InstallBreakKeyReader();
   return ui;
 }

@@ -89,9 +89,23 @@ class TSShellLoginUI : public TSLoginUI, public TSDataAccessUI {
   bool InputLogin(const QString& ACaption, QString& AUserCode, QString& APassword) override;
   bool InputNewPassword(const QString& AUserCaption, bool AAskCurrent, TSPasswordField AFocus,
                         QString& ACurrentPassword, QString& ANewPassword1, QString& ANewPassword2) override;
+  bool InputConnectionMode(const TSDatawarehouse* ADatawarehouse, TSConnectionMode& AMode) override;
+
+  // The keys, the command bars and the progress bar of remote transfers (dataaccesshooks.cpp).
   bool IsBreakKeyPressed() override;
   bool IsCtrlKeyPressed() override;
-  bool InputConnectionMode(const TSDatawarehouse* ADatawarehouse, TSConnectionMode& AMode) override;
+  void UpdateBars() override;
+  void ShowProgressBar(qint64 AMax, int AMessageId) override;
+  void SetProgressBarPosition(qint64 APosition) override;
+  void HideProgressBar() override;
+
+ private:
+  // Positions over 2^31 reach the bar divided by this.
+  qint64 FProgressScale = 1;
 };
+// Starts reading the break key for the break watcher: on X11 from the keyboard state of a
+// display connection of its own against the window in front, else from the key events of
+// the application. Called on the GUI thread once an application exists.
+void InstallBreakKeyReader();
 // The process-wide instance, installed by the program.
 TSShellLoginUI& ShellLoginUI();

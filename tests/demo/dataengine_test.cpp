@@ -53,6 +53,7 @@
 #include "repository/login.h"
 #include "repository/measure.h"
 #include "repository/presentation.h"
+#include "repository/remoteaccess.h"
 #include "repository/repository.h"
 #include "repository/sqlengine.h"
 #include "repository/theme.h"
@@ -61,6 +62,7 @@
 #include "support/databaseturn.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
+#include "support/warehouseservice.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -167,7 +169,7 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     auto& target = written[GetParam().Name];
     if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
     ASSERT_TRUE(target->Ready) << target->Error.toStdString();
-    Datamart = OpenDemoDatamart(target->Folder.path(), Repository);
+    Datamart = OpenDatamart(*target);
     ASSERT_NE(Datamart, nullptr);
     ASSERT_TRUE(Datamart->Database->Open());
     ReadRawRows();
@@ -179,12 +181,19 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     Product().HomePath = FSavedHomePath;
   }
 
+  // The demo's datamart, opened by Admin.
+  virtual TSDatamart* OpenDatamart(TSDemoTarget& ATarget) {
+    return OpenDemoDatamart(ATarget.Folder.path(), Repository);
+  }
+  // The engine the raw rows are read with: the DBMS itself.
+  virtual TSDatabaseEngine& RawEngine() { return *Datamart->Database->DatabaseEngine(); }
+
   QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
 
   void ReadRawRows() {
     Raw.clear();
     Regions.clear();
-    TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+    TSDatabaseEngine& engine = RawEngine();
     const QString sales =
         u"SELECT V.%1, D.%2, P.%3, S.%4, A.%5, V.%6, V.%7, V.%8, V.%9, V.%10 FROM %11 V, %12 D, %13 C, %14 P, %15 A, "
         u"%16 S WHERE D.%1 = V.%1 AND C.%17 = V.%17 AND P.%18 = C.%18 AND A.%19 = V.%19 AND S.%5 = A.%5"_s
@@ -768,6 +777,45 @@ void DataEngineDemoTest::CheckRestrictedGrant() {
     if (std::string_view(request.Name) == "OneFactOneLevel") CheckRequest(request, &barred);
 }
 
+// The same requests in socket mode: the demo's folder and DBMS behind the test service, so
+// that every statement and every row travels the line protocol and the result row stream.
+class DataEngineDemoSocketTest : public DataEngineDemoTest {
+ protected:
+  TSDatamart* OpenDatamart(TSDemoTarget& ATarget) override {
+    const QString demo = ATarget.Folder.path() + u"/Demo"_s;
+    auto database = std::make_unique<TSDatabase>();
+    if (GetParam().Name == u"SQLite"_s) {
+      ConfigureDemoSQLite(*database);
+      database->DatabaseName = DemoDatabasePath(demo);
+    } else {
+      GetParam().Configure(*database);
+    }
+    Served = std::make_unique<TSWarehouseService>(demo, std::move(database));
+    if (!Served->Error.isEmpty()) return nullptr;
+    TSDatamart* datamart =
+        OpenDemoDatamart(ATarget.Folder.path(), Repository, [this](TSConnection& AConnection) { Served->Reach(AConnection); });
+    // Nothing of the folder is read in socket mode but through the service.
+    if (datamart && !dynamic_cast<TSRemoteAccessEngine*>(datamart->Database->DatabaseEngine())) return nullptr;
+    return datamart;
+  }
+  // No select is running on the service while the raw rows are read.
+  TSDatabaseEngine& RawEngine() override { return *Served->Engine; }
+  void TearDown() override {
+    DataEngineDemoTest::TearDown();
+    if (!Served) return;
+    EXPECT_TRUE(Served->Service.FrameErrors().isEmpty()) << Served->Service.FrameErrors().join(u'\n').toStdString();
+    Served.reset();
+  }
+
+  std::unique_ptr<TSWarehouseService> Served;
+};
+
+TEST_P(DataEngineDemoSocketTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
+  for (const TSRequestCase& request : Requests()) CheckRequest(request, nullptr);
+  SCOPED_TRACE("restricted grant");
+  CheckRestrictedGrant();
+}
+
 std::vector<TSEngineTarget> DemoTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())
@@ -777,6 +825,16 @@ std::vector<TSEngineTarget> DemoTargets() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataEngineDemoTest, ::testing::ValuesIn(DemoTargets()),
+                         [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
+
+std::vector<TSEngineTarget> SocketDemoTargets() {
+  std::vector<TSEngineTarget> targets;
+  for (const TSEngineTarget& t : EngineTargets())
+    if (t.Name == u"SQLite"_s || t.Name == u"PostgreSQL"_s) targets.push_back(t);
+  return targets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataEngineDemoSocketTest, ::testing::ValuesIn(SocketDemoTargets()),
                          [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
 
 }  // namespace

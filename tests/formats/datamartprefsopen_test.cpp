@@ -6,6 +6,7 @@
 #include "formats/builtinstyles.h"
 #include "formats/datamartprefs.h"
 #include "formats/paper.h"
+#include "presentationfixture.h"
 #include "formats/userprefs.h"
 #include "repository/login.h"
 #include "repository/presentation.h"
@@ -31,18 +32,7 @@ class DatamartPrefsOpenTest : public RepositoryTest, public ::testing::WithParam
     fixture = std::make_unique<TSWarehouseFixture>(GetParam());
     ASSERT_TRUE(fixture->Write()) << fixture->Error.toStdString();
     // The presentation offers a default cover and two papers.
-    TSDatawarehouse writer;
-    writer.Connection->HomePath = fixture->Home;
-    int version = 0;
-    ASSERT_TRUE(writer.LoadFromProductFile(TSProductFileKind::pfkConfiguration, version,
-                                           writer.GetProductFilePath(TSProductFileKind::pfkConfiguration)));
-    auto* datamart = static_cast<TSDatamart*>(writer.Datamarts.Item(0));
-    ASSERT_TRUE(datamart->LoadDictionaryFromFile(datamart->GetProductFilePath(TSProductFileKind::pfkDictionary), version));
-    auto* cover = new TSCover(datamart->Presentation.get());
-    cover->SetCode(u"COPERTINA"_s);
-    cover->SetIsDefault(true);
-    for (const QString& code : {u"CARTA"_s, u"INTESTATA"_s}) (new TSPaper(datamart->Presentation.get()))->SetCode(code);
-    ASSERT_TRUE(datamart->SaveToProductFile(TSProductFileKind::pfkDictionary));
+    ASSERT_TRUE(AddCoverAndPapers(fixture->Home));
     datawarehouse.Connection->HomePath = fixture->Home;
     datawarehouse.Connection->Credentials = {u"Admin"_s, AdminPassword, {}};
     ASSERT_TRUE(datawarehouse.Open());

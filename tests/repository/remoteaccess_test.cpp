@@ -2,16 +2,16 @@
 // test service over loopback, opens through the remote access client: the login, the
 // datamart's dictionary and preferences, selects and commands on the datamart's real DBMS,
 // their refusals, the progress of large transfers and the password change.
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <thread>
 
 #include "data/enginechoice.h"
 #include "foundation/datastream.h"
+#include "foundation/messages.h"
 #include "repository/dataaccessui.h"
 #include "repository/remoteaccess.h"
-#include "support/remoteaccessservice.h"
+#include "support/warehouseservice.h"
 #include "support/scriptedshell.h"
 #include "warehousefixture.h"
 
@@ -29,7 +29,9 @@ class TSRecordingDataAccessUI : public TSDataAccessUI {
   bool IsCtrlKeyPressed() override { return false; }
   bool InputConnectionMode(const TSDatawarehouse*, TSConnectionMode&) override { return false; }
   void UpdateBars() override { ++BarUpdates; }
-  void ShowProgressBar(qint64 AMax, const QString& AText) override { Bars << QString::number(AMax) + u' ' + AText; }
+  void ShowProgressBar(qint64 AMax, int AMessageId) override {
+    Bars << QString::number(AMax) + u' ' + GetEventMessage(AMessageId);
+  }
   void SetProgressBarPosition(qint64 APosition) override { LastPosition = APosition; }
   void HideProgressBar() override { ++Hidden; }
   std::atomic<bool> BreakKey{false};
@@ -50,50 +52,13 @@ class RemoteAccess : public RepositoryTest, public ::testing::WithParamInterface
     InstallDataAccess();
     fixture = std::make_unique<TSWarehouseFixture>(GetParam());
     ASSERT_TRUE(fixture->Write()) << fixture->Error.toStdString();
-    Serve();
-    datawarehouse.Connection->SetConnectionModeParams(u"010"_s);
-    datawarehouse.Connection->IPAddress = u"127.0.0.1"_s;
-    datawarehouse.Connection->IPPort = Service.Port();
-  }
-
-  // The service reads the fixture's folder and runs SQL on the fixture's DBMS.
-  void Serve() {
-    TSDatawarehouse reader;
-    reader.Connection->HomePath = fixture->Home;
-    QFile configuration(reader.GetProductFilePath(TSProductFileKind::pfkConfiguration));
-    ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
-    Service.Configuration = configuration.readAll();
-    const QString datamarts = reader.Connection->DatamartsPath();
-    Service.Dictionary = [datamarts](const QString& ACode) {
-      QFile file(datamarts + u'/' + ACode + TSProduct::GetProductFileExt(TSProductFileKind::pfkDictionary, true));
-      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    Store = std::make_unique<TSFileUserStore>(GetUserStorePath(reader.Connection->SystemPath()));
-    Service.Authenticate = [this](const QString& AUserCode, const QString& APassword) {
-      TSUserStoreEntry entry;
-      return Store->ReadUser(AUserCode, entry) == 0 && VerifyPasswordHash(entry.PasswordHash, APassword);
-    };
-    ServiceDatabase = std::make_unique<TSDatabase>();
-    GetParam().Configure(*ServiceDatabase, fixture->Home);
-    ServiceEngine = CreateLanEngine(ServiceDatabase.get());
-    Service.Select = [this](const QString&, const QString& ASelect) {
-      TSRemoteAccessService::TSSelectAnswer answer;
-      std::lock_guard lock(ServiceLock);
-      if (!ServiceEngine->ExecSelect(ASelect, false)) {
-        answer.Reply = {781, ServiceEngine->ErrorMessage};
-        return answer;
-      }
-      answer.Tag = FormatDataTypesTag(ServiceEngine->DataTypes);
-      TSDataStream701 rows;
-      ServiceEngine->WriteToDataStream(rows);
-      answer.Rows = rows.Bytes();
-      return answer;
-    };
-    Service.Command = [this](const QString&, const QString& ACommand) {
-      std::lock_guard lock(ServiceLock);
-      return ServiceEngine->ExecCommand(ACommand) ? TSRemoteAccessService::TSReply{}
-                                                   : TSRemoteAccessService::TSReply{781, ServiceEngine->ErrorMessage};
-    };
+    auto database = std::make_unique<TSDatabase>();
+    GetParam().Configure(*database, fixture->Home);
+    Served = std::make_unique<TSWarehouseService>(fixture->Home, std::move(database));
+    ASSERT_TRUE(Served->Error.isEmpty()) << Served->Error.toStdString();
+    Served->Reach(*datawarehouse.Connection);
+    ServiceDatabase = Served->Database.get();
+    ServiceEngine = Served->Engine.get();
   }
 
   bool Login(const QString& ACode, const QString& APassword) {
@@ -106,12 +71,9 @@ class RemoteAccess : public RepositoryTest, public ::testing::WithParamInterface
   QString Days() const { return QuoteDBMSName(ServiceDatabase->DBMSKind, fixture->Table(u"DAYS"_s)); }
 
   std::unique_ptr<TSWarehouseFixture> fixture;
-  std::unique_ptr<TSFileUserStore> Store;
-  std::unique_ptr<TSDatabase> ServiceDatabase;
-  std::unique_ptr<TSDatabaseEngine> ServiceEngine;
-  std::mutex ServiceLock;
-  // Ends its connections before the engine they use goes.
-  TSRemoteAccessService Service;
+  std::unique_ptr<TSWarehouseService> Served;
+  TSDatabase* ServiceDatabase = nullptr;
+  TSDatabaseEngine* ServiceEngine = nullptr;
   TSScriptedShell shell;
   TSRecordingDataAccessUI dataAccess;
   TSDatawarehouse datawarehouse;
@@ -141,8 +103,8 @@ TEST_P(RemoteAccess, LoginThroughTheService) {
 
   datawarehouse.Close();
   EXPECT_EQ(datawarehouse.Connection->RemoteAccessClient(), nullptr);
-  EXPECT_TRUE(Service.FrameErrors().isEmpty()) << Service.FrameErrors().join(u'\n').toStdString();
-  EXPECT_TRUE(Service.Commands().contains(u"tckDisconnect"_s));
+  EXPECT_TRUE(Served->Service.FrameErrors().isEmpty()) << Served->Service.FrameErrors().join(u'\n').toStdString();
+  EXPECT_TRUE(Served->Service.Commands().contains(u"tckDisconnect"_s));
 }
 
 TEST_P(RemoteAccess, TheDatamartRunsItsSQLThroughTheService) {
@@ -197,8 +159,8 @@ TEST_P(RemoteAccess, TheDatamartRunsItsSQLThroughTheService) {
       << ui.Dialogs.back().Text.toStdString();
   EXPECT_TRUE(ui.Dialogs.back().ExpandedText.contains(bad)) << ui.Dialogs.back().ExpandedText.toStdString();
   sales->Close();
-  EXPECT_TRUE(Service.Commands().contains(u"tckCloseDatamart"_s));
-  EXPECT_TRUE(Service.FrameErrors().isEmpty()) << Service.FrameErrors().join(u'\n').toStdString();
+  EXPECT_TRUE(Served->Service.Commands().contains(u"tckCloseDatamart"_s));
+  EXPECT_TRUE(Served->Service.FrameErrors().isEmpty()) << Served->Service.FrameErrors().join(u'\n').toStdString();
 }
 
 TEST_P(RemoteAccess, LargeTransfersShowTheProgressBar) {
@@ -207,7 +169,7 @@ TEST_P(RemoteAccess, LargeTransfersShowTheProgressBar) {
   // A small payload shows the status text only; a large one the bar over its size.
   ASSERT_TRUE(client->ExecSelect(u"SALES"_s, u"SELECT 1"_s));
   EXPECT_TRUE(dataAccess.Bars.isEmpty());
-  Service.Select = [](const QString&, const QString&) {
+  Served->Service.Select = [](const QString&, const QString&) {
     TSRemoteAccessService::TSSelectAnswer answer;
     answer.Tag = u"10"_s;
     // Texts that do not pack small: the bar follows the bytes on the wire.
@@ -232,7 +194,7 @@ TEST_P(RemoteAccess, LargeTransfersShowTheProgressBar) {
 
 TEST_P(RemoteAccess, PasswordChangeGoesToTheService) {
   QString stored = AdminPassword;
-  Service.ChangePassword = [&](const QString& AUserCode, const QString& APassword) {
+  Served->Service.ChangePassword = [&](const QString& AUserCode, const QString& APassword) {
     if (AUserCode != u"Admin"_s) return TSRemoteAccessService::TSReply{716, u"Utente non valido"_s};
     stored = APassword;
     return TSRemoteAccessService::TSReply{};
@@ -244,7 +206,7 @@ TEST_P(RemoteAccess, PasswordChangeGoesToTheService) {
   EXPECT_TRUE(admin->VerifyPassword(u"Nuova-Passw0rd!"_s));
   EXPECT_EQ(admin->CompleteFirstAccess(), 0);
   // A refusal: 716 gives 16.
-  Service.ChangePassword = [](const QString&, const QString&) {
+  Served->Service.ChangePassword = [](const QString&, const QString&) {
     return TSRemoteAccessService::TSReply{716, u"Utente non valido"_s};
   };
   EXPECT_EQ(admin->ChangePassword(u"Altra-Passw0rd!"_s), UserStoreUnknownUser);
@@ -257,7 +219,7 @@ TEST_P(RemoteAccess, TheBreakKeyEndsARemoteSelect) {
   if (ServiceDatabase->DBMSKind != TSDBMSKind::dbPostgreSQL) GTEST_SKIP() << "a select that sleeps";
   std::mutex tagLock;
   QString brokenTag;
-  Service.Break = [&](const QString& ATag) {
+  Served->Service.Break = [&](const QString& ATag) {
     {
       std::lock_guard lock(tagLock);
       brokenTag = ATag;
@@ -275,7 +237,10 @@ TEST_P(RemoteAccess, TheBreakKeyEndsARemoteSelect) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     dataAccess.BreakKey = true;
   });
+  const auto started = std::chrono::steady_clock::now();
   EXPECT_FALSE(engine->ExecSelect(u"SELECT pg_sleep(30)"_s, true));
+  // Long before the sleep would end (a generous bound: the break itself takes a poll).
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   presser.join();
   dataAccess.BreakKey = false;
   DrainDeferredMessages();
@@ -291,10 +256,27 @@ TEST_P(RemoteAccess, TheBreakKeyEndsARemoteSelect) {
   }
   std::lock_guard lock(tagLock);
   EXPECT_EQ(brokenTag, client->SQLCommandTag);
-  const QStringList commands = Service.Commands();
+  const QStringList commands = Served->Service.Commands();
   EXPECT_TRUE(commands.contains(u"tckRestoreLogin"_s));
   // The connection still serves.
   EXPECT_TRUE(engine->ExecSelect(u"SELECT 1"_s, true));
+  engine->CloseSelect();
+  // The server stopped the select: no backend runs it any more.
+  TSDatabase observer;
+  GetParam().Configure(observer, fixture->Home);
+  std::unique_ptr<TSDatabaseEngine> direct = CreateLanEngine(&observer);
+  ASSERT_TRUE(direct->Open()) << direct->ErrorMessage.toStdString();
+  const QString sleeping =
+      u"SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' AND query = 'SELECT pg_sleep(30)'"_s;
+  int running = -1;
+  for (int i = 0; i < 100 && running != 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(direct->ExecSelect(sleeping, false)) << direct->ErrorMessage.toStdString();
+    bool isNull = false;
+    running = direct->GetInteger(0, isNull);
+    direct->CloseSelect();
+  }
+  EXPECT_EQ(running, 0);
 }
 
 }  // namespace

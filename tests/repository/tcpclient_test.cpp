@@ -176,7 +176,7 @@ TEST_F(TCPClientTest, TheWatchdogNeverEntersAnotherExchange) {
   client.WatchDogInterval = 10;
   Service.Select = [](const QString&, const QString&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return TSRemoteAccessService::TSSelectAnswer{{}, u"05"_s, QByteArray::fromHex("020101ff")};
+    return TSRemoteAccessService::TSSelectAnswer{{}, u"05"_s, QByteArray::fromHex("020101ff"), {}};
   };
   ASSERT_TRUE(client.Connect());
   ASSERT_EQ(client.SendLoginCommand(TSTCPCommandKind::tckValidateLogin), 0);
@@ -202,7 +202,7 @@ TEST_F(TCPClientTest, ReadsBoundedByWhatTheServiceMaySend) {
   // A payload cut short by a dropped connection fails, and the connection is closed.
   Service.DropMidPayload = true;
   Service.Select = [](const QString&, const QString&) {
-    return TSRemoteAccessService::TSSelectAnswer{{}, u"05"_s, QByteArray(100000, '\x01')};
+    return TSRemoteAccessService::TSSelectAnswer{{}, u"05"_s, QByteArray(100000, '\x01'), {}};
   };
   ASSERT_TRUE(client.SendCommand(TSTCPCommandKind::tckExecSelect) && client.SendArgument(u"DM"_s) &&
               client.SendArgument(u"1"_s) && client.SendArgument(u"SELECT 1"_s) && client.ReadReply());

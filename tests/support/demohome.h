@@ -40,8 +40,10 @@ inline TSDemoHome& SQLiteHome() {
 }
 
 // Opens a repository on the home folder AHomePath with the demo switched on, logs Admin into
-// the demo data warehouse and opens its datamart; null when a step fails.
-inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TSRepository>& ARepository) {
+// the demo data warehouse and opens its datamart; null when a step fails. AReach, when
+// given, changes the demo's connection before the login (socket mode, say).
+inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TSRepository>& ARepository,
+                                    const std::function<void(TSConnection&)>& AReach = {}) {
   Product().HomePath = AHomePath;
   TSRepository::SetDemoActivation([] { return true; });
   ARepository = std::make_unique<TSRepository>();
@@ -51,6 +53,7 @@ inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TS
     if (!warehouse->IsDemo) continue;
     warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
     warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
+    if (AReach) AReach(*warehouse->Connection);
     if (!warehouse->Open()) return nullptr;
     auto* datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
     return datamart && datamart->Open() ? datamart : nullptr;

@@ -39,11 +39,13 @@ class TSRemoteAccessService {
     int Code = 700;
     QString Text = QStringLiteral("OK");
   };
-  // What a select answers: a refusal, or the data types tag and the row stream.
+  // What a select answers: a refusal, or the data types tag and the row stream (or the
+  // payload already packed, which is sent as it is).
   struct TSSelectAnswer {
     TSReply Reply;
     QString Tag;
     QByteArray Rows;
+    QByteArray Packed;
   };
   struct TSUser {
     QString Password;
@@ -85,8 +87,17 @@ class TSRemoteAccessService {
   QByteArray Configuration;
   // A datamart's dictionary (a product file); empty refuses the datamart with 761.
   std::function<QByteArray(const QString& ADatamart)> Dictionary;
-  // The stored preferences per datamart (packed tag files).
-  QMap<QString, QByteArray> Prefs;
+  // The stored preferences of a datamart (a packed tag file), as the service keeps them.
+  QByteArray StoredPrefs(const QString& ADatamart) const {
+    std::lock_guard lock(FMutex);
+    return Prefs.value(ADatamart);
+  }
+  void StorePrefs(const QString& ADatamart, const QByteArray& APacked) {
+    std::lock_guard lock(FMutex);
+    Prefs[ADatamart] = APacked;
+  }
+  // A refusal of every datamart's preferences instead of them.
+  std::optional<TSReply> PrefsRefusal;
   // A new password for a user; by default it replaces the one in Users.
   std::function<TSReply(const QString& AUserCode, const QString& APassword)> ChangePassword;
   std::function<TSSelectAnswer(const QString& ADatamart, const QString& ASelect)> Select;
@@ -269,6 +280,7 @@ class TSRemoteAccessService {
         if (!Reply(ASocket, answer.Reply)) return false;
         if (answer.Reply.Code != 700) return true;
         if (!WriteLine(ASocket, answer.Tag) || !ExpectAcknowledge(ASocket)) return false;
+        if (!answer.Packed.isEmpty()) return SendPayload(ASocket, answer.Packed);
         return SendPayload(ASocket, answer.Rows.isEmpty() ? QByteArray() : PackRows(answer.Rows));
       }
       case K::tckOpenDatamart: {
@@ -281,6 +293,7 @@ class TSRemoteAccessService {
         return ReadLine(ASocket, datamart) && Reply(ASocket, {});
       case K::tckOpenDatamartPrefs: {
         if (!ReadLine(ASocket, datamart)) return false;
+        if (PrefsRefusal) return Reply(ASocket, *PrefsRefusal);
         QByteArray prefs;
         {
           std::lock_guard lock(FMutex);
@@ -331,6 +344,7 @@ class TSRemoteAccessService {
   mutable std::mutex FMutex;
   QStringList FCommands;
   QStringList FFrameErrors;
+  QMap<QString, QByteArray> Prefs;
 };
 
 }  // namespace ulmaro::test
