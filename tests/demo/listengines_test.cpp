@@ -616,11 +616,13 @@ TEST_P(ListEnginesDemoTest, APeriodShelfCoversEverySeason) {
   EXPECT_EQ(got.size(), 12u);
 }
 
+// The embedded demo only: each test program writes its own. The servers' demo tables are
+// shared by every test program that runs at the same time, and only the data engine's tests
+// take turns on them so far.
 std::vector<TSEngineTarget> ListEngineTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())
-    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s || t.Name == u"PostgreSQL"_s || t.Name == u"Firebird"_s)
-      targets.push_back(t);
+    if (t.Name == u"SQLite"_s) targets.push_back(t);
   return targets;
 }
 
