@@ -29,49 +29,21 @@ using namespace ulmaro::bench;
 
 namespace {
 
-constexpr char kSchema[] = "ulmaro_bench_lookup";
+constexpr TSBenchSchema kSchema{"ulmaro_bench_lookup", 20170418};
 constexpr int kMembers = 1000000;
-// Takes turns with another run writing the same schema.
-constexpr int kWriteTurn = 20170418;
 
-QByteArray SearchPath() { return QByteArray("-c search_path=") + kSchema; }
-
-void Configure(TSDatabase& ADatabase) {
-  ulmaro::servers::PostgreSQLSettings(ADatabase);
-  ADatabase.Parameters = {u"options="_s + QString::fromLatin1(SearchPath())};
-}
+void Configure(TSDatabase& ADatabase) { kSchema.Configure(ADatabase); }
 
 // The generated customers, written once per server; false with AError.
 bool WriteMembers(QString& AError) {
-  TSDatabase database;
-  Configure(database);
-  InstallDataAccess();
-  if (!database.Open()) {
-    AError = u"the PostgreSQL database did not open"_s;
-    return false;
-  }
-  TSDatabaseEngine& engine = *database.DatabaseEngine();
-  bool ok = engine.ExecCommands({u"CREATE SCHEMA IF NOT EXISTS "_s + QString::fromLatin1(kSchema),
-                                 u"SELECT pg_advisory_lock(%1)"_s.arg(kWriteTurn)});
-  bool written = false;
-  if (ok && engine.ExecSelect(u"SELECT to_regclass('%1.\"CLIENTI\"') IS NOT NULL"_s.arg(QString::fromLatin1(kSchema)),
-                              false)) {
-    bool isNull = false;
-    written = engine.GetBoolean(0, isNull);
-    engine.CloseSelect();
-  }
-  if (ok && !written) {
-    std::printf("writing %d customers into schema %s...\n", kMembers, kSchema);
-    ok = engine.ExecCommands(
+  return kSchema.WriteOnce(u"\"CLIENTI\""_s, [](TSDatabaseEngine& AEngine) {
+    return AEngine.ExecCommands(
         {u"CREATE TABLE \"CLIENTI\" (\"COD_CLIENTE\" VARCHAR(12) PRIMARY KEY, \"RAGIONE_SOCIALE\" VARCHAR(60), "
          u"\"COD_PROVINCIA\" VARCHAR(4), \"COD_AGENTE\" VARCHAR(6), \"COD_CANALE\" VARCHAR(6), \"TELEFONO\" VARCHAR(20))"_s,
          u"INSERT INTO \"CLIENTI\" SELECT 'C' || lpad(n::text, 9, '0'), 'Cliente numero ' || n, 'P' || (n % 100), "
          u"'A' || (n % 50), 'K' || (n % 5), '+39 0' || (1000000 + n) FROM generate_series(1, %1) AS n"_s.arg(kMembers),
          u"ANALYZE \"CLIENTI\""_s});
-  }
-  if (!ok) AError = engine.ErrorMessage;
-  engine.ExecCommand(u"SELECT pg_advisory_unlock(%1)"_s.arg(kWriteTurn));
-  return ok;
+  }, AError);
 }
 
 struct TSRowSink {
@@ -126,7 +98,7 @@ void BM_LookupOfAMillionMembers(benchmark::State& AState) {
     return;
   }
   const QByteArray select = lookup.SelectCommand.GetSQLCommand().toUtf8();
-  PGconn* connection = PostgreSQLConnect(SearchPath());
+  PGconn* connection = PostgreSQLConnect(kSchema.SearchPath());
   if (PQstatus(connection) != CONNECTION_OK) {
     PQfinish(connection);
     AState.SkipWithError("the reference connection did not open");

@@ -28,45 +28,17 @@ using namespace ulmaro::bench;
 
 namespace {
 
-constexpr char kSchema[] = "ulmaro_bench";
-// Takes turns with another run writing the same schema.
-constexpr int kWriteTurn = 20170417;
+constexpr TSBenchSchema kSchema{"ulmaro_bench", 20170417};
 
-QByteArray SearchPath() { return QByteArray("-c search_path=") + kSchema; }
-
-void Configure(TSDatabase& ADatabase) {
-  ulmaro::servers::PostgreSQLSettings(ADatabase);
-  ADatabase.Parameters = {u"options="_s + QString::fromLatin1(SearchPath())};
-}
+void Configure(TSDatabase& ADatabase) { kSchema.Configure(ADatabase); }
 
 // Writes the demo's rows into the schema unless an earlier run did; false with AError.
 bool WriteTwin(QString& AError) {
-  TSDatabase database;
-  Configure(database);
-  InstallDataAccess();
-  if (!database.Open()) {
-    AError = u"the PostgreSQL database did not open"_s;
-    return false;
-  }
-  TSDatabaseEngine& engine = *database.DatabaseEngine();
-  const QString schema = QString::fromLatin1(kSchema);
-  bool ok = engine.ExecCommands({u"CREATE SCHEMA IF NOT EXISTS "_s + schema,
-                                 u"SELECT pg_advisory_lock(%1)"_s.arg(kWriteTurn)});
-  bool written = false;
-  if (ok && engine.ExecSelect(u"SELECT to_regclass('%1.bench_written') IS NOT NULL"_s.arg(schema), false)) {
-    bool isNull = false;
-    written = engine.GetBoolean(0, isNull);
-    engine.CloseSelect();
-  }
-  if (ok && !written) {
-    std::printf("writing the demo's rows into schema %s...\n", kSchema);
+  return kSchema.WriteOnce(u"bench_written"_s, [](TSDatabaseEngine& AEngine) {
     TSDemoTotals totals;
-    DropDemoData(engine);
-    ok = WriteDemoData(engine, totals) && engine.ExecCommand(u"CREATE TABLE bench_written (n INTEGER)"_s);
-  }
-  if (!ok) AError = engine.ErrorMessage;
-  engine.ExecCommand(u"SELECT pg_advisory_unlock(%1)"_s.arg(kWriteTurn));
-  return ok;
+    DropDemoData(AEngine);
+    return WriteDemoData(AEngine, totals) && AEngine.ExecCommand(u"CREATE TABLE bench_written (n INTEGER)"_s);
+  }, AError);
 }
 
 // What the reference keeps of each row, so that no conversion is skipped.
@@ -165,7 +137,7 @@ void BM_DemoRequestToLoadedStack(benchmark::State& AState) {
     return;
   }
   const QByteArray select = engine.SelectCommand.GetSQLCommand().toUtf8();
-  PGconn* connection = PostgreSQLConnect(SearchPath() + " -c DateStyle=ISO -c extra_float_digits=3");
+  PGconn* connection = PostgreSQLConnect(kSchema.SearchPath() + " -c DateStyle=ISO -c extra_float_digits=3");
   if (PQstatus(connection) != CONNECTION_OK) {
     PQfinish(connection);
     AState.SkipWithError("the reference connection did not open");

@@ -10,9 +10,12 @@
 #include <QByteArray>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 
 #include "data/enginechoice.h"
 #include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "support/serversettings.h"
 
 namespace ulmaro::bench {
@@ -53,5 +56,50 @@ inline PGconn* PostgreSQLConnect(const QByteArray& AServerOptions) {
                           AServerOptions + "'";
   return PQconnectdb(info.constData());
 }
+
+// A schema of the test server that holds one benchmark's generated rows, written by the
+// first run and kept for the next ones.
+struct TSBenchSchema {
+  const char* Name;
+  qint64 WriteTurn;  // takes turns with another run writing the same schema
+
+  QByteArray SearchPath() const { return QByteArray("-c search_path=") + Name; }
+
+  void Configure(TSDatabase& ADatabase) const {
+    servers::PostgreSQLSettings(ADatabase);
+    ADatabase.Parameters = {QStringLiteral("options=") + QString::fromLatin1(SearchPath())};
+  }
+
+  // Runs AWrite in the schema unless the table AMarker shows that an earlier run did;
+  // false with AError.
+  bool WriteOnce(const QString& AMarker, const std::function<bool(TSDatabaseEngine&)>& AWrite,
+                 QString& AError) const {
+    TSDatabase database;
+    Configure(database);
+    InstallDataAccess();
+    if (!database.Open()) {
+      AError = QStringLiteral("the PostgreSQL database did not open");
+      return false;
+    }
+    TSDatabaseEngine& engine = *database.DatabaseEngine();
+    const QString schema = QString::fromLatin1(Name);
+    const QString turn = QString::number(WriteTurn);
+    bool ok = engine.ExecCommands({QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + schema,
+                                   QStringLiteral("SELECT pg_advisory_lock(") + turn + u')'});
+    bool written = false;
+    if (ok && engine.ExecSelect(QStringLiteral("SELECT to_regclass('%1.%2') IS NOT NULL").arg(schema, AMarker), false)) {
+      bool isNull = false;
+      written = engine.GetBoolean(0, isNull);
+      engine.CloseSelect();
+    }
+    if (ok && !written) {
+      std::printf("writing the benchmark's rows into schema %s...\n", Name);
+      ok = AWrite(engine);
+    }
+    if (!ok) AError = engine.ErrorMessage;
+    engine.ExecCommand(QStringLiteral("SELECT pg_advisory_unlock(") + turn + u')');
+    return ok;
+  }
+};
 
 }  // namespace ulmaro::bench
