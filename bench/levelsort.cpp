@@ -1,6 +1,6 @@
 // Levels over big blocks: the sort of one and five million rows by one double key, one
 // short-string key and both (key extraction and merge sort timed apart, the merge sort
-// set against std::stable_sort of the same key arrays with the same comparison), the
+// set against std::stable_sort of the same (key, row) entries with the same comparison), the
 // bookmark tree of a three-level side layer, and the tmkPerc and tmkThreshold cuts,
 // each set against a plain loop over the same rows.
 #include <benchmark/benchmark.h>
@@ -115,15 +115,6 @@ TSSortStack& SortStack(int ARows) {
   return *stack;
 }
 
-// The level's own comparison of two rows over its filled buffers.
-int CompareLevelRows(const TSLevel& ALevel, int A, int B) {
-  for (const auto& buffer : ALevel.SortBuffers) {
-    const int c = buffer->Compare(A, B);
-    if (c != 0) return buffer->SortOrder == TSSortOrder::soDescending ? -c : c;
-  }
-  return 0;
-}
-
 // Args: rows, keys (0 double, 1 short string, 2 both).
 void BM_LevelSort(benchmark::State& AState) {
   const int rows = int(AState.range(0));
@@ -140,15 +131,21 @@ void BM_LevelSort(benchmark::State& AState) {
     return;
   }
   double extraction = 1e300, merge = 1e300;
-  std::vector<int> temp(static_cast<std::size_t>(rows));
   const auto fill = [&] { std::iota(level.SortTrack.Indexes.begin(), level.SortTrack.Indexes.end(), 0); };
+  // The keys of this configuration, extracted once before the reference uses them.
+  fill();
+  level.Sort();
+  fill();
+  std::vector<TSSortEntry> entries, temp;
+  const TSSortEntryCompare compare = MakeSortEntries(level.SortTrack.Indexes, level.SortBufferList(), nullptr, entries);
+  const std::vector<TSSortEntry> unsorted = entries;
   const TSBestTimes best = CompareBest(
       AState, rows,
       [&] {
-        fill();
-        std::vector<int>& track = level.SortTrack.Indexes;
+        entries = unsorted;
         const auto start = Clock::now();
-        std::stable_sort(track.begin(), track.end(), [&](int a, int b) { return CompareLevelRows(level, a, b) < 0; });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const TSSortEntry& a, const TSSortEntry& b) { return compare(a, b) < 0; });
         return Seconds(start);
       },
       [&] {
@@ -156,10 +153,9 @@ void BM_LevelSort(benchmark::State& AState) {
         const auto start = Clock::now();
         level.Sort();  // extraction and merge
         const double all = Seconds(start);
-        fill();
+        entries = unsorted;
         const auto mergeStart = Clock::now();
-        MergeSortTrack(level.SortTrack.Indexes, temp, 0, rows - 1,
-                       [&](int a, int b) { return CompareLevelRows(level, a, b); });
+        MergeSortTrack(entries, temp, 0, rows - 1, compare);
         const double m = Seconds(mergeStart);
         merge = std::min(merge, m);
         extraction = std::min(extraction, all - m);

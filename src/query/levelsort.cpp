@@ -1,5 +1,6 @@
 // Level sorting and top mode: sort buffers from the sort options, one key per row
 // extracted before sorting, the merge sort over the keys, and the top-mode cut.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -31,6 +32,48 @@ int CompareSortAnsiStrings(const void* A, const void* B) {
 }
 int CompareSortWideStrings(const void* A, const void* B) {
   return CompareWideStrings(static_cast<const quint8*>(A), static_cast<const quint8*>(B));
+}
+
+// Prefixes of item keys: scalars shifted to unsigned order, texts as their first
+// bytes or code units big-endian, zero-padded (a shorter text is a smaller one).
+template <typename T>
+quint64 SignedSortPrefix(const void* AKey) {
+  T v;
+  std::memcpy(&v, AKey, sizeof v);
+  return quint64(std::make_unsigned_t<T>(v)) ^ (quint64(1) << (8 * sizeof(T) - 1));
+}
+quint64 BooleanSortPrefix(const void* AKey) { return *static_cast<const quint8*>(AKey); }
+quint64 DoubleSortPrefix(const void* AKey) {
+  double v;
+  std::memcpy(&v, AKey, sizeof v);
+  return TSSortBuffer::DoublePrefix(v);
+}
+quint64 BytesSortPrefix(const quint8* ABytes, int ACount) {
+  quint64 prefix = 0;
+  for (int i = 0; i < 8; ++i) prefix = prefix << 8 | (i < ACount ? ABytes[i] : 0);
+  return prefix;
+}
+quint64 ShortStringSortPrefix(const void* AKey) {
+  const auto* key = static_cast<const quint8*>(AKey);
+  return BytesSortPrefix(key + 1, key[0]);
+}
+quint64 AnsiStringSortPrefix(const void* AKey) {
+  const auto* key = static_cast<const quint8*>(AKey);
+  int n = 0;
+  while (n < 8 && key[n] != 0) ++n;
+  return BytesSortPrefix(key, n);
+}
+quint64 WideStringSortPrefix(const void* AKey) {
+  const auto* key = static_cast<const quint8*>(AKey);
+  quint64 prefix = 0;
+  bool ended = false;
+  for (int i = 0; i < 4; ++i) {
+    char16_t unit = 0;
+    if (!ended) std::memcpy(&unit, key + 2 * i, 2);
+    ended = ended || unit == 0;
+    prefix = prefix << 16 | unit;
+  }
+  return prefix;
 }
 
 bool IsDerivedSortDisplay(TSDisplayKind AKind) {
@@ -66,6 +109,62 @@ TSSortBuffer::TSKeyCompare TSSortBuffer::KeyCompareFor(TSDataType ADataType) {
   return &CompareSortScalars<qint32>;
 }
 
+TSSortBuffer::TSKeyPrefix TSSortBuffer::KeyPrefixFor(TSDataType ADataType, bool& AExact) {
+  AExact = true;
+  switch (ADataType) {
+    case TSDataType::dtBoolean: return &BooleanSortPrefix;
+    case TSDataType::dtDate:
+    case TSDataType::dtInteger: return &SignedSortPrefix<qint32>;
+    case TSDataType::dtDateTime:
+    case TSDataType::dtDouble: return &DoubleSortPrefix;
+    case TSDataType::dtSmallint: return &SignedSortPrefix<qint16>;
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar: AExact = false; return &ShortStringSortPrefix;
+    case TSDataType::dtLongVarChar: AExact = false; return &AnsiStringSortPrefix;
+    case TSDataType::dtWideChar:
+    case TSDataType::dtWideVarChar: AExact = false; return &WideStringSortPrefix;
+  }
+  return &SignedSortPrefix<qint32>;
+}
+
+quint64 TSSortBuffer::DoublePrefix(double AValue) {
+  if (AValue == 0) AValue = 0;  // -0 ties with 0
+  if (std::isnan(AValue)) return ~quint64(0);
+  const quint64 bits = std::bit_cast<quint64>(AValue);
+  return bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+}
+
+quint32 TSSortBuffer::RowRank(int ARow) const {
+  // Signed null bytes: undefined (-2) < null (-1) < value (0).
+  const int rank = qint8(IsNullArray[std::size_t(ARow)]) + 2;
+  return quint32(SortOrder == TSSortOrder::soDescending ? 2 - rank : rank);
+}
+
+quint64 TSSortBuffer::RowPrefix(int ARow) const {
+  if (IsNullArray[std::size_t(ARow)] != SortKeyValue) return 0;
+  const quint64 prefix = BufferKind == TSSortBufferKind::sbkDouble ? DoublePrefix(DoubleArray[std::size_t(ARow)])
+                                                                    : KeyPrefix(PByteArray[std::size_t(ARow)]);
+  return SortOrder == TSSortOrder::soDescending ? ~prefix : prefix;
+}
+
+TSSortEntryCompare MakeSortEntries(const std::vector<int>& ATrack, const std::vector<const TSSortBuffer*>& ABuffers,
+                                   const quint8* AFilterBits, std::vector<TSSortEntry>& AEntries) {
+  AEntries.resize(ATrack.size());
+  const TSSortBuffer* first = ABuffers.empty() ? nullptr : ABuffers.front();
+  for (std::size_t i = 0; i < ATrack.size(); ++i) {
+    TSSortEntry& entry = AEntries[i];
+    const int row = ATrack[i];
+    entry.Row = row;
+    // Rows in front of the filter rank before all others; 4 clears the key's ranks.
+    entry.Rank = AFilterBits && AFilterBits[row] ? 0 : 4;
+    if (first) {
+      entry.Rank += first->RowRank(row);
+      entry.Prefix = first->RowPrefix(row);
+    }
+  }
+  return TSSortEntryCompare(ABuffers, first && first->IsPrefixExact() ? 1 : 0);
+}
+
 void TSLevel::MakeSortBuffer(int APivotIndex, bool AHidden, bool AIsPackPivot, TSDisplayColumn* AColumn,
                              TSSortOrder ASortOrder) {
   if (!AColumn || !AColumn->Display) return;
@@ -85,6 +184,7 @@ void TSLevel::MakeSortBuffer(int APivotIndex, bool AHidden, bool AIsPackPivot, T
   } else {
     buffer->BufferKind = TSSortBufferKind::sbkPChar;
     buffer->KeyCompare = TSSortBuffer::KeyCompareFor(display->GetDataType());
+    buffer->KeyPrefix = TSSortBuffer::KeyPrefixFor(display->GetDataType(), buffer->PrefixExact);
   }
   SortBuffers.push_back(std::move(buffer));
 }
@@ -218,20 +318,18 @@ void TSLevel::Sort() {
   SortKeysOfRows(buffers);
   // Without keys the rows keep the order of their block.
   if (n < 2 || (buffers.empty() && !filter)) return;
-  const quint8* bits = FTopModeFilterBits.empty() ? nullptr : FTopModeFilterBits.data();
-  const auto compare = [&](int a, int b) {
-    if (bits) {
-      const int c = int(bits[b]) - int(bits[a]);
-      if (c != 0) return c;
-    }
-    for (const TSSortBuffer* buffer : buffers) {
-      const int c = buffer->Compare(a, b);
-      if (c != 0) return buffer->SortOrder == TSSortOrder::soDescending ? -c : c;
-    }
-    return 0;
-  };
-  FMergeTrack.resize(std::size_t(n));
-  MergeSortTrack(SortTrack.Indexes, FMergeTrack, 0, n - 1, compare);
+  // The entries live only while sorting: a big level keeps no second copy of its rows.
+  std::vector<TSSortEntry> entries, temp;
+  const TSSortEntryCompare compare = MakeSortEntries(
+      SortTrack.Indexes, SortBufferList(), FTopModeFilterBits.empty() ? nullptr : FTopModeFilterBits.data(), entries);
+  MergeSortTrack(entries, temp, 0, n - 1, compare);
+  for (std::size_t i = 0; i < entries.size(); ++i) SortTrack.Indexes[i] = entries[i].Row;
+}
+
+std::vector<const TSSortBuffer*> TSLevel::SortBufferList() const {
+  std::vector<const TSSortBuffer*> buffers;
+  for (const auto& buffer : SortBuffers) buffers.push_back(buffer.get());
+  return buffers;
 }
 
 double TSLevel::TopModeDisplayValue(TSDisplay* ADisplay, int ARow) {
@@ -239,6 +337,44 @@ double TSLevel::TopModeDisplayValue(TSDisplay* ADisplay, int ARow) {
   if (PivotAuxMode && TopModeSortBuffer()) GotoPivotColumn(TopModeSortBuffer()->PivotIndex);
   ADisplay->Fetch(false, false, false);
   return ADisplay->AsDouble();
+}
+
+// The values of a display in sort order for the top-mode walks. The first rows are
+// fetched in sort order, which jumps between records; a walk that goes on past them
+// fetches every row once in the block's order, which reads the records' memory forward,
+// and reads the rest through the sort track.
+class TSTopModeValues {
+ public:
+  TSTopModeValues(TSLevel& ALevel, TSDisplay* ADisplay, int ARowCount)
+      : FLevel(ALevel), FDisplay(ADisplay), FRowCount(ARowCount), FDirectRows(std::min(ARowCount, 4096 + ARowCount / 32)) {
+    if (!ADisplay->Fetcher) ADisplay->AcquireFetcher();
+  }
+  double operator()(int ARow) {
+    const std::vector<int>& track = FLevel.SortTrack.Indexes;
+    if (ARow < FDirectRows || ARow >= int(track.size())) return FLevel.TopModeDisplayValue(FDisplay, ARow);
+    if (FByDataRow.empty()) FByDataRow = FLevel.TopModeDisplayValuesByDataRow(FDisplay);
+    const int row = track[std::size_t(ARow)];
+    return row >= 0 && row < FRowCount ? FByDataRow[std::size_t(row)] : FLevel.TopModeDisplayValue(FDisplay, ARow);
+  }
+
+ private:
+  TSLevel& FLevel;
+  TSDisplay* FDisplay;
+  int FRowCount;
+  int FDirectRows;
+  std::vector<double> FByDataRow;
+};
+
+std::vector<double> TSLevel::TopModeDisplayValuesByDataRow(TSDisplay* ADisplay) {
+  std::vector<double> values(static_cast<std::size_t>(FRowCount));
+  const int pivotIndex = PivotAuxMode && TopModeSortBuffer() ? TopModeSortBuffer()->PivotIndex : -1;
+  for (int row = 0; row < FRowCount; ++row) {
+    GotoDataRow(row, false, false);
+    if (pivotIndex >= 0) GotoPivotColumn(pivotIndex);
+    ADisplay->Fetch(false, false, false);
+    values[std::size_t(row)] = ADisplay->AsDouble();
+  }
+  return values;
 }
 
 void TSLevel::UpdateTopMode() {
@@ -268,11 +404,11 @@ void TSLevel::UpdateTopMode() {
         FTopModeRowCount = int(std::min<double>(std::ceil(FRowCount * share), FRowCount));
         break;
       }
-      if (!perc->Fetcher) perc->AcquireFetcher();
+      TSTopModeValues values(*this, perc, FRowCount);
       FTopModeRowCount = FRowCount;
       double sum = 0;
       for (int row = 0; row < FRowCount; ++row) {
-        const double v = TopModeDisplayValue(perc, row);
+        const double v = values(row);
         if (std::isfinite(v)) sum += v;
         // The running share is a sum of rounded fractions: a hair below counts as reached.
         if (sum >= share - 1e-12) {
@@ -290,9 +426,9 @@ void TSLevel::UpdateTopMode() {
       const TSValue* value = display->GetValue();
       const TSUnitOfMeasurement* from = value ? value->GetUnitOfMeasurement() : nullptr;
       const bool convert = FTopModeUnitOfMeasurement && from && from->ConversionFactor != 0;
-      if (!display->Fetcher) display->AcquireFetcher();
+      TSTopModeValues values(*this, display, FRowCount);
       for (int row = 0; row < FRowCount; ++row) {
-        double v = TopModeDisplayValue(display, row);
+        double v = values(row);
         if (convert) v = FTopModeUnitOfMeasurement->AsConvertedDouble(from, v);
         const bool ends = buffer->SortOrder == TSSortOrder::soAscending ? v >= limit : v <= limit;
         if (ends) {

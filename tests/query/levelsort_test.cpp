@@ -2,6 +2,8 @@
 // sort's tie rule, and the count, share, threshold and filter cuts.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "levelfixture.h"
 #include "query/kernelroutines.h"
 #include "repository/filter.h"
@@ -21,6 +23,82 @@ TEST(LevelSortTest, TheMergeTakesTheRightRowFirstOnTies) {
   temp.resize(5);
   MergeSortTrack(track, temp, 0, 4, [&](int a, int b) { return keys[std::size_t(a)] - keys[std::size_t(b)]; });
   EXPECT_EQ(track, (std::vector<int>{3, 1, 2, 0, 4}));
+}
+
+// The merge over entries with folded first keys gives exactly the order of the merge
+// over row indexes with the buffers' own comparison: keys of every type, prefixes that
+// tie on long texts, -0 against 0, nulls and undefined keys, both orders, a second key
+// and the filter's rows.
+TEST(LevelSortTest, FoldedKeysOrderAsTheBuffersCompare) {
+  struct TSKeyCase {
+    TSDataType Type;
+    std::vector<QByteArray> Values;  // laid out as in a record
+  };
+  const auto i32 = [](qint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+  const auto i16 = [](qint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+  const auto f64 = [](double v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); };
+  const auto shortText = [](const char* t) { return QByteArray(1, char(std::strlen(t))) + QByteArray(t); };
+  const auto ansi = [](const char* t) { return QByteArray(t) + QByteArray(1, '\0'); };
+  const auto wide = [](const char16_t* t) {
+    const QString text = QString::fromUtf16(t);
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) + QByteArray(2, '\0');
+  };
+  const std::vector<TSKeyCase> keys = {
+      {TSDataType::dtInteger, {i32(2147483647), i32(-1), i32(0), i32(-2147483647 - 1), i32(5)}},
+      {TSDataType::dtSmallint, {i16(-32768), i16(32767), i16(0), i16(-1)}},
+      {TSDataType::dtDouble, {f64(-0.0), f64(0.0), f64(-1e300), f64(1e-300), f64(2.5), f64(-2.5)}},
+      {TSDataType::dtBoolean, {QByteArray(1, '\0'), QByteArray(1, '\1')}},
+      {TSDataType::dtVarChar,
+       {shortText("ABCDEFGHI"), shortText("ABCDEFGHJ"), shortText("ABCDEFGH"), shortText(""), shortText("a"),
+        shortText("ABCDEFGH\xff"), shortText("\xe8")}},
+      {TSDataType::dtLongVarChar, {ansi("prefix-long-1"), ansi("prefix-long-0"), ansi("prefix-l"), ansi(""), ansi("\xe8x")}},
+      {TSDataType::dtWideVarChar, {wide(u"abcdX"), wide(u"abcdY"), wide(u"abcd"), wide(u""), wide(u"\uffff"), wide(u"Z")}},
+  };
+  quint32 seed = 7;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, int(seed >> 16); };
+  for (const TSKeyCase& key : keys) {
+    for (const TSSortOrder order : {TSSortOrder::soAscending, TSSortOrder::soDescending}) {
+      for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(EnumName(key.Type).toStdString() + " " + EnumName(order).toStdString());
+        const int rows = 200;
+        TSSortBuffer first, second;
+        first.BufferKind = TSSortBufferKind::sbkPChar;
+        first.KeyCompare = TSSortBuffer::KeyCompareFor(key.Type);
+        first.KeyPrefix = TSSortBuffer::KeyPrefixFor(key.Type, first.PrefixExact);
+        first.SortOrder = order;
+        second.BufferKind = TSSortBufferKind::sbkDouble;
+        std::vector<quint8> bits;
+        for (int r = 0; r < rows; ++r) {
+          const int pick = next() % int(key.Values.size() + 2);
+          first.IsNullArray.push_back(pick == 0 ? SortKeyNull : pick == 1 ? SortKeyUndefined : SortKeyValue);
+          first.PByteArray.push_back(pick < 2 ? nullptr : key.Values[std::size_t(pick - 2)].constData());
+          second.IsNullArray.push_back(next() % 7 == 0 ? SortKeyNull : SortKeyValue);
+          second.DoubleArray.push_back(double(next() % 3));
+          bits.push_back(quint8(next() % 4 == 0));
+        }
+        const std::vector<const TSSortBuffer*> buffers{&first, &second};
+        const quint8* filter = filtered ? bits.data() : nullptr;
+        std::vector<int> expected(rows), temp(rows);
+        std::iota(expected.begin(), expected.end(), 0);
+        MergeSortTrack(expected, temp, 0, rows - 1, [&](int a, int b) {
+          if (filter && filter[b] != filter[a]) return int(filter[b]) - int(filter[a]);
+          for (const TSSortBuffer* buffer : buffers) {
+            const int c = buffer->Compare(a, b);
+            if (c != 0) return buffer->SortOrder == TSSortOrder::soDescending ? -c : c;
+          }
+          return 0;
+        });
+        std::vector<int> track(rows);
+        std::iota(track.begin(), track.end(), 0);
+        std::vector<TSSortEntry> entries, scratch;
+        const TSSortEntryCompare compare = MakeSortEntries(track, buffers, filter, entries);
+        MergeSortTrack(entries, scratch, 0, rows - 1, compare);
+        std::vector<int> got;
+        for (const TSSortEntry& e : entries) got.push_back(e.Row);
+        EXPECT_EQ(got, expected);
+      }
+    }
+  }
 }
 
 TEST(LevelSortTest, KeysOfEveryOrderAndTheirNulls) {
