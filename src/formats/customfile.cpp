@@ -136,6 +136,9 @@ bool TSCustomFile::LoadFromFile(const QString& AFilePath) {
     if (!FReadFailureReported && !tagFile->NotifyError(AFilePath)) NotifyEvent(9372, {fileName});
     return false;
   }
+  // A damaged part that the reading left out (the rest of the document is whole) is
+  // reported once.
+  if (!FReadFailureReported) tagFile->NotifyError(AFilePath);
   if (!HasPermission(TSPermission::peLoad)) {
     NotifyEvent(9451, {fileName});
     return false;

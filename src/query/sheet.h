@@ -59,6 +59,8 @@ class TSSheet : public TSObject {
   // The caption of the totals level.
   QString GrandTotalDescription;
   bool HideExtendedRow = false;
+  // The sheet works on marked rows.
+  bool IsMarked = false;
   std::vector<std::unique_ptr<TSLayer>> Layers;
   std::vector<std::unique_ptr<TSLevel>> Levels;
   // Not owned: the level shown as columns, and the first level shown as rows.
