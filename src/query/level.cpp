@@ -9,7 +9,10 @@
 #include "data/datablock.h"
 #include "foundation/datarecord.h"
 #include "foundation/datatable.h"
+#include "data/datastack.h"
 #include "query/display.h"
+#include "query/fetcher.h"
+#include "query/listdataengine.h"
 #include "query/sheet.h"
 #include "repository/entity.h"
 
@@ -80,6 +83,7 @@ QString TSLevel::Description() const {
 void TSLevel::GotoRow(int ARowIndex, bool ASeekLookup, bool ASkipSort) {
   if (ARowIndex < 0 || ARowIndex >= FRowCount) {
     LevelTrack->GotoVirtualRecord();
+    if (ASeekLookup) SeekLookup();
     return;
   }
   FCurrentRowIndex = ARowIndex;
@@ -96,7 +100,6 @@ void TSLevel::GotoSortedRow(int ASortIndex, bool ASeekLookup) {
 }
 
 void TSLevel::GotoDataRow(int ARowIndex, bool ASeekLookup, bool ASetCurrent) {
-  Q_UNUSED(ASeekLookup);  // lookups seek their items once the lookup sheets exist
   if (ASetCurrent) FCurrentRowIndex = ARowIndex;
   if (PivotAuxMode && PivotAuxLevel) {
     PivotAuxLevel->GotoRow(ARowIndex, ASeekLookup, false);
@@ -108,8 +111,53 @@ void TSLevel::GotoDataRow(int ARowIndex, bool ASeekLookup, bool ASetCurrent) {
       LevelTrack->GotoVirtualRecord();
     return;
   }
-  if (IsSideRightLevel && ARowIndex >= 0) return WalkRowBookmarks(ARowIndex);
+  if (IsSideRightLevel && ARowIndex >= 0) {
+    WalkRowBookmarks(ARowIndex);
+    // Every level of the side moved: each shows its own item.
+    if (ASeekLookup)
+      for (TSLevel* level = LeftLevel; level; level = level->ChildLevel) {
+        level->SeekLookup();
+        if (level == this) break;
+      }
+    return;
+  }
   LevelTrack->GotoRow(ARowIndex);
+  if (ASeekLookup) SeekLookup();
+}
+
+void TSLevel::SeekLookup() {
+  if (PivotAuxMode && PivotAuxLevel) return PivotAuxLevel->SeekLookup();
+  if (!Lookup || !Lookup->CanSeek || !Lookup->DataStack || !Lookup->DataStack->DetailDataBlock) return;
+  TSDataStack& stack = *Lookup->DataStack;
+  TSDataBlock& detail = *stack.DetailDataBlock;
+  const TSLevelTrack& track = *LevelTrack;
+  // The cache is kept per record of the block the track stands on (the shelf's in shelf
+  // mode): the lookup record found, -2 for none, -1 not yet sought.
+  TSDataBlock* cacheBlock = track.ShelfMode ? track.ShelfDataBlock : track.DataBlock();
+  const int record = cacheBlock ? cacheBlock->CurrentRecordIndex : -1;
+  if (record >= 0) {
+    TSTrack& cache = cacheBlock->LookupTrack;
+    if (cache.Count() != cacheBlock->RecordCount) cache.SetCount(cacheBlock->RecordCount);
+    const bool cached = record < cache.Count();
+    const int found = cached ? cache.Indexes[std::size_t(record)] : -1;
+    if (found >= 0) return detail.GotoRecord(found, true);
+    if (found == -1) {
+      std::vector<const void*> keys;
+      for (TSDataBlock* block : DataBlock()->KeyDataBlocks) {
+        auto* key = static_cast<TSDisplay*>(block->KeyDisplay);
+        if (key) key->Fetch(false, false, false);
+        const bool isNull = !key || !key->Fetcher || key->FetchFlags().Contains(TSFetchFlag::ffNull);
+        keys.push_back(isNull ? nullptr : key->Fetcher->Address);
+      }
+      if (!keys.empty() && stack.Locate(keys, true)) {
+        // Only a single key names the lookup record alone.
+        if (cached && keys.size() == 1) cache.Indexes[std::size_t(record)] = detail.CurrentRecordIndex;
+        return;
+      }
+      if (cached) cache.Indexes[std::size_t(record)] = -2;
+    }
+  }
+  GotoVirtualDataRecord(detail, nullptr, {TSFetchFlag::ffNull, TSFetchFlag::ffUndefined});
 }
 
 void TSLevel::WalkRowBookmarks(int ARowIndex) {

@@ -45,6 +45,9 @@ class TSLevel : public TSObject {
   void GotoSortedRow(int ASortIndex, bool ASeekLookup);
   void GotoDataRow(int ARowIndex, bool ASeekLookup, bool ASetCurrent);
   void GotoPivotColumn(int APivotIndex);
+  // Puts the level's lookup on the item of the current row (its virtual record when the
+  // item has none), through the block's per-record cache.
+  void SeekLookup();
   // Goes to the row stored in the level option's data array.
   bool Locate(int& ARowIndex);
   // The sorted position of a data row (-2 when it is not sorted).
@@ -62,6 +65,10 @@ class TSLevel : public TSObject {
   void Sort();
   void UpdateTopMode();
   void UpdateSideSortOptions();
+  // The sort buffers in order, as the merge compares them.
+  std::vector<const TSSortBuffer*> SortBufferList() const;
+  // One byte per row, 1 = in front (empty without a top-mode filter).
+  const std::vector<quint8>& TopModeFilterBits() const { return FTopModeFilterBits; }
 
   // --- abilities and descriptions ---
   bool CanHide() const;
@@ -149,6 +156,7 @@ class TSLevel : public TSObject {
   void MakeSortBuffer(int APivotIndex, bool AHidden, bool AIsPackPivot, TSDisplayColumn* AColumn,
                       TSSortOrder ASortOrder);
   double TopModeDisplayValue(TSDisplay* ADisplay, int ARow);
+  std::vector<double> TopModeDisplayValuesByDataRow(TSDisplay* ADisplay);
 
   int FCurrentRowIndex = -1;
   bool FIsPackPivot = false;
@@ -160,9 +168,9 @@ class TSLevel : public TSObject {
   TSUnitOfMeasurement* FTopModeUnitOfMeasurement = nullptr;
   // Rows the top-mode filter puts first (one byte per row, 1 = in front).
   std::vector<quint8> FTopModeFilterBits;
-  std::vector<int> FMergeTrack;
 
   friend class TSLayer;
+  friend class TSTopModeValues;
 };
 
 // Consecutive levels shown together; in side mode one flat list of rows.

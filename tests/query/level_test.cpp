@@ -5,6 +5,7 @@
 #include "foundation/datatable.h"
 #include "levelfixture.h"
 #include "query/kernelroutines.h"
+#include "query/listdataengine.h"
 
 using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
@@ -317,4 +318,47 @@ TEST(LevelTest, WithoutSortingTheRowsKeepTheirBlockOrder) {
   EXPECT_EQ(s.Rows(1), u"1 2 3 4"_s);
   s.Sheet.RefreshLevels(true);
   EXPECT_EQ(s.Rows(1), u"2 1 3 4"_s);
+}
+
+// The lookup follows the level's item: found members by their key, a member without a
+// lookup record on the virtual record, and the per-record cache in both cases.
+TEST(LevelLookupTest, TheLookupIsSoughtThroughTheRecordsCache) {
+  TSLevelSheet s(FourMasters());
+  ASSERT_TRUE(s.Loaded);
+  s.Refresh();
+  TSLookup lookup(nullptr);
+  TSStackBuilder builder(lookup, {&s.Master}, false);
+  std::unique_ptr<TSDataStack> stack = std::move(builder.Stack);
+  TSMemoryEngine members;
+  members.AddColumn(TSDataType::dtInteger);
+  for (int key : {1, 3, 9}) members.Add(0, key);
+  members.Start();
+  ASSERT_TRUE(stack->Load(&members));
+  lookup.DataStack = stack.get();
+  TSDataBlock& detail = *stack->DetailDataBlock;
+  TSLevel* master = s.Level(1);
+  master->Lookup = &lookup;
+  // Without the ability to seek the lookup stays where it is.
+  const int before = detail.CurrentRecordIndex;
+  master->GotoRow(0, true, true);
+  EXPECT_EQ(detail.CurrentRecordIndex, before);
+  lookup.CanSeek = true;
+  const struct {
+    int Row;
+    int Record;  // -3: the virtual record
+  } cases[] = {{0, 0}, {1, -3}, {2, 1}, {3, -3}, {0, 0}, {1, -3}};
+  for (const auto& c : cases) {
+    master->GotoRow(c.Row, true, true);
+    EXPECT_EQ(detail.CurrentRecordIndex, c.Record) << c.Row;
+  }
+  const TSTrack& cache = s.Stack->DataBlock(1)->LookupTrack;
+  ASSERT_EQ(cache.Count(), 4);
+  EXPECT_EQ(cache.Indexes, (std::vector<int>{0, -2, 1, -2}));
+  // A cached record is taken as it stands, without seeking again.
+  detail.GotoRecord(2, true);
+  master->GotoRow(2, true, true);
+  EXPECT_EQ(detail.CurrentRecordIndex, 1);
+  // Out of range the level's virtual record has no item either.
+  master->GotoRow(7, true, true);
+  EXPECT_EQ(detail.CurrentRecordIndex, -3);
 }
