@@ -1,0 +1,311 @@
+// Levels over the demo's shot stacks, on the embedded database and on the PostgreSQL twin,
+// against the same groups computed by SQL: the side layer's flat rows against a listing
+// in byte order, sorting by values against ORDER BY, and the count, share and threshold
+// cuts against ROW_NUMBER() and running SUM() OVER.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "../demo/demotarget.h"
+#include "data/datacell.h"
+#include "data/datastack.h"
+#include "data/displayfactory.h"
+#include "data/shotplan.h"
+#include "enginetargets.h"
+#include "query/display.h"
+#include "query/displayfinders.h"
+#include "query/fetcher.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "query/level.h"
+#include "query/query.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/sheet.h"
+#include "repository/database.h"
+#include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/library.h"
+#include "repository/presentation.h"
+#include "repository/repository.h"
+#include "repository/sqlengine.h"
+#include "repository/theme.h"
+#include "support/demohome.h"
+#include "support/scriptedshell.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// Levels of a test sheet over a loaded stack: one level per block with its key display and
+// the first quantity of the block.
+struct TSDemoLevels {
+  explicit TSDemoLevels(TSDataStack& AStack) : Stack(AStack) {
+    InstallDisplays();
+    TSQuantityDisplay* parent = nullptr;
+    for (int b = 0; b < int(AStack.DataBlocks.size()); ++b) {
+      TSDataBlock* block = AStack.DataBlock(b);
+      TSQuantityDisplay* quantity = nullptr;
+      for (const auto& cell : block->DataCells) {
+        const TSDataColumn* column = cell->DataColumn;
+        if (cell.get() == block->KeyDataCell || !column || column->DraftKind != TSDraftKind::drfkData || !column->Plot)
+          continue;
+        quantity = static_cast<TSQuantityDisplay*>(block->CreateQuantityDisplay(cell.get()));
+        quantity->SetValue(column->Plot->Seed->Value);
+        quantity->SetParentDisplay(parent);
+        break;
+      }
+      parent = quantity;
+      Quantities.push_back(quantity);
+      TSLevel* level = Sheet.AddLevel();
+      level->LevelTrack->SetDataBlock(block);
+      block->Level = level;
+      level->LevelKind = block->LevelKind;
+      level->LeftLevel = level->RightLevel = level;
+      TSLayer* layer = Sheet.AddLayer();
+      layer->Levels = {level};
+      level->Layer = layer;
+      Options.push_back(std::make_unique<TSLevelOption>());
+      level->LevelOption = Options.back().get();
+      if (block->KeyDataCell && block->LevelEntity) {
+        auto* key = static_cast<TSItemDisplay*>(block->CreateItemDisplay(block->KeyDataCell));
+        key->SetColumnKind(TSColumnKind::ckCode);
+        key->SetValue(block->LevelEntity->GetValue());
+        block->KeyDisplay = key;
+        level->ItemColumn = Sheet.AddDisplayColumn(key, TSBandKind::bkItem);
+        Options.back()->LevelEntity = block->LevelEntity;
+      }
+      QuantityColumns.push_back(quantity ? Sheet.AddDisplayColumn(quantity, TSBandKind::bkItem) : nullptr);
+    }
+    Sheet.RootRowLevel = Sheet.Levels[1].get();
+  }
+  ~TSDemoLevels() { SetDataBlockDisplayFactory(nullptr); }
+
+  TSLevel* Level(int AId) const { return Sheet.Levels[std::size_t(AId)].get(); }
+  QString KeyText(int ALevel) const {
+    TSDataBlock* block = Stack.DataBlock(ALevel);
+    if (block->CurrentRecordIndex == -3) return u"~"_s;
+    const quint8* record = block->CurrentRecordAddress;
+    if (block->IsNullKey(record)) return u"#NULL"_s;
+    const quint8* a = block->GetKeyAddress(record);
+    switch (block->KeyDataType()) {
+      case TSDataType::dtChar:
+      case TSDataType::dtVarChar: return QString::fromLatin1(reinterpret_cast<const char*>(a) + 1, a[0]);
+      case TSDataType::dtLongVarChar: return QString::fromLatin1(reinterpret_cast<const char*>(a));
+      case TSDataType::dtWideChar:
+      case TSDataType::dtWideVarChar: return QString::fromUtf16(reinterpret_cast<const char16_t*>(a));
+      default: return QString::number(block->KeyDataCell->GetDouble(record));
+    }
+  }
+  // The rows of a level in its order, as key texts; the pack row as "*".
+  QStringList Rows(int ALevel) {
+    QStringList rows;
+    TSLevel* level = Level(ALevel);
+    for (int r = 0; r < level->RowCount(); ++r) {
+      level->GotoRow(r, false, false);
+      rows << (level->IsPackRow() ? u"*"_s : KeyText(ALevel));
+    }
+    return rows;
+  }
+  void SideLayer() {
+    TSLevel* left = Level(1);
+    TSLevel* right = Level(2);
+    Sheet.Layers[1]->Levels = {left, right};
+    Sheet.Layers.pop_back();
+    Sheet.Layers[1]->ChildLayer = nullptr;
+    for (TSLevel* level : {left, right}) {
+      level->Layer = Sheet.Layers[1].get();
+      level->LeftLevel = left;
+      level->RightLevel = right;
+    }
+    left->IsSideLeftLevel = true;
+    right->IsSideRightLevel = true;
+  }
+
+  TSDataStack& Stack;
+  std::vector<TSQuantityDisplay*> Quantities;
+  std::vector<std::unique_ptr<TSLevelOption>> Options;
+  std::vector<TSDisplayColumn*> QuantityColumns;
+  TSSheet Sheet;
+};
+
+class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
+ protected:
+  void SetUp() override {
+    ULMARO_REQUIRE_TARGET(GetParam());
+    InstallKernelObjectModel();
+    // Written once per program: on a server the rows stay ours (its turn held) until the end.
+    static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
+    auto& target = written[GetParam().Name];
+    if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
+    ASSERT_TRUE(target->Ready) << target->Error.toStdString();
+    Datamart = OpenDemoDatamart(target->Folder.path(), Repository);
+    ASSERT_NE(Datamart, nullptr);
+    ASSERT_TRUE(Datamart->Database->Open());
+    PostgreSQL = GetParam().Name == u"PostgreSQL"_s;
+  }
+  void TearDown() override {
+    Query.reset();
+    if (Repository) Repository->Close();
+    Repository.reset();
+    TSRepository::SetDemoActivation(nullptr);
+    Product().HomePath = FSavedHomePath;
+  }
+
+  QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
+  // Byte order of texts on either DBMS.
+  QString Bytes(const QString& AExpression) const {
+    return AExpression + (PostgreSQL ? u" COLLATE \"C\""_s : u" COLLATE BINARY"_s);
+  }
+
+  // Runs regions by category of the sales amount; the response's stack.
+  TSDataStack* RunRegionsByCategory() {
+    auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+    if (!tpl) return nullptr;
+    Query = std::make_unique<TSQuery>(Datamart->PlayGroundGrant);
+    Query->KernelObject = tpl;
+    if (!Query->Open()) return nullptr;
+    Query->Request->LevelEntities.Add(Datamart->Library->Dimensions.FindByCode(u"REGIONE"_s));
+    Query->Request->LevelEntities.Add(Datamart->Library->Dimensions.FindByCode(u"CATEGORIA"_s));
+    Query->Request->QuantityEntities.Add(Datamart->Library->Measures.FindByCode(u"IMPORTO"_s));
+    if (!Query->Execute() || Query->Response->ResponseSheets.Count() != 1) return nullptr;
+    return static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0])->DataStack;
+  }
+
+  // The sales joined to their regions and categories.
+  QString SalesFrom() const {
+    return u" FROM %1 V, %2 C, %3 P, %4 A, %5 S WHERE C.%6 = V.%6 AND P.%7 = C.%7 AND A.%8 = V.%8 AND S.%9 = A.%9"_s
+        .arg(Q(u"VENDITE"_s), Q(u"CLIENTI"_s), Q(u"PROVINCE"_s), Q(u"ARTICOLI"_s), Q(u"SOTTOCATEGORIE"_s),
+             Q(u"COD_CLIENTE"_s), Q(u"COD_PROVINCIA"_s), Q(u"COD_ARTICOLO"_s), Q(u"COD_SOTTOCATEGORIA"_s));
+  }
+  // The rows of a select, their fields joined by "/".
+  QStringList Select(const QString& ASelect) {
+    TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+    QStringList rows;
+    EXPECT_TRUE(engine.ExecSelect(ASelect, false)) << engine.ErrorMessage.toStdString() << " " << ASelect.toStdString();
+    bool isNull = false;
+    for (; !engine.Eof; engine.NextRecord()) {
+      QStringList fields;
+      for (int f = 0; f < engine.FieldCount; ++f) {
+        const QString text = engine.GetString(f, isNull);
+        fields << (isNull ? u"#NULL"_s : text);
+      }
+      rows << fields.join(u'/');
+    }
+    engine.CloseSelect();
+    return rows;
+  }
+
+  TSDatamart* Datamart = nullptr;
+  std::unique_ptr<TSRepository> Repository;
+  std::unique_ptr<TSQuery> Query;
+  bool PostgreSQL = false;
+  TSScriptedMessageUI ui;
+  TSScriptedShell shell;
+
+ private:
+  QString FSavedHomePath = Product().HomePath;
+};
+
+TEST_P(LevelDemoTest, SideRowsAreTheFlatListingInByteOrder) {
+  TSDataStack* stack = RunRegionsByCategory();
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->DataBlocks.size(), 3u);
+  TSDemoLevels s(*stack);
+  s.SideLayer();
+  s.Sheet.RefreshLevels(false);
+  const QString region = u"P."_s + Q(u"COD_REGIONE"_s), category = u"S."_s + Q(u"COD_CATEGORIA"_s);
+  const QStringList expected = Select(u"SELECT "_s + region + u", "_s + category + SalesFrom() + u" GROUP BY "_s +
+                                      region + u", "_s + category + u" ORDER BY "_s + Bytes(region) + u", "_s +
+                                      Bytes(category));
+  ASSERT_FALSE(expected.isEmpty());
+  TSLevel* right = s.Level(2);
+  QStringList flat;
+  for (int r = 0; r < right->RowCount(); ++r) {
+    right->GotoRow(r, false, true);
+    flat << s.KeyText(1) + u'/' + s.KeyText(2);
+  }
+  EXPECT_EQ(flat, expected);
+  // Out of range the right level stands on its virtual record.
+  right->GotoRow(right->RowCount(), false, true);
+  EXPECT_EQ(s.Stack.DataBlock(2)->CurrentRecordIndex, -3);
+}
+
+TEST_P(LevelDemoTest, SortingByValuesIsTheOrderByOfTheSums) {
+  TSDataStack* stack = RunRegionsByCategory();
+  ASSERT_NE(stack, nullptr);
+  const QString region = u"P."_s + Q(u"COD_REGIONE"_s), amount = u"SUM(V."_s + Q(u"IMPORTO"_s) + u')';
+  for (const TSSortOrder order : {TSSortOrder::soAscending, TSSortOrder::soDescending}) {
+    SCOPED_TRACE(EnumName(order).toStdString());
+    TSDemoLevels s(*stack);
+    s.Sheet.CreateSortOption(s.Level(1)->LevelOption, 0, s.QuantityColumns[1], order);
+    s.Sheet.RefreshLevels(true);
+    // The item key breaks ties, always ascending.
+    const QString direction = order == TSSortOrder::soDescending ? u" DESC"_s : u""_s;
+    const QStringList expected = Select(u"SELECT "_s + region + SalesFrom() + u" GROUP BY "_s + region +
+                                        u" ORDER BY "_s + amount + direction + u", "_s + Bytes(region));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(s.Rows(1), expected);
+    // And by the key itself.
+    TSDemoLevels k(*stack);
+    k.Sheet.CreateSortOption(k.Level(1)->LevelOption, 0, k.Level(1)->ItemColumn, order);
+    k.Sheet.RefreshLevels(true);
+    EXPECT_EQ(k.Rows(1), Select(u"SELECT "_s + region + SalesFrom() + u" GROUP BY "_s + region + u" ORDER BY "_s +
+                                Bytes(region) + direction));
+  }
+}
+
+TEST_P(LevelDemoTest, TopCutsAreTheWindowFunctionsOfTheSums) {
+  TSDataStack* stack = RunRegionsByCategory();
+  ASSERT_NE(stack, nullptr);
+  const QString region = u"P."_s + Q(u"COD_REGIONE"_s), amount = u"SUM(V."_s + Q(u"IMPORTO"_s) + u')';
+  const QString window = u"ORDER BY "_s + amount + u" DESC, "_s + Bytes(region);
+  // Each region in sort order with its running share of the total.
+  const QStringList running =
+      Select(u"SELECT ROW_NUMBER() OVER ("_s + window + u"), "_s + amount + u", SUM("_s + amount + u") OVER ("_s +
+             window + u" ROWS UNBOUNDED PRECEDING) / SUM("_s + amount + u") OVER ()"_s + SalesFrom() +
+             u" GROUP BY "_s + region + u" ORDER BY 1"_s);
+  ASSERT_GE(running.size(), 3);
+  const auto field = [&](int ARow, int AField) { return running[ARow].split(u'/')[AField].toDouble(); };
+  const auto cut = [&](TSTopModeKind AKind, double ALimit) {
+    TSDemoLevels s(*stack);
+    s.Sheet.CreateSortOption(s.Level(1)->LevelOption, 0, s.QuantityColumns[1], TSSortOrder::soDescending);
+    if (AKind == TSTopModeKind::tmkPerc) s.Stack.DataBlock(1)->CreateStatDisplays(s.Quantities[1]);
+    s.Level(1)->LevelOption->LevelModes.TopModeKind = AKind;
+    s.Level(1)->LevelOption->LevelModes.TopModeLimit = ALimit;
+    s.Level(1)->TopMode = true;
+    s.Sheet.RefreshLevels(true);
+    return s.Level(1)->TopModeRowCount();
+  };
+  EXPECT_EQ(cut(TSTopModeKind::tmkCount, 2), 2);
+  // The share: the first row whose running share reaches it.
+  for (const double limit : {30.0, 60.0, 90.0}) {
+    int expected = int(running.size());
+    for (int r = 0; r < running.size(); ++r)
+      if (field(r, 2) >= limit / 100 - 1e-12) {
+        expected = r + 1;
+        break;
+      }
+    EXPECT_EQ(cut(TSTopModeKind::tmkPerc, limit), expected) << limit;
+  }
+  // The threshold: descending, the first row at or below it ends the top.
+  const double third = field(2, 1);
+  EXPECT_EQ(cut(TSTopModeKind::tmkThreshold, third), 2);
+  EXPECT_EQ(cut(TSTopModeKind::tmkThreshold, field(0, 1) + 1), 0);
+}
+
+std::vector<TSEngineTarget> LevelDemoTargets() {
+  std::vector<TSEngineTarget> targets;
+  for (const TSEngineTarget& t : EngineTargets())
+    if (t.Name == u"SQLite"_s || t.Name == u"PostgreSQL"_s) targets.push_back(t);
+  return targets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LevelDemoTest, ::testing::ValuesIn(LevelDemoTargets()),
+                         [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
+
+}  // namespace
