@@ -69,6 +69,15 @@ void GotoMarkRecord(TSLevelTrack& ATrack, int ARecordIndex) {
   ATrack.GotoRow(ARecordIndex - MarkKeyBlock(ATrack).FirstRecordIndex);
 }
 
+// A seek that fails inside counts as not found.
+bool SeekMarkKey(TSDataBlock& ABlock, const void* AKey, int& ARecordIndex) {
+  try {
+    return ABlock.Seek(AKey, ARecordIndex);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void WriteMarkKey(TSTagFile& ATagFile, const TSDataRecord& ARecord, int AIndex, TSDataType AType) {
   if (ARecord.IsNull(AIndex)) return ATagFile.AddNull();
   switch (AType) {
@@ -223,7 +232,8 @@ bool TSMarksBuffer::RestoreNode(const TSMark& ANode, TSLevelTrack& ATrack, std::
   bool restored = false;
   for (int k = 0; k < ANode.BufferCount(); ++k) {
     int record = -1;
-    if (!block.Seek(ANode.Buffer(k), record) || record < block.FirstRecordIndex || record > block.LastRecordIndex)
+    if (!SeekMarkKey(block, ANode.Buffer(k), record) || record < block.FirstRecordIndex ||
+        record > block.LastRecordIndex)
       continue;  // gone from the data, with every mark under it
     if (record < ATrack.MarkBits.Size()) ATrack.MarkBits.SetBit(record, true);
     restored = true;

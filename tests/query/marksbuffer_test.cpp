@@ -329,15 +329,15 @@ TEST(MarksBuffer, DamagedBuffersAreClearedAndTheDocumentReadsOn) {
          f.AppendFileTag(614);
          MarkNode(f, 0, {1});
        }},
-      {"a short string longer than a short string",
+      {"a date beyond every calendar",
        [](TSTagFile& f) {
          f.AppendFileTag(611);
-         f.AddEnum(TSDataType::dtVarChar);
+         f.AddEnum(TSDataType::dtDate);
          f.AppendFileTag(614);
          f.Append();
          f.AddBoolean(false);
          f.AddInteger(0);
-         f.AddString(QString(300, u'x'));
+         f.AddDateTime(1e300);
        }},
       {"small integer out of range",
        [](TSTagFile& f) {
