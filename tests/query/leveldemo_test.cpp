@@ -9,6 +9,7 @@
 
 #include "../demo/demotarget.h"
 #include "data/datacell.h"
+#include "data/dataengine.h"
 #include "data/datastack.h"
 #include "data/displayfactory.h"
 #include "data/shotplan.h"
@@ -19,11 +20,13 @@
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/level.h"
-#include "query/query.h"
-#include "query/request.h"
-#include "query/response.h"
-#include "query/responsesheet.h"
+#include "demonames.h"
+#include "foundation/datetime.h"
+#include "foundation/dialect.h"
+#include "query/scenery.h"
 #include "query/sheet.h"
+#include "repository/fact.h"
+#include "repository/measure.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
@@ -40,6 +43,27 @@ using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
+
+// A data engine planned from a request-shaped input over one year of one scenery.
+class TSLevelDemoEngine : public TSDataEngine {
+ public:
+  TSShotPlanInput Input;
+  TDateTime Begin = 0, End = 0;
+  QString PlanError;
+
+  bool CreateSeeds() override {
+    qint8 first = 0;
+    bool relational = false;
+    if (PlanShot(*this, Input, first, PlanError, relational)) return true;
+    NotifyEvent(relational ? 9522 : 9521, {PlanError});
+    return false;
+  }
+  bool HasTotals() const override { return true; }
+  QString GetTimeConditionText(const TSUnion&, const QString& AExpression) const override {
+    return AExpression + u" BETWEEN "_s + FormatDBMSDate(DBMSKind(), Begin) + u" AND "_s +
+           FormatDBMSDate(DBMSKind(), End);
+  }
+};
 
 // Levels of a test sheet over a loaded stack: one level per block with its key display and
 // the first quantity of the block.
@@ -149,7 +173,7 @@ class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     PostgreSQL = GetParam().Name == u"PostgreSQL"_s;
   }
   void TearDown() override {
-    Query.reset();
+    Engine.reset();
     if (Repository) Repository->Close();
     Repository.reset();
     TSRepository::SetDemoActivation(nullptr);
@@ -162,25 +186,37 @@ class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     return AExpression + (PostgreSQL ? u" COLLATE \"C\""_s : u" COLLATE BINARY"_s);
   }
 
-  // Runs regions by category of the sales amount; the response's stack.
+  // Loads the sales amount of 2011 by region and category; the engine's main stack.
   TSDataStack* RunRegionsByCategory() {
-    auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    if (!tpl) return nullptr;
-    Query = std::make_unique<TSQuery>(Datamart->PlayGroundGrant);
-    Query->KernelObject = tpl;
-    if (!Query->Open()) return nullptr;
-    Query->Request->LevelEntities.Add(Datamart->Library->Dimensions.FindByCode(u"REGIONE"_s));
-    Query->Request->LevelEntities.Add(Datamart->Library->Dimensions.FindByCode(u"CATEGORIA"_s));
-    Query->Request->QuantityEntities.Add(Datamart->Library->Measures.FindByCode(u"IMPORTO"_s));
-    if (!Query->Execute() || Query->Response->ResponseSheets.Count() != 1) return nullptr;
-    return static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0])->DataStack;
+    Engine = std::make_unique<TSLevelDemoEngine>();
+    Engine->Datamart = Datamart;
+    Engine->Input.Sceneries[0] = &Primary;
+    Engine->Begin = EncodeDate(2011, 1, 1);
+    Engine->End = EncodeDate(2011, 12, 31);
+    Engine->Input.Historical = true;
+    TSLibrary& library = *Datamart->Library;
+    auto* fact = static_cast<TSFact*>(library.Facts.FindByCode(QString::fromUtf16(demo::SalesFact)));
+    if (!fact || !fact->Open() || !fact->TimeDimension) return nullptr;
+    Engine->Input.Facts.push_back(fact);
+    Engine->Input.ScalePeriodValue = fact->TimeDimension->GetValue();
+    for (const QString& code : {u"REGIONE"_s, u"CATEGORIA"_s}) {
+      auto* level = dynamic_cast<TSLevelEntity*>(library.Dimensions.FindByCode(code));
+      if (!level) return nullptr;
+      Engine->Input.ShotLevelEntities.push_back(level);
+    }
+    Engine->Input.QuantityEntities.push_back(static_cast<TSEntity*>(library.Measures.FindByCode(u"IMPORTO"_s)));
+    if (!Engine->Open()) return nullptr;
+    return Engine->DataStack;
   }
 
-  // The sales joined to their regions and categories.
+  // The sales of 2011 joined to their regions and categories.
   QString SalesFrom() const {
+    const TSDBMSKind kind = Datamart->Database->DBMSKind;
     return u" FROM %1 V, %2 C, %3 P, %4 A, %5 S WHERE C.%6 = V.%6 AND P.%7 = C.%7 AND A.%8 = V.%8 AND S.%9 = A.%9"_s
-        .arg(Q(u"VENDITE"_s), Q(u"CLIENTI"_s), Q(u"PROVINCE"_s), Q(u"ARTICOLI"_s), Q(u"SOTTOCATEGORIE"_s),
-             Q(u"COD_CLIENTE"_s), Q(u"COD_PROVINCIA"_s), Q(u"COD_ARTICOLO"_s), Q(u"COD_SOTTOCATEGORIA"_s));
+               .arg(Q(u"VENDITE"_s), Q(u"CLIENTI"_s), Q(u"PROVINCE"_s), Q(u"ARTICOLI"_s), Q(u"SOTTOCATEGORIE"_s),
+                    Q(u"COD_CLIENTE"_s), Q(u"COD_PROVINCIA"_s), Q(u"COD_ARTICOLO"_s), Q(u"COD_SOTTOCATEGORIA"_s)) +
+           u" AND V."_s + Q(u"GIORNO"_s) + u" BETWEEN "_s + FormatDBMSDate(kind, EncodeDate(2011, 1, 1)) + u" AND "_s +
+           FormatDBMSDate(kind, EncodeDate(2011, 12, 31));
   }
   // The rows of a select, their fields joined by "/".
   QStringList Select(const QString& ASelect) {
@@ -202,7 +238,8 @@ class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
 
   TSDatamart* Datamart = nullptr;
   std::unique_ptr<TSRepository> Repository;
-  std::unique_ptr<TSQuery> Query;
+  std::unique_ptr<TSLevelDemoEngine> Engine;
+  TSScenery Primary{nullptr, TSSceneryKind::scPrimary};
   bool PostgreSQL = false;
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
@@ -238,6 +275,7 @@ TEST_P(LevelDemoTest, SideRowsAreTheFlatListingInByteOrder) {
 TEST_P(LevelDemoTest, SortingByValuesIsTheOrderByOfTheSums) {
   TSDataStack* stack = RunRegionsByCategory();
   ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->DataBlocks.size(), 3u);
   const QString region = u"P."_s + Q(u"COD_REGIONE"_s), amount = u"SUM(V."_s + Q(u"IMPORTO"_s) + u')';
   for (const TSSortOrder order : {TSSortOrder::soAscending, TSSortOrder::soDescending}) {
     SCOPED_TRACE(EnumName(order).toStdString());
@@ -262,6 +300,7 @@ TEST_P(LevelDemoTest, SortingByValuesIsTheOrderByOfTheSums) {
 TEST_P(LevelDemoTest, TopCutsAreTheWindowFunctionsOfTheSums) {
   TSDataStack* stack = RunRegionsByCategory();
   ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->DataBlocks.size(), 3u);
   const QString region = u"P."_s + Q(u"COD_REGIONE"_s), amount = u"SUM(V."_s + Q(u"IMPORTO"_s) + u')';
   const QString window = u"ORDER BY "_s + amount + u" DESC, "_s + Bytes(region);
   // Each region in sort order with its running share of the total.
@@ -274,7 +313,15 @@ TEST_P(LevelDemoTest, TopCutsAreTheWindowFunctionsOfTheSums) {
   const auto cut = [&](TSTopModeKind AKind, double ALimit) {
     TSDemoLevels s(*stack);
     s.Sheet.CreateSortOption(s.Level(1)->LevelOption, 0, s.QuantityColumns[1], TSSortOrder::soDescending);
-    if (AKind == TSTopModeKind::tmkPerc) s.Stack.DataBlock(1)->CreateStatDisplays(s.Quantities[1]);
+    if (AKind == TSTopModeKind::tmkPerc) {
+      TSDataBlock* block = s.Stack.DataBlock(1);
+      block->CreateStatDisplays(s.Quantities[1]);
+      auto* perc = static_cast<TSStatDisplay*>(FindDisplay(block, nullptr, s.Quantities[1]->GetValue(),
+                                                           s.Quantities[1]->GetSectionKind(), 0,
+                                                           s.Quantities[1]->GetIntervalKind(), 0, TSDisplayKind::dkPerc));
+      if (!perc) return -1;
+      perc->SumDisplay = s.Quantities[0];  // the share of the grand total
+    }
     s.Level(1)->LevelOption->LevelModes.TopModeKind = AKind;
     s.Level(1)->LevelOption->LevelModes.TopModeLimit = ALimit;
     s.Level(1)->TopMode = true;
@@ -293,8 +340,9 @@ TEST_P(LevelDemoTest, TopCutsAreTheWindowFunctionsOfTheSums) {
     EXPECT_EQ(cut(TSTopModeKind::tmkPerc, limit), expected) << limit;
   }
   // The threshold: descending, the first row at or below it ends the top.
+  // The sums come back as text: a hair above the third one keeps it out.
   const double third = field(2, 1);
-  EXPECT_EQ(cut(TSTopModeKind::tmkThreshold, third), 2);
+  EXPECT_EQ(cut(TSTopModeKind::tmkThreshold, third + std::fabs(third) * 1e-9), 2);
   EXPECT_EQ(cut(TSTopModeKind::tmkThreshold, field(0, 1) + 1), 0);
 }
 
