@@ -32,7 +32,7 @@ inline std::unique_ptr<TSTagFile701> PackageImage(bool AProtected, const QString
   file->AppendString(654, APasswordText);
   file->AppendSet(655, TSPermissions{TSPermission::peLoad});
   file->AppendFileTag(EndFileTag);
-  file->AppendDouble(644, 40000.5);
+  file->AppendDateTime(PackageDataUpdateDateTimeFileTag, 40000.5);
   file->AppendFileTag(EndFileTag);
   TSPackageFile author;
   author.CustomFormFilePrefs->Permissions = {TSPermission::peLoad, TSPermission::peSave};
