@@ -269,7 +269,9 @@ void TSPackage::WriteToTagFile(TSTagFile& ATagFile) const {
     ATagFile.AddInteger(hookDay.Date);
   }
   ATagFile.AppendTagFileObject(PackagePackagePrefsFileTag, PackagePrefs.get());
-  ATagFile.AppendTagFileObject(PackageQueryFileTag, Query.get());
+  // A query without its theme or template could not be read back: a package without one
+  // (only ever an empty one) keeps no query.
+  if (Query->KernelObject) ATagFile.AppendTagFileObject(PackageQueryFileTag, Query.get());
   if (const TSDataRange* range = Query->KernelObject ? Query->KernelObject->GetDataRange() : nullptr) {
     ATagFile.AppendDateTime(PackageDataRangeFileTag, range->BeginDate);
     ATagFile.AddDateTime(range->EndDate);

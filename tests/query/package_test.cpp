@@ -154,14 +154,10 @@ struct TSPackageRecords {
       return false;
     }
   }
-  // A datamart with the two dimensions that streams name.
+  // The query model's test datamart, whose dimensions streams name.
   void AppendDatamart() {
-    TSPackage source;
-    auto* region = new TSDimension(source.GetDatamart()->Library.get());
-    region->SetCode(u"REGION"_s);
-    auto* city = new TSDimension(source.GetDatamart()->Library.get());
-    city->SetCode(u"CITY"_s);
-    Image.AppendTagFileObject(PackageDatamartFileTag, source.GetDatamart());
+    TSQueryFixture model;
+    Image.AppendTagFileObject(PackageDatamartFileTag, &model.Datamart);
   }
 
   int Version;
@@ -174,19 +170,16 @@ struct TSPackageRecords {
 TEST(Package, AStreamReadsBackItsKindLevelsAndRows) {
   TSScriptedMessageUI ui;
   TSPackage source;
-  auto* region = new TSDimension(source.GetDatamart()->Library.get());
-  region->SetCode(u"REGION"_s);
-  auto* city = new TSDimension(source.GetDatamart()->Library.get());
-  city->SetCode(u"CITY"_s);
+  TSQueryFixture model(source.GetDatamart());
   TSDataEngineStream stream(&source, PackageStreamFormatVersion);
   stream.DataEngineKind = TSDataEngineKind::dekShelf;
-  stream.LevelEntities = {region, city};
+  stream.LevelEntities = {model.Product, model.Customer};
   stream.DataStream->WriteString(u"Nord");
   stream.DataStream->WriteInteger(7);
   stream.DataStream->WriteEndOfLine();
 
   TSPackageRecords records(CurrentFileFormatVersion);
-  records.Image.AppendTagFileObject(PackageDatamartFileTag, source.GetDatamart());
+  records.AppendDatamart();
   records.Image.AppendFileTag(PackageDataEngineStreamFileTag);
   // An unknown record inside the stream is passed over.
   records.Image.AppendString(3999, u"ignoto"_s);
@@ -198,8 +191,8 @@ TEST(Package, AStreamReadsBackItsKindLevelsAndRows) {
   EXPECT_EQ(read.DataStream->Bytes(), stream.DataStream->Bytes());
   EXPECT_EQ(read.FileFormatVersion, CurrentFileFormatVersion);
   ASSERT_EQ(read.LevelEntities.size(), 2u);
-  EXPECT_EQ(read.LevelEntities[0]->GetCode(), u"REGION"_s);
-  EXPECT_EQ(read.LevelEntities[1]->GetCode(), u"CITY"_s);
+  EXPECT_EQ(read.LevelEntities[0]->GetCode(), u"PRODUCT"_s);
+  EXPECT_EQ(read.LevelEntities[1]->GetCode(), u"CUSTOMER"_s);
   EXPECT_EQ(read.LevelEntities[0]->GetDatamart(), records.Package.GetDatamart());
 }
 

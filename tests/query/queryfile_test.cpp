@@ -116,7 +116,12 @@ TEST_F(QueryFile, PackageRecordsReadBackAsWritten) {
   EXPECT_FALSE(package.Package->GetDatawarehouse()->HasPermission(TSPermission::peExport));
   ASSERT_TRUE(package.SaveToFile(Path(u"b.spkg"_s)));
   TSPackageFile again;
-  ASSERT_TRUE(again.LoadFromFile(Path(u"b.spkg"_s)));
+  ASSERT_TRUE(again.LoadFromFile(Path(u"b.spkg"_s))) << [this] {
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& dialog : ui.Dialogs) texts << dialog.Text << dialog.ExpandedText;
+    return texts.join(u'|').toStdString();
+  }();
   EXPECT_EQ(again.PackageDatamartCode(), u"DM"_s);
   EXPECT_EQ(again.GetDataUpdateDateTime(), 40000.5);
   EXPECT_EQ(again.PackagePrefs->Permissions, package.PackagePrefs->Permissions);
