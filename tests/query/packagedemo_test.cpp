@@ -4,11 +4,15 @@
 // package opened where there is no data warehouse and no database at all. Every stack of
 // the shot, the lookups and the shelves equals the live one record for record; written
 // again, the opened package holds the same rows.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string_view>
 
 #include "data/datablock.h"
 #include "data/datacell.h"
@@ -188,6 +192,7 @@ class PackageDemo : public ::testing::Test {
 
   void CheckPackage(const QString& AHomePath, const TSPackageRequestCase& ACase) {
     const QString path = Folder.filePath(QString::fromLatin1(ACase.Name) + u".spkg"_s);
+    const QString damagedPath = Folder.filePath(QString::fromLatin1(ACase.Name) + u"-damaged.spkg"_s);
     std::map<QString, QByteArray> live;
     {
       TSDatamart* datamart = OpenDemoDatamart(AHomePath, Repository);
@@ -225,6 +230,7 @@ class PackageDemo : public ::testing::Test {
       live = QueryImages(query);
       ASSERT_FALSE(live.empty());
       WritePackageFile(path, *datamart, query);
+      if (ACase.Name == std::string_view("OneFactOneLevel")) WritePackageFile(damagedPath, *datamart, query, true);
       query.Close();
       owned.reset();
       Repository->Close();
@@ -270,15 +276,33 @@ class PackageDemo : public ::testing::Test {
     SetPackageServices(nullptr);
     EXPECT_EQ(StreamBytes(again), stored);
     package.Close();
+
+    // Rows of another layout than the shot's stack are refused with 9531, never read.
+    if (ACase.Name != std::string_view("OneFactOneLevel")) return;
+    ui.Dialogs.clear();
+    TSPackageFile damaged;
+    ASSERT_TRUE(damaged.LoadFromFile(damagedPath));
+    EXPECT_FALSE(damaged.Open());
+    DrainDeferredMessages();
+    const QString refused = SplitMessageMarkup(GetEventMessage(9531, {u"x"_s, u"x"_s})).Text.section(u'\'', 0, 0);
+    bool shown = false;
+    for (const TSMsgBoxRequest& dialog : ui.Dialogs) shown = shown || dialog.Text.startsWith(refused);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(GLanEnginesMade, 0);
     InstallDataAccess();
   }
 
   // The package file as the assembly writes it: the datamart copied whole, the query, the
   // streams (stored through the assembly), then the header of its author.
-  void WritePackageFile(const QString& APath, TSDatamart& ADatamart, TSQuery& AQuery) {
+  // ADamaged: the shot's first row gets one field more than its stack has columns.
+  void WritePackageFile(const QString& APath, TSDatamart& ADatamart, TSQuery& AQuery, bool ADamaged = false) {
     TSPackage streams;
     TSTestAssembly assembly;
     ASSERT_TRUE(assembly.StoreDataEngineStreams(AQuery, streams));
+    if (ADamaged) {
+      TSDataStream& rows = *streams.DataEngineStreams.back()->DataStream;
+      rows.SetBytes(QByteArray("\x01X") + rows.Bytes());
+    }
     TSTagFile701 file;
     file.Append();
     file.AddInteger(2000);
@@ -303,6 +327,13 @@ class PackageDemo : public ::testing::Test {
     header->Next();
     file.DataStream().AppendBytes(header->Image().mid(header->DataStream().EndOfLineAddress()));
     ASSERT_TRUE(file.SaveToFile(APath, true));
+    // The package fuzz target's demo seeds are these plain images, written where
+    // ULMARO_PACKAGE_SEEDS says when it is set.
+    if (const QString seeds = qEnvironmentVariable("ULMARO_PACKAGE_SEEDS"); !seeds.isEmpty() && !ADamaged) {
+      QFile seed(QDir(seeds).filePath(QFileInfo(APath).completeBaseName()));
+      ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+      seed.write(file.Image());
+    }
   }
 
   TSScriptedMessageUI ui;
