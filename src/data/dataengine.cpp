@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "data/datacell.h"
 #include "data/datasorter.h"
@@ -23,6 +24,7 @@
 #include "repository/dimension.h"
 #include "repository/entity.h"
 #include "repository/fact.h"
+#include "repository/kernelobject.h"
 #include "repository/filter.h"
 #include "repository/sqlengine.h"
 #include "repository/table.h"
@@ -142,6 +144,7 @@ void TSDataEngine::InternalClose() {
 }
 
 bool TSDataEngine::InternalOpen() {
+  IsPackaged = Datamart && Datamart->GetIsPackaged();
   if (!Prepare()) return false;
   TSDatabase* database = Datamart ? Datamart->Database.get() : nullptr;
   const bool opened = database && database->Opened();
@@ -164,6 +167,10 @@ bool TSDataEngine::InternalLoadDataStack() {
   TSDatabaseEngine* engine = DatabaseEngine();
   try {
     // An empty answer loads no record: the stack stays empty, and that is no failure.
+    // Stored rows are outside bytes: rows of another layout are refused, never read.
+    if (IsPackaged && engine && !engine->Eof && engine->FieldCount != DataStreamFieldCount())
+      throw std::runtime_error("stored rows of " + std::to_string(engine->FieldCount) + " fields, " +
+                               std::to_string(DataStreamFieldCount()) + " expected");
     if (engine && !engine->Eof) DataStack->Load(engine);
     if (engine) engine->CloseSelect();
     return true;
@@ -189,6 +196,16 @@ bool TSDataEngine::CreateDataStackDisplays(TSDataStack* ADataStack) {
 }
 
 int TSDataEngine::RecordCount() const { return DataStack ? DataStack->RecordCount() : 0; }
+
+int TSDataEngine::DataStreamFieldCount() const {
+  if (!DataStack || DataStack->RootDataBlockId >= DataStack->DataBlockCount()) return 0;
+  int count = 0;
+  for (const TSDataBlock* block = DataStack->RootDataBlock(); block; block = block->ChildDataBlock)
+    for (const auto& cell : block->DataCells)
+      if (cell->AggregationKind != TSAggregationKind::dakCalc && (!block->ChildDataBlock || cell.get() == block->KeyDataCell))
+        ++count;
+  return count;
+}
 
 void TSDataEngine::WriteToDataStream(TSDataStream& ADataStream, bool DoCheckRecordHit) const {
   if (!DataStack || DataStack->RootDataBlockId >= DataStack->DataBlockCount() || DataStack->RecordCount() == 0) return;
@@ -228,13 +245,16 @@ bool TSDataEngine::ExecCommands(const std::vector<std::unique_ptr<TSSQLCommandSt
 }
 
 bool TSDataEngine::Execute() {
-  ExecutionDateTime = FromQDateTime(QDateTime::currentDateTime());
+  const TSPackageData* package = IsPackaged ? GetPackageData(Datamart) : nullptr;
+  ExecutionDateTime = package ? package->GetPackageExecutionDateTime() : FromQDateTime(QDateTime::currentDateTime());
   if (SkipExecution) return true;
   TSDatabaseEngine* engine = DatabaseEngine();
   if (!engine) {
     NotifyEvent(9500, {QString()});
     return false;
   }
+  // Packaged data are the rows linked to the stream engine: no statement is sent.
+  if (IsPackaged) return engine->ExecSelect(QString(), true);
   // The pre commands, the select and the post commands share one session: work tables
   // and session settings do not outlive a connection.
   TSDatabase* database = Datamart->Database.get();

@@ -87,6 +87,9 @@ class TSDataEngine : public TSObject {
   // of each master record once before its children, then each detail record's cells and
   // an end of line; with DoCheckRecordHit only the records hit.
   void WriteToDataStream(TSDataStream& ADataStream, bool DoCheckRecordHit) const;
+  // The fields of each row WriteToDataStream writes: one key per master level, the detail
+  // level's cells.
+  int DataStreamFieldCount() const;
 
   // --- the engine's own steps ---
   virtual QString GetDescription() const;

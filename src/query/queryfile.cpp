@@ -1,5 +1,5 @@
 // Query and package documents: the query document's records with the lookup of its data
-// warehouse and datamart, and the package document that keeps its package as read.
+// warehouse and datamart, and the package document with its package.
 #include "query/queryfile.h"
 
 #include <QDir>
@@ -46,11 +46,6 @@ bool ForceObjectInputFlag = false;
     RegisterCustomFileClass(TSCustomFileKind::cfkQuery, [] { return std::make_unique<TSQueryFile>(); });
 [[maybe_unused]] const bool PackageFileRegistered =
     RegisterCustomFileClass(TSCustomFileKind::cfkPackage, [] { return std::make_unique<TSPackageFile>(); });
-
-// The first header record of every window document: where a package's own records end.
-bool StartsDocumentHeader(TSTagFile& ATagFile) {
-  return ATagFile.FieldCount() > 0 && ATagFile.GetFileTag(0) == CreationDateTimeFileTag;
-}
 
 }  // namespace
 
@@ -435,76 +430,50 @@ void TSQueryFile::InternalClose() {
 // ---- TSPackageFile --------------------------------------------------------------------
 
 TSPackageFile::TSPackageFile(TSObject* AOwner)
-    : TSResponseFile(AOwner), PackagePrefs(std::make_unique<TSPackagePrefs>()) {
+    : TSResponseFile(AOwner), Package(std::make_unique<TSPackage>(this)), PackagePrefs(Package->PackagePrefs.get()) {
   ResetPermissions();
 }
 
-TSPackageFile::~TSPackageFile() = default;
+TSPackageFile::~TSPackageFile() {
+  // The package's objects refer to the document's users: the package goes first.
+  if (Package->States.Contains(TSObjectState::osOpened)) Package->Close();
+  Package.reset();
+}
+
+QString TSPackageFile::PackageDatawarehouseCode() const { return Package->GetDatawarehouse()->GetCode(); }
+
+QString TSPackageFile::PackageDatamartCode() const { return Package->GetDatamart()->GetCode(); }
 
 bool TSPackageFile::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   if (AFileTag != PackageFilePackageFileTag) return inherited::ReadTag(ATagFile, AFileTag);
-  // The package's records run up to the document header, which always starts with the
-  // creation stamp; they are kept byte for byte, each with its leading separator. On the
-  // way, the codes of the data warehouse and datamart (the datamart's own code is the first
-  // record of its nested object) and where the preferences lie are noted.
-  TSDataStream& stream = ATagFile.DataStream();
-  const qint64 begin = stream.EndOfLineAddress();
-  qint64 lastSeparator = begin;
-  qint64 prefsBegin = -1;
-  qint64 prefsEnd = -1;
-  bool datamartOpened = false;
-  FDatawarehouseCode.clear();
-  FDatamartCode.clear();
-  while (true) {
-    const qint64 separator = stream.EndOfLineAddress();
-    ATagFile.Next();
-    if (ATagFile.IsEOF()) ATagFile.AddException(QStringLiteral("Package senza intestazione"), AFileTag);
-    if (StartsDocumentHeader(ATagFile)) {
-      FPackageRecords = stream.Bytes().mid(begin, separator - begin);
-      FPackagePrefsBegin = -1;
-      FPackagePrefsLength = 0;
-      if (prefsBegin >= 0 && prefsEnd > prefsBegin) {
-        TSClipboardFile prefsFile(nullptr, ATagFile.FileFormatVersion());
-        prefsFile.DataStream().SetBytes(stream.Bytes().mid(prefsBegin, prefsEnd - prefsBegin));
-        prefsFile.BeginOfFile();
-        if (!prefsFile.NextTagFileObject(*PackagePrefs))
-          ATagFile.AddException(QStringLiteral("Preferenze package"), PackagePackagePrefsFileTag);
-        FPackagePrefsBegin = prefsBegin - begin;
-        FPackagePrefsLength = prefsEnd - prefsBegin;
-      }
-      // Back onto the package's last record, so that the reading loop moves to the header.
-      stream.SetEndOfLineAddress(lastSeparator);
-      ATagFile.Next();
-      return true;
-    }
-    const int tag = ATagFile.FieldCount() > 0 ? ATagFile.GetFileTag(0) : -1;
-    const bool hasText = ATagFile.FieldCount() > 1;
-    if (datamartOpened && tag == CodeFileTag && hasText) FDatamartCode = ATagFile.GetString(1);
-    datamartOpened = tag == PackageDatamartFileTag && FDatamartCode.isEmpty();
-    if (tag == PackageDatawarehouseCodeFileTag && hasText && FDatawarehouseCode.isEmpty())
-      FDatawarehouseCode = ATagFile.GetString(1);
-    if (tag == PackagePackagePrefsFileTag && prefsBegin < 0)
-      prefsBegin = separator;
-    else if (prefsBegin >= 0 && prefsEnd < 0 && tag == EndFileTag)
-      prefsEnd = stream.EndOfLineAddress();
-    lastSeparator = separator;
-  }
+  if (!ATagFile.NextTagFileObject(*Package)) ATagFile.AddException({}, AFileTag);
+  SetDatamart(Package->GetDatamart());
+  return true;
 }
 
 void TSPackageFile::WriteTags(TSTagFile& ATagFile) const {
-  ATagFile.AppendFileTag(PackageFilePackageFileTag);
-  if (FPackagePrefsBegin < 0) {
-    ATagFile.DataStream().AppendBytes(FPackageRecords);
-  } else {
-    // The preferences as they are now: a password that an older package held in clear
-    // leaves as its hash.
-    TSClipboardFile prefs;
-    prefs.AppendTagFileObject(PackagePackagePrefsFileTag, PackagePrefs.get());
-    ATagFile.DataStream().AppendBytes(QByteArrayView(FPackageRecords).first(FPackagePrefsBegin));
-    ATagFile.DataStream().AppendBytes(prefs.Image());
-    ATagFile.DataStream().AppendBytes(QByteArrayView(FPackageRecords).sliced(FPackagePrefsBegin + FPackagePrefsLength));
-  }
+  ATagFile.AppendTagFileObject(PackageFilePackageFileTag, Package.get());
   inherited::WriteTags(ATagFile);
+}
+
+bool TSPackageFile::LoadFromFile(const QString& AFilePath) {
+  if (TSResponseFile::LoadFromFile(AFilePath)) return true;
+  Package->GetDatamart()->Close();
+  return false;
+}
+
+bool TSPackageFile::SaveToFile(const QString& AFilePath) {
+  const QString fileName = QFileInfo(AFilePath).fileName();
+  if (!Package->CanWriteDataEngineStreams()) {
+    NotifyEvent(9976, {fileName});
+    return false;
+  }
+  try {
+    return TSResponseFile::SaveToFile(AFilePath);
+  } catch (const std::exception&) {
+    NotifyEvent(9976, {fileName});
+    return false;
+  }
 }
 
 bool TSPackageFile::CheckPassword() {
@@ -519,14 +488,30 @@ bool TSPackageFile::CheckPassword() {
 
 bool TSPackageFile::UpdateSourceDatamart() {
   FSourceDatamart = nullptr;
-  if (TSDatawarehouse* datawarehouse = FindDatawarehouse(FDatawarehouseCode, false))
-    FSourceDatamart = FindDatamart(datawarehouse, FDatamartCode, false);
+  if (TSDatawarehouse* datawarehouse = FindDatawarehouse(PackageDatawarehouseCode(), false))
+    FSourceDatamart = FindDatamart(datawarehouse, PackageDatamartCode(), false);
   return FSourceDatamart;
 }
 
 bool TSPackageFile::InternalOpen() {
-  // The records that hold the package's data are kept, not read, by this version.
-  NotifyEvent(9373, {QFileInfo(GetFilePath()).fileName(), QStringLiteral("Dati del package non leggibili da questa versione"),
-                     QString::number(PackageFilePackageFileTag)});
-  return false;
+  // The author lives only in the package's own data warehouse, whose user manager owns it.
+  TSDatawarehouse* datawarehouse = Package->GetDatawarehouse();
+  auto* user = new TSUser(datawarehouse->UserManager.get());
+  user->SetCode(StoredLastEditUserCode());
+  const QString caption = StoredLastEditUserCaption();
+  if (caption.startsWith(u'@')) {
+    user->WinUser.Name = caption.mid(1);
+    user->WinUser.Description = StoredLastEditUserDescription();
+    user->WinUser.SID = QStringLiteral("@");
+  } else {
+    user->SetDescription(StoredLastEditUserDescription());
+  }
+  LastEditUser = user;
+  datawarehouse->SetPlaygroundUser(user);
+  return Package->Open();
+}
+
+void TSPackageFile::InternalClose() {
+  Package->Close();
+  LastEditUser = nullptr;
 }

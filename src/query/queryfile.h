@@ -1,8 +1,7 @@
 // The documents that hold a query: TSResponseFile (their common part), TSQueryFile (a
 // query with the codes of its data warehouse and datamart and the settings of packages
-// made from it) and TSPackageFile (a query with its stored data; the package records are
-// kept as read and written back unchanged until packages are read, all but the package's
-// preferences, whose password check they serve).
+// made from it) and TSPackageFile (a package: a query with its stored data, which opens
+// without a database).
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "formats/customformfile.h"
+#include "query/package.h"
 
 class TSFileLocation;
 class TSPackagePrefs;
@@ -26,10 +26,6 @@ inline constexpr int LegacyPackageFileNameScriptFileTag = 746;
 inline constexpr int LegacyPackageFolderPathFileTag = 747;
 inline constexpr int LegacyPackageFilePathFileTag = 18000300;
 inline constexpr int PackageFilePackageFileTag = 651;
-// Records of a package that its document reads before packages are read.
-inline constexpr int PackageDatamartFileTag = 642;
-inline constexpr int PackageDatawarehouseCodeFileTag = 645;
-inline constexpr int PackagePackagePrefsFileTag = 648;
 
 // The file a package made from a query is written to: AFileName (what the package
 // location's file-name script gives) reduced to a bare file name, with the package
@@ -131,24 +127,29 @@ class TSPackageFile : public TSResponseFile {
   explicit TSPackageFile(TSObject* AOwner = nullptr);
   ~TSPackageFile() override;
 
-  // The package's preferences (password, permissions, localisation), read from its records.
-  std::unique_ptr<TSPackagePrefs> PackagePrefs;
+  std::unique_ptr<TSPackage> Package;
+  // Not owned: the package's preferences (password, permissions, localisation).
+  TSPackagePrefs* const PackagePrefs;
 
   QString ClassCaption() const override { return QStringLiteral("Package"); }
   TSCustomFileKind Kind() const override { return TSCustomFileKind::cfkPackage; }
   bool CanDesign() const override { return false; }
-  // No query until packages are read.
-  TSQuery* GetQuery() const override { return nullptr; }
-  // The records of the package (after its tag), as read; the preferences among them are
-  // written anew at a save.
-  const QByteArray& PackageRecords() const { return FPackageRecords; }
+  TSQuery* GetQuery() const override { return Package->Query.get(); }
+  TDateTime GetDataUpdateDateTime() const override { return Package->DataUpdateDateTime; }
+  TDateTime GetExecutionDateTime() const override { return Package->ExecutionDateTime; }
+  quint32 GetExecutionTicks() const override { return Package->ExecutionTicks; }
   // The codes of the data warehouse and datamart the package was made from.
-  const QString& PackageDatawarehouseCode() const { return FDatawarehouseCode; }
-  const QString& PackageDatamartCode() const { return FDatamartCode; }
+  QString PackageDatawarehouseCode() const;
+  QString PackageDatamartCode() const;
 
   // Without ppoPassword true; otherwise the password dialog, which closes with OK only for
   // the package's password.
   bool CheckPassword() override;
+  // A load that fails closes the datamart the package had opened.
+  bool LoadFromFile(const QString& AFilePath) override;
+  // An opened package gets its data from its engines again, through the package services:
+  // without them (or when they fail) message 9976, and nothing is written.
+  bool SaveToFile(const QString& AFilePath) override;
   // Not owned: the live datamart the package was made from, nullptr until found.
   TSDatamart* GetSourceDatamart() const { return FSourceDatamart; }
   // Looks the package's data warehouse and datamart up among the repository's, opening them
@@ -158,15 +159,11 @@ class TSPackageFile : public TSResponseFile {
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
-  // A package's data cannot be shown yet: opening says so.
+  // The package's author becomes the user of the package's own data warehouse (never of a
+  // real one), so that the package shows what its author saw; then the package opens.
   bool InternalOpen() override;
+  void InternalClose() override;
 
  private:
-  QByteArray FPackageRecords;
-  // Where the preferences' records lie in FPackageRecords; -1 without them.
-  qsizetype FPackagePrefsBegin = -1;
-  qsizetype FPackagePrefsLength = 0;
-  QString FDatawarehouseCode;
-  QString FDatamartCode;
   TSDatamart* FSourceDatamart = nullptr;
 };

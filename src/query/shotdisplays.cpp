@@ -75,10 +75,11 @@ class TSShotDisplayBuilder {
   }
 
   // The levels' lookups open first: a key shows the column its lookup shows, and the
-  // lookup's other texts of the member become seek displays.
+  // lookup's other texts of the member become seek displays. Packaged lookups are those
+  // the package replayed; one it did not store has no rows to read.
   void CreateKeyDisplays() {
     for (TSLevelEntity* level : Shot.LevelEntities)
-      if (TSLookup* lookup = AcquireLookup(level); lookup && !lookup->Opened()) {
+      if (TSLookup* lookup = AcquireLookup(level); lookup && !lookup->Opened() && !Shot.IsPackaged) {
         lookup->SkipExecution = StructuralOpen();
         lookup->Open();
       }

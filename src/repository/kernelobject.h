@@ -42,6 +42,8 @@ class TSPackageData {
   virtual ~TSPackageData() = default;
   // When the packaged data were last updated at their source.
   virtual TDateTime GetPackageDataUpdateDateTime() const = 0;
+  // When the query whose data the package stores was executed.
+  virtual TDateTime GetPackageExecutionDateTime() const = 0;
 };
 
 // The package an object's data come from; nullptr for an object that is not packaged.

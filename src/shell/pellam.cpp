@@ -1055,7 +1055,7 @@ bool TfrmPellam::ReversePackage() {
   TSWaitScope wait(true);
   TSPellamBarScope bars;
   if (!package->UpdateSourceDatamart()) return false;
-  // Until packages are read their query stays in the package's records: nothing to derive.
+  // A package without a query has nothing to derive.
   const TSQuery* packageQuery = package->GetQuery();
   if (!packageQuery) return false;
   std::unique_ptr<TSCustomFormFile> created = NewCustomFormFile(TSCustomFileKind::cfkQuery);

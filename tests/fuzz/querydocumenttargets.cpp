@@ -1,7 +1,7 @@
 // Fuzz target of package documents: the bytes are taken as the plain image of a document,
 // packed into a temporary file (so that damage reaches the reader rather than the
-// unpacking) and loaded as a package, then saved again when they loaded, so that the kept
-// records are written back.
+// unpacking) and loaded as a package, saved again when they loaded, then opened, which
+// replays the stored rows into the stacks of the engines.
 #include "fuzz/querydocumenttargets.h"
 
 #include <QTemporaryDir>
@@ -21,6 +21,7 @@ int FuzzPackageFile(const uint8_t* AData, size_t ASize) {
     if (package.LoadFromFile(path)) {
       package.UnlockFile();
       package.SaveToFile(folder.filePath(QStringLiteral("again.spkg")));
+      if (package.Open()) package.Close();
     }
   }
   DrainDeferredMessages();

@@ -2,6 +2,9 @@
 // days that keep their stored dates, no data-range reading, an open response that is kept
 // when the query runs again, sheets that keep their levels, and the kernel object named in
 // the query's file even under the grant of full rights.
+#include "formats/packageprefs.h"
+#include "foundation/datastream.h"
+#include "query/dataenginestream.h"
 #include "query/kernel.h"
 #include "query/package.h"
 #include "query/request.h"
@@ -132,4 +135,106 @@ TEST(Package, TheKernelObjectIsNamedEvenUnderFullRights) {
   TSPackageFixture f;
   const auto image = f.Query.CopyToClipboardFile();
   EXPECT_EQ(RecordTags(*image).first(), QueryKernelObjectFileTag);
+}
+
+namespace {
+
+// A package's records around one stream or hook day, read into a fresh package.
+struct TSPackageRecords {
+  explicit TSPackageRecords(int AFileFormatVersion) : Version(AFileFormatVersion) {}
+
+  // Reads the records into Package; false when the reading was aborted.
+  bool Read() {
+    Image.AppendFileTag(EndFileTag);
+    Image.BeginOfFile();
+    Image.SetFileFormatVersion(Version);
+    try {
+      return Package.ReadFromTagFile(Image);
+    } catch (const TSTagFileAbort&) {
+      return false;
+    }
+  }
+  // The query model's test datamart, whose dimensions streams name.
+  void AppendDatamart() {
+    TSQueryFixture model;
+    Image.AppendTagFileObject(PackageDatamartFileTag, &model.Datamart);
+  }
+
+  int Version;
+  TSClipboardFile Image;
+  TSPackage Package;
+};
+
+}  // namespace
+
+TEST(Package, AStreamReadsBackItsKindLevelsAndRows) {
+  TSScriptedMessageUI ui;
+  TSPackage source;
+  TSQueryFixture model(source.GetDatamart());
+  TSDataEngineStream stream(&source, PackageStreamFormatVersion);
+  stream.DataEngineKind = TSDataEngineKind::dekShelf;
+  stream.LevelEntities = {model.Product, model.Customer};
+  stream.DataStream->WriteString(u"Nord");
+  stream.DataStream->WriteInteger(7);
+  stream.DataStream->WriteEndOfLine();
+
+  TSPackageRecords records(CurrentFileFormatVersion);
+  records.AppendDatamart();
+  records.Image.AppendFileTag(PackageDataEngineStreamFileTag);
+  // An unknown record inside the stream is passed over.
+  records.Image.AppendString(3999, u"ignoto"_s);
+  stream.WriteToTagFile(records.Image);
+  ASSERT_TRUE(records.Read()) << records.Image.ErrorFileTags.join(u',').toStdString();
+  ASSERT_EQ(records.Package.DataEngineStreams.size(), 1u);
+  const TSDataEngineStream& read = *records.Package.DataEngineStreams.front();
+  EXPECT_EQ(read.DataEngineKind, TSDataEngineKind::dekShelf);
+  EXPECT_EQ(read.DataStream->Bytes(), stream.DataStream->Bytes());
+  EXPECT_EQ(read.FileFormatVersion, CurrentFileFormatVersion);
+  ASSERT_EQ(read.LevelEntities.size(), 2u);
+  EXPECT_EQ(read.LevelEntities[0]->GetCode(), u"PRODUCT"_s);
+  EXPECT_EQ(read.LevelEntities[1]->GetCode(), u"CUSTOMER"_s);
+  EXPECT_EQ(read.LevelEntities[0]->GetDatamart(), records.Package.GetDatamart());
+}
+
+TEST(Package, UnknownLevelsAndHookDaysRefuseThePackage) {
+  TSScriptedMessageUI ui;
+  {
+    // A stream naming a level the datamart copy lacks.
+    TSPackage source;
+    auto* ghost = new TSDimension(source.GetDatamart()->Library.get());
+    ghost->SetCode(u"GHOST"_s);
+    TSDataEngineStream stream(&source, PackageStreamFormatVersion);
+    stream.LevelEntities = {ghost};
+    TSPackageRecords records(CurrentFileFormatVersion);
+    records.AppendDatamart();
+    records.Image.AppendTagFileObject(PackageDataEngineStreamFileTag, &stream);
+    EXPECT_FALSE(records.Read());
+    EXPECT_TRUE(records.Image.ErrorFileTags.contains(u"365"_s)) << records.Image.ErrorFileTags.join(u',').toStdString();
+  }
+  {
+    TSPackageRecords records(CurrentFileFormatVersion);
+    records.AppendDatamart();
+    records.Image.AppendString(PackageHookDayDateFileTag, u"NO_SUCH_DAY"_s);
+    records.Image.AddInteger(40000);
+    EXPECT_FALSE(records.Read());
+    EXPECT_TRUE(records.Image.ErrorFileTags.contains(u"647"_s));
+  }
+}
+
+TEST(Package, AVersionSixPackageKeepsItsFormatAndMapsItsLanguageOption) {
+  TSScriptedMessageUI ui;
+  TSPackageRecords records(6000100);
+  records.AppendDatamart();
+  TSPackagePrefs prefs;
+  prefs.Options = {TSPackagePrefsOption::ppoLanguage};
+  records.Image.AppendTagFileObject(PackagePackagePrefsFileTag, &prefs);
+  TSPackage source;
+  TSDataEngineStream stream(&source, 6000100);
+  records.Image.AppendTagFileObject(PackageDataEngineStreamFileTag, &stream);
+  ASSERT_TRUE(records.Read());
+  EXPECT_EQ(records.Package.DatabaseEngineFileFormatVersion, 6000100);
+  EXPECT_FALSE(records.Package.PackagePrefs->Options.Contains(TSPackagePrefsOption::ppoLanguage));
+  EXPECT_TRUE(records.Package.PackagePrefs->Options.Contains(TSPackagePrefsOption::ppoLocalization));
+  ASSERT_EQ(records.Package.DataEngineStreams.size(), 1u);
+  EXPECT_EQ(records.Package.DataEngineStreams.front()->FileFormatVersion, 6000100);
 }

@@ -1,7 +1,7 @@
-// The plain image of a package file as packages are written: the codes of its data
-// warehouse and datamart (the datamart's own records stand for its dictionary), its
-// preferences with the password as the file holds it, a record standing for the rest of
-// the package, then the header of its author.
+// The plain image of a package file as packages are written: the code of its data
+// warehouse, a small datamart (the query model's test datamart, coded "DM"), its
+// preferences with the password as the file holds it, its update time, then the header of
+// its author.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "formats/packageprefs.h"
 #include "foundation/tagfile.h"
 #include "query/queryfile.h"
+#include "query/queryfixture.h"
 #include "repository/repositoryobject.h"
 
 namespace ulmaro::test {
@@ -21,9 +22,11 @@ inline std::unique_ptr<TSTagFile701> PackageImage(bool AProtected, const QString
   file->AppendFileTag(PackageFilePackageFileTag);
   file->AppendInteger(640, CurrentFileFormatVersion);
   file->AppendString(PackageDatawarehouseCodeFileTag, QStringLiteral("DW"));
-  file->AppendFileTag(PackageDatamartFileTag);
-  file->AppendString(CodeFileTag, QStringLiteral("DM"));
-  file->AppendFileTag(EndFileTag);
+  {
+    TSQueryFixture model;
+    model.Datamart.SetCode(QStringLiteral("DM"));
+    file->AppendTagFileObject(PackageDatamartFileTag, &model.Datamart);
+  }
   file->AppendFileTag(PackagePackagePrefsFileTag);
   file->AppendInteger(1105, 0);
   TSPackagePrefsOptions options;
@@ -32,7 +35,7 @@ inline std::unique_ptr<TSTagFile701> PackageImage(bool AProtected, const QString
   file->AppendString(654, APasswordText);
   file->AppendSet(655, TSPermissions{TSPermission::peLoad});
   file->AppendFileTag(EndFileTag);
-  file->AppendDouble(644, 40000.5);
+  file->AppendDateTime(PackageDataUpdateDateTimeFileTag, 40000.5);
   file->AppendFileTag(EndFileTag);
   TSPackageFile author;
   author.CustomFormFilePrefs->Permissions = {TSPermission::peLoad, TSPermission::peSave};

@@ -19,9 +19,11 @@
 #include "formats/mergetags.h"
 #include "formats/printprefs.h"
 #include "formats/xmlrequest.h"
+#include "repository/datawarehouse.h"
 #include "repository/filelocation.h"
 #include "repository/filter.h"
 #include "repository/grant.h"
+#include "repository/user.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
 
@@ -100,40 +102,38 @@ TEST_F(QueryFile, OldPackagePathGivesFolderAndFileNameScript) {
   EXPECT_EQ(read.PackageFileLocation->FileNameScript->GetString(1040), u"mensile"_s);
 }
 
-TEST_F(QueryFile, PackageRecordsAreKeptByteForByte) {
-  TSTagFile701 file;
-  file.Append();
-  file.AddInteger(2000);
-  file.AppendInteger(303, CurrentFileFormatVersion);
-  file.AppendFileTag(PackageFilePackageFileTag);
-  file.AppendString(7001, u"dati"_s);
-  file.AppendFileTag(7002);  // a nested object, closed by its own end tag
-  file.AppendDouble(7003, 3.5);
-  file.AppendFileTag(EndFileTag);
-  file.AppendInteger(7004, 42);
-  file.AppendFileTag(EndFileTag);
-  TSPackageFile author;
-  author.CustomFormFilePrefs->Permissions = {TSPermission::peLoad, TSPermission::peSave};
-  const auto header = author.CopyToClipboardFile();
-  // The author's header records, after its version record.
-  header->BeginOfFile();
-  header->Next();
-  file.DataStream().AppendBytes(header->Image().mid(header->DataStream().EndOfLineAddress()));
-  ASSERT_TRUE(file.SaveToFile(Path(u"a.pkg"_s), true));
-
+TEST_F(QueryFile, PackageRecordsReadBackAsWritten) {
+  TSScriptedDocumentHost host;
+  ASSERT_TRUE(PackageImage(false, {})->SaveToFile(Path(u"a.spkg"_s), true));
   TSPackageFile package;
-  ASSERT_TRUE(package.LoadFromFile(Path(u"a.pkg"_s)));
-  EXPECT_EQ(package.CustomFormFilePrefs->Permissions, author.CustomFormFilePrefs->Permissions);
-  EXPECT_FALSE(package.PackageRecords().isEmpty());
-  ASSERT_TRUE(package.SaveToFile(Path(u"b.pkg"_s)));
+  ASSERT_TRUE(package.LoadFromFile(Path(u"a.spkg"_s)));
+  EXPECT_EQ(package.PackageDatawarehouseCode(), u"DW"_s);
+  EXPECT_EQ(package.PackageDatamartCode(), u"DM"_s);
+  EXPECT_EQ(package.GetDatamart(), package.Package->GetDatamart());
+  EXPECT_EQ(package.GetDataUpdateDateTime(), 40000.5);
+  // The package's permissions are its data warehouse's.
+  EXPECT_TRUE(package.Package->GetDatawarehouse()->HasPermission(TSPermission::peLoad));
+  EXPECT_FALSE(package.Package->GetDatawarehouse()->HasPermission(TSPermission::peExport));
+  ASSERT_TRUE(package.SaveToFile(Path(u"b.spkg"_s)));
   TSPackageFile again;
-  ASSERT_TRUE(again.LoadFromFile(Path(u"b.pkg"_s)));
-  EXPECT_EQ(again.PackageRecords(), package.PackageRecords());
-  const auto original = TSTagFile::CreateTagFileFromFile(Path(u"a.pkg"_s), {}, true);
-  const auto rewritten = TSTagFile::CreateTagFileFromFile(Path(u"b.pkg"_s), {}, true);
-  const QByteArray records = package.PackageRecords();
-  EXPECT_TRUE(original->Image().contains(records));
-  EXPECT_TRUE(rewritten->Image().contains(records));
+  ASSERT_TRUE(again.LoadFromFile(Path(u"b.spkg"_s))) << [this] {
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& dialog : ui.Dialogs) texts << dialog.Text << dialog.ExpandedText;
+    return texts.join(u'|').toStdString();
+  }();
+  EXPECT_EQ(again.PackageDatamartCode(), u"DM"_s);
+  EXPECT_EQ(again.GetDataUpdateDateTime(), 40000.5);
+  EXPECT_EQ(again.PackagePrefs->Permissions, package.PackagePrefs->Permissions);
+  // This version always writes its own stream format.
+  const auto image = TSTagFile::CreateTagFileFromFile(Path(u"b.spkg"_s), {}, true);
+  ASSERT_TRUE(image);
+  QList<int> versions;
+  while (!image->IsEOF()) {
+    if (image->FieldCount() > 1 && image->GetFileTag(0) == PackageFormatVersionFileTag) versions << image->GetInteger(1);
+    image->Next();
+  }
+  EXPECT_EQ(versions, QList<int>{7001004});
 }
 
 void WritePackageFile(const QString& APath, bool AProtected, const QString& APasswordText) {
@@ -189,8 +189,7 @@ TEST_F(QueryFile, PackagePasswordIsCheckedAndLeavesAsItsHash) {
     TSPackageFile reread;
     host.Passwords = {u"Segreto-1"_s};
     ASSERT_TRUE(reread.LoadFromFile(Path(u"new.spkg"_s)));
-    EXPECT_EQ(reread.PackageRecords().left(30), package.PackageRecords().left(30));
-    EXPECT_TRUE(reread.PackageRecords().endsWith(QByteArray::fromHex("ff0109")));
+    EXPECT_EQ(reread.PackageDatamartCode(), u"DM"_s);
     ui.Dialogs.clear();
   }
   {
@@ -217,13 +216,24 @@ TEST_F(QueryFile, PackagePasswordIsCheckedAndLeavesAsItsHash) {
   }
 }
 
-TEST_F(QueryFile, PackageOpeningSaysItsDataCannotBeReadYet) {
+TEST_F(QueryFile, APackageOpensAsItsAuthorInItsOwnDataWarehouse) {
   TSScriptedDocumentHost host;
-  WritePackageFile(Path(u"p.spkg"_s), false, {});
+  TSDatawarehouse real;
+  host.Warehouses = {&real};
+  const auto image = PackageImage(false, {});
+  ASSERT_TRUE(image->SaveToFile(Path(u"p.spkg"_s), true));
   TSPackageFile package;
   ASSERT_TRUE(package.LoadFromFile(Path(u"p.spkg"_s)));
-  EXPECT_FALSE(package.Open());
-  EXPECT_EQ(ShownIds(ui, {9373}), QList<int>{9373});
+  // Without streams the package opens with no response.
+  ASSERT_TRUE(package.Open());
+  TSDatawarehouse* own = package.Package->GetDatawarehouse();
+  ASSERT_NE(package.LastEditUser, nullptr);
+  EXPECT_EQ(own->GetPlaygroundUser(), package.LastEditUser);
+  EXPECT_EQ(package.LastEditUser->Owner, own->UserManager.get());
+  EXPECT_EQ(real.UserManager->Users.Count(), 0);
+  EXPECT_EQ(real.GetPlaygroundUser(), nullptr);
+  EXPECT_FALSE(package.GetResponse()->States.Contains(TSObjectState::osOpened));
+  package.Close();
 }
 
 TEST_F(QueryFile, SourceDatamartIsFoundAmongTheRepositorysOwn) {
