@@ -43,6 +43,7 @@ void TSListDataEngine::InternalClose() {
   if (ListSheet) ListSheet->Close();
   Displays.clear();
   RecordHitsCounter = 0;
+  FKeyIndex.reset();
   TSDataEngine::InternalClose();
 }
 

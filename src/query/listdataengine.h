@@ -19,6 +19,12 @@ class TSGrant;
 class TSKernel;
 class TSSeekFetcher;
 class TSValue;
+struct TSListKeyIndex;
+
+// Frees the key index of a list engine (defined beside the record hits).
+struct TSListKeyIndexDeleter {
+  void operator()(TSListKeyIndex* AIndex) const;
+};
 
 class TSListDataEngine : public TSDataEngine {
  public:
@@ -64,7 +70,14 @@ class TSListDataEngine : public TSDataEngine {
   virtual void CreateListDisplays(TSDataStack& ADataStack) = 0;
 
  private:
+  // Positions the main stack on the member whose keys the record holds, through the key
+  // index, which is made at the first use after an open; false when there is none.
+  bool LocateIndexedRecord(const TSDataRecord& ARecord);
+
   TSLevelEntity* FLevelEntity = nullptr;
+  // Each level's records by their parent record and key: a table of a million keys finds its
+  // members with one probe each instead of a binary search over scattered records.
+  std::unique_ptr<TSListKeyIndex, TSListKeyIndexDeleter> FKeyIndex;
 };
 
 class TSLookup : public TSListDataEngine {

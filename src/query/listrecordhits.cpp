@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "data/datacell.h"
 #include "data/datastack.h"
@@ -38,14 +39,15 @@ bool ListHitKeyBytes(const TSDataBlock& ABlock, const TSDataRecord& ARecord, int
     case TSDataType::dtDouble: put(double(number())); break;
     case TSDataType::dtInteger: put(qint32(number())); break;
     case TSDataType::dtSmallint: put(qint16(number())); break;
-    case TSDataType::dtChar: {
+    // Both are kept, and compared, with their length in front.
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar: {
       QByteArray bytes = EncodeAnsi(text());
       const qsizetype room = var ? 255 : std::max(width - 1, 0);
       bytes.truncate(std::min<qsizetype>(room, 255));
       AKey = QByteArray(1, char(quint8(bytes.size()))) + bytes;
       break;
     }
-    case TSDataType::dtVarChar:
     case TSDataType::dtLongVarChar:
       AKey = EncodeAnsi(text());
       AKey.append('\0');
@@ -62,7 +64,96 @@ bool ListHitKeyBytes(const TSDataBlock& ABlock, const TSDataRecord& ARecord, int
   return !isNull;
 }
 
+// The hash of a key as the block stores it, equal for keys that compare equal.
+std::size_t ListKeyHash(const quint8* AKey, TSDataType AType) {
+  std::size_t length = 0;
+  switch (AType) {
+    case TSDataType::dtBoolean: length = 1; break;
+    case TSDataType::dtSmallint: length = 2; break;
+    case TSDataType::dtDate:
+    case TSDataType::dtInteger: length = 4; break;
+    case TSDataType::dtDateTime:
+    case TSDataType::dtDouble: {
+      double value;
+      std::memcpy(&value, AKey, sizeof value);
+      return std::hash<double>{}(value == 0 ? 0.0 : value);  // -0 equals 0
+    }
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar: length = std::size_t(AKey[0]) + 1; break;
+    case TSDataType::dtLongVarChar: length = std::strlen(reinterpret_cast<const char*>(AKey)); break;
+    case TSDataType::dtWideChar:
+    case TSDataType::dtWideVarChar:
+      while (AKey[length] != 0 || AKey[length + 1] != 0) length += 2;
+      break;
+  }
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(AKey), length));
+}
+
+std::size_t ListSlotHash(std::size_t AKeyHash, int AParent) {
+  return (AKeyHash ^ (std::size_t(quint32(AParent)) * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+}
+
 }  // namespace
+
+// Per level, an open-addressing table of the records that have a key, probed by the hash of
+// the parent record and the key and confirmed by the block's own comparison.
+struct TSListKeyIndex {
+  struct TSSlot {
+    int Record = -1;
+    int Parent = -1;
+  };
+  struct TSLevel {
+    std::vector<TSSlot> Slots;
+    std::size_t Mask = 0;
+  };
+  std::vector<TSLevel> Levels;
+
+  explicit TSListKeyIndex(TSDataStack& AStack) {
+    const int levels = AStack.DataBlockCount() - AStack.RootDataBlockId;
+    Levels.resize(std::size_t(std::max(levels, 0)));
+    for (int i = 0; i < levels; ++i) {
+      TSDataBlock& block = *AStack.DataBlock(AStack.RootDataBlockId + i);
+      std::size_t size = 16;
+      while (size < std::size_t(block.RecordCount) * 2) size *= 2;
+      TSLevel& level = Levels[std::size_t(i)];
+      level.Slots.resize(size);
+      level.Mask = size - 1;
+      const auto add = [&](int ARecord, int AParent) {
+        const PByte address = block.GetRecordAddress(ARecord);
+        if (block.IsNullKey(address)) return;
+        std::size_t slot = ListSlotHash(ListKeyHash(block.GetKeyAddress(address), block.KeyDataType()), AParent);
+        for (slot &= level.Mask; level.Slots[slot].Record >= 0; slot = (slot + 1) & level.Mask) {
+        }
+        level.Slots[slot] = {ARecord, AParent};
+      };
+      const TSDataBlock* parent = i > 0 ? AStack.DataBlock(AStack.RootDataBlockId + i - 1) : nullptr;
+      if (!parent) {
+        for (int r = 0; r < block.RecordCount; ++r) add(r, -1);
+        continue;
+      }
+      for (int p = 0; p < parent->RecordCount; ++p)
+        for (int r = parent->GetChildFirstRecordIndex(p), last = parent->GetChildLastRecordIndex(p); r <= last; ++r)
+          add(r, p);
+    }
+  }
+
+  // The record of a level whose parent record and key are these; -1 when none.
+  int Find(const TSDataBlock& ABlock, int ALevel, int AParent, const void* AKey) const {
+    const TSLevel& level = Levels[std::size_t(ALevel)];
+    const auto* key = static_cast<const quint8*>(AKey);
+    const TSDataType type = ABlock.KeyDataType();
+    for (std::size_t slot = ListSlotHash(ListKeyHash(key, type), AParent) & level.Mask;
+         level.Slots[slot].Record >= 0; slot = (slot + 1) & level.Mask) {
+      const TSSlot& entry = level.Slots[slot];
+      if (entry.Parent == AParent &&
+          CompareKeyValues(ABlock.GetKeyAddress(ABlock.GetRecordAddress(entry.Record)), key, type) == 0)
+        return entry.Record;
+    }
+    return -1;
+  }
+};
+
+void TSListKeyIndexDeleter::operator()(TSListKeyIndex* AIndex) const { delete AIndex; }
 
 void TSListDataEngine::ResetRecordHits() {
   RecordHitsCounter = 0;
@@ -91,6 +182,30 @@ bool TSListDataEngine::LocateRecord(const TSDataRecord& ARecord) {
   return stack.Locate(keys, false);
 }
 
+bool TSListDataEngine::LocateIndexedRecord(const TSDataRecord& ARecord) {
+  TSDataStack& stack = *DataStack;
+  const int levels = stack.DataBlockCount() - stack.RootDataBlockId;
+  if (levels <= 0 || ARecord.BufferCount() != levels || stack.RecordCount() == 0) return false;
+  if (!FKeyIndex) FKeyIndex.reset(new TSListKeyIndex(stack));
+  QByteArray key;
+  int parent = -1;
+  std::vector<int> found(std::size_t(levels), -1);
+  for (int i = 0; i < levels; ++i) {
+    const TSDataBlock& block = *stack.DataBlock(stack.RootDataBlockId + i);
+    // A null key names the null member of its range: the stack's own search finds it.
+    if (!ListHitKeyBytes(block, ARecord, i, key)) return LocateRecord(ARecord);
+    parent = FKeyIndex->Find(block, i, parent, key.constData());
+    if (parent < 0) return false;
+    found[std::size_t(i)] = parent;
+  }
+  for (int i = 0; i < levels; ++i) {
+    TSDataBlock& block = *stack.DataBlock(stack.RootDataBlockId + i);
+    block.Synchronize();
+    block.GotoRecord(found[std::size_t(i)], false);
+  }
+  return true;
+}
+
 bool TSListDataEngine::SetRecordHits(const TSDataTable& ADataTable) {
   ResetRecordHits();
   if (!Opened() || !DataStack) return false;
@@ -98,7 +213,7 @@ bool TSListDataEngine::SetRecordHits(const TSDataTable& ADataTable) {
   try {
     const auto& records = ADataTable.DataRecords();
     for (int r = records.Count() - 1; r >= 0; --r) {
-      if (!LocateRecord(*records[r])) continue;
+      if (!LocateIndexedRecord(*records[r])) continue;
       const TSDataBlock* detail = DataStack->DetailDataBlock;
       const int current = detail ? detail->CurrentRecordIndex : -1;
       if (current >= 0 && current < detail->RecordHits.Size() && !detail->RecordHits.GetBit(current) &&

@@ -4,13 +4,15 @@
 #include "data/dataengine.h"
 #include "foundation/messages.h"
 #include "gui/dialogform.h"
+#include "query/listdataengine.h"
+#include "repository/entity.h"
 #include "repository/filter.h"
+#include "repository/value.h"
 
 namespace {
 
 struct TSInstalledFormLaunchers {
   TSFilterFormLauncher* FilterForms = nullptr;
-  TSFilterListEngines ListEngines;
   TSScriptEditorLauncher ScriptEditor;
 };
 
@@ -32,13 +34,9 @@ const QString ScriptEditorCaption = QStringLiteral("Impostazione script");
 
 void SetFilterFormLauncher(TSFilterFormLauncher* ALauncher) { InstalledFormLaunchers().FilterForms = ALauncher; }
 
-void SetFilterListEngines(TSFilterListEngines AEngines) { InstalledFormLaunchers().ListEngines = std::move(AEngines); }
-
 int OpenFilterForm(TSCustomFormFile* AFile, TSRequest* ARequest, TSFilter& AFilter) {
   TSWaitScope wait(true);
-  const TSFilterListEngines& engines = InstalledFormLaunchers().ListEngines;
-  TSDataEngine* lookup =
-      AFilter.GetValue() && engines.AcquireValueLookup ? engines.AcquireValueLookup(AFilter) : nullptr;
+  TSDataEngine* lookup = AcquireValueLookup(AFilter.GetValue());
   if (lookup && !lookup->Opened()) lookup->Open();
   if (lookup && lookup->Opened() && lookup->RecordCount() > 0) return OpenListFilterForm(AFile, AFilter, *lookup);
   TSFilterFormLauncher* launcher = InstalledFormLaunchers().FilterForms;
@@ -55,8 +53,9 @@ int OpenListFilterForm(TSCustomFormFile* AFile, TSFilter& AFilter, TSDataEngine&
 
 int OpenScanForm(TSKernel& AKernel, TSFilter& AFilter) {
   TSWaitScope wait(true);
-  const TSFilterListEngines& engines = InstalledFormLaunchers().ListEngines;
-  TSDataEngine* scan = AFilter.GetValue() && engines.AcquireScan ? engines.AcquireScan(AKernel, AFilter) : nullptr;
+  TSValue* value = AFilter.GetValue();
+  auto* level = value ? dynamic_cast<TSLevelEntity*>(value->GetEntity()) : nullptr;
+  TSDataEngine* scan = level ? AcquireScan(&AKernel, level) : nullptr;
   if (!scan) return 0;
   if (!scan->Opened() && !scan->Open()) return 0;
   return OpenListFilterForm(nullptr, AFilter, *scan);

@@ -33,15 +33,6 @@ class TSFilterFormLauncher {
 // Not owned; nullptr for none.
 void SetFilterFormLauncher(TSFilterFormLauncher* ALauncher);
 
-// Where the member lists of the filter dialogs come from: the lookup of a filter's value,
-// and a kernel's scan of the facts for the entity of a filter's value (nullptr for none).
-// The list data engines install them; without them every filter opens its scalar dialog.
-struct TSFilterListEngines {
-  std::function<TSDataEngine*(TSFilter& AFilter)> AcquireValueLookup;
-  std::function<TSDataEngine*(TSKernel& AKernel, TSFilter& AFilter)> AcquireScan;
-};
-void SetFilterListEngines(TSFilterListEngines AEngines);
-
 // The filter dialog of AFilter: its value's member list when the value has a lookup that
 // opens and has rows, else the scalar dialog.
 int OpenFilterForm(TSCustomFormFile* AFile, TSRequest* ARequest, TSFilter& AFilter);

@@ -168,7 +168,7 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
     auto& target = written[GetParam().Name];
     if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
-    ASSERT_TRUE(target->Ready) << target->Error.toStdString();
+    ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
     Datamart = OpenDatamart(*target);
     ASSERT_NE(Datamart, nullptr);
     ASSERT_TRUE(Datamart->Database->Open());
@@ -292,6 +292,8 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     EXPECT_EQ(QString::fromUtf8(in.readAll()), text) << path.toStdString();
   }
 
+  // The server's demo tables stay this test's until it ends.
+  std::optional<TSDatabaseTurn> Turn;
   TSDatamart* Datamart = nullptr;
   std::unique_ptr<TSRepository> Repository;
   // The golden texts hold the statements over the demo's own rows.

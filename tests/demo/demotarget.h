@@ -19,7 +19,9 @@
 
 namespace ulmaro::test {
 
-// A home folder with the demo written for one target; the servers get the rows too.
+// A home folder with the demo written for one target. On a server the demo's rows go to
+// tables that other test programs write too: a test claims the server's turn first, and
+// the rows are written again when another program wrote them since.
 struct TSDemoTarget {
   explicit TSDemoTarget(const TSEngineTarget& ATarget) {
     const QString password = TSProduct::DefaultDemoAdminPassword();
@@ -32,21 +34,32 @@ struct TSDemoTarget {
       ATarget.Configure(Database);
       Engine = ATarget.Make(&Database);
       Ready = Engine->Open();
-      if (Ready) {
-        // Other test programs write the same tables: the rows stay ours until the test ends.
-        if (ATarget.Name == QStringLiteral("PostgreSQL")) Turn.emplace(*Engine, DemoTwinTurn);
-        DropDemoData(*Engine);
-        Ready = WriteDemoData(*Engine, totals);
-      }
       if (!Ready) Error = Engine->ErrorMessage;
     }
+  }
+  // Takes the server's turn into ATurn for one test, the demo's rows in its tables; nothing
+  // to take on the embedded database.
+  bool Claim(std::optional<TSDatabaseTurn>& ATurn) {
+    if (!Ready || !Engine) return Ready;
+    ATurn.emplace(Database);
+    if (!ATurn->Held()) return false;
+    if (ATurn->Unchanged(FStamp)) return true;
+    FStamp = ATurn->MarkWriting();
+    DropDemoData(*Engine);
+    TSDemoTotals totals;
+    if (WriteDemoData(*Engine, totals)) return true;
+    Error = Engine->ErrorMessage;
+    FStamp.clear();
+    return false;
   }
   QTemporaryDir Folder;
   QString Error;
   bool Ready = false;
   TSDatabase Database;
   std::unique_ptr<TSDatabaseEngine> Engine;
-  std::optional<TSDatabaseTurn> Turn;
+
+ private:
+  QByteArray FStamp;
 };
 
 }  // namespace ulmaro::test

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "data/datacell.h"
@@ -96,7 +97,7 @@ class ListEnginesDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
     auto& target = written[GetParam().Name];
     if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
-    ASSERT_TRUE(target->Ready) << target->Error.toStdString();
+    ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
     Datamart = OpenDemoDatamart(target->Folder.path(), Repository);
     ASSERT_NE(Datamart, nullptr);
     ASSERT_TRUE(Datamart->Database->Open());
@@ -214,6 +215,8 @@ class ListEnginesDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     return std::any_of(ui.Dialogs.begin(), ui.Dialogs.end(), [&](const TSMsgBoxRequest& d) { return d.Text == text; });
   }
 
+  // The server's demo tables stay this test's until it ends.
+  std::optional<TSDatabaseTurn> Turn;
   std::unique_ptr<TSRepository> Repository;
   TSDatamart* Datamart = nullptr;
   TSGrant* Grant = nullptr;
@@ -616,13 +619,11 @@ TEST_P(ListEnginesDemoTest, APeriodShelfCoversEverySeason) {
   EXPECT_EQ(got.size(), 12u);
 }
 
-// The embedded demo only: each test program writes its own. The servers' demo tables are
-// shared by every test program that runs at the same time, and only the data engine's tests
-// take turns on them so far.
+// Not on Firebird yet: writing its demo rows failed there after minutes, not understood.
 std::vector<TSEngineTarget> ListEngineTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())
-    if (t.Name == u"SQLite"_s) targets.push_back(t);
+    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s || t.Name == u"PostgreSQL"_s) targets.push_back(t);
   return targets;
 }
 
