@@ -43,6 +43,7 @@ class TSPeriodSlide : public QWidget {
   // No painting while locked; the last EndUpdate recomputes everything when active.
   void BeginUpdate();
   void EndUpdate();
+  bool IsUpdating() const { return FUpdateLockCount > 0; }
   // Runs the pending recalculations (items, sizes, rectangles) and repaints at once.
   virtual void Update();
 
