@@ -95,7 +95,6 @@ void BM_FullRepaint(benchmark::State& AState) {
   QWidget host;
   host.resize(1920, 60);
   auto slide = NewSlide(host);
-  host.show();
   QImage image(slide->size(), QImage::Format_ARGB32_Premultiplied);
   const TSBestTimes best = CompareBest(
       AState, slide->PageSize(),
@@ -108,7 +107,9 @@ void BM_FullRepaint(benchmark::State& AState) {
       },
       [&] {
         const auto start = Clock::now();
-        slide->repaint();
+        QPainter painter(&image);
+        slide->PaintTo(painter);
+        painter.end();
         return Seconds(start);
       });
   AState.counters["items"] = slide->ItemCount();
@@ -121,6 +122,8 @@ void BM_ScrollStep(benchmark::State& AState) {
   host.resize(1920, 60);
   auto slide = NewSlide(host);
   host.show();
+  // The window must be exposed, or painting would be skipped.
+  for (const auto shown = Clock::now(); Seconds(shown) < 0.2;) QApplication::processEvents();
   const QPoint button = slide->RightButtonRect().center();
   const auto step = [&] {
     if (slide->RightItemId() >= slide->ItemCount() - 2) slide->ShowFocused();

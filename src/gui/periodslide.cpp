@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -788,13 +789,15 @@ QString TSPeriodSlide::HeaderText(int AItemId, bool AForced, int& AOffset) const
 }
 
 void TSPeriodSlide::paintEvent(QPaintEvent* AEvent) {
-  Q_UNUSED(AEvent);
   if (FUpdateLockCount > 0) return;
   QPainter painter(this);
-  PaintTo(painter);
+  PaintTo(painter, AEvent->region());
 }
 
-void TSPeriodSlide::PaintTo(QPainter& APainter) {
+void TSPeriodSlide::PaintTo(QPainter& APainter) { PaintTo(APainter, QRegion(rect())); }
+
+// Only what the region needs is drawn: a scroll step repaints one column of items.
+void TSPeriodSlide::PaintTo(QPainter& APainter, const QRegion& ARegion) {
   if (!FActive) {
     APainter.setPen(ColorToQColor(slideBtnShadow));
     APainter.setBrush(ColorToQColor(slideBtnFace));
@@ -802,14 +805,16 @@ void TSPeriodSlide::PaintTo(QPainter& APainter) {
     return;
   }
   RunPending();
-  APainter.fillRect(rect(), ColorToQColor(Color));
-  PaintButton(APainter, true);
-  PaintHeader(APainter);
-  APainter.save();
-  APainter.setClipRect(FItemsRect);
-  PaintItems(APainter);
-  APainter.restore();
-  PaintButton(APainter, false);
+  for (const QRect& r : ARegion) APainter.fillRect(r, ColorToQColor(Color));
+  if (ARegion.intersects(FLeftButtonRect)) PaintButton(APainter, true);
+  if (ARegion.intersects(FHeaderRect)) PaintHeader(APainter);
+  if (ARegion.intersects(FItemsRect)) {
+    APainter.save();
+    APainter.setClipRect(FItemsRect);
+    PaintItems(APainter, ARegion);
+    APainter.restore();
+  }
+  if (ARegion.intersects(FRightButtonRect)) PaintButton(APainter, false);
   if (FDragging) {
     QColor veil = ColorToQColor(Color);
     veil.setAlpha(120);
@@ -864,10 +869,11 @@ void TSPeriodSlide::PaintHeader(QPainter& APainter) {
   APainter.restore();
 }
 
-void TSPeriodSlide::PaintItems(QPainter& APainter) {
+void TSPeriodSlide::PaintItems(QPainter& APainter, const QRegion& ARegion) {
   if (FLeftItemId < 0 || FOuterEndItemId < 0) return;
   const int last = std::min(FRightItemId + 1, FOuterEndItemId);
-  for (int id = FLeftItemId; id <= last; ++id) PaintItem(APainter, id);
+  for (int id = FLeftItemId; id <= last; ++id)
+    if (ARegion.intersects(ItemRect(id))) PaintItem(APainter, id);
   if (last == FOuterEndItemId) {
     const int right = FItemsRect.left() + (last + 1 - FLeftItemId) * FItemWidth;
     const QRect rest(QPoint(right, FItemsRect.top()), FItemsRect.bottomRight());

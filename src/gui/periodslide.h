@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QPixmap>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -170,6 +171,7 @@ class TSPeriodSlide : public QWidget {
 
   // Draws the control as it would paint itself (for tests and pictures of it).
   void PaintTo(QPainter& APainter);
+  void PaintTo(QPainter& APainter, const QRegion& ARegion);
 
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
@@ -218,7 +220,7 @@ class TSPeriodSlide : public QWidget {
   QString FormatDate(const QString& AFormat, TDateTime ADate) const;
   void PaintButton(QPainter& APainter, bool ALeft);
   void PaintHeader(QPainter& APainter);
-  void PaintItems(QPainter& APainter);
+  void PaintItems(QPainter& APainter, const QRegion& ARegion);
   void PaintItem(QPainter& APainter, int AItemId);
 
   bool FActive = false;
