@@ -3,6 +3,7 @@
 // splash, the main window's start-up and the event loop.
 #include "data/enginechoice.h"
 #include "designer/pageframehost.h"
+#include "dialogs/installdialogs.h"
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
@@ -28,6 +29,8 @@ int main(int argc, char* argv[]) {
   InstallScripting();
   // The pages of query documents read the user's options and the main window's work area.
   InstallDesigner();
+  // The settings dialogs and style editors.
+  InstallDialogs();
   InstallGuiMessageServices();
   TSGuiProductHost host;
   host.OnShowSplash = [] { ShowSplash(); };

@@ -440,29 +440,10 @@ class TSChartPainter {
     if (!pointer.Visible) return;
     for (int i = 0; i < s.Count(); ++i) {
       if (!s.PointShown[i]) continue;
-      const QPainterPath path = PointerPath(pointer.Style, s.LinePoints[i], pointer.HorizSize, pointer.VertSize);
       const TColor color = s.ValueColors.size() > size_t(i) && s.ValueColors[i] != clNone ? s.ValueColors[i]
                            : pointer.Color != clNone && pointer.Color != 0xFFFFFF    ? pointer.Color
                                                                                       : s.ValueColor(i);
-      const double opacity = P.opacity();
-      if (pointer.Transparency > 0) P.setOpacity(opacity * (100 - pointer.Transparency) / 100.0);
-      TSDrawGradient gradient = pointer.Gradient;
-      if (gradient.Visible) gradient.EndColor = color;
-      FillWithBrush(P, path, pointer.Brush, &gradient, color);
-      P.setOpacity(opacity);
-      TSDrawPen pen = pointer.Pen;
-      // A user-styled outline is drawn solid.
-      if (pen.Style == TPenStyle::psUserStyle) pen.Style = TPenStyle::psSolid;
-      if (pointer.Style == TSeriesPointerStyle::psCross || pointer.Style == TSeriesPointerStyle::psDiagCross ||
-          pointer.Style == TSeriesPointerStyle::psStar) {
-        pen.Color = color;
-        pen.Visible = true;
-      }
-      if (pen.Draws()) {
-        P.setPen(pen.ToQPen());
-        P.setBrush(Qt::NoBrush);
-        P.drawPath(path);
-      }
+      DrawPointerSymbol(P, pointer, s.LinePoints[i], color);
     }
   }
 

@@ -111,6 +111,29 @@ void FillWithBrush(QPainter& APainter, const QPainterPath& APath, const TSDrawBr
   APainter.setOpacity(opacity);
 }
 
+void DrawPointerSymbol(QPainter& APainter, const TSDrawPointer& APointer, QPointF ACenter, TColor AColor) {
+  const QPainterPath path = PointerPath(APointer.Style, ACenter, APointer.HorizSize, APointer.VertSize);
+  const double opacity = APainter.opacity();
+  if (APointer.Transparency > 0) APainter.setOpacity(opacity * (100 - APointer.Transparency) / 100.0);
+  TSDrawGradient gradient = APointer.Gradient;
+  if (gradient.Visible) gradient.EndColor = AColor;
+  FillWithBrush(APainter, path, APointer.Brush, &gradient, AColor);
+  APainter.setOpacity(opacity);
+  TSDrawPen pen = APointer.Pen;
+  // A user-styled outline is drawn solid.
+  if (pen.Style == TPenStyle::psUserStyle) pen.Style = TPenStyle::psSolid;
+  if (APointer.Style == TSeriesPointerStyle::psCross || APointer.Style == TSeriesPointerStyle::psDiagCross ||
+      APointer.Style == TSeriesPointerStyle::psStar) {
+    pen.Color = AColor;
+    pen.Visible = true;
+  }
+  if (pen.Draws()) {
+    APainter.setPen(pen.ToQPen());
+    APainter.setBrush(Qt::NoBrush);
+    APainter.drawPath(path);
+  }
+}
+
 void TSDrawShape::DrawFrame(QPainter& APainter, const QRect& ARect) const {
   if (!Visible || Transparent) return;
   QPainterPath path;

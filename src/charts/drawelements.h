@@ -143,6 +143,9 @@ void FillWithBrush(QPainter& APainter, const QPainterPath& APath, const TSDrawBr
                    const TSDrawGradient* AGradient, TColor AColor);
 // The outline of a pointer of the given style centred on ACenter.
 QPainterPath PointerPath(TSeriesPointerStyle AStyle, QPointF ACenter, double AHalfWidth, double AHalfHeight);
+// One pointer symbol centred on ACenter in AColor (the point's colour): fill, gradient
+// ending in that colour, transparency and outline, as a series draws its points.
+void DrawPointerSymbol(QPainter& APainter, const TSDrawPointer& APointer, QPointF ACenter, TColor AColor);
 // A colour made lighter or darker by a fixed amount per channel (3D faces, bevels).
 TColor ShadeColor(TColor AColor, int AAmount);
 inline constexpr int ChartDarkenAmount = 32;

@@ -1,9 +1,12 @@
-// Font name and style combos and the owner-drawn combo's drop-down sizing.
+// Font name and style combos and the owner-drawn combo's painting and drop-down sizing.
 #include "gui/fontcombobox.h"
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -83,7 +86,63 @@ void TSFontStyleComboBox::SetFontStyle(TFontStyles AFontStyle) {
   setCurrentIndex(bold && italic ? 3 : bold ? 2 : italic ? 1 : 0);
 }
 
-TSOwnerDrawComboBox::TSOwnerDrawComboBox(QWidget* AParent) : QComboBox(AParent) {}
+namespace {
+// The drop-down list's items, painted by the combo's OnDrawItem over the selection look.
+class TSOwnerDrawItemDelegate : public QStyledItemDelegate {
+ public:
+  explicit TSOwnerDrawItemDelegate(TSOwnerDrawComboBox* ACombo) : QStyledItemDelegate(ACombo), FCombo(ACombo) {}
+  void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    if (!FCombo->OnDrawItem) {
+      QStyledItemDelegate::paint(APainter, AOption, AIndex);
+      return;
+    }
+    if (AOption.state & QStyle::State_Selected) APainter->fillRect(AOption.rect, AOption.palette.highlight());
+    APainter->save();
+    FCombo->OnDrawItem(*APainter, AIndex.row(), AOption.rect, true);
+    APainter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
+    if (FCombo->OnMeasureItem) size.setHeight(FCombo->OnMeasureItem(AIndex.row()));
+    return size;
+  }
+
+ private:
+  TSOwnerDrawComboBox* FCombo;
+};
+}  // namespace
+
+TSOwnerDrawComboBox::TSOwnerDrawComboBox(QWidget* AParent) : QComboBox(AParent) {
+  setItemDelegate(new TSOwnerDrawItemDelegate(this));
+}
+
+QImage TSOwnerDrawComboBox::ItemImage(int AIndex, QSize ASize) const {
+  QImage image(ASize, QImage::Format_RGB32);
+  image.fill(palette().color(QPalette::Base));
+  if (OnDrawItem) {
+    QPainter painter(&image);
+    OnDrawItem(painter, AIndex, image.rect(), true);
+  }
+  return image;
+}
+
+void TSOwnerDrawComboBox::paintEvent(QPaintEvent* AEvent) {
+  if (!OnDrawItem) {
+    QComboBox::paintEvent(AEvent);
+    return;
+  }
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText.clear();
+  option.currentIcon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  painter.save();
+  painter.setClipRect(field);
+  OnDrawItem(painter, currentIndex(), field, false);
+  painter.restore();
+}
 
 int TSOwnerDrawComboBox::ItemHeight() const {
   if (OnMeasureItem) return OnMeasureItem(0);

@@ -1,13 +1,16 @@
 // The font pickers: the drop-down list of installed scalable font names, the list of
 // the four font styles with their Italian captions, and the owner-drawn combo box whose
-// drop-down list is sized from its item height.
+// items paint themselves and whose drop-down list is sized from its item height.
 #pragma once
 
 #include <QComboBox>
+#include <QImage>
 
 #include <functional>
 
 #include "foundation/types.h"
+
+class QPainter;
 
 // The scalable font families installed, made on first use for the whole process.
 const QStringList& AcquireFontNames();
@@ -46,6 +49,8 @@ class TSFontStyleComboBox : public QComboBox {
   TFontStyles FFontStyle;
 };
 
+// Draws its items itself, in the closed box and in the drop-down list alike, through
+// OnDrawItem; without it the items show their text.
 class TSOwnerDrawComboBox : public QComboBox {
   Q_OBJECT
 
@@ -53,10 +58,18 @@ class TSOwnerDrawComboBox : public QComboBox {
   explicit TSOwnerDrawComboBox(QWidget* AParent = nullptr);
   // The height of an item, asked for item 0 to size the drop-down list.
   std::function<int(int AIndex)> OnMeasureItem;
+  // Paints item AIndex (-1 when nothing is selected) into ARect; AInList is true for the
+  // drop-down list's items, false for the closed box.
+  std::function<void(QPainter& APainter, int AIndex, const QRect& ARect, bool AInList)> OnDrawItem;
+  // Item AIndex as the drop-down list draws it, on an image of ASize.
+  QImage ItemImage(int AIndex, QSize ASize) const;
   // How many items the drop-down list shows, and the height of the list.
   int VisibleItemCount() const;
   int DropDownListHeight() const;
   void showPopup() override;
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override;
 
  private:
   int ItemHeight() const;

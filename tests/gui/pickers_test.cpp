@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -195,6 +197,30 @@ TEST(FontComboTest, OwnerDrawnListIsAsLongAsItsItems) {
   EXPECT_EQ(combo.VisibleItemCount(), 8);
   combo.clear();
   EXPECT_EQ(combo.VisibleItemCount(), 1);
+}
+
+TEST(FontComboTest, OwnerDrawnItemsPaintThemselvesInTheBoxAndTheList) {
+  TSOwnerDrawComboBox combo;
+  combo.addItems({QStringLiteral("red"), QStringLiteral("blue")});
+  QList<std::pair<int, bool>> calls;
+  combo.OnDrawItem = [&](QPainter& APainter, int AIndex, const QRect& ARect, bool AInList) {
+    calls.append({AIndex, AInList});
+    APainter.fillRect(ARect, AIndex == 0 ? Qt::red : Qt::blue);
+  };
+  const QImage item = combo.ItemImage(1, QSize(30, 10));
+  EXPECT_EQ(item.pixelColor(15, 5), QColor(Qt::blue));
+  EXPECT_EQ(calls, (QList<std::pair<int, bool>>{{1, true}}));
+  // The closed box paints the current item inside its edit field.
+  combo.resize(120, 28);
+  combo.setCurrentIndex(0);
+  calls.clear();
+  const QImage box = combo.grab().toImage();
+  EXPECT_EQ(calls, (QList<std::pair<int, bool>>{{0, false}}));
+  EXPECT_EQ(box.pixelColor(box.width() / 4, box.height() / 2), QColor(Qt::red));
+  // The drop-down list's items are measured and drawn by the same handlers.
+  combo.OnMeasureItem = [](int) { return 17; };
+  QStyleOptionViewItem option;
+  EXPECT_EQ(combo.itemDelegate()->sizeHint(option, combo.model()->index(1, 0)).height(), 17);
 }
 
 }  // namespace

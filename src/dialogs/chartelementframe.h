@@ -1,0 +1,75 @@
+// The base of the chart element frames: the enable pass that a visibility check box
+// drives through embedded frames, and the binding of option check boxes to the members
+// of an enumeration by their names.
+#pragma once
+
+#include <QCheckBox>
+
+#include "foundation/enumeration.h"
+#include "gui/frame.h"
+#include "gui/guihelpers.h"
+
+// A control's Tag, an integer property of the control (0 when never set).
+int ControlTag(const QWidget* AControl);
+void SetControlTag(QWidget* AControl, int ATag);
+
+class TSChartElementFrame : public TSPrefsFrame {
+  Q_OBJECT
+
+ public:
+  explicit TSChartElementFrame(QWidget* AParent = nullptr);
+
+  // The check box whose state governs the rest of the frame: the frame's own "cbVisible"
+  // while it is not hidden, else none.
+  virtual QCheckBox* GetVisibleCheckBox() const;
+  // The frame's own rules for controls that depend on others; run at the end of every pass.
+  virtual void UpdateControlsState() {}
+
+  // Fills the controls from the linked object, then runs the enable pass.
+  void UpdateControls();
+  // Enables or disables the frame and runs the pass with the new state.
+  void SetEnabled(bool AEnabled);
+  // The enable pass, asked to take ARequested (see the .cpp for the walk).
+  void UpdateEnabledState(bool ARequested);
+
+ protected:
+  // A child's change event: reruns the pass unless the controls are being filled, then
+  // raises OnChange.
+  void VisibleChanged();
+
+ private:
+  void WalkControls(QWidget* AContainer, QCheckBox* ACheckBox, bool AFrameFlag, bool AContentFlag);
+};
+
+// Option check boxes: every check box below AContainer whose name begins with "cb" names
+// the member APrefix + the rest of its name. The member's ordinal becomes the box's Tag
+// (-1 when no member has that name) and the box is checked when the set holds it.
+template <TSEnumeration E>
+void LinkOptionCheckBoxes(QWidget* AContainer, const QString& APrefix, const TSSet<E>& AOptions);
+// Clears the set and adds the member of every checked box whose Tag names one (0 to 7, the
+// bits an option set is stored in); a box with Tag -1 never changes the set.
+template <TSEnumeration E>
+void ApplyOptionCheckBoxes(QWidget* AContainer, TSSet<E>& AOptions);
+
+// ---- templates
+
+// The check boxes below AContainer whose names begin with "cb", in creation order.
+QList<QCheckBox*> OptionCheckBoxes(QWidget* AContainer);
+
+template <TSEnumeration E>
+void LinkOptionCheckBoxes(QWidget* AContainer, const QString& APrefix, const TSSet<E>& AOptions) {
+  for (QCheckBox* box : OptionCheckBoxes(AContainer)) {
+    const auto member = EnumFromName<E>(APrefix + box->objectName().mid(2));
+    SetControlTag(box, member ? Ord(*member) : -1);
+    SetCheckedSilent(box, member && AOptions.Contains(*member));
+  }
+}
+
+template <TSEnumeration E>
+void ApplyOptionCheckBoxes(QWidget* AContainer, TSSet<E>& AOptions) {
+  AOptions.Clear();
+  for (QCheckBox* box : OptionCheckBoxes(AContainer)) {
+    const int tag = ControlTag(box);
+    if (box->isChecked() && tag >= 0 && tag <= 7 && IsEnumValue<E>(tag)) AOptions.Include(static_cast<E>(tag));
+  }
+}

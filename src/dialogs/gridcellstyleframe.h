@@ -1,0 +1,71 @@
+// The cell style frame: background, font, borders, margins and alignment of one grid cell
+// style, filled from a cell style and written into one when asked.
+#pragma once
+
+#include <array>
+
+#include "gui/frame.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QRadioButton;
+class TSColorPicker;
+class TSFontNameComboBox;
+class TSFontStyleComboBox;
+class TSGridCellStyle;
+class TSOwnerDrawComboBox;
+class TSSpinEdit;
+
+class TSGridCellStyleFrame : public TSPrefsFrame {
+  Q_OBJECT
+
+ public:
+  explicit TSGridCellStyleFrame(QWidget* AParent = nullptr);
+  // Fills the controls from the cell style; writes nothing back.
+  void Link(TSGridCellStyle* AGridCellStyle);
+  // Writes every control into the cell style; its options come from the controls alone.
+  // The painter is released; the caller prepares it again.
+  void Apply(TSGridCellStyle& AGridCellStyle) const;
+  // The background and border colour controls usable as their choices say.
+  void EnableControls();
+
+  QGroupBox* gbBackGround;
+  QRadioButton* rbBackGroundColor;
+  TSColorPicker* cpBackGroundColor;
+  QRadioButton* rbGradient;
+  TSColorPicker* cpGradientFromColor;
+  TSColorPicker* cpGradientToColor;
+  TSOwnerDrawComboBox* cmbGradientKind;
+  QRadioButton* rbTransparent;
+  QGroupBox* gbFont;
+  TSFontNameComboBox* cmbFontName;
+  TSSpinEdit* txtFontSize;
+  TSFontStyleComboBox* cmbFontStyle;
+  QCheckBox* cbFontUnderline;
+  TSColorPicker* cpFontColor;
+  QGroupBox* gbBorders;
+  QCheckBox* cbLeftBorder;
+  QCheckBox* cbTopBorder;
+  QCheckBox* cbRightBorder;
+  QCheckBox* cbBottomBorder;
+  TSColorPicker* cpLeftBorderColor;
+  TSColorPicker* cpTopBorderColor;
+  TSColorPicker* cpRightBorderColor;
+  TSColorPicker* cpBottomBorderColor;
+  QGroupBox* gbMargins;
+  TSSpinEdit* txtHorizontalMargin;
+  TSSpinEdit* txtVerticalMargin;
+  QGroupBox* gbAlignment;
+  QComboBox* cmbHorizontalAlignment;
+  QComboBox* cmbVerticalAlignment;
+
+ protected:
+  void LinkControls() override;
+
+ private:
+  // Border check boxes and their colour pickers, in the order left, top, right, bottom.
+  std::array<QCheckBox*, 4> BorderCheckBoxes() const;
+  std::array<TSColorPicker*, 4> BorderColorPickers() const;
+  TSGridCellStyle* fGridCellStyle = nullptr;
+};
