@@ -2,6 +2,7 @@
 // the refresh of a view, with the designer's answers from the user's preferences.
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "data/dataengine.h"
 #include "designer/pageframehost.h"
+#include "designer/pageframeprotection.h"
 #include "foundation/messages.h"
 #include "formats/userprefs.h"
 #include "gui/guihelpers.h"
@@ -291,11 +293,19 @@ TEST_F(PageFrames, APagesChangesReachItsDocumentWhereverThePageIs) {
   Frame->View->setParent(Frame);
 }
 
-TEST_F(PageFrames, TheProtectionDialogIsNotInThisBuildYet) {
-  Frame->Design->OpenPageFrameProtectionForm();
-  EXPECT_FALSE(Document.Modified);
-  ASSERT_EQ(Messages.Dialogs.size(), 1);
-  EXPECT_EQ(Messages.Dialogs[0].Text, GetEventMessage(9950, {QStringLiteral("Protezione")}));
+// The dialog's Ok marks the document, Cancel does not.
+TEST_F(PageFrames, TheProtectionDialogsOkReachesTheDocument) {
+  for (const bool ok : {false, true}) {
+    Document.Modified = false;
+    QTimer::singleShot(0, [ok] {
+      auto* form = qobject_cast<TfrmPageFrameProtection*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      ok ? form->pbOkClick() : form->reject();
+    });
+    Frame->Design->OpenPageFrameProtectionForm();
+    EXPECT_EQ(Document.Modified, ok);
+    EXPECT_TRUE(Messages.Dialogs.empty());
+  }
 }
 
 TEST(DesignerInstall, InstallsThePagesHostAndTakesItBack) {
