@@ -39,6 +39,11 @@ QRect TSDesignerPageFrameHost::GlobalWorkAreaRect() const {
 void TSDesignerPageFrameHost::SetTraceWindowAllowed(bool AValue) { SetTraceEnabled(AValue); }
 
 int TSDesignerPageFrameHost::OpenPageFrameProtectionForm(TSPageFrame& APageFrame) {
+  // The locks are the author's: a document that does not grant the right keeps them.
+  if (!CanProtectPage(APageFrame)) {
+    NotifyEvent(8411, {}, false);
+    return ModalResultCancel;
+  }
   TfrmPageFrameProtection form(MainForm());
   return form.Open(APageFrame);
 }

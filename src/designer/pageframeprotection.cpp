@@ -11,6 +11,11 @@
 #include "gui/virtualtree.h"
 #include "query/protectedobject.h"
 
+bool CanProtectPage(const TSPageFrame& APageFrame) {
+  const TSCustomFrame* frame = APageFrame.CustomFrame();
+  return frame && frame->CustomFormFile && frame->CustomFormFile->CanProtect();
+}
+
 TfrmPageFrameProtection::TfrmPageFrameProtection(QWidget* AParent) : TfrmDesignForm(AParent) {
   setObjectName(QStringLiteral("frmPageFrameProtection"));
   setWindowTitle(QStringLiteral("Protezione"));
@@ -70,6 +75,8 @@ void TfrmPageFrameProtection::AddObjectBranch(TSVirtualNode* ARoot, TSProtectedO
 
 void TfrmPageFrameProtection::InternalApply() {
   FIsChangedFromBackup = false;
+  // Asked again here: Open can be reached without the command's check.
+  if (!FPageFrame || !CanProtectPage(*FPageFrame)) return;
   const TSVirtualNode* root = vtvProtectionKinds->RootNode()->ChildCount() ? vtvProtectionKinds->RootNode()->Child(0) : nullptr;
   if (!root) return;
   for (const auto& branch : root->Children) {
@@ -83,8 +90,6 @@ void TfrmPageFrameProtection::InternalApply() {
     FIsChangedFromBackup = true;
   }
 }
-
-int TfrmPageFrameProtection::GetOkModalResult() { return TSModalResult::mrOk; }
 
 void TfrmPageFrameProtection::UpdateApplication() {
   if (FPageFrame) FPageFrame->UpdateProtection();

@@ -20,6 +20,9 @@ class TSProtectionPage {
   virtual std::vector<TSProtectedObject*> ProtectedObjects() const = 0;
 };
 
+// Whether the page's document lets its author lock parts of it.
+bool CanProtectPage(const TSPageFrame& APageFrame);
+
 class TfrmPageFrameProtection : public TfrmDesignForm {
   Q_OBJECT
 
@@ -34,8 +37,6 @@ class TfrmPageFrameProtection : public TfrmDesignForm {
   // The locked kinds are written only here, so Cancel leaves every set as it was.
   void InternalApply() override;
   bool IsChangedFromBackup() override { return FIsChangedFromBackup; }
-  // Ok counts as a change for the page even when no set changed.
-  int GetOkModalResult() override;
   void UpdateApplication() override;
 
  private:

@@ -1,11 +1,13 @@
 // The protection dialog: the page's objects with the kinds of their families, the tri-state
 // checks of "Completa" and of each object, and what Ok and Cancel write.
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "designer/pageframehost.h"
 #include "designer/pageframeprotection.h"
 #include "gui/frame.h"
 #include "gui/virtualtree.h"
@@ -24,6 +26,15 @@ class TSTestPart : public TSRequest {
 
   TSProtectionFamily Family;
   QString Caption;
+};
+
+class TSProtectionTestDocument : public TSFrameDocument {
+ public:
+  bool CanDesign() const override { return true; }
+  bool CanProtect() const override { return Protectable; }
+  void SetModified(bool AValue) override { Modified = AValue; }
+  bool Protectable = true;
+  bool Modified = false;
 };
 
 // A page offering its parts, counting the protection updates it is asked for.
@@ -60,8 +71,9 @@ int ClickOk(TfrmScriptedProtection& AForm) {
 
 class PageFrameProtection : public ::testing::Test {
  protected:
-  PageFrameProtection() : Page(&Frame) {}
+  PageFrameProtection() : Page(&Frame) { Frame.CustomFormFile = &Document; }
 
+  TSProtectionTestDocument Document;
   TSCustomFrame Frame;
   TSProtectionTestPage Page;
   TSTestPart Sheet{TSProtectionFamily::prfResponseSheet, QStringLiteral("Foglio")};
@@ -124,12 +136,13 @@ TEST_F(PageFrameProtection, CompletaChecksEverythingAndOneKindLessMakesItsBranch
   EXPECT_EQ(Page.ProtectionUpdates, 1);
 }
 
-TEST_F(PageFrameProtection, OkWithoutAChangeWritesNothingButStillAnswersOk) {
+// Like every design form's: the page is told of no change, so its document stays unmodified.
+TEST_F(PageFrameProtection, OkWithoutAChangeWritesNothingAndAnswersIgnore) {
   Sheet.ProtectionKinds = {TSProtectionKind::prkResponseSheetName};
   Page.Parts = {&Sheet};
   TfrmScriptedProtection form;
   form.Loop = ClickOk;
-  EXPECT_EQ(form.Open(Page), TSModalResult::mrOk);
+  EXPECT_EQ(form.Open(Page), TSModalResult::mrIgnore);
   EXPECT_FALSE(form.IsChangedFromBackup());
   EXPECT_EQ(Sheet.ProtectionKinds, TSProtectionKinds{TSProtectionKind::prkResponseSheetName});
   EXPECT_EQ(Page.ProtectionUpdates, 0);
@@ -146,6 +159,40 @@ TEST_F(PageFrameProtection, CancelLeavesEverySetAsItWas) {
   };
   EXPECT_EQ(form.Open(Page), TSModalResult::mrCancel);
   EXPECT_EQ(Report.ProtectionKinds, TSProtectionKinds{TSProtectionKind::prkReportLook});
+}
+
+// The page's command opens the dialog through the designer; a change on Ok marks the
+// document, Cancel does not.
+TEST_F(PageFrameProtection, ThePagesCommandMarksTheDocumentOnlyForAChange) {
+  InstallDesigner();
+  Page.Parts = {&Response};
+  for (const bool ok : {false, true}) {
+    QTimer::singleShot(0, [ok] {
+      auto* form = qobject_cast<TfrmPageFrameProtection*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      TSVirtualTreeModel& model = form->vtvProtectionKinds->Model();
+      model.SetCheckState(model.Root()->Child(0), Qt::Checked);
+      ok ? form->pbOkClick() : form->reject();
+    });
+    Page.OpenPageFrameProtectionForm();
+    EXPECT_EQ(Document.Modified, ok);
+    EXPECT_EQ(Response.ProtectionKinds.IsEmpty(), !ok);
+  }
+  UninstallDesigner();
+}
+
+// The locks are the author's: without the document's right the dialog writes nothing.
+TEST_F(PageFrameProtection, ADocumentWithoutTheRightKeepsItsLocks) {
+  Document.Protectable = false;
+  Page.Parts = {&Sheet};
+  TfrmScriptedProtection form;
+  form.Loop = [](TfrmScriptedProtection& AForm) {
+    AForm.vtvProtectionKinds->Model().SetCheckState(AForm.Complete(), Qt::Checked);
+    return ClickOk(AForm);
+  };
+  EXPECT_EQ(form.Open(Page), TSModalResult::mrIgnore);
+  EXPECT_TRUE(Sheet.ProtectionKinds.IsEmpty());
+  EXPECT_EQ(Page.ProtectionUpdates, 0);
 }
 
 TEST(ProtectionFamilies, EveryFamilyHoldsTheKindsItsPartsOffer) {

@@ -2,7 +2,6 @@
 // the refresh of a view, with the designer's answers from the user's preferences.
 #include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -11,7 +10,6 @@
 
 #include "data/dataengine.h"
 #include "designer/pageframehost.h"
-#include "designer/pageframeprotection.h"
 #include "foundation/messages.h"
 #include "formats/userprefs.h"
 #include "gui/guihelpers.h"
@@ -29,8 +27,10 @@ QStringList& PageLog() {
 class TSTestFrameDocument : public TSFrameDocument {
  public:
   bool CanDesign() const override { return Designable; }
+  bool CanProtect() const override { return Protectable; }
   void SetModified(bool AValue) override { Modified = AValue; }
   bool Designable = true;
+  bool Protectable = true;
   bool Modified = false;
 };
 
@@ -293,19 +293,13 @@ TEST_F(PageFrames, APagesChangesReachItsDocumentWhereverThePageIs) {
   Frame->View->setParent(Frame);
 }
 
-// The dialog's Ok marks the document, Cancel does not.
-TEST_F(PageFrames, TheProtectionDialogsOkReachesTheDocument) {
-  for (const bool ok : {false, true}) {
-    Document.Modified = false;
-    QTimer::singleShot(0, [ok] {
-      auto* form = qobject_cast<TfrmPageFrameProtection*>(QApplication::activeModalWidget());
-      ASSERT_NE(form, nullptr);
-      ok ? form->pbOkClick() : form->reject();
-    });
-    Frame->Design->OpenPageFrameProtectionForm();
-    EXPECT_EQ(Document.Modified, ok);
-    EXPECT_TRUE(Messages.Dialogs.empty());
-  }
+// Without the document's right the dialog does not open: the file says it is protected.
+TEST_F(PageFrames, TheProtectionDialogNeedsTheDocumentsRight) {
+  Document.Protectable = false;
+  Frame->Design->OpenPageFrameProtectionForm();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_EQ(Messages.Dialogs.size(), 1);
+  EXPECT_TRUE(Messages.Dialogs[0].Text.startsWith(QStringLiteral("Il file è protetto"))) << Messages.Dialogs[0].Text.toStdString();
 }
 
 TEST(DesignerInstall, InstallsThePagesHostAndTakesItBack) {
