@@ -1,6 +1,8 @@
 // The designer's answers to the pages of query documents.
 #include "designer/pageframehost.h"
 
+#include "designer/pageframeprotection.h"
+
 #include "data/dataengine.h"
 #include "foundation/messages.h"
 #include "formats/userprefs.h"
@@ -37,10 +39,13 @@ QRect TSDesignerPageFrameHost::GlobalWorkAreaRect() const {
 void TSDesignerPageFrameHost::SetTraceWindowAllowed(bool AValue) { SetTraceEnabled(AValue); }
 
 int TSDesignerPageFrameHost::OpenPageFrameProtectionForm(TSPageFrame& APageFrame) {
-  Q_UNUSED(APageFrame);
-  // The protection dialog comes with the query document windows.
-  ShowEventMessage(WindowNotInBuildEventId, {QStringLiteral("Protezione")}, false);
-  return ModalResultCancel;
+  // The locks are the author's: a document that does not grant the right keeps them.
+  if (!CanProtectPage(APageFrame)) {
+    NotifyEvent(8411, {}, false);
+    return ModalResultCancel;
+  }
+  TfrmPageFrameProtection form(MainForm());
+  return form.Open(APageFrame);
 }
 
 void InstallDesigner() { SetPageFrameHost(&DesignerPageFrameHost()); }

@@ -37,6 +37,8 @@ class TSFrameDocument {
   virtual ~TSFrameDocument() = default;
   // Whether documents of this kind can be designed (the class-level answer of the file).
   virtual bool CanDesign() const = 0;
+  // Whether the document's permissions let its author lock parts of it.
+  virtual bool CanProtect() const = 0;
   virtual void SetModified(bool AValue) = 0;
 };
 

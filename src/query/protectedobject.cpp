@@ -1,7 +1,22 @@
 // Document protection: the locked kinds of a part, asked for and kept in its file.
 #include "query/protectedobject.h"
 
+#include <iterator>
+
 #include "formats/documenthost.h"
+
+TSProtectionFamily ProtectionFamilyOf(TSProtectionKind AKind) {
+  using F = TSProtectionFamily;
+  static constexpr F families[] = {
+      F::prfChart,         F::prfChart,         F::prfChart,         F::prfPrintout,      F::prfPrintout,
+      F::prfPrintout,      F::prfPrintout,      F::prfPrintout,      F::prfRequest,       F::prfRequest,
+      F::prfRequest,       F::prfRequest,       F::prfRequest,       F::prfRequest,       F::prfResponse,
+      F::prfResponseSheet, F::prfResponseSheet, F::prfResponseSheet, F::prfResponseSheet, F::prfResponseSheet,
+      F::prfResponseSheet, F::prfResponseSheet, F::prfResponseSheet, F::prfResponseSheet, F::prfResponseSheet,
+      F::prfResponseSheet};
+  static_assert(std::size(families) == EnumCount<TSProtectionKind>());
+  return families[Ord(AKind)];
+}
 
 bool TSProtectedObject::IsProtected(TSProtectionKind AProtectionKind) const {
   return Ord(AProtectionKind) < 32 && ProtectionKinds.Contains(AProtectionKind);

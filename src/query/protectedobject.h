@@ -8,6 +8,9 @@ TS_ENUM(TSProtectionFamily, prfChart, prfPrintout, prfRequest, prfResponse, prfR
 
 inline constexpr int ProtectionKindsFileTag = 707;
 
+// The family a kind belongs to: a part offers the kinds of its own family only.
+TSProtectionFamily ProtectionFamilyOf(TSProtectionKind AKind);
+
 class TSProtectedObject : public TSGrantObject {
   TS_TAGFILE_ABSTRACT_CLASS(TSProtectedObject, TSGrantObject)
 

@@ -41,4 +41,6 @@ class TSCustomFormDocument : public TSFrameDocument {
   // The document file itself, which copies of the whole document are made from; none for
   // a document that is not a file.
   virtual TSCustomFormFile* FormFile() const { return nullptr; }
+  // Only a document file that grants peProtect can be locked.
+  bool CanProtect() const override;
 };

@@ -54,6 +54,8 @@
 #include "repository/measure.h"
 #include "repository/presentation.h"
 #include "repository/remoteaccess.h"
+#include "repository/repositoryhelpers.h"
+#include "repository/user.h"
 #include "repository/repository.h"
 #include "repository/sqlengine.h"
 #include "repository/theme.h"
@@ -794,12 +796,14 @@ class DataEngineDemoSocketTest : public DataEngineDemoTest {
     }
     Served = std::make_unique<TSWarehouseService>(demo, std::move(database));
     if (!Served->Error.isEmpty()) return nullptr;
-    TSDatamart* datamart =
-        OpenDemoDatamart(ATarget.Folder.path(), Repository, [this](TSConnection& AConnection) { Served->Reach(AConnection); });
+    TSDatamart* datamart = OpenDemoDatamart(
+        ATarget.Folder.path(), Repository, [this](TSConnection& AConnection) { Served->Reach(AConnection); }, User());
     // Nothing of the folder is read in socket mode but through the service.
     if (datamart && !dynamic_cast<TSRemoteAccessEngine*>(datamart->Database->DatabaseEngine())) return nullptr;
     return datamart;
   }
+  // Who logs in through the service.
+  virtual QString User() const { return QString::fromUtf16(DemoAdminUser); }
   // No select is running on the service while the raw rows are read.
   TSDatabaseEngine& RawEngine() override { return *Served->Engine; }
   void TearDown() override {
@@ -816,6 +820,43 @@ TEST_P(DataEngineDemoSocketTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
   for (const TSRequestCase& request : Requests()) CheckRequest(request, nullptr);
   SCOPED_TRACE("restricted grant");
   CheckRestrictedGrant();
+}
+
+// The salesman in socket mode: the service checks his password against the folder's user
+// store, the warehouse hands him his profile's grant, which admits every request here, and
+// they load exactly what they load for Admin.
+class DataEngineDemoSocketSalesmanTest : public DataEngineDemoSocketTest {
+ protected:
+  QString User() const override { return QString::fromUtf16(DemoRestrictedUser); }
+};
+
+TEST_P(DataEngineDemoSocketSalesmanTest, TheRequestsHisProfileAdmitsLoadWhatTheRawRowsAggregateTo) {
+  TSDatawarehouse* warehouse = nullptr;
+  for (TSObject* item : Repository->Datawarehouses)
+    if (static_cast<TSDatawarehouse*>(item)->IsDemo) warehouse = static_cast<TSDatawarehouse*>(item);
+  ASSERT_NE(warehouse, nullptr);
+  ASSERT_EQ(warehouse->GetLoginUserKind(), TSUserKind::ukUser);
+  TSGrant* grant = FindGrantByDatamart(warehouse->GetLoginUser()->Grants, Datamart);
+  ASSERT_NE(grant, nullptr);
+  ASSERT_TRUE(grant->Open());
+  TSLibrary& library = *Datamart->Library;
+  EXPECT_FALSE(grant->HasRightOn(library.Measures.FindByCode(u"COSTO"_s)));
+  int admitted = 0;
+  for (const TSRequestCase& request : Requests()) {
+    bool allowed = true;
+    for (const TSMeasureCase& m : request.Measures)
+      allowed = allowed && grant->HasRightOn(library.Measures.FindByCode(QString::fromUtf16(m.Code)));
+    for (const char16_t* code : request.Levels) {
+      TSRepositoryObject* level = library.Dimensions.FindByCode(QString::fromUtf16(code));
+      allowed = allowed && (!level || grant->HasRightOn(level));
+    }
+    if (!allowed) continue;
+    ++admitted;
+    // Every function, and a work table written through the service under his login.
+    const std::string_view name = request.Name;
+    if (name == "TwoLevelsEveryFunction" || name == "TwoFactsWorkTable") CheckRequest(request, nullptr);
+  }
+  EXPECT_EQ(admitted, static_cast<int>(Requests().size()));
 }
 
 std::vector<TSEngineTarget> DemoTargets() {
@@ -837,6 +878,9 @@ std::vector<TSEngineTarget> SocketDemoTargets() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataEngineDemoSocketTest, ::testing::ValuesIn(SocketDemoTargets()),
+                         [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
+// His login and grant do not depend on the DBMS behind the service: the embedded one serves.
+INSTANTIATE_TEST_SUITE_P(Engines, DataEngineDemoSocketSalesmanTest, ::testing::Values(EngineTargets()[0]),
                          [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
 
 }  // namespace

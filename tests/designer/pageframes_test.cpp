@@ -27,8 +27,10 @@ QStringList& PageLog() {
 class TSTestFrameDocument : public TSFrameDocument {
  public:
   bool CanDesign() const override { return Designable; }
+  bool CanProtect() const override { return Protectable; }
   void SetModified(bool AValue) override { Modified = AValue; }
   bool Designable = true;
+  bool Protectable = true;
   bool Modified = false;
 };
 
@@ -291,11 +293,13 @@ TEST_F(PageFrames, APagesChangesReachItsDocumentWhereverThePageIs) {
   Frame->View->setParent(Frame);
 }
 
-TEST_F(PageFrames, TheProtectionDialogIsNotInThisBuildYet) {
+// Without the document's right the dialog does not open: the file says it is protected.
+TEST_F(PageFrames, TheProtectionDialogNeedsTheDocumentsRight) {
+  Document.Protectable = false;
   Frame->Design->OpenPageFrameProtectionForm();
-  EXPECT_FALSE(Document.Modified);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   ASSERT_EQ(Messages.Dialogs.size(), 1);
-  EXPECT_EQ(Messages.Dialogs[0].Text, GetEventMessage(9950, {QStringLiteral("Protezione")}));
+  EXPECT_TRUE(Messages.Dialogs[0].Text.startsWith(QStringLiteral("Il file è protetto"))) << Messages.Dialogs[0].Text.toStdString();
 }
 
 TEST(DesignerInstall, InstallsThePagesHostAndTakesItBack) {

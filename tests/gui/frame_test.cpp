@@ -72,6 +72,7 @@ TEST(PrefsFrame, ChildChangesReachTheOuterOwnerOnce) {
 class TSDocument : public TSFrameDocument {
  public:
   bool CanDesign() const override { return true; }
+  bool CanProtect() const override { return true; }
   void SetModified(bool AValue) override { Modified = AValue; }
   bool Modified = false;
 };

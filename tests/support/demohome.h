@@ -39,11 +39,12 @@ inline TSDemoHome& SQLiteHome() {
   return home;
 }
 
-// Opens a repository on the home folder AHomePath with the demo switched on, logs Admin into
-// the demo data warehouse and opens its datamart; null when a step fails. AReach, when
-// given, changes the demo's connection before the login (socket mode, say).
+// Opens a repository on the home folder AHomePath with the demo switched on, logs AUserCode
+// (Admin unless given) into the demo data warehouse and opens its datamart; null when a step
+// fails. AReach, when given, changes the demo's connection before the login (socket mode, say).
 inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TSRepository>& ARepository,
-                                    const std::function<void(TSConnection&)>& AReach = {}) {
+                                    const std::function<void(TSConnection&)>& AReach = {},
+                                    const QString& AUserCode = QString::fromUtf16(DemoAdminUser)) {
   Product().HomePath = AHomePath;
   TSRepository::SetDemoActivation([] { return true; });
   ARepository = std::make_unique<TSRepository>();
@@ -51,7 +52,7 @@ inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TS
   for (TSObject* item : ARepository->Datawarehouses) {
     auto* warehouse = static_cast<TSDatawarehouse*>(item);
     if (!warehouse->IsDemo) continue;
-    warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
+    warehouse->Connection->Credentials.UserCode = AUserCode;
     warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
     if (AReach) AReach(*warehouse->Connection);
     if (!warehouse->Open()) return nullptr;
