@@ -222,6 +222,7 @@ bool TSRequestFrame::Open() {
       child->CheckState =
           node && Request->SlaveQuantityEntities.Contains(node->LocalizedObject) ? Qt::Unchecked : Qt::Checked;
     }
+    BindSceneryFilters();
     UpdateTreeViews();
     UpdateFactChecks();
   } catch (...) {

@@ -11,11 +11,14 @@
 #include "gui/frame.h"
 #include "query/protectedobject.h"
 #include "query/scenery.h"
+#include "foundation/types.h"
 
 class QSplitter;
 class TSLayoutItem;
 class TSRequest;
+class TSFilter;
 class TSScenery;
+class TSValue;
 
 TS_ENUM(TSRequestFrameFlag, rffInitVirtualTreesBounds, rffUpdateDataRange)
 using TSRequestFrameFlags = TSSet<TSRequestFrameFlag>;
@@ -75,6 +78,25 @@ class TSRequestFrame : public TSDesignFrame {
   // Completes a move inside the frame.
   void ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDropMode ADropMode);
 
+  // Filters on query nodes: each node holds the current scenery's filter per value kind.
+  // AOnCurrentQueryNodes acts on the current nodes with the value each shows in the current
+  // tree; otherwise on every node with both of its values.
+  void BindSceneryFilters();
+  void AddFilter(TSScenery* AScenery, TSFilter* AFilter, TSQueryNode* AQueryNode, bool ASetFullyVisible);
+  void UpdateFilter(TSFilter* AFilter, TSQueryNode* AQueryNode, TSValueKind AValueKind);
+  void DeleteFilter(TSScenery* AScenery, TSQueryNode* AQueryNode, TSValueKind AValueKind);
+  // Without current nodes, asks 7211 (the current scenery) or 7212 (the whole query) first.
+  void DeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery);
+  void CopyFilter(TSQueryNode* AQueryNode, TSValueKind AValueKind);
+  void CopyFilters(bool AOnCurrentQueryNodes);
+  void PasteFilter(TSQueryNode* AQueryNode, TSValue* AValue);
+  void PasteFilters(bool AOnCurrentQueryNodes);
+  void ActivateFilters(bool AActivate, bool AOnCurrentQueryNodes, bool AOnCurrentScenery);
+  TSFilterStates GetHasFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
+  bool CanCopyFilters(bool AOnCurrentQueryNodes) const;
+  TSFilterStates CanDeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
+  bool CanPasteFilters(bool AOnCurrentQueryNodes) const;
+
   void UpdateContent() override {}
   bool IsProtected() const override;
   void FrameChanged() override;
@@ -89,6 +111,9 @@ class TSRequestFrame : public TSDesignFrame {
   void RemoveFromRequest(TSQueryNode& ANode);
   QString NodeText(const TSVirtualTree* ATree, const TSVirtualNode* ANode) const;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  // The chosen (node, value kind) pairs of a filter operation.
+  QList<QPair<TSQueryNode*, TSValueKind>> FilterTargets(bool AOnCurrentQueryNodes) const;
+  void MarkShelvesStale();
   void TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled);
 
   TSSceneryKind FCurrentSceneryKind = TSSceneryKind::scPrimary;

@@ -16,6 +16,7 @@
 #include "foundation/product.h"
 #include "gui/frame.h"
 #include "query/kernel.h"
+#include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/query.h"
 #include "query/request.h"
@@ -46,12 +47,17 @@ class TSRequestDesigner {
   explicit TSRequestDesigner(const QString& AUser, const std::function<void(TSDatamart&)>& AChange = {}) {
     Start(AUser, AChange);
   }
+  // A second document on the same datamart as AFirst (which must outlive it).
+  explicit TSRequestDesigner(const TSRequestDesigner& AFirst) : Datamart(AFirst.Datamart) {
+    if (Datamart) OpenFrame();
+  }
   ~TSRequestDesigner() {
     delete Frame;
     CustomFrame.reset();
     if (Query) Query->Close();
     Query.reset();
-    if (Repository) Repository->Close();
+    if (!Repository) return;  // a second document leaves the repository to the first
+    Repository->Close();
     Repository.reset();
     TSRepository::SetDemoActivation(nullptr);
     Product().HomePath = FSavedHomePath;
@@ -60,6 +66,7 @@ class TSRequestDesigner {
  private:
   void Start(const QString& AUser, const std::function<void(TSDatamart&)>& AChange) {
     InstallKernelObjectModel();
+    InstallDisplays();
     TSDemoHome& home = SQLiteHome();
     if (!home.Written) return Fail(QStringLiteral("demo not written: ") + home.Error);
     Product().HomePath = home.Folder.path();
@@ -77,6 +84,10 @@ class TSRequestDesigner {
     }
     if (!Datamart) return Fail(QStringLiteral("no demo"));
     if (AChange) AChange(*Datamart);
+    OpenFrame();
+  }
+
+  void OpenFrame() {
     auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
     if (!tpl) return Fail(QStringLiteral("template"));
     Query = std::make_unique<TSQuery>(Datamart->PlayGroundGrant);
