@@ -32,7 +32,7 @@ QString FirstItem(const TSFilter& AFilter) {
   return AFilter.AsString(0, 0, isNull);
 }
 
-constexpr TSVirtualTreeKind Levels = TSVirtualTreeKind::vtkLevels;
+constexpr TSVirtualTreeKind NodeFiltersLevels = TSVirtualTreeKind::vtkLevels;
 
 }  // namespace
 
@@ -48,9 +48,9 @@ TEST(NodeFilters, ACopyIsPastedIntoASecondDocumentWithItsValueUnchanged) {
   EXPECT_TRUE(first.Frame->GetCurrentScenery()->Filters.Contains(region->Filter(TSValueKind::vkItem)));
 
   // Copy on the current node of the levels tree.
-  first.Frame->CurrentVirtualTree = &first.Tree(Levels);
-  first.Select(Levels, {u"REGIONE"_s});
-  first.Frame->UpdateCurrentQueryNodes(&first.Tree(Levels));
+  first.Frame->CurrentVirtualTree = &first.Tree(NodeFiltersLevels);
+  first.Select(NodeFiltersLevels, {u"REGIONE"_s});
+  first.Frame->UpdateCurrentQueryNodes(&first.Tree(NodeFiltersLevels));
   ASSERT_TRUE(first.Frame->CanCopyFilters(true));
   first.Frame->CopyFilters(true);
   ASSERT_EQ(FilterCopyList().Count(), 1);
