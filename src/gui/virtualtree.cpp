@@ -23,6 +23,16 @@ int TSVirtualNode::Index() const {
   return -1;
 }
 
+TSVirtualNode* TSVirtualNode::PrevSibling() const {
+  const int index = Parent ? Index() : -1;
+  return index > 0 ? Parent->Child(index - 1) : nullptr;
+}
+
+TSVirtualNode* TSVirtualNode::NextSibling() const {
+  const int index = Parent ? Index() : -1;
+  return index >= 0 && index + 1 < Parent->ChildCount() ? Parent->Child(index + 1) : nullptr;
+}
+
 int TSVirtualNode::Level() const {
   int level = -1;
   for (const TSVirtualNode* node = Parent; node; node = node->Parent) ++level;
@@ -58,6 +68,66 @@ TSVirtualNode* TSVirtualTreeModel::AddChild(TSVirtualNode* AParent, const QStrin
   return AParent->Children.back().get();
 }
 
+namespace {
+
+// The parent and row a node attached to ATarget in AMode takes; false when there is none.
+bool VirtualTreeAttachPlace(TSVirtualNode* ATarget, TSNodeAttachMode AMode, TSVirtualNode*& AParent, int& ARow) {
+  if (!ATarget) return false;
+  switch (AMode) {
+    case TSNodeAttachMode::amInsertBefore:
+    case TSNodeAttachMode::amInsertAfter:
+      if (!ATarget->Parent) return false;
+      AParent = ATarget->Parent;
+      ARow = ATarget->Index() + (AMode == TSNodeAttachMode::amInsertAfter ? 1 : 0);
+      return true;
+    case TSNodeAttachMode::amAddChildFirst:
+      AParent = ATarget;
+      ARow = 0;
+      return true;
+    case TSNodeAttachMode::amAddChildLast:
+      AParent = ATarget;
+      ARow = ATarget->ChildCount();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TSVirtualNode* TSVirtualTreeModel::InsertNode(TSVirtualNode* ATarget, TSNodeAttachMode AMode) {
+  TSVirtualNode* parent = nullptr;
+  int row = 0;
+  if (!VirtualTreeAttachPlace(ATarget, AMode, parent, row)) return nullptr;
+  beginInsertRows(IndexOf(parent), row, row);
+  auto node = std::make_unique<TSVirtualNode>();
+  node->Parent = parent;
+  TSVirtualNode* result = node.get();
+  parent->Children.insert(parent->Children.begin() + row, std::move(node));
+  endInsertRows();
+  return result;
+}
+
+void TSVirtualTreeModel::MoveTo(TSVirtualNode* ANode, TSVirtualNode* ATarget, TSNodeAttachMode AMode) {
+  if (!ANode || ANode == FRoot.get() || ANode == ATarget) return;
+  for (const TSVirtualNode* n = ATarget; n; n = n->Parent)
+    if (n == ANode) return;
+  TSVirtualNode* parent = nullptr;
+  int row = 0;
+  if (!VirtualTreeAttachPlace(ATarget, AMode, parent, row)) return;
+  TSVirtualNode* oldParent = ANode->Parent;
+  const int oldRow = ANode->Index();
+  // Qt's destination row counts the node itself when it stays under the same parent.
+  if (oldParent == parent && (row == oldRow || row == oldRow + 1)) return;
+  beginMoveRows(IndexOf(oldParent), oldRow, oldRow, IndexOf(parent), row);
+  std::unique_ptr<TSVirtualNode> node = std::move(oldParent->Children[oldRow]);
+  oldParent->Children.erase(oldParent->Children.begin() + oldRow);
+  if (oldParent == parent && row > oldRow) --row;
+  node->Parent = parent;
+  parent->Children.insert(parent->Children.begin() + row, std::move(node));
+  endMoveRows();
+}
+
 void TSVirtualTreeModel::DeleteNode(TSVirtualNode* ANode) {
   if (!ANode || ANode == FRoot.get()) return;
   TSVirtualNode* parent = ANode->Parent;
@@ -71,6 +141,7 @@ void TSVirtualTreeModel::DeleteNode(TSVirtualNode* ANode) {
     forget(FTree->FLastHitNode);
     forget(FTree->FImageHitNode);
     forget(FTree->FLabelHitNode);
+    forget(FTree->FDropTargetNode);
   }
   beginRemoveRows(IndexOf(parent), row, row);
   parent->Children.erase(parent->Children.begin() + row);
@@ -80,7 +151,8 @@ void TSVirtualTreeModel::DeleteNode(TSVirtualNode* ANode) {
 void TSVirtualTreeModel::Clear() {
   beginResetModel();
   FRoot->Children.clear();
-  if (FTree) FTree->FLastHitNode = FTree->FImageHitNode = FTree->FLabelHitNode = nullptr;
+  if (FTree)
+    FTree->FLastHitNode = FTree->FImageHitNode = FTree->FLabelHitNode = FTree->FDropTargetNode = nullptr;
   endResetModel();
 }
 
@@ -572,6 +644,22 @@ void TSVirtualTree::RepaintChildren(const TSVirtualNode* AParent) {
 }
 
 bool TSVirtualTree::IsExpanded(const TSVirtualNode* ANode) const { return isExpanded(FModel->IndexOf(ANode)); }
+
+void TSVirtualTree::SetExpanded(TSVirtualNode* ANode, bool AValue) {
+  if (ANode && ANode != RootNode()) setExpanded(FModel->IndexOf(ANode), AValue);
+}
+
+void TSVirtualTree::BeginUpdate() {
+  if (FUpdateCount++ == 0) setUpdatesEnabled(false);
+}
+
+void TSVirtualTree::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) {
+    setUpdatesEnabled(true);
+    viewport()->update();
+  }
+}
 
 void TSVirtualTree::ExpandUntilLevel(int ALevelIndex) {
   setUpdatesEnabled(false);

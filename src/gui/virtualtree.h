@@ -29,6 +29,8 @@ TS_ENUM(TSCheckType, ctNone, ctTriStateCheckBox, ctCheckBox, ctRadioButton, ctBu
 TS_ENUM(TSCheckState, csUncheckedNormal, csCheckedNormal, csMixedNormal)
 using TSCheckStates = TSSet<TSCheckState>;
 TS_ENUM(TSDropMode, dmNowhere, dmAbove, dmOnNode, dmBelow)
+// Where a node goes relative to another one.
+TS_ENUM(TSNodeAttachMode, amNoWhere, amInsertBefore, amInsertAfter, amAddChildFirst, amAddChildLast)
 
 // One node: its texts per column (unless the tree's OnGetText gives them), check box,
 // picture, legend colour and the owner's data.
@@ -48,6 +50,15 @@ struct TSVirtualNode {
   int Level() const;
   int ChildCount() const { return static_cast<int>(Children.size()); }
   TSVirtualNode* Child(int AIndex) const { return Children[AIndex].get(); }
+  // The siblings either side; nil at the ends and for the root.
+  TSVirtualNode* PrevSibling() const;
+  TSVirtualNode* NextSibling() const;
+  // The node that the owner keeps as the node's data (a plain pointer, not owned).
+  template <typename T>
+  T* DataObject() const {
+    return static_cast<T*>(Data.value<void*>());
+  }
+  void SetDataObject(void* AObject) { Data = QVariant::fromValue(AObject); }
 };
 
 class TSVirtualTreeModel : public QAbstractItemModel {
@@ -62,6 +73,12 @@ class TSVirtualTreeModel : public QAbstractItemModel {
   QModelIndex IndexOf(const TSVirtualNode* ANode, int AColumn = 0) const;
 
   TSVirtualNode* AddChild(TSVirtualNode* AParent, const QStringList& ATexts = {});
+  // A new node placed relative to ATarget (amInsertBefore, amInsertAfter, amAddChildFirst,
+  // amAddChildLast); nil for amNoWhere or a nil target.
+  TSVirtualNode* InsertNode(TSVirtualNode* ATarget, TSNodeAttachMode AMode);
+  // Moves the node with its branch relative to ATarget; nothing for amNoWhere, a nil target
+  // or a target inside the node's own branch.
+  void MoveTo(TSVirtualNode* ANode, TSVirtualNode* ATarget, TSNodeAttachMode AMode);
   void DeleteNode(TSVirtualNode* ANode);
   void Clear();
   void SetColumns(const QStringList& ACaptions);
@@ -172,6 +189,14 @@ class TSVirtualTree : public QTreeView {
   bool IsVisible(const TSVirtualNode* ANode) const { return ANode && ANode->Visible; }
   void SetVisible(TSVirtualNode* ANode, bool AValue);
   bool IsExpanded(const TSVirtualNode* ANode) const;
+  void SetExpanded(TSVirtualNode* ANode, bool AValue);
+  // Nested brackets that hold back repainting while nodes move.
+  void BeginUpdate();
+  void EndUpdate();
+  bool IsUpdating() const { return FUpdateCount > 0; }
+  // The node a drag is over, kept by the drag events; nil outside a drag.
+  TSVirtualNode* DropTargetNode() const { return FDropTargetNode; }
+  void SetDropTargetNode(TSVirtualNode* ANode) { FDropTargetNode = ANode; }
 
   TSVirtualNode* GetVirtualNodeAt(int AX, int AY) const;
   bool IsOnNode(const QPoint& APoint) const { return GetVirtualNodeAt(APoint.x(), APoint.y()) != nullptr; }
@@ -215,6 +240,8 @@ class TSVirtualTree : public QTreeView {
   TSVirtualNode* FImageHitNode = nullptr;
   TSVirtualNode* FLabelHitNode = nullptr;
   bool FDragPending = false;
+  int FUpdateCount = 0;
+  TSVirtualNode* FDropTargetNode = nullptr;
 };
 
 // The tree whose window has the focus, in AForm (or anywhere when nullptr).

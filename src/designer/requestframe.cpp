@@ -1,0 +1,566 @@
+// The request frame: its trees, what they offer, and the moves of entities into and out of
+// the request.
+#include "designer/requestframe.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QSplitter>
+
+#include <algorithm>
+
+#include "formats/customformfile.h"
+#include "query/kernel.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/fact.h"
+#include "repository/filter.h"
+#include "repository/grant.h"
+#include "repository/layout.h"
+#include "repository/measure.h"
+#include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/value.h"
+
+namespace {
+
+constexpr TSVirtualTreeKind rqtEntities = TSVirtualTreeKind::vtkEntities;
+constexpr TSVirtualTreeKind rqtLevels = TSVirtualTreeKind::vtkLevels;
+constexpr TSVirtualTreeKind rqtQuantities = TSVirtualTreeKind::vtkQuantities;
+
+// The facts a measure draws on: a calculated one those of its operands.
+void CollectMeasureFacts(const TSKernel& AKernel, const TSMeasure* AMeasure, TSList& AFacts, int ADepth = 0) {
+  if (!AMeasure || ADepth > 32) return;
+  if (AMeasure->GetKind() == TSMeasureKind::mkCalculated) {
+    if (AMeasure->CalcParams)
+      for (TSObject* operand : AMeasure->CalcParams->Measures)
+        CollectMeasureFacts(AKernel, static_cast<TSMeasure*>(operand), AFacts, ADepth + 1);
+    return;
+  }
+  for (TSObject* item : AKernel.Facts)
+    if (auto* fact = static_cast<TSFact*>(item); AMeasure->Family && fact->Family == AMeasure->Family) {
+      AFacts.AddUnique(fact);
+      return;
+    }
+}
+
+}  // namespace
+
+QList<TSRequestFrame*>& RequestFrames() {
+  static QList<TSRequestFrame*> frames;
+  return frames;
+}
+
+TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : TSDesignFrame(ACustomFrame, AParent) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FSplitter = new QSplitter(Qt::Horizontal, this);
+  auto* right = new QSplitter(Qt::Vertical, FSplitter);
+  vtvEntities = new TSVirtualTree(FSplitter);
+  FSplitter->insertWidget(0, vtvEntities);
+  vtvLevels = new TSVirtualTree(right);
+  vtvQuantities = new TSVirtualTree(right);
+  for (QSplitter* splitter : {FSplitter, right}) splitter->setChildrenCollapsible(false);
+  layout->addWidget(FSplitter);
+  RequestFrames().append(this);
+}
+
+TSRequestFrame::~TSRequestFrame() {
+  // The trees go with the widgets; the query nodes must not point into them meanwhile.
+  CurrentQueryNodes.Clear();
+  FQueryNodes.Clear();
+  RequestFrames().removeOne(this);
+}
+
+TSVirtualTree* TSRequestFrame::VirtualTree(TSVirtualTreeKind AKind) const {
+  switch (AKind) {
+    case TSVirtualTreeKind::vtkEntities: return vtvEntities;
+    case TSVirtualTreeKind::vtkLevels: return vtvLevels;
+    case TSVirtualTreeKind::vtkQuantities: return vtvQuantities;
+    default: return nullptr;
+  }
+}
+
+void TSRequestFrame::InitVirtualTree(TSVirtualTree& ATree, TSVirtualTreeKind AKind) {
+  ATree.Kind = AKind;
+  ATree.Mode = TSVirtualTreeMode::vtmTreeView;
+  ATree.Init();
+  ATree.setHeaderHidden(true);
+  ATree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ATree.AlwaysSelected = true;
+  ATree.Flags.Exclude(TSVirtualTreeFlag::vtfDrawDropTargetSelection);
+  if (AKind != rqtEntities) ATree.Flags.Include(TSVirtualTreeFlag::vtfHideDropMark);
+  ATree.OnGetText = [this, tree = &ATree](const TSVirtualNode* ANode, int AColumn) {
+    return AColumn == 0 ? NodeText(tree, ANode) : QStringLiteral(" ");
+  };
+  ATree.OnNodeDblClick = [this](TSVirtualTree* ASender, TSVirtualNode* ANode, bool& AHandled) {
+    TreeDoubleClicked(ASender, ANode, AHandled);
+  };
+  ATree.installEventFilter(this);
+  connect(ATree.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this, tree = &ATree] { UpdateCurrentQueryNodes(tree); });
+}
+
+void TSRequestFrame::Init() {
+  vtvEntities->setStyleSheet(QStringLiteral("QTreeView { background: rgb(249,250,255); }"));
+  InitVirtualTree(*vtvEntities, rqtEntities);
+  InitVirtualTree(*vtvLevels, rqtLevels);
+  InitVirtualTree(*vtvQuantities, rqtQuantities);
+}
+
+QString TSRequestFrame::NodeText(const TSVirtualTree* ATree, const TSVirtualNode* ANode) const {
+  const TSQueryNode* node = GetQueryNode(ATree, ANode);
+  if (!node) return {};
+  // A top-level folder shows its layout root's caption.
+  if (!ANode->Texts.isEmpty()) return ANode->Texts.constFirst();
+  if (ATree->Kind == rqtEntities || node->IsFolder())
+    return node->LocalizedObject ? node->LocalizedObject->GetDescription() : QString();
+  const TSValue* value = node->GetValue(ATree);
+  return value ? value->GetDescription() : node->LocalizedObject->GetDescription();
+}
+
+void TSRequestFrame::BeginUpdateTrees() {
+  for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities}) tree->BeginUpdate();
+}
+
+void TSRequestFrame::EndUpdateTrees() {
+  for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities}) tree->EndUpdate();
+}
+
+void TSRequestFrame::ClearQueryNodes() {
+  CurrentVirtualTree = nullptr;
+  CurrentQueryNodes.Clear();
+  for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities}) tree->Clear();
+  FQueryNodes.Clear();
+}
+
+void TSRequestFrame::AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode* AParent, const TSList& ACandidates,
+                                       const TSList& AExtended) {
+  const TSGrant* grant = Request->GetGrant();
+  const auto allowed = [&](const TSRepositoryObject* AObject) { return !grant || grant->HasRightOn(AObject); };
+  for (int i = 0; i < AItem.ChildCount(); ++i) {
+    const TSLayoutItem* child = AItem.Child(i);
+    TSLocalizedObject* object = child->GetLocalizedObject();
+    if (!object) continue;
+    bool shown = false;
+    bool extended = false;
+    switch (object->RepositoryObjectKind()) {
+      case TSRepositoryObjectKind::rokDimensionAttribute: {
+        const auto* attribute = static_cast<TSDimensionAttribute*>(object);
+        shown = attribute->GetColumnKind() == TSColumnKind::ckOptional && allowed(attribute);
+        extended = AExtended.Contains(attribute->GetDimension());
+        break;
+      }
+      case TSRepositoryObjectKind::rokFolder: shown = true; break;
+      default:
+        shown = allowed(object) && ACandidates.Contains(object);
+        extended = AExtended.Contains(object);
+        break;
+    }
+    if (!shown) continue;
+    auto* queryNode = new TSQueryNode;
+    queryNode->Kernel = Request->GetKernel();
+    queryNode->LocalizedObject = object;
+    FQueryNodes.Add(queryNode);
+    TSVirtualNode* node = vtvEntities->AddChild(AParent);
+    node->SetDataObject(queryNode);
+    queryNode->SetVirtualNode(rqtEntities, node, vtvEntities, false);
+    if (extended) queryNode->States.Include(TSQueryNodeState::qnsExtendedMode);
+    if (object->States.Contains(TSObjectState::osHidden)) {
+      queryNode->States.Include(TSQueryNodeState::qnsHidden);
+      vtvEntities->SetVisible(node, false);
+    }
+    AddLayoutChildren(*child, node, ACandidates, AExtended);
+    if (child->States.Contains(TSObjectState::osExpanded)) vtvEntities->SetExpanded(node, true);
+  }
+  if (AItem.States.Contains(TSObjectState::osAutomatic)) {
+    QList<TSVirtualNode*> children;
+    for (auto& child : AParent->Children) children.append(child.get());
+    std::stable_sort(children.begin(), children.end(), [this](TSVirtualNode* A, TSVirtualNode* B) {
+      return NodeText(vtvEntities, A).compare(NodeText(vtvEntities, B), Qt::CaseInsensitive) < 0;
+    });
+    for (TSVirtualNode* child : children) vtvEntities->Model().MoveTo(child, AParent, TSNodeAttachMode::amAddChildLast);
+  }
+}
+
+bool TSRequestFrame::Open() {
+  if (!Request || !Request->GetKernel()) return false;
+  FCurrentSceneryKind = TSSceneryKind::scPrimary;
+  TSKernel& kernel = *Request->GetKernel();
+  TSList candidates(false);
+  TSList extended(false);
+  for (const TSList* list : {&kernel.Dimensions, &kernel.Periods, &kernel.Measures})
+    candidates.Assign(list, TListAssignOp::laOr);
+  for (const TSList* list : {kernel.ExtendedDimensions, kernel.ExtendedPeriods, kernel.ExtendedMeasures})
+    if (list) extended.Assign(list, TListAssignOp::laOr);
+  BeginUpdateTrees();
+  ClearQueryNodes();
+  bool result = true;
+  try {
+    const TSPresentation* presentation = kernel.GetDatamart() ? kernel.GetDatamart()->Presentation.get() : nullptr;
+    if (presentation)
+      for (const TSLayoutRoot* root : {presentation->DimensionsLayoutRoot.get(), presentation->PeriodsLayoutRoot.get(),
+                                       presentation->MeasuresLayoutRoot.get()}) {
+        if (!root) continue;
+        auto* queryNode = new TSQueryNode;
+        queryNode->Kernel = &kernel;
+        queryNode->LocalizedObject = root->GetLocalizedObject();
+        FQueryNodes.Add(queryNode);
+        TSVirtualNode* node = vtvEntities->AddChild(nullptr, {root->GetDescription()});
+        node->SetDataObject(queryNode);
+        queryNode->SetVirtualNode(rqtEntities, node, vtvEntities, false);
+        AddLayoutChildren(*root, node, candidates, extended);
+        vtvEntities->SetExpanded(node, true);
+      }
+    MoveQueryNodes(Request->LevelEntities, vtvEntities, vtvLevels);
+    MoveQueryNodes(Request->QuantityEntities, vtvEntities, vtvQuantities);
+    for (auto& child : vtvQuantities->RootNode()->Children) {
+      const TSQueryNode* node = GetQueryNode(vtvQuantities, child.get());
+      child->CheckState =
+          node && Request->SlaveQuantityEntities.Contains(node->LocalizedObject) ? Qt::Unchecked : Qt::Checked;
+    }
+    BindSceneryFilters();
+    UpdateTreeViews();
+    UpdateFactChecks();
+  } catch (...) {
+    result = false;
+  }
+  EndUpdateTrees();
+  if (result) Flags.Include(TSRequestFrameFlag::rffInitVirtualTreesBounds);
+  return result;
+}
+
+void TSRequestFrame::Close() {
+  ClearQueryNodes();
+  Request = nullptr;
+}
+
+TSQueryNode* TSRequestFrame::GetCurrentQueryNode() const {
+  return CurrentQueryNodes.Count() > 0 ? static_cast<TSQueryNode*>(CurrentQueryNodes[0]) : nullptr;
+}
+
+TSQueryNode* TSRequestFrame::GetCurrentSingleQueryNode() const {
+  return CurrentQueryNodes.Count() == 1 ? GetCurrentQueryNode() : nullptr;
+}
+
+TSScenery* TSRequestFrame::GetCurrentScenery() const {
+  return Request ? Request->Scenery(FCurrentSceneryKind) : nullptr;
+}
+
+bool TSRequestFrame::IsProtected() const { return Request && !Request->ProtectionKinds.IsEmpty(); }
+
+void TSRequestFrame::FrameChanged() {
+  TSDesignFrame::FrameChanged();
+  if (OnRequestChanged) OnRequestChanged();
+}
+
+bool TSRequestFrame::CheckRequestProtection(TSProtectionKind AKind, bool ANotify) const {
+  if (!Request) return false;
+  const auto* document = CustomFrame() ? dynamic_cast<const TSCustomFormFile*>(CustomFrame()->CustomFormFile) : nullptr;
+  if (!document) return !Request->IsProtected(AKind);
+  return document->CheckProtection(Request, Request->ProtectionKinds, AKind, ANotify);
+}
+
+bool TSRequestFrame::IsNodeAllowed(const TSQueryNode& ANode) const {
+  if (ANode.States.Contains(TSQueryNodeState::qnsExtendedMode) &&
+      !Request->Options.Contains(TSRequestOption::roExtendedMode))
+    return false;
+  const auto* period = dynamic_cast<const TSPeriod*>(ANode.LocalizedObject);
+  if (!period || period->IsAbstract()) return true;
+  switch (Request->PeriodMode) {
+    case TSPeriodMode::pmSimple:
+    case TSPeriodMode::pmLastYear: break;
+    default: return false;
+  }
+  if (Request->Calendar && !Request->Calendar->Includes(period)) return false;
+  return Request->PeriodMode != TSPeriodMode::pmLastYear ||
+         period->CanLastYear(GetDatamartDBMSKind(Request->GetKernel()->GetDatamart()));
+}
+
+void TSRequestFrame::RemoveFromRequest(TSQueryNode& ANode) {
+  if (TSScenery* scenery = GetCurrentScenery())
+    for (const TSValueKind kind : EnumValues<TSValueKind>())
+      if (TSFilter* filter = ANode.Filter(kind)) {
+        ANode.SetFilter(kind, nullptr);
+        Request->DeleteFilter(scenery, filter);
+      }
+  for (const TSVirtualTreeKind kind : {rqtLevels, rqtQuantities})
+    if (ANode.VirtualNode(kind)) ANode.SetVirtualNode(kind, nullptr, nullptr, false);
+}
+
+void TSRequestFrame::UpdateTreeViews() {
+  if (!Request) return;
+  BeginUpdateTrees();
+  struct Done {
+    TSRequestFrame* Frame;
+    ~Done() {
+      Frame->UpdateRequestEntities();
+      Frame->EndUpdateTrees();
+    }
+  } done{this};
+  for (TSObject* item : FQueryNodes) {
+    auto* node = static_cast<TSQueryNode*>(item);
+    if (node->States.Contains(TSQueryNodeState::qnsHidden)) continue;
+    TSVirtualNode* entities = node->VirtualNode(rqtEntities);
+    if (node->IsFolder()) {
+      // A folder shows through the entities below it.
+      if (entities) vtvEntities->SetVisible(entities, false);
+      continue;
+    }
+    if (!IsNodeAllowed(*node)) {
+      RemoveFromRequest(*node);
+      if (entities) vtvEntities->SetVisible(entities, false);
+      continue;
+    }
+    const TSRepositoryObjectKind kind = node->RepositoryObjectKind();
+    if (entities && (kind == TSRepositoryObjectKind::rokDimension || kind == TSRepositoryObjectKind::rokMeasure ||
+                     kind == TSRepositoryObjectKind::rokPeriod))
+      for (TSVirtualNode* parent = entities->Parent; parent && parent != vtvEntities->RootNode(); parent = parent->Parent)
+        vtvEntities->SetVisible(parent, true);
+    if (entities) {
+      const bool inRequest = kind == TSRepositoryObjectKind::rokMeasure ? node->VirtualNode(rqtQuantities) != nullptr
+                                                                        : node->VirtualNode(rqtLevels) != nullptr;
+      vtvEntities->SetVisible(entities, !inRequest);
+    }
+  }
+}
+
+void TSRequestFrame::UpdateRequestEntities() {
+  if (!Request) return;
+  Request->LevelEntities.Clear();
+  Request->QuantityEntities.Clear();
+  Request->SlaveQuantityEntities.Clear();
+  for (auto& child : vtvLevels->RootNode()->Children)
+    if (const TSQueryNode* node = GetQueryNode(vtvLevels, child.get())) Request->LevelEntities.Add(node->LocalizedObject);
+  const bool checks = vtvQuantities->RootNode()->ChildCount() > 0 &&
+                      vtvQuantities->RootNode()->Child(0)->CheckType == TSCheckType::ctCheckBox && FFactChecks;
+  for (auto& child : vtvQuantities->RootNode()->Children)
+    if (const TSQueryNode* node = GetQueryNode(vtvQuantities, child.get())) {
+      Request->QuantityEntities.Add(node->LocalizedObject);
+      if (checks && child->CheckState == Qt::Unchecked) Request->SlaveQuantityEntities.Add(node->LocalizedObject);
+    }
+  for (TSObject* item : Request->Filters) {
+    auto* filter = static_cast<TSFilter*>(item);
+    if (filter->LevelEntity && !Request->CheckFilterLevelEntity(filter, filter->LevelEntity))
+      filter->LevelEntity = nullptr;
+  }
+}
+
+void TSRequestFrame::UpdateFactChecks() {
+  if (!Request || !Request->GetKernel()) return;
+  const TSKernel& kernel = *Request->GetKernel();
+  TSList facts(false);
+  if (kernel.Facts.Count() == 1) {
+    facts.Add(kernel.Facts[0]);
+  } else {
+    for (auto& child : vtvQuantities->RootNode()->Children) {
+      const TSQueryNode* node = GetQueryNode(vtvQuantities, child.get());
+      if (const auto* measure = node ? dynamic_cast<const TSMeasure*>(node->LocalizedObject) : nullptr)
+        CollectMeasureFacts(kernel, measure, facts);
+    }
+  }
+  FFactChecks = facts.Count() >= 2;
+  vtvQuantities->BeginUpdate();
+  for (auto& child : vtvQuantities->RootNode()->Children) {
+    child->CheckType = FFactChecks ? TSCheckType::ctCheckBox : TSCheckType::ctNone;
+    if (!FFactChecks) child->CheckState = Qt::Checked;
+    vtvQuantities->Model().NodeChanged(child.get());
+  }
+  vtvQuantities->EndUpdate();
+}
+
+void TSRequestFrame::UpdateCurrentQueryNodes(TSVirtualTree* AVirtualTree) {
+  if (FQueryNodes.Count() == 0 || !AVirtualTree) return;
+  QList<TSVirtualNode*> selected = AVirtualTree->SelectedNodes();
+  if (selected.size() > 1) {
+    const QSignalBlocker blocker(AVirtualTree->selectionModel());
+    for (TSVirtualNode* node : selected)
+      if (const TSQueryNode* queryNode = GetQueryNode(AVirtualTree, node); queryNode && queryNode->IsFolder())
+        AVirtualTree->SetSelected(node, false);
+  }
+  CurrentQueryNodes.Clear();
+  // In tree order.
+  const std::function<void(TSVirtualNode*)> walk = [&](TSVirtualNode* AParent) {
+    for (auto& child : AParent->Children) {
+      if (child->Visible && AVirtualTree->IsSelected(child.get()))
+        if (TSQueryNode* node = GetQueryNode(AVirtualTree, child.get())) CurrentQueryNodes.AddUnique(node);
+      walk(child.get());
+    }
+  };
+  walk(AVirtualTree->RootNode());
+}
+
+void TSRequestFrame::SetExtendedMode(bool AValue) {
+  if (!Request || !CheckRequestProtection(TSProtectionKind::prkRequestExtendedMode, true)) return;
+  if (AValue)
+    Request->Options.Include(TSRequestOption::roExtendedMode);
+  else
+    Request->Options.Exclude(TSRequestOption::roExtendedMode);
+  UpdateTreeViews();
+  UpdateRequestEntities();
+  FrameChanged();
+}
+
+void TSRequestFrame::SetFreeMode(bool AValue) {
+  if (!Request || !CheckRequestProtection(TSProtectionKind::prkRequestLevelEntities, true) ||
+      Request->Options.Contains(TSRequestOption::roFreeMode) == AValue)
+    return;
+  if (AValue) {
+    Request->Options.Include(TSRequestOption::roFreeMode);
+  } else {
+    Request->Options.Exclude(TSRequestOption::roFreeMode);
+    BeginUpdateTrees();
+    TSList levels(false);
+    levels.Assign(&Request->LevelEntities);
+    MoveQueryNodes(levels, vtvLevels, vtvEntities);
+    MoveQueryNodes(levels, vtvEntities, vtvLevels);
+    UpdateRequestEntities();
+    EndUpdateTrees();
+    if (Request->GetResponse())
+      for (TSObject* item : Request->GetResponse()->ResponseSheets) {
+        auto* sheet = static_cast<TSResponseSheet*>(item);
+        if (Request->CheckHierarchy(sheet->RequestLevelEntities)) continue;
+        sheet->LevelEntities.Assign(&Request->LevelEntities);
+        sheet->RequestLevelEntities.Assign(&Request->LevelEntities);
+      }
+  }
+  FrameChanged();
+}
+
+bool TSRequestFrame::CanToggle(TSVirtualTree* AVirtualTree, TSQueryNode* AQueryNode, bool AIsDragging, bool AIsPopup) {
+  if (!Request || !AVirtualTree || !AQueryNode) return false;
+  const bool notify = !AIsPopup;
+  if (AQueryNode->IsFolder() && !AIsDragging && !AIsPopup) return false;
+  switch (AVirtualTree->Kind) {
+    case TSVirtualTreeKind::vtkLevels:
+      if (AQueryNode->RepositoryObjectKind() == TSRepositoryObjectKind::rokDimensionAttribute) return false;
+      return CheckRequestProtection(TSProtectionKind::prkRequestLevelEntities, notify);
+    case TSVirtualTreeKind::vtkQuantities:
+      return CheckRequestProtection(TSProtectionKind::prkRequestQuantityEntities, notify);
+    case TSVirtualTreeKind::vtkEntities: {
+      TSVirtualNode* node = AQueryNode->VirtualNode(rqtEntities);
+      TSRepositoryObjectKind kind = AQueryNode->RepositoryObjectKind();
+      if (AQueryNode->IsFolder()) {
+        if (!node || !AVirtualTree->HasVisibleChildren(node)) return false;
+        // A folder stands for the kind of its branch's layout root.
+        TSVirtualNode* top = node;
+        while (top->Parent && top->Parent != AVirtualTree->RootNode()) top = top->Parent;
+        const TSQueryNode* topNode = GetQueryNode(AVirtualTree, top);
+        const auto rootKind = EnumFromName<TSRepositoryObjectKind>(
+            topNode && topNode->LocalizedObject ? topNode->LocalizedObject->GetCode() : QString());
+        if (!rootKind) return false;
+        kind = *rootKind;
+      }
+      switch (kind) {
+        case TSRepositoryObjectKind::rokDimension:
+        case TSRepositoryObjectKind::rokPeriod:
+          if (AIsDragging)
+            return !(Request->IsProtected(TSProtectionKind::prkRequestLevelEntities) &&
+                     Request->IsProtected(TSProtectionKind::prkRequestQuantityEntities));
+          return CheckRequestProtection(TSProtectionKind::prkRequestLevelEntities, notify);
+        case TSRepositoryObjectKind::rokMeasure:
+          return CheckRequestProtection(TSProtectionKind::prkRequestQuantityEntities, notify);
+        default: return false;
+      }
+    }
+    default: return false;
+  }
+}
+
+void TSRequestFrame::ToggleVirtualTreeSelection(TSVirtualTree* AVirtualTree) {
+  if (!Request || !AVirtualTree) return;
+  std::unique_ptr<TSQueryNodesDragObject> own;
+  TSQueryNodesDragObject* dragObject = TSQueryNodesDragObject::CurrentQueryNodesDragObject();
+  if (!dragObject) {
+    own = std::make_unique<TSQueryNodesDragObject>(AVirtualTree);
+    dragObject = own.get();
+  }
+  struct Done {
+    TSRequestFrame* Frame;
+    TSVirtualTree* Tree;
+    ~Done() { Frame->UpdateCurrentQueryNodes(Tree); }
+  } done{this, AVirtualTree};
+  dragObject->Link(Request, &FQueryNodes, vtvEntities, vtvLevels, vtvQuantities, false, false);
+  if (dragObject->DragQueryNodes.Count() == 0) return;
+  TSVirtualTree* dest = vtvEntities;
+  if (AVirtualTree->Kind == rqtEntities)
+    dest = dragObject->RepositoryObjectKinds.Contains(TSRepositoryObjectKind::rokDimension) ||
+                   dragObject->RepositoryObjectKinds.Contains(TSRepositoryObjectKind::rokPeriod)
+               ? vtvLevels
+               : vtvQuantities;
+  if (dragObject->SetDestVirtualTree(dest, nullptr, TSDropMode::dmNowhere))
+    ProcessTreeDrop(*dragObject, TSDropMode::dmNowhere);
+}
+
+void TSRequestFrame::MoveQueryNodes(const TSList& AEntities, TSVirtualTree* ASourceVirtualTree,
+                                    TSVirtualTree* ADestVirtualTree) {
+  TSQueryNodesDragObject dragObject(ASourceVirtualTree);
+  for (TSObject* entity : AEntities) {
+    TSQueryNode* node = FindQueryNodeByObject(FQueryNodes, static_cast<TSRepositoryObject*>(entity));
+    if (node && !node->States.Contains(TSQueryNodeState::qnsHidden)) dragObject.DragQueryNodes.Add(node);
+  }
+  DropQueryNodesOnTree(dragObject, ADestVirtualTree);
+}
+
+void TSRequestFrame::DropQueryNodesOnTree(TSQueryNodesDragObject& ADragObject, TSVirtualTree* ADestVirtualTree) {
+  ADragObject.Link(Request, &FQueryNodes, vtvEntities, vtvLevels, vtvQuantities, false, false);
+  if (ADragObject.SetDestVirtualTree(ADestVirtualTree, nullptr, TSDropMode::dmNowhere))
+    ADragObject.Drop(nullptr, TSDropMode::dmNowhere, false, false);
+}
+
+void TSRequestFrame::ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDropMode ADropMode) {
+  // A dimension that leaves the quantities loses its quantity filter.
+  if (ADragObject.SourceVirtualTreeKind == rqtQuantities && ADragObject.DestVirtualTreeKind != rqtQuantities)
+    if (TSScenery* scenery = GetCurrentScenery())
+      for (TSObject* item : ADragObject.DropQueryNodes) {
+        auto* node = static_cast<TSQueryNode*>(item);
+        TSFilter* filter = node->Filter(TSValueKind::vkQuantity);
+        if (!filter || !dynamic_cast<TSLevelEntity*>(node->LocalizedObject)) continue;
+        node->SetFilter(TSValueKind::vkQuantity, nullptr);
+        Request->DeleteFilter(scenery, filter);
+      }
+  ADragObject.Drop(nullptr, ADropMode, false,
+                   Request->Options.Contains(TSRequestOption::roExtendedMode) && !ADragObject.IsDragMode);
+  UpdateRequestEntities();
+  if ((ADragObject.SourceVirtualTreeKind == rqtLevels || ADragObject.DestVirtualTreeKind == rqtLevels) &&
+      Request->GetResponse()) {
+    Request->GetResponse()->ResponseStates.Include(TSResponseState::rsClearShelves);
+    Request->GetResponse()->ResponseStates.Include(TSResponseState::rsResetLevelEntities);
+  }
+  UpdateFactChecks();
+  UpdateTreeViews();
+  FrameChanged();
+}
+
+void TSRequestFrame::TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled) {
+  TSQueryNode* node = GetQueryNode(ATree, ANode);
+  if (!node || node->IsFolder()) return;
+  AHandled = true;
+  if (CanToggle(ATree, node, false, false)) ToggleVirtualTreeSelection(ATree);
+}
+
+bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  auto* tree = qobject_cast<TSVirtualTree*>(AWatched);
+  if (!tree || tree->parentWidget() == nullptr) return TSDesignFrame::eventFilter(AWatched, AEvent);
+  switch (AEvent->type()) {
+    case QEvent::FocusIn:
+      CurrentVirtualTree = tree;
+      UpdateCurrentQueryNodes(tree);
+      break;
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(AEvent)->key();
+      const bool toggleKey = (tree == vtvEntities && key == Qt::Key_Insert) ||
+                             (tree != vtvEntities && key == Qt::Key_Delete);
+      if (!toggleKey) break;
+      UpdateCurrentQueryNodes(tree);
+      if (TSQueryNode* node = GetCurrentQueryNode(); node && CanToggle(tree, node, false, false))
+        ToggleVirtualTreeSelection(tree);
+      return true;
+    }
+    default: break;
+  }
+  return TSDesignFrame::eventFilter(AWatched, AEvent);
+}

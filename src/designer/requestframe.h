@@ -1,0 +1,128 @@
+// TSRequestFrame, the design page of a query document: the datamart's entities narrowed by
+// the user's grant, the levels and the quantities of the request in three trees, the moves
+// between them (toggling, dragging, moves by command) and the modes that change what the
+// entities tree offers.
+#pragma once
+
+#include <functional>
+
+#include "designer/querynodesdragobject.h"
+#include "foundation/list.h"
+#include "gui/frame.h"
+#include "query/protectedobject.h"
+#include "query/scenery.h"
+#include "foundation/types.h"
+
+class QSplitter;
+class TSLayoutItem;
+class TSRequest;
+class TSFilter;
+class TSScenery;
+class TSValue;
+
+TS_ENUM(TSRequestFrameFlag, rffInitVirtualTreesBounds, rffUpdateDataRange)
+using TSRequestFrameFlags = TSSet<TSRequestFrameFlag>;
+
+class TSRequestFrame : public TSDesignFrame {
+  Q_OBJECT
+
+ public:
+  explicit TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent = nullptr);
+  ~TSRequestFrame() override;
+
+  // Not owning: the query nodes selected in the tree that has the focus.
+  TSList CurrentQueryNodes{false};
+  TSVirtualTree* CurrentVirtualTree = nullptr;
+  TSRequestFrameFlags Flags;
+  TSRequest* Request = nullptr;  // not owned; set by the query frame before Open
+  TSVirtualTree* vtvEntities = nullptr;
+  TSVirtualTree* vtvLevels = nullptr;
+  TSVirtualTree* vtvQuantities = nullptr;
+  // Called after every change of the request made in the frame (the query frame's hook).
+  std::function<void()> OnRequestChanged;
+
+  const TSList& QueryNodes() const { return FQueryNodes; }
+  TSVirtualTree* VirtualTree(TSVirtualTreeKind AKind) const;
+
+  void Init();
+  // Builds the trees for Request; false when the building failed (the frame stays empty).
+  bool Open();
+  void Close();
+  void ClearQueryNodes();
+  void BeginUpdateTrees();
+  void EndUpdateTrees();
+
+  TSQueryNode* GetCurrentQueryNode() const;
+  TSQueryNode* GetCurrentSingleQueryNode() const;
+  TSScenery* GetCurrentScenery() const;
+  TSSceneryKind CurrentSceneryKind() const { return FCurrentSceneryKind; }
+
+  // Which entities the trees show and which are in the request.
+  void UpdateTreeViews();
+  // Writes the levels and quantities of the trees back into the request.
+  void UpdateRequestEntities();
+  // Check boxes on the quantities while two or more facts are involved.
+  void UpdateFactChecks();
+  void UpdateCurrentQueryNodes(TSVirtualTree* AVirtualTree);
+  void SetExtendedMode(bool AValue);
+  void SetFreeMode(bool AValue);
+
+  // Whether the node may enter or leave the request; a refusal by protection is notified
+  // unless asked for a menu.
+  bool CanToggle(TSVirtualTree* AVirtualTree, TSQueryNode* AQueryNode, bool AIsDragging, bool AIsPopup);
+  // Moves the selected nodes of the tree to the opposite tree.
+  void ToggleVirtualTreeSelection(TSVirtualTree* AVirtualTree);
+  // Moves the query nodes of the entities from one tree to another by command.
+  void MoveQueryNodes(const TSList& AEntities, TSVirtualTree* ASourceVirtualTree, TSVirtualTree* ADestVirtualTree);
+  void DropQueryNodesOnTree(TSQueryNodesDragObject& ADragObject, TSVirtualTree* ADestVirtualTree);
+  // Completes a move inside the frame.
+  void ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDropMode ADropMode);
+
+  // Filters on query nodes: each node holds the current scenery's filter per value kind.
+  // AOnCurrentQueryNodes acts on the current nodes with the value each shows in the current
+  // tree; otherwise on every node with both of its values.
+  void BindSceneryFilters();
+  void AddFilter(TSScenery* AScenery, TSFilter* AFilter, TSQueryNode* AQueryNode, bool ASetFullyVisible);
+  void UpdateFilter(TSFilter* AFilter, TSQueryNode* AQueryNode, TSValueKind AValueKind);
+  void DeleteFilter(TSScenery* AScenery, TSQueryNode* AQueryNode, TSValueKind AValueKind);
+  // Without current nodes, asks 7211 (the current scenery) or 7212 (the whole query) first.
+  void DeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery);
+  void CopyFilter(TSQueryNode* AQueryNode, TSValueKind AValueKind);
+  void CopyFilters(bool AOnCurrentQueryNodes);
+  void PasteFilter(TSQueryNode* AQueryNode, TSValue* AValue);
+  void PasteFilters(bool AOnCurrentQueryNodes);
+  void ActivateFilters(bool AActivate, bool AOnCurrentQueryNodes, bool AOnCurrentScenery);
+  TSFilterStates GetHasFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
+  bool CanCopyFilters(bool AOnCurrentQueryNodes) const;
+  TSFilterStates CanDeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
+  bool CanPasteFilters(bool AOnCurrentQueryNodes) const;
+
+  void UpdateContent() override {}
+  bool IsProtected() const override;
+  void FrameChanged() override;
+
+ private:
+  void InitVirtualTree(TSVirtualTree& ATree, TSVirtualTreeKind AKind);
+  void AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode* AParent, const TSList& ACandidates,
+                         const TSList& AExtended);
+  // The document's protection check for the request; notified when asked.
+  bool CheckRequestProtection(TSProtectionKind AKind, bool ANotify) const;
+  bool IsNodeAllowed(const TSQueryNode& ANode) const;
+  void RemoveFromRequest(TSQueryNode& ANode);
+  QString NodeText(const TSVirtualTree* ATree, const TSVirtualNode* ANode) const;
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  // The chosen (node, value kind) pairs of a filter operation.
+  QList<QPair<TSQueryNode*, TSValueKind>> FilterTargets(bool AOnCurrentQueryNodes) const;
+  void MarkShelvesStale();
+  void TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled);
+
+  TSSceneryKind FCurrentSceneryKind = TSSceneryKind::scPrimary;
+  // Owning: every query node of the frame, in the order they were made.
+  TSList FQueryNodes{true};
+  QSplitter* FSplitter = nullptr;
+  // The quantities show check boxes (two or more facts are involved).
+  bool FFactChecks = false;
+};
+
+// Every request frame that exists, in the order they were made.
+QList<TSRequestFrame*>& RequestFrames();

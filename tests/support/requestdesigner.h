@@ -1,0 +1,204 @@
+// The request designer under test: the demo datamart opened by a user, a query on its
+// template and a real request frame over it, driven with the keyboard and the mouse or with
+// the frame's drag object, and read back as outlines and entity codes.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "demomodel.h"
+#include "designer/requestframe.h"
+#include "foundation/product.h"
+#include "gui/frame.h"
+#include "query/kernel.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "query/query.h"
+#include "query/request.h"
+#include "repository/connection.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/presentation.h"
+#include "repository/repository.h"
+#include "repository/theme.h"
+#include "support/dataaccessenvironment.h"
+#include "support/demohome.h"
+#include "support/scriptedshell.h"
+#include "support/scriptedui.h"
+
+namespace ulmaro::test {
+
+// The codes of a list of repository objects.
+inline QStringList RequestDesignerCodes(const TSList& AList) {
+  QStringList result;
+  for (TSObject* item : AList) result << static_cast<TSCodeObject*>(item)->GetCode();
+  return result;
+}
+
+class TSRequestDesigner {
+ public:
+  // The demo's template opened by the user; AChange, when given, changes the datamart
+  // before the query opens (a variant of the demo).
+  explicit TSRequestDesigner(const QString& AUser, const std::function<void(TSDatamart&)>& AChange = {}) {
+    Start(AUser, AChange);
+  }
+  // A second document on the same datamart as AFirst (which must outlive it).
+  explicit TSRequestDesigner(const TSRequestDesigner& AFirst) : Datamart(AFirst.Datamart) {
+    if (Datamart) OpenFrame();
+  }
+  ~TSRequestDesigner() {
+    delete Frame;
+    CustomFrame.reset();
+    if (Query) Query->Close();
+    Query.reset();
+    if (!Repository) return;  // a second document leaves the repository to the first
+    Repository->Close();
+    Repository.reset();
+    TSRepository::SetDemoActivation(nullptr);
+    Product().HomePath = FSavedHomePath;
+  }
+
+ private:
+  void Start(const QString& AUser, const std::function<void(TSDatamart&)>& AChange) {
+    InstallKernelObjectModel();
+    InstallDisplays();
+    TSDemoHome& home = SQLiteHome();
+    if (!home.Written) return Fail(QStringLiteral("demo not written: ") + home.Error);
+    Product().HomePath = home.Folder.path();
+    TSRepository::SetDemoActivation([] { return true; });
+    Repository = std::make_unique<TSRepository>();
+    if (!Repository->Open()) return Fail(QStringLiteral("repository"));
+    for (TSObject* item : Repository->Datawarehouses) {
+      auto* warehouse = static_cast<TSDatawarehouse*>(item);
+      if (!warehouse->IsDemo) continue;
+      warehouse->Connection->Credentials.UserCode = AUser;
+      warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
+      if (!warehouse->Open()) return Fail(QStringLiteral("login"));
+      Datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
+      if (!Datamart || !Datamart->Open()) return Fail(QStringLiteral("datamart"));
+    }
+    if (!Datamart) return Fail(QStringLiteral("no demo"));
+    if (AChange) AChange(*Datamart);
+    OpenFrame();
+  }
+
+  void OpenFrame() {
+    auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
+    if (!tpl) return Fail(QStringLiteral("template"));
+    Query = std::make_unique<TSQuery>(Datamart->PlayGroundGrant);
+    Query->KernelObject = tpl;
+    if (!Query->Open()) return Fail(QStringLiteral("query"));
+    CustomFrame = std::make_unique<TSCustomFrame>();
+    Frame = new TSRequestFrame(CustomFrame.get(), CustomFrame.get());
+    Frame->Init();
+    Frame->Request = Query->Request.get();
+    Frame->resize(900, 600);
+  }
+
+ public:
+
+  // Whether the designer is up; otherwise Failure says which step failed.
+  bool Ready() const { return Frame != nullptr; }
+  QString Failure;
+  TSRequest& Request() const { return *Query->Request; }
+  TSVirtualTree& Tree(TSVirtualTreeKind AKind) const { return *Frame->VirtualTree(AKind); }
+
+  // The visible nodes of a tree, two spaces of indent per level; entities show their codes
+  // (folders their captions), the other trees the entities' codes.
+  QStringList Outline(TSVirtualTreeKind AKind) const {
+    QStringList result;
+    TSVirtualTree& tree = Tree(AKind);
+    const std::function<void(const TSVirtualNode*, int)> walk = [&](const TSVirtualNode* AParent, int ADepth) {
+      for (const auto& child : AParent->Children) {
+        if (!child->Visible) continue;
+        const TSQueryNode* node = GetQueryNode(&tree, child.get());
+        QString text = !node ? QString()
+                       : node->IsFolder() ? tree.Model().Text(child.get(), 0)
+                                          : node->LocalizedObject->GetCode();
+        result << QString(ADepth * 2, u' ') + text;
+        walk(child.get(), ADepth + 1);
+      }
+    };
+    walk(tree.RootNode(), 0);
+    return result;
+  }
+  // The codes of the top-level nodes of the levels or quantities tree, in order.
+  QStringList Codes(TSVirtualTreeKind AKind) const {
+    QStringList result;
+    for (const auto& child : Tree(AKind).RootNode()->Children)
+      if (const TSQueryNode* node = GetQueryNode(&Tree(AKind), child.get())) result << node->LocalizedObject->GetCode();
+    return result;
+  }
+  TSQueryNode* Node(const QString& ACode) const {
+    for (TSObject* item : Frame->QueryNodes()) {
+      auto* node = static_cast<TSQueryNode*>(item);
+      if (node->LocalizedObject && !node->IsFolder() && node->LocalizedObject->GetCode() == ACode) return node;
+    }
+    return nullptr;
+  }
+  TSVirtualNode* TreeNode(TSVirtualTreeKind AKind, const QString& ACode) const {
+    const TSQueryNode* node = Node(ACode);
+    return node ? node->VirtualNode(AKind) : nullptr;
+  }
+  void Select(TSVirtualTreeKind AKind, const QStringList& ACodes) const {
+    TSVirtualTree& tree = Tree(AKind);
+    tree.clearSelection();
+    for (const QString& code : ACodes)
+      if (TSVirtualNode* node = TreeNode(AKind, code)) tree.SetSelected(node, true);
+  }
+
+  // A drag of the nodes between the trees through the frame's drag object: whether it was
+  // accepted, and the drop when it was.
+  bool Drag(TSVirtualTreeKind ASource, const QStringList& ACodes, TSVirtualTreeKind ADest,
+            const QString& ATargetCode = {}, TSDropMode ADropMode = TSDropMode::dmNowhere) {
+    Select(ASource, ACodes);
+    TSQueryNodesDragObject dragObject(&Tree(ASource));
+    dragObject.Link(&Request(), &Frame->QueryNodes(), &Tree(TSVirtualTreeKind::vtkEntities),
+                    &Tree(TSVirtualTreeKind::vtkLevels), &Tree(TSVirtualTreeKind::vtkQuantities), true, true);
+    // The tree keeps the node under the pointer as its drop target while a drag is over it.
+    TSVirtualTree& dest = Tree(ADest);
+    dest.SetDropTargetNode(ATargetCode.isEmpty() ? nullptr : TreeNode(ADest, ATargetCode));
+    const bool accepted = dragObject.SetDestVirtualTree(&dest, nullptr, ADropMode);
+    if (accepted)
+      Frame->ProcessTreeDrop(dragObject, ADropMode);
+    else
+      dragObject.SetDestVirtualTree(nullptr, nullptr, TSDropMode::dmNowhere);
+    dest.SetDropTargetNode(nullptr);
+    return accepted;
+  }
+
+  // Visible rectangle of a node's text in its tree's viewport, after a layout pass.
+  QPoint NodeCentre(TSVirtualTreeKind AKind, const QString& ACode) const {
+    TSVirtualTree& tree = Tree(AKind);
+    TSVirtualNode* node = TreeNode(AKind, ACode);
+    tree.scrollTo(tree.Model().IndexOf(node));
+    return tree.NodeLabelRect(node).center();
+  }
+
+  // A double click as the mouse makes it: a click, then the second press.
+  void DoubleClick(TSVirtualTreeKind AKind, const QString& ACode) const {
+    const QPoint point = NodeCentre(AKind, ACode);
+    QTest::mouseClick(Tree(AKind).viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(Tree(AKind).viewport(), Qt::LeftButton, {}, point);
+  }
+
+  TSScriptedMessageUI Ui;
+  TSScriptedShell Shell;
+  std::unique_ptr<TSRepository> Repository;
+  TSDatamart* Datamart = nullptr;
+  std::unique_ptr<TSQuery> Query;
+  std::unique_ptr<TSCustomFrame> CustomFrame;
+  TSRequestFrame* Frame = nullptr;
+
+ private:
+  void Fail(const QString& AStep) { Failure = AStep; }
+
+  QString FSavedHomePath = Product().HomePath;
+};
+
+}  // namespace ulmaro::test
