@@ -16,6 +16,11 @@
 #include "query/fetcher.h"
 #include "query/installdisplays.h"
 #include "query/level.h"
+#include "formats/sheetoptions.h"
+#include "query/band.h"
+#include "query/column.h"
+#include "query/section.h"
+#include "query/sector.h"
 #include "query/sheet.h"
 #include "repository/value.h"
 #include "support/compare.h"
@@ -74,8 +79,13 @@ struct TSSortStack {
       Options.back()->LevelEntity = b ? &Detail : nullptr;
       level->LevelOption = Options.back().get();
     }
-    QuantityColumn = Sheet.AddDisplayColumn(Quantities[1], TSBandKind::bkItem);
-    KeyColumn = Sheet.AddDisplayColumn(Key, TSBandKind::bkItem);
+    // The columns stand in one item section: the key's slice and the value's.
+    TSSection* section = Sheet.CreateSection(Sheet.CreateBand(TSBandKind::bkItem), TSSectionKind::sckItem, 0,
+                                             TSIntervalKind::ikRequest, 0);
+    TSSlice* keys = Sheet.CreateSlice(section, TSSliceKind::slkCode, nullptr);
+    TSSlice* values = Sheet.CreateSlice(section, TSSliceKind::slkQuantity, &Value);
+    QuantityColumn = Sheet.CreateDisplayColumn(values, values->Sector(1), Quantities[1], false);
+    KeyColumn = Sheet.CreateDisplayColumn(keys, keys->Sector(1), Key, false);
     Sheet.RootRowLevel = Sheet.Levels[1].get();
     Sheet.RefreshLevels(false);
   }

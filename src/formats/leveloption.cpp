@@ -2,6 +2,8 @@
 // older files.
 #include "formats/leveloption.h"
 
+#include <algorithm>
+
 #include "formats/formats.h"
 #include "foundation/floatformat.h"
 #include "foundation/product.h"
@@ -107,6 +109,47 @@ bool TSAlarmThreshold::ReadTag(TSTagFile& ATagFile, int AFileTag) {
 TSAlarmOption::TSAlarmOption(TSLevelOption* AOwner) : TSPlayGroundObject(AOwner) {
   for (auto& threshold : AlarmThresholds) threshold = std::make_unique<TSAlarmThreshold>(this);
   if (AOwner) AOwner->AlarmOptions.Add(this);
+}
+
+TSAlarmOption::~TSAlarmOption() {
+  if (CopiedAlarmOption() == this) SetCopiedAlarmOption(nullptr);
+}
+
+void TSAlarmOption::InternalClose() {
+  QuantityColumn = nullptr;
+  inherited::InternalClose();
+}
+
+namespace {
+TSAlarmOption* GCopiedAlarmOption = nullptr;
+
+bool IsGreaterOperator(TSAlarmOperator AOperator) {
+  return AOperator == TSAlarmOperator::aoGreater || AOperator == TSAlarmOperator::aoGreaterOrEqual;
+}
+}  // namespace
+
+TSAlarmOption* CopiedAlarmOption() { return GCopiedAlarmOption; }
+void SetCopiedAlarmOption(TSAlarmOption* AOption) { GCopiedAlarmOption = AOption; }
+
+bool TSAlarmLimit::IsPassedBy(double AValue) const {
+  switch (AlarmOperator) {
+    case TSAlarmOperator::aoGreater: return AValue > Limit;
+    case TSAlarmOperator::aoGreaterOrEqual: return AValue >= Limit;
+    case TSAlarmOperator::aoSmaller: return AValue < Limit;
+    case TSAlarmOperator::aoSmallerOrEqual: return AValue <= Limit;
+  }
+  return false;
+}
+
+void SortAlarmLimits(std::vector<TSAlarmLimit>& ALimits) {
+  std::stable_sort(ALimits.begin(), ALimits.end(), [](const TSAlarmLimit& A, const TSAlarmLimit& B) {
+    const bool greaterA = IsGreaterOperator(A.AlarmOperator), greaterB = IsGreaterOperator(B.AlarmOperator);
+    if (greaterA != greaterB) return greaterA;
+    if (A.Limit != B.Limit) return greaterA ? A.Limit > B.Limit : A.Limit < B.Limit;
+    return greaterA ? A.AlarmOperator == TSAlarmOperator::aoGreater && B.AlarmOperator != TSAlarmOperator::aoGreater
+                    : A.AlarmOperator == TSAlarmOperator::aoSmallerOrEqual &&
+                          B.AlarmOperator != TSAlarmOperator::aoSmallerOrEqual;
+  });
 }
 
 TSLevelOption* TSAlarmOption::LevelOption() const { return dynamic_cast<TSLevelOption*>(Owner); }

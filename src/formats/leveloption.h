@@ -7,11 +7,13 @@
 
 #include "formats/sheetoptions.h"
 
+class TSDataFormatter;
 class TSFilter;
 class TSRepositoryObject;
 class TSUnitOfMeasurement;
-// The sheet classes a sort option points at while its sheet is open.
+// The sheet classes sort and alarm options point at while their sheet is open.
 class TSDisplayColumn;
+class TSQuantityColumn;
 
 TS_ENUM(TSPackKind, pkNone, pkDistinct, pkMerged)
 TS_ENUM(TSTopModeKind, tmkAll, tmkCount, tmkFilter, tmkPerc, tmkThreshold)
@@ -26,6 +28,9 @@ class TSAlarmThreshold : public TSPlayGroundObject {
   explicit TSAlarmThreshold(TSObject* AOwner = nullptr) : TSPlayGroundObject(AOwner) {}
   bool Active = false;
   TSAlarmOperator AlarmOperator = TSAlarmOperator::aoGreater;
+  // Not owned (the datamart caches its formatters): the threshold's own number format
+  // for the column's unit, made by the column; never stored.
+  TSDataFormatter* DataFormatter = nullptr;
   std::unique_ptr<TSPlayGroundString> DisplayFormatPlayGroundString;
   double Limit = 0;
 
@@ -40,12 +45,33 @@ class TSAlarmThreshold : public TSPlayGroundObject {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
+// A threshold prepared for testing, its limit in the unit of the value's data.
+struct TSAlarmLimit {
+  TSAlarmKind AlarmKind = TSAlarmKind::akNone;
+  TSAlarmOperator AlarmOperator = TSAlarmOperator::aoGreater;
+  double Limit = 0;
+
+  bool IsPassedBy(double AValue) const;
+};
+
+// Sorts the limits into their test order: greater limits first, from the highest (at an
+// equal limit, greater before greater-or-equal), then smaller ones from the lowest (at an
+// equal limit, smaller-or-equal before smaller).
+void SortAlarmLimits(std::vector<TSAlarmLimit>& ALimits);
+
 class TSAlarmOption : public TSPlayGroundObject {
   TS_TAGFILE_CLASS(TSAlarmOption, TSPlayGroundObject)
 
  public:
   // The level option's alarm options take the new option.
   explicit TSAlarmOption(TSLevelOption* AOwner = nullptr);
+  // The option that the user copied last is forgotten with it.
+  ~TSAlarmOption() override;
+
+  // The active thresholds in test order, made by the column; never stored.
+  std::vector<TSAlarmLimit> AlarmLimits;
+  // Not owned: the column served while the sheet is open.
+  TSQuantityColumn* QuantityColumn = nullptr;
 
   // Indexed by alarm kind from akLowLow to akHighHigh.
   std::array<std::unique_ptr<TSAlarmThreshold>, 4> AlarmThresholds;
@@ -68,12 +94,18 @@ class TSAlarmOption : public TSPlayGroundObject {
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
+  // The sheet has already unlinked the column; the option forgets it.
+  void InternalClose() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 
  private:
   int FLegacyDisplayType = -1;
 };
+
+// The alarm option the user copied last, process-wide (not owned; nullptr for none).
+TSAlarmOption* CopiedAlarmOption();
+void SetCopiedAlarmOption(TSAlarmOption* AOption);
 
 class TSSortOption : public TSPlayGroundObject {
   TS_TAGFILE_CLASS(TSSortOption, TSPlayGroundObject)

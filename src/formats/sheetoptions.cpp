@@ -342,3 +342,86 @@ bool TSValueOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
 bool TSValueOption::ReadFromTagFile(TSTagFile& ATagFile) {
   return inherited::ReadFromTagFile(ATagFile) && !States.Contains(TSObjectState::osInvalid);
 }
+
+void TSColumnOption::InternalClose() {
+  Columns.clear();
+  Slice = nullptr;
+  inherited::InternalClose();
+}
+
+namespace {
+TSUnitOfMeasurement* DatamartSystemUnit(const TSValue* AValue, TSSystemObjectKind AKind) {
+  const TSDatamart* datamart = AValue ? AValue->GetDatamart() : nullptr;
+  return datamart ? static_cast<TSUnitOfMeasurement*>(datamart->SystemObjects[std::size_t(Ord(AKind))]) : nullptr;
+}
+
+using DK = TSDisplayKind;
+bool IsAverageOrExtremeKind(TSDisplayKind AKind) {
+  switch (AKind) {
+    case DK::dkAvg: case DK::dkAvgDetail: case DK::dkAvgLower:
+    case DK::dkMax: case DK::dkMaxDetail: case DK::dkMaxLower:
+    case DK::dkMin: case DK::dkMinDetail: case DK::dkMinLower: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+TSUnitOfMeasurement* TSColumnOption::GetUnitOfMeasurement() const {
+  const auto valueUnit = [this]() -> TSUnitOfMeasurement* {
+    const TSSheetCustomization* customization = GetSheetCustomization();
+    if (customization)
+      for (int i = 0; i < customization->ValueOptions.Count(); ++i) {
+        const auto* option = static_cast<const TSValueOption*>(customization->ValueOptions[i]);
+        if (option->Value == Value) return option->GetUnitOfMeasurement();
+      }
+    return Value ? Value->GetUnitOfMeasurement() : nullptr;
+  };
+  const auto count = [this] { return DatamartSystemUnit(Value, TSSystemObjectKind::sokCountUnitOfMeasurement); };
+  const auto perc = [this] { return DatamartSystemUnit(Value, TSSystemObjectKind::sokPercUnitOfMeasurement); };
+  switch (DisplayType) {
+    case TSDisplayType::dtCompare:
+      if (DisplayKind == DK::dkComp) return valueUnit();
+      return DisplayKind == DK::dkCompPerc ? perc() : nullptr;
+    case TSDisplayType::dtCounter: return count();
+    case TSDisplayType::dtValue: return ColumnKind == TSColumnKind::ckQuantity ? valueUnit() : nullptr;
+    case TSDisplayType::dtStat:
+      switch (DisplayKind) {
+        case DK::dkCount: case DK::dkCountDetail: case DK::dkCountLower: return count();
+        case DK::dkCumPerc: case DK::dkDevPerc: case DK::dkIncNextPerc: case DK::dkIncPrevPerc:
+        case DK::dkPerc: case DK::dkPercPivot: case DK::dkPercTotal: return perc();
+        case DK::dkCum: case DK::dkDev: case DK::dkIncNext: case DK::dkIncPrev: return valueUnit();
+        default: return IsAverageOrExtremeKind(DisplayKind) ? valueUnit() : nullptr;
+      }
+    default: return nullptr;
+  }
+}
+
+QString TSColumnOption::GetDefaultDisplayFormat(const TSUnitOfMeasurement* AUnit) const {
+  QString format;
+  if (AUnit) {
+    format = AUnit->GetDisplayFormat();
+    const TSMeasurement* measurement = AUnit->GetMeasurement();
+    const bool isTime = measurement && measurement->IsTimeMeasurement();
+    const bool fractional = DisplayKind == DK::dkAvg || DisplayKind == DK::dkAvgDetail ||
+                            DisplayKind == DK::dkAvgLower || DisplayKind == DK::dkDev;
+    if (!isTime && fractional && !format.contains(u'.')) format += QStringLiteral(".00");
+  } else if (Value) {
+    format = Value->GetDisplayFormat();
+  }
+  const bool signedKind = DisplayKind == DK::dkNone || DisplayKind == DK::dkComp || DisplayKind == DK::dkCompPerc ||
+                          DisplayKind == DK::dkCum || IsAverageOrExtremeKind(DisplayKind);
+  if (Value && Value->GetValueStates().Contains(TSValueState::vsShowSign) && signedKind && !format.contains(u';'))
+    format = u'+' + format + QStringLiteral(";-") + format;
+  return format;
+}
+
+void TSValueOption::InternalClose() {
+  Slices.clear();
+  inherited::InternalClose();
+}
+
+void TSGridObjectOption::ClearPrinterExtents() {
+  PrinterExtent = PrinterExtentIncrement = PrinterLineHeight = 0;
+  OptionFlags.Exclude(TSOptionFlag::ofCanWrapPrintoutText);
+  OptionFlags.Exclude(TSOptionFlag::ofMinimizeColumnsWidth);
+}

@@ -9,6 +9,10 @@
 
 class TSLevelEntity;
 class TSUnitOfMeasurement;
+// The sheet classes the options point at while their sheet is open.
+class TSColumn;
+class TSSection;
+class TSSlice;
 
 TS_ENUM(TSSliceKind, slkCode, slkCounter, slkDescription, slkQuantity)
 
@@ -25,6 +29,14 @@ class TSGridObjectOption : public TSSheetStyleObjectOption {
   qint32 PrinterExtent = 0;
   qint32 PrinterExtentIncrement = 0;
   qint32 PrinterLineHeight = 0;
+
+  // The measures go, and with them the wrapping and narrowing the layout chose.
+  virtual void ClearPrinterExtents();
+  // The measured printed width and what the layout added to it.
+  virtual qint32 GetPrintoutWidth(double AMultiLineWeight) const {
+    Q_UNUSED(AMultiLineWeight);
+    return PrinterExtent + PrinterExtentIncrement;
+  }
 };
 
 class TSBandObjectOption : public TSGridObjectOption {
@@ -82,6 +94,8 @@ class TSSectionOption : public TSSectionObjectOption {
   explicit TSSectionOption(TSSheetCustomization* AOwner = nullptr);
   bool ApplyLightAdjustment = false;
   TSGridBandKind GridBandKind = TSGridBandKind::gbkIndicator;
+  // Not owned: the section the option serves while its sheet is open.
+  TSSection* Section = nullptr;
   TSTimeRange SortTimeRange;
 
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
@@ -147,8 +161,19 @@ class TSColumnOption : public TSSliceObjectOption {
   qint32 PrintoutLeft = 0;     // never stored
   qint32 SectorRowIndex = 0;   // never stored
   qint32 TopPosition = 0;
+  // Not owned, while the sheet is open: the columns that share the option (one per pivot
+  // column) and their slice.
+  std::vector<TSColumn*> Columns;
+  TSSlice* Slice = nullptr;
 
   TSList& AcquireBlankLevelEntities();
+  // The unit the option's columns show their values in: by display type and kind, the
+  // unit chosen for the value, the datamart's count or percent unit, or none.
+  TSUnitOfMeasurement* GetUnitOfMeasurement() const;
+  // The unit's display format (".00" added for averages and deviations of a unit that is
+  // not a time), else the value's; with a sign pattern for signed values of the kinds
+  // that can go below zero.
+  QString GetDefaultDisplayFormat(const TSUnitOfMeasurement* AUnit) const;
   // Visible; a label option only while its display column is visible too.
   bool IsColumnVisible() const;
   // Whether a column of the kind is shown until the user decides: never a label; codes,
@@ -160,6 +185,8 @@ class TSColumnOption : public TSSliceObjectOption {
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
+  // The sheet has already unlinked the columns; the option forgets them.
+  void InternalClose() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 
@@ -172,6 +199,8 @@ class TSValueOption : public TSSheetObjectOption {
 
  public:
   explicit TSValueOption(TSSheetCustomization* AOwner = nullptr);
+  // Not owned, while the sheet is open: the slices that show the value.
+  std::vector<TSSlice*> Slices;
   TSValue* Value = nullptr;
   const TSValue* OptionValue() const override { return Value; }
   // The unit chosen for the value; without one, the value's own.
@@ -180,6 +209,8 @@ class TSValueOption : public TSSheetObjectOption {
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
+  // The sheet has already unlinked the slices; the option forgets them.
+  void InternalClose() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 

@@ -115,6 +115,8 @@ class TSLevel : public TSObject {
   int CurrentBookmarkIndex = -1;
   TSLevel* DetailLevel = nullptr;
   std::vector<TSDisplayColumn*> DisplayColumns;
+  // Not owned: the description columns that label the level's items in charts.
+  std::vector<TSDisplayColumn*> ChartLabelDisplayColumns;
   TSLevel* DownLevel = nullptr;
   bool HideExtendedRow = false;
   int Id = 0;

@@ -8,6 +8,7 @@
 #include "foundation/datatable.h"
 #include "query/display.h"
 #include "query/fetcher.h"
+#include "query/column.h"
 #include "query/level.h"
 #include "query/sheet.h"
 #include "repository/filter.h"
@@ -422,7 +423,7 @@ void TSLevel::UpdateTopMode() {
       FTopModeRowCount = FRowCount;
       if (!buffer || !buffer->DisplayColumn || buffer->SortOrder == TSSortOrder::soNone) break;
       TSDisplay* display = buffer->DisplayColumn->Display;
-      FTopModeUnitOfMeasurement = buffer->DisplayColumn->UnitOfMeasurement;
+      FTopModeUnitOfMeasurement = buffer->DisplayColumn->GetUnitOfMeasurement();
       const TSValue* value = display->GetValue();
       const TSUnitOfMeasurement* from = value ? value->GetUnitOfMeasurement() : nullptr;
       const bool convert = FTopModeUnitOfMeasurement && from && from->ConversionFactor != 0;

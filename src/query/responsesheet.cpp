@@ -7,8 +7,10 @@
 TS_REGISTER_TAGFILE_CLASS(TSResponseSheet);
 
 namespace {
-constexpr int ResponseSheetCodeFileTag = 767;
-}
+// The sheet's code; files of earlier builds stored it under the repository objects' code tag.
+constexpr int SheetCodeFileTag = 845;
+constexpr int LegacySheetCodeFileTag = 767;
+}  // namespace
 
 TSResponseSheet::TSResponseSheet(TSResponse* AResponse) : Response(AResponse) {
   if (AResponse) AResponse->ResponseSheets.Add(this);
@@ -36,12 +38,12 @@ void TSResponseSheet::Clear() {
 }
 
 void TSResponseSheet::WriteTags(TSTagFile& ATagFile) const {
-  if (!FCode.isEmpty()) ATagFile.AppendString(ResponseSheetCodeFileTag, FCode);
+  if (!FCode.isEmpty()) ATagFile.AppendString(SheetCodeFileTag, FCode);
   inherited::WriteTags(ATagFile);
 }
 
 bool TSResponseSheet::ReadTag(TSTagFile& ATagFile, int AFileTag) {
-  if (AFileTag != ResponseSheetCodeFileTag) return inherited::ReadTag(ATagFile, AFileTag);
+  if (AFileTag != SheetCodeFileTag && AFileTag != LegacySheetCodeFileTag) return inherited::ReadTag(ATagFile, AFileTag);
   FCode = ATagFile.NextString();
   return true;
 }

@@ -12,7 +12,12 @@
 
 #include "displayfixture.h"
 #include "foundation/datarecord.h"
+#include "formats/sheetoptions.h"
+#include "query/band.h"
+#include "query/column.h"
 #include "query/level.h"
+#include "query/section.h"
+#include "query/sector.h"
 #include "query/sheet.h"
 
 namespace ulmaro::test {
@@ -70,8 +75,16 @@ struct TSLevelSheet {
       Options.push_back(std::make_unique<TSLevelOption>());
       Options.back()->LevelEntity = b == 0 ? nullptr : b == 1 ? static_cast<TSRepositoryObject*>(&Master) : &Detail;
       level->LevelOption = Options.back().get();
-      if (key) level->ItemColumn = Sheet.AddDisplayColumn(key, TSBandKind::bkItem);
-      QuantityColumns.push_back(Sheet.AddDisplayColumn(q, TSBandKind::bkItem));
+    }
+    // One item band: a code slice and the value's slice, a sector per level in each.
+    TSSection* section = Sheet.CreateSection(Sheet.CreateBand(TSBandKind::bkItem), TSSectionKind::sckItem, 0,
+                                             TSIntervalKind::ikRequest, 0);
+    CodeSlice = Sheet.CreateSlice(section, TSSliceKind::slkCode, nullptr);
+    QuantitySlice = Sheet.CreateSlice(section, TSSliceKind::slkQuantity, Value.get());
+    for (int b = 0; b < 3; ++b) {
+      if (Keys[std::size_t(b)])
+        Level(b)->ItemColumn = Sheet.CreateDisplayColumn(CodeSlice, CodeSlice->Sector(b), Keys[std::size_t(b)], false);
+      QuantityColumns.push_back(AddColumn(b, Quantities[std::size_t(b)]));
     }
     for (std::size_t i = 0; i < Sheet.Levels.size(); ++i) {
       TSLevel* level = Sheet.Levels[i].get();
@@ -84,6 +97,10 @@ struct TSLevelSheet {
   ~TSLevelSheet() { SetDataBlockDisplayFactory(nullptr); }
 
   TSLevel* Level(int AId) const { return Sheet.Levels[std::size_t(AId)].get(); }
+  // A column of ADisplay in the value's slice at the level.
+  TSDisplayColumn* AddColumn(int ALevel, TSDisplay* ADisplay) {
+    return Sheet.CreateDisplayColumn(QuantitySlice, QuantitySlice->Sector(ALevel), ADisplay, false);
+  }
   // Puts the master and detail levels side by side in one layer.
   void MakeSideLayer() {
     TSLevel* master = Level(1);
@@ -154,6 +171,8 @@ struct TSLevelSheet {
   std::vector<std::unique_ptr<TSLevelOption>> Options;
   std::vector<TSDisplayColumn*> QuantityColumns;
   TSSheet Sheet;
+  TSSlice* CodeSlice = nullptr;
+  TSSlice* QuantitySlice = nullptr;
   bool Loaded = false;
 };
 

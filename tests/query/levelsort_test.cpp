@@ -228,7 +228,7 @@ TEST(LevelSortTest, SharesSumTheRowsPercentagesInSortOrder) {
     ASSERT_NE(perc, nullptr);
     static_cast<TSStatDisplay*>(perc)->SumDisplay = s.Quantities[0];  // the share of the total
     // A share column sorts by the quantity it shares out.
-    s.SortBy(1, s.Sheet.AddDisplayColumn(perc, TSBandKind::bkItem), TSSortOrder::soDescending);
+    s.SortBy(1, s.AddColumn(1, perc), TSSortOrder::soDescending);
     SetTopMode(s.Level(1), TSTopModeKind::tmkPerc, c.Limit);
     s.Refresh();
     EXPECT_EQ(s.Level(1)->SortBuffers[0]->SortDisplay, s.Quantities[1]);
@@ -243,7 +243,8 @@ TEST(LevelSortTest, ThresholdsInTheColumnsUnit) {
   days.ConversionFactor = 1.0 / 24;
   TSLevelSheet s(FourMasters());
   s.Value->Unit = &hours;
-  s.QuantityColumns[1]->UnitOfMeasurement = &days;
+  s.QuantitySlice->ValueOption->SetUnitOfMeasurement(&days);
+  s.QuantityColumns[1]->AcquireBandObjectOption(true, false);
   s.SortBy(1, s.QuantityColumns[1], TSSortOrder::soDescending);
   SetTopMode(s.Level(1), TSTopModeKind::tmkThreshold, 0.5);
   s.Refresh();
