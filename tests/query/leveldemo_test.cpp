@@ -14,12 +14,16 @@
 #include "data/displayfactory.h"
 #include "data/shotplan.h"
 #include "enginetargets.h"
+#include "query/band.h"
+#include "query/column.h"
 #include "query/display.h"
 #include "query/displayfinders.h"
 #include "query/fetcher.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/level.h"
+#include "query/section.h"
+#include "query/sector.h"
 #include "demonames.h"
 #include "foundation/datetime.h"
 #include "foundation/dialect.h"
@@ -100,10 +104,26 @@ struct TSDemoLevels {
         key->SetColumnKind(TSColumnKind::ckCode);
         key->SetValue(block->LevelEntity->GetValue());
         block->KeyDisplay = key;
-        level->ItemColumn = Sheet.AddDisplayColumn(key, TSBandKind::bkItem);
+        Keys.push_back(key);
         Options.back()->LevelEntity = block->LevelEntity;
+      } else {
+        Keys.push_back(nullptr);
       }
-      QuantityColumns.push_back(quantity ? Sheet.AddDisplayColumn(quantity, TSBandKind::bkItem) : nullptr);
+    }
+    // One item band: a code slice and the quantity's slice, a sector per level in each.
+    TSSection* section = Sheet.CreateSection(Sheet.CreateBand(TSBandKind::bkItem), TSSectionKind::sckItem, 0,
+                                             TSIntervalKind::ikRequest, 0);
+    TSSlice* codes = Sheet.CreateSlice(section, TSSliceKind::slkCode, nullptr);
+    TSValue* value = nullptr;
+    for (TSQuantityDisplay* quantity : Quantities)
+      if (quantity && !value) value = quantity->GetValue();
+    TSSlice* quantities = Sheet.CreateSlice(section, TSSliceKind::slkQuantity, value);
+    for (int b = 0; b < int(AStack.DataBlocks.size()); ++b) {
+      if (Keys[std::size_t(b)])
+        Level(b)->ItemColumn = Sheet.CreateDisplayColumn(codes, codes->Sector(b), Keys[std::size_t(b)], false);
+      TSQuantityDisplay* quantity = Quantities[std::size_t(b)];
+      QuantityColumns.push_back(quantity ? Sheet.CreateDisplayColumn(quantities, quantities->Sector(b), quantity, false)
+                                         : nullptr);
     }
     Sheet.RootRowLevel = Sheet.Levels[1].get();
   }
@@ -152,6 +172,7 @@ struct TSDemoLevels {
 
   TSDataStack& Stack;
   std::vector<TSQuantityDisplay*> Quantities;
+  std::vector<TSItemDisplay*> Keys;
   std::vector<std::unique_ptr<TSLevelOption>> Options;
   std::vector<TSDisplayColumn*> QuantityColumns;
   TSSheet Sheet;

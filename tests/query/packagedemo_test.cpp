@@ -364,7 +364,8 @@ TEST_F(PackageDemo, PackagesOfThePostgreSQLTwinOpenWithoutADatabase) {
   target.Configure(database);
   const auto engine = target.Make(&database);
   ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
-  const TSDatabaseTurn turn(*engine, DemoTwinTurn);
+  TSDatabaseTurn turn(database);
+  turn.MarkWriting();
   DropDemoData(*engine);
   TSDemoTotals totals;
   ASSERT_TRUE(WriteDemoData(*engine, totals)) << engine->ErrorMessage.toStdString();
