@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/datastack.h"
+#include "data/displayfactory.h"
 #include "foundation/messages.h"
 #include "query/display.h"
 #include "query/displayfinders.h"
@@ -69,6 +70,11 @@ TSListSheet* TSListDataEngine::AcquireListSheet() {
 }
 
 bool TSListDataEngine::InternalCreateDataStackDisplays(TSDataStack* ADataStack) {
+  // Without the displays' factory (a program that installed none) there is nothing to show.
+  if (!DataBlockDisplayFactory()) {
+    NotifyEvent(9526, {GetDescription()});
+    return false;
+  }
   try {
     Displays.clear();
     CreateListDisplays(*ADataStack);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 
 #include "../demo/demotarget.h"
@@ -39,6 +40,7 @@
 #include "repository/repository.h"
 #include "repository/sqlengine.h"
 #include "repository/theme.h"
+#include "support/databaseturn.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
@@ -183,11 +185,12 @@ class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   void SetUp() override {
     ULMARO_REQUIRE_TARGET(GetParam());
     InstallKernelObjectModel();
-    // Written once per program: on a server the rows stay ours (its turn held) until the end.
+    // Written once per program; on a server each test takes its turn on the demo's tables.
     static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
     auto& target = written[GetParam().Name];
     if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
     ASSERT_TRUE(target->Ready) << target->Error.toStdString();
+    ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
     Datamart = OpenDemoDatamart(target->Folder.path(), Repository);
     ASSERT_NE(Datamart, nullptr);
     ASSERT_TRUE(Datamart->Database->Open());
@@ -258,6 +261,7 @@ class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   }
 
   TSDatamart* Datamart = nullptr;
+  std::optional<TSDatabaseTurn> Turn;
   std::unique_ptr<TSRepository> Repository;
   std::unique_ptr<TSLevelDemoEngine> Engine;
   TSScenery Primary{nullptr, TSSceneryKind::scPrimary};

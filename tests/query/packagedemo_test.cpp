@@ -278,7 +278,10 @@ class PackageDemo : public ::testing::Test {
     package.Close();
 
     // Rows of another layout than the shot's stack are refused with 9531, never read.
-    if (ACase.Name != std::string_view("OneFactOneLevel")) return;
+    if (ACase.Name != std::string_view("OneFactOneLevel")) {
+      InstallDataAccess();
+      return;
+    }
     ui.Dialogs.clear();
     TSPackageFile damaged;
     ASSERT_TRUE(damaged.LoadFromFile(damagedPath));
