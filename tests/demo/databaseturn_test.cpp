@@ -44,27 +44,6 @@ TEST(DatabaseTurn, HoldsAgainstOtherProcessesUntilItEnds) {
   EXPECT_TRUE(FreeForAnotherProcess(server));
 }
 
-TEST(DatabaseTurn, TellsWhetherTheRowsAreStillTheLastWritersOwn) {
-  const TSTurnServer server(40003);
-  QByteArray mine;
-  {
-    TSDatabaseTurn turn(server);
-    EXPECT_FALSE(turn.Unchanged(mine));
-    mine = turn.MarkWriting();
-  }
-  {
-    TSDatabaseTurn turn(server);
-    EXPECT_TRUE(turn.Unchanged(mine));
-  }
-  {
-    TSDatabaseTurn turn(server);
-    const QByteArray theirs = turn.MarkWriting();
-    EXPECT_NE(theirs, mine);
-  }
-  TSDatabaseTurn turn(server);
-  EXPECT_FALSE(turn.Unchanged(mine));
-}
-
 // A second turn on the same server inside one process would wait for itself forever.
 TEST(DatabaseTurn, ASecondTurnOfTheSameProcessFailsInsteadOfWaiting) {
   const TSTurnServer server(40004);

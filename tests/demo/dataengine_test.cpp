@@ -673,10 +673,15 @@ void DataEngineDemoTest::CheckLetterCaseKeys() {
   const auto exec = [&](const QString& ACommand) {
     EXPECT_TRUE(engine.ExecCommand(ACommand)) << engine.ErrorMessage.toStdString() << "\n" << ACommand.toStdString();
   };
-  // The rows go again whatever happens, so that the other cases read the demo as written.
+  // The rows go again whatever happens, so that the other cases read the demo as written;
+  // the stamp is away meanwhile, so that a crash leaves the rows to be written again.
   struct TSCleanup {
     std::function<void()> Run;
-    ~TSCleanup() { Run(); }
+    ~TSCleanup() {
+      Run();
+      StampDemoData(*Engine);
+    }
+    TSDatabaseEngine* Engine;
   } cleanup{[&] {
     for (const QString& table : sales)
       engine.ExecCommand(u"DELETE FROM "_s + Q(table) + u" WHERE "_s + Q(u"COD_CLIENTE"_s) + u" IN ('CZZ1', 'CZZ2')"_s);
@@ -684,7 +689,8 @@ void DataEngineDemoTest::CheckLetterCaseKeys() {
                        Q(u"COD_CLIENTE"_s) + u" IN ('CZZ1', 'CZZ2')"_s);
     engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Provinces)) + u" WHERE "_s +
                        Q(u"COD_PROVINCIA"_s) + u" IN ('ZZ1', 'ZZ2')"_s);
-  }};
+  }, &engine};
+  UnstampDemoData(engine);
   cleanup.Run();
   exec(u"INSERT INTO "_s + Q(QString::fromUtf16(demo::Provinces)) + u" ("_s + Q(u"COD_PROVINCIA"_s) + u", "_s +
        Q(u"DES_PROVINCIA"_s) + u", "_s + Q(u"COD_REGIONE"_s) + u") VALUES ('ZZ1', 'Minuscola', 'abc')"_s);

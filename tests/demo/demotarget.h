@@ -20,8 +20,8 @@
 namespace ulmaro::test {
 
 // A home folder with the demo written for one target. On a server the demo's rows go to
-// tables that other test programs write too: a test claims the server's turn first, and
-// the rows are written again when another program wrote them since.
+// tables that other test programs read too: a test claims the server's turn first, and the
+// rows are written again only when they are not the demo's as stamped.
 struct TSDemoTarget {
   explicit TSDemoTarget(const TSEngineTarget& ATarget) {
     const QString password = TSProduct::DefaultDemoAdminPassword();
@@ -43,13 +43,8 @@ struct TSDemoTarget {
     if (!Ready || !Engine) return Ready;
     ATurn.emplace(Database);
     if (!ATurn->Held()) return false;
-    if (ATurn->Unchanged(FStamp)) return true;
-    FStamp = ATurn->MarkWriting();
-    DropDemoData(*Engine);
-    TSDemoTotals totals;
-    if (WriteDemoData(*Engine, totals)) return true;
+    if (EnsureDemoData(*Engine)) return true;
     Error = Engine->ErrorMessage;
-    FStamp.clear();
     return false;
   }
   QTemporaryDir Folder;
@@ -57,9 +52,6 @@ struct TSDemoTarget {
   bool Ready = false;
   TSDatabase Database;
   std::unique_ptr<TSDatabaseEngine> Engine;
-
- private:
-  QByteArray FStamp;
 };
 
 }  // namespace ulmaro::test

@@ -196,7 +196,7 @@ TEST_F(DemoWarehouse, PostgreSQLTwinHoldsTheSameRowsAndOpensAsTheDemo) {
   const auto engine = target.Make(&database);
   ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
   TSDatabaseTurn turn(database);
-  turn.MarkWriting();
+  // This test is the writer's own: it writes the rows again whatever the stamp says.
   DropDemoData(*engine);
   TSDemoTotals totals;
   ASSERT_TRUE(WriteDemoData(*engine, totals)) << engine->ErrorMessage.toStdString();
@@ -211,5 +211,6 @@ TEST_F(DemoWarehouse, PostgreSQLTwinHoldsTheSameRowsAndOpensAsTheDemo) {
   ASSERT_NE(datamart, nullptr);
   ExpectPreparedDemo(*datamart);
   Repository->Close();
-  DropDemoData(*engine);
+  // The rows stay for the next program, stamped as the demo's.
+  EXPECT_TRUE(StampDemoData(*engine)) << engine->ErrorMessage.toStdString();
 }

@@ -379,11 +379,15 @@ TEST_P(ListEnginesDemoTest, RecordHitsFromATableOfKeys) {
 TEST_P(ListEnginesDemoTest, AKeptFreshTableIsReadAgainAtEveryOpen) {
   TSDimension* region = Dimension(u"REGIONE"_s);
   const QString table = Q(QString::fromUtf16(demo::Regions));
+  // The stamp goes while the table holds more than the demo, and comes back once it does not.
   struct TSCleanup {
     TSDatabaseEngine& Engine;
     QString Delete;
-    ~TSCleanup() { Engine.ExecCommand(Delete); }
+    ~TSCleanup() {
+      if (Engine.ExecCommand(Delete)) StampDemoData(Engine);
+    }
   } cleanup{Engine(), u"DELETE FROM "_s + table + u" WHERE "_s + Q(u"COD_REGIONE"_s) + u" IN ('ZZ8', 'ZZ9')"_s};
+  UnstampDemoData(Engine());
   for (const bool fresh : {false, true}) {
     SCOPED_TRACE(fresh ? "kept fresh" : "read once");
     region->DimensionTable->Options.Set(TSDimensionTableOption::dtoKeepFresh, fresh);

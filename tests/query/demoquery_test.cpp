@@ -172,15 +172,11 @@ TEST_F(DemoQuery, ATemplateQueryOpensAndRunsOnThePostgreSQLTwin) {
   const auto engine = target.Make(&database);
   ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
   TSDatabaseTurn turn(database);
-  turn.MarkWriting();
-  DropDemoData(*engine);
-  TSDemoTotals totals;
-  ASSERT_TRUE(WriteDemoData(*engine, totals)) << engine->ErrorMessage.toStdString();
+  ASSERT_TRUE(EnsureDemoData(*engine)) << engine->ErrorMessage.toStdString();
   TSDatamart* datamart = OpenDemo(home, QString::fromUtf16(DemoAdminUser));
   ASSERT_NE(datamart, nullptr);
   RunSpine(*datamart);
   Repository->Close();
-  DropDemoData(*engine);
 }
 
 // The salesman's grant leaves out agents, costs and margins: the theme's and the template's

@@ -368,10 +368,6 @@ TEST_F(PackageDemo, PackagesOfThePostgreSQLTwinOpenWithoutADatabase) {
   const auto engine = target.Make(&database);
   ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
   TSDatabaseTurn turn(database);
-  turn.MarkWriting();
-  DropDemoData(*engine);
-  TSDemoTotals totals;
-  ASSERT_TRUE(WriteDemoData(*engine, totals)) << engine->ErrorMessage.toStdString();
+  ASSERT_TRUE(EnsureDemoData(*engine)) << engine->ErrorMessage.toStdString();
   CheckPackages(home.Folder.path());
-  DropDemoData(*engine);
 }

@@ -2,8 +2,6 @@
 // database take turns: an exclusive lock on a file named after the server and database,
 // held by the turn's own descriptor. It holds whatever the engines do with their
 // connections, and the system drops it when the process ends, even by a crash.
-// The file also records who last wrote the tables, so that a holder can tell whether the
-// rows it wrote under an earlier turn are still there.
 #pragma once
 
 #include <QCryptographicHash>
@@ -16,7 +14,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -49,16 +46,6 @@ class TSDatabaseTurn {
   TSDatabaseTurn& operator=(const TSDatabaseTurn&) = delete;
 
   bool Held() const { return FFile >= 0; }
-  // Whether nobody wrote the tables since the holder that got AStamp from MarkWriting.
-  bool Unchanged(const QByteArray& AStamp) const { return !AStamp.isEmpty() && Read() == AStamp; }
-  // Records that this holder writes the tables now; its stamp, unique among the processes alive.
-  QByteArray MarkWriting() {
-    static std::atomic<int> counter = 0;
-    const QByteArray stamp = QByteArray::number(::getpid()) + '.' + QByteArray::number(++counter);
-    if (FFile >= 0 && ::ftruncate(FFile, 0) == 0) (void)::pwrite(FFile, stamp.constData(), stamp.size(), 0);
-    return stamp;
-  }
-
   // Whether another descriptor could take the server's turn now (for the turn's own tests).
   static bool Free(const TSDatabase& ADatabase) {
     const int file = ::open(LockPath(ServerKey(ADatabase)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -84,12 +71,6 @@ class TSDatabaseTurn {
     static std::mutex lock;
     return lock;
   }
-  QByteArray Read() const {
-    char buffer[64];
-    const ssize_t n = FFile >= 0 ? ::pread(FFile, buffer, sizeof buffer, 0) : -1;
-    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
-  }
-
   QString FServer;
   int FFile = -1;
   bool FMine = false;

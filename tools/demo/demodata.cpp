@@ -1,6 +1,7 @@
 // Writes the demo's tables and rows.
 #include "demodata.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QHash>
 #include <QStringList>
@@ -478,15 +479,60 @@ bool WriteDemoData(TSDatabaseEngine& AEngine, TSDemoTotals& ATotals) {
   return false;
 }
 
+namespace {
+
+const QString DemoStampTable = u"DEMO_STAMP"_s;
+
+// Raise it whenever the writer's rows change without a change of the tables' definitions.
+constexpr int DemoDataEdition = 1;
+
+QString DemoDataEditionName() {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (const TSTableDefinition& table : TableDefinitions())
+    hash.addData((QString::fromUtf16(table.Name) + u'(' + table.Columns + u')').toUtf8());
+  return QString::number(DemoDataEdition) + u':' + QString::fromLatin1(hash.result().toHex().left(32));
+}
+
+void DropDemoTable(TSDatabaseEngine& AEngine, const QString& AName) {
+  // Firebird 3 has no DROP TABLE IF EXISTS: the block asks its catalogue first.
+  AEngine.ExecCommand(IsFirebird(AEngine)
+                          ? u"EXECUTE BLOCK AS BEGIN IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "_s +
+                                Text(AName) + u")) THEN EXECUTE STATEMENT "_s +
+                                Text(u"DROP TABLE "_s + Quoted(AEngine, AName)) + u"; END"_s
+                          : u"DROP TABLE IF EXISTS "_s + Quoted(AEngine, AName));
+}
+
+}  // namespace
+
 void DropDemoData(TSDatabaseEngine& AEngine) {
+  UnstampDemoData(AEngine);
   const auto& tables = TableDefinitions();
-  for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
-    const QString name = QString::fromUtf16(table->Name);
-    // Firebird 3 has no DROP TABLE IF EXISTS: the block asks its catalogue first.
-    AEngine.ExecCommand(IsFirebird(AEngine)
-                            ? u"EXECUTE BLOCK AS BEGIN IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "_s +
-                                  Text(name) + u")) THEN EXECUTE STATEMENT "_s +
-                                  Text(u"DROP TABLE "_s + Quoted(AEngine, name)) + u"; END"_s
-                            : u"DROP TABLE IF EXISTS "_s + Quoted(AEngine, name));
-  }
+  for (auto table = tables.rbegin(); table != tables.rend(); ++table) DropDemoTable(AEngine, QString::fromUtf16(table->Name));
+}
+
+bool DemoDataStamped(TSDatabaseEngine& AEngine) {
+  // A missing table is an answer, not an error to show.
+  if (!AEngine.ExecSelect(u"SELECT "_s + Quoted(AEngine, u"EDITION"_s) + u" FROM "_s + Quoted(AEngine, DemoStampTable), false))
+    return false;
+  bool isNull = true;
+  const QString edition = AEngine.Eof ? QString() : AEngine.GetString(0, isNull);
+  AEngine.CloseSelect();
+  return !isNull && edition == DemoDataEditionName();
+}
+
+bool StampDemoData(TSDatabaseEngine& AEngine) {
+  UnstampDemoData(AEngine);
+  return AEngine.ExecCommand(u"CREATE TABLE "_s + Quoted(AEngine, DemoStampTable) + u" ("_s +
+                             Quoted(AEngine, u"EDITION"_s) + u" VARCHAR(64) NOT NULL)"_s) &&
+         AEngine.ExecCommand(u"INSERT INTO "_s + Quoted(AEngine, DemoStampTable) + u" ("_s +
+                             Quoted(AEngine, u"EDITION"_s) + u") VALUES ("_s + Text(DemoDataEditionName()) + u')');
+}
+
+void UnstampDemoData(TSDatabaseEngine& AEngine) { DropDemoTable(AEngine, DemoStampTable); }
+
+bool EnsureDemoData(TSDatabaseEngine& AEngine) {
+  if (DemoDataStamped(AEngine)) return true;
+  DropDemoData(AEngine);
+  TSDemoTotals totals;
+  return WriteDemoData(AEngine, totals) && StampDemoData(AEngine);
 }

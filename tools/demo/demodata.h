@@ -23,5 +23,17 @@ struct TSDemoTotals {
 // command fails; the engine's ErrorMessage says why.
 bool WriteDemoData(TSDatabaseEngine& AEngine, TSDemoTotals& ATotals);
 
-// Drops the demo's tables where they exist, so that a server database can be written again.
+// Drops the demo's tables and its stamp where they exist, so that a server database can be
+// written again.
 void DropDemoData(TSDatabaseEngine& AEngine);
+
+// The demo's rows stay on a server for the next program that reads them. A stamp table,
+// written after the rows, names the writer's edition: a reader finds cheaply whether the
+// rows are the ones it would write, and one that changes them takes the stamp away first.
+bool DemoDataStamped(TSDatabaseEngine& AEngine);
+bool StampDemoData(TSDatabaseEngine& AEngine);
+void UnstampDemoData(TSDatabaseEngine& AEngine);
+
+// The demo's rows in place: kept when stamped, else written again and stamped. False when a
+// command fails; the engine's ErrorMessage says why.
+bool EnsureDemoData(TSDatabaseEngine& AEngine);
