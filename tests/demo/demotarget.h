@@ -16,6 +16,7 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "support/databaseturn.h"
+#include "support/demohome.h"
 
 namespace ulmaro::test {
 
@@ -28,8 +29,7 @@ struct TSDemoTarget {
     const QString demo = Folder.path() + QStringLiteral("/Demo");
     const bool embedded = ATarget.Name == QStringLiteral("SQLite");
     Ready = WriteDemoModel(demo, embedded ? ConfigureDemoSQLite : ATarget.Configure, password, password, Error);
-    TSDemoTotals totals;
-    if (Ready && embedded) Ready = WriteDemoDatabase(demo, totals, Error);
+    if (Ready && embedded) Ready = PutDemoDatabase(demo, Error);
     if (Ready && !embedded) {
       ATarget.Configure(Database);
       Engine = ATarget.Make(&Database);

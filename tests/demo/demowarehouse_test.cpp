@@ -200,10 +200,16 @@ TEST_F(DemoWarehouse, PostgreSQLTwinHoldsTheSameRowsAndOpensAsTheDemo) {
   DropDemoData(*engine);
   TSDemoTotals totals;
   ASSERT_TRUE(WriteDemoData(*engine, totals)) << engine->ErrorMessage.toStdString();
-  EXPECT_EQ(totals.SalesLines, embedded.Totals.SalesLines);
-  EXPECT_EQ(totals.BudgetLines, embedded.Totals.BudgetLines);
-  EXPECT_EQ(totals.SalesAmountCents, embedded.Totals.SalesAmountCents);
   CheckDemoData(*engine, totals);
+  // The embedded database holds what the twin's writer counted.
+  {
+    TSDatabase file;
+    ConfigureDemoSQLite(file);
+    file.DatabaseName = DemoDatabasePath(embedded.Demo());
+    const auto embeddedEngine = EngineTargets().first().Make(&file);
+    ASSERT_TRUE(embeddedEngine->Open()) << embeddedEngine->ErrorMessage.toStdString();
+    CheckDemoData(*embeddedEngine, totals);
+  }
 
   TSDatawarehouse* warehouse = OpenDemo(home, QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword());
   ASSERT_NE(warehouse, nullptr);

@@ -353,7 +353,7 @@ TEST_F(PackageDemo, PackagesOfTheEmbeddedDemoOpenWithoutADatabase) {
   // A home of its own: the shared one carries what earlier tests of the program did to it.
   TSDemoHome home(ConfigureDemoSQLite);
   ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  ASSERT_TRUE(WriteDemoDatabase(home.Demo(), home.Totals, home.Error)) << home.Error.toStdString();
+  ASSERT_TRUE(PutDemoDatabase(home.Demo(), home.Error)) << home.Error.toStdString();
   CheckPackages(home.Folder.path());
 }
 

@@ -2,6 +2,9 @@
 // written for SQLite with its embedded database, shared by the tests of a program.
 #pragma once
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,12 +32,26 @@ struct TSDemoHome {
   QTemporaryDir Folder;
   QString Error;
   bool Written = false;
-  TSDemoTotals Totals;
 };
+
+// The demo's embedded database in ADemoFolder: a copy of the one the build made (the same
+// rows, written once), or written afresh where the program was built without it.
+inline bool PutDemoDatabase(const QString& ADemoFolder, QString& AError) {
+  const QString target = DemoDatabasePath(ADemoFolder);
+#ifdef ULMARO_BUILT_DEMO_DATABASE
+  const QString built = QStringLiteral(ULMARO_BUILT_DEMO_DATABASE);
+  if (QFile::exists(built) && QDir().mkpath(QFileInfo(target).path())) {
+    QFile::remove(target);
+    if (QFile::copy(built, target) && QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner)) return true;
+  }
+#endif
+  TSDemoTotals totals;
+  return WriteDemoDatabase(ADemoFolder, totals, AError);
+}
 
 inline TSDemoHome& SQLiteHome() {
   static TSDemoHome home(ConfigureDemoSQLite);
-  static const bool filled = home.Written && WriteDemoDatabase(home.Demo(), home.Totals, home.Error);
+  static const bool filled = home.Written && PutDemoDatabase(home.Demo(), home.Error);
   home.Written = filled;
   return home;
 }
