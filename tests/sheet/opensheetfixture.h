@@ -1,7 +1,7 @@
 // A concrete sheet opened over a loaded stack-builder stack: a totals block, a master level
-// of integer keys and a detail level of short-string keys with one summed quantity. The
-// sheet makes the key and quantity displays of every block and lays an item band over
-// them: a code slice of the keys and the quantity's slice.
+// of integer keys and a detail level of short-string keys with one summed quantity (the
+// rows of the level tests). The sheet makes the key and quantity displays of every block
+// and lays an item band over them: a code slice of the keys and the quantity's slice.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "data/datablock.h"
 #include "displayfixture.h"
+#include "levelfixture.h"
 #include "formats/leveloption.h"
 #include "formats/sheetoptions.h"
 #include "query/band.h"
@@ -85,14 +86,8 @@ class TSTestSheet : public TSSheet {
   TSSlice* QuantitySlice = nullptr;
 };
 
-struct TSSheetRow {
-  double Master;  // NaN: a null key
-  QString Detail;
-  double Value;  // NaN: null
-};
-
 struct TSOpenSheet {
-  explicit TSOpenSheet(const std::vector<TSSheetRow>& ARows)
+  explicit TSOpenSheet(const std::vector<TSLevelRow>& ARows)
       : Master(TSDataType::dtInteger), Detail(TSDataType::dtVarChar, 20) {
     Master.SetCode(QStringLiteral("MASTER"));
     Detail.SetCode(QStringLiteral("DETAIL"));
@@ -105,7 +100,7 @@ struct TSOpenSheet {
     Engine.AddColumn(TSDataType::dtInteger);
     Engine.AddColumn(TSDataType::dtVarChar);
     Engine.AddColumn(TSDataType::dtDouble);
-    for (const TSSheetRow& row : ARows) {
+    for (const TSLevelRow& row : ARows) {
       Engine.Add(0, row.Master, std::isnan(row.Master));
       Engine.AddText(1, row.Detail, row.Detail.isNull());
       Engine.Add(2, row.Value, std::isnan(row.Value));
@@ -149,13 +144,5 @@ struct TSOpenSheet {
   std::unique_ptr<TSTestSheet> Sheet;
   bool Loaded = false;
 };
-
-// Masters 1 (7), 2 (20), 3 (4), 4 (null); details in byte order inside each master.
-inline std::vector<TSSheetRow> SheetFourMasters() {
-  const double N = std::numeric_limits<double>::quiet_NaN();
-  return {{1, QStringLiteral("B"), 5}, {1, QStringLiteral("a"), N}, {1, QStringLiteral("b"), 2},
-          {2, QStringLiteral("x"), 20}, {3, QStringLiteral("A"), 1}, {3, QStringLiteral("c"), N},
-          {3, QStringLiteral("d"), 3},  {4, QStringLiteral("z"), N}};
-}
 
 }  // namespace ulmaro::test

@@ -9,12 +9,13 @@
 #include "query/fetcher.h"
 #include "sheetfixture.h"
 #include "repository/filter.h"
+#include "repositoryfixture.h"
 
 namespace ulmaro::test {
 namespace {
 
 TEST(SheetOpen, LevelsLayersAndOptionsOfANewSheet) {
-  TSOpenSheet s(SheetFourMasters());
+  TSOpenSheet s(FourMasters());
   ASSERT_TRUE(s.Loaded);
   ASSERT_TRUE(s.Open());
   TSSheet& sheet = *s.Sheet;
@@ -52,7 +53,7 @@ TEST(SheetOpen, LevelsLayersAndOptionsOfANewSheet) {
 }
 
 TEST(SheetOpen, ClosingAndReopeningKeepsTheOptionsAndPrunesTheUnused) {
-  TSOpenSheet s(SheetFourMasters());
+  TSOpenSheet s(FourMasters());
   ASSERT_TRUE(s.Open());
   TSSheet& sheet = *s.Sheet;
   // An option of a level the stack does not show, and a sort whose column is gone.
@@ -80,7 +81,7 @@ TEST(SheetOpen, ClosingAndReopeningKeepsTheOptionsAndPrunesTheUnused) {
 }
 
 TEST(SheetOpen, SideModeLevelsShareALayerWithTheLevelAfterThem) {
-  TSOpenSheet s(SheetFourMasters());
+  TSOpenSheet s(FourMasters());
   ASSERT_TRUE(s.Open());
   s.Level(1)->LevelOption->LevelModes.SideMode = true;
   s.Sheet->Close();
@@ -99,7 +100,7 @@ TEST(SheetOpen, SideModeLevelsShareALayerWithTheLevelAfterThem) {
 }
 
 TEST(SheetOpen, ReadingRestoresEachLayersRowAndCountsTheLargestLayer) {
-  TSOpenSheet s(SheetFourMasters());
+  TSOpenSheet s(FourMasters());
   ASSERT_TRUE(s.Open());
   TSSheet& sheet = *s.Sheet;
   sheet.LinkDisplays();
@@ -129,7 +130,7 @@ TEST(SheetOpen, ReadingRestoresEachLayersRowAndCountsTheLargestLayer) {
 }
 
 TEST(SheetOpen, AFilterFromACellHoldsTheKeysOfItsRows) {
-  TSOpenSheet s(SheetFourMasters());
+  TSOpenSheet s(FourMasters());
   ASSERT_TRUE(s.Open());
   TSSheet& sheet = *s.Sheet;
   sheet.LinkDisplays();
@@ -156,7 +157,7 @@ TEST(SheetOpen, AFilterFromACellHoldsTheKeysOfItsRows) {
 }
 
 TEST(SheetOpen, MarksSavedOnCloseComeBackAfterTheLevelsAreRebuilt) {
-  TSOpenSheet s(SheetFourMasters());
+  TSOpenSheet s(FourMasters());
   ASSERT_TRUE(s.Open());
   TSSheet& sheet = *s.Sheet;
   sheet.LinkDisplays();
@@ -182,8 +183,8 @@ TEST(SheetOpen, MarksSavedOnCloseComeBackAfterTheLevelsAreRebuilt) {
 
 
 // Many masters with one detail each, so that a partial scan stops before the end.
-std::vector<TSSheetRow> ManyMasters(int ACount) {
-  std::vector<TSSheetRow> rows;
+std::vector<TSLevelRow> ManyMasters(int ACount) {
+  std::vector<TSLevelRow> rows;
   for (int m = 1; m <= ACount; ++m) rows.push_back({double(m), QStringLiteral("d"), double(m % 2 ? m : -m)});
   return rows;
 }
@@ -218,6 +219,65 @@ TEST(SheetOpen, DisplayMinMaxScansFortyOneRowsOrAll) {
   static_cast<TSTextExtentFetcher*>(s.Sheet->Quantities[1]->Fetcher.get())->MaxDouble = 1000;
   sheet.CalcDisplayMinMaxDoubles(TSDisplayFlag::dfFullScan);
   EXPECT_EQ(range(1).second, 1000.0);
+}
+
+
+TEST(SheetOpen, SortCommandsReplaceOrJoinTheLevelsSorts) {
+  TSOpenSheet s(FourMasters());
+  ASSERT_TRUE(s.Open());
+  TSSheet& sheet = *s.Sheet;
+  sheet.LinkDisplays();
+  TSLevel* master = s.Level(1);
+  TSListOf<TSSortOption>& sorts = master->LevelOption->SortOptions;
+  TSDisplayColumn* amount = s.Sheet->QuantityColumns[1];
+  const auto orders = [&] {
+    QStringList list;
+    for (TSSortOption* sort : sorts)
+      list << (sort->DisplayColumn == amount ? QStringLiteral("amount ") : QStringLiteral("item "))
+                  + EnumName(sort->SortOrder);
+    return list.join(u", ");
+  };
+  // Without Shift a new sort replaces the level's.
+  sheet.UpdateSort(master, 0, amount, TSSortOrder::soDescending, false);
+  EXPECT_EQ(orders(), QStringLiteral("amount soDescending"));
+  // With Shift it joins them; on a sorted column it changes only that sort.
+  sheet.UpdateSort(master, 0, master->ItemColumn, TSSortOrder::soAscending, true);
+  EXPECT_EQ(orders(), QStringLiteral("amount soDescending, item soAscending"));
+  sheet.UpdateSort(master, 0, amount, TSSortOrder::soAscending, true);
+  EXPECT_EQ(orders(), QStringLiteral("amount soAscending, item soAscending"));
+  // No order removes the column's sort.
+  sheet.UpdateSort(master, 0, amount, TSSortOrder::soNone, false);
+  EXPECT_EQ(orders(), QStringLiteral("item soAscending"));
+  // Sorting again shows the masters by their sums: 2 (20), 1 (7), 3 (4), null.
+  sheet.UpdateSort(master, 0, amount, TSSortOrder::soDescending, false);
+  sheet.SortLevel(master, 2);
+  QStringList keys;
+  for (int r = 0; r < master->RowCount(); ++r) {
+    master->GotoRow(r, false, false);
+    keys << s.KeyText(1);
+  }
+  EXPECT_EQ(keys.join(u' '), QStringLiteral("2 1 3 4"));
+}
+
+TEST(SheetOpen, MarksTravelWithTheSheetsRecords) {
+  TSOpenSheet s(FourMasters());
+  ASSERT_TRUE(s.Open());
+  s.Sheet->LinkDisplays();
+  s.Level(1)->LevelTrack->MarkBits.SetBit(1, true);
+  s.Sheet->SetIsMarked(true);
+  s.Sheet->MarksBuffer->SetState(TSObjectState::osModified, true);
+  s.Sheet->Close();
+  const auto image = s.Sheet->CopyToClipboardFile();
+
+  TSOpenSheet again(FourMasters());
+  auto reread = Reread(*image);
+  ASSERT_TRUE(again.Sheet->ReadFromTagFile(*reread));
+  EXPECT_TRUE(again.Sheet->IsMarked);
+  ASSERT_TRUE(again.Open());
+  again.Sheet->LinkDisplays();
+  EXPECT_TRUE(again.Sheet->IsMarked);
+  EXPECT_FALSE(again.Level(1)->LevelTrack->MarkBits.GetBit(0));
+  EXPECT_TRUE(again.Level(1)->LevelTrack->MarkBits.GetBit(1));
 }
 
 }  // namespace
