@@ -35,13 +35,6 @@ bool IsSideModeLevel(const TSLevel& ALevel) {
   return ALevel.LevelOption && ALevel.LevelOption->LevelEntity && modes && modes->SideMode;
 }
 
-// The slices of a section, each with the option it stands on.
-void ForEachSliceOfSheet(const TSSheet& ASheet, const std::function<void(TSSection&, TSSlice&)>& AVisit) {
-  for (const auto& band : ASheet.Bands)
-    for (const auto& section : band->Sections)
-      for (const auto& slice : section->Slices) AVisit(*section, *slice);
-}
-
 bool OptionIsNew(const TSSheetObjectOption* AOption) {
   return AOption && AOption->OptionFlags.Contains(TSOptionFlag::ofNew);
 }

@@ -18,12 +18,11 @@
 #include "query/sector.h"
 #include "query/sheet.h"
 
-// The fetchers one band's display columns give a level's scan.
+// The displays a scan reads: per level and band kind, those of its display columns.
 struct TSMinMaxScan {
   // Per level id and band kind, the displays to fetch.
   std::vector<std::array<std::vector<TSDisplay*>, 3>> Displays;
   int DeepestLevelId = -1;
-  bool Full = false;
 };
 
 namespace {
@@ -252,7 +251,6 @@ void TSSheet::CalcDisplayMinMaxDoubles(TSDisplayFlag AScanFlag) {
   const bool full = AScanFlag == TSDisplayFlag::dfFullScan;
   const TSLevel* partialEnd = RootRowLevel ? RootRowLevel->RightLevel : nullptr;
   TSMinMaxScan scan;
-  scan.Full = full;
   scan.Displays.resize(Levels.size());
   for (TSLevel* level = start; level; level = level->DownLevel) {
     for (TSDisplayColumn* column : level->DisplayColumns) {
