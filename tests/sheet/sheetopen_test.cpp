@@ -280,5 +280,38 @@ TEST(SheetOpen, MarksTravelWithTheSheetsRecords) {
   EXPECT_TRUE(again.Level(1)->LevelTrack->MarkBits.GetBit(1));
 }
 
+
+// The percentage display of a block's quantity, made with its statistics.
+TSStatDisplay* PercDisplayOf(TSDataBlock* ABlock, TSQuantityDisplay* AMain) {
+  ABlock->CreateStatDisplays(AMain);
+  for (const auto& item : ABlock->Displays)
+    if (auto* stat = dynamic_cast<TSStatDisplay*>(static_cast<TSDisplay*>(item.get()));
+        stat && stat->Kind == TSDisplayKind::dkPerc && stat->MainDisplay == AMain)
+      return stat;
+  return nullptr;
+}
+
+TEST(SheetOpen, APercentageDividesByTheTotalOfItsUpLevel) {
+  for (const bool side : {false, true}) {
+    SCOPED_TRACE(side ? "side mode" : "one level per layer");
+    TSOpenSheet s(FourMasters());
+    ASSERT_TRUE(s.Open());
+    if (side) {
+      s.Level(1)->LevelOption->LevelModes.SideMode = true;
+      s.Sheet->Close();
+      ASSERT_TRUE(s.Open());
+    }
+    const auto& q = s.Sheet->Quantities;
+    TSStatDisplay* master = PercDisplayOf(s.Stack->DataBlock(1), q[1]);
+    TSStatDisplay* detail = PercDisplayOf(s.Stack->DataBlock(2), q[2]);
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(detail, nullptr);
+    s.Sheet->LinkDisplays();
+    EXPECT_EQ(master->SumDisplay, q[0]);
+    // Beside its master the detail's up level is the totals level.
+    EXPECT_EQ(detail->SumDisplay, side ? q[0] : q[1]);
+  }
+}
+
 }  // namespace
 }  // namespace ulmaro::test
