@@ -90,7 +90,7 @@ TSKernelObject* TSResponseFile::GetKernelObject() const {
 
 TSReport* TSResponseFile::GetCurrentReport(TSReportKind AKind) {
   TSResponse* response = GetResponse();
-  TSSheetServices* services = SheetServices();
+  TSSheetReportServices* services = SheetReportServices();
   if (!response || !services || !response->CurrentResponseSheet) return nullptr;
   switch (AKind) {
     case TSReportKind::rkResponseSheet: return services->AcquireSheetReport(*response->CurrentResponseSheet);
@@ -101,8 +101,9 @@ TSReport* TSResponseFile::GetCurrentReport(TSReportKind AKind) {
 }
 
 bool TSResponseFile::PrintSheet(TSResponseSheet& ASheet, TSReportKind AKind) {
-  TSSheetServices& services = *SheetServices();
-  if (AKind == TSReportKind::rkChart && !services.HasOpenedChart(ASheet)) return true;
+  TSSheetReportServices& services = *SheetReportServices();
+  const TSSheetChartServices* charts = SheetChartServices();
+  if (AKind == TSReportKind::rkChart && !(charts && charts->HasOpenedChart(ASheet))) return true;
   TSReport* report =
       AKind == TSReportKind::rkChart ? services.AcquireChartReport(ASheet) : services.AcquireSheetReport(ASheet);
   return report && services.PrintReport(*report, *this);
@@ -110,11 +111,10 @@ bool TSResponseFile::PrintSheet(TSResponseSheet& ASheet, TSReportKind AKind) {
 
 bool TSResponseFile::Print(TSReportKind AKind, TSOpenMode AOpenMode) {
   TSResponse* response = GetResponse();
-  TSSheetServices* services = SheetServices();
-  if (!response || !services || AKind == TSReportKind::rkListSheet) return false;
+  if (!response || !SheetReportServices() || AKind == TSReportKind::rkListSheet) return false;
   if (AOpenMode == TSOpenMode::omPrint) {
     response->CheckCurrentResponseSheet();
-    if (response->CurrentResponseSheet) services->PrepareForPrint(*response->CurrentResponseSheet);
+    if (response->CurrentResponseSheet) response->CurrentResponseSheet->PrepareForPrint();
   }
   if (!GetPrintPrefs(AKind).Options.Contains(TSPrintPrefsOption::ppoPrintFolder))
     return response->CurrentResponseSheet && PrintSheet(*response->CurrentResponseSheet, AKind);
@@ -126,12 +126,11 @@ bool TSResponseFile::Print(TSReportKind AKind, TSOpenMode AOpenMode) {
 void TSResponseFile::UpdateEditStamps() {
   TSCustomFormFile::UpdateEditStamps();
   TSResponse* response = GetResponse();
-  TSSheetServices* services = SheetServices();
-  if (!response || !services) return;
+  if (!response) return;
   for (TSObject* item : response->ResponseSheets) {
     auto& sheet = *static_cast<TSResponseSheet*>(item);
-    services->SaveMarks(sheet);
-    services->SetScriptFile(sheet, this);
+    sheet.SaveMarks();
+    sheet.SetScriptFile(this);
   }
 }
 
@@ -163,10 +162,9 @@ bool TSQueryFile::HasPermission(TSPermission APermission) const {
 
 bool TSQueryFile::CheckPermissions() {
   TSResponse* response = GetResponse();
-  TSSheetServices* services = SheetServices();
-  if (HasPermission(TSPermission::peShelfMode) || !response || !services) return true;
+  if (HasPermission(TSPermission::peShelfMode) || !response) return true;
   for (TSObject* item : response->ResponseSheets)
-    if (services->IsInShelfMode(*static_cast<TSResponseSheet*>(item))) return false;
+    if (static_cast<TSResponseSheet*>(item)->IsInShelfMode()) return false;
   return true;
 }
 

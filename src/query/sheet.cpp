@@ -1,32 +1,59 @@
-// The sheet: its levels and layers, its grid objects and their factories, the sort
-// options it makes, and the refresh of the levels that hands the blocks the choice of
-// hiding extended rows.
+// The sheet: its members, its grid-object factories, the options it acquires and makes,
+// what its document asks of it, and its records in the document.
 #include "query/sheet.h"
 
 #include "data/datablock.h"
 #include "data/datastack.h"
+#include "formats/customformfile.h"
+#include "formats/exportprefs.h"
 #include "formats/leveloption.h"
 #include "formats/look.h"
 #include "formats/userprefs.h"
 #include "foundation/systemstrings.h"
+#include "foundation/tagfile.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/display.h"
 #include "query/kernelroutines.h"
 #include "query/level.h"
+#include "query/marksbuffer.h"
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheetstyleprovider.h"
+#include "repository/datamart.h"
+#include "repository/filelocation.h"
+#include "repository/tagfilerecords.h"
 #include "repository/value.h"
 
-TSSheet::TSSheet()
-    : GrandTotalDescription(GetDefaultSystemString(1040, TSSystemStringKind::sskLabelGrandTotal)),
-      SheetCustomization(std::make_unique<TSSheetCustomization>()),
-      SheetStyleProvider(std::make_unique<TSSheetStyleProvider>(this)) {}
+// The level entities and the modes may be records without fields.
+[[maybe_unused]] static const bool SheetNestingTagsRegistered =
+    RegisterNestingFileTag(SheetLevelEntitiesFileTag, false) && RegisterNestingFileTag(SheetModesFileTag, false);
+
+namespace {
+// Records of earlier versions, read into their current form.
+constexpr int LegacyTabCaptionScriptFileTag = 19200100;
+constexpr int LegacyTitleScriptFileTag = 19200200;
+constexpr int LegacyExportModeFileTag = 19200400;
+constexpr int LegacyExportFileNameScriptFileTag = 19200600;
+constexpr int LegacyPivotModeFileTag = 19201000;
+constexpr int LegacyCodeFileTag = 19201500;
+constexpr int ExportPrefsDefaultsVersion = 7001004;
+}  // namespace
+
+TSSheet::TSSheet(TSObject* AOwner)
+    : TSProtectedObject(AOwner),
+      GrandTotalDescription(GetDefaultSystemString(1040, TSSystemStringKind::sskLabelGrandTotal)),
+      ExportFileLocation(std::make_unique<TSFileLocation>(this)),
+      MarksBuffer(std::make_unique<TSMarksBuffer>(this)),
+      SheetCustomization(std::make_unique<TSSheetCustomization>(this)),
+      SheetStyleProvider(std::make_unique<TSSheetStyleProvider>(this)) {
+  ScriptStack.Sheet = this;
+}
 
 // The grid objects go before the customization whose options they point at, and before
 // the levels their sectors stand on.
 TSSheet::~TSSheet() {
+  if (States.Contains(TSObjectState::osOpened)) InternalClose();
   Bands.clear();
   SheetCustomization.reset();
 }
@@ -193,22 +220,127 @@ TSSortOption* TSSheet::CreateSortOption(TSLevelOption* ALevelOption, int APivotI
   return option;
 }
 
-void TSSheet::RefreshLevels(bool ASort) {
-  for (const auto& level : Levels) {
-    TSDataBlock* block = level->DataBlock();
-    if (!block) continue;
-    const TSLevel* right = level->SheetLevel->RightLevel;
-    block->HideExtendedRow = HideExtendedRow && CanHideExtendedRow && right && right->HideExtendedRow;
-    level->InvalidateData();
+TSExportPrefs& TSSheet::AcquireExportPrefs(bool ASetDefault) {
+  if (!ExportPrefs) {
+    const bool response = Kind() == TSSheetKind::shkResponse;
+    if (response) ExportPrefs = std::make_unique<TSResponseSheetExportPrefs>();
+    else ExportPrefs = std::make_unique<TSListSheetExportPrefs>();
+    const TSUserPrefs* prefs = UserPrefs();
+    if (ASetDefault && prefs)
+      ExportPrefs->Assign(response ? static_cast<const TSExportPrefs*>(&prefs->ResponseSheetExportPrefs)
+                                   : &prefs->ListSheetExportPrefs);
   }
-  // The levels above the root row level stand on their first row; the root row level
-  // and those below follow.
-  for (std::size_t i = 0; i < Levels.size(); ++i) {
-    TSLevel* level = Levels[i].get();
-    if (level->IsSideLeftLevel) continue;
-    if (i == 0) level->Synchronize(ASort);
-    if (!level->ChildLevel) break;
-    level->GotoRow(0, false, false);
-    level->SynchronizeChildLevel(ASort);
+  return *ExportPrefs;
+}
+
+TSLevel* TSSheet::RootLevel() const {
+  return std::size_t(RootLevelId) < Levels.size() ? Levels[std::size_t(RootLevelId)].get() : nullptr;
+}
+
+TSLevel* TSSheet::TotalsLevel() const {
+  const TSLevel* root = RootLevel();
+  return root ? root->ParentLevel : nullptr;
+}
+
+void TSSheet::SetIsMarked(bool AValue) {
+  IsMarked = AValue;
+  if (AValue) return;
+  for (std::size_t i = std::size_t(RootLevelId); i < Levels.size(); ++i) {
+    TSLevelTrack* track = Levels[i]->MarkLevelTrack();
+    if (!track) continue;
+    track->MarkBits.SetBits(false);
+    track->PackRowMarkBits.SetBits(false);
+    track->IsPackRowMarked = false;
+  }
+}
+
+void TSSheet::SaveMarks() {
+  if (States.Contains(TSObjectState::osOpened)) MarksBuffer->SaveMarks();
+}
+
+void TSSheet::SetScriptFile(TSCustomFormFile* AFile) { ScriptStack.File_ = AFile; }
+
+void TSSheet::PrepareForPrint() {
+  if (States.Contains(TSObjectState::osOpened)) LinkDisplays();
+}
+
+// ---- records -----------------------------------------------------------------------------
+
+void TSSheet::Clear() {
+  inherited::Clear();
+  SheetCustomization->Clear();
+}
+
+bool TSSheet::ReadFromTagFile(TSTagFile& ATagFile) {
+  const bool result = inherited::ReadFromTagFile(ATagFile);
+  return result && !States.Contains(TSObjectState::osInvalid);
+}
+
+void TSSheet::WriteTags(TSTagFile& ATagFile) const {
+  ATagFile.AppendString(SheetCodeFileTag, FCode);
+  ATagFile.AppendTagFileObject(SheetExportFileLocationFileTag, ExportFileLocation.get());
+  if (ExportPrefs) ATagFile.AppendTagFileObject(SheetExportPrefsFileTag, ExportPrefs.get());
+  if (const TSDatamart* datamart = GetDatamart())
+    datamart->WriteDatamartObjectsToFile(ATagFile, SheetLevelEntitiesFileTag, LevelEntities);
+  if (IsMarked) ATagFile.AppendTagFileObject(SheetMarksBufferFileTag, MarksBuffer.get());
+  if (SheetFormat) ATagFile.AppendTagFileObject(SheetFormatFileTag, SheetFormat.get());
+  ATagFile.AppendTagFileObject(SheetCustomizationFileTag, SheetCustomization.get());
+  if (SheetLook) ATagFile.AppendTagFileObject(SheetLookFileTag, SheetLook.get());
+  ATagFile.AppendSet(SheetModesFileTag, SheetModes);
+  inherited::WriteTags(ATagFile);
+}
+
+bool TSSheet::ReadTag(TSTagFile& ATagFile, int AFileTag) {
+  const int version = ATagFile.FileFormatVersion();
+  const bool setDefault = version < ExportPrefsDefaultsVersion;
+  const auto object = [&](TSTagFileObject& AObject) {
+    if (!ATagFile.NextTagFileObject(AObject)) ATagFile.AddException({}, AFileTag);
+  };
+  switch (AFileTag) {
+    case SheetCodeFileTag: FCode = ATagFile.NextString(); return true;
+    case LegacySheetExportFileNameScriptFileTag:
+      ExportFileLocation->AcquireScript(ExportFileLocation->FileNameScript)->ReadFromTagFile(ATagFile);
+      return true;
+    case LegacySheetExportFolderPathFileTag: ExportFileLocation->FolderPath = ATagFile.NextString(); return true;
+    case SheetExportPrefsFileTag: object(AcquireExportPrefs(setDefault)); return true;
+    case SheetLevelEntitiesFileTag:
+      LevelEntities.Clear();
+      if (TSDatamart* datamart = GetDatamart()) datamart->ReadDatamartObjectsFromFile(ATagFile, LevelEntities, this);
+      return true;
+    case SheetMarksBufferFileTag:
+      // A damaged buffer has reported itself and emptied; the sheet opens unmarked.
+      MarksBuffer->ReadFromTagFile(ATagFile);
+      IsMarked = !MarksBuffer->States.Contains(TSObjectState::osInvalid);
+      MarksBuffer->SetState(TSObjectState::osInvalid, false);
+      return true;
+    case SheetCustomizationFileTag: object(*SheetCustomization); return true;
+    case SheetFormatFileTag:
+      object(AcquireSheetFormat(setDefault));
+      return true;
+    case SheetLookFileTag: object(AcquireSheetLook(setDefault)); return true;
+    case SheetModesFileTag: {
+      const bool keepPivot = SheetModes.Contains(TSSheetMode::smPivot) && version < Version7000000;
+      SheetModes = ATagFile.NextSet<TSSheetMode>();
+      if (keepPivot) SheetModes.Include(TSSheetMode::smPivot);
+      return true;
+    }
+    case SheetExportFileLocationFileTag: object(*ExportFileLocation); return true;
+    case LegacyTabCaptionScriptFileTag:
+    case LegacyTitleScriptFileTag: ReadLegacyScript(AFileTag, ATagFile.NextString()); return true;
+    case LegacyExportModeFileTag:
+      if (const auto mode = ATagFile.NextEnum<TSExportMode>()) AcquireExportPrefs(setDefault).ExportMode = *mode;
+      return true;
+    case LegacyExportFileNameScriptFileTag:
+      ExportFileLocation->AcquireScript(ExportFileLocation->FileNameScript)->SetSourceCode(ATagFile.NextString(), 1040);
+      return true;
+    case LegacyPivotModeFileTag:
+      PivotMode = ATagFile.NextBoolean();
+      if (PivotMode) SheetModes.Include(TSSheetMode::smPivot);
+      return true;
+    case LegacyCodeFileTag:
+      FCode = QString::number(ATagFile.NextInteger());
+      LegacyCodeRead();
+      return true;
+    default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }

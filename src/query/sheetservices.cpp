@@ -2,8 +2,11 @@
 #include "query/sheetservices.h"
 
 namespace {
-TSSheetServices* InstalledServices = nullptr;
-}
+TSSheetChartServices* InstalledChartServices = nullptr;
+TSSheetReportServices* InstalledReportServices = nullptr;
+}  // namespace
 
-void SetSheetServices(TSSheetServices* AServices) { InstalledServices = AServices; }
-TSSheetServices* SheetServices() { return InstalledServices; }
+void SetSheetChartServices(TSSheetChartServices* AServices) { InstalledChartServices = AServices; }
+TSSheetChartServices* SheetChartServices() { return InstalledChartServices; }
+void SetSheetReportServices(TSSheetReportServices* AServices) { InstalledReportServices = AServices; }
+TSSheetReportServices* SheetReportServices() { return InstalledReportServices; }

@@ -2,6 +2,10 @@
 #include "repository/filelocation.h"
 
 #include "foundation/tagfile.h"
+#include "repository/tagfilerecords.h"
+
+// An empty file-name script is a record without fields.
+[[maybe_unused]] static const bool FileLocationNestingTagsRegistered = RegisterNestingFileTag(FileNameScriptFileTag, false);
 
 TSFileLocation::~TSFileLocation() { Clear(); }
 

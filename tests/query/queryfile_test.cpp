@@ -369,20 +369,24 @@ TEST_F(QueryFile, StoredQueryOnATemplateWithoutRightsIsNotCopied) {
   EXPECT_FALSE(without.LoadFromKernelObject(t.tpl));
 }
 
-// Sheet services that stand for the sheet, chart and printing libraries: a sheet's report
-// is the sheet itself in disguise (never used as a report), and every print is recorded.
-class TSScriptedSheetServices : public TSSheetServices {
+// Sheet services that stand for the chart and printing libraries: a sheet's report is the
+// sheet itself in disguise (never used as a report), and every print is recorded.
+class TSScriptedSheetServices : public TSSheetChartServices, public TSSheetReportServices {
  public:
-  TSScriptedSheetServices() { SetSheetServices(this); }
-  ~TSScriptedSheetServices() override { SetSheetServices(nullptr); }
+  TSScriptedSheetServices() {
+    SetSheetChartServices(this);
+    SetSheetReportServices(this);
+  }
+  ~TSScriptedSheetServices() override {
+    SetSheetChartServices(nullptr);
+    SetSheetReportServices(nullptr);
+  }
   static TSReport* ReportOf(TSResponseSheet& ASheet) { return reinterpret_cast<TSReport*>(&ASheet); }
   static TSResponseSheet& SheetOf(TSReport& AReport) { return *reinterpret_cast<TSResponseSheet*>(&AReport); }
 
   TSReport* AcquireSheetReport(TSResponseSheet& ASheet) override { return ReportOf(ASheet); }
   TSReport* AcquireChartReport(TSResponseSheet& ASheet) override { return ReportOf(ASheet); }
-  bool IsInShelfMode(const TSResponseSheet& ASheet) const override { return Shelves.contains(ASheet.GetCode()); }
   bool HasOpenedChart(const TSResponseSheet& ASheet) const override { return Charts.contains(ASheet.GetCode()); }
-  void PrepareForPrint(TSResponseSheet& ASheet) override { Prepared << ASheet.GetCode(); }
   bool PrintReport(TSReport& AReport, const TSCustomFormFile& AFile) override {
     TSMergeTagStringProvider provider;
     AFile.InitMergeTagStringProvider(provider);
@@ -390,13 +394,9 @@ class TSScriptedSheetServices : public TSSheetServices {
     Printed << SheetOf(AReport).GetCode();
     return !Failing.contains(SheetOf(AReport).GetCode());
   }
-  void SaveMarks(TSResponseSheet& ASheet) override { Marked << ASheet.GetCode(); }
-  void SetScriptFile(TSResponseSheet& ASheet, TSCustomFormFile* AFile) override {
-    ScriptFiles << (AFile ? ASheet.GetCode() : QString());
-  }
 
-  QStringList Charts, Failing, Shelves;
-  QStringList Prepared, Printed, FileNames, Marked, ScriptFiles;
+  QStringList Charts, Failing;
+  QStringList Printed, FileNames;
 };
 
 // A query document on the template with three response sheets, "1", "2" and "3".
@@ -422,7 +422,6 @@ TEST_F(QueryFile, PrintingTheCurrentSheetOrTheWholeFolder) {
   TSResponse& response = *p.document.GetResponse();
   // Opened only to print: the first sheet becomes current and is prepared.
   EXPECT_TRUE(p.document.Print(TSReportKind::rkResponseSheet, TSOpenMode::omPrint));
-  EXPECT_EQ(p.services.Prepared, QStringList{u"1"_s});
   EXPECT_EQ(p.services.Printed, QStringList{u"1"_s});
   // Without a file the merge tags keep their own texts.
   EXPECT_EQ(p.services.FileNames, QStringList{TSMergeTagStringProvider().TagString(TSMergeTagKind::mtkFileName)});
@@ -433,7 +432,6 @@ TEST_F(QueryFile, PrintingTheCurrentSheetOrTheWholeFolder) {
   p.PrintFolder(TSReportKind::rkResponseSheet, true);
   EXPECT_FALSE(p.document.Print(TSReportKind::rkResponseSheet, TSOpenMode::omView));
   EXPECT_EQ(p.services.Printed, (QStringList{u"1"_s, u"2"_s}));
-  EXPECT_EQ(p.services.Prepared.size(), 1);
 
   // Charts: sheets without an opened chart count as printed and the later ones still print.
   p.services.Printed.clear();
@@ -460,8 +458,8 @@ TEST_F(QueryFile, SavingStoresEverySheetsMarksAndNamesTheFileToItsScripts) {
   TSPrintFixture p;
   const QString path = Path(u"vendite.sqry"_s);
   ASSERT_TRUE(p.document.SaveToFile(path));
-  EXPECT_EQ(p.services.Marked, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
-  EXPECT_EQ(p.services.ScriptFiles, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+  for (TSObject* item : p.document.GetResponse()->ResponseSheets)
+    EXPECT_EQ(static_cast<TSResponseSheet*>(item)->ScriptStack.File_, &p.document);
   // With a file the merge tags name it and its folder.
   TSMergeTagStringProvider provider;
   p.document.InitMergeTagStringProvider(provider);

@@ -66,7 +66,9 @@ TEST_F(QueryTest, ExecutingOpensTheResponseWithOneSheetOnTheRequestsLevels) {
   auto* sheet = static_cast<TSResponseSheet*>(Response().ResponseSheets[0]);
   EXPECT_EQ(sheet->GetCode(), u"1"_s);
   EXPECT_TRUE(sheet->LevelEntities.IsEqual(&Request().LevelEntities, true));
-  EXPECT_TRUE(sheet->States.Contains(TSObjectState::osModified));
+  // Opened over its stack, the sheet has settled what changed.
+  EXPECT_TRUE(sheet->States.Contains(TSObjectState::osOpened));
+  EXPECT_FALSE(sheet->States.Contains(TSObjectState::osModified));
   ASSERT_NE(sheet->DataStack, nullptr);
   EXPECT_EQ(sheet->DataStack->LevelEntities, std::vector<TSLevelEntity*>{f.Customer});
   EXPECT_TRUE(ui.StatusTexts.contains(GetEventMessage(6510)));
@@ -168,7 +170,7 @@ TEST_F(QueryTest, EveryChangedSheetIsResetWhenAsked) {
   for (TSObject* item : Response().ResponseSheets) {
     const auto* sheet = static_cast<TSResponseSheet*>(item);
     EXPECT_TRUE(sheet->LevelEntities.IsEqual(&Request().LevelEntities, true)) << sheet->GetCode().toStdString();
-    EXPECT_TRUE(sheet->States.Contains(TSObjectState::osModified));
+    EXPECT_TRUE(sheet->States.Contains(TSObjectState::osOpened));
   }
   EXPECT_FALSE(Response().ResponseStates.Contains(TSResponseState::rsResetLevelEntities));
   // The sheets share stacks for equal levels; stacks no sheet uses are gone.

@@ -1,7 +1,10 @@
 // The sheet's records in query files.
 #include <gtest/gtest.h>
 
+#include "formats/exportprefs.h"
 #include "foundation/tagfile.h"
+#include "query/marksbuffer.h"
+#include "repository/filelocation.h"
 #include "query/responsesheet.h"
 #include "repositoryfixture.h"
 
@@ -29,6 +32,69 @@ TEST(SheetFileTest, CodeUnderTheSheetsTagAndReadFromOlderFiles) {
   ASSERT_TRUE(old.ReadFromTagFile(*olderImage));
   EXPECT_EQ(old.GetCode(), QStringLiteral("3"));
   EXPECT_TRUE(RecordTags(*old.CopyToClipboardFile()).contains(845));
+}
+
+
+TEST(SheetFileTest, SheetRecordsRoundTripByteForByte) {
+  TSResponseSheet sheet;
+  sheet.SetCode(QStringLiteral("2"));
+  sheet.ExportFileLocation->FolderPath = QStringLiteral("/dati/export");
+  sheet.ExportFileLocation->AcquireScript(sheet.ExportFileLocation->FileNameScript)->SetSourceCode(QStringLiteral("vendite"), 1040);
+  sheet.AcquireExportPrefs(false).ExportMode = TSExportMode::emReport;
+  sheet.AcquireSheetFormat(false).MaxTopLevelsCount = 3;
+  sheet.AcquireSheetLook(false);
+  sheet.SheetModes = {TSSheetMode::smAlarm, TSSheetMode::smPivot};
+  sheet.IsMarked = true;
+  const auto image = sheet.CopyToClipboardFile();
+  const QList<int> tags = RecordTags(*image);
+  for (int tag : {845, 1115, 848, 850, 852, 851, 853, 854}) EXPECT_TRUE(tags.contains(tag)) << tag;
+  // The Part's order of the records.
+  EXPECT_LT(tags.indexOf(845), tags.indexOf(1115));
+  EXPECT_LT(tags.indexOf(1115), tags.indexOf(848));
+  EXPECT_LT(tags.indexOf(850), tags.indexOf(852));
+  EXPECT_LT(tags.indexOf(852), tags.indexOf(851));
+  EXPECT_LT(tags.indexOf(853), tags.indexOf(854));
+
+  TSResponseSheet read;
+  auto reread = Reread(*image);
+  ASSERT_TRUE(read.ReadFromTagFile(*reread));
+  EXPECT_EQ(read.CopyToClipboardFile()->Image(), image->Image());
+  EXPECT_TRUE(read.IsMarked);
+  EXPECT_EQ(read.SheetModes, (TSSheetModes{TSSheetMode::smAlarm, TSSheetMode::smPivot}));
+  ASSERT_NE(read.ExportPrefs, nullptr);
+  EXPECT_EQ(read.ExportPrefs->ExportMode, TSExportMode::emReport);
+  EXPECT_EQ(read.ExportFileLocation->FolderPath, QStringLiteral("/dati/export"));
+
+  // An unmarked sheet stores no marks.
+  read.IsMarked = false;
+  EXPECT_FALSE(RecordTags(*read.CopyToClipboardFile()).contains(850));
+}
+
+TEST(SheetFileTest, OlderRecordsAreReadIntoTheirCurrentForm) {
+  TSClipboardFile older;
+  older.AppendInteger(19201500, 4);
+  older.AppendString(847, QStringLiteral("/vecchia/cartella"));
+  older.AppendString(19200600, QStringLiteral("totali"));
+  older.AppendEnum(19200400, TSExportMode::emChart);
+  older.AppendBoolean(19201000, true);
+  older.AppendSet(854, TSSheetModes{TSSheetMode::smAlarm});
+  older.AppendFileTag(EndFileTag);
+  TSResponseSheet old;
+  auto image = Reread(older, 6000000);
+  ASSERT_TRUE(old.ReadFromTagFile(*image));
+  EXPECT_EQ(old.GetCode(), QStringLiteral("4"));
+  EXPECT_EQ(old.ExportFileLocation->FolderPath, QStringLiteral("/vecchia/cartella"));
+  ASSERT_NE(old.ExportFileLocation->FileNameScript, nullptr);
+  EXPECT_EQ(old.ExportFileLocation->FileNameScript->GetString(1040), QStringLiteral("totali"));
+  ASSERT_NE(old.ExportPrefs, nullptr);
+  EXPECT_EQ(old.ExportPrefs->ExportMode, TSExportMode::emChart);
+  // A pivot sheet of a file before 7.0 keeps its pivot mode when its modes are read.
+  EXPECT_TRUE(old.PivotMode);
+  EXPECT_EQ(old.SheetModes, (TSSheetModes{TSSheetMode::smAlarm, TSSheetMode::smPivot}));
+  // Written again, the current records stand in place of the older ones.
+  const QList<int> tags = RecordTags(*old.CopyToClipboardFile());
+  for (int tag : {19201500, 847, 19200600, 19200400, 19201000}) EXPECT_FALSE(tags.contains(tag)) << tag;
+  EXPECT_TRUE(tags.contains(1115));
 }
 
 }  // namespace
