@@ -6,14 +6,20 @@
 
 #include <functional>
 
+#include "designer/pageframeprotection.h"
 #include "designer/querynodesdragobject.h"
+#include "designer/requestframeform.h"
 #include "foundation/list.h"
 #include "gui/frame.h"
 #include "query/protectedobject.h"
 #include "query/scenery.h"
 #include "foundation/types.h"
 
+class QLabel;
+class QRadioButton;
 class QSplitter;
+class TSPeriodSlide;
+class TSTimeSet;
 class TSLayoutItem;
 class TSRequest;
 class TSFilter;
@@ -23,7 +29,10 @@ class TSValue;
 TS_ENUM(TSRequestFrameFlag, rffInitVirtualTreesBounds, rffUpdateDataRange)
 using TSRequestFrameFlags = TSSet<TSRequestFrameFlag>;
 
-class TSRequestFrame : public TSDesignFrame {
+// The help context of the request's protection.
+inline constexpr int RequestProtectionHelpContext = 800;
+
+class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public TSProtectionPage {
   Q_OBJECT
 
  public:
@@ -38,6 +47,22 @@ class TSRequestFrame : public TSDesignFrame {
   TSVirtualTree* vtvEntities = nullptr;
   TSVirtualTree* vtvLevels = nullptr;
   TSVirtualTree* vtvQuantities = nullptr;
+  // Above the trees: the query's description, the scenery label and buttons, and the
+  // period panel with its hook icon, its label and the slider.
+  QWidget* gpbCaption = nullptr;
+  QWidget* pnlScenery = nullptr;
+  QLabel* lblScenery = nullptr;
+  QWidget* pnlRequestSceneries = nullptr;
+  QRadioButton* rbPrimaryScenery = nullptr;
+  QRadioButton* rbSecondaryScenery = nullptr;
+  QWidget* pbPrimaryScenery = nullptr;
+  QWidget* pbSecondaryScenery = nullptr;
+  QWidget* pnlRequestPeriodSlide = nullptr;
+  QLabel* imgPeriodSlide = nullptr;
+  QLabel* lblPeriodSlide = nullptr;
+  TSPeriodSlide* psTime = nullptr;
+  // While true the slider and the scenery buttons are on the design page.
+  bool IsDesigning = true;
   // Called after every change of the request made in the frame (the query frame's hook).
   std::function<void()> OnRequestChanged;
 
@@ -57,8 +82,7 @@ class TSRequestFrame : public TSDesignFrame {
   TSScenery* GetCurrentScenery() const;
   TSSceneryKind CurrentSceneryKind() const { return FCurrentSceneryKind; }
 
-  // Which entities the trees show and which are in the request.
-  void UpdateTreeViews();
+  // Which entities the trees show and which are in the request: UpdateTreeViews.
   // Writes the levels and quantities of the trees back into the request.
   void UpdateRequestEntities();
   // Check boxes on the quantities while two or more facts are involved.
@@ -97,7 +121,36 @@ class TSRequestFrame : public TSDesignFrame {
   TSFilterStates CanDeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
   bool CanPasteFilters(bool AOnCurrentQueryNodes) const;
 
-  void UpdateContent() override {}
+  // Sceneries and the period slider.
+  void SetCurrentSceneryKind(TSSceneryKind AKind);
+  void UpdateRequestMode() override;
+  void UpdateSceneryLabel() override;
+  void UpdateSceneryRadioButtons() override;
+  void UpdatePeriodSlideDataRange();
+  void UpdatePeriodSlideScale() override;
+  void UpdatePeriodSlideReadOnly() override;
+  void UpdatePeriodSlideSelections() override;
+  void UpdatePeriodSlideImage() override;
+  void SetScalePeriod(TSPeriod* APeriod);
+  // Up (ADown false) or down the request's scale periods.
+  void StepScalePeriod(bool ADown);
+  // Whether the time set's selection changed; a set being dragged is applied but never
+  // counts as a change.
+  bool SetTimeSetSelection(TSTimeSet* ATimeSet, bool ASelected, TDateTime ABeginDate, TDateTime AEndDate,
+                           bool AHasTimePart);
+  void ClearTimeSelections();
+  // The scenery dialog; FrameChanged when it applied a change.
+  void OpenSceneryForm();
+
+  // What the request's dialogs and the protection dialog ask of the frame.
+  TSRequest* GetRequest() const override { return Request; }
+  TSCustomFormFile* GetCustomFormFile() const override;
+  TSPeriodSlide* GetPeriodSlide() const override { return psTime; }
+  void UpdateTreeViews() override;
+  int ProtectionHelpContext() const override { return RequestProtectionHelpContext; }
+  std::vector<TSProtectedObject*> ProtectedObjects() const override;
+
+  void UpdateContent() override;
   bool IsProtected() const override;
   void FrameChanged() override;
 
@@ -115,8 +168,16 @@ class TSRequestFrame : public TSDesignFrame {
   QList<QPair<TSQueryNode*, TSValueKind>> FilterTargets(bool AOnCurrentQueryNodes) const;
   void MarkShelvesStale();
   void TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled);
+  void CreateSceneryControls(QWidget* AParent);
+  void InitPeriodSlide();
+  void LayOutSceneryRadioButton(QRadioButton* AButton, QWidget* APaintBox, TSSceneryKind AKind, int ALeft);
+  // The time set shown by a slider set (0 primary, 1 secondary), or nullptr.
+  TSTimeSet* SlideTimeSet(int ASetId) const;
+  void PeriodSlideSelectionChanging(int ASetId, bool ASelected, TDateTime ABeginDate, TDateTime AEndDate);
+  void PeriodSlideSelectionChange(int ASetId, bool ASelected, TDateTime ABeginDate, TDateTime AEndDate);
 
   TSSceneryKind FCurrentSceneryKind = TSSceneryKind::scPrimary;
+  int FMargin = 4;
   // Owning: every query node of the frame, in the order they were made.
   TSList FQueryNodes{true};
   QSplitter* FSplitter = nullptr;
