@@ -334,11 +334,6 @@ TSScenery* TSRequestFrame::GetCurrentScenery() const {
 
 bool TSRequestFrame::IsProtected() const { return Request && !Request->ProtectionKinds.IsEmpty(); }
 
-void TSRequestFrame::FrameChanged() {
-  TSDesignFrame::FrameChanged();
-  if (OnRequestChanged) OnRequestChanged();
-}
-
 bool TSRequestFrame::CheckRequestProtection(TSProtectionKind AKind, bool ANotify) const {
   if (!Request) return false;
   const auto* document = CustomFrame() ? dynamic_cast<const TSCustomFormFile*>(CustomFrame()->CustomFormFile) : nullptr;

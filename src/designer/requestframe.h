@@ -65,6 +65,9 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   bool IsDesigning = true;
   // Called after every change of the request made in the frame (the query frame's hook).
   std::function<void()> OnRequestChanged;
+  // Called by CheckRequest when the request's warnings may have changed (the query frame
+  // shows or hides its warnings list).
+  std::function<void()> OnUpdateWarningsVisibility;
 
   const TSList& QueryNodes() const { return FQueryNodes; }
   TSVirtualTree* VirtualTree(TSVirtualTreeKind AKind) const;
@@ -121,6 +124,12 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   TSFilterStates CanDeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
   bool CanPasteFilters(bool AOnCurrentQueryNodes) const;
 
+  // Before a run: with the user's data-update check, new data move this frame's slider
+  // and those of the other frames on the same facts; then the request's check for a run.
+  bool CheckRequest();
+  // Brings the slider up to date with new data (the hooks move the selections).
+  void RefreshDataRange();
+
   // Sceneries and the period slider.
   void SetCurrentSceneryKind(TSSceneryKind AKind);
   void UpdateRequestMode() override;
@@ -169,6 +178,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void MarkShelvesStale();
   void TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled);
   void CreateSceneryControls(QWidget* AParent);
+  // Whether the warehouse received data for the request's facts since they were read.
+  bool HasNewData() const;
   void InitPeriodSlide();
   void LayOutSceneryRadioButton(QRadioButton* AButton, QWidget* APaintBox, TSSceneryKind AKind, int ALeft);
   // The time set shown by a slider set (0 primary, 1 secondary), or nullptr.

@@ -349,10 +349,16 @@ bool TSRequestFrame::SetTimeSetSelection(TSTimeSet* ATimeSet, bool ASelected, TD
       changed = ATimeSet->SelectionBeginDate() != DateOf(ABeginDate) || ATimeSet->SelectionEndDate() != DateOf(AEndDate);
   }
   if (!changed && !selecting) return false;
-  if (ASelected)
+  if (ASelected) {
     ATimeSet->SetSelection(ABeginDate, AEndDate, AHasTimePart);
-  else
+  } else if (selecting) {
+    // Clear would drop the flags and with them the scenery's own selection; a live
+    // unselect only empties the selection being dragged.
+    ATimeSet->SetSelectionBeginDate(NullDateTime);
+    ATimeSet->SetSelectionEndDate(NullDateTime);
+  } else {
     ATimeSet->Clear();
+  }
   if (ATimeSet->Scenery && ATimeSet->Scenery->Kind == TSSceneryKind::scPrimary && Request->UpdateSecondaryTime()) {
     const TSTimeSet* secondary = SlideTimeSet(1);
     if (secondary && secondary->Flags.Contains(TSTimeSetFlag::tsfSelected))
