@@ -161,6 +161,16 @@ void TSRequestFrame::Init() {
   }
   pnlRequestPeriodSlide->installEventFilter(this);
   InitPeriodSlide();
+  // A multiple selection of entities holds one kind, and neither folders nor attributes.
+  vtvEntities->OnFocusChanging = [](TSVirtualTree* ASender, TSVirtualNode* AOldNode, TSVirtualNode* ANewNode,
+                                    bool& AAllowed) {
+    const TSQueryNode* oldNode = GetQueryNode(ASender, AOldNode);
+    const TSQueryNode* newNode = GetQueryNode(ASender, ANewNode);
+    if (!oldNode || !newNode) return;
+    const TSRepositoryObjectKind kind = oldNode->RepositoryObjectKind();
+    AAllowed = kind == newNode->RepositoryObjectKind() && !oldNode->IsFolder() && !newNode->IsFolder() &&
+               kind != TSRepositoryObjectKind::rokDimensionAttribute;
+  };
   vtvEntities->setStyleSheet(QStringLiteral("QTreeView { background: rgb(249,250,255); }"));
   InitVirtualTree(*vtvEntities, rqtEntities);
   InitVirtualTree(*vtvLevels, rqtLevels);
