@@ -104,6 +104,10 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void DropQueryNodesOnTree(TSQueryNodesDragObject& ADragObject, TSVirtualTree* ADestVirtualTree);
   // Completes a move inside the frame.
   void ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDropMode ADropMode);
+  // Drops from other documents: the filters of query nodes of another request on the same
+  // datamart, or the time selections of another request's period slider.
+  bool ProcessDragOver(TSDragObjectEx* ASource) const;
+  void ProcessDragDrop(TSDragObjectEx* ASource);
 
   // Filters on query nodes: each node holds the current scenery's filter per value kind.
   // AOnCurrentQueryNodes acts on the current nodes with the value each shows in the current
@@ -118,6 +122,10 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void CopyFilters(bool AOnCurrentQueryNodes);
   void PasteFilter(TSQueryNode* AQueryNode, TSValue* AValue);
   void PasteFilters(bool AOnCurrentQueryNodes);
+  // Attaches a filter dropped or made elsewhere (the frame takes it; an empty one is freed),
+  // replacing the node's filter of its kind; with Ctrl two item lists of the same
+  // comparison are merged.
+  void ApplyDroppedFilter(TSFilter* AFilter, TSQueryNode* AQueryNode, bool ASetFullyVisible);
   void ActivateFilters(bool AActivate, bool AOnCurrentQueryNodes, bool AOnCurrentScenery);
   TSFilterStates GetHasFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
   bool CanCopyFilters(bool AOnCurrentQueryNodes) const;
@@ -178,6 +186,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void MarkShelvesStale();
   void TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled);
   void CreateSceneryControls(QWidget* AParent);
+  void DropForeignQueryNodes(TSQueryNodesDragObject& ADragObject);
+  void CopyTimeSelections(const TSRequest& AOther);
   // Whether the warehouse received data for the request's facts since they were read.
   bool HasNewData() const;
   void InitPeriodSlide();
