@@ -3,13 +3,19 @@
 #include "designer/requestframe.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadioButton>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "formats/customformfile.h"
+#include "gui/periodslide.h"
+#include "query/query.h"
 #include "query/kernel.h"
 #include "query/request.h"
 #include "query/response.h"
@@ -47,6 +53,41 @@ void CollectMeasureFacts(const TSKernel& AKernel, const TSMeasure* AMeasure, TSL
     }
 }
 
+// The link colours of the scenery and period labels, at rest and under the mouse.
+const QColor RequestLinkColor(24, 87, 156);
+const QColor RequestLinkHotColor(255, 128, 64);
+
+// The band at the top of the frame: the query's description in white.
+class TSRequestCaptionBox : public QWidget {
+ public:
+  TSRequestCaptionBox(TSRequestFrame* AFrame, QWidget* AParent) : QWidget(AParent), FFrame(AFrame) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, width(), 0);
+    gradient.setColorAt(0, RequestLinkColor);
+    gradient.setColorAt(1, RequestLinkColor.lighter(160));
+    painter.fillRect(rect(), gradient);
+    const TSRequest* request = FFrame->Request;
+    if (!request || !request->GetQuery()) return;
+    painter.setFont(font());
+    painter.setPen(Qt::white);
+    const int margin = FFrame->ScaledPixels(4);
+    painter.drawText(rect().adjusted(margin, margin, -margin, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     request->GetQuery()->GetDescription());
+  }
+
+ private:
+  TSRequestFrame* FFrame;
+};
+
+void SetRequestLinkColor(QLabel* ALabel, const QColor& AColor) {
+  QPalette palette = ALabel->palette();
+  palette.setColor(QPalette::WindowText, AColor);
+  ALabel->setPalette(palette);
+}
+
 }  // namespace
 
 QList<TSRequestFrame*>& RequestFrames() {
@@ -55,8 +96,11 @@ QList<TSRequestFrame*>& RequestFrames() {
 }
 
 TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : TSDesignFrame(ACustomFrame, AParent) {
-  auto* layout = new QHBoxLayout(this);
+  auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  gpbCaption = new TSRequestCaptionBox(this, this);
+  CreateSceneryControls(this);
   FSplitter = new QSplitter(Qt::Horizontal, this);
   auto* right = new QSplitter(Qt::Vertical, FSplitter);
   vtvEntities = new TSVirtualTree(FSplitter);
@@ -64,7 +108,8 @@ TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : 
   vtvLevels = new TSVirtualTree(right);
   vtvQuantities = new TSVirtualTree(right);
   for (QSplitter* splitter : {FSplitter, right}) splitter->setChildrenCollapsible(false);
-  layout->addWidget(FSplitter);
+  for (QWidget* panel : {gpbCaption, pnlScenery, pnlRequestSceneries, pnlRequestPeriodSlide}) layout->addWidget(panel);
+  layout->addWidget(FSplitter, 1);
   RequestFrames().append(this);
 }
 
@@ -105,6 +150,27 @@ void TSRequestFrame::InitVirtualTree(TSVirtualTree& ATree, TSVirtualTreeKind AKi
 }
 
 void TSRequestFrame::Init() {
+  for (QLabel* label : {lblScenery, lblPeriodSlide}) {
+    label->setCursor(Qt::PointingHandCursor);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setUnderline(true);
+    label->setFont(font);
+    SetRequestLinkColor(label, RequestLinkColor);
+    label->installEventFilter(this);
+  }
+  pnlRequestPeriodSlide->installEventFilter(this);
+  InitPeriodSlide();
+  // A multiple selection of entities holds one kind, and neither folders nor attributes.
+  vtvEntities->OnFocusChanging = [](TSVirtualTree* ASender, TSVirtualNode* AOldNode, TSVirtualNode* ANewNode,
+                                    bool& AAllowed) {
+    const TSQueryNode* oldNode = GetQueryNode(ASender, AOldNode);
+    const TSQueryNode* newNode = GetQueryNode(ASender, ANewNode);
+    if (!oldNode || !newNode) return;
+    const TSRepositoryObjectKind kind = oldNode->RepositoryObjectKind();
+    AAllowed = kind == newNode->RepositoryObjectKind() && !oldNode->IsFolder() && !newNode->IsFolder() &&
+               kind != TSRepositoryObjectKind::rokDimensionAttribute;
+  };
   vtvEntities->setStyleSheet(QStringLiteral("QTreeView { background: rgb(249,250,255); }"));
   InitVirtualTree(*vtvEntities, rqtEntities);
   InitVirtualTree(*vtvLevels, rqtLevels);
@@ -190,6 +256,21 @@ bool TSRequestFrame::Open() {
   if (!Request || !Request->GetKernel()) return false;
   FCurrentSceneryKind = TSSceneryKind::scPrimary;
   TSKernel& kernel = *Request->GetKernel();
+  const bool historical = kernel.IsHistorical();
+  if (historical) {
+    psTime->BeginUpdate();
+    UpdatePeriodSlideDataRange();
+    UpdatePeriodSlideScale();
+  }
+  pnlRequestPeriodSlide->setVisible(historical);
+  QStringList timeDescriptions;
+  for (TSObject* item : kernel.Facts)
+    if (const auto* fact = static_cast<TSFact*>(item); fact->TimeDimension)
+      timeDescriptions << fact->TimeDimension->GetDescription();
+  timeDescriptions.sort();
+  timeDescriptions.removeDuplicates();
+  lblPeriodSlide->setText(timeDescriptions.join(QStringLiteral(", ")));
+  lblPeriodSlide->adjustSize();
   TSList candidates(false);
   TSList extended(false);
   for (const TSList* list : {&kernel.Dimensions, &kernel.Periods, &kernel.Measures})
@@ -225,9 +306,20 @@ bool TSRequestFrame::Open() {
     BindSceneryFilters();
     UpdateTreeViews();
     UpdateFactChecks();
+    UpdateRequestMode();
   } catch (...) {
     result = false;
   }
+  if (historical) {
+    if (!psTime->Active()) {
+      psTime->ShowLast();
+      psTime->ShowSelected();
+      psTime->SetActive(true);
+    }
+    psTime->EndUpdate();
+  }
+  UpdateSceneryLabel();
+  UpdateContent();
   EndUpdateTrees();
   if (result) Flags.Include(TSRequestFrameFlag::rffInitVirtualTreesBounds);
   return result;
@@ -251,11 +343,6 @@ TSScenery* TSRequestFrame::GetCurrentScenery() const {
 }
 
 bool TSRequestFrame::IsProtected() const { return Request && !Request->ProtectionKinds.IsEmpty(); }
-
-void TSRequestFrame::FrameChanged() {
-  TSDesignFrame::FrameChanged();
-  if (OnRequestChanged) OnRequestChanged();
-}
 
 bool TSRequestFrame::CheckRequestProtection(TSProtectionKind AKind, bool ANotify) const {
   if (!Request) return false;
@@ -542,7 +629,41 @@ void TSRequestFrame::TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANod
   if (CanToggle(ATree, node, false, false)) ToggleVirtualTreeSelection(ATree);
 }
 
+void TSRequestFrame::UpdateContent() {
+  FMargin = ScaledPixels(4);
+  QFont caption = font();
+  caption.setPixelSize(QFontMetrics(caption).height() + FMargin);
+  gpbCaption->setFont(caption);
+  gpbCaption->setFixedHeight(QFontMetrics(caption).height() + 2 * FMargin);
+  lblScenery->move(FMargin, 0);
+  lblScenery->adjustSize();
+  pnlScenery->setFixedHeight(lblScenery->geometry().bottom() + 1);
+  UpdateSceneryRadioButtons();
+  if (IsDesigning) {
+    pnlRequestSceneries->setFixedHeight(rbPrimaryScenery->geometry().bottom() + 1 + FMargin);
+    lblPeriodSlide->move(lblPeriodSlide->x(), FMargin);
+    psTime->setGeometry(FMargin, lblPeriodSlide->geometry().bottom() + 1 + FMargin,
+                        std::max(pnlRequestPeriodSlide->width() - 2 * FMargin, 0), psTime->height());
+    pnlRequestPeriodSlide->setFixedHeight(psTime->geometry().bottom() + 1 + FMargin);
+  }
+  UpdatePeriodSlideImage();
+}
+
 bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (auto* label = qobject_cast<QLabel*>(AWatched); label && (label == lblScenery || label == lblPeriodSlide)) {
+    switch (AEvent->type()) {
+      case QEvent::Enter: SetRequestLinkColor(label, RequestLinkHotColor); break;
+      case QEvent::Leave: SetRequestLinkColor(label, RequestLinkColor); break;
+      case QEvent::MouseButtonRelease:
+        if (label == lblScenery) OpenSceneryForm();
+        break;
+      default: break;
+    }
+    return TSDesignFrame::eventFilter(AWatched, AEvent);
+  }
+  // The slider spans the period panel.
+  if (AWatched == pnlRequestPeriodSlide && AEvent->type() == QEvent::Resize && psTime->parentWidget() == pnlRequestPeriodSlide)
+    psTime->setGeometry(FMargin, psTime->y(), std::max(pnlRequestPeriodSlide->width() - 2 * FMargin, 0), psTime->height());
   auto* tree = qobject_cast<TSVirtualTree*>(AWatched);
   if (!tree || tree->parentWidget() == nullptr) return TSDesignFrame::eventFilter(AWatched, AEvent);
   switch (AEvent->type()) {

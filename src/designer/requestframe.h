@@ -6,14 +6,20 @@
 
 #include <functional>
 
+#include "designer/pageframeprotection.h"
 #include "designer/querynodesdragobject.h"
+#include "designer/requestframeform.h"
 #include "foundation/list.h"
 #include "gui/frame.h"
 #include "query/protectedobject.h"
 #include "query/scenery.h"
 #include "foundation/types.h"
 
+class QLabel;
+class QRadioButton;
 class QSplitter;
+class TSPeriodSlide;
+class TSTimeSet;
 class TSLayoutItem;
 class TSRequest;
 class TSFilter;
@@ -23,7 +29,10 @@ class TSValue;
 TS_ENUM(TSRequestFrameFlag, rffInitVirtualTreesBounds, rffUpdateDataRange)
 using TSRequestFrameFlags = TSSet<TSRequestFrameFlag>;
 
-class TSRequestFrame : public TSDesignFrame {
+// The help context of the request's protection.
+inline constexpr int RequestProtectionHelpContext = 800;
+
+class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public TSProtectionPage {
   Q_OBJECT
 
  public:
@@ -38,8 +47,27 @@ class TSRequestFrame : public TSDesignFrame {
   TSVirtualTree* vtvEntities = nullptr;
   TSVirtualTree* vtvLevels = nullptr;
   TSVirtualTree* vtvQuantities = nullptr;
+  // Above the trees: the query's description, the scenery label and buttons, and the
+  // period panel with its hook icon, its label and the slider.
+  QWidget* gpbCaption = nullptr;
+  QWidget* pnlScenery = nullptr;
+  QLabel* lblScenery = nullptr;
+  QWidget* pnlRequestSceneries = nullptr;
+  QRadioButton* rbPrimaryScenery = nullptr;
+  QRadioButton* rbSecondaryScenery = nullptr;
+  QWidget* pbPrimaryScenery = nullptr;
+  QWidget* pbSecondaryScenery = nullptr;
+  QWidget* pnlRequestPeriodSlide = nullptr;
+  QLabel* imgPeriodSlide = nullptr;
+  QLabel* lblPeriodSlide = nullptr;
+  TSPeriodSlide* psTime = nullptr;
+  // While true the slider and the scenery buttons are on the design page.
+  bool IsDesigning = true;
   // Called after every change of the request made in the frame (the query frame's hook).
   std::function<void()> OnRequestChanged;
+  // Called by CheckRequest when the request's warnings may have changed (the query frame
+  // shows or hides its warnings list).
+  std::function<void()> OnUpdateWarningsVisibility;
 
   const TSList& QueryNodes() const { return FQueryNodes; }
   TSVirtualTree* VirtualTree(TSVirtualTreeKind AKind) const;
@@ -57,8 +85,7 @@ class TSRequestFrame : public TSDesignFrame {
   TSScenery* GetCurrentScenery() const;
   TSSceneryKind CurrentSceneryKind() const { return FCurrentSceneryKind; }
 
-  // Which entities the trees show and which are in the request.
-  void UpdateTreeViews();
+  // Which entities the trees show and which are in the request: UpdateTreeViews.
   // Writes the levels and quantities of the trees back into the request.
   void UpdateRequestEntities();
   // Check boxes on the quantities while two or more facts are involved.
@@ -77,6 +104,10 @@ class TSRequestFrame : public TSDesignFrame {
   void DropQueryNodesOnTree(TSQueryNodesDragObject& ADragObject, TSVirtualTree* ADestVirtualTree);
   // Completes a move inside the frame.
   void ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDropMode ADropMode);
+  // Drops from other documents: the filters of query nodes of another request on the same
+  // datamart, or the time selections of another request's period slider.
+  bool ProcessDragOver(TSDragObjectEx* ASource) const;
+  void ProcessDragDrop(TSDragObjectEx* ASource);
 
   // Filters on query nodes: each node holds the current scenery's filter per value kind.
   // AOnCurrentQueryNodes acts on the current nodes with the value each shows in the current
@@ -91,13 +122,52 @@ class TSRequestFrame : public TSDesignFrame {
   void CopyFilters(bool AOnCurrentQueryNodes);
   void PasteFilter(TSQueryNode* AQueryNode, TSValue* AValue);
   void PasteFilters(bool AOnCurrentQueryNodes);
+  // Attaches a filter dropped or made elsewhere (the frame takes it; an empty one is freed),
+  // replacing the node's filter of its kind; with Ctrl two item lists of the same
+  // comparison are merged.
+  void ApplyDroppedFilter(TSFilter* AFilter, TSQueryNode* AQueryNode, bool ASetFullyVisible);
   void ActivateFilters(bool AActivate, bool AOnCurrentQueryNodes, bool AOnCurrentScenery);
   TSFilterStates GetHasFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
   bool CanCopyFilters(bool AOnCurrentQueryNodes) const;
   TSFilterStates CanDeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
   bool CanPasteFilters(bool AOnCurrentQueryNodes) const;
 
-  void UpdateContent() override {}
+  // Before a run: with the user's data-update check, new data move this frame's slider
+  // and those of the other frames on the same facts; then the request's check for a run.
+  bool CheckRequest();
+  // Brings the slider up to date with new data (the hooks move the selections).
+  void RefreshDataRange();
+
+  // Sceneries and the period slider.
+  void SetCurrentSceneryKind(TSSceneryKind AKind);
+  void UpdateRequestMode() override;
+  void UpdateSceneryLabel() override;
+  void UpdateSceneryRadioButtons() override;
+  void UpdatePeriodSlideDataRange();
+  void UpdatePeriodSlideScale() override;
+  void UpdatePeriodSlideReadOnly() override;
+  void UpdatePeriodSlideSelections() override;
+  void UpdatePeriodSlideImage() override;
+  void SetScalePeriod(TSPeriod* APeriod);
+  // Up (ADown false) or down the request's scale periods.
+  void StepScalePeriod(bool ADown);
+  // Whether the time set's selection changed; a set being dragged is applied but never
+  // counts as a change.
+  bool SetTimeSetSelection(TSTimeSet* ATimeSet, bool ASelected, TDateTime ABeginDate, TDateTime AEndDate,
+                           bool AHasTimePart);
+  void ClearTimeSelections();
+  // The scenery dialog; FrameChanged when it applied a change.
+  void OpenSceneryForm();
+
+  // What the request's dialogs and the protection dialog ask of the frame.
+  TSRequest* GetRequest() const override { return Request; }
+  TSCustomFormFile* GetCustomFormFile() const override;
+  TSPeriodSlide* GetPeriodSlide() const override { return psTime; }
+  void UpdateTreeViews() override;
+  int ProtectionHelpContext() const override { return RequestProtectionHelpContext; }
+  std::vector<TSProtectedObject*> ProtectedObjects() const override;
+
+  void UpdateContent() override;
   bool IsProtected() const override;
   void FrameChanged() override;
 
@@ -115,8 +185,20 @@ class TSRequestFrame : public TSDesignFrame {
   QList<QPair<TSQueryNode*, TSValueKind>> FilterTargets(bool AOnCurrentQueryNodes) const;
   void MarkShelvesStale();
   void TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled);
+  void CreateSceneryControls(QWidget* AParent);
+  void DropForeignQueryNodes(TSQueryNodesDragObject& ADragObject);
+  void CopyTimeSelections(const TSRequest& AOther);
+  // Whether the warehouse received data for the request's facts since they were read.
+  bool HasNewData() const;
+  void InitPeriodSlide();
+  void LayOutSceneryRadioButton(QRadioButton* AButton, QWidget* APaintBox, TSSceneryKind AKind, int ALeft);
+  // The time set shown by a slider set (0 primary, 1 secondary), or nullptr.
+  TSTimeSet* SlideTimeSet(int ASetId) const;
+  void PeriodSlideSelectionChanging(int ASetId, bool ASelected, TDateTime ABeginDate, TDateTime AEndDate);
+  void PeriodSlideSelectionChange(int ASetId, bool ASelected, TDateTime ABeginDate, TDateTime AEndDate);
 
   TSSceneryKind FCurrentSceneryKind = TSSceneryKind::scPrimary;
+  int FMargin = 4;
   // Owning: every query node of the frame, in the order they were made.
   TSList FQueryNodes{true};
   QSplitter* FSplitter = nullptr;

@@ -7,6 +7,8 @@
 #include "query/kernelroutines.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "foundation/datatable.h"
+#include "repository/dataaccessui.h"
 #include "repository/datamart.h"
 #include "repository/filter.h"
 #include "repository/value.h"
@@ -191,4 +193,30 @@ bool TSRequestFrame::CanPasteFilters(bool AOnCurrentQueryNodes) const {
     if (FindFilterOnValue(FilterCopyList(), value)) return true;
   }
   return false;
+}
+
+void TSRequestFrame::ApplyDroppedFilter(TSFilter* AFilter, TSQueryNode* AQueryNode, bool ASetFullyVisible) {
+  std::unique_ptr<TSFilter> filter(AFilter);  // freed unless attached
+  if (!filter || !AQueryNode || !Request || !filter->GetValue() || filter->GetItemCount() == 0) return;
+  TSScenery* scenery = GetCurrentScenery();
+  const TSValueKind kind = filter->GetValue()->Kind();
+  if (TSFilter* existing = AQueryNode->Filter(kind)) {
+    // With Ctrl, two lists of the same kind of comparison become one.
+    const TSFilterOperator op = filter->FilterOperator;
+    const bool mergeable = op == TSFilterOperator::foEqual || op == TSFilterOperator::foNotEqual ||
+                           op == TSFilterOperator::foLike;
+    TSDataAccessUI* ui = DataAccessUI();
+    if (mergeable && ui && ui->IsCtrlKeyPressed() && existing->FilterOperator == op &&
+        existing->ExcludeItems == filter->ExcludeItems && filter->ValueTable && existing->ValueTable &&
+        filter->ValueTable->DataTable && existing->ValueTable->DataTable) {
+      filter->ValueTable->DataTable->ImportDataTable(*existing->ValueTable->DataTable);
+      filter->ValueTable->DataTable->RemoveDuplicates();
+      filter->AllowNulls = filter->AllowNulls || existing->AllowNulls;
+    }
+    AQueryNode->SetFilter(kind, nullptr);
+    Request->DeleteFilter(scenery, existing);
+    MarkShelvesStale();
+  }
+  AddFilter(scenery, filter.release(), AQueryNode, ASetFullyVisible);
+  FrameChanged();
 }

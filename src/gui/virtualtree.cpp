@@ -806,6 +806,25 @@ void TSVirtualTree::PaintGhostedRect(QPainter& APainter, const QRect& ARect) con
 
 // ---- behaviour -----------------------------------------------------------------------------------
 
+bool TSVirtualTree::FocusChangeRefused(const QModelIndex& AIndex, Qt::KeyboardModifiers AModifiers) const {
+  if (!OnFocusChanging || !AIndex.isValid() || !(AModifiers & (Qt::ShiftModifier | Qt::ControlModifier))) return false;
+  const QModelIndex old = currentIndex();
+  TSVirtualNode* oldNode = FModel->NodeOf(old);
+  TSVirtualNode* newNode = FModel->NodeOf(AIndex);
+  if (!old.isValid() || !oldNode || !newNode || oldNode == newNode || !selectionModel()->isSelected(old)) return false;
+  bool allowed = true;
+  OnFocusChanging(const_cast<TSVirtualTree*>(this), oldNode, newNode, allowed);
+  return !allowed;
+}
+
+QItemSelectionModel::SelectionFlags TSVirtualTree::selectionCommand(const QModelIndex& AIndex,
+                                                                   const QEvent* AEvent) const {
+  const auto* input = dynamic_cast<const QInputEvent*>(AEvent);
+  if (FocusChangeRefused(AIndex, input ? input->modifiers() : QGuiApplication::keyboardModifiers()))
+    return QItemSelectionModel::NoUpdate;
+  return QTreeView::selectionCommand(AIndex, AEvent);
+}
+
 void TSVirtualTree::mousePressEvent(QMouseEvent* AEvent) {
   if (!hasFocus() && isVisible()) setFocus(Qt::MouseFocusReason);
   const QPoint pos = AEvent->position().toPoint();
@@ -822,6 +841,8 @@ void TSVirtualTree::mousePressEvent(QMouseEvent* AEvent) {
     if (IsSelected(FLastHitNode)) return;
   }
   if (AEvent->button() == Qt::LeftButton) {
+    // A refused extension keeps the focus where it was, too.
+    if (FocusChangeRefused(indexAt(pos), AEvent->modifiers())) return;
     if (NodeImageRect(FLastHitNode).contains(pos)) FImageHitNode = FLastHitNode;
     const QModelIndex index = indexAt(pos);
     if (NodeLabelRect(FLastHitNode, index.column()).contains(pos)) {

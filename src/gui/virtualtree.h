@@ -147,6 +147,10 @@ class TSVirtualTree : public QTreeView {
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, bool& AAllowed)> OnFullExpanding;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnFullCollapsed;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnFullExpanded;
+  // Asked before Shift or Ctrl extends a selection from the selected focused node AOldNode
+  // to ANewNode; a refusal leaves the selection as it was.
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* AOldNode, TSVirtualNode* ANewNode, bool& AAllowed)>
+      OnFocusChanging;
 
   // Set-up after the mode and the columns are set.
   void Init();
@@ -212,6 +216,10 @@ class TSVirtualTree : public QTreeView {
   void PaintGhostedRect(QPainter& APainter, const QRect& ARect) const;
 
  protected:
+  // Whether OnFocusChanging refuses to extend the selection to AIndex.
+  bool FocusChangeRefused(const QModelIndex& AIndex, Qt::KeyboardModifiers AModifiers) const;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& AIndex,
+                                                       const QEvent* AEvent = nullptr) const override;
   void mousePressEvent(QMouseEvent* AEvent) override;
   void mouseReleaseEvent(QMouseEvent* AEvent) override;
   void mouseDoubleClickEvent(QMouseEvent* AEvent) override;

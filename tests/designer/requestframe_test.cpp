@@ -138,3 +138,37 @@ TEST(RequestFrame, LeavingExtendedModeRemovesTheExtendedEntities) {
   designer.Frame->SetExtendedMode(true);
   EXPECT_TRUE(designer.TreeNode(Entities, u"CLIENTE"_s)->Visible);
 }
+
+TEST(RequestFrame, AMultipleSelectionOfEntitiesHoldsOneKind) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  designer.Request().Options.Include(TSRequestOption::roExtendedMode);
+  ASSERT_TRUE(designer.Frame->Open());
+  designer.CustomFrame->show();
+  designer.Frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(designer.CustomFrame.get()));
+  TSVirtualTree& entities = designer.Tree(Entities);
+  entities.setFocus();
+  const auto click = [&](const QString& ACode, Qt::KeyboardModifiers AModifiers) {
+    QTest::mouseClick(entities.viewport(), Qt::LeftButton, AModifiers, designer.NodeCentre(Entities, ACode));
+  };
+  const auto selected = [&] {
+    QStringList codes;
+    for (TSObject* item : designer.Frame->CurrentQueryNodes)
+      codes << static_cast<TSQueryNode*>(item)->LocalizedObject->GetCode();
+    return codes;
+  };
+  click(u"CLIENTE"_s, Qt::NoModifier);
+  // A measure does not join a dimension, with Ctrl or with Shift.
+  click(u"IMPORTO"_s, Qt::ControlModifier);
+  EXPECT_EQ(selected(), QStringList{u"CLIENTE"_s});
+  click(u"IMPORTO"_s, Qt::ShiftModifier);
+  EXPECT_EQ(selected(), QStringList{u"CLIENTE"_s});
+  // Another dimension does.
+  click(u"REGIONE"_s, Qt::ControlModifier);
+  EXPECT_EQ(selected().size(), 2);
+  EXPECT_TRUE(selected().contains(u"REGIONE"_s));
+  // Without a modifier a click starts a new selection of any kind.
+  click(u"IMPORTO"_s, Qt::NoModifier);
+  EXPECT_EQ(selected(), QStringList{u"IMPORTO"_s});
+}

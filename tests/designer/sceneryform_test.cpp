@@ -3,6 +3,7 @@
 // the request frame (in order, with the slider locked), the options it leaves alone, and
 // the calendar change that falls back to a period of the same scale.
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 #include "gui/spinedit.h"
 #include "query/response.h"
 #include "repository/grant.h"
+#include "support/requestdesigner.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -379,6 +381,47 @@ TEST_F(SceneryCalendarTest, AnotherCalendarFallsBackToAPeriodOfTheSameScale) {
   EXPECT_EQ(Request().Calendar, fiscal);
   EXPECT_EQ(Request().IntervalPeriod, fiscalYear);
   EXPECT_TRUE(Frame.Calls.contains(u"TreeViews"_s));
+}
+
+// The dialog on the real request frame over the demo: a second filter brings the
+// secondary scenery's button, the label follows the request's caption, and the custom
+// mode lets the slider edit the secondary selection.
+TEST(SceneryFormOnFrame, AnApplyBringsTheFrameUpToDate) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSRequestFrame& frame = *designer.Frame;
+  EXPECT_TRUE(frame.rbSecondaryScenery->isHidden());
+  const QString before = frame.lblScenery->text();
+  {
+    TfrmScriptedScenery dialog;
+    dialog.Steps = [](TfrmScriptedScenery& d) {
+      d.rbDoubleFilter->click();
+      d.rbCustomPeriod->click();
+    };
+    EXPECT_EQ(dialog.Open(&frame), TSModalResult::mrOk);
+  }
+  EXPECT_EQ(designer.Request().FilterMode, TSFilterMode::fmDouble);
+  EXPECT_FALSE(frame.rbSecondaryScenery->isHidden());
+  EXPECT_TRUE(frame.rbSecondaryScenery->isEnabled());
+  EXPECT_EQ(frame.lblScenery->text(), designer.Request().SceneryCaption);
+  EXPECT_NE(frame.lblScenery->text(), before);
+  frame.rbSecondaryScenery->click();
+  EXPECT_EQ(frame.CurrentSceneryKind(), TSSceneryKind::scSecondary);
+  EXPECT_EQ(frame.psTime->SetId(), 1);
+  EXPECT_FALSE(frame.psTime->ReadOnly());
+  // Back to one interval: the frame edits the primary scenery again.
+  {
+    TfrmScriptedScenery dialog;
+    dialog.Steps = [](TfrmScriptedScenery& d) {
+      d.rbSimpleFilter->click();
+      d.rbSimplePeriod->click();
+    };
+    dialog.Open(&frame);
+  }
+  EXPECT_TRUE(frame.rbSecondaryScenery->isHidden());
+  EXPECT_EQ(frame.CurrentSceneryKind(), TSSceneryKind::scPrimary);
+  EXPECT_EQ(frame.psTime->SetId(), 0);
 }
 
 }  // namespace

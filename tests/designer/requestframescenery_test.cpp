@@ -1,0 +1,229 @@
+// The request frame's sceneries and period slider on the demo: the slider's data range
+// with the demo's clamp and the 8105/8106 warnings shown once, the scale period stepped
+// with keys, read-only states, time selections made on the slider and cleared, and the
+// request as the page's protected object.
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+
+#include "designer/pageframeprotection.h"
+#include "foundation/messages.h"
+#include "foundation/periodcalendar.h"
+#include "gui/periodslide.h"
+#include "query/hook.h"
+#include "repository/datarange.h"
+#include "repository/kernelobject.h"
+#include "repository/period.h"
+#include "support/requestdesigner.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+const TDateTime DemoFirstDay = EncodeDate(2009, 12, 1);
+const TDateTime DemoLastDay = EncodeDate(2012, 1, 31);
+
+TSDataRange& KernelDataRange(TSRequestDesigner& ADesigner) {
+  return *ADesigner.Query->KernelObject->AcquireDataRange();
+}
+
+}  // namespace
+
+TEST(RequestFrameScenery, TheSliderShowsTheDemosDataWithinItsMonths) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSPeriodSlide& slide = *designer.Frame->psTime;
+  EXPECT_FALSE(designer.Frame->pnlRequestPeriodSlide->isHidden());
+  EXPECT_TRUE(slide.Active());
+  EXPECT_GE(slide.InnerBeginDate(), DemoFirstDay);
+  EXPECT_LE(slide.InnerEndDate(), DemoLastDay);
+  EXPECT_FALSE(designer.Frame->lblPeriodSlide->text().isEmpty()) << "the facts' time dimensions";
+  EXPECT_EQ(designer.Frame->lblScenery->text(), designer.Request().SceneryCaption);
+  EXPECT_TRUE(designer.Ui.Dialogs.isEmpty());
+
+  // A range that covers more than the demo is cut to its months.
+  KernelDataRange(designer).Update(EncodeDate(2005, 3, 1), EncodeDate(2015, 1, 1));
+  designer.Frame->UpdatePeriodSlideDataRange();
+  EXPECT_EQ(slide.InnerBeginDate(), DemoFirstDay);
+  EXPECT_EQ(slide.InnerEndDate(), DemoLastDay);
+}
+
+TEST(RequestFrameScenery, AnUnknownOrInvalidRangeWarnsOnceAndShowsTwoYears) {
+  const struct {
+    const char* Name;
+    TSDataRangeFlags Flags;
+    int Message;
+  } cases[] = {
+      {"unknown", {TSDataRangeFlag::drfUndefined}, 8105},
+      {"invalid", {TSDataRangeFlag::drfInvalid, TSDataRangeFlag::drfUpdated}, 8106},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSRequestDesigner designer(u"Admin"_s);
+    ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+    ASSERT_TRUE(designer.Frame->Open());
+    designer.Ui.Dialogs.clear();
+    KernelDataRange(designer).Flags = c.Flags;
+    designer.Frame->UpdatePeriodSlideDataRange();
+    designer.Frame->UpdatePeriodSlideDataRange();
+    EXPECT_EQ(designer.Ui.DialogTexts(), QStringList{GetEventMessage(c.Message)});
+    // Two years up to the demo's today (31 December 2011), within the demo's months.
+    EXPECT_EQ(designer.Frame->psTime->InnerBeginDate(), EncodeDate(2009, 12, 31));
+    EXPECT_EQ(designer.Frame->psTime->InnerEndDate(), EncodeDate(2011, 12, 31));
+  }
+}
+
+TEST(RequestFrameScenery, KeysStepTheScalePeriodWithinTheList) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSRequest& request = designer.Request();
+  TSPeriodSlide& slide = *designer.Frame->psTime;
+  ASSERT_GE(request.ScalePeriods.Count(), 2);
+  const auto first = static_cast<TSPeriod*>(request.ScalePeriods[0]);
+  const auto last = static_cast<TSPeriod*>(request.ScalePeriods[request.ScalePeriods.Count() - 1]);
+  designer.Frame->SetScalePeriod(first);
+  EXPECT_EQ(slide.Scale(), first->PeriodScale);
+  QTest::keyClick(&slide, Qt::Key_Up);
+  EXPECT_EQ(request.GetScalePeriod(), first) << "Up on the first period does nothing";
+  QTest::keyClick(&slide, Qt::Key_Down);
+  EXPECT_EQ(request.GetScalePeriod(), request.ScalePeriods[1]);
+  EXPECT_EQ(slide.Scale(), static_cast<TSPeriod*>(request.ScalePeriods[1])->PeriodScale);
+  designer.Frame->SetScalePeriod(last);
+  designer.Frame->StepScalePeriod(true);
+  EXPECT_EQ(request.GetScalePeriod(), last) << "Down on the last period does nothing";
+  // A protected time blocks the step silently.
+  request.ProtectionKinds.Include(TSProtectionKind::prkRequestTime);
+  designer.Ui.Dialogs.clear();
+  designer.Frame->StepScalePeriod(false);
+  EXPECT_EQ(request.GetScalePeriod(), last);
+  EXPECT_TRUE(designer.Ui.Dialogs.isEmpty());
+}
+
+TEST(RequestFrameScenery, TheSliderIsReadOnlyWhereTheTimeCannotBeChosen) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSRequest& request = designer.Request();
+  TSRequestFrame& frame = *designer.Frame;
+  EXPECT_FALSE(frame.psTime->ReadOnly());
+
+  // Under the previous-year comparison the secondary time follows the primary.
+  ASSERT_TRUE(request.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmLastYear, nullptr));
+  frame.UpdateRequestMode();
+  EXPECT_FALSE(frame.rbSecondaryScenery->isHidden());
+  frame.SetCurrentSceneryKind(TSSceneryKind::scSecondary);
+  EXPECT_TRUE(frame.psTime->ReadOnly());
+  EXPECT_EQ(frame.psTime->SetId(), 0) << "outside the custom mode the slider edits the primary set";
+  frame.SetCurrentSceneryKind(TSSceneryKind::scPrimary);
+  EXPECT_FALSE(frame.psTime->ReadOnly());
+
+  // A hook other than manual, a protected selection or protected time.
+  struct Case {
+    const char* Name;
+    std::function<void()> Change, Restore;
+  };
+  TSHook& hook = *request.Hook(0);
+  const Case cases[] = {
+      {"linked hook", [&] { hook.Kind = TSHookKind::hkLinked; }, [&] { hook.Kind = TSHookKind::hkManual; }},
+      {"protected selection", [&] { hook.Options.Include(TSHookOption::hoProtectSelection); },
+       [&] { hook.Options.Exclude(TSHookOption::hoProtectSelection); }},
+      {"protected time", [&] { request.ProtectionKinds.Include(TSProtectionKind::prkRequestTime); },
+       [&] { request.ProtectionKinds.Exclude(TSProtectionKind::prkRequestTime); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Change();
+    frame.UpdatePeriodSlideReadOnly();
+    EXPECT_TRUE(frame.psTime->ReadOnly());
+    c.Restore();
+    frame.UpdatePeriodSlideReadOnly();
+    EXPECT_FALSE(frame.psTime->ReadOnly());
+  }
+  // The hook icon shows only for a hook other than manual.
+  frame.UpdatePeriodSlideImage();
+  EXPECT_TRUE(frame.imgPeriodSlide->isHidden());
+  hook.Kind = TSHookKind::hkParametric;
+  frame.UpdatePeriodSlideImage();
+  EXPECT_FALSE(frame.imgPeriodSlide->isHidden());
+  EXPECT_GT(frame.lblPeriodSlide->x(), frame.imgPeriodSlide->geometry().right());
+}
+
+TEST(RequestFrameScenery, SelectionsOnTheSliderReachTheSceneries) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSRequest& request = designer.Request();
+  TSRequestFrame& frame = *designer.Frame;
+  ASSERT_TRUE(request.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmLastYear, nullptr));
+  frame.UpdateRequestMode();
+  TSPeriodSlide& slide = *frame.psTime;
+  TSTimeSet& primary = *request.PrimaryScenery()->TimeSet;
+  TSTimeSet& secondary = *request.SecondaryScenery()->TimeSet;
+  int changes = 0;
+  frame.OnRequestChanged = [&] { ++changes; };
+
+  // A drag over three months with the mouse: the selection is kept aside while it moves,
+  // and only its end is a change of the request; the previous year follows in set 1.
+  for (TSObject* item : request.ScalePeriods)
+    if (static_cast<TSPeriod*>(item)->PeriodScale == TSPeriodScale::psMonth) frame.SetScalePeriod(static_cast<TSPeriod*>(item));
+  ASSERT_EQ(slide.Scale(), TSPeriodScale::psMonth);
+  changes = 0;
+  designer.CustomFrame->show();
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(designer.CustomFrame.get()));
+  const int last = slide.RightItemId();
+  ASSERT_GE(last - slide.LeftItemId(), 3);
+  const auto point = [&](int AItemId) { return QPoint(slide.ItemRect(AItemId).center().x(), slide.ItemsRect().center().y()); };
+  const auto send = [&](QEvent::Type AType, int AItemId, Qt::MouseButtons AButtons) {
+    QMouseEvent event(AType, point(AItemId), slide.mapToGlobal(point(AItemId)),
+                      AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, AButtons, Qt::NoModifier);
+    QApplication::sendEvent(&slide, &event);
+  };
+  send(QEvent::MouseButtonPress, last - 3, Qt::LeftButton);
+  send(QEvent::MouseMove, last - 1, Qt::LeftButton);
+  EXPECT_EQ(changes, 0) << "a live drag does not change the request yet";
+  EXPECT_EQ(primary.FTempBeginDate, slide.ItemDate(last - 3)) << "the drag's selection is kept aside";
+  send(QEvent::MouseButtonRelease, last - 1, Qt::NoButton);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(primary.Flags.Contains(TSTimeSetFlag::tsfSelected));
+  EXPECT_FALSE(primary.Flags.Contains(TSTimeSetFlag::tsfSelecting));
+  EXPECT_EQ(primary.SelectionBeginDate(), slide.SelectionBeginDate(0));
+  EXPECT_EQ(primary.SelectionEndDate(), slide.SelectionEndDate(0));
+  ASSERT_TRUE(secondary.Flags.Contains(TSTimeSetFlag::tsfSelected));
+  EXPECT_EQ(secondary.SelectionBeginDate(), IncPeriod(primary.SelectionBeginDate(), -12, TSPeriodScale::psMonth));
+  EXPECT_EQ(slide.SelectionBeginDate(1), secondary.SelectionBeginDate());
+  EXPECT_EQ(slide.SelectionEndDate(1), secondary.SelectionEndDate());
+
+  // The same selection again is no change; a drag in progress is applied without one.
+  const TDateTime begin = primary.SelectionBeginDate();
+  const TDateTime end = primary.SelectionEndDate();
+  EXPECT_FALSE(frame.SetTimeSetSelection(&primary, true, begin, end, false));
+  EXPECT_TRUE(frame.SetTimeSetSelection(&primary, true, begin, end + 1, false));
+  primary.Flags.Include(TSTimeSetFlag::tsfSelecting);
+  EXPECT_FALSE(frame.SetTimeSetSelection(&primary, true, begin - 31, end, false));
+  primary.Flags.Exclude(TSTimeSetFlag::tsfSelecting);
+  EXPECT_EQ(primary.FTempBeginDate, begin - 31);
+  EXPECT_EQ(primary.SelectionBeginDate(), begin);
+
+  // Clearing empties both sceneries and the slider's two sets.
+  frame.ClearTimeSelections();
+  EXPECT_FALSE(primary.Flags.Contains(TSTimeSetFlag::tsfSelected));
+  EXPECT_FALSE(secondary.Flags.Contains(TSTimeSetFlag::tsfSelected));
+  EXPECT_FALSE(slide.IsSelected(0));
+  EXPECT_FALSE(slide.IsSelected(1));
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(RequestFrameScenery, ThePageProtectsItsRequest) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  const auto* page = dynamic_cast<const TSProtectionPage*>(static_cast<TSPageFrame*>(designer.Frame));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->ProtectionHelpContext(), 800);
+  const std::vector<TSProtectedObject*> objects = page->ProtectedObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0], &designer.Request());
+}
