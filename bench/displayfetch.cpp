@@ -1,9 +1,10 @@
 // Displays over a detail block of one million records (under 1,000 masters and a total):
 // data-cell fetches, compares, row calculations, lower sums and weighted averages at the
-// master level, a group list of 12 members, period day counts with a filter, record moves
-// on blocks of many displays, what linking statistic displays allocates, and the widest
-// texts of 20 displays over 10^5 records. Each figure is set against the plainest loop
-// computing the same result from the same record bytes or texts.
+// master level, a group list of 12 members, a calculation exclusive over the details,
+// period day counts with a filter, record moves on blocks of many displays, what linking
+// statistic displays allocates, and the widest texts of 20 displays over 10^5 records.
+// Each figure is set against the plainest loop computing the same result from the same
+// record bytes or texts.
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -28,6 +29,7 @@
 #include "query/textextents.h"
 #include "repository/entityparser.h"
 #include "repository/filter.h"
+#include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/value.h"
 #include "support/allocations.h"
@@ -300,6 +302,67 @@ void BM_GroupList12(benchmark::State& AState) {
   benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_GroupList12)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// A bench value exclusive over the details, summed at the levels above.
+class TSBenchExclusiveValue : public TSBenchQuantity {
+ public:
+  explicit TSBenchExclusiveValue(TSLevelEntity* ALevelEntity) { FParams.LevelEntity = ALevelEntity; }
+  bool GetExclusive() const override { return true; }
+  TSExclusiveParams* GetExclusiveParams() const override { return &FParams; }
+
+ private:
+  mutable TSExclusiveParams FParams;
+};
+
+// [A]/[B] per detail key, summed at each master through piles over the detail keys,
+// against a loop that sums the same ratios from the record bytes.
+void BM_ExclusivePiles(benchmark::State& AState) {
+  TSBenchStack& s = Bench();
+  TSDataBlock* master = s.Block(1);
+  static TSParser parser;
+  static TSBenchExclusiveValue value(&s.Detail);
+  static const std::vector<TSQuantityDisplay*> displays = [&] {
+    QString text = QStringLiteral("[A]/[B]");
+    TSParserError error;
+    TSList levels(false);
+    if (!parser.BindFormula(text, {{QStringLiteral("A"), &s.Values[0]}, {QStringLiteral("B"), &s.Values[1]}}, levels,
+                            error))
+      std::abort();
+    std::vector<TSQuantityDisplay*> made;
+    TSQuantityDisplay* parent = nullptr;
+    for (int b = 1; b < 3; ++b) {
+      auto* d = static_cast<TSQuantityDisplay*>(s.Block(b)->CreateQuantityDisplay(TSDisplayKind::dkCalc));
+      d->SetValue(&value);
+      d->SetAggregationKind(b == 2 ? TSAggregationKind::dakCalc : TSAggregationKind::dakSum);
+      d->AggregationLevelKind = b == 2 ? TSAggregationLevelKind::alkLower : TSAggregationLevelKind::alkExclusive;
+      d->SetParentDisplay(parent);
+      parent = d;
+      made.push_back(d);
+    }
+    for (TSQuantityDisplay* d : made) d->Fetcher->GetFetcherParser()->InitParser(&parser);
+    if (made[0]->DisplayStates.Contains(TSDisplayState::dsNotApplicable)) std::abort();
+    return made;
+  }();
+  double sink = 0;
+  Report(AState, kDetails, [&] {
+    return TimedRun(sink, [&] {
+      double total = 0;
+      for (int m = 0; m < kMasters; ++m)
+        for (int r = master->GetChildFirstRecordIndex(m); r <= master->GetChildLastRecordIndex(m); ++r)
+          total += s.Cell(0, 2, r) / s.Cell(1, 2, r);
+      return total;
+    });
+  }, [&] {
+    return TimedRun(sink, [&] {
+      // Every pile is collected again: the displays' and those kept for the operands.
+      for (TSQuantityDisplay* d : displays) d->Fetcher->ClearCache();
+      for (int v = 0; v < 2; ++v) s.Displays[std::size_t(v)][1]->Fetcher->ClearCache();
+      return FetchEachRecord(master, kMasters, displays[0]);
+    });
+  });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_ExclusivePiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 class TSBenchMonths : public TSValue {
   TS_TAGFILE_CLASS(TSBenchMonths, TSValue)

@@ -282,6 +282,10 @@ TSPilesCache* TSParserFetcher::AcquirePilesCache(TSDataBlock* ADataBlock) {
   return FPilesCaches.back().get();
 }
 
+void TSParserFetcher::ClearCache() {
+  for (const auto& cache : FPilesCaches) cache->Piles.clear();
+}
+
 TSPile* TSParserFetcher::CachedPile(TSDataBlock* ADataBlock, int ARecordIndex) {
   for (const auto& cache : FPilesCaches)
     if (cache->DataBlock == ADataBlock)
@@ -346,6 +350,7 @@ void TSCachedFetcher::SetCacheDataBlock(TSDataBlock* ADataBlock) {
 }
 
 void TSCachedFetcher::ClearCache() {
+  TSParserFetcher::ClearCache();
   // A wrapped counter could meet an old slot's generation: then the chunks go.
   if (++FGeneration == 0) {
     FValues.Clear();

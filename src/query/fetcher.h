@@ -161,6 +161,9 @@ class TSParserFetcher : public TSQuantityFetcher {
   void SetModelPile(TSPile* APile) override { FModelPile = APile; }
   void SetPack(TSPack* APack) override { FPack = APack; }
   void Clear() override { FPack = nullptr; }
+  // Forgets the piles kept per record for the formulas that read this display: they hold
+  // the keys of records that a new load or sort no longer has.
+  void ClearCache() override;
   void CreateFetcherParser();
   // The fetcher's piles for a block, made on first use.
   TSPilesCache* AcquirePilesCache(TSDataBlock* ADataBlock);
@@ -282,6 +285,9 @@ class TSGroupListFetcher : public TSCachedFetcher {
 
   // Not owned: the member displays, in order.
   std::vector<TSDisplay*> ValueDisplays;
+
+ private:
+  void MergePackPivotPiles();
 };
 
 class TSGroupPeriodFetcher : public TSGroupListFetcher {
@@ -306,6 +312,8 @@ class TSStatFetcher : public TSCachedFetcher {
  private:
   TSStatDisplay* Stat() const { return static_cast<TSStatDisplay*>(Display); }
   void FetchPerc(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
+  // The piles whose sharing a percentage tests, by where the row and column stand.
+  void SharedPercPiles(bool AIsPackRow, bool AIsPackPivot, TSPile*& ASumPile, TSPile*& AMainPile) const;
   void FetchCum(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
   void FetchInc();
   void FetchDev(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);

@@ -57,6 +57,13 @@ void TSFetcherParser::InitParser(TSParser* AParser) {
       return;
     }
     BindVariables();
+    // Each record's value is aggregated over the keys of the exclusive block.
+    if (ParserFetcher->OwnsModelPile()) {
+      delete ParserFetcher->GetModelPile();
+      ParserFetcher->SetModelPile(new TSPile(ExclusiveDataBlock, ExclusiveDataBlock->KeyDataBlocks,
+                                             value->GetExclusiveParams()->AggregationKind,
+                                             TSAggregationKind::dakCalc));
+    }
     return;
   }
   if (display->GetAggregationKind() == TSAggregationKind::dakAvg) FHasFrequencyCache = true;
@@ -101,6 +108,7 @@ void TSFetcherParser::BindVariables() {
           found = FindDisplay(block, sheet, found->GetValue(), found->GetSectionKind(), found->GetSeasonId(),
                               found->GetIntervalKind(), found->GetIntervalId(), v->DisplayKind);
         variable->DataBlockDisplay = found;
+        if (found && ExclusiveDataBlock) MakeVariableModelPile(*variable, found);
         break;
       }
     }
@@ -130,6 +138,29 @@ void TSFetcherParser::BindVariables() {
       }
     }
     FetcherParserVariables.push_back(std::move(variable));
+  }
+}
+
+void TSFetcherParser::MakeVariableModelPile(TSFetcherParserVariable& AVariable, TSDisplay* AFound) {
+  const TSDisplay* child = AFound->GetChildDisplay();
+  if (!child) return;
+  TSDataBlock* exclusive = ExclusiveDataBlock;
+  const TSPile* model = child->Fetcher ? child->Fetcher->GetModelPile() : nullptr;
+  if (model && model->DataBlock == exclusive) {
+    AVariable.ModelPile = std::make_unique<TSPile>(model->DataBlock, model->KeyDataBlocks, model->AggregationKind,
+                                                   model->KeyAggregationKind, model->SubDataBlock,
+                                                   model->SubAggregationKind, model->SubKeyAggregationKind);
+  } else if (model) {
+    // The child keeps piles over a lower block: one sub-pile of them per exclusive key.
+    const TSValue* value = ParserFetcher->Display->GetValue();
+    const auto* own = dynamic_cast<const TSQuantityValue*>(AFound->GetValue());
+    AVariable.ModelPile = std::make_unique<TSPile>(
+        exclusive, exclusive->KeyDataBlocks, value->GetExclusiveParams()->AggregationKind,
+        own ? own->GetAggregationKind() : AFound->GetAggregationKind(), model->DataBlock, model->AggregationKind,
+        model->KeyAggregationKind);
+  } else {
+    AVariable.ModelPile = std::make_unique<TSPile>(exclusive, exclusive->KeyDataBlocks, AFound->GetAggregationKind(),
+                                                   AFound->GetAggregationKind());
   }
 }
 
@@ -206,6 +237,8 @@ void TSFetcherParser::InternalFetch(bool AIsPackRow, bool AIsPackPivot, bool) {
     f.FetchFlags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
     return;
   }
+  if (static_cast<TSQuantityDisplay*>(display)->AggregationLevelKind == TSAggregationLevelKind::alkExclusive)
+    return AggregateExclusive();
   AggregateLower(AIsPackPivot);
 }
 
@@ -217,8 +250,7 @@ void TSFetcherParser::AggregateLower(bool AIsPackPivot) {
     f.Buffer = 0;
     f.FetchFlags = {TSFetchFlag::ffUndefined};
   };
-  // Exclusive aggregation in piles is not computed here: its value stays undefined.
-  if (!child || display->AggregationLevelKind == TSAggregationLevelKind::alkExclusive) return undefined();
+  if (!child) return undefined();
   TSDataBlock* childBlock = child->DataBlock;
   TSChildWalkGuard guard(childBlock);
   childBlock->Synchronize();
@@ -268,4 +300,180 @@ void TSFetcherParser::AggregateLower(bool AIsPackPivot) {
     return;
   }
   f.Buffer = accumulator;
+}
+
+namespace {
+
+// The pile of a record in a piles cache; its slots grow in chunks of records as they are
+// first written, so that a cache costs nothing before its first fetch.
+std::unique_ptr<TSPile>& ExclusivePilesSlot(TSPilesCache& ACache, int ARecordIndex) {
+  constexpr std::size_t chunk = 1024;
+  const auto index = std::size_t(ARecordIndex);
+  if (index >= ACache.Piles.size()) ACache.Piles.resize((index / chunk + 1) * chunk);
+  return ACache.Piles[index];
+}
+
+// The value a display left, into a pile keyed by the current records of its key blocks.
+void SaveDisplayIntoPile(TSPile* APile, TSDisplay* ADisplay) {
+  const TSFetchFlags flags = ADisplay->FetchFlags();
+  APile->SaveDouble(flags.Contains(TSFetchFlag::ffNull) ? 0 : ADisplay->AsDouble(), 1, flags);
+}
+
+}  // namespace
+
+void TSFetcherParser::AggregateExclusive() {
+  TSParserFetcher& f = *ParserFetcher;
+  TSDisplay* display = f.Display;
+  TSDisplay* child = display->GetChildDisplay();
+  TSPile* pile = f.GetCurrentPile();
+  const int record = display->DataBlock->CurrentRecordIndex;
+  f.Buffer = 0;
+  // Without its child, its piles or a record of its own the value cannot be collected.
+  if (!child || !pile || !ExclusiveDataBlock || !Parser || record < 0) {
+    f.FetchFlags = {TSFetchFlag::ffUndefined};
+    return;
+  }
+  for (const auto& variable : FetcherParserVariables) {
+    variable->Tagged = false;
+    variable->CurrentPile = nullptr;
+    TSDisplay* w = variable->VariableDisplay;
+    if (!w || !w->Fetcher) continue;
+    const TSPile* model = w->Fetcher->GetModelPile();
+    if (model && model->DataBlock == ExclusiveDataBlock) {
+      // The operand keeps piles over the exclusive block itself: read them.
+      w->Fetch(false, false, true);
+      w->Unfetch();
+      variable->CurrentPile = w->Fetcher->GetCurrentPile();
+      continue;
+    }
+    auto* parserFetcher = dynamic_cast<TSParserFetcher*>(w->Fetcher.get());
+    if (!variable->ModelPile || !parserFetcher) continue;
+    if (!variable->PilesCache) variable->PilesCache = parserFetcher->AcquirePilesCache(ExclusiveDataBlock);
+    std::unique_ptr<TSPile>& slot = ExclusivePilesSlot(*variable->PilesCache, record);
+    if (!slot) {
+      const TSPile& m = *variable->ModelPile;
+      slot = std::make_unique<TSPile>(m.DataBlock, m.KeyDataBlocks, m.AggregationKind, m.KeyAggregationKind,
+                                      m.SubDataBlock, m.SubAggregationKind, m.SubKeyAggregationKind);
+      variable->Tagged = true;
+    }
+    variable->CurrentPile = slot.get();
+  }
+  f.FetchFlags.Clear();
+  TSDataBlock* childBlock = child->DataBlock;
+  const bool childIsExclusive = childBlock == ExclusiveDataBlock;
+  {
+    TSChildWalkGuard guard(childBlock);
+    childBlock->Synchronize();
+    for (int r = childBlock->FirstRecordIndex; r <= childBlock->LastRecordIndex && r >= 0; ++r) {
+      childBlock->GotoRecord(r, true);
+      // A data cell's own exclusive piles were collected when the stack loaded: fetching
+      // it reads them, and running its parser again would count its keys twice.
+      child->Fetch(false, false, true);
+      child->Unfetch();
+      const TSFetchFlags cf = child->FetchFlags();
+      if (cf.Contains(TSFetchFlag::ffUndefined)) f.FetchFlags.Include(TSFetchFlag::ffUndefined);
+      if (childIsExclusive)
+        pile->SaveDouble(1, 1, cf);
+      else
+        pile->MergePile(child->Fetcher ? child->Fetcher->GetCurrentPile() : nullptr);
+      for (const auto& variable : FetcherParserVariables) {
+        TSDisplay* w = variable->VariableDisplay;
+        if (!variable->Tagged || !w) continue;
+        TSDisplay* wc = w->GetChildDisplay();
+        if (!wc) {
+          f.FetchFlags.Include(TSFetchFlag::ffUndefined);
+          continue;
+        }
+        wc->Fetch(false, false, true);
+        wc->Unfetch();
+        if (wc->FetchFlags().Contains(TSFetchFlag::ffUndefined)) {
+          f.FetchFlags.Include(TSFetchFlag::ffUndefined);
+          continue;
+        }
+        TSPile* current = variable->CurrentPile;
+        TSPile* cached = nullptr;
+        if (!childIsExclusive)
+          if (auto* lower = dynamic_cast<TSParserFetcher*>(wc->Fetcher.get()))
+            cached = lower->CachedPile(ExclusiveDataBlock, r);
+        if (cached) {
+          current->MergePile(cached);
+        } else if (TSPile* lowerPile = wc->Fetcher->GetCurrentPile()) {
+          if (lowerPile->DataBlock == ExclusiveDataBlock)
+            current->MergePile(lowerPile);
+          else
+            current->SaveSubPile(lowerPile);
+        } else {
+          SaveDisplayIntoPile(current, wc);
+        }
+      }
+    }
+  }
+  for (const auto& variable : FetcherParserVariables)
+    if (variable->Tagged && variable->CurrentPile) variable->CurrentPile->PrepareKeyDoubles();
+  f.Buffer = EvaluatePiles(f.FetchFlags);
+}
+
+double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags) {
+  TSPile* pile = ParserFetcher->GetCurrentPile();
+  const TSFetchFlags states{TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffVirtual};
+  if (!pile || !Parser) {
+    AFetchFlags = {TSFetchFlag::ffUndefined};
+    return 0;
+  }
+  if (!AFetchFlags.Contains(TSFetchFlag::ffUndefined)) {
+    AFetchFlags -= states;
+    if (!FetcherParserVariables.empty()) AFetchFlags |= pile->FetchFlags & states;
+  }
+  if (AFetchFlags.Contains(TSFetchFlag::ffExtendedVirtual) || AFetchFlags.Contains(TSFetchFlag::ffUndefined)) {
+    AFetchFlags.Include(TSFetchFlag::ffNull);
+    if (AFetchFlags.Contains(TSFetchFlag::ffExtendedVirtual)) AFetchFlags.Include(TSFetchFlag::ffVirtual);
+    return 0;
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (int k = 0; k < pile->KeyCount(); ++k) {
+    TSFetchFlags flags;
+    if (!FetcherParserVariables.empty()) flags.Include(TSFetchFlag::ffVirtual);
+    for (const auto& variable : FetcherParserVariables) {
+      TSPile* current = variable->CurrentPile;
+      // A pile of other keys than the fetcher's (or none) gives no operand: undefined,
+      // never a read beyond its keys.
+      if (!current || current->IsUndefined() || k >= current->KeyCount()) {
+        flags.Include(TSFetchFlag::ffUndefined);
+        break;
+      }
+      const double x = current->KeyBuffer(k);
+      if (!std::isinf(x)) flags.Exclude(TSFetchFlag::ffVirtual);
+      if (std::isfinite(x)) {
+        *variable->Buffer = x;
+      } else if (variable->VariableDisplay &&
+                 variable->VariableDisplay->DisplayStates.Contains(TSDisplayState::dsNullAsZero)) {
+        *variable->Buffer = 0;
+      } else {
+        *variable->Buffer = nan;
+        flags.Include(TSFetchFlag::ffNull);
+      }
+    }
+    if (flags.Contains(TSFetchFlag::ffUndefined)) {
+      AFetchFlags.Include(TSFetchFlag::ffUndefined);
+      break;
+    }
+    Parser->Evaluate(flags);
+    const TSFetchFlags result = Parser->FetchFlags;
+    // A key whose formula divides by zero has no value to aggregate.
+    const bool failed = result.Contains(TSFetchFlag::ffUndefined) ||
+                        (!std::isfinite(Parser->Buffer) && !result.Contains(TSFetchFlag::ffNull));
+    if (failed) {
+      AFetchFlags.Include(TSFetchFlag::ffUndefined);
+      break;
+    }
+    pile->SetKeyBuffer(k, result.Contains(TSFetchFlag::ffVirtual) ? infinity
+                          : result.Contains(TSFetchFlag::ffNull)  ? nan
+                                                                  : Parser->Buffer);
+  }
+  if (AFetchFlags.Contains(TSFetchFlag::ffUndefined)) {
+    AFetchFlags.Include(TSFetchFlag::ffNull);
+    return 0;
+  }
+  return pile->GetResult(AFetchFlags);
 }

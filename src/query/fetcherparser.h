@@ -28,6 +28,8 @@ class TSFetcherParserVariable : public TSObject {
   std::unique_ptr<TSPile> PackPivotPile;
   std::unique_ptr<TSPile> PackRowPile;
   TSParserVariable* ParserVariable = nullptr;
+  // Not owned: the variable display's piles per record of the display's block.
+  TSPilesCache* PilesCache = nullptr;
   bool Tagged = false;
   TSDisplay* VariableDisplay = nullptr;
 };
@@ -41,6 +43,9 @@ class TSFetcherParser : public TSObject {
   void InitParser(TSParser* AParser);
   void InternalFetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
   bool CanSort() const;
+  // Evaluates the formula per key of the fetcher's current pile (the variables' current
+  // piles give the operands) and answers the pile's aggregate.
+  double EvaluatePiles(TSFetchFlags& AFetchFlags);
   // The frequency a lower average of a record was taken over (0 when not computed).
   int Frequency(int ARecordIndex);
 
@@ -53,6 +58,10 @@ class TSFetcherParser : public TSObject {
   void BindVariables();
   void EvaluateExpression(bool AIsPackRow, bool AIsPackPivot);
   void AggregateLower(bool AIsPackPivot);
+  void AggregateExclusive();
+  // Gives a value variable found at the display's block the shape of its piles over the
+  // exclusive block.
+  void MakeVariableModelPile(TSFetcherParserVariable& AVariable, TSDisplay* AFound);
   // Filled by lower averages when first written, in chunks of records.
   TSRecordSlots<int> FFrequencyCache;
   bool FHasFrequencyCache = false;

@@ -44,7 +44,37 @@ namespace {
 bool OnVirtualRecord(const TSDataBlock* ABlock) { return ABlock && (ABlock->IsVirtualRecord || ABlock->CurrentRecordIndex == -3); }
 }  // namespace
 
+// On a pack pivot a group that aggregates in piles collects its members' pack pivot
+// piles into its own: the members' values over the packed columns cannot be summed
+// without their keys.
+void TSGroupListFetcher::MergePackPivotPiles() {
+  TSPile* pile = FPack->PivotFetchCache->Pile;
+  pile->Clear();
+  FetchFlags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+  for (TSDisplay* member : ValueDisplays) {
+    member->Fetch(false, true, true);
+    member->Unfetch();
+    const TSFetchFlags mf = member->FetchFlags();
+    if (mf.Contains(TSFetchFlag::ffUndefined)) return SetUndefined();
+    if (mf.Contains(TSFetchFlag::ffExtendedVirtual)) {
+      Buffer = 0;
+      FetchFlags = {TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+      return;
+    }
+    if (!mf.Contains(TSFetchFlag::ffVirtual)) FetchFlags.Exclude(TSFetchFlag::ffVirtual);
+    if (mf.Contains(TSFetchFlag::ffNull)) continue;
+    const TSPack* memberPack = member->Fetcher->GetPack();
+    if (TSPile* memberPile = memberPack ? memberPack->PivotFetchCache->Pile : nullptr)
+      pile->MergePile(memberPile);
+    else
+      pile->SaveDouble(member->AsDouble(), 1, {});
+    FetchFlags.Exclude(TSFetchFlag::ffNull);
+  }
+  Buffer = pile->GetResult(FetchFlags);
+}
+
 void TSGroupListFetcher::InternalFetch(bool AIsPackRow, bool AIsPackPivot, bool) {
+  if (AIsPackPivot && !AIsPackRow && FPack && FPack->PivotFetchCache->Pile) return MergePackPivotPiles();
   if (AIsPackRow || AIsPackPivot) return FetchPackRow();
   Buffer = 0;
   if (OnVirtualRecord(CacheDataBlock())) {

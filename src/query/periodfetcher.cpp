@@ -6,6 +6,8 @@
 #include "foundation/nativeintlist.h"
 #include "foundation/periodcalendar.h"
 #include "query/fetcher.h"
+#include "query/level.h"
+#include "query/leveltrack.h"
 #include "query/pack.h"
 #include "repository/filter.h"
 #include "repository/period.h"
@@ -149,11 +151,20 @@ int TSPeriodFetcher::GetPeriodCount(TDateTime ABeginDate, TDateTime AEndDate, TS
 bool TSPeriodFetcher::ReadKey(bool AIsPackRow, bool AIsPackPivot, bool AReport) {
   if (!PeriodFetcherFlags.Contains(TSPeriodFetcherFlag::pffHasHigherKey)) return false;
   TSDataBlock* block = CacheDataBlock();
-  if (!block || OnVirtualRecord(block) || !block->KeyDisplay) {
+  // The row's key comes through the level's track: a pivot column without a record of
+  // its own reads the pivot level's track, and a shelf member without data stands on a
+  // virtual record that still carries its key.
+  const TSLevel* level = block ? block->Level : nullptr;
+  const TSLevelTrack* track = level ? level->LevelTrack.get() : nullptr;
+  const bool pivotAux = level && level->PivotAuxMode && level->PivotAuxLevel && block->CurrentRecordIndex < 0;
+  if (pivotAux) track = level->PivotAuxLevel->LevelTrack.get();
+  TSDataBlock* keyBlock = track && track->DataBlock() ? track->DataBlock() : block;
+  const bool keyOnVirtualRecord = !pivotAux && !(track && track->ShelfMode);
+  if (!keyBlock || !keyBlock->KeyDisplay || (keyOnVirtualRecord && OnVirtualRecord(keyBlock))) {
     if (AReport) FetchFlags.Include(TSFetchFlag::ffNull);
     return false;
   }
-  auto* key = reinterpret_cast<TSItemDisplay*>(block->KeyDisplay);
+  auto* key = reinterpret_cast<TSItemDisplay*>(keyBlock->KeyDisplay);
   key->Fetch(AIsPackRow, AIsPackPivot, true);
   const TSFetchFlags kf = key->FetchFlags();
   if (kf.Contains(TSFetchFlag::ffUndefined) || kf.Contains(TSFetchFlag::ffNull)) {

@@ -7,6 +7,7 @@
 #include "data/pile.h"
 #include "foundation/dataformatter.h"
 #include "query/fetcher.h"
+#include "query/level.h"
 #include "query/pack.h"
 #include "repository/datamart.h"
 #include "repository/value.h"
@@ -150,13 +151,48 @@ void TSStatFetcher::FetchPerc(bool AIsPackRow, bool AIsPackPivot, bool AIsIntern
   if (sf.Contains(F::ffNull)) return SetNullFrom(s);
   // A zero or non-finite total gives no percentage: undefined, never an infinity.
   if (!CheckedDivide(m->AsDouble(), s->AsDouble(), Buffer)) return SetUndefined();
-  if (stat->DisplayFlags.Contains(TSDisplayFlag::dfCheckSharing) && Buffer != 0) {
-    TSPile* sumPile = s->Fetcher->GetCurrentPile();
-    TSPile* mainPile = m->Fetcher->GetCurrentPile();
-    if (s->Fetcher->GetModelPile() && sumPile && mainPile &&
+  if (stat->DisplayFlags.Contains(TSDisplayFlag::dfCheckSharing) && Buffer != 0 && s->Fetcher->GetModelPile()) {
+    TSPile* sumPile = nullptr;
+    TSPile* mainPile = nullptr;
+    SharedPercPiles(AIsPackRow, AIsPackPivot, sumPile, mainPile);
+    if (sumPile && mainPile &&
         sumPile->GetIsShared(mainPile, stat->DisplayStates.Contains(TSDisplayState::dsExclusiveHigher)))
       FetchFlags.Include(F::ffShared);
   }
+}
+
+namespace {
+// The pile a top-mode pack collected for a display's pack row or pack pivot.
+TSPile* PackCachePile(const TSDisplay* ADisplay, bool AIsPivot) {
+  const TSPack* pack = ADisplay->Fetcher ? ADisplay->Fetcher->GetPack() : nullptr;
+  if (!pack) return nullptr;
+  return (AIsPivot ? pack->PivotFetchCache : pack->RowFetchCache)->Pile;
+}
+}  // namespace
+
+void TSStatFetcher::SharedPercPiles(bool AIsPackRow, bool AIsPackPivot, TSPile*& ASumPile, TSPile*& AMainPile) const {
+  const TSDisplay* m = Stat()->MainDisplay;
+  const TSDisplay* s = Stat()->SumDisplay;
+  const TSLevel* level = Display->DataBlock->Level;
+  // A share of the row's total compares along the row; at the pivot level it is a plain
+  // percentage.
+  if (Display->Kind == TSDisplayKind::dkPercPivot && !(level && level->IsPivotLevel)) {
+    if (AIsPackRow) {
+      ASumPile = PackCachePile(s, false);
+      AMainPile = PackCachePile(m, false);
+    } else {
+      ASumPile = s->Fetcher->GetCurrentPile();
+      AMainPile = AIsPackPivot ? PackCachePile(m, true) : m->Fetcher->GetCurrentPile();
+    }
+    return;
+  }
+  if (AIsPackPivot) {
+    ASumPile = PackCachePile(s, true);
+    AMainPile = PackCachePile(m, !AIsPackRow);
+    return;
+  }
+  ASumPile = s->Fetcher->GetCurrentPile();
+  AMainPile = AIsPackRow ? PackCachePile(m, false) : m->Fetcher->GetCurrentPile();
 }
 
 void TSStatFetcher::FetchCum(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/datatable.h"
+#include "foundation/datetime.h"
 #include "levelfixture.h"
 #include "query/kernelroutines.h"
 #include "query/listdataengine.h"
+#include "repository/period.h"
 
 using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
@@ -297,6 +299,38 @@ TEST(LevelTrackTest, ShelfModeListsEveryMemberAndTheNullKeyOfTheData) {
     ASSERT_TRUE(master->LevelTrack->Seek(&four, row));
     EXPECT_EQ(row, 3);
     EXPECT_EQ(master->LevelTrack->Seek(nullptr, row), withNull);
+  }
+}
+
+// A period count reads its row's key through the level's track: a shelf member without
+// data stands on a virtual record that still carries its key, so its month is counted.
+TEST(LevelTrackTest, PeriodCountsReadTheKeyOfEveryShelfMember) {
+  const double january = EncodeDate(2011, 1, 1), february = EncodeDate(2011, 2, 1), march = EncodeDate(2011, 3, 1);
+  TSPeriod month;
+  month.PeriodScale = TSPeriodScale::psMonth;
+  for (const bool shelved : {false, true}) {
+    SCOPED_TRACE(shelved);
+    TSLevelSheet s({{january, u"a"_s, 1}, {march, u"b"_s, 2}}, TSDataType::dtDate);
+    ASSERT_TRUE(s.Loaded);
+    TSMasterShelf shelf(s.Master, {int(january), int(february), int(march)});
+    if (shelved) s.Level(1)->LevelTrack->SetShelf(shelf.Stack->DataBlock(0));
+    TSDataBlock* master = s.Stack->DataBlock(1);
+    auto* days = static_cast<TSQuantityDisplay*>(master->CreateQuantityDisplay(TSDisplayKind::dkPeriod));
+    auto* fetcher = static_cast<TSPeriodFetcher*>(days->Fetcher.get());
+    fetcher->SetCacheDataBlock(master);
+    fetcher->PeriodScale = TSPeriodScale::psDay;
+    fetcher->KeyPeriod = &month;
+    fetcher->PeriodFetcherFlags = {TSPeriodFetcherFlag::pffHasHigherKey};
+    fetcher->TimeRange.BeginDateTime = january;
+    fetcher->TimeRange.EndDateTime = EncodeDate(2011, 12, 31);
+    s.Refresh();
+    QStringList counts;
+    for (int r = 0; r < s.Level(1)->RowCount(); ++r) {
+      s.Level(1)->GotoRow(r, false, true);
+      days->Fetch(false, false, false);
+      counts << (days->CanRead() ? QString::number(days->AsDouble()) : u"-"_s);
+    }
+    EXPECT_EQ(counts.join(u' '), shelved ? u"31 28 31"_s : u"31 31"_s);
   }
 }
 

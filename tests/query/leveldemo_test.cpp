@@ -371,6 +371,59 @@ TEST_P(LevelDemoTest, TopCutsAreTheWindowFunctionsOfTheSums) {
   EXPECT_EQ(cut(TSTopModeKind::tmkThreshold, field(0, 1) + 1), 0);
 }
 
+// The system counts of the shot's blocks, read through the levels, and the counters that
+// show them, against COUNT(DISTINCT) over the same sales.
+TEST_P(LevelDemoTest, SystemCountsAreTheDistinctCountsOfTheSales) {
+  TSDataStack* stack = RunRegionsByCategory();
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->DataBlocks.size(), 3u);
+  TSDemoLevels s(*stack);
+  std::vector<TSCounterDisplay*> counters;
+  for (const auto& block : stack->DataBlocks) {
+    for (TSSystemDisplayKind kind : EnumValues<TSSystemDisplayKind>())
+      (new TSSystemDisplay(block.get(), kind))->AcquireFetcher();
+    counters.push_back(new TSCounterDisplay(block.get()));
+    counters.back()->AcquireFetcher();
+  }
+  s.Sheet.RefreshLevels(false);
+  const auto read = [](TSDisplay* ADisplay) {
+    ADisplay->Fetch(false, false, true);
+    return ADisplay->CanRead() ? QString::number(ADisplay->AsDouble()) : u"-"_s;
+  };
+  const auto system = [&](int ABlock, TSSystemDisplayKind AKind) {
+    return read(FindSystemDisplay(stack->DataBlock(ABlock), AKind));
+  };
+  const QString region = u"P."_s + Q(u"COD_REGIONE"_s), category = u"S."_s + Q(u"COD_CATEGORIA"_s);
+  // The total: its regions, and its pairs of region and category at the detail level.
+  const QStringList regions = Select(u"SELECT COUNT(DISTINCT "_s + region + u')' + SalesFrom());
+  const QStringList pairs = Select(u"SELECT COUNT(*) FROM (SELECT DISTINCT "_s + region + u", "_s + category +
+                                   SalesFrom() + u") X"_s);
+  ASSERT_EQ(regions.size(), 1);
+  ASSERT_EQ(pairs.size(), 1);
+  EXPECT_EQ(system(0, TSSystemDisplayKind::sdkDownRecordCount), regions[0]);
+  EXPECT_EQ(read(counters[0]), regions[0]);
+  EXPECT_EQ(system(0, TSSystemDisplayKind::sdkLowerRecordCount), pairs[0]);
+  EXPECT_EQ(system(1, TSSystemDisplayKind::sdkRowCount), regions[0]);
+  EXPECT_EQ(system(2, TSSystemDisplayKind::sdkPeerRecordCount), pairs[0]);
+  // Each region, in byte order: its categories, counted alike by its system display and
+  // its counter, and its row number.
+  const QStringList expected = Select(u"SELECT "_s + region + u", COUNT(DISTINCT "_s + category + u")"_s +
+                                      SalesFrom() + u" GROUP BY "_s + region + u" ORDER BY "_s + Bytes(region));
+  ASSERT_FALSE(expected.isEmpty());
+  QStringList down, counted, numbers;
+  TSLevel* level = s.Level(1);
+  for (int r = 0; r < level->RowCount(); ++r) {
+    level->GotoRow(r, false, false);
+    down << s.KeyText(1) + u'/' + system(1, TSSystemDisplayKind::sdkDownRecordCount);
+    counted << s.KeyText(1) + u'/' + read(counters[1]);
+    numbers << system(1, TSSystemDisplayKind::sdkRowNumber);
+  }
+  EXPECT_EQ(down, expected);
+  EXPECT_EQ(counted, expected);
+  ASSERT_EQ(numbers.size(), expected.size());
+  EXPECT_EQ(numbers.back(), QString::number(expected.size()));
+}
+
 std::vector<TSEngineTarget> LevelDemoTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())

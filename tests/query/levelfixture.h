@@ -1,6 +1,6 @@
-// A small sheet over a loaded stack: a total block, a master level of integer keys and a
-// detail level of short-string keys, with one summed quantity, key displays, and one
-// level per block, each in its own layer unless the test puts two side by side.
+// A small sheet over a loaded stack: a total block, a master level of integer (or date)
+// keys and a detail level of short-string keys, with one summed quantity, key displays,
+// and one level per block, each in its own layer unless the test puts two side by side.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,8 +29,9 @@ struct TSLevelRow {
 };
 
 struct TSLevelSheet {
-  explicit TSLevelSheet(const std::vector<TSLevelRow>& ARows)
-      : Master(TSDataType::dtInteger), Detail(TSDataType::dtVarChar, 20) {
+  // AMasterType: the master keys' type (integers, or dates as day numbers).
+  explicit TSLevelSheet(const std::vector<TSLevelRow>& ARows, TSDataType AMasterType = TSDataType::dtInteger)
+      : Master(AMasterType), Detail(TSDataType::dtVarChar, 20) {
     InstallDisplays();
     TSStackBuilder builder(DataEngine, {&Master, &Detail}, true);
     Sum = builder.AddMeasure(TSFunctionKind::fkSum);
