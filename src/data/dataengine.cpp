@@ -144,8 +144,10 @@ void TSDataEngine::InternalClose() {
 }
 
 bool TSDataEngine::InternalOpen() {
-  IsPackaged = Datamart && Datamart->GetIsPackaged();
   if (!Prepare()) return false;
+  // Known once planned: a shot learns its datamart while it plans. Asked before, a packaged
+  // shot ran as a live one, its rows loaded without the check of their layout.
+  IsPackaged = Datamart && Datamart->GetIsPackaged();
   TSDatabase* database = Datamart ? Datamart->Database.get() : nullptr;
   const bool opened = database && database->Opened();
   if (opened || SkipExecution) {

@@ -31,7 +31,10 @@ bool ListHitKeyBytes(const TSDataBlock& ABlock, const TSDataRecord& ARecord, int
   bool isNull = false;
   const auto number = [&] { return ARecord.AsNumber(from, AField, isNull); };
   const auto text = [&] { return ARecord.AsString(from, AField, isNull, GetDatamartFormatSettings(nullptr)); };
-  const auto put = [&](const auto& AValue) { AKey = QByteArray(reinterpret_cast<const char*>(&AValue), sizeof AValue); };
+  const auto put = [&](const auto& AValue) {
+    AKey.resize(sizeof AValue);
+    std::memcpy(AKey.data(), &AValue, sizeof AValue);
+  };
   switch (ABlock.KeyDataType()) {
     case TSDataType::dtBoolean: put(quint8(ARecord.AsBoolean(from, AField, isNull) ? 1 : 0)); break;
     case TSDataType::dtDate: put(qint32(ARecord.AsDateTime(from, AField, isNull))); break;
@@ -42,22 +45,29 @@ bool ListHitKeyBytes(const TSDataBlock& ABlock, const TSDataRecord& ARecord, int
     // Both are kept, and compared, with their length in front.
     case TSDataType::dtChar:
     case TSDataType::dtVarChar: {
-      QByteArray bytes = EncodeAnsi(text());
+      const QByteArray bytes = EncodeAnsi(text());
       const qsizetype room = var ? 255 : std::max(width - 1, 0);
-      bytes.truncate(std::min<qsizetype>(room, 255));
-      AKey = QByteArray(1, char(quint8(bytes.size()))) + bytes;
+      const qsizetype length = std::min<qsizetype>(bytes.size(), std::min<qsizetype>(room, 255));
+      AKey.resize(length + 1);
+      AKey[0] = char(quint8(length));
+      std::memcpy(AKey.data() + 1, bytes.constData(), std::size_t(length));
       break;
     }
-    case TSDataType::dtLongVarChar:
-      AKey = EncodeAnsi(text());
-      AKey.append('\0');
+    case TSDataType::dtLongVarChar: {
+      const QByteArray bytes = EncodeAnsi(text());
+      AKey.resize(bytes.size() + 1);
+      std::memcpy(AKey.data(), bytes.constData(), std::size_t(bytes.size()));
+      AKey[bytes.size()] = '\0';
       break;
+    }
     case TSDataType::dtWideChar:
     case TSDataType::dtWideVarChar: {
-      QString value = text();
-      if (!var && width >= 2) value.truncate((width - 2) / 2);
-      AKey = QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
-      AKey.append(2, '\0');
+      const QString value = text();
+      const qsizetype length = !var && width >= 2 ? std::min<qsizetype>(value.size(), (width - 2) / 2) : value.size();
+      // Resized in place: the buffer of the previous key serves again.
+      AKey.resize(length * 2 + 2);
+      std::memcpy(AKey.data(), value.utf16(), std::size_t(length) * 2);
+      AKey[length * 2] = AKey[length * 2 + 1] = '\0';
       break;
     }
   }
@@ -98,15 +108,20 @@ std::size_t ListSlotHash(std::size_t AKeyHash, int AParent) {
 // Per level, an open-addressing table of the records that have a key, probed by the hash of
 // the parent record and the key and confirmed by the block's own comparison.
 struct TSListKeyIndex {
+  // The slot keeps the upper half of its hash: most records that are not the key are passed
+  // over without reading them. The parent is no part of the slot (eight bytes stay eight):
+  // a candidate is checked to lie in its parent's range of children.
   struct TSSlot {
     int Record = -1;
-    int Parent = -1;
+    quint32 Tag = 0;
   };
   struct TSLevel {
     std::vector<TSSlot> Slots;
     std::size_t Mask = 0;
   };
   std::vector<TSLevel> Levels;
+  QByteArray Key;
+  std::vector<int> Found;
 
   explicit TSListKeyIndex(TSDataStack& AStack) {
     const int levels = AStack.DataBlockCount() - AStack.RootDataBlockId;
@@ -121,10 +136,11 @@ struct TSListKeyIndex {
       const auto add = [&](int ARecord, int AParent) {
         const PByte address = block.GetRecordAddress(ARecord);
         if (block.IsNullKey(address)) return;
-        std::size_t slot = ListSlotHash(ListKeyHash(block.GetKeyAddress(address), block.KeyDataType()), AParent);
-        for (slot &= level.Mask; level.Slots[slot].Record >= 0; slot = (slot + 1) & level.Mask) {
+        const std::size_t hash = ListSlotHash(ListKeyHash(block.GetKeyAddress(address), block.KeyDataType()), AParent);
+        std::size_t slot = hash & level.Mask;
+        for (; level.Slots[slot].Record >= 0; slot = (slot + 1) & level.Mask) {
         }
-        level.Slots[slot] = {ARecord, AParent};
+        level.Slots[slot] = {ARecord, quint32(hash >> 32)};
       };
       const TSDataBlock* parent = i > 0 ? AStack.DataBlock(AStack.RootDataBlockId + i - 1) : nullptr;
       if (!parent) {
@@ -137,15 +153,22 @@ struct TSListKeyIndex {
     }
   }
 
+  static bool IsChildOf(const TSDataBlock& ABlock, int ARecord, int AParent) {
+    const TSDataBlock* parent = ABlock.ParentDataBlock;
+    if (AParent < 0 || !parent) return AParent < 0;
+    return ARecord >= parent->GetChildFirstRecordIndex(AParent) && ARecord <= parent->GetChildLastRecordIndex(AParent);
+  }
+
   // The record of a level whose parent record and key are these; -1 when none.
   int Find(const TSDataBlock& ABlock, int ALevel, int AParent, const void* AKey) const {
     const TSLevel& level = Levels[std::size_t(ALevel)];
     const auto* key = static_cast<const quint8*>(AKey);
     const TSDataType type = ABlock.KeyDataType();
-    for (std::size_t slot = ListSlotHash(ListKeyHash(key, type), AParent) & level.Mask;
-         level.Slots[slot].Record >= 0; slot = (slot + 1) & level.Mask) {
+    const std::size_t hash = ListSlotHash(ListKeyHash(key, type), AParent);
+    const auto tag = quint32(hash >> 32);
+    for (std::size_t slot = hash & level.Mask; level.Slots[slot].Record >= 0; slot = (slot + 1) & level.Mask) {
       const TSSlot& entry = level.Slots[slot];
-      if (entry.Parent == AParent &&
+      if (entry.Tag == tag && IsChildOf(ABlock, entry.Record, AParent) &&
           CompareKeyValues(ABlock.GetKeyAddress(ABlock.GetRecordAddress(entry.Record)), key, type) == 0)
         return entry.Record;
     }
@@ -187,9 +210,11 @@ bool TSListDataEngine::LocateIndexedRecord(const TSDataRecord& ARecord) {
   const int levels = stack.DataBlockCount() - stack.RootDataBlockId;
   if (levels <= 0 || ARecord.BufferCount() != levels || stack.RecordCount() == 0) return false;
   if (!FKeyIndex) FKeyIndex.reset(new TSListKeyIndex(stack));
-  QByteArray key;
+  // The buffers serve every key of a table.
+  QByteArray& key = FKeyIndex->Key;
+  std::vector<int>& found = FKeyIndex->Found;
+  found.assign(std::size_t(levels), -1);
   int parent = -1;
-  std::vector<int> found(std::size_t(levels), -1);
   for (int i = 0; i < levels; ++i) {
     const TSDataBlock& block = *stack.DataBlock(stack.RootDataBlockId + i);
     // A null key names the null member of its range: the stack's own search finds it.

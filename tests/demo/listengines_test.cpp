@@ -200,6 +200,19 @@ class ListEnginesDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     return restriction;
   }
 
+  // A request filter admitting these regions (the caller owns it).
+  TSFilter* RegionFilter(const QStringList& ARegions) {
+    auto* filter = new TSFilter(Datamart);
+    filter->SetValue(Dimension(u"REGIONE"_s)->GetValue());
+    filter->FilterOperator = TSFilterOperator::foEqual;
+    for (const QString& code : ARegions) {
+      auto* row = new TSDataRecord(true);
+      row->AddString(code, filter->GetValue()->GetDataType(), false);
+      filter->ValueTable->DataTable->DataRecords().Add(row);
+    }
+    return filter;
+  }
+
   QStringList FirstRegions(int ACount) {
     QStringList regions;
     for (const QStringList& row : NativeRows(u"SELECT DISTINCT "_s + Q(u"COD_REGIONE"_s) + u" FROM "_s +
@@ -535,15 +548,7 @@ TEST_P(ListEnginesDemoTest, ADimensionShelfListsTheMembersTheConditionsAdmit) {
   TSShelfQuery shelfQuery(*Datamart, *Grant);
   ASSERT_TRUE(shelfQuery.Ready);
   TSRequest& request = *shelfQuery.Query.Request;
-  auto* filter = new TSFilter(Datamart);
-  filter->SetValue(Dimension(u"REGIONE"_s)->GetValue());
-  filter->FilterOperator = TSFilterOperator::foEqual;
-  for (const QString& code : {regions[1], regions[2]}) {
-    auto* row = new TSDataRecord(true);
-    row->AddString(code, filter->GetValue()->GetDataType(), false);
-    filter->ValueTable->DataTable->DataRecords().Add(row);
-  }
-  request.Filters.Add(filter);
+  request.Filters.Add(RegionFilter({regions[1], regions[2]}));
   TSDimension* province = Dimension(u"PROVINCIA"_s);
   request.LevelEntities.Add(province);
   TSList levels(false);
@@ -571,15 +576,7 @@ TEST_P(ListEnginesDemoTest, ADimensionShelfListsTheMembersTheConditionsAdmit) {
   ASSERT_TRUE(other.Ready);
   other.Query.Request->Filters.Add(new TSFilter(Datamart));
   static_cast<TSFilter*>(other.Query.Request->Filters.LastObject())->Active = false;
-  auto* copy = new TSFilter(Datamart);
-  copy->SetValue(filter->GetValue());
-  copy->FilterOperator = TSFilterOperator::foEqual;
-  for (const QString& code : {regions[1], regions[2]}) {
-    auto* row = new TSDataRecord(true);
-    row->AddString(code, filter->GetValue()->GetDataType(), false);
-    copy->ValueTable->DataTable->DataRecords().Add(row);
-  }
-  other.Query.Request->Filters.Add(copy);
+  other.Query.Request->Filters.Add(RegionFilter({regions[1], regions[2]}));
   ASSERT_TRUE(other.Query.AcquireShelf(levels, true));
   EXPECT_EQ(other.Query.Shelves.LastObject(), shelf);
 }
@@ -623,11 +620,144 @@ TEST_P(ListEnginesDemoTest, APeriodShelfCoversEverySeason) {
   EXPECT_EQ(got.size(), 12u);
 }
 
-// Not on Firebird yet: writing its demo rows failed there after minutes, not understood.
+// Provinces keyed within their region, made in memory: the provinces' table takes its region
+// field into its key, so that a province is named by two fields, the region's and its own.
+void KeyProvincesWithinRegions(TSDatamart& ADatamart) {
+  TSLibrary& library = *ADatamart.Library;
+  const auto* region = library.Dimensions.FindByCode(u"REGIONE"_s);
+  TSDimensionTable* table = static_cast<TSDimension*>(library.Dimensions.FindByCode(u"PROVINCIA"_s))->DimensionTable;
+  ASSERT_NE(table, nullptr);
+  bool keyed = false;
+  for (int i = 0; i < table->Fields.Count(); ++i) {
+    auto* field = static_cast<TSDimensionTableField*>(table->Field(i));
+    if (field->GetEntity() != region) continue;
+    field->KeyKind = TSKeyKind::kkPrimary;
+    keyed = true;
+  }
+  ASSERT_TRUE(keyed);
+  // Reopened once the region is the province's parent by its key, the table sorts its key
+  // fields, the region's first, and counts them.
+  library.UpdateDimensionParentAndHigherEntities(true);
+  table->Close();
+  ASSERT_TRUE(table->Open());
+  ASSERT_EQ(table->KeyCount, 2);
+  ASSERT_EQ(table->Field(0)->GetEntity(), region);
+}
+
+// A two-field key: the lookup has a master block of regions and a detail block of provinces,
+// each with its key display, and lists the DBMS's distinct pairs with the description; a
+// restriction on the region rides on the master's key. Record hits need both keys.
+TEST_P(ListEnginesDemoTest, ATwoFieldKeyGivesAMasterAndADetailBlock) {
+  KeyProvincesWithinRegions(*Datamart);
+  if (HasFatalFailure()) return;
+  const QString provinces = Q(QString::fromUtf16(demo::Provinces));
+  const QString pairs = u"SELECT DISTINCT "_s + Q(u"COD_REGIONE"_s) + u", "_s + Q(u"COD_PROVINCIA"_s) + u", "_s +
+                        Q(u"DES_PROVINCIA"_s) + u" FROM "_s + provinces;
+  TSDimension* province = Dimension(u"PROVINCIA"_s);
+  {
+    TSLookup* lookup = AcquireLookup(province);
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_TRUE(lookup->Open()) << lookup->LastError().toStdString();
+    const TSDataStack& stack = *lookup->DataStack;
+    ASSERT_EQ(stack.DataBlockCount() - stack.RootDataBlockId, 2);
+    EXPECT_EQ(stack.RootDataBlock()->LevelEntity, Dimension(u"REGIONE"_s));
+    EXPECT_EQ(stack.DetailDataBlock->LevelEntity, province);
+    EXPECT_NE(stack.RootDataBlock()->KeyDisplay, nullptr);
+    EXPECT_NE(stack.DetailDataBlock->KeyDisplay, nullptr);
+    const TSRows rows = StackRows(*lookup);
+    EXPECT_EQ(rows, Sorted(rows));
+    EXPECT_EQ(rows, NativeRows(pairs, 3));
+    EXPECT_GT(rows.size(), 10u);
+
+    // Record hits: both keys name a member; a province under another region names none.
+    const QStringList first = rows.front(), last = rows.back();
+    ASSERT_NE(first[0], last[0]);
+    struct TSCase {
+      const char* Name;
+      std::vector<QStringList> Keys;
+      int Hits;
+    };
+    const std::vector<TSCase> cases = {
+        {"both found", {{first[0], first[1]}, {last[0], last[1]}}, 2},
+        {"one found", {{first[0], first[1]}, {first[0], u"NESSUNA"_s}}, 1},
+        {"province under another region", {{last[0], first[1]}}, 0},
+        {"region only", {{first[0]}}, 0},
+    };
+    for (const TSCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      TSDataTable table;
+      for (const QStringList& keys : c.Keys) {
+        auto* record = new TSDataRecord(true);
+        for (const QString& key : keys) record->AddString(key, TSDataType::dtWideVarChar, false);
+        table.DataRecords().Add(record);
+      }
+      EXPECT_EQ(lookup->SetRecordHits(table), c.Hits > 0);
+      EXPECT_EQ(int(lookup->RecordHitsCounter), lookup->RecordCount() - c.Hits);
+    }
+    lookup->Close();
+  }
+
+  // Under the restricted grant, the provinces of the admitted regions only.
+  const QStringList admitted = FirstRegions(2);
+  RestrictRegions(admitted);
+  TSLookup* restricted = AcquireLookup(province);
+  ASSERT_TRUE(restricted->Open()) << restricted->LastError().toStdString();
+  const TSRows expected = NativeRows(pairs + u" WHERE "_s + Q(u"COD_REGIONE"_s) + u" IN ('"_s +
+                                         admitted.join(u"', '"_s) + u"')"_s,
+                                     3);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(StackRows(*restricted), expected);
+}
+
+// The shelf of provinces keyed within their regions, under a request filter on the region
+// and the grant's restriction: the pairs both admit, region above province.
+TEST_P(ListEnginesDemoTest, ATwoFieldKeyShelfListsRegionAndProvince) {
+  KeyProvincesWithinRegions(*Datamart);
+  if (HasFatalFailure()) return;
+  const QStringList regions = FirstRegions(3);
+  ASSERT_EQ(regions.size(), 3);
+  RestrictRegions({regions[0], regions[1]});
+  TSShelfQuery shelfQuery(*Datamart, *Grant);
+  ASSERT_TRUE(shelfQuery.Ready);
+  TSRequest& request = *shelfQuery.Query.Request;
+  request.Filters.Add(RegionFilter({regions[1], regions[2]}));
+  TSDimension* province = Dimension(u"PROVINCIA"_s);
+  TSList levels(false);
+  for (TSDimension* level : {Dimension(u"REGIONE"_s), province}) {
+    request.LevelEntities.Add(level);
+    levels.Add(level);
+  }
+  ASSERT_TRUE(shelfQuery.Query.AcquireShelf(levels, true));
+  auto* shelf = static_cast<TSShelf*>(shelfQuery.Query.Shelves.LastObject());
+  EXPECT_EQ(shelf->GetLevelEntity(), province);
+  if (GetParam().Name == u"SQLite"_s) CheckShelfGoldenSQL(*Datamart, *shelf, u"ShelfProvincesTwoFieldKey"_s);
+  const TSDataStack& stack = *shelf->DataStack;
+  ASSERT_EQ(stack.DataBlockCount() - stack.RootDataBlockId, 2);
+  EXPECT_EQ(stack.RootDataBlock()->LevelEntity, Dimension(u"REGIONE"_s));
+  TSRows got;
+  TSDataBlock* master = stack.RootDataBlock();
+  for (int m = 0; m < master->RecordCount; ++m) {
+    master->GotoRecord(m, true);
+    const QString region = Text(master->KeyDisplay, *master, m);
+    TSDataBlock* detail = stack.DetailDataBlock;
+    for (int r = master->GetChildFirstRecordIndex(m); r <= master->GetChildLastRecordIndex(m); ++r) {
+      detail->GotoRecord(r, true);
+      got.push_back({region, Text(detail->KeyDisplay, *detail, r)});
+    }
+  }
+  const TSRows expected = NativeRows(u"SELECT DISTINCT "_s + Q(u"COD_REGIONE"_s) + u", "_s + Q(u"COD_PROVINCIA"_s) +
+                                         u" FROM "_s + Q(QString::fromUtf16(demo::Provinces)) + u" WHERE "_s +
+                                         Q(u"COD_REGIONE"_s) + u" = '"_s + regions[1] + u"'"_s,
+                                     2);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(got, expected);
+}
+
 std::vector<TSEngineTarget> ListEngineTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())
-    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s || t.Name == u"PostgreSQL"_s) targets.push_back(t);
+    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s || t.Name == u"PostgreSQL"_s || t.Name == u"Firebird"_s)
+      targets.push_back(t);
   return targets;
 }
 

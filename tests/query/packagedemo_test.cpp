@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <string_view>
 
 #include "data/datablock.h"
 #include "data/datacell.h"
@@ -24,13 +23,18 @@
 #include "demomodel.h"
 #include "enginetargets.h"
 #include "formats/packageprefs.h"
+#include "foundation/datarecord.h"
 #include "foundation/datastream.h"
+#include "foundation/datatable.h"
 #include "foundation/product.h"
 #include "foundation/tagfile.h"
 #include "query/dataenginestream.h"
+#include "query/display.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
+#include "query/kernelroutines.h"
 #include "query/listdataengine.h"
+#include "query/listsheet.h"
 #include "query/package.h"
 #include "query/packageservices.h"
 #include "query/queryfile.h"
@@ -42,6 +46,9 @@
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/dimensiontable.h"
+#include "repository/filter.h"
 #include "repository/entity.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
@@ -157,6 +164,24 @@ QList<QByteArray> StreamBytes(const QString& APath) {
   return result;
 }
 
+// A list sheet naming the current member by its key in brackets: a filter text made through
+// a lookup shows it.
+class TSPackageListSheet : public TSListSheet {
+ public:
+  using TSListSheet::TSListSheet;
+  void LinkDisplays() override {}
+  QString GetItemText() override {
+    const TSDataBlock* detail = DataStack ? DataStack->DetailDataBlock : nullptr;
+    if (!detail || !detail->KeyDisplay) return {};
+    detail->KeyDisplay->Fetch(false, false, false);
+    return u"«"_s + detail->KeyDisplay->AsText() + u"»"_s;
+  }
+
+ protected:
+  bool InternalOpen() override { return DataStack != nullptr; }
+  void InternalClose() override {}
+};
+
 // The LAN engines that the package's opening asked for: none is the answer.
 int GLanEnginesMade = 0;
 std::unique_ptr<TSDatabaseEngine> CountLanEngine(TSDatabase*) {
@@ -173,6 +198,7 @@ class PackageDemo : public ::testing::Test {
   void TearDown() override {
     SetDataBlockDisplayFactory(nullptr);
     SetPackageServices(nullptr);
+    RegisterListSheetClass(TSListSheetClass::lscLookupSheet, {});
     InstallDataAccess();
     if (Repository) Repository->Close();
     Repository.reset();
@@ -230,7 +256,7 @@ class PackageDemo : public ::testing::Test {
       live = QueryImages(query);
       ASSERT_FALSE(live.empty());
       WritePackageFile(path, *datamart, query);
-      if (ACase.Name == std::string_view("OneFactOneLevel")) WritePackageFile(damagedPath, *datamart, query, true);
+      WritePackageFile(damagedPath, *datamart, query, true);
       query.Close();
       owned.reset();
       Repository->Close();
@@ -263,6 +289,8 @@ class PackageDemo : public ::testing::Test {
                                           << found->second.size() << ": " << image.mid(at - 8, 24).toHex().toStdString()
                                           << " / " << found->second.mid(at - 8, 24).toHex().toStdString();
     }
+    CheckPackagedLookups(query, package.Package->GetDatamart(), live);
+
     // The package's author is a user of its own data warehouse only.
     ASSERT_NE(package.LastEditUser, nullptr);
     EXPECT_EQ(package.LastEditUser->GetDatawarehouse(), package.Package->GetDatawarehouse());
@@ -278,10 +306,6 @@ class PackageDemo : public ::testing::Test {
     package.Close();
 
     // Rows of another layout than the shot's stack are refused with 9531, never read.
-    if (ACase.Name != std::string_view("OneFactOneLevel")) {
-      InstallDataAccess();
-      return;
-    }
     ui.Dialogs.clear();
     TSPackageFile damaged;
     ASSERT_TRUE(damaged.LoadFromFile(damagedPath));
@@ -293,6 +317,60 @@ class PackageDemo : public ::testing::Test {
     EXPECT_TRUE(shown);
     EXPECT_EQ(GLanEnginesMade, 0);
     InstallDataAccess();
+  }
+
+  // A packaged lookup is never read again, even from a table kept fresh; a filter names its
+  // items through a stored lookup, and by their keys where the package stored none (no
+  // engine is asked for either).
+  void CheckPackagedLookups(TSQuery& AQuery, TSDatamart* ADatamart, const std::map<QString, QByteArray>& ALive) {
+    ASSERT_NE(ADatamart, nullptr);
+    ASSERT_TRUE(ADatamart->GetIsPackaged());
+    RegisterListSheetClass(TSListSheetClass::lscLookupSheet,
+                           [](TSListDataEngine* AOwner) { return std::make_unique<TSPackageListSheet>(AOwner); });
+    TSDimension* stored = nullptr;
+    for (TSObject* item : AQuery.Request->LevelEntities) {
+      auto* dimension = dynamic_cast<TSDimension*>(item);
+      TSLookup* lookup = dimension ? AcquireLookup(dimension) : nullptr;
+      if (!lookup || !lookup->Opened() || !dimension->DimensionTable) continue;
+      SCOPED_TRACE(dimension->GetCode().toStdString());
+      stored = stored ? stored : dimension;
+      TSDimensionTableOptions& options = dimension->DimensionTable->Options;
+      const TSDimensionTableOptions saved = options;
+      options.Include(TSDimensionTableOption::dtoKeepFresh);
+      EXPECT_TRUE(lookup->Open());
+      options = saved;
+      ASSERT_TRUE(lookup->Opened());
+      const auto live = ALive.find(u"lookup:"_s + dimension->GetCode());
+      ASSERT_NE(live, ALive.end());
+      EXPECT_TRUE(StackImage(*lookup->DataStack) == live->second);
+    }
+    const auto describe = [&](TSDimension* ADimension, const QString& AKey) {
+      TSFilter filter(ADatamart);
+      filter.SetValue(ADimension->GetValue());
+      filter.FilterOperator = TSFilterOperator::foEqual;
+      auto* row = new TSDataRecord(true);
+      row->AddString(AKey, filter.GetValue()->GetDataType(), false);
+      filter.ValueTable->DataTable->DataRecords().Add(row);
+      UpdateFilterDescription(filter);
+      return filter.Descriptions.Count() ? filter.Descriptions.Strings(0) : QString();
+    };
+    if (stored) {
+      TSLookup* lookup = AcquireLookup(stored);
+      TSDataBlock* detail = lookup->DataStack->DetailDataBlock;
+      ASSERT_GT(detail->RecordCount, 0);
+      detail->GotoRecord(0, true);
+      detail->KeyDisplay->Fetch(false, false, false);
+      const QString key = detail->KeyDisplay->AsText();
+      EXPECT_EQ(describe(stored, key), u"«"_s + key + u"»"_s);
+    }
+    // The agents are no level of any request: their lookup was not stored, and stays closed.
+    auto* agent = static_cast<TSDimension*>(ADatamart->Library->Dimensions.FindByCode(u"AGENTE"_s));
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(describe(agent, u"A01"_s), u"Uguale a 'A01'"_s);
+    TSLookup* agents = AcquireLookup(agent);
+    EXPECT_TRUE(!agents || !agents->Opened());
+    EXPECT_EQ(GLanEnginesMade, 0);
+    RegisterListSheetClass(TSListSheetClass::lscLookupSheet, {});
   }
 
   // The package file as the assembly writes it: the datamart copied whole, the query, the

@@ -88,47 +88,89 @@ bool IsFirebird(const TSDatabaseEngine& AEngine) {
   return kind == TSDBMSKind::dbFirebird || kind == TSDBMSKind::dbInterbase;
 }
 
-// Rows go to the database a few hundred at a time: in multi-row INSERTs, which the embedded
-// engine and most servers take, or on Firebird, which has none, as one block of single-row
-// INSERTs run by the server in one round trip (its statements hold at most 64 KB).
+// Rows go to the database a few hundred at a time, in multi-row INSERTs, which the embedded
+// engine and most servers take. Firebird has none, and compiles every statement of a block
+// afresh: a block of a few hundred INSERTs costs a third of a second, and the demo's rows
+// took minutes. There the rows travel as text in the block's own variables, and one INSERT
+// in a loop cuts them into fields, converted by the column's type as they are assigned
+// (rows end with character 30, fields with 31; 29 stands for a null).
 class TSBatchInsert {
  public:
   TSBatchInsert(TSDatabaseEngine& AEngine, const QString& ATable, const QString& AColumns)
       : FEngine(AEngine),
         FBlock(IsFirebird(AEngine)),
+        FColumnCount(int(AColumns.split(u',').size())),
         FPrefix(u"INSERT INTO "_s + Quoted(AEngine, ATable) + u" ("_s + QuotedColumns(AEngine, AColumns) +
                 u") VALUES "_s) {}
 
   bool Add(const QStringList& AValues) {
-    QString row = u'(' + AValues.join(u',') + u')';
-    if (FBlock) {
-      row = FPrefix + row + u';';
+    if (!FBlock) {
+      FRows << u'(' + AValues.join(u',') + u')';
+      return FRows.size() < BatchSize || Flush();
     }
-    // The limit counts the statement's bytes.
-    const qsizetype size = FBlock ? row.toUtf8().size() + 1 : row.size() + 1;
-    if (FBlock && (FSize + size > BlockSize || FRows.size() == BlockRows) && !Flush()) return false;
-    FSize += size;
-    FRows << row;
-    return FBlock || FRows.size() < BatchSize || Flush();
+    QString row;
+    for (int i = 0; i < AValues.size(); ++i) row += BlockField(AValues[i]) + QChar(i + 1 < AValues.size() ? 31 : 30);
+    row.replace(u'\'', u"''"_s);
+    const qsizetype bytes = row.toUtf8().size();
+    // A new chunk when this one is full, and the block sent when the statement would be.
+    if (FRows.isEmpty() || FRows.last().size() + row.size() > ChunkCharacters) {
+      if (FRows.size() == MaxChunks || FSize + bytes + ChunkOverhead > BlockBytes) {
+        if (!Flush()) return false;
+      }
+      FRows << QString();
+      FSize += ChunkOverhead;
+    }
+    FRows.last() += row;
+    FSize += bytes;
+    return true;
   }
   bool Flush() {
     if (FRows.isEmpty()) return true;
-    const bool done = FEngine.ExecCommand(FBlock ? u"EXECUTE BLOCK AS BEGIN "_s + FRows.join(u' ') + u" END"_s
-                                                 : FPrefix + FRows.join(u','));
+    const bool done = FEngine.ExecCommand(FBlock ? BlockStatement() : FPrefix + FRows.join(u','));
     FRows.clear();
     FSize = 0;
     return done;
   }
 
  private:
+  // A field's text from its literal: a quoted text without its quotes, NULL as character 29.
+  static QString BlockField(const QString& ALiteral) {
+    if (ALiteral == u"NULL"_s) return QString(QChar(29));
+    if (ALiteral.startsWith(u'\'')) return ALiteral.mid(1, ALiteral.size() - 2).replace(u"''"_s, u"'"_s);
+    return ALiteral;
+  }
+  QString BlockStatement() const {
+    QString text = u"EXECUTE BLOCK AS DECLARE D VARCHAR(8000); DECLARE P INTEGER; DECLARE Q INTEGER; "
+                   u"DECLARE K INTEGER = 0; "_s;
+    QString decode = u"D = DECODE(K"_s, values;
+    for (int c = 0; c < FRows.size(); ++c) {
+      text += u"DECLARE D%1 VARCHAR(8000) = '%2'; "_s.arg(c).arg(FRows[c]);
+      decode += u", %1, D%1"_s.arg(c);
+    }
+    QString cut;
+    for (int f = 0; f < FColumnCount; ++f) {
+      text += u"DECLARE F%1 VARCHAR(1000); "_s.arg(f);
+      cut += u"Q = POSITION(ASCII_CHAR(%1), D, P); F%2 = SUBSTRING(D FROM P FOR Q - P); P = Q + 1; "_s
+                 .arg(f + 1 < FColumnCount ? 31 : 30)
+                 .arg(f);
+      values += (f ? u", "_s : QString()) + u"NULLIF(:F%1, ASCII_CHAR(29))"_s.arg(f);
+    }
+    return text + u"BEGIN WHILE (K < %1) DO BEGIN "_s.arg(FRows.size()) + decode + u"); P = 1; "_s +
+           u"WHILE (P <= CHAR_LENGTH(D)) DO BEGIN "_s + cut + FPrefix + u'(' + values + u"); END K = K + 1; END END"_s;
+  }
+
   static constexpr int BatchSize = 400;
-  // Bytes of one block's INSERTs, below the server's statement limit with the block's frame,
-  // and their count, below its 256 table contexts.
-  static constexpr qsizetype BlockSize = 60000;
-  static constexpr qsizetype BlockRows = 250;
+  // A chunk fills one text variable (8000 characters of UTF-8 stay below its 32 KB); the
+  // block's statement stays below the server's 64 KB with its frame.
+  static constexpr qsizetype ChunkCharacters = 8000;
+  static constexpr qsizetype ChunkOverhead = 64;
+  static constexpr qsizetype BlockBytes = 56000;
+  static constexpr qsizetype MaxChunks = 8;
   TSDatabaseEngine& FEngine;
   bool FBlock;
+  int FColumnCount;
   QString FPrefix;
+  // Multi-row INSERTs: the rows' value lists; a block: its chunks of row texts.
   QStringList FRows;
   qsizetype FSize = 0;
 };
