@@ -107,18 +107,11 @@ void TSSection::AdjustPrintoutWidth(qint32 AIncrement, double AMultiLineWeight, 
   std::vector<TSSlice*> rights;
   for (const auto& group : SliceGroups)
     if (group->Visible && group->RightSlice) rights.push_back(group->RightSlice);
-  if (!rights.empty()) {
-    const qint32 width = GetPrintoutWidth();
-    const int n = int(rights.size());
-    qint32 left = AIncrement;
-    for (int i = 0; i < n; ++i) {
-      TSSlice* slice = rights[std::size_t(i)];
-      qint32 share = left;
-      if (i < n - 1) share = width < 1 ? AIncrement / n : qint32(qint64(slice->GetPrintoutWidth()) * AIncrement / width);
-      left -= share;
-      slice->AdjustPrintoutWidth(share, AMultiLineWeight, ADoClear, ALevelId);
-    }
-  }
+  std::vector<qint32> widths;
+  for (TSSlice* slice : rights) widths.push_back(slice->GetPrintoutWidth());
+  const std::vector<qint32> shares = SharePrintoutIncrement(widths, GetPrintoutWidth(), AIncrement);
+  for (std::size_t i = 0; i < rights.size(); ++i)
+    rights[i]->AdjustPrintoutWidth(shares[i], AMultiLineWeight, ADoClear, ALevelId);
   InvalidatePrintoutWidth();
 }
 

@@ -99,6 +99,19 @@ TEST(BandTest, PrintoutIncrementShares) {
   }
 }
 
+// Without printed widths the increment is shared equally; the last share always takes the
+// rounding remainder.
+TEST(BandTest, PrintoutSharesOfAnIncrement) {
+  struct Case {
+    std::vector<qint32> Widths;
+    qint32 Total, Increment;
+    std::vector<qint32> Shares;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, 0, 7, {2, 2, 3}}, Case{{5, 5}, 10, -3, {-1, -2}}, Case{{7}, 7, 5, {5}},
+                        Case{{}, 0, 5, {}}})
+    EXPECT_EQ(SharePrintoutIncrement(c.Widths, c.Total, c.Increment), c.Shares) << c.Increment;
+}
+
 TEST(BandTest, SectionsOrderedByTheirOptions) {
   TSSheet sheet;
   TSBand* band = sheet.CreateBand(TSBandKind::bkData);
