@@ -1,6 +1,9 @@
 // Sheet-model options: construction into their customization's lists and records.
 #include "formats/sheetoptions.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "formats/seriesoption.h"
@@ -125,6 +128,33 @@ bool TSSectionObjectOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   }
 }
 
+// The widest text a section object keeps as its automatic width: wider texts wrap.
+constexpr qint32 MaxScreenTextExtent = 200;
+
+void TSSectionObjectOption::CheckScreenTextExtent(qint32 ATextExtent, bool ASetWidth) {
+  const qint32 extent = std::min(ATextExtent, MaxScreenTextExtent);
+  if (extent <= ScreenTextExtent) return;
+  ScreenTextExtent = extent;
+  if (ASetWidth && OptionFlags.Contains(TSOptionFlag::ofAutoWidth) && GridWidth < extent) GridWidth = extent;
+}
+
+void TSSectionObjectOption::ClearPrinterExtents() {
+  inherited::ClearPrinterExtents();
+  PrinterMultiLineExtent = 0;
+}
+
+qint32 TSSectionObjectOption::GetPrintoutWidth(double AMultiLineWeight) const {
+  if (!OptionFlags.Contains(TSOptionFlag::ofCanWrapPrintoutText)) return PrinterExtent + PrinterExtentIncrement;
+  if (OptionFlags.Contains(TSOptionFlag::ofMinimizeColumnsWidth)) return PrinterMultiLineExtent + PrinterExtentIncrement;
+  return PrinterExtent + PrinterExtentIncrement -
+         qint32(std::trunc((PrinterExtent - PrinterMultiLineExtent) * AMultiLineWeight));
+}
+
+void TSSectionObjectOption::SetGridWidth(qint32 AWidth) {
+  GridWidth = AWidth;
+  if (AWidth != ScreenTextExtent) OptionFlags.Exclude(TSOptionFlag::ofAutoWidth);
+}
+
 TSSectionOption::TSSectionOption(TSSheetCustomization* AOwner) : TSSectionObjectOption(AOwner) {
   IsLabel = true;
   if (AOwner) AOwner->SectionOptions.Add(this);
@@ -142,6 +172,15 @@ bool TSSectionOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 144: NextEnumInto(ATagFile, GridBandKind); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
+}
+
+QString CustomSectionDescription(int ASeasonId) { return QStringLiteral("Sezione ") + QString::number(std::abs(ASeasonId)); }
+
+QString TSSectionOption::GetCustomSectionDescription() const { return CustomSectionDescription(SeasonId); }
+
+void TSSectionOption::InternalClose() {
+  Section = nullptr;
+  inherited::InternalClose();
 }
 
 bool TSSectionOption::ReadFromTagFile(TSTagFile& ATagFile) {
@@ -199,6 +238,11 @@ bool TSSliceOption::IsDefaultVisible() const {
     case TSSliceKind::slkCounter: return false;
     default: return true;
   }
+}
+
+void TSSliceOption::InternalClose() {
+  Slices.clear();
+  inherited::InternalClose();
 }
 
 bool TSSliceOption::ReadFromTagFile(TSTagFile& ATagFile) {

@@ -82,10 +82,23 @@ class TSSectionObjectOption : public TSBandObjectOption {
   qint8 SeasonId = 0;
   TSSectionKind SectionKind = TSSectionKind::sckItem;
 
+  // Keeps the widest text measured on the screen (at most 200); with ofAutoWidth and
+  // ASetWidth a narrower width grows to it.
+  void CheckScreenTextExtent(qint32 ATextExtent, bool ASetWidth);
+  void ClearPrinterExtents() override;
+  // Wrapped text narrows the printed width by AMultiLineWeight of what wrapping saves, or
+  // wholly with ofMinimizeColumnsWidth.
+  qint32 GetPrintoutWidth(double AMultiLineWeight) const override;
+  // A width the user chose (not the measured text's) is no longer automatic.
+  virtual void SetGridWidth(qint32 AWidth);
+
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 };
+
+// "Sezione " and the number of a custom section's (negative) season.
+QString CustomSectionDescription(int ASeasonId);
 
 class TSSectionOption : public TSSectionObjectOption {
   TS_TAGFILE_CLASS(TSSectionOption, TSSectionObjectOption)
@@ -98,9 +111,11 @@ class TSSectionOption : public TSSectionObjectOption {
   TSSection* Section = nullptr;
   TSTimeRange SortTimeRange;
 
+  QString GetCustomSectionDescription() const;
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
+  void InternalClose() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 };
@@ -125,6 +140,8 @@ class TSSliceOption : public TSSliceObjectOption {
   explicit TSSliceOption(TSSheetCustomization* AOwner = nullptr);
   bool SideMode = false;
   TSSliceKind SliceKind = TSSliceKind::slkCode;
+  // Not owned, while the sheet is open: the slices the option serves.
+  std::vector<TSSlice*> Slices;
 
   // Whether a slice of the kind is shown until the user decides: codes as the datamart's
   // presentation says, counters never, descriptions and quantities always.
@@ -133,6 +150,8 @@ class TSSliceOption : public TSSliceObjectOption {
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
 
  protected:
+  // The sheet has already unlinked the slices; the option forgets them.
+  void InternalClose() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 };

@@ -80,17 +80,11 @@ void TSBand::AdjustPrintoutWidth(qint32 AIncrement, double AMultiLineWeight, boo
   for (const auto& section : Sections)
     if (section->GetVisible() && !section->SliceGroups.empty()) sections.push_back(section.get());
   if (sections.empty()) return;
-  const qint32 width = GetPrintoutWidth();
-  const int n = int(sections.size());
-  qint32 left = AIncrement;
-  for (int i = 0; i < n; ++i) {
-    TSSection* section = sections[std::size_t(i)];
-    qint32 share = left;
-    if (i < n - 1)
-      share = width < 1 ? AIncrement / n : qint32(qint64(section->GetPrintoutWidth()) * AIncrement / width);
-    left -= share;
-    section->AdjustPrintoutWidth(share, AMultiLineWeight, ADoClear, ALevelId);
-  }
+  std::vector<qint32> widths;
+  for (TSSection* section : sections) widths.push_back(section->GetPrintoutWidth());
+  const std::vector<qint32> shares = SharePrintoutIncrement(widths, GetPrintoutWidth(), AIncrement);
+  for (std::size_t i = 0; i < sections.size(); ++i)
+    sections[i]->AdjustPrintoutWidth(shares[i], AMultiLineWeight, ADoClear, ALevelId);
   InvalidatePrintoutWidth();
 }
 

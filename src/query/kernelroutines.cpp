@@ -12,6 +12,7 @@
 #include "formats/leveloption.h"
 #include "formats/sheetcustomization.h"
 #include "query/level.h"
+#include "query/section.h"
 #include "query/sortbuffer.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
@@ -129,6 +130,21 @@ TSItemSheetStyleOption* FindItemSheetStyleOption(const TSList* AList, const TSVa
 
 TSLevelOption* FindLevelOption(const TSList* AList, const TSRepositoryObject* ALevelEntity) {
   return FindFirst<TSLevelOption>(AList, [&](const TSLevelOption& AOption) { return AOption.LevelEntity == ALevelEntity; });
+}
+
+TSSection* FindSection(const std::vector<std::unique_ptr<TSSection>>& ASections, TSSectionKind AKind, int ASeasonId,
+                       TSIntervalKind AIntervalKind, int AIntervalId) {
+  for (const auto& section : ASections)
+    if (section->Kind == AKind && section->SeasonId == qint8(ASeasonId) && section->IntervalKind == AIntervalKind &&
+        section->IntervalId == qint8(AIntervalId))
+      return section.get();
+  return nullptr;
+}
+
+TSSlice* FindSlice(const std::vector<std::unique_ptr<TSSlice>>& ASlices, const TSValue* AValue) {
+  for (const auto& slice : ASlices)
+    if (slice->Value == AValue) return slice.get();
+  return nullptr;
 }
 
 TSSectionOption* FindSectionOption(const TSList* AList, TSSectionKind ASectionKind, int ASeasonId,

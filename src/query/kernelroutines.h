@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 #include "foundation/datetime.h"
@@ -29,7 +30,9 @@ class TSItemSheetStyleOption;
 class TSLevelEntity;
 class TSLevelOption;
 class TSRepositoryObject;
+class TSSection;
 class TSSectionOption;
+class TSSlice;
 class TSSeriesOption;
 class TSSliceOption;
 class TSTableTree;
@@ -76,6 +79,8 @@ TSLevelOption* FindLevelOption(const TSList* AList, const TSRepositoryObject* AL
 TSLevel* FindLevel(const std::vector<TSLevel*>& ALevels, const TSLevelEntity* ALevelEntity);
 TSSortBuffer* FindSortBuffer(const std::vector<TSSortBuffer*>& ABuffers, const TSDisplay* ASortDisplay);
 TSSortOption* FindSortOption(const TSList* AList, const TSDisplayColumn* ADisplayColumn);
+TSSection* FindSection(const std::vector<std::unique_ptr<TSSection>>& ASections, TSSectionKind AKind, int ASeasonId,
+                       TSIntervalKind AIntervalKind, int AIntervalId);
 TSSectionOption* FindSectionOption(const TSList* AList, TSSectionKind ASectionKind, int ASeasonId,
                                    TSIntervalKind AIntervalKind, int AIntervalId);
 TSSeriesOption* FindSeriesOption(const TSList* AList, const TSValue* AValue, TSSeriesKind ASeriesKind,
@@ -86,6 +91,7 @@ TSSeriesOption* FindSeriesOption(const TSList* AList, const TSValue* AValue, TSS
 TSSliceOption* FindSliceOption(const TSList* AList, TSSliceKind ASliceKind, const TSValue* AValue,
                                TSSectionKind ASectionKind, int ASeasonId, TSIntervalKind AIntervalKind,
                                int AIntervalId);
+TSSlice* FindSlice(const std::vector<std::unique_ptr<TSSlice>>& ASlices, const TSValue* AValue);
 TSValueOption* FindValueOption(const TSList* AList, const TSValue* AValue);
 // The shelf whose levels are ALevelEntities, in the same order.
 TSShelf* FindShelf(const TSList* AList, const TSList& ALevelEntities);

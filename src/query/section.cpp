@@ -1,14 +1,21 @@
-// Sections and slices: their places in the band, their options and their widths.
+// Sections: their places in the band, their options, descriptions and time frames, their
+// visibility and their widths on the screen and on paper.
 #include "query/section.h"
 
 #include <algorithm>
 
 #include "formats/sheetoptions.h"
+#include "foundation/perioddate.h"
+#include "foundation/systemstrings.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/kernelroutines.h"
+#include "query/request.h"
+#include "query/scenery.h"
 #include "query/sector.h"
 #include "query/sheet.h"
+#include "repository/dataaccessui.h"
+#include "repository/period.h"
 #include "repository/value.h"
 
 TSSection::TSSection(TSBand* ABand, TSSectionKind AKind, int ASeasonId, TSIntervalKind AIntervalKind, int AIntervalId)
@@ -23,6 +30,22 @@ TSSection::~TSSection() = default;
 TSBandObjectOption* TSSection::GetBandObjectOption() const { return SectionOption; }
 
 TSSheet* TSSection::GetSheet() const { return FBand->GetSheet(); }
+
+int TSSection::GetImageIndex() const {
+  switch (Kind) {
+    case TSSectionKind::sckItem: return 75;
+    case TSSectionKind::sckPrimary: return 76;
+    case TSSectionKind::sckSecondary: return 77;
+    default: return 74;
+  }
+}
+
+int TSSection::VisibleColumnCount() const {
+  if (!GetVisible()) return 0;
+  int count = 0;
+  for (const auto& slice : Slices) count += slice->VisibleColumnCount();
+  return count;
+}
 
 TSBandObjectOption* TSSection::AcquireBandObjectOption(bool, bool) {
   if (SectionOption) return SectionOption;
@@ -62,21 +85,38 @@ TSBandObjectOption* TSSection::AcquireBandObjectOption(bool, bool) {
   return option;
 }
 
+// ---- widths
+
 void TSSection::CalcGridWidth() {
+  if (SliceGroups.empty()) {
+    FGridWidth = SectionOption ? SectionOption->GridWidth : 0;
+    return;
+  }
   FGridWidth = 0;
-  for (const auto& slice : Slices)
-    if (slice->GetVisible()) FGridWidth += slice->GetGridWidth();
+  for (const auto& group : SliceGroups)
+    if (group->Visible && group->RightSlice) FGridWidth += group->RightSlice->GetGridWidth();
 }
 
-void TSSection::CalcPrintoutWidth() { FPrintoutWidth = SectionOption ? SectionOption->GetPrintoutWidth(1.0) : 0; }
+void TSSection::CalcPrintoutWidth() {
+  FPrintoutWidth = 0;
+  for (const auto& group : SliceGroups)
+    if (group->Visible && group->RightSlice) FPrintoutWidth += group->RightSlice->GetPrintoutWidth();
+}
 
-void TSSection::AdjustPrintoutWidth(qint32 AIncrement, double, bool, int) {
-  if (SectionOption) SectionOption->PrinterExtentIncrement += AIncrement;
+void TSSection::AdjustPrintoutWidth(qint32 AIncrement, double AMultiLineWeight, bool ADoClear, int ALevelId) {
+  std::vector<TSSlice*> rights;
+  for (const auto& group : SliceGroups)
+    if (group->Visible && group->RightSlice) rights.push_back(group->RightSlice);
+  std::vector<qint32> widths;
+  for (TSSlice* slice : rights) widths.push_back(slice->GetPrintoutWidth());
+  const std::vector<qint32> shares = SharePrintoutIncrement(widths, GetPrintoutWidth(), AIncrement);
+  for (std::size_t i = 0; i < rights.size(); ++i)
+    rights[i]->AdjustPrintoutWidth(shares[i], AMultiLineWeight, ADoClear, ALevelId);
   InvalidatePrintoutWidth();
 }
 
 void TSSection::SetGridWidth(qint32 AWidth) {
-  if (SectionOption) SectionOption->GridWidth = AWidth;
+  if (SectionOption) SectionOption->SetGridWidth(AWidth);
   InvalidateGridWidth();
 }
 
@@ -85,16 +125,54 @@ void TSSection::InvalidateGridWidth() {
   FBand->InvalidateGridWidth();
 }
 
+// Without slice groups the printed width is not the slices' to change.
+void TSSection::InvalidatePrintoutWidth() {
+  if (!SliceGroups.empty()) TSSectionObject::InvalidatePrintoutWidth();
+}
+
+// ---- visibility
+
+bool TSSection::CanHide() const {
+  const TSSheet* sheet = GetSheet();
+  if (!sheet) return false;
+  for (const TSBand* band : {sheet->ItemBand, sheet->DataBand}) {
+    if (!band) continue;
+    for (const auto& section : band->Sections)
+      if (section.get() != this && section->GetVisible() && section->GetHeaderVisible()) return true;
+  }
+  return false;
+}
+
+namespace {
+bool SectionSlicesShowColumns(const TSSection& ASection) {
+  return std::any_of(ASection.Slices.begin(), ASection.Slices.end(),
+                     [](const auto& ASlice) { return ASlice->VisibleColumnCount() > 0; });
+}
+}  // namespace
+
 void TSSection::CheckVisibility() {
   if (!SectionOption) return;
-  bool visible = false;
-  for (const auto& slice : Slices) visible = visible || slice->GetVisible();
-  SectionOption->SetVisible(visible);
-  InvalidateGridWidth();
+  const bool shows = SectionSlicesShowColumns(*this);
+  if (GetVisible() == shows) return;
+  SetSectionOptionVisible(*SectionOption, shows);
+  VisibleChanged();
 }
 
 void TSSection::ForceVisibility() {
-  if (SectionOption) SectionOption->SetVisible(true);
+  if (!SectionSlicesShowColumns(*this) && !Slices.empty()) Slices.front()->ForceVisibility();
+  if (SectionOption) SetSectionOptionVisible(*SectionOption, true);
+}
+
+// The sheet's slice groups are rebuilt by the sheet, which calls this on the sections it
+// changes; here the band places the sections again.
+void TSSection::VisibleChanged() {
+  TSSectionObject::VisibleChanged();
+  for (const auto& slice : Slices) slice->InvalidateGridWidth();
+  FBand->UpdateSectionsPositions();
+  FBand->Sector->UpdateColumnsSheetBounds();
+  FBand->CheckVisibility();
+  TSSheet* sheet = GetSheet();
+  if (sheet && FBand == sheet->DataBand && sheet->TotalBand) sheet->TotalBand->CheckVisibility();
 }
 
 void TSSection::ClearGridBands() {
@@ -102,87 +180,121 @@ void TSSection::ClearGridBands() {
   for (const auto& slice : Slices) slice->ClearGridBands();
 }
 
-TSSlice::TSSlice(TSSection* ASection, TSSliceKind AKind) : Kind(AKind), Section(ASection) {
-  Id = int(ASection->Slices.size());
-  ASection->Slices.emplace_back(this);
-}
-
-TSSlice::~TSSlice() = default;
-
-TSBand* TSSlice::GetBand() const { return Section->GetBand(); }
-TSBandObjectOption* TSSlice::GetBandObjectOption() const { return SliceOption; }
-TSSheet* TSSlice::GetSheet() const { return Section->GetSheet(); }
-
-TSBandObjectOption* TSSlice::AcquireBandObjectOption(bool, bool) {
-  if (SliceOption) return SliceOption;
-  TSSheetCustomization& customization = *GetSheet()->SheetCustomization;
-  TSSliceOption* option = FindSliceOption(&customization.SliceOptions, Kind, Value, Section->Kind, Section->SeasonId,
-                                          Section->IntervalKind, Section->IntervalId);
-  if (!option) {
-    option = new TSSliceOption(&customization);
-    option->SliceKind = Kind;
-    option->Value = Value;
-    option->SectionKind = Section->Kind;
-    option->SeasonId = Section->SeasonId;
-    option->IntervalKind = Section->IntervalKind;
-    option->IntervalId = Section->IntervalId;
-    option->LeftPosition = -1;
-    option->OptionFlags.Include(TSOptionFlag::ofNew);
-    option->SetVisible(option->IsDefaultVisible());
+void TSSection::UpdateSlicesPositions() {
+  const auto left = [](const std::unique_ptr<TSSlice>& ASlice) {
+    return ASlice->SliceOption ? ASlice->SliceOption->LeftPosition : -1;
+  };
+  std::stable_sort(Slices.begin(), Slices.end(), [&](const auto& A, const auto& B) { return left(A) < left(B); });
+  int position = 0;
+  for (std::size_t i = 0; i < Slices.size(); ++i) {
+    Slices[i]->Id = int(i);
+    if (left(Slices[i]) >= 0) Slices[i]->SliceOption->LeftPosition = position++;
   }
-  SliceOption = option;
-  option->Open();
-  return option;
 }
 
-TSValueOption* TSSlice::AcquireValueOption() {
-  if (ValueOption || !Value) return ValueOption;
-  TSSheetCustomization& customization = *GetSheet()->SheetCustomization;
-  ValueOption = FindValueOption(&customization.ValueOptions, Value);
-  if (!ValueOption) {
-    ValueOption = new TSValueOption(&customization);
-    ValueOption->Value = Value;
-    ValueOption->OptionFlags.Include(TSOptionFlag::ofNew);
+void SetSectionOptionVisible(TSSectionOption& AOption, bool AVisible) {
+  if (AOption.GetVisible() == AVisible) return;
+  AOption.SetVisible(AVisible);
+  TSSection* section = AOption.Section;
+  if (!section) return;
+  if (AVisible) {
+    TSDataAccessUI* ui = DataAccessUI();
+    if (AOption.LeftPosition == -1 || (ui && ui->IsCtrlKeyPressed())) {
+      int last = -1;
+      for (const auto& other : section->GetBand()->Sections)
+        if (other.get() != section && other->SectionOption) last = std::max(last, int(other->SectionOption->LeftPosition));
+      AOption.LeftPosition = last + 1;
+    }
+    const bool sliceShown =
+        std::any_of(section->Slices.begin(), section->Slices.end(), [](const auto& ASlice) { return ASlice->GetVisible(); });
+    if (!sliceShown && !section->Slices.empty()) {
+      TSSlice* first = section->Slices.front().get();
+      for (const auto& slice : section->Slices)
+        if (std::any_of(slice->IndipendentDisplayColumns.begin(), slice->IndipendentDisplayColumns.end(),
+                        [](const TSDisplayColumn* AColumn) { return AColumn->GetVisible(); })) {
+          first = slice.get();
+          break;
+        }
+      if (first->SliceOption) SetSliceOptionVisible(*first->SliceOption, true);
+    }
   }
-  ValueOption->Slices.push_back(this);
-  ValueOption->Open();
-  return ValueOption;
+  section->InvalidateGridWidth();
 }
 
-TSSliceSector* TSSlice::Sector(int ALevelId) const {
-  return ALevelId >= 0 && std::size_t(ALevelId) < Sectors.size() ? Sectors[std::size_t(ALevelId)].get() : nullptr;
+// ---- texts
+
+namespace {
+const TSRequest* SectionRequest(const TSSection& ASection) {
+  const TSSection* timed = ASection.Scenery ? &ASection : ASection.PrimarySection;
+  return timed && timed->Scenery ? timed->Scenery->Request : nullptr;
+}
+}  // namespace
+
+QString TSSection::GetDescription() const {
+  if (SeasonId < 0) return CustomSectionDescription(SeasonId);
+  const auto compared = [this] {
+    const QString primary = PrimarySection ? PrimarySection->GetDescription() : QString();
+    const QString secondary = SecondarySection ? SecondarySection->GetDescription() : QString();
+    return QStringLiteral("Confronto ") + primary + QStringLiteral(" / ") + secondary;
+  };
+  switch (Kind) {
+    case TSSectionKind::sckItem: return SystemString(SheetSystemStrings(this), TSSystemStringKind::sskBandItem);
+    case TSSectionKind::sckCompare: {
+      const TSRequest* request = SectionRequest(*this);
+      if (request && request->SeasonCount == 1 && request->IntervalCount == 1) return QStringLiteral("Confronto");
+      return compared();
+    }
+    case TSSectionKind::sckSeasonCompare: return compared();
+    case TSSectionKind::sckPrimary:
+    case TSSectionKind::sckSecondary: break;
+  }
+  QString text = GetTimeFrame();
+  if (IntervalKind == TSIntervalKind::ikTotal)
+    text = SystemString(SheetSystemStrings(this), TSSystemStringKind::sskBandTotal) + u' ' + text;
+  if (Scenery) Scenery->AddFilterModeDescription(text);
+  return text;
 }
 
-void TSSlice::CalcGridWidth() {
-  FGridWidth = 0;
-  for (const auto& sector : Sectors)
-    if (sector->GetVisible()) FGridWidth = std::max(FGridWidth, sector->GetGridWidth());
+QString TSSection::GetDefaultDisplayFormat() const { return IntervalPeriod ? IntervalPeriod->GetDisplayFormat() : QString(); }
+
+QString TSSection::GetTimeFrame(const QString& ADisplayFormat, const QString& ASeparator) const {
+  if (SeasonId < 0) return {};
+  const QString separator = ASeparator.isEmpty() ? QStringLiteral(" / ") : ASeparator;
+  const bool timed = Kind == TSSectionKind::sckPrimary || Kind == TSSectionKind::sckSecondary;
+  if (!timed) {
+    if (!PrimarySection || !SecondarySection) return {};
+    return PrimarySection->GetTimeFrame(ADisplayFormat, separator) + separator +
+           SecondarySection->GetTimeFrame(ADisplayFormat, separator);
+  }
+  const TSRequest* request = SectionRequest(*this);
+  const TSPeriod* scale = request ? request->GetScalePeriod() : nullptr;
+  QString format = ADisplayFormat;
+  if (format.isEmpty() && SectionOption) format = SectionOption->DisplayFormat;
+  if (format.isEmpty()) format = GetDefaultDisplayFormat();
+  if (format.isEmpty() && scale) format = scale->GetDisplayFormat();
+  if (scale) {
+    const TFormatSettings& settings = GetDatamartFormatSettings(scale);
+    if (format.isEmpty()) format = GetShortDateTimeFormat(settings, false);
+    return FormatTimeRange(format, TimeRange, scale->PeriodScale, scale->GetBeginMonth(), GetDatamartBeginOfWeek(scale),
+                           settings);
+  }
+  const TFormatSettings& settings = GetDatamartFormatSettings(request);
+  if (format.isEmpty()) format = GetShortDateTimeFormat(settings, false);
+  return FormatTimeRange(format, TimeRange, TSPeriodScale::psDay, 1, GetDatamartBeginOfWeek(request), settings);
 }
 
-void TSSlice::CalcPrintoutWidth() {
-  FPrintoutWidth = 0;
-  for (const auto& sector : Sectors)
-    if (sector->GetVisible()) FPrintoutWidth = std::max(FPrintoutWidth, sector->GetPrintoutWidth());
+TSSheetStyle* TSSection::GetSheetStyle(TSSheetStyle* ASheetStyle, const TSItemOption* AItemOption) const {
+  TSSheetStyle* own = SectionOption ? SectionOption->GetSheetStyle() : nullptr;
+  if (!AItemOption) return own ? own : ASheetStyle;
+  const TSItemSheetStyleOption* item =
+      FindItemSheetStyleOption(&AItemOption->ItemSheetStyleOptions, nullptr, TSSheetObjectKind::sokSection, Kind,
+                               SeasonId, IntervalKind, IntervalId, TSDisplayType::dtNone, TSDisplayKind::dkNone);
+  if (item && item->GetSheetStyle()) return item->GetSheetStyle();
+  if (own) return own;
+  return AItemOption->GetSheetStyle() ? AItemOption->GetSheetStyle() : ASheetStyle;
 }
 
-void TSSlice::AdjustPrintoutWidth(qint32 AIncrement, double AMultiLineWeight, bool ADoClear, int ALevelId) {
-  if (TSSliceSector* sector = Sector(ALevelId)) sector->AdjustPrintoutWidth(AIncrement, AMultiLineWeight, ADoClear, ALevelId);
-  InvalidatePrintoutWidth();
-}
-
-void TSSlice::SetGridWidth(qint32 AWidth) {
-  if (SliceOption) SliceOption->GridWidth = AWidth;
-  InvalidateGridWidth();
-}
-
-void TSSlice::InvalidateGridWidth() {
-  TSSectionObject::InvalidateGridWidth();
-  Section->InvalidateGridWidth();
-}
-
-void TSSlice::ForceVisibility() {
-  if (SliceOption) SliceOption->SetVisible(true);
-}
+// ---- scripts
 
 void TSSection::FillScriptStack() {
   if (Kind == TSSectionKind::sckItem) return;
@@ -190,25 +302,17 @@ void TSSection::FillScriptStack() {
   stack.Section = this;
   stack.SeasonId = quint8(SeasonId);
   if (SeasonId < 0) {
-    stack.IntervalKind = stack.IntervalId = 0;
+    stack.IntervalKind = stack.IntervalId = stack.SceneryKind = 0;
     return;
   }
   stack.IntervalKind = quint8(Ord(IntervalKind));
   stack.IntervalId = quint8(IntervalId);
+  const TSSceneryKind scenery = Kind == TSSectionKind::sckPrimary     ? TSSceneryKind::scPrimary
+                                : Kind == TSSectionKind::sckSecondary ? TSSceneryKind::scSecondary
+                                                                      : TSSceneryKind::scCompare;
+  stack.SceneryKind = quint8(Ord(scenery));
 }
 
 void TSSection::EmptyScriptStack() {
   if (Kind != TSSectionKind::sckItem) GetSheet()->ScriptStack.Section = nullptr;
-}
-
-QString TSSlice::GetDescription() const { return Value ? Value->GetCaption() : QString(); }
-
-void TSSlice::FillScriptStack() {
-  Section->FillScriptStack();
-  GetSheet()->ScriptStack.Slice = this;
-}
-
-void TSSlice::EmptyScriptStack() {
-  GetSheet()->ScriptStack.Slice = nullptr;
-  Section->EmptyScriptStack();
 }

@@ -1,26 +1,18 @@
-// Sections of a band (the item section, the time sections and their comparisons), the
-// slices of a section (a kind of item column, or one value) and the groups of slices that
-// side mode shows together. Here what the sheet and its columns stand on: their lists,
-// kinds, ids and options.
+// Sections of a band: the item section, one section per time interval, season and scenery
+// of the answer, and the comparisons between them; with their options, descriptions, time
+// frames, visibility and widths. The slices they hold are in slice.h.
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "query/sheetobject.h"
+#include "foundation/types.h"
+#include "query/sectionobject.h"
+#include "query/slice.h"
 
-class TSColumn;
-class TSDisplayColumn;
+class TSPeriod;
+class TSScenery;
 class TSSectionOption;
-class TSSlice;
-class TSSliceGroup;
-class TSSliceOption;
-class TSSliceSector;
-class TSValue;
-class TSValueOption;
-enum class TSSliceKind : int;
-
-class TSSectionObject : public TSGridBandObject {};
 
 class TSSection : public TSSectionObject {
  public:
@@ -32,33 +24,62 @@ class TSSection : public TSSectionObject {
   bool HasIndipendentSliceHeaders = true;
   qint8 IntervalId = 0;
   TSIntervalKind IntervalKind = TSIntervalKind::ikRequest;
+  TSPeriod* IntervalPeriod = nullptr;  // not owned
   TSSectionKind Kind;
+  // Not owned: what a comparison section compares.
+  TSSection* PrimarySection = nullptr;
+  TSSection* SecondarySection = nullptr;
+  TSScenery* Scenery = nullptr;  // not owned: the scenery of a primary or secondary section
+  // A negative season marks a custom section.
   qint8 SeasonId = 0;
   TSSectionOption* SectionOption = nullptr;  // one of the customization's
   std::vector<std::unique_ptr<TSSlice>> Slices;
   std::vector<std::unique_ptr<TSSliceGroup>> SliceGroups;
+  TSTimeRange TimeRange;
 
   TSBand* GetBand() const override { return FBand; }
   TSBandObjectOption* GetBandObjectOption() const override;
   TSSection* GetSection() const override { return const_cast<TSSection*>(this); }
   TSSheet* GetSheet() const override;
   TSSheetObjectKind SheetObjectKind() const override { return TSSheetObjectKind::sokSection; }
+  int GetImageIndex() const override;
+  int VisibleColumnCount() const override;
   // The option of the section's kind, season and interval; a new one copies the nearest
   // stored one of a coarser season or interval.
   TSBandObjectOption* AcquireBandObjectOption(bool AForceCreate, bool AInherit) override;
-  bool CanChart() const override { return Kind != TSSectionKind::sckItem; }
-  bool CanHideHeader() const override { return false; }
+
+  // With slice groups, the sum over the right slices of the visible groups; without, the
+  // option's width.
   void CalcGridWidth() override;
-  // The option's measured printed width and what the layout added to it.
   void CalcPrintoutWidth() override;
+  // Shares AIncrement among the visible slice groups in proportion to their printed
+  // widths; the last one takes the rounding remainder.
   void AdjustPrintoutWidth(qint32 AIncrement, double AMultiLineWeight, bool ADoClear, int ALevelId) override;
   void SetGridWidth(qint32 AWidth) override;
   void InvalidateGridWidth() override;
-  // Visible as soon as one slice is.
+  void InvalidatePrintoutWidth() override;
+
+  bool CanChart() const override { return Kind != TSSectionKind::sckItem; }
+  // Another visible section with a visible header stays in the item or data band.
+  bool CanHide() const override;
+  bool CanHideHeader() const override { return false; }
+  // Shown while a slice has visible columns, hidden without.
   void CheckVisibility() override;
   void ForceVisibility() override;
+  // The band places its sections and columns again and checks its own visibility.
+  void VisibleChanged() override;
   void ClearGridBands() override;
-  // A time section names itself to the scripts.
+  // Orders the slices by their options' left positions and numbers the placed ones.
+  void UpdateSlicesPositions();
+
+  QString GetDescription() const override;
+  // The dates the section covers, in ADisplayFormat (primary and secondary sections) or
+  // the nearest display format; a comparison gives both of its sections'.
+  QString GetTimeFrame(const QString& ADisplayFormat = {}, const QString& ASeparator = QStringLiteral(" / ")) const;
+  // The interval period's display format; empty without one.
+  QString GetDefaultDisplayFormat() const;
+  TSSheetStyle* GetSheetStyle(TSSheetStyle* ASheetStyle, const TSItemOption* AItemOption) const override;
+  // A time section names itself and its time to the scripts.
   void FillScriptStack() override;
   void EmptyScriptStack() override;
 
@@ -66,51 +87,6 @@ class TSSection : public TSSectionObject {
   TSBand* FBand;
 };
 
-class TSSlice : public TSSectionObject {
- public:
-  // The section's slices take the new slice; its Id is its position there.
-  TSSlice(TSSection* ASection, TSSliceKind AKind);
-  ~TSSlice() override;
-
-  std::vector<std::unique_ptr<TSColumn>> Columns;
-  // Not owned: the columns and sectors whose headers stand on their own.
-  std::vector<TSDisplayColumn*> IndipendentDisplayColumns;
-  std::vector<TSSliceSector*> IndipendentSectors;
-  TSSliceKind Kind;
-  // Owned: one sector per level, in level order.
-  std::vector<std::unique_ptr<TSSliceSector>> Sectors;
-  TSSection* Section;
-  TSSliceGroup* SliceGroup = nullptr;       // not owned
-  TSSliceOption* SliceOption = nullptr;     // one of the customization's
-  TSValue* Value = nullptr;                 // a quantity slice's value
-  TSValueOption* ValueOption = nullptr;     // a quantity slice's value option
-
-  TSBand* GetBand() const override;
-  TSBandObjectOption* GetBandObjectOption() const override;
-  TSSection* GetSection() const override { return Section; }
-  TSSheet* GetSheet() const override;
-  TSSheetObjectKind SheetObjectKind() const override { return TSSheetObjectKind::sokSlice; }
-  // The option of the slice's kind, value and section, made when missing.
-  TSBandObjectOption* AcquireBandObjectOption(bool AForceCreate, bool AInherit) override;
-  // The option of the slice's value, made (ofNew) when missing; the slice joins its slices.
-  TSValueOption* AcquireValueOption();
-  TSSliceSector* Sector(int ALevelId) const;
-  void CalcGridWidth() override;
-  void CalcPrintoutWidth() override;
-  void AdjustPrintoutWidth(qint32 AIncrement, double AMultiLineWeight, bool ADoClear, int ALevelId) override;
-  void SetGridWidth(qint32 AWidth) override;
-  void InvalidateGridWidth() override;
-  void CheckVisibility() override {}
-  void ForceVisibility() override;
-  QString GetDescription() const override;
-  void FillScriptStack() override;
-  void EmptyScriptStack() override;
-};
-
-// Slices shown side by side under the first one (the right slice).
-class TSSliceGroup {
- public:
-  std::vector<TSSlice*> Slices;  // not owned
-  TSSlice* RightSlice = nullptr;
-  bool Visible = false;
-};
+// Shows or hides a section option; a section shown for the first time (or while the left
+// Ctrl key is held) goes to the end of its band, and shows one of its slices.
+void SetSectionOptionVisible(TSSectionOption& AOption, bool AVisible);

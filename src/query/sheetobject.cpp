@@ -6,6 +6,20 @@
 #include "query/band.h"
 #include "query/sheet.h"
 
+std::vector<qint32> SharePrintoutIncrement(const std::vector<qint32>& AWidths, qint32 ATotal, qint32 AIncrement) {
+  const qint32 n = qint32(AWidths.size());
+  std::vector<qint32> shares;
+  qint32 left = AIncrement;
+  for (qint32 i = 0; i < n; ++i) {
+    qint32 share = left;
+    if (i < n - 1)
+      share = ATotal < 1 ? AIncrement / n : qint32(qint64(AWidths[std::size_t(i)]) * AIncrement / ATotal);
+    left -= share;
+    shares.push_back(share);
+  }
+  return shares;
+}
+
 bool TSSheetObject::GetVisible() const {
   const TSSheetObjectOption* option = GetSheetObjectOption();
   return option && option->GetVisible();

@@ -19,6 +19,11 @@ class TSSheet;
 class TSSheetObjectOption;
 class TSSheetStyle;
 
+// The shares of AIncrement for objects of the given printed widths, which sum to ATotal:
+// in proportion to each width (equal shares while ATotal is below 1), truncated, the last
+// taking what remains.
+std::vector<qint32> SharePrintoutIncrement(const std::vector<qint32>& AWidths, qint32 ATotal, qint32 AIncrement);
+
 class TSSheetObject : public TSCaptionObject {
  public:
   virtual bool GetIsOnPivot() const { return false; }

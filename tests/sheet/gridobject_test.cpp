@@ -9,6 +9,7 @@
 #include "query/sector.h"
 #include "query/sheet.h"
 #include "query/sheetstyleprovider.h"
+#include "slicefixture.h"
 
 namespace {
 
@@ -72,29 +73,43 @@ TEST(BandTest, ExpressionTags) {
 }
 
 // Sections of equal printed width share an increment in proportion; the last takes the
-// rounding remainder. Sections without slice groups or hidden take nothing.
+// rounding remainder. Hidden sections and those without slice groups take nothing.
 TEST(BandTest, PrintoutIncrementShares) {
   struct Case {
-    std::vector<int> Widths;  // negative: hidden; 0 with groups
+    std::vector<int> Widths;  // negative: hidden; 0: without slice groups
     int Increment;
     std::vector<int> Shares;
   };
-  for (const Case& c : {Case{{10, 10, 10}, 10, {3, 3, 4}}, Case{{10, 30}, 8, {2, 6}}, Case{{0, 0, 0}, 7, {2, 2, 3}},
-                        Case{{10, -10, 10}, 5, {2, 0, 3}}}) {
+  for (const Case& c : {Case{{10, 10, 10}, 10, {3, 3, 4}}, Case{{10, 30}, 8, {2, 6}}, Case{{10, -10, 10}, 5, {2, 0, 3}},
+                        Case{{10, 0, 30}, 8, {2, 0, 6}}}) {
     TSSheet sheet;
     TSBand* band = sheet.CreateBand(TSBandKind::bkData);
+    std::vector<TSColumnOption*> columns;
     for (int width : c.Widths) {
       TSSection* section = sheet.CreateSection(band, TSSectionKind::sckPrimary, int(band->Sections.size()) + 1,
                                                TSIntervalKind::ikRequest, 0);
       section->AcquireBandObjectOption(true, true);
       section->SectionOption->SetVisible(width >= 0);
-      section->SectionOption->PrinterExtent = std::abs(width);
-      section->SliceGroups.push_back(std::make_unique<TSSliceGroup>());
+      TSSlice* slice = width ? ulmaro::test::AddGroupedSlice(section, 50, std::abs(width)) : nullptr;
+      columns.push_back(slice ? slice->Columns.front()->ColumnOption : nullptr);
     }
-    band->AdjustPrintoutWidth(c.Increment, 1.0, false, 0);
+    band->AdjustPrintoutWidth(c.Increment, 1.0, false, -1);
     for (std::size_t i = 0; i < c.Shares.size(); ++i)
-      EXPECT_EQ(band->Sections[i]->SectionOption->PrinterExtentIncrement, c.Shares[i]) << c.Increment << " #" << i;
+      EXPECT_EQ(columns[i] ? columns[i]->PrinterExtentIncrement : 0, c.Shares[i]) << c.Increment << " #" << i;
   }
+}
+
+// Without printed widths the increment is shared equally; the last share always takes the
+// rounding remainder.
+TEST(BandTest, PrintoutSharesOfAnIncrement) {
+  struct Case {
+    std::vector<qint32> Widths;
+    qint32 Total, Increment;
+    std::vector<qint32> Shares;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, 0, 7, {2, 2, 3}}, Case{{5, 5}, 10, -3, {-1, -2}}, Case{{7}, 7, 5, {5}},
+                        Case{{}, 0, 5, {}}})
+    EXPECT_EQ(SharePrintoutIncrement(c.Widths, c.Total, c.Increment), c.Shares) << c.Increment;
 }
 
 TEST(BandTest, SectionsOrderedByTheirOptions) {
