@@ -183,9 +183,11 @@ struct TSPackSheet {
     return d->CanRead() ? d->AsDouble() : Null;
   }
   // The master key of the current row.
-  int MasterKey() const {
-    auto* key = static_cast<TSDisplay*>(Stack->DataBlock(1)->KeyDisplay);
-    key->Fetch(false, false, false);
+  int MasterKey() const { return IntegerKeyOf(Stack->DataBlock(1)); }
+  // The current integer key of a block.
+  static int IntegerKeyOf(TSDataBlock* ABlock) {
+    auto* key = static_cast<TSDisplay*>(ABlock->KeyDisplay);
+    key->Fetch(false, false, true);
     qint32 v = 0;
     std::memcpy(&v, key->Fetcher->Address, 4);
     return v;
