@@ -12,6 +12,7 @@
 #include "data/datastack.h"
 #include "query/display.h"
 #include "query/fetcher.h"
+#include "query/levelbuffer.h"
 #include "query/listdataengine.h"
 #include "query/sheet.h"
 #include "repository/entity.h"
@@ -20,7 +21,9 @@ TSLevel::TSLevel(TSSheet* ASheet)
     : LevelTrack(std::make_unique<TSLevelTrack>(this)),
       PivotAuxDataRecord(std::make_unique<TSDataRecord>(true)),
       Sheet(ASheet),
-      SheetLevel(this) {}
+      SheetLevel(this) {
+  for (auto& buffer : LevelBuffers) buffer = std::make_unique<TSLevelBuffer>(this);
+}
 
 TSLevel::~TSLevel() = default;
 
@@ -88,6 +91,9 @@ void TSLevel::GotoRow(int ARowIndex, bool ASeekLookup, bool ASkipSort) {
   }
   FCurrentRowIndex = ARowIndex;
   FIsPackRow = TopMode && ARowIndex == FTopModeRowCount;
+  // Percentages of the pivot total on a pack row read the pack of the total band.
+  if (FIsPackRow && PivotAuxMode && LevelFlags.Contains(TSLevelFlag::lfPercPivotDisplays))
+    GotoPivot(TSBandKind::bkTotal, 0, false);
   if (IsPivotAuxLevel || IsSideLeftLevel || ASkipSort)
     GotoDataRow(ARowIndex, ASeekLookup, false);
   else
@@ -319,6 +325,7 @@ void TSLevel::Synchronize(bool ASort) {
       InvalidateData();
   }
   UpdateTopMode();
+  PrepareLevelBuffers();
 }
 
 void TSLevel::SynchronizeChildLevel(bool ASort) {
@@ -339,6 +346,7 @@ void TSLevel::InvalidateData() {
     block->ParentRecordIndex = -1;
     block->UnfetchDisplays();
   }
+  for (auto& buffer : LevelBuffers) buffer->InvalidateData();
   LevelTrack->InvalidateData();
   MarkLevelTrack()->InvalidateData();
 }

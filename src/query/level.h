@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class TSDataBlock;
 class TSDataRecord;
 class TSDisplayColumn;
 class TSLayer;
+class TSLevelBuffer;
 class TSLevelEntity;
 class TSLookup;
 class TSSheet;
@@ -69,6 +71,17 @@ class TSLevel : public TSObject {
   std::vector<const TSSortBuffer*> SortBufferList() const;
   // One byte per row, 1 = in front (empty without a top-mode filter).
   const std::vector<quint8>& TopModeFilterBits() const { return FTopModeFilterBits; }
+
+  // --- packs and progressive values ---
+  // Whether APivotIndex of ABandKind is the pack pivot for this level.
+  bool GetIsPackPivot(TSBandKind ABandKind, int APivotIndex) const;
+  // The buffer serving a band: the data band's own, the item and total bands' other.
+  TSLevelBuffer* GetLevelBuffer(TSBandKind ABandKind) const;
+  // Positions the level on a pivot column and computes what the band's buffer needs
+  // there: the pack row, the pack pivot, the progressive values of the current row.
+  void GotoPivot(TSBandKind ABandKind, int APivotIndex, bool ASeekLookup);
+  // Sizes the buffers' caches for the rows after a synchronisation (and forgets them).
+  void PrepareLevelBuffers();
 
   // --- abilities and descriptions ---
   bool CanHide() const;
@@ -131,6 +144,8 @@ class TSLevel : public TSObject {
   TSLevelFlags LevelFlags;
   TSLevelKind LevelKind = TSLevelKind::lvDetail;
   TSLevelOption* LevelOption = nullptr;
+  // [0] the item and total bands, [1] the data band.
+  std::array<std::unique_ptr<TSLevelBuffer>, 2> LevelBuffers;
   std::unique_ptr<TSLevelTrack> LevelTrack;
   TSLookup* Lookup = nullptr;
   TSLevel* ParentLevel = nullptr;
@@ -173,6 +188,7 @@ class TSLevel : public TSObject {
 
   friend class TSLayer;
   friend class TSTopModeValues;
+  friend class TSLevelPackWalk;
 };
 
 // Consecutive levels shown together; in side mode one flat list of rows.

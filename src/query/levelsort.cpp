@@ -264,11 +264,13 @@ bool TSLevel::SortKeysOfRows(std::vector<TSSortBuffer*>& ABuffers) {
     if (!buffer->SortDisplay->Fetcher) buffer->SortDisplay->AcquireFetcher();
     seek = seek || buffer->SortDisplay->Kind == TSDisplayKind::dkSeek;
   }
+  std::vector<TSSortBuffer*> packPivots;
+  for (TSSortBuffer* buffer : ABuffers)
+    if (buffer->IsPackPivot) packPivots.push_back(buffer);
   for (std::size_t i = 0; i < n; ++i) {
     GotoDataRow(int(i), seek, false);
     for (TSSortBuffer* buffer : ABuffers) {
-      // The key of the pack pivot is computed by the level buffers: until they are
-      // prepared it sorts as undefined.
+      // The pack pivot's keys come after: the level buffers compute them.
       if (buffer->IsPackPivot) continue;
       if (PivotAuxMode) GotoPivotColumn(buffer->PivotIndex);
       TSDisplay& display = *buffer->SortDisplay;
@@ -282,6 +284,28 @@ bool TSLevel::SortKeysOfRows(std::vector<TSSortBuffer*>& ABuffers) {
         } else {
           nullByte = SortKeyNull;
         }
+      }
+      buffer->IsNullArray[i] = nullByte;
+    }
+  }
+  if (packPivots.empty()) return seek;
+  // Rows are still in block order here, so a data row is its own sorted row.
+  UpdateTopMode();
+  PrepareLevelBuffers();
+  FIsPackRow = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    GotoDataRow(int(i), false, true);
+    GotoPivot(TSBandKind::bkData, packPivots.back()->PivotIndex, false);
+    for (TSSortBuffer* buffer : packPivots) {
+      TSDisplay& display = *buffer->SortDisplay;
+      display.Fetch(false, true, true);
+      const TSFetchFlags flags = display.FetchFlags();
+      quint8 nullByte = SortKeyNull;
+      if (flags.Contains(TSFetchFlag::ffUndefined)) {
+        nullByte = SortKeyUndefined;
+      } else if (!flags.Contains(TSFetchFlag::ffNull) || display.DisplayStates.Contains(TSDisplayState::dsNullAsZero)) {
+        nullByte = SortKeyValue;
+        buffer->DoubleArray[i] = flags.Contains(TSFetchFlag::ffNull) ? 0 : display.AsDouble();
       }
       buffer->IsNullArray[i] = nullByte;
     }

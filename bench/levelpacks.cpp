@@ -1,0 +1,131 @@
+// Packs and progressive values over a level of a million rows: the merged pack row of
+// the top 10 (a sum, a weighted average and a distinct count recounted over the packed
+// rows) and dkCum read down every row, each set against a plain loop over the same
+// doubles in the block's records, with the progressive values kept.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <unordered_set>
+
+#include "../tests/query/packfixture.h"
+#include "support/compare.h"
+
+using namespace ulmaro::test;
+
+namespace {
+
+constexpr int LevelRows = 1000000;
+
+// One fact per master, a thousand detail keys shared among them.
+TSPackSheet& BigSheet() {
+  static TSPackSheet* sheet = [] {
+    std::vector<TSPackFact> facts;
+    facts.reserve(LevelRows);
+    for (int m = 1; m <= LevelRows; ++m)
+      facts.push_back({m, int((quint32(m) * 2654435761u) % 1000), double((m * 7919) % 100003), double(m % 17)});
+    auto* s = new TSPackSheet(facts);
+    s->Refresh();
+    return s;
+  }();
+  return *sheet;
+}
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
+
+// Ours: the pack row's three values through GotoPivot; the reference: the packed rows'
+// sum, weighted average and distinct details read straight from the block's records.
+void MergedPackRowTop10(benchmark::State& AState) {
+  TSPackSheet& s = BigSheet();
+  TSLevel* master = s.Level(1);
+  TSDataBlock* block = s.Stack->DataBlock(1);
+  TSDataBlock* detail = s.Stack->DataBlock(2);
+  const TSDataCell* sum = s.Measures[TSPackSheet::mSum].Cells[1];
+  const TSDataCell* avg = s.Measures[TSPackSheet::mAvg].Cells[1];
+  const TSDataCell* frequency = s.Measures[TSPackSheet::mAvg].FrequencyCells[1];
+  const TSDataCell* detailKey = detail->KeyDataCell;
+  s.SetTop(10, TSPackKind::pkMerged);
+  s.PackAll();
+  master->UpdateTopMode();
+  master->PrepareLevelBuffers();
+  CompareBest(
+      AState, LevelRows,
+      [&] {
+        const auto start = Clock::now();
+        double total = 0, weighted = 0, weights = 0;
+        std::unordered_set<qint32> details;
+        for (int r = 10; r < block->RecordCount; ++r) {
+          const quint8* record = block->GetRecordAddress(r);
+          total += sum->GetDouble(record);
+          const double w = frequency->GetDouble(record);
+          weighted += avg->GetDouble(record) * w;
+          weights += w;
+          qint32 key;
+          std::memcpy(&key, detail->GetRecordAddress(r) + detailKey->Offset, 4);
+          details.insert(key);
+        }
+        benchmark::DoNotOptimize(total + weighted / weights + double(details.size()));
+        return Seconds(start);
+      },
+      [&] {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(s.Read(TSPackSheet::mSum, 10) + s.Read(TSPackSheet::mAvg, 10) +
+                                 s.Read(TSPackSheet::mDistinct, 10));
+        return Seconds(start);
+      });
+  master->LevelOption->LevelModes.TopMode = false;
+  master->TopMode = false;
+  for (auto& buffer : master->LevelBuffers) buffer->Clear();
+}
+BENCHMARK(MergedPackRowTop10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// Ours: dkCum read down every sorted row (GotoRow, GotoPivot, the fetch); the
+// reference: the running sum of the same doubles in the same order.
+void CumulativeDownAMillionRows(benchmark::State& AState) {
+  TSPackSheet& s = BigSheet();
+  TSLevel* master = s.Level(1);
+  TSLevelBuffer* buffer = master->GetLevelBuffer(TSBandKind::bkItem);
+  TSDataBlock* block = s.Stack->DataBlock(1);
+  TSQuantityDisplay* sum = s.Display(TSPackSheet::mSum, 1);
+  const TSDataCell* sumCell = s.Measures[TSPackSheet::mSum].Cells[1];
+  block->CreateStatDisplays(sum);
+  TSDisplay* cum = nullptr;
+  for (std::size_t i = 0; i < block->Displays.size(); ++i)
+    if (auto* d = dynamic_cast<TSStatDisplay*>(BlockDisplay(block, i));
+        d && d->Kind == TSDisplayKind::dkCum && d->MainDisplay == sum) {
+      d->SumDisplay = s.Display(TSPackSheet::mSum, 0);
+      d->AcquireFetcher();
+      cum = d;
+    }
+  buffer->ProgressiveDisplays = {sum};
+  const int rows = master->RowCount();
+  const std::vector<int>& order = master->SortTrack.Indexes;
+  std::vector<double> running(order.size());
+  CompareBest(
+      AState, rows,
+      [&] {
+        const auto start = Clock::now();
+        double total = 0;
+        for (std::size_t i = 0; i < order.size(); ++i)
+          running[i] = total += sumCell->GetDouble(block->GetRecordAddress(order[i]));
+        benchmark::DoNotOptimize(running.data());
+        return Seconds(start);
+      },
+      [&] {
+        master->PrepareLevelBuffers();
+        const auto start = Clock::now();
+        double total = 0;
+        for (int r = 0; r < rows; ++r) {
+          master->GotoRow(r, false, false);
+          master->GotoPivot(TSBandKind::bkItem, 0, false);
+          cum->Fetch(false, false, false);
+          total += cum->AsDouble();
+        }
+        benchmark::DoNotOptimize(total);
+        return Seconds(start);
+      });
+  AState.counters["kept_values"] = double(buffer->ProgressiveValueCount());
+}
+BENCHMARK(CumulativeDownAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+}  // namespace
