@@ -163,15 +163,14 @@ void TSSection::ForceVisibility() {
   if (SectionOption) SetSectionOptionVisible(*SectionOption, true);
 }
 
-// The sheet's slice groups are rebuilt by the sheet, which calls this on the sections it
-// changes; here the band places the sections again.
 void TSSection::VisibleChanged() {
   TSSectionObject::VisibleChanged();
   for (const auto& slice : Slices) slice->InvalidateGridWidth();
+  TSSheet* sheet = GetSheet();
+  if (sheet) sheet->CreateSliceGroups();
   FBand->UpdateSectionsPositions();
   FBand->Sector->UpdateColumnsSheetBounds();
   FBand->CheckVisibility();
-  TSSheet* sheet = GetSheet();
   if (sheet && FBand == sheet->DataBand && sheet->TotalBand) sheet->TotalBand->CheckVisibility();
 }
 

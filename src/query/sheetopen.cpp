@@ -202,16 +202,16 @@ void TSSheet::AcquireBandObjectOptions() {
   }
   // Second pass: what waited for its parent's option becomes visible.
   const auto pending = [](TSSheetObjectOption* AOption) {
-    if (!AOption || !AOption->OptionFlags.Contains(TSOptionFlag::ofVisiblePending)) return;
-    AOption->OptionFlags.Exclude(TSOptionFlag::ofVisiblePending);
-    AOption->SetVisible(true);
+    return AOption && AOption->OptionFlags.Contains(TSOptionFlag::ofVisiblePending);
   };
   for (const auto& band : Bands) {
     for (const auto& section : band->Sections) {
-      if (section->SectionOption && section->SectionOption->LeftPosition == -1) section->SectionOption->SetVisible(true);
+      if (section->SectionOption && section->SectionOption->LeftPosition == -1)
+        SetSectionOptionVisible(*section->SectionOption, true);
       for (const auto& slice : section->Slices) {
-        pending(slice->SliceOption);
-        for (const auto& column : slice->Columns) pending(column->ColumnOption);
+        if (pending(slice->SliceOption)) SetSliceOptionVisible(*slice->SliceOption, true);
+        for (const auto& column : slice->Columns)
+          if (pending(column->ColumnOption)) SetColumnVisible(*column, true);
       }
     }
     if (band->Sector) band->Sector->UpdateVisibleColumns();
@@ -486,6 +486,17 @@ void TSSheet::LinkDisplays() {
       stat->SumDisplay = dynamic_cast<TSQuantityDisplay*>(sum);
     }
   }
+  if (TSSection* items = ItemsSection())
+    for (const auto& slice : items->Slices) slice->UpdateFormatters();
+  // The slices of every value option follow its compare delta, unit and format.
+  for (const auto& band : Bands)
+    for (const auto& section : band->Sections)
+      for (const auto& slice : section->Slices)
+        if (slice->ValueOption) {
+          slice->UpdateCompareDelta();
+          slice->UpdateConversionFactors();
+          slice->UpdateFormatters();
+        }
   for (const auto& level : Levels)
     for (TSDisplayColumn* column : level->DisplayColumns) column->UpdateGetText();
   if (!UpdateLevelBuffers()) RefreshLevels(true, false);

@@ -275,11 +275,11 @@ void TSSlice::ForceVisibility() {
   if (SliceOption) SetSliceOptionVisible(*SliceOption, true);
 }
 
-// The sheet's slice groups are rebuilt by the sheet; here the section follows.
 void TSSlice::VisibleChanged() {
   TSSectionObject::VisibleChanged();
   Section->CheckVisibility();
   Section->UpdateSlicesPositions();
+  if (TSSheet* sheet = GetSheet()) sheet->CreateSliceGroups();
 }
 
 // ---- sectors
