@@ -204,14 +204,18 @@ void TSSheet::AcquireBandObjectOptions() {
   const auto pending = [](TSSheetObjectOption* AOption) {
     return AOption && AOption->OptionFlags.Contains(TSOptionFlag::ofVisiblePending);
   };
+  const auto showColumn = [&](TSColumnOption* AOption) {
+    if (!pending(AOption)) return;
+    AOption->OptionFlags.Exclude(TSOptionFlag::ofVisiblePending);
+    AOption->SetVisible(true);
+  };
   for (const auto& band : Bands) {
     for (const auto& section : band->Sections) {
       if (section->SectionOption && section->SectionOption->LeftPosition == -1)
         SetSectionOptionVisible(*section->SectionOption, true);
       for (const auto& slice : section->Slices) {
         if (pending(slice->SliceOption)) SetSliceOptionVisible(*slice->SliceOption, true);
-        for (const auto& column : slice->Columns)
-          if (pending(column->ColumnOption)) SetColumnVisible(*column, true);
+        for (const auto& column : slice->Columns) showColumn(column->ColumnOption);
       }
     }
     if (band->Sector) band->Sector->UpdateVisibleColumns();
