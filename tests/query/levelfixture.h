@@ -28,6 +28,37 @@ struct TSLevelRow {
   double Value;  // NaN: null
 };
 
+// The rows into AEngine's three columns (master key, detail key, value), ready to load.
+inline void FillLevelRows(TSMemoryEngine& AEngine, const std::vector<TSLevelRow>& ARows) {
+  AEngine.AddColumn(TSDataType::dtInteger);
+  AEngine.AddColumn(TSDataType::dtVarChar);
+  AEngine.AddColumn(TSDataType::dtDouble);
+  for (const TSLevelRow& row : ARows) {
+    AEngine.Add(0, row.Master, std::isnan(row.Master));
+    AEngine.AddText(1, row.Detail, row.Detail.isNull());
+    AEngine.Add(2, row.Value, std::isnan(row.Value));
+  }
+  AEngine.Start();
+}
+
+// A level of ASheet alone in a layer of its own on ABlock, its option (kept in AOptions)
+// naming AEntity.
+inline TSLevel* AddFlatLevel(TSSheet& ASheet, TSDataBlock* ABlock, std::vector<std::unique_ptr<TSLevelOption>>& AOptions,
+                             TSRepositoryObject* AEntity) {
+  TSLevel* level = ASheet.AddLevel();
+  level->LevelTrack->SetDataBlock(ABlock);
+  ABlock->Level = level;
+  level->LevelKind = ABlock->LevelKind;
+  level->LeftLevel = level->RightLevel = level;
+  TSLayer* layer = ASheet.AddLayer();
+  layer->Levels = {level};
+  level->Layer = layer;
+  AOptions.push_back(std::make_unique<TSLevelOption>());
+  AOptions.back()->LevelEntity = AEntity;
+  level->LevelOption = AOptions.back().get();
+  return level;
+}
+
 struct TSLevelSheet {
   // AMasterType: the master keys' type (integers, or dates as day numbers).
   explicit TSLevelSheet(const std::vector<TSLevelRow>& ARows, TSDataType AMasterType = TSDataType::dtInteger)
@@ -37,15 +68,7 @@ struct TSLevelSheet {
     Sum = builder.AddMeasure(TSFunctionKind::fkSum);
     Stack = std::move(builder.Stack);
     DataEngine.DataStack = Stack.get();
-    Engine.AddColumn(TSDataType::dtInteger);
-    Engine.AddColumn(TSDataType::dtVarChar);
-    Engine.AddColumn(TSDataType::dtDouble);
-    for (const TSLevelRow& row : ARows) {
-      Engine.Add(0, row.Master, std::isnan(row.Master));
-      Engine.AddText(1, row.Detail, row.Detail.isNull());
-      Engine.Add(2, row.Value, std::isnan(row.Value));
-    }
-    Engine.Start();
+    FillLevelRows(Engine, ARows);
     Loaded = Stack->Load(&Engine);
     Value = std::make_unique<TSTestQuantityValue>(TSValueStates{TSValueState::vsSummable});
     TSQuantityDisplay* parent = nullptr;
@@ -65,17 +88,7 @@ struct TSLevelSheet {
         block->KeyDisplay = key;
       }
       Keys.push_back(key);
-      TSLevel* level = Sheet.AddLevel();
-      level->LevelTrack->SetDataBlock(block);
-      block->Level = level;
-      level->LevelKind = block->LevelKind;
-      level->LeftLevel = level->RightLevel = level;
-      TSLayer* layer = Sheet.AddLayer();
-      layer->Levels = {level};
-      level->Layer = layer;
-      Options.push_back(std::make_unique<TSLevelOption>());
-      Options.back()->LevelEntity = b == 0 ? nullptr : b == 1 ? static_cast<TSRepositoryObject*>(&Master) : &Detail;
-      level->LevelOption = Options.back().get();
+      AddFlatLevel(Sheet, block, Options, b == 0 ? nullptr : b == 1 ? static_cast<TSRepositoryObject*>(&Master) : &Detail);
     }
     // One item band: a code slice and the value's slice, a sector per level in each.
     TSSection* section = Sheet.CreateSection(Sheet.CreateBand(TSBandKind::bkItem), TSSectionKind::sckItem, 0,

@@ -16,6 +16,7 @@
 
 #include "data/pile.h"
 #include "displayfixture.h"
+#include "levelfixture.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/level.h"
@@ -106,17 +107,7 @@ struct TSPackSheet {
         block->KeyDisplay = key;
       }
       Keys[std::size_t(b)] = key;
-      TSLevel* level = Sheet.AddLevel();
-      level->LevelTrack->SetDataBlock(block);
-      block->Level = level;
-      level->LevelKind = block->LevelKind;
-      level->LeftLevel = level->RightLevel = level;
-      TSLayer* layer = Sheet.AddLayer();
-      layer->Levels = {level};
-      level->Layer = layer;
-      Options.push_back(std::make_unique<TSLevelOption>());
-      Options.back()->LevelEntity = b == 0 ? nullptr : b == 1 ? static_cast<TSRepositoryObject*>(&Master) : &Detail;
-      level->LevelOption = Options.back().get();
+      AddFlatLevel(Sheet, block, Options, b == 0 ? nullptr : b == 1 ? static_cast<TSRepositoryObject*>(&Master) : &Detail);
     }
     TSSection* section = Sheet.CreateSection(Sheet.CreateBand(TSBandKind::bkItem), TSSectionKind::sckItem, 0,
                                              TSIntervalKind::ikRequest, 0);

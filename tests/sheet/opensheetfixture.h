@@ -97,15 +97,7 @@ struct TSOpenSheet {
     Sum = sum;
     Stack = std::move(builder.Stack);
     DataEngine.DataStack = Stack.get();
-    Engine.AddColumn(TSDataType::dtInteger);
-    Engine.AddColumn(TSDataType::dtVarChar);
-    Engine.AddColumn(TSDataType::dtDouble);
-    for (const TSLevelRow& row : ARows) {
-      Engine.Add(0, row.Master, std::isnan(row.Master));
-      Engine.AddText(1, row.Detail, row.Detail.isNull());
-      Engine.Add(2, row.Value, std::isnan(row.Value));
-    }
-    Engine.Start();
+    FillLevelRows(Engine, ARows);
     Loaded = Stack->Load(&Engine);
     Value = std::make_unique<TSTestQuantityValue>(TSValueStates{TSValueState::vsSummable});
     Sheet = std::make_unique<TSTestSheet>(Sum, Value.get(), std::vector<TSLevelEntity*>{&Master, &Detail});
