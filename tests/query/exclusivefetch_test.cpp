@@ -163,7 +163,13 @@ struct TSDetailPiles {
     detail->RestoreDataBlockBookMark(bookmark);
     return pile;
   }
+  // A pile for a pack pivot's cache, which does not own it: kept here.
+  TSPile* MakeKept(const std::vector<std::pair<int, int>>& AKeys,
+                   TSAggregationKind AKind = TSAggregationKind::dakSum) {
+    return Kept.emplace_back(Make(AKeys, AKind)).get();
+  }
   TSDisplayStack& Stack;
+  std::vector<std::unique_ptr<TSPile>> Kept;
 };
 
 // A pack whose row value is AValue, with piles of the pack row and the pack pivot.
@@ -187,10 +193,10 @@ TEST(ExclusiveFetchTest, GroupListsMergeTheirMembersPackPivotPiles) {
   TSDisplay* b = s.Displays[1][1];
   fetcher->ValueDisplays = {a, b};
   TSPack groupPack, packA, packB;
-  FillTestPack(groupPack, 99, nullptr, piles.Make({}, TSAggregationKind::dakCountDistinct));
+  FillTestPack(groupPack, 99, nullptr, piles.MakeKept({}, TSAggregationKind::dakCountDistinct));
   // The members' packed columns hold details 0 and 1, and 1 and 2: three distinct keys.
-  FillTestPack(packA, 2, nullptr, piles.Make({{0, 1}, {1, 1}}));
-  FillTestPack(packB, 2, nullptr, piles.Make({{1, 1}, {2, 1}}));
+  FillTestPack(packA, 2, nullptr, piles.MakeKept({{0, 1}, {1, 1}}));
+  FillTestPack(packB, 2, nullptr, piles.MakeKept({{1, 1}, {2, 1}}));
   group->Fetcher->SetPack(&groupPack);
   a->Fetcher->SetPack(&packA);
   b->Fetcher->SetPack(&packB);
@@ -252,8 +258,10 @@ TEST(ExclusiveFetchTest, PercentagesCompareThePilesOfTheirPackCaches) {
     const auto sumPile = [&](Source ASource) { return piles.Make({{0, c.Sum == ASource ? 2 : 1}}); };
     const auto mainPile = [&](Source ASource) { return piles.Make({{c.Main == ASource ? 0 : 1, 1}}); };
     TSPack sumPack, mainPack;
-    FillTestPack(sumPack, 10, sumPile(PackRow), sumPile(PackPivot));
-    FillTestPack(mainPack, 4, mainPile(PackRow), mainPile(PackPivot));
+    // The pack pivots' piles are the test's to free, the pack rows' their caches'.
+    const auto kept = [&](TSPile* APile) { return piles.Kept.emplace_back(APile).get(); };
+    FillTestPack(sumPack, 10, sumPile(PackRow), kept(sumPile(PackPivot)));
+    FillTestPack(mainPack, 4, mainPile(PackRow), kept(mainPile(PackPivot)));
     current.emplace_back(sumPile(Current));
     current.emplace_back(mainPile(Current));
     sum->Fetcher->SetPack(&sumPack);
