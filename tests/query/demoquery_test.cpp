@@ -30,6 +30,7 @@
 #include "repository/theme.h"
 #include "repository/user.h"
 #include "support/dataaccessenvironment.h"
+#include "../demo/demotarget.h"
 #include "support/databaseturn.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
@@ -57,8 +58,8 @@ class DemoQuery : public ::testing::Test {
   }
 
   // The demo's datamart opened by the user.
-  TSDatamart* OpenDemo(const TSDemoHome& AHome, const QString& AUser) {
-    Product().HomePath = AHome.Folder.path();
+  TSDatamart* OpenDemo(const QString& AHomePath, const QString& AUser) {
+    Product().HomePath = AHomePath;
     TSRepository::SetDemoActivation([] { return true; });
     Repository = std::make_unique<TSRepository>();
     if (!Repository->Open()) return nullptr;
@@ -156,7 +157,7 @@ class DemoQuery : public ::testing::Test {
 TEST_F(DemoQuery, ATemplateQueryOpensAndRunsOnTheEmbeddedDemo) {
   TSDemoHome& home = SQLiteHome();
   ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  TSDatamart* datamart = OpenDemo(home, QString::fromUtf16(DemoAdminUser));
+  TSDatamart* datamart = OpenDemo(home.Folder.path(), QString::fromUtf16(DemoAdminUser));
   ASSERT_NE(datamart, nullptr);
   RunSpine(*datamart);
 }
@@ -165,15 +166,10 @@ TEST_F(DemoQuery, ATemplateQueryOpensAndRunsOnThePostgreSQLTwin) {
   const TSEngineTarget& target = EngineTargets()[1];
   ASSERT_EQ(target.Name, u"PostgreSQL"_s);
   ULMARO_REQUIRE_TARGET(target);
-  TSDemoHome home(target.Configure);
-  ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  TSDatabase database;
-  target.Configure(database);
-  const auto engine = target.Make(&database);
-  ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
-  TSDatabaseTurn turn(database);
-  ASSERT_TRUE(EnsureDemoData(*engine)) << engine->ErrorMessage.toStdString();
-  TSDatamart* datamart = OpenDemo(home, QString::fromUtf16(DemoAdminUser));
+  TSDemoTarget demo(target);
+  std::optional<TSDatabaseTurn> turn;
+  ASSERT_TRUE(demo.Claim(turn)) << demo.Error.toStdString();
+  TSDatamart* datamart = OpenDemo(demo.Folder.path(), QString::fromUtf16(DemoAdminUser));
   ASSERT_NE(datamart, nullptr);
   RunSpine(*datamart);
   Repository->Close();
@@ -184,7 +180,7 @@ TEST_F(DemoQuery, ATemplateQueryOpensAndRunsOnThePostgreSQLTwin) {
 TEST_F(DemoQuery, TheSalesmansKernelsAreNarrowedButFactsAreNot) {
   TSDemoHome& home = SQLiteHome();
   ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  TSDatamart* datamart = OpenDemo(home, QString::fromUtf16(DemoRestrictedUser));
+  TSDatamart* datamart = OpenDemo(home.Folder.path(), QString::fromUtf16(DemoRestrictedUser));
   ASSERT_NE(datamart, nullptr);
   auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
   ASSERT_NE(tpl, nullptr);

@@ -55,6 +55,7 @@
 #include "repository/repository.h"
 #include "repository/theme.h"
 #include "repository/user.h"
+#include "../demo/demotarget.h"
 #include "support/databaseturn.h"
 #include "support/demohome.h"
 #include "support/scripteddocumenthost.h"
@@ -439,13 +440,8 @@ TEST_F(PackageDemo, PackagesOfThePostgreSQLTwinOpenWithoutADatabase) {
   const TSEngineTarget& target = EngineTargets()[1];
   ASSERT_EQ(target.Name, u"PostgreSQL"_s);
   ULMARO_REQUIRE_TARGET(target);
-  TSDemoHome home(target.Configure);
-  ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  TSDatabase database;
-  target.Configure(database);
-  const auto engine = target.Make(&database);
-  ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
-  TSDatabaseTurn turn(database);
-  ASSERT_TRUE(EnsureDemoData(*engine)) << engine->ErrorMessage.toStdString();
-  CheckPackages(home.Folder.path());
+  TSDemoTarget demo(target);
+  std::optional<TSDatabaseTurn> turn;
+  ASSERT_TRUE(demo.Claim(turn)) << demo.Error.toStdString();
+  CheckPackages(demo.Folder.path());
 }
