@@ -66,12 +66,15 @@ using namespace ulmaro::test;
 
 namespace {
 
-// A request of the demo: its levels, its measures, and the levels of a shelf it uses.
+// A request of the demo: its levels, its measures, the levels of a shelf it uses, the region
+// codes its filter keeps (none: no filter) and whether it compares with the year before.
 struct TSPackageRequestCase {
   const char* Name;
   std::vector<const char16_t*> Levels;
   std::vector<const char16_t*> Measures;
   std::vector<const char16_t*> ShelfLevels = {};
+  std::vector<const char16_t*> FilteredRegions = {};
+  bool LastYear = false;
 };
 
 const std::vector<TSPackageRequestCase>& PackageRequests() {
@@ -84,6 +87,9 @@ const std::vector<TSPackageRequestCase>& PackageRequests() {
       {"TwoFactsCountDistinct", {u"REGIONE"}, {u"NUM_DOCUMENTI", u"IMPORTO_BUDGET"}},
       {"ByMonth", {u"MESE"}, {u"IMPORTO", u"NUM_RIGHE"}},
       {"ShelfProvinces", {u"REGIONE", u"PROVINCIA"}, {u"IMPORTO"}, {u"REGIONE", u"PROVINCIA"}},
+      // Filtered rows are stored filtered: opened, the package applies no filter again.
+      {"RegionsEqual", {u"REGIONE", u"CATEGORIA"}, {u"IMPORTO"}, {}, {u"PIE", u"LOM"}},
+      {"LastYearByMonth", {u"MESE"}, {u"IMPORTO", u"NUM_RIGHE"}, {}, {}, true},
   };
   return requests;
 }
@@ -242,12 +248,35 @@ class PackageDemo : public ::testing::Test {
         query.Request->QuantityEntities.Add(measure);
       }
       query.Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+      if (ACase.LastYear) {
+        ASSERT_TRUE(query.Request->UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmLastYear, nullptr));
+        ASSERT_NE(query.Request->SecondaryScenery(), nullptr);
+      }
+      if (!ACase.FilteredRegions.empty()) {
+        auto* region = static_cast<TSDimension*>(datamart->Library->Dimensions.FindByCode(u"REGIONE"_s));
+        ASSERT_NE(region, nullptr);
+        auto* filter = new TSFilter(datamart);
+        filter->SetValue(region->GetValue());
+        filter->FilterOperator = TSFilterOperator::foEqual;
+        for (const char16_t* code : ACase.FilteredRegions) {
+          auto* row = new TSDataRecord(true);
+          row->AddString(QString::fromUtf16(code), region->GetValue()->GetDataType(), false);
+          filter->ValueTable->DataTable->DataRecords().Add(row);
+        }
+        query.Request->AddFilter(nullptr, filter);
+      }
       const bool checked = query.Request->Check(false);
       DrainDeferredMessages();
       QStringList said;
       for (const TSMsgBoxRequest& dialog : ui.Dialogs) said << dialog.Text;
       ASSERT_TRUE(checked) << said.join(u'|').toStdString();
       ASSERT_TRUE(query.Execute());
+      if (!ACase.FilteredRegions.empty()) {
+        // Totals first, then one record per region the filter kept.
+        const TSDataStack& stack = *query.Response->Shot->DataStacks.front();
+        ASSERT_GE(stack.DataBlocks.size(), 2u);
+        EXPECT_EQ(stack.DataBlocks[1]->RecordCount, int(ACase.FilteredRegions.size()));
+      }
       if (!ACase.ShelfLevels.empty()) {
         TSList levels(false);
         for (const char16_t* code : ACase.ShelfLevels)
