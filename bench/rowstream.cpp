@@ -3,15 +3,26 @@
 // replayed into a new stack through the 700 stream engine; each against the plain value
 // stream doing the same fields: a full record written per row, and a dataset read into a
 // flat array. The counters give the best time of each, their ratio, and our megabytes per
-// second.
+// second. Last, a package of the largest demo request opened against executing that request
+// on the embedded demo database.
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "../tests/dataaccess/stackbuilder.h"
 #include "foundation/datastream.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "repository/library.h"
+#include "repository/presentation.h"
 #include "repository/streamengine.h"
+#include "repository/theme.h"
 #include "support/compare.h"
+#include "support/demodatamart.h"
+#include "support/demohome.h"
+#include "support/packagewriter.h"
 #include "support/postgresql.h"
 
 using namespace Qt::StringLiterals;
@@ -166,7 +177,73 @@ void BM_RowStreamReplay(benchmark::State& AState) {
   AState.counters["plain_MB_per_s"] = double(plain.Size()) / best.Reference / 1e6;
 }
 
+// The demo's request with the most measures, 2011, as the package tests execute it.
+std::unique_ptr<TSQuery> ExecuteDemoRequest(TSDatamart& ADatamart) {
+  auto* kernelObject = static_cast<TSTemplate*>(ADatamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  if (!kernelObject) return nullptr;
+  auto query = std::make_unique<TSQuery>(ADatamart.PlayGroundGrant);
+  query->KernelObject = kernelObject;
+  if (!query->Open()) return nullptr;
+  for (const QString& code : {u"CATEGORIA"_s, u"SOTTOCATEGORIA"_s})
+    query->Request->LevelEntities.Add(ADatamart.Library->Dimensions.FindByCode(code));
+  for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s, u"NUM_RIGHE"_s, u"PREZZO_MEDIO"_s, u"NUM_DOCUMENTI"_s})
+    query->Request->QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(code));
+  query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+  if (!query->Request->Check(false) || !query->Execute()) return nullptr;
+  return query;
+}
+
+void BM_PackageOpenAgainstLiveQuery(benchmark::State& AState) {
+  TSBenchMessages messages;
+  TSDemoHome home(ConfigureDemoSQLite);
+  // The repository reads and writes settings: keep them away from the user's.
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "ULMARO_HOME"})
+    qputenv(variable, QFile::encodeName(home.Folder.path()));
+  if (!home.Written || !PutDemoDatabase(home.Demo(), home.Error)) {
+    AState.SkipWithError(("the demo was not written: " + home.Error).toStdString().c_str());
+    return;
+  }
+  InstallDataAccess();
+  InstallKernelObjectModel();
+  InstallDisplays();
+  std::unique_ptr<TSRepository> repository;
+  TSDatamart* datamart = OpenDemoDatamart(home.Folder.path(), repository);
+  if (!datamart) {
+    AState.SkipWithError(("the demo datamart did not open: " + messages.Shown).toStdString().c_str());
+    return;
+  }
+  const QString path = home.Folder.filePath(u"bench.spkg"_s);
+  {
+    const auto query = ExecuteDemoRequest(*datamart);
+    if (!query || !WritePackageFile(path, *datamart, *query)) {
+      AState.SkipWithError(("the demo request did not run: " + messages.Shown).toStdString().c_str());
+      return;
+    }
+  }
+  CompareBest(
+      AState, 1,
+      [&] {
+        const auto start = Clock::now();
+        const auto query = ExecuteDemoRequest(*datamart);
+        const double time = Seconds(start);
+        if (!query) AState.SkipWithError("the live request failed");
+        return time;
+      },
+      [&] {
+        const auto start = Clock::now();
+        TSPackageFile package;
+        const bool opened = package.LoadFromFile(path) && package.Open();
+        const double time = Seconds(start);
+        if (!opened) AState.SkipWithError("the package did not open");
+        package.Close();
+        return time;
+      });
+  repository->Close();
+  TSRepository::SetDemoActivation(nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RowStreamWrite)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowStreamReplay)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackageOpenAgainstLiveQuery)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);

@@ -58,6 +58,7 @@
 #include "../demo/demotarget.h"
 #include "support/databaseturn.h"
 #include "support/demohome.h"
+#include "support/packagewriter.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
 
@@ -144,20 +145,6 @@ std::map<QString, QByteArray> QueryImages(TSQuery& AQuery) {
   }
   return images;
 }
-
-// The package assembly's part: the lookups of the request's levels, the shelves, the shot last.
-class TSTestAssembly : public TSPackageServices {
- public:
-  bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) override {
-    APackage.DataEngineStreams.clear();
-    for (TSObject* item : AQuery.Request->LevelEntities)
-      if (TSLookup* lookup = AcquireLookup(static_cast<TSLevelEntity*>(item)); lookup && lookup->Opened())
-        if (!APackage.AddDataEngineStream(*lookup, false)) return false;
-    for (TSObject* item : AQuery.Shelves)
-      if (!APackage.AddDataEngineStream(*static_cast<TSShelf*>(item), false)) return false;
-    return APackage.AddDataEngineStream(*AQuery.Response->Shot, false);
-  }
-};
 
 // The rows of every stream of a package file, in order.
 QList<QByteArray> StreamBytes(const QString& APath) {
@@ -285,8 +272,8 @@ class PackageDemo : public ::testing::Test {
       }
       live = QueryImages(query);
       ASSERT_FALSE(live.empty());
-      WritePackageFile(path, *datamart, query);
-      WritePackageFile(damagedPath, *datamart, query, true);
+      WritePackage(path, *datamart, query);
+      WritePackage(damagedPath, *datamart, query, true);
       query.Close();
       owned.reset();
       Repository->Close();
@@ -403,47 +390,15 @@ class PackageDemo : public ::testing::Test {
     RegisterListSheetClass(TSListSheetClass::lscLookupSheet, {});
   }
 
-  // The package file as the assembly writes it: the datamart copied whole, the query, the
-  // streams (stored through the assembly), then the header of its author.
-  // ADamaged: the shot's first row gets one field more than its stack has columns.
-  void WritePackageFile(const QString& APath, TSDatamart& ADatamart, TSQuery& AQuery, bool ADamaged = false) {
-    TSPackage streams;
-    TSTestAssembly assembly;
-    ASSERT_TRUE(assembly.StoreDataEngineStreams(AQuery, streams));
-    if (ADamaged) {
-      TSDataStream& rows = *streams.DataEngineStreams.back()->DataStream;
-      rows.SetBytes(QByteArray("\x01X") + rows.Bytes());
-    }
-    TSTagFile701 file;
-    file.Append();
-    file.AddInteger(2000);
-    file.AppendInteger(303, CurrentFileFormatVersion);
-    file.AppendFileTag(PackageFilePackageFileTag);
-    file.AppendInteger(PackageFormatVersionFileTag, PackageStreamFormatVersion);
-    file.AppendString(PackageDatawarehouseCodeFileTag, ADatamart.GetDatawarehouse()->GetCode());
-    file.AppendTagFileObject(PackageDatamartFileTag, &ADatamart);
-    file.AppendDateTime(PackageDataUpdateDateTimeFileTag, EncodeDate(2011, 12, 31));
-    file.AppendDateTime(PackageExecutionDateTimeFileTag, AQuery.Response->Shot->ExecutionDateTime);
-    TSPackagePrefs prefs;
-    prefs.Permissions = {TSPermission::peLoad, TSPermission::peSave, TSPermission::pePrint, TSPermission::peShelfMode};
-    file.AppendTagFileObject(PackagePackagePrefsFileTag, &prefs);
-    file.AppendTagFileObject(PackageQueryFileTag, &AQuery);
-    for (const auto& stream : streams.DataEngineStreams)
-      file.AppendTagFileObject(PackageDataEngineStreamFileTag, stream.get());
-    file.AppendFileTag(EndFileTag);
-    TSPackageFile author;
-    author.CustomFormFilePrefs->Permissions = {TSPermission::peLoad, TSPermission::peSave};
-    const auto header = author.CopyToClipboardFile();
-    header->BeginOfFile();
-    header->Next();
-    file.DataStream().AppendBytes(header->Image().mid(header->DataStream().EndOfLineAddress()));
-    ASSERT_TRUE(file.SaveToFile(APath, true));
+  void WritePackage(const QString& APath, TSDatamart& ADatamart, TSQuery& AQuery, bool ADamaged = false) {
+    QByteArray image;
+    ASSERT_TRUE(WritePackageFile(APath, ADatamart, AQuery, ADamaged, &image));
     // The package fuzz target's demo seeds are these plain images, written where
     // ULMARO_PACKAGE_SEEDS says when it is set.
     if (const QString seeds = qEnvironmentVariable("ULMARO_PACKAGE_SEEDS"); !seeds.isEmpty() && !ADamaged) {
       QFile seed(QDir(seeds).filePath(QFileInfo(APath).completeBaseName()));
       ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
-      seed.write(file.Image());
+      seed.write(image);
     }
   }
 
