@@ -1,7 +1,8 @@
 // Levels over the demo's shot stacks, on the embedded database and on the PostgreSQL twin,
 // against the same groups computed by SQL: the side layer's flat rows against a listing
-// in byte order, sorting by values against ORDER BY, and the count, share and threshold
-// cuts against ROW_NUMBER() and running SUM() OVER.
+// in byte order, sorting by values against ORDER BY, the count, share and threshold cuts
+// against ROW_NUMBER() and running SUM() OVER, and the top filter against an ORDER BY that
+// puts its members first.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,6 +27,8 @@
 #include "query/section.h"
 #include "query/sector.h"
 #include "demonames.h"
+#include "foundation/datarecord.h"
+#include "foundation/datatable.h"
 #include "foundation/datetime.h"
 #include "foundation/dialect.h"
 #include "query/scenery.h"
@@ -35,6 +38,7 @@
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
+#include "repository/filter.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/repository.h"
@@ -369,6 +373,48 @@ TEST_P(LevelDemoTest, TopCutsAreTheWindowFunctionsOfTheSums) {
   const double third = field(2, 1);
   EXPECT_EQ(cut(TSTopModeKind::tmkThreshold, third + std::fabs(third) * 1e-9), 2);
   EXPECT_EQ(cut(TSTopModeKind::tmkThreshold, field(0, 1) + 1), 0);
+}
+
+TEST_P(LevelDemoTest, TheTopFilterKeepsItsRegionsFirstInSortOrder) {
+  TSDataStack* stack = RunRegionsByCategory();
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->DataBlocks.size(), 3u);
+  const QString region = u"P."_s + Q(u"COD_REGIONE"_s), amount = u"SUM(V."_s + Q(u"IMPORTO"_s) + u')';
+  const QStringList regions =
+      Select(u"SELECT "_s + region + SalesFrom() + u" GROUP BY "_s + region + u" ORDER BY "_s + Bytes(region));
+  ASSERT_GE(regions.size(), 5);
+  // Two regions with sales, one of them listed twice, and a code without any.
+  const QString first = regions[1], second = regions[3];
+  const QString listed = FormatDBMSString(first) + u", "_s + FormatDBMSString(second);
+  for (const bool exclude : {false, true}) {
+    SCOPED_TRACE(exclude ? "excluding" : "including");
+    TSDemoLevels s(*stack);
+    s.Sheet.CreateSortOption(s.Level(1)->LevelOption, 0, s.QuantityColumns[1], TSSortOrder::soDescending);
+    TSLevelModes& modes = s.Level(1)->LevelOption->LevelModes;
+    modes.TopModeKind = TSTopModeKind::tmkFilter;
+    auto filter = std::make_unique<TSFilter>(Datamart);
+    filter->SetValue(stack->DataBlock(1)->LevelEntity->GetValue());
+    filter->ExcludeItems = exclude;
+    for (const QString& code : {first, second, first, u"ZZZ"_s}) {
+      auto* record = new TSDataRecord(true);
+      record->AddString(code, filter->GetValue()->GetDataType(), false);
+      filter->ValueTable->DataTable->DataRecords().Add(record);
+    }
+    modes.TopModeFilter = std::move(filter);
+    s.Level(1)->TopMode = true;
+    s.Sheet.RefreshLevels(true);
+    // The rows the filter keeps come first, each part by the sums, ties by the key's bytes.
+    const QString kept = region + (exclude ? u" NOT IN ("_s : u" IN ("_s) + listed + u')';
+    const QStringList expected =
+        Select(u"SELECT "_s + region + SalesFrom() + u" GROUP BY "_s + region + u" ORDER BY CASE WHEN "_s + kept +
+               u" THEN 0 ELSE 1 END, "_s + amount + u" DESC, "_s + Bytes(region));
+    ASSERT_EQ(expected.size(), regions.size());
+    const int top = exclude ? int(regions.size()) - 2 : 2;
+    EXPECT_EQ(s.Level(1)->TopModeFilterHitsCount(), top);
+    EXPECT_EQ(s.Level(1)->TopModeRowCount(), top);
+    // The rest is one merged pack row.
+    EXPECT_EQ(s.Rows(1), expected.mid(0, top) + QStringList{u"*"_s});
+  }
 }
 
 // The system counts of the shot's blocks, read through the levels, and the counters that
