@@ -4,8 +4,11 @@ writer and reader.
 
   rowstream_vectors.py [OUT]      writes tests/data/rowstream_vectors.txt (or OUT): cases of
                                   typed rows with the exact stream bytes they make.
-  rowstream_vectors.py check DIR  reads DIR/manifest.tsv (name, data types tag, SQLite file,
-                                  select), runs each select with Python's sqlite3 module,
+  rowstream_vectors.py check DIR  reads DIR/manifest.tsv (name, data types tag, source,
+                                  select), runs each select through the source's own client
+                                  (sqlite:FILE with Python's sqlite3 module; postgresql with
+                                  psql and mariadb with the mariadb client, both on the test
+                                  server that the ULMARO_PG_* and ULMARO_MY_* variables name),
                                   writes its rows as a stream and compares that with the
                                   stream the program wrote into DIR/<name>.rows; prints each
                                   difference and exits 1 when there is one.
@@ -15,7 +18,9 @@ A vector line: name, TAB, data types tag, TAB, the rows as JSON (a text value
 refused), TAB, the stream in hex."""
 import datetime
 import json
+import os
 import sqlite3
+import subprocess
 import sys
 from pathlib import Path
 
@@ -134,15 +139,55 @@ def read_records(data):
     return records
 
 
+# The server clients print texts; these bytes occur in no value of the checked selects.
+FIELD_SEPARATOR, RECORD_SEPARATOR, NULL_MARK = '\x1f', '\x1e', '\x1d'
+
+
+def server(prefix):
+    return {name: os.environ[prefix + '_' + name] for name in ('HOST', 'PORT', 'DATABASE', 'USER', 'PASSWORD')}
+
+
+def psql_rows(select):
+    s = server('ULMARO_PG')
+    output = subprocess.run(
+        ['psql', '-X', '-q', '-A', '-t', '-F', FIELD_SEPARATOR, '-R', RECORD_SEPARATOR, '-P', 'null=' + NULL_MARK,
+         '-v', 'ON_ERROR_STOP=1', '-h', s['HOST'], '-p', s['PORT'], '-U', s['USER'], '-d', s['DATABASE'],
+         '-c', select],
+        env=dict(os.environ, PGPASSWORD=s['PASSWORD'], PGCLIENTENCODING='UTF8', PGDATESTYLE='ISO'),
+        check=True, capture_output=True).stdout.decode('utf-8')
+    records = output.rstrip('\n').split(RECORD_SEPARATOR) if output.strip('\n') else []
+    return [[None if f == NULL_MARK else f for f in r.split(FIELD_SEPARATOR)] for r in records]
+
+
+def mariadb_rows(select):
+    s = server('ULMARO_MY')
+    # Batch output: one line per row, fields between tabs, unescaped; a null prints NULL.
+    output = subprocess.run(
+        ['mariadb', '--no-defaults', '--batch', '--raw', '--skip-column-names', '--default-character-set=utf8mb4',
+         '-h', s['HOST'], '-P', s['PORT'], '-u', s['USER'], '-e', select, s['DATABASE']],
+        env=dict(os.environ, MYSQL_PWD=s['PASSWORD']), check=True, capture_output=True).stdout.decode('utf-8')
+    return [[None if f == 'NULL' else f for f in line.split('\t')] for line in output.split('\n') if line]
+
+
+def source_rows(source, select):
+    """The rows of a select as its source's own client reads them."""
+    if source == 'postgresql':
+        return psql_rows(select)
+    if source == 'mariadb':
+        return mariadb_rows(select)
+    connection = sqlite3.connect(source.removeprefix('sqlite:'))
+    rows = list(connection.execute(select))
+    connection.close()
+    return rows
+
+
 def check(folder):
     folder = Path(folder)
     failures = []
     for line in (folder / 'manifest.tsv').read_text(encoding='utf-8').splitlines():
-        name, tag, database, select = line.split('\t', 3)
+        name, tag, source, select = line.split('\t', 3)
         kinds = parse_tag(tag)
-        connection = sqlite3.connect(database)
-        rows = [[typed(k, v) for k, v in zip(kinds, row)] for row in connection.execute(select)]
-        connection.close()
+        rows = [[typed(k, v) for k, v in zip(kinds, row)] for row in source_rows(source, select)]
         expected = bytes(write(kinds, rows))
         actual = (folder / (name + '.rows')).read_bytes()
         if actual == expected:

@@ -1,8 +1,8 @@
 // The result row stream against a second implementation: a Python script written from the
 // stream's byte rules alone (tools/rowstream_vectors.py). The 700 engine reads each of its
 // cases as the rows they hold and writes them again byte for byte; and the streams the
-// writer makes from real SQLite selects are checked by the script against the rows of
-// Python's own sqlite3 module.
+// writer makes from real selects on SQLite, PostgreSQL and MariaDB are checked by the script
+// against the rows each database's own client reads.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -112,24 +112,52 @@ TEST(RowStreamVectors, TheEngineReadsAndWritesWhatTheByteRulesGive) {
   }
 }
 
-// The writer over real selects, checked by the script against Python's sqlite3 module:
-// nulls, duplicate rows, dates and date-times, and texts around every size step: short
-// ones cut at 255 bytes, and a long one of 65,536 bytes, which a database engine reads as
-// its first 4000 characters.
-TEST(RowStreamVectors, StreamsOfRealSelectsMatchWhatPythonReads) {
+// The writer over real selects, checked by the script against the rows that each database's
+// own client reads (Python's sqlite3 module, psql, the mariadb client): nulls, duplicate
+// rows, dates and date-times, and texts around every size step: short ones cut at 255
+// bytes, and a long one of 65,536 bytes, which a database engine reads as its first 4000
+// characters.
+class RowStreamClientTest : public ::testing::TestWithParam<TSEngineTarget> {};
+
+// Each database's column types for the same table, and the script's name of its client.
+struct TSClientSchema {
+  QString Target;
+  QString DoubleType, TextType, TimestampType;
+  QString Source;
+};
+
+const TSClientSchema& ClientSchema(const QString& ATarget) {
+  static const QList<TSClientSchema> schemas = {
+      {u"SQLite"_s, u"DOUBLE"_s, u"TEXT"_s, u"TIMESTAMP"_s, u"sqlite:"_s},
+      {u"PostgreSQL"_s, u"DOUBLE PRECISION"_s, u"TEXT"_s, u"TIMESTAMP"_s, u"postgresql"_s},
+      // TEXT holds at most 65,535 bytes there; TIMESTAMP would follow the session's time zone.
+      {u"MariaDB"_s, u"DOUBLE"_s, u"MEDIUMTEXT"_s, u"DATETIME"_s, u"mariadb"_s},
+  };
+  for (const TSClientSchema& schema : schemas)
+    if (schema.Target == ATarget) return schema;
+  return schemas.front();
+}
+
+std::vector<TSEngineTarget> ClientTargets() {
+  std::vector<TSEngineTarget> targets;
+  for (const TSEngineTarget& t : EngineTargets())
+    if (t.Name == u"SQLite"_s || t.Name == u"PostgreSQL"_s || t.Name == u"MariaDB"_s) targets.push_back(t);
+  return targets;
+}
+
+TEST_P(RowStreamClientTest, StreamsOfRealSelectsMatchWhatTheDatabasesClientReads) {
+  ULMARO_REQUIRE_TARGET(GetParam());
+  const TSClientSchema& schema = ClientSchema(GetParam().Name);
   QTemporaryDir folder;
   TSDatabase database;
-  database.DBMSKind = TSDBMSKind::dbSQLite;
-  database.DBMSDriver = TSDBMSDriver::ddNative;
-  database.DatabaseName = folder.filePath(u"rows.db"_s);
-  {
-    QFile create(database.DatabaseName);
-    ASSERT_TRUE(create.open(QIODevice::WriteOnly));
-  }
-  std::unique_ptr<TSDatabaseEngine> engine = EngineTargets().front().Make(&database);
-  ASSERT_TRUE(engine->ExecCommand(
-      u"CREATE TABLE ROWS_ (N INTEGER, K VARCHAR(10), D DOUBLE, S VARCHAR(300), L TEXT, DY DATE, TS TIMESTAMP)"_s))
-      << engine->ErrorMessage.toStdString();
+  GetParam().Configure(database);
+  std::unique_ptr<TSDatabaseEngine> engine = GetParam().Make(&database);
+  const auto exec = [&](const QString& ACommand) {
+    EXPECT_TRUE(engine->ExecCommand(ACommand)) << engine->ErrorMessage.toStdString() << " " << ACommand.toStdString();
+  };
+  exec(u"DROP TABLE IF EXISTS ROWSTREAM_ROWS"_s);
+  exec(u"CREATE TABLE ROWSTREAM_ROWS (N INTEGER, K VARCHAR(10), D %1, S VARCHAR(300), L %2, DY DATE, TS %3)"_s.arg(
+      schema.DoubleType, schema.TextType, schema.TimestampType));
   const auto text = [](QChar AChar, int ACount) { return u'\'' + QString(ACount, AChar) + u'\''; };
   const QStringList rows = {
       u"1, 'A', 1.5, 'perché', 'città', '2011-03-15', '2011-03-15 18:30:00'"_s,
@@ -141,14 +169,14 @@ TEST(RowStreamVectors, StreamsOfRealSelectsMatchWhatPythonReads) {
       u"7, 'C', 0, "_s + text(u'x', 256) + u", "_s + text(u'y', 256) + u", '2011-01-01', NULL"_s,
       u"8, '', 0, '', "_s + text(u'z', 65536) + u", '2011-01-01', NULL"_s,
   };
-  for (const QString& row : rows)
-    ASSERT_TRUE(engine->ExecCommand(u"INSERT INTO ROWS_ VALUES ("_s + row + u')')) << engine->ErrorMessage.toStdString();
+  for (const QString& row : rows) exec(u"INSERT INTO ROWSTREAM_ROWS VALUES ("_s + row + u')');
   const QStringList selects = {
-      u"SELECT K, D, S, L, DY, TS FROM ROWS_ ORDER BY N"_s,
+      u"SELECT K, D, S, L, DY, TS FROM ROWSTREAM_ROWS ORDER BY N"_s,
       // Duplicate rows, and nulls among values.
-      u"SELECT K, D FROM ROWS_ ORDER BY N"_s,
-      u"SELECT DY, K, N FROM ROWS_ ORDER BY N"_s,
+      u"SELECT K, D FROM ROWSTREAM_ROWS ORDER BY N"_s,
+      u"SELECT DY, K, N FROM ROWSTREAM_ROWS ORDER BY N"_s,
   };
+  const QString source = schema.Source + (schema.Source == u"sqlite:"_s ? database.DatabaseName : QString());
   QFile manifest(folder.filePath(u"manifest.tsv"_s));
   ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
   for (int i = 0; i < selects.size(); ++i) {
@@ -160,10 +188,9 @@ TEST(RowStreamVectors, StreamsOfRealSelectsMatchWhatPythonReads) {
     QFile out(folder.filePath(name + u".rows"_s));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(stream.Bytes());
-    manifest.write((QStringList{name, tag, database.DatabaseName, selects[i]}.join(u'\t') + u'\n').toUtf8());
+    manifest.write((QStringList{name, tag, source, selects[i]}.join(u'\t') + u'\n').toUtf8());
   }
   manifest.close();
-  engine->Close();
 
   QProcess script;
   script.start(u"python3"_s, {QString::fromUtf8(ULMARO_SOURCE_DIR) + u"/tools/rowstream_vectors.py"_s, u"check"_s,
@@ -171,6 +198,11 @@ TEST(RowStreamVectors, StreamsOfRealSelectsMatchWhatPythonReads) {
   ASSERT_TRUE(script.waitForFinished(60000));
   EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardOutput().toStdString()
                                   << script.readAllStandardError().toStdString();
+  exec(u"DROP TABLE ROWSTREAM_ROWS"_s);
+  engine->Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Clients, RowStreamClientTest, ::testing::ValuesIn(ClientTargets()),
+                         [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
 
 }  // namespace
