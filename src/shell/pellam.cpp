@@ -59,10 +59,6 @@ bool HasCardOption(const TSUserPrefs& APrefs, TSCardPrefsOption AOption) {
   return APrefs.CardPrefs.Options.Contains(AOption);
 }
 
-// The desktop's translucent frame that can hold the tab strip in the title bar; the
-// window systems here draw their own frames, so the strip always stays in the window.
-bool GlassFrameAvailable() { return false; }
-
 bool GForceInput = false;
 bool GIgnoreOpenMode = false;
 
@@ -412,8 +408,8 @@ void TfrmPellam::ApplyCardPrefs() {
     const bool icon = icons && window && window->CustomFormFile();
     ctCardsBar->setTabIcon(i, icon ? CardImage(GetCustomFileImageIndex(window->CustomFormFile()->Kind())) : QIcon());
   }
-  // The strip never moves into the title bar here (GlassFrameAvailable), so its outlines
-  // always take the colours of the strip inside the window.
+  // The window systems here draw their own frames, so the strip never moves into the title
+  // bar: its outlines always take the colours of the strip inside the window.
   ctCardsBar->ActiveOutlineColor = ColorToQColor(ActiveTabOutlineColor);
   ctCardsBar->BaseLineColor = ctCardsBar->ActiveOutlineColor;
   ctCardsBar->InactiveOutlineColor = ColorToQColor(InactiveTabOutlineColor);
