@@ -23,27 +23,23 @@
 namespace {
 
 // The user preferences a report kind starts its print area and printout options from;
-// nullptr without installed preferences.
-const TSPrintAreaPrefs* KindPrintAreaDefaults(TSReportKind AKind) {
-  const TSUserPrefs* prefs = UserPrefs();
-  if (!prefs) return nullptr;
-  switch (AKind) {
-    case TSReportKind::rkResponseSheet: return &prefs->ResponseSheetReportPrefs.PrintAreaPrefs;
-    case TSReportKind::rkChart: return &prefs->ChartReportPrefs.PrintAreaPrefs;
-    case TSReportKind::rkListSheet: return &prefs->ListSheetReportPrefs.PrintAreaPrefs;
-  }
-  return nullptr;
-}
+// none without installed preferences.
+struct TSReportKindDefaults {
+  const TSPrintAreaPrefs* PrintAreaPrefs = nullptr;
+  const TSPrintoutPrefs* PrintoutPrefs = nullptr;
+};
 
-const TSPrintoutPrefs* KindPrintoutDefaults(TSReportKind AKind) {
+TSReportKindDefaults ReportKindDefaults(TSReportKind AKind) {
   const TSUserPrefs* prefs = UserPrefs();
-  if (!prefs) return nullptr;
+  if (!prefs) return {};
   switch (AKind) {
-    case TSReportKind::rkResponseSheet: return &prefs->ResponseSheetReportPrefs.PrintoutPrefs;
-    case TSReportKind::rkChart: return &prefs->ChartReportPrefs.PrintoutPrefs;
-    case TSReportKind::rkListSheet: return &prefs->ListSheetReportPrefs.PrintoutPrefs;
+    case TSReportKind::rkResponseSheet:
+      return {&prefs->ResponseSheetReportPrefs.PrintAreaPrefs, &prefs->ResponseSheetReportPrefs.PrintoutPrefs};
+    case TSReportKind::rkChart: return {&prefs->ChartReportPrefs.PrintAreaPrefs, &prefs->ChartReportPrefs.PrintoutPrefs};
+    case TSReportKind::rkListSheet:
+      return {&prefs->ListSheetReportPrefs.PrintAreaPrefs, &prefs->ListSheetReportPrefs.PrintoutPrefs};
   }
-  return nullptr;
+  return {};
 }
 
 const TSDatamartPrefs* ReportDatamartPrefs(const TSReport& AReport) {
@@ -105,9 +101,9 @@ void TSReport::SetPrintPrefs(TSPrintPrefs* AValue) {
 void TSReport::AssignKindDefaults(TSTagFileObject& APrefs) const {
   const TSTagFileObject* source = nullptr;
   if (&APrefs == PrintAreaPrefs.get()) {
-    source = KindPrintAreaDefaults(Kind());
+    source = ReportKindDefaults(Kind()).PrintAreaPrefs;
   } else if (&APrefs == PrintoutPrefs.get()) {
-    source = KindPrintoutDefaults(Kind());
+    source = ReportKindDefaults(Kind()).PrintoutPrefs;
   } else if (const TSDatamartPrefs* prefs = ReportDatamartPrefs(*this)) {
     if (&APrefs == CoverPrefs.get()) source = &prefs->GetCoverPrefs(Kind());
     if (&APrefs == PaperPrefs.get()) source = &prefs->GetPaperPrefs(Kind());
