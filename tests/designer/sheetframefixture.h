@@ -17,6 +17,7 @@
 #include "designer/sheetframeseams.h"
 #include "formats/look.h"
 #include "formats/sheetstyle.h"
+#include "formats/userprefs.h"
 #include "gui/grid.h"
 #include "opensheetfixture.h"
 #include "query/band.h"
@@ -119,7 +120,7 @@ class TSTestSheetFrame : public TSSheetFrame {
         g.GridStrip.get(), -1, rowCount,
         {TSGridLayerOption::gloCanFocus, TSGridLayerOption::gloCanMark, TSGridLayerOption::gloCanSelect}, -1);
     body->Data = level;
-    for (int r = top; r < rowCount && (r - top + 1) * lineHeight <= grGrid->VisibleRect().Height(); ++r) {
+    for (int r = top; r < rowCount && r - top < pageRows; ++r) {
       level->GotoRow(r, false, false);
       TSGridRow* row = TSGridRow::Create(body, r);
       AddFixedSectors(row);
@@ -169,6 +170,8 @@ struct TSSheetFrameFixture {
     SetSheetFrameClock([this] { return Clock += ClockStep; });
     SetSheetFrameModifiers([this] { return Modifiers; });
     SetEventSoundPlayer([this](const QString& AName) { Sounds << AName; });
+    Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoPlaySounds);
+    InstallUserPrefs(&Prefs);
     OpenOk = Open.Open();
     if (!OpenOk) return;
     Open.Sheet->RefreshLevels(true);
@@ -182,6 +185,10 @@ struct TSSheetFrameFixture {
     Frame->ApplySheetLook();
     Frame->Clear();
     Frame->CreateGridLevels();
+    // Every column 60 pixels wide, laid out again.
+    for (TSSheetObjectOption* object : Open.Sheet->SheetCustomization->ColumnOptions)
+      if (auto* option = dynamic_cast<TSColumnOption*>(object)) option->SetGridWidth(ColumnWidth);
+    Frame->ApplySheetFormat();
     Frame->show();
   }
   ~TSSheetFrameFixture() {
@@ -189,8 +196,12 @@ struct TSSheetFrameFixture {
     SetSheetFrameClock(nullptr);
     SetSheetFrameModifiers(nullptr);
     SetEventSoundPlayer(nullptr);
+    InstallUserPrefs(nullptr);
   }
 
+  static constexpr int ColumnWidth = 60;
+
+  TSUserPrefs Prefs;
   TSOpenSheet Open;
   bool OpenOk = false;
   std::unique_ptr<TSTestSheetFrame> Frame;
