@@ -99,6 +99,10 @@ class TSTestSheetFrame : public TSSheetFrame {
     TSGridRowSet* header = TSGridRowSet::Create(g.GridStrip.get(), -1, 1, {}, -1);
     TSGridRow* headerRow = TSGridRow::Create(header, 0);
     AddFixedSectors(headerRow);
+    // The row-number column's header: a sizable cell of no sheet object.
+    if (FIndicatorGridBand)
+      TSGridCell::Create<TSHeaderGridCell>(headerRow->GridSectors.front().get(), 0, FIndicatorWidth, 0, 0)->Options = {
+          TSGridCellOption::gcoCanSize};
     for (TSGridBand* gridBand : sliceBands) {
       auto* slice = static_cast<TSSlice*>(static_cast<TSSheetObject*>(gridBand->Data));
       TSGridSector* sector = TSGridSector::Create(headerRow, gridBand, Style);
