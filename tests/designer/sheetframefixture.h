@@ -20,6 +20,7 @@
 #include "formats/userprefs.h"
 #include "gui/grid.h"
 #include "opensheetfixture.h"
+#include "sheetfixture.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/leveltrack.h"
@@ -179,6 +180,11 @@ struct TSSheetFrameFixture {
     OpenOk = Open.Open();
     if (!OpenOk) return;
     Open.Sheet->RefreshLevels(true);
+    // The masters' integer keys read as plain numbers.
+    auto* key = static_cast<TSItemDisplay*>(Open.Stack->DataBlock(1)->KeyDisplay);
+    key->TextKind = TSItemTextKind::itkNumber;
+    key->AcquireFetcher();
+    key->Fetcher->DataFormatter = &PlainNumbers;
     TSSheetLook& look = Open.Sheet->AcquireSheetLook(true);
     TSSheetStyle& style = static_cast<TSSheetStyle&>(look.AcquireGridStyle(TSBandKind::bkItem));
     for (const TSGridCellStyle* cell : style.GridCellStyles())
@@ -206,6 +212,7 @@ struct TSSheetFrameFixture {
   static constexpr int ColumnWidth = 60;
 
   TSUserPrefs Prefs;
+  TSTaggedFormatter PlainNumbers{QString()};
   TSOpenSheet Open;
   bool OpenOk = false;
   std::unique_ptr<TSTestSheetFrame> Frame;
