@@ -141,7 +141,7 @@ TEST(SheetFrame, ItemCellsAndTheirSheet) {
     for (const auto& cell : sector->GridCells)
       if (!dataCell && cell->Data) dataCell = cell.get();
   auto* header = static_cast<TSGridRowSet*>(f.Frame->grGrid->GridStrip->Children[0].get());
-  for (const auto& sector : header->Row(0)->GridSectors)
+  for (const auto& sector : header->Row(2)->GridSectors)
     for (const auto& cell : sector->GridCells)
       if (!headerCell && cell->Data) headerCell = cell.get();
   ASSERT_NE(dataCell, nullptr);

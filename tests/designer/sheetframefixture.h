@@ -97,8 +97,18 @@ class TSTestSheetFrame : public TSSheetFrame {
         for (const auto& slice : section->Slices)
           for (int p = band->FirstPivotIndex; p <= band->LastPivotIndex; ++p)
             if (TSGridBand* gridBand = slice->GetGridBand(p)) sliceBands.push_back(gridBand);
-    TSGridRowSet* header = TSGridRowSet::Create(g.GridStrip.get(), -1, 1, {}, -1);
-    TSGridRow* headerRow = TSGridRow::Create(header, 0);
+    // Header rows: the sections, the slices, then the columns of the bottom level.
+    TSGridRowSet* header = TSGridRowSet::Create(g.GridStrip.get(), -1, 3, {}, -1);
+    TSGridRow* sectionRow = TSGridRow::Create(header, 0);
+    TSGridRow* sliceRow = TSGridRow::Create(header, 1);
+    TSGridRow* headerRow = TSGridRow::Create(header, 2);
+    for (TSGridRow* row : {sectionRow, sliceRow}) AddFixedSectors(row);
+    for (const auto& band : Sheet->Bands)
+      for (const auto& section : band->Sections)
+        for (int p = band->FirstPivotIndex; p <= band->LastPivotIndex; ++p)
+          if (TSGridBand* gridBand = section->GetGridBand(p)) AddHeaderCell(sectionRow, gridBand, *section);
+    for (TSGridBand* gridBand : sliceBands)
+      AddHeaderCell(sliceRow, gridBand, *static_cast<TSSlice*>(static_cast<TSSheetObject*>(gridBand->Data)));
     AddFixedSectors(headerRow);
     // The row-number column's header: a sizable cell of no sheet object.
     if (FIndicatorGridBand)
@@ -107,8 +117,7 @@ class TSTestSheetFrame : public TSSheetFrame {
     for (TSGridBand* gridBand : sliceBands) {
       auto* slice = static_cast<TSSlice*>(static_cast<TSSheetObject*>(gridBand->Data));
       TSGridSector* sector = TSGridSector::Create(headerRow, gridBand, Style);
-      TSSector* sliceSector = slice->Sector(level->Id);
-      for (TSColumn* column : sliceSector->VisibleColumns) {
+      for (TSColumn* column : slice->Sector(level->Id)->VisibleColumns) {
         auto* cell = TSGridCell::Create<TSHeaderGridCell>(sector, column->GetGridLeft(), column->GetGridWidth(), 0, 0);
         cell->Data = static_cast<TSSheetObject*>(column);
         cell->SetText(column->GetHeader());
@@ -116,7 +125,7 @@ class TSTestSheetFrame : public TSSheetFrame {
       }
     }
     const int rowCount = level->RowCount();
-    const int pageRows = std::max(1, (grGrid->VisibleRect().Height() - lineHeight) / lineHeight);
+    const int pageRows = std::max(1, (grGrid->VisibleRect().Height() - 3 * lineHeight) / lineHeight);
     int top = bottom->TopRowIndex;
     if (ABottomRowIndex >= 0) top = std::max(0, ABottomRowIndex - pageRows + 1);
     top = std::clamp(top, 0, std::max(0, rowCount - 1));
@@ -142,9 +151,17 @@ class TSTestSheetFrame : public TSSheetFrame {
       }
     }
     bottom->GridRowSet = body;
-    bottom->Top = lineHeight;
+    bottom->Top = 3 * lineHeight;
     bottom->Bottom = grGrid->VisibleRect().Height();
     FBottomGridRowSet = body;
+  }
+
+  void AddHeaderCell(TSGridRow* ARow, TSGridBand* AGridBand, TSBandObject& AObject) {
+    TSGridSector* sector = TSGridSector::Create(ARow, AGridBand, Style);
+    auto* cell = TSGridCell::Create<TSHeaderGridCell>(sector, 0, AObject.GetGridWidth(), 0, 0);
+    cell->Data = static_cast<TSSheetObject*>(&AObject);
+    cell->SetText(AObject.GetHeader());
+    cell->Options = {TSGridCellOption::gcoCanSize};
   }
 
   void AddFixedSectors(TSGridRow* ARow) {

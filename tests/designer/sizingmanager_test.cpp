@@ -123,13 +123,23 @@ struct TSHeaderCells {
 TSHeaderCells HeaderCells(TSTestSheetFrame& AFrame, TSTestSheet& ASheet) {
   TSHeaderCells cells;
   auto* header = static_cast<TSGridRowSet*>(AFrame.grGrid->GridStrip->Children[0].get());
-  for (const auto& sector : header->Row(0)->GridSectors)
+  for (const auto& sector : header->Row(2)->GridSectors)
     for (const auto& cell : sector->GridCells) {
       if (!cell->Data) cells.Indicator = cell.get();
       else if (static_cast<TSSheetObject*>(cell->Data) == ASheet.CodeSlice->Sector(1)->VisibleColumns.front())
         cells.Code = cell.get();
     }
   return cells;
+}
+
+// The header cell of a section or slice.
+TSGridCell* ObjectHeaderCell(TSTestSheetFrame& AFrame, TSSheetObject* AObject) {
+  auto* header = static_cast<TSGridRowSet*>(AFrame.grGrid->GridStrip->Children[0].get());
+  for (int r = 0; r < 2; ++r)
+    for (const auto& sector : header->Row(r)->GridSectors)
+      for (const auto& cell : sector->GridCells)
+        if (static_cast<TSSheetObject*>(cell->Data) == AObject) return cell.get();
+  return nullptr;
 }
 
 void LeftMove(QWidget* AWidget, const QPoint& APoint) {
@@ -169,6 +179,33 @@ TEST(SheetFrameSizing, DraggingAColumnEdgeSizesTheColumnsEndingThere) {
   // Narrower than the minimal width is not possible.
   DragRightEdge(*frame.grGrid, HeaderCells(frame, sheet).Code, -200);
   EXPECT_EQ(Width(sheet.CodeSlice, 1), MinColumnWidth());
+}
+
+// A slice's edge sizes its columns; a section's spreads over its slices in proportion.
+TEST(SheetFrameSizing, DraggingSliceAndSectionEdgesSpreadsOverTheirColumns) {
+  TSSheetFrameFixture f(5, 600, 200);
+  ASSERT_TRUE(f.OpenOk);
+  TSTestSheetFrame& frame = *f.Frame;
+  TSTestSheet& sheet = *f.Open.Sheet;
+  frame.UpdateView();
+  const int w = TSSheetFrameFixture::ColumnWidth;
+  TSGridCell* slice = ObjectHeaderCell(frame, sheet.CodeSlice);
+  ASSERT_NE(slice, nullptr);
+  DragRightEdge(*frame.grGrid, slice, 30);
+  EXPECT_EQ(Width(sheet.CodeSlice, 1), w + 30);
+  EXPECT_EQ(Width(sheet.CodeSlice, 2), w + 30);
+  EXPECT_EQ(Width(sheet.QuantitySlice, 1), w);
+  EXPECT_EQ(frame.Changes, 0);  // only a column's sizing reports at its end
+  TSSection* section = sheet.CodeSlice->Section;
+  TSGridCell* sectionCell = ObjectHeaderCell(frame, section);
+  ASSERT_NE(sectionCell, nullptr);
+  ASSERT_EQ(section->GetGridWidth(), 2 * w + 30);
+  // 40 pixels over 90 and 60: 24 and 16.
+  DragRightEdge(*frame.grGrid, sectionCell, 40);
+  EXPECT_EQ(Width(sheet.CodeSlice, 1) + Width(sheet.QuantitySlice, 1), 2 * w + 70);
+  EXPECT_EQ(Width(sheet.CodeSlice, 1), w + 30 + 24);
+  EXPECT_EQ(Width(sheet.QuantitySlice, 1), w + 16);
+  EXPECT_EQ(section->GetGridWidth(), 2 * w + 70);
 }
 
 TEST(SheetFrameSizing, RowNumbersSizeBetween16And120AndBestFitMakesThemAutomatic) {
@@ -230,12 +267,13 @@ TEST(SheetFrameSizing, CtrlInEditModeSizesProvisionallyUntilRelease) {
   f.Modifiers = Qt::ControlModifier;
   const auto drag = [&](int ADistance, bool& ASizingDuringMove) {
     const TRect r = HeaderCells(frame, sheet).Code->PaintRect();
-    const QPoint edge(r.Right - 1, 5);
+    const int y = (r.Top + r.Bottom) / 2;
+    const QPoint edge(r.Right - 1, y);
     QTest::mouseMove(frame.grGrid, edge);
     QTest::mousePress(frame.grGrid, Qt::LeftButton, {}, edge);
-    LeftMove(frame.grGrid, QPoint(r.Right + ADistance, 5));
+    LeftMove(frame.grGrid, QPoint(r.Right + ADistance, y));
     ASizingDuringMove = master->ColumnOption->OptionFlags.Contains(TSOptionFlag::ofSizing);
-    QTest::mouseRelease(frame.grGrid, Qt::LeftButton, {}, QPoint(r.Right + ADistance, 5));
+    QTest::mouseRelease(frame.grGrid, Qt::LeftButton, {}, QPoint(r.Right + ADistance, y));
   };
   bool provisional = true;
   drag(10, provisional);
