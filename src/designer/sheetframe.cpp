@@ -182,7 +182,7 @@ void TSSheetFrame::CreateGridLevels() {
     FGridLevels.push_back(std::move(gridLevel));
   }
   if (Sheet->RootRowLevel && Sheet->RootRowLevel->RightLevel) SetBottomLevelId(Sheet->RootRowLevel->RightLevel->Id);
-  Sheet->UpdateLevelsRelations(Sheet->Levels);
+  UpdateSheetObjectsPositions(*Sheet);
   PrepareBottomLevel();
 }
 
@@ -297,16 +297,37 @@ void TSSheetFrame::SetGridBoundsFromMonitor() {
 
 void TSSheetFrame::FrameResize() { AdjustGridBounds(rect()); }
 
+bool TSSheetFrame::event(QEvent* AEvent) {
+  const bool result = TSFrame::event(AEvent);
+  if (AEvent->type() == QEvent::ScreenChangeInternal || AEvent->type() == QEvent::Show) FollowScreen();
+  return result;
+}
+
+void TSSheetFrame::FollowScreen() {
+  QObject::disconnect(FScreenConnection);
+  if (QScreen* s = screen())
+    FScreenConnection = connect(s, &QScreen::geometryChanged, this, [this] {
+      SetGridBoundsFromMonitor();
+      UpdateView();
+    });
+  CheckPixelsPerInch();
+  SetGridBoundsFromMonitor();
+  UpdateView();
+}
+
 void TSSheetFrame::resizeEvent(QResizeEvent* AEvent) {
   TSFrame::resizeEvent(AEvent);
-  // The frame follows a change of its screen's density: stored widths rescale once.
-  const int ppi = LogicalPixelsPerInch();
-  if (ppi != FLastPixelsPerInch) {
-    const int old = FLastPixelsPerInch;
-    FLastPixelsPerInch = ppi;
-    UpdatePixelsPerInch(old, ppi);
-  }
+  CheckPixelsPerInch();
   FrameResize();
+}
+
+// Stored widths rescale only when the frame's own logical density changed.
+void TSSheetFrame::CheckPixelsPerInch() {
+  const int ppi = LogicalPixelsPerInch();
+  if (ppi == FLastPixelsPerInch) return;
+  const int old = FLastPixelsPerInch;
+  FLastPixelsPerInch = ppi;
+  UpdatePixelsPerInch(old, ppi);
 }
 
 // ---- grid preparation

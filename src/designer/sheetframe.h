@@ -192,6 +192,7 @@ class TSSheetFrame : public TSFrame {
 
  protected:
   void resizeEvent(QResizeEvent* AEvent) override;
+  bool event(QEvent* AEvent) override;
   // Takes the frame's bounds into the grid; subclasses call it, then UpdateView.
   virtual void FrameResize();
   int LogicalPixelsPerInch() const;
@@ -256,7 +257,11 @@ class TSSheetFrame : public TSFrame {
   void LayOutScrollBars();
   void LayOutLevelScrollBars();
   bool IsRowNumberSizing() const;
+  // The frame follows its own screen: moved to another, or that one resized.
+  void FollowScreen();
+  void CheckPixelsPerInch();
   int FLastPixelsPerInch = 96;
+  QMetaObject::Connection FScreenConnection;
 };
 
 // ---- routines of the sheet views

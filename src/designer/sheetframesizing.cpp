@@ -61,7 +61,7 @@ void TSSheetFrame::grGridCellSize(TAnchorKind AAnchorKind, int AGridX, int ASect
     switch (object->SheetObjectKind()) {
       case TSSheetObjectKind::sokSection:
         if (auto* section = static_cast<TSSection*>(object); section->SliceGroups.empty() && section->SectionOption) {
-          const int width = std::max(MinColumnWidth(), section->GetGridWidth() + (ASize - section->GetGridWidth()));
+          const int width = std::max(MinColumnWidth(), ASize);
           changed = width != section->SectionOption->GridWidth;
           section->SectionOption->SetGridWidth(width);
           section->InvalidateGridWidth();

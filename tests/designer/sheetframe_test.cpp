@@ -125,8 +125,27 @@ TEST(SheetFrame, LiveFramesAndTheScreenWidth) {
     EXPECT_GE(f.Frame->grGrid->width(), 900);
     f.Frame->resize(300, 100);
     EXPECT_GE(f.Frame->grGrid->width(), 900);
+    // Moved to another screen, the frame lays itself out for it again.
+    const int fills = f.Frame->Fills;
+    QEvent moved(QEvent::ScreenChangeInternal);
+    QCoreApplication::sendEvent(f.Frame.get(), &moved);
+    EXPECT_GT(f.Frame->Fills, fills);
+    EXPECT_GE(f.Frame->grGrid->width(), f.Frame->screen()->geometry().width());
   }
   EXPECT_EQ(TSSheetFrame::LiveFrames().size(), before);
+}
+
+// A new density rescales the stored column widths, rounded to the nearest pixel.
+TEST(SheetFrame, ANewDensityRescalesTheStoredWidths) {
+  TSSheetFrameFixture f;
+  ASSERT_TRUE(f.OpenOk);
+  TSColumn* code = f.Open.Sheet->CodeSlice->Sector(1)->VisibleColumns.front();
+  code->ColumnOption->SetGridWidth(61);
+  f.Frame->UpdatePixelsPerInch(96, 144);
+  EXPECT_EQ(code->ColumnOption->GridWidth, 92);  // 91.5 rounded
+  EXPECT_EQ(code->GetGridWidth(), 92);
+  f.Frame->UpdatePixelsPerInch(144, 96);
+  EXPECT_EQ(code->ColumnOption->GridWidth, 61);  // 61.33 rounded
 }
 
 TEST(SheetFrame, ItemCellsAndTheirSheet) {
