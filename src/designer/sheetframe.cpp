@@ -94,9 +94,9 @@ TSSheetFrame::TSSheetFrame(QWidget* AOwner)
 
 TSSheetFrame::~TSSheetFrame() {
   LiveSheetFrames().removeAll(this);
-  // The grid goes with the frame's children; nothing may reach the levels from it.
-  grGrid->BeginUpdate();
-  grGrid->Clear();
+  QObject::disconnect(FScreenConnection);
+  // The grid goes first, while its events still reach a whole frame.
+  delete pnlGrid;
 }
 
 const QList<TSSheetFrame*>& TSSheetFrame::LiveFrames() { return LiveSheetFrames(); }

@@ -252,6 +252,8 @@ class TSSheetFrame : public TSFrame {
   bool SetLeftOffset(int AValue);
   void UpdateVerticalScrollBar();
   void ToggleMarks(TSGridRowSet* AGridRowSet, int ARowIndex, bool DoSetSelection);
+  void FetchRow(TSGridRowSet* AGridRowSet, int ARowIndex, bool AFromBottom);
+  void MarksChanged(bool AIsMarked);
   void ShowRowHint(int AScrollPos);
   void HideGridForChart();
   void LayOutScrollBars();

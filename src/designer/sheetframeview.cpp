@@ -332,34 +332,33 @@ void TSSheetFrame::grGridReturnKeyDown(TSGridRow* AGridRow) {
 }
 
 void TSSheetFrame::grGridFetchFromBottom(TSGridRowSet* AGridRowSet, int ARowIndex) {
-  TSGridLevel* gridLevel = AGridRowSet && AGridRowSet->Data ? GetGridLevel(static_cast<TSLevel*>(AGridRowSet->Data)) : nullptr;
-  if (!gridLevel) return;
-  gridLevel->FocusedRowIndex = grGrid->FocusedRowIndex();
-  if (gridLevel->IsAtBottom) {
-    PrepareGrid(0, ARowIndex);
-    RepaintGrid();
-    const QSignalBlocker blocker(sbVertical);
-    sbVertical->setValue(gridLevel->TopRowIndex);
-    return;
-  }
-  DrillDown(gridLevel, true, false, false);
-  UpdateView();
+  FetchRow(AGridRowSet, ARowIndex, true);
 }
 
 void TSSheetFrame::grGridFetchFromTop(TSGridRowSet* AGridRowSet, int ARowIndex) {
+  FetchRow(AGridRowSet, ARowIndex, false);
+}
+
+// The grid needs the row after its last (or before its first) one: the bottom level shows
+// it at the bottom (at the top); an upper level drills to show the rows under it.
+void TSSheetFrame::FetchRow(TSGridRowSet* AGridRowSet, int ARowIndex, bool AFromBottom) {
   TSGridLevel* gridLevel = AGridRowSet && AGridRowSet->Data ? GetGridLevel(static_cast<TSLevel*>(AGridRowSet->Data)) : nullptr;
   if (!gridLevel) return;
   gridLevel->FocusedRowIndex = grGrid->FocusedRowIndex();
-  if (gridLevel->IsAtBottom) {
-    gridLevel->TopRowIndex = ARowIndex;
-    PrepareGrid(-1, -1);
-    RepaintGrid();
-    const QSignalBlocker blocker(sbVertical);
-    sbVertical->setValue(gridLevel->TopRowIndex);
+  if (!gridLevel->IsAtBottom) {
+    DrillDown(gridLevel, true, false, false);
+    UpdateView();
     return;
   }
-  DrillDown(gridLevel, true, false, false);
-  UpdateView();
+  if (AFromBottom) {
+    PrepareGrid(0, ARowIndex);
+  } else {
+    gridLevel->TopRowIndex = ARowIndex;
+    PrepareGrid(-1, -1);
+  }
+  RepaintGrid();
+  const QSignalBlocker blocker(sbVertical);
+  sbVertical->setValue(gridLevel->TopRowIndex);
 }
 
 // ---- marks
@@ -367,15 +366,15 @@ void TSSheetFrame::grGridFetchFromTop(TSGridRowSet* AGridRowSet, int ARowIndex) 
 // Include and exclude keep their marks like a toggle does: the buffer is flagged so the
 // document saves them.
 void TSSheetFrame::SetMarks(TSGridRowSet* AGridRowSet, int ARowIndex, bool AValue, bool DoSetSelection) {
-  Sheet->IsMarked = SetRowMarks(AGridRowSet, ARowIndex, AValue, DoSetSelection);
-  PrepareGrid(-1, -1);
-  RepaintGrid();
-  if (Sheet->MarksBuffer) Sheet->MarksBuffer->SetState(TSObjectState::osModified, true);
-  FrameChanged();
+  MarksChanged(SetRowMarks(AGridRowSet, ARowIndex, AValue, DoSetSelection));
 }
 
 void TSSheetFrame::ToggleMarks(TSGridRowSet* AGridRowSet, int ARowIndex, bool DoSetSelection) {
-  Sheet->IsMarked = ToggleRowMark(AGridRowSet, ARowIndex, DoSetSelection);
+  MarksChanged(ToggleRowMark(AGridRowSet, ARowIndex, DoSetSelection));
+}
+
+void TSSheetFrame::MarksChanged(bool AIsMarked) {
+  Sheet->IsMarked = AIsMarked;
   PrepareGrid(-1, -1);
   RepaintGrid();
   if (Sheet->MarksBuffer) Sheet->MarksBuffer->SetState(TSObjectState::osModified, true);
