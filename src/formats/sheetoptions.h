@@ -8,6 +8,7 @@
 #include "repository/script.h"
 
 class TSLevelEntity;
+class TSPrinterExtentSheetStyle;
 class TSUnitOfMeasurement;
 // The sheet classes the options point at while their sheet is open.
 class TSColumn;
@@ -46,6 +47,9 @@ class TSBandObjectOption : public TSGridObjectOption {
   using TSGridObjectOption::TSGridObjectOption;
   std::unique_ptr<TSScript> HeaderScript;
   bool IsLabel = false;
+  // Not owned, never stored: the styles the object is measured with on the printer, for
+  // heights and for widths; set before each printout layout.
+  std::array<const TSPrinterExtentSheetStyle*, 2> PrinterExtentSheetStyles{};
 
   void Clear() override;
 

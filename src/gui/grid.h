@@ -32,6 +32,8 @@ using TSGridStates = TSSet<TSGridState>;
 using TSGridNotifyEvent = std::function<void(TSGrid* Sender)>;
 using TSGridMouseEvent =
     std::function<void(TSGrid* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)>;
+using TSGridMouseMoveEvent =
+    std::function<void(TSGrid* Sender, Qt::MouseButtons, Qt::KeyboardModifiers, int X, int Y)>;
 using TSGridCellNotifyEvent = std::function<void(TSGridCell* Sender)>;
 using TSGridCellMouseEvent =
     std::function<void(TSGridCell* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)>;
@@ -234,6 +236,10 @@ class TSGrid : public QWidget, public TSDragSource {
   TSGridNotifyEvent OnDblClick;
   TSDragOverEvent OnDragOver;
   TSDragDropEvent OnDragDrop;
+  // The control's own events: it took the input focus; the pointer moved over it (after
+  // the grid's own handling).
+  TSGridNotifyEvent OnEnter;
+  TSGridMouseMoveEvent OnMouseMove;
 
   // Input, as the platform's handlers call it (after their own handling).
   void KeyDown(int AKey, Qt::KeyboardModifiers AShift);

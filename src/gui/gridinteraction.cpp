@@ -236,6 +236,7 @@ void TSGrid::mousePressEvent(QMouseEvent* AEvent) {
 void TSGrid::mouseMoveEvent(QMouseEvent* AEvent) {
   const QPoint p = AEvent->position().toPoint();
   MouseMove(AEvent->buttons(), AEvent->modifiers(), p.x(), p.y());
+  if (OnMouseMove) OnMouseMove(this, AEvent->buttons(), AEvent->modifiers(), p.x(), p.y());
 }
 
 void TSGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
@@ -264,6 +265,7 @@ void TSGrid::leaveEvent(QEvent* AEvent) {
 void TSGrid::focusInEvent(QFocusEvent* AEvent) {
   update();
   QWidget::focusInEvent(AEvent);
+  if (OnEnter) OnEnter(this);
 }
 
 void TSGrid::focusOutEvent(QFocusEvent* AEvent) {

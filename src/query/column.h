@@ -93,6 +93,8 @@ class TSDisplayColumn : public TSColumn {
   QString GetText() override;
   QString GetNotAvailableText();
   virtual QString GetDisplayText() = 0;
+  // How the column's values line up when their style leaves it to the column.
+  virtual TSHorizontalAlignment GetDefaultHorizontalAlignment() const { return TSHorizontalAlignment::haLeft; }
   // The value for exports; empty for displays without a value here.
   virtual QVariant AsVariant(TSExportFormatOptions AExportFormatOptions);
   // The last visible display column of a slice cannot be hidden.
@@ -157,6 +159,7 @@ class TSCounterColumn : public TSDisplayColumn {
   TSUnitOfMeasurement* GetUnitOfMeasurement() const override;
   QString GetDefaultColumnHeader(TSColumnHeaderMode AMode) const override;
   QString GetDisplayText() override;
+  TSHorizontalAlignment GetDefaultHorizontalAlignment() const override { return TSHorizontalAlignment::haRight; }
 };
 
 class TSQuantityColumn : public TSDisplayColumn {
@@ -171,6 +174,7 @@ class TSQuantityColumn : public TSDisplayColumn {
   TSUnitOfMeasurement* GetUnitOfMeasurement() const override;
   QString GetDefaultColumnHeader(TSColumnHeaderMode AMode) const override;
   QString GetDisplayText() override;
+  TSHorizontalAlignment GetDefaultHorizontalAlignment() const override { return TSHorizontalAlignment::haRight; }
   bool CanChart() const override;
   bool CanSort() const override;
   bool CanAlarm() const override;

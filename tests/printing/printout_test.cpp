@@ -1,0 +1,220 @@
+// The printout base: which page a page index is, page sets drawn in groups of 20 page
+// columns, the page-count question, centring, scaling and the document bracket.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/optionprefs.h"
+#include "formats/paperprefs.h"
+#include "formats/userprefs.h"
+#include "printingfixture.h"
+#include "support/scriptedui.h"
+
+namespace ulmaro::test {
+namespace {
+
+class Printout : public testing::Test {
+ protected:
+  TestDevice Device{100};
+  TestReport Report;
+
+  void SetUp() override { Device.LinkPrintAreaPrefs(&Report.AcquirePrintAreaPrefs(true)); }
+  TestPrintout& Laid(int APageSetSize, int APageSetCount, int ABannerCount = 0) {
+    TestPrintout& printout = Report.Test();
+    printout.PageSetSize = APageSetSize;
+    printout.PageSetCount = APageSetCount;
+    printout.BannerCount = ABannerCount;
+    Report.Banner = ABannerCount > 0;
+    if (ABannerCount > 0) printout.SetPrintBanner(true);
+    Report.Prepare(Device);
+    EXPECT_TRUE(printout.Prepare());
+    return printout;
+  }
+};
+
+// 25 page columns in 2 page sets behind one banner page: page column 21 (counted from 1)
+// is the first metafile of the second group of 20.
+TEST_F(Printout, PageIndexesFindTheirPageSetColumnAndMetafile) {
+  TestPrintout& printout = Laid(25, 2, 1);
+  EXPECT_EQ(printout.ContentPageCount(), 51);
+  EXPECT_EQ(printout.PageCount(), 51);
+  EXPECT_EQ(printout.PageSetMetafiles.size(), 20u);
+  const QPoint origin(printout.PrintArea.Left, printout.PrintArea.Top);
+  struct Case {
+    int Page;
+    QSize Drawn;  // empty: nothing drawn
+    QPair<int, int> PageSetAndSubSet;
+  };
+  const Case cases[] = {
+      {0, {1000, 1}, {-1, -1}},  // the banner page
+      {1, {1, 1}, {0, 0}},       {20, {20, 1}, {0, 0}}, {21, {21, 1}, {0, 1}},
+      {25, {25, 1}, {0, 1}},     {26, {1, 2}, {1, 0}},  {50, {25, 2}, {1, 1}},
+      {51, {}, {1, 1}},  // past the last page
+      {-1, {}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Page);
+    const QRect drawn = DrawnRect(printout, c.Page);
+    if (c.Drawn.isEmpty()) {
+      EXPECT_TRUE(drawn.isEmpty());
+    } else {
+      EXPECT_EQ(drawn.size(), c.Drawn);
+      EXPECT_EQ(drawn.topLeft(), origin);
+    }
+    EXPECT_EQ(qMakePair(printout.FCurrentPageSetIndex, printout.FCurrentPageSubSetIndex), c.PageSetAndSubSet);
+  }
+  // Each group of a page set was drawn once, in the order the pages asked for them.
+  EXPECT_EQ(printout.DrawnPageSets, (QList<QPair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+}
+
+TEST_F(Printout, APageSetNarrowerThanTwentyColumnsHasAMetafilePerColumn) {
+  EXPECT_EQ(Laid(3, 4).PageSetMetafiles.size(), 3u);
+  Report.Unprepare();
+  EXPECT_EQ(Laid(20, 1).PageSetMetafiles.size(), 20u);
+}
+
+TEST_F(Printout, AFailedLayoutUnpreparesTheReport) {
+  TestPrintout& printout = Report.Test();
+  printout.PaginateResult = false;
+  Report.Prepare(Device);
+  EXPECT_FALSE(printout.Prepare());
+  EXPECT_FALSE(Report.IsPrepared());
+  EXPECT_FALSE(printout.IsPrepared());
+}
+
+// A prepared printout of 50 content pages over a limit of 10 asks before it goes on.
+TEST_F(Printout, ThePageCountQuestionRaisesOrClearsTheLimit) {
+  TSUserPrefs prefs;
+  InstallUserPrefs(&prefs);
+  struct Case {
+    int Answer;
+    bool Checked;
+    bool Result;
+    int Limit;
+    bool OptionKept;
+  };
+  const Case cases[] = {
+      {TSMsgAnswer::Yes, false, true, 40, true},
+      {TSMsgAnswer::No, false, false, 10, true},
+      {TSMsgAnswer::Yes, true, true, 0, false},
+      {TSMsgAnswer::No, true, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoCheckPrintoutPageCountLimit);
+    TSScriptedMessageUI ui;
+    Report.Unprepare();
+    TestPrintout& printout = Laid(5, 10);
+    printout.PageCountLimit = 10;
+    ui.QueueAnswer(c.Answer, c.Checked);
+    EXPECT_EQ(printout.Prepare(), c.Result);
+    ASSERT_EQ(ui.Dialogs.size(), 1);
+    EXPECT_EQ(ui.Dialogs[0].Text, QStringLiteral("Le pagine da stampare sono 50. Vuoi procedere ugualmente?"));
+    EXPECT_EQ(ui.Dialogs[0].VerificationText, QStringLiteral("Non chiedere più"));
+    EXPECT_EQ(printout.PageCountLimit, c.Limit);
+    EXPECT_EQ(prefs.GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoCheckPrintoutPageCountLimit), c.OptionKept);
+    // Within the limit nothing is asked.
+    printout.PageCountLimit = 50;
+    EXPECT_TRUE(printout.Prepare());
+    EXPECT_EQ(ui.Dialogs.size(), 1);
+  }
+  InstallUserPrefs(nullptr);
+}
+
+// Centring moves the content by half the room left, rounded halves to even: by the widest
+// page column, or by this page's own width or height when asked; banner pages never move.
+TEST_F(Printout, CentringUsesTheWidestColumnUnlessEachPageIsCentred) {
+  using O = TSPrintAreaPrefsOption;
+  struct Case {
+    TSPrintAreaPrefsOptions Options;
+    int Width;   // the width the room is computed from
+    int Height;  // the height the room is computed from
+  };
+  const Case cases[] = {
+      {{}, -1, -1},
+      {{O::ppoCenterHorizontally}, 150, -1},
+      {{O::ppoCenterHorizontally, O::ppoCenterPageHorizontally}, 100, -1},
+      {{O::ppoCenterVertically}, -1, 200},
+      {{O::ppoCenterVertically, O::ppoCenterPageVertically}, -1, 101},  // the second page set's own height
+      {{O::ppoCenterPageHorizontally, O::ppoCenterPageVertically}, -1, -1},
+  };
+  TestPrintout& printout = Laid(2, 2, 1);
+  printout.FMaxContentWidth = 150;
+  const TSPrintArea area = printout.PrintArea;
+  for (const Case& c : cases) {
+    Report.PrintAreaPrefs->Options = c.Options;
+    const int x = area.Left + (c.Width < 0 ? 0 : int(std::nearbyint((area.Width - c.Width) / 2.0)));
+    const int y = area.Top + (c.Height < 0 ? 0 : int(std::nearbyint((area.Height - c.Height) / 2.0)));
+    EXPECT_EQ(DrawnRect(printout, 3).topLeft(), QPoint(x, y));
+    EXPECT_EQ(DrawnRect(printout, 0).topLeft(), QPoint(area.Left, area.Top));
+  }
+}
+
+// The preview scales the print area, moved by the device's margins, into its zoom; a PDF
+// canvas takes the content at the scaled offset without scaling it.
+TEST_F(Printout, ScaledContentIsStretchedIntoTheScaledPrintArea) {
+  Device.HorizontalMargin = 30;
+  Device.VerticalMargin = 50;
+  TestPrintout& printout = Laid(2, 1);
+  printout.FMaxContentHeight = printout.PrintArea.Height;
+  const TSPrintArea& area = printout.PrintArea;
+  const QRect scaled = DrawnRect(printout, 1, 4);
+  EXPECT_EQ(scaled.topLeft(), QPoint((area.Left + 30) * 4, (area.Top + 50) * 4));
+  EXPECT_EQ(scaled.size(), QSize(8, 4));
+  const QRect pdf = DrawnRect(printout, 1, 2, true);
+  EXPECT_EQ(pdf.topLeft(), QPoint(area.Left * 2, area.Top * 2));
+  EXPECT_EQ(pdf.size(), QSize(2, 1));
+}
+
+// Nested brackets prepare the paper patterns once; the outermost end releases them, and an
+// end without a beginning still does.
+TEST_F(Printout, NestedDocumentBracketsPrepareThePatternsOnce) {
+  TestPrintout& printout = Laid(1, 1);
+  printout.SetPrintPaper(true);
+  const TSPaperStyle& style = Report.AcquirePaperPrefs(true).GetPaperStyle();
+  EXPECT_TRUE(printout.BeginDoc());
+  EXPECT_TRUE(style.HeaderPattern.IsPrepared());
+  EXPECT_TRUE(style.FooterPattern.IsPrepared());
+  EXPECT_FALSE(printout.BeginDoc());
+  EXPECT_FALSE(printout.EndDoc());
+  EXPECT_TRUE(style.HeaderPattern.IsPrepared());
+  EXPECT_TRUE(printout.EndDoc());
+  EXPECT_FALSE(style.HeaderPattern.IsPrepared());
+  EXPECT_FALSE(style.FooterPattern.IsPrepared());
+  EXPECT_EQ(printout.FDocCount, 0);
+  EXPECT_TRUE(printout.EndDoc());
+  EXPECT_EQ(printout.FDocCount, 0);
+}
+
+// A cover page shows its patterns only: no content and no paper.
+TEST_F(Printout, ACoverPageShowsNoContent) {
+  Report.Cover = true;
+  Report.Test().SetPrintCover(true);
+  TestPrintout& printout = Laid(1, 1);
+  EXPECT_EQ(printout.CoverPageCount(), 1);
+  EXPECT_EQ(printout.PageCount(), 2);
+  ASSERT_TRUE(printout.BeginDoc());
+  EXPECT_TRUE(DrawnRect(printout, 0).isEmpty());
+  EXPECT_EQ(DrawnRect(printout, 1).size(), QSize(1, 1));
+  printout.EndDoc();
+}
+
+// Paper patterns take room from the print area: their heights and the margins between.
+TEST_F(Printout, ThePaperPatternsNarrowThePrintArea) {
+  TestPrintout& printout = Report.Test();
+  Report.Prepare(Device);
+  const TSPrintArea bare = printout.PrintArea;
+  Report.Unprepare();
+  printout.SetPrintPaper(true);
+  Report.Prepare(Device);
+  const TSPrintArea& withPaper = printout.PrintArea;
+  const TSPaperStyle& style = Report.AcquirePaperPrefs(true).GetPaperStyle();
+  EXPECT_FALSE(style.HeaderPattern.IsPrepared());
+  EXPECT_FALSE(style.FooterPattern.IsPrepared());
+  EXPECT_GT(withPaper.Top, bare.Top);
+  EXPECT_LT(withPaper.Bottom, bare.Bottom);
+  EXPECT_EQ(withPaper.Height, withPaper.Bottom - withPaper.Top + 1);
+  EXPECT_EQ(withPaper.Width, bare.Width);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
