@@ -55,8 +55,9 @@ TSResponseSheet::TSResponseSheet(TSResponse* AResponse) : TSSheet(AResponse), Re
   if (AResponse) AResponse->ResponseSheets.Add(this);
 }
 
+// Closed here, while the sheet's own displays can still be told from the stack's.
 TSResponseSheet::~TSResponseSheet() {
-  if (States.Contains(TSObjectState::osOpened)) InternalClose();
+  Close();
   ReleaseChart();
   if (Response && Response->CurrentResponseSheet == this) Response->CurrentResponseSheet = nullptr;
 }
