@@ -10,6 +10,9 @@
 #include "foundation/periodcalendar.h"
 #include "query/kernel.h"
 #include "query/kernelroutines.h"
+#include "query/query.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
 #include "repository/fact.h"
@@ -34,6 +37,12 @@ class TSQueryKernelObjectModel : public TSKernelObjectModel {
     }
   }
   bool UpdateDataRange(TSKernelObject& AKernelObject) override { return UpdateKernelObjectDataRange(AKernelObject); }
+  void RemoveDatamartObject(TSKernelObject& AKernelObject, TSRepositoryObject* ADatamartObject) override {
+    const TSQuery* query = AKernelObject.GetQuery();
+    if (!query || !query->Response) return;
+    for (TSObject* sheet : query->Response->ResponseSheets)
+      static_cast<TSResponseSheet*>(sheet)->RemoveDatamartObject(ADatamartObject);
+  }
 };
 
 TSKernel& CreateKernel(TSKernelObject& AKernelObject) {

@@ -7,6 +7,9 @@
 #include "foundation/messages.h"
 #include "query/kernel.h"
 #include "query/kernelroutines.h"
+#include "query/level.h"
+#include "query/responsesheet.h"
+#include "formats/leveloption.h"
 #include "query/request.h"
 #include "query/response.h"
 #include "query/shelf.h"
@@ -89,6 +92,18 @@ void TSQuery::Clear() {
 TDateTime TSQuery::GetTodayDate() const {
   if (IsDemoDatamart(this)) return EncodeDate(2011, 12, 31);
   return ClockDate();
+}
+
+TSPermissions TSQuery::GetForcedPackagePermissions() const {
+  TSPermissions result{TSPermission::peLoad};
+  if (!Response) return result;
+  for (TSObject* item : Response->ResponseSheets) {
+    const auto* sheet = static_cast<TSResponseSheet*>(item);
+    if (!sheet->IsInShelfMode()) continue;
+    for (const auto& level : sheet->Levels)
+      if (level->LevelOption && level->LevelOption->LevelModes.ShelfMode) return result.Include(TSPermission::peShelfMode);
+  }
+  return result;
 }
 
 QString TSQuery::GetDescription() const {

@@ -92,6 +92,9 @@ class TSQuery : public TSGrantObject {
   // select gives way to that one. With ANotify a shelf that cannot be used says why (9537,
   // 9536). False when there is none.
   bool AcquireShelf(const TSList& ALevelEntities, bool ANotify);
+  // What a package made from the query must grant: loading, and shelf mode when a sheet in
+  // shelf mode has a level in shelf mode.
+  TSPermissions GetForcedPackagePermissions() const;
 
   // The description of the theme (a template's theme), after the datamart's when the
   // user's preferences ask for it.

@@ -253,12 +253,13 @@ bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
   for (TSObject* quantity : request.QuantityEntities) state.QuantityEntities << static_cast<TSEntity*>(quantity);
   TSXMLQueryParams params;
   if (!ReadXMLQueryParams(ASource, *kernel, GetDatamart(), state, params)) return false;
-  // Sheet titles would become the sheets' title scripts, which response sheets do not have
-  // yet: rather than open a query other than asked, the request is refused.
-  if (!params.SheetTitles.empty()) {
-    NotifyEvent(9199);
-    return false;
-  }
+  // A request from outside carries texts, never scripts: a title that would run is refused
+  // before anything changes.
+  for (const TSXMLSheetTitle& title : params.SheetTitles)
+    if (title.Title.startsWith(u'=')) {
+      NotifyEvent(9199);
+      return false;
+    }
 
   if (params.ScalePeriod) request.SetScalePeriod(params.ScalePeriod);
   const TSXMLNode* times = nullptr;
@@ -302,7 +303,16 @@ bool TSQueryFile::ApplyXMLParams(const TSXMLNode& ASource) {
     NotifyEvent(9199);
     return false;
   }
-  if (TSResponse* response = GetResponse()) response->CheckHasResponseSheets();
+  if (TSResponse* response = GetResponse()) {
+    response->CheckHasResponseSheets();
+    // Index 0 titles every sheet; 1 to the sheet count titles that sheet; others are ignored.
+    for (const TSXMLSheetTitle& title : params.SheetTitles)
+      for (int i = 0; i < response->ResponseSheets.Count(); ++i)
+        if (title.SheetIndex == 0 || title.SheetIndex == i + 1) {
+          auto* sheet = static_cast<TSResponseSheet*>(response->ResponseSheets[i]);
+          sheet->AcquireScript(sheet->TitleScript)->SetSourceCode(title.Title, 0);
+        }
+  }
   return true;
 }
 

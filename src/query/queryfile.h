@@ -99,9 +99,8 @@ class TSQueryFile : public TSResponseFile {
   bool OpenKernelObject(TSKernelObject* AKernelObject) override;
   // Opens the query, reads the request's parameters against its kernel (each failure with
   // its message) and sets them on the request: scale period and times, levels, values,
-  // filters, then the request's check. Sheet titles need the sheets' title scripts, still
-  // to come: a request that carries them is refused with message 9199 rather than opened
-  // other than asked.
+  // filters, then the request's check, then the sheets' titles. A title that begins with "="
+  // would run as a script: the request is refused with message 9199 before anything changes.
   bool ApplyXMLParams(const TSXMLNode& ASource) override;
   // Saves with the query's structural mode on.
   bool SaveToFile(const QString& AFilePath) override;

@@ -93,6 +93,11 @@ class TSSheet : public TSProtectedObject {
   virtual void LinkDataBlocks() {}
   virtual void AcquireBandObjectOptions();
   virtual void CalcScreenTextExtents() {}
+  // The value a filter on the cell would select by; nullptr in the base.
+  virtual TSValue* CanCreateFilter(const TSSheetFilterCell& ACell) const {
+    Q_UNUSED(ACell);
+    return nullptr;
+  }
   virtual bool CanMark() const { return true; }
   // The sheet's kind, which gives its list sheets their differences.
   virtual TSSheetKind Kind() const { return SheetKind; }

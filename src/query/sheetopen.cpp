@@ -412,10 +412,12 @@ bool TSSheet::InternalOpen() {
   const bool hasTotals = DataStack && DataStack->DataEngine && DataStack->DataEngine->HasTotals();
   RootLevelId = hasTotals && Levels.size() > 1 ? 1 : 0;
   TSLevel* root = RootLevel();
-  if (PivotMode && root && root->ChildLevel) {
+  // A concrete sheet may have chosen its pivot level while it made its levels.
+  const bool chosen = PivotMode && PivotLevel;
+  if (!chosen && PivotMode && root && root->ChildLevel) {
     PivotLevel = root;
     PivotLevel->IsPivotLevel = true;
-  } else {
+  } else if (!chosen) {
     PivotMode = false;
     PivotLevel = nullptr;
   }

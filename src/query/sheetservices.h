@@ -4,6 +4,12 @@
 // and prints nothing.
 #pragma once
 
+#include <QtGlobal>
+
+#include <memory>
+
+#include "foundation/object.h"
+
 class TSCustomFormFile;
 class TSReport;
 class TSResponseSheet;
@@ -13,6 +19,14 @@ class TSSheetChartServices {
   virtual ~TSSheetChartServices() = default;
   // The sheet is in chart mode and its chart is opened.
   virtual bool HasOpenedChart(const TSResponseSheet& ASheet) const = 0;
+  // A new chart for the sheet, which the sheet owns; nullptr when none can be made.
+  virtual std::unique_ptr<TSObject> CreateChart(TSResponseSheet& ASheet) {
+    Q_UNUSED(ASheet);
+    return nullptr;
+  }
+  // After the sheet opened: the chart's layout gets a buffer per layer and the chart opens.
+  virtual void OpenChart(TSResponseSheet& ASheet) { Q_UNUSED(ASheet); }
+  virtual void CloseChart(TSResponseSheet& ASheet) { Q_UNUSED(ASheet); }
 };
 
 class TSSheetReportServices {
@@ -26,6 +40,8 @@ class TSSheetReportServices {
   // (InitMergeTagStringProvider), gives it the document's print preferences of the
   // report's own kind and prints it; true when printed.
   virtual bool PrintReport(TSReport& AReport, const TSCustomFormFile& AFile) = 0;
+  // Unprepares the sheet's chart report and sheet report where they exist.
+  virtual void UnprepareReports(TSResponseSheet& ASheet) { Q_UNUSED(ASheet); }
 };
 
 // The installed services (not owned); nullptr removes them.

@@ -19,6 +19,7 @@
 #include "repository/grant.h"
 #include "repository/remoteaccess.h"
 #include "repository/hookday.h"
+#include "repository/kernelobject.h"
 #include "repository/library.h"
 #include "repository/measure.h"
 #include "repository/period.h"
@@ -506,6 +507,10 @@ TDateTime TSDatamart::GetLastDateOfPeriod(TDateTime ADateTime, TSPeriodScale APe
 
 void TSDatamart::RemoveDatamartObject(TSRepositoryObject* ADatamartObject) {
   if (DatamartPrefs) DatamartPrefs->RemoveDatamartObject(ADatamartObject);
+  TSKernelObjectModel* model = KernelObjectModel();
+  if (!model || !Presentation) return;
+  for (TSObject* item : Presentation->Templates)
+    model->RemoveDatamartObject(*static_cast<TSKernelObject*>(item), ADatamartObject);
 }
 
 // ---- file form ------------------------------------------------------------------------------

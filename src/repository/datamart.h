@@ -144,7 +144,8 @@ class TSDatamart : public TSGuideObject {
   TDateTime GetFirstDateOfPeriod(TDateTime ADateTime, TSPeriodScale APeriodScale, const TSCalendar* ACalendar) const;
   TDateTime GetLastDateOfPeriod(TDateTime ADateTime, TSPeriodScale APeriodScale, const TSCalendar* ACalendar) const;
 
-  // Forgets an object that is being deleted: the preferences' sheet customizations drop it.
+  // Forgets an object that is being deleted: the preferences' sheet customizations and the
+  // sheets of the templates' stored queries drop it.
   void RemoveDatamartObject(TSRepositoryObject* ADatamartObject);
 
   // The dictionary from its file (message 9415 when missing, 9416 when unreadable) or as

@@ -30,6 +30,11 @@ class TSKernelObjectModel {
   virtual bool OpenKernelObject(TSKernelObject& AKernelObject) = 0;
   // Reads the data ranges of the object's historical facts; see TSKernelObject::UpdateDataRange.
   virtual bool UpdateDataRange(TSKernelObject& AKernelObject) = 0;
+  // The object's stored query forgets a datamart object that is being deleted.
+  virtual void RemoveDatamartObject(TSKernelObject& AKernelObject, TSRepositoryObject* ADatamartObject) {
+    Q_UNUSED(AKernelObject);
+    Q_UNUSED(ADatamartObject);
+  }
 };
 
 void SetKernelObjectModel(TSKernelObjectModel* AModel);

@@ -538,14 +538,33 @@ TEST_F(QueryFile, XMLParametersAreSetOnTheRequest) {
   EXPECT_EQ(ToQDateTime(time.SelectionBeginDateTime()), QDateTime(QDate(2011, 2, months ? 1 : 15), QTime(0, 0)));
   EXPECT_EQ(ToQDateTime(time.SelectionEndDateTime()), QDateTime(QDate(2011, 3, months ? 31 : 20), QTime(23, 59, 59)));
 
-  // A malformed parameter gives its own message; sheet titles, which sheets cannot take yet, 9199.
+  // A malformed parameter gives its own message.
   const auto malformed = ParseXMLRequest(
       u"<source><values><value objectkind=\"7\" objectcode=\"AMOUNT\"/></values></source>"_s);
   EXPECT_FALSE(document.ApplyXMLParams(*malformed));
   EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9183});
-  const auto titles = ParseXMLRequest(u"<source><sheettitles><t sheetindex=\"0\" title=\"Vendite\"/></sheettitles></source>"_s);
-  EXPECT_FALSE(document.ApplyXMLParams(*titles));
+
+  // Titles become the sheets' title scripts: index 0 every sheet's, 1 to the count that
+  // sheet's, beyond it none.
+  TSResponse& response = *document.GetQuery()->Response;
+  response.CheckHasResponseSheets();
+  response.CreateResponseSheet();
+  const auto sheet = [&response](int AIndex) { return static_cast<TSResponseSheet*>(response.ResponseSheets[AIndex]); };
+  const auto titles = ParseXMLRequest(
+      u"<source><sheettitles><t sheetindex=\"0\" title=\"Vendite\"/><t sheetindex=\"2\" title=\"Secondo\"/>"
+      "<t sheetindex=\"3\" title=\"Nessuno\"/></sheettitles></source>"_s);
+  ASSERT_TRUE(document.ApplyXMLParams(*titles));
+  ASSERT_TRUE(sheet(0)->TitleScript && sheet(1)->TitleScript);
+  EXPECT_EQ(sheet(0)->TitleScript->GetSourceCode(), u"Vendite"_s);
+  EXPECT_EQ(sheet(1)->TitleScript->GetSourceCode(), u"Secondo"_s);
+  // A title that would run as a script is refused, and no title changes.
+  const auto script = ParseXMLRequest(
+      u"<source><sheettitles><t sheetindex=\"1\" title=\"Altro\"/><t sheetindex=\"2\" title=\"=Query.Description\"/>"
+      "</sheettitles></source>"_s);
+  EXPECT_FALSE(document.ApplyXMLParams(*script));
   EXPECT_EQ(ShownIds(ui, {9183, 9199}), QList<int>{9199});
+  EXPECT_EQ(sheet(0)->TitleScript->GetSourceCode(), u"Vendite"_s);
+  EXPECT_EQ(sheet(1)->TitleScript->GetSourceCode(), u"Secondo"_s);
 }
 
 TEST_F(QueryFile, ANewDocumentIsDescribedByItsTemplate) {
