@@ -22,6 +22,7 @@
 #include "query/level.h"
 #include "query/levelbuffer.h"
 #include "query/pack.h"
+#include "query/responsesheet.h"
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
@@ -195,7 +196,9 @@ struct TSPackSheet {
   std::array<TSItemDisplay*, 3> Keys{};
   std::array<TSDisplayColumn*, 3> SumColumns{};
   std::vector<std::unique_ptr<TSLevelOption>> Options;
-  TSSheet Sheet;
+  // A response sheet, whose level buffers it can fill itself; the tests that fill them by
+  // hand never ask it to.
+  TSResponseSheet Sheet;
   bool Loaded = false;
 };
 
