@@ -23,6 +23,7 @@ struct TSPlacedQuantity {
   TSSectionKind Kind;
   int SectionId;
   int SliceId;
+  bool AsksExtendedRow = false;
 };
 
 class TSPlacedSheet : public TSResponseSheet {
@@ -55,6 +56,11 @@ class TSPlacedSheet : public TSResponseSheet {
         d->SetSectionId(qint16(q.SectionId));
         d->SetSliceId(qint16(q.SliceId));
         d->SetBandId(qint8(Ord(TSBandKind::bkData)));
+        d->DisplayStates.Include(TSDisplayState::dsDefaultVisible);
+        if (q.AsksExtendedRow) {
+          d->DisplayStates.Include(TSDisplayState::dsExtended);
+          d->DisplayStates.Include(TSDisplayState::dsShowExtendedRow);
+        }
       }
     }
     if (ShelfLevelId >= 0) Levels[std::size_t(ShelfLevelId)]->LevelOption->LevelModes.ShelfMode = true;
@@ -254,6 +260,23 @@ TEST(ResponseSheetObjects, ChangedLevelEntitiesClearTheMarks) {
     ASSERT_TRUE(s.Open());
     EXPECT_EQ(s.Sheet->MarksBuffer->LevelEntities.Count(), modified ? 0 : 1);
     EXPECT_FALSE(s.Sheet->IsMarked) << "no mark was restored";
+  }
+}
+
+// In extended mode the extended row is hidden unless a visible column of a right level asks
+// for it; a change of that answer refreshes the levels and is reported.
+TEST(ResponseSheetObjects, ExtendedRowSettledByTheVisibleDisplays) {
+  for (const bool asks : {false, true}) {
+    SCOPED_TRACE(asks);
+    TSPlacedFixture s({{0, 0, SK::sckPrimary, 0, 0, asks}});
+    ASSERT_TRUE(s.Loaded);
+    s.DataEngine.ExtendedMode = true;
+    ASSERT_TRUE(s.Open());
+    TSResponseSheet& sheet = *s.Sheet;
+    sheet.CanHideExtendedRow = false;
+    EXPECT_EQ(sheet.UpdateLevelBuffers(), !asks) << "changed and refreshed";
+    EXPECT_EQ(sheet.CanHideExtendedRow, !asks);
+    EXPECT_FALSE(sheet.UpdateLevelBuffers()) << "the same answer again changes nothing";
   }
 }
 
