@@ -11,12 +11,6 @@ using namespace ulmaro::test;
 
 namespace {
 
-std::vector<TSPackFact> PackedFacts() {
-  return {{1, 1, 50, 10}, {1, 2, 30, 20}, {2, 1, 70, 5},    {2, 3, 5, Null}, {3, 4, 40, 8},  {3, 1, 1, 2},
-          {4, 5, 20, 30}, {4, 5, 4, 6},   {5, 2, 60, Null}, {6, 3, 10, 12},  {6, 4, 12, 1},  {7, 5, Null, 9},
-          {8, 1, 3, 3},   {8, 6, 2, 4}};
-}
-
 // The pack sheet with a data band whose slices show the given displays at the master level.
 struct TSDataBandPacks {
   explicit TSDataBandPacks(const std::vector<TSPackFact>& AFacts) : S(AFacts) {
@@ -40,44 +34,21 @@ struct TSDataBandPacks {
     ADisplay->Fetch(level->IsPackRow(), level->IsPackPivot(), level->IsPackRow());
     return ADisplay->CanRead() ? ADisplay->AsDouble() : Null;
   }
-  std::set<int> TopMasters(int ACount) {
-    std::set<int> keys;
-    for (int r = 0; r < ACount; ++r) {
-      S.Level(1)->GotoRow(r, false, false);
-      keys.insert(S.MasterKey());
-    }
-    return keys;
-  }
-
   TSPackSheet S;
   TSSection* Section = nullptr;
 };
-
-TSStatDisplay* StatOfKind(TSDataBlock* ABlock, TSDisplayKind AKind, const TSDisplay* AMain) {
-  for (std::size_t i = 0; i < ABlock->Displays.size(); ++i)
-    if (auto* s = dynamic_cast<TSStatDisplay*>(BlockDisplay(ABlock, i)); s && s->Kind == AKind && s->MainDisplay == AMain)
-      return s;
-  return nullptr;
-}
-
-void ExpectNear(double AGot, double AExpected, const char* AWhat) {
-  if (std::isnan(AExpected))
-    EXPECT_TRUE(std::isnan(AGot)) << AWhat << " " << AGot;
-  else
-    EXPECT_NEAR(AGot, AExpected, 1e-9 * std::max(1.0, std::abs(AExpected))) << AWhat;
-}
 
 }  // namespace
 
 // Without a level that packs and without a pivot pack nothing is packed; a running value
 // still registers its main display as progressive at its right level.
 TEST(ResponseSheetPacks, NoTopPackOnlyProgressiveDisplays) {
-  TSDataBandPacks p(PackedFacts());
+  TSDataBandPacks p(EightMasters());
   ASSERT_TRUE(p.S.Loaded);
   TSQuantityDisplay* sum = p.S.Display(TSPackSheet::mSum, 1);
   TSDataBlock* master = p.S.Stack->DataBlock(1);
   master->CreateStatDisplays(sum);
-  TSStatDisplay* cum = StatOfKind(master, TSDisplayKind::dkCum, sum);
+  TSStatDisplay* cum = StatOf(master, TSDisplayKind::dkCum, sum);
   ASSERT_NE(cum, nullptr);
   cum->AcquireFetcher();
   p.Show(sum);
@@ -94,7 +65,7 @@ TEST(ResponseSheetPacks, NoTopPackOnlyProgressiveDisplays) {
 // the average weighted by its frequency (packed too) and the distinct count recounted
 // through its pile, never summed; a display shown twice is packed once.
 TEST(ResponseSheetPacks, ChosenPacksRecountThePackedFacts) {
-  const std::vector<TSPackFact> facts = PackedFacts();
+  const std::vector<TSPackFact> facts = EightMasters();
   for (const int top : {1, 3, 6}) {
     SCOPED_TRACE(top);
     TSDataBandPacks p(facts);
@@ -122,10 +93,10 @@ TEST(ResponseSheetPacks, ChosenPacksRecountThePackedFacts) {
     EXPECT_NE(distinctPack->RowFetchCache->Pile, nullptr);
     EXPECT_EQ(sum->Fetcher->GetPack(), sumPack);
     p.S.Refresh();
-    const TSPackOracle oracle = PackOracle(facts, p.TopMasters(top));
-    ExpectNear(p.Read(sum, top), oracle.Sum, "sum");
-    ExpectNear(p.Read(avg, top), oracle.Avg, "average");
-    ExpectNear(p.Read(distinct, top), oracle.Distinct, "distinct count");
+    const TSPackOracle oracle = PackOracle(facts, TopMasters(p.S, top));
+    ExpectValue(p.Read(sum, top), oracle.Sum, "sum");
+    ExpectValue(p.Read(avg, top), oracle.Avg, "average");
+    ExpectValue(p.Read(distinct, top), oracle.Distinct, "distinct count");
     EXPECT_TRUE(p.S.Level(1)->IsPackRow());
   }
 }
@@ -134,7 +105,7 @@ TEST(ResponseSheetPacks, ChosenPacksRecountThePackedFacts) {
 // the detail keys; under pkDistinct it packs its rows' counts, and without a pivot pack no
 // merged data are prepared.
 TEST(ResponseSheetPacks, DetailCountMergedOrDistinct) {
-  const std::vector<TSPackFact> facts = PackedFacts();
+  const std::vector<TSPackFact> facts = EightMasters();
   for (const TSPackKind kind : {TSPackKind::pkMerged, TSPackKind::pkDistinct}) {
     SCOPED_TRACE(int(Ord(kind)));
     TSDataBandPacks p(facts);
@@ -142,7 +113,7 @@ TEST(ResponseSheetPacks, DetailCountMergedOrDistinct) {
     TSQuantityDisplay* sum = p.S.Display(TSPackSheet::mSum, 1);
     TSDataBlock* master = p.S.Stack->DataBlock(1);
     master->CreateStatDisplays(sum);
-    TSStatDisplay* count = StatOfKind(master, TSDisplayKind::dkCountDetail, sum);
+    TSStatDisplay* count = StatOf(master, TSDisplayKind::dkCountDetail, sum);
     ASSERT_NE(count, nullptr);
     count->AcquireFetcher();
     p.Show(count);
@@ -164,10 +135,10 @@ TEST(ResponseSheetPacks, DetailCountMergedOrDistinct) {
     EXPECT_NE(pack->RowFetchCache->Pile, nullptr);
     p.S.Refresh();
     std::set<int> details;
-    const std::set<int> topMasters = p.TopMasters(3);
+    const std::set<int> topMasters = TopMasters(p.S, 3);
     for (const TSPackFact& f : facts)
       if (!topMasters.count(f.Master)) details.insert(f.Detail);
-    ExpectNear(p.Read(count, 3), double(details.size()), "distinct details of the packed masters");
+    ExpectValue(p.Read(count, 3), double(details.size()), "distinct details of the packed masters");
   }
 }
 
@@ -185,7 +156,7 @@ TEST(ResponseSheetPacks, SystemPackOfTheDownRecordCount) {
       {TSPackKind::pkDistinct, TSPackAggregationKind::pakDistinct, TSAggregationKind::dakSum, false}};
   for (const TSCase& c : cases) {
     SCOPED_TRACE(int(Ord(c.Kind)));
-    TSDataBandPacks p(PackedFacts());
+    TSDataBandPacks p(EightMasters());
     ASSERT_TRUE(p.S.Loaded);
     TSDataBlock* master = p.S.Stack->DataBlock(1);
     auto* down = new TSSystemDisplay(master, TSSystemDisplayKind::sdkDownRecordCount);
