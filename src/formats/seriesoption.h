@@ -7,6 +7,8 @@
 #include "formats/sheetcustomization.h"
 #include "repository/script.h"
 
+class TSSeries;
+
 class TSSeriesOption : public TSSheetObjectOption {
   TS_TAGFILE_CLASS(TSSeriesOption, TSSheetObjectOption)
 
@@ -22,6 +24,8 @@ class TSSeriesOption : public TSSheetObjectOption {
   std::unique_ptr<TSScript> LegendScript;
   qint32 Position = -1;
   qint8 SeasonId = 0;
+  // Not owned, never stored: the series linked to the option while its sheet is open.
+  TSSeries* Series = nullptr;
   TSSectionKind SectionKind = TSSectionKind::sckPrimary;
   TSSeriesColorKind SeriesColorKind = TSSeriesColorKind::sckAutomatic;
   TSSeriesFormat SeriesFormat;

@@ -13,6 +13,7 @@
 #include "query/column.h"
 #include "query/display.h"
 #include "query/kernelroutines.h"
+#include "query/series.h"
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"

@@ -11,6 +11,7 @@
 class TSColumn;
 class TSDisplayColumn;
 class TSSection;
+class TSSeries;
 class TSSliceGroup;
 class TSSliceOption;
 class TSSliceSector;
@@ -35,6 +36,8 @@ class TSSlice : public TSSectionObject {
   // Owned: one sector per level, in level order.
   std::vector<std::unique_ptr<TSSliceSector>> Sectors;
   TSSection* Section;
+  // Owned: the chart series of the slice's chartable columns.
+  std::vector<std::unique_ptr<TSSeries>> Serieses;
   TSSliceGroup* SliceGroup = nullptr;    // not owned
   TSSliceOption* SliceOption = nullptr;  // one of the customization's
   TSValue* Value = nullptr;              // a quantity slice's value

@@ -33,8 +33,11 @@ class TSTestQuantityValue : public TSQuantityValue {
   }
   TSFunctionKind GetFunctionKind() const override { return FFunction; }
   TSUnitOfMeasurement* GetUnitOfMeasurement() const override { return Unit; }
+  TSLevelEntity* GetScalarLevelEntity() const override { return ScalarLevelEntity; }
 
   TSUnitOfMeasurement* Unit = nullptr;  // not owned
+  // Not owned: the level whose members a distinct count counts.
+  TSLevelEntity* ScalarLevelEntity = nullptr;
 
  private:
   TSFunctionKind FFunction = TSFunctionKind::fkSum;

@@ -11,41 +11,6 @@
 
 using namespace ulmaro::test;
 
-namespace {
-
-// Eight masters; details 1 to 5 repeat across masters, so that the distinct count of a
-// pack is smaller than the sum of its rows' counts.
-std::vector<TSPackFact> EightMasters() {
-  return {{1, 1, 50, 10}, {1, 2, 30, 20}, {2, 1, 70, 5},    {2, 3, 5, Null}, {3, 4, 40, 8},  {3, 1, 1, 2},
-          {4, 5, 20, 30}, {4, 5, 4, 6},   {5, 2, 60, Null}, {6, 3, 10, 12},  {6, 4, 12, 1},  {7, 5, Null, 9},
-          {8, 1, 3, 3},   {8, 6, 2, 4}};
-}
-
-std::set<int> TopMasters(TSPackSheet& ASheet, int ACount) {
-  std::set<int> keys;
-  for (int r = 0; r < ACount; ++r) {
-    ASheet.Level(1)->GotoRow(r, false, false);
-    keys.insert(ASheet.MasterKey());
-  }
-  return keys;
-}
-
-void ExpectValue(double AGot, double AExpected, const char* AWhat) {
-  if (std::isnan(AExpected))
-    EXPECT_TRUE(std::isnan(AGot)) << AWhat << " " << AGot;
-  else
-    EXPECT_NEAR(AGot, AExpected, 1e-9 * std::max(1.0, std::abs(AExpected))) << AWhat;
-}
-
-TSStatDisplay* StatOf(TSDataBlock* ABlock, TSDisplayKind AKind, const TSDisplay* AMain) {
-  for (std::size_t i = 0; i < ABlock->Displays.size(); ++i)
-    if (auto* s = dynamic_cast<TSStatDisplay*>(BlockDisplay(ABlock, i)); s && s->Kind == AKind && s->MainDisplay == AMain)
-      return s;
-  return nullptr;
-}
-
-}  // namespace
-
 // The pack row against the facts of the masters beyond the cut, for every cut; the top
 // rows keep their own values, sorted by the sum descending.
 TEST(LevelPackTest, MergedPackRowRecountsThePackedFacts) {

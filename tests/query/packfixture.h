@@ -22,6 +22,7 @@
 #include "query/level.h"
 #include "query/levelbuffer.h"
 #include "query/pack.h"
+#include "query/responsesheet.h"
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
@@ -195,7 +196,9 @@ struct TSPackSheet {
   std::array<TSItemDisplay*, 3> Keys{};
   std::array<TSDisplayColumn*, 3> SumColumns{};
   std::vector<std::unique_ptr<TSLevelOption>> Options;
-  TSSheet Sheet;
+  // A response sheet, whose level buffers it can fill itself; the tests that fill them by
+  // hand never ask it to.
+  TSResponseSheet Sheet;
   bool Loaded = false;
 };
 
@@ -224,6 +227,38 @@ inline TSPackOracle PackOracle(const std::vector<TSPackFact>& AFacts, const std:
   if (count) oracle.Avg = avgSum / count;
   oracle.Distinct = int(details.size());
   return oracle;
+}
+
+// Eight masters; details 1 to 5 repeat across masters, so that the distinct count of a
+// pack is smaller than the sum of its rows' counts.
+inline std::vector<TSPackFact> EightMasters() {
+  return {{1, 1, 50, 10}, {1, 2, 30, 20}, {2, 1, 70, 5},    {2, 3, 5, Null}, {3, 4, 40, 8},  {3, 1, 1, 2},
+          {4, 5, 20, 30}, {4, 5, 4, 6},   {5, 2, 60, Null}, {6, 3, 10, 12},  {6, 4, 12, 1},  {7, 5, Null, 9},
+          {8, 1, 3, 3},   {8, 6, 2, 4}};
+}
+
+// The first ACount masters of the master level in its order.
+inline std::set<int> TopMasters(TSPackSheet& ASheet, int ACount) {
+  std::set<int> keys;
+  for (int r = 0; r < ACount; ++r) {
+    ASheet.Level(1)->GotoRow(r, false, false);
+    keys.insert(ASheet.MasterKey());
+  }
+  return keys;
+}
+
+inline void ExpectValue(double AGot, double AExpected, const char* AWhat) {
+  if (std::isnan(AExpected))
+    EXPECT_TRUE(std::isnan(AGot)) << AWhat << " " << AGot;
+  else
+    EXPECT_NEAR(AGot, AExpected, 1e-9 * std::max(1.0, std::abs(AExpected))) << AWhat;
+}
+
+inline TSStatDisplay* StatOf(TSDataBlock* ABlock, TSDisplayKind AKind, const TSDisplay* AMain) {
+  for (std::size_t i = 0; i < ABlock->Displays.size(); ++i)
+    if (auto* s = dynamic_cast<TSStatDisplay*>(BlockDisplay(ABlock, i)); s && s->Kind == AKind && s->MainDisplay == AMain)
+      return s;
+  return nullptr;
 }
 
 }  // namespace ulmaro::test
