@@ -67,6 +67,7 @@ constexpr TSSeriesKind SlaveSeriesKinds[] = {TSSeriesKind::skCumulative,   TSSer
 
 void TSResponseSheet::CreateSheetObjects() {
   if (PivotMode && PivotLevel) CreatePivotAuxObjects();
+  if (!StructuralOpen()) AcquireShelves(false, true);
   SettleShelfModes();
   ResetMarksAndReports();
 
@@ -239,6 +240,7 @@ void TSResponseSheet::ResetMarksAndReports() {
     MarksBuffer->Clear();
   else if (!StructuralOpen())
     IsMarked = MarksBuffer->RestoreMarks();
+  UnprepareReports();
 }
 
 void TSResponseSheet::PlaceDisplay(TSBand* ABand, TSDisplay* ADisplay, TSPlacement& APlacement) {
