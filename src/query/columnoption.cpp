@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "data/datablock.h"
+#include "formats/optionprefs.h"
 #include "formats/sheetoptions.h"
+#include "formats/userprefs.h"
 #include "query/column.h"
 #include "query/display.h"
 #include "query/fetcher.h"
@@ -49,29 +51,36 @@ TSColumnOption* FindColumnOptionOf(const TSSheetCustomization& ACustomization, c
 }
 
 // A new quantity column takes the stored settings of the nearest twin: the primary
-// section's, then coarser seasons and intervals.
+// section's, then coarser seasons and intervals. Then, when inheriting and the user wants
+// it, any new column takes its twin of the datamart's default customization (ADefaults).
 const TSColumnOption* FindColumnOptionTemplate(const TSSheetCustomization& ACustomization,
-                                               const TSColumnOptionKey& AKey, bool AIsLabel) {
-  if (AKey.ColumnKind != TSColumnKind::ckQuantity) return nullptr;
+                                               const TSSheetCustomization* ADefaults, const TSColumnOptionKey& AKey,
+                                               bool AIsLabel, bool AInherit) {
   const TSColumnOption* found = nullptr;
   const auto find = [&](TSSectionKind ASection, int ASeason, TSIntervalKind AKind, int AId) {
     if (!found) found = FindColumnOptionOf(ACustomization, AKey, ASection, ASeason, AKind, AId, AIsLabel);
   };
-  if (AKey.SectionKind == TSSectionKind::sckSecondary || AKey.SectionKind == TSSectionKind::sckCompare ||
-      AKey.SectionKind == TSSectionKind::sckSeasonCompare)
-    find(TSSectionKind::sckPrimary, AKey.SeasonId, AKey.IntervalKind, AKey.IntervalId);
-  if (AKey.SeasonId > 0) find(AKey.SectionKind, 0, AKey.IntervalKind, AKey.IntervalId);
-  if (AKey.IntervalId > 0) find(AKey.SectionKind, 0, AKey.IntervalKind, 0);
-  if (AKey.IntervalKind != TSIntervalKind::ikRequest) find(AKey.SectionKind, 0, TSIntervalKind::ikRequest, 0);
+  if (AKey.ColumnKind == TSColumnKind::ckQuantity) {
+    if (AKey.SectionKind == TSSectionKind::sckSecondary || AKey.SectionKind == TSSectionKind::sckCompare ||
+        AKey.SectionKind == TSSectionKind::sckSeasonCompare)
+      find(TSSectionKind::sckPrimary, AKey.SeasonId, AKey.IntervalKind, AKey.IntervalId);
+    if (AKey.SeasonId > 0) find(AKey.SectionKind, 0, AKey.IntervalKind, AKey.IntervalId);
+    if (AKey.IntervalId > 0) find(AKey.SectionKind, 0, AKey.IntervalKind, 0);
+    if (AKey.IntervalKind != TSIntervalKind::ikRequest) find(AKey.SectionKind, 0, TSIntervalKind::ikRequest, 0);
+  }
+  const TSUserPrefs* prefs = UserPrefs();
+  if (!found && AInherit && ADefaults && prefs &&
+      prefs->SheetPrefs.Options.Contains(TSSheetPrefsOption::spoUseSheetCustomization))
+    found = FindColumnOptionOf(*ADefaults, AKey, AKey.SectionKind, 0, AKey.IntervalKind, 0, AIsLabel);
   return found;
 }
 
-TSColumnOption* AcquireColumnOptionOf(TSSheetCustomization& ACustomization, const TSColumnOptionKey& AKey,
-                                      bool AIsLabel, bool AForceCreate, bool AInherit) {
+TSColumnOption* AcquireColumnOptionOf(TSSheetCustomization& ACustomization, const TSSheetCustomization* ADefaults,
+                                      const TSColumnOptionKey& AKey, bool AIsLabel, bool AForceCreate, bool AInherit) {
   TSColumnOption* option = FindColumnOptionOf(ACustomization, AKey, AKey.SectionKind, AKey.SeasonId,
                                               AKey.IntervalKind, AKey.IntervalId, AIsLabel);
   if (option || !(AForceCreate || AInherit)) return option;
-  const TSColumnOption* templ = FindColumnOptionTemplate(ACustomization, AKey, AIsLabel);
+  const TSColumnOption* templ = FindColumnOptionTemplate(ACustomization, ADefaults, AKey, AIsLabel, AInherit);
   if (!AForceCreate && !templ) return nullptr;
   option = new TSColumnOption(&ACustomization);
   if (templ) {
@@ -111,8 +120,9 @@ TSBandObjectOption* TSDisplayColumn::AcquireBandObjectOption(bool AForceCreate, 
   if (ColumnOption || !Display) return ColumnOption;
   TSSheetCustomization& customization = *GetSheet()->SheetCustomization;
   const TSColumnOptionKey key = ColumnOptionKeyOf(*Display);
-  TSColumnOption* option = AcquireColumnOptionOf(customization, key, false, AForceCreate, AInherit);
-  TSColumnOption* labelOption = AcquireColumnOptionOf(customization, key, true, true, AInherit);
+  const TSSheetCustomization* defaults = DefaultSheetCustomization(GetSheet());
+  TSColumnOption* option = AcquireColumnOptionOf(customization, defaults, key, false, AForceCreate, AInherit);
+  TSColumnOption* labelOption = AcquireColumnOptionOf(customization, defaults, key, true, true, AInherit);
   if (option) LinkColumnOption(*this, option, key.ColumnKind);
   if (FLabelColumn && labelOption) LinkColumnOption(*FLabelColumn, labelOption, key.ColumnKind);
   if (!option) return nullptr;

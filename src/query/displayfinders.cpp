@@ -8,6 +8,7 @@
 #include "data/datablock.h"
 #include "query/display.h"
 #include "query/fetcher.h"
+#include "query/kernelroutines.h"
 
 namespace {
 
@@ -147,6 +148,15 @@ int CompareDisplays(const TSDisplay* A, const TSDisplay* B) {
                        A->GetSectionId(),     A->GetSliceId(),   A->Id};
   const int keysB[] = {B->GetBandId(),        B->GetSeasonId(),  B->GetIntervalId(), Ord(B->GetIntervalKind()),
                        B->GetSectionId(),     B->GetSliceId(),   B->Id};
+  for (std::size_t i = 0; i < std::size(keysA); ++i)
+    if (keysA[i] != keysB[i]) return keysA[i] < keysB[i] ? -1 : 1;
+  return 0;
+}
+
+int CompareListSheetDisplays(const TSDisplay* A, const TSDisplay* B) {
+  if (A == B) return 0;
+  const int keysA[] = {A->GetSliceId(), ColumnKindRank(A->GetColumnKind()), A->Id};
+  const int keysB[] = {B->GetSliceId(), ColumnKindRank(B->GetColumnKind()), B->Id};
   for (std::size_t i = 0; i < std::size(keysA); ++i)
     if (keysA[i] != keysB[i]) return keysA[i] < keysB[i] ? -1 : 1;
   return 0;

@@ -29,6 +29,9 @@ TSDisplay* FindSystemDisplay(const TSDataBlock* ABlock, TSSystemDisplayKind ASys
 
 // Band, season, interval id, interval kind, section id, slice id, then Id, ascending.
 int CompareDisplays(const TSDisplay* A, const TSDisplay* B);
+// The order of a list sheet's columns: slice id, then code (or none), description, optional,
+// counter and quantity, then Id.
+int CompareListSheetDisplays(const TSDisplay* A, const TSDisplay* B);
 // Sorts a block's displays by CompareDisplays (stable; Id stays) and indexes them by
 // identity: the finders then look up instead of walking, until a display is added.
 void SortDisplays(TSDataBlock* ABlock);

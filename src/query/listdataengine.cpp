@@ -52,18 +52,17 @@ TSListSheet* TSListDataEngine::AcquireListSheet() {
   if (!ListSheet) {
     ListSheet = CreateListSheet(GetListSheetClass(), this);
     if (!ListSheet) return nullptr;
-    ListSheet->SheetFormat = std::make_unique<TSSheetFormat>();
-    ListSheet->SheetFormat->SetProgramDefaults();
-    TSSheetFormatOptions& options = ListSheet->SheetFormat->Options;
+    TSSheetFormatOptions& options = ListSheet->AcquireSheetFormat(true).Options;
     options.Exclude(TSSheetFormatOption::sfoShowSectionHeaders);
     options.Exclude(TSSheetFormatOption::sfoShowSliceHeaders);
     options.Include(TSSheetFormatOption::sfoShowColumnHeaders);
-    ListSheet->SheetLook = std::make_unique<TSSheetLook>();
-    ListSheet->SheetLook->SetProgramDefaults();
+    ListSheet->AcquireSheetLook(true);
   }
   if (!ListSheet->Opened()) {
     ListSheet->DataStack = DataStack;
-    ListSheet->LevelEntities = DataStack ? DataStack->LevelEntities : std::vector<TSLevelEntity*>{};
+    ListSheet->LevelEntities.Clear();
+    if (DataStack)
+      for (TSLevelEntity* entity : DataStack->LevelEntities) ListSheet->LevelEntities.Add(entity);
     if (ListSheet->Open()) ListSheet->LinkDisplays();
   }
   return ListSheet.get();

@@ -1,57 +1,72 @@
-// The list sheet of a list data engine (the lookup sheet of its members, the scan sheet of a
-// search in the data), as far as its engine makes, opens and asks it; and the registry of
-// the creators of its two classes, which the sheets library fills.
+// The list sheets of the list data engines: the lookup sheet of a level entity's members
+// and the scan sheet of a search in the facts' data. Unlike a response sheet a list sheet
+// has one item band with one section, no data band, no pivot and no totals: its levels
+// stand side by side in one layer and every display of its engine becomes one column.
+// The engine makes its sheet through the creator of its class; tests may install another.
 #pragma once
 
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
-#include "foundation/object.h"
-#include "foundation/types.h"
+#include "query/sheet.h"
 
-class TSDataStack;
-class TSLevelEntity;
 class TSListDataEngine;
-class TSSheetFormat;
-class TSSheetLook;
 
 // The classes a list engine's sheet can be of.
 TS_ENUM(TSListSheetClass,
         lscLookupSheet, lscScanSheet)
 
-class TSListSheet : public TSObject {
+class TSListSheet : public TSSheet {
+  TS_TAGFILE_ABSTRACT_CLASS(TSListSheet, TSSheet)
+
  public:
-  explicit TSListSheet(TSListDataEngine* AOwner);
-  ~TSListSheet() override;
+  // AOwner: the engine that owns the sheet.
+  explicit TSListSheet(TSListDataEngine* AOwner = nullptr);
 
-  // Not owned: the engine that owns the sheet.
-  TSListDataEngine* Owner;
-  // Owned, given by the engine when it makes the sheet.
-  std::unique_ptr<TSSheetFormat> SheetFormat;
-  std::unique_ptr<TSSheetLook> SheetLook;
-  // Not owned: the engine's main stack and its levels, set before the sheet opens.
-  TSDataStack* DataStack = nullptr;
-  std::vector<TSLevelEntity*> LevelEntities;
-  TSObjectStates States;
+  TSListDataEngine* ListDataEngine() const;
 
-  bool Opened() const { return States.Contains(TSObjectState::osOpened); }
-  bool Open();
-  void Close();
-  // Binds the engine's displays to the sheet's columns.
-  virtual void LinkDisplays() = 0;
-  // The text of the item column of the lowest level on the stack's current record.
-  virtual QString GetItemText() = 0;
+  // Its own description, or its engine's when it has none.
+  QString GetDescription() const override;
+  TSDatamart* GetDatamart() const override;
+  TSDatawarehouse* GetDatawarehouse() const override;
+  TSSet<TSReportKind> GetReportKinds() const override { return {TSReportKind::rkListSheet}; }
 
- protected:
-  virtual bool InternalOpen() = 0;
-  virtual void InternalClose() = 0;
+  // One item band and section; a slice per run of the engine's displays of one slice id.
+  void CreateSheetObjects() override;
+  // The master levels go in side mode: every level shares the detail level's layer.
+  void CreateLevels(TSDataStack* ADataStack, std::vector<std::unique_ptr<TSLevel>>& ALevelList) override;
+  void LinkDataBlocks() override;
+  // The item section stands first and is shown.
+  void AcquireBandObjectOptions() override;
+
+  // The text of the lowest level's item column on the stack's current record; empty while
+  // the sheet is closed.
+  QString GetItemText();
+};
+
+class TSLookupSheet : public TSListSheet {
+  TS_TAGFILE_CLASS(TSLookupSheet, TSListSheet)
+
+ public:
+  using TSListSheet::TSListSheet;
+  TSSheetKind Kind() const override { return TSSheetKind::shkLookup; }
+  void CalcScreenTextExtents() override;
+};
+
+class TSScanSheet : public TSListSheet {
+  TS_TAGFILE_CLASS(TSScanSheet, TSListSheet)
+
+ public:
+  using TSListSheet::TSListSheet;
+  TSSheetKind Kind() const override { return TSSheetKind::shkScan; }
+  // The stack's texts, then those of the lookups the levels show.
+  void CalcScreenTextExtents() override;
 };
 
 using TSListSheetCreator = std::function<std::unique_ptr<TSListSheet>(TSListDataEngine* AOwner)>;
-// Installs the creator of a class (an empty one removes it).
+// Installs another creator of a class; an empty one gives the class its own sheets again.
 void RegisterListSheetClass(TSListSheetClass AClass, TSListSheetCreator ACreator);
-// A new sheet of the class; nullptr while no creator is installed for it.
+// A new sheet of the class, from the creator installed for it.
 std::unique_ptr<TSListSheet> CreateListSheet(TSListSheetClass AClass, TSListDataEngine* AOwner);

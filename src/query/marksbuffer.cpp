@@ -14,6 +14,7 @@
 #include "query/sheet.h"
 #include "repository/datamart.h"
 #include "repository/repositoryobject.h"
+#include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSMarksBuffer);
 
@@ -23,6 +24,14 @@ constexpr int MarkDataTypesFileTag = 611;
 constexpr int MarkPackRowFileTag = 612;
 constexpr int MarkLevelEntitiesFileTag = 613;
 constexpr int MarkTreeFileTag = 614;
+
+// Records kept as read (a template's stored query) must see where the buffer ends: the
+// types and the level entities may be records of the tag alone, and the tree's record is
+// one, followed by its untagged node records: none of them opens a nested object. (A node
+// record's first field, a Boolean, never reads as a tag that opens or closes one.)
+[[maybe_unused]] const bool MarksNestingTagsRegistered = RegisterNestingFileTag(MarkDataTypesFileTag, false) &&
+                                                         RegisterNestingFileTag(MarkLevelEntitiesFileTag, false) &&
+                                                         RegisterNestingFileTag(MarkTreeFileTag, false);
 // The smallest node record: separator, Boolean and child count of one byte each.
 constexpr qint64 MinMarkRecordBytes = 3;
 

@@ -38,6 +38,7 @@ constexpr int LegacyExportFileNameScriptFileTag = 19200600;
 constexpr int LegacyPivotModeFileTag = 19201000;
 constexpr int LegacyCodeFileTag = 19201500;
 constexpr int ExportPrefsDefaultsVersion = 7001004;
+constexpr int LastVersion6 = 6999999;
 }  // namespace
 
 TSSheet::TSSheet(TSObject* AOwner)
@@ -147,6 +148,7 @@ TSSheetFormat& TSSheet::AcquireSheetFormat(bool ASetDefault) {
     SheetFormat = std::make_unique<TSSheetFormat>();
     const TSUserPrefs* prefs = UserPrefs();
     if (ASetDefault && prefs && prefs->SheetPrefs.SheetFormat) SheetFormat->Assign(prefs->SheetPrefs.SheetFormat.get());
+    else if (ASetDefault && !prefs) SheetFormat->SetProgramDefaults();
   }
   return *SheetFormat;
 }
@@ -156,6 +158,7 @@ TSSheetLook& TSSheet::AcquireSheetLook(bool ASetDefault) {
     SheetLook = std::make_unique<TSSheetLook>();
     const TSUserPrefs* prefs = UserPrefs();
     if (ASetDefault && prefs && prefs->SheetPrefs.SheetLook) SheetLook->Assign(prefs->SheetPrefs.SheetLook.get());
+    else if (ASetDefault && !prefs) SheetLook->SetProgramDefaults();
   }
   return *SheetLook;
 }
@@ -260,6 +263,21 @@ void TSSheet::SaveMarks() {
 
 void TSSheet::SetScriptFile(TSCustomFormFile* AFile) { ScriptStack.File_ = AFile; }
 
+void TSSheet::PrepareSheetLook(int APixelsPerInch) {
+  TSSheetLook& look = AcquireSheetLook(true);
+  look.Prepare(1, APixelsPerInch, true);
+  QList<TSGridStyle*> styles;
+  for (TSSheetStyle* style : SheetCustomization->SheetStyles) styles << style;
+  look.PrepareSheetStyles(styles, 1, APixelsPerInch, true);
+  TSSheetStyle* first = nullptr;
+  for (const TSBandKind kind : EnumValues<TSBandKind>())
+    if (!first) first = look.SheetStyle(kind);
+  for (const TSBandKind kind : EnumValues<TSBandKind>()) {
+    TSSheetStyle* style = look.SheetStyle(kind);
+    SheetStyleProvider->BandSheetStyles[std::size_t(Ord(kind))] = style ? style : first;
+  }
+}
+
 void TSSheet::PrepareForPrint() {
   if (States.Contains(TSObjectState::osOpened)) LinkDisplays();
 }
@@ -316,6 +334,8 @@ bool TSSheet::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case SheetCustomizationFileTag: object(*SheetCustomization); return true;
     case SheetFormatFileTag:
       object(AcquireSheetFormat(setDefault));
+      if (version <= LastVersion6 && !SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowColumnHeaders))
+        PrintoutHidesColumnHeaders = true;
       return true;
     case SheetLookFileTag: object(AcquireSheetLook(setDefault)); return true;
     case SheetModesFileTag: {

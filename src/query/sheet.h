@@ -17,6 +17,7 @@
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "query/protectedobject.h"
+#include "query/textextents.h"
 #include "repository/script.h"
 
 class TSBand;
@@ -92,6 +93,7 @@ class TSSheet : public TSProtectedObject {
   // Ties data blocks and their displays to the levels; nothing in the base.
   virtual void LinkDataBlocks() {}
   virtual void AcquireBandObjectOptions();
+  // Measures the display texts on the screen through ScreenMeasurerOf; nothing in the base.
   virtual void CalcScreenTextExtents() {}
   // The value a filter on the cell would select by; nullptr in the base.
   virtual TSValue* CanCreateFilter(const TSSheetFilterCell& ACell) const {
@@ -99,12 +101,15 @@ class TSSheet : public TSProtectedObject {
     return nullptr;
   }
   virtual bool CanMark() const { return true; }
+  // The reports the sheet can print; none in the base.
+  virtual TSSet<TSReportKind> GetReportKinds() const { return {}; }
   // The sheet's kind, which gives its list sheets their differences.
   virtual TSSheetKind Kind() const { return SheetKind; }
   virtual void UpdateIndipendentHeaders() {}
   // True when the level buffers were rebuilt and the levels resynchronised.
   virtual bool UpdateLevelBuffers() { return false; }
 
+  bool Opened() const { return States.Contains(TSObjectState::osOpened); }
   TSProtectionFamily ProtectionFamily() const override { return TSProtectionFamily::prfResponseSheet; }
   int ProtectionImageIndex() const override { return 2; }
   QString GetCode() const override { return FCode; }
@@ -130,9 +135,17 @@ class TSSheet : public TSProtectedObject {
   // Regroups the slices of every section by side mode and gathers each group's columns
   // in its right slice.
   void CreateSliceGroups();
+  // Renumbers the section options in the order the sheet format asks, then lays out every
+  // band, section and slice again.
+  void UpdateSheetObjectsPositions();
   void LinkDisplays();
+  // Prepares the look and the customization's styles for the screen's pixel density and
+  // gives the style provider each band's style (the look's first where a band has none).
+  void PrepareSheetLook(int APixelsPerInch);
 
   // ---- options and on-demand members
+  // With ASetDefault a new member copies the user's default (a format or a look takes the
+  // program's defaults where there are no user preferences).
   TSExportPrefs& AcquireExportPrefs(bool ASetDefault);
   TSSheetFormat& AcquireSheetFormat(bool ASetDefault);
   TSSheetLook& AcquireSheetLook(bool ASetDefault);
@@ -245,6 +258,13 @@ class TSSheet : public TSProtectedObject {
   std::unique_ptr<TSSheetFormat> SheetFormat;
   std::unique_ptr<TSSheetLook> SheetLook;
   std::unique_ptr<TSSheetStyleProvider> SheetStyleProvider;
+  // A sheet format read from a file before 7.0 that showed no column headers: the sheet's
+  // report, which the printing library makes, prints none either (it clears its printout
+  // format's spfoPrintColumnHeaders when it is made).
+  bool PrintoutHidesColumnHeaders = false;
+  // The measurer of a cell style on the screen, given by the view that shows the sheet;
+  // without one no text is measured.
+  TSTextMeasurerOf ScreenMeasurerOf;
 
  protected:
   bool InternalOpen() override;

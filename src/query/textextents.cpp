@@ -2,7 +2,11 @@
 #include "query/textextents.h"
 
 #include "data/datastack.h"
+#include "foundation/dataformatter.h"
 #include "foundation/textmeasure.h"
+#include "query/column.h"
+#include "query/level.h"
+#include "query/listdataengine.h"
 
 void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,
                             bool ACanWrapText, int AMaxRecordCount) {
@@ -81,4 +85,17 @@ void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasur
       f->MultiLineExtents[d] = f->TextExtents[d];
       display->DisplayFlags.Include(TSDisplayFlag::dfHasMaxText);
     }
+}
+
+void CalcLevelLookupTextExtents(TSLevel& ALevel, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,
+                                bool ACanWrapText) {
+  TSLookup* lookup = ALevel.Lookup;
+  if (!lookup || !lookup->Opened() || !lookup->DataStack) return;
+  for (const TSDisplayColumn* column : ALevel.DisplayColumns) {
+    const TSDisplay* display = column->Display;
+    const auto* seek = display ? dynamic_cast<const TSSeekFetcher*>(display->Fetcher.get()) : nullptr;
+    if (!seek || !seek->DataFormatter || !seek->LookupDisplay || !seek->LookupDisplay->Fetcher) continue;
+    seek->LookupDisplay->Fetcher->AcquireDataFormatter(nullptr, seek->DataFormatter->Format);
+  }
+  CalcDisplayTextExtents(*lookup->DataStack, AMeasurerOf, ADeviceKind, ACanWrapText, 0);
 }

@@ -18,3 +18,9 @@ using TSTextMeasurerOf = std::function<const TSTextMeasurer&(const TSGridCellSty
 // with a hit count.
 void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,
                             bool ACanWrapText, int AMaxRecordCount);
+
+class TSLevel;
+// A level whose lookup is open: the lookup's displays that the level's seek displays show
+// take those displays' formats, then the lookup's stack measures its texts.
+void CalcLevelLookupTextExtents(TSLevel& ALevel, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,
+                                bool ACanWrapText);

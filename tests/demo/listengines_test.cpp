@@ -23,7 +23,9 @@
 #include "query/kernel.h"
 #include "query/kernelobjectmodel.h"
 #include "query/kernelroutines.h"
+#include "query/level.h"
 #include "query/listdataengine.h"
+#include "query/listsheet.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
@@ -55,27 +57,6 @@ using namespace ulmaro::test;
 namespace {
 
 using TSRows = std::vector<QStringList>;
-
-// A list sheet that names a member by the text of its lowest level's last display: what the
-// sheets library's lookup sheet shows in its item column.
-class TSTestListSheet : public TSListSheet {
- public:
-  using TSListSheet::TSListSheet;
-  int Links = 0;
-  void LinkDisplays() override { ++Links; }
-  QString GetItemText() override {
-    TSDisplay* shown = nullptr;
-    for (TSDisplay* d : Owner->Displays)
-      if (d->GetColumnKind() == TSColumnKind::ckDescription) shown = d;
-    if (!shown) return {};
-    shown->Fetch(false, false, false);
-    return u"«"_s + shown->AsText() + u"»"_s;
-  }
-
- protected:
-  bool InternalOpen() override { return DataStack != nullptr; }
-  void InternalClose() override {}
-};
 
 // A query on the regions' template: its request filters and sceneries drive the shelves.
 struct TSShelfQuery {
@@ -430,28 +411,22 @@ TEST_P(ListEnginesDemoTest, FilterTextsComeFromTheLookupSheet) {
     row->AddString(code, filter.GetValue()->GetDataType(), false);
     filter.ValueTable->DataTable->DataRecords().Add(row);
   }
-  // Without a sheet class the text is the one without lookup.
-  UpdateFilterDescription(filter);
-  ASSERT_EQ(filter.Descriptions.Count(), 2);
-  EXPECT_EQ(filter.Descriptions.Strings(0), u"Uguale a '"_s + regions[0] + u"'"_s);
-
-  RegisterListSheetClass(TSListSheetClass::lscLookupSheet,
-                         [](TSListDataEngine* AOwner) { return std::make_unique<TSTestListSheet>(AOwner); });
   UpdateFilterDescription(filter);
   ASSERT_EQ(filter.Descriptions.Count(), 2);
   const QString description =
       NativeRows(u"SELECT "_s + Q(u"DES_REGIONE"_s) + u" FROM "_s + Q(QString::fromUtf16(demo::Regions)) + u" WHERE "_s +
                      Q(u"COD_REGIONE"_s) + u" = '"_s + regions[0] + u"'"_s,
                  1)[0][0];
-  EXPECT_EQ(filter.Descriptions.Strings(0), u"«"_s + description + u"»"_s);
+  EXPECT_EQ(filter.Descriptions.Strings(0), description);
   EXPECT_EQ(filter.Descriptions.Strings(1), u"'NESSUNA'"_s);
   // The sheet was made once, with the list's format, and linked to the displays.
   TSLookup* lookup = AcquireValueLookup(filter.GetValue());
-  auto* sheet = static_cast<TSTestListSheet*>(lookup->ListSheet.get());
+  TSListSheet* sheet = lookup->ListSheet.get();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->Links, 1);
+  EXPECT_EQ(sheet->Kind(), TSSheetKind::shkLookup);
   EXPECT_EQ(lookup->AcquireListSheet(), sheet);
-  EXPECT_EQ(sheet->Links, 1);
+  ASSERT_FALSE(sheet->Levels.empty());
+  EXPECT_EQ(sheet->Levels.back()->RowCount(), lookup->DataStack->DetailDataBlock->RecordCount);
   EXPECT_TRUE(sheet->SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowColumnHeaders));
   EXPECT_FALSE(sheet->SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowSectionHeaders));
   EXPECT_FALSE(sheet->SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowSliceHeaders));

@@ -25,17 +25,6 @@ class ListEngineTest : public testing::Test {
   TSGrant grant;
 };
 
-class TSCountingListSheet : public TSListSheet {
- public:
-  using TSListSheet::TSListSheet;
-  void LinkDisplays() override {}
-  QString GetItemText() override { return {}; }
-
- protected:
-  bool InternalOpen() override { return true; }
-  void InternalClose() override {}
-};
-
 }  // namespace
 
 TEST_F(ListEngineTest, OnlyTheFirstFactOfAFamilyIsScanned) {
@@ -67,21 +56,24 @@ TEST_F(ListEngineTest, ALookupOnlyForAnEntityThatHasOne) {
 TEST_F(ListEngineTest, AListSheetComesFromTheCreatorOfItsClass) {
   auto* lookup = new TSLookup(&grant);
   grant.GrantParams->Lookups.Add(lookup);
-  EXPECT_EQ(lookup->AcquireListSheet(), nullptr);
-  int made = 0;
-  RegisterListSheetClass(TSListSheetClass::lscLookupSheet, [&](TSListDataEngine* AOwner) {
-    ++made;
-    return std::make_unique<TSCountingListSheet>(AOwner);
-  });
+  // The class's own sheet, owned by the engine, with the engine's datamart.
   TSListSheet* sheet = lookup->AcquireListSheet();
   ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->Kind(), TSSheetKind::shkLookup);
   EXPECT_EQ(sheet->Owner, lookup);
+  EXPECT_EQ(sheet->GetDatamart(), &f.Datamart);
   EXPECT_TRUE(sheet->Opened());
   EXPECT_EQ(lookup->AcquireListSheet(), sheet);
-  EXPECT_EQ(made, 1);
-  // The scan's class has no creator.
+  // An installed creator makes the sheets of its class.
   auto* scan = new TSScan(&grant);
   grant.GrantParams->Scans.Add(scan);
-  EXPECT_EQ(scan->AcquireListSheet(), nullptr);
-  RegisterListSheetClass(TSListSheetClass::lscLookupSheet, {});
+  int made = 0;
+  RegisterListSheetClass(TSListSheetClass::lscScanSheet, [&](TSListDataEngine* AOwner) {
+    ++made;
+    return std::make_unique<TSScanSheet>(AOwner);
+  });
+  ASSERT_NE(scan->AcquireListSheet(), nullptr);
+  EXPECT_EQ(scan->ListSheet->Kind(), TSSheetKind::shkScan);
+  EXPECT_EQ(made, 1);
+  RegisterListSheetClass(TSListSheetClass::lscScanSheet, {});
 }

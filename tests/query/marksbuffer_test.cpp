@@ -9,6 +9,8 @@
 #include "foundation/tagfile.h"
 #include "levelfixture.h"
 #include "query/marksbuffer.h"
+#include "repository/tagfilerecords.h"
+#include "repositoryfixture.h"
 
 namespace ulmaro::test {
 namespace {
@@ -198,6 +200,37 @@ TEST(MarksBuffer, TagFileRoundTripIsByteForByteAndRestores) {
   EXPECT_EQ(MarkedKeys(s, 2), (QStringList{"b", "d"}));
   EXPECT_TRUE(s.Level(1)->LevelTrack->PackRowMarkBits.GetBit(0));
   EXPECT_TRUE(s.Level(1)->LevelTrack->IsPackRowMarked);
+}
+
+// A document kept record by record (a template's stored query) holds a marked sheet: the
+// kept records end with the buffer, the record after it stays the document's, and written
+// back they are the buffer's bytes as they were.
+TEST(MarksBuffer, RecordsKeptAsReadEndWithTheBuffer) {
+  TSLevelSheet s(ThreeMasters());
+  s.Refresh();
+  MarkRows(s, {0, 1}, {1, 3});
+  TSMarksBuffer buffer(&s.Sheet);
+  Save(buffer);
+  for (const bool withTypes : {true, false}) {
+    SCOPED_TRACE(withTypes ? "marked" : "empty");
+    if (!withTypes) buffer.Clear();
+    TSClipboardFile document;
+    document.AppendTagFileObject(850, &buffer);
+    document.AppendInteger(845, 7);
+    document.AppendFileTag(EndFileTag);
+    const auto read = Reread(document);
+    ASSERT_EQ(read->GetFileTag(0), 850);
+    TSTagFileRecords records;
+    ASSERT_TRUE(records.ReadFromTagFile(*read));
+    read->Next();
+    ASSERT_FALSE(read->IsEOF());
+    EXPECT_EQ(read->GetFileTag(0), 845);
+    TSClipboardFile copy;
+    records.WriteToTagFile(copy, 850);
+    copy.AppendInteger(845, 7);
+    copy.AppendFileTag(EndFileTag);
+    EXPECT_EQ(copy.Image(), document.Image());
+  }
 }
 
 // Every key type through the tag-file form: written, read, written again alike.

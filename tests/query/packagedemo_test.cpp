@@ -34,6 +34,8 @@
 #include "query/kernelobjectmodel.h"
 #include "query/kernelroutines.h"
 #include "query/listdataengine.h"
+#include "query/column.h"
+#include "query/level.h"
 #include "query/listsheet.h"
 #include "query/package.h"
 #include "query/packageservices.h"
@@ -157,24 +159,6 @@ QList<QByteArray> StreamBytes(const QString& APath) {
   }
   return result;
 }
-
-// A list sheet naming the current member by its key in brackets: a filter text made through
-// a lookup shows it.
-class TSPackageListSheet : public TSListSheet {
- public:
-  using TSListSheet::TSListSheet;
-  void LinkDisplays() override {}
-  QString GetItemText() override {
-    const TSDataBlock* detail = DataStack ? DataStack->DetailDataBlock : nullptr;
-    if (!detail || !detail->KeyDisplay) return {};
-    detail->KeyDisplay->Fetch(false, false, false);
-    return u"«"_s + detail->KeyDisplay->AsText() + u"»"_s;
-  }
-
- protected:
-  bool InternalOpen() override { return DataStack != nullptr; }
-  void InternalClose() override {}
-};
 
 // The LAN engines that the package's opening asked for: none is the answer.
 int GLanEnginesMade = 0;
@@ -342,8 +326,6 @@ class PackageDemo : public ::testing::Test {
   void CheckPackagedLookups(TSQuery& AQuery, TSDatamart* ADatamart, const std::map<QString, QByteArray>& ALive) {
     ASSERT_NE(ADatamart, nullptr);
     ASSERT_TRUE(ADatamart->GetIsPackaged());
-    RegisterListSheetClass(TSListSheetClass::lscLookupSheet,
-                           [](TSListDataEngine* AOwner) { return std::make_unique<TSPackageListSheet>(AOwner); });
     TSDimension* stored = nullptr;
     for (TSObject* item : AQuery.Request->LevelEntities) {
       auto* dimension = dynamic_cast<TSDimension*>(item);
@@ -378,7 +360,16 @@ class PackageDemo : public ::testing::Test {
       detail->GotoRecord(0, true);
       detail->KeyDisplay->Fetch(false, false, false);
       const QString key = detail->KeyDisplay->AsText();
-      EXPECT_EQ(describe(stored, key), u"«"_s + key + u"»"_s);
+      // The member as the lookup's sheet names it in its item column.
+      TSListSheet* sheet = lookup->AcquireListSheet();
+      ASSERT_TRUE(sheet && sheet->Opened());
+      TSDisplayColumn* itemColumn = sheet->Levels.back()->ItemColumn;
+      ASSERT_NE(itemColumn, nullptr);
+      detail->GotoRecord(0, true);
+      itemColumn->Display->Fetch(false, false, false);
+      const QString name = itemColumn->Display->AsText();
+      EXPECT_FALSE(name.isEmpty());
+      EXPECT_EQ(describe(stored, key), name);
     }
     // The agents are no level of any request: their lookup was not stored, and stays closed.
     auto* agent = static_cast<TSDimension*>(ADatamart->Library->Dimensions.FindByCode(u"AGENTE"_s));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/exportprefs.h"
+#include "formats/formats.h"
 #include "foundation/tagfile.h"
 #include "query/marksbuffer.h"
 #include "repository/filelocation.h"
@@ -95,6 +96,32 @@ TEST(SheetFileTest, OlderRecordsAreReadIntoTheirCurrentForm) {
   const QList<int> tags = RecordTags(*old.CopyToClipboardFile());
   for (int tag : {19201500, 847, 19200600, 19200400, 19201000}) EXPECT_FALSE(tags.contains(tag)) << tag;
   EXPECT_TRUE(tags.contains(1115));
+}
+
+// A format of a file before 7.0 without column headers keeps its printout without them;
+// from 7.0 on, or with headers, the printout is left as its report says.
+TEST(SheetFileTest, OlderFormatsWithoutColumnHeadersPrintNone) {
+  struct Case {
+    int Version;
+    bool Headers;
+    bool Hidden;
+  };
+  for (const Case& c : {Case{6999999, false, true}, Case{6999999, true, false}, Case{7000000, false, false}}) {
+    SCOPED_TRACE(c.Version);
+    TSSheetFormatOptions options;
+    if (c.Headers) options.Include(TSSheetFormatOption::sfoShowColumnHeaders);
+    // The format with its options alone, as older files may hold it.
+    TSClipboardFile file;
+    file.AppendFileTag(852);
+    file.AppendSet(873, options);
+    file.AppendFileTag(EndFileTag);
+    file.AppendFileTag(EndFileTag);
+    TSResponseSheet sheet;
+    auto image = Reread(file, c.Version);
+    ASSERT_TRUE(sheet.ReadFromTagFile(*image));
+    ASSERT_NE(sheet.SheetFormat, nullptr);
+    EXPECT_EQ(sheet.PrintoutHidesColumnHeaders, c.Hidden);
+  }
 }
 
 }  // namespace
