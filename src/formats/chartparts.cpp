@@ -1,6 +1,8 @@
 // Chart part styles and formats: defaults and records.
 #include "formats/chartparts.h"
 
+#include "repository/tagfilerecords.h"
+
 #include "foundation/color.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSAxisStyle);
@@ -17,6 +19,10 @@ TS_REGISTER_TAGFILE_CLASS(TSSeriesMarkFormat);
 TS_REGISTER_TAGFILE_CLASS(TSSeriesMarkStyle);
 TS_REGISTER_TAGFILE_CLASS(TSSeriesFormat);
 TS_REGISTER_TAGFILE_CLASS(TSSeriesStyle);
+
+// Option sets are written also when empty, as a record of their tag alone that opens nothing.
+[[maybe_unused]] static const bool ChartPartOptionTagsRegistered =
+    RegisterNestingFileTag(279, false) && RegisterNestingFileTag(569, false) && RegisterNestingFileTag(566, false) && RegisterNestingFileTag(806, false) && RegisterNestingFileTag(811, false) && RegisterNestingFileTag(805, false);
 
 // ---- conversions
 

@@ -1,12 +1,18 @@
 // Looks: their band styles, preparation and records.
 #include "formats/look.h"
 
+#include "repository/tagfilerecords.h"
+
 #include "formats/formats.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSheetLook);
 TS_REGISTER_TAGFILE_CLASS(TSSheetPrintoutLook);
 TS_REGISTER_TAGFILE_CLASS(TSChartLook);
 TS_REGISTER_TAGFILE_CLASS(TSChartPrintoutLook);
+
+// Option sets are written also when empty, as a record of their tag alone that opens nothing.
+[[maybe_unused]] static const bool LookOptionTagsRegistered =
+    RegisterNestingFileTag(610, false);
 
 // ---- TSLook
 
