@@ -2,8 +2,6 @@
 // the control's axes.
 #include "charts/axis.h"
 
-#include "repository/tagfilerecords.h"
-
 #include "charts/chart.h"
 #include "charts/chartapply.h"
 #include "charts/teechart.h"
@@ -16,6 +14,7 @@
 #include "repository/datamart.h"
 #include "repository/measure.h"
 #include "repository/script.h"
+#include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSAxisGroup);
 TS_REGISTER_TAGFILE_CLASS(TSAxisScale);
@@ -23,7 +22,7 @@ TS_REGISTER_TAGFILE_CLASS(TSAxis);
 
 // Option sets are written also when empty, as a record of their tag alone that opens nothing.
 [[maybe_unused]] static const bool AxisOptionTagsRegistered =
-    RegisterNestingFileTag(123, false) && RegisterNestingFileTag(128, false);
+    RegisterNestingFileTag(AxisGroupOptionsFileTag, false) && RegisterNestingFileTag(AxisScaleOptionsFileTag, false);
 
 // ---- TSAxisGroup ----------------------------------------------------------------------
 

@@ -176,7 +176,8 @@ QString TSChart::GetBaseTitle(TSChartTitleKind AChartTitleKind) const {
     case TSChartTitleKind::ctkFooter: {
       const TSQuery* query = response ? response->GetQuery() : nullptr;
       const TSKernelObject* kernelObject = query ? query->KernelObject : nullptr;
-      return QStringLiteral("Data aggiornamento: ") + (kernelObject ? kernelObject->GetDataUpdateTimeFrame() : QString());
+      return QStringLiteral("Data aggiornamento: ") +
+             (kernelObject ? kernelObject->GetDataUpdateTimeFrame() : QString());
     }
     case TSChartTitleKind::ctkTitle: return sheet ? sheet->GetTitle() : QString();
     case TSChartTitleKind::ctkSubFooter: {
@@ -205,7 +206,8 @@ QString TSChart::GetTitle(TSChartTitleKind AChartTitleKind) {
 
 void TSChart::UpdateVisibleSeriesOptionsOrder(const TSList& ASortedList) {
   std::vector<qint32> positions;
-  for (const TSObject* option : VisibleSeriesOptions) positions.push_back(static_cast<const TSSeriesOption*>(option)->Position);
+  for (const TSObject* option : VisibleSeriesOptions)
+    positions.push_back(static_cast<const TSSeriesOption*>(option)->Position);
   for (int i = 0; i < ASortedList.Count() && i < static_cast<int>(positions.size()); ++i)
     static_cast<TSSeriesOption*>(ASortedList[i])->Position = positions[std::size_t(i)];
 }
@@ -254,7 +256,8 @@ bool TSChart::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       return true;
     }
     case ChartPrimaryUnitOfMeasurementFileTag:
-      if (TSDatamart* datamart = GetDatamart()) PrimaryUnitOfMeasurement = datamart->ReadUnitOfMeasurementFromFile(ATagFile);
+      if (TSDatamart* datamart = GetDatamart())
+        PrimaryUnitOfMeasurement = datamart->ReadUnitOfMeasurementFromFile(ATagFile);
       return true;
     case ChartTitleScriptFileTag: ReadTitleScript(ATagFile); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);

@@ -1,9 +1,8 @@
 // Chart part styles and formats: defaults and records.
 #include "formats/chartparts.h"
 
-#include "repository/tagfilerecords.h"
-
 #include "foundation/color.h"
+#include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSAxisStyle);
 TS_REGISTER_TAGFILE_CLASS(TSAxisHeaderStyle);
@@ -22,7 +21,8 @@ TS_REGISTER_TAGFILE_CLASS(TSSeriesStyle);
 
 // Option sets are written also when empty, as a record of their tag alone that opens nothing.
 [[maybe_unused]] static const bool ChartPartOptionTagsRegistered =
-    RegisterNestingFileTag(279, false) && RegisterNestingFileTag(569, false) && RegisterNestingFileTag(566, false) && RegisterNestingFileTag(806, false) && RegisterNestingFileTag(811, false) && RegisterNestingFileTag(805, false);
+    RegisterNestingFileTag(279, false) && RegisterNestingFileTag(569, false) && RegisterNestingFileTag(566, false) &&
+    RegisterNestingFileTag(806, false) && RegisterNestingFileTag(811, false) && RegisterNestingFileTag(805, false);
 
 // ---- conversions
 

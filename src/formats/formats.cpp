@@ -23,7 +23,8 @@ TS_REGISTER_TAGFILE_CLASS(TSReadPrefs);
 
 // Option sets are written also when empty, as a record of their tag alone that opens nothing.
 [[maybe_unused]] static const bool FormatOptionTagsRegistered =
-    RegisterNestingFileTag(121, false) && RegisterNestingFileTag(196, false) && RegisterNestingFileTag(212, false) && RegisterNestingFileTag(873, false) && RegisterNestingFileTag(880, false) && RegisterNestingFileTag(753, false);
+    RegisterNestingFileTag(121, false) && RegisterNestingFileTag(196, false) && RegisterNestingFileTag(212, false) &&
+    RegisterNestingFileTag(873, false) && RegisterNestingFileTag(880, false) && RegisterNestingFileTag(753, false);
 
 // ---- option helpers
 

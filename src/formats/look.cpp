@@ -1,9 +1,8 @@
 // Looks: their band styles, preparation and records.
 #include "formats/look.h"
 
-#include "repository/tagfilerecords.h"
-
 #include "formats/formats.h"
+#include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSheetLook);
 TS_REGISTER_TAGFILE_CLASS(TSSheetPrintoutLook);
