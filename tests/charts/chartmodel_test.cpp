@@ -129,8 +129,12 @@ TEST_F(ChartModel, AutomaticLegendItemsByKindPivotAndSeries) {
     const TSLegendFormat& seriesLegend = format.LegendFormats[Ord(TSLegendKind::lkSerieses)];
     EXPECT_EQ(chartLegend.AutomaticLegendItemsFormat.LegendItemKinds, c.Chart);
     EXPECT_EQ(seriesLegend.AutomaticLegendItemsFormat.LegendItemKinds, c.Series);
-    if (!c.Chart.IsEmpty()) EXPECT_EQ(chartLegend.AutomaticLegendItemsFormat.LegendItemDataKind, c.ChartData);
-    if (!c.Series.IsEmpty()) EXPECT_EQ(seriesLegend.AutomaticLegendItemsFormat.LegendItemDataKind, c.SeriesData);
+    if (!c.Chart.IsEmpty()) {
+      EXPECT_EQ(chartLegend.AutomaticLegendItemsFormat.LegendItemDataKind, c.ChartData);
+    }
+    if (!c.Series.IsEmpty()) {
+      EXPECT_EQ(seriesLegend.AutomaticLegendItemsFormat.LegendItemDataKind, c.SeriesData);
+    }
     // Without custom items the legends show the automatic ones.
     EXPECT_EQ(chartLegend.LegendItemsFormat().LegendItemKinds, c.Chart);
     EXPECT_EQ(chart.VisibleSectionCount(), c.SecondSection ? 2 : 1);
