@@ -1,6 +1,8 @@
 // Chart appearance elements: defaults and records.
 #include "formats/chartelements.h"
 
+#include "repository/tagfilerecords.h"
+
 TS_REGISTER_TAGFILE_CLASS(TSChartBrush);
 TS_REGISTER_TAGFILE_CLASS(TSChartTexture);
 TS_REGISTER_TAGFILE_CLASS(TSChartGradient);
@@ -17,6 +19,10 @@ TS_REGISTER_TAGFILE_CLASS(TSChartShape);
 TS_REGISTER_TAGFILE_CLASS(TSChartBand);
 TS_REGISTER_TAGFILE_CLASS(TSChartGridBand);
 TS_REGISTER_TAGFILE_CLASS(TSChartTitle);
+
+// Option sets are written also when empty, as a record of their tag alone that opens nothing.
+[[maybe_unused]] static const bool ChartElementOptionTagsRegistered =
+    RegisterNestingFileTag(204, false) && RegisterNestingFileTag(257, false);
 
 void NextElement(TSTagFile& ATagFile, TSTagFileObject& AElement) {
   AElement.Clear();

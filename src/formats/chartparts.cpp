@@ -2,6 +2,7 @@
 #include "formats/chartparts.h"
 
 #include "foundation/color.h"
+#include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSAxisStyle);
 TS_REGISTER_TAGFILE_CLASS(TSAxisHeaderStyle);
@@ -17,6 +18,11 @@ TS_REGISTER_TAGFILE_CLASS(TSSeriesMarkFormat);
 TS_REGISTER_TAGFILE_CLASS(TSSeriesMarkStyle);
 TS_REGISTER_TAGFILE_CLASS(TSSeriesFormat);
 TS_REGISTER_TAGFILE_CLASS(TSSeriesStyle);
+
+// Option sets are written also when empty, as a record of their tag alone that opens nothing.
+[[maybe_unused]] static const bool ChartPartOptionTagsRegistered =
+    RegisterNestingFileTag(279, false) && RegisterNestingFileTag(569, false) && RegisterNestingFileTag(566, false) &&
+    RegisterNestingFileTag(806, false) && RegisterNestingFileTag(811, false) && RegisterNestingFileTag(805, false);
 
 // ---- conversions
 

@@ -1,8 +1,21 @@
 // Chart styles and colour palettes: legend item rules and records.
 #include "formats/chartstyle.h"
 
+#include "repository/tagfilerecords.h"
+
 TS_REGISTER_TAGFILE_CLASS(TSColorPalette);
 TS_REGISTER_TAGFILE_CLASS(TSChartStyle);
+
+// A palette without colours is a record of its tag alone that opens nothing.
+[[maybe_unused]] static const bool ColorPaletteTagRegistered =
+    RegisterNestingFileTag(281, false);
+
+// Keyed part records and legend item style records hold their keys before the part's own
+// records: copies kept as read must know that they open the part.
+[[maybe_unused]] static const bool ChartStyleNestingTagsRegistered =
+    RegisterNestingFileTag(260, true) && RegisterNestingFileTag(261, true) && RegisterNestingFileTag(263, true) &&
+    RegisterNestingFileTag(267, true) && RegisterNestingFileTag(268, true) && RegisterNestingFileTag(269, true) &&
+    RegisterNestingFileTag(270, true) && RegisterNestingFileTag(271, true);
 
 // ---- TSColorPalette
 

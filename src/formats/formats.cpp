@@ -4,6 +4,14 @@
 
 #include <limits>
 
+#include "repository/tagfilerecords.h"
+
+// Keyed part records hold the key before the part's own records: copies kept as read
+// must know that they open the part.
+[[maybe_unused]] static const bool ChartFormatNestingTagsRegistered =
+    RegisterNestingFileTag(189, true) && RegisterNestingFileTag(191, true) && RegisterNestingFileTag(194, true) &&
+    RegisterNestingFileTag(197, true) && RegisterNestingFileTag(198, true);
+
 TS_REGISTER_TAGFILE_CLASS(TSAxisFormat);
 TS_REGISTER_TAGFILE_CLASS(TSChartFormat);
 TS_REGISTER_TAGFILE_CLASS(TSChartLayout);
@@ -12,6 +20,11 @@ TS_REGISTER_TAGFILE_CLASS(TSSheetFormat);
 TS_REGISTER_TAGFILE_CLASS(TSSheetPrintoutFormat);
 TS_REGISTER_TAGFILE_CLASS(TSChartSheetPrintoutFormat);
 TS_REGISTER_TAGFILE_CLASS(TSReadPrefs);
+
+// Option sets are written also when empty, as a record of their tag alone that opens nothing.
+[[maybe_unused]] static const bool FormatOptionTagsRegistered =
+    RegisterNestingFileTag(121, false) && RegisterNestingFileTag(196, false) && RegisterNestingFileTag(212, false) &&
+    RegisterNestingFileTag(873, false) && RegisterNestingFileTag(880, false) && RegisterNestingFileTag(753, false);
 
 // ---- option helpers
 

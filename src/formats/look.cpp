@@ -2,11 +2,16 @@
 #include "formats/look.h"
 
 #include "formats/formats.h"
+#include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSheetLook);
 TS_REGISTER_TAGFILE_CLASS(TSSheetPrintoutLook);
 TS_REGISTER_TAGFILE_CLASS(TSChartLook);
 TS_REGISTER_TAGFILE_CLASS(TSChartPrintoutLook);
+
+// Option sets are written also when empty, as a record of their tag alone that opens nothing.
+[[maybe_unused]] static const bool LookOptionTagsRegistered =
+    RegisterNestingFileTag(610, false);
 
 // ---- TSLook
 

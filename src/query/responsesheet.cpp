@@ -90,7 +90,7 @@ QString TSResponseSheet::GetTitle() const {
 
 // ---- chart, reports and shelves -----------------------------------------------------------
 
-TSObject* TSResponseSheet::AcquireChart() {
+TSProtectedObject* TSResponseSheet::AcquireChart() {
   if (!Chart)
     if (TSSheetChartServices* services = SheetChartServices()) Chart = services->CreateChart(*this);
   return Chart.get();
@@ -98,7 +98,7 @@ TSObject* TSResponseSheet::AcquireChart() {
 
 void TSResponseSheet::ReleaseChart() {
   if (!Chart) return;
-  if (TSSheetChartServices* services = SheetChartServices()) services->CloseChart(*this);
+  Chart->Close();
   Chart.reset();
 }
 
@@ -249,17 +249,15 @@ void TSResponseSheet::Clear() {
   TabIndex = 0;
   ReleaseScript(TabCaptionScript, false);
   ReleaseScript(TitleScript, false);
-  ChartRecords.reset();
-  ChartLayoutRecords.reset();
-  ChartReportRecords.reset();
+  FKeptChartRecords.clear();
   SheetReportRecords.reset();
 }
 
 void TSResponseSheet::WriteTags(TSTagFile& ATagFile) const {
-  if (SheetModes.Contains(TSSheetMode::smChart) && ChartRecords)
-    ChartRecords->WriteToTagFile(ATagFile, ResponseSheetChartFileTag);
-  if (ChartLayoutRecords) ChartLayoutRecords->WriteToTagFile(ATagFile, ResponseSheetChartLayoutFileTag);
-  if (ChartReportRecords) ChartReportRecords->WriteToTagFile(ATagFile, ResponseSheetChartReportFileTag);
+  const bool chartMode = SheetModes.Contains(TSSheetMode::smChart);
+  if (Chart && chartMode) ATagFile.AppendTagFileObject(ResponseSheetChartFileTag, Chart.get());
+  for (const auto& [fileTag, records] : FKeptChartRecords)
+    if (fileTag != ResponseSheetChartFileTag || chartMode) records->WriteToTagFile(ATagFile, fileTag);
   if (!IntervalKinds.IsEmpty()) ATagFile.AppendSet(ResponseSheetIntervalKindsFileTag, IntervalKinds);
   ATagFile.AppendBoolean(ResponseSheetIsCurrentFileTag, Response && Response->CurrentResponseSheet == this);
   if (SheetReportRecords) SheetReportRecords->WriteToTagFile(ATagFile, ResponseSheetReportFileTag);
@@ -273,6 +271,19 @@ void TSResponseSheet::WriteTags(TSTagFile& ATagFile) const {
   inherited::WriteTags(ATagFile);
 }
 
+bool TSResponseSheet::ReadChartRecord(TSTagFile& ATagFile, int AFileTag) {
+  if (TSProtectedObject* chart = AcquireChart()) {
+    if (AFileTag == ResponseSheetChartFileTag) ATagFile.NextTagFileObject(*chart);
+    else SheetChartServices()->ReadLegacyChartRecord(*chart, ATagFile, AFileTag);
+    return true;
+  }
+  auto records = std::make_unique<TSTagFileRecords>();
+  if (records->ReadFromTagFile(ATagFile)) FKeptChartRecords.emplace_back(AFileTag, std::move(records));
+  else if (ATagFile.IsEOF()) throw TSReadError("the chart is not closed");
+  else ATagFile.SetInvalid(this);
+  return true;
+}
+
 bool TSResponseSheet::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   const auto records = [&ATagFile](std::unique_ptr<TSTagFileRecords>& ARecords) {
     auto read = std::make_unique<TSTagFileRecords>();
@@ -280,9 +291,9 @@ bool TSResponseSheet::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     return true;
   };
   switch (AFileTag) {
-    case ResponseSheetChartFileTag: return records(ChartRecords);
-    case ResponseSheetChartLayoutFileTag: return records(ChartLayoutRecords);
-    case ResponseSheetChartReportFileTag: return records(ChartReportRecords);
+    case ResponseSheetChartFileTag:
+    case ResponseSheetChartLayoutFileTag:
+    case ResponseSheetChartReportFileTag: return ReadChartRecord(ATagFile, AFileTag);
     case ResponseSheetReportFileTag: return records(SheetReportRecords);
     case ResponseSheetIntervalKindsFileTag:
       IntervalKinds.Clear();

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "foundation/list.h"
 #include "repository/datawarehouse.h"
@@ -19,6 +20,7 @@ class TSValue;
 
 // The response sheet's file tags.
 inline constexpr int ResponseSheetChartFileTag = 789;
+// Older files kept the chart's layout and report beside the chart, in the sheet's record.
 inline constexpr int ResponseSheetChartLayoutFileTag = 790;
 inline constexpr int ResponseSheetChartReportFileTag = 791;
 inline constexpr int ResponseSheetIntervalKindsFileTag = 793;
@@ -40,8 +42,8 @@ class TSResponseSheet : public TSSheet {
   ~TSResponseSheet() override;
 
   TSResponse* Response;
-  // The sheet's chart, made by the chart library on demand (owned; nullptr without one).
-  std::unique_ptr<TSObject> Chart;
+  // The sheet's chart (the charts library's TSChart), nullptr while there is none.
+  std::unique_ptr<TSProtectedObject> Chart;
   // The time groupings the sheet shows besides the request's own periods.
   TSSet<TSIntervalKind> IntervalKinds;
   // Not owning: the levels the request had when the sheet was made.
@@ -51,15 +53,12 @@ class TSResponseSheet : public TSSheet {
   std::unique_ptr<TSScript> TabCaptionScript;
   qint16 TabIndex = 0;
   std::unique_ptr<TSScript> TitleScript;
-  // The chart's records and the sheet report's, kept as read until the chart and
-  // printing libraries read them; written back unchanged.
-  std::unique_ptr<TSTagFileRecords> ChartRecords;
-  std::unique_ptr<TSTagFileRecords> ChartLayoutRecords;
-  std::unique_ptr<TSTagFileRecords> ChartReportRecords;
+  // The sheet report's records, kept as read until the printing library reads them;
+  // written back unchanged.
   std::unique_ptr<TSTagFileRecords> SheetReportRecords;
 
   // The chart, made through the installed chart services on first use; nullptr without them.
-  TSObject* AcquireChart();
+  TSProtectedObject* AcquireChart();
   void ReleaseChart();
   // Gives the query the shelves of the request's shelf levels in this sheet: every one
   // with AForceAcquire, else those whose level is in shelf mode.
@@ -107,6 +106,10 @@ class TSResponseSheet : public TSSheet {
   void LegacyCodeRead() override;
 
  private:
+  // The chart records read while no charts library was installed, by tag, written back as
+  // they were read so that saving the sheet loses no chart.
+  std::vector<std::pair<int, std::unique_ptr<TSTagFileRecords>>> FKeptChartRecords;
+  bool ReadChartRecord(TSTagFile& ATagFile, int AFileTag);
   void BindAlarmOptions();
   // Drops the displays this sheet added to the blocks of a stack.
   void RemoveSheetDisplays(TSDataStack* ADataStack);

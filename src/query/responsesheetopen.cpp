@@ -209,8 +209,7 @@ void TSResponseSheet::RemoveSheetDisplays(TSDataStack* ADataStack) {
 }
 
 void TSResponseSheet::InternalClose() {
-  if (Chart)
-    if (TSSheetChartServices* services = SheetChartServices()) services->CloseChart(*this);
+  if (Chart) Chart->Close();
   RemoveSheetDisplays(DataStack);
   RemoveSheetDisplays(PivotAuxDataStack);
   inherited::InternalClose();

@@ -8,25 +8,24 @@
 
 #include <memory>
 
-#include "foundation/object.h"
-
 class TSCustomFormFile;
+class TSProtectedObject;
 class TSReport;
 class TSResponseSheet;
+class TSTagFile;
 
 class TSSheetChartServices {
  public:
   virtual ~TSSheetChartServices() = default;
   // The sheet is in chart mode and its chart is opened.
   virtual bool HasOpenedChart(const TSResponseSheet& ASheet) const = 0;
-  // A new chart for the sheet, which the sheet owns; nullptr when none can be made.
-  virtual std::unique_ptr<TSObject> CreateChart(TSResponseSheet& ASheet) {
-    Q_UNUSED(ASheet);
-    return nullptr;
-  }
+  // A new chart of the sheet, for the sheet to own.
+  virtual std::unique_ptr<TSProtectedObject> CreateChart(TSResponseSheet& ASheet) = 0;
+  // Reads one of the chart's records that older files kept in the sheet's own record (the
+  // chart layout, the chart report) into the chart; the record's tag has just been read.
+  virtual void ReadLegacyChartRecord(TSProtectedObject& AChart, TSTagFile& ATagFile, int ASheetFileTag) = 0;
   // After the sheet opened: the chart's layout gets a buffer per layer and the chart opens.
-  virtual void OpenChart(TSResponseSheet& ASheet) { Q_UNUSED(ASheet); }
-  virtual void CloseChart(TSResponseSheet& ASheet) { Q_UNUSED(ASheet); }
+  virtual void OpenChart(TSResponseSheet& ASheet) = 0;
 };
 
 class TSSheetReportServices {

@@ -387,6 +387,10 @@ class TSScriptedSheetServices : public TSSheetChartServices, public TSSheetRepor
   TSReport* AcquireSheetReport(TSResponseSheet& ASheet) override { return ReportOf(ASheet); }
   TSReport* AcquireChartReport(TSResponseSheet& ASheet) override { return ReportOf(ASheet); }
   bool HasOpenedChart(const TSResponseSheet& ASheet) const override { return Charts.contains(ASheet.GetCode()); }
+  // No chart is made here: a sheet keeps its chart records as read.
+  std::unique_ptr<TSProtectedObject> CreateChart(TSResponseSheet&) override { return nullptr; }
+  void ReadLegacyChartRecord(TSProtectedObject&, TSTagFile&, int) override {}
+  void OpenChart(TSResponseSheet&) override {}
   bool PrintReport(TSReport& AReport, const TSCustomFormFile& AFile) override {
     TSMergeTagStringProvider provider;
     AFile.InitMergeTagStringProvider(provider);

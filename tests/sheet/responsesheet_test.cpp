@@ -37,7 +37,8 @@ TEST(ResponseSheetFileTest, RecordsRoundTripWithTheChartAndReportKeptAsRead) {
   ASSERT_TRUE(sheet.ReadFromTagFile(*image));
   EXPECT_EQ(sheet.IntervalKinds, (TSSet<TSIntervalKind>{TSIntervalKind::ikMonth, TSIntervalKind::ik3Months}));
   EXPECT_EQ(sheet.TabIndex, 3);
-  ASSERT_NE(sheet.ChartRecords, nullptr);
+  // Without the charts library the chart's record is kept as read.
+  EXPECT_EQ(sheet.Chart, nullptr);
   ASSERT_NE(sheet.SheetReportRecords, nullptr);
   sheet.AcquireScript(sheet.TitleScript)->SetSourceCode(u"Vendite"_s, 1040);
 

@@ -1,0 +1,128 @@
+// TSChart, the chart of one response sheet: its stored settings (format, layout, look,
+// axes, title scripts, primary unit) and the state of the current build. It never draws:
+// every operation that shows something takes the chart control, so the sheet window and a
+// chart printout can each drive a control of their own from the same model.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "foundation/list.h"
+#include "formats/formattypes.h"
+#include "query/protectedobject.h"
+
+class TSAxis;
+class TSChartFormat;
+class TSChartLayout;
+class TSChartLook;
+class TSDrawAxis;
+class TSLevel;
+class TSResponseSheet;
+class TSScript;
+class TSSeriesOption;
+class TSTagFileRecords;
+class TSTeeChart;
+class TSUnitOfMeasurement;
+
+inline constexpr int ChartAxisFileTag = 168;
+inline constexpr int ChartFormatFileTag = 169;
+inline constexpr int ChartLookFileTag = 170;
+inline constexpr int ChartPrimaryUnitOfMeasurementFileTag = 171;
+inline constexpr int ChartTitleScriptFileTag = 172;
+inline constexpr int ChartLayoutFileTag = 1125;
+inline constexpr int ChartReportFileTag = 1126;
+// Files before this version stored only what differed from the user's defaults.
+inline constexpr int ChartDefaultsFileFormatVersion = 7001004;
+
+class TSChart : public TSProtectedObject {
+  TS_TAGFILE_CLASS(TSChart, TSProtectedObject)
+
+ public:
+  explicit TSChart(TSResponseSheet* AResponseSheet = nullptr);
+  ~TSChart() override;
+
+  // Owning: the axes in use; an axis made with the chart as owner joins it.
+  TSList Axes{true};
+  std::unique_ptr<TSChartFormat> ChartFormat;
+  std::unique_ptr<TSChartLayout> ChartLayout;
+  std::unique_ptr<TSChartLook> ChartLook;
+  // The chart's print settings, kept as read (and written back unchanged) until the chart
+  // report can be read.
+  std::unique_ptr<TSTagFileRecords> ChartReportRecords;
+  // Not owned: the level shown.
+  TSLevel* CurrentLevel = nullptr;
+  // Not owning: the master series of the current build (sheet objects of the sheet), in
+  // the order of their options' positions.
+  TSList MasterSerieses{false};
+  // Not owned: the unit of the primary value axis.
+  TSUnitOfMeasurement* PrimaryUnitOfMeasurement = nullptr;
+  std::array<std::unique_ptr<TSScript>, EnumCount<TSChartTitleKind>()> TitleScripts;
+  // Not owning: the visible series options of the current build, in position order.
+  TSList VisibleSeriesOptions{false};
+
+  TSChartKind Kind() const;
+  TSResponseSheet* ResponseSheet() const;
+  int VisibleSectionCount() const;
+  int VisibleSeriesCount() const { return VisibleSeriesOptions.Count(); }
+
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  void SetDescription(const QString&) override {}
+  QString ClassCaption() const override { return QStringLiteral("Grafico"); }
+  TSProtectionFamily ProtectionFamily() const override { return TSProtectionFamily::prfChart; }
+  int ProtectionImageIndex() const override { return 3; }
+  void EmptyScriptStack() override;
+  void FillScriptStack() override;
+  void Clear() override;
+
+  // ---- the owned settings, made when missing
+  TSChartFormat* AcquireChartFormat(bool ASetDefault);
+  TSChartLayout* AcquireChartLayout(bool ASetDefault);
+  TSChartLook* AcquireChartLook(bool ASetDefault);
+  // The axis of the unit, made when missing (nullptr: the item axis).
+  TSAxis* AcquireAxis(TSUnitOfMeasurement* AUnitOfMeasurement);
+  // The value axis of a slice's unit. Values without unit get a value axis of their own:
+  // they never go on the item axis, and "no unit" counts as one unit.
+  TSAxis* AcquireValueAxis(TSUnitOfMeasurement* AUnitOfMeasurement);
+  // The axis of the unit (nullptr: the item axis), nullptr when none.
+  TSAxis* AxisByUnitOfMeasurement(const TSUnitOfMeasurement* AUnitOfMeasurement) const;
+  // The axis that drives a control axis (the one a user clicked), nullptr when none.
+  TSAxis* AxisByChartAxis(const TSTeeChart& ATeeChart, const TSDrawAxis* AChartAxis) const;
+  TSAxis* Axis(int AIndex) const;
+
+  // ---- queries
+  bool HasAxes() const;
+  bool IsGaugesKind() const { return false; }
+  bool HasOneChartSeriesPerItem() const;
+  bool CanDrillDown() const;
+  QString GetTitle(TSChartTitleKind AChartTitleKind);
+
+  // ---- applying the settings to a control
+  void InitTeeChart(TSTeeChart& ATeeChart, TSChartLayout* AChartLayout, TSChartLook* AChartLook);
+  void ApplyChartFormat(TSTeeChart& ATeeChart, bool ApplyChartPartFormats);
+  void ApplyChartLook(TSTeeChart& ATeeChart);
+  void ApplyChartTitleFormat(TSTeeChart& ATeeChart, TSChartTitleKind AChartTitleKind) const;
+  void ApplyChartTitleStyle(TSTeeChart& ATeeChart, TSChartTitleKind AChartTitleKind) const;
+  void UpdateLegendKinds();
+
+  // The positions the visible options hold now, in list order, go to the options of
+  // ASortedList in its order.
+  void UpdateVisibleSeriesOptionsOrder(const TSList& ASortedList);
+
+  // Reads the layout or report record that older files kept in the sheet's record.
+  void ReadLegacySheetRecord(TSTagFile& ATagFile, int ASheetFileTag);
+
+ protected:
+  bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
+  void WriteTags(TSTagFile& ATagFile) const override;
+  void InternalClose() override;
+
+ private:
+  void ReadTitleScript(TSTagFile& ATagFile);
+  QString GetBaseTitle(TSChartTitleKind AChartTitleKind) const;
+};
+
+// The chart of a response sheet, nullptr while it has none.
+TSChart* GetChart(const TSResponseSheet& AResponseSheet);
+// The series option of a master series, nullptr when it has none.
+TSSeriesOption* GetMasterSeriesOption(const TSObject* AMasterSeries);
