@@ -33,6 +33,8 @@ QString NormalizeSearchText(const QString& AText) {
 }
 
 struct TSSearchParser {
+  TSSearchParser(TSSearchConditionList& AList, bool ACaseSensitive) : List(AList), CaseSensitive(ACaseSensitive) {}
+
   TSSearchConditionList& List;
   bool CaseSensitive;
   TSSearchCondition* Current = nullptr;
@@ -121,7 +123,7 @@ QString SearchUpperCase(const QString& AText) {
 
 bool ParseSearchConditions(TSSearchConditionList& AList, const QString& AText, bool ACaseSensitive) {
   AList.clear();
-  TSSearchParser parser{AList, ACaseSensitive};
+  TSSearchParser parser(AList, ACaseSensitive);
   parser.Parse(NormalizeSearchText(AText));
   return !AList.empty();
 }

@@ -19,7 +19,9 @@ QString Describe(const TSSearchConditionList& AList) {
   for (const auto& first : AList) {
     QStringList chain;
     for (const TSSearchCondition* c = first.get(); c; c = c->Next.get()) {
-      if (c->Next) EXPECT_EQ(c->Next->Previous, c);
+      if (c->Next) {
+        EXPECT_EQ(c->Next->Previous, c);
+      }
       chain << EnumName(c->Kind).mid(3) + u':' + c->Text;
     }
     alternatives << (first->Sequential ? QStringLiteral(">") : QString()) + chain.join(QStringLiteral(" + "));

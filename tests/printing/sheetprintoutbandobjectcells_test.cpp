@@ -85,7 +85,9 @@ TEST_F(BandObjectCells, EachPlaceTakesItsStyleAndAlignment) {
     SCOPED_TRACE(Ord(c.Row));
     TSSheetPrintoutBandObjectCell& cell = Cell(c.Row, false, c.Section ? Section : nullptr);
     EXPECT_EQ(cell.FGridBandKind, primary);
-    if (c.Alignment) EXPECT_EQ(cell.FAutoHorizontalAlignment, *c.Alignment);
+    if (c.Alignment) {
+      EXPECT_EQ(cell.FAutoHorizontalAlignment, *c.Alignment);
+    }
     ASSERT_TRUE(c.Style);
     EXPECT_EQ(cell.GetGridCellStyle(), c.Style);
     // Measured with the roomiest style of the same place.

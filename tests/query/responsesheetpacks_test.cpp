@@ -174,6 +174,8 @@ TEST(ResponseSheetPacks, SystemPackOfTheDownRecordCount) {
     EXPECT_EQ(pack->LowerLevelKind, TSLowerLevelKind::llkDown);
     EXPECT_EQ(buffer->HasMergedPacks[1], c.MergedDown);
     EXPECT_EQ(buffer->MergedPacksDataBlock, c.MergedDown ? master : nullptr);
-    if (c.MergedDown) EXPECT_EQ(buffer->MergedPacksDataTypes[1], std::vector<TSDataType>{TSDataType::dtInteger});
+    if (c.MergedDown) {
+      EXPECT_EQ(buffer->MergedPacksDataTypes[1], std::vector<TSDataType>{TSDataType::dtInteger});
+    }
   }
 }
