@@ -2,6 +2,8 @@
 // pivot level its levels allow, where new sections go, and what its modes grant a package.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "foundation/tagfile.h"
 #include "formats/leveloption.h"
 #include "formats/sheetoptions.h"
@@ -107,7 +109,10 @@ TEST(ResponseSheetPivotTest, ThePivotLevelIsChosenByTheLevelsBelowIt) {
     master->LevelEntity = &s.Master;
     master->LevelModes.SideMode = c.MasterSide;
     sheet.DataStack = s.Stack.get();
+    // The pivot's auxiliary stack is the shot's to make; choosing the pivot level needs none.
+    TSDataEngine* engine = std::exchange(s.Stack->DataEngine, nullptr);
     ASSERT_TRUE(sheet.Open());
+    s.Stack->DataEngine = engine;
     EXPECT_EQ(sheet.PivotMode, c.Pivot);
     EXPECT_EQ(sheet.PivotLevel ? sheet.PivotLevel->Id : -1, c.PivotLevelId);
     EXPECT_EQ(master->LevelModes.SideMode, c.MasterSideAfter);

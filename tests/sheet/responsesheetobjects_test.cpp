@@ -249,16 +249,22 @@ TEST(ResponseSheetObjects, ShelfModeWithoutShelfIsLeft) {
 }
 
 // Marks saved for other level entities cannot be found again: a sheet whose level
-// entities changed opens with its marks cleared.
+// entities changed opens with its marks cleared, and so does a sheet out of mark mode.
 TEST(ResponseSheetObjects, ChangedLevelEntitiesClearTheMarks) {
-  for (const bool modified : {false, true}) {
-    SCOPED_TRACE(modified);
+  const struct {
+    bool Modified;
+    bool MarkMode;
+    bool Kept;
+  } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "modified " << c.Modified << ", mark mode " << c.MarkMode);
     TSPlacedFixture s({{0, 0, SK::sckPrimary, 0, 0}});
     ASSERT_TRUE(s.Loaded);
     s.Sheet->MarksBuffer->LevelEntities.Add(&s.Master);
-    if (modified) s.Sheet->States.Include(TSObjectState::osModified);
+    if (c.MarkMode) s.Sheet->SheetModes.Include(TSSheetMode::smMark);
+    if (c.Modified) s.Sheet->States.Include(TSObjectState::osModified);
     ASSERT_TRUE(s.Open());
-    EXPECT_EQ(s.Sheet->MarksBuffer->LevelEntities.Count(), modified ? 0 : 1);
+    EXPECT_EQ(s.Sheet->MarksBuffer->LevelEntities.Count(), c.Kept ? 1 : 0);
     EXPECT_FALSE(s.Sheet->IsMarked) << "no mark was restored";
   }
 }
