@@ -43,21 +43,6 @@ int MulDivRounded(int A, int B, int C) {
   return int(std::llround(double(qint64(A) * B) / C));
 }
 
-// The sections, slices and columns of every band placed again from their options.
-void UpdateSheetObjectsPositions(TSSheet& ASheet) {
-  for (const auto& band : ASheet.Bands) {
-    band->UpdateSectionsPositions();
-    for (const auto& section : band->Sections) section->UpdateSlicesPositions();
-  }
-  ASheet.CreateSliceGroups();
-  for (const auto& band : ASheet.Bands) {
-    band->Sector->UpdateColumnsSheetBounds();
-    for (const auto& section : band->Sections)
-      for (const auto& slice : section->Slices) slice->UpdateColumnsSheetBounds();
-    band->InvalidateGridWidth();
-  }
-}
-
 }  // namespace
 
 TSGridLevelScrollBar::TSGridLevelScrollBar(QWidget* AParent) : QScrollBar(Qt::Vertical, AParent) {
@@ -182,7 +167,7 @@ void TSSheetFrame::CreateGridLevels() {
     FGridLevels.push_back(std::move(gridLevel));
   }
   if (Sheet->RootRowLevel && Sheet->RootRowLevel->RightLevel) SetBottomLevelId(Sheet->RootRowLevel->RightLevel->Id);
-  UpdateSheetObjectsPositions(*Sheet);
+  Sheet->UpdateSheetObjectsPositions();
   PrepareBottomLevel();
 }
 
@@ -244,7 +229,7 @@ void TSSheetFrame::ApplySheetFormat() {
   if (!Sheet) return;
   Sheet->ScriptStack.ClearCachedScripts();
   if (Sheet->TotalBand) Sheet->TotalBand->CheckVisibility();
-  UpdateSheetObjectsPositions(*Sheet);
+  Sheet->UpdateSheetObjectsPositions();
   if (Sheet->SheetCustomization) Sheet->SheetCustomization->InvalidateScreenTextExtents();
 }
 
@@ -277,7 +262,7 @@ void TSSheetFrame::UpdatePixelsPerInch(int AOldPixelsPerInch, int ANewPixelsPerI
         if (auto* option = dynamic_cast<TSColumnOption*>(object))
           option->GridWidth = MulDivRounded(option->GridWidth, ANewPixelsPerInch, AOldPixelsPerInch);
       Sheet->SheetCustomization->InvalidateScreenTextExtents();
-      UpdateSheetObjectsPositions(*Sheet);
+      Sheet->UpdateSheetObjectsPositions();
     }
   }
   UpdateChartLook(AOldPixelsPerInch, ANewPixelsPerInch);
