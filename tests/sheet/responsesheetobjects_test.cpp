@@ -286,5 +286,47 @@ TEST(ResponseSheetObjects, ExtendedRowSettledByTheVisibleDisplays) {
   }
 }
 
+// A filter from a cell names the item the cell shows: a level cell its level's value, an
+// item column (code or description) its level's; the rest row of top mode stands for many items and names none,
+// and a quantity names nothing.
+TEST(ResponseSheetObjects, FiltersFromCellsNameTheItemShown) {
+  TSPlacedFixture s({{0, 0, SK::sckPrimary, 0, 0}});
+  ASSERT_TRUE(s.Loaded);
+  ASSERT_TRUE(s.Open());
+  TSResponseSheet& sheet = *s.Sheet;
+  TSLevel* master = sheet.Levels[1].get();
+  ASSERT_NE(master->ItemColumn, nullptr);
+  const TSColumnKind itemKind = master->ItemColumn->GetKind();
+  ASSERT_TRUE(itemKind == TSColumnKind::ckCode || itemKind == TSColumnKind::ckDescription);
+  TSLevelModes& modes = master->LevelOption->LevelModes;
+  modes.TopModeKind = TSTopModeKind::tmkCount;
+  modes.TopModeLimit = 2;
+  master->TopMode = true;
+  sheet.RefreshLevels(true);
+  ASSERT_EQ(master->TopModeRowCount(), 2);
+
+  TSSheetFilterCell levelCell;
+  levelCell.Level = master;
+  EXPECT_EQ(sheet.CanCreateFilter(levelCell), s.Master.GetValue());
+  const struct {
+    int FocusedRow;
+    bool Named;
+  } rows[] = {{0, true}, {1, true}, {2, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.FocusedRow);
+    TSSheetFilterCell cell;
+    cell.SheetObject = master->ItemColumn;
+    cell.FocusedRow = r.FocusedRow;
+    EXPECT_EQ(sheet.CanCreateFilter(cell), r.Named ? s.Master.GetValue() : nullptr);
+  }
+  const std::vector<TSDisplayColumn*> quantities =
+      TSPlacedFixture::DisplayColumnsAt(sheet.DataBand->Sections.front()->Slices.front().get(), 1);
+  ASSERT_FALSE(quantities.empty());
+  TSSheetFilterCell quantityCell;
+  quantityCell.SheetObject = quantities.front();
+  EXPECT_EQ(sheet.CanCreateFilter(quantityCell), nullptr);
+  sheet.Close();
+}
+
 }  // namespace
 }  // namespace ulmaro::test
