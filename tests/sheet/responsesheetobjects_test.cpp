@@ -328,5 +328,47 @@ TEST(ResponseSheetObjects, FiltersFromCellsNameTheItemShown) {
   sheet.Close();
 }
 
+// Opening binds each alarm option of a level to the quantity column of its coordinates; an
+// option whose column no longer exists (another season here) is deleted.
+TEST(ResponseSheetObjects, AlarmOptionsBindToTheirQuantityColumnsOrGo) {
+  TSPlacedFixture s({{0, 0, SK::sckPrimary, 0, 0}});
+  ASSERT_TRUE(s.Loaded);
+  ASSERT_TRUE(s.Open());
+  TSResponseSheet& sheet = *s.Sheet;
+  TSLevel* master = sheet.Levels[1].get();
+  TSQuantityColumn* column = nullptr;
+  for (TSDisplayColumn* c : master->DisplayColumns)
+    if (auto* quantity = dynamic_cast<TSQuantityColumn*>(c); quantity && !column) column = quantity;
+  ASSERT_NE(column, nullptr);
+  // The stack's display outlives the sheet's columns, which closing frees.
+  const TSDisplay& display = *column->Display;
+  const TSBandKind bandKind = column->GetBand()->Kind;
+  TSLevelOption* option = master->LevelOption;
+  const auto alarmOn = [&](qint8 ASeasonId) {
+    auto* alarm = new TSAlarmOption(option);
+    alarm->BandKind = bandKind;
+    alarm->Value = display.GetValue();
+    alarm->SeasonId = ASeasonId;
+    alarm->IntervalId = display.GetIntervalId();
+    alarm->SectionKind = display.GetSectionKind();
+    alarm->IntervalKind = display.GetIntervalKind();
+    alarm->DisplayType = display.DisplayType();
+    alarm->DisplayKind = display.OptionDisplayKind();
+    return alarm;
+  };
+  sheet.Close();
+  TSAlarmOption* bound = alarmOn(display.GetSeasonId());
+  alarmOn(qint8(display.GetSeasonId() + 5));
+  ASSERT_TRUE(s.Open());
+  ASSERT_EQ(sheet.Levels[1]->LevelOption, option);
+  ASSERT_EQ(option->AlarmOptions.Count(), 1);
+  EXPECT_EQ(option->AlarmOptions[0], bound);
+  ASSERT_NE(bound->QuantityColumn, nullptr);
+  EXPECT_EQ(bound->QuantityColumn->AlarmOption, bound);
+  EXPECT_EQ(bound->QuantityColumn->Display->GetValue(), display.GetValue());
+  EXPECT_TRUE(bound->States.Contains(TSObjectState::osOpened));
+  sheet.Close();
+}
+
 }  // namespace
 }  // namespace ulmaro::test
