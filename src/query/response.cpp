@@ -127,14 +127,12 @@ void TSResponse::FillTimeRanges() {
   TimeRanges.assign(std::size_t(seasons), std::vector<TSResponseTimeRange>(std::size_t(intervals)));
   const TSPeriod* scale = request.GetScalePeriod();
   const TSPeriod* split = request.IntervalPeriod;
-  const int beginOfWeek = GetDatamartBeginOfWeek(this);
-  const auto first = [beginOfWeek](TDateTime ADate, const TSPeriod* APeriod) {
+  const auto first = [](TDateTime ADate, const TSPeriod* APeriod) {
     return FirstDateOfPeriod(ADate, APeriod->PeriodScale, APeriod->GetBeginMonth(), APeriod->GetBeginOfWeek());
   };
   const auto last = [](TDateTime ADate, const TSPeriod* APeriod) {
     return LastDateOfPeriod(ADate, APeriod->PeriodScale, APeriod->GetBeginMonth(), APeriod->GetBeginOfWeek());
   };
-  Q_UNUSED(beginOfWeek);
   const TSScenery* sceneries[2] = {request.PrimaryScenery(), request.SecondaryScenery()};
   for (int s = 0; s < 2; ++s) {
     if (!sceneries[s]) continue;

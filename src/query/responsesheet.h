@@ -72,7 +72,7 @@ class TSResponseSheet : public TSSheet {
   void RemoveDatamartObject(TSRepositoryObject* ADatamartObject);
   void UnprepareReports();
   // The sheet report, and the chart's when the chart is open.
-  TSReportKinds GetReportKinds() const;
+  TSReportKinds GetReportKinds() const override;
 
   // Section ids per season and interval in use by the last CreateDisplays run: what the
   // sections and slices of the sheet are placed by.
