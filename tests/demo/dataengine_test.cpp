@@ -176,16 +176,11 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     ASSERT_TRUE(Datamart->Database->Open());
     ReadRawRows();
   }
-  void TearDown() override {
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
-  }
+  void TearDown() override { Demo.Close(); }
 
   // The demo's datamart, opened by Admin.
   virtual TSDatamart* OpenDatamart(TSDemoTarget& ATarget) {
-    return OpenDemoDatamart(ATarget.Folder.path(), Repository);
+    return Demo.OpenDatamart(ATarget.Folder.path());
   }
   // The engine the raw rows are read with: the DBMS itself.
   virtual TSDatabaseEngine& RawEngine() { return *Datamart->Database->DatabaseEngine(); }
@@ -297,7 +292,7 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   // The server's demo tables stay this test's until it ends.
   std::optional<TSDatabaseTurn> Turn;
   TSDatamart* Datamart = nullptr;
-  std::unique_ptr<TSRepository> Repository;
+  TSDemoSession Demo;
   // The golden texts hold the statements over the demo's own rows.
   bool CheckGolden = true;
   std::vector<TSRawRow> Raw;
@@ -306,8 +301,6 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
 
- private:
-  QString FSavedHomePath = Product().HomePath;
 };
 
 // The key of a record of a block, as text.
@@ -637,8 +630,9 @@ void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRest
   const QString workTable = engine.TempTableName;
   engine.Close();
   // The work table is gone once the engine has run.
-  if (!workTable.isEmpty())
+  if (!workTable.isEmpty()) {
     EXPECT_FALSE(Datamart->Database->DatabaseEngine()->ExecSelect(u"SELECT COUNT(*) FROM "_s + workTable, false));
+  }
   Datamart->Database->DatabaseEngine()->CloseSelect();
 }
 
@@ -802,8 +796,8 @@ class DataEngineDemoSocketTest : public DataEngineDemoTest {
     }
     Served = std::make_unique<TSWarehouseService>(demo, std::move(database));
     if (!Served->Error.isEmpty()) return nullptr;
-    TSDatamart* datamart = OpenDemoDatamart(
-        ATarget.Folder.path(), Repository, [this](TSConnection& AConnection) { Served->Reach(AConnection); }, User());
+    TSDatamart* datamart = Demo.OpenDatamart(
+        ATarget.Folder.path(), [this](TSConnection& AConnection) { Served->Reach(AConnection); }, User());
     // Nothing of the folder is read in socket mode but through the service.
     if (datamart && !dynamic_cast<TSRemoteAccessEngine*>(datamart->Database->DatabaseEngine())) return nullptr;
     return datamart;
@@ -838,7 +832,7 @@ class DataEngineDemoSocketSalesmanTest : public DataEngineDemoSocketTest {
 
 TEST_P(DataEngineDemoSocketSalesmanTest, TheRequestsHisProfileAdmitsLoadWhatTheRawRowsAggregateTo) {
   TSDatawarehouse* warehouse = nullptr;
-  for (TSObject* item : Repository->Datawarehouses)
+  for (TSObject* item : Demo.Repository->Datawarehouses)
     if (static_cast<TSDatawarehouse*>(item)->IsDemo) warehouse = static_cast<TSDatawarehouse*>(item);
   ASSERT_NE(warehouse, nullptr);
   ASSERT_EQ(warehouse->GetLoginUserKind(), TSUserKind::ukUser);

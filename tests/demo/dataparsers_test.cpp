@@ -127,18 +127,13 @@ class DataParsersDemoTest : public ::testing::Test {
     InstallKernelObjectModel();
     TSDemoHome& home = SQLiteHome();
     ASSERT_TRUE(home.Written) << home.Error.toStdString();
-    Datamart = OpenDemoDatamart(home.Folder.path(), Repository);
+    Datamart = Demo.OpenDatamart(home.Folder.path());
     ASSERT_NE(Datamart, nullptr);
     ASSERT_TRUE(Datamart->Database->Open());
     Datamart->SQLEngine->Options = {};
     ReadRawSales();
   }
-  void TearDown() override {
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
-  }
+  void TearDown() override { Demo.Close(); }
 
   QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
 
@@ -261,15 +256,13 @@ class DataParsersDemoTest : public ::testing::Test {
   }
 
   TSDatamart* Datamart = nullptr;
-  std::unique_ptr<TSRepository> Repository;
+  TSDemoSession Demo;
   std::vector<TSRawSale> Sales;
   std::vector<std::unique_ptr<TSFilter>> Filters;
   TSScenery Primary{nullptr, TSSceneryKind::scPrimary};
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
 
- private:
-  QString FSavedHomePath = Product().HomePath;
 };
 
 void ExpectValues(const std::map<TSKeyPath, double>& AActual, const std::map<TSKeyPath, double>& AExpected) {

@@ -44,27 +44,11 @@ namespace {
 
 class DemoWarehouse : public ::testing::Test {
  protected:
-  void TearDown() override {
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
-  }
+  void TearDown() override { Demo.Close(); }
 
   // The demo of the repository whose home folder is AHome, opened by the user.
   TSDatawarehouse* OpenDemo(const TSDemoHome& AHome, const QString& AUser, const QString& APassword) {
-    Product().HomePath = AHome.Folder.path();
-    TSRepository::SetDemoActivation([] { return true; });
-    Repository = std::make_unique<TSRepository>();
-    if (!Repository->Open()) return nullptr;
-    for (TSObject* item : Repository->Datawarehouses) {
-      auto* warehouse = static_cast<TSDatawarehouse*>(item);
-      if (!warehouse->IsDemo) continue;
-      warehouse->Connection->Credentials.UserCode = AUser;
-      warehouse->Connection->Credentials.Password = APassword;
-      return warehouse->Open() ? warehouse : nullptr;
-    }
-    return nullptr;
+    return Demo.OpenWarehouse(AHome.Folder.path(), AUser, APassword);
   }
 
   static TSDatamart* Sales(TSDatawarehouse* AWarehouse) {
@@ -106,10 +90,7 @@ class DemoWarehouse : public ::testing::Test {
 
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
-  std::unique_ptr<TSRepository> Repository;
-
- private:
-  QString FSavedHomePath = Product().HomePath;
+  TSDemoSession Demo;
 };
 
 }  // namespace
@@ -216,7 +197,7 @@ TEST_F(DemoWarehouse, PostgreSQLTwinHoldsTheSameRowsAndOpensAsTheDemo) {
   TSDatamart* datamart = Sales(warehouse);
   ASSERT_NE(datamart, nullptr);
   ExpectPreparedDemo(*datamart);
-  Repository->Close();
+  Demo.Close();
   // The rows stay for the next program, stamped as the demo's.
   EXPECT_TRUE(StampDemoData(*engine)) << engine->ErrorMessage.toStdString();
 }

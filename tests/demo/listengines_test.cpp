@@ -79,7 +79,7 @@ class ListEnginesDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     auto& target = written[GetParam().Name];
     if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
     ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
-    Datamart = OpenDemoDatamart(target->Folder.path(), Repository);
+    Datamart = Demo.OpenDatamart(target->Folder.path());
     ASSERT_NE(Datamart, nullptr);
     ASSERT_TRUE(Datamart->Database->Open());
     Grant = Datamart->PlayGroundGrant;
@@ -88,10 +88,7 @@ class ListEnginesDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   }
   void TearDown() override {
     RegisterListSheetClass(TSListSheetClass::lscLookupSheet, {});
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
+    Demo.Close();
   }
 
   QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
@@ -211,14 +208,12 @@ class ListEnginesDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
 
   // The server's demo tables stay this test's until it ends.
   std::optional<TSDatabaseTurn> Turn;
-  std::unique_ptr<TSRepository> Repository;
+  TSDemoSession Demo;
   TSDatamart* Datamart = nullptr;
   TSGrant* Grant = nullptr;
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
 
- private:
-  QString FSavedHomePath = Product().HomePath;
 };
 
 // The customers' lookup lists each customer with its description and phone, as the DBMS's

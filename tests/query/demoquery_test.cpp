@@ -50,30 +50,10 @@ QStringList Codes(const TSList& AList) {
 class DemoQuery : public ::testing::Test {
  protected:
   void SetUp() override { InstallKernelObjectModel(); }
-  void TearDown() override {
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
-  }
+  void TearDown() override { Demo.Close(); }
 
   // The demo's datamart opened by the user.
-  TSDatamart* OpenDemo(const QString& AHomePath, const QString& AUser) {
-    Product().HomePath = AHomePath;
-    TSRepository::SetDemoActivation([] { return true; });
-    Repository = std::make_unique<TSRepository>();
-    if (!Repository->Open()) return nullptr;
-    for (TSObject* item : Repository->Datawarehouses) {
-      auto* warehouse = static_cast<TSDatawarehouse*>(item);
-      if (!warehouse->IsDemo) continue;
-      warehouse->Connection->Credentials.UserCode = AUser;
-      warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
-      if (!warehouse->Open()) return nullptr;
-      auto* datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
-      return datamart && datamart->Open() ? datamart : nullptr;
-    }
-    return nullptr;
-  }
+  TSDatamart* OpenDemo(const QString& AHomePath, const QString& AUser) { return Demo.OpenDatamart(AHomePath, {}, AUser); }
 
   bool Shown(int AId, const QStringList& AArgs) {
     DrainDeferredMessages();
@@ -146,10 +126,7 @@ class DemoQuery : public ::testing::Test {
 
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
-  std::unique_ptr<TSRepository> Repository;
-
- private:
-  QString FSavedHomePath = Product().HomePath;
+  TSDemoSession Demo;
 };
 
 }  // namespace
@@ -172,7 +149,7 @@ TEST_F(DemoQuery, ATemplateQueryOpensAndRunsOnThePostgreSQLTwin) {
   TSDatamart* datamart = OpenDemo(demo.Folder.path(), QString::fromUtf16(DemoAdminUser));
   ASSERT_NE(datamart, nullptr);
   RunSpine(*datamart);
-  Repository->Close();
+  Demo.Close();
 }
 
 // The salesman's grant leaves out agents, costs and margins: the theme's and the template's

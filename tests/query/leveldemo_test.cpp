@@ -195,17 +195,14 @@ class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
     ASSERT_TRUE(target->Ready) << target->Error.toStdString();
     ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
-    Datamart = OpenDemoDatamart(target->Folder.path(), Repository);
+    Datamart = Demo.OpenDatamart(target->Folder.path());
     ASSERT_NE(Datamart, nullptr);
     ASSERT_TRUE(Datamart->Database->Open());
     PostgreSQL = GetParam().Name == u"PostgreSQL"_s;
   }
   void TearDown() override {
     Engine.reset();
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
+    Demo.Close();
   }
 
   QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
@@ -266,15 +263,13 @@ class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
 
   TSDatamart* Datamart = nullptr;
   std::optional<TSDatabaseTurn> Turn;
-  std::unique_ptr<TSRepository> Repository;
+  TSDemoSession Demo;
   std::unique_ptr<TSLevelDemoEngine> Engine;
   TSScenery Primary{nullptr, TSSceneryKind::scPrimary};
   bool PostgreSQL = false;
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
 
- private:
-  QString FSavedHomePath = Product().HomePath;
 };
 
 TEST_P(LevelDemoTest, SideRowsAreTheFlatListingInByteOrder) {

@@ -425,7 +425,9 @@ TEST(MarksBuffer, TruncatedImagesNeverReadPastTheirEnd) {
     } catch (const TSTagFileAbort&) {
     } catch (const std::exception&) {
     }
-    if (holder.Marks.RootMark()) EXPECT_FALSE(holder.Marks.States.Contains(TSObjectState::osInvalid));
+    if (holder.Marks.RootMark()) {
+      EXPECT_FALSE(holder.Marks.States.Contains(TSObjectState::osInvalid));
+    }
   }
 }
 

@@ -178,10 +178,7 @@ class PackageDemo : public ::testing::Test {
     SetPackageServices(nullptr);
     RegisterListSheetClass(TSListSheetClass::lscLookupSheet, {});
     InstallDataAccess();
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
+    Demo.Close();
   }
 
   // Executes each request live, packages it, opens the package with nothing else around
@@ -199,7 +196,7 @@ class PackageDemo : public ::testing::Test {
     const QString damagedPath = Folder.filePath(QString::fromLatin1(ACase.Name) + u"-damaged.spkg"_s);
     std::map<QString, QByteArray> live;
     {
-      TSDatamart* datamart = OpenDemoDatamart(AHomePath, Repository);
+      TSDatamart* datamart = Demo.OpenDatamart(AHomePath);
       ASSERT_NE(datamart, nullptr);
       auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
       ASSERT_NE(tpl, nullptr);
@@ -260,8 +257,7 @@ class PackageDemo : public ::testing::Test {
       WritePackage(damagedPath, *datamart, query, true);
       query.Close();
       owned.reset();
-      Repository->Close();
-      Repository.reset();
+      Demo.Close();
     }
     const QList<QByteArray> stored = StreamBytes(path);
     ASSERT_FALSE(stored.isEmpty());
@@ -395,10 +391,7 @@ class PackageDemo : public ::testing::Test {
 
   TSScriptedMessageUI ui;
   QTemporaryDir Folder;
-  std::unique_ptr<TSRepository> Repository;
-
- private:
-  QString FSavedHomePath = Product().HomePath;
+  TSDemoSession Demo;
 };
 
 }  // namespace

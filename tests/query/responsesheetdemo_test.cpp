@@ -59,29 +59,12 @@ class ResponseSheetDemo : public ::testing::Test {
   }
   void TearDown() override {
     SetDataBlockDisplayFactory(nullptr);
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
+    Demo.Close();
   }
 
   TSDatamart* OpenDemo() {
     TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return nullptr;
-    Product().HomePath = home.Folder.path();
-    TSRepository::SetDemoActivation([] { return true; });
-    Repository = std::make_unique<TSRepository>();
-    if (!Repository->Open()) return nullptr;
-    for (TSObject* item : Repository->Datawarehouses) {
-      auto* warehouse = static_cast<TSDatawarehouse*>(item);
-      if (!warehouse->IsDemo) continue;
-      warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
-      warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
-      if (!warehouse->Open()) return nullptr;
-      auto* datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
-      return datamart && datamart->Open() ? datamart : nullptr;
-    }
-    return nullptr;
+    return home.Written ? Demo.OpenDatamart(home.Folder.path()) : nullptr;
   }
 
   // A query of the amounts by the levels over monthly intervals of a day selection.
@@ -143,10 +126,7 @@ class ResponseSheetDemo : public ::testing::Test {
 
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
-  std::unique_ptr<TSRepository> Repository;
-
- private:
-  QString FSavedHomePath = Product().HomePath;
+  TSDemoSession Demo;
 };
 
 }  // namespace

@@ -56,12 +56,12 @@ inline TSDemoHome& SQLiteHome() {
   return home;
 }
 
-// Opens a repository on the home folder AHomePath with the demo switched on, logs AUserCode
-// (Admin unless given) into the demo data warehouse and opens its datamart; null when a step
-// fails. AReach, when given, changes the demo's connection before the login (socket mode, say).
-inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TSRepository>& ARepository,
-                                    const std::function<void(TSConnection&)>& AReach = {},
-                                    const QString& AUserCode = QString::fromUtf16(DemoAdminUser)) {
+// Opens a repository on the home folder AHomePath with the demo switched on and logs AUserCode
+// with APassword into the demo data warehouse; null when a step fails. AReach, when given,
+// changes the demo's connection before the login (socket mode, say).
+inline TSDatawarehouse* OpenDemoWarehouse(const QString& AHomePath, std::unique_ptr<TSRepository>& ARepository,
+                                          const QString& AUserCode, const QString& APassword,
+                                          const std::function<void(TSConnection&)>& AReach = {}) {
   Product().HomePath = AHomePath;
   TSRepository::SetDemoActivation([] { return true; });
   ARepository = std::make_unique<TSRepository>();
@@ -70,13 +70,52 @@ inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TS
     auto* warehouse = static_cast<TSDatawarehouse*>(item);
     if (!warehouse->IsDemo) continue;
     warehouse->Connection->Credentials.UserCode = AUserCode;
-    warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
+    warehouse->Connection->Credentials.Password = APassword;
     if (AReach) AReach(*warehouse->Connection);
-    if (!warehouse->Open()) return nullptr;
-    auto* datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
-    return datamart && datamart->Open() ? datamart : nullptr;
+    return warehouse->Open() ? warehouse : nullptr;
   }
   return nullptr;
 }
+
+// The same, logging AUserCode (Admin unless given) in with the demo's password, and opens the
+// demo's datamart.
+inline TSDatamart* OpenDemoDatamart(const QString& AHomePath, std::unique_ptr<TSRepository>& ARepository,
+                                    const std::function<void(TSConnection&)>& AReach = {},
+                                    const QString& AUserCode = QString::fromUtf16(DemoAdminUser)) {
+  TSDatawarehouse* warehouse =
+      OpenDemoWarehouse(AHomePath, ARepository, AUserCode, TSProduct::DefaultDemoAdminPassword(), AReach);
+  if (!warehouse) return nullptr;
+  auto* datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
+  return datamart && datamart->Open() ? datamart : nullptr;
+}
+
+// The repository a test opened the demo from: closed when the test ends, with the demo
+// switched off again and the home path it replaced put back.
+class TSDemoSession {
+ public:
+  TSDemoSession() = default;
+  TSDemoSession(const TSDemoSession&) = delete;
+  TSDemoSession& operator=(const TSDemoSession&) = delete;
+  ~TSDemoSession() { Close(); }
+
+  TSDatawarehouse* OpenWarehouse(const QString& AHomePath, const QString& AUserCode, const QString& APassword) {
+    return OpenDemoWarehouse(AHomePath, Repository, AUserCode, APassword);
+  }
+  TSDatamart* OpenDatamart(const QString& AHomePath, const std::function<void(TSConnection&)>& AReach = {},
+                           const QString& AUserCode = QString::fromUtf16(DemoAdminUser)) {
+    return OpenDemoDatamart(AHomePath, Repository, AReach, AUserCode);
+  }
+  void Close() {
+    if (Repository) Repository->Close();
+    Repository.reset();
+    TSRepository::SetDemoActivation(nullptr);
+    Product().HomePath = FSavedHomePath;
+  }
+
+  std::unique_ptr<TSRepository> Repository;
+
+ private:
+  QString FSavedHomePath = Product().HomePath;
+};
 
 }  // namespace ulmaro::test
