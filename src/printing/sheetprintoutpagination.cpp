@@ -164,6 +164,12 @@ void TSSheetPrintoutPagination::Run() {
     P.PivotHeight = 0;
   }
   FY = 0;
+  if (!sheet.RootRowLevel || !sheet.RootRowLevel->Layer) {
+    // A sheet without row levels prints like one without rows.
+    if (FTitlePending) PlaceTitle();
+    if (!FSeed) MarkSeed(P.RootRowLayerId, TSSheetPrintoutStep::spsNoData);
+    return;
+  }
   if (P.ReadMode == TSReadMode::rmCurrentPage)
     for (std::size_t i = 0; i + 1 < sheet.Bookmark.size() && i < layers; ++i) FRowIndex[i] = sheet.Bookmark[i];
   PaginateLayer(*sheet.RootRowLevel->Layer);
@@ -260,10 +266,14 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
     }
     if (printsHeads) PlaceHead(id);
     if (body) {
+      // A body row closes nothing: its block goes on until the parent's row ends.
       FFirstBodyRow = i == first;
       PlaceBodyRow(P.BodyLayerId);
       result = true;
-    } else {
+      breakPending = P.BreakLayerId >= id;
+      continue;
+    }
+    {
       FFirstBodyRow = false;
       if (level.IsPackRow()) {
         if (P.HeadLayerId < id) PlaceCollapsedRow();

@@ -62,15 +62,20 @@ class SheetPrintoutLayout : public testing::Test {
       S.Level(i)->PrintoutLeft = 20 * i;
       S.Level(i)->PrintoutWidth = 100;
     }
-    Printout.PrintoutDevice = &Device;
-    Printout.PrintArea.Width = 1000;
-    Printout.PrintArea.Height = 1000;
-    Printout.RootRowLayerId = 1;
-    Printout.BodyLayerId = 2;
-    Printout.BandSeparatorWidth = 5;
-    Printout.LayersFlags.assign(3, {});
-    Printout.SheetPrintoutStyleProvider->AcquireSheetPrintoutStyle(TSBandKind::bkItem);
-    Printout.PrepareSheetPrintoutStyles();
+    Ready(Printout);
+  }
+  // A printout of the masters over their details on a page of 1000 × 1000, its styles
+  // prepared for the device.
+  void Ready(TSLayoutPrintout& APrintout) {
+    APrintout.PrintoutDevice = &Device;
+    APrintout.PrintArea.Width = 1000;
+    APrintout.PrintArea.Height = 1000;
+    APrintout.RootRowLayerId = 1;
+    APrintout.BodyLayerId = 2;
+    APrintout.BandSeparatorWidth = 5;
+    APrintout.LayersFlags.assign(3, {});
+    APrintout.SheetPrintoutStyleProvider->AcquireSheetPrintoutStyle(TSBandKind::bkItem);
+    APrintout.PrepareSheetPrintoutStyles();
   }
   QString TextOf(TSSheetPrintoutSector& ASector, std::size_t ACell = 0) const {
     return ASector.SheetPrintoutCells.at(ACell)->GetCellText();
@@ -116,13 +121,7 @@ TEST_F(SheetPrintoutLayout, SlotsFollowTheFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TSLayoutPrintout printout(&Report, S.Sheet.get());
-    printout.PrintoutDevice = &Device;
-    printout.RootRowLayerId = 1;
-    printout.BodyLayerId = 2;
-    printout.BandSeparatorWidth = 5;
-    printout.LayersFlags.assign(3, {});
-    printout.SheetPrintoutStyleProvider->AcquireSheetPrintoutStyle(TSBandKind::bkItem);
-    printout.PrepareSheetPrintoutStyles();
+    Ready(printout);
     if (c.Setup) c.Setup(printout);
     printout.CreateSheetPrintoutRows();
     QStringList slots;
@@ -225,15 +224,9 @@ TEST_F(SheetPrintoutLayout, ADataColumnNeverSplitsAndOneWiderThanAPageColumnAbor
     option->ColumnPrintoutWidth = c.Width;
     sector->InvalidatePrintoutWidth();
     TSLayoutPrintout printout(&Report, S.Sheet.get());
-    printout.PrintoutDevice = &Device;
-    printout.PrintArea.Width = 1000;
-    printout.PrintArea.Height = 1000;
-    printout.RootRowLayerId = 1;
-    printout.BodyLayerId = 2;
-    printout.LayersFlags.assign(3, {});
+    Ready(printout);
+    printout.BandSeparatorWidth = 0;
     printout.RepeatItemBand = c.RepeatItemBand;
-    printout.SheetPrintoutStyleProvider->AcquireSheetPrintoutStyle(TSBandKind::bkItem);
-    printout.PrepareSheetPrintoutStyles();
     EXPECT_EQ(printout.Paginate(), c.Paginated);
     if (c.Paginated) {
       EXPECT_EQ(printout.FPageSetTabs, c.Tabs);

@@ -3,6 +3,7 @@
 // of fixed heights), the page-start questions and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -32,6 +33,9 @@ const std::vector<PaginationCase>& PaginationCases() {
        {"L2 spsBody [0,0,0] h20", "L2 spsBody [0,0,2] h20", "L2 spsBody [0,2,0] h20", "L2 spsBody [0,2,2] h20"}},
       {"one pixel more and the page takes the third row", 31, nullptr,
        {"L2 spsBody [0,0,0] h30", "L2 spsBody [0,1,0] h30", "L2 spsBody [0,2,2] h20"}},
+      {"with the body kept on its page a parent's rows move whole rather than split", 35,
+       [](TSPaginationSheet& s) { s.Printout.KeepBodyOnPage = true; },
+       {"L2 spsBody [0,0,0] h30", "L2 spsBody [0,1,0] h10", "L2 spsBody [0,2,0] h30", "L2 spsBody [0,3,0] h10"}},
       {"each master after the first starts a page with the break layer", 100,
        [](TSPaginationSheet& s) { s.Printout.BreakLayerId = 1; },
        {"L2 spsBody [0,0,0] h30", "L2 spsBody [0,1,0] h10", "L2 spsBody [0,2,0] h30", "L2 spsBody [0,3,0] h10"}},
@@ -110,7 +114,11 @@ TEST(SheetPrintoutPagination, SeedsOfEachCase) {
 TEST(SheetPrintoutPagination, APageStartedAfterPlacedChildrenRecordsTheirTotalsAsDue) {
   TSPaginationSheet s;
   ASSERT_TRUE(s.Opened);
-  PaginationCases()[4].Setup(s);
+  const auto& cases = PaginationCases();
+  const auto totals = std::find_if(cases.begin(), cases.end(),
+                                   [](const PaginationCase& c) { return QLatin1String(c.Name).startsWith(QLatin1String("a totals row")); });
+  ASSERT_NE(totals, cases.end());
+  totals->Setup(s);
   s.Printout.PrintArea.Height = 88;
   ASSERT_TRUE(s.Printout.Paginate());
   ASSERT_EQ(s.Printout.PrintoutSeeds.size(), 2u);
