@@ -20,9 +20,9 @@
 
 namespace {
 
-using Opt = TSLayerSheetPrintoutFormatOption;
-using Row = TSGridRowKind;
-using Band = TSGridBandKind;
+using LayoutOpt = TSLayerSheetPrintoutFormatOption;
+using LayoutRow = TSGridRowKind;
+using LayoutBand = TSGridBandKind;
 using TSLayoutSector = TSSheetPrintoutSector;
 
 constexpr int AllLayoutLayers = std::numeric_limits<int>::max();
@@ -53,27 +53,27 @@ class TSSheetPrintoutLayout {
     P.LayersSheetPrintoutRows.assign(std::size_t(P.BodyLayerId + 1), TSSheetPrintoutRowArray{});
     BuildTitle();
     for (int k = P.RootRowLayerId; k <= P.HeadLayerId; ++k)
-      if (P.LayerHas(k, Opt::lhspfoPrintHeads) || TotalsOnHeads(k)) BuildHeadLayer(k);
+      if (P.LayerHas(k, LayoutOpt::lhspfoPrintHeads) || TotalsOnHeads(k)) BuildHeadLayer(k);
     if (S.PivotMode && S.PivotLevel) BuildPivotRow();
     BuildBodyRows();
     for (int k = P.RootRowLayerId; k <= P.BodyLayerId - 1; ++k)
-      if (P.LayerHas(k, Opt::lhspfoPrintTotals)) BuildTotalsRow(k);
-    if (P.HasGrandTotal && P.LayerHas(0, Opt::lhspfoPrintTotals)) BuildGrandTotalRow();
+      if (P.LayerHas(k, LayoutOpt::lhspfoPrintTotals)) BuildTotalsRow(k);
+    if (P.HasGrandTotal && P.LayerHas(0, LayoutOpt::lhspfoPrintTotals)) BuildGrandTotalRow();
   }
 
  private:
   bool TotalsOnHeads(int ALayerId) const {
-    return P.LayerHas(ALayerId, Opt::lhspfoPrintTotals) && P.LayerHas(ALayerId, Opt::lhspfoPrintTotalsOnHeads);
+    return P.LayerHas(ALayerId, LayoutOpt::lhspfoPrintTotals) && P.LayerHas(ALayerId, LayoutOpt::lhspfoPrintTotalsOnHeads);
   }
-  bool Prints(Row AKind) const { return P.PrintHeaders[std::size_t(AKind)]; }
+  bool Prints(LayoutRow AKind) const { return P.PrintHeaders[std::size_t(AKind)]; }
   TSLayer& Layer(int AId) const { return *S.Layers[std::size_t(AId)]; }
   TSLevel& Level(int AId) const { return *Layer(AId).RightLevel(); }
   // A sector ending where the data band begins.
   int ToDataBand(int ALeft) const { return DataLeft - ALeft - P.BandSeparatorWidth; }
-  TSSheetPrintoutRow*& Slot(int ALayerId, Row AKind) {
+  TSSheetPrintoutRow*& Slot(int ALayerId, LayoutRow AKind) {
     return P.LayersSheetPrintoutRows[std::size_t(ALayerId)][std::size_t(AKind)];
   }
-  TSSheetPrintoutRow& HeaderRow(TSSheetPrintoutRowKind AKind, Row AGridRowKind) {
+  TSSheetPrintoutRow& HeaderRow(TSSheetPrintoutRowKind AKind, LayoutRow AGridRowKind) {
     return TSSheetPrintoutHeaderRow::Create(P, AKind, AGridRowKind, 0);
   }
   static int TopPosition(const TSColumn& AColumn) {
@@ -145,7 +145,7 @@ class TSSheetPrintoutLayout {
 
   void BuildTitle() {
     if (!P.PrintTitle) return;
-    TSSheetPrintoutRow& row = HeaderRow(TSSheetPrintoutRowKind::sprkHead, Row::grkSectionHeader);
+    TSSheetPrintoutRow& row = HeaderRow(TSSheetPrintoutRowKind::sprkHead, LayoutRow::grkSectionHeader);
     P.TitleSheetPrintoutRow = &row;
     TSLayoutSector& sector = TSLayoutSector::Create(row, -1, -1, 0, P.TitleWidth, false, nullptr);
     TSSheetPrintoutLabelCell::Create(sector, Style.TitleGridCellStyle(), 0, P.TitleWidth, 0,
@@ -156,34 +156,34 @@ class TSSheetPrintoutLayout {
 
   void BuildHeadLayer(int k) {
     const bool toh = TotalsOnHeads(k);
-    const bool rowNumbers = P.LayerHas(k, Opt::lhspfoPrintRowNumbers);
+    const bool rowNumbers = P.LayerHas(k, LayoutOpt::lhspfoPrintRowNumbers);
     TSLevel& level = Level(k);
     TSSheetPrintoutRow* sectionRow = nullptr;
     TSSheetPrintoutRow* sliceRow = nullptr;
     TSSheetPrintoutRow* columnRow = nullptr;
-    if (Prints(Row::grkSectionHeader) && toh)
-      sectionRow = Slot(k, Row::grkSectionHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkBody, Row::grkSectionHeader);
+    if (Prints(LayoutRow::grkSectionHeader) && toh)
+      sectionRow = Slot(k, LayoutRow::grkSectionHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkBody, LayoutRow::grkSectionHeader);
 
-    const bool itemSlices = P.LayerHas(k, Opt::lhspfoPrintItemSliceHeaders);
-    if (itemSlices || (Prints(Row::grkSliceHeader) && toh)) {
-      sliceRow = Slot(k, Row::grkSliceHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkHead, Row::grkSliceHeader);
+    const bool itemSlices = P.LayerHas(k, LayoutOpt::lhspfoPrintItemSliceHeaders);
+    if (itemSlices || (Prints(LayoutRow::grkSliceHeader) && toh)) {
+      sliceRow = Slot(k, LayoutRow::grkSliceHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkHead, LayoutRow::grkSliceHeader);
       if (itemSlices) {
-        if (rowNumbers) RowNumberLabel(*sliceRow, k, Style.HeadGridCellStyle(Band::gbkIndicator, Row::grkSliceHeader));
+        if (rowNumbers) RowNumberLabel(*sliceRow, k, Style.HeadGridCellStyle(LayoutBand::gbkIndicator, LayoutRow::grkSliceHeader));
         TSLayoutSector& sector = TSLayoutSector::Create(*sliceRow, 0, k, level.PrintoutLeft,
                                                         toh ? ToDataBand(level.PrintoutLeft) : level.PrintoutWidth,
                                                         Light, nullptr);
-        TSSheetPrintoutLabelCell::Create(sector, Style.HeadGridCellStyle(Band::gbkItem, Row::grkSliceHeader),
+        TSSheetPrintoutLabelCell::Create(sector, Style.HeadGridCellStyle(LayoutBand::gbkItem, LayoutRow::grkSliceHeader),
                                          level.PrintoutLeft, level.PrintoutWidth, 0, Layer(k).Description(), false);
         if (toh) sector.AlignRight();
       }
     }
 
-    const bool itemColumns = P.LayerHas(k, Opt::lhspfoPrintItemColumnHeaders);
-    if (itemColumns || (Prints(Row::grkColumnHeader) && toh)) {
-      columnRow = Slot(k, Row::grkColumnHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkHead, Row::grkColumnHeader);
+    const bool itemColumns = P.LayerHas(k, LayoutOpt::lhspfoPrintItemColumnHeaders);
+    if (itemColumns || (Prints(LayoutRow::grkColumnHeader) && toh)) {
+      columnRow = Slot(k, LayoutRow::grkColumnHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkHead, LayoutRow::grkColumnHeader);
       if (itemColumns) {
         if (rowNumbers)
-          RowNumberLabel(*columnRow, k, Style.HeadGridCellStyle(Band::gbkIndicator, Row::grkColumnHeader));
+          RowNumberLabel(*columnRow, k, Style.HeadGridCellStyle(LayoutBand::gbkIndicator, LayoutRow::grkColumnHeader));
         for (TSSliceGroup* group : ItemGroups) {
           TSSliceSector* s = RightSector(*group, level.Id);
           if (!s) continue;
@@ -197,20 +197,20 @@ class TSSheetPrintoutLayout {
       }
     }
 
-    if (toh && (sectionRow || Prints(Row::grkSliceHeader) || Prints(Row::grkColumnHeader)))
-      DataHeaderSectors(k, sectionRow, Prints(Row::grkSliceHeader) ? sliceRow : nullptr,
-                        Prints(Row::grkColumnHeader) ? columnRow : nullptr);
+    if (toh && (sectionRow || Prints(LayoutRow::grkSliceHeader) || Prints(LayoutRow::grkColumnHeader)))
+      DataHeaderSectors(k, sectionRow, Prints(LayoutRow::grkSliceHeader) ? sliceRow : nullptr,
+                        Prints(LayoutRow::grkColumnHeader) ? columnRow : nullptr);
 
-    const TSGridCellStyle* separatorStyle = Style.HeadGridCellStyle(Band::gbkItem, Row::grkSliceHeader);
+    const TSGridCellStyle* separatorStyle = Style.HeadGridCellStyle(LayoutBand::gbkItem, LayoutRow::grkSliceHeader);
     const int separator =
         separatorStyle && separatorStyle->Painter() ? separatorStyle->Painter()->GridFont->FontHeight() : 0;
     TSSheetPrintoutRow& bottom = TSSheetPrintoutRow::Create(
-        P, toh ? TSSheetPrintoutRowKind::sprkTotal : TSSheetPrintoutRowKind::sprkHead, Row::grkTop, separator);
-    Slot(k, Row::grkBottom) = &bottom;
+        P, toh ? TSSheetPrintoutRowKind::sprkTotal : TSSheetPrintoutRowKind::sprkHead, LayoutRow::grkTop, separator);
+    Slot(k, LayoutRow::grkBottom) = &bottom;
     if (rowNumbers)
       RowNumberIndicator(bottom, k,
-                         toh ? Style.DisplayGridCellStyle(Band::gbkIndicator, Row::grkTop)
-                             : Style.HeadGridCellStyle(Band::gbkIndicator, Row::grkTop),
+                         toh ? Style.DisplayGridCellStyle(LayoutBand::gbkIndicator, LayoutRow::grkTop)
+                             : Style.HeadGridCellStyle(LayoutBand::gbkIndicator, LayoutRow::grkTop),
                          false);
     ItemValueSectors(bottom, k, ItemGroups, toh);
     if (toh) DataValueSectors(bottom, k, level.Id);
@@ -254,9 +254,9 @@ class TSSheetPrintoutLayout {
 
   void BuildPivotRow() {
     TSLevel& pivot = *S.PivotLevel;
-    TSSheetPrintoutRow& row = TSSheetPrintoutRow::Create(P, TSSheetPrintoutRowKind::sprkBody, Row::grkPivot, 0);
+    TSSheetPrintoutRow& row = TSSheetPrintoutRow::Create(P, TSSheetPrintoutRowKind::sprkBody, LayoutRow::grkPivot, 0);
     P.PivotSheetPrintoutRow = &row;
-    Slot(pivot.Layer->Id, Row::grkTop) = &row;
+    Slot(pivot.Layer->Id, LayoutRow::grkTop) = &row;
     if (TSBand* data = S.DataBand) {
       TSLayoutSector& sector = TSLayoutSector::Create(row, data->Id, pivot.Layer->Id, data->GetPrintoutLeft(),
                                                       data->GetPrintoutWidth(), Light, nullptr);
@@ -271,36 +271,36 @@ class TSSheetPrintoutLayout {
 
   void BuildBodyRows() {
     const int body = P.BodyLayerId;
-    if (Prints(Row::grkSectionHeader))
-      Slot(body, Row::grkSectionHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkBody, Row::grkSectionHeader);
+    if (Prints(LayoutRow::grkSectionHeader))
+      Slot(body, LayoutRow::grkSectionHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkBody, LayoutRow::grkSectionHeader);
     TSSheetPrintoutRow* sliceRow = nullptr;
     TSSheetPrintoutRow* columnRow = nullptr;
-    if (Prints(Row::grkSliceHeader))
-      sliceRow = Slot(body, Row::grkSliceHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkBody, Row::grkSliceHeader);
-    if (Prints(Row::grkColumnHeader))
-      columnRow = Slot(body, Row::grkColumnHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkBody, Row::grkColumnHeader);
+    if (Prints(LayoutRow::grkSliceHeader))
+      sliceRow = Slot(body, LayoutRow::grkSliceHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkBody, LayoutRow::grkSliceHeader);
+    if (Prints(LayoutRow::grkColumnHeader))
+      columnRow = Slot(body, LayoutRow::grkColumnHeader) = &HeaderRow(TSSheetPrintoutRowKind::sprkBody, LayoutRow::grkColumnHeader);
     TSSheetPrintoutRow& bodyRow =
-        TSSheetPrintoutRow::Create(P, TSSheetPrintoutRowKind::sprkBody, Row::grkBottom, P.RowSeparatorHeight);
-    P.BodySheetPrintoutRow = Slot(body, Row::grkBottom) = &bodyRow;
+        TSSheetPrintoutRow::Create(P, TSSheetPrintoutRowKind::sprkBody, LayoutRow::grkBottom, P.RowSeparatorHeight);
+    P.BodySheetPrintoutRow = Slot(body, LayoutRow::grkBottom) = &bodyRow;
 
     for (int k = qMax(P.RootRowLayerId, P.HeadLayerId + 1); k <= body; ++k) {
-      const bool rowNumbers = P.LayerHas(k, Opt::lhspfoPrintRowNumbers);
-      const bool ch = columnRow && P.LayerHas(k, Opt::lhspfoPrintItemColumnHeaders);
+      const bool rowNumbers = P.LayerHas(k, LayoutOpt::lhspfoPrintRowNumbers);
+      const bool ch = columnRow && P.LayerHas(k, LayoutOpt::lhspfoPrintItemColumnHeaders);
       TSLevel& level = Level(k);
-      if (sliceRow && P.LayerHas(k, Opt::lhspfoPrintItemSliceHeaders)) {
-        if (rowNumbers) RowNumberLabel(*sliceRow, k, Style.LabelGridCellStyle(Band::gbkIndicator, Row::grkSliceHeader));
+      if (sliceRow && P.LayerHas(k, LayoutOpt::lhspfoPrintItemSliceHeaders)) {
+        if (rowNumbers) RowNumberLabel(*sliceRow, k, Style.LabelGridCellStyle(LayoutBand::gbkIndicator, LayoutRow::grkSliceHeader));
         const bool widen = F && k == body;
         TSLayoutSector& sector = TSLayoutSector::Create(
             *sliceRow, 0, k, level.PrintoutLeft, widen ? ToDataBand(level.PrintoutLeft) : level.PrintoutWidth, Light,
             nullptr);
-        TSSheetPrintoutLabelCell::Create(sector, Style.LabelGridCellStyle(Band::gbkItem, Row::grkSliceHeader),
+        TSSheetPrintoutLabelCell::Create(sector, Style.LabelGridCellStyle(LayoutBand::gbkItem, LayoutRow::grkSliceHeader),
                                          level.PrintoutLeft, level.PrintoutWidth, 0, Layer(k).Description(),
                                          P.MultiLineHeaders);
         if (widen) sector.AlignRight();
       }
       if (rowNumbers) {
-        if (ch) RowNumberLabel(*columnRow, k, Style.LabelGridCellStyle(Band::gbkIndicator, Row::grkColumnHeader));
-        RowNumberIndicator(bodyRow, k, Style.DisplayGridCellStyle(Band::gbkIndicator, Row::grkBottom), Light);
+        if (ch) RowNumberLabel(*columnRow, k, Style.LabelGridCellStyle(LayoutBand::gbkIndicator, LayoutRow::grkColumnHeader));
+        RowNumberIndicator(bodyRow, k, Style.DisplayGridCellStyle(LayoutBand::gbkIndicator, LayoutRow::grkBottom), Light);
       }
       if (!Items || !Items->GetVisible()) continue;
       for (TSSliceGroup* group : ItemGroups) {
@@ -333,7 +333,7 @@ class TSSheetPrintoutLayout {
   void BodyDataSectors(TSSheetPrintoutRow* ASliceRow, TSSheetPrintoutRow* AColumnRow, TSSheetPrintoutRow& ABodyRow) {
     const int body = P.BodyLayerId;
     const int bodyLevelId = Level(body).Id;
-    TSSheetPrintoutRow* sectionRow = Slot(body, Row::grkSectionHeader);
+    TSSheetPrintoutRow* sectionRow = Slot(body, LayoutRow::grkSectionHeader);
     DataHeaderSectors(body, sectionRow, ASliceRow, AColumnRow);
     ForDataSliceGroups([&](TSBand& ABand, TSSection&, TSSliceGroup& AGroup) {
       TSSliceSector* s = RightSector(AGroup, bodyLevelId);
@@ -345,12 +345,12 @@ class TSSheetPrintoutLayout {
   }
 
   void BuildTotalsRow(int k) {
-    TSSheetPrintoutRow& row = TSSheetPrintoutRow::Create(P, TSSheetPrintoutRowKind::sprkTotal, Row::grkTop, 0);
-    Slot(k, Row::grkTop) = &row;
+    TSSheetPrintoutRow& row = TSSheetPrintoutRow::Create(P, TSSheetPrintoutRowKind::sprkTotal, LayoutRow::grkTop, 0);
+    Slot(k, LayoutRow::grkTop) = &row;
     TSLevel& level = Level(k);
-    if (P.LayerHas(k, Opt::lhspfoPrintRowNumbers))
-      RowNumberIndicator(row, k, Style.DisplayGridCellStyle(Band::gbkIndicator, Row::grkTop), false);
-    if (P.LayerHas(k, Opt::lhspfoPrintItemsOnTotals)) {
+    if (P.LayerHas(k, LayoutOpt::lhspfoPrintRowNumbers))
+      RowNumberIndicator(row, k, Style.DisplayGridCellStyle(LayoutBand::gbkIndicator, LayoutRow::grkTop), false);
+    if (P.LayerHas(k, LayoutOpt::lhspfoPrintItemsOnTotals)) {
       std::vector<TSSliceGroup*> groups;
       for (TSSliceGroup* group : ItemGroups) {
         const TSSliceKind kind = group->RightSlice->Kind;
@@ -360,7 +360,7 @@ class TSSheetPrintoutLayout {
     } else {
       const int width = ToDataBand(level.PrintoutLeft);
       TSLayoutSector& sector = TSLayoutSector::Create(row, 0, k, level.PrintoutLeft, width, Light, nullptr);
-      TSSheetPrintoutLabelCell::Create(sector, Style.DisplayGridCellStyle(Band::gbkItem, Row::grkTop),
+      TSSheetPrintoutLabelCell::Create(sector, Style.DisplayGridCellStyle(LayoutBand::gbkItem, LayoutRow::grkTop),
                                        level.PrintoutLeft, width, 0,
                                        SystemString(SheetSystemStrings(S.ItemBand), TSSystemStringKind::sskBandTotal),
                                        false);
@@ -369,11 +369,11 @@ class TSSheetPrintoutLayout {
   }
 
   void BuildGrandTotalRow() {
-    TSSheetPrintoutRow& row = TSSheetPrintoutRow::Create(P, TSSheetPrintoutRowKind::sprkTotal, Row::grkTotals, 0);
-    Slot(0, Row::grkTotals) = &row;
+    TSSheetPrintoutRow& row = TSSheetPrintoutRow::Create(P, TSSheetPrintoutRowKind::sprkTotal, LayoutRow::grkTotals, 0);
+    Slot(0, LayoutRow::grkTotals) = &row;
     TSLayoutSector& sector = TSLayoutSector::Create(row, 0, 0, 0, DataLeft, Light, nullptr);
     TSSheetPrintoutLabelCell::Create(
-        sector, Style.DisplayGridCellStyle(Band::gbkItem, Row::grkTotals), 0, DataLeft, 0,
+        sector, Style.DisplayGridCellStyle(LayoutBand::gbkItem, LayoutRow::grkTotals), 0, DataLeft, 0,
         SystemString(SheetSystemStrings(S.ItemBand), TSSystemStringKind::sskLabelGrandTotal), false);
     DataValueSectors(row, 0, S.PivotMode && S.PivotLevel ? S.PivotLevel->Id : 0);
   }

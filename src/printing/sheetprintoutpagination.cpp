@@ -21,7 +21,7 @@
 
 namespace {
 
-using Opt = TSLayerSheetPrintoutFormatOption;
+using PaginationOpt = TSLayerSheetPrintoutFormatOption;
 constexpr int AllPaginationLayers = std::numeric_limits<int>::max();
 constexpr std::array<TSGridRowKind, 3> PaginationHeaderKinds{
     TSGridRowKind::grkSectionHeader, TSGridRowKind::grkSliceHeader, TSGridRowKind::grkColumnHeader};
@@ -72,7 +72,7 @@ void TSSheetPrintoutPagination::PlacePageColumns() {
   TSSection* items = sheet.ItemsSection();
   const auto placeItemLayer = [&](int ALayerId) {
     const TSLayer& layer = *sheet.Layers[std::size_t(ALayerId)];
-    if (P.LayerHas(ALayerId, Opt::lhspfoPrintRowNumbers)) PlacePageTab(layer.PrintoutLeft, layer.PrintoutWidth, false, false);
+    if (P.LayerHas(ALayerId, PaginationOpt::lhspfoPrintRowNumbers)) PlacePageTab(layer.PrintoutLeft, layer.PrintoutWidth, false, false);
     if (!items) return;
     const int levelId = layer.RightLevel()->Id;
     for (const auto& group : items->SliceGroups) {
@@ -116,9 +116,9 @@ void TSSheetPrintoutPagination::Run() {
   TSSheet& sheet = *P.Sheet;
   P.CanSkipRedundantBodyHeaders = {true, true, true, true};
   for (int id = P.HeadLayerId + 1; id <= P.BodyLayerId; ++id) {
-    if (P.LayerHas(id, Opt::lhspfoPrintItemSliceHeaders))
+    if (P.LayerHas(id, PaginationOpt::lhspfoPrintItemSliceHeaders))
       P.CanSkipRedundantBodyHeaders[HeaderIndex(TSGridRowKind::grkSliceHeader)] = false;
-    if (P.LayerHas(id, Opt::lhspfoPrintItemColumnHeaders))
+    if (P.LayerHas(id, PaginationOpt::lhspfoPrintItemColumnHeaders))
       P.CanSkipRedundantBodyHeaders[HeaderIndex(TSGridRowKind::grkColumnHeader)] = false;
   }
   AddPageTab(0);
@@ -186,11 +186,11 @@ bool TSSheetPrintoutPagination::IsVirtualRow(int ALayerId) const {
 }
 
 bool TSSheetPrintoutPagination::PrintsHeads(int ALayerId) const {
-  return P.HeadLayerId >= ALayerId && P.LayerHas(ALayerId, Opt::lhspfoPrintHeads);
+  return P.HeadLayerId >= ALayerId && P.LayerHas(ALayerId, PaginationOpt::lhspfoPrintHeads);
 }
 
 bool TSSheetPrintoutPagination::HasTotalsOnHeads(int ALayerId) const {
-  return P.LayerHas(ALayerId, Opt::lhspfoPrintTotals) && P.LayerHas(ALayerId, Opt::lhspfoPrintTotalsOnHeads);
+  return P.LayerHas(ALayerId, PaginationOpt::lhspfoPrintTotals) && P.LayerHas(ALayerId, PaginationOpt::lhspfoPrintTotalsOnHeads);
 }
 
 bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
@@ -219,8 +219,8 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
     if (!FPageTopPending)
       AddSeparator(FBodyFromLayer == P.RootRowLayerId ? P.BlockSeparatorHeight : P.BodySeparatorHeight);
   } else {
-    totalsAfter = P.LayerHas(id, Opt::lhspfoPrintTotals) &&
-                  !(P.HeadLayerId >= id && P.LayerHas(id, Opt::lhspfoPrintTotalsOnHeads));
+    totalsAfter = P.LayerHas(id, PaginationOpt::lhspfoPrintTotals) &&
+                  !(P.HeadLayerId >= id && P.LayerHas(id, PaginationOpt::lhspfoPrintTotalsOnHeads));
   }
   const bool currentPage = P.ReadMode == TSReadMode::rmCurrentPage && !body;
   const auto bookmark = [&sheet](int ALayerId) {
@@ -228,7 +228,7 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
   };
   int first = 0;
   int last = level.RowCount() - 1;
-  bool grandTotal = root && P.HasGrandTotal && P.LayerHas(0, Opt::lhspfoPrintTotals);
+  bool grandTotal = root && P.HasGrandTotal && P.LayerHas(0, PaginationOpt::lhspfoPrintTotals);
   if (currentPage) {
     first = last = bookmark(id);
     totalsAfter = totalsAfter && P.BodyLayerId == id + 1;
@@ -254,14 +254,14 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
         FRowIndex[std::size_t(j)] = P.ReadMode == TSReadMode::rmCurrentPage && j < P.BodyLayerId ? bookmark(j) : 0;
     }
     if (FTitlePending) PlaceTitle();
-    if (grandTotal && P.LayerHas(0, Opt::lhspfoPrintTotalsOnHeads)) {
+    if (grandTotal && P.LayerHas(0, PaginationOpt::lhspfoPrintTotalsOnHeads)) {
       PlaceGrandTotal();
       grandTotal = false;
     }
     if (breakPending) {
       StartPage();
       for (int j = P.RootRowLayerId; j <= qMin(P.HeadLayerId, id - 1); ++j)
-        if (P.LayerHas(j, Opt::lhspfoRepeatHeads) || FState[std::size_t(j)].Contains(TSGridPrintoutState::gpsPrintHead))
+        if (P.LayerHas(j, PaginationOpt::lhspfoRepeatHeads) || FState[std::size_t(j)].Contains(TSGridPrintoutState::gpsPrintHead))
           PlaceHead(j);
     }
     if (printsHeads) PlaceHead(id);
@@ -285,7 +285,7 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
         level.SynchronizeChildLevel(true);
         childCount = level.ChildLevel ? level.ChildLevel->RowCount() : 0;
         FChildCount[std::size_t(id)] = childCount;
-        if (childCount <= 0 || (P.LayerHas(id, Opt::lhspfoSkipRedundantNulls) && IsVirtualRow(id))) {
+        if (childCount <= 0 || (P.LayerHas(id, PaginationOpt::lhspfoSkipRedundantNulls) && IsVirtualRow(id))) {
           if (P.HeadLayerId < id) {
             PlaceCollapsedRow();
           } else if (!printsHeads) {
@@ -307,8 +307,8 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
       }
     }
     if (totalsAfter && FChildrenPlaced[std::size_t(id)]) {
-      if (level.CanSkipRedundantTotals && P.LayerHas(id, Opt::lhspfoSkipRedundantTotals) && childCount == 1) {
-        for (int j = id + 1; j <= P.BodyLayerId - 1 && !P.LayerHas(j, Opt::lhspfoPrintTotals); ++j) {
+      if (level.CanSkipRedundantTotals && P.LayerHas(id, PaginationOpt::lhspfoSkipRedundantTotals) && childCount == 1) {
+        for (int j = id + 1; j <= P.BodyLayerId - 1 && !P.LayerHas(j, PaginationOpt::lhspfoPrintTotals); ++j) {
           if (FChildCount[std::size_t(j)] > 1) {
             PlaceTotals();
             break;
@@ -330,7 +330,7 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
   }
   if (!root) return result;
   FRowIndex[std::size_t(id)] = last + 1;
-  if (grandTotal && !P.LayerHas(0, Opt::lhspfoPrintTotalsOnHeads)) PlaceGrandTotal();
+  if (grandTotal && !P.LayerHas(0, PaginationOpt::lhspfoPrintTotalsOnHeads)) PlaceGrandTotal();
   CloseSeed();
   return result;
 }
@@ -416,8 +416,8 @@ int TSSheetPrintoutPagination::HeadHeight(int ALayerId, bool APrepare) {
     if (kind != TSGridRowKind::grkBottom) {
       const std::size_t k = HeaderIndex(kind);
       const bool ownHeaders =
-          (kind == TSGridRowKind::grkSliceHeader && P.LayerHas(ALayerId, Opt::lhspfoPrintItemSliceHeaders)) ||
-          (kind == TSGridRowKind::grkColumnHeader && P.LayerHas(ALayerId, Opt::lhspfoPrintItemColumnHeaders));
+          (kind == TSGridRowKind::grkSliceHeader && P.LayerHas(ALayerId, PaginationOpt::lhspfoPrintItemSliceHeaders)) ||
+          (kind == TSGridRowKind::grkColumnHeader && P.LayerHas(ALayerId, PaginationOpt::lhspfoPrintItemColumnHeaders));
       if (P.SkipRedundantHeaders[k] && !FHeadHeaderPending[k] && !ownHeaders) continue;
       if (totalsOnHeads) FBodyHeaderPending[k] = false;
       if (ALayerId == P.HeadLayerId || P.CanSkipRedundantBodyHeaders[k]) FHeadHeaderPending[k] = false;
@@ -441,7 +441,7 @@ void TSSheetPrintoutPagination::ReprintHeads(int AToLayerId) {
   if (P.HeadLayerId <= 0) return;
   for (int i = P.RootRowLayerId; i <= qMin(AToLayerId, P.HeadLayerId); ++i) {
     if (FHeadHeight[std::size_t(i)] <= 0) continue;
-    if (!(P.LayerHas(i, Opt::lhspfoRepeatHeads) || FState[std::size_t(i)].Contains(TSGridPrintoutState::gpsPrintHead) ||
+    if (!(P.LayerHas(i, PaginationOpt::lhspfoRepeatHeads) || FState[std::size_t(i)].Contains(TSGridPrintoutState::gpsPrintHead) ||
           (i == P.HeadLayerId && P.KeepBodyOnPage)))
       continue;
     const int c = HeadHeight(i, false);
@@ -456,7 +456,7 @@ void TSSheetPrintoutPagination::ReprintHeads(int AToLayerId) {
 
 void TSSheetPrintoutPagination::PlaceHead(int ALayerId) {
   const auto done = qScopeGuard([&] { FState[std::size_t(ALayerId)].Exclude(TSGridPrintoutState::gpsPrintHead); });
-  if (P.LayerHas(ALayerId, Opt::lhspfoSkipNullItemsOnHeads) && IsVirtualRow(ALayerId)) {
+  if (P.LayerHas(ALayerId, PaginationOpt::lhspfoSkipNullItemsOnHeads) && IsVirtualRow(ALayerId)) {
     FHeadHeight[std::size_t(ALayerId)] = 0;
     return;
   }
@@ -558,8 +558,8 @@ void TSSheetPrintoutPagination::PlaceOmissis() {
 void TSSheetPrintoutPagination::PlaceTotals() {
   const int layer = FWalkingLayer;
   if (IsVirtualRow(layer)) return;
-  if (P.HeadLayerId >= layer && P.LayerHas(layer, Opt::lhspfoSkipNullItemsOnHeads) &&
-      P.LayerHas(layer, Opt::lhspfoPrintItemsOnTotals) && !P.LayerHas(layer, Opt::lhspfoPrintHeads)) {
+  if (P.HeadLayerId >= layer && P.LayerHas(layer, PaginationOpt::lhspfoSkipNullItemsOnHeads) &&
+      P.LayerHas(layer, PaginationOpt::lhspfoPrintItemsOnTotals) && !P.LayerHas(layer, PaginationOpt::lhspfoPrintHeads)) {
     if (TSItemDisplay* key = LayerLevel(layer).DataBlock()->KeyDisplay) {
       key->Fetch(false, false, false);
       if (key->FetchFlags().Contains(TSFetchFlag::ffNull)) return;
@@ -579,7 +579,7 @@ void TSSheetPrintoutPagination::PlaceTotals() {
   if (FPageTopPending) {
     PlacePageTop(true);
     // A total at the top of a page says whose total it is.
-    if (!P.LayerHas(layer, Opt::lhspfoPrintItemsOnTotals)) FY += BodyRowHeight(P.HeadLayerId + 1, layer);
+    if (!P.LayerHas(layer, PaginationOpt::lhspfoPrintItemsOnTotals)) FY += BodyRowHeight(P.HeadLayerId + 1, layer);
   }
   FY += s + b;
 }

@@ -24,8 +24,8 @@
 
 namespace {
 
-using Band = TSGridBandKind;
-using Row = TSGridRowKind;
+using ParameterBand = TSGridBandKind;
+using ParameterRow = TSGridRowKind;
 
 // Descriptions of a filter's values are appended in chunks of this many while they fit.
 constexpr int ParameterValueChunk = 25;
@@ -79,9 +79,9 @@ class TSParameterPageWriter {
         Style(ASheetPrintout.SheetPrintoutStyleProvider->AcquireSheetPrintoutStyle(TSBandKind::bkItem)),
         Width(ASheetPrintout.PrintArea.Width),
         Height(ASheetPrintout.PrintArea.Height) {
-    TitleStyle = Style.LabelGridCellStyle(Band::gbkItem, Row::grkSectionHeader);
-    CaptionStyle = Style.LabelGridCellStyle(Band::gbkItem, Row::grkBottom);
-    ValueStyle = Style.DisplayGridCellStyle(Band::gbkItem, Row::grkBottom);
+    TitleStyle = Style.LabelGridCellStyle(ParameterBand::gbkItem, ParameterRow::grkSectionHeader);
+    CaptionStyle = Style.LabelGridCellStyle(ParameterBand::gbkItem, ParameterRow::grkBottom);
+    ValueStyle = Style.DisplayGridCellStyle(ParameterBand::gbkItem, ParameterRow::grkBottom);
     U = int(FontOf(CaptionStyle).FontHeight() / 2.5);
     TSDatamart* datamart = R.GetDatamart();
     Settings = datamart ? datamart->FormatSettings : TFormatSettings();
@@ -177,10 +177,11 @@ class TSParameterPageWriter {
 
   void DrawScenerySection(const TSScenery* AScenery) {
     if (!AScenery) return;
-    const Band band = AScenery->Kind == TSSceneryKind::scSecondary ? Band::gbkSecondary : Band::gbkPrimary;
-    const TSGridCellStyle* title = Style.LabelGridCellStyle(band, Row::grkSectionHeader);
-    const TSGridCellStyle* caption = Style.LabelGridCellStyle(band, Row::grkBottom);
-    const TSGridCellStyle* value = Style.DisplayGridCellStyle(band, Row::grkBottom);
+    const ParameterBand band =
+        AScenery->Kind == TSSceneryKind::scSecondary ? ParameterBand::gbkSecondary : ParameterBand::gbkPrimary;
+    const TSGridCellStyle* title = Style.LabelGridCellStyle(band, ParameterRow::grkSectionHeader);
+    const TSGridCellStyle* caption = Style.LabelGridCellStyle(band, ParameterRow::grkBottom);
+    const TSGridCellStyle* value = Style.DisplayGridCellStyle(band, ParameterRow::grkBottom);
     AdvanceLine(3 * U);
     DrawCell(AScenery->GetDescription(), title, 0, true);
     AdvanceLine(U / 2);
