@@ -129,6 +129,24 @@ TEST(SheetPrintoutPagination, APageStartedAfterPlacedChildrenRecordsTheirTotalsA
   EXPECT_EQ(s.Sheet.Level(1)->CurrentRowIndex(), 0);
 }
 
+TEST(SheetPrintoutPagination, TheCurrentPagePrintsTheBookmarkedParentOnly) {
+  TSPaginationSheet s;
+  ASSERT_TRUE(s.Opened);
+  // The user stands on the third master, the body its details.
+  s.Sheet.Sheet->BottomLevel = s.Sheet.Level(2);
+  s.Sheet.Sheet->RefreshLevels(true);
+  s.Sheet.Level(1)->GotoRow(2, true, false);
+  s.Sheet.Level(1)->SynchronizeChildLevel(true);
+  s.Printout.ReadMode = TSReadMode::rmCurrentPage;
+  s.Flags(1).Include(Opt::lhspfoPrintTotals);
+  s.Printout.SlotHeights[{1, Kind::grkTop}] = 5;
+  ASSERT_TRUE(s.Printout.Paginate());
+  // Its three details and its total; layer 0 has no bookmarked row.
+  EXPECT_EQ(SeedTexts(s.Printout), QStringList{"L2 spsBody [-1,2,0] h35"})
+      << SeedTexts(s.Printout).join(u' ').toStdString();
+  EXPECT_EQ(s.Sheet.Level(1)->CurrentRowIndex(), 2);
+}
+
 // ---- page starts: events, Esc and the page count
 
 class ScriptedAbortUI : public TSPrintoutAbortUI {
