@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "foundation/printoutabort.h"
+#include "query/leveltrack.h"
 #include "paginationfixture.h"
 #include "support/scriptedui.h"
 
@@ -145,6 +146,36 @@ TEST(SheetPrintoutPagination, TheCurrentPagePrintsTheBookmarkedParentOnly) {
   EXPECT_EQ(SeedTexts(s.Printout), QStringList{"L2 spsBody [-1,2,0] h35"})
       << SeedTexts(s.Printout).join(u' ').toStdString();
   EXPECT_EQ(s.Sheet.Level(1)->CurrentRowIndex(), 2);
+}
+
+TEST(SheetPrintoutPagination, UnmarkedRowsLeaveOneOmissionMarkAfterTheLayersLastRow) {
+  struct Case {
+    const char* Name;
+    bool MarkedOnly;
+    std::vector<int> MarkedMasters;
+    QString Seed;
+  };
+  // Every detail is marked; the omission mark takes one body row after the masters.
+  const std::vector<Case> cases{{"every row printed", false, {0, 2}, "L2 spsBody [0,0,0] h80"},
+                                {"masters 2 and 4 left out", true, {0, 2}, "L2 spsBody [0,0,0] h70"},
+                                {"nothing left out, no mark", true, {0, 1, 2, 3}, "L2 spsBody [0,0,0] h80"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSPaginationSheet s;
+    ASSERT_TRUE(s.Opened);
+    s.Sheet.Sheet->RefreshLevels(true);
+    TSLevel* master = s.Sheet.Level(1);
+    TSLevelTrack& masters = *master->MarkLevelTrack();
+    for (int row : c.MarkedMasters) {
+      master->GotoRow(row, true, false);
+      masters.SetMarkBit(masters.MarkBits, true);
+    }
+    s.Sheet.Level(2)->MarkLevelTrack()->MarkBits.SetBits(true);
+    master->GotoRow(0, true, false);
+    s.Printout.MarkedOnly = c.MarkedOnly;
+    ASSERT_TRUE(s.Printout.Paginate());
+    EXPECT_EQ(SeedTexts(s.Printout), QStringList{c.Seed}) << SeedTexts(s.Printout).join(u' ').toStdString();
+  }
 }
 
 // ---- page starts: events, Esc and the page count
