@@ -150,6 +150,9 @@ class TSLevel : public TSObject {
   TSLookup* Lookup = nullptr;
   TSLevel* ParentLevel = nullptr;
   std::unique_ptr<TSDataRecord> PivotAuxDataRecord;
+  // The level's item column on paper, in device pixels of the report's layout.
+  qint32 PrintoutLeft = 0;
+  qint32 PrintoutWidth = 0;
   TSLevel* PivotAuxLevel = nullptr;
   bool PivotAuxMode = false;
   TSLevel* RightLevel = nullptr;
@@ -210,5 +213,8 @@ class TSLayer : public TSObject {
   std::vector<TSLevel*> Levels;
   int MaxRowCount = 0;
   TSLayer* ParentLayer = nullptr;
+  // The layer's row-number column on paper, in device pixels of the report's layout.
+  qint32 PrintoutLeft = 0;
+  qint32 PrintoutWidth = 0;
   TSSheet* Sheet;
 };

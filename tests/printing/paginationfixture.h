@@ -1,0 +1,104 @@
+// What the pagination tests share: a sheet printout over the small open sheet of the sheet
+// tests (a totals layer, four masters with 3, 1, 3 and 1 details), whose rows have fixed
+// heights chosen per slot, and a compact text of the seeds it records.
+#pragma once
+
+#include <QStringList>
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "opensheetfixture.h"
+#include "printing/sheetprintout.h"
+#include "printing/sheetprintoutrows.h"
+#include "printingfixture.h"
+
+namespace ulmaro::test {
+
+// A row of a fixed height whatever it shows.
+class TSFixedHeightRow : public TSSheetPrintoutRow {
+ public:
+  TSFixedHeightRow(TSSheetPrintout& APrintout, int AHeight)
+      : TSSheetPrintoutRow(APrintout, TSSheetPrintoutRowKind::sprkBody, TSGridRowKind::grkBottom, 0), Fixed(AHeight) {}
+  void Prepare(bool, int, int) override {
+    if (ThrowAtPrepare > 0 && --ThrowAtPrepare == 0) throw std::runtime_error("riga non misurabile");
+    FHeight = Fixed;
+  }
+  int Fixed;
+  // Throws at the n-th preparation; 0 never.
+  int ThrowAtPrepare = 0;
+};
+
+class TSPaginationPrintout : public TSSheetPrintout {
+ public:
+  using TSSheetPrintout::TSSheetPrintout;
+
+  // Slot (layer, kind) → row height; the body row has BodyHeight.
+  std::map<std::pair<int, TSGridRowKind>, int> SlotHeights;
+  int BodyHeight = 10;
+  int TitleHeight = 10;
+  int BodyThrowAtPrepare = 0;
+
+  void CreateSheetPrintoutRows() override {
+    LayersSheetPrintoutRows.assign(std::size_t(BodyLayerId + 1), TSSheetPrintoutRowArray{});
+    for (const auto& [slot, height] : SlotHeights)
+      LayersSheetPrintoutRows[std::size_t(slot.first)][std::size_t(slot.second)] = &Fixed(height);
+    TSFixedHeightRow& body = Fixed(BodyHeight);
+    body.ThrowAtPrepare = BodyThrowAtPrepare;
+    BodySheetPrintoutRow = &body;
+    LayersSheetPrintoutRows[std::size_t(BodyLayerId)][std::size_t(TSGridRowKind::grkBottom)] = &body;
+    if (PrintTitle) {
+      TitleSheetPrintoutRow = &Fixed(TitleHeight);
+      TitleSeparatorHeight = TitleHeight * 3 / 2;
+    }
+  }
+  void DrawPageSet() override {}
+  void DrawBannerPages() override {}
+
+ private:
+  TSFixedHeightRow& Fixed(int AHeight) {
+    SheetPrintoutRows.push_back(std::make_unique<TSFixedHeightRow>(*this, AHeight));
+    return static_cast<TSFixedHeightRow&>(*SheetPrintoutRows.back());
+  }
+};
+
+// "L2 spsBody [0,1,0] h30": the seed's layer, step, row indexes and content height ("hmax"
+// while the page was never closed).
+inline QString SeedText(const TSGridPrintoutSeed& ASeed) {
+  QStringList rows;
+  for (qint32 r : ASeed.RowIndexes) rows << QString::number(r);
+  const QString height = ASeed.ContentHeight == std::numeric_limits<qint32>::max()
+                             ? QStringLiteral("max")
+                             : QString::number(ASeed.ContentHeight);
+  return QStringLiteral("L%1 %2 [%3] h%4")
+      .arg(ASeed.LayerId)
+      .arg(EnumName(ASeed.SheetPrintoutStep), rows.join(u','), height);
+}
+
+inline QStringList SeedTexts(const TSPrintout& APrintout) {
+  QStringList texts;
+  for (const auto& seed : APrintout.PrintoutSeeds) texts << SeedText(static_cast<const TSGridPrintoutSeed&>(*seed));
+  return texts;
+}
+
+// The printout of the open sheet's masters (layer 1) over their details (layer 2, the body),
+// on a page of APageHeight pixels, with nothing printed but the body rows.
+struct TSPaginationSheet {
+  explicit TSPaginationSheet(const std::vector<TSLevelRow>& ARows = FourMasters()) : Sheet(ARows) {
+    Opened = Sheet.Loaded && Sheet.Open();
+    Printout.PrintArea.Width = 1000;
+    Printout.PrintArea.Height = 100;
+    Printout.RootRowLayerId = 1;
+    Printout.BodyLayerId = 2;
+    Printout.LayersFlags.assign(3, {});
+  }
+  TSLayerSheetPrintoutFormatOptions& Flags(int ALayerId) { return Printout.LayersFlags[std::size_t(ALayerId)]; }
+
+  TSOpenSheet Sheet;
+  bool Opened = false;
+  TestReport Report;
+  TSPaginationPrintout Printout{&Report, Sheet.Sheet.get()};
+};
+
+}  // namespace ulmaro::test
