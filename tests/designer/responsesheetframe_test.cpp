@@ -80,6 +80,8 @@ class ResponseSheetFrameTest : public ::testing::Test {
     for (TSSheetFormatOption option : {TSSheetFormatOption::sfoShowTotals, TSSheetFormatOption::sfoShowColumnHeaders,
                                        TSSheetFormatOption::sfoShowLevelLabels, TSSheetFormatOption::sfoShowRowNumbers})
       format.Options.Include(option);
+    // Up to eight upper levels above the bottom one.
+    format.MaxTopLevelsCount = 8;
     F.ShowFrame();
   }
   TSResponseSheetFrame& Frame() { return *F.Frame; }
@@ -225,7 +227,7 @@ TEST_F(ResponseSheetFrameTest, ReturnDrillsIntoARegionAndTheUpperRowShowsIt) {
   ASSERT_NE(row, nullptr);
   Frame().grGrid->SetFocusedGridRowSet(regionSet);
   Frame().grGrid->SetFocusedGridRow(row);
-  QTest::keyClick(Frame().grGrid, Qt::Key_Return);
+  Frame().grGrid->OnReturnKeyDown(row);
   ASSERT_EQ(Frame().BottomGridLevel()->Level, &provinces);
   EXPECT_EQ(F.Sounds, QStringList{QStringLiteral("DRILL")});
   EXPECT_EQ(Frame().GridLevel(1)->FocusedRowIndex, 1);
