@@ -241,9 +241,9 @@ TEST_F(ResponseSheetFrameTest, ReturnDrillsIntoARegionAndTheUpperRowShowsIt) {
   const int record = regions.MarkLevelTrack()->CurrentRecordIndex();
   const int children = block->GetChildLastRecordIndex(record) - block->GetChildFirstRecordIndex(record) + 1;
   EXPECT_EQ(provinces.RowCount(), children);
+  // A region's provinces all fit on the screen.
   const std::vector<TSShownRow> shown = ShownRows(*Frame().BottomGridRowSet());
-  EXPECT_EQ(int(shown.size()), std::min(children, int(shown.size())));
-  EXPECT_GT(shown.size(), 0u);
+  EXPECT_EQ(int(shown.size()), children);
 
   // Drilling from the bottom level that is not a master only makes it the bottom level;
   // drilling the region level again (not at the bottom) goes back up to the regions.
@@ -396,4 +396,28 @@ TEST_F(ResponseSheetFrameTest, ADeletedAlarmOptionLeavesItsColumnAndItsLevel) {
   EXPECT_EQ(regions.LevelOption->AlarmOptions.Count(), before);
   EXPECT_EQ(quantity->AlarmOption, nullptr);
   EXPECT_EQ(Frame().BottomGridLevel()->Level, &regions);
+}
+
+TEST(ResponseSheetFrame, RowsFilledUpwardEndWithTheAskedRowAtTheBottom) {
+  TSResponseSheetFrameFixture f({QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}, 600, 160);
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.ShowFrame();
+  TSResponseSheetFrame& frame = *f.Frame;
+  TSLevel& regions = f.Level(1);
+  const int last = regions.RowCount() - 1;
+  ASSERT_GT(last, 10);
+  // From the top the rows reach past the visible bottom.
+  EXPECT_EQ(frame.BottomGridLevel()->TopRowIndex, 0);
+  // The grid asks for the last row at the bottom: the rows above it that fit, and it.
+  frame.PrepareGrid(0, last);
+  TSGridRowSet* set = frame.BottomGridRowSet();
+  ASSERT_FALSE(set->Children.empty());
+  const int top = frame.BottomGridLevel()->TopRowIndex;
+  EXPECT_GT(top, 0);
+  EXPECT_EQ(static_cast<TSGridRow*>(set->Children.front().get())->Position, top);
+  EXPECT_EQ(static_cast<TSGridRow*>(set->Children.back().get())->Position, last);
+  EXPECT_EQ(int(set->Children.size()), last - top + 1);
+  // One row more would not have fitted above the grid's visible bottom.
+  EXPECT_LE(frame.BottomGridLevel()->Bottom, frame.grGrid->VisibleRect().Bottom);
+  EXPECT_GT(frame.BottomGridLevel()->Bottom + set->Children.front()->Height(), frame.grGrid->VisibleRect().Bottom);
 }
