@@ -6,6 +6,7 @@
 
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class TSSheetStyleProvider;
 class TSSliceSector;
 class TSBand;
 enum class TSGridRowKind : int;
+enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
 
 // What a response-sheet frame asks of the response frame that holds it (its parent widget).
@@ -114,6 +116,16 @@ class TSResponseSheetFrame : public TSSheetFrame {
     TSGridRow* SliceHeaderRow = nullptr;
     TSGridRow* ColumnHeaderRow = nullptr;
   };
+  // A right slice's sector at one pivot, with its grid band and style, as the rows meet it.
+  struct TSFillSlice {
+    int PivotIndex;
+    TSGridBandKind Kind;
+    TSSliceSector* Sector;
+    TSGridBand* GridBand;
+    TSSheetStyle* Style;
+  };
+  void ForEachFillSliceSector(TSLevel& ALevel, const std::function<void(TSBand&, int)>& AOnPivot,
+                              const std::function<void(const TSFillSlice&)>& AVisit);
   bool HasFormatOption(TSSheetFormatOption AOption) const;
   TSGridRowSet* AddFillRowSet(int ARowCount);
   void AddFillSpacer(int APixels);

@@ -99,7 +99,6 @@ void TSResponseSheetFrame::FillGridRows(int ATopRowIndex, int ABottomRowIndex) {
   FFill.Alarm = sheet->SheetModes.Contains(TSSheetMode::smAlarm);
   FFill.MaxAutoWidth = MaxAutoColumnWidth(this);
   FFill.ScreenWidth = ScreenWidth();
-  FIndicatorRowCount = 0;
 
   AddTitleRows();
   const bool pivotColumns = HasPivotColumnsOnScreen(*sheet);
@@ -444,7 +443,6 @@ TSGridRowSet* TSResponseSheetFrame::AddLevelRowSet(TSGridLevel& AGridLevel, int 
 }
 
 void TSResponseSheetFrame::AddLevelColumnHeaderRow(TSGridLevel& AGridLevel) {
-  TSResponseSheet& sheet = *FFill.Sheet;
   TSLevel* level = AGridLevel.Level;
   TSGridRowSet* set = AddFillRowSet(1);
   set->Data = level;
@@ -458,45 +456,30 @@ void TSResponseSheetFrame::AddLevelColumnHeaderRow(TSGridLevel& AGridLevel) {
     TSGridSector::Create(row, FCheckBoxGridBand,
                          FFill.BandStyle->LabelGridCellStyle(TSGridBandKind::gbkItem, GRK::grkColumnHeader));
   const bool multiLine = HasFormatOption(TSSheetFormatOption::sfoMultiLineHeaders);
-  for (const auto& band : sheet.Bands) {
-    if (!band->GetVisible()) continue;
-    for (int p = band->FirstPivotIndex; p >= 0 && p <= band->LastPivotIndex; ++p) {
-      FFill.Provider->GotoPivot(band->Kind, p);
-      for (const auto& section : band->Sections) {
-        if (!section->GetVisible()) continue;
-        const TSGridBandKind g = section->SectionOption ? section->SectionOption->GridBandKind : TSGridBandKind::gbkItem;
-        for (const auto& group : section->SliceGroups) {
-          if (!group->Visible || !group->RightSlice) continue;
-          TSSlice* r = group->RightSlice;
-          TSSliceSector* sliceSector = r->Sector(level->Id);
-          TSGridBand* gridBand = r->GetGridBand(p);
-          if (!sliceSector || !gridBand) continue;
-          TSSheetStyle* rStyle = FFill.Provider->GetSheetStyle(r);
-          if (!rStyle) rStyle = FFill.BandStyle;
-          TSGridSector* sector = TSGridSector::Create(row, gridBand, rStyle->LabelGridCellStyle(g, GRK::grkColumnHeader));
-          sector->Data = AsFillSheetObject(sliceSector);
-          sector->PivotIndex = p;
-          for (TSColumn* c : sliceSector->VisibleColumns) {
-            if (!c->GetHeaderVisible()) continue;
-            TSSheetStyle* cStyle = FFill.Provider->GetSheetStyle(c);
-            TSColumnOption* option = c->ColumnOption;
-            auto* cell = TSGridCell::Create<TSHeaderGridCell>(
-                sector, c->GetGridLeft(), c->GetGridWidth(), option ? option->LeftPosition : 0,
-                option ? option->TopPosition : 0, (cStyle ? cStyle : rStyle)->LabelGridCellStyle(g, GRK::grkColumnHeader));
-            cell->Data = AsFillSheetObject(c);
-            cell->Options = ResponseHeaderOptions;
-            const TSColumnKind kind = c->GetKind();
-            if (kind == TSColumnKind::ckCounter || kind == TSColumnKind::ckQuantity) {
-              cell->SetHorizontalAlignment(TSHorizontalAlignment::haCenter);
-              cell->Options.Include(GCO::gcoCanFloat);
-            }
-            if (multiLine) cell->Options.Include(GCO::gcoMultiLineText);
-            cell->SetText(c->GetHeader());
-          }
-        }
+  ForEachFillSliceSector(*level, nullptr, [&](const TSFillSlice& ASlice) {
+    TSGridSector* sector =
+        TSGridSector::Create(row, ASlice.GridBand, ASlice.Style->LabelGridCellStyle(ASlice.Kind, GRK::grkColumnHeader));
+    sector->Data = AsFillSheetObject(ASlice.Sector);
+    sector->PivotIndex = ASlice.PivotIndex;
+    for (TSColumn* c : ASlice.Sector->VisibleColumns) {
+      if (!c->GetHeaderVisible()) continue;
+      TSSheetStyle* cStyle = FFill.Provider->GetSheetStyle(c);
+      TSColumnOption* option = c->ColumnOption;
+      auto* cell = TSGridCell::Create<TSHeaderGridCell>(
+          sector, c->GetGridLeft(), c->GetGridWidth(), option ? option->LeftPosition : 0,
+          option ? option->TopPosition : 0,
+          (cStyle ? cStyle : ASlice.Style)->LabelGridCellStyle(ASlice.Kind, GRK::grkColumnHeader));
+      cell->Data = AsFillSheetObject(c);
+      cell->Options = ResponseHeaderOptions;
+      const TSColumnKind kind = c->GetKind();
+      if (kind == TSColumnKind::ckCounter || kind == TSColumnKind::ckQuantity) {
+        cell->SetHorizontalAlignment(TSHorizontalAlignment::haCenter);
+        cell->Options.Include(GCO::gcoCanFloat);
       }
+      if (multiLine) cell->Options.Include(GCO::gcoMultiLineText);
+      cell->SetText(c->GetHeader());
     }
-  }
+  });
   AddFillRowHeight(row);
 }
 
@@ -557,96 +540,112 @@ TSGridRow* TSResponseSheetFrame::AddDataRow(TSGridRowSet& ARowSet, TSGridRowKind
 
 void TSResponseSheetFrame::AddDataRowSectors(TSGridRow& ARow, TSGridRowKind ARowKind, TSLevel& ALevel,
                                              bool APackedRow) {
-  TSResponseSheet& sheet = *FFill.Sheet;
   const bool multiLineCells = HasFormatOption(TSSheetFormatOption::sfoMultiLineCells);
   const bool fastDrill = ResponseFillHasSheetPref(TSSheetPrefsOption::spoFastDrillDown) &&
                          ALevel.LevelKind == TSLevelKind::lvMaster && !APackedRow;
-  for (const auto& band : sheet.Bands) {
+  bool packed = APackedRow;
+  const auto onPivot = [&](TSBand& ABand, int APivotIndex) {
+    ALevel.GotoPivot(ABand.Kind, APivotIndex, true);
+    packed = APackedRow || ALevel.IsPackPivot();
+  };
+  ForEachFillSliceSector(ALevel, onPivot, [&](const TSFillSlice& ASlice) {
+    if (!ASlice.Sector->GetVisible()) return;
+    const TSGridBandKind g = ASlice.Kind;
+    TSSheetStyle* rStyle = ASlice.Style;
+    TSGridSector* sector = TSGridSector::Create(&ARow, ASlice.GridBand, rStyle->DisplayGridCellStyle(g, ARowKind));
+    sector->Data = AsFillSheetObject(ASlice.Sector);
+    sector->PivotIndex = ASlice.PivotIndex;
+    for (TSColumn* c : ASlice.Sector->VisibleColumns) {
+      if (!c->Slice->GetVisible()) continue;
+      TSSheetStyle* cStyle = FFill.Provider->GetSheetStyle(c);
+      if (!cStyle) cStyle = rStyle;
+      TSColumnOption* option = c->ColumnOption;
+      const int left = c->GetGridLeft(), width = c->GetGridWidth();
+      const int leftPosition = option ? option->LeftPosition : 0, topPosition = option ? option->TopPosition : 0;
+      const TSColumnKind kind = c->GetKind();
+      if (!c->IsDisplayColumn()) {
+        auto* cell = TSGridCell::Create<TSAlphaNumericTextGridCell>(sector, left, width, leftPosition, topPosition,
+                                                                    cStyle->LabelGridCellStyle(g, ARowKind));
+        cell->Data = AsFillSheetObject(c);
+        cell->SetText(c->GetText());
+        cell->Options = ResponseDataOptions;
+        if (multiLineCells) cell->Options.Include(GCO::gcoMultiLineText);
+        cell->Options.Include(GCO::gcoCanEdit);
+        if (option && option->ScreenTextExtent == 0)
+          RaiseScreenTextExtent(option, cell->TextExtent() + ResponseFillBestFitMargin(*cell));
+        continue;
+      }
+      auto* column = static_cast<TSDisplayColumn*>(c);
+      if (kind == TSColumnKind::ckCounter || kind == TSColumnKind::ckQuantity) {
+        TSGridCellStyle* style = cStyle->DisplayGridCellStyle(g, ARowKind);
+        QString text;
+        auto* quantity = dynamic_cast<TSQuantityColumn*>(column);
+        if (quantity && FFill.Alarm && quantity->AlarmOption) {
+          TSAlarmKind alarm = TSAlarmKind::akNone;
+          text = quantity->GetAlarmText(alarm);
+          if (alarm != TSAlarmKind::akNone)
+            if (TSGridCellStyle* alarmStyle = cStyle->AlarmGridCellStyle(alarm, ARowKind)) style = alarmStyle;
+        } else {
+          text = c->GetText();
+        }
+        auto* cell =
+            TSGridCell::Create<TSNumericTextGridCell>(sector, left, width, leftPosition, topPosition, style);
+        cell->Data = AsFillSheetObject(c);
+        cell->Options = ResponsePivotItemOptions;
+        cell->SetText(text);
+        RaiseScreenTextExtent(option, cell->TextExtent() + ResponseFillBestFitMargin(*cell));
+        continue;
+      }
+      TSGridCellStyle* style = cStyle->DisplayGridCellStyle(g, ARowKind);
+      TSImageTextGridCell* imageCell = nullptr;
+      TSAlphaNumericTextGridCell* cell = nullptr;
+      if (column->Display && column->Display->GetExternalLinkDisplay()) {
+        imageCell =
+            TSGridCell::Create<TSImageTextGridCell>(sector, left, width, leftPosition, topPosition, style);
+        SetExternalLinkImage(column->Display, imageCell, packed);
+        cell = imageCell;
+      } else {
+        cell = TSGridCell::Create<TSAlphaNumericTextGridCell>(sector, left, width, leftPosition, topPosition,
+                                                              style);
+      }
+      cell->Data = AsFillSheetObject(c);
+      cell->SetText(c->GetText());
+      cell->Options = ResponseDataOptions;
+      if (multiLineCells) cell->Options.Include(GCO::gcoMultiLineText);
+      if (kind == TSColumnKind::ckDescription) {
+        if (fastDrill) cell->Options.Include(GCO::gcoTrackContent);
+        if (cStyle->Options.Contains(TSSheetStyleOption::ssoUseDescriptionTextColor))
+          cell->Options.Include(GCO::gcoUseDescriptionTextColor);
+      }
+      if (packed) AddResponseCellOptions(*cell, ResponsePackedOptions);
+      RaiseScreenTextExtent(option, (imageCell ? imageCell->ImagesExtent() : 0) + cell->TextExtent() +
+                                        ResponseFillBestFitMargin(*cell));
+    }
+  });
+}
+
+// Every visible band, pivot on screen, visible section and slice group whose right slice
+// has a sector at ALevel and a grid band for the pivot; AOnPivot runs as each pivot starts,
+// after the style provider stands on it.
+void TSResponseSheetFrame::ForEachFillSliceSector(TSLevel& ALevel, const std::function<void(TSBand&, int)>& AOnPivot,
+                                                  const std::function<void(const TSFillSlice&)>& AVisit) {
+  for (const auto& band : FFill.Sheet->Bands) {
     if (!band->GetVisible()) continue;
     for (int p = band->FirstPivotIndex; p >= 0 && p <= band->LastPivotIndex; ++p) {
-      ALevel.GotoPivot(band->Kind, p, true);
       FFill.Provider->GotoPivot(band->Kind, p);
-      const bool packed = APackedRow || ALevel.IsPackPivot();
+      if (AOnPivot) AOnPivot(*band, p);
       for (const auto& section : band->Sections) {
         if (!section->GetVisible()) continue;
-        const TSGridBandKind g = section->SectionOption ? section->SectionOption->GridBandKind : TSGridBandKind::gbkItem;
+        const TSGridBandKind kind =
+            section->SectionOption ? section->SectionOption->GridBandKind : TSGridBandKind::gbkItem;
         for (const auto& group : section->SliceGroups) {
           if (!group->Visible || !group->RightSlice) continue;
           TSSlice* r = group->RightSlice;
-          TSSliceSector* sliceSector = r->Sector(ALevel.Id);
+          TSSliceSector* sector = r->Sector(ALevel.Id);
           TSGridBand* gridBand = r->GetGridBand(p);
-          if (!sliceSector || !sliceSector->GetVisible() || !gridBand) continue;
-          TSSheetStyle* rStyle = FFill.Provider->GetSheetStyle(r);
-          if (!rStyle) rStyle = FFill.BandStyle;
-          TSGridSector* sector = TSGridSector::Create(&ARow, gridBand, rStyle->DisplayGridCellStyle(g, ARowKind));
-          sector->Data = AsFillSheetObject(sliceSector);
-          sector->PivotIndex = p;
-          for (TSColumn* c : sliceSector->VisibleColumns) {
-            if (!c->Slice->GetVisible()) continue;
-            TSSheetStyle* cStyle = FFill.Provider->GetSheetStyle(c);
-            if (!cStyle) cStyle = rStyle;
-            TSColumnOption* option = c->ColumnOption;
-            const int left = c->GetGridLeft(), width = c->GetGridWidth();
-            const int leftPosition = option ? option->LeftPosition : 0, topPosition = option ? option->TopPosition : 0;
-            const TSColumnKind kind = c->GetKind();
-            if (!c->IsDisplayColumn()) {
-              auto* cell = TSGridCell::Create<TSAlphaNumericTextGridCell>(sector, left, width, leftPosition, topPosition,
-                                                                          cStyle->LabelGridCellStyle(g, ARowKind));
-              cell->Data = AsFillSheetObject(c);
-              cell->SetText(c->GetText());
-              cell->Options = ResponseDataOptions;
-              if (multiLineCells) cell->Options.Include(GCO::gcoMultiLineText);
-              cell->Options.Include(GCO::gcoCanEdit);
-              if (option && option->ScreenTextExtent == 0)
-                RaiseScreenTextExtent(option, cell->TextExtent() + ResponseFillBestFitMargin(*cell));
-              continue;
-            }
-            auto* column = static_cast<TSDisplayColumn*>(c);
-            if (kind == TSColumnKind::ckCounter || kind == TSColumnKind::ckQuantity) {
-              TSGridCellStyle* style = cStyle->DisplayGridCellStyle(g, ARowKind);
-              QString text;
-              auto* quantity = dynamic_cast<TSQuantityColumn*>(column);
-              if (quantity && FFill.Alarm && quantity->AlarmOption) {
-                TSAlarmKind alarm = TSAlarmKind::akNone;
-                text = quantity->GetAlarmText(alarm);
-                if (alarm != TSAlarmKind::akNone)
-                  if (TSGridCellStyle* alarmStyle = cStyle->AlarmGridCellStyle(alarm, ARowKind)) style = alarmStyle;
-              } else {
-                text = c->GetText();
-              }
-              auto* cell =
-                  TSGridCell::Create<TSNumericTextGridCell>(sector, left, width, leftPosition, topPosition, style);
-              cell->Data = AsFillSheetObject(c);
-              cell->Options = ResponsePivotItemOptions;
-              cell->SetText(text);
-              RaiseScreenTextExtent(option, cell->TextExtent() + ResponseFillBestFitMargin(*cell));
-              continue;
-            }
-            TSGridCellStyle* style = cStyle->DisplayGridCellStyle(g, ARowKind);
-            TSImageTextGridCell* imageCell = nullptr;
-            TSAlphaNumericTextGridCell* cell = nullptr;
-            if (column->Display && column->Display->GetExternalLinkDisplay()) {
-              imageCell =
-                  TSGridCell::Create<TSImageTextGridCell>(sector, left, width, leftPosition, topPosition, style);
-              SetExternalLinkImage(column->Display, imageCell, packed);
-              cell = imageCell;
-            } else {
-              cell = TSGridCell::Create<TSAlphaNumericTextGridCell>(sector, left, width, leftPosition, topPosition,
-                                                                    style);
-            }
-            cell->Data = AsFillSheetObject(c);
-            cell->SetText(c->GetText());
-            cell->Options = ResponseDataOptions;
-            if (multiLineCells) cell->Options.Include(GCO::gcoMultiLineText);
-            if (kind == TSColumnKind::ckDescription) {
-              if (fastDrill) cell->Options.Include(GCO::gcoTrackContent);
-              if (cStyle->Options.Contains(TSSheetStyleOption::ssoUseDescriptionTextColor))
-                cell->Options.Include(GCO::gcoUseDescriptionTextColor);
-            }
-            if (packed) AddResponseCellOptions(*cell, ResponsePackedOptions);
-            RaiseScreenTextExtent(option, (imageCell ? imageCell->ImagesExtent() : 0) + cell->TextExtent() +
-                                              ResponseFillBestFitMargin(*cell));
-          }
+          if (!sector || !gridBand) continue;
+          TSSheetStyle* style = FFill.Provider->GetSheetStyle(r);
+          AVisit({p, kind, sector, gridBand, style ? style : FFill.BandStyle});
         }
       }
     }
