@@ -421,3 +421,37 @@ TEST(ResponseSheetFrame, RowsFilledUpwardEndWithTheAskedRowAtTheBottom) {
   EXPECT_LE(frame.BottomGridLevel()->Bottom, frame.grGrid->VisibleRect().Bottom);
   EXPECT_GT(frame.BottomGridLevel()->Bottom + set->Children.front()->Height(), frame.grGrid->VisibleRect().Bottom);
 }
+
+TEST_F(ResponseSheetFrameTest, LevelLabelsNameTheLevelsAndReachAcrossTheFramesScreen) {
+  TSLevel& regions = F.Level(1);
+  // The label row above the regions: a caption per level of the layer, then the drop
+  // target beside them, as wide as the frame's own screen.
+  TSCaptionGridCell* caption = nullptr;
+  TSBackGroundGridCell* beside = nullptr;
+  for (TSGridRowSet* set : AllLevelRowSets(*Frame().grGrid, &regions))
+    for (const auto& row : set->Children)
+      for (const auto& sector : static_cast<TSGridRow*>(row.get())->GridSectors)
+        for (const auto& cell : sector->GridCells) {
+          if (auto* c = dynamic_cast<TSCaptionGridCell*>(cell.get()); c && c->Data == &regions) caption = c;
+          if (auto* b = dynamic_cast<TSBackGroundGridCell*>(cell.get()); b && caption && b->GridSector == caption->GridSector)
+            beside = b;
+        }
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Text(), regions.Description());
+  EXPECT_EQ(caption->LeftPosition, 1);
+  EXPECT_TRUE(caption->Options.Contains(TSGridCellOption::gcoRoundCorner));
+  EXPECT_TRUE(caption->Options.Contains(TSGridCellOption::gcoCanMove));
+  ASSERT_NE(beside, nullptr);
+  EXPECT_EQ(beside->Width(), Frame().ScreenWidth());
+  EXPECT_EQ(beside->Options, TSGridCellOptions{TSGridCellOption::gcoCanAccept});
+  // Levels locked against rearranging cannot be moved.
+  F.Sheet().ProtectionKinds.Include(TSProtectionKind::prkResponseSheetLevels);
+  F.Prefs.GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoNotifyProtections);
+  Frame().UpdateView();
+  for (TSGridRowSet* set : AllLevelRowSets(*Frame().grGrid, &regions))
+    for (const auto& row : set->Children)
+      for (const auto& sector : static_cast<TSGridRow*>(row.get())->GridSectors)
+        for (const auto& cell : sector->GridCells)
+          if (dynamic_cast<TSCaptionGridCell*>(cell.get()) && cell->Data == &regions)
+            EXPECT_FALSE(cell->Options.Contains(TSGridCellOption::gcoCanMove));
+}
