@@ -39,6 +39,16 @@ class TSSheetReportServices {
   // (InitMergeTagStringProvider), gives it the document's print preferences of the
   // report's own kind and prints it; true when printed.
   virtual bool PrintReport(TSReport& AReport, const TSCustomFormFile& AFile) = 0;
+  // The sheet's sheet report and its chart's chart report when they exist (nothing is
+  // made); what protects them protects the sheet's view.
+  virtual const TSProtectedObject* FindSheetReport(const TSResponseSheet& ASheet) const {
+    Q_UNUSED(ASheet);
+    return nullptr;
+  }
+  virtual const TSProtectedObject* FindChartReport(const TSResponseSheet& ASheet) const {
+    Q_UNUSED(ASheet);
+    return nullptr;
+  }
   // Unprepares the sheet's chart report and sheet report where they exist.
   virtual void UnprepareReports(TSResponseSheet& ASheet) { Q_UNUSED(ASheet); }
 };
