@@ -39,15 +39,38 @@ void RankColumnDropOptions(std::vector<TSColumnDropOption>& AOptions) {
   }
 }
 
+// Columns not placed yet (-1) stand where their left edges put them; before a drop moves
+// things among them they take places after the placed ones, in the order shown (row, left
+// edge, a label before its column), so that the drop keeps that order.
+void PlaceUnplacedColumnDropOptions(std::vector<TSColumnDropOption>& AOptions) {
+  std::vector<std::size_t> unplaced;
+  qint64 next = 0;
+  for (std::size_t i = 0; i < AOptions.size(); ++i) {
+    if (AOptions[i].LeftPosition < 0)
+      unplaced.push_back(i);
+    else
+      next = std::max(next, AOptions[i].LeftPosition + 1);
+  }
+  std::stable_sort(unplaced.begin(), unplaced.end(), [&](std::size_t A, std::size_t B) {
+    const TSColumnDropOption& a = AOptions[A];
+    const TSColumnDropOption& b = AOptions[B];
+    if (a.TopPosition != b.TopPosition) return a.TopPosition < b.TopPosition;
+    if (a.GridLeft != b.GridLeft) return a.GridLeft < b.GridLeft;
+    return a.Label && !b.Label;
+  });
+  for (std::size_t i : unplaced) AOptions[i].LeftPosition = next++;
+}
+
 }  // namespace
 
 void DropColumnPositions(TSColumnDrop& ADrop, TSDropPosition APosition) {
   auto& o = ADrop.Options;
+  if (APosition != dpAbove && APosition != dpBelow && APosition != dpOnLeft && APosition != dpOnRight) return;
+  PlaceUnplacedColumnDropOptions(o);
   TSColumnDropOption& s = o[std::size_t(ADrop.Source)];
   const TSColumnDropOption& t = o[std::size_t(ADrop.Target)];
-  // Without a placed label option the display option stands for it on the target's side.
-  const bool label = ADrop.TargetLabel >= 0 && o[std::size_t(ADrop.TargetLabel)].LeftPosition >= 0;
-  const TSColumnDropOption& tl = label ? o[std::size_t(ADrop.TargetLabel)] : t;
+  // Without a label option the display option stands for it on the target's side.
+  const TSColumnDropOption& tl = ADrop.TargetLabel >= 0 ? o[std::size_t(ADrop.TargetLabel)] : t;
   TSColumnDropOption none;
   TSColumnDropOption& sl = ADrop.SourceLabel >= 0 ? o[std::size_t(ADrop.SourceLabel)] : none;
   switch (APosition) {
@@ -82,14 +105,14 @@ void DropColumnPositions(TSColumnDrop& ADrop, TSDropPosition APosition) {
       sl.TopPosition = s.TopPosition;
       break;
     default:
-      return;  // a drop nowhere moves nothing
+      break;
   }
   // The others move apart, so that the pair falls between its new neighbours. The target's
-  // values were read above, before this.
+  // values were read above.
   for (TSColumnDropOption& other : o) {
     if (other.Moving) continue;
-    other.LeftPosition = SpreadDropPosition(other.LeftPosition, 3, 1);
-    other.TopPosition = SpreadDropPosition(other.TopPosition, 2, 1);
+    other.LeftPosition = 3 * (other.LeftPosition + 1);
+    other.TopPosition = 2 * (other.TopPosition + 1);
   }
   RankColumnDropOptions(o);
 }

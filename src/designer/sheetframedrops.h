@@ -25,6 +25,7 @@ struct TSColumnDropOption {
   qint64 ScreenTextExtent = 0;
   bool Visible = true;   // IsColumnVisible
   bool Moving = false;   // belongs to the source's display column
+  bool Label = false;
 };
 
 // The sector's options and which of them are the source's and the target's display and
@@ -42,7 +43,7 @@ struct TSColumnDrop {
 // Moves the source's pair of options to the drop position, spreads the others apart and
 // ranks LeftPosition and TopPosition again; GridLeft and GridWidth are set as the drop
 // asks (the sector lays them out again afterwards). Only above, below, left and right
-// move anything.
+// move anything; then the options not placed yet take places in the order shown first.
 void DropColumnPositions(TSColumnDrop& ADrop, TSDropPosition APosition);
 
 // Section drop: ALeftPositions are those of every section option of the customization.

@@ -45,6 +45,7 @@ TSColumnDropOption LayoutColumnDropOption(const TSColumnOption& AOption, bool AM
   o.ScreenTextExtent = AOption.ScreenTextExtent;
   o.Visible = AOption.IsColumnVisible();
   o.Moving = AMoving;
+  o.Label = AOption.IsLabel;
   return o;
 }
 

@@ -47,9 +47,9 @@ class TSListEditViewFrame : public TSViewFrame {
 std::vector<TSListRow> Members(int ACount, int ALongName = -1) {
   std::vector<TSListRow> rows;
   for (int i = 0; i < ACount; ++i)
-    rows.push_back({1 + i / 50, 10 + i / 10, QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')),
-                    i == ALongName ? QString(400, QLatin1Char('W')) : QStringLiteral("Nome %1").arg(i),
-                    QStringLiteral("nota")});
+    rows.push_back({1 + i / 50, 10 + i / 10,
+                    i == ALongName ? QString(400, QLatin1Char('W')) : QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("Nome %1").arg(i), QStringLiteral("nota")});
   return rows;
 }
 
@@ -59,7 +59,7 @@ struct TSListFrameFixture {
     static const int font =
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     EXPECT_GE(font, 0);
-    Stack.Engine.Displays = {Stack.KeyDisplay(0), Stack.KeyDisplay(1), Stack.KeyDisplay(2), Stack.Name};
+    Stack.Engine.Displays = {Stack.KeyDisplay(0), Stack.KeyDisplay(1), Stack.KeyDisplay(2)};
     Sheet = Stack.Sheet();
     Sheet->LinkDisplays();
     Sheet->AcquireSheetFormat(true).Options.Include(TSSheetFormatOption::sfoShowRowNumbers);
@@ -412,7 +412,7 @@ TEST(ListSheetFrame, HeaderTextsAreEditedOnlyInEditModeThroughTheScriptEditor) {
 // A text wider than a third of the screen widens its column's extent only to that third.
 TEST(ListSheetFrame, ColumnExtentsGrowFromTheTextsShownUpToAThirdOfTheScreen) {
   TSListFrameFixture f(12, 3);
-  const TSColumnOption* name = f.ColumnOf(f.Stack.Name)->ColumnOption;
+  const TSColumnOption* name = f.ColumnOf(f.Stack.KeyDisplay(2))->ColumnOption;
   const TSColumnOption* key = f.ColumnOf(f.Stack.KeyDisplay(0))->ColumnOption;
   EXPECT_EQ(name->ScreenTextExtent, MaxAutoColumnWidth(f.Frame.get()));
   EXPECT_GT(key->ScreenTextExtent, 0);
