@@ -92,6 +92,15 @@ struct TSListFrameFixture {
     return nullptr;
   }
   TSGridRowSet* Rows() const { return Frame->BottomGridRowSet(); }
+  // The cells of the header row that show a column.
+  std::vector<TSGridCell*> HeaderCells() const {
+    std::vector<TSGridCell*> cells;
+    auto* header = static_cast<TSGridRowSet*>(Frame->grGrid->GridStrip->Children[1].get());
+    for (const auto& sector : header->Row(0)->GridSectors)
+      for (const auto& cell : sector->GridCells)
+        if (cell->Data) cells.push_back(cell.get());
+    return cells;
+  }
   // The text of a column in a built row.
   static QString CellText(TSGridRow* ARow, const TSColumn* AColumn) {
     for (const auto& sector : ARow->GridSectors)
@@ -242,11 +251,10 @@ TEST(ListSheetFrame, RandomColumnMovesKeepThePlainListsOrder) {
   TSListFrameFixture f(12);
   TSGrid& grid = *f.Frame->grGrid;
   const auto headerCells = [&] {
-    std::vector<TSGridCell*> cells;
-    TSGridRowSet* header = static_cast<TSGridRowSet*>(grid.GridStrip->Children[1].get());
-    for (const auto& sector : header->Row(0)->GridSectors)
-      if (sector->Data == static_cast<TSSheetObject*>(f.ColumnOf(f.Stack.KeyDisplay(0))->GetSector()))
-        for (const auto& cell : sector->GridCells) cells.push_back(cell.get());
+    std::vector<TSGridCell*> cells = f.HeaderCells();
+    std::erase_if(cells, [&](TSGridCell* ACell) {
+      return ACell->GridSector->Data != static_cast<TSSheetObject*>(f.ColumnOf(f.Stack.KeyDisplay(0))->GetSector());
+    });
     std::sort(cells.begin(), cells.end(), [](TSGridCell* A, TSGridCell* B) { return A->PaintRect().Left < B->PaintRect().Left; });
     return cells;
   };
@@ -304,11 +312,7 @@ TEST(ListSheetFrame, RefusedDropsChangeNothing) {
   TSListFrameFixture f(12);
   f.View.SetEditMode(true);
   TSGrid& grid = *f.Frame->grGrid;
-  TSGridRowSet* header = static_cast<TSGridRowSet*>(grid.GridStrip->Children[1].get());
-  std::vector<TSGridCell*> cells;
-  for (const auto& sector : header->Row(0)->GridSectors)
-    for (const auto& cell : sector->GridCells)
-      if (cell->Data) cells.push_back(cell.get());
+  const std::vector<TSGridCell*> cells = f.HeaderCells();
   ASSERT_GE(cells.size(), 2u);
   TSGridCell* dataCell = f.Rows()->Row(0)->GridSectors.back()->Cell(0);
   // On itself, and a header onto a data cell of another grid sector: refused.
@@ -330,11 +334,7 @@ TEST(ListSheetFrame, RefusedDropsChangeNothing) {
 TEST(ListSheetFrame, DropsAreAcceptedOnlyBetweenObjectsOfOneKindAndPlace) {
   TSListFrameFixture f(6);
   TSGrid& grid = *f.Frame->grGrid;
-  TSGridRowSet* header = static_cast<TSGridRowSet*>(grid.GridStrip->Children[1].get());
-  std::vector<TSGridCell*> cells;
-  for (const auto& sector : header->Row(0)->GridSectors)
-    for (const auto& cell : sector->GridCells)
-      if (cell->Data) cells.push_back(cell.get());
+  const std::vector<TSGridCell*> cells = f.HeaderCells();
   ASSERT_GE(cells.size(), 2u);
   TSSection* section = f.Sheet->ItemsSection();
   TSSlice* slice = section->Slices.front().get();
@@ -384,12 +384,8 @@ TEST(ListSheetFrame, HeaderTextsAreEditedOnlyInEditModeThroughTheScriptEditor) {
     return opened == 2;
   });
   TSGrid& grid = *f.Frame->grGrid;
-  TSGridRowSet* header = static_cast<TSGridRowSet*>(grid.GridStrip->Children[1].get());
-  TSGridCell* cell = nullptr;
-  for (const auto& sector : header->Row(0)->GridSectors)
-    for (const auto& c : sector->GridCells)
-      if (c->Data && !cell) cell = c.get();
-  ASSERT_NE(cell, nullptr);
+  ASSERT_FALSE(f.HeaderCells().empty());
+  TSGridCell* cell = f.HeaderCells().front();
   auto* column = static_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data));
   bool canEdit = true;
   grid.OnCellCanEdit(cell, canEdit);
