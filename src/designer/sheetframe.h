@@ -154,6 +154,7 @@ class TSSheetFrame : public TSFrame {
   void UpdateDataBandSlicesGridWidths();
   void UpdateDataBandSectorGridWidth();
   bool SnapToStartSizingX() const { return FSnapToStartSizingX; }
+  int SnapX() const { return FSnapX; }
 
   // ---- layout editing: moving columns, sections and slices; visibility; text extents
   // Accepts a drag of a column, section or slice header onto another of the same kind and
@@ -170,7 +171,6 @@ class TSSheetFrame : public TSFrame {
   // Measures on the screen the texts and headers of the visible columns that lack a
   // screen text extent, the basis of automatic widths and best fit.
   void UpdateScreenTextExtents();
-  int SnapX() const { return FSnapX; }
 
   // ---- the scroll bars' events (Qt's actions turned into the scroll codes)
   enum class TSScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };

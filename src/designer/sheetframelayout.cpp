@@ -135,7 +135,9 @@ bool TSSheetFrame::DropColumn(TSColumn& ASource, TSColumn& ATarget, TSDropPositi
   TSDisplayColumn* sourceDisplay = ASource.GetDisplayColumn();
   TSDisplayColumn* targetDisplay = ATarget.GetDisplayColumn();
   TSSector* sector = ATarget.GetSector();
-  if (!sourceDisplay || !targetDisplay || sourceDisplay == targetDisplay || !sector) return false;
+  // The drop handler checks again what the drag accepted: one sector, two display columns.
+  if (!sourceDisplay || !targetDisplay || sourceDisplay == targetDisplay || !sector || ASource.GetSector() != sector)
+    return false;
   TSColumnOption* s = sourceDisplay->ColumnOption;
   TSColumnOption* sl = sourceDisplay->GetLabelColumn() ? sourceDisplay->GetLabelColumn()->ColumnOption : nullptr;
   TSColumnOption* t = targetDisplay->ColumnOption;
@@ -168,7 +170,7 @@ bool TSSheetFrame::DropColumn(TSColumn& ASource, TSColumn& ATarget, TSDropPositi
 bool TSSheetFrame::DropSection(TSSection& ASource, TSSection& ATarget, TSDropPosition ADropPosition) {
   TSSectionOption* s = ASource.SectionOption;
   TSSectionOption* t = ATarget.SectionOption;
-  if (!s || !t || s == t || !Sheet->SheetCustomization) return false;
+  if (!s || !t || s == t || ASource.GetBand() != ATarget.GetBand() || !Sheet->SheetCustomization) return false;
   TSList& list = Sheet->SheetCustomization->SectionOptions;
   std::vector<qint64> lefts;
   int source = -1, target = -1;
@@ -188,7 +190,9 @@ bool TSSheetFrame::DropSection(TSSection& ASource, TSSection& ATarget, TSDropPos
 
 bool TSSheetFrame::DropSlice(TSSlice& ASource, TSSlice& ATarget, TSDropPosition ADropPosition) {
   TSSection* section = ASource.Section;
-  if (&ASource == &ATarget || section != ATarget.Section || !ASource.SliceOption || !ATarget.SliceOption) return false;
+  if (&ASource == &ATarget || section != ATarget.Section || !ASource.SliceOption || !ATarget.SliceOption ||
+      ASource.Kind == TSSliceKind::slkCounter || ATarget.Kind == TSSliceKind::slkCounter)
+    return false;
   std::vector<TSSliceDropSlice> slices;
   int source = -1, target = -1;
   for (const auto& slice : section->Slices) {
