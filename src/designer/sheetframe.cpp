@@ -109,6 +109,11 @@ void TSSheetFrame::BindGridEvents() {
     grGridCellSize(AAnchor, AGridX, ASectorX, ASize);
   };
   g.OnCellEndSize = [this](TSGrid*) { grGridCellEndSize(); };
+  g.OnCellDragOver = [this](TSGrid* ASender, TSDragObjectEx* ASource, TSGridCell* ATarget, TSDropPosition& APosition,
+                            bool& AAccept) { grGridCellDragOver(ASender, ASource, ATarget, APosition, AAccept); };
+  g.OnCellDragDrop = [this](TSGridCell* ASource, TSGridCell* ATarget, TSDropPosition APosition) {
+    grGridCellDragDrop(ASource, ATarget, APosition);
+  };
 }
 
 // Qt's slider actions become the scroll codes: the drag of the thumb is scTrack, its

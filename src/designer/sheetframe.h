@@ -15,7 +15,12 @@
 #include "gui/gridcell.h"
 
 class QLabel;
+class TSBandObject;
+class TSColumn;
+class TSSection;
+class TSSlice;
 class TSDisplay;
+class TSDragObjectEx;
 class TSGrid;
 class TSGridCell;
 class TSGridRow;
@@ -151,6 +156,22 @@ class TSSheetFrame : public TSFrame {
   bool SnapToStartSizingX() const { return FSnapToStartSizingX; }
   int SnapX() const { return FSnapX; }
 
+  // ---- layout editing: moving columns, sections and slices; visibility; text extents
+  // Accepts a drag of a column, section or slice header onto another of the same kind and
+  // place; the response-sheet frame calls it for the drags that are not level moves.
+  void grGridCellDragOver(TSGrid* Sender, TSDragObjectEx* Source, TSGridCell* ATargetGridCell,
+                          TSDropPosition& ADropPosition, bool& Accept);
+  // New position numbers for the dropped object and its neighbours; the sheet places its
+  // objects again and the view is rebuilt.
+  void grGridCellDragDrop(TSGridCell* ASourceGridCell, TSGridCell* ATargetGridCell, TSDropPosition ADropPosition);
+  // Flips ofHeaderVisible; the caller updates the view.
+  void ToggleBandObjectHeaderVisibility(TSBandObject* ABandObject);
+  void UpdateBandObjectVisibility(TSBandObject* ABandObject);
+  void UpdateBandObjectsVisibility(const std::vector<TSBandObject*>& ABandObjectList);
+  // Measures on the screen the texts and headers of the visible columns that lack a
+  // screen text extent, the basis of automatic widths and best fit.
+  void UpdateScreenTextExtents();
+
   // ---- the scroll bars' events (Qt's actions turned into the scroll codes)
   enum class TSScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
   void sbVerticalScroll(TSScrollCode AScrollCode, int& AScrollPos);
@@ -182,6 +203,8 @@ class TSSheetFrame : public TSFrame {
   virtual bool CanShowTopLevels() const = 0;
   virtual void ClearMarks();
   virtual void SortLevel(TSLevel* ALevel);
+  // Shows a hidden band object or hides a shown one.
+  virtual void ToggleBandObjectVisibility(TSBandObject* ABandObject);
 
   void UpdatePixelsPerInch(int AOldPixelsPerInch, int ANewPixelsPerInch) override;
 
@@ -246,6 +269,9 @@ class TSSheetFrame : public TSFrame {
 
  private:
   void BindGridEvents();
+  bool DropColumn(TSColumn& ASource, TSColumn& ATarget, TSDropPosition ADropPosition);
+  bool DropSection(TSSection& ASource, TSSection& ATarget, TSDropPosition ADropPosition);
+  bool DropSlice(TSSlice& ASource, TSSlice& ATarget, TSDropPosition ADropPosition);
   void BindScrollBar(QScrollBar* ABar, void (TSSheetFrame::*AHandler)(TSScrollCode, int&));
   void PrepareIndicatorBand();
   void AddPivotGridBands();

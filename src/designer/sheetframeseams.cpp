@@ -16,7 +16,16 @@ TSSheetFrameModifiers& SheetFrameModifiersSeam() {
   return modifiers;
 }
 
+TSSheetScriptEditor& SheetScriptEditorSeam() {
+  static TSSheetScriptEditor editor;
+  return editor;
+}
+
 }  // namespace
+
+void SetSheetScriptEditor(TSSheetScriptEditor AEditor) { SheetScriptEditorSeam() = std::move(AEditor); }
+
+const TSSheetScriptEditor& SheetScriptEditor() { return SheetScriptEditorSeam(); }
 
 void SetSheetFrameClock(TSSheetFrameClock AClock) { SheetFrameClockSeam() = std::move(AClock); }
 

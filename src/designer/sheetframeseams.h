@@ -1,9 +1,10 @@
 // What the sheet frames read of the machine at the moment they act: a millisecond clock
 // (how long a rebuild took decides live thumb tracking) and the keyboard modifiers held
-// (Ctrl decides how a column is sized, Shift and Ctrl how far the grid scrolls). Tests set
-// their own.
+// (Ctrl decides how a column is sized, Shift and Ctrl how far the grid scrolls), and the
+// script editor that header texts open in. Tests set their own.
 #pragma once
 
+#include <QString>
 #include <Qt>
 
 #include <functional>
@@ -17,3 +18,16 @@ qint64 SheetFrameTickCount();
 using TSSheetFrameModifiers = std::function<Qt::KeyboardModifiers()>;
 void SetSheetFrameModifiers(TSSheetFrameModifiers AModifiers);
 Qt::KeyboardModifiers SheetFrameKeyboardModifiers();
+
+class TSCaptionObject;
+class TSScript;
+class TSScriptStack;
+
+// Opens the script editor on a header script with the caption given; true with OK, the
+// edited text in ASourceCode. The script-editing window installs itself; without one no
+// header is edited.
+using TSSheetScriptEditor = std::function<bool(TSScript* AScript, TSScriptStack* AScriptStack,
+                                               TSCaptionObject* ACaptionObject, const QString& ACaption,
+                                               QString& ASourceCode)>;
+void SetSheetScriptEditor(TSSheetScriptEditor AEditor);
+const TSSheetScriptEditor& SheetScriptEditor();
