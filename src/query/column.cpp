@@ -163,6 +163,11 @@ void TSColumn::FillScriptStack() {
   Slice->FillScriptStack();
   sheet->ScriptStack.DisplayColumn = GetDisplayColumn();
   sheet->ScriptStack.LabelColumn = GetLabelColumn();
+  // The layer of the sheet level the column's row level serves (a pivot auxiliary level
+  // serves a level of the sheet).
+  const TSLevel* level = GetLevel();
+  if (level && level->SheetLevel) level = level->SheetLevel;
+  sheet->ScriptStack.Layer = level ? level->Layer : nullptr;
 }
 
 void TSColumn::EmptyScriptStack() {
@@ -170,6 +175,7 @@ void TSColumn::EmptyScriptStack() {
   if (!sheet) return;
   sheet->ScriptStack.DisplayColumn = nullptr;
   sheet->ScriptStack.LabelColumn = nullptr;
+  sheet->ScriptStack.Layer = nullptr;
   Slice->EmptyScriptStack();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/codeobject.h"
 #include "foundation/enumeration.h"
 #include "foundation/object.h"
 #include "foundation/track.h"
@@ -194,10 +195,17 @@ class TSLevel : public TSObject {
   friend class TSLevelPackWalk;
 };
 
-// Consecutive levels shown together; in side mode one flat list of rows.
-class TSLayer : public TSObject {
+// Consecutive levels shown together; in side mode one flat list of rows. A caption object,
+// so that scripts can read the layer of a chart or a column; its description is that of
+// its levels.
+class TSLayer : public TSCaptionObject {
  public:
   explicit TSLayer(TSSheet* ASheet);
+
+  QString GetCode() const override { return {}; }
+  void SetCode(const QString&) override {}
+  QString GetDescription() const override { return Description(); }
+  void SetDescription(const QString&) override {}
 
   // Positions the layer on one key buffer per level (left to right); ARowIndex is the
   // found row of the right level in its sort order.

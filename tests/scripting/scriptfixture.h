@@ -128,13 +128,15 @@ class ScriptTest : public ::testing::Test {
   }
 
   // The caption a script text gives in the context of the fixture's stack.
-  QString Run(const QString& ASource, bool ACheckMode = false, TSCaptionObject* ACaptionObject = nullptr) {
+  // AStack: another stack than the fixture's, such as a sheet's own.
+  QString Run(const QString& ASource, bool ACheckMode = false, TSCaptionObject* ACaptionObject = nullptr,
+              TSScriptStack* AStack = nullptr) {
     TSScript script;
     script.SetSourceCode(ASource);
     SetScriptCheckMode(ACheckMode);
     QString result;
     try {
-      EXPECT_TRUE(script.Execute(&Stack, ACaptionObject, result));
+      EXPECT_TRUE(script.Execute(AStack ? AStack : &Stack, ACaptionObject, result));
     } catch (const EAbort&) {
       const TSScripter* scripter = MainScripter();
       result = u'!' + QString::number(scripter->ErrorEventId);

@@ -1,9 +1,11 @@
 // TimeRange and TimeFrame on response sheets: arguments checked one by one on a historical
 // kernel, the context's defaults, the sections the sheet model finds, and sheets that are
 // no response sheets.
+#include "query/band.h"
 #include "query/kernel.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/section.h"
 #include "scriptfixture.h"
 #include "scripting/sheetaccess.h"
 
@@ -33,6 +35,7 @@ bool TestSectionTimeFrame(const TSCaptionObject& ASection, const QString& AForma
 class ScriptTimeFunctions : public ScriptTest {
  protected:
   ScriptTimeFunctions() {
+    SavedSheetAccess = ScriptSheetAccess();
     ScriptSheetAccess() = {TestSectionTimeFrame, FindTestSection, SheetShowsMonths};
     auto kernel = std::make_unique<TSKernel>(Theme);
     Kernel = kernel.get();
@@ -42,7 +45,7 @@ class ScriptTimeFunctions : public ScriptTest {
     Query.Request->IntervalCount = 2;
     Stack.Sheet = Query.Response->CreateResponseSheet();
   }
-  ~ScriptTimeFunctions() override { ScriptSheetAccess() = {}; }
+  ~ScriptTimeFunctions() override { ScriptSheetAccess() = SavedSheetAccess; }
   // The begin of TimeRange(AArguments) and its day count, or the error in check mode.
   QString Range(const QString& AArguments) {
     const QString range = QStringLiteral("TimeRange(") + AArguments + u')';
@@ -51,6 +54,8 @@ class ScriptTimeFunctions : public ScriptTest {
                true);
   }
   TSKernel* Kernel = nullptr;
+  // The sheet model's access, given back when the test ends.
+  TSScriptSheetAccess SavedSheetAccess;
 };
 
 }  // namespace
@@ -115,4 +120,58 @@ TEST_F(ScriptTimeFunctions, TimeFrameOfTheSectionOrTheResponse) {
   const QString expected = Query.Response->GetTimeFrame(QStringLiteral("dd/mm/yyyy"), QStringLiteral(" / "));
   ASSERT_FALSE(expected.isEmpty());
   EXPECT_EQ(Run(QStringLiteral("=TimeFrame('dd/mm/yyyy')")), expected);
+}
+
+namespace {
+
+// The same functions over the sheet model's own sections: a historical kernel and a
+// response sheet whose data band has two monthly sections of the primary scenery.
+class ScriptSheetSections : public ScriptTest {
+ protected:
+  ScriptSheetSections() {
+    auto kernel = std::make_unique<TSKernel>(Theme);
+    kernel->HistoryKind = TSHistoryKind::hkFull;
+    Theme->SetKernel(std::move(kernel));
+    Query.Request->SeasonCount = 1;
+    Query.Request->IntervalCount = 2;
+    Sheet = Query.Response->CreateResponseSheet();
+    Sheet->IntervalKinds.Include(TSIntervalKind::ikMonth);
+    TSBand* band = Sheet->CreateBand(TSBandKind::bkData);
+    for (int id = 0; id < 2; ++id) {
+      TSSection* section =
+          Sheet->CreateSection(band, TSSectionKind::sckPrimary, 0, TSIntervalKind::ikMonth, id);
+      section->TimeRange.BeginDateTime = EncodeDate(2024, id + 1, 1);
+      section->TimeRange.EndDateTime = EncodeDate(2024, id + 2, 1) - 1;
+    }
+    Stack.Sheet = Sheet;
+  }
+  TSResponseSheet* Sheet = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScriptSheetSections, TimeRangeFindsTheSectionOfItsArguments) {
+  const QString kind = QString::number(Ord(TSIntervalKind::ikMonth) + 1);
+  EXPECT_EQ(Run(QStringLiteral("=FormatDateTime('d/m', TimeRange(1, 1, ") + kind +
+                QStringLiteral(", 2).BeginDateTime) + ' ' + FormatFloat('0', TimeRange(0, 0, ") + kind +
+                QStringLiteral(", 2).DayCount)"),
+                true),
+            QStringLiteral("1/2 29"));
+  // The context's defaults: the section that fills the stack.
+  TSSection* january = Sheet->DataBand->Sections[0].get();
+  EXPECT_EQ(Run(QStringLiteral("=FormatTimeRange('d mmmm', TimeRange)"), true, january, &Sheet->ScriptStack),
+            QStringLiteral("1 gennaio - 31 gennaio"));
+  // A kind the sheet does not show, and an interval without section.
+  const QString week = QString::number(Ord(TSIntervalKind::ikWeek) + 1);
+  EXPECT_EQ(Run(QStringLiteral("=TimeRange(0, 0, ") + week + QStringLiteral(").DayCount"), true),
+            QStringLiteral("!9250 Funzione TimeRange, parametro 3"));
+  Sheet->IntervalKinds.Include(TSIntervalKind::ikWeek);
+  EXPECT_EQ(Run(QStringLiteral("=TimeRange(0, 0, ") + week + QStringLiteral(").DayCount"), true),
+            QStringLiteral("!9250 Funzione TimeRange, parametro 4"));
+}
+
+TEST_F(ScriptSheetSections, TimeFrameIsTheBoundSectionsOwn) {
+  TSSection* february = Sheet->DataBand->Sections[1].get();
+  Stack.Section = february;
+  EXPECT_EQ(Run(QStringLiteral("=TimeFrame('yyyy', ' - ')")), february->GetTimeFrame(QStringLiteral("yyyy"), QStringLiteral(" - ")));
 }
