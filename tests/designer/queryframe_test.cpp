@@ -13,12 +13,14 @@
 #include "designer/responseframe.h"
 #include "formats/userprefs.h"
 #include "gui/chrometabs.h"
+#include "gui/splitter.h"
 #include "gui/guihelpers.h"
 #include "query/queryfile.h"
 #include "query/response.h"
 #include "query/scenery.h"
 #include "query/responsesheet.h"
 #include "repository/library.h"
+#include "repository/warning.h"
 #include "shell/eventsound.h"
 #include "shell/formfiledocument.h"
 #include "support/requestdesigner.h"
@@ -331,4 +333,34 @@ TEST(QueryForm, WindowsOfEachKindAndTheirAnswers) {
   f.Window->close();
   EXPECT_EQ(frame.Query(), nullptr);
   EXPECT_EQ(frame.ResponseFrame->ctSheetTabs->count(), 0);
+}
+
+TEST(QueryFrame, TheWarningsListShowsWhileThereAreWarningsUntilDisabled) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  TSQueryFrame& frame = f.Frame();
+  TSRequest& request = *frame.Query()->Request;
+  request.Warnings.Clear();
+  frame.UpdateWarningsVisibility();
+  EXPECT_FALSE(frame.splWarnings->isVisible());
+  EXPECT_FALSE(frame.vtvWarnings->isVisible());
+
+  request.Warnings.Add(new TSWarning(8501, {}));
+  frame.FrameChanged();
+  EXPECT_TRUE(frame.splWarnings->isVisible());
+  EXPECT_TRUE(frame.vtvWarnings->isVisible());
+  ASSERT_EQ(frame.vtvWarnings->RootNode()->Children.size(), 1u);
+  EXPECT_EQ(frame.vtvWarnings->Model().Text(frame.vtvWarnings->RootNode()->Children[0].get(), 0), GetEventMessage(8501));
+
+  // An empty list hides it again.
+  request.Warnings.Clear();
+  frame.UpdateWarningsVisibility();
+  EXPECT_FALSE(frame.vtvWarnings->isVisible());
+
+  // Disabled, it stays hidden whatever comes.
+  request.Warnings.Add(new TSWarning(8501, {}));
+  frame.DisableWarnings();
+  frame.FrameChanged();
+  EXPECT_FALSE(frame.splWarnings->isVisible());
+  EXPECT_FALSE(frame.vtvWarnings->isVisible());
 }
