@@ -41,6 +41,16 @@ void TSChromeTabs::Init() {
   PlaceAddButton();
 }
 
+namespace {
+
+// The side of a tab where the style puts its close button.
+QTabBar::ButtonPosition ChromeTabsCloseSide(const QTabBar& ATabs) {
+  return static_cast<QTabBar::ButtonPosition>(
+      ATabs.style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, &ATabs));
+}
+
+}  // namespace
+
 QSize TSChromeTabs::NaturalTabSize(int AIndex) const { return QTabBar::tabSizeHint(AIndex); }
 
 QSize TSChromeTabs::tabSizeHint(int AIndex) const {
@@ -69,15 +79,14 @@ void TSChromeTabs::SetAddButtonVisibility(TSAddButtonVisibility AValue) {
 
 bool TSChromeTabs::HasVisibleCloseButton(int AIndex) const {
   if (!tabsClosable() || AIndex < 0 || AIndex >= count()) return false;
-  const auto side = static_cast<QTabBar::ButtonPosition>(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, this));
-  const QWidget* button = tabButton(AIndex, side);
+  const QWidget* button = tabButton(AIndex, ChromeTabsCloseSide(*this));
   return button && !button->isHidden();
 }
 
 void TSChromeTabs::UpdateCloseButtons() {
   // bvNever leaves a strip whose owner sets tabsClosable itself as Qt made it.
   if (!tabsClosable() || FCloseButtonVisibility == TSCloseButtonVisibility::bvNever) return;
-  const auto side = static_cast<QTabBar::ButtonPosition>(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, this));
+  const QTabBar::ButtonPosition side = ChromeTabsCloseSide(*this);
   for (int i = 0; i < count(); ++i)
     if (QWidget* button = tabButton(i, side))
       button->setVisible(FCloseButtonVisibility == TSCloseButtonVisibility::bvAll || i == currentIndex());
