@@ -2,6 +2,7 @@
 #include "designer/pageframehost.h"
 
 #include "designer/pageframeprotection.h"
+#include "designer/queryform.h"
 
 #include "data/dataengine.h"
 #include "foundation/messages.h"
@@ -48,8 +49,13 @@ int TSDesignerPageFrameHost::OpenPageFrameProtectionForm(TSPageFrame& APageFrame
   return form.Open(APageFrame);
 }
 
-void InstallDesigner() { SetPageFrameHost(&DesignerPageFrameHost()); }
+void InstallDesigner() {
+  SetPageFrameHost(&DesignerPageFrameHost());
+  // Query and package documents open in their own windows.
+  InstallQueryForms();
+}
 
 void UninstallDesigner() {
   if (PageFrameHost() == &DesignerPageFrameHost()) SetPageFrameHost(nullptr);
+  UninstallQueryForms();
 }

@@ -13,6 +13,7 @@ class TSDesignerPageFrameHost : public TSPageFrameHost {
   int OpenPageFrameProtectionForm(TSPageFrame& APageFrame) override;
 };
 
-// Installs what the designer gives the layers below it; UninstallDesigner takes it back.
+// Installs what the designer gives the layers below it (the pages' host, the windows of
+// query and package documents); UninstallDesigner takes it back.
 void InstallDesigner();
 void UninstallDesigner();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -18,12 +19,14 @@ TSChromeTabs::TSChromeTabs(QWidget* AParent) : QTabBar(AParent), FAddButton(new 
   FAddButton->setAutoRaise(true);
   FAddButton->setFocusPolicy(Qt::NoFocus);
   connect(FAddButton, &QToolButton::clicked, this, &TSChromeTabs::AddButtonClick);
+  connect(this, &QTabBar::currentChanged, this, [this] { UpdateCloseButtons(); });
 }
 
 int TSChromeTabs::AddChromeTab(const QString& ACaption, const QVariant& AData, int AImageIndex) {
   const int index = addTab(ACaption);
   setTabData(index, AData);
   if (Images && AImageIndex >= 0) setTabIcon(index, Images(AImageIndex));
+  UpdateCloseButtons();
   return index;
 }
 
@@ -38,12 +41,66 @@ void TSChromeTabs::Init() {
   PlaceAddButton();
 }
 
+namespace {
+
+// The side of a tab where the style puts its close button.
+QTabBar::ButtonPosition ChromeTabsCloseSide(const QTabBar& ATabs) {
+  return static_cast<QTabBar::ButtonPosition>(
+      ATabs.style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, &ATabs));
+}
+
+}  // namespace
+
 QSize TSChromeTabs::NaturalTabSize(int AIndex) const { return QTabBar::tabSizeHint(AIndex); }
 
 QSize TSChromeTabs::tabSizeHint(int AIndex) const {
   QSize size = NaturalTabSize(AIndex);
-  size.setWidth(AdjustToContent ? std::min(size.width() + ExtraTabWidth, MaxTabWidth) : MaxTabWidth);
+  size.setWidth(AdjustToContent ? std::max(MinTabWidth, std::min(size.width() + ExtraTabWidth, MaxTabWidth))
+                                : MaxTabWidth);
   return size;
+}
+
+void TSChromeTabs::SetBottomUp(bool AValue) {
+  setShape(AValue ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+  PlaceAddButton();
+}
+
+void TSChromeTabs::SetCloseButtonVisibility(TSCloseButtonVisibility AValue) {
+  FCloseButtonVisibility = AValue;
+  setTabsClosable(AValue != TSCloseButtonVisibility::bvNever);
+  UpdateCloseButtons();
+}
+
+void TSChromeTabs::SetAddButtonVisibility(TSAddButtonVisibility AValue) {
+  FAddButtonVisibility = AValue;
+  FAddButton->setVisible(AValue == TSAddButtonVisibility::avRightFloating);
+  PlaceAddButton();
+}
+
+bool TSChromeTabs::HasVisibleCloseButton(int AIndex) const {
+  if (!tabsClosable() || AIndex < 0 || AIndex >= count()) return false;
+  const QWidget* button = tabButton(AIndex, ChromeTabsCloseSide(*this));
+  return button && !button->isHidden();
+}
+
+void TSChromeTabs::UpdateCloseButtons() {
+  // bvNever leaves a strip whose owner sets tabsClosable itself as Qt made it.
+  if (!tabsClosable() || FCloseButtonVisibility == TSCloseButtonVisibility::bvNever) return;
+  const QTabBar::ButtonPosition side = ChromeTabsCloseSide(*this);
+  for (int i = 0; i < count(); ++i)
+    if (QWidget* button = tabButton(i, side))
+      button->setVisible(FCloseButtonVisibility == TSCloseButtonVisibility::bvAll || i == currentIndex());
+}
+
+void TSChromeTabs::BeginUpdate() {
+  if (FUpdateCount++ == 0) setUpdatesEnabled(false);
+}
+
+void TSChromeTabs::EndUpdate() {
+  if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+  UpdateCloseButtons();
+  PlaceAddButton();
+  setUpdatesEnabled(true);
 }
 
 bool TSChromeTabs::IsTabTruncated(int AIndex) const {
@@ -76,15 +133,19 @@ void TSChromeTabs::paintEvent(QPaintEvent* AEvent) {
   QPainter painter(this);
   if (BaseLineColor.isValid()) {
     painter.setPen(BaseLineColor);
-    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+    const int y = BottomUp() ? 0 : height() - 1;
+    painter.drawLine(0, y, width() - 1, y);
   }
   for (int i = 0; i < count(); ++i) {
     const QColor& color = i == currentIndex() ? ActiveOutlineColor : InactiveOutlineColor;
     if (!color.isValid() || !isTabVisible(i)) continue;
-    // Open at the bottom: the active tab joins the document below it.
+    // Open towards the document: the active tab joins the page it stands for.
     const QRect r = tabRect(i).adjusted(0, 0, -1, 0);
     painter.setPen(color);
-    painter.drawPolyline(QPolygon({r.bottomLeft(), r.topLeft(), r.topRight(), r.bottomRight()}));
+    if (BottomUp())
+      painter.drawPolyline(QPolygon({r.topLeft(), r.bottomLeft(), r.bottomRight(), r.topRight()}));
+    else
+      painter.drawPolyline(QPolygon({r.bottomLeft(), r.topLeft(), r.topRight(), r.bottomRight()}));
   }
 }
 
@@ -102,6 +163,7 @@ void TSChromeTabs::resizeEvent(QResizeEvent* AEvent) {
 
 void TSChromeTabs::tabLayoutChange() {
   QTabBar::tabLayoutChange();
+  UpdateCloseButtons();
   PlaceAddButton();
 }
 

@@ -1,6 +1,7 @@
 // TSChromeTabs, the strip of document tabs under the menu bar and of the sheet tabs of a
-// result page: an add button beside the last tab, the default interface font, and hints
-// only for tabs whose caption is cut.
+// result page: an add button beside the last tab, the default interface font, hints only
+// for tabs whose caption is cut, and for the sheet tabs the shape drawn bottom-up, close
+// buttons on no tab, the active one or all, and tabs the user may move.
 #pragma once
 
 #include <QColor>
@@ -12,6 +13,13 @@
 
 class QToolButton;
 
+// Which tabs show a close button.
+enum class TSCloseButtonVisibility { bvNever, bvActive, bvAll };
+// Whether the add button shows, right of the last tab.
+enum class TSAddButtonVisibility { avNone, avRightFloating };
+// Whether the user may drag tabs to another place in the strip.
+enum class TSTabDragType { dtNone, dtWithinContainer };
+
 class TSChromeTabs : public QTabBar {
   Q_OBJECT
 
@@ -20,6 +28,8 @@ class TSChromeTabs : public QTabBar {
 
   // The widest a tab grows; longer captions are cut with an ellipsis.
   int MaxTabWidth = 240;
+  // The narrowest a tab gets.
+  int MinTabWidth = 0;
   // Tabs as wide as their captions (up to MaxTabWidth); otherwise every tab takes MaxTabWidth.
   bool AdjustToContent = true;
   // Pixels added to the width a caption asks for.
@@ -42,6 +52,21 @@ class TSChromeTabs : public QTabBar {
   bool IsTabTruncated(int AIndex) const;
   void SendMouseLeave();
 
+  // Tabs drawn bottom-up, for a strip below its document.
+  void SetBottomUp(bool AValue);
+  bool BottomUp() const { return shape() == QTabBar::RoundedSouth; }
+  TSCloseButtonVisibility CloseButtonVisibility() const { return FCloseButtonVisibility; }
+  void SetCloseButtonVisibility(TSCloseButtonVisibility AValue);
+  TSAddButtonVisibility AddButtonVisibility() const { return FAddButtonVisibility; }
+  void SetAddButtonVisibility(TSAddButtonVisibility AValue);
+  TSTabDragType DragType() const { return isMovable() ? TSTabDragType::dtWithinContainer : TSTabDragType::dtNone; }
+  void SetDragType(TSTabDragType AValue) { setMovable(AValue == TSTabDragType::dtWithinContainer); }
+  // Whether the tab shows its close button now.
+  bool HasVisibleCloseButton(int AIndex) const;
+  // Changes inside one update repaint once, at the outermost end.
+  void BeginUpdate();
+  void EndUpdate();
+
  Q_SIGNALS:
   void AddButtonClick();
 
@@ -55,6 +80,10 @@ class TSChromeTabs : public QTabBar {
  private:
   QSize NaturalTabSize(int AIndex) const;
   void PlaceAddButton();
+  void UpdateCloseButtons();
 
   QToolButton* FAddButton;
+  TSCloseButtonVisibility FCloseButtonVisibility = TSCloseButtonVisibility::bvNever;
+  TSAddButtonVisibility FAddButtonVisibility = TSAddButtonVisibility::avRightFloating;
+  int FUpdateCount = 0;
 };

@@ -17,6 +17,7 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
+#include "repository/datawarehouse.h"
 #include "repository/entity.h"
 #include "repository/theme.h"
 
@@ -139,10 +140,38 @@ void TSQuery::InternalClose() {
   Response->Close();
 }
 
+namespace {
+
+// Marks the data warehouse as executing for the length of one run: whatever the run's event
+// processing reaches must not start a second run on the same connection.
+class TSQueryExecutionMark {
+ public:
+  explicit TSQueryExecutionMark(TSDatawarehouse* ADatawarehouse) : FDatawarehouse(ADatawarehouse) {
+    if (FDatawarehouse) FDatawarehouse->States.Include(TSObjectState::osUpdating);
+  }
+  ~TSQueryExecutionMark() {
+    if (FDatawarehouse) FDatawarehouse->States.Exclude(TSObjectState::osUpdating);
+  }
+  TSQueryExecutionMark(const TSQueryExecutionMark&) = delete;
+  TSQueryExecutionMark& operator=(const TSQueryExecutionMark&) = delete;
+
+ private:
+  TSDatawarehouse* FDatawarehouse;
+};
+
+}  // namespace
+
 bool TSQuery::Execute() {
   if (!StructuralOpen()) NotifyStatus(6510);
+  TSDatamart* executing = GetDatamart();
+  TSDatawarehouse* datawarehouse = executing ? executing->GetDatawarehouse() : nullptr;
+  if (datawarehouse && datawarehouse->States.Contains(TSObjectState::osUpdating)) {
+    NotifyEvent(9003);
+    return false;
+  }
+  const TSQueryExecutionMark mark(datawarehouse);
   try {
-    const TSDatamart* datamart = GetDatamart();
+    const TSDatamart* datamart = executing;
     const TSDatabase* database = datamart ? datamart->Database.get() : nullptr;
     if (!StructuralOpen() && database && !database->States.Contains(TSObjectState::osDisabled)) {
       TSDatabaseEngine* engine = database->DatabaseEngine();

@@ -1,0 +1,303 @@
+// The view page of a query document: its sheet tabs and sheet frames.
+#include "designer/responseframe.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "designer/sheetframe.h"
+#include "formats/userprefs.h"
+#include "foundation/messages.h"
+#include "gui/chrometabs.h"
+#include "gui/dialogform.h"
+#include "gui/grid.h"
+#include "gui/guihelpers.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "shell/eventsound.h"
+
+namespace {
+
+TSResponseSheetFrameMaker& ResponseSheetFrameMakerSlot() {
+  static TSResponseSheetFrameMaker maker;
+  return maker;
+}
+
+bool ResponseFrameSheetOption(TSSheetPrefsOption AOption) {
+  const TSUserPrefs* prefs = UserPrefs();
+  return prefs && prefs->SheetPrefs.Options.Contains(AOption);
+}
+
+TSResponseSheet* ResponseFrameTabSheet(const TSChromeTabs& ATabs, int AIndex) {
+  return AIndex < 0 || AIndex >= ATabs.count() ? nullptr
+                                               : reinterpret_cast<TSResponseSheet*>(ATabs.tabData(AIndex).value<quintptr>());
+}
+
+}  // namespace
+
+void SetResponseSheetFrameMaker(TSResponseSheetFrameMaker AMaker) { ResponseSheetFrameMakerSlot() = std::move(AMaker); }
+
+QList<TSResponseSheet*> SheetsInTabOrder(const TSResponse& AResponse) {
+  QList<TSResponseSheet*> sheets;
+  for (TSObject* item : AResponse.ResponseSheets) sheets << static_cast<TSResponseSheet*>(item);
+  // Stable: sheets stored with the same index keep their order, whatever the sort does.
+  std::stable_sort(sheets.begin(), sheets.end(),
+                   [](const TSResponseSheet* A, const TSResponseSheet* B) { return A->TabIndex < B->TabIndex; });
+  return sheets;
+}
+
+TSResponseFrame::TSResponseFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : TSViewFrame(ACustomFrame, AParent) {
+  setObjectName(QStringLiteral("ResponseFrame"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* sheets = new QWidget(this);
+  sheets->setObjectName(QStringLiteral("pnlSheets"));
+  FSheetsLayout = new QStackedLayout(sheets);
+  layout->addWidget(sheets, 1);
+  ctSheetTabs = new TSChromeTabs(this);
+  ctSheetTabs->setObjectName(QStringLiteral("ctSheetTabs"));
+  ctSheetTabs->SetBottomUp(true);
+  ctSheetTabs->MinTabWidth = 25;
+  ctSheetTabs->MaxTabWidth = 200;
+  ctSheetTabs->ExtraTabWidth = 4;
+  ctSheetTabs->setContentsMargins(ScaledPixels(2), ScaledPixels(2), ScaledPixels(2), ScaledPixels(2));
+  ctSheetTabs->setFocusPolicy(Qt::NoFocus);
+  ctSheetTabs->SetCloseButtonVisibility(TSCloseButtonVisibility::bvNever);
+  ctSheetTabs->SetAddButtonVisibility(TSAddButtonVisibility::avNone);
+  ctSheetTabs->hide();
+  layout->addWidget(ctSheetTabs);
+  connect(ctSheetTabs, &QTabBar::currentChanged, this, &TSResponseFrame::ActiveTabChanged);
+  connect(ctSheetTabs, &QTabBar::tabMoved, this, [this] { TabMoved(); });
+}
+
+TSResponseFrame::~TSResponseFrame() {
+  qDeleteAll(ResponseSheetFrames);
+  ResponseSheetFrames.clear();
+}
+
+void TSResponseFrame::Init() { ctSheetTabs->Init(); }
+
+void TSResponseFrame::Close() {
+  ClearResponseSheetFrames();
+  Response = nullptr;
+}
+
+void TSResponseFrame::ClearResponseSheetFrames() {
+  FUpdatingTabs = true;
+  qDeleteAll(ResponseSheetFrames);
+  ResponseSheetFrames.clear();
+  while (ctSheetTabs->count() > 0) ctSheetTabs->DeleteChromeTab(ctSheetTabs->count() - 1);
+  FUpdatingTabs = false;
+  ctSheetTabs->hide();
+}
+
+bool TSResponseFrame::AcquireResponseSheetFrames() {
+  if (!Response) return false;
+  const int shownBefore = ShownMessageCount();
+  const bool existing = ctSheetTabs->count() > 0;
+  try {
+    if (existing) {
+      // The same response ran again: the frames stay and show the new data.
+      for (TSSheetFrame* frame : ResponseSheetFrames) {
+        frame->Clear();
+        frame->ApplySheetLook();
+      }
+      for (int i = 0; i < ctSheetTabs->count(); ++i) UpdateTabCaption(i);
+      return true;
+    }
+    ctSheetTabs->BeginUpdate();
+    struct TSTabsUpdateEnd {
+      TSChromeTabs* Tabs;
+      ~TSTabsUpdateEnd() { Tabs->EndUpdate(); }
+    } tabsUpdate{ctSheetTabs};
+    for (TSResponseSheet* sheet : SheetsInTabOrder(*Response)) CreateResponseSheetFrame(*sheet);
+    return true;
+  } catch (const std::exception&) {
+    // No half of the sheets stays; reported here, so that a refused view page never passes
+    // in silence.
+    if (!existing) ClearResponseSheetFrames();
+    if (ShownMessageCount() == shownBefore) NotifyEvent(9000, {}, false);
+    return false;
+  }
+}
+
+TSSheetFrame* TSResponseFrame::CreateResponseSheetFrame(TSResponseSheet& AResponseSheet) {
+  TSSheetFrame* frame = nullptr;
+  if (const TSResponseSheetFrameMaker& maker = ResponseSheetFrameMakerSlot()) {
+    frame = maker(*this, AResponseSheet);
+    if (frame) {
+      frame->ViewFrame = this;
+      frame->Sheet = &AResponseSheet;
+      FSheetsLayout->addWidget(frame);
+      ResponseSheetFrames << frame;
+    }
+  }
+  FUpdatingTabs = true;
+  const int index = ctSheetTabs->AddChromeTab(QString(), QVariant::fromValue(reinterpret_cast<quintptr>(&AResponseSheet)), -1);
+  FUpdatingTabs = false;
+  UpdateTabCaption(index);
+  return frame;
+}
+
+TSResponseSheet* TSResponseFrame::CurrentResponseSheet() const {
+  return ResponseFrameTabSheet(*ctSheetTabs, ctSheetTabs->currentIndex());
+}
+
+TSSheetFrame* TSResponseFrame::CurrentResponseSheetFrame() const { return ResponseSheetFrameOf(CurrentResponseSheet()); }
+
+TSSheetFrame* TSResponseFrame::ResponseSheetFrameOf(const TSResponseSheet* ASheet) const {
+  if (!ASheet) return nullptr;
+  for (TSSheetFrame* frame : ResponseSheetFrames)
+    if (frame->Sheet == ASheet) return frame;
+  return nullptr;
+}
+
+QList<TSResponseSheet*> TSResponseFrame::TabSheets() const {
+  QList<TSResponseSheet*> sheets;
+  for (int i = 0; i < ctSheetTabs->count(); ++i) sheets << ResponseFrameTabSheet(*ctSheetTabs, i);
+  return sheets;
+}
+
+void TSResponseFrame::SetCurrentResponseSheet(TSResponseSheet* ASheet) {
+  BeginUpdateBar();
+  struct TSBarEnd {
+    ~TSBarEnd() { EndUpdateBar(true); }
+  } barEnd;
+  const int index = TabSheets().indexOf(ASheet);
+  if (Response) Response->CurrentResponseSheet = index >= 0 ? ASheet : nullptr;
+  if (index < 0) return;
+  if (TSSheetFrame* frame = ResponseSheetFrameOf(ASheet)) FSheetsLayout->setCurrentWidget(frame);
+  FUpdatingTabs = true;
+  ctSheetTabs->setCurrentIndex(index);
+  FUpdatingTabs = false;
+}
+
+bool TSResponseFrame::IsResponseProtected() const {
+  return Response && Response->IsProtected(TSProtectionKind::prkResponseSheets);
+}
+
+bool TSResponseFrame::CanAddSheet() const { return Response && !IsResponseProtected(); }
+
+bool TSResponseFrame::CanDeleteSheet() const { return CanAddSheet() && Response->ResponseSheets.Count() > 1; }
+
+bool TSResponseFrame::CanEditSheetTabCaption() const { return !IsResponseProtected(); }
+
+void TSResponseFrame::UpdateSheetTabsIndexes() {
+  for (int i = 0; i < ctSheetTabs->count(); ++i)
+    if (TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, i)) sheet->TabIndex = qint16(i);
+}
+
+void TSResponseFrame::UpdateSheetTabsVisibility() {
+  const int count = ctSheetTabs->count();
+  const bool visible = count > 0 && !(ResponseFrameSheetOption(TSSheetPrefsOption::spoAutoHideTabSet) && count < 2);
+  if (visible) {
+    ctSheetTabs->BeginUpdate();
+    const bool locked = IsResponseProtected();
+    TSCloseButtonVisibility close = TSCloseButtonVisibility::bvAll;
+    if (!CanDeleteSheet() || count <= 1 || !ResponseFrameSheetOption(TSSheetPrefsOption::spoShowTabCloseButtons))
+      close = TSCloseButtonVisibility::bvNever;
+    else if (ResponseFrameSheetOption(TSSheetPrefsOption::spoShowTabCloseButtonOnActiveOnly))
+      close = TSCloseButtonVisibility::bvActive;
+    ctSheetTabs->SetCloseButtonVisibility(close);
+    ctSheetTabs->SetAddButtonVisibility(locked ? TSAddButtonVisibility::avNone : TSAddButtonVisibility::avRightFloating);
+    ctSheetTabs->SetDragType(locked ? TSTabDragType::dtNone : TSTabDragType::dtWithinContainer);
+    ctSheetTabs->EndUpdate();
+  }
+  if (visible != ctSheetTabs->isVisibleTo(this)) {
+    ctSheetTabs->setVisible(visible);
+    // The grid area changed its size.
+    if (TSSheetFrame* frame = CurrentResponseSheetFrame(); frame && !FrameActiveControl) frame->UpdateView();
+  }
+  if (visible) ctSheetTabs->SendMouseLeave();
+}
+
+void TSResponseFrame::ClearCachedScripts() {
+  for (int i = 0; i < ctSheetTabs->count(); ++i) {
+    if (TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, i)) sheet->ScriptStack.ClearCachedScripts();
+    UpdateTabCaption(i);
+  }
+  const auto* paged = dynamic_cast<const TSPagedFrame*>(CustomFrame());
+  if (paged && paged->CurrentPageFrame() == this)
+    if (TSSheetFrame* frame = CurrentResponseSheetFrame()) frame->UpdateView();
+}
+
+void TSResponseFrame::UpdateTabCaption(int AIndex) {
+  if (const TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, AIndex))
+    ctSheetTabs->setTabText(AIndex, sheet->GetTabCaption());
+}
+
+void TSResponseFrame::AfterShow() {
+  TSViewFrame::AfterShow();
+  if (Response && !Response->ResponseStates.Contains(TSResponseState::rsResponseFrameLinked)) {
+    // The first show after a run or a load selects the sheet the document names.
+    const QList<TSResponseSheet*> sheets = TabSheets();
+    TSResponseSheet* current = sheets.contains(Response->CurrentResponseSheet) ? Response->CurrentResponseSheet
+                               : sheets.isEmpty()                                ? nullptr
+                                                                                 : sheets.first();
+    SetCurrentResponseSheet(current);
+    UpdateSheetTabsVisibility();
+    Response->ResponseStates.Include(TSResponseState::rsResponseFrameLinked);
+    PlayEventSound(QStringLiteral("SHEET"));
+  }
+  UpdateContent();
+}
+
+void TSResponseFrame::AcquireFocus() {
+  TSSheetFrame* frame = CurrentResponseSheetFrame();
+  if (!frame) return;
+  TSViewFrame::AcquireFocus();
+  frame->UpdateView();
+}
+
+void TSResponseFrame::ApplyUserPrefs() {
+  ClearCachedScripts();
+  UpdateSheetTabsVisibility();
+}
+
+QWidget* TSResponseFrame::GetFirstControl() {
+  TSSheetFrame* frame = CurrentResponseSheetFrame();
+  if (!frame) return nullptr;
+  if (frame->grGrid && frame->grGrid->isVisibleTo(frame) && frame->grGrid->focusPolicy() & Qt::TabFocus)
+    return frame->grGrid;
+  return frame->TeeChart ? frame->TeeChart : FindFirstTabControl(frame);
+}
+
+bool TSResponseFrame::IsProtected() const {
+  if (!Response) return false;
+  return !Response->ProtectionKinds.IsEmpty();
+}
+
+void TSResponseFrame::ReleaseFocus() {
+  if (CurrentResponseSheetFrame())
+    TSViewFrame::ReleaseFocus();
+  else
+    FrameActiveControl = nullptr;
+}
+
+void TSResponseFrame::UpdateProtection() {
+  UpdateSheetTabsVisibility();
+  if (isVisible()) UpdateView();
+}
+
+void TSResponseFrame::UpdateView() {
+  if (TSSheetFrame* frame = CurrentResponseSheetFrame()) frame->UpdateView();
+}
+
+void TSResponseFrame::ActiveTabChanged(int AIndex) {
+  if (FUpdatingTabs) return;
+  TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, AIndex);
+  if (!sheet || (Response && Response->CurrentResponseSheet == sheet)) return;
+  TSWaitScope wait(true);
+  SetCurrentResponseSheet(sheet);
+  AcquireFocus();
+  // The current sheet is part of the document.
+  FrameChanged();
+}
+
+void TSResponseFrame::TabMoved() {
+  UpdateSheetTabsIndexes();
+  FrameChanged();
+}
