@@ -133,6 +133,13 @@ TSAxis* TSChart::AxisByUnitOfMeasurement(const TSUnitOfMeasurement* AUnitOfMeasu
   return nullptr;
 }
 
+TSAxis* TSChart::ValueAxisByUnitOfMeasurement(const TSUnitOfMeasurement* AUnitOfMeasurement) const {
+  if (AUnitOfMeasurement) return AxisByUnitOfMeasurement(AUnitOfMeasurement);
+  for (TSObject* object : Axes)
+    if (auto* axis = static_cast<TSAxis*>(object); axis->NoUnit) return axis;
+  return nullptr;
+}
+
 TSAxis* TSChart::AcquireAxis(TSUnitOfMeasurement* AUnitOfMeasurement) {
   if (TSAxis* axis = AxisByUnitOfMeasurement(AUnitOfMeasurement)) return axis;
   auto* axis = new TSAxis(this);  // joins Axes, which owns it
@@ -142,8 +149,7 @@ TSAxis* TSChart::AcquireAxis(TSUnitOfMeasurement* AUnitOfMeasurement) {
 
 TSAxis* TSChart::AcquireValueAxis(TSUnitOfMeasurement* AUnitOfMeasurement) {
   if (AUnitOfMeasurement) return AcquireAxis(AUnitOfMeasurement);
-  for (TSObject* object : Axes)
-    if (auto* axis = static_cast<TSAxis*>(object); axis->NoUnit) return axis;
+  if (TSAxis* axis = ValueAxisByUnitOfMeasurement(nullptr)) return axis;
   auto* axis = new TSAxis(this);
   axis->NoUnit = true;
   return axis;
