@@ -161,9 +161,10 @@ void ApplySeriesKindStyle(const TSSeriesOption& AOption, const TSSeriesStyle& AS
       Apply(AStyle.Shadow, AChartSeries.Shadow, AResolution, true);
       break;
     case TSChartSeriesKind::cskPoint:
+      // The pointer is the whole point: drawn, and in the series colour.
+      Apply(AStyle.Pointer, AChartSeries.Pointer, AResolution, false);
       AChartSeries.Pointer.Color = AChartSeries.Color;
       AChartSeries.Pointer.Visible = true;
-      Apply(AStyle.Pointer, AChartSeries.Pointer, AResolution, false);
       break;
   }
 }

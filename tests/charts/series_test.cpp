@@ -249,5 +249,51 @@ TEST_F(ChartSeriesTest, TextsOfTheSeries) {
   EXPECT_EQ(scripter.Runs, 1);
 }
 
+// The option's formats and styles on its control series: marks from the mark format, the
+// look by chart series kind, taken from the option itself when the look says so.
+TEST_F(ChartSeriesTest, FormatsAndStylesGoToTheControlSeries) {
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  TSSeries& series = f.Series(0, 0);
+  TSSeriesOption& option = f.ShowSeries(series, 0, CSS::cssBar);
+  option.SeriesMarkFormat.SeriesMarkKind = TSSeriesMarkKind::smkItemPerc;
+  option.SeriesMarkFormat.Options = {TSSeriesMarkFormatOption::smfoMultiLine, TSSeriesMarkFormatOption::smfoShowCallout};
+  option.SeriesFormat.Options.Include(TSSeriesFormatOption::sfoShowMarks);
+  chart.UpdateChartSerieses(f.TeeChart);
+  option.SeriesStyle.BarWidthPercent = 40;
+  option.SeriesStyle.BarSeriesStyle = TSBarSeriesStyle::bssCylinder;
+  option.SeriesColorKind = TSSeriesColorKind::sckCustom;
+  option.SeriesStyle.CustomColor = 0x445566;
+  struct TSCase {
+    bool OwnStyles;
+    int BarWidth;
+    TSBarSeriesStyle Shape;
+  };
+  const TSSeriesStyle& lookStyle = chart.ChartLook->ChartStyle.SeriesStyles[Ord(TSChartSeriesKind::cskBar)];
+  for (const TSCase c : {TSCase{true, 40, TSBarSeriesStyle::bssCylinder},
+                         TSCase{false, lookStyle.BarWidthPercent, lookStyle.BarSeriesStyle}}) {
+    SCOPED_TRACE(c.OwnStyles);
+    chart.ChartLook->ApplyChartPartStyles = c.OwnStyles;
+    ApplySeriesFormat(series, f.TeeChart);
+    ApplySeriesStyle(series, f.TeeChart);
+    const TSDrawSeries& chartSeries = GetChartSeries(series, f.TeeChart, 0);
+    EXPECT_EQ(chartSeries.Marks.Style, TSMarksStyle::smsLabelPercent);
+    EXPECT_TRUE(chartSeries.Marks.MultiLine);
+    EXPECT_TRUE(chartSeries.Marks.ArrowVisible);
+    EXPECT_FALSE(chartSeries.Marks.SymbolVisible);
+    EXPECT_TRUE(chartSeries.Marks.Visible);
+    EXPECT_EQ(chartSeries.Color, 0x445566) << "the colour is the option's in both cases";
+    EXPECT_EQ(chartSeries.BarWidthPercent, c.BarWidth);
+    EXPECT_EQ(chartSeries.BarStyle, c.Shape);
+    EXPECT_FALSE(chartSeries.ColorEachPoint) << "a custom colour colours the whole series";
+  }
+  // Another style replaces the control series and applies the style again.
+  ChangeChartSeriesStyle(series, f.TeeChart, CSS::cssPoint, true, false);
+  EXPECT_EQ(option.ChartSeriesStyle, CSS::cssPoint);
+  const TSDrawSeries& point = GetChartSeries(series, f.TeeChart, 0);
+  EXPECT_EQ(point.Kind, TSChartSeriesKind::cskPoint);
+  EXPECT_TRUE(point.Pointer.Visible);
+  EXPECT_EQ(point.Pointer.Color, 0x445566);
+}
+
 }  // namespace
 }  // namespace ulmaro::test
