@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "charts/axis.h"
+#include "charts/series.h"
 #include "foundation/perioddate.h"
 #include "foundation/tagfile.h"
 #include "formats/formats.h"
@@ -80,6 +81,8 @@ void TSChart::FillScriptStack() {
 void TSChart::Clear() {
   inherited::Clear();
   PrimaryUnitOfMeasurement = nullptr;
+  // The series stand on axes of the last build, which go now.
+  if (const TSResponseSheet* sheet = ResponseSheet()) ForgetSeriesesOfBuild(*sheet);
   Axes.Clear();
   for (auto& script : TitleScripts) ReleaseScript(script, false);
   MasterSerieses.Clear();

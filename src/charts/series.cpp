@@ -15,6 +15,7 @@
 #include "formats/sheetcustomization.h"
 #include "formats/sheetoptions.h"
 #include "formats/userprefs.h"
+#include "query/band.h"
 #include "query/kernelroutines.h"
 #include "query/responsesheet.h"
 #include "query/section.h"
@@ -169,6 +170,16 @@ void ApplySeriesKindStyle(const TSSeriesOption& AOption, const TSSeriesStyle& AS
   }
 }
 }  // namespace
+
+void ForgetSeriesesOfBuild(const TSResponseSheet& ASheet) {
+  for (const auto& band : ASheet.Bands)
+    for (const auto& section : band->Sections)
+      for (const auto& slice : section->Slices)
+        for (const auto& series : slice->Serieses) {
+          series->ClearChartSerieses();
+          series->Axis = nullptr;
+        }
+}
 
 TSAxis* SeriesAxis(const TSSeries& ASeries) { return static_cast<TSAxis*>(ASeries.Axis); }
 

@@ -9,6 +9,7 @@
 
 class TSAxis;
 class TSDrawSeries;
+class TSResponseSheet;
 class TSSeries;
 class TSSeriesOption;
 class TSTeeChart;
@@ -18,6 +19,10 @@ class TSUnitOfMeasurement;
 TSAxis* SeriesAxis(const TSSeries& ASeries);
 // The unit of the series' slice (its value option's); nullptr for values without unit.
 TSUnitOfMeasurement* SeriesUnitOfMeasurement(const TSSeries& ASeries);
+
+// No series of the sheet keeps control series or an axis of a build: before the next build,
+// and before the chart's axes go.
+void ForgetSeriesesOfBuild(const TSResponseSheet& ASheet);
 
 // The series' option, found in the sheet customization or made (from a model of the
 // datamart's customization or of the primary section, else from the chart's defaults),

@@ -49,15 +49,6 @@ class TSSeriesBuildClosing {
   F FAction;
 };
 
-// Every series of the sheet's slices, data series and derived alike.
-template <typename F>
-void ForEachSheetSeries(const TSResponseSheet& ASheet, F AAction) {
-  for (const auto& band : ASheet.Bands)
-    for (const auto& section : band->Sections)
-      for (const auto& slice : section->Slices)
-        for (const auto& series : slice->Serieses) AAction(*series);
-}
-
 // The data series of the first chartable slice, nullptr when none.
 TSSeries* FirstChartableDataSeries(const TSResponseSheet& ASheet) {
   for (const auto& band : ASheet.Bands) {
@@ -123,10 +114,7 @@ void TSChart::UpdateChartSerieses(TSTeeChart& ATeeChart) {
     layout->InitUniformPiesRadius();
   }
   // 2. No series keeps control series of the last build.
-  ForEachSheetSeries(*sheet, [](TSSeries& ASeries) {
-    ASeries.ClearChartSerieses();
-    ASeries.Axis = nullptr;
-  });
+  ForgetSeriesesOfBuild(*sheet);
   MasterSerieses.Clear();
   ATeeChart.Clear();
   // 3. Options in position order; the placed ones the chart can show numbered from 0.

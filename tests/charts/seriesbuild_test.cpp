@@ -67,6 +67,10 @@ TEST(ChartSeriesBuild, AnAxisChartShowsTwoUnitsAtMost) {
     EXPECT_FALSE(third.Series->HasChartSerieses());
     EXPECT_TRUE(f.TeeChart.ChartUpdateActions.Contains(TSChartUpdateAction::cuaData));
     EXPECT_FALSE(f.TeeChart.ChartUpdateActions.Contains(TSChartUpdateAction::cuaSearch));
+    // Cleared, the chart's axes go and no series keeps one.
+    chart.Clear();
+    EXPECT_EQ(first.Series->Axis, nullptr);
+    EXPECT_FALSE(first.Series->HasChartSerieses());
   }
 }
 
