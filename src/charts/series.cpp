@@ -108,8 +108,6 @@ TSMarksStyle SeriesMarkKindToMarksStyle(TSSeriesMarkKind AKind) {
   return Styles[Ord(AKind)];
 }
 
-TSBarSeriesStyle BarShapeOfStyle(const TSSeriesStyle& AStyle) { return AStyle.BarSeriesStyle; }
-
 // The per-kind part of a series style on one control series.
 void ApplySeriesKindStyle(const TSSeriesOption& AOption, const TSSeriesStyle& AStyle, bool AShow3D,
                           TSDrawSeries& AChartSeries, double AResolution) {
@@ -124,7 +122,7 @@ void ApplySeriesKindStyle(const TSSeriesOption& AOption, const TSSeriesStyle& AS
       Apply(AStyle.Pointer, AChartSeries.Pointer, AResolution, true);
       break;
     case TSChartSeriesKind::cskBar:
-      AChartSeries.BarStyle = BarShapeOfStyle(AStyle);
+      AChartSeries.BarStyle = AStyle.BarSeriesStyle;
       if (AChartSeries.BarStyle == TSBarSeriesStyle::bssBar && background.Kind == TSChartBackgroundKind::cbkGradient)
         Apply(background, AChartSeries.Gradient);
       AChartSeries.BarWidthPercent = AStyle.BarWidthPercent;

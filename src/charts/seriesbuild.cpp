@@ -65,10 +65,6 @@ TSSeries* FirstChartableDataSeries(const TSResponseSheet& ASheet) {
   return nullptr;
 }
 
-std::unique_ptr<TSChartFunction> MakeSeriesFunction(TSSeriesKind AKind) {
-  return std::make_unique<TSChartFunction>(AKind);
-}
-
 QString DisplaySeriesValueFormat(const TSDisplay& ADisplay) {
   const TSDataFormatter* formatter = ADisplay.Fetcher ? ADisplay.Fetcher->DataFormatter : nullptr;
   return formatter ? formatter->GetSeriesValueFormat() : QString();
@@ -294,7 +290,7 @@ void TSChart::AddChartSerieses(TSTeeChart& ATeeChart, TSSeries& ASeries, TSChart
     if (TSSeries* master = ASeries.MasterSeries) {
       AddChartSerieses(ATeeChart, *master, TSChartSeriesStyle::cssBar, AIsPrimary);
       chartSeries.DataSource = &GetChartSeries(*master, ATeeChart, p);
-      chartSeries.Function = MakeSeriesFunction(ASeries.Kind);
+      chartSeries.Function = std::make_unique<TSChartFunction>(ASeries.Kind);
     }
     chartSeries.Color = clNone;
     chartSeries.Color = GetChartSeriesColor(ASeries, &ATeeChart, &chartSeries);
