@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "charts/axis.h"
+#include "charts/series.h"
 #include "foundation/perioddate.h"
 #include "foundation/tagfile.h"
 #include "formats/formats.h"
@@ -80,6 +81,8 @@ void TSChart::FillScriptStack() {
 void TSChart::Clear() {
   inherited::Clear();
   PrimaryUnitOfMeasurement = nullptr;
+  // The series stand on axes of the last build, which go now.
+  if (const TSResponseSheet* sheet = ResponseSheet()) ForgetSeriesesOfBuild(*sheet);
   Axes.Clear();
   for (auto& script : TitleScripts) ReleaseScript(script, false);
   MasterSerieses.Clear();
@@ -133,6 +136,13 @@ TSAxis* TSChart::AxisByUnitOfMeasurement(const TSUnitOfMeasurement* AUnitOfMeasu
   return nullptr;
 }
 
+TSAxis* TSChart::ValueAxisByUnitOfMeasurement(const TSUnitOfMeasurement* AUnitOfMeasurement) const {
+  if (AUnitOfMeasurement) return AxisByUnitOfMeasurement(AUnitOfMeasurement);
+  for (TSObject* object : Axes)
+    if (auto* axis = static_cast<TSAxis*>(object); axis->NoUnit) return axis;
+  return nullptr;
+}
+
 TSAxis* TSChart::AcquireAxis(TSUnitOfMeasurement* AUnitOfMeasurement) {
   if (TSAxis* axis = AxisByUnitOfMeasurement(AUnitOfMeasurement)) return axis;
   auto* axis = new TSAxis(this);  // joins Axes, which owns it
@@ -142,8 +152,7 @@ TSAxis* TSChart::AcquireAxis(TSUnitOfMeasurement* AUnitOfMeasurement) {
 
 TSAxis* TSChart::AcquireValueAxis(TSUnitOfMeasurement* AUnitOfMeasurement) {
   if (AUnitOfMeasurement) return AcquireAxis(AUnitOfMeasurement);
-  for (TSObject* object : Axes)
-    if (auto* axis = static_cast<TSAxis*>(object); axis->NoUnit) return axis;
+  if (TSAxis* axis = ValueAxisByUnitOfMeasurement(nullptr)) return axis;
   auto* axis = new TSAxis(this);
   axis->NoUnit = true;
   return axis;

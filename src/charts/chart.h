@@ -7,6 +7,9 @@
 #include <array>
 #include <memory>
 
+#include <vector>
+
+#include "charts/legend.h"
 #include "foundation/list.h"
 #include "formats/formattypes.h"
 #include "query/protectedobject.h"
@@ -19,6 +22,7 @@ class TSDrawAxis;
 class TSLevel;
 class TSResponseSheet;
 class TSScript;
+class TSSeries;
 class TSSeriesOption;
 class TSTagFileRecords;
 class TSTeeChart;
@@ -46,6 +50,8 @@ class TSChart : public TSProtectedObject {
   std::unique_ptr<TSChartFormat> ChartFormat;
   std::unique_ptr<TSChartLayout> ChartLayout;
   std::unique_ptr<TSChartLook> ChartLook;
+  // The chart legend and the series legend.
+  std::array<TSLegend, 2> Legends{TSLegend(this, TSLegendKind::lkChart), TSLegend(this, TSLegendKind::lkSerieses)};
   // The chart's print settings, kept as read (and written back unchanged) until the chart
   // report can be read.
   std::unique_ptr<TSTagFileRecords> ChartReportRecords;
@@ -84,6 +90,8 @@ class TSChart : public TSProtectedObject {
   // The value axis of a slice's unit. Values without unit get a value axis of their own:
   // they never go on the item axis, and "no unit" counts as one unit.
   TSAxis* AcquireValueAxis(TSUnitOfMeasurement* AUnitOfMeasurement);
+  // The value axis of a unit (nullptr: the axis of values without unit), nullptr when none.
+  TSAxis* ValueAxisByUnitOfMeasurement(const TSUnitOfMeasurement* AUnitOfMeasurement) const;
   // The axis of the unit (nullptr: the item axis), nullptr when none.
   TSAxis* AxisByUnitOfMeasurement(const TSUnitOfMeasurement* AUnitOfMeasurement) const;
   // The axis that drives a control axis (the one a user clicked), nullptr when none.
@@ -105,6 +113,18 @@ class TSChart : public TSProtectedObject {
   void ApplyChartTitleStyle(TSTeeChart& ATeeChart, TSChartTitleKind AChartTitleKind) const;
   void UpdateLegendKinds();
 
+  // ---- building the control's series from the sheet's slices
+  // Chooses the series shown (at most two units on axes, one series in pivot mode, the
+  // first chartable slice when none), their axes, order and colours, and makes their
+  // control series; the options change with it. Leaves every update action but the
+  // search pending.
+  void UpdateChartSerieses(TSTeeChart& ATeeChart);
+  // Stacks the series' control series as its axis group says.
+  void UpdateSeriesGroupKind(TSTeeChart& ATeeChart, TSSeries& ASeries);
+  // The master series show the columns of ACurrentLevel (a drill-down level); nullptr
+  // ends drilling down.
+  void SetCurrentLevel(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel);
+
   // The positions the visible options hold now, in list order, go to the options of
   // ASortedList in its order.
   void UpdateVisibleSeriesOptionsOrder(const TSList& ASortedList);
@@ -118,6 +138,15 @@ class TSChart : public TSProtectedObject {
   void InternalClose() override;
 
  private:
+  void AddChartSerieses(TSTeeChart& ATeeChart, TSSeries& ASeries, TSChartSeriesStyle AChartSeriesStyle,
+                        bool AIsPrimary);
+  // The next free palette colour, taken; with none free, the palette entry at the
+  // option's place among the options of the build.
+  TColor TakePaletteColor(TSTeeChart& ATeeChart, const TSSeriesOption* AOption);
+
+  // The options of the series build under way, in position order.
+  std::vector<TSSeriesOption*> FBuildSeriesOptions;
+
   void ReadTitleScript(TSTagFile& ATagFile);
   QString GetBaseTitle(TSChartTitleKind AChartTitleKind) const;
 };

@@ -36,6 +36,9 @@ class TSDrawSeries {
   std::vector<double> Values;
   std::vector<bool> Nulls;
   QStringList Labels;
+  // The formats of its values and percentages (marks and labels), from the display.
+  QString ValueFormat;
+  QString PercentFormat;
   std::vector<TColor> ValueColors;  // clNone: the series colour
   TSDrawSeries* DataSource = nullptr;  // a derived series' source, not owned
   // A derived series' function over DataSource: the layout computes its values.

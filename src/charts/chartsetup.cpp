@@ -52,7 +52,7 @@ void TSChart::ApplyChartFormat(TSTeeChart& ATeeChart, bool ApplyChartPartFormats
   for (TSObject* axis : Axes) static_cast<TSAxis*>(axis)->ApplyAxisFormat(ATeeChart);
   for (TSChartTitleKind kind : EnumValues<TSChartTitleKind>()) ApplyChartTitleFormat(ATeeChart, kind);
   // The control draws the chart legend; the series legend is the model's own drawing.
-  Apply(format.LegendFormats[Ord(TSLegendKind::lkChart)], ATeeChart.Legend);
+  for (const TSLegend& legend : Legends) legend.ApplyLegendFormat(ATeeChart);
 }
 
 void TSChart::ApplyChartLook(TSTeeChart& ATeeChart) {
@@ -65,7 +65,7 @@ void TSChart::ApplyChartLook(TSTeeChart& ATeeChart) {
   ATeeChart.SelectionTextColor = style.Colors[Ord(TSChartStyleColor::cscSelectionText)];
   for (TSChartTitleKind kind : EnumValues<TSChartTitleKind>()) ApplyChartTitleStyle(ATeeChart, kind);
   for (TSObject* axis : Axes) static_cast<TSAxis*>(axis)->ApplyAxisStyle(ATeeChart);
-  Apply(style.LegendStyles[Ord(TSLegendKind::lkChart)], ATeeChart.Legend, resolution);
+  for (const TSLegend& legend : Legends) legend.ApplyLegendStyle(ATeeChart);
   Apply(style.WallStyles[Ord(TSWallKind::wkBack)], ATeeChart.BackWall, resolution);
   Apply(style.WallStyles[Ord(TSWallKind::wkBottom)], ATeeChart.BottomWall, resolution);
   Apply(style.WallStyles[Ord(TSWallKind::wkLeft)], ATeeChart.LeftWall, resolution);

@@ -1,12 +1,28 @@
 // Series options: records, with the section key of older files.
 #include "formats/seriesoption.h"
 
+#include <algorithm>
+
+#include "repository/dataaccessui.h"
 #include "repository/repositoryhelpers.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSeriesOption);
 
 TSSeriesOption::TSSeriesOption(TSSheetCustomization* AOwner) : TSSheetObjectOption(AOwner) {
   if (AOwner) AOwner->SeriesOptions.Add(this);
+}
+
+void TSSeriesOption::SetVisible(bool AValue) {
+  if (GetVisible() == AValue) return;
+  inherited::SetVisible(AValue);
+  if (!AValue) return;
+  TSDataAccessUI* ui = DataAccessUI();
+  if (Position != -1 && !(ui && ui->IsCtrlKeyPressed())) return;
+  qint32 highest = -1;
+  if (const TSSheetCustomization* customization = GetSheetCustomization())
+    for (const TSSheetObjectOption* object : customization->SeriesOptions)
+      if (object != this) highest = std::max(highest, static_cast<const TSSeriesOption*>(object)->Position);
+  Position = highest + 1;
 }
 
 void TSSeriesOption::WriteTags(TSTagFile& ATagFile) const {

@@ -38,6 +38,9 @@ class TSSeriesOption : public TSSheetObjectOption {
   TSChartSeriesFamily ChartSeriesFamily() const { return ChartSeriesStyleToFamily(ChartSeriesStyle); }
   TSChartSeriesKind ChartSeriesKind() const { return ChartSeriesStyleToKind(ChartSeriesStyle); }
   const TSValue* OptionValue() const override { return Value; }
+  // Shown without a place, or shown while a Control key is held, the option goes after
+  // every other option of its customization.
+  void SetVisible(bool AValue) override;
 
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;

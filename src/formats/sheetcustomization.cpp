@@ -47,7 +47,8 @@ void TSSheetObjectOption::WriteTags(TSTagFile& ATagFile) const { ATagFile.Append
 
 bool TSSheetObjectOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   if (AFileTag != 874) return inherited::ReadTag(ATagFile, AFileTag);
-  SetVisible(ATagFile.NextBoolean());
+  // Read as stored: showing an option may also move it (series options), reading never.
+  FVisible = ATagFile.NextBoolean();
   return true;
 }
 
