@@ -116,8 +116,8 @@ TSRsBenchDemo& Demo() {
   return demo;
 }
 
-// Every row of every level through the read protocol, each quantity column's number (or
-// text); answers the cells read.
+// Every row of every level through the read protocol, each visible quantity column's number
+// (or text); answers the cells read.
 template <typename F>
 long long WalkSheet(TSSheet& ASheet, F AOnColumn) {
   long long cells = 0;
@@ -126,7 +126,7 @@ long long WalkSheet(TSSheet& ASheet, F AOnColumn) {
     for (int r = 0; r < rows; ++r) {
       ALevel.GotoRow(r, true, false);
       for (TSDisplayColumn* column : ALevel.DisplayColumns) {
-        if (column->GetKind() != TSColumnKind::ckQuantity) continue;
+        if (column->GetKind() != TSColumnKind::ckQuantity || !column->GetVisible()) continue;
         ALevel.GotoPivot(column->GetBand()->Kind, 0, false);
         AOnColumn(*column);
         ++cells;
@@ -160,13 +160,17 @@ void BM_ResponseSheetOpening(benchmark::State& AState) {
   TSResponseSheet& sheet = *demo.Sheet;
   double first = 0, best = 1e300;
   long long peak = 0;
+  TSDataStack* stack = sheet.DataStack;
   for (auto _ : AState) {
+    // The response hands a closed sheet its stack again before it opens it.
     sheet.Close();
+    sheet.DataStack = stack;
     ResetPeakHeapBytes();
     const long long before = HeapBytes();
     const auto start = Clock::now();
-    sheet.Open();
+    const bool opened = sheet.Open();
     const double time = Seconds(start);
+    if (!opened) return AState.SkipWithError("the sheet did not open again");
     peak = std::max(peak, PeakHeapBytes() - before);
     sheet.LinkDisplays();
     if (first == 0) first = time;
