@@ -551,8 +551,10 @@ void TSLevelPackWalk::ComputeProgressive(int APivotIndex) {
   if (B.ProgressiveRowIndexes.empty()) return;
   int& last = B.ProgressiveRowIndexes[std::size_t(c)];
   const int current = L.FCurrentRowIndex;
-  if (last < current) {
-    const int end = std::min(current + 1, L.RowCount() - 1);
+  // The increment on the next row needs that row too: reading in order, the current row
+  // was computed as the one after the previous row, and its next one is not yet.
+  const int end = std::min(current + 1, L.RowCount() - 1);
+  if (last < end) {
     const bool packRow = L.FIsPackRow;
     for (int i = last + 1; i <= end; ++i) ComputeProgressiveRow(i, c, packRow && i == current);
     // The row after the current one is kept too; only a pack row that is not current

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/datablock.h"
+#include "data/datastack.h"
 #include "foundation/messages.h"
 #include "foundation/perioddate.h"
 #include "foundation/periodcalendar.h"
@@ -220,6 +222,9 @@ void TSResponse::ReleaseDataStacks() {
     const auto* sheet = static_cast<TSResponseSheet*>(item);
     use(sheet->DataStack);
     use(sheet->PivotAuxDataStack);
+    // The pivot's rows move the blocks of their distinct-count stacks record by record.
+    if (const TSDataStack* aux = sheet->PivotAuxDataStack)
+      for (const auto& block : aux->DataBlocks) use(block->CountDistinctDataStack);
   }
   auto& stacks = Shot->DataStacks;
   for (std::size_t i = stacks.size(); i-- > 0;)

@@ -182,7 +182,11 @@ void TSResponseSheet::CreatePivotAuxObjects() {
   if (PivotAuxLevels.empty()) return;
   std::vector<TSLevel*> auxLevels;
   for (const auto& level : PivotAuxLevels) auxLevels.push_back(level.get());
+  // The auxiliary stack's totals level is an auxiliary level too: its relations stay within
+  // the auxiliary levels (taken from the sheet's totals layer, it would count flat rows over
+  // the sheet's own levels down to a level it never reaches).
   PivotAuxLevels.front()->SheetLevel = Levels.front().get();
+  PivotAuxLevels.front()->IsPivotAuxLevel = true;
   PivotLevel->PivotAuxLevel = PivotAuxLevels.front().get();
   PivotLevel->PivotAuxMode = false;
   for (TSLevel* level = PivotLevel->ChildLevel; level; level = level->ChildLevel) {

@@ -25,9 +25,12 @@
 
 namespace {
 
+// The cell of a plot's values: an average's weights come first in the block, from a column
+// of the same plot, and are never the value itself.
 TSDataCell* FindPlotDataCell(const TSDataBlock* ABlock, const TSPlot* APlot) {
   for (const auto& cell : ABlock->DataCells)
-    if (cell->DataColumn && cell->DataColumn->Plot == APlot) return cell.get();
+    if (cell->DataColumn && cell->DataColumn->Plot == APlot && cell->DataColumn->DraftKind != TSDraftKind::drfkFrequency)
+      return cell.get();
   return nullptr;
 }
 

@@ -248,6 +248,15 @@ TEST(LevelPackTest, ProgressiveValuesAlongTheSortedRows) {
     for (int i = 0; i <= r; ++i) running.insert(keys[std::size_t(i)].begin(), keys[std::size_t(i)].end());
     ExpectValue(read(TSDisplayKind::dkCum, distinct), double(running.size()), "running distinct count");
   }
+  // Read in order, as the grid reads, each row was computed as the one after the previous
+  // row: its increment on the next row is there all the same.
+  s.Refresh();
+  for (int r = 0; r < n; ++r) {
+    master->GotoRow(r, false, false);
+    master->GotoPivot(TSBandKind::bkItem, 0, false);
+    ExpectValue(read(TSDisplayKind::dkIncNext, sum), r == n - 1 ? Null : sums[std::size_t(r)] - sums[std::size_t(r + 1)],
+                "increment to the next row, read in order");
+  }
 }
 
 // Values are computed once, from the last row computed: row 2 computes rows 0 to 3,
@@ -288,6 +297,7 @@ TEST(LevelPackTest, ProgressiveCachesGrowWithTheRowsRead) {
     s.Level(1)->GotoRow(r, false, false);
     s.Level(1)->GotoPivot(TSBandKind::bkItem, 0, false);
   }
-  // Each computation also takes the next row: rows 0 to 59 in pairs.
-  EXPECT_EQ(buffer->ProgressiveValueCount(), 2 * 60);
+  // Each computation also takes the next row (the increment on it is read there): rows 0
+  // to 60 of both displays.
+  EXPECT_EQ(buffer->ProgressiveValueCount(), 2 * 61);
 }
