@@ -3,6 +3,8 @@
 
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
+#include "designer/responseframe.h"
+#include "designer/responsesheetframe.h"
 
 #include "data/dataengine.h"
 #include "foundation/messages.h"
@@ -53,9 +55,11 @@ void InstallDesigner() {
   SetPageFrameHost(&DesignerPageFrameHost());
   // Query and package documents open in their own windows.
   InstallQueryForms();
+  InstallResponseSheetFrames();
 }
 
 void UninstallDesigner() {
   if (PageFrameHost() == &DesignerPageFrameHost()) SetPageFrameHost(nullptr);
   UninstallQueryForms();
+  SetResponseSheetFrameMaker({});
 }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "designer/responseframe.h"
 #include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "foundation/messages.h"
@@ -146,4 +147,18 @@ void TSResponseSheetFrame::DeleteAlarmOption(TSAlarmOption* AAlarmOption) {
   }
   FrameChanged();
   UpdateView();
+}
+
+void InstallResponseSheetFrames() {
+  SetResponseSheetFrameMaker([](TSResponseFrame& AOwner, TSResponseSheet& ASheet) -> TSSheetFrame* {
+    // A run leaves the levels without rows until they are refreshed, each on its first row.
+    ASheet.RefreshLevels(true);
+    auto* frame = new TSResponseSheetFrame(&AOwner);
+    frame->Sheet = &ASheet;
+    frame->ApplySheetLook();
+    frame->Clear();
+    frame->CreateGridLevels();
+    frame->ApplySheetFormat();
+    return frame;
+  });
 }

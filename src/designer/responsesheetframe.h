@@ -158,3 +158,6 @@ class TSResponseSheetFrame : public TSSheetFrame {
   std::vector<std::unique_ptr<TSGridLevelScrollBar>> FGridLevelScrollBars;
   TSFillState FFill;
 };
+
+// Makes the response frame show each response sheet in a response-sheet frame.
+void InstallResponseSheetFrames();

@@ -76,16 +76,13 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
     auto& target = written[GetParam().Name];
     if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
     ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
-    Datamart = OpenDemoDatamart(target->Folder.path(), Repository);
+    Datamart = Demo.OpenDatamart(target->Folder.path());
     ASSERT_NE(Datamart, nullptr);
     ASSERT_TRUE(Datamart->Database->Open());
   }
   void TearDown() override {
     SetDataBlockDisplayFactory(nullptr);
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
+    Demo.Close();
   }
 
   TSPeriod* Period(const QString& ACode) const {
@@ -280,11 +277,8 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
   std::optional<TSDatabaseTurn> Turn;
   TSScriptedMessageUI Ui;
   TSScriptedShell Shell;
-  std::unique_ptr<TSRepository> Repository;
+  TSDemoSession Demo;
   TSDatamart* Datamart = nullptr;
-
- private:
-  QString FSavedHomePath = Product().HomePath;
 };
 
 // Every case of the file with its oracles (those pending or the others).

@@ -11,8 +11,10 @@
 #include "designer/queryform.h"
 #include "designer/queryframe.h"
 #include "designer/responseframe.h"
+#include "designer/responsesheetframe.h"
 #include "formats/userprefs.h"
 #include "gui/chrometabs.h"
+#include "gui/grid.h"
 #include "gui/splitter.h"
 #include "gui/guihelpers.h"
 #include "query/queryfile.h"
@@ -115,6 +117,12 @@ TEST(QueryFrame, TheViewPageRunsTheRequestOnceUntilShiftATraceOrAChangeAsksAgain
   EXPECT_EQ(f.Sounds, (QStringList{u"EXECUTE"_s, u"SHEET"_s}));
   EXPECT_EQ(frame.ResponseFrame->ctSheetTabs->count(), f.Response().ResponseSheets.Count());
   EXPECT_EQ(frame.ResponseFrame->CurrentResponseSheet(), f.Response().CurrentResponseSheet);
+  // The current sheet shows in its response-sheet frame, its grid filled.
+  auto* sheetFrame = dynamic_cast<TSResponseSheetFrame*>(frame.ResponseFrame->CurrentResponseSheetFrame());
+  ASSERT_NE(sheetFrame, nullptr);
+  EXPECT_EQ(sheetFrame->ResponseSheet(), f.Response().CurrentResponseSheet);
+  EXPECT_TRUE(sheetFrame->isVisible());
+  EXPECT_FALSE(sheetFrame->grGrid->GridStrip->Children.empty());
   EXPECT_TRUE(f.Window->CanShowFullScreen());
   EXPECT_TRUE(f.Designer.Ui.Dialogs.isEmpty());
 
@@ -175,7 +183,7 @@ TEST(QueryFrame, FailuresKeepTheDesignPageWithoutAVeil) {
       // Building the sheets' frames raises: reported, never silent.
       {"sheet frames",
        [] { SetResponseSheetFrameMaker([](TSResponseFrame&, TSResponseSheet&) -> TSSheetFrame* { throw std::runtime_error("frame"); }); },
-       [] { SetResponseSheetFrameMaker(nullptr); }, 9000, true},
+       [] { InstallResponseSheetFrames(); }, 9000, true},
       // The request fails its check: no sound, no run.
       {"check",
        [&] { request.QuantityEntities.Remove(amount); frame.RequestFrame->Close(); frame.RequestFrame->Request = &request; frame.RequestFrame->Open(); },

@@ -68,10 +68,7 @@ struct TSResponseSheetFrameFixture {
     Owner.reset();  // with it the frame
     if (Query) Query->Close();
     Query.reset();
-    if (Repository) Repository->Close();
-    Repository.reset();
-    TSRepository::SetDemoActivation(nullptr);
-    Product().HomePath = FSavedHomePath;
+    Demo.Close();
     SetEventSoundPlayer(nullptr);
     InstallUserPrefs(nullptr);
   }
@@ -104,7 +101,7 @@ struct TSResponseSheetFrameFixture {
   TSUserPrefs Prefs;
   TSScriptedMessageUI Ui;
   TSScriptedShell Shell;
-  std::unique_ptr<TSRepository> Repository;
+  TSDemoSession Demo;
   std::unique_ptr<TSQuery> Query;
   std::unique_ptr<TSTestResponseFrameOwner> Owner;
   TSResponseSheetFrame* Frame = nullptr;  // the owner's
@@ -114,20 +111,8 @@ struct TSResponseSheetFrameFixture {
   QString Start(const QStringList& ALevels, int AWidth, int AHeight) {
     TSDemoHome& home = SQLiteHome();
     if (!home.Written) return QStringLiteral("demo not written: ") + home.Error;
-    Product().HomePath = home.Folder.path();
-    TSRepository::SetDemoActivation([] { return true; });
-    Repository = std::make_unique<TSRepository>();
-    if (!Repository->Open()) return QStringLiteral("repository");
-    TSDatamart* datamart = nullptr;
-    for (TSObject* item : Repository->Datawarehouses) {
-      auto* warehouse = static_cast<TSDatawarehouse*>(item);
-      if (!warehouse->IsDemo) continue;
-      warehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
-      warehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
-      if (!warehouse->Open()) return QStringLiteral("login");
-      datamart = static_cast<TSDatamart*>(warehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
-    }
-    if (!datamart || !datamart->Open()) return QStringLiteral("datamart");
+    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
+    if (!datamart) return QStringLiteral("demo datamart");
     auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
     if (!tpl) return QStringLiteral("template");
     Query = std::make_unique<TSQuery>(datamart->PlayGroundGrant);
@@ -151,8 +136,6 @@ struct TSResponseSheetFrameFixture {
     Owner->resize(AWidth, AHeight);
     return {};
   }
-
-  QString FSavedHomePath = Product().HomePath;
 };
 
 }  // namespace ulmaro::test
