@@ -521,10 +521,16 @@ void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRest
     // The members reach the SQL as the dialect's literals, in the select or a work table's insert.
     QString statements = engine.SelectCommand.GetSQLCommand();
     for (const auto& command : engine.PreCommands) statements += command->GetSQLCommand();
-    for (const QString& region : ARestriction->Admitted) EXPECT_TRUE(statements.contains(FormatDBMSString(region)));
-    if (ARestriction->Admitted.empty()) EXPECT_TRUE(statements.contains(u"(1 = 0)"_s)) << statements.toStdString();
+    for (const QString& region : ARestriction->Admitted) {
+      EXPECT_TRUE(statements.contains(FormatDBMSString(region)));
+    }
+    if (ARestriction->Admitted.empty()) {
+      EXPECT_TRUE(statements.contains(u"(1 = 0)"_s)) << statements.toStdString();
+    }
   }
-  if (request.UseTempTables) EXPECT_FALSE(engine.TempTableName.isEmpty());
+  if (request.UseTempTables) {
+    EXPECT_FALSE(engine.TempTableName.isEmpty());
+  }
   TSDataStack* stack = engine.DataStack;
   ASSERT_NE(stack, nullptr);
 
@@ -602,7 +608,9 @@ void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRest
       for (const TSAccumulator& a : accumulators) wanted += a.Count > 0;
   EXPECT_EQ(checked, wanted);
   // Only a restriction that admits nothing leaves nothing to check.
-  if (!ARestriction || !ARestriction->Admitted.empty()) EXPECT_GT(checked, 0);
+  if (!ARestriction || !ARestriction->Admitted.empty()) {
+    EXPECT_GT(checked, 0);
+  }
 
   CheckDisplays(*stack, request, [&](int AScenery, const TSKey& AKey, std::size_t AMeasure, double& AWant) {
     // The HAVING drops details only: the masters keep what the SQL grouped.

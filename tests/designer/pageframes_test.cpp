@@ -279,7 +279,9 @@ TEST_F(PageFrames, RefreshNeverTracesAndReportsOnlyFailuresTheUserDidNotCause) {
     EXPECT_FALSE(Frame->View->Traced);
     EXPECT_TRUE(TraceEnabled());
     ASSERT_EQ(Messages.Dialogs.size(), c.Messages);
-    if (c.Messages) EXPECT_EQ(Messages.Dialogs[0].Text, GetEventMessage(9471));
+    if (c.Messages) {
+      EXPECT_EQ(Messages.Dialogs[0].Text, GetEventMessage(9471));
+    }
   }
 }
 

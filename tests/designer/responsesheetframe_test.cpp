@@ -345,7 +345,9 @@ TEST_F(ResponseSheetFrameTest, AMarkedProvinceMarksItsCustomersAndItsRegion) {
   EXPECT_TRUE(rows[0].Row->States.Contains(TSGridLayerState::glsMarked));
   ASSERT_NE(rows[0].Row->CheckBoxGridCell, nullptr);
   EXPECT_TRUE(rows[0].Row->CheckBoxGridCell->Checked());
-  if (rows.size() > 1) EXPECT_FALSE(rows[1].Row->States.Contains(TSGridLayerState::glsMarked));
+  if (rows.size() > 1) {
+    EXPECT_FALSE(rows[1].Row->States.Contains(TSGridLayerState::glsMarked));
+  }
 
   // Toggled again, the province and its customers are unmarked.
   Frame().ToggleRowMark(Frame().BottomGridRowSet(), 0, false);
@@ -452,6 +454,7 @@ TEST_F(ResponseSheetFrameTest, LevelLabelsNameTheLevelsAndReachAcrossTheFramesSc
     for (const auto& row : set->Children)
       for (const auto& sector : static_cast<TSGridRow*>(row.get())->GridSectors)
         for (const auto& cell : sector->GridCells)
-          if (dynamic_cast<TSCaptionGridCell*>(cell.get()) && cell->Data == &regions)
+          if (dynamic_cast<TSCaptionGridCell*>(cell.get()) && cell->Data == &regions) {
             EXPECT_FALSE(cell->Options.Contains(TSGridCellOption::gcoCanMove));
+          }
 }

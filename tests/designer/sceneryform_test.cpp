@@ -144,7 +144,9 @@ TEST_F(SceneryFormTest, PeriodModesDecideWhatCanBeSplitAndCompared) {
       EXPECT_EQ(d.cbIntervalMode->isEnabled(), c.IntervalEnabled);
       EXPECT_EQ(d.cbIntervalMode->isChecked(), c.IntervalEnabled);
       EXPECT_EQ(d.cmbToDatePeriods->isEnabled(), c.ToDateEnabled);
-      if (c.ToDateEnabled) EXPECT_EQ(d.cmbToDatePeriods->currentIndex(), d.cmbToDatePeriods->count() - 1);
+      if (c.ToDateEnabled) {
+        EXPECT_EQ(d.cmbToDatePeriods->currentIndex(), d.cmbToDatePeriods->count() - 1);
+      }
       if (d.cbIntervalMode->isChecked()) d.cbIntervalMode->click();
     }
     // Checking the seasons proposes two iterations of the last period.
@@ -262,7 +264,9 @@ TEST_F(SceneryFormTest, ApplyingCollectsTheRefreshesOfWhatChanged) {
     EXPECT_TRUE(actions.Contains(ruaRequestOptions));
     EXPECT_TRUE(Frame.Calls.contains(u"SceneryLabel"_s));
     EXPECT_TRUE(Frame.Calls.contains(u"TreeViews"_s));
-    if (response) EXPECT_TRUE(response->ResponseStates.Contains(TSResponseState::rsClearTemporalShelves));
+    if (response) {
+      EXPECT_TRUE(response->ResponseStates.Contains(TSResponseState::rsClearTemporalShelves));
+    }
   }
 }
 
