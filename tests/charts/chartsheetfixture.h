@@ -20,8 +20,8 @@
 #include "query/band.h"
 #include "query/responsesheet.h"
 #include "query/series.h"
-#include "repository/dataaccessui.h"
 #include "repository/measure.h"
+#include "support/ctrlkeyui.h"
 
 namespace ulmaro::test {
 
@@ -67,20 +67,6 @@ class TSChartSheet : public TSResponseSheet {
   TSBuiltMeasure& Sum;
   std::vector<TSValue*> Values;
   std::vector<TSChartQuantity> Quantities;
-};
-
-// The Ctrl key as a test holds it.
-class TSChartCtrlKeyUI : public TSDataAccessUI {
- public:
-  TSChartCtrlKeyUI() : FPrevious(DataAccessUI()) { SetDataAccessUI(this); }
-  ~TSChartCtrlKeyUI() override { SetDataAccessUI(FPrevious); }
-  bool IsBreakKeyPressed() override { return false; }
-  bool IsCtrlKeyPressed() override { return Ctrl; }
-  bool InputConnectionMode(const TSDatawarehouse*, TSConnectionMode&) override { return false; }
-  bool Ctrl = false;
-
- private:
-  TSDataAccessUI* FPrevious;
 };
 
 class TSChartSheetFixture {

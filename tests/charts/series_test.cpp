@@ -141,7 +141,7 @@ TEST_F(ChartSeriesTest, ColoursByColourKind) {
 // Shown again, an option keeps its place unless a Control key is held; without a place it
 // goes after every other option.
 TEST_F(ChartSeriesTest, ShowingAnOptionKeepsItsPlaceUnlessCtrlIsHeld) {
-  TSChartCtrlKeyUI keys;
+  TSCtrlKeyUI keys;
   TSSeriesOption& other = f.ShowSeries(f.Series(0, 0), 5);
   TSSeriesOption& option = f.ShowSeries(f.Series(1, 0), 3);
   struct TSCase {
@@ -166,7 +166,7 @@ TEST_F(ChartSeriesTest, ShowingAnOptionKeepsItsPlaceUnlessCtrlIsHeld) {
 // An option's record is read back as written: a shown option without a place stays
 // without one, whatever keys are held while the file is read.
 TEST_F(ChartSeriesTest, TheOptionRecordRoundTripsByteForByte) {
-  TSChartCtrlKeyUI keys;
+  TSCtrlKeyUI keys;
   keys.Ctrl = true;
   TSSeriesOption& placed = f.ShowSeries(f.Series(0, 0), 2, CSS::cssAreaInvertedStairs);
   placed.AcquireScript(placed.LegendScript)->SetSourceCode(QStringLiteral("Result := Text"), 1040);

@@ -167,9 +167,7 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   void SetUp() override {
     ULMARO_REQUIRE_TARGET(GetParam());
     InstallKernelObjectModel();
-    static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
-    auto& target = written[GetParam().Name];
-    if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
+    TSDemoTarget* target = &WrittenDemoTarget(GetParam());
     ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
     Datamart = OpenDatamart(*target);
     ASSERT_NE(Datamart, nullptr);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -53,5 +54,13 @@ struct TSDemoTarget {
   TSDatabase Database;
   std::unique_ptr<TSDatabaseEngine> Engine;
 };
+
+// The demo written for ATarget, once per test program.
+inline TSDemoTarget& WrittenDemoTarget(const TSEngineTarget& ATarget) {
+  static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
+  auto& target = written[ATarget.Name];
+  if (!target) target = std::make_unique<TSDemoTarget>(ATarget);
+  return *target;
+}
 
 }  // namespace ulmaro::test

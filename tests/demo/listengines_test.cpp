@@ -75,9 +75,7 @@ class ListEnginesDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     InstallKernelObjectModel();
     InstallDisplays();
     // Written once per program: the cases that change rows put them back.
-    static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
-    auto& target = written[GetParam().Name];
-    if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
+    TSDemoTarget* target = &WrittenDemoTarget(GetParam());
     ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
     Datamart = Demo.OpenDatamart(target->Folder.path());
     ASSERT_NE(Datamart, nullptr);

@@ -72,9 +72,7 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
     ULMARO_REQUIRE_TARGET(GetParam());
     InstallKernelObjectModel();
     InstallDisplays();
-    static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
-    auto& target = written[GetParam().Name];
-    if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
+    TSDemoTarget* target = &WrittenDemoTarget(GetParam());
     ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
     Datamart = Demo.OpenDatamart(target->Folder.path());
     ASSERT_NE(Datamart, nullptr);

@@ -12,6 +12,7 @@
 #include "repository/filter.h"
 #include "repository/library.h"
 #include "shell/filtercopylist.h"
+#include "support/ctrlkeyui.h"
 #include "support/requestdesigner.h"
 
 using namespace Qt::StringLiterals;
@@ -125,20 +126,6 @@ TEST(NodeFilters, DeletingAllFiltersAsksFirst) {
 }
 
 namespace {
-
-// The Ctrl key as the test holds it, installed while alive.
-class TSCtrlKeyUI : public TSDataAccessUI {
- public:
-  TSCtrlKeyUI() : FPrevious(DataAccessUI()) { SetDataAccessUI(this); }
-  ~TSCtrlKeyUI() override { SetDataAccessUI(FPrevious); }
-  bool IsBreakKeyPressed() override { return false; }
-  bool IsCtrlKeyPressed() override { return Ctrl; }
-  bool InputConnectionMode(const TSDatawarehouse*, TSConnectionMode&) override { return false; }
-  bool Ctrl = false;
-
- private:
-  TSDataAccessUI* FPrevious;
-};
 
 QStringList FilterItems(const TSFilter& AFilter) {
   QStringList items;

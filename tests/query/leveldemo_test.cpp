@@ -190,9 +190,7 @@ class LevelDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
     ULMARO_REQUIRE_TARGET(GetParam());
     InstallKernelObjectModel();
     // Written once per program; on a server each test takes its turn on the demo's tables.
-    static std::map<QString, std::unique_ptr<TSDemoTarget>> written;
-    auto& target = written[GetParam().Name];
-    if (!target) target = std::make_unique<TSDemoTarget>(GetParam());
+    TSDemoTarget* target = &WrittenDemoTarget(GetParam());
     ASSERT_TRUE(target->Ready) << target->Error.toStdString();
     ASSERT_TRUE(target->Claim(Turn)) << target->Error.toStdString();
     Datamart = Demo.OpenDatamart(target->Folder.path());
