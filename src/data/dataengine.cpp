@@ -746,6 +746,10 @@ TSDataStack* TSDataEngine::AcquireDataStack(const std::vector<TSLevelEntity*>& A
   for (const auto& stack : DataStacks)
     if (stack->IsPivotAuxDataStack == AIsPivotAuxDataStack && stack->LevelEntities == ALevelEntities)
       return stack.get();
+  // A stack is made from the engine's own records: a level the engine never fetched has
+  // no key to order them by.
+  for (TSLevelEntity* entity : ALevelEntities)
+    if (std::find(LevelEntities.begin(), LevelEntities.end(), entity) == LevelEntities.end()) return nullptr;
   std::vector<TSLevelEntity*> wanted = ALevelEntities;
   const bool trim = ALevelEntitiesCount < int(LevelEntities.size());
   if (trim)

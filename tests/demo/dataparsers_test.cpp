@@ -368,6 +368,17 @@ TEST_F(DataParsersDemoTest, CalculatedExclusiveValueIsComputedPerMemberOfItsLeve
     EXPECT_NEAR(reordered.at({category}), value, std::fabs(value) * 1e-9 + 1e-6) << category.toStdString();
 }
 
+// A stack ordered by a level the engine never fetched cannot be made: the engine answers
+// none rather than sorting by a key its records lack.
+TEST_F(DataParsersDemoTest, StackOfALevelTheEngineNeverFetchedIsRefused) {
+  auto engine = NewEngine({u"REGIONE", u"PROVINCIA", u"CLIENTE"}, {u"IMPORTO"});
+  ASSERT_TRUE(engine->Open()) << engine->LastError().toStdString();
+  ASSERT_NE(Level(u"AGENTE"), nullptr);
+  EXPECT_EQ(engine->AcquireDataStack({Level(u"AGENTE"), Level(u"REGIONE")}, 2, false), nullptr);
+  EXPECT_EQ(engine->AcquireDataStack({Level(u"REGIONE"), Level(u"AGENTE")}, 1, false), nullptr);
+  EXPECT_NE(engine->AcquireDataStack({Level(u"PROVINCIA"), Level(u"REGIONE")}, 2, false), nullptr);
+}
+
 // Aggregated from the lower level, a calculated exclusive value is computed per category
 // and per subcategory only; a region takes the largest margin of its categories and the
 // total the largest margin of the regions, not of the categories over every region.
