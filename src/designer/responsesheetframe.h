@@ -24,6 +24,7 @@ class TSSheetStyle;
 class TSSheetStyleProvider;
 class TSSliceSector;
 class TSBand;
+class TSCustomValue;
 class TSFilter;
 class TSList;
 class TSQuantityColumn;
@@ -129,6 +130,15 @@ class TSResponseSheetFrame : public TSSheetFrame {
   void grGridCellContentClick(TSGridCell* AGridCell);
   // A level caption's mode icon toggles its mode; other images as in the sheet frame.
   void grGridCellModeImageClick(TSGridCell* AGridCell, int AImageTag);
+
+  // ---- custom sections and calculated fields
+  // A new empty custom section right of ASection (seasons -1, -2, ...); false, with a
+  // warning, once season -128 is taken.
+  bool AddCustomSection(TSSection* ASection);
+  void DeleteCustomValue(TSCustomValue* ACustomValue);
+  // Deletes a custom section with its fields (7305 when it has some), or the listed
+  // fields (7335, 7336); true when something was deleted.
+  bool DeleteCustomValues(TSSection* ACustomSection, const TSList& ACustomValueList);
 
   // ---- the launchers of the settings dialogs (the modal result; OK marks the change)
   int OpenFrameForm(const QString& AClassName);

@@ -9,7 +9,12 @@
 #include "designer/responsesheetforms.h"
 #include "formats/filterpattern.h"
 #include "formats/leveloption.h"
+#include "formats/sheetcustomization.h"
+#include "formats/sheetoptions.h"
+#include "query/band.h"
 #include "query/column.h"
+#include "query/section.h"
+#include "repository/customvalue.h"
 #include "query/shot.h"
 #include "repository/filter.h"
 #include "responsesheetframefixture.h"
@@ -275,6 +280,63 @@ TEST_F(ResponseSheetFrameModesTest, AnAlarmWithoutActiveThresholdIsNeverKept) {
   EXPECT_NE(quantity->AlarmOption, nullptr);
   RegisterResponseSheetDialog(QStringLiteral("TfrmAlarmOption"), nullptr);
   DialogScript() = {};
+}
+
+// The section of the data band whose option has the season; nullptr for none.
+TSSection* SectionOfSeason(TSResponseSheet& ASheet, int ASeasonId) {
+  if (!ASheet.DataBand) return nullptr;
+  for (const auto& section : ASheet.DataBand->Sections)
+    if (section->SectionOption && section->SectionOption->SeasonId == ASeasonId) return section.get();
+  return nullptr;
+}
+
+TEST_F(ResponseSheetFrameModesTest, CustomSectionsTakeSeasonsDownToTheLimitAndGoAgain) {
+  TSResponseSheet& sheet = F.Sheet();
+  ASSERT_NE(sheet.DataBand, nullptr);
+  ASSERT_FALSE(sheet.DataBand->Sections.empty());
+  TSSheetCustomization& customization = *sheet.SheetCustomization;
+  ASSERT_TRUE(Frame().AddCustomSection(sheet.DataBand->Sections.front().get()));
+  ASSERT_NE(SectionOfSeason(sheet, -1), nullptr);
+  EXPECT_GT(SectionOfSeason(sheet, -1)->SectionOption->ScreenTextExtent, 0);
+  ASSERT_TRUE(Frame().AddCustomSection(SectionOfSeason(sheet, -1)));
+  TSSection* second = SectionOfSeason(sheet, -2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(second->SectionOption->LeftPosition, SectionOfSeason(sheet, -1)->SectionOption->LeftPosition);
+  // A section without fields goes without a question.
+  const int options = customization.SectionOptions.Count();
+  EXPECT_TRUE(Frame().DeleteCustomValues(second, TSList(false)));
+  EXPECT_EQ(customization.SectionOptions.Count(), options - 1);
+  EXPECT_EQ(SectionOfSeason(sheet, -2), nullptr);
+  EXPECT_TRUE(F.Ui.Dialogs.isEmpty());
+
+  // A section with a field asks first; No keeps both.
+  auto* field = new TSCustomValue(&customization);
+  field->SeasonId = -1;
+  F.Ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_FALSE(Frame().DeleteCustomValues(SectionOfSeason(sheet, -1), TSList(false)));
+  ASSERT_EQ(F.Ui.DialogTexts().size(), 1);
+  EXPECT_EQ(F.Ui.DialogTexts().last(), GetEventMessage(7305));
+  EXPECT_NE(SectionOfSeason(sheet, -1), nullptr);
+  // Deleting fields asks 7335 for one, 7336 for several.
+  F.Ui.QueueAnswer(TSMsgAnswer::No);
+  Frame().DeleteCustomValue(field);
+  EXPECT_EQ(F.Ui.DialogTexts().last(), GetEventMessage(7335));
+  TSList two(false);
+  two.Add(field);
+  two.Add(field);
+  F.Ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_FALSE(Frame().DeleteCustomValues(nullptr, two));
+  EXPECT_EQ(F.Ui.DialogTexts().last(), GetEventMessage(7336));
+  EXPECT_TRUE(customization.CustomValues.Contains(field));
+
+  // Once season -128 is taken no further custom section is made.
+  auto* last = new TSSectionOption(&customization);
+  last->SectionKind = TSSectionKind::sckPrimary;
+  last->SeasonId = -128;
+  const int before = customization.SectionOptions.Count();
+  EXPECT_FALSE(Frame().AddCustomSection(SectionOfSeason(sheet, -1)));
+  EXPECT_EQ(customization.SectionOptions.Count(), before);
+  EXPECT_EQ(F.Ui.DialogTexts().last(), QStringLiteral("Raggiunto il numero massimo di sezioni personalizzate."));
 }
 
 }  // namespace
