@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "designer/blanklevelentitiesform.h"
+#include "foundation/systemstrings.h"
 #include "designer/responsesheetforms.h"
+#include "gui/virtualtree.h"
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include "formats/filterpattern.h"
 #include "formats/leveloption.h"
 #include "formats/sheetcustomization.h"
@@ -337,6 +343,73 @@ TEST_F(ResponseSheetFrameModesTest, CustomSectionsTakeSeasonsDownToTheLimitAndGo
   EXPECT_FALSE(Frame().AddCustomSection(SectionOfSeason(sheet, -1)));
   EXPECT_EQ(customization.SectionOptions.Count(), before);
   EXPECT_EQ(F.Ui.DialogTexts().last(), QStringLiteral("Raggiunto il numero massimo di sezioni personalizzate."));
+}
+
+// The blank-levels dialog with its modal loop scripted.
+class TfrmScriptedBlankLevels : public TfrmBlankLevelEntities {
+ public:
+  std::function<void(TfrmScriptedBlankLevels&)> Steps;
+
+ protected:
+  int RunModalLoop() override {
+    Steps(*this);
+    return result();
+  }
+};
+
+TEST_F(ResponseSheetFrameModesTest, BlankLevelsAreTheUncheckedOnesAndCancelRestoresThem) {
+  TSLevel& regions = F.Level(1);
+  TSQuantityColumn* quantity = nullptr;
+  for (TSDisplayColumn* column : regions.DisplayColumns)
+    if ((quantity = dynamic_cast<TSQuantityColumn*>(column))) break;
+  ASSERT_NE(quantity, nullptr);
+  TSColumnOption* option = quantity->ColumnOption;
+  ASSERT_NE(option, nullptr);
+  TfrmScriptedBlankLevels* current = nullptr;
+  std::function<void(TfrmScriptedBlankLevels&)> steps;
+  RegisterResponseSheetDialog(QStringLiteral("TfrmBlankLevelEntities"), [&] {
+    auto form = std::make_unique<TfrmScriptedBlankLevels>();
+    form->Steps = steps;
+    current = form.get();
+    return form;
+  });
+  // Shown only at the total and the regions: blank at the provinces and the customers.
+  steps = [](TfrmScriptedBlankLevels& AForm) {
+    EXPECT_FALSE(AForm.vtvLevelEntities->isEnabled());
+    AForm.rbIsBlanked->setChecked(true);
+    EXPECT_TRUE(AForm.vtvLevelEntities->isEnabled());
+    TSVirtualNode* root = AForm.vtvLevelEntities->RootNode();
+    ASSERT_EQ(root->ChildCount(), 4);
+    EXPECT_EQ(AForm.vtvLevelEntities->OnGetText(root->Child(0), 0), GetDefaultSystemString(LocaleItalian, TSSystemStringKind::sskLabelGrandTotal));
+    root->Child(2)->CheckState = Qt::Unchecked;
+    root->Child(3)->CheckState = Qt::Unchecked;
+    AForm.SetOkButtonModalResult(TSModalResult::mrOk);
+    AForm.pbOkClick();
+  };
+  EXPECT_EQ(Frame().OpenSheetObjectForm(quantity, QStringLiteral("TfrmBlankLevelEntities")), TSModalResult::mrOk);
+  EXPECT_TRUE(option->OptionFlags.Contains(TSOptionFlag::ofBlanked));
+  ASSERT_NE(option->BlankLevelEntities, nullptr);
+  ASSERT_EQ(option->BlankLevelEntities->Count(), 2);
+  EXPECT_EQ((*option->BlankLevelEntities)[0], F.Level(2).LevelEntity());
+  EXPECT_EQ((*option->BlankLevelEntities)[1], F.Level(3).LevelEntity());
+
+  // Showing it everywhere, applied and then cancelled, leaves the blank levels as they were.
+  steps = [](TfrmScriptedBlankLevels& AForm) {
+    EXPECT_TRUE(AForm.rbIsBlanked->isChecked());
+    EXPECT_EQ(AForm.vtvLevelEntities->RootNode()->Child(2)->CheckState, Qt::Unchecked);
+    AForm.rbIsNotBlanked->setChecked(true);
+    AForm.pbApply->click();
+    EXPECT_FALSE(AForm.ColumnOption()->OptionFlags.Contains(TSOptionFlag::ofBlanked));
+    EXPECT_EQ(AForm.ColumnOption()->BlankLevelEntities, nullptr);
+    AForm.pbCancel->click();
+  };
+  EXPECT_EQ(Frame().OpenSheetObjectForm(quantity, QStringLiteral("TfrmBlankLevelEntities")), TSModalResult::mrCancel);
+  option = quantity->ColumnOption;
+  EXPECT_TRUE(option->OptionFlags.Contains(TSOptionFlag::ofBlanked));
+  ASSERT_NE(option->BlankLevelEntities, nullptr);
+  EXPECT_EQ(option->BlankLevelEntities->Count(), 2);
+  RegisterResponseSheetDialog(QStringLiteral("TfrmBlankLevelEntities"), nullptr);
+  Q_UNUSED(current);
 }
 
 }  // namespace
