@@ -2,6 +2,7 @@
 // beside another, and the deletion of fields or of a custom section with its fields.
 #include "designer/responsesheetframe.h"
 #include "formats/formats.h"
+#include "gui/dialogform.h"
 #include "formats/sheetcustomization.h"
 #include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
@@ -18,20 +19,13 @@ constexpr int DeleteCustomValueQuestion = 7335;
 constexpr int DeleteCustomValuesQuestion = 7336;
 constexpr int CustomSectionsLimitMessage = 9938;
 
-struct TSCustomSectionWait {
-  TSCustomSectionWait() { BeginWait(); }
-  ~TSCustomSectionWait() { EndWait(); }
-  TSCustomSectionWait(const TSCustomSectionWait&) = delete;
-  TSCustomSectionWait& operator=(const TSCustomSectionWait&) = delete;
-};
-
 }  // namespace
 
 bool TSResponseSheetFrame::AddCustomSection(TSSection* ASection) {
   TSResponseSheet* sheet = ResponseSheet();
   TSSheetCustomization* customization = sheet ? sheet->SheetCustomization.get() : nullptr;
   if (!customization || !ASection || !ASection->SectionOption) return false;
-  const TSCustomSectionWait wait;
+  const TSWaitScope wait(true);
   const int position = ASection->SectionOption->LeftPosition + 1;
   int smallest = 0;
   for (TSSheetObjectOption* item : customization->SectionOptions) {
@@ -105,7 +99,7 @@ bool TSResponseSheetFrame::DeleteCustomValues(TSSection* ACustomSection, const T
               customization->DeleteCustomValues(ACustomValueList);
   }
   if (deleted) {
-    const TSCustomSectionWait wait;
+    const TSWaitScope wait(true);
     FrameChanged();
     UpdateSheet(true);
   }

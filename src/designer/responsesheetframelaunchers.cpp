@@ -13,14 +13,6 @@
 
 namespace {
 
-// The wait cursor of a launcher, ended also when the dialog fails.
-struct TSLauncherWait {
-  TSLauncherWait() { BeginWait(); }
-  ~TSLauncherWait() { EndWait(); }
-  TSLauncherWait(const TSLauncherWait&) = delete;
-  TSLauncherWait& operator=(const TSLauncherWait&) = delete;
-};
-
 template <class TForm>
 std::unique_ptr<TForm> MakeResponseSheetDialog(const QString& AClassName) {
   std::unique_ptr<TfrmResponseSheetFrameForm> form = CreateResponseSheetDialog(AClassName);
@@ -33,7 +25,7 @@ std::unique_ptr<TForm> MakeResponseSheetDialog(const QString& AClassName) {
 }  // namespace
 
 int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
-  const TSLauncherWait wait;
+  const TSWaitScope wait(true);
   auto form = MakeResponseSheetDialog<TfrmResponseSheetFrameForm>(AClassName);
   if (!form) return TSModalResult::mrCancel;
   const int result = form->Open(this);
@@ -42,7 +34,7 @@ int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
 }
 
 int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const QString& AClassName) {
-  const TSLauncherWait wait;
+  const TSWaitScope wait(true);
   auto form = MakeResponseSheetDialog<TfrmSheetObjectForm>(AClassName);
   if (!form) return TSModalResult::mrCancel;
   const int result = form->Open(this, ASheetObject);
@@ -51,7 +43,7 @@ int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const
 }
 
 int TSResponseSheetFrame::OpenTopModeForm(TSLevel* ALevel) {
-  const TSLauncherWait wait;
+  const TSWaitScope wait(true);
   auto form = MakeResponseSheetDialog<TfrmLevelForm>(QStringLiteral("TfrmTopMode"));
   // The caller decides what a change means: no FrameChanged here.
   return form ? form->Open(this, ALevel) : int(TSModalResult::mrCancel);
@@ -60,7 +52,7 @@ int TSResponseSheetFrame::OpenTopModeForm(TSLevel* ALevel) {
 int TSResponseSheetFrame::OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn, int APivotIndex) {
   TSResponseSheet* sheet = ResponseSheet();
   if (!sheet || !AQuantityColumn) return TSModalResult::mrCancel;
-  const TSLauncherWait wait;
+  const TSWaitScope wait(true);
   TSSheetStyle* style = nullptr;
   if (TSSheetStyleProvider* provider = sheet->SheetStyleProvider.get()) {
     const TSBand* band = AQuantityColumn->GetBand();

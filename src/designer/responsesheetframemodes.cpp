@@ -12,6 +12,7 @@
 #include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
 #include "gui/chrometabs.h"
+#include "gui/dialogform.h"
 #include "gui/grid.h"
 #include "gui/gridcell.h"
 #include "gui/gridlayer.h"
@@ -117,10 +118,7 @@ void TSResponseSheetFrame::grGridCellModeImageClick(TSGridCell* AGridCell, int A
     grGridCellImageClick(AGridCell, AImageTag);
     return;
   }
-  BeginWait();
-  struct TSModeClickWait {
-    ~TSModeClickWait() { EndWait(); }
-  } wait;
+  const TSWaitScope wait(true);
   if (TSGridLevel* gridLevel = GetGridLevel(level)) SetFocusedGridLevel(gridLevel);
   ToggleLevelMode(level, AImageTag);
 }
@@ -243,10 +241,7 @@ void TSResponseSheetFrame::SaveFilter(std::unique_ptr<TSFilter> AFilter, bool AO
 void TSResponseSheetFrame::PasteAlarmOption(TSQuantityColumn* AQuantityColumn) {
   const TSAlarmOption* copy = CopiedAlarmOption();
   if (!AQuantityColumn || !copy) return;
-  BeginWait();
-  struct TSPasteAlarmWait {
-    ~TSPasteAlarmWait() { EndWait(); }
-  } wait;
+  const TSWaitScope wait(true);
   TSAlarmOption* option = AQuantityColumn->AcquireAlarmOption();
   if (!option || option == copy) return;
   for (std::size_t i = 0; i < option->AlarmThresholds.size(); ++i)
