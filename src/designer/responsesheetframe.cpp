@@ -21,6 +21,7 @@ TSResponseSheetFrame::TSResponseSheetFrame(QWidget* AOwner) : TSSheetFrame(AOwne
   // The response frame shows the frame when its tab becomes current.
   setFocusPolicy(Qt::NoFocus);
   hide();
+  LinkGridCommandEvents();
 }
 
 TSResponseSheetFrame::~TSResponseSheetFrame() {

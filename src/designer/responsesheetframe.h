@@ -19,13 +19,20 @@ class TSLayer;
 class TSLevel;
 class TSResponseSheet;
 class TSSection;
+class TSSheetObject;
 class TSSheetStyle;
 class TSSheetStyleProvider;
 class TSSliceSector;
 class TSBand;
+class TSCustomValue;
+class TSFilter;
+class TSList;
+class TSQuantityColumn;
 enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
+enum class TSSheetMode : int;
+enum class TSProtectionKind : int;
 
 // What a response-sheet frame asks of the response frame that holds it (its parent widget).
 class TSResponseSheetFrameOwner {
@@ -96,6 +103,62 @@ class TSResponseSheetFrame : public TSSheetFrame {
 
   // The height of the frame's own screen, to which the bottom rows are filled.
   virtual int ScreenHeight() const;
+
+  // ---- sheet and level modes, sheet update and grid commands
+  // The image tags of a level caption's mode icons.
+  static constexpr int ShelfModeImageTag = 0;
+  static constexpr int ChartModeImageTag = 1;
+  static constexpr int TopModeImageTag = 2;
+  void ToggleSheetMode(TSSheetMode ASheetMode);
+  void ToggleLevelMode(TSLevel* ALevel, int AImageTag);
+  void ToggleSheetFormatOption(TSSheetFormatOption AOption);
+  void ToggleBandObjectVisibility(TSBandObject* ABandObject) override;
+  // Rebuilds the sheet (reopened on its data stack with AReopen, on ALevelEntities when
+  // given) and its grid levels, keeping each level's top row while its row count stays.
+  // False when the reopen failed: the grid is then left empty.
+  bool UpdateSheet(bool AReopen, const TSList* ALevelEntities = nullptr);
+  void UpdateSheetTab();
+  void UnlinkResponseSheetTools();
+  // A filter made from grid cells: into the filter copy list, or saved as a filter pattern
+  // file the user chooses.
+  void SaveFilter(std::unique_ptr<TSFilter> AFilter, bool AOnClipBoard);
+  // The thresholds and unit of the alarm option the user copied last.
+  void PasteAlarmOption(TSQuantityColumn* AQuantityColumn);
+  // Whether the response sheet allows AKind; with ANotify a refusal tells the user.
+  bool CheckResponseSheetProtection(TSProtectionKind AKind, bool ANotify) const;
+  // A click on the content of a cell of a master level drills into or out of it.
+  void grGridCellContentClick(TSGridCell* AGridCell);
+  // A level caption's mode icon toggles its mode; other images as in the sheet frame.
+  void grGridCellModeImageClick(TSGridCell* AGridCell, int AImageTag);
+
+  // ---- custom sections and calculated fields
+  // A new empty custom section right of ASection (seasons -1, -2, ...); false, with a
+  // warning, once season -128 is taken.
+  bool AddCustomSection(TSSection* ASection);
+  void DeleteCustomValue(TSCustomValue* ACustomValue);
+  // Deletes a custom section with its fields (7305 when it has some), or the listed
+  // fields (7335, 7336); true when something was deleted.
+  bool DeleteCustomValues(TSSection* ACustomSection, const TSList& ACustomValueList);
+
+  // ---- the launchers of the settings dialogs (the modal result; OK marks the change)
+  int OpenFrameForm(const QString& AClassName);
+  int OpenSheetObjectForm(TSSheetObject* ASheetObject, const QString& AClassName);
+  // The result only: the caller decides whether the document changed.
+  int OpenTopModeForm(TSLevel* ALevel);
+  // An alarm option left without an active threshold is removed, also after OK.
+  int OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn, int APivotIndex);
+  int OpenChartFormatForm();
+  int OpenChartLookForm();
+  int OpenChartPagingForm();
+  int OpenChartPanelStyleForm();
+  int OpenCustomValuesForm();
+  int OpenIntervalKindsForm();
+  int OpenSheetFormatForm();
+  int OpenSheetLookForm();
+
+ protected:
+  // Binds the grid's content and image clicks to the commands above.
+  void LinkGridCommandEvents();
 
  private:
   // ---- grid filling: the state of one FillGridRows run

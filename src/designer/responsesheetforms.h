@@ -1,0 +1,88 @@
+// The bases of the response-sheet dialogs: TfrmResponseSheetForm rebuilds or refreshes the
+// sheet after an Apply, TfrmSheetObjectForm edits one sheet object; and the table of
+// dialog makers by class name through which the frame's launchers create the dialogs, so
+// that each dialog registers itself where it is built.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "foundation/enumeration.h"
+#include "gui/designform.h"
+
+class TSLevel;
+class TSSheetObject;
+
+TS_ENUM(TSResponseSheetUpdateAction, rsuaReopenSheet, rsuaUpdateSheet)
+using TSResponseSheetUpdateActions = TSSet<TSResponseSheetUpdateAction>;
+
+class TfrmResponseSheetForm : public TfrmResponseSheetFrameForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetFrameForm::TfrmResponseSheetFrameForm;
+
+  TSResponseSheetUpdateActions ResponseSheetUpdateActions() const { return FResponseSheetUpdateActions; }
+  // After an Apply: the dialog chooses its update actions (UpdateSheet), then the frame
+  // rebuilds its sheet (reopened for rsuaReopenSheet) or only updates its view.
+  void UpdateApplication() override;
+
+ protected:
+  virtual void UpdateSheet() {}
+  TSResponseSheetUpdateActions FResponseSheetUpdateActions;
+};
+
+class TfrmSheetObjectForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+
+  // Fills the dialog from the frame and the object, then shows it modally.
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSheetObject* ASheetObject);
+  TSSheetObject* SheetObject() const { return FSheetObject; }
+
+ protected:
+  virtual void InternalOpenSheetObject(TSResponseSheetFrame* AResponseSheetFrame, TSSheetObject* ASheetObject) = 0;
+  void UpdateSheet() override;
+  TSSheetObject* FSheetObject = nullptr;
+};
+
+// A dialog opened on one level of the sheet (the top-mode dialog).
+class TfrmLevelForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSLevel* ALevel);
+
+ protected:
+  virtual void InternalOpenLevel(TSResponseSheetFrame* AResponseSheetFrame, TSLevel* ALevel) = 0;
+};
+
+// Makes a new dialog of a class; the dialog issues register theirs.
+using TSResponseSheetDialogMaker = std::function<std::unique_ptr<TfrmResponseSheetFrameForm>()>;
+// Registers (or with an empty maker removes) the maker of a class.
+void RegisterResponseSheetDialog(const QString& AClassName, TSResponseSheetDialogMaker AMaker);
+// A new dialog of the class; nullptr while no maker is registered.
+std::unique_ptr<TfrmResponseSheetFrameForm> CreateResponseSheetDialog(const QString& AClassName);
+
+class TSQuantityColumn;
+class TSSheetStyle;
+
+// The alarm dialog: opened on a quantity column and its style at the pivot item.
+class TfrmAlarmOptionForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSQuantityColumn* AQuantityColumn, TSSheetStyle* ASheetStyle);
+
+ protected:
+  virtual void InternalOpenAlarmOption(TSResponseSheetFrame* AResponseSheetFrame, TSQuantityColumn* AQuantityColumn,
+                                       TSSheetStyle* ASheetStyle) = 0;
+};

@@ -1,0 +1,90 @@
+// The launchers of the response-sheet frame's settings dialogs: each makes its dialog from
+// the table of dialog makers, opens it on the frame and the object, marks the document
+// changed on OK and frees the dialog. A dialog that is not registered changes nothing and
+// answers Cancel.
+#include "designer/responsesheetforms.h"
+#include "designer/responsesheetframe.h"
+#include "formats/leveloption.h"
+#include "foundation/messages.h"
+#include "query/band.h"
+#include "query/column.h"
+#include "query/responsesheet.h"
+#include "query/sheetstyleprovider.h"
+
+namespace {
+
+template <class TForm>
+std::unique_ptr<TForm> MakeResponseSheetDialog(const QString& AClassName) {
+  std::unique_ptr<TfrmResponseSheetFrameForm> form = CreateResponseSheetDialog(AClassName);
+  auto* typed = dynamic_cast<TForm*>(form.get());
+  if (!typed) return nullptr;
+  form.release();
+  return std::unique_ptr<TForm>(typed);
+}
+
+}  // namespace
+
+int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
+  const TSWaitScope wait(true);
+  auto form = MakeResponseSheetDialog<TfrmResponseSheetFrameForm>(AClassName);
+  if (!form) return TSModalResult::mrCancel;
+  const int result = form->Open(this);
+  if (result == TSModalResult::mrOk) FrameChanged();
+  return result;
+}
+
+int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const QString& AClassName) {
+  const TSWaitScope wait(true);
+  auto form = MakeResponseSheetDialog<TfrmSheetObjectForm>(AClassName);
+  if (!form) return TSModalResult::mrCancel;
+  const int result = form->Open(this, ASheetObject);
+  if (result == TSModalResult::mrOk) FrameChanged();
+  return result;
+}
+
+int TSResponseSheetFrame::OpenTopModeForm(TSLevel* ALevel) {
+  const TSWaitScope wait(true);
+  auto form = MakeResponseSheetDialog<TfrmLevelForm>(QStringLiteral("TfrmTopMode"));
+  // The caller decides what a change means: no FrameChanged here.
+  return form ? form->Open(this, ALevel) : int(TSModalResult::mrCancel);
+}
+
+int TSResponseSheetFrame::OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn, int APivotIndex) {
+  TSResponseSheet* sheet = ResponseSheet();
+  if (!sheet || !AQuantityColumn) return TSModalResult::mrCancel;
+  const TSWaitScope wait(true);
+  TSSheetStyle* style = nullptr;
+  if (TSSheetStyleProvider* provider = sheet->SheetStyleProvider.get()) {
+    const TSBand* band = AQuantityColumn->GetBand();
+    provider->GotoPivot(band ? band->Kind : TSBandKind::bkData, APivotIndex);
+    style = provider->GetSheetStyle(AQuantityColumn);
+  }
+  TSAlarmOption* option = AQuantityColumn->AcquireAlarmOption();
+  int result = TSModalResult::mrCancel;
+  if (auto form = MakeResponseSheetDialog<TfrmAlarmOptionForm>(QStringLiteral("TfrmAlarmOption"))) {
+    result = form->Open(this, AQuantityColumn, style);
+    if (result == TSModalResult::mrOk) FrameChanged();
+  }
+  // An alarm without an active threshold is never kept, whatever the dialog answered.
+  bool active = false;
+  if (option)
+    for (const auto& threshold : option->AlarmThresholds) active = active || (threshold && threshold->Active);
+  if (option && !active) {
+    if (AQuantityColumn->AlarmOption == option) AQuantityColumn->AlarmOption = nullptr;
+    option->Close();
+    if (TSLevelOption* owner = option->LevelOption()) {
+      const int index = owner->AlarmOptions.IndexOf(option);
+      if (index >= 0) owner->AlarmOptions.Delete(index);
+    }
+  }
+  return result;
+}
+
+int TSResponseSheetFrame::OpenChartFormatForm() { return OpenFrameForm(QStringLiteral("TfrmChartFormat")); }
+int TSResponseSheetFrame::OpenChartLookForm() { return OpenFrameForm(QStringLiteral("TfrmChartLook")); }
+int TSResponseSheetFrame::OpenChartPagingForm() { return OpenFrameForm(QStringLiteral("TfrmChartPaging")); }
+int TSResponseSheetFrame::OpenChartPanelStyleForm() { return OpenFrameForm(QStringLiteral("TfrmChartPanelStyle")); }
+int TSResponseSheetFrame::OpenCustomValuesForm() { return OpenFrameForm(QStringLiteral("TfrmCustomValues")); }
+int TSResponseSheetFrame::OpenIntervalKindsForm() { return OpenFrameForm(QStringLiteral("TfrmIntervalKinds")); }
+int TSResponseSheetFrame::OpenSheetFormatForm() { return OpenFrameForm(QStringLiteral("TfrmSheetFormat")); }
+int TSResponseSheetFrame::OpenSheetLookForm() { return OpenFrameForm(QStringLiteral("TfrmSheetLook")); }
