@@ -72,8 +72,10 @@ TEST(CupsPrinters, WithoutAPrintServerThereIsNoPrinter) {
 
 TEST(CupsPrinters, QueuesAreDescribedAsTheServerAnswers) {
   SKIP_WITHOUT_PRINT_SERVER();
-  EXPECT_EQ(QSet<QString>(PrinterQuery().PrinterNames().begin(), PrinterQuery().PrinterNames().end()),
-            QSet<QString>(CupsTestQueues().begin(), CupsTestQueues().end()));
+  QStringList names = PrinterQuery().PrinterNames(), queues = CupsTestQueues();
+  names.sort();
+  queues.sort();
+  EXPECT_EQ(names, queues);
   const QString lpstat = RunCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-p")});
   for (const QString& queue : CupsTestQueues()) {
     SCOPED_TRACE(queue.toStdString());
