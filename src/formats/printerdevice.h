@@ -11,32 +11,76 @@
 TS_ENUM(TSPrinterCapability, pcCollation, pcColor, pcCopies, pcDuplex, pcOrientation)
 using TSPrinterCapabilities = TSSet<TSPrinterCapability>;
 
+class TSPrintPrefs;
+
 class TSPrinter {
  public:
-  // Selects the printer of that name; false (and nothing changed) for one the system
-  // does not know. An empty name selects nothing.
+  // On the system's default printer (none when the system has no printer).
+  TSPrinter();
+
+  // Selects the printer of that name, an empty name the default printer, and reads its
+  // driver; false (and nothing changed) for a name the system does not know.
   bool Select(const QString& APrinterName);
   const QString& PrinterName() const { return FDescription.Name; }
+  // The selected printer's position in the system's printer list; -1 without one.
+  int PrinterIndex() const;
   // False without a printer, or for one that cannot take jobs now.
   bool CanPrint() const { return !FDescription.Name.isEmpty() && FDescription.CanPrint; }
-  TSPrinterCapabilities PrinterCapabilities() const;
+  // Reads the selected printer's lists and defaults again, from a device mode of the
+  // driver's defaults; the prefs given take that device mode.
+  void LinkDriver(TSPrintPrefs* APrintPrefs);
+
+  TSPrinterCapabilities PrinterCapabilities() const { return FPrinterCapabilities; }
   const TSPrinterDescription& Description() const { return FDescription; }
-  // The settings jobs go with; a newly selected printer starts with its own defaults.
-  TSDeviceMode DeviceMode;
-  qint32 Bin() const { return DeviceMode.dmDefaultSource; }
-  // In the stored form of print preferences: below 5 a driver quality level, else the
+  // Texts with their bin numbers, paper numbers and print quality codes as values.
+  const TSStringList& Bins() const { return FBins; }
+  const TSStringList& Papers() const { return FPapers; }
+  const TSStringList& PrintQualities() const { return FPrintQualities; }
+  const QString& Comment() const { return FComment; }
+  const QString& DriverName() const { return FDriverName; }
+  const QString& PortName() const { return FPortName; }
+
+  // The chosen bin, paper and quality, or the driver's defaults while none is chosen (-1).
+  qint32 Bin() const { return FBin != -1 ? FBin : FDefaultBin; }
+  void SetBin(qint32 AValue) { FBin = AValue; }
+  qint32 DefaultPaperSize() const { return FDefaultPaperSize; }
+  qint32 PaperSize() const { return FPaperSize != -1 ? FPaperSize : FDefaultPaperSize; }
+  void SetPaperSize(qint32 AValue);
+  // A print quality code: below 5 a driver quality level (1 draft .. 4 high), else the
   // vertical resolution * 65536 + the horizontal one.
-  qint32 PrintQuality() const;
-  void SetPrintQuality(qint32 AValue);
+  qint32 PrintQuality() const { return FPrintQuality != -1 ? FPrintQuality : FDefaultPrintQuality; }
+  void SetPrintQuality(qint32 AValue) { FPrintQuality = AValue; }
+  // The portrait size of the selected paper in millimetres as the driver gives it; the
+  // paper table's size for a paper the driver does not list.
+  void GetPhysicalPaperSizes(float& APhysicalWidth, float& APhysicalHeight) const;
+
+  // The settings jobs go with (the device mode of the selected printer).
+  TSDeviceMode DeviceMode;
+
+  // The print quality code of a device mode's quality fields.
+  static qint32 PrintQualityOf(const TSDeviceMode& ADeviceMode);
+  // Writes a print quality code into a device mode.
+  static void SetDeviceModeQuality(TSDeviceMode& ADeviceMode, qint32 AQuality);
 
  private:
   TSPrinterDescription FDescription;
+  qint32 FBin = -1;
+  TSStringList FBins;
+  QString FComment;
+  qint32 FDefaultBin = 7;
+  qint32 FDefaultPrintQuality = 0;
+  qint32 FDefaultPaperSize = 0;
+  QString FDriverName;
+  TSStringList FPapers;
+  qint32 FPaperSize = -1;
+  QString FPortName;
+  TSPrinterCapabilities FPrinterCapabilities;
+  TSStringList FPrintQualities;
+  qint32 FPrintQuality = -1;
 };
 
 class TSPrinterDevice : public TSPrintoutDevice {
  public:
-  TSPrinterDevice();
-
   TSPrinter Printer;
 
   QPaintDevice* GetHandle() const override;
@@ -46,28 +90,26 @@ class TSPrinterDevice : public TSPrintoutDevice {
   void SetOrientation(TPrinterOrientation AValue) override { FOrientation = AValue; }
   const TSStringList& GetPapers() const override;
   int GetPaperSize() const override;
-  void SetPaperSize(int AValue) override { FPaperSize = AValue; }
+  void SetPaperSize(int AValue) override { Printer.SetPaperSize(AValue); }
   int GetPixelsPerInchX() const override;
   int GetPixelsPerInchY() const override { return GetPixelsPerInchX(); }
   void GetPortraitPaperSizes(float& AWidth, float& AHeight) const override;
-  // Selects the printer the prefs name and writes the printer's name, bin and quality
-  // back into their custom fields; with AUpdate the prefs are then applied.
-  void LinkPrintPrefs(TSPrintPrefs* APrintPrefs, bool AUpdate) override;
-  // Copies the linked prefs into the printer's job settings, and the orientation of the
-  // linked print-area prefs.
+  // Selects the printer the prefs name (the default printer for one the system lacks)
+  // and writes the printer's name, bin and quality back into their custom fields. The
+  // driver is read again for another printer, on the first link, or with
+  // AUpdatePrintPrefs, which also gives the driver's defaults to the prefs.
+  void LinkPrintPrefs(TSPrintPrefs* APrintPrefs, bool AUpdatePrintPrefs) override;
+  // Writes the linked prefs, as far as the printer can take them, and the orientation of
+  // the linked print-area prefs into the printer's device mode.
   void UpdateDevice() override;
   // Duplex of the job settings: horizontal when the horizontal option differs from a
   // landscape orientation, else vertical; simplex without duplex.
   static qint16 DuplexOf(const TSPrintPrefsOptions& AOptions, TPrinterOrientation AOrientation);
 
  private:
-  const TSPrinterPaper* CurrentPaper() const;
   QMarginsF MinimumMargins() const;
 
   TPrinterOrientation FOrientation = TPrinterOrientation::poPortrait;
-  int FPaperSize = -1;
-  mutable TSStringList FPapers;
-  mutable QString FPapersPrinter;
   mutable QImage FCanvasImage;
 };
 

@@ -108,12 +108,7 @@ void TSPrintPrefs::LinkPrinterDevice(const TSDeviceMode& ADeviceMode) {
       default: break;
     }
   }
-  // A negative value is a quality level of the driver; otherwise the resolutions travel
-  // as a pair, vertical in the high word.
-  if (ADeviceMode.dmPrintQuality < 0)
-    FCustomPrintQuality = -ADeviceMode.dmPrintQuality;
-  else
-    FCustomPrintQuality = qint32(ADeviceMode.dmYResolution) * 65536 + ADeviceMode.dmPrintQuality;
+  FCustomPrintQuality = TSPrinter::PrintQualityOf(ADeviceMode);
 }
 
 void TSPrintPrefs::WriteTags(TSTagFile& ATagFile) const {

@@ -1,9 +1,10 @@
 // The print preferences: TSPrintAreaPrefs (margins, paper, orientation, centring) and
-// TSPrintPrefs (printer, bin, copies, pages, quality, colour, collation, duplex), with
-// TSDeviceMode, the printer settings a print dialog hands over.
+// TSPrintPrefs (printer, bin, copies, pages, quality, colour, collation, duplex). The
+// printer settings a print dialog hands over (TSDeviceMode) are the platform's.
 #pragma once
 
 #include "formats/formatobject.h"
+#include "platform/printers.h"
 
 TS_ENUM(TSPrintAreaPrefsOption,
         ppoAutoOrientation, ppoCenterHorizontally, ppoCenterPageHorizontally, ppoCenterVertically,
@@ -19,23 +20,6 @@ class TSPrintoutDevice;
 // The paper number of A4, the paper every device falls back to.
 inline constexpr int PaperSizeA4 = 9;
 
-// The settings of a printer job as a print dialog reports them, with the meanings of the
-// Windows device mode whose field names they keep (the print dialog fills it from the
-// printer it shows).
-struct TSDeviceMode {
-  // 0: no collation, 1: collation.
-  qint16 dmCollate = 0;
-  // 1: monochrome, 2: colour.
-  qint16 dmColor = 2;
-  qint16 dmCopies = 1;
-  qint16 dmDefaultSource = 7;
-  // 1: simplex, 2: vertical, 3: horizontal.
-  qint16 dmDuplex = 1;
-  // Negative: a quality level of the driver; positive: the horizontal resolution.
-  qint16 dmPrintQuality = 0;
-  qint16 dmYResolution = 0;
-  bool operator==(const TSDeviceMode&) const = default;
-};
 
 class TSPrintAreaPrefs : public TSFormatObject {
   TS_TAGFILE_CLASS(TSPrintAreaPrefs, TSFormatObject)

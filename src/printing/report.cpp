@@ -144,7 +144,8 @@ TSPrintoutPrefs& TSReport::AcquirePrintoutPrefs(bool ASetDefault) {
 }
 
 bool TSReport::PreparePrintArea(TSPrintoutDevice& APrintoutDevice) {
-  APrintoutDevice.LinkPrintPrefs(FPrintPrefs, true);
+  // Linking must not give the printer's defaults back to prefs the user set.
+  APrintoutDevice.LinkPrintPrefs(FPrintPrefs, false);
   return APrintoutDevice.LinkPrintAreaPrefs(&AcquirePrintAreaPrefs(true));
 }
 

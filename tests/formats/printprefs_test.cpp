@@ -207,7 +207,7 @@ TEST_F(PrintPrefs, PrintDialogSettingsEnterThePrefsAsThePrinterAllows) {
 TEST_F(PrintPrefs, PrinterDeviceTakesThePrefsPrinterAndAppliesThem) {
   TSPrinterDevice& device = GlobalPrinterDevice();
   TSPrintPrefs prefs;
-  prefs.SetPrinterName("Missing");  // the printer stays as it was
+  prefs.SetPrinterName("Missing");  // the default printer takes its place
   prefs.Options = {TSPrintPrefsOption::ppoCollate, TSPrintPrefsOption::ppoDuplex};
   prefs.SetCopies(2);
   device.LinkPrintPrefs(&prefs, false);
@@ -215,13 +215,19 @@ TEST_F(PrintPrefs, PrinterDeviceTakesThePrefsPrinterAndAppliesThem) {
   EXPECT_EQ(prefs.CustomBin(), 7);
   EXPECT_EQ(prefs.CustomPrintQuality(), 600 * 65536 + 600);
   prefs.Options.Include(TSPrintPrefsOption::ppoPersistent);
-  prefs.SetPrintQuality(2);
-  device.LinkPrintPrefs(&prefs, true);
+  prefs.SetPrintQuality(2);  // not a quality this printer lists
+  device.LinkPrintPrefs(&prefs, false);
+  device.CalculatePrintArea();
   EXPECT_EQ(device.Printer.DeviceMode.dmCollate, 1);
   EXPECT_EQ(device.Printer.DeviceMode.dmCopies, 2);
   EXPECT_EQ(device.Printer.DeviceMode.dmDuplex, 2);
   // The quality the prefs brought back is the printer's own.
   EXPECT_EQ(device.Printer.PrintQuality(), 600 * 65536 + 600);
+  EXPECT_EQ(device.Printer.DeviceMode.dmPrintQuality, 600);
+  // Updating the prefs gives them the driver's defaults.
+  device.LinkPrintPrefs(&prefs, true);
+  EXPECT_EQ(prefs.GetCopies(), 1);
+  EXPECT_EQ(prefs.Options, TSPrintPrefsOptions{TSPrintPrefsOption::ppoPersistent});
   // Duplex by option and orientation.
   using O = TSPrintPrefsOption;
   const auto P = TPrinterOrientation::poPortrait, L = TPrinterOrientation::poLandscape;

@@ -1,12 +1,18 @@
 // Main of every test program: runs headless, with the home, configuration and
 // runtime folders pointed at a fresh temporary folder, so that no test reads or
-// writes the files of the person running it.
+// writes the files of the person running it, and with no printer but the tests' own.
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "support/testenv.h"
+
+// Leaks inside the system's libraries that no test can free: libcups keeps the PPD cache
+// that Qt's printer support makes for each queue it marks options on (libcups is built
+// without frame pointers, so the stacks end in it and the library names the leak).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libcups.so\n"; }
 
 int main(int argc, char* argv[]) {
   testing::InitGoogleTest(&argc, argv);
@@ -14,6 +20,10 @@ int main(int argc, char* argv[]) {
   if (!root.isValid()) return 2;
   ulmaro::test::PointEnvironmentAt(root.path());
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The machine's own printer queues never enter a test: without the tests' private print
+  // server (tests/servers/start) printers are asked of a server that is not there.
+  if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+    qputenv("CUPS_SERVER", QFile::encodeName(root.path() + QStringLiteral("/no-print-server.sock")));
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
