@@ -1,5 +1,6 @@
 // The designer's answers to the pages of query documents.
 #include "designer/pageframehost.h"
+#include "designer/scriptform.h"
 
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
@@ -56,10 +57,12 @@ void InstallDesigner() {
   // Query and package documents open in their own windows.
   InstallQueryForms();
   InstallResponseSheetFrames();
+  InstallScriptForm();
 }
 
 void UninstallDesigner() {
   if (PageFrameHost() == &DesignerPageFrameHost()) SetPageFrameHost(nullptr);
   UninstallQueryForms();
   SetResponseSheetFrameMaker({});
+  UninstallScriptForm();
 }

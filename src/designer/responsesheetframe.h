@@ -12,8 +12,17 @@
 
 #include "designer/sheetframe.h"
 
+class QScrollBar;
 class QWidget;
 class TSAlarmOption;
+class TSAxis;
+class TSCaptionObject;
+class TSChart;
+class TSChartView;
+class TSScript;
+class TSSelectorTool;
+class TSSeries;
+class TSTeeChart;
 class TSFrameDocument;
 class TSLayer;
 class TSLevel;
@@ -26,6 +35,7 @@ class TSBand;
 enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
+enum class TSChartUpdateAction : int;
 
 // What a response-sheet frame asks of the response frame that holds it (its parent widget).
 class TSResponseSheetFrameOwner {
@@ -97,6 +107,37 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // The height of the frame's own screen, to which the bottom rows are filled.
   virtual int ScreenHeight() const;
 
+  // ---- caption, title and legend texts
+  void EditGridCell(TSGridCell* AGridCell) override;
+  void EditTabCaption();
+  void BeginTeeChartEdit();
+  // The response-sheet frames a text edited here may apply to: the response frame's, or
+  // only this one when it stands alone.
+  std::vector<TSResponseSheetFrame*> SiblingResponseSheetFrames();
+
+  // ---- the chart control (the base's TeeChart is its view)
+  TSTeeChart* TeeChartControl() const { return FTeeChart.get(); }
+  TSSelectorTool* SelectorTool() const { return FSelectorTool; }
+  QScrollBar* LegendHorizontalScrollBar() const { return FLegendHorizontalScrollBar; }
+  QScrollBar* LegendVerticalScrollBar() const { return FLegendVerticalScrollBar; }
+  TSChart* SheetChart() const;
+  void AcquireTeeChart();
+  void ReleaseTeeChart();
+  bool CanAddTeeChart() const;
+  bool CanDeleteTeeChart() const;
+  bool CanEditChartFormat() const;
+  bool CanEditChartLook() const;
+  void DeleteTeeChart();
+  void HideChartPart();
+  TSAxis* SelectedAxis() const;
+  TSSeries* SelectedSeries() const;
+  // Drills into the row behind a chart point, as a click on the point does.
+  void DrillDownToChartPoint(int AChartSeriesIndex, int APointIndex);
+  void LegendScrollBarScroll(QScrollBar* AScrollBar);
+  int GetPageSize() const override;
+  int GetTopRowIndex() const override;
+  int GetRowCount() const override;
+
  private:
   // ---- grid filling: the state of one FillGridRows run
   struct TSFillState {
@@ -153,6 +194,16 @@ class TSResponseSheetFrame : public TSSheetFrame {
 
   // ---- drilling and marks
   void SetRowMark(TSLevel& ALevel, int ARowIndex, bool AValue);
+
+  // ---- texts and chart
+  // Adds the actions to the chart's pending ones while the chart is on screen.
+  void AddVisibleChartUpdateActions(std::initializer_list<TSChartUpdateAction> AActions);
+
+  // The chart model's control, with its view (the base's TeeChart), selector and legend bars.
+  std::unique_ptr<TSTeeChart> FTeeChart;
+  TSSelectorTool* FSelectorTool = nullptr;
+  QScrollBar* FLegendHorizontalScrollBar = nullptr;
+  QScrollBar* FLegendVerticalScrollBar = nullptr;
 
   // One per master level of the grid; reused from one grid rebuild to the next.
   std::vector<std::unique_ptr<TSGridLevelScrollBar>> FGridLevelScrollBars;
