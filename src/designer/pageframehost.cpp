@@ -1,11 +1,12 @@
 // The designer's answers to the pages of query documents.
 #include "designer/pageframehost.h"
-#include "designer/scriptform.h"
 
+#include "charts/chartservices.h"
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
+#include "designer/scriptform.h"
 
 #include "data/dataengine.h"
 #include "foundation/messages.h"
@@ -58,6 +59,8 @@ void InstallDesigner() {
   InstallQueryForms();
   InstallResponseSheetFrames();
   InstallScriptForm();
+  // Sheets in chart mode make and read their charts through the chart library.
+  InstallChartServices();
 }
 
 void UninstallDesigner() {
@@ -65,4 +68,5 @@ void UninstallDesigner() {
   UninstallQueryForms();
   SetResponseSheetFrameMaker({});
   UninstallScriptForm();
+  UninstallChartServices();
 }
