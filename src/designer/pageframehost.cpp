@@ -1,10 +1,12 @@
 // The designer's answers to the pages of query documents.
 #include "designer/pageframehost.h"
 
+#include "charts/chartservices.h"
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
+#include "designer/scriptform.h"
 
 #include "data/dataengine.h"
 #include "foundation/messages.h"
@@ -56,10 +58,15 @@ void InstallDesigner() {
   // Query and package documents open in their own windows.
   InstallQueryForms();
   InstallResponseSheetFrames();
+  InstallScriptForm();
+  // Sheets in chart mode make and read their charts through the chart library.
+  InstallChartServices();
 }
 
 void UninstallDesigner() {
   if (PageFrameHost() == &DesignerPageFrameHost()) SetPageFrameHost(nullptr);
   UninstallQueryForms();
   SetResponseSheetFrameMaker({});
+  UninstallScriptForm();
+  UninstallChartServices();
 }

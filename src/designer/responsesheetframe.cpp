@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "charts/chart.h"
+#include "charts/teechart.h"
 #include "designer/responseframe.h"
 #include "formats/formats.h"
 #include "formats/leveloption.h"
@@ -25,6 +27,7 @@ TSResponseSheetFrame::TSResponseSheetFrame(QWidget* AOwner) : TSSheetFrame(AOwne
 }
 
 TSResponseSheetFrame::~TSResponseSheetFrame() {
+  ReleaseTeeChart();
   // The level scroll bars are children of the left panel: they go before it.
   FGridLevelScrollBars.clear();
 }
@@ -42,6 +45,7 @@ int TSResponseSheetFrame::ScreenHeight() const {
 }
 
 void TSResponseSheetFrame::Close() {
+  if (FTeeChart) FTeeChart->Clear();
   if (Sheet) Sheet->Close();
 }
 
@@ -52,14 +56,20 @@ void TSResponseSheetFrame::AcquireFocus(QWidget* AWinControl) {
     control->setFocus();
 }
 
-// Without a chart control on screen nothing of the chart stops pivoting or hides the grid;
-// the chart control adds its gauges and hidden-sheet cases.
+// A gauges chart stops pivoting, and a chart laid out to hide the sheet hides the grid, only
+// while the chart control exists.
 bool TSResponseSheetFrame::CanPivot() const {
   const TSResponseSheet* sheet = ResponseSheet();
-  return sheet && int(sheet->Levels.size()) - sheet->RootLevelId > 1;
+  if (!sheet || int(sheet->Levels.size()) - sheet->RootLevelId <= 1) return false;
+  const TSChart* chart = SheetChart();
+  return !FTeeChart || !chart || !chart->IsGaugesKind();
 }
 
-bool TSResponseSheetFrame::CanShowGrid() const { return true; }
+bool TSResponseSheetFrame::CanShowGrid() const {
+  if (!FTeeChart || !IsTeeChartVisible()) return true;
+  const TSChart* chart = SheetChart();
+  return !(chart && chart->ChartLayout && chart->ChartLayout->Options.Contains(TSChartLayoutOption::cloHideSheet));
+}
 
 bool TSResponseSheetFrame::CanEditSheetFormat() const {
   return ViewFrame && ViewFrame->EditMode() && Sheet && !Sheet->IsProtected(TSProtectionKind::prkResponseSheetFormat);
@@ -118,20 +128,34 @@ void TSResponseSheetFrame::PrepareBottomLevel() {
   }
   while (FGridLevelScrollBars.size() > used) FGridLevelScrollBars.pop_back();
   CheckPivotGridWidths();
-  // In chart mode the chart control takes the bottom level's place; it is made here once
-  // the chart control lands.
+  // In chart mode the chart control takes the bottom level's place.
+  TSResponseSheet* sheet = ResponseSheet();
+  if (!sheet || !sheet->SheetModes.Contains(TSSheetMode::smChart)) return;
+  AcquireTeeChart();
+  TSChart* chart = SheetChart();
+  if (!FTeeChart || !chart) return;
+  FTeeChart->ClearPointIndexes();
+  chart->UpdateChartSerieses(*FTeeChart);
 }
 
-void TSResponseSheetFrame::UpdateChartLook(int, int) {}
+void TSResponseSheetFrame::UpdateChartLook(int, int) {
+  if (TSChart* chart = SheetChart(); chart && FTeeChart) chart->ApplyChartLook(*FTeeChart);
+}
 
 void TSResponseSheetFrame::ApplySheetFormat() {
   TSSheetFrame::ApplySheetFormat();
   // The control panel's level tree follows once the control panel exists.
 }
 
-void TSResponseSheetFrame::ApplySheetLook() { TSSheetFrame::ApplySheetLook(); }
+void TSResponseSheetFrame::ApplySheetLook() {
+  TSSheetFrame::ApplySheetLook();
+  if (TSChart* chart = SheetChart(); chart && FTeeChart) chart->ApplyChartLook(*FTeeChart);
+}
 
-void TSResponseSheetFrame::ClearMarks() { TSSheetFrame::ClearMarks(); }
+void TSResponseSheetFrame::ClearMarks() {
+  if (FTeeChart) FTeeChart->ChartUpdateActions.Include(TSChartUpdateAction::cuaData);
+  TSSheetFrame::ClearMarks();
+}
 
 void TSResponseSheetFrame::DeleteAlarmOption(TSAlarmOption* AAlarmOption) {
   if (!AAlarmOption) return;

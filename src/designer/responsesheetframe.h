@@ -12,8 +12,17 @@
 
 #include "designer/sheetframe.h"
 
+class QScrollBar;
 class QWidget;
 class TSAlarmOption;
+class TSAxis;
+class TSCaptionObject;
+class TSChart;
+class TSChartView;
+class TSScript;
+class TSSelectorTool;
+class TSSeries;
+class TSTeeChart;
 class TSFrameDocument;
 class TSLayer;
 class TSLevel;
@@ -33,6 +42,7 @@ enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
 enum class TSSheetMode : int;
 enum class TSProtectionKind : int;
+enum class TSChartUpdateAction : int;
 
 // What a response-sheet frame asks of the response frame that holds it (its parent widget).
 class TSResponseSheetFrameOwner {
@@ -49,9 +59,6 @@ class TSResponseSheetFrame : public TSSheetFrame {
   explicit TSResponseSheetFrame(QWidget* AOwner = nullptr);
   ~TSResponseSheetFrame() override;
 
-  // The index of this sheet's tab in the response frame's tab strip (a TSChromeTabs); the
-  // response frame sets and renumbers it.
-  int ChromeTab = -1;
   // The control that takes the focus when the frame is entered.
   QWidget* FrameActiveControl = nullptr;
   // The top of the grid down to the end of the header rows: where a resting mouse shows
@@ -156,6 +163,38 @@ class TSResponseSheetFrame : public TSSheetFrame {
   int OpenSheetFormatForm();
   int OpenSheetLookForm();
 
+
+  // ---- caption, title and legend texts
+  void EditGridCell(TSGridCell* AGridCell) override;
+  void EditTabCaption();
+  void BeginTeeChartEdit();
+  // The response-sheet frames a text edited here may apply to: the response frame's, or
+  // only this one when it stands alone.
+  std::vector<TSResponseSheetFrame*> SiblingResponseSheetFrames();
+
+  // ---- the chart control (the base's TeeChart is its view)
+  TSTeeChart* TeeChartControl() const { return FTeeChart.get(); }
+  TSSelectorTool* SelectorTool() const { return FSelectorTool; }
+  QScrollBar* LegendHorizontalScrollBar() const { return FLegendHorizontalScrollBar; }
+  QScrollBar* LegendVerticalScrollBar() const { return FLegendVerticalScrollBar; }
+  TSChart* SheetChart() const;
+  void AcquireTeeChart();
+  void ReleaseTeeChart();
+  bool CanAddTeeChart() const;
+  bool CanDeleteTeeChart() const;
+  bool CanEditChartFormat() const;
+  bool CanEditChartLook() const;
+  void DeleteTeeChart();
+  void HideChartPart();
+  TSAxis* SelectedAxis() const;
+  TSSeries* SelectedSeries() const;
+  // Drills into the row behind a chart point, as a click on the point does.
+  void DrillDownToChartPoint(int AChartSeriesIndex, int APointIndex);
+  void LegendScrollBarScroll(QScrollBar* AScrollBar);
+  int GetPageSize() const override;
+  int GetTopRowIndex() const override;
+  int GetRowCount() const override;
+
  protected:
   // Binds the grid's content and image clicks to the commands above.
   void LinkGridCommandEvents();
@@ -216,6 +255,16 @@ class TSResponseSheetFrame : public TSSheetFrame {
 
   // ---- drilling and marks
   void SetRowMark(TSLevel& ALevel, int ARowIndex, bool AValue);
+
+  // ---- texts and chart
+  // Adds the actions to the chart's pending ones while the chart is on screen.
+  void AddVisibleChartUpdateActions(std::initializer_list<TSChartUpdateAction> AActions);
+
+  // The chart model's control, with its view (the base's TeeChart), selector and legend bars.
+  std::unique_ptr<TSTeeChart> FTeeChart;
+  TSSelectorTool* FSelectorTool = nullptr;
+  QScrollBar* FLegendHorizontalScrollBar = nullptr;
+  QScrollBar* FLegendVerticalScrollBar = nullptr;
 
   // One per master level of the grid; reused from one grid rebuild to the next.
   std::vector<std::unique_ptr<TSGridLevelScrollBar>> FGridLevelScrollBars;

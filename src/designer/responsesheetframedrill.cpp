@@ -4,6 +4,7 @@
 // ancestors.
 #include <algorithm>
 
+#include "charts/teechart.h"
 #include "data/datablock.h"
 #include "designer/responsesheetframe.h"
 #include "formats/formats.h"
@@ -105,6 +106,7 @@ void TSResponseSheetFrame::DrillDown(TSGridLevel* AGridLevel, bool ADoDrill, boo
   }
   if (recompute) UpdateTopLevelEntities();
   // While the chart shows the bottom level, the chart control refreshes its data instead.
+  AddVisibleChartUpdateActions({TSChartUpdateAction::cuaData, TSChartUpdateAction::cuaScripts});
   if (!IsTeeChartVisible() && ADoFocus && FBottomGridLevel && FBottomGridLevel->Level &&
       FBottomGridLevel->Level->RowCount() > 0)
     SetFocusedGridLevel(FBottomGridLevel);
@@ -215,5 +217,6 @@ bool TSResponseSheetFrame::ToggleRowMark(TSGridRowSet* AGridRowSet, int ARowInde
   L.GotoRow(ARowIndex, false, false);
   const TSLevel* R = L.Layer ? L.Layer->RightLevel() : &L;
   const bool marked = R->IsMarkedRow();
+  AddVisibleChartUpdateActions({TSChartUpdateAction::cuaData});
   return SetRowMarks(AGridRowSet, ARowIndex, !marked, DoSetSelection);
 }

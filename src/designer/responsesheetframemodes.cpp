@@ -211,11 +211,14 @@ bool TSResponseSheetFrame::UpdateSheet(bool AReopen, const TSList* ALevelEntitie
 
 void TSResponseSheetFrame::UpdateSheetTab() {
   auto* responseFrame = dynamic_cast<TSResponseFrame*>(ViewFrame);
+  if (!responseFrame) responseFrame = qobject_cast<TSResponseFrame*>(parentWidget());
   const TSResponseSheet* sheet = ResponseSheet();
-  if (!responseFrame || !sheet || !responseFrame->ctSheetTabs || ChromeTab < 0 ||
-      ChromeTab >= responseFrame->ctSheetTabs->count())
-    return;
-  responseFrame->ctSheetTabs->setTabText(ChromeTab, sheet->GetTabCaption());
+  if (!responseFrame || !sheet || !responseFrame->ctSheetTabs) return;
+  // Each tab carries its sheet; a "&" in a caption is shown, not taken as a mnemonic.
+  TSChromeTabs& tabs = *responseFrame->ctSheetTabs;
+  for (int i = 0; i < tabs.count(); ++i)
+    if (tabs.tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(sheet))
+      tabs.setTabText(i, sheet->GetTabCaption().replace(u'&', QStringLiteral("&&")));
 }
 
 void TSResponseSheetFrame::UnlinkResponseSheetTools() {

@@ -1,0 +1,258 @@
+// The response-sheet frame's chart control: making it with its selector and legend scroll
+// bars, the guards of adding, deleting and formatting the chart, deleting the chart from the
+// sheet, hiding a picked part, the vertical metrics while the chart shows the bottom level,
+// and drilling from a chart point.
+#include <QPainter>
+#include <QScrollBar>
+
+#include "charts/axis.h"
+#include "charts/chart.h"
+#include "charts/legend.h"
+#include "charts/serieshelper.h"
+#include "charts/teechart.h"
+#include "designer/responsesheetframe.h"
+#include "formats/formats.h"
+#include "formats/leveloption.h"
+#include "formats/seriesoption.h"
+#include "foundation/messages.h"
+#include "gui/chartview.h"
+#include "gui/dialogform.h"
+#include "gui/grid.h"
+#include "gui/guihelpers.h"
+#include "query/level.h"
+#include "query/responsesheet.h"
+#include "query/series.h"
+#include "shell/eventsound.h"
+
+namespace {
+
+// Locks the bars' updates for a scope, also when it ends by an exception.
+struct TSChartBarUpdateScope {
+  TSChartBarUpdateScope() { BeginUpdateBar(); }
+  ~TSChartBarUpdateScope() { EndUpdateBar(true); }
+  TSChartBarUpdateScope(const TSChartBarUpdateScope&) = delete;
+  TSChartBarUpdateScope& operator=(const TSChartBarUpdateScope&) = delete;
+};
+
+}  // namespace
+
+TSChart* TSResponseSheetFrame::SheetChart() const {
+  const TSResponseSheet* sheet = ResponseSheet();
+  return sheet ? GetChart(*sheet) : nullptr;
+}
+
+// ---- making and freeing the control --------------------------------------------------------
+
+void TSResponseSheetFrame::AcquireTeeChart() {
+  TSChart* chart = SheetChart();
+  if (!chart) return;
+  if (FTeeChart) {
+    FTeeChart->SetChartKind(chart->Kind());
+    FSelectorTool->Clear();
+    return;
+  }
+  FTeeChart = std::make_unique<TSTeeChart>();
+  auto* view = new TSChartView(pnlGrid);
+  view->setObjectName(QStringLiteral("TeeChart"));
+  view->setFocusPolicy(Qt::StrongFocus);
+  view->hide();
+  TeeChart = view;
+  chart->InitTeeChart(*FTeeChart, chart->AcquireChartLayout(true), chart->AcquireChartLook(true));
+  FTeeChart->OnInvalidate = [view] { view->update(); };
+  view->OnPaint = [this](QPainter& APainter, const QRect& ARect) {
+    if (!FTeeChart) return;
+    FTeeChart->Draw(APainter, ARect);
+    if (FSelectorTool && FSelectorTool->DrawHandles) FSelectorTool->PaintHandles(APainter);
+  };
+  // The legend bars page a legend that does not fit; the chart shows them when it needs them.
+  const auto makeLegendBar = [this, view](Qt::Orientation AOrientation) {
+    auto* bar = new QScrollBar(AOrientation, view);
+    bar->hide();
+    connect(bar, &QAbstractSlider::valueChanged, this, [this, bar] { LegendScrollBarScroll(bar); });
+    return bar;
+  };
+  FLegendHorizontalScrollBar = makeLegendBar(Qt::Horizontal);
+  FLegendVerticalScrollBar = makeLegendBar(Qt::Vertical);
+  FTeeChart->Selector = std::make_unique<TSSelectorTool>(*FTeeChart);
+  FSelectorTool = FTeeChart->Selector.get();
+  FSelectorTool->Active = true;
+  FSelectorTool->Clear();
+}
+
+void TSResponseSheetFrame::ReleaseTeeChart() {
+  FSelectorTool = nullptr;
+  FLegendHorizontalScrollBar = nullptr;
+  FLegendVerticalScrollBar = nullptr;
+  if (!FTeeChart) return;
+  // The view paints the control: it goes first, with the legend bars it holds.
+  delete TeeChart;
+  TeeChart = nullptr;
+  FTeeChart->Clear();
+  FTeeChart.reset();
+}
+
+// ---- guards --------------------------------------------------------------------------------
+
+bool TSResponseSheetFrame::CanAddTeeChart() const {
+  const TSResponseSheet* sheet = ResponseSheet();
+  return sheet && !sheet->IsProtected(TSProtectionKind::prkResponseSheetChartMode);
+}
+
+bool TSResponseSheetFrame::CanDeleteTeeChart() const { return FTeeChart && CanAddTeeChart(); }
+
+bool TSResponseSheetFrame::CanEditChartFormat() const {
+  const TSChart* chart = SheetChart();
+  return ViewFrame && ViewFrame->EditMode() && chart && !chart->IsProtected(TSProtectionKind::prkChartFormat);
+}
+
+bool TSResponseSheetFrame::CanEditChartLook() const {
+  const TSChart* chart = SheetChart();
+  return ViewFrame && ViewFrame->EditMode() && chart && !chart->IsProtected(TSProtectionKind::prkChartLook);
+}
+
+TSAxis* TSResponseSheetFrame::SelectedAxis() const {
+  const TSChart* chart = SheetChart();
+  if (!chart || !FTeeChart || !FSelectorTool) return nullptr;
+  return chart->AxisByChartAxis(*FTeeChart, FSelectorTool->Part.AAxis);
+}
+
+TSSeries* TSResponseSheetFrame::SelectedSeries() const {
+  if (!FTeeChart || !FSelectorTool || !FSelectorTool->Part.ASeries) return nullptr;
+  const TSChartSeriesHelper* helper = FTeeChart->Helper(*FSelectorTool->Part.ASeries);
+  return helper && helper->SeriesOption ? helper->SeriesOption->Series : nullptr;
+}
+
+// ---- deleting the chart and hiding its parts -----------------------------------------------
+
+void TSResponseSheetFrame::DeleteTeeChart() {
+  TSResponseSheet* sheet = ResponseSheet();
+  if (!sheet) return;
+  if (NotifyEvent(7302, {}, true) != TSMsgAnswer::Yes) return;
+  const TSWaitScope wait(true);
+  const TSChartBarUpdateScope bars;
+  sheet->ReleaseChart();
+  TSSheetCustomization& customization = *sheet->SheetCustomization;
+  // The sheet's series let their options go before the options are freed.
+  for (int i = 0; i < customization.SeriesOptions.Count(); ++i)
+    if (TSSeries* series = static_cast<TSSeriesOption*>(customization.SeriesOptions[i])->Series)
+      series->SetSeriesOption(nullptr);
+  customization.SeriesOptions.Clear();
+  // Every level takes part in a future chart again, also those the user left out.
+  for (int i = 0; i < customization.LevelOptions.Count(); ++i)
+    static_cast<TSLevelOption*>(customization.LevelOptions[i])->LevelModes.ChartMode = true;
+  sheet->SheetModes.Exclude(TSSheetMode::smChart);
+  ReleaseTeeChart();
+  FrameChanged();
+  UpdateView();
+  AcquireFocus(grGrid);
+  LinkResponseSheetTools(true);
+}
+
+void TSResponseSheetFrame::HideChartPart() {
+  TSChart* chart = SheetChart();
+  if (!chart || !FTeeChart || !FSelectorTool) return;
+  const TSChartBarUpdateScope bars;
+  FTeeChart->BeginUpdate();
+  TSChartFormat& format = *chart->AcquireChartFormat(true);
+  const auto addActions = [this](std::initializer_list<TSChartUpdateAction> AActions) {
+    for (TSChartUpdateAction action : AActions) FTeeChart->ChartUpdateActions.Include(action);
+  };
+  const auto removeFormatOption = [&](TSChartFormatOption AOption) {
+    format.Options.Exclude(AOption);
+    chart->ApplyChartFormat(*FTeeChart, false);
+    addActions({TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                TSChartUpdateAction::cuaLegendRect});
+  };
+  const auto removeLegend = [&](TSLegendKind AKind) {
+    format.LegendKinds.Exclude(AKind);
+    removeFormatOption(TSChartFormatOption::cfoAutomaticLegends);
+  };
+  switch (FSelectorTool->Part.Part) {
+    case TSChartClickedPartStyle::cpNone:
+      if (FSelectorTool->ChartPartKind == TSChartPartKind::cpkLegendItem && FSelectorTool->LegendItem) {
+        const TSLegend& legend = chart->Legends[std::size_t(Ord(FSelectorTool->LegendItem->LegendKind))];
+        TSLegendFormat& legendFormat = legend.LegendFormat();
+        legendFormat.Options.Include(TSLegendFormatOption::lfoCustomLegendItemsFormat);
+        legendFormat.CustomLegendItemsFormat.LegendItemKinds.Exclude(FSelectorTool->LegendItem->Kind);
+        legend.ApplyLegendFormat(*FTeeChart);
+        addActions({TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                    TSChartUpdateAction::cuaLegendRect});
+      } else if (FSelectorTool->ChartPartKind == TSChartPartKind::cpkSeriesesLegend) {
+        removeLegend(TSLegendKind::lkSerieses);
+      }
+      break;
+    case TSChartClickedPartStyle::cpLegend: removeLegend(TSLegendKind::lkChart); break;
+    case TSChartClickedPartStyle::cpTitle: removeFormatOption(TSChartFormatOption::cfoShowTitle); break;
+    case TSChartClickedPartStyle::cpFoot: removeFormatOption(TSChartFormatOption::cfoShowFooter); break;
+    case TSChartClickedPartStyle::cpSubTitle: removeFormatOption(TSChartFormatOption::cfoShowSubTitle); break;
+    case TSChartClickedPartStyle::cpSubFoot: removeFormatOption(TSChartFormatOption::cfoShowSubFooter); break;
+    case TSChartClickedPartStyle::cpAxisTitle:
+      if (const TSAxis* axis = SelectedAxis()) {
+        format.AxisFormats[std::size_t(Ord(axis->Kind()))].Options.Exclude(TSAxisFormatOption::afoShowTitle);
+        axis->ApplyAxisFormat(*FTeeChart);
+        addActions({TSChartUpdateAction::cuaChartRect});
+      }
+      break;
+    default: break;
+  }
+  FSelectorTool->DrawHandles = false;
+  FSelectorTool->Clear();
+  FTeeChart->EndUpdate();
+  FrameChanged();
+  UpdateView();
+}
+
+// The legend bar's position is the legend page shown.
+void TSResponseSheetFrame::LegendScrollBarScroll(QScrollBar* AScrollBar) {
+  if (!FTeeChart || !AScrollBar) return;
+  const int position = std::clamp(AScrollBar->value(), AScrollBar->minimum(), AScrollBar->maximum());
+  TSLegendLayout& layout = FTeeChart->LegendLayouts[0];
+  int& page = AScrollBar == FLegendHorizontalScrollBar ? layout.PageColIndex : layout.PageRowIndex;
+  if (position == page) return;
+  page = position;
+  FTeeChart->ChartUpdateActions.Include(TSChartUpdateAction::cuaLegendItems);
+  UpdateView();
+}
+
+// ---- the vertical metrics while the chart shows the bottom level ---------------------------
+
+int TSResponseSheetFrame::GetPageSize() const {
+  if (!IsTeeChartVisible()) return TSSheetFrame::GetPageSize();
+  if (FTeeChart->ChartKind() != TSChartKind::ckPies) return FTeeChart->ChartPageSize;
+  const TSChart* chart = SheetChart();
+  return chart && chart->ChartLayout ? chart->ChartLayout->PiesPageSize.height() : 0;
+}
+
+int TSResponseSheetFrame::GetTopRowIndex() const {
+  if (!IsTeeChartVisible()) return TSSheetFrame::GetTopRowIndex();
+  if (FTeeChart->ChartKind() == TSChartKind::ckPies) return FTeeChart->PiesPageTopRowIndex;
+  const TSDrawAxis* axis = FTeeChart->ChartAxes[0];
+  return axis ? int(std::lround(axis->Minimum + 0.5)) : 0;
+}
+
+int TSResponseSheetFrame::GetRowCount() const {
+  if (!IsTeeChartVisible()) return TSSheetFrame::GetRowCount();
+  if (FTeeChart->ChartKind() != TSChartKind::ckPies) return FTeeChart->PointCount;
+  const TSChart* chart = SheetChart();
+  const int columns = chart && chart->ChartLayout ? chart->ChartLayout->PiesPageSize.width() : 0;
+  // A layout without columns has no page to count in.
+  if (columns <= 0) return 0;
+  return (FTeeChart->SeriesCount() + columns - 1) / columns;
+}
+
+// ---- drilling from a chart point -----------------------------------------------------------
+
+void TSResponseSheetFrame::DrillDownToChartPoint(int AChartSeriesIndex, int APointIndex) {
+  TSResponseSheet* sheet = ResponseSheet();
+  TSChart* chart = SheetChart();
+  if (!sheet || !chart || !FTeeChart || !sheet->BottomLevel) return;
+  if (APointIndex < 0 || APointIndex >= sheet->BottomLevel->NotPackedRowCount()) return;
+  FTeeChart->UpdateFocusedPoint(AChartSeriesIndex, APointIndex);
+  if (chart->CanDrillDown() && FBottomGridLevel) {
+    FBottomGridLevel->FocusedRowIndex =
+        FTeeChart->GetRowIndex(chart->IsGaugesKind() ? AChartSeriesIndex : APointIndex);
+    PlayEventSound(QStringLiteral("DRILL"));
+    DrillDown(FBottomGridLevel, true, false, true);
+  }
+  UpdateView();
+}

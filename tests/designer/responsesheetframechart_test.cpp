@@ -1,0 +1,228 @@
+// The response-sheet frame in chart mode over the demo's amounts by region, province and
+// customer: the chart control made with the grid levels, the grid it hides, deleting the
+// chart, hiding its parts, paging its legend and drilling from its points.
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include "charts/axis.h"
+#include "charts/chart.h"
+#include "charts/chartservices.h"
+#include "charts/teechart.h"
+#include "designer/scriptform.h"
+#include "formats/chartparts.h"
+#include "formats/leveloption.h"
+#include "formats/seriesoption.h"
+#include "gui/buttonedit.h"
+#include "query/sheetservices.h"
+#include "responsesheetframefixture.h"
+
+using namespace ulmaro::test;
+
+namespace {
+
+class ResponseSheetChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+    InstallChartServices();
+    TSResponseSheet& sheet = F.Sheet();
+    sheet.SheetModes.Include(TSSheetMode::smChart);
+    ASSERT_NE(sheet.AcquireChart(), nullptr);
+    SheetChartServices()->OpenChart(sheet);
+    F.ShowFrame();
+  }
+  void TearDown() override {
+    SetScriptFormMaker(nullptr);
+    UninstallChartServices();
+  }
+  TSResponseSheetFrame& Frame() { return *F.Frame; }
+  TSChart& Chart() { return *static_cast<TSChart*>(F.Sheet().Chart.get()); }
+  TSTeeChart& Control() { return *Frame().TeeChartControl(); }
+  TSResponseSheetFrameFixture F;
+};
+
+TEST_F(ResponseSheetChartTest, ChartModeMakesTheChartControlInTheBottomLevelsPlace) {
+  ASSERT_NE(Frame().TeeChartControl(), nullptr);
+  ASSERT_NE(Frame().TeeChart, nullptr);
+  ASSERT_NE(Frame().SelectorTool(), nullptr);
+  EXPECT_TRUE(Frame().IsTeeChartVisible());
+  // The series of the sheet's slices are built.
+  EXPECT_GT(Control().SeriesCount(), 0);
+  // The legend bars belong to the chart's view and wait hidden until a legend overflows.
+  ASSERT_NE(Frame().LegendHorizontalScrollBar(), nullptr);
+  EXPECT_EQ(Frame().LegendHorizontalScrollBar()->parentWidget(), Frame().TeeChart);
+  EXPECT_TRUE(Frame().LegendVerticalScrollBar()->isHidden());
+  // The grid stays beside the chart until the layout hides the sheet.
+  EXPECT_TRUE(Frame().CanShowGrid());
+  EXPECT_TRUE(Frame().CanShowTopLevels());
+  Chart().AcquireChartLayout(true)->Options.Include(TSChartLayoutOption::cloHideSheet);
+  EXPECT_FALSE(Frame().CanShowGrid());
+  EXPECT_FALSE(Frame().CanShowTopLevels());
+  // A bottom level left out of charts shows its rows again.
+  Frame().BottomGridLevel()->Level->LevelOption->LevelModes.ChartMode = false;
+  EXPECT_TRUE(Frame().CanShowGrid());
+  // While the chart is shown, the rows scrolled are its points.
+  Frame().BottomGridLevel()->Level->LevelOption->LevelModes.ChartMode = true;
+  EXPECT_EQ(Frame().GetRowCount(), Control().PointCount);
+  EXPECT_EQ(Frame().GetPageSize(), Control().ChartPageSize);
+}
+
+TEST_F(ResponseSheetChartTest, DeletingTheChartNeedsYesAndThenLeavesNoChart) {
+  TSSheetCustomization& customization = *F.Sheet().SheetCustomization;
+  ASSERT_GT(customization.SeriesOptions.Count(), 0);
+  ASSERT_GT(customization.LevelOptions.Count(), 0);
+  auto* excluded = static_cast<TSLevelOption*>(customization.LevelOptions[0]);
+  excluded->LevelModes.ChartMode = false;
+  EXPECT_TRUE(Frame().CanAddTeeChart());
+  EXPECT_TRUE(Frame().CanDeleteTeeChart());
+  F.Ui.QueueAnswer(TSMsgAnswer::No);
+  Frame().DeleteTeeChart();
+  ASSERT_EQ(F.Ui.Dialogs.size(), 1);
+  EXPECT_EQ(F.Ui.Dialogs[0].Text, QStringLiteral("Vuoi eliminare il grafico attivo?"));
+  EXPECT_NE(F.Sheet().Chart, nullptr);
+  EXPECT_NE(Frame().TeeChartControl(), nullptr);
+  EXPECT_TRUE(F.Sheet().SheetModes.Contains(TSSheetMode::smChart));
+  EXPECT_FALSE(excluded->LevelModes.ChartMode);
+  F.Ui.QueueAnswer(TSMsgAnswer::Yes);
+  Frame().DeleteTeeChart();
+  EXPECT_EQ(F.Sheet().Chart, nullptr);
+  EXPECT_EQ(Frame().TeeChartControl(), nullptr);
+  EXPECT_EQ(Frame().TeeChart, nullptr);
+  EXPECT_EQ(customization.SeriesOptions.Count(), 0);
+  EXPECT_FALSE(F.Sheet().SheetModes.Contains(TSSheetMode::smChart));
+  for (int i = 0; i < customization.LevelOptions.Count(); ++i)
+    EXPECT_TRUE(static_cast<TSLevelOption*>(customization.LevelOptions[i])->LevelModes.ChartMode);
+  EXPECT_FALSE(Frame().CanDeleteTeeChart());
+  EXPECT_TRUE(Frame().CanAddTeeChart());
+  EXPECT_TRUE(Frame().CanShowGrid());
+}
+
+TEST_F(ResponseSheetChartTest, AChartModeProtectionStopsAddingAndDeleting) {
+  F.Sheet().ProtectionKinds.Include(TSProtectionKind::prkResponseSheetChartMode);
+  EXPECT_FALSE(Frame().CanAddTeeChart());
+  EXPECT_FALSE(Frame().CanDeleteTeeChart());
+}
+
+// Each part the selector picked loses its own option and nothing else.
+TEST_F(ResponseSheetChartTest, HidingAPickedPartRemovesItsOption) {
+  using P = TSChartClickedPartStyle;
+  struct Case {
+    P Part;
+    TSChartFormatOption Option;
+  };
+  const Case cases[] = {{P::cpTitle, TSChartFormatOption::cfoShowTitle},
+                        {P::cpFoot, TSChartFormatOption::cfoShowFooter},
+                        {P::cpSubTitle, TSChartFormatOption::cfoShowSubTitle},
+                        {P::cpSubFoot, TSChartFormatOption::cfoShowSubFooter},
+                        {P::cpLegend, TSChartFormatOption::cfoAutomaticLegends}};
+  TSChartFormat& format = *Chart().AcquireChartFormat(true);
+  for (const Case& c : cases) {
+    for (const Case& each : cases) format.Options.Include(each.Option);
+    format.LegendKinds.Include(TSLegendKind::lkChart);
+    Frame().SelectorTool()->Part.Part = c.Part;
+    Frame().SelectorTool()->DrawHandles = true;
+    Control().ChartUpdateActions.Clear();
+    Frame().HideChartPart();
+    EXPECT_FALSE(format.Options.Contains(c.Option)) << Ord(c.Part);
+    for (const Case& each : cases) {
+      if (each.Option != c.Option) {
+        EXPECT_TRUE(format.Options.Contains(each.Option)) << Ord(c.Part);
+      }
+    }
+    EXPECT_EQ(format.LegendKinds.Contains(TSLegendKind::lkChart), c.Part != P::cpLegend);
+    EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaChartRect));
+    // The selection goes with the part.
+    EXPECT_EQ(Frame().SelectorTool()->Part.Part, P::cpNone);
+    EXPECT_FALSE(Frame().SelectorTool()->DrawHandles);
+  }
+  // An axis title loses the title of its axis kind.
+  TSAxis* axis = static_cast<TSAxis*>(Chart().Axes.Count() > 0 ? Chart().Axes[0] : nullptr);
+  ASSERT_NE(axis, nullptr);
+  Frame().SelectorTool()->Part.Part = P::cpAxisTitle;
+  Frame().SelectorTool()->Part.AAxis = axis->GetChartAxis(Control());
+  ASSERT_EQ(Frame().SelectedAxis(), axis);
+  Frame().HideChartPart();
+  EXPECT_FALSE(format.AxisFormats[std::size_t(Ord(axis->Kind()))].Options.Contains(TSAxisFormatOption::afoShowTitle));
+}
+
+TEST_F(ResponseSheetChartTest, HidingALegendItemKindKeepsTheOthersInACustomFormat) {
+  TSLegendFormat& legend = Chart().Legends[0].LegendFormat();
+  legend.CustomLegendItemsFormat.LegendItemKinds = {TSLegendItemKind::likData, TSLegendItemKind::likSection,
+                                                    TSLegendItemKind::likSlice};
+  legend.Options.Exclude(TSLegendFormatOption::lfoCustomLegendItemsFormat);
+  TSLegendItem item;
+  item.LegendKind = TSLegendKind::lkChart;
+  item.Kind = TSLegendItemKind::likSection;
+  Frame().SelectorTool()->Part.Part = TSChartClickedPartStyle::cpNone;
+  Frame().SelectorTool()->ChartPartKind = TSChartPartKind::cpkLegendItem;
+  Frame().SelectorTool()->LegendItem = &item;
+  Frame().HideChartPart();
+  EXPECT_TRUE(legend.Options.Contains(TSLegendFormatOption::lfoCustomLegendItemsFormat));
+  EXPECT_FALSE(legend.CustomLegendItemsFormat.LegendItemKinds.Contains(TSLegendItemKind::likSection));
+  EXPECT_TRUE(legend.CustomLegendItemsFormat.LegendItemKinds.Contains(TSLegendItemKind::likData));
+  EXPECT_TRUE(legend.CustomLegendItemsFormat.LegendItemKinds.Contains(TSLegendItemKind::likSlice));
+}
+
+TEST_F(ResponseSheetChartTest, TheLegendBarsPageTheLegendAndIgnoreThePageShown) {
+  QScrollBar& bar = *Frame().LegendVerticalScrollBar();
+  bar.setRange(0, 5);
+  Control().ChartUpdateActions.Clear();
+  bar.setValue(3);
+  EXPECT_EQ(Control().LegendLayouts[0].PageRowIndex, 3);
+  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaLegendItems));
+  // The page already shown changes nothing.
+  Control().ChartUpdateActions.Clear();
+  Frame().LegendScrollBarScroll(&bar);
+  EXPECT_FALSE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaLegendItems));
+  QScrollBar& across = *Frame().LegendHorizontalScrollBar();
+  across.setRange(0, 2);
+  across.setValue(2);
+  EXPECT_EQ(Control().LegendLayouts[0].PageColIndex, 2);
+  EXPECT_EQ(Control().LegendLayouts[0].PageRowIndex, 3);
+}
+
+// A point drills into its region; points outside the bottom level are ignored.
+TEST_F(ResponseSheetChartTest, AChartPointDrillsIntoItsRow) {
+  TSLevel& regions = F.Level(1);
+  ASSERT_EQ(Frame().BottomGridLevel()->Level, &regions);
+  ASSERT_GT(regions.NotPackedRowCount(), 1);
+  for (int point : {-1, regions.NotPackedRowCount()}) {
+    Frame().DrillDownToChartPoint(0, point);
+    EXPECT_EQ(Frame().BottomGridLevel()->Level, &regions);
+  }
+  EXPECT_TRUE(F.Sounds.isEmpty());
+  Control().ChartUpdateActions.Clear();
+  Frame().DrillDownToChartPoint(0, 1);
+  EXPECT_EQ(F.Sounds, QStringList{QStringLiteral("DRILL")});
+  EXPECT_EQ(Frame().BottomGridLevel()->Level, &F.Level(2));
+  EXPECT_EQ(Frame().GridLevel(1)->FocusedRowIndex, 1);
+  // The chart shows the provinces of that region at its next update.
+  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaData));
+  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaScripts));
+}
+
+// A chart title edited in the dialog goes into the chart's title script.
+TEST_F(ResponseSheetChartTest, AChartTitleIsEditedInTheTextDialog) {
+  class TfrmTitleScript : public TfrmScript {
+   protected:
+    int RunModalLoop() override {
+      frameScript->rbCustom->click();
+      frameScript->txtCustom->setText(QStringLiteral("Vendite per regione"));
+      pbOkClick();
+      return result();
+    }
+  };
+  SetScriptFormMaker([] { return std::make_unique<TfrmTitleScript>(); });
+  Frame().SelectorTool()->Part.Part = TSChartClickedPartStyle::cpTitle;
+  Frame().BeginTeeChartEdit();
+  const auto& script = Chart().TitleScripts[std::size_t(Ord(TSChartTitleKind::ctkTitle))];
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(script->GetSourceCode(), QStringLiteral("Vendite per regione"));
+  EXPECT_EQ(Chart().GetTitle(TSChartTitleKind::ctkTitle), QStringLiteral("Vendite per regione"));
+  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaScripts));
+  EXPECT_FALSE(Frame().SelectorTool()->DrawHandles);
+}
+
+}  // namespace
