@@ -42,6 +42,9 @@
 #include "query/queryfile.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/leveltrack.h"
+#include "query/marksbuffer.h"
 #include "query/scenery.h"
 #include "query/shelf.h"
 #include "query/shot.h"
@@ -78,11 +81,13 @@ struct TSPackageRequestCase {
   std::vector<const char16_t*> ShelfLevels = {};
   std::vector<const char16_t*> FilteredRegions = {};
   bool LastYear = false;
+  // The sheet's second row is marked before the package is written.
+  bool Marked = false;
 };
 
 const std::vector<TSPackageRequestCase>& PackageRequests() {
   static const std::vector<TSPackageRequestCase> requests = {
-      {"OneFactOneLevel", {u"REGIONE"}, {u"IMPORTO"}},
+      {"OneFactOneLevel", {u"REGIONE"}, {u"IMPORTO"}, {}, {}, false, true},
       {"TwoLevelsEveryFunction", {u"CATEGORIA", u"SOTTOCATEGORIA"},
        {u"IMPORTO", u"QUANTITA", u"NUM_RIGHE", u"PREZZO_MEDIO", u"NUM_DOCUMENTI"}},
       {"TwoFactsDerivedTable", {u"REGIONE"}, {u"IMPORTO", u"IMPORTO_BUDGET"}},
@@ -107,7 +112,11 @@ QByteArray StackImage(const TSDataStack& AStack) {
     for (int r = 0; r < block->RecordCount; ++r) {
       const quint8* record = block->GetRecordAddress(r);
       for (const auto& cell : block->DataCells) {
-        if (block->IsUndefined(record, cell->Id))
+        // A distinct count that its children's counts do not give is recounted by the DBMS
+        // where there is one; a package keeps only the rows of its select.
+        if (cell->AggregationKind == TSAggregationKind::dakSumUnique)
+          stream.WriteShortString(u"recounted");
+        else if (block->IsUndefined(record, cell->Id))
           stream.WriteShortString(u"undefined");
         else if (block->IsNull(record, cell->Id))
           stream.WriteNull();
@@ -253,6 +262,14 @@ class PackageDemo : public ::testing::Test {
       }
       live = QueryImages(query);
       ASSERT_FALSE(live.empty());
+      if (ACase.Marked) {
+        auto& sheet = *static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+        ASSERT_TRUE(sheet.Opened());
+        sheet.SetIsMarked(true);
+        sheet.Levels.back()->LevelTrack->MarkBits.SetBit(1, true);
+        sheet.MarksBuffer->SetState(TSObjectState::osModified, true);
+        sheet.SaveMarks();
+      }
       WritePackage(path, *datamart, query);
       WritePackage(damagedPath, *datamart, query, true);
       query.Close();
@@ -275,6 +292,15 @@ class PackageDemo : public ::testing::Test {
     EXPECT_EQ(GLanEnginesMade, 0);
     TSQuery& query = *package.GetQuery();
     ASSERT_TRUE(query.Response->States.Contains(TSObjectState::osOpened));
+    if (ACase.Marked) {
+      // The marks travel with the package's sheet: the second row only.
+      auto& sheet = *static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+      ASSERT_TRUE(sheet.Opened());
+      EXPECT_TRUE(sheet.IsMarked);
+      const TSBits& marks = sheet.Levels.back()->LevelTrack->MarkBits;
+      EXPECT_FALSE(marks.GetBit(0));
+      EXPECT_TRUE(marks.GetBit(1));
+    }
     const std::map<QString, QByteArray> opened = QueryImages(query);
     EXPECT_EQ(opened.size(), live.size());
     for (const auto& [name, image] : live) {
