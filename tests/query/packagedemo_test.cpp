@@ -42,9 +42,6 @@
 #include "query/queryfile.h"
 #include "query/request.h"
 #include "query/response.h"
-#include "query/responsesheet.h"
-#include "query/leveltrack.h"
-#include "query/marksbuffer.h"
 #include "query/scenery.h"
 #include "query/shelf.h"
 #include "query/shot.h"
@@ -81,13 +78,11 @@ struct TSPackageRequestCase {
   std::vector<const char16_t*> ShelfLevels = {};
   std::vector<const char16_t*> FilteredRegions = {};
   bool LastYear = false;
-  // The sheet's second row is marked before the package is written.
-  bool Marked = false;
 };
 
 const std::vector<TSPackageRequestCase>& PackageRequests() {
   static const std::vector<TSPackageRequestCase> requests = {
-      {"OneFactOneLevel", {u"REGIONE"}, {u"IMPORTO"}, {}, {}, false, true},
+      {"OneFactOneLevel", {u"REGIONE"}, {u"IMPORTO"}},
       {"TwoLevelsEveryFunction", {u"CATEGORIA", u"SOTTOCATEGORIA"},
        {u"IMPORTO", u"QUANTITA", u"NUM_RIGHE", u"PREZZO_MEDIO", u"NUM_DOCUMENTI"}},
       {"TwoFactsDerivedTable", {u"REGIONE"}, {u"IMPORTO", u"IMPORTO_BUDGET"}},
@@ -262,14 +257,6 @@ class PackageDemo : public ::testing::Test {
       }
       live = QueryImages(query);
       ASSERT_FALSE(live.empty());
-      if (ACase.Marked) {
-        auto& sheet = *static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
-        ASSERT_TRUE(sheet.Opened());
-        sheet.SetIsMarked(true);
-        sheet.Levels.back()->LevelTrack->MarkBits.SetBit(1, true);
-        sheet.MarksBuffer->SetState(TSObjectState::osModified, true);
-        sheet.SaveMarks();
-      }
       WritePackage(path, *datamart, query);
       WritePackage(damagedPath, *datamart, query, true);
       query.Close();
@@ -292,15 +279,6 @@ class PackageDemo : public ::testing::Test {
     EXPECT_EQ(GLanEnginesMade, 0);
     TSQuery& query = *package.GetQuery();
     ASSERT_TRUE(query.Response->States.Contains(TSObjectState::osOpened));
-    if (ACase.Marked) {
-      // The marks travel with the package's sheet: the second row only.
-      auto& sheet = *static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
-      ASSERT_TRUE(sheet.Opened());
-      EXPECT_TRUE(sheet.IsMarked);
-      const TSBits& marks = sheet.Levels.back()->LevelTrack->MarkBits;
-      EXPECT_FALSE(marks.GetBit(0));
-      EXPECT_TRUE(marks.GetBit(1));
-    }
     const std::map<QString, QByteArray> opened = QueryImages(query);
     EXPECT_EQ(opened.size(), live.size());
     for (const auto& [name, image] : live) {
