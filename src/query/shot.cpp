@@ -50,7 +50,6 @@ bool TSShot::CreateSeeds() {
   TSShotPlanInput input;
   for (TSObject* item : request->Facts) input.Facts.push_back(static_cast<TSFact*>(item));
   if (FRecount) {
-    // Filters on quantities are computed in memory: a stack that has them is not recounted.
     input.ShotLevelEntities = FRecount->LevelEntities;
     input.QuantityEntities = FRecount->QuantityEntities;
   } else {
@@ -60,6 +59,8 @@ bool TSShot::CreateSeeds() {
     for (TSObject* item : request->SlaveQuantityEntities)
       input.SlaveQuantityEntities.push_back(static_cast<TSEntity*>(item));
   }
+  // A recount takes the item filters only: those on quantities are computed in memory, and
+  // a stack that has them is not recounted.
   for (TSObject* item : request->Filters) {
     auto* filter = static_cast<TSFilter*>(item);
     if (filter->Active && (!FRecount || !filter->GetValue() || filter->GetValue()->Kind() == TSValueKind::vkItem))
