@@ -160,6 +160,7 @@ bool TSDataEngine::InternalOpen() {
     // The work tables go whatever happened to the load.
     if (!SkipExecution) ExecPostCommands();
     if (!ok) return false;
+    if (!SkipExecution) RecountDistinctValues(DataStack);
   }
   if (database && database->States.Contains(TSObjectState::osDisabled) && !SkipExecution) return false;
   return DataStack ? CreateDataStackDisplays(DataStack) : true;
@@ -554,6 +555,11 @@ TSDataStack* TSDataEngine::CreateDataStack(const std::vector<TSLevelEntity*>& AL
     column->SeqNo = AIsKey || !AIsDataSorter ? seqNo++ : negative--;
     return stack->AddDataColumn(std::move(column));
   };
+  // Without levels the totals block is the one the rows load into.
+  if (ALevelEntities.empty() && stack->TotalDataBlock) {
+    stack->TotalDataBlock->LevelKind = TSLevelKind::lvDetail;
+    stack->DetailDataBlock = stack->TotalDataBlock;
+  }
   for (std::size_t i = 0; i < ALevelEntities.size(); ++i) {
     TSLevelEntity* entity = ALevelEntities[i];
     stack->AddDataBlock(entity, i + 1 == ALevelEntities.size() ? TSLevelKind::lvDetail : TSLevelKind::lvMaster);
@@ -773,6 +779,7 @@ TSDataStack* TSDataEngine::AcquireDataStack(const std::vector<TSLevelEntity*>& A
     stack->DetailDataBlock = last;
   }
   stack->IsPivotAuxDataStack = AIsPivotAuxDataStack;
+  RecountDistinctValues(stack);
   CreateDataStackDisplays(stack);
   return stack;
 }

@@ -97,6 +97,9 @@ class TSDataEngine : public TSObject {
   virtual bool InternalCreateDataStackDisplays(TSDataStack* ADataStack);
   virtual bool InternalLoadDataStack();
   virtual bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters);
+  // Gives a loaded stack the distinct counts its records cannot add up from their children
+  // (a shot asks the DBMS for them); by default nothing.
+  virtual void RecountDistinctValues(TSDataStack* ADataStack) { Q_UNUSED(ADataStack); }
   virtual bool HasTotals() const { return false; }
   virtual TSDataEngineKind Kind() const { return TSDataEngineKind::dekShot; }
   // The condition of a time seed's draft over AExpression in a union; empty for none

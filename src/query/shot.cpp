@@ -49,13 +49,22 @@ bool TSShot::CreateSeeds() {
   Datamart = Response->GetDatamart();
   TSShotPlanInput input;
   for (TSObject* item : request->Facts) input.Facts.push_back(static_cast<TSFact*>(item));
-  for (TSObject* item : request->ShotLevelEntities) input.ShotLevelEntities.push_back(static_cast<TSLevelEntity*>(item));
-  for (TSObject* item : request->QuantityEntities) input.QuantityEntities.push_back(static_cast<TSEntity*>(item));
-  for (TSObject* item : request->SlaveQuantityEntities)
-    input.SlaveQuantityEntities.push_back(static_cast<TSEntity*>(item));
+  if (FRecount) {
+    input.ShotLevelEntities = FRecount->LevelEntities;
+    input.QuantityEntities = FRecount->QuantityEntities;
+  } else {
+    for (TSObject* item : request->ShotLevelEntities)
+      input.ShotLevelEntities.push_back(static_cast<TSLevelEntity*>(item));
+    for (TSObject* item : request->QuantityEntities) input.QuantityEntities.push_back(static_cast<TSEntity*>(item));
+    for (TSObject* item : request->SlaveQuantityEntities)
+      input.SlaveQuantityEntities.push_back(static_cast<TSEntity*>(item));
+  }
+  // A recount takes the item filters only: those on quantities are computed in memory, and
+  // a stack that has them is not recounted.
   for (TSObject* item : request->Filters) {
     auto* filter = static_cast<TSFilter*>(item);
-    if (filter->Active) input.Filters.push_back(filter);
+    if (filter->Active && (!FRecount || !filter->GetValue() || filter->GetValue()->Kind() == TSValueKind::vkItem))
+      input.Filters.push_back(filter);
   }
   for (TSSceneryKind kind : EnumValues<TSSceneryKind>()) input.Sceneries[Ord(kind)] = request->Scenery(kind);
   input.SceneryFilter = [](TSScenery* AScenery, TSValue* AValue) -> TSFilter* {
@@ -134,7 +143,7 @@ bool TSShot::InternalOpen() {
     return true;
   }
   if (!TSDataEngine::InternalOpen()) return false;
-  if (RecordCount() == 0 && !StructuralOpen()) NotifyEvent(6101);
+  if (RecordCount() == 0 && !StructuralOpen() && !FRecount) NotifyEvent(6101);
   return true;
 }
 

@@ -33,6 +33,9 @@ class TSShot : public TSDataEngine {
   bool PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters) override;
   // The key, system, counter, period, quantity, statistic and compare displays of a stack.
   bool InternalCreateDataStackDisplays(TSDataStack* ADataStack) override;
+  // Asks the DBMS for the distinct counts of the stack's records above the level the
+  // select grouped by, which no sum of the children's counts gives.
+  void RecountDistinctValues(TSDataStack* ADataStack) override;
   // The stack of the shot's data for a list of level entities, made on first use.
   TSDataStack* AcquireDataStack(const TSList& ALevelEntities);
   using TSDataEngine::AcquireDataStack;
@@ -42,6 +45,13 @@ class TSShot : public TSDataEngine {
   void InternalClose() override;
 
  private:
+  // A shot that recounts for another: the request's data over these levels and values only.
+  struct TSRecount {
+    std::vector<TSLevelEntity*> LevelEntities;
+    std::vector<TSEntity*> QuantityEntities;
+  };
+  std::unique_ptr<TSRecount> FRecount;
+
   class TSRequest* Request() const;
   // Whether the request names the facts to plan over (a checked request does).
   bool CanPlan() const;

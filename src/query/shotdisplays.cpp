@@ -291,7 +291,7 @@ class TSShotDisplayBuilder {
 bool TSShot::InternalCreateDataStackDisplays(TSDataStack* ADataStack) {
   const TSRequest* request = Request();
   // Without the display factory (a tool that only loads data) there is nothing to make.
-  if (!request || !ADataStack || !DataBlockDisplayFactory()) return true;
+  if (!request || !ADataStack || !DataBlockDisplayFactory() || FRecount) return true;
   try {
     TSShotDisplayBuilder(*this, *ADataStack, *request).Build();
     return true;

@@ -16,6 +16,7 @@
 #include "foundation/enumeration.h"
 #include "foundation/types.h"
 #include "formats/formattypes.h"
+#include "formats/leveloption.h"
 
 namespace ulmaro::test {
 
@@ -35,6 +36,8 @@ struct TSSheetOracle {
   bool Exact = false;
   // Only the rows of this many row keys (-1: every row).
   int Depth = -1;
+  // Pack rows are left out.
+  bool Items = false;
   // Waits for a known fault to be mended: only the pending test checks it.
   bool Pending = false;
   // The select per DBMS name ("" for every DBMS).
@@ -67,6 +70,20 @@ struct TSSheetField {
   std::vector<TSSheetFieldVariable> Variables;
 };
 
+// A level's rows sorted by a value of its own, the item key breaking ties.
+struct TSSheetSort {
+  QString Level;
+  QString Value;
+  bool Descending = false;
+};
+
+// A level's top mode: its first rows in sort order and a pack row of the rest.
+struct TSSheetTop {
+  QString Level;
+  int Count = 0;
+  TSPackKind PackKind = TSPackKind::pkMerged;
+};
+
 struct TSSheetCase {
   QString Name;
   QStringList Levels;
@@ -83,6 +100,8 @@ struct TSSheetCase {
   QStringList Settings;
   QStringList RequestOptions;
   std::vector<TSSheetField> Fields;
+  std::vector<TSSheetSort> Sorts;
+  std::vector<TSSheetTop> Tops;
   // Row keys of the selects: the levels not on the pivot.
   int RowKeys() const { return int(Levels.size()) - (Pivot ? 1 : 0); }
   std::vector<TSSheetOracle> Oracles;
@@ -147,6 +166,13 @@ inline std::vector<TSSheetCase> ReadSheetCases(const QString& APath, QString& AE
     else if (head == u"groups") c.IntervalKinds = words;
     else if (head == u"set") c.Settings << words;
     else if (head == u"request") c.RequestOptions << words;
+    else if (head == u"sort" && words.size() == 3 && (words[2] == u"asc" || words[2] == u"desc"))
+      c.Sorts.push_back({words[0], words[1], words[2] == u"desc"});
+    else if (head == u"top" && words.size() == 3) {
+      TSSheetTop top{words[0], words[1].toInt()};
+      if (top.Count <= 0 || !ParseSheetCaseEnum(words[2], top.PackKind)) return fail(QStringLiteral("bad top")), cases;
+      c.Tops.push_back(top);
+    }
     else if (head == u"field" && words.size() >= 2) {
       TSSheetField field;
       field.Code = words.takeFirst();
@@ -191,6 +217,7 @@ inline std::vector<TSSheetCase> ReadSheetCases(const QString& APath, QString& AE
         else if (name == u"group") ok = ParseSheetCaseEnum(value, oracle.IntervalKind);
         else if (word == u"pivot") oracle.Pivot = true;
         else if (word == u"exact") oracle.Exact = true;
+        else if (word == u"items") oracle.Items = true;
         else if (word == u"pending") oracle.Pending = true;
         else if (name == u"depth") oracle.Depth = value.toInt(&ok);
         else ok = false;

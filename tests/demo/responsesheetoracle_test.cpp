@@ -27,6 +27,8 @@
 #include "foundation/product.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
+#include "query/level.h"
+#include "formats/leveloption.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
@@ -195,6 +197,41 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
       }
   }
 
+  // The case's sorts and top modes, set on the opened sheet's levels: the query runs again
+  // with them, as after the user's choice.
+  static bool ApplyRowModes(const TSSheetCase& ACase, TSQuery& AQuery, TSResponseSheet& ASheet) {
+    if (ACase.Sorts.empty() && ACase.Tops.empty()) return true;
+    const auto levelOf = [&](const QString& ACode) -> TSLevel* {
+      for (const auto& level : ASheet.Levels)
+        if (level->DataBlock() && level->DataBlock()->LevelEntity && level->DataBlock()->LevelEntity->GetCode() == ACode)
+          return level.get();
+      return nullptr;
+    };
+    for (const TSSheetSort& sort : ACase.Sorts) {
+      TSLevel* level = levelOf(sort.Level);
+      if (!level) return ADD_FAILURE() << "no level " << sort.Level.toStdString(), false;
+      TSDisplayColumn* column = nullptr;
+      for (TSDisplayColumn* c : level->DisplayColumns)
+        if (c->Display && c->Display->Kind == TSDisplayKind::dkDataCell && c->Display->GetValue() &&
+            c->Display->GetValue()->GetCode() == sort.Value && c->Display->GetSectionKind() == TSSectionKind::sckPrimary)
+          column = c;
+      if (!column) return ADD_FAILURE() << "no column " << sort.Value.toStdString(), false;
+      // As the user's click on the column's header: the level's other sorts go.
+      ASheet.UpdateSort(level, 0, column, sort.Descending ? TSSortOrder::soDescending : TSSortOrder::soAscending,
+                        false);
+    }
+    for (const TSSheetTop& top : ACase.Tops) {
+      TSLevel* level = levelOf(top.Level);
+      if (!level) return ADD_FAILURE() << "no level " << top.Level.toStdString(), false;
+      TSLevelModes& modes = level->LevelOption->LevelModes;
+      modes.TopMode = true;
+      modes.TopModeKind = TSTopModeKind::tmkCount;
+      modes.TopModeLimit = top.Count;
+      modes.PackKind = top.PackKind;
+    }
+    return AQuery.Execute() && ASheet.Opened();
+  }
+
   // The oracle's rows as the DBMS gives them.
   TSOracleRows RunOracle(const TSSheetCase& ACase, const TSSheetOracle& AOracle) {
     TSOracleRows rows;
@@ -251,6 +288,7 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
           key.IntervalKind != AOracle.IntervalKind || (AOracle.IntervalId >= 0 && key.IntervalId != AOracle.IntervalId))
         continue;
       if (AOracle.Depth >= 0 && int(key.Row.size()) != AOracle.Depth) continue;
+      if (AOracle.Items && key.Row.contains(SheetReaderPackKey)) continue;
       const int interval = AOracle.IntervalId < 0 ? key.IntervalId : AOracle.IntervalId;
       const auto found = rows.find(OracleKey(interval, key.Row, key.Pivot));
       ++checked;
@@ -299,6 +337,7 @@ void ResponseSheetOracleTest::CheckCases(bool APending) {
     Ui.Dialogs.clear();
     auto& sheet = *static_cast<TSResponseSheet*>(query->Response->ResponseSheets[0]);
     ASSERT_TRUE(sheet.Opened());
+    ASSERT_TRUE(ApplyRowModes(c, *query, sheet));
     EXPECT_EQ(sheet.PivotMode, c.Pivot);
     ShowOracleColumns(c, sheet);
     sheet.LinkDisplays();
@@ -311,8 +350,8 @@ void ResponseSheetOracleTest::CheckCases(bool APending) {
 
 TEST_P(ResponseSheetOracleTest, EveryShownValueEqualsTheDBMSAggregation) { CheckCases(false); }
 
-// The oracles of faults not mended yet: the distinct counts of master levels and of the
-// pivot's row totals show blank.
+// The oracles of faults not mended yet: the merged pack row of top mode shows one packed
+// row's values instead of their aggregate.
 TEST_P(ResponseSheetOracleTest, DISABLED_PendingOraclesOfKnownFaults) { CheckCases(true); }
 
 // The sheet's displays of a value, by their (season, section kind).
