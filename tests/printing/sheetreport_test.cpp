@@ -1,0 +1,151 @@
+// Sheet reports: their records, and the settings they hand the sheet printout for a device
+// (layout, flags, separators per axis, the custom title).
+#include <gtest/gtest.h>
+
+#include "formats/formats.h"
+#include "formats/sheetstyle.h"
+#include "paginationfixture.h"
+#include "printing/gridreport.h"
+#include "printing/sheetprintoutstyleprovider.h"
+#include "repository/script.h"
+#include "support/scriptedscripter.h"
+
+namespace ulmaro::test {
+namespace {
+
+using Opt = TSLayerSheetPrintoutFormatOption;
+
+TSBits SheetReportBits(std::initializer_list<bool> AValues) {
+  TSBits bits;
+  bits.SetSize(int(AValues.size()));
+  int i = 0;
+  for (bool value : AValues) bits.SetBit(i++, value);
+  return bits;
+}
+
+TEST(SheetReport, RecordsReadBackAsWrittenAndTheLayoutOnlyWhenCustom) {
+  for (const bool customLayout : {true, false}) {
+    SCOPED_TRACE(customLayout ? "custom layout" : "automatic layout");
+    TSResponseSheetReport written;
+    written.AcquireObjects();
+    if (customLayout) written.Options.Include(TSReportOption::roCustomLayout);
+    written.BreakLayerId = 1;
+    written.HeadLayerId = 2;
+    written.CustomLayerSheetPrintoutFormatOptions = {Opt::lhspfoPrintTotals, Opt::lhspfoRepeatHeads};
+    written.LayersFlags[std::size_t(Ord(Opt::lhspfoPrintTotals))] = SheetReportBits({true, false, true});
+    written.LayersFlags[std::size_t(Ord(Opt::lhspfoRepeatHeads))] = SheetReportBits({false, true});
+    written.ReadPrefs->Mode = TSReadMode::rmCurrentPage;
+    written.ReadPrefs->Options = {TSReadOption::roMarkedOnly};
+    written.SheetPrintoutFormat->LevelHeaderIndent = 7;
+    written.SheetPrintoutFormat->Options = {TSSheetPrintoutFormatOption::spfoKeepBodyOnPage};
+    written.SheetPrintoutLook->FontSizeAdjustment = 2;
+
+    TSResponseSheetReport read;
+    ASSERT_TRUE(read.PasteFromClipboardFile(*written.CopyToClipboardFile()));
+    EXPECT_TRUE(read.IsEqual(&written));
+    EXPECT_EQ(read.BreakLayerId, customLayout ? 1 : -1);
+    EXPECT_EQ(read.HeadLayerId, customLayout ? 2 : -1);
+    EXPECT_EQ(read.CustomLayerSheetPrintoutFormatOptions, written.CustomLayerSheetPrintoutFormatOptions);
+    for (const Opt option : {Opt::lhspfoPrintTotals, Opt::lhspfoRepeatHeads})
+      EXPECT_TRUE(read.LayersFlags[std::size_t(Ord(option))].IsEqual(written.LayersFlags[std::size_t(Ord(option))]))
+          << EnumName(option).toStdString();
+    EXPECT_EQ(read.ReadPrefs->Mode, TSReadMode::rmCurrentPage);
+    EXPECT_TRUE(read.ReadPrefs->Options.Contains(TSReadOption::roMarkedOnly));
+    ASSERT_TRUE(read.SheetPrintoutFormat && read.SheetPrintoutLook);
+    EXPECT_EQ(read.SheetPrintoutFormat->LevelHeaderIndent, 7);
+    EXPECT_EQ(read.SheetPrintoutFormat->Options, written.SheetPrintoutFormat->Options);
+    EXPECT_EQ(read.SheetPrintoutLook->FontSizeAdjustment, 2);
+  }
+}
+
+// A sheet report over the open sheet (layers 0 to 2), prepared on a device.
+struct TSSheetReportOnSheet {
+  TSSheetReportOnSheet() : Sheet(FourMasters()), Report(Sheet.Sheet.get()) {
+    Opened = Sheet.Loaded && Sheet.Open();
+    Report.AcquireObjects();
+    Report.InitLayersFlags(true);
+  }
+  TSSheetPrintout& Prepare(TSPrintoutDevice& ADevice) {
+    TSSheetPrintout& printout = static_cast<TSSheetPrintout&>(Report.Printout());
+    printout.PrintoutDevice = &ADevice;
+    Report.PrepareForDevice();
+    return printout;
+  }
+  TSOpenSheet Sheet;
+  bool Opened = false;
+  TSListSheetReport Report;
+};
+
+TEST(SheetReport, ThePrintoutTakesTheLayoutAndTheFlagsCustomOrFromTheFormat) {
+  TSSheetReportOnSheet s;
+  ASSERT_TRUE(s.Opened);
+  s.Report.HeadLayerId = 1;
+  s.Report.BreakLayerId = 1;
+  s.Report.SheetPrintoutFormat->Options = {TSSheetPrintoutFormatOption::spfoPrintHeads,
+                                           TSSheetPrintoutFormatOption::spfoPrintTotals,
+                                           TSSheetPrintoutFormatOption::spfoKeepBodyOnPage};
+  s.Report.InitLayersFlags(false);
+  // Totals set layer by layer: only the middle layer's.
+  s.Report.CustomLayerSheetPrintoutFormatOptions = {Opt::lhspfoPrintTotals};
+  s.Report.LayersFlags[std::size_t(Ord(Opt::lhspfoPrintTotals))] = SheetReportBits({false, true, false});
+  TestDevice device(300);
+  const TSSheetPrintout& printout = s.Prepare(device);
+  EXPECT_EQ(printout.HeadLayerId, 1);
+  EXPECT_EQ(printout.BreakLayerId, 1);
+  EXPECT_EQ(printout.BodyLayerId, int(s.Sheet.Sheet->Layers.size()) - 1);
+  EXPECT_EQ(printout.RootRowLayerId, s.Sheet.Sheet->RootRowLevel->Layer->Id);
+  EXPECT_TRUE(printout.KeepBodyOnPage);
+  ASSERT_EQ(printout.LayersFlags.size(), std::size_t(printout.BodyLayerId + 1));
+  for (int layer = 0; layer <= printout.BodyLayerId; ++layer) {
+    SCOPED_TRACE(layer);
+    EXPECT_TRUE(printout.LayerHas(layer, Opt::lhspfoPrintHeads));
+    EXPECT_EQ(printout.LayerHas(layer, Opt::lhspfoPrintTotals), layer == 1);
+    EXPECT_FALSE(printout.LayerHas(layer, Opt::lhspfoRepeatHeads));
+  }
+  // A list printed with column headers prints its item column headers too.
+  EXPECT_FALSE(s.Report.SheetPrintoutFormat->Options.Contains(TSSheetPrintoutFormatOption::spfoPrintItemColumnHeaders));
+  s.Report.SheetPrintoutFormat->Options.Include(TSSheetPrintoutFormatOption::spfoPrintColumnHeaders);
+  s.Prepare(device);
+  EXPECT_TRUE(s.Report.SheetPrintoutFormat->Options.Contains(TSSheetPrintoutFormatOption::spfoPrintItemColumnHeaders));
+}
+
+// Gaps across the page convert with the horizontal resolution, gaps down it with the
+// vertical one.
+TEST(SheetReport, SeparatorsConvertWithTheResolutionOfTheirOwnAxis) {
+  struct Case {
+    int X, Y;
+  };
+  for (const Case c : {Case{1200, 600}, Case{600, 1200}, Case{300, 300}}) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.X).arg(c.Y).toStdString());
+    TSSheetReportOnSheet s;
+    ASSERT_TRUE(s.Opened);
+    TestDevice device(c.X, c.Y);
+    const TSSheetPrintout& printout = s.Prepare(device);
+    const TSSheetPrintoutStyle& item = *printout.SheetPrintoutStyleProvider->SheetPrintoutStyles[0];
+    const auto scaled = [](int AValue, int APixelsPerInch) { return int(std::lround(AValue * APixelsPerInch / 96.0)); };
+    EXPECT_EQ(printout.BandSeparatorWidth, scaled(item.BandSeparatorWidth, c.X));
+    EXPECT_EQ(printout.HeadSeparatorHeight, scaled(item.HeadSeparatorHeight, c.Y));
+    EXPECT_EQ(printout.BlockSeparatorHeight, scaled(item.BlockSeparatorHeight, c.Y));
+    EXPECT_EQ(printout.RowSeparatorHeight, scaled(item.RowSeparatorHeight, c.Y));
+    EXPECT_GT(printout.HeadSeparatorHeight, 0);
+  }
+}
+
+TEST(SheetReport, ACustomTitleIsTheTitleScriptsResult) {
+  TSScriptedScripter scripter;
+  TSSheetReportOnSheet s;
+  ASSERT_TRUE(s.Opened);
+  s.Report.SetScriptSourceCode(s.Report.TitleScript, QStringLiteral("='Vendite'"));
+  // Without the option the script stays unused.
+  EXPECT_EQ(s.Report.Title(), s.Report.AutomaticTitle());
+  EXPECT_EQ(scripter.Runs, 0);
+  s.Report.Options.Include(TSReportOption::roCustomTitle);
+  // The scripted scripter answers the source and the subject's code (a report has none).
+  EXPECT_EQ(s.Report.Title(), QStringLiteral("='Vendite':"));
+  EXPECT_EQ(scripter.Runs, 1);
+  // The report is the script's subject only while it runs.
+  EXPECT_EQ(s.Sheet.Sheet->ScriptStack.Report, nullptr);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
