@@ -13,6 +13,12 @@ class TSGridReport : public TSSheetReport {
 
  public:
   using TSSheetReport::TSSheetReport;
+
+  // The sheet report's part, then the grid laid out on paper.
+  void PrepareForDevice() override;
+  // Places the layers, levels, bands, sections, sectors and columns of the grid on paper
+  // side by side from the left, at the printout widths they have; answers the total width.
+  int ArrangePrintout(TSSheetPrintout& APrintout);
 };
 
 class TSResponseSheetPrintout : public TSSheetPrintout {

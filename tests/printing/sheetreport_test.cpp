@@ -131,6 +131,40 @@ TEST(SheetReport, SeparatorsConvertWithTheResolutionOfTheirOwnAxis) {
   }
 }
 
+// Body-side layers sit side by side, parted by the band separator; under a head layer the
+// body-side layers start at the level header indent.
+TEST(GridReport, LayersLevelsAndBandsArePlacedFromTheLeft) {
+  for (const int headLayer : {-1, 1}) {
+    SCOPED_TRACE(headLayer);
+    TSSheetReportOnSheet s;
+    ASSERT_TRUE(s.Opened);
+    s.Report.HeadLayerId = headLayer;
+    s.Report.SheetPrintoutFormat->Options = {TSSheetPrintoutFormatOption::spfoPrintHeads};
+    s.Report.SheetPrintoutFormat->LevelHeaderIndent = 5;
+    s.Report.InitLayersFlags(false);
+    TestDevice device(254);  // 10 pixels per millimetre
+    const TSSheetPrintout& printout = s.Prepare(device);
+    const TSSheet& sheet = *s.Sheet.Sheet;
+    const auto level = [&](int AId) -> const TSLevel& { return *sheet.Layers[std::size_t(AId)]->RightLevel(); };
+    const int first = printout.RootRowLayerId;
+    const int body = printout.BodyLayerId;
+    ASSERT_LT(first, body);
+    if (headLayer < 0) {
+      EXPECT_EQ(level(first).PrintoutLeft, 0);
+      EXPECT_EQ(level(body).PrintoutLeft,
+                level(first).PrintoutLeft + level(first).PrintoutWidth + printout.BandSeparatorWidth);
+    } else {
+      // The head's level starts the page; the body's is indented under it.
+      EXPECT_EQ(level(first).PrintoutLeft, 0);
+      EXPECT_EQ(level(body).PrintoutLeft, 50);
+    }
+    // The open sheet has an item band only.
+    ASSERT_TRUE(sheet.ItemBand);
+    EXPECT_EQ(sheet.ItemBand->GetPrintoutLeft(), headLayer < 0 ? 0 : 50);
+    EXPECT_GT(printout.BandSeparatorWidth, 0);
+  }
+}
+
 TEST(SheetReport, ACustomTitleIsTheTitleScriptsResult) {
   TSScriptedScripter scripter;
   TSSheetReportOnSheet s;
