@@ -32,6 +32,7 @@ struct TSPrintedRow {
   int Detail;
   auto Key() const { return std::tie(Page, Name, Top, Height, Master, Detail); }
   bool operator<(const TSPrintedRow& AOther) const { return Key() < AOther.Key(); }
+  bool operator==(const TSPrintedRow& AOther) const { return Key() == AOther.Key(); }
 };
 
 // A row of a fixed height whatever it shows, which notes where it prints (once per place,

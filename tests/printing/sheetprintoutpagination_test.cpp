@@ -4,6 +4,10 @@
 // failures.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -190,6 +194,44 @@ TEST(SheetPrintoutPageSets, EveryPieceMeasuredPrintsOnceInsideItsPage) {
       bottom[row.Page] = row.Top + row.Height;
     }
   }
+}
+
+// A sheet without rows to print: here one whose row levels are gone.
+TEST(SheetPrintoutPageSets, AnEmptySheetPrintsItsTitleAndTheNoDataTextOnce) {
+  std::map<bool, int> tops;
+  int titleBlock = 0;
+  for (const bool title : {true, false}) {
+    SCOPED_TRACE(title ? "with title" : "without title");
+    TSPaginationSheet s;
+    ASSERT_TRUE(s.Opened);
+    TSLevel* const root = s.Sheet.Sheet->RootRowLevel;
+    s.Sheet.Sheet->RootRowLevel = nullptr;
+    const auto restore = qScopeGuard([&] { s.Sheet.Sheet->RootRowLevel = root; });
+    s.Printout.PrintTitle = title;
+    ASSERT_TRUE(s.Printout.Paginate());
+    EXPECT_EQ(SeedTexts(s.Printout), QStringList{title ? "L0 spsTitle [0,0,0] hmax" : "L1 spsNoData [0,0,0] hmax"});
+    TestDevice device;
+    s.Printout.DrawEveryPageSet(device);
+    const std::set<TSPrintedRow> titleOnly{{0, QStringLiteral("title"), 0, 10, 0, 0}};
+    EXPECT_EQ(s.Printout.Printed, title ? titleOnly : std::set<TSPrintedRow>{});
+    // The no-data text lies below the title block (the fixture's rows draw nothing).
+    QImage page(s.Printout.PrintArea.Width, s.Printout.PrintArea.Height, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QPainter painter(&page);
+      painter.drawPicture(0, 0, *s.Printout.PageSetMetafiles.front());
+    }
+    int top = -1;
+    for (int y = 0; y < page.height() && top < 0; ++y)
+      for (int x = 0; x < page.width() && top < 0; ++x)
+        if (page.pixel(x, y) != qRgb(255, 255, 255)) top = y;
+    EXPECT_GE(top, 0);
+    tops[title] = top;
+    if (title) titleBlock = s.Printout.TitleSeparatorHeight;
+  }
+  // Antialiased glyph tops may reach one pixel above the text's box.
+  EXPECT_NEAR(tops[true], titleBlock, 1);
+  EXPECT_LE(tops[false], 1);
 }
 
 TEST(SheetPrintoutPagination, APageStartedAfterPlacedChildrenRecordsTheirTotalsAsDue) {
