@@ -34,6 +34,18 @@ void PageSetPositionLevels(const TSSheetPrintout& P, const qint32* ARows, std::v
   }
 }
 
+TSLevel* PageSetFollower(const TSSheetPrintout& P, int AFollowerLayerId) {
+  TSSheet& sheet = *P.Sheet;
+  switch (AFollowerLayerId) {
+    case NoFollowerLayerId: return nullptr;
+    case PivotFollowerLayerId: return sheet.PivotLevel;
+    case TotalsFollowerLayerId: return sheet.TotalsLevel();
+    default:
+      return std::size_t(AFollowerLayerId) < sheet.Layers.size() ? sheet.Layers[std::size_t(AFollowerLayerId)]->RightLevel()
+                                                                 : nullptr;
+  }
+}
+
 // A row across the bands from AFromBand, each band once per pivot repetition.
 void PageSetPrintBands(TSSheetPrintout& P, TSSheetPrintoutRow& ARow, int AFromBand, TSLevel* AFollower,
                        bool ASeekLookup, int ALayerId, int ATop, bool ALight) {
@@ -67,14 +79,14 @@ void PageSetPrintPiece(TSSheetPrintout& P, const TSPlacedPiece& APiece) {
       break;
     case TSPlacedPieceKind::ppkBandRow:
       if (APiece.PrepareRow) row->Prepare(true, -1, AllPageSetLayers);
-      PageSetPrintBands(P, *row, APiece.FromBand, APiece.PivotFollower, APiece.SeekLookup, -1, APiece.Top, false);
+      PageSetPrintBands(P, *row, APiece.FromBand, PageSetFollower(P, APiece.FollowerLayerId), APiece.SeekLookup, -1, APiece.Top, false);
       break;
     case TSPlacedPieceKind::ppkBodyRow:
       P.SheetPrintoutStyleProvider->GotoPivot(TSBandKind::bkItem, 0);
       row->Prepare(true, APiece.FirstLayerId, AllPageSetLayers);
       for (int layer = qMax(APiece.FirstLayerId, 0); layer <= P.BodyLayerId; ++layer)
         row->Print(0, layer, 0, APiece.Top, APiece.Alternate);
-      PageSetPrintBands(P, *row, 1, APiece.PivotFollower, false, P.BodyLayerId, APiece.Top, APiece.Alternate);
+      PageSetPrintBands(P, *row, 1, PageSetFollower(P, APiece.FollowerLayerId), false, P.BodyLayerId, APiece.Top, APiece.Alternate);
       break;
     case TSPlacedPieceKind::ppkItemRow:
     case TSPlacedPieceKind::ppkCollapsedRow: {
@@ -113,6 +125,6 @@ void TSSheetPrintout::DrawPageSet() {
     PageSetPositionLevels(*this, PlacedRowIndexes.data() + piece.RowsAt, positioned);
     PageSetPrintPiece(*this, piece);
     // A level that followed pivot repetitions has left the rows it was on.
-    if (Sheet->PivotMode && piece.PivotFollower) positioned.clear();
+    if (Sheet->PivotMode && piece.FollowerLayerId != NoFollowerLayerId) positioned.clear();
   }
 }

@@ -461,7 +461,7 @@ void TSSheetPrintoutPagination::ReprintHeads(int AToLayerId) {
     const int c = HeadHeight(i, false, &rows);
     if (c > 0) {
       const int separator = i > P.RootRowLayerId ? P.HeadSeparatorHeight : 0;
-      RecordRows(rows, FY + separator, &LayerLevel(i), true);
+      RecordRows(rows, FY + separator, i, true);
       FY += c + separator;
       FSeed->GridPrintoutStates[std::size_t(i)].Include(TSGridPrintoutState::gpsPrintHead);
     }
@@ -489,7 +489,7 @@ void TSSheetPrintoutPagination::PlaceHead(int ALayerId) {
     FBlockStart = FY;
   }
   AddSeparator(separator);
-  RecordRows(rows, FY, &LayerLevel(ALayerId), true);
+  RecordRows(rows, FY, ALayerId, true);
   FY += b;
 }
 
@@ -503,7 +503,7 @@ void TSSheetPrintoutPagination::PlacePageTop(bool AWithSeparator, bool AForGrand
   }
   if (KeepTogether(FWalkingLayer, h, false)) {
     // Above a grand total the headers leave the item band out.
-    RecordRows(rows, FY, P.Sheet->PivotMode ? P.Sheet->PivotLevel : nullptr, true, AForGrandTotal ? 1 : 0);
+    RecordRows(rows, FY, PageTopFollower(), true, AForGrandTotal ? 1 : 0);
     FY += h;
   }
   FBodyFromLayer = P.HeadLayerId + 1;
@@ -526,7 +526,7 @@ bool TSSheetPrintoutPagination::KeepTogether(int ALayerId, int AHeight, bool AAc
     AddSeparator(P.HeadSeparatorHeight);
     RowList rows;
     const int headers = PivotHeaderHeight(true, &rows) + BodyHeadersHeight(true, &rows);
-    RecordRows(rows, FY, P.Sheet->PivotMode ? P.Sheet->PivotLevel : nullptr, true);
+    RecordRows(rows, FY, PageTopFollower(), true);
     // Only the pieces the block's height counted move; heads and headers below the block
     // start are placed again above, as the page top needs them.
     int top = FY + headers;
@@ -576,7 +576,7 @@ void TSSheetPrintoutPagination::PlaceBodyRow(int ALayerId) {
   TSPlacedPiece& piece = Record(TSPlacedPieceKind::ppkBodyRow, P.BodySheetPrintoutRow, FY);
   piece.FirstLayerId = FBodyFromLayer;
   piece.Extent = kept;
-  piece.PivotFollower = &LayerLevel(P.BodyLayerId);
+  piece.FollowerLayerId = P.BodyLayerId;
   piece.Alternate = FAlternate;
   FAlternate = !FAlternate;
   FBodyFromLayer = P.BodyLayerId;
@@ -661,7 +661,7 @@ void TSSheetPrintoutPagination::PlaceTotals() {
     }
   }
   TSPlacedPiece& piece = Record(TSPlacedPieceKind::ppkBandRow, row, FY + s);
-  piece.PivotFollower = &LayerLevel(layer);
+  piece.FollowerLayerId = layer;
   piece.Extent = kept;
   piece.Lead = s;
   FY += s + b;
@@ -674,11 +674,9 @@ void TSSheetPrintoutPagination::PlaceGrandTotal() {
   if (FPageTopPending) PlacePageTop(false, true);
   AddSeparator(P.BlockSeparatorHeight);
   MarkSeed(FWalkingLayer, TSSheetPrintoutStep::spsGrandTotal);
-  if (row) {
-    TSSheet& sheet = *P.Sheet;
-    Record(TSPlacedPieceKind::ppkBandRow, row, FY).PivotFollower =
-        sheet.PivotMode && sheet.PivotLevel ? sheet.PivotLevel : sheet.TotalsLevel();
-  }
+  if (row)
+    Record(TSPlacedPieceKind::ppkBandRow, row, FY).FollowerLayerId =
+        P.Sheet->PivotMode && P.Sheet->PivotLevel ? PivotFollowerLayerId : TotalsFollowerLayerId;
   FY += a;
 }
 
@@ -722,12 +720,16 @@ TSPlacedPiece& TSSheetPrintoutPagination::Record(TSPlacedPieceKind AKind, TSShee
   return P.PlacedPieces.emplace_back(piece);
 }
 
-void TSSheetPrintoutPagination::RecordRows(const RowList& ARows, int ATop, TSLevel* AFollower, bool ASeekLookup,
+int TSSheetPrintoutPagination::PageTopFollower() const {
+  return P.Sheet->PivotMode ? PivotFollowerLayerId : NoFollowerLayerId;
+}
+
+void TSSheetPrintoutPagination::RecordRows(const RowList& ARows, int ATop, int AFollowerLayerId, bool ASeekLookup,
                                            int AFromBand) {
   for (TSSheetPrintoutRow* row : ARows) {
     const bool pivot = row == P.PivotSheetPrintoutRow;
     TSPlacedPiece& piece = Record(TSPlacedPieceKind::ppkBandRow, row, ATop);
-    piece.PivotFollower = pivot ? P.Sheet->PivotLevel : AFollower;
+    piece.FollowerLayerId = pivot ? PivotFollowerLayerId : AFollowerLayerId;
     piece.SeekLookup = ASeekLookup;
     piece.PrepareRow = !pivot;
     piece.FromBand = qint8(AFromBand);

@@ -61,8 +61,10 @@ class TSSheetPrintoutPagination {
   // ---- the record of what is placed
   TSPlacedPiece& Record(TSPlacedPieceKind AKind, TSSheetPrintoutRow* ARow, int ATop);
   // Records head, header and pivot rows stacked from ATop: the pivot row follows the
-  // pivot level, the others AFollower.
-  void RecordRows(const RowList& ARows, int ATop, TSLevel* AFollower, bool ASeekLookup, int AFromBand = 0);
+  // pivot level, the others the level of AFollowerLayerId.
+  void RecordRows(const RowList& ARows, int ATop, int AFollowerLayerId, bool ASeekLookup, int AFromBand = 0);
+  // The pivot level follows the page-top headers in pivot mode.
+  int PageTopFollower() const;
   // Takes the current page's pieces that lie at or below ATop, those of a kept block.
   std::vector<TSPlacedPiece> TakePiecesFrom(int ATop);
   // The level rows shown now, shared with the last piece when unchanged.

@@ -8,14 +8,19 @@
 
 #include <limits>
 
-class TSLevel;
 class TSSheetPrintoutRow;
+
+// FollowerLayerId beyond the layer ids: no level follows, the sheet's pivot level, the
+// sheet's totals level. Levels are named, not pointed to, so that a piece outlives no level.
+inline constexpr qint32 NoFollowerLayerId = -1;
+inline constexpr qint32 PivotFollowerLayerId = -2;
+inline constexpr qint32 TotalsFollowerLayerId = -3;
 
 enum class TSPlacedPieceKind : quint8 {
   // The title row across the page.
   ppkTitle,
   // A row printed across the bands from FromBand, each band once per pivot repetition,
-  // PivotFollower (when set) following the repetitions: heads, headers, totals, the
+  // the level FollowerLayerId names following the repetitions: heads, headers, totals, the
   // pivot row and the grand total.
   ppkBandRow,
   // The body row: its item cells of the layers FirstLayerId to the body layer, then its
@@ -33,8 +38,9 @@ enum class TSPlacedPieceKind : quint8 {
 
 struct TSPlacedPiece {
   TSSheetPrintoutRow* Row = nullptr;
-  // Not owned: the level that follows a band row's pivot repetitions; none to stay.
-  TSLevel* PivotFollower = nullptr;
+  // The layer whose level follows a band row's pivot repetitions, or one of the follower
+  // ids above.
+  qint32 FollowerLayerId = NoFollowerLayerId;
   // Top edge in content coordinates of the page.
   qint32 Top = 0;
   qint32 FirstLayerId = -1;
