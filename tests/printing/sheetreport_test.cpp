@@ -1,9 +1,19 @@
 // Sheet reports: their records, and the settings they hand the sheet printout for a device
 // (layout, flags, separators per axis, the custom title).
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include "formats/formats.h"
+#include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
+#include "query/column.h"
+#include "query/sector.h"
+#include "query/slice.h"
 #include "paginationfixture.h"
 #include "printing/gridreport.h"
 #include "printing/sheetprintoutstyleprovider.h"
@@ -163,6 +173,62 @@ TEST(GridReport, LayersLevelsAndBandsArePlacedFromTheLeft) {
     EXPECT_EQ(sheet.ItemBand->GetPrintoutLeft(), headLayer < 0 ? 0 : 50);
     EXPECT_GT(printout.BandSeparatorWidth, 0);
   }
+}
+
+QString SheetReportRun(const QString& AProgram, const QStringList& AArguments, int* AExitCode = nullptr) {
+  QProcess process;
+  process.start(AProgram, AArguments);
+  process.waitForFinished(60000);
+  if (AExitCode) *AExitCode = process.exitCode();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The open sheet laid out by its report and drawn page set by page set onto a PDF at the
+// device's resolution: every detail's code shows exactly once over several pages, and the
+// file is sound.
+TEST(GridReport, PageSetsDrawnOntoAPdfShowEveryItemOnce) {
+  for (const char* tool : {"pdftotext", "qpdf"}) {
+    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+      if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << tool << " is missing";
+      GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+  TSSheetReportOnSheet s;
+  ASSERT_TRUE(s.Opened);
+  TSTestSheet& sheet = *s.Sheet.Sheet;
+  for (const auto& level : sheet.Levels)
+    if (TSSliceSector* sector = sheet.CodeSlice->Sector(level->Id))
+      for (TSColumn* column : sector->VisibleColumns)
+        if (column->ColumnOption) column->ColumnOption->ColumnPrintoutWidth = 150;
+  TestDevice device(96);
+  TSSheetPrintout& printout = s.Prepare(device);
+  printout.PrintArea.Width = 700;
+  printout.PrintArea.Height = 90;  // a few rows a page
+  ASSERT_TRUE(printout.Paginate());
+  ASSERT_GT(printout.PrintoutSeeds.size(), 1u);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("pagesets.pdf"));
+  {
+    QPdfWriter pdf(path);
+    pdf.setResolution(96);
+    QPainter painter(&pdf);
+    printout.PageSetMetafiles.clear();
+    printout.PageSetMetafiles.push_back(device.CreateMetafile());
+    for (int n = 0; n < int(printout.PrintoutSeeds.size()); ++n) {
+      if (n > 0) pdf.newPage();
+      printout.FCurrentPageSetIndex = n;
+      printout.FCurrentPageSubSetIndex = 0;
+      printout.DrawPageSet();
+      painter.drawPicture(0, 0, *printout.PageSetMetafiles.front());
+    }
+  }
+  const QStringList words = SheetReportRun(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+                                .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (const char* item : {"B", "a", "b", "x", "A", "c", "d", "z"})
+    EXPECT_EQ(words.count(QLatin1String(item)), 1) << item << " in " << words.join(u' ').toStdString();
+  int exitCode = -1;
+  SheetReportRun(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &exitCode);
+  EXPECT_EQ(exitCode, 0);
 }
 
 TEST(SheetReport, ACustomTitleIsTheTitleScriptsResult) {
