@@ -192,8 +192,8 @@ void TSSheetReport::PrepareForDevice() {
   PrepareSheetPrintoutLook(printout);
 }
 
-void TSSheetReport::PrepareSheetPrintoutFlags(TSSheetPrintout& APrintout) const {
-  const TSSheet& sheet = *GetSheet();
+void TSSheetReport::PrepareSheetPrintoutFlags(TSSheetPrintout& APrintout) {
+  TSSheet& sheet = *GetSheet();
   const TSSheetFormatOptions sheetOptions = sheet.SheetFormat ? sheet.SheetFormat->Options : TSSheetFormatOptions();
   const TSSheetPrintoutFormatOptions& options = SheetPrintoutFormat->Options;
   // The sheet must show what some per-layer flags print.
@@ -221,7 +221,7 @@ void TSSheetReport::PrepareSheetPrintoutFlags(TSSheetPrintout& APrintout) const 
     rowNumbers = rowNumbers || flags.Contains(SheetReportOpt::lhspfoPrintRowNumbers);
   }
   if (rowNumbers && std::size_t(BodyLayerId) < sheet.Layers.size())
-    const_cast<TSSheet&>(sheet).GetMaxRowCount(sheet.Layers[std::size_t(BodyLayerId)].get());
+    sheet.GetMaxRowCount(sheet.Layers[std::size_t(BodyLayerId)].get());
 }
 
 void TSSheetReport::PrepareSheetPrintoutLook(TSSheetPrintout& APrintout) {
@@ -232,13 +232,13 @@ void TSSheetReport::PrepareSheetPrintoutLook(TSSheetPrintout& APrintout) {
   TSBandKinds kinds{TSBandKind::bkItem};
   for (const TSBandKind kind : {TSBandKind::bkItem, TSBandKind::bkData, TSBandKind::bkTotal}) {
     if (provider.Automatic) {
-      const TSSheetStyle* source = sheet.SheetLook ? sheet.SheetLook->SheetStyle(kind) : nullptr;
+      TSSheetStyle* source = sheet.SheetLook ? sheet.SheetLook->SheetStyle(kind) : nullptr;
       if (source)
         kinds.Include(kind);
       else if (sheet.SheetLook)
         source = sheet.SheetLook->SheetStyle(TSBandKind::bkItem);
       if (kinds.Contains(kind) && source)
-        const_cast<TSSheetStyle*>(source)->UpdateSheetPrintoutStyle(&provider.AcquireSheetPrintoutStyle(kind), false);
+        source->UpdateSheetPrintoutStyle(&provider.AcquireSheetPrintoutStyle(kind), false);
       continue;
     }
     const TSSheetPrintoutStyle* source = look.SheetPrintoutStyle(kind);

@@ -75,7 +75,7 @@ class TSSheetReport : public TSReport {
   void WriteTags(TSTagFile& ATagFile) const override;
 
  private:
-  void PrepareSheetPrintoutFlags(TSSheetPrintout& APrintout) const;
+  void PrepareSheetPrintoutFlags(TSSheetPrintout& APrintout);
   void PrepareSheetPrintoutLook(TSSheetPrintout& APrintout);
   // Set while the title script runs: a script that asks for the title gets the automatic one.
   mutable bool FTitleScriptRunning = false;
