@@ -8,6 +8,14 @@
 
 class TSResponseSheet;
 
+// The sheet's data engine runs in extended mode: totals rows carry their items.
+bool GridSheetExtendedMode(const TSSheet& ASheet);
+class TSBand;
+// Drops the band's cached printed widths down to its columns; with AWithColumns the
+// columns of its slices are laid out again for the multi-line weight, without what an
+// earlier fit added to them.
+void UpdateBandReportBounds(TSBand& ABand, double AMultiLineWeight, bool AWithColumns);
+
 class TSGridReport : public TSSheetReport {
   TS_TAGFILE_ABSTRACT_CLASS(TSGridReport, TSSheetReport)
 
@@ -18,7 +26,9 @@ class TSGridReport : public TSSheetReport {
   void PrepareForDevice() override;
   // Places the layers, levels, bands, sections, sectors and columns of the grid on paper
   // side by side from the left, at the printout widths they have; answers the total width.
-  int ArrangePrintout(TSSheetPrintout& APrintout);
+  // The items section widens to a grand total label wider than it; AItemsWidth, when
+  // given, receives the width of the item band.
+  int ArrangePrintout(TSSheetPrintout& APrintout, int AGrandTotalLabelWidth = 0, int* AItemsWidth = nullptr);
 };
 
 class TSResponseSheetPrintout : public TSSheetPrintout {

@@ -5,6 +5,8 @@
 #include "formats/formats.h"
 #include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
+#include "data/dataengine.h"
+#include "data/datastack.h"
 #include "foundation/borderwidth.h"
 #include "foundation/textmeasure.h"
 #include "printing/gridreport.h"
@@ -76,12 +78,11 @@ struct TSGridPrintoutArranger {
 
 }  // namespace
 
-void TSGridReport::PrepareForDevice() {
-  TSSheetReport::PrepareForDevice();
-  if (GetSheet()) ArrangePrintout(SheetPrintout());
+bool GridSheetExtendedMode(const TSSheet& ASheet) {
+  return ASheet.DataStack && ASheet.DataStack->DataEngine && ASheet.DataStack->DataEngine->ExtendedMode;
 }
 
-int TSGridReport::ArrangePrintout(TSSheetPrintout& APrintout) {
+int TSGridReport::ArrangePrintout(TSSheetPrintout& APrintout, int AGrandTotalLabelWidth, int* AItemsWidth) {
   TSSheet& sheet = *GetSheet();
   TSGridPrintoutArranger arranger{sheet, APrintout};
   int& x = arranger.X;
@@ -100,10 +101,11 @@ int TSGridReport::ArrangePrintout(TSSheetPrintout& APrintout) {
   TSSection* items = sheet.ItemsSection();
   if (items && items->GetVisible()) {
     bool totalsWithItemsMet = false;
+    const bool extendedMode = GridSheetExtendedMode(sheet);
     for (int i = qMax(APrintout.RootRowLayerId, 0); i <= qMin(APrintout.HeadLayerId, bodyLayerId); ++i) {
       const bool totalsWithItems =
           APrintout.LayerHas(i, GridLayoutOpt::lhspfoPrintTotals) &&
-          (APrintout.LayerHas(i, GridLayoutOpt::lhspfoPrintTotalsOnHeads) ||
+          (extendedMode || APrintout.LayerHas(i, GridLayoutOpt::lhspfoPrintTotalsOnHeads) ||
            APrintout.LayerHas(i, GridLayoutOpt::lhspfoPrintItemsOnTotals));
       if (APrintout.LayerHas(i, GridLayoutOpt::lhspfoPrintHeads) || totalsWithItems) {
         arranger.PositionLayer(layer(i));
@@ -126,7 +128,13 @@ int TSGridReport::ArrangePrintout(TSSheetPrintout& APrintout) {
             ? layer(bodyLayerId).PrintoutWidth
             : 0;
   }
+  if (APrintout.HasGrandTotal && APrintout.LayerHas(0, GridLayoutOpt::lhspfoPrintTotals) &&
+      AGrandTotalLabelWidth > x) {
+    if (items) items->AdjustPrintoutWidth(AGrandTotalLabelWidth - x, 0, false, -1);
+    x = AGrandTotalLabelWidth;
+  }
   const int itemsWidth = x;
+  if (AItemsWidth) *AItemsWidth = itemsWidth;
   x += APrintout.BandSeparatorWidth;
   int dataWidth = 0;
   if (TSBand* data = sheet.DataBand) {

@@ -89,6 +89,8 @@ struct TSSheetReportOnSheet {
 TEST(SheetReport, ThePrintoutTakesTheLayoutAndTheFlagsCustomOrFromTheFormat) {
   TSSheetReportOnSheet s;
   ASSERT_TRUE(s.Opened);
+  // A layout of the user's own: the fitting leaves its head layer alone.
+  s.Report.Options.Include(TSReportOption::roCustomLayout);
   s.Report.HeadLayerId = 1;
   s.Report.BreakLayerId = 1;
   s.Report.SheetPrintoutFormat->Options = {TSSheetPrintoutFormatOption::spfoPrintHeads,
@@ -148,6 +150,7 @@ TEST(GridReport, LayersLevelsAndBandsArePlacedFromTheLeft) {
     SCOPED_TRACE(headLayer);
     TSSheetReportOnSheet s;
     ASSERT_TRUE(s.Opened);
+    s.Report.Options.Include(TSReportOption::roCustomLayout);
     s.Report.HeadLayerId = headLayer;
     s.Report.SheetPrintoutFormat->Options = {TSSheetPrintoutFormatOption::spfoPrintHeads};
     s.Report.SheetPrintoutFormat->LevelHeaderIndent = 5;
