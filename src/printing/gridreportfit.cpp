@@ -106,6 +106,7 @@ class TSGridReportFit {
   int MinColumnWidth = 0;
   int PageWidth = 0;
   bool ExtentsReady = false;
+  bool FontStepStarted = false;
   int ItemsWidth = 0;
   int GrandTotalLabelWidth = 0;
   // Fetchers whose data formatter an alarm formatter replaced, with the former one.
@@ -139,8 +140,10 @@ class TSGridReportFit {
     const bool portrait = prefs.PrinterOrientation == TPrinterOrientation::poPortrait;
     PageWidth = MillimetersToPixels(width - prefs.LeftMargin - prefs.RightMargin,
                                     portrait ? Printout.PixelsPerInchX : Printout.PixelsPerInchY);
-    if (Report.SheetPrintoutLook->FontSizeAdjustment == -1)
+    // An automatic font size starts at its first step once; a step lowered later stays.
+    if (Report.SheetPrintoutLook->FontSizeAdjustment == -1 && !FontStepStarted)
       SetFontSizeAdjustment(Options.Contains(FitFormatOpt::spfoMinimizePageCount) ? 0 : 3);
+    FontStepStarted = true;
   }
 
   bool TryLandscape() {

@@ -15,6 +15,7 @@
 #include "query/sector.h"
 #include "query/slice.h"
 #include "paginationfixture.h"
+#include "sheetreportfixture.h"
 #include "printing/gridreport.h"
 #include "printing/sheetprintoutstyleprovider.h"
 #include "repository/script.h"
@@ -67,24 +68,6 @@ TEST(SheetReport, RecordsReadBackAsWrittenAndTheLayoutOnlyWhenCustom) {
     EXPECT_EQ(read.SheetPrintoutLook->FontSizeAdjustment, 2);
   }
 }
-
-// A sheet report over the open sheet (layers 0 to 2), prepared on a device.
-struct TSSheetReportOnSheet {
-  TSSheetReportOnSheet() : Sheet(FourMasters()), Report(Sheet.Sheet.get()) {
-    Opened = Sheet.Loaded && Sheet.Open();
-    Report.AcquireObjects();
-    Report.InitLayersFlags(true);
-  }
-  TSSheetPrintout& Prepare(TSPrintoutDevice& ADevice) {
-    TSSheetPrintout& printout = static_cast<TSSheetPrintout&>(Report.Printout());
-    printout.PrintoutDevice = &ADevice;
-    Report.PrepareForDevice();
-    return printout;
-  }
-  TSOpenSheet Sheet;
-  bool Opened = false;
-  TSListSheetReport Report;
-};
 
 TEST(SheetReport, ThePrintoutTakesTheLayoutAndTheFlagsCustomOrFromTheFormat) {
   TSSheetReportOnSheet s;

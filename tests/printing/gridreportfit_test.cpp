@@ -1,0 +1,127 @@
+// Fitting a grid report to its paper: the font step, orientation and head layer chosen for
+// pages of several widths, and the totals flags the fitting sets.
+#include <gtest/gtest.h>
+
+#include "data/dataengine.h"
+#include "data/datastack.h"
+#include "formats/formats.h"
+#include "formats/printprefs.h"
+#include "foundation/textmeasure.h"
+#include "sheetreportfixture.h"
+
+namespace ulmaro::test {
+namespace {
+
+using FitOpt = TSSheetPrintoutFormatOption;
+
+// What one preparation chose.
+struct TSFitOutcome {
+  int FontStep;
+  TPrinterOrientation Orientation;
+  int HeadLayerId;
+  int Width;
+  int PageWidth;
+};
+
+struct TSFitSettings {
+  int LookFontStep = -1;  // -1: automatic
+  bool MinimizePageCount = false;
+  bool AutoOrientation = true;
+  bool CustomLayout = false;
+  int CustomHeadLayerId = -1;
+  // The paper in millimetres, portrait; margins of 5 mm all round.
+  float PaperWidth = 210;
+  float PaperHeight = 297;
+};
+
+// A 600-dpi device of a chosen paper.
+class TSFitPaperDevice : public TestDevice {
+ public:
+  TSFitPaperDevice(float AWidth, float AHeight) : TestDevice(600), FWidth(AWidth), FHeight(AHeight) {}
+  void GetPortraitPaperSizes(float& AWidth, float& AHeight) const override {
+    AWidth = FWidth;
+    AHeight = FHeight;
+  }
+
+ private:
+  float FWidth, FHeight;
+};
+
+TSFitOutcome FitPrepare(const TSFitSettings& ASettings) {
+  TSSheetReportOnSheet s;
+  EXPECT_TRUE(s.Opened);
+  s.Report.SheetPrintoutLook->FontSizeAdjustment = qint8(ASettings.LookFontStep);
+  s.Report.SheetPrintoutFormat->Options = {FitOpt::spfoPrintHeads, FitOpt::spfoPrintColumnHeaders,
+                                           FitOpt::spfoPrintItemSliceHeaders, FitOpt::spfoPrintSliceHeaders};
+  if (TSSheetFormat* format = s.Sheet.Sheet->SheetFormat.get()) {
+    format->Options.Include(TSSheetFormatOption::sfoShowColumnHeaders);
+    format->Options.Include(TSSheetFormatOption::sfoShowSliceHeaders);
+  }
+  if (ASettings.MinimizePageCount) s.Report.SheetPrintoutFormat->Options.Include(FitOpt::spfoMinimizePageCount);
+  s.Report.InitLayersFlags(false);
+  if (ASettings.CustomLayout) {
+    s.Report.Options.Include(TSReportOption::roCustomLayout);
+    s.Report.HeadLayerId = ASettings.CustomHeadLayerId;
+  } else {
+    s.Report.HeadLayerId = 1;  // forgotten without a custom layout
+  }
+  TSPrintAreaPrefs& prefs = s.Report.AcquirePrintAreaPrefs(true);
+  if (!ASettings.AutoOrientation) prefs.Options.Exclude(TSPrintAreaPrefsOption::ppoAutoOrientation);
+  TSFitPaperDevice device(ASettings.PaperWidth, ASettings.PaperHeight);
+  device.LinkPrintAreaPrefs(&prefs);
+  TSSheetPrintout& printout = s.Prepare(device);
+  float paperWidth = 0, paperHeight = 0;
+  device.GetPhysicalPaperSizes(prefs.PrinterOrientation, paperWidth, paperHeight);
+  const int pageWidth = MillimetersToPixels(paperWidth - prefs.LeftMargin - prefs.RightMargin, 600);
+  return {printout.FontSizeAdjustment, prefs.PrinterOrientation, s.Report.HeadLayerId,
+          s.Report.ArrangePrintout(printout), pageWidth};
+}
+
+// The open sheet is 816 device pixels wide (34.5 mm at 600 dpi) with no heads and 410
+// (17.4 mm) with layer 1 as head, at every font step. Papers of A4, 40 × 60 and 18 × 22 mm
+// leave 200, 30 and 12 mm in portrait, and 287, 50 and 16 mm in landscape (the smallest
+// paper narrows its margins to 3 mm).
+TEST(GridReportFit, FontStepOrientationAndHeadLayerChosenForThePage) {
+  struct Case {
+    const char* Name;
+    TSFitSettings Settings;
+    int FontStep;
+    TPrinterOrientation Orientation;
+    int HeadLayerId;
+    bool Fits;
+  };
+  constexpr auto portrait = TPrinterOrientation::poPortrait;
+  constexpr auto landscape = TPrinterOrientation::poLandscape;
+  const auto with = [](auto AChange) {
+    TSFitSettings settings;
+    AChange(settings);
+    return settings;
+  };
+  const Case cases[] = {
+      {"wide page, automatic font", with([](TSFitSettings&) {}), 3, portrait, -1, true},
+      {"wide page, fewest pages", with([](TSFitSettings& A) { A.MinimizePageCount = true; }), 0, portrait, -1, true},
+      {"wide page, fixed font", with([](TSFitSettings& A) { A.LookFontStep = 2; }), 2, portrait, -1, true},
+      {"narrow page: smaller fonts first, then landscape", with([](TSFitSettings& A) { A.PaperWidth = 40, A.PaperHeight = 60; }), 0,
+       landscape, -1, true},
+      {"narrow page, fixed font: landscape", with([](TSFitSettings& A) { A.PaperWidth = 40, A.PaperHeight = 60, A.LookFontStep = 2; }), 2,
+       landscape, -1, true},
+      {"narrow page, fixed orientation: a deeper head layer",
+       with([](TSFitSettings& A) { A.PaperWidth = 40, A.PaperHeight = 60, A.AutoOrientation = false; }), 0, portrait, 1, true},
+      {"narrow page, custom layout: its head layer stays",
+       with([](TSFitSettings& A) { A.PaperWidth = 40, A.PaperHeight = 60, A.AutoOrientation = false, A.CustomLayout = true; }), 0,
+       portrait, -1, false},
+      {"nothing fits: deepest head layer, landscape", with([](TSFitSettings& A) { A.PaperWidth = 18, A.PaperHeight = 22; }), 0, landscape,
+       1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSFitOutcome outcome = FitPrepare(c.Settings);
+    EXPECT_EQ(outcome.FontStep, c.FontStep);
+    EXPECT_EQ(outcome.Orientation, c.Orientation);
+    EXPECT_EQ(outcome.HeadLayerId, c.HeadLayerId);
+    EXPECT_EQ(outcome.Width <= outcome.PageWidth, c.Fits) << outcome.Width << " on " << outcome.PageWidth;
+  }
+}
+
+}  // namespace
+}  // namespace ulmaro::test
