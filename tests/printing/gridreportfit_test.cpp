@@ -14,6 +14,14 @@ namespace {
 
 using FitOpt = TSSheetPrintoutFormatOption;
 
+TSBits FitBits(std::initializer_list<bool> AValues) {
+  TSBits bits;
+  bits.SetSize(int(AValues.size()));
+  int i = 0;
+  for (bool value : AValues) bits.SetBit(i++, value);
+  return bits;
+}
+
 // What one preparation chose.
 struct TSFitOutcome {
   int FontStep;
@@ -120,6 +128,56 @@ TEST(GridReportFit, FontStepOrientationAndHeadLayerChosenForThePage) {
     EXPECT_EQ(outcome.Orientation, c.Orientation);
     EXPECT_EQ(outcome.HeadLayerId, c.HeadLayerId);
     EXPECT_EQ(outcome.Width <= outcome.PageWidth, c.Fits) << outcome.Width << " on " << outcome.PageWidth;
+  }
+}
+
+// Items on totals rows: the report's own bits when set layer by layer; else the format's
+// option, or a head layer that prints no heads; in extended mode every layer but a head
+// layer printing heads. Redundant totals are skipped by the report's bits or the format.
+TEST(GridReportFit, TotalsFlagsFollowTheFormatTheHeadsAndTheExtendedMode) {
+  using L = TSLayerSheetPrintoutFormatOption;
+  struct Case {
+    const char* Name;
+    TSSheetPrintoutFormatOptions Options;
+    bool Extended;
+    bool CustomBits;
+    std::vector<bool> ItemsOnTotals;
+    std::vector<bool> SkipRedundantTotals;
+  };
+  const Case cases[] = {
+      {"heads printed", {FitOpt::spfoPrintHeads}, false, false, {false, false, false}, {false, false, false}},
+      {"heads printed, extended mode", {FitOpt::spfoPrintHeads}, true, false, {false, false, true}, {false, false, false}},
+      {"no heads printed", {}, false, false, {true, true, false}, {false, false, false}},
+      {"items on totals and redundant totals skipped",
+       {FitOpt::spfoPrintHeads, FitOpt::spfoPrintItemsOnTotals, FitOpt::spfoSkipRedundantTotals}, false, false,
+       {true, true, true}, {true, true, true}},
+      {"the report's own bits", {FitOpt::spfoPrintItemsOnTotals, FitOpt::spfoSkipRedundantTotals}, false, true,
+       {false, true, false}, {true, false, false}},
+      {"the report's own bits, extended mode", {FitOpt::spfoPrintHeads}, true, true, {false, true, true},
+       {true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSSheetReportOnSheet s;
+    ASSERT_TRUE(s.Opened);
+    s.Report.Options.Include(TSReportOption::roCustomLayout);
+    s.Report.HeadLayerId = 1;
+    s.Report.SheetPrintoutFormat->Options = c.Options;
+    s.Report.InitLayersFlags(false);
+    if (c.CustomBits) {
+      s.Report.CustomLayerSheetPrintoutFormatOptions = {L::lhspfoPrintItemsOnTotals, L::lhspfoSkipRedundantTotals};
+      s.Report.LayersFlags[std::size_t(Ord(L::lhspfoPrintItemsOnTotals))] = FitBits({false, true, false});
+      s.Report.LayersFlags[std::size_t(Ord(L::lhspfoSkipRedundantTotals))] = FitBits({true, false, false});
+    }
+    s.Sheet.DataEngine.ExtendedMode = c.Extended;
+    TestDevice device(300);
+    const TSSheetPrintout& printout = s.Prepare(device);
+    ASSERT_EQ(printout.LayersFlags.size(), c.ItemsOnTotals.size());
+    for (int layer = 0; layer < int(c.ItemsOnTotals.size()); ++layer) {
+      SCOPED_TRACE(layer);
+      EXPECT_EQ(printout.LayerHas(layer, L::lhspfoPrintItemsOnTotals), c.ItemsOnTotals[std::size_t(layer)]);
+      EXPECT_EQ(printout.LayerHas(layer, L::lhspfoSkipRedundantTotals), c.SkipRedundantTotals[std::size_t(layer)]);
+    }
   }
 }
 
