@@ -5,8 +5,12 @@
 #include "data/dataengine.h"
 #include "data/datastack.h"
 #include "formats/formats.h"
+#include "formats/leveloption.h"
 #include "formats/printprefs.h"
 #include "foundation/textmeasure.h"
+#include "query/column.h"
+#include "query/fetcher.h"
+#include "sheetfixture.h"
 #include "sheetreportfixture.h"
 
 namespace ulmaro::test {
@@ -178,6 +182,65 @@ TEST(GridReportFit, TotalsFlagsFollowTheFormatTheHeadsAndTheExtendedMode) {
       EXPECT_EQ(printout.LayerHas(layer, L::lhspfoPrintItemsOnTotals), c.ItemsOnTotals[std::size_t(layer)]);
       EXPECT_EQ(printout.LayerHas(layer, L::lhspfoSkipRedundantTotals), c.SkipRedundantTotals[std::size_t(layer)]);
     }
+  }
+}
+
+// Formats as "tag" + number; the formatting after the first AGoodCalls fails.
+class TSFitCountdownFormatter : public TSDataFormatter {
+ public:
+  TSFitCountdownFormatter(const QString& ATag, int AGoodCalls)
+      : TSDataFormatter(ATag, &TestFormatSettings()), GoodCalls(AGoodCalls) {}
+  TSDataFormatterKind DataFormatterKind() const override { return TSDataFormatterKind::dfkNumber; }
+  QString FormatNumber(double ADouble) const override {
+    if (GoodCalls >= 0 && Calls++ >= GoodCalls) throw std::runtime_error("formato");
+    return Format + QString::number(ADouble);
+  }
+  int GoodCalls;
+  mutable int Calls = 0;
+};
+
+// A wider alarm format measures the quantity column while it is fitted; the column's own
+// formatter is back afterwards, also when measuring fails half-way.
+TEST(GridReportFit, AlarmFormattersMeasureTheColumnAndAreGivenBack) {
+  struct Case {
+    const char* Name;
+    bool Alarm;
+    int AlarmGoodCalls;  // -1: never fails
+  };
+  int plainExtent = 0;
+  for (const Case c : {Case{"no alarm", false, -1}, Case{"wide alarm format", true, -1},
+                       Case{"alarm format failing while measuring", true, 1}}) {
+    SCOPED_TRACE(c.Name);
+    TSSheetReportOnSheet s;
+    ASSERT_TRUE(s.Opened);
+    TSTestSheet& sheet = *s.Sheet.Sheet;
+    auto* column = static_cast<TSQuantityColumn*>(sheet.QuantityColumns[1]);
+    TSFetcher& fetcher = *sheet.Quantities[1]->Fetcher;
+    TSFitCountdownFormatter own(QStringLiteral("#"), -1);
+    TSFitCountdownFormatter wide(QStringLiteral("################"), c.AlarmGoodCalls);
+    fetcher.DataFormatter = &own;
+    sheet.SheetModes.Include(TSSheetMode::smAlarm);
+    s.Report.SheetPrintoutFormat->Options = {FitOpt::spfoPrintAlarms};
+    s.Report.InitLayersFlags(false);
+    if (c.Alarm) {
+      TSAlarmThreshold& threshold = column->AcquireAlarmOption()->Threshold(TSAlarmKind::akHigh);
+      threshold.Active = true;
+      threshold.Limit = 0;
+      threshold.DataFormatter = &wide;
+    }
+    TestDevice device(600);
+    if (c.AlarmGoodCalls >= 0) {
+      EXPECT_THROW(s.Prepare(device), std::runtime_error);
+      EXPECT_EQ(fetcher.DataFormatter, &own);
+      continue;
+    }
+    s.Prepare(device);
+    EXPECT_EQ(fetcher.DataFormatter, &own);
+    const int extent = column->ColumnOption->PrinterExtent;
+    if (!c.Alarm)
+      plainExtent = extent;
+    else
+      EXPECT_GT(extent, plainExtent);
   }
 }
 
