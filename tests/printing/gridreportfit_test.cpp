@@ -18,14 +18,6 @@ namespace {
 
 using FitOpt = TSSheetPrintoutFormatOption;
 
-TSBits FitBits(std::initializer_list<bool> AValues) {
-  TSBits bits;
-  bits.SetSize(int(AValues.size()));
-  int i = 0;
-  for (bool value : AValues) bits.SetBit(i++, value);
-  return bits;
-}
-
 // What one preparation chose.
 struct TSFitOutcome {
   int FontStep;
@@ -170,8 +162,8 @@ TEST(GridReportFit, TotalsFlagsFollowTheFormatTheHeadsAndTheExtendedMode) {
     s.Report.InitLayersFlags(false);
     if (c.CustomBits) {
       s.Report.CustomLayerSheetPrintoutFormatOptions = {L::lhspfoPrintItemsOnTotals, L::lhspfoSkipRedundantTotals};
-      s.Report.LayersFlags[std::size_t(Ord(L::lhspfoPrintItemsOnTotals))] = FitBits({false, true, false});
-      s.Report.LayersFlags[std::size_t(Ord(L::lhspfoSkipRedundantTotals))] = FitBits({true, false, false});
+      s.Report.LayersFlags[std::size_t(Ord(L::lhspfoPrintItemsOnTotals))] = SheetReportBits({false, true, false});
+      s.Report.LayersFlags[std::size_t(Ord(L::lhspfoSkipRedundantTotals))] = SheetReportBits({true, false, false});
     }
     s.Sheet.DataEngine.ExtendedMode = c.Extended;
     TestDevice device(300);

@@ -26,14 +26,6 @@ namespace {
 
 using Opt = TSLayerSheetPrintoutFormatOption;
 
-TSBits SheetReportBits(std::initializer_list<bool> AValues) {
-  TSBits bits;
-  bits.SetSize(int(AValues.size()));
-  int i = 0;
-  for (bool value : AValues) bits.SetBit(i++, value);
-  return bits;
-}
-
 TEST(SheetReport, RecordsReadBackAsWrittenAndTheLayoutOnlyWhenCustom) {
   for (const bool customLayout : {true, false}) {
     SCOPED_TRACE(customLayout ? "custom layout" : "automatic layout");

@@ -6,6 +6,15 @@
 
 namespace ulmaro::test {
 
+// Bits of a per-layer flag set, layer 0 first.
+inline TSBits SheetReportBits(std::initializer_list<bool> AValues) {
+  TSBits bits;
+  bits.SetSize(int(AValues.size()));
+  int i = 0;
+  for (bool value : AValues) bits.SetBit(i++, value);
+  return bits;
+}
+
 // A sheet report over the open sheet (layers 0 to 2), prepared on a device.
 struct TSSheetReportOnSheet {
   TSSheetReportOnSheet() : Sheet(FourMasters()), Report(Sheet.Sheet.get()) {
