@@ -193,6 +193,9 @@ class TSGridReportFit {
       items ? flags.Include(FitLayerOpt::lhspfoPrintItemsOnTotals) : flags.Exclude(FitLayerOpt::lhspfoPrintItemsOnTotals);
       skip ? flags.Include(FitLayerOpt::lhspfoSkipRedundantTotals) : flags.Exclude(FitLayerOpt::lhspfoSkipRedundantTotals);
     }
+    // Which cells print item values on totals rows and heads shapes the extent styles.
+    TSSheetPrintoutStyleProvider& provider = *Printout.SheetPrintoutStyleProvider;
+    provider.PreparePrinterExtentSheetStyles(provider.PreparedBandKinds);
   }
 
   // ---- the multi-line weight
