@@ -30,6 +30,9 @@ void TSSheetPrintout::Clear() {
   LayersSheetPrintoutRows.clear();
   LayersFlags.clear();
   SheetPrintoutRows.clear();
+  PlacedPieces.clear();
+  PageFirstPieces.clear();
+  PlacedRowIndexes.clear();
   TSPrintout::Clear();
 }
 

@@ -1,7 +1,7 @@
 // TSSheetPrintout, the printout of a sheet (a response sheet or a list sheet): the settings
-// the sheet report hands it for a device, the rows it lays out, and its pagination: where
-// the page columns and the pages of a sheet begin. Page sets and banner pages are drawn by
-// the kinds.
+// the sheet report hands it for a device, the rows it lays out, its pagination (where the
+// page columns and the pages of a sheet begin, and what each page holds) and the drawing
+// of its page sets. Banner pages are drawn by the kinds.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include "foundation/gridcellstyle.h"
 #include "formats/formattypes.h"
 #include "printing/printout.h"
+#include "printing/sheetprintoutplan.h"
 
 class TSRequest;
 class TSScript;
@@ -94,6 +95,12 @@ class TSSheetPrintout : public TSPrintout {
   // Every row laid out, in creation order; owned.
   std::vector<std::unique_ptr<TSSheetPrintoutRow>> SheetPrintoutRows;
   std::unique_ptr<TSSheetPrintoutStyleProvider> SheetPrintoutStyleProvider;
+  // What the pagination placed: page n's pieces start at PageFirstPieces[n] and run to the
+  // next page's first; PlacedRowIndexes holds the level rows they show, layer 0 to the
+  // body layer per entry.
+  std::vector<TSPlacedPiece> PlacedPieces;
+  std::vector<qint32> PageFirstPieces;
+  std::vector<qint32> PlacedRowIndexes;
 
   // The sheet is read between the outermost BeginDoc and EndDoc.
   bool BeginDoc() override;
@@ -108,6 +115,8 @@ class TSSheetPrintout : public TSPrintout {
   // print, recording a seed where each page begins. False after a failure, which it has
   // reported (message 9542, 9543, or the user's cancel).
   bool Paginate() override;
+  // Prints the pieces the pagination placed on the current page set's page.
+  void DrawPageSet() override;
   // The flags of a layer; none for a layer without flags.
   TSLayerSheetPrintoutFormatOptions LayerFlags(int ALayerId) const;
   bool LayerHas(int ALayerId, TSLayerSheetPrintoutFormatOption AOption) const {

@@ -9,6 +9,7 @@
 
 #include "formats/sheetoptions.h"
 #include "foundation/color.h"
+#include "printing/extentstyles.h"
 #include "printing/sheetprintout.h"
 #include "printing/sheetprintoutstyleprovider.h"
 #include "query/band.h"
@@ -46,26 +47,6 @@ int HorizontalAlignmentFlag(TSHorizontalAlignment AAlignment) {
     case TSHorizontalAlignment::haLeft: break;
   }
   return Qt::AlignLeft;
-}
-
-// An extent style's entry for a place; none outside the places it holds.
-const TSGridCellStyle* ExtentDisplayStyle(const TSPrinterExtentSheetStyle& AStyle, TSGridBandKind ABand,
-                                          TSGridRowKind ARow) {
-  const int row = Ord(ARow) - Ord(TSGridRowKind::grkPivot);
-  return row >= 0 ? AStyle.DisplayGridCellStyles[std::size_t(Ord(ABand))][std::size_t(row)] : nullptr;
-}
-
-const TSGridCellStyle* ExtentLabelStyle(const TSPrinterExtentSheetStyle& AStyle, TSGridBandKind ABand,
-                                        TSGridRowKind ARow) {
-  return AStyle.LabelGridCellStyles[std::size_t(Ord(ABand))][std::size_t(Ord(ARow))];
-}
-
-const TSGridCellStyle* ExtentHeadStyle(const TSPrinterExtentSheetStyle& AStyle, TSGridBandKind ABand,
-                                       TSGridRowKind ARow) {
-  const int band = Ord(ABand);
-  const int row = Ord(ARow) - Ord(TSGridRowKind::grkSliceHeader);
-  if (band > 1 || row < 0 || row > 2) return nullptr;
-  return AStyle.HeadGridCellStyles[std::size_t(band)][std::size_t(row)];
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ void TSSheetPrintoutPagination::PlacePageColumns() {
 
 void TSSheetPrintoutPagination::Run() {
   TSSheet& sheet = *P.Sheet;
+  P.PlacedPieces.clear();
+  P.PageFirstPieces.clear();
+  P.PlacedRowIndexes.clear();
   P.CanSkipRedundantBodyHeaders = {true, true, true, true};
   for (int id = P.HeadLayerId + 1; id <= P.BodyLayerId; ++id) {
     if (P.LayerHas(id, PaginationOpt::lhspfoPrintItemSliceHeaders))
@@ -168,6 +171,7 @@ void TSSheetPrintoutPagination::Run() {
     // A sheet without row levels prints like one without rows.
     if (FTitlePending) PlaceTitle();
     if (!FSeed) MarkSeed(P.RootRowLayerId, TSSheetPrintoutStep::spsNoData);
+    Record(TSPlacedPieceKind::ppkNoData, nullptr, FY);
     return;
   }
   if (P.ReadMode == TSReadMode::rmCurrentPage)
@@ -207,6 +211,7 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
     if (level.RowCount() <= 0) {
       if (FTitlePending) PlaceTitle();
       if (!FSeed) MarkSeed(id, TSSheetPrintoutStep::spsNoData);
+      Record(TSPlacedPieceKind::ppkNoData, nullptr, FY);
       return false;
     }
     StartPage();
@@ -275,6 +280,8 @@ bool TSSheetPrintoutPagination::PaginateLayer(TSLayer& ALayer) {
     }
     {
       FFirstBodyRow = false;
+      // Body rows alternate their light from the first child of each parent row.
+      FAlternate = false;
       if (level.IsPackRow()) {
         if (P.HeadLayerId < id) PlaceCollapsedRow();
         FState[std::size_t(id)].Include(TSGridPrintoutState::gpsHasTotal);
@@ -346,6 +353,8 @@ void TSSheetPrintoutPagination::StartPage() {
   seed->RowIndexes = FRowIndex;
   FSeed = seed.get();
   P.PrintoutSeeds.push_back(std::move(seed));
+  P.PageFirstPieces.push_back(qint32(P.PlacedPieces.size()));
+  FAlternate = false;
   if (!P.CheckPrintoutAbort(AbortCode)) throw EAbort();
   FBodyHeaderPending = FHeadHeaderPending = P.PrintHeaders;
   FY = 0;
@@ -381,24 +390,27 @@ void TSSheetPrintoutPagination::AddSeparator(int AHeight) {
 
 void TSSheetPrintoutPagination::ResetBlock(bool AMarkStart) {
   FBlockHeight = FFirstRowHeight = FFullFirstRowHeight = 0;
+  FFirstRowPiece = -1;
   if (AMarkStart) FBlockStart = FY;
 }
 
 // ---- heights
 
-int TSSheetPrintoutPagination::PivotHeaderHeight(bool AConsume) {
+int TSSheetPrintoutPagination::PivotHeaderHeight(bool AConsume, RowList* ARows) {
   if (!FBodyHeaderPending[PivotHeaderIndex] && P.SkipRedundantHeaders[PivotHeaderIndex]) return 0;
   if (AConsume) FBodyHeaderPending[PivotHeaderIndex] = FHeadHeaderPending[PivotHeaderIndex] = false;
+  if (ARows && P.PivotSheetPrintoutRow && P.PivotHeight > 0) ARows->push_back(P.PivotSheetPrintoutRow);
   return P.PivotHeight;
 }
 
-int TSSheetPrintoutPagination::BodyHeadersHeight(bool AConsume) {
+int TSSheetPrintoutPagination::BodyHeadersHeight(bool AConsume, RowList* ARows) {
   int height = 0;
   for (TSGridRowKind kind : PaginationHeaderKinds) {
     const std::size_t k = HeaderIndex(kind);
     TSSheetPrintoutRow* row = P.LayerRow(P.BodyLayerId, kind);
     if (!row || (!FBodyHeaderPending[k] && P.SkipRedundantHeaders[k])) continue;
     height += row->GetHeight();
+    if (ARows) ARows->push_back(row);
     if (!AConsume) continue;
     FBodyHeaderPending[k] = false;
     if (P.CanSkipRedundantBodyHeaders[k]) FHeadHeaderPending[k] = false;
@@ -406,9 +418,9 @@ int TSSheetPrintoutPagination::BodyHeadersHeight(bool AConsume) {
   return height;
 }
 
-int TSSheetPrintoutPagination::HeadHeight(int ALayerId, bool APrepare) {
+int TSSheetPrintoutPagination::HeadHeight(int ALayerId, bool APrepare, RowList* ARows) {
   const bool totalsOnHeads = HasTotalsOnHeads(ALayerId);
-  int height = totalsOnHeads ? PivotHeaderHeight(true) : 0;
+  int height = totalsOnHeads ? PivotHeaderHeight(true, ARows) : 0;
   for (TSGridRowKind kind : {TSGridRowKind::grkSectionHeader, TSGridRowKind::grkSliceHeader,
                              TSGridRowKind::grkColumnHeader, TSGridRowKind::grkBottom}) {
     TSSheetPrintoutRow* row = P.LayerRow(ALayerId, kind);
@@ -424,6 +436,7 @@ int TSSheetPrintoutPagination::HeadHeight(int ALayerId, bool APrepare) {
     }
     if (APrepare) row->Prepare(true, -1, AllPaginationLayers);
     height += row->GetHeight();
+    if (ARows) ARows->push_back(row);
   }
   return height;
 }
@@ -444,9 +457,12 @@ void TSSheetPrintoutPagination::ReprintHeads(int AToLayerId) {
     if (!(P.LayerHas(i, PaginationOpt::lhspfoRepeatHeads) || FState[std::size_t(i)].Contains(TSGridPrintoutState::gpsPrintHead) ||
           (i == P.HeadLayerId && P.KeepBodyOnPage)))
       continue;
-    const int c = HeadHeight(i, false);
+    RowList rows;
+    const int c = HeadHeight(i, false, &rows);
     if (c > 0) {
-      FY += c + (i > P.RootRowLayerId ? P.HeadSeparatorHeight : 0);
+      const int separator = i > P.RootRowLayerId ? P.HeadSeparatorHeight : 0;
+      RecordRows(rows, FY + separator, i, true);
+      FY += c + separator;
       FSeed->GridPrintoutStates[std::size_t(i)].Include(TSGridPrintoutState::gpsPrintHead);
     }
     FHeadHeight[std::size_t(i)] = c;
@@ -463,7 +479,8 @@ void TSSheetPrintoutPagination::PlaceHead(int ALayerId) {
   const bool fromRoot = FWalkingLayer == P.RootRowLayerId;
   const int separator = fromRoot ? P.BlockSeparatorHeight : P.HeadSeparatorHeight;
   const int s = FHasContent ? separator : 0;
-  const int b = HeadHeight(ALayerId, true);
+  RowList rows;
+  const int b = HeadHeight(ALayerId, true, &rows);
   FHeadHeight[std::size_t(ALayerId)] = b;
   if (b + FY + s + PivotHeaderHeight(false) + BodyHeadersHeight(false) >= FPageHeight) {
     StartPage();
@@ -472,17 +489,23 @@ void TSSheetPrintoutPagination::PlaceHead(int ALayerId) {
     FBlockStart = FY;
   }
   AddSeparator(separator);
+  RecordRows(rows, FY, ALayerId, true);
   FY += b;
 }
 
-void TSSheetPrintoutPagination::PlacePageTop(bool AWithSeparator) {
+void TSSheetPrintoutPagination::PlacePageTop(bool AWithSeparator, bool AForGrandTotal) {
   if (AWithSeparator) AddSeparator(P.HeadSeparatorHeight);
-  const int h = PivotHeaderHeight(true) + BodyHeadersHeight(true);
+  RowList rows;
+  const int h = PivotHeaderHeight(true, &rows) + BodyHeadersHeight(true, &rows);
   for (std::size_t k = 0; k < FBodyHeaderPending.size(); ++k) {
     FBodyHeaderPending[k] = false;
     if (P.CanSkipRedundantBodyHeaders[k]) FHeadHeaderPending[k] = false;
   }
-  if (KeepTogether(FWalkingLayer, h, false)) FY += h;
+  if (KeepTogether(FWalkingLayer, h, false)) {
+    // Above a grand total the headers leave the item band out.
+    RecordRows(rows, FY, PageTopFollower(), true, AForGrandTotal ? 1 : 0);
+    FY += h;
+  }
   FBodyFromLayer = P.HeadLayerId + 1;
   FPageTopPending = false;
 }
@@ -491,13 +514,35 @@ bool TSSheetPrintoutPagination::KeepTogether(int ALayerId, int AHeight, bool AAc
   const bool fits = AHeight + FY < FPageHeight;
   if (!fits) {
     // The block moves whole to the next page; its first row there shows all item cells.
+    const int firstRowPiece = FFirstRowHeight > 0 ? FFirstRowPiece : -1;
+    const int blockAt = int(P.PlacedPieces.size());
+    std::vector<TSPlacedPiece> block = TakePiecesFrom(FBlockStart);
+    const int blockFirst = blockAt - int(block.size());
     FRowIndex[std::size_t(P.BodyLayerId)] = 0;
     FY = FBlockStart;
     StartPage();
     MarkSeed(ALayerId, TSSheetPrintoutStep::spsBody);
     ReprintHeads(P.HeadLayerId);
     AddSeparator(P.HeadSeparatorHeight);
-    FY += PivotHeaderHeight(true) + BodyHeadersHeight(true) + FBlockHeight + FFullFirstRowHeight - FFirstRowHeight;
+    RowList rows;
+    const int headers = PivotHeaderHeight(true, &rows) + BodyHeadersHeight(true, &rows);
+    RecordRows(rows, FY, PageTopFollower(), true);
+    // Only the pieces the block's height counted move; heads and headers below the block
+    // start are placed again above, as the page top needs them.
+    int top = FY + headers;
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      TSPlacedPiece piece = block[k];
+      if (piece.Extent <= 0) continue;
+      int extent = piece.Extent;
+      if (blockFirst + int(k) == firstRowPiece) {
+        piece.FirstLayerId = P.RootRowLayerId;
+        extent += FFullFirstRowHeight - FFirstRowHeight;
+      }
+      piece.Top = top + piece.Lead;
+      P.PlacedPieces.push_back(piece);
+      top += extent;
+    }
+    FY += headers + FBlockHeight + FFullFirstRowHeight - FFirstRowHeight;
     ResetBlock(true);
     FPageTopPending = false;
   } else if (AAccumulate) {
@@ -511,9 +556,14 @@ void TSSheetPrintoutPagination::PlaceBodyRow(int ALayerId) {
   const bool bodyWalk = FWalkingLayer == P.BodyLayerId;
   if (bodyWalk && FBlockHeight == 0) FFullFirstRowHeight = BodyRowHeight(P.RootRowLayerId, AllPaginationLayers);
   int b = BodyRowHeight(FBodyFromLayer, AllPaginationLayers);
+  int kept = 0;
+  bool blockFirstRow = false;
   if (bodyWalk && (FKeepWithBody || FFirstBodyRow)) {
-    if (FBlockHeight == 0) FFirstRowHeight = b;
-    KeepTogether(ALayerId, b, true);
+    if (FBlockHeight == 0) {
+      FFirstRowHeight = b;
+      blockFirstRow = true;
+    }
+    if (KeepTogether(ALayerId, b, true)) kept = b;
   }
   if (!FitsOrBreak(FY + b)) ReprintHeads(P.HeadLayerId);
   MarkSeed(ALayerId, TSSheetPrintoutStep::spsBody);
@@ -522,6 +572,13 @@ void TSSheetPrintoutPagination::PlaceBodyRow(int ALayerId) {
     b = BodyRowHeight(FBodyFromLayer, AllPaginationLayers);
   }
   if (!bodyWalk) AddSeparator(P.BodySeparatorHeight);
+  if (blockFirstRow && FFirstRowHeight > 0) FFirstRowPiece = int(P.PlacedPieces.size());
+  TSPlacedPiece& piece = Record(TSPlacedPieceKind::ppkBodyRow, P.BodySheetPrintoutRow, FY);
+  piece.FirstLayerId = FBodyFromLayer;
+  piece.Extent = kept;
+  piece.FollowerLayerId = P.BodyLayerId;
+  piece.Alternate = FAlternate;
+  FAlternate = !FAlternate;
   FBodyFromLayer = P.BodyLayerId;
   FY += b;
 }
@@ -529,11 +586,21 @@ void TSSheetPrintoutPagination::PlaceBodyRow(int ALayerId) {
 void TSSheetPrintoutPagination::PlaceCollapsedRow() {
   const int layer = FWalkingLayer;
   const int a = BodyRowHeight(FBodyFromLayer, layer);
-  if (FKeepWithBody || FFirstBodyRow) KeepTogether(layer, a + P.BodySeparatorHeight, true);
+  int kept = 0;
+  if ((FKeepWithBody || FFirstBodyRow) && KeepTogether(layer, a + P.BodySeparatorHeight, true))
+    kept = a + P.BodySeparatorHeight;
   if (!FitsOrBreak(FY + P.BodySeparatorHeight + a)) ReprintHeads(layer - 1);
   MarkSeed(layer, TSSheetPrintoutStep::spsBody);
   if (FPageTopPending) PlacePageTop(true);
+  const int above = FY;
   AddSeparator(P.BodySeparatorHeight);
+  TSPlacedPiece& piece = Record(TSPlacedPieceKind::ppkCollapsedRow, P.BodySheetPrintoutRow, FY);
+  piece.FirstLayerId = FBodyFromLayer;
+  piece.LastLayerId = layer;
+  piece.Extent = kept;
+  piece.Lead = FY - above;
+  piece.Alternate = FAlternate;
+  FAlternate = !FAlternate;
   FBodyFromLayer = layer;
   FY += a;
 }
@@ -543,8 +610,12 @@ void TSSheetPrintoutPagination::PlaceOmissis() {
   const bool heads = PrintsHeads(layer);
   TSSheetPrintoutRow* row = heads ? P.LayerRow(layer, TSGridRowKind::grkBottom) : P.BodySheetPrintoutRow;
   if (row) row->ShowOmissis(true, layer);
-  const auto off = qScopeGuard([row, layer] {
+  FOmissisRow = row;
+  FOmissisLayer = layer;
+  const auto off = qScopeGuard([this, row, layer] {
     if (row) row->ShowOmissis(false, layer);
+    FOmissisRow = nullptr;
+    FOmissisLayer = -1;
   });
   if (!FitsOrBreak(FY)) ReprintHeads(heads ? layer - 1 : P.HeadLayerId);
   if (heads) {
@@ -570,17 +641,29 @@ void TSSheetPrintoutPagination::PlaceTotals() {
   row->Prepare(true, -1, AllPaginationLayers);
   const int b = row->GetHeight();
   const int s = P.HeadLayerId < layer ? P.BodyTotalSeparatorHeight : P.HeadTotalSeparatorHeight;
+  int kept = 0;
   if (layer < P.BodyLayerId - 1 || !(FKeepWithBody || FFirstBodyRow)) {
     if (!FitsOrBreak(b + s + FY)) ReprintHeads(layer);
     MarkSeed(layer, TSSheetPrintoutStep::spsTotal);
-  } else {
-    KeepTogether(P.BodyLayerId, b + s, true);
+  } else if (KeepTogether(P.BodyLayerId, b + s, true)) {
+    kept = b + s;
   }
   if (FPageTopPending) {
     PlacePageTop(true);
     // A total at the top of a page says whose total it is.
-    if (!P.LayerHas(layer, PaginationOpt::lhspfoPrintItemsOnTotals)) FY += BodyRowHeight(P.HeadLayerId + 1, layer);
+    if (!P.LayerHas(layer, PaginationOpt::lhspfoPrintItemsOnTotals)) {
+      const int h = BodyRowHeight(P.HeadLayerId + 1, layer);
+      TSPlacedPiece& item = Record(TSPlacedPieceKind::ppkItemRow, P.BodySheetPrintoutRow, FY);
+      item.FirstLayerId = P.HeadLayerId + 1;
+      item.LastLayerId = layer;
+      item.Alternate = FAlternate;
+      FY += h;
+    }
   }
+  TSPlacedPiece& piece = Record(TSPlacedPieceKind::ppkBandRow, row, FY + s);
+  piece.FollowerLayerId = layer;
+  piece.Extent = kept;
+  piece.Lead = s;
   FY += s + b;
 }
 
@@ -588,15 +671,78 @@ void TSSheetPrintoutPagination::PlaceGrandTotal() {
   TSSheetPrintoutRow* row = P.LayerRow(0, TSGridRowKind::grkTotals);
   const int a = row ? (row->Prepare(true, -1, AllPaginationLayers), row->GetHeight()) : 0;
   FitsOrBreak(a + FY);
-  if (FPageTopPending) PlacePageTop(false);
+  if (FPageTopPending) PlacePageTop(false, true);
   AddSeparator(P.BlockSeparatorHeight);
   MarkSeed(FWalkingLayer, TSSheetPrintoutStep::spsGrandTotal);
+  if (row)
+    Record(TSPlacedPieceKind::ppkBandRow, row, FY).FollowerLayerId =
+        P.Sheet->PivotMode && P.Sheet->PivotLevel ? PivotFollowerLayerId : TotalsFollowerLayerId;
   FY += a;
 }
 
 void TSSheetPrintoutPagination::PlaceTitle() {
   FitsOrBreak(FY);
   MarkSeed(FWalkingLayer, TSSheetPrintoutStep::spsTitle);
+  if (P.TitleSheetPrintoutRow) Record(TSPlacedPieceKind::ppkTitle, P.TitleSheetPrintoutRow, FY);
   FY += P.TitleSeparatorHeight;
   FTitlePending = false;
+}
+
+// ---- the record of what is placed
+
+qint32 TSSheetPrintoutPagination::CurrentRows() {
+  const TSSheet& sheet = *P.Sheet;
+  const std::size_t n = std::size_t(P.BodyLayerId + 1);
+  std::vector<qint32>& pool = P.PlacedRowIndexes;
+  const auto rowOf = [&sheet](std::size_t ALayer) {
+    if (ALayer >= sheet.Layers.size()) return -1;
+    const TSLevel* level = sheet.Layers[ALayer]->RightLevel();
+    return level ? level->CurrentRowIndex() : -1;
+  };
+  if (pool.size() >= n) {
+    const std::size_t last = pool.size() - n;
+    bool same = true;
+    for (std::size_t j = 0; j < n && same; ++j) same = pool[last + j] == rowOf(j);
+    if (same) return qint32(last);
+  }
+  const std::size_t at = pool.size();
+  for (std::size_t j = 0; j < n; ++j) pool.push_back(rowOf(j));
+  return qint32(at);
+}
+
+TSPlacedPiece& TSSheetPrintoutPagination::Record(TSPlacedPieceKind AKind, TSSheetPrintoutRow* ARow, int ATop) {
+  TSPlacedPiece piece;
+  piece.Kind = AKind;
+  piece.Row = ARow;
+  piece.Top = ATop;
+  piece.RowsAt = CurrentRows();
+  if (ARow && ARow == FOmissisRow) piece.OmissisLayerId = FOmissisLayer;
+  return P.PlacedPieces.emplace_back(piece);
+}
+
+int TSSheetPrintoutPagination::PageTopFollower() const {
+  return P.Sheet->PivotMode ? PivotFollowerLayerId : NoFollowerLayerId;
+}
+
+void TSSheetPrintoutPagination::RecordRows(const RowList& ARows, int ATop, int AFollowerLayerId, bool ASeekLookup,
+                                           int AFromBand) {
+  for (TSSheetPrintoutRow* row : ARows) {
+    const bool pivot = row == P.PivotSheetPrintoutRow;
+    TSPlacedPiece& piece = Record(TSPlacedPieceKind::ppkBandRow, row, ATop);
+    piece.FollowerLayerId = pivot ? PivotFollowerLayerId : AFollowerLayerId;
+    piece.SeekLookup = ASeekLookup;
+    piece.PrepareRow = !pivot;
+    piece.FromBand = qint8(AFromBand);
+    ATop += row->GetHeight();
+  }
+}
+
+std::vector<TSPlacedPiece> TSSheetPrintoutPagination::TakePiecesFrom(int ATop) {
+  std::vector<TSPlacedPiece>& pieces = P.PlacedPieces;
+  const std::size_t pageFirst = P.PageFirstPieces.empty() ? 0 : std::size_t(P.PageFirstPieces.back());
+  std::size_t first = pieces.size();
+  while (first > pageFirst && pieces[first - 1].Top >= ATop) --first;
+  std::vector<TSPlacedPiece> taken(pieces.begin() + std::ptrdiff_t(first), pieces.end());
+  pieces.erase(pieces.begin() + std::ptrdiff_t(first), pieces.end());
+  return taken;
 }

@@ -1,7 +1,8 @@
 // The pagination walk of a sheet printout: the page columns, then the sheet's row layers
 // walked recursively as they will print, adding up titles, heads, headers, body rows,
 // totals and separators, and starting a page with a seed wherever the next piece does not
-// fit. It measures and draws nothing.
+// fit. It draws nothing: what it places on each page, and where, is recorded for the
+// drawing of the page sets.
 #pragma once
 
 #include <QtGlobal>
@@ -9,10 +10,12 @@
 #include <vector>
 
 #include "printing/printoutseeds.h"
+#include "printing/sheetprintoutplan.h"
 #include "printing/sheetprintout.h"
 
 class TSLayer;
 class TSLevel;
+class TSSheetPrintoutRow;
 
 class TSSheetPrintoutPagination {
  public:
@@ -39,12 +42,14 @@ class TSSheetPrintoutPagination {
   bool FitsOrBreak(int AHeight);
   void AddSeparator(int AHeight);
   void ResetBlock(bool AMarkStart);
-  int PivotHeaderHeight(bool AConsume);
-  int BodyHeadersHeight(bool AConsume);
-  int HeadHeight(int ALayerId, bool APrepare);
+  // The heights of the rows counted; each row counted is appended to ARows when given.
+  using RowList = std::vector<TSSheetPrintoutRow*>;
+  int PivotHeaderHeight(bool AConsume, RowList* ARows = nullptr);
+  int BodyHeadersHeight(bool AConsume, RowList* ARows = nullptr);
+  int HeadHeight(int ALayerId, bool APrepare, RowList* ARows = nullptr);
   void ReprintHeads(int AToLayerId);
   void PlaceHead(int ALayerId);
-  void PlacePageTop(bool AWithSeparator);
+  void PlacePageTop(bool AWithSeparator, bool AForGrandTotal = false);
   bool KeepTogether(int ALayerId, int AHeight, bool AAccumulate);
   void PlaceBodyRow(int ALayerId);
   void PlaceCollapsedRow();
@@ -52,6 +57,18 @@ class TSSheetPrintoutPagination {
   void PlaceTotals();
   void PlaceGrandTotal();
   void PlaceTitle();
+
+  // ---- the record of what is placed
+  TSPlacedPiece& Record(TSPlacedPieceKind AKind, TSSheetPrintoutRow* ARow, int ATop);
+  // Records head, header and pivot rows stacked from ATop: the pivot row follows the
+  // pivot level, the others the level of AFollowerLayerId.
+  void RecordRows(const RowList& ARows, int ATop, int AFollowerLayerId, bool ASeekLookup, int AFromBand = 0);
+  // The pivot level follows the page-top headers in pivot mode.
+  int PageTopFollower() const;
+  // Takes the current page's pieces that lie at or below ATop, those of a kept block.
+  std::vector<TSPlacedPiece> TakePiecesFrom(int ATop);
+  // The level rows shown now, shared with the last piece when unchanged.
+  qint32 CurrentRows();
 
   // The body row's height showing the item cells of layers AFirstLayerId to ALastLayerId.
   int BodyRowHeight(int AFirstLayerId, int ALastLayerId);
@@ -93,4 +110,11 @@ class TSSheetPrintoutPagination {
   int FSaveLayer = 0;
   // The layer whose rows the walk is going through.
   int FWalkingLayer = 0;
+  // The light adjustment of the next body row; starts again at every page and parent.
+  bool FAlternate = false;
+  // While an omission mark is placed: its row and layer.
+  TSSheetPrintoutRow* FOmissisRow = nullptr;
+  int FOmissisLayer = -1;
+  // The piece whose height is the block's first row height; -1 none.
+  int FFirstRowPiece = -1;
 };

@@ -91,7 +91,7 @@ class TSSheetPrintoutRow : public TSSheetPrintoutItem {
   void Format(int AFirstLayerId, int ALastLayerId);
   // Prints the sectors of the band and layer (-1: any) onto the canvases of the current
   // page set, the row's position ALeftOffset landing at each page column's left.
-  void Print(int ABandId, int ALayerId, int ALeftOffset, int ATopOffset, bool ApplyRowLightAdjustment);
+  virtual void Print(int ABandId, int ALayerId, int ALeftOffset, int ATopOffset, bool ApplyRowLightAdjustment);
   // Switches the cells of the sectors from layer ALayerId on to their omission texts and back.
   void ShowOmissis(bool AValue, int ALayerId);
 };

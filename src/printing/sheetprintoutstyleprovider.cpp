@@ -90,6 +90,7 @@ TSPrinterExtentSheetStyle* TSSheetPrintoutStyleProvider::LinkExtentStyle(int AEx
 }
 
 void TSSheetPrintoutStyleProvider::PreparePrinterExtentSheetStyles(TSBandKinds ABandKinds) {
+  PreparedBandKinds = ABandKinds;
   TSSheet* sheet = SheetPrintout->Sheet;
   const TSSheetPrintoutStyle& item = AcquireSheetPrintoutStyle(TSBandKind::bkItem);
   for (int e = 0; e < 2; ++e) {

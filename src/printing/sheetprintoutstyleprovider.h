@@ -38,6 +38,9 @@ class TSSheetPrintoutStyleProvider {
   // Chooses the style of the pivot item about to be laid out or printed: data pivot items
   // alternate between the item band's style (even indexes) and the data band's.
   void GotoPivot(TSBandKind ABandKind, int APivotIndex);
+  // The band kinds the extent styles were last prepared for.
+  TSBandKinds PreparedBandKinds;
+
   // Gives every visible band object of the bands of ABandKinds its extent styles.
   void PreparePrinterExtentSheetStyles(TSBandKinds ABandKinds);
 

@@ -1,11 +1,18 @@
 // Pagination of a sheet printout: where pages begin for combinations of layer flags, breaks,
 // heads, totals, titles and keep-together rules (as seed lists over a small sheet with rows
-// of fixed heights), the page-start questions and the failures.
+// of fixed heights), what the page sets then print, the page-start questions and the
+// failures.
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <set>
+#include <tuple>
 
 #include "foundation/printoutabort.h"
 #include "query/leveltrack.h"
@@ -92,6 +99,33 @@ const std::vector<PaginationCase>& PaginationCases() {
          s.Printout.SlotHeights[{2, Kind::grkColumnHeader}] = 7;
        },
        {"L2 spsBody [0,0,0] h37", "L2 spsBody [0,1,0] h37", "L2 spsBody [0,2,2] h27"}},
+      {"kept bodies with repeated heads and totals move with their head", 45,
+       [](TSPaginationSheet& s) {
+         s.Printout.HeadLayerId = 1;
+         s.Printout.KeepBodyOnPage = true;
+         s.Flags(1) = {Opt::lhspfoPrintHeads, Opt::lhspfoRepeatHeads, Opt::lhspfoPrintTotals};
+         s.Printout.SlotHeights[{1, Kind::grkBottom}] = 6;
+         s.Printout.SlotHeights[{1, Kind::grkTop}] = 5;
+         s.Printout.HeadSeparatorHeight = 2;
+         s.Printout.HeadTotalSeparatorHeight = 1;
+       },
+       {"L2 spsBody [0,0,0] h44", "L2 spsBody [0,1,0] h24", "L2 spsBody [0,2,0] h44", "L2 spsBody [0,3,0] h24"}},
+      {"title, breaks, column headers and a grand total together", 50,
+       [](TSPaginationSheet& s) {
+         s.Printout.PrintTitle = true;
+         s.Printout.BreakLayerId = 1;
+         s.Printout.HasGrandTotal = true;
+         s.Flags(0).Include(Opt::lhspfoPrintTotals);
+         s.Flags(1).Include(Opt::lhspfoPrintTotals);
+         s.Printout.SlotHeights[{0, Kind::grkTotals}] = 6;
+         s.Printout.SlotHeights[{1, Kind::grkTop}] = 5;
+         s.Printout.PrintHeaders[std::size_t(Kind::grkColumnHeader)] = true;
+         s.Printout.SlotHeights[{2, Kind::grkColumnHeader}] = 7;
+         s.Printout.BodySeparatorHeight = 3;
+         s.Printout.BlockSeparatorHeight = 4;
+       },
+       {"L1 spsTitle [0,0,0] h42", "L2 spsBody [0,0,2] h22", "L2 spsBody [0,1,0] h22", "L2 spsBody [0,2,0] h42",
+        "L2 spsBody [0,3,0] h32"}},
   };
   return cases;
 }
@@ -110,6 +144,94 @@ TEST(SheetPrintoutPagination, SeedsOfEachCase) {
     for (const auto& seed : s.Printout.PrintoutSeeds)
       EXPECT_LT(static_cast<const TSGridPrintoutSeed&>(*seed).ContentHeight, c.PageHeight);
   }
+}
+
+// Drawing every page set of every case: each detail's body row prints exactly once, each
+// total and head at most once per page, every row inside its page's measured content and
+// none over another.
+TEST(SheetPrintoutPageSets, EveryPieceMeasuredPrintsOnceInsideItsPage) {
+  const std::set<std::pair<int, int>> details{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {3, 0}};
+  TestDevice device;
+  for (const PaginationCase& c : PaginationCases()) {
+    SCOPED_TRACE(c.Name);
+    TSPaginationSheet s;
+    ASSERT_TRUE(s.Opened);
+    s.Printout.PrintArea.Height = c.PageHeight;
+    if (c.Setup) c.Setup(s);
+    ASSERT_TRUE(s.Printout.Paginate());
+    s.Printout.DrawEveryPageSet(device);
+    std::map<std::pair<int, int>, int> bodies;
+    std::map<QString, int> once;
+    for (const TSPrintedRow& row : s.Printout.Printed) {
+      SCOPED_TRACE(QStringLiteral("page %1: %2 at %3").arg(row.Page).arg(row.Name).arg(row.Top).toStdString());
+      const auto& seed = static_cast<const TSGridPrintoutSeed&>(*s.Printout.PrintoutSeeds[std::size_t(row.Page)]);
+      EXPECT_GE(row.Top, 0);
+      EXPECT_LE(row.Top + row.Height, seed.ContentHeight);
+      if (row.Name == u"body") ++bodies[{row.Master, row.Detail}];
+      if (row.Name == u"title" || row.Name.startsWith(u"L0 ")) ++once[row.Name];
+      if (row.Name == u"L1 grkTop") ++once[QStringLiteral("total %1").arg(row.Master)];
+    }
+    std::set<std::pair<int, int>> printed;
+    for (const auto& [detail, count] : bodies) {
+      EXPECT_EQ(count, 1) << detail.first << "," << detail.second;
+      printed.insert(detail);
+    }
+    EXPECT_EQ(printed, details);
+    for (const auto& [name, count] : once) EXPECT_EQ(count, 1) << name.toStdString();
+    // Rows of one page lie one below the other.
+    std::vector<TSPrintedRow> byTop(s.Printout.Printed.begin(), s.Printout.Printed.end());
+    std::sort(byTop.begin(), byTop.end(), [](const TSPrintedRow& A, const TSPrintedRow& B) {
+      return std::tie(A.Page, A.Top) < std::tie(B.Page, B.Top);
+    });
+    // The body row's item cells print layer by layer; those of a whole body row count once.
+    std::set<std::pair<int, int>> bodyTops;
+    for (const TSPrintedRow& row : byTop)
+      if (row.Name == u"body") bodyTops.insert({row.Page, row.Top});
+    std::map<int, int> bottom;
+    for (const TSPrintedRow& row : byTop) {
+      if (row.Name == u"body items" && bodyTops.count({row.Page, row.Top})) continue;
+      EXPECT_GE(row.Top, bottom[row.Page]) << row.Name.toStdString() << " on page " << row.Page;
+      bottom[row.Page] = row.Top + row.Height;
+    }
+  }
+}
+
+// A sheet without rows to print: here one whose row levels are gone.
+TEST(SheetPrintoutPageSets, AnEmptySheetPrintsItsTitleAndTheNoDataTextOnce) {
+  std::map<bool, int> tops;
+  int titleBlock = 0;
+  for (const bool title : {true, false}) {
+    SCOPED_TRACE(title ? "with title" : "without title");
+    TSPaginationSheet s;
+    ASSERT_TRUE(s.Opened);
+    TSLevel* const root = s.Sheet.Sheet->RootRowLevel;
+    s.Sheet.Sheet->RootRowLevel = nullptr;
+    const auto restore = qScopeGuard([&] { s.Sheet.Sheet->RootRowLevel = root; });
+    s.Printout.PrintTitle = title;
+    ASSERT_TRUE(s.Printout.Paginate());
+    EXPECT_EQ(SeedTexts(s.Printout), QStringList{title ? "L0 spsTitle [0,0,0] hmax" : "L1 spsNoData [0,0,0] hmax"});
+    TestDevice device;
+    s.Printout.DrawEveryPageSet(device);
+    const std::set<TSPrintedRow> titleOnly{{0, QStringLiteral("title"), 0, 10, 0, 0}};
+    EXPECT_EQ(s.Printout.Printed, title ? titleOnly : std::set<TSPrintedRow>{});
+    // The no-data text lies below the title block (the fixture's rows draw nothing).
+    QImage page(s.Printout.PrintArea.Width, s.Printout.PrintArea.Height, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QPainter painter(&page);
+      painter.drawPicture(0, 0, *s.Printout.PageSetMetafiles.front());
+    }
+    int top = -1;
+    for (int y = 0; y < page.height() && top < 0; ++y)
+      for (int x = 0; x < page.width() && top < 0; ++x)
+        if (page.pixel(x, y) != qRgb(255, 255, 255)) top = y;
+    EXPECT_GE(top, 0);
+    tops[title] = top;
+    if (title) titleBlock = s.Printout.TitleSeparatorHeight;
+  }
+  // Antialiased glyph tops may reach one pixel above the text's box.
+  EXPECT_NEAR(tops[true], titleBlock, 1);
+  EXPECT_LE(tops[false], 1);
 }
 
 TEST(SheetPrintoutPagination, APageStartedAfterPlacedChildrenRecordsTheirTotalsAsDue) {

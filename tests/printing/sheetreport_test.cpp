@@ -1,0 +1,229 @@
+// Sheet reports: their records, and the settings they hand the sheet printout for a device
+// (layout, flags, separators per axis, the custom title).
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "formats/formats.h"
+#include "formats/sheetoptions.h"
+#include "formats/sheetstyle.h"
+#include "query/column.h"
+#include "query/sector.h"
+#include "query/slice.h"
+#include "paginationfixture.h"
+#include "sheetreportfixture.h"
+#include "printing/gridreport.h"
+#include "printing/sheetprintoutstyleprovider.h"
+#include "repository/script.h"
+#include "support/scriptedscripter.h"
+
+namespace ulmaro::test {
+namespace {
+
+using Opt = TSLayerSheetPrintoutFormatOption;
+
+TEST(SheetReport, RecordsReadBackAsWrittenAndTheLayoutOnlyWhenCustom) {
+  for (const bool customLayout : {true, false}) {
+    SCOPED_TRACE(customLayout ? "custom layout" : "automatic layout");
+    TSResponseSheetReport written;
+    written.AcquireObjects();
+    if (customLayout) written.Options.Include(TSReportOption::roCustomLayout);
+    written.BreakLayerId = 1;
+    written.HeadLayerId = 2;
+    written.CustomLayerSheetPrintoutFormatOptions = {Opt::lhspfoPrintTotals, Opt::lhspfoRepeatHeads};
+    written.LayersFlags[std::size_t(Ord(Opt::lhspfoPrintTotals))] = SheetReportBits({true, false, true});
+    written.LayersFlags[std::size_t(Ord(Opt::lhspfoRepeatHeads))] = SheetReportBits({false, true});
+    written.ReadPrefs->Mode = TSReadMode::rmCurrentPage;
+    written.ReadPrefs->Options = {TSReadOption::roMarkedOnly};
+    written.SheetPrintoutFormat->LevelHeaderIndent = 7;
+    written.SheetPrintoutFormat->Options = {TSSheetPrintoutFormatOption::spfoKeepBodyOnPage};
+    written.SheetPrintoutLook->FontSizeAdjustment = 2;
+
+    TSResponseSheetReport read;
+    ASSERT_TRUE(read.PasteFromClipboardFile(*written.CopyToClipboardFile()));
+    EXPECT_TRUE(read.IsEqual(&written));
+    EXPECT_EQ(read.BreakLayerId, customLayout ? 1 : -1);
+    EXPECT_EQ(read.HeadLayerId, customLayout ? 2 : -1);
+    EXPECT_EQ(read.CustomLayerSheetPrintoutFormatOptions, written.CustomLayerSheetPrintoutFormatOptions);
+    for (const Opt option : {Opt::lhspfoPrintTotals, Opt::lhspfoRepeatHeads})
+      EXPECT_TRUE(read.LayersFlags[std::size_t(Ord(option))].IsEqual(written.LayersFlags[std::size_t(Ord(option))]))
+          << EnumName(option).toStdString();
+    EXPECT_EQ(read.ReadPrefs->Mode, TSReadMode::rmCurrentPage);
+    EXPECT_TRUE(read.ReadPrefs->Options.Contains(TSReadOption::roMarkedOnly));
+    ASSERT_TRUE(read.SheetPrintoutFormat && read.SheetPrintoutLook);
+    EXPECT_EQ(read.SheetPrintoutFormat->LevelHeaderIndent, 7);
+    EXPECT_EQ(read.SheetPrintoutFormat->Options, written.SheetPrintoutFormat->Options);
+    EXPECT_EQ(read.SheetPrintoutLook->FontSizeAdjustment, 2);
+  }
+}
+
+TEST(SheetReport, ThePrintoutTakesTheLayoutAndTheFlagsCustomOrFromTheFormat) {
+  TSSheetReportOnSheet s;
+  ASSERT_TRUE(s.Opened);
+  // A layout of the user's own: the fitting leaves its head layer alone.
+  s.Report.Options.Include(TSReportOption::roCustomLayout);
+  s.Report.HeadLayerId = 1;
+  s.Report.BreakLayerId = 1;
+  s.Report.SheetPrintoutFormat->Options = {TSSheetPrintoutFormatOption::spfoPrintHeads,
+                                           TSSheetPrintoutFormatOption::spfoPrintTotals,
+                                           TSSheetPrintoutFormatOption::spfoKeepBodyOnPage};
+  s.Report.InitLayersFlags(false);
+  // Totals set layer by layer: only the middle layer's.
+  s.Report.CustomLayerSheetPrintoutFormatOptions = {Opt::lhspfoPrintTotals};
+  s.Report.LayersFlags[std::size_t(Ord(Opt::lhspfoPrintTotals))] = SheetReportBits({false, true, false});
+  TestDevice device(300);
+  const TSSheetPrintout& printout = s.Prepare(device);
+  EXPECT_EQ(printout.HeadLayerId, 1);
+  EXPECT_EQ(printout.BreakLayerId, 1);
+  EXPECT_EQ(printout.BodyLayerId, int(s.Sheet.Sheet->Layers.size()) - 1);
+  EXPECT_EQ(printout.RootRowLayerId, s.Sheet.Sheet->RootRowLevel->Layer->Id);
+  EXPECT_TRUE(printout.KeepBodyOnPage);
+  ASSERT_EQ(printout.LayersFlags.size(), std::size_t(printout.BodyLayerId + 1));
+  for (int layer = 0; layer <= printout.BodyLayerId; ++layer) {
+    SCOPED_TRACE(layer);
+    EXPECT_TRUE(printout.LayerHas(layer, Opt::lhspfoPrintHeads));
+    EXPECT_EQ(printout.LayerHas(layer, Opt::lhspfoPrintTotals), layer == 1);
+    EXPECT_FALSE(printout.LayerHas(layer, Opt::lhspfoRepeatHeads));
+  }
+  // A list printed with column headers prints its item column headers too.
+  EXPECT_FALSE(s.Report.SheetPrintoutFormat->Options.Contains(TSSheetPrintoutFormatOption::spfoPrintItemColumnHeaders));
+  s.Report.SheetPrintoutFormat->Options.Include(TSSheetPrintoutFormatOption::spfoPrintColumnHeaders);
+  s.Prepare(device);
+  EXPECT_TRUE(s.Report.SheetPrintoutFormat->Options.Contains(TSSheetPrintoutFormatOption::spfoPrintItemColumnHeaders));
+}
+
+// Gaps across the page convert with the horizontal resolution, gaps down it with the
+// vertical one.
+TEST(SheetReport, SeparatorsConvertWithTheResolutionOfTheirOwnAxis) {
+  struct Case {
+    int X, Y;
+  };
+  for (const Case c : {Case{1200, 600}, Case{600, 1200}, Case{300, 300}}) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.X).arg(c.Y).toStdString());
+    TSSheetReportOnSheet s;
+    ASSERT_TRUE(s.Opened);
+    TestDevice device(c.X, c.Y);
+    const TSSheetPrintout& printout = s.Prepare(device);
+    const TSSheetPrintoutStyle& item = *printout.SheetPrintoutStyleProvider->SheetPrintoutStyles[0];
+    const auto scaled = [](int AValue, int APixelsPerInch) { return int(std::lround(AValue * APixelsPerInch / 96.0)); };
+    EXPECT_EQ(printout.BandSeparatorWidth, scaled(item.BandSeparatorWidth, c.X));
+    EXPECT_EQ(printout.HeadSeparatorHeight, scaled(item.HeadSeparatorHeight, c.Y));
+    EXPECT_EQ(printout.BlockSeparatorHeight, scaled(item.BlockSeparatorHeight, c.Y));
+    EXPECT_EQ(printout.RowSeparatorHeight, scaled(item.RowSeparatorHeight, c.Y));
+    EXPECT_GT(printout.HeadSeparatorHeight, 0);
+  }
+}
+
+// Body-side layers sit side by side, parted by the band separator; under a head layer the
+// body-side layers start at the level header indent.
+TEST(GridReport, LayersLevelsAndBandsArePlacedFromTheLeft) {
+  for (const int headLayer : {-1, 1}) {
+    SCOPED_TRACE(headLayer);
+    TSSheetReportOnSheet s;
+    ASSERT_TRUE(s.Opened);
+    s.Report.Options.Include(TSReportOption::roCustomLayout);
+    s.Report.HeadLayerId = headLayer;
+    s.Report.SheetPrintoutFormat->Options = {TSSheetPrintoutFormatOption::spfoPrintHeads};
+    s.Report.SheetPrintoutFormat->LevelHeaderIndent = 5;
+    s.Report.InitLayersFlags(false);
+    TestDevice device(254);  // 10 pixels per millimetre
+    const TSSheetPrintout& printout = s.Prepare(device);
+    const TSSheet& sheet = *s.Sheet.Sheet;
+    const auto level = [&](int AId) -> const TSLevel& { return *sheet.Layers[std::size_t(AId)]->RightLevel(); };
+    const int first = printout.RootRowLayerId;
+    const int body = printout.BodyLayerId;
+    ASSERT_LT(first, body);
+    if (headLayer < 0) {
+      EXPECT_EQ(level(first).PrintoutLeft, 0);
+      EXPECT_EQ(level(body).PrintoutLeft,
+                level(first).PrintoutLeft + level(first).PrintoutWidth + printout.BandSeparatorWidth);
+    } else {
+      // The head's level starts the page; the body's is indented under it.
+      EXPECT_EQ(level(first).PrintoutLeft, 0);
+      EXPECT_EQ(level(body).PrintoutLeft, 50);
+    }
+    // The open sheet has an item band only.
+    ASSERT_TRUE(sheet.ItemBand);
+    EXPECT_EQ(sheet.ItemBand->GetPrintoutLeft(), headLayer < 0 ? 0 : 50);
+    EXPECT_GT(printout.BandSeparatorWidth, 0);
+  }
+}
+
+QString SheetReportRun(const QString& AProgram, const QStringList& AArguments, int* AExitCode = nullptr) {
+  QProcess process;
+  process.start(AProgram, AArguments);
+  process.waitForFinished(60000);
+  if (AExitCode) *AExitCode = process.exitCode();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The open sheet laid out by its report and drawn page set by page set onto a PDF at the
+// device's resolution: every detail's code shows exactly once over several pages, and the
+// file is sound.
+TEST(GridReport, PageSetsDrawnOntoAPdfShowEveryItemOnce) {
+  for (const char* tool : {"pdftotext", "qpdf"}) {
+    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+      if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << tool << " is missing";
+      GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+  TSSheetReportOnSheet s;
+  ASSERT_TRUE(s.Opened);
+  TSTestSheet& sheet = *s.Sheet.Sheet;
+  for (const auto& level : sheet.Levels)
+    if (TSSliceSector* sector = sheet.CodeSlice->Sector(level->Id))
+      for (TSColumn* column : sector->VisibleColumns)
+        if (column->ColumnOption) column->ColumnOption->ColumnPrintoutWidth = 150;
+  TestDevice device(96);
+  TSSheetPrintout& printout = s.Prepare(device);
+  printout.PrintArea.Width = 700;
+  printout.PrintArea.Height = 90;  // a few rows a page
+  ASSERT_TRUE(printout.Paginate());
+  ASSERT_GT(printout.PrintoutSeeds.size(), 1u);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("pagesets.pdf"));
+  {
+    QPdfWriter pdf(path);
+    pdf.setResolution(96);
+    QPainter painter(&pdf);
+    printout.PageSetMetafiles.clear();
+    printout.PageSetMetafiles.push_back(device.CreateMetafile());
+    for (int n = 0; n < int(printout.PrintoutSeeds.size()); ++n) {
+      if (n > 0) pdf.newPage();
+      printout.FCurrentPageSetIndex = n;
+      printout.FCurrentPageSubSetIndex = 0;
+      printout.DrawPageSet();
+      painter.drawPicture(0, 0, *printout.PageSetMetafiles.front());
+    }
+  }
+  const QStringList words = SheetReportRun(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+                                .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (const char* item : {"B", "a", "b", "x", "A", "c", "d", "z"})
+    EXPECT_EQ(words.count(QLatin1String(item)), 1) << item << " in " << words.join(u' ').toStdString();
+  int exitCode = -1;
+  SheetReportRun(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &exitCode);
+  EXPECT_EQ(exitCode, 0);
+}
+
+TEST(SheetReport, ACustomTitleIsTheTitleScriptsResult) {
+  TSScriptedScripter scripter;
+  TSSheetReportOnSheet s;
+  ASSERT_TRUE(s.Opened);
+  s.Report.SetScriptSourceCode(s.Report.TitleScript, QStringLiteral("='Vendite'"));
+  // Without the option the script stays unused.
+  EXPECT_EQ(s.Report.Title(), s.Report.AutomaticTitle());
+  EXPECT_EQ(scripter.Runs, 0);
+  s.Report.Options.Include(TSReportOption::roCustomTitle);
+  // The scripted scripter answers the source and the subject's code (a report has none).
+  EXPECT_EQ(s.Report.Title(), QStringLiteral("='Vendite':"));
+  EXPECT_EQ(scripter.Runs, 1);
+  // The report is the script's subject only while it runs.
+  EXPECT_EQ(s.Sheet.Sheet->ScriptStack.Report, nullptr);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
