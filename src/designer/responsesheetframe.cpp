@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "designer/responseframe.h"
+#include "designer/sheetfindform.h"
 #include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "foundation/messages.h"
@@ -26,6 +27,8 @@ TSResponseSheetFrame::TSResponseSheetFrame(QWidget* AOwner) : TSSheetFrame(AOwne
 TSResponseSheetFrame::~TSResponseSheetFrame() {
   // The level scroll bars are children of the left panel: they go before it.
   FGridLevelScrollBars.clear();
+  // A frame that goes leaves no tool window on its sheet.
+  if (TfrmSheetFind* find = SheetFindIfMade()) find->UnlinkResponseSheetFrame(this);
 }
 
 TSResponseSheet* TSResponseSheetFrame::ResponseSheet() const { return static_cast<TSResponseSheet*>(Sheet); }
@@ -75,8 +78,7 @@ bool TSResponseSheetFrame::IsProtected() const {
 }
 
 void TSResponseSheetFrame::LinkResponseSheetTools(bool AForceLink) {
-  // The control panel and the find window link here once the shell has them.
-  Q_UNUSED(AForceLink);
+  SheetFind().LinkResponseSheetFrame(this, AForceLink);
 }
 
 void TSResponseSheetFrame::FrameChanged() {
