@@ -1,7 +1,7 @@
-// Section moves on a response sheet with several sections: the demo's amounts of 2011 month
-// by month, each month a section of the data band. Random drops of section headers through
-// the grid's drop handler reorder the sections as a plain list moved the same way would,
-// and the stored positions stay within the number of sections.
+// Sections on a response sheet with several: the demo's amounts of 2011 month by month,
+// each month a section of the data band. Random drops of section headers through the grid's
+// drop handler reorder the sections as a plain list moved the same way would, and the
+// stored positions stay within the number of sections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
