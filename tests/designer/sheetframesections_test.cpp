@@ -1,7 +1,8 @@
 // Sections on a response sheet with several: the demo's amounts of 2011 month by month,
 // each month a section of the data band. Random drops of section headers through the grid's
 // drop handler reorder the sections as a plain list moved the same way would, and the
-// stored positions stay within the number of sections.
+// stored positions stay within the number of sections; with the categories on the pivot, a
+// section of the total band shows and hides its month's section of the data band.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "formats/sheetoptions.h"
 #include "query/band.h"
+#include "query/kernelroutines.h"
 #include "query/section.h"
 #include "responsesheetframefixture.h"
 
@@ -75,6 +77,40 @@ TEST(SheetFrameSections, RandomSectionDropsMoveLikeAPlainList) {
     }
   }
   EXPECT_GT(refused, 0);
+}
+
+TEST(SheetFrameSections, ATotalBandSectionStandsForItsDataBandSection) {
+  // The categories on the pivot, the regions and provinces on the rows.
+  TSResponseSheetFrameFixture f({u"CATEGORIA"_s, u"REGIONE"_s, u"PROVINCIA"_s}, 1600, 500);
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.Sheet().SheetModes.Include(TSSheetMode::smPivot);
+  f.Query->Close();
+  ASSERT_TRUE(f.Query->Open());
+  ASSERT_TRUE(f.Query->Request->Check(false));
+  ASSERT_TRUE(f.Query->Execute());
+  TSResponseSheet& sheet = f.Sheet();
+  f.ShowFrame();
+  ASSERT_TRUE(sheet.PivotMode);
+  ASSERT_TRUE(sheet.TotalBand && sheet.DataBand);
+  ASSERT_GE(sheet.TotalBand->Sections.size(), 2u);
+  TSSection* total = sheet.TotalBand->Sections[1].get();
+  TSSection* data =
+      FindSection(sheet.DataBand->Sections, total->Kind, total->SeasonId, total->IntervalKind, total->IntervalId);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data, total);
+  ASSERT_TRUE(data->GetVisible());
+  const auto visibleDataSections = [&] {
+    int count = 0;
+    for (const auto& section : sheet.DataBand->Sections) count += section->GetVisible() ? 1 : 0;
+    return count;
+  };
+  const int before = visibleDataSections();
+  f.Frame->ToggleBandObjectVisibility(total);
+  EXPECT_FALSE(data->GetVisible());
+  EXPECT_EQ(visibleDataSections(), before - 1);
+  f.Frame->ToggleBandObjectVisibility(total);
+  EXPECT_TRUE(data->GetVisible());
+  EXPECT_EQ(visibleDataSections(), before);
 }
 
 }  // namespace
