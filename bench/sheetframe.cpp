@@ -143,20 +143,19 @@ void BM_FrameMarkingSearch(benchmark::State& AState) {
 }
 BENCHMARK(BM_FrameMarkingSearch)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The frame tests' sheet with 498 more quantity slices in its item section: 500 slices.
+// The frame tests' sheet with 499 more columns in its quantity slice: the tab lists hold
+// one tab per column edge within a slice, so a pivot column of 500 slice columns is a
+// slice of 500 columns repeated on each pivot.
 class TSManySlicesSheet : public ulmaro::test::TSTestSheet {
  public:
   using TSTestSheet::TSTestSheet;
   void CreateSheetObjects() override {
     TSTestSheet::CreateSheetObjects();
-    TSSection* section = CodeSlice->Section;
-    for (int s = 2; s < SlicesOfSizingBench; ++s) {
-      TSSlice* slice = CreateSlice(section, TSSliceKind::slkQuantity, Value);
+    for (int c = 1; c < SliceColumnsOfSizingBench; ++c)
       for (const auto& level : Levels)
-        CreateDisplayColumn(slice, slice->Sector(level->Id), Quantities[std::size_t(level->Id)], true);
-    }
+        CreateDisplayColumn(QuantitySlice, QuantitySlice->Sector(level->Id), Quantities[std::size_t(level->Id)], true);
   }
-  static constexpr int SlicesOfSizingBench = 500;
+  static constexpr int SliceColumnsOfSizingBench = 500;
 };
 
 // A 300-pixel drag taken as one mouse move, made of the one-pixel steps that a drag on a
@@ -218,6 +217,9 @@ void BM_SizingDragOver500Slices(benchmark::State& AState) {
   AState.counters["band_tabs"] = double(manager.BandColumnTabs.size());
   AState.counters["slice_tabs"] = double(manager.SliceColumnTabs.size());
   if (!moved) AState.SkipWithError("a step changed no width");
+  // The added columns must stand side by side for the figure to mean a 500-column spread.
+  if (manager.SliceColumnTabs.size() < std::size_t(TSManySlicesSheet::SliceColumnsOfSizingBench))
+    AState.SkipWithError("the slice's columns do not give 500 tabs");
 }
 BENCHMARK(BM_SizingDragOver500Slices)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
