@@ -9,6 +9,7 @@
 #include "charts/chart.h"
 #include "charts/teechart.h"
 #include "designer/responseframe.h"
+#include "designer/sheetfindform.h"
 #include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "foundation/messages.h"
@@ -30,6 +31,8 @@ TSResponseSheetFrame::~TSResponseSheetFrame() {
   ReleaseTeeChart();
   // The level scroll bars are children of the left panel: they go before it.
   FGridLevelScrollBars.clear();
+  // A frame that goes leaves no tool window on its sheet.
+  if (TfrmSheetFind* find = SheetFindIfMade()) find->UnlinkResponseSheetFrame(this);
 }
 
 TSResponseSheet* TSResponseSheetFrame::ResponseSheet() const { return static_cast<TSResponseSheet*>(Sheet); }
@@ -86,8 +89,7 @@ bool TSResponseSheetFrame::IsProtected() const {
 }
 
 void TSResponseSheetFrame::LinkResponseSheetTools(bool AForceLink) {
-  // The control panel and the find window link here once the shell has them.
-  Q_UNUSED(AForceLink);
+  SheetFind().LinkResponseSheetFrame(this, AForceLink);
 }
 
 void TSResponseSheetFrame::FrameChanged() {

@@ -79,8 +79,8 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // More than one level below the root level, and no gauges chart on screen.
   bool CanPivot() const;
   bool IsProtected() const;
-  // Links the control panel and the find window to this frame. They are the shell's
-  // process-wide tool windows; until they exist there is nothing to link.
+  // Links the process-wide tool windows (the find window) to this frame; with
+  // AForceLink they reload even when the sheet did not change.
   void LinkResponseSheetTools(bool AForceLink);
 
   // Deletes an alarm option of a level (its column stops showing alarms).

@@ -26,6 +26,8 @@ void ResetDrillGridLevel(TSGridLevel& AGridLevel) {
   AGridLevel.TopRowIndex = 0;
 }
 
+}  // namespace
+
 // Marks (or unmarks) every record under the current record of ATrack, level by level: the
 // rows and the packed rows beneath.
 void MarkChildRecordsOfTrack(const TSLevelTrack& ATrack, int ARecordIndex, bool AValue) {
@@ -42,8 +44,6 @@ void MarkChildRecordsOfTrack(const TSLevelTrack& ATrack, int ARecordIndex, bool 
     }
   }
 }
-
-}  // namespace
 
 // ---- drill-down
 

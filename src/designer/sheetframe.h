@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "designer/sheetsearch.h"
 #include "foundation/enumeration.h"
 #include "gui/frame.h"
 #include "gui/gridcell.h"
@@ -29,6 +30,7 @@ class TSGridSector;
 class TSImageTextGridCell;
 class TSLevel;
 class TSLevelEntity;
+class TSLevelTrack;
 class TSSheet;
 class TSSheetStyle;
 class TSSizingManager;
@@ -172,6 +174,15 @@ class TSSheetFrame : public TSFrame {
   // screen text extent, the basis of automatic widths and best fit.
   void UpdateScreenTextExtents();
 
+  // ---- search
+  // Finds the first row after the focused one whose code, description or optional texts
+  // match the conditions, in every level or only in the level of ALevelEntity, and shows it;
+  // with ASetMarks marks every matching row instead. AMarksChanged tells whether a row was
+  // marked that was not before. A search that ends without result offers (7271) to start
+  // again from the first row.
+  virtual bool Search(TSLevelEntity* ALevelEntity, const TSSearchConditionList& AList, bool ACaseSensitive,
+                      bool ASearchFromTop, bool ASetMarks, bool& AMarksChanged);
+
   // ---- the scroll bars' events (Qt's actions turned into the scroll codes)
   enum class TSScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
   void sbVerticalScroll(TSScrollCode AScrollCode, int& AScrollPos);
@@ -219,6 +230,12 @@ class TSSheetFrame : public TSFrame {
   // Takes the frame's bounds into the grid; subclasses call it, then UpdateView.
   virtual void FrameResize();
   int LogicalPixelsPerInch() const;
+  // A search that found rows tells the chart what to refresh: the marks (AMarking), the
+  // found point, and the data when the bottom level or its block changed.
+  virtual void UpdateChartAfterSearch(bool AMarking, bool ADataChanged) {
+    Q_UNUSED(AMarking);
+    Q_UNUSED(ADataChanged);
+  }
   // The first style of the sheet's look, prepared for the frame's density.
   TSSheetStyle* FirstSheetStyle() const;
 
@@ -268,6 +285,9 @@ class TSSheetFrame : public TSFrame {
   qint64 FGridUpdateTickCount = 0;
 
  private:
+  struct TSSearchRun;
+  bool SearchPass(TSSearchRun& ARun);
+  bool SearchLevel(TSLevel* ALevel, TSSearchRun& ARun);
   void BindGridEvents();
   bool DropColumn(TSColumn& ASource, TSColumn& ATarget, TSDropPosition ADropPosition);
   bool DropSection(TSSection& ASource, TSSection& ATarget, TSDropPosition ADropPosition);
@@ -303,5 +323,8 @@ bool IsItemGridCell(const TSGridCell* AGridCell);
 TSSheet* GetGridCellSheet(const TSGridCell* AGridCell);
 // The cell's external-link image from the display's link display (none with AEmpty).
 void SetExternalLinkImage(TSDisplay* ADisplay, TSImageTextGridCell* ACell, bool AEmpty);
+// Marks (or unmarks) every record under record ARecordIndex of ATrack, level by level: the
+// rows and the packed rows beneath.
+void MarkChildRecordsOfTrack(const TSLevelTrack& ATrack, int ARecordIndex, bool AValue);
 // No automatic text width exceeds a third of the width of the frame's own screen.
 int MaxAutoColumnWidth(const QWidget* AFrame);

@@ -1,6 +1,8 @@
 // Parsing search texts and matching their conditions against row texts.
 #include "designer/sheetsearch.h"
 
+#include <algorithm>
+
 #include "query/column.h"
 #include "query/level.h"
 
@@ -128,11 +130,34 @@ bool ParseSearchConditions(TSSearchConditionList& AList, const QString& AText, b
   return !AList.empty();
 }
 
-bool MatchSearchCondition(const TSSearchCondition& ACondition, const QString& AText, int AFrom, int* AEnd) {
+namespace {
+
+char16_t SearchFoldChar(char16_t AChar) { return AChar >= u'a' && AChar <= u'z' ? char16_t(AChar - 32) : AChar; }
+
+// The first occurrence of ANeedle in AText at or after AFrom; with AFold the letters a to z
+// of AText count as upper case (ANeedle is upper-cased already), without copying AText.
+int SearchFoldedIndexOf(const QString& AText, const QString& ANeedle, int AFrom, bool AFold) {
+  if (!AFold) return int(AText.indexOf(ANeedle, AFrom));
+  const int n = int(ANeedle.size()), last = int(AText.size()) - n;
+  if (n == 0) return -1;
+  const char16_t* text = reinterpret_cast<const char16_t*>(AText.constData());
+  const char16_t* needle = reinterpret_cast<const char16_t*>(ANeedle.constData());
+  for (int p = std::max(AFrom, 0); p <= last; ++p) {
+    if (SearchFoldChar(text[p]) != needle[0]) continue;
+    int k = 1;
+    while (k < n && SearchFoldChar(text[p + k]) == needle[k]) ++k;
+    if (k == n) return p;
+  }
+  return -1;
+}
+
+bool MatchSearchConditionIn(const TSSearchCondition& ACondition, const QString& AText, int AFrom, int* AEnd,
+                            bool AFold) {
   if (ACondition.Text.isEmpty()) return false;
   const int length = int(ACondition.Text.size());
   const bool chained = ACondition.Previous != nullptr;
-  for (int p = AText.indexOf(ACondition.Text, AFrom); p >= 0; p = AText.indexOf(ACondition.Text, p + 1)) {
+  for (int p = SearchFoldedIndexOf(AText, ACondition.Text, AFrom, AFold); p >= 0;
+       p = SearchFoldedIndexOf(AText, ACondition.Text, p + 1, AFold)) {
     const int end = p + length;
     const bool atStart = p == AFrom, atEnd = end == AText.size();
     bool ok = false;
@@ -152,13 +177,11 @@ bool MatchSearchCondition(const TSSearchCondition& ACondition, const QString& AT
   return false;
 }
 
-namespace {
-
-bool MatchSequentialChain(const TSSearchCondition& AFirst, const QStringList& ATexts) {
+bool MatchSequentialChain(const TSSearchCondition& AFirst, const QStringList& ATexts, bool AFold) {
   const TSSearchCondition* current = &AFirst;
   for (const QString& text : ATexts) {
     int from = 0, end = 0;
-    while (current && MatchSearchCondition(*current, text, from, &end)) {
+    while (current && MatchSearchConditionIn(*current, text, from, &end, AFold)) {
       from = end;
       current = current->Next.get();
     }
@@ -167,12 +190,12 @@ bool MatchSequentialChain(const TSSearchCondition& AFirst, const QStringList& AT
   return false;
 }
 
-bool MatchChain(const TSSearchCondition& AFirst, const QStringList& ATexts) {
-  if (AFirst.Sequential) return MatchSequentialChain(AFirst, ATexts);
+bool MatchChain(const TSSearchCondition& AFirst, const QStringList& ATexts, bool AFold) {
+  if (AFirst.Sequential) return MatchSequentialChain(AFirst, ATexts, AFold);
   for (const TSSearchCondition* c = &AFirst; c; c = c->Next.get()) {
     bool found = false;
     for (const QString& text : ATexts)
-      if (MatchSearchCondition(*c, text)) {
+      if (MatchSearchConditionIn(*c, text, 0, nullptr, AFold)) {
         found = true;
         break;
       }
@@ -185,12 +208,13 @@ bool MatchChain(const TSSearchCondition& AFirst, const QStringList& ATexts) {
 
 bool MatchSearchTexts(const TSSearchConditionList& AList, const QStringList& ATexts, bool ACaseSensitive) {
   if (ATexts.isEmpty()) return false;
-  QStringList texts = ATexts;
-  if (!ACaseSensitive)
-    for (QString& text : texts) text = SearchUpperCase(text);
   for (const auto& alternative : AList)
-    if (MatchChain(*alternative, texts)) return true;
+    if (MatchChain(*alternative, ATexts, !ACaseSensitive)) return true;
   return false;
+}
+
+bool MatchSearchCondition(const TSSearchCondition& ACondition, const QString& AText, int AFrom, int* AEnd) {
+  return MatchSearchConditionIn(ACondition, AText, AFrom, AEnd, false);
 }
 
 QStringList SearchColumnTexts(TSLevel& ALevel) {

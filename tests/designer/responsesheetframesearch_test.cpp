@@ -1,0 +1,226 @@
+// The search on a response-sheet frame over the demo's amounts by region, province and
+// customer (each level shows its names): going from one found row to the next, the question
+// at the end and the search again from the top, marking every matching row, and a table of
+// search texts whose customers an independent oracle reads from the demo database.
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "designer/sheetsearch.h"
+#include "formats/leveloption.h"
+#include "foundation/hourglass.h"
+#include "query/leveltrack.h"
+#include "query/marksbuffer.h"
+#include "responsesheetframefixture.h"
+#include "support/testenv.h"
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ResponseSheetFrameSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+    F.ShowFrame();
+  }
+  TSResponseSheetFrame& Frame() { return *F.Frame; }
+
+  bool Search(const QString& AText, TSLevelEntity* AEntity, bool AFromTop, bool ASetMarks, bool& AMarksChanged) {
+    TSSearchConditionList list;
+    ParseSearchConditions(list, AText, false);
+    return Frame().Search(AEntity, list, false, AFromTop, ASetMarks, AMarksChanged);
+  }
+  bool Search(const QString& AText, bool AFromTop) {
+    bool changed = false;
+    return Search(AText, nullptr, AFromTop, false, changed);
+  }
+  // The row the search showed: the bottom level's focused row, by its name.
+  QString FoundName() {
+    TSGridLevel* bottom = Frame().BottomGridLevel();
+    bottom->Level->GotoRow(bottom->FocusedRowIndex, true, false);
+    return SearchColumnTexts(*bottom->Level).value(0);
+  }
+
+  TSResponseSheetFrameFixture F;
+};
+
+// The marked rows of the three levels, and the regions and provinces that hold a marked
+// customer, by name (some customers share theirs).
+struct TSMarkedRows {
+  std::set<QString> Regions, Provinces, RegionsOfCustomers, ProvincesOfCustomers;
+  std::multiset<QString> Customers;
+};
+
+TSMarkedRows ReadMarkedRows(TSResponseSheetFrameFixture& F) {
+  TSMarkedRows result;
+  TSLevel &regions = F.Level(1), &provinces = F.Level(2), &customers = F.Level(3);
+  const auto code = [](TSLevel& ALevel) { return SearchColumnTexts(ALevel).value(0); };
+  for (int r = 0; r < regions.RowCount(); ++r) {
+    regions.GotoRow(r, true, false);
+    if (regions.IsMarkedRow()) result.Regions.insert(code(regions));
+    regions.SynchronizeChildLevel(true);
+    for (int p = 0; p < provinces.RowCount(); ++p) {
+      provinces.GotoRow(p, true, false);
+      if (provinces.IsMarkedRow()) result.Provinces.insert(code(provinces));
+      provinces.SynchronizeChildLevel(true);
+      for (int c = 0; c < customers.RowCount(); ++c) {
+        customers.GotoRow(c, true, false);
+        if (!customers.IsMarkedRow()) continue;
+        result.Customers.insert(code(customers));
+        result.RegionsOfCustomers.insert(code(regions));
+        result.ProvincesOfCustomers.insert(code(provinces));
+      }
+    }
+  }
+  return result;
+}
+
+void ClearAllMarks(TSResponseSheet& ASheet) {
+  for (const auto& level : ASheet.Levels) {
+    TSLevelTrack* track = level->MarkLevelTrack();
+    track->MarkBits.SetBits(false);
+    track->PackRowMarkBits.SetBits(false);
+    track->IsPackRowMarked = false;
+  }
+  ASheet.IsMarked = false;
+}
+
+}  // namespace
+
+// "bar+russo" is one customer of Campania: the search drills to it and shows it; the next
+// search finds nothing after it and asks 7271, No stops, Yes finds it again from the top
+// and returns that result.
+TEST_F(ResponseSheetFrameSearchTest, FindsTheNextRowAndStartsAgainFromTheTopOnYes) {
+  ASSERT_TRUE(Search(u"bar+russo"_s, true));
+  EXPECT_EQ(Frame().BottomLevelId(), 3);
+  EXPECT_EQ(Frame().FocusedGridLevel(), Frame().BottomGridLevel());
+  EXPECT_EQ(FoundName(), u"Bar Russo S.p.A."_s);
+  // The found row is shown flagged as the search result; the flag is gone from the levels
+  // once the view was built.
+  bool flagged = false;
+  for (const auto& child : Frame().BottomGridRowSet()->Children)
+    flagged = flagged || child->States.Contains(TSGridLayerState::glsSearchResult);
+  EXPECT_TRUE(flagged);
+  for (const auto& level : F.Sheet().Levels) EXPECT_EQ(level->SearchRowIndex, -1);
+  EXPECT_TRUE(F.Ui.StatusTexts.contains(u"Ricerca..."_s));
+  EXPECT_EQ(HourGlassCount(), 0);
+
+  F.Ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_FALSE(Search(u"bar+russo"_s, false));
+  ASSERT_EQ(F.Ui.Dialogs.size(), 1);
+  EXPECT_EQ(F.Ui.Dialogs[0].Text, u"Ricerca terminata. Vuoi ricominciare la ricerca dall'inizio?"_s);
+  EXPECT_EQ(FoundName(), u"Bar Russo S.p.A."_s);
+
+  F.Ui.QueueAnswer(TSMsgAnswer::Yes);
+  EXPECT_TRUE(Search(u"bar+russo"_s, false));
+  EXPECT_EQ(F.Ui.Dialogs.size(), 2);
+  EXPECT_EQ(FoundName(), u"Bar Russo S.p.A."_s);
+
+  // From the top, a text found nowhere ends with the plain notice.
+  EXPECT_FALSE(Search(u"zzzz"_s, true));
+  DrainDeferredMessages();
+  ASSERT_EQ(F.Ui.Dialogs.size(), 3);
+  EXPECT_EQ(F.Ui.Dialogs[2].Text, u"Ricerca terminata."_s);
+  // An empty or invalid text searches nothing and says nothing.
+  EXPECT_FALSE(Search(u"%"_s, true));
+  EXPECT_FALSE(Search(u"  "_s, false));
+  DrainDeferredMessages();
+  EXPECT_EQ(F.Ui.Dialogs.size(), 3);
+}
+
+// Going on from each found row visits the matching rows of every level in drill order, each
+// once, and only them.
+TEST_F(ResponseSheetFrameSearchTest, RepeatedSearchesVisitEveryMatchOnce) {
+  // Every customer of Campania's provinces and the region itself: "campania" matches the
+  // region's name, "%russo%" some customers.
+  std::vector<QString> visited;
+  ASSERT_TRUE(Search(u"%russo%"_s, true));
+  visited.push_back(FoundName());
+  for (int guard = 0; guard < 200; ++guard) {
+    F.Ui.QueueAnswer(TSMsgAnswer::No);
+    if (!Search(u"%russo%"_s, false)) break;
+    visited.push_back(FoundName());
+  }
+  // The customers whose name holds "russo", read from the levels by a plain walk.
+  std::multiset<QString> expected;
+  TSLevel &regions = F.Level(1), &provinces = F.Level(2), &customers = F.Level(3);
+  for (int r = 0; r < regions.RowCount(); ++r) {
+    regions.GotoRow(r, true, false);
+    regions.SynchronizeChildLevel(true);
+    for (int p = 0; p < provinces.RowCount(); ++p) {
+      provinces.GotoRow(p, true, false);
+      provinces.SynchronizeChildLevel(true);
+      for (int c = 0; c < customers.RowCount(); ++c) {
+        customers.GotoRow(c, true, false);
+        if (SearchColumnTexts(customers).join(u' ').contains(u"russo"_s, Qt::CaseInsensitive))
+          expected.insert(SearchColumnTexts(customers).value(0));
+      }
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(std::multiset<QString>(visited.begin(), visited.end()), expected);
+  EXPECT_EQ(F.Ui.Dialogs.size(), 1);
+}
+
+// Marking every customer named "Bar ..." marks them, their provinces and regions, reports
+// the count, flags the marks for saving and leaves the rows the user sees.
+TEST_F(ResponseSheetFrameSearchTest, MarkingMarksTheMatchingRowsAndTheirAncestors) {
+  F.Sheet().SheetModes.Include(TSSheetMode::smMark);
+  const int focusedRegion = Frame().GridLevel(1)->FocusedRowIndex;
+  bool changed = false;
+  ASSERT_TRUE(Search(u"bar"_s, F.Level(3).LevelEntity(), true, true, changed));
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(F.Sheet().IsMarked);
+  ASSERT_NE(F.Sheet().MarksBuffer, nullptr);
+  EXPECT_TRUE(F.Sheet().MarksBuffer->States.Contains(TSObjectState::osModified));
+  EXPECT_EQ(Frame().GridLevel(1)->FocusedRowIndex, focusedRegion);
+  const TSMarkedRows marked = ReadMarkedRows(F);
+  DrainDeferredMessages();
+  ASSERT_EQ(F.Ui.Dialogs.size(), 1);
+  EXPECT_EQ(F.Ui.Dialogs[0].Text,
+            u"Ricerca terminata. Sono stati evidenziati %1 item."_s.arg(marked.Customers.size()));
+  EXPECT_GT(marked.Customers.size(), 1u);
+  for (const QString& name : marked.Customers) EXPECT_TRUE(name.startsWith(u"Bar "_s)) << name.toStdString();
+  EXPECT_EQ(marked.Provinces, marked.ProvincesOfCustomers);
+  EXPECT_EQ(marked.Regions, marked.RegionsOfCustomers);
+
+  // The same search again marks nothing new; one customer gives the singular notice.
+  ASSERT_TRUE(Search(u"bar"_s, F.Level(3).LevelEntity(), true, true, changed));
+  EXPECT_FALSE(changed);
+  ASSERT_TRUE(Search(u"bar+russo"_s, F.Level(3).LevelEntity(), true, true, changed));
+  ASSERT_FALSE(Search(u"zzzz"_s, nullptr, true, true, changed));
+  DrainDeferredMessages();
+  ASSERT_EQ(F.Ui.Dialogs.size(), 4);
+  EXPECT_EQ(F.Ui.Dialogs[2].Text, u"Ricerca terminata. E' stato evidenziato 1 item."_s);
+  EXPECT_EQ(F.Ui.Dialogs[3].Text, u"Ricerca terminata. Non è stato trovato alcun item."_s);
+}
+
+// Each text of the table marks exactly the customers that the oracle computes from the
+// demo database, and the marked provinces and regions are those holding them.
+TEST_F(ResponseSheetFrameSearchTest, MarkedCustomersEqualTheOracle) {
+  QProcess oracle;
+  oracle.start(u"python3"_s, {QString::fromUtf8(ULMARO_SOURCE_DIR) + u"/tools/search_oracle.py"_s,
+                              SQLiteHome().Demo() + u"/Data/Demo.db"_s, TestDataPath(u"designer/search_cases.txt"_s)});
+  ASSERT_TRUE(oracle.waitForFinished(60000));
+  ASSERT_EQ(oracle.exitCode(), 0) << oracle.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(oracle.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 20);
+  F.Sheet().SheetModes.Include(TSSheetMode::smMark);
+  for (const QString& line : lines) {
+    const QString text = line.section(u'\t', 0, 0);
+    const QStringList names = line.section(u'\t', 1).split(u'|', Qt::SkipEmptyParts);
+    SCOPED_TRACE(text.toStdString());
+    ClearAllMarks(F.Sheet());
+    bool changed = false;
+    EXPECT_EQ(Search(text, F.Level(3).LevelEntity(), true, true, changed), !names.isEmpty());
+    const TSMarkedRows marked = ReadMarkedRows(F);
+    EXPECT_EQ(marked.Customers, std::multiset<QString>(names.begin(), names.end()));
+    EXPECT_EQ(marked.Provinces, marked.ProvincesOfCustomers);
+    EXPECT_EQ(marked.Regions, marked.RegionsOfCustomers);
+  }
+}

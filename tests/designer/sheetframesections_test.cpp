@@ -1,0 +1,116 @@
+// Sections on a response sheet with several: the demo's amounts of 2011 month by month,
+// each month a section of the data band. Random drops of section headers through the grid's
+// drop handler reorder the sections as a plain list moved the same way would, and the
+// stored positions stay within the number of sections; with the categories on the pivot, a
+// section of the total band shows and hides its month's section of the data band.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "formats/sheetoptions.h"
+#include "query/band.h"
+#include "query/kernelroutines.h"
+#include "query/section.h"
+#include "responsesheetframefixture.h"
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TSGridCell* SectionHeaderCell(TSGrid& AGrid, const TSSection* ASection) {
+  for (const auto& rowSet : AGrid.GridStrip->Children)
+    for (const auto& row : rowSet->Children)
+      for (const auto& sector : static_cast<TSGridRow*>(row.get())->GridSectors)
+        for (const auto& cell : sector->GridCells)
+          if (cell->Data == ASection) return cell.get();
+  return nullptr;
+}
+
+// The data band's sections in the order the sheet places them.
+std::vector<TSSection*> PlacedSections(const TSBand& ABand) {
+  std::vector<TSSection*> sections;
+  for (const auto& section : ABand.Sections) sections.push_back(section.get());
+  std::stable_sort(sections.begin(), sections.end(), [](const TSSection* A, const TSSection* B) {
+    return A->SectionOption->LeftPosition < B->SectionOption->LeftPosition;
+  });
+  return sections;
+}
+
+TEST(SheetFrameSections, RandomSectionDropsMoveLikeAPlainList) {
+  TSResponseSheetFrameFixture f({u"REGIONE"_s, u"PROVINCIA"_s}, 1600, 500);
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  TSSheetFormat& format = f.Sheet().AcquireSheetFormat(true);
+  format.Options.Include(TSSheetFormatOption::sfoShowColumnHeaders);
+  format.Options.Include(TSSheetFormatOption::sfoShowSectionHeaders);
+  format.Options.Exclude(TSSheetFormatOption::sfoAutoSectionPosition);
+  f.ShowFrame();
+  TSBand& band = *f.Sheet().DataBand;
+  ASSERT_GE(band.Sections.size(), 3u);
+  const std::size_t count = band.Sections.size();
+  std::vector<TSSection*> expected = PlacedSections(band);
+  std::mt19937 random(4242);
+  int refused = 0;
+  for (int move = 0; move < 300; ++move) {
+    SCOPED_TRACE(move);
+    const std::size_t s = random() % count, t = random() % count;
+    const bool right = random() % 2 == 1;
+    TSSection* source = expected[s];
+    TSSection* target = expected[t];
+    TSGridCell* sourceCell = SectionHeaderCell(*f.Frame->grGrid, source);
+    TSGridCell* targetCell = SectionHeaderCell(*f.Frame->grGrid, target);
+    ASSERT_TRUE(sourceCell && targetCell);
+    f.Frame->grGridCellDragDrop(sourceCell, targetCell,
+                                right ? TSDropPosition::dpOnRight : TSDropPosition::dpOnLeft);
+    if (source == target) {
+      ++refused;
+    } else {
+      expected.erase(expected.begin() + std::ptrdiff_t(s));
+      const auto at = std::find(expected.begin(), expected.end(), target) + (right ? 1 : 0);
+      expected.insert(at, source);
+    }
+    ASSERT_EQ(PlacedSections(band), expected);
+    for (const auto& section : band.Sections) {
+      EXPECT_GE(section->SectionOption->LeftPosition, 0);
+      EXPECT_LT(section->SectionOption->LeftPosition, qint32(count));
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+TEST(SheetFrameSections, ATotalBandSectionStandsForItsDataBandSection) {
+  // The categories on the pivot, the regions and provinces on the rows.
+  TSResponseSheetFrameFixture f({u"CATEGORIA"_s, u"REGIONE"_s, u"PROVINCIA"_s}, 1600, 500);
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.Sheet().SheetModes.Include(TSSheetMode::smPivot);
+  f.Query->Close();
+  ASSERT_TRUE(f.Query->Open());
+  ASSERT_TRUE(f.Query->Request->Check(false));
+  ASSERT_TRUE(f.Query->Execute());
+  TSResponseSheet& sheet = f.Sheet();
+  f.ShowFrame();
+  ASSERT_TRUE(sheet.PivotMode);
+  ASSERT_TRUE(sheet.TotalBand && sheet.DataBand);
+  ASSERT_GE(sheet.TotalBand->Sections.size(), 2u);
+  TSSection* total = sheet.TotalBand->Sections[1].get();
+  TSSection* data =
+      FindSection(sheet.DataBand->Sections, total->Kind, total->SeasonId, total->IntervalKind, total->IntervalId);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data, total);
+  ASSERT_TRUE(data->GetVisible());
+  const auto visibleDataSections = [&] {
+    int count = 0;
+    for (const auto& section : sheet.DataBand->Sections) count += section->GetVisible() ? 1 : 0;
+    return count;
+  };
+  const int before = visibleDataSections();
+  f.Frame->ToggleBandObjectVisibility(total);
+  EXPECT_FALSE(data->GetVisible());
+  EXPECT_EQ(visibleDataSections(), before - 1);
+  f.Frame->ToggleBandObjectVisibility(total);
+  EXPECT_TRUE(data->GetVisible());
+  EXPECT_EQ(visibleDataSections(), before);
+}
+
+}  // namespace
