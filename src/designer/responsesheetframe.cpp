@@ -32,7 +32,7 @@ TSResponseSheetFrame::~TSResponseSheetFrame() {
   // The level scroll bars are children of the left panel: they go before it.
   FGridLevelScrollBars.clear();
   // A frame that goes leaves no tool window on its sheet.
-  if (TfrmSheetFind* find = SheetFindIfMade()) find->UnlinkResponseSheetFrame(this);
+  UnlinkResponseSheetTools();
 }
 
 TSResponseSheet* TSResponseSheetFrame::ResponseSheet() const { return static_cast<TSResponseSheet*>(Sheet); }

@@ -5,6 +5,7 @@
 
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
+#include "designer/sheetfindform.h"
 #include "formats/customformfile.h"
 #include "formats/filterpattern.h"
 #include "formats/formats.h"
@@ -222,7 +223,8 @@ void TSResponseSheetFrame::UpdateSheetTab() {
 }
 
 void TSResponseSheetFrame::UnlinkResponseSheetTools() {
-  // The control panel and the find window unlink here once the shell has them.
+  // The control panel unlinks here too once it exists.
+  if (TfrmSheetFind* find = SheetFindIfMade()) find->UnlinkResponseSheetFrame(this);
 }
 
 void TSResponseSheetFrame::SaveFilter(std::unique_ptr<TSFilter> AFilter, bool AOnClipBoard) {
