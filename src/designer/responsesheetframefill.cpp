@@ -180,7 +180,7 @@ void TSResponseSheetFrame::AddTitleRows() {
     AddFillSpacer(1);
     return;
   }
-  const auto* owner = dynamic_cast<const TSResponseSheetFrameOwner*>(parentWidget());
+  const auto* owner = dynamic_cast<const TSResponseSheetFrameOwner*>(ViewFrame);
   AddFillSpacer(owner && owner->AutoHideSheetPeriodSlide() ? 6 : 2);
   if (!CanPivot()) AddFillSpacer(2);
 }
