@@ -40,6 +40,17 @@ TSResponseSheet* ResponseFrameTabSheet(const TSChromeTabs& ATabs, int AIndex) {
                                                : reinterpret_cast<TSResponseSheet*>(ATabs.tabData(AIndex).value<quintptr>());
 }
 
+// The panel the sheet frames stand in, their parent widget: what they ask of the response
+// frame it forwards.
+class TSResponseSheetsHost : public QWidget, public TSResponseSheetFrameOwner {
+ public:
+  TSResponseSheetsHost(TSResponseFrame& AFrame, QWidget* AParent) : QWidget(AParent), FFrame(AFrame) {}
+  bool AutoHideSheetPeriodSlide() const override { return FFrame.AutoHideSheetPeriodSlide(); }
+
+ private:
+  TSResponseFrame& FFrame;
+};
+
 }  // namespace
 
 void SetResponseSheetFrameMaker(TSResponseSheetFrameMaker AMaker) { ResponseSheetFrameMakerSlot() = std::move(AMaker); }
@@ -60,7 +71,7 @@ TSResponseFrame::TSResponseFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) 
   layout->setSpacing(0);
   CreateRequestPanel();
   layout->addWidget(pnlRequest);
-  auto* sheets = new QWidget(this);
+  auto* sheets = new TSResponseSheetsHost(*this, this);
   sheets->setObjectName(QStringLiteral("pnlSheets"));
   FSheetsLayout = new QStackedLayout(sheets);
   layout->addWidget(sheets, 1);

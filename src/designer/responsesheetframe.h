@@ -27,7 +27,7 @@ enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
 
-// What a response-sheet frame asks of the response frame that holds it (its ViewFrame).
+// What a response-sheet frame asks of the response frame that holds it (its parent widget).
 class TSResponseSheetFrameOwner {
  public:
   virtual ~TSResponseSheetFrameOwner() = default;

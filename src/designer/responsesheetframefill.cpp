@@ -180,7 +180,7 @@ void TSResponseSheetFrame::AddTitleRows() {
     AddFillSpacer(1);
     return;
   }
-  const auto* owner = dynamic_cast<const TSResponseSheetFrameOwner*>(ViewFrame);
+  const auto* owner = dynamic_cast<const TSResponseSheetFrameOwner*>(parentWidget());
   AddFillSpacer(owner && owner->AutoHideSheetPeriodSlide() ? 6 : 2);
   if (!CanPivot()) AddFillSpacer(2);
 }
