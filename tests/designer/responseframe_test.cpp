@@ -85,6 +85,14 @@ TEST(ResponseFrame, AddingDuplicatesTheCurrentSheetUnderANewCode) {
   codes.removeDuplicates();
   EXPECT_EQ(codes.size(), 3);
 
+  // A right click chooses the tab under the mouse.
+  const QPoint onFirst = page.ctSheetTabs->tabRect(0).center();
+  QMouseEvent press(QEvent::MouseButtonPress, onFirst, page.ctSheetTabs->mapToGlobal(onFirst), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(page.ctSheetTabs, &press);
+  EXPECT_EQ(page.CurrentResponseSheet(), first);
+  EXPECT_EQ(f.Response().CurrentResponseSheet, first);
+
   // A protected response adds nothing.
   f.Response().ProtectionKinds.Include(TSProtectionKind::prkResponseSheets);
   page.AddResponseSheetFrame();
