@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "designer/requestframe.h"
 #include "designer/sheetframe.h"
 #include "formats/documenthost.h"
 #include "formats/userprefs.h"
 #include "foundation/messages.h"
 #include "gui/chrometabs.h"
-#include "designer/requestframe.h"
 #include "gui/dialogform.h"
 #include "gui/gradientpaintbox.h"
 #include "gui/grid.h"
@@ -99,6 +99,7 @@ TSResponseFrame::TSResponseFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) 
 }
 
 TSResponseFrame::~TSResponseFrame() {
+  ReturnBorrowedControls();
   qDeleteAll(ResponseSheetFrames);
   ResponseSheetFrames.clear();
 }
@@ -106,6 +107,7 @@ TSResponseFrame::~TSResponseFrame() {
 void TSResponseFrame::Init() { ctSheetTabs->Init(); }
 
 void TSResponseFrame::Close() {
+  ReturnBorrowedControls();
   ClearResponseSheetFrames();
   Response = nullptr;
 }
@@ -280,6 +282,13 @@ void TSResponseFrame::AfterShow() {
   }
   UpdateContent();
   UpdateRequestPanelVisibility();
+}
+
+void TSResponseFrame::ReturnBorrowedControls() {
+  // The design page's controls never go down with this page.
+  if (!RequestFrame || RequestFrame->IsDesigning) return;
+  RequestFrame->SetSceneryRadionButtonsParent(RequestFrame->pnlRequestSceneries);
+  RequestFrame->UpdatePeriodSlideParent(RequestFrame->pnlRequestPeriodSlide);
 }
 
 void TSResponseFrame::AcquireFocus() {

@@ -140,6 +140,8 @@ class TSResponseFrame : public TSViewFrame, public TSResponseSheetFrameOwner, pu
   bool RefreshQuery();
   bool RefreshPackage();
   void CreateRequestPanel();
+  // Gives the design page back the scenery buttons and the slider this page borrowed.
+  void ReturnBorrowedControls();
   void WatchGrid(TSSheetFrame* AFrame);
   void RemoveSheetAndFrame(TSResponseSheet* ASheet);
   bool IsMouseInRequestPanelRect(const QPoint& AGlobal) const;

@@ -241,6 +241,12 @@ TEST(ResponseFrame, TheRequestPanelBorrowsTheSceneryButtonsAndTheSlider) {
   EXPECT_FALSE(page.CanShowRequestPanel());
   EXPECT_FALSE(page.pnlRequest->isVisible());
   EXPECT_FALSE(page.AutoHideSheetPeriodSlide());
+
+  // Closed on the view page, the query gives the design page its controls back.
+  EXPECT_EQ(design.psTime->parentWidget(), page.pnlResponsePeriodSlide);
+  frame.Close();
+  EXPECT_EQ(design.psTime->parentWidget(), design.pnlRequestPeriodSlide);
+  EXPECT_EQ(design.rbSecondaryScenery->parentWidget(), design.pnlRequestSceneries);
 }
 
 TEST(ResponseFrame, TheAutoHidingPanelShowsAfterTheMouseRestedAndHidesAfterItLeft) {
