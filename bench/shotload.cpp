@@ -11,7 +11,6 @@
 
 #include "data/datastack.h"
 #include "data/dbmsengine.h"
-#include "demodata.h"
 #include "foundation/datetime.h"
 #include "query/scenery.h"
 #include "repository/databaseengine.h"
@@ -21,6 +20,7 @@
 #include "repository/period.h"
 #include "support/compare.h"
 #include "support/demodatamart.h"
+#include "support/demotwin.h"
 #include "support/postgresql.h"
 
 using namespace Qt::StringLiterals;
@@ -28,18 +28,7 @@ using namespace ulmaro::bench;
 
 namespace {
 
-constexpr TSBenchSchema kSchema{"ulmaro_bench", 20170417};
-
-void Configure(TSDatabase& ADatabase) { kSchema.Configure(ADatabase); }
-
-// Writes the demo's rows into the schema unless an earlier run did; false with AError.
-bool WriteTwin(QString& AError) {
-  return kSchema.WriteOnce(u"bench_written"_s, [](TSDatabaseEngine& AEngine) {
-    TSDemoTotals totals;
-    DropDemoData(AEngine);
-    return WriteDemoData(AEngine, totals) && AEngine.ExecCommand(u"CREATE TABLE bench_written (n INTEGER)"_s);
-  }, AError);
-}
+const TSBenchSchema& kSchema = kDemoTwinSchema;
 
 // What the reference keeps of each row, so that no conversion is skipped.
 struct TSRowSink {
@@ -103,12 +92,12 @@ double EngineLoad(TSBenchEngine& AEngine) {
 void BM_DemoRequestToLoadedStack(benchmark::State& AState) {
   if (!HasPostgreSQL(AState)) return;
   QString error;
-  if (!WriteTwin(error)) {
+  if (!WriteDemoTwin(error)) {
     AState.SkipWithError(("the demo's rows were not written: " + error).toStdString().c_str());
     return;
   }
   TSBenchDemo demo;
-  if (!demo.Open(Configure) || !demo.Datamart->Database->Open()) {
+  if (!demo.Open(ConfigureDemoTwin) || !demo.Datamart->Database->Open()) {
     AState.SkipWithError(("the demo datamart did not open: " + demo.Error).toStdString().c_str());
     return;
   }

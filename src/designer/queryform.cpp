@@ -6,6 +6,7 @@
 
 #include "designer/queryframe.h"
 #include "designer/responseframe.h"
+#include "designer/responsesheetframe.h"
 #include "query/queryfile.h"
 
 TfrmQueryFrame::TfrmQueryFrame(std::unique_ptr<TSCustomFormDocument> ADocument, QWidget* AParent)
@@ -23,6 +24,14 @@ TfrmQueryFrame::~TfrmQueryFrame() {
 }
 
 TSCustomFrame* TfrmQueryFrame::GetCustomFrame() const { return QueryFrame; }
+
+void TfrmQueryFrame::DoActivate() {
+  TfrmCustom::DoActivate();
+  // The control panel and the find window follow the sheet in front of the active window.
+  if (QueryFrame->PageMode() != TSPageMode::pmView) return;
+  if (auto* frame = dynamic_cast<TSResponseSheetFrame*>(QueryFrame->ResponseFrame->CurrentResponseSheetFrame()))
+    frame->LinkResponseSheetTools(false);
+}
 
 bool TfrmQueryFrame::CanShowFullScreen() const { return QueryFrame && QueryFrame->PageMode() == TSPageMode::pmView; }
 

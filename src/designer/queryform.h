@@ -24,6 +24,8 @@ class TfrmQueryFrame : public TfrmCustom {
   virtual TSQuery* Query() const = 0;
 
   TSCustomFrame* GetCustomFrame() const override;
+  // On the view page, links the response-sheet tool windows to the current sheet frame.
+  void DoActivate() override;
   bool CanShowFullScreen() const override;
   // Also writes the sheets' tab captions again: they may show the file name.
   bool SaveAs() override;

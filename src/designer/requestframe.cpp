@@ -629,6 +629,13 @@ void TSRequestFrame::TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANod
   if (CanToggle(ATree, node, false, false)) ToggleVirtualTreeSelection(ATree);
 }
 
+void TSRequestFrame::AfterShow() {
+  TSDesignFrame::AfterShow();
+  SetSceneryRadionButtonsParent(pnlRequestSceneries);
+  UpdatePeriodSlideParent(pnlRequestPeriodSlide);
+  UpdateContent();
+}
+
 void TSRequestFrame::UpdateContent() {
   FMargin = ScaledPixels(4);
   QFont caption = font();

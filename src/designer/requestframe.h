@@ -156,6 +156,12 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   bool SetTimeSetSelection(TSTimeSet* ATimeSet, bool ASelected, TDateTime ABeginDate, TDateTime AEndDate,
                            bool AHasTimePart);
   void ClearTimeSelections();
+  // Lend the scenery buttons (with their caption boxes) and the slider to another page's
+  // panel, or take them back with the design page's own panels.
+  void SetSceneryRadionButtonsParent(QWidget* APanel);
+  void UpdatePeriodSlideParent(QWidget* AWinControl);
+  // The space around the panels' controls, scaled to the screen.
+  int Margin() const { return FMargin; }
   // The scenery dialog; FrameChanged when it applied a change.
   void OpenSceneryForm();
 
@@ -167,6 +173,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   int ProtectionHelpContext() const override { return RequestProtectionHelpContext; }
   std::vector<TSProtectedObject*> ProtectedObjects() const override;
 
+  // Takes back the scenery buttons and the slider that the view page borrowed.
+  void AfterShow() override;
   void UpdateContent() override;
   bool IsProtected() const override;
   void FrameChanged() override;

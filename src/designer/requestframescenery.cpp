@@ -13,6 +13,7 @@
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
 #include "gui/dialogform.h"
+#include "gui/guihelpers.h"
 #include "gui/periodslide.h"
 #include "gui/resources.h"
 #include "gui/sectioncolors.h"
@@ -91,6 +92,33 @@ void TSRequestFrame::CreateSceneryControls(QWidget* AParent) {
   psTime = new TSPeriodSlide(pnlRequestPeriodSlide);
   psTime->setObjectName(QStringLiteral("psTime"));
   psTime->SetActive(false);
+}
+
+void TSRequestFrame::SetSceneryRadionButtonsParent(QWidget* APanel) {
+  const QList<QPair<QRadioButton*, QWidget*>> buttons{{rbPrimaryScenery, pbPrimaryScenery},
+                                                      {rbSecondaryScenery, pbSecondaryScenery}};
+  for (const auto& [button, box] : buttons) {
+    // Coming home with the focus, the button is what the design page focuses again.
+    if (button->hasFocus() && APanel == pnlRequestSceneries) FrameActiveControl = button;
+    if (button->parentWidget() == APanel) continue;
+    const bool visible = button->isVisibleTo(button->parentWidget());
+    const bool boxVisible = box->isVisibleTo(box->parentWidget());
+    button->setParent(APanel);
+    box->setParent(APanel);
+    button->setVisible(visible);
+    box->setVisible(boxVisible);
+  }
+}
+
+void TSRequestFrame::UpdatePeriodSlideParent(QWidget* AWinControl) {
+  IsDesigning = AWinControl == pnlRequestPeriodSlide;
+  if (psTime->parentWidget() != AWinControl) {
+    const bool visible = psTime->isVisibleTo(psTime->parentWidget());
+    psTime->setParent(AWinControl);
+    psTime->setVisible(visible);
+  }
+  const int margin = ScaledPixels(4);
+  psTime->setGeometry(margin, psTime->y(), std::max(AWinControl->width() - 2 * margin, 0), psTime->height());
 }
 
 void TSRequestFrame::InitPeriodSlide() {

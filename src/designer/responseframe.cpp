@@ -1,17 +1,22 @@
 // The view page of a query document: its sheet tabs and sheet frames.
 #include "designer/responseframe.h"
 
+#include <QCursor>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
 
+#include "designer/requestframe.h"
 #include "designer/sheetframe.h"
+#include "formats/documenthost.h"
 #include "formats/userprefs.h"
 #include "foundation/messages.h"
 #include "gui/chrometabs.h"
 #include "gui/dialogform.h"
+#include "gui/gradientpaintbox.h"
 #include "gui/grid.h"
 #include "gui/guihelpers.h"
 #include "query/response.h"
@@ -35,6 +40,17 @@ TSResponseSheet* ResponseFrameTabSheet(const TSChromeTabs& ATabs, int AIndex) {
                                                : reinterpret_cast<TSResponseSheet*>(ATabs.tabData(AIndex).value<quintptr>());
 }
 
+// The panel the sheet frames stand in, their parent widget: what they ask of the response
+// frame it forwards.
+class TSResponseSheetsHost : public QWidget, public TSResponseSheetFrameOwner {
+ public:
+  TSResponseSheetsHost(TSResponseFrame& AFrame, QWidget* AParent) : QWidget(AParent), FFrame(AFrame) {}
+  bool AutoHideSheetPeriodSlide() const override { return FFrame.AutoHideSheetPeriodSlide(); }
+
+ private:
+  TSResponseFrame& FFrame;
+};
+
 }  // namespace
 
 void SetResponseSheetFrameMaker(TSResponseSheetFrameMaker AMaker) { ResponseSheetFrameMakerSlot() = std::move(AMaker); }
@@ -53,7 +69,9 @@ TSResponseFrame::TSResponseFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* sheets = new QWidget(this);
+  CreateRequestPanel();
+  layout->addWidget(pnlRequest);
+  auto* sheets = new TSResponseSheetsHost(*this, this);
   sheets->setObjectName(QStringLiteral("pnlSheets"));
   FSheetsLayout = new QStackedLayout(sheets);
   layout->addWidget(sheets, 1);
@@ -71,9 +89,17 @@ TSResponseFrame::TSResponseFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) 
   layout->addWidget(ctSheetTabs);
   connect(ctSheetTabs, &QTabBar::currentChanged, this, &TSResponseFrame::ActiveTabChanged);
   connect(ctSheetTabs, &QTabBar::tabMoved, this, [this] { TabMoved(); });
+  connect(ctSheetTabs, &TSChromeTabs::AddButtonClick, this, [this] { AddResponseSheetFrame(); });
+  // The strip never closes a tab itself: the sheet goes only when the user confirms.
+  connect(ctSheetTabs, &QTabBar::tabCloseRequested, this, [this](int AIndex) {
+    if (TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, AIndex)) DeleteResponseSheet(sheet);
+  });
+  ctSheetTabs->installEventFilter(this);
+  CursorPosition = [] { return QCursor::pos(); };
 }
 
 TSResponseFrame::~TSResponseFrame() {
+  ReturnBorrowedControls();
   qDeleteAll(ResponseSheetFrames);
   ResponseSheetFrames.clear();
 }
@@ -81,6 +107,7 @@ TSResponseFrame::~TSResponseFrame() {
 void TSResponseFrame::Init() { ctSheetTabs->Init(); }
 
 void TSResponseFrame::Close() {
+  ReturnBorrowedControls();
   ClearResponseSheetFrames();
   Response = nullptr;
 }
@@ -133,11 +160,13 @@ TSSheetFrame* TSResponseFrame::CreateResponseSheetFrame(TSResponseSheet& ARespon
       frame->Sheet = &AResponseSheet;
       FSheetsLayout->addWidget(frame);
       ResponseSheetFrames << frame;
+      WatchGrid(frame);
     }
   }
   FUpdatingTabs = true;
   const int index = ctSheetTabs->AddChromeTab(QString(), QVariant::fromValue(reinterpret_cast<quintptr>(&AResponseSheet)), -1);
   FUpdatingTabs = false;
+  if (auto* sheetFrame = dynamic_cast<TSResponseSheetFrame*>(frame)) sheetFrame->ChromeTab = index;
   UpdateTabCaption(index);
   return frame;
 }
@@ -186,8 +215,12 @@ bool TSResponseFrame::CanDeleteSheet() const { return CanAddSheet() && Response-
 bool TSResponseFrame::CanEditSheetTabCaption() const { return !IsResponseProtected(); }
 
 void TSResponseFrame::UpdateSheetTabsIndexes() {
-  for (int i = 0; i < ctSheetTabs->count(); ++i)
-    if (TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, i)) sheet->TabIndex = qint16(i);
+  for (int i = 0; i < ctSheetTabs->count(); ++i) {
+    TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, i);
+    if (!sheet) continue;
+    sheet->TabIndex = qint16(i);
+    if (auto* frame = dynamic_cast<TSResponseSheetFrame*>(ResponseSheetFrameOf(sheet))) frame->ChromeTab = i;
+  }
 }
 
 void TSResponseFrame::UpdateSheetTabsVisibility() {
@@ -242,7 +275,20 @@ void TSResponseFrame::AfterShow() {
     Response->ResponseStates.Include(TSResponseState::rsResponseFrameLinked);
     PlayEventSound(QStringLiteral("SHEET"));
   }
+  // The design page lends its scenery buttons and period slider while this page shows.
+  if (RequestFrame) {
+    RequestFrame->SetSceneryRadionButtonsParent(pnlResponseSceneries);
+    RequestFrame->UpdatePeriodSlideParent(pnlResponsePeriodSlide);
+  }
   UpdateContent();
+  UpdateRequestPanelVisibility();
+}
+
+void TSResponseFrame::ReturnBorrowedControls() {
+  // The design page's controls never go down with this page.
+  if (!RequestFrame || RequestFrame->IsDesigning) return;
+  RequestFrame->SetSceneryRadionButtonsParent(RequestFrame->pnlRequestSceneries);
+  RequestFrame->UpdatePeriodSlideParent(RequestFrame->pnlRequestPeriodSlide);
 }
 
 void TSResponseFrame::AcquireFocus() {
@@ -253,8 +299,10 @@ void TSResponseFrame::AcquireFocus() {
 }
 
 void TSResponseFrame::ApplyUserPrefs() {
+  FAutoHideSheetPeriodSlide = ResponseFrameSheetOption(TSSheetPrefsOption::spoAutoHideSheetPeriodSlide) && CanShowRequestPanel();
   ClearCachedScripts();
   UpdateSheetTabsVisibility();
+  UpdateRequestPanelVisibility();
 }
 
 QWidget* TSResponseFrame::GetFirstControl() {
@@ -284,6 +332,18 @@ void TSResponseFrame::UpdateProtection() {
 
 void TSResponseFrame::UpdateView() {
   if (TSSheetFrame* frame = CurrentResponseSheetFrame()) frame->UpdateView();
+}
+
+void TSResponseFrame::EditModeChanged() {
+  TSSheetFrame* frame = CurrentResponseSheetFrame();
+  if (!frame) return;
+  // Leaving edit mode keeps what the user typed into a cell.
+  if (!EditMode() && frame->grGrid) frame->grGrid->EndEdit(true);
+  frame->UpdateView();
+}
+
+bool TSResponseFrame::CanRefresh() const {
+  return Response && !DocumentHost().Datawarehouses().isEmpty();
 }
 
 void TSResponseFrame::ActiveTabChanged(int AIndex) {

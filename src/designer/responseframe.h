@@ -1,23 +1,30 @@
 // TSResponseFrame, the view page of a query document: the response's sheets, one tab each
-// in a strip below them, in the order the document stored. This is the part of the page
-// that the query frame's switch relies on (building the tabs and sheet frames, the current
-// sheet, focus, protection and the strip's options); adding, deleting and refreshing
-// sheets, the request panel and its timer come with the response-sheet frame.
+// in a strip below them, in the order the document stored. Sheets are added (a duplicate of
+// the current one), deleted and moved there; a refresh runs the query again, or rebuilds a
+// package's data from a fresh run. Above the sheets a request panel holds the scenery
+// buttons and the period slider that the design page lends while the view page shows.
 #pragma once
 
 #include <QList>
+#include <QPoint>
 
 #include <functional>
 
+#include "designer/pageframeprotection.h"
+#include "designer/responsesheetframe.h"
 #include "gui/frame.h"
 
 class QStackedLayout;
+class QTimer;
 class TSChromeTabs;
+class TSGradientPaintBox;
 class TSRequestFrame;
 class TSResponse;
 class TSResponseSheet;
 class TSSheetFrame;
 class TSResponseFrame;
+class TSPackage;
+class TSQuery;
 
 // Makes the frame that shows one response sheet; the response-sheet frame installs it.
 // Without one a sheet gets its tab and no frame.
@@ -28,13 +35,31 @@ void SetResponseSheetFrameMaker(TSResponseSheetFrameMaker AMaker);
 // index keep the response's order.
 QList<TSResponseSheet*> SheetsInTabOrder(const TSResponse& AResponse);
 
-class TSResponseFrame : public TSViewFrame {
+// What a package refresh needs of the package assembly, which stands above this library:
+// filling a new package from an executed query. The assembly installs it; without it a
+// package cannot be refreshed.
+using TSPackageContentBuilder = std::function<bool(TSQuery& AQuery, TSPackage& APackage)>;
+void SetPackageContentBuilder(TSPackageContentBuilder ABuilder);
+
+class TSResponseFrame : public TSViewFrame, public TSResponseSheetFrameOwner, public TSProtectionPage {
   Q_OBJECT
 
  public:
   explicit TSResponseFrame(TSCustomFrame* ACustomFrame, QWidget* AParent = nullptr);
   ~TSResponseFrame() override;
 
+  // The request panel above the sheets, with the scenery buttons and the period slider
+  // borrowed from the design page.
+  QWidget* pnlRequest = nullptr;
+  QWidget* pnlResponseSceneries = nullptr;
+  QWidget* pnlResponsePeriodSlide = nullptr;
+  TSGradientPaintBox* gpbGradient = nullptr;
+  // Ticks every 100 ms while the auto-hiding panel watches the mouse; RequestPanelTicks
+  // counts the ticks the mouse rested (inside to show, outside to hide).
+  QTimer* tmrRequestPanel = nullptr;
+  int RequestPanelTicks = 0;
+  // Where the mouse is, in global coordinates; tests script it.
+  std::function<QPoint()> CursorPosition;
   TSChromeTabs* ctSheetTabs = nullptr;
   // Not owned: the design page of the same query frame; nullptr for a packaged query.
   TSRequestFrame* RequestFrame = nullptr;
@@ -64,9 +89,23 @@ class TSResponseFrame : public TSViewFrame {
   // The sheets in the order of their tabs.
   QList<TSResponseSheet*> TabSheets() const;
 
+  // A duplicate of the current sheet over the same data, under a new code, becomes current.
+  void AddResponseSheetFrame();
+  // Asks 7301, then deletes the sheet and its frame; the tab now at the same place, or the
+  // last one, becomes current.
+  void DeleteResponseSheetFrame(TSSheetFrame* AResponseSheetFrame);
+  // The same for a sheet that has a tab and no frame (no frame maker installed).
+  void DeleteResponseSheet(TSResponseSheet* ASheet);
+
   bool CanAddSheet() const;
   bool CanDeleteSheet() const;
   bool CanEditSheetTabCaption() const;
+  // A time dimension to show, a design page to lend the controls, and the user's option.
+  bool CanShowRequestPanel() const;
+  void UpdateRequestPanelVisibility();
+  bool AutoHideSheetPeriodSlide() const override { return FAutoHideSheetPeriodSlide; }
+  // One tick of the auto-hiding request panel.
+  void RequestPanelTimerTick();
   // Each sheet's TabIndex becomes the index of its tab.
   void UpdateSheetTabsIndexes();
   void UpdateSheetTabsVisibility();
@@ -75,7 +114,7 @@ class TSResponseFrame : public TSViewFrame {
   void ClearCachedScripts();
 
   void AfterShow() override;
-  void UpdateContent() override {}
+  void UpdateContent() override;
   void AcquireFocus() override;
   void ApplyUserPrefs() override;
   QWidget* GetFirstControl() override;
@@ -83,10 +122,29 @@ class TSResponseFrame : public TSViewFrame {
   void ReleaseFocus() override;
   void UpdateProtection() override;
   void UpdateView() override;
-  // The refresh comes with the sheets' own refresh: not offered yet.
-  bool CanRefresh() const override { return false; }
+  void EditModeChanged() override;
+  // A response, and a data warehouse to run it on.
+  bool CanRefresh() const override;
+  // A package asks 7321 and finds its source datamart again.
+  bool PrepareRefresh() override;
+
+  int ProtectionHelpContext() const override { return 900; }
+  // The current sheet, its chart, the sheet's report, the chart's report, the response.
+  std::vector<TSProtectedObject*> ProtectedObjects() const override;
+
+ protected:
+  bool InternalRefresh() override;
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
+  bool RefreshQuery();
+  bool RefreshPackage();
+  void CreateRequestPanel();
+  // Gives the design page back the scenery buttons and the slider this page borrowed.
+  void ReturnBorrowedControls();
+  void WatchGrid(TSSheetFrame* AFrame);
+  void RemoveSheetAndFrame(TSResponseSheet* ASheet);
+  bool IsMouseInRequestPanelRect(const QPoint& AGlobal) const;
   void ActiveTabChanged(int AIndex);
   void TabMoved();
   void UpdateTabCaption(int AIndex);
@@ -94,4 +152,5 @@ class TSResponseFrame : public TSViewFrame {
 
   QStackedLayout* FSheetsLayout = nullptr;
   bool FUpdatingTabs = false;
+  bool FAutoHideSheetPeriodSlide = false;
 };

@@ -98,6 +98,12 @@ class TSCustomFormFile : public TSCustomFile {
   const QString& StoredLastEditUserCaption() const { return FLastEditUserCaption; }
   const QString& StoredLastEditUserCode() const { return FLastEditUserCode; }
   const QString& StoredLastEditUserDescription() const { return FLastEditUserDescription; }
+  // Records another user as the last editor, for a content rebuilt on that user's behalf.
+  void SetStoredLastEditUser(const QString& ACode, const QString& ACaption, const QString& ADescription) {
+    FLastEditUserCode = ACode;
+    FLastEditUserCaption = ACaption;
+    FLastEditUserDescription = ADescription;
+  }
 
   virtual TDateTime GetDataUpdateDateTime() const { return NullDateTime; }
   virtual TDateTime GetExecutionDateTime() const { return NullDateTime; }

@@ -27,77 +27,11 @@
 #include "shell/formfiledocument.h"
 #include "support/requestdesigner.h"
 #include "support/scripteddocumenthost.h"
+#include "querywindowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
-namespace {
-
-// The window with its full-screen steps in the test's hands.
-class TfrmTestQuery : public TfrmQuery {
- public:
-  using TfrmQuery::TfrmQuery;
-  using TfrmQueryFrame::EnterFullScreen;
-  using TfrmQueryFrame::LeaveFullScreen;
-};
-
-// A query file of the demo on VENDITE_REGIONE (REGIONE by IMPORTO), written by Admin and
-// opened again in a query window, with sounds recorded and the messages scripted.
-struct TSQueryWindowFixture {
-  TSQueryWindowFixture() {
-    if (!Designer.Ready()) return;
-    Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoPlaySounds);
-    InstallUserPrefs(&Prefs);
-    SetEventSoundPlayer([this](const QString& AName) { Sounds << AName; });
-    InstallDesigner();
-    Host.Warehouses = {Designer.Datamart->GetDatawarehouse()};
-    Path = Folder.filePath(u"regioni.sqry"_s);
-    {
-      TSQueryFile author;
-      auto* tpl = Designer.Datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s);
-      if (!author.LoadFromKernelObject(static_cast<TSKernelObject*>(tpl))) return;
-      TSRequest& request = *author.GetQuery()->Request;
-      request.LevelEntities.Add(Designer.Datamart->Library->Dimensions.FindByCode(u"REGIONE"_s));
-      request.QuantityEntities.Add(Designer.Datamart->Library->Measures.FindByCode(u"IMPORTO"_s));
-      request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
-      if (!author.SaveToFile(Path)) return;
-    }
-    auto file = std::make_unique<TSQueryFile>();
-    if (!file->LoadFromFile(Path)) return;
-    Window = new TfrmTestQuery(std::make_unique<TSFormFileDocument>(std::move(file)));
-    if (!Window->Open()) return;
-    Window->resize(900, 600);
-    Window->show();
-    Frame().ShowPageFrame();
-    Designer.Ui.Dialogs.clear();
-  }
-  ~TSQueryWindowFixture() {
-    delete Window;
-    SetEventSoundPlayer(nullptr);
-    UninstallDesigner();
-    InstallUserPrefs(nullptr);
-  }
-
-  bool Ready() const { return Window && Frame().Query(); }
-  TSQueryFrame& Frame() const { return *Window->QueryFrame; }
-  TSResponse& Response() const { return *Frame().Query()->Response; }
-  // How often a query ran: each run shows status 6510.
-  qsizetype Runs() const { return Designer.Ui.StatusTexts.count(GetEventMessage(6510)); }
-  bool OnDesignPage() const {
-    return Frame().PageMode() == TSPageMode::pmDesign && Frame().RequestFrame->isVisible() &&
-           !Frame().ResponseFrame->isVisible() && !Frame().RequestFrame->BlendedForm();
-  }
-
-  TSRequestDesigner Designer{u"Admin"_s};
-  TSScriptedDocumentHost Host;
-  TSUserPrefs Prefs;
-  QTemporaryDir Folder;
-  QString Path;
-  QStringList Sounds;
-  TfrmTestQuery* Window = nullptr;
-};
-
-}  // namespace
 
 TEST(QueryFrame, TheViewPageRunsTheRequestOnceUntilShiftATraceOrAChangeAsksAgain) {
   TSQueryWindowFixture f;
