@@ -166,7 +166,6 @@ TSSheetFrame* TSResponseFrame::CreateResponseSheetFrame(TSResponseSheet& ARespon
   FUpdatingTabs = true;
   const int index = ctSheetTabs->AddChromeTab(QString(), QVariant::fromValue(reinterpret_cast<quintptr>(&AResponseSheet)), -1);
   FUpdatingTabs = false;
-  if (auto* sheetFrame = dynamic_cast<TSResponseSheetFrame*>(frame)) sheetFrame->ChromeTab = index;
   UpdateTabCaption(index);
   return frame;
 }
@@ -219,7 +218,6 @@ void TSResponseFrame::UpdateSheetTabsIndexes() {
     TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, i);
     if (!sheet) continue;
     sheet->TabIndex = qint16(i);
-    if (auto* frame = dynamic_cast<TSResponseSheetFrame*>(ResponseSheetFrameOf(sheet))) frame->ChromeTab = i;
   }
 }
 
@@ -259,7 +257,7 @@ void TSResponseFrame::ClearCachedScripts() {
 
 void TSResponseFrame::UpdateTabCaption(int AIndex) {
   if (const TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, AIndex))
-    ctSheetTabs->setTabText(AIndex, sheet->GetTabCaption());
+    ctSheetTabs->setTabText(AIndex, sheet->GetTabCaption().replace(u'&', QStringLiteral("&&")));
 }
 
 void TSResponseFrame::AfterShow() {

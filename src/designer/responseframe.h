@@ -132,6 +132,9 @@ class TSResponseFrame : public TSViewFrame, public TSResponseSheetFrameOwner, pu
   // The current sheet, its chart, the sheet's report, the chart's report, the response.
   std::vector<TSProtectedObject*> ProtectedObjects() const override;
 
+  // Shows the tab's sheet's caption; a "&" in it is shown, not taken as a mnemonic.
+  void UpdateTabCaption(int AIndex);
+
  protected:
   bool InternalRefresh() override;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -147,7 +150,6 @@ class TSResponseFrame : public TSViewFrame, public TSResponseSheetFrameOwner, pu
   bool IsMouseInRequestPanelRect(const QPoint& AGlobal) const;
   void ActiveTabChanged(int AIndex);
   void TabMoved();
-  void UpdateTabCaption(int AIndex);
   bool IsResponseProtected() const;
 
   QStackedLayout* FSheetsLayout = nullptr;

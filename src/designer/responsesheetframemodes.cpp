@@ -215,11 +215,9 @@ void TSResponseSheetFrame::UpdateSheetTab() {
   if (!responseFrame) responseFrame = qobject_cast<TSResponseFrame*>(parentWidget());
   const TSResponseSheet* sheet = ResponseSheet();
   if (!responseFrame || !sheet || !responseFrame->ctSheetTabs) return;
-  // Each tab carries its sheet; a "&" in a caption is shown, not taken as a mnemonic.
-  TSChromeTabs& tabs = *responseFrame->ctSheetTabs;
+  const TSChromeTabs& tabs = *responseFrame->ctSheetTabs;
   for (int i = 0; i < tabs.count(); ++i)
-    if (tabs.tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(sheet))
-      tabs.setTabText(i, sheet->GetTabCaption().replace(u'&', QStringLiteral("&&")));
+    if (tabs.tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(sheet)) responseFrame->UpdateTabCaption(i);
 }
 
 void TSResponseSheetFrame::UnlinkResponseSheetTools() {
