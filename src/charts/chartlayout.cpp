@@ -95,6 +95,7 @@ void TSTeeChart::CalculateBounds(const QRect& ACanvasRect) {
         if (Legend.ResizeChart) r.setBottom(r.bottom() - s.height() - gap);
         break;
     }
+    if (OnGetLegendRect) OnGetLegendRect(Legend.Rect);
     Legend.ShapeBounds = Legend.Rect;
   }
 
@@ -169,6 +170,25 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
   return range;
 }
 
+void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis) {
+  TSValueRange range = SeriesRange(&AAxis == ChartAxes[Ord(TSAxisKind::akPrimary)]);
+  if (!range.Any) range = {0, 1, true};
+  if (range.Max <= range.Min) range.Max = range.Min + 1;
+  if (AAxis.Logarithmic && range.Min <= 0) range.Min = std::min(1.0, range.Max / 10);
+  AAxis.SetMinMax(range.Min, range.Max);
+}
+
+int TSTeeChart::MaxLabelsWidth(const TSDrawAxis& AAxis) const {
+  int widest = 0;
+  if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
+    for (const TSAxisItem& i : AAxis.Items) widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, i.Text));
+  } else {
+    for (double v : {AAxis.Minimum, AAxis.Maximum, (AAxis.Minimum + AAxis.Maximum) / 2})
+      widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, ChartValueText(v)));
+  }
+  return widest;
+}
+
 void TSTeeChart::LayoutAxes(const QRect& ARect) {
   const double res = Resolution();
   TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];
@@ -181,14 +201,8 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
     count = std::max(count, s->Count());
   }
   if (item.Automatic) item.SetMinMax(-0.5, std::max(count, 1) - 0.5);
-  for (TSDrawAxis* axis : {&primary, &secondary}) {
-    if (!axis->Automatic) continue;
-    TSValueRange range = SeriesRange(axis == &primary);
-    if (!range.Any) range = {0, 1, true};
-    if (range.Max <= range.Min) range.Max = range.Min + 1;
-    if (axis->Logarithmic && range.Min <= 0) range.Min = std::min(1.0, range.Max / 10);
-    axis->SetMinMax(range.Min, range.Max);
-  }
+  for (TSDrawAxis* axis : {&primary, &secondary})
+    if (axis->Automatic) AdjustAxisLimits(*axis);
 
   // 3D depth taken from the chart's smaller side.
   const bool view3D = View3DOptions.View3D;
@@ -201,16 +215,9 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
   auto labelsRoom = [&](TSDrawAxis& AAxis) {
     if (!AAxis.Visible || !AAxis.LabelsVisible) return 0;
     if (AAxis.LabelsSize > 0) return AAxis.LabelsSize;
-    int widest = 0;
     const bool across = AAxis.Horizontal() == (AAxis.LabelsAngle == 0);  // text height is the room
     if (across) return ChartTextLineHeight(AAxis.LabelsFont) + RoundLength(2 * res);
-    if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
-      for (const TSAxisItem& i : AAxis.Items) widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, i.Text));
-    } else {
-      for (double v : {AAxis.Minimum, AAxis.Maximum, (AAxis.Minimum + AAxis.Maximum) / 2})
-        widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, ChartValueText(v)));
-    }
-    return widest + RoundLength(4 * res);
+    return MaxLabelsWidth(AAxis) + RoundLength(4 * res);
   };
   auto room = [&](TSDrawAxis& AAxis, bool AShown) {
     if (!AShown || !AAxis.Visible) return 0;
@@ -383,6 +390,8 @@ void TSTeeChart::LayoutSeries() {
       if (View3DOptions.View3D) cell.setBottom(cell.bottom() - s.PieDepth);
       int w = std::max(1, cell.width()), h = std::max(1, cell.height());
       if (s.Circled) w = h = std::min(w, h);
+      if (s.CustomXRadius > 0) w = std::min(w, 2 * s.CustomXRadius);
+      if (s.CustomYRadius > 0 && !View3DOptions.View3D) h = std::min(h, 2 * s.CustomYRadius);
       if (View3DOptions.View3D) h = std::max(1, RoundLength(w * 0.55));
       s.CircleRect = QRect(cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2, w, h);
       double total = 0;

@@ -540,6 +540,7 @@ class TSChartPainter {
 };
 
 void TSTeeChart::Draw(QPainter& APainter, const QRect& ARect) {
+  if (OnBeforeDrawChart) OnBeforeDrawChart();
   if (!FLayoutValid || ARect != CanvasRect) CalculateBounds(ARect);
   TSChartPainter(*this, APainter).Run();
 }

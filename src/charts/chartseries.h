@@ -93,6 +93,8 @@ class TSDrawSeries {
   QPolygonF LinePoints;           // lines, areas, points: one per point
   std::vector<bool> PointShown;   // a point of a line on the shown range
   QRect CircleRect;               // pies
+  // Pies: radii the layout keeps to (0: fitted to the cell), so that pies share one size.
+  int CustomXRadius = 0, CustomYRadius = 0;
   std::vector<double> SliceStart, SliceSweep;  // pies, degrees counter-clockwise
 };
 
