@@ -89,6 +89,8 @@ class TSTeeChart {
   void SetItemChartAxisMinMax(int AMinimum, int AMaximum);
   // The limits of a value axis fitted to the values of its series (stack sums stacked).
   void AdjustAxisLimits(TSDrawAxis& AAxis);
+  // A value label of the axis in its format and the control's settings.
+  QString AxisValueText(const TSDrawAxis& AAxis, double AValue) const;
   // The widest label text of the axis in its labels font.
   int MaxLabelsWidth(const TSDrawAxis& AAxis) const;
   bool MultiPage() const;
@@ -236,6 +238,10 @@ class TSTeeChart {
   TSValueRange SeriesRange(bool APrimary) const;
   double StackBase(const TSDrawSeries& ASeries, int AIndex, bool& AHasValue) const;
   double StackTotal(const TSDrawSeries& ASeries, int AIndex) const;
+  // Where a point's value ends on its axis: stacked on the earlier series of its kind
+  // (bars, lines or areas) when its series stacks, in percent of the stack for 100 %;
+  // ABase is where it starts.
+  double StackedValue(const TSDrawSeries& ASeries, int AIndex, double& ABase) const;
   TSDrawAxis& ValueAxisOf(const TSDrawSeries& ASeries) const;
   void PlaceLabel(class TSRectIndex& AIndex, int APointIndex, TColor AColor);
   // An item label's text size at the axis' angle, and half a "W" of its font, measured
