@@ -83,19 +83,23 @@ void TSChart::TeeChartGetLegendRect(const TSTeeChart& ATeeChart, QRect& ARect) {
   // Titles are laid out in canvas coordinates; the legend is placed relative to the canvas.
   const auto titleBottom = [&](const TSDrawTitle& ATitle) { return ATitle.ShapeBounds.bottom() + 1 - canvas.top(); };
   const auto titleTop = [&](const TSDrawTitle& ATitle) { return ATitle.ShapeBounds.top() - canvas.top(); };
-  auto& chart = const_cast<TSTeeChart&>(ATeeChart);
+  // The control's titles: title, sub-title, foot, sub-foot.
+  const TSDrawTitle& title = ATeeChart.Titles[0];
+  const TSDrawTitle& subTitle = ATeeChart.Titles[1];
+  const TSDrawTitle& foot = ATeeChart.Titles[2];
+  const TSDrawTitle& subFoot = ATeeChart.Titles[3];
   switch (format.Alignment) {
     case TSLegendAlignment::lgaTop:
     case TSLegendAlignment::lgaBottom:
       if (format.Alignment == TSLegendAlignment::lgaTop) {
         int y = 0;
-        if (ChartTitleHasText(chart.SubTitle())) y = titleBottom(chart.SubTitle());
-        else if (ChartTitleHasText(chart.Title())) y = titleBottom(chart.Title());
+        if (ChartTitleHasText(subTitle)) y = titleBottom(subTitle);
+        else if (ChartTitleHasText(title)) y = titleBottom(title);
         rect.moveTop(y + top);
       } else {
         int y = height;
-        if (ChartTitleHasText(chart.SubFoot())) y = titleTop(chart.SubFoot());
-        else if (ChartTitleHasText(chart.Foot())) y = titleTop(chart.Foot());
+        if (ChartTitleHasText(subFoot)) y = titleTop(subFoot);
+        else if (ChartTitleHasText(foot)) y = titleTop(foot);
         rect.moveBottom(y - bottom - 1);
       }
       switch (format.HorizontalAlignment) {

@@ -353,7 +353,6 @@ void TSChart::UpdateLegend(TSTeeChart& ATeeChart, TSLegendKind ALegendKind, cons
         break;
       }
     }
-    if (chartLegend && entry.Kind == likSection && firstColumn && !layout.LegendItems.isEmpty()) firstColumn = false;
     const bool counted = !showData;
     const bool placeable = column >= layout.PageColIndex && y < bottomLimit &&
                            (!counted || rowNumber >= layout.PageRowIndex);
