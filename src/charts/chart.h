@@ -15,7 +15,14 @@
 #include "query/protectedobject.h"
 
 class TSAxis;
+class QPainter;
+class QPoint;
+class QRect;
 class TSChartFormat;
+struct TSChartPrepareRun;
+class TSGridCellPainter;
+class TSLegendItem;
+class TSSheetPrintoutLook;
 class TSChartLayout;
 class TSChartLook;
 class TSDrawAxis;
@@ -125,6 +132,45 @@ class TSChart : public TSProtectedObject {
   // ends drilling down.
   void SetCurrentLevel(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel);
 
+  // ---- the chart's own legends; the control frames the chart legend, the chart lays its
+  // items out and paints them
+  // Measures the items (ACalcTextExtents), sizes the legend (ACalcLegendRect) and places
+  // the items of its shown page (DoAddLegendItems) in the control's layout of the kind.
+  void UpdateLegend(TSTeeChart& ATeeChart, TSLegendKind ALegendKind, const QRect& ACanvasRect,
+                    bool ACalcTextExtents, bool ACalcLegendRect, bool DoAddLegendItems);
+  // Handlers InitTeeChart installs on the control: the chart legend's place, the settings
+  // of a drawing, and the legend items painted over the drawn chart.
+  void TeeChartGetLegendRect(const TSTeeChart& ATeeChart, QRect& ARect);
+  void TeeChartBeforeDrawChart(TSTeeChart& ATeeChart);
+  void TeeChartAfterDraw(TSTeeChart& ATeeChart, QPainter& APainter);
+  // The legend item styles of the control's look from the sheet's look, or, on a printing
+  // control, from the printout look unless it is automatic; their painters prepared.
+  void ApplySheetLook(TSTeeChart& ATeeChart, const TSSheetPrintoutLook* ASheetPrintoutLook = nullptr);
+  // The painter of a legend item kind on the control, nullptr without a prepared style.
+  TSGridCellPainter* LegendItemPainter(const TSTeeChart& ATeeChart, TSLegendKind ALegendKind,
+                                       TSSectionKind ASectionKind, TSLegendItemKind AItemKind) const;
+  void PaintLegendItem(const TSTeeChart& ATeeChart, const TSLegendItem& AItem, QPainter& APainter,
+                       QPoint AOffset) const;
+
+  // ---- filling and laying the control out
+  // Does what the control's pending update actions ask (points of the level's rows,
+  // scales, item and pie pages, legends) and leaves none pending, also when it fails.
+  void PrepareTeeChart(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel);
+  // Shows the items AMinimum to AMaximum (axes) or the pies from row AMinimum.
+  void UpdateTeeChartPage(TSTeeChart& ATeeChart, int AMinimum, int AMaximum);
+  // The chart uses transparency, textures or pictures that a metafile cannot hold.
+  bool PrintAsBitmap();
+
+  // The page of item pages: how many items a page shows, the step between labelled items
+  // and the labels' angle, for AItemsToFit items along AExtent pixels.
+  struct TSItemPage {
+    int PageSize = 1;
+    int Step = 1;
+    int Angle = 0;
+  };
+  static TSItemPage ComputeItemPage(int AItemsToFit, int AExtent, int AItemSize, int AWidestLabel,
+                                    int ATallestLabel, bool AVertical, bool ABestPageSize);
+
   // The positions the visible options hold now, in list order, go to the options of
   // ASortedList in its order.
   void UpdateVisibleSeriesOptionsOrder(const TSList& ASortedList);
@@ -148,6 +194,15 @@ class TSChart : public TSProtectedObject {
   std::vector<TSSeriesOption*> FBuildSeriesOptions;
 
   void ReadTitleScript(TSTagFile& ATagFile);
+  // Steps of PrepareTeeChart; LoadTeeChartPoints answers whether any row counted.
+  bool LoadTeeChartPoints(TSChartPrepareRun& ARun);
+  void PrepareTeeChartScales(TSChartPrepareRun& ARun);
+  void PrepareTeeChartItemPages(TSChartPrepareRun& ARun);
+  void PrepareTeeChartAxesPage(TSChartPrepareRun& ARun);
+  void PrepareTeeChartPies(TSChartPrepareRun& ARun);
+  void SizeTeeChartAxisLabels(TSChartPrepareRun& ARun, TSAxisKind AAxisKind);
+  // Shows the item page holding APointIndex.
+  void ShowTeeChartPage(TSTeeChart& ATeeChart, int APointIndex, bool ARefreshLegend);
   QString GetBaseTitle(TSChartTitleKind AChartTitleKind) const;
 };
 

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "charts/teechart.h"
+#include "foundation/floatformat.h"
+#include "foundation/product.h"
 
 namespace {
 
@@ -27,10 +29,6 @@ double ChartNiceStep(double AMinimum) {
   return 10 * power;
 }
 
-QString ChartValueText(double AValue) {
-  if (std::abs(AValue) < 1e-12) AValue = 0;
-  return QString::number(AValue, 'g', 12);
-}
 
 }  // namespace
 
@@ -95,6 +93,7 @@ void TSTeeChart::CalculateBounds(const QRect& ACanvasRect) {
         if (Legend.ResizeChart) r.setBottom(r.bottom() - s.height() - gap);
         break;
     }
+    if (OnGetLegendRect) OnGetLegendRect(Legend.Rect);
     Legend.ShapeBounds = Legend.Rect;
   }
 
@@ -120,7 +119,7 @@ double TSTeeChart::StackBase(const TSDrawSeries& ASeries, int AIndex, bool& AHas
   const double own = AIndex < ASeries.Count() ? ASeries.Values[AIndex] : 0;
   for (const auto& s : FSeries) {
     if (s.get() == &ASeries) break;
-    if (!s->Active || s->Kind != TSChartSeriesKind::cskBar || s->IsPrimary != ASeries.IsPrimary) continue;
+    if (!s->Active || s->Kind != ASeries.Kind || s->IsPrimary != ASeries.IsPrimary) continue;
     if (AIndex >= s->Count() || s->IsNull(AIndex)) continue;
     const double v = s->Values[AIndex];
     if ((v >= 0) == (own >= 0)) {
@@ -134,10 +133,24 @@ double TSTeeChart::StackBase(const TSDrawSeries& ASeries, int AIndex, bool& AHas
 double TSTeeChart::StackTotal(const TSDrawSeries& ASeries, int AIndex) const {
   double total = 0;
   for (const auto& s : FSeries)
-    if (s->Active && s->Kind == TSChartSeriesKind::cskBar && s->IsPrimary == ASeries.IsPrimary && AIndex < s->Count() &&
+    if (s->Active && s->Kind == ASeries.Kind && s->IsPrimary == ASeries.IsPrimary && AIndex < s->Count() &&
         !s->IsNull(AIndex))
       total += std::abs(s->Values[AIndex]);
   return total;
+}
+
+double TSTeeChart::StackedValue(const TSDrawSeries& ASeries, int AIndex, double& ABase) const {
+  double value = ASeries.Values[AIndex];
+  ABase = 0;
+  if (ASeries.MultiBar != TSMultiBar::mbStacked && ASeries.MultiBar != TSMultiBar::mbStacked100) return value;
+  bool any = false;
+  ABase = StackBase(ASeries, AIndex, any);
+  if (ASeries.MultiBar == TSMultiBar::mbStacked100) {
+    const double total = StackTotal(ASeries, AIndex);
+    ABase = total > 0 ? ABase / total * 100 : 0;
+    value = total > 0 ? value / total * 100 : 0;
+  }
+  return ABase + value;
 }
 
 TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
@@ -156,17 +169,36 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
     if (bar || s->Kind == TSChartSeriesKind::cskArea) take(0);
     for (int i = 0; i < s->Count(); ++i) {
       if (s->IsNull(i)) continue;
-      if (bar && s->MultiBar == TSMultiBar::mbStacked100) {
-        take(s->Values[i] < 0 ? -100 : 100);
-      } else if (bar && s->MultiBar == TSMultiBar::mbStacked) {
-        bool any = false;
-        take(StackBase(*s, i, any) + s->Values[i]);
-      } else {
-        take(s->Values[i]);
-      }
+      double base = 0;
+      take(StackedValue(*s, i, base));
     }
   }
   return range;
+}
+
+QString TSTeeChart::AxisValueText(const TSDrawAxis& AAxis, double AValue) const {
+  if (std::abs(AValue) < 1e-12) AValue = 0;
+  if (AAxis.ValueFormat.isEmpty()) return QString::number(AValue, 'g', 12);
+  return TSFloatMask(AAxis.ValueFormat).Format(AValue, FormatSettings ? *FormatSettings : UserFormatSettings());
+}
+
+void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis) {
+  TSValueRange range = SeriesRange(&AAxis == ChartAxes[Ord(TSAxisKind::akPrimary)]);
+  if (!range.Any) range = {0, 1, true};
+  if (range.Max <= range.Min) range.Max = range.Min + 1;
+  if (AAxis.Logarithmic && range.Min <= 0) range.Min = std::min(1.0, range.Max / 10);
+  AAxis.SetMinMax(range.Min, range.Max);
+}
+
+int TSTeeChart::MaxLabelsWidth(const TSDrawAxis& AAxis) const {
+  int widest = 0;
+  if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
+    for (const TSAxisItem& i : AAxis.Items) widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, i.Text));
+  } else {
+    for (double v : {AAxis.Minimum, AAxis.Maximum, (AAxis.Minimum + AAxis.Maximum) / 2})
+      widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, AxisValueText(AAxis, v)));
+  }
+  return widest;
 }
 
 void TSTeeChart::LayoutAxes(const QRect& ARect) {
@@ -181,14 +213,8 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
     count = std::max(count, s->Count());
   }
   if (item.Automatic) item.SetMinMax(-0.5, std::max(count, 1) - 0.5);
-  for (TSDrawAxis* axis : {&primary, &secondary}) {
-    if (!axis->Automatic) continue;
-    TSValueRange range = SeriesRange(axis == &primary);
-    if (!range.Any) range = {0, 1, true};
-    if (range.Max <= range.Min) range.Max = range.Min + 1;
-    if (axis->Logarithmic && range.Min <= 0) range.Min = std::min(1.0, range.Max / 10);
-    axis->SetMinMax(range.Min, range.Max);
-  }
+  for (TSDrawAxis* axis : {&primary, &secondary})
+    if (axis->Automatic) AdjustAxisLimits(*axis);
 
   // 3D depth taken from the chart's smaller side.
   const bool view3D = View3DOptions.View3D;
@@ -201,16 +227,9 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
   auto labelsRoom = [&](TSDrawAxis& AAxis) {
     if (!AAxis.Visible || !AAxis.LabelsVisible) return 0;
     if (AAxis.LabelsSize > 0) return AAxis.LabelsSize;
-    int widest = 0;
     const bool across = AAxis.Horizontal() == (AAxis.LabelsAngle == 0);  // text height is the room
     if (across) return ChartTextLineHeight(AAxis.LabelsFont) + RoundLength(2 * res);
-    if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
-      for (const TSAxisItem& i : AAxis.Items) widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, i.Text));
-    } else {
-      for (double v : {AAxis.Minimum, AAxis.Maximum, (AAxis.Minimum + AAxis.Maximum) / 2})
-        widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, ChartValueText(v)));
-    }
-    return widest + RoundLength(4 * res);
+    return MaxLabelsWidth(AAxis) + RoundLength(4 * res);
   };
   auto room = [&](TSDrawAxis& AAxis, bool AShown) {
     if (!AShown || !AAxis.Visible) return 0;
@@ -269,7 +288,7 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
         for (double v = std::pow(10.0, std::floor(std::log10(AAxis.Minimum))); v <= AAxis.Maximum * (1 + 1e-9); v *= 10)
           if (v >= AAxis.Minimum * (1 - 1e-9)) AAxis.TickValues.push_back(v);
       } else {
-        const int label = horizontal ? ChartTextWidth(AAxis.LabelsFont, ChartValueText(AAxis.Maximum))
+        const int label = horizontal ? ChartTextWidth(AAxis.LabelsFont, AxisValueText(AAxis, AAxis.Maximum))
                                      : ChartTextLineHeight(AAxis.LabelsFont);
         const double pixels = std::max(1, std::abs(AAxis.IEndPos - AAxis.IStartPos));
         const double minimumStep = (AAxis.Maximum - AAxis.Minimum) * label * (1 + AAxis.LabelsSeparation / 100.0) / pixels;
@@ -383,6 +402,8 @@ void TSTeeChart::LayoutSeries() {
       if (View3DOptions.View3D) cell.setBottom(cell.bottom() - s.PieDepth);
       int w = std::max(1, cell.width()), h = std::max(1, cell.height());
       if (s.Circled) w = h = std::min(w, h);
+      if (s.CustomXRadius > 0) w = std::min(w, 2 * s.CustomXRadius);
+      if (s.CustomYRadius > 0 && !View3DOptions.View3D) h = std::min(h, 2 * s.CustomYRadius);
       if (View3DOptions.View3D) h = std::max(1, RoundLength(w * 0.55));
       s.CircleRect = QRect(cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2, w, h);
       double total = 0;
@@ -425,23 +446,16 @@ void TSTeeChart::LayoutSeries() {
         const double width = total / std::max(1, groups);
         const double centre = item.CalcPosValue(i);
         const double from = centre - total / 2 + place * width + width * s.OffsetPercent / 100.0;
-        double v = s.Values[i], base = 0;
-        if (s.MultiBar == TSMultiBar::mbStacked || s.MultiBar == TSMultiBar::mbStacked100) {
-          bool any = false;
-          base = StackBase(s, i, any);
-          if (s.MultiBar == TSMultiBar::mbStacked100) {
-            const double t = StackTotal(s, i);
-            base = t > 0 ? base / t * 100 : 0;
-            v = t > 0 ? v / t * 100 : 0;
-          }
-        }
+        double base = 0;
+        const double top = StackedValue(s, i, base);
         const double p0 = value.CalcPosValue(value.Logarithmic && base <= 0 ? value.Minimum : base);
-        const double p1 = value.CalcPosValue(base + v);
+        const double p1 = value.CalcPosValue(top);
         s.BarRects[i] = horizontal ? QRectF(QPointF(std::min(p0, p1), from), QPointF(std::max(p0, p1), from + width))
                                    : QRectF(QPointF(from, std::min(p0, p1)), QPointF(from + width, std::max(p0, p1)));
       } else {
         const double a = item.CalcPosValue(i);
-        const double b = s.IsNull(i) ? value.CalcPosValue(value.Minimum) : value.CalcPosValue(s.Values[i]);
+        double base = 0;
+        const double b = s.IsNull(i) ? value.CalcPosValue(value.Minimum) : value.CalcPosValue(StackedValue(s, i, base));
         s.LinePoints[i] = horizontal ? QPointF(b, a) : QPointF(a, b);
       }
     }
@@ -466,7 +480,7 @@ void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
   const bool horizontal = FChartKind == TSChartKind::ckHorizontal;
   for (int i = 0; i < n; ++i) {
     if (ASeries.IsNull(i)) continue;
-    const QString text = ASeries.MarkText(i);
+    const QString text = ASeries.MarkText(i, FormatSettings);
     if (text.isEmpty()) continue;
     const QStringList lines = text.split(QLatin1Char('\n'));
     double w = 0;

@@ -300,7 +300,7 @@ class TSChartPainter {
           if (item.Visible && !item.Transparent && item.Value > AAxis.Minimum && item.Value < AAxis.Maximum)
             label(item.Value, item.Text, item.FontColor);
       } else {
-        for (double v : AAxis.TickValues) label(v, QString::number(v, 'g', 12), clNone);
+        for (double v : AAxis.TickValues) label(v, C.AxisValueText(AAxis, v), clNone);
       }
     }
     if (!AAxis.TitleRect.isEmpty()) {
@@ -531,7 +531,7 @@ class TSChartPainter {
         P.drawRect(symbol);
         text.setLeft(symbol.right() + 1 + item.TextOffset);
       }
-      ChartDrawText(P, marks.Font, text, Qt::AlignCenter, s.MarkText(i), C.MarkFontColor(s, i));
+      ChartDrawText(P, marks.Font, text, Qt::AlignCenter, s.MarkText(i, C.FormatSettings), C.MarkFontColor(s, i));
     }
   }
 
@@ -540,6 +540,7 @@ class TSChartPainter {
 };
 
 void TSTeeChart::Draw(QPainter& APainter, const QRect& ARect) {
+  if (OnBeforeDrawChart) OnBeforeDrawChart();
   if (!FLayoutValid || ARect != CanvasRect) CalculateBounds(ARect);
   TSChartPainter(*this, APainter).Run();
 }

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "foundation/floatformat.h"
+#include "foundation/product.h"
+
 void TSDrawSeries::Add(double AValue, const QString& ALabel, TColor AColor) {
   Values.push_back(AValue);
   Nulls.push_back(false);
@@ -31,17 +34,21 @@ TColor TSDrawSeries::ValueColor(int AIndex) const {
   return Color;
 }
 
-QString TSDrawSeries::MarkText(int AIndex) const {
+QString TSDrawSeries::MarkText(int AIndex, const TFormatSettings* AFormatSettings) const {
   if (AIndex < 0 || AIndex >= Count() || IsNull(AIndex)) return {};
   const double value = Values[AIndex];
   const QString label = AIndex < Labels.size() ? Labels[AIndex] : QString();
+  const TFormatSettings& settings = AFormatSettings ? *AFormatSettings : UserFormatSettings();
   auto percent = [&] {
     double total = 0;
     for (int i = 0; i < Count(); ++i)
       if (!IsNull(i)) total += std::abs(Values[i]);
-    return QStringLiteral("%1 %").arg(total > 0 ? std::abs(value) / total * 100 : 0, 0, 'f', 1);
+    const double share = total > 0 ? std::abs(value) / total * 100 : 0;
+    if (!PercentFormat.isEmpty()) return TSFloatMask(PercentFormat).Format(share, settings);
+    return QStringLiteral("%1 %").arg(share, 0, 'f', 1);
   };
-  const QString number = QString::number(value, 'g', 12);
+  const QString number =
+      ValueFormat.isEmpty() ? QString::number(value, 'g', 12) : TSFloatMask(ValueFormat).Format(value, settings);
   const QString separator = Marks.MultiLine ? QStringLiteral("\n") : QStringLiteral(" ");
   switch (Marks.Style) {
     case TSMarksStyle::smsValue: return number;

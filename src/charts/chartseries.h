@@ -14,6 +14,7 @@
 #include "charts/drawparts.h"
 
 class TSChartSeriesHelper;
+struct TFormatSettings;
 
 enum class TSMultiBar { mbNone, mbSide, mbStacked, mbStacked100 };
 
@@ -51,7 +52,9 @@ class TSDrawSeries {
   void Clear();
   // The colour of a point: its own, the palette's when each point has one, else the series'.
   TColor ValueColor(int AIndex) const;
-  QString MarkText(int AIndex) const;
+  // The mark's text; values and percentages in the series' formats, with the settings
+  // given (the user's without).
+  QString MarkText(int AIndex, const TFormatSettings* AFormatSettings = nullptr) const;
 
   // ---- look
   TColor Color = clNone;
@@ -93,6 +96,8 @@ class TSDrawSeries {
   QPolygonF LinePoints;           // lines, areas, points: one per point
   std::vector<bool> PointShown;   // a point of a line on the shown range
   QRect CircleRect;               // pies
+  // Pies: radii the layout keeps to (0: fitted to the cell), so that pies share one size.
+  int CustomXRadius = 0, CustomYRadius = 0;
   std::vector<double> SliceStart, SliceSweep;  // pies, degrees counter-clockwise
 };
 

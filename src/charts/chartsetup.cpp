@@ -25,6 +25,12 @@ void TSChart::InitTeeChart(TSTeeChart& ATeeChart, TSChartLayout* AChartLayout, T
   ATeeChart.ChartLook = AChartLook;
   ATeeChart.SetChartKind(AcquireChartFormat(true)->ChartKind);
   ApplyChartLook(ATeeChart);
+  // The control outlives no chart it was set up by: the sheet's views and printouts drop
+  // their controls before the sheet closes its chart.
+  TSTeeChart* teeChart = &ATeeChart;
+  ATeeChart.OnGetLegendRect = [this, teeChart](QRect& ARect) { TeeChartGetLegendRect(*teeChart, ARect); };
+  ATeeChart.OnBeforeDrawChart = [this, teeChart] { TeeChartBeforeDrawChart(*teeChart); };
+  ATeeChart.OnAfterDraw = [this, teeChart](QPainter& APainter) { TeeChartAfterDraw(*teeChart, APainter); };
 }
 
 void TSChart::ApplyChartFormat(TSTeeChart& ATeeChart, bool ApplyChartPartFormats) {

@@ -21,6 +21,7 @@
 #include "formats/formattypes.h"
 
 class QPainter;
+struct TFormatSettings;
 class TSChartLayout;
 class TSChartLook;
 class TSLevel;
@@ -86,6 +87,12 @@ class TSTeeChart {
   int GetAxisSize(const TSDrawAxis& AChartAxis) const;
   QSize GetMultiLineTextSize(const TSDrawFont& AFont, const QString& AString, int AAngle) const;
   void SetItemChartAxisMinMax(int AMinimum, int AMaximum);
+  // The limits of a value axis fitted to the values of its series (stack sums stacked).
+  void AdjustAxisLimits(TSDrawAxis& AAxis);
+  // A value label of the axis in its format and the control's settings.
+  QString AxisValueText(const TSDrawAxis& AAxis, double AValue) const;
+  // The widest label text of the axis in its labels font.
+  int MaxLabelsWidth(const TSDrawAxis& AAxis) const;
   bool MultiPage() const;
   double Resolution() const;
   int PixelsPerInch() const;
@@ -107,7 +114,10 @@ class TSTeeChart {
   void InvalidateLayout() { FLayoutValid = false; }
   // The legend symbol of a whole series into ARect, on any painter.
   void DrawChartSeriesLegend(const TSDrawSeries& AChartSeries, QPainter& APainter, const QRect& ARect) const;
-  // Drawing hooks of the owner: its own legends and anything over the chart.
+  // Drawing hooks of the owner: settings of the drawing, the chart legend's place (laid
+  // out by the control, moved by the owner), its own legends and anything over the chart.
+  std::function<void()> OnBeforeDrawChart;
+  std::function<void(QRect&)> OnGetLegendRect;
   std::function<void(QPainter&)> OnBeforeDrawSeries;
   std::function<void(QPainter&)> OnAfterDraw;
 
@@ -206,7 +216,13 @@ class TSTeeChart {
   TColor SelectionColor = clHighlight;
   TColor SelectionTextColor = clHighlightText;
   TSTeeChartStates States;
+  bool TabStop = false;  // the window takes the focus only while the chart has points
   std::unique_ptr<TSSelectorTool> Selector;  // the owner's, when it picks parts
+  // Not owned: the settings marks, labels and legends format numbers and dates with (the
+  // datamart's); nullptr: the user's defaults.
+  const TFormatSettings* FormatSettings = nullptr;
+  // The room a legend's scroll bar takes; the window sets its style's.
+  int ScrollBarExtent = 16;
 
  private:
   friend class TSChartPainter;
@@ -222,6 +238,10 @@ class TSTeeChart {
   TSValueRange SeriesRange(bool APrimary) const;
   double StackBase(const TSDrawSeries& ASeries, int AIndex, bool& AHasValue) const;
   double StackTotal(const TSDrawSeries& ASeries, int AIndex) const;
+  // Where a point's value ends on its axis: stacked on the earlier series of its kind
+  // (bars, lines or areas) when its series stacks, in percent of the stack for 100 %;
+  // ABase is where it starts.
+  double StackedValue(const TSDrawSeries& ASeries, int AIndex, double& ABase) const;
   TSDrawAxis& ValueAxisOf(const TSDrawSeries& ASeries) const;
   void PlaceLabel(class TSRectIndex& AIndex, int APointIndex, TColor AColor);
   // An item label's text size at the axis' angle, and half a "W" of its font, measured

@@ -8,8 +8,18 @@
 
 TS_REGISTER_TAGFILE_CLASS(TSSeriesOption);
 
+namespace {
+TSSeriesOptionUnlink SeriesOptionUnlinkHook = nullptr;
+}
+
+void SetSeriesOptionUnlink(TSSeriesOptionUnlink AUnlink) { SeriesOptionUnlinkHook = AUnlink; }
+
 TSSeriesOption::TSSeriesOption(TSSheetCustomization* AOwner) : TSSheetObjectOption(AOwner) {
   if (AOwner) AOwner->SeriesOptions.Add(this);
+}
+
+TSSeriesOption::~TSSeriesOption() {
+  if (Series && SeriesOptionUnlinkHook) SeriesOptionUnlinkHook(*Series, *this);
 }
 
 void TSSeriesOption::SetVisible(bool AValue) {

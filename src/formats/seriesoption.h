@@ -9,12 +9,21 @@
 
 class TSSeries;
 
+class TSSeriesOption;
+
+// How the sheet model unlinks a series from an option that goes (the series lives above
+// this library); the sheet model installs it.
+using TSSeriesOptionUnlink = void (*)(TSSeries& ASeries, const TSSeriesOption& AOption);
+void SetSeriesOptionUnlink(TSSeriesOptionUnlink AUnlink);
+
 class TSSeriesOption : public TSSheetObjectOption {
   TS_TAGFILE_CLASS(TSSeriesOption, TSSheetObjectOption)
 
  public:
   // The customization's series options take the new option.
   explicit TSSeriesOption(TSSheetCustomization* AOwner = nullptr);
+  // The series linked to the option forgets it.
+  ~TSSeriesOption() override;
 
   TSChartSeriesStyle ChartSeriesStyle = TSChartSeriesStyle::cssBar;
   qint32 FunctionPeriod = 0;

@@ -31,6 +31,17 @@ TSSeries::TSSeries(TSSlice* ASlice, TSSeriesKind AKind) : Kind(AKind), Slice(ASl
   ASlice->Serieses.emplace_back(this);
 }
 
+namespace {
+// An option that goes leaves no series pointing at it.
+void UnlinkSeriesFromGoneOption(TSSeries& ASeries, const TSSeriesOption& AOption) {
+  if (ASeries.SeriesOption == &AOption) ASeries.SeriesOption = nullptr;
+}
+}  // namespace
+
+TSSeries::TSSeriesOptionUnlinkInstaller::TSSeriesOptionUnlinkInstaller() {
+  SetSeriesOptionUnlink(&UnlinkSeriesFromGoneOption);
+}
+
 TSSeries::~TSSeries() {
   SetSeriesOption(nullptr);
   if (MasterSeries) {

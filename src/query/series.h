@@ -57,4 +57,11 @@ class TSSeries : public TSSheetObject {
   TSSheetObjectKind SheetObjectKind() const override { return TSSheetObjectKind::sokSeries; }
   // Links the series and AOption to each other (nullptr unlinks).
   void SetSeriesOption(TSSeriesOption* AOption);
+
+ private:
+  // Installs, before any series exists, how an option that goes unlinks its series.
+  struct TSSeriesOptionUnlinkInstaller {
+    TSSeriesOptionUnlinkInstaller();
+  };
+  inline static const TSSeriesOptionUnlinkInstaller FSeriesOptionUnlinkInstaller{};
 };

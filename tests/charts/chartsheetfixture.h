@@ -108,6 +108,11 @@ class TSChartSheetFixture {
     Sheet->DataStack = Stack.get();
     return Sheet->Open();
   }
+  // What a sheet view does before it charts: displays linked, levels on their first rows.
+  void Refresh() {
+    Sheet->LinkDisplays();
+    Sheet->RefreshLevels(true);
+  }
   // The sheet's chart of the kind, set up on the control.
   TSChart& Chart(TSChartKind AKind) {
     auto* chart = static_cast<TSChart*>(Sheet->AcquireChart());

@@ -270,5 +270,18 @@ TEST(ChartSeriesBuild, ADrillDownLevelSwitchesTheDisplayColumns) {
   EXPECT_FALSE(f.TeeChart.CanDrillDown);
 }
 
+// An option that goes unlinks its series: the series neither points at it nor unlinks it
+// again when the sheet closes.
+TEST(ChartSeriesBuild, AnOptionThatGoesUnlinksItsSeries) {
+  TSChartSheetFixture f(ThreeSlices(), {nullptr, nullptr, nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  TSSeries& series = f.Series(0, 0);
+  TSSeriesOption* option = &f.ShowSeries(series, 0);
+  ASSERT_EQ(series.SeriesOption, option);
+  f.Sheet->SheetCustomization->SeriesOptions.Remove(option);  // frees it
+  EXPECT_EQ(series.SeriesOption, nullptr);
+}
+
 }  // namespace
 }  // namespace ulmaro::test

@@ -8,6 +8,7 @@
 
 #include "chartsamples.h"
 #include "charts/teechart.h"
+#include "foundation/formatsettings.h"
 
 namespace ulmaro::test {
 namespace {
@@ -170,7 +171,11 @@ TEST(TeeChart, AutomaticValueLimits) {
                         Case{cssArea, TSMultiBar::mbSide, {-5, 10}, {3, 4}, -5, 10},
                         Case{cssBar, TSMultiBar::mbStacked, {20, 40}, {30, 35}, 0, 75},
                         Case{cssBar, TSMultiBar::mbStacked, {20, -10}, {30, -15}, -25, 50},
-                        Case{cssBar, TSMultiBar::mbStacked100, {20, 40}, {30, 35}, 0, 100}}) {
+                        Case{cssBar, TSMultiBar::mbStacked100, {20, 40}, {30, 35}, 0, 100},
+                        // Lines and areas stack like bars on a stacking axis.
+                        Case{cssLine, TSMultiBar::mbStacked, {20, 40}, {30, 35}, 20, 75},
+                        Case{cssArea, TSMultiBar::mbStacked, {20, 40}, {30, 35}, 0, 75},
+                        Case{cssArea, TSMultiBar::mbStacked100, {20, 40}, {30, 60}, 0, 100}}) {
     TSTeeChart chart;
     chart.SetChartKind(TSChartKind::ckVertical);
     for (const auto* values : {&c.First, &c.Second}) {
@@ -289,6 +294,44 @@ TEST(TeeChart, PaletteRowsAndSeriesLegendSymbol) {
   chart.DrawChartSeriesLegend(s, painter, QRect(2, 2, 16, 16));
   painter.end();
   EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::red));
+}
+
+// A stacked line's point stands on the earlier line's; the top of a 100 % stack at 100.
+TEST(TeeChart, StackedLinesStandOnEachOther) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckVertical);
+  TSDrawSeries& first = chart.CreateChartSeries(TSChartSeriesStyle::cssLine, true);
+  TSDrawSeries& second = chart.CreateChartSeries(TSChartSeriesStyle::cssLine, true);
+  for (TSDrawSeries* s : {&first, &second}) s->MultiBar = TSMultiBar::mbStacked;
+  first.Add(10);
+  second.Add(30);
+  samples::FillItemLabels(chart, {QStringLiteral("a")});
+  chart.CalculateBounds(QRect(0, 0, 400, 300));
+  EXPECT_DOUBLE_EQ(chart.LeftAxis.Maximum, 40);
+  EXPECT_NEAR(second.LinePoints[0].y(), chart.LeftAxis.CalcPosValue(40), 0.5);
+  EXPECT_NEAR(first.LinePoints[0].y(), chart.LeftAxis.CalcPosValue(10), 0.5);
+}
+
+// Marks and value labels take the series' and the axis' formats with the control's
+// settings: the Italian decimal comma and grouping dot.
+TEST(TeeChart, MarksAndLabelsUseTheirFormats) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckVertical);
+  const TFormatSettings italian = GetLocaleFormatSettings(1040);
+  chart.FormatSettings = &italian;
+  TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+  s.Add(1234.5, QStringLiteral("a"));
+  s.Add(3765.5, QStringLiteral("b"));
+  s.ValueFormat = QStringLiteral("#,##0.00");
+  s.PercentFormat = QStringLiteral("0.0 %");
+  s.Marks.Style = TSMarksStyle::smsValue;
+  EXPECT_EQ(s.MarkText(0, chart.FormatSettings), QStringLiteral("1.234,50"));
+  s.Marks.Style = TSMarksStyle::smsPercent;
+  EXPECT_EQ(s.MarkText(0, chart.FormatSettings), QStringLiteral("24,7 %"));
+  chart.LeftAxis.ValueFormat = QStringLiteral("#,##0");
+  EXPECT_EQ(chart.AxisValueText(chart.LeftAxis, 2500), QStringLiteral("2.500"));
+  chart.LeftAxis.ValueFormat.clear();
+  EXPECT_EQ(chart.AxisValueText(chart.LeftAxis, 2500), QStringLiteral("2500"));
 }
 
 }  // namespace

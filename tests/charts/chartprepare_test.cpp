@@ -1,0 +1,295 @@
+// Preparing a chart control from a response sheet opened without a window: points from the
+// level's rows, marked rows, value scales (automatic, stacked to 100 %, custom, uniform over
+// layers), item pages and label angles, the pie grid and the pending actions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chartsheetfixture.h"
+#include "charts/series.h"
+#include "query/level.h"
+#include "query/leveltrack.h"
+#include "query/section.h"
+#include "query/slice.h"
+
+namespace ulmaro::test {
+namespace {
+
+std::vector<TSChartQuantity> PrepareSlices(int ACount) {
+  std::vector<TSChartQuantity> result;
+  for (int i = 0; i < ACount; ++i) result.push_back({i, TSSectionKind::sckPrimary, 0, i});
+  return result;
+}
+
+TSLevel* MasterLevel(const TSResponseSheet& ASheet) {
+  for (const auto& level : ASheet.Levels)
+    if (level->LevelKind == TSLevelKind::lvMaster) return level.get();
+  return nullptr;
+}
+
+// The sums of the fixture's master rows (1: 5 + 2, 2: 20, 3: 1 + 3, 4: nothing).
+const std::vector<double> MasterSums{7, 20, 4, NAN};
+
+void ExpectPoints(const TSDrawSeries& ASeries, const std::vector<double>& AExpected) {
+  ASSERT_EQ(ASeries.Count(), int(AExpected.size()));
+  for (int i = 0; i < ASeries.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ASeries.IsNull(i), std::isnan(AExpected[std::size_t(i)]));
+    if (!std::isnan(AExpected[std::size_t(i)])) EXPECT_DOUBLE_EQ(ASeries.Values[std::size_t(i)], AExpected[std::size_t(i)]);
+  }
+}
+
+// Every counted row is a point of every master series with the sum the sheet shows; a
+// row without value is a null point; labels number the rows without label columns; the
+// actions end empty and the control takes the focus only with points.
+TEST(ChartPrepare, TheLevelsRowsBecomePoints) {
+  TSChartSheetFixture f(PrepareSlices(2), {nullptr, nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  f.ShowSeries(f.Series(0, 0), 0);
+  f.ShowSeries(f.Series(0, 1), 1, TSChartSeriesStyle::cssLine);
+  chart.UpdateChartSerieses(f.TeeChart);
+  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  TSLevel* level = MasterLevel(*f.Sheet);
+  ASSERT_NE(level, nullptr);
+  chart.PrepareTeeChart(f.TeeChart, level);
+
+  EXPECT_EQ(chart.CurrentLevel, level);
+  EXPECT_TRUE(f.TeeChart.ChartUpdateActions.IsEmpty());
+  ASSERT_EQ(f.TeeChart.SeriesCount(), 2);
+  for (int i = 0; i < 2; ++i) ExpectPoints(f.TeeChart.Series(i), MasterSums);
+  EXPECT_EQ(f.TeeChart.Series(0).Labels, (QStringList{"1", "2", "3", "4"}));
+  EXPECT_EQ(f.TeeChart.PointCount, 4);
+  EXPECT_TRUE(f.TeeChart.TabStop);
+  const TSDrawAxis& items = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akItem)];
+  ASSERT_EQ(items.Items.size(), 4);
+  EXPECT_EQ(items.Items[3].Text, "4");
+  // Automatic limits contain every value shown.
+  const TSDrawAxis& primary = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akPrimary)];
+  EXPECT_LE(primary.Minimum, 0);
+  EXPECT_GE(primary.Maximum, 20);
+  EXPECT_FALSE(primary.Automatic);
+}
+
+// A marked sheet charts its marked rows only, and remembers which row each point is.
+TEST(ChartPrepare, AMarkedSheetLoadsOnlyItsMarkedRows) {
+  TSChartSheetFixture f(PrepareSlices(1), {nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  f.ShowSeries(f.Series(0, 0), 0);
+  chart.UpdateChartSerieses(f.TeeChart);
+  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  TSLevel* level = MasterLevel(*f.Sheet);
+  ASSERT_NE(level, nullptr);
+  f.Sheet->IsMarked = true;
+  TSLevelTrack* marks = level->MarkLevelTrack();
+  ASSERT_NE(marks, nullptr);
+  const auto mark = [&](int ARow, bool AValue) {
+    level->GotoRow(ARow, true, false);
+    marks->SetMarkBit(marks->MarkBits, AValue);
+  };
+  mark(1, true);
+  mark(2, true);
+  chart.PrepareTeeChart(f.TeeChart, level);
+  EXPECT_TRUE(f.TeeChart.IsMarked);
+  ExpectPoints(f.TeeChart.Series(0), {20, 4});
+  EXPECT_EQ(f.TeeChart.MarkedRowIndexes, (std::vector<int>{1, 2}));
+
+  // A level without marks on a marked sheet is not a marked level: every row is charted.
+  mark(1, false);
+  mark(2, false);
+  f.TeeChart.ChartUpdateActions = {TSChartUpdateAction::cuaData};
+  chart.PrepareTeeChart(f.TeeChart, level);
+  EXPECT_FALSE(f.TeeChart.IsMarked);
+  ExpectPoints(f.TeeChart.Series(0), MasterSums);
+  EXPECT_TRUE(f.TeeChart.MarkedRowIndexes.empty());
+  EXPECT_TRUE(f.TeeChart.ChartUpdateActions.IsEmpty());
+}
+
+// Value axis limits: stacked to 100 % runs 0 to 100, custom limits hold, a custom end
+// replaces one automatic end, and a uniform scale spans the values of every layer.
+TEST(ChartPrepare, ValueAxisLimits) {
+  struct TSCase {
+    const char* Name;
+    TSAxisGroupKind Group;
+    TSAxisScaleOptions Options;
+    double Minimum, Maximum;  // stored in the scale
+    double ExpectedMinimum, ExpectedMaximum;
+  };
+  using enum TSAxisScaleOption;
+  const TSCase cases[] = {
+      {"stack to 100", TSAxisGroupKind::agkStack100, {}, 0, 0, 0, 100},
+      {"custom limits", TSAxisGroupKind::agkNone, {asoCustomMinimum, asoCustomMaximum}, -5, 50, -5, 50},
+      {"custom maximum", TSAxisGroupKind::agkNone, {asoCustomMaximum}, 0, 30, 0, 30},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSChartSheetFixture f(PrepareSlices(1), {nullptr});
+    ASSERT_TRUE(f.Loaded);
+    ASSERT_TRUE(f.Open());
+    f.Refresh();
+  f.Refresh();
+    TSChart& chart = f.Chart(TSChartKind::ckVertical);
+    TSAxis* axis = chart.AcquireValueAxis(nullptr);
+    axis->AxisGroup.Kind = c.Group;
+    axis->AxisScale.Options = c.Options;
+    axis->AxisScale.Minimum = c.Minimum;
+    axis->AxisScale.Maximum = c.Maximum;
+    f.ShowSeries(f.Series(0, 0), 0);
+    chart.UpdateChartSerieses(f.TeeChart);
+    f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+    chart.PrepareTeeChart(f.TeeChart, MasterLevel(*f.Sheet));
+    const TSDrawAxis& primary = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akPrimary)];
+    EXPECT_DOUBLE_EQ(primary.Minimum, c.ExpectedMinimum);
+    EXPECT_DOUBLE_EQ(primary.Maximum, c.ExpectedMaximum);
+  }
+}
+
+// With a uniform axis scale the master level's chart reaches down to the detail values'
+// range too once the buffers hold them, and the buffers keep the widest range.
+TEST(ChartPrepare, AUniformAxisScaleSpansTheLayers) {
+  TSChartSheetFixture f(PrepareSlices(1), {nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  chart.ChartLayout->Options.Include(TSChartLayoutOption::cloUniformAxisScale);
+  chart.ChartLayout->InitChartLayoutBuffers(int(f.Sheet->Layers.size()));
+  f.ShowSeries(f.Series(0, 0), 0);
+  chart.UpdateChartSerieses(f.TeeChart);
+  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  TSLevel* master = MasterLevel(*f.Sheet);
+  TSLevel* detail = master->ChildLevel;
+  ASSERT_NE(detail, nullptr);
+  ASSERT_NE(detail->Layer, master->Layer);
+  // The detail layer first; the master layer shares one buffer only with itself, so the
+  // buffers are made one per layer and the master's starts from the detail's range.
+  chart.PrepareTeeChart(f.TeeChart, detail);
+  const TSDrawAxis& primary = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akPrimary)];
+  const double detailMaximum = primary.Maximum;
+  EXPECT_GE(detailMaximum, 5) << "the first master's details: 5, none and 2";
+  TSChartLayoutBuffer& masterBuffer = *chart.ChartLayout->ChartLayoutBuffers[std::size_t(master->Layer->Id)];
+  masterBuffer.AxisMaximums[Ord(TSAxisKind::akPrimary)] = 500;
+  f.TeeChart.ChartUpdateActions = {TSChartUpdateAction::cuaData};
+  chart.PrepareTeeChart(f.TeeChart, master);
+  EXPECT_DOUBLE_EQ(primary.Maximum, 500) << "the buffer's maximum over the layers";
+  EXPECT_LE(primary.Minimum, 0);
+  EXPECT_DOUBLE_EQ(masterBuffer.AxisMaximums[Ord(TSAxisKind::akPrimary)], 500);
+}
+
+// Item pages: a page holds what the extent fits at the item size; labels that do not fit
+// across stand at 90 degrees in a vertical chart, with a step, or a smaller page when the
+// best page size is asked for.
+TEST(ChartPrepare, ItemPagesAndLabelAngles) {
+  struct TSCase {
+    const char* Name;
+    int ToFit, Extent, ItemSize, Widest, Tallest;
+    bool Vertical, Best;
+    int Page, Step, Angle;
+  };
+  const TSCase cases[] = {
+      {"labels too wide turn", 1000, 500, 10, 12, 12, true, false, 50, 2, 90},
+      {"labels fit across", 1000, 500, 10, 9, 12, true, false, 50, 1, 0},
+      {"few items", 5, 500, 10, 30, 12, true, false, 5, 1, 0},
+      {"best page size", 1000, 500, 10, 40, 20, true, true, 25, 1, 90},
+      {"horizontal chart", 1000, 500, 10, 40, 25, false, false, 50, 3, 0},
+      {"no room", 10, 5, 10, 40, 25, true, false, 1, 5, 90},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSChart::TSItemPage page =
+        TSChart::ComputeItemPage(c.ToFit, c.Extent, c.ItemSize, c.Widest, c.Tallest, c.Vertical, c.Best);
+    EXPECT_EQ(page.PageSize, c.Page);
+    EXPECT_EQ(page.Step, c.Step);
+    EXPECT_EQ(page.Angle, c.Angle);
+  }
+}
+
+// On the control: 1000 rows of room for 20 items a page give pages of the item axis, and
+// UpdateTeeChartPage shows another one.
+TEST(ChartPrepare, TheItemAxisShowsOnePage) {
+  TSChartSheetFixture f(PrepareSlices(1), {nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  chart.ChartLayout->Options.Include(TSChartLayoutOption::cloCustomChartPageSize);
+  chart.ChartLayout->ChartPageSize = 2;
+  f.ShowSeries(f.Series(0, 0), 0);
+  chart.UpdateChartSerieses(f.TeeChart);
+  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  TSLevel* detail = MasterLevel(*f.Sheet)->ChildLevel;
+  chart.PrepareTeeChart(f.TeeChart, detail);
+  EXPECT_EQ(f.TeeChart.ChartPageSize, 2);
+  const TSDrawAxis& items = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akItem)];
+  EXPECT_DOUBLE_EQ(items.Minimum, -0.5);
+  EXPECT_DOUBLE_EQ(items.Maximum, 1.5);
+  chart.UpdateTeeChartPage(f.TeeChart, 4, 5);
+  EXPECT_DOUBLE_EQ(items.Minimum, 3.5);
+  EXPECT_DOUBLE_EQ(items.Maximum, 5.5);
+  EXPECT_TRUE(f.TeeChart.AutoRepaint());
+}
+
+// Seven pies on pages of 3 x 2: three columns, three rows in all, two shown; the top row
+// stays within the rows; pies off the page are hidden.
+TEST(ChartPrepare, ThePieGrid) {
+  TSChartSheetFixture f(PrepareSlices(7), std::vector<TSUnitOfMeasurement*>(7, nullptr));
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckPies);
+  chart.ChartLayout->PiesPageSize = QSize(3, 2);
+  for (int i = 0; i < 7; ++i) f.ShowSeries(f.Series(0, std::size_t(i)), i, TSChartSeriesStyle::cssPie);
+  chart.UpdateChartSerieses(f.TeeChart);
+  ASSERT_EQ(f.TeeChart.SeriesCount(), 7);
+  f.TeeChart.CanvasRect = QRect(0, 0, 900, 600);
+  f.TeeChart.PiesPageTopRowIndex = 5;
+  chart.PrepareTeeChart(f.TeeChart, MasterLevel(*f.Sheet));
+  EXPECT_EQ(f.TeeChart.PiesTotalRowCount, 3);
+  EXPECT_EQ(f.TeeChart.PiesPageRowCount, 2);
+  EXPECT_EQ(f.TeeChart.PiesPageTopRowIndex, 1);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const TSChartSeriesHelper& helper = *f.TeeChart.Series(i).Tag;
+    EXPECT_EQ(helper.Hidden, i < 3);
+    EXPECT_EQ(helper.ChartRect.isEmpty(), i < 3);
+  }
+  // The first shown pie stands in the top-left cell of the page.
+  const QRect pies = f.TeeChart.GetPiesRect(f.TeeChart.CanvasRect);
+  EXPECT_TRUE(QRect(pies.topLeft(), QSize(pies.width() / 3, pies.height() / 2))
+                  .contains(f.TeeChart.Series(3).Tag->ChartRect));
+  // The last page from row 0.
+  chart.UpdateTeeChartPage(f.TeeChart, 0, 0);
+  EXPECT_EQ(f.TeeChart.PiesPageTopRowIndex, 0);
+  EXPECT_FALSE(f.TeeChart.Series(0).Tag->Hidden);
+  EXPECT_TRUE(f.TeeChart.Series(6).Tag->Hidden);
+}
+
+// Bitmaps for what a recorded picture cannot hold: a transparent series, a textured wall,
+// a picture behind the panel; none on the defaults.
+TEST(ChartPrepare, PrintAsBitmap) {
+  TSChartSheetFixture f(PrepareSlices(1), {nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  TSSeriesOption& option = f.ShowSeries(f.Series(0, 0), 0);
+  chart.UpdateChartSerieses(f.TeeChart);
+  EXPECT_FALSE(chart.PrintAsBitmap());
+  option.SeriesStyle.Transparency = 30;
+  EXPECT_TRUE(chart.PrintAsBitmap());
+  option.SeriesStyle.Transparency = 0;
+  TSChartStyle& style = chart.ChartLook->ChartStyle;
+  style.WallStyles[Ord(TSWallKind::wkBack)].Background.Kind = TSChartBackgroundKind::cbkTexture;
+  EXPECT_TRUE(chart.PrintAsBitmap());
+  style.WallStyles[Ord(TSWallKind::wkBack)].Background.Kind = TSChartBackgroundKind::cbkColor;
+  style.ChartPanelStyle.WallPaper.Kind = TSWallPaperKind::wpkPicture;
+  EXPECT_TRUE(chart.PrintAsBitmap());
+}
+
+}  // namespace
+}  // namespace ulmaro::test
