@@ -15,10 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-// The Firebird client keeps allocations of its authentication library until the
-// process ends; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfbclient.so\nleak:libtommath.so\n"; }
-
 namespace ulmaro::test {
 
 using servers::MissingServer;

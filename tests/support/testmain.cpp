@@ -11,8 +11,12 @@
 
 // Leaks inside the system's libraries that no test can free: libcups keeps the PPD cache
 // that Qt's printer support makes for each queue it marks options on (libcups is built
-// without frame pointers, so the stacks end in it and the library names the leak).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libcups.so\n"; }
+// without frame pointers, so the stacks end in it and the library names the leak), and
+// the Firebird client keeps allocations of its authentication library until the process
+// ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libcups.so\nleak:libfbclient.so\nleak:libtommath.so\n";
+}
 
 int main(int argc, char* argv[]) {
   testing::InitGoogleTest(&argc, argv);
