@@ -49,14 +49,6 @@ QString PrepareLayerLabel(const TSLayer* ALayer, QChar ASeparator) {
   return texts.join(ASeparator);
 }
 
-int PrepareChartLabelColumnCount(const TSLayer* ALayer) {
-  int result = 0;
-  if (ALayer)
-    for (const TSLevel* level : ALayer->Levels)
-      for (const TSDisplayColumn* column : level->ChartLabelDisplayColumns) result += column->GetVisible();
-  return result;
-}
-
 QStringList PrepareTitleLines(const QString& AText) {
   if (AText.isEmpty()) return {};
   QString text = AText;

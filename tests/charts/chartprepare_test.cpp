@@ -35,7 +35,9 @@ void ExpectPoints(const TSDrawSeries& ASeries, const std::vector<double>& AExpec
   for (int i = 0; i < ASeries.Count(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ASeries.IsNull(i), std::isnan(AExpected[std::size_t(i)]));
-    if (!std::isnan(AExpected[std::size_t(i)])) EXPECT_DOUBLE_EQ(ASeries.Values[std::size_t(i)], AExpected[std::size_t(i)]);
+    if (!std::isnan(AExpected[std::size_t(i)])) {
+      EXPECT_DOUBLE_EQ(ASeries.Values[std::size_t(i)], AExpected[std::size_t(i)]);
+    }
   }
 }
 
