@@ -129,12 +129,9 @@ bool TfrmSheetFind::Search() {
   TSResponseSheet* sheet = ResponseSheet();
   bool found = false;
   if (frame && sheet) {
-    if (cbSetMarks->isChecked() && !sheet->SheetModes.Contains(TSSheetMode::smMark)) {
-      // Marking needs the sheet's mark mode.
-      sheet->SheetModes.Include(TSSheetMode::smMark);
-      frame->FrameChanged();
-      frame->UpdateView();
-    }
+    // Marking needs the sheet's mark mode (a sheet in shelf mode leaves it and reopens).
+    if (cbSetMarks->isChecked() && !sheet->SheetModes.Contains(TSSheetMode::smMark))
+      frame->ToggleSheetMode(TSSheetMode::smMark);
     bool marksChanged = false;
     found = frame->Search(entity, FSearchConditions, cbCaseSensitive->isChecked(), cbFromTop->isChecked(),
                           cbSetMarks->isChecked(), marksChanged);
