@@ -2,6 +2,7 @@
 #include "designer/pageframehost.h"
 
 #include "charts/chartservices.h"
+#include "designer/blanklevelentitiesform.h"
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
@@ -59,6 +60,8 @@ void InstallDesigner() {
   InstallQueryForms();
   InstallResponseSheetFrames();
   InstallScriptForm();
+  // The response-sheet dialogs the designer itself holds.
+  InstallBlankLevelEntitiesForm();
   // Sheets in chart mode make and read their charts through the chart library.
   InstallChartServices();
 }

@@ -10,6 +10,7 @@
 
 #include "data/dataengine.h"
 #include "designer/pageframehost.h"
+#include "designer/responsesheetforms.h"
 #include "foundation/messages.h"
 #include "formats/userprefs.h"
 #include "gui/guihelpers.h"
@@ -309,6 +310,8 @@ TEST(DesignerInstall, InstallsThePagesHostAndTakesItBack) {
   EXPECT_NE(PageFrameHost(), nullptr);
   // Without a main window there is no work area to veil.
   EXPECT_TRUE(PageFrameHost()->GlobalWorkAreaRect().isEmpty());
+  // The response-sheet dialogs the designer holds open by their class names.
+  EXPECT_NE(CreateResponseSheetDialog(QStringLiteral("TfrmBlankLevelEntities")), nullptr);
   UninstallDesigner();
   EXPECT_EQ(PageFrameHost(), nullptr);
 }
