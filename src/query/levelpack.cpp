@@ -193,6 +193,10 @@ void TSLevelPackWalk::ComputePackRow(int APivotIndex) {
     for (const auto& pack : B.Packs) AddRowToPack(*pack, open);
   }
   for (const auto& pack : B.Packs) FinishPack(*pack, onPackPivot);
+  // The walk fetched the packed rows' own values on the records it visited: the pack
+  // row, read on the record where the walk stopped, must not find them fetched.
+  for (const auto& pack : B.Packs)
+    if (pack->Display->DataBlock) pack->Display->DataBlock->UnfetchDisplays();
 }
 
 void TSLevelPackWalk::AddRowToPack(TSPack& APack, int& AOpen) {
