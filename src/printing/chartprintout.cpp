@@ -355,8 +355,10 @@ class TSChartPrintoutWalk {
       level.GotoRow(r, true, false);
       if (P.MarkedOnly && !level.IsMarkedRow()) continue;
       RowIndex[std::size_t(id)] = r;
-      for (int j = id + 1; j <= P.BodyLayerId; ++j)
-        RowIndex[std::size_t(j)] = P.ReadMode == TSReadMode::rmCurrentPage && j < P.BodyLayerId ? Bookmark(j) : 0;
+      // Until the page's start is reached the layers below start where the seed says.
+      if (!DrawSeed || Reached)
+        for (int j = id + 1; j <= P.BodyLayerId; ++j)
+          RowIndex[std::size_t(j)] = P.ReadMode == TSReadMode::rmCurrentPage && j < P.BodyLayerId ? Bookmark(j) : 0;
       if (breakAsked && !DrawSeed) OpenSeed(0);
       if (!level.IsPackRow()) {
         level.SynchronizeChildLevel(true);
@@ -452,13 +454,8 @@ void TSChartPrintout::DrawPageSet() {
   const std::size_t index = std::size_t(FCurrentPageSetIndex);
   if (index >= PrintoutSeeds.size() || !PrintoutDevice || !TeeChart || !Sheet) return;
   FContentHeight = PrintArea.Height;
-  PageSetMetafileCanvases.clear();
   const auto freeCanvases = qScopeGuard([this] { PageSetMetafileCanvases.clear(); });
-  for (auto& metafile : PageSetMetafiles) {
-    metafile = PrintoutDevice->CreateMetafile();
-    metafile->setBoundingRect(QRect(0, 0, PrintArea.Width, PrintArea.Height));
-    PageSetMetafileCanvases.push_back(PrintoutDevice->CreateMetafileCanvas(*metafile));
-  }
+  OpenPageSetCanvases();
   Sheet->InvalidateData();
   SheetPrintoutStyleProvider->GotoPivot(TSBandKind::bkItem, 0);
   TSChartPrintoutWalk walk(*this, static_cast<const TSChartPrintoutSeed*>(PrintoutSeeds[index].get()));
