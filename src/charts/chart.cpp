@@ -50,6 +50,7 @@ TSChart::TSChart(TSResponseSheet* AResponseSheet) : TSProtectedObject(AResponseS
 
 TSChart::~TSChart() {
   TSChart::Clear();
+  ChartReport.reset();
   ChartReportRecords.reset();
 }
 
@@ -257,9 +258,23 @@ bool TSChart::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case ChartLayoutFileTag: ATagFile.NextTagFileObject(*AcquireChartLayout(withDefaults)); return true;
     case ChartLookFileTag: ATagFile.NextTagFileObject(*AcquireChartLook(withDefaults)); return true;
     case ChartReportFileTag: {
-      // Kept as read (only records of the current format can be kept).
+      // The printing library, when the program has it, reads the report; without it the
+      // records are kept as read (only records of the current format can be kept).
+      if (std::unique_ptr<TSTagFileObject> object = CreateTagFileObject(ChartReportClassName.toString())) {
+        auto* report = dynamic_cast<TSProtectedObject*>(object.get());
+        Q_ASSERT(report);  // the class registered under the name is a report
+        report->Owner = ResponseSheet();
+        ATagFile.NextTagFileObject(*report);
+        object.release();
+        ChartReport.reset(report);
+        ChartReportRecords.reset();
+        return true;
+      }
       auto records = std::make_unique<TSTagFileRecords>();
-      if (records->ReadFromTagFile(ATagFile)) ChartReportRecords = std::move(records);
+      if (records->ReadFromTagFile(ATagFile)) {
+        ChartReport.reset();
+        ChartReportRecords = std::move(records);
+      }
       else if (ATagFile.IsEOF()) throw TSReadError("the chart report is not closed");
       else ATagFile.SetInvalid(this);
       return true;
@@ -282,7 +297,10 @@ void TSChart::WriteTags(TSTagFile& ATagFile) const {
   if (ChartFormat) ATagFile.AppendTagFileObject(ChartFormatFileTag, ChartFormat.get());
   if (ChartLayout) ATagFile.AppendTagFileObject(ChartLayoutFileTag, ChartLayout.get());
   if (ChartLook) ATagFile.AppendTagFileObject(ChartLookFileTag, ChartLook.get());
-  if (ChartReportRecords) ChartReportRecords->WriteToTagFile(ATagFile, ChartReportFileTag);
+  if (ChartReport)
+    ATagFile.AppendTagFileObject(ChartReportFileTag, ChartReport.get());
+  else if (ChartReportRecords)
+    ChartReportRecords->WriteToTagFile(ATagFile, ChartReportFileTag);
   for (TSChartTitleKind kind : EnumValues<TSChartTitleKind>())
     if (const TSScript* script = TitleScripts[Ord(kind)].get()) {
       ATagFile.AppendEnum(ChartTitleScriptFileTag, kind);

@@ -42,6 +42,8 @@ inline constexpr int ChartPrimaryUnitOfMeasurementFileTag = 171;
 inline constexpr int ChartTitleScriptFileTag = 172;
 inline constexpr int ChartLayoutFileTag = 1125;
 inline constexpr int ChartReportFileTag = 1126;
+// The class of the chart's report, which the printing library registers.
+inline constexpr QStringView ChartReportClassName = u"TSChartReport";
 // Files before this version stored only what differed from the user's defaults.
 inline constexpr int ChartDefaultsFileFormatVersion = 7001004;
 
@@ -59,8 +61,10 @@ class TSChart : public TSProtectedObject {
   std::unique_ptr<TSChartLook> ChartLook;
   // The chart legend and the series legend.
   std::array<TSLegend, 2> Legends{TSLegend(this, TSLegendKind::lkChart), TSLegend(this, TSLegendKind::lkSerieses)};
-  // The chart's print settings, kept as read (and written back unchanged) until the chart
-  // report can be read.
+  // The chart's print settings: the chart report (a class of the printing library, read
+  // through its registered name), or, in a program without that library, the report's
+  // records kept as read and written back unchanged.
+  std::unique_ptr<TSProtectedObject> ChartReport;
   std::unique_ptr<TSTagFileRecords> ChartReportRecords;
   // Not owned: the level shown.
   TSLevel* CurrentLevel = nullptr;

@@ -127,6 +127,8 @@ class TSSheetPrintout : public TSPrintout {
   // Prepares the provider's sheet-printout styles, then the sheet's own, for the device
   // and the font size adjustment.
   void PrepareSheetPrintoutStyles();
+  // Empties the page-set metafiles for a page of the print area and opens a canvas on each.
+  void OpenPageSetCanvases();
   // Writes "Nessun dato da rappresentare nel report." on the first page-set canvas.
   void DrawNoDataText(int AX, int AY);
   // Draws the banner pages that state what ARequest asked of the data warehouse.

@@ -103,17 +103,21 @@ void PageSetPrintPiece(TSSheetPrintout& P, const TSPlacedPiece& APiece) {
 
 }  // namespace
 
-void TSSheetPrintout::DrawPageSet() {
-  const std::size_t index = std::size_t(FCurrentPageSetIndex);
-  if (index >= PrintoutSeeds.size() || !PrintoutDevice) return;
-  FContentHeight = static_cast<const TSGridPrintoutSeed&>(*PrintoutSeeds[index]).ContentHeight;
+void TSSheetPrintout::OpenPageSetCanvases() {
   PageSetMetafileCanvases.clear();
-  const auto freeCanvases = qScopeGuard([this] { PageSetMetafileCanvases.clear(); });
   for (auto& metafile : PageSetMetafiles) {
     metafile = PrintoutDevice->CreateMetafile();
     metafile->setBoundingRect(QRect(0, 0, PrintArea.Width, PrintArea.Height));
     PageSetMetafileCanvases.push_back(PrintoutDevice->CreateMetafileCanvas(*metafile));
   }
+}
+
+void TSSheetPrintout::DrawPageSet() {
+  const std::size_t index = std::size_t(FCurrentPageSetIndex);
+  if (index >= PrintoutSeeds.size() || !PrintoutDevice) return;
+  FContentHeight = static_cast<const TSGridPrintoutSeed&>(*PrintoutSeeds[index]).ContentHeight;
+  const auto freeCanvases = qScopeGuard([this] { PageSetMetafileCanvases.clear(); });
+  OpenPageSetCanvases();
   if (!Sheet) return;
   Sheet->InvalidateData();
   const std::size_t first = index < PageFirstPieces.size() ? std::size_t(PageFirstPieces[index]) : PlacedPieces.size();

@@ -23,14 +23,25 @@ namespace {
 
 using SheetReportOpt = TSLayerSheetPrintoutFormatOption;
 
-// The user's report prefs of a report kind, which new formats and looks copy; none for
-// kinds without sheet report prefs or without installed preferences.
-const TSSheetReportPrefs* SheetReportKindPrefs(TSReportKind AKind) {
+// The user's sheet-printout format and look of a report kind, which new formats and looks
+// copy; none without installed preferences.
+struct TSSheetReportKindPrefs {
+  const TSSheetPrintoutFormat* Format = nullptr;
+  const TSSheetPrintoutLook* Look = nullptr;
+};
+
+TSSheetReportKindPrefs SheetReportKindPrefs(TSReportKind AKind) {
   const TSUserPrefs* prefs = UserPrefs();
-  if (!prefs) return nullptr;
-  if (AKind == TSReportKind::rkResponseSheet) return &prefs->ResponseSheetReportPrefs;
-  if (AKind == TSReportKind::rkListSheet) return &prefs->ListSheetReportPrefs;
-  return nullptr;
+  if (!prefs) return {};
+  switch (AKind) {
+    case TSReportKind::rkResponseSheet:
+      return {&prefs->ResponseSheetReportPrefs.SheetPrintoutFormat, &prefs->ResponseSheetReportPrefs.SheetPrintoutLook};
+    case TSReportKind::rkListSheet:
+      return {&prefs->ListSheetReportPrefs.SheetPrintoutFormat, &prefs->ListSheetReportPrefs.SheetPrintoutLook};
+    case TSReportKind::rkChart:
+      return {&prefs->ChartReportPrefs.SheetPrintoutFormat, &prefs->ChartReportPrefs.SheetPrintoutLook};
+  }
+  return {};
 }
 
 int SheetReportMulDiv(int AValue, int ANumerator, int ADenominator) {
@@ -84,8 +95,7 @@ TSSheetPrintoutFormat& TSSheetReport::AcquireSheetPrintoutFormat(bool ASetDefaul
   if (!SheetPrintoutFormat) {
     SheetPrintoutFormat = std::make_unique<TSSheetPrintoutFormat>(this);
     if (ASetDefault)
-      if (const TSSheetReportPrefs* prefs = SheetReportKindPrefs(Kind()))
-        SheetPrintoutFormat->Assign(&prefs->SheetPrintoutFormat);
+      if (const TSSheetPrintoutFormat* format = SheetReportKindPrefs(Kind()).Format) SheetPrintoutFormat->Assign(format);
   }
   return *SheetPrintoutFormat;
 }
@@ -94,8 +104,7 @@ TSSheetPrintoutLook& TSSheetReport::AcquireSheetPrintoutLook(bool ASetDefault) {
   if (!SheetPrintoutLook) {
     SheetPrintoutLook = std::make_unique<TSSheetPrintoutLook>();
     if (ASetDefault)
-      if (const TSSheetReportPrefs* prefs = SheetReportKindPrefs(Kind()))
-        SheetPrintoutLook->Assign(&prefs->SheetPrintoutLook);
+      if (const TSSheetPrintoutLook* look = SheetReportKindPrefs(Kind()).Look) SheetPrintoutLook->Assign(look);
   }
   return *SheetPrintoutLook;
 }
