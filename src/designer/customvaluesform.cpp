@@ -169,6 +169,7 @@ void TfrmCustomValues::pbCopyClick() {
 void TfrmCustomValues::pbPasteClick() {
   TSSheetCustomization* customization = CustomValuesCustomization(FResponseSheetFrame);
   if (!customization) return;
+  QList<TSCustomValue*> pasted;
   for (const auto& image : CustomValueCopyList()) {
     auto* value = new TSCustomValue(customization);
     value->PasteFromClipboardFile(*image);
@@ -177,19 +178,21 @@ void TfrmCustomValues::pbPasteClick() {
     for (const TSCodeObject* item : customization->CustomValues)
       if (item != value) taken << static_cast<const TSCustomValue*>(item)->GetDescription();
     value->SetDescription(PastedCustomValueDescription(value->GetDescription(), taken));
-    // A pasted field passes the circular-reference check of an edited one (cycles elsewhere
-    // are the other fields' own); one that fails stays in the list as not valid, and is
-    // never evaluated.
+    pasted.append(value);
+  }
+  Apply();
+  // A pasted field passes the circular-reference check of an edited one (cycles elsewhere
+  // are the other fields' own); one that fails is marked not valid once the sheet has
+  // opened it, and its formula, which reads itself, is never evaluated.
+  for (TSCustomValue* value : pasted) {
     QList<const TSSheetValueVariable*> variables;
     for (const TSSheetValueVariable* variable : value->SheetValueVariables) variables.append(variable);
     QStringList path;
-    if (FindCustomValueCycle(customization->CustomValues, value, variables, path, true)) {
-      value->States.Include(TSObjectState::osOpenFailed);
-      value->ExpressionError =
-          GetEventMessage(CustomValuesCircularMessage, {path.join(QString(UserFormatSettings().ListSeparator))});
-    }
+    if (!FindCustomValueCycle(customization->CustomValues, value, variables, path, true)) continue;
+    value->States.Include(TSObjectState::osOpenFailed);
+    value->ExpressionError =
+        GetEventMessage(CustomValuesCircularMessage, {path.join(QString(UserFormatSettings().ListSeparator))});
   }
-  Apply();
   FillCustomValues();
 }
 

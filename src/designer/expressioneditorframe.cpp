@@ -29,6 +29,7 @@
 #include "gui/sectioncolors.h"
 #include "gui/virtualtree.h"
 #include "query/band.h"
+#include "query/kernel.h"
 #include "query/responsesheet.h"
 #include "query/section.h"
 #include "query/slice.h"
@@ -347,13 +348,11 @@ void TSExpressionEditorFrame::Link(TSResponseSheet* AResponseSheet, TSCustomValu
   FCurrentExpressionVariable = nullptr;
 
   LevelEntities.clear();
-  if (AResponseSheet && AResponseSheet->SheetCustomization) {
-    TSList entities(false);
-    AResponseSheet->SheetCustomization->GetKernelLevelEntities(entities);
-    for (TSObject* entity : entities)
-      if (auto* levelEntity = dynamic_cast<TSLevelEntity*>(entity); levelEntity && !LevelEntities.contains(levelEntity))
-        LevelEntities.append(levelEntity);
-  }
+  if (const TSKernel* kernel = AResponseSheet ? AResponseSheet->GetKernel() : nullptr)
+    for (const TSList* list : {&kernel->Dimensions, &kernel->Periods})
+      for (TSObject* entity : *list)
+        if (auto* levelEntity = dynamic_cast<TSLevelEntity*>(entity); levelEntity && !LevelEntities.contains(levelEntity))
+          LevelEntities.append(levelEntity);
   TSBand* band = AResponseSheet ? AResponseSheet->DataBand : nullptr;
   if (band) band->UpdateSectionsExpressionTags();
 

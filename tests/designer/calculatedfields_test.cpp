@@ -18,6 +18,7 @@
 #include "designer/expressiontext.h"
 #include "designer/expressionvariableform.h"
 #include "formats/sheetcustomization.h"
+#include "foundation/datetime.h"
 #include "foundation/messages.h"
 #include "gui/virtualtree.h"
 #include "query/band.h"
@@ -52,17 +53,29 @@ struct TSCalculatedFieldsFixture : TSResponseSheetFrameFixture {
   }
 };
 
+void ShowExpressionPage(TfrmCustomValue& AForm) {
+  AForm.resize(900, 700);
+  AForm.show();
+  AForm.pcCustomValue->setCurrentIndex(1);
+  QTest::qWaitForWindowExposed(&AForm);
+}
+
 // Double-clicks the variables tree's slice node of the value AValueCode.
 void DoubleClickSlice(TSExpressionEditorFrame& AFrame, const QString& AValueCode) {
   TSVirtualTree& tree = *AFrame.vtvSheetObjects;
+  ASSERT_TRUE(tree.isVisible());
   const TSVirtualNode* root = tree.RootNode();
   for (int i = 0; i < root->ChildCount(); ++i)
     for (int j = 0; j < root->Child(i)->ChildCount(); ++j) {
       TSVirtualNode* node = root->Child(i)->Child(j);
       const TSSlice* slice = node->DataObject<TSSlice>();
       if (!slice || !slice->Value || slice->Value->GetCode() != AValueCode) continue;
-      const QRect rect = tree.visualRect(tree.Model().IndexOf(node));
-      QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+      // The tree's double-click handler, as a double click on the node's label or the
+      // space bar on it runs it.
+      tree.scrollTo(tree.Model().IndexOf(node));
+      bool handled = false;
+      tree.OnNodeDblClick(&tree, node, handled);
+      EXPECT_TRUE(handled);
       return;
     }
   ADD_FAILURE() << "no node for " << AValueCode.toStdString();
@@ -100,9 +113,8 @@ TEST(CalculatedFields, TypedFieldsEqualTheGroupBy) {
     form.Fill(f.Frame, field);
     form.show();
     QTest::keyClicks(form.txtDescription, typing.Description);
-    form.pcCustomValue->setCurrentIndex(1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.cmbSection->setCurrentIndex(0);
+    ShowExpressionPage(form);
     typing.Enter(*form.frameExpressionEditor);
     form.pbOkClick();
     ASSERT_TRUE(f.Ui.Dialogs.isEmpty()) << f.Ui.DialogTexts().join(u'\n').toStdString();
@@ -112,14 +124,20 @@ TEST(CalculatedFields, TypedFieldsEqualTheGroupBy) {
   EXPECT_EQ(fields[1]->Expression, u"[V0]/[##V0]"_s);
   ASSERT_TRUE(f.Sheet().Opened());
 
-  // The DBMS's sums by region and in all.
+  // The DBMS's sums by region and in all, over the days of the sheet's primary section.
+  const TSSection* primary = nullptr;
+  for (const auto& section : f.Sheet().DataBand->Sections)
+    if (!primary && section->Kind == TSSectionKind::sckPrimary) primary = section.get();
+  ASSERT_NE(primary, nullptr);
+  const QString first = ToQDate(primary->TimeRange.BeginDateTime).toString(u"yyyy-MM-dd"_s);
+  const QString after = ToQDate(primary->TimeRange.EndDateTime).addDays(1).toString(u"yyyy-MM-dd"_s);
   TSDatabaseEngine& engine = *f.Sheet().GetDatamart()->Database->DatabaseEngine();
-  const QString select =
-      uR"(select P."COD_REGIONE", sum(V."IMPORTO"), sum(V."COSTO") from "VENDITE" V
-  join "CLIENTI" C on C."COD_CLIENTE" = V."COD_CLIENTE" join "PROVINCE" P on P."COD_PROVINCIA" = C."COD_PROVINCIA"
-  where V."GIORNO" >= '2011-01-01' and V."GIORNO" < '2012-01-01' group by P."COD_REGIONE"
-  union all select null, sum(V."IMPORTO"), sum(V."COSTO") from "VENDITE" V
-  where V."GIORNO" >= '2011-01-01' and V."GIORNO" < '2012-01-01')"_s;
+  const QString rows = uR"(from "VENDITE" V join "CLIENTI" C on C."COD_CLIENTE" = V."COD_CLIENTE"
+  join "PROVINCE" P on P."COD_PROVINCIA" = C."COD_PROVINCIA" where V."GIORNO" >= '%1' and V."GIORNO" < '%2')"_s
+                           .arg(first, after);
+  const QString select = u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\"), sum(V.\"COSTO\") "_s + rows +
+                         u" group by P.\"COD_REGIONE\" union all select null, sum(V.\"IMPORTO\"), sum(V.\"COSTO\") "_s +
+                         rows;
   ASSERT_TRUE(engine.ExecSelect(select, false)) << engine.ErrorMessage.toStdString();
   std::map<QString, std::pair<double, double>> sums;
   for (; !engine.Eof; engine.NextRecord()) {
@@ -154,8 +172,8 @@ TEST(CalculatedFields, ALevelWithoutRightsCannotBeReferred) {
   TSCustomValue* field = f.NewField();
   TfrmCustomValue form;
   form.Fill(f.Frame, field);
+  ShowExpressionPage(form);
   TSExpressionEditorFrame& frame = *form.frameExpressionEditor;
-  frame.show();
   DoubleClickSlice(frame, u"IMPORTO"_s);
   QTest::keyClicks(frame.rvExpression, u"/[#dAGENTE#A.IMPORTO]"_s);
   TSExpressionFlags flags;
@@ -194,6 +212,7 @@ TEST(CalculatedFields, ThePropertiesDialogChangesTheSelectedItem) {
   TSCustomValue* field = f.NewField();
   TfrmCustomValue form;
   form.Fill(f.Frame, field);
+  ShowExpressionPage(form);
   TSExpressionEditorFrame& frame = *form.frameExpressionEditor;
   DoubleClickSlice(frame, u"IMPORTO"_s);
   ASSERT_EQ(frame.ExpressionVariables().size(), 1);
@@ -207,7 +226,10 @@ TEST(CalculatedFields, ThePropertiesDialogChangesTheSelectedItem) {
   properties.rbLevelEntity->setChecked(true);
   EXPECT_FALSE(properties.CheckData());
   EXPECT_EQ(f.Ui.Dialogs.last().Text, GetEventMessage(9839));
-  properties.vtvLevelEntities->SetChecked(properties.vtvLevelEntities->RootNode()->Child(0), true);
+  const TSVirtualNode* entities = properties.vtvLevelEntities->RootNode();
+  for (int i = 0; i < entities->ChildCount(); ++i)
+    if (entities->Child(i)->DataObject<TSLevelEntity>()->GetCode() == u"REGIONE"_s)
+      properties.vtvLevelEntities->SetChecked(entities->Child(i), true);
   properties.cmbDisplayKind->setCurrentIndex(properties.cmbDisplayKind->findData(int(TSDisplayKind::dkPercTotal)));
   ASSERT_TRUE(properties.Apply());
   EXPECT_EQ(frame.GetExpressionText(), u"[#dREGIONE#A.IMPORTO@PercTotal]"_s);

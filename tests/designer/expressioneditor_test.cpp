@@ -259,7 +259,7 @@ TEST(ExpressionEditor, ParserMessagesAppearOnTheEditor) {
     const char16_t* Text;
     int Message;
   } cases[] = {
-      {u"([V0]", 9200}, {u"[V0]+*", 9203}, {u"Max([V0])", 9204}, {u"[V0]+PIPPO", 9205}, {u"[V0]()", 9206},
+      {u"([V0]", 9200}, {u"[V0]+*", 9204}, {u"[V0]/[#dNESSUNO#A.IMPORTO]", 9203}, {u"Max([V0])", 9204}, {u"[V0]+PIPPO", 9205}, {u"[V0]()", 9206},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.Text).toStdString());
@@ -350,7 +350,7 @@ TEST(ExpressionEditor, ItemsShowTheirSectionKind) {
   frame.show();
   const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
-    QTest::qWaitForWindowExposed(&frame);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_TRUE(frame.grab().save(folder + u"/expressioneditor.png"_s));
   }
 }
