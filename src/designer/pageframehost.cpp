@@ -3,6 +3,7 @@
 
 #include "charts/chartservices.h"
 #include "designer/blanklevelentitiesform.h"
+#include "designer/customvaluesform.h"
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
@@ -62,6 +63,7 @@ void InstallDesigner() {
   InstallScriptForm();
   // The response-sheet dialogs the designer itself holds.
   InstallBlankLevelEntitiesForm();
+  InstallCustomValuesForm();
   // Sheets in chart mode make and read their charts through the chart library.
   InstallChartServices();
 }

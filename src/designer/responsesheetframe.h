@@ -158,6 +158,9 @@ class TSResponseSheetFrame : public TSSheetFrame {
   int OpenChartLookForm();
   int OpenChartPagingForm();
   int OpenChartPanelStyleForm();
+  // Edits ACustomValue, or a new field in the section of ASeasonId and ASectionKind; the
+  // field after OK, nullptr otherwise (a new field is deleted again).
+  TSCustomValue* OpenCustomValueForm(TSCustomValue* ACustomValue, int ASeasonId, TSSectionKind ASectionKind);
   int OpenCustomValuesForm();
   int OpenIntervalKindsForm();
   int OpenSheetFormatForm();

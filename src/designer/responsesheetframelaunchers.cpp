@@ -2,14 +2,17 @@
 // the table of dialog makers, opens it on the frame and the object, marks the document
 // changed on OK and frees the dialog. A dialog that is not registered changes nothing and
 // answers Cancel.
+#include "designer/customvalueform.h"
 #include "designer/responsesheetforms.h"
 #include "designer/responsesheetframe.h"
+#include "formats/sheetcustomization.h"
 #include "formats/leveloption.h"
 #include "foundation/messages.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/responsesheet.h"
 #include "query/sheetstyleprovider.h"
+#include "repository/customvalue.h"
 
 namespace {
 
@@ -78,6 +81,36 @@ int TSResponseSheetFrame::OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn,
     }
   }
   return result;
+}
+
+TSCustomValue* TSResponseSheetFrame::OpenCustomValueForm(TSCustomValue* ACustomValue, int ASeasonId,
+                                                         TSSectionKind ASectionKind) {
+  TSResponseSheet* sheet = ResponseSheet();
+  TSSheetCustomization* customization = sheet ? sheet->SheetCustomization.get() : nullptr;
+  if (!customization) return nullptr;
+  auto form = MakeResponseSheetDialog<TfrmCustomValue>(QStringLiteral("TfrmCustomValue"));
+  if (!form) return nullptr;
+  const TSWaitScope wait(true);
+  TSCustomValue* field = ACustomValue;
+  if (!field) {
+    using O = TSCustomValueOption;
+    field = new TSCustomValue(customization);
+    field->SetCode(customization->AcquireCustomValueCode());
+    field->Options = {O::cvoCompareAbs, O::cvoCompareDelta, O::cvoComparePerc, O::cvoMultiSection};
+    field->SeasonId = qint8(ASeasonId);
+    field->SectionKind = ASectionKind;
+    field->AcquireUnitOfMeasurement(nullptr);
+  }
+  if (form->Open(this, field) == TSModalResult::mrOk) {
+    FrameChanged();
+    return field;
+  }
+  if (!ACustomValue) {
+    TSList created(false);
+    created.Add(field);
+    customization->DeleteCustomValues(created);
+  }
+  return nullptr;
 }
 
 int TSResponseSheetFrame::OpenChartFormatForm() { return OpenFrameForm(QStringLiteral("TfrmChartFormat")); }

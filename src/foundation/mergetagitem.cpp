@@ -4,9 +4,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 bool IsMergeTagFormat(const QTextFormat& AFormat) { return AFormat.objectType() == MergeTagObjectType; }
 
@@ -99,9 +102,19 @@ void TSMergeTagObject::drawObject(QPainter* APainter, const QRectF& ARect, QText
   APainter->save();
   // A document laid out without a device of its own measures on the screen's terms.
   const QPaintDevice* device = ADocument->documentLayout()->paintDevice();
-  APainter->setFont(device ? QFont(format.font(), device) : format.font());
+  QFont font = device ? QFont(format.font(), device) : format.font();
+  // An underline of its own colour is drawn apart: the font's would take the text's colour.
+  const bool colouredUnderline = font.underline() && format.underlineColor().isValid();
+  if (colouredUnderline) font.setUnderline(false);
+  APainter->setFont(font);
   if (format.foreground().style() != Qt::NoBrush) APainter->setPen(format.foreground().color());
   const QFontMetricsF metrics(APainter->font());
-  APainter->drawText(QPointF(ARect.left(), ARect.top() + metrics.ascent()), format.stringProperty(MergeTagTextProperty));
+  const QPointF origin(ARect.left(), ARect.top() + metrics.ascent());
+  APainter->drawText(origin, format.stringProperty(MergeTagTextProperty));
+  if (colouredUnderline) {
+    const qreal y = origin.y() + metrics.underlinePos();
+    APainter->setPen(QPen(format.underlineColor(), std::max<qreal>(1.0, metrics.lineWidth())));
+    APainter->drawLine(QPointF(ARect.left(), y), QPointF(ARect.right(), y));
+  }
   APainter->restore();
 }

@@ -55,14 +55,17 @@ struct TSResponseSheetFrameFixture {
   explicit TSResponseSheetFrameFixture(const QStringList& ALevels = {QStringLiteral("REGIONE"),
                                                                      QStringLiteral("PROVINCIA"),
                                                                      QStringLiteral("CLIENTE")},
-                                       int AWidth = 1000, int AHeight = 700) {
+                                       int AWidth = 1000, int AHeight = 700,
+                                       const QStringList& AQuantities = {QStringLiteral("IMPORTO")},
+                                       const QString& AUser = QString::fromUtf16(DemoAdminUser),
+                                       bool ACompare = false) {
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     InstallKernelObjectModel();
     InstallDisplays();
     SetEventSoundPlayer([this](const QString& AName) { Sounds << AName; });
     Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoPlaySounds);
     InstallUserPrefs(&Prefs);
-    Failure = Start(ALevels, AWidth, AHeight);
+    Failure = Start(ALevels, AWidth, AHeight, AQuantities, AUser, ACompare);
   }
   ~TSResponseSheetFrameFixture() {
     Owner.reset();  // with it the frame
@@ -108,10 +111,11 @@ struct TSResponseSheetFrameFixture {
   QStringList Sounds;
 
  private:
-  QString Start(const QStringList& ALevels, int AWidth, int AHeight) {
+  QString Start(const QStringList& ALevels, int AWidth, int AHeight, const QStringList& AQuantities,
+                const QString& AUser, bool ACompare) {
     TSDemoHome& home = SQLiteHome();
     if (!home.Written) return QStringLiteral("demo not written: ") + home.Error;
-    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
+    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path(), {}, AUser);
     if (!datamart) return QStringLiteral("demo datamart");
     auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
     if (!tpl) return QStringLiteral("template");
@@ -121,7 +125,7 @@ struct TSResponseSheetFrameFixture {
     TSLibrary& library = *datamart->Library;
     TSRequest& r = *Query->Request;
     for (const QString& code : ALevels) r.LevelEntities.Add(library.Dimensions.FindByCode(code));
-    r.QuantityEntities.Add(library.Measures.FindByCode(QStringLiteral("IMPORTO")));
+    for (const QString& code : AQuantities) r.QuantityEntities.Add(library.Measures.FindByCode(code));
     const auto period = [&library](const char* ACode) {
       return static_cast<TSPeriod*>(library.Periods.FindByCode(QString::fromLatin1(ACode)));
     };
@@ -129,6 +133,11 @@ struct TSResponseSheetFrameFixture {
     r.IntervalPeriod = period("MESE");
     r.IntervalCount = 1;
     r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+    // With ACompare, 2010 in the secondary scenery.
+    if (ACompare) {
+      r.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmCustom, nullptr);
+      r.SecondaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31) + 0.99999, true);
+    }
     Query->Response->CheckHasResponseSheets();
     if (!r.Check(false)) return QStringLiteral("request check");
     if (!Query->Execute()) return QStringLiteral("execute");
