@@ -7,7 +7,9 @@
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
+#include "designer/scripteditor.h"
 #include "designer/scriptform.h"
+#include "designer/sqltrace.h"
 
 #include "data/dataengine.h"
 #include "foundation/messages.h"
@@ -60,6 +62,9 @@ void InstallDesigner() {
   InstallQueryForms();
   InstallResponseSheetFrames();
   InstallScriptForm();
+  InstallScriptEditor();
+  // The data engine shows its SQL before it runs for the kinds the user traces.
+  InstallTraceForm();
   // The response-sheet dialogs the designer itself holds.
   InstallBlankLevelEntitiesForm();
   // Sheets in chart mode make and read their charts through the chart library.
@@ -71,5 +76,7 @@ void UninstallDesigner() {
   UninstallQueryForms();
   SetResponseSheetFrameMaker({});
   UninstallScriptForm();
+  UninstallScriptEditor();
+  UninstallTraceForm();
   UninstallChartServices();
 }
