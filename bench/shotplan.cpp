@@ -10,13 +10,10 @@
 #include <cstdio>
 
 #include "data/datacell.h"
-#include "query/scenery.h"
-#include "repository/dimension.h"
-#include "repository/fact.h"
-#include "repository/measure.h"
 #include "repository/sqlengine.h"
 #include "support/compare.h"
 #include "support/demodatamart.h"
+#include "support/largeshot.h"
 #include "support/postgresql.h"
 
 using namespace Qt::StringLiterals;
@@ -46,29 +43,11 @@ void BM_PlanAndWriteSQL(benchmark::State& AState) {
   const bool derived = AState.range(0) == 1;
   demo.Datamart->SQLEngine->Options.Set(TSSQLEngineOption::seUseTempTables, !derived);
   TSBenchEngine engine;
-  engine.Datamart = demo.Datamart;
   TSScenery primary(nullptr, TSSceneryKind::scPrimary), secondary(nullptr, TSSceneryKind::scSecondary);
-  TSShotPlanInput& input = engine.Input;
-  input.Sceneries[0] = &primary;
-  input.Sceneries[1] = &secondary;
-  input.LastYear = true;
-  input.SeasonCount = 3;
-  input.IntervalCount = 6;
-  input.Historical = true;
-  for (const char16_t* code : {u"VENDITE", u"BUDGET"}) {
-    auto* fact = TSBenchDemo::Find<TSFact>(demo.Library().Facts, code);
-    if (!fact || !fact->Open()) {
-      AState.SkipWithError("a demo fact did not open");
-      return;
-    }
-    input.Facts.push_back(fact);
-    if (!input.ScalePeriodValue && fact->TimeDimension) input.ScalePeriodValue = fact->TimeDimension->GetValue();
+  if (QString error; !SetUpLargeShot(demo, engine, primary, secondary, error)) {
+    AState.SkipWithError(error.toStdString().c_str());
+    return;
   }
-  for (const char16_t* code : {u"REGIONE", u"CATEGORIA", u"SOTTOCATEGORIA"})
-    input.ShotLevelEntities.push_back(TSBenchDemo::Find<TSLevelEntity>(demo.Library().Dimensions, code));
-  for (const char16_t* code :
-       {u"IMPORTO", u"QUANTITA", u"COSTO", u"SCONTO", u"NUM_RIGHE", u"IMPORTO_BUDGET", u"QUANTITA_BUDGET"})
-    input.QuantityEntities.push_back(TSBenchDemo::Find<TSEntity>(demo.Library().Measures, code));
 
   if (!engine.Prepare()) {
     AState.SkipWithError(("the request was not planned: " + engine.PlanError + engine.LastError()).toStdString().c_str());

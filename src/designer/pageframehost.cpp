@@ -8,7 +8,9 @@
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
+#include "designer/scripteditor.h"
 #include "designer/scriptform.h"
+#include "designer/sqltrace.h"
 
 #include "data/dataengine.h"
 #include "foundation/messages.h"
@@ -61,6 +63,9 @@ void InstallDesigner() {
   InstallQueryForms();
   InstallResponseSheetFrames();
   InstallScriptForm();
+  InstallScriptEditor();
+  // The data engine shows its SQL before it runs for the kinds the user traces.
+  InstallTraceForm();
   // The response-sheet dialogs the designer itself holds.
   InstallBlankLevelEntitiesForm();
   InstallCustomValuesForm();
@@ -73,5 +78,7 @@ void UninstallDesigner() {
   UninstallQueryForms();
   SetResponseSheetFrameMaker({});
   UninstallScriptForm();
+  UninstallScriptEditor();
+  UninstallTraceForm();
   UninstallChartServices();
 }

@@ -653,16 +653,22 @@ void TSRequestFrame::UpdateContent() {
                         std::max(pnlRequestPeriodSlide->width() - 2 * FMargin, 0), psTime->height());
     pnlRequestPeriodSlide->setFixedHeight(psTime->geometry().bottom() + 1 + FMargin);
   }
+  imgPeriodSlide->installEventFilter(this);
   UpdatePeriodSlideImage();
 }
 
 bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AWatched == imgPeriodSlide && AEvent->type() == QEvent::MouseButtonRelease) {
+    OpenHookForm();
+    return true;
+  }
   if (auto* label = qobject_cast<QLabel*>(AWatched); label && (label == lblScenery || label == lblPeriodSlide)) {
     switch (AEvent->type()) {
       case QEvent::Enter: SetRequestLinkColor(label, RequestLinkHotColor); break;
       case QEvent::Leave: SetRequestLinkColor(label, RequestLinkColor); break;
       case QEvent::MouseButtonRelease:
         if (label == lblScenery) OpenSceneryForm();
+        else OpenHookForm();
         break;
       default: break;
     }

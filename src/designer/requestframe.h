@@ -163,6 +163,7 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   // The space around the panels' controls, scaled to the screen.
   int Margin() const { return FMargin; }
   // The scenery dialog; FrameChanged when it applied a change.
+  void OpenHookForm();
   void OpenSceneryForm();
 
   // What the request's dialogs and the protection dialog ask of the frame.

@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "designer/requestframe.h"
+#include "designer/hookform.h"
 #include "designer/sceneryform.h"
 #include "formats/customformfile.h"
 #include "foundation/messages.h"
@@ -428,6 +429,12 @@ void TSRequestFrame::ClearTimeSelections() {
   if (Request->GetResponse()) Request->GetResponse()->ResponseStates.Include(TSResponseState::rsClearTemporalShelves);
   psTime->EndUpdate();
   FrameChanged();
+}
+
+void TSRequestFrame::OpenHookForm() {
+  const TSWaitScope wait(true);
+  TfrmHook dialog;
+  if (dialog.Open(this) == TSModalResult::mrOk) FrameChanged();
 }
 
 void TSRequestFrame::OpenSceneryForm() {

@@ -2,6 +2,7 @@
 #include "repository/login.h"
 
 #include "foundation/messages.h"
+#include "repository/loginsecret.h"
 #include "repository/user.h"
 
 namespace {
@@ -70,6 +71,8 @@ int OpenLoginForm(const QString& ACaption, const QString& AUserCode, const TSLog
         continue;
       return TSMsgAnswer::Cancel;
     }
+    // Texts shown later (the SQL trace) blank it out wherever it stands.
+    RememberLoginSecret(password);
     if (const int reason = user->CheckPasswordValidity(); reason != 0) {
       NotifyEvent(reason, {}, false);
       if (!OpenPasswordForm(*user, false, password)) return TSMsgAnswer::Cancel;

@@ -24,11 +24,15 @@ constexpr const char16_t* ScriptReservedWords[] = {
     u"procedure", u"program", u"raise", u"record", u"repeat", u"set", u"shl", u"shr", u"string", u"then", u"to",
     u"try", u"type", u"until", u"uses", u"var", u"while", u"with", u"xor"};
 
+}  // namespace
+
 bool IsScriptReservedWord(QStringView AWord) {
   for (const char16_t* word : ScriptReservedWords)
     if (AWord.compare(QStringView(word), Qt::CaseInsensitive) == 0) return true;
   return false;
 }
+
+namespace {
 
 [[noreturn]] void ThrowScriptSyntaxError() { throw EScriptCompileError(QStringLiteral("Syntax error")); }
 

@@ -21,6 +21,9 @@ inline constexpr int MaxScriptParseDepth = 256;
 // How many compiled scripts are kept for reuse.
 inline constexpr int MaxCompiledScripts = 4096;
 
+// A word of the language that never names an object or a function (any letter case).
+bool IsScriptReservedWord(QStringView AWord);
+
 class EScriptCompileError : public std::exception {
  public:
   explicit EScriptCompileError(QString AMessage) : Message(std::move(AMessage)), FWhat(Message.toStdString()) {}
