@@ -44,7 +44,12 @@ class TSCSVExportFormat : public TSExportFormat {
   QChar GetListSeparator() const { return FListSeparator; }
   bool SetListSeparator(QChar AValue) { return SetAnsiChar(FListSeparator, AValue); }
   QChar GetTextQualifier() const { return FTextQualifier; }
-  bool SetTextQualifier(QChar AValue) { return SetAnsiChar(FTextQualifier, AValue); }
+  // The null character means no qualifier.
+  bool SetTextQualifier(QChar AValue) {
+    if (!AValue.isNull()) return SetAnsiChar(FTextQualifier, AValue);
+    FTextQualifier = QChar();
+    return true;
+  }
   QChar GetTimeSeparator() const { return FTimeSeparator; }
   bool SetTimeSeparator(QChar AValue) { return SetAnsiChar(FTimeSeparator, AValue); }
 

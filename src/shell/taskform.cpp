@@ -113,8 +113,9 @@ void TfrmTask::pbAbortClick() { TaskAborted = true; }
 
 bool TfrmTask::TakeAbortRequest() {
   if (FLastPump.hasExpired(TaskPumpIntervalMs)) {
-    // Requests that arrive on sockets (documents handed over by other starts) wait for the
-    // task's end: acting on them now would open or close what the task is using.
+    // Documents handed over by other starts must not open under the task: their sockets are
+    // left alone where the event dispatcher allows it, and what they queue waits for the
+    // main window's idle turn, which waits for the task's end.
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     FLastPump.start();
   }

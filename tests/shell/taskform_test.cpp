@@ -1,11 +1,9 @@
 // The task window: the task runs inside its modal loop and sets its result; Escape and the
 // window manager's close do not end it; "Annulla" asks and Yes aborts silently; the page
-// and percentage labels; requests on sockets and a termination during a task.
+// and percentage labels; the idle turn and a termination during a task.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,6 +19,7 @@
 #include "support/scriptedui.h"
 #include "shell/shellapplication.h"
 #include "shell/taskform.h"
+#include "shellfixture.h"
 
 namespace {
 
@@ -132,29 +131,27 @@ TEST_F(TaskWindow, PageAndPercentageLabels) {
   EXPECT_TRUE(FUI.Dialogs.isEmpty());
 }
 
-TEST_F(TaskWindow, RequestsOnSocketsWaitForTheTasksEnd) {
-  QTemporaryDir folder;
-  QLocalServer server;
-  ASSERT_TRUE(server.listen(folder.filePath(QStringLiteral("s"))));
-  int connections = 0;
-  QObject::connect(&server, &QLocalServer::newConnection, [&] { ++connections; });
-  QLocalSocket client;
-  int duringTask = -1;
+TEST_F(TaskWindow, TheMainWindowsIdleTurnWaitsForTheTasksEnd) {
+  QStringList log;
+  TfrmTestPellam form(&log);
+  ASSERT_TRUE(form.Init());
+  int shownDuringTask = -1;
   TestTaskBody = [&](TSTaskInputs&) {
     TfrmTask* window = Window();
     window->BeginProgress(0, 40, 0, 0);
-    client.connectToServer(server.fullServerName());
-    // Long enough for several polls to let events through.
+    // Queued for the idle turn, which the polls below would otherwise let run.
+    NotifyEvent(9002, {QStringLiteral("dopo il compito")});
     for (int i = 1; i <= 40; ++i) {
       QThread::msleep(10);
       window->SetProgress(i);
     }
-    duringTask = connections;
+    shownDuringTask = int(FUI.Dialogs.size());
     return true;
   };
   EXPECT_EQ(AcquireTaskForm()->Open(TSTaskKind::tkSendToExcel), 1);
-  EXPECT_EQ(duringTask, 0);
-  QTRY_COMPARE(connections, 1);
+  EXPECT_EQ(shownDuringTask, 0);
+  QTRY_COMPARE(FUI.Dialogs.size(), 1);
+  EXPECT_TRUE(FUI.Dialogs[0].Text.contains(u"dopo il compito"));
 }
 
 TEST_F(TaskWindow, ATerminationSignalStopsTheTaskWithoutAQuestion) {

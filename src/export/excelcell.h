@@ -1,0 +1,86 @@
+// The column tree of a sheet export: layer, band, section and slice cells over the leaf
+// columns that the spreadsheet, CSV and send exports write, in the order of the sheet's
+// layout, with the leaf-column count and pivot count of each band kind.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "formats/formattypes.h"
+#include "foundation/enumeration.h"
+
+class TSDisplayColumn;
+class TSLayer;
+class TSSheet;
+enum class TSBandKind : int;
+
+class TSExcelCell {
+ public:
+  // Appends the new cell to the parent's children (none for a root).
+  explicit TSExcelCell(TSExcelCell* AParent = nullptr);
+  TSExcelCell(const TSExcelCell&) = delete;
+  TSExcelCell& operator=(const TSExcelCell&) = delete;
+
+  std::vector<std::unique_ptr<TSExcelCell>> Children;
+  // Leaf columns under the cell (a leaf counts itself).
+  int ColCount = 0;
+  // A leaf's sheet column (not owned); none for inner cells.
+  TSDisplayColumn* DisplayColumn = nullptr;
+  int FlxFormat = 0;
+  // Empty when that kind of header is not shown.
+  QString Header;
+  int IsSharedFlxFormat = -1;
+  int LeftPosition = 0;
+  QString NumberFormat;
+  // Applied to numeric values before they are written.
+  double NumberScale = 1.0;
+  TSExcelCell* Parent;
+  int TopPosition = 0;
+  QVariant Value;
+
+  // Adds one column to the cell and to every ancestor.
+  void IncColumnCount();
+  // The column's current value (its export variant with the options), a number scaled by
+  // NumberScale; AIsShared tells a value the fetcher flags as shared.
+  QVariant AsNumber(TSExportFormatOptions AOptions, bool& AIsShared) const;
+  // Sorts the children by TopPosition, then LeftPosition.
+  void SortChildren();
+};
+
+// The header kinds a sheet shows, and whether a band column whose display is empty
+// still gets a column (the spreadsheet keeps it, the CSV leaves it out).
+struct TSExcelColumnsOptions {
+  bool ShowSectionHeaders = false;
+  bool ShowSliceHeaders = false;
+  bool ShowColumnHeaders = false;
+  bool SkipEmptyDisplays = false;
+};
+
+// The column tree of one export run.
+class TSExcelColumns {
+ public:
+  // Builds the item columns of the layers from the first to the body layer, the band
+  // columns of the data band (and in pivot mode of the total band) and the pivot header
+  // cells, for a read of every level.
+  void Build(TSSheet& ASheet, const TSExcelColumnsOptions& AOptions);
+
+  TSLayer* FirstLayer = nullptr;
+  TSLayer* BodyLayer = nullptr;
+  // One root per layer from the first to the body layer.
+  std::vector<std::unique_ptr<TSExcelCell>> LayerCells;
+  // One root per band kind; the pivot header cells stand under the item band's root.
+  std::array<std::unique_ptr<TSExcelCell>, 3> BandCells;
+  std::array<int, 3> LeafCounts{};
+  std::array<int, 3> PivotCounts{1, 1, 1};
+  std::vector<TSExcelCell*> PivotHeaderCells;
+
+  // The leaves under a cell, in tree order.
+  static void CollectLeaves(const TSExcelCell& ACell, std::vector<TSExcelCell*>& ALeaves);
+  TSExcelCell& BandCell(TSBandKind AKind) const;
+  int LeafCount(TSBandKind AKind) const;
+  int PivotCount(TSBandKind AKind) const;
+};
