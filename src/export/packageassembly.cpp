@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include "designer/responseframe.h"
 #include "export/packagepruning.h"
 #include "formats/customformfile.h"
 #include "formats/packageprefs.h"
@@ -20,6 +19,7 @@
 #include "query/responsesheet.h"
 #include "query/shelf.h"
 #include "query/shot.h"
+#include "query/task.h"
 #include "data/datablock.h"
 #include "data/datastack.h"
 #include "repository/datamart.h"
@@ -89,11 +89,13 @@ bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
       }
       for (const auto& stack : shot.DataStacks) SetLookupsRecordHits(*stack);
     }
+    IncTaskProgress(1);
 
     for (TSObject* item : request.LevelEntities) {
       auto* level = static_cast<TSLevelEntity*>(item);
       if (level->HasLookup()) StoreDataEngineStream(AcquireLookup(level), APackage, !shelfMode);
     }
+    IncTaskProgress(1);
     for (TSObject* item : request.Filters) {
       const auto* filter = static_cast<TSFilter*>(item);
       if (!PackageFilterStored(*filter) || request.LevelEntities.Contains(filter->GetValue()->GetEntity())) continue;
@@ -102,12 +104,15 @@ bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
       lookup->SetRecordHits(*filter->ValueTable->DataTable);
       StoreDataEngineStream(lookup, APackage, true);
     }
+    IncTaskProgress(1);
     if (shelfMode) {
       for (TSObject* item : AQuery.Response->ResponseSheets) static_cast<TSResponseSheet*>(item)->AcquireShelves(false, false);
       for (TSObject* item : AQuery.Shelves)
         if (auto* shelf = static_cast<TSShelf*>(item); shelf->Opened()) StoreDataEngineStream(shelf, APackage, false);
     }
-    return APackage.AddDataEngineStream(shot, false);
+    if (!APackage.AddDataEngineStream(shot, false)) return false;
+    IncTaskProgress(1);
+    return true;
   } catch (const std::exception& e) {
     NotifyException(e);
     return false;
@@ -137,6 +142,7 @@ bool BuildPackageContent(TSQuery& AQuery, TSPackage& APackage) {
       if (!pruning.Prune()) return false;
     }
     if (copy.PlayGround) copy.PlayGround->Open();
+    IncTaskProgress(1);
 
     APackage.Query->Assign(&AQuery);
     if (const TSDataRange* range = kernelObject->GetDataRange();
@@ -160,7 +166,11 @@ bool BuildPackageContent(TSQuery& AQuery, TSPackage& APackage) {
 // ---- the package file -----------------------------------------------------------------
 
 bool CreatePackage(TSQueryFile& AQueryFile, const QString& APath) {
+  struct TSPackageProgressEnd {
+    ~TSPackageProgressEnd() { EndTaskProgress(); }
+  } progressEnd;
   try {
+    BeginTaskProgress(0, 7, 6570, 0);
     TSQuery* query = AQueryFile.GetQuery();
     TSDatamart* source = query ? query->GetDatamart() : nullptr;
     TSDatawarehouse* sourceWarehouse = source ? source->GetDatawarehouse() : nullptr;
@@ -179,6 +189,7 @@ bool CreatePackage(TSQueryFile& AQueryFile, const QString& APath) {
       warehouse.SetActiveLanguage(own);
       own->Assign(language);
     }
+    IncTaskProgress(1);
 
     struct TSPackageFileEnd {
       TSPackage& Package;
@@ -205,6 +216,14 @@ bool CreatePackage(TSQueryFile& AQueryFile, const QString& APath) {
 
 // ---- installation ---------------------------------------------------------------------
 
+namespace {
+bool CreatePackageTask(TSTaskInputs& AInputs) {
+  return AInputs.QueryFile && !AInputs.FilePath.isEmpty() && CreatePackage(*AInputs.QueryFile, AInputs.FilePath);
+}
+[[maybe_unused]] const bool CreatePackageTaskInstalled =
+    (SetTaskFunction(TSTaskKind::tkCreatePackage, &CreatePackageTask), true);
+}  // namespace
+
 bool TSPackageAssembly::StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
   return ::StoreDataEngineStreams(AQuery, APackage);
 }
@@ -216,12 +235,6 @@ TSPackageAssembly& InstalledPackageAssembly() {
 }
 }  // namespace
 
-void InstallPackageAssembly() {
-  SetPackageServices(&InstalledPackageAssembly());
-  SetPackageContentBuilder(&BuildPackageContent);
-}
+void InstallPackageAssembly() { SetPackageServices(&InstalledPackageAssembly()); }
 
-void UninstallPackageAssembly() {
-  SetPackageServices(nullptr);
-  SetPackageContentBuilder({});
-}
+void UninstallPackageAssembly() { SetPackageServices(nullptr); }

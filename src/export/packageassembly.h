@@ -30,7 +30,7 @@ class TSPackageAssembly : public TSPackageServices {
   bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) override;
 };
 
-// Installs the assembly: for writing opened packages, and for refreshing a package's content
-// in its document window.
+// Installs the assembly for writing opened packages. (The program also hands
+// BuildPackageContent to the response frame, which refreshes packages in their windows.)
 void InstallPackageAssembly();
 void UninstallPackageAssembly();

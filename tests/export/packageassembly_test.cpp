@@ -53,6 +53,7 @@
 #include "repository/table.h"
 #include "repository/theme.h"
 #include "support/demohome.h"
+#include "support/scriptedtasksink.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
 
@@ -124,6 +125,7 @@ std::unique_ptr<TSDatabaseEngine> CountAssemblyLanEngine(TSDatabase*) {
 class PackageAssemblyDemo : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallDataAccess();
     InstallKernelObjectModel();
     InstallDisplays();
     InstallPackageAssembly();
@@ -143,26 +145,35 @@ class PackageAssemblyDemo : public ::testing::Test {
   TSQuery* Execute(const TSAssemblyRequest& ARequest, const QString& AUser = QString::fromUtf16(DemoAdminUser)) {
     Source = Demo.OpenDatamart(Home.Folder.path(), {}, AUser);
     if (!Source) return nullptr;
-    auto* tpl = static_cast<TSTemplate*>(Source->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+    TSKernelObject* tpl = Template();
     if (!tpl) return nullptr;
     Query = std::make_unique<TSQuery>(Source->PlayGroundGrant);
     Query->KernelObject = tpl;
-    if (!Query->Open()) return nullptr;
+    return Run(*Query, ARequest) ? Query.get() : nullptr;
+  }
+
+  TSKernelObject* Template() const {
+    return static_cast<TSKernelObject*>(Source->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  }
+
+  // Gives the query the request and executes it.
+  bool Run(TSQuery& AQuery, const TSAssemblyRequest& ARequest) {
+    if (!AQuery.Open()) return false;
     for (const char16_t* code : ARequest.Levels) {
       TSObject* level = Source->Library->Dimensions.FindByCode(QString::fromUtf16(code));
       if (!level) level = Source->Library->Periods.FindByCode(QString::fromUtf16(code));
-      if (!level) return nullptr;
-      Query->Request->LevelEntities.Add(level);
+      if (!level) return false;
+      AQuery.Request->LevelEntities.Add(level);
     }
     for (const char16_t* code : ARequest.Measures) {
       TSObject* measure = Source->Library->Measures.FindByCode(QString::fromUtf16(code));
-      if (!measure) return nullptr;
-      Query->Request->QuantityEntities.Add(measure);
+      if (!measure) return false;
+      AQuery.Request->QuantityEntities.Add(measure);
     }
-    Query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+    AQuery.Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
     if (ARequest.FilterDimension) {
       auto* dimension = static_cast<TSDimension*>(Source->Library->Dimensions.FindByCode(QString::fromUtf16(ARequest.FilterDimension)));
-      if (!dimension) return nullptr;
+      if (!dimension) return false;
       auto* filter = new TSFilter(Source);
       filter->SetValue(dimension->GetValue());
       filter->FilterOperator = TSFilterOperator::foEqual;
@@ -171,10 +182,9 @@ class PackageAssemblyDemo : public ::testing::Test {
         row->AddString(QString::fromUtf16(key), dimension->GetValue()->GetDataType(), false);
         filter->ValueTable->DataTable->DataRecords().Add(row);
       }
-      Query->Request->AddFilter(nullptr, filter);
+      AQuery.Request->AddFilter(nullptr, filter);
     }
-    if (!Query->Request->Check(false) || !Query->Execute()) return nullptr;
-    return Query.get();
+    return AQuery.Request->Check(false) && AQuery.Execute();
   }
 
   // Assembles and saves the package of the executed query.
@@ -209,7 +219,8 @@ class PackageAssemblyDemo : public ::testing::Test {
 TEST_F(PackageAssemblyDemo, OpensWithoutTheDatabaseWithTheQueryFiguresAndOnlyTheMembersUsed) {
   const TSAssemblyRequest request{{u"REGIONE", u"CATEGORIA"}, {u"IMPORTO", u"QUANTITA"}, u"REGIONE", {u"PIE", u"LOM", u"SIC"}};
   TSQuery* query = Execute(request);
-  ASSERT_NE(query, nullptr);
+  DrainDeferredMessages();
+  ASSERT_NE(query, nullptr) << Ui.DialogTexts().join(u'|').toStdString();
   TSDataStack& live = *query->Response->Shot->DataStacks.front();
   const QStringList figures = StackFigures(live);
   TSDataBlock* regions = BlockOfLevel(live, u"REGIONE"_s);
@@ -342,4 +353,51 @@ TEST_F(PackageAssemblyDemo, APackageOfTheRestrictedUserCarriesNoConfidentialValu
   }
   ASSERT_TRUE(package.Open());
   EXPECT_EQ(GAssemblyLanEngines, 0);
+}
+
+TEST_F(PackageAssemblyDemo, CreatePackageSavesAViewOnlyDocumentAndACancelSavesNothing) {
+  Source = Demo.OpenDatamart(Home.Folder.path());
+  ASSERT_NE(Source, nullptr);
+  auto owned = std::make_unique<TSQueryFile>();
+  TSQueryFile& queryFile = *owned;
+  ASSERT_TRUE(queryFile.LoadFromKernelObject(Template()));
+  ASSERT_TRUE(Run(*queryFile.GetQuery(), {{u"REGIONE"}, {u"IMPORTO"}}));
+  queryFile.PackagePrefs->Permissions = {TSPermission::peSave, TSPermission::pePrint};
+  const QString path = Folder.filePath(u"created.spkg"_s);
+
+  // Cancelled and confirmed at the third step: no file, and the progress ends.
+  {
+    TSScriptedTaskSink sink;
+    sink.AbortAt(2);
+    Ui.QueueAnswer(6);
+    EXPECT_FALSE(CreatePackage(queryFile, path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(sink.Ends, 1);
+    DrainDeferredMessages();
+    for (const TSMsgBoxRequest& dialog : Ui.Dialogs) EXPECT_FALSE(dialog.Text.contains(u"EAbort"_s));
+  }
+  {
+    TSScriptedTaskSink sink;
+    ASSERT_TRUE(CreatePackage(queryFile, path));
+    ASSERT_EQ(sink.Begins.size(), 1);
+    EXPECT_EQ(sink.Begins[0].EventId, 6570);
+    EXPECT_EQ(sink.Begins[0].Max, 7);
+    EXPECT_EQ(sink.Ends, 1);
+  }
+  const quint32 localeId = Source->GetActiveLocalization()->GetLocaleId();
+  owned.reset();
+  LeaveOnlyPackages();
+
+  TSScriptedDocumentHost host;
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(path));
+  EXPECT_EQ(package.CustomFormFilePrefs->OpenMode, TSOpenMode::omView);
+  // The chosen permissions, and loading, which a package always grants.
+  EXPECT_EQ(package.CustomFormFilePrefs->Permissions,
+            (TSPermissions{TSPermission::peLoad, TSPermission::peSave, TSPermission::pePrint}));
+  EXPECT_EQ(package.CreationUserCode(), QString::fromUtf16(DemoAdminUser));
+  // No localization was chosen: the query datamart's active one is.
+  EXPECT_EQ(package.Package->PackagePrefs->LocalizationLocaleId, localeId);
+  ASSERT_TRUE(package.Open());
+  EXPECT_GT(package.GetQuery()->Response->Shot->DataStacks.front()->DataBlocks.size(), 1u);
 }

@@ -45,6 +45,7 @@ TEST(PackageRefresh, TheAssemblyRebuildsTheContentOfARefreshedPackage) {
   ASSERT_FALSE(before.empty());
 
   InstallPackageAssembly();
+  SetPackageContentBuilder(&BuildPackageContent);
   f.Designer.Ui.QueueAnswer(6);
   ASSERT_TRUE(page.PrepareRefresh());
   f.Designer.Ui.Dialogs.clear();
@@ -62,5 +63,6 @@ TEST(PackageRefresh, TheAssemblyRebuildsTheContentOfARefreshedPackage) {
   // Saved, the opened package stores its data again through the assembly.
   const QString saved = f.Folder.filePath(u"saved.spkg"_s);
   EXPECT_TRUE(package.SaveToFile(saved));
+  SetPackageContentBuilder(nullptr);
   UninstallPackageAssembly();
 }
