@@ -36,6 +36,8 @@
 #include "query/queryfile.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "query/responsesheet.h"
+#include "foundation/datastream.h"
 #include "query/scenery.h"
 #include "query/shot.h"
 #include "repository/catalog.h"
@@ -400,4 +402,41 @@ TEST_F(PackageAssemblyDemo, CreatePackageSavesAViewOnlyDocumentAndACancelSavesNo
   EXPECT_EQ(package.Package->PackagePrefs->LocalizationLocaleId, localeId);
   ASSERT_TRUE(package.Open());
   EXPECT_GT(package.GetQuery()->Response->Shot->DataStacks.front()->DataBlocks.size(), 1u);
+}
+
+TEST_F(PackageAssemblyDemo, ShelfModeStoresEveryMemberAndKeepsTheSheetsInShelfMode) {
+  const TSAssemblyRequest request{{u"REGIONE"}, {u"IMPORTO"}, u"REGIONE", {u"PIE"}};
+  TSQuery* query = Execute(request);
+  ASSERT_NE(query, nullptr);
+  ASSERT_GT(query->Response->ResponseSheets.Count(), 0);
+  static_cast<TSResponseSheet*>(query->Response->ResponseSheets[0])->SheetModes.Include(TSSheetMode::smShelf);
+  const auto regionStreamSize = [](const TSPackage& APackage) {
+    for (const auto& stream : APackage.DataEngineStreams)
+      if (stream->DataEngineKind == TSDataEngineKind::dekLookup && stream->LevelEntities.size() == 1 &&
+          stream->LevelEntities[0]->GetCode() == u"REGIONE"_s)
+        return stream->DataStream->Bytes().size();
+    return qsizetype(-1);
+  };
+  const auto sheetInShelfMode = [](const TSPackage& APackage) {
+    return static_cast<TSResponseSheet*>(APackage.Query->Response->ResponseSheets[0])->SheetModes.Contains(TSSheetMode::smShelf);
+  };
+
+  TSPackage hitsOnly;
+  hitsOnly.PackagePrefs->Permissions = {TSPermission::peLoad};
+  ASSERT_TRUE(BuildPackageContent(*query, hitsOnly));
+  TSPackage everything;
+  everything.PackagePrefs->Permissions = {TSPermission::peLoad, TSPermission::peShelfMode};
+  ASSERT_TRUE(BuildPackageContent(*query, everything));
+
+  // One region against all of them; the lookup of the live query keeps every member.
+  EXPECT_GT(regionStreamSize(hitsOnly), 0);
+  EXPECT_GT(regionStreamSize(everything), 3 * regionStreamSize(hitsOnly));
+  EXPECT_FALSE(sheetInShelfMode(hitsOnly));
+  EXPECT_TRUE(sheetInShelfMode(everything));
+  // Stores in the same order: the lookups, the shot last.
+  for (const TSPackage* package : {&hitsOnly, &everything}) {
+    ASSERT_FALSE(package->DataEngineStreams.empty());
+    EXPECT_EQ(package->DataEngineStreams.front()->DataEngineKind, TSDataEngineKind::dekLookup);
+    EXPECT_EQ(package->DataEngineStreams.back()->DataEngineKind, TSDataEngineKind::dekShot);
+  }
 }
