@@ -50,6 +50,7 @@
 #include "repository/filter.h"
 #include "repository/library.h"
 #include "repository/measure.h"
+#include "repository/localization.h"
 #include "repository/presentation.h"
 #include "repository/repository.h"
 #include "repository/table.h"
@@ -439,4 +440,32 @@ TEST_F(PackageAssemblyDemo, ShelfModeStoresEveryMemberAndKeepsTheSheetsInShelfMo
     EXPECT_EQ(package->DataEngineStreams.front()->DataEngineKind, TSDataEngineKind::dekLookup);
     EXPECT_EQ(package->DataEngineStreams.back()->DataEngineKind, TSDataEngineKind::dekShot);
   }
+}
+
+TEST_F(PackageAssemblyDemo, OnlyTheDefaultAndTheChosenLocalizationStayWithTheirTexts) {
+  TSQuery* query = Execute({{u"REGIONE"}, {u"IMPORTO"}});
+  ASSERT_NE(query, nullptr);
+  const quint32 defaultId = Source->GetDefaultLocalization()->GetLocaleId();
+  ASSERT_NE(defaultId, 2057u);
+  ASSERT_NE(defaultId, 1033u);
+  auto* amount = static_cast<TSMeasure*>(Source->Library->Measures.FindByCode(u"IMPORTO"_s));
+  Source->AcquireLocalization(2057);
+  Source->AcquireLocalization(1033);
+  amount->SetDescriptionText(u"Chosen amount text"_s, 2057);
+  amount->SetDescriptionText(u"Dropped amount text"_s, 1033);
+
+  TSPackage package;
+  package.PackagePrefs->LocalizationLocaleId = 2057;
+  ASSERT_TRUE(BuildPackageContent(*query, package));
+  TSDatamart& copy = *package.GetDatamart();
+  EXPECT_NE(copy.Presentation->GetLocalization(defaultId), nullptr);
+  EXPECT_NE(copy.Presentation->GetLocalization(2057), nullptr);
+  EXPECT_EQ(copy.Presentation->GetLocalization(1033), nullptr);
+  const QByteArray image = copy.CopyToClipboardFile()->Image();
+  const auto holds = [&](const QString& AText) {
+    return image.contains(AText.toLatin1()) ||
+           image.contains(QByteArray(reinterpret_cast<const char*>(AText.utf16()), AText.size() * 2));
+  };
+  EXPECT_TRUE(holds(u"Chosen amount text"_s));
+  EXPECT_FALSE(holds(u"Dropped amount text"_s));
 }
