@@ -326,6 +326,18 @@ TEST_F(PackageAssemblyDemo, TheDatamartKeepsOnlyWhatTheQueryReads) {
   // A filter-only lookup holds the filter's members only.
   ASSERT_GE(package.DataEngineStreams.size(), 3u);
   EXPECT_EQ(package.DataEngineStreams.back()->DataEngineKind, TSDataEngineKind::dekShot);
+
+  // A filter-only dimension whose table is no lookup keeps no table.
+  auto* sourceAgent = static_cast<TSDimension*>(Source->Library->Dimensions.FindByCode(u"AGENTE"_s));
+  sourceAgent->DimensionTable->Options.Exclude(TSDimensionTableOption::dtoUseAsLookup);
+  TSPackage withoutLookup;
+  ASSERT_TRUE(BuildPackageContent(*query, withoutLookup));
+  sourceAgent->DimensionTable->Options.Include(TSDimensionTableOption::dtoUseAsLookup);
+  TSDatamart& reduced = *withoutLookup.GetDatamart();
+  auto* keptAgent = static_cast<TSDimension*>(reduced.Library->Dimensions.FindByCode(u"AGENTE"_s));
+  ASSERT_NE(keptAgent, nullptr);
+  EXPECT_EQ(keptAgent->DimensionTable, nullptr);
+  EXPECT_EQ(reduced.Catalog->DimensionTables.Count(), copy.Catalog->DimensionTables.Count() - 1);
 }
 
 TEST_F(PackageAssemblyDemo, APackageOfTheRestrictedUserCarriesNoConfidentialValue) {
