@@ -61,18 +61,21 @@ bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
     TSRequest& request = *AQuery.Request;
     TSShot& shot = *AQuery.Response->Shot;
 
+    // Only the members the answer refers to are stored: the hits of each lookup start again
+    // from nothing, once per run.
+    std::vector<TSLookup*> reset;
+    const auto resetOnce = [&reset](TSLookup* ALookup) {
+      if (std::find(reset.begin(), reset.end(), ALookup) != reset.end()) return;
+      ALookup->ResetRecordHits();
+      reset.push_back(ALookup);
+    };
     if (!shelfMode) {
-      // Only the members the answer refers to are stored: the hits start again from nothing.
-      std::vector<TSLookup*> reset;
       for (const auto& stack : shot.DataStacks) {
         for (int b = stack->RootDataBlockId; b < stack->DataBlockCount(); ++b) {
           TSDataBlock* block = stack->DataBlock(b);
           TSLookup* lookup = block->LevelEntity && block->LevelEntity->HasLookup() ? AcquireLookup(block->LevelEntity) : nullptr;
           if (lookup && !lookup->Open()) lookup = nullptr;
-          if (lookup && std::find(reset.begin(), reset.end(), lookup) == reset.end()) {
-            lookup->ResetRecordHits();
-            reset.push_back(lookup);
-          }
+          if (lookup) resetOnce(lookup);
           block->Lookup = lookup;
         }
       }
@@ -81,10 +84,7 @@ bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
         TSLookup* lookup = PackageFilterStored(*filter) ? PackageFilterLookup(*filter) : nullptr;
         if (!lookup || !lookup->Open()) continue;
         // A lookup of a filter only (no block of the answer) has hits of an earlier run.
-        if (std::find(reset.begin(), reset.end(), lookup) == reset.end()) {
-          lookup->ResetRecordHits();
-          reset.push_back(lookup);
-        }
+        resetOnce(lookup);
         lookup->SetRecordHits(*filter->ValueTable->DataTable);
       }
       for (const auto& stack : shot.DataStacks) SetLookupsRecordHits(*stack);
@@ -101,6 +101,7 @@ bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
       if (!PackageFilterStored(*filter) || request.LevelEntities.Contains(filter->GetValue()->GetEntity())) continue;
       TSLookup* lookup = PackageFilterLookup(*filter);
       if (!lookup || !lookup->Open()) continue;
+      resetOnce(lookup);
       lookup->SetRecordHits(*filter->ValueTable->DataTable);
       StoreDataEngineStream(lookup, APackage, true);
     }

@@ -119,6 +119,12 @@ TSDataBlock* BlockOfLevel(TSDataStack& AStack, const QString& ACode) {
   return nullptr;
 }
 
+// Whether bytes hold a text in either encoding the files and streams use.
+bool ImageHolds(const QByteArray& AImage, const QString& AText) {
+  return AImage.contains(AText.toLatin1()) ||
+         AImage.contains(QByteArray(reinterpret_cast<const char*>(AText.utf16()), AText.size() * 2));
+}
+
 int GAssemblyLanEngines = 0;
 std::unique_ptr<TSDatabaseEngine> CountAssemblyLanEngine(TSDatabase*) {
   ++GAssemblyLanEngines;
@@ -361,11 +367,7 @@ TEST_F(PackageAssemblyDemo, APackageOfTheRestrictedUserCarriesNoConfidentialValu
   const QByteArray image = package.CopyToClipboardFile()->Image();
   QStringList forbidden{u"COSTO"_s, u"MARGINE"_s, u"AGENTE"_s, u"AGENTI"_s};
   for (const auto& agent : demo::AgentContent) forbidden << QString::fromUtf16(agent.Code) << QString::fromUtf16(agent.Description);
-  for (const QString& text : forbidden) {
-    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    EXPECT_FALSE(image.contains(text.toLatin1())) << text.toStdString();
-    EXPECT_FALSE(image.contains(utf16)) << text.toStdString();
-  }
+  for (const QString& text : forbidden) EXPECT_FALSE(ImageHolds(image, text)) << text.toStdString();
   ASSERT_TRUE(package.Open());
   EXPECT_EQ(GAssemblyLanEngines, 0);
 }
@@ -474,10 +476,36 @@ TEST_F(PackageAssemblyDemo, OnlyTheDefaultAndTheChosenLocalizationStayWithTheirT
   EXPECT_NE(copy.Presentation->GetLocalization(2057), nullptr);
   EXPECT_EQ(copy.Presentation->GetLocalization(1033), nullptr);
   const QByteArray image = copy.CopyToClipboardFile()->Image();
-  const auto holds = [&](const QString& AText) {
-    return image.contains(AText.toLatin1()) ||
-           image.contains(QByteArray(reinterpret_cast<const char*>(AText.utf16()), AText.size() * 2));
+  EXPECT_TRUE(ImageHolds(image, u"Chosen amount text"_s));
+  EXPECT_FALSE(ImageHolds(image, u"Dropped amount text"_s));
+}
+
+TEST_F(PackageAssemblyDemo, AFilterOnlyLookupHoldsTheMembersOfThisRunOnly) {
+  TSQuery* query = Execute({{u"REGIONE"}, {u"IMPORTO"}, u"AGENTE", {u"A01", u"A02"}});
+  ASSERT_NE(query, nullptr);
+  const auto agentRows = [](const TSPackage& APackage) {
+    for (const auto& stream : APackage.DataEngineStreams)
+      if (stream->DataEngineKind == TSDataEngineKind::dekLookup && stream->LevelEntities.size() == 1 &&
+          stream->LevelEntities[0]->GetCode() == u"AGENTE"_s)
+        return stream->DataStream->Bytes();
+    return QByteArray();
   };
-  EXPECT_TRUE(holds(u"Chosen amount text"_s));
-  EXPECT_FALSE(holds(u"Dropped amount text"_s));
+  TSPackage first;
+  ASSERT_TRUE(BuildPackageContent(*query, first));
+  EXPECT_TRUE(ImageHolds(agentRows(first), u"A01"_s));
+  EXPECT_FALSE(ImageHolds(agentRows(first), u"A03"_s));
+
+  // The filter's members change; in shelf mode too, the earlier run's hits are gone.
+  auto* filter = static_cast<TSFilter*>(query->Request->Filters[0]);
+  filter->ValueTable->DataTable->DataRecords().Clear();
+  auto* row = new TSDataRecord(true);
+  row->AddString(u"A03"_s, filter->GetValue()->GetDataType(), false);
+  filter->ValueTable->DataTable->DataRecords().Add(row);
+  TSPackage second;
+  second.PackagePrefs->Permissions = {TSPermission::peLoad, TSPermission::peShelfMode};
+  ASSERT_TRUE(BuildPackageContent(*query, second));
+  const QByteArray rows = agentRows(second);
+  EXPECT_TRUE(ImageHolds(rows, u"A03"_s));
+  EXPECT_FALSE(ImageHolds(rows, u"A01"_s));
+  EXPECT_FALSE(ImageHolds(rows, u"A02"_s));
 }
