@@ -164,6 +164,8 @@ void TfrmCustomFormFileProperties::LinkInformation() {
   lblLastEditUser->clear();
   if (!IsNullDateTime(file.CreationDateTime)) {
     const QString path = file.GetFilePath();
+    // The label's width is known only once the dialog is laid out.
+    adjustSize();
     const QString shown = lblFilePath->fontMetrics().elidedText(path, Qt::ElideMiddle, lblFilePath->width());
     lblFilePath->setText(shown);
     if (shown != path) lblFilePath->setToolTip(path);

@@ -118,6 +118,17 @@ TEST_F(FileProperties, InformationOfANeverSavedAndOfAStampedDocument) {
     EXPECT_EQ(AForm.lblCreationUser->text(), QStringLiteral("Admin (<b>x</b>)"));
     EXPECT_EQ(AForm.lblCreationUser->textFormat(), Qt::PlainText);
   });
+  File.SetFilePath(QStringLiteral("/tmp/a.qry"));
+  RunDialog([](TfrmScriptedFileProperties& AForm) {
+    EXPECT_EQ(AForm.lblFilePath->text(), QStringLiteral("/tmp/a.qry"));
+    EXPECT_TRUE(AForm.lblFilePath->toolTip().isEmpty());
+  });
+  const QString longPath = QStringLiteral("/tmp/") + QString(400, QLatin1Char('c')) + QStringLiteral(".qry");
+  File.SetFilePath(longPath);
+  RunDialog([&](TfrmScriptedFileProperties& AForm) {
+    EXPECT_NE(AForm.lblFilePath->text(), longPath);
+    EXPECT_EQ(AForm.lblFilePath->toolTip(), longPath);
+  });
 }
 
 }  // namespace
