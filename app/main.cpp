@@ -3,7 +3,9 @@
 // splash, the main window's start-up and the event loop.
 #include "data/enginechoice.h"
 #include "designer/pageframehost.h"
+#include "designer/responseframe.h"
 #include "dialogs/installdialogs.h"
+#include "export/packageassembly.h"
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
@@ -29,6 +31,10 @@ int main(int argc, char* argv[]) {
   InstallScripting();
   // The pages of query documents read the user's options and the main window's work area.
   InstallDesigner();
+  // Packages are assembled from queries: when an opened one is saved, and when its window
+  // refreshes it.
+  InstallPackageAssembly();
+  SetPackageContentBuilder(&BuildPackageContent);
   // The settings dialogs and style editors.
   InstallDialogs();
   InstallGuiMessageServices();

@@ -98,6 +98,12 @@ class TSCustomFormFile : public TSCustomFile {
   const QString& StoredLastEditUserCaption() const { return FLastEditUserCaption; }
   const QString& StoredLastEditUserCode() const { return FLastEditUserCode; }
   const QString& StoredLastEditUserDescription() const { return FLastEditUserDescription; }
+  // Records the author of a document made on a user's behalf (a package of a query).
+  void SetStoredCreationUser(const QString& ACode, const QString& ACaption, const QString& ADescription) {
+    FCreationUserCode = ACode;
+    FCreationUserCaption = ACaption;
+    FCreationUserDescription = ADescription;
+  }
   // Records another user as the last editor, for a content rebuilt on that user's behalf.
   void SetStoredLastEditUser(const QString& ACode, const QString& ACaption, const QString& ADescription) {
     FLastEditUserCode = ACode;

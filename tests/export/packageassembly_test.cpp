@@ -1,0 +1,511 @@
+// Packages assembled from queries executed live on the embedded demo: opened where there is
+// neither data warehouse nor database, they give the query's figures; their datamart keeps
+// only what the query reads; their lookups only the members the answer names; and a package
+// of a user without rights on costs, margins and agents carries none of them.
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "data/datablock.h"
+#include "data/datacell.h"
+#include "data/datastack.h"
+#include "data/displayfactory.h"
+#include "data/enginechoice.h"
+#include "demodata.h"
+#include "demodatabase.h"
+#include "democontent.h"
+#include "demomodel.h"
+#include "export/packageassembly.h"
+#include "formats/packageprefs.h"
+#include "foundation/datarecord.h"
+#include "foundation/datatable.h"
+#include "foundation/product.h"
+#include "query/dataenginestream.h"
+#include "query/display.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "query/listdataengine.h"
+#include "query/listsheet.h"
+#include "query/package.h"
+#include "query/packageservices.h"
+#include "query/query.h"
+#include "query/queryfile.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "foundation/datastream.h"
+#include "query/scenery.h"
+#include "query/shot.h"
+#include "repository/catalog.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/dimension.h"
+#include "repository/dimensiontable.h"
+#include "repository/filter.h"
+#include "repository/library.h"
+#include "repository/measure.h"
+#include "repository/localization.h"
+#include "repository/presentation.h"
+#include "repository/repository.h"
+#include "repository/table.h"
+#include "repository/theme.h"
+#include "support/demohome.h"
+#include "support/scriptedtasksink.h"
+#include "support/scripteddocumenthost.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// A request on the template VENDITE_REGIONE for 2011.
+struct TSAssemblyRequest {
+  std::vector<const char16_t*> Levels;
+  std::vector<const char16_t*> Measures;
+  // A filter on this dimension keeping these keys (none: no filter).
+  const char16_t* FilterDimension = nullptr;
+  std::vector<const char16_t*> FilterKeys = {};
+};
+
+// Every block's records: keys as text, numbers to twelve digits, nulls marked.
+QStringList StackFigures(TSDataStack& AStack) {
+  QStringList figures;
+  for (const auto& block : AStack.DataBlocks) {
+    figures << u"block "_s + QString::number(block->RecordCount);
+    for (int r = 0; r < block->RecordCount; ++r) {
+      const quint8* record = block->GetRecordAddress(r);
+      QStringList cells;
+      for (const auto& cell : block->DataCells) {
+        if (cell->AggregationKind == TSAggregationKind::dakSumUnique) continue;
+        if (block->IsUndefined(record, cell->Id) || block->IsNull(record, cell->Id))
+          cells << u"-"_s;
+        else if (cell->DataType() == TSDataType::dtDouble)
+          cells << QString::number(cell->GetDouble(record), 'g', 12);
+        else
+          cells << u"?"_s;
+      }
+      if (block->KeyDisplay) {
+        block->GotoRecord(r, true);
+        block->KeyDisplay->Fetch(false, false, false);
+        cells << block->KeyDisplay->AsText();
+      }
+      figures << cells.join(u'|');
+    }
+  }
+  return figures;
+}
+
+// The keys of a block's records.
+QSet<QString> BlockKeys(TSDataBlock& ABlock) {
+  QSet<QString> keys;
+  for (int r = 0; r < ABlock.RecordCount; ++r) {
+    ABlock.GotoRecord(r, true);
+    ABlock.KeyDisplay->Fetch(false, false, false);
+    keys.insert(ABlock.KeyDisplay->AsText());
+  }
+  return keys;
+}
+
+TSDataBlock* BlockOfLevel(TSDataStack& AStack, const QString& ACode) {
+  for (const auto& block : AStack.DataBlocks)
+    if (block->LevelEntity && block->LevelEntity->GetCode() == ACode) return block.get();
+  return nullptr;
+}
+
+// Whether bytes hold a text in either encoding the files and streams use.
+bool ImageHolds(const QByteArray& AImage, const QString& AText) {
+  return AImage.contains(AText.toLatin1()) ||
+         AImage.contains(QByteArray(reinterpret_cast<const char*>(AText.utf16()), AText.size() * 2));
+}
+
+int GAssemblyLanEngines = 0;
+std::unique_ptr<TSDatabaseEngine> CountAssemblyLanEngine(TSDatabase*) {
+  ++GAssemblyLanEngines;
+  return nullptr;
+}
+
+class PackageAssemblyDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallDataAccess();
+    InstallKernelObjectModel();
+    InstallDisplays();
+    InstallPackageAssembly();
+    ASSERT_TRUE(Home.Written) << Home.Error.toStdString();
+    ASSERT_TRUE(PutDemoDatabase(Home.Demo(), Home.Error)) << Home.Error.toStdString();
+  }
+  void TearDown() override {
+    Query.reset();
+    Demo.Close();
+    UninstallPackageAssembly();
+    SetDataBlockDisplayFactory(nullptr);
+    RegisterListSheetClass(TSListSheetClass::lscLookupSheet, {});
+    InstallDataAccess();
+  }
+
+  // Executes the request live as AUser; the datamart stays open for the assembly.
+  TSQuery* Execute(const TSAssemblyRequest& ARequest, const QString& AUser = QString::fromUtf16(DemoAdminUser)) {
+    Source = Demo.OpenDatamart(Home.Folder.path(), {}, AUser);
+    if (!Source) return nullptr;
+    TSKernelObject* tpl = Template();
+    if (!tpl) return nullptr;
+    Query = std::make_unique<TSQuery>(Source->PlayGroundGrant);
+    Query->KernelObject = tpl;
+    return Run(*Query, ARequest) ? Query.get() : nullptr;
+  }
+
+  TSKernelObject* Template() const {
+    return static_cast<TSKernelObject*>(Source->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  }
+
+  // Gives the query the request and executes it.
+  bool Run(TSQuery& AQuery, const TSAssemblyRequest& ARequest) {
+    if (!AQuery.Open()) return false;
+    for (const char16_t* code : ARequest.Levels) {
+      TSObject* level = Source->Library->Dimensions.FindByCode(QString::fromUtf16(code));
+      if (!level) level = Source->Library->Periods.FindByCode(QString::fromUtf16(code));
+      if (!level) return false;
+      AQuery.Request->LevelEntities.Add(level);
+    }
+    for (const char16_t* code : ARequest.Measures) {
+      TSObject* measure = Source->Library->Measures.FindByCode(QString::fromUtf16(code));
+      if (!measure) return false;
+      AQuery.Request->QuantityEntities.Add(measure);
+    }
+    AQuery.Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+    if (ARequest.FilterDimension) {
+      auto* dimension = static_cast<TSDimension*>(Source->Library->Dimensions.FindByCode(QString::fromUtf16(ARequest.FilterDimension)));
+      if (!dimension) return false;
+      auto* filter = new TSFilter(Source);
+      filter->SetValue(dimension->GetValue());
+      filter->FilterOperator = TSFilterOperator::foEqual;
+      for (const char16_t* key : ARequest.FilterKeys) {
+        auto* row = new TSDataRecord(true);
+        row->AddString(QString::fromUtf16(key), dimension->GetValue()->GetDataType(), false);
+        filter->ValueTable->DataTable->DataRecords().Add(row);
+      }
+      AQuery.Request->AddFilter(nullptr, filter);
+    }
+    return AQuery.Request->Check(false) && AQuery.Execute();
+  }
+
+  // Assembles and saves the package of the executed query.
+  bool Assemble(const QString& APath, TSPermissions APermissions = {TSPermission::peLoad, TSPermission::peSave}) {
+    TSPackageFile file;
+    file.Package->PackagePrefs->Permissions = APermissions;
+    if (!BuildPackageContent(*Query, *file.Package)) return false;
+    return file.SaveToFile(APath);
+  }
+
+  // Leaves nothing but the package: the demo closed, an empty home, no LAN engine.
+  void LeaveOnlyPackages() {
+    Query.reset();
+    Demo.Close();
+    Source = nullptr;
+    Product().HomePath = Empty.path();
+    TSRepository::SetDemoActivation(nullptr);
+    GAssemblyLanEngines = 0;
+    TSDatabase::SetLanEngineCreate(&CountAssemblyLanEngine);
+  }
+
+  TSDemoHome Home{ConfigureDemoSQLite};
+  QTemporaryDir Folder, Empty;
+  TSDemoSession Demo;
+  TSDatamart* Source = nullptr;
+  std::unique_ptr<TSQuery> Query;
+  TSScriptedMessageUI Ui;
+};
+
+}  // namespace
+
+TEST_F(PackageAssemblyDemo, OpensWithoutTheDatabaseWithTheQueryFiguresAndOnlyTheMembersUsed) {
+  const TSAssemblyRequest request{{u"REGIONE", u"CATEGORIA"}, {u"IMPORTO", u"QUANTITA"}, u"REGIONE", {u"PIE", u"LOM", u"SIC"}};
+  TSQuery* query = Execute(request);
+  DrainDeferredMessages();
+  ASSERT_NE(query, nullptr) << Ui.DialogTexts().join(u'|').toStdString();
+  TSDataStack& live = *query->Response->Shot->DataStacks.front();
+  const QStringList figures = StackFigures(live);
+  TSDataBlock* regions = BlockOfLevel(live, u"REGIONE"_s);
+  TSDataBlock* categories = BlockOfLevel(live, u"CATEGORIA"_s);
+  ASSERT_TRUE(regions && categories);
+  const QSet<QString> regionKeys = BlockKeys(*regions);
+  const QSet<QString> categoryKeys = BlockKeys(*categories);
+  EXPECT_EQ(regionKeys, (QSet<QString>{u"PIE"_s, u"LOM"_s, u"SIC"_s}));
+  const QString path = Folder.filePath(u"regions.spkg"_s);
+  ASSERT_TRUE(Assemble(path));
+
+  LeaveOnlyPackages();
+  TSScriptedDocumentHost host;
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(path));
+  ASSERT_TRUE(package.Open());
+  EXPECT_EQ(GAssemblyLanEngines, 0);
+  TSQuery& opened = *package.GetQuery();
+  ASSERT_TRUE(opened.Response && opened.Response->States.Contains(TSObjectState::osOpened));
+  EXPECT_EQ(StackFigures(*opened.Response->Shot->DataStacks.front()), figures);
+
+  // Each level's lookup holds exactly the members the answer shows: the regions the filter
+  // kept, the categories sold there.
+  TSDatamart& datamart = *package.Package->GetDatamart();
+  for (const auto& [code, keys] : {std::pair{u"REGIONE"_s, regionKeys}, std::pair{u"CATEGORIA"_s, categoryKeys}}) {
+    SCOPED_TRACE(code.toStdString());
+    auto* dimension = static_cast<TSDimension*>(datamart.Library->Dimensions.FindByCode(code));
+    ASSERT_NE(dimension, nullptr);
+    TSLookup* lookup = AcquireLookup(dimension);
+    ASSERT_TRUE(lookup && lookup->Open());
+    EXPECT_EQ(BlockKeys(*lookup->DataStack->DetailDataBlock), keys);
+  }
+  EXPECT_EQ(GAssemblyLanEngines, 0);
+
+  // Written again, the opened package stores the same data through the assembly.
+  const QString again = Folder.filePath(u"again.spkg"_s);
+  ASSERT_TRUE(package.SaveToFile(again));
+  package.Close();
+  TSPackageFile reread;
+  ASSERT_TRUE(reread.LoadFromFile(again));
+  ASSERT_TRUE(reread.Open());
+  EXPECT_EQ(StackFigures(*reread.GetQuery()->Response->Shot->DataStacks.front()), figures);
+}
+
+TEST_F(PackageAssemblyDemo, TheDatamartKeepsOnlyWhatTheQueryReads) {
+  // Agents only filter the request: their table stays as a lookup, with code and description.
+  const TSAssemblyRequest request{{u"REGIONE"}, {u"IMPORTO"}, u"AGENTE", {u"A01", u"A02"}};
+  TSQuery* query = Execute(request);
+  ASSERT_NE(query, nullptr);
+  TSPackage package;
+  ASSERT_TRUE(BuildPackageContent(*query, package));
+  TSDatamart& copy = *package.GetDatamart();
+
+  // The template of the query and its theme only.
+  ASSERT_EQ(copy.Presentation->Templates.Count(), 1);
+  EXPECT_EQ(copy.Presentation->Templates.Item(0)->GetCode(), u"VENDITE_REGIONE"_s);
+  ASSERT_EQ(copy.Library->Themes.Count(), 1);
+  EXPECT_EQ(copy.Library->Themes.Item(0)->GetCode(), static_cast<TSTemplate*>(query->KernelObject)->Theme->GetCode());
+
+  // Measures: the request's and, per family of the kernel, one at least; never the others.
+  EXPECT_NE(copy.Library->Measures.FindByCode(u"IMPORTO"_s), nullptr);
+  for (const QString& code : {u"COSTO"_s, u"MARGINE"_s, u"QUANTITA"_s})
+    EXPECT_EQ(copy.Library->Measures.FindByCode(code), nullptr) << code.toStdString();
+  EXPECT_EQ(copy.Catalog->SystemTables.Count(), 0);
+
+  // Every field of a kept table is numbered by its source, from 0, as a column.
+  for (TSRepositoryList* tables : {&copy.Catalog->DimensionTables, &copy.Catalog->MeasureTables, &copy.Catalog->PeriodTables})
+    for (TSObject* item : *tables) {
+      auto* table = static_cast<TSTable*>(item);
+      SCOPED_TRACE(table->GetCode().toStdString());
+      ASSERT_GT(table->Fields.Count(), 0);
+      int next = 0;
+      for (TSObject* field : table->Fields) {
+        const int number = static_cast<TSField*>(field)->GetCode().toInt();
+        EXPECT_LE(number, next);
+        if (number == next) ++next;
+        EXPECT_EQ(static_cast<TSField*>(field)->FieldSourceKind, TSFieldSourceKind::fskDBMSColumn);
+        EXPECT_NE(static_cast<TSField*>(field)->GetEntity(), nullptr);
+      }
+    }
+
+  auto* agent = static_cast<TSDimension*>(copy.Library->Dimensions.FindByCode(u"AGENTE"_s));
+  ASSERT_NE(agent, nullptr);
+  ASSERT_NE(agent->DimensionTable, nullptr);
+  for (TSObject* item : agent->DimensionTable->Fields) {
+    const auto* field = static_cast<TSDimensionTableField*>(item);
+    if (!field->GetAttribute()) continue;
+    EXPECT_TRUE(field->Options.Contains(TSDimensionTableFieldOption::dtfoAsCode) ||
+                field->Options.Contains(TSDimensionTableFieldOption::dtfoAsDescription));
+  }
+  // The product tree is no level, no filter and no step of the joins to the regions: gone
+  // with its tables. The customers stay as the join from the sales to their regions.
+  for (const QString& code : {u"CATEGORIA"_s, u"SOTTOCATEGORIA"_s}) {
+    EXPECT_EQ(copy.Library->Dimensions.FindByCode(code), nullptr) << code.toStdString();
+    for (TSObject* item : copy.Catalog->DimensionTables)
+      EXPECT_NE(static_cast<TSDimensionTable*>(item)->GetDimension(), nullptr);
+  }
+  EXPECT_NE(copy.Library->Dimensions.FindByCode(u"CLIENTE"_s), nullptr);
+
+  // A filter-only lookup holds the filter's members only.
+  ASSERT_GE(package.DataEngineStreams.size(), 3u);
+  EXPECT_EQ(package.DataEngineStreams.back()->DataEngineKind, TSDataEngineKind::dekShot);
+
+  // A filter-only dimension whose table is no lookup keeps no table.
+  auto* sourceAgent = static_cast<TSDimension*>(Source->Library->Dimensions.FindByCode(u"AGENTE"_s));
+  sourceAgent->DimensionTable->Options.Exclude(TSDimensionTableOption::dtoUseAsLookup);
+  TSPackage withoutLookup;
+  ASSERT_TRUE(BuildPackageContent(*query, withoutLookup));
+  sourceAgent->DimensionTable->Options.Include(TSDimensionTableOption::dtoUseAsLookup);
+  TSDatamart& reduced = *withoutLookup.GetDatamart();
+  auto* keptAgent = static_cast<TSDimension*>(reduced.Library->Dimensions.FindByCode(u"AGENTE"_s));
+  ASSERT_NE(keptAgent, nullptr);
+  EXPECT_EQ(keptAgent->DimensionTable, nullptr);
+  EXPECT_EQ(reduced.Catalog->DimensionTables.Count(), copy.Catalog->DimensionTables.Count() - 1);
+}
+
+TEST_F(PackageAssemblyDemo, APackageOfTheRestrictedUserCarriesNoConfidentialValue) {
+  const TSAssemblyRequest request{{u"REGIONE", u"CLIENTE"}, {u"IMPORTO"}};
+  TSQuery* query = Execute(request, QString::fromUtf16(DemoRestrictedUser));
+  ASSERT_NE(query, nullptr);
+  const QString path = Folder.filePath(u"commerciale.spkg"_s);
+  ASSERT_TRUE(Assemble(path));
+  LeaveOnlyPackages();
+
+  TSScriptedDocumentHost host;
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(path));
+  const TSLibrary& library = *package.Package->GetDatamart()->Library;
+  for (const QString& code : {u"COSTO"_s, u"MARGINE"_s, u"MARGINE_PERC"_s})
+    EXPECT_EQ(const_cast<TSLibrary&>(library).Measures.FindByCode(code), nullptr) << code.toStdString();
+  EXPECT_EQ(const_cast<TSLibrary&>(library).Dimensions.FindByCode(u"AGENTE"_s), nullptr);
+
+  // Nowhere in the file: neither the names of the confidential objects nor an agent's code
+  // or name, in either text encoding the files use.
+  const QByteArray image = package.CopyToClipboardFile()->Image();
+  QStringList forbidden{u"COSTO"_s, u"MARGINE"_s, u"AGENTE"_s, u"AGENTI"_s};
+  for (const auto& agent : demo::AgentContent) forbidden << QString::fromUtf16(agent.Code) << QString::fromUtf16(agent.Description);
+  for (const QString& text : forbidden) EXPECT_FALSE(ImageHolds(image, text)) << text.toStdString();
+  ASSERT_TRUE(package.Open());
+  EXPECT_EQ(GAssemblyLanEngines, 0);
+}
+
+TEST_F(PackageAssemblyDemo, CreatePackageSavesAViewOnlyDocumentAndACancelSavesNothing) {
+  Source = Demo.OpenDatamart(Home.Folder.path());
+  ASSERT_NE(Source, nullptr);
+  auto owned = std::make_unique<TSQueryFile>();
+  TSQueryFile& queryFile = *owned;
+  ASSERT_TRUE(queryFile.LoadFromKernelObject(Template()));
+  ASSERT_TRUE(Run(*queryFile.GetQuery(), {{u"REGIONE"}, {u"IMPORTO"}}));
+  queryFile.PackagePrefs->Permissions = {TSPermission::peSave, TSPermission::pePrint};
+  const QString path = Folder.filePath(u"created.spkg"_s);
+
+  // Cancelled and confirmed at the third step: no file, and the progress ends.
+  {
+    TSScriptedTaskSink sink;
+    sink.AbortAt(2);
+    Ui.QueueAnswer(6);
+    EXPECT_FALSE(CreatePackage(queryFile, path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(sink.Ends, 1);
+    DrainDeferredMessages();
+    for (const TSMsgBoxRequest& dialog : Ui.Dialogs) EXPECT_FALSE(dialog.Text.contains(u"EAbort"_s));
+  }
+  {
+    TSScriptedTaskSink sink;
+    ASSERT_TRUE(CreatePackage(queryFile, path));
+    ASSERT_EQ(sink.Begins.size(), 1);
+    EXPECT_EQ(sink.Begins[0].EventId, 6570);
+    EXPECT_EQ(sink.Begins[0].Max, 7);
+    EXPECT_EQ(sink.Ends, 1);
+  }
+  const quint32 localeId = Source->GetActiveLocalization()->GetLocaleId();
+  owned.reset();
+  LeaveOnlyPackages();
+
+  TSScriptedDocumentHost host;
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(path));
+  EXPECT_EQ(package.CustomFormFilePrefs->OpenMode, TSOpenMode::omView);
+  // The chosen permissions, and loading, which a package always grants.
+  EXPECT_EQ(package.CustomFormFilePrefs->Permissions,
+            (TSPermissions{TSPermission::peLoad, TSPermission::peSave, TSPermission::pePrint}));
+  EXPECT_EQ(package.CreationUserCode(), QString::fromUtf16(DemoAdminUser));
+  // No localization was chosen: the query datamart's active one is.
+  EXPECT_EQ(package.Package->PackagePrefs->LocalizationLocaleId, localeId);
+  ASSERT_TRUE(package.Open());
+  EXPECT_GT(package.GetQuery()->Response->Shot->DataStacks.front()->DataBlocks.size(), 1u);
+}
+
+TEST_F(PackageAssemblyDemo, ShelfModeStoresEveryMemberAndKeepsTheSheetsInShelfMode) {
+  const TSAssemblyRequest request{{u"REGIONE"}, {u"IMPORTO"}, u"REGIONE", {u"PIE"}};
+  TSQuery* query = Execute(request);
+  ASSERT_NE(query, nullptr);
+  ASSERT_GT(query->Response->ResponseSheets.Count(), 0);
+  static_cast<TSResponseSheet*>(query->Response->ResponseSheets[0])->SheetModes.Include(TSSheetMode::smShelf);
+  const auto regionStreamSize = [](const TSPackage& APackage) {
+    for (const auto& stream : APackage.DataEngineStreams)
+      if (stream->DataEngineKind == TSDataEngineKind::dekLookup && stream->LevelEntities.size() == 1 &&
+          stream->LevelEntities[0]->GetCode() == u"REGIONE"_s)
+        return stream->DataStream->Bytes().size();
+    return qsizetype(-1);
+  };
+  const auto sheetInShelfMode = [](const TSPackage& APackage) {
+    return static_cast<TSResponseSheet*>(APackage.Query->Response->ResponseSheets[0])->SheetModes.Contains(TSSheetMode::smShelf);
+  };
+
+  TSPackage hitsOnly;
+  hitsOnly.PackagePrefs->Permissions = {TSPermission::peLoad};
+  ASSERT_TRUE(BuildPackageContent(*query, hitsOnly));
+  TSPackage everything;
+  everything.PackagePrefs->Permissions = {TSPermission::peLoad, TSPermission::peShelfMode};
+  ASSERT_TRUE(BuildPackageContent(*query, everything));
+
+  // One region against all of them; the lookup of the live query keeps every member.
+  EXPECT_GT(regionStreamSize(hitsOnly), 0);
+  EXPECT_GT(regionStreamSize(everything), 3 * regionStreamSize(hitsOnly));
+  EXPECT_FALSE(sheetInShelfMode(hitsOnly));
+  EXPECT_TRUE(sheetInShelfMode(everything));
+  // Stores in the same order: the lookups, the shot last.
+  for (const TSPackage* package : {&hitsOnly, &everything}) {
+    ASSERT_FALSE(package->DataEngineStreams.empty());
+    EXPECT_EQ(package->DataEngineStreams.front()->DataEngineKind, TSDataEngineKind::dekLookup);
+    EXPECT_EQ(package->DataEngineStreams.back()->DataEngineKind, TSDataEngineKind::dekShot);
+  }
+}
+
+TEST_F(PackageAssemblyDemo, OnlyTheDefaultAndTheChosenLocalizationStayWithTheirTexts) {
+  TSQuery* query = Execute({{u"REGIONE"}, {u"IMPORTO"}});
+  ASSERT_NE(query, nullptr);
+  const quint32 defaultId = Source->GetDefaultLocalization()->GetLocaleId();
+  ASSERT_NE(defaultId, 2057u);
+  ASSERT_NE(defaultId, 1033u);
+  auto* amount = static_cast<TSMeasure*>(Source->Library->Measures.FindByCode(u"IMPORTO"_s));
+  Source->AcquireLocalization(2057);
+  Source->AcquireLocalization(1033);
+  amount->SetDescriptionText(u"Chosen amount text"_s, 2057);
+  amount->SetDescriptionText(u"Dropped amount text"_s, 1033);
+
+  TSPackage package;
+  package.PackagePrefs->LocalizationLocaleId = 2057;
+  ASSERT_TRUE(BuildPackageContent(*query, package));
+  TSDatamart& copy = *package.GetDatamart();
+  EXPECT_NE(copy.Presentation->GetLocalization(defaultId), nullptr);
+  EXPECT_NE(copy.Presentation->GetLocalization(2057), nullptr);
+  EXPECT_EQ(copy.Presentation->GetLocalization(1033), nullptr);
+  const QByteArray image = copy.CopyToClipboardFile()->Image();
+  EXPECT_TRUE(ImageHolds(image, u"Chosen amount text"_s));
+  EXPECT_FALSE(ImageHolds(image, u"Dropped amount text"_s));
+}
+
+TEST_F(PackageAssemblyDemo, AFilterOnlyLookupHoldsTheMembersOfThisRunOnly) {
+  TSQuery* query = Execute({{u"REGIONE"}, {u"IMPORTO"}, u"AGENTE", {u"A01", u"A02"}});
+  ASSERT_NE(query, nullptr);
+  const auto agentRows = [](const TSPackage& APackage) {
+    for (const auto& stream : APackage.DataEngineStreams)
+      if (stream->DataEngineKind == TSDataEngineKind::dekLookup && stream->LevelEntities.size() == 1 &&
+          stream->LevelEntities[0]->GetCode() == u"AGENTE"_s)
+        return stream->DataStream->Bytes();
+    return QByteArray();
+  };
+  TSPackage first;
+  ASSERT_TRUE(BuildPackageContent(*query, first));
+  EXPECT_TRUE(ImageHolds(agentRows(first), u"A01"_s));
+  EXPECT_FALSE(ImageHolds(agentRows(first), u"A03"_s));
+
+  // The filter's members change; in shelf mode too, the earlier run's hits are gone.
+  auto* filter = static_cast<TSFilter*>(query->Request->Filters[0]);
+  filter->ValueTable->DataTable->DataRecords().Clear();
+  auto* row = new TSDataRecord(true);
+  row->AddString(u"A03"_s, filter->GetValue()->GetDataType(), false);
+  filter->ValueTable->DataTable->DataRecords().Add(row);
+  TSPackage second;
+  second.PackagePrefs->Permissions = {TSPermission::peLoad, TSPermission::peShelfMode};
+  ASSERT_TRUE(BuildPackageContent(*query, second));
+  const QByteArray rows = agentRows(second);
+  EXPECT_TRUE(ImageHolds(rows, u"A03"_s));
+  EXPECT_FALSE(ImageHolds(rows, u"A01"_s));
+  EXPECT_FALSE(ImageHolds(rows, u"A02"_s));
+}
