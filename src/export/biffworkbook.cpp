@@ -101,7 +101,7 @@ bool TSBiffWorkbookWriter::Open(const QString& ATargetPath, const QString& AWork
   FWorksheetName = AWorksheetName;
   FFormats.assign(1, TSBiffFormat{QString(), AWrapText});
   if (!FTarget.Create(ATargetPath)) {
-    FError = FTarget.TargetIsReadOnly() ? QStringLiteral("read-only target") : QStringLiteral("cannot create a file");
+    FError = FTarget.CreateErrorText();
     return false;
   }
   if (!FCells.open()) {
@@ -397,9 +397,5 @@ bool TSBiffWorkbookWriter::Commit() {
     FTarget.Discard();
     return false;
   }
-  if (!FTarget.Commit()) {
-    FError = QStringLiteral("cannot replace the target");
-    return false;
-  }
-  return true;
+  return FTarget.Commit(FError);
 }

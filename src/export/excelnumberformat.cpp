@@ -8,13 +8,13 @@
 
 namespace {
 
-bool IsFormatQuote(QChar AChar) { return AChar == u'"' || AChar == u'\''; }
+bool IsExcelFormatQuote(QChar AChar) { return AChar == u'"' || AChar == u'\''; }
 
 QString ConvertNumberFormat(const QString& AFormat) {
   QString result;
   bool outside = true;
   for (QChar c : AFormat) {
-    if (IsFormatQuote(c)) {
+    if (IsExcelFormatQuote(c)) {
       result += u'"';
       outside = !outside;
     } else if (QStringView(u"#%0;,.").contains(c)) {
@@ -38,7 +38,7 @@ QString ExpandDelphiDateTimeLetters(const QString& AFormat, const TFormatSetting
   bool outside = true;
   for (int i = 0; i < format.size(); ++i) {
     const QChar c = format.at(i);
-    if (IsFormatQuote(c)) outside = !outside;
+    if (IsExcelFormatQuote(c)) outside = !outside;
     const QChar lower = c.toLower();
     if (outside && lower == u'c') {
       result += ASettings.ShortDateFormat + u' ' + ASettings.LongTimeFormat;
@@ -76,7 +76,7 @@ std::optional<QString> ConvertDateTimeFormat(const QString& AFormat) {
     if (const int length = outside ? DateTimeMarkerLength(AFormat, i, marker) : 0) {
       result += marker;
       i += length - 1;
-    } else if (IsFormatQuote(c)) {
+    } else if (IsExcelFormatQuote(c)) {
       result += u'"';
       outside = !outside;
     } else if (QStringView(u"/:DHMSYdhmsy").contains(c)) {

@@ -24,11 +24,16 @@ bool TSPendingTarget::Create(const QString& ATargetPath) {
 
 QString TSPendingTarget::TemporaryPath() const { return FFile ? FFile->fileName() : QString(); }
 
-bool TSPendingTarget::Commit() {
+QString TSPendingTarget::CreateErrorText() const {
+  return FReadOnly ? QStringLiteral("read-only target") : QStringLiteral("cannot create a file");
+}
+
+bool TSPendingTarget::Commit(QString& AError) {
   if (!FFile) return false;
   FFile->close();
   // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
   if (std::rename(QFile::encodeName(FFile->fileName()).constData(), QFile::encodeName(FTargetPath).constData()) != 0) {
+    AError = QStringLiteral("cannot replace the target");
     FFile.reset();
     return false;
   }

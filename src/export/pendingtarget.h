@@ -17,10 +17,12 @@ class TSPendingTarget {
   QString TargetPath() const { return FTargetPath; }
   QTemporaryFile* File() { return FFile.get(); }
   // Renames the finished file over the target; the temporary file is removed otherwise.
-  bool Commit();
+  // False with AError on failure.
+  bool Commit(QString& AError);
   // Removes the temporary file now.
   void Discard() { FFile.reset(); }
-  bool TargetIsReadOnly() const { return FReadOnly; }
+  // Why Create failed.
+  QString CreateErrorText() const;
 
  private:
   QString FTargetPath;

@@ -30,7 +30,7 @@ lxw_format* TSXlsxWorkbookWriter::Format(int AIndex) const {
 
 bool TSXlsxWorkbookWriter::Open(const QString& ATargetPath, const QString& AWorksheetName, bool AWrapText) {
   if (!FTarget.Create(ATargetPath)) {
-    FError = FTarget.TargetIsReadOnly() ? QStringLiteral("read-only target") : QStringLiteral("cannot create a file");
+    FError = FTarget.CreateErrorText();
     return false;
   }
   FTarget.File()->close();
@@ -110,9 +110,5 @@ bool TSXlsxWorkbookWriter::Commit() {
     FTarget.Discard();
     return false;
   }
-  if (!FTarget.Commit()) {
-    FError = QStringLiteral("cannot replace the target");
-    return false;
-  }
-  return true;
+  return FTarget.Commit(FError);
 }
