@@ -121,6 +121,18 @@ QString MakeExcelPercentFormat(const QString& AFormat) {
   return result + u'%';
 }
 
+TSExcelNumberParams GetExcelNumberParams(const QString& ANumberFormat, TSDisplayKind ADisplayKind,
+                                         bool AInPercentageUnit) {
+  if (ANumberFormat.isEmpty()) return {};
+  static const TSDisplayKinds fractionKinds = {
+      TSDisplayKind::dkCompPerc, TSDisplayKind::dkCumPerc,     TSDisplayKind::dkDevPerc,
+      TSDisplayKind::dkPerc,     TSDisplayKind::dkPercPivot,   TSDisplayKind::dkPercTotal,
+      TSDisplayKind::dkIncNextPerc, TSDisplayKind::dkIncPrevPerc};
+  if (fractionKinds.Contains(ADisplayKind)) return {MakeExcelPercentFormat(ANumberFormat), 1.0};
+  const QString format = AInPercentageUnit ? MakeExcelPercentFormat(ANumberFormat) : ANumberFormat;
+  return {format, format.contains(u'%') ? 0.01 : 1.0};
+}
+
 QString CleanWorksheetName(const QString& ADescription, const QString& AFallback) {
   QString name;
   for (QChar c : ADescription) name += QStringView(u"[]:*?/\\").contains(c) || c.unicode() < 0x20 ? QChar(u'_') : c;

@@ -51,6 +51,32 @@ TEST(ExcelNumberFormat, MakesPercentFormats) {
   EXPECT_EQ(MakeExcelPercentFormat(QStringLiteral("0.0%")), QStringLiteral("0.0%"));
 }
 
+TEST(ExcelNumberFormat, PercentagesShowTheSheetsFigure) {
+  struct TSPercentCase {
+    const char* Format;
+    TSDisplayKind Kind;
+    bool InPercentageUnit;
+    const char* Expected;
+    double Scale;
+  };
+  const TSPercentCase cases[] = {
+      {"#,##0.00", TSDisplayKind::dkPerc, false, "#,##0.00%", 1.0},  // fractions stay fractions
+      {"0.0;-0.0", TSDisplayKind::dkPercTotal, false, "0.0%;-0.0%", 1.0},
+      {"0.0", TSDisplayKind::dkIncPrevPerc, false, "0.0%", 1.0},
+      {"0.0%", TSDisplayKind::dkCumPerc, true, "0.0%", 1.0},
+      {"#,##0.00", TSDisplayKind::dkDataCell, true, "#,##0.00%", 0.01},  // 25 in the unit is 25 %
+      {"0.0%", TSDisplayKind::dkDataCell, false, "0.0%", 0.01},
+      {"#,##0", TSDisplayKind::dkDataCell, false, "#,##0", 1.0},
+      {"", TSDisplayKind::dkPerc, true, "", 1.0},
+  };
+  for (const TSPercentCase& item : cases) {
+    const TSExcelNumberParams params =
+        GetExcelNumberParams(QString::fromLatin1(item.Format), item.Kind, item.InPercentageUnit);
+    EXPECT_EQ(params.NumberFormat, QString::fromLatin1(item.Expected)) << item.Format;
+    EXPECT_EQ(params.NumberScale, item.Scale) << item.Format;
+  }
+}
+
 TEST(ExcelNumberFormat, CleansWorksheetNames) {
   const std::pair<QString, QString> cases[] = {
       {QStringLiteral("Vendite regione"), QStringLiteral("Vendite regione")},
