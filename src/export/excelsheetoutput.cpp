@@ -10,7 +10,8 @@
 
 int TSExcelSheetOutput::Format(const QString& ANumberFormat, bool AWrapText) {
   if (ANumberFormat.isEmpty() && !AWrapText) return 0;
-  const auto key = std::make_pair(ANumberFormat, AWrapText);
+  // Format codes ignore letter case, so "DD/MM/YYYY" and "dd/mm/yyyy" share one format.
+  const auto key = std::make_pair(ANumberFormat.toLower(), AWrapText);
   const auto found = FFormats.find(key);
   if (found != FFormats.end()) return found->second;
   const int format = FWriter.AddFormat(ANumberFormat, AWrapText);

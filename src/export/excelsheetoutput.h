@@ -14,7 +14,8 @@ class TSExcelSheetOutput {
  public:
   explicit TSExcelSheetOutput(TSWorkbookWriter& AWriter) : FWriter(AWriter) {}
 
-  // A cell format made once per distinct number format and wrapping (0 is the default).
+  // A cell format made once per distinct number format (letter case aside) and wrapping;
+  // 0 is the default.
   int Format(const QString& ANumberFormat, bool AWrapText);
   void Text(int ARow, int ACol, const QString& AText, int AFormat = 0);
   void Number(int ARow, int ACol, double AValue, int AFormat = 0);

@@ -182,6 +182,8 @@ TEST(ExcelSheetOutput, AMergedCaptionWidensNoColumnAndNumbersCountAsShown) {
   EXPECT_EQ(output.TextWidth(3), 6);
   // Equal formats are made once.
   EXPECT_EQ(output.Format(QStringLiteral("#,##0.00"), false), output.Format(QStringLiteral("#,##0.00"), false));
+  EXPECT_EQ(output.Format(QStringLiteral("DD/MM/YYYY"), false), output.Format(QStringLiteral("dd/mm/yyyy"), false));
+  EXPECT_NE(output.Format(QStringLiteral("dd/mm/yyyy"), true), output.Format(QStringLiteral("dd/mm/yyyy"), false));
   EXPECT_EQ(output.Format(QString(), false), 0);
   output.Flush();
   EXPECT_TRUE(writer->Commit());
