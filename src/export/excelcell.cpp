@@ -20,9 +20,9 @@ void TSExcelCell::SortChildren() {
 }
 
 void TSExcelCell::CollectLeaves(std::vector<TSExcelCell*>& ALeaves) {
-  if (Children.empty()) {
-    ALeaves.push_back(this);
-    return;
-  }
-  for (const auto& child : Children) child->CollectLeaves(ALeaves);
+  for (const auto& child : Children)
+    if (child->Children.empty())
+      ALeaves.push_back(child.get());
+    else
+      child->CollectLeaves(ALeaves);
 }

@@ -41,6 +41,6 @@ class TSExcelCell {
   void IncColumnCount();
   // Children by TopPosition, then LeftPosition; equal cells keep their order.
   void SortChildren();
-  // The leaves under this cell in tree order (the cell itself when it has no children).
+  // The leaves under this cell in tree order; none for a cell without children.
   void CollectLeaves(std::vector<TSExcelCell*>& ALeaves);
 };

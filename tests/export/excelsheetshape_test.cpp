@@ -54,6 +54,10 @@ TEST(ExcelColumnTree, LeavesCountUpToEveryAncestorAndSortByRowThenPosition) {
   for (TSExcelCell* cell : order) names << cell->Header;
   // Equal positions keep the order they were built in.
   EXPECT_EQ(names, QStringList({"a", "upper-left", "upper-right", "lower-left", "lower-left-2"}));
+  // A root without children (a layer with no item columns) has no leaves.
+  std::vector<TSExcelCell*> none;
+  TSExcelCell().CollectLeaves(none);
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(ExcelHeaderRows, EachOptionSetGivesItsRows) {
