@@ -30,6 +30,18 @@ bool IsExcelItemSlice(const TSSlice& ASlice) {
 
 TSExcelCell::TSExcelCell(TSExcelCell* AParent) : Parent(AParent) {}
 
+TSExcelCell& TSExcelCell::Create(TSExcelCell& AParent) {
+  return *AParent.Children.emplace_back(std::make_unique<TSExcelCell>(&AParent));
+}
+
+void TSExcelCell::CollectLeaves(std::vector<TSExcelCell*>& ALeaves) {
+  for (const auto& child : Children)
+    if (child->Children.empty())
+      ALeaves.push_back(child.get());
+    else
+      child->CollectLeaves(ALeaves);
+}
+
 void TSExcelCell::IncColumnCount() {
   for (TSExcelCell* cell = this; cell; cell = cell->Parent) ++cell->ColCount;
 }

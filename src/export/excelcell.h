@@ -20,8 +20,10 @@ enum class TSBandKind : int;
 
 class TSExcelCell {
  public:
-  // Appends the new cell to the parent's children (none for a root).
+  // A cell under AParent (none for a root); Create also appends it to the parent's
+  // children, which own it.
   explicit TSExcelCell(TSExcelCell* AParent = nullptr);
+  static TSExcelCell& Create(TSExcelCell& AParent);
   TSExcelCell(const TSExcelCell&) = delete;
   TSExcelCell& operator=(const TSExcelCell&) = delete;
 
@@ -49,6 +51,8 @@ class TSExcelCell {
   QVariant AsNumber(TSExportFormatOptions AOptions, bool& AIsShared) const;
   // Sorts the children by TopPosition, then LeftPosition.
   void SortChildren();
+  // The cells without children under this cell, in tree order.
+  void CollectLeaves(std::vector<TSExcelCell*>& ALeaves);
 };
 
 // The header kinds a sheet shows, and whether a band column whose display is empty

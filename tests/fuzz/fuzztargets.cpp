@@ -15,6 +15,7 @@
 #include "foundation/style.h"
 #include "foundation/tagfileobject.h"
 #include "foundation/zipcrypt.h"
+#include "platform/mimeapps.h"
 #include "platform/registry.h"
 #include "platform/singleinstance.h"
 
@@ -231,5 +232,15 @@ int FuzzInstanceRequest(const uint8_t* AData, size_t ASize) {
     if (!TSSingleInstance::DecodeRequest(TSSingleInstance::EncodeRequest(request), again) || !(again == request))
       __builtin_trap();
   }
+  return 0;
+}
+
+int FuzzMimeAssociations(const uint8_t* AData, size_t ASize) {
+  const QByteArray bytes(reinterpret_cast<const char*>(AData), qsizetype(ASize));
+  const TSMimeAssociations associations = ReadMimeAssociations(bytes, QString::fromUtf16(XlsxMimeType));
+  // Every id read is a nonempty, trimmed entry of its list.
+  for (const QStringList* list : {&associations.Added, &associations.Removed})
+    for (const QString& id : *list)
+      if (id.isEmpty() || id != id.trimmed() || id.contains(u';')) __builtin_trap();
   return 0;
 }

@@ -16,6 +16,8 @@ int FuzzUnpack(const uint8_t* AData, size_t ASize);
 int FuzzRegistry(const uint8_t* AData, size_t ASize);
 // What another start of the program sends over the single-instance channel, line by line.
 int FuzzInstanceRequest(const uint8_t* AData, size_t ASize);
+// A desktop MIME association file (mimeapps.list, mimeinfo.cache).
+int FuzzMimeAssociations(const uint8_t* AData, size_t ASize);
 
 struct TSFuzzTarget {
   const char* Name;
@@ -23,4 +25,4 @@ struct TSFuzzTarget {
 };
 inline constexpr TSFuzzTarget FuzzTargets[] = {
     {"datastream", FuzzDataStream}, {"tagfile", FuzzTagFile}, {"unpack", FuzzUnpack}, {"registry", FuzzRegistry},
-    {"instancerequest", FuzzInstanceRequest}};
+    {"instancerequest", FuzzInstanceRequest}, {"mimeassociations", FuzzMimeAssociations}};

@@ -1,0 +1,55 @@
+// The cells of one worksheet on their way to the workbook back-end. Rows may be filled in
+// any order until they are flushed (the header rows are written cell tree by cell tree,
+// across rows), and the widest text of every column is kept for fitting the widths.
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+class TSWorkbookWriter;
+
+class TSExcelSheetOutput {
+ public:
+  explicit TSExcelSheetOutput(TSWorkbookWriter& AWriter) : FWriter(AWriter) {}
+
+  // A cell format made once per distinct number format (letter case aside) and wrapping;
+  // 0 is the default.
+  int Format(const QString& ANumberFormat, bool AWrapText);
+  void Text(int ARow, int ACol, const QString& AText, int AFormat = 0);
+  void Number(int ARow, int ACol, double AValue, int AFormat = 0);
+  void Blank(int ARow, int ACol, int AFormat);
+  // Merges columns AFirstCol..ALastCol of a row; the text of a merged cell does not widen
+  // its first column.
+  void Merge(int ARow, int AFirstCol, int ALastCol);
+  // Hands every held row to the back-end, top down; later cells must lie below them.
+  void Flush();
+  // Fits columns 0..AColumnCount-1 to their widest text (in widths of "0"), times the
+  // factor; a column without text keeps the default width.
+  void FitColumns(int AColumnCount, double AFactor);
+  // The widest text seen in a column so far, in characters.
+  int TextWidth(int ACol) const;
+
+ private:
+  struct TSHeldCell {
+    enum TSKind { kText, kNumber, kBlank } Kind = kBlank;
+    QString Text;
+    double Number = 0;
+    int Format = 0;
+  };
+  struct TSHeldRow {
+    std::map<int, TSHeldCell> Cells;
+    std::vector<std::pair<int, int>> Merges;
+  };
+  void Widen(int ARow, int ACol, int AWidth);
+  QString ShownNumber(double AValue, int AFormat) const;
+
+  TSWorkbookWriter& FWriter;
+  std::map<int, TSHeldRow> FRows;
+  std::map<std::pair<QString, bool>, int> FFormats;
+  std::map<int, QString> FNumberFormats;
+  std::vector<int> FWidths;
+  // Per row, the first and last column of each merged range (merged text widens nothing).
+  std::map<int, std::vector<std::pair<int, int>>> FMerged;
+};

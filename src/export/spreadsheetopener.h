@@ -1,0 +1,23 @@
+// Where a sheet sent to the spreadsheet application goes, and how it is opened there: the
+// workbook is written into a private cache folder and handed to the desktop, which opens
+// it with the application it associates with xlsx files.
+#pragma once
+
+#include <QString>
+
+class TSSpreadsheetOpener {
+ public:
+  virtual ~TSSpreadsheetOpener() = default;
+  // Opens a workbook the program has just written; false when nothing could open it.
+  virtual bool OpenWorkbook(const QString& APath) = 0;
+};
+
+// The installed opener, else the desktop's.
+TSSpreadsheetOpener& SpreadsheetOpener();
+// Installs an opener (not owned; tests script one); nullptr goes back to the desktop's.
+void InstallSpreadsheetOpener(TSSpreadsheetOpener* AOpener);
+
+// The private folder of sent workbooks (only the user may enter it), made when missing and
+// emptied of the workbooks of earlier sends, which the application has had time to open.
+// Empty when the folder cannot be made.
+QString PrepareSendFolder();
