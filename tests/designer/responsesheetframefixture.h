@@ -55,14 +55,15 @@ struct TSResponseSheetFrameFixture {
   explicit TSResponseSheetFrameFixture(const QStringList& ALevels = {QStringLiteral("REGIONE"),
                                                                      QStringLiteral("PROVINCIA"),
                                                                      QStringLiteral("CLIENTE")},
-                                       int AWidth = 1000, int AHeight = 700) {
+                                       int AWidth = 1000, int AHeight = 700,
+                                       const QStringList& AMeasures = {QStringLiteral("IMPORTO")}) {
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     InstallKernelObjectModel();
     InstallDisplays();
     SetEventSoundPlayer([this](const QString& AName) { Sounds << AName; });
     Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoPlaySounds);
     InstallUserPrefs(&Prefs);
-    Failure = Start(ALevels, AWidth, AHeight);
+    Failure = Start(ALevels, AMeasures, AWidth, AHeight);
   }
   ~TSResponseSheetFrameFixture() {
     Owner.reset();  // with it the frame
@@ -108,7 +109,7 @@ struct TSResponseSheetFrameFixture {
   QStringList Sounds;
 
  private:
-  QString Start(const QStringList& ALevels, int AWidth, int AHeight) {
+  QString Start(const QStringList& ALevels, const QStringList& AMeasures, int AWidth, int AHeight) {
     TSDemoHome& home = SQLiteHome();
     if (!home.Written) return QStringLiteral("demo not written: ") + home.Error;
     TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
@@ -121,7 +122,7 @@ struct TSResponseSheetFrameFixture {
     TSLibrary& library = *datamart->Library;
     TSRequest& r = *Query->Request;
     for (const QString& code : ALevels) r.LevelEntities.Add(library.Dimensions.FindByCode(code));
-    r.QuantityEntities.Add(library.Measures.FindByCode(QStringLiteral("IMPORTO")));
+    for (const QString& code : AMeasures) r.QuantityEntities.Add(library.Measures.FindByCode(code));
     const auto period = [&library](const char* ACode) {
       return static_cast<TSPeriod*>(library.Periods.FindByCode(QString::fromLatin1(ACode)));
     };
