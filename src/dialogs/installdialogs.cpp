@@ -1,7 +1,14 @@
 // The start-up installation of the dialogs library.
 #include "dialogs/installdialogs.h"
 
+#include "dialogs/axisforms.h"
+#include "dialogs/legendforms.h"
+#include "dialogs/titlewallforms.h"
+
 // The chart element frames and the style editors are created by the dialogs that hold
-// them, so nothing is registered yet; the dialogs that the sheet and chart commands open
-// by class name register here as they come.
-void InstallDialogs() {}
+// them; the dialogs that the sheet and chart commands open by class name register here.
+void InstallDialogs() {
+  InstallAxisForms();
+  InstallLegendForms();
+  InstallTitleWallForms();
+}

@@ -12,6 +12,7 @@
 
 #include "foundation/hourglass.h"
 #include "foundation/messages.h"
+#include "gui/smalldialogs.h"
 #include "gui/guihelpers.h"
 
 TSWaitScope::TSWaitScope(bool AActive) : FActive(AActive) {
@@ -54,7 +55,25 @@ void TfrmDialogForm::DoShow() {
   TfrmForm::DoShow();
 }
 
-int TfrmDialogForm::RunModalLoop() { return exec(); }
+namespace {
+std::function<void(TfrmDialogForm&)>& DialogFormScript() {
+  static std::function<void(TfrmDialogForm&)> script;
+  return script;
+}
+}  // namespace
+
+void SetDialogFormScript(std::function<void(TfrmDialogForm& AForm)> AScript) { DialogFormScript() = std::move(AScript); }
+
+int TfrmDialogForm::RunModalLoop() {
+  if (!DialogFormScript()) return exec();
+  show();
+  // A copy: the script may replace itself while it runs.
+  const std::function<void(TfrmDialogForm&)> script = DialogFormScript();
+  script(*this);
+  // A dialog the script left open is cancelled, as closing its window would.
+  if (isVisible()) done(TSModalResult::mrCancel);
+  return result();
+}
 
 int TfrmDialogForm::ShowModal() {
   FDisableMouseCursorChange = RemoveHourglassHook();

@@ -82,3 +82,6 @@ class TfrmAsFavorite : public TfrmDialogForm {
 int OpenAsFavoriteForm();
 // Runs a dialog instead of the modal loop, for tests: it gets the form once it is "open".
 void SetSmallDialogScript(std::function<void(TfrmDialogForm& AForm)> AScript);
+// Tests: a script that every dialog runs instead of its modal loop, dialogs that other
+// dialogs open included; it gets the shown form and may close it. Empty: the modal loop.
+void SetDialogFormScript(std::function<void(TfrmDialogForm& AForm)> AScript);
