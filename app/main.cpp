@@ -8,6 +8,7 @@
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
 #include "platform/account.h"
+#include "printing/sheetreportservices.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "scripting/scripter.h"
@@ -27,6 +28,8 @@ int main(int argc, char* argv[]) {
   InstallKernelObjectModel();
   // Captions, titles and headers that begin with "=" run on the program's own scripter.
   InstallScripting();
+  // Response sheets make, keep and print their reports through the printing library.
+  InstallSheetReportServices();
   // The pages of query documents read the user's options and the main window's work area.
   InstallDesigner();
   // The settings dialogs and style editors.
