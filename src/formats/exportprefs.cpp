@@ -28,7 +28,9 @@ void TSExportPrefs::WriteTags(TSTagFile& ATagFile) const {
   ATagFile.AppendTagFileObject(448, &HTMExportFormat);
   ATagFile.AppendTagFileObject(1116, &IMGExportFormat);
   ATagFile.AppendSet(451, Options);
-  ATagFile.AppendString(452, Password);
+  // The password lives for the run only: documents and preferences get it empty, while a
+  // copy through the clipboard (which Assign uses too) keeps it.
+  ATagFile.AppendString(452, ATagFile.IsClipboard() ? Password : QString());
   ATagFile.AppendTagFileObject(453, &PDFExportFormat);
   ATagFile.AppendTagFileObject(455, &XLSExportFormat);
 }

@@ -76,8 +76,8 @@ class TSArchiveWriter {
       return false;
     return true;
   }
-  bool AddBuffer(const QString& AName, QByteArrayView ABytes) {
-    return Add(AName, zip_source_buffer(FArchive, ABytes.data(), zip_uint64_t(ABytes.size()), 0), {});
+  bool AddBuffer(const QString& AName, QByteArrayView ABytes, const QString& APassword) {
+    return Add(AName, zip_source_buffer(FArchive, ABytes.data(), zip_uint64_t(ABytes.size()), 0), APassword);
   }
 
   bool Finish(QByteArray& ABytes) {
@@ -125,7 +125,7 @@ bool TSZipCrypt::ZipStreamToStream(QByteArrayView ASource, QByteArray& ADest, co
   QByteArray archive;
   if (!writer.IsOpen() ||
       !writer.AddBuffer(AArchiveFileName.isEmpty() ? QString::fromLatin1(DefaultArchiveFileName) : AArchiveFileName,
-                        ASource) ||
+                        ASource, FPassword) ||
       !writer.Finish(archive))
     return false;
   if (AKey == 0) {

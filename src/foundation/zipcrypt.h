@@ -31,7 +31,7 @@ class TSZipCrypt {
  public:
   TSZipCrypt() = default;
 
-  // Files added by ZipFilesToFile are encrypted with AES-256 when a password is set.
+  // Members are encrypted with AES-256 (the password as UTF-8) when a password is set.
   // The password lives only in this object.
   void SetPassword(const QString& APassword) { FPassword = APassword; }
 

@@ -3,11 +3,9 @@
 // one installed nothing can be printed.
 #pragma once
 
-#include "foundation/enumeration.h"
+#include "query/task.h"
 
 class TSReport;
-
-TS_ENUM(TSTaskKind, tkPrintReport)
 
 class TSPrintTask {
  public:

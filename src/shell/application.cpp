@@ -20,6 +20,7 @@
 #include "formats/builtinstyles.h"
 #include "formats/documenthost.h"
 #include "formats/userprefs.h"
+#include "query/task.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
@@ -221,6 +222,11 @@ int TfrmApplication::ScaledPixels(int APixels) const { return ScaleControlPixels
 
 void TfrmApplication::IdleUpdate() {
   if (FClosing) return;
+  if (TaskRunning()) {
+    // A running task lets timers through while it polls: the idle work waits for its end.
+    QTimer::singleShot(100, this, [this] { RequestIdleUpdate(); });
+    return;
+  }
   DrainDeferredMessages();
 }
 

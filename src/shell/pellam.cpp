@@ -43,6 +43,7 @@
 #include "shell/ddehandler.h"
 #include "shell/formfiledocument.h"
 #include "shell/recentfilelist.h"
+#include "query/task.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ void TfrmPellam::AutoOpen() {
 void TfrmPellam::IdleUpdate() {
   TfrmApplication::IdleUpdate();
   TDDEHandler& dde = DDEHandler();
-  if (Closing() || FShellExecuteOpening || dde.IsEmpty()) return;
+  if (Closing() || TaskRunning() || FShellExecuteOpening || dde.IsEmpty()) return;
   const bool datawarehouseOpening = std::any_of(FDatawarehouses.cbegin(), FDatawarehouses.cend(), [](auto* AItem) {
     return AItem->States.Contains(TSObjectState::osOpening);
   });

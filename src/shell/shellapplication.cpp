@@ -21,8 +21,10 @@ namespace {
 // A signal handler may only write to a descriptor: the event loop reads the other end.
 int SignalFds[2] = {-1, -1};
 constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+volatile std::sig_atomic_t TerminationSignalArrived = 0;
 
 void SignalHandler(int) {
+  TerminationSignalArrived = 1;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(SignalFds[0], &byte, 1);
 }
@@ -55,9 +57,12 @@ QList<QWidget*> VisibleModalWindows() {
 
 }  // namespace
 
+bool TerminationSignalled() { return TerminationSignalArrived != 0; }
+
 // ---- termination ---------------------------------------------------------------------------
 
 TSTerminationWatcher::TSTerminationWatcher() {
+  TerminationSignalArrived = 0;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalFds) != 0) return;
   FNotifier = new QSocketNotifier(SignalFds[1], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] { Signalled(); });
@@ -70,6 +75,7 @@ TSTerminationWatcher::TSTerminationWatcher() {
 
 TSTerminationWatcher::~TSTerminationWatcher() {
   for (int signal : TerminationSignals) std::signal(signal, SIG_DFL);
+  TerminationSignalArrived = 0;
   delete FNotifier;
   for (int& fd : SignalFds)
     if (fd >= 0) {

@@ -8,6 +8,10 @@
 
 class QSocketNotifier;
 
+// Set from the moment a termination signal arrives: a running task, which lets no socket
+// through while it works, reads it here to stop at its next poll.
+bool TerminationSignalled();
+
 // Turns the termination signals into a request handled on the GUI thread: every modal
 // dialog is cancelled first, also one that opens afterwards (a login, a message), so that
 // the loops that run them return; then the main window closes. Only one watcher may live

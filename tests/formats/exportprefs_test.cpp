@@ -59,6 +59,20 @@ TEST(ExportPrefs, TopLevelRecordsFollowTheWriteOrder) {
   EXPECT_EQ(all.last(), EndFileTag);
 }
 
+TEST(ExportPrefs, OnlyClipboardCopiesCarryTheZipPassword) {
+  TSExportPrefs prefs;
+  prefs.Password = QStringLiteral("segreto");
+  TSTagFile701 document;
+  prefs.WriteToTagFile(document);
+  auto reader = ReaderOf(document);
+  TSExportPrefs read;
+  ASSERT_TRUE(read.ReadFromTagFile(*reader));
+  EXPECT_TRUE(read.Password.isEmpty());
+  TSExportPrefs copy;
+  copy.Assign(&prefs);
+  EXPECT_EQ(copy.Password, QStringLiteral("segreto"));
+}
+
 TEST(ExportPrefs, EveryFieldRoundTrips) {
   TSResponseSheetExportPrefs prefs;
   prefs.SetProgramDefaults();
