@@ -4,6 +4,7 @@
 #include "data/enginechoice.h"
 #include "designer/pageframehost.h"
 #include "dialogs/installdialogs.h"
+#include "export/reporttasks.h"
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
@@ -30,6 +31,8 @@ int main(int argc, char* argv[]) {
   InstallScripting();
   // Response sheets make, keep and print their reports through the printing library.
   InstallSheetReportServices();
+  // Reports print and export as PDF through the task window.
+  InstallReportTasks();
   // The pages of query documents read the user's options and the main window's work area.
   InstallDesigner();
   // The settings dialogs and style editors.
