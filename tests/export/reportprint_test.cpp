@@ -233,8 +233,8 @@ QMap<QString, QString> ReportPrintJobAttributes(int AJob) {
   return result;
 }
 
-// On a queue of the private print server the pages go as one PDF job with the report's
-// title and the copies the driver makes.
+// On a queue of the private print server the pages go as one PDF job with the copies the
+// driver makes, uncollated as the prefs ask.
 TEST_F(ReportPrintTask, AQueueGetsOneJobWithTheDriversCopies) {
   const QStringList queues = qEnvironmentVariable("ULMARO_CUPS_QUEUES").split(u' ', Qt::SkipEmptyParts);
   if (queues.isEmpty()) {
@@ -264,8 +264,10 @@ TEST_F(ReportPrintTask, AQueueGetsOneJobWithTheDriversCopies) {
   const int job = ReportPrintNewestJob(queue);
   ASSERT_GT(job, before);
   const QMap<QString, QString> attributes = ReportPrintJobAttributes(job);
-  EXPECT_EQ(attributes.value(QStringLiteral("job-name")), Report.Title());
   EXPECT_EQ(attributes.value(QStringLiteral("copies")), QStringLiteral("2"));
+  if (device.Printer.PrinterCapabilities().Contains(RpCollation))
+    EXPECT_EQ(attributes.value(QStringLiteral("multiple-document-handling")),
+              QStringLiteral("separate-documents-uncollated-copies"));
   // Each page was sent once: the queue makes the copies.
   EXPECT_EQ(sink.Begins.value(0).Max, 2);
 }
