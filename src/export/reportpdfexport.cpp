@@ -4,7 +4,6 @@
 #include <QScopeGuard>
 
 #include "export/exportfile.h"
-#include "export/exporttask.h"
 #include "formats/exportprefs.h"
 #include "formats/printoutdevice.h"
 #include "foundation/messages.h"

@@ -1,6 +1,7 @@
 // The report print task.
 #include "export/reportprint.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 #include "formats/printerdevice.h"
 
 class QPainter;

@@ -171,7 +171,9 @@ TEST_F(ReportPrintTask, CopiesAndCollationOnAPdfPrinter) {
     EXPECT_EQ(sink.Begins[0].Max, c.Order.size());
     EXPECT_EQ(sink.Begins[0].EventId, 6550);
     EXPECT_EQ(sink.Positions.last(), c.Order.size());
-    if (havePdfInfo) EXPECT_EQ(ReportPrintPdfPages(path), c.Order.size());
+    if (havePdfInfo) {
+      EXPECT_EQ(ReportPrintPdfPages(path), c.Order.size());
+    }
   }
 }
 
@@ -265,9 +267,10 @@ TEST_F(ReportPrintTask, AQueueGetsOneJobWithTheDriversCopies) {
   ASSERT_GT(job, before);
   const QMap<QString, QString> attributes = ReportPrintJobAttributes(job);
   EXPECT_EQ(attributes.value(QStringLiteral("copies")), QStringLiteral("2"));
-  if (device.Printer.PrinterCapabilities().Contains(RpCollation))
+  if (device.Printer.PrinterCapabilities().Contains(RpCollation)) {
     EXPECT_EQ(attributes.value(QStringLiteral("multiple-document-handling")),
               QStringLiteral("separate-documents-uncollated-copies"));
+  }
   // Each page was sent once: the queue makes the copies.
   EXPECT_EQ(sink.Begins.value(0).Max, 2);
 }
