@@ -6,10 +6,12 @@
 #include "designer/responseframe.h"
 #include "dialogs/installdialogs.h"
 #include "export/packageassembly.h"
+#include "export/reporttasks.h"
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
 #include "platform/account.h"
+#include "printing/sheetreportservices.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "scripting/scripter.h"
@@ -29,6 +31,10 @@ int main(int argc, char* argv[]) {
   InstallKernelObjectModel();
   // Captions, titles and headers that begin with "=" run on the program's own scripter.
   InstallScripting();
+  // Response sheets make, keep and print their reports through the printing library.
+  InstallSheetReportServices();
+  // Reports print and export as PDF through the task window.
+  InstallReportTasks();
   // The pages of query documents read the user's options and the main window's work area.
   InstallDesigner();
   // Packages are assembled from queries: when an opened one is saved, and when its window

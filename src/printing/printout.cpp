@@ -2,6 +2,8 @@
 #include "printing/printout.h"
 
 #include <QDateTime>
+#include <QPaintDevice>
+#include <QPicture>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -22,6 +24,22 @@ namespace {
 
 int RoundPrintoutOffset(double AValue) { return int(std::nearbyint(AValue)); }
 
+// Replays a metafile at AOrigin in the painter's own pixels. A picture played on a device
+// scales its records by the device's resolution over the default screen resolution; pages
+// are recorded in device pixels already, so that scaling is taken back (else a page played
+// on a 1200-dpi PDF would come out 12.5 times too large).
+void ReplayPrintoutMetafile(QPainter& APainter, const QPointF& AOrigin, const TSMetafile& AMetafile) {
+  const QPaintDevice* device = APainter.device();
+  const QPicture screen;
+  APainter.save();
+  APainter.translate(AOrigin);
+  if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+    APainter.scale(double(screen.logicalDpiX()) / device->logicalDpiX(),
+                   double(screen.logicalDpiY()) / device->logicalDpiY());
+  APainter.drawPicture(0, 0, AMetafile);
+  APainter.restore();
+}
+
 // Replays a metafile whose origin is the top left of a ASourceSize area stretched into
 // ATarget.
 void StretchMetafile(QPainter& APainter, const TSMetafile& AMetafile, const QSize& ASourceSize, const QRect& ATarget) {
@@ -29,7 +47,7 @@ void StretchMetafile(QPainter& APainter, const TSMetafile& AMetafile, const QSiz
   APainter.save();
   APainter.translate(ATarget.topLeft());
   APainter.scale(double(ATarget.width()) / ASourceSize.width(), double(ATarget.height()) / ASourceSize.height());
-  APainter.drawPicture(0, 0, AMetafile);
+  ReplayPrintoutMetafile(APainter, QPointF(0, 0), AMetafile);
   APainter.restore();
 }
 
@@ -269,13 +287,13 @@ void TSPrintout::DrawPage(int APageIndex, QPainter& ACanvas, QPainter* APdfCanva
     }
   }
   if (APdfCanvas) {
-    APdfCanvas->drawPicture(QPointF(x * AContentScale, y * AContentScale), *metafile);
+    ReplayPrintoutMetafile(*APdfCanvas, QPointF(x * AContentScale, y * AContentScale), *metafile);
   } else if (AContentScale != 1) {
     const QRect target(x + PrintoutDevice->GetHorizontalMargin(), y + PrintoutDevice->GetVerticalMargin(),
                        PrintArea.Width, PrintArea.Height);
     StretchMetafile(ACanvas, *metafile, QSize(PrintArea.Width, PrintArea.Height),
                     ScaleRect(target, AContentScale, AContentScale));
   } else {
-    ACanvas.drawPicture(x, y, *metafile);
+    ReplayPrintoutMetafile(ACanvas, QPointF(x, y), *metafile);
   }
 }

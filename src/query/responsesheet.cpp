@@ -59,6 +59,8 @@ TSResponseSheet::TSResponseSheet(TSResponse* AResponse) : TSSheet(AResponse), Re
 TSResponseSheet::~TSResponseSheet() {
   Close();
   ReleaseChart();
+  // The report and its printout go while the sheet they read is still whole.
+  SheetReport.reset();
   if (Response && Response->CurrentResponseSheet == this) Response->CurrentResponseSheet = nullptr;
 }
 
@@ -250,6 +252,7 @@ void TSResponseSheet::Clear() {
   ReleaseScript(TabCaptionScript, false);
   ReleaseScript(TitleScript, false);
   FKeptChartRecords.clear();
+  SheetReport.reset();
   SheetReportRecords.reset();
 }
 
@@ -260,7 +263,10 @@ void TSResponseSheet::WriteTags(TSTagFile& ATagFile) const {
     if (fileTag != ResponseSheetChartFileTag || chartMode) records->WriteToTagFile(ATagFile, fileTag);
   if (!IntervalKinds.IsEmpty()) ATagFile.AppendSet(ResponseSheetIntervalKindsFileTag, IntervalKinds);
   ATagFile.AppendBoolean(ResponseSheetIsCurrentFileTag, Response && Response->CurrentResponseSheet == this);
-  if (SheetReportRecords) SheetReportRecords->WriteToTagFile(ATagFile, ResponseSheetReportFileTag);
+  if (SheetReport)
+    ATagFile.AppendTagFileObject(ResponseSheetReportFileTag, SheetReport.get());
+  else if (SheetReportRecords)
+    SheetReportRecords->WriteToTagFile(ATagFile, ResponseSheetReportFileTag);
   if (const TSDatamart* datamart = GetDatamart())
     datamart->WriteDatamartObjectsToFile(ATagFile, ResponseSheetRequestLevelEntitiesFileTag, RequestLevelEntities);
   if (TabCaptionScript && !TabCaptionScript->IsEmpty())
@@ -294,7 +300,17 @@ bool TSResponseSheet::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case ResponseSheetChartFileTag:
     case ResponseSheetChartLayoutFileTag:
     case ResponseSheetChartReportFileTag: return ReadChartRecord(ATagFile, AFileTag);
-    case ResponseSheetReportFileTag: return records(SheetReportRecords);
+    case ResponseSheetReportFileTag:
+      // Read into a live report wherever the printing library can make one, so that an
+      // older file's report gets its defaults and its protection shows at once.
+      if (TSSheetReportServices* services = SheetReportServices())
+        if (std::unique_ptr<TSProtectedObject> report = services->CreateSheetReport(*this)) {
+          ATagFile.NextTagFileObject(*report);
+          SheetReport = std::move(report);
+          SheetReportRecords.reset();
+          return true;
+        }
+      return records(SheetReportRecords);
     case ResponseSheetIntervalKindsFileTag:
       IntervalKinds.Clear();
       if (ATagFile.FileFormatVersion() >= Version7000000) {

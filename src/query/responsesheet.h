@@ -53,8 +53,11 @@ class TSResponseSheet : public TSSheet {
   std::unique_ptr<TSScript> TabCaptionScript;
   qint16 TabIndex = 0;
   std::unique_ptr<TSScript> TitleScript;
-  // The sheet report's records, kept as read until the printing library reads them;
-  // written back unchanged.
+  // The sheet's report (the printing library's TSResponseSheetReport), made through the
+  // installed report services on demand or when a file's report record is read.
+  std::unique_ptr<TSProtectedObject> SheetReport;
+  // The report record as read while no report services were installed; written back
+  // unchanged as long as the sheet has no live report.
   std::unique_ptr<TSTagFileRecords> SheetReportRecords;
 
   // The chart, made through the installed chart services on first use; nullptr without them.

@@ -23,6 +23,7 @@
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/series.h"
+#include "query/sheetservices.h"
 #include "query/shelf.h"
 #include "repository/playground.h"
 
@@ -239,7 +240,9 @@ void TSResponseSheet::SettleShelfModes() {
 // The reports' layer flags and layouts are reset by the reports themselves once the
 // printing library installs them; until then their records are kept as read.
 void TSResponseSheet::ResetMarksAndReports() {
-  if (States.Contains(TSObjectState::osModified)) MarksBuffer->Clear();
+  const bool modified = States.Contains(TSObjectState::osModified);
+  if (TSSheetReportServices* services = SheetReportServices()) services->ResetReportLayers(*this, modified);
+  if (modified) MarksBuffer->Clear();
   if (!CanMark())
     MarksBuffer->Clear();
   else if (!StructuralOpen())

@@ -8,8 +8,9 @@
 
 #include <memory>
 
+#include "query/protectedobject.h"
+
 class TSCustomFormFile;
-class TSProtectedObject;
 class TSReport;
 class TSResponseSheet;
 class TSTagFile;
@@ -31,7 +32,13 @@ class TSSheetChartServices {
 class TSSheetReportServices {
  public:
   virtual ~TSSheetReportServices() = default;
-  // The sheet report of the sheet, made on demand (not owned).
+  // A new, empty sheet report for the sheet to own: a file's report record is read into it.
+  // Without one the sheet keeps the record as read and writes it back unchanged.
+  virtual std::unique_ptr<TSProtectedObject> CreateSheetReport(TSResponseSheet& ASheet) {
+    Q_UNUSED(ASheet);
+    return nullptr;
+  }
+  // The sheet report of the sheet, made on demand and owned by the sheet.
   virtual TSReport* AcquireSheetReport(TSResponseSheet& ASheet) = 0;
   // The chart report of the sheet's chart, made on demand (not owned).
   virtual TSReport* AcquireChartReport(TSResponseSheet& ASheet) = 0;
@@ -51,6 +58,13 @@ class TSSheetReportServices {
   }
   // Unprepares the sheet's chart report and sheet report where they exist.
   virtual void UnprepareReports(TSResponseSheet& ASheet) { Q_UNUSED(ASheet); }
+  // The sheet opened with layers that may have changed: the existing reports size their
+  // per-layer flags again and, with AInitLayout (the sheet's levels changed), start from a
+  // fresh layout.
+  virtual void ResetReportLayers(TSResponseSheet& ASheet, bool AInitLayout) {
+    Q_UNUSED(ASheet);
+    Q_UNUSED(AInitLayout);
+  }
 };
 
 // The installed services (not owned); nullptr removes them.

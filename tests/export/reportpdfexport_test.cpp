@@ -1,0 +1,256 @@
+// A response sheet's report of a real request on the demo (sales by region, province and
+// customer in 2011) exported as PDF and PDF/A-1B, read back by the tools of qpdf and
+// poppler: structure, document information and XMP in agreement, fonts embedded, the
+// sheet's texts, pages, paper; and the finishing of a document on its own.
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include "export/pdfdocument.h"
+#include "export/reportpdfexport.h"
+#include "formats/exportprefs.h"
+#include "formats/printoutdevice.h"
+#include "formats/userprefs.h"
+#include "foundation/product.h"
+#include "printing/gridreport.h"
+#include "printing/printout.h"
+#include "printing/sheetreportservices.h"
+#include "query/installdisplays.h"
+#include "query/column.h"
+#include "query/kernelobjectmodel.h"
+#include "query/level.h"
+#include "query/query.h"
+#include "query/queryfile.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/scenery.h"
+#include "query/sheetservices.h"
+#include "repository/datamart.h"
+#include "repository/library.h"
+#include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/theme.h"
+#include "support/dataaccessenvironment.h"
+#include "support/demohome.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ulmaro::test {
+namespace {
+
+bool PdfToolsMissing() {
+  for (const char* tool : {"qpdf", "pdfinfo", "pdffonts", "pdftotext"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return true;
+  return false;
+}
+
+#define SKIP_WITHOUT_PDF_TOOLS()                                                              \
+  if (PdfToolsMissing()) {                                                                    \
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "qpdf or poppler-utils is missing"; \
+    GTEST_SKIP() << "qpdf or poppler-utils is not installed";                                 \
+  }
+
+QString PdfToolOutput(const QString& AProgram, const QStringList& AArguments, int* AExitCode = nullptr) {
+  QProcess process;
+  process.start(AProgram, AArguments);
+  process.waitForFinished(120000);
+  if (AExitCode) *AExitCode = process.exitCode();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfInfoValue(const QString& AInfo, const QString& AKey) {
+  const QRegularExpression line(u"^"_s + AKey + u":\\s*(.*)$"_s, QRegularExpression::MultilineOption);
+  return line.match(AInfo).captured(1).trimmed();
+}
+
+// The descriptions of the sheet's first row level, read as the printout reads them.
+QStringList PdfRootItemTexts(TSSheet& ASheet) {
+  QStringList result;
+  ASheet.BeginRead(TSReadMode::rmAllLevels, nullptr);
+  if (TSLevel* level = ASheet.RootRowLevel)
+    for (int r = 0; r < level->RowCount(); ++r) {
+      level->GotoRow(r, true, false);
+      for (TSDisplayColumn* column : level->DisplayColumns)
+        if (column->GetKind() == TSColumnKind::ckDescription) result << column->GetText();
+    }
+  ASheet.EndRead();
+  return result;
+}
+
+class ReportPdfExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallKernelObjectModel();
+    InstallDisplays();
+    InstallSheetReportServices();
+    // The user's preferences as the program starts with them: the reports' default looks.
+    Prefs.CreateObjects();
+    InstallUserPrefs(&Prefs);
+    FSavedCompany = Product().CompanyName;
+    FSavedProductName = Product().ProductName;
+    Product().CompanyName = u"Società Prova"_s;
+    Product().ProductName = u"Ulmaro"_s;
+  }
+  void TearDown() override {
+    Product().CompanyName = FSavedCompany;
+    Product().ProductName = FSavedProductName;
+    File.reset();
+    Demo.Close();
+    UninstallSheetReportServices();
+    InstallUserPrefs(nullptr);
+  }
+
+  // The demo's sales by region, province and customer in 2011, executed; its sheet's report.
+  TSResponseSheetReport* SalesReport() {
+    TSDemoHome& home = SQLiteHome();
+    if (!home.Written) return Failed(u"demo not written: "_s + home.Error);
+    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
+    if (!datamart) return Failed(u"demo datamart"_s);
+    auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+    File = std::make_unique<TSQueryFile>();
+    if (!tpl || !File->LoadFromKernelObject(tpl)) return Failed(u"query document"_s);
+    TSQuery& query = *File->GetQuery();
+    TSLibrary& library = *datamart->Library;
+    TSRequest& r = *query.Request;
+    r.LevelEntities.Clear();
+    for (const char16_t* code : {u"REGIONE", u"PROVINCIA", u"CLIENTE"})
+      r.LevelEntities.Add(library.Dimensions.FindByCode(QString::fromUtf16(code)));
+    r.QuantityEntities.Clear();
+    r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
+    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
+    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
+    r.IntervalCount = 1;
+    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+    query.Response->CheckHasResponseSheets();
+    if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return Failed(u"execution"_s);
+    Sheet = static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+    return static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(*Sheet));
+  }
+
+  TSResponseSheetReport* Failed(const QString& AStep) {
+    Failure = AStep + u": "_s + UI.DialogTexts().join(u'|');
+    return nullptr;
+  }
+
+  TSUserPrefs Prefs;
+  std::unique_ptr<TSQueryFile> File;
+  TSResponseSheet* Sheet = nullptr;
+  QString Failure;
+  TSDemoSession Demo;
+  TSScriptedMessageUI UI;
+  QTemporaryDir Folder;
+
+ private:
+  QString FSavedCompany;
+  QString FSavedProductName;
+};
+
+TEST_F(ReportPdfExport, TheDemoReportAsPdfAndPdfA) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << Failure.toStdString();
+  // The pages the export will lay out, counted on the same device.
+  ASSERT_TRUE(PrepareReportForExport(*File, *report));
+  const int pageCount = report->Printout().PageCount();
+  report->Unprepare();
+  ASSERT_GT(pageCount, 1);
+  const QStringList regions = PdfRootItemTexts(*Sheet);
+  ASSERT_GE(regions.size(), 10) << regions.join(u',').toStdString();
+  EXPECT_TRUE(regions.contains(u"Lombardia"_s)) << regions.join(u',').toStdString();
+
+  struct Case {
+    TSPDFFormat Format;
+    TSPDFFontMode FontMode;
+    const char* Name;
+  };
+  for (const Case& c : {Case{TSPDFFormat::pfPDF, TSPDFFontMode::pfmEmbedUsedFonts, "vendite"},
+                        Case{TSPDFFormat::pfPDFA, TSPDFFontMode::pfmDoNotEmbedFonts, "vendite-a"}}) {
+    SCOPED_TRACE(c.Name);
+    TSExportPrefs prefs;
+    TSPDFExportFormat& format = prefs.PDFExportFormat;
+    format.PDFFormat = c.Format;
+    format.PDFFontMode = c.FontMode;
+    format.Title = u"Vendite 2011 <regioni> & clienti"_s;
+    format.Author = u"Ufficio è commerciale"_s;
+    format.Subject = u"Fatturato"_s;
+    format.Keywords = u"vendite, regioni"_s;
+    ASSERT_TRUE(ExportReportToPDF(*File, *report, Folder.path(), QString::fromLatin1(c.Name), prefs))
+        << UI.DialogTexts().join(u'|').toStdString();
+    EXPECT_FALSE(report->IsPrepared());
+    const QString path = Folder.filePath(QString::fromLatin1(c.Name) + u".pdf"_s);
+    ASSERT_TRUE(QFile::exists(path));
+
+    int exitCode = -1;
+    const QString check = PdfToolOutput(u"qpdf"_s, {u"--check"_s, path}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << check.toStdString();
+
+    const QString info = PdfToolOutput(u"pdfinfo"_s, {path});
+    EXPECT_EQ(PdfInfoValue(info, u"Title"_s), format.Title);
+    EXPECT_EQ(PdfInfoValue(info, u"Author"_s), format.Author);
+    EXPECT_EQ(PdfInfoValue(info, u"Subject"_s), format.Subject);
+    EXPECT_EQ(PdfInfoValue(info, u"Keywords"_s), format.Keywords);
+    EXPECT_EQ(PdfInfoValue(info, u"Creator"_s), u"Ulmaro"_s);
+    EXPECT_EQ(PdfInfoValue(info, u"Producer"_s), u"Società Prova"_s);
+    EXPECT_EQ(PdfInfoValue(info, u"Pages"_s).toInt(), pageCount);
+    EXPECT_TRUE(PdfInfoValue(info, u"Page size"_s).contains(u"(A4)"_s)) << info.toStdString();
+
+    // Every font embedded, whatever the mode asked: the text stays text.
+    const QStringList fonts = PdfToolOutput(u"pdffonts"_s, {path}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_FALSE(fonts.isEmpty());
+    for (const QString& font : fonts) {
+      const QStringList columns = font.split(u' ', Qt::SkipEmptyParts);
+      ASSERT_GE(columns.size(), 5);
+      EXPECT_EQ(columns[columns.size() - 5], u"yes"_s) << font.toStdString();
+    }
+
+    // Every region of the sheet is on the pages, as text (a long name wraps in its cell).
+    const QString text = PdfToolOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    for (const QString& region : regions)
+      for (const QString& word : region.split(QRegularExpression(u"[ -]"_s), Qt::SkipEmptyParts))
+        EXPECT_TRUE(text.contains(word)) << region.toStdString();
+    EXPECT_EQ(text.count(u'\f'), pageCount);
+
+    // The XMP packet says what the information dictionary says, unfiltered, and PDF/A-1B
+    // exactly for the PDF/A format, which also carries an output intent.
+    const QString xmp = PdfToolOutput(u"pdfinfo"_s, {u"-meta"_s, path});
+    EXPECT_TRUE(xmp.contains(u"Vendite 2011 &lt;regioni&gt; &amp; clienti"_s)) << xmp.toStdString();
+    EXPECT_TRUE(xmp.contains(u"<pdf:Producer>Società Prova</pdf:Producer>"_s));
+    EXPECT_TRUE(xmp.contains(u"<xmp:CreatorTool>Ulmaro</xmp:CreatorTool>"_s));
+    const bool pdfA = c.Format == TSPDFFormat::pfPDFA;
+    EXPECT_EQ(xmp.contains(u"<pdfaid:part>1</pdfaid:part>"_s), pdfA);
+    EXPECT_EQ(xmp.contains(u"<pdfaid:conformance>B</pdfaid:conformance>"_s), pdfA);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.contains("/OutputIntents"), pdfA);
+    EXPECT_TRUE(bytes.contains("<pdfaid:part>") == pdfA);
+  }
+}
+
+// The writer's document of no pages becomes a document without pages; a document that is no
+// PDF gives its reason and no bytes.
+TEST(PdfDocument, NoPagesAndDamagedInput) {
+  TSPdfDocumentInfo info;
+  info.Title = u"Vuoto"_s;
+  info.Created = QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), QTimeZone::utc());
+  TSPdfPages pages(1200, 9921, 14031, false);
+  QString error;
+  const QByteArray empty = FinishPdfDocument(pages.Finish(), info, 0, &error);
+  ASSERT_FALSE(empty.isEmpty()) << error.toStdString();
+  EXPECT_TRUE(empty.contains("/Count 0"));
+  EXPECT_TRUE(empty.contains("(D:20260301102030Z)"));
+  EXPECT_TRUE(empty.contains("<xmp:CreateDate>2026-03-01T10:20:30Z</xmp:CreateDate>"));
+
+  EXPECT_TRUE(FinishPdfDocument("not a pdf", info, 1, &error).isEmpty());
+  EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
+}  // namespace ulmaro::test
