@@ -5,6 +5,8 @@
 #include "formats/printprefs.h"
 #include "foundation/messages.h"
 #include "foundation/tagfile.h"
+#include "charts/chart.h"
+#include "printing/chartreport.h"
 #include "printing/gridreport.h"
 #include "printing/printout.h"
 #include "query/responsesheet.h"
@@ -16,6 +18,8 @@ namespace {
 TSResponseSheetReport* LiveSheetReportOf(const TSResponseSheet& ASheet) {
   return static_cast<TSResponseSheetReport*>(ASheet.SheetReport.get());
 }
+
+TSChart* ChartOfSheet(const TSResponseSheet& ASheet) { return dynamic_cast<TSChart*>(ASheet.Chart.get()); }
 
 // A report record kept as read becomes the live report; false when the record does not
 // read back, and the report then starts from its defaults.
@@ -49,10 +53,10 @@ class TSPrintingSheetReportServices : public TSSheetReportServices {
     return LiveSheetReportOf(ASheet);
   }
 
-  // The chart report belongs to the chart's printing, which installs its own part.
+  // The chart owns its report; a sheet without a chart has none.
   TSReport* AcquireChartReport(TSResponseSheet& ASheet) override {
-    Q_UNUSED(ASheet);
-    return nullptr;
+    TSChart* chart = ChartOfSheet(ASheet);
+    return chart ? &::AcquireChartReport(*chart, true) : nullptr;
   }
 
   bool PrintReport(TSReport& AReport, const TSCustomFormFile& AFile) override {
@@ -70,8 +74,15 @@ class TSPrintingSheetReportServices : public TSSheetReportServices {
     return ASheet.SheetReport.get();
   }
 
+  const TSProtectedObject* FindChartReport(const TSResponseSheet& ASheet) const override {
+    TSChart* chart = ChartOfSheet(ASheet);
+    return chart ? ::FindChartReport(*chart) : nullptr;
+  }
+
   void UnprepareReports(TSResponseSheet& ASheet) override {
     if (TSResponseSheetReport* report = LiveSheetReportOf(ASheet)) report->Unprepare();
+    if (TSChart* chart = ChartOfSheet(ASheet))
+      if (TSChartReport* report = ::FindChartReport(*chart)) report->Unprepare();
   }
 
   void ResetReportLayers(TSResponseSheet& ASheet, bool AInitLayout) override {

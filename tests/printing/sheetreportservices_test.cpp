@@ -3,8 +3,10 @@
 // sheet kept while no report services were installed, and written back with the sheet.
 #include <gtest/gtest.h>
 
+#include "charts/chart.h"
 #include "formats/formats.h"
 #include "foundation/tagfile.h"
+#include "printing/chartreport.h"
 #include "printing/gridreport.h"
 #include "printing/sheetreportservices.h"
 #include "query/responsesheet.h"
@@ -47,6 +49,26 @@ TEST_F(SheetReportServices, TheReportIsMadeOnceAndOwnedByTheSheet) {
   EXPECT_EQ(report->BreakLayerId, -1);
   EXPECT_EQ(report->HeadLayerId, -1);
   EXPECT_NE(report->SheetPrintoutFormat, nullptr);
+}
+
+// The chart report is the chart's own: none without a chart, made once with one, found
+// without being made, and unprepared with the sheet's reports.
+TEST_F(SheetReportServices, TheChartReportIsTheChartsOwn) {
+  TSSheetReportServices& services = *::SheetReportServices();
+  TSResponseSheet sheet;
+  EXPECT_EQ(services.AcquireChartReport(sheet), nullptr);
+  EXPECT_EQ(services.FindChartReport(sheet), nullptr);
+  sheet.Chart = std::make_unique<TSChart>(&sheet);
+  auto& chart = static_cast<TSChart&>(*sheet.Chart);
+  EXPECT_EQ(services.FindChartReport(sheet), nullptr);
+  TSReport* report = services.AcquireChartReport(sheet);
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report, chart.ChartReport.get());
+  EXPECT_NE(dynamic_cast<TSChartReport*>(report), nullptr);
+  EXPECT_EQ(services.AcquireChartReport(sheet), report);
+  EXPECT_EQ(services.FindChartReport(sheet), report);
+  services.UnprepareReports(sheet);
+  EXPECT_EQ(services.FindChartReport(sheet), report);
 }
 
 // The live report goes back into the sheet's record; a sheet read with the services installed
