@@ -32,6 +32,7 @@
 #include "repository/datamart.h"
 #include "repository/grant.h"
 #include "repository/library.h"
+#include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/table.h"
 #include "repository/theme.h"
@@ -94,7 +95,14 @@ int DemoTraceClientRows(const QString& ATarget, const QString& ASQLitePath, cons
   const QString path = folder.filePath(u"traced.sql"_s);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return -1;
-  file.write(AText.toUtf8());
+  // psql ends a command at a semicolon only: each command of the text gets one.
+  QString text = AText;
+  if (ATarget != u"SQLite"_s) {
+    QStringList commands = AText.split(u"\n\n"_s, Qt::SkipEmptyParts);
+    for (QString& command : commands) command = command.trimmed() + u';';
+    text = commands.join(u"\n\n"_s);
+  }
+  file.write(text.toUtf8());
   file.close();
   QProcess process;
   if (ATarget == u"SQLite"_s) {
@@ -128,8 +136,6 @@ print(rows)
   return int(output.split(u'\n', Qt::SkipEmptyParts).size());
 }
 
-// Disabled: a query executed outside its window runs without reaching the trace hook, so
-// these cases see no opening; they wait for that path to be found.
 class SQLTraceDemo : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { InstallKernelObjectModel(); }
@@ -160,11 +166,17 @@ class SQLTraceDemo : public ::testing::TestWithParam<int> {
     auto query = std::make_unique<TSQuery>(ADatamart.PlayGroundGrant);
     query->KernelObject = tpl;
     if (!query->Open()) return nullptr;
-    query->Request->LevelEntities.Add(ADatamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
-    query->Request->QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(u"IMPORTO"_s));
-    query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+    TSRequest& r = *query->Request;
+    TSLibrary& library = *ADatamart.Library;
+    r.LevelEntities.Add(library.Dimensions.FindByCode(u"REGIONE"_s));
+    r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
+    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
+    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
+    r.IntervalCount = 1;
+    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+    query->Response->CheckHasResponseSheets();
     // As the query frame does before it runs a request.
-    if (!query->Request->Check(true)) {
+    if (!r.Check(false)) {
       ADD_FAILURE() << Ui.DialogTexts().join(u'\n').toStdString();
       return nullptr;
     }
@@ -178,7 +190,7 @@ class SQLTraceDemo : public ::testing::TestWithParam<int> {
   QString SQLitePath;
 };
 
-TEST_P(SQLTraceDemo, DISABLED_TheCopiedTextRunsInTheDBMSsClientWithTheStacksRows) {
+TEST_P(SQLTraceDemo, TheCopiedTextRunsInTheDBMSsClientWithTheStacksRows) {
   ULMARO_REQUIRE_TARGET(Target());
   TSDatamart* datamart = OpenDemo(QString::fromUtf16(DemoAdminUser));
   ASSERT_NE(datamart, nullptr);
@@ -225,7 +237,7 @@ TEST_P(SQLTraceDemo, DISABLED_TheCopiedTextRunsInTheDBMSsClientWithTheStacksRows
 }
 
 // The salesman's grant hides the agents and the costs: no column of theirs is read.
-TEST_P(SQLTraceDemo, DISABLED_TheSalesmansSQLReadsNothingHisGrantHides) {
+TEST_P(SQLTraceDemo, TheSalesmansSQLReadsNothingHisGrantHides) {
   ULMARO_REQUIRE_TARGET(Target());
   TSDatamart* datamart = OpenDemo(QString::fromUtf16(DemoRestrictedUser));
   ASSERT_NE(datamart, nullptr);
