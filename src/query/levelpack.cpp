@@ -610,10 +610,15 @@ void TSLevelPackWalk::ComputeProgressiveRow(int ARow, int APivotIndex, bool AAsP
         values.Cumulative = previous ? previous->Cumulative : 0;
         const TSAggregationKind kind = (up ? up : display)->GetAggregationKind();
         if (!mainNull) {
-          if (kind == TSAggregationKind::dakCalc || kind == TSAggregationKind::dakSum)
+          if (kind == TSAggregationKind::dakCalc || kind == TSAggregationKind::dakSum) {
             values.Cumulative += values.Main;
-          else if (kind == TSAggregationKind::dakCopy)
+          } else if (kind == TSAggregationKind::dakCopy || !previous) {
             values.Cumulative = values.Main;
+          } else {
+            // Values that do not add up (a distinct count without the keys it counted)
+            // have no running total beyond the run's first row.
+            values.CumulativeFlags.Include(F::ffUndefined);
+          }
         }
       } else {
         // Distinct keys cannot be summed: the run's keys are merged into one pile.
