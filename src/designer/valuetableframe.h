@@ -3,7 +3,7 @@
 // Delete and pasted from the clipboard as tab-separated text.
 #pragma once
 
-#include "designer/valuetablerows.h"
+#include "query/valuetablerows.h"
 #include "gui/frame.h"
 #include "gui/menus.h"
 

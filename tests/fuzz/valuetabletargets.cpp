@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "designer/valuetablerows.h"
+#include "query/valuetablerows.h"
 #include "foundation/datatable.h"
 
 int FuzzValueTablePaste(const uint8_t* AData, size_t ASize) {

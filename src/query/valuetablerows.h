@@ -9,8 +9,8 @@
 
 #include <vector>
 
+#include "foundation/dbrowsource.h"
 #include "foundation/types.h"
-#include "gui/dbgrid.h"
 
 class TSDataTable;
 

@@ -1,6 +1,6 @@
 // Value table rows: typed-text conversion per key type, the pending row, the paste of
 // tab-separated text and the exchange with the data table.
-#include "designer/valuetablerows.h"
+#include "query/valuetablerows.h"
 
 #include <cmath>
 #include <limits>
