@@ -9,8 +9,8 @@ using namespace ulmaro::test;
 
 namespace {
 
-// The tags of the records of AImage's reader, in order, up to the end of the data.
-QList<int> RecordTags(TSTagFile& AReader) {
+// The tags of the records from the reader's position up to the end of the data.
+QList<int> RemainingRecordTags(TSTagFile& AReader) {
   QList<int> tags;
   while (!AReader.IsEOF()) {
     tags << AReader.NextFileTag();
@@ -50,7 +50,7 @@ TEST(ExportPrefs, TopLevelRecordsFollowTheWriteOrder) {
   prefs.WriteToTagFile(writer);
   auto reader = ReaderOf(writer);
   // Nested objects bring their own records; keep those of the prefs only.
-  const QList<int> all = RecordTags(*reader);
+  const QList<int> all = RemainingRecordTags(*reader);
   const QList<int> own{444, 445, 446, 447, 448, 1116, 451, 452, 453, 455};
   QList<int> seen;
   for (int tag : all)
@@ -256,7 +256,7 @@ TEST(PackagePrefs, RecordsInOrderAndRoundTrip) {
   TSTagFile701 writer;
   prefs.WriteToTagFile(writer);
   auto reader = ReaderOf(writer);
-  EXPECT_EQ(RecordTags(*reader), (QList<int>{1105, 653, 654, 655, EndFileTag}));
+  EXPECT_EQ(RemainingRecordTags(*reader), (QList<int>{1105, 653, 654, 655, EndFileTag}));
   const auto read = RoundTrip(prefs);
   EXPECT_EQ(read->LocalizationLocaleId, 0x80000410u);
   EXPECT_EQ(read->Permissions, prefs.Permissions);
