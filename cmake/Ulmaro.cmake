@@ -39,7 +39,10 @@ function(ulmaro_tests subsystem)
   target_precompile_headers(${subsystem}_tests PRIVATE <gtest/gtest.h> <QString> <QStringList> <memory> <vector>)
   # Without precompiled headers (the batched ci build) every batch still starts from the
   # test framework, whichever test file the batch happens to open with.
-  set_target_properties(${subsystem}_tests PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gtest/gtest.h>")
+  # Test files keep many short file-local names (fixtures, case tables, enumeration aliases)
+  # in the one test namespace: they are batched by eight, not by the libraries' sixteen.
+  set_target_properties(${subsystem}_tests PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gtest/gtest.h>"
+                                                      UNITY_BUILD_BATCH_SIZE 8)
   set(data "ULMARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(ULMARO_TEST_SHARDS GREATER 0)
     # CTest runs the program as that many shards, each running its share of the tests in
