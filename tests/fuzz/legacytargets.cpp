@@ -1,4 +1,4 @@
-// The import of the previous version's connections over any store file.
+// The previous version's datamart definitions and connections over any bytes.
 #include "fuzz/legacytargets.h"
 
 #include <QDir>
@@ -7,7 +7,10 @@
 
 #include "foundation/list.h"
 #include "legacy/legacyconnections.h"
+#include "legacy/legacyconversion.h"
+#include "legacy/legacymart.h"
 #include "platform/registry.h"
+#include "repository/datamart.h"
 
 int FuzzLegacyConnections(const uint8_t* AData, size_t ASize) {
   // The store and the home folder are the target's own, so that the bytes never meet a
@@ -31,5 +34,17 @@ int FuzzLegacyConnections(const uint8_t* AData, size_t ASize) {
   // The next input starts from an empty home folder.
   QDir home(root.filePath(QStringLiteral("home")));
   for (const QString& name : home.entryList(QDir::Files | QDir::Hidden)) home.remove(name);
+  return 0;
+}
+
+int FuzzLegacyMart(const uint8_t* AData, size_t ASize) {
+  QByteArray image(reinterpret_cast<const char*>(AData), qsizetype(ASize));
+  TQMart mart;
+  if (!mart.Load(nullptr, QString(), &image, false)) return 0;
+  TSDatamart datamart;
+  try {
+    ConvertLegacyMart(datamart, mart, nullptr);
+  } catch (const TSLegacyConversionError&) {
+  }
   return 0;
 }

@@ -1,5 +1,5 @@
-// The connection import over its committed seed corpus and over damaged forms of a store
-// file that holds connections.
+// The previous version's connections and datamart definitions over their committed seed
+// corpora and over damaged forms of a real input.
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -15,6 +15,14 @@ TEST(LegacyConnectionsFuzz, CommittedSeedsAndDamagedStoresRunCleanly) {
   ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
   QRandomGenerator random(49);
   ulmaro::test::RunDamagedImage(FuzzLegacyConnections, seed.readAll(), 200, random);
+}
+
+TEST(LegacyMartFuzz, CommittedSeedsAndDamagedDefinitionsRunCleanly) {
+  ulmaro::test::RunCommittedSeeds(FuzzLegacyMart, QStringLiteral("legacymart"));
+  QFile seed(ulmaro::test::TestDataPath(QStringLiteral("legacy/mart.txt")));
+  ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+  QRandomGenerator random(54);
+  ulmaro::test::RunDamagedImage(FuzzLegacyMart, seed.readAll(), 200, random);
 }
 
 }  // namespace
