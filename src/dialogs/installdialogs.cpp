@@ -2,6 +2,7 @@
 #include "dialogs/installdialogs.h"
 
 #include "dialogs/axisforms.h"
+#include "dialogs/chartformatforms.h"
 #include "dialogs/legendforms.h"
 #include "dialogs/titlewallforms.h"
 
@@ -9,6 +10,7 @@
 // them; the dialogs that the sheet and chart commands open by class name register here.
 void InstallDialogs() {
   InstallAxisForms();
+  InstallChartFormatForms();
   InstallLegendForms();
   InstallTitleWallForms();
 }
