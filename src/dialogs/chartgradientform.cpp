@@ -23,7 +23,8 @@ namespace {
 // A direction of the style group: the gradient as it is now, turned that way.
 class TSGradientDirectionButton : public QToolButton {
  public:
-  TSGradientDirectionButton(QWidget* AParent, const TSDrawGradient* const& AGradient, TSChartGradientDirection ADirection)
+  // AGradient: where the dialog keeps the gradient it edits (set when it opens).
+  TSGradientDirectionButton(QWidget* AParent, TSDrawGradient* const* AGradient, TSChartGradientDirection ADirection)
       : QToolButton(AParent), FGradient(AGradient), FDirection(ADirection) {
     setCheckable(true);
     setAutoRaise(true);
@@ -33,15 +34,15 @@ class TSGradientDirectionButton : public QToolButton {
  protected:
   void paintEvent(QPaintEvent* AEvent) override {
     QToolButton::paintEvent(AEvent);
-    if (!FGradient) return;
+    if (!*FGradient) return;
     QPainter painter(this);
     const QRect item = rect().adjusted(4, 4, -4, -4);
     painter.fillRect(item, ColorToQColor(clWindow));
-    DrawChartGradientItem(painter, item.adjusted(2, 2, -2, -2), *FGradient, FDirection);
+    DrawChartGradientItem(painter, item.adjusted(2, 2, -2, -2), **FGradient, FDirection);
   }
 
  private:
-  const TSDrawGradient* const& FGradient;
+  TSDrawGradient* const* FGradient;
   TSChartGradientDirection FDirection;
 };
 
@@ -86,7 +87,7 @@ TfrmChartGradient::TfrmChartGradient(QWidget* AParent) : TfrmDesignForm(AParent)
   auto* directions = new QGridLayout(gbDirection);
   for (TSChartGradientDirection direction : EnumValues<TSChartGradientDirection>()) {
     const int index = Ord(direction);
-    auto* button = new TSGradientDirectionButton(gbDirection, FCustomTeeGradient, direction);
+    auto* button = new TSGradientDirectionButton(gbDirection, &FCustomTeeGradient, direction);
     button->setObjectName(QStringLiteral("btnDirection%1").arg(index));
     DirectionButtons->addButton(button, index);
     directions->addWidget(button, index / 5, index % 5);
