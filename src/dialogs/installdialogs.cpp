@@ -4,6 +4,7 @@
 #include "dialogs/axisforms.h"
 #include "dialogs/chartformatforms.h"
 #include "dialogs/legendforms.h"
+#include "dialogs/seriesmarkforms.h"
 #include "dialogs/titlewallforms.h"
 
 // The chart element frames and the style editors are created by the dialogs that hold
@@ -12,5 +13,6 @@ void InstallDialogs() {
   InstallAxisForms();
   InstallChartFormatForms();
   InstallLegendForms();
+  InstallSeriesMarkForms();
   InstallTitleWallForms();
 }
