@@ -21,6 +21,7 @@
 #include "formats/chartstyle.h"
 #include "formats/formats.h"
 #include "formats/look.h"
+#include "foundation/gridcellstyle.h"
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/spinedit.h"
@@ -421,9 +422,10 @@ void TfrmLegendItemStyle::InternalOpen(TSResponseSheetFrame* AResponseSheetFrame
   if (!FLegend || !Chart() || !TSChartStyle::HasLegendItemStyle(FLegend->Kind, FSectionKind, FLegendItemKind)) return;
   FLegendItemStyle = &Chart()->AcquireChartLook(true)->ChartStyle.AcquireLegendItemStyle(FLegend->Kind, FSectionKind,
                                                                                           FLegendItemKind);
-  // The cell style exists before the backup, so an untouched dialog changes nothing.
+  // An automatic item does not store its cell style, but keeps it for a later switch to
+  // custom: Cancel gives that back too.
   TSGridCellStyle& cellStyle = FLegendItemStyle->AcquireGridCellStyle();
-  BackupObject(FLegendItemStyle);
+  BackupObjects({FLegendItemStyle, &cellStyle});
   frameGridCellStyle->Link(&cellStyle);
   ShowAutomatic(FLegendItemStyle->States.Contains(TSObjectState::osAutomatic));
 }
