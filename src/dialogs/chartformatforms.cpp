@@ -171,17 +171,14 @@ void TSChartFormatFrame::Apply(TSChartFormat& AChartFormat) const {
       AChartFormat.Depth = txtDepth->AsInteger();
     }
   }
+  // The legend boxes are greyed while legends are automatic and keep what was linked, so
+  // the user's own legends come back with a switch to custom.
   TSChartFormatOptions options, group;
-  for (QGroupBox* box : {gbFormat, gbTitles}) {
+  for (QGroupBox* box : {gbFormat, gbTitles, gbLegends}) {
     ApplyOptionCheckBoxes(box, group);
     options = options | group;
   }
-  if (rbAutomaticLegends->isChecked()) {
-    options.Include(TSChartFormatOption::cfoAutomaticLegends);
-  } else {
-    ApplyOptionCheckBoxes(gbLegends, group);
-    options = options | group;
-  }
+  if (rbAutomaticLegends->isChecked()) options.Include(TSChartFormatOption::cfoAutomaticLegends);
   AChartFormat.Options = options;
 }
 

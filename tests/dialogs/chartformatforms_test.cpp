@@ -85,8 +85,8 @@ TEST_F(ChartFormatFormsTest, ThreeDValuesAreWrittenOnlyForTheKindThatUsesThem) {
   }
 }
 
-// "Se&rie" is usable only for pie charts with custom legends; automatic legends write
-// cfoAutomaticLegends and none of the legend boxes.
+// "Se&rie" is usable only for pie charts with custom legends; automatic legends keep the
+// greyed boxes as stored, for a later switch to custom.
 TEST_F(ChartFormatFormsTest, TheSeriesLegendBoxIsForCustomPieLegendsOnly) {
   struct TSCase {
     TSChartKind Kind;
@@ -109,7 +109,8 @@ TEST_F(ChartFormatFormsTest, TheSeriesLegendBoxIsForCustomPieLegendsOnly) {
     EXPECT_EQ(frame.cbShowSeriesesLegend->isEnabled(), c.SeriesLegendUsable);
     frame.Apply(format);
     EXPECT_EQ(format.Options.Contains(TSChartFormatOption::cfoAutomaticLegends), !c.Custom);
-    EXPECT_EQ(format.Options.Contains(TSChartFormatOption::cfoShowChartLegend), c.Custom);
+    EXPECT_TRUE(format.Options.Contains(TSChartFormatOption::cfoShowChartLegend));
+    EXPECT_TRUE(format.Options.Contains(TSChartFormatOption::cfoShowSeriesesLegend));
   }
   // A kind change re-evaluates the rule.
   TSChartFormat format;
