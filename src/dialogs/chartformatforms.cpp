@@ -23,18 +23,6 @@
 #include "query/level.h"
 
 namespace {
-QCheckBox* NewFormatCheckBox(QWidget* AParent, const char* AName, const QString& ACaption) {
-  auto* box = new QCheckBox(ACaption, AParent);
-  box->setObjectName(QLatin1String(AName));
-  return box;
-}
-
-QRadioButton* NewFormatRadioButton(QWidget* AParent, const char* AName, const QString& ACaption) {
-  auto* button = new QRadioButton(ACaption, AParent);
-  button->setObjectName(QLatin1String(AName));
-  return button;
-}
-
 // The kinds in the order the lists offer them.
 struct TSChartKindEntry {
   TSChartKind Kind;
@@ -50,19 +38,19 @@ constexpr TSChartKindEntry ChartKindEntries[] = {{TSChartKind::ckVertical, "Assi
 TSChartFormatFrame::TSChartFormatFrame(QWidget* AParent) : TSChartElementFrame(AParent) {
   gbTitles = new QGroupBox(QStringLiteral(" Titoli "), this);
   gbTitles->setObjectName(QStringLiteral("gbTitles"));
-  cbShowTitle = NewFormatCheckBox(gbTitles, "cbShowTitle", QStringLiteral("T&itolo"));
-  cbShowSubTitle = NewFormatCheckBox(gbTitles, "cbShowSubTitle", QStringLiteral("&Sottotitolo"));
-  cbShowSubFooter = NewFormatCheckBox(gbTitles, "cbShowSubFooter", QStringLiteral("Titolo &basso"));
-  cbShowFooter = NewFormatCheckBox(gbTitles, "cbShowFooter", QStringLiteral("Sottotito&lo basso"));
+  cbShowTitle = NewNamedButton<QCheckBox>(gbTitles, "cbShowTitle", QStringLiteral("T&itolo"));
+  cbShowSubTitle = NewNamedButton<QCheckBox>(gbTitles, "cbShowSubTitle", QStringLiteral("&Sottotitolo"));
+  cbShowSubFooter = NewNamedButton<QCheckBox>(gbTitles, "cbShowSubFooter", QStringLiteral("Titolo &basso"));
+  cbShowFooter = NewNamedButton<QCheckBox>(gbTitles, "cbShowFooter", QStringLiteral("Sottotito&lo basso"));
   auto* titles = new QVBoxLayout(gbTitles);
   for (QCheckBox* box : {cbShowTitle, cbShowSubTitle, cbShowSubFooter, cbShowFooter}) titles->addWidget(box);
 
   gbLegends = new QGroupBox(QStringLiteral(" Legende "), this);
   gbLegends->setObjectName(QStringLiteral("gbLegends"));
-  rbAutomaticLegends = NewFormatRadioButton(gbLegends, "rbAutomaticLegends", QStringLiteral("&Automatiche"));
-  rbCustomLegends = NewFormatRadioButton(gbLegends, "rbCustomLegends", QStringLiteral("Personali&zzate"));
-  cbShowChartLegend = NewFormatCheckBox(gbLegends, "cbShowChartLegend", QStringLiteral("Prin&cipale"));
-  cbShowSeriesesLegend = NewFormatCheckBox(gbLegends, "cbShowSeriesesLegend", QStringLiteral("Se&rie"));
+  rbAutomaticLegends = NewNamedButton<QRadioButton>(gbLegends, "rbAutomaticLegends", QStringLiteral("&Automatiche"));
+  rbCustomLegends = NewNamedButton<QRadioButton>(gbLegends, "rbCustomLegends", QStringLiteral("Personali&zzate"));
+  cbShowChartLegend = NewNamedButton<QCheckBox>(gbLegends, "cbShowChartLegend", QStringLiteral("Prin&cipale"));
+  cbShowSeriesesLegend = NewNamedButton<QCheckBox>(gbLegends, "cbShowSeriesesLegend", QStringLiteral("Se&rie"));
   auto* legends = new QVBoxLayout(gbLegends);
   for (QWidget* control : std::initializer_list<QWidget*>{rbAutomaticLegends, rbCustomLegends, cbShowChartLegend,
                                                           cbShowSeriesesLegend})
@@ -75,7 +63,7 @@ TSChartFormatFrame::TSChartFormatFrame(QWidget* AParent) : TSChartElementFrame(A
   txtDepth = NewChartSpinEdit(gbFormat, "txtDepth", 1, 100);
   txtAngle = NewChartSpinEdit(gbFormat, "txtAngle", 0, 90);
   txtElevation = NewChartSpinEdit(gbFormat, "txtElevation", 15, 90);
-  cbShow3D = NewFormatCheckBox(gbFormat, "cbShow3D", QStringLiteral("&Visualizza in 3D"));
+  cbShow3D = NewNamedButton<QCheckBox>(gbFormat, "cbShow3D", QStringLiteral("&Visualizza in 3D"));
   auto* format = new QGridLayout(gbFormat);
   const std::pair<const char*, QWidget*> rows[] = {{"&Tipo:", cmbChartKind},
                                                    {"Pr&ofondità:", txtDepth},
@@ -243,9 +231,9 @@ TfrmChartKind::TfrmChartKind(QWidget* AParent) : TfrmResponseSheetFrameForm(APar
   SetCanApply(false);
   // Ok always rebuilds the chart: nothing is registered to compare.
   SetOkButtonModalResult(TSModalResult::mrOk);
-  rbVertical = NewFormatRadioButton(ClientArea(), "rbVertical", QStringLiteral("Assi &verticali"));
-  rbHorizontal = NewFormatRadioButton(ClientArea(), "rbHorizontal", QStringLiteral("Assi &orizzontali"));
-  rbPies = NewFormatRadioButton(ClientArea(), "rbPies", QStringLiteral("&Torte"));
+  rbVertical = NewNamedButton<QRadioButton>(ClientArea(), "rbVertical", QStringLiteral("Assi &verticali"));
+  rbHorizontal = NewNamedButton<QRadioButton>(ClientArea(), "rbHorizontal", QStringLiteral("Assi &orizzontali"));
+  rbPies = NewNamedButton<QRadioButton>(ClientArea(), "rbPies", QStringLiteral("&Torte"));
   auto* layout = new QVBoxLayout(ClientArea());
   for (QRadioButton* button : {rbVertical, rbHorizontal, rbPies}) layout->addWidget(button);
 }

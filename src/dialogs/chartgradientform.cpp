@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "dialogs/chartelementframe.h"
 #include "dialogs/chartfillframes.h"
 #include "dialogs/chartlineframes.h"
 #include "dialogs/chartpreviews.h"
@@ -64,8 +65,7 @@ TfrmChartGradient::TfrmChartGradient(QWidget* AParent) : TfrmDesignForm(AParent)
   cpStartColor = NewGradientColorPicker(gbColors, "cpStartColor");
   cpEndColor = NewGradientColorPicker(gbColors, "cpEndColor");
   txtBalance = NewChartSpinEdit(gbColors, "txtBalance", 0, 100);
-  cbUseMiddleColor = new QCheckBox(QStringLiteral("&Utilizza intermedio:"), gbColors);
-  cbUseMiddleColor->setObjectName(QStringLiteral("cbUseMiddleColor"));
+  cbUseMiddleColor = NewNamedButton<QCheckBox>(gbColors, "cbUseMiddleColor", QStringLiteral("&Utilizza intermedio:"));
   cpMiddleColor = NewGradientColorPicker(gbColors, "cpMiddleColor");
   auto* colors = new QGridLayout(gbColors);
   const std::pair<const char*, QWidget*> rows[] = {

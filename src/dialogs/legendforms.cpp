@@ -380,10 +380,8 @@ void TfrmLegendStyle::RestoreFavorite() {
 TfrmLegendItemStyle::TfrmLegendItemStyle(QWidget* AParent) : TfrmChartForm(AParent) {
   setWindowTitle(QStringLiteral("Aspetto voce legenda"));
   setProperty("helpContext", 4100);
-  rbAutomatic = new QRadioButton(QStringLiteral("&Automatico"), ClientArea());
-  rbAutomatic->setObjectName(QStringLiteral("rbAutomatic"));
-  rbCustom = new QRadioButton(QStringLiteral("&Personalizzato"), ClientArea());
-  rbCustom->setObjectName(QStringLiteral("rbCustom"));
+  rbAutomatic = NewNamedButton<QRadioButton>(ClientArea(), "rbAutomatic", QStringLiteral("&Automatico"));
+  rbCustom = NewNamedButton<QRadioButton>(ClientArea(), "rbCustom", QStringLiteral("&Personalizzato"));
   frameGridCellStyle = new TSGridCellStyleFrame(ClientArea());
   frameGridCellStyle->setObjectName(QStringLiteral("frameGridCellStyle"));
   auto* layout = new QVBoxLayout(ClientArea());

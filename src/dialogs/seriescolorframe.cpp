@@ -12,22 +12,13 @@
 #include "gui/controlhelpers.h"
 #include "query/series.h"
 
-namespace {
-QRadioButton* NewSeriesColorRadioButton(QWidget* AParent, const char* AName, const QString& ACaption) {
-  auto* button = new QRadioButton(ACaption, AParent);
-  button->setObjectName(QLatin1String(AName));
-  return button;
-}
-}  // namespace
-
 TSSeriesColorFrame::TSSeriesColorFrame(QWidget* AParent) : TSChartElementFrame(AParent) {
-  rbAutomatic = NewSeriesColorRadioButton(this, "rbAutomatic", QStringLiteral("&Automatico"));
-  rbCustom = NewSeriesColorRadioButton(this, "rbCustom", QStringLiteral("&Personalizzato:"));
-  rbLinked = NewSeriesColorRadioButton(this, "rbLinked", QStringLiteral("&Uguale a valore assoluto"));
+  rbAutomatic = NewNamedButton<QRadioButton>(this, "rbAutomatic", QStringLiteral("&Automatico"));
+  rbCustom = NewNamedButton<QRadioButton>(this, "rbCustom", QStringLiteral("&Personalizzato:"));
+  rbLinked = NewNamedButton<QRadioButton>(this, "rbLinked", QStringLiteral("&Uguale a valore assoluto"));
   cpCustom = new TSColorPicker(this);
   cpCustom->setObjectName(QStringLiteral("cpCustom"));
-  cbColorEachPoint = new QCheckBox(QStringLiteral("&Diverso per ogni item"), this);
-  cbColorEachPoint->setObjectName(QStringLiteral("cbColorEachPoint"));
+  cbColorEachPoint = NewNamedButton<QCheckBox>(this, "cbColorEachPoint", QStringLiteral("&Diverso per ogni item"));
   auto* layout = new QGridLayout(this);
   layout->addWidget(rbAutomatic, 0, 0);
   layout->addWidget(cbColorEachPoint, 0, 1);

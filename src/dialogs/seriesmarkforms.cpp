@@ -26,12 +26,6 @@ constexpr TSSeriesMarkKindEntry SeriesMarkKindCaptions[] = {
     {TSSeriesMarkKind::smkItemAbs, "Item e valore"},
     {TSSeriesMarkKind::smkItemPerc, "Item e percentuale"},
     {TSSeriesMarkKind::smkSeriesName, "Nome serie"}};
-
-QCheckBox* NewSeriesMarkCheckBox(QWidget* AParent, const char* AName, const QString& ACaption) {
-  auto* box = new QCheckBox(ACaption, AParent);
-  box->setObjectName(QLatin1String(AName));
-  return box;
-}
 }  // namespace
 
 TSSeriesMarkFormatFrame::TSSeriesMarkFormatFrame(QWidget* AParent) : TSChartElementFrame(AParent) {
@@ -39,9 +33,9 @@ TSSeriesMarkFormatFrame::TSSeriesMarkFormatFrame(QWidget* AParent) : TSChartElem
   cmbSeriesMarkKind->setObjectName(QStringLiteral("cmbSeriesMarkKind"));
   for (const TSSeriesMarkKindEntry& entry : SeriesMarkKindCaptions)
     cmbSeriesMarkKind->addItem(QString::fromUtf8(entry.Caption), Ord(entry.Kind));
-  cbMultiLine = NewSeriesMarkCheckBox(this, "cbMultiLine", QStringLiteral("Testo &multilinea"));
-  cbShowSymbol = NewSeriesMarkCheckBox(this, "cbShowSymbol", QStringLiteral("&Simboli legenda"));
-  cbShowCallout = NewSeriesMarkCheckBox(this, "cbShowCallout", QStringLiteral("Tratto di &riferimento"));
+  cbMultiLine = NewNamedButton<QCheckBox>(this, "cbMultiLine", QStringLiteral("Testo &multilinea"));
+  cbShowSymbol = NewNamedButton<QCheckBox>(this, "cbShowSymbol", QStringLiteral("&Simboli legenda"));
+  cbShowCallout = NewNamedButton<QCheckBox>(this, "cbShowCallout", QStringLiteral("Tratto di &riferimento"));
   auto* label = new QLabel(QStringLiteral("&Testo:"), this);
   label->setBuddy(cmbSeriesMarkKind);
   auto* layout = new QGridLayout(this);
