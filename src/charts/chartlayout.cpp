@@ -186,7 +186,7 @@ void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis) {
   TSValueRange range = SeriesRange(&AAxis == ChartAxes[Ord(TSAxisKind::akPrimary)]);
   if (!range.Any) range = {0, 1, true};
   if (range.Max <= range.Min) range.Max = range.Min + 1;
-  if (AAxis.Logarithmic && range.Min <= 0) range.Min = std::min(1.0, range.Max / 10);
+  if (AAxis.Logarithmic) TSDrawAxis::PositiveLogarithmicLimits(range.Min, range.Max);
   AAxis.SetMinMax(range.Min, range.Max);
 }
 
@@ -285,8 +285,11 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
     // Value ticks: a round step with room for the labels and their separation.
     if (AAxis.LabelStyle == TSAxisLabelStyle::talValue && AAxis.Maximum > AAxis.Minimum) {
       if (AAxis.Logarithmic) {
-        for (double v = std::pow(10.0, std::floor(std::log10(AAxis.Minimum))); v <= AAxis.Maximum * (1 + 1e-9); v *= 10)
-          if (v >= AAxis.Minimum * (1 - 1e-9)) AAxis.TickValues.push_back(v);
+        // Decades from the one at or below the minimum; none unless the limits are positive.
+        if (AAxis.Minimum > 0)
+          for (double v = std::pow(10.0, std::floor(std::log10(AAxis.Minimum)));
+               std::isfinite(v) && v <= AAxis.Maximum * (1 + 1e-9); v *= 10)
+            if (v >= AAxis.Minimum * (1 - 1e-9)) AAxis.TickValues.push_back(v);
       } else {
         const int label = horizontal ? ChartTextWidth(AAxis.LabelsFont, AxisValueText(AAxis, AAxis.Maximum))
                                      : ChartTextLineHeight(AAxis.LabelsFont);

@@ -279,6 +279,8 @@ void TSChart::PrepareTeeChartScales(TSChartPrepareRun& ARun) {
         }
       }
     }
+    // Custom, stacked or uniform limits may reach zero or below, which no logarithm maps.
+    if (chartAxis->Logarithmic) TSDrawAxis::PositiveLogarithmicLimits(minimum, maximum);
     chartAxis->Automatic = false;
     if (chartAxis->Minimum != minimum || chartAxis->Maximum != maximum) chartAxis->SetMinMax(minimum, maximum);
     const double increment = axis->LabelsIncrement();

@@ -35,6 +35,11 @@ double TSDrawAxis::CalcPosPoint(int APos) const {
   return Logarithmic ? std::pow(10.0, value) : value;
 }
 
+void TSDrawAxis::PositiveLogarithmicLimits(double& AMinimum, double& AMaximum) {
+  if (!(AMaximum > 0)) AMaximum = 1;
+  if (!(AMinimum > 0)) AMinimum = std::min(1.0, AMaximum / 10);
+}
+
 int TSDrawAxis::CalcSizeValue(double AValue) const {
   return static_cast<int>(std::lround(std::abs(CalcPosValue(Minimum + AValue) - CalcPosValue(Minimum))));
 }

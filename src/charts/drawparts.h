@@ -123,6 +123,9 @@ class TSDrawAxis {
   double CalcPosValue(double AValue) const;
   double CalcPosPoint(int APos) const;
   int CalcSizeValue(double AValue) const;
+  // A logarithmic axis spans positive values only: a limit at or below zero moves up to
+  // a tenth of the maximum (at most 1), and a maximum at or below zero to 1.
+  static void PositiveLogarithmicLimits(double& AMinimum, double& AMaximum);
   void SetMinMax(double AMinimum, double AMaximum) {
     Minimum = AMinimum;
     Maximum = AMaximum;

@@ -37,6 +37,7 @@ class TSCustomValue;
 class TSFilter;
 class TSList;
 class TSQuantityColumn;
+enum class TSChartKind : int;
 enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
@@ -155,6 +156,8 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // An alarm option left without an active threshold is removed, also after OK.
   int OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn, int APivotIndex);
   int OpenChartFormatForm();
+  // The kind dialog opens on the kind of the user's preferred chart format.
+  int OpenChartKindForm();
   int OpenChartLookForm();
   int OpenChartPagingForm();
   int OpenChartPanelStyleForm();
@@ -182,6 +185,9 @@ class TSResponseSheetFrame : public TSSheetFrame {
   QScrollBar* LegendVerticalScrollBar() const { return FLegendVerticalScrollBar; }
   TSChart* SheetChart() const;
   void AcquireTeeChart();
+  // The chart and its control rebuilt for another kind, the series made again; the
+  // caller lays the control out.
+  void PrepareChart(TSChartKind AChartKind);
   void ReleaseTeeChart();
   bool CanAddTeeChart() const;
   bool CanDeleteTeeChart() const;

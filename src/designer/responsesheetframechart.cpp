@@ -148,6 +148,16 @@ void TSResponseSheetFrame::DeleteTeeChart() {
   LinkResponseSheetTools(true);
 }
 
+void TSResponseSheetFrame::PrepareChart(TSChartKind AChartKind) {
+  TSChart* chart = SheetChart();
+  if (!chart || !FTeeChart) return;
+  chart->AcquireChartFormat(true)->ChartKind = AChartKind;
+  AcquireTeeChart();
+  FTeeChart->ClearPointIndexes();
+  chart->ApplyChartFormat(*FTeeChart, true);
+  chart->UpdateChartSerieses(*FTeeChart);
+}
+
 void TSResponseSheetFrame::HideChartPart() {
   TSChart* chart = SheetChart();
   if (!chart || !FTeeChart || !FSelectorTool) return;

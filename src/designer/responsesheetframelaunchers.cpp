@@ -114,6 +114,7 @@ TSCustomValue* TSResponseSheetFrame::OpenCustomValueForm(TSCustomValue* ACustomV
 }
 
 int TSResponseSheetFrame::OpenChartFormatForm() { return OpenFrameForm(QStringLiteral("TfrmChartFormat")); }
+int TSResponseSheetFrame::OpenChartKindForm() { return OpenFrameForm(QStringLiteral("TfrmChartKind")); }
 int TSResponseSheetFrame::OpenChartLookForm() { return OpenFrameForm(QStringLiteral("TfrmChartLook")); }
 int TSResponseSheetFrame::OpenChartPagingForm() { return OpenFrameForm(QStringLiteral("TfrmChartPaging")); }
 int TSResponseSheetFrame::OpenChartPanelStyleForm() { return OpenFrameForm(QStringLiteral("TfrmChartPanelStyle")); }

@@ -41,6 +41,15 @@ class TSChartElementFrame : public TSPrefsFrame {
   void WalkControls(QWidget* AContainer, QCheckBox* ACheckBox, bool AFrameFlag, bool AContentFlag);
 };
 
+// A check box or radio button with its caption, named as the option binding and the tests
+// find it.
+template <class TButton>
+TButton* NewNamedButton(QWidget* AParent, const char* AName, const QString& ACaption) {
+  auto* button = new TButton(ACaption, AParent);
+  button->setObjectName(QLatin1String(AName));
+  return button;
+}
+
 // Option check boxes: every check box below AContainer whose name begins with "cb" names
 // the member APrefix + the rest of its name. The member's ordinal becomes the box's Tag
 // (-1 when no member has that name) and the box is checked when the set holds it.

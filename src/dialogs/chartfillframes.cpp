@@ -15,6 +15,7 @@
 
 #include "charts/chartapply.h"
 #include "charts/chartpictures.h"
+#include "dialogs/chartgradientform.h"
 #include "dialogs/chartlineframes.h"
 #include "dialogs/chartpreviews.h"
 #include "foundation/messages.h"
@@ -267,6 +268,16 @@ TSChartGradientFrame::TSChartGradientFrame(QWidget* AParent) : TSPrefsFrame(APar
     if (AIndex >= 0) FCustomTeeGradient.Direction = GradientDirections()[AIndex];
     DoChange();
   });
+  connect(pbProperties, &QPushButton::clicked, this, [this] { pbPropertiesClick(); });
+}
+
+void TSChartGradientFrame::pbPropertiesClick() {
+  std::unique_ptr<TfrmChartGradient> form;
+  {
+    const TSWaitScope wait(true);
+    form = std::make_unique<TfrmChartGradient>(window());
+  }
+  form->Open(this);
 }
 
 void TSChartGradientFrame::Link(TSChartGradient* AChartGradient) {
@@ -295,7 +306,9 @@ void TSChartGradientFrame::Apply(TSChartGradient& AChartGradient) const {
   AChartGradient.Balance = FCustomTeeGradient.Balance;
   AChartGradient.Direction = FCustomTeeGradient.Direction;
   AChartGradient.StartColor = FCustomTeeGradient.StartColor;
-  AChartGradient.MiddleColor = FCustomTeeGradient.MidColor;
+  // Without a middle colour the stored one stays for a later switch back, so an untouched
+  // gradient applies unchanged.
+  if (FCustomTeeGradient.MidColor != clNone) AChartGradient.MiddleColor = FCustomTeeGradient.MidColor;
   AChartGradient.EndColor = FCustomTeeGradient.EndColor;
   AChartGradient.Options.Set(TSChartGradientOption::cgoUseMiddleColor, FCustomTeeGradient.MidColor != clNone);
 }

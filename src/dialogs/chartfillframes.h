@@ -89,7 +89,11 @@ class TSChartGradientFrame : public TSPrefsFrame {
   void SetEndColor(TColor AColor);
   // The renderer's gradient that the previews and the gradient dialog work on.
   TSDrawGradient& CustomGradient() { return FCustomTeeGradient; }
+  const TSChartGradient* ChartGradient() const { return fChartGradient; }
+  // Shows the private gradient again and raises OnChange, so the owner applies it.
   void RefreshControls();
+  // "&Imposta...": the gradient dialog on this frame.
+  void pbPropertiesClick();
 
   TSOwnerDrawComboBox* cmbDirection;
   QPushButton* pbProperties;

@@ -10,14 +10,18 @@
 #include <QVBoxLayout>
 
 #include "charts/chart.h"
+#include "charts/charttools.h"
 #include "charts/legend.h"
 #include "charts/teechart.h"
 #include "designer/responsesheetframe.h"
 #include "dialogs/chartfillframes.h"
 #include "dialogs/chartlineframes.h"
+#include "dialogs/gridcellstyleframe.h"
 #include "formats/chartparts.h"
 #include "formats/chartstyle.h"
 #include "formats/formats.h"
+#include "formats/look.h"
+#include "foundation/gridcellstyle.h"
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/spinedit.h"
@@ -373,7 +377,96 @@ void TfrmLegendStyle::RestoreFavorite() {
     frameLegendStyle->Link(&style->LegendStyles[Ord(FLegend->Kind)]);
 }
 
+TfrmLegendItemStyle::TfrmLegendItemStyle(QWidget* AParent) : TfrmChartForm(AParent) {
+  setWindowTitle(QStringLiteral("Aspetto voce legenda"));
+  setProperty("helpContext", 4100);
+  rbAutomatic = NewNamedButton<QRadioButton>(ClientArea(), "rbAutomatic", QStringLiteral("&Automatico"));
+  rbCustom = NewNamedButton<QRadioButton>(ClientArea(), "rbCustom", QStringLiteral("&Personalizzato"));
+  frameGridCellStyle = new TSGridCellStyleFrame(ClientArea());
+  frameGridCellStyle->setObjectName(QStringLiteral("frameGridCellStyle"));
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(rbAutomatic);
+  layout->addWidget(rbCustom);
+  layout->addWidget(frameGridCellStyle);
+  frameGridCellStyle->OnChange = [this](TSPrefsFrame*) {
+    FCellStyleEdited = true;
+    pbApplyClick();
+  };
+  for (QRadioButton* button : {rbAutomatic, rbCustom})
+    connect(button, &QRadioButton::clicked, this, [this] {
+      ShowAutomatic(rbAutomatic->isChecked());
+      pbApplyClick();
+    });
+}
+
+int TfrmLegendItemStyle::Open(TSResponseSheetFrame* AResponseSheetFrame, const TSLegendItem& ALegendItem) {
+  FLegend = AResponseSheetFrame && AResponseSheetFrame->SheetChart()
+                ? &AResponseSheetFrame->SheetChart()->Legends[Ord(ALegendItem.LegendKind)]
+                : nullptr;
+  FLegendItemKind = ALegendItem.Kind;
+  FSectionKind = ALegendItem.SectionKind;
+  return TfrmResponseSheetFrameForm::Open(AResponseSheetFrame);
+}
+
+void TfrmLegendItemStyle::ShowAutomatic(bool AAutomatic) {
+  SetCheckedSilent(AAutomatic ? rbAutomatic : rbCustom, true);
+  EnableControl(frameGridCellStyle, !AAutomatic, true, false);
+  if (!AAutomatic) frameGridCellStyle->EnableControls();
+}
+
+void TfrmLegendItemStyle::InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) {
+  Q_UNUSED(AResponseSheetFrame);
+  if (!FLegend || !Chart() || !TSChartStyle::HasLegendItemStyle(FLegend->Kind, FSectionKind, FLegendItemKind)) return;
+  FLegendItemStyle = &Chart()->AcquireChartLook(true)->ChartStyle.AcquireLegendItemStyle(FLegend->Kind, FSectionKind,
+                                                                                          FLegendItemKind);
+  // An automatic item does not store its cell style, but keeps it for a later switch to
+  // custom: Cancel gives that back too.
+  TSGridCellStyle& cellStyle = FLegendItemStyle->AcquireGridCellStyle();
+  BackupObjects({FLegendItemStyle, &cellStyle});
+  frameGridCellStyle->Link(&cellStyle);
+  ShowAutomatic(FLegendItemStyle->States.Contains(TSObjectState::osAutomatic));
+}
+
+void TfrmLegendItemStyle::InternalApply() {
+  if (!FLegendItemStyle) return;
+  // An automatic item keeps the cell style shown, for a later switch back to custom. The
+  // frame writes what it shows only once edited: an empty stored style (no font yet) would
+  // come back filled in, a change nobody made.
+  if (FCellStyleEdited) frameGridCellStyle->Apply(FLegendItemStyle->AcquireGridCellStyle());
+  FLegendItemStyle->SetState(TSObjectState::osAutomatic, rbAutomatic->isChecked());
+}
+
+bool TfrmLegendItemStyle::NeedsApplication() {
+  TfrmChartForm::NeedsApplication();
+  return true;
+}
+
+void TfrmLegendItemStyle::UpdateChart(TSTeeChart& ATeeChart) {
+  AddUpdateActions(ATeeChart, {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                               TSChartUpdateAction::cuaLegendRect});
+}
+
+void TfrmLegendItemStyle::SaveFavorite() {
+  TSChartStyle* style = PreferredChartStyle();
+  if (!style || !FLegendItemStyle) return;
+  TSLegendItemStyle& copy = style->AcquireLegendItemStyle(FLegend->Kind, FSectionKind, FLegendItemKind);
+  copy.SetState(TSObjectState::osAutomatic, rbAutomatic->isChecked());
+  if (!rbAutomatic->isChecked()) frameGridCellStyle->Apply(copy.AcquireGridCellStyle());
+}
+
+void TfrmLegendItemStyle::RestoreFavorite() {
+  TSChartStyle* style = PreferredChartStyle();
+  if (!style || !FLegendItemStyle) return;
+  TSLegendItemStyle& copy = style->AcquireLegendItemStyle(FLegend->Kind, FSectionKind, FLegendItemKind);
+  frameGridCellStyle->Link(&copy.AcquireGridCellStyle());
+  ShowAutomatic(copy.States.Contains(TSObjectState::osAutomatic));
+  FCellStyleEdited = true;
+}
+
 void InstallLegendForms() {
   RegisterResponseSheetDialog(QStringLiteral("TfrmLegendFormat"), [] { return std::make_unique<TfrmLegendFormat>(); });
   RegisterResponseSheetDialog(QStringLiteral("TfrmLegendStyle"), [] { return std::make_unique<TfrmLegendStyle>(); });
+  RegisterResponseSheetDialog(QStringLiteral("TfrmLegendItemStyle"),
+                              [] { return std::make_unique<TfrmLegendItemStyle>(); });
 }

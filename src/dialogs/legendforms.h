@@ -10,7 +10,10 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 class TSChartShapeFrame;
+class TSGridCellStyleFrame;
 class TSLegendFormat;
+class TSLegendItem;
+class TSLegendItemStyle;
 class TSLegendItemsFormat;
 class TSLegendStyle;
 class TSSpinEdit;
@@ -131,6 +134,39 @@ class TfrmLegendStyle : public TfrmLegendForm {
 
  private:
   TSLegendStyle* FLegendStyle = nullptr;
+};
+
+// The look of one kind of legend item: automatic, or a cell style of its own.
+class TfrmLegendItemStyle : public TfrmChartForm {
+  Q_OBJECT
+
+ public:
+  explicit TfrmLegendItemStyle(QWidget* AParent = nullptr);
+  // Opened on the item the user picked on the chart: its legend, item kind and section kind.
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, const TSLegendItem& ALegendItem);
+  void InternalApply() override;
+  // The automatic flag is applied even when the cell style stays as it was.
+  bool NeedsApplication() override;
+  void PrepareApplication() override { ReapplySheetLook(); }
+
+  QRadioButton* rbAutomatic;
+  QRadioButton* rbCustom;
+  TSGridCellStyleFrame* frameGridCellStyle;
+
+ protected:
+  void InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) override;
+  void UpdateChart(TSTeeChart& ATeeChart) override;
+  void SaveFavorite() override;
+  void RestoreFavorite() override;
+
+ private:
+  // Checks the radio button and greys the cell style out while automatic.
+  void ShowAutomatic(bool AAutomatic);
+  TSLegend* FLegend = nullptr;
+  TSLegendItemKind FLegendItemKind = TSLegendItemKind::likData;
+  TSSectionKind FSectionKind = TSSectionKind::sckItem;
+  TSLegendItemStyle* FLegendItemStyle = nullptr;
+  bool FCellStyleEdited = false;
 };
 
 // Registers the legend dialogs in the table of dialog makers.

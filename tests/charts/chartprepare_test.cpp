@@ -1,6 +1,9 @@
 // Preparing a chart control from a response sheet opened without a window: points from the
 // level's rows, marked rows, value scales (automatic, stacked to 100 %, custom, uniform over
 // layers), item pages and label angles, the pie grid and the pending actions.
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +115,26 @@ TEST(ChartPrepare, AMarkedSheetLoadsOnlyItsMarkedRows) {
   EXPECT_TRUE(f.TeeChart.ChartUpdateActions.IsEmpty());
 }
 
+// The first series on a vertical chart whose value axis has the group and the stored scale,
+// prepared on the master level with every update action; the control's value axis.
+const TSDrawAxis& PrepareValueAxis(TSChartSheetFixture& f, TSAxisGroupKind AGroup, TSAxisScaleOptions AOptions,
+                                   double AMinimum, double AMaximum) {
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  TSAxis* axis = chart.AcquireValueAxis(nullptr);
+  axis->AxisGroup.Kind = AGroup;
+  axis->AxisScale.Options = AOptions;
+  axis->AxisScale.Minimum = AMinimum;
+  axis->AxisScale.Maximum = AMaximum;
+  f.ShowSeries(f.Series(0, 0), 0);
+  chart.UpdateChartSerieses(f.TeeChart);
+  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  for (std::size_t i = 0; i < EnumCount<TSChartUpdateAction>(); ++i)
+    f.TeeChart.ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
+  chart.PrepareTeeChart(f.TeeChart, MasterLevel(*f.Sheet));
+  return *f.TeeChart.ChartAxes[Ord(TSAxisKind::akPrimary)];
+}
+
 // Value axis limits: stacked to 100 % runs 0 to 100, custom limits hold, a custom end
 // replaces one automatic end, and a uniform scale spans the values of every layer.
 TEST(ChartPrepare, ValueAxisLimits) {
@@ -133,21 +156,52 @@ TEST(ChartPrepare, ValueAxisLimits) {
     TSChartSheetFixture f(PrepareSlices(1), {nullptr});
     ASSERT_TRUE(f.Loaded);
     ASSERT_TRUE(f.Open());
-    f.Refresh();
-  f.Refresh();
-    TSChart& chart = f.Chart(TSChartKind::ckVertical);
-    TSAxis* axis = chart.AcquireValueAxis(nullptr);
-    axis->AxisGroup.Kind = c.Group;
-    axis->AxisScale.Options = c.Options;
-    axis->AxisScale.Minimum = c.Minimum;
-    axis->AxisScale.Maximum = c.Maximum;
-    f.ShowSeries(f.Series(0, 0), 0);
-    chart.UpdateChartSerieses(f.TeeChart);
-    f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
-    chart.PrepareTeeChart(f.TeeChart, MasterLevel(*f.Sheet));
-    const TSDrawAxis& primary = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akPrimary)];
+    const TSDrawAxis& primary = PrepareValueAxis(f, c.Group, c.Options, c.Minimum, c.Maximum);
     EXPECT_DOUBLE_EQ(primary.Minimum, c.ExpectedMinimum);
     EXPECT_DOUBLE_EQ(primary.Maximum, c.ExpectedMaximum);
+  }
+}
+
+// A logarithmic axis spans positive values only, whatever limits it is given: custom
+// limits at or below zero, a stack to 100 % from zero. It lays out a few decades at finite
+// places and the chart draws (zero limits used to tick forever at 0).
+TEST(ChartPrepare, LogarithmicAxisLimitsStayPositive) {
+  struct TSCase {
+    const char* Name;
+    TSAxisGroupKind Group;
+    TSAxisScaleOptions Options;
+    double Minimum, Maximum;  // stored in the scale
+    double ExpectedMinimum, ExpectedMaximum;
+  };
+  using enum TSAxisScaleOption;
+  const TSCase cases[] = {
+      {"custom minimum zero", TSAxisGroupKind::agkNone, {asoLogarithmic, asoCustomMinimum, asoCustomMaximum}, 0, 50, 1, 50},
+      {"negative minimum", TSAxisGroupKind::agkNone, {asoLogarithmic, asoCustomMinimum, asoCustomMaximum}, -20, 0.5, 0.05, 0.5},
+      {"negative limits", TSAxisGroupKind::agkNone, {asoLogarithmic, asoCustomMinimum, asoCustomMaximum}, -50, -5, 0.1, 1},
+      {"stack to 100", TSAxisGroupKind::agkStack100, {asoLogarithmic}, 0, 0, 1, 100},
+      {"automatic maximum", TSAxisGroupKind::agkNone, {asoLogarithmic, asoCustomMinimum}, -3, 0, 1, 20},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSChartSheetFixture f(PrepareSlices(1), {nullptr});
+    ASSERT_TRUE(f.Loaded);
+    ASSERT_TRUE(f.Open());
+    const TSDrawAxis& primary = PrepareValueAxis(f, c.Group, c.Options, c.Minimum, c.Maximum);
+    ASSERT_TRUE(primary.Logarithmic);
+    EXPECT_DOUBLE_EQ(primary.Minimum, c.ExpectedMinimum);
+    EXPECT_DOUBLE_EQ(primary.Maximum, c.ExpectedMaximum);
+    QImage image(600, 400, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    f.TeeChart.Draw(painter, image.rect());
+    painter.end();
+    EXPECT_FALSE(primary.TickValues.empty());
+    EXPECT_LE(primary.TickValues.size(), 4u);
+    for (double tick : primary.TickValues) {
+      EXPECT_GE(tick, primary.Minimum * (1 - 1e-9));
+      EXPECT_TRUE(std::isfinite(primary.CalcPosValue(tick))) << tick;
+    }
+    for (int i = 0; i < f.TeeChart.Series(0).Count(); ++i)
+      EXPECT_TRUE(std::isfinite(primary.CalcPosValue(f.TeeChart.Series(0).Values[std::size_t(i)])));
   }
 }
 

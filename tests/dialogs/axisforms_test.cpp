@@ -70,9 +70,9 @@ TEST_F(AxisFormsTest, AStyleChangeShowsAtOnceAndCancelRestoresStyleAndChart) {
 // Ok without a change is no change; the caller then leaves the document alone.
 TEST_F(AxisFormsTest, OkWithoutAChangeAnswersIgnoreInEveryAxisDialog) {
   const auto ok = [](TfrmDialogForm& AForm) { static_cast<TfrmInputForm&>(AForm).pbOk->click(); };
-  for (const char* name : {"TfrmAxisScale", "TfrmScaleAxisFormat", "TfrmAxisHeaderStyle"})
-    Scripts.ByClass[QLatin1String(name)] = ok;
-  for (const char* name : {"TfrmAxisScale", "TfrmScaleAxisFormat", "TfrmAxisHeaderStyle"}) {
+  const char* const names[] = {"TfrmAxisScale", "TfrmScaleAxisFormat", "TfrmAxisStyle", "TfrmAxisHeaderStyle"};
+  for (const char* name : names) Scripts.ByClass[QLatin1String(name)] = ok;
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     auto form = CreateResponseSheetDialog(QLatin1String(name));
     auto* axisForm = dynamic_cast<TfrmAxisForm*>(form.get());
@@ -82,6 +82,9 @@ TEST_F(AxisFormsTest, OkWithoutAChangeAnswersIgnoreInEveryAxisDialog) {
   Scripts.On<TfrmItemAxisFormat>([](TfrmItemAxisFormat& AForm) { AForm.pbOk->click(); });
   TfrmItemAxisFormat item;
   EXPECT_EQ(item.Open(F.Frame, &ItemAxis()), TSModalResult::mrIgnore);
+  // The grid bands' gradients keep their middle colour while it is off.
+  TfrmAxisStyle itemStyle;
+  EXPECT_EQ(itemStyle.Open(F.Frame, &ItemAxis()), TSModalResult::mrIgnore);
 }
 
 TEST_F(AxisFormsTest, OkAfterAChangeKeepsItAndAnswersOk) {

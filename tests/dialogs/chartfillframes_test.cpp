@@ -2,21 +2,27 @@
 // texture's own picture from a file, gradients, bands, point symbols, and the pictures of
 // their owner-drawn lists.
 #include <QBuffer>
+#include <QCheckBox>
 #include <QPainter>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "chartframehost.h"
 #include "charts/chartpictures.h"
 #include "dialogs/chartfillframes.h"
+#include "dialogs/chartgradientform.h"
 #include "dialogs/chartlineframes.h"
 #include "formats/chartelements.h"
 #include "gui/colorpicker.h"
 #include "gui/fontcombobox.h"
+#include "gui/smalldialogs.h"
 #include "gui/spinedit.h"
 #include "support/referenceimage.h"
 #include "support/scriptedui.h"
@@ -225,14 +231,109 @@ TEST(ChartGradientFrameTest, DirectionAndMiddleColourReachTheStoredGradient) {
   EXPECT_EQ(applied.Balance, 30);
   EXPECT_EQ(applied.StartColor, TColor(0x0000FF));
   EXPECT_EQ(applied.EndColor, TColor(0xFF0000));
-  // Without the option the middle colour is not used, and is stored as none.
+  // Without the option the middle colour is not used; the stored one stays for a later
+  // switch back, so linking and applying an untouched gradient changes nothing.
   EXPECT_FALSE(applied.Options.Contains(TSChartGradientOption::cgoUseMiddleColor));
-  EXPECT_EQ(applied.MiddleColor, clNone);
+  EXPECT_EQ(applied.MiddleColor, clSilver);
+  const auto before = gradient.CopyToClipboardFile();
+  host.Frame->Link(&gradient);
+  host.Frame->Apply(gradient);
+  EXPECT_TRUE(gradient.CopyToClipboardFile()->IsEqual(*before));
   gradient.Options.Include(TSChartGradientOption::cgoUseMiddleColor);
   host.Frame->Link(&gradient);
   host.Frame->Apply(applied);
   EXPECT_TRUE(applied.Options.Contains(TSChartGradientOption::cgoUseMiddleColor));
   EXPECT_EQ(applied.MiddleColor, TColor(0x00FF00));
+}
+
+// The gradient dialog of "&Imposta...": each change reaches the frame's gradient and the
+// frame's holder at once; Ok keeps them, Cancel gives back the gradient of the opening.
+struct TSGradientDialogCase : TSChartFrameHost<TSChartGradientFrame> {
+  TSGradientDialogCase() {
+    Gradient.StartColor = 0x0000FF;
+    Gradient.EndColor = 0xFF0000;
+    Gradient.MiddleColor = 0x00FF00;
+    Gradient.Options.Include(TSChartGradientOption::cgoUseMiddleColor);
+    Gradient.Balance = 30;
+    Gradient.Direction = TSChartGradientDirection::cgdTopBottom;
+    Frame->Link(&Gradient);
+  }
+  // Runs the dialog through AScript from "&Imposta...".
+  void Run(const std::function<void(TfrmChartGradient&)>& AScript) {
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      auto* form = dynamic_cast<TfrmChartGradient*>(&AForm);
+      ASSERT_NE(form, nullptr);
+      AScript(*form);
+    });
+    Frame->pbProperties->click();
+    SetDialogFormScript(nullptr);
+  }
+  TSChartGradient Gradient;
+};
+
+TEST(ChartGradientDialogTest, ChangesReachTheFrameAtOnceAndOkKeepsThem) {
+  TSGradientDialogCase host;
+  host.Run([&](TfrmChartGradient& AForm) {
+    EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Sfumatura"));
+    EXPECT_TRUE(AForm.CanApply());
+    EXPECT_TRUE(AForm.btnDirections[0]->isChecked());
+    EXPECT_TRUE(AForm.cbUseMiddleColor->isChecked());
+    EXPECT_EQ(AForm.cpMiddleColor->SelectedColor(), TColor(0x00FF00));
+    EXPECT_EQ(AForm.txtBalance->AsInteger(), 30);
+    AForm.btnDirections[4]->click();
+    EXPECT_EQ(host.Frame->CustomGradient().Direction, TSChartGradientDirection::cgdFromCenter);
+    EXPECT_EQ(host.Frame->cmbDirection->currentIndex(), 4);
+    EXPECT_GE(host.Changes, 1) << "the frame's holder applies at once";
+    AForm.cbUseMiddleColor->click();
+    EXPECT_FALSE(AForm.cpMiddleColor->isEnabled());
+    EXPECT_EQ(host.Frame->CustomGradient().MidColor, clNone);
+    AForm.txtBalance->setValue(70);
+    AForm.cpStartColor->SetSelectedColor(0x123456);
+    AForm.cpStartColor->OnChange();
+    AForm.pbOk->click();
+  });
+  host.Frame->Apply(host.Gradient);
+  EXPECT_EQ(host.Gradient.Direction, TSChartGradientDirection::cgdFromCenter);
+  EXPECT_EQ(host.Gradient.Balance, 70);
+  EXPECT_EQ(host.Gradient.StartColor, TColor(0x123456));
+  EXPECT_FALSE(host.Gradient.Options.Contains(TSChartGradientOption::cgoUseMiddleColor));
+}
+
+TEST(ChartGradientDialogTest, CancelAfterSeveralChangesGivesBackTheOpeningGradient) {
+  TSGradientDialogCase host;
+  const auto before = host.Gradient.CopyToClipboardFile();
+  int changesBeforeCancel = 0;
+  host.Run([&](TfrmChartGradient& AForm) {
+    AForm.btnDirections[7]->click();
+    AForm.txtBalance->setValue(90);
+    AForm.cpEndColor->SetSelectedColor(0x00FFFF);
+    AForm.cpEndColor->OnChange();
+    AForm.cbUseMiddleColor->click();
+    changesBeforeCancel = host.Changes;
+    AForm.pbCancel->click();
+  });
+  EXPECT_GT(host.Changes, changesBeforeCancel) << "the holder applies the restored gradient";
+  EXPECT_EQ(host.Frame->cmbDirection->currentIndex(), 0);
+  const TSDrawGradient& restored = host.Frame->CustomGradient();
+  EXPECT_EQ(restored.Balance, 30);
+  EXPECT_EQ(restored.EndColor, TColor(0xFF0000));
+  EXPECT_EQ(restored.MidColor, TColor(0x00FF00));
+  host.Frame->Apply(host.Gradient);
+  EXPECT_TRUE(host.Gradient.CopyToClipboardFile()->IsEqual(*before));
+}
+
+// An end colour that the owner gives (a series colour) is not the dialog's to change.
+TEST(ChartGradientDialogTest, AnAutomaticEndColourLocksTheEndAndMiddleColours) {
+  TSGradientDialogCase host;
+  host.Gradient.AutomaticEndColor = true;
+  host.Frame->Link(&host.Gradient);
+  host.Run([](TfrmChartGradient& AForm) {
+    EXPECT_FALSE(AForm.cpEndColor->isEnabled());
+    EXPECT_FALSE(AForm.cbUseMiddleColor->isEnabled());
+    EXPECT_FALSE(AForm.cpMiddleColor->isEnabled());
+    EXPECT_TRUE(AForm.cpStartColor->isEnabled());
+    AForm.pbCancel->click();
+  });
 }
 
 TEST(ChartBandFrameTest, ColourAndGradientControlsFollowTheKind) {

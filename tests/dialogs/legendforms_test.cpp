@@ -1,5 +1,6 @@
 // The legend dialogs on the demo chart: position and alignment, the items the legend
 // offers, automatic items, the style's live preview and Cancel, and the favourite copy.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -7,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "chartdialogfixture.h"
+#include "charts/charttools.h"
+#include "dialogs/gridcellstyleframe.h"
 #include "dialogs/legendforms.h"
 #include "formats/chartparts.h"
 #include "formats/chartstyle.h"
@@ -101,6 +106,134 @@ TEST_F(LegendFormsTest, SavingTheStyleWritesTheCopyOfItsLegendKindOnly) {
   EXPECT_EQ(preferred.LegendStyles[Ord(TSLegendKind::lkChart)].Margins.Bottom, 33);
   EXPECT_TRUE(SameImage(preferred.LegendStyles[Ord(TSLegendKind::lkSerieses)], *seriesCopyBefore));
   EXPECT_NE(ChartLegend().LegendStyle().Margins.Bottom, 33);
+}
+
+// Automatic items: the four heading boxes are greyed and the custom items stay as stored.
+TEST_F(LegendFormsTest, AutomaticItemsGreyTheHeadingsAndLeaveTheCustomItemsAlone) {
+  TSLegendFormat& format = ChartLegend().LegendFormat();
+  format.Options.Include(TSLegendFormatOption::lfoCustomLegendItemsFormat);
+  format.CustomLegendItemsFormat.LegendItemKinds = {TSLegendItemKind::likSeries};
+  const auto itemsBefore = Image(format.CustomLegendItemsFormat);
+  Scripts.On<TfrmLegendFormat>([](TfrmLegendFormat& AForm) {
+    TSLegendFormatFrame& frame = *AForm.frameLegendFormat;
+    TSLegendItemsFormatFrame& items = *frame.frameLegendItemsFormat;
+    const std::initializer_list<QCheckBox*> headings{items.cbSection, items.cbSeries, items.cbSlice, items.cbData};
+    for (QCheckBox* box : headings) EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+    frame.rbAutomaticLegendItemsFormat->click();
+    for (QCheckBox* box : headings) EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_FALSE(items.cmbLegendItemDataKind->isEnabled());
+    frame.rbCustomLegendItemsFormat->click();
+    EXPECT_TRUE(items.cbSection->isEnabled());
+    frame.rbAutomaticLegendItemsFormat->click();
+    AForm.pbOk->click();
+  });
+  TfrmLegendFormat form;
+  EXPECT_EQ(form.Open(F.Frame, &ChartLegend()), TSModalResult::mrOk);
+  EXPECT_FALSE(format.Options.Contains(TSLegendFormatOption::lfoCustomLegendItemsFormat));
+  EXPECT_TRUE(SameImage(format.CustomLegendItemsFormat, *itemsBefore));
+}
+
+// ---- legend item style
+
+class LegendItemStyleTest : public LegendFormsTest {
+ protected:
+  // The series headings of the chart legend, as the user picks one on the chart.
+  static TSLegendItem SeriesHeading() {
+    TSLegendItem item;
+    item.LegendKind = TSLegendKind::lkChart;
+    item.Kind = TSLegendItemKind::likSeries;
+    item.SectionKind = TSSectionKind::sckPrimary;
+    return item;
+  }
+  TSLegendItemStyle& Style() {
+    return Chart().AcquireChartLook(true)->ChartStyle.AcquireLegendItemStyle(
+        TSLegendKind::lkChart, TSSectionKind::sckPrimary, TSLegendItemKind::likSeries);
+  }
+  int Run(const std::function<void(TfrmLegendItemStyle&)>& AScript) {
+    Scripts.On<TfrmLegendItemStyle>(AScript);
+    TfrmLegendItemStyle form;
+    return form.Open(F.Frame, SeriesHeading());
+  }
+};
+
+TEST_F(LegendItemStyleTest, OpensAutomaticWithTheCellStyleGreyedAndOkUntouchedIsNoChange) {
+  const auto before = Image(Style());
+  EXPECT_EQ(Run([](TfrmLegendItemStyle& AForm) {
+              EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Aspetto voce legenda"));
+              EXPECT_TRUE(AForm.rbAutomatic->isChecked());
+              EXPECT_FALSE(AForm.frameGridCellStyle->txtHorizontalMargin->isEnabled());
+              EXPECT_FALSE(AForm.frameGridCellStyle->cbFontUnderline->isEnabled());
+              AForm.pbOk->click();
+            }),
+            TSModalResult::mrIgnore);
+  EXPECT_TRUE(SameImage(Style(), *before));
+}
+
+// Custom: the cell style is edited live; switched back to automatic it keeps the look shown,
+// for a later switch to custom.
+TEST_F(LegendItemStyleTest, CustomEditsTheCellStyleWhichAutomaticKeeps) {
+  EXPECT_EQ(Run([&](TfrmLegendItemStyle& AForm) {
+              AForm.rbCustom->click();
+              EXPECT_FALSE(Style().States.Contains(TSObjectState::osAutomatic)) << "applied at once";
+              EXPECT_TRUE(AForm.frameGridCellStyle->txtHorizontalMargin->isEnabled());
+              AForm.frameGridCellStyle->txtHorizontalMargin->setValue(5);
+              ASSERT_NE(Style().GridCellStyle, nullptr);
+              EXPECT_EQ(Style().GridCellStyle->HorizontalMargin, 5);
+              AForm.rbAutomatic->click();
+              EXPECT_FALSE(AForm.frameGridCellStyle->txtHorizontalMargin->isEnabled());
+              AForm.pbOk->click();
+            }),
+            TSModalResult::mrOk);
+  EXPECT_TRUE(Style().States.Contains(TSObjectState::osAutomatic));
+  EXPECT_EQ(Style().GridCellStyle->HorizontalMargin, 5);
+}
+
+TEST_F(LegendItemStyleTest, CancelGivesBackTheStyleByteForByte) {
+  Style().AcquireGridCellStyle();
+  const auto before = Image(Style());
+  EXPECT_EQ(Run([](TfrmLegendItemStyle& AForm) {
+              AForm.rbCustom->click();
+              AForm.frameGridCellStyle->txtVerticalMargin->setValue(6);
+              AForm.pbCancel->click();
+            }),
+            TSModalResult::mrCancel);
+  EXPECT_TRUE(SameImage(Style(), *before));
+}
+
+// The preference copy is the slot of the item's legend, section and item kinds; a save
+// touches nothing else, a restore brings the copy's look into the chart.
+TEST_F(LegendItemStyleTest, FavouritesUseTheSlotOfTheItemKinds) {
+  TSChartStyle& preferred = F.Prefs.ChartPrefs.ChartLook.ChartStyle;
+  TSLegendItemStyle& copy =
+      preferred.AcquireLegendItemStyle(TSLegendKind::lkChart, TSSectionKind::sckPrimary, TSLegendItemKind::likSeries);
+  const auto chartBefore = Image(Style());
+  Scripts.On<TfrmAsFavorite>([](TfrmAsFavorite& AForm) {
+    AForm.rbSaveToPrefs->click();
+    AForm.pbOk->click();
+  });
+  Run([](TfrmLegendItemStyle& AForm) {
+    AForm.rbCustom->click();
+    AForm.frameGridCellStyle->txtHorizontalMargin->setValue(7);
+    AForm.pbAsFavorite->click();
+    AForm.pbCancel->click();
+  });
+  EXPECT_FALSE(copy.States.Contains(TSObjectState::osAutomatic));
+  ASSERT_NE(copy.GridCellStyle, nullptr);
+  EXPECT_EQ(copy.GridCellStyle->HorizontalMargin, 7);
+  EXPECT_TRUE(SameImage(Style(), *chartBefore));
+
+  Scripts.On<TfrmAsFavorite>([](TfrmAsFavorite& AForm) {
+    AForm.rbRestoreFromPrefs->click();
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(Run([](TfrmLegendItemStyle& AForm) {
+              AForm.pbAsFavorite->click();
+              EXPECT_TRUE(AForm.rbCustom->isChecked());
+              AForm.pbOk->click();
+            }),
+            TSModalResult::mrOk);
+  EXPECT_FALSE(Style().States.Contains(TSObjectState::osAutomatic));
+  EXPECT_EQ(Style().GridCellStyle->HorizontalMargin, 7);
 }
 
 }  // namespace

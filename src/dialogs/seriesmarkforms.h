@@ -1,0 +1,54 @@
+// The series mark format dialog: what text the value marks of one series show; the
+// chart's default for the series' family follows every change.
+#pragma once
+
+#include "dialogs/chartelementframe.h"
+#include "dialogs/chartform.h"
+
+class QComboBox;
+class TSSeriesMarkFormat;
+
+class TSSeriesMarkFormatFrame : public TSChartElementFrame {
+  Q_OBJECT
+
+ public:
+  explicit TSSeriesMarkFormatFrame(QWidget* AParent = nullptr);
+  void Link(TSSeriesMarkFormat* ASeriesMarkFormat);
+  // The options come from the three boxes alone.
+  void Apply(TSSeriesMarkFormat& ASeriesMarkFormat) const;
+
+  QComboBox* cmbSeriesMarkKind;
+  QCheckBox* cbMultiLine;
+  QCheckBox* cbShowSymbol;
+  QCheckBox* cbShowCallout;
+
+ protected:
+  void LinkControls() override;
+
+ private:
+  TSSeriesMarkFormat* fSeriesMarkFormat = nullptr;
+};
+
+class TfrmSeriesMarkFormat : public TfrmSeriesForm {
+  Q_OBJECT
+
+ public:
+  explicit TfrmSeriesMarkFormat(QWidget* AParent = nullptr);
+  void InternalApply() override;
+
+  TSSeriesMarkFormatFrame* frameSeriesMarkFormat;
+
+ protected:
+  void InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) override;
+  void UpdateChart(TSTeeChart& ATeeChart) override;
+  void SaveFavorite() override;
+  void RestoreFavorite() override;
+
+ private:
+  TSSeriesMarkFormat* FSeriesMarkFormat = nullptr;
+  TSSeriesMarkFormat* FFamilySeriesMarkFormat = nullptr;  // the chart format's, for the family
+  TSChartSeriesFamily FFamily = TSChartSeriesFamily::csfAxis;
+};
+
+// Registers the series mark dialogs in the table of dialog makers.
+void InstallSeriesMarkForms();
