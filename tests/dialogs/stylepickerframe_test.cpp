@@ -137,9 +137,8 @@ TEST_F(StylePickerTest, ListsRegisteredStylesSortedAndKeepsCustomOnlyWhileSelect
   // Choosing another entry drops the custom one; a style equal to a listed one selects it.
   Frame->SelectStyle(blue, false);
   EXPECT_FALSE(Entries().contains(QStringLiteral("Personalizzato")));
-  TSSheetStyle copy;
+  TSSheetStyle copy;  // a document's own copy of the registered style
   copy.AssignWithFilePath(blue);
-  copy.FilePath.clear();
   Frame->SelectStyle(&copy, false);
   EXPECT_EQ(Frame->GetStyle(), blue);
   Frame->UpdateStyle();
