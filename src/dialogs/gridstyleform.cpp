@@ -13,7 +13,6 @@
 #include "formats/gridstyle.h"
 #include "gui/barmanager.h"
 #include "gui/grid.h"
-#include "gui/guihelpers.h"
 #include "gui/menus.h"
 
 // ------------------------------------------------------------------------------ preview
@@ -132,7 +131,11 @@ void TfrmGridStyle::SetGridCellStyle(TSGridCellStyle* AGridCellStyle) {
   fGridCellStyle = AGridCellStyle;
   {
     const QSignalBlocker blocker(cmbGridCellStyles);
-    SelectComboBoxObject(cmbGridCellStyles, AGridCellStyle);
+    for (int i = 0; i < cmbGridCellStyles->count(); ++i)
+      if (cmbGridCellStyles->itemData(i).value<void*>() == AGridCellStyle) {
+        cmbGridCellStyles->setCurrentIndex(i);
+        break;
+      }
   }
   frameGridCellStyle->Link(AGridCellStyle);
 }

@@ -19,7 +19,7 @@ class TfrmSheetPrintoutStylePreview : public TfrmGridStylePreview {
  public:
   explicit TfrmSheetPrintoutStylePreview(QWidget* AOwner);
   TSSheetPrintoutStyle* SheetPrintoutStyle() const;
-  TSSheetPrintoutStyleFrame* frameSheetPrintoutStyle;
+  TSSheetPrintoutStyleFrame* frameSheetPrintoutStyle = nullptr;
 
  private:
   TfrmSheetPrintoutStylePreview(QWidget* AOwner, TSSheetPrintoutStyleFrame* AFrame);
@@ -51,11 +51,11 @@ class TfrmSheetPrintoutStyle : public TfrmGridStyle {
   TSSpinEdit* txtHeadSeparatorHeight;
   TSSpinEdit* txtHeadTotalSeparatorHeight;
   QCheckBox* cbCollapseBorders;
-  TSSheetPrintoutStyleFrame* frameSheetPrintoutStyle;
+  TSSheetPrintoutStyleFrame* frameSheetPrintoutStyle = nullptr;
 
  private:
   // The ten numbers written into the style, and read from it.
   void NumbersChanged();
   void ReadNumbers();
-  TfrmSheetPrintoutStylePreview* FSheetPrintoutStylePreviewForm;
+  TfrmSheetPrintoutStylePreview* FSheetPrintoutStylePreviewForm = nullptr;
 };

@@ -22,7 +22,7 @@ class TfrmSheetStylePreview : public TfrmGridStylePreview {
  public:
   explicit TfrmSheetStylePreview(QWidget* AOwner);
   TSSheetStyle* SheetStyle() const;
-  TSSheetStyleFrame* frameSheetStyle;
+  TSSheetStyleFrame* frameSheetStyle = nullptr;
 
  private:
   TfrmSheetStylePreview(QWidget* AOwner, TSSheetStyleFrame* AFrame);
@@ -60,7 +60,7 @@ class TfrmSheetStyle : public TfrmGridStyle {
   QCheckBox* cbCutBandHeaderCorner;
   QCheckBox* cbUseDescriptionTextColor;
   QCheckBox* cbCollapseBorders;
-  TSSheetStyleFrame* frameSheetStyle;
+  TSSheetStyleFrame* frameSheetStyle = nullptr;
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -70,5 +70,5 @@ class TfrmSheetStyle : public TfrmGridStyle {
   void NumbersChanged();
   void OptionClicked(QCheckBox* ABox);
   std::array<QCheckBox*, 3> OptionCheckBoxes() const;
-  TfrmSheetStylePreview* FSheetStylePreviewForm;
+  TfrmSheetStylePreview* FSheetStylePreviewForm = nullptr;
 };
