@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "dialogs/gridstyleframe.h"
 #include "foundation/gridcellstyle.h"
 #include "gui/colorpicker.h"
 #include "gui/controlhelpers.h"
@@ -142,34 +143,103 @@ TSGridCellStyleFrame::TSGridCellStyleFrame(QWidget* AParent) : TSPrefsFrame(APar
   layout->addWidget(gbMargins, 2, 1);
   layout->addWidget(gbAlignment, 3, 1);
 
-  auto changed = [this] { DoChange(); };
+  using Style = TSGridCellStyle;
   for (QRadioButton* button : {rbBackGroundColor, rbGradient, rbTransparent})
-    connect(button, &QRadioButton::clicked, this, [this] {
-      EnableControls();
-      DoChange();
-    });
+    connect(button, &QRadioButton::clicked, this, [this] { BackgroundChanged(false); });
+  connect(cmbGradientKind, &QComboBox::currentIndexChanged, this, [this] { BackgroundChanged(true); });
   for (TSColorPicker* picker : {cpBackGroundColor, cpFontColor, cpLeftBorderColor, cpTopBorderColor,
-                                cpRightBorderColor, cpBottomBorderColor})
-    picker->OnChange = changed;
-  for (TSColorPicker* picker : {cpGradientFromColor, cpGradientToColor})
-    picker->OnChange = [this] {
-      cmbGradientKind->update();
-      DoChange();
-    };
+                                cpRightBorderColor, cpBottomBorderColor, cpGradientFromColor, cpGradientToColor})
+    picker->OnChange = [this, picker] { ColorChanged(picker); };
   for (QCheckBox* box : BorderCheckBoxes())
-    connect(box, &QCheckBox::clicked, this, [this] {
+    connect(box, &QCheckBox::clicked, this, [this, box] {
+      const auto kind = TSGridCellBorderKind(box->property("Tag").toInt());
+      const bool ticked = box->isChecked();
+      WriteSelected([&](Style& AStyle) { AStyle.BorderKinds.Set(kind, ticked); });
       EnableControls();
       DoChange();
     });
-  connect(cmbGradientKind, &QComboBox::currentIndexChanged, this, changed);
-  connect(cmbFontName, &TSFontNameComboBox::Change, this, changed);
-  connect(txtFontSize, &TSSpinEdit::valueChanged, this, changed);
-  connect(cmbFontStyle, &TSFontStyleComboBox::Change, this, changed);
-  connect(cbFontUnderline, &QCheckBox::clicked, this, changed);
-  connect(txtHorizontalMargin, &TSSpinEdit::valueChanged, this, changed);
-  connect(txtVerticalMargin, &TSSpinEdit::valueChanged, this, changed);
-  connect(cmbHorizontalAlignment, &QComboBox::currentIndexChanged, this, changed);
-  connect(cmbVerticalAlignment, &QComboBox::currentIndexChanged, this, changed);
+  connect(cmbFontName, &TSFontNameComboBox::Change, this, [this] {
+    WriteSelected([&](Style& AStyle) { AStyle.FontParams.Name = cmbFontName->FontName(); });
+    DoChange();
+  });
+  connect(txtFontSize, &TSSpinEdit::valueChanged, this, [this] {
+    WriteSelected([&](Style& AStyle) { AStyle.FontParams.Size = static_cast<qint16>(txtFontSize->AsInteger()); });
+    DoChange();
+  });
+  auto fontStyle = [this] {
+    TFontStyles styles = cmbFontStyle->FontStyle();
+    if (cbFontUnderline->isChecked()) styles.Include(TFontStyle::fsUnderline);
+    WriteSelected([&](Style& AStyle) { AStyle.FontParams.Style = styles; });
+    DoChange();
+  };
+  connect(cmbFontStyle, &TSFontStyleComboBox::Change, this, fontStyle);
+  connect(cbFontUnderline, &QCheckBox::clicked, this, fontStyle);
+  auto writeMargins = [this] {
+    WriteSelected([&](Style& AStyle) {
+      AStyle.HorizontalMargin = static_cast<quint8>(txtHorizontalMargin->AsInteger());
+      AStyle.VerticalMargin = static_cast<quint8>(txtVerticalMargin->AsInteger());
+    });
+    DoChange();
+  };
+  connect(txtHorizontalMargin, &TSSpinEdit::valueChanged, this, writeMargins);
+  connect(txtVerticalMargin, &TSSpinEdit::valueChanged, this, writeMargins);
+  connect(cmbHorizontalAlignment, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+    WriteSelected(
+        [&](Style& AStyle) {
+          AStyle.Options.Set(TSGridCellStyleOption::gcsoAutoHorizontalAlignment, AIndex <= 0);
+          if (AIndex > 0) AStyle.HorizontalAlignment = TSHorizontalAlignment(AIndex - 1);
+        },
+        false);
+    DoChange();
+  });
+  connect(cmbVerticalAlignment, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+    WriteSelected([&](Style& AStyle) { AStyle.VerticalAlignment = TSVerticalAlignment(std::max(0, AIndex)); }, false);
+    DoChange();
+  });
+}
+
+void TSGridCellStyleFrame::WriteSelected(const std::function<void(TSGridCellStyle&)>& AWrite, bool APainters) {
+  if (!GridStyleFrame || UpdatingControls()) return;
+  for (TSGridCellStyle* style : GridStyleFrame->SelectedGridCellStyles) {
+    if (APainters) style->ReleasePainter();
+    AWrite(*style);
+    if (APainters) GridStyleFrame->AcquireGridCellStylePainter(*style);
+  }
+}
+
+void TSGridCellStyleFrame::BackgroundChanged(bool AKindOnly) {
+  if (!AKindOnly) {
+    EnableControls();
+    const bool transparent = rbTransparent->isChecked();
+    WriteSelected([&](TSGridCellStyle& AStyle) { AStyle.Options.Set(TSGridCellStyleOption::gcsoTransparent, transparent); });
+  }
+  const bool gradient = rbGradient->isChecked();
+  const auto kind = TSGradientKind(std::max(0, cmbGradientKind->currentIndex()));
+  WriteSelected([&](TSGridCellStyle& AStyle) {
+    AStyle.Options.Set(TSGridCellStyleOption::gcsoDrawGradient, gradient);
+    if (gradient) AStyle.GradientKind = kind;
+  });
+  DoChange();
+}
+
+void TSGridCellStyleFrame::ColorChanged(TSColorPicker* APicker) {
+  const TColor color = APicker->SelectedColor();
+  const int tag = APicker->property("Tag").toInt();
+  WriteSelected([&](TSGridCellStyle& AStyle) {
+    switch (tag) {
+      case cctBackground: AStyle.BackgroundColor = color; break;
+      case cctBottomBorder: AStyle.BorderColors[Ord(TSGridCellBorderKind::gcbkBottom)] = color; break;
+      case cctFont: AStyle.FontParams.Color = color; break;
+      case cctGradientFrom: AStyle.GradientFromColor = color; break;
+      case cctGradientTo: AStyle.GradientToColor = color; break;
+      case cctLeftBorder: AStyle.BorderColors[Ord(TSGridCellBorderKind::gcbkLeft)] = color; break;
+      case cctRightBorder: AStyle.BorderColors[Ord(TSGridCellBorderKind::gcbkRight)] = color; break;
+      case cctTopBorder: AStyle.BorderColors[Ord(TSGridCellBorderKind::gcbkTop)] = color; break;
+      default: break;
+    }
+  });
+  if (tag == cctGradientFrom || tag == cctGradientTo) cmbGradientKind->update();
+  DoChange();
 }
 
 std::array<QCheckBox*, 4> TSGridCellStyleFrame::BorderCheckBoxes() const {

@@ -1,8 +1,10 @@
 // The cell style frame: background, font, borders, margins and alignment of one grid cell
-// style, filled from a cell style and written into one when asked.
+// style, filled from a cell style and written into one when asked. Linked to a grid style
+// sample, it writes each change at once into every cell style selected in the sample.
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "gui/frame.h"
 
@@ -14,6 +16,7 @@ class TSColorPicker;
 class TSFontNameComboBox;
 class TSFontStyleComboBox;
 class TSGridCellStyle;
+class TSGridStyleFrame;
 class TSOwnerDrawComboBox;
 class TSSpinEdit;
 
@@ -59,6 +62,8 @@ class TSGridCellStyleFrame : public TSPrefsFrame {
   QGroupBox* gbAlignment;
   QComboBox* cmbHorizontalAlignment;
   QComboBox* cmbVerticalAlignment;
+  // The sample whose selected cell styles take every change; none when working alone.
+  TSGridStyleFrame* GridStyleFrame = nullptr;
 
  protected:
   void LinkControls() override;
@@ -67,5 +72,12 @@ class TSGridCellStyleFrame : public TSPrefsFrame {
   // Border check boxes and their colour pickers, in the order left, top, right, bottom.
   std::array<QCheckBox*, 4> BorderCheckBoxes() const;
   std::array<TSColorPicker*, 4> BorderColorPickers() const;
+  // Writes into every selected cell style of the sample (nothing while the controls are
+  // being filled or without a sample); with APainters each painter is made again after.
+  void WriteSelected(const std::function<void(TSGridCellStyle&)>& AWrite, bool APainters = true);
+  // After a background choice: the colour controls' states, then transparency and, unless
+  // only the gradient kind changed, the gradient option of the selected cell styles.
+  void BackgroundChanged(bool AKindOnly);
+  void ColorChanged(TSColorPicker* APicker);
   TSGridCellStyle* fGridCellStyle = nullptr;
 };

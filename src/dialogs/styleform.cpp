@@ -180,6 +180,7 @@ bool TfrmStyle::SaveStyle(const QString& APath) {
   FUndoManager->Link(&style);
   UpdateCaption();
   UpdateBar();
+  if (OnStyleSaved) OnStyleSaved(style);
   return true;
 }
 

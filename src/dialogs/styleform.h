@@ -3,6 +3,7 @@
 // OK when a file-based or new style has unsaved changes.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "gui/designform.h"
@@ -49,8 +50,12 @@ class TfrmStyle : public TfrmDesignForm {
   void mniOpenClick();
   void mniSaveClick() { SaveStyle(StyleFilePath()); }
   void mniSaveAsClick() { SaveStyle(QString()); }
-  void mniUndoClick();
-  void mniRedoClick();
+  virtual void mniUndoClick();
+  virtual void mniRedoClick();
+
+  // Told of every successful save, so that whoever opened the editor can register what
+  // was written at once (also when the editor is then cancelled).
+  std::function<void(const TSStyle&)> OnStyleSaved;
 
   TSBarManager* bmPatternObject;
   QMenuBar* mbMenu;

@@ -31,6 +31,9 @@ class TSStyle : public TSPatternObject {
   // The style's image, written on the first call and kept (a registered style is not
   // changed after it has been compared); each call positions it at its first record.
   TSClipboardFile& AcquireCacheClipboardFile() const;
+  // Drops the kept image: for a registered style that is changed in place after all (the
+  // style picker registering what an editor saved), so that readers get the new content.
+  void ForgetCacheClipboardFile() const { FCacheClipboardFile.reset(); }
 
  private:
   mutable std::unique_ptr<TSClipboardFile> FCacheClipboardFile;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "repository/datamartstyles.h"
+
 #include "foundation/gridcellstyle.h"
 #include "foundation/tagfile.h"
 #include "foundation/periodcalendar.h"
@@ -350,6 +352,10 @@ TSDatamartStylesProvider GDatamartStylesProvider;
 }  // namespace
 
 void SetDatamartStylesProvider(TSDatamartStylesProvider AProvider) { GDatamartStylesProvider = std::move(AProvider); }
+
+QList<TSStyle*> DatamartStyles(const TSDatamart* ADatamart, TSPatternObjectKind AKind) {
+  return ADatamart && GDatamartStylesProvider ? GDatamartStylesProvider(ADatamart, AKind) : QList<TSStyle*>();
+}
 
 TSStyle* FindStyleByCode(const TSDatamart* ADatamart, TSPatternObjectKind AKind, const QString& ACode) {
   if (ACode.isEmpty()) return nullptr;
