@@ -44,11 +44,6 @@ std::unique_ptr<TfrmControlPanel>& ControlPanelInstance() {
   return instance;
 }
 
-bool PanelOption(TSGUIPrefsOption AOption) {
-  const TSUserPrefs* prefs = UserPrefs();
-  return prefs && prefs->GUIPrefs.Options.Contains(AOption);
-}
-
 // No picture: a level that stands beside the one above it shows none.
 constexpr int NoLevelImage = -1;
 constexpr int AttributeImage = 1;
@@ -64,24 +59,17 @@ TSSheetObject* SheetObjectOf(const TSVirtualNode* ANode) {
   return ANode ? ANode->DataObject<TSSheetObject>() : nullptr;
 }
 
-// Depth first over a tree's nodes.
-void ForEachNode(TSVirtualNode* AParent, const std::function<void(TSVirtualNode*)>& AVisit) {
-  for (auto& child : AParent->Children) {
-    AVisit(child.get());
-    ForEachNode(child.get(), AVisit);
-  }
-}
+// Sets a flag for as long as it lives.
+class TSFlagScope {
+ public:
+  explicit TSFlagScope(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
+  ~TSFlagScope() { FFlag = false; }
+  TSFlagScope(const TSFlagScope&) = delete;
+  TSFlagScope& operator=(const TSFlagScope&) = delete;
 
-bool CheckedNode(const TSVirtualNode* ANode) { return ANode && ANode->CheckState == Qt::Checked; }
-
-// Some leaf below ANode can be reached through checked nodes.
-bool ReachesCheckedLeaf(const TSVirtualNode* ANode) {
-  if (ANode->Children.empty()) return CheckedNode(ANode);
-  if (ANode->Parent && ANode->CheckType != TSCheckType::ctNone && !CheckedNode(ANode)) return false;
-  for (const auto& child : ANode->Children)
-    if (CheckedNode(child.get()) && ReachesCheckedLeaf(child.get())) return true;
-  return false;
-}
+ private:
+  bool& FFlag;
+};
 
 }  // namespace
 
@@ -96,6 +84,27 @@ TfrmControlPanel& ControlPanel() {
 }
 
 TfrmControlPanel* ControlPanelIfMade() { return ControlPanelInstance().get(); }
+
+bool TfrmControlPanel::HasPanelOption(TSGUIPrefsOption AOption) {
+  const TSUserPrefs* prefs = UserPrefs();
+  return prefs && prefs->GUIPrefs.Options.Contains(AOption);
+}
+
+bool TfrmControlPanel::ReachesCheckedLeaf(const TSVirtualNode* ANode) {
+  if (ANode->Children.empty()) return IsCheckedNode(ANode);
+  // The root has no box of its own.
+  if (ANode->Parent && ANode->CheckType != TSCheckType::ctNone && !IsCheckedNode(ANode)) return false;
+  for (const auto& child : ANode->Children)
+    if (IsCheckedNode(child.get()) && ReachesCheckedLeaf(child.get())) return true;
+  return false;
+}
+
+void TfrmControlPanel::ForEachNode(TSVirtualNode* AParent, const std::function<void(TSVirtualNode*)>& AVisit) {
+  for (auto& child : AParent->Children) {
+    AVisit(child.get());
+    ForEachNode(child.get(), AVisit);
+  }
+}
 
 void FreeControlPanel() { ControlPanelInstance().reset(); }
 
@@ -362,7 +371,7 @@ void TfrmControlPanel::LoadTrees() {
 
 void TfrmControlPanel::LayoutStateColumns() {
   const TSResponseSheet* sheet = ResponseSheet();
-  const bool show = sheet && PanelOption(TSGUIPrefsOption::gpoControlPanelShowStateIcons);
+  const bool show = sheet && HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowStateIcons);
   const int width = ScaledPixels(4) + std::max(vtvLevels->ImageSize(), 16);
   for (int c = ShelfColumn; c <= TopColumn; ++c) {
     bool visible = show;
@@ -375,7 +384,7 @@ void TfrmControlPanel::LayoutStateColumns() {
 
 void TfrmControlPanel::FilterAndFit(TSVirtualTree* ATree) {
   ATree->BeginUpdate();
-  ATree->ShowCheckedOnly(PanelOption(TSGUIPrefsOption::gpoControlPanelShowCheckedOnly));
+  ATree->ShowCheckedOnly(HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowCheckedOnly));
   ATree->EndUpdate();
   // The levels tree keeps its fixed state columns; the other trees fit theirs.
   if (ATree != vtvLevels) ATree->AdjustColumnsWidth();
@@ -496,7 +505,7 @@ void TfrmControlPanel::UpdateColumnsTreeView() {
   vtvColumns->BeginUpdate();
   vtvColumns->Clear();
   if (sheet) {
-    const bool all = PanelOption(TSGUIPrefsOption::gpoControlPanelShowAllColumns);
+    const bool all = HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowAllColumns);
     const auto add = [this](TSVirtualNode* AParent, TSSheetObject* AObject) {
       TSVirtualNode* node = vtvColumns->AddChild(AParent, {AObject->GetCaption()});
       node->CheckType = TSCheckType::ctCheckBox;
@@ -565,7 +574,7 @@ void TfrmControlPanel::UpdateSeriesesTreeView() {
 std::vector<TSVirtualNode*> TfrmControlPanel::ShownLevelNodes() const {
   std::vector<TSVirtualNode*> nodes;
   for (const auto& node : vtvLevels->RootNode()->Children)
-    if (CheckedNode(node.get())) nodes.push_back(node.get());
+    if (IsCheckedNode(node.get())) nodes.push_back(node.get());
   return nodes;
 }
 
@@ -644,12 +653,12 @@ void TfrmControlPanel::LevelsChecking(TSVirtualNode* ANode, bool& AAllowed) {
 
 void TfrmControlPanel::CheckLevelVirtualNode(TSVirtualNode* ANode) {
   vtvLevels->RepaintChildren(ANode);
-  if (CheckedNode(ANode)) return;
+  if (IsCheckedNode(ANode)) return;
   TSQueryNode* queryNode = QueryNodeOf(ANode);
   if (!queryNode || !queryNode->LevelModes() || !queryNode->LevelModes()->BreakMode) return;
   // A hidden level that started a group hands the start on to the next shown level.
   for (TSVirtualNode* next = ANode->NextSibling(); next; next = next->NextSibling()) {
-    if (!CheckedNode(next)) continue;
+    if (!IsCheckedNode(next)) continue;
     if (TSQueryNode* nextQueryNode = QueryNodeOf(next); nextQueryNode && nextQueryNode->LevelModes())
       nextQueryNode->LevelModes()->BreakMode = true;
     LevelNodeChanged(next);
@@ -659,14 +668,10 @@ void TfrmControlPanel::CheckLevelVirtualNode(TSVirtualNode* ANode) {
 
 void TfrmControlPanel::LevelsChecked(TSVirtualNode* ANode) {
   if (FChecking) return;
-  FChecking = true;
-  struct TSCheckingEnd {
-    bool& Flag;
-    ~TSCheckingEnd() { Flag = false; }
-  } end{FChecking};
+  const TSFlagScope checking(FChecking);
   if (ANode->Parent == vtvLevels->RootNode()) {
     CheckLevelVirtualNode(ANode);
-  } else if (CheckedNode(ANode) && !CheckedNode(ANode->Parent)) {
+  } else if (IsCheckedNode(ANode) && !IsCheckedNode(ANode->Parent)) {
     // An attribute is shown only with its level.
     vtvLevels->SetChecked(ANode->Parent, true);
     CheckLevelVirtualNode(ANode->Parent);
@@ -676,13 +681,9 @@ void TfrmControlPanel::LevelsChecked(TSVirtualNode* ANode) {
 
 void TfrmControlPanel::ColumnsChecked(TSVirtualNode* ANode) {
   if (FChecking) return;
-  FChecking = true;
-  struct TSCheckingEnd {
-    bool& Flag;
-    ~TSCheckingEnd() { Flag = false; }
-  } end{FChecking};
+  const TSFlagScope checking(FChecking);
   const TSVirtualNode* root = vtvColumns->RootNode();
-  if (!CheckedNode(ANode)) {
+  if (!IsCheckedNode(ANode)) {
     // An ancestor left without a checked child goes too.
     for (TSVirtualNode* parent = ANode->Parent; parent && parent != root; parent = parent->Parent) {
       if (vtvColumns->HasCheckedChildren(parent)) break;
@@ -707,15 +708,11 @@ void TfrmControlPanel::ColumnsChecked(TSVirtualNode* ANode) {
 
 void TfrmControlPanel::SeriesesChecked(TSVirtualNode* ANode) {
   if (FChecking) return;
-  FChecking = true;
-  struct TSCheckingEnd {
-    bool& Flag;
-    ~TSCheckingEnd() { Flag = false; }
-  } end{FChecking};
+  const TSFlagScope checking(FChecking);
   // In pivot mode one series at a time.
-  if (mniPivotMode->Checked() && CheckedNode(ANode))
+  if (mniPivotMode->Checked() && IsCheckedNode(ANode))
     ForEachNode(vtvSerieses->RootNode(), [&](TSVirtualNode* AOther) {
-      if (AOther != ANode && AOther->CheckType == TSCheckType::ctCheckBox && CheckedNode(AOther))
+      if (AOther != ANode && AOther->CheckType == TSCheckType::ctCheckBox && IsCheckedNode(AOther))
         vtvSerieses->SetChecked(AOther, false);
     });
   for (TSVirtualNode* parent = ANode->Parent; parent && parent != vtvSerieses->RootNode(); parent = parent->Parent)
@@ -787,11 +784,7 @@ void TfrmControlPanel::mniTopModeClick() {
   TSResponseSheetFrame* frame = ResponseSheetFrame();
   TSLevel* level = selected.isEmpty() ? nullptr : GetLevel(selected.first());
   if (!frame || !level) return;
-  FOpeningTopModeForm = true;
-  struct TSOpeningEnd {
-    bool& Flag;
-    ~TSOpeningEnd() { Flag = false; }
-  } end{FOpeningTopModeForm};
+  const TSFlagScope opening(FOpeningTopModeForm);
   frame->OpenTopModeForm(level);
 }
 
@@ -943,7 +936,7 @@ void TfrmControlPanel::UpdateBar() {
   mniPivotMode->SetChecked(PivotMode);
   const TSResponseSheetFrame* frame = ResponseSheetFrame();
   mniPivotMode->setEnabled(frame && frame->CanPivot() && !SheetProtected(TSProtectionKind::prkResponseSheetLevels));
-  mniShowAllColumns->SetChecked(PanelOption(TSGUIPrefsOption::gpoControlPanelShowAllColumns));
-  mniShowCheckedOnly->SetChecked(PanelOption(TSGUIPrefsOption::gpoControlPanelShowCheckedOnly));
-  mniShowStateIcons->SetChecked(PanelOption(TSGUIPrefsOption::gpoControlPanelShowStateIcons));
+  mniShowAllColumns->SetChecked(HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowAllColumns));
+  mniShowCheckedOnly->SetChecked(HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowCheckedOnly));
+  mniShowStateIcons->SetChecked(HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowStateIcons));
 }

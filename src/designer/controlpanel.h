@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TSLocalizedObject;
 class TSQueryNode;
 class TSQueryNodesDragObject;
 class TSSheetObject;
+enum class TSGUIPrefsOption : int;
 enum class TSProtectionKind : int;
 
 TS_ENUM(TSControlPanelPage, cppColumns, cppLevels, cppSerieses)
@@ -149,6 +151,13 @@ class TfrmControlPanel : public TfrmResponseSheetTool {
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
+  // Depth first over the nodes below AParent.
+  static void ForEachNode(TSVirtualNode* AParent, const std::function<void(TSVirtualNode*)>& AVisit);
+  static bool IsCheckedNode(const TSVirtualNode* ANode) { return ANode && ANode->CheckState == Qt::Checked; }
+  // The user's option (the panel's three persist there).
+  static bool HasPanelOption(TSGUIPrefsOption AOption);
+  // Some leaf below ANode is reached through checked nodes (ANode's own box included).
+  static bool ReachesCheckedLeaf(const TSVirtualNode* ANode);
   void CreateCommands();
   // Rebuilds the trees of the pages marked modified.
   void LoadTrees();

@@ -47,20 +47,6 @@ constexpr qint64 SheetSoundMilliseconds = 1000;
 // Column rows of the levels shown apart, before they are ranked again.
 constexpr qint64 LevelTopPositionStep = 1000000;
 
-bool PanelShowsAllColumns() {
-  const TSUserPrefs* prefs = UserPrefs();
-  return prefs && prefs->GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoControlPanelShowAllColumns);
-}
-
-bool Checked(const TSVirtualNode* ANode) { return ANode && ANode->CheckState == Qt::Checked; }
-
-void ForEachPanelNode(TSVirtualNode* AParent, const std::function<void(TSVirtualNode*)>& AVisit) {
-  for (auto& child : AParent->Children) {
-    AVisit(child.get());
-    ForEachPanelNode(child.get(), AVisit);
-  }
-}
-
 // The attribute's column option as the panel makes it: no level, the item section, no
 // season, the request's interval, the value itself.
 TSColumnOption* AcquireAttributeColumnOption(TSSheetCustomization& ACustomization, TSValue* AValue, bool AIsLabel) {
@@ -99,25 +85,13 @@ void TfrmControlPanel::mniPostClick() {
   UpdateResponseSheet();
 }
 
-bool TfrmControlPanel::ColumnsCheckPasses() const {
-  // Some leaf reached from the root through checked nodes.
-  std::function<bool(const TSVirtualNode*)> reaches = [&](const TSVirtualNode* ANode) {
-    if (ANode->Children.empty()) return Checked(ANode);
-    for (const auto& child : ANode->Children)
-      if (Checked(child.get()) && reaches(child.get())) return true;
-    return false;
-  };
-  const TSVirtualNode* root = vtvColumns->RootNode();
-  for (const auto& child : root->Children)
-    if (Checked(child.get()) && reaches(child.get())) return true;
-  return false;
-}
+bool TfrmControlPanel::ColumnsCheckPasses() const { return ReachesCheckedLeaf(vtvColumns->RootNode()); }
 
 int TfrmControlPanel::SeriesesCheckMessage() const {
   int checked = 0;
   std::set<const TSUnitOfMeasurement*> units;
-  ForEachPanelNode(vtvSerieses->RootNode(), [&](TSVirtualNode* ANode) {
-    if (ANode->CheckType != TSCheckType::ctCheckBox || !Checked(ANode)) return;
+  ForEachNode(vtvSerieses->RootNode(), [&](TSVirtualNode* ANode) {
+    if (ANode->CheckType != TSCheckType::ctCheckBox || !IsCheckedNode(ANode)) return;
     ++checked;
     const auto* series = ANode->DataObject<TSSeries>();
     const TSValueOption* option = series && series->Slice ? series->Slice->ValueOption : nullptr;
@@ -146,10 +120,10 @@ bool TfrmControlPanel::ApplyLevels(bool AUpdateSheet) {
   for (const auto& topNode : vtvLevels->RootNode()->Children) {
     TSVirtualNode* node = topNode.get();
     const TSLevelEntity* entity = levelEntity(node);
-    if (!Checked(node) || !entity || !entity->ParentEntities) continue;
+    if (!IsCheckedNode(node) || !entity || !entity->ParentEntities) continue;
     for (const TSLevelEntity* parent : *entity->ParentEntities) {
       TSVirtualNode* parentNode = FindLevelsVirtualNode(parent);
-      if (!parentNode || Checked(parentNode)) continue;
+      if (!parentNode || IsCheckedNode(parentNode)) continue;
       if (LevelEntityShown(parent)) {
         vtvLevels->SetChecked(node, false);
         break;
@@ -227,16 +201,16 @@ bool TfrmControlPanel::ApplySheetObjectVisibility(TSSheetObject* AObject, bool A
       if (TSBandObjectOption* labelOption = label->GetBandObjectOption();
           labelOption && labelOption->OptionFlags.Contains(TSOptionFlag::ofNew))
         labelOption->SetVisible(true);
-  if (display && !AVisible && !display->CanList() && !PanelShowsAllColumns()) ARebuildColumns = true;
+  if (display && !AVisible && !display->CanList() && !HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowAllColumns)) ARebuildColumns = true;
   return true;
 }
 
 void TfrmControlPanel::ApplyTreeVisibility(TSVirtualTree* ATree, std::vector<TSBandObject*>& AChanged,
                                            bool& ARebuildColumns) {
-  ForEachPanelNode(ATree->RootNode(), [&](TSVirtualNode* ANode) {
+  ForEachNode(ATree->RootNode(), [&](TSVirtualNode* ANode) {
     if (ANode->CheckType != TSCheckType::ctCheckBox) return;
     auto* object = ANode->DataObject<TSSheetObject>();
-    if (!ApplySheetObjectVisibility(object, Checked(ANode), ARebuildColumns)) return;
+    if (!ApplySheetObjectVisibility(object, IsCheckedNode(ANode), ARebuildColumns)) return;
     if (auto* bandObject = dynamic_cast<TSBandObject*>(object)) AChanged.push_back(bandObject);
   });
 }
@@ -254,6 +228,8 @@ void TfrmControlPanel::UpdateResponseSheet() {
     TfrmControlPanel* Panel;
     ~TSApplyEnd() {
       Panel->SetFormChanged(false);
+      // A closed panel did not reload with the rebuilt sheet: it does when it is next used.
+      if (!Panel->Opened()) Panel->ModifiedPages = Panel->VisiblePages();
       EndUpdateBar(false);
       EndWait();
     }
@@ -298,7 +274,7 @@ void TfrmControlPanel::ApplyLevelsPage(std::vector<TSBandObject*>& AChanged) {
     TSQueryNode* queryNode = QueryNodeOf(node.get());
     if (!queryNode) continue;
     sheet->RequestLevelEntities.Add(queryNode->LocalizedObject);
-    if (Checked(node.get())) shownEntities.Add(queryNode->LocalizedObject);
+    if (IsCheckedNode(node.get())) shownEntities.Add(queryNode->LocalizedObject);
   }
   bool reopen = false;
   bool rebuild = false;
@@ -312,7 +288,7 @@ void TfrmControlPanel::ApplyLevelsPage(std::vector<TSBandObject*>& AChanged) {
       const TSQueryNode* queryNode = QueryNodeOf(child.get());
       TSValue* value = queryNode ? GetEntityValue(queryNode->LocalizedObject, TSVirtualTreeKind::vtkLevels) : nullptr;
       if (!value || !customization) continue;
-      const bool visible = Checked(child.get());
+      const bool visible = IsCheckedNode(child.get());
       TSColumnOption* option =
           FindColumnOption(&customization->ColumnOptions, value, nullptr, TSSectionKind::sckItem, 0,
                            TSIntervalKind::ikRequest, 0, TSDisplayType::dtValue, TSDisplayKind::dkNone, false);
@@ -441,6 +417,11 @@ void TfrmControlPanel::UpdateSheetObjectVisibility(TSSheetObject* ASheetObject) 
     tree = vtvSerieses;
   }
   if (!tree) return;
+  // A closed panel reloads when it opens.
+  if (!Opened()) {
+    ModifiedPages = FVisiblePages;
+    return;
+  }
   CancelEdit();
   tree->BeginUpdate();
   if (tree == vtvLevels) {
@@ -449,15 +430,13 @@ void TfrmControlPanel::UpdateSheetObjectVisibility(TSSheetObject* ASheetObject) 
     if (TSVirtualNode* node = entity ? FindLevelsVirtualNode(entity) : nullptr)
       tree->SetChecked(node, column->GetVisible());
   } else {
-    ForEachPanelNode(tree->RootNode(), [&](TSVirtualNode* ANode) {
+    ForEachNode(tree->RootNode(), [&](TSVirtualNode* ANode) {
       if (ANode->CheckType != TSCheckType::ctNone)
         if (const auto* object = ANode->DataObject<TSSheetObject>()) tree->SetChecked(ANode, object->GetVisible());
     });
   }
   tree->EndUpdate();
-  const TSUserPrefs* prefs = UserPrefs();
-  if (prefs && prefs->GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoControlPanelShowCheckedOnly))
-    FilterAndFit(tree);
+  if (HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowCheckedOnly)) FilterAndFit(tree);
 }
 
 // ---- the level drag -----------------------------------------------------------------------------

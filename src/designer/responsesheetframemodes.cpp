@@ -144,6 +144,9 @@ void TSResponseSheetFrame::ToggleBandObjectVisibility(TSBandObject* ABandObject)
   TSSheetFrame::ToggleBandObjectVisibility(ABandObject);
   if (ABandObject && ABandObject->GetIsOnPivot()) CheckPivotGridWidths();
   if (TSResponseSheet* sheet = ResponseSheet()) sheet->UpdateIndipendentHeaders();
+  // The control panel's boxes follow.
+  if (TfrmControlPanel* panel = ControlPanelIfMade(); panel && panel->ResponseSheetFrame() == this)
+    panel->UpdateSheetObjectVisibility(ABandObject);
 }
 
 bool TSResponseSheetFrame::UpdateSheet(bool AReopen, const TSList* ALevelEntities) {

@@ -207,7 +207,9 @@ TEST_F(ControlPanelTest, ConfirmRefusesWhatCannotBeShown) {
     EXPECT_EQ(ShownLevels(), before);
     // The refused edits stay in the panel, the pivot mode the user chose too.
     EXPECT_TRUE(Panel().FormChanged());
-    if (c.Message >= 9836) EXPECT_TRUE(Panel().PivotMode);
+    if (c.Message >= 9836) {
+      EXPECT_TRUE(Panel().PivotMode);
+    }
     Panel().mniPivotMode->setChecked(false);
     Panel().mniPivotModeClick();
   }
