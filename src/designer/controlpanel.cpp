@@ -85,6 +85,10 @@ TfrmControlPanel& ControlPanel() {
 
 TfrmControlPanel* ControlPanelIfMade() { return ControlPanelInstance().get(); }
 
+void FreeControlPanel() { ControlPanelInstance().reset(); }
+
+// ---- helpers of the trees ---------------------------------------------------------------------
+
 bool TfrmControlPanel::HasPanelOption(TSGUIPrefsOption AOption) {
   const TSUserPrefs* prefs = UserPrefs();
   return prefs && prefs->GUIPrefs.Options.Contains(AOption);
@@ -105,8 +109,6 @@ void TfrmControlPanel::ForEachNode(TSVirtualNode* AParent, const std::function<v
     ForEachNode(child.get(), AVisit);
   }
 }
-
-void FreeControlPanel() { ControlPanelInstance().reset(); }
 
 // ---- window -------------------------------------------------------------------------------
 

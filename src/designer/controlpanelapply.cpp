@@ -188,20 +188,13 @@ bool TfrmControlPanel::ApplySheetObjectVisibility(TSSheetObject* AObject, bool A
     return true;
   }
   auto* object = dynamic_cast<TSBandObject*>(AObject);
-  if (!object) return false;
-  const TSBandObjectOption* existing = object->GetBandObjectOption();
-  auto* display = dynamic_cast<TSDisplayColumn*>(object);
-  const bool forceLabel = AVisible && display && !existing && display->GetSector() &&
-                          display->GetSector()->ForceLabelColumnVisibility();
-  TSBandObjectOption* option = object->AcquireBandObjectOption(true, true);
-  if (!option) return false;
-  option->SetVisible(AVisible);
-  if (forceLabel)
-    if (TSLabelColumn* label = display->GetLabelColumn())
-      if (TSBandObjectOption* labelOption = label->GetBandObjectOption();
-          labelOption && labelOption->OptionFlags.Contains(TSOptionFlag::ofNew))
-        labelOption->SetVisible(true);
-  if (display && !AVisible && !display->CanList() && !HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowAllColumns)) ARebuildColumns = true;
+  TSResponseSheetFrame* frame = ResponseSheetFrame();
+  if (!object || !frame || !frame->SetBandObjectOptionVisible(object, AVisible)) return false;
+  // A column listed only on demand leaves the columns tree when it is hidden.
+  const auto* display = dynamic_cast<const TSDisplayColumn*>(object);
+  if (display && !AVisible && !display->CanList() &&
+      !HasPanelOption(TSGUIPrefsOption::gpoControlPanelShowAllColumns))
+    ARebuildColumns = true;
   return true;
 }
 

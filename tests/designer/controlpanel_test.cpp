@@ -477,3 +477,21 @@ TEST_F(ControlPanelTest, ADisplayFormatShowsInTheSheetsCells) {
     for (const QString& text : texts) EXPECT_TRUE(c.Shown.match(text).hasMatch()) << text.toStdString();
   }
 }
+
+TEST_F(ControlPanelTest, AColumnHiddenInTheGridUnticksItsBox) {
+  TSVirtualTree* columns = Panel().vtvColumns;
+  TSVirtualNode* node = nullptr;
+  for (const auto& section : columns->RootNode()->Children)
+    for (const auto& slice : section->Children)
+      if (!node && slice->ChildCount() > 0) node = slice->Child(0);
+  ASSERT_NE(node, nullptr);
+  auto* column = static_cast<TSDisplayColumn*>(node->DataObject<TSSheetObject>());
+  ASSERT_TRUE(IsChecked(node));
+  // An unconfirmed edit elsewhere in the panel goes: the sheet changed under it.
+  Click(Panel().vtvLevels, LevelNode(u"CLIENTE"_s), false);
+  F.Frame->ToggleBandObjectVisibility(column);
+  EXPECT_FALSE(column->GetVisible());
+  EXPECT_FALSE(IsChecked(node));
+  EXPECT_TRUE(IsChecked(LevelNode(u"CLIENTE"_s)));
+  EXPECT_FALSE(Panel().FormChanged());
+}
