@@ -4,6 +4,7 @@
 #include "charts/chartservices.h"
 #include "designer/blanklevelentitiesform.h"
 #include "designer/customvaluesform.h"
+#include "designer/displayformatform.h"
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
@@ -11,6 +12,7 @@
 #include "designer/scripteditor.h"
 #include "designer/scriptform.h"
 #include "designer/sqltrace.h"
+#include "designer/topmodeform.h"
 
 #include "data/dataengine.h"
 #include "foundation/messages.h"
@@ -69,6 +71,8 @@ void InstallDesigner() {
   // The response-sheet dialogs the designer itself holds.
   InstallBlankLevelEntitiesForm();
   InstallCustomValuesForm();
+  InstallTopModeForm();
+  InstallDisplayFormatForm();
   // Sheets in chart mode make and read their charts through the chart library.
   InstallChartServices();
 }

@@ -8,6 +8,7 @@
 
 #include "charts/chart.h"
 #include "charts/teechart.h"
+#include "designer/controlpanel.h"
 #include "designer/responseframe.h"
 #include "designer/sheetfindform.h"
 #include "formats/formats.h"
@@ -90,6 +91,7 @@ bool TSResponseSheetFrame::IsProtected() const {
 
 void TSResponseSheetFrame::LinkResponseSheetTools(bool AForceLink) {
   SheetFind().LinkResponseSheetFrame(this, AForceLink);
+  ControlPanel().LinkResponseSheetFrame(this, AForceLink);
 }
 
 void TSResponseSheetFrame::FrameChanged() {

@@ -80,7 +80,7 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // More than one level below the root level, and no gauges chart on screen.
   bool CanPivot() const;
   bool IsProtected() const;
-  // Links the process-wide tool windows (the find window) to this frame; with
+  // Links the process-wide tool windows (find window, control panel) to this frame; with
   // AForceLink they reload even when the sheet did not change.
   void LinkResponseSheetTools(bool AForceLink);
 

@@ -3,6 +3,7 @@
 // filters saved from grid cells, the pasted alarm option and the grid's clicks.
 #include <QSignalBlocker>
 
+#include "designer/controlpanel.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
 #include "designer/sheetfindform.h"
@@ -143,6 +144,9 @@ void TSResponseSheetFrame::ToggleBandObjectVisibility(TSBandObject* ABandObject)
   TSSheetFrame::ToggleBandObjectVisibility(ABandObject);
   if (ABandObject && ABandObject->GetIsOnPivot()) CheckPivotGridWidths();
   if (TSResponseSheet* sheet = ResponseSheet()) sheet->UpdateIndipendentHeaders();
+  // The control panel's boxes follow.
+  if (TfrmControlPanel* panel = ControlPanelIfMade(); panel && panel->ResponseSheetFrame() == this)
+    panel->UpdateSheetObjectVisibility(ABandObject);
 }
 
 bool TSResponseSheetFrame::UpdateSheet(bool AReopen, const TSList* ALevelEntities) {
@@ -221,8 +225,8 @@ void TSResponseSheetFrame::UpdateSheetTab() {
 }
 
 void TSResponseSheetFrame::UnlinkResponseSheetTools() {
-  // The control panel unlinks here too once it exists.
   if (TfrmSheetFind* find = SheetFindIfMade()) find->UnlinkResponseSheetFrame(this);
+  if (TfrmControlPanel* panel = ControlPanelIfMade()) panel->UnlinkResponseSheetFrame(this);
 }
 
 void TSResponseSheetFrame::SaveFilter(std::unique_ptr<TSFilter> AFilter, bool AOnClipBoard) {

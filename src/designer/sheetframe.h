@@ -169,6 +169,10 @@ class TSSheetFrame : public TSFrame {
   // Flips ofHeaderVisible; the caller updates the view.
   void ToggleBandObjectHeaderVisibility(TSBandObject* ABandObject);
   void UpdateBandObjectVisibility(TSBandObject* ABandObject);
+  // Shows or hides a band object through its option (made when missing); a value column
+  // shown for the first time where its sector shows every label brings its new label.
+  // False without an option. The view is not updated.
+  bool SetBandObjectOptionVisible(TSBandObject* ABandObject, bool AVisible);
   void UpdateBandObjectsVisibility(const std::vector<TSBandObject*>& ABandObjectList);
   // Measures on the screen the texts and headers of the visible columns that lack a
   // screen text extent, the basis of automatic widths and best fit.

@@ -245,19 +245,24 @@ void TSSheetFrame::ToggleBandObjectVisibility(TSBandObject* ABandObject) {
                                       section->IntervalId))
       object = data;
   const TSBandObjectOption* existing = object->GetBandObjectOption();
-  const bool visible = existing ? !existing->GetVisible() : true;
-  auto* display = dynamic_cast<TSDisplayColumn*>(object);
-  const bool forceLabel = visible && Sheet->Kind() == TSSheetKind::shkResponse && display && !existing &&
+  if (SetBandObjectOptionVisible(object, existing ? !existing->GetVisible() : true)) UpdateBandObjectVisibility(object);
+}
+
+bool TSSheetFrame::SetBandObjectOptionVisible(TSBandObject* ABandObject, bool AVisible) {
+  if (!Sheet || !ABandObject) return false;
+  const TSBandObjectOption* existing = ABandObject->GetBandObjectOption();
+  auto* display = dynamic_cast<TSDisplayColumn*>(ABandObject);
+  const bool forceLabel = AVisible && Sheet->Kind() == TSSheetKind::shkResponse && display && !existing &&
                           display->GetSector() && display->GetSector()->ForceLabelColumnVisibility();
-  TSBandObjectOption* option = object->AcquireBandObjectOption(true, true);
-  if (!option) return;
-  option->SetVisible(visible);
+  TSBandObjectOption* option = ABandObject->AcquireBandObjectOption(true, true);
+  if (!option) return false;
+  option->SetVisible(AVisible);
   if (forceLabel)
     if (TSLabelColumn* label = display->GetLabelColumn())
       if (TSBandObjectOption* labelOption = label->GetBandObjectOption();
           labelOption && labelOption->OptionFlags.Contains(TSOptionFlag::ofNew))
         labelOption->SetVisible(true);
-  UpdateBandObjectVisibility(object);
+  return true;
 }
 
 void TSSheetFrame::ToggleBandObjectHeaderVisibility(TSBandObject* ABandObject) {

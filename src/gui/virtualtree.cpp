@@ -215,7 +215,12 @@ QVariant TSVirtualTreeModel::data(const QModelIndex& AIndex, int ARole) const {
 bool TSVirtualTreeModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
   TSVirtualNode* node = NodeOf(AIndex);
   if (!node || ARole != Qt::CheckStateRole || node->CheckType == TSCheckType::ctNone) return false;
-  SetCheckState(node, static_cast<Qt::CheckState>(AValue.toInt()));
+  const auto state = static_cast<Qt::CheckState>(AValue.toInt());
+  bool allowed = true;
+  if (FTree && FTree->OnChecking) FTree->OnChecking(FTree, node, state, allowed);
+  if (!allowed) return false;
+  SetCheckState(node, state);
+  if (FTree && FTree->OnChecked) FTree->OnChecked(FTree, node);
   return true;
 }
 

@@ -151,6 +151,9 @@ class TSVirtualTree : public QTreeView {
   // to ANewNode; a refusal leaves the selection as it was.
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* AOldNode, TSVirtualNode* ANewNode, bool& AAllowed)>
       OnFocusChanging;
+  // Asked before the user's click changes a check box (a refusal keeps it), and told after.
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, Qt::CheckState AState, bool& AAllowed)> OnChecking;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnChecked;
 
   // Set-up after the mode and the columns are set.
   void Init();

@@ -1,0 +1,497 @@
+// The control panel on the demo's response sheet (amounts of 2011 by region, province and
+// customer): its trees and their check rules, the state icons, the checks of "Conferma"
+// with their messages, and a confirmed edit whose sheet shows what the database's own
+// GROUP BY gives; the top-mode dialog from the panel and from the sheet, and the display
+// format dialog, each through its scripted modal loop.
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "designer/controlpanel.h"
+#include "designer/displayformatform.h"
+#include "designer/querynode.h"
+#include "designer/sheetfindform.h"
+#include "designer/sheetframeseams.h"
+#include "designer/topmodeform.h"
+#include "formats/leveloption.h"
+#include "foundation/datetime.h"
+#include "foundation/messages.h"
+#include "gui/barmanager.h"
+#include "query/column.h"
+#include "query/section.h"
+#include "query/slice.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "responsesheetframefixture.h"
+#include "support/responsesheetreader.h"
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ControlPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+    F.ShowFrame();
+    F.Frame->LinkResponseSheetTools(false);
+    Panel().Open();
+  }
+  void TearDown() override {
+    FreeControlPanel();
+    FreeSheetFind();
+    SetSheetFrameClock(nullptr);
+  }
+  static TfrmControlPanel& Panel() { return ControlPanel(); }
+  // The levels-tree node of a demo dimension.
+  TSVirtualNode* LevelNode(const QString& ACode) const {
+    for (const auto& node : Panel().vtvLevels->RootNode()->Children) {
+      const TSQueryNode* queryNode = Panel().QueryNodeOf(node.get());
+      if (queryNode && queryNode->LocalizedObject->GetCode() == ACode) return node.get();
+    }
+    return nullptr;
+  }
+  // A click on a check box, as the tree passes it on.
+  static void Click(TSVirtualTree* ATree, TSVirtualNode* ANode, bool AChecked) {
+    ATree->Model().setData(ATree->Model().IndexOf(ANode), AChecked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  }
+  static bool IsChecked(const TSVirtualNode* ANode) { return ANode->CheckState == Qt::Checked; }
+  QStringList ShownLevels() const {
+    QStringList codes;
+    for (int i = 0; i < F.Sheet().LevelEntities.Count(); ++i)
+      codes << static_cast<TSLocalizedObject*>(F.Sheet().LevelEntities[i])->GetCode();
+    return codes;
+  }
+  TSResponseSheetFrameFixture F;
+};
+
+}  // namespace
+
+TEST_F(ControlPanelTest, TheTreesShowTheSheetAndLoadOnlyWhenOpen) {
+  // A closed panel only marks its pages; opening loads them.
+  Panel().close();
+  Panel().LinkResponseSheetFrame(F.Frame, true);
+  EXPECT_EQ(Panel().ModifiedPages.Contains(TSControlPanelPage::cppLevels), true);
+  Panel().Open();
+  EXPECT_TRUE(Panel().ModifiedPages.IsEmpty());
+  EXPECT_EQ(Panel().windowTitle(), u"Pannello comandi"_s);
+  // Without chart mode there is no series page.
+  EXPECT_FALSE(Panel().VisiblePages().Contains(TSControlPanelPage::cppSerieses));
+  for (TSVirtualTree* tree : {Panel().vtvLevels, Panel().vtvColumns, Panel().vtvSerieses})
+    QAbstractItemModelTester tester(&tree->Model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+
+  QStringList levels;
+  for (const auto& node : Panel().vtvLevels->RootNode()->Children) {
+    levels << Panel().vtvLevels->Model().Text(node.get(), 0);
+    EXPECT_TRUE(IsChecked(node.get()));
+    EXPECT_EQ(node->CheckType, TSCheckType::ctCheckBox);
+  }
+  ASSERT_EQ(levels.size(), 3) << levels.join(u", "_s).toStdString();
+  // Each level node works on its own copy of the level's modes.
+  const TSQueryNode* provinces = Panel().QueryNodeOf(LevelNode(u"PROVINCIA"_s));
+  ASSERT_NE(provinces, nullptr);
+  ASSERT_NE(provinces->LevelModes(), nullptr);
+  EXPECT_NE(provinces->LevelModes(), &provinces->LevelOption()->LevelModes);
+  EXPECT_EQ(Panel().GetLevel(provinces), &F.Level(2));
+
+  // The columns tree: the items section and the data band's sections, each with its slices.
+  const TSVirtualNode* columnsRoot = Panel().vtvColumns->RootNode();
+  ASSERT_EQ(columnsRoot->ChildCount(), 1 + int(F.Sheet().DataBand->Sections.size()));
+  EXPECT_EQ(columnsRoot->Child(0)->DataObject<TSSection>(), F.Sheet().ItemsSection());
+  for (const auto& node : columnsRoot->Children) {
+    const auto* section = node->DataObject<TSSection>();
+    EXPECT_EQ(node->ChildCount(), int(section->Slices.size()));
+    EXPECT_EQ(IsChecked(node.get()), section->GetVisible());
+  }
+}
+
+TEST_F(ControlPanelTest, CheckRulesOfTheLevelsAndColumnsTrees) {
+  TSVirtualTree* levels = Panel().vtvLevels;
+  // Hiding the level that starts a group hands the start on to the next shown level.
+  TSVirtualNode* regions = LevelNode(u"REGIONE"_s);
+  TSVirtualNode* provinces = LevelNode(u"PROVINCIA"_s);
+  Panel().QueryNodeOf(provinces)->LevelModes()->BreakMode = false;
+  Click(levels, regions, false);
+  EXPECT_TRUE(Panel().QueryNodeOf(provinces)->LevelModes()->BreakMode);
+  EXPECT_TRUE(Panel().FormChanged());
+  EXPECT_TRUE(Panel().mniPost->isEnabled());
+  // "Annulla" reloads the panel from the sheet.
+  Panel().mniCancelClick();
+  EXPECT_FALSE(Panel().FormChanged());
+  EXPECT_TRUE(IsChecked(LevelNode(u"REGIONE"_s)));
+  EXPECT_EQ(Panel().QueryNodeOf(LevelNode(u"PROVINCIA"_s))->LevelModes()->BreakMode,
+            F.Level(2).LevelOption->LevelModes.BreakMode);
+
+  // An attribute shown brings its level with it.
+  for (const auto& top : levels->RootNode()->Children) {
+    if (top->Children.empty()) continue;
+    Click(levels, top.get(), false);
+    Click(levels, top->Child(0), true);
+    EXPECT_TRUE(IsChecked(top.get())) << Panel().QueryNodeOf(top.get())->LocalizedObject->GetCode().toStdString();
+  }
+  Panel().CancelEdit();
+
+  // Columns: a slice left without a checked column goes, and its section with it; a section
+  // checked with nothing below shows its first slice and that slice's first column.
+  TSVirtualTree* columns = Panel().vtvColumns;
+  TSVirtualNode* slice = nullptr;
+  for (const auto& section : columns->RootNode()->Children)
+    for (const auto& child : section->Children)
+      if (!slice && child->ChildCount() > 0 && section->ChildCount() == 1) slice = child.get();
+  ASSERT_NE(slice, nullptr) << "a section with one quantity slice";
+  TSVirtualNode* section = slice->Parent;
+  for (const auto& column : slice->Children) Click(columns, column.get(), false);
+  EXPECT_FALSE(IsChecked(slice));
+  EXPECT_FALSE(IsChecked(section));
+  Click(columns, section, true);
+  EXPECT_TRUE(IsChecked(slice));
+  EXPECT_TRUE(IsChecked(slice->Child(0)));
+  EXPECT_TRUE(Panel().ModifiedPages.Contains(TSControlPanelPage::cppColumns));
+}
+
+TEST_F(ControlPanelTest, ConfirmRefusesWhatCannotBeShown) {
+  // Each case: the edit, then the message "Conferma" shows and its text's arguments.
+  struct TSConfirmCase {
+    const char* Name;
+    std::function<void()> Edit;
+    int Message;
+    QStringList Arguments;
+  };
+  const auto uncheckAll = [this](TSVirtualTree* ATree) {
+    for (const auto& node : ATree->RootNode()->Children) Click(ATree, node.get(), false);
+  };
+  const QString regions = Panel().QueryNodeOf(LevelNode(u"REGIONE"_s))->LocalizedObject->GetDescription();
+  const QString provinces = Panel().QueryNodeOf(LevelNode(u"PROVINCIA"_s))->LocalizedObject->GetDescription();
+  const TSConfirmCase cases[] = {
+      {"no level", [&] { uncheckAll(Panel().vtvLevels); }, 9831, {}},
+      {"no column", [&] { uncheckAll(Panel().vtvColumns); }, 9832, {}},
+      {"pivot without row levels",
+       [&] {
+         Click(Panel().vtvLevels, LevelNode(u"CLIENTE"_s), false);
+         Panel().QueryNodeOf(LevelNode(u"PROVINCIA"_s))->LevelModes()->BreakMode = false;
+         Panel().mniPivotMode->setChecked(true);
+         Panel().mniPivotModeClick();
+       },
+       9836, {}},
+      {"pivot splitting a dimension",
+       [&] {
+         Panel().mniPivotMode->setChecked(true);
+         Panel().mniPivotModeClick();
+       },
+       9837, {regions, provinces, regions, provinces}},
+  };
+  for (const TSConfirmCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Panel().CancelEdit();
+    F.Ui.Dialogs.clear();
+    const QStringList before = ShownLevels();
+    c.Edit();
+    Panel().mniPostClick();
+    ASSERT_EQ(F.Ui.Dialogs.size(), 1);
+    EXPECT_EQ(F.Ui.Dialogs[0].Text, GetEventMessage(c.Message, c.Arguments));
+    EXPECT_EQ(ShownLevels(), before);
+    // The refused edits stay in the panel, the pivot mode the user chose too.
+    EXPECT_TRUE(Panel().FormChanged());
+    if (c.Message >= 9836) {
+      EXPECT_TRUE(Panel().PivotMode);
+    }
+    Panel().mniPivotMode->setChecked(false);
+    Panel().mniPivotModeClick();
+  }
+}
+
+TEST_F(ControlPanelTest, AConfirmedEditShowsWhatTheDatabaseGroups) {
+  // The clock moves on while the data is fetched again, 1500 ms at the first rebuild.
+  qint64 now = 0;
+  qint64 fetchTime = 1500;
+  SetSheetFrameClock([&now] { return now; });
+  SetEventSoundPlayer([&](const QString& AName) {
+    F.Sounds << AName;
+    if (AName == u"EXECUTE"_s) now += fetchTime;
+  });
+  // Hiding the customers: the sheet shows regions and provinces.
+  Click(Panel().vtvLevels, LevelNode(u"CLIENTE"_s), false);
+  EXPECT_EQ(ShownLevels(), (QStringList{u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}));
+  Panel().mniPostClick();
+  ASSERT_TRUE(F.Ui.Dialogs.isEmpty()) << F.Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_EQ(ShownLevels(), (QStringList{u"REGIONE"_s, u"PROVINCIA"_s}));
+  EXPECT_EQ(F.Sounds, (QStringList{u"EXECUTE"_s, u"SHEET"_s}));
+  EXPECT_FALSE(Panel().FormChanged());
+  ASSERT_TRUE(F.Sheet().Opened());
+  EXPECT_GT(F.Frame->GridLevelCount(), 0);
+  // The panel was reloaded from the rebuilt sheet.
+  EXPECT_FALSE(IsChecked(LevelNode(u"CLIENTE"_s)));
+
+  const TSSection* primary = nullptr;
+  for (const auto& section : F.Sheet().DataBand->Sections)
+    if (!primary && section->Kind == TSSectionKind::sckPrimary) primary = section.get();
+  ASSERT_NE(primary, nullptr);
+  const QString first = ToQDate(primary->TimeRange.BeginDateTime).toString(u"yyyy-MM-dd"_s);
+  const QString after = ToQDate(primary->TimeRange.EndDateTime).addDays(1).toString(u"yyyy-MM-dd"_s);
+  TSDatabaseEngine& engine = *F.Sheet().GetDatamart()->Database->DatabaseEngine();
+  const QString select = uR"(select P."COD_REGIONE", P."COD_PROVINCIA", sum(V."IMPORTO") from "VENDITE" V
+  join "CLIENTI" C on C."COD_CLIENTE" = V."COD_CLIENTE" join "PROVINCE" P on P."COD_PROVINCIA" = C."COD_PROVINCIA"
+  where V."GIORNO" >= '%1' and V."GIORNO" < '%2' group by P."COD_REGIONE", P."COD_PROVINCIA")"_s.arg(first, after);
+  ASSERT_TRUE(engine.ExecSelect(select, false)) << engine.ErrorMessage.toStdString();
+  std::map<QStringList, qint64> expected;
+  for (; !engine.Eof; engine.NextRecord()) {
+    bool isNull = false;
+    expected[{engine.GetString(0, isNull), engine.GetString(1, isNull)}] =
+        qRound64(engine.GetDouble(2, isNull, false) * 100);
+  }
+  engine.CloseSelect();
+  ASSERT_GT(expected.size(), 5u);
+  std::map<QStringList, qint64> shown;
+  for (const auto& [key, entry] : TSResponseSheetReader(F.Sheet()).Read(false)) {
+    const auto& [cellKey, cell] = entry;
+    if (cellKey.Band != TSBandKind::bkData || cellKey.Row.size() != 2 || cell.Blank()) continue;
+    if (cellKey.Value != u"IMPORTO"_s || cellKey.SectionKind != TSSectionKind::sckPrimary ||
+        cellKey.DisplayKind != TSDisplayKind::dkNone)
+      continue;
+    shown[cellKey.Row] = qRound64(cell.Number * 100);
+  }
+  EXPECT_EQ(shown, expected);
+
+  // Showing them again from the level menu: a quick rebuild plays no "SHEET".
+  F.Sounds.clear();
+  fetchTime = 400;
+  Panel().ToggleLevelVisibility(static_cast<TSLevelEntity*>(Panel().QueryNodeOf(LevelNode(u"CLIENTE"_s))->LocalizedObject));
+  EXPECT_EQ(ShownLevels(), (QStringList{u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}));
+  EXPECT_EQ(F.Sounds, (QStringList{u"EXECUTE"_s}));
+}
+
+TEST_F(ControlPanelTest, StateIconsToggleTheWorkingModesOnly) {
+  TSLevelModes& stored = F.Level(2).LevelOption->LevelModes;
+  stored.TopModeKind = TSTopModeKind::tmkCount;
+  stored.TopModeLimit = 3;
+  stored.TopMode = true;
+  F.Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoControlPanelShowStateIcons);
+  Panel().LinkResponseSheetFrame(F.Frame, true);
+  TSVirtualTree* tree = Panel().vtvLevels;
+  ASSERT_FALSE(tree->isColumnHidden(3));
+  Panel().resize(500, 400);
+  QApplication::processEvents();
+  TSVirtualNode* provinces = LevelNode(u"PROVINCIA"_s);
+  const TSLevelModes& working = *Panel().QueryNodeOf(provinces)->LevelModes();
+  const QRect icon = tree->visualRect(tree->Model().IndexOf(provinces, 3));
+  ASSERT_TRUE(icon.isValid());
+  tree->clearSelection();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, icon.center());
+  EXPECT_FALSE(working.TopMode);
+  EXPECT_TRUE(stored.TopMode);
+  // The click neither selected the node nor was taken as a check.
+  EXPECT_FALSE(tree->IsSelected(provinces));
+  EXPECT_TRUE(IsChecked(provinces));
+  // A level without a limit has no icon to click.
+  TSVirtualNode* regions = LevelNode(u"REGIONE"_s);
+  EXPECT_FALSE(Panel().CanClickStateIcon(regions, 3));
+  // A protected sheet without notification: no hand, no change.
+  F.Sheet().ProtectionKinds.Include(TSProtectionKind::prkResponseSheetTopMode);
+  F.Prefs.GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoNotifyProtections);
+  EXPECT_FALSE(Panel().CanClickStateIcon(provinces, 3));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, icon.center());
+  EXPECT_FALSE(working.TopMode);
+  F.Sheet().ProtectionKinds.Exclude(TSProtectionKind::prkResponseSheetTopMode);
+  // Confirmed, the working modes reach the level's option.
+  Panel().mniPostClick();
+  EXPECT_FALSE(F.Sheet().Levels[2]->LevelOption->LevelModes.TopMode);
+}
+
+namespace {
+
+// The top-mode dialog with its modal loop scripted: the steps, then OK.
+class TfrmScriptedTopMode : public TfrmTopMode {
+ public:
+  static inline std::function<void(TfrmTopMode&)> Steps;
+  static inline bool FromPanel = false;
+
+ protected:
+  int RunModalLoop() override {
+    FromPanel = IsControlPanel();
+    if (Steps) Steps(*this);
+    pbOkClick();
+    return result();
+  }
+};
+
+// The rows of a level under each row of the level above it.
+std::map<QString, int> RowsByParent(TSSheet& ASheet, int ADepth) {
+  std::map<QString, int> rows;
+  std::set<QStringList> seen;
+  for (const auto& [key, entry] : TSResponseSheetReader(ASheet).Read(false)) {
+    const TSSheetCellKey& cellKey = entry.first;
+    if (cellKey.Row.size() != ADepth || !seen.insert(cellKey.Row).second) continue;
+    ++rows[cellKey.Row.mid(0, ADepth - 1).join(u'/')];
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(ControlPanelTest, TheTopModeDialogEditsThePanelsCopyOrTheSheet) {
+  RegisterResponseSheetDialog(u"TfrmTopMode"_s, [] { return std::make_unique<TfrmScriptedTopMode>(); });
+  struct TSUnregister {
+    ~TSUnregister() {
+      RegisterResponseSheetDialog(u"TfrmTopMode"_s, {});
+      TfrmScriptedTopMode::Steps = nullptr;
+    }
+  } unregister;
+  // The first five provinces of each region, nothing gathered.
+  TfrmScriptedTopMode::Steps = [](TfrmTopMode& AForm) {
+    EXPECT_FALSE(AForm.txtCount->isEnabled());
+    AForm.rbCount->click();
+    EXPECT_TRUE(AForm.txtCount->isEnabled());
+    EXPECT_TRUE(AForm.cbUsePacks->isEnabled());
+    AForm.txtCount->setValue(5);
+    AForm.cbUsePacks->setChecked(false);
+  };
+  TSVirtualTree* levels = Panel().vtvLevels;
+  TSVirtualNode* provinces = LevelNode(u"PROVINCIA"_s);
+  levels->clearSelection();
+  levels->SetSelected(provinces, true);
+  levels->selectionModel()->setCurrentIndex(levels->Model().IndexOf(provinces), QItemSelectionModel::NoUpdate);
+  Panel().pmLevelsNodePopup();
+  ASSERT_TRUE(Panel().mniTopMode->isEnabled());
+  const std::map<QString, int> before = RowsByParent(F.Sheet(), 2);
+  ASSERT_GT(std::max_element(before.begin(), before.end(), [](auto& A, auto& B) { return A.second < B.second; })->second,
+            5);
+  Panel().mniTopModeClick();
+  EXPECT_TRUE(TfrmScriptedTopMode::FromPanel);
+  // Only the panel's working modes changed, until "Conferma".
+  const TSLevelModes& working = *Panel().QueryNodeOf(LevelNode(u"PROVINCIA"_s))->LevelModes();
+  EXPECT_EQ(working.TopModeKind, TSTopModeKind::tmkCount);
+  EXPECT_EQ(working.TopModeLimit, 5);
+  EXPECT_EQ(working.PackKind, TSPackKind::pkNone);
+  EXPECT_EQ(F.Level(2).LevelOption->LevelModes.TopModeKind, TSTopModeKind::tmkAll);
+  EXPECT_EQ(RowsByParent(F.Sheet(), 2), before);
+  EXPECT_TRUE(Panel().FormChanged());
+  Panel().mniPostClick();
+  EXPECT_EQ(F.Level(2).LevelOption->LevelModes.TopModeKind, TSTopModeKind::tmkCount);
+  for (const auto& [region, count] : RowsByParent(F.Sheet(), 2)) {
+    SCOPED_TRACE(region.toStdString());
+    EXPECT_EQ(count, std::min(5, before.at(region)));
+  }
+
+  // From the sheet the level's own modes change and the sheet is reopened: two regions.
+  TfrmScriptedTopMode::Steps = [](TfrmTopMode& AForm) {
+    AForm.rbCount->click();
+    AForm.txtCount->setValue(2);
+    AForm.cbUsePacks->setChecked(false);
+  };
+  EXPECT_EQ(F.Frame->OpenTopModeForm(&F.Level(1)), TSModalResult::mrOk);
+  EXPECT_FALSE(TfrmScriptedTopMode::FromPanel);
+  EXPECT_EQ(F.Level(1).LevelOption->LevelModes.TopModeKind, TSTopModeKind::tmkCount);
+  EXPECT_EQ(RowsByParent(F.Sheet(), 1).at(QString()), 2);
+}
+
+namespace {
+
+// The display format dialog with its modal loop scripted: the steps, then OK.
+class TfrmScriptedDisplayFormat : public TfrmDisplayFormat {
+ public:
+  static inline std::function<void(TfrmDisplayFormat&)> Steps;
+
+ protected:
+  int RunModalLoop() override {
+    if (Steps) Steps(*this);
+    pbOkClick();
+    return result();
+  }
+};
+
+}  // namespace
+
+TEST_F(ControlPanelTest, ADisplayFormatShowsInTheSheetsCells) {
+  RegisterResponseSheetDialog(u"TfrmDisplayFormat"_s, [] { return std::make_unique<TfrmScriptedDisplayFormat>(); });
+  struct TSUnregister {
+    ~TSUnregister() {
+      RegisterResponseSheetDialog(u"TfrmDisplayFormat"_s, {});
+      TfrmScriptedDisplayFormat::Steps = nullptr;
+    }
+  } unregister;
+  TSDisplayColumn* amounts = nullptr;
+  for (const auto& section : F.Sheet().DataBand->Sections)
+    for (const auto& slice : section->Slices)
+      if (!amounts && section->Kind == TSSectionKind::sckPrimary && slice->Kind == TSSliceKind::slkQuantity &&
+          !slice->IndipendentDisplayColumns.empty())
+        amounts = slice->IndipendentDisplayColumns.front();
+  ASSERT_NE(amounts, nullptr);
+  ASSERT_NE(amounts->ColumnOption, nullptr);
+  const auto amountTexts = [this] {
+    QStringList texts;
+    for (const auto& [key, entry] : TSResponseSheetReader(F.Sheet()).Read(true)) {
+      const auto& [cellKey, cell] = entry;
+      if (cellKey.Band == TSBandKind::bkData && cellKey.Value == u"IMPORTO"_s && !cell.Blank() &&
+          cellKey.SectionKind == TSSectionKind::sckPrimary && cellKey.DisplayKind == TSDisplayKind::dkNone)
+        texts << cell.Text;
+    }
+    return texts;
+  };
+  // Each case: the format typed (empty: "Predefinito"), the option's format afterwards and
+  // what every amount shows.
+  struct TSFormatCase {
+    const char* Name;
+    QString Typed;
+    QString Stored;
+    QRegularExpression Shown;
+  };
+  const TSFormatCase cases[] = {
+      {"four decimals", u"#,##0.0000"_s, u"#,##0.0000"_s, QRegularExpression(u"[.,]\\d{4}$"_s)},
+      {"printf-like text", u"%s%n%x"_s, u"%s%n%x"_s, QRegularExpression(u"\\d"_s)},
+      {"default", QString(), QString(), QRegularExpression(u"^[^%]*$"_s)},
+  };
+  for (const TSFormatCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TfrmScriptedDisplayFormat::Steps = [&c](TfrmDisplayFormat& AForm) {
+      // A column without a compare shows no delta box; with a unit the unit box shows.
+      EXPECT_TRUE(AForm.cbCompareDelta->isHidden());
+      EXPECT_TRUE(AForm.cbUpdateSameGroupKinds->isHidden());
+      if (c.Typed.isEmpty()) {
+        AForm.rbDefaultDisplayFormat->click();
+        EXPECT_FALSE(AForm.txtDisplayFormat->isEnabled());
+        return;
+      }
+      AForm.rbCustomDisplayFormat->click();
+      ASSERT_TRUE(AForm.txtDisplayFormat->isEnabled());
+      AForm.txtDisplayFormat->setText(c.Typed);
+    };
+    F.Frame->OpenSheetObjectForm(amounts, u"TfrmDisplayFormat"_s);
+    EXPECT_EQ(amounts->ColumnOption->DisplayFormat, c.Stored);
+    const QStringList texts = amountTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString& text : texts) EXPECT_TRUE(c.Shown.match(text).hasMatch()) << text.toStdString();
+  }
+}
+
+TEST_F(ControlPanelTest, AColumnHiddenInTheGridUnticksItsBox) {
+  TSVirtualTree* columns = Panel().vtvColumns;
+  TSVirtualNode* node = nullptr;
+  for (const auto& section : columns->RootNode()->Children)
+    for (const auto& slice : section->Children)
+      if (!node && slice->ChildCount() > 0) node = slice->Child(0);
+  ASSERT_NE(node, nullptr);
+  auto* column = static_cast<TSDisplayColumn*>(node->DataObject<TSSheetObject>());
+  ASSERT_TRUE(IsChecked(node));
+  // An unconfirmed edit elsewhere in the panel goes: the sheet changed under it.
+  Click(Panel().vtvLevels, LevelNode(u"CLIENTE"_s), false);
+  F.Frame->ToggleBandObjectVisibility(column);
+  EXPECT_FALSE(column->GetVisible());
+  EXPECT_FALSE(IsChecked(node));
+  EXPECT_TRUE(IsChecked(LevelNode(u"CLIENTE"_s)));
+  EXPECT_FALSE(Panel().FormChanged());
+}
