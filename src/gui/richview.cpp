@@ -60,9 +60,18 @@ QString VisiblePlainText(const QTextCursor& ASelection) {
 }  // namespace
 
 TSRichView::TSRichView(QWidget* AParent) : QTextEdit(AParent) {
-  RegisterMergeTagHandler(*document());
   setAcceptRichText(true);
-  connect(document(), &QTextDocument::contentsChange, this, &TSRichView::KeepTextOutOfTags);
+  SetDocument(document());
+}
+
+void TSRichView::SetDocument(QTextDocument* ADocument) {
+  if (ADocument != document()) {
+    disconnect(document(), &QTextDocument::contentsChange, this, &TSRichView::KeepTextOutOfTags);
+    ADocument->setParent(this);
+    setDocument(ADocument);
+  }
+  RegisterMergeTagHandler(*ADocument);
+  connect(ADocument, &QTextDocument::contentsChange, this, &TSRichView::KeepTextOutOfTags, Qt::UniqueConnection);
 }
 
 void TSRichView::KeepTextOutOfTags(int APosition, int, int ACharsAdded) {

@@ -4,7 +4,10 @@
 // and PrepareRuler, the ruler with the program's look.
 #pragma once
 
+#include <array>
+
 #include <QList>
+#include <QString>
 #include <QTextCharFormat>
 #include <QTextEdit>
 
@@ -43,6 +46,8 @@ class TSRichView : public QTextEdit {
   TSRichViewStates States;
   TSRichViewStyle& Style() { return FStyle; }
   int CurrentTextStyle() const { return FCurrentTextStyle; }
+  // Edits ADocument (the view takes it over) with merge tags kept whole, as its own.
+  void SetDocument(QTextDocument* ADocument);
 
   // Makes style 0 or a protected copy of the current style current; answers the style
   // current before.
@@ -95,6 +100,8 @@ class TSRichViewRuler : public QWidget {
   int PageLength = 0;
   int MarginStart = 0;
   int MarginEnd = 0;
+  // The hints of the handles (indents, margins, tabs, table columns), filled by SetRulerTexts.
+  std::array<QString, 22> Texts;
 
  protected:
   void paintEvent(QPaintEvent* AEvent) override;

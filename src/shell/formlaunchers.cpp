@@ -67,11 +67,19 @@ void SetScriptEditorLauncher(TSScriptEditorLauncher ALauncher) {
 
 int OpenScriptEditorForm(TSScript* AScript, TSScriptStack* AScriptStack, TSCaptionObject* ACaptionObject,
                          TSScriptObjects AScriptObjects, QWidget* AControl) {
+  QString source = ScriptControlText(AControl);
+  const int result = OpenScriptEditorForm(AScript, AScriptStack, ACaptionObject, AScriptObjects, source);
+  if (result == 1) SetScriptControlText(AControl, source);
+  return result;
+}
+
+int OpenScriptEditorForm(TSScript* AScript, TSScriptStack* AScriptStack, TSCaptionObject* ACaptionObject,
+                         TSScriptObjects AScriptObjects, QString& ASourceCode) {
   TSWaitScope wait(true);
   const TSScriptEditorLauncher& launcher = InstalledFormLaunchers().ScriptEditor;
   if (!launcher) return NotifyWindowNotInBuild(ScriptEditorCaption);
-  QString source = ScriptControlText(AControl);
+  QString source = ASourceCode;
   const int result = launcher(AScript, AScriptStack, ACaptionObject, AScriptObjects, source);
-  if (result == 1) SetScriptControlText(AControl, source);
+  if (result == 1) ASourceCode = source;
   return result;
 }

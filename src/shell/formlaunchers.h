@@ -49,3 +49,6 @@ void SetScriptEditorLauncher(TSScriptEditorLauncher ALauncher);
 // The script editor on the text of AControl; on OK the control shows the edited source.
 int OpenScriptEditorForm(TSScript* AScript, TSScriptStack* AScriptStack, TSCaptionObject* ACaptionObject,
                          TSScriptObjects AScriptObjects, QWidget* AControl);
+// The script editor on a source text; on OK ASourceCode is the edited one.
+int OpenScriptEditorForm(TSScript* AScript, TSScriptStack* AScriptStack, TSCaptionObject* ACaptionObject,
+                         TSScriptObjects AScriptObjects, QString& ASourceCode);

@@ -1,0 +1,82 @@
+// The rich-text editing actions of the pattern editor (TSRichViewActions): one process-wide
+// set of QActions with their Italian captions and hints, acting on the control they are
+// given (a TSRichView) with QTextCursor, lists, tables with cell borders and vertical
+// alignment, pictures and colours; and SetRulerTexts, the hints of a ruler's handles.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QFont;
+class QImage;
+class QTextTable;
+class TSRichView;
+class TSRichViewRuler;
+
+enum class TSRichViewActionKind {
+  Open, Save, SaveAs,
+  Cut, Copy, Paste, PasteAsText, Undo, Redo, SelectAll,
+  AllCapitals, Font, Bold, Italic, Underline, TextColor, TextBackgroundColor, GrowFontOnePoint,
+  ShrinkFontOnePoint,
+  AlignLeft, AlignCenter, AlignRight, AlignJustify, IndentIncrease, IndentDecrease,
+  Bullets, Numbering, LineSpacing100, LineSpacing150, LineSpacing200, ParagraphColor, Background,
+  ShowSpecialCharacters,
+  InsertPicture, InsertHorizontalLine, InsertTable,
+  TableInsertColumnLeft, TableInsertColumnRight, TableInsertRowAbove, TableInsertRowBelow,
+  TableDelete, TableDeleteColumns, TableDeleteRows, TableMergeCells, TableSplitCells,
+  TableSelectTable, TableSelectRows, TableSelectColumns, TableSelectCell,
+  CellBorderNone, CellBorderLeft, CellBorderTop, CellBorderRight, CellBorderBottom, CellBorderAll,
+  CellAlignTop, CellAlignMiddle, CellAlignBottom,
+  Count
+};
+
+class TSRichViewActions : public QObject {
+  Q_OBJECT
+
+ public:
+  TSRichViewActions();
+  ~TSRichViewActions() override;
+
+  QAction* Action(TSRichViewActionKind AKind) const { return FActions[std::size_t(AKind)]; }
+  // The control the actions edit (not owned); none disables them.
+  TSRichView* Control() const { return FControl; }
+  void SetControl(TSRichView* AControl);
+  // Enabled and checked states after the caret or the selection moved.
+  void UpdateStates();
+
+  // A table of ARows x AColumns at the caret, every cell with a thin border.
+  QTextTable* InsertTable(int ARows, int AColumns);
+  // The font action without its dialog: only the name (when not empty) or only the size in
+  // half points (when above 0) changes on the selection or the caret's format.
+  void ApplyFont(const QString& AName, int AHalfPoints);
+
+  // The dialogs the actions open; tests replace them. The font dialog answers false when
+  // cancelled; the file dialogs answer the chosen path, empty for none.
+  std::function<bool(QWidget* AOwner, QFont& AFont)> FontDialog;
+  std::function<QString(QWidget* AOwner, const QString& AFilter)> PictureFileDialog;
+  // Open, save and save as are the owner's: it reads and writes its own file form.
+  std::function<void(TSRichViewActionKind AKind)> OnFileAction;
+
+  // The picture of a file when its format is on the allow-list and it decodes within the
+  // allocation limit; a null image otherwise.
+  static QImage ReadAllowedPicture(const QString& AFileName);
+  static const QString PictureFileFilter;
+
+ private:
+  void Execute(TSRichViewActionKind AKind);
+  void ExecuteTable(TSRichViewActionKind AKind);
+
+  std::array<QAction*, std::size_t(TSRichViewActionKind::Count)> FActions{};
+  QPointer<TSRichView> FControl;
+  QMetaObject::Connection FCursorConnection;
+};
+
+// The process-wide actions, made on first use.
+TSRichViewActions& RichViewActions();
+
+// Fills the ruler's 22 handle texts from the actions' localised ruler texts.
+void SetRulerTexts(TSRichViewRuler& ARuler);

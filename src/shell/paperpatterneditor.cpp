@@ -1,0 +1,380 @@
+#include "shell/paperpatterneditor.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "formats/paperpattern.h"
+#include "formats/patterndocument.h"
+#include "foundation/mergetagitem.h"
+#include "foundation/messages.h"
+#include "foundation/product.h"
+#include "gui/barmanager.h"
+#include "gui/fontcombobox.h"
+#include "gui/guihelpers.h"
+#include "gui/menus.h"
+#include "gui/richview.h"
+#include "gui/richviewactions.h"
+#include "gui/tablesizeframe.h"
+#include "shell/filedialogs.h"
+#include "shell/formlaunchers.h"
+#include "shell/printarea.h"
+
+namespace {
+
+using K = TSRichViewActionKind;
+
+// The field buttons' captions, in the order of the merge-tag kinds.
+const char* const FieldButtonCaptions[] = {
+    "&Data", "Nome &file", "&Percorso file", "Num&ero di pagine totali", "&Numero di pagina", "Scr&ipt", "&Ora",
+    "&Titolo", "Codice &utente",
+};
+static_assert(std::size(FieldButtonCaptions) == EnumCount<TSMergeTagKind>());
+
+constexpr int OpenPatternFileFailedId = 9928;
+constexpr int SavePatternFileFailedId = 9929;
+// Layouts saved by releases before this one are not loaded.
+constexpr int CoverEditorLayoutRelease = 6999999;
+
+QAction* RichAction(K AKind) { return RichViewActions().Action(AKind); }
+
+void AddActions(QWidget* AMenu, std::initializer_list<K> AKinds) {
+  for (K kind : AKinds) AMenu->addAction(RichAction(kind));
+}
+
+}  // namespace
+
+QString PaperPatternEditorCaption(const TSPaperPattern& APattern) {
+  switch (APattern.Kind()) {
+    case TSPaperPatternKind::pfkBody: return QStringLiteral("Corpo");
+    case TSPaperPatternKind::pfkFooter: return QStringLiteral("Piè di pagina");
+    case TSPaperPatternKind::pfkHeader: return QStringLiteral("Intestazione");
+  }
+  return {};
+}
+
+TfrmPaperPatternEditor::TfrmPaperPatternEditor(QWidget* AParent) : TfrmWorkForm(AParent) {
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  mnbPaperPattern = new QMenuBar(ClientArea());
+  layout->addWidget(mnbPaperPattern);
+  tbStandard = new QToolBar(QStringLiteral("Standard"), ClientArea());
+  tbFormat = new QToolBar(QStringLiteral("Formato"), ClientArea());
+  tbFields = new QToolBar(QStringLiteral("Campi"), ClientArea());
+  for (QToolBar* bar : {tbStandard, tbFormat, tbFields}) layout->addWidget(bar);
+  rvrPaperPattern = new TSRichViewRuler(Qt::Horizontal, ClientArea());
+  layout->addWidget(rvrPaperPattern);
+  rvPaperPattern = new TSRichView(ClientArea());
+  // Nothing named in a pattern is loaded from outside it.
+  rvPaperPattern->SetDocument(new TSPatternDocument(rvPaperPattern));
+  rvPaperPattern->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(rvPaperPattern, 1);
+
+  bmPaperPattern = new TSBarManager(this);
+  bmPaperPattern->RegistryPath = Product().RegistryKey(TSProductRegistryKey::prkSuiteToolbars);
+  bmPaperPattern->RegistryValue = QStringLiteral("CoverEditor");
+  PrepareRuler(*rvrPaperPattern);
+  BuildBars();
+  if (Product().RegistryRelease > CoverEditorLayoutRelease) bmPaperPattern->LoadLayoutFromRegistry();
+
+  connect(rvPaperPattern, &QTextEdit::cursorPositionChanged, this, &TfrmPaperPatternEditor::UpdateBar);
+  connect(rvPaperPattern, &QWidget::customContextMenuRequested, this, [this] {
+    Menus().PopupBarMenu(rvPaperPattern, pmPaperPattern);
+  });
+  Menus().SetOnPopup(pmPaperPattern, [this] { pmPaperPatternPopup(); });
+  // A double click edits the script of the field under it (a mouse release normalises
+  // the selection of merge tags in the view itself).
+  rvPaperPattern->viewport()->installEventFilter(this);
+  resize(800, 600);
+}
+
+TfrmPaperPatternEditor::~TfrmPaperPatternEditor() {
+  TSRichViewActions& actions = RichViewActions();
+  if (actions.Control() == rvPaperPattern) {
+    actions.SetControl(nullptr);
+    actions.OnFileAction = nullptr;
+  }
+  Menus().SetOnPopup(pmPaperPattern, nullptr);
+}
+
+void TfrmPaperPatternEditor::BuildBars() {
+  mniFile = mnbPaperPattern->addMenu(QStringLiteral("&File"));
+  AddActions(mniFile, {K::Open, K::Save, K::SaveAs});
+  mniEdit = mnbPaperPattern->addMenu(QStringLiteral("&Modifica"));
+  AddActions(mniEdit, {K::Undo, K::Redo});
+  mniEdit->addSeparator();
+  AddActions(mniEdit, {K::Cut, K::Copy, K::Paste, K::PasteAsText});
+  mniEdit->addSeparator();
+  AddActions(mniEdit, {K::SelectAll});
+  mniEditScript = TSBarButton::CreateAtRunTime(this, false);
+  mniEditScript->setText(QStringLiteral("Imposta script..."));
+  connect(mniEditScript, &QAction::triggered, this, [this] { EditScript(false); });
+  mniEdit->addSeparator();
+  mniEdit->addAction(mniEditScript);
+  connect(mniEdit, &QMenu::aboutToShow, this, &TfrmPaperPatternEditor::mniEditPopup);
+
+  mniFormat = mnbPaperPattern->addMenu(QStringLiteral("F&ormato"));
+  AddActions(mniFormat, {K::Font, K::Bold, K::Italic, K::Underline, K::AllCapitals, K::GrowFontOnePoint,
+                         K::ShrinkFontOnePoint, K::TextColor, K::TextBackgroundColor});
+  mniFormat->addSeparator();
+  AddActions(mniFormat, {K::Background, K::ShowSpecialCharacters});
+  mniParagraph = mnbPaperPattern->addMenu(QStringLiteral("Paragrafo"));
+  AddActions(mniParagraph, {K::AlignLeft, K::AlignCenter, K::AlignRight, K::AlignJustify});
+  mniParagraph->addSeparator();
+  AddActions(mniParagraph, {K::IndentIncrease, K::IndentDecrease, K::Bullets, K::Numbering});
+  mniParagraph->addSeparator();
+  AddActions(mniParagraph, {K::LineSpacing100, K::LineSpacing150, K::LineSpacing200, K::ParagraphColor});
+  mniInsert = mnbPaperPattern->addMenu(QStringLiteral("&Inserisci"));
+  AddActions(mniInsert, {K::InsertPicture, K::InsertHorizontalLine});
+  mniInsert->addSeparator();
+
+  mniTable = mnbPaperPattern->addMenu(QStringLiteral("&Tabella"));
+  mniInsertTable = TSBarButton::CreateAtRunTime(this, false);
+  mniInsertTable->setText(RichAction(K::InsertTable)->text());
+  mniInsertTable->setToolTip(RichAction(K::InsertTable)->toolTip());
+  mniInsertTable->SetButtonStyle(TSBarButtonStyle::bsDropDown);
+  connect(mniInsertTable, &QAction::triggered, RichAction(K::InsertTable), &QAction::trigger);
+  mniTable->addAction(mniInsertTable);
+  mniTableInsert = mniTable->addMenu(QStringLiteral("&Inserisci..."));
+  AddActions(mniTableInsert,
+             {K::TableInsertColumnLeft, K::TableInsertColumnRight, K::TableInsertRowAbove, K::TableInsertRowBelow});
+  mniTableDelete = mniTable->addMenu(QStringLiteral("&Elimina..."));
+  AddActions(mniTableDelete, {K::TableDelete, K::TableDeleteColumns, K::TableDeleteRows});
+  mniTableSelect = mniTable->addMenu(QStringLiteral("&Seleziona..."));
+  AddActions(mniTableSelect, {K::TableSelectTable, K::TableSelectRows, K::TableSelectColumns, K::TableSelectCell});
+  mniTable->addSeparator();
+  AddActions(mniTable, {K::TableMergeCells, K::TableSplitCells});
+  mniTable->addSeparator();
+  AddActions(mniTable, {K::CellBorderNone, K::CellBorderLeft, K::CellBorderTop, K::CellBorderRight,
+                        K::CellBorderBottom, K::CellBorderAll});
+  mniTable->addSeparator();
+  AddActions(mniTable, {K::CellAlignTop, K::CellAlignMiddle, K::CellAlignBottom});
+
+  // The drop-down of the table button: the size picker, reset each time it opens.
+  pmTableSize = new QMenu(this);
+  FTableSizeFrame = new TSTableSizeFrame;
+  FTableSizeFrame->SetSize(5, 4);
+  mniTableSize = new TSBarControlContainerItem(pmTableSize);
+  mniTableSize->SetControl(FTableSizeFrame);
+  pmTableSize->addAction(mniTableSize);
+  connect(pmTableSize, &QMenu::aboutToShow, this, &TfrmPaperPatternEditor::pmTableSizePopup);
+  connect(pmTableSize, &QMenu::aboutToHide, this, &TfrmPaperPatternEditor::pmTableSizeCloseUp);
+  mniInsertTable->OnDropDown = [this](int AX, int AY) { pmTableSize->popup(QPoint(AX, AY)); };
+
+  AddActions(tbStandard, {K::Open, K::Save, K::Cut, K::Copy, K::Paste, K::Undo, K::Redo});
+  tbStandard->addSeparator();
+  tbStandard->addAction(mniInsertTable);
+  AddActions(tbStandard, {K::InsertPicture, K::InsertHorizontalLine});
+  mniFontName = new TSFontNameComboBox(tbFormat);
+  mniFontName->setToolTip(QStringLiteral("Tipo di carattere"));
+  mniFontSize = new TSFontSizeComboBox(tbFormat);
+  mniFontSize->setToolTip(QStringLiteral("Dimensione carattere"));
+  tbFormat->addWidget(mniFontName);
+  tbFormat->addWidget(mniFontSize);
+  connect(mniFontName, &TSFontNameComboBox::Change, this, &TfrmPaperPatternEditor::mniFontNameChange);
+  connect(mniFontSize, &QComboBox::currentTextChanged, this, &TfrmPaperPatternEditor::mniFontSizeChange);
+  AddActions(tbFormat, {K::Bold, K::Italic, K::Underline, K::TextColor, K::TextBackgroundColor});
+  tbFormat->addSeparator();
+  AddActions(tbFormat, {K::AlignLeft, K::AlignCenter, K::AlignRight, K::AlignJustify, K::Bullets, K::Numbering});
+
+  for (TSMergeTagKind kind : EnumValues<TSMergeTagKind>()) {
+    TSBarButton* button = TSBarButton::CreateAtRunTime(this, false);
+    button->setText(QString::fromUtf8(FieldButtonCaptions[Ord(kind)]));
+    button->setProperty("tag", Ord(kind));
+    connect(button, &QAction::triggered, this, [this, kind] { FieldButtonClick(kind); });
+    FieldButtons[std::size_t(Ord(kind))] = button;
+    tbFields->addAction(button);
+    mniInsert->addAction(button);
+  }
+  pmPaperPattern = new QMenu(this);
+}
+
+int TfrmPaperPatternEditor::Open(TSPaperPattern* APaperPattern, TSPrintAreaPrefs* APrintAreaPrefs) {
+  FPaperPattern = APaperPattern;
+  FPrintAreaPrefs = APrintAreaPrefs;
+  BackupObject(APaperPattern);
+  TSRichViewActions& actions = RichViewActions();
+  actions.SetControl(rvPaperPattern);
+  actions.OnFileAction = [this](K AKind) { FileAction(AKind == K::Open, AKind != K::Save); };
+  actions.PictureFileDialog = [](QWidget*, const QString& AFilter) {
+    QString path;
+    return ExecuteOpenDialog(path, QString(), AFilter, QString()) ? path : QString();
+  };
+  SetRulerTexts(*rvrPaperPattern);
+  // A damaged pattern opens empty.
+  ReadPatternDocument(APaperPattern->DataStream, *rvPaperPattern->document());
+  rvPaperPattern->ensureCursorVisible();
+  ApplyPrintAreaToRuler(*rvrPaperPattern, APrintAreaPrefs);
+  ApplyPrintAreaToRichView(*rvPaperPattern, APrintAreaPrefs, APaperPattern);
+  setWindowTitle(PaperPatternEditorCaption(*APaperPattern));
+  FFileName.clear();
+  UpdateBar();
+  return ShowModal();
+}
+
+void TfrmPaperPatternEditor::InternalApply() {
+  if (!FPaperPattern) return;
+  FPaperPattern->DataStream = WritePatternDocument(*rvPaperPattern->document());
+}
+
+void TfrmPaperPatternEditor::UpdateBar() {
+  FUpdatingBar = true;
+  const QTextCharFormat format = rvPaperPattern->textCursor().charFormat();
+  const QFont font = format.font();
+  if (!IsMergeTagFormat(format)) {
+    mniFontName->SetFontName(font.family());
+    mniFontSize->SetFontName(font.family());
+    mniFontSize->SetFontSize(int(font.pointSizeF() + 0.5));
+  }
+  FUpdatingBar = false;
+}
+
+void TfrmPaperPatternEditor::FieldButtonClick(TSMergeTagKind AKind) {
+  InsertMergeTagKind(*rvPaperPattern, EnumName(AKind), MergeTagKindCaption(AKind));
+  rvPaperPattern->setFocus();
+  if (AKind != TSMergeTagKind::mtkScript) return;
+  QTextCursor cursor = rvPaperPattern->textCursor();
+  cursor.setPosition(cursor.position() - 1);
+  cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+  rvPaperPattern->setTextCursor(cursor);
+  rvPaperPattern->CheckMergeTagsSelection();
+  EditScript(true);
+}
+
+int TfrmPaperPatternEditor::GetSelectedScriptItem() const {
+  const QTextCursor cursor = rvPaperPattern->textCursor();
+  if (!cursor.hasSelection()) return -1;
+  const TSMergeTagItem item = MergeTagAt(*rvPaperPattern->document(), cursor.selectionStart());
+  if (item.Position < 0 || EnumFromName<TSMergeTagKind>(item.Tag) != TSMergeTagKind::mtkScript) return -1;
+  return item.Position;
+}
+
+void TfrmPaperPatternEditor::EditScript(bool ARemoveOnCancel) {
+  TSWaitScope wait(true);
+  const int position = GetSelectedScriptItem();
+  if (position < 0) return;
+  QTextDocument& document = *rvPaperPattern->document();
+  QString source = MergeTagAt(document, position).Hint;
+  QTextCursor item(&document);
+  item.setPosition(position);
+  item.setPosition(position + 1, QTextCursor::KeepAnchor);
+  if (OpenScriptEditorForm(nullptr, nullptr, nullptr, {}, source) == TSModalResult::mrOk) {
+    const QTextCharFormat format = item.charFormat();
+    item.setCharFormat(MakeMergeTagFormat(StripMergeTagFormat(format), QStringLiteral("[%1]").arg(source),
+                                          format.stringProperty(MergeTagTagProperty), source));
+    rvPaperPattern->setTextCursor(item);
+    rvPaperPattern->CheckMergeTagsSelection();
+  } else if (ARemoveOnCancel) {
+    item.removeSelectedText();
+    rvPaperPattern->setTextCursor(item);
+  }
+}
+
+void TfrmPaperPatternEditor::mniFontNameChange() {
+  if (FUpdatingBar) return;
+  RichViewActions().ApplyFont(mniFontName->FontName(), 0);
+  // Refilling the sizes for the new font changes no size.
+  const QString size = mniFontSize->currentText();
+  FUpdatingBar = true;
+  mniFontSize->SetFontName(mniFontName->FontName());
+  mniFontSize->setEditText(size);
+  FUpdatingBar = false;
+}
+
+void TfrmPaperPatternEditor::mniFontSizeChange() {
+  if (FUpdatingBar) return;
+  const int size = mniFontSize->FontSize();
+  if (!TSFontSizeComboBox::IsValidFontSize(size)) {
+    QApplication::beep();
+    return;
+  }
+  RichViewActions().ApplyFont(QString(), size * 2);
+}
+
+void TfrmPaperPatternEditor::pmTableSizePopup() { FTableSizeFrame->Init(); }
+
+void TfrmPaperPatternEditor::pmTableSizeCloseUp() {
+  if (!FTableSizeFrame->Clicked() || FTableSizeFrame->Cancelled()) return;
+  RichViewActions().InsertTable(FTableSizeFrame->SelectedRow() + 1, FTableSizeFrame->SelectedCol() + 1);
+}
+
+void TfrmPaperPatternEditor::pmPaperPatternPopup() {
+  rvPaperPattern->CheckMergeTagsSelection();
+  pmPaperPattern->clear();
+  AddActions(pmPaperPattern, {K::Cut, K::Copy, K::Paste});
+  pmPaperPattern->addSeparator();
+  AddActions(pmPaperPattern, {K::Font, K::Bullets, K::Numbering});
+  if (GetSelectedScriptItem() >= 0) {
+    mniEditScript->setEnabled(true);
+    pmPaperPattern->addSeparator();
+    pmPaperPattern->addAction(mniEditScript);
+  }
+  const QTextCursor cursor = rvPaperPattern->textCursor();
+  if (cursor.currentTable()) {
+    pmPaperPattern->addSeparator();
+    for (QAction* entry : mniTable->actions()) pmPaperPattern->addAction(entry);
+  }
+}
+
+void TfrmPaperPatternEditor::mniEditPopup() { mniEditScript->setEnabled(GetSelectedScriptItem() >= 0); }
+
+bool TfrmPaperPatternEditor::CustomFileOperation(const QString& AFileName, bool AOpen) {
+  if (AOpen) {
+    QFile file(AFileName);
+    if (file.open(QIODevice::ReadOnly)) {
+      TSPatternDocument read;
+      if (ReadPatternDocument(file.readAll(), read)) {
+        // The editor's document takes the file's content only when all of it was read.
+        ReadPatternDocument(WritePatternDocument(read), *rvPaperPattern->document());
+        ApplyPrintAreaToRichView(*rvPaperPattern, FPrintAreaPrefs, FPaperPattern);
+        return true;
+      }
+    }
+    ShowEventMessage(OpenPatternFileFailedId, {AFileName}, false);
+    return false;
+  }
+  QSaveFile file(AFileName);
+  if (file.open(QIODevice::WriteOnly) && file.write(WritePatternDocument(*rvPaperPattern->document())) >= 0 &&
+      file.commit())
+    return true;
+  ShowEventMessage(SavePatternFileFailedId, {AFileName}, false);
+  return false;
+}
+
+void TfrmPaperPatternEditor::FileAction(bool AOpen, bool AAskName) {
+  const QString extension = TSProduct::GetPatternObjectExt(TSPatternObjectKind::pokPaperPattern, false);
+  const QString filter = GetPatternFileFilter(TSPatternObjectKind::pokPaperPattern);
+  QString path = FFileName.isEmpty() ? windowTitle() : FFileName;
+  if (AOpen) {
+    if (!ExecuteOpenDialog(path, extension, filter, QString())) return;
+  } else if (AAskName || FFileName.isEmpty()) {
+    if (!ExecuteSaveDialog(path, extension, filter, QString())) return;
+  }
+  if (CustomFileOperation(path, AOpen)) FFileName = path;
+}
+
+void TfrmPaperPatternEditor::DoClose(int AResult) {
+  bmPaperPattern->SaveLayoutToRegistry();
+  TfrmWorkForm::DoClose(AResult);
+}
+
+bool TfrmPaperPatternEditor::eventFilter(QObject* AObject, QEvent* AEvent) {
+  if (AObject == rvPaperPattern->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
+    // After the view has handled the double click (a click on a tag selects it).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          rvPaperPattern->CheckMergeTagsSelection();
+          EditScript(false);
+        },
+        Qt::QueuedConnection);
+  }
+  return TfrmWorkForm::eventFilter(AObject, AEvent);
+}
