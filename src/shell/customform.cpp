@@ -4,10 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QFileInfo>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include "foundation/helpers.h"
 #include "foundation/messages.h"
@@ -20,6 +18,7 @@
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "formats/userprefs.h"
+#include "shell/fullscreen.h"
 #include "shell/pellam.h"
 #include "shell/recentfilelist.h"
 
@@ -168,12 +167,9 @@ bool TfrmCustom::SaveToPath(const QString& APath) {
 void TfrmCustom::ShowFullScreen() {
   TSWaitScope wait(true);
   TSUpdateBarScope bars;
-  QDialog fullScreen(MainForm());
-  fullScreen.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  TfrmFullScreen fullScreen(MainForm());
   QScreen* screen = MainForm() ? MainForm()->screen() : QGuiApplication::primaryScreen();
   fullScreen.setGeometry(screen->geometry());
-  auto* layout = new QVBoxLayout(&fullScreen);
-  layout->setContentsMargins(0, 0, 0, 0);
   EnterFullScreen(&fullScreen);
   fullScreen.exec();
   if (MainForm()) MainForm()->update();

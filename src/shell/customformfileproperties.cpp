@@ -200,3 +200,11 @@ void TfrmCustomFormFileProperties::InternalApply() {
     prefs.OpenModeReportKind = static_cast<TSReportKind>(cmbReportKind->currentData().toInt());
   framePermissions->Apply(prefs.Permissions);
 }
+
+int OpenFilePropertiesForm(TSCustomFormFile& ACustomFormFile) {
+  const TSWaitScope wait(true);
+  TfrmCustomFormFileProperties form;
+  const int result = form.Open(ACustomFormFile);
+  if (result == TSModalResult::mrOk) ACustomFormFile.SetModified(true);
+  return result;
+}

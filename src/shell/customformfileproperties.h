@@ -53,3 +53,7 @@ class TfrmCustomFormFileProperties : public TfrmDesignForm {
 
   TSCustomFormFile* FCustomFormFile = nullptr;
 };
+
+// The properties dialog of a document within a wait level; Ok marks the document
+// modified. Answers the modal result.
+int OpenFilePropertiesForm(TSCustomFormFile& ACustomFormFile);
