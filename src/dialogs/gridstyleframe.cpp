@@ -96,6 +96,16 @@ void TSGridStyleFrame::PrepareGrid(bool ARepaint) {
   FGridHolder->resize(width + 8, height + 8);
   grGrid->SetVisibleRect({0, 0, width, height});
   grGrid->CalculatePaintRects();
+  // Row heights are known only once the rows are laid out: size the grid to them.
+  int bottom = 0;
+  for (const auto& child : grGrid->GridStrip->Children) bottom = std::max(bottom, child->PaintRect().Bottom);
+  if (bottom > height) {
+    height = bottom;
+    grGrid->setGeometry(4, 4, width, height);
+    FGridHolder->resize(width + 8, height + 8);
+    grGrid->SetVisibleRect({0, 0, width, height});
+    grGrid->CalculatePaintRects();
+  }
   grGrid->EndUpdate();
   if (ARepaint) Repaint();
 }
