@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "designer/controlpanel.h"
@@ -36,6 +37,7 @@
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
+#include "repository/entity.h"
 #include "responsesheetframefixture.h"
 #include "support/responsesheetreader.h"
 
@@ -177,6 +179,18 @@ TEST_F(ControlPanelTest, ConfirmRefusesWhatCannotBeShown) {
   };
   const QString regions = Panel().QueryNodeOf(LevelNode(u"REGIONE"_s))->LocalizedObject->GetDescription();
   const QString provinces = Panel().QueryNodeOf(LevelNode(u"PROVINCIA"_s))->LocalizedObject->GetDescription();
+  auto* regionEntity = static_cast<TSLevelEntity*>(Panel().QueryNodeOf(LevelNode(u"REGIONE"_s))->LocalizedObject);
+  auto* provinceEntity = static_cast<TSLevelEntity*>(Panel().QueryNodeOf(LevelNode(u"PROVINCIA"_s))->LocalizedObject);
+  ASSERT_FALSE(provinceEntity->HasAsParent(regionEntity));
+  // Gives a level a parent for as long as it lives.
+  struct TSParentLink {
+    TSParentLink(TSLevelEntity* AChild, TSLevelEntity* AParent) : Child(AChild) {
+      Child->AcquireParentEntities().AddUnique(AParent);
+    }
+    ~TSParentLink() { Child->ReleaseParentEntities(); }
+    TSLevelEntity* Child;
+  };
+  std::optional<TSParentLink> regionsOfProvinces;
   const TSConfirmCase cases[] = {
       {"no level", [&] { uncheckAll(Panel().vtvLevels); }, 9831, {}},
       {"no column", [&] { uncheckAll(Panel().vtvColumns); }, 9832, {}},
@@ -190,6 +204,8 @@ TEST_F(ControlPanelTest, ConfirmRefusesWhatCannotBeShown) {
        9836, {}},
       {"pivot splitting a dimension",
        [&] {
+         // The demo's provinces name no parent level: here they have the regions as parent.
+         regionsOfProvinces.emplace(provinceEntity, regionEntity);
          Panel().mniPivotMode->setChecked(true);
          Panel().mniPivotModeClick();
        },
@@ -260,8 +276,10 @@ TEST_F(ControlPanelTest, AConfirmedEditShowsWhatTheDatabaseGroups) {
   for (const auto& [key, entry] : TSResponseSheetReader(F.Sheet()).Read(false)) {
     const auto& [cellKey, cell] = entry;
     if (cellKey.Band != TSBandKind::bkData || cellKey.Row.size() != 2 || cell.Blank()) continue;
+    // The period's own amount, not those of its seasons or intervals.
     if (cellKey.Value != u"IMPORTO"_s || cellKey.SectionKind != TSSectionKind::sckPrimary ||
-        cellKey.DisplayKind != TSDisplayKind::dkNone)
+        cellKey.DisplayKind != TSDisplayKind::dkDataCell || cellKey.SeasonId != 0 ||
+        cellKey.IntervalKind != TSIntervalKind::ikRequest || cellKey.IntervalId != 0)
       continue;
     shown[cellKey.Row] = qRound64(cell.Number * 100);
   }
@@ -315,7 +333,7 @@ TEST_F(ControlPanelTest, StateIconsToggleTheWorkingModesOnly) {
 namespace {
 
 // The top-mode dialog with its modal loop scripted: the steps, then OK.
-class TfrmScriptedTopMode : public TfrmTopMode {
+class TfrmPanelScriptedTopMode : public TfrmTopMode {
  public:
   static inline std::function<void(TfrmTopMode&)> Steps;
   static inline bool FromPanel = false;
@@ -344,20 +362,20 @@ std::map<QString, int> RowsByParent(TSSheet& ASheet, int ADepth) {
 }  // namespace
 
 TEST_F(ControlPanelTest, TheTopModeDialogEditsThePanelsCopyOrTheSheet) {
-  RegisterResponseSheetDialog(u"TfrmTopMode"_s, [] { return std::make_unique<TfrmScriptedTopMode>(); });
+  RegisterResponseSheetDialog(u"TfrmTopMode"_s, [] { return std::make_unique<TfrmPanelScriptedTopMode>(); });
   struct TSUnregister {
     ~TSUnregister() {
       RegisterResponseSheetDialog(u"TfrmTopMode"_s, {});
-      TfrmScriptedTopMode::Steps = nullptr;
+      TfrmPanelScriptedTopMode::Steps = nullptr;
     }
   } unregister;
-  // The first five provinces of each region, nothing gathered.
-  TfrmScriptedTopMode::Steps = [](TfrmTopMode& AForm) {
+  // The first two provinces of each region, nothing gathered.
+  TfrmPanelScriptedTopMode::Steps = [](TfrmTopMode& AForm) {
     EXPECT_FALSE(AForm.txtCount->isEnabled());
     AForm.rbCount->click();
     EXPECT_TRUE(AForm.txtCount->isEnabled());
     EXPECT_TRUE(AForm.cbUsePacks->isEnabled());
-    AForm.txtCount->setValue(5);
+    AForm.txtCount->setValue(2);
     AForm.cbUsePacks->setChecked(false);
   };
   TSVirtualTree* levels = Panel().vtvLevels;
@@ -369,13 +387,13 @@ TEST_F(ControlPanelTest, TheTopModeDialogEditsThePanelsCopyOrTheSheet) {
   ASSERT_TRUE(Panel().mniTopMode->isEnabled());
   const std::map<QString, int> before = RowsByParent(F.Sheet(), 2);
   ASSERT_GT(std::max_element(before.begin(), before.end(), [](auto& A, auto& B) { return A.second < B.second; })->second,
-            5);
+            2);
   Panel().mniTopModeClick();
-  EXPECT_TRUE(TfrmScriptedTopMode::FromPanel);
+  EXPECT_TRUE(TfrmPanelScriptedTopMode::FromPanel);
   // Only the panel's working modes changed, until "Conferma".
   const TSLevelModes& working = *Panel().QueryNodeOf(LevelNode(u"PROVINCIA"_s))->LevelModes();
   EXPECT_EQ(working.TopModeKind, TSTopModeKind::tmkCount);
-  EXPECT_EQ(working.TopModeLimit, 5);
+  EXPECT_EQ(working.TopModeLimit, 2);
   EXPECT_EQ(working.PackKind, TSPackKind::pkNone);
   EXPECT_EQ(F.Level(2).LevelOption->LevelModes.TopModeKind, TSTopModeKind::tmkAll);
   EXPECT_EQ(RowsByParent(F.Sheet(), 2), before);
@@ -384,17 +402,17 @@ TEST_F(ControlPanelTest, TheTopModeDialogEditsThePanelsCopyOrTheSheet) {
   EXPECT_EQ(F.Level(2).LevelOption->LevelModes.TopModeKind, TSTopModeKind::tmkCount);
   for (const auto& [region, count] : RowsByParent(F.Sheet(), 2)) {
     SCOPED_TRACE(region.toStdString());
-    EXPECT_EQ(count, std::min(5, before.at(region)));
+    EXPECT_EQ(count, std::min(2, before.at(region)));
   }
 
   // From the sheet the level's own modes change and the sheet is reopened: two regions.
-  TfrmScriptedTopMode::Steps = [](TfrmTopMode& AForm) {
+  TfrmPanelScriptedTopMode::Steps = [](TfrmTopMode& AForm) {
     AForm.rbCount->click();
     AForm.txtCount->setValue(2);
     AForm.cbUsePacks->setChecked(false);
   };
   EXPECT_EQ(F.Frame->OpenTopModeForm(&F.Level(1)), TSModalResult::mrOk);
-  EXPECT_FALSE(TfrmScriptedTopMode::FromPanel);
+  EXPECT_FALSE(TfrmPanelScriptedTopMode::FromPanel);
   EXPECT_EQ(F.Level(1).LevelOption->LevelModes.TopModeKind, TSTopModeKind::tmkCount);
   EXPECT_EQ(RowsByParent(F.Sheet(), 1).at(QString()), 2);
 }
@@ -402,7 +420,7 @@ TEST_F(ControlPanelTest, TheTopModeDialogEditsThePanelsCopyOrTheSheet) {
 namespace {
 
 // The display format dialog with its modal loop scripted: the steps, then OK.
-class TfrmScriptedDisplayFormat : public TfrmDisplayFormat {
+class TfrmPanelScriptedDisplayFormat : public TfrmDisplayFormat {
  public:
   static inline std::function<void(TfrmDisplayFormat&)> Steps;
 
@@ -417,11 +435,11 @@ class TfrmScriptedDisplayFormat : public TfrmDisplayFormat {
 }  // namespace
 
 TEST_F(ControlPanelTest, ADisplayFormatShowsInTheSheetsCells) {
-  RegisterResponseSheetDialog(u"TfrmDisplayFormat"_s, [] { return std::make_unique<TfrmScriptedDisplayFormat>(); });
+  RegisterResponseSheetDialog(u"TfrmDisplayFormat"_s, [] { return std::make_unique<TfrmPanelScriptedDisplayFormat>(); });
   struct TSUnregister {
     ~TSUnregister() {
       RegisterResponseSheetDialog(u"TfrmDisplayFormat"_s, {});
-      TfrmScriptedDisplayFormat::Steps = nullptr;
+      TfrmPanelScriptedDisplayFormat::Steps = nullptr;
     }
   } unregister;
   TSDisplayColumn* amounts = nullptr;
@@ -436,8 +454,10 @@ TEST_F(ControlPanelTest, ADisplayFormatShowsInTheSheetsCells) {
     QStringList texts;
     for (const auto& [key, entry] : TSResponseSheetReader(F.Sheet()).Read(true)) {
       const auto& [cellKey, cell] = entry;
-      if (cellKey.Band == TSBandKind::bkData && cellKey.Value == u"IMPORTO"_s && !cell.Blank() &&
-          cellKey.SectionKind == TSSectionKind::sckPrimary && cellKey.DisplayKind == TSDisplayKind::dkNone)
+      // A customer without sales in the period shows a blank cell, whatever the format.
+      if (cellKey.Band == TSBandKind::bkData && cellKey.Value == u"IMPORTO"_s && !cell.Blank() && cell.Number != 0 &&
+          cellKey.SectionKind == TSSectionKind::sckPrimary && cellKey.DisplayKind == TSDisplayKind::dkDataCell &&
+          cellKey.SeasonId == 0 && cellKey.IntervalKind == TSIntervalKind::ikRequest && cellKey.IntervalId == 0)
         texts << cell.Text;
     }
     return texts;
@@ -452,12 +472,13 @@ TEST_F(ControlPanelTest, ADisplayFormatShowsInTheSheetsCells) {
   };
   const TSFormatCase cases[] = {
       {"four decimals", u"#,##0.0000"_s, u"#,##0.0000"_s, QRegularExpression(u"[.,]\\d{4}$"_s)},
-      {"printf-like text", u"%s%n%x"_s, u"%s%n%x"_s, QRegularExpression(u"\\d"_s)},
+      // No digit placeholder: the text is shown as typed, never read as a printf format.
+      {"printf-like text", u"%s%n%x"_s, u"%s%n%x"_s, QRegularExpression(u"^%s%n%x$"_s)},
       {"default", QString(), QString(), QRegularExpression(u"^[^%]*$"_s)},
   };
   for (const TSFormatCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TfrmScriptedDisplayFormat::Steps = [&c](TfrmDisplayFormat& AForm) {
+    TfrmPanelScriptedDisplayFormat::Steps = [&c](TfrmDisplayFormat& AForm) {
       // A column without a compare shows no delta box; with a unit the unit box shows.
       EXPECT_TRUE(AForm.cbCompareDelta->isHidden());
       EXPECT_TRUE(AForm.cbUpdateSameGroupKinds->isHidden());
@@ -474,7 +495,7 @@ TEST_F(ControlPanelTest, ADisplayFormatShowsInTheSheetsCells) {
     EXPECT_EQ(amounts->ColumnOption->DisplayFormat, c.Stored);
     const QStringList texts = amountTexts();
     ASSERT_FALSE(texts.isEmpty());
-    for (const QString& text : texts) EXPECT_TRUE(c.Shown.match(text).hasMatch()) << text.toStdString();
+    for (const QString& text : texts) EXPECT_TRUE(c.Shown.match(text).hasMatch()) << '"' << text.toStdString() << '"';
   }
 }
 
