@@ -68,6 +68,8 @@ class TSScriptedForm : public TForm {
 
  protected:
   int RunModalLoop() override {
+    // Shown as the modal loop would show it, so that staying open can be seen.
+    this->show();
     if (Script) Script(*this);
     return this->result();
   }
@@ -182,7 +184,7 @@ class PackageDialogDemo : public testing::Test {
 
 TEST_F(PackageDialogDemo, TheDestinationIsCheckedAndAScriptedNameMendedIntoTheFolder) {
   TSQueryFile& file = ExecutedQuery();
-  auto* sheet = file.GetResponse()->CurrentResponseSheet;
+  auto* sheet = static_cast<TSResponseSheet*>(file.GetResponse()->ResponseSheets[0]);
   ASSERT_NE(sheet, nullptr);
   const QString folder = Dir.path();
   struct TSCase {
@@ -215,9 +217,13 @@ TEST_F(PackageDialogDemo, TheDestinationIsCheckedAndAScriptedNameMendedIntoTheFo
     const bool checked = frame.CheckData();
     const QStringList texts = DialogTexts();
     EXPECT_EQ(checked, c.Message == 0) << texts.join(u'|').toStdString();
-    if (c.Message > 0) EXPECT_EQ(texts, QStringList{Message(c.Message, c.Args)});
+    if (c.Message > 0) {
+      EXPECT_EQ(texts, QStringList{Message(c.Message, c.Args)});
+    }
     // A failed script shows the scripter's error.
-    if (c.Message < 0) EXPECT_EQ(texts.size(), 1);
+    if (c.Message < 0) {
+      EXPECT_EQ(texts.size(), 1);
+    }
     if (c.Message != 0) continue;
     EXPECT_TRUE(texts.isEmpty());
     EXPECT_EQ(frame.FileName(), c.FileName);
@@ -295,8 +301,12 @@ TEST_F(PackageDialogDemo, APasswordIsNeverShownAndKeptOnlyAsItsHash) {
     frame.txtPassword->setText(typed);
     EXPECT_EQ(frame.CheckData(), c.Message == 0);
     const QStringList texts = DialogTexts();
-    if (c.Message == 9878) EXPECT_EQ(texts, QStringList{Message(9878, {u"password"_s})});
-    if (c.Message == 9151) EXPECT_EQ(texts, QStringList{Message(9151)});
+    if (c.Message == 9878) {
+      EXPECT_EQ(texts, QStringList{Message(9878, {u"password"_s})});
+    }
+    if (c.Message == 9151) {
+      EXPECT_EQ(texts, QStringList{Message(9151)});
+    }
   }
   ASSERT_TRUE(frame.Apply(prefs));
   EXPECT_TRUE(prefs.Options.Contains(TSPackagePrefsOption::ppoPassword));
@@ -379,8 +389,16 @@ TEST_F(PackageDialogDemo, OkWritesAPackageWithTheChosenSettingsAndNoClearPasswor
   EXPECT_EQ(file.PackageFileLocation->FolderPath, folder);
   EXPECT_TRUE(file.PackagePrefs->VerifyPassword(password));
 
+  // Opening the package asks for its password.
   TSPackageFile package;
-  ASSERT_TRUE(package.LoadFromFile(path));
+  SetSmallDialogScript([&](TfrmDialogForm& ADialog) {
+    auto& form = dynamic_cast<TfrmFilePassword&>(ADialog);
+    form.txtPassword->setText(password);
+    form.pbOk->click();
+  });
+  const bool loaded = package.LoadFromFile(path);
+  SetSmallDialogScript(nullptr);
+  ASSERT_TRUE(loaded) << DialogTexts().join(u'\n').toStdString();
   EXPECT_TRUE(package.PackagePrefs->VerifyPassword(password));
   EXPECT_FALSE(package.PackagePrefs->VerifyPassword(u"Segreta!201"_s));
   EXPECT_EQ(package.PackagePrefs->LocalizationLocaleId, 2057u);
@@ -392,7 +410,7 @@ TEST_F(PackageDialogDemo, OkWritesAPackageWithTheChosenSettingsAndNoClearPasswor
   // The settings saved as the user's default stay in memory with their hash only.
   RunPackageDialog(file, [&](TfrmScriptedPackage& AForm) {
     SetSmallDialogScript([](TfrmDialogForm& ADialog) {
-      static_cast<TfrmAsFavorite&>(ADialog).rbSaveToPrefs->setChecked(true);
+      static_cast<TfrmAsFavorite&>(ADialog).rbSaveToPrefs->click();
       static_cast<TfrmAsFavorite&>(ADialog).pbOk->click();
     });
     AForm.pbAsFavorite->click();
@@ -534,7 +552,9 @@ TEST_F(PackageDialogDemo, PropertiesOfADocumentSavedByTheAdministratorAndOpenedB
     SetDialogFormScript(nullptr);
     // Ok marks the document modified only when something changed (for another user the
     // open mode may be corrected to one he can use).
-    if (admin) EXPECT_EQ(result, TSModalResult::mrIgnore);
+    if (admin) {
+      EXPECT_EQ(result, TSModalResult::mrIgnore);
+    }
     EXPECT_NE(result, TSModalResult::mrCancel);
     EXPECT_EQ(document.Modified(), result == TSModalResult::mrOk);
     window->CustomFormFile()->SetModified(false);

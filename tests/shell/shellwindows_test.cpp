@@ -13,8 +13,10 @@
 #include "demomodel.h"
 #include "foundation/helpers.h"
 #include "foundation/messages.h"
+#include "foundation/thread.h"
 #include "gui/dialogform.h"
 #include "gui/inspector.h"
+#include "gui/messagebox.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
 #include "repository/measure.h"
@@ -78,8 +80,12 @@ TEST_F(GuideWindow, EachObjectShowsTheRowsThatApplyToIt) {
     EXPECT_EQ(form.txtExpression->Visible, c.Expression);
     EXPECT_EQ(form.txtDataUpdateTimeFrame->Visible, c.DataUpdate);
     EXPECT_EQ(form.txtGuide->Text, c.Guide);
-    if (c.Expression) EXPECT_EQ(form.txtExpression->Text, u"[IMPORTO]-[COSTO]"_s);
-    if (c.DataUpdate) EXPECT_FALSE(form.txtDataUpdateTimeFrame->Text.isEmpty());
+    if (c.Expression) {
+      EXPECT_EQ(form.txtExpression->Text, u"[IMPORTO]-[COSTO]"_s);
+    }
+    if (c.DataUpdate) {
+      EXPECT_FALSE(form.txtDataUpdateTimeFrame->Text.isEmpty());
+    }
     // The guide takes what the other shown rows leave of the grid.
     form.resize(500, 400);
     form.show();
@@ -192,10 +198,14 @@ TEST(AboutWindow, ShowsTheReleaseAndOpensItsLinkOnlyWhenThereIsOne) {
   EXPECT_TRUE(form.lblReleaseDate->text().isEmpty());
   EXPECT_EQ(form.lblInfo->text(), u"https://example.org/ulmaro"_s);
   EXPECT_EQ(form.lblInfo->palette().color(QPalette::WindowText), QColor(24, 87, 156));
+  // The consent the desktop shell asks for, as the program installs it.
+  TSLinkConfirmationUI consent;
+  SetShellConfirmation(&consent);
   ui.QueueAnswer(TSMsgAnswer::No);
   form.show();
   QTest::mouseClick(form.lblInfo, Qt::LeftButton);
   DrainDeferredMessages();
+  SetShellConfirmation(nullptr);
   ASSERT_EQ(ui.Dialogs.size(), 1);
   EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"https://example.org/ulmaro"_s));
 
