@@ -294,17 +294,8 @@ class TSExcelSheetRun {
   int Row = 0;
 };
 
-// Ends the sheet read and the progress however the run ends.
-struct TSExcelRunGuard {
-  TSSheet* Sheet = nullptr;
-  ~TSExcelRunGuard() {
-    if (Sheet) Sheet->EndRead();
-    EndTaskProgress();
-  }
-};
-
 bool TSExcelSheetRun::Run(const QString& AFolder, const QString& AFileName) {
-  TSExcelRunGuard guard;
+  TSSheetExportGuard guard;
   BeginTaskProgress(0, 0, 6574, 0);
   if (!CheckExportFileName(AFileName)) return false;
   TSXLSVersion version = P.XLSExportFormat.XLSVersion;

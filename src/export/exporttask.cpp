@@ -28,3 +28,8 @@ bool ExportTask(TSTaskInputs& AInputs) {
   const TSExportFunction function = InstalledExportFunctions[ordinal];
   return function && function(AInputs, kind, prefs);
 }
+
+TSSheetExportGuard::~TSSheetExportGuard() {
+  if (Sheet) Sheet->EndRead();
+  EndTaskProgress();
+}

@@ -6,6 +6,7 @@
 #include "query/task.h"
 
 class TSExportPrefs;
+class TSSheet;
 
 // An exporter: writes what the inputs name as a file of the kind, with the prefs given
 // (always the sheet's); true when the file was written. It reports its own failures.
@@ -15,3 +16,13 @@ void SetExportFunction(TSExportKind AKind, TSExportFunction AFunction);
 // The task of tkExport: false without a sheet, for a kind without exporter, or when the
 // exporter fails.
 bool ExportTask(TSTaskInputs& AInputs);
+
+// An exporter's run ends the sheet read it started (Sheet, once set) and the task's
+// progress however it ends.
+struct TSSheetExportGuard {
+  TSSheet* Sheet = nullptr;
+  TSSheetExportGuard() = default;
+  TSSheetExportGuard(const TSSheetExportGuard&) = delete;
+  TSSheetExportGuard& operator=(const TSSheetExportGuard&) = delete;
+  ~TSSheetExportGuard();
+};

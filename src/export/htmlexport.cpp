@@ -720,17 +720,8 @@ void TSHtmlRun::WritePage(std::size_t ALayerIndex, const QString& APrefix) {
   IncTaskProgress(1);
 }
 
-// Ends the sheet read and the progress however the run ends.
-struct TSHtmlRunGuard {
-  TSSheet* Sheet = nullptr;
-  ~TSHtmlRunGuard() {
-    if (Sheet) Sheet->EndRead();
-    EndTaskProgress();
-  }
-};
-
 bool TSHtmlRun::Run(const QString& AFolder, const QString& AFileName) {
-  TSHtmlRunGuard guard;
+  TSSheetExportGuard guard;
   BeginTaskProgress(0, 0, 6574, 0);
   if (!CheckExportFileName(AFileName)) return false;
   const bool zipped = P.Options.Contains(TSExportPrefsOption::epoCompressed);
