@@ -3,8 +3,10 @@
 
 #include <ibase.h>
 
+#include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -187,7 +189,10 @@ void TSFirebirdEngine::FreeStatement() {
 }
 
 bool TSFirebirdEngine::RunCommand(const QString& ACommand) {
-  constexpr int kAttempts = 5;
+  // Several clients creating work tables at once can keep losing the race over the catalogue
+  // for a second or more: wait a little longer each time, at a random offset so that two
+  // sessions that collided do not collide again in step.
+  constexpr int kAttempts = 12;
   // Run again only in a transaction of the command's own: its failure undid everything.
   const bool ownTransaction = !FTransaction;
   const QByteArray sql = ACommand.toUtf8();
@@ -198,7 +203,7 @@ bool TSFirebirdEngine::RunCommand(const QString& ACommand) {
       return true;
     if (!ownTransaction || attempt == kAttempts || !IsConflict(FStatus.data())) return Fail();
     EndTransaction(false);
-    QThread::msleep(unsigned(25 * attempt));
+    QThread::msleep(unsigned(std::min(25 * attempt, 250) + QRandomGenerator::global()->bounded(25)));
   }
 }
 

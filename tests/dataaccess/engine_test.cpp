@@ -187,7 +187,8 @@ TEST_P(EngineTest, CommandListsStopAtTheFirstFailure) {
   ASSERT_TRUE(Engine->ExecCommands({u""_s, u"   "_s}));
   EXPECT_FALSE(Engine->Opened());  // blank lines need no connection
   const QString t = Table(u"LIST"_s);
-  ASSERT_TRUE(Engine->ExecCommands({u"CREATE TABLE "_s + t + u" (A "_s + Column(TSDataType::dtInteger) + u')'}));
+  ASSERT_TRUE(Engine->ExecCommands({u"CREATE TABLE "_s + t + u" (A "_s + Column(TSDataType::dtInteger) + u')'}))
+      << Engine->ErrorMessage.toStdString();
   TSScriptedMessageUI messages;
   EXPECT_FALSE(Engine->ExecCommands({u"INSERT INTO "_s + t + u" VALUES (1)"_s, u"INSERT INTO NO_SUCH_TABLE_X VALUES (1)"_s,
                                       u"INSERT INTO "_s + t + u" VALUES (3)"_s}));
