@@ -1,6 +1,9 @@
 // The rich-text editor with protected merge tags, its style sheet and ruler.
 #include "gui/richview.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMimeData>
@@ -234,22 +237,24 @@ void TSRichViewRuler::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const bool horizontal = Orientation == Qt::Horizontal;
   painter.fillRect(rect(), ColorToQColor(PageEndColor));
-  const int length = PageLength > 0 ? PageLength : (horizontal ? width() : height());
+  const int length = PageLength > 0 ? int(PageLength * Zoom) : (horizontal ? width() : height());
+  const int start = MarginStartPosition();
+  const int end = PageLength > 0 ? MarginEndPosition() : length - int(MarginEnd * Zoom);
   auto band = [&](int AFrom, int ATo) {
     return horizontal ? QRect(AFrom, 0, ATo - AFrom, height()) : QRect(0, AFrom, width(), ATo - AFrom);
   };
   painter.fillRect(band(0, length), ColorToQColor(MarginColor));
-  painter.fillRect(band(MarginStart, length - MarginEnd), ColorToQColor(RulerColor));
+  painter.fillRect(band(start, end), ColorToQColor(RulerColor));
   if (!Flat) {
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(band(0, length).adjusted(0, 0, -1, -1));
   }
   // A tick every quarter centimetre, longer ones at half and whole centimetres.
   painter.setPen(palette().color(QPalette::WindowText));
-  const double step = logicalDpiX() / 2.54 / 4;
+  const double step = logicalDpiX() / 2.54 / 4 * Zoom;
   const int across = horizontal ? height() : width();
-  for (int i = 1; i * step < length - MarginStart; ++i) {
-    const int at = MarginStart + int(i * step);
+  for (int i = 1; step > 0 && i * step < length - start; ++i) {
+    const int at = start + int(i * step);
     const int size = i % 4 == 0 ? across / 2 : i % 2 == 0 ? across / 3 : across / 6;
     if (i % 4 == 0) {
       const QString number = QString::number(i / 4);
@@ -261,6 +266,49 @@ void TSRichViewRuler::paintEvent(QPaintEvent*) {
       painter.drawLine((across - size) / 2, at, (across + size) / 2, at);
     }
   }
+  if (MarginsDraggable) {
+    // The handles: a grip across the ruler at each margin.
+    for (int at : {start, end}) painter.fillRect(band(at - GripSize / 2, at + GripSize - GripSize / 2), ColorToQColor(GripColor));
+  }
+}
+
+int TSRichViewRuler::MarginStartPosition() const { return int(std::lround(MarginStart * Zoom)); }
+
+int TSRichViewRuler::MarginEndPosition() const { return int(std::lround((PageLength - MarginEnd) * Zoom)); }
+
+int TSRichViewRuler::MarginHandleAt(int APosition) const {
+  if (!MarginsDraggable || PageLength <= 0) return 0;
+  const int reach = std::max(GripSize, 3);
+  const int toStart = std::abs(APosition - MarginStartPosition());
+  const int toEnd = std::abs(APosition - MarginEndPosition());
+  if (toStart > reach && toEnd > reach) return 0;
+  return toStart <= toEnd ? 1 : 2;
+}
+
+void TSRichViewRuler::mousePressEvent(QMouseEvent* AEvent) {
+  const int at = Along(AEvent->position().toPoint());
+  FDraggedMargin = AEvent->button() == Qt::LeftButton ? MarginHandleAt(at) : 0;
+  if (FDraggedMargin == 0) return QWidget::mousePressEvent(AEvent);
+  Q_EMIT MarginSelected(at);
+}
+
+void TSRichViewRuler::mouseMoveEvent(QMouseEvent* AEvent) {
+  if (FDraggedMargin == 0) return QWidget::mouseMoveEvent(AEvent);
+  // A margin stays on the page and never passes the other one.
+  const int at = std::clamp(Along(AEvent->position().toPoint()), 0, int(PageLength * Zoom));
+  const int unscaled = int(std::lround(at / Zoom));
+  if (FDraggedMargin == 1)
+    MarginStart = std::min(unscaled, PageLength - MarginEnd);
+  else
+    MarginEnd = std::min(PageLength - unscaled, PageLength - MarginStart);
+  update();
+  Q_EMIT MarginMoved(FDraggedMargin == 1 ? MarginStartPosition() : MarginEndPosition());
+}
+
+void TSRichViewRuler::mouseReleaseEvent(QMouseEvent* AEvent) {
+  if (FDraggedMargin == 0) return QWidget::mouseReleaseEvent(AEvent);
+  FDraggedMargin = 0;
+  Q_EMIT MarginReleased();
 }
 
 void PrepareRuler(TSRichViewRuler& ARuler) {

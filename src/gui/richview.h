@@ -102,9 +102,34 @@ class TSRichViewRuler : public QWidget {
   int MarginEnd = 0;
   // The hints of the handles (indents, margins, tabs, table columns), filled by SetRulerTexts.
   std::array<QString, 22> Texts;
+  // The scale the page is drawn at (a preview's zoom); the lengths above stay unscaled.
+  double Zoom = 1;
+  // Whether the margin handles can be dragged.
+  bool MarginsDraggable = false;
+
+  // The margin handle at a position along the ruler (drawn pixels): 0 none, 1 the start
+  // margin, 2 the end margin.
+  int MarginHandleAt(int APosition) const;
+  // Where a margin handle is drawn, in pixels along the ruler.
+  int MarginStartPosition() const;
+  int MarginEndPosition() const;
+
+ Q_SIGNALS:
+  // A margin handle was taken, moved or let go; positions along the ruler in drawn pixels.
+  void MarginSelected(int APosition);
+  void MarginMoved(int APosition);
+  void MarginReleased();
 
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+
+ private:
+  int Along(const QPoint& APoint) const { return Orientation == Qt::Horizontal ? APoint.x() : APoint.y(); }
+  // The handle being dragged: 0 none, 1 start, 2 end.
+  int FDraggedMargin = 0;
 };
 
 // Gives a ruler the program's look and its height (horizontal) or width (vertical).

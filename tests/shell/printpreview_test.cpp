@@ -1,0 +1,487 @@
+// The print preview window on printouts of a known number of pages: paging and its fast
+// steps, keeping the page when laid out again, zooms and their limits, orientation and
+// the cover, banner and header/footer switches, margins dragged on the rulers within the
+// device's limits, the settings dialog, and printing: the print dialog and the request to
+// the opening window with a printer, a PDF saved through the application without one.
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "../printing/printingfixture.h"
+#include "formats/printerdevice.h"
+#include "formats/printoutprefs.h"
+#include "gui/guihelpers.h"
+#include "gui/richview.h"
+#include "gui/smalldialogs.h"
+#include "notedocument.h"
+#include "shell/printpreview.h"
+#include "shell/printpropertiesform.h"
+#include "shell/singleforms.h"
+#include "shell/printpreviewview.h"
+#include "support/scriptedui.h"
+
+namespace ulmaro::test {
+namespace {
+
+// A system with no printer at all, or with one office printer.
+class TSPreviewPrinters : public TSPrinterQuery {
+ public:
+  bool HasPrinter = false;
+  QStringList PrinterNames() const override { return HasPrinter ? QStringList{QStringLiteral("Ufficio")} : QStringList{}; }
+  QString DefaultPrinterName() const override { return HasPrinter ? QStringLiteral("Ufficio") : QString(); }
+  std::optional<TSPrinterDescription> Describe(const QString& AName) const override {
+    if (!HasPrinter || AName != QStringLiteral("Ufficio")) return std::nullopt;
+    TSPrinterDescription office;
+    office.Name = AName;
+    office.CanPrint = office.Copies = office.Orientation = true;
+    office.Papers = {{9, QStringLiteral("A4"), 210, 297, {}}};
+    office.DefaultPaperId = 9;
+    office.Resolutions = {{300, 300}};
+    office.DefaultPrintQuality = office.DefaultYResolution = 300;
+    return office;
+  }
+  QMarginsF MinimumMargins(const QString&, int, bool) const override { return {}; }
+};
+
+// The window that opened the preview: notes the print requests it receives.
+class TSOpeningWindow : public QWidget {
+ public:
+  QList<TSReportKind> Requests;
+
+ protected:
+  void customEvent(QEvent* AEvent) override {
+    if (AEvent->type() == PrintPrintoutEventType) Requests << static_cast<TSPrintPrintoutEvent*>(AEvent)->ReportKind;
+  }
+};
+
+class TSScriptedPreviewShell : public TSPrintPreviewShell {
+ public:
+  int PropertiesOpened = 0;
+  int PdfAsked = 0;
+  bool PdfSaved = true;
+  std::function<void()> OnProperties;
+  int OpenReportPropertiesForm(TSCustomFormFile*, TSReport*) override {
+    ++PropertiesOpened;
+    if (OnProperties) OnProperties();
+    return TSModalResult::mrCancel;
+  }
+  bool SavePDFPrintout(TSCustomFormFile*, TSReport*) override {
+    ++PdfAsked;
+    return PdfSaved;
+  }
+};
+
+class PrintPreviewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetPrinterQuery(&Printers);
+    ResetGlobalPrintoutDevices();
+    SetPrintPreviewShell(&Shell);
+    Report.AcquireObjects();
+    Report.Cover = Report.Banner = true;
+  }
+  void TearDown() override {
+    SetDialogFormScript(nullptr);
+    SetPrintPreviewShell(nullptr);
+    SetPrinterQuery(nullptr);
+    ResetGlobalPrintoutDevices();
+  }
+  // A printout of APages content pages, one page column per page set.
+  void SetPages(int APages) {
+    Report.Test().PageSetSize = 1;
+    Report.Test().PageSetCount = APages;
+  }
+  // Opens the preview on the report and runs the script while it is shown.
+  int Run(const std::function<void(TfrmPrintPreview&)>& AScript) {
+    Shown = false;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      Shown = true;
+      auto& preview = dynamic_cast<TfrmPrintPreview&>(AForm);
+      QApplication::processEvents();
+      AScript(preview);
+    });
+    TfrmPrintPreview preview;
+    return preview.Open(&Opener, &File, &Report);
+  }
+  QString StatusText(TfrmPrintPreview& APreview, int APanel) { return APreview.sbStatusPanels[APanel]->text(); }
+
+  TSPreviewPrinters Printers;
+  TSScriptedPreviewShell Shell;
+  TSScriptedMessageUI UI;
+  TSNoteFile File;
+  TestReport Report;
+  TSOpeningWindow Opener;
+  bool Shown = false;
+};
+
+TEST_F(PrintPreviewTest, PagingAndItsFastSteps) {
+  struct Case {
+    int Pages;
+    int From;
+    QAction* TfrmPrintPreview::*Item;
+    int Expected;
+  };
+  // With 25 pages the fast step is 2; below 20 pages it is 1.
+  const Case cases[] = {
+      {25, 1, &TfrmPrintPreview::mniLargeNextPage, 3},  {25, 24, &TfrmPrintPreview::mniLargeNextPage, 25},
+      {25, 10, &TfrmPrintPreview::mniLargePreviousPage, 8}, {25, 2, &TfrmPrintPreview::mniLargePreviousPage, 1},
+      {12, 1, &TfrmPrintPreview::mniLargeNextPage, 2},  {25, 7, &TfrmPrintPreview::mniNextPage, 8},
+      {25, 7, &TfrmPrintPreview::mniPreviousPage, 6},   {25, 7, &TfrmPrintPreview::mniLastPage, 25},
+      {25, 7, &TfrmPrintPreview::mniFirstPage, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Pages << " pages from " << c.From << " to " << c.Expected);
+    SetPages(c.Pages);
+    Run([&](TfrmPrintPreview& APreview) {
+      // The cover and banner are off by default: content pages only.
+      ASSERT_EQ(APreview.ppPrintPreview->TotalPages(), c.Pages);
+      EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 1);
+      APreview.GotoPage(c.From);
+      (APreview.*c.Item)->trigger();
+      EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), c.Expected);
+      EXPECT_EQ(StatusText(APreview, 1), GetPageCaption(c.Expected, c.Pages));
+      EXPECT_EQ(APreview.mniFirstPage->isEnabled(), c.Expected > 1);
+      EXPECT_EQ(APreview.mniLargePreviousPage->isEnabled(), c.Expected > 1);
+      EXPECT_EQ(APreview.mniNextPage->isEnabled(), c.Expected < c.Pages);
+      EXPECT_EQ(APreview.mniLastPage->isEnabled(), c.Expected < c.Pages);
+    });
+  }
+}
+
+TEST_F(PrintPreviewTest, LaidOutAgainKeepsThePageOrShowsTheLast) {
+  SetPages(25);
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.GotoPage(20);
+    APreview.UpdatePreview();
+    EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 20);
+    SetPages(10);
+    APreview.UpdatePreview();
+    EXPECT_EQ(APreview.ppPrintPreview->TotalPages(), 10);
+    EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 10);
+    EXPECT_EQ(StatusText(APreview, 1), GetPageCaption(10, 10));
+    EXPECT_TRUE(APreview.IsPrepared());
+  });
+}
+
+TEST_F(PrintPreviewTest, NoPrintoutNoWindow) {
+  Report.Test().PaginateResult = false;
+  EXPECT_EQ(Run([](TfrmPrintPreview&) {}), TSModalResult::mrIgnore);
+  EXPECT_FALSE(Shown);
+  EXPECT_FALSE(Report.IsPrepared());
+}
+
+TEST_F(PrintPreviewTest, AnswerTellsWhetherTheReportChanged) {
+  SetPages(3);
+  // Paging and zooming change nothing the report keeps; the report is let go at the close.
+  EXPECT_EQ(Run([](TfrmPrintPreview& APreview) {
+              APreview.mniNextPage->trigger();
+              APreview.mniZoomIn->trigger();
+            }),
+            TSModalResult::mrIgnore);
+  EXPECT_TRUE(Shown);
+  EXPECT_FALSE(Report.IsPrepared());
+  EXPECT_EQ(Run([](TfrmPrintPreview& APreview) {
+              APreview.mniLandscape->trigger();
+              APreview.mniExit->trigger();
+            }),
+            TSModalResult::mrOk);
+  const TSPrintAreaPrefs& prefs = *Report.PrintAreaPrefs;
+  EXPECT_EQ(prefs.PrinterOrientation, TPrinterOrientation::poLandscape);
+  EXPECT_FALSE(prefs.Options.Contains(TSPrintAreaPrefsOption::ppoAutoOrientation));
+}
+
+TEST_F(PrintPreviewTest, OrientationItemsFollowAndSetThePrefs) {
+  SetPages(2);
+  Run([&](TfrmPrintPreview& APreview) {
+    EXPECT_TRUE(APreview.mniAutoOrientation->isChecked());
+    const int portraitWidth = APreview.ppPrintPreview->PaperWidth();
+    APreview.mniLandscape->trigger();
+    EXPECT_TRUE(APreview.mniLandscape->isChecked());
+    // The paper turns on the preview device.
+    EXPECT_GT(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
+    EXPECT_EQ(APreview.ppPrintPreview->PaperHeight(), portraitWidth);
+    APreview.mniAutoOrientation->trigger();
+    EXPECT_TRUE(Report.PrintAreaPrefs->Options.Contains(TSPrintAreaPrefsOption::ppoAutoOrientation));
+    EXPECT_TRUE(APreview.mniAutoOrientation->isChecked());
+  });
+}
+
+TEST_F(PrintPreviewTest, CoverBannerAndPaperSwitches) {
+  SetPages(4);
+  Report.Test().BannerCount = 2;
+  Run([&](TfrmPrintPreview& APreview) {
+    EXPECT_TRUE(APreview.mniPrintCover->isVisible());
+    EXPECT_FALSE(APreview.mniPrintCover->isChecked());
+    APreview.mniPrintCover->trigger();
+    EXPECT_TRUE(Report.Printout().GetPrintCover());
+    EXPECT_EQ(APreview.ppPrintPreview->TotalPages(), 5);
+    APreview.mniPrintBanner->trigger();
+    EXPECT_EQ(APreview.ppPrintPreview->TotalPages(), 7);
+    EXPECT_TRUE(APreview.mniPrintBanner->isChecked());
+    const bool paper = APreview.mniPrintPaper->isChecked();
+    APreview.mniPrintPaper->trigger();
+    EXPECT_EQ(Report.Printout().GetPrintPaper(), !paper);
+  });
+  // A report that protects its parameters keeps its pages as they are.
+  Report.ProtectionKinds.Include(TSProtectionKind::prkReportParams);
+  Report.Cover = false;
+  Run([&](TfrmPrintPreview& APreview) {
+    for (QAction* item : {APreview.mniPrintCover, APreview.mniPrintBanner, APreview.mniPrintPaper})
+      EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_FALSE(APreview.mniPrintCover->isVisible());
+  });
+}
+
+TEST_F(PrintPreviewTest, ChartAndSheetReportsHaveTheirOwnItems) {
+  SetPages(1);
+  struct Case {
+    TSReportKind Kind;
+    int HelpContext;
+  };
+  for (const Case& c : {Case{TSReportKind::rkChart, 5000}, Case{TSReportKind::rkResponseSheet, 4900},
+                        Case{TSReportKind::rkListSheet, 4900}}) {
+    SCOPED_TRACE(EnumName(c.Kind).toStdString());
+    Report.ReportKind = c.Kind;
+    const bool chart = c.Kind == TSReportKind::rkChart;
+    Run([&](TfrmPrintPreview& APreview) {
+      EXPECT_EQ(APreview.property("helpContext").toInt(), c.HelpContext);
+      EXPECT_EQ(APreview.mniChartReportProperties->isVisible(), chart);
+      EXPECT_EQ(APreview.mniChartReportPrint->isVisible(), chart);
+      EXPECT_EQ(APreview.mniReportProperties->isVisible(), !chart);
+      EXPECT_EQ(APreview.mniReportPrint->isVisible(), !chart);
+      (chart ? APreview.mniChartReportProperties : APreview.mniReportProperties)->trigger();
+    });
+  }
+  EXPECT_EQ(Shell.PropertiesOpened, 3);
+  // The context menu never holds the chart items nor the exit.
+  TfrmPrintPreview preview;
+  for (QAction* item : {preview.mniChartReportProperties, preview.mniChartReportPrint, preview.mniExit})
+    EXPECT_FALSE(preview.pmPrintPreview->actions().contains(item));
+  EXPECT_TRUE(preview.pmPrintPreview->actions().contains(preview.mniReportPrint));
+}
+
+TEST_F(PrintPreviewTest, SettingsDialogRefreshesThePreview) {
+  SetPages(3);
+  Run([&](TfrmPrintPreview& APreview) {
+    EXPECT_EQ(PrintPreviewHost(), &APreview);
+    // The dialog, opened from here, applies a change: the preview shows the new pages.
+    Shell.OnProperties = [&] {
+      SetPages(6);
+      PrintPreviewHost()->UpdatePreview();
+    };
+    APreview.mniReportProperties->trigger();
+    EXPECT_EQ(APreview.ppPrintPreview->TotalPages(), 6);
+  });
+}
+
+TEST_F(PrintPreviewTest, ZoomStepsLimitsAndStates) {
+  SetPages(2);
+  Run([&](TfrmPrintPreview& APreview) {
+    TSPrintPreview& view = *APreview.ppPrintPreview;
+    view.SetZoom(100);
+    EXPECT_EQ(Report.PreviewZoomState, TSZoomState::zsZoomOther);
+    APreview.mniZoomIn->trigger();
+    EXPECT_EQ(view.Zoom(), 110);
+    EXPECT_EQ(StatusText(APreview, 3), "Zoom 110%");
+    EXPECT_EQ(Report.PreviewZoom, 110);
+    view.SetZoom(195);
+    APreview.mniZoomIn->trigger();
+    EXPECT_EQ(view.Zoom(), TSPrintPreview::MaxZoom);
+    EXPECT_FALSE(APreview.mniZoomIn->isEnabled());
+    view.SetZoom(35);
+    APreview.mniZoomOut->trigger();
+    EXPECT_EQ(view.Zoom(), TSPrintPreview::MinZoom);
+    EXPECT_FALSE(APreview.mniZoomOut->isEnabled());
+    EXPECT_TRUE(APreview.mniZoomIn->isEnabled());
+
+    // Fitted to the page, the whole paper lies in the window; to the width, its width.
+    APreview.resize(900, 700);
+    QApplication::processEvents();
+    APreview.mniZoomToFit->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(APreview.mniZoomToFit->isChecked());
+    EXPECT_EQ(Report.PreviewZoomState, TSZoomState::zsZoomToFit);
+    const QRect fit = view.PaperViewRect();
+    EXPECT_TRUE(view.viewport()->rect().contains(fit)) << fit.width() << "x" << fit.height();
+    APreview.mniZoomToWidth->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(APreview.mniZoomToWidth->isChecked());
+    EXPECT_FALSE(APreview.mniZoomToFit->isChecked());
+    const QRect width = view.PaperViewRect();
+    EXPECT_GT(width.width(), fit.width());
+    EXPECT_LE(width.width(), view.viewport()->width());
+    // Short of the width by less than one zoom step's pixels.
+    EXPECT_GE(width.width() + 2 * TSPrintPreview::HorizontalMargin + view.PaperWidth() / 100 + 1, view.viewport()->width());
+  });
+  // The next opening takes the report's zoom state.
+  Run([&](TfrmPrintPreview& APreview) { EXPECT_EQ(APreview.ppPrintPreview->ZoomState(), TSZoomState::zsZoomToWidth); });
+}
+
+TEST_F(PrintPreviewTest, RulersFollowThePaperAndItsMargins) {
+  SetPages(2);
+  Report.AcquirePrintAreaPrefs(true).LeftMargin = 20;
+  Report.AcquirePrintAreaPrefs(true).RightMargin = 15;
+  Report.AcquirePrintAreaPrefs(true).HeaderMargin = 12;
+  Report.AcquirePrintAreaPrefs(true).FooterMargin = 8;
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.resize(900, 700);
+    APreview.ppPrintPreview->SetZoom(50);
+    QApplication::processEvents();
+    TSRichViewRuler& horizontal = *APreview.rlHorizontal;
+    TSRichViewRuler& vertical = *APreview.rlVertical;
+    const int ppi = horizontal.logicalDpiX();
+    const auto pixels = [ppi](double AMillimetres) { return int(std::lround(AMillimetres * ppi / 25.4)); };
+    EXPECT_EQ(horizontal.PageLength, pixels(210));
+    EXPECT_EQ(horizontal.MarginStart, pixels(20));
+    EXPECT_EQ(horizontal.MarginEnd, pixels(15));
+    EXPECT_EQ(vertical.PageLength, pixels(297));
+    EXPECT_EQ(vertical.MarginStart, pixels(12));
+    EXPECT_EQ(vertical.MarginEnd, pixels(8));
+    EXPECT_DOUBLE_EQ(horizontal.Zoom, 0.5);
+    // The rulers start where the paper does.
+    const QRect paper = APreview.ppPrintPreview->PaperViewRect();
+    const QPoint corner = APreview.ppPrintPreview->viewport()->mapTo(&APreview, paper.topLeft());
+    EXPECT_EQ(horizontal.mapTo(&APreview, QPoint()).x(), corner.x());
+    EXPECT_EQ(vertical.mapTo(&APreview, QPoint()).y(), corner.y());
+    EXPECT_EQ(horizontal.width(), paper.width() - TSPrintPreview::ShadowWidth);
+    EXPECT_EQ(APreview.RulerToPreview(horizontal, 0), paper.left());
+  });
+}
+
+TEST_F(PrintPreviewTest, MarginsDraggedOnTheRulers) {
+  SetPages(2);
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.resize(900, 700);
+    APreview.ppPrintPreview->SetZoom(100);
+    QApplication::processEvents();
+    TSRichViewRuler& horizontal = *APreview.rlHorizontal;
+    const int ppi = horizontal.logicalDpiX();
+    const auto pixels = [ppi](double AMillimetres) { return int(std::lround(AMillimetres * ppi / 25.4)); };
+    const int y = horizontal.height() / 2;
+    // The left margin (5 mm) taken to 30 mm: the guide follows it over the preview.
+    const int from = horizontal.MarginStartPosition();
+    QTest::mousePress(&horizontal, Qt::LeftButton, {}, QPoint(from, y));
+    EXPECT_TRUE(APreview.ppPrintPreview->GuideVisible());
+    QTest::mouseMove(&horizontal, QPoint(pixels(30), y));
+    const QLine guide = APreview.ppPrintPreview->GuideLine();
+    EXPECT_EQ(guide.x1(), APreview.RulerToPreview(horizontal, pixels(30)));
+    EXPECT_EQ(guide.x1(), guide.x2());
+    EXPECT_EQ(guide.y2(), APreview.ppPrintPreview->viewport()->height() - 1);
+    QTest::mouseRelease(&horizontal, Qt::LeftButton, {}, QPoint(pixels(30), y));
+    EXPECT_FALSE(APreview.ppPrintPreview->GuideVisible());
+    EXPECT_EQ(Report.PrintAreaPrefs->LeftMargin, 30);
+
+    // The header margin dragged past the device's largest: the largest allowed is kept.
+    TSPrintAreaPrefs& prefs = *Report.PrintAreaPrefs;
+    int minH = 0, maxH = 0, minV = 0, maxV = 0;
+    APreview.PreviewDevice()->CheckPrintAreaPrefsMargins(prefs, minH, maxH, minV, maxV);
+    TSRichViewRuler& vertical = *APreview.rlVertical;
+    const int x = vertical.width() / 2;
+    QTest::mousePress(&vertical, Qt::LeftButton, {}, QPoint(x, vertical.MarginStartPosition()));
+    QTest::mouseMove(&vertical, QPoint(x, vertical.MarginEndPosition() - 1));
+    QTest::mouseRelease(&vertical, Qt::LeftButton, {}, QPoint(x, vertical.MarginEndPosition() - 1));
+    EXPECT_EQ(prefs.HeaderMargin, maxV);
+    EXPECT_EQ(vertical.MarginStart, pixels(maxV));
+
+    // Let go where it was taken: nothing changes and the rulers show the prefs again.
+    const int left = horizontal.MarginStartPosition();
+    QTest::mousePress(&horizontal, Qt::LeftButton, {}, QPoint(left, y));
+    QTest::mouseMove(&horizontal, QPoint(left + 1, y));
+    QTest::mouseMove(&horizontal, QPoint(left, y));
+    QTest::mouseRelease(&horizontal, Qt::LeftButton, {}, QPoint(left, y));
+    EXPECT_EQ(prefs.LeftMargin, 30);
+    EXPECT_EQ(horizontal.MarginStart, pixels(30));
+  });
+  EXPECT_EQ(Report.PrintAreaPrefs->LeftMargin, 30);
+}
+
+TEST_F(PrintPreviewTest, PrintingWithoutAPrinterSavesAPdf) {
+  SetPages(2);
+  Shell.PdfSaved = false;
+  // Not saved: the preview stays open.
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.mniReportPrint->trigger();
+    EXPECT_EQ(Shell.PdfAsked, 1);
+    EXPECT_TRUE(APreview.isVisible());
+  });
+  Shell.PdfSaved = true;
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.mniReportPrint->trigger();
+    EXPECT_FALSE(APreview.isVisible());
+  });
+  EXPECT_EQ(Shell.PdfAsked, 2);
+  QApplication::processEvents();
+  EXPECT_TRUE(Opener.Requests.isEmpty());
+  // Without the application's routines the user is told so.
+  SetPrintPreviewShell(nullptr);
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.mniReportPrint->trigger();
+    EXPECT_TRUE(APreview.isVisible());
+  });
+  EXPECT_TRUE(UI.DialogTexts().join(u'|').contains(QStringLiteral("PDF")));
+}
+
+TEST_F(PrintPreviewTest, PrintingWithAPrinterAsksTheOpeningWindow) {
+  Printers.HasPrinter = true;
+  ResetGlobalPrintoutDevices();
+  SetPages(2);
+  struct Case {
+    int Answer;
+    bool Requested;
+  };
+  for (const Case& c : {Case{TSModalResult::mrOk, true}, Case{TSModalResult::mrIgnore, true},
+                        Case{TSModalResult::mrClose, false}, Case{TSModalResult::mrCancel, false}}) {
+    SCOPED_TRACE(c.Answer);
+    Opener.Requests.clear();
+    bool dialogShown = false;
+    Run([&](TfrmPrintPreview& APreview) {
+      SetDialogFormScript([&](TfrmDialogForm& ADialog) {
+        dialogShown = dynamic_cast<TfrmPrintProperties*>(&ADialog) != nullptr;
+        ADialog.done(c.Answer);
+      });
+      APreview.mniReportPrint->trigger();
+      EXPECT_EQ(APreview.isVisible(), !c.Requested);
+      // Asked to print, the report stays laid out for the print to come.
+      if (c.Requested) EXPECT_TRUE(Report.IsPrepared());
+    });
+    EXPECT_TRUE(dialogShown);
+    QApplication::processEvents();
+    ASSERT_EQ(Opener.Requests.size(), c.Requested ? 1 : 0);
+    if (c.Requested) EXPECT_EQ(Opener.Requests[0], TSReportKind::rkResponseSheet);
+    Report.Unprepare();
+  }
+  EXPECT_EQ(Shell.PdfAsked, 0);
+}
+
+TEST_F(PrintPreviewTest, PageDrawnAtTheZoom) {
+  SetPages(2);
+  Run([&](TfrmPrintPreview& APreview) {
+    TSPrintPreview& view = *APreview.ppPrintPreview;
+    view.SetZoom(100);
+    const QImage& page = view.PageImage();
+    // The paper at the window's resolution: A4 on the virtual device.
+    const int ppi = APreview.logicalDpiX();
+    EXPECT_NEAR(page.width(), 210 * ppi / 25.4, 2);
+    EXPECT_NEAR(page.height(), 297 * ppi / 25.4, 2);
+    view.SetZoom(50);
+    EXPECT_NEAR(view.PageImage().width(), 105 * ppi / 25.4, 2);
+  });
+}
+
+TEST(PrintPreviewForm, OneWindowForTheProgramThatTheDialogsReach) {
+  TfrmPrintPreview& preview = PrintPreviewForm();
+  EXPECT_EQ(&PrintPreviewForm(), &preview);
+  EXPECT_EQ(PrintPreviewHost(), &preview);
+  EXPECT_EQ(preview.windowTitle(), "Anteprima di stampa");
+  EXPECT_TRUE(preview.pnlButtons->isHidden());
+  // It ends with the main window, and the dialogs no longer reach it.
+  FreeSingleForms();
+  EXPECT_EQ(PrintPreviewHost(), nullptr);
+}
+
+}  // namespace
+}  // namespace ulmaro::test

@@ -1,0 +1,197 @@
+// The print preview on a response sheet's report of a real request on the demo (sales by
+// region, province and customer in 2011): the page shown at 100 % is the page the PDF
+// holds, compared by pixels with poppler's rendering of the exported file.
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "export/reportpdfexport.h"
+#include "formats/exportprefs.h"
+#include "formats/printerdevice.h"
+#include "formats/userprefs.h"
+#include "foundation/datetime.h"
+#include "gui/smalldialogs.h"
+#include "printing/gridreport.h"
+#include "printing/printout.h"
+#include "printing/sheetreportservices.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "query/query.h"
+#include "query/queryfile.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/scenery.h"
+#include "query/sheetservices.h"
+#include "repository/datamart.h"
+#include "repository/library.h"
+#include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/theme.h"
+#include "shell/printpreview.h"
+#include "shell/printpreviewview.h"
+#include "support/demohome.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ulmaro::test {
+namespace {
+
+// No printer: the preview lays out on the virtual device, as the PDF export does.
+class TSNoPrinters : public TSPrinterQuery {
+ public:
+  QStringList PrinterNames() const override { return {}; }
+  QString DefaultPrinterName() const override { return {}; }
+  std::optional<TSPrinterDescription> Describe(const QString&) const override { return std::nullopt; }
+  QMarginsF MinimumMargins(const QString&, int, bool) const override { return {}; }
+};
+
+// Mean darkness of each 8 × 8 block of a grey image.
+std::vector<int> BlockDarkness(const QImage& AImage, int AWidth, int AHeight) {
+  const QImage grey = AImage.convertToFormat(QImage::Format_Grayscale8);
+  std::vector<int> blocks;
+  for (int by = 0; by + 8 <= AHeight; by += 8)
+    for (int bx = 0; bx + 8 <= AWidth; bx += 8) {
+      int sum = 0;
+      for (int y = by; y < by + 8; ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = bx; x < bx + 8; ++x) sum += 255 - line[x];
+      }
+      blocks.push_back(sum / 64);
+    }
+  return blocks;
+}
+
+struct TSImageDifference {
+  double Mean = 0;
+  int Max = 0;
+  int InkedBlocks = 0;
+};
+
+TSImageDifference CompareImages(const QImage& AOne, const QImage& AOther) {
+  const int width = std::min(AOne.width(), AOther.width());
+  const int height = std::min(AOne.height(), AOther.height());
+  const std::vector<int> one = BlockDarkness(AOne, width, height);
+  const std::vector<int> other = BlockDarkness(AOther, width, height);
+  TSImageDifference result;
+  long total = 0;
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    const int difference = std::abs(one[i] - other[i]);
+    total += difference;
+    result.Max = std::max(result.Max, difference);
+    if (one[i] > 8) ++result.InkedBlocks;
+  }
+  result.Mean = one.empty() ? 0 : double(total) / double(one.size());
+  return result;
+}
+
+class PrintPreviewDemo : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetPrinterQuery(&Printers);
+    ResetGlobalPrintoutDevices();
+    InstallKernelObjectModel();
+    InstallDisplays();
+    InstallSheetReportServices();
+    Prefs.CreateObjects();
+    InstallUserPrefs(&Prefs);
+  }
+  void TearDown() override {
+    SetDialogFormScript(nullptr);
+    File.reset();
+    Demo.Close();
+    UninstallSheetReportServices();
+    InstallUserPrefs(nullptr);
+    SetPrinterQuery(nullptr);
+    ResetGlobalPrintoutDevices();
+  }
+
+  TSResponseSheetReport* SalesReport() {
+    TSDemoHome& home = SQLiteHome();
+    if (!home.Written) return nullptr;
+    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
+    if (!datamart) return nullptr;
+    auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+    File = std::make_unique<TSQueryFile>();
+    if (!tpl || !File->LoadFromKernelObject(tpl)) return nullptr;
+    TSQuery& query = *File->GetQuery();
+    TSLibrary& library = *datamart->Library;
+    TSRequest& r = *query.Request;
+    r.LevelEntities.Clear();
+    for (const char16_t* code : {u"REGIONE", u"PROVINCIA", u"CLIENTE"})
+      r.LevelEntities.Add(library.Dimensions.FindByCode(QString::fromUtf16(code)));
+    r.QuantityEntities.Clear();
+    r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
+    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
+    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
+    r.IntervalCount = 1;
+    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+    query.Response->CheckHasResponseSheets();
+    if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return nullptr;
+    auto* sheet = static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+    return static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(*sheet));
+  }
+
+  TSNoPrinters Printers;
+  TSUserPrefs Prefs;
+  std::unique_ptr<TSQueryFile> File;
+  TSDemoSession Demo;
+  TSScriptedMessageUI UI;
+  QTemporaryDir Folder;
+};
+
+TEST_F(PrintPreviewDemo, PageAtFullSizeIsThePdfPage) {
+  if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "poppler-utils is missing";
+    GTEST_SKIP() << "pdftoppm is not installed";
+  }
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
+  TSExportPrefs exportPrefs;
+  ASSERT_TRUE(ExportReportToPDF(*File, *report, Folder.path(), u"vendite"_s, exportPrefs));
+
+  QList<QImage> shown;
+  int pageCount = 0;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& preview = dynamic_cast<TfrmPrintPreview&>(AForm);
+    pageCount = preview.ppPrintPreview->TotalPages();
+    preview.ppPrintPreview->SetZoom(100);
+    for (int page : {1, 2}) {
+      preview.GotoPage(page);
+      shown << preview.ppPrintPreview->PageImage().copy();
+    }
+  });
+  QWidget opener;
+  TfrmPrintPreview preview;
+  preview.Open(&opener, File.get(), report);
+  ASSERT_GT(pageCount, 1);
+  ASSERT_EQ(shown.size(), 2);
+
+  // Poppler's rendering of the PDF's first page at the window's resolution, in grey.
+  const int ppi = preview.logicalDpiX();
+  QProcess process;
+  process.start(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, QString::number(ppi), u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-png"_s,
+                                Folder.filePath(u"vendite.pdf"_s), Folder.filePath(u"pagina"_s)});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  QImage printed(Folder.filePath(u"pagina-1.png"_s));
+  if (printed.isNull()) printed.load(Folder.filePath(u"pagina-01.png"_s));
+  ASSERT_FALSE(printed.isNull());
+  EXPECT_NEAR(printed.width(), shown[0].width(), 2);
+  EXPECT_NEAR(printed.height(), shown[0].height(), 2);
+
+  const TSImageDifference same = CompareImages(shown[0], printed);
+  EXPECT_GT(same.InkedBlocks, 100);
+  EXPECT_LT(same.Mean, 2.0);
+  EXPECT_LT(same.Max, 64);
+  // The measure tells pages apart: the second page is not the first.
+  const TSImageDifference other = CompareImages(shown[1], printed);
+  EXPECT_GT(other.Max, same.Max);
+  EXPECT_GT(other.Mean, same.Mean);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
