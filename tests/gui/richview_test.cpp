@@ -150,5 +150,50 @@ TEST(RichViewRulerTest, PreparedLook) {
   EXPECT_EQ(horizontal.RulerColor, 0xFFFFFF);
 }
 
+// Margin handles dragged on a ruler drawn at half size: page 800, margins 100 and 60.
+TEST(RichViewRulerTest, MarginHandlesDragged) {
+  struct Case {
+    const char* Name;
+    bool Draggable;
+    int Press;
+    int MoveTo;
+    int Start;
+    int End;
+    QStringList Signals;
+  };
+  const Case cases[] = {
+      {"start margin", true, 50, 150, 300, 60, {"select 50", "move 150", "release"}},
+      {"end margin", true, 370, 300, 100, 200, {"select 370", "move 300", "release"}},
+      // A margin never passes the other one, nor the page's ends.
+      {"start past end", true, 51, 390, 740, 60, {"select 51", "move 370", "release"}},
+      {"end past page", true, 369, 500, 100, 0, {"select 369", "move 400", "release"}},
+      {"away from handles", true, 200, 300, 100, 60, {}},
+      {"not draggable", false, 50, 150, 100, 60, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSRichViewRuler ruler;
+    ruler.resize(420, 20);
+    ruler.show();
+    ruler.MarginsDraggable = c.Draggable;
+    ruler.Zoom = 0.5;
+    ruler.PageLength = 800;
+    ruler.MarginStart = 100;
+    ruler.MarginEnd = 60;
+    EXPECT_EQ(ruler.MarginStartPosition(), 50);
+    EXPECT_EQ(ruler.MarginEndPosition(), 370);
+    QStringList seen;
+    QObject::connect(&ruler, &TSRichViewRuler::MarginSelected, [&](int APos) { seen << QStringLiteral("select %1").arg(APos); });
+    QObject::connect(&ruler, &TSRichViewRuler::MarginMoved, [&](int APos) { seen << QStringLiteral("move %1").arg(APos); });
+    QObject::connect(&ruler, &TSRichViewRuler::MarginReleased, [&] { seen << QStringLiteral("release"); });
+    QTest::mousePress(&ruler, Qt::LeftButton, {}, QPoint(c.Press, 10));
+    QTest::mouseMove(&ruler, QPoint(c.MoveTo, 10));
+    QTest::mouseRelease(&ruler, Qt::LeftButton, {}, QPoint(c.MoveTo, 10));
+    EXPECT_EQ(ruler.MarginStart, c.Start);
+    EXPECT_EQ(ruler.MarginEnd, c.End);
+    EXPECT_EQ(seen, c.Signals);
+  }
+}
+
 }  // namespace
 }  // namespace ulmaro::test
