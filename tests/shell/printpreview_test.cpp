@@ -5,6 +5,7 @@
 // the opening window with a printer, a PDF saved through the application without one.
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "formats/printerdevice.h"
 #include "formats/printoutprefs.h"
 #include "gui/guihelpers.h"
+#include "gui/menus.h"
 #include "gui/richview.h"
 #include "gui/smalldialogs.h"
 #include "notedocument.h"
@@ -257,11 +259,19 @@ TEST_F(PrintPreviewTest, ChartAndSheetReportsHaveTheirOwnItems) {
     });
   }
   EXPECT_EQ(Shell.PropertiesOpened, 3);
-  // The context menu never holds the chart items nor the exit.
-  TfrmPrintPreview preview;
-  for (QAction* item : {preview.mniChartReportProperties, preview.mniChartReportPrint, preview.mniExit})
-    EXPECT_FALSE(preview.pmPrintPreview->actions().contains(item));
-  EXPECT_TRUE(preview.pmPrintPreview->actions().contains(preview.mniReportPrint));
+  // The context menu never holds the chart items nor the exit, and pops up on the page.
+  QMenu* popped = nullptr;
+  const auto showMenu = Menus().ShowMenu;
+  Menus().ShowMenu = [&](QMenu* AMenu, const QPoint&) { popped = AMenu; };
+  Report.ReportKind = TSReportKind::rkResponseSheet;
+  Run([&](TfrmPrintPreview& APreview) {
+    for (QAction* item : {APreview.mniChartReportProperties, APreview.mniChartReportPrint, APreview.mniExit})
+      EXPECT_FALSE(APreview.pmPrintPreview->actions().contains(item));
+    EXPECT_TRUE(APreview.pmPrintPreview->actions().contains(APreview.mniReportPrint));
+    Q_EMIT APreview.ppPrintPreview->customContextMenuRequested(QPoint(10, 10));
+    EXPECT_EQ(popped, APreview.pmPrintPreview);
+  });
+  Menus().ShowMenu = showMenu;
 }
 
 TEST_F(PrintPreviewTest, SettingsDialogRefreshesThePreview) {
