@@ -584,4 +584,9 @@ void TfrmPrintPreview::DoClose(int AResult) {
   ppPrintPreview->SetTotalPages(0);
   FPrinting = false;
   TfrmDesignForm::DoClose(AResult);
+  // The window lives on: it keeps nothing of the closed preview (the report may go).
+  FReport = nullptr;
+  FCustomFormFile = nullptr;
+  FForm = nullptr;
+  FPreviewDevice = nullptr;
 }

@@ -467,6 +467,23 @@ TEST_F(PrintPreviewTest, PrintingWithAPrinterAsksTheOpeningWindow) {
   EXPECT_EQ(Shell.PdfAsked, 0);
 }
 
+TEST_F(PrintPreviewTest, KeptWindowLetsTheClosedReportGo) {
+  SetDialogFormScript([](TfrmDialogForm&) {});
+  TfrmPrintPreview& preview = PrintPreviewForm();
+  {
+    TestReport report;
+    report.AcquireObjects();
+    EXPECT_EQ(preview.Open(&Opener, &File, &report), TSModalResult::mrIgnore);
+  }
+  EXPECT_EQ(preview.Report(), nullptr);
+  // A later refresh or command-state request finds nothing to show.
+  QEvent updateBar(UpdateBarEventType);
+  QCoreApplication::sendEvent(&preview, &updateBar);
+  PrintPreviewHost()->UpdatePreview();
+  EXPECT_FALSE(preview.IsPrepared());
+  FreeSingleForms();
+}
+
 TEST_F(PrintPreviewTest, PageDrawnAtTheZoom) {
   SetPages(2);
   Run([&](TfrmPrintPreview& APreview) {
