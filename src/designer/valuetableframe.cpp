@@ -40,8 +40,6 @@ QString ValueTableColumnCaption(const TSValue* AValue, const TSValue* AKeyValue)
   return JoinWords(code, entity ? entity->GetDescription() : AKeyValue->GetDescription(), localeId);
 }
 
-}  // namespace
-
 TSValueTableColumn ValueTableColumnOf(const TSValue* AValue, const TSValue* AKeyValue) {
   TSValueTableColumn column;
   column.DataType = AKeyValue->GetDataType();
@@ -51,6 +49,8 @@ TSValueTableColumn ValueTableColumnOf(const TSValue* AValue, const TSValue* AKey
   column.HasTimePart = AKeyValue->GetEntity() && AKeyValue->GetEntity()->GetHasTimePart();
   return column;
 }
+
+}  // namespace
 
 TSValueTableFrame::TSValueTableFrame(QWidget* AParent) : TSFrame(AParent) {
   setFocusPolicy(Qt::TabFocus);

@@ -11,9 +11,6 @@ class TSDBGrid;
 class TSValue;
 class TSValueTable;
 
-// The column of key value AKeyValue in a table of AValue: type, size, caption, Boolean texts.
-TSValueTableColumn ValueTableColumnOf(const TSValue* AValue, const TSValue* AKeyValue);
-
 class TSValueTableFrame : public TSFrame, public TSValueTableMenuHost {
   Q_OBJECT
 

@@ -42,11 +42,13 @@
 #include "repository/databaseengine.h"
 #include "repository/filter.h"
 #include "repository/grant.h"
+#include "repository/library.h"
 #include "repository/measure.h"
 #include "repository/value.h"
 #include "shell/customform.h"
 #include "shell/filtercopylist.h"
 #include "shell/formlaunchers.h"
+#include "support/requestdesigner.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -535,6 +537,58 @@ TEST_F(FilterForms, TheUnitAndTheLevelComeFromTheRequest) {
   alone.Prepare(nullptr, filter.get(), nullptr, false);
   EXPECT_EQ(filter->UnitOfMeasurement, nullptr);
   EXPECT_EQ(filter->LevelEntity, nullptr);
+}
+
+// On the demo: an amount is filtered in the unit the request shows it in, at one of the
+// request's levels, through the dialog the shell's filter routine opens.
+TEST(FilterFormsOnTheDemo, AnAmountFilterTakesItsUnitAndTheRequestsLevels) {
+  // The amount is shown in its euros.
+  TSRequestDesigner designer(u"Admin"_s, [](TSDatamart& ADatamart) {
+    auto* measure = static_cast<TSMeasure*>(ADatamart.Library->Measures.FindByCode(u"IMPORTO"_s));
+    measure->DisplayUnitOfMeasurement = measure->DataUnitOfMeasurement;
+  });
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  TSLibrary& library = *designer.Datamart->Library;
+  QStringList levels;
+  for (const QString& code : {u"REGIONE"_s, u"PROVINCIA"_s}) {
+    auto* level = static_cast<TSLevelEntity*>(library.Dimensions.FindByCode(code));
+    designer.Request().LevelEntities.Add(level);
+    levels << level->GetDescription();
+  }
+  auto* amount = static_cast<TSMeasure*>(library.Measures.FindByCode(u"IMPORTO"_s));
+  ASSERT_NE(amount, nullptr);
+  TSFilter filter(designer.Datamart);
+  filter.SetValue(amount->GetValue());
+
+  InstallFilterForms();
+  QString caption;
+  QStringList offered;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& form = dynamic_cast<TfrmScalarFilter&>(AForm);
+    caption = form.windowTitle();
+    for (int i = 1; i < form.cmbLevelEntity->count(); ++i) offered << form.cmbLevelEntity->itemText(i);
+    form.SelectOperator(TSFilterOperator::foGreater);
+    form.txtX->setText(u"1000"_s);
+    if (form.cmbLevelEntity->count() > 1) {
+      form.cmbLevelEntity->setCurrentIndex(1);
+      Q_EMIT form.cmbLevelEntity->activated(1);
+    }
+    form.pbOkClick();
+  });
+  EXPECT_EQ(OpenFilterForm(nullptr, &designer.Request(), filter), TSModalResult::mrOk);
+  SetDialogFormScript(nullptr);
+  UninstallFilterForms();
+
+  EXPECT_EQ(caption, u"Impostazione filtro: "_s + amount->GetValue()->GetDescription());
+  ASSERT_NE(filter.UnitOfMeasurement, nullptr);
+  EXPECT_EQ(filter.UnitOfMeasurement->GetCode(), u"EUR"_s);
+  // The levels offered are the request's, in order, up to the first one refused.
+  EXPECT_EQ(offered, levels.mid(0, offered.size())) << offered.join(u',').toStdString();
+  EXPECT_EQ(filter.FilterOperator, TSFilterOperator::foGreater);
+  bool isNull = false;
+  EXPECT_EQ(filter.AsNumber(0, 0, isNull), 1000);
+  ASSERT_FALSE(offered.isEmpty());
+  EXPECT_EQ(filter.LevelEntity, designer.Request().LevelEntities[0]);
 }
 
 // The filter the dialog writes, run by each server on rows the test writes: the rows it
