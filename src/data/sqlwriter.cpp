@@ -4,10 +4,13 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 
 #include <stdexcept>
 
 #include "data/dataengine.h"
+#include "foundation/datatable.h"
+#include "foundation/dialect.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/entity.h"
@@ -25,6 +28,26 @@ bool Has(const TSDraft& ADraft, TSDraftFlag AFlag) { return ADraft.Flags.Contain
 
 bool PlotHas(const TSDraft& ADraft, TSPlotFlag AFlag) {
   return ADraft.Plot && ADraft.Plot->PlotFlags.Contains(AFlag);
+}
+
+// A range bound at 23:59:59 on a date without time part stands for the end of its day; rows
+// stamped within that last second (23:59:59.5) belong to the day, so the bound is written as
+// the next midnight, and the caller compares with "<" or ">=" instead of "<=" or ">".
+bool WholeDayBound(const TSFilter& AFilter, int AItemIndex, QString& ALiteral) {
+  const TSValue* value = AFilter.GetValue();
+  if (!value || !value->GetEntity() || value->GetEntity()->GetHasTimePart()) return false;
+  const std::vector<TSDataType>& types = AFilter.ValueTable->DataTable->DataTypes();
+  const TSDataType type = types.empty() ? value->GetDataType() : types.front();
+  if (GetDataTypeKind(type) != TSDataTypeKind::dtkDateTime) return false;
+  bool isNull = false;
+  const TDateTime bound = AFilter.AsDateTime(0, AItemIndex, isNull);
+  if (isNull) return false;
+  const double seconds = std::round((bound - std::floor(bound)) * 86400.0);
+  if (seconds != 86399.0) return false;
+  const TDateTime nextDay = std::floor(bound) + 1;
+  const TSDBMSKind kind = GetDatamartDBMSKind(AFilter.GetDatamart());
+  ALiteral = type == TSDataType::dtDate ? FormatDBMSDate(kind, nextDay) : FormatDBMSDateTime(kind, nextDay);
+  return true;
 }
 
 }  // namespace
@@ -123,10 +146,12 @@ QString TSSQLWriter::FilterCondition(const TSFilter& AFilter, const QString& AEx
     case O::foFromEqualTo:
     case O::foFromToEqual:
     case O::foFromTo: {
-      const QString lower = op == O::foBetween || op == O::foFromEqualTo ? u" >= "_s : u" > "_s;
-      const QString upper = op == O::foBetween || op == O::foFromToEqual ? u" <= "_s : u" < "_s;
+      QString lower = op == O::foBetween || op == O::foFromEqualTo ? u" >= "_s : u" > "_s;
+      QString upper = op == O::foBetween || op == O::foFromToEqual ? u" <= "_s : u" < "_s;
       bool null1 = false, null2 = false;
-      const QString v1 = literal(0, 0, null1), v2 = literal(0, 1, null2);
+      QString v1 = literal(0, 0, null1), v2 = literal(0, 1, null2);
+      if (lower == u" > "_s && !null1 && WholeDayBound(AFilter, 0, v1)) lower = u" >= "_s;
+      if (upper == u" <= "_s && !null2 && WholeDayBound(AFilter, 1, v2)) upper = u" < "_s;
       condition = u'(' + AExpression + lower + (null1 ? u"NULL"_s : v1) + u") AND ("_s + AExpression + upper +
                   (null2 ? u"NULL"_s : v2) + u')';
       break;

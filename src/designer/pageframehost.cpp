@@ -5,6 +5,7 @@
 #include "designer/blanklevelentitiesform.h"
 #include "designer/customvaluesform.h"
 #include "designer/displayformatform.h"
+#include "designer/filterform.h"
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
@@ -73,6 +74,8 @@ void InstallDesigner() {
   InstallCustomValuesForm();
   InstallTopModeForm();
   InstallDisplayFormatForm();
+  // The shell's filter routines open the designer's filter dialogs.
+  InstallFilterForms();
   // Sheets in chart mode make and read their charts through the chart library.
   InstallChartServices();
 }
@@ -84,5 +87,6 @@ void UninstallDesigner() {
   UninstallScriptForm();
   UninstallScriptEditor();
   UninstallTraceForm();
+  UninstallFilterForms();
   UninstallChartServices();
 }

@@ -254,8 +254,6 @@ TSFilterStates GetFilterStates(const TSList& AFilters) {
   return result;
 }
 
-namespace {
-
 // The text of a filter's comparison, with one placeholder per bound.
 QString FilterOperatorText(TSFilterOperator AOperator) {
   static const char16_t* const texts[] = {
@@ -275,6 +273,8 @@ QString FilterOperatorText(TSFilterOperator AOperator) {
   static_assert(std::size(texts) == EnumCount<TSFilterOperator>());
   return QString::fromUtf16(texts[Ord(AOperator)]);
 }
+
+namespace {
 
 bool IsRangeOperator(TSFilterOperator AOperator) {
   switch (AOperator) {

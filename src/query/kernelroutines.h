@@ -93,6 +93,8 @@ TSSliceOption* FindSliceOption(const TSList* AList, TSSliceKind ASliceKind, cons
                                int AIntervalId);
 TSSlice* FindSlice(const std::vector<std::unique_ptr<TSSlice>>& ASlices, const TSValue* AValue);
 TSValueOption* FindValueOption(const TSList* AList, const TSValue* AValue);
+// The caption of a filter's comparison, with one "%s" per bound ("Da %s (incluso) a %s (incluso)").
+QString FilterOperatorText(TSFilterOperator AOperator);
 // The shelf whose levels are ALevelEntities, in the same order.
 TSShelf* FindShelf(const TSList* AList, const TSList& ALevelEntities);
 
