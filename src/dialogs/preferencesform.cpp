@@ -112,6 +112,7 @@ TfrmPreferences::TfrmPreferences(QWidget* AParent) : TfrmDesignForm(AParent) {
   CreateOptionsPage();
   CreateCardsPage();
   CreateToolBarPage();
+  resize(720, 560);
   connect(pcPreferences, &QTabWidget::currentChanged, this, [this] { UpdatePageControlHelpContext(pcPreferences); });
 }
 
@@ -235,7 +236,10 @@ void TfrmPreferences::CreateColumnsPage() {
   for (int ordinal = 0; ordinal < int(EnumCount<TSDisplayKind>()); ++ordinal) {
     const auto kind = static_cast<TSDisplayKind>(ordinal);
     if (kind == TSDisplayKind::dkNone) continue;
-    auto* box = new QCheckBox(GetDisplayKindCaption(strings, kind, true));
+    // A kind the captions leave unnamed shows its value name, so that no box is blank.
+    QString caption = GetDisplayKindCaption(strings, kind, true).trimmed();
+    if (caption.isEmpty()) caption = EnumName(kind).mid(2);
+    auto* box = new QCheckBox(caption);
     box->setObjectName(QStringLiteral("cb") + EnumName(kind).mid(2));
     FDisplayKindBoxes.emplace_back(box, kind);
     grid->addWidget(box, index / 2, index % 2);
