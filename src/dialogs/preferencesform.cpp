@@ -32,6 +32,7 @@
 #include "shell/application.h"
 #include "shell/customform.h"
 #include "shell/filedialogs.h"
+#include "shell/login.h"
 #include "shell/pellam.h"
 #include "shell/toolbarprefs.h"
 
@@ -580,7 +581,8 @@ int OpenPreferencesForm() {
   if (!form) return TSModalResult::mrCancel;
   const TSWaitScope wait(true);
   TfrmPreferences preferences(form);
-  const int result = preferences.Open(form->UserPrefs());
+  preferences.LinkPrefs(form->UserPrefs());
+  const int result = RunShellDialog(preferences);
   if (result != TSModalResult::mrOk) return result;
   TSUserPrefs& prefs = form->UserPrefs();
   prefs.ResizeRecentFileList();

@@ -35,6 +35,7 @@
 #include "repository/tcpclient.h"
 #include "shell/application.h"
 #include "shell/filedialogs.h"
+#include "shell/login.h"
 
 namespace {
 
@@ -532,7 +533,8 @@ int OpenConnectionsForm() {
   if (!form) return TSModalResult::mrCancel;
   const TSWaitScope wait(true);
   TfrmConnections connections(form);
-  const int result = connections.Open(form->Repository());
+  connections.LinkRepository(form->Repository());
+  const int result = RunShellDialog(connections);
   if (result == TSModalResult::mrOk) form->UpdateBar();
   return result;
 }

@@ -32,6 +32,9 @@
 #include "foundation/product.h"
 #include "gui/barmanager.h"
 #include "platform/registry.h"
+#include "repository/repository.h"
+#include "shell/login.h"
+#include "shell/pellam.h"
 #include "shell/toolbarprefs.h"
 #include "support/scriptedui.h"
 #include "support/scriptedform.h"
@@ -289,6 +292,31 @@ TEST_F(PreferencesDialog, FoldersMustExistAndClearingTheRecentListIsNotUndone) {
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(Prefs->RecentFileList.isEmpty());
   EXPECT_NE(Prefs->FilePrefs.PatternFilesFolder(), folder.path());
+}
+
+TEST_F(PreferencesDialog, CommandCutsTheRecentListAndSavesAfterOk) {
+  InstallUserPrefs(nullptr);
+  auto form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  ASSERT_TRUE(form->Init());
+  TSUserPrefs& prefs = form->UserPrefs();
+  prefs.FilePrefs.Options.Include(TSFilePrefsOption::fpoShowRecentFileList);
+  prefs.RecentFileList = QStringList{u"/tmp/a.uqf"_s, u"/tmp/b.uqf"_s, u"/tmp/c.uqf"_s};
+  for (const bool ok : {false, true}) {
+    SetShellDialogScript([ok](TfrmDialogForm& AForm) {
+      auto& preferences = dynamic_cast<TfrmPreferences&>(AForm);
+      preferences.txtRecentFileListCount->setValue(2);
+      ok ? preferences.pbOkClick() : preferences.pbCancel->click();
+    });
+    EXPECT_EQ(OpenPreferencesForm(), ok ? TSModalResult::mrOk : TSModalResult::mrCancel);
+    EXPECT_EQ(prefs.RecentFileList.size(), ok ? 2 : 3);
+    if (ok) {
+      EXPECT_EQ(FreshPrefs()->FilePrefs.RecentFileListCount, 2);
+    }
+  }
+  SetShellDialogScript(nullptr);
+  EXPECT_EQ(FreshPrefs()->RecentFileList.size(), 2);
+  form.reset();
+  InstallUserPrefs(Prefs.get());
 }
 
 }  // namespace

@@ -32,6 +32,10 @@
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
 #include "shell/connectionforms.h"
+#include "shell/login.h"
+#include "shell/pellam.h"
+#include "formats/userprefs.h"
+#include "platform/registry.h"
 #include "support/filesizelimit.h"
 #include "support/remoteaccessservice.h"
 #include "support/scriptedui.h"
@@ -582,6 +586,32 @@ TEST_F(ConnectionDialogs, ImportAppendsWhatTheInstalledImportMakes) {
     EXPECT_EQ(repository.Datawarehouses.Count(), ok ? 1 : 0);
   }
   SetConnectionImport(nullptr);
+}
+
+TEST_F(ConnectionDialogs, CommandBringsTheMainWindowsListInLine) {
+  SaveConnection(u"Vendite"_s, false);
+  TSRegistry registry;
+  for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
+    registry.DeleteKey(Product().RegistryKey(key));
+  auto form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  ASSERT_TRUE(form->Init());
+  form->UserPrefs().GUIPrefs.Options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
+  form->UserPrefs().GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoActivateDemo);
+  ASSERT_TRUE(form->Open());
+  ASSERT_EQ(form->Datawarehouses().size(), 1);
+  SetShellDialogScript([this](TfrmDialogForm& AForm) {
+    auto& connections = dynamic_cast<TfrmConnections&>(AForm);
+    connections.vtvConnections->selectAll();
+    Ui.QueueAnswer(TSMsgAnswer::Yes);
+    connections.pbDeleteClick();
+    connections.pbOkClick();
+  });
+  EXPECT_EQ(OpenConnectionsForm(), TSModalResult::mrOk);
+  SetShellDialogScript(nullptr);
+  EXPECT_TRUE(form->Datawarehouses().isEmpty());
+  EXPECT_EQ(form->Repository().Datawarehouses.Count(), 0);
+  EXPECT_EQ(FilesIn(ProgramFolder()), QStringList{u"Vendite.conn.hist"_s});
+  form.reset();
 }
 
 // A connection made in the dialog to the demo written for each engine opens its data
