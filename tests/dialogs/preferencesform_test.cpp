@@ -123,13 +123,7 @@ class PreferencesDialog : public testing::Test {
     prefs->LoadFromRegistry();
     return prefs;
   }
-  QStringList Said() {
-    DrainDeferredMessages();
-    QStringList texts;
-    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << SplitMessageMarkup(request.Text).Text;
-    Ui.Dialogs.clear();
-    return texts;
-  }
+  QStringList Said() { return Ui.TakeShownTexts(); }
 
   std::unique_ptr<TSUserPrefs> Prefs;
   TSScriptedMessageUI Ui;

@@ -112,13 +112,7 @@ class ConnectionDialogs : public testing::Test {
   }
 
   // What the dialogs said since the last call, without markup.
-  QStringList Said() {
-    DrainDeferredMessages();
-    QStringList texts;
-    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << SplitMessageMarkup(request.Text).Text;
-    Ui.Dialogs.clear();
-    return texts;
-  }
+  QStringList Said() { return Ui.TakeShownTexts(); }
   static QString Message(int AId, const QStringList& AArgs = {}) {
     return SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
   }

@@ -114,13 +114,7 @@ class PackageDialogDemo : public testing::Test {
     Demo->Connection->Credentials.UserCode.clear();
     Demo->Connection->Credentials.Password.clear();
   }
-  QStringList DialogTexts() {
-    DrainDeferredMessages();
-    QStringList texts;
-    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << SplitMessageMarkup(request.Text).Text;
-    Ui.Dialogs.clear();
-    return texts;
-  }
+  QStringList DialogTexts() { return Ui.TakeShownTexts(); }
   static QString Message(int AId, const QStringList& AArgs = {}) {
     return SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
   }
