@@ -10,11 +10,13 @@
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
+#include "legacy/legacyconnections.h"
 #include "platform/account.h"
 #include "printing/sheetreportservices.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "scripting/scripter.h"
+#include "shell/connectionforms.h"
 #include "shell/ddehandler.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
@@ -43,6 +45,8 @@ int main(int argc, char* argv[]) {
   SetPackageContentBuilder(&BuildPackageContent);
   // The settings dialogs and style editors.
   InstallDialogs();
+  // The connection list imports the previous version's connections.
+  SetConnectionImport(&ImportLegacyConnections);
   InstallGuiMessageServices();
   TSGuiProductHost host;
   host.OnShowSplash = [] { ShowSplash(); };

@@ -2,22 +2,27 @@
 // ran it (no settings, the bundled demo data warehouse beside it), shows its splash, asks
 // for the demo's login, which is answered with what it proposes ("Admin" and the demo
 // password), and shows its main window where a first start puts it. The screen is captured
-// at each of the three steps.
+// at each of the three steps, then with the connection list and each tab of the preferences
+// open over the main window.
 // Run: mainwindowshot [--screenshot FILE.png]   (tools/mainwindow-screenshot runs it under Xvfb)
-// With FILE.png it writes FILE-splash.png, FILE-login.png and FILE.png.
+// With FILE.png it writes FILE-splash.png, FILE-login.png, FILE.png, FILE-connections.png
+// and FILE-preferences-1.png to FILE-preferences-7.png.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 
 #include "data/enginechoice.h"
+#include "dialogs/preferencesform.h"
 #include "foundation/product.h"
 #include "gui/dialogform.h"
 #include "gui/messagebox.h"
@@ -27,6 +32,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
 #include "repository/user.h"
+#include "shell/connectionforms.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
 #include "shell/splash.h"
@@ -56,6 +62,25 @@ QString StepFile(const QString& AFile, const char* AStep) {
   if (AFile.isEmpty()) return {};
   const QFileInfo info(AFile);
   return info.dir().filePath(info.completeBaseName() + u'-' + QLatin1String(AStep) + u'.' + info.suffix());
+}
+
+// The connection list and every tab of the preferences as the main window opens them,
+// each closed again without a change.
+void CaptureSettingsWindows(TfrmPellam& AForm, const QString& AFile) {
+  TfrmConnections connections(&AForm);
+  connections.LinkRepository(AForm.Repository());
+  connections.show();
+  CaptureScreen(StepFile(AFile, "connections"));
+  connections.pbCancel->click();
+  TfrmPreferences preferences(&AForm);
+  preferences.LinkPrefs(AForm.UserPrefs());
+  preferences.show();
+  for (int i = 0; i < preferences.pcPreferences->count(); ++i) {
+    preferences.pcPreferences->setCurrentIndex(i);
+    const QByteArray step = "preferences-" + QByteArray::number(i + 1);
+    CaptureScreen(StepFile(AFile, step.constData()));
+  }
+  preferences.pbCancel->click();
 }
 
 }  // namespace
@@ -110,6 +135,7 @@ int main(int argc, char* argv[]) {
         CaptureScreen(file);
         std::printf("main window: %d,%d %dx%d%s\n", form.geometry().x(), form.geometry().y(), form.width(),
                     form.height(), form.isMaximized() ? " (maximised)" : "");
+        CaptureSettingsWindows(form, file);
         form.close();
       });
       code = app.exec();

@@ -54,6 +54,8 @@
 #include "shellfixture.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
+#include "support/scriptedform.h"
+#include "support/secretbytes.h"
 
 namespace {
 
@@ -61,26 +63,7 @@ using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
 using enum TSPermission;
 
-template <class TForm>
-class TSScriptedForm : public TForm {
- public:
-  std::function<void(TSScriptedForm&)> Script;
-
- protected:
-  int RunModalLoop() override {
-    // Shown as the modal loop would show it, so that staying open can be seen.
-    this->show();
-    if (Script) Script(*this);
-    return this->result();
-  }
-};
 using TfrmScriptedPackage = TSScriptedForm<TfrmPackageProperties>;
-
-// Whether bytes hold a text as UTF-16LE, UTF-8 or Windows-1252.
-bool BytesHold(const QByteArray& ABytes, const QString& AText) {
-  const QByteArray utf16(reinterpret_cast<const char*>(AText.utf16()), AText.size() * 2);
-  return ABytes.contains(utf16) || ABytes.contains(AText.toUtf8()) || ABytes.contains(AText.toLatin1());
-}
 
 QByteArray FileBytes(const QString& APath) {
   QFile file(APath);
@@ -131,13 +114,7 @@ class PackageDialogDemo : public testing::Test {
     Demo->Connection->Credentials.UserCode.clear();
     Demo->Connection->Credentials.Password.clear();
   }
-  QStringList DialogTexts() {
-    DrainDeferredMessages();
-    QStringList texts;
-    for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << SplitMessageMarkup(request.Text).Text;
-    Ui.Dialogs.clear();
-    return texts;
-  }
+  QStringList DialogTexts() { return Ui.TakeShownTexts(); }
   static QString Message(int AId, const QStringList& AArgs = {}) {
     return SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
   }
@@ -426,7 +403,7 @@ TEST_F(PackageDialogDemo, OkWritesAPackageWithTheChosenSettingsAndNoClearPasswor
   QDirIterator settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), QDir::Files,
                         QDirIterator::Subdirectories);
   while (settings.hasNext()) stores << settings.next();
-  for (const QString& store : stores) EXPECT_FALSE(BytesHold(FileBytes(store), password)) << store.toStdString();
+  for (const QString& store : stores) EXPECT_FALSE(BytesHoldText(FileBytes(store), password)) << store.toStdString();
 }
 
 TEST_F(PackageDialogDemo, AnOpenPackageIsRefusedBeforeTheOverwriteQuestion) {

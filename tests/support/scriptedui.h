@@ -33,6 +33,15 @@ class TSScriptedMessageUI : public TSMessageUI {
     for (const TSMsgBoxRequest& request : Dialogs) texts << request.Text;
     return texts;
   }
+  // The main texts of the dialogs shown since the last call, without markup, once the
+  // deferred messages have been shown too.
+  QStringList TakeShownTexts() {
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& request : Dialogs) texts << SplitMessageMarkup(request.Text).Text;
+    Dialogs.clear();
+    return texts;
+  }
   QStringList StatusTexts;
   QString Clipboard;
   int QueuedSignals = 0;

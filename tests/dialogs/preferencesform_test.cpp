@@ -1,0 +1,316 @@
+// The preferences dialog: every control of the table driven as a user would, written at
+// once or on Ok, saved to the settings store and read back by fresh preferences; Cancel
+// after immediate changes putting the preferences and the bars back; the enabling rules,
+// the page-count limit, the columns without dkNone, and the folder checks.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "dialogs/preferencesform.h"
+#include "formats/optionprefs.h"
+#include "formats/userprefs.h"
+#include "foundation/enumeration.h"
+#include "foundation/messages.h"
+#include "foundation/product.h"
+#include "gui/barmanager.h"
+#include "platform/registry.h"
+#include "repository/repository.h"
+#include "shell/login.h"
+#include "shell/pellam.h"
+#include "shell/toolbarprefs.h"
+#include "support/scriptedui.h"
+#include "support/scriptedform.h"
+#include "support/secretbytes.h"
+#include "support/testenv.h"
+
+namespace {
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+using TfrmScriptedPreferences = TSScriptedForm<TfrmPreferences>;
+
+// An option of one of the preference sets, by its value name.
+template <class E>
+bool FindOption(const TSSet<E>& AOptions, const QString& AName, QString& AValue) {
+  const std::optional<E> option = EnumFromName<E>(AName);
+  if (!option) return false;
+  AValue = AOptions.Contains(*option) ? u"1"_s : u"0"_s;
+  return true;
+}
+
+// A preference as the table names it: an option's "1" or "0", a value's number or name.
+QString PrefValue(const TSUserPrefs& APrefs, const QString& AName) {
+  QString value;
+  if (FindOption(APrefs.FilePrefs.Options, AName, value) || FindOption(APrefs.QueryPrefs.Options, AName, value) ||
+      FindOption(APrefs.SheetPrefs.Options, AName, value) || FindOption(APrefs.GUIPrefs.Options, AName, value) ||
+      FindOption(APrefs.CardPrefs.Options, AName, value) || FindOption(APrefs.ToolBarPrefs.Options, AName, value) ||
+      FindOption(APrefs.SheetPrefs.OptionDisplayKinds, AName, value))
+    return value;
+  const std::map<QString, std::function<QString()>> values = {
+      {u"RecentFileListCount"_s, [&] { return QString::number(APrefs.FilePrefs.RecentFileListCount); }},
+      {u"MaxFilterDescriptionLineCount"_s, [&] { return QString::number(APrefs.QueryPrefs.MaxFilterDescriptionLineCount); }},
+      {u"PrintoutPageCountLimit"_s, [&] { return QString::number(APrefs.GUIPrefs.PrintoutPageCountLimit); }},
+      {u"TabMaxWidth"_s, [&] { return QString::number(APrefs.CardPrefs.TabMaxWidth); }},
+      {u"BlendedEnabledValue"_s, [&] { return QString::number(APrefs.ToolBarPrefs.BlendedEnabledValue); }},
+      {u"BlendedDisabledValue"_s, [&] { return QString::number(APrefs.ToolBarPrefs.BlendedDisabledValue); }},
+      {u"GrayScaleValue"_s, [&] { return QString::number(APrefs.ToolBarPrefs.GrayScaleValue); }},
+      {u"IconKind"_s, [&] { return EnumName(APrefs.ToolBarPrefs.IconKind); }},
+      {u"MenuAnimations"_s, [&] { return EnumName(APrefs.ToolBarPrefs.MenuAnimations); }},
+  };
+  const auto it = values.find(AName);
+  return it == values.end() ? u"?"_s + AName : it->second();
+}
+
+struct TSPrefsRow {
+  QString Tab, Control, Value, Preference, When, Stored;
+};
+
+QList<TSPrefsRow> PrefsRows() {
+  QList<TSPrefsRow> rows;
+  QFile file(TestDataPath(u"shell/preferences.txt"_s));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return rows;
+  QTextStream stream(&file);
+  while (!stream.atEnd()) {
+    const QString line = stream.readLine();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const QStringList fields = line.split(u'\t');
+    if (fields.size() < 5) continue;
+    rows.append({fields[0], fields[1], fields[2], fields[3], fields[4], fields.value(5)});
+  }
+  return rows;
+}
+
+class PreferencesDialog : public testing::Test {
+ protected:
+  void SetUp() override {
+    FSavedBarSettings = BarSettings();
+    ForgetStore();
+    Prefs = FreshPrefs();
+    InstallUserPrefs(Prefs.get());
+  }
+  void TearDown() override {
+    InstallUserPrefs(nullptr);
+    ForgetStore();
+    BarSettings() = FSavedBarSettings;
+  }
+  static void ForgetStore() {
+    TSRegistry registry;
+    for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
+      registry.DeleteKey(Product().RegistryKey(key));
+  }
+  static std::unique_ptr<TSUserPrefs> FreshPrefs() {
+    auto prefs = std::make_unique<TSUserPrefs>();
+    prefs->CreateObjects();
+    prefs->LoadFromRegistry();
+    return prefs;
+  }
+  QStringList Said() { return Ui.TakeShownTexts(); }
+
+  std::unique_ptr<TSUserPrefs> Prefs;
+  TSScriptedMessageUI Ui;
+
+ private:
+  TSBarSettings FSavedBarSettings;
+};
+
+// Does to the control what the row says; answers the value the preference should hold.
+QString Act(TfrmPreferences& AForm, const TSPrefsRow& ARow) {
+  for (int i = 0; i < AForm.pcPreferences->count(); ++i)
+    if (AForm.pcPreferences->tabText(i) == ARow.Tab) AForm.pcPreferences->setCurrentIndex(i);
+  QWidget* control = AForm.findChild<QWidget*>(ARow.Control);
+  if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    EXPECT_TRUE(box->isEnabled()) << ARow.Control.toStdString();
+    if (ARow.Value == u"toggle" || box->isChecked() != (ARow.Value == u"1")) box->click();
+    return box->isChecked() ? u"1"_s : u"0"_s;
+  }
+  if (auto* edit = qobject_cast<QSpinBox*>(control)) edit->setValue(ARow.Value.toInt());
+  if (auto* slider = qobject_cast<QSlider*>(control)) slider->setValue(ARow.Value.toInt());
+  if (auto* combo = qobject_cast<QComboBox*>(control)) combo->setCurrentIndex(combo->findText(ARow.Value));
+  EXPECT_NE(control, nullptr) << ARow.Control.toStdString();
+  return ARow.Stored.isEmpty() ? ARow.Value : ARow.Stored;
+}
+
+TEST_F(PreferencesDialog, EveryControlWritesItsPreferenceAtOnceOrOnOkAndReadsBack) {
+  const QList<TSPrefsRow> rows = PrefsRows();
+  ASSERT_GT(rows.size(), 40);
+  QList<std::pair<QString, QString>> expected;
+  // The package password of new queries is kept as its hash: no control shows it and the
+  // store never holds it.
+  const QString password = u"Riservata-àè-7"_s;
+  Prefs->PackagePrefs.SetPassword(password);
+  TfrmScriptedPreferences form;
+  form.Script = [&](TfrmScriptedPreferences& f) {
+    EXPECT_EQ(f.pcPreferences->currentIndex(), 0);
+    for (const QLineEdit* edit : f.findChildren<QLineEdit*>()) EXPECT_FALSE(edit->text().contains(password));
+    for (const TSPrefsRow& row : rows) {
+      const QString before = PrefValue(*Prefs, row.Preference);
+      const QString value = Act(f, row);
+      EXPECT_EQ(PrefValue(*Prefs, row.Preference), row.When == u"once" ? value : before)
+          << row.Control.toStdString() << " " << row.When.toStdString();
+      expected.append({row.Preference, value});
+    }
+    f.pbOk->click();
+  };
+  ASSERT_EQ(form.Open(*Prefs), TSModalResult::mrOk);
+  for (const auto& [name, value] : expected) EXPECT_EQ(PrefValue(*Prefs, name), value) << name.toStdString();
+
+  Prefs->SaveToRegistry();
+  const std::unique_ptr<TSUserPrefs> read = FreshPrefs();
+  for (const auto& [name, value] : expected) EXPECT_EQ(PrefValue(*read, name), value) << name.toStdString();
+  const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Tolvar"_s;
+  int files = 0;
+  for (QDirIterator it(store, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    QFile file(it.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(BytesHoldText(file.readAll(), password)) << file.fileName().toStdString();
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST_F(PreferencesDialog, CancelAfterImmediateChangesRestoresPrefsAndBars) {
+  QMainWindow window;
+  auto* manager = new TSBarManager(&window);
+  QToolBar* bar = window.addToolBar(u"Standard"_s);
+  Prefs->ToolBarPrefs.IconKind = TSIconKind::ikSmall;
+  // The bars show the stored size before the dialog opens.
+  ApplyToolBarPrefs(Prefs->ToolBarPrefs);
+  manager->ApplyPrefs();
+  ASSERT_EQ(bar->iconSize().width(), IconKindSize(TSIconKind::ikSmall));
+  const int tabMaxWidth = Prefs->CardPrefs.TabMaxWidth;
+  const bool markTextColor = Prefs->SheetPrefs.Options.Contains(TSSheetPrefsOption::spoMarkTextColor);
+
+  TfrmScriptedPreferences form;
+  form.Script = [&](TfrmScriptedPreferences& f) {
+    f.cmbIconKind->setCurrentIndex(f.cmbIconKind->findText(u"Grandi"_s));
+    EXPECT_EQ(bar->iconSize().width(), IconKindSize(TSIconKind::ikLarge));
+    EXPECT_EQ(manager->GlyphSize(), IconKindSize(TSIconKind::ikLarge));
+    f.txtTabMaxWidth->setValue(tabMaxWidth == 300 ? 301 : 300);
+    f.findChild<QCheckBox*>(u"cbMarkTextColor"_s)->click();
+    f.tbGrayScaleValue->setValue(12);
+    EXPECT_EQ(f.lblGrayScaleValue->text(), u"12");
+    f.pbCancel->click();
+  };
+  EXPECT_EQ(form.Open(*Prefs), TSModalResult::mrCancel);
+  EXPECT_EQ(Prefs->ToolBarPrefs.IconKind, TSIconKind::ikSmall);
+  EXPECT_EQ(bar->iconSize().width(), IconKindSize(TSIconKind::ikSmall));
+  EXPECT_EQ(manager->GlyphSize(), IconKindSize(TSIconKind::ikSmall));
+  EXPECT_EQ(Prefs->CardPrefs.TabMaxWidth, tabMaxWidth);
+  EXPECT_EQ(Prefs->SheetPrefs.Options.Contains(TSSheetPrefsOption::spoMarkTextColor), markTextColor);
+  EXPECT_NE(Prefs->ToolBarPrefs.GrayScaleValue, 12);
+}
+
+TEST_F(PreferencesDialog, RulesOfTheBoxesAndValues) {
+  Prefs->GUIPrefs.Options.Include(TSGUIPrefsOption::gpoCheckPrintoutPageCountLimit);
+  Prefs->GUIPrefs.PrintoutPageCountLimit = 120;
+  Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoShowToolTips);
+  Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoShowShortCuts);
+  Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoShowRecentItemsFirst);
+  Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoShowFullMenusAfterDelay);
+  Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoLargeIcons);
+  Prefs->SheetPrefs.OptionDisplayKinds.Include(TSDisplayKind::dkNone);
+  TfrmScriptedPreferences form;
+  form.Script = [&](TfrmScriptedPreferences& f) {
+    // Without a current datamart there are no favourite layouts to clear.
+    EXPECT_FALSE(f.pbClearSheetLayout->isEnabled());
+    EXPECT_TRUE(f.cbShowShortCuts->isEnabled());
+    f.cbShowToolTips->click();
+    EXPECT_FALSE(f.cbShowShortCuts->isChecked());
+    EXPECT_FALSE(f.cbShowShortCuts->isEnabled());
+    f.cbShowRecentItemsFirst->click();
+    EXPECT_FALSE(f.cbShowFullMenusAfterDelay->isChecked());
+    EXPECT_FALSE(f.cbShowFullMenusAfterDelay->isEnabled());
+    // The limit changed, then its box unchecked: the stored limit stays.
+    f.txtPrintoutPageCountLimit->setValue(400);
+    f.cbCheckPrintoutPageCountLimit->click();
+    EXPECT_FALSE(f.txtPrintoutPageCountLimit->isEnabled());
+    EXPECT_FALSE(f.lblPages->isEnabled());
+    // No box offers dkNone.
+    for (const auto& [box, kind] : f.FDisplayKindBoxes) EXPECT_NE(kind, TSDisplayKind::dkNone);
+    f.pbResetBarButtonPngValues->click();
+    f.pbOk->click();
+  };
+  ASSERT_EQ(form.Open(*Prefs), TSModalResult::mrOk);
+  const TSToolBarPrefsOptions& options = Prefs->ToolBarPrefs.Options;
+  EXPECT_FALSE(options.Contains(TSToolBarPrefsOption::tpoShowToolTips));
+  EXPECT_FALSE(options.Contains(TSToolBarPrefsOption::tpoShowShortCuts));
+  EXPECT_FALSE(options.Contains(TSToolBarPrefsOption::tpoShowFullMenusAfterDelay));
+  // Only the page's four boxes set the options.
+  EXPECT_FALSE(options.Contains(TSToolBarPrefsOption::tpoLargeIcons));
+  EXPECT_FALSE(Prefs->GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoCheckPrintoutPageCountLimit));
+  EXPECT_EQ(Prefs->GUIPrefs.PrintoutPageCountLimit, 120);
+  EXPECT_FALSE(Prefs->SheetPrefs.OptionDisplayKinds.Contains(TSDisplayKind::dkNone));
+  EXPECT_EQ(Prefs->ToolBarPrefs.BlendedEnabledValue, 160);
+  EXPECT_EQ(Prefs->ToolBarPrefs.BlendedDisabledValue, 60);
+  EXPECT_EQ(Prefs->ToolBarPrefs.GrayScaleValue, 150);
+}
+
+TEST_F(PreferencesDialog, FoldersMustExistAndClearingTheRecentListIsNotUndone) {
+  QTemporaryDir folder;
+  const QString missing = folder.filePath(u"nessuna"_s);
+  Prefs->RecentFileList = QStringList{u"/tmp/a.uqf"_s};
+  TfrmScriptedPreferences form;
+  bool stayed = false;
+  form.Script = [&](TfrmScriptedPreferences& f) {
+    f.pbClearRecentFileList->click();
+    f.txtPatternFilesFolder->setText(missing);
+    f.pbOk->click();
+    stayed = f.isVisible();
+    EXPECT_EQ(Said(), QStringList{SplitMessageMarkup(GetEventMessage(9103, {missing})).Text});
+    f.txtPatternFilesFolder->clear();
+    f.pbOk->click();
+    EXPECT_EQ(Said().size(), 1);
+    f.txtPatternFilesFolder->setText(folder.path());
+    f.pbCancel->click();
+  };
+  EXPECT_EQ(form.Open(*Prefs), TSModalResult::mrCancel);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(Prefs->RecentFileList.isEmpty());
+  EXPECT_NE(Prefs->FilePrefs.PatternFilesFolder(), folder.path());
+}
+
+TEST_F(PreferencesDialog, CommandCutsTheRecentListAndSavesAfterOk) {
+  InstallUserPrefs(nullptr);
+  auto form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  ASSERT_TRUE(form->Init());
+  TSUserPrefs& prefs = form->UserPrefs();
+  prefs.FilePrefs.Options.Include(TSFilePrefsOption::fpoShowRecentFileList);
+  prefs.RecentFileList = QStringList{u"/tmp/a.uqf"_s, u"/tmp/b.uqf"_s, u"/tmp/c.uqf"_s};
+  for (const bool ok : {false, true}) {
+    SetShellDialogScript([ok](TfrmDialogForm& AForm) {
+      auto& preferences = dynamic_cast<TfrmPreferences&>(AForm);
+      preferences.txtRecentFileListCount->setValue(2);
+      ok ? preferences.pbOkClick() : preferences.pbCancel->click();
+    });
+    EXPECT_EQ(OpenPreferencesForm(), ok ? TSModalResult::mrOk : TSModalResult::mrCancel);
+    EXPECT_EQ(prefs.RecentFileList.size(), ok ? 2 : 3);
+    if (ok) {
+      EXPECT_EQ(FreshPrefs()->FilePrefs.RecentFileListCount, 2);
+    }
+  }
+  SetShellDialogScript(nullptr);
+  EXPECT_EQ(FreshPrefs()->RecentFileList.size(), 2);
+  form.reset();
+  InstallUserPrefs(Prefs.get());
+}
+
+}  // namespace
