@@ -173,7 +173,6 @@ class LegendItemStyleTest : public LegendFormsTest {
 };
 
 TEST_F(LegendItemStyleTest, OpensAutomaticWithTheCellStyleGreyedAndOkUntouchedIsNoChange) {
-  GTEST_SKIP() << "Known fault: OK without a change answers mrOk instead of mrIgnore";
   const auto before = Image(Style());
   EXPECT_EQ(Run([](TfrmLegendItemStyle& AForm) {
               EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Aspetto voce legenda"));
@@ -186,10 +185,12 @@ TEST_F(LegendItemStyleTest, OpensAutomaticWithTheCellStyleGreyedAndOkUntouchedIs
   EXPECT_TRUE(SameImage(Style(), *before));
 }
 
-// Custom: the cell style is edited live; switched back to automatic it keeps the look shown,
-// for a later switch to custom.
+// Custom: the cell style is edited live. Switched to automatic the item takes the sheet
+// look's cell style while the frame keeps the look shown, which a switch back to custom
+// brings back.
 TEST_F(LegendItemStyleTest, CustomEditsTheCellStyleWhichAutomaticKeeps) {
-  GTEST_SKIP() << "Known fault: a margin typed in the custom cell style does not reach the legend item's style";
+  const int automaticMargin = Style().AcquireGridCellStyle().HorizontalMargin;
+  ASSERT_NE(automaticMargin, 5);
   EXPECT_EQ(Run([&](TfrmLegendItemStyle& AForm) {
               AForm.rbCustom->click();
               EXPECT_FALSE(Style().States.Contains(TSObjectState::osAutomatic)) << "applied at once";
@@ -199,11 +200,17 @@ TEST_F(LegendItemStyleTest, CustomEditsTheCellStyleWhichAutomaticKeeps) {
               EXPECT_EQ(Style().GridCellStyle->HorizontalMargin, 5);
               AForm.rbAutomatic->click();
               EXPECT_FALSE(AForm.frameGridCellStyle->txtHorizontalMargin->isEnabled());
+              EXPECT_EQ(AForm.frameGridCellStyle->txtHorizontalMargin->AsInteger(), 5);
+              EXPECT_EQ(Style().GridCellStyle->HorizontalMargin, automaticMargin) << "the sheet look's";
+              AForm.rbCustom->click();
+              EXPECT_EQ(Style().GridCellStyle->HorizontalMargin, 5) << "the look shown comes back";
+              AForm.rbAutomatic->click();
               AForm.pbOk->click();
             }),
-            TSModalResult::mrOk);
+            TSModalResult::mrIgnore)
+      << "back where it started";
   EXPECT_TRUE(Style().States.Contains(TSObjectState::osAutomatic));
-  EXPECT_EQ(Style().GridCellStyle->HorizontalMargin, 5);
+  EXPECT_EQ(Style().GridCellStyle->HorizontalMargin, automaticMargin);
 }
 
 TEST_F(LegendItemStyleTest, CancelGivesBackTheStyleByteForByte) {
