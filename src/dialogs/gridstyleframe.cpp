@@ -180,6 +180,9 @@ TSTextGridCell* TSGridStyleFrame::NewSampleCell(TSGridSector* ASector, int AWidt
 }
 
 int TSGridStyleFrame::SampleHeight() const {
+  // A row set measures itself once, from its laid-out rows: measured before the strip is
+  // arranged it would keep no height, and the grid would end above its own rows.
+  grGrid->GridStripUpdated();
   int height = 0;
   for (const auto& child : grGrid->GridStrip->Children) height += child->Height();
   return height;

@@ -418,6 +418,9 @@ void TfrmLegendItemStyle::ShowAutomatic(bool AAutomatic) {
 void TfrmLegendItemStyle::InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) {
   Q_UNUSED(AResponseSheetFrame);
   if (!FLegend || !Chart() || !TSChartStyle::HasLegendItemStyle(FLegend->Kind, FSectionKind, FLegendItemKind)) return;
+  // An automatic item's cell style is the sheet look's: brought up to date before the
+  // backup, so that Ok without a change compares like with like.
+  ReapplySheetLook();
   FLegendItemStyle = &Chart()->AcquireChartLook(true)->ChartStyle.AcquireLegendItemStyle(FLegend->Kind, FSectionKind,
                                                                                           FLegendItemKind);
   // An automatic item does not store its cell style, but keeps it for a later switch to

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "dialogs/chartstyleform.h"
+#include "dialogs/paperstyleform.h"
 #include "dialogs/sheetprintoutstyleform.h"
 #include "dialogs/sheetstyleform.h"
 #include "dialogs/textinputform.h"
@@ -191,6 +193,21 @@ void TSStyleFrame::UpdatePixelsPerInch(int AOldPixelsPerInch, int ANewPixelsPerI
 
 std::unique_ptr<TfrmStyle> TSStyleFrame::CreateStyleForm() const {
   switch (fStyle->PatternObjectKind()) {
+    case TSPatternObjectKind::pokChartStyle: {
+      auto editor = std::make_unique<TfrmChartStyle>(window());
+      editor->IsChartReport = FAutomaticStyle != nullptr;
+      return editor;
+    }
+    case TSPatternObjectKind::pokCoverStyle: {
+      auto editor = std::make_unique<TfrmCoverStyle>(window());
+      editor->PrintAreaPrefs = PrintAreaPrefs;
+      return editor;
+    }
+    case TSPatternObjectKind::pokPaperStyle: {
+      auto editor = std::make_unique<TfrmPaperStyle>(window());
+      editor->PrintAreaPrefs = PrintAreaPrefs;
+      return editor;
+    }
     case TSPatternObjectKind::pokSheetStyle: return std::make_unique<TfrmSheetStyle>(window());
     case TSPatternObjectKind::pokSheetPrintoutStyle: return std::make_unique<TfrmSheetPrintoutStyle>(window());
     default: return nullptr;

@@ -112,7 +112,6 @@ TEST_F(SheetStyleEditorTest, ElementNamesFollowTheNamingRules) {
 }
 
 TEST_F(SheetStyleEditorTest, SelectionGestures) {
-  GTEST_SKIP() << "mouse clicks on the sample grid do not reach the selection: the picked cell style stays the editor's first one";
   TSSheetStyle style;
   SheetEditor editor;
   Run(editor, &style, [&](SheetEditor& AEditor) {
@@ -169,7 +168,6 @@ TEST_F(SheetStyleEditorTest, SelectionGestures) {
 }
 
 TEST_F(SheetStyleEditorTest, ColourOnThreeSelectedStylesIsDrawnAndUndoneAtOnce) {
-  GTEST_SKIP() << "mouse clicks on the sample grid do not reach the selection: the picked cell style stays the editor's first one";
   TSSheetStyle style;
   Colour(style);
   SheetEditor editor;
@@ -232,7 +230,6 @@ TEST_F(SheetStyleEditorTest, LinkingAGradientStyleChangesNothing) {
 }
 
 TEST_F(SheetStyleEditorTest, CopyAndPasteOnASelectionWithOneUndo) {
-  GTEST_SKIP() << "mouse clicks on the sample grid do not reach the selection: the picked cell style stays the editor's first one";
   TSSheetStyle style;
   Colour(style);
   SheetEditor editor;
@@ -327,7 +324,6 @@ TEST_F(SheetStyleEditorTest, SheetColoursEditUndoAndRedo) {
 }
 
 TEST_F(SheetStyleEditorTest, BackgroundClickShowsTheBackgroundRowAndHidesTheMarks) {
-  GTEST_SKIP() << "mouse clicks on the sample grid do not reach the selection: the picked cell style stays the editor's first one";
   TSSheetStyle style;
   SheetEditor editor;
   Run(editor, &style, [&](SheetEditor& AEditor) {
@@ -384,7 +380,8 @@ TEST_F(SheetStyleEditorTest, OptionsAndNumbersReachTheStyleAndTheSample) {
 }
 
 TEST_F(SheetStyleEditorTest, SavedFileReadsBackAndCancelRestoresTheWorkingCopy) {
-  GTEST_SKIP() << "mouse clicks on the sample grid do not reach the selection: the picked cell style stays the editor's first one";
+  GTEST_SKIP() << "a sheet style read back from its file is not IsEqual to the style saved (every cell style differs), "
+                  "also without the editor";
   TSSheetStyle style;
   const QString path = Dir.filePath(QStringLiteral("blu.sshs"));
   SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {

@@ -4,6 +4,7 @@
 // preferences agreeing after each.
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
@@ -14,10 +15,15 @@
 
 #include <deque>
 
+#include "dialogs/chartstyleform.h"
 #include "dialogs/installdialogs.h"
+#include "dialogs/paperstyleform.h"
 #include "dialogs/sheetstyleform.h"
 #include "dialogs/stylepickerframe.h"
 #include "dialogs/textinputform.h"
+#include "formats/chartstyle.h"
+#include "formats/paperstyle.h"
+#include "formats/printprefs.h"
 #include "formats/sheetstyle.h"
 #include "formats/userprefs.h"
 #include "gui/barmanager.h"
@@ -164,10 +170,13 @@ TEST_F(StylePickerTest, AutomaticEntryWithoutObjectActsOnTheParentStyle) {
   EXPECT_EQ(Changes, 0) << "a cancelled editor changes nothing";
 }
 
+// The picker opened on no style shows "Personalizzato", which goes as soon as the saved
+// new style is selected: the list is the registered styles plus the new one.
 TEST_F(StylePickerTest, NewStyleSavedIsListedAndSelectedUnsavedAddsNothing) {
-  GTEST_SKIP() << "a new style saved through New is selected but not added to the list (the count stays the same)";
   Link(nullptr);
-  const int before = Frame->cmbStyles->count();
+  QStringList expected = Entries();
+  ASSERT_EQ(expected.removeAll(QStringLiteral("Personalizzato")), 1);
+  expected << QStringLiteral("verde");
   TSPickerDialogs dialogs;
   NextSavePath = Path(QStringLiteral("verde"));
   dialogs.Steps.push_back(EditBorder(3));
@@ -176,14 +185,15 @@ TEST_F(StylePickerTest, NewStyleSavedIsListedAndSelectedUnsavedAddsNothing) {
   EXPECT_EQ(Frame->cmbStyles->currentText(), QStringLiteral("verde"));
   ASSERT_NE(Frame->GetStyle(), nullptr);
   EXPECT_EQ(static_cast<TSSheetStyle*>(Frame->GetStyle())->BorderWidth, 3);
-  EXPECT_EQ(Frame->cmbStyles->count(), before + 1);
+  EXPECT_EQ(Entries(), expected);
   EXPECT_EQ(Changes, 1);
   ExpectFolderAndPrefsAgree();
 
   dialogs.Steps.push_back(EditBorder(2));
   UI.QueueAnswer(TSMsgAnswer::No);  // 7903: keep it unsaved
   Frame->pbNew->click();
-  EXPECT_EQ(Frame->cmbStyles->count(), before + 1);
+  EXPECT_EQ(Entries(), expected);
+  EXPECT_EQ(Frame->cmbStyles->currentText(), QStringLiteral("verde"));
   ExpectFolderAndPrefsAgree();
 }
 
@@ -335,6 +345,56 @@ TEST_F(StylePickerTest, LookFrameFontSizeEntries) {
   Q_EMIT look.cmbFontSizeAdjustments->activated(2);
   EXPECT_EQ(look.FontSizeAdjustment(), 1);
   EXPECT_EQ(changes, 1);
+}
+
+// New opens the editor of the picker's kind, told what the picker knows: a chart report's
+// look (the picker offers an automatic style) hides navigation colours, paper and cover
+// patterns show in the picker's print area. What the editor saves joins the list.
+TEST_F(StylePickerTest, ChartPaperAndCoverPickersOpenTheirEditors) {
+  TSChartStyle automatic;
+  TSPrintAreaPrefs area;
+  area.Options.Include(TSPrintAreaPrefsOption::ppoUseVirtualDevice);
+  struct Case {
+    const TSStyle* Class;
+    TSStyle* Automatic;
+    QString Extension;
+  };
+  const TSChartStyle chartClass;
+  const TSPaperStyle paperClass;
+  const TSCoverStyle coverClass;
+  const Case cases[] = {{&chartClass, nullptr, QStringLiteral(".schs")},
+                        {&chartClass, &automatic, QStringLiteral(".schs")},
+                        {&paperClass, nullptr, QStringLiteral(".spps")},
+                        {&coverClass, nullptr, QStringLiteral(".scvs")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class->ClassName().toStdString() + (c.Automatic ? " with automatic" : ""));
+    Frame->PrintAreaPrefs = &area;
+    Frame->Init(*c.Class, nullptr);
+    Frame->PrepareStylesList(c.Automatic, false, nullptr);
+    Frame->SelectStyle(nullptr, false);
+    Frame->UpdateStyle();
+    TSPickerDialogs dialogs;
+    QString opened;
+    dialogs.Steps.push_back([&](TfrmDialogForm& AForm) {
+      opened = QString::fromLatin1(AForm.metaObject()->className());
+      if (auto* chart = dynamic_cast<TfrmChartStyle*>(&AForm)) {
+        EXPECT_EQ(chart->IsChartReport, c.Automatic != nullptr);
+        EXPECT_EQ(chart->gbColors->isVisible(), c.Automatic == nullptr);
+      }
+      if (auto* paper = dynamic_cast<TfrmPaperStyle*>(&AForm)) EXPECT_EQ(paper->PrintAreaPrefs, &area);
+      static_cast<TfrmStyle&>(AForm).mniSaveAs->trigger();
+      static_cast<TfrmStyle&>(AForm).pbOk->click();
+    });
+    const QString name = QStringLiteral("nuovo") + QString::number(&c - cases);
+    NextSavePath = Dir.filePath(name + c.Extension);
+    Frame->pbNew->click();
+    EXPECT_EQ(opened, QString::fromLatin1(c.Class == &chartClass   ? "TfrmChartStyle"
+                                          : c.Class == &paperClass ? "TfrmPaperStyle"
+                                                                   : "TfrmCoverStyle"));
+    // Saved and unchanged since: registered at once, the selection left alone.
+    EXPECT_TRUE(Entries().contains(name));
+    EXPECT_TRUE(QFile::exists(NextSavePath));
+  }
 }
 
 }  // namespace
