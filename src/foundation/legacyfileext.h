@@ -1,0 +1,11 @@
+// The extensions of the previous major version's documents, which the product's file table
+// recognises beside the current ones.
+#pragma once
+
+#include <QString>
+
+#include "foundation/types.h"
+
+// The extension, with its dot, of the kind's documents in the previous major version:
+// ".zqf" queries, ".zqp" packages; empty for a kind that had none.
+QString LegacyCustomFileExt(TSCustomFileKind AKind);
