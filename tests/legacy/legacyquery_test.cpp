@@ -22,10 +22,12 @@
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "query/request.h"
+#include "query/hook.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "repository/datamart.h"
 #include "repository/filter.h"
+#include "repository/hookday.h"
 #include "repository/period.h"
 #include "repository/script.h"
 #include "repository/user.h"
@@ -259,6 +261,34 @@ TEST_F(LegacyQuery, ObjectsWithoutRightsAreDroppedForTheRestrictedUserOnly) {
     Host.Warehouses.clear();
     Demo.Close();
   }
+}
+
+// A hook is assembled over its records and applied by the linked or parametric one; a
+// linked record before its hook day is ignored, and the standard protection then covers
+// the time too.
+TEST_F(LegacyQuery, HooksAreAppliedOnceTheirHookDayIsKnown) {
+  ASSERT_TRUE(OpenDemo(u"Admin"_s));
+  QStringList records = DemoHead();
+  records << u"2100\tMESE"_s << u"2200\thkLinked"_s << u"2230\tMESE\t-5\t-5"_s << u"2220\tCHIUSURA\tMESE\t-1"_s
+          << u"2230\tMESE\t-2\t0"_s << u"210\tpkStandard"_s;
+  TSQueryFile file;
+  ASSERT_TRUE(file.LoadFromFile(Write(u"aggancio.zqf"_s, records))) << Dialogs();
+  EXPECT_EQ(Shown(8107), 0) << Dialogs();
+  const TSRequest& request = *file.GetQuery()->Request;
+  const TSHook& hook = *request.Hook(0);
+  EXPECT_EQ(hook.Kind, TSHookKind::hkLinked);
+  ASSERT_NE(hook.LinkedPeriod, nullptr);
+  EXPECT_EQ(hook.LinkedPeriod->GetCode(), u"MESE"_s);
+  EXPECT_EQ(hook.LinkedOffsets, (std::array<qint32, 2>{-2, 0}));
+  for (const auto& reference : hook.HookReferences) {
+    ASSERT_NE(reference->HookDay, nullptr);
+    EXPECT_EQ(reference->HookDay->GetCode(), u"CHIUSURA"_s);
+    EXPECT_EQ(reference->Offset, -1);
+    EXPECT_EQ(reference->OffsetPeriodScale, TSPeriodScale::psMonth);
+  }
+  EXPECT_EQ(request.ProtectionKinds,
+            (TSProtectionKinds{TSProtectionKind::prkRequestSceneries, TSProtectionKind::prkRequestLevelEntities,
+                               TSProtectionKind::prkRequestQuantityEntities, TSProtectionKind::prkRequestTime}));
 }
 
 // A file that cannot be bound or read gives no document, after one message saying why.
