@@ -291,6 +291,26 @@ TEST_F(LegacyQuery, HooksAreAppliedOnceTheirHookDayIsKnown) {
                                TSProtectionKind::prkRequestQuantityEntities, TSProtectionKind::prkRequestTime}));
 }
 
+// A calendar of the template's theme becomes the request's; an unknown one is dropped and told.
+TEST_F(LegacyQuery, CalendarsComeFromTheTemplatesTheme) {
+  ASSERT_TRUE(OpenDemo(u"Admin"_s));
+  const struct {
+    const char16_t* Code;
+    bool Taken;
+  } cases[] = {{u"ESERCIZIO", true}, {u"NESSUNO", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.Code).toStdString());
+    QStringList records = DemoHead();
+    records << u"2090\t"_s + QString::fromUtf16(c.Code);
+    TSQueryFile file;
+    ASSERT_TRUE(file.LoadFromFile(Write(u"calendario.zqf"_s, records))) << Dialogs();
+    const TSCalendar* calendar = file.GetQuery()->Request->Calendar;
+    EXPECT_EQ(calendar ? calendar->GetCode() : QString(), c.Taken ? QString::fromUtf16(c.Code) : QString());
+    EXPECT_EQ(Shown(8107), c.Taken ? 0 : 1) << Dialogs();
+    ui.Dialogs.clear();
+  }
+}
+
 // A file that cannot be bound or read gives no document, after one message saying why.
 TEST_F(LegacyQuery, DamagedFilesFailWithTheirMessage) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
