@@ -11,6 +11,7 @@
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
 #include "legacy/legacyconnections.h"
+#include "legacy/legacyfile.h"
 #include "platform/account.h"
 #include "printing/sheetreportservices.h"
 #include "query/installdisplays.h"
@@ -31,6 +32,8 @@ int main(int argc, char* argv[]) {
   InstallDisplays();
   // Facts, themes and templates open with their kernels and refresh their data ranges.
   InstallKernelObjectModel();
+  // The previous version's query and package files open as current documents.
+  InstallLegacyFiles();
   // Captions, titles and headers that begin with "=" run on the program's own scripter.
   InstallScripting();
   // Response sheets make, keep and print their reports through the printing library.

@@ -147,7 +147,8 @@ bool TSCustomFile::LoadFromFile(const QString& AFilePath) {
     NotifyEvent(9047, {fileName});
     return false;
   }
-  if (!CheckPassword()) return false;
+  // A legacy import asks for its document's password while reading it.
+  if (!Flags.Contains(TSCustomFileFlag::cffLegacy) && !CheckPassword()) return false;
   if (!LockFile() && NotifyEvent(7112, {fileName}) != TSMsgAnswer::Yes) return false;
   if (tagFile->Flags.Contains(TSTagFileFlag::tffModified)) {
     if (tagFile->Flags.Contains(TSTagFileFlag::tffInvalid)) NotifyEvent(8423, {fileName});

@@ -9,6 +9,7 @@
 #include "foundation/guiservices.h"
 #include "foundation/helpers.h"
 #include "foundation/identity.h"
+#include "foundation/legacyfileext.h"
 #include "foundation/paths.h"
 #include "platform/registry.h"
 
@@ -191,22 +192,28 @@ bool TSProduct::FileNameToCustomFileKind(const QString& AFileName, TSCustomFileK
   const qsizetype dot = name.lastIndexOf(u'.');
   if (dot < 0) return false;
   const QString ext = name.mid(dot);
-  // The previous major version's documents carry .zqf (queries) and .zqp (packages).
-  const struct {
-    TSCustomFileKind Kind;
-    const char16_t* Legacy;
-  } kinds[] = {{TSCustomFileKind::cfkQuery, u".zqf"},
-               {TSCustomFileKind::cfkPackage, u".zqp"},
-               {TSCustomFileKind::cfkWorkArea, nullptr}};
-  for (const auto& k : kinds) {
-    if (ext.compare(GetCustomFileExt(k.Kind, true), Qt::CaseInsensitive) == 0 ||
-        (k.Legacy && ext.compare(QString::fromUtf16(k.Legacy), Qt::CaseInsensitive) == 0)) {
-      AKind = k.Kind;
+  for (const TSCustomFileKind kind : EnumValues<TSCustomFileKind>()) {
+    const QString legacy = LegacyCustomFileExt(kind);
+    if (ext.compare(GetCustomFileExt(kind, true), Qt::CaseInsensitive) == 0 ||
+        (!legacy.isEmpty() && ext.compare(legacy, Qt::CaseInsensitive) == 0)) {
+      AKind = kind;
       return true;
     }
   }
   return false;
 }
+
+QString LegacyCustomFileExt(TSCustomFileKind AKind) {
+  // The previous major version's documents carry .zqf (queries) and .zqp (packages).
+  switch (AKind) {
+    case TSCustomFileKind::cfkQuery: return QStringLiteral(".zqf");
+    case TSCustomFileKind::cfkPackage: return QStringLiteral(".zqp");
+    case TSCustomFileKind::cfkWorkArea: break;
+  }
+  return {};
+}
+
+QString LegacyVersionCaption() { return QStringLiteral("Pellam 3.x"); }
 
 TSClientKind TSProduct::DetectClientKind(const QProcessEnvironment& AEnvironment) {
   for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION"})

@@ -41,6 +41,7 @@
 #include "repository/repository.h"
 #include "shell/customform.h"
 #include "shell/ddehandler.h"
+#include "shell/legacyfilesfilter.h"
 #include "shell/formfiledocument.h"
 #include "shell/recentfilelist.h"
 #include "query/task.h"
@@ -832,7 +833,9 @@ void TfrmPellam::FileOpen() {
   TSWaitScope wait(true);
   TSFilePrefs& prefs = UserPrefs().FilePrefs;
   QStringList paths;
-  if (!RunOpenDialog(paths, prefs.CustomFilesInitialDir(), GetCustomFilesFilter(), QStringLiteral("Apri"))) return;
+  if (!RunOpenDialog(paths, prefs.CustomFilesInitialDir(), GetCustomFilesFilter() + u'|' + GetLegacyFilesFilter(),
+                     QStringLiteral("Apri")))
+    return;
   // The next dialog starts where this file was found: the file preferences keep that folder
   // in place of the process's current folder, which nothing else here reads.
   prefs.SetWorkingFolder(QFileInfo(paths.constFirst()).absolutePath());

@@ -4,12 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "foundation/list.h"
+#include "foundation/tagfile.h"
 #include "legacy/legacyconnections.h"
 #include "legacy/legacyconversion.h"
+#include "legacy/legacyfile.h"
 #include "legacy/legacymart.h"
 #include "platform/registry.h"
+#include "query/queryfile.h"
 #include "repository/datamart.h"
 
 int FuzzLegacyConnections(const uint8_t* AData, size_t ASize) {
@@ -46,5 +50,51 @@ int FuzzLegacyMart(const uint8_t* AData, size_t ASize) {
     ConvertLegacyMart(datamart, mart, nullptr);
   } catch (const TSLegacyConversionError&) {
   }
+  return 0;
+}
+
+namespace {
+
+// Reads AImage as a legacy package into a new package document, as a file would be read.
+void ReadLegacyPackageImage(const QByteArray& AImage, bool AOpen) {
+  static const bool installed = [] {
+    InstallLegacyFiles();
+    return true;
+  }();
+  Q_UNUSED(installed);
+  auto tagFile = TSTagFile::Create(TSTagFileClass::tfc400);
+  if (!tagFile->LoadFromStream(AImage, false)) return;
+  TSPackageFile package;
+  try {
+    tagFile->BeginOfFile();
+    if (tagFile->IsEOF() || !package.CheckKindNumber(tagFile->GetInteger(0))) return;
+    tagFile->Next();
+    if (package.ReadFromTagFile(*tagFile) && AOpen) package.Open();
+  } catch (const TSTagFileAbort&) {
+  } catch (const std::exception&) {
+  }
+  package.Close();
+}
+
+QByteArray LegacyBlock(const QByteArray& ABytes) {
+  QByteArray length(4, 0);
+  qToLittleEndian<quint32>(quint32(ABytes.size()), length.data());
+  return '\x08' + length + ABytes;
+}
+
+}  // namespace
+
+int FuzzLegacyQuery(const uint8_t* AData, size_t ASize) {
+  static const QByteArray mart = [] {
+    QFile file(QStringLiteral(ULMARO_LEGACY_MART_FIXTURE));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  const QByteArray query(reinterpret_cast<const char*>(AData), qsizetype(ASize));
+  ReadLegacyPackageImage("1\t0\t\n2000\t" + LegacyBlock(mart) + "\n3000\t" + LegacyBlock(query) + '\n', false);
+  return 0;
+}
+
+int FuzzLegacyPackage(const uint8_t* AData, size_t ASize) {
+  ReadLegacyPackageImage(QByteArray(reinterpret_cast<const char*>(AData), qsizetype(ASize)), true);
   return 0;
 }

@@ -25,4 +25,19 @@ TEST(LegacyMartFuzz, CommittedSeedsAndDamagedDefinitionsRunCleanly) {
   ulmaro::test::RunDamagedImage(FuzzLegacyMart, seed.readAll(), 200, random);
 }
 
+// The query target reads each seed into a package of the fixture datamart; the package
+// target also opens what it read.
+TEST(LegacyDocumentsFuzz, CommittedSeedsAndDamagedDocumentsRunCleanly) {
+  ulmaro::test::RunCommittedSeeds(FuzzLegacyQuery, QStringLiteral("legacyquery"));
+  ulmaro::test::RunCommittedSeeds(FuzzLegacyPackage, QStringLiteral("legacypackage"));
+  QRandomGenerator random(58);
+  using TSSeed = std::pair<ulmaro::test::TSFuzzTarget, QString>;
+  for (const auto& [target, seed] : {TSSeed{FuzzLegacyQuery, QStringLiteral("legacyquery/package_query")},
+                                     TSSeed{FuzzLegacyPackage, QStringLiteral("legacypackage/package")}}) {
+    QFile file(ulmaro::test::TestDataPath(QStringLiteral("../fuzz/corpus/") + seed));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << seed.toStdString();
+    ulmaro::test::RunDamagedImage(target, file.readAll(), 50, random);
+  }
+}
+
 }  // namespace

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "data/dataengine.h"
+#include "foundation/formatsettings.h"
 #include "foundation/messages.h"
+#include "foundation/product.h"
 #include "foundation/printoutabort.h"
 #include "query/kernel.h"
 #include "formats/userprefs.h"
@@ -22,6 +24,7 @@
 #include "shell/eventsound.h"
 #include "shell/filedialogs.h"
 #include "shell/formlaunchers.h"
+#include "shell/legacyfilesfilter.h"
 #include "shell/printoutabortui.h"
 #include "shell/scriptrun.h"
 #include "shell/singleforms.h"
@@ -110,6 +113,30 @@ TEST_F(ScriptRoutines, CheckingAControlsText) {
 }
 
 // ---- sounds
+
+// The open dialog's entries of the previous version's files follow the product's word order.
+TEST(LegacyFilesFilter, ListsBothLegacyKindsInTheProductsLanguage) {
+  const struct {
+    int LocaleID;
+    const char16_t* Expected;
+  } cases[] = {
+      {LocaleItalian,
+       u"File Pellam 3.x (*.zqf;*.zqp)|*.zqf;*.zqp|File query Pellam 3.x (*.zqf)|*.zqf"
+       u"|File package Pellam 3.x (*.zqp)|*.zqp"},
+      {LocaleEnglishUK,
+       u"Pellam 3.x File (*.zqf;*.zqp)|*.zqf;*.zqp|Pellam 3.x Query File (*.zqf)|*.zqf"
+       u"|Pellam 3.x Package File (*.zqp)|*.zqp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.LocaleID);
+    TSProduct product;
+    product.SetLocaleID(c.LocaleID);
+    InstallProduct(&product);
+    const QString filter = GetLegacyFilesFilter();
+    InstallProduct(nullptr);
+    EXPECT_EQ(filter, QString::fromUtf16(c.Expected));
+  }
+}
 
 TEST(EventSound, PlaysOnlyWhileTheUserWantsSounds) {
   TSUserPrefs prefs;

@@ -14,6 +14,7 @@
 #include "gui/chrometabs.h"
 #include "gui/guihelpers.h"
 #include "query/queryfile.h"
+#include "shell/legacyfilesfilter.h"
 #include "notedocument.h"
 #include "shellfixture.h"
 
@@ -275,7 +276,8 @@ TEST_F(WorkArea, TheOpenCommandOpensEveryChosenDocumentAndStartsThereNextTime) {
   SetOpenDialogHandler(nullptr);
   EXPECT_EQ(Notes(), QStringList({u"prima"_s, u"seconda"_s}));
   ASSERT_EQ(offered.size(), 2);
-  EXPECT_EQ(offered[0], start + u"|Apri|"_s + GetCustomFilesFilter());
+  // The previous version's files are offered after the current kinds.
+  EXPECT_EQ(offered[0], start + u"|Apri|"_s + GetCustomFilesFilter() + u'|' + GetLegacyFilesFilter());
   EXPECT_EQ(Form->UserPrefs().FilePrefs.CustomFilesInitialDir(), Dir.path());
   EXPECT_EQ(Form->UserPrefs().RecentFileList.mid(0, 2),
             QStringList({Dir.filePath(u"b.sqry"_s), Dir.filePath(u"a.sqry"_s)}));

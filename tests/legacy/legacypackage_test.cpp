@@ -1,0 +1,188 @@
+// Packages of the previous version: the embedded datamart becomes the package's own, the
+// embedded query is bound to its template, hook days, data range and data blocks arrive,
+// and the password is asked once.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include "formats/packageprefs.h"
+#include "foundation/tagfile.h"
+#include "foundation/zipcrypt.h"
+#include "legacy/legacyfile.h"
+#include "legacy/legacyquery.h"
+#include "query/dataenginestream.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "query/package.h"
+#include "query/query.h"
+#include "query/queryfile.h"
+#include "query/request.h"
+#include "repository/datamart.h"
+#include "repository/datarange.h"
+#include "repository/dimension.h"
+#include "repository/hookday.h"
+#include "repository/library.h"
+#include "repository/localization.h"
+#include "support/scripteddocumenthost.h"
+#include "support/scriptedui.h"
+#include "support/testenv.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// A field holding any bytes: the block marker, four bytes of length, the bytes.
+QByteArray Block(const QByteArray& ABytes) {
+  QByteArray length(4, 0);
+  qToLittleEndian<quint32>(quint32(ABytes.size()), length.data());
+  return '\x08' + length + ABytes;
+}
+
+QByteArray PackageMartImage() {
+  QFile file(TestDataPath(u"legacy/mart.txt"_s));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray QueryImage() {
+  return "0\n100\tDW\n110\tvendite\n120\tLAY1\n200\trmDesign\tAdmin\t40000\n220\tpmSave\n3000\tCLIENTE\n"
+         "4000\tIMPORTO\n";
+}
+
+// The package's records; AMart replaces the datamart definition.
+QByteArray PackageImage(const QByteArray& APassword, const QByteArray& AMart = PackageMartImage()) {
+  QList<QByteArray> records{
+      "1\t0\t" + APassword,
+      "1100\tVendite in pacchetto\t0\t40000.5\t40001.25",
+      "1500\tCHIUSURA\tChiusura mensile\t40100.75",
+      "1500\t.._TODAY_HOOKDAY\tOggi\t40200",
+      "2000\t" + Block(AMart),
+      "1500\tULTIMO\tUltimo caricamento\t40300",
+      "3000\t" + Block(QueryImage()),
+      "4000\t40000\t40500",
+      "6000\tCLIENTE\t" + Block("C1\tRossi\n"),
+      "6000\tNESSUNA\t" + Block("x\n"),
+      "8888\ta record of no known kind",
+      "7000\t" + Block("C1\t100\n"),
+  };
+  return records.join('\n') + '\n';
+}
+
+class LegacyPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallKernelObjectModel();
+    InstallDisplays();
+    InstallLegacyFiles();
+  }
+  void TearDown() override { SetLegacyFileReader({}); }
+
+  QString Write(const QByteArray& AImage) {
+    const QString path = Folder.filePath(u"mensile.zqp"_s);
+    EXPECT_TRUE(TSZipCrypt().ZipStreamToFile(AImage, path, {}, TagFileKey));
+    return path;
+  }
+  std::string Dialogs() {
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& dialog : ui.Dialogs) texts << dialog.Text;
+    return texts.join(u" | "_s).toStdString();
+  }
+
+  TSScriptedMessageUI ui;
+  TSScriptedDocumentHost Host;
+  QTemporaryDir Folder;
+};
+
+TEST_F(LegacyPackage, BecomesAPackageWithItsOwnDatamartQueryAndData) {
+  TSPackageFile file;
+  ASSERT_TRUE(file.LoadFromFile(Write(PackageImage({})))) << Dialogs();
+  EXPECT_EQ(Host.PasswordPrompts, 0);
+  EXPECT_TRUE(file.Modified());
+  EXPECT_FALSE(file.PackagePrefs->HasPassword());
+
+  TSPackage& package = *file.Package;
+  TSDatamart& datamart = *package.GetDatamart();
+  EXPECT_EQ(datamart.GetCode(), u"VENDITE"_s);
+  EXPECT_EQ(package.GetDatawarehouse()->GetCode(), u"DW"_s);
+  EXPECT_FALSE(datamart.States.Contains(TSObjectState::osLegacy));
+  EXPECT_EQ(package.ExecutionDateTime, 40000.5);
+  EXPECT_EQ(package.DataUpdateDateTime, 40001.25);
+  EXPECT_EQ(package.DatabaseEngineFileFormatVersion, 4000000);
+
+  // The query on the converted template, without any rights test.
+  TSQuery& query = *package.Query;
+  ASSERT_NE(query.KernelObject, nullptr);
+  EXPECT_EQ(query.KernelObject->GetCode(), u"LAY1"_s);
+  ASSERT_EQ(query.Request->LevelEntities.Count(), 1);
+  EXPECT_EQ(static_cast<TSCodeObject*>(query.Request->LevelEntities[0])->GetCode(), u"CLIENTE"_s);
+  // A package always loads, whatever the embedded query's permissions say.
+  EXPECT_TRUE(file.HasPermission(TSPermission::peLoad));
+  EXPECT_TRUE(file.CustomFormFilePrefs->Permissions.Contains(TSPermission::peLoad));
+  const TSDataRange* range = query.KernelObject->AcquireDataRange();
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->BeginDate, 40000);
+  EXPECT_EQ(range->EndDate, 40500);
+
+  // Hook days: one made before the definition, the built-in today, and one that follows
+  // the definition in the file (applied at the end).
+  const struct {
+    const char16_t* Code;
+    TDateTime Date;
+  } hookDays[] = {{u"CHIUSURA", 40100}, {u"ULTIMO", 40300}};
+  for (const auto& expected : hookDays) {
+    auto* hookDay = static_cast<TSHookDay*>(datamart.Library->HookDays.FindByCode(QString::fromUtf16(expected.Code)));
+    ASSERT_NE(hookDay, nullptr) << QString::fromUtf16(expected.Code).toStdString();
+    EXPECT_EQ(hookDay->HookDate, expected.Date);
+  }
+  auto* today = static_cast<TSHookDay*>(datamart.AcquireSystemObject(TSSystemObjectKind::sokTodayHookDay));
+  ASSERT_NE(today, nullptr);
+  EXPECT_EQ(today->HookDate, 40200);
+  EXPECT_EQ(datamart.Library->HookDays.FindByCode(QString::fromUtf16(LegacyTodayHookDayCode)), nullptr);
+
+  // The lookup of a dimension the datamart lacks is skipped; the others stay as blocks.
+  ASSERT_EQ(package.DataEngineStreams.size(), 2u);
+  const TSDataEngineStream& lookup = *package.DataEngineStreams[0];
+  EXPECT_EQ(lookup.DataEngineKind, TSDataEngineKind::dekLookup);
+  EXPECT_EQ(lookup.FileFormatVersion, 4000000);
+  ASSERT_EQ(lookup.LevelEntities.size(), 1u);
+  EXPECT_EQ(lookup.LevelEntities[0]->GetCode(), u"CLIENTE"_s);
+  EXPECT_EQ(lookup.DataStream->Bytes(), QByteArray("C1\tRossi\n"));
+  EXPECT_EQ(package.DataEngineStreams[1]->DataEngineKind, TSDataEngineKind::dekShot);
+}
+
+// The password is asked once; a wrong one or a cancel gives no document, and the package
+// keeps only its hash.
+TEST_F(LegacyPackage, PasswordIsAskedOnce) {
+  const struct {
+    QStringList Typed;
+    bool Loads;
+  } cases[] = {{{u"segreto1"_s}, true}, {{u"sbagliata"_s}, false}, {{}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed.join(u',').toStdString());
+    Host.Passwords = c.Typed;
+    Host.PasswordPrompts = 0;
+    TSPackageFile file;
+    EXPECT_EQ(file.LoadFromFile(Write(PackageImage("segreto1"))), c.Loads) << Dialogs();
+    EXPECT_EQ(Host.PasswordPrompts, 1);
+    if (!c.Loads) continue;
+    EXPECT_TRUE(file.PackagePrefs->Options.Contains(TSPackagePrefsOption::ppoPassword));
+    EXPECT_TRUE(file.PackagePrefs->VerifyPassword(u"segreto1"_s));
+  }
+}
+
+// A datamart definition that cannot be read ends the import with 9373, which names the file.
+TEST_F(LegacyPackage, DamagedDefinitionGivesNoDocument) {
+  QByteArray mart = PackageMartImage();
+  // A field of a table the definition does not have.
+  mart.replace("3\t0\tCOD_CLIENTE", "3\t99\tCOD_CLIENTE");
+  TSPackageFile file;
+  EXPECT_FALSE(file.LoadFromFile(Write(PackageImage({}, mart))));
+  DrainDeferredMessages();
+  ASSERT_FALSE(ui.Dialogs.isEmpty());
+  EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"mensile.zqp"_s)) << Dialogs();
+}
+
+}  // namespace
