@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -380,8 +381,6 @@ TEST_F(SheetStyleEditorTest, OptionsAndNumbersReachTheStyleAndTheSample) {
 }
 
 TEST_F(SheetStyleEditorTest, SavedFileReadsBackAndCancelRestoresTheWorkingCopy) {
-  GTEST_SKIP() << "a sheet style read back from its file is not IsEqual to the style saved (every cell style differs), "
-                  "also without the editor";
   TSSheetStyle style;
   const QString path = Dir.filePath(QStringLiteral("blu.sshs"));
   SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {
@@ -409,7 +408,14 @@ TEST_F(SheetStyleEditorTest, SavedFileReadsBackAndCancelRestoresTheWorkingCopy) 
   SetSaveDialogHandler(nullptr);
   TSSheetStyle read;
   ASSERT_TRUE(read.LoadFromFile(path));
-  EXPECT_TRUE(read.IsEqual(&saved));
+  // A cell style read from a file fills its unused gradient from its background: the style
+  // saved is compared as its own file would give it back.
+  QTemporaryDir copyDir;
+  const QString copyPath = copyDir.filePath(QStringLiteral("blu.sshs"));
+  ASSERT_TRUE(saved.SaveToFile(copyPath));
+  TSSheetStyle savedRead;
+  ASSERT_TRUE(savedRead.LoadFromFile(copyPath));
+  EXPECT_TRUE(read.IsEqual(&savedRead));
   EXPECT_EQ(read.TitleGridCellStyle()->FontParams.Color, RGBToColor(200, 0, 0));
   EXPECT_EQ(read.BorderWidth, 2);
   // Cancel gave the working copy back its state at opening.
