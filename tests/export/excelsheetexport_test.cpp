@@ -356,34 +356,40 @@ TEST_F(ExcelSheetExport, TheRegionSheetsCsvCarriesTheDatabaseSums) {
   EXPECT_EQ(exported, expected);
 }
 
-// 299 daily intervals and the region column make 300 columns: a 97 workbook asks 7355; No
-// refuses with 9865 naming 300 and 256 and writes nothing, Yes writes the 2007 workbook,
-// zipped as the prefs ask, its one member named with the real extension.
-// Disabled: the request of 299 daily intervals is refused by its check without a message,
-// so no sheet of 300 columns comes to export.
-TEST_F(ExcelSheetExport, DISABLED_ThreeHundredColumnsAskForTheNewerWorkbook) {
-  TSDemoCase days;
-  days.IntervalPeriod = u"GIORNO"_s;
-  days.IntervalCount = 299;
-  days.End = QDate(2011, 10, 26);
-  TSResponseSheet* sheet = DemoSheet(days);
+// The provinces on the pivot with six measures each make more than 256 columns: a 97
+// workbook asks 7355; Yes writes the 2007 workbook, zipped as the prefs ask, its one member
+// named with the real extension; No refuses with 9865 naming the column count and 256 and
+// writes nothing.
+TEST_F(ExcelSheetExport, MoreThan256ColumnsAskForTheNewerWorkbook) {
+  TSDemoCase wide;
+  wide.Levels = {u"PROVINCIA"_s, u"CATEGORIA"_s};
+  wide.Measures = {u"IMPORTO"_s, u"QUANTITA"_s, u"NUM_RIGHE"_s, u"NUM_DOCUMENTI"_s, u"PREZZO_MEDIO"_s, u"SCONTO"_s};
+  wide.Pivot = true;
+  TSResponseSheet* sheet = DemoSheet(wide);
   ASSERT_NE(sheet, nullptr);
   TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
   prefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls97;
   prefs.XLSExportFormat.Options = {};
-  ui.QueueAnswer(TSMsgAnswer::No);
-  EXPECT_FALSE(ExportSheetToXLS(*sheet, Dir.path(), u"giorni"_s, prefs));
-  EXPECT_TRUE(ui.DialogTexts().contains(GetEventMessage(9865, {u"300"_s, u"256"_s}))) << ui.DialogTexts().join(u'|').toStdString();
-  EXPECT_TRUE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-
   prefs.Options.Include(TSExportPrefsOption::epoCompressed);
   ui.QueueAnswer(TSMsgAnswer::Yes);
-  ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"giorni"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
-  EXPECT_EQ(prefs.OpenFilePath, Dir.filePath(u"giorni.zip"_s));
+  ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"province"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(prefs.OpenFilePath, Dir.filePath(u"province.zip"_s));
   const QJsonObject dumped = DumpExportedWorkbook(prefs.OpenFilePath);
-  EXPECT_EQ(dumped[u"member"].toString(), u"giorni.xlsx"_s);
-  EXPECT_EQ(TSDumpedSheet(dumped).LastColumn, 299);
-  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"giorni.zip"_s});
+  EXPECT_EQ(dumped[u"member"].toString(), u"province.xlsx"_s);
+  const int columns = TSDumpedSheet(dumped).LastColumn + 1;
+  ASSERT_GT(columns, 256);
+  const QStringList asked = ui.DialogTexts();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains(u"Excel 2007 e superiori"_s)) << asked[0].toStdString();
+
+  ui.Dialogs.clear();
+  prefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls97;
+  prefs.Options.Exclude(TSExportPrefsOption::epoCompressed);
+  ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_FALSE(ExportSheetToXLS(*sheet, Dir.path(), u"province"_s, prefs));
+  EXPECT_TRUE(ui.DialogTexts().contains(GetEventMessage(9865, {QString::number(columns), u"256"_s})))
+      << ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"province.zip"_s});
 }
 
 class TSRecordingSpreadsheetOpener : public TSSpreadsheetOpener {
