@@ -39,7 +39,7 @@
 #include "repository/theme.h"
 #include "support/allocations.h"
 #include "support/compare.h"
-#include "support/demohome.h"
+#include "support/demosheet.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -49,70 +49,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
 
-class TSRsBenchMessages : public TSMessageUI {
- public:
-  TSRsBenchMessages() { SetMessageUI(this); }
-  ~TSRsBenchMessages() override { SetMessageUI(nullptr); }
-  TSMsgBoxResult ShowDialog(const TSMsgBoxRequest& ARequest) override {
-    Shown += ARequest.Text + u'\n';
-    return {ARequest.Buttons.isEmpty() ? int(TSMsgAnswer::OK) : ARequest.Buttons.first().Answer, false};
-  }
-  void SetStatusText(const QString&) override {}
-  void SetClipboardText(const QString&) override {}
-  QString Shown;
-};
-
-// The demo with its rows, the query executed once and its sheet open.
-struct TSRsBenchDemo {
-  TSRsBenchDemo() { Error = Open(); }
-  // Empty when the sheet is open; otherwise why not.
-  std::string Open() {
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "ULMARO_HOME"})
-      qputenv(variable, QFile::encodeName(Home.Folder.path()));
-    if (!Home.Written || !PutDemoDatabase(Home.Demo(), Home.Error)) return "the demo was not written";
-    InstallDataAccess();
-    InstallKernelObjectModel();
-    InstallDisplays();
-    TSDatamart* datamart = OpenDemoDatamart(Home.Folder.path(), Repository);
-    if (!datamart) return "the demo datamart did not open";
-    auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    Query = std::make_unique<TSQuery>(datamart->PlayGroundGrant);
-    Query->KernelObject = tpl;
-    if (!tpl || !Query->Open()) return "the query did not open";
-    TSLibrary& library = *datamart->Library;
-    TSRequest& r = *Query->Request;
-    for (const QString& code : {u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s, u"ARTICOLO"_s})
-      r.LevelEntities.Add(library.Dimensions.FindByCode(code));
-    for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s}) r.QuantityEntities.Add(library.Measures.FindByCode(code));
-    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
-    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
-    r.IntervalCount = 12;
-    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 86399.0 / 86400.0,
-                                              true);
-    Query->Response->CheckHasResponseSheets();
-    if (!r.Check(false) || !Query->Execute()) return "the query did not run: " + Messages.Shown.toStdString();
-    Sheet = static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0]);
-    if (!Sheet->Opened()) return "the sheet did not open";
-    Sheet->LinkDisplays();
-    return {};
-  }
-  ~TSRsBenchDemo() {
-    if (Query) Query->Close();
-    Query.reset();
-    if (Repository) Repository->Close();
-    TSRepository::SetDemoActivation(nullptr);
-  }
-
-  TSRsBenchMessages Messages;
-  TSDemoHome Home{ConfigureDemoSQLite};
-  std::unique_ptr<TSRepository> Repository;
-  std::unique_ptr<TSQuery> Query;
-  TSResponseSheet* Sheet = nullptr;
-  std::string Error;
-};
-
-TSRsBenchDemo& Demo() {
-  static TSRsBenchDemo demo;
+TSBenchDemoSheet& Demo() {
+  static TSBenchDemoSheet demo;
   return demo;
 }
 
@@ -155,7 +93,7 @@ double PlainRecordLoop(TSDataStack& AStack) {
 }
 
 void BM_ResponseSheetOpening(benchmark::State& AState) {
-  TSRsBenchDemo& demo = Demo();
+  TSBenchDemoSheet& demo = Demo();
   if (!demo.Error.empty()) return AState.SkipWithError(demo.Error.c_str());
   TSResponseSheet& sheet = *demo.Sheet;
   double first = 0, best = 1e300;
@@ -183,7 +121,7 @@ void BM_ResponseSheetOpening(benchmark::State& AState) {
 }
 
 void BM_ResponseSheetEveryNumber(benchmark::State& AState) {
-  TSRsBenchDemo& demo = Demo();
+  TSBenchDemoSheet& demo = Demo();
   if (!demo.Error.empty()) return AState.SkipWithError(demo.Error.c_str());
   TSResponseSheet& sheet = *demo.Sheet;
   long long cells = 0, peak = 0;
@@ -213,7 +151,7 @@ void BM_ResponseSheetEveryNumber(benchmark::State& AState) {
 }
 
 void BM_ResponseSheetEveryText(benchmark::State& AState) {
-  TSRsBenchDemo& demo = Demo();
+  TSBenchDemoSheet& demo = Demo();
   if (!demo.Error.empty()) return AState.SkipWithError(demo.Error.c_str());
   TSResponseSheet& sheet = *demo.Sheet;
   long long cells = 0, peak = 0, characters = 0;

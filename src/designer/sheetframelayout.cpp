@@ -21,6 +21,7 @@
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
+#include "query/sheetscreenextents.h"
 #include "query/slice.h"
 #include "repository/measure.h"
 
@@ -62,12 +63,6 @@ std::vector<TSColumnOption*> LayoutSectionColumnOptions(const TSSection& ASectio
     for (const auto& column : slice->Columns)
       if (column->ColumnOption && seen.insert(column->ColumnOption).second) options.push_back(column->ColumnOption);
   return options;
-}
-
-// The widest extent of a header in the style's painter, best-fit margin included.
-int LayoutHeaderExtent(const TSGridCellStyle* AStyle, const QString& AHeader, bool AMultiLine) {
-  const TSGridCellPainter* painter = AStyle ? AStyle->Painter() : nullptr;
-  return painter ? painter->GetTextExtent(AHeader, AMultiLine) + painter->GetBestFitMargin() : 0;
 }
 
 }  // namespace
@@ -290,118 +285,8 @@ void TSSheetFrame::UpdateBandObjectsVisibility(const std::vector<TSBandObject*>&
 
 // ---- screen text extents
 
-namespace {
-
-// A sector measured with the display and label styles of its band kind and row kind.
-struct TSLayoutMeasuredSector {
-  TSSector* Sector;
-  const TSGridCellStyle* DisplayStyle;
-  const TSGridCellStyle* LabelStyle;
-};
-
-TSGridBandKind LayoutSectionBandKind(const TSSection* ASection) {
-  return ASection && ASection->SectionOption ? ASection->SectionOption->GridBandKind : TSGridBandKind::gbkItem;
-}
-
-std::vector<TSLayoutMeasuredSector> LayoutMeasuredSectors(const TSSheet& ASheet, const TSSheetStyle& AStyle) {
-  std::vector<TSLayoutMeasuredSector> sectors;
-  for (const auto& layer : ASheet.Layers) {
-    const TSLevel* level = layer->RightLevel();
-    if (!level) continue;
-    if (ASheet.PivotMode && level == ASheet.PivotLevel) {
-      if (ASheet.DataBand && ASheet.DataBand->Sector)
-        sectors.push_back({ASheet.DataBand->Sector.get(),
-                           AStyle.DisplayGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkPivot),
-                           AStyle.LabelGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkPivot)});
-      continue;
-    }
-    const bool total = level->LevelKind == TSLevelKind::lvTotal;
-    const TSGridRowKind rowKind = total ? TSGridRowKind::grkTotals : TSGridRowKind::grkTop;
-    const int index = total && ASheet.PivotMode && ASheet.PivotLevel ? ASheet.PivotLevel->Id : level->Id;
-    for (const auto& band : ASheet.Bands)
-      for (const auto& section : band->Sections) {
-        const TSGridBandKind kind = LayoutSectionBandKind(section.get());
-        for (const auto& slice : section->Slices)
-          if (TSSliceSector* sector = slice->Sector(index))
-            sectors.push_back({sector, AStyle.DisplayGridCellStyle(kind, rowKind), AStyle.LabelGridCellStyle(kind, rowKind)});
-      }
-  }
-  return sectors;
-}
-
-TSDisplay* LayoutTextExtentDisplay(TSColumn* AColumn) {
-  auto* display = AColumn->IsDisplayColumn() ? static_cast<TSDisplayColumn*>(AColumn)->Display : nullptr;
-  TSDisplay* extent = display ? display->GetTextExtentDisplay() : nullptr;
-  return extent && extent->CanFetch() ? extent : nullptr;
-}
-
-}  // namespace
-
 void TSSheetFrame::UpdateScreenTextExtents() {
-  if (!Sheet || !Sheet->SheetCustomization) return;
-  Sheet->CalcDisplayMinMaxDoubles(TSDisplayFlag::dfPartialScan);
-  bool missing = false;
-  for (TSSheetObjectOption* object : Sheet->SheetCustomization->ColumnOptions)
-    if (auto* option = dynamic_cast<TSColumnOption*>(object); option && option->IsColumnVisible() && option->ScreenTextExtent == 0)
-      missing = true;
-  if (!missing) return;
-  const TSSheetStyle* style = FirstSheetStyle();
-  if (!style) return;
-  const TSSheetFormat& format = Sheet->AcquireSheetFormat(true);
-  const bool multiLine = format.Options.Contains(TSSheetFormatOption::sfoMultiLineHeaders);
-  const std::vector<TSLayoutMeasuredSector> sectors = LayoutMeasuredSectors(*Sheet, *style);
-
-  // The displays of the columns still unmeasured measure their texts in their style.
-  for (const TSLayoutMeasuredSector& m : sectors) {
-    if (!m.Sector->GetVisible()) continue;
-    for (TSColumn* column : m.Sector->VisibleColumns) {
-      if (!column->ColumnOption || column->ColumnOption->ScreenTextExtent != 0) continue;
-      if (TSDisplay* display = LayoutTextExtentDisplay(column)) {
-        display->Fetcher->TextExtentGridCellStyle = m.DisplayStyle;
-        display->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
-      }
-    }
-  }
-  Sheet->CalcScreenTextExtents();
-
-  const auto measureHeader = [&](TSBandObject& AObject, TSSectionObjectOption* AOption, const TSGridCellStyle* AStyle) {
-    if (AOption) AOption->CheckScreenTextExtent(LayoutHeaderExtent(AStyle, AObject.GetHeader(), multiLine), true);
-  };
-  for (const auto& band : Sheet->Bands)
-    for (const auto& section : band->Sections) {
-      const TSGridBandKind kind = LayoutSectionBandKind(section.get());
-      if (section->SliceGroups.empty()) {
-        measureHeader(*section, section->SectionOption, style->LabelGridCellStyle(kind, TSGridRowKind::grkSectionHeader));
-        continue;
-      }
-      for (const auto& slice : section->Slices) {
-        for (TSSliceSector* sector : slice->IndipendentSectors)
-          for (TSColumn* column : sector->VisibleColumns)
-            measureHeader(*column, column->ColumnOption, style->LabelGridCellStyle(kind, TSGridRowKind::grkColumnHeader));
-        measureHeader(*slice, slice->SliceOption, style->LabelGridCellStyle(kind, TSGridRowKind::grkSliceHeader));
-      }
-    }
-
-  const bool showUnits = format.Options.Contains(TSSheetFormatOption::sfoShowUnitOfMeasurements);
-  for (const TSLayoutMeasuredSector& m : sectors) {
-    if (!m.Sector->GetVisible()) continue;
-    const TSGridCellPainter* painter = m.DisplayStyle ? m.DisplayStyle->Painter() : nullptr;
-    for (TSColumn* column : m.Sector->VisibleColumns) {
-      TSColumnOption* option = column->ColumnOption;
-      if (!option) continue;
-      TSDisplay* display = LayoutTextExtentDisplay(column);
-      if (!display || !painter) {
-        measureHeader(*column, option, m.LabelStyle);
-        continue;
-      }
-      int extent = display->Fetcher->TextExtents[std::size_t(Ord(TSTextDeviceKind::dkScreen))] + painter->GetBestFitMargin();
-      const TSColumnKind kind = column->GetKind();
-      if (showUnits && (kind == TSColumnKind::ckCounter || kind == TSColumnKind::ckQuantity))
-        if (const TSUnitOfMeasurement* unit = column->GetUnitOfMeasurement())
-          extent += painter->GetTextExtent(unit->GetSymbol(), false);
-      if (static_cast<TSDisplayColumn*>(column)->Display->GetExternalLinkDisplay())
-        extent += grGrid->ImageSize() + grGrid->ImagePadding + grGrid->ImageMargin;
-      option->CheckScreenTextExtent(extent, true);
-    }
-  }
+  if (!Sheet) return;
+  if (const TSSheetStyle* style = FirstSheetStyle())
+    UpdateSheetScreenTextExtents(*Sheet, *style, grGrid->ImageSize() + grGrid->ImagePadding + grGrid->ImageMargin);
 }

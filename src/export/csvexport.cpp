@@ -28,6 +28,7 @@ class TSCsvRun {
 
   // The whole text of the file, lines ended by CR LF.
   QString Run() {
+    PrepareSheetForExport(FSheet);
     const TSSheetFormat& format = FSheet.AcquireSheetFormat(true);
     TSExcelColumnsOptions options;
     options.ShowSectionHeaders = format.Options.Contains(TSSheetFormatOption::sfoShowSectionHeaders);
@@ -39,20 +40,12 @@ class TSCsvRun {
         !FFormat.Options.Contains(TSExportFormatOption::efoExcludeHeaders) &&
         (FSheet.PivotMode || options.ShowSectionHeaders || options.ShowSliceHeaders || options.ShowColumnHeaders);
     FColumns.Build(FSheet, options);
-    for (const auto& layerCell : FColumns.LayerCells) {
-      FLayerLeaves.emplace_back();
-      TSExcelColumns::CollectLeaves(*layerCell, FLayerLeaves.back());
-    }
-    for (TSBandKind kind : {TSBandKind::bkData, TSBandKind::bkTotal})
-      TSExcelColumns::CollectLeaves(FColumns.BandCell(kind), FBandLeaves[std::size_t(Ord(kind))]);
 
     int dataRows = 0;
     int pivots = 0;
     CountExportRows(FSheet, TSReadMode::rmAllLevels, {}, true, dataRows, pivots);
-    FColumns.PivotCounts[std::size_t(Ord(TSBandKind::bkData))] = std::max(1, pivots);
-    int columns = 0;
-    for (TSBandKind kind : {TSBandKind::bkItem, TSBandKind::bkData, TSBandKind::bkTotal})
-      if (BandShown(kind)) columns += FColumns.LeafCount(kind) * FColumns.PivotCount(kind);
+    if (FSheet.PivotMode) FColumns.PivotCounts[std::size_t(Ord(TSBandKind::bkData))] = std::max(1, pivots);
+    const int columns = int(FColumns.ColumnCount());
     FColumnCount = columns;
     const int lines = (headerLine ? 1 : 0) + dataRows;
     const int step = lines / 20;
@@ -77,11 +70,6 @@ class TSCsvRun {
   }
 
  private:
-  bool BandShown(TSBandKind AKind) const {
-    if (AKind == TSBandKind::bkItem) return true;
-    const TSBand* band = AKind == TSBandKind::bkData ? FSheet.DataBand : FSheet.PivotMode ? FSheet.TotalBand : nullptr;
-    return band && band->GetVisible();
-  }
   TSLevel* PivotLevel() const { return FSheet.PivotMode ? FSheet.PivotLevel : nullptr; }
   // Puts the pivot level and the level on a pivot value of the band.
   void GotoBandPivot(TSLevel* ALevel, TSBandKind AKind, int APivot) {
@@ -96,14 +84,12 @@ class TSCsvRun {
   void WriteHeaderLine() {
     FRow.assign(std::size_t(FColumnCount), QVariant());
     int c = 0;
-    for (const auto& layerCell : FColumns.LayerCells) {
-      std::vector<TSExcelCell*> leaves;
-      TSExcelColumns::CollectLeaves(*layerCell, leaves);
-      for (TSExcelCell* leaf : leaves) Put(c++, QVariant(Bracketed(layerCell->Header) + Bracketed(leaf->Header)));
-    }
+    for (std::size_t k = 0; k < FColumns.LayerCells.size(); ++k)
+      for (TSExcelCell* leaf : FColumns.LayerLeaves[k])
+        Put(c++, QVariant(Bracketed(FColumns.LayerCells[k]->Header) + Bracketed(leaf->Header)));
     const bool rawDatePivot = RawDatePivotHeader();
-    for (TSBandKind kind : {TSBandKind::bkData, TSBandKind::bkTotal}) {
-      if (!BandShown(kind) || FColumns.BandCell(kind).Children.empty()) continue;
+    for (TSBandKind kind : FColumns.ShownBands) {
+      if (FColumns.BandCell(kind).Children.empty()) continue;
       for (int p = 0; p < FColumns.PivotCount(kind); ++p) {
         QString prefix;
         QVariant rawPivot;
@@ -164,8 +150,7 @@ class TSCsvRun {
         continue;
       }
       StoreItems(ALayer.Id);
-      StoreBand(*level, TSBandKind::bkData);
-      if (FSheet.PivotMode) StoreBand(*level, TSBandKind::bkTotal);
+      for (TSBandKind kind : FColumns.ShownBands) StoreBand(*level, kind);
       AdvanceRow();
     }
   }
@@ -173,13 +158,12 @@ class TSCsvRun {
     FRow.assign(std::size_t(FColumnCount), QVariant());
     FColumn = 0;
     const int first = FColumns.FirstLayer->Id;
-    for (int k = first; k <= ALastLayerId && std::size_t(k - first) < FLayerLeaves.size(); ++k)
-      for (TSExcelCell* leaf : FLayerLeaves[std::size_t(k - first)]) Put(FColumn++, leaf->DisplayColumn->AsVariant({}));
+    for (int k = first; k <= ALastLayerId && std::size_t(k - first) < FColumns.LayerLeaves.size(); ++k)
+      for (TSExcelCell* leaf : FColumns.LayerLeaves[std::size_t(k - first)]) Put(FColumn++, leaf->DisplayColumn->AsVariant({}));
     FColumn = FColumns.LeafCount(TSBandKind::bkItem);
   }
   void StoreBand(TSLevel& ALevel, TSBandKind AKind) {
-    if (!BandShown(AKind)) return;
-    const auto& leaves = FBandLeaves[std::size_t(Ord(AKind))];
+    const auto& leaves = FColumns.BandLeaves[std::size_t(Ord(AKind))];
     for (int p = 0; p < FColumns.PivotCount(AKind); ++p) {
       GotoBandPivot(&ALevel, AKind, p);
       bool shared = false;
@@ -208,8 +192,6 @@ class TSCsvRun {
   TSCsvFieldWriter FFields;
   TSExcelColumnsOptions FOptions;
   TSExcelColumns FColumns;
-  std::vector<std::vector<TSExcelCell*>> FLayerLeaves;
-  std::array<std::vector<TSExcelCell*>, 3> FBandLeaves;
   int FColumnCount = 0;
   int FDataRows = 0;
   int FBlockRows = 1;

@@ -46,6 +46,11 @@ class TSExcelCell {
 
   // Adds one column to the cell and to every ancestor.
   void IncColumnCount();
+  // NumberFormat and NumberScale from the display of DisplayColumn: its data formatter's
+  // format converted for the spreadsheet, made a percentage format for percentage kinds
+  // and values in the percentage unit (these scaled by 0.01). Nothing for a display that
+  // cannot fetch or a temporal value of an abstract period.
+  void SetNumberParams();
   // The column's current value (its export variant with the options), a number scaled by
   // NumberScale; AIsShared tells a value the fetcher flags as shared.
   QVariant AsNumber(TSExportFormatOptions AOptions, bool& AIsShared) const;
@@ -64,13 +69,16 @@ struct TSExcelColumnsOptions {
   bool SkipEmptyDisplays = false;
 };
 
-// The column tree of one export run.
+// The column tree of one export run, the one the workbook, the CSV and the send write.
 class TSExcelColumns {
  public:
   // Builds the item columns of the layers from the first to the body layer, the band
   // columns of the data band (and in pivot mode of the total band) and the pivot header
-  // cells, for a read of every level.
-  void Build(TSSheet& ASheet, const TSExcelColumnsOptions& AOptions);
+  // cells, for a read of the sheet in AReadMode. Every leaf and pivot header cell gets its
+  // number parameters; slices and sections without columns get no cell. The data band's
+  // pivot count is the band's own in pivot mode.
+  void Build(TSSheet& ASheet, const TSExcelColumnsOptions& AOptions, TSReadMode AReadMode = TSReadMode::rmAllLevels,
+             TSReadOptions AReadOptions = {});
 
   TSLayer* FirstLayer = nullptr;
   TSLayer* BodyLayer = nullptr;
@@ -81,10 +89,19 @@ class TSExcelColumns {
   std::array<int, 3> LeafCounts{};
   std::array<int, 3> PivotCounts{1, 1, 1};
   std::vector<TSExcelCell*> PivotHeaderCells;
+  // The bands written after the items, in order: the data band, then in pivot mode the
+  // total band, each when visible.
+  std::vector<TSBandKind> ShownBands;
+  // Leaves in tree order: per layer (as LayerCells), and per band kind.
+  std::vector<std::vector<TSExcelCell*>> LayerLeaves;
+  std::array<std::vector<TSExcelCell*>, 3> BandLeaves;
+  bool MarkedOnly = false;
 
   // The leaves under a cell, in tree order.
   static void CollectLeaves(const TSExcelCell& ACell, std::vector<TSExcelCell*>& ALeaves);
   TSExcelCell& BandCell(TSBandKind AKind) const;
   int LeafCount(TSBandKind AKind) const;
   int PivotCount(TSBandKind AKind) const;
+  // The worksheet columns: the item leaves, then each shown band's leaves once per pivot.
+  qint64 ColumnCount() const;
 };

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,153 +16,31 @@
 #include "export/excelnumberformat.h"
 #include "export/excelsheetoutput.h"
 #include "export/exportfile.h"
+#include "export/exportrows.h"
 #include "export/exporttask.h"
 #include "export/workbookwriter.h"
 #include "formats/exportprefs.h"
 #include "formats/formats.h"
-#include "foundation/dataformatter.h"
 #include "foundation/messages.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/display.h"
-#include "query/fetcher.h"
 #include "query/level.h"
-#include "query/section.h"
-#include "query/sector.h"
 #include "query/sheet.h"
-#include "query/slice.h"
 #include "query/task.h"
-#include "repository/datamart.h"
-#include "repository/measure.h"
 
 namespace {
 
-int ExcelLeftPosition(const TSSectionObjectOption* AOption) { return AOption ? AOption->LeftPosition : 0; }
-
-// One run of the export: the trees, the output and the position of the walk.
+// One run of the export: the column tree, the output and the position of the walk.
 class TSExcelSheetRun {
  public:
-  TSExcelSheetRun(TSSheet& ASheet, TSExportPrefs& APrefs) : S(ASheet), P(APrefs) {}
+  TSExcelSheetRun(TSSheet& ASheet, TSExportPrefs& APrefs, const TSExcelSheetPlacement& APlacement)
+      : S(ASheet), P(APrefs), Place(APlacement) {}
 
   bool Run(const QString& AFolder, const QString& AFileName);
 
  private:
-  struct TSBandRun {
-    TSBand* Band = nullptr;
-    TSExcelCell Root;
-    int Leaves = 0;
-  };
-
   bool Has(TSExportFormatOption AOption) const { return Options.Contains(AOption); }
-
-  void Leaf(TSExcelCell& ASlice, TSDisplayColumn& AColumn, int& ALeafCount) {
-    TSExcelCell& leaf = TSExcelCell::Create(ASlice);
-    leaf.DisplayColumn = &AColumn;
-    if (ShowColumnHeaders) leaf.Header = AColumn.GetHeader();
-    if (AColumn.ColumnOption) {
-      leaf.LeftPosition = AColumn.ColumnOption->LeftPosition;
-      leaf.TopPosition = AColumn.ColumnOption->TopPosition;
-    }
-    SetNumberParams(leaf);
-    leaf.IncColumnCount();
-    ++ALeafCount;
-  }
-
-  // The columns of ASector that belong to ASlice become leaves of ASliceCell, sorted.
-  void SectorLeaves(TSExcelCell& ASliceCell, const TSSector& ASector, const TSSlice& ASlice, int& ALeafCount) {
-    for (TSColumn* column : ASector.VisibleColumns)
-      if (column->IsDisplayColumn() && column->Slice == &ASlice)
-        Leaf(ASliceCell, *static_cast<TSDisplayColumn*>(column), ALeafCount);
-    ASliceCell.SortChildren();
-  }
-
-  // A slice or section that got no columns takes no place in the worksheet.
-  static void DropIfEmpty(TSExcelCell& AParent) {
-    if (!AParent.Children.empty() && AParent.Children.back()->Children.empty()) AParent.Children.pop_back();
-  }
-
-  void SetNumberParams(TSExcelCell& ALeaf) const {
-    TSDisplay* display = ALeaf.DisplayColumn->Display;
-    if (!display || !display->CanFetch()) return;
-    const TSDataFormatter* formatter = display->Fetcher ? display->Fetcher->DataFormatter : nullptr;
-    const QString format =
-        GetExcelNumberFormat(formatter ? formatter->GetExcelNumberFormat() : QString(), display->GetDataType());
-    const TSUnitOfMeasurement* unit = ALeaf.DisplayColumn->GetUnitOfMeasurement();
-    const bool percentUnit =
-        unit && unit->GetCode() == GetSystemObjectCode(TSSystemObjectKind::sokPercUnitOfMeasurement);
-    const TSExcelNumberParams params = GetExcelNumberParams(format, display->Kind, percentUnit);
-    ALeaf.NumberFormat = params.NumberFormat;
-    ALeaf.NumberScale = params.NumberScale;
-  }
-
-  void BuildItemTrees() {
-    TSSection* items = S.ItemsSection();
-    if (!items || !items->GetVisible()) return;
-    for (TSLayer* layer = First; layer; layer = layer == Last ? nullptr : layer->ChildLayer) {
-      auto& cell = LayerCells.emplace_back(std::make_unique<TSExcelCell>());
-      if (ShowSliceHeaders) cell->Header = layer->GetDescription();
-      for (TSLevel* level : layer->Levels)
-        for (const auto& group : items->SliceGroups) {
-          if (!group->Visible || !group->RightSlice) continue;
-          TSSliceSector* sector = group->RightSlice->Sector(level->Id);
-          if (!sector || !sector->GetVisible()) continue;
-          for (TSSlice* slice : group->Slices) {
-            if (!slice->GetVisible() || (slice->Kind != TSSliceKind::slkCode && slice->Kind != TSSliceKind::slkDescription))
-              continue;
-            TSExcelCell& sliceCell = TSExcelCell::Create(*cell);
-            sliceCell.LeftPosition = ExcelLeftPosition(slice->SliceOption);
-            SectorLeaves(sliceCell, *sector, *slice, ItemLeaves);
-            DropIfEmpty(*cell);
-          }
-        }
-      cell->SortChildren();
-    }
-  }
-
-  void BuildBandTree(TSBandRun& ARun) {
-    for (const auto& section : ARun.Band->Sections) {
-      if (!section->GetVisible()) continue;
-      TSExcelCell& sectionCell = TSExcelCell::Create(ARun.Root);
-      if (ShowSectionHeaders) sectionCell.Header = section->GetHeader();
-      sectionCell.LeftPosition = ExcelLeftPosition(section->SectionOption);
-      for (const auto& group : section->SliceGroups) {
-        if (!group->Visible || !group->RightSlice) continue;
-        TSSliceSector* sector = group->RightSlice->Sector(Bottom->Id);
-        if (!sector || !sector->GetVisible()) continue;
-        for (TSSlice* slice : group->Slices) {
-          if (!slice->GetVisible()) continue;
-          TSExcelCell& sliceCell = TSExcelCell::Create(sectionCell);
-          if (ShowSliceHeaders) sliceCell.Header = slice->GetHeader();
-          sliceCell.LeftPosition = ExcelLeftPosition(slice->SliceOption);
-          SectorLeaves(sliceCell, *sector, *slice, ARun.Leaves);
-          DropIfEmpty(sectionCell);
-        }
-      }
-      sectionCell.SortChildren();
-      DropIfEmpty(ARun.Root);
-    }
-    ARun.Root.SortChildren();
-  }
-
-  int PivotCount(const TSBandRun& ARun) const {
-    return S.PivotMode && ARun.Band->Kind == TSBandKind::bkData ? std::max(1, ARun.Band->PivotCount) : 1;
-  }
-
-  // Rows of the bottom level, a parent without children counting as one row.
-  qint64 CountRows(TSLayer* ALayer) {
-    TSLevel* level = ALayer->RightLevel();
-    const int rows = level->RowCount();
-    if (rows == 0) return 1;
-    if (ALayer == Last) return rows;
-    qint64 count = 0;
-    for (int r = 0; r < rows; ++r) {
-      level->GotoRow(r, true, false);
-      if (level->IsPackRow()) continue;
-      level->SynchronizeChildLevel(true);
-      count += CountRows(ALayer->ChildLayer);
-    }
-    return count;
-  }
 
   void WriteValue(int ACol, const QVariant& AValue, int AFormat) {
     switch (AValue.typeId()) {
@@ -188,59 +67,37 @@ class TSExcelSheetRun {
     }
   }
 
+  // The item values of the layers down to AUpTo (none for nullptr); the columns of the
+  // layers below stay blank.
   void WriteItems(TSLayer* AUpTo) {
     int col = 0;
-    std::vector<TSExcelCell*> leaves;
-    for (std::size_t k = 0; k < LayerCells.size(); ++k) {
-      leaves.clear();
-      LayerCells[k]->CollectLeaves(leaves);
-      const bool written = LayerIndex(AUpTo) >= int(k);
-      for (TSExcelCell* leaf : leaves) {
-        if (leaf->DisplayColumn && written) {
+    const int upTo = AUpTo ? AUpTo->Id - C.FirstLayer->Id : -1;
+    for (std::size_t k = 0; k < C.LayerLeaves.size(); ++k)
+      for (TSExcelCell* leaf : C.LayerLeaves[k]) {
+        if (int(k) <= upTo) {
           QVariant value = leaf->DisplayColumn->AsVariant(Options);
           // An item without a fetchable value (a description looked up for the row) shows
           // its text.
           if (!value.isValid()) value = leaf->DisplayColumn->GetText();
           WriteValue(col, value, leaf->FlxFormat);
-        }
-        else
+        } else {
           Output->Blank(Row, col, leaf->FlxFormat);
+        }
         ++col;
       }
-    }
-  }
-
-  int LayerIndex(TSLayer* ALayer) const {
-    int index = 0;
-    for (TSLayer* layer = First; layer; layer = layer->ChildLayer, ++index)
-      if (layer == ALayer) return index;
-    return -1;
   }
 
   void WriteBands(TSLevel& ALevel) {
-    int col = ItemLeaves;
-    std::vector<TSExcelCell*> leaves;
-    for (const auto& band : Bands) {
-      TSBandRun& run = *band;
-      leaves.clear();
-      run.Root.CollectLeaves(leaves);
-      for (int p = 0; p < PivotCount(run); ++p) {
-        if (S.PivotMode) ALevel.GotoPivot(run.Band->Kind, p, true);
-        for (TSExcelCell* leaf : leaves) {
-          if (!leaf->DisplayColumn) {
-            ++col;
-            continue;
-          }
-          QVariant value = leaf->DisplayColumn->AsVariant(Options);
+    int col = C.LeafCount(TSBandKind::bkItem);
+    for (TSBandKind kind : C.ShownBands)
+      for (int p = 0; p < C.PivotCount(kind); ++p) {
+        if (S.PivotMode) ALevel.GotoPivot(kind, p, true);
+        for (TSExcelCell* leaf : C.BandLeaves[std::size_t(Ord(kind))]) {
           bool shared = false;
-          if (value.isValid() && !value.isNull() && value.typeId() != QMetaType::QString &&
-              value.canConvert<double>()) {
-            value = value.toDouble() * leaf->NumberScale;
-            TSDisplay* display = leaf->DisplayColumn->Display;
-            shared = display && display->FetchFlags().Contains(TSFetchFlag::ffShared);
-          }
+          const QVariant value = leaf->AsNumber(Options, shared);
           int format = leaf->FlxFormat;
           if (shared) {
+            // Shared values show their column's format in parentheses.
             if (leaf->IsSharedFlxFormat < 0)
               leaf->IsSharedFlxFormat = Output->Format(u'(' + leaf->NumberFormat + u')', false);
             format = leaf->IsSharedFlxFormat;
@@ -248,7 +105,40 @@ class TSExcelSheetRun {
           WriteValue(col++, value, format);
         }
       }
+  }
+
+  // One row per pivot header cell: each pivot value of the data band over its block of
+  // columns (merged, or repeated in every column), the total band's header after the last
+  // block in the last row, every cell in the pivot header cell's format.
+  void WritePivotHeaders() {
+    const int rows = int(C.PivotHeaderCells.size());
+    if (rows == 0) return;
+    const int block = C.LeafCount(TSBandKind::bkData);
+    const bool merge = Has(TSExportFormatOption::efoMergeCells);
+    const auto put = [&](int ARow, int ACol, int AWidth, const QVariant& AValue, int AFormat) {
+      if (AWidth <= 0) return;
+      Row = ARow;
+      if (merge && AWidth > 1) Output->Merge(ARow, ACol, ACol + AWidth - 1);
+      for (int c = 0; c < AWidth; ++c)
+        if (c == 0 || !merge)
+          WriteValue(ACol + c, AValue, AFormat);
+        else
+          Output->Blank(ARow, ACol + c, AFormat);
+    };
+    std::vector<int> formats;
+    for (TSExcelCell* cell : C.PivotHeaderCells) formats.push_back(Output->Format(cell->NumberFormat, false));
+    int col = C.LeafCount(TSBandKind::bkItem);
+    for (int p = 0; p < C.PivotCount(TSBandKind::bkData); ++p) {
+      if (S.PivotLevel) S.PivotLevel->GotoPivot(TSBandKind::bkData, p, true);
+      for (int r = 0; r < rows; ++r)
+        put(r, col, block, C.PivotHeaderCells[std::size_t(r)]->DisplayColumn->AsVariant(Options),
+            formats[std::size_t(r)]);
+      col += block;
     }
+    if (S.TotalBand && std::find(C.ShownBands.begin(), C.ShownBands.end(), TSBandKind::bkTotal) != C.ShownBands.end())
+      put(rows - 1, col, C.LeafCount(TSBandKind::bkTotal), S.TotalBand->GetHeader(), formats.back());
+    Output->Flush();
+    Row = 0;
   }
 
   void NextRow() {
@@ -265,11 +155,19 @@ class TSExcelSheetRun {
       NextRow();
       return;
     }
-    for (int r = 0; r < rows; ++r) {
+    int from = 0, to = rows;
+    // A page read walks only the current row of each upper layer.
+    if (Place.ReadMode == TSReadMode::rmCurrentPage && ALayer != C.BodyLayer) {
+      from = level->CurrentRowIndex();
+      if (from < 0) return;
+      to = from + 1;
+    }
+    for (int r = from; r < to; ++r) {
       level->GotoRow(r, true, false);
-      if (ALayer != Last && level->IsPackRow()) continue;
-      if (ALayer == Last) {
-        WriteItems(Last);
+      if (C.MarkedOnly && !level->IsMarkedRow()) continue;
+      if (ALayer != C.BodyLayer && level->IsPackRow()) continue;
+      if (ALayer == C.BodyLayer) {
+        WriteItems(C.BodyLayer);
         WriteBands(*level);
         NextRow();
       } else {
@@ -281,14 +179,9 @@ class TSExcelSheetRun {
 
   TSSheet& S;
   TSExportPrefs& P;
+  TSExcelSheetPlacement Place;
   TSExportFormatOptions Options;
-  bool ShowSectionHeaders = false, ShowSliceHeaders = false, ShowColumnHeaders = false;
-  TSLayer* First = nullptr;
-  TSLayer* Last = nullptr;
-  TSLevel* Bottom = nullptr;
-  std::vector<std::unique_ptr<TSExcelCell>> LayerCells;
-  int ItemLeaves = 0;
-  std::vector<std::unique_ptr<TSBandRun>> Bands;
+  TSExcelColumns C;
   std::unique_ptr<TSWorkbookWriter> Writer;
   std::unique_ptr<TSExcelSheetOutput> Output;
   int Row = 0;
@@ -298,41 +191,34 @@ bool TSExcelSheetRun::Run(const QString& AFolder, const QString& AFileName) {
   TSSheetExportGuard guard;
   BeginTaskProgress(0, 0, 6574, 0);
   if (!CheckExportFileName(AFileName)) return false;
+  PrepareSheetForExport(S);
   TSXLSVersion version = P.XLSExportFormat.XLSVersion;
   Options = P.XLSExportFormat.Options;
   const TSSheetFormatOptions& sheetOptions = S.AcquireSheetFormat(true).Options;
-  ShowSectionHeaders = sheetOptions.Contains(TSSheetFormatOption::sfoShowSectionHeaders);
-  ShowSliceHeaders = sheetOptions.Contains(TSSheetFormatOption::sfoShowSliceHeaders);
-  ShowColumnHeaders = sheetOptions.Contains(TSSheetFormatOption::sfoShowColumnHeaders);
+  TSExcelColumnsOptions shown;
+  shown.ShowSectionHeaders = sheetOptions.Contains(TSSheetFormatOption::sfoShowSectionHeaders);
+  shown.ShowSliceHeaders = sheetOptions.Contains(TSSheetFormatOption::sfoShowSliceHeaders);
+  shown.ShowColumnHeaders = sheetOptions.Contains(TSSheetFormatOption::sfoShowColumnHeaders);
   TSExcelHeaderSettings headers;
-  headers.Rows = GetExcelHeaderRows(Options, ShowSectionHeaders, ShowSliceHeaders, ShowColumnHeaders);
+  headers.Rows = GetExcelHeaderRows(Options, shown.ShowSectionHeaders, shown.ShowSliceHeaders, shown.ShowColumnHeaders);
   headers.MultiRow = Has(TSExportFormatOption::efoMultiRowHeaders);
   headers.MergeCells = Has(TSExportFormatOption::efoMergeCells);
   headers.MultiLineText = Has(TSExportFormatOption::efoMultiLineText);
-  headers.ShowSectionHeaders = ShowSectionHeaders;
-  headers.ShowSliceHeaders = ShowSliceHeaders;
-  headers.ShowColumnHeaders = ShowColumnHeaders;
+  headers.ShowSectionHeaders = shown.ShowSectionHeaders;
+  headers.ShowSliceHeaders = shown.ShowSliceHeaders;
+  headers.ShowColumnHeaders = shown.ShowColumnHeaders;
 
-  bool markedOnly = false;
-  S.GetReadParams(TSReadMode::rmAllLevels, {}, First, Last, markedOnly);
-  if (!First || !Last || !Last->RightLevel()) return false;
-  Bottom = Last->RightLevel();
-
-  S.BeginRead(TSReadMode::rmAllLevels, Bottom);
-  guard.Sheet = &S;
-  const qint64 dataRows = CountRows(First);
-
-  for (TSBand* band : {S.DataBand, S.PivotMode ? S.TotalBand : nullptr})
-    if (band && band->GetVisible()) {
-      Bands.push_back(std::make_unique<TSBandRun>());
-      Bands.back()->Band = band;
-      BuildBandTree(*Bands.back());
-    }
-  BuildItemTrees();
-  qint64 columns = ItemLeaves;
-  for (const auto& run : Bands) columns += qint64(run->Leaves) * PivotCount(*run);
-  const qint64 rows = headers.Rows.Count() + dataRows;
-  if (!CheckXLSLimits(version, columns, rows)) return false;
+  C.Build(S, shown, Place.ReadMode, Place.ReadOptions);
+  int dataRows = 0, pivots = 0;
+  CountExportRows(S, Place.ReadMode, Place.ReadOptions, true, dataRows, pivots);
+  if (!C.FirstLayer || !C.BodyLayer || !C.BodyLayer->RightLevel()) return false;
+  // A sheet without rows still gets one empty data row.
+  dataRows = std::max(dataRows, 1);
+  const int pivotRows = int(C.PivotHeaderCells.size());
+  headers.FirstRow = pivotRows;
+  const qint64 columns = C.ColumnCount();
+  const qint64 rows = pivotRows + headers.Rows.Count() + dataRows;
+  if (!CheckXLSLimits(version, Place.FirstCol + columns, Place.FirstRow + rows)) return false;
 
   const int step = int(rows / 20);
   UpdateTaskProgressMax(int(rows) + 4 * step, 0);
@@ -349,27 +235,36 @@ bool TSExcelSheetRun::Run(const QString& AFolder, const QString& AFileName) {
     return false;
   }
   Output = std::make_unique<TSExcelSheetOutput>(*Writer);
-  std::vector<TSExcelCell*> leaves;
-  for (const auto& cell : LayerCells) cell->CollectLeaves(leaves);
-  for (const auto& run : Bands) run->Root.CollectLeaves(leaves);
-  for (TSExcelCell* leaf : leaves) leaf->FlxFormat = Output->Format(leaf->NumberFormat, false);
+  Output->SetOrigin(Place.FirstRow, Place.FirstCol);
+  for (const auto& leaves : C.LayerLeaves)
+    for (TSExcelCell* leaf : leaves) leaf->FlxFormat = Output->Format(leaf->NumberFormat, false);
+  for (TSBandKind kind : C.ShownBands)
+    for (TSExcelCell* leaf : C.BandLeaves[std::size_t(Ord(kind))])
+      leaf->FlxFormat = Output->Format(leaf->NumberFormat, false);
+
+  S.BeginRead(Place.ReadMode, C.BodyLayer->RightLevel());
+  guard.Sheet = &S;
+  WritePivotHeaders();
+  IncTaskProgress(pivotRows);
 
   std::vector<const TSExcelCell*> layers;
-  for (const auto& cell : LayerCells) layers.push_back(cell.get());
+  for (const auto& cell : C.LayerCells) layers.push_back(cell.get());
   std::vector<TSExcelBandTree> bandTrees;
-  for (const auto& run : Bands) bandTrees.push_back({&run->Root, PivotCount(*run)});
+  for (TSBandKind kind : C.ShownBands) bandTrees.push_back({&C.BandCell(kind), C.PivotCount(kind)});
   WriteExcelHeaders(*Output, headers, layers, bandTrees);
   Output->Flush();
-  Row = headers.Rows.Count();
+  Row = pivotRows + headers.Rows.Count();
   IncTaskProgress(headers.Rows.Count());
 
-  WriteRows(First, nullptr);
+  WriteRows(C.FirstLayer, nullptr);
   guard.Sheet = nullptr;
   S.EndRead();
 
   if (Has(TSExportFormatOption::efoAutoFitColumns)) Output->FitColumns(int(columns), 1.1);
   IncTaskProgress(step);
-  if (Has(TSExportFormatOption::efoFreezePanes)) Writer->FreezePanes(headers.Rows.Count(), ItemLeaves);
+  if (Has(TSExportFormatOption::efoFreezePanes))
+    Writer->FreezePanes(Place.FirstRow + pivotRows + headers.Rows.Count(),
+                        Place.FirstCol + C.LeafCount(TSBandKind::bkItem));
   IncTaskProgress(step);
   if (!Writer->Commit()) {
     ShowEventMessage(9903, {QDir(AFolder).filePath(AFileName)}, false);
@@ -391,9 +286,10 @@ bool ExportSheetToXLSTask(TSTaskInputs& AInputs, TSExportKind, TSExportPrefs& AP
 
 }  // namespace
 
-bool ExportSheetToXLS(TSSheet& ASheet, const QString& AFolder, const QString& AFileName, TSExportPrefs& APrefs) {
+bool ExportSheetToXLS(TSSheet& ASheet, const QString& AFolder, const QString& AFileName, TSExportPrefs& APrefs,
+                      const TSExcelSheetPlacement& APlacement) {
   try {
-    TSExcelSheetRun run(ASheet, APrefs);
+    TSExcelSheetRun run(ASheet, APrefs, APlacement);
     return run.Run(AFolder, AFileName);
   } catch (const EAbort&) {
     return false;

@@ -70,13 +70,17 @@ void TSExcelSheetOutput::Merge(int ARow, int AFirstCol, int ALastCol) {
 }
 
 void TSExcelSheetOutput::Flush() {
-  for (const auto& [row, held] : FRows) {
-    for (const auto& [first, last] : held.Merges) FWriter.MergeColumns(row, first, last);
-    for (const auto& [col, cell] : held.Cells) switch (cell.Kind) {
+  for (const auto& [heldRow, held] : FRows) {
+    const int row = FOriginRow + heldRow;
+    for (const auto& [first, last] : held.Merges) FWriter.MergeColumns(row, FOriginCol + first, FOriginCol + last);
+    for (const auto& [heldCol, cell] : held.Cells) {
+      const int col = FOriginCol + heldCol;
+      switch (cell.Kind) {
         case TSHeldCell::kText: FWriter.WriteText(row, col, cell.Text, cell.Format); break;
         case TSHeldCell::kNumber: FWriter.WriteNumber(row, col, cell.Number, cell.Format); break;
         case TSHeldCell::kBlank: FWriter.WriteBlank(row, col, cell.Format); break;
       }
+    }
   }
   FRows.clear();
   FMerged.clear();
@@ -84,7 +88,7 @@ void TSExcelSheetOutput::Flush() {
 
 void TSExcelSheetOutput::FitColumns(int AColumnCount, double AFactor) {
   for (int col = 0; col < AColumnCount && col < int(FWidths.size()); ++col)
-    if (FWidths[std::size_t(col)] > 0) FWriter.SetColumnWidth(col, FWidths[std::size_t(col)] * AFactor);
+    if (FWidths[std::size_t(col)] > 0) FWriter.SetColumnWidth(FOriginCol + col, FWidths[std::size_t(col)] * AFactor);
 }
 
 int TSExcelSheetOutput::TextWidth(int ACol) const {

@@ -17,6 +17,12 @@ class TSExcelSheetOutput {
   // A cell format made once per distinct number format (letter case aside) and wrapping;
   // 0 is the default.
   int Format(const QString& ANumberFormat, bool AWrapText);
+  // Where row 0 and column 0 of the cells below stand in the worksheet (a send starts at
+  // the user's cell); everything written, merged, fitted and measured moves with it.
+  void SetOrigin(int ARow, int ACol) {
+    FOriginRow = ARow;
+    FOriginCol = ACol;
+  }
   void Text(int ARow, int ACol, const QString& AText, int AFormat = 0);
   void Number(int ARow, int ACol, double AValue, int AFormat = 0);
   void Blank(int ARow, int ACol, int AFormat);
@@ -50,6 +56,8 @@ class TSExcelSheetOutput {
   std::map<std::pair<QString, bool>, int> FFormats;
   std::map<int, QString> FNumberFormats;
   std::vector<int> FWidths;
+  int FOriginRow = 0;
+  int FOriginCol = 0;
   // Per row, the first and last column of each merged range (merged text widens nothing).
   std::map<int, std::vector<std::pair<int, int>>> FMerged;
 };

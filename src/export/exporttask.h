@@ -17,6 +17,11 @@ void SetExportFunction(TSExportKind AKind, TSExportFunction AFunction);
 // exporter fails.
 bool ExportTask(TSTaskInputs& AInputs);
 
+// Lays out a sheet as a view showing it would: its displays linked and given their
+// formatters, its look prepared, its columns measured and automatic widths set. A sheet no
+// view has shown has none of these; every sheet exporter calls this first.
+void PrepareSheetForExport(TSSheet& ASheet);
+
 // An exporter's run ends the sheet read it started (Sheet, once set) and the task's
 // progress however it ends.
 struct TSSheetExportGuard {

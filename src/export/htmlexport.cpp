@@ -759,8 +759,8 @@ bool TSHtmlRun::Run(const QString& AFolder, const QString& AFileName) {
     Q = Options.Contains(TSExportFormatOption::efoQuoteHTMLAttributes) ? u"\""_s : QString();
     EntryPage = (P.HTMExportFormat.EntryPageName.isEmpty() ? u"index"_s : P.HTMExportFormat.EntryPageName) + u".htm"_s;
     if (!CheckExportFileName(EntryPage)) return false;
+    PrepareSheetForExport(S);
     Provider = S.SheetStyleProvider.get();
-    if (Provider && !Provider->BandSheetStyles[std::size_t(Ord(TSBandKind::bkItem))]) S.PrepareSheetLook(96);
     Reference = Provider ? Provider->BandSheetStyles[std::size_t(Ord(TSBandKind::bkItem))] : nullptr;
     if (!Reference) return false;
 

@@ -6,11 +6,14 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "platform/mimeapps.h"
+
 namespace {
 
 class TSDesktopSpreadsheetOpener : public TSSpreadsheetOpener {
  public:
   bool OpenWorkbook(const QString& APath) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(APath)); }
+  bool IsInstalled() const override { return IsExcelInstalled(); }
 };
 
 TSSpreadsheetOpener* InstalledSpreadsheetOpener = nullptr;

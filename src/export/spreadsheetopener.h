@@ -10,6 +10,9 @@ class TSSpreadsheetOpener {
   virtual ~TSSpreadsheetOpener() = default;
   // Opens a workbook the program has just written; false when nothing could open it.
   virtual bool OpenWorkbook(const QString& APath) = 0;
+  // Whether some application can open the workbooks (the desktop's asks the MIME
+  // associations).
+  virtual bool IsInstalled() const { return true; }
 };
 
 // The installed opener, else the desktop's.

@@ -1,6 +1,8 @@
 // A response sheet of the demo (SQLite) written as a workbook and read back by openpyxl
 // and xlrd: the region rows with their amounts, equal to the database's own sums.
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,8 +16,18 @@
 
 #include "data/displayfactory.h"
 #include "data/enginechoice.h"
+#include "csvtestsupport.h"
+#include "export/csvexport.h"
 #include "export/excelsheetexport.h"
+#include "export/spreadsheetopener.h"
 #include "formats/exportprefs.h"
+#include "formats/formats.h"
+#include "query/band.h"
+#include "query/column.h"
+#include "query/display.h"
+#include "formats/sheetoptions.h"
+#include "query/level.h"
+#include "query/leveltrack.h"
 #include "foundation/messages.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
@@ -29,6 +41,7 @@
 #include "query/task.h"
 #include "foundation/dialect.h"
 #include "repository/library.h"
+#include "repository/measure.h"
 #include "repository/period.h"
 #include "query/scenery.h"
 #include "foundation/datetime.h"
@@ -66,8 +79,17 @@ class ExcelSheetExport : public testing::Test {
     Demo.Close();
   }
 
-  // The demo's amounts by region, executed.
-  TSResponseSheet* RegionSheet() {
+  // A demo sheet of 2011 (or of the days from 1 January to AEnd), executed: the levels and
+  // measures given, one interval of AIntervalPeriod or AIntervalCount of them.
+  struct TSDemoCase {
+    QStringList Levels{u"REGIONE"_s};
+    QStringList Measures{u"IMPORTO"_s};
+    bool Pivot = false;
+    QString IntervalPeriod = u"ANNO"_s;
+    int IntervalCount = 1;
+    QDate End{2011, 12, 31};
+  };
+  TSResponseSheet* DemoSheet(const TSDemoCase& ACase) {
     TSDemoHome& home = SQLiteHome();
     Datamart = home.Written ? Demo.OpenDatamart(home.Folder.path()) : nullptr;
     if (!Datamart) { DrainDeferredMessages(); ADD_FAILURE() << "datamart " << home.Error.toStdString() << ui.DialogTexts().join(u'|').toStdString(); return nullptr; }
@@ -78,17 +100,55 @@ class ExcelSheetExport : public testing::Test {
     if (!Query->Open()) { ADD_FAILURE() << "open"; return nullptr; }
     TSLibrary& library = *Datamart->Library;
     TSRequest& r = *Query->Request;
-    r.LevelEntities.Add(library.Dimensions.FindByCode(u"REGIONE"_s));
-    r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
-    // One yearly interval over 2011.
+    for (const QString& level : ACase.Levels) r.LevelEntities.Add(library.Dimensions.FindByCode(level));
+    for (const QString& measure : ACase.Measures) {
+      auto* entity = static_cast<TSMeasure*>(library.Measures.FindByCode(measure));
+      // The demo's amounts are stored in euros but name no unit to show them in, so they
+      // would have no display format: shown in euros, as a designed datamart's would be.
+      if (entity && !entity->DisplayUnitOfMeasurement) entity->DisplayUnitOfMeasurement = entity->DataUnitOfMeasurement;
+      r.QuantityEntities.Add(entity);
+    }
     r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
-    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"ANNO"_s));
-    r.IntervalCount = 1;
-    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(ACase.IntervalPeriod));
+    r.IntervalCount = ACase.IntervalCount;
+    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1),
+                                              EncodeDate(ACase.End.year(), ACase.End.month(), ACase.End.day()) + 0.99999, true);
     Query->Response->CheckHasResponseSheets();
-    if (!r.Check(false)) return ADD_FAILURE() << "request check", nullptr;
+    if (!r.Check(false)) return ADD_FAILURE() << "request check " << ui.DialogTexts().join(u'|').toStdString(), nullptr;
+    auto* sheet = static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0]);
+    if (ACase.Pivot) sheet->SheetModes.Include(TSSheetMode::smPivot);
     if (!Query->Execute() || Query->Response->ResponseSheets.Count() == 0) { ADD_FAILURE() << "execute " << ui.DialogTexts().join(u'|').toStdString(); return nullptr; }
     return static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0]);
+  }
+  // The demo's amounts by region, executed.
+  TSResponseSheet* RegionSheet() { return DemoSheet({}); }
+
+  // Every value of every row of a select on the demo's database, in hundredths.
+  std::multiset<qint64> SqlHundredths(const QString& ASelect) {
+    TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+    std::multiset<qint64> values;
+    if (!engine.ExecSelect(ASelect, false)) return ADD_FAILURE() << engine.ErrorMessage.toStdString(), values;
+    bool isNull = false;
+    for (; !engine.Eof; engine.NextRecord())
+      for (int c = 0; c < engine.FieldCount; ++c) {
+        const QString text = engine.GetString(c, isNull);
+        if (!isNull) values.insert(qRound64(text.toDouble() * 100));
+      }
+    engine.CloseSelect();
+    return values;
+  }
+
+  // The sheet's CSV with semicolons and the decimal separator, as Python reads it back;
+  // empty when the export or the reading failed.
+  QList<QStringList> ExportCsv(TSSheet& ASheet, const QString& AName, QChar ADecimalSeparator) {
+    TSExportPrefs& prefs = ASheet.AcquireExportPrefs(true);
+    EXPECT_TRUE(prefs.CSVExportFormat.SetListSeparator(u';'));
+    EXPECT_TRUE(prefs.CSVExportFormat.SetDecimalSeparator(ADecimalSeparator));
+    if (!ExportSheetToCSV(ASheet, Dir.path(), AName, prefs)) return ADD_FAILURE() << ui.DialogTexts().join(u'|').toStdString(), QList<QStringList>();
+    QString error;
+    const QList<QStringList> lines = ReadCsvWithPython(Dir.filePath(AName + u".csv"_s), u"cp1252"_s, u';', u'"', &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return lines;
   }
 
   TSScriptedMessageUI ui;
@@ -135,7 +195,11 @@ TEST_F(ExcelSheetExport, RegionRowsCarryTheDatabaseSums) {
       const QJsonArray cell = value.toArray();
       if (cell[0].toInt() == 0) continue;
       if (cell[1].toInt() == 0 && cell[2].toString() == u"s") named.insert(cell[0].toInt());
-      if (cell[1].toInt() == 1 && cell[2].toString() == u"n") exported.insert(qRound64(cell[3].toDouble() * 100));
+      if (cell[1].toInt() == 1 && cell[2].toString() == u"n") {
+        exported.insert(qRound64(cell[3].toDouble() * 100));
+        // The amounts keep the display's number format, not the general one.
+        EXPECT_FALSE(cell[4].toString().isEmpty()) << cell[0].toInt();
+      }
     }
     EXPECT_EQ(exported, expected);
     EXPECT_EQ(named.size(), expected.size());
@@ -157,6 +221,322 @@ TEST_F(ExcelSheetExport, ACancelConfirmedLeavesNoFile) {
   EXPECT_TRUE(ui.DialogTexts().contains(GetEventMessage(7402)));
   EXPECT_EQ(sink.Ends, 1);
   EXPECT_TRUE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The data cells of a dumped worksheet: those below its frozen header rows.
+struct TSDumpedSheet {
+  explicit TSDumpedSheet(const QJsonObject& AJson) : Json(AJson) {
+    FirstDataRow = Json[u"frozen"].toArray()[0].toInt();
+    ItemColumns = Json[u"frozen"].toArray()[1].toInt();
+    for (const QJsonValue& value : Json[u"cells"].toArray()) {
+      const QJsonArray cell = value.toArray();
+      Cells[{cell[0].toInt(), cell[1].toInt()}] = cell;
+      LastColumn = std::max(LastColumn, cell[1].toInt());
+    }
+  }
+  // The non-zero numbers of the data rows in columns AFrom to ATo - 1, in hundredths.
+  std::multiset<qint64> Numbers(int AFrom, int ATo) const {
+    std::multiset<qint64> numbers;
+    for (const auto& [at, cell] : Cells)
+      if (at.first >= FirstDataRow && at.second >= AFrom && at.second < ATo && cell[2].toString() == u"n" &&
+          cell[3].toDouble() != 0)
+        numbers.insert(qRound64(cell[3].toDouble() * 100));
+    return numbers;
+  }
+  QString Text(int ARow, int ACol) const {
+    const auto found = Cells.find({ARow, ACol});
+    return found == Cells.end() ? QString() : found->second[3].toVariant().toString();
+  }
+  bool Merged(int ARow, int AFirst, int ALast) const {
+    return Json[u"merges"].toArray().contains(QJsonArray{ARow, AFirst, ARow, ALast});
+  }
+
+  QJsonObject Json;
+  std::map<std::pair<int, int>, QJsonArray> Cells;
+  int FirstDataRow = 0, ItemColumns = 0, LastColumn = -1;
+};
+
+// Sales of 2011 with the regions on the columns and the categories on the rows: a pivot
+// header row with one merged region caption over each block of two measures, the total
+// band's caption after the last block, and the amounts and quantities of each block equal
+// to the database's sums by region and category, the totals to its sums by category. The
+// CSV heads the same blocks with the same captions and holds the same numbers.
+TEST_F(ExcelSheetExport, PivotBlocksCarryTheDatabaseSumsUnderTheirCaptions) {
+  TSDemoCase pivotCase;
+  pivotCase.Levels = {u"REGIONE"_s, u"CATEGORIA"_s};
+  pivotCase.Measures = {u"IMPORTO"_s, u"QUANTITA"_s};
+  pivotCase.Pivot = true;
+  TSResponseSheet* sheet = DemoSheet(pivotCase);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->PivotMode);
+  const QString from =
+      u" FROM VENDITE V, CLIENTI C, PROVINCE P, ARTICOLI A, SOTTOCATEGORIE S WHERE C.COD_CLIENTE = V.COD_CLIENTE"
+      " AND P.COD_PROVINCIA = C.COD_PROVINCIA AND A.COD_ARTICOLO = V.COD_ARTICOLO"
+      " AND S.COD_SOTTOCATEGORIA = A.COD_SOTTOCATEGORIA AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31'"_s;
+  const std::multiset<qint64> byRegionAndCategory =
+      SqlHundredths(u"SELECT SUM(V.IMPORTO), SUM(V.QUANTITA)"_s + from + u" GROUP BY P.COD_REGIONE, S.COD_CATEGORIA"_s);
+  const std::multiset<qint64> byCategory =
+      SqlHundredths(u"SELECT SUM(V.IMPORTO), SUM(V.QUANTITA)"_s + from + u" GROUP BY S.COD_CATEGORIA"_s);
+  const std::multiset<qint64> regionCount = SqlHundredths(u"SELECT COUNT(DISTINCT P.COD_REGIONE)"_s + from);
+  ASSERT_EQ(regionCount.size(), 1u);
+  const int regions = int(*regionCount.begin() / 100);
+  ASSERT_GT(regions, 1);
+  const bool totals = sheet->TotalBand && sheet->TotalBand->GetVisible();
+
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.XLSExportFormat.Options = {TSExportFormatOption::efoMergeCells, TSExportFormatOption::efoFreezePanes};
+  QStringList captions;
+  std::multiset<qint64> workbookNumbers;
+  for (const TSXLSVersion version : {TSXLSVersion::xls2007, TSXLSVersion::xls97}) {
+    prefs.XLSExportFormat.XLSVersion = version;
+    ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"pivot"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+    SCOPED_TRACE(prefs.OpenFilePath.toStdString());
+    const TSDumpedSheet dumped(DumpExportedWorkbook(prefs.OpenFilePath));
+    const int items = dumped.ItemColumns;
+    ASSERT_GT(items, 0);
+    // The pivot header row, then the combined header row.
+    EXPECT_EQ(dumped.FirstDataRow, 2);
+    const int block = (dumped.LastColumn + 1 - items) / (regions + (totals ? 1 : 0));
+    ASSERT_EQ(block, 2);
+    QStringList shown;
+    for (int k = 0; k < regions; ++k) {
+      const int first = items + k * block;
+      shown << dumped.Text(0, first);
+      EXPECT_FALSE(shown.back().isEmpty()) << k;
+      EXPECT_TRUE(dumped.Merged(0, first, first + block - 1)) << k;
+    }
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), regions);
+    // Both workbook versions give the same captions.
+    if (!captions.isEmpty()) {
+      EXPECT_EQ(shown, captions);
+    }
+    captions = shown;
+    const int totalColumn = items + regions * block;
+    EXPECT_EQ(dumped.Numbers(items, totalColumn), byRegionAndCategory);
+    if (totals) {
+      EXPECT_EQ(dumped.Text(0, totalColumn), sheet->TotalBand->GetHeader());
+      EXPECT_TRUE(dumped.Merged(0, totalColumn, totalColumn + block - 1));
+      EXPECT_EQ(dumped.Numbers(totalColumn, totalColumn + block), byCategory);
+    }
+    workbookNumbers = dumped.Numbers(items, dumped.LastColumn + 1);
+  }
+
+  // The CSV: each block's fields headed by its region's caption in brackets.
+  const QList<QStringList> lines = ExportCsv(*sheet, u"pivot"_s, u'.');
+  ASSERT_GT(lines.size(), 1);
+  const int items = int(lines[0].size()) - (regions + (totals ? 1 : 0)) * 2;
+  ASSERT_GT(items, 0);
+  for (int k = 0; k < regions; ++k)
+    for (int m = 0; m < 2; ++m)
+      EXPECT_TRUE(lines[0][items + 2 * k + m].startsWith(u'[' + captions[k] + u']')) << lines[0][items + 2 * k + m].toStdString();
+  std::multiset<qint64> csvNumbers;
+  for (qsizetype l = 1; l < lines.size(); ++l)
+    for (qsizetype f = items; f < lines[l].size(); ++f)
+      if (!lines[l][f].isEmpty() && lines[l][f].toDouble() != 0) csvNumbers.insert(qRound64(lines[l][f].toDouble() * 100));
+  EXPECT_EQ(csvNumbers, workbookNumbers);
+}
+
+// The CSV of the region sheet: a header line, then each region's name and its amount,
+// equal to the database's sums.
+TEST_F(ExcelSheetExport, TheRegionSheetsCsvCarriesTheDatabaseSums) {
+  TSResponseSheet* sheet = RegionSheet();
+  ASSERT_NE(sheet, nullptr);
+  const std::multiset<qint64> expected = SqlHundredths(
+      u"SELECT SUM(V.IMPORTO) FROM VENDITE V, CLIENTI C, PROVINCE P WHERE C.COD_CLIENTE = V.COD_CLIENTE"
+      " AND P.COD_PROVINCIA = C.COD_PROVINCIA AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31'"
+      " GROUP BY P.COD_REGIONE"_s);
+  const QList<QStringList> lines = ExportCsv(*sheet, u"vendite"_s, u',');
+  ASSERT_EQ(lines.size(), qsizetype(expected.size()) + 1);
+  std::multiset<qint64> exported;
+  for (qsizetype l = 1; l < lines.size(); ++l) {
+    ASSERT_EQ(lines[l].size(), 2);
+    EXPECT_FALSE(lines[l][0].isEmpty());
+    exported.insert(qRound64(QString(lines[l][1]).replace(u',', u'.').toDouble() * 100));
+  }
+  EXPECT_EQ(exported, expected);
+}
+
+// The provinces on the pivot with six measures each make more than 256 columns: a 97
+// workbook asks 7355; Yes writes the 2007 workbook, zipped as the prefs ask, its one member
+// named with the real extension; No refuses with 9865 naming the column count and 256 and
+// writes nothing.
+TEST_F(ExcelSheetExport, MoreThan256ColumnsAskForTheNewerWorkbook) {
+  TSDemoCase wide;
+  wide.Levels = {u"PROVINCIA"_s, u"CATEGORIA"_s};
+  wide.Measures = {u"IMPORTO"_s, u"QUANTITA"_s, u"NUM_RIGHE"_s, u"NUM_DOCUMENTI"_s, u"PREZZO_MEDIO"_s, u"SCONTO"_s};
+  wide.Pivot = true;
+  TSResponseSheet* sheet = DemoSheet(wide);
+  ASSERT_NE(sheet, nullptr);
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls97;
+  prefs.XLSExportFormat.Options = {};
+  prefs.Options.Include(TSExportPrefsOption::epoCompressed);
+  ui.QueueAnswer(TSMsgAnswer::Yes);
+  ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"province"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(prefs.OpenFilePath, Dir.filePath(u"province.zip"_s));
+  const QJsonObject dumped = DumpExportedWorkbook(prefs.OpenFilePath);
+  EXPECT_EQ(dumped[u"member"].toString(), u"province.xlsx"_s);
+  const int columns = TSDumpedSheet(dumped).LastColumn + 1;
+  ASSERT_GT(columns, 256);
+  const QStringList asked = ui.DialogTexts();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains(u"Excel 2007 e superiori"_s)) << asked[0].toStdString();
+
+  ui.Dialogs.clear();
+  prefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls97;
+  prefs.Options.Exclude(TSExportPrefsOption::epoCompressed);
+  ui.QueueAnswer(TSMsgAnswer::No);
+  EXPECT_FALSE(ExportSheetToXLS(*sheet, Dir.path(), u"province"_s, prefs));
+  EXPECT_TRUE(ui.DialogTexts().contains(GetEventMessage(9865, {QString::number(columns), u"256"_s})))
+      << ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"province.zip"_s});
+}
+
+class TSRecordingSpreadsheetOpener : public TSSpreadsheetOpener {
+ public:
+  bool OpenWorkbook(const QString& APath) override {
+    Paths << APath;
+    // The send folder is emptied at the next send: keep what the application got.
+    QFile::copy(APath, Kept.filePath(QString::number(Paths.size()) + u".xlsx"_s));
+    return Opens;
+  }
+  bool IsInstalled() const override { return Installed; }
+  QString KeptPath(int AIndex) const { return Kept.filePath(QString::number(AIndex) + u".xlsx"_s); }
+  QStringList Paths;
+  bool Installed = true;
+  bool Opens = true;
+  QTemporaryDir Kept;
+};
+
+// Marks change nothing in a file export; a send of marked rows only takes the marked
+// region. A send starts at the chosen cell and otherwise equals the file export, the
+// worksheet named after the sheet, and the application gets its path; without an
+// application for workbooks 9861, and when it cannot open the workbook 9870.
+TEST_F(ExcelSheetExport, ASendStartsAtItsCellAndTakesTheMarkedRowsWhenAsked) {
+  TSResponseSheet* sheet = RegionSheet();
+  ASSERT_NE(sheet, nullptr);
+  // Marks are made on a sheet a view shows, whose displays are linked.
+  sheet->LinkDisplays();
+  TSLayer* root = nullptr;
+  TSLayer* body = nullptr;
+  bool markedOnly = false;
+  sheet->GetReadParams(TSReadMode::rmAllLevels, {}, root, body, markedOnly);
+  ASSERT_NE(body, nullptr);
+  TSLevel& regions = *body->RightLevel();
+  ASSERT_GT(regions.RowCount(), 2);
+  sheet->SetIsMarked(true);
+  regions.GotoRow(1, false, false);
+  regions.MarkLevelTrack()->SetMarkBit(regions.MarkLevelTrack()->MarkBits, true);
+
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls2007;
+  prefs.XLSExportFormat.Options = {TSExportFormatOption::efoFreezePanes};
+  ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"vendite"_s, prefs));
+  const TSDumpedSheet file(DumpExportedWorkbook(prefs.OpenFilePath));
+  // Every region, marked or not.
+  EXPECT_EQ(file.Numbers(1, 2).size(), std::size_t(regions.RowCount()));
+
+  TSRecordingSpreadsheetOpener opener;
+  InstallSpreadsheetOpener(&opener);
+  TSTaskInputs inputs;
+  inputs.Sheet = sheet;
+  inputs.ExportFormatOptions = {TSExportFormatOption::efoFreezePanes};
+  inputs.FirstExcelRowIndex = 5;
+  inputs.FirstExcelColIndex = 3;
+  EXPECT_TRUE(RunTaskFunction(TSTaskKind::tkSendToExcel, inputs)) << ui.DialogTexts().join(u'|').toStdString();
+  ASSERT_EQ(opener.Paths.size(), 1);
+  EXPECT_TRUE(opener.Paths[0].startsWith(qEnvironmentVariable("XDG_CACHE_HOME"))) << opener.Paths[0].toStdString();
+  const QJsonObject sent = DumpExportedWorkbook(opener.KeptPath(1));
+  EXPECT_EQ(sent[u"name"], file.Json[u"name"]);
+  EXPECT_EQ(sent[u"frozen"], (QJsonArray{file.FirstDataRow + 4, file.ItemColumns + 2}));
+  QJsonArray shifted;
+  for (const QJsonValue& value : file.Json[u"cells"].toArray()) {
+    QJsonArray cell = value.toArray();
+    cell[0] = cell[0].toInt() + 4;
+    cell[1] = cell[1].toInt() + 2;
+    shifted.append(cell);
+  }
+  EXPECT_EQ(sent[u"cells"].toArray(), shifted);
+
+  // Only the marked region.
+  TSReadPrefs marked;
+  marked.Options = {TSReadOption::roMarkedOnly};
+  inputs.ReadPrefs = &marked;
+  inputs.FirstExcelRowIndex = inputs.FirstExcelColIndex = 1;
+  EXPECT_TRUE(RunTaskFunction(TSTaskKind::tkSendToExcel, inputs));
+  ASSERT_EQ(opener.Paths.size(), 2);
+  const TSDumpedSheet markedSend(DumpExportedWorkbook(opener.KeptPath(2)));
+  EXPECT_EQ(markedSend.Numbers(1, 2).size(), 1u);
+  EXPECT_EQ(markedSend.Text(markedSend.FirstDataRow, 0), file.Text(file.FirstDataRow + 1, 0));
+
+  ui.Dialogs.clear();
+  opener.Opens = false;
+  EXPECT_FALSE(RunTaskFunction(TSTaskKind::tkSendToExcel, inputs));
+  EXPECT_TRUE(ui.DialogTexts().contains(GetEventMessage(9870)));
+  ui.Dialogs.clear();
+  opener.Installed = false;
+  EXPECT_FALSE(RunTaskFunction(TSTaskKind::tkSendToExcel, inputs));
+  EXPECT_TRUE(ui.DialogTexts().contains(GetEventMessage(9861)));
+  EXPECT_EQ(opener.Paths.size(), 3);
+  InstallSpreadsheetOpener(nullptr);
+}
+
+// The regions' shares of the year's amount (the percentage statistic, hidden at first and
+// shown as a user would): the workbook holds each share as the fraction the sheet shows
+// with a percentage format, not a figure a hundred times too large, and equal to the
+// database's region sum over its total; the amounts keep a format without "%".
+TEST_F(ExcelSheetExport, PercentageColumnsHoldTheSheetsFigureWithAPercentFormat) {
+  TSResponseSheet* sheet = RegionSheet();
+  ASSERT_NE(sheet, nullptr);
+  int shown = 0;
+  for (const auto& level : sheet->Levels)
+    for (TSDisplayColumn* column : level->DisplayColumns) {
+      if (!column->Display || column->Display->Kind != TSDisplayKind::dkPerc || column->GetVisible()) continue;
+      if (TSBandObjectOption* option = column->AcquireBandObjectOption(true, true)) option->SetVisible(true);
+      column->VisibleChanged();
+      ++shown;
+    }
+  ASSERT_GT(shown, 0);
+  const std::multiset<qint64> sums = SqlHundredths(
+      u"SELECT SUM(V.IMPORTO) FROM VENDITE V, CLIENTI C, PROVINCE P WHERE C.COD_CLIENTE = V.COD_CLIENTE"
+      " AND P.COD_PROVINCIA = C.COD_PROVINCIA AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31'"
+      " GROUP BY P.COD_REGIONE"_s);
+  ASSERT_GT(sums.size(), 1u);
+  double total = 0;
+  for (qint64 sum : sums) total += double(sum);
+
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.XLSExportFormat.Options = {TSExportFormatOption::efoFreezePanes};
+  for (const TSXLSVersion version : {TSXLSVersion::xls2007, TSXLSVersion::xls97}) {
+    prefs.XLSExportFormat.XLSVersion = version;
+    ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"quote"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+    SCOPED_TRACE(prefs.OpenFilePath.toStdString());
+    const TSDumpedSheet dumped(DumpExportedWorkbook(prefs.OpenFilePath));
+    ASSERT_EQ(dumped.LastColumn, dumped.ItemColumns + 1);
+    // Which band column holds the shares: the one whose format shows "%".
+    std::map<int, std::vector<QJsonArray>> byColumn;
+    for (const auto& [at, cell] : dumped.Cells)
+      if (at.first >= dumped.FirstDataRow && at.second >= dumped.ItemColumns && cell[2].toString() == u"n")
+        byColumn[at.second].push_back(cell);
+    ASSERT_EQ(byColumn.size(), 2u);
+    int percentColumns = 0;
+    for (const auto& [column, cells] : byColumn) {
+      ASSERT_EQ(cells.size(), sums.size()) << column;
+      const bool percent = cells.front()[4].toString().contains(u'%');
+      percentColumns += percent;
+      std::multiset<qint64> values;
+      for (const QJsonArray& cell : cells) {
+        EXPECT_EQ(cell[4].toString().contains(u'%'), percent) << column;
+        EXPECT_FALSE(cell[4].toString().isEmpty()) << column;
+        // Shares in millionths, amounts in hundredths.
+        values.insert(qRound64(cell[3].toDouble() * (percent ? 1e6 : 100)));
+      }
+      std::multiset<qint64> expected;
+      for (qint64 sum : sums) expected.insert(percent ? qRound64(double(sum) / total * 1e6) : sum);
+      EXPECT_EQ(values, expected) << column;
+    }
+    EXPECT_EQ(percentColumns, 1);
+  }
 }
 
 }  // namespace

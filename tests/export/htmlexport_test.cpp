@@ -39,6 +39,7 @@
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
+#include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
@@ -117,7 +118,11 @@ class HtmlExport : public testing::Test {
     TSLibrary& library = *Datamart->Library;
     TSRequest& r = *Query->Request;
     for (const QString& code : ADimensions) r.LevelEntities.Add(library.Dimensions.FindByCode(code));
-    r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
+    auto* amount = static_cast<TSMeasure*>(library.Measures.FindByCode(u"IMPORTO"_s));
+    // The demo's amounts are stored in euros but name no unit to show them in, so they
+    // would have no text: shown in euros, as a designed datamart's would be.
+    if (amount && !amount->DisplayUnitOfMeasurement) amount->DisplayUnitOfMeasurement = amount->DataUnitOfMeasurement;
+    r.QuantityEntities.Add(amount);
     r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
     r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"ANNO"_s));
     r.IntervalCount = 1;
@@ -208,9 +213,10 @@ void ExpectSoundSite(const QJsonObject& ASite) {
   for (const char16_t* name : {u"extlnk.png", u"empty.png"}) EXPECT_EQ(pictures[QString::fromUtf16(name)].toArray(), (QJsonArray{16, 16}));
 }
 
-// Disabled: on a sheet that no view has shown every column has a grid width of 0, so the
-// bands get no table columns and the rows carry no item or value cells (the pages still
-// parse, see the zipped and cancel cases). They pass once the exporter lays such a sheet out.
+// Disabled: the item cells of the level rows come out empty (a filler for the item band's
+// sector of the row's level, which lists no visible column in the row set, while the
+// level's own item column is visible and reads its text); the amounts, widths and
+// navigation are there. They pass once the row set finds the item column.
 TEST_F(HtmlExport, DISABLED_RegionSiteCarriesTheDatabaseSums) {
   TSResponseSheet* sheet = SalesSheet({u"REGIONE"_s});
   ASSERT_NE(sheet, nullptr);
@@ -232,9 +238,10 @@ TEST_F(HtmlExport, DISABLED_RegionSiteCarriesTheDatabaseSums) {
   EXPECT_EQ(site[u"css_lines"].toArray().first().toString(), u"@charset \"UTF-8\";"_s);
 }
 
-// Disabled: on a sheet that no view has shown every column has a grid width of 0, so the
-// bands get no table columns and the rows carry no item or value cells (the pages still
-// parse, see the zipped and cancel cases). They pass once the exporter lays such a sheet out.
+// Disabled: the item cells of the level rows come out empty (a filler for the item band's
+// sector of the row's level, which lists no visible column in the row set, while the
+// level's own item column is visible and reads its text); the amounts, widths and
+// navigation are there. They pass once the row set finds the item column.
 TEST_F(HtmlExport, DISABLED_DrillPagesFollowTheMasterRows) {
   TSResponseSheet* sheet = SalesSheet({u"REGIONE"_s, u"PROVINCIA"_s});
   ASSERT_NE(sheet, nullptr);
@@ -309,9 +316,10 @@ TEST_F(HtmlExport, DISABLED_DrillPagesFollowTheMasterRows) {
   }
 }
 
-// Disabled: on a sheet that no view has shown every column has a grid width of 0, so the
-// bands get no table columns and the rows carry no item or value cells (the pages still
-// parse, see the zipped and cancel cases). They pass once the exporter lays such a sheet out.
+// Disabled: the item cells of the level rows come out empty (a filler for the item band's
+// sector of the row's level, which lists no visible column in the row set, while the
+// level's own item column is visible and reads its text); the amounts, widths and
+// navigation are there. They pass once the row set finds the item column.
 TEST_F(HtmlExport, DISABLED_TextsFromDataStayText) {
   // A private copy of the demo whose first region is named with markup.
   TSDemoHome home(ConfigureDemoSQLite);

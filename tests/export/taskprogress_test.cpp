@@ -3,6 +3,7 @@
 // task functions by kind and the opening of a task without a window.
 #include <gtest/gtest.h>
 
+#include "export/spreadsheetsend.h"
 #include "foundation/messages.h"
 #include "query/task.h"
 #include "support/scriptedtasksink.h"
@@ -85,6 +86,11 @@ bool AbortingTask(TSTaskInputs&) { throw EAbort(); }
 TEST(TaskFunctions, OpenWithoutAWindowRunsTheKindsFunctionAndReportsWhatEscapes) {
   TSScriptedMessageUI ui;
   TSTaskInputs inputs;
+  // The send's own task is put back at the end, whatever the test installs in between.
+  struct TSSendTaskBack {
+    ~TSSendTaskBack() { SetTaskFunction(TSTaskKind::tkSendToExcel, &SendSheetToExcel); }
+  } sendTaskBack;
+  SetTaskFunction(TSTaskKind::tkSendToExcel, nullptr);
   EXPECT_EQ(OpenTask(TSTaskKind::tkSendToExcel, inputs), 2);  // nothing installed for it
 
   SetTaskFunction(TSTaskKind::tkSendToExcel, &RecordingTask);
@@ -104,7 +110,6 @@ TEST(TaskFunctions, OpenWithoutAWindowRunsTheKindsFunctionAndReportsWhatEscapes)
   DrainDeferredMessages();
   ASSERT_EQ(ui.Dialogs.size(), 1);
   EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"guasto"));
-  SetTaskFunction(TSTaskKind::tkSendToExcel, nullptr);
 }
 
 }  // namespace

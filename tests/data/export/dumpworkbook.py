@@ -2,7 +2,8 @@
 """Prints a workbook's first worksheet as JSON, read by the independent readers:
 openpyxl for .xlsx, xlrd (with formatting) for .xls, which olefile checks first.
 Output: {"name", "cells": [[row, col, kind, value, format]], "merges": [[r1, c1, r2, c2]],
-"frozen": [rows, cols], "widths": {col: width}} with 0-based, inclusive ranges."""
+"frozen": [rows, cols], "widths": {col: width}} with 0-based, inclusive ranges; for a zipped
+workbook also "member", the name of its one member."""
 import datetime
 import json
 import sys
@@ -65,6 +66,23 @@ def dump_xls(path):
     return {"name": sheet.name, "cells": cells, "merges": sorted(merges), "frozen": frozen, "widths": widths}
 
 
+def unzipped(path):
+    """The one member of a zipped export, extracted beside nothing: a temporary copy."""
+    import os
+    import tempfile
+    import zipfile
+    with zipfile.ZipFile(path) as archive:
+        names = archive.namelist()
+        assert len(names) == 1, names
+        folder = tempfile.mkdtemp()
+        return os.path.join(folder, names[0]), archive.extract(names[0], folder)
+
+
 path = sys.argv[1]
+member = None
+if path.endswith(".zip"):
+    member, path = unzipped(path)
 result = dump_xls(path) if path.endswith(".xls") else dump_xlsx(path)
+if member is not None:
+    result["member"] = member.rsplit("/", 1)[-1]
 json.dump(result, sys.stdout, ensure_ascii=False)

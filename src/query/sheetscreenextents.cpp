@@ -1,0 +1,139 @@
+#include "query/sheetscreenextents.h"
+
+#include <vector>
+
+#include "formats/formats.h"
+#include "formats/look.h"
+#include "formats/sheetoptions.h"
+#include "formats/sheetstyle.h"
+#include "query/band.h"
+#include "query/column.h"
+#include "query/display.h"
+#include "query/fetcher.h"
+#include "query/level.h"
+#include "query/section.h"
+#include "query/sector.h"
+#include "query/sheet.h"
+#include "query/slice.h"
+#include "repository/measure.h"
+
+namespace {
+
+// The widest header of an object in a label style's painter, best-fit margin included.
+int ExtentHeaderWidth(const TSGridCellStyle* AStyle, const QString& AHeader, bool AMultiLine) {
+  const TSGridCellPainter* painter = AStyle ? AStyle->Painter() : nullptr;
+  return painter ? painter->GetTextExtent(AHeader, AMultiLine) + painter->GetBestFitMargin() : 0;
+}
+
+// A sector measured with the display and label styles of its band kind and row kind.
+struct TSExtentMeasuredSector {
+  TSSector* Sector;
+  const TSGridCellStyle* DisplayStyle;
+  const TSGridCellStyle* LabelStyle;
+};
+
+TSGridBandKind ExtentSectionBandKind(const TSSection* ASection) {
+  return ASection && ASection->SectionOption ? ASection->SectionOption->GridBandKind : TSGridBandKind::gbkItem;
+}
+
+std::vector<TSExtentMeasuredSector> ExtentMeasuredSectors(const TSSheet& ASheet, const TSSheetStyle& AStyle) {
+  std::vector<TSExtentMeasuredSector> sectors;
+  for (const auto& layer : ASheet.Layers) {
+    const TSLevel* level = layer->RightLevel();
+    if (!level) continue;
+    if (ASheet.PivotMode && level == ASheet.PivotLevel) {
+      if (ASheet.DataBand && ASheet.DataBand->Sector)
+        sectors.push_back({ASheet.DataBand->Sector.get(),
+                           AStyle.DisplayGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkPivot),
+                           AStyle.LabelGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkPivot)});
+      continue;
+    }
+    const bool total = level->LevelKind == TSLevelKind::lvTotal;
+    const TSGridRowKind rowKind = total ? TSGridRowKind::grkTotals : TSGridRowKind::grkTop;
+    const int index = total && ASheet.PivotMode && ASheet.PivotLevel ? ASheet.PivotLevel->Id : level->Id;
+    for (const auto& band : ASheet.Bands)
+      for (const auto& section : band->Sections) {
+        const TSGridBandKind kind = ExtentSectionBandKind(section.get());
+        for (const auto& slice : section->Slices)
+          if (TSSliceSector* sector = slice->Sector(index))
+            sectors.push_back({sector, AStyle.DisplayGridCellStyle(kind, rowKind), AStyle.LabelGridCellStyle(kind, rowKind)});
+      }
+  }
+  return sectors;
+}
+
+TSDisplay* ExtentMeasuredDisplay(TSColumn* AColumn) {
+  auto* display = AColumn->IsDisplayColumn() ? static_cast<TSDisplayColumn*>(AColumn)->Display : nullptr;
+  TSDisplay* extent = display ? display->GetTextExtentDisplay() : nullptr;
+  return extent && extent->CanFetch() ? extent : nullptr;
+}
+
+}  // namespace
+
+bool UpdateSheetScreenTextExtents(TSSheet& ASheet, const TSSheetStyle& AStyle, int AExternalLinkExtent) {
+  if (!ASheet.SheetCustomization) return false;
+  ASheet.CalcDisplayMinMaxDoubles(TSDisplayFlag::dfPartialScan);
+  bool missing = false;
+  for (TSSheetObjectOption* object : ASheet.SheetCustomization->ColumnOptions)
+    if (auto* option = dynamic_cast<TSColumnOption*>(object); option && option->IsColumnVisible() && option->ScreenTextExtent == 0)
+      missing = true;
+  if (!missing) return false;
+  const TSSheetFormat& format = ASheet.AcquireSheetFormat(true);
+  const bool multiLine = format.Options.Contains(TSSheetFormatOption::sfoMultiLineHeaders);
+  const std::vector<TSExtentMeasuredSector> sectors = ExtentMeasuredSectors(ASheet, AStyle);
+
+  // The displays of the columns still unmeasured measure their texts in their style.
+  for (const TSExtentMeasuredSector& m : sectors) {
+    if (!m.Sector->GetVisible()) continue;
+    for (TSColumn* column : m.Sector->VisibleColumns) {
+      if (!column->ColumnOption || column->ColumnOption->ScreenTextExtent != 0) continue;
+      if (TSDisplay* display = ExtentMeasuredDisplay(column)) {
+        display->Fetcher->TextExtentGridCellStyle = m.DisplayStyle;
+        display->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
+      }
+    }
+  }
+  ASheet.CalcScreenTextExtents();
+
+  const auto measureHeader = [&](TSBandObject& AObject, TSSectionObjectOption* AOption, const TSGridCellStyle* ALabelStyle) {
+    if (AOption) AOption->CheckScreenTextExtent(ExtentHeaderWidth(ALabelStyle, AObject.GetHeader(), multiLine), true);
+  };
+  for (const auto& band : ASheet.Bands)
+    for (const auto& section : band->Sections) {
+      const TSGridBandKind kind = ExtentSectionBandKind(section.get());
+      if (section->SliceGroups.empty()) {
+        measureHeader(*section, section->SectionOption, AStyle.LabelGridCellStyle(kind, TSGridRowKind::grkSectionHeader));
+        continue;
+      }
+      for (const auto& slice : section->Slices) {
+        for (TSSliceSector* sector : slice->IndipendentSectors)
+          for (TSColumn* column : sector->VisibleColumns)
+            measureHeader(*column, column->ColumnOption, AStyle.LabelGridCellStyle(kind, TSGridRowKind::grkColumnHeader));
+        measureHeader(*slice, slice->SliceOption, AStyle.LabelGridCellStyle(kind, TSGridRowKind::grkSliceHeader));
+      }
+    }
+
+  const bool showUnits = format.Options.Contains(TSSheetFormatOption::sfoShowUnitOfMeasurements);
+  for (const TSExtentMeasuredSector& m : sectors) {
+    if (!m.Sector->GetVisible()) continue;
+    const TSGridCellPainter* painter = m.DisplayStyle ? m.DisplayStyle->Painter() : nullptr;
+    for (TSColumn* column : m.Sector->VisibleColumns) {
+      TSColumnOption* option = column->ColumnOption;
+      if (!option) continue;
+      TSDisplay* display = ExtentMeasuredDisplay(column);
+      if (!display || !painter) {
+        measureHeader(*column, option, m.LabelStyle);
+        continue;
+      }
+      int extent = display->Fetcher->TextExtents[std::size_t(Ord(TSTextDeviceKind::dkScreen))] + painter->GetBestFitMargin();
+      const TSColumnKind kind = column->GetKind();
+      if (showUnits && (kind == TSColumnKind::ckCounter || kind == TSColumnKind::ckQuantity))
+        if (const TSUnitOfMeasurement* unit = column->GetUnitOfMeasurement())
+          extent += painter->GetTextExtent(unit->GetSymbol(), false);
+      if (static_cast<TSDisplayColumn*>(column)->Display->GetExternalLinkDisplay())
+        extent += AExternalLinkExtent;
+      option->CheckScreenTextExtent(extent, true);
+    }
+  }
+  return true;
+}
