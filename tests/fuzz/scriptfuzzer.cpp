@@ -1,4 +1,4 @@
-// The libFuzzer entry of a caption-script target, chosen by ULMARO_FUZZ_TARGET at build time.
+// The libFuzzer entry of caption scripts.
 #include "fuzz/scripttargets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) { return ULMARO_FUZZ_TARGET(AData, ASize); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) { return FuzzScript(AData, ASize); }
