@@ -1,5 +1,5 @@
 // The fuzz target of caption scripts over a real response sheet: the sheet the chart tests
-// open over a stack, its chart prepared on the master level with one series shown, and a
+// open over a stack, its chart prepared on the master level with two series shown, and a
 // report of it. The same script is each object's own script in turn, run where the program
 // runs it, outside and in check mode.
 #include "fuzz/scripttargets.h"
