@@ -7,3 +7,7 @@
 #include <cstdint>
 
 int FuzzScript(const uint8_t* AData, size_t ASize);
+// The same over a response sheet with its chart and report: the text is the series' legend
+// script, the axis header, the chart title, the report's custom title and the sheet's tab
+// caption in turn. Each run must also leave the sheet's script stack with the sheet alone.
+int FuzzSheetScript(const uint8_t* AData, size_t ASize);

@@ -127,3 +127,13 @@ TEST(ScriptFuzz, SeedsAndDamagedScriptsRunWithinTheirBudgets) {
                   200, random);
   EXPECT_EQ(ScripterNestingLevel(), 0);
 }
+
+TEST(ScriptFuzz, SheetSeedsAndDamagedScriptsLeaveTheSheetsStack) {
+  RunCommittedSeeds(FuzzSheetScript, QStringLiteral("sheetscript"));
+  QRandomGenerator random(35);
+  RunDamagedImage(FuzzSheetScript,
+                  QByteArrayLiteral("series + ' ' + Axis.Header + ' ' + Layer.DownLayer + Copy(Sheet.Levels(2), 1, 3) + "
+                                    "Value.UnitOfMeasurement + report + Column.Header"),
+                  60, random);
+  EXPECT_EQ(ScripterNestingLevel(), 0);
+}
