@@ -42,6 +42,13 @@ namespace {
 constexpr std::array<TSBandKind, 3> HtmlBandKinds{TSBandKind::bkItem, TSBandKind::bkData, TSBandKind::bkTotal};
 constexpr int ItemBand = 0;
 
+// A slice group takes columns of the page only when it is shown and has a width: one of no
+// width (a code slice whose columns are all hidden) must not hold the place of the group
+// after it, which starts at the same position.
+bool HasGridRoom(const TSSliceGroup& AGroup) {
+  return AGroup.Visible && AGroup.RightSlice && AGroup.RightSlice->GetGridWidth() > 0;
+}
+
 // A page or the style sheet that could not be written completely.
 struct EHtmlWriteFailed {
   QString Path;
@@ -212,7 +219,7 @@ void TSHtmlRun::BuildColumnGrid() {
         continue;
       }
       for (const auto& group : section->SliceGroups) {
-        if (!group->Visible || !group->RightSlice) continue;
+        if (!HasGridRoom(*group)) continue;
         SliceHeaderRows = std::max(SliceHeaderRows, group->VisibleHeaderCount());
         for (TSSliceSector* sector : group->RightSlice->IndipendentSectors) {
           ColumnHeaderRows =
@@ -392,7 +399,7 @@ std::unique_ptr<TSHTMLRowSet> TSHtmlRun::BuildLevelSet(TSGridRowKind AKind, TSLe
         continue;
       }
       for (const auto& group : section->SliceGroups) {
-        if (!group->Visible || !group->RightSlice) continue;
+        if (!HasGridRoom(*group)) continue;
         TSSliceSector* sector = ALevel ? group->RightSlice->Sector(ALevel->Id) : nullptr;
         bool placed = false;
         if (sector)
@@ -460,7 +467,7 @@ void TSHtmlRun::BuildHeadLines() {
       if (!band) continue;
       int offset = 0;
       for (const auto& section : band->Sections) {
-        if (!section->GetVisible()) continue;
+        if (!section->GetVisible() || section->GetGridWidth() == 0) continue;
         set->Place(b, Grids[std::size_t(b)], offset, 0, section.get(), section->GetHeader());
         offset += section->GetGridWidth();
       }
@@ -470,7 +477,7 @@ void TSHtmlRun::BuildHeadLines() {
   // Slice headers stacked from the top at their group's place.
   const auto sliceHeaders = [&](TSHTMLRowSet& ASet, int ABand, const TSSection& ASection, int& AOffset) {
     for (const auto& group : ASection.SliceGroups) {
-      if (!group->Visible || !group->RightSlice) continue;
+      if (!HasGridRoom(*group)) continue;
       int row = 0;
       for (TSSlice* slice : group->Slices)
         if (slice->GetVisible() && slice->GetHeaderVisible())
@@ -514,7 +521,7 @@ void TSHtmlRun::BuildHeadLines() {
           continue;
         }
         for (const auto& group : section->SliceGroups) {
-          if (!group->Visible || !group->RightSlice) continue;
+          if (!HasGridRoom(*group)) continue;
           for (TSSliceSector* sector : group->RightSlice->IndipendentSectors)
             for (TSColumn* column : sector->VisibleColumns)
               set->Place(b, Grids[std::size_t(b)], offset + column->GetGridLeft(), SectorRowIndexOf(column), column,

@@ -213,11 +213,7 @@ void ExpectSoundSite(const QJsonObject& ASite) {
   for (const char16_t* name : {u"extlnk.png", u"empty.png"}) EXPECT_EQ(pictures[QString::fromUtf16(name)].toArray(), (QJsonArray{16, 16}));
 }
 
-// Disabled: the item cells of the level rows come out empty (a filler for the item band's
-// sector of the row's level, which lists no visible column in the row set, while the
-// level's own item column is visible and reads its text); the amounts, widths and
-// navigation are there. They pass once the row set finds the item column.
-TEST_F(HtmlExport, DISABLED_RegionSiteCarriesTheDatabaseSums) {
+TEST_F(HtmlExport, RegionSiteCarriesTheDatabaseSums) {
   TSResponseSheet* sheet = SalesSheet({u"REGIONE"_s});
   ASSERT_NE(sheet, nullptr);
   TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
@@ -238,11 +234,7 @@ TEST_F(HtmlExport, DISABLED_RegionSiteCarriesTheDatabaseSums) {
   EXPECT_EQ(site[u"css_lines"].toArray().first().toString(), u"@charset \"UTF-8\";"_s);
 }
 
-// Disabled: the item cells of the level rows come out empty (a filler for the item band's
-// sector of the row's level, which lists no visible column in the row set, while the
-// level's own item column is visible and reads its text); the amounts, widths and
-// navigation are there. They pass once the row set finds the item column.
-TEST_F(HtmlExport, DISABLED_DrillPagesFollowTheMasterRows) {
+TEST_F(HtmlExport, DrillPagesFollowTheMasterRows) {
   TSResponseSheet* sheet = SalesSheet({u"REGIONE"_s, u"PROVINCIA"_s});
   ASSERT_NE(sheet, nullptr);
   const std::map<QString, qint64> regions = DatabaseSums();
@@ -316,11 +308,7 @@ TEST_F(HtmlExport, DISABLED_DrillPagesFollowTheMasterRows) {
   }
 }
 
-// Disabled: the item cells of the level rows come out empty (a filler for the item band's
-// sector of the row's level, which lists no visible column in the row set, while the
-// level's own item column is visible and reads its text); the amounts, widths and
-// navigation are there. They pass once the row set finds the item column.
-TEST_F(HtmlExport, DISABLED_TextsFromDataStayText) {
+TEST_F(HtmlExport, TextsFromDataStayText) {
   // A private copy of the demo whose first region is named with markup.
   TSDemoHome home(ConfigureDemoSQLite);
   ASSERT_TRUE(home.Written && PutDemoDatabase(home.Demo(), home.Error)) << home.Error.toStdString();
