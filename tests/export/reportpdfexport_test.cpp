@@ -38,6 +38,7 @@
 #include "repository/theme.h"
 #include "support/dataaccessenvironment.h"
 #include "support/demohome.h"
+#include "support/demosalesrequest.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -117,17 +118,7 @@ class ReportPdfExport : public ::testing::Test {
     File = std::make_unique<TSQueryFile>();
     if (!tpl || !File->LoadFromKernelObject(tpl)) return Failed(u"query document"_s);
     TSQuery& query = *File->GetQuery();
-    TSLibrary& library = *datamart->Library;
-    TSRequest& r = *query.Request;
-    r.LevelEntities.Clear();
-    for (const char16_t* code : {u"REGIONE", u"PROVINCIA", u"CLIENTE"})
-      r.LevelEntities.Add(library.Dimensions.FindByCode(QString::fromUtf16(code)));
-    r.QuantityEntities.Clear();
-    r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
-    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
-    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
-    r.IntervalCount = 1;
-    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+    SetDemoSalesRequest(*query.Request, *datamart->Library);
     query.Response->CheckHasResponseSheets();
     if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return Failed(u"execution"_s);
     Sheet = static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);

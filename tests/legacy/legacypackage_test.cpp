@@ -86,9 +86,7 @@ class LegacyPackage : public ::testing::Test {
   }
   std::string Dialogs() {
     DrainDeferredMessages();
-    QStringList texts;
-    for (const TSMsgBoxRequest& dialog : ui.Dialogs) texts << dialog.Text;
-    return texts.join(u" | "_s).toStdString();
+    return ui.DialogTexts().join(u" | "_s).toStdString();
   }
 
   TSScriptedMessageUI ui;
