@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "chartsamples.h"
 #include "export/chartimage.h"
 #include "export/emfwriter.h"
@@ -205,6 +208,58 @@ TEST(ChartImage, TheExportWritesThePictureAtItsSize) {
     // The chart was drawn: the picture is not blank.
     EXPECT_NE(read.pixel(read.width() / 2, read.height() / 2), read.pixel(0, 0));
   }
+  EXPECT_TRUE(messages.DialogTexts().isEmpty());
+}
+
+// The office draws our metafile of a chart as the chart: its rendering, brought to the
+// picture's size, differs from the picture (written losslessly as a bitmap) by little on
+// average and in no 10 × 10 block by much.
+TEST(ChartImage, LibreOfficeDrawsTheMetafileAsThePicture) {
+  CHART_IMAGE_REQUIRE("soffice");
+  TSScriptedMessageUI messages;
+  TSChartImageChart chart;
+  TSExportPrefs prefs;
+  QTemporaryDir dir;
+  ASSERT_TRUE(ExportChartImage(chart.Chart, dir.path(), QStringLiteral("grafico"), TSExportKind::ekBMP, prefs));
+  ASSERT_TRUE(ExportChartImage(chart.Chart, dir.path(), QStringLiteral("grafico"), TSExportKind::ekEMF, prefs));
+  const QImage picture = QImage(dir.filePath(QStringLiteral("grafico.bmp"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), QSize(300, 200));
+  const QString out = dir.filePath(QStringLiteral("office"));
+  int exitCode = -1;
+  const QString log = ChartImageRun(QStringLiteral("soffice"),
+                                    {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
+                                     QStringLiteral("--outdir"), out, dir.filePath(QStringLiteral("grafico.emf"))},
+                                    &exitCode);
+  ASSERT_EQ(exitCode, 0) << log.toStdString();
+  QImage drawn(QDir(out).filePath(QStringLiteral("grafico.png")));
+  ASSERT_FALSE(drawn.isNull()) << log.toStdString();
+  // The office draws the metafile on a page of its own, at the size the metafile gives: the
+  // part of the page that is not blank is the picture, 300 × 200 at 96 pixels per inch.
+  drawn = drawn.convertToFormat(QImage::Format_RGB32);
+  const QRgb page = drawn.pixel(0, 0);
+  QRect shown;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x)
+      if (drawn.pixel(x, y) != page) shown |= QRect(x, y, 1, 1);
+  EXPECT_NEAR(shown.width(), 300, 3) << drawn.width() << " x " << drawn.height();
+  EXPECT_NEAR(shown.height(), 200, 3) << drawn.width() << " x " << drawn.height();
+  drawn = drawn.copy(shown).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // Mean absolute channel difference over the whole picture and over 10 × 10 blocks.
+  double total = 0, worstBlock = 0;
+  for (int by = 0; by < 200; by += 10)
+    for (int bx = 0; bx < 300; bx += 10) {
+      double block = 0;
+      for (int y = by; y < by + 10; ++y)
+        for (int x = bx; x < bx + 10; ++x) {
+          const QRgb a = picture.pixel(x, y), b = drawn.pixel(x, y);
+          block += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+      total += block;
+      worstBlock = std::max(worstBlock, block / 300);
+    }
+  const double mean = total / (300.0 * 200.0 * 3);
+  EXPECT_LT(mean, 6.0);
+  EXPECT_LT(worstBlock, 60.0);
   EXPECT_TRUE(messages.DialogTexts().isEmpty());
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -25,6 +26,7 @@
 #include "query/band.h"
 #include "query/column.h"
 #include "query/display.h"
+#include "query/fetcher.h"
 #include "formats/sheetoptions.h"
 #include "query/level.h"
 #include "query/leveltrack.h"
@@ -47,7 +49,7 @@
 #include "foundation/datetime.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
-#include "support/demohome.h"
+#include "support/demoexportsheet.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
@@ -62,64 +64,13 @@ QJsonObject DumpExportedWorkbook(const QString& APath) {
   QProcess python;
   python.start(u"/usr/bin/python3"_s, {TestDataPath(u"export/dumpworkbook.py"_s), APath});
   EXPECT_TRUE(python.waitForFinished(60000));
-  return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  const QJsonObject dumped = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  EXPECT_FALSE(dumped.isEmpty()) << python.readAllStandardError().toStdString();
+  return dumped;
 }
 
-class ExcelSheetExport : public testing::Test {
+class ExcelSheetExport : public TSDemoExportTest {
  protected:
-  void SetUp() override {
-    InstallDataAccess();
-    InstallKernelObjectModel();
-    InstallDisplays();
-  }
-  void TearDown() override {
-    if (Query) Query->Close();
-    Query.reset();
-    SetDataBlockDisplayFactory(nullptr);
-    Demo.Close();
-  }
-
-  // A demo sheet of 2011 (or of the days from 1 January to AEnd), executed: the levels and
-  // measures given, one interval of AIntervalPeriod or AIntervalCount of them.
-  struct TSDemoCase {
-    QStringList Levels{u"REGIONE"_s};
-    QStringList Measures{u"IMPORTO"_s};
-    bool Pivot = false;
-    QString IntervalPeriod = u"ANNO"_s;
-    int IntervalCount = 1;
-    QDate End{2011, 12, 31};
-  };
-  TSResponseSheet* DemoSheet(const TSDemoCase& ACase) {
-    TSDemoHome& home = SQLiteHome();
-    Datamart = home.Written ? Demo.OpenDatamart(home.Folder.path()) : nullptr;
-    if (!Datamart) { DrainDeferredMessages(); ADD_FAILURE() << "datamart " << home.Error.toStdString() << ui.DialogTexts().join(u'|').toStdString(); return nullptr; }
-    auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    if (!tpl) return nullptr;
-    Query = std::make_unique<TSQuery>(Datamart->PlayGroundGrant);
-    Query->KernelObject = tpl;
-    if (!Query->Open()) { ADD_FAILURE() << "open"; return nullptr; }
-    TSLibrary& library = *Datamart->Library;
-    TSRequest& r = *Query->Request;
-    for (const QString& level : ACase.Levels) r.LevelEntities.Add(library.Dimensions.FindByCode(level));
-    for (const QString& measure : ACase.Measures) {
-      auto* entity = static_cast<TSMeasure*>(library.Measures.FindByCode(measure));
-      // The demo's amounts are stored in euros but name no unit to show them in, so they
-      // would have no display format: shown in euros, as a designed datamart's would be.
-      if (entity && !entity->DisplayUnitOfMeasurement) entity->DisplayUnitOfMeasurement = entity->DataUnitOfMeasurement;
-      r.QuantityEntities.Add(entity);
-    }
-    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
-    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(ACase.IntervalPeriod));
-    r.IntervalCount = ACase.IntervalCount;
-    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1),
-                                              EncodeDate(ACase.End.year(), ACase.End.month(), ACase.End.day()) + 0.99999, true);
-    Query->Response->CheckHasResponseSheets();
-    if (!r.Check(false)) return ADD_FAILURE() << "request check " << ui.DialogTexts().join(u'|').toStdString(), nullptr;
-    auto* sheet = static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0]);
-    if (ACase.Pivot) sheet->SheetModes.Include(TSSheetMode::smPivot);
-    if (!Query->Execute() || Query->Response->ResponseSheets.Count() == 0) { ADD_FAILURE() << "execute " << ui.DialogTexts().join(u'|').toStdString(); return nullptr; }
-    return static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0]);
-  }
   // The demo's amounts by region, executed.
   TSResponseSheet* RegionSheet() { return DemoSheet({}); }
 
@@ -150,13 +101,6 @@ class ExcelSheetExport : public testing::Test {
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     return lines;
   }
-
-  TSScriptedMessageUI ui;
-  TSScriptedShell shell;
-  TSDemoSession Demo;
-  TSDatamart* Datamart = nullptr;
-  std::unique_ptr<TSQuery> Query;
-  QTemporaryDir Dir;
 };
 
 TEST_F(ExcelSheetExport, RegionRowsCarryTheDatabaseSums) {
@@ -226,8 +170,9 @@ TEST_F(ExcelSheetExport, ACancelConfirmedLeavesNoFile) {
 // The data cells of a dumped worksheet: those below its frozen header rows.
 struct TSDumpedSheet {
   explicit TSDumpedSheet(const QJsonObject& AJson) : Json(AJson) {
-    FirstDataRow = Json[u"frozen"].toArray()[0].toInt();
-    ItemColumns = Json[u"frozen"].toArray()[1].toInt();
+    const QJsonArray frozen = Json[u"frozen"].toArray();
+    FirstDataRow = frozen.size() == 2 ? frozen[0].toInt() : 0;
+    ItemColumns = frozen.size() == 2 ? frozen[1].toInt() : 0;
     for (const QJsonValue& value : Json[u"cells"].toArray()) {
       const QJsonArray cell = value.toArray();
       Cells[{cell[0].toInt(), cell[1].toInt()}] = cell;
@@ -262,7 +207,7 @@ struct TSDumpedSheet {
 // to the database's sums by region and category, the totals to its sums by category. The
 // CSV heads the same blocks with the same captions and holds the same numbers.
 TEST_F(ExcelSheetExport, PivotBlocksCarryTheDatabaseSumsUnderTheirCaptions) {
-  TSDemoCase pivotCase;
+  TSDemoSheetCase pivotCase;
   pivotCase.Levels = {u"REGIONE"_s, u"CATEGORIA"_s};
   pivotCase.Measures = {u"IMPORTO"_s, u"QUANTITA"_s};
   pivotCase.Pivot = true;
@@ -361,7 +306,7 @@ TEST_F(ExcelSheetExport, TheRegionSheetsCsvCarriesTheDatabaseSums) {
 // named with the real extension; No refuses with 9865 naming the column count and 256 and
 // writes nothing.
 TEST_F(ExcelSheetExport, MoreThan256ColumnsAskForTheNewerWorkbook) {
-  TSDemoCase wide;
+  TSDemoSheetCase wide;
   wide.Levels = {u"PROVINCIA"_s, u"CATEGORIA"_s};
   wide.Measures = {u"IMPORTO"_s, u"QUANTITA"_s, u"NUM_RIGHE"_s, u"NUM_DOCUMENTI"_s, u"PREZZO_MEDIO"_s, u"SCONTO"_s};
   wide.Pivot = true;
@@ -537,6 +482,96 @@ TEST_F(ExcelSheetExport, PercentageColumnsHoldTheSheetsFigureWithAPercentFormat)
     }
     EXPECT_EQ(percentColumns, 1);
   }
+}
+
+// Takes over a display's fetcher and flags as shared every value whose whole part is odd,
+// as the fetcher of a share that its parent's total shares would: the demo's values are
+// never shared (it has no exclusive value).
+class TSOddSharedFetcher : public TSTextExtentFetcher {
+ public:
+  explicit TSOddSharedFetcher(TSDisplay& ADisplay)
+      : TSTextExtentFetcher(&ADisplay), Inner(std::move(ADisplay.Fetcher)) {
+    DataFormatter = Inner->DataFormatter;
+    TextExtentGridCellStyle = Inner->TextExtentGridCellStyle;
+  }
+  void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) override {
+    Inner->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
+    Address = Inner->Address;
+    FetchFlags = Inner->FetchFlags;
+    const double value = AddressDouble();
+    if (Address && !FetchFlags.Contains(TSFetchFlag::ffNull) && qint64(std::floor(value)) % 2 != 0)
+      FetchFlags.Include(TSFetchFlag::ffShared);
+  }
+  std::unique_ptr<TSFetcher> Inner;
+};
+
+// A shared value is written with its column's format in parentheses, made once for the
+// column; the values that are not shared keep the column's own format. Both versions.
+TEST_F(ExcelSheetExport, SharedValuesShowTheColumnsFormatInParentheses) {
+  TSResponseSheet* sheet = RegionSheet();
+  ASSERT_NE(sheet, nullptr);
+  TSDisplay* amount = nullptr;
+  for (TSDisplayColumn* column : sheet->Levels.back()->DisplayColumns)
+    if (column->GetVisible() && dynamic_cast<TSQuantityDisplay*>(column->Display)) amount = column->Display;
+  ASSERT_NE(amount, nullptr);
+  amount->Fetcher = std::make_unique<TSOddSharedFetcher>(*amount);
+
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.XLSExportFormat.Options = {TSExportFormatOption::efoFreezePanes};
+  for (const TSXLSVersion version : {TSXLSVersion::xls2007, TSXLSVersion::xls97}) {
+    prefs.XLSExportFormat.XLSVersion = version;
+    ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"condivisi"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+    SCOPED_TRACE(prefs.OpenFilePath.toStdString());
+    const TSDumpedSheet dumped(DumpExportedWorkbook(prefs.OpenFilePath));
+    QSet<QString> plain, shared;
+    for (const auto& [at, cell] : dumped.Cells)
+      if (at.first >= dumped.FirstDataRow && at.second == dumped.ItemColumns && cell[2].toString() == u"n")
+        (qint64(std::floor(cell[3].toDouble())) % 2 != 0 ? shared : plain).insert(cell[4].toString());
+    // The demo's region amounts have both kinds.
+    ASSERT_EQ(plain.size(), 1);
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_FALSE(plain.values().front().isEmpty());
+    EXPECT_EQ(shared.values().front(), u'(' + plain.values().front() + u')');
+  }
+}
+
+// The days of January 2011 as rows: the day column carries the date format of its period;
+// were the period abstract (a weekday, a month of no year), the column would get no number
+// format, as a number of such a period is no date. The amounts keep theirs either way.
+TEST_F(ExcelSheetExport, ATemporalItemOfAnAbstractPeriodGetsNoNumberFormat) {
+  TSDemoSheetCase days;
+  days.Levels = {QString::fromUtf16(demo::SalesTimeDimension)};
+  days.End = {2011, 1, 10};
+  TSResponseSheet* sheet = DemoSheet(days);
+  ASSERT_NE(sheet, nullptr);
+  auto* day = static_cast<TSPeriod*>(Datamart->Library->Periods.FindByCode(u"GIORNO"_s));
+  ASSERT_NE(day, nullptr);
+  const TSPeriodScale scale = day->PeriodScale;
+
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls2007;
+  prefs.XLSExportFormat.Options = {TSExportFormatOption::efoFreezePanes};
+  // The formats of the item column and of the first band column, over the data rows.
+  const auto formats = [&](int AColumn) {
+    const TSDumpedSheet dumped(DumpExportedWorkbook(prefs.OpenFilePath));
+    QSet<QString> found;
+    for (const auto& [at, cell] : dumped.Cells)
+      if (at.first >= dumped.FirstDataRow && at.second == (AColumn < 0 ? dumped.ItemColumns : AColumn))
+        found.insert(cell[4].toString());
+    return found;
+  };
+  ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"giorni"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+  const QSet<QString> dates = formats(0);
+  ASSERT_EQ(dates.size(), 1);
+  EXPECT_FALSE(dates.values().front().isEmpty());
+  const QSet<QString> amounts = formats(-1);
+
+  day->PeriodScale = TSPeriodScale::psDayOfTheWeek;
+  const bool exported = ExportSheetToXLS(*sheet, Dir.path(), u"giorni"_s, prefs);
+  day->PeriodScale = scale;
+  ASSERT_TRUE(exported) << ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(formats(0), QSet<QString>{QString()});
+  EXPECT_EQ(formats(-1), amounts);
 }
 
 }  // namespace

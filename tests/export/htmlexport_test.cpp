@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "data/displayfactory.h"
 #include "data/enginechoice.h"
@@ -21,13 +24,17 @@
 #include "export/htmlcss.h"
 #include "export/htmlexport.h"
 #include "formats/exportprefs.h"
+#include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
 #include "foundation/datetime.h"
 #include "foundation/dialect.h"
 #include "foundation/helpers.h"
 #include "foundation/messages.h"
+#include "query/band.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
+#include "query/listdataengine.h"
+#include "query/listsheet.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
@@ -39,11 +46,13 @@
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
+#include "repository/dimension.h"
+#include "repository/dimensiontable.h"
 #include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
-#include "support/demohome.h"
+#include "support/demoexportsheet.h"
 #include "support/filesizelimit.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedtasksink.h"
@@ -92,46 +101,13 @@ QStringList Texts(const QJsonArray& ARow) {
   return texts;
 }
 
-class HtmlExport : public testing::Test {
+class HtmlExport : public TSDemoExportTest {
  protected:
-  void SetUp() override {
-    InstallDataAccess();
-    InstallKernelObjectModel();
-    InstallDisplays();
-  }
-  void TearDown() override {
-    if (Query) Query->Close();
-    Query.reset();
-    SetDataBlockDisplayFactory(nullptr);
-    Demo.Close();
-  }
-
-  // The 2011 amounts by the dimensions given, executed on the demo of the home folder.
+  // The 2011 amounts by the dimensions given.
   TSResponseSheet* SalesSheet(const QStringList& ADimensions, TSDemoHome& AHome = SQLiteHome()) {
-    Datamart = AHome.Written ? Demo.OpenDatamart(AHome.Folder.path()) : nullptr;
-    if (!Datamart) return ADD_FAILURE() << "datamart " << AHome.Error.toStdString(), nullptr;
-    auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    if (!tpl) return ADD_FAILURE() << "template", nullptr;
-    Query = std::make_unique<TSQuery>(Datamart->PlayGroundGrant);
-    Query->KernelObject = tpl;
-    if (!Query->Open()) return ADD_FAILURE() << "open", nullptr;
-    TSLibrary& library = *Datamart->Library;
-    TSRequest& r = *Query->Request;
-    for (const QString& code : ADimensions) r.LevelEntities.Add(library.Dimensions.FindByCode(code));
-    auto* amount = static_cast<TSMeasure*>(library.Measures.FindByCode(u"IMPORTO"_s));
-    // The demo's amounts are stored in euros but name no unit to show them in, so they
-    // would have no text: shown in euros, as a designed datamart's would be.
-    if (amount && !amount->DisplayUnitOfMeasurement) amount->DisplayUnitOfMeasurement = amount->DataUnitOfMeasurement;
-    r.QuantityEntities.Add(amount);
-    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
-    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"ANNO"_s));
-    r.IntervalCount = 1;
-    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
-    Query->Response->CheckHasResponseSheets();
-    if (!r.Check(false)) return ADD_FAILURE() << "request check", nullptr;
-    if (!Query->Execute() || Query->Response->ResponseSheets.Count() == 0)
-      return ADD_FAILURE() << "execute " << ui.DialogTexts().join(u'|').toStdString(), nullptr;
-    return static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0]);
+    TSDemoSheetCase sales;
+    sales.Levels = ADimensions;
+    return DemoSheet(sales, AHome);
   }
 
   // Description and 2011 amount of each member of a level, as the database sums them:
@@ -175,13 +151,6 @@ class HtmlExport : public testing::Test {
     }
     return sums;
   }
-
-  TSScriptedMessageUI ui;
-  TSScriptedShell shell;
-  TSDemoSession Demo;
-  TSDatamart* Datamart = nullptr;
-  std::unique_ptr<TSQuery> Query;
-  QTemporaryDir Dir;
 };
 
 // Checks that hold for every site: each page parses, every link and picture reaches its
@@ -361,6 +330,182 @@ TEST_F(HtmlExport, TextsFromDataStayText) {
   int bodies = 0;
   for (const QJsonValue& selector : site[u"selectors"].toArray()) bodies += selector.toString() == u"body";
   EXPECT_EQ(bodies, 1);
+}
+
+// Sales of 2011 with the regions on the pivot and the categories on the rows: the pivot
+// row heads the blocks with every region's name and the total band's caption; every amount
+// of the page (each region's and the total of each category, and the totals row) is one
+// of the database's sums.
+TEST_F(HtmlExport, PivotPagesHeadTheBlocksWithTheRegions) {
+  TSDemoSheetCase pivot;
+  pivot.Levels = {u"REGIONE"_s, u"CATEGORIA"_s};
+  pivot.Pivot = true;
+  TSResponseSheet* sheet = DemoSheet(pivot);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->PivotMode);
+  // The totals of each category beside the blocks, as the user shows them.
+  sheet->AcquireSheetFormat(true).Options.Include(TSSheetFormatOption::sfoShowPivotTotals);
+  ASSERT_NE(sheet->TotalBand, nullptr);
+  sheet->TotalBand->CheckVisibility();
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.Options = {};
+  ASSERT_TRUE(ExportSheetToHTM(*sheet, Dir.path(), u"pivot"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+  const QJsonObject site = ReadSite(Dir.filePath(u"pivot"_s));
+  ExpectSoundSite(site);
+  const QJsonObject pages = site[u"pages"].toObject();
+  // No row level above the body: one page.
+  ASSERT_EQ(pages.keys(), QStringList{u"index.htm"_s});
+  const QJsonArray rows = pages[u"index.htm"].toObject()[u"rows"].toArray();
+
+  const std::map<QString, qint64> regions = DatabaseSums();
+  ASSERT_GT(regions.size(), 1u);
+  ASSERT_TRUE(sheet->TotalBand->GetVisible());
+  bool headed = false;
+  for (const QJsonValue& row : rows) {
+    const QStringList texts = Texts(row.toArray());
+    bool all = true;
+    for (const auto& [region, sum] : regions) all = all && texts.contains(region);
+    if (!all) continue;
+    headed = true;
+    // The total band's caption after the last block (band separators have no text).
+    QStringList shownTexts = texts;
+    shownTexts.removeAll(QString());
+    EXPECT_EQ(shownTexts.back().toStdString(), sheet->TotalBand->GetHeader().toStdString());
+  }
+  EXPECT_TRUE(headed);
+
+  const QString from =
+      u" FROM VENDITE V, CLIENTI C, PROVINCE P, ARTICOLI A, SOTTOCATEGORIE S WHERE C.COD_CLIENTE = V.COD_CLIENTE"
+      " AND P.COD_PROVINCIA = C.COD_PROVINCIA AND A.COD_ARTICOLO = V.COD_ARTICOLO"
+      " AND S.COD_SOTTOCATEGORIA = A.COD_SOTTOCATEGORIA AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31'"_s;
+  std::multiset<qint64> expected;
+  const auto add = [&](const QString& AGroupBy) {
+    TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+    ASSERT_TRUE(engine.ExecSelect(u"SELECT SUM(V.IMPORTO)"_s + from + AGroupBy, false)) << engine.ErrorMessage.toStdString();
+    bool isNull = false;
+    for (; !engine.Eof; engine.NextRecord()) {
+      // Only amounts of a thousand and more are told apart from row numbers and captions.
+      const qint64 sum = qRound64(engine.GetString(0, isNull).toDouble());
+      if (sum >= 1000) expected.insert(sum);
+    }
+    engine.CloseSelect();
+  };
+  // The blocks of the categories' rows, then the total band's column; the totals row
+  // below the headers sums each block and the total band.
+  add(u" GROUP BY P.COD_REGIONE, S.COD_CATEGORIA"_s);
+  add(u" GROUP BY S.COD_CATEGORIA"_s);
+  if (sheet->AcquireSheetFormat(true).Options.Contains(TSSheetFormatOption::sfoShowTotals)) {
+    add(u" GROUP BY P.COD_REGIONE"_s);
+    add(QString());
+  }
+  std::multiset<qint64> shown;
+  for (const QJsonValue& row : rows)
+    for (const QString& text : Texts(row.toArray())) {
+      double value = 0;
+      // Amounts of a thousand and more show their separators; captions like "2011" do not.
+      if (text.contains(u'.') && ParseAmount(text, value) && qRound64(value) >= 1000) shown.insert(qRound64(value));
+    }
+  std::vector<qint64> missing, extra;
+  std::set_difference(expected.begin(), expected.end(), shown.begin(), shown.end(), std::back_inserter(missing));
+  std::set_difference(shown.begin(), shown.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+  EXPECT_TRUE(missing.empty() && extra.empty()) << testing::PrintToString(missing) << " / " << testing::PrintToString(extra);
+}
+
+// A lookup's list sheet of the regions whose area is their link: no navigation column and
+// no head rows of a response sheet, the column headers above the rows, every region. Only
+// web and mail targets become links, opened apart; a javascript: target in the data gives
+// no link, only the empty place.
+TEST_F(HtmlExport, AListSheetLinksOnlyWebAndMailTargetsFromItsData) {
+  TSDemoHome home(ConfigureDemoSQLite);
+  ASSERT_TRUE(home.Written && PutDemoDatabase(home.Demo(), home.Error)) << home.Error.toStdString();
+  // Within the 20 characters of the area's column.
+  const QStringList targets{u"javascript:alert(1)"_s, u"https://ex.com/a&b"_s, u" JaVaScRiPt:void(0)"_s,
+                            u"mailto:a@ex.com"_s};
+  QProcess python;
+  python.start(u"/usr/bin/python3"_s,
+               QStringList{u"-c"_s,
+                           u"import sqlite3, sys\n"
+                           u"db = sqlite3.connect(sys.argv[1])\n"
+                           u"codes = [r[0] for r in db.execute('SELECT COD_REGIONE FROM REGIONI ORDER BY COD_REGIONE')]\n"
+                           u"for code, target in zip(codes, sys.argv[2:]):\n"
+                           u"    db.execute('UPDATE REGIONI SET AREA = ? WHERE COD_REGIONE = ?', (target, code))\n"
+                           u"db.commit()\n"_s,
+                           DemoDatabasePath(home.Demo())} +
+                   targets);
+  ASSERT_TRUE(python.waitForFinished(60000));
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+  Datamart = Demo.OpenDatamart(home.Folder.path());
+  ASSERT_NE(Datamart, nullptr);
+  auto* region = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(u"REGIONE"_s));
+  ASSERT_NE(region, nullptr);
+  bool linked = false;
+  for (TSObject* item : region->DimensionAttributes) {
+    auto* attribute = static_cast<TSDimensionAttribute*>(item);
+    if (attribute->Attribute && attribute->Attribute->GetCode() == u"AREA"_s && attribute->DimensionTableField) {
+      attribute->DimensionTableField->Options.Include(TSDimensionTableFieldOption::dtfoAsLink);
+      linked = true;
+    }
+  }
+  ASSERT_TRUE(linked);
+  TSLookup* lookup = AcquireLookup(region);
+  ASSERT_NE(lookup, nullptr);
+  ASSERT_TRUE(lookup->Open());
+  TSListSheet* sheet = lookup->AcquireListSheet();
+  ASSERT_NE(sheet, nullptr);
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.Options = {};
+  const bool exported = ExportSheetToHTM(*sheet, Dir.path(), u"regioni"_s, prefs);
+  const bool title = sheet->AcquireSheetFormat(true).Options.Contains(TSSheetFormatOption::sfoShowTitle);
+  std::map<QString, QString> areas;  // region name -> area
+  {
+    TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+    ASSERT_TRUE(engine.ExecSelect(u"SELECT DES_REGIONE, AREA FROM REGIONI"_s, false));
+    bool isNull = false;
+    for (; !engine.Eof; engine.NextRecord()) areas[engine.GetString(0, isNull)] = engine.GetString(1, isNull);
+    engine.CloseSelect();
+  }
+  lookup->Close();
+  ASSERT_TRUE(exported) << ui.DialogTexts().join(u'|').toStdString();
+
+  const QJsonObject site = ReadSite(Dir.filePath(u"regioni"_s));
+  ExpectSoundSite(site);
+  const QJsonObject pages = site[u"pages"].toObject();
+  ASSERT_EQ(pages.keys(), QStringList{u"index.htm"_s});
+  const QJsonObject page = pages[u"index.htm"].toObject();
+  const QJsonArray rows = page[u"rows"].toArray();
+  // One row per region, each with the link place its area gives.
+  int regionRows = 0, firstRegionRow = -1;
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const QJsonArray cells = rows[r].toArray();
+    for (const QJsonValue& cell : cells) {
+      EXPECT_NE(cell[u"class"].toString(), u"t"_s) << "a navigation column";
+      for (const QJsonValue& id : cell[u"ids"].toArray())
+        EXPECT_FALSE(QStringList({u"bun"_s, u"bdn"_s, u"bud"_s, u"bdd"_s}).contains(id.toString()));
+      const auto area = areas.find(cell[u"text"].toString());
+      if (area == areas.end()) continue;
+      ++regionRows;
+      if (firstRegionRow < 0) firstRegionRow = int(r);
+      const QJsonArray ids = cell[u"ids"].toArray();
+      const bool safe = IsSafeLinkTarget(area->second.trimmed());
+      EXPECT_EQ(ids.contains(u"extlnk"_s), safe) << area->second.toStdString();
+      EXPECT_EQ(ids.contains(u"empty"_s), !safe) << area->second.toStdString();
+    }
+  }
+  EXPECT_EQ(regionRows, int(areas.size()));
+  // Above the rows the title, when the format shows it, and the column headers; no head
+  // rows of a response sheet.
+  ASSERT_EQ(firstRegionRow, title ? 2 : 1);
+  if (title) EXPECT_EQ(rows[0][0][u"id"].toString(), u"j"_s);
+  EXPECT_TRUE(Texts(rows[firstRegionRow - 1].toArray()).contains(u"Descrizione"_s));
+  QStringList hrefs;
+  for (const QJsonValue& link : page[u"links"].toArray()) {
+    hrefs << link[u"href"].toString();
+    EXPECT_EQ(link[u"id"].toString(), u"extlnk"_s);
+    EXPECT_EQ(link[u"target"].toString(), u"_blank"_s);
+    EXPECT_EQ(link[u"rel"].toString(), u"noopener noreferrer"_s);
+  }
+  EXPECT_EQ(hrefs, QStringList({targets[1], targets[3]}));
 }
 
 // What the page writer lets through from data.
