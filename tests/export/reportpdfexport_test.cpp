@@ -2,6 +2,7 @@
 // customer in 2011) exported as PDF and PDF/A-1B, read back by the tools of qpdf and
 // poppler: structure, document information and XMP in agreement, fonts embedded, the
 // sheet's texts, pages, paper; and the finishing of a document on its own.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include "formats/exportprefs.h"
 #include "formats/printoutdevice.h"
 #include "formats/userprefs.h"
+#include "foundation/messages.h"
 #include "foundation/product.h"
 #include "printing/gridreport.h"
 #include "printing/printout.h"
@@ -39,6 +41,8 @@
 #include "support/dataaccessenvironment.h"
 #include "support/demohome.h"
 #include "support/demosalesrequest.h"
+#include "support/filesizelimit.h"
+#include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -222,6 +226,50 @@ TEST_F(ReportPdfExport, TheDemoReportAsPdfAndPdfA) {
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.contains("/OutputIntents"), pdfA);
     EXPECT_TRUE(bytes.contains("<pdfaid:part>") == pdfA);
+  }
+}
+
+// A cancel confirmed after the first pages, or a disk that takes no more than a few
+// kilobytes, leaves an earlier export of the same name byte for byte and nothing beside it.
+TEST_F(ReportPdfExport, ACancelOrAFailedWriteLeavesTheOldFileAsItWas) {
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << Failure.toStdString();
+  const QString path = Folder.filePath(u"vendite.pdf"_s);
+  const QByteArray old(1000, 'v');
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+  }
+  const auto unchanged = [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == old &&
+           QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{u"vendite.pdf"_s};
+  };
+  TSExportPrefs prefs;
+  {
+    SCOPED_TRACE("cancel");
+    TSScriptedTaskSink sink;
+    sink.AbortAt(2);
+    UI.QueueAnswer(TSMsgAnswer::Yes);
+    EXPECT_FALSE(ExportReportToPDF(*File, *report, Folder.path(), u"vendite"_s, prefs));
+    DrainDeferredMessages();
+    EXPECT_EQ(UI.DialogTexts(), QStringList{GetEventMessage(7402)});
+    EXPECT_EQ(sink.Ends, 1);
+    EXPECT_FALSE(report->IsPrepared());
+    EXPECT_TRUE(unchanged());
+  }
+  {
+    SCOPED_TRACE("failed write");
+    UI.Dialogs.clear();
+    {
+      TSFileSizeLimit limit(2000);
+      EXPECT_FALSE(ExportReportToPDF(*File, *report, Folder.path(), u"vendite"_s, prefs));
+    }
+    DrainDeferredMessages();
+    ASSERT_EQ(UI.DialogTexts().size(), 1);
+    EXPECT_TRUE(UI.DialogTexts().front().contains(path)) << UI.DialogTexts().front().toStdString();
+    EXPECT_TRUE(unchanged());
   }
 }
 
