@@ -27,6 +27,7 @@
 #include "query/dataenginestream.h"
 #include "query/display.h"
 #include "query/installdisplays.h"
+#include "query/kernel.h"
 #include "query/kernelobjectmodel.h"
 #include "query/listdataengine.h"
 #include "query/listsheet.h"
@@ -344,6 +345,34 @@ TEST_F(PackageAssemblyDemo, TheDatamartKeepsOnlyWhatTheQueryReads) {
   ASSERT_NE(keptAgent, nullptr);
   EXPECT_EQ(keptAgent->DimensionTable, nullptr);
   EXPECT_EQ(reduced.Catalog->DimensionTables.Count(), copy.Catalog->DimensionTables.Count() - 1);
+}
+
+// A query on a theme keeps that theme and no template; a theme that keeps no history (no
+// data range) leaves no calendar, hook day or period table in the package.
+TEST_F(PackageAssemblyDemo, AQueryOnAThemeWithoutHistoryKeepsTheThemeAlone) {
+  Source = Demo.OpenDatamart(Home.Folder.path(), {}, QString::fromUtf16(DemoAdminUser));
+  ASSERT_NE(Source, nullptr);
+  auto* tpl = static_cast<TSTemplate*>(Template());
+  ASSERT_TRUE(tpl && tpl->Theme);
+  ASSERT_GT(Source->Catalog->PeriodTables.Count(), 0);
+  ASSERT_GT(Source->Library->Calendars.Count(), 0);
+  tpl->Theme->SetDataRangeKind(TSDataRangeKind::drkNone);
+  Query = std::make_unique<TSQuery>(Source->PlayGroundGrant);
+  Query->KernelObject = tpl->Theme;
+  ASSERT_TRUE(Run(*Query, TSAssemblyRequest{{u"REGIONE"}, {u"IMPORTO"}})) << Ui.DialogTexts().join(u'|').toStdString();
+  const TSKernel* kernel = Query->KernelObject->GetKernel();
+  ASSERT_NE(kernel, nullptr);
+  ASSERT_FALSE(kernel->IsHistorical());
+  TSPackage package;
+  ASSERT_TRUE(BuildPackageContent(*Query, package));
+  TSDatamart& copy = *package.GetDatamart();
+  EXPECT_EQ(copy.Presentation->Templates.Count(), 0);
+  ASSERT_EQ(copy.Library->Themes.Count(), 1);
+  EXPECT_EQ(copy.Library->Themes.Item(0)->GetCode(), tpl->Theme->GetCode());
+  EXPECT_EQ(copy.Catalog->PeriodTables.Count(), 0);
+  EXPECT_EQ(copy.Library->Calendars.Count(), 0);
+  EXPECT_EQ(copy.Library->HookDays.Count(), 0);
+  EXPECT_TRUE(package.HookDayDates.empty());
 }
 
 TEST_F(PackageAssemblyDemo, APackageOfTheRestrictedUserCarriesNoConfidentialValue) {
