@@ -239,6 +239,22 @@ TEST_F(PackageAssemblyDemo, OpensWithoutTheDatabaseWithTheQueryFiguresAndOnlyThe
   const QSet<QString> regionKeys = BlockKeys(*regions);
   const QSet<QString> categoryKeys = BlockKeys(*categories);
   EXPECT_EQ(regionKeys, (QSet<QString>{u"PIE"_s, u"LOM"_s, u"SIC"_s}));
+  // The categories are those the database sold in these regions that year.
+  {
+    TSDatabaseEngine& engine = *Source->Database->DatabaseEngine();
+    ASSERT_TRUE(engine.ExecSelect(
+        u"SELECT DISTINCT S.COD_CATEGORIA FROM VENDITE V, CLIENTI C, PROVINCE P, ARTICOLI A, SOTTOCATEGORIE S"
+        " WHERE C.COD_CLIENTE = V.COD_CLIENTE AND P.COD_PROVINCIA = C.COD_PROVINCIA"
+        " AND A.COD_ARTICOLO = V.COD_ARTICOLO AND S.COD_SOTTOCATEGORIA = A.COD_SOTTOCATEGORIA"
+        " AND P.COD_REGIONE IN ('PIE', 'LOM', 'SIC') AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31'"_s,
+        false))
+        << engine.ErrorMessage.toStdString();
+    QSet<QString> sold;
+    bool isNull = false;
+    for (; !engine.Eof; engine.NextRecord()) sold.insert(engine.GetString(0, isNull));
+    engine.CloseSelect();
+    EXPECT_EQ(categoryKeys, sold);
+  }
   const QString path = Folder.filePath(u"regions.spkg"_s);
   ASSERT_TRUE(Assemble(path));
 
