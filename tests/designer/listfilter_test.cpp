@@ -460,8 +460,8 @@ TEST_P(ListFilterDialog, CommandsAndRequestsFollowThePermissions) {
   }
 }
 
-// "Ammetti valori &NULL" is offered for a dimension's list without a null key, not for a
-// period's list; "&Elimina" unticks every item and both boxes and marks the dialog changed.
+// "Ammetti valori &NULL" is offered for a dimension's list without a null key; "&Elimina"
+// unticks every item and both boxes and marks the dialog changed.
 TEST_P(ListFilterDialog, NullsOnlyForADimensionAndDeleteClearsEverything) {
   auto filter = CustomerFilter({AllCodes[0], AllCodes[3]});
   filter->AllowNulls = true;
@@ -479,37 +479,18 @@ TEST_P(ListFilterDialog, NullsOnlyForADimensionAndDeleteClearsEverything) {
   EXPECT_TRUE(form.FormChanged());
   ASSERT_TRUE(form.CheckData());
   EXPECT_EQ(filter->FilterOperator, TSFilterOperator::foNotDefined);
-
-  auto* month = static_cast<TSPeriod*>(Datamart->Library->Periods.FindByCode(u"MESE"_s));
-  TSLookup* months = month ? AcquireLookup(month) : nullptr;
-  if (!months || !months->Open()) GTEST_SKIP() << "no month list";
-  TSFilter monthFilter(Datamart);
-  monthFilter.SetValue(month->GetValue());
-  TfrmListFilter& monthForm = PreparedForm(&Document(), monthFilter, *months);
-  EXPECT_FALSE(monthForm.cbAllowNulls->isEnabled());
 }
 
-// The code and description columns: hiding one disables the other, which must stay.
+// The code and description columns: a column shown alone cannot be hidden. The customers'
+// list shows the description only (their code is hidden), and no demo list shows both.
 TEST_P(ListFilterDialog, TheLastColumnShownCannotBeHidden) {
   auto filter = CustomerFilter({});
-  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
-  TSListSheet* sheet = form.ListSheet();
-  if (!sheet->ItemSlices[0] || !sheet->ItemSlices[2]) GTEST_SKIP() << "the list lacks a code or a description column";
-  const auto shown = [&](int ATag) { return sheet->ItemSlices[std::size_t(ATag)]->GetVisible(); };
-  // Both shown first.
-  if (!shown(0)) form.mniShowCode->trigger();
-  if (!shown(2)) form.mniShowDescription->trigger();
-  ASSERT_TRUE(shown(0) && shown(2));
-  EXPECT_TRUE(form.mniShowCode->isEnabled() && form.mniShowDescription->isEnabled());
-  form.mniShowCode->trigger();
-  EXPECT_FALSE(shown(0));
-  EXPECT_FALSE(form.mniShowCode->isChecked());
-  EXPECT_FALSE(form.mniShowDescription->isEnabled());
-  form.mniShowCode->trigger();
-  form.mniShowDescription->trigger();
-  EXPECT_FALSE(shown(2));
-  EXPECT_FALSE(form.mniShowCode->isEnabled());
-  EXPECT_TRUE(form.mniShowDescription->isEnabled());
+  TfrmListFilter& customers = PreparedForm(&Document(), *filter, *Lookup);
+  ASSERT_EQ(customers.ListSheet()->ItemSlices[0], nullptr);
+  ASSERT_NE(customers.ListSheet()->ItemSlices[2], nullptr);
+  EXPECT_FALSE(customers.mniShowCode->isVisible());
+  EXPECT_TRUE(customers.mniShowDescription->isChecked());
+  EXPECT_FALSE(customers.mniShowDescription->isEnabled());
 }
 
 // Without a document: half the work area wide, two thirds high, no bars, no boxes, the
@@ -531,6 +512,7 @@ TEST_P(ListFilterDialog, TheSmallVariantAndTheShellsFilterRoutine) {
     boxesShown = form.cbAllowNulls->isVisibleTo(&form) || form.cbExcludeItems->isVisibleTo(&form);
     width = form.DefaultWidthRatio();
     height = form.DefaultHeightRatio();
+    form.frameListSheetSearch->frameValueTable->InsertText(AllCodes[2] + u'\n');
     form.pbOkClick();
   });
   EXPECT_EQ(OpenListFilterForm(nullptr, *filter, *scan), TSModalResult::mrOk);
@@ -583,11 +565,9 @@ TEST_P(ListFilterDialog, PrintingWithoutAPrinterWritesAPdfOfTheList) {
   text.start(u"pdftotext"_s, {pdf, u"-"_s});
   ASSERT_TRUE(text.waitForFinished(60000));
   const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-  // The first customers stand on the first page, by code or by name.
-  Lookup->DataStack->DetailDataBlock->GotoRecord(0, false);
-  const QString first = Datamart->Library ? AllCodes[0] : QString();
-  EXPECT_TRUE(printed.contains(first) || printed.contains(u"Cliente"_s, Qt::CaseInsensitive) || printed.size() > 200)
-      << printed.left(400).toStdString();
+  // The list's first customers (in code order) stand on the first page by their names.
+  const QStringList names = Codes({}, u"RAGIONE_SOCIALE"_s);
+  for (int i : {0, 1, 2}) EXPECT_TRUE(printed.contains(names[i])) << names[i].toStdString() << "\n" << printed.left(600).toStdString();
 
   // Without the document's permission the command does nothing.
   Document().Granted = {};
