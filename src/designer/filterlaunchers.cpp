@@ -2,9 +2,11 @@
 #include <QApplication>
 
 #include "designer/filterform.h"
+#include "designer/listfilter.h"
 #include "designer/scalarfilter.h"
 #include "designer/topmodeform.h"
 #include "foundation/messages.h"
+#include "query/listdataengine.h"
 #include "shell/formlaunchers.h"
 
 namespace {
@@ -24,12 +26,12 @@ class TSDesignerFilterForms : public TSFilterFormLauncher {
     return form.Open(AFile, &AFilter, ARequest, fromTopMode);
   }
   int OpenListFilter(TSCustomFormFile* AFile, TSFilter& AFilter, TSDataEngine& AListDataEngine) override {
-    Q_UNUSED(AFile);
-    Q_UNUSED(AFilter);
-    Q_UNUSED(AListDataEngine);
-    // The list dialog stands on the list-sheet search frame, which this build lacks.
-    ShowEventMessage(WindowNotInBuildEventId, {QStringLiteral("Filtro su elenco")}, false);
-    return ModalResultCancel;
+    auto* engine = dynamic_cast<TSListDataEngine*>(&AListDataEngine);
+    if (!engine) return ModalResultCancel;
+    // Without a document the compact list serves a search or a pick from a lookup.
+    std::unique_ptr<TfrmListFilter> form = AFile ? std::make_unique<TfrmListFilter>(QApplication::activeModalWidget())
+                                                 : std::make_unique<TfrmSmallListFilter>(QApplication::activeModalWidget());
+    return form->Open(AFile, &AFilter, engine);
   }
 };
 

@@ -1,0 +1,583 @@
+// The list filter on the demo's customers: the search frame ticks a filter's items and keeps
+// the values the list lacks as additional codes (also on a list that is no decoding table),
+// the written filter selects on the DBMS exactly the rows its WHERE ... IN selects (typed
+// codes bound as values, on SQLite and PostgreSQL), the search fills its page and survives
+// a sort, a code that cannot be stored keeps the page. The dialog: its commands follow the
+// document's permissions, also when the print and search requests arrive as events; the
+// columns, "&Elimina", the small variant, the shell's filter routine, and the print without
+// a printer written as a PDF that lists the items.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "../demo/demotarget.h"
+#include "data/datablock.h"
+#include "data/datastack.h"
+#include "data/sqlwriter.h"
+#include "designer/filterform.h"
+#include "designer/listfilter.h"
+#include "designer/listsheetframe.h"
+#include "designer/listsheetsearchframe.h"
+#include "designer/valuetableframe.h"
+#include "enginetargets.h"
+#include "export/reportpdfexport.h"
+#include "formats/exportprefs.h"
+#include "formats/printerdevice.h"
+#include "formats/userprefs.h"
+#include "foundation/datarecord.h"
+#include "foundation/datatable.h"
+#include "foundation/dialect.h"
+#include "gui/barmanager.h"
+#include "gui/dbgrid.h"
+#include "gui/grid.h"
+#include "gui/menus.h"
+#include "gui/smalldialogs.h"
+#include "platform/printers.h"
+#include "printing/report.h"
+#include "query/display.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "query/level.h"
+#include "query/listdataengine.h"
+#include "query/listsheet.h"
+#include "query/query.h"
+#include "query/queryfile.h"
+#include "query/slice.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/fact.h"
+#include "repository/filter.h"
+#include "repository/library.h"
+#include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/theme.h"
+#include "repository/value.h"
+#include "shell/filtercopylist.h"
+#include "shell/formlaunchers.h"
+#include "shell/printpreview.h"
+#include "support/demohome.h"
+#include "support/scriptedshell.h"
+#include "support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// A query document whose permissions the test sets (an administrator holds them all).
+class TSListFilterFile : public TSQueryFile {
+ public:
+  bool HasPermission(TSPermission APermission) const override { return Granted.Contains(APermission); }
+  TSSet<TSPermission> Granted{TSPermission::pePrint, TSPermission::peExport};
+};
+
+class TSListFilterNoPrinters : public TSPrinterQuery {
+ public:
+  QStringList PrinterNames() const override { return {}; }
+  QString DefaultPrinterName() const override { return {}; }
+  std::optional<TSPrinterDescription> Describe(const QString&) const override { return std::nullopt; }
+  QMarginsF MinimumMargins(const QString&, int, bool) const override { return {}; }
+};
+
+// The application's PDF routine: the report exported into the test's folder.
+class TSListFilterPdfShell : public TSPrintPreviewShell {
+ public:
+  int OpenReportPropertiesForm(TSCustomFormFile*, TSReport*) override { return ++PropertiesOpened, 2; }
+  bool SavePDFPrintout(TSCustomFormFile* AFile, TSReport* AReport) override {
+    ++Saved;
+    TSExportPrefs prefs;
+    return AFile && AReport && ExportReportToPDF(*AFile, *AReport, Folder.path(), u"elenco"_s, prefs);
+  }
+  QTemporaryDir Folder;
+  int Saved = 0;
+  int PropertiesOpened = 0;
+};
+
+class ListFilterDemo : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    InstallKernelObjectModel();
+    InstallDisplays();
+    Prefs.CreateObjects();
+    InstallUserPrefs(&Prefs);
+    FilterCopyList().Clear();
+    ULMARO_REQUIRE_TARGET(Target());
+    if (GetParam() == 0) {
+      TSDemoHome& home = SQLiteHome();
+      ASSERT_TRUE(home.Written) << home.Error.toStdString();
+      Datamart = Demo.OpenDatamart(home.Folder.path());
+    } else {
+      TSDemoTarget& demo = WrittenDemoTarget(Target());
+      ASSERT_TRUE(demo.Claim(Turn)) << demo.Error.toStdString();
+      Datamart = Demo.OpenDatamart(demo.Folder.path());
+    }
+    ASSERT_NE(Datamart, nullptr) << Ui.DialogTexts().join(u'|').toStdString();
+    ASSERT_TRUE(Datamart->Database->Open());
+    Customer = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(u"CLIENTE"_s));
+    ASSERT_NE(Customer, nullptr);
+    Lookup = AcquireValueLookup(Customer->GetValue());
+    ASSERT_NE(Lookup, nullptr);
+    ASSERT_TRUE(Lookup->Open()) << Lookup->LastError().toStdString();
+    AllCodes = Codes(u""_s);
+    ASSERT_GT(AllCodes.size(), 10);
+  }
+  void TearDown() override {
+    Form.reset();
+    FrameOwner.reset();
+    File.reset();
+    SetDialogFormScript(nullptr);
+    UninstallFilterForms();
+    SetPrintPreviewShell(nullptr);
+    SetExportPropertiesLauncher({});
+    SetPrinterQuery(nullptr);
+    ResetGlobalPrintoutDevices();
+    FilterCopyList().Clear();
+    Demo.Close();
+    InstallUserPrefs(nullptr);
+  }
+
+  const TSEngineTarget& Target() const { return EngineTargets()[GetParam()]; }
+  QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
+  TSDatabaseEngine& Engine() const { return *Datamart->Database->DatabaseEngine(); }
+
+  // The customers' codes the DBMS selects with a condition, in code order.
+  QStringList Codes(const QString& AWhere, const QString& AColumn = u"COD_CLIENTE"_s) {
+    return Column(u"SELECT "_s + Q(AColumn) + u" FROM "_s + Q(QString::fromUtf16(demo::Customers)) +
+                  (AWhere.isEmpty() ? QString() : u" WHERE "_s + AWhere) + u" ORDER BY "_s + Q(u"COD_CLIENTE"_s));
+  }
+  // The first column of a select's rows, as texts.
+  QStringList Column(const QString& ASelect) {
+    QStringList codes;
+    const QString& select = ASelect;
+    if (!Engine().ExecSelect(select, false)) {
+      ADD_FAILURE() << Engine().ErrorMessage.toStdString() << "\n" << select.toStdString();
+      return codes;
+    }
+    bool isNull = false;
+    for (; !Engine().Eof; Engine().NextRecord()) codes << Engine().GetString(0, isNull);
+    Engine().CloseSelect();
+    return codes;
+  }
+  // The codes the filter selects, and those its items select through a plain IN list.
+  QStringList Selected(const TSFilter& AFilter) {
+    return Codes(TSSQLWriter::FilterCondition(AFilter, Q(u"COD_CLIENTE"_s), {}));
+  }
+  QStringList SelectedByIn(const QStringList& AItems) {
+    QStringList literals;
+    for (const QString& item : AItems) literals << FormatDBMSString(item);
+    return Codes(Q(u"COD_CLIENTE"_s) + u" IN ("_s + literals.join(u", "_s) + u')');
+  }
+
+  std::unique_ptr<TSFilter> CustomerFilter(const QStringList& ACodes) {
+    auto filter = std::make_unique<TSFilter>(Datamart);
+    filter->SetValue(Customer->GetValue());
+    const TSDataType type = filter->ValueTable->DataTable->DataTypes().at(0);
+    for (const QString& code : ACodes) {
+      auto* record = new TSDataRecord(true);
+      record->AddString(code, type, false);
+      filter->ValueTable->DataTable->DataRecords().Add(record);
+    }
+    filter->FilterOperator = ACodes.isEmpty() ? TSFilterOperator::foNotDefined : TSFilterOperator::foEqual;
+    return filter;
+  }
+  static QStringList Items(const TSFilter& AFilter) {
+    QStringList items;
+    bool isNull = false;
+    for (int i = 0; i < AFilter.GetItemCount(); ++i) items << AFilter.AsString(0, i, isNull);
+    items.sort();
+    return items;
+  }
+
+  TSListSheetSearchFrame& LinkedFrame(TSListDataEngine& AEngine, TSFilter& AFilter) {
+    // The page is a child of its document frame, which frees it.
+    FrameOwner = std::make_unique<TSCustomFrame>();
+    Frame = new TSListSheetSearchFrame(FrameOwner.get(), nullptr);
+    Frame->resize(600, 400);
+    Frame->Link(AEngine.AcquireListSheet(), &AFilter);
+    FrameOwner->show();
+    Frame->show();
+    return *Frame;
+  }
+  // The customers' codes at the positions of a track.
+  QStringList KeysOf(const TSTrack& ATrack) const {
+    QStringList keys;
+    TSLevel* level = Frame->frameListSheet->BottomGridLevel()->Level;
+    for (int row : ATrack.Indexes) {
+      level->GotoRow(row, false, false);
+      auto* key = static_cast<TSDisplay*>(level->DataBlock()->KeyDisplay);
+      key->Unfetch();
+      keys << key->AsText();
+    }
+    return keys;
+  }
+
+  // The document on the demo's template, for the dialog.
+  TSListFilterFile& Document() {
+    if (!File) {
+      File = std::make_unique<TSListFilterFile>();
+      auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+      EXPECT_TRUE(tpl && File->LoadFromKernelObject(tpl));
+    }
+    return *File;
+  }
+  TfrmListFilter& PreparedForm(TSCustomFormFile* AFile, TSFilter& AFilter, TSListDataEngine& AEngine) {
+    Form = AFile ? std::make_unique<TfrmListFilter>() : std::make_unique<TfrmSmallListFilter>();
+    EXPECT_TRUE(Form->Prepare(AFile, &AFilter, &AEngine));
+    return *Form;
+  }
+
+  TSScriptedMessageUI Ui;
+  TSScriptedShell Shell;
+  TSUserPrefs Prefs;
+  TSDemoSession Demo;
+  std::optional<TSDatabaseTurn> Turn;
+  TSDatamart* Datamart = nullptr;
+  TSDimension* Customer = nullptr;
+  TSLookup* Lookup = nullptr;
+  QStringList AllCodes;
+  std::unique_ptr<TSCustomFrame> FrameOwner;
+  TSListSheetSearchFrame* Frame = nullptr;  // owned by FrameOwner
+  std::unique_ptr<TSListFilterFile> File;
+  std::unique_ptr<TfrmListFilter> Form;
+};
+
+// Three customers, one the list lacks: two ticks and one additional code, on the decoding
+// table and on the scan of the sales (no decoding table: the code is kept all the same and
+// the table shows because it holds it). Written back, the filter selects on the DBMS what its
+// items' IN list selects, a code typed with quotes included.
+TEST_P(ListFilterDemo, FilterValuesMissingFromTheListBecomeAdditionalCodes) {
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  TSScan* scan = AcquireScan(nullptr, Customer);
+  ASSERT_NE(scan, nullptr);
+  ASSERT_TRUE(scan->Open()) << scan->LastError().toStdString();
+  // Two customers who bought something, so that the scan lists them.
+  const QStringList sold = Column(u"SELECT DISTINCT "_s + Q(u"COD_CLIENTE"_s) + u" FROM "_s +
+                                  Q(QString::fromUtf16(demo::Sales)) + u" ORDER BY 1"_s);
+  ASSERT_GE(sold.size(), 5);
+  const QStringList scanned = {sold[1], sold[4]};
+  const QString missing = u"Z'Z9"_s;
+  for (TSListDataEngine* engine : {static_cast<TSListDataEngine*>(Lookup), static_cast<TSListDataEngine*>(scan)}) {
+    const bool lookup = engine == Lookup;
+    SCOPED_TRACE(lookup ? "lookup" : "scan");
+    const QStringList present = lookup ? QStringList{AllCodes[1], AllCodes[7]} : scanned;
+    auto filter = CustomerFilter({present[0], missing, present[1]});
+    TSListSheetSearchFrame& frame = LinkedFrame(*engine, *filter);
+    EXPECT_EQ(frame.PageIndex(), TSListSheetSearchFrame::pgList);
+    QStringList ticked = KeysOf(frame.MarkTrack());
+    ticked.sort();
+    QStringList expected = present;
+    expected.sort();
+    EXPECT_EQ(ticked, expected);
+    EXPECT_EQ(frame.ShowsValueTableFrame(), lookup);
+    ASSERT_EQ(frame.frameValueTable->Rows().RowCount(), 1);
+    EXPECT_FALSE(frame.pnlValueTable->isVisibleTo(&frame));
+    frame.tcMain->setCurrentIndex(TSListSheetSearchFrame::pgSelectedItems);
+    EXPECT_EQ(frame.PageIndex(), TSListSheetSearchFrame::pgSelectedItems);
+    EXPECT_TRUE(frame.pnlValueTable->isVisibleTo(&frame));
+    EXPECT_EQ(frame.frameListSheet->ActiveTrack()->Count(), 2);
+
+    // A code typed as the user may, quotes and all, is a value and never SQL.
+    const QString typed = u"' OR 1=1--"_s;
+    frame.frameValueTable->InsertText(typed + u'\n');
+    ASSERT_TRUE(frame.Apply(*filter, true, false));
+    EXPECT_EQ(filter->FilterOperator, TSFilterOperator::foEqual);
+    EXPECT_TRUE(filter->AllowNulls);
+    QStringList items = {present[0], present[1], missing, typed};
+    items.sort();
+    EXPECT_EQ(Items(*filter), items);
+    EXPECT_EQ(Selected(*filter), SelectedByIn(items));
+    EXPECT_EQ(Selected(*filter), expected);
+  }
+}
+
+// Writing back: duplicates between ticks and codes are stored once; nothing ticked and no
+// code leaves the filter undefined, whatever the boxes say; ticks by the grid's check box
+// reach the filter and fire the change.
+TEST_P(ListFilterDemo, ApplyWritesTheTicksOnceAndNothingLeavesTheFilterUndefined) {
+  auto filter = CustomerFilter({AllCodes[2]});
+  TSListSheetSearchFrame& frame = LinkedFrame(*Lookup, *filter);
+  int changes = 0;
+  frame.OnChange = [&] { ++changes; };
+  // The code ticked in the list is typed once more as an additional code.
+  frame.frameValueTable->InsertText(AllCodes[2] + u'\n');
+  ASSERT_TRUE(frame.Apply(*filter, false, true));
+  EXPECT_EQ(Items(*filter), QStringList{AllCodes[2]});
+  EXPECT_TRUE(filter->ExcludeItems);
+
+  frame.ClearSelectedItems();
+  EXPECT_EQ(frame.MarkTrack().Count(), 0);
+  ASSERT_TRUE(frame.Apply(*filter, true, true));
+  EXPECT_EQ(filter->GetItemCount(), 0);
+  EXPECT_EQ(filter->FilterOperator, TSFilterOperator::foNotDefined);
+  EXPECT_FALSE(filter->AllowNulls);
+  EXPECT_FALSE(filter->ExcludeItems);
+
+  // A tick through the check box of the grid's first row.
+  TSGrid& grid = *frame.frameListSheet->grGrid;
+  TSGridRowSet* rows = frame.frameListSheet->BottomGridRowSet();
+  ASSERT_TRUE(rows && !rows->Children.empty());
+  auto* row = static_cast<TSGridRow*>(rows->Children.front().get());
+  TSGridCell* check = nullptr;
+  for (const auto& sector : row->GridSectors)
+    for (const auto& cell : sector->GridCells)
+      if (dynamic_cast<TSCheckBoxGridCell*>(cell.get())) check = cell.get();
+  ASSERT_NE(check, nullptr);
+  TSTrack shown;
+  shown.Indexes = {frame.frameListSheet->ActiveTrack()->Indexes.at(std::size_t(row->Position))};
+  grid.OnCheck(check);  // the rows are built again
+  EXPECT_EQ(changes, 1);
+  ASSERT_TRUE(frame.Apply(*filter, false, false));
+  EXPECT_EQ(Items(*filter), KeysOf(shown));
+  EXPECT_EQ(frame.MarkTrack().Indexes, shown.Indexes);
+}
+
+// A search for two codes fills the results page with exactly them; a sort of the list
+// keeps the same records as hits in the new order; typing switches to an empty page; a
+// text without conditions keeps the results; the full list comes back at its rows.
+TEST_P(ListFilterDemo, ASearchFillsTheResultsAndASortKeepsTheHits) {
+  auto filter = CustomerFilter({});
+  TSListSheetSearchFrame& frame = LinkedFrame(*Lookup, *filter);
+  TSGridLevel& gridLevel = *frame.frameListSheet->BottomGridLevel();
+  gridLevel.FocusedRowIndex = 5;
+  gridLevel.TopRowIndex = 3;
+  // Two customers by their whole names, as the user types them in lower case.
+  const QStringList names = Codes({}, u"RAGIONE_SOCIALE"_s);
+  const QString text = u'"' + names[4].toLower() + u"\" \""_s + names[9].toLower() + u'"';
+  frame.cmbSearch->setEditText(text);
+  frame.pbSearchClick();
+  EXPECT_EQ(frame.PageIndex(), TSListSheetSearchFrame::pgSearchResults);
+  EXPECT_EQ(KeysOf(frame.HitTrack()), (QStringList{AllCodes[4], AllCodes[9]})) << text.toStdString();
+  EXPECT_EQ(frame.cmbSearch->itemText(0), text);
+
+  TSLevel* level = gridLevel.Level;
+  ASSERT_NE(level->ItemColumn, nullptr);
+  frame.frameListSheet->Sheet->UpdateSort(level, 0, level->ItemColumn, TSSortOrder::soDescending, false);
+  frame.frameListSheet->SortLevel(level);
+  QStringList sorted = KeysOf(frame.HitTrack());
+  EXPECT_EQ(sorted.size(), 2);
+  EXPECT_EQ(frame.HitTrack().Indexes, frame.frameListSheet->ActiveTrack()->Indexes);
+  // The item column may show the description: the hits are the same records either way.
+  sorted.sort();
+  EXPECT_EQ(sorted, (QStringList{AllCodes[4], AllCodes[9]}));
+
+  frame.cmbSearch->setEditText(u"%"_s);
+  frame.pbSearchClick();
+  EXPECT_EQ(frame.HitTrack().Count(), 2);
+  frame.cmbSearchChange();
+  EXPECT_EQ(frame.HitTrack().Count(), 0);
+  EXPECT_EQ(frame.PageIndex(), TSListSheetSearchFrame::pgSearchResults);
+
+  frame.tcMain->setCurrentIndex(TSListSheetSearchFrame::pgList);
+  EXPECT_EQ(gridLevel.FocusedRowIndex, 5);
+  EXPECT_EQ(gridLevel.TopRowIndex, 3);
+}
+
+// A code the table cannot store (a text holding NUL) keeps the page and
+// shows its message; once it is put right the page changes.
+TEST_P(ListFilterDemo, AChangeOfPageIsRefusedWhileACodeCannotBeStored) {
+  auto filter = CustomerFilter({AllCodes[0]});
+  TSListSheetSearchFrame& frame = LinkedFrame(*Lookup, *filter);
+  frame.ShowPage(TSListSheetSearchFrame::pgSelectedItems);
+  ASSERT_TRUE(frame.pnlValueTable->isVisibleTo(&frame));
+  frame.frameValueTable->AppendRow();
+  TSDBGrid& grid = *frame.frameValueTable->dbgValueTable;
+  auto* editor = qobject_cast<TSDBGridInplaceEdit*>(grid.indexWidget(grid.currentIndex()));
+  ASSERT_NE(editor, nullptr);
+  // A NUL character, which no key text can hold.
+  editor->setText(u"AB"_s + QChar(0) + u"C"_s);
+  Ui.TakeShownTexts();
+  frame.tcMain->setCurrentIndex(TSListSheetSearchFrame::pgList);
+  EXPECT_EQ(frame.PageIndex(), TSListSheetSearchFrame::pgSelectedItems);
+  EXPECT_EQ(frame.tcMain->currentIndex(), TSListSheetSearchFrame::pgSelectedItems);
+  EXPECT_TRUE(Ui.TakeShownTexts().join(u'|').contains(u"caratteri"_s));
+  EXPECT_FALSE(frame.Apply(*filter, false, false));
+  EXPECT_EQ(Items(*filter), QStringList{AllCodes[0]});
+
+  editor = qobject_cast<TSDBGridInplaceEdit*>(grid.indexWidget(grid.currentIndex()));
+  ASSERT_NE(editor, nullptr);
+  editor->setText(u"NEW1"_s);
+  frame.tcMain->setCurrentIndex(TSListSheetSearchFrame::pgList);
+  EXPECT_EQ(frame.PageIndex(), TSListSheetSearchFrame::pgList);
+  ASSERT_TRUE(frame.Apply(*filter, false, false));
+  EXPECT_EQ(Items(*filter), (QStringList{AllCodes[0], u"NEW1"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ListFilterDemo, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                           return EngineTargets()[AInfo.param].Name.toStdString();
+                         });
+
+// The dialog runs on the embedded demo only.
+class ListFilterDialog : public ListFilterDemo {};
+
+// The document's permissions decide the print and export commands and what the print
+// request (3028) and the export do when they arrive anyway; without the scan the search
+// command is off and its request (3030) opens nothing.
+TEST_P(ListFilterDialog, CommandsAndRequestsFollowThePermissions) {
+  int exports = 0;
+  SetExportPropertiesLauncher([&](TSCustomFormFile*, TSSheet*, QWidget*) { return ++exports, 2; });
+  const struct {
+    TSSet<TSPermission> Granted;
+    bool Print, Export;
+  } cases[] = {
+      {{}, false, false},
+      {{TSPermission::pePrint}, true, false},
+      {{TSPermission::peExport}, false, true},
+      {{TSPermission::pePrint, TSPermission::peExport}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Print << c.Export);
+    Document().Granted = c.Granted;
+    auto filter = CustomerFilter({AllCodes[0]});
+    TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+    for (TSBarButton* command : {form.mniPrintoutProperties, form.mniPrintoutPreview, form.mniPrintoutPrint})
+      EXPECT_EQ(command->isEnabled(), c.Print);
+    EXPECT_EQ(form.mniExportProperties->isEnabled(), c.Export);
+    EXPECT_EQ(form.mniToExcel->isEnabled(), c.Export);
+    EXPECT_EQ(form.mnuTools->menuAction()->isEnabled(), c.Export);
+    EXPECT_EQ(form.mniScan->isEnabled(), Customer->GetValue()->CanScan());
+
+    // The requests check the permission where they run.
+    TSPrintPrintoutEvent print(TSReportKind::rkListSheet);
+    QCoreApplication::sendEvent(&form, &print);
+    EXPECT_EQ(form.AcquireSheetReport().PrintPrefs() == &Document().GetPrintPrefs(TSReportKind::rkListSheet), c.Print);
+    const int before = exports;
+    form.mniExportPropertiesClick();
+    EXPECT_EQ(exports - before, c.Export ? 1 : 0);
+    Form.reset();
+  }
+}
+
+// "Ammetti valori &NULL" is offered for a dimension's list without a null key; "&Elimina"
+// unticks every item and both boxes and marks the dialog changed.
+TEST_P(ListFilterDialog, NullsOnlyForADimensionAndDeleteClearsEverything) {
+  auto filter = CustomerFilter({AllCodes[0], AllCodes[3]});
+  filter->AllowNulls = true;
+  filter->ExcludeItems = true;
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  EXPECT_TRUE(form.cbAllowNulls->isEnabled());
+  EXPECT_TRUE(form.cbAllowNulls->isChecked());
+  EXPECT_TRUE(form.cbExcludeItems->isChecked());
+  EXPECT_EQ(form.frameListSheetSearch->MarkTrack().Count(), 2);
+  EXPECT_FALSE(form.FormChanged());
+  form.mniFilterDelete->trigger();
+  EXPECT_EQ(form.frameListSheetSearch->MarkTrack().Count(), 0);
+  EXPECT_FALSE(form.cbAllowNulls->isChecked());
+  EXPECT_FALSE(form.cbExcludeItems->isChecked());
+  EXPECT_TRUE(form.FormChanged());
+  ASSERT_TRUE(form.CheckData());
+  EXPECT_EQ(filter->FilterOperator, TSFilterOperator::foNotDefined);
+}
+
+// The code and description columns: a column shown alone cannot be hidden. The customers'
+// list shows the description only (their code is hidden), and no demo list shows both.
+TEST_P(ListFilterDialog, TheLastColumnShownCannotBeHidden) {
+  auto filter = CustomerFilter({});
+  TfrmListFilter& customers = PreparedForm(&Document(), *filter, *Lookup);
+  ASSERT_EQ(customers.ListSheet()->ItemSlices[0], nullptr);
+  ASSERT_NE(customers.ListSheet()->ItemSlices[2], nullptr);
+  EXPECT_FALSE(customers.mniShowCode->isVisible());
+  EXPECT_TRUE(customers.mniShowDescription->isChecked());
+  EXPECT_FALSE(customers.mniShowDescription->isEnabled());
+}
+
+// Without a document: half the work area wide, two thirds high, no bars, no boxes, the
+// caption of the scan's search; the shell's filter routine opens the full dialog on a
+// customer filter and OK writes the ticks.
+TEST_P(ListFilterDialog, TheSmallVariantAndTheShellsFilterRoutine) {
+  auto filter = CustomerFilter({AllCodes[1]});
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  TSScan* scan = AcquireScan(nullptr, Customer);
+  ASSERT_TRUE(scan && scan->Open());
+  InstallFilterForms();
+  QString caption;
+  bool barsShown = true, boxesShown = true;
+  double width = 0, height = 0;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& form = dynamic_cast<TfrmSmallListFilter&>(AForm);
+    caption = form.windowTitle();
+    barsShown = form.mbFilter->isVisibleTo(&form) || form.tbStandard->isVisibleTo(&form);
+    boxesShown = form.cbAllowNulls->isVisibleTo(&form) || form.cbExcludeItems->isVisibleTo(&form);
+    width = form.DefaultWidthRatio();
+    height = form.DefaultHeightRatio();
+    form.frameListSheetSearch->frameValueTable->InsertText(AllCodes[2] + u'\n');
+    form.pbOkClick();
+  });
+  EXPECT_EQ(OpenListFilterForm(nullptr, *filter, *scan), TSModalResult::mrOk);
+  EXPECT_TRUE(caption.startsWith(u"Cerca nei dati"_s)) << caption.toStdString();
+  EXPECT_FALSE(barsShown);
+  EXPECT_FALSE(boxesShown);
+  EXPECT_EQ(width, 0.5);
+  EXPECT_EQ(height, 0.66);
+
+  // The shell's routine picks the list for a customer filter: no 9950 any more.
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& form = dynamic_cast<TfrmListFilter&>(AForm);
+    caption = form.windowTitle();
+    form.frameListSheetSearch->ClearSelectedItems();
+    form.frameListSheetSearch->frameValueTable->InsertText(AllCodes[6] + u'\n');
+    form.pbOkClick();
+  });
+  Ui.TakeShownTexts();
+  EXPECT_EQ(OpenFilterForm(&Document(), nullptr, *filter), TSModalResult::mrOk);
+  EXPECT_TRUE(caption.startsWith(u"Impostazione filtro"_s)) << caption.toStdString();
+  EXPECT_FALSE(Ui.TakeShownTexts().join(u'|').contains(u"9950"_s));
+  EXPECT_EQ(Items(*filter), QStringList{AllCodes[6]});
+  EXPECT_EQ(Selected(*filter), QStringList{AllCodes[6]});
+}
+
+// No printer: "&Stampa..." saves the list as a PDF through the application's routine; the
+// file passes qpdf's check and its text lists the customers.
+TEST_P(ListFilterDialog, PrintingWithoutAPrinterWritesAPdfOfTheList) {
+  for (const char16_t* tool : {u"qpdf", u"pdftotext"})
+    if (QStandardPaths::findExecutable(QString::fromUtf16(tool)).isEmpty()) {
+      if (qEnvironmentVariable("CI") == u"true") FAIL() << "missing tool";
+      GTEST_SKIP() << "qpdf or pdftotext is not installed";
+    }
+  TSListFilterNoPrinters printers;
+  SetPrinterQuery(&printers);
+  ResetGlobalPrintoutDevices();
+  TSListFilterPdfShell shell;
+  SetPrintPreviewShell(&shell);
+  auto filter = CustomerFilter({});
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  form.mniPrintoutPrint->trigger();
+  ASSERT_EQ(shell.Saved, 1);
+  const QString pdf = shell.Folder.filePath(u"elenco.pdf"_s);
+  ASSERT_TRUE(QFile::exists(pdf)) << Ui.DialogTexts().join(u'|').toStdString();
+  QProcess check;
+  check.start(u"qpdf"_s, {u"--check"_s, pdf});
+  ASSERT_TRUE(check.waitForFinished(60000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+  QProcess text;
+  text.start(u"pdftotext"_s, {pdf, u"-"_s});
+  ASSERT_TRUE(text.waitForFinished(60000));
+  const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+  // The list's first customers (in code order) stand on the first page by their names.
+  const QStringList names = Codes({}, u"RAGIONE_SOCIALE"_s);
+  for (int i : {0, 1, 2}) EXPECT_TRUE(printed.contains(names[i])) << names[i].toStdString() << "\n" << printed.left(600).toStdString();
+
+  // Without the document's permission the command does nothing.
+  Document().Granted = {};
+  form.mniPrintoutPrintClick();
+  EXPECT_EQ(shell.Saved, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, ListFilterDialog, ::testing::Values(0),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                           return EngineTargets()[AInfo.param].Name.toStdString();
+                         });
+
+}  // namespace
