@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 #include "dialogs/exportformatforms.h"
 #include "dialogs/exportformatoptionsframe.h"
 #include "dialogs/exportproperties.h"
+#include "formats/customformfile.h"
 #include "formats/exportprefs.h"
 #include "foundation/datetime.h"
 #include "foundation/dialect.h"
@@ -32,6 +34,7 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
+#include "repository/filelocation.h"
 #include "repository/grant.h"
 #include "shell/exportlaunchers.h"
 #include "shell/taskform.h"
@@ -61,6 +64,34 @@ QString RunTool(const QString& AProgram, const QStringList& AArguments, int* AEx
   if (AExitCode) *AExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return QString::fromUtf8(process.readAll());
 }
+
+QJsonObject DumpWorkbook(const QString& APath) {
+  return QJsonDocument::fromJson(
+             RunTool(QStringLiteral("/usr/bin/python3"), {TestDataPath(QStringLiteral("export/dumpworkbook.py")), APath})
+                 .toUtf8())
+      .object();
+}
+
+// The texts of the first column, top down.
+QStringList FirstColumnTexts(const QJsonObject& AWorkbook) {
+  std::map<int, QString> texts;
+  for (const QJsonValue& value : AWorkbook[QStringLiteral("cells")].toArray()) {
+    const QJsonArray cell = value.toArray();
+    if (cell[1].toInt() == 0 && cell[2].toString() == u"s") texts[cell[0].toInt()] = cell[3].toString();
+  }
+  QStringList result;
+  for (const auto& [row, text] : texts) result << text;
+  return result;
+}
+
+// A document whose permissions leave out the export.
+class TSNoExportDocument : public TSCustomFormFile {
+ public:
+  bool CanDesign() const override { return false; }
+  TSCustomFileKind Kind() const override { return TSCustomFileKind::cfkQuery; }
+  bool HasPermission(TSPermission APermission) const override { return APermission != TSPermission::peExport; }
+  std::unique_ptr<TSTagFileObject> NewInstance() const override { return std::make_unique<TSNoExportDocument>(); }
+};
 
 class ExportPropertiesTest : public ::testing::Test {
  protected:
@@ -348,8 +379,11 @@ TEST_F(ExportPropertiesTest, AZippedExportNeedsItsPasswordWhichIsStoredNowhere) 
   EXPECT_EQ(exitCode, 0);
   RunTool(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pwrong"), zip}, &exitCode);
   EXPECT_NE(exitCode, 0);
-  // The user's settings as the program leaves them at its end.
+  // The user's settings as the program leaves them at its end, and the query saved.
   F.Prefs.SaveToRegistry();
+  const QString saved = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("Vendite.sqry"));
+  ASSERT_TRUE(F.Query->SaveToFile(saved));
+  ASSERT_GT(QFileInfo(saved).size(), 0);
   const QByteArray utf8 = password.toUtf8();
   const QByteArray utf16(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
   for (const QString& root : {qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"),
@@ -360,6 +394,86 @@ TEST_F(ExportPropertiesTest, AZippedExportNeedsItsPasswordWhichIsStoredNowhere) 
       EXPECT_FALSE(bytes.contains(utf8) || bytes.contains(utf16)) << it.filePath().toStdString();
     }
   }
+}
+
+// A workbook with frozen panes and no headers (openpyxl reads it), then the same as an
+// Excel 97 file (xlrd reads it): the regions the sheet shows, from the first row.
+TEST_F(ExportPropertiesTest, WorkbooksOfBothVersionsHoldTheRegionsWithoutHeaders) {
+  QStringList regions;
+  for (const auto& [region, sum] : DatabaseSums()) regions << region;
+  int version = 1;
+  Scripts.On<TfrmXLSExportFormat>([&version](TfrmXLSExportFormat& AForm) {
+    AForm.cmbXLSVersion->setCurrentIndex(version);
+    AForm.frameExportFormatOptions->cbFreezePanes->setChecked(true);
+    AForm.frameExportFormatOptions->cbExcludeHeaders->setChecked(true);
+    AForm.pbOk->click();
+  });
+  const auto exportWorkbook = [this](TfrmExportProperties& AForm) {
+    SelectKind(AForm, TSExportKind::ekXLS);
+    AForm.pbExportPrefs->click();
+    AForm.pbOk->click();
+  };
+  ASSERT_NE(RunExport(exportWorkbook), TSModalResult::mrCancel) << F.Ui.TakeShownTexts().join(u'|').toStdString();
+  const QJsonObject xlsx = DumpWorkbook(Target(QStringLiteral(".xlsx")));
+  QStringList texts = FirstColumnTexts(xlsx);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, regions);
+  const QJsonArray frozen = xlsx[QStringLiteral("frozen")].toArray();
+  EXPECT_EQ(frozen[0].toInt(), 0);  // no header rows to keep in view
+  EXPECT_EQ(frozen[1].toInt(), 1);  // the region column
+  version = 0;
+  ASSERT_NE(RunExport(exportWorkbook), TSModalResult::mrCancel) << F.Ui.TakeShownTexts().join(u'|').toStdString();
+  texts = FirstColumnTexts(DumpWorkbook(Target(QStringLiteral(".xls"))));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, regions);
+}
+
+// Cancel after changes restores the export settings and the destination as they were at
+// opening; the format dialogs' Cancel restores their format.
+TEST_F(ExportPropertiesTest, CancelRestoresEverythingTheDialogsChanged) {
+  const auto prefsBefore = Prefs().CopyToClipboardFile();
+  const auto locationBefore = F.Sheet().ExportFileLocation->CopyToClipboardFile();
+  Scripts.On<TfrmCSVExportFormat>([](TfrmCSVExportFormat& AForm) {
+    AForm.cmbListSeparator->setCurrentIndex(4);
+    AForm.cbUnicodeText->setChecked(true);
+    ASSERT_TRUE(AForm.Apply());
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmHTMExportFormat>([](TfrmHTMExportFormat& AForm) {
+    AForm.txtEntryPageName->setText(QStringLiteral("altro"));
+    AForm.pbOk->click();
+  });
+  const QChar listSeparator = Prefs().CSVExportFormat.GetListSeparator();
+  const int result = RunExport([this, listSeparator](TfrmExportProperties& AForm) {
+    SelectKind(AForm, TSExportKind::ekCSV);
+    AForm.pbExportPrefs->click();
+    EXPECT_EQ(Prefs().CSVExportFormat.GetListSeparator(), listSeparator);
+    SelectKind(AForm, TSExportKind::ekHTM);
+    AForm.pbExportPrefs->click();
+    EXPECT_EQ(Prefs().HTMExportFormat.EntryPageName, QStringLiteral("altro"));
+    AForm.rbReport->click();
+    ASSERT_TRUE(AForm.Apply());
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(result, TSModalResult::mrCancel);
+  EXPECT_TRUE(Prefs().CopyToClipboardFile()->IsEqual(*prefsBefore));
+  EXPECT_TRUE(F.Sheet().ExportFileLocation->CopyToClipboardFile()->IsEqual(*locationBefore));
+  EXPECT_FALSE(QFileInfo::exists(Target(QStringLiteral(".htm"))));
+}
+
+// The command's routines: a document that does not allow exports gets 9962 and no dialog;
+// without the dialogs installed, 9950 names the window.
+TEST_F(ExportPropertiesTest, TheRoutinesCheckThePermissionAndTheInstalledWindow) {
+  TSNoExportDocument document;
+  EXPECT_EQ(OpenExportPropertiesForm(&document, F.Sheet(), nullptr), TSModalResult::mrCancel);
+  EXPECT_EQ(OpenSendToSpreadsheetForm(&document, F.Sheet()), TSModalResult::mrCancel);
+  EXPECT_EQ(F.Ui.TakeShownTexts(), (QStringList{GetEventMessage(9962), GetEventMessage(9962)}));
+  EXPECT_TRUE(Scripts.Opened.isEmpty());
+  SetExportPropertiesLauncher(nullptr);
+  SetSendToSpreadsheetLauncher(nullptr);
+  EXPECT_EQ(OpenExportPropertiesForm(nullptr, F.Sheet(), nullptr), TSModalResult::mrCancel);
+  EXPECT_EQ(F.Ui.TakeShownTexts().value(0), GetEventMessage(9950, {QStringLiteral("Esporta")}));
+  InstallDialogs();
 }
 
 // A picture of the chart: with a 400 by 300 automatic size, the ratio kept and a width of
