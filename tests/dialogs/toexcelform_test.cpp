@@ -1,0 +1,162 @@
+// The send-to-spreadsheet window: with no spreadsheet application under the program's
+// control every send is a new workbook from A1; the rows read follow the window's choices,
+// which the kept window shows again at the next send; the workbook the desktop gets holds
+// exactly the marked rows of the page as the grid shows them, read by openpyxl.
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "chartdialogfixture.h"
+#include "dialogs/exportformatoptionsframe.h"
+#include "dialogs/printprefsframes.h"
+#include "dialogs/toexcelform.h"
+#include "export/spreadsheetopener.h"
+#include "formats/formats.h"
+#include "query/level.h"
+#include "query/responsesheet.h"
+#include "query/leveltrack.h"
+#include "shell/exportlaunchers.h"
+#include "shell/taskform.h"
+#include "shell/singleforms.h"
+#include "support/testenv.h"
+
+namespace {
+
+using namespace ulmaro::test;
+
+class TSKeepingOpener : public TSSpreadsheetOpener {
+ public:
+  bool OpenWorkbook(const QString& APath) override {
+    Paths << APath;
+    // The send folder is emptied at the next send: keep what the application got.
+    QFile::copy(APath, KeptPath(Paths.size()));
+    return true;
+  }
+  QString KeptPath(int AIndex) const { return Kept.filePath(QString::number(AIndex) + QStringLiteral(".xlsx")); }
+  QStringList Paths;
+  QTemporaryDir Kept;
+};
+
+QJsonObject DumpWorkbook(const QString& APath) {
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"), {TestDataPath(QStringLiteral("export/dumpworkbook.py")), APath});
+  python.waitForFinished(60000);
+  return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// The texts of column 0 of the rows holding a number, in order.
+QStringList RowTexts(const QJsonObject& AWorkbook) {
+  std::map<int, QString> first;
+  std::set<int> numbered;
+  for (const QJsonValue& value : AWorkbook[QStringLiteral("cells")].toArray()) {
+    const QJsonArray cell = value.toArray();
+    if (cell[1].toInt() == 0 && cell[2].toString() == u"s") first[cell[0].toInt()] = cell[3].toString();
+    if (cell[2].toString() == u"n") numbered.insert(cell[0].toInt());
+  }
+  QStringList texts;
+  for (const auto& [row, text] : first)
+    if (numbered.count(row)) texts << text;
+  return texts;
+}
+
+class ToExcelFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+    F.Prefs.CreateObjects();
+    InstallDialogs();
+    F.ShowFrame();
+    InstallSpreadsheetOpener(&Opener);
+    // The task window runs its task as its modal loop would start it.
+    Scripts.On<TfrmTask>([](TfrmTask& AForm) { QCoreApplication::sendPostedEvents(&AForm, QEvent::MetaCall); });
+  }
+  void TearDown() override {
+    InstallSpreadsheetOpener(nullptr);
+    FreeSingleForms();
+  }
+  TSResponseSheetFrameFixture F{{QStringLiteral("REGIONE")}, 1000, 700, {QStringLiteral("IMPORTO")}};
+  TSDialogScripts Scripts;
+  TSKeepingOpener Opener;
+};
+
+TEST_F(ToExcelFormTest, OnlyANewWorkbookIsOfferedAndTheSendStartsAtA1) {
+  TfrmToExcel form;
+  form.Link(F.Sheet());
+  EXPECT_TRUE(form.gbDestination->isHidden());
+  EXPECT_TRUE(form.cbActivateExcel->isHidden());
+  EXPECT_TRUE(form.rbCreateNewWorkSheet->isChecked());
+  EXPECT_FALSE(form.rbSelection->isEnabled());
+  EXPECT_FALSE(form.rbName->isEnabled());
+  for (QCheckBox* box : {form.frameExportFormatOptions->cbMultiLineHeaders, form.frameExportFormatOptions->cbMultiLineCells,
+                         form.frameExportFormatOptions->cbQuoteHTMLAttributes})
+    EXPECT_TRUE(box->isHidden());
+  // The options start from the user's.
+  TSExportFormatOptions options;
+  form.frameExportFormatOptions->Apply(options);
+  EXPECT_EQ(options, F.Prefs.ToExcelFormat.Options);
+}
+
+// All rows first; then the page shown, its marked rows only, panes frozen: the second
+// workbook holds the two marked regions the first one listed, and the window opened again
+// shows the same choices.
+TEST_F(ToExcelFormTest, TheMarkedRowsOfThePageReachTheWorkbookAndTheChoicesStay) {
+  TSResponseSheet& sheet = F.Sheet();
+  Scripts.On<TfrmToExcel>([](TfrmToExcel& AForm) {
+    AForm.frameReadPrefs->rbAllLevels->click();
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(OpenSendToSpreadsheetForm(nullptr, sheet), TSModalResult::mrOk) << F.Ui.DialogTexts().join(u'|').toStdString();
+  ASSERT_EQ(Opener.Paths.size(), 1);
+  const QStringList all = RowTexts(DumpWorkbook(Opener.KeptPath(1)));
+  ASSERT_GT(all.size(), 3);
+
+  TSLayer* root = nullptr;
+  TSLayer* body = nullptr;
+  bool markedOnly = false;
+  sheet.GetReadParams(TSReadMode::rmAllLevels, {}, root, body, markedOnly);
+  ASSERT_NE(body, nullptr);
+  TSLevel& regions = *body->RightLevel();
+  sheet.SetIsMarked(true);
+  for (int row : {1, 3}) {
+    regions.GotoRow(row, false, false);
+    regions.MarkLevelTrack()->SetMarkBit(regions.MarkLevelTrack()->MarkBits, true);
+  }
+  Scripts.On<TfrmToExcel>([](TfrmToExcel& AForm) {
+    AForm.frameReadPrefs->rbCurrentPage->click();
+    AForm.frameReadPrefs->cbMarkedOnly->setChecked(true);
+    AForm.frameExportFormatOptions->cbFreezePanes->setChecked(true);
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(OpenSendToSpreadsheetForm(nullptr, sheet), TSModalResult::mrOk) << F.Ui.DialogTexts().join(u'|').toStdString();
+  ASSERT_EQ(Opener.Paths.size(), 2);
+  const QJsonObject marked = DumpWorkbook(Opener.KeptPath(2));
+  EXPECT_EQ(RowTexts(marked), (QStringList{all[1], all[3]}));
+  const QJsonArray frozen = marked[QStringLiteral("frozen")].toArray();
+  EXPECT_TRUE(frozen[0].toInt() > 0 || frozen[1].toInt() > 0);
+
+  bool pageChecked = false, markedChecked = false, freezeChecked = false;
+  Scripts.On<TfrmToExcel>([&](TfrmToExcel& AForm) {
+    pageChecked = AForm.frameReadPrefs->rbCurrentPage->isChecked();
+    markedChecked = AForm.frameReadPrefs->cbMarkedOnly->isChecked();
+    freezeChecked = AForm.frameExportFormatOptions->cbFreezePanes->isChecked();
+    AForm.pbCancel->click();
+  });
+  EXPECT_NE(OpenSendToSpreadsheetForm(nullptr, sheet), TSModalResult::mrOk);
+  EXPECT_TRUE(pageChecked);
+  EXPECT_TRUE(markedChecked);
+  EXPECT_TRUE(freezeChecked);
+  EXPECT_EQ(Opener.Paths.size(), 2);
+}
+
+}  // namespace
