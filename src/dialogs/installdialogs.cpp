@@ -4,8 +4,10 @@
 #include "dialogs/axisforms.h"
 #include "dialogs/chartformatforms.h"
 #include "dialogs/legendforms.h"
+#include "dialogs/preferencesform.h"
 #include "dialogs/seriesmarkforms.h"
 #include "dialogs/titlewallforms.h"
+#include "shell/maincommands.h"
 
 // The chart element frames and the style editors are created by the dialogs that hold
 // them; the dialogs that the sheet and chart commands open by class name register here.
@@ -15,4 +17,6 @@ void InstallDialogs() {
   InstallLegendForms();
   InstallSeriesMarkForms();
   InstallTitleWallForms();
+  // The main window's preferences command.
+  SetMainCommandHandler(QStringLiteral("mniPreferences"), [](const TSCommandRow&, bool) { OpenPreferencesForm(); });
 }
