@@ -6,7 +6,9 @@
 #include "designer/responseframe.h"
 #include "dialogs/installdialogs.h"
 #include "export/packageassembly.h"
+#include "export/reportpdfexport.h"
 #include "export/reporttasks.h"
+#include "formats/exportprefs.h"
 #include "foundation/product.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
@@ -21,6 +23,7 @@
 #include "shell/ddehandler.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
+#include "shell/printcommands.h"
 #include "shell/shellapplication.h"
 #include "shell/splash.h"
 
@@ -40,6 +43,11 @@ int main(int argc, char* argv[]) {
   InstallSheetReportServices();
   // Reports print and export as PDF through the task window.
   InstallReportTasks();
+  // Without a printer, the print commands save the report as PDF with default settings.
+  SetReportPDFExporter([](TSCustomFormFile& AFile, TSReport& AReport, const QString& AFolder, const QString& AName) {
+    TSExportPrefs prefs;
+    return ExportReportToPDF(AFile, AReport, AFolder, AName, prefs);
+  });
   // The pages of query documents read the user's options and the main window's work area.
   InstallDesigner();
   // Packages are assembled from queries: when an opened one is saved, and when its window

@@ -6,6 +6,7 @@
 #include "designer/customvaluesform.h"
 #include "designer/displayformatform.h"
 #include "designer/filterform.h"
+#include "designer/mainwindowcommands.h"
 #include "designer/pageframeprotection.h"
 #include "designer/queryform.h"
 #include "designer/responseframe.h"
@@ -78,6 +79,8 @@ void InstallDesigner() {
   InstallFilterForms();
   // Sheets in chart mode make and read their charts through the chart library.
   InstallChartServices();
+  // The main window's query, sheet, chart and trace commands.
+  InstallMainWindowCommands();
 }
 
 void UninstallDesigner() {
@@ -89,4 +92,5 @@ void UninstallDesigner() {
   UninstallTraceForm();
   UninstallFilterForms();
   UninstallChartServices();
+  UninstallMainWindowCommands();
 }

@@ -5,9 +5,11 @@
 #include "dialogs/chartformatforms.h"
 #include "dialogs/exportproperties.h"
 #include "dialogs/legendforms.h"
+#include "dialogs/preferencesform.h"
 #include "dialogs/seriesmarkforms.h"
 #include "dialogs/titlewallforms.h"
 #include "dialogs/toexcelform.h"
+#include "shell/maincommands.h"
 
 // The chart element frames and the style editors are created by the dialogs that hold
 // them; the dialogs that the sheet and chart commands open by class name register here, and
@@ -20,4 +22,6 @@ void InstallDialogs() {
   InstallSeriesMarkForms();
   InstallTitleWallForms();
   InstallToExcelForm();
+  // The main window's preferences command.
+  SetMainCommandHandler(QStringLiteral("mniPreferences"), [](const TSCommandRow&, bool) { OpenPreferencesForm(); });
 }

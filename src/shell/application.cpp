@@ -345,6 +345,17 @@ void TfrmApplication::FormClose() {
   }
 }
 
+TSPagedFrame* TfrmApplication::CurrentPagedFrame() const {
+  return qobject_cast<TSPagedFrame*>(CurrentCustomFrame());
+}
+
+TSPageFrame* TfrmApplication::CurrentPageFrame() const {
+  TSPagedFrame* paged = CurrentPagedFrame();
+  return paged ? paged->CurrentPageFrame() : nullptr;
+}
+
+TSViewFrame* TfrmApplication::CurrentViewFrame() const { return qobject_cast<TSViewFrame*>(CurrentPageFrame()); }
+
 void TfrmApplication::SetPageMode(TSPageMode APageMode) {
   TSWaitScope wait(true);
   if (TSCustomFrame* frame = CurrentCustomFrame()) frame->SetPageMode(APageMode);

@@ -27,6 +27,8 @@ class TSGuiPrintoutAbortUI;
 class TSRecentFileList;
 class TSStatusBar;
 class TSUserPrefs;
+class TSPageFrame;
+class TSPagedFrame;
 class TSViewFrame;
 
 class TfrmApplication : public QMainWindow {
@@ -60,6 +62,10 @@ class TfrmApplication : public QMainWindow {
   virtual TSCustomFrame* CurrentCustomFrame() const = 0;
   virtual TSDatamart* CurrentDatamart() const = 0;
   virtual TSDatawarehouse* CurrentDatawarehouse() const = 0;
+  // CurrentCustomFrame when it has pages; its page shown; that page when it is a view.
+  TSPagedFrame* CurrentPagedFrame() const;
+  TSPageFrame* CurrentPageFrame() const;
+  TSViewFrame* CurrentViewFrame() const;
   // The design-page and view-page commands: the current document frame switches, within
   // a wait level.
   void SetPageMode(TSPageMode APageMode);

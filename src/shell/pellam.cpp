@@ -143,81 +143,20 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
   connect(ctCardsBar, &TSChromeTabs::AddButtonClick, this, [this] { CloneCustomForm(CurrentCustomForm()); });
   connect(mdiArea, &QMdiArea::subWindowActivated, this, &TfrmPellam::SubWindowActivated);
   CreateMenus();
+  SetPrintPreviewShell(&FPrintPreviewShell);
   // Documents handed over before the window existed (this start's own) wait for its idle turn.
   DDEHandler().OnQueued = [this] { RequestIdleUpdate(); };
   if (!DDEHandler().IsEmpty()) RequestIdleUpdate();
 }
 
 TfrmPellam::~TfrmPellam() {
+  if (PrintPreviewShell() == &FPrintPreviewShell) SetPrintPreviewShell(nullptr);
   // Commands not opened by now are dropped with the window.
   DDEHandler().OnQueued = nullptr;
   DDEHandler().Clear();
   // The document windows go first, while the strip and the lists they leave still exist.
   const QList<TfrmCustom*> windows = CustomForms();
   for (TfrmCustom* window : windows) delete window;
-}
-
-void TfrmPellam::CreateMenus() {
-  QMenu* mniFile = menuBar()->addMenu(QStringLiteral("&File"));
-  mniFile->setObjectName(QStringLiteral("mniFile"));
-  mniFileOpen = mniFile->addAction(QStringLiteral("&Apri..."), this, [this] { FileOpen(); });
-  mniFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
-  mniFileClose = mniFile->addAction(QStringLiteral("Chiu&di"), this, [this] {
-    if (TfrmCustom* window = CurrentCustomForm()) window->close();
-  });
-  mniFileCloseAll = mniFile->addAction(QStringLiteral("C&hiudi tutto"), this, [this] {
-    TSWaitScope wait(true);
-    CloseCustomForms(CustomForms());
-  });
-  mniFile->addSeparator();
-  mniFileSave = mniFile->addAction(QStringLiteral("Sa&lva"), this, [this] {
-    TSWaitScope wait(true);
-    if (TfrmCustom* window = CurrentCustomForm()) window->Save();
-  });
-  mniFileSave->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
-  mniFileSaveAs = mniFile->addAction(QStringLiteral("Salva con &nome..."), this, [this] {
-    TSWaitScope wait(true);
-    if (TfrmCustom* window = CurrentCustomForm()) window->SaveAs();
-  });
-  mniFileSaveWorkArea = mniFile->addAction(QStringLiteral("Salva area di lavoro..."), this, [this] { SaveWorkArea(); });
-  mniFile->addSeparator();
-  mniCloneCustomForm = mniFile->addAction(QStringLiteral("Duplica"), this, [this] { CloneCustomForm(CurrentCustomForm()); });
-  mniFile->addSeparator();
-  mniFavoritesAdd = mniFile->addAction(QStringLiteral("Aggiungi ai Preferi&ti"), this, [this] { FavoritesAdd(); });
-  mniFile->addSeparator();
-  mniRecentFileList = mniFile->addMenu(QStringLiteral("File &recenti"));
-  mniRecentFileList->setObjectName(QStringLiteral("mniRecentFileList"));
-  mniFile->addSeparator();
-  mniExit = mniFile->addAction(QStringLiteral("Es&ci"), this, [this] { close(); });
-
-  QMenu* mniTools = menuBar()->addMenu(QStringLiteral("&Strumenti"));
-  mniTools->setObjectName(QStringLiteral("mniTools"));
-  mniReversePackage = mniTools->addAction(QStringLiteral("Deriva &query"), this, [this] { ReversePackage(); });
-
-  QMenu* mniWindow = menuBar()->addMenu(QStringLiteral("Fi&nestra"));
-  mniWindow->setObjectName(QStringLiteral("mniWindow"));
-  QMenu* mniWindowTile = mniWindow->addMenu(QStringLiteral("&Disponi..."));
-  mniWindowMaximized = mniWindowTile->addAction(QStringLiteral("&Massimizzate"), this, [this] { MaximizeCustomForms(); });
-  mniWindowMaximized->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-  mniWindowTileHorizontal =
-      mniWindowTile->addAction(QStringLiteral("In &orizzontale"), this, [this] { ArrangeCustomForms(0); });
-  mniWindowTileHorizontal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-  mniWindowTileVertical =
-      mniWindowTile->addAction(QStringLiteral("In &verticale"), this, [this] { ArrangeCustomForms(1); });
-  mniWindowTileVertical->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-  mniWindowCascade = mniWindowTile->addAction(QStringLiteral("&Sovrapposte"), this, [this] { ArrangeCustomForms(-1); });
-  mniWindow->addSeparator();
-  mniCustomForms = mniWindow->addMenu(QStringLiteral("Elenco finestre"));
-  mniCustomForms->setObjectName(QStringLiteral("mniCustomForms"));
-  connect(mniCustomForms, &QMenu::aboutToShow, this, &TfrmPellam::FillCustomFormsMenu);
-
-  pmCardTab = new QMenu(this);
-  pmCardTab->setObjectName(QStringLiteral("pmCardTab"));
-  pmCardTab->addAction(mniFileClose);
-  pmCardTab->addSeparator();
-  pmCardTab->addAction(mniFileSave);
-  pmCardTab->addSeparator();
-  pmCardTab->addAction(mniCloneCustomForm);
 }
 
 // ---- current document ------------------------------------------------------------------
@@ -368,25 +307,6 @@ void TfrmPellam::UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) {
   // Remote access keeps the window alive on its own here: only the expanded mark follows.
   TSPellamBarScope bars;
   ADatawarehouse->States.Set(TSObjectState::osExpanded, ADatawarehouse->States.Contains(TSObjectState::osOpening));
-}
-
-void TfrmPellam::UpdateBar() {
-  TfrmCustom* current = CurrentCustomForm();
-  const bool window = current != nullptr;
-  for (QAction* action : {mniFileClose, mniFileCloseAll, mniCloneCustomForm, mniWindowMaximized,
-                          mniWindowTileHorizontal, mniWindowTileVertical, mniWindowCascade})
-    action->setEnabled(window);
-  TSCustomFormDocument* document = CurrentCustomFormFile();
-  TSCustomFormFile* file = FormFileOf(current);
-  const bool maySave = document && (!file || file->HasPermission(TSPermission::peSave));
-  mniFileSave->setEnabled(maySave && (document->FilePath().isEmpty() || document->Modified()));
-  mniFileSaveAs->setEnabled(maySave);
-  mniFileSaveWorkArea->setEnabled(document != nullptr);
-  const bool favorite = file && file->Flags.Contains(TSCustomFileFlag::cffFavorite);
-  mniFavoritesAdd->setEnabled(document && (maySave || !document->FilePath().isEmpty()) && !favorite);
-  const bool package = document && document->Kind() == TSCustomFileKind::cfkPackage;
-  mniReversePackage->setEnabled(package && !FDatawarehouses.isEmpty());
-  mniReversePackage->setVisible(package);
 }
 
 void TfrmPellam::ShowFullScreen() {

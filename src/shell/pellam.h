@@ -9,10 +9,13 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 
 #include "foundation/types.h"
 #include "shell/application.h"
+#include "shell/maincommands.h"
+#include "shell/printcommands.h"
 
 class QAction;
 class QIcon;
@@ -20,6 +23,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
+class QToolBar;
 class TSChromeTabs;
 class TSCustomFormFile;
 class TSPlayGroundObject;
@@ -72,6 +76,22 @@ class TfrmPellam : public TfrmApplication {
   void UpdateRecentFileList() override;
   void UpdateBar() override;
   void ShowFullScreen() override;
+
+  // The action of a command of the table (the sub-menu's action for a menu); nullptr for
+  // a name that is none.
+  QAction* Command(const QString& AName) const;
+  // The eight toolbars, in the table's order.
+  const QList<QToolBar*>& ToolBars() const { return FToolBars; }
+  // What the command rules read of the current document now.
+  TSCommandContext CommandContext() const;
+  // The states the last UpdateBar gave each command, by name.
+  const QHash<QString, TSCommandState>& CommandStates() const { return FCommandStates; }
+  // Sets every command's state from a snapshot (UpdateBar's second half).
+  void ApplyCommandStates(const TSCommandContext& AContext);
+  // A command chosen: the shell's own work, else the work a library installed for it.
+  void ExecuteCommand(const TSCommandRow& ARow, bool AChecked);
+  // The preview of the current document's report of the kind; on Ok its view is changed.
+  int PreviewCurrentPrintout(TSReportKind AKind);
   // The base idle work, then the documents handed over by other starts, in one batch,
   // unless a data warehouse is being opened (its login may be showing).
   void IdleUpdate() override;
@@ -166,9 +186,11 @@ class TfrmPellam : public TfrmApplication {
   bool FormCloseQuery() override;
   void FormClose() override;
   bool eventFilter(QObject* AObject, QEvent* AEvent) override;
+  bool event(QEvent* AEvent) override;
 
  private:
   void CreateMenus();
+  void InstallOwnCommands();
   // The tab picture of an image index at the strip's image size.
   QIcon CardImage(int AImageIndex) const;
   void CardsBarTabChanged(int AIndex);
@@ -188,6 +210,12 @@ class TfrmPellam : public TfrmApplication {
   bool FDeletingTab = false;
   // Set while the documents of handed-over open commands are being opened.
   bool FShellExecuteOpening = false;
+  QHash<QString, QAction*> FCommands;
+  QHash<QString, std::function<void(const TSCommandRow&, bool)>> FOwnCommands;
+  QHash<QString, TSCommandState> FCommandStates;
+  QList<QToolBar*> FToolBars;
+  // What the print preview asks of this window, installed while it lives.
+  TSApplicationPrintPreviewShell FPrintPreviewShell;
 };
 
 // The main window when it is a TfrmPellam.

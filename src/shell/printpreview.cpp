@@ -24,6 +24,7 @@
 #include "printing/printout.h"
 #include "printing/report.h"
 #include "shell/printarea.h"
+#include "shell/printcommands.h"
 #include "shell/printpreviewview.h"
 #include "shell/printpropertiesform.h"
 #include "shell/singleforms.h"
@@ -54,6 +55,8 @@ int RulerPixels(double AMillimetres, int APixelsPerInch) {
 
 int ClampMargin(int AValue, int AMinimum, int AMaximum) { return std::max(std::min(AValue, AMaximum), AMinimum); }
 
+}  // namespace
+
 // The caption of the settings dialog of a report kind.
 QString ReportPropertiesCaption(TSReportKind AKind) {
   switch (AKind) {
@@ -63,8 +66,6 @@ QString ReportPropertiesCaption(TSReportKind AKind) {
   }
   return {};
 }
-
-}  // namespace
 
 void SetPrintPreviewShell(TSPrintPreviewShell* AShell) { InstalledPrintPreviewShell() = AShell; }
 TSPrintPreviewShell* PrintPreviewShell() { return InstalledPrintPreviewShell(); }

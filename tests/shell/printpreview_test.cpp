@@ -20,7 +20,11 @@
 #include "gui/richview.h"
 #include "gui/smalldialogs.h"
 #include "notedocument.h"
+#include "shell/printcommands.h"
 #include "shell/printpreview.h"
+#include "shell/customform.h"
+#include "foundation/messages.h"
+#include <QTemporaryDir>
 #include "shell/printpropertiesform.h"
 #include "shell/singleforms.h"
 #include "shell/printpreviewview.h"
@@ -508,6 +512,131 @@ TEST(PrintPreviewForm, OneWindowForTheProgramThatTheDialogsReach) {
   // It ends with the main window, and the dialogs no longer reach it.
   FreeSingleForms();
   EXPECT_EQ(PrintPreviewHost(), nullptr);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
+
+namespace ulmaro::test {
+namespace {
+
+// A document that counts its prints.
+class TSCountedPrintsFile : public TSNoteFile {
+ public:
+  int Prints = 0;
+  bool Print(TSReportKind, TSOpenMode AOpenMode) override {
+    EXPECT_EQ(AOpenMode, TSOpenMode::omView);
+    ++Prints;
+    return true;
+  }
+  TSReport* GetCurrentReport(TSReportKind) override { return Report; }
+  TSReport* Report = nullptr;
+};
+
+struct TSSaveDialogSeen {
+  int Shown = 0;
+  QString Proposed;
+  QString Folder;
+  QString Extension;
+  QString Filter;
+};
+
+class PrintCommands : public PrintPreviewTest {
+ protected:
+  void SetUp() override {
+    PrintPreviewTest::SetUp();
+    SetPages(2);
+    Counted.Report = &Report;
+    SetSaveDialogHandler([this](QString& AName, const QString& AFolder, const QString& AExtension, const QString& AFilter) {
+      ++Seen.Shown;
+      Seen.Proposed = AName;
+      Seen.Folder = AFolder;
+      Seen.Extension = AExtension;
+      Seen.Filter = AFilter;
+      if (Chosen.isEmpty()) return false;
+      AName = Chosen;
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetSaveDialogHandler(nullptr);
+    SetReportPDFExporter(nullptr);
+    PrintPreviewTest::TearDown();
+  }
+
+  TSCountedPrintsFile Counted;
+  TSSaveDialogSeen Seen;
+  QString Chosen;
+  QTemporaryDir Folder;
+};
+
+TEST_F(PrintCommands, SavingAsPdfProposesTheTitleAndWritesTheChosenFile) {
+  // Without a PDF writer in the program: 9930, no dialog.
+  EXPECT_FALSE(SavePDFPrintout(&File, &Report));
+  EXPECT_EQ(Seen.Shown, 0);
+  EXPECT_EQ(UI.DialogTexts(), QStringList{GetEventMessage(9930)});
+  QStringList written;
+  SetReportPDFExporter([&](TSCustomFormFile&, TSReport&, const QString& AFolder, const QString& AName) {
+    written << AFolder + u'|' + AName;
+    return true;
+  });
+  // Cancelled: nothing written.
+  EXPECT_FALSE(SavePDFPrintout(&File, &Report));
+  EXPECT_EQ(Seen.Shown, 1);
+  EXPECT_EQ(Seen.Proposed, Report.Title());
+  EXPECT_EQ(Seen.Extension, u"pdf");
+  EXPECT_EQ(Seen.Filter, u"File Adobe Acrobat (*.pdf)|*.pdf");
+  EXPECT_TRUE(written.isEmpty());
+  Chosen = Folder.filePath(QStringLiteral("vendite.pdf"));
+  EXPECT_TRUE(SavePDFPrintout(&File, &Report));
+  EXPECT_EQ(written, QStringList{Folder.path() + QStringLiteral("|vendite")});
+}
+
+TEST_F(PrintCommands, WithoutAPrinterThePrintCommandSavesAPdf) {
+  QStringList written;
+  SetReportPDFExporter([&](TSCustomFormFile&, TSReport& AReport, const QString&, const QString& AName) {
+    EXPECT_EQ(&AReport, &Report);
+    written << AName;
+    return true;
+  });
+  Chosen = Folder.filePath(QStringLiteral("stampa.pdf"));
+  PrintPrintoutWithDialog(Counted, TSReportKind::rkResponseSheet);
+  EXPECT_EQ(written, QStringList{QStringLiteral("stampa")});
+  EXPECT_EQ(Counted.Prints, 0);
+}
+
+TEST_F(PrintCommands, WithAPrinterOkAndIgnorePrintCancelDoesNot) {
+  Printers.HasPrinter = true;
+  ResetGlobalPrintoutDevices();
+  for (const auto& [answer, prints] : {std::pair{TSModalResult::mrOk, 1}, std::pair{TSModalResult::mrIgnore, 1},
+                                       std::pair{TSModalResult::mrCancel, 0}, std::pair{TSModalResult::mrClose, 0}}) {
+    SCOPED_TRACE(answer);
+    Counted.Prints = 0;
+    SetDialogFormScript([&](TfrmDialogForm& ADialog) {
+      EXPECT_NE(dynamic_cast<TfrmPrintProperties*>(&ADialog), nullptr);
+      ADialog.done(answer);
+    });
+    PrintPrintoutWithDialog(Counted, TSReportKind::rkResponseSheet);
+    EXPECT_EQ(Counted.Prints, prints);
+  }
+  EXPECT_EQ(Seen.Shown, 0);
+}
+
+TEST_F(PrintCommands, TheSettingsDialogOfAKindNotInTheBuildSays9950) {
+  EXPECT_EQ(OpenReportPropertiesForm(&File, &Report), TSModalResult::mrCancel);
+  EXPECT_EQ(UI.DialogTexts(), QStringList{GetEventMessage(9950, {ReportPropertiesCaption(Report.Kind())})});
+  int opened = 0;
+  SetReportPropertiesLauncher([&](TSCustomFormFile* AFile, TSReport* AReport) {
+    EXPECT_EQ(AFile, &File);
+    EXPECT_EQ(AReport, &Report);
+    ++opened;
+    return TSModalResult::mrOk;
+  });
+  // The preview's settings item goes through the application's routine.
+  TSApplicationPrintPreviewShell shell;
+  EXPECT_EQ(shell.OpenReportPropertiesForm(&File, &Report), TSModalResult::mrOk);
+  EXPECT_EQ(opened, 1);
+  SetReportPropertiesLauncher(nullptr);
 }
 
 }  // namespace

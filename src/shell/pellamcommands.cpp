@@ -1,0 +1,294 @@
+// The main window's menus, toolbars and command states, built from the command table, and
+// the commands the shell carries out itself.
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "formats/customformfile.h"
+#include "formats/userprefs.h"
+#include "foundation/guiservices.h"
+#include "gui/dialogform.h"
+#include "gui/form.h"
+#include "gui/frame.h"
+#include "gui/guihelpers.h"
+#include "gui/menus.h"
+#include "query/queryfile.h"
+#include "repository/datawarehouse.h"
+#include "repository/repository.h"
+#include "shell/about.h"
+#include "shell/connectionforms.h"
+#include "shell/customform.h"
+#include "shell/customformfileproperties.h"
+#include "shell/guide.h"
+#include "shell/maincommands.h"
+#include "shell/packageproperties.h"
+#include "shell/pellam.h"
+#include "shell/printcommands.h"
+#include "shell/toolbarscustomizer.h"
+
+namespace {
+
+TSCustomFormFile* CommandFormFile(const TfrmCustom* AWindow) {
+  TSCustomFormDocument* document = AWindow ? AWindow->CustomFormFile() : nullptr;
+  return document ? document->FormFile() : nullptr;
+}
+
+}  // namespace
+
+void TfrmPellam::CreateMenus() {
+  // One action per command; a menu's command is the action of its sub-menu.
+  QHash<QString, QMenu*> menus;
+  for (const TSCommandBar& bar : MainMenus()) {
+    auto* menu = new QMenu(bar.Caption, this);
+    menu->setObjectName(bar.Name);
+    menus.insert(bar.Name, menu);
+  }
+  QHash<int, QActionGroup*> groups;
+  for (const TSCommandRow& row : MainCommands()) {
+    QAction* action = nullptr;
+    if (QMenu* menu = menus.value(row.Name)) {
+      action = menu->menuAction();
+      action->setText(row.Caption);
+    } else {
+      action = new QAction(row.Caption, this);
+      action->setObjectName(row.Name);
+      action->setShortcut(row.Shortcut);
+      action->setCheckable(row.Style == TSCommandStyle::csCheck);
+      const TSCommandRow* command = &row;
+      connect(action, &QAction::triggered, this, [this, command](bool AChecked) { ExecuteCommand(*command, AChecked); });
+    }
+    action->setToolTip(MainCommandHint(row));
+    action->setStatusTip(MainCommandHint(row));
+    if (row.Group) {
+      QActionGroup*& group = groups[row.Group];
+      if (!group) group = new QActionGroup(this);
+      group->addAction(action);
+    }
+    FCommands.insert(row.Name, action);
+  }
+  // Sub-menus without a command of their own (the arrangement menu).
+  for (const TSCommandBar& bar : MainMenus())
+    if (!FCommands.contains(bar.Name)) FCommands.insert(bar.Name, menus.value(bar.Name)->menuAction());
+  const auto fill = [this](auto* AContainer, const QStringList& AItems) {
+    for (const QString& item : AItems) {
+      if (item == QLatin1String("/"))
+        AContainer->addSeparator();
+      else
+        AContainer->addAction(FCommands.value(item));
+    }
+  };
+  for (const TSCommandBar& bar : MainMenus()) fill(menus.value(bar.Name), bar.Items);
+  for (const QString& name : MainMenuBarItems()) menuBar()->addMenu(menus.value(name));
+  menuBar()->setObjectName(QStringLiteral("barMainMenu"));
+  for (const TSCommandBar& bar : MainToolBars()) {
+    auto* toolBar = new QToolBar(bar.Caption, this);
+    toolBar->setObjectName(bar.Name);
+    fill(toolBar, bar.Items);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    toolBar->setVisible(bar.Visible);
+    FToolBars << toolBar;
+  }
+  mniRecentFileList = menus.value(QStringLiteral("mniRecentFileList"));
+  mniCustomForms = menus.value(QStringLiteral("mniCustomForms"));
+  connect(mniCustomForms, &QMenu::aboutToShow, this, &TfrmPellam::FillCustomFormsMenu);
+  mniFileOpen = Command(QStringLiteral("mniFileOpen"));
+  mniFileClose = Command(QStringLiteral("mniFileClose"));
+  mniFileCloseAll = Command(QStringLiteral("mniFileCloseAll"));
+  mniFileSave = Command(QStringLiteral("mniFileSave"));
+  mniFileSaveAs = Command(QStringLiteral("mniFileSaveAs"));
+  mniFileSaveWorkArea = Command(QStringLiteral("mniFileSaveWorkArea"));
+  mniCloneCustomForm = Command(QStringLiteral("mniCloneCustomForm"));
+  mniFavoritesAdd = Command(QStringLiteral("mniFavoritesAdd"));
+  mniReversePackage = Command(QStringLiteral("mniReversePackage"));
+  mniExit = Command(QStringLiteral("mniExit"));
+  mniWindowMaximized = Command(QStringLiteral("mniWindowMaximized"));
+  mniWindowTileHorizontal = Command(QStringLiteral("mniWindowTileHorizontal"));
+  mniWindowTileVertical = Command(QStringLiteral("mniWindowTileVertical"));
+  mniWindowCascade = Command(QStringLiteral("mniWindowCascade"));
+
+  pmCardTab = new QMenu(this);
+  pmCardTab->setObjectName(QStringLiteral("pmCardTab"));
+  fill(pmCardTab, QString::fromLatin1("mniFileClose / mniFileSave / mniDesignPage mniViewPage mniRefreshViewFrame / "
+                                      "mniPrintoutPrint / mniCloneCustomForm")
+                      .split(QLatin1Char(' ')));
+  InstallOwnCommands();
+}
+
+QAction* TfrmPellam::Command(const QString& AName) const { return FCommands.value(AName); }
+
+void TfrmPellam::InstallOwnCommands() {
+  const auto own = [this](const char* AName, std::function<void(const TSCommandRow&, bool)> AWork) {
+    FOwnCommands.insert(QLatin1String(AName), std::move(AWork));
+  };
+  const auto window = [this] { return CurrentCustomForm(); };
+  own("mniFileOpen", [this](auto&, bool) { FileOpen(); });
+  own("mniFileClose", [window](auto&, bool) {
+    if (TfrmCustom* current = window()) current->close();
+  });
+  own("mniFileCloseAll", [this](auto&, bool) {
+    TSWaitScope wait(true);
+    CloseCustomForms(CustomForms());
+  });
+  own("mniFileSave", [window](auto&, bool) {
+    TSWaitScope wait(true);
+    if (TfrmCustom* current = window()) current->Save();
+  });
+  own("mniFileSaveAs", [window](auto&, bool) {
+    TSWaitScope wait(true);
+    if (TfrmCustom* current = window()) current->SaveAs();
+  });
+  own("mniFileSaveWorkArea", [this](auto&, bool) { SaveWorkArea(); });
+  own("mniDesignPage", [this](auto&, bool) { SetPageMode(TSPageMode::pmDesign); });
+  own("mniViewPage", [this](auto&, bool) { SetPageMode(TSPageMode::pmView); });
+  own("mniRefreshViewFrame", [this](auto&, bool) { RefreshViewFrame(CurrentViewFrame()); });
+  const auto editMode = [this](auto&, bool) {
+    if (TSViewFrame* view = CurrentViewFrame()) view->SetEditMode(Command(QStringLiteral("mniEditMode"))->isChecked());
+    UpdateBar();
+  };
+  own("mniBrowseMode", editMode);
+  own("mniEditMode", editMode);
+  const auto printout = [this](TSReportKind AKind, int AWhat) {
+    TSCustomFormFile* file = CommandFormFile(CurrentCustomForm());
+    if (!file) return;
+    if (AWhat == 0)
+      OpenReportPropertiesForm(file, file->GetCurrentReport(AKind));
+    else if (AWhat == 1)
+      PreviewCurrentPrintout(AKind);
+    else
+      PrintPrintoutWithDialog(*file, AKind);
+  };
+  const auto defaultKind = [this] {
+    TSCustomFormFile* file = CommandFormFile(CurrentCustomForm());
+    return file ? file->DefaultReportKind() : TSReportKind::rkResponseSheet;
+  };
+  own("mniPrintoutProperties", [=](auto&, bool) { printout(defaultKind(), 0); });
+  own("mniPrintoutPreview", [=](auto&, bool) { printout(defaultKind(), 1); });
+  own("mniPrintoutPrint", [=](auto&, bool) { printout(defaultKind(), 2); });
+  own("mniChartReportProperties", [=](auto&, bool) { printout(TSReportKind::rkChart, 0); });
+  own("mniChartReportPreview", [=](auto&, bool) { printout(TSReportKind::rkChart, 1); });
+  own("mniChartReportPrint", [=](auto&, bool) { printout(TSReportKind::rkChart, 2); });
+  own("mniCloneCustomForm", [this](auto&, bool) { CloneCustomForm(CurrentCustomForm()); });
+  own("mniFileProperties", [this](auto&, bool) {
+    TSCustomFormFile* file = CommandFormFile(CurrentCustomForm());
+    if (!file) return;
+    TSWaitScope wait(true);
+    TfrmCustomFormFileProperties dialog(this);
+    if (dialog.Open(*file) == TSModalResult::mrOk) file->SetModified(true);
+  });
+  own("mniProtection", [this](auto&, bool) {
+    if (TSPageFrame* page = CurrentPageFrame()) page->OpenPageFrameProtectionForm();
+  });
+  own("mniFavoritesAdd", [this](auto&, bool) { FavoritesAdd(); });
+  own("mniExit", [this](auto&, bool) { close(); });
+  own("mniSmartDrillDown", [this](auto&, bool AChecked) {
+    UserPrefs().SheetPrefs.Options.Set(TSSheetPrefsOption::spoSmartDrillDown, AChecked);
+  });
+  own("mniPackageNew", [this](auto&, bool) {
+    if (auto* query = dynamic_cast<TSQueryFile*>(CommandFormFile(CurrentCustomForm()))) OpenPackagePropertiesForm(*query);
+  });
+  own("mniReversePackage", [this](auto&, bool) { ReversePackage(); });
+  own("mniConnections", [this](auto&, bool) {
+    OpenConnectionsForm();
+    UpdateBar();
+  });
+  own("mniCustomizeToolbars", [this](auto&, bool) { OpenToolBarsCustomizer(*this, BarManager, FToolBars); });
+  own("mniWindowMaximized", [this](auto&, bool) { MaximizeCustomForms(); });
+  own("mniWindowTileHorizontal", [this](auto&, bool) { ArrangeCustomForms(0); });
+  own("mniWindowTileVertical", [this](auto&, bool) { ArrangeCustomForms(1); });
+  own("mniWindowCascade", [this](auto&, bool) { ArrangeCustomForms(-1); });
+  own("mniFullScreen", [this](auto&, bool) { ShowFullScreen(); });
+  own("mniPlaySounds", [this](auto&, bool AChecked) {
+    UserPrefs().GUIPrefs.Options.Set(TSGUIPrefsOption::gpoPlaySounds, AChecked);
+  });
+  own("mniShowGuide", [](auto&, bool) { OpenGuideForm(); });
+  own("mniAbout", [](auto&, bool) { OpenAboutForm(); });
+}
+
+void TfrmPellam::ExecuteCommand(const TSCommandRow& ARow, bool AChecked) {
+  const auto it = FOwnCommands.constFind(ARow.Name);
+  if (it != FOwnCommands.constEnd())
+    it.value()(ARow, AChecked);
+  else
+    RunMainCommand(ARow, AChecked);
+  // A command may change what the others can do.
+  NotifyUpdateBar(false);
+}
+
+bool TfrmPellam::event(QEvent* AEvent) {
+  // The print preview closed asking for its report kind to be printed.
+  if (AEvent->type() == PrintPrintoutEventType) {
+    if (TSCustomFormFile* file = CommandFormFile(CurrentCustomForm()))
+      PrintPrintout(*file, static_cast<TSPrintPrintoutEvent*>(AEvent)->ReportKind);
+    return true;
+  }
+  return TfrmApplication::event(AEvent);
+}
+
+int TfrmPellam::PreviewCurrentPrintout(TSReportKind AKind) {
+  TSCustomFormFile* file = CommandFormFile(CurrentCustomForm());
+  if (!file) return TSModalResult::mrCancel;
+  const int result = PreviewPrintout(this, *file, AKind);
+  if (result == TSModalResult::mrOk)
+    if (TSViewFrame* view = CurrentViewFrame()) view->FrameChanged();
+  return result;
+}
+
+TSCommandContext TfrmPellam::CommandContext() const {
+  TSCommandContext c;
+  c.RepositoryHasDatawarehouse = Repository().Datawarehouses.Count() > 0;
+  c.HasDatawarehouses = !FDatawarehouses.isEmpty();
+  TfrmCustom* window = CurrentCustomForm();
+  c.W = window != nullptr;
+  c.CanShowFullScreen = window && window->CanShowFullScreen();
+  if (TSCustomFormDocument* document = window ? window->CustomFormFile() : nullptr) {
+    c.F = true;
+    const TSCustomFormFile* file = document->FormFile();
+    for (const TSPermission permission : EnumValues<TSPermission>())
+      if (!file || file->HasPermission(permission)) c.Permissions.Include(permission);
+    c.FileHasPath = !document->FilePath().isEmpty();
+    c.FileModified = document->Modified();
+    c.FileFavorite = file && file->Flags.Contains(TSCustomFileFlag::cffFavorite);
+    c.QueryWindow = document->Kind() == TSCustomFileKind::cfkQuery;
+    c.PackageWindow = document->Kind() == TSCustomFileKind::cfkPackage;
+    c.DW = CurrentDatawarehouse() != nullptr;
+  }
+  TSCustomFrame* frame = CurrentCustomFrame();
+  if (frame) {
+    c.CanDesign = frame->CanDesign();
+    // Only a frame with pages has a design page to leave.
+    c.DP = CurrentPagedFrame() && frame->PageMode() == TSPageMode::pmDesign;
+  }
+  if (const TSViewFrame* view = CurrentViewFrame()) {
+    c.VF = true;
+    c.DP = false;
+    c.EM = view->EditMode();
+    c.CanRefresh = view->CanRefresh();
+    c.CanEdit = view->CanEdit();
+    c.CanPrint = view->CanPrint();
+  }
+  c.TracedKinds = TracedDataEngineKinds();
+  c.SmartDrillDown = UserPrefs().SheetPrefs.Options.Contains(TSSheetPrefsOption::spoSmartDrillDown);
+  c.PlaySounds = UserPrefs().GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoPlaySounds);
+  FillDesignerCommandContext(frame, c);
+  return c;
+}
+
+void TfrmPellam::UpdateBar() {
+  if (FCommands.isEmpty()) return;
+  ApplyCommandStates(CommandContext());
+}
+
+void TfrmPellam::ApplyCommandStates(const TSCommandContext& AContext) {
+  for (const TSCommandRow& row : MainCommands()) {
+    if (!row.Rule) continue;
+    const TSCommandState state = MainCommandState(row, AContext);
+    QAction* action = FCommands.value(row.Name);
+    if (action->isEnabled() != state.Enabled) action->setEnabled(state.Enabled);
+    if (action->isCheckable() && action->isChecked() != state.Checked) action->setChecked(state.Checked);
+    SetBarItemVisible(action, state.ShownInMenus, true);
+    FCommandStates[row.Name] = state;
+  }
+}
