@@ -83,7 +83,8 @@ TSPermission LegacyPermission(TSLegacyPermission APermission) {
   return TSPermission::peLoad;
 }
 
-// One cell of a filter row by the key value's type; false when the text does not convert.
+}  // namespace
+
 bool AddLegacyCell(TSDataRecord& ARecord, TSTagFile& ATagFile, int AIndex, TSDataType ADataType) {
   bool isNull = false;
   // Texts were ANSI in the previous version; here any text key (wide ones too) takes them.
@@ -117,8 +118,6 @@ bool AddLegacyCell(TSDataRecord& ARecord, TSTagFile& ATagFile, int AIndex, TSDat
   }
 }
 
-}  // namespace
-
 TSLegacyQueryReader::TSLegacyQueryReader(TSResponseFile& AFile, TSTagFile& ATagFile, bool APackageMode)
     : FFile(AFile), FTagFile(ATagFile), FPackageMode(APackageMode) {
   if (FPackageMode) {
@@ -131,12 +130,14 @@ TSLegacyQueryReader::TSLegacyQueryReader(TSResponseFile& AFile, TSTagFile& ATagF
 void TSLegacyQueryReader::Fail() { throw TSLegacyQueryFailure{}; }
 
 void TSLegacyQueryReader::Read() {
-  for (; !FTagFile.IsEOF(); FTagFile.Next()) {
+  while (!FTagFile.IsEOF()) {
     FTagFile.BeginOfLine();
     bool isNull = false;
     const int code = FTagFile.NextInteger(&isNull);
-    if (isNull) continue;
-    ReadRecord(code);
+    if (!isNull) ReadRecord(code);
+    // A record read ahead by the last one is dispatched as it stands.
+    if (FRecordHeld) FRecordHeld = false;
+    else FTagFile.Next();
   }
 }
 

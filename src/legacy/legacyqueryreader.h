@@ -6,25 +6,35 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "formats/sheetoptions.h"
+#include "foundation/color.h"
 #include "foundation/types.h"
 #include "legacy/legacyquery.h"
 #include "query/hook.h"
 #include "repository/entity.h"
 
+class TSChart;
+class TSChartPen;
 class TSCustomFile;
+class TSDataRecord;
 class TSDatamart;
 class TSDatawarehouse;
 class TSHookDay;
 class TSKernel;
 class TSKernelObject;
+class TSList;
+class TSMark;
+class TSPaperPrefs;
 class TSPeriod;
+class TSReport;
 class TSQuery;
 class TSRequest;
 class TSResponse;
 class TSResponseFile;
 class TSResponseSheet;
+class TSSeriesOption;
 class TSSliceOption;
 class TSTagFile;
 class TSValue;
@@ -35,6 +45,10 @@ struct TSLegacyQueryFailure {
 };
 
 using TSLegacyEntityKinds = TSSet<TSEntityKind>;
+
+// One key value of a legacy record, field AIndex, added to the record as the data type
+// says; false when the text does not convert.
+bool AddLegacyCell(TSDataRecord& ARecord, TSTagFile& ATagFile, int AIndex, TSDataType ADataType);
 
 class TSLegacyQueryReader {
  public:
@@ -83,6 +97,24 @@ class TSLegacyQueryReader {
   void AcquireLegacyColumnOption(TSValue* AValue, TSSectionKind ASectionKind, TSDisplayType ADisplayType,
                                  TSDisplayKind ADisplayKind, int ATopPosition);
   TSResponseSheet& NeedSheet();
+  // ---- chart records (legacyquerycharts.cpp)
+  void ReadChartLook();
+  void ReadSeriesLook();
+  // The current sheet's chart; nullptr (settings dropped) without the chart services.
+  TSChart* NeedChart();
+  TSSeriesOption* AcquireLegacySeriesOption(TSSliceOption* ASliceOption, TSSeriesKind ASeriesKind);
+  void ReadLegacyPen(TSChartPen& APen);
+  void SetLegacyAxisGrid(TSChart& AChart, int AAxis, TColor AColor, bool AShowGrid);
+  // ---- printouts, marks and level values (legacyqueryprintouts.cpp)
+  void ReadChartPrintout();
+  void ReadSheetPrintout();
+  // The settings both printouts share: margins' neighbours are read by the callers.
+  void ReadLegacyCopies(TSReport& AReport, TSReportKind AKind);
+  void ReadMarks();
+  bool ReadLegacyMarks(TSList& AList, int ADepth);
+  void ReadLevelValues();
+  // Moves to the next record when it has the code; otherwise holds it for the main loop.
+  bool NextRecordOfCode(int ACode);
 
  public:
   // ---- look-ups shared by both halves
@@ -130,4 +162,13 @@ class TSLegacyQueryReader {
   TSValue* FValue = nullptr;
   TSSliceOption* FSliceOption = nullptr;
   int FDescriptionColumns = 0;
+  // The footer of the printouts.
+  QString FFooterFontName;
+  bool FFooterPages = false;
+  bool FFooterUser = false;
+  bool FFooterDateTime = false;
+  // The marks' key type at each depth, as the first mark of the depth says.
+  std::vector<TSDataType> FMarkDataTypes;
+  // The tag file stands on a record read ahead and not yet dispatched.
+  bool FRecordHeld = false;
 };

@@ -72,8 +72,14 @@ bool TSLegacyQueryReader::ReadSheetRecord(int ACode) {
     case 6210:
     case 6220: ReadSheetLevels(ACode); return true;
     case 6300: ReadChartKind(); return true;
-    case 6310:
-    case 8100: NeedSheet(); return true;
+    case 6310: ReadChartLook(); return true;
+    case 6320: ReadChartPrintout(); return true;
+    case 8100: ReadLevelValues(); return true;
+    case 8200: ReadMarks(); return true;
+    case 8300: ReadSheetPrintout(); return true;
+    // Read and dropped: no setting of the current sheet report stands for its bits.
+    case 8310: return true;
+    case 7300: ReadSeriesLook(); return true;
     case 7000: ReadSliceValue(); return true;
     case 7010: ReadSliceHeader(); return true;
     case 7100: ReadColumns(); return true;
@@ -132,12 +138,6 @@ void TSLegacyQueryReader::ReadSheetLevels(int ACode) {
       default: sheet.AcquireLevelOption(level)->LevelModes.ChartMode = true;
     }
   }
-}
-
-void TSLegacyQueryReader::ReadChartKind() {
-  TSResponseSheet& sheet = NeedSheet();
-  if (!NextSheetEnum<TSLegacyChartKind>(FTagFile)) return DropSettings();
-  sheet.SheetModes.Include(TSSheetMode::smChart);
 }
 
 // ---- options
@@ -240,30 +240,6 @@ void TSLegacyQueryReader::ReadColumns() {
         AcquireLegacyColumnOption(FValue, FSliceOption->SectionKind, TSDisplayType::dtStat,
                                   LegacyStatDisplayKind(*kind), 0);
     }
-  }
-}
-
-void TSLegacyQueryReader::ReadSeriesKinds() {
-  if (!FSliceOption || FSliceOption->SliceKind != TSSliceKind::slkQuantity) return;
-  TSSheetCustomization& customization = *NeedSheet().SheetCustomization;
-  while (FTagFile.NextIndex() < FTagFile.FieldCount()) {
-    const auto kind = NextSheetEnum<TSSeriesKind>(FTagFile);
-    if (!kind) {
-      DropSettings();
-      continue;
-    }
-    TSSeriesOption* option =
-        FindSeriesOption(&customization.SeriesOptions, FSliceOption->Value, *kind, FSliceOption->SectionKind, 0,
-                         TSIntervalKind::ikRequest, 0);
-    if (!option) {
-      option = new TSSeriesOption(&customization);
-      option->SeriesKind = *kind;
-      option->Value = FSliceOption->Value;
-      option->SectionKind = FSliceOption->SectionKind;
-      option->IntervalId = 0;
-      option->SeasonId = 0;
-    }
-    option->SetVisible(true);
   }
 }
 

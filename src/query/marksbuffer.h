@@ -48,6 +48,8 @@ class TSMarksBuffer : public TSTagFileObject {
 
   // The key type of each depth, from the root row level down.
   const std::vector<TSDataType>& DataTypes() const { return FDataTypes; }
+  // For a tree built from outside the sheet (an imported document's marks).
+  void SetDataTypes(std::vector<TSDataType> ATypes) { FDataTypes = std::move(ATypes); }
   TSMark* RootMark() const { return Marks.IsEmpty() ? nullptr : Marks.FirstObject(); }
 
   bool IsPackRowMarked = false;

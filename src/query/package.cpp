@@ -253,6 +253,8 @@ void TSPackage::WriteToTagFile(TSTagFile& ATagFile) const {
     TSPackageServices* services = PackageServices();
     if (!services || !services->StoreDataEngineStreams(*Query, *self))
       throw std::runtime_error("the package's data cannot be stored again");
+    // The streams are the current format's now, whatever the package was read from.
+    self->DatabaseEngineFileFormatVersion = PackageStreamFormatVersion;
   }
   ATagFile.AppendInteger(PackageFormatVersionFileTag, PackageStreamFormatVersion);
   ATagFile.AppendString(PackageDatawarehouseCodeFileTag, FDatawarehouse->GetCode());

@@ -472,6 +472,13 @@ bool TSPackageFile::LoadFromFile(const QString& AFilePath) {
 
 bool TSPackageFile::SaveToFile(const QString& AFilePath) {
   const QString fileName = QFileInfo(AFilePath).fileName();
+  // Streams of an older format (an imported package's) would be read back as current ones:
+  // the package opens first, and its streams are stored again in the current format.
+  if (Package->DatabaseEngineFileFormatVersion != PackageStreamFormatVersion &&
+      !Package->States.Contains(TSObjectState::osOpened) && !Open()) {
+    NotifyEvent(9976, {fileName});
+    return false;
+  }
   if (!Package->CanWriteDataEngineStreams()) {
     NotifyEvent(9976, {fileName});
     return false;

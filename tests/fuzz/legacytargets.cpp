@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "charts/chartservices.h"
 #include "foundation/list.h"
 #include "foundation/tagfile.h"
 #include "legacy/legacyconnections.h"
@@ -13,6 +14,7 @@
 #include "legacy/legacyfile.h"
 #include "legacy/legacymart.h"
 #include "platform/registry.h"
+#include "printing/sheetreportservices.h"
 #include "query/queryfile.h"
 #include "repository/datamart.h"
 
@@ -59,6 +61,9 @@ namespace {
 void ReadLegacyPackageImage(const QByteArray& AImage, bool AOpen) {
   static const bool installed = [] {
     InstallLegacyFiles();
+    // Charts and reports, so that the sheet records reach them.
+    InstallChartServices();
+    InstallSheetReportServices();
     return true;
   }();
   Q_UNUSED(installed);

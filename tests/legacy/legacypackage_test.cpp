@@ -19,6 +19,11 @@
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "query/request.h"
+#include "query/response.h"
+#include "query/shot.h"
+#include "data/datastack.h"
+#include "data/datablock.h"
+#include "data/datacell.h"
 #include "repository/datamart.h"
 #include "repository/datarange.h"
 #include "repository/dimension.h"
@@ -27,6 +32,8 @@
 #include "repository/localization.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
+#include "export/packageassembly.h"
+#include "support/secretbytes.h"
 #include "support/testenv.h"
 
 using namespace Qt::StringLiterals;
@@ -52,7 +59,8 @@ QByteArray QueryImage() {
 }
 
 // The package's records; AMart replaces the datamart definition.
-QByteArray PackageImage(const QByteArray& APassword, const QByteArray& AMart = PackageMartImage()) {
+QByteArray PackageImage(const QByteArray& APassword, const QByteArray& AMart = PackageMartImage(),
+                        const QByteArray& AShot = "C1\t100\n") {
   QList<QByteArray> records{
       "1\t0\t" + APassword,
       "1100\tVendite in pacchetto\t0\t40000.5\t40001.25",
@@ -65,7 +73,7 @@ QByteArray PackageImage(const QByteArray& APassword, const QByteArray& AMart = P
       "6000\tCLIENTE\t" + Block("C1\tRossi\n"),
       "6000\tNESSUNA\t" + Block("x\n"),
       "8888\ta record of no known kind",
-      "7000\t" + Block("C1\t100\n"),
+      "7000\t" + Block(AShot),
   };
   return records.join('\n') + '\n';
 }
@@ -181,6 +189,70 @@ TEST_F(LegacyPackage, DamagedDefinitionGivesNoDocument) {
   DrainDeferredMessages();
   ASSERT_FALSE(ui.Dialogs.isEmpty());
   EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"mensile.zqp"_s)) << Dialogs();
+}
+
+// The amount of each record of each block of the answer: totals first, then one per customer.
+std::vector<std::vector<double>> Amounts(TSQuery& AQuery) {
+  std::vector<std::vector<double>> result;
+  if (!AQuery.Response || !AQuery.Response->Shot || AQuery.Response->Shot->DataStacks.empty()) return result;
+  const TSDataStack& stack = *AQuery.Response->Shot->DataStacks.front();
+  for (const auto& block : stack.DataBlocks) {
+    std::vector<double>& amounts = result.emplace_back();
+    for (const auto& cell : block->DataCells)
+      if (cell->DataType() == TSDataType::dtDouble)
+        for (int r = 0; r < block->RecordCount; ++r) amounts.push_back(cell->GetDouble(block->GetRecordAddress(r)));
+  }
+  return result;
+}
+
+// The package replays its format-400 blocks with no database; saved before it was ever
+// opened, it opens first, so that the saved streams are the current format's and give the
+// same answer; the saved file holds no form of the password.
+TEST_F(LegacyPackage, OpensOnItsOwnDataAndSavesTheSameAnswer) {
+  InstallPackageAssembly();
+  const QString password = u"segreto1"_s;
+  Host.Passwords = {password, password, password};
+
+  TSPackageFile file;
+  ASSERT_TRUE(file.LoadFromFile(Write(PackageImage(password.toLatin1(), PackageMartImage(), "C1\t100\nC2\t250\n"))))
+      << Dialogs();
+  EXPECT_EQ(file.GetSourceDatamart(), nullptr);
+  const QString saved = Folder.filePath(u"mensile.spkg"_s);
+  ASSERT_TRUE(file.SaveToFile(saved)) << Dialogs();
+  EXPECT_TRUE(file.Package->States.Contains(TSObjectState::osOpened));
+  // The customers' block holds the rows of the block as they were.
+  const std::vector<std::vector<double>> answer = Amounts(*file.GetQuery());
+  ASSERT_EQ(answer.size(), 2u);
+  EXPECT_EQ(answer[1], (std::vector<double>{100, 250}));
+  for (const auto& stream : file.Package->DataEngineStreams) EXPECT_EQ(stream->FileFormatVersion, PackageStreamFormatVersion);
+  file.Close();
+
+  QByteArray image;
+  ASSERT_TRUE(TSZipCrypt().UnzipFileToStream(saved, image, TagFileKey, false));
+  EXPECT_FALSE(BytesHoldText(image, password));
+  QFile raw(saved);
+  ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(BytesHoldText(raw.readAll(), password));
+
+  TSPackageFile again;
+  ASSERT_TRUE(again.LoadFromFile(saved)) << Dialogs();
+  EXPECT_FALSE(again.Flags.Contains(TSCustomFileFlag::cffLegacy));
+  ASSERT_TRUE(again.Open()) << Dialogs();
+  EXPECT_EQ(Amounts(*again.GetQuery()), answer);
+  again.Close();
+  UninstallPackageAssembly();
+}
+
+// Without the package services the data cannot be stored again: the save fails with 9976.
+TEST_F(LegacyPackage, SaveWithoutPackageServicesFails) {
+  TSPackageFile file;
+  ASSERT_TRUE(file.LoadFromFile(Write(PackageImage({})))) << Dialogs();
+  const QString saved = Folder.filePath(u"mensile.spkg"_s);
+  EXPECT_FALSE(file.SaveToFile(saved));
+  EXPECT_FALSE(QFile::exists(saved));
+  DrainDeferredMessages();
+  ASSERT_EQ(ui.Dialogs.size(), 1) << Dialogs();
+  EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"mensile.spkg"_s)) << Dialogs();
 }
 
 }  // namespace

@@ -35,76 +35,12 @@
 #include "support/demohome.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
+#include "legacyqueryfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
-
-QStringList QueryCodes(const TSList& AList) {
-  QStringList result;
-  for (TSObject* item : AList) result << static_cast<TSCodeObject*>(item)->GetCode();
-  return result;
-}
-
-// The head every legacy query on the demo starts with: the kind number 0, the binding, the
-// run mode and the permissions.
-QStringList DemoHead(const QString& ATemplate = u"VENDITE_REGIONE"_s) {
-  return {u"0"_s,
-          u"100\tDEMO"_s,
-          u"110\tvendite"_s,
-          u"120\t"_s + ATemplate,
-          u"200\trmDesign\tAdmin\t40000.5"_s,
-          u"220\tpmLoad\tpmSave"_s};
-}
-
-class LegacyQuery : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InstallKernelObjectModel();
-    InstallDisplays();
-    InstallLegacyFiles();
-  }
-  void TearDown() override {
-    SetLegacyFileReader({});
-    Demo.Close();
-  }
-
-  // The demo's datamart opened by the user, its data warehouse given to the documents.
-  bool OpenDemo(const QString& AUser) {
-    TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return false;
-    if (!Demo.OpenDatamart(home.Folder.path(), {}, AUser)) return false;
-    for (TSObject* item : Demo.Repository->Datawarehouses) Host.Warehouses << static_cast<TSDatawarehouse*>(item);
-    return true;
-  }
-
-  // The records, TAB between fields, packed as every document file is.
-  QString Write(const QString& AName, const QStringList& ARecords) {
-    const QString path = Folder.filePath(AName);
-    const QByteArray image = ARecords.join(u'\n').toLatin1() + '\n';
-    EXPECT_TRUE(TSZipCrypt().ZipStreamToFile(image, path, {}, TagFileKey));
-    return path;
-  }
-
-  // How many times the message was shown with these arguments.
-  int Shown(int AId, const QStringList& AArgs = {}) {
-    DrainDeferredMessages();
-    const QString text = SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
-    int count = 0;
-    for (const TSMsgBoxRequest& dialog : ui.Dialogs) count += dialog.Text == text;
-    return count;
-  }
-  std::string Dialogs() {
-    DrainDeferredMessages();
-    return ui.DialogTexts().join(u" | "_s).toStdString();
-  }
-
-  TSScriptedMessageUI ui;
-  TSScriptedDocumentHost Host;
-  TSDemoSession Demo;
-  QTemporaryDir Folder;
-};
 
 TEST_F(LegacyQuery, RebuildsTheRequestAndTheSheetsOfTheDemo) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));

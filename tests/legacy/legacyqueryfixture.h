@@ -1,0 +1,96 @@
+// What the tests of legacy queries on the demo share: the demo opened by a user, its data
+// warehouse given to the documents, legacy files written packed, and the messages shown.
+#pragma once
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "charts/chartservices.h"
+#include "foundation/codeobject.h"
+#include "foundation/tagfile.h"
+#include "foundation/zipcrypt.h"
+#include "legacy/legacyfile.h"
+#include "printing/sheetreportservices.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "repository/datawarehouse.h"
+#include "support/demohome.h"
+#include "support/scripteddocumenthost.h"
+#include "support/scriptedui.h"
+
+namespace ulmaro::test {
+
+using namespace Qt::StringLiterals;
+
+inline QStringList QueryCodes(const TSList& AList) {
+  QStringList result;
+  for (TSObject* item : AList) result << static_cast<TSCodeObject*>(item)->GetCode();
+  return result;
+}
+
+// The head every legacy query on the demo starts with: the kind number 0, the binding, the
+// run mode and the permissions.
+inline QStringList DemoHead(const QString& ATemplate = u"VENDITE_REGIONE"_s) {
+  return {u"0"_s,
+          u"100\tDEMO"_s,
+          u"110\tvendite"_s,
+          u"120\t"_s + ATemplate,
+          u"200\trmDesign\tAdmin\t40000.5"_s,
+          u"220\tpmLoad\tpmSave"_s};
+}
+
+class LegacyQuery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallKernelObjectModel();
+    InstallDisplays();
+    InstallLegacyFiles();
+    InstallChartServices();
+    InstallSheetReportServices();
+  }
+  void TearDown() override {
+    UninstallSheetReportServices();
+    UninstallChartServices();
+    SetLegacyFileReader({});
+    Demo.Close();
+  }
+
+  // The demo's datamart opened by the user, its data warehouse given to the documents.
+  bool OpenDemo(const QString& AUser) {
+    TSDemoHome& home = SQLiteHome();
+    if (!home.Written) return false;
+    if (!Demo.OpenDatamart(home.Folder.path(), {}, AUser)) return false;
+    for (TSObject* item : Demo.Repository->Datawarehouses) Host.Warehouses << static_cast<TSDatawarehouse*>(item);
+    return true;
+  }
+
+  // The records, TAB between fields, packed as every document file is.
+  QString Write(const QString& AName, const QStringList& ARecords) {
+    const QString path = Folder.filePath(AName);
+    const QByteArray image = ARecords.join(u'\n').toLatin1() + '\n';
+    EXPECT_TRUE(TSZipCrypt().ZipStreamToFile(image, path, {}, TagFileKey));
+    return path;
+  }
+
+  // How many times the message was shown with these arguments.
+  int Shown(int AId, const QStringList& AArgs = {}) {
+    DrainDeferredMessages();
+    const QString text = SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
+    int count = 0;
+    for (const TSMsgBoxRequest& dialog : ui.Dialogs) count += dialog.Text == text;
+    return count;
+  }
+  std::string Dialogs() {
+    DrainDeferredMessages();
+    return ui.DialogTexts().join(u" | "_s).toStdString();
+  }
+
+  TSScriptedMessageUI ui;
+  TSScriptedDocumentHost Host;
+  TSDemoSession Demo;
+  QTemporaryDir Folder;
+};
+
+}  // namespace ulmaro::test
