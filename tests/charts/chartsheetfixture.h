@@ -71,8 +71,9 @@ class TSChartSheet : public TSResponseSheet {
 
 class TSChartSheetFixture {
  public:
-  // AUnits: the unit of each value (nullptr: a value without unit).
-  TSChartSheetFixture(std::vector<TSChartQuantity> AQuantities, std::vector<TSUnitOfMeasurement*> AUnits)
+  // AUnits: the unit of each value (nullptr: a value without unit); ARows: the level rows.
+  TSChartSheetFixture(std::vector<TSChartQuantity> AQuantities, std::vector<TSUnitOfMeasurement*> AUnits,
+                      const std::vector<TSLevelRow>& ARows = FourMasters())
       : Master(TSDataType::dtInteger), Detail(TSDataType::dtVarChar, 20) {
     InstallChartServices();
     Master.SetCode(QStringLiteral("MASTER"));
@@ -82,7 +83,7 @@ class TSChartSheetFixture {
     Sum = builder.AddMeasure(TSFunctionKind::fkSum);
     Stack = std::move(builder.Stack);
     DataEngine.DataStack = Stack.get();
-    FillLevelRows(Engine, FourMasters());
+    FillLevelRows(Engine, ARows);
     Loaded = Stack->Load(&Engine);
     std::vector<TSValue*> values;
     for (TSUnitOfMeasurement* unit : AUnits) {

@@ -31,8 +31,9 @@ class TSChartPaperDevice : public TestDevice {
 };
 
 struct TSChartReportOnSheet {
-  explicit TSChartReportOnSheet(TSChartKind AKind = TSChartKind::ckVertical)
-      : Fixture({{0, TSSectionKind::sckPrimary, 0, 0}}, {nullptr}) {
+  explicit TSChartReportOnSheet(TSChartKind AKind = TSChartKind::ckVertical,
+                                const std::vector<TSLevelRow>& ARows = FourMasters())
+      : Fixture({{0, TSSectionKind::sckPrimary, 0, 0}}, {nullptr}, ARows) {
     Opened = Fixture.Loaded && Fixture.Open();
     if (!Opened) return;
     Fixture.Refresh();

@@ -1,0 +1,179 @@
+// A page of the response-sheet frame, offscreen at 1920 x 1080 and device pixel ratio 1,
+// scrolled through the frame's own scroll handler: a response sheet built in memory
+// through the stack builder with ten value columns, 100,000 bottom rows under the totals
+// and one master (1,000,000 value cells), scrolled down by lines, pages and thumb
+// positions; each step ends with the page painted (the frame repaints its grid at once).
+// Prints milliseconds and grid cells built per step, the ratio to a plain QPainter loop
+// drawing the same visible cells' rectangles and texts into an image (as bench/gridpage.cpp
+// does), and the same figures for a sheet of 1,000 rows (10,000 value cells).
+// Goal: under 16 ms a step, at most 3x the plain loop, the million-cell step within 1.25x
+// the 10,000-cell one.
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "designer/responsesheetframe.h"
+#include "formats/look.h"
+#include "formats/sheetstyle.h"
+#include "formats/userprefs.h"
+#include "gui/grid.h"
+#include "gui/gridcell.h"
+#include "support/largesheetreport.h"
+
+using namespace ulmaro::bench;
+
+namespace {
+
+class TSBenchFrameOwner : public QWidget, public TSResponseSheetFrameOwner {
+ public:
+  bool AutoHideSheetPeriodSlide() const override { return false; }
+};
+
+void VisitCells(const TSGridLayer& ALayer, const std::function<void(const TSGridCell&)>& AVisit) {
+  if (const auto* row = dynamic_cast<const TSGridRow*>(&ALayer)) {
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells) AVisit(*cell);
+    return;
+  }
+  for (const auto& child : ALayer.Children) VisitCells(*child, AVisit);
+}
+
+// A visible cell as the plain loop draws it.
+struct TSPlainGridCell {
+  QRect Rect;
+  QString Text;
+  const QFont* Font;
+};
+
+// The frame over a sheet of one master with ADetails detail rows, shown at 1920 x 1080.
+struct TSPageFrame {
+  explicit TSPageFrame(int ADetails) : Sheet(1, ADetails) {
+    if (!Sheet.Opened) return;
+    InstallUserPrefs(&Prefs);
+    Owner.resize(1920, 1080);
+    TSResponseSheet& sheet = *Sheet.Fixture.Sheet;
+    sheet.RefreshLevels(true);
+    Frame = new TSResponseSheetFrame(&Owner);
+    Frame->resize(Owner.size());
+    Frame->Sheet = &sheet;
+    TSSheetLook& look = sheet.AcquireSheetLook(true);
+    auto& style = static_cast<TSSheetStyle&>(look.AcquireGridStyle(TSBandKind::bkItem));
+    for (const TSGridCellStyle* cell : style.GridCellStyles())
+      const_cast<TSGridCellStyle*>(cell)->FontParams.Name = QStringLiteral("DejaVu Sans");
+    Frame->ApplySheetLook();
+    Frame->Clear();
+    Frame->CreateGridLevels();
+    Frame->ApplySheetFormat();
+    Owner.show();
+    Frame->show();
+    Frame->UpdateView();
+    Ready = Frame->sbVertical && Frame->sbVertical->maximum() > 0;
+  }
+  ~TSPageFrame() { InstallUserPrefs(nullptr); }
+
+  int Cells() const {
+    int count = 0;
+    VisitCells(*Frame->grGrid->GridStrip, [&](const TSGridCell&) { ++count; });
+    VisitCells(*Frame->grGrid->GridBand, [&](const TSGridCell&) { ++count; });
+    return count;
+  }
+  // The visible text cells of the grid now.
+  std::vector<TSPlainGridCell> VisibleCells() const {
+    std::vector<TSPlainGridCell> cells;
+    const QRect view(0, 0, 1920, 1080);
+    VisitCells(*Frame->grGrid->GridStrip, [&](const TSGridCell& ACell) {
+      const TRect& r = ACell.PaintRect();
+      const QRect rect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+      if (!rect.intersects(view)) return;
+      const auto* text = dynamic_cast<const TSTextGridCell*>(&ACell);
+      const TSGridCellStyle* style = ACell.GridCellStyle ? ACell.GridCellStyle : ACell.GridSector->GridCellStyle;
+      if (!style || !style->Painter() || !style->Painter()->GridFont) return;
+      cells.push_back({rect, text ? text->Text() : QString(), &style->Painter()->GridFont->Font});
+    });
+    return cells;
+  }
+
+  TSLargeSheetReport Sheet;
+  TSUserPrefs Prefs;
+  TSBenchFrameOwner Owner;
+  TSResponseSheetFrame* Frame = nullptr;  // the owner's
+  bool Ready = false;
+};
+
+// The plainest picture of the same cells: a fill, two border lines and the text.
+void PaintPlainCells(QImage& AImage, const std::vector<TSPlainGridCell>& ACells) {
+  QPainter painter(&AImage);
+  painter.fillRect(AImage.rect(), QColor(240, 240, 240));
+  const QColor line(192, 192, 192), text(56, 56, 56);
+  const QFont* font = nullptr;
+  for (const TSPlainGridCell& cell : ACells) {
+    if (cell.Font != font) painter.setFont(*(font = cell.Font));
+    painter.fillRect(cell.Rect.adjusted(0, 0, -1, -1), Qt::white);
+    painter.fillRect(QRect(cell.Rect.right(), cell.Rect.top(), 1, cell.Rect.height()), line);
+    painter.fillRect(QRect(cell.Rect.left(), cell.Rect.bottom(), cell.Rect.width(), 1), line);
+    painter.setPen(text);
+    painter.drawText(cell.Rect.adjusted(1, 2, -2, -2), Qt::AlignRight, cell.Text);
+  }
+}
+
+enum class TSStepKind { Line, Page, Thumb };
+
+// Steps of one kind down the sheet (back to the top at the end); per step the best and
+// mean milliseconds, the cells built and the plain loop's milliseconds.
+void ScrollSteps(benchmark::State& AState, int ADetails, TSStepKind AKind) {
+  OffscreenApp("bench_responsesheetpage");
+  TSPageFrame page(ADetails);
+  if (!page.Ready) return AState.SkipWithError("the frame did not show a scrollable sheet");
+  TSSheetFrame& frame = *page.Frame;
+  QScrollBar& bar = *frame.sbVertical;
+  QImage plain(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  double total = 0, best = 1e300, reference = 0;
+  long long cells = 0, steps = 0;
+  quint32 seed = 7;
+  for (auto _ : AState) {
+    int position = bar.value();
+    TSSheetFrame::TSScrollCode code = TSSheetFrame::TSScrollCode::scLineDown;
+    switch (AKind) {
+      case TSStepKind::Line: position += 1; break;
+      case TSStepKind::Page: position += bar.pageStep(); code = TSSheetFrame::TSScrollCode::scPageDown; break;
+      case TSStepKind::Thumb:
+        seed = seed * 1103515245u + 12345u;
+        position = int(seed % quint32(bar.maximum() + 1));
+        code = TSSheetFrame::TSScrollCode::scTrack;
+        break;
+    }
+    if (position > bar.maximum()) position = 0;
+    const auto start = std::chrono::steady_clock::now();
+    frame.sbVerticalScroll(code, position);
+    const double ms = Milliseconds(start);
+    total += ms;
+    best = std::min(best, ms);
+    cells += page.Cells();
+    ++steps;
+    const std::vector<TSPlainGridCell> visible = page.VisibleCells();
+    const auto plainStart = std::chrono::steady_clock::now();
+    PaintPlainCells(plain, visible);
+    reference += Milliseconds(plainStart);
+    benchmark::DoNotOptimize(plain.constBits());
+  }
+  AState.counters["value_cells"] = 10.0 * ADetails;
+  AState.counters["ms_per_step"] = total / double(steps);
+  AState.counters["best_ms"] = best;
+  AState.counters["cells_per_step"] = double(cells) / double(steps);
+  AState.counters["reference_ms"] = reference / double(steps);
+  AState.counters["ratio"] = total / reference;
+}
+
+void BM_LineSteps(benchmark::State& AState) { ScrollSteps(AState, int(AState.range(0)), TSStepKind::Line); }
+void BM_PageSteps(benchmark::State& AState) { ScrollSteps(AState, int(AState.range(0)), TSStepKind::Page); }
+void BM_ThumbSteps(benchmark::State& AState) { ScrollSteps(AState, int(AState.range(0)), TSStepKind::Thumb); }
+BENCHMARK(BM_LineSteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PageSteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_ThumbSteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+}  // namespace
