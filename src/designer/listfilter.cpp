@@ -24,6 +24,7 @@
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
 #include "printing/gridreport.h"
+#include "shell/exportlaunchers.h"
 #include "printing/sheetreportservices.h"
 #include "query/listdataengine.h"
 #include "query/listsheet.h"
@@ -271,13 +272,12 @@ void TfrmListFilter::PrintPrintout() {
 
 void TfrmListFilter::mniExportPropertiesClick() {
   if (!Permits(TSPermission::peExport) || !ListSheet()) return;
-  OpenExportPropertiesForm(FCustomFormFile, ListSheet(), nullptr);
+  OpenExportPropertiesForm(FCustomFormFile, *ListSheet(), nullptr);
 }
 
 void TfrmListFilter::mniToExcelClick() {
   if (!Permits(TSPermission::peExport) || !ListSheet()) return;
-  // The spreadsheet dialog comes with the export dialogs.
-  ShowEventMessage(WindowNotInBuildEventId, {QStringLiteral("Invia ad Excel")}, false);
+  OpenSendToSpreadsheetForm(FCustomFormFile, *ListSheet());
 }
 
 // ---- requests and events

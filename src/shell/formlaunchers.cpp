@@ -2,7 +2,6 @@
 #include "shell/formlaunchers.h"
 
 #include "data/dataengine.h"
-#include "formats/customformfile.h"
 #include "foundation/messages.h"
 #include "gui/dialogform.h"
 #include "query/listdataengine.h"
@@ -15,7 +14,6 @@ namespace {
 struct TSInstalledFormLaunchers {
   TSFilterFormLauncher* FilterForms = nullptr;
   TSScriptEditorLauncher ScriptEditor;
-  TSExportPropertiesLauncher ExportProperties;
 };
 
 TSInstalledFormLaunchers& InstalledFormLaunchers() {
@@ -31,7 +29,6 @@ int NotifyWindowNotInBuild(const QString& ACaption) {
 const QString ScalarFilterCaption = QStringLiteral("Filtro");
 const QString ListFilterCaption = QStringLiteral("Filtro su elenco");
 const QString ScriptEditorCaption = QStringLiteral("Impostazione script");
-const QString ExportPropertiesCaption = QStringLiteral("Esporta");
 
 }  // namespace
 
@@ -84,18 +81,5 @@ int OpenScriptEditorForm(TSScript* AScript, TSScriptStack* AScriptStack, TSCapti
   QString source = ASourceCode;
   const int result = launcher(AScript, AScriptStack, ACaptionObject, AScriptObjects, source);
   if (result == 1) ASourceCode = source;
-  return result;
-}
-
-void SetExportPropertiesLauncher(TSExportPropertiesLauncher ALauncher) {
-  InstalledFormLaunchers().ExportProperties = std::move(ALauncher);
-}
-
-int OpenExportPropertiesForm(TSCustomFormFile* AFile, TSSheet* ASheet, QWidget* AChart) {
-  TSWaitScope wait(true);
-  const TSExportPropertiesLauncher& launcher = InstalledFormLaunchers().ExportProperties;
-  if (!launcher) return NotifyWindowNotInBuild(ExportPropertiesCaption);
-  const int result = launcher(AFile, ASheet, AChart);
-  if (result == TSModalResult::mrOk && AFile) AFile->SetModified(true);
   return result;
 }

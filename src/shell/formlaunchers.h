@@ -16,7 +16,6 @@ class TSDataEngine;
 class TSFilter;
 class TSKernel;
 class TSRequest;
-class TSSheet;
 
 // What no installed dialog answers: the window is not in this build.
 inline constexpr int WindowNotInBuildEventId = 9950;
@@ -53,9 +52,3 @@ int OpenScriptEditorForm(TSScript* AScript, TSScriptStack* AScriptStack, TSCapti
 // The script editor on a source text; on OK ASourceCode is the edited one.
 int OpenScriptEditorForm(TSScript* AScript, TSScriptStack* AScriptStack, TSCaptionObject* ACaptionObject,
                          TSScriptObjects AScriptObjects, QString& ASourceCode);
-
-// The export dialog of a sheet ("Esporta"), with its chart control or none; the dialogs
-// library installs it. OK marks the document modified.
-using TSExportPropertiesLauncher = std::function<int(TSCustomFormFile* AFile, TSSheet* ASheet, QWidget* AChart)>;
-void SetExportPropertiesLauncher(TSExportPropertiesLauncher ALauncher);
-int OpenExportPropertiesForm(TSCustomFormFile* AFile, TSSheet* ASheet, QWidget* AChart);

@@ -64,6 +64,7 @@
 #include "repository/presentation.h"
 #include "repository/theme.h"
 #include "repository/value.h"
+#include "shell/exportlaunchers.h"
 #include "shell/filtercopylist.h"
 #include "shell/formlaunchers.h"
 #include "shell/printpreview.h"
@@ -427,7 +428,7 @@ class ListFilterDialog : public ListFilterDemo {};
 // command is off and its request (3030) opens nothing.
 TEST_P(ListFilterDialog, CommandsAndRequestsFollowThePermissions) {
   int exports = 0;
-  SetExportPropertiesLauncher([&](TSCustomFormFile*, TSSheet*, QWidget*) { return ++exports, 2; });
+  SetExportPropertiesLauncher([&](TSCustomFormFile*, TSSheet&, TSTeeChart*) { return ++exports, 2; });
   const struct {
     TSSet<TSPermission> Granted;
     bool Print, Export;
