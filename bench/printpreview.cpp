@@ -5,7 +5,6 @@
 // recorded page (a QPicture of the page at the same scale) into an image of the page's
 // size. Prints both in milliseconds and their ratio. Goal: under 30 ms per change.
 #include <QImage>
-#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 

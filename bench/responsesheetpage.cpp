@@ -19,6 +19,7 @@
 
 #include "designer/responsesheetframe.h"
 #include "formats/look.h"
+#include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
 #include "formats/userprefs.h"
 #include "gui/grid.h"
@@ -57,6 +58,12 @@ struct TSPageFrame {
     InstallUserPrefs(&Prefs);
     Owner.resize(1920, 1080);
     TSResponseSheet& sheet = *Sheet.Fixture.Sheet;
+    // The totals and the master above the bottom level, with headers and labels.
+    TSSheetFormat& format = sheet.AcquireSheetFormat(true);
+    for (TSSheetFormatOption option : {TSSheetFormatOption::sfoShowTotals, TSSheetFormatOption::sfoShowColumnHeaders,
+                                       TSSheetFormatOption::sfoShowLevelLabels})
+      format.Options.Include(option);
+    format.MaxTopLevelsCount = 8;
     sheet.RefreshLevels(true);
     Frame = new TSResponseSheetFrame(&Owner);
     Frame->resize(Owner.size());
@@ -72,7 +79,10 @@ struct TSPageFrame {
     Owner.show();
     Frame->show();
     Frame->UpdateView();
-    Ready = Frame->sbVertical && Frame->sbVertical->maximum() > 0;
+    // Down from the master to its details, which the frame then shows as its bottom rows.
+    Frame->DrillDown(Frame->BottomGridLevel(), true, false, false);
+    Frame->UpdateView();
+    Ready = Frame->BottomLevelId() == 2 && Frame->sbVertical && Frame->sbVertical->maximum() > 0;
   }
   ~TSPageFrame() { InstallUserPrefs(nullptr); }
 

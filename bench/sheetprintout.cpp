@@ -77,13 +77,21 @@ void BM_SheetPrintoutPageAlone(benchmark::State& AState) {
   const int pages = printout.PageCount();
   const int chosen[] = {0, std::min(499, pages - 1), std::min(999, pages - 1)};
   double best[3] = {1e300, 1e300, 1e300};
+  double bytes = 0;
   for (auto _ : AState)
     for (int i = 0; i < 3; ++i) {
       const auto start = std::chrono::steady_clock::now();
       const QPicture page = DrawPicture(printout, chosen[i]);
       best[i] = std::min(best[i], Milliseconds(start));
-      benchmark::DoNotOptimize(page.size());
+      bytes = page.size();
     }
+  // What a page's picture holds, beside the plain loop's picture of the same rows.
+  std::vector<QPicture> plain;
+  DrawPlainPages(sheet, PlainBodyCells(printout),
+                 printout.BodySheetPrintoutRow ? printout.BodySheetPrintoutRow->GetHeight() : 1,
+                 printout.PrintArea.Height, plain);
+  AState.counters["page_kb"] = bytes / 1024;
+  AState.counters["plain_page_kb"] = plain.empty() ? 0 : plain.front().size() / 1024.0;
   AState.counters["pages"] = pages;
   AState.counters["ms_page_1"] = best[0];
   AState.counters["ms_page_500"] = best[1];

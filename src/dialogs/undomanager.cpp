@@ -6,6 +6,16 @@
 #include "foundation/tagfile.h"
 #include "gui/form.h"
 
+namespace {
+
+void PasteUndoSnapshot(const QByteArray& AImage, TSPatternObject& AObject) {
+  TSClipboardFile file;
+  file.DataStream().SetBytes(AImage);
+  AObject.PasteFromClipboardFile(file);
+}
+
+}  // namespace
+
 TSUndoManager::TSUndoManager(TfrmForm* AForm) : FForm(AForm) {}
 
 TSUndoManager::~TSUndoManager() = default;
@@ -45,23 +55,27 @@ void TSUndoManager::Clear() {
 
 qint64 TSUndoManager::SnapshotBytes() const {
   qint64 bytes = 0;
-  for (const auto& snapshot : FList) bytes += snapshot->DataStream().Size();
+  for (const QByteArray& snapshot : FList) bytes += snapshot.size();
   return bytes;
 }
 
 void TSUndoManager::RestoreSnapshotInto(int AIndex, TSPatternObject& AObject) const {
   Q_ASSERT(AIndex >= 0 && AIndex < Count());  // callers ask for snapshots they counted
-  AObject.PasteFromClipboardFile(*FList[static_cast<std::size_t>(AIndex)]);
+  PasteUndoSnapshot(FList[static_cast<std::size_t>(AIndex)], AObject);
 }
 
 void TSUndoManager::TakeSnapshot() {
   if (!FList.empty()) FList.resize(static_cast<std::size_t>(FIndex) + 1);
-  FList.push_back(FPatternObject->CopyToClipboardFile());
+  // A tag file prepares thousands of field positions for reading and writes with spare
+  // room: only the image's own bytes are kept.
+  QByteArray image = FPatternObject->CopyToClipboardFile()->Image();
+  image.squeeze();
+  FList.push_back(std::move(image));
   FIndex = Count() - 1;
 }
 
 void TSUndoManager::RestoreSnapshot() {
-  FPatternObject->PasteFromClipboardFile(*FList[static_cast<std::size_t>(FIndex)]);
+  PasteUndoSnapshot(FList[static_cast<std::size_t>(FIndex)], *FPatternObject);
   FPatternObject->FilePath = FFilePath;
   if (FForm) FForm->SetFormChanged(true);
 }

@@ -1,15 +1,16 @@
 // The undo history of a style editor: snapshots of one pattern object, each kept as the
-// object's tag-file image, so that a snapshot costs what the object stores and never a
-// second live object with decoded pictures.
+// object's tag-file image alone (the bytes, without the tag file's reading arrays), so
+// that a snapshot costs what the object stores and never a second live object with
+// decoded pictures.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 class TfrmForm;
-class TSClipboardFile;
 class TSPatternObject;
 
 class TSUndoManager {
@@ -46,7 +47,7 @@ class TSUndoManager {
   void RestoreSnapshot();
 
   TfrmForm* FForm;
-  std::vector<std::unique_ptr<TSClipboardFile>> FList;
+  std::vector<QByteArray> FList;
   int FIndex = 0;
   TSPatternObject* FPatternObject = nullptr;
   QString FFilePath;

@@ -130,8 +130,11 @@ void TSSheetPrintoutCell::Print(QPainter& ADC, int ALeftOffset, int ATopOffset, 
   const QRect textRect(textLeft, textTop, textRight - textLeft, textBottom - textTop);
   painter->PaintBackGround(ADC, cellRect, nullptr, ApplyBandLightAdjustment, ApplyRowLightAdjustment,
                            cellRect.left() > 0, cellRect.top() > 0);
-  ADC.save();
-  ADC.setFont(font.Font);
+  // The sector's row saves and restores the canvas around its cells: a cell sets only the
+  // state that changes and clips only a text that would cross its rectangle, so that a
+  // recorded page holds a few records per cell (page-set pictures are replayed page by
+  // page, and every record is copied, checksummed and read again).
+  if (ADC.font() != font.Font) ADC.setFont(font.Font);
   ADC.setPen(ColorToQColor(style->FontParams.Color));
   ADC.setBackgroundMode(Qt::TransparentMode);
   const QFontMetrics metrics(font.Font, ADC.device());
@@ -156,10 +159,18 @@ void TSSheetPrintoutCell::Print(QPainter& ADC, int ALeftOffset, int ATopOffset, 
     if (vertical == TSVerticalAlignment::vaCenter)
       baseline = int(std::nearbyint((textTop + textBottom - font.FontHeight()) / 2.0)) + metrics.ascent();
     if (vertical == TSVerticalAlignment::vaBottom) baseline = textBottom - metrics.descent();
-    ADC.setClipRect(textRect, Qt::IntersectClip);
-    ADC.drawText(QPoint(x, baseline), text);
+    const bool inside = x >= textRect.left() && x + width <= textRect.left() + textRect.width() &&
+                        baseline - metrics.ascent() >= textRect.top() &&
+                        baseline + metrics.descent() <= textRect.top() + textRect.height();
+    if (inside) {
+      ADC.drawText(QPoint(x, baseline), text);
+    } else {
+      ADC.save();
+      ADC.setClipRect(textRect, Qt::IntersectClip);
+      ADC.drawText(QPoint(x, baseline), text);
+      ADC.restore();
+    }
   }
-  ADC.restore();
 }
 
 // ---- cells of one style

@@ -143,8 +143,14 @@ void TSSheetPrintoutRow::Print(int ABandId, int ALayerId, int ALeftOffset, int A
   const int itemsOffset = printout.ItemsOffset;
   const QRect page(0, 0, printout.PrintArea.Width, printout.PrintArea.Height);
   const auto printClipped = [&](TSSheetPrintoutSector& ASector, QPainter& ACanvas, const QRegion* AClip, int AX) {
+    // Only a clip needs the canvas saved: every cell sets the font, pen and mode it draws
+    // with, and a save and restore pair costs records in the page's picture.
+    if (!AClip) {
+      ASector.Print(ACanvas, AX, ATopOffset, ApplyRowLightAdjustment);
+      return;
+    }
     ACanvas.save();
-    if (AClip) ACanvas.setClipRegion(*AClip);
+    ACanvas.setClipRegion(*AClip);
     ASector.Print(ACanvas, AX, ATopOffset, ApplyRowLightAdjustment);
     ACanvas.restore();
   };

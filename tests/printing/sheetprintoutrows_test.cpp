@@ -338,6 +338,32 @@ TEST_F(SheetPrintoutPages, AWrappedTextDrawsWithinItsMeasuredHeight) {
   }
 }
 
+// A one-line text wider than its cell is cut at the cell's edge, in its own font after a
+// cell of a larger one; a text that fits its cell draws whole.
+TEST_F(SheetPrintoutPages, AOneLineTextIsCutAtItsCellInItsOwnFont) {
+  Printout.FPageSetSize = 1;
+  Printout.FPageSetTabs = {0, 300};
+  const auto large = SolidStyle(RGBToColor(255, 255, 255), TSHorizontalAlignment::haLeft, TSVerticalAlignment::vaTop, 20);
+  const auto small = SolidStyle(RGBToColor(255, 255, 255));
+  TSSheetPrintoutRow& row = Row(0);
+  TSSheetPrintoutSector& sector = TSSheetPrintoutSector::Create(row, 1, 0, 0, 300, false, nullptr);
+  TSSheetPrintoutLabelCell::Create(sector, large.get(), 0, 100, 0, QStringLiteral("88"), false);
+  TSSheetPrintoutLabelCell::Create(sector, small.get(), 100, 60, 0, QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), false);
+  const QImage page = PrintPages(row)[0];
+  int first = 0, beyond = 0, lowest = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < 300; ++x) {
+      if (qGray(page.pixel(x, y)) >= 128) continue;
+      if (x < 100) ++first;
+      else if (x < 160) lowest = y;
+      else ++beyond;
+    }
+  EXPECT_GT(first, 0);
+  EXPECT_GE(lowest, 10) << "the cut text is drawn";
+  EXPECT_LT(lowest, 10 + small->Painter()->GetLineHeight()) << "in the small font";
+  EXPECT_EQ(beyond, 0) << "nothing past the cell's edge";
+}
+
 // ---- style provider
 
 TEST(SheetPrintoutStyleProvider, DataPivotItemsAlternateWithTheItemBandsStyle) {
