@@ -20,6 +20,7 @@
 class QAction;
 class QIcon;
 class QMdiArea;
+class QMimeData;
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
@@ -144,6 +145,15 @@ class TfrmPellam : public TfrmApplication {
   // one), placed and shown; the document has no file and stays out of the recent files.
   TfrmCustom* CreateCustomFormFromXML(const QString& AXML, bool AUseBounds, const QRect& ABounds,
                                       Qt::WindowState AState, TSPageMode APageMode);
+  // A copy-data request handed over by another program: logged first; kind 0 waits in the
+  // XML queue for an idle turn (answer 0), kind 1 opens at once (0 when it opened, -1
+  // otherwise), other kinds are only logged. A text that is not well-formed XML gets 9180
+  // and is neither queued nor opened.
+  int CopyDataRequest(int AKind, const QString& AText);
+  const QStringList& XMLOpenQueue() const { return FXMLOpenQueue; }
+  // Files dropped on the window: the local ones of document kinds open in drop order;
+  // false when there is none (the drop is not taken).
+  bool DropFiles(const QMimeData* AData);
   // Opens an XML request cascaded for design; when nothing opens the main window comes to
   // the front, where the messages were shown.
   bool OpenXMLRequest(const QString& AXML);
@@ -187,6 +197,9 @@ class TfrmPellam : public TfrmApplication {
   void FormClose() override;
   bool eventFilter(QObject* AObject, QEvent* AEvent) override;
   bool event(QEvent* AEvent) override;
+  // Dropped local files of document kinds open in drop order.
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
 
  private:
   void CreateMenus();
@@ -214,6 +227,8 @@ class TfrmPellam : public TfrmApplication {
   QHash<QString, std::function<void(const TSCommandRow&, bool)>> FOwnCommands;
   QHash<QString, TSCommandState> FCommandStates;
   QList<QToolBar*> FToolBars;
+  // The deferred copy-data requests, oldest first.
+  QStringList FXMLOpenQueue;
   // What the print preview asks of this window, installed while it lives.
   TSApplicationPrintPreviewShell FPrintPreviewShell;
 };

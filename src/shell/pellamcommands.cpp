@@ -27,6 +27,7 @@
 #include "shell/packageproperties.h"
 #include "shell/pellam.h"
 #include "shell/printcommands.h"
+#include "shell/requestlog.h"
 #include "shell/toolbarscustomizer.h"
 
 namespace {
@@ -272,6 +273,7 @@ TSCommandContext TfrmPellam::CommandContext() const {
   c.TracedKinds = TracedDataEngineKinds();
   c.SmartDrillDown = UserPrefs().SheetPrefs.Options.Contains(TSSheetPrefsOption::spoSmartDrillDown);
   c.PlaySounds = UserPrefs().GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoPlaySounds);
+  c.RequestLogHasEntries = !RequestLog().IsEmpty();
   FillDesignerCommandContext(frame, c);
   return c;
 }
