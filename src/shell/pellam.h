@@ -26,6 +26,7 @@ class QMenu;
 class QProgressBar;
 class QToolBar;
 class TSChromeTabs;
+class TSTableSizeFrame;
 class TSCustomFormFile;
 class TSPlayGroundObject;
 class TSWorkAreaFile;
@@ -42,6 +43,9 @@ class TfrmPellam : public TfrmApplication {
   QMdiArea* mdiArea = nullptr;
   TSChromeTabs* ctCardsBar = nullptr;
   QMenu* pmCardTab = nullptr;
+  // The drop-down of mniChartPiesPaging and the picker of the pies page size in it.
+  QMenu* pmChartPiesPageSize = nullptr;
+  TSTableSizeFrame* frameChartPiesPageSize = nullptr;
   QProgressBar* pbProgress = nullptr;
   QMenu* mniCustomForms = nullptr;
   QMenu* mniRecentFileList = nullptr;
@@ -91,6 +95,9 @@ class TfrmPellam : public TfrmApplication {
   void ApplyCommandStates(const TSCommandContext& AContext);
   // A command chosen: the shell's own work, else the work a library installed for it.
   void ExecuteCommand(const TSCommandRow& ARow, bool AChecked);
+  // The pies page-size drop-down opens on the current size; a pick applies its size.
+  void PiesPageSizePopup();
+  void PiesPageSizeCloseUp();
   // The preview of the current document's report of the kind; on Ok its view is changed.
   int PreviewCurrentPrintout(TSReportKind AKind);
   // The base idle work, then the documents handed over by other starts, in one batch,

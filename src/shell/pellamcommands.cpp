@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include "formats/customformfile.h"
 #include "formats/userprefs.h"
 #include "foundation/guiservices.h"
@@ -15,6 +17,8 @@
 #include "gui/frame.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
+#include "gui/barmanager.h"
+#include "gui/tablesizeframe.h"
 #include "query/queryfile.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
@@ -109,6 +113,18 @@ void TfrmPellam::CreateMenus() {
   mniWindowTileHorizontal = Command(QStringLiteral("mniWindowTileHorizontal"));
   mniWindowTileVertical = Command(QStringLiteral("mniWindowTileVertical"));
   mniWindowCascade = Command(QStringLiteral("mniWindowCascade"));
+
+  pmChartPiesPageSize = new QMenu(this);
+  pmChartPiesPageSize->setObjectName(QStringLiteral("pmChartPiesPageSize"));
+  frameChartPiesPageSize = new TSTableSizeFrame;
+  frameChartPiesPageSize->setObjectName(QStringLiteral("frameChartPiesPageSize"));
+  frameChartPiesPageSize->SetSize(5, 4);
+  auto* piesPageSize = new TSBarControlContainerItem(pmChartPiesPageSize);
+  piesPageSize->SetControl(frameChartPiesPageSize);
+  pmChartPiesPageSize->addAction(piesPageSize);
+  Command(QStringLiteral("mniChartPiesPaging"))->setMenu(pmChartPiesPageSize);
+  connect(pmChartPiesPageSize, &QMenu::aboutToShow, this, &TfrmPellam::PiesPageSizePopup);
+  connect(pmChartPiesPageSize, &QMenu::aboutToHide, this, &TfrmPellam::PiesPageSizeCloseUp);
 
   pmCardTab = new QMenu(this);
   pmCardTab->setObjectName(QStringLiteral("pmCardTab"));
@@ -216,6 +232,22 @@ void TfrmPellam::ExecuteCommand(const TSCommandRow& ARow, bool AChecked) {
     RunMainCommand(ARow, AChecked);
   // A command may change what the others can do.
   NotifyUpdateBar(false);
+}
+
+void TfrmPellam::PiesPageSizePopup() {
+  frameChartPiesPageSize->Init();
+  const QSize size = CommandContext().PiesPageSize;
+  if (size.width() < 1 || size.height() < 1) return;
+  frameChartPiesPageSize->grTableSize->Col = std::min(size.width(), frameChartPiesPageSize->ColCount()) - 1;
+  frameChartPiesPageSize->grTableSize->Row = std::min(size.height(), frameChartPiesPageSize->RowCount()) - 1;
+  frameChartPiesPageSize->grTableSizeSelectCell();
+}
+
+void TfrmPellam::PiesPageSizeCloseUp() {
+  if (!frameChartPiesPageSize->Clicked() || frameChartPiesPageSize->Cancelled()) return;
+  ChosenPiesPageSize() =
+      QSize(frameChartPiesPageSize->SelectedCol() + 1, frameChartPiesPageSize->SelectedRow() + 1);
+  if (const TSCommandRow* row = FindMainCommand(QStringLiteral("mniChartPiesPaging"))) ExecuteCommand(*row, false);
 }
 
 bool TfrmPellam::event(QEvent* AEvent) {
