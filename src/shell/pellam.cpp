@@ -245,13 +245,13 @@ void TfrmPellam::AutoOpen() {
 void TfrmPellam::IdleUpdate() {
   TfrmApplication::IdleUpdate();
   TDDEHandler& dde = DDEHandler();
-  if (Closing() || TaskRunning() || FShellExecuteOpening || (dde.IsEmpty() && FXMLOpenQueue.isEmpty())) return;
+  if (Closing() || FShellExecuteOpening || (dde.IsEmpty() && FXMLOpenQueue.isEmpty())) return;
   const bool datawarehouseOpening = std::any_of(FDatawarehouses.cbegin(), FDatawarehouses.cend(), [](auto* AItem) {
     return AItem->States.Contains(TSObjectState::osOpening);
   });
-  if (datawarehouseOpening) {
-    // The login of that data warehouse holds the documents back; they are looked at again
-    // once in a while until it is done.
+  if (datawarehouseOpening || TaskRunning()) {
+    // The login of that data warehouse, or the running task, holds the documents back;
+    // they are looked at again once in a while until it is done.
     QTimer::singleShot(250, this, [this] { RequestIdleUpdate(); });
     return;
   }

@@ -18,6 +18,7 @@
 #include "shell/ddehandler.h"
 #include "shell/recentfilelist.h"
 #include "shell/requestlog.h"
+#include "query/task.h"
 #include "shellfixture.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST_F(HandOver, CopyDataRequestsAreLoggedQueuedOrOpenedAtOnce) {
   RequestLog().Clear();
 }
 
-TEST_F(HandOver, QueuedRequestsWaitWhileADatawarehouseOpens) {
+TEST_F(HandOver, QueuedRequestsWaitWhileADatawarehouseOpensOrATaskRuns) {
   RequestLog().Clear();
   TSDatawarehouse* warehouse = Form->TestRepository().AddDatawarehouse();
   Form->UpdateDatawarehouses();
@@ -209,6 +210,21 @@ TEST_F(HandOver, QueuedRequestsWaitWhileADatawarehouseOpens) {
   Form->IdleUpdate();
   EXPECT_EQ(Form->XMLOpenQueue().size(), 1);
   warehouse->States.Exclude(TSObjectState::osOpening);
+  QTRY_VERIFY(Form->XMLOpenQueue().isEmpty());
+  // A running task holds them back too, and they open once it ends.
+  struct TSIdleSink : TSTaskSink {
+    void BeginProgress(int, int, int, int) override {}
+    void ShowProgress(int) override {}
+    int ProgressPosition() const override { return 0; }
+    void UpdateProgressMax(int, int) override {}
+    void EndProgress() override {}
+    bool TakeAbortRequest() override { return false; }
+  } sink;
+  SetTaskSink(&sink);
+  Form->CopyDataRequest(0, NotAQueryRequest);
+  QTest::qWait(300);
+  EXPECT_EQ(Form->XMLOpenQueue().size(), 1);
+  SetTaskSink(nullptr);
   QTRY_VERIFY(Form->XMLOpenQueue().isEmpty());
   RequestLog().Clear();
 }
