@@ -295,7 +295,8 @@ void InstallMainWindowCommands() {
   Install("mniChartPiesPaging", sheet([](TSResponseSheetFrame& F, Row, bool) {
     TSChart* chart = F.SheetChart();
     const QSize size = ChosenPiesPageSize();
-    if (chart && chart->AcquireChartLayout(true)->UpdatePiesPage(size.width(), size.height())) ChartChanged(F);
+    if (!chart || size.width() < 1 || size.height() < 1) return;
+    if (chart->AcquireChartLayout(true)->UpdatePiesPage(size.width(), size.height())) ChartChanged(F);
   }));
   const auto copy = sheet([](TSResponseSheetFrame& F, Row ARow, bool) { CopyChartToClipboard(F, ARow.Tag); });
   Install("mniChartCopyAsBitmap", copy);

@@ -2,6 +2,7 @@
 // the commands the shell carries out itself.
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -220,6 +221,8 @@ void TfrmPellam::InstallOwnCommands() {
   own("mniPlaySounds", [this](auto&, bool AChecked) {
     UserPrefs().GUIPrefs.Options.Set(TSGUIPrefsOption::gpoPlaySounds, AChecked);
   });
+  // A click on the command itself opens its drop-down; only a pick applies a size.
+  own("mniChartPiesPaging", [this](auto&, bool) { pmChartPiesPageSize->popup(QCursor::pos()); });
   own("mniShowGuide", [](auto&, bool) { OpenGuideForm(); });
   own("mniAbout", [](auto&, bool) { OpenAboutForm(); });
 }
@@ -247,7 +250,10 @@ void TfrmPellam::PiesPageSizeCloseUp() {
   if (!frameChartPiesPageSize->Clicked() || frameChartPiesPageSize->Cancelled()) return;
   ChosenPiesPageSize() =
       QSize(frameChartPiesPageSize->SelectedCol() + 1, frameChartPiesPageSize->SelectedRow() + 1);
-  if (const TSCommandRow* row = FindMainCommand(QStringLiteral("mniChartPiesPaging"))) ExecuteCommand(*row, false);
+  if (const TSCommandRow* row = FindMainCommand(QStringLiteral("mniChartPiesPaging"))) {
+    RunMainCommand(*row, false);
+    NotifyUpdateBar(false);
+  }
 }
 
 bool TfrmPellam::event(QEvent* AEvent) {
