@@ -63,6 +63,11 @@ int main(int argc, char* argv[]) {
   host.OnShowSplash = [] { ShowSplash(); };
   // Documents that a second start hands over open when the main window is idle.
   host.OnExecute = [](const QString& AText) { DDEHandler().Execute(AText); };
+  // XML open requests other programs hand over go to the main window, once there is one.
+  host.OnCopyData = [](int AKind, const QString& AText) {
+    TfrmPellam* form = PellamForm();
+    return form ? form->CopyDataRequest(AKind, AText) : -1;
+  };
   TSProduct product(&host);
   InstallProduct(&product);
   product.Init();

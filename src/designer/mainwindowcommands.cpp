@@ -112,7 +112,10 @@ void FillSheet(TSResponseFrame* AResponseFrame, TSResponseSheetFrame* AFrame, TS
       c.ChartFormat = chart->ChartFormat->Options;
     }
     c.AX = c.ChartKind != TSChartKind::ckPies;
-    if (chart->ChartLayout) c.ChartLayout = chart->ChartLayout->Options;
+    if (chart->ChartLayout) {
+      c.ChartLayout = chart->ChartLayout->Options;
+      c.PiesPageSize = chart->ChartLayout->PiesPageSize;
+    }
   }
   if (const TSCustomFormFile* document = DocumentOf(AFrame))
     c.SheetMayExport = document->HasPermission(TSPermission::peExport);
@@ -288,6 +291,13 @@ void InstallMainWindowCommands() {
   Install("mniChartPaging", sheet([](TSResponseSheetFrame& F, Row, bool) { F.OpenChartPagingForm(); }));
   Install("mniChartLook", sheet([](TSResponseSheetFrame& F, Row, bool) { F.OpenChartLookForm(); }));
   Install("mniChartFormat", sheet([](TSResponseSheetFrame& F, Row, bool) { F.OpenChartFormatForm(); }));
+  // The size picked in the pies page drop-down; the same size changes nothing.
+  Install("mniChartPiesPaging", sheet([](TSResponseSheetFrame& F, Row, bool) {
+    TSChart* chart = F.SheetChart();
+    const QSize size = ChosenPiesPageSize();
+    if (!chart || size.width() < 1 || size.height() < 1) return;
+    if (chart->AcquireChartLayout(true)->UpdatePiesPage(size.width(), size.height())) ChartChanged(F);
+  }));
   const auto copy = sheet([](TSResponseSheetFrame& F, Row ARow, bool) { CopyChartToClipboard(F, ARow.Tag); });
   Install("mniChartCopyAsBitmap", copy);
   Install("mniChartCopyAsMetafile", copy);

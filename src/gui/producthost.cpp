@@ -38,6 +38,16 @@ bool TSGuiProductHost::HandOverToRunningInstance() {
     if (OnExecute) OnExecute(ARequest.Argument);
     return true;
   });
+  // Copy-data requests: kind 0 is taken silently, kind 1 is answered with its result.
+  FInstance->SetLongCommands({CopyDataCommand(0), CopyDataCommand(1)});
+  FInstance->SetOnAnswer([this](const TSInstanceRequest& ARequest) -> QByteArray {
+    for (const int kind : {0, 1}) {
+      if (ARequest.Command != CopyDataCommand(kind)) continue;
+      const int result = OnCopyData ? OnCopyData(kind, ARequest.Argument) : -1;
+      return QByteArray::number(result) + '\n';
+    }
+    return {};
+  });
   FInstance->SetOnRefused([this](TSSingleInstance::TSRefusal AWhy, const QString& ACommand) {
     if (AWhy == TSSingleInstance::TSRefusal::rfUnknownCommand)
       LogEvent(9185, {ACommand});

@@ -29,6 +29,11 @@ class TSGuiProductHost : public TSProductHost {
   // A second start handed over an execute text (its documents' open commands); set by the
   // application, which queues it.
   std::function<void(const QString& AExecute)> OnExecute;
+  // Another program handed over an XML open request of a copy-data kind (0 deferred, 1 at
+  // once); the answer goes back to it (0, or -1 when an immediate request failed).
+  std::function<int(int AKind, const QString& AText)> OnCopyData;
+  // The channel's commands that carry copy-data kinds 0 and 1.
+  static QString CopyDataCommand(int AKind) { return QStringLiteral("copydata%1").arg(AKind); }
   int HintPause() const { return FHintPause; }
 
   bool HandOverToRunningInstance() override;

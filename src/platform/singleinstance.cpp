@@ -159,13 +159,22 @@ void TSSingleInstance::Accept(QLocalSocket* ASocket) {
   if (ASocket->bytesAvailable() > 0) Serve(ASocket);
 }
 
+qint64 TSSingleInstance::LineLimit(QLocalSocket* ASocket) const {
+  // The command word and the blank after it, at most.
+  const QByteArray head = ASocket->peek(34);
+  const qsizetype end = head.indexOf(' ');
+  const QString command = QString::fromLatin1(end < 0 ? head : head.first(end));
+  return FLongCommands.contains(command) ? MaxLongLineBytes : MaxLineBytes;
+}
+
 void TSSingleInstance::Serve(QLocalSocket* ASocket) {
   while (ASocket->state() == QLocalSocket::ConnectedState && ASocket->canReadLine()) {
-    const QByteArray line = ASocket->readLine(MaxLineBytes + 1);
+    const qint64 limit = LineLimit(ASocket);
+    const QByteArray line = ASocket->readLine(limit + 1);
     const int count = ASocket->property(RequestCountProperty).toInt() + 1;
     ASocket->setProperty(RequestCountProperty, count);
     TSInstanceRequest request;
-    if (count > MaxRequests || line.size() > MaxLineBytes || !DecodeRequest(line, request)) {
+    if (count > MaxRequests || line.size() > limit || !DecodeRequest(line, request)) {
       Refuse(ASocket, TSRefusal::rfMalformed);
       return;
     }
@@ -174,6 +183,13 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
       ASocket->write(Acknowledge);
       continue;
     }
+    if (FOnAnswer) {
+      const QByteArray answer = FOnAnswer(request);
+      if (!answer.isEmpty()) {
+        ASocket->write(answer);
+        continue;
+      }
+    }
     if (!FOnRequest || !FOnRequest(request)) {
       // An unknown command is skipped; the ones after it may still be known.
       if (FOnRefused) FOnRefused(TSRefusal::rfUnknownCommand, request.Command);
@@ -181,7 +197,7 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
   }
   // A line that never ends within the limit is no request of ours.
   if (ASocket->state() == QLocalSocket::ConnectedState && !ASocket->canReadLine() &&
-      ASocket->bytesAvailable() > MaxLineBytes)
+      ASocket->bytesAvailable() > LineLimit(ASocket))
     Refuse(ASocket, TSRefusal::rfMalformed);
 }
 

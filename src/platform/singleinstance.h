@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,8 @@ class TSSingleInstance {
   static QString BringToFrontCommand() { return QStringLiteral("3024"); }
   // The limits the running instance holds a second start to.
   static constexpr int MaxLineBytes = 16384;
+  // The limit of the lines of the commands SetLongCommands names.
+  static constexpr int MaxLongLineBytes = 1 << 20;
   static constexpr int MaxRequests = 1024;
   static constexpr int ConnectionTimeoutMs = 10000;
 
@@ -52,6 +55,11 @@ class TSSingleInstance {
   void SetOnRequest(std::function<bool(const TSInstanceRequest&)> AHandler) { FOnRequest = std::move(AHandler); }
   // Called in the running instance for what it ignored, with the command when there is one.
   void SetOnRefused(std::function<void(TSRefusal, const QString&)> AHandler) { FOnRefused = std::move(AHandler); }
+  // Commands whose lines may reach MaxLongLineBytes; every other keeps MaxLineBytes.
+  void SetLongCommands(QStringList ACommands) { FLongCommands = std::move(ACommands); }
+  // Called in the running instance before SetOnRequest's handler: a non-empty answer
+  // means the request was taken, and the answer goes back on the same connection.
+  void SetOnAnswer(std::function<QByteArray(const TSInstanceRequest&)> AHandler) { FOnAnswer = std::move(AHandler); }
   bool IsListening() const;
 
   // The channel's folder and socket file.
@@ -68,11 +76,15 @@ class TSSingleInstance {
   void Accept(QLocalSocket* ASocket);
   void Serve(QLocalSocket* ASocket);
   void Refuse(QLocalSocket* ASocket, TSRefusal AWhy, const QString& ACommand = {});
+  // The line limit of the request that begins the socket's unread bytes.
+  qint64 LineLimit(QLocalSocket* ASocket) const;
 
   QString FName;
   QList<TSInstanceRequest> FHandOverRequests;
   std::function<void()> FOnBringToFront;
   std::function<bool(const TSInstanceRequest&)> FOnRequest;
   std::function<void(TSRefusal, const QString&)> FOnRefused;
+  std::function<QByteArray(const TSInstanceRequest&)> FOnAnswer;
+  QStringList FLongCommands;
   std::unique_ptr<QLocalServer> FServer;
 };

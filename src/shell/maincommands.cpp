@@ -461,6 +461,11 @@ void RunMainCommand(const TSCommandRow& ARow, bool AChecked) {
   ShowEventMessage(WindowNotInBuildEventId, {MainCommandHint(ARow)}, false);
 }
 
+QSize& ChosenPiesPageSize() {
+  static QSize size;
+  return size;
+}
+
 void SetCommandContextFiller(TSCommandContextFiller AFiller) { maincmd::ContextFiller() = std::move(AFiller); }
 
 void FillDesignerCommandContext(TSCustomFrame* AFrame, TSCommandContext& AContext) {

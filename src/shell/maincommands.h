@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QKeyCombination>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +87,8 @@ struct TSCommandContext {
   TSChartFormatOptions ChartFormat;
   TSChartLayoutOptions ChartLayout;
   bool GuideObject = false;
+  // The current chart layout's pies page (columns, rows); empty without one.
+  QSize PiesPageSize;
 
   // ---- program-wide
   TSDataEngineKinds TracedKinds;
@@ -147,6 +150,10 @@ void SetMainCommandHandler(const QString& AName, TSMainCommandHandler AHandler);
 const TSMainCommandHandler* MainCommandHandler(const QString& AName);
 // Runs the command's work: the handler installed under its name, else message 9950.
 void RunMainCommand(const TSCommandRow& ARow, bool AChecked);
+
+// The pies page size picked in the drop-down of mniChartPiesPaging (columns, rows), which
+// that command's handler applies.
+QSize& ChosenPiesPageSize();
 
 // The query designer fills its part of the snapshot from the current content frame.
 using TSCommandContextFiller = std::function<void(TSCustomFrame* AFrame, TSCommandContext& AContext)>;

@@ -144,6 +144,7 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
   connect(mdiArea, &QMdiArea::subWindowActivated, this, &TfrmPellam::SubWindowActivated);
   CreateMenus();
   SetPrintPreviewShell(&FPrintPreviewShell);
+  setAcceptDrops(true);
   // Documents handed over before the window existed (this start's own) wait for its idle turn.
   DDEHandler().OnQueued = [this] { RequestIdleUpdate(); };
   if (!DDEHandler().IsEmpty()) RequestIdleUpdate();
@@ -244,14 +245,21 @@ void TfrmPellam::AutoOpen() {
 void TfrmPellam::IdleUpdate() {
   TfrmApplication::IdleUpdate();
   TDDEHandler& dde = DDEHandler();
-  if (Closing() || TaskRunning() || FShellExecuteOpening || dde.IsEmpty()) return;
+  if (Closing() || FShellExecuteOpening || (dde.IsEmpty() && FXMLOpenQueue.isEmpty())) return;
   const bool datawarehouseOpening = std::any_of(FDatawarehouses.cbegin(), FDatawarehouses.cend(), [](auto* AItem) {
     return AItem->States.Contains(TSObjectState::osOpening);
   });
-  if (datawarehouseOpening) {
-    // The login of that data warehouse holds the documents back; they are looked at again
-    // once in a while until it is done.
+  if (datawarehouseOpening || TaskRunning()) {
+    // The login of that data warehouse, or the running task, holds the documents back;
+    // they are looked at again once in a while until it is done.
     QTimer::singleShot(250, this, [this] { RequestIdleUpdate(); });
+    return;
+  }
+  if (!FXMLOpenQueue.isEmpty()) {
+    // One handed-over request per idle turn; the next one waits for the next turn.
+    const QString request = FXMLOpenQueue.takeFirst();
+    if (!FXMLOpenQueue.isEmpty() || !dde.IsEmpty()) RequestIdleUpdate();
+    OpenXMLRequest(request);
     return;
   }
   FShellExecuteOpening = true;

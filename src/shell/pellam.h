@@ -20,11 +20,13 @@
 class QAction;
 class QIcon;
 class QMdiArea;
+class QMimeData;
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QToolBar;
 class TSChromeTabs;
+class TSTableSizeFrame;
 class TSCustomFormFile;
 class TSPlayGroundObject;
 class TSWorkAreaFile;
@@ -41,6 +43,9 @@ class TfrmPellam : public TfrmApplication {
   QMdiArea* mdiArea = nullptr;
   TSChromeTabs* ctCardsBar = nullptr;
   QMenu* pmCardTab = nullptr;
+  // The drop-down of mniChartPiesPaging and the picker of the pies page size in it.
+  QMenu* pmChartPiesPageSize = nullptr;
+  TSTableSizeFrame* frameChartPiesPageSize = nullptr;
   QProgressBar* pbProgress = nullptr;
   QMenu* mniCustomForms = nullptr;
   QMenu* mniRecentFileList = nullptr;
@@ -90,6 +95,9 @@ class TfrmPellam : public TfrmApplication {
   void ApplyCommandStates(const TSCommandContext& AContext);
   // A command chosen: the shell's own work, else the work a library installed for it.
   void ExecuteCommand(const TSCommandRow& ARow, bool AChecked);
+  // The pies page-size drop-down opens on the current size; a pick applies its size.
+  void PiesPageSizePopup();
+  void PiesPageSizeCloseUp();
   // The preview of the current document's report of the kind; on Ok its view is changed.
   int PreviewCurrentPrintout(TSReportKind AKind);
   // The base idle work, then the documents handed over by other starts, in one batch,
@@ -144,6 +152,15 @@ class TfrmPellam : public TfrmApplication {
   // one), placed and shown; the document has no file and stays out of the recent files.
   TfrmCustom* CreateCustomFormFromXML(const QString& AXML, bool AUseBounds, const QRect& ABounds,
                                       Qt::WindowState AState, TSPageMode APageMode);
+  // A copy-data request handed over by another program: logged first; kind 0 waits in the
+  // XML queue for an idle turn (answer 0), kind 1 opens at once (0 when it opened, -1
+  // otherwise), other kinds are only logged. A text that is not well-formed XML gets 9180
+  // and is neither queued nor opened.
+  int CopyDataRequest(int AKind, const QString& AText);
+  const QStringList& XMLOpenQueue() const { return FXMLOpenQueue; }
+  // Files dropped on the window: the local ones of document kinds open in drop order;
+  // false when there is none (the drop is not taken).
+  bool DropFiles(const QMimeData* AData);
   // Opens an XML request cascaded for design; when nothing opens the main window comes to
   // the front, where the messages were shown.
   bool OpenXMLRequest(const QString& AXML);
@@ -187,6 +204,9 @@ class TfrmPellam : public TfrmApplication {
   void FormClose() override;
   bool eventFilter(QObject* AObject, QEvent* AEvent) override;
   bool event(QEvent* AEvent) override;
+  // Dropped local files of document kinds open in drop order.
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
 
  private:
   void CreateMenus();
@@ -214,6 +234,8 @@ class TfrmPellam : public TfrmApplication {
   QHash<QString, std::function<void(const TSCommandRow&, bool)>> FOwnCommands;
   QHash<QString, TSCommandState> FCommandStates;
   QList<QToolBar*> FToolBars;
+  // The deferred copy-data requests, oldest first.
+  QStringList FXMLOpenQueue;
   // What the print preview asks of this window, installed while it lives.
   TSApplicationPrintPreviewShell FPrintPreviewShell;
 };

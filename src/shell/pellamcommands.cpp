@@ -2,10 +2,13 @@
 // the commands the shell carries out itself.
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "formats/customformfile.h"
 #include "formats/userprefs.h"
@@ -15,6 +18,8 @@
 #include "gui/frame.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
+#include "gui/barmanager.h"
+#include "gui/tablesizeframe.h"
 #include "query/queryfile.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
@@ -27,6 +32,7 @@
 #include "shell/packageproperties.h"
 #include "shell/pellam.h"
 #include "shell/printcommands.h"
+#include "shell/requestlog.h"
 #include "shell/toolbarscustomizer.h"
 
 namespace {
@@ -108,6 +114,18 @@ void TfrmPellam::CreateMenus() {
   mniWindowTileHorizontal = Command(QStringLiteral("mniWindowTileHorizontal"));
   mniWindowTileVertical = Command(QStringLiteral("mniWindowTileVertical"));
   mniWindowCascade = Command(QStringLiteral("mniWindowCascade"));
+
+  pmChartPiesPageSize = new QMenu(this);
+  pmChartPiesPageSize->setObjectName(QStringLiteral("pmChartPiesPageSize"));
+  frameChartPiesPageSize = new TSTableSizeFrame;
+  frameChartPiesPageSize->setObjectName(QStringLiteral("frameChartPiesPageSize"));
+  frameChartPiesPageSize->SetSize(5, 4);
+  auto* piesPageSize = new TSBarControlContainerItem(pmChartPiesPageSize);
+  piesPageSize->SetControl(frameChartPiesPageSize);
+  pmChartPiesPageSize->addAction(piesPageSize);
+  Command(QStringLiteral("mniChartPiesPaging"))->setMenu(pmChartPiesPageSize);
+  connect(pmChartPiesPageSize, &QMenu::aboutToShow, this, &TfrmPellam::PiesPageSizePopup);
+  connect(pmChartPiesPageSize, &QMenu::aboutToHide, this, &TfrmPellam::PiesPageSizeCloseUp);
 
   pmCardTab = new QMenu(this);
   pmCardTab->setObjectName(QStringLiteral("pmCardTab"));
@@ -203,6 +221,8 @@ void TfrmPellam::InstallOwnCommands() {
   own("mniPlaySounds", [this](auto&, bool AChecked) {
     UserPrefs().GUIPrefs.Options.Set(TSGUIPrefsOption::gpoPlaySounds, AChecked);
   });
+  // A click on the command itself opens its drop-down; only a pick applies a size.
+  own("mniChartPiesPaging", [this](auto&, bool) { pmChartPiesPageSize->popup(QCursor::pos()); });
   own("mniShowGuide", [](auto&, bool) { OpenGuideForm(); });
   own("mniAbout", [](auto&, bool) { OpenAboutForm(); });
 }
@@ -215,6 +235,25 @@ void TfrmPellam::ExecuteCommand(const TSCommandRow& ARow, bool AChecked) {
     RunMainCommand(ARow, AChecked);
   // A command may change what the others can do.
   NotifyUpdateBar(false);
+}
+
+void TfrmPellam::PiesPageSizePopup() {
+  frameChartPiesPageSize->Init();
+  const QSize size = CommandContext().PiesPageSize;
+  if (size.width() < 1 || size.height() < 1) return;
+  frameChartPiesPageSize->grTableSize->Col = std::min(size.width(), frameChartPiesPageSize->ColCount()) - 1;
+  frameChartPiesPageSize->grTableSize->Row = std::min(size.height(), frameChartPiesPageSize->RowCount()) - 1;
+  frameChartPiesPageSize->grTableSizeSelectCell();
+}
+
+void TfrmPellam::PiesPageSizeCloseUp() {
+  if (!frameChartPiesPageSize->Clicked() || frameChartPiesPageSize->Cancelled()) return;
+  ChosenPiesPageSize() =
+      QSize(frameChartPiesPageSize->SelectedCol() + 1, frameChartPiesPageSize->SelectedRow() + 1);
+  if (const TSCommandRow* row = FindMainCommand(QStringLiteral("mniChartPiesPaging"))) {
+    RunMainCommand(*row, false);
+    NotifyUpdateBar(false);
+  }
 }
 
 bool TfrmPellam::event(QEvent* AEvent) {
@@ -272,6 +311,7 @@ TSCommandContext TfrmPellam::CommandContext() const {
   c.TracedKinds = TracedDataEngineKinds();
   c.SmartDrillDown = UserPrefs().SheetPrefs.Options.Contains(TSSheetPrefsOption::spoSmartDrillDown);
   c.PlaySounds = UserPrefs().GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoPlaySounds);
+  c.RequestLogHasEntries = !RequestLog().IsEmpty();
   FillDesignerCommandContext(frame, c);
   return c;
 }

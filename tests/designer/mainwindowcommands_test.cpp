@@ -29,6 +29,7 @@ class MainWindowOnAQuery : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(F.Ready()) << F.Designer.Failure.toStdString();
     Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+    ASSERT_TRUE(Main->Init());
     Main->ShowCustomForm(F.Window, false, {}, Qt::WindowNoState);
     Main->show();
     Main->mdiArea->setActiveSubWindow(F.Window);
@@ -120,7 +121,9 @@ TEST_F(MainWindowOnAQuery, TheViewPageEnablesTheSheetCommandsByEditMode) {
               {"mniViewPage", false, true, true},
               {"mniBrowseMode", false, true, true},
               {"mniEditMode", true, false, true},
-              {"mniRefreshViewFrame", true, false, true},
+              // The main window here works with no data warehouse of its own: nothing to
+              // refresh from.
+              {"mniRefreshViewFrame", false, false, true},
               {"mniRequest", false, false, true},
               {"mniResponse", true, false, true},
               {"mniSheetNew", true, false, true},

@@ -221,8 +221,11 @@ int FuzzInstanceRequest(const uint8_t* AData, size_t ASize) {
   // The lines as the running instance cuts them: at most the longest request, each.
   for (qsizetype start = 0; start < bytes.size();) {
     const qsizetype end = bytes.indexOf('\n', start);
-    const qsizetype length = std::min<qsizetype>(end < 0 ? bytes.size() - start : end + 1 - start,
-                                                 TSSingleInstance::MaxLineBytes + 1);
+    // The hand-over of copy-data requests has the long lines.
+    const bool longLine = bytes.mid(start, 10) == "copydata0 " || bytes.mid(start, 10) == "copydata1 ";
+    const qsizetype length =
+        std::min<qsizetype>(end < 0 ? bytes.size() - start : end + 1 - start,
+                            (longLine ? TSSingleInstance::MaxLongLineBytes : TSSingleInstance::MaxLineBytes) + 1);
     const QByteArray line = bytes.mid(start, length);
     start += length;
     TSInstanceRequest request;

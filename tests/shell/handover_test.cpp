@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QMimeData>
+#include <QUrl>
 #include <QProcess>
 #include <QTest>
 
@@ -15,6 +17,8 @@
 #include "platform/singleinstance.h"
 #include "shell/ddehandler.h"
 #include "shell/recentfilelist.h"
+#include "shell/requestlog.h"
+#include "query/task.h"
 #include "shellfixture.h"
 
 namespace {
@@ -139,6 +143,143 @@ TEST_F(HandOver, NothingOpensWhileADatawarehouseIsBeingOpened) {
   EXPECT_FALSE(DDEHandler().IsEmpty());
   warehouse->States.Exclude(TSObjectState::osOpening);
   QTRY_COMPARE(RecentPaths(), QStringList({area}));
+}
+
+// XML open requests handed over as copy-data: one whose root is no query request, and one
+// that is not XML at all.
+const QString NotAQueryRequest = QStringLiteral(R"(<?xml version="1.0"?><request name="altro" password="segreta"/>)");
+const QString NotXML = QStringLiteral("<request name=\"tolvar.query\" password=\"segreta\">");
+
+TEST(RequestLog, EntriesAreNewestFirstMaskedAndKeptToTheLastHundred) {
+  TSRequestLog log;
+  const QDateTime when(QDate(2011, 12, 31), QTime(10, 20, 30));
+  EXPECT_TRUE(log.Add(R"(<r name="tolvar.query"><u code="Admin" Password="x1"/><p password="x2">t</p></r>)", when));
+  EXPECT_FALSE(log.Add(NotXML, when));
+  ASSERT_EQ(log.Entries().size(), 2);
+  // The malformed text is recorded without the text.
+  EXPECT_TRUE(log.Entries()[0].endsWith(QStringLiteral("10:20:30\r\n")));
+  const QString first = log.Entries()[1];
+  EXPECT_TRUE(first.contains(QStringLiteral("10:20:30\r\n")));
+  EXPECT_FALSE(first.contains(QStringLiteral("x1")));
+  EXPECT_FALSE(first.contains(QStringLiteral("x2")));
+  EXPECT_EQ(first.count(QStringLiteral("********")), 2);
+  EXPECT_TRUE(first.contains(QStringLiteral("\n    <u code=\"Admin\""))) << first.toStdString();
+  for (int i = 0; i < 150; ++i) log.Add(QStringLiteral("<n i=\"%1\"/>").arg(i), when);
+  ASSERT_EQ(log.Entries().size(), TSRequestLog::MaxEntries);
+  EXPECT_TRUE(log.Entries().first().contains(QStringLiteral("i=\"149\"")));
+  EXPECT_TRUE(log.Entries().last().contains(QStringLiteral("i=\"50\"")));
+}
+
+TEST_F(HandOver, CopyDataRequestsAreLoggedQueuedOrOpenedAtOnce) {
+  RequestLog().Clear();
+  // Deferred: queued, answered 0, opened one per idle turn in arrival order.
+  EXPECT_EQ(Form->CopyDataRequest(0, NotAQueryRequest), 0);
+  EXPECT_EQ(Form->CopyDataRequest(0, NotAQueryRequest + QStringLiteral("<!-- 2 -->")), 0);
+  EXPECT_EQ(Form->XMLOpenQueue().size(), 2);
+  EXPECT_TRUE(DialogTexts().isEmpty());
+  Form->IdleUpdate();
+  EXPECT_EQ(Form->XMLOpenQueue().size(), 1);
+  EXPECT_EQ(Form->XMLOpenQueue()[0], NotAQueryRequest + QStringLiteral("<!-- 2 -->"));
+  Form->IdleUpdate();
+  EXPECT_TRUE(Form->XMLOpenQueue().isEmpty());
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(9180), GetEventMessage(9180)}));
+  // Immediate: the failure answers -1.
+  Ui.Dialogs.clear();
+  EXPECT_EQ(Form->CopyDataRequest(1, NotAQueryRequest), -1);
+  EXPECT_EQ(DialogTexts(), QStringList{GetEventMessage(9180)});
+  // Not XML: 9180 for either kind, nothing queued; -1 for the immediate one.
+  Ui.Dialogs.clear();
+  EXPECT_EQ(Form->CopyDataRequest(0, NotXML), 0);
+  EXPECT_EQ(Form->CopyDataRequest(1, NotXML), -1);
+  EXPECT_TRUE(Form->XMLOpenQueue().isEmpty());
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(9180), GetEventMessage(9180)}));
+  // Every request is logged, and the log shows its command in the Tools menu.
+  EXPECT_EQ(RequestLog().Entries().size(), 5);
+  for (const QString& entry : RequestLog().Entries()) EXPECT_FALSE(entry.contains(QStringLiteral("segreta")));
+  Form->UpdateBar();
+  EXPECT_TRUE(Form->CommandStates().value(QStringLiteral("mniTLDriverLog")).ShownInMenus);
+  RequestLog().Clear();
+}
+
+TEST_F(HandOver, QueuedRequestsWaitWhileADatawarehouseOpensOrATaskRuns) {
+  RequestLog().Clear();
+  TSDatawarehouse* warehouse = Form->TestRepository().AddDatawarehouse();
+  Form->UpdateDatawarehouses();
+  warehouse->States.Include(TSObjectState::osOpening);
+  Form->CopyDataRequest(0, NotAQueryRequest);
+  Form->IdleUpdate();
+  EXPECT_EQ(Form->XMLOpenQueue().size(), 1);
+  warehouse->States.Exclude(TSObjectState::osOpening);
+  QTRY_VERIFY(Form->XMLOpenQueue().isEmpty());
+  // A running task holds them back too, and they open once it ends.
+  struct TSIdleSink : TSTaskSink {
+    void BeginProgress(int, int, int, int) override {}
+    void ShowProgress(int) override {}
+    int ProgressPosition() const override { return 0; }
+    void UpdateProgressMax(int, int) override {}
+    void EndProgress() override {}
+    bool TakeAbortRequest() override { return false; }
+  } sink;
+  SetTaskSink(&sink);
+  Form->CopyDataRequest(0, NotAQueryRequest);
+  QTest::qWait(300);
+  EXPECT_EQ(Form->XMLOpenQueue().size(), 1);
+  SetTaskSink(nullptr);
+  QTRY_VERIFY(Form->XMLOpenQueue().isEmpty());
+  RequestLog().Clear();
+}
+
+TEST_F(HandOver, DroppedFilesOpenOnlyDocumentKinds) {
+  const QString area = WorkArea("trascinata");
+  const QString text = Dir.filePath("note.txt");
+  QFile(text).open(QIODevice::WriteOnly);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(area), QUrl(QStringLiteral("https://example.org/a.swrk"))});
+  EXPECT_TRUE(Form->DropFiles(&data));
+  EXPECT_EQ(RecentPaths(), QStringList({area}));
+  EXPECT_TRUE(DialogTexts().isEmpty());
+  // Nothing of a document kind: the drop is not taken.
+  QMimeData other;
+  other.setUrls({QUrl::fromLocalFile(text)});
+  EXPECT_FALSE(Form->DropFiles(&other));
+  EXPECT_EQ(RecentPaths(), QStringList({area}));
+}
+
+// A client of another program on the channel's socket, as the README tells outside senders
+// to write one: each request a line, the immediate one answered on the same connection.
+TEST(HandOverChannel, AnOutsideClientGetsTheAnswersOfItsRequests) {
+  const QString channel = QStringLiteral("Tolvar.Velkor.Test.%1").arg(QCoreApplication::applicationPid());
+  TSGuiProductHost host(channel);
+  QList<QPair<int, QString>> seen;
+  host.OnCopyData = [&](int AKind, const QString& AText) {
+    seen.append({AKind, AText});
+    return AKind == 1 ? -1 : 0;
+  };
+  ASSERT_FALSE(host.HandOverToRunningInstance());
+  const QString socket = TSSingleInstance(channel).SocketPath();
+  // A request longer than the other commands' lines.
+  const QString big = QStringLiteral("<request name=\"tolvar.query\">") + QString(40000, u'x') + QStringLiteral("</request>");
+  QProcess client;
+  client.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import socket, sys, urllib.parse
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(sys.argv[1])
+f = s.makefile('rwb')
+for kind, text in (('0', sys.argv[2]), ('1', '<altro/>')):
+    f.write(b'copydata' + kind.encode() + b' ' + urllib.parse.quote(text, safe='').encode() + b'\n')
+    f.flush()
+    print(f.readline().decode().strip())
+)"), socket, big});
+  ASSERT_TRUE(client.waitForStarted());
+  QElapsedTimer waited;
+  waited.start();
+  while (client.state() != QProcess::NotRunning && waited.elapsed() < 10000) QTest::qWait(20);
+  EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+            QStringList({QStringLiteral("0"), QStringLiteral("-1")}))
+      << client.readAllStandardError().toStdString();
+  ASSERT_EQ(seen.size(), 2);
+  EXPECT_EQ(seen[0], qMakePair(0, big));
+  EXPECT_EQ(seen[1], qMakePair(1, QStringLiteral("<altro/>")));
 }
 
 // A data warehouse that opens without files behind it.

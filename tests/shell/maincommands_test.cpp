@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/userprefs.h"
+#include "gui/tablesizeframe.h"
 #include "foundation/messages.h"
 #include "shell/maincommands.h"
 #include "shellfixture.h"
@@ -309,6 +310,37 @@ TEST_F(MainWindowCommands, TheSoundsCommandSetsThePreference) {
   EXPECT_TRUE(sounds->isChecked());
   Choose("mniPlaySounds");
   EXPECT_FALSE(Form->UserPrefs().GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoPlaySounds));
+}
+
+
+TEST_F(MainWindowCommands, ThePiesPickerOpensOnTheCurrentSizeAndAppliesAPick) {
+  QSize applied;
+  int runs = 0;
+  SetMainCommandHandler(QStringLiteral("mniChartPiesPaging"), [&](const TSCommandRow&, bool) {
+    applied = ChosenPiesPageSize();
+    ++runs;
+  });
+  SetCommandContextFiller([](TSCustomFrame*, TSCommandContext& AContext) { AContext.PiesPageSize = QSize(2, 3); });
+  TSTableSizeFrame& picker = *Form->frameChartPiesPageSize;
+  EXPECT_EQ(Form->Command(QStringLiteral("mniChartPiesPaging"))->menu(), Form->pmChartPiesPageSize);
+  EXPECT_EQ(picker.ColCount(), 5);
+  EXPECT_EQ(picker.RowCount(), 4);
+  Form->PiesPageSizePopup();
+  EXPECT_EQ(picker.SelectedCol(), 1);
+  EXPECT_EQ(picker.SelectedRow(), 2);
+  // Closed without a pick: nothing happens.
+  Form->PiesPageSizeCloseUp();
+  EXPECT_EQ(runs, 0);
+  // The cell in column 3, row 2.
+  picker.grTableSize->Col = 2;
+  picker.grTableSize->Row = 1;
+  picker.grTableSizeSelectCell();
+  picker.grTableSizeClick();
+  Form->PiesPageSizeCloseUp();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(applied, QSize(3, 2));
+  SetCommandContextFiller(nullptr);
+  SetMainCommandHandler(QStringLiteral("mniChartPiesPaging"), nullptr);
 }
 
 }  // namespace

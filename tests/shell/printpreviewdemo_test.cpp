@@ -31,6 +31,8 @@
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
+#include "shell/customform.h"
+#include "shell/printcommands.h"
 #include "shell/printpreview.h"
 #include "shell/printpreviewview.h"
 #include "support/demohome.h"
@@ -182,6 +184,38 @@ TEST_F(PrintPreviewDemo, PageAtFullSizeIsThePdfPage) {
   const TSImageDifference other = CompareImages(shown[1], printed);
   EXPECT_GT(other.Max, same.Max);
   EXPECT_GT(other.Mean, same.Mean);
+}
+
+
+TEST_F(PrintPreviewDemo, WithoutAPrinterThePrintCommandSavesAPdfThatQpdfAccepts) {
+  if (QStandardPaths::findExecutable(u"qpdf"_s).isEmpty()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "qpdf is missing";
+    GTEST_SKIP() << "qpdf is not installed";
+  }
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
+  // The sheet shown is the document's current one, whose report the command prints.
+  TSResponse& response = *File->GetQuery()->Response;
+  response.CurrentResponseSheet = static_cast<TSResponseSheet*>(response.ResponseSheets[0]);
+  ASSERT_EQ(File->GetCurrentReport(TSReportKind::rkResponseSheet), report);
+  QString proposed;
+  SetSaveDialogHandler([&](QString& AName, const QString&, const QString&, const QString&) {
+    proposed = AName;
+    AName = Folder.filePath(u"stampa.pdf"_s);
+    return true;
+  });
+  SetReportPDFExporter([](TSCustomFormFile& AFile, TSReport& AReport, const QString& AFolder, const QString& AName) {
+    TSExportPrefs prefs;
+    return ExportReportToPDF(AFile, AReport, AFolder, AName, prefs);
+  });
+  PrintPrintoutWithDialog(*File, TSReportKind::rkResponseSheet);
+  SetReportPDFExporter(nullptr);
+  SetSaveDialogHandler(nullptr);
+  EXPECT_EQ(proposed, report->Title());
+  QProcess check;
+  check.start(u"qpdf"_s, {u"--check"_s, Folder.filePath(u"stampa.pdf"_s)});
+  ASSERT_TRUE(check.waitForFinished(60000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 }
 
 }  // namespace
