@@ -15,6 +15,7 @@
 #include "query/responsesheet.h"
 #include "formats/formats.h"
 #include "repository/repository.h"
+#include "shell/exportlaunchers.h"
 #include "shell/guide.h"
 #include "shell/maincommands.h"
 #include "shell/pellam.h"
@@ -184,6 +185,36 @@ TEST_F(MainWindowOnAQuery, CommandsReachTheQuerysFrames) {
   Choose("mniMarkMode");
   EXPECT_TRUE(sheet->SheetModes.Contains(TSSheetMode::smMark));
   EXPECT_TRUE(State("mniMarkMode").Checked);
+}
+
+// Export and send open their dialogs on the sheet shown, within the query's document.
+TEST_F(MainWindowOnAQuery, ExportAndSendOpenOnTheSheetShown) {
+  ToViewPage();
+  struct TSSeen {
+    TSCustomFormFile* File = nullptr;
+    TSSheet* Sheet = nullptr;
+    int Calls = 0;
+  } exported, sent;
+  SetExportPropertiesLauncher([&](TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart*) {
+    exported = {AFile, &ASheet, exported.Calls + 1};
+    return 2;
+  });
+  SetSendToSpreadsheetLauncher([&](TSCustomFormFile* AFile, TSSheet& ASheet) {
+    sent = {AFile, &ASheet, sent.Calls + 1};
+    return 2;
+  });
+  Main->UpdateBar();
+  Choose("mniExport");
+  Choose("mniToExcel");
+  SetExportPropertiesLauncher(nullptr);
+  SetSendToSpreadsheetLauncher(nullptr);
+  TSResponseSheet* sheet = CurrentResponseSheet();
+  ASSERT_NE(sheet, nullptr);
+  for (const TSSeen& seen : {exported, sent}) {
+    EXPECT_EQ(seen.Calls, 1);
+    EXPECT_EQ(seen.Sheet, sheet);
+    EXPECT_NE(seen.File, nullptr);
+  }
 }
 
 }  // namespace
