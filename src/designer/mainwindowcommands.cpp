@@ -27,6 +27,7 @@
 #include "query/responsesheet.h"
 #include "repository/kernelobject.h"
 #include "shell/application.h"
+#include "shell/customdocument.h"
 #include "shell/exportlaunchers.h"
 #include "shell/guide.h"
 #include "shell/maincommands.h"
@@ -283,7 +284,7 @@ void InstallMainWindowCommands() {
   Install("mniSheetLook", sheet([](TSResponseSheetFrame& F, Row, bool) { F.OpenSheetLookForm(); }));
   Install("mniSheetFormat", sheet([](TSResponseSheetFrame& F, Row, bool) { F.OpenSheetFormatForm(); }));
   // Export and send work on the sheet shown, with the chart beside it when there is one.
-  const auto document = [](TSResponseSheetFrame& F) { return dynamic_cast<TSCustomFormFile*>(F.CustomFormFile()); };
+  const auto document = [](TSResponseSheetFrame& F) { return FormFileOf(F.CustomFormFile()); };
   Install("mniExport", sheet([document](TSResponseSheetFrame& F, Row, bool) {
     if (TSResponseSheet* sheet = F.ResponseSheet()) OpenExportPropertiesForm(document(F), *sheet, F.TeeChartControl());
   }));

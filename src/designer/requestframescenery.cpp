@@ -28,6 +28,7 @@
 #include "repository/datarange.h"
 #include "repository/kernelobject.h"
 #include "repository/period.h"
+#include "shell/customdocument.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void TSRequestFrame::InitPeriodSlide() {
 }
 
 TSCustomFormFile* TSRequestFrame::GetCustomFormFile() const {
-  return CustomFrame() ? dynamic_cast<TSCustomFormFile*>(CustomFrame()->CustomFormFile) : nullptr;
+  return CustomFrame() ? FormFileOf(CustomFrame()->CustomFormFile) : nullptr;
 }
 
 std::vector<TSProtectedObject*> TSRequestFrame::ProtectedObjects() const {

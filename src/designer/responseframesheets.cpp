@@ -153,8 +153,7 @@ std::vector<TSProtectedObject*> TSResponseFrame::ProtectedObjects() const {
 namespace {
 
 TSPackageFile* ResponseFramePackageFile(const TSCustomFrame* AFrame) {
-  const auto* document = AFrame ? dynamic_cast<const TSCustomFormDocument*>(AFrame->CustomFormFile) : nullptr;
-  return document ? dynamic_cast<TSPackageFile*>(document->FormFile()) : nullptr;
+  return AFrame ? dynamic_cast<TSPackageFile*>(FormFileOf(AFrame->CustomFormFile)) : nullptr;
 }
 
 }  // namespace

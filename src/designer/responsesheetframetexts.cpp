@@ -24,6 +24,7 @@
 #include "query/section.h"
 #include "query/series.h"
 #include "query/slice.h"
+#include "shell/customdocument.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ void TSResponseSheetFrame::EditGridCell(TSGridCell* AGridCell) {
 void TSResponseSheetFrame::EditTabCaption() {
   TSResponseSheet* sheet = ResponseSheet();
   if (!sheet) return;
-  if (auto* file = dynamic_cast<TSCustomFormFile*>(CustomFormFile())) {
+  if (auto* file = FormFileOf(CustomFormFile())) {
     if (!file->CheckProtection(sheet, sheet->ProtectionKinds, TSProtectionKind::prkResponseSheetName, true)) return;
   } else if (sheet->IsProtected(TSProtectionKind::prkResponseSheetName)) {
     return;

@@ -26,6 +26,7 @@
 #include "repository/entity.h"
 #include "repository/filter.h"
 #include "repository/value.h"
+#include "shell/customdocument.h"
 #include "shell/formlaunchers.h"
 
 namespace {
@@ -170,7 +171,7 @@ void TfrmTopMode::pbFilterClick() {
   if (!filter || !frame) return;
   const TSResponseSheet* sheet = frame->ResponseSheet();
   TSRequest* request = sheet && sheet->Response ? sheet->Response->GetRequest() : nullptr;
-  OpenFilterForm(dynamic_cast<TSCustomFormFile*>(frame->CustomFormFile()), request, *filter);
+  OpenFilterForm(FormFileOf(frame->CustomFormFile()), request, *filter);
 }
 
 void TfrmTopMode::InternalApply() {

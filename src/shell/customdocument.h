@@ -44,3 +44,10 @@ class TSCustomFormDocument : public TSFrameDocument {
   // Only a document file that grants peProtect can be locked.
   bool CanProtect() const override;
 };
+
+// The query or package file behind a window's document, or nullptr for a document of
+// another kind (a note, a custom form).
+inline TSCustomFormFile* FormFileOf(const TSFrameDocument* ADocument) {
+  const auto* document = dynamic_cast<const TSCustomFormDocument*>(ADocument);
+  return document ? document->FormFile() : nullptr;
+}
