@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -34,9 +35,12 @@ TSBenchDemoSheet& ExportDemo() {
   static int argc = 1;
   static char name[] = "bench_export";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication application(argc, argv);
-  static TSBenchDemoSheet demo;
-  return demo;
+  // The export measures the columns' texts, which takes the fonts of a GUI application.
+  // Both live to the end of the process: torn down at exit, the sheet would outlive fonts.
+  static auto* application = new QGuiApplication(argc, argv);
+  static auto* demo = new TSBenchDemoSheet;
+  Q_UNUSED(application);
+  return *demo;
 }
 
 // The values of the exported rows, as the CSV holds them: numbers and texts.
