@@ -33,6 +33,7 @@
 #include "query/sheetstyleprovider.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
+#include "repository/datamart.h"
 #include "repository/localization.h"
 #include "repository/measure.h"
 
@@ -208,6 +209,27 @@ TEST_F(AlarmOptionFormTest, InputsStoreTheirThresholdOrAreRefused) {
   ASSERT_GE(shown.size(), 4);
   EXPECT_EQ(shown.mid(0, 3), QStringList({u"25"_s, u"Minore o uguale a"_s, u"Maggiore di"_s}));
   EXPECT_TRUE(shown.contains(PercentageUnit()->GetDescription()));
+  DropOption();
+}
+
+// A custom unit is the only entry of the unit list, and the one selected.
+TEST_F(AlarmOptionFormTest, ACustomUnitIsTheOnlyEntry) {
+  TSDatamart& datamart = *F.Sheet().GetDatamart();
+  ASSERT_NE(datamart.CustomMeasurement, nullptr);
+  auto* custom = new TSUnitOfMeasurement(datamart.CustomMeasurement.get());
+  custom->SetDescription(u"Su misura"_s);
+  ASSERT_TRUE(custom->IsCustom());
+  DropOption();
+  Quantity->AcquireAlarmOption()->UnitOfMeasurement = custom;
+  QStringList listed;
+  QString selected;
+  Scripts.On<TfrmAlarmOption>([&](TfrmAlarmOption& AForm) {
+    for (int i = 0; i < AForm.cmbUnitOfMeasurements->count(); ++i) listed << AForm.cmbUnitOfMeasurements->itemText(i);
+    selected = AForm.cmbUnitOfMeasurements->currentText();
+  });
+  F.Frame->OpenAlarmOptionForm(Quantity, 0);
+  EXPECT_EQ(listed, QStringList({u"Su misura"_s}));
+  EXPECT_EQ(selected, u"Su misura"_s);
   DropOption();
 }
 
