@@ -3,10 +3,10 @@
 // for the demo's login, which is answered with what it proposes ("Admin" and the demo
 // password), and shows its main window where a first start puts it. The screen is captured
 // at each of the three steps, then with the connection list and each tab of the preferences
-// open over the main window.
+// open over the main window, and with the SQL trace window over a query of several unions.
 // Run: mainwindowshot [--screenshot FILE.png]   (tools/mainwindow-screenshot runs it under Xvfb)
-// With FILE.png it writes FILE-splash.png, FILE-login.png, FILE.png, FILE-connections.png
-// and FILE-preferences-1.png to FILE-preferences-7.png.
+// With FILE.png it writes FILE-splash.png, FILE-login.png, FILE.png, FILE-connections.png,
+// FILE-preferences-1.png to FILE-preferences-7.png, FILE-trace-trees.png and FILE-trace.png.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -21,15 +21,26 @@
 
 #include <cstdio>
 
+#include "data/dataengine.h"
 #include "data/enginechoice.h"
+#include "designer/sqltrace.h"
 #include "dialogs/preferencesform.h"
+#include "foundation/datetime.h"
 #include "foundation/product.h"
 #include "gui/dialogform.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
 #include "query/kernelobjectmodel.h"
+#include "query/query.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/scenery.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/library.h"
+#include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/theme.h"
 #include "repository/repository.h"
 #include "repository/user.h"
 #include "shell/connectionforms.h"
@@ -81,6 +92,59 @@ void CaptureSettingsWindows(TfrmPellam& AForm, const QString& AFile) {
     CaptureScreen(StepFile(AFile, step.constData()));
   }
   preferences.pbCancel->click();
+}
+
+// The trace window as the data engine opens it before the query runs: first the table
+// trees of the unions, then their SQL; the query is cancelled at the SQL, so nothing runs.
+class TfrmShotTrace : public TfrmTrace {
+ public:
+  QString File;
+
+ protected:
+  int RunModalLoop() override {
+    resize(1000, 640);
+    show();
+    CaptureScreen(StepFile(File, ShowTrees() ? "trace-trees" : "trace"));
+    if (!ShowTrees()) return TSModalResult::mrCancel;
+    pbOkClick();
+    return result();
+  }
+};
+
+// Sales and budget by region, 2011 against 2010: each fact and each scenery its own union.
+void CaptureTraceWindow(TSDatamart* ADatamart, const QString& AFile) {
+  auto* tpl = ADatamart ? static_cast<TSTemplate*>(ADatamart->Presentation->Templates.FindByCode(
+                              QStringLiteral("VENDITE_REGIONE")))
+                        : nullptr;
+  if (!tpl) return;
+  TSQuery query(ADatamart->PlayGroundGrant);
+  query.KernelObject = tpl;
+  if (!query.Open()) return;
+  TSRequest& r = *query.Request;
+  TSLibrary& library = *ADatamart->Library;
+  r.LevelEntities.Add(library.Dimensions.FindByCode(QStringLiteral("REGIONE")));
+  for (const char* code : {"IMPORTO", "IMPORTO_BUDGET"})
+    r.QuantityEntities.Add(library.Measures.FindByCode(QString::fromLatin1(code)));
+  const auto period = [&library](const char* ACode) {
+    return static_cast<TSPeriod*>(library.Periods.FindByCode(QString::fromLatin1(ACode)));
+  };
+  r.SetScalePeriod(period("GIORNO"));
+  r.IntervalPeriod = period("MESE");
+  r.IntervalCount = 1;
+  r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+  r.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmCustom, nullptr);
+  if (TSScenery* secondary = r.SecondaryScenery())
+    secondary->TimeSet->SetSelection(EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31) + 0.99999, true);
+  query.Response->CheckHasResponseSheets();
+  if (!r.Check(false)) return;
+  TfrmShotTrace trace;
+  trace.File = AFile;
+  SetDataEngineTrace(&trace);
+  TracedDataEngineKinds() = {TSDataEngineKind::dekShot};
+  query.Execute();
+  TracedDataEngineKinds() = {};
+  SetDataEngineTrace(nullptr);
+  query.Close();
 }
 
 }  // namespace
@@ -136,6 +200,7 @@ int main(int argc, char* argv[]) {
         std::printf("main window: %d,%d %dx%d%s\n", form.geometry().x(), form.geometry().y(), form.width(),
                     form.height(), form.isMaximized() ? " (maximised)" : "");
         CaptureSettingsWindows(form, file);
+        CaptureTraceWindow(form.PrimaryDatamart(), file);
         form.close();
       });
       code = app.exec();

@@ -493,7 +493,9 @@ void TSSQLWriter::Write() {
 
   e.HasSQLViews = e.HasSQLExpressions = false;
   for (const auto& u : e.Unions) {
-    if (u->Fact && !e.ChooseTableTree(*u)) throw std::runtime_error("no table tree answers the union");
+    // A union keeps the table tree it holds: the trace window lets the user choose another
+    // one between planning and writing.
+    if (u->Fact && !u->TableTree && !e.ChooseTableTree(*u)) throw std::runtime_error("no table tree answers the union");
     QString error;
     if (!u->Prepare(error)) throw std::runtime_error(error.toStdString());
   }

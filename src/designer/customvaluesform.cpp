@@ -27,6 +27,12 @@ TSSheetCustomization* CustomValuesCustomization(const TSResponseSheetFrame* AFra
   return sheet ? sheet->SheetCustomization.get() : nullptr;
 }
 
+// "Disponibile": active, valid and opened.
+bool CustomValueAvailable(const TSCustomValue& AValue) {
+  return !AValue.States.Contains(TSObjectState::osOpenFailed) && AValue.States.Contains(TSObjectState::osActive) &&
+         !AValue.States.Contains(TSObjectState::osInvalid);
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<TSClipboardFile>>& CustomValueCopyList() {
@@ -51,6 +57,11 @@ TfrmCustomValues::TfrmCustomValues(QWidget* AParent) : TfrmResponseSheetForm(APa
   vtvCustomValues->Model().SetColumns({QStringLiteral("Descrizione"), QStringLiteral("Stato")});
   vtvCustomValues->setSelectionMode(QAbstractItemView::ExtendedSelection);
   vtvCustomValues->DefaultHeaderClick(1);
+  // A field the sheet cannot show stands out in grey.
+  vtvCustomValues->OnGetTextColor = [](const TSVirtualNode* ANode, int) {
+    const auto* value = ANode->DataObject<TSCustomValue>();
+    return value && !CustomValueAvailable(*value) ? QColor(Qt::gray) : QColor();
+  };
   vtvCustomValues->OnNodeDblClick = [this](TSVirtualTree*, TSVirtualNode*, bool& AHandled) {
     AHandled = true;
     if (pbEdit->isEnabled()) pbEditClick();
@@ -84,8 +95,7 @@ void TfrmCustomValues::InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) {
 
 QString TfrmCustomValues::CustomValueStateText(const TSCustomValue& AValue) {
   if (AValue.States.Contains(TSObjectState::osOpenFailed)) return QStringLiteral("Non valido");
-  if (AValue.States.Contains(TSObjectState::osActive) && !AValue.States.Contains(TSObjectState::osInvalid))
-    return QStringLiteral("Disponibile");
+  if (CustomValueAvailable(AValue)) return QStringLiteral("Disponibile");
   return QStringLiteral("Non disponibile");
 }
 

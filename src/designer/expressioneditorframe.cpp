@@ -348,11 +348,12 @@ void TSExpressionEditorFrame::Link(TSResponseSheet* AResponseSheet, TSCustomValu
   FCurrentExpressionVariable = nullptr;
 
   LevelEntities.clear();
-  if (const TSKernel* kernel = AResponseSheet ? AResponseSheet->GetKernel() : nullptr)
-    for (const TSList* list : {&kernel->Dimensions, &kernel->Periods})
-      for (TSObject* entity : *list)
-        if (auto* levelEntity = dynamic_cast<TSLevelEntity*>(entity); levelEntity && !LevelEntities.contains(levelEntity))
-          LevelEntities.append(levelEntity);
+  if (AResponseSheet) {
+    // The same entities the field binds its references against when the sheet opens.
+    TSList kernelLevelEntities(false);
+    AResponseSheet->SheetCustomization->GetKernelLevelEntities(kernelLevelEntities);
+    for (TSObject* entity : kernelLevelEntities) LevelEntities.append(static_cast<TSLevelEntity*>(entity));
+  }
   TSBand* band = AResponseSheet ? AResponseSheet->DataBand : nullptr;
   if (band) band->UpdateSectionsExpressionTags();
 
@@ -440,6 +441,9 @@ void TSExpressionEditorFrame::FillSheetObjects() {
     }
   vtvSheetObjects->EndUpdate();
   vtvSheetObjects->AdjustColumnsWidth();
+  // Captionless columns get only their minimum width: the captions of the slices would be
+  // cut to nothing, and a double click could not reach a label.
+  vtvSheetObjects->resizeColumnToContents(0);
 }
 
 TSSheetValueVariable* TSExpressionEditorFrame::SliceVariable(const TSSlice* ASlice) const {

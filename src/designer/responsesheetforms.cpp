@@ -61,3 +61,10 @@ int TfrmAlarmOptionForm::Open(TSResponseSheetFrame* AResponseSheetFrame, TSQuant
   InternalOpenAlarmOption(AResponseSheetFrame, AQuantityColumn, ASheetStyle);
   return ShowModal();
 }
+
+int TfrmGridCellStyleForm::Open(TSResponseSheetFrame* AResponseSheetFrame, QWidget* APaintBox,
+                                TSGridCellStyle* AGridCellStyle) {
+  FResponseSheetFrame = AResponseSheetFrame;
+  InternalOpenGridCellStyle(APaintBox, AGridCellStyle);
+  return ShowModal();
+}

@@ -70,8 +70,24 @@ void RegisterResponseSheetDialog(const QString& AClassName, TSResponseSheetDialo
 // A new dialog of the class; nullptr while no maker is registered.
 std::unique_ptr<TfrmResponseSheetFrameForm> CreateResponseSheetDialog(const QString& AClassName);
 
+class QWidget;
+class TSGridCellStyle;
 class TSQuantityColumn;
 class TSSheetStyle;
+
+// The cell style dialog: opened on one cell style of the sheet, with the caller's paint box
+// (or none) to repaint after each change.
+class TfrmGridCellStyleForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, QWidget* APaintBox, TSGridCellStyle* AGridCellStyle);
+
+ protected:
+  virtual void InternalOpenGridCellStyle(QWidget* APaintBox, TSGridCellStyle* AGridCellStyle) = 0;
+};
 
 // The alarm dialog: opened on a quantity column and its style at the pivot item.
 class TfrmAlarmOptionForm : public TfrmResponseSheetForm {

@@ -16,7 +16,9 @@ class QScrollBar;
 class QWidget;
 class TSAlarmOption;
 class TSAxis;
+class TSBandObject;
 class TSCaptionObject;
+class TSGridCellStyle;
 class TSChart;
 class TSChartView;
 class TSScript;
@@ -155,6 +157,9 @@ class TSResponseSheetFrame : public TSSheetFrame {
   int OpenTopModeForm(TSLevel* ALevel);
   // An alarm option left without an active threshold is removed, also after OK.
   int OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn, int APivotIndex);
+  // The look of one cell style of the sheet. With a band object the object's sheet style
+  // dialog serves instead, which is not built yet: nothing opens and the answer is Cancel.
+  int OpenGridCellStyleForm(TSGridCellStyle* AGridCellStyle, TSBandObject* ABandObject, int APivotIndex);
   int OpenChartFormatForm();
   // The kind dialog opens on the kind of the user's preferred chart format.
   int OpenChartKindForm();

@@ -83,6 +83,18 @@ int TSResponseSheetFrame::OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn,
   return result;
 }
 
+int TSResponseSheetFrame::OpenGridCellStyleForm(TSGridCellStyle* AGridCellStyle, TSBandObject* ABandObject,
+                                                int APivotIndex) {
+  Q_UNUSED(APivotIndex);
+  if (!AGridCellStyle || ABandObject) return TSModalResult::mrCancel;
+  const TSWaitScope wait(true);
+  auto form = MakeResponseSheetDialog<TfrmGridCellStyleForm>(QStringLiteral("TfrmGridCellStyle"));
+  if (!form) return TSModalResult::mrCancel;
+  const int result = form->Open(this, nullptr, AGridCellStyle);
+  if (result == TSModalResult::mrOk) FrameChanged();
+  return result;
+}
+
 TSCustomValue* TSResponseSheetFrame::OpenCustomValueForm(TSCustomValue* ACustomValue, int ASeasonId,
                                                          TSSectionKind ASectionKind) {
   TSResponseSheet* sheet = ResponseSheet();

@@ -1,9 +1,11 @@
 // The start-up installation of the dialogs library.
 #include "dialogs/installdialogs.h"
 
+#include "dialogs/alarmoptionform.h"
 #include "dialogs/axisforms.h"
 #include "dialogs/chartformatforms.h"
 #include "dialogs/exportproperties.h"
+#include "dialogs/gridcellstyleform.h"
 #include "dialogs/legendforms.h"
 #include "dialogs/preferencesform.h"
 #include "dialogs/seriesmarkforms.h"
@@ -15,9 +17,11 @@
 // them; the dialogs that the sheet and chart commands open by class name register here, and
 // the export and send windows as the export and send commands' launchers.
 void InstallDialogs() {
+  InstallAlarmOptionForm();
   InstallAxisForms();
   InstallChartFormatForms();
   InstallExportPropertiesForm();
+  InstallGridCellStyleForm();
   InstallLegendForms();
   InstallSeriesMarkForms();
   InstallTitleWallForms();

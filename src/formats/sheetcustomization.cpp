@@ -283,7 +283,10 @@ void TSSheetCustomization::WriteValueToFile(TSTagFile& ATagFile, const TSValue* 
 }
 
 void TSSheetCustomization::GetKernelLevelEntities(TSList& AList) const {
-  if (ValueReferences) ValueReferences->GetKernelLevelEntities(AList);
+  if (ValueReferences)
+    ValueReferences->GetKernelLevelEntities(AList);
+  else if (KernelLevelEntities)
+    KernelLevelEntities(AList);
 }
 
 void TSSheetCustomization::ReadSheetValueVariableFromFile(TSTagFile& ATagFile, TSSheetValueVariable& AVariable,

@@ -171,6 +171,9 @@ class TSSheetCustomization : public TSPlayGroundObject, public TSCustomValueOwne
   // What the sheet installs in place of the datamart's references and the customization's
   // custom values (not owned); without it those serve.
   TSSheetValueReferences* ValueReferences = nullptr;
+  // Appends the kernel's level entities when no ValueReferences answers; the sheet sets
+  // it, since only the sheet knows the kernel of its query.
+  std::function<void(TSList& AList)> KernelLevelEntities;
 
   QString GetCode() const override { return {}; }
   void SetCode(const QString&) override {}

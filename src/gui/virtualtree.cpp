@@ -204,6 +204,8 @@ QVariant TSVirtualTreeModel::data(const QModelIndex& AIndex, int ARole) const {
         return FTree->Images()->Icon(node->ImageIndex);
       return {};
     case Qt::ForegroundRole:
+      if (FTree && FTree->OnGetTextColor)
+        if (const QColor color = FTree->OnGetTextColor(node, AIndex.column()); color.isValid()) return color;
       // In a tree, the columns after the first are secondary information.
       if (FTree && FTree->Mode == TSVirtualTreeMode::vtmTreeView && AIndex.column() > 0) return QColor(Qt::gray);
       return {};

@@ -137,6 +137,9 @@ class TSVirtualTree : public QTreeView {
 
   // Events of the owner.
   std::function<QString(const TSVirtualNode* ANode, int AColumn)> OnGetText;
+  // A node's own text colour (an invalid colour: the tree's); a selected row keeps the
+  // selection's text colour.
+  std::function<QColor(const TSVirtualNode* ANode, int AColumn)> OnGetTextColor;
   std::function<int(const TSVirtualNode* A, const TSVirtualNode* B, int AColumn)> OnCompareNodes;
   // 0 when the node matches the typed text (the owner's own incremental search).
   std::function<int(const TSVirtualNode* ANode, const QString& AText)> OnIncrementalSearch;

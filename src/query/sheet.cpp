@@ -14,6 +14,7 @@
 #include "query/band.h"
 #include "query/column.h"
 #include "query/display.h"
+#include "query/kernel.h"
 #include "query/kernelroutines.h"
 #include "query/level.h"
 #include "query/marksbuffer.h"
@@ -21,6 +22,7 @@
 #include "query/sector.h"
 #include "query/sheetstyleprovider.h"
 #include "repository/datamart.h"
+#include "repository/entity.h"
 #include "repository/filelocation.h"
 #include "repository/tagfilerecords.h"
 #include "repository/value.h"
@@ -49,6 +51,14 @@ TSSheet::TSSheet(TSObject* AOwner)
       SheetCustomization(std::make_unique<TSSheetCustomization>(this)),
       SheetStyleProvider(std::make_unique<TSSheetStyleProvider>(this)) {
   ScriptStack.Sheet = this;
+  // A calculated field's level references ("#dREGIONE#") are bound against the dimensions
+  // and periods of the query's kernel.
+  SheetCustomization->KernelLevelEntities = [this](TSList& AList) {
+    if (const TSKernel* kernel = GetKernel())
+      for (const TSList* list : {&kernel->Dimensions, &kernel->Periods})
+        for (TSObject* entity : *list)
+          if (dynamic_cast<TSLevelEntity*>(entity)) AList.AddUnique(entity);
+  };
 }
 
 // The grid objects go before the customization whose options they point at, and before

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
+#include "../demo/demotarget.h"
 #include "designer/customvalueform.h"
 #include "designer/expressioneditorframe.h"
 #include "designer/expressiontext.h"
@@ -38,8 +40,8 @@ namespace ulmaro::test {
 namespace {
 
 struct TSCalculatedFieldsFixture : TSResponseSheetFrameFixture {
-  explicit TSCalculatedFieldsFixture(const QString& AUser = u"Admin"_s)
-      : TSResponseSheetFrameFixture({u"REGIONE"_s}, 1000, 700, {u"IMPORTO"_s, u"COSTO"_s}, AUser) {
+  explicit TSCalculatedFieldsFixture(const QString& AUser = u"Admin"_s, const TSDemoOpener& AOpenDemo = {})
+      : TSResponseSheetFrameFixture({u"REGIONE"_s}, 1000, 700, {u"IMPORTO"_s, u"COSTO"_s}, AUser, false, AOpenDemo) {
     if (Failure.isEmpty()) ShowFrame();
   }
 
@@ -70,19 +72,38 @@ void DoubleClickSlice(TSExpressionEditorFrame& AFrame, const QString& AValueCode
       TSVirtualNode* node = root->Child(i)->Child(j);
       const TSSlice* slice = node->DataObject<TSSlice>();
       if (!slice || !slice->Value || slice->Value->GetCode() != AValueCode) continue;
-      // The tree's double-click handler, as a double click on the node's label or the
-      // space bar on it runs it.
+      // A real double click on the node's label. A scroll area's mouse events go to its
+      // viewport: sent to the tree itself they are dropped.
       tree.scrollTo(tree.Model().IndexOf(node));
-      bool handled = false;
-      tree.OnNodeDblClick(&tree, node, handled);
-      EXPECT_TRUE(handled);
+      const QPoint at = tree.NodeLabelRect(node).center();
+      const int before = AFrame.rvExpression->document()->characterCount();
+      QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, at);
+      EXPECT_EQ(AFrame.rvExpression->document()->characterCount(), before + 1) << "no item for a double click";
       return;
     }
   ADD_FAILURE() << "no node for " << AValueCode.toStdString();
 }
 
-TEST(CalculatedFields, TypedFieldsEqualTheGroupBy) {
-  TSCalculatedFieldsFixture f;
+class CalculatedFieldsDemo : public ::testing::TestWithParam<int> {
+ protected:
+  const TSEngineTarget& Target() const { return EngineTargets()[GetParam()]; }
+  // The embedded demo by default; the server's twin, its turn held for the test.
+  TSDemoOpener Opener() {
+    if (Target().Name == u"SQLite"_s) return {};
+    return [this](TSDemoSession& ASession, const QString& AUser) -> TSDatamart* {
+      TSDemoTarget& demo = WrittenDemoTarget(Target());
+      if (!demo.Claim(Turn)) return nullptr;
+      return ASession.OpenDatamart(demo.Folder.path(), {}, AUser);
+    };
+  }
+  std::optional<TSDatabaseTurn> Turn;
+};
+
+TEST_P(CalculatedFieldsDemo, TypedFieldsEqualTheGroupBy) {
+  ULMARO_REQUIRE_TARGET(Target());
+  TSCalculatedFieldsFixture f(u"Admin"_s, Opener());
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
   struct TSTyping {
     QString Description;
@@ -105,6 +126,12 @@ TEST(CalculatedFields, TypedFieldsEqualTheGroupBy) {
          DoubleClickSlice(AFrame, u"IMPORTO"_s);
          QTest::keyClicks(AFrame.rvExpression, u"/[##A.IMPORTO]"_s);
        }},
+      // A level reference binds against the query's kernel when the sheet opens.
+      {u"Regione"_s,
+       [](TSExpressionEditorFrame& AFrame) {
+         DoubleClickSlice(AFrame, u"IMPORTO"_s);
+         QTest::keyClicks(AFrame.rvExpression, u"*0+[#dREGIONE#A.IMPORTO]"_s);
+       }},
   };
   std::vector<TSCustomValue*> fields;
   for (const TSTyping& typing : typings) {
@@ -117,12 +144,18 @@ TEST(CalculatedFields, TypedFieldsEqualTheGroupBy) {
     ShowExpressionPage(form);
     typing.Enter(*form.frameExpressionEditor);
     form.pbOkClick();
-    ASSERT_TRUE(f.Ui.Dialogs.isEmpty()) << f.Ui.DialogTexts().join(u'\n').toStdString();
+    ASSERT_TRUE(f.Ui.Dialogs.isEmpty()) << typing.Description.toStdString() << ": "
+                                        << form.frameExpressionEditor->GetExpressionText().toStdString() << ": "
+                                        << f.Ui.DialogTexts().join(u'\n').toStdString();
     fields.push_back(field);
   }
   EXPECT_EQ(fields[0]->Expression, u"([V0]-[V1])/[V0]*100"_s);
   EXPECT_EQ(fields[1]->Expression, u"[V0]/[##V0]"_s);
   ASSERT_TRUE(f.Sheet().Opened());
+  for (const TSCustomValue* field : fields) {
+    EXPECT_TRUE(field->ExpressionError.isEmpty()) << field->ExpressionError.toStdString();
+    EXPECT_FALSE(field->States.Contains(TSObjectState::osInvalid)) << field->GetDescription().toStdString();
+  }
 
   // The DBMS's sums by region and in all, over the days of the sheet's primary section.
   const TSSection* primary = nullptr;
@@ -162,8 +195,14 @@ TEST(CalculatedFields, TypedFieldsEqualTheGroupBy) {
     ASSERT_TRUE(shown[fields[0]->GetCode()].count(region));
     EXPECT_NEAR(shown[fields[0]->GetCode()][region], (importo - costo) / importo * 100, 0.005);
     EXPECT_NEAR(shown[fields[1]->GetCode()][region], importo / total, 0.00005);
+    if (!region.isEmpty()) EXPECT_NEAR(shown[fields[2]->GetCode()][region], importo, 0.005);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, CalculatedFieldsDemo, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                           return EngineTargets()[AInfo.param].Name.toStdString();
+                         });
 
 TEST(CalculatedFields, ALevelWithoutRightsCannotBeReferred) {
   TSCalculatedFieldsFixture f(u"Commerciale"_s);

@@ -1,6 +1,8 @@
 // The calculated-field dialogs on the demo sheet by region and province: the order of the
 // checks, the options written back, the launcher, copy and paste, and the custom unit.
 #include <QCheckBox>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "designer/expressioneditorframe.h"
 #include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
+#include "gui/virtualtree.h"
 #include "query/band.h"
 #include "query/section.h"
 #include "repository/customvalue.h"
@@ -347,6 +350,48 @@ TEST(CustomValuesForm, APastedFieldThatReadsItselfIsNotValid) {
   EXPECT_EQ(pasted->ExpressionError, GetEventMessage(9838, {u"Anello"_s}));
 }
 
+// Rows of fields the sheet cannot show are painted grey; a selected row keeps the
+// selection's colours.
+TEST(CustomValuesForm, RowsNotAvailableArePaintedGrey) {
+  TSCustomValueFormFixture f;
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  TSCustomValue* margin =
+      f.AddField(u"Margine"_s, u"[V0]-[V1]"_s, {f.MeasureValue(u"IMPORTO"_s), f.MeasureValue(u"COSTO"_s)});
+  TSCustomValue* broken = f.AddField(u"Rotto"_s, u"[V0]+"_s, {f.MeasureValue(u"IMPORTO"_s)});
+  ASSERT_TRUE(f.Frame->UpdateSheet(true));
+  ASSERT_EQ(TfrmCustomValues::CustomValueStateText(*margin), u"Disponibile"_s);
+  ASSERT_NE(TfrmCustomValues::CustomValueStateText(*broken), u"Disponibile"_s);
+  TSQuietCustomValues form;
+  form.resize(500, 300);
+  form.show();
+  form.Open(f.Frame);
+  TSVirtualTree& tree = *form.vtvCustomValues;
+  const auto nodeOf = [&tree](const TSCustomValue* AValue) {
+    const TSVirtualNode* root = tree.RootNode();
+    for (int i = 0; i < root->ChildCount(); ++i)
+      if (root->Child(i)->DataObject<TSCustomValue>() == AValue) return root->Child(i);
+    return static_cast<TSVirtualNode*>(nullptr);
+  };
+  for (int column : {0, 1}) {
+    EXPECT_EQ(tree.Model().data(tree.Model().IndexOf(nodeOf(broken), column), Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::gray));
+    EXPECT_FALSE(tree.Model().data(tree.Model().IndexOf(nodeOf(margin), column), Qt::ForegroundRole).isValid());
+  }
+  // The darkest pixel of each row's description: the grey row has none darker than grey.
+  form.SelectCustomValues({});
+  tree.selectionModel()->clearCurrentIndex();
+  tree.clearFocus();
+  const QImage image = tree.viewport()->grab().toImage();
+  const auto darkest = [&](const TSCustomValue* AValue) {
+    const QRect rect = tree.visualRect(tree.Model().IndexOf(nodeOf(AValue), 0));
+    int result = 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      for (int x = rect.left(); x <= rect.right(); ++x) result = std::min(result, qGray(image.pixel(x, y)));
+    return result;
+  };
+  EXPECT_LT(darkest(margin), 100);
+  EXPECT_GE(darkest(broken), QColor(Qt::gray).lightness() - 20);
+}
 
 }  // namespace
 }  // namespace ulmaro::test

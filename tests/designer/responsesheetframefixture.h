@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "demodata.h"
@@ -50,6 +51,9 @@ class TSTestResponseFrameOwner : public QWidget, public TSResponseSheetFrameOwne
   bool AutoHideSheetPeriodSlide() const override { return AutoHide; }
 };
 
+// Opens the demo's datamart as AUser in ASession, on another database than the embedded one.
+using TSDemoOpener = std::function<TSDatamart*(TSDemoSession& ASession, const QString& AUser)>;
+
 struct TSResponseSheetFrameFixture {
   // ALevels: the dimensions of the request, from the top.
   explicit TSResponseSheetFrameFixture(const QStringList& ALevels = {QStringLiteral("REGIONE"),
@@ -58,14 +62,14 @@ struct TSResponseSheetFrameFixture {
                                        int AWidth = 1000, int AHeight = 700,
                                        const QStringList& AQuantities = {QStringLiteral("IMPORTO")},
                                        const QString& AUser = QString::fromUtf16(DemoAdminUser),
-                                       bool ACompare = false) {
+                                       bool ACompare = false, const TSDemoOpener& AOpenDemo = {}) {
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     InstallKernelObjectModel();
     InstallDisplays();
     SetEventSoundPlayer([this](const QString& AName) { Sounds << AName; });
     Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoPlaySounds);
     InstallUserPrefs(&Prefs);
-    Failure = Start(ALevels, AWidth, AHeight, AQuantities, AUser, ACompare);
+    Failure = Start(ALevels, AWidth, AHeight, AQuantities, AUser, ACompare, AOpenDemo);
   }
   ~TSResponseSheetFrameFixture() {
     Owner.reset();  // with it the frame
@@ -112,10 +116,15 @@ struct TSResponseSheetFrameFixture {
 
  private:
   QString Start(const QStringList& ALevels, int AWidth, int AHeight, const QStringList& AQuantities,
-                const QString& AUser, bool ACompare) {
-    TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return QStringLiteral("demo not written: ") + home.Error;
-    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path(), {}, AUser);
+                const QString& AUser, bool ACompare, const TSDemoOpener& AOpenDemo) {
+    TSDatamart* datamart = nullptr;
+    if (AOpenDemo) {
+      datamart = AOpenDemo(Demo, AUser);
+    } else {
+      TSDemoHome& home = SQLiteHome();
+      if (!home.Written) return QStringLiteral("demo not written: ") + home.Error;
+      datamart = Demo.OpenDatamart(home.Folder.path(), {}, AUser);
+    }
     if (!datamart) return QStringLiteral("demo datamart");
     auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
     if (!tpl) return QStringLiteral("template");

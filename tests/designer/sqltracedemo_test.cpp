@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "../demo/demotarget.h"
 #include "data/dataengine.h"
 #include "designer/sqleditorframe.h"
 #include "designer/sqltrace.h"
+#include "gui/virtualtree.h"
 #include "enginetargets.h"
 #include "query/kernelobjectmodel.h"
 #include "query/query.h"
@@ -29,12 +31,16 @@
 #include "query/shot.h"
 #include "querywindowfixture.h"
 #include "repository/catalog.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/grant.h"
 #include "repository/library.h"
+#include "repository/measuretable.h"
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/table.h"
+#include "repository/tabletree.h"
 #include "repository/theme.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
@@ -57,6 +63,8 @@ class TfrmDemoTrace : public TfrmTrace {
   };
   TSButton Press = TSButton::Ok;
   std::vector<TSOpening> Openings;
+  // Run on the table trees before the button.
+  std::function<void(TfrmTrace&)> OnTrees;
 
   int Open(TSDataEngine& ADataEngine, bool AShowTrees) override {
     FEngine = &ADataEngine;
@@ -69,6 +77,7 @@ class TfrmDemoTrace : public TfrmTrace {
     TSOpening opening;
     opening.ShowTrees = FOpeningTrees;
     opening.NothingLoaded = !FEngine->DataStack && !FEngine->Opened();
+    if (FOpeningTrees && OnTrees) OnTrees(*this);
     if (!FOpeningTrees) {
       mniSQLSelectAll->trigger();
       mniSQLCopy->trigger();
@@ -261,6 +270,90 @@ TEST_P(SQLTraceDemo, TheSalesmansSQLReadsNothingHisGrantHides) {
     EXPECT_FALSE(copied.contains(QRegularExpression(u"\\b"_s + QRegularExpression::escape(column) + u"\\b"_s,
                                                     QRegularExpression::CaseInsensitiveOption)))
         << column.toStdString();
+}
+
+// The table-tree nodes of the window, depth first.
+void CollectTraceTableNodes(TSVirtualNode* ANode, std::vector<TSVirtualNode*>& ANodes) {
+  for (int i = 0; i < ANode->ChildCount(); ++i) {
+    TSVirtualNode* child = ANode->Child(i);
+    const TSTraceNodeData& data = TfrmTrace::NodeData(child);
+    if (!data.IsFolder && data.Object && data.Kind == TSRepositoryObjectKind::rokMeasureTable) ANodes.push_back(child);
+    CollectTraceTableNodes(child, ANodes);
+  }
+}
+
+// On a copy of the demo whose sales have a second measure table (a plain copy of VENDITE,
+// its dictionary entry saved by the program's writer), the window offers both table trees;
+// choosing the other one puts it in the FROM clause, and the text still runs in SQLite's own
+// client with the stack's records.
+TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
+  if (!Embedded()) GTEST_SKIP() << "the copy is made on the embedded database";
+  TSDemoHome home(ConfigureDemoSQLite);
+  QString error;
+  ASSERT_TRUE(home.Written && PutDemoDatabase(home.Demo(), error)) << home.Error.toStdString() << error.toStdString();
+  const QString copyName = u"VENDITE_COPIA"_s;
+  {
+    TSDemoSession session;
+    TSDatamart* datamart = session.OpenDatamart(home.Folder.path());
+    ASSERT_NE(datamart, nullptr);
+    TSCatalog& catalog = *datamart->Catalog;
+    auto* sales = static_cast<TSMeasureTable*>(catalog.MeasureTables.FindByCode(u"VENDITE"_s));
+    ASSERT_NE(sales, nullptr);
+    TSMeasureTable* copy = catalog.AddMeasureTable();
+    copy->SetCode(copyName);
+    copy->DBMSTableName = copyName;
+    for (int i = 0; i < sales->Fields.Count(); ++i) {
+      TSField* field = copy->AddField();
+      field->SetCode(sales->Field(i)->GetCode());
+      field->SetEntity(sales->Field(i)->GetEntity());
+    }
+    ASSERT_TRUE(datamart->SaveToProductFile(TSProductFileKind::pfkDictionary));
+    TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
+    ASSERT_TRUE(engine.ExecCommand(u"CREATE TABLE \"%1\" AS SELECT * FROM \"VENDITE\""_s.arg(copyName)))
+        << engine.ErrorMessage.toStdString();
+  }
+  TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path(), {}, QString::fromUtf16(DemoAdminUser));
+  ASSERT_NE(datamart, nullptr);
+  TfrmDemoTrace trace;
+  SetDataEngineTrace(&trace);
+  TracedDataEngineKinds() = {TSDataEngineKind::dekShot};
+  QStringList offered;
+  QString chosen, other;
+  trace.OnTrees = [&](TfrmTrace& AForm) {
+    std::vector<TSVirtualNode*> nodes;
+    CollectTraceTableNodes(AForm.vtvDictionary->RootNode(), nodes);
+    for (TSVirtualNode* node : nodes) {
+      const TSTable* table = static_cast<const TSTableTree*>(TfrmTrace::NodeData(node).Object)->Table;
+      offered << table->DBMSTableName;
+      if (node->CheckState == Qt::Checked) chosen = table->DBMSTableName;
+    }
+    // The sales union's other tree: checked in place of the chosen one.
+    for (TSVirtualNode* node : nodes) {
+      const TSTable* table = static_cast<const TSTableTree*>(TfrmTrace::NodeData(node).Object)->Table;
+      const bool pick = table->DBMSTableName != chosen;
+      if (pick) other = table->DBMSTableName;
+      AForm.vtvDictionary->Model().SetCheckState(node, pick ? Qt::Checked : Qt::Unchecked);
+    }
+  };
+  // 2010: the demo's table sets send the sales of 2011 to a yearly table of their own.
+  std::unique_ptr<TSQuery> query = RegionQuery(*datamart);
+  ASSERT_NE(query, nullptr);
+  query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31) + 0.99999,
+                                                          true);
+  ASSERT_TRUE(query->Request->Check(false)) << Ui.DialogTexts().join(u'\n').toStdString();
+  ASSERT_TRUE(query->Execute()) << Ui.DialogTexts().join(u'\n').toStdString();
+  ASSERT_EQ(trace.Openings.size(), 2u);
+  EXPECT_TRUE(offered.contains(u"VENDITE"_s) && offered.contains(copyName)) << offered.join(u' ').toStdString();
+  ASSERT_FALSE(other.isEmpty());
+  const QString copied = trace.Openings[1].Copied;
+  EXPECT_TRUE(copied.contains(u'"' + other + u'"')) << copied.toStdString();
+  EXPECT_FALSE(copied.contains(u'"' + chosen + u'"')) << copied.toStdString();
+
+  // The copied text runs unchanged on the copy and gives the stack's records.
+  ASSERT_NE(query->Response->Shot, nullptr);
+  EXPECT_EQ(DemoTraceClientRows(u"SQLite"_s, DemoDatabasePath(home.Demo()), copied, error),
+            query->Response->Shot->RecordCount())
+      << error.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SQLTraceDemo, ::testing::Values(0, 1),
