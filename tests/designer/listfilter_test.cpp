@@ -211,9 +211,9 @@ class ListFilterDemo : public testing::TestWithParam<int> {
     return *Frame;
   }
   // The customers' codes at the positions of a track.
-  QStringList KeysOf(const TSTrack& ATrack) const {
+  QStringList KeysOf(const TSTrack& ATrack, const TSListSheetSearchFrame* AFrame = nullptr) const {
     QStringList keys;
-    TSLevel* level = Frame->frameListSheet->BottomGridLevel()->Level;
+    TSLevel* level = (AFrame ? AFrame : Frame)->frameListSheet->BottomGridLevel()->Level;
     for (int row : ATrack.Indexes) {
       level->GotoRow(row, false, false);
       auto* key = static_cast<TSDisplay*>(level->DataBlock()->KeyDisplay);
@@ -536,6 +536,39 @@ TEST_P(ListFilterDialog, TheSmallVariantAndTheShellsFilterRoutine) {
   EXPECT_FALSE(Ui.TakeShownTexts().join(u'|').contains(u"9950"_s));
   EXPECT_EQ(Items(*filter), QStringList{AllCodes[6]});
   EXPECT_EQ(Selected(*filter), QStringList{AllCodes[6]});
+}
+
+// "Cerca nei &dati..." (the search request 3030): the ticks go into the filter, the scan's
+// small list opens on it, and what it returns is ticked again; without a document the
+// request opens nothing.
+TEST_P(ListFilterDialog, TheDataSearchTicksWhatTheScanReturns) {
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  InstallFilterForms();
+  int scans = 0;
+  QStringList seen;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& form = dynamic_cast<TfrmSmallListFilter&>(AForm);
+    ++scans;
+    seen = Items(*form.Filter());
+    form.frameListSheetSearch->frameValueTable->InsertText(AllCodes[5] + u'\n');
+    form.pbOkClick();
+  });
+  auto filter = CustomerFilter({AllCodes[0]});
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  ASSERT_TRUE(form.mniScan->isEnabled());
+  form.mniScan->trigger();
+  EXPECT_EQ(scans, 1);
+  EXPECT_EQ(seen, QStringList{AllCodes[0]});
+  QStringList ticked = KeysOf(form.frameListSheetSearch->MarkTrack(), form.frameListSheetSearch);
+  ticked.sort();  // the list's order is its own
+  EXPECT_EQ(ticked, (QStringList{AllCodes[0], AllCodes[5]}));
+  EXPECT_TRUE(form.FormChanged());
+
+  auto other = CustomerFilter({AllCodes[0]});
+  TfrmListFilter& small = PreparedForm(nullptr, *other, *Lookup);
+  TSSearchRequestEvent request(1);
+  QCoreApplication::sendEvent(&small, &request);
+  EXPECT_EQ(scans, 1);
 }
 
 // No printer: "&Stampa..." saves the list as a PDF through the application's routine; the
