@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QMenu>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
@@ -569,6 +572,49 @@ TEST_P(ListFilterDialog, TheDataSearchTicksWhatTheScanReturns) {
   TSSearchRequestEvent request(1);
   QCoreApplication::sendEvent(&small, &request);
   EXPECT_EQ(scans, 1);
+}
+
+// The edit mode starts as the user's option and follows "Visualizza" and "&Modifica"; a
+// right click on the list's background offers the columns of a lookup list only; Enter
+// searches while the search box has the focus, and OK is the default button again after.
+TEST_P(ListFilterDialog, ModesTheBackgroundMenuAndTheDefaultButton) {
+  Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoOpenInEditMode);
+  auto filter = CustomerFilter({});
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  EXPECT_TRUE(form.frameListSheetSearch->EditMode());
+  EXPECT_TRUE(form.mniEditMode->isChecked());
+  form.mniViewMode->trigger();
+  EXPECT_FALSE(form.frameListSheetSearch->EditMode());
+  EXPECT_TRUE(form.mniViewMode->isChecked());
+  EXPECT_FALSE(form.mniEditMode->isChecked());
+  Prefs.GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoOpenInEditMode);
+
+  QList<QMenu*> shown;
+  Menus().ShowMenu = [&](QMenu* AMenu, const QPoint&) { shown << AMenu; };
+  TSGrid& grid = *form.frameListSheetSearch->frameListSheet->grGrid;
+  grid.OnBackgroundMouseDown(&grid, Qt::LeftButton, {}, 0, 0);
+  EXPECT_TRUE(shown.isEmpty());
+  grid.OnBackgroundMouseDown(&grid, Qt::RightButton, {}, 0, 0);
+  EXPECT_EQ(shown, QList<QMenu*>{form.pmListSheet});
+
+  QComboBox& search = *form.frameListSheetSearch->cmbSearch;
+  QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(&search, &in);
+  EXPECT_TRUE(form.frameListSheetSearch->pbSearch->isDefault());
+  EXPECT_FALSE(form.pbOk->isDefault());
+  QCoreApplication::sendEvent(&search, &out);
+  EXPECT_FALSE(form.frameListSheetSearch->pbSearch->isDefault());
+  EXPECT_TRUE(form.pbOk->isDefault());
+
+  // The scan's list has no column menu.
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  TSScan* scan = AcquireScan(nullptr, Customer);
+  ASSERT_TRUE(scan && scan->Open());
+  TfrmListFilter& scanForm = PreparedForm(nullptr, *filter, *scan);
+  TSGrid& scanGrid = *scanForm.frameListSheetSearch->frameListSheet->grGrid;
+  scanGrid.OnBackgroundMouseDown(&scanGrid, Qt::RightButton, {}, 0, 0);
+  EXPECT_EQ(shown.size(), 1);
+  Menus().ShowMenu = nullptr;
 }
 
 // No printer: "&Stampa..." saves the list as a PDF through the application's routine; the
