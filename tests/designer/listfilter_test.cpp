@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -652,6 +653,19 @@ TEST_P(ListFilterDialog, PrintingWithoutAPrinterWritesAPdfOfTheList) {
   Document().Granted = {};
   form.mniPrintoutPrintClick();
   EXPECT_EQ(shell.Saved, 1);
+}
+
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the dialog on the customers, two of them
+// ticked, is saved there as a picture for a person to look at.
+TEST_P(ListFilterDialog, PictureOfTheDialog) {
+  const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  auto filter = CustomerFilter({AllCodes[0], AllCodes[2]});
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  form.resize(720, 520);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_TRUE(form.grab().save(folder + u"/listfilter.png"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, ListFilterDialog, ::testing::Values(0),
