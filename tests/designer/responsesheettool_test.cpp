@@ -6,7 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -147,8 +148,17 @@ TEST_F(ResponseSheetToolTest, ShowingAToolWindowKeepsTheSheetsWindowActive) {
   EXPECT_EQ(QApplication::activeWindow(), sheetWindow);
   const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
-    // The whole screen: the panel is a window of its own beside the sheet's.
-    EXPECT_TRUE(sheetWindow->screen()->grabWindow(0).save(folder + u"/controlpanel-beside-sheet.png"_s));
+    // The two windows as they stand on the screen, the panel a window of its own.
+    const QRect sheetRect = sheetWindow->geometry();
+    const QRect panelRect = panel.geometry();
+    QPixmap picture(sheetRect.united(panelRect).size());
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    const QPoint origin = sheetRect.united(panelRect).topLeft();
+    painter.drawPixmap(sheetRect.topLeft() - origin, sheetWindow->grab());
+    painter.drawPixmap(panelRect.topLeft() - origin, panel.grab());
+    painter.end();
+    EXPECT_TRUE(picture.save(folder + u"/controlpanel-beside-sheet.png"_s));
   }
   FreeControlPanel();
 }
