@@ -1,11 +1,12 @@
 // The filter dialogs behind the shell's filter routines.
 #include <QApplication>
 
+#include <memory>
+
 #include "designer/filterform.h"
 #include "designer/listfilter.h"
 #include "designer/scalarfilter.h"
 #include "designer/topmodeform.h"
-#include "foundation/messages.h"
 #include "query/listdataengine.h"
 #include "shell/formlaunchers.h"
 

@@ -14,10 +14,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "data/datablock.h"
-#include "data/datastack.h"
 #include "designer/listsheetframe.h"
 #include "designer/valuetableframe.h"
 #include "foundation/datarecord.h"
@@ -108,8 +105,8 @@ TSListSheetSearchFrame::TSListSheetSearchFrame(TSCustomFrame* ACustomFrame, QWid
     frameListSheetgrGridCheck();
   };
   auto space = grid.OnSpaceKeyDown;
-  grid.OnSpaceKeyDown = [this, space](auto... AArgs) {
-    if (space) space(AArgs...);
+  grid.OnSpaceKeyDown = [this, space](TSGridRowSet* ARowSet) {
+    if (space) space(ARowSet);
     frameListSheetgrGridCheck();
   };
   // The positions of the results and of the ticked items follow the sort order.

@@ -5,10 +5,12 @@
 #include <QVBoxLayout>
 
 #include "data/dataengine.h"
+#include "designer/querypopupmenus.h"
 #include "designer/requestframe.h"
 #include "designer/responseframe.h"
 #include "foundation/messages.h"
 #include "gui/guihelpers.h"
+#include "gui/menus.h"
 #include "gui/splitter.h"
 #include "gui/virtualtree.h"
 #include "query/query.h"
@@ -62,6 +64,11 @@ TSQueryFrame::TSQueryFrame(QWidget* AParent) : TSPagedFrame(AParent) {
   vtvWarnings = new TSVirtualTree(this);
   vtvWarnings->setObjectName(QStringLiteral("vtvWarnings"));
   vtvWarnings->setFocusPolicy(Qt::NoFocus);
+  vtvWarnings->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(vtvWarnings, &QWidget::customContextMenuRequested, this, [this] {
+    QueryPopupMenus().LinkQueryFrame(this);
+    Menus().PopupBarMenu(vtvWarnings, QueryPopupMenus().pmWarnings);
+  });
   vtvWarnings->setMinimumHeight(QueryFrameWarningsHeight);
   vtvWarnings->resize(vtvWarnings->width(), QueryFrameWarningsHeight);
   SetQueryFrameBackground(vtvWarnings, QColor(249, 250, 255));

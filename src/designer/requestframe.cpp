@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "designer/querypopupmenus.h"
 #include "formats/customformfile.h"
 #include "gui/periodslide.h"
 #include "query/query.h"
@@ -145,6 +146,9 @@ void TSRequestFrame::InitVirtualTree(TSVirtualTree& ATree, TSVirtualTreeKind AKi
     TreeDoubleClicked(ASender, ANode, AHandled);
   };
   ATree.installEventFilter(this);
+  ATree.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&ATree, &QWidget::customContextMenuRequested, this,
+          [this, tree = &ATree](const QPoint& APos) { QueryPopupMenus().PopupRequestTreeMenu(this, tree, APos); });
   connect(ATree.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this, tree = &ATree] { UpdateCurrentQueryNodes(tree); });
 }

@@ -9,12 +9,14 @@
 
 #include "designer/requestframe.h"
 #include "designer/hookform.h"
+#include "designer/querypopupmenus.h"
 #include "designer/sceneryform.h"
 #include "formats/customformfile.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
 #include "gui/dialogform.h"
 #include "gui/guihelpers.h"
+#include "gui/menus.h"
 #include "gui/periodslide.h"
 #include "gui/resources.h"
 #include "gui/sectioncolors.h"
@@ -125,6 +127,11 @@ void TSRequestFrame::UpdatePeriodSlideParent(QWidget* AWinControl) {
 
 void TSRequestFrame::InitPeriodSlide() {
   psTime->SetAutoSize(true);
+  psTime->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(psTime, &QWidget::customContextMenuRequested, this, [this] {
+    QueryPopupMenus().LinkRequestFrame(this, nullptr);
+    Menus().PopupBarMenu(psTime, QueryPopupMenus().pmPeriodSlide);
+  });
   QFont font = this->font();
   psTime->SetHeaderFont(font);
   psTime->HeaderFontColor = 0x009C5718;  // RGB(24,87,156)

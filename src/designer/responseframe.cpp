@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "designer/querypopupmenus.h"
 #include "designer/requestframe.h"
 #include "designer/sheetframe.h"
 #include "formats/documenthost.h"
@@ -95,6 +96,12 @@ TSResponseFrame::TSResponseFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) 
     if (TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, AIndex)) DeleteResponseSheet(sheet);
   });
   ctSheetTabs->installEventFilter(this);
+  ctSheetTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ctSheetTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, ctSheetTabs->tabAt(APos));
+    if (TSSheetFrame* frame = sheet ? ResponseSheetFrameOf(sheet) : nullptr)
+      QueryPopupMenus().LinkSheetFrame(frame, nullptr, ctSheetTabs, QueryPopupMenus().pmSheetTab);
+  });
   CursorPosition = [] { return QCursor::pos(); };
 }
 

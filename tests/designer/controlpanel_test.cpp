@@ -16,28 +16,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
+#include <functional>
 #include <set>
 
+#include "charts/chart.h"
+#include "charts/chartservices.h"
 #include "designer/controlpanel.h"
 #include "designer/displayformatform.h"
 #include "designer/querynode.h"
 #include "designer/sheetfindform.h"
 #include "designer/sheetframeseams.h"
 #include "designer/topmodeform.h"
+#include "formats/formats.h"
 #include "formats/leveloption.h"
+#include "formats/sheetoptions.h"
 #include "foundation/datetime.h"
 #include "foundation/messages.h"
 #include "gui/barmanager.h"
 #include "query/column.h"
 #include "query/section.h"
+#include "query/series.h"
+#include "query/sheetservices.h"
 #include "query/slice.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
 #include "repository/entity.h"
+#include "repository/measure.h"
 #include "responsesheetframefixture.h"
 #include "support/responsesheetreader.h"
 
@@ -515,4 +524,173 @@ TEST_F(ControlPanelTest, AColumnHiddenInTheGridUnticksItsBox) {
   EXPECT_FALSE(IsChecked(node));
   EXPECT_TRUE(IsChecked(LevelNode(u"CLIENTE"_s)));
   EXPECT_FALSE(Panel().FormChanged());
+}
+
+namespace {
+
+// The panel on a chart of amounts, quantities and sold rows: the series checks of "Conferma".
+class ControlPanelSeriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+    InstallChartServices();
+    TSResponseSheet& sheet = F.Sheet();
+    sheet.SheetModes.Include(TSSheetMode::smChart);
+    ASSERT_NE(sheet.AcquireChart(), nullptr);
+    SheetChartServices()->OpenChart(sheet);
+    F.ShowFrame();
+    F.Frame->LinkResponseSheetTools(false);
+    ControlPanel().Open();
+  }
+  void TearDown() override {
+    FreeControlPanel();
+    FreeSheetFind();
+    UninstallChartServices();
+  }
+  // The data series of the first section that charts all three values, one per value.
+  std::vector<TSVirtualNode*> DataSeriesNodes() const {
+    for (const auto& section : ControlPanel().vtvSerieses->RootNode()->Children) {
+      std::vector<TSVirtualNode*> nodes;
+      for (const auto& slice : section->Children)
+        for (const auto& node : slice->Children) {
+          const auto* series = node->DataObject<TSSeries>();
+          if (series && series->Kind == TSSeriesKind::skData) nodes.push_back(node.get());
+        }
+      if (nodes.size() == 3) return nodes;
+    }
+    return {};
+  }
+  // Ticks exactly the nodes given, as clicks.
+  static void TickOnly(const std::vector<TSVirtualNode*>& ANodes) {
+    TSVirtualTree* tree = ControlPanel().vtvSerieses;
+    std::function<void(TSVirtualNode*)> walk = [&](TSVirtualNode* ANode) {
+      for (const auto& child : ANode->Children) {
+        if (child->CheckType == TSCheckType::ctCheckBox) {
+          const bool wanted = std::find(ANodes.begin(), ANodes.end(), child.get()) != ANodes.end();
+          // Twice, so the page is modified even where the box already stands so.
+          tree->Model().setData(tree->Model().IndexOf(child.get()), wanted ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+          tree->Model().setData(tree->Model().IndexOf(child.get()), wanted ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        }
+        walk(child.get());
+      }
+    };
+    walk(tree->RootNode());
+  }
+  // Declared before the fixture: the sheet's value options point at them until it closes.
+  std::array<TSUnitOfMeasurement, 3> Units;
+  TSResponseSheetFrameFixture F{{u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s},
+                                1000,
+                                700,
+                                {u"IMPORTO"_s, u"QUANTITA"_s, u"NUM_RIGHE"_s}};
+};
+
+}  // namespace
+
+TEST_F(ControlPanelSeriesTest, ConfirmChecksTheShownSeriesAndTheirUnits) {
+  TfrmControlPanel& panel = ControlPanel();
+  ASSERT_TRUE(panel.VisiblePages().Contains(TSControlPanelPage::cppSerieses));
+  std::vector<TSVirtualNode*> data = DataSeriesNodes();
+  ASSERT_EQ(data.size(), 3u);
+  // Each value in a unit of its own: three distinct units.
+  std::set<const TSUnitOfMeasurement*> units;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    TSValueOption* option = data[i]->DataObject<TSSeries>()->Slice->ValueOption;
+    ASSERT_NE(option, nullptr);
+    option->SetUnitOfMeasurement(&Units[i]);
+    units.insert(option->GetUnitOfMeasurement());
+  }
+  ASSERT_EQ(units.size(), 3u);
+
+  // Each case: the data series ticked (by value), the pivot button, the chart kind, and the
+  // message "Conferma" shows (0: accepted). Accepted cases come last: they rebuild the sheet.
+  struct TSSeriesCase {
+    const char* Name;
+    std::vector<int> Ticked;
+    bool Pivot;
+    TSChartKind Kind;
+    int Message;
+  };
+  const TSSeriesCase cases[] = {
+      {"no series", {}, false, TSChartKind::ckVertical, 9833},
+      {"two series in pivot mode", {0, 1}, true, TSChartKind::ckVertical, 9834},
+      {"three units on bars", {0, 1, 2}, false, TSChartKind::ckVertical, 9835},
+      {"three units on pies", {0, 1, 2}, false, TSChartKind::ckPies, 0},
+      {"two units on bars", {0, 1}, false, TSChartKind::ckVertical, 0},
+  };
+  TSChart* chart = GetChart(F.Sheet());
+  ASSERT_NE(chart, nullptr);
+  for (const TSSeriesCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    chart->AcquireChartFormat(true)->ChartKind = c.Kind;
+    panel.mniCancelClick();  // reloads the trees for the chart's kind
+    F.Ui.Dialogs.clear();
+    data = DataSeriesNodes();
+    ASSERT_EQ(data.size(), 3u);
+    std::vector<TSVirtualNode*> ticked;
+    for (int i : c.Ticked) ticked.push_back(data[std::size_t(i)]);
+    TickOnly(ticked);
+    if (c.Pivot) {
+      panel.mniPivotMode->setChecked(true);
+      panel.mniPivotModeClick();
+    }
+    panel.mniPostClick();
+    if (c.Message) {
+      ASSERT_EQ(F.Ui.Dialogs.size(), 1);
+      EXPECT_EQ(F.Ui.Dialogs[0].Text, GetEventMessage(c.Message));
+      // A refused series check keeps the edits.
+      EXPECT_TRUE(panel.FormChanged());
+    } else {
+      EXPECT_TRUE(F.Ui.Dialogs.isEmpty()) << F.Ui.DialogTexts().join(u'\n').toStdString();
+      EXPECT_FALSE(panel.FormChanged());
+      for (int i = 0; i < 3; ++i) {
+        const bool shown = std::find(c.Ticked.begin(), c.Ticked.end(), i) != c.Ticked.end();
+        EXPECT_EQ(data[std::size_t(i)]->DataObject<TSSeries>()->GetVisible(), shown) << i;
+      }
+    }
+    if (c.Pivot) {
+      panel.mniPivotMode->setChecked(false);
+      panel.mniPivotModeClick();
+    }
+  }
+}
+
+// The salesman's panel offers no agent, cost or margin, also with every column listed; the
+// administrator's, asked for the margin too, lists it (so the texts looked for are right).
+TEST(ControlPanelGrantTest, TheSalesmanIsOfferedNoAgentCostOrMargin) {
+  const QStringList confidential = {u"Agente"_s, u"Costo"_s, u"Margine"_s};
+  for (const char16_t* user : {DemoAdminUser, DemoRestrictedUser}) {
+    const bool admin = user == DemoAdminUser;
+    SCOPED_TRACE(QString::fromUtf16(user).toStdString());
+    const QStringList quantities = admin ? QStringList{u"IMPORTO"_s, u"MARGINE"_s} : QStringList{u"IMPORTO"_s};
+    TSResponseSheetFrameFixture f({u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 1000, 700, quantities,
+                                  QString::fromUtf16(user));
+    ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+    f.ShowFrame();
+    f.Frame->LinkResponseSheetTools(false);
+    TfrmControlPanel& panel = ControlPanel();
+    panel.Open();
+    for (const bool all : {false, true}) {
+      SCOPED_TRACE(all ? "all columns" : "listable columns");
+      if (all) panel.mniShowAllColumnsClick();
+      ASSERT_EQ(panel.mniShowAllColumns->Checked(), all);
+      QStringList texts;
+      for (TSVirtualTree* tree : {panel.vtvLevels, panel.vtvColumns}) {
+        std::function<void(const TSVirtualNode*)> walk = [&](const TSVirtualNode* ANode) {
+          for (const auto& child : ANode->Children) {
+            texts << tree->Model().Text(child.get(), 0);
+            walk(child.get());
+          }
+        };
+        walk(tree->RootNode());
+      }
+      ASSERT_FALSE(texts.isEmpty());
+      bool anyConfidential = false;
+      for (const QString& text : texts)
+        for (const QString& word : confidential)
+          if (text.contains(word, Qt::CaseInsensitive)) anyConfidential = true;
+      EXPECT_EQ(anyConfidential, admin) << texts.join(u" | "_s).toStdString();
+    }
+    FreeControlPanel();
+    FreeSheetFind();
+  }
 }

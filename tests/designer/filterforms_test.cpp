@@ -165,6 +165,35 @@ TEST_F(FilterForms, EachKindOffersItsComparisonsAndShowsItsControls) {
   EXPECT_GT(cases, 0);
 }
 
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the dialog for a text, a number with its unit,
+// a date with time and a Boolean value is saved there as pictures for a person to look at.
+TEST_F(FilterForms, PicturesOfTheDialogForEachKind) {
+  const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  const struct {
+    const char* Kind;
+    FO Operator;
+    QString X, Y;
+  } shots[] = {
+      {"text", FO::foEqual, u"L'Aquila"_s, {}},
+      {"number", FO::foFromTo, u"1000,50"_s, u"2500"_s},
+      {"datetime", FO::foBetween, {}, {}},
+      {"boolean", FO::foEqual, {}, {}},
+  };
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.Kind);
+    auto filter = NewFilter(ValueOfKind(QString::fromLatin1(shot.Kind)));
+    TfrmScalarFilter form;
+    form.Prepare(nullptr, filter.get(), query.Request.get(), false);
+    form.SelectOperator(shot.Operator);
+    if (!shot.X.isEmpty()) form.txtX->setText(shot.X);
+    if (!shot.Y.isEmpty()) form.txtY->setText(shot.Y);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.grab().save(folder + u"/scalarfilter-"_s + QString::fromLatin1(shot.Kind) + u".png"_s));
+  }
+}
+
 TEST_F(FilterForms, CalledFromTheTopModeDialogOnlyEqualityIsOffered) {
   auto filter = NewFilter(Text->GetValue());
   TfrmScalarFilter form;

@@ -9,10 +9,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QMenu>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -212,9 +216,9 @@ class ListFilterDemo : public testing::TestWithParam<int> {
     return *Frame;
   }
   // The customers' codes at the positions of a track.
-  QStringList KeysOf(const TSTrack& ATrack) const {
+  QStringList KeysOf(const TSTrack& ATrack, const TSListSheetSearchFrame* AFrame = nullptr) const {
     QStringList keys;
-    TSLevel* level = Frame->frameListSheet->BottomGridLevel()->Level;
+    TSLevel* level = (AFrame ? AFrame : Frame)->frameListSheet->BottomGridLevel()->Level;
     for (int row : ATrack.Indexes) {
       level->GotoRow(row, false, false);
       auto* key = static_cast<TSDisplay*>(level->DataBlock()->KeyDisplay);
@@ -539,6 +543,82 @@ TEST_P(ListFilterDialog, TheSmallVariantAndTheShellsFilterRoutine) {
   EXPECT_EQ(Selected(*filter), QStringList{AllCodes[6]});
 }
 
+// "Cerca nei &dati..." (the search request 3030): the ticks go into the filter, the scan's
+// small list opens on it, and what it returns is ticked again; without a document the
+// request opens nothing.
+TEST_P(ListFilterDialog, TheDataSearchTicksWhatTheScanReturns) {
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  InstallFilterForms();
+  int scans = 0;
+  QStringList seen;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& form = dynamic_cast<TfrmSmallListFilter&>(AForm);
+    ++scans;
+    seen = Items(*form.Filter());
+    form.frameListSheetSearch->frameValueTable->InsertText(AllCodes[5] + u'\n');
+    form.pbOkClick();
+  });
+  auto filter = CustomerFilter({AllCodes[0]});
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  ASSERT_TRUE(form.mniScan->isEnabled());
+  form.mniScan->trigger();
+  EXPECT_EQ(scans, 1);
+  EXPECT_EQ(seen, QStringList{AllCodes[0]});
+  QStringList ticked = KeysOf(form.frameListSheetSearch->MarkTrack(), form.frameListSheetSearch);
+  ticked.sort();  // the list's order is its own
+  EXPECT_EQ(ticked, (QStringList{AllCodes[0], AllCodes[5]}));
+  EXPECT_TRUE(form.FormChanged());
+
+  auto other = CustomerFilter({AllCodes[0]});
+  TfrmListFilter& small = PreparedForm(nullptr, *other, *Lookup);
+  TSSearchRequestEvent request(1);
+  QCoreApplication::sendEvent(&small, &request);
+  EXPECT_EQ(scans, 1);
+}
+
+// The edit mode starts as the user's option and follows "Visualizza" and "&Modifica"; a
+// right click on the list's background offers the columns of a lookup list only; Enter
+// searches while the search box has the focus, and OK is the default button again after.
+TEST_P(ListFilterDialog, ModesTheBackgroundMenuAndTheDefaultButton) {
+  Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoOpenInEditMode);
+  auto filter = CustomerFilter({});
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  EXPECT_TRUE(form.frameListSheetSearch->EditMode());
+  EXPECT_TRUE(form.mniEditMode->isChecked());
+  form.mniViewMode->trigger();
+  EXPECT_FALSE(form.frameListSheetSearch->EditMode());
+  EXPECT_TRUE(form.mniViewMode->isChecked());
+  EXPECT_FALSE(form.mniEditMode->isChecked());
+  Prefs.GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoOpenInEditMode);
+
+  QList<QMenu*> shown;
+  Menus().ShowMenu = [&](QMenu* AMenu, const QPoint&) { shown << AMenu; };
+  TSGrid& grid = *form.frameListSheetSearch->frameListSheet->grGrid;
+  grid.OnBackgroundMouseDown(&grid, Qt::LeftButton, {}, 0, 0);
+  EXPECT_TRUE(shown.isEmpty());
+  grid.OnBackgroundMouseDown(&grid, Qt::RightButton, {}, 0, 0);
+  EXPECT_EQ(shown, QList<QMenu*>{form.pmListSheet});
+
+  QComboBox& search = *form.frameListSheetSearch->cmbSearch;
+  QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(&search, &in);
+  EXPECT_TRUE(form.frameListSheetSearch->pbSearch->isDefault());
+  EXPECT_FALSE(form.pbOk->isDefault());
+  QCoreApplication::sendEvent(&search, &out);
+  EXPECT_FALSE(form.frameListSheetSearch->pbSearch->isDefault());
+  EXPECT_TRUE(form.pbOk->isDefault());
+
+  // The scan's list has no column menu.
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  TSScan* scan = AcquireScan(nullptr, Customer);
+  ASSERT_TRUE(scan && scan->Open());
+  TfrmListFilter& scanForm = PreparedForm(nullptr, *filter, *scan);
+  TSGrid& scanGrid = *scanForm.frameListSheetSearch->frameListSheet->grGrid;
+  scanGrid.OnBackgroundMouseDown(&scanGrid, Qt::RightButton, {}, 0, 0);
+  EXPECT_EQ(shown.size(), 1);
+  Menus().ShowMenu = nullptr;
+}
+
 // No printer: "&Stampa..." saves the list as a PDF through the application's routine; the
 // file passes qpdf's check and its text lists the customers.
 TEST_P(ListFilterDialog, PrintingWithoutAPrinterWritesAPdfOfTheList) {
@@ -574,6 +654,19 @@ TEST_P(ListFilterDialog, PrintingWithoutAPrinterWritesAPdfOfTheList) {
   Document().Granted = {};
   form.mniPrintoutPrintClick();
   EXPECT_EQ(shell.Saved, 1);
+}
+
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the dialog on the customers, two of them
+// ticked, is saved there as a picture for a person to look at.
+TEST_P(ListFilterDialog, PictureOfTheDialog) {
+  const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  auto filter = CustomerFilter({AllCodes[0], AllCodes[2]});
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  form.resize(720, 520);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_TRUE(form.grab().save(folder + u"/listfilter.png"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, ListFilterDialog, ::testing::Values(0),

@@ -1,14 +1,18 @@
 // The response-sheet tool windows: linking a frame (again, forced, unlinking another one),
 // opening, hiding while no sheet is current and the toolbar button; and the find window on
 // the demo's response sheet: its level list, finding, finding again with F3 and marking.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "designer/controlpanel.h"
 #include "designer/sheetfindform.h"
 #include "gui/barmanager.h"
 #include "query/leveltrack.h"
@@ -125,6 +129,38 @@ TEST_F(ResponseSheetToolTest, OpenHiddenAndClosedWithTheButton) {
   tool.ToggleVisibility();
   EXPECT_FALSE(tool.Opened());
   EXPECT_FALSE(tool.isVisible());
+}
+
+// Under a real window system (xvfb-run): showing a tool window leaves the sheet's window
+// active. With ULMARO_SCREENSHOT_DIR set, the control panel floating beside the sheet is saved
+// there as a picture.
+TEST_F(ResponseSheetToolTest, ShowingAToolWindowKeepsTheSheetsWindowActive) {
+  if (QGuiApplication::platformName() != u"xcb"_s) GTEST_SKIP() << "needs a window system (xvfb-run)";
+  QWidget* sheetWindow = F.Frame->window();
+  sheetWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheetWindow));
+  F.Frame->LinkResponseSheetTools(false);
+  TfrmControlPanel& panel = ControlPanel();
+  panel.move(sheetWindow->frameGeometry().topRight() + QPoint(8, 0));
+  panel.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  QTest::qWait(200);
+  EXPECT_EQ(QApplication::activeWindow(), sheetWindow);
+  const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    // The two windows as they stand on the screen, the panel a window of its own.
+    const QRect sheetRect = sheetWindow->geometry();
+    const QRect panelRect = panel.geometry();
+    QPixmap picture(sheetRect.united(panelRect).size());
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    const QPoint origin = sheetRect.united(panelRect).topLeft();
+    painter.drawPixmap(sheetRect.topLeft() - origin, sheetWindow->grab());
+    painter.drawPixmap(panelRect.topLeft() - origin, panel.grab());
+    painter.end();
+    EXPECT_TRUE(picture.save(folder + u"/controlpanel-beside-sheet.png"_s));
+  }
+  FreeControlPanel();
 }
 
 TEST_F(ResponseSheetToolTest, TheFindWindowFindsAgainWithF3AndMarks) {

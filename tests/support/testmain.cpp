@@ -23,7 +23,9 @@ int main(int argc, char* argv[]) {
   QTemporaryDir root;
   if (!root.isValid()) return 2;
   ulmaro::test::PointEnvironmentAt(root.path());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Headless unless the caller asks for the X platform (screenshots and window activation
+  // under xvfb-run).
+  if (qgetenv("QT_QPA_PLATFORM") != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
   // The machine's own printer queues never enter a test: without the tests' private print
   // server (tests/servers/start) printers are asked of a server that is not there.
   if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))

@@ -1,0 +1,344 @@
+// The query document's context menus: the period slider, the request trees, the warnings
+// list and the sheet tabs, linked to the object under the mouse before they pop up.
+#include "designer/querypopupmenus.h"
+
+#include <QMenu>
+
+#include <memory>
+
+#include "designer/queryframe.h"
+#include "designer/querynode.h"
+#include "designer/requestframe.h"
+#include "designer/responseframe.h"
+#include "designer/responsesheetframe.h"
+#include "gui/frame.h"
+#include "gui/menus.h"
+#include "gui/periodslide.h"
+#include "gui/splitter.h"
+#include "gui/virtualtree.h"
+#include "query/hook.h"
+#include "query/query.h"
+#include "query/request.h"
+#include "repository/datamart.h"
+#include "repository/localization.h"
+#include "repository/period.h"
+
+namespace {
+
+std::unique_ptr<TfrmQueryPopupMenus>& QueryPopupMenusInstance() {
+  static std::unique_ptr<TfrmQueryPopupMenus> instance;
+  return instance;
+}
+
+QAction* AddQueryMenuItem(QMenu* AMenu, const QString& ACaption) {
+  QAction* item = AMenu->addAction(ACaption);
+  QString hint = ACaption;
+  hint.remove(u'&');
+  while (hint.endsWith(u'.')) hint.chop(1);
+  item->setStatusTip(hint);
+  return item;
+}
+
+// The nearest widget above AWidget of the class T.
+template <class T>
+T* AncestorOf(QWidget* AWidget) {
+  for (QWidget* w = AWidget ? AWidget->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (auto* found = dynamic_cast<T*>(w)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+TfrmQueryPopupMenus& QueryPopupMenus() {
+  auto& instance = QueryPopupMenusInstance();
+  if (!instance) {
+    instance = std::make_unique<TfrmQueryPopupMenus>();
+    // A widget must go before the application object does.
+    qAddPostRoutine(FreeQueryPopupMenus);
+  }
+  return *instance;
+}
+
+void FreeQueryPopupMenus() { QueryPopupMenusInstance().reset(); }
+
+TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
+  // The period slider.
+  pmPeriodSlide = new QMenu(this);
+  mniScalePeriod = pmPeriodSlide->addMenu(QStringLiteral("&Scala"));
+  pmPeriodSlide->addSeparator();
+  mniGoToBegin = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Vai all'&inizio"));
+  mniGoToEnd = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Vai alla &fine"));
+  pmPeriodSlide->addSeparator();
+  mniSelectAll = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Seleziona &tutto"));
+  mniClearTimeSelections = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("&Cancella selezione"));
+  pmPeriodSlide->addSeparator();
+  mniScenery = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Sc&enario..."));
+  mniHook = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("&Parametri..."));
+  const auto goTo = [this](bool AEnd) {
+    if (!FRequestFrame || !FRequestFrame->psTime) return;
+    TSPeriodSlide* slide = FRequestFrame->psTime;
+    slide->SetFocusedItemId(AEnd ? slide->ItemCount() - 1 : 0);
+    slide->ShowFocused();
+  };
+  connect(mniGoToBegin, &QAction::triggered, this, [goTo] { goTo(false); });
+  connect(mniGoToEnd, &QAction::triggered, this, [goTo] { goTo(true); });
+  connect(mniSelectAll, &QAction::triggered, this, [this] {
+    if (FRequestFrame && FRequestFrame->psTime) FRequestFrame->psTime->SelectAll(true, -1);
+  });
+  connect(mniClearTimeSelections, &QAction::triggered, this, [this] {
+    if (FRequestFrame) FRequestFrame->ClearTimeSelections();
+  });
+  connect(mniScenery, &QAction::triggered, this, [this] {
+    if (FRequestFrame) FRequestFrame->OpenSceneryForm();
+  });
+  connect(mniHook, &QAction::triggered, this, [this] {
+    if (FRequestFrame) FRequestFrame->OpenHookForm();
+  });
+
+  // A node of a request tree.
+  pmQueryNode = new QMenu(this);
+  mniInclude = AddQueryMenuItem(pmQueryNode, QStringLiteral("I&ncludi"));
+  mniExclude = AddQueryMenuItem(pmQueryNode, QStringLiteral("E&scludi"));
+  pmQueryNode->addSeparator();
+  mnuFilter = pmQueryNode->addMenu(QStringLiteral("&Filtro"));
+  mniEditFilter = AddQueryMenuItem(mnuFilter, QStringLiteral("&Imposta..."));
+  mnuFilter->addSeparator();
+  mniCopyFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Copia"));
+  mniPasteFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("Inco&lla"));
+  mnuFilter->addSeparator();
+  mniActivateFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Attiva"));
+  mniDeactivateFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Disattiva"));
+  mniDeleteFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Elimina"));
+  pmQueryNode->addSeparator();
+  mniDictionaryGuide = AddQueryMenuItem(pmQueryNode, QStringLiteral("&Guida dizionario..."));
+  mniDesignRepositoryObject = AddQueryMenuItem(pmQueryNode, QStringLiteral("Configura"));
+  for (QAction* item : {mniInclude, mniExclude})
+    connect(item, &QAction::triggered, this, [this] {
+      if (FRequestFrame && FVirtualTree) FRequestFrame->ToggleVirtualTreeSelection(FVirtualTree);
+    });
+
+  // The background of a request tree: the filters of the whole request.
+  pmRequest = new QMenu(this);
+  mnuRequestFilters = pmRequest->addMenu(QStringLiteral("Filtri"));
+  mniRequestCopyFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Copia"));
+  mniRequestPasteFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("Inco&lla"));
+  mnuRequestFilters->addSeparator();
+  mniRequestActivateFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Attiva"));
+  mniRequestDeactivateFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Disattiva"));
+  mniRequestDeleteFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Elimina"));
+
+  // The filter commands of both menus: on the current nodes, or on the whole request.
+  const struct {
+    QAction* Item;
+    bool OnNodes;
+    void (*Run)(TSRequestFrame&, bool AOnNodes);
+  } filterCommands[] = {
+      {mniCopyFilters, true, [](TSRequestFrame& F, bool N) { F.CopyFilters(N); }},
+      {mniPasteFilters, true, [](TSRequestFrame& F, bool N) { F.PasteFilters(N); }},
+      {mniActivateFilters, true, [](TSRequestFrame& F, bool N) { F.ActivateFilters(true, N, N); }},
+      {mniDeactivateFilters, true, [](TSRequestFrame& F, bool N) { F.ActivateFilters(false, N, N); }},
+      {mniDeleteFilters, true, [](TSRequestFrame& F, bool N) { F.DeleteFilters(N, true); }},
+      {mniRequestCopyFilters, false, [](TSRequestFrame& F, bool N) { F.CopyFilters(N); }},
+      {mniRequestPasteFilters, false, [](TSRequestFrame& F, bool N) { F.PasteFilters(N); }},
+      {mniRequestActivateFilters, false, [](TSRequestFrame& F, bool N) { F.ActivateFilters(true, N, N); }},
+      {mniRequestDeactivateFilters, false, [](TSRequestFrame& F, bool N) { F.ActivateFilters(false, N, N); }},
+      {mniRequestDeleteFilters, false, [](TSRequestFrame& F, bool N) { F.DeleteFilters(N, true); }},
+  };
+  for (const auto& command : filterCommands)
+    connect(command.Item, &QAction::triggered, this, [this, command] {
+      if (FRequestFrame) command.Run(*FRequestFrame, command.OnNodes);
+    });
+
+  // The warnings list of the query frame.
+  pmWarnings = new QMenu(this);
+  mniHideWarnings = AddQueryMenuItem(pmWarnings, QStringLiteral("&Nascondi"));
+  mniDisableWarnings = AddQueryMenuItem(pmWarnings, QStringLiteral("&Disabilita"));
+  connect(mniHideWarnings, &QAction::triggered, this, [this] {
+    if (FQueryFrame) FQueryFrame->splWarnings->setVisible(false);
+  });
+  connect(mniDisableWarnings, &QAction::triggered, this, [this] {
+    if (FQueryFrame) FQueryFrame->DisableWarnings();
+  });
+
+  // The sheet tabs.
+  pmSheetTab = new QMenu(this);
+  mniEditTabCaption = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Imposta testo..."));
+  mniDuplicateSheet = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Duplica"));
+  mniDeleteSheet = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Elimina"));
+  connect(mniEditTabCaption, &QAction::triggered, this, [this] {
+    if (FResponseSheetFrame) FResponseSheetFrame->EditTabCaption();
+  });
+  connect(mniDuplicateSheet, &QAction::triggered, this, [this] {
+    if (FResponseFrame) FResponseFrame->AddResponseSheetFrame();
+  });
+  connect(mniDeleteSheet, &QAction::triggered, this, [this] {
+    if (FResponseFrame && FSheetFrame) FResponseFrame->DeleteResponseSheetFrame(FSheetFrame);
+  });
+
+  TfrmMenus& menus = Menus();
+  menus.SetOnPopup(pmPeriodSlide, [this] { pmPeriodSlidePopup(); });
+  menus.SetOnPopup(pmQueryNode, [this] { pmQueryNodePopup(); });
+  menus.SetOnPopup(pmRequest, [this] { pmRequestPopup(); });
+  menus.SetOnPopup(pmSheetTab, [this] { pmSheetTabPopup(); });
+}
+
+TfrmQueryPopupMenus::~TfrmQueryPopupMenus() { ClearLinks(); }
+
+TSRequestFrame* TfrmQueryPopupMenus::RequestFrame() const { return FRequestFrame; }
+TSVirtualTree* TfrmQueryPopupMenus::VirtualTree() const { return FVirtualTree; }
+TSSheetFrame* TfrmQueryPopupMenus::SheetFrame() const { return FSheetFrame; }
+TSQueryFrame* TfrmQueryPopupMenus::QueryFrame() const { return FQueryFrame; }
+
+void TfrmQueryPopupMenus::ClearLinks() {
+  FQueryFrame = nullptr;
+  FRequestFrame = nullptr;
+  FVirtualTree = nullptr;
+  FSheetFrame = nullptr;
+  FResponseSheetFrame = nullptr;
+  FResponseFrame = nullptr;
+  for (const QPointer<QAction>& item : FDisabledBarItems)
+    if (item) item->setEnabled(true);
+  FDisabledBarItems.clear();
+  for (QAction* item : FTempBarButtons) delete item;
+  FTempBarButtons.clear();
+}
+
+void TfrmQueryPopupMenus::LinkQueryFrame(TSQueryFrame* AQueryFrame) {
+  ClearLinks();
+  FQueryFrame = AQueryFrame;
+}
+
+void TfrmQueryPopupMenus::LinkRequestFrame(TSRequestFrame* ARequestFrame, TSVirtualTree* AVirtualTree) {
+  ClearLinks();
+  FRequestFrame = ARequestFrame;
+  FEditMode = false;
+  FVirtualTree = AVirtualTree;
+  FQueryFrame = AncestorOf<TSQueryFrame>(ARequestFrame);
+  TSRequest* request = ARequestFrame ? ARequestFrame->Request : nullptr;
+  const TSQuery* query = request ? request->GetQuery() : nullptr;
+  const TSDatamart* datamart = query ? query->GetDatamart() : nullptr;
+  const TSLocalization* localization = datamart ? datamart->GetActiveLocalization() : nullptr;
+  FLocaleId = localization ? localization->GetLocaleId() : 0;
+
+  const bool timeProtected = !request || request->IsProtected(TSProtectionKind::prkRequestTime);
+  const TSHook* hook = request ? request->Hook(Ord(ARequestFrame->CurrentSceneryKind())) : nullptr;
+  const bool manual = !hook || hook->Kind == TSHookKind::hkManual;
+  mniScalePeriod->setEnabled(manual && !timeProtected);
+  if (mniScalePeriod->isEnabled()) AddScalePeriodItems();
+  mniHook->setEnabled(!timeProtected);
+  const bool readOnly = ARequestFrame && ARequestFrame->psTime && ARequestFrame->psTime->ReadOnly();
+  mniClearTimeSelections->setEnabled(!timeProtected && !readOnly);
+  mniDesignRepositoryObject->setVisible(false);
+}
+
+void TfrmQueryPopupMenus::AddScalePeriodItems() {
+  TSRequest* request = FRequestFrame ? FRequestFrame->Request : nullptr;
+  if (!request) return;
+  for (int i = 0; i < request->ScalePeriods.Count(); ++i) {
+    auto* period = static_cast<TSPeriod*>(request->ScalePeriods[i]);
+    QAction* item = mniScalePeriod->addAction(period->GetDescription());
+    item->setCheckable(true);
+    item->setChecked(period == request->GetScalePeriod());
+    connect(item, &QAction::triggered, this, [this, period] {
+      if (FRequestFrame) FRequestFrame->SetScalePeriod(period);
+    });
+    FTempBarButtons.push_back(item);
+  }
+  SetMultiChoice(mniScalePeriod, true);
+  AssignAccelerators(mniScalePeriod, int(FLocaleId));
+}
+
+void TfrmQueryPopupMenus::LinkSheetFrame(TSSheetFrame* ASheetFrame, const void* AGridItem, QWidget* APopupMenuControl,
+                                         QMenu* APopupMenu) {
+  ClearLinks();
+  FSheetFrame = ASheetFrame;
+  FResponseSheetFrame = qobject_cast<TSResponseSheetFrame*>(ASheetFrame);
+  FResponseFrame = AncestorOf<TSResponseFrame>(ASheetFrame);
+  if (const auto* viewFrame = AncestorOf<TSViewFrame>(ASheetFrame)) FEditMode = viewFrame->EditMode();
+  // The grid's own menus link a grid item; with none only the sheet tab menu pops up here.
+  if (!AGridItem && APopupMenuControl && APopupMenu) Menus().PopupBarMenu(APopupMenuControl, APopupMenu);
+}
+
+void TfrmQueryPopupMenus::PopupRequestTreeMenu(TSRequestFrame* ARequestFrame, TSVirtualTree* AVirtualTree,
+                                               const QPoint& APos) {
+  if (!ARequestFrame || !AVirtualTree) return;
+  TSVirtualNode* node = AVirtualTree->GetVirtualNodeAt(APos.x(), APos.y());
+  if (node && !AVirtualTree->IsSelected(node)) {
+    AVirtualTree->clearSelection();
+    AVirtualTree->SetSelected(node, true);
+  }
+  LinkRequestFrame(ARequestFrame, AVirtualTree);
+  Menus().PopupBarMenu(AVirtualTree, node ? pmQueryNode : pmRequest);
+}
+
+void TfrmQueryPopupMenus::pmPeriodSlidePopup() {
+  const TSRequest* request = FRequestFrame ? FRequestFrame->Request : nullptr;
+  const bool readOnly = !FRequestFrame || !FRequestFrame->psTime || FRequestFrame->psTime->ReadOnly();
+  mniSelectAll->setEnabled(request && !readOnly &&
+                           (request->PeriodMode == TSPeriodMode::pmSimple || request->PeriodMode == TSPeriodMode::pmCustom));
+  // The scenery and hook commands belong to the design page, not to the request panel.
+  const bool designing = FRequestFrame && FRequestFrame->IsDesigning;
+  for (QAction* item : {mniClearTimeSelections, mniScenery, mniHook}) item->setVisible(designing);
+}
+
+void TfrmQueryPopupMenus::pmQueryNodePopup() {
+  TSRequestFrame* frame = FRequestFrame;
+  TSVirtualTree* tree = FVirtualTree;
+  TSQueryNode* node = frame ? frame->GetCurrentQueryNode() : nullptr;
+  const bool entities = tree && tree->Kind == TSVirtualTreeKind::vtkEntities;
+  const bool canToggle = frame && tree && node && frame->CanToggle(tree, node, false, true);
+  SetBarItemEnabled(mniInclude, canToggle, entities);
+  SetBarItemEnabled(mniExclude, canToggle, !entities);
+
+  const bool filters = node && !node->IsFolder();
+  // Editing a node's filter is the request frame's filter dialog, which has no entry here yet.
+  SetBarItemEnabled(mniEditFilter, false, false);
+  const TSFilterStates states = frame ? frame->CanDeleteFilters(true, true) : TSFilterStates{};
+  SetBarItemEnabled(mniCopyFilters, frame && frame->CanCopyFilters(true), filters);
+  SetBarItemEnabled(mniPasteFilters, frame && frame->CanPasteFilters(true), filters);
+  SetBarItemEnabled(mniActivateFilters, states.Contains(TSFilterState::fsInactive), filters);
+  SetBarItemEnabled(mniDeactivateFilters, states.Contains(TSFilterState::fsActive), filters);
+  SetBarItemEnabled(mniDeleteFilters, !states.IsEmpty(), filters);
+  mnuFilter->menuAction()->setVisible(filters);
+  // No dictionary guide window in this program: the item stays off.
+  SetBarItemEnabled(mniDictionaryGuide, false, true);
+  mniDesignRepositoryObject->setVisible(false);
+}
+
+void TfrmQueryPopupMenus::pmRequestPopup() {
+  TSRequestFrame* frame = FRequestFrame;
+  const TSFilterStates states = frame ? frame->CanDeleteFilters(false, true) : TSFilterStates{};
+  SetBarItemEnabled(mniRequestCopyFilters, frame && frame->CanCopyFilters(false), true);
+  SetBarItemEnabled(mniRequestPasteFilters, frame && frame->CanPasteFilters(false), true);
+  SetBarItemEnabled(mniRequestActivateFilters, states.Contains(TSFilterState::fsInactive), true);
+  SetBarItemEnabled(mniRequestDeactivateFilters, states.Contains(TSFilterState::fsActive), true);
+  SetBarItemEnabled(mniRequestDeleteFilters, !states.IsEmpty(), true);
+}
+
+void TfrmQueryPopupMenus::pmSheetTabPopup() {
+  const TSResponseFrame* response = FResponseFrame;
+  mniEditTabCaption->setEnabled(response && FResponseSheetFrame && response->CanEditSheetTabCaption());
+  mniDuplicateSheet->setEnabled(response && response->CanAddSheet());
+  mniDeleteSheet->setEnabled(response && FSheetFrame && response->CanDeleteSheet());
+}
+
+QMenu* TfrmQueryPopupMenus::RootMenuOf(QMenu* AMenu) const {
+  QMenu* menu = AMenu;
+  for (;;) {
+    QMenu* parent = nullptr;
+    for (QMenu* root : {pmPeriodSlide, pmQueryNode, pmRequest, pmWarnings, pmSheetTab})
+      for (QAction* item : root->actions())
+        if (item->menu() == menu) parent = root;
+    if (!parent || parent == menu) return menu;
+    menu = parent;
+  }
+}
+
+void TfrmQueryPopupMenus::DisableOtherMenuItems(QMenu* ASubMenu) {
+  QMenu* root = RootMenuOf(ASubMenu);
+  for (QAction* item : root->actions()) {
+    if (item->isSeparator() || !item->isVisible() || !item->isEnabled() || item->menu() == ASubMenu) continue;
+    item->setEnabled(false);
+    FDisabledBarItems.emplace_back(item);
+  }
+}
