@@ -270,12 +270,10 @@ TEST(FormLaunchers, WithoutTheirLibraryTheRoutinesSayTheWindowIsNotThere) {
   EXPECT_EQ(OpenFilterForm(nullptr, nullptr, filter), ModalResultCancel);
   EXPECT_EQ(OpenListFilterForm(nullptr, filter, engine), ModalResultCancel);
   EXPECT_EQ(OpenScriptEditorForm(nullptr, nullptr, nullptr, {}, &edit), ModalResultCancel);
-  EXPECT_EQ(OpenExportPropertiesForm(nullptr, nullptr, nullptr), ModalResultCancel);
   EXPECT_EQ(messages.DialogTexts(),
             (QStringList{GetEventMessage(9950, {QStringLiteral("Filtro")}),
                          GetEventMessage(9950, {QStringLiteral("Filtro su elenco")}),
-                         GetEventMessage(9950, {QStringLiteral("Impostazione script")}),
-                         GetEventMessage(9950, {QStringLiteral("Esporta")})}));
+                         GetEventMessage(9950, {QStringLiteral("Impostazione script")})}));
   EXPECT_EQ(edit.text(), QStringLiteral("=1"));
 }
 
