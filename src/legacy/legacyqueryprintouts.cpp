@@ -12,6 +12,7 @@
 #include "formats/paperprefs.h"
 #include "formats/paperstyle.h"
 #include "formats/patterndocument.h"
+#include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
 #include "foundation/datarecord.h"
 #include "foundation/mergetagitem.h"
@@ -160,6 +161,8 @@ void TSLegacyQueryReader::ReadChartPrintout() {
   area.RightMargin = FTagFile.NextInteger();
   area.TopMargin = FTagFile.NextInteger();
   BuildLegacyPageFooter(*report.PaperPrefs, FFooterFontName, true, FFooterDateTime, FFooterPages, FFooterUser);
+  // The footer printed on every page of the previous version's printouts.
+  report.PrintoutPrefs->Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
 }
 
 void TSLegacyQueryReader::ReadSheetPrintout() {
@@ -211,6 +214,8 @@ void TSLegacyQueryReader::ReadSheetPrintout() {
   }
   area.TopMargin = FTagFile.NextInteger();
   BuildLegacyPageFooter(*report->PaperPrefs, FFooterFontName, true, FFooterDateTime, FFooterPages, FFooterUser);
+  // The footer printed on every page of the previous version's printouts.
+  report->PrintoutPrefs->Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
 }
 
 // ---- marks and level values

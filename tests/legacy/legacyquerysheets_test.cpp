@@ -12,6 +12,7 @@
 #include "formats/paperprefs.h"
 #include "formats/paperstyle.h"
 #include "formats/patterndocument.h"
+#include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
 #include "formats/seriesoption.h"
 #include "foundation/mergetagitem.h"
@@ -257,6 +258,7 @@ TEST_F(LegacyQuery, ChartAndSheetPrintoutsFillTheirReportsAndPrintPrefs) {
 
   TSChartReport& chartReport = *FindChartReport(*dynamic_cast<TSChart*>(sheet.Chart.get()));
   EXPECT_EQ(chartReport.ProtectionKinds, (TSProtectionKinds{TSProtectionKind::prkReportParams}));
+  EXPECT_TRUE(chartReport.PrintoutPrefs->Options.Contains(TSPrintoutPrefsOption::ppoPrintPaper));
   EXPECT_EQ(chartReport.ChartReportFormat->GraphPageSize, QSize(1, 1));
   EXPECT_EQ(chartReport.ChartReportFormat->ChartLayout.PiesPageSize, QSize(1, 1));
   const TSPrintAreaPrefs& chartArea = *chartReport.PrintAreaPrefs;
