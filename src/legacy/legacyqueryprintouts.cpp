@@ -120,8 +120,7 @@ void BuildLegacyPageFooter(TSPaperPrefs& APaperPrefs, const QString& AFontName, 
 
 // ---- printouts
 
-void TSLegacyQueryReader::ReadLegacyCopies(TSReport& AReport, TSReportKind AKind) {
-  Q_UNUSED(AReport);
+void TSLegacyQueryReader::ReadLegacyCopies(TSReportKind AKind) {
   TSPrintPrefs& prefs = FFile.GetPrintPrefs(AKind);
   if (FTagFile.NextBoolean()) prefs.Options.Include(TSPrintPrefsOption::ppoCollate);
   else prefs.Options.Exclude(TSPrintPrefsOption::ppoCollate);
@@ -146,7 +145,7 @@ void TSLegacyQueryReader::ReadChartPrintout() {
   FFooterFontName = FTagFile.NextAnsiString();
   FTagFile.IncNextIndex(5);
   area.BottomMargin = FTagFile.NextInteger();
-  ReadLegacyCopies(report, TSReportKind::rkChart);
+  ReadLegacyCopies(TSReportKind::rkChart);
   FTagFile.IncNextIndex(20);
   area.LeftMargin = FTagFile.NextInteger();
   FTagFile.IncNextIndex(7);
@@ -185,7 +184,7 @@ void TSLegacyQueryReader::ReadSheetPrintout() {
   area.BottomMargin = FTagFile.NextInteger();
   report->BreakLayerId = FTagFile.NextInteger();
   report->HeadLayerId = FTagFile.NextInteger();
-  ReadLegacyCopies(*report, TSReportKind::rkResponseSheet);
+  ReadLegacyCopies(TSReportKind::rkResponseSheet);
   FFooterFontName = FTagFile.NextAnsiString();
   FTagFile.IncNextIndex();
   report->BodyLayerId = FTagFile.NextInteger() - 1;
