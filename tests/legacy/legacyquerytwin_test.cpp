@@ -1,0 +1,156 @@
+// A legacy query executed on the demo's embedded database and on its PostgreSQL twin: the
+// two shots hold the same stacks, and their totals are the DBMS's own GROUP BY.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "../demo/demotarget.h"
+#include "data/datablock.h"
+#include "data/datacell.h"
+#include "data/datastack.h"
+#include "enginetargets.h"
+#include "foundation/datetime.h"
+#include "foundation/dialect.h"
+#include "query/query.h"
+#include "query/queryfile.h"
+#include "query/response.h"
+#include "query/shot.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "support/databaseturn.h"
+#include "legacyqueryfixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace ulmaro::test;
+
+namespace {
+
+// A record's key as text on either DBMS; the total's record, which has none, as "*".
+QString TwinKeyText(const TSDataBlock& ABlock, const quint8* ARecord) {
+  if (!ABlock.KeyDataCell) return u"*"_s;
+  if (ABlock.IsNullKey(ARecord)) return u"#NULL"_s;
+  const quint8* a = ABlock.GetKeyAddress(ARecord);
+  switch (ABlock.KeyDataType()) {
+    case TSDataType::dtChar:
+    case TSDataType::dtVarChar: return QString::fromLatin1(reinterpret_cast<const char*>(a) + 1, a[0]);
+    case TSDataType::dtLongVarChar: return QString::fromLatin1(reinterpret_cast<const char*>(a));
+    case TSDataType::dtWideChar:
+    case TSDataType::dtWideVarChar: return QString::fromUtf16(reinterpret_cast<const char16_t*>(a));
+    default: return QString::number(ABlock.KeyDataCell->GetDouble(ARecord));
+  }
+}
+
+// Every block of a stack, one line a record: its key and each number cell (to twelve
+// digits: sums taken in another order may differ in their last bit), null or undefined.
+QStringList TwinStackImage(const TSDataStack& AStack) {
+  QStringList lines;
+  for (const auto& block : AStack.DataBlocks) {
+    lines << u"%1 records"_s.arg(block->RecordCount);
+    for (int r = 0; r < block->RecordCount; ++r) {
+      const quint8* record = block->GetRecordAddress(r);
+      QStringList fields{TwinKeyText(*block, record)};
+      for (const auto& cell : block->DataCells) {
+        if (cell.get() == block->KeyDataCell) continue;
+        if (block->IsUndefined(record, cell->Id))
+          fields << u"undefined"_s;
+        else if (block->IsNull(record, cell->Id))
+          fields << u"#NULL"_s;
+        else if (cell->DataType() == TSDataType::dtDouble)
+          fields << QString::number(cell->GetDouble(record), 'g', 12);
+      }
+      lines << fields.join(u'/');
+    }
+  }
+  return lines;
+}
+
+// The first summed quantity of each record of a block, by key.
+std::map<QString, double> TwinTotals(const TSDataBlock& ABlock) {
+  std::map<QString, double> totals;
+  for (int r = 0; r < ABlock.RecordCount; ++r) {
+    const quint8* record = ABlock.GetRecordAddress(r);
+    for (const auto& cell : ABlock.DataCells) {
+      const TSDataColumn* column = cell->DataColumn;
+      if (cell.get() == ABlock.KeyDataCell || !column || column->DraftKind != TSDraftKind::drfkData) continue;
+      totals[TwinKeyText(ABlock, record)] = cell->GetDouble(record);
+      break;
+    }
+  }
+  return totals;
+}
+
+class LegacyQueryTwin : public LegacyQuery {
+ protected:
+  // The amounts by region through 2011, imported and executed on the demo in AHomePath:
+  // the shot's stacks as images, and the totals checked against the DBMS.
+  void Run(const QString& AHomePath, QStringList& AImage) {
+    TSDatamart* datamart = Demo.OpenDatamart(AHomePath, {}, u"Admin"_s);
+    ASSERT_NE(datamart, nullptr);
+    for (TSObject* item : Demo.Repository->Datawarehouses) Host.Warehouses << static_cast<TSDatawarehouse*>(item);
+    QStringList records = DemoHead();
+    records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << u"3000\tREGIONE"_s << u"4000\tIMPORTO"_s;
+    TSQueryFile file;
+    ASSERT_TRUE(file.LoadFromFile(Write(u"gemelli.zqf"_s, records))) << Dialogs();
+    ASSERT_TRUE(file.Execute()) << Dialogs();
+    const TSQuery& query = *file.GetQuery();
+    ASSERT_NE(query.Response->Shot, nullptr);
+    ASSERT_FALSE(query.Response->Shot->DataStacks.empty());
+    const TSDataStack& stack = *query.Response->Shot->DataStacks.front();
+    ASSERT_GE(stack.DataBlocks.size(), 2u);
+    AImage = TwinStackImage(stack);
+
+    // The same sums by the DBMS: the grand total, then one per region.
+    const TSDBMSKind kind = datamart->Database->DBMSKind;
+    const auto q = [&](const char16_t* AName) { return QuoteDBMSName(kind, QString::fromUtf16(AName)); };
+    const QString from =
+        u" FROM %1 V, %2 C, %3 P WHERE C.%4 = V.%4 AND P.%5 = C.%5 AND V.%6 BETWEEN %7 AND %8"_s.arg(
+            q(u"VENDITE"), q(u"CLIENTI"), q(u"PROVINCE"), q(u"COD_CLIENTE"), q(u"COD_PROVINCIA"), q(u"GIORNO"),
+            FormatDBMSDate(kind, EncodeDate(2011, 1, 1)), FormatDBMSDate(kind, EncodeDate(2011, 12, 31)));
+    std::map<QString, double> expected[2];
+    TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
+    const QString selects[2] = {
+        u"SELECT '*', SUM(V."_s + q(u"IMPORTO") + u')' + from,
+        u"SELECT P."_s + q(u"COD_REGIONE") + u", SUM(V."_s + q(u"IMPORTO") + u')' + from + u" GROUP BY P."_s +
+            q(u"COD_REGIONE")};
+    for (int b = 0; b < 2; ++b) {
+      ASSERT_TRUE(engine.ExecSelect(selects[b], false)) << engine.ErrorMessage.toStdString();
+      bool isNull = false;
+      for (; !engine.Eof; engine.NextRecord()) expected[b][engine.GetString(0, isNull)] = engine.GetDouble(1, isNull, false);
+      engine.CloseSelect();
+      ASSERT_FALSE(expected[b].empty());
+      const std::map<QString, double> got = TwinTotals(*stack.DataBlocks[std::size_t(b)]);
+      ASSERT_EQ(got.size(), expected[b].size()) << b;
+      for (const auto& [key, sum] : expected[b]) {
+        ASSERT_TRUE(got.contains(key)) << key.toStdString();
+        EXPECT_NEAR(got.at(key), sum, 1e-6 * std::max(1.0, std::abs(sum))) << key.toStdString();
+      }
+    }
+  }
+  // The demo closed after the documents on it.
+  void CloseDemo() {
+    Host.Warehouses.clear();
+    Demo.Close();
+  }
+};
+
+TEST_F(LegacyQueryTwin, StacksOnSQLiteAndPostgreSQLAreEqualAndTotalTheGroupBy) {
+  const TSEngineTarget& target = EngineTargets()[1];
+  ASSERT_EQ(target.Name, u"PostgreSQL"_s);
+  ULMARO_REQUIRE_TARGET(target);
+  TSDemoHome& home = SQLiteHome();
+  ASSERT_TRUE(home.Written) << home.Error.toStdString();
+  QStringList embedded, twin;
+  Run(home.Folder.path(), embedded);
+  CloseDemo();
+  if (HasFatalFailure()) return;
+  TSDemoTarget demo(target);
+  std::optional<TSDatabaseTurn> turn;
+  ASSERT_TRUE(demo.Claim(turn)) << demo.Error.toStdString();
+  Run(demo.Folder.path(), twin);
+  CloseDemo();
+  EXPECT_EQ(twin, embedded);
+}
+
+}  // namespace
