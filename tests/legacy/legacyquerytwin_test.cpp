@@ -1,5 +1,6 @@
 // A legacy query executed on the demo's embedded database and on its PostgreSQL twin: the
-// two shots hold the same stacks, and their totals are the DBMS's own GROUP BY.
+// two shots hold the same stacks, and their totals are the DBMS's own GROUP BY. The same
+// design built directly through the model gives the same request and response.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,7 @@
 #include "enginetargets.h"
 #include "foundation/datetime.h"
 #include "foundation/dialect.h"
+#include "foundation/tagfile.h"
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "query/response.h"
@@ -19,6 +21,12 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
+#include "repository/library.h"
+#include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/theme.h"
+#include "query/request.h"
+#include "query/scenery.h"
 #include "support/databaseturn.h"
 #include "legacyqueryfixture.h"
 
@@ -79,6 +87,13 @@ std::map<QString, double> TwinTotals(const TSDataBlock& ABlock) {
     }
   }
   return totals;
+}
+
+// An object as its tag file writes it.
+QByteArray TagImage(const TSTagFileObject& AObject) {
+  TSClipboardFile file;
+  AObject.WriteToTagFile(file);
+  return file.Image();
 }
 
 class LegacyQueryTwin : public LegacyQuery {
@@ -151,6 +166,49 @@ TEST_F(LegacyQueryTwin, StacksOnSQLiteAndPostgreSQLAreEqualAndTotalTheGroupBy) {
   Run(demo.Folder.path(), twin);
   CloseDemo();
   EXPECT_EQ(twin, embedded);
+}
+
+}  // namespace
+
+namespace {
+
+// The amounts by region through 2011, by month: imported from the legacy records, and built
+// by hand on the same template; both executed.
+TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndResponses) {
+  TSDemoHome& home = SQLiteHome();
+  ASSERT_TRUE(home.Written) << home.Error.toStdString();
+  TSDatamart* opened = Demo.OpenDatamart(home.Folder.path(), {}, u"Admin"_s);
+  ASSERT_NE(opened, nullptr);
+  TSDatamart& datamart = *opened;
+  for (TSObject* item : Demo.Repository->Datawarehouses) Host.Warehouses << static_cast<TSDatawarehouse*>(item);
+  QStringList records = DemoHead();
+  records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << u"3000\tREGIONE"_s << u"4000\tIMPORTO"_s;
+  TSQueryFile file;
+  ASSERT_TRUE(file.LoadFromFile(Write(u"vendite.zqf"_s, records))) << Dialogs();
+  ASSERT_TRUE(file.Execute()) << Dialogs();
+  TSQuery& imported = *file.GetQuery();
+
+  TSQuery built(datamart.PlayGroundGrant);
+  built.KernelObject = static_cast<TSTemplate*>(datamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  ASSERT_NE(built.KernelObject, nullptr);
+  ASSERT_TRUE(built.Open());
+  built.Request->SetScalePeriod(static_cast<TSPeriod*>(datamart.Library->Periods.FindByCode(u"MESE"_s)));
+  built.Request->PrimaryScenery()->TimeSet->SetSelection(40544, 40908, false);
+  built.Request->LevelEntities.Add(datamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
+  built.Request->QuantityEntities.Add(datamart.Library->Measures.FindByCode(u"IMPORTO"_s));
+  ASSERT_TRUE(built.Request->Check(false) && built.Execute()) << Dialogs();
+
+  EXPECT_EQ(TagImage(*imported.Request), TagImage(*built.Request));
+  const QByteArray importedResponse = TagImage(*imported.Response), builtResponse = TagImage(*built.Response);
+  qsizetype at = 0;
+  while (at < importedResponse.size() && at < builtResponse.size() && importedResponse[at] == builtResponse[at]) ++at;
+  EXPECT_TRUE(importedResponse == builtResponse)
+      << "differ at " << at << ": " << importedResponse.mid(at - 16, 48).toHex(' ').toStdString() << " / "
+      << builtResponse.mid(at - 16, 48).toHex(' ').toStdString();
+  const QStringList importedStack = TwinStackImage(*imported.Response->Shot->DataStacks.front());
+  EXPECT_GT(importedStack.size(), 4);
+  EXPECT_EQ(importedStack, TwinStackImage(*built.Response->Shot->DataStacks.front()));
+  built.Close();
 }
 
 }  // namespace
