@@ -3,6 +3,7 @@
 // design built directly through the model gives the same request and response.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -12,6 +13,8 @@
 #include "data/datastack.h"
 #include "enginetargets.h"
 #include "foundation/datetime.h"
+#include "foundation/datarecord.h"
+#include "foundation/datatable.h"
 #include "foundation/dialect.h"
 #include "foundation/tagfile.h"
 #include "query/query.h"
@@ -21,10 +24,13 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/filter.h"
 #include "repository/library.h"
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
+#include "repository/value.h"
 #include "query/request.h"
 #include "query/scenery.h"
 #include "support/databaseturn.h"
@@ -101,9 +107,8 @@ class LegacyQueryTwin : public LegacyQuery {
   // The amounts by region through 2011, imported and executed on the demo in AHomePath:
   // the shot's stacks as images, and the totals checked against the DBMS.
   void Run(const QString& AHomePath, QStringList& AImage) {
-    TSDatamart* datamart = Demo.OpenDatamart(AHomePath, {}, u"Admin"_s);
+    TSDatamart* datamart = OpenDemoIn(AHomePath, u"Admin"_s);
     ASSERT_NE(datamart, nullptr);
-    for (TSObject* item : Demo.Repository->Datawarehouses) Host.Warehouses << static_cast<TSDatawarehouse*>(item);
     QStringList records = DemoHead();
     records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << u"3000\tREGIONE"_s << u"4000\tIMPORTO"_s;
     TSQueryFile file;
@@ -172,43 +177,81 @@ TEST_F(LegacyQueryTwin, StacksOnSQLiteAndPostgreSQLAreEqualAndTotalTheGroupBy) {
 
 namespace {
 
-// The amounts by region through 2011, by month: imported from the legacy records, and built
-// by hand on the same template; both executed.
+// The amounts through 2011, by month: imported from the legacy records, and built by hand on
+// the same template; both executed. Each case adds its records and the same on the model.
+struct TSTwoWaysCase {
+  const char* Name;
+  QStringList Records;
+  std::function<void(TSDatamart&, TSRequest&)> Build;
+};
+
 TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndResponses) {
   TSDemoHome& home = SQLiteHome();
   ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  TSDatamart* opened = Demo.OpenDatamart(home.Folder.path(), {}, u"Admin"_s);
+  TSDatamart* opened = OpenDemoIn(home.Folder.path(), u"Admin"_s);
   ASSERT_NE(opened, nullptr);
   TSDatamart& datamart = *opened;
-  for (TSObject* item : Demo.Repository->Datawarehouses) Host.Warehouses << static_cast<TSDatawarehouse*>(item);
-  QStringList records = DemoHead();
-  records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << u"3000\tREGIONE"_s << u"4000\tIMPORTO"_s;
-  TSQueryFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(u"vendite.zqf"_s, records))) << Dialogs();
-  ASSERT_TRUE(file.Execute()) << Dialogs();
-  TSQuery& imported = *file.GetQuery();
+  const auto levels = [](TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
+    for (const QString& code : ACodes) ARequest.LevelEntities.Add(ADatamart.Library->Dimensions.FindByCode(code));
+  };
+  const TSTwoWaysCase cases[] = {
+      {"VENDITE_REGIONE",
+       {u"3000\tREGIONE"_s, u"4000\tIMPORTO"_s},
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s});
+         ARequest.QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(u"IMPORTO"_s));
+       }},
+      {"a filter with rows",
+       {u"3000\tREGIONE\tPROVINCIA"_s, u"4000\tIMPORTO\tQUANTITA"_s, u"5000\tREGIONE\tfoEqual\t0\t0\t2\tREGIONE"_s,
+        u"5100\tLOM"_s, u"5100\tPIE"_s},
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
+         for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s})
+           ARequest.QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(code));
+         auto* region = static_cast<TSDimension*>(ADatamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
+         auto* filter = new TSFilter(&ADatamart);
+         filter->FilterOperator = TSFilterOperator::foEqual;
+         filter->SetValue(region->GetValue());
+         for (const QString& code : {u"LOM"_s, u"PIE"_s}) {
+           auto* row = new TSDataRecord(true);
+           row->AddString(code, region->GetValue()->GetDataType(), false);
+           filter->ValueTable->DataTable->DataRecords().Add(row);
+         }
+         ARequest.AddFilter(nullptr, filter);
+       }},
+  };
+  for (const TSTwoWaysCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QStringList records = DemoHead();
+    records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << c.Records;
+    TSQueryFile file;
+    ASSERT_TRUE(file.LoadFromFile(Write(u"vendite.zqf"_s, records))) << Dialogs();
+    ASSERT_TRUE(file.Execute()) << Dialogs();
+    TSQuery& imported = *file.GetQuery();
+    EXPECT_EQ(imported.Request->Filters.Count(), c.Records.filter(u"5000\t"_s).size());
 
-  TSQuery built(datamart.PlayGroundGrant);
-  built.KernelObject = static_cast<TSTemplate*>(datamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-  ASSERT_NE(built.KernelObject, nullptr);
-  ASSERT_TRUE(built.Open());
-  built.Request->SetScalePeriod(static_cast<TSPeriod*>(datamart.Library->Periods.FindByCode(u"MESE"_s)));
-  built.Request->PrimaryScenery()->TimeSet->SetSelection(40544, 40908, false);
-  built.Request->LevelEntities.Add(datamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
-  built.Request->QuantityEntities.Add(datamart.Library->Measures.FindByCode(u"IMPORTO"_s));
-  ASSERT_TRUE(built.Request->Check(false) && built.Execute()) << Dialogs();
+    TSQuery built(datamart.PlayGroundGrant);
+    built.KernelObject = static_cast<TSTemplate*>(datamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+    ASSERT_NE(built.KernelObject, nullptr);
+    ASSERT_TRUE(built.Open());
+    built.Request->SetScalePeriod(static_cast<TSPeriod*>(datamart.Library->Periods.FindByCode(u"MESE"_s)));
+    built.Request->PrimaryScenery()->TimeSet->SetSelection(40544, 40908, false);
+    c.Build(datamart, *built.Request);
+    ASSERT_TRUE(built.Request->Check(false) && built.Execute()) << Dialogs();
 
-  EXPECT_EQ(TagImage(*imported.Request), TagImage(*built.Request));
-  const QByteArray importedResponse = TagImage(*imported.Response), builtResponse = TagImage(*built.Response);
-  qsizetype at = 0;
-  while (at < importedResponse.size() && at < builtResponse.size() && importedResponse[at] == builtResponse[at]) ++at;
-  EXPECT_TRUE(importedResponse == builtResponse)
-      << "differ at " << at << ": " << importedResponse.mid(at - 16, 48).toHex(' ').toStdString() << " / "
-      << builtResponse.mid(at - 16, 48).toHex(' ').toStdString();
-  const QStringList importedStack = TwinStackImage(*imported.Response->Shot->DataStacks.front());
-  EXPECT_GT(importedStack.size(), 4);
-  EXPECT_EQ(importedStack, TwinStackImage(*built.Response->Shot->DataStacks.front()));
-  built.Close();
+    EXPECT_EQ(TagImage(*imported.Request), TagImage(*built.Request));
+    const QByteArray importedResponse = TagImage(*imported.Response), builtResponse = TagImage(*built.Response);
+    qsizetype at = 0;
+    while (at < importedResponse.size() && at < builtResponse.size() && importedResponse[at] == builtResponse[at]) ++at;
+    EXPECT_TRUE(importedResponse == builtResponse)
+        << "differ at " << at << ": " << importedResponse.mid(at - 16, 48).toHex(' ').toStdString() << " / "
+        << builtResponse.mid(at - 16, 48).toHex(' ').toStdString();
+    const QStringList importedStack = TwinStackImage(*imported.Response->Shot->DataStacks.front());
+    EXPECT_GT(importedStack.size(), 4);
+    EXPECT_EQ(importedStack, TwinStackImage(*built.Response->Shot->DataStacks.front()));
+    built.Close();
+    EXPECT_EQ(Dialogs(), "");
+  }
 }
 
 }  // namespace
