@@ -12,6 +12,7 @@
 #include "formats/paperprefs.h"
 #include "formats/paperstyle.h"
 #include "formats/patterndocument.h"
+#include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
 #include "foundation/datarecord.h"
 #include "foundation/mergetagitem.h"
@@ -119,8 +120,7 @@ void BuildLegacyPageFooter(TSPaperPrefs& APaperPrefs, const QString& AFontName, 
 
 // ---- printouts
 
-void TSLegacyQueryReader::ReadLegacyCopies(TSReport& AReport, TSReportKind AKind) {
-  Q_UNUSED(AReport);
+void TSLegacyQueryReader::ReadLegacyCopies(TSReportKind AKind) {
   TSPrintPrefs& prefs = FFile.GetPrintPrefs(AKind);
   if (FTagFile.NextBoolean()) prefs.Options.Include(TSPrintPrefsOption::ppoCollate);
   else prefs.Options.Exclude(TSPrintPrefsOption::ppoCollate);
@@ -145,7 +145,7 @@ void TSLegacyQueryReader::ReadChartPrintout() {
   FFooterFontName = FTagFile.NextAnsiString();
   FTagFile.IncNextIndex(5);
   area.BottomMargin = FTagFile.NextInteger();
-  ReadLegacyCopies(report, TSReportKind::rkChart);
+  ReadLegacyCopies(TSReportKind::rkChart);
   FTagFile.IncNextIndex(20);
   area.LeftMargin = FTagFile.NextInteger();
   FTagFile.IncNextIndex(7);
@@ -160,6 +160,8 @@ void TSLegacyQueryReader::ReadChartPrintout() {
   area.RightMargin = FTagFile.NextInteger();
   area.TopMargin = FTagFile.NextInteger();
   BuildLegacyPageFooter(*report.PaperPrefs, FFooterFontName, true, FFooterDateTime, FFooterPages, FFooterUser);
+  // The footer printed on every page of the previous version's printouts.
+  report.PrintoutPrefs->Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
 }
 
 void TSLegacyQueryReader::ReadSheetPrintout() {
@@ -182,7 +184,7 @@ void TSLegacyQueryReader::ReadSheetPrintout() {
   area.BottomMargin = FTagFile.NextInteger();
   report->BreakLayerId = FTagFile.NextInteger();
   report->HeadLayerId = FTagFile.NextInteger();
-  ReadLegacyCopies(*report, TSReportKind::rkResponseSheet);
+  ReadLegacyCopies(TSReportKind::rkResponseSheet);
   FFooterFontName = FTagFile.NextAnsiString();
   FTagFile.IncNextIndex();
   report->BodyLayerId = FTagFile.NextInteger() - 1;
@@ -211,6 +213,8 @@ void TSLegacyQueryReader::ReadSheetPrintout() {
   }
   area.TopMargin = FTagFile.NextInteger();
   BuildLegacyPageFooter(*report->PaperPrefs, FFooterFontName, true, FFooterDateTime, FFooterPages, FFooterUser);
+  // The footer printed on every page of the previous version's printouts.
+  report->PrintoutPrefs->Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
 }
 
 // ---- marks and level values

@@ -1,5 +1,6 @@
 // The working state of one legacy query reading: the records up to 5100 rebuild the request
-// (legacyquery.cpp), those from 6000 on the response sheets (legacyquerysheets.cpp).
+// (legacyquery.cpp), those from 6000 on the response sheets (legacyquerysheets.cpp), their
+// charts (legacyquerycharts.cpp), printouts, marks and level values (legacyqueryprintouts.cpp).
 #pragma once
 
 #include <QString>
@@ -28,7 +29,6 @@ class TSList;
 class TSMark;
 class TSPaperPrefs;
 class TSPeriod;
-class TSReport;
 class TSQuery;
 class TSRequest;
 class TSResponse;
@@ -108,8 +108,8 @@ class TSLegacyQueryReader {
   // ---- printouts, marks and level values (legacyqueryprintouts.cpp)
   void ReadChartPrintout();
   void ReadSheetPrintout();
-  // The settings both printouts share: margins' neighbours are read by the callers.
-  void ReadLegacyCopies(TSReport& AReport, TSReportKind AKind);
+  // The collate flag and the number of copies, into the document's print prefs of the kind.
+  void ReadLegacyCopies(TSReportKind AKind);
   void ReadMarks();
   bool ReadLegacyMarks(TSList& AList, int ADepth);
   void ReadLevelValues();

@@ -79,11 +79,11 @@ bool TSLegacyQueryReader::ReadSheetRecord(int ACode) {
     case 8300: ReadSheetPrintout(); return true;
     // Read and dropped: no setting of the current sheet report stands for its bits.
     case 8310: return true;
-    case 7300: ReadSeriesLook(); return true;
     case 7000: ReadSliceValue(); return true;
     case 7010: ReadSliceHeader(); return true;
     case 7100: ReadColumns(); return true;
     case 7200: ReadSeriesKinds(); return true;
+    case 7300: ReadSeriesLook(); return true;
     case 7500: ReadValueOption(); return true;
     case 8000: ReadSortOption(); return true;
     default: return false;

@@ -36,6 +36,7 @@
 #include "repository/user.h"
 #include "support/scriptedui.h"
 #include "support/testenv.h"
+#include "legacydatamartimage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,7 +82,9 @@ QString FieldsImage(const TSTable& ATable) {
 }
 
 // The converted datamart, one object a line: kind, code, description and key fields.
-QStringList DatamartImage(TSDatamart& ADatamart) {
+}  // namespace
+
+QStringList ulmaro::test::LegacyDatamartImage(TSDatamart& ADatamart) {
   TSLibrary& library = *ADatamart.Library;
   QStringList lines;
   for (TSObject* o : library.Calendars) {
@@ -173,6 +176,10 @@ QStringList DatamartImage(TSDatamart& ADatamart) {
   return lines;
 }
 
+namespace {
+
+using ulmaro::test::LegacyDatamartImage;
+
 QStringList LayoutCaptions(const TSLayoutItem& AItem) {
   QStringList captions;
   for (int i = 0; i < AItem.ChildCount(); ++i) captions << AItem.Child(i)->GetLocalizedObject()->GetDescription();
@@ -190,7 +197,7 @@ TEST(LegacyMartConversion, GivesTheDatamartOfTheListing) {
   QFile expected(ulmaro::test::TestDataPath(u"legacy/mart_expected.txt"_s));
   ASSERT_TRUE(expected.open(QIODevice::ReadOnly | QIODevice::Text));
   const QStringList expectedLines = QString::fromUtf8(expected.readAll()).split(u'\n', Qt::SkipEmptyParts);
-  const QStringList lines = DatamartImage(datamart);
+  const QStringList lines = LegacyDatamartImage(datamart);
   EXPECT_EQ(lines, expectedLines) << lines.join(u'\n').toStdString();
 
   EXPECT_TRUE(datamart.Presentation->AddMeasurementDescription);

@@ -35,6 +35,7 @@
 #include "export/packageassembly.h"
 #include "support/secretbytes.h"
 #include "support/testenv.h"
+#include "legacydatamartimage.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -117,6 +118,13 @@ TEST_F(LegacyPackage, BecomesAPackageWithItsOwnDatamartQueryAndData) {
   EXPECT_EQ(package.ExecutionDateTime, 40000.5);
   EXPECT_EQ(package.DataUpdateDateTime, 40001.25);
   EXPECT_EQ(package.DatabaseEngineFileFormatVersion, 4000000);
+  // The embedded definition converts as it does alone; the package adds its system objects.
+  QFile expected(TestDataPath(u"legacy/mart_expected.txt"_s));
+  ASSERT_TRUE(expected.open(QIODevice::ReadOnly | QIODevice::Text));
+  QStringList converted = LegacyDatamartImage(datamart);
+  converted.removeIf([](const QString& ALine) { return ALine.section(u' ', 1, 1).startsWith(u'@'); });
+  EXPECT_EQ(converted.join(u'\n').toStdString(),
+            QString::fromUtf8(expected.readAll()).split(u'\n', Qt::SkipEmptyParts).join(u'\n').toStdString());
 
   // The query on the converted template, without any rights test.
   TSQuery& query = *package.Query;

@@ -60,10 +60,14 @@ class LegacyQuery : public ::testing::Test {
   // The demo's datamart opened by the user, its data warehouse given to the documents.
   bool OpenDemo(const QString& AUser) {
     TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return false;
-    if (!Demo.OpenDatamart(home.Folder.path(), {}, AUser)) return false;
+    return home.Written && OpenDemoIn(home.Folder.path(), AUser);
+  }
+  // The same on the demo written in AHomePath; null when it does not open.
+  TSDatamart* OpenDemoIn(const QString& AHomePath, const QString& AUser) {
+    TSDatamart* datamart = Demo.OpenDatamart(AHomePath, {}, AUser);
+    if (!datamart) return nullptr;
     for (TSObject* item : Demo.Repository->Datawarehouses) Host.Warehouses << static_cast<TSDatawarehouse*>(item);
-    return true;
+    return datamart;
   }
 
   // The records, TAB between fields, packed as every document file is.

@@ -12,6 +12,7 @@
 #include "formats/paperprefs.h"
 #include "formats/paperstyle.h"
 #include "formats/patterndocument.h"
+#include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
 #include "formats/seriesoption.h"
 #include "foundation/mergetagitem.h"
@@ -94,6 +95,23 @@ TSFooter ReadFooter(const TSPaperPrefs& APrefs) {
   EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
             Qt::AlignRight);
   return footer;
+}
+
+// What a printout record sets of the print area: margins (bottom, left, right, top),
+// orientation and paper.
+struct TSAreaCase {
+  qint32 Bottom, Left, Right, Top;
+  TPrinterOrientation Orientation;
+  qint32 PaperSize;
+  bool operator==(const TSAreaCase&) const = default;
+  friend std::ostream& operator<<(std::ostream& AStream, const TSAreaCase& AArea) {
+    return AStream << AArea.Bottom << ' ' << AArea.Left << ' ' << AArea.Right << ' ' << AArea.Top << ' '
+                   << Ord(AArea.Orientation) << ' ' << AArea.PaperSize;
+  }
+};
+TSAreaCase PrintArea(const TSPrintAreaPrefs& APrefs) {
+  return {APrefs.BottomMargin, APrefs.LeftMargin,          APrefs.RightMargin,
+          APrefs.TopMargin,    APrefs.PrinterOrientation, APrefs.PaperSize};
 }
 
 TSResponseSheet* SheetAt(TSQueryFile& AFile, int AIndex) {
@@ -257,15 +275,10 @@ TEST_F(LegacyQuery, ChartAndSheetPrintoutsFillTheirReportsAndPrintPrefs) {
 
   TSChartReport& chartReport = *FindChartReport(*dynamic_cast<TSChart*>(sheet.Chart.get()));
   EXPECT_EQ(chartReport.ProtectionKinds, (TSProtectionKinds{TSProtectionKind::prkReportParams}));
+  EXPECT_TRUE(chartReport.PrintoutPrefs->Options.Contains(TSPrintoutPrefsOption::ppoPrintPaper));
   EXPECT_EQ(chartReport.ChartReportFormat->GraphPageSize, QSize(1, 1));
   EXPECT_EQ(chartReport.ChartReportFormat->ChartLayout.PiesPageSize, QSize(1, 1));
-  const TSPrintAreaPrefs& chartArea = *chartReport.PrintAreaPrefs;
-  EXPECT_EQ(chartArea.BottomMargin, 11);
-  EXPECT_EQ(chartArea.LeftMargin, 12);
-  EXPECT_EQ(chartArea.RightMargin, 13);
-  EXPECT_EQ(chartArea.TopMargin, 14);
-  EXPECT_EQ(chartArea.PrinterOrientation, TPrinterOrientation::poLandscape);
-  EXPECT_EQ(chartArea.PaperSize, 8);
+  EXPECT_EQ(PrintArea(*chartReport.PrintAreaPrefs), (TSAreaCase{11, 12, 13, 14, TPrinterOrientation::poLandscape, 8}));
   const TSPrintPrefs& chartPrefs = file.GetPrintPrefs(TSReportKind::rkChart);
   EXPECT_TRUE(chartPrefs.Options.Contains(TSPrintPrefsOption::ppoCollate));
   EXPECT_EQ(chartPrefs.GetCopies(), 3);
@@ -278,12 +291,7 @@ TEST_F(LegacyQuery, ChartAndSheetPrintoutsFillTheirReportsAndPrintPrefs) {
   EXPECT_EQ(sheetReport->SheetPrintoutLook->FontSizeAdjustment, -1);
   const TSPrintAreaPrefs& area = *sheetReport->PrintAreaPrefs;
   EXPECT_FALSE(area.Options.Contains(TSPrintAreaPrefsOption::ppoAutoOrientation));
-  EXPECT_EQ(area.BottomMargin, 21);
-  EXPECT_EQ(area.LeftMargin, 22);
-  EXPECT_EQ(area.RightMargin, 23);
-  EXPECT_EQ(area.TopMargin, 24);
-  EXPECT_EQ(area.PrinterOrientation, TPrinterOrientation::poPortrait);
-  EXPECT_EQ(area.PaperSize, 9);
+  EXPECT_EQ(PrintArea(area), (TSAreaCase{21, 22, 23, 24, TPrinterOrientation::poPortrait, 9}));
   EXPECT_TRUE(sheetReport->Options.Contains(TSReportOption::roCustomLayout));
   EXPECT_TRUE(sheetReport->Options.Contains(TSReportOption::roCustomTitle));
   EXPECT_EQ(sheetReport->TitleScript->GetString(1040), u"Venduto per regione"_s);
