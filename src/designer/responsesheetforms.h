@@ -86,3 +86,51 @@ class TfrmAlarmOptionForm : public TfrmResponseSheetForm {
   virtual void InternalOpenAlarmOption(TSResponseSheetFrame* AResponseSheetFrame, TSQuantityColumn* AQuantityColumn,
                                        TSSheetStyle* ASheetStyle) = 0;
 };
+
+class TSSector;
+class TSValue;
+class TSSectionOption;
+class TSSheetStyleObjectOption;
+
+// The displayed columns dialog: opened on a sector and one of its values.
+class TfrmOptionDisplayKindsForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSector* ASector, TSValue* AValue) = 0;
+};
+
+// The section band kind dialog: opened on a section's option.
+class TfrmSectionGridBandKindForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSectionOption* ASectionOption) = 0;
+};
+
+// The style dialogs of one sheet object: its option and, for a pivot item, the item's option
+// (either may be absent), the styles each would show without a style of its own, and whether
+// the choice is forced onto the item.
+class TfrmSheetStyleObjectOptionForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSheetStyleObjectOption* AOption,
+                   TSSheetStyleObjectOption* AItemOption, TSSheetStyle* AAutomaticSheetStyle,
+                   TSSheetStyle* AAutomaticItemSheetStyle, bool AForceItem) = 0;
+};
+
+// The same for one cell style (by its Id) of the object's style; AAutomatic: the edited
+// option follows the automatic style.
+class TfrmSheetStyleObjectOptionGridCellStyleForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, int AGridCellStyleId, TSSheetStyleObjectOption* AOption,
+                   TSSheetStyleObjectOption* AItemOption, TSSheetStyle* AAutomaticSheetStyle,
+                   TSSheetStyle* AAutomaticItemSheetStyle, bool AAutomatic, bool AForceItem) = 0;
+};

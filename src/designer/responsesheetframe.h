@@ -28,6 +28,8 @@ class TSLayer;
 class TSLevel;
 class TSResponseSheet;
 class TSSection;
+class TSSector;
+class TSValue;
 class TSSheetObject;
 class TSSheetStyle;
 class TSSheetStyleProvider;
@@ -166,6 +168,8 @@ class TSResponseSheetFrame : public TSSheetFrame {
   TSCustomValue* OpenCustomValueForm(TSCustomValue* ACustomValue, int ASeasonId, TSSectionKind ASectionKind);
   int OpenCustomValuesForm();
   int OpenIntervalKindsForm();
+  int OpenOptionDisplayKindsForm(TSSector* ASector, TSValue* AValue);
+  int OpenSectionGridBandKindForm(TSSection* ASection);
   int OpenSheetFormatForm();
   int OpenSheetLookForm();
 

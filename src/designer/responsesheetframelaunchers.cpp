@@ -11,6 +11,7 @@
 #include "query/band.h"
 #include "query/column.h"
 #include "query/responsesheet.h"
+#include "query/section.h"
 #include "query/sheetstyleprovider.h"
 #include "repository/customvalue.h"
 
@@ -122,3 +123,23 @@ int TSResponseSheetFrame::OpenCustomValuesForm() { return OpenFrameForm(QStringL
 int TSResponseSheetFrame::OpenIntervalKindsForm() { return OpenFrameForm(QStringLiteral("TfrmIntervalKinds")); }
 int TSResponseSheetFrame::OpenSheetFormatForm() { return OpenFrameForm(QStringLiteral("TfrmSheetFormat")); }
 int TSResponseSheetFrame::OpenSheetLookForm() { return OpenFrameForm(QStringLiteral("TfrmSheetLook")); }
+
+int TSResponseSheetFrame::OpenOptionDisplayKindsForm(TSSector* ASector, TSValue* AValue) {
+  if (!ASector || !AValue) return TSModalResult::mrCancel;
+  const TSWaitScope wait(true);
+  auto form = MakeResponseSheetDialog<TfrmOptionDisplayKindsForm>(QStringLiteral("TfrmOptionDisplayKinds"));
+  if (!form) return TSModalResult::mrCancel;
+  const int result = form->Open(this, ASector, AValue);
+  if (result == TSModalResult::mrOk) FrameChanged();
+  return result;
+}
+
+int TSResponseSheetFrame::OpenSectionGridBandKindForm(TSSection* ASection) {
+  if (!ASection || !ASection->SectionOption) return TSModalResult::mrCancel;
+  const TSWaitScope wait(true);
+  auto form = MakeResponseSheetDialog<TfrmSectionGridBandKindForm>(QStringLiteral("TfrmSectionGridBandKind"));
+  if (!form) return TSModalResult::mrCancel;
+  const int result = form->Open(this, ASection->SectionOption);
+  if (result == TSModalResult::mrOk) FrameChanged();
+  return result;
+}

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "dialogs/optiondisplaykindsframe.h"
 #include "dialogs/preferencesform.h"
 #include "formats/optionprefs.h"
 #include "formats/userprefs.h"
@@ -244,8 +245,9 @@ TEST_F(PreferencesDialog, RulesOfTheBoxesAndValues) {
     f.cbCheckPrintoutPageCountLimit->click();
     EXPECT_FALSE(f.txtPrintoutPageCountLimit->isEnabled());
     EXPECT_FALSE(f.lblPages->isEnabled());
-    // No box offers dkNone.
-    for (const auto& [box, kind] : f.FDisplayKindBoxes) EXPECT_NE(kind, TSDisplayKind::dkNone);
+    // No box offers dkNone, and with it checked but not offered no box is held checked.
+    EXPECT_TRUE(f.frameOptionDisplayKinds->CheckBox(TSDisplayKind::dkNone)->isHidden());
+    EXPECT_FALSE(f.frameOptionDisplayKinds->ProcessDisable());
     f.pbResetBarButtonPngValues->click();
     f.pbOk->click();
   };

@@ -1,0 +1,233 @@
+// The sheet object style dialogs and the pivot styles dialog on the demo sheet: a table of
+// paths (a style or "Automatico", the item or the object, Ok, Cancel or Ok untouched),
+// after each of which every shared style counts exactly the options that name it and the
+// customization written and read back gives each option the same style; the cell style
+// dialog; the pivot pickers.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/gridcellstyleframe.h"
+#include "dialogs/sheetformatforms.h"
+#include "dialogs/sheetstyleoptionforms.h"
+#include "formats/look.h"
+#include "formats/sheetoptions.h"
+#include "foundation/gridcellstyle.h"
+#include "sheetdialogfixture.h"
+
+namespace ulmaro::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+void PickStyle(TSStyleFrame& APicker, const QString& ACaption) {
+  const int index = APicker.cmbStyles->findText(ACaption);
+  ASSERT_GE(index, 0) << ACaption.toStdString();
+  APicker.cmbStyles->setCurrentIndex(index);
+  Q_EMIT APicker.cmbStyles->activated(index);
+}
+
+class SheetStyleOptionFormsTest : public TSSheetDialogFixture {
+ protected:
+  void SetUp() override {
+    TSSheetDialogFixture::SetUp();
+    Wide = AddStyleFile(u"largo"_s, 3);
+    Narrow = AddStyleFile(u"stretto"_s, 0);
+    for (TSSheetObjectOption* option : Customization().SectionOptions)
+      if (auto* section = dynamic_cast<TSSectionOption*>(option); section && !Option) Option = section;
+    ASSERT_NE(Option, nullptr);
+    Item = new TSItemOption(&Customization());
+    Automatic = Sheet().AcquireSheetLook(true).SheetStyle(TSBandKind::bkItem);
+  }
+  // Every style-carrying option of the customization, in list order.
+  static std::vector<const TSSheetStyleObjectOption*> StyleOptions(TSSheetCustomization& ACustomization) {
+    std::vector<const TSSheetStyleObjectOption*> result;
+    for (TSListOf<TSSheetObjectOption>* list :
+         {&ACustomization.BandOptions, &ACustomization.ColumnOptions, &ACustomization.LevelOptions,
+          &ACustomization.SectionOptions, &ACustomization.SeriesOptions, &ACustomization.SliceOptions})
+      for (TSSheetObjectOption* option : *list)
+        if (auto* styled = dynamic_cast<TSSheetStyleObjectOption*>(option)) result.push_back(styled);
+    for (TSItemOption* item : ACustomization.ItemOptions) {
+      result.push_back(item);
+      for (TSItemSheetStyleOption* option : item->ItemSheetStyleOptions) result.push_back(option);
+    }
+    return result;
+  }
+  // Each shared style counts the options that name it.
+  void ExpectCountersMatch() {
+    const auto options = StyleOptions(Customization());
+    for (const TSSheetStyle* style : Customization().SheetStyles) {
+      int naming = 0;
+      for (const TSSheetStyleObjectOption* option : options) naming += option->GetSheetStyle() == style ? 1 : 0;
+      EXPECT_EQ(style->ClientCounter, naming);
+    }
+  }
+  // The customization written and read back gives each option an equal style.
+  void ExpectStylesSurviveTheFile() {
+    TSSheetCustomization copy(&Sheet());
+    copy.IsResponseSheet = Customization().IsResponseSheet;
+    copy.PasteFromClipboardFile(*Customization().CopyToClipboardFile());
+    std::vector<const TSSheetStyle*> written, read;
+    for (const TSSheetStyleObjectOption* option : StyleOptions(Customization()))
+      if (option->GetSheetStyle()) written.push_back(option->GetSheetStyle());
+    for (const TSSheetStyleObjectOption* option : StyleOptions(copy))
+      if (option->GetSheetStyle()) read.push_back(option->GetSheetStyle());
+    ASSERT_EQ(written.size(), read.size());
+    for (std::size_t i = 0; i < written.size(); ++i) EXPECT_TRUE(written[i]->IsEqual(read[i]));
+  }
+
+  TSSectionOption* Option = nullptr;
+  TSItemOption* Item = nullptr;
+  TSSheetStyle* Automatic = nullptr;
+  TSSheetStyle* Wide = nullptr;
+  TSSheetStyle* Narrow = nullptr;
+};
+
+TEST_F(SheetStyleOptionFormsTest, SharedStylesCountTheirOptionsOnEveryPath) {
+  struct TSPath {
+    const char* Style;  // the entry picked
+    bool ItemOnly;      // "Applica solo all'item selezionato" checked
+    const char* End;    // "ok", "cancel" or "untouched"
+  };
+  const TSPath paths[] = {
+      {"largo", false, "ok"},        {"stretto", true, "ok"},      {"Automatico", false, "ok"},
+      {"largo", true, "cancel"},     {"stretto", false, "cancel"}, {"largo", false, "untouched"},
+      {"stretto", true, "ok"},       {"largo", false, "ok"},       {"Automatico", true, "ok"},
+  };
+  for (const TSPath& path : paths) {
+    SCOPED_TRACE(std::string(path.Style) + (path.ItemOnly ? " item " : " object ") + path.End);
+    const auto optionBefore = Image(*Option);
+    const auto itemBefore = Image(*Item);
+    const QString end = QString::fromLatin1(path.End);
+    Scripts.On<TfrmSheetStyleObjectOption>([&](TfrmSheetStyleObjectOption& AForm) {
+      EXPECT_TRUE(AForm.cbIsItem->isEnabled());
+      EXPECT_FALSE(AForm.cbIsItem->isHidden());
+      if (end != u"untouched"_s) {
+        if (AForm.cbIsItem->isChecked() != path.ItemOnly) AForm.cbIsItem->click();
+        PickStyle(*AForm.frameSheetStyleObjectOption, QString::fromLatin1(path.Style));
+      }
+      (end == u"cancel"_s ? AForm.pbCancel : AForm.pbOk)->click();
+    });
+    TfrmSheetStyleObjectOption form;
+    const int result = form.Open(F.Frame, Option, Item, Automatic, Automatic, false);
+    ExpectCountersMatch();
+    ExpectStylesSurviveTheFile();
+    if (end == u"cancel"_s) {
+      EXPECT_EQ(result, TSModalResult::mrCancel);
+      EXPECT_TRUE(SameImage(*Option, *optionBefore));
+      EXPECT_TRUE(SameImage(*Item, *itemBefore));
+      continue;
+    }
+    if (end == u"untouched"_s) {
+      EXPECT_EQ(result, TSModalResult::mrIgnore);
+      continue;
+    }
+    const TSSheetStyle* picked = path.Style == std::string("largo")     ? Wide
+                                 : path.Style == std::string("stretto") ? Narrow
+                                                                        : nullptr;
+    const TSSheetStyleObjectOption& chosen = path.ItemOnly ? static_cast<TSSheetStyleObjectOption&>(*Item) : *Option;
+    if (picked) {
+      ASSERT_NE(chosen.GetSheetStyle(), nullptr);
+      EXPECT_TRUE(chosen.GetSheetStyle()->IsEqual(picked));
+    } else {
+      EXPECT_EQ(chosen.GetSheetStyle(), nullptr);
+    }
+    // The object as a whole keeps its style when only the item changes; the item follows
+    // the object again when the whole object changes.
+    if (path.ItemOnly)
+      EXPECT_TRUE(SameImage(*Option, *optionBefore));
+    else
+      EXPECT_EQ(Item->GetSheetStyle(), nullptr);
+  }
+}
+
+// Without an item option the box is hidden and the object takes the choice; forced onto
+// the item it is checked and cannot be changed.
+TEST_F(SheetStyleOptionFormsTest, TheItemBoxFollowsTheOptionsAndTheForce) {
+  Scripts.On<TfrmSheetStyleObjectOption>([&](TfrmSheetStyleObjectOption& AForm) {
+    EXPECT_TRUE(AForm.cbIsItem->isHidden());
+    PickStyle(*AForm.frameSheetStyleObjectOption, u"largo"_s);
+    AForm.pbOk->click();
+  });
+  TfrmSheetStyleObjectOption plain;
+  EXPECT_EQ(plain.Open(F.Frame, Option, nullptr, Automatic, nullptr, false), TSModalResult::mrOk);
+  ASSERT_NE(Option->GetSheetStyle(), nullptr);
+  EXPECT_TRUE(Option->GetSheetStyle()->IsEqual(Wide));
+
+  Scripts.On<TfrmSheetStyleObjectOption>([&](TfrmSheetStyleObjectOption& AForm) {
+    EXPECT_TRUE(AForm.cbIsItem->isChecked());
+    EXPECT_FALSE(AForm.cbIsItem->isEnabled());
+    PickStyle(*AForm.frameSheetStyleObjectOption, u"stretto"_s);
+    AForm.pbOk->click();
+  });
+  TfrmSheetStyleObjectOption forced;
+  EXPECT_EQ(forced.Open(F.Frame, Option, Item, Automatic, Automatic, true), TSModalResult::mrOk);
+  ASSERT_NE(Item->GetSheetStyle(), nullptr);
+  EXPECT_TRUE(Item->GetSheetStyle()->IsEqual(Narrow));
+  EXPECT_TRUE(Option->GetSheetStyle()->IsEqual(Wide));
+  ExpectCountersMatch();
+}
+
+// A custom cell style is the automatic style with only that cell changed; "Automatico"
+// takes the option's style away.
+TEST_F(SheetStyleOptionFormsTest, ACustomCellStyleStartsFromTheAutomaticStyle) {
+  ASSERT_GE(Automatic->GridCellStyles().Count(), 2);
+  const int id = 1;
+  Scripts.On<TfrmSheetStyleObjectOptionGridCellStyle>([](TfrmSheetStyleObjectOptionGridCellStyle& AForm) {
+    EXPECT_FALSE(AForm.frameGridCellStyle->cbLeftBorder->isEnabled());
+    AForm.rbCustom->click();
+    EXPECT_TRUE(AForm.frameGridCellStyle->cbLeftBorder->isEnabled());
+    AForm.frameGridCellStyle->cbLeftBorder->click();
+    AForm.pbOk->click();
+  });
+  TfrmSheetStyleObjectOptionGridCellStyle custom;
+  EXPECT_EQ(custom.Open(F.Frame, id, Option, nullptr, Automatic, nullptr, true, false), TSModalResult::mrOk);
+  const TSSheetStyle* style = Option->GetSheetStyle();
+  ASSERT_NE(style, nullptr);
+  for (int i = 0; i < Automatic->GridCellStyles().Count(); ++i)
+    EXPECT_EQ(style->GridCellStyles()[i]->IsEqual(Automatic->GridCellStyles()[i]), i != id) << i;
+  ExpectCountersMatch();
+
+  Scripts.On<TfrmSheetStyleObjectOptionGridCellStyle>([](TfrmSheetStyleObjectOptionGridCellStyle& AForm) {
+    EXPECT_TRUE(AForm.rbCustom->isChecked());
+    AForm.rbAutomatic->click();
+    AForm.pbOk->click();
+  });
+  TfrmSheetStyleObjectOptionGridCellStyle automatic;
+  EXPECT_EQ(automatic.Open(F.Frame, id, Option, nullptr, Automatic, nullptr, false, false), TSModalResult::mrOk);
+  EXPECT_EQ(Option->GetSheetStyle(), nullptr);
+  ExpectCountersMatch();
+}
+
+// From the look dialog: a picked style becomes the look's alternate-item style at once,
+// "Automatico" removes the totals style, Cancel of the look gives everything back.
+TEST_F(SheetStyleOptionFormsTest, PivotPickersSetAndRemoveTheLooksStyles) {
+  TSSheetLook& look = Sheet().AcquireSheetLook(true);
+  look.AcquireGridStyle(TSBandKind::bkTotal).Assign(Narrow);
+  const auto before = Image(look);
+  Scripts.On<TfrmPivotGridStyles>([&](TfrmPivotGridStyles& AForm) {
+    EXPECT_FALSE(AForm.CanApply());
+    EXPECT_TRUE(AForm.frameDataGridStyle->pbNew->isHidden());
+    EXPECT_FALSE(AForm.frameDataGridStyle->pbEdit->isHidden());
+    EXPECT_EQ(AForm.frameDataGridStyle->cmbStyles->currentText(), u"Automatico"_s);
+    PickStyle(*AForm.frameDataGridStyle, u"largo"_s);
+    ASSERT_NE(look.SheetStyle(TSBandKind::bkData), nullptr);
+    EXPECT_TRUE(look.SheetStyle(TSBandKind::bkData)->IsEqual(Wide));
+    PickStyle(*AForm.frameTotalGridStyle, u"Automatico"_s);
+    EXPECT_EQ(look.SheetStyle(TSBandKind::bkTotal), nullptr);
+    AForm.pbOk->click();
+  });
+  Scripts.On<TfrmSheetLook>([](TfrmSheetLook& AForm) {
+    AForm.pbPivotGridStyles->click();
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSheetLookForm(), TSModalResult::mrCancel);
+  EXPECT_TRUE(Scripts.Opened.contains(u"TfrmPivotGridStyles"_s));
+  EXPECT_TRUE(SameImage(look, *before));
+}
+
+}  // namespace
+}  // namespace ulmaro::test
