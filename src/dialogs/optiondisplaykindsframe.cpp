@@ -27,18 +27,16 @@ constexpr TSDisplayKind DisplayKindBoxOrder[] = {
 
 constexpr int PlaceWidth = 230, PlaceHeight = 22, PlaceMargin = 8;
 
-// The active language's strings of the current data warehouse, else the program locale's.
-TSSystemStringArray DisplayKindStrings() {
+}  // namespace
+
+TSSystemStringArray ActiveSystemStrings(const TSDatawarehouse* ADatawarehouse) {
   TSSystemStringArray strings;
-  const TSDatawarehouse* datawarehouse = MainForm() ? MainForm()->CurrentDatawarehouse() : nullptr;
-  if (const TSLanguage* language = datawarehouse ? datawarehouse->GetActiveLanguage() : nullptr)
+  if (const TSLanguage* language = ADatawarehouse ? ADatawarehouse->GetActiveLanguage() : nullptr)
     strings = language->SystemStrings;
   else
     GetDefaultSystemStrings(strings, int(Product().LocaleID()));
   return strings;
 }
-
-}  // namespace
 
 std::vector<int> DisplayKindPlaces(const std::vector<bool>& AShown) {
   std::vector<int> places;
@@ -73,7 +71,7 @@ QCheckBox* TSOptionDisplayKindsFrame::CheckBox(TSDisplayKind AKind) const {
 }
 
 void TSOptionDisplayKindsFrame::UpdateCaptions() {
-  const TSSystemStringArray strings = DisplayKindStrings();
+  const TSSystemStringArray strings = ActiveSystemStrings(MainForm() ? MainForm()->CurrentDatawarehouse() : nullptr);
   for (QCheckBox* box : FCheckBoxList) {
     const auto kind = static_cast<TSDisplayKind>(ControlTag(box));
     // A kind the strings leave unnamed shows its value name, so that no box is blank.

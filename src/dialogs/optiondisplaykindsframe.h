@@ -10,6 +10,11 @@
 #include "gui/frame.h"
 
 class QCheckBox;
+class TSDatawarehouse;
+
+// The system strings of the data warehouse's active language; without one, the default
+// strings of the program's locale.
+TSSystemStringArray ActiveSystemStrings(const TSDatawarehouse* ADatawarehouse);
 
 // The place each box takes, in list order: the n-th shown box takes place n; a hidden box
 // has none (-1).

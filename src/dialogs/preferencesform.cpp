@@ -17,6 +17,7 @@
 
 #include "designer/controlpanel.h"
 #include "designer/responsesheetframe.h"
+#include "dialogs/chartelementframe.h"
 #include "dialogs/optiondisplaykindsframe.h"
 #include "formats/datamartprefs.h"
 #include "formats/optionprefs.h"
@@ -549,7 +550,10 @@ void TfrmPreferences::InternalApply() {
   CopyCardsPage(false);
   CopyFilePage(false);
   CopyQueryPage(false);
-  TSDisplayKinds kinds = frameOptionDisplayKinds->Apply();
+  // Kinds the frame has no box for keep their stored value.
+  TSDisplayKinds boxed;
+  for (const QCheckBox* box : frameOptionDisplayKinds->CheckBoxes()) boxed.Include(static_cast<TSDisplayKind>(ControlTag(box)));
+  TSDisplayKinds kinds = frameOptionDisplayKinds->Apply() | (FPrefs->SheetPrefs.OptionDisplayKinds - boxed);
   kinds.Exclude(TSDisplayKind::dkNone);
   FPrefs->SheetPrefs.OptionDisplayKinds = kinds;
   CopySheetPage(false);

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -21,11 +20,7 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/sector.h"
-#include "repository/datawarehouse.h"
-#include "repository/localization.h"
 #include "repository/period.h"
-#include "foundation/product.h"
-#include "foundation/systemstrings.h"
 
 namespace {
 
@@ -46,15 +41,8 @@ TSIntervalKind PeriodIntervalKind(const TSPeriod& APeriod) {
   return kind;
 }
 
-// The grand-total label of the data warehouse's active language, else the program locale's.
 QString GrandTotalLabel(const TSResponseSheet& ASheet) {
-  TSSystemStringArray strings;
-  const TSDatawarehouse* datawarehouse = ASheet.GetDatawarehouse();
-  if (const TSLanguage* language = datawarehouse ? datawarehouse->GetActiveLanguage() : nullptr)
-    strings = language->SystemStrings;
-  else
-    GetDefaultSystemStrings(strings, int(Product().LocaleID()));
-  return strings[std::size_t(Ord(TSSystemStringKind::sskLabelGrandTotal))];
+  return ActiveSystemStrings(ASheet.GetDatawarehouse())[std::size_t(Ord(TSSystemStringKind::sskLabelGrandTotal))];
 }
 
 TSPeriod* RowPeriod(const QTreeWidgetItem* AItem) { return static_cast<TSPeriod*>(AItem->data(0, Qt::UserRole).value<void*>()); }

@@ -229,6 +229,8 @@ TEST_F(PreferencesDialog, RulesOfTheBoxesAndValues) {
   Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoShowFullMenusAfterDelay);
   Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoLargeIcons);
   Prefs->SheetPrefs.OptionDisplayKinds.Include(TSDisplayKind::dkNone);
+  // A kind the columns page has no box for.
+  Prefs->SheetPrefs.OptionDisplayKinds.Include(TSDisplayKind::dkCalc);
   TfrmScriptedPreferences form;
   form.Script = [&](TfrmScriptedPreferences& f) {
     // Without a current datamart there are no favourite layouts to clear.
@@ -261,6 +263,7 @@ TEST_F(PreferencesDialog, RulesOfTheBoxesAndValues) {
   EXPECT_FALSE(Prefs->GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoCheckPrintoutPageCountLimit));
   EXPECT_EQ(Prefs->GUIPrefs.PrintoutPageCountLimit, 120);
   EXPECT_FALSE(Prefs->SheetPrefs.OptionDisplayKinds.Contains(TSDisplayKind::dkNone));
+  EXPECT_TRUE(Prefs->SheetPrefs.OptionDisplayKinds.Contains(TSDisplayKind::dkCalc));
   EXPECT_EQ(Prefs->ToolBarPrefs.BlendedEnabledValue, 160);
   EXPECT_EQ(Prefs->ToolBarPrefs.BlendedDisabledValue, 60);
   EXPECT_EQ(Prefs->ToolBarPrefs.GrayScaleValue, 150);

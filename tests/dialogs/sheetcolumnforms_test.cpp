@@ -18,6 +18,7 @@
 #include "dialogs/unitofmeasurementform.h"
 #include "formats/datamartprefs.h"
 #include "formats/leveloption.h"
+#include "formats/optionprefs.h"
 #include "formats/sheetoptions.h"
 #include "query/column.h"
 #include "query/display.h"
@@ -336,6 +337,16 @@ TEST_F(UnitOfMeasurementTest, TheSameMeasurementAndTheFavouriteFollow) {
   prefs->SetState(TSObjectState::osModified, false);
   EXPECT_TRUE(F.Prefs.GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoUpdateSameMeasurements));
   EXPECT_FALSE(F.Prefs.GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoUpdateAllSheets));
+  // Kept between openings only with the sheet preference that asks for it.
+  for (bool keep : {false, true}) {
+    F.Prefs.SheetPrefs.Options.Set(TSSheetPrefsOption::spoKeepMultipleUpdateOptions, keep);
+    Scripts.On<TfrmUnitOfMeasurement>([keep](TfrmUnitOfMeasurement& AForm) {
+      EXPECT_EQ(AForm.cbUpdateSameMeasurements->isChecked(), keep);
+      EXPECT_FALSE(AForm.cbUpdateAllSheets->isChecked());
+      AForm.pbCancel->click();
+    });
+    F.Frame->OpenSheetObjectForm(Amount, u"TfrmUnitOfMeasurement"_s);
+  }
 }
 
 }  // namespace
