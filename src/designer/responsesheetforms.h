@@ -69,6 +69,15 @@ using TSResponseSheetDialogMaker = std::function<std::unique_ptr<TfrmResponseShe
 void RegisterResponseSheetDialog(const QString& AClassName, TSResponseSheetDialogMaker AMaker);
 // A new dialog of the class; nullptr while no maker is registered.
 std::unique_ptr<TfrmResponseSheetFrameForm> CreateResponseSheetDialog(const QString& AClassName);
+// The same as the dialog base a launcher opens it through; nullptr when it is not one.
+template <class TForm>
+std::unique_ptr<TForm> CreateResponseSheetDialogAs(const QString& AClassName) {
+  std::unique_ptr<TfrmResponseSheetFrameForm> form = CreateResponseSheetDialog(AClassName);
+  auto* typed = dynamic_cast<TForm*>(form.get());
+  if (!typed) return nullptr;
+  form.release();
+  return std::unique_ptr<TForm>(typed);
+}
 
 class TSQuantityColumn;
 class TSSheetStyle;
@@ -121,6 +130,17 @@ class TfrmSheetStyleObjectOptionForm : public TfrmResponseSheetForm {
   virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSheetStyleObjectOption* AOption,
                    TSSheetStyleObjectOption* AItemOption, TSSheetStyle* AAutomaticSheetStyle,
                    TSSheetStyle* AAutomaticItemSheetStyle, bool AForceItem) = 0;
+};
+
+class TSGridCellStyle;
+
+// The cell style dialog on a cell style of no sheet object.
+class TfrmGridCellStyleForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, TSGridCellStyle* AGridCellStyle) = 0;
 };
 
 // The same for one cell style (by its Id) of the object's style; AAutomatic: the edited

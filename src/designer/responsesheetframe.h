@@ -39,6 +39,8 @@ class TSCustomValue;
 class TSFilter;
 class TSList;
 class TSQuantityColumn;
+class TSBandObject;
+class TSGridCellStyle;
 enum class TSChartKind : int;
 enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
@@ -172,6 +174,14 @@ class TSResponseSheetFrame : public TSSheetFrame {
   int OpenSectionGridBandKindForm(TSSection* ASection);
   int OpenSheetFormatForm();
   int OpenSheetLookForm();
+  // The style of a cell: of its band object through OpenSheetStyleObjectOptionForm, else
+  // the cell style alone.
+  int OpenGridCellStyleForm(TSGridCellStyle* AGridCellStyle, TSBandObject* ABandObject, int APivotIndex);
+  // The sheet style of a band object, or of one of its cell styles, for the object as a
+  // whole or (AIsItem) for the pivot item at APivotIndex. Item options made for the dialog
+  // stay only when they end with a style of their own that differs from the inherited one.
+  int OpenSheetStyleObjectOptionForm(TSBandObject* ABandObject, TSGridCellStyle* AGridCellStyle, int APivotIndex,
+                                     bool AIsItem, const QString& ACaption);
 
 
   // ---- caption, title and legend texts

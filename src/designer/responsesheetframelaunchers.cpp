@@ -15,22 +15,9 @@
 #include "query/sheetstyleprovider.h"
 #include "repository/customvalue.h"
 
-namespace {
-
-template <class TForm>
-std::unique_ptr<TForm> MakeResponseSheetDialog(const QString& AClassName) {
-  std::unique_ptr<TfrmResponseSheetFrameForm> form = CreateResponseSheetDialog(AClassName);
-  auto* typed = dynamic_cast<TForm*>(form.get());
-  if (!typed) return nullptr;
-  form.release();
-  return std::unique_ptr<TForm>(typed);
-}
-
-}  // namespace
-
 int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
   const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmResponseSheetFrameForm>(AClassName);
+  auto form = CreateResponseSheetDialogAs<TfrmResponseSheetFrameForm>(AClassName);
   if (!form) return TSModalResult::mrCancel;
   const int result = form->Open(this);
   if (result == TSModalResult::mrOk) FrameChanged();
@@ -39,7 +26,7 @@ int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
 
 int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const QString& AClassName) {
   const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmSheetObjectForm>(AClassName);
+  auto form = CreateResponseSheetDialogAs<TfrmSheetObjectForm>(AClassName);
   if (!form) return TSModalResult::mrCancel;
   const int result = form->Open(this, ASheetObject);
   if (result == TSModalResult::mrOk) FrameChanged();
@@ -48,7 +35,7 @@ int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const
 
 int TSResponseSheetFrame::OpenTopModeForm(TSLevel* ALevel) {
   const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmLevelForm>(QStringLiteral("TfrmTopMode"));
+  auto form = CreateResponseSheetDialogAs<TfrmLevelForm>(QStringLiteral("TfrmTopMode"));
   // The caller decides what a change means: no FrameChanged here.
   return form ? form->Open(this, ALevel) : int(TSModalResult::mrCancel);
 }
@@ -65,7 +52,7 @@ int TSResponseSheetFrame::OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn,
   }
   TSAlarmOption* option = AQuantityColumn->AcquireAlarmOption();
   int result = TSModalResult::mrCancel;
-  if (auto form = MakeResponseSheetDialog<TfrmAlarmOptionForm>(QStringLiteral("TfrmAlarmOption"))) {
+  if (auto form = CreateResponseSheetDialogAs<TfrmAlarmOptionForm>(QStringLiteral("TfrmAlarmOption"))) {
     result = form->Open(this, AQuantityColumn, style);
     if (result == TSModalResult::mrOk) FrameChanged();
   }
@@ -89,7 +76,7 @@ TSCustomValue* TSResponseSheetFrame::OpenCustomValueForm(TSCustomValue* ACustomV
   TSResponseSheet* sheet = ResponseSheet();
   TSSheetCustomization* customization = sheet ? sheet->SheetCustomization.get() : nullptr;
   if (!customization) return nullptr;
-  auto form = MakeResponseSheetDialog<TfrmCustomValue>(QStringLiteral("TfrmCustomValue"));
+  auto form = CreateResponseSheetDialogAs<TfrmCustomValue>(QStringLiteral("TfrmCustomValue"));
   if (!form) return nullptr;
   const TSWaitScope wait(true);
   TSCustomValue* field = ACustomValue;
@@ -127,7 +114,7 @@ int TSResponseSheetFrame::OpenSheetLookForm() { return OpenFrameForm(QStringLite
 int TSResponseSheetFrame::OpenOptionDisplayKindsForm(TSSector* ASector, TSValue* AValue) {
   if (!ASector || !AValue) return TSModalResult::mrCancel;
   const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmOptionDisplayKindsForm>(QStringLiteral("TfrmOptionDisplayKinds"));
+  auto form = CreateResponseSheetDialogAs<TfrmOptionDisplayKindsForm>(QStringLiteral("TfrmOptionDisplayKinds"));
   if (!form) return TSModalResult::mrCancel;
   const int result = form->Open(this, ASector, AValue);
   if (result == TSModalResult::mrOk) FrameChanged();
@@ -137,7 +124,7 @@ int TSResponseSheetFrame::OpenOptionDisplayKindsForm(TSSector* ASector, TSValue*
 int TSResponseSheetFrame::OpenSectionGridBandKindForm(TSSection* ASection) {
   if (!ASection || !ASection->SectionOption) return TSModalResult::mrCancel;
   const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmSectionGridBandKindForm>(QStringLiteral("TfrmSectionGridBandKind"));
+  auto form = CreateResponseSheetDialogAs<TfrmSectionGridBandKindForm>(QStringLiteral("TfrmSectionGridBandKind"));
   if (!form) return TSModalResult::mrCancel;
   const int result = form->Open(this, ASection->SectionOption);
   if (result == TSModalResult::mrOk) FrameChanged();

@@ -144,6 +144,105 @@ TEST_F(SheetStyleOptionFormsTest, SharedStylesCountTheirOptionsOnEveryPath) {
   }
 }
 
+// The same paths through the frame's launcher: on a section for the object as a whole, and
+// on the data band for its first pivot item, where the item option the launcher makes stays
+// only while it holds a style of its own that differs from the one it would inherit.
+TEST_F(SheetStyleOptionFormsTest, TheLauncherKeepsItemOptionsOnlyWithAStyleOfTheirOwn) {
+  // The launcher makes the item options it needs.
+  Customization().ItemOptions.Delete(Customization().ItemOptions.IndexOf(Item));
+  Item = nullptr;
+  TSSection* section = Option->Section;
+  ASSERT_NE(section, nullptr);
+  TSBand* band = Sheet().DataBand;
+  ASSERT_NE(band, nullptr);
+  struct TSPath {
+    bool OnItem;        // the data band's first item, else the section
+    const char* Style;  // the entry picked
+    const char* End;    // "ok", "cancel" or "untouched"
+    bool ItemKept;      // an item option of the data band's first item afterwards
+  };
+  const TSPath paths[] = {
+      {false, "largo", "ok", false},     {false, "stretto", "cancel", false}, {false, "Automatico", "ok", false},
+      {true, "stretto", "cancel", false}, {true, "largo", "ok", true},        {true, "largo", "untouched", true},
+      {true, "stretto", "cancel", true},  {true, "Automatico", "ok", false},  {false, "stretto", "ok", false},
+  };
+  for (const TSPath& path : paths) {
+    SCOPED_TRACE(std::string(path.OnItem ? "item " : "section ") + path.Style + " " + path.End);
+    const QString end = QString::fromLatin1(path.End);
+    const auto optionBefore = Image(*Option);
+    const TSItemOption* itemBefore = Sheet().ItemOption(TSBandKind::bkData, 0);
+    const int itemsBefore = Customization().ItemOptions.Count();
+    Scripts.On<TfrmSheetStyleObjectOption>([&](TfrmSheetStyleObjectOption& AForm) {
+      EXPECT_EQ(AForm.windowTitle(), path.OnItem ? u"Stile item"_s : u"Stile sezione"_s);
+      EXPECT_EQ(AForm.cbIsItem->isHidden(), !path.OnItem);
+      if (path.OnItem) EXPECT_TRUE(AForm.cbIsItem->isChecked());
+      if (end != u"untouched"_s) PickStyle(*AForm.frameSheetStyleObjectOption, QString::fromLatin1(path.Style));
+      (end == u"cancel"_s ? AForm.pbCancel : AForm.pbOk)->click();
+    });
+    const int result = path.OnItem ? F.Frame->OpenSheetStyleObjectOptionForm(band, nullptr, 0, true, u"Stile item"_s)
+                                   : F.Frame->OpenSheetStyleObjectOptionForm(section, nullptr, 0, false,
+                                                                              u"Stile sezione"_s);
+    EXPECT_EQ(result, end == u"cancel"_s      ? TSModalResult::mrCancel
+                      : end == u"untouched"_s ? TSModalResult::mrIgnore
+                                              : TSModalResult::mrOk);
+    ExpectCountersMatch();
+    ExpectStylesSurviveTheFile();
+    TSItemOption* item = Sheet().ItemOption(TSBandKind::bkData, 0);
+    EXPECT_EQ(item != nullptr, path.ItemKept);
+    EXPECT_EQ(Customization().ItemOptions.Count(), itemsBefore + (item ? 1 : 0) - (itemBefore ? 1 : 0));
+    if (end == u"cancel"_s) {
+      EXPECT_TRUE(SameImage(*Option, *optionBefore));
+      EXPECT_EQ(item, itemBefore);
+      continue;
+    }
+    if (end == u"untouched"_s) continue;
+    const TSSheetStyle* picked = path.Style == std::string("largo")     ? Wide
+                                 : path.Style == std::string("stretto") ? Narrow
+                                                                        : nullptr;
+    const TSSheetStyleObjectOption* chosen = path.OnItem ? static_cast<TSSheetStyleObjectOption*>(item) : Option;
+    if (picked) {
+      ASSERT_NE(chosen, nullptr);
+      ASSERT_NE(chosen->GetSheetStyle(), nullptr);
+      EXPECT_TRUE(chosen->GetSheetStyle()->IsEqual(picked));
+    } else if (chosen) {
+      EXPECT_EQ(chosen->GetSheetStyle(), nullptr);
+    }
+    if (path.OnItem) EXPECT_TRUE(SameImage(*Option, *optionBefore));
+  }
+}
+
+// A cell of a band object opens the object's cell style dialog; a cell of no object waits
+// for the plain cell style dialog and changes nothing while it is not there.
+TEST_F(SheetStyleOptionFormsTest, TheCellStyleLauncherChoosesTheDialogByTheCellsObject) {
+  ASSERT_GE(Automatic->GridCellStyles().Count(), 2);
+  TSGridCellStyle* cellStyle = Automatic->GridCellStyles()[1];
+  Scripts.On<TfrmSheetStyleObjectOptionGridCellStyle>([](TfrmSheetStyleObjectOptionGridCellStyle& AForm) {
+    EXPECT_TRUE(AForm.rbAutomatic->isChecked());
+    EXPECT_TRUE(AForm.cbIsItem->isHidden());
+    AForm.rbCustom->click();
+    AForm.frameGridCellStyle->cbLeftBorder->click();
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenGridCellStyleForm(cellStyle, Option->Section, 0), TSModalResult::mrOk);
+  ASSERT_NE(Option->GetSheetStyle(), nullptr);
+  EXPECT_FALSE(Option->GetSheetStyle()->GridCellStyles()[1]->IsEqual(cellStyle));
+  ExpectCountersMatch();
+
+  // Cancel after a live change gives the option its style back.
+  const auto before = Image(*Option);
+  Scripts.On<TfrmSheetStyleObjectOptionGridCellStyle>([](TfrmSheetStyleObjectOptionGridCellStyle& AForm) {
+    EXPECT_TRUE(AForm.rbCustom->isChecked());
+    AForm.rbAutomatic->click();
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(F.Frame->OpenGridCellStyleForm(cellStyle, Option->Section, 0), TSModalResult::mrCancel);
+  EXPECT_TRUE(SameImage(*Option, *before));
+  ExpectCountersMatch();
+
+  EXPECT_EQ(F.Frame->OpenGridCellStyleForm(cellStyle, nullptr, 0), TSModalResult::mrCancel);
+  EXPECT_TRUE(SameImage(*Option, *before));
+}
+
 // Without an item option the box is hidden and the object takes the choice; forced onto
 // the item it is checked and cannot be changed.
 TEST_F(SheetStyleOptionFormsTest, TheItemBoxFollowsTheOptionsAndTheForce) {
