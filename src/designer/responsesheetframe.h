@@ -40,6 +40,7 @@ class TSFilter;
 class TSList;
 class TSQuantityColumn;
 class TSBandObject;
+class TSGridCell;
 class TSGridCellStyle;
 enum class TSChartKind : int;
 enum class TSGridRowKind : int;
@@ -182,6 +183,13 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // stay only when they end with a style of their own that differs from the inherited one.
   int OpenSheetStyleObjectOptionForm(TSBandObject* ABandObject, TSGridCellStyle* AGridCellStyle, int APivotIndex,
                                      bool AIsItem, const QString& ACaption);
+  // The cell menu's style commands on a clicked cell: "&Aspetto cella..." (the cell's
+  // style, of its band object when it has one), the style of the cell's object ("S&tile
+  // colonna...", "S&tile sezione...", "S&tile banda...") and "Stile ite&m..." (the pivot
+  // item of the cell's band); AMenuCaption, less "&" and dots, captions the dialog.
+  int OpenCellGridCellStyleForm(TSGridCell* AGridCell);
+  int OpenCellObjectStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption);
+  int OpenCellItemStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption);
 
 
   // ---- caption, title and legend texts

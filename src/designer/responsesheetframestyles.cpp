@@ -8,12 +8,15 @@
 #include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
 #include "foundation/gridcellstyle.h"
+#include "gui/gridcell.h"
+#include "gui/gridlayer.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/kernelroutines.h"
 #include "query/level.h"
 #include "query/responsesheet.h"
 #include "query/section.h"
+#include "query/sector.h"
 #include "query/sheetstyleprovider.h"
 #include "query/slice.h"
 
@@ -160,7 +163,57 @@ TSSheetStyleObjectOption* EditedOption(TSBandObject& ABandObject) {
   return option;
 }
 
+TSBandObject* CellBandObject(const TSGridCell* AGridCell) {
+  return AGridCell && AGridCell->Data ? dynamic_cast<TSBandObject*>(static_cast<TSSheetObject*>(AGridCell->Data))
+                                      : nullptr;
+}
+
+// The sector a cell's object lies in: a column's own, or the sector clicked.
+const TSSector* CellSector(const TSGridCell* AGridCell) {
+  TSBandObject* object = CellBandObject(AGridCell);
+  if (auto* column = dynamic_cast<TSColumn*>(object)) return column->GetSector();
+  return dynamic_cast<TSSector*>(object);
+}
+
+// The pivot index of a cell: its grid sector's, except on the pivot level itself.
+int CellPivotIndex(const TSGridCell* AGridCell) {
+  if (!AGridCell || !AGridCell->GridSector) return 0;
+  const TSSector* sector = CellSector(AGridCell);
+  const TSLevel* level = sector ? sector->GetLevel() : nullptr;
+  return level && level->IsPivotLevel ? 0 : AGridCell->GridSector->PivotIndex;
+}
+
+// The band whose items the cell shows: the band clicked, or the band of a sector that
+// belongs to no slice.
+TSBand* CellItemBand(const TSGridCell* AGridCell) {
+  TSBandObject* object = CellBandObject(AGridCell);
+  if (auto* band = dynamic_cast<TSBand*>(object)) return band;
+  const TSSector* sector = CellSector(AGridCell);
+  return sector && !sector->GetSlice() ? sector->GetBand() : nullptr;
+}
+
+QString DialogCaption(QString AMenuCaption) {
+  return AMenuCaption.remove(QLatin1Char('&')).remove(QLatin1Char('.'));
+}
+
 }  // namespace
+
+int TSResponseSheetFrame::OpenCellGridCellStyleForm(TSGridCell* AGridCell) {
+  if (!AGridCell) return TSModalResult::mrCancel;
+  return OpenGridCellStyleForm(AGridCell->GridCellStyle, CellBandObject(AGridCell), CellPivotIndex(AGridCell));
+}
+
+int TSResponseSheetFrame::OpenCellObjectStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption) {
+  TSBandObject* object = CellBandObject(AGridCell);
+  if (!object) return TSModalResult::mrCancel;
+  return OpenSheetStyleObjectOptionForm(object, nullptr, CellPivotIndex(AGridCell), false, DialogCaption(AMenuCaption));
+}
+
+int TSResponseSheetFrame::OpenCellItemStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption) {
+  TSBand* band = CellItemBand(AGridCell);
+  if (!band) return TSModalResult::mrCancel;
+  return OpenSheetStyleObjectOptionForm(band, nullptr, CellPivotIndex(AGridCell), true, DialogCaption(AMenuCaption));
+}
 
 int TSResponseSheetFrame::OpenGridCellStyleForm(TSGridCellStyle* AGridCellStyle, TSBandObject* ABandObject,
                                                 int APivotIndex) {

@@ -14,6 +14,10 @@
 #include "dialogs/sheetformatforms.h"
 #include "dialogs/sheetstyleoptionforms.h"
 #include "formats/look.h"
+#include "query/column.h"
+#include "gui/grid.h"
+#include "gui/gridcell.h"
+#include "gui/gridlayer.h"
 #include "formats/sheetoptions.h"
 #include "foundation/gridcellstyle.h"
 #include "sheetdialogfixture.h"
@@ -241,6 +245,49 @@ TEST_F(SheetStyleOptionFormsTest, TheCellStyleLauncherChoosesTheDialogByTheCells
 
   EXPECT_EQ(F.Frame->OpenGridCellStyleForm(cellStyle, nullptr, 0), TSModalResult::mrCancel);
   EXPECT_TRUE(SameImage(*Option, *before));
+}
+
+// The first cell of the frame's grid that shows a column.
+TSGridCell* ColumnCell(TSGridLayer& ALayer) {
+  if (auto* row = dynamic_cast<TSGridRow*>(&ALayer))
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells)
+        if (cell->Data && dynamic_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data))) return cell.get();
+  for (const auto& child : ALayer.Children)
+    if (TSGridCell* cell = ColumnCell(*child)) return cell;
+  return nullptr;
+}
+
+// The cell menu's style commands: a column's cell opens its style dialog captioned from
+// the menu item, and its cell style dialog on the cell's own style.
+TEST_F(SheetStyleOptionFormsTest, TheCellCommandsOpenTheStylesOfTheCellsObject) {
+  TSGridCell* cell = ColumnCell(*F.Frame->grGrid->GridStrip);
+  ASSERT_NE(cell, nullptr);
+  auto* column = static_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data));
+  ASSERT_NE(column->GetDisplayColumn(), nullptr);
+  TSBandObjectOption* option = column->GetDisplayColumn()->AcquireBandObjectOption(true, true);
+  ASSERT_NE(option, nullptr);
+  Scripts.On<TfrmSheetStyleObjectOption>([&](TfrmSheetStyleObjectOption& AForm) {
+    EXPECT_EQ(AForm.windowTitle(), u"Stile colonna"_s);
+    PickStyle(*AForm.frameSheetStyleObjectOption, u"largo"_s);
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenCellObjectStyleForm(cell, u"S&tile colonna..."_s), TSModalResult::mrOk);
+  ASSERT_NE(option->GetSheetStyle(), nullptr);
+  EXPECT_TRUE(option->GetSheetStyle()->IsEqual(Wide));
+
+  cell = ColumnCell(*F.Frame->grGrid->GridStrip);  // the grid was built again
+  ASSERT_NE(cell, nullptr);
+  int shownId = -1;
+  Scripts.On<TfrmSheetStyleObjectOptionGridCellStyle>([&](TfrmSheetStyleObjectOptionGridCellStyle& AForm) {
+    EXPECT_TRUE(AForm.rbCustom->isChecked());
+    shownId = cell->GridCellStyle ? cell->GridCellStyle->Id : -1;
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(F.Frame->OpenCellGridCellStyleForm(cell), TSModalResult::mrCancel);
+  EXPECT_GE(shownId, 0);
+  EXPECT_TRUE(option->GetSheetStyle()->IsEqual(Wide));
+  ExpectCountersMatch();
 }
 
 // Without an item option the box is hidden and the object takes the choice; forced onto
