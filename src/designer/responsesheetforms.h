@@ -69,6 +69,15 @@ using TSResponseSheetDialogMaker = std::function<std::unique_ptr<TfrmResponseShe
 void RegisterResponseSheetDialog(const QString& AClassName, TSResponseSheetDialogMaker AMaker);
 // A new dialog of the class; nullptr while no maker is registered.
 std::unique_ptr<TfrmResponseSheetFrameForm> CreateResponseSheetDialog(const QString& AClassName);
+// The same as the dialog base a launcher opens it through; nullptr when it is not one.
+template <class TForm>
+std::unique_ptr<TForm> CreateResponseSheetDialogAs(const QString& AClassName) {
+  std::unique_ptr<TfrmResponseSheetFrameForm> form = CreateResponseSheetDialog(AClassName);
+  auto* typed = dynamic_cast<TForm*>(form.get());
+  if (!typed) return nullptr;
+  form.release();
+  return std::unique_ptr<TForm>(typed);
+}
 
 class QWidget;
 class TSGridCellStyle;
@@ -101,4 +110,52 @@ class TfrmAlarmOptionForm : public TfrmResponseSheetForm {
  protected:
   virtual void InternalOpenAlarmOption(TSResponseSheetFrame* AResponseSheetFrame, TSQuantityColumn* AQuantityColumn,
                                        TSSheetStyle* ASheetStyle) = 0;
+};
+
+class TSSector;
+class TSValue;
+class TSSectionOption;
+class TSSheetStyleObjectOption;
+
+// The displayed columns dialog: opened on a sector and one of its values.
+class TfrmOptionDisplayKindsForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSector* ASector, TSValue* AValue) = 0;
+};
+
+// The section band kind dialog: opened on a section's option.
+class TfrmSectionGridBandKindForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSectionOption* ASectionOption) = 0;
+};
+
+// The style dialogs of one sheet object: its option and, for a pivot item, the item's option
+// (either may be absent), the styles each would show without a style of its own, and whether
+// the choice is forced onto the item.
+class TfrmSheetStyleObjectOptionForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSheetStyleObjectOption* AOption,
+                   TSSheetStyleObjectOption* AItemOption, TSSheetStyle* AAutomaticSheetStyle,
+                   TSSheetStyle* AAutomaticItemSheetStyle, bool AForceItem) = 0;
+};
+
+// The same for one cell style (by its Id) of the object's style; AAutomatic: the edited
+// option follows the automatic style.
+class TfrmSheetStyleObjectOptionGridCellStyleForm : public TfrmResponseSheetForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetForm::TfrmResponseSheetForm;
+  virtual int Open(TSResponseSheetFrame* AResponseSheetFrame, int AGridCellStyleId, TSSheetStyleObjectOption* AOption,
+                   TSSheetStyleObjectOption* AItemOption, TSSheetStyle* AAutomaticSheetStyle,
+                   TSSheetStyle* AAutomaticItemSheetStyle, bool AAutomatic, bool AForceItem) = 0;
 };

@@ -30,6 +30,8 @@ class TSLayer;
 class TSLevel;
 class TSResponseSheet;
 class TSSection;
+class TSSector;
+class TSValue;
 class TSSheetObject;
 class TSSheetStyle;
 class TSSheetStyleProvider;
@@ -39,6 +41,9 @@ class TSCustomValue;
 class TSFilter;
 class TSList;
 class TSQuantityColumn;
+class TSBandObject;
+class TSGridCell;
+class TSGridCellStyle;
 enum class TSChartKind : int;
 enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
@@ -157,9 +162,6 @@ class TSResponseSheetFrame : public TSSheetFrame {
   int OpenTopModeForm(TSLevel* ALevel);
   // An alarm option left without an active threshold is removed, also after OK.
   int OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn, int APivotIndex);
-  // The look of one cell style of the sheet. With a band object the object's sheet style
-  // dialog serves instead, which is not built yet: nothing opens and the answer is Cancel.
-  int OpenGridCellStyleForm(TSGridCellStyle* AGridCellStyle, TSBandObject* ABandObject, int APivotIndex);
   int OpenChartFormatForm();
   // The kind dialog opens on the kind of the user's preferred chart format.
   int OpenChartKindForm();
@@ -171,8 +173,25 @@ class TSResponseSheetFrame : public TSSheetFrame {
   TSCustomValue* OpenCustomValueForm(TSCustomValue* ACustomValue, int ASeasonId, TSSectionKind ASectionKind);
   int OpenCustomValuesForm();
   int OpenIntervalKindsForm();
+  int OpenOptionDisplayKindsForm(TSSector* ASector, TSValue* AValue);
+  int OpenSectionGridBandKindForm(TSSection* ASection);
   int OpenSheetFormatForm();
   int OpenSheetLookForm();
+  // The style of a cell: of its band object through OpenSheetStyleObjectOptionForm, else
+  // the cell style alone.
+  int OpenGridCellStyleForm(TSGridCellStyle* AGridCellStyle, TSBandObject* ABandObject, int APivotIndex);
+  // The sheet style of a band object, or of one of its cell styles, for the object as a
+  // whole or (AIsItem) for the pivot item at APivotIndex. Item options made for the dialog
+  // stay only when they end with a style of their own that differs from the inherited one.
+  int OpenSheetStyleObjectOptionForm(TSBandObject* ABandObject, TSGridCellStyle* AGridCellStyle, int APivotIndex,
+                                     bool AIsItem, const QString& ACaption);
+  // The cell menu's style commands on a clicked cell: "&Aspetto cella..." (the cell's
+  // style, of its band object when it has one), the style of the cell's object ("S&tile
+  // colonna...", "S&tile sezione...", "S&tile banda...") and "Stile ite&m..." (the pivot
+  // item of the cell's band); AMenuCaption, less "&" and dots, captions the dialog.
+  int OpenCellGridCellStyleForm(TSGridCell* AGridCell);
+  int OpenCellObjectStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption);
+  int OpenCellItemStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption);
 
 
   // ---- caption, title and legend texts

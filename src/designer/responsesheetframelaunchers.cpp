@@ -11,25 +11,13 @@
 #include "query/band.h"
 #include "query/column.h"
 #include "query/responsesheet.h"
+#include "query/section.h"
 #include "query/sheetstyleprovider.h"
 #include "repository/customvalue.h"
 
-namespace {
-
-template <class TForm>
-std::unique_ptr<TForm> MakeResponseSheetDialog(const QString& AClassName) {
-  std::unique_ptr<TfrmResponseSheetFrameForm> form = CreateResponseSheetDialog(AClassName);
-  auto* typed = dynamic_cast<TForm*>(form.get());
-  if (!typed) return nullptr;
-  form.release();
-  return std::unique_ptr<TForm>(typed);
-}
-
-}  // namespace
-
 int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
   const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmResponseSheetFrameForm>(AClassName);
+  auto form = CreateResponseSheetDialogAs<TfrmResponseSheetFrameForm>(AClassName);
   if (!form) return TSModalResult::mrCancel;
   const int result = form->Open(this);
   if (result == TSModalResult::mrOk) FrameChanged();
@@ -38,7 +26,7 @@ int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
 
 int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const QString& AClassName) {
   const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmSheetObjectForm>(AClassName);
+  auto form = CreateResponseSheetDialogAs<TfrmSheetObjectForm>(AClassName);
   if (!form) return TSModalResult::mrCancel;
   const int result = form->Open(this, ASheetObject);
   if (result == TSModalResult::mrOk) FrameChanged();
@@ -47,7 +35,7 @@ int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const
 
 int TSResponseSheetFrame::OpenTopModeForm(TSLevel* ALevel) {
   const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmLevelForm>(QStringLiteral("TfrmTopMode"));
+  auto form = CreateResponseSheetDialogAs<TfrmLevelForm>(QStringLiteral("TfrmTopMode"));
   // The caller decides what a change means: no FrameChanged here.
   return form ? form->Open(this, ALevel) : int(TSModalResult::mrCancel);
 }
@@ -64,7 +52,7 @@ int TSResponseSheetFrame::OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn,
   }
   TSAlarmOption* option = AQuantityColumn->AcquireAlarmOption();
   int result = TSModalResult::mrCancel;
-  if (auto form = MakeResponseSheetDialog<TfrmAlarmOptionForm>(QStringLiteral("TfrmAlarmOption"))) {
+  if (auto form = CreateResponseSheetDialogAs<TfrmAlarmOptionForm>(QStringLiteral("TfrmAlarmOption"))) {
     result = form->Open(this, AQuantityColumn, style);
     if (result == TSModalResult::mrOk) FrameChanged();
   }
@@ -83,24 +71,12 @@ int TSResponseSheetFrame::OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn,
   return result;
 }
 
-int TSResponseSheetFrame::OpenGridCellStyleForm(TSGridCellStyle* AGridCellStyle, TSBandObject* ABandObject,
-                                                int APivotIndex) {
-  Q_UNUSED(APivotIndex);
-  if (!AGridCellStyle || ABandObject) return TSModalResult::mrCancel;
-  const TSWaitScope wait(true);
-  auto form = MakeResponseSheetDialog<TfrmGridCellStyleForm>(QStringLiteral("TfrmGridCellStyle"));
-  if (!form) return TSModalResult::mrCancel;
-  const int result = form->Open(this, nullptr, AGridCellStyle);
-  if (result == TSModalResult::mrOk) FrameChanged();
-  return result;
-}
-
 TSCustomValue* TSResponseSheetFrame::OpenCustomValueForm(TSCustomValue* ACustomValue, int ASeasonId,
                                                          TSSectionKind ASectionKind) {
   TSResponseSheet* sheet = ResponseSheet();
   TSSheetCustomization* customization = sheet ? sheet->SheetCustomization.get() : nullptr;
   if (!customization) return nullptr;
-  auto form = MakeResponseSheetDialog<TfrmCustomValue>(QStringLiteral("TfrmCustomValue"));
+  auto form = CreateResponseSheetDialogAs<TfrmCustomValue>(QStringLiteral("TfrmCustomValue"));
   if (!form) return nullptr;
   const TSWaitScope wait(true);
   TSCustomValue* field = ACustomValue;
@@ -134,3 +110,23 @@ int TSResponseSheetFrame::OpenCustomValuesForm() { return OpenFrameForm(QStringL
 int TSResponseSheetFrame::OpenIntervalKindsForm() { return OpenFrameForm(QStringLiteral("TfrmIntervalKinds")); }
 int TSResponseSheetFrame::OpenSheetFormatForm() { return OpenFrameForm(QStringLiteral("TfrmSheetFormat")); }
 int TSResponseSheetFrame::OpenSheetLookForm() { return OpenFrameForm(QStringLiteral("TfrmSheetLook")); }
+
+int TSResponseSheetFrame::OpenOptionDisplayKindsForm(TSSector* ASector, TSValue* AValue) {
+  if (!ASector || !AValue) return TSModalResult::mrCancel;
+  const TSWaitScope wait(true);
+  auto form = CreateResponseSheetDialogAs<TfrmOptionDisplayKindsForm>(QStringLiteral("TfrmOptionDisplayKinds"));
+  if (!form) return TSModalResult::mrCancel;
+  const int result = form->Open(this, ASector, AValue);
+  if (result == TSModalResult::mrOk) FrameChanged();
+  return result;
+}
+
+int TSResponseSheetFrame::OpenSectionGridBandKindForm(TSSection* ASection) {
+  if (!ASection || !ASection->SectionOption) return TSModalResult::mrCancel;
+  const TSWaitScope wait(true);
+  auto form = CreateResponseSheetDialogAs<TfrmSectionGridBandKindForm>(QStringLiteral("TfrmSectionGridBandKind"));
+  if (!form) return TSModalResult::mrCancel;
+  const int result = form->Open(this, ASection->SectionOption);
+  if (result == TSModalResult::mrOk) FrameChanged();
+  return result;
+}

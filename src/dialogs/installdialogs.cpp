@@ -9,8 +9,12 @@
 #include "dialogs/legendforms.h"
 #include "dialogs/preferencesform.h"
 #include "dialogs/seriesmarkforms.h"
+#include "dialogs/sheetcolumnforms.h"
+#include "dialogs/sheetformatforms.h"
+#include "dialogs/sheetstyleoptionforms.h"
 #include "dialogs/titlewallforms.h"
 #include "dialogs/toexcelform.h"
+#include "dialogs/unitofmeasurementform.h"
 #include "shell/maincommands.h"
 
 // The chart element frames and the style editors are created by the dialogs that hold
@@ -25,7 +29,11 @@ void InstallDialogs() {
   InstallLegendForms();
   InstallSeriesMarkForms();
   InstallTitleWallForms();
+  InstallSheetColumnForms();
+  InstallSheetFormatForms();
+  InstallSheetStyleOptionForms();
   InstallToExcelForm();
+  InstallUnitOfMeasurementForm();
   // The main window's preferences command.
   SetMainCommandHandler(QStringLiteral("mniPreferences"), [](const TSCommandRow&, bool) { OpenPreferencesForm(); });
 }

@@ -17,6 +17,8 @@
 
 #include "designer/controlpanel.h"
 #include "designer/responsesheetframe.h"
+#include "dialogs/chartelementframe.h"
+#include "dialogs/optiondisplaykindsframe.h"
 #include "formats/datamartprefs.h"
 #include "formats/optionprefs.h"
 #include "formats/sheetcustomization.h"
@@ -230,23 +232,11 @@ void TfrmPreferences::CreateSheetPage() {
 
 void TfrmPreferences::CreateColumnsPage() {
   QWidget* page = NewPage(pcPreferences, QStringLiteral("Colonne"), 6100);
-  auto* grid = new QGridLayout(page);
-  TSSystemStringArray strings;
-  GetDefaultSystemStrings(strings, Product().LocaleID());
-  int index = 0;
-  for (int ordinal = 0; ordinal < int(EnumCount<TSDisplayKind>()); ++ordinal) {
-    const auto kind = static_cast<TSDisplayKind>(ordinal);
-    if (kind == TSDisplayKind::dkNone) continue;
-    // A kind the captions leave unnamed shows its value name, so that no box is blank.
-    QString caption = GetDisplayKindCaption(strings, kind, true).trimmed();
-    if (caption.isEmpty()) caption = EnumName(kind).mid(2);
-    auto* box = new QCheckBox(caption);
-    box->setObjectName(QStringLiteral("cb") + EnumName(kind).mid(2));
-    FDisplayKindBoxes.emplace_back(box, kind);
-    grid->addWidget(box, index / 2, index % 2);
-    ++index;
-  }
-  grid->setRowStretch(index / 2 + 1, 1);
+  auto* layout = new QVBoxLayout(page);
+  frameOptionDisplayKinds = new TSOptionDisplayKindsFrame(page);
+  frameOptionDisplayKinds->setObjectName(QStringLiteral("frameOptionDisplayKinds"));
+  layout->addWidget(frameOptionDisplayKinds);
+  layout->addStretch();
 }
 
 void TfrmPreferences::CreateOptionsPage() {
@@ -407,7 +397,12 @@ void TfrmPreferences::LinkPrefs(TSUserPrefs& AUserPrefs) {
   LinkOptions(FQueryBoxes, p.QueryPrefs.Options);
   txtMaxFilterDescriptionLineCount->setValue(p.QueryPrefs.MaxFilterDescriptionLineCount);
   LinkOptions(FSheetBoxes, p.SheetPrefs.Options);
-  for (auto& [box, kind] : FDisplayKindBoxes) box->setChecked(p.SheetPrefs.OptionDisplayKinds.Contains(kind));
+  // Every kind but dkNone is offered; dkNone checked and not offered keeps every box free.
+  TSDisplayKinds offered;
+  for (TSDisplayKind kind : EnumValues<TSDisplayKind>())
+    if (kind != TSDisplayKind::dkNone) offered.Include(kind);
+  TSDisplayKinds checked = p.SheetPrefs.OptionDisplayKinds;
+  frameOptionDisplayKinds->Link(checked.Include(TSDisplayKind::dkNone), offered);
   LinkOptions(FGUIBoxes, p.GUIPrefs.Options);
   txtPrintoutPageCountLimit->setValue(p.GUIPrefs.PrintoutPageCountLimit);
   LinkOptions(FCardBoxes, p.CardPrefs.Options);
@@ -555,9 +550,10 @@ void TfrmPreferences::InternalApply() {
   CopyCardsPage(false);
   CopyFilePage(false);
   CopyQueryPage(false);
-  TSDisplayKinds kinds;
-  for (const auto& [box, kind] : FDisplayKindBoxes)
-    if (box->isChecked()) kinds.Include(kind);
+  // Kinds the frame has no box for keep their stored value.
+  TSDisplayKinds boxed;
+  for (const QCheckBox* box : frameOptionDisplayKinds->CheckBoxes()) boxed.Include(static_cast<TSDisplayKind>(ControlTag(box)));
+  TSDisplayKinds kinds = frameOptionDisplayKinds->Apply() | (FPrefs->SheetPrefs.OptionDisplayKinds - boxed);
   kinds.Exclude(TSDisplayKind::dkNone);
   FPrefs->SheetPrefs.OptionDisplayKinds = kinds;
   CopySheetPage(false);

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TSOptionDisplayKindsFrame;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
@@ -45,8 +46,8 @@ class TfrmPreferences : public TfrmDesignForm {
   QCheckBox* cbShowSheetPeriodSlide = nullptr;
   QCheckBox* cbAutoHideSheetPeriodSlide = nullptr;
   QPushButton* pbClearSheetLayout = nullptr;
-  // "Colonne": one box per display kind offered as a column option.
-  std::vector<std::pair<QCheckBox*, TSDisplayKind>> FDisplayKindBoxes;
+  // "Colonne": the display kinds offered as column options.
+  TSOptionDisplayKindsFrame* frameOptionDisplayKinds = nullptr;
   // "Opzioni"
   QCheckBox* cbCheckPrintoutPageCountLimit = nullptr;
   QSpinBox* txtPrintoutPageCountLimit = nullptr;

@@ -249,6 +249,8 @@ TEST(DialogControlsTest, EachControlWritesItsFieldAndNothingElse) {
   ASSERT_GT(rows.size(), 50);
   for (const TSControlRow& row : rows) {
     SCOPED_TRACE(QStringLiteral("controls.txt line %1: %2.%3").arg(row.Line).arg(row.Dialog, row.Control).toStdString());
+    // The sheet format tests open these through the response-sheet frame.
+    if (row.Dialog == u"TfrmSheetFormat" || row.Dialog == u"TfrmSectionGridBandKind") continue;
     TSControlEditor editor;
     ASSERT_TRUE(MakeEditor(editor, row.Dialog));
     if (row.Dialog != u"TfrmIMGExportFormat" && row.Dialog != u"TSPrintAreaPrefsFrame")

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "dialogs/optiondisplaykindsframe.h"
 #include "dialogs/preferencesform.h"
 #include "formats/optionprefs.h"
 #include "formats/userprefs.h"
@@ -228,6 +229,8 @@ TEST_F(PreferencesDialog, RulesOfTheBoxesAndValues) {
   Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoShowFullMenusAfterDelay);
   Prefs->ToolBarPrefs.Options.Include(TSToolBarPrefsOption::tpoLargeIcons);
   Prefs->SheetPrefs.OptionDisplayKinds.Include(TSDisplayKind::dkNone);
+  // A kind the columns page has no box for.
+  Prefs->SheetPrefs.OptionDisplayKinds.Include(TSDisplayKind::dkCalc);
   TfrmScriptedPreferences form;
   form.Script = [&](TfrmScriptedPreferences& f) {
     // Without a current datamart there are no favourite layouts to clear.
@@ -244,8 +247,9 @@ TEST_F(PreferencesDialog, RulesOfTheBoxesAndValues) {
     f.cbCheckPrintoutPageCountLimit->click();
     EXPECT_FALSE(f.txtPrintoutPageCountLimit->isEnabled());
     EXPECT_FALSE(f.lblPages->isEnabled());
-    // No box offers dkNone.
-    for (const auto& [box, kind] : f.FDisplayKindBoxes) EXPECT_NE(kind, TSDisplayKind::dkNone);
+    // No box offers dkNone, and with it checked but not offered no box is held checked.
+    EXPECT_TRUE(f.frameOptionDisplayKinds->CheckBox(TSDisplayKind::dkNone)->isHidden());
+    EXPECT_FALSE(f.frameOptionDisplayKinds->ProcessDisable());
     f.pbResetBarButtonPngValues->click();
     f.pbOk->click();
   };
@@ -259,6 +263,7 @@ TEST_F(PreferencesDialog, RulesOfTheBoxesAndValues) {
   EXPECT_FALSE(Prefs->GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoCheckPrintoutPageCountLimit));
   EXPECT_EQ(Prefs->GUIPrefs.PrintoutPageCountLimit, 120);
   EXPECT_FALSE(Prefs->SheetPrefs.OptionDisplayKinds.Contains(TSDisplayKind::dkNone));
+  EXPECT_TRUE(Prefs->SheetPrefs.OptionDisplayKinds.Contains(TSDisplayKind::dkCalc));
   EXPECT_EQ(Prefs->ToolBarPrefs.BlendedEnabledValue, 160);
   EXPECT_EQ(Prefs->ToolBarPrefs.BlendedDisabledValue, 60);
   EXPECT_EQ(Prefs->ToolBarPrefs.GrayScaleValue, 150);

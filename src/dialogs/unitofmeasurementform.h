@@ -1,0 +1,46 @@
+// The unit of measurement of one value, applied on OK to the sheet (and the chart axis
+// that shows it), optionally to the values of the same measurement, to every sheet of the
+// response and as the datamart's preferred unit. Thresholds of top modes follow the unit.
+#pragma once
+
+#include <vector>
+
+#include "designer/responsesheetforms.h"
+
+class QCheckBox;
+class QComboBox;
+class TSResponseSheet;
+class TSUnitOfMeasurement;
+class TSValueOption;
+
+// A threshold given in a unit of factor AOldFactor, in a unit of factor ANewFactor, to three
+// decimals; unchanged for a factor of 0.
+double ConvertTopModeLimit(double ALimit, double AOldFactor, double ANewFactor);
+
+class TfrmUnitOfMeasurement : public TfrmSheetObjectForm {
+  Q_OBJECT
+
+ public:
+  explicit TfrmUnitOfMeasurement(QWidget* AParent = nullptr);
+  void InternalApply() override;
+  bool CanCloseWith(int AModalResult) override;
+  TSValueOption* ValueOption() const { return FValueOption; }
+
+  QComboBox* cmbUnitOfMeasurement;
+  QCheckBox* cbUpdateSameMeasurements;
+  QCheckBox* cbUpdateAllSheets;
+  QCheckBox* cbSetAsFavorite;
+
+ protected:
+  void InternalOpenSheetObject(TSResponseSheetFrame* AResponseSheetFrame, TSSheetObject* ASheetObject) override;
+  void UpdateSheet() override;
+
+ private:
+  TSUnitOfMeasurement* SelectedUnit() const;
+  void ApplyToSheet(TSResponseSheet& ASheet, TSValueOption& AOption, TSUnitOfMeasurement* AUnit);
+  TSValueOption* FValueOption = nullptr;
+  // The other sheets' frames the last apply changed.
+  std::vector<TSResponseSheetFrame*> FUpdatedFrames;
+};
+
+void InstallUnitOfMeasurementForm();

@@ -1,0 +1,392 @@
+// The sheet format and look dialogs on the demo sheet, opened through the frame's
+// launchers: the binding of every control (the controls table), the option boxes and their
+// enabling, reopen against redraw, the script texts checked before anything is written
+// (the dialog stays open on a failing one), section positions and the favourites.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "dialogs/chartelementframe.h"
+#include "dialogs/sheetcolumnforms.h"
+#include "dialogs/sheetformatforms.h"
+#include "dialogs/sheetstyleoptionforms.h"
+#include "formats/formats.h"
+#include "formats/look.h"
+#include "formats/optionprefs.h"
+#include "formats/sheetoptions.h"
+#include "gui/buttonedit.h"
+#include "gui/spinedit.h"
+#include "query/band.h"
+#include "query/section.h"
+#include "sheetdialogfixture.h"
+#include "support/testenv.h"
+
+namespace ulmaro::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+using O = TSSheetFormatOption;
+
+// One row of the controls table.
+struct TSControlRow {
+  QString Dialog, Control, Action, Object, Field, Value;
+  QString Text() const { return QStringList{Dialog, Control, Action, Object, Field, Value}.join(u' '); }
+};
+
+std::vector<TSControlRow> ReadControlRows() {
+  std::vector<TSControlRow> rows;
+  QFile file(TestDataPath(u"dialogs/controls.txt"_s));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const QStringList f = line.split(u'\t');
+    if (f.size() == 6) rows.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
+    else ADD_FAILURE() << "bad row: " << line.toStdString();
+  }
+  return rows;
+}
+
+// Carries out a row's action on its control as a user would.
+void RunControlAction(QWidget& AForm, const TSControlRow& ARow) {
+  QWidget* control = AForm.findChild<QWidget*>(ARow.Control);
+  ASSERT_NE(control, nullptr) << ARow.Control.toStdString();
+  if (ARow.Action == u"click"_s) {
+    auto* box = qobject_cast<QCheckBox*>(control);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled()) << ARow.Text().toStdString();
+    box->click();
+  } else if (ARow.Action.startsWith(u"value:"_s)) {
+    auto* edit = qobject_cast<TSSpinEdit*>(control);
+    ASSERT_NE(edit, nullptr);
+    edit->setValue(ARow.Action.mid(6).toInt());
+  } else if (ARow.Action.startsWith(u"select:"_s)) {
+    auto* combo = qobject_cast<QComboBox*>(control);
+    ASSERT_NE(combo, nullptr);
+    const QString name = ARow.Action.mid(7);
+    int index = -1;
+    for (int i = 0; i < combo->count(); ++i) {
+      const int ordinal = combo->itemData(i).toInt();
+      if (name == EnumName(static_cast<TSColumnHeaderMode>(ordinal)) && name.startsWith(u"chm"_s)) index = i;
+      if (name == EnumName(static_cast<TSGridBandKind>(ordinal)) && name.startsWith(u"gbk"_s)) index = i;
+    }
+    ASSERT_GE(index, 0) << name.toStdString();
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+  } else {
+    FAIL() << "unknown action " << ARow.Action.toStdString();
+  }
+}
+
+class SheetFormatFormsTest : public TSSheetDialogFixture {
+ protected:
+  void SetUp() override {
+    TSSheetDialogFixture::SetUp();
+    // Every governing box on, so that each box of the table can be clicked.
+    TSSheetFormat& format = Format();
+    for (O option : {O::sfoAutoSectionPosition, O::sfoShowLevelHeaders, O::sfoShowLevelLabels, O::sfoMultiLineCells,
+                     O::sfoMultiLineHeaders})
+      format.Options.Include(option);
+    format.MaxCellLinesCount = 2;
+    format.MaxHeaderLinesCount = 2;
+    format.MaxTopLevelsCount = 4;
+  }
+  TSSheetFormat& Format() { return Sheet().AcquireSheetFormat(true); }
+  // The answer of the "Preferenze..." question.
+  void AnswerFavorite(bool ASave) {
+    Scripts.On<TfrmAsFavorite>([ASave](TfrmAsFavorite& AForm) {
+      (ASave ? AForm.rbSaveToPrefs : AForm.rbRestoreFromPrefs)->click();
+      AForm.pbOk->click();
+    });
+  }
+  TSSectionOption* FirstSectionOption() {
+    for (TSBand* band : {Sheet().ItemBand, Sheet().DataBand})
+      if (band)
+        for (const auto& section : band->Sections)
+          if (section->SectionOption) return section->SectionOption;
+    return nullptr;
+  }
+};
+
+// Each row of the table, through the launcher and Ok: the edited object's image equals that
+// of a copy on which the row's field was set directly.
+TEST_F(SheetFormatFormsTest, EveryControlWritesItsFieldAndNothingElse) {
+  const std::vector<TSControlRow> rows = ReadControlRows();
+  int checked = 0;
+  for (const TSControlRow& row : rows) {
+    if (row.Dialog != u"TfrmSheetFormat"_s && row.Dialog != u"TfrmSectionGridBandKind"_s) continue;
+    SCOPED_TRACE(row.Text().toStdString());
+    const bool format = row.Object == u"SheetFormat"_s;
+    TSTagFileObject* object = format ? static_cast<TSTagFileObject*>(&Format()) : FirstSectionOption();
+    ASSERT_NE(object, nullptr);
+    const auto before = Image(*object);
+    const auto script = [&row](TfrmDialogForm& AForm) {
+      RunControlAction(AForm, row);
+      static_cast<TfrmInputForm&>(AForm).pbOk->click();
+    };
+    int result = TSModalResult::mrCancel;
+    if (format) {
+      Scripts.On<TfrmSheetFormat>(script);
+      result = F.Frame->OpenSheetFormatForm();
+    } else {
+      Scripts.On<TfrmSectionGridBandKind>(script);
+      TSSection* section = nullptr;
+      for (TSBand* band : {Sheet().ItemBand, Sheet().DataBand})
+        if (band)
+          for (const auto& s : band->Sections)
+          if (!section && s->SectionOption == object) section = s.get();
+      result = F.Frame->OpenSectionGridBandKindForm(section);
+    }
+    EXPECT_EQ(result, TSModalResult::mrOk);
+    // The copy, with the field set directly.
+    std::unique_ptr<TSTagFileObject> copy;
+    if (format) {
+      auto expected = std::make_unique<TSSheetFormat>(&Sheet());
+      expected->PasteFromClipboardFile(*before);
+      if (row.Field == u"Options"_s) {
+        const auto option = EnumFromName<O>(row.Value);
+        ASSERT_TRUE(option.has_value());
+        expected->Options.Set(*option, !expected->Options.Contains(*option));
+      } else if (row.Field == u"MaxCellLinesCount"_s) {
+        expected->MaxCellLinesCount = row.Value.toInt();
+      } else if (row.Field == u"MaxHeaderLinesCount"_s) {
+        expected->MaxHeaderLinesCount = row.Value.toInt();
+      } else if (row.Field == u"MaxTopLevelsCount"_s) {
+        expected->MaxTopLevelsCount = row.Value.toInt();
+      } else if (row.Field == u"DisplayColumnHeaderMode"_s) {
+        expected->DisplayColumnHeaderMode = *EnumFromName<TSColumnHeaderMode>(row.Value);
+      } else if (row.Field == u"LabelColumnHeaderMode"_s) {
+        expected->LabelColumnHeaderMode = *EnumFromName<TSColumnHeaderMode>(row.Value);
+      } else {
+        FAIL() << "unknown field";
+      }
+      copy = std::move(expected);
+    } else {
+      auto expected = std::make_unique<TSSectionOption>();
+      expected->PasteFromClipboardFile(*before);
+      if (row.Field == u"GridBandKind"_s)
+        expected->GridBandKind = *EnumFromName<TSGridBandKind>(row.Value);
+      else
+        expected->ApplyLightAdjustment = !expected->ApplyLightAdjustment;
+      copy = std::move(expected);
+    }
+    EXPECT_TRUE(SameImage(*object, *Image(*copy)));
+    // Back to where the row started.
+    object->PasteFromClipboardFile(*before);
+    F.Frame->UpdateSheet(true);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 30);
+}
+
+// The boxes bind by name: every box names a member of its own enumeration, and together
+// they are the enumeration less the omissis, which keeps its value through the dialog.
+TEST_F(SheetFormatFormsTest, TheBoxesAreTheOptionsLessTheOmissis) {
+  for (bool omissis : {false, true}) {
+    Format().Options.Set(O::sfoShowOmissis, omissis);
+    Scripts.On<TfrmSheetFormat>([](TfrmSheetFormat& AForm) {
+      TSSheetFormatOptions bound;
+      for (QWidget* page : {AForm.frameSheetFormat->tabData, AForm.frameSheetFormat->tabHeaders,
+                            AForm.frameSheetFormat->tabLevels})
+        for (QCheckBox* box : OptionCheckBoxes(page)) {
+          const int tag = ControlTag(box);
+          ASSERT_GE(tag, 0) << box->objectName().toStdString();
+          EXPECT_FALSE(bound.Contains(static_cast<O>(tag)));
+          bound.Include(static_cast<O>(tag));
+        }
+      TSSheetFormatOptions all;
+      for (O option : EnumValues<O>()) all.Include(option);
+      EXPECT_EQ(bound, all.Exclude(O::sfoShowOmissis));
+      AForm.frameSheetFormat->cbShowZeros->click();
+      AForm.pbOk->click();
+    });
+    EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrOk);
+    EXPECT_EQ(Format().Options.Contains(O::sfoShowOmissis), omissis);
+  }
+}
+
+// A governed box is greyed with its governor off but keeps, and writes, its state.
+TEST_F(SheetFormatFormsTest, GreyedBoxesKeepTheirState) {
+  Format().Options.Include(O::sfoShowSeasonsFromLast);
+  Scripts.On<TfrmSheetFormat>([](TfrmSheetFormat& AForm) {
+    TSSheetFormatFrame& frame = *AForm.frameSheetFormat;
+    frame.cbAutoSectionPosition->click();
+    EXPECT_FALSE(frame.cbShowSeasonsFromLast->isEnabled());
+    EXPECT_FALSE(frame.cbGroupSectionsBySectionKind->isEnabled());
+    EXPECT_TRUE(frame.cbShowSeasonsFromLast->isChecked());
+    frame.cbMultiLineCells->click();
+    EXPECT_FALSE(frame.txtMaxCellLinesCount->isEnabled());
+    frame.cbShowLevelLabels->click();
+    EXPECT_FALSE(frame.cbShowTopModeCaptions->isEnabled());
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrOk);
+  EXPECT_FALSE(Format().Options.Contains(O::sfoAutoSectionPosition));
+  EXPECT_TRUE(Format().Options.Contains(O::sfoShowSeasonsFromLast));
+}
+
+// Hiding extended rows or unavailable groups reopens the sheet; other options redraw it.
+TEST_F(SheetFormatFormsTest, OnlyTheHidingOptionsReopenTheSheet) {
+  struct TSCase {
+    const char* Box;
+    bool Reopen;
+  };
+  for (const TSCase& c : {TSCase{"cbHideExtendedRow", true}, TSCase{"cbHideNotAvailableGroups", true},
+                          TSCase{"cbShowZeros", false}, TSCase{"cbShowTitle", false}}) {
+    SCOPED_TRACE(c.Box);
+    Scripts.On<TfrmSheetFormat>([&c](TfrmSheetFormat& AForm) {
+      AForm.findChild<QCheckBox*>(QLatin1String(c.Box))->click();
+      EXPECT_EQ(AForm.ResponseSheetUpdateActions().Contains(TSResponseSheetUpdateAction::rsuaReopenSheet), c.Reopen);
+      AForm.pbCancel->click();
+    });
+    EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrCancel);
+  }
+}
+
+// Fault: a failing text used to be reported and dropped while Ok closed the dialog. Now Ok,
+// a live apply and saving to the preferences all stop at it: the dialog stays open with
+// the edit focused and neither the format nor the preferences change.
+TEST_F(SheetFormatFormsTest, AFailingTextKeepsTheDialogOpenAndWritesNothing) {
+  TSSheetFormat& favorite = *F.Prefs.SheetPrefs.SheetFormat;
+  const auto formatBefore = Image(Format());
+  const auto favoriteBefore = Image(favorite);
+  for (const char* edit : {"txtNotAvailableText", "txtAggregateText"}) {
+    SCOPED_TRACE(edit);
+    F.Ui.Dialogs.clear();
+    bool stayed = false;
+    Scripts.On<TfrmSheetFormat>([&](TfrmSheetFormat& AForm) {
+      AForm.show();
+      auto* text = AForm.findChild<TSButtonEdit*>(QLatin1String(edit));
+      text->setText(u"=Nessuno.Campo"_s);
+      AForm.frameSheetFormat->cbShowZeros->click();  // a live apply
+      AForm.pbOk->click();
+      stayed = AForm.ModalResult() == TSModalResult::mrNone;
+      AnswerFavorite(true);  // "Salva nelle preferenze"
+      AForm.pbAsFavoriteClick();
+      AForm.pbCancel->click();
+    });
+    EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrCancel);
+    EXPECT_TRUE(stayed);
+    // The live apply, Ok and the save each reported the error.
+    EXPECT_GE(F.Ui.Dialogs.size(), 3) << F.Ui.DialogTexts().join(u"; "_s).toStdString();
+    EXPECT_TRUE(SameImage(Format(), *formatBefore));
+    EXPECT_TRUE(SameImage(favorite, *favoriteBefore));
+  }
+  // An empty text is refused with 9210.
+  F.Ui.Dialogs.clear();
+  Scripts.On<TfrmSheetFormat>([](TfrmSheetFormat& AForm) {
+    AForm.frameSheetFormat->txtNotAvailableText->clear();
+    AForm.pbOk->click();
+    EXPECT_EQ(AForm.ModalResult(), TSModalResult::mrNone);
+    AForm.pbCancel->click();
+  });
+  F.Frame->OpenSheetFormatForm();
+  EXPECT_TRUE(F.Ui.DialogTexts().contains(u"E' necessario inserire una stringa o uno script."_s))
+      << F.Ui.DialogTexts().join(u"; "_s).toStdString();
+}
+
+// A scripted text reaches the cells; a default text leaves the script's source as it was.
+TEST_F(SheetFormatFormsTest, TextsAreWrittenUnlessTheyAreTheDefault) {
+  TSScript& notAvailable = *Format().NotAvailableTextScript;
+  const QString defaultSource = notAvailable.GetSourceCode();
+  Scripts.On<TfrmSheetFormat>([](TfrmSheetFormat& AForm) {
+    AForm.frameSheetFormat->cbShowZeros->click();
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrOk);
+  EXPECT_EQ(notAvailable.GetSourceCode(), defaultSource);
+  Scripts.On<TfrmSheetFormat>([](TfrmSheetFormat& AForm) {
+    AForm.frameSheetFormat->txtNotAvailableText->setText(u"='n.d.'"_s);
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrOk);
+  EXPECT_EQ(notAvailable.GetSourceCode(), u"='n.d.'"_s);
+}
+
+// Automatic positions tried and dropped again while the dialog is open give the sections
+// back the places they had.
+TEST_F(SheetFormatFormsTest, ManualSectionPositionsSurviveAnAutomaticTry) {
+  Format().Options.Exclude(O::sfoAutoSectionPosition);
+  F.Frame->UpdateSheet(true);
+  std::vector<std::pair<TSSectionOption*, qint32>> positions;
+  for (TSSheetObjectOption* option : Customization().SectionOptions)
+    if (auto* section = dynamic_cast<TSSectionOption*>(option)) positions.emplace_back(section, section->LeftPosition);
+  ASSERT_FALSE(positions.empty());
+  Scripts.On<TfrmSheetFormat>([&](TfrmSheetFormat& AForm) {
+    AForm.frameSheetFormat->cbAutoSectionPosition->click();
+    // What an arrangement in between would leave.
+    for (auto& [section, position] : positions) section->LeftPosition = position + 5;
+    AForm.frameSheetFormat->cbAutoSectionPosition->click();
+    AForm.pbOk->click();
+  });
+  F.Frame->OpenSheetFormatForm();
+  for (const auto& [section, position] : positions) EXPECT_EQ(section->LeftPosition, position);
+}
+
+// "Preferenze...": saved, the favourite is what a fresh preferences object reads back from
+// the settings store; restored, the sheet takes it.
+TEST_F(SheetFormatFormsTest, TheFavouriteIsSavedAndRestored) {
+  QTemporaryDir home;
+  PointEnvironmentAt(home.path());
+  Scripts.On<TfrmSheetFormat>([this](TfrmSheetFormat& AForm) {
+    AForm.frameSheetFormat->txtMaxTopLevelsCount->setValue(11);
+    AnswerFavorite(true);
+    AForm.pbAsFavoriteClick();
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrCancel);
+  EXPECT_EQ(Format().MaxTopLevelsCount, 4);
+  EXPECT_EQ(F.Prefs.SheetPrefs.SheetFormat->MaxTopLevelsCount, 11);
+  F.Prefs.SaveToRegistry();
+  TSUserPrefs fresh;
+  fresh.CreateObjects();
+  fresh.LoadFromRegistry();
+  EXPECT_EQ(fresh.SheetPrefs.SheetFormat->MaxTopLevelsCount, 11);
+
+  Scripts.On<TfrmSheetFormat>([this](TfrmSheetFormat& AForm) {
+    AnswerFavorite(false);
+    AForm.pbAsFavoriteClick();
+    EXPECT_EQ(AForm.frameSheetFormat->txtMaxTopLevelsCount->AsInteger(), 11);
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrOk);
+  EXPECT_EQ(Format().MaxTopLevelsCount, 11);
+}
+
+// The look dialog: the picked style and font size reach the sheet's look at once, Cancel
+// gives the look back, and the pivot styles open on the same look.
+TEST_F(SheetFormatFormsTest, TheLookTakesTheStyleAndCancelGivesItBack) {
+  TSSheetStyle* wide = AddStyleFile(u"largo"_s, 3);
+  TSSheetLook& look = Sheet().AcquireSheetLook(true);
+  const auto before = Image(look);
+  Scripts.On<TfrmSheetLook>([&](TfrmSheetLook& AForm) {
+    EXPECT_FALSE(AForm.CanApply());
+    QComboBox* styles = AForm.frameSheetLook->cmbStyles;
+    const int index = styles->findText(u"largo"_s);
+    ASSERT_GE(index, 0);
+    styles->setCurrentIndex(index);
+    Q_EMIT styles->activated(index);
+    EXPECT_EQ(look.SheetStyle(TSBandKind::bkItem)->BorderWidth, wide->BorderWidth) << "applied at once";
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSheetLookForm(), TSModalResult::mrCancel);
+  EXPECT_TRUE(SameImage(look, *before));
+
+  Scripts.On<TfrmSheetLook>([&](TfrmSheetLook& AForm) {
+    QComboBox* sizes = AForm.frameSheetLook->cmbFontSizeAdjustments;
+    sizes->setCurrentIndex(5);
+    Q_EMIT sizes->activated(5);
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSheetLookForm(), TSModalResult::mrOk);
+  EXPECT_EQ(look.FontSizeAdjustment, 5);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
