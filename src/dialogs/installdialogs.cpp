@@ -3,6 +3,7 @@
 
 #include "dialogs/axisforms.h"
 #include "dialogs/chartformatforms.h"
+#include "dialogs/chartlookforms.h"
 #include "dialogs/exportproperties.h"
 #include "dialogs/legendforms.h"
 #include "dialogs/seriesmarkforms.h"
@@ -15,6 +16,7 @@
 void InstallDialogs() {
   InstallAxisForms();
   InstallChartFormatForms();
+  InstallChartLookForms();
   InstallExportPropertiesForm();
   InstallLegendForms();
   InstallSeriesMarkForms();
