@@ -35,14 +35,6 @@ QRadioButton* NewLookRadio(QWidget* AParent, const char* AName, const QString& A
   return NewNamedButton<QRadioButton>(AParent, AName, ACaption);
 }
 
-QGroupBox* NewLookGroup(QWidget* AParent, const char* AName, const QString& ACaption, QWidget* AContent) {
-  auto* group = new QGroupBox(ACaption, AParent);
-  group->setObjectName(QLatin1String(AName));
-  AContent->setParent(group);
-  (new QVBoxLayout(group))->addWidget(AContent);
-  return group;
-}
-
 void PlaceChartLookFrame(TfrmInputForm& AForm, QWidget* AFrame) {
   auto* layout = new QVBoxLayout(AForm.ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -399,13 +391,13 @@ TSChartPanelStyleFrame::TSChartPanelStyleFrame(QWidget* AParent) : TSChartElemen
   frameWallPaper = new TSWallPaperFrame(this);
   frameWallPaper->setObjectName(QStringLiteral("frameWallPaper"));
   frameWallPaper->rbGradient->setText(QStringLiteral("Sf&umatura:"));
-  gbWallPaper = NewLookGroup(this, "gbWallPaper", QStringLiteral(" Sfondo "), frameWallPaper);
+  gbWallPaper = NewFrameGroup(this, "gbWallPaper", QStringLiteral(" Sfondo "), frameWallPaper);
   frameBorder = new TSChartPenFrame(this);
   frameBorder->setObjectName(QStringLiteral("frameBorder"));
-  gbBorder = NewLookGroup(this, "gbBorder", QStringLiteral(" Bordo "), frameBorder);
+  gbBorder = NewFrameGroup(this, "gbBorder", QStringLiteral(" Bordo "), frameBorder);
   frameShadow = new TSChartShadowFrame(this);
   frameShadow->setObjectName(QStringLiteral("frameShadow"));
-  gbShadow = NewLookGroup(this, "gbShadow", QStringLiteral(" Ombra "), frameShadow);
+  gbShadow = NewFrameGroup(this, "gbShadow", QStringLiteral(" Ombra "), frameShadow);
   gbMargins = new QGroupBox(QStringLiteral(" Margini "), this);
   gbMargins->setObjectName(QStringLiteral("gbMargins"));
   auto* margins = new QGridLayout(gbMargins);

@@ -27,15 +27,6 @@ const QStringList& ChartReportSheetPrintoutBoxes() {
   return names;
 }
 
-QGroupBox* NewReportGroup(QWidget* AParent, const char* AName, const QString& ACaption, QWidget* AContent) {
-  auto* group = new QGroupBox(ACaption, AParent);
-  group->setObjectName(QLatin1String(AName));
-  if (AContent) {
-    AContent->setParent(group);
-    (new QVBoxLayout(group))->addWidget(AContent);
-  }
-  return group;
-}
 }  // namespace
 
 TSChartReportFormatFrame::TSChartReportFormatFrame(QWidget* AParent) : TSPrefsFrame(AParent) {
@@ -45,12 +36,12 @@ TSChartReportFormatFrame::TSChartReportFormatFrame(QWidget* AParent) : TSPrefsFr
   pages->setBuddy(txtGraphPagingSizeX);
   frameChartPaging = new TSChartPagingFrame(this);
   frameChartPaging->setObjectName(QStringLiteral("frameChartPaging"));
-  gbChartPaging = NewReportGroup(this, "gbChartPaging", QStringLiteral(" Disposizione item "), frameChartPaging);
+  gbChartPaging = NewFrameGroup(this, "gbChartPaging", QStringLiteral(" Disposizione item "), frameChartPaging);
   frameChartPiePaging = new TSChartPiePaging(this);
   frameChartPiePaging->setObjectName(QStringLiteral("frameChartPiePaging"));
   gbChartPiePaging =
-      NewReportGroup(this, "gbChartPiePaging", QStringLiteral(" Disposizione torte "), frameChartPiePaging);
-  gbChartLayout = NewReportGroup(this, "gbChartLayout", QStringLiteral(" Disposizione grafici "), nullptr);
+      NewFrameGroup(this, "gbChartPiePaging", QStringLiteral(" Disposizione torte "), frameChartPiePaging);
+  gbChartLayout = NewFrameGroup(this, "gbChartLayout", QStringLiteral(" Disposizione grafici "), nullptr);
   cbUniformAxisScale = NewNamedButton<QCheckBox>(gbChartLayout, "cbUniformAxisScale", QStringLiteral("Scala uni&forme"));
   cbUniformItemSize =
       NewNamedButton<QCheckBox>(gbChartLayout, "cbUniformItemSize", QStringLiteral("Dimensione item &uniforme"));
@@ -62,7 +53,7 @@ TSChartReportFormatFrame::TSChartReportFormatFrame(QWidget* AParent) : TSPrefsFr
     connect(box, &QCheckBox::clicked, this, [this] { DoChange(); });
   }
 
-  gbOptions = NewReportGroup(this, "gbOptions", QStringLiteral(" Opzioni "), nullptr);
+  gbOptions = NewFrameGroup(this, "gbOptions", QStringLiteral(" Opzioni "), nullptr);
   cmbFontSizeAdjustments = new QComboBox(gbOptions);
   cmbFontSizeAdjustments->setObjectName(QStringLiteral("cmbFontSizeAdjustments"));
   FillFontSizeComboBox(cmbFontSizeAdjustments, true);
