@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVariant>
+#include <QVBoxLayout>
 
 #include "gui/controlhelpers.h"
 
@@ -33,6 +34,16 @@ TSChartElementFrame* ParentElementFrame(const QWidget* AWidget) {
   return nullptr;
 }
 }  // namespace
+
+QGroupBox* NewFrameGroup(QWidget* AParent, const char* AName, const QString& ACaption, QWidget* AContent) {
+  auto* group = new QGroupBox(ACaption, AParent);
+  group->setObjectName(QLatin1String(AName));
+  if (AContent) {
+    AContent->setParent(group);
+    (new QVBoxLayout(group))->addWidget(AContent);
+  }
+  return group;
+}
 
 int ControlTag(const QWidget* AControl) { return AControl->property(TagProperty).toInt(); }
 

@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 
+class QGroupBox;
+
 #include "foundation/enumeration.h"
 #include "gui/frame.h"
 #include "gui/guihelpers.h"
@@ -49,6 +51,9 @@ TButton* NewNamedButton(QWidget* AParent, const char* AName, const QString& ACap
   button->setObjectName(QLatin1String(AName));
   return button;
 }
+
+// A group box named AName with its caption, holding AContent (when given) as its only child.
+QGroupBox* NewFrameGroup(QWidget* AParent, const char* AName, const QString& ACaption, QWidget* AContent);
 
 // Option check boxes: every check box below AContainer whose name begins with "cb" names
 // the member APrefix + the rest of its name. The member's ordinal becomes the box's Tag

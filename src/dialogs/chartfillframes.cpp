@@ -77,16 +77,8 @@ QString GraphicClassOfFormat(const QByteArray& AFormat) {
 // The file's image, decoded as one of the stored picture formats within their limits;
 // a null image when the file is not one.
 QImage DecodePictureFile(const QString& APath) {
-  QFile file(APath);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > MaxPictureFileSize) return {};
-  const QByteArray data = file.readAll();
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  const QString graphicClass = GraphicClassOfFormat(QImageReader::imageFormat(&buffer));
   TSPicture picture;
-  if (graphicClass.isEmpty() || !picture.SetGraphic(graphicClass, data)) return {};
-  return picture.Image();
+  return ReadPictureFile(APath, picture) ? picture.Image() : QImage();
 }
 
 const std::array<TSChartGradientDirection, 10>& GradientDirections() {
@@ -110,6 +102,17 @@ const std::array<TSeriesPointerStyle, 10>& PointerStyles() {
 // Items are drawn on the window colour, inset a little in the drop-down list.
 QRect PreviewRect(const QRect& ARect, int AInset) { return ARect.adjusted(AInset, AInset, -AInset, -AInset); }
 }  // namespace
+
+bool ReadPictureFile(const QString& APath, TSPicture& APicture) {
+  QFile file(APath);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > MaxPictureFileSize) return false;
+  const QByteArray data = file.readAll();
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  const QString graphicClass = GraphicClassOfFormat(QImageReader::imageFormat(&buffer));
+  return !graphicClass.isEmpty() && APicture.SetGraphic(graphicClass, data);
+}
 
 // ---- pattern
 

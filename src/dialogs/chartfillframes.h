@@ -25,6 +25,10 @@ class TSColorPicker;
 class TSOwnerDrawComboBox;
 class TSSpinEdit;
 
+// Reads a picture file of a stored format (PNG, BMP, JPEG, GIF) within the picture's
+// allocation limit into APicture, which keeps its graphic when the file is not one.
+bool ReadPictureFile(const QString& APath, TSPicture& APicture);
+
 class TSChartBrushFrame : public TSChartElementFrame {
   Q_OBJECT
 

@@ -245,31 +245,21 @@ void TfrmExportProperties::pbExportPrefsClick() {
   const TSWaitScope wait(true);
   TSExportPrefs& prefs = Prefs();
   const TSExportKind kind = prefs.GetExportKind(prefs.ExportMode);
+  // The format of the kind in the sheet's settings and in the user's saved ones.
+  const auto open = [this, &prefs, kind]<class TForm, class TFormat>(TFormat TSExportPrefs::*AFormat) {
+    TForm form(this);
+    form.Open(&(prefs.*AFormat), FUserExportPrefs ? &(FUserExportPrefs->*AFormat) : nullptr, kind);
+  };
   switch (kind) {
-    case TSExportKind::ekXLS: {
-      TfrmXLSExportFormat form(this);
-      form.Open(&prefs.XLSExportFormat, FUserExportPrefs ? &FUserExportPrefs->XLSExportFormat : nullptr, kind);
-      break;
-    }
-    case TSExportKind::ekHTM: {
-      TfrmHTMExportFormat form(this);
-      form.Open(&prefs.HTMExportFormat, FUserExportPrefs ? &FUserExportPrefs->HTMExportFormat : nullptr, kind);
-      break;
-    }
-    case TSExportKind::ekPDF: {
-      TfrmPDFExportFormat form(this);
-      form.Open(&prefs.PDFExportFormat, FUserExportPrefs ? &FUserExportPrefs->PDFExportFormat : nullptr, kind);
-      break;
-    }
-    case TSExportKind::ekCSV: {
-      TfrmCSVExportFormat form(this);
-      form.Open(&prefs.CSVExportFormat, FUserExportPrefs ? &FUserExportPrefs->CSVExportFormat : nullptr, kind);
-      break;
-    }
+    case TSExportKind::ekXLS: open.operator()<TfrmXLSExportFormat>(&TSExportPrefs::XLSExportFormat); break;
+    case TSExportKind::ekHTM: open.operator()<TfrmHTMExportFormat>(&TSExportPrefs::HTMExportFormat); break;
+    case TSExportKind::ekPDF: open.operator()<TfrmPDFExportFormat>(&TSExportPrefs::PDFExportFormat); break;
+    case TSExportKind::ekCSV: open.operator()<TfrmCSVExportFormat>(&TSExportPrefs::CSVExportFormat); break;
     case TSExportKind::ekPNG:
     case TSExportKind::ekJPG:
     case TSExportKind::ekEMF:
     case TSExportKind::ekBMP: {
+      // The automatic size of a picture is the chart's as the window shows it.
       TfrmIMGExportFormat form(this);
       form.Open(&prefs.IMGExportFormat, FUserExportPrefs ? &FUserExportPrefs->IMGExportFormat : nullptr, kind,
                 FTeeChart ? FTeeChart->CanvasRect : QRect());

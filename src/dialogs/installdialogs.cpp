@@ -4,6 +4,7 @@
 #include "dialogs/alarmoptionform.h"
 #include "dialogs/axisforms.h"
 #include "dialogs/chartformatforms.h"
+#include "dialogs/chartlookforms.h"
 #include "dialogs/exportproperties.h"
 #include "dialogs/gridcellstyleform.h"
 #include "dialogs/legendforms.h"
@@ -24,6 +25,7 @@ void InstallDialogs() {
   InstallAlarmOptionForm();
   InstallAxisForms();
   InstallChartFormatForms();
+  InstallChartLookForms();
   InstallExportPropertiesForm();
   InstallGridCellStyleForm();
   InstallLegendForms();

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "formats/printerdevice.h"
 #include "formats/printoutdevice.h"

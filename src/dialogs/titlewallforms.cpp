@@ -28,14 +28,6 @@ const QString& TitleAlignmentCaption(TSHorizontalAlignment AAlignment) {
   return captions[Ord(AAlignment)];
 }
 
-QGroupBox* NewTitleWallGroup(QWidget* AParent, const char* AName, const QString& ACaption, QWidget* AContent) {
-  auto* group = new QGroupBox(ACaption, AParent);
-  group->setObjectName(QLatin1String(AName));
-  AContent->setParent(group);
-  (new QVBoxLayout(group))->addWidget(AContent);
-  return group;
-}
-
 void PlaceTitleWallFrame(TfrmInputForm& AForm, QWidget* AFrame) {
   auto* layout = new QVBoxLayout(AForm.ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +76,7 @@ void TSChartTitleFormatFrame::Apply(TSChartTitleFormat& AChartTitleFormat) const
 TSChartTitleStyleFrame::TSChartTitleStyleFrame(QWidget* AParent) : TSChartElementFrame(AParent) {
   frameFont = new TSChartFontFrame(this);
   frameFont->setObjectName(QStringLiteral("frameFont"));
-  gbFont = NewTitleWallGroup(this, "gbFont", QStringLiteral(" Carattere "), frameFont);
+  gbFont = NewFrameGroup(this, "gbFont", QStringLiteral(" Carattere "), frameFont);
   frameShape = new TSChartShapeFrame(this);
   frameShape->setObjectName(QStringLiteral("frameShape"));
   auto* layout = new QVBoxLayout(this);
@@ -118,10 +110,10 @@ void TSChartTitleStyleFrame::Apply(TSChartTitle& AChartTitle) const {
 TSWallStyleFrame::TSWallStyleFrame(QWidget* AParent) : TSChartElementFrame(AParent) {
   frameBackground = new TSChartBackgroundFrame(this);
   frameBackground->setObjectName(QStringLiteral("frameBackground"));
-  gbBackground = NewTitleWallGroup(this, "gbBackground", QStringLiteral(" Sfondo "), frameBackground);
+  gbBackground = NewFrameGroup(this, "gbBackground", QStringLiteral(" Sfondo "), frameBackground);
   frameBorder = new TSChartPenFrame(this);
   frameBorder->setObjectName(QStringLiteral("frameBorder"));
-  gbBorder = NewTitleWallGroup(this, "gbBorder", QStringLiteral(" Bordo "), frameBorder);
+  gbBorder = NewFrameGroup(this, "gbBorder", QStringLiteral(" Bordo "), frameBorder);
   auto* effects = new QWidget(this);
   txtTransparency = NewChartSpinEdit(effects, "txtTransparency", 0, 100);
   auto* label = new QLabel(QStringLiteral("Tra&sparenza:"), effects);
@@ -129,7 +121,7 @@ TSWallStyleFrame::TSWallStyleFrame(QWidget* AParent) : TSChartElementFrame(APare
   auto* effectsLayout = new QHBoxLayout(effects);
   effectsLayout->addWidget(label);
   effectsLayout->addWidget(txtTransparency);
-  gbEffects = NewTitleWallGroup(this, "gbEffects", QStringLiteral(" Effetti "), effects);
+  gbEffects = NewFrameGroup(this, "gbEffects", QStringLiteral(" Effetti "), effects);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(gbBackground);
   layout->addWidget(gbBorder);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <set>
 
+#include "dialogs/chartlookforms.h"
 #include "dialogs/exportformatforms.h"
 #include "dialogs/printareaframe.h"
 #include "dialogs/printprefsframes.h"
@@ -25,6 +26,7 @@
 #include "formats/printerdevice.h"
 #include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
+#include "formats/chartparts.h"
 #include "foundation/tagfile.h"
 #include "repository/script.h"
 #include "support/scriptedui.h"
@@ -119,6 +121,16 @@ bool SetField(TSTagFileObject& ACopy, const TSControlRow& ARow) {
   if (auto* read = dynamic_cast<TSReadPrefs*>(&ACopy)) {
     if (f == u"Mode") return read->Mode = EnumValue<TSReadMode>(v), true;
     if (f == u"Options") return SetOptionByName(read->Options, v);
+  }
+  if (auto* layout = dynamic_cast<TSChartLayout*>(&ACopy)) {
+    if (f == u"Options") return SetOptionByName(layout->Options, v);
+    if (f == u"ChartPageSize") return layout->ChartPageSize = v.toInt(), true;
+  }
+  if (auto* panel = dynamic_cast<TSChartPanelStyle*>(&ACopy)) {
+    qint32* margins[] = {&panel->Margins.Left, &panel->Margins.Top, &panel->Margins.Right, &panel->Margins.Bottom};
+    const char16_t* names[] = {u"Margins.Left", u"Margins.Top", u"Margins.Right", u"Margins.Bottom"};
+    for (int i = 0; i < 4; ++i)
+      if (f == QStringView(names[i])) return *margins[i] = v.toInt(), true;
   }
   if (auto* area = dynamic_cast<TSPrintAreaPrefs*>(&ACopy)) {
     if (f == u"Options") return SetOptionByName(area->Options, v);
@@ -224,6 +236,27 @@ bool MakeEditor(TSControlEditor& AEditor, const QString& ADialog) {
     AEditor.Apply = [shown, edited] { return shown->Apply(*edited), true; };
     AEditor.Object = std::move(object);
     AEditor.Copy = std::make_unique<TSReadPrefs>();
+    AEditor.Widget = std::move(frame);
+  } else if (ADialog == u"TSChartPagingFrame") {
+    auto object = std::make_unique<TSChartLayout>();
+    object->ChartPageSize = 1;
+    auto frame = std::make_unique<TSChartPagingFrame>();
+    frame->Link(object.get());
+    TSChartPagingFrame* shown = frame.get();
+    TSChartLayout* edited = object.get();
+    AEditor.Apply = [shown, edited] { return shown->Apply(*edited), true; };
+    AEditor.Object = std::move(object);
+    AEditor.Copy = std::make_unique<TSChartLayout>();
+    AEditor.Widget = std::move(frame);
+  } else if (ADialog == u"TSChartPanelStyleFrame") {
+    auto object = std::make_unique<TSChartPanelStyle>();
+    auto frame = std::make_unique<TSChartPanelStyleFrame>();
+    frame->Link(object.get());
+    TSChartPanelStyleFrame* shown = frame.get();
+    TSChartPanelStyle* edited = object.get();
+    AEditor.Apply = [shown, edited] { return shown->Apply(*edited), true; };
+    AEditor.Object = std::move(object);
+    AEditor.Copy = std::make_unique<TSChartPanelStyle>();
     AEditor.Widget = std::move(frame);
   } else if (ADialog == u"TSPrintAreaPrefsFrame") {
     auto object = std::make_unique<TSPrintAreaPrefs>();

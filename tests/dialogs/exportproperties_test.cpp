@@ -253,6 +253,25 @@ TEST_F(ExportPropertiesTest, RestoringFavouritesTheSheetCannotTakeShows9995) {
   }
 }
 
+// Saving copies the sheet's settings as they are, the password in memory included, into
+// the user's copy for response sheets.
+TEST_F(ExportPropertiesTest, SavingFavouritesCopiesTheSheetsSettings) {
+  Scripts.On<TfrmAsFavorite>([](TfrmAsFavorite& AForm) {
+    AForm.rbSaveToPrefs->click();
+    AForm.pbOk->click();
+  });
+  Prefs().Options = {TSExportPrefsOption::epoCompressed, TSExportPrefsOption::epoPassword};
+  Prefs().Password = QStringLiteral("12345678");
+  TfrmExportProperties form;
+  form.Link(nullptr, F.Sheet(), nullptr);
+  SelectKind(form, TSExportKind::ekHTM);
+  form.pbAsFavorite->click();
+  const TSExportPrefs& user = F.Prefs.ResponseSheetExportPrefs;
+  EXPECT_EQ(user.GetExportKind(TSExportMode::emSheet), TSExportKind::ekHTM);
+  EXPECT_TRUE(user.Options.Contains(TSExportPrefsOption::epoPassword));
+  EXPECT_EQ(user.Password, QStringLiteral("12345678"));
+}
+
 // CSV with ";" and "," without qualifier, in UTF-16: Python's csv module reads the regions
 // with their months' amounts, which add up to what the database sums for the year.
 TEST_F(ExportPropertiesTest, CsvThroughTheDialogHoldsTheDatabaseSums) {

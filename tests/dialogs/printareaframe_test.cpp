@@ -224,6 +224,8 @@ TEST(PrintAreaFrameQueueTest, TheGenericBoxSwitchesThePaperList) {
     GTEST_SKIP() << missing;
   }
   ResetGlobalPrintoutDevices();
+  // The report's printer, as the report dialog has linked it.
+  ASSERT_TRUE(GlobalPrinterDevice().Printer.Select(QStringLiteral("Bozze")));
   TSPrintPrefs printPrefs;
   printPrefs.SetPrinterName(QStringLiteral("Bozze"));
   TSPrintAreaPrefs prefs;

@@ -1,10 +1,14 @@
 // The printout, sheet printout format and read settings frames: hidden boxes neither read
 // nor write, the indentation and omissis controls, and the read modes.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
+#include "dialogs/chartlineframes.h"
+#include "dialogs/chartlookforms.h"
+#include "dialogs/chartreportformatframe.h"
 #include "dialogs/printprefsframes.h"
 #include "formats/formats.h"
 #include "formats/printoutprefs.h"
@@ -120,6 +124,60 @@ TEST(ReadPrefsFrameTest, ModesAndMarkedRowsRoundTrip) {
     EXPECT_EQ(applied.Mode, mode);
     EXPECT_EQ(applied.Options.Contains(TSReadOption::roMarkedOnly), marked);
   }
+}
+
+// The chart report's format: its own fields, the paging frame's options left to it, and
+// the sheet printout boxes a chart report does not print hidden with their values kept.
+TEST(ChartReportFormatFrameTest, FillsAndAppliesItsFieldsAndKeepsWhatItHides) {
+  TSScriptedMessageUI ui;
+  TSChartReportFormat format;
+  format.GraphPageSize = {2, 3};
+  format.ChartLayout.Options = {TSChartLayoutOption::cloUniformItemSize, TSChartLayoutOption::cloCustomChartPageSize,
+                                TSChartLayoutOption::cloHideSheet};
+  format.ChartLayout.ChartPageSize = 5;
+  format.FontSizeAdjustment = -1;
+  format.BitmapPrintQuality = 3;
+  TSSheetPrintoutFormat sheetFormat;
+  sheetFormat.Options = {SO::spfoPrintTotals, SO::spfoPrintTitle};
+  TSChartReportFormatFrame frame;
+  int changes = 0;
+  frame.OnChange = [&](TSPrefsFrame*) { ++changes; };
+  frame.Link(&format, &sheetFormat, nullptr);
+  EXPECT_EQ(frame.txtGraphPagingSizeX->value(), 2);
+  EXPECT_EQ(frame.txtGraphPagingSizeY->value(), 3);
+  EXPECT_TRUE(frame.frameChartPaging->rbCustom->isChecked());
+  EXPECT_EQ(frame.frameChartPaging->txtChartPageSize->value(), 5);
+  EXPECT_TRUE(frame.cbUniformItemSize->isChecked());
+  EXPECT_FALSE(frame.cbUniformAxisScale->isChecked());
+  EXPECT_EQ(frame.cmbFontSizeAdjustments->currentIndex(), 0);
+  EXPECT_EQ(frame.cmbBitmapPrintQuality->currentText(), QStringLiteral("Buona"));
+  TSSheetPrintoutFormatFrame& sheet = *frame.frameSheetPrintoutFormat;
+  EXPECT_TRUE(sheet.cbPrintTotals->isHidden());
+  EXPECT_TRUE(sheet.cbKeepBodyOnPage->isHidden());
+  for (QCheckBox* shown : {sheet.cbMultiLineHeaders, sheet.cbMultiLineCells, sheet.cbPrintRowNumbers,
+                           sheet.cbSkipRedundantNulls, sheet.cbPrintTitle, sheet.cbPrintSliceHeaders,
+                           sheet.cbPrintColumnHeaders})
+    EXPECT_FALSE(shown->isHidden()) << shown->objectName().toStdString();
+  EXPECT_EQ(sheet.cbSkipRedundantNulls->text(), QStringLiteral("Ignora va&lori nulli ridondanti"));
+  EXPECT_EQ(changes, 0);
+
+  frame.cbUniformAxisScale->click();
+  frame.cbUniformItemSize->click();
+  frame.txtGraphPagingSizeX->setValue(1);
+  sheet.cbPrintTitle->click();
+  EXPECT_EQ(changes, 4);
+  frame.cmbFontSizeAdjustments->setCurrentIndex(4);
+  frame.cmbBitmapPrintQuality->setCurrentIndex(0);
+  ASSERT_TRUE(frame.ValidateInput());
+  frame.Apply(format, sheetFormat);
+  EXPECT_EQ(format.GraphPageSize, QSize(1, 3));
+  EXPECT_EQ(format.ChartLayout.Options,
+            (TSChartLayoutOptions{TSChartLayoutOption::cloUniformAxisScale, TSChartLayoutOption::cloCustomChartPageSize,
+                                  TSChartLayoutOption::cloHideSheet}));
+  EXPECT_EQ(format.ChartLayout.ChartPageSize, 5);
+  EXPECT_EQ(format.FontSizeAdjustment, 3);
+  EXPECT_EQ(format.BitmapPrintQuality, 1);
+  EXPECT_EQ(sheetFormat.Options, TSSheetPrintoutFormatOptions{SO::spfoPrintTotals});
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// A report exported as PDF through the export dialog and its PDF settings dialog, on a
+// query document of the demo: the document information the dialog set is what pdfinfo
+// reads.
+#include <QPushButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QComboBox>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "chartdialogfixture.h"
+#include "dialogs/exportformatforms.h"
+#include "dialogs/exportproperties.h"
+#include "export/reporttasks.h"
+#include "formats/userprefs.h"
+#include "printing/sheetreportservices.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "query/query.h"
+#include "query/queryfile.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "repository/datamart.h"
+#include "repository/presentation.h"
+#include "support/demohome.h"
+#include "support/scriptedui.h"
+#include "shell/exportlaunchers.h"
+#include "shell/filelocationframe.h"
+#include "shell/taskform.h"
+#include "gui/buttonedit.h"
+#include "support/demosalesrequest.h"
+
+namespace {
+
+using namespace ulmaro::test;
+
+QString PdfInfo(const QString& APath) {
+  QProcess process;
+  process.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), APath});
+  process.waitForFinished(60000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfInfoValue(const QString& AInfo, const QString& AKey) {
+  const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(AKey)),
+                                QRegularExpression::MultilineOption);
+  return line.match(AInfo).captured(1).trimmed();
+}
+
+class ExportReportPdfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "pdfinfo missing";
+    Prefs.CreateObjects();
+    InstallUserPrefs(&Prefs);
+    InstallKernelObjectModel();
+    InstallDisplays();
+    InstallSheetReportServices();
+    InstallReportTasks();
+    InstallDialogs();
+    Scripts.On<TfrmTask>([](TfrmTask& AForm) { QCoreApplication::sendPostedEvents(&AForm, QEvent::MetaCall); });
+  }
+  void TearDown() override {
+    File.reset();
+    Demo.Close();
+    UninstallReportTasks();
+    UninstallSheetReportServices();
+    InstallUserPrefs(nullptr);
+  }
+
+  // The demo's amounts of 2011 by region in a query document, executed.
+  TSResponseSheet* RegionSheet() {
+    TSDemoHome& home = SQLiteHome();
+    TSDatamart* datamart = home.Written ? Demo.OpenDatamart(home.Folder.path()) : nullptr;
+    if (!datamart) return nullptr;
+    auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
+    File = std::make_unique<TSQueryFile>();
+    if (!tpl || !File->LoadFromKernelObject(tpl)) return nullptr;
+    TSQuery& query = *File->GetQuery();
+    SetDemoSalesRequest(*query.Request, *datamart->Library);
+    query.Request->LevelEntities.Clear();
+    query.Request->LevelEntities.Add(datamart->Library->Dimensions.FindByCode(QStringLiteral("REGIONE")));
+    query.Response->CheckHasResponseSheets();
+    if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return nullptr;
+    return static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+  }
+
+  TSUserPrefs Prefs;
+  TSScriptedMessageUI Ui;
+  TSDemoSession Demo;
+  std::unique_ptr<TSQueryFile> File;
+  TSDialogScripts Scripts;
+  QTemporaryDir Folder;
+};
+
+TEST_F(ExportReportPdfTest, TheDocumentInformationOfThePdfDialogReachesTheFile) {
+  TSResponseSheet* sheet = RegionSheet();
+  ASSERT_NE(sheet, nullptr) << Ui.DialogTexts().join(u'|').toStdString();
+  Scripts.On<TfrmPDFExportFormat>([](TfrmPDFExportFormat& AForm) {
+    AForm.txtTitle->setText(QStringLiteral("Vendite 2011 per regione"));
+    AForm.txtAuthor->setText(QStringLiteral("Ufficio è commerciale"));
+    AForm.txtSubject->setText(QStringLiteral("Fatturato"));
+    AForm.mmKeywords->setPlainText(QStringLiteral("vendite, regioni"));
+    AForm.cmbPDFFormat->setCurrentIndex(1);
+    AForm.pbOk->click();
+  });
+  Scripts.On<TfrmExportProperties>([this](TfrmExportProperties& AForm) {
+    AForm.frameFileLocation->txtFolderPath->setText(Folder.path());
+    AForm.frameFileLocation->txtFileName->setText(QStringLiteral("Regioni"));
+    AForm.rbReport->click();
+    AForm.pbExportPrefs->click();
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(OpenExportPropertiesForm(File.get(), *sheet, nullptr), TSModalResult::mrOk)
+      << Ui.TakeShownTexts().join(u'|').toStdString();
+  EXPECT_TRUE(File->Modified());
+  const QString info = PdfInfo(Folder.filePath(QStringLiteral("Regioni.pdf")));
+  EXPECT_EQ(PdfInfoValue(info, QStringLiteral("Title")), QStringLiteral("Vendite 2011 per regione")) << info.toStdString();
+  EXPECT_EQ(PdfInfoValue(info, QStringLiteral("Author")), QStringLiteral("Ufficio è commerciale"));
+  EXPECT_EQ(PdfInfoValue(info, QStringLiteral("Subject")), QStringLiteral("Fatturato"));
+  EXPECT_EQ(PdfInfoValue(info, QStringLiteral("Keywords")), QStringLiteral("vendite, regioni"));
+  EXPECT_GE(PdfInfoValue(info, QStringLiteral("Pages")).toInt(), 1);
+}
+
+}  // namespace
