@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "designer/filterform.h"
+#include "foundation/types.h"
 
 class TSCustomFrame;
 class TSListDataEngine;

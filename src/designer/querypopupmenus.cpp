@@ -2,6 +2,7 @@
 // list and the sheet tabs, linked to the object under the mouse before they pop up.
 #include "designer/querypopupmenus.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <memory>

@@ -24,6 +24,7 @@
 #include "gui/chartview.h"
 #include "gui/colorpicker.h"
 #include "gui/controlhelpers.h"
+#include "gui/fontcombobox.h"
 #include "gui/guihelpers.h"
 #include "gui/spinedit.h"
 #include "formats/userprefs.h"

@@ -5,6 +5,7 @@
 
 #include "gui/frame.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class TSChartPagingFrame;

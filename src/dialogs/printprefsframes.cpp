@@ -9,6 +9,7 @@
 
 #include "formats/formats.h"
 #include "gui/buttonedit.h"
+#include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/spinedit.h"
 #include "query/sheet.h"

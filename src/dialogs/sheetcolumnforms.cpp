@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@
 #include "dialogs/chartelementframe.h"
 #include "dialogs/optiondisplaykindsframe.h"
 #include "formats/sheetoptions.h"
+#include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "query/column.h"
 #include "query/display.h"
