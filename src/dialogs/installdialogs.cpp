@@ -9,6 +9,7 @@
 #include "dialogs/gridcellstyleform.h"
 #include "dialogs/legendforms.h"
 #include "dialogs/preferencesform.h"
+#include "dialogs/reportpropertiesforms.h"
 #include "dialogs/seriesmarkforms.h"
 #include "dialogs/sheetcolumnforms.h"
 #include "dialogs/sheetformatforms.h"
@@ -29,6 +30,7 @@ void InstallDialogs() {
   InstallExportPropertiesForm();
   InstallGridCellStyleForm();
   InstallLegendForms();
+  InstallReportPropertiesForms();
   InstallSeriesMarkForms();
   InstallTitleWallForms();
   InstallSheetColumnForms();

@@ -45,7 +45,7 @@ class TSPrintAreaPreview : public QWidget {
     }
     painter.setPen(QPen(Qt::gray, 1, Qt::DotLine));
     painter.drawRect(layout.PrintArea.adjusted(0, 0, -1, -1));
-    painter.fillRect(layout.Body, QBrush(Qt::gray, Qt::BDiagPattern));
+    if (FFrame->ShowBody) painter.fillRect(layout.Body, QBrush(Qt::gray, Qt::BDiagPattern));
     painter.resetTransform();
     TSPrintAreaMargin margin;
     if (FFrame->GuideMargin(margin)) {
@@ -94,7 +94,7 @@ TSPrintAreaPrefsFrame::TSPrintAreaPrefsFrame(QWidget* AParent) : TSPrefsFrame(AP
   for (QRadioButton* button : {rbAutoOrientation, rbLandscape, rbPortrait}) orientation->addWidget(button);
   layout->addWidget(gbOrientation, 1, 0);
 
-  auto* gbPosition = new QGroupBox(QStringLiteral(" Posizione "), this);
+  gbPosition = new QGroupBox(QStringLiteral(" Posizione "), this);
   auto* position = new QVBoxLayout(gbPosition);
   cbCenterHorizontally =
       named(new QCheckBox(QStringLiteral("&Centra orizzontalmente"), gbPosition), "cbCenterHorizontally");

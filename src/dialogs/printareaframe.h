@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QRadioButton;
 class TSPrintAreaPrefs;
 class TSPrintPrefs;
@@ -28,6 +29,7 @@ class TSPrintAreaPrefsFrame : public TSPrefsFrame {
   QRadioButton* rbAutoOrientation = nullptr;
   QRadioButton* rbLandscape = nullptr;
   QRadioButton* rbPortrait = nullptr;
+  QGroupBox* gbPosition = nullptr;
   QCheckBox* cbCenterHorizontally = nullptr;
   QCheckBox* cbCenterPageHorizontally = nullptr;
   QCheckBox* cbCenterVertically = nullptr;
@@ -40,6 +42,8 @@ class TSPrintAreaPrefsFrame : public TSPrefsFrame {
   TSSpinEdit* txtFooterMargin = nullptr;
   // The preview area: the sheet, its shadow, bands, print area, body block and guide line.
   QWidget* pnlDesktop = nullptr;
+  // The hatched block standing for the printed content (a chart report hides it).
+  bool ShowBody = true;
 
   void Link(TSPrintPrefs* APrintPrefs, TSPrintAreaPrefs* APrintAreaPrefs);
   // Copies the edited settings into the target (nothing for nullptr or the edited object).

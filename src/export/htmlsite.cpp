@@ -36,30 +36,34 @@ QString TSHtmlSiteFolder::FilePath(const QString& AName) const { return FDir ? F
 
 bool TSHtmlSiteFolder::MoveInto(const QString& ATargetFolder, QString& AFailedPath) {
   if (!FDir) return false;
-  const QDir source(FDir->path());
-  if (!QFileInfo::exists(ATargetFolder)) {
-    AFailedPath = ATargetFolder;
-    if (!RenameSitePath(FDir->path(), ATargetFolder)) return false;
-    FDir->setAutoRemove(false);
-    FDir.reset();
-    // The new folder had the private permissions of a temporary one.
-    QFile::setPermissions(ATargetFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                             QFileDevice::ExeOther);
-    return true;
+  AFailedPath = ATargetFolder;
+  // An earlier site is replaced as a whole, so that none of its files outlives it; it is
+  // put aside first and goes only once the new site is in its place.
+  std::unique_ptr<QTemporaryDir> earlier;
+  if (QFileInfo::exists(ATargetFolder)) {
+    if (!QFileInfo(ATargetFolder).isDir()) return false;
+    // A folder within is not part of a site: nothing is replaced.
+    const QFileInfoList folders =
+        QDir(ATargetFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (!folders.isEmpty()) {
+      AFailedPath = folders.first().filePath();
+      return false;
+    }
+    const QFileInfo target(ATargetFolder);
+    earlier = std::make_unique<QTemporaryDir>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                              QStringLiteral("-old-XXXXXX"));
+    // rename(2) puts a folder in place of an empty one in one step.
+    if (!earlier->isValid() || !RenameSitePath(ATargetFolder, earlier->path())) return false;
   }
-  const QDir target(ATargetFolder);
-  const QStringList names = source.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-  // Checked before anything moves, so that the site is not left half replaced.
-  for (const QString& name : names)
-    if (QFileInfo(target.filePath(name)).isDir()) {
-      AFailedPath = target.filePath(name);
-      return false;
-    }
-  for (const QString& name : names)
-    if (!RenameSitePath(source.filePath(name), target.filePath(name))) {
-      AFailedPath = target.filePath(name);
-      return false;
-    }
+  if (!RenameSitePath(FDir->path(), ATargetFolder)) {
+    if (earlier && RenameSitePath(earlier->path(), ATargetFolder)) earlier->setAutoRemove(false);
+    return false;
+  }
+  FDir->setAutoRemove(false);
+  FDir.reset();
+  // The new folder had the private permissions of a temporary one.
+  QFile::setPermissions(ATargetFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
   return true;
 }

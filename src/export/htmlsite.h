@@ -1,6 +1,6 @@
 // The folder an HTML site is written into before it reaches its target: a new folder
-// beside the target folder, or in the temporary folder when the site is zipped. Its files
-// move into the target only once all of them are written, so that a cancel or a failure
+// beside the target folder, or in the temporary folder when the site is zipped. It takes
+// the target's place only once all of its files are written, so that a cancel or a failure
 // leaves an existing site as it was; the folder and whatever stays in it go with it.
 #pragma once
 
@@ -17,10 +17,10 @@ class TSHtmlSiteFolder {
   bool CreateTemporary();
   QString Path() const { return FDir ? FDir->path() : QString(); }
   QString FilePath(const QString& AName) const;
-  // Moves every file into ATargetFolder. Without a target folder the folder itself becomes
-  // it; an existing one keeps its other files, and its files of the same names are
-  // replaced one by one. False, with the path that could not be placed, when a file of the
-  // site has a folder of its name in the target or a rename fails.
+  // The folder becomes ATargetFolder. An existing target is replaced as a whole (none of
+  // its files stays) and removed only once the new site is in its place. False, with the
+  // path that could not be replaced, when the target is not a folder, holds a folder, or a
+  // rename fails; the target is then as it was.
   bool MoveInto(const QString& ATargetFolder, QString& AFailedPath);
 
  private:

@@ -349,14 +349,16 @@ TEST_F(ExportPropertiesTest, AnExistingFileStaysUntilTheNewOneIsComplete) {
   EXPECT_EQ(FileBytes(Target(QStringLiteral(".csv"))), old);
 }
 
-// An unzipped web export goes to a folder: 7117 asks; No leaves it untouched, Yes puts the
-// site with its entry page "indice" there, which html5lib reads.
+// An unzipped web export goes to a folder: 7117 asks; No leaves it untouched, Yes replaces
+// the folder as a whole (no file of the earlier site stays) with the site and its entry
+// page "indice", which html5lib reads.
 TEST_F(ExportPropertiesTest, AnExistingSiteFolderIsAskedAboutAndReplacedOnlyAfterYes) {
   Prefs().SetExportKind(TSExportMode::emSheet, TSExportKind::ekHTM);
   Prefs().HTMExportFormat.EntryPageName = QStringLiteral("indice");
   const QString site = Target(QString());
   ASSERT_TRUE(QDir().mkpath(site));
   ASSERT_TRUE(WriteBytes(site + QStringLiteral("/indice.htm"), "vecchio"));
+  ASSERT_TRUE(WriteBytes(site + QStringLiteral("/pagina-vecchia.htm"), "vecchio"));
   const auto ok = [](TfrmExportProperties& AForm) {
     AForm.pbOk->click();
     if (!AForm.isHidden()) AForm.pbCancel->click();
@@ -365,10 +367,15 @@ TEST_F(ExportPropertiesTest, AnExistingSiteFolderIsAskedAboutAndReplacedOnlyAfte
   EXPECT_NE(RunExport(ok), TSModalResult::mrOk);
   EXPECT_EQ(F.Ui.TakeShownTexts().value(0), GetEventMessage(7117, {site}));
   EXPECT_EQ(FileBytes(site + QStringLiteral("/indice.htm")), QByteArray("vecchio"));
+  EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/pagina-vecchia.htm")));
   F.Ui.QueueAnswer(TSModalResult::mrYes);
   ASSERT_EQ(RunExport(ok), TSModalResult::mrOk) << F.Ui.DialogTexts().join(u'|').toStdString();
   const QByteArray page = FileBytes(site + QStringLiteral("/indice.htm"));
   EXPECT_NE(page, QByteArray("vecchio"));
+  EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/pagina-vecchia.htm")));
+  // Nothing of the earlier site is left beside the new one.
+  EXPECT_EQ(QDir(QFileInfo(site).absolutePath()).entryList({QStringLiteral(".*-old-*")}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
   int exitCode = 0;
   const QString parsed =
       RunTool(QStringLiteral("/usr/bin/python3"),

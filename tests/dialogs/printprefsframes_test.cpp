@@ -2,6 +2,7 @@
 // nor write, the indentation and omissis controls, and the read modes.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,11 @@
 #include "dialogs/chartlookforms.h"
 #include "dialogs/chartreportformatframe.h"
 #include "dialogs/printprefsframes.h"
+#include "dialogs/printstyleframes.h"
+#include "formats/look.h"
+#include "formats/paperprefs.h"
+#include "formats/sheetstyle.h"
+#include "shell/paperpatternframe.h"
 #include "formats/formats.h"
 #include "formats/printoutprefs.h"
 #include "gui/buttonedit.h"
@@ -180,4 +186,54 @@ TEST(ChartReportFormatFrameTest, FillsAndAppliesItsFieldsAndKeepsWhatItHides) {
   EXPECT_EQ(sheetFormat.Options, TSSheetPrintoutFormatOptions{SO::spfoPrintTotals});
 }
 
+// "Automatico" in the printout look stands for the style derived from the sheet's look:
+// choosing it sets loAutomaticStyle and copies that style into the look's own slot; the
+// font sizes begin with "Automatici" (-1).
+TEST(SheetPrintoutLookFrameTest, AutomaticSetsTheOptionAndCopiesTheAutomaticStyle) {
+  TSSheetPrintoutLook look;
+  look.Options.Exclude(TSLookOption::loAutomaticStyle);
+  look.SheetPrintoutStyle(TSBandKind::bkItem)->BorderWidth = 3;
+  look.AcquireAutomaticSheetPrintoutStyle(TSBandKind::bkItem).BorderWidth = 7;
+  look.FontSizeAdjustment = 2;
+  TSSheetPrintoutLookFrame frame;
+  frame.Link(&look);
+  ASSERT_GT(frame.cmbStyles->count(), 0);
+  EXPECT_EQ(frame.cmbStyles->itemText(0), QStringLiteral("Automatico"));
+  EXPECT_NE(frame.cmbStyles->currentIndex(), 0);
+  EXPECT_FALSE(frame.IsAutomaticSelected());
+  EXPECT_EQ(frame.cmbFontSizeAdjustments->itemText(0), QStringLiteral("Automatici"));
+  frame.cmbStyles->setCurrentIndex(0);
+  Q_EMIT frame.cmbStyles->activated(0);
+  frame.cmbFontSizeAdjustments->setCurrentIndex(0);
+  Q_EMIT frame.cmbFontSizeAdjustments->activated(0);
+  EXPECT_TRUE(frame.IsAutomaticSelected());
+  frame.Apply(look);
+  EXPECT_TRUE(look.IsAutomaticStyle());
+  EXPECT_EQ(look.SheetPrintoutStyle(TSBandKind::bkItem)->BorderWidth, 7);
+  EXPECT_EQ(look.FontSizeAdjustment, -1);
+}
+
+// The paper frame lists no "Automatico", previews header and footer without their edit
+// buttons, and its apply gives the preferences the chosen style as their own.
+TEST(PaperPrefsFrameTest, PreviewsThePatternsAndAppliesTheChosenStyle) {
+  TSPaperPatternHelperFrame helper;
+  TSPrintAreaPrefs area;
+  TSCoverPrefs cover;
+  TSCoverPrefsFrame frame;
+  frame.Link(&cover, &area, &helper);
+  for (int i = 0; i < frame.cmbStyles->count(); ++i) EXPECT_NE(frame.cmbStyles->itemText(i), QStringLiteral("Automatico"));
+  for (TSPaperPatternFrame* pattern : {frame.frameHeaderPattern, frame.frameFooterPattern, frame.frameBodyPattern}) {
+    EXPECT_TRUE(pattern->pbPaperPattern->isHidden());
+    EXPECT_NE(pattern->PaperPattern(), nullptr);
+  }
+  auto* working = static_cast<TSCoverStyle*>(frame.WorkingStyle());
+  ASSERT_NE(working, nullptr);
+  EXPECT_EQ(frame.frameBodyPattern->PaperPattern(), &working->BodyPattern);
+  TSCoverPrefs target;
+  frame.Apply(target);
+  EXPECT_EQ(target.GetCover(), nullptr);
+  EXPECT_TRUE(target.GetCoverStyle().IsEqual(&cover.GetCoverStyle()));
+}
+
 }  // namespace
+

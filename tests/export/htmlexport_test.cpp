@@ -614,12 +614,14 @@ TEST_F(HtmlExport, ACancelOrAFailedWriteLeavesTheOldSiteAsItWas) {
     EXPECT_TRUE(ui.DialogTexts().join(u'|').contains(Dir.path())) << ui.DialogTexts().join(u'|').toStdString();
     EXPECT_TRUE(FolderBytes(Dir.path()) == before);
   }
-  // Written in full, the pages are replaced and the user's file stays.
+  // Written in full, the site replaces the folder as a whole (the dialog asked 7117 first):
+  // no file of the earlier folder stays, and nothing is left beside it.
   ASSERT_TRUE(ExportSheetToHTM(*sheet, Dir.path(), u"vendite"_s, prefs));
   const auto after = FolderBytes(Dir.path());
-  EXPECT_EQ(after.at(u"vendite/note.txt"_s), QByteArray("appunti"));
+  EXPECT_EQ(after.count(u"vendite/note.txt"_s), 0u);
   EXPECT_NE(after.at(u"vendite/index.htm"_s), before.at(u"vendite/index.htm"_s));
-  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.size(), before.size() - 1);
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"vendite"_s});
 }
 
 TEST_F(HtmlExport, RefusedTargetsChangeNothing) {
