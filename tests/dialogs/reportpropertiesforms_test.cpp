@@ -511,6 +511,32 @@ TEST_F(ReportPropertiesTest, AFailingTitleScriptKeepsTheDialogOpenAndTheReportUn
   EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*before));
 }
 
+// The list report's dialog shows what a list prints: only the marked-rows choice of the read
+// settings, no layout, no banner, seven of the format's boxes and no indentation or omissis.
+TEST(ListSheetReportPropertiesTest, ShowsOnlyWhatAListPrints) {
+  TfrmListSheetReportProperties form;
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Imposta stampa"));
+  const QStringList pages = {QStringLiteral("Parametri"), QStringLiteral("Pagina"), QStringLiteral("Formato"),
+                             QStringLiteral("Aspetto"), QStringLiteral("Intestazione/piè di pagina"),
+                             QStringLiteral("Copertina")};
+  ASSERT_EQ(form.pcReportProperties->count(), pages.size());
+  for (int i = 0; i < pages.size(); ++i) EXPECT_EQ(form.pcReportProperties->tabText(i), pages[i]);
+  for (QWidget* hidden : std::initializer_list<QWidget*>{
+           form.frameReadPrefs->rbAllLevels, form.frameReadPrefs->rbCurrentBottomLevel, form.frameReadPrefs->rbCurrentPage,
+           form.gbLayout, form.framePrintoutPrefs->cbPrintBanner, form.framePrintoutPrefs->cbPrintHigherLevels,
+           form.pbAsFavoritePrintoutPrefs, form.frameSheetPrintoutFormat->txtLevelHeaderIndent,
+           form.frameSheetPrintoutFormat->txtOmissisText})
+    EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+  EXPECT_FALSE(form.frameReadPrefs->cbMarkedOnly->isHidden());
+  QStringList shown;
+  for (QCheckBox* box : form.frameSheetPrintoutFormat->CheckBoxes())
+    if (!box->isHidden()) shown << box->objectName();
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("cbMultiLineHeaders"), QStringLiteral("cbMultiLineCells"),
+                                QStringLiteral("cbPrintRowNumbers"), QStringLiteral("cbPrintTitle"),
+                                QStringLiteral("cbMinimizePageCount"), QStringLiteral("cbPrintColumnHeaders"),
+                                QStringLiteral("cbMinimizeColumnsWidth")}));
+}
+
 // The chart report dialog on the demo's chart: custom chart layers need one layer at least
 // (8291, the dialog stays open); the chosen layers become the totals flags; the sheet
 // printout options the chart report hides keep their values.
