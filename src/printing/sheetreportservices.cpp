@@ -9,6 +9,7 @@
 #include "printing/chartreport.h"
 #include "printing/gridreport.h"
 #include "printing/printout.h"
+#include "query/listsheet.h"
 #include "query/responsesheet.h"
 #include "query/sheetservices.h"
 #include "repository/tagfilerecords.h"
@@ -54,6 +55,12 @@ class TSPrintingSheetReportServices : public TSSheetReportServices {
   }
 
   // The chart owns its report; a sheet without a chart has none.
+  std::unique_ptr<TSProtectedObject> CreateListSheetReport(TSListSheet& ASheet, bool ASetDefault) override {
+    auto report = std::make_unique<TSListSheetReport>(&ASheet);
+    if (ASetDefault) report->InitLayout();
+    return report;
+  }
+
   TSReport* AcquireChartReport(TSResponseSheet& ASheet) override {
     TSChart* chart = ChartOfSheet(ASheet);
     return chart ? &::AcquireChartReport(*chart, true) : nullptr;
