@@ -3,7 +3,7 @@
 // and a full scan against MIN and MAX of the same groups, filters made from description,
 // attribute and level cells run as new requests, marks that survive a run in which one
 // marked member is gone, and a member that looks like SQL staying a value on every server.
-#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,13 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <functional>
 #include <memory>
 #include <optional>
 
+#include "../demo/demochecks.h"
 #include "../demo/demotarget.h"
 #include "data/datablock.h"
 #include "data/displayfactory.h"
-#include "demonames.h"
 #include "enginetargets.h"
 #include "foundation/datetime.h"
 #include "foundation/dialect.h"
@@ -85,19 +84,18 @@ class SheetDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   TSDatabaseEngine& Engine() const { return *Datamart->Database->DatabaseEngine(); }
   QString Q(const QString& AName) const { return QuoteDBMSName(Datamart->Database->DBMSKind, AName); }
   // The select with every name in capitals quoted as the DBMS quotes names (SQL words are
-  // written in lower case); literals stay as they are.
+  // written in lower case).
   QString Quoted(const QString& ASelect) const {
-    static const QRegularExpression token(u"'(?:[^']|'')*'|\\b[A-Z][A-Z0-9_]+\\b"_s);
-    QString result;
-    qsizetype last = 0;
-    for (auto match = token.globalMatch(ASelect); match.hasNext();) {
-      const auto found = match.next();
-      result += ASelect.mid(last, found.capturedStart() - last);
-      const QString word = found.captured();
-      result += word.startsWith(u'\'') ? word : Q(word);
-      last = found.capturedEnd();
-    }
-    return result + ASelect.mid(last);
+    return QuoteDemoNames(ASelect, [this](const QString& AName) { return Q(AName); });
+  }
+  // A filter made from the cell of a level's row that stands for one item.
+  static std::unique_ptr<TSFilter> ItemFilter(TSSheet& ASheet, TSDisplayColumn* AColumn, int ARow) {
+    TSSheetFilterCell cell;
+    cell.SheetObject = AColumn;
+    cell.IsItem = true;
+    cell.FocusedRow = ARow;
+    EXPECT_NE(ASheet.CanCreateFilter(cell), nullptr);
+    return ASheet.CreateFilter(cell);
   }
 
   // A request on the sales template over the levels, summing IMPORTO over 2011, with the
@@ -354,12 +352,7 @@ TEST_P(SheetDemoTest, FiltersFromCellsGiveTheRowsTheyCameFrom) {
     SCOPED_TRACE("a region's description cell");
     TSDisplayColumn* description = ColumnOf(*regions, TSColumnKind::ckDescription);
     ASSERT_NE(description, nullptr);
-    TSSheetFilterCell cell;
-    cell.SheetObject = description;
-    cell.IsItem = true;
-    cell.FocusedRow = 2;
-    ASSERT_NE(sheet->CanCreateFilter(cell), nullptr);
-    auto filter = sheet->CreateFilter(cell);
+    auto filter = ItemFilter(*sheet, description, 2);
     ASSERT_NE(filter, nullptr);
     const QString region = keyAt(regions, 2);
     const TSAmounts shown = rerun(std::move(filter));
@@ -375,12 +368,7 @@ TEST_P(SheetDemoTest, FiltersFromCellsGiveTheRowsTheyCameFrom) {
     regions->GotoRow(3, true, false);
     const QString area = optional->GetText();
     ASSERT_FALSE(area.isEmpty());
-    TSSheetFilterCell cell;
-    cell.SheetObject = optional;
-    cell.IsItem = true;
-    cell.FocusedRow = 3;
-    ASSERT_NE(sheet->CanCreateFilter(cell), nullptr);
-    auto filter = sheet->CreateFilter(cell);
+    auto filter = ItemFilter(*sheet, optional, 3);
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->GetItemCount(), 1);
     const TSAmounts shown = rerun(std::move(filter));
@@ -400,11 +388,7 @@ TEST_P(SheetDemoTest, FiltersFromCellsGiveTheRowsTheyCameFrom) {
     regions->SynchronizeChildLevel(true);
     ASSERT_GT(provinces->RowCount(), 1);
     const QString province = keyAt(provinces, 1);
-    TSSheetFilterCell cell;
-    cell.SheetObject = description;
-    cell.IsItem = true;
-    cell.FocusedRow = 1;
-    auto filter = sheet->CreateFilter(cell);
+    auto filter = ItemFilter(*sheet, description, 1);
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->GetItemCount(), 1);
     const TSAmounts shown = rerun(std::move(filter));
@@ -463,11 +447,7 @@ TEST_P(SheetDemoTest, MarksComeBackWhenTheQueryRunsAgainWithoutOneMember) {
   sheet->MarksBuffer->SetState(TSObjectState::osModified, true);
 
   // The region of the second mark goes from the data.
-  TSSheetFilterCell cell;
-  cell.SheetObject = ColumnOf(*regions, TSColumnKind::ckDescription);
-  cell.IsItem = true;
-  cell.FocusedRow = 2;
-  auto filter = sheet->CreateFilter(cell);
+  auto filter = ItemFilter(*sheet, ColumnOf(*regions, TSColumnKind::ckDescription), 2);
   ASSERT_NE(filter, nullptr);
   filter->ExcludeItems = true;
   query->Request->AddFilter(nullptr, filter.release());
@@ -510,28 +490,24 @@ TEST_P(SheetDemoTest, AMemberThatLooksLikeSQLStaysAValue) {
   };
   const QString sales[] = {QString::fromUtf16(demo::Sales), QString::fromUtf16(demo::LastYearSales)};
   const QString literal = FormatDBMSString(code);
+  const auto remove = [&] {
+    for (const QString& table : sales)
+      engine.ExecCommand(u"DELETE FROM "_s + Q(table) + u" WHERE "_s + Q(u"COD_CLIENTE"_s) + u" = 'CZZOB'"_s);
+    engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Customers)) + u" WHERE "_s +
+                       Q(u"COD_CLIENTE"_s) + u" = 'CZZOB'"_s);
+    engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Provinces)) + u" WHERE "_s +
+                       Q(u"COD_PROVINCIA"_s) + u" = 'ZZOB'"_s);
+    engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Regions)) + u" WHERE "_s + Q(u"COD_REGIONE"_s) +
+                       u" = "_s + literal);
+  };
   // The rows go again whatever happens; the stamp is away meanwhile, so that a crash leaves
   // the demo's rows to be written again.
-  struct TSCleanup {
-    std::function<void()> Run;
-    ~TSCleanup() {
-      Run();
-      StampDemoData(*Engine);
-    }
-    TSDatabaseEngine* Engine;
-  } cleanup{[&] {
-              for (const QString& table : sales)
-                engine.ExecCommand(u"DELETE FROM "_s + Q(table) + u" WHERE "_s + Q(u"COD_CLIENTE"_s) + u" = 'CZZOB'"_s);
-              engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Customers)) + u" WHERE "_s +
-                                 Q(u"COD_CLIENTE"_s) + u" = 'CZZOB'"_s);
-              engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Provinces)) + u" WHERE "_s +
-                                 Q(u"COD_PROVINCIA"_s) + u" = 'ZZOB'"_s);
-              engine.ExecCommand(u"DELETE FROM "_s + Q(QString::fromUtf16(demo::Regions)) + u" WHERE "_s +
-                                 Q(u"COD_REGIONE"_s) + u" = "_s + literal);
-            },
-            &engine};
+  const auto cleanup = qScopeGuard([&] {
+    remove();
+    StampDemoData(engine);
+  });
   UnstampDemoData(engine);
-  cleanup.Run();
+  remove();
   const auto first = [&](const QString& AColumn, const QString& ATable) {
     EXPECT_TRUE(engine.ExecSelect(u"SELECT MIN("_s + Q(AColumn) + u") FROM "_s + Q(ATable), false))
         << engine.ErrorMessage.toStdString();
@@ -577,11 +553,7 @@ TEST_P(SheetDemoTest, AMemberThatLooksLikeSQLStaysAValue) {
   regions->GotoRow(row, true, false);
   // Texts are read without their trailing blanks.
   EXPECT_EQ(description->GetText().toStdString(), u"O'Brien\\ OR 1=1 --"_s.toStdString());
-  TSSheetFilterCell cell;
-  cell.SheetObject = description;
-  cell.IsItem = true;
-  cell.FocusedRow = row;
-  auto filter = sheet->CreateFilter(cell);
+  auto filter = ItemFilter(*sheet, description, row);
   ASSERT_NE(filter, nullptr);
   query->Close();
   std::vector<std::unique_ptr<TSFilter>> filters;
@@ -596,15 +568,7 @@ TEST_P(SheetDemoTest, AMemberThatLooksLikeSQLStaysAValue) {
   again->Close();
 }
 
-std::vector<TSEngineTarget> SheetDemoTargets() {
-  std::vector<TSEngineTarget> targets;
-  for (const TSEngineTarget& t : EngineTargets())
-    if (t.Name == u"SQLite"_s || t.Name == u"MariaDB"_s || t.Name == u"PostgreSQL"_s || t.Name == u"Firebird"_s)
-      targets.push_back(t);
-  return targets;
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, SheetDemoTest, ::testing::ValuesIn(SheetDemoTargets()),
+INSTANTIATE_TEST_SUITE_P(Engines, SheetDemoTest, ::testing::ValuesIn(NativeEngineTargets()),
                          [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
 
 }  // namespace

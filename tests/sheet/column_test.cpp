@@ -35,6 +35,15 @@ struct TSColumnSheet : TSLevelSheet {
     }
     return texts.join(u' ');
   }
+  // The master level's percentage display, made to stand for a display of AKind.
+  TSDisplay* OptionDisplay(TSDisplayKind AKind) {
+    TSDataBlock* block = Stack->DataBlock(1);
+    block->CreateStatDisplays(Quantities[1]);
+    TSDisplay* option = FindDisplay(block, nullptr, Value.get(), TSSectionKind::sckItem, 0, TSIntervalKind::ikRequest, 0,
+                                    TSDisplayKind::dkPerc);
+    if (option) option->Kind = AKind;
+    return option;
+  }
   TSTaggedFormatter Own{QStringLiteral("#")};
   TSSheetFormat* Format = nullptr;
 };
@@ -122,12 +131,8 @@ TEST(ColumnTextTest, ZerosOfCompareKindsAndBracketsOfSharedValues) {
     SCOPED_TRACE(EnumName(c.Kind).toStdString() + (c.Shared ? " shared" : ""));
     TSColumnSheet s;
     s.Value->Unit = &kg;
-    TSDataBlock* block = s.Stack->DataBlock(1);
-    block->CreateStatDisplays(s.Quantities[1]);
-    TSDisplay* option = FindDisplay(block, nullptr, s.Value.get(), TSSectionKind::sckItem, 0,
-                                    TSIntervalKind::ikRequest, 0, TSDisplayKind::dkPerc);
+    TSDisplay* option = s.OptionDisplay(c.Kind);
     ASSERT_NE(option, nullptr);
-    option->Kind = c.Kind;
     auto fetcher = std::make_unique<TSBorrowingFetcher>(option, s.Quantities[1]);
     if (c.Shared) fetcher->Added.push_back(TSFetchFlag::ffShared);
     fetcher->DataFormatter = &s.Own;
@@ -179,12 +184,8 @@ TEST(ColumnOptionTest, SignPatternsOfTheFormatters) {
     TSUnitOfMeasurement unit;
     unit.SetDisplayFormat(QStringLiteral("0.0"));
     s.Value->Unit = &unit;
-    TSDataBlock* block = s.Stack->DataBlock(1);
-    block->CreateStatDisplays(s.Quantities[1]);
-    TSDisplay* option = FindDisplay(block, nullptr, s.Value.get(), TSSectionKind::sckItem, 0,
-                                    TSIntervalKind::ikRequest, 0, TSDisplayKind::dkPerc);
+    TSDisplay* option = s.OptionDisplay(c.Kind);
     ASSERT_NE(option, nullptr);
-    option->Kind = c.Kind;
     option->DisplayFlags.Set(TSDisplayFlag::dfCompareDelta, c.CompareDelta);
     TSDisplayColumn* column = s.AddColumn(1, option);
     column->AcquireBandObjectOption(true, false);
@@ -338,12 +339,8 @@ TEST(ColumnCapabilityTest, ListingHiddenOptionColumns) {
     if (c.Chosen) user.SheetPrefs.OptionDisplayKinds.Include(c.Kind);
     InstallUserPrefs(&user);
     TSColumnSheet s;
-    TSDataBlock* block = s.Stack->DataBlock(1);
-    block->CreateStatDisplays(s.Quantities[1]);
-    TSDisplay* option = FindDisplay(block, nullptr, s.Value.get(), TSSectionKind::sckItem, 0,
-                                    TSIntervalKind::ikRequest, 0, TSDisplayKind::dkPerc);
+    TSDisplay* option = s.OptionDisplay(c.Kind);
     ASSERT_NE(option, nullptr);
-    option->Kind = c.Kind;
     TSDisplayColumn* column = s.AddColumn(1, option);
     column->AcquireBandObjectOption(true, false);
     SetColumnVisible(*column, c.Visible);
