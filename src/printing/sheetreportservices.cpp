@@ -54,13 +54,13 @@ class TSPrintingSheetReportServices : public TSSheetReportServices {
     return LiveSheetReportOf(ASheet);
   }
 
-  // The chart owns its report; a sheet without a chart has none.
   std::unique_ptr<TSProtectedObject> CreateListSheetReport(TSListSheet& ASheet, bool ASetDefault) override {
     auto report = std::make_unique<TSListSheetReport>(&ASheet);
     if (ASetDefault) report->InitLayout();
     return report;
   }
 
+  // The chart owns its report; a sheet without a chart has none.
   TSReport* AcquireChartReport(TSResponseSheet& ASheet) override {
     TSChart* chart = ChartOfSheet(ASheet);
     return chart ? &::AcquireChartReport(*chart, true) : nullptr;

@@ -280,15 +280,16 @@ TEST_P(SheetDemoTest, DisplayExtremesEqualTheDBMSsMinimaAndMaxima) {
                        SheetDemoYear;
   const std::vector<double> total = Numbers(u"select sum(V.IMPORTO) "_s + from, 1);
 
-  // A partial scan: the grand total and the first 41 provinces in the sheet's order (by
-  // its item column, ascending), nothing below.
-  TSDisplayColumn* item = provinces->ItemColumn;
-  ASSERT_NE(item, nullptr);
-  const QString order = item->GetKind() == TSColumnKind::ckDescription ? u"P.DES_PROVINCIA"_s : u"C.COD_PROVINCIA"_s;
-  const QString binary = GetParam().Name == u"SQLite"_s ? u" collate binary"_s : u" collate \"C\""_s;
+  // A partial scan: the grand total and the first 41 provinces in the sheet's order, here
+  // the smallest amounts first (as the user's click on the column's header, then the run
+  // with that order); nothing below.
+  sheet->UpdateSort(provinces, 0, AmountColumn(*provinces), TSSortOrder::soAscending, false);
+  ASSERT_EQ(Run(*query), sheet);
+  provinces = LevelOf(*sheet, u"PROVINCIA"_s);
+  customers = LevelOf(*sheet, u"CLIENTE"_s);
   const std::vector<double> first41 = Numbers(
-      u"select min(S), max(S) from (select "_s + order + u" K, sum(V.IMPORTO) S "_s + from + u" group by "_s + order +
-          u" order by "_s + order + binary + u" limit 41) T"_s,
+      u"select min(S), max(S) from (select C.COD_PROVINCIA K, sum(V.IMPORTO) S "_s + from +
+          u" group by C.COD_PROVINCIA order by S limit 41) T"_s,
       2);
   sheet->CalcDisplayMinMaxDoubles(TSDisplayFlag::dfPartialScan);
   const auto near = [](std::pair<double, double> AShown, std::pair<double, double> AExpected) {
@@ -309,7 +310,7 @@ TEST_P(SheetDemoTest, DisplayExtremesEqualTheDBMSsMinimaAndMaxima) {
       u"select min(S), max(S) from (select V.COD_CLIENTE K, sum(V.IMPORTO) S "_s + from +
           u" group by V.COD_CLIENTE) T"_s,
       2);
-  ASSERT_GT(byProvince[1], first41[1] - 1e-6) << "the full scan sees at least the partial one's maximum";
+  ASSERT_GT(byProvince[1], first41[1]) << "the full scan sees provinces the partial one does not";
   sheet->CalcDisplayMinMaxDoubles(TSDisplayFlag::dfFullScan);
   near(range(provinces), FromZero(byProvince[0], byProvince[1]));
   near(range(customers), FromZero(byCustomer[0], byCustomer[1]));
