@@ -9,6 +9,7 @@
 #include "printing/chartreport.h"
 #include "printing/gridreport.h"
 #include "printing/printout.h"
+#include "query/listsheet.h"
 #include "query/responsesheet.h"
 #include "query/sheetservices.h"
 #include "repository/tagfilerecords.h"
@@ -51,6 +52,12 @@ class TSPrintingSheetReportServices : public TSSheetReportServices {
     ASheet.SheetReportRecords.reset();
     ASheet.SheetReport = std::move(report);
     return LiveSheetReportOf(ASheet);
+  }
+
+  std::unique_ptr<TSProtectedObject> CreateListSheetReport(TSListSheet& ASheet, bool ASetDefault) override {
+    auto report = std::make_unique<TSListSheetReport>(&ASheet);
+    if (ASetDefault) report->InitLayout();
+    return report;
   }
 
   // The chart owns its report; a sheet without a chart has none.

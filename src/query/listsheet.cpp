@@ -15,6 +15,7 @@
 #include "query/level.h"
 #include "query/listdataengine.h"
 #include "query/section.h"
+#include "query/sheetservices.h"
 #include "query/slice.h"
 #include "repository/datamart.h"
 #include "repository/entity.h"
@@ -23,6 +24,13 @@ TS_REGISTER_TAGFILE_CLASS(TSLookupSheet);
 TS_REGISTER_TAGFILE_CLASS(TSScanSheet);
 
 TSListSheet::TSListSheet(TSListDataEngine* AOwner) : TSSheet(AOwner) {}
+
+TSProtectedObject* TSListSheet::AcquireSheetReport(bool ASetDefault) {
+  if (!SheetReport)
+    if (TSSheetReportServices* services = SheetReportServices())
+      SheetReport = services->CreateListSheetReport(*this, ASetDefault);
+  return SheetReport.get();
+}
 
 TSListDataEngine* TSListSheet::ListDataEngine() const { return dynamic_cast<TSListDataEngine*>(Owner); }
 

@@ -44,6 +44,12 @@ class TSListSheet : public TSSheet {
   // The text of the lowest level's item column on the stack's current record; empty while
   // the sheet is closed.
   QString GetItemText();
+
+  // The sheet's report (the printing library's TSListSheetReport), made on first use
+  // through the report services, with ASetDefault in its default layout; nullptr without
+  // the printing library. It lives until the sheet is freed.
+  TSProtectedObject* AcquireSheetReport(bool ASetDefault);
+  std::unique_ptr<TSProtectedObject> SheetReport;
 };
 
 class TSLookupSheet : public TSListSheet {

@@ -11,6 +11,7 @@
 #include "query/protectedobject.h"
 
 class TSCustomFormFile;
+class TSListSheet;
 class TSReport;
 class TSResponseSheet;
 class TSTagFile;
@@ -40,6 +41,13 @@ class TSSheetReportServices {
   }
   // The sheet report of the sheet, made on demand and owned by the sheet.
   virtual TSReport* AcquireSheetReport(TSResponseSheet& ASheet) = 0;
+  // A new list-sheet report for the list sheet to own; with ASetDefault in its default
+  // layout. Without the printing library a list sheet has no report.
+  virtual std::unique_ptr<TSProtectedObject> CreateListSheetReport(TSListSheet& ASheet, bool ASetDefault) {
+    Q_UNUSED(ASheet);
+    Q_UNUSED(ASetDefault);
+    return nullptr;
+  }
   // The chart report of the sheet's chart, made on demand (not owned).
   virtual TSReport* AcquireChartReport(TSResponseSheet& ASheet) = 0;
   // Acquires the report's objects, fills its printout's merge tags from the document

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "demodata.h"
@@ -15,8 +17,8 @@ namespace ulmaro::test {
 using namespace Qt::StringLiterals;
 
 // The demo's names are quoted capitals: the select's capitalised words outside literals are
-// quoted, except the SQL words it uses.
-inline QString QuoteDemoNames(const QString& ASelect) {
+// quoted (in double quotes, or as AQuote quotes them), except the SQL words it uses.
+inline QString QuoteDemoNames(const QString& ASelect, const std::function<QString(const QString&)>& AQuote = {}) {
   static const QStringList keywords = {u"SELECT"_s, u"COUNT"_s, u"FROM"_s, u"SUM"_s, u"WHERE"_s, u"BETWEEN"_s,
                                        u"AND"_s, u"LEFT"_s, u"JOIN"_s, u"ON"_s, u"IS"_s, u"NULL"_s, u"OR"_s};
   static const QRegularExpression token(u"'[^']*'|\\b[A-Z][A-Z0-9_]+\\b"_s);
@@ -26,7 +28,7 @@ inline QString QuoteDemoNames(const QString& ASelect) {
     const auto found = match.next();
     result += ASelect.mid(last, found.capturedStart() - last);
     const QString word = found.captured();
-    result += word.startsWith(u'\'') || keywords.contains(word) ? word : u'"' + word + u'"';
+    result += word.startsWith(u'\'') || keywords.contains(word) ? word : AQuote ? AQuote(word) : u'"' + word + u'"';
     last = found.capturedEnd();
   }
   return result + ASelect.mid(last);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "demodata.h"
 #include "demodatabase.h"
@@ -54,6 +55,14 @@ struct TSDemoTarget {
   TSDatabase Database;
   std::unique_ptr<TSDatabaseEngine> Engine;
 };
+
+// The targets that reach each DBMS through its own client (the ODBC twins left out).
+inline std::vector<TSEngineTarget> NativeEngineTargets() {
+  std::vector<TSEngineTarget> targets;
+  for (const TSEngineTarget& t : EngineTargets())
+    if (!t.Name.startsWith(QStringLiteral("ODBC_"))) targets.push_back(t);
+  return targets;
+}
 
 // The demo written for ATarget, once per test program.
 inline TSDemoTarget& WrittenDemoTarget(const TSEngineTarget& ATarget) {

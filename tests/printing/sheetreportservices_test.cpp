@@ -9,6 +9,7 @@
 #include "printing/chartreport.h"
 #include "printing/gridreport.h"
 #include "printing/sheetreportservices.h"
+#include "query/listsheet.h"
 #include "query/responsesheet.h"
 #include "query/sheetservices.h"
 #include "repository/tagfilerecords.h"
@@ -49,6 +50,28 @@ TEST_F(SheetReportServices, TheReportIsMadeOnceAndOwnedByTheSheet) {
   EXPECT_EQ(report->BreakLayerId, -1);
   EXPECT_EQ(report->HeadLayerId, -1);
   EXPECT_NE(report->SheetPrintoutFormat, nullptr);
+}
+
+// A list sheet's report is a list-sheet report the sheet owns, made once, in its default
+// layout when asked; without the printing library there is none.
+TEST_F(SheetReportServices, AListSheetOwnsItsListSheetReport) {
+  TSLookupSheet sheet;
+  auto* report = dynamic_cast<TSListSheetReport*>(sheet.AcquireSheetReport(true));
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report, sheet.SheetReport.get());
+  EXPECT_EQ(report->Owner, &sheet);
+  EXPECT_EQ(report->Kind(), TSReportKind::rkListSheet);
+  EXPECT_EQ(sheet.AcquireSheetReport(false), report);
+  EXPECT_NE(report->SheetPrintoutFormat, nullptr);
+  EXPECT_EQ(report->BreakLayerId, -1);
+  // Without asking for defaults nothing is set up.
+  TSScanSheet plain;
+  auto* bare = dynamic_cast<TSListSheetReport*>(plain.AcquireSheetReport(false));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->SheetPrintoutFormat, nullptr);
+  UninstallSheetReportServices();
+  TSLookupSheet alone;
+  EXPECT_EQ(alone.AcquireSheetReport(true), nullptr);
 }
 
 // The chart report is the chart's own: none without a chart, made once with one, found

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "formats/formats.h"
+#include "formats/userprefs.h"
+#include "query/fetcher.h"
 #include "foundation/systemstrings.h"
 #include "levelfixture.h"
 #include "query/displayfinders.h"
@@ -33,6 +35,15 @@ struct TSColumnSheet : TSLevelSheet {
     }
     return texts.join(u' ');
   }
+  // The master level's percentage display, made to stand for a display of AKind.
+  TSDisplay* OptionDisplay(TSDisplayKind AKind) {
+    TSDataBlock* block = Stack->DataBlock(1);
+    block->CreateStatDisplays(Quantities[1]);
+    TSDisplay* option = FindDisplay(block, nullptr, Value.get(), TSSectionKind::sckItem, 0, TSIntervalKind::ikRequest, 0,
+                                    TSDisplayKind::dkPerc);
+    if (option) option->Kind = AKind;
+    return option;
+  }
   TSTaggedFormatter Own{QStringLiteral("#")};
   TSSheetFormat* Format = nullptr;
 };
@@ -56,6 +67,134 @@ TEST(ColumnTextTest, QuantityTexts) {
     s.Format->Options = c.Options;
     s.Quantities[1]->DisplayStates.Set(TSDisplayState::dsNullAsZero, c.NullAsZero);
     EXPECT_EQ(s.Texts(), QString::fromLatin1(c.Texts)) << c.NullAsZero;
+  }
+}
+
+// Gives a display the value another display reads (or its own fetcher, kept inside),
+// adds fetch flags of its own, and records the format its formatter was asked for: a
+// display of any kind over the master rows, shared or not.
+class TSBorrowingFetcher : public TSFetcher {
+ public:
+  TSBorrowingFetcher(TSDisplay* ADisplay, TSDisplay* ASource) : TSFetcher(ADisplay), Source(ASource) {}
+  TSBorrowingFetcher(TSDisplay* ADisplay, std::unique_ptr<TSFetcher> AInner)
+      : TSFetcher(ADisplay), Inner(std::move(AInner)) {}
+  void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) override {
+    if (Inner) {
+      Inner->FetchFlags.Clear();
+      Inner->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
+      Address = Inner->Address;
+      FetchFlags = Inner->FetchFlags;
+    } else {
+      Source->Unfetch();
+      Source->Fetch(AIsPackRow, AIsPackPivot, false);
+      Address = Source->Fetcher->Address;
+      FetchFlags = Source->FetchFlags();
+    }
+    for (TSFetchFlag flag : Added) FetchFlags.Include(flag);
+  }
+  void AcquireDataFormatter(const TSUnitOfMeasurement*, const QString& ADisplayFormat) override {
+    AcquiredFormat = ADisplayFormat;
+  }
+  TSDisplay* Source = nullptr;
+  std::unique_ptr<TSFetcher> Inner;
+  std::vector<TSFetchFlag> Added;
+  QString AcquiredFormat;
+};
+
+// Compare and increment kinds show a zero even without sfoShowZeros; a shared value is put
+// in brackets, after the unit's symbol is added.
+TEST(ColumnTextTest, ZerosOfCompareKindsAndBracketsOfSharedValues) {
+  TSUnitOfMeasurement kg;
+  kg.SetSymbol(QStringLiteral("kg"));
+  using K = TSDisplayKind;
+  using F = TSSheetFormatOption;
+  struct Case {
+    K Kind;
+    bool Shared;
+    TSSheetFormatOptions Options;
+    const char* Texts;  // masters 0, 5 and null
+  };
+  const Case cases[] = {
+      {K::dkPerc, false, {}, "[] [#5] []"},
+      {K::dkDev, false, {}, "[] [#5] []"},
+      {K::dkComp, false, {}, "[#0] [#5] []"},
+      {K::dkCompPerc, false, {}, "[#0] [#5] []"},
+      {K::dkIncNext, false, {}, "[#0] [#5] []"},
+      {K::dkIncNextPerc, false, {}, "[#0] [#5] []"},
+      {K::dkIncPrev, false, {}, "[#0] [#5] []"},
+      {K::dkIncPrevPerc, false, {}, "[#0] [#5] []"},
+      {K::dkPerc, false, {F::sfoShowZeros}, "[#0] [#5] []"},
+      {K::dkPerc, true, {}, "[] [(#5)] []"},
+      {K::dkComp, true, {}, "[(#0)] [(#5)] []"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EnumName(c.Kind).toStdString() + (c.Shared ? " shared" : ""));
+    TSColumnSheet s;
+    s.Value->Unit = &kg;
+    TSDisplay* option = s.OptionDisplay(c.Kind);
+    ASSERT_NE(option, nullptr);
+    auto fetcher = std::make_unique<TSBorrowingFetcher>(option, s.Quantities[1]);
+    if (c.Shared) fetcher->Added.push_back(TSFetchFlag::ffShared);
+    fetcher->DataFormatter = &s.Own;
+    option->Fetcher = std::move(fetcher);
+    TSDisplayColumn* column = s.AddColumn(1, option);
+    column->AcquireBandObjectOption(true, false);
+    column->UpdateGetText();
+    s.Format->Options = c.Options;
+    QStringList texts;
+    for (int r = 0; r < s.Level(1)->RowCount(); ++r) {
+      s.Level(1)->GotoRow(r, false, false);
+      texts << u'[' + column->GetText() + u']';
+    }
+    EXPECT_EQ(texts.join(u' ').toStdString(), c.Texts);
+  }
+  // A shared quantity with its unit: the brackets go around the symbol too.
+  TSColumnSheet s;
+  s.Value->Unit = &kg;
+  TSQuantityDisplay* quantity = s.Quantities[1];
+  auto fetcher = std::make_unique<TSBorrowingFetcher>(quantity, std::move(quantity->Fetcher));
+  fetcher->Added.push_back(TSFetchFlag::ffShared);
+  fetcher->DataFormatter = &s.Own;
+  quantity->Fetcher = std::move(fetcher);
+  s.QuantityColumns[1]->AcquireBandObjectOption(true, false);
+  s.Format->Options = {F::sfoShowUnitOfMeasurements};
+  EXPECT_EQ(s.Texts().toStdString(), "[] [(#5kg)] []");
+}
+
+// A default format without a pattern of its own gets the sign pattern for the kinds that
+// show a difference and for a compare delta; a format of the option's own stays as it is.
+TEST(ColumnOptionTest, SignPatternsOfTheFormatters) {
+  using K = TSDisplayKind;
+  struct Case {
+    K Kind;
+    bool CompareDelta;
+    const char* OwnFormat;
+    const char* Format;
+  };
+  const Case cases[] = {
+      {K::dkPerc, false, "", "0.0"},           {K::dkComp, false, "", "+0.0;-0.0"},
+      {K::dkDev, false, "", "+0.0;-0.0"},      {K::dkIncNext, false, "", "+0.0;-0.0"},
+      {K::dkIncPrev, false, "", "+0.0;-0.0"},  {K::dkIncNextPerc, false, "", "0.0"},
+      {K::dkCompPerc, false, "", "0.0"},       {K::dkPerc, true, "", "+0.0;-0.0"},
+      {K::dkComp, false, "#,##0", "#,##0"},    {K::dkComp, true, "0;(0)", "0;(0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EnumName(c.Kind).toStdString() + (c.CompareDelta ? " delta " : " ") + c.OwnFormat);
+    TSColumnSheet s;
+    TSUnitOfMeasurement unit;
+    unit.SetDisplayFormat(QStringLiteral("0.0"));
+    s.Value->Unit = &unit;
+    TSDisplay* option = s.OptionDisplay(c.Kind);
+    ASSERT_NE(option, nullptr);
+    option->DisplayFlags.Set(TSDisplayFlag::dfCompareDelta, c.CompareDelta);
+    TSDisplayColumn* column = s.AddColumn(1, option);
+    column->AcquireBandObjectOption(true, false);
+    column->ColumnOption->DisplayFormat = QString::fromLatin1(c.OwnFormat);
+    auto fetcher = std::make_unique<TSBorrowingFetcher>(option, s.Quantities[1]);
+    TSBorrowingFetcher* recorder = fetcher.get();
+    option->Fetcher = std::move(fetcher);
+    UpdateColumnOptionFormatters(*column);
+    EXPECT_EQ(recorder->AcquiredFormat.toStdString(), c.Format);
   }
 }
 
@@ -179,6 +318,39 @@ TEST(ColumnOptionTest, SharedAcrossTheSliceAndFoundAgain) {
   again.QuantityColumns[1]->AcquireBandObjectOption(false, false);
   EXPECT_EQ(again.QuantityColumns[1]->ColumnOption, stored);
   EXPECT_EQ(stored->ColumnKind, TSColumnKind::ckQuantity);
+}
+
+// A column can be listed when its display is no option display or it is shown; a hidden
+// option column only for the compares or for the option kinds the user chose.
+TEST(ColumnCapabilityTest, ListingHiddenOptionColumns) {
+  using K = TSDisplayKind;
+  struct Case {
+    K Kind;
+    bool Visible;
+    bool Chosen;  // the kind is among the user's option display kinds
+    bool CanList;
+  };
+  const Case cases[] = {{K::dkPerc, true, false, true},  {K::dkPerc, false, false, false},
+                        {K::dkPerc, false, true, true},  {K::dkComp, false, false, true},
+                        {K::dkCompPerc, false, false, true}, {K::dkDev, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EnumName(c.Kind).toStdString() + (c.Visible ? " shown" : "") + (c.Chosen ? " chosen" : ""));
+    TSUserPrefs user;
+    if (c.Chosen) user.SheetPrefs.OptionDisplayKinds.Include(c.Kind);
+    InstallUserPrefs(&user);
+    TSColumnSheet s;
+    TSDisplay* option = s.OptionDisplay(c.Kind);
+    ASSERT_NE(option, nullptr);
+    TSDisplayColumn* column = s.AddColumn(1, option);
+    column->AcquireBandObjectOption(true, false);
+    SetColumnVisible(*column, c.Visible);
+    EXPECT_EQ(column->CanList(), c.CanList);
+    // A plain quantity column lists whether shown or not.
+    s.QuantityColumns[1]->AcquireBandObjectOption(true, false);
+    SetColumnVisible(*s.QuantityColumns[1], false);
+    EXPECT_TRUE(s.QuantityColumns[1]->CanList());
+    InstallUserPrefs(nullptr);
+  }
 }
 
 TEST(ColumnCapabilityTest, SortingAtTheTotalLevel) {
