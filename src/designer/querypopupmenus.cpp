@@ -17,6 +17,7 @@
 #include "gui/periodslide.h"
 #include "gui/splitter.h"
 #include "gui/virtualtree.h"
+#include "shell/guide.h"
 #include "query/hook.h"
 #include "query/query.h"
 #include "query/request.h"
@@ -113,6 +114,7 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
   pmQueryNode->addSeparator();
   mniDictionaryGuide = AddQueryMenuItem(pmQueryNode, QStringLiteral("&Guida dizionario..."));
   mniDesignRepositoryObject = AddQueryMenuItem(pmQueryNode, QStringLiteral("Configura"));
+  connect(mniDictionaryGuide, &QAction::triggered, this, [] { OpenGuideForm(); });
   for (QAction* item : {mniInclude, mniExclude})
     connect(item, &QAction::triggered, this, [this] {
       if (FRequestFrame && FVirtualTree) FRequestFrame->ToggleVirtualTreeSelection(FVirtualTree);
@@ -176,6 +178,9 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
     if (FResponseFrame && FSheetFrame) FResponseFrame->DeleteResponseSheetFrame(FSheetFrame);
   });
 
+  CreateGridMenus();
+  CreateChartMenus();
+
   TfrmMenus& menus = Menus();
   menus.SetOnPopup(pmPeriodSlide, [this] { pmPeriodSlidePopup(); });
   menus.SetOnPopup(pmQueryNode, [this] { pmQueryNodePopup(); });
@@ -197,11 +202,26 @@ void TfrmQueryPopupMenus::ClearLinks() {
   FSheetFrame = nullptr;
   FResponseSheetFrame = nullptr;
   FResponseFrame = nullptr;
+  FResponseSheet = nullptr;
+  FCurrentMenu = nullptr;
+  FGridCell = nullptr;
+  FGridSector = nullptr;
+  FBand = nullptr;
+  FColumn = nullptr;
+  FLevel = nullptr;
+  FSection = nullptr;
+  FSector = nullptr;
+  FSeries = nullptr;
+  FSlice = nullptr;
+  FSliceGroup = nullptr;
+  FPivotIndex = -1;
   for (const QPointer<QAction>& item : FDisabledBarItems)
     if (item) item->setEnabled(true);
   FDisabledBarItems.clear();
   for (QAction* item : FTempBarButtons) delete item;
   FTempBarButtons.clear();
+  for (QMenu* menu : FTempMenus) delete menu;
+  FTempMenus.clear();
 }
 
 void TfrmQueryPopupMenus::LinkQueryFrame(TSQueryFrame* AQueryFrame) {
@@ -249,17 +269,6 @@ void TfrmQueryPopupMenus::AddScalePeriodItems() {
   AssignAccelerators(mniScalePeriod, int(FLocaleId));
 }
 
-void TfrmQueryPopupMenus::LinkSheetFrame(TSSheetFrame* ASheetFrame, const void* AGridItem, QWidget* APopupMenuControl,
-                                         QMenu* APopupMenu) {
-  ClearLinks();
-  FSheetFrame = ASheetFrame;
-  FResponseSheetFrame = qobject_cast<TSResponseSheetFrame*>(ASheetFrame);
-  FResponseFrame = AncestorOf<TSResponseFrame>(ASheetFrame);
-  if (const auto* viewFrame = AncestorOf<TSViewFrame>(ASheetFrame)) FEditMode = viewFrame->EditMode();
-  // The grid's own menus link a grid item; with none only the sheet tab menu pops up here.
-  if (!AGridItem && APopupMenuControl && APopupMenu) Menus().PopupBarMenu(APopupMenuControl, APopupMenu);
-}
-
 void TfrmQueryPopupMenus::PopupRequestTreeMenu(TSRequestFrame* ARequestFrame, TSVirtualTree* AVirtualTree,
                                                const QPoint& APos) {
   if (!ARequestFrame || !AVirtualTree) return;
@@ -301,8 +310,7 @@ void TfrmQueryPopupMenus::pmQueryNodePopup() {
   SetBarItemEnabled(mniDeactivateFilters, states.Contains(TSFilterState::fsActive), filters);
   SetBarItemEnabled(mniDeleteFilters, !states.IsEmpty(), filters);
   mnuFilter->menuAction()->setVisible(filters);
-  // No dictionary guide window in this program: the item stays off.
-  SetBarItemEnabled(mniDictionaryGuide, false, true);
+  SetBarItemEnabled(mniDictionaryGuide, CurrentGuideObject() != nullptr, true);
   mniDesignRepositoryObject->setVisible(false);
 }
 
@@ -327,7 +335,8 @@ QMenu* TfrmQueryPopupMenus::RootMenuOf(QMenu* AMenu) const {
   QMenu* menu = AMenu;
   for (;;) {
     QMenu* parent = nullptr;
-    for (QMenu* root : {pmPeriodSlide, pmQueryNode, pmRequest, pmWarnings, pmSheetTab})
+    for (QMenu* root : {pmPeriodSlide, pmQueryNode, pmRequest, pmWarnings, pmSheetTab, pmColumn, pmSlice, pmSection,
+                        pmLevel, pmBand, pmSector, pmTitle, pmIncludeExclude, pmSeries, pmChartPart, pmAxis})
       for (QAction* item : root->actions())
         if (item->menu() == menu) parent = root;
     if (!parent || parent == menu) return menu;
@@ -336,9 +345,17 @@ QMenu* TfrmQueryPopupMenus::RootMenuOf(QMenu* AMenu) const {
 }
 
 void TfrmQueryPopupMenus::DisableOtherMenuItems(QMenu* ASubMenu) {
-  QMenu* root = RootMenuOf(ASubMenu);
+  // A sub-menu can sit in several popups: the one shown is the root.
+  QMenu* root = FCurrentMenu ? FCurrentMenu.data() : RootMenuOf(ASubMenu);
+  const std::function<bool(const QMenu*)> holds = [&holds, ASubMenu](const QMenu* AMenu) {
+    if (AMenu == ASubMenu) return true;
+    for (const QAction* item : AMenu->actions())
+      if (item->menu() && holds(item->menu())) return true;
+    return false;
+  };
   for (QAction* item : root->actions()) {
-    if (item->isSeparator() || !item->isVisible() || !item->isEnabled() || item->menu() == ASubMenu) continue;
+    if (item->isSeparator() || !item->isVisible() || !item->isEnabled() || (item->menu() && holds(item->menu())))
+      continue;
     item->setEnabled(false);
     FDisabledBarItems.emplace_back(item);
   }
