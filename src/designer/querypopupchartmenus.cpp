@@ -21,19 +21,8 @@
 #include "query/level.h"
 #include "query/responsesheet.h"
 #include "query/series.h"
-#include "repository/datamart.h"
-#include "repository/localization.h"
 
 namespace {
-
-QAction* AddChartMenuItem(QMenu* AMenu, const QString& ACaption) {
-  QAction* item = AMenu->addAction(ACaption);
-  QString hint = ACaption;
-  hint.remove(u'&');
-  while (hint.endsWith(u'.')) hint.chop(1);
-  item->setStatusTip(hint);
-  return item;
-}
 
 // The dialogs of the clicked part: format and look. Empty: nothing to open.
 struct TSChartPartDialogs {
@@ -87,16 +76,16 @@ void TfrmQueryPopupMenus::CreateChartMenus() {
   pmSeries->addAction(mniSortDescending);
   pmSeries->addSeparator();
   mnuSeriesPosition = pmSeries->addMenu(QStringLiteral("Posi&zione"));
-  mniSeriesFirst = AddChartMenuItem(mnuSeriesPosition, QStringLiteral("Prima"));
-  mniSeriesPrevious = AddChartMenuItem(mnuSeriesPosition, QStringLiteral("Precedente"));
-  mniSeriesNext = AddChartMenuItem(mnuSeriesPosition, QStringLiteral("Successiva"));
-  mniSeriesLast = AddChartMenuItem(mnuSeriesPosition, QStringLiteral("Ultima"));
+  mniSeriesFirst = AddMenuItem(mnuSeriesPosition, QStringLiteral("Prima"));
+  mniSeriesPrevious = AddMenuItem(mnuSeriesPosition, QStringLiteral("Precedente"));
+  mniSeriesNext = AddMenuItem(mnuSeriesPosition, QStringLiteral("Successiva"));
+  mniSeriesLast = AddMenuItem(mnuSeriesPosition, QStringLiteral("Ultima"));
   int where = 0;
   for (QAction* item : {mniSeriesFirst, mniSeriesPrevious, mniSeriesNext, mniSeriesLast}) {
     connect(item, &QAction::triggered, this, [this, where] { MoveSeries(where); });
     ++where;
   }
-  mniHideSeries = AddChartMenuItem(pmSeries, QStringLiteral("&Nascondi"));
+  mniHideSeries = AddMenuItem(pmSeries, QStringLiteral("&Nascondi"));
   connect(mniHideSeries, &QAction::triggered, this, [this] { ToggleSeries(mniHideSeries, FSeries); });
   pmSeries->addSeparator();
   pmSeries->addAction(mniChartPartStyle);
@@ -106,8 +95,8 @@ void TfrmQueryPopupMenus::CreateChartMenus() {
   pmChartPart->addAction(mniSortAscending);
   pmChartPart->addAction(mniSortDescending);
   pmChartPart->addSeparator();
-  mniHideChartPart = AddChartMenuItem(pmChartPart, QStringLiteral("&Nascondi"));
-  mniRenameChartPart = AddChartMenuItem(pmChartPart, QStringLiteral("&Imposta testo..."));
+  mniHideChartPart = AddMenuItem(pmChartPart, QStringLiteral("&Nascondi"));
+  mniRenameChartPart = AddMenuItem(pmChartPart, QStringLiteral("&Imposta testo..."));
   pmChartPart->addSeparator();
   pmChartPart->addAction(mniChartPartStyle);
   pmChartPart->addAction(mniChartPartFormat);
@@ -123,8 +112,8 @@ void TfrmQueryPopupMenus::CreateChartMenus() {
   pmAxis->addAction(mniSortDescending);
   pmAxis->addSeparator();
   pmAxis->addAction(mniDisplayFormat);
-  mniChartPaging = AddChartMenuItem(pmAxis, QStringLiteral("Disposizione &item..."));
-  mniAxisScale = AddChartMenuItem(pmAxis, QStringLiteral("&Scala..."));
+  mniChartPaging = AddMenuItem(pmAxis, QStringLiteral("Disposizione &item..."));
+  mniAxisScale = AddMenuItem(pmAxis, QStringLiteral("&Scala..."));
   pmAxis->addSeparator();
   pmAxis->addAction(mniChartPartStyle);
   pmAxis->addAction(mniChartPartFormat);
@@ -140,14 +129,11 @@ void TfrmQueryPopupMenus::CreateChartMenus() {
 }
 
 void TfrmQueryPopupMenus::LinkResponseSheetChart(TSResponseSheetFrame* AResponseSheetFrame) {
-  ClearLinks();
-  if (!AResponseSheetFrame) return;
-  FSheetFrame = AResponseSheetFrame;
-  FEditMode = AResponseSheetFrame->ViewFrame && AResponseSheetFrame->ViewFrame->EditMode();
-  const TSDatamart* datamart = AResponseSheetFrame->Sheet ? AResponseSheetFrame->Sheet->GetDatamart() : nullptr;
-  const TSLocalization* localization = datamart ? datamart->GetActiveLocalization() : nullptr;
-  FLocaleId = localization ? localization->GetLocaleId() : 0;
-  LinkResponseSheetFrame(AResponseSheetFrame);
+  if (!AResponseSheetFrame) {
+    ClearLinks();
+    return;
+  }
+  StartSheetLink(AResponseSheetFrame);
   FLevel = FResponseSheet ? FResponseSheet->BottomLevel : nullptr;
   const TSSelectorTool* tool = AResponseSheetFrame->SelectorTool();
   if (!tool || !FResponseSheet) return;

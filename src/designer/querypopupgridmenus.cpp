@@ -15,6 +15,7 @@
 #include "charts/chart.h"
 #include "charts/series.h"
 #include "designer/controlpanel.h"
+#include "designer/queryframe.h"
 #include "designer/querypopupmenus.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
@@ -48,15 +49,6 @@
 #include "repository/value.h"
 
 namespace {
-
-QAction* AddGridMenuItem(QMenu* AMenu, const QString& ACaption) {
-  QAction* item = AMenu->addAction(ACaption);
-  QString hint = ACaption;
-  hint.remove(u'&');
-  while (hint.endsWith(u'.')) hint.chop(1);
-  item->setStatusTip(hint);
-  return item;
-}
 
 // Adds items that already exist (shared by several menus) to a menu.
 void AddSharedItems(QMenu* AMenu, std::initializer_list<QAction*> AItems) {
@@ -125,32 +117,32 @@ void TfrmQueryPopupMenus::CreateGridMenus() {
   mniDisplayFormat = new QAction(QStringLiteral("Formato di vis&ualizzazione..."), this);
   mnuShowColumns = new QMenu(QStringLiteral("&Visualizza"), this);
   mnuCreateFilter = new QMenu(QStringLiteral("Crea &filtro"), this);
-  mniCreateFilterOnClipBoard = AddGridMenuItem(mnuCreateFilter, QStringLiteral("Su &appunti"));
-  mniCreateFilterOnFile = AddGridMenuItem(mnuCreateFilter, QStringLiteral("&Su file"));
+  mniCreateFilterOnClipBoard = AddMenuItem(mnuCreateFilter, QStringLiteral("Su &appunti"));
+  mniCreateFilterOnFile = AddMenuItem(mnuCreateFilter, QStringLiteral("&Su file"));
   mnuLayout = new QMenu(QStringLiteral("&Layout"), this);
-  mniSaveLayout = AddGridMenuItem(mnuLayout, QStringLiteral("&Salva nelle preferenze"));
-  mniDeleteLayout = AddGridMenuItem(mnuLayout, QStringLiteral("&Elimina dalle preferenze"));
+  mniSaveLayout = AddMenuItem(mnuLayout, QStringLiteral("&Salva nelle preferenze"));
+  mniDeleteLayout = AddMenuItem(mnuLayout, QStringLiteral("&Elimina dalle preferenze"));
 
   // A cell of a column.
   pmColumn = new QMenu(this);
   pmColumn->addMenu(mnuShowColumns);
-  mniHideColumn = AddGridMenuItem(pmColumn, QStringLiteral("&Nascondi"));
+  mniHideColumn = AddMenuItem(pmColumn, QStringLiteral("&Nascondi"));
   pmColumn->addSeparator();
   AddSharedItems(pmColumn, {mniSortAscending, mniSortDescending, nullptr});
   mnuAlarm = pmColumn->addMenu(QStringLiteral("Alla&rme"));
-  mniEditAlarm = AddGridMenuItem(mnuAlarm, QStringLiteral("&Imposta..."));
+  mniEditAlarm = AddMenuItem(mnuAlarm, QStringLiteral("&Imposta..."));
   mnuAlarm->addSeparator();
-  mniCopyAlarm = AddGridMenuItem(mnuAlarm, QStringLiteral("&Copia"));
-  mniPasteAlarm = AddGridMenuItem(mnuAlarm, QStringLiteral("Inco&lla"));
-  mniDeleteAlarm = AddGridMenuItem(mnuAlarm, QStringLiteral("&Elimina"));
+  mniCopyAlarm = AddMenuItem(mnuAlarm, QStringLiteral("&Copia"));
+  mniPasteAlarm = AddMenuItem(mnuAlarm, QStringLiteral("Inco&lla"));
+  mniDeleteAlarm = AddMenuItem(mnuAlarm, QStringLiteral("&Elimina"));
   mnuShowSerieses = pmColumn->addMenu(QStringLiteral("&Serie"));
   pmColumn->addSeparator();
   pmColumn->addAction(mniDisplayFormat);
-  mniBlankLevelEntities = AddGridMenuItem(pmColumn, QStringLiteral("Livelli di visuali&zzazione..."));
-  mniOpenExternalLink = AddGridMenuItem(pmColumn, QStringLiteral("Apri colle&gamento..."));
+  mniBlankLevelEntities = AddMenuItem(pmColumn, QStringLiteral("Livelli di visuali&zzazione..."));
+  mniOpenExternalLink = AddMenuItem(pmColumn, QStringLiteral("Apri colle&gamento..."));
   mnuHeaders = pmColumn->addMenu(QStringLiteral("Int&estazioni"));
-  mniColumnHeader = AddGridMenuItem(mnuHeaders, QStringLiteral("&Colonna"));
-  mniLabelColumn = AddGridMenuItem(mnuHeaders, QStringLiteral("&Riga"));
+  mniColumnHeader = AddMenuItem(mnuHeaders, QStringLiteral("&Colonna"));
+  mniLabelColumn = AddMenuItem(mnuHeaders, QStringLiteral("&Riga"));
   for (QAction* item : {mniColumnHeader, mniLabelColumn}) item->setCheckable(true);
   AddSharedItems(pmColumn, {mniSheetEditGridCell, mniCopyText, mniBestFit, nullptr});
   pmColumn->addMenu(mnuCreateFilter);
@@ -160,11 +152,11 @@ void TfrmQueryPopupMenus::CreateGridMenus() {
   // A slice header, or a slice group's sector.
   pmSlice = new QMenu(this);
   mnuShowSlices = pmSlice->addMenu(QStringLiteral("&Visualizza"));
-  mniHideSlice = AddGridMenuItem(pmSlice, QStringLiteral("&Nascondi"));
+  mniHideSlice = AddMenuItem(pmSlice, QStringLiteral("&Nascondi"));
   pmSlice->addSeparator();
-  mniDeleteCustomValue = AddGridMenuItem(pmSlice, QStringLiteral("&Elimina"));
-  mniEditCustomValue = AddGridMenuItem(pmSlice, QStringLiteral("&Imposta campo calcolato..."));
-  mniUnitOfMeasurement = AddGridMenuItem(pmSlice, QStringLiteral("&Unità di misura..."));
+  mniDeleteCustomValue = AddMenuItem(pmSlice, QStringLiteral("&Elimina"));
+  mniEditCustomValue = AddMenuItem(pmSlice, QStringLiteral("&Imposta campo calcolato..."));
+  mniUnitOfMeasurement = AddMenuItem(pmSlice, QStringLiteral("&Unità di misura..."));
   mnuSliceHeaders = pmSlice->addMenu(QStringLiteral("Intesta&zioni"));
   AddSharedItems(pmSlice, {nullptr, mniSheetEditGridCell, mniCopyText, mniBestFit, nullptr, mniCellStyle, mniBandStyle,
                            nullptr});
@@ -173,27 +165,27 @@ void TfrmQueryPopupMenus::CreateGridMenus() {
   // A section header.
   pmSection = new QMenu(this);
   mnuShowSections = pmSection->addMenu(QStringLiteral("&Visualizza"));
-  mniHideSection = AddGridMenuItem(pmSection, QStringLiteral("&Nascondi"));
+  mniHideSection = AddMenuItem(pmSection, QStringLiteral("&Nascondi"));
   pmSection->addSeparator();
-  mniDeleteCustomSection = AddGridMenuItem(pmSection, QStringLiteral("&Elimina"));
-  mniAddCustomSection = AddGridMenuItem(pmSection, QStringLiteral("Crea nuova &sezione"));
-  mniAddCustomValue = AddGridMenuItem(pmSection, QStringLiteral("Aggiungi &campo calcolato..."));
+  mniDeleteCustomSection = AddMenuItem(pmSection, QStringLiteral("&Elimina"));
+  mniAddCustomSection = AddMenuItem(pmSection, QStringLiteral("Crea nuova &sezione"));
+  mniAddCustomValue = AddMenuItem(pmSection, QStringLiteral("Aggiungi &campo calcolato..."));
   pmSection->addAction(mniDisplayFormat);
-  mniAutoSectionPosition = AddGridMenuItem(pmSection, QStringLiteral("&Disponi automaticamente in ordine cronologico"));
+  mniAutoSectionPosition = AddMenuItem(pmSection, QStringLiteral("&Disponi automaticamente in ordine cronologico"));
   mniAutoSectionPosition->setCheckable(true);
   AddSharedItems(pmSection, {nullptr, mniSheetEditGridCell, mniCopyText, mniBestFit, nullptr, mniCellStyle,
                              mniSectionStyle});
-  mniSectionGridBandKind = AddGridMenuItem(pmSection, QStringLiteral("Tipo scena&rio..."));
+  mniSectionGridBandKind = AddMenuItem(pmSection, QStringLiteral("Tipo scena&rio..."));
 
   // A level caption.
   pmLevel = new QMenu(this);
   mnuShowLevels = pmLevel->addMenu(QStringLiteral("&Livelli"));
-  mniHideLevel = AddGridMenuItem(pmLevel, QStringLiteral("&Nascondi"));
+  mniHideLevel = AddMenuItem(pmLevel, QStringLiteral("&Nascondi"));
   pmLevel->addSeparator();
-  mniShelfMode = AddGridMenuItem(pmLevel, QStringLiteral("Modalità &virtuale"));
-  mniChartMode = AddGridMenuItem(pmLevel, QStringLiteral("Modalità grafico"));
+  mniShelfMode = AddMenuItem(pmLevel, QStringLiteral("Modalità &virtuale"));
+  mniChartMode = AddMenuItem(pmLevel, QStringLiteral("Modalità grafico"));
   for (QAction* item : {mniShelfMode, mniChartMode}) item->setCheckable(true);
-  mniTopMode = AddGridMenuItem(pmLevel, QStringLiteral("Limita &item..."));
+  mniTopMode = AddMenuItem(pmLevel, QStringLiteral("Limita &item..."));
   pmLevel->addSeparator();
   pmLevel->addMenu(mnuCreateFilter);
   AddSharedItems(pmLevel, {nullptr, mniCellStyle});
@@ -210,8 +202,8 @@ void TfrmQueryPopupMenus::CreateGridMenus() {
 
   // The selected rows.
   pmIncludeExclude = new QMenu(this);
-  mniIncludeRows = AddGridMenuItem(pmIncludeExclude, QStringLiteral("&Includi"));
-  mniExcludeRows = AddGridMenuItem(pmIncludeExclude, QStringLiteral("&Escludi"));
+  mniIncludeRows = AddMenuItem(pmIncludeExclude, QStringLiteral("&Includi"));
+  mniExcludeRows = AddMenuItem(pmIncludeExclude, QStringLiteral("&Escludi"));
   for (QAction* item : {mniIncludeRows, mniExcludeRows})
     connect(item, &QAction::triggered, this, [this, item] {
       TSGrid* grid = FSheetFrame ? FSheetFrame->grGrid : nullptr;
@@ -340,23 +332,21 @@ void TfrmQueryPopupMenus::CreateGridMenus() {
 void TfrmQueryPopupMenus::LinkResponseSheetFrame(TSResponseSheetFrame* AFrame) {
   FResponseSheetFrame = AFrame;
   FResponseSheet = AFrame->ResponseSheet();
-  if (auto* response = qobject_cast<TSResponseFrame*>(AFrame->ViewFrame)) {
+  auto* response = qobject_cast<TSResponseFrame*>(AFrame->ViewFrame);
+  for (QWidget* w = AFrame->parentWidget(); w && !response; w = w->parentWidget()) response = qobject_cast<TSResponseFrame*>(w);
+  if (response) {
     FResponseFrame = response;
     FEditMode = response->EditMode();
-    FQueryFrame = qobject_cast<TSQueryFrame*>(response->parentWidget());
-    if (!FQueryFrame)
-      for (QWidget* w = response->parentWidget(); w && !FQueryFrame; w = w->parentWidget())
-        FQueryFrame = qobject_cast<TSQueryFrame*>(w);
+    for (QWidget* w = response->parentWidget(); w && !FQueryFrame; w = w->parentWidget())
+      FQueryFrame = qobject_cast<TSQueryFrame*>(w);
   }
   const bool look = !IsProtected(Ord(TSProtectionKind::prkResponseSheetLook));
   for (QAction* item : {mniCellStyle, mniItemStyle, mniSectionStyle, mniBandStyle, mniColumnStyle})
     SetBarItemEnabled(item, look, FEditMode);
 }
 
-void TfrmQueryPopupMenus::LinkSheetFrame(TSSheetFrame* ASheetFrame, TSGridItem* AGridItem, QWidget* APopupMenuControl,
-                                         QMenu* APopupMenu) {
+void TfrmQueryPopupMenus::StartSheetLink(TSSheetFrame* ASheetFrame) {
   ClearLinks();
-  if (!ASheetFrame) return;
   FSheetFrame = ASheetFrame;
   TSViewFrame* viewFrame = ASheetFrame->ViewFrame;
   if (!viewFrame)
@@ -372,6 +362,15 @@ void TfrmQueryPopupMenus::LinkSheetFrame(TSSheetFrame* ASheetFrame, TSGridItem* 
     for (QAction* item : {mniCellStyle, mniItemStyle, mniSectionStyle, mniBandStyle, mniColumnStyle})
       item->setVisible(false);
   }
+}
+
+void TfrmQueryPopupMenus::LinkSheetFrame(TSSheetFrame* ASheetFrame, TSGridItem* AGridItem, QWidget* APopupMenuControl,
+                                         QMenu* APopupMenu) {
+  if (!ASheetFrame) {
+    ClearLinks();
+    return;
+  }
+  StartSheetLink(ASheetFrame);
   if (!AGridItem) {
     if (APopupMenuControl && APopupMenu) Menus().PopupBarMenu(APopupMenuControl, APopupMenu);
     return;

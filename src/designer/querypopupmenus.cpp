@@ -32,15 +32,6 @@ std::unique_ptr<TfrmQueryPopupMenus>& QueryPopupMenusInstance() {
   return instance;
 }
 
-QAction* AddQueryMenuItem(QMenu* AMenu, const QString& ACaption) {
-  QAction* item = AMenu->addAction(ACaption);
-  QString hint = ACaption;
-  hint.remove(u'&');
-  while (hint.endsWith(u'.')) hint.chop(1);
-  item->setStatusTip(hint);
-  return item;
-}
-
 // The nearest widget above AWidget of the class T.
 template <class T>
 T* AncestorOf(QWidget* AWidget) {
@@ -68,14 +59,14 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
   pmPeriodSlide = new QMenu(this);
   mniScalePeriod = pmPeriodSlide->addMenu(QStringLiteral("&Scala"));
   pmPeriodSlide->addSeparator();
-  mniGoToBegin = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Vai all'&inizio"));
-  mniGoToEnd = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Vai alla &fine"));
+  mniGoToBegin = AddMenuItem(pmPeriodSlide, QStringLiteral("Vai all'&inizio"));
+  mniGoToEnd = AddMenuItem(pmPeriodSlide, QStringLiteral("Vai alla &fine"));
   pmPeriodSlide->addSeparator();
-  mniSelectAll = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Seleziona &tutto"));
-  mniClearTimeSelections = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("&Cancella selezione"));
+  mniSelectAll = AddMenuItem(pmPeriodSlide, QStringLiteral("Seleziona &tutto"));
+  mniClearTimeSelections = AddMenuItem(pmPeriodSlide, QStringLiteral("&Cancella selezione"));
   pmPeriodSlide->addSeparator();
-  mniScenery = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Sc&enario..."));
-  mniHook = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("&Parametri..."));
+  mniScenery = AddMenuItem(pmPeriodSlide, QStringLiteral("Sc&enario..."));
+  mniHook = AddMenuItem(pmPeriodSlide, QStringLiteral("&Parametri..."));
   const auto goTo = [this](bool AEnd) {
     if (!FRequestFrame || !FRequestFrame->psTime) return;
     TSPeriodSlide* slide = FRequestFrame->psTime;
@@ -99,21 +90,21 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 
   // A node of a request tree.
   pmQueryNode = new QMenu(this);
-  mniInclude = AddQueryMenuItem(pmQueryNode, QStringLiteral("I&ncludi"));
-  mniExclude = AddQueryMenuItem(pmQueryNode, QStringLiteral("E&scludi"));
+  mniInclude = AddMenuItem(pmQueryNode, QStringLiteral("I&ncludi"));
+  mniExclude = AddMenuItem(pmQueryNode, QStringLiteral("E&scludi"));
   pmQueryNode->addSeparator();
   mnuFilter = pmQueryNode->addMenu(QStringLiteral("&Filtro"));
-  mniEditFilter = AddQueryMenuItem(mnuFilter, QStringLiteral("&Imposta..."));
+  mniEditFilter = AddMenuItem(mnuFilter, QStringLiteral("&Imposta..."));
   mnuFilter->addSeparator();
-  mniCopyFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Copia"));
-  mniPasteFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("Inco&lla"));
+  mniCopyFilters = AddMenuItem(mnuFilter, QStringLiteral("&Copia"));
+  mniPasteFilters = AddMenuItem(mnuFilter, QStringLiteral("Inco&lla"));
   mnuFilter->addSeparator();
-  mniActivateFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Attiva"));
-  mniDeactivateFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Disattiva"));
-  mniDeleteFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Elimina"));
+  mniActivateFilters = AddMenuItem(mnuFilter, QStringLiteral("&Attiva"));
+  mniDeactivateFilters = AddMenuItem(mnuFilter, QStringLiteral("&Disattiva"));
+  mniDeleteFilters = AddMenuItem(mnuFilter, QStringLiteral("&Elimina"));
   pmQueryNode->addSeparator();
-  mniDictionaryGuide = AddQueryMenuItem(pmQueryNode, QStringLiteral("&Guida dizionario..."));
-  mniDesignRepositoryObject = AddQueryMenuItem(pmQueryNode, QStringLiteral("Configura"));
+  mniDictionaryGuide = AddMenuItem(pmQueryNode, QStringLiteral("&Guida dizionario..."));
+  mniDesignRepositoryObject = AddMenuItem(pmQueryNode, QStringLiteral("Configura"));
   connect(mniDictionaryGuide, &QAction::triggered, this, [] { OpenGuideForm(); });
   for (QAction* item : {mniInclude, mniExclude})
     connect(item, &QAction::triggered, this, [this] {
@@ -123,12 +114,12 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
   // The background of a request tree: the filters of the whole request.
   pmRequest = new QMenu(this);
   mnuRequestFilters = pmRequest->addMenu(QStringLiteral("Filtri"));
-  mniRequestCopyFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Copia"));
-  mniRequestPasteFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("Inco&lla"));
+  mniRequestCopyFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("&Copia"));
+  mniRequestPasteFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("Inco&lla"));
   mnuRequestFilters->addSeparator();
-  mniRequestActivateFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Attiva"));
-  mniRequestDeactivateFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Disattiva"));
-  mniRequestDeleteFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Elimina"));
+  mniRequestActivateFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("&Attiva"));
+  mniRequestDeactivateFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("&Disattiva"));
+  mniRequestDeleteFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("&Elimina"));
 
   // The filter commands of both menus: on the current nodes, or on the whole request.
   const struct {
@@ -154,8 +145,8 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 
   // The warnings list of the query frame.
   pmWarnings = new QMenu(this);
-  mniHideWarnings = AddQueryMenuItem(pmWarnings, QStringLiteral("&Nascondi"));
-  mniDisableWarnings = AddQueryMenuItem(pmWarnings, QStringLiteral("&Disabilita"));
+  mniHideWarnings = AddMenuItem(pmWarnings, QStringLiteral("&Nascondi"));
+  mniDisableWarnings = AddMenuItem(pmWarnings, QStringLiteral("&Disabilita"));
   connect(mniHideWarnings, &QAction::triggered, this, [this] {
     if (FQueryFrame) FQueryFrame->splWarnings->setVisible(false);
   });
@@ -165,9 +156,9 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 
   // The sheet tabs.
   pmSheetTab = new QMenu(this);
-  mniEditTabCaption = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Imposta testo..."));
-  mniDuplicateSheet = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Duplica"));
-  mniDeleteSheet = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Elimina"));
+  mniEditTabCaption = AddMenuItem(pmSheetTab, QStringLiteral("&Imposta testo..."));
+  mniDuplicateSheet = AddMenuItem(pmSheetTab, QStringLiteral("&Duplica"));
+  mniDeleteSheet = AddMenuItem(pmSheetTab, QStringLiteral("&Elimina"));
   connect(mniEditTabCaption, &QAction::triggered, this, [this] {
     if (FResponseSheetFrame) FResponseSheetFrame->EditTabCaption();
   });
@@ -189,6 +180,15 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 }
 
 TfrmQueryPopupMenus::~TfrmQueryPopupMenus() { ClearLinks(); }
+
+QAction* TfrmQueryPopupMenus::AddMenuItem(QMenu* AMenu, const QString& ACaption) {
+  QAction* item = AMenu->addAction(ACaption);
+  QString hint = ACaption;
+  hint.remove(u'&');
+  while (hint.endsWith(u'.')) hint.chop(1);
+  item->setStatusTip(hint);
+  return item;
+}
 
 TSRequestFrame* TfrmQueryPopupMenus::RequestFrame() const { return FRequestFrame; }
 TSVirtualTree* TfrmQueryPopupMenus::VirtualTree() const { return FVirtualTree; }

@@ -208,11 +208,15 @@ class TfrmQueryPopupMenus : public TfrmForm {
   void AddScalePeriodItems();
   // The menu whose sub-menu chain holds AMenu.
   QMenu* RootMenuOf(QMenu* AMenu) const;
+  // A plain item with its caption, less "&" and trailing dots, as its status hint.
+  static QAction* AddMenuItem(QMenu* AMenu, const QString& ACaption);
 
   // ---- grid and chart menus
   void CreateGridMenus();
   void CreateChartMenus();
-  // The response-sheet part of a link: the sheet, the response frame and the style items.
+  // The start of a sheet frame's link: its view's edit mode, the datamart's locale, and for
+  // a response-sheet frame its sheet, response frame and style items.
+  void StartSheetLink(TSSheetFrame* ASheetFrame);
   void LinkResponseSheetFrame(TSResponseSheetFrame* AFrame);
   // Fills the context from the clicked cell or sector and answers the menu to pop up.
   QMenu* LinkGridCell(TSGridCell* AGridCell);
