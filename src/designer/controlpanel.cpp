@@ -7,12 +7,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "charts/chart.h"
+#include "charts/chartseries.h"
+#include "charts/serieshelper.h"
+#include "charts/teechart.h"
+#include "formats/seriesoption.h"
 #include "designer/querynode.h"
 #include "designer/querynodesdragobject.h"
 #include "designer/responsesheetframe.h"
@@ -23,6 +28,7 @@
 #include "formats/userprefs.h"
 #include "gui/barmanager.h"
 #include "gui/menus.h"
+#include "gui/sectioncolors.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/kernelroutines.h"
@@ -261,6 +267,8 @@ void TfrmControlPanel::CreateTrees() {
   };
   vtvSerieses->OnChecked = [this](TSVirtualTree*, TSVirtualNode* ANode) { SeriesesChecked(ANode); };
   vtvLevels->viewport()->installEventFilter(this);
+  BindTreeDisplay();
+  BindLevelDrag();
   const std::pair<TSVirtualTree*, QMenu*> menus[] = {
       {vtvLevels, pmLevelsNode}, {vtvColumns, pmColumnsNode}, {vtvSerieses, pmSeriesesNode}};
   for (const auto& [tree, menu] : menus) {
@@ -927,6 +935,120 @@ bool TfrmControlPanel::eventFilter(QObject* AWatched, QEvent* AEvent) {
     }
   }
   return TfrmResponseSheetTool::eventFilter(AWatched, AEvent);
+}
+
+// ---- display ------------------------------------------------------------------------------------
+
+namespace {
+
+// The panel's text blue: what is shown.
+const QColor PanelTextBlue(24, 87, 156);
+
+// The node or one of its ancestors has an unchecked box: it is not shown.
+bool InUncheckedBranch(const TSVirtualNode* ANode) {
+  for (const TSVirtualNode* node = ANode; node && node->Parent; node = node->Parent)
+    if (node->CheckType != TSCheckType::ctNone && node->CheckState != Qt::Checked) return true;
+  return false;
+}
+
+QColor PanelGrayText(const QWidget& ATree) { return ATree.palette().color(QPalette::Disabled, QPalette::Text); }
+
+}  // namespace
+
+void TfrmControlPanel::BindTreeDisplay() {
+  vtvLevels->OnGetTextColor = [this](const TSVirtualNode* ANode, int AColumn) {
+    if (AColumn != 0) return QColor();
+    return InUncheckedBranch(ANode) ? PanelGrayText(*vtvLevels) : PanelTextBlue;
+  };
+  vtvLevels->OnGetTextBold = [](const TSVirtualNode* ANode, int AColumn) {
+    return AColumn == 0 && !InUncheckedBranch(ANode);
+  };
+  vtvLevels->OnGetImageIndex = [this](const TSVirtualNode* ANode, int AColumn, bool& AGhosted) {
+    return LevelsNodeImage(ANode, AColumn, AGhosted);
+  };
+  vtvColumns->OnGetTextColor = [this](const TSVirtualNode* ANode, int) { return ColumnsNodeColor(ANode); };
+  vtvColumns->OnGetTextBold = [](const TSVirtualNode* ANode, int) { return !InUncheckedBranch(ANode); };
+  vtvSerieses->OnGetTextColor = [this](const TSVirtualNode* ANode, int) { return SeriesesNodeColor(ANode); };
+  vtvSerieses->OnGetTextBold = [this](const TSVirtualNode* ANode, int) {
+    return IsCheckedNode(ANode) || vtvSerieses->HasCheckedChildren(ANode);
+  };
+  for (TSVirtualTree* tree : {vtvColumns, vtvSerieses})
+    tree->OnGetImageIndex = [](const TSVirtualNode* ANode, int AColumn, bool& AGhosted) {
+      AGhosted = InUncheckedBranch(ANode);
+      return AColumn == 0 ? ANode->ImageIndex : -1;
+    };
+  vtvSerieses->OnAfterCellPaint = [this](QPainter& APainter, const TSVirtualNode* ANode, int AColumn,
+                                         const QRect& AImageRect) {
+    if (AColumn == 0) PaintSeriesSymbol(APainter, ANode, AImageRect);
+  };
+}
+
+int TfrmControlPanel::LevelsNodeImage(const TSVirtualNode* ANode, int AColumn, bool& AGhosted) const {
+  if (AColumn == 0) {
+    AGhosted = InUncheckedBranch(ANode);
+    return ANode->ImageIndex;
+  }
+  // The state pictures, for shown levels only.
+  const TSQueryNode* queryNode = QueryNodeOf(ANode);
+  const TSLevelModes* modes = queryNode ? queryNode->LevelModes() : nullptr;
+  if (!modes || ANode->Parent != vtvLevels->RootNode() || !IsCheckedNode(ANode)) return -1;
+  switch (AColumn) {
+    case ShelfColumn:
+      return queryNode->HasOption(TSQueryNodeOption::qnoHasShelf) && modes->ShelfMode ? 78 : 13;
+    case ChartColumn:
+      if (modes->SideMode || ANode->Index() < FRootRowLevelId) return -1;
+      AGhosted = !modes->ChartMode;
+      return 7;
+    case TopColumn:
+      if (modes->TopModeKind == TSTopModeKind::tmkAll) return -1;
+      AGhosted = !modes->TopMode || modes->SideMode;
+      return 87;
+    default: return -1;
+  }
+}
+
+QColor TfrmControlPanel::ColumnsNodeColor(const TSVirtualNode* ANode) const {
+  if (InUncheckedBranch(ANode)) return PanelGrayText(*vtvColumns);
+  const TSSheetObject* object = SheetObjectOf(ANode);
+  if (const auto* section = dynamic_cast<const TSSection*>(object)) return SectionKindColor(section->Kind);
+  if (const auto* slice = dynamic_cast<const TSSlice*>(object))
+    if (slice->Section && slice->Section->Kind != TSSectionKind::sckItem) return SectionKindColor(slice->Section->Kind);
+  return PanelTextBlue;
+}
+
+QColor TfrmControlPanel::SeriesesNodeColor(const TSVirtualNode* ANode) const {
+  if (!IsCheckedNode(ANode) && !vtvSerieses->HasCheckedChildren(ANode)) return PanelGrayText(*vtvSerieses);
+  const TSSheetObject* object = SheetObjectOf(ANode);
+  if (const auto* section = dynamic_cast<const TSSection*>(object)) return SectionKindColor(section->Kind);
+  if (const auto* slice = dynamic_cast<const TSSlice*>(object))
+    return slice->Section ? SectionKindColor(slice->Section->Kind) : PanelTextBlue;
+  return PanelTextBlue;
+}
+
+// A shown series drawn as one chart series gets that series' legend symbol in place of its
+// picture.
+void TfrmControlPanel::PaintSeriesSymbol(QPainter& APainter, const TSVirtualNode* ANode, const QRect& AImageRect) const {
+  const auto* series = dynamic_cast<const TSSeries*>(SheetObjectOf(ANode));
+  const TSResponseSheetFrame* frame = ResponseSheetFrame();
+  const TSTeeChart* tee = frame ? frame->TeeChartControl() : nullptr;
+  if (!series || !IsCheckedNode(ANode) || !tee) return;
+  const TSDrawSeries* only = nullptr;
+  int count = 0;
+  for (int i = 0; i < tee->SeriesCount(); ++i) {
+    const TSDrawSeries& chartSeries = tee->Series(i);
+    const TSChartSeriesHelper* helper = tee->Helper(chartSeries);
+    if (helper && helper->SeriesOption && helper->SeriesOption->Series == series) {
+      only = &chartSeries;
+      ++count;
+    }
+  }
+  if (count != 1 || !only->Active) return;
+  const int size = vtvSerieses->ImageSize();
+  const QRect square(AImageRect.center().x() - size / 2, AImageRect.center().y() - size / 2, size, size);
+  APainter.save();
+  APainter.fillRect(square, vtvSerieses->palette().color(QPalette::Base));
+  tee->DrawChartSeriesLegend(*only, APainter, square);
+  APainter.restore();
 }
 
 // ---- bar ----------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "gui/virtualtree.h"
 
 class QMenu;
+class QPainter;
 class QMenuBar;
 class QTabWidget;
 class QToolBar;
@@ -172,6 +173,14 @@ class TfrmControlPanel : public TfrmResponseSheetTool {
   bool SheetProtected(TSProtectionKind AKind) const;
   bool LevelEntityShown(const TSLocalizedObject* AEntity) const;
   void SetLevelNodeImage(TSVirtualNode* ANode) const;
+  // How the three trees draw their nodes: colours, bold texts, state pictures, symbols.
+  void BindTreeDisplay();
+  // The levels tree's own drag of levels, through the four level-drag operations.
+  void BindLevelDrag();
+  int LevelsNodeImage(const TSVirtualNode* ANode, int AColumn, bool& AGhosted) const;
+  QColor ColumnsNodeColor(const TSVirtualNode* ANode) const;
+  QColor SeriesesNodeColor(const TSVirtualNode* ANode) const;
+  void PaintSeriesSymbol(QPainter& APainter, const TSVirtualNode* ANode, const QRect& AImageRect) const;
   QString LevelsNodeText(const TSVirtualNode* ANode, int AColumn) const;
   TSQueryNode* AddQueryNode(TSLocalizedObject* AObject);
   // The check rules of each tree, asked before a check changes and run after.

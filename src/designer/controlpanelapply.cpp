@@ -434,6 +434,32 @@ void TfrmControlPanel::UpdateSheetObjectVisibility(TSSheetObject* ASheetObject) 
 
 // ---- the level drag -----------------------------------------------------------------------------
 
+void TfrmControlPanel::BindLevelDrag() {
+  vtvLevels->setDragEnabled(true);
+  vtvLevels->setAcceptDrops(true);
+  vtvLevels->viewport()->setAcceptDrops(true);
+  vtvLevels->setDragDropMode(QAbstractItemView::DragDrop);
+  vtvLevels->OnStartDrag = [this](TSVirtualTree*, bool& AAllowed) {
+    AAllowed = ResponseSheet() && CheckDocumentProtection(TSProtectionKind::prkResponseSheetLevels, false);
+    if (AAllowed) DragLevel(nullptr);
+  };
+  vtvLevels->OnDragOver = [this](TSVirtualTree*, TSVirtualNode*, TSDropMode AMode, bool& AAccept) {
+    AAccept = DragOnLevel(nullptr, AMode);
+  };
+  vtvLevels->OnDragDrop = [this](TSVirtualTree*, TSVirtualNode*, TSDropMode AMode) {
+    DropLevel(nullptr, AMode);
+    UpdateRootRowLevelId();
+    Modify(TSControlPanelPage::cppLevels);
+  };
+  vtvLevels->OnEndDrag = [this](TSVirtualTree*) {
+    // The panel's own drag owns its object to the end.
+    TSQueryNodesDragObject* own = FQueryNodesDragObject && FQueryNodesDragObject->IsDragMode ? FQueryNodesDragObject : nullptr;
+    EndDragLevel();
+    delete own;
+    vtvLevels->viewport()->update();
+  };
+}
+
 void TfrmControlPanel::DragLevel(TSLevel* ALevel) {
   TSResponseSheet* sheet = ResponseSheet();
   if (!sheet) return;

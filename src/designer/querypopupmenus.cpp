@@ -17,6 +17,7 @@
 #include "gui/periodslide.h"
 #include "gui/splitter.h"
 #include "gui/virtualtree.h"
+#include "shell/guide.h"
 #include "query/hook.h"
 #include "query/query.h"
 #include "query/request.h"
@@ -29,15 +30,6 @@ namespace {
 std::unique_ptr<TfrmQueryPopupMenus>& QueryPopupMenusInstance() {
   static std::unique_ptr<TfrmQueryPopupMenus> instance;
   return instance;
-}
-
-QAction* AddQueryMenuItem(QMenu* AMenu, const QString& ACaption) {
-  QAction* item = AMenu->addAction(ACaption);
-  QString hint = ACaption;
-  hint.remove(u'&');
-  while (hint.endsWith(u'.')) hint.chop(1);
-  item->setStatusTip(hint);
-  return item;
 }
 
 // The nearest widget above AWidget of the class T.
@@ -67,14 +59,14 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
   pmPeriodSlide = new QMenu(this);
   mniScalePeriod = pmPeriodSlide->addMenu(QStringLiteral("&Scala"));
   pmPeriodSlide->addSeparator();
-  mniGoToBegin = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Vai all'&inizio"));
-  mniGoToEnd = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Vai alla &fine"));
+  mniGoToBegin = AddMenuItem(pmPeriodSlide, QStringLiteral("Vai all'&inizio"));
+  mniGoToEnd = AddMenuItem(pmPeriodSlide, QStringLiteral("Vai alla &fine"));
   pmPeriodSlide->addSeparator();
-  mniSelectAll = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Seleziona &tutto"));
-  mniClearTimeSelections = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("&Cancella selezione"));
+  mniSelectAll = AddMenuItem(pmPeriodSlide, QStringLiteral("Seleziona &tutto"));
+  mniClearTimeSelections = AddMenuItem(pmPeriodSlide, QStringLiteral("&Cancella selezione"));
   pmPeriodSlide->addSeparator();
-  mniScenery = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("Sc&enario..."));
-  mniHook = AddQueryMenuItem(pmPeriodSlide, QStringLiteral("&Parametri..."));
+  mniScenery = AddMenuItem(pmPeriodSlide, QStringLiteral("Sc&enario..."));
+  mniHook = AddMenuItem(pmPeriodSlide, QStringLiteral("&Parametri..."));
   const auto goTo = [this](bool AEnd) {
     if (!FRequestFrame || !FRequestFrame->psTime) return;
     TSPeriodSlide* slide = FRequestFrame->psTime;
@@ -98,21 +90,22 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 
   // A node of a request tree.
   pmQueryNode = new QMenu(this);
-  mniInclude = AddQueryMenuItem(pmQueryNode, QStringLiteral("I&ncludi"));
-  mniExclude = AddQueryMenuItem(pmQueryNode, QStringLiteral("E&scludi"));
+  mniInclude = AddMenuItem(pmQueryNode, QStringLiteral("I&ncludi"));
+  mniExclude = AddMenuItem(pmQueryNode, QStringLiteral("E&scludi"));
   pmQueryNode->addSeparator();
   mnuFilter = pmQueryNode->addMenu(QStringLiteral("&Filtro"));
-  mniEditFilter = AddQueryMenuItem(mnuFilter, QStringLiteral("&Imposta..."));
+  mniEditFilter = AddMenuItem(mnuFilter, QStringLiteral("&Imposta..."));
   mnuFilter->addSeparator();
-  mniCopyFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Copia"));
-  mniPasteFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("Inco&lla"));
+  mniCopyFilters = AddMenuItem(mnuFilter, QStringLiteral("&Copia"));
+  mniPasteFilters = AddMenuItem(mnuFilter, QStringLiteral("Inco&lla"));
   mnuFilter->addSeparator();
-  mniActivateFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Attiva"));
-  mniDeactivateFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Disattiva"));
-  mniDeleteFilters = AddQueryMenuItem(mnuFilter, QStringLiteral("&Elimina"));
+  mniActivateFilters = AddMenuItem(mnuFilter, QStringLiteral("&Attiva"));
+  mniDeactivateFilters = AddMenuItem(mnuFilter, QStringLiteral("&Disattiva"));
+  mniDeleteFilters = AddMenuItem(mnuFilter, QStringLiteral("&Elimina"));
   pmQueryNode->addSeparator();
-  mniDictionaryGuide = AddQueryMenuItem(pmQueryNode, QStringLiteral("&Guida dizionario..."));
-  mniDesignRepositoryObject = AddQueryMenuItem(pmQueryNode, QStringLiteral("Configura"));
+  mniDictionaryGuide = AddMenuItem(pmQueryNode, QStringLiteral("&Guida dizionario..."));
+  mniDesignRepositoryObject = AddMenuItem(pmQueryNode, QStringLiteral("Configura"));
+  connect(mniDictionaryGuide, &QAction::triggered, this, [] { OpenGuideForm(); });
   for (QAction* item : {mniInclude, mniExclude})
     connect(item, &QAction::triggered, this, [this] {
       if (FRequestFrame && FVirtualTree) FRequestFrame->ToggleVirtualTreeSelection(FVirtualTree);
@@ -121,12 +114,12 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
   // The background of a request tree: the filters of the whole request.
   pmRequest = new QMenu(this);
   mnuRequestFilters = pmRequest->addMenu(QStringLiteral("Filtri"));
-  mniRequestCopyFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Copia"));
-  mniRequestPasteFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("Inco&lla"));
+  mniRequestCopyFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("&Copia"));
+  mniRequestPasteFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("Inco&lla"));
   mnuRequestFilters->addSeparator();
-  mniRequestActivateFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Attiva"));
-  mniRequestDeactivateFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Disattiva"));
-  mniRequestDeleteFilters = AddQueryMenuItem(mnuRequestFilters, QStringLiteral("&Elimina"));
+  mniRequestActivateFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("&Attiva"));
+  mniRequestDeactivateFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("&Disattiva"));
+  mniRequestDeleteFilters = AddMenuItem(mnuRequestFilters, QStringLiteral("&Elimina"));
 
   // The filter commands of both menus: on the current nodes, or on the whole request.
   const struct {
@@ -152,8 +145,8 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 
   // The warnings list of the query frame.
   pmWarnings = new QMenu(this);
-  mniHideWarnings = AddQueryMenuItem(pmWarnings, QStringLiteral("&Nascondi"));
-  mniDisableWarnings = AddQueryMenuItem(pmWarnings, QStringLiteral("&Disabilita"));
+  mniHideWarnings = AddMenuItem(pmWarnings, QStringLiteral("&Nascondi"));
+  mniDisableWarnings = AddMenuItem(pmWarnings, QStringLiteral("&Disabilita"));
   connect(mniHideWarnings, &QAction::triggered, this, [this] {
     if (FQueryFrame) FQueryFrame->splWarnings->setVisible(false);
   });
@@ -163,9 +156,9 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 
   // The sheet tabs.
   pmSheetTab = new QMenu(this);
-  mniEditTabCaption = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Imposta testo..."));
-  mniDuplicateSheet = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Duplica"));
-  mniDeleteSheet = AddQueryMenuItem(pmSheetTab, QStringLiteral("&Elimina"));
+  mniEditTabCaption = AddMenuItem(pmSheetTab, QStringLiteral("&Imposta testo..."));
+  mniDuplicateSheet = AddMenuItem(pmSheetTab, QStringLiteral("&Duplica"));
+  mniDeleteSheet = AddMenuItem(pmSheetTab, QStringLiteral("&Elimina"));
   connect(mniEditTabCaption, &QAction::triggered, this, [this] {
     if (FResponseSheetFrame) FResponseSheetFrame->EditTabCaption();
   });
@@ -176,6 +169,9 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
     if (FResponseFrame && FSheetFrame) FResponseFrame->DeleteResponseSheetFrame(FSheetFrame);
   });
 
+  CreateGridMenus();
+  CreateChartMenus();
+
   TfrmMenus& menus = Menus();
   menus.SetOnPopup(pmPeriodSlide, [this] { pmPeriodSlidePopup(); });
   menus.SetOnPopup(pmQueryNode, [this] { pmQueryNodePopup(); });
@@ -184,6 +180,15 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 }
 
 TfrmQueryPopupMenus::~TfrmQueryPopupMenus() { ClearLinks(); }
+
+QAction* TfrmQueryPopupMenus::AddMenuItem(QMenu* AMenu, const QString& ACaption) {
+  QAction* item = AMenu->addAction(ACaption);
+  QString hint = ACaption;
+  hint.remove(u'&');
+  while (hint.endsWith(u'.')) hint.chop(1);
+  item->setStatusTip(hint);
+  return item;
+}
 
 TSRequestFrame* TfrmQueryPopupMenus::RequestFrame() const { return FRequestFrame; }
 TSVirtualTree* TfrmQueryPopupMenus::VirtualTree() const { return FVirtualTree; }
@@ -197,11 +202,26 @@ void TfrmQueryPopupMenus::ClearLinks() {
   FSheetFrame = nullptr;
   FResponseSheetFrame = nullptr;
   FResponseFrame = nullptr;
+  FResponseSheet = nullptr;
+  FCurrentMenu = nullptr;
+  FGridCell = nullptr;
+  FGridSector = nullptr;
+  FBand = nullptr;
+  FColumn = nullptr;
+  FLevel = nullptr;
+  FSection = nullptr;
+  FSector = nullptr;
+  FSeries = nullptr;
+  FSlice = nullptr;
+  FSliceGroup = nullptr;
+  FPivotIndex = -1;
   for (const QPointer<QAction>& item : FDisabledBarItems)
     if (item) item->setEnabled(true);
   FDisabledBarItems.clear();
   for (QAction* item : FTempBarButtons) delete item;
   FTempBarButtons.clear();
+  for (QMenu* menu : FTempMenus) delete menu;
+  FTempMenus.clear();
 }
 
 void TfrmQueryPopupMenus::LinkQueryFrame(TSQueryFrame* AQueryFrame) {
@@ -249,17 +269,6 @@ void TfrmQueryPopupMenus::AddScalePeriodItems() {
   AssignAccelerators(mniScalePeriod, int(FLocaleId));
 }
 
-void TfrmQueryPopupMenus::LinkSheetFrame(TSSheetFrame* ASheetFrame, const void* AGridItem, QWidget* APopupMenuControl,
-                                         QMenu* APopupMenu) {
-  ClearLinks();
-  FSheetFrame = ASheetFrame;
-  FResponseSheetFrame = qobject_cast<TSResponseSheetFrame*>(ASheetFrame);
-  FResponseFrame = AncestorOf<TSResponseFrame>(ASheetFrame);
-  if (const auto* viewFrame = AncestorOf<TSViewFrame>(ASheetFrame)) FEditMode = viewFrame->EditMode();
-  // The grid's own menus link a grid item; with none only the sheet tab menu pops up here.
-  if (!AGridItem && APopupMenuControl && APopupMenu) Menus().PopupBarMenu(APopupMenuControl, APopupMenu);
-}
-
 void TfrmQueryPopupMenus::PopupRequestTreeMenu(TSRequestFrame* ARequestFrame, TSVirtualTree* AVirtualTree,
                                                const QPoint& APos) {
   if (!ARequestFrame || !AVirtualTree) return;
@@ -301,8 +310,7 @@ void TfrmQueryPopupMenus::pmQueryNodePopup() {
   SetBarItemEnabled(mniDeactivateFilters, states.Contains(TSFilterState::fsActive), filters);
   SetBarItemEnabled(mniDeleteFilters, !states.IsEmpty(), filters);
   mnuFilter->menuAction()->setVisible(filters);
-  // No dictionary guide window in this program: the item stays off.
-  SetBarItemEnabled(mniDictionaryGuide, false, true);
+  SetBarItemEnabled(mniDictionaryGuide, CurrentGuideObject() != nullptr, true);
   mniDesignRepositoryObject->setVisible(false);
 }
 
@@ -327,7 +335,8 @@ QMenu* TfrmQueryPopupMenus::RootMenuOf(QMenu* AMenu) const {
   QMenu* menu = AMenu;
   for (;;) {
     QMenu* parent = nullptr;
-    for (QMenu* root : {pmPeriodSlide, pmQueryNode, pmRequest, pmWarnings, pmSheetTab})
+    for (QMenu* root : {pmPeriodSlide, pmQueryNode, pmRequest, pmWarnings, pmSheetTab, pmColumn, pmSlice, pmSection,
+                        pmLevel, pmBand, pmSector, pmTitle, pmIncludeExclude, pmSeries, pmChartPart, pmAxis})
       for (QAction* item : root->actions())
         if (item->menu() == menu) parent = root;
     if (!parent || parent == menu) return menu;
@@ -336,9 +345,17 @@ QMenu* TfrmQueryPopupMenus::RootMenuOf(QMenu* AMenu) const {
 }
 
 void TfrmQueryPopupMenus::DisableOtherMenuItems(QMenu* ASubMenu) {
-  QMenu* root = RootMenuOf(ASubMenu);
+  // A sub-menu can sit in several popups: the one shown is the root.
+  QMenu* root = FCurrentMenu ? FCurrentMenu.data() : RootMenuOf(ASubMenu);
+  const std::function<bool(const QMenu*)> holds = [&holds, ASubMenu](const QMenu* AMenu) {
+    if (AMenu == ASubMenu) return true;
+    for (const QAction* item : AMenu->actions())
+      if (item->menu() && holds(item->menu())) return true;
+    return false;
+  };
   for (QAction* item : root->actions()) {
-    if (item->isSeparator() || !item->isVisible() || !item->isEnabled() || item->menu() == ASubMenu) continue;
+    if (item->isSeparator() || !item->isVisible() || !item->isEnabled() || (item->menu() && holds(item->menu())))
+      continue;
     item->setEnabled(false);
     FDisabledBarItems.emplace_back(item);
   }

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "designer/pivotwindow.h"
+#include "designer/querypopupmenus.h"
 #include "designer/sheetframeseams.h"
 #include "designer/sizingmanager.h"
 #include "formats/formats.h"
@@ -113,6 +114,14 @@ void TSSheetFrame::BindGridEvents() {
                             bool& AAccept) { grGridCellDragOver(ASender, ASource, ATarget, APosition, AAccept); };
   g.OnCellDragDrop = [this](TSGridCell* ASource, TSGridCell* ATarget, TSDropPosition APosition) {
     grGridCellDragDrop(ASource, ATarget, APosition);
+  };
+  // The context menus of the query view choose and show the menu of what was clicked.
+  g.OnCellPopup = [this](TSGridCell* ACell, const QPoint&) { QueryPopupMenus().LinkSheetFrame(this, ACell, nullptr, nullptr); };
+  g.OnSectorPopup = [this](TSGridSector* ASector, const QPoint&) {
+    QueryPopupMenus().LinkSheetFrame(this, ASector, nullptr, nullptr);
+  };
+  g.OnSelectedRowPopup = [this](TSGrid*) {
+    QueryPopupMenus().LinkSheetFrame(this, nullptr, grGrid, QueryPopupMenus().pmIncludeExclude);
   };
 }
 

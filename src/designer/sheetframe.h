@@ -220,6 +220,8 @@ class TSSheetFrame : public TSFrame {
   virtual void SortLevel(TSLevel* ALevel);
   // Shows a hidden band object or hides a shown one.
   virtual void ToggleBandObjectVisibility(TSBandObject* ABandObject);
+  // Opens the external link of a column's cell, a local path only after the user agreed.
+  void OpenCellExternalLink(TSGridCell* AGridCell);
 
   void UpdatePixelsPerInch(int AOldPixelsPerInch, int ANewPixelsPerInch) override;
 

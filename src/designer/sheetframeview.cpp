@@ -461,7 +461,11 @@ void TSSheetFrame::UpdateTopLevelEntities() {
 // A link of the data opens only through the shell's guarded opener; a local path gets the
 // same question as a link first, since that opener would open it unasked.
 void TSSheetFrame::grGridCellImageClick(TSGridCell* AGridCell, int AImageTag) {
-  if (!AGridCell || !AGridCell->Data || AImageTag != TSImageTextGridCell::ExternalLinkImageTag) return;
+  if (AImageTag == TSImageTextGridCell::ExternalLinkImageTag) OpenCellExternalLink(AGridCell);
+}
+
+void TSSheetFrame::OpenCellExternalLink(TSGridCell* AGridCell) {
+  if (!AGridCell || !AGridCell->Data) return;
   if (static_cast<TSSheetObject*>(AGridCell->Data)->SheetObjectKind() != TSSheetObjectKind::sokColumn) return;
   auto* cell = dynamic_cast<TSImageTextGridCell*>(AGridCell);
   const QString link = cell ? cell->ExternalLinkURL() : QString();

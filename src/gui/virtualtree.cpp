@@ -2,6 +2,8 @@
 #include "gui/virtualtree.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QIcon>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -199,9 +201,20 @@ QVariant TSVirtualTreeModel::data(const QModelIndex& AIndex, int ARole) const {
     case Qt::CheckStateRole:
       if (AIndex.column() == 0 && node->CheckType != TSCheckType::ctNone) return node->CheckState;
       return {};
-    case Qt::DecorationRole:
-      if (AIndex.column() == 0 && FTree && FTree->ShowImages && FTree->Images() && node->ImageIndex >= 0)
-        return FTree->Images()->Icon(node->ImageIndex);
+    case Qt::DecorationRole: {
+      if (!FTree || !FTree->ShowImages || !FTree->Images()) return {};
+      bool ghosted = false;
+      int image = AIndex.column() == 0 ? node->ImageIndex : -1;
+      if (FTree->OnGetImageIndex) image = FTree->OnGetImageIndex(node, AIndex.column(), ghosted);
+      if (image < 0 || image >= FTree->Images()->Count()) return {};
+      return ghosted ? QIcon(FTree->Images()->Pixmap(image, false)) : FTree->Images()->Icon(image);
+    }
+    case Qt::FontRole:
+      if (FTree && FTree->OnGetTextBold && FTree->OnGetTextBold(node, AIndex.column())) {
+        QFont font = FTree->font();
+        font.setBold(true);
+        return font;
+      }
       return {};
     case Qt::ForegroundRole:
       if (FTree && FTree->OnGetTextColor)
@@ -341,6 +354,14 @@ class TSVirtualTreeDelegate : public QStyledItemDelegate {
       APainter->restore();
     }
     if (ghosted) FTree->PaintGhostedRect(*APainter, AOption.rect);
+    if (node && FTree->OnAfterCellPaint) {
+      QStyleOptionViewItem item(AOption);
+      initStyleOption(&item, AIndex);
+      const QWidget* widget = item.widget;
+      const QStyle* style = widget ? widget->style() : QApplication::style();
+      const QRect imageRect = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &item, widget);
+      FTree->OnAfterCellPaint(*APainter, node, AIndex.column(), imageRect);
+    }
   }
 
  private:
@@ -909,6 +930,13 @@ void TSVirtualTree::focusInEvent(QFocusEvent* AEvent) {
 }
 
 void TSVirtualTree::startDrag(Qt::DropActions ASupportedActions) {
+  if (OnStartDrag) {
+    // The owner's drag of nodes, from a label only.
+    const bool label = FLabelHitNode != nullptr;
+    FImageHitNode = FLabelHitNode = nullptr;
+    if (label) StartNodeDrag();
+    return;
+  }
   FImageHitNode = FLabelHitNode = nullptr;
   Flags.Include(TSVirtualTreeFlag::vtfDragStarted);
   struct End {
@@ -924,10 +952,23 @@ void TSVirtualTree::startDrag(Qt::DropActions ASupportedActions) {
 
 void TSVirtualTree::dragEnterEvent(QDragEnterEvent* AEvent) {
   FImageHitNode = FLabelHitNode = nullptr;
+  if (FNodeDragging && AEvent->source() == this) {
+    AEvent->acceptProposedAction();
+    return;
+  }
   QTreeView::dragEnterEvent(AEvent);
 }
 
 void TSVirtualTree::dragMoveEvent(QDragMoveEvent* AEvent) {
+  if (FNodeDragging && AEvent->source() == this) {
+    Flags.Include(TSVirtualTreeFlag::vtfPaintGhostedNodes);
+    if (NodeDragOverAt(AEvent->position().toPoint()))
+      AEvent->acceptProposedAction();
+    else
+      AEvent->ignore();
+    viewport()->update();
+    return;
+  }
   if (Mode == TSVirtualTreeMode::vtmTreeView && Flags.Contains(TSVirtualTreeFlag::vtfDragStarted))
     Flags.Include(TSVirtualTreeFlag::vtfPaintGhostedNodes);
   QTreeView::dragMoveEvent(AEvent);

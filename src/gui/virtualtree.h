@@ -140,6 +140,14 @@ class TSVirtualTree : public QTreeView {
   // A node's own text colour (an invalid colour: the tree's); a selected row keeps the
   // selection's text colour.
   std::function<QColor(const TSVirtualNode* ANode, int AColumn)> OnGetTextColor;
+  // Bold text of a node's cell.
+  std::function<bool(const TSVirtualNode* ANode, int AColumn)> OnGetTextBold;
+  // A cell's picture (-1: none) and whether it is drawn ghosted; without the event the
+  // first column shows the node's ImageIndex.
+  std::function<int(const TSVirtualNode* ANode, int AColumn, bool& AGhosted)> OnGetImageIndex;
+  // Told after a cell is painted, with the place of its picture in the viewport.
+  std::function<void(QPainter& APainter, const TSVirtualNode* ANode, int AColumn, const QRect& AImageRect)>
+      OnAfterCellPaint;
   std::function<int(const TSVirtualNode* A, const TSVirtualNode* B, int AColumn)> OnCompareNodes;
   // 0 when the node matches the typed text (the owner's own incremental search).
   std::function<int(const TSVirtualNode* ANode, const QString& AText)> OnIncrementalSearch;
@@ -157,6 +165,27 @@ class TSVirtualTree : public QTreeView {
   // Asked before the user's click changes a check box (a refusal keeps it), and told after.
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, Qt::CheckState AState, bool& AAllowed)> OnChecking;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnChecked;
+
+  // ---- dragging the tree's own nodes inside it. Without OnStartDrag the tree starts no
+  // such drag. A drag starts only from a node's label, with the selected nodes.
+  std::function<void(TSVirtualTree* ASender, bool& AAllowed)> OnStartDrag;
+  // While the drag is over ATarget (nil: no node) where a drop would be AMode.
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ATarget, TSDropMode AMode, bool& AAccept)> OnDragOver;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ATarget, TSDropMode AMode)> OnDragDrop;
+  // After every started drag, dropped or not.
+  std::function<void(TSVirtualTree* ASender)> OnEndDrag;
+  // Runs a started node drag to its end; by default the platform's drag loop. Tests set
+  // their own and move with NodeDragOverAt and NodeDropAt.
+  static std::function<void(TSVirtualTree* ASender)>& NodeDragRunner();
+  // Starts a node drag from the selected nodes as the mouse would; false when refused.
+  bool StartNodeDrag();
+  bool NodeDragging() const { return FNodeDragging; }
+  // The node at a viewport point and where on it a drop goes: the upper quarter above
+  // it, the lower quarter below, else on it; dmNowhere off the nodes.
+  TSDropMode NodeDropModeAt(const QPoint& APos, TSVirtualNode*& ATarget) const;
+  // During a node drag: whether a drop at the point is accepted, and the drop itself.
+  bool NodeDragOverAt(const QPoint& APos);
+  bool NodeDropAt(const QPoint& APos);
 
   // Set-up after the mode and the columns are set.
   void Init();
@@ -234,6 +263,7 @@ class TSVirtualTree : public QTreeView {
   void startDrag(Qt::DropActions ASupportedActions) override;
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
   void paintEvent(QPaintEvent* AEvent) override;
   void changeEvent(QEvent* AEvent) override;
 
@@ -254,6 +284,8 @@ class TSVirtualTree : public QTreeView {
   TSVirtualNode* FImageHitNode = nullptr;
   TSVirtualNode* FLabelHitNode = nullptr;
   bool FDragPending = false;
+  bool FNodeDragging = false;
+  bool FNodeDropAccepted = false;
   int FUpdateCount = 0;
   TSVirtualNode* FDropTargetNode = nullptr;
 };

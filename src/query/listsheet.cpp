@@ -12,6 +12,7 @@
 #include "query/column.h"
 #include "query/display.h"
 #include "query/displayfinders.h"
+#include "query/textextents.h"
 #include "query/level.h"
 #include "query/listdataengine.h"
 #include "query/section.h"
@@ -114,15 +115,19 @@ QString TSListSheet::GetItemText() {
   return column ? column->GetText() : QString();
 }
 
+// Without a measurer of its own a list measures in the views' grid fonts, as a response
+// sheet does; unmeasured, its text columns kept the width of their headers.
 void TSLookupSheet::CalcScreenTextExtents() {
-  if (DataStack && ScreenMeasurerOf)
-    CalcDisplayTextExtents(*DataStack, ScreenMeasurerOf, TSTextDeviceKind::dkScreen, false, 0);
+  if (DataStack)
+    CalcDisplayTextExtents(*DataStack, ScreenMeasurerOf ? ScreenMeasurerOf : GridFontMeasurerOf(),
+                           TSTextDeviceKind::dkScreen, false, 0);
 }
 
 void TSScanSheet::CalcScreenTextExtents() {
-  if (!DataStack || !ScreenMeasurerOf) return;
-  CalcDisplayTextExtents(*DataStack, ScreenMeasurerOf, TSTextDeviceKind::dkScreen, false, 0);
-  for (const auto& level : Levels) CalcLevelLookupTextExtents(*level, ScreenMeasurerOf, TSTextDeviceKind::dkScreen, false);
+  if (!DataStack) return;
+  const TSTextMeasurerOf& measurerOf = ScreenMeasurerOf ? ScreenMeasurerOf : GridFontMeasurerOf();
+  CalcDisplayTextExtents(*DataStack, measurerOf, TSTextDeviceKind::dkScreen, false, 0);
+  for (const auto& level : Levels) CalcLevelLookupTextExtents(*level, measurerOf, TSTextDeviceKind::dkScreen, false);
 }
 
 // ---- the creators of the classes ----

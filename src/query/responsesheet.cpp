@@ -165,15 +165,8 @@ void TSResponseSheet::RemoveDatamartObject(TSRepositoryObject* ADatamartObject) 
 // ---- what the views ask ---------------------------------------------------------------------
 
 void TSResponseSheet::CalcScreenTextExtents() {
-  // Measured on a fixed-resolution device, so that widths never depend on a screen.
-  static const TSFontMeasurer defaultMeasurer{QFont()};
-  const TSTextMeasurerOf measurerOf = [](const TSGridCellStyle* AStyle) -> const TSTextMeasurer& {
-    const TSGridCellPainter* painter = AStyle ? AStyle->Painter() : nullptr;
-    if (painter && painter->GridFont) return *painter->GridFont;
-    return defaultMeasurer;
-  };
   for (TSDataStack* stack : {DataStack, PivotAuxDataStack})
-    if (stack) CalcDisplayTextExtents(*stack, measurerOf, TSTextDeviceKind::dkScreen, false, 100);
+    if (stack) CalcDisplayTextExtents(*stack, GridFontMeasurerOf(), TSTextDeviceKind::dkScreen, false, 100);
 }
 
 TSValue* TSResponseSheet::CanCreateFilter(const TSSheetFilterCell& ACell) const {

@@ -1,12 +1,25 @@
 // Measuring the widest texts of displays, record by record or from their number range.
 #include "query/textextents.h"
 
+#include <QFont>
+
 #include "data/datastack.h"
 #include "foundation/dataformatter.h"
+#include "foundation/gridcellstyle.h"
 #include "foundation/textmeasure.h"
 #include "query/column.h"
 #include "query/level.h"
 #include "query/listdataengine.h"
+
+const TSTextMeasurerOf& GridFontMeasurerOf() {
+  static const TSFontMeasurer defaultMeasurer{QFont()};
+  static const TSTextMeasurerOf measurerOf = [](const TSGridCellStyle* AStyle) -> const TSTextMeasurer& {
+    const TSGridCellPainter* painter = AStyle ? AStyle->Painter() : nullptr;
+    if (painter && painter->GridFont) return *painter->GridFont;
+    return defaultMeasurer;
+  };
+  return measurerOf;
+}
 
 void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,
                             bool ACanWrapText, int AMaxRecordCount) {

@@ -14,6 +14,10 @@ class TSTextMeasurer;
 // nullptr: the device's default font).
 using TSTextMeasurerOf = std::function<const TSTextMeasurer&(const TSGridCellStyle*)>;
 
+// The screen measurer of the views: the style's grid font, or the default font, measured on
+// a fixed-resolution device so that widths never depend on a screen.
+const TSTextMeasurerOf& GridFontMeasurerOf();
+
 // AMaxRecordCount < 1 measures every record; with the stack's UseRecordHits only records
 // with a hit count.
 void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include "foundation/datetime.h"
 #include "foundation/messages.h"
 #include "gui/barmanager.h"
+#include "gui/sectioncolors.h"
 #include "query/column.h"
 #include "query/section.h"
 #include "query/series.h"
@@ -337,6 +340,74 @@ TEST_F(ControlPanelTest, StateIconsToggleTheWorkingModesOnly) {
   // Confirmed, the working modes reach the level's option.
   Panel().mniPostClick();
   EXPECT_FALSE(F.Sheet().Levels[2]->LevelOption->LevelModes.TopMode);
+}
+
+// What is shown is drawn bold in the panel's blue, what is not in grey; sections and
+// slices in the colours of their section kinds; the state pictures only for shown levels.
+TEST_F(ControlPanelTest, ShownNodesAreBoldAndBlueTheOthersGreyWithTheirStatePictures) {
+  TSLevelModes& stored = F.Level(2).LevelOption->LevelModes;
+  stored.TopModeKind = TSTopModeKind::tmkCount;
+  stored.TopModeLimit = 3;
+  stored.TopMode = false;
+  F.Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoControlPanelShowStateIcons);
+  Panel().LinkResponseSheetFrame(F.Frame, true);
+  TSVirtualTree* levels = Panel().vtvLevels;
+  const QColor blue(24, 87, 156);
+  const QColor grey = levels->palette().color(QPalette::Disabled, QPalette::Text);
+  const auto color = [](TSVirtualTree* ATree, const TSVirtualNode* ANode) {
+    return ATree->Model().data(ATree->Model().IndexOf(ANode), Qt::ForegroundRole).value<QColor>();
+  };
+  const auto bold = [](TSVirtualTree* ATree, const TSVirtualNode* ANode) {
+    return ATree->Model().data(ATree->Model().IndexOf(ANode), Qt::FontRole).value<QFont>().bold();
+  };
+  const auto picture = [](TSVirtualTree* ATree, const TSVirtualNode* ANode, int AColumn) {
+    bool ghosted = false;
+    const int image = ATree->OnGetImageIndex(ANode, AColumn, ghosted);
+    return std::pair{image, ghosted};
+  };
+  TSVirtualNode* customers = LevelNode(u"CLIENTE"_s);
+  TSVirtualNode* provinces = LevelNode(u"PROVINCIA"_s);
+  ASSERT_TRUE(customers && provinces);
+  EXPECT_EQ(color(levels, customers), blue);
+  EXPECT_TRUE(bold(levels, customers));
+  // State pictures of a shown level: shelf 13 (no shelf); the limited level shows its
+  // top-mode picture, ghosted while top mode is off; a level without limit none.
+  EXPECT_EQ(picture(levels, customers, 1), std::pair(13, false));
+  EXPECT_EQ(picture(levels, provinces, 3), std::pair(87, true));
+  EXPECT_EQ(picture(levels, customers, 3).first, -1) << "no limit, no picture";
+  EXPECT_FALSE(levels->Model().data(levels->Model().IndexOf(customers, 1), Qt::DecorationRole).isNull());
+  // Hidden: grey, plain, ghosted picture and no state pictures.
+  Click(levels, customers, false);
+  EXPECT_EQ(color(levels, customers), grey);
+  EXPECT_FALSE(bold(levels, customers));
+  EXPECT_TRUE(picture(levels, customers, 0).second);
+  EXPECT_EQ(picture(levels, customers, 1).first, -1);
+  EXPECT_TRUE(levels->Model().data(levels->Model().IndexOf(customers, 1), Qt::DecorationRole).isNull());
+
+  // The columns tree: sections and slices in their kinds' colours, columns blue, hidden grey.
+  TSVirtualTree* columns = Panel().vtvColumns;
+  int checkedColumns = 0;
+  std::function<void(TSVirtualNode*)> walk = [&](TSVirtualNode* ANode) {
+    for (const auto& child : ANode->Children) {
+      const auto* object = child->DataObject<TSSheetObject>();
+      if (const auto* section = dynamic_cast<const TSSection*>(object); section && IsChecked(child.get()))
+        EXPECT_EQ(color(columns, child.get()), SectionKindColor(section->Kind)) << section->GetCaption().toStdString();
+      if (dynamic_cast<const TSColumn*>(object) && IsChecked(child.get()) && IsChecked(child->Parent) &&
+          IsChecked(child->Parent->Parent)) {
+        EXPECT_EQ(color(columns, child.get()), blue);
+        EXPECT_TRUE(bold(columns, child.get()));
+        ++checkedColumns;
+      }
+      walk(child.get());
+    }
+  };
+  walk(columns->RootNode());
+  EXPECT_GT(checkedColumns, 0);
+  TSVirtualNode* section = columns->RootNode()->Child(0);
+  Click(columns, section, false);
+  EXPECT_EQ(color(columns, section), grey);
+  ASSERT_GT(section->ChildCount(), 0);
+  EXPECT_EQ(color(columns, section->Child(0)), grey) << "below a hidden section";
 }
 
 namespace {
@@ -693,4 +764,112 @@ TEST(ControlPanelGrantTest, TheSalesmanIsOfferedNoAgentCostOrMargin) {
     FreeControlPanel();
     FreeSheetFind();
   }
+}
+
+// A shown series drawn as one chart series gets its legend symbol beside its name; a hidden
+// one gets none.
+TEST_F(ControlPanelSeriesTest, AShownSeriesShowsItsChartSymbol) {
+  TfrmControlPanel& panel = ControlPanel();
+  std::vector<TSVirtualNode*> data = DataSeriesNodes();
+  ASSERT_EQ(data.size(), 3u);
+  TSVirtualTree* tree = panel.vtvSerieses;
+  ASSERT_TRUE(tree->OnAfterCellPaint);
+  const auto painted = [tree](const TSVirtualNode* ANode) {
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      tree->OnAfterCellPaint(painter, ANode, 0, QRect(4, 4, 16, 16));
+    }
+    const QColor base = tree->palette().color(QPalette::Base);
+    int marked = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (QColor(image.pixel(x, y)) != Qt::white && QColor(image.pixel(x, y)) != base) ++marked;
+    return marked;
+  };
+  TSVirtualNode* shown = nullptr;
+  TSVirtualNode* hidden = nullptr;
+  for (TSVirtualNode* node : data) (node->CheckState == Qt::Checked ? shown : hidden) = node;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GT(painted(shown), 0);
+  if (hidden) EXPECT_EQ(painted(hidden), 0);
+  // Bold and in the series blue; the section in its kind's colour.
+  EXPECT_TRUE(tree->Model().data(tree->Model().IndexOf(shown), Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(tree->Model().data(tree->Model().IndexOf(shown), Qt::ForegroundRole).value<QColor>(), QColor(24, 87, 156));
+}
+
+namespace {
+
+// The panel on regions and product categories: two levels of no hierarchy, free to swap.
+class ControlPanelDragTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+    F.ShowFrame();
+    F.Frame->LinkResponseSheetTools(false);
+    ControlPanel().Open();
+    ControlPanel().resize(500, 400);
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    TSVirtualTree::NodeDragRunner() = nullptr;
+    FreeControlPanel();
+    FreeSheetFind();
+  }
+  static TSVirtualNode* LevelNode(const QString& ACode) {
+    for (const auto& node : ControlPanel().vtvLevels->RootNode()->Children)
+      if (ControlPanel().QueryNodeOf(node.get())->LocalizedObject->GetCode() == ACode) return node.get();
+    return nullptr;
+  }
+  static QStringList TreeOrder() {
+    QStringList codes;
+    for (const auto& node : ControlPanel().vtvLevels->RootNode()->Children)
+      codes << ControlPanel().QueryNodeOf(node.get())->LocalizedObject->GetCode();
+    return codes;
+  }
+  QStringList ShownLevels() const {
+    QStringList codes;
+    for (int i = 0; i < F.Sheet().LevelEntities.Count(); ++i)
+      codes << static_cast<TSLocalizedObject*>(F.Sheet().LevelEntities[i])->GetCode();
+    return codes;
+  }
+  TSResponseSheetFrameFixture F{{u"REGIONE"_s, u"CATEGORIA"_s}};
+};
+
+}  // namespace
+
+// A level dragged inside the panel by its label moves in the tree and marks the panel
+// changed; "Conferma" then shows the levels in the new order. A protected sheet starts no drag.
+TEST_F(ControlPanelDragTest, ALevelDraggedInThePanelMovesAndConfirmShowsTheNewOrder) {
+  TSVirtualTree* levels = ControlPanel().vtvLevels;
+  ASSERT_EQ(TreeOrder().mid(0, 2), (QStringList{u"REGIONE"_s, u"CATEGORIA"_s}));
+  bool dropped = false;
+  TSVirtualTree::NodeDragRunner() = [&](TSVirtualTree* ATree) {
+    // Over the regions' row, in its upper quarter: above it.
+    const QRect row = ATree->visualRect(ATree->Model().IndexOf(LevelNode(u"REGIONE"_s)));
+    TSVirtualNode* target = nullptr;
+    EXPECT_EQ(ATree->NodeDropModeAt({row.left() + 5, row.top() + 1}, target), TSDropMode::dmAbove);
+    EXPECT_EQ(ATree->NodeDropModeAt({row.left() + 5, row.center().y()}, target), TSDropMode::dmOnNode);
+    EXPECT_EQ(ATree->NodeDropModeAt({row.left() + 5, row.bottom()}, target), TSDropMode::dmBelow);
+    EXPECT_TRUE(ControlPanel().QueryNodesDragObject()) << "a drag object while the drag runs";
+    dropped = ATree->NodeDropAt({row.left() + 5, row.top() + 1});
+  };
+  levels->clearSelection();
+  levels->SetSelected(LevelNode(u"CATEGORIA"_s), true);
+  ASSERT_TRUE(levels->StartNodeDrag());
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(ControlPanel().QueryNodesDragObject(), nullptr) << "the drag object went with the drag";
+  EXPECT_EQ(TreeOrder().mid(0, 2), (QStringList{u"CATEGORIA"_s, u"REGIONE"_s}));
+  EXPECT_TRUE(ControlPanel().FormChanged());
+  ControlPanel().mniPostClick();
+  EXPECT_EQ(ShownLevels(), (QStringList{u"CATEGORIA"_s, u"REGIONE"_s}));
+
+  // Protected levels without notice: the drag does not start.
+  F.Sheet().ProtectionKinds.Include(TSProtectionKind::prkResponseSheetLevels);
+  F.Prefs.GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoNotifyProtections);
+  dropped = false;
+  levels->SetSelected(LevelNode(u"REGIONE"_s), true);
+  EXPECT_FALSE(levels->StartNodeDrag());
+  EXPECT_FALSE(dropped);
 }

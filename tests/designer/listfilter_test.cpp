@@ -44,6 +44,9 @@
 #include "gui/barmanager.h"
 #include "gui/dbgrid.h"
 #include "gui/grid.h"
+#include "query/column.h"
+#include "gui/gridlayer.h"
+#include "gui/gridcell.h"
 #include "gui/menus.h"
 #include "gui/smalldialogs.h"
 #include "platform/printers.h"
@@ -496,6 +499,35 @@ TEST_P(ListFilterDialog, TheLastColumnShownCannotBeHidden) {
   EXPECT_FALSE(customers.mniShowCode->isVisible());
   EXPECT_TRUE(customers.mniShowDescription->isChecked());
   EXPECT_FALSE(customers.mniShowDescription->isEnabled());
+}
+
+// The names of the list are measured: the description column is as wide as its widest
+// name shown (up to the widest automatic width), not as its header.
+TEST_P(ListFilterDialog, TheDescriptionColumnTakesTheWidthOfItsNames) {
+  auto filter = CustomerFilter({});
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  form.resize(720, 500);
+  TSListSheetFrame& list = *form.frameListSheetSearch->frameListSheet;
+  list.UpdateView();
+  int widest = 0;
+  TSColumn* description = nullptr;
+  std::function<void(const TSGridLayer&)> walk = [&](const TSGridLayer& ALayer) {
+    if (auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
+      for (const auto& sector : row->GridSectors)
+        for (const auto& cell : sector->GridCells) {
+          auto* text = dynamic_cast<TSTextGridCell*>(cell.get());
+          auto* column = cell->Data ? dynamic_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data)) : nullptr;
+          if (!text || !column || column->GetKind() != TSColumnKind::ckDescription || dynamic_cast<TSHeaderGridCell*>(cell.get()))
+            continue;
+          description = column;
+          widest = std::max(widest, text->TextExtent());
+        }
+    for (const auto& child : ALayer.Children) walk(*child);
+  };
+  walk(*list.grGrid->GridStrip);
+  ASSERT_NE(description, nullptr);
+  ASSERT_GT(widest, 0);
+  EXPECT_GE(description->GetGridWidth(), std::min(widest, 200));
 }
 
 // Without a document: half the work area wide, two thirds high, no bars, no boxes, the

@@ -202,7 +202,8 @@ class TSTenPixelMeasurer : public TSTextMeasurer {
 };
 
 // The screen texts of a list are measured over every record, through the view's measurer;
-// without one nothing is measured.
+// without one in the views' grid fonts (unmeasured, a list's text columns kept the width of
+// their headers).
 TEST(ListSheet, ScreenTextsAreMeasuredOverEveryRecord) {
   for (const TSListSheetClass sheetClass : {TSListSheetClass::lscLookupSheet, TSListSheetClass::lscScanSheet}) {
     TSListStack s(sheetClass, ThreeMembers());
@@ -211,7 +212,10 @@ TEST(ListSheet, ScreenTextsAreMeasuredOverEveryRecord) {
     ASSERT_NE(s.Name->Fetcher, nullptr);
     s.Name->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
     sheet.CalcScreenTextExtents();
-    EXPECT_TRUE(s.Name->DisplayFlags.Contains(TSDisplayFlag::dfCalcTextExtent));
+    EXPECT_FALSE(s.Name->DisplayFlags.Contains(TSDisplayFlag::dfCalcTextExtent));
+    EXPECT_EQ(s.Name->Fetcher->MaxText, QStringLiteral("Gamma"));
+    EXPECT_GT(s.Name->Fetcher->TextExtents[std::size_t(Ord(TSTextDeviceKind::dkScreen))], 0);
+    s.Name->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
     const TSTenPixelMeasurer measurer;
     sheet.ScreenMeasurerOf = [&](const TSGridCellStyle*) -> const TSTextMeasurer& { return measurer; };
     sheet.CalcScreenTextExtents();
