@@ -198,6 +198,20 @@ class SQLTraceDemo : public ::testing::TestWithParam<int> {
     return query;
   }
 
+  // The region query over 2010 (the demo's table sets send the sales of 2011 to a yearly
+  // table of their own), executed; null when a step fails.
+  std::unique_ptr<TSQuery> ExecutedRegionQueryOf2010(TSDatamart& ADatamart) {
+    std::unique_ptr<TSQuery> query = RegionQuery(ADatamart);
+    if (!query) return nullptr;
+    query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1),
+                                                            EncodeDate(2010, 12, 31) + 0.99999, true);
+    if (!query->Request->Check(false) || !query->Execute()) {
+      ADD_FAILURE() << Ui.DialogTexts().join(u'\n').toStdString();
+      return nullptr;
+    }
+    return query;
+  }
+
   TSScriptedMessageUI Ui;
   TSScriptedShell Shell;
   TSDemoSession Demo;
@@ -341,13 +355,8 @@ TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
       AForm.vtvDictionary->Model().SetCheckState(node, pick ? Qt::Checked : Qt::Unchecked);
     }
   };
-  // 2010: the demo's table sets send the sales of 2011 to a yearly table of their own.
-  std::unique_ptr<TSQuery> query = RegionQuery(*datamart);
+  const std::unique_ptr<TSQuery> query = ExecutedRegionQueryOf2010(*datamart);
   ASSERT_NE(query, nullptr);
-  query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31) + 0.99999,
-                                                          true);
-  ASSERT_TRUE(query->Request->Check(false)) << Ui.DialogTexts().join(u'\n').toStdString();
-  ASSERT_TRUE(query->Execute()) << Ui.DialogTexts().join(u'\n').toStdString();
   ASSERT_EQ(trace.Openings.size(), 2u);
   EXPECT_TRUE(offered.contains(u"VENDITE"_s) && offered.contains(copyName)) << offered.join(u' ').toStdString();
   ASSERT_FALSE(other.isEmpty());
@@ -397,13 +406,8 @@ TEST_P(SQLTraceDemo, TheDatabasesPasswordAndAViewsPasswordLiteralNeverShow) {
   trace.OnTrees = [&](TfrmTrace& AForm) {
     CollectTraceTexts(*AForm.vtvDictionary, AForm.vtvDictionary->RootNode(), treeTexts);
   };
-  // 2010: the sales of 2011 have a yearly table of their own.
-  std::unique_ptr<TSQuery> query = RegionQuery(*datamart);
+  const std::unique_ptr<TSQuery> query = ExecutedRegionQueryOf2010(*datamart);
   ASSERT_NE(query, nullptr);
-  query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31) + 0.99999,
-                                                          true);
-  ASSERT_TRUE(query->Request->Check(false)) << Ui.DialogTexts().join(u'\n').toStdString();
-  ASSERT_TRUE(query->Execute()) << Ui.DialogTexts().join(u'\n').toStdString();
   ASSERT_EQ(trace.Openings.size(), 2u);
   ASSERT_FALSE(treeTexts.isEmpty());
   const TfrmDemoTrace::TSOpening& sql = trace.Openings[1];

@@ -2,11 +2,8 @@
 // while the GUI thread is busy: the shell reads the keyboard from the X server, not from
 // key events that a blocked GUI thread never delivers. Held in the program itself while a
 // query runs its select, it breaks the select and gives the window back.
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QScopeGuard>
@@ -27,6 +24,7 @@
 #include "repository/datamart.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
+#include "shellfixture.h"
 #include "support/demohome.h"
 #include "support/scriptedui.h"
 #include "support/xvfb.h"
@@ -72,17 +70,6 @@ TEST(BreakKey, CtrlCHeldInTheProgramsWindowWhileItsGuiThreadIsBusy) {
 }  // namespace
 
 namespace {
-
-// Copies a folder with everything in it.
-bool CopyProgramFolder(const QString& AFrom, const QString& ATo) {
-  QDirIterator it(AFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = ATo + file.mid(AFrom.size());
-    if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target)) return false;
-  }
-  return true;
-}
 
 // A query document of the demo in AHome: sales by region in 2011, written by Admin.
 bool WriteSalesByRegionQuery(const QString& AHome, const QString& APath) {
@@ -176,7 +163,7 @@ TEST(BreakKey, CtrlCHeldInTheProgramBreaksTheSelectItsQueryRuns) {
   TSScriptedMessageUI ui;
   // The program's folder as the build leaves it, with the demo beside it, and a query on it.
   QTemporaryDir home, config, runtime;
-  ASSERT_TRUE(CopyProgramFolder(QStringLiteral(ULMARO_DEMO_FOLDER), home.filePath(u"Demo"_s)));
+  ASSERT_TRUE(CopyFolderTree(QStringLiteral(ULMARO_DEMO_FOLDER), home.filePath(u"Demo"_s)));
   const QString query = home.filePath(u"regioni.sqry"_s);
   ASSERT_TRUE(WriteSalesByRegionQuery(home.path(), query));
   ASSERT_TRUE(SlowDownSales(home.filePath(u"Demo/Data/Demo.db"_s)));
