@@ -261,7 +261,10 @@ bool TSMarksBuffer::RestoreNode(const TSMark& ANode, TSLevelTrack& ATrack, std::
 TSDatamart* TSMarksBuffer::GetDatamart() const {
   if (Datamart) return Datamart;
   const TSDataStack* stack = Sheet ? Sheet->DataStack : nullptr;
-  return stack && stack->DataEngine ? stack->DataEngine->Datamart : nullptr;
+  if (stack && stack->DataEngine && stack->DataEngine->Datamart) return stack->DataEngine->Datamart;
+  // A sheet read from a document has no stack yet: its own datamart names the marked levels,
+  // or the marks of every saved document would be dropped as damaged when it is read.
+  return Sheet ? Sheet->GetDatamart() : nullptr;
 }
 
 void TSMarksBuffer::WriteTags(TSTagFile& ATagFile) const {

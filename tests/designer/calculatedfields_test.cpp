@@ -1,6 +1,6 @@
 // Calculated fields entered as a user does, on the demo sheet by region with IMPORTO and
 // COSTO: typed and double-clicked into the dialog, checked against the DBMS's GROUP BY;
-// and what a user without rights on a level can refer to.
+// and what a user without rights on a level can refer to, on each database.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -199,13 +199,10 @@ TEST_P(CalculatedFieldsDemo, TypedFieldsEqualTheGroupBy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CalculatedFieldsDemo, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& AInfo) {
-                           return EngineTargets()[AInfo.param].Name.toStdString();
-                         });
-
-TEST(CalculatedFields, ALevelWithoutRightsCannotBeReferred) {
-  TSCalculatedFieldsFixture f(u"Commerciale"_s);
+// As the salesman, on each database: a level his grant hides cannot be referred to.
+TEST_P(CalculatedFieldsDemo, ALevelWithoutRightsCannotBeReferred) {
+  ULMARO_REQUIRE_TARGET(Target());
+  TSCalculatedFieldsFixture f(u"Commerciale"_s, Opener());
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
   auto* agent = static_cast<TSLevelEntity*>(f.Sheet().GetDatamart()->Library->Dimensions.FindByCode(u"AGENTE"_s));
   TSCustomValue* field = f.NewField();
@@ -243,6 +240,11 @@ TEST(CalculatedFields, ALevelWithoutRightsCannotBeReferred) {
   EXPECT_EQ(kind, TSDisplayKind::dkPercTotal);
   EXPECT_EQ(level, TSVariableLevelKind::vlkLevelEntity);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, CalculatedFieldsDemo, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                           return EngineTargets()[AInfo.param].Name.toStdString();
+                         });
 
 // A properties dialog change replaces the item and keeps its variable.
 TEST(CalculatedFields, ThePropertiesDialogChangesTheSelectedItem) {

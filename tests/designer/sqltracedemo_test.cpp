@@ -1,8 +1,9 @@
 // The SQL trace on the demo, on its embedded database and on its PostgreSQL twin: the window
 // opens before the query runs, the text it copies runs unchanged in the DBMS's own client
 // and selects as many rows as the stack has detail records, Cancel runs nothing, the stop
-// button lets the query go on, and the salesman's SQL reads nothing his grant hides. In
-// the query window, Cancel keeps the design page and a refresh never opens the window.
+// button lets the query go on, the salesman's SQL reads nothing his grant hides, and no
+// password of the database or of an SQL view shows. In the query window, Cancel keeps the
+// design page and a refresh never opens the window.
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -38,6 +40,8 @@
 #include "repository/library.h"
 #include "repository/measuretable.h"
 #include "repository/period.h"
+#include "repository/sqlengine.h"
+#include "repository/sqlview.h"
 #include "repository/presentation.h"
 #include "repository/table.h"
 #include "repository/tabletree.h"
@@ -59,6 +63,7 @@ class TfrmDemoTrace : public TfrmTrace {
   struct TSOpening {
     bool ShowTrees = false;
     bool NothingLoaded = false;
+    QString Shown;  // the editor's text
     QString Copied;
   };
   TSButton Press = TSButton::Ok;
@@ -79,6 +84,7 @@ class TfrmDemoTrace : public TfrmTrace {
     opening.NothingLoaded = !FEngine->DataStack && !FEngine->Opened();
     if (FOpeningTrees && OnTrees) OnTrees(*this);
     if (!FOpeningTrees) {
+      opening.Shown = frameSQLEditor->seSQLEditor->toPlainText();
       mniSQLSelectAll->trigger();
       mniSQLCopy->trigger();
       opening.Copied = QApplication::clipboard()->text();
@@ -186,6 +192,20 @@ class SQLTraceDemo : public ::testing::TestWithParam<int> {
     query->Response->CheckHasResponseSheets();
     // As the query frame does before it runs a request.
     if (!r.Check(false)) {
+      ADD_FAILURE() << Ui.DialogTexts().join(u'\n').toStdString();
+      return nullptr;
+    }
+    return query;
+  }
+
+  // The region query over 2010 (the demo's table sets send the sales of 2011 to a yearly
+  // table of their own), executed; null when a step fails.
+  std::unique_ptr<TSQuery> ExecutedRegionQueryOf2010(TSDatamart& ADatamart) {
+    std::unique_ptr<TSQuery> query = RegionQuery(ADatamart);
+    if (!query) return nullptr;
+    query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1),
+                                                            EncodeDate(2010, 12, 31) + 0.99999, true);
+    if (!query->Request->Check(false) || !query->Execute()) {
       ADD_FAILURE() << Ui.DialogTexts().join(u'\n').toStdString();
       return nullptr;
     }
@@ -335,13 +355,8 @@ TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
       AForm.vtvDictionary->Model().SetCheckState(node, pick ? Qt::Checked : Qt::Unchecked);
     }
   };
-  // 2010: the demo's table sets send the sales of 2011 to a yearly table of their own.
-  std::unique_ptr<TSQuery> query = RegionQuery(*datamart);
+  const std::unique_ptr<TSQuery> query = ExecutedRegionQueryOf2010(*datamart);
   ASSERT_NE(query, nullptr);
-  query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31) + 0.99999,
-                                                          true);
-  ASSERT_TRUE(query->Request->Check(false)) << Ui.DialogTexts().join(u'\n').toStdString();
-  ASSERT_TRUE(query->Execute()) << Ui.DialogTexts().join(u'\n').toStdString();
   ASSERT_EQ(trace.Openings.size(), 2u);
   EXPECT_TRUE(offered.contains(u"VENDITE"_s) && offered.contains(copyName)) << offered.join(u' ').toStdString();
   ASSERT_FALSE(other.isEmpty());
@@ -354,6 +369,53 @@ TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
   EXPECT_EQ(DemoTraceClientRows(u"SQLite"_s, DemoDatabasePath(home.Demo()), copied, error),
             query->Response->Shot->RecordCount())
       << error.toStdString();
+}
+
+// Every text of a tree's nodes, every column.
+void CollectTraceTexts(const TSVirtualTree& ATree, TSVirtualNode* ANode, QStringList& ATexts) {
+  for (int i = 0; i < ANode->ChildCount(); ++i) {
+    TSVirtualNode* child = ANode->Child(i);
+    for (int column = 0; column < std::max(1, int(ATree.Model().Columns().size())); ++column)
+      ATexts << ATree.Model().Text(child, column);
+    CollectTraceTexts(ATree, child, ATexts);
+  }
+}
+
+// The database given a password, and the sales read through an SQL view that holds that
+// password and a "password=" literal: neither shows in the editor, in the copied text or in
+// the table tree.
+TEST_P(SQLTraceDemo, TheDatabasesPasswordAndAViewsPasswordLiteralNeverShow) {
+  ULMARO_REQUIRE_TARGET(Target());
+  TSDatamart* datamart = OpenDemo(QString::fromUtf16(DemoAdminUser));
+  ASSERT_NE(datamart, nullptr);
+  const QString secret = u"Db-Segreto-9"_s, literal = u"Altro-Segreto-7"_s;
+  datamart->Database->Password = secret;
+  auto* sales = static_cast<TSMeasureTable*>(datamart->Catalog->MeasureTables.FindByCode(u"VENDITE"_s));
+  ASSERT_NE(sales, nullptr);
+  auto* view = new TSSQLView(datamart->SQLEngine.get());
+  view->SetCode(u"V_VENDITE"_s);
+  view->Options = {TSSQLViewOption::sqloSQLPassThrough};
+  view->SQLQuery->SQLCommand =
+      u"SELECT * FROM \"VENDITE\" WHERE '%1' <> 'Driver=x;password=%2;'"_s.arg(secret, literal);
+  sales->TableSourceKind = TSTableSourceKind::tskSQLView;
+  sales->TableSource = view;
+  TfrmDemoTrace trace;
+  SetDataEngineTrace(&trace);
+  TracedDataEngineKinds() = {TSDataEngineKind::dekShot};
+  QStringList treeTexts;
+  trace.OnTrees = [&](TfrmTrace& AForm) {
+    CollectTraceTexts(*AForm.vtvDictionary, AForm.vtvDictionary->RootNode(), treeTexts);
+  };
+  const std::unique_ptr<TSQuery> query = ExecutedRegionQueryOf2010(*datamart);
+  ASSERT_NE(query, nullptr);
+  ASSERT_EQ(trace.Openings.size(), 2u);
+  ASSERT_FALSE(treeTexts.isEmpty());
+  const TfrmDemoTrace::TSOpening& sql = trace.Openings[1];
+  // The view is what the select reads, its literals masked.
+  EXPECT_TRUE(sql.Shown.contains(u"password=********;"_s)) << sql.Shown.toStdString();
+  EXPECT_EQ(sql.Copied, sql.Shown);
+  for (const QString& text : {sql.Shown, sql.Copied, treeTexts.join(u'\n')})
+    for (const QString& hidden : {secret, literal}) EXPECT_FALSE(text.contains(hidden)) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SQLTraceDemo, ::testing::Values(0, 1),

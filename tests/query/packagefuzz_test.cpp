@@ -1,16 +1,30 @@
-// The package document reader over random damage done to a real package (truncations,
-// flipped and replaced bytes): no crash, no leak, no hang.
+// The package and query document readers over random damage done to real documents
+// (truncations, flipped and replaced bytes): no crash, no leak, no hang.
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "foundation/tagfile.h"
 #include "fuzz/querydocumenttargets.h"
 #include "packagefixture.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "query/level.h"
+#include "query/leveltrack.h"
+#include "query/marksbuffer.h"
+#include "query/package.h"
+#include "query/query.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
 #include "repository/userstore.h"
+#include "repositoryfixture.h"
 #include "support/fuzzcorpus.h"
+#include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
+#include "support/testenv.h"
 
 namespace {
 
@@ -47,3 +61,97 @@ TEST(PackageFuzz, DamagedPackagesNeverCrashTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plain image of a document file, as the fuzz targets take it.
+QByteArray PlainDocumentImage(const QString& APath) {
+  TSTagFile701 image;
+  QByteArray plain;
+  if (!image.LoadFromFile(APath, true) || !image.SaveToStream(plain, false)) return {};
+  return plain;
+}
+
+}  // namespace
+
+TEST(QueryFileFuzz, CommittedSeedsRunCleanly) {
+  TSScriptedMessageUI ui;
+  RunCommittedSeeds(FuzzQueryFile, QStringLiteral("queryfile"));
+}
+
+// The fuzz target's seed: the query of the demo package the target reads its documents on,
+// with a row of its sheet marked, so that mutations reach the marks reader.
+TEST(QueryFileFuzz, AMarkedSheetIsReadBackAndDamageNeverCrashesTheReader) {
+  TSScriptedMessageUI ui;
+  TSScriptedDocumentHost host;
+  InstallKernelObjectModel();
+  InstallDisplays();
+  QTemporaryDir folder;
+  QFile fixture(TestDataPath(QStringLiteral("../fuzz/corpus/packagefile/demo-lookups")));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  TSTagFile701 packed;
+  packed.DataStream().SetBytes(fixture.readAll());
+  const QString packagePath = folder.filePath(QStringLiteral("demo.spkg"));
+  ASSERT_TRUE(packed.SaveToFile(packagePath, true));
+  TSPackageFile package;
+  const auto said = [&ui] {
+    DrainDeferredMessages();
+    return ui.DialogTexts().join(u'|').toStdString();
+  };
+  ASSERT_TRUE(package.LoadFromFile(packagePath)) << said();
+  ASSERT_TRUE(package.Open()) << said();
+  TSQuery& query = *package.GetQuery();
+  ASSERT_GT(query.Response->ResponseSheets.Count(), 0);
+  auto* sheet = static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+  if (!sheet->Opened()) ASSERT_TRUE(sheet->Open());
+  sheet->LinkDisplays();
+  sheet->RefreshLevels(false);
+  // The first level with rows below the totals gets its second row marked.
+  TSLevel* marked = nullptr;
+  for (const auto& level : sheet->Levels)
+    if (!marked && level->LevelTrack && level->RowCount() > 1) marked = level.get();
+  ASSERT_NE(marked, nullptr);
+  marked->LevelTrack->MarkBits.SetBit(1, true);
+  sheet->SetIsMarked(true);
+  sheet->MarksBuffer->SetState(TSObjectState::osModified, true);
+  sheet->SaveMarks();
+  ASSERT_NE(sheet->MarksBuffer->RootMark(), nullptr);
+
+  // The query alone, in a query document on the package's datamart.
+  const QString queryPath = folder.filePath(QStringLiteral("marked.sqry"));
+  {
+    TSQueryFile document;
+    document.SetDatamart(package.Package->GetDatamart());
+    ASSERT_NE(document.GetQuery(), nullptr);
+    const auto image = Reread(*query.CopyToClipboardFile());
+    ASSERT_TRUE(document.GetQuery()->ReadFromTagFile(*image));
+    auto* copied = static_cast<TSResponseSheet*>(document.GetResponse()->ResponseSheets[0]);
+    EXPECT_TRUE(copied->IsMarked) << said();
+    ASSERT_TRUE(document.SaveToFile(queryPath));
+  }
+  const QByteArray plain = PlainDocumentImage(queryPath);
+  ASSERT_FALSE(plain.isEmpty());
+  EXPECT_TRUE(RecordTags(*query.CopyToClipboardFile()).contains(850));
+  if (const QString seeds = qEnvironmentVariable("ULMARO_QUERY_SEEDS"); !seeds.isEmpty()) {
+    QFile seed(QDir(seeds).filePath(QStringLiteral("marked")));
+    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+    seed.write(plain);
+  }
+
+  // Read as the fuzz target reads it: on the package's datamart, the sheet marked.
+  {
+    TSQueryFile read;
+    read.CloneDatamart = package.Package->GetDatamart();
+    ASSERT_TRUE(read.LoadFromFile(queryPath)) << said();
+    ASSERT_GT(read.GetResponse()->ResponseSheets.Count(), 0);
+    auto* again = static_cast<TSResponseSheet*>(read.GetResponse()->ResponseSheets[0]);
+    EXPECT_TRUE(again->IsMarked) << said();
+    EXPECT_NE(again->MarksBuffer->RootMark(), nullptr);
+    read.UnlockFile();
+  }
+  ui.Dialogs.clear();
+  EXPECT_EQ(RunFuzzTarget(FuzzQueryFile, plain), 0);
+  EXPECT_TRUE(ui.Dialogs.isEmpty()) << ui.Dialogs.value(0).Text.toStdString();
+  QRandomGenerator random(20261215);  // fixed: a failure must repeat
+  RunDamagedImage(FuzzQueryFile, plain, 120, random);
+}

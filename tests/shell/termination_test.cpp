@@ -1,8 +1,6 @@
 // The system asks the program to end while a modal dialog is open: the dialogs are
 // cancelled first, also one that opens afterwards, then the main window closes; the
 // program itself ends from its start-up login.
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -42,17 +40,6 @@ TEST(Termination, ModalDialogsAreCancelledBeforeTheMainWindowCloses) {
   EXPECT_NE(mode.Open(QStringLiteral("VENDITE")), TSModalResult::mrOk);
   QTRY_VERIFY(form.Closing());
   EXPECT_FALSE(form.isVisible());
-}
-
-// Copies a folder with everything in it.
-bool CopyFolderTree(const QString& AFrom, const QString& ATo) {
-  QDirIterator it(AFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = ATo + file.mid(AFrom.size());
-    if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target)) return false;
-  }
-  return true;
 }
 
 TEST(Termination, TheProgramEndsFromTheLoginItsStartUpShows) {
