@@ -20,6 +20,7 @@
 #include "repository/connection.h"
 #include "repository/datamart.h"
 #include "repository/grant.h"
+#include "repository/layout.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
 #include "repository/user.h"
@@ -216,6 +217,41 @@ TEST_F(ExplorerOnTheDemo, ShowsTheOpenDemoDownToItsGroupsAndReturnsTheChosenTemp
     TSVirtualNode* demo = DemoNode(E);
     EXPECT_TRUE(E.vtvRepository->IsExpanded(demo));
     EXPECT_TRUE(E.vtvRepository->IsExpanded(demo->Child(0)));
+    E.pbCancel->click();
+  });
+}
+
+TEST_F(ExplorerOnTheDemo, ASelectionOfTemplatesHoldsNoFolder) {
+  Start(User);
+  // A folder of templates beside the template.
+  TSLayoutFolder* folder = Mart()->Presentation->TemplatesLayoutRoot->AddLayoutFolder();
+  folder->SetDescription(u"Cartella"_s);
+  folder->AddLayoutObject(static_cast<TSLocalizedObject*>(Mart()->Presentation->Templates.Item(0)));
+  Run([&](TfrmExplorer& E) {
+    Focus(E, E.vtvRepository, E.FindGroupNode(Mart(), TSRepositoryObjectKind::rokTemplate));
+    TSVirtualTree* tree = E.vtvTemplates;
+    ASSERT_EQ(tree->RootNode()->ChildCount(), 2);
+    TSVirtualNode* tpl = nullptr;
+    TSVirtualNode* folderNode = nullptr;
+    for (const auto& child : tree->RootNode()->Children)
+      (TfrmExplorer::NodeRecord(child.get())->Kind == TSRepositoryObjectKind::rokFolder ? folderNode : tpl) = child.get();
+    ASSERT_TRUE(tpl && folderNode);
+    EXPECT_EQ(tree->Model().Text(folderNode, 0), u"Cartella"_s);
+    // Extending from a template to a folder is refused, and so from a folder.
+    bool allowed = true;
+    tree->OnFocusChanging(tree, tpl, folderNode, allowed);
+    EXPECT_FALSE(allowed);
+    allowed = true;
+    tree->OnFocusChanging(tree, folderNode, tpl, allowed);
+    EXPECT_FALSE(allowed);
+    // A folder that joins a selection of templates leaves it.
+    Focus(E, tree, tpl);
+    tree->SetSelected(folderNode, true);
+    EXPECT_EQ(tree->SelectedNodes(), QList<TSVirtualNode*>({tpl}));
+    EXPECT_EQ(E.EnabledMask(), TfrmExplorer::OpenBit);
+    // A folder alone: the open command hidden.
+    Focus(E, tree, folderNode);
+    EXPECT_EQ(E.VisibleMask(), 0);
     E.pbCancel->click();
   });
 }
