@@ -188,7 +188,8 @@ TfrmExplorer::TfrmExplorer(TfrmPellam* AMainForm, QWidget* AParent) : TfrmWorkFo
 }
 
 TfrmExplorer::~TfrmExplorer() {
-  // The data warehouses may outlive the window: their node records die with it.
+  // The data warehouses outlive the window (the main window frees it first): their node
+  // records die with it.
   if (FMainForm)
     for (TSDatawarehouse* datawarehouse : FMainForm->Datawarehouses())
       for (const TSExplorerNode& record : FRecords)
@@ -529,6 +530,11 @@ void TfrmExplorer::ResizeGuideRow() {
   iDatamart->Model()->RowsChanged();
 }
 
+void TfrmExplorer::DoShow() {
+  TfrmWorkForm::DoShow();
+  FitRepositoryWidth();
+}
+
 void TfrmExplorer::resizeEvent(QResizeEvent* AEvent) {
   TfrmWorkForm::resizeEvent(AEvent);
   ResizeGuideRow();
@@ -656,7 +662,9 @@ int TfrmExplorer::Open() {
   if (!RepositoryTreeBuilt()) {
     const TSFillingScope filling(FFilling);
     vtvRepository->BeginUpdate();
-    vtvRepository->Clear();
+    // The data warehouses may have changed: nothing refers to the old records any more.
+    for (TSVirtualTree* tree : {vtvRepository, vtvTemplates, vtvThemes}) tree->Clear();
+    FRecords.clear();
     if (FMainForm)
       for (TSDatawarehouse* datawarehouse : FMainForm->Datawarehouses()) {
         TSExplorerNode* record = NewRecord(datawarehouse, EK::rokDatawarehouse, false);

@@ -129,6 +129,8 @@ class TfrmExplorer : public TfrmWorkForm {
  protected:
   bool eventFilter(QObject* AObject, QEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
+  // The repository tree takes its width once the window has its own.
+  void DoShow() override;
 
  private:
   void BuildBars();

@@ -165,6 +165,9 @@ TfrmPellam::~TfrmPellam() {
   // The document windows go first, while the strip and the lists they leave still exist.
   const QList<TfrmCustom*> windows = CustomForms();
   for (TfrmCustom* window : windows) delete window;
+  // The work windows point into the repository, which goes with the base part.
+  delete FExplorer.data();
+  delete FFavorites.data();
 }
 
 // ---- current document ------------------------------------------------------------------
