@@ -18,21 +18,11 @@ namespace {
 
 using namespace ulmaro::test;
 
-bool CopyFolder(const QString& AFrom, const QString& ATo) {
-  QDirIterator it(AFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = ATo + file.mid(AFrom.size());
-    if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target)) return false;
-  }
-  return true;
-}
-
 class DemoAtStartUp : public testing::Test {
  protected:
   void SetUp() override {
     // The program's folder as the build leaves it: the program and the demo beside it.
-    ASSERT_TRUE(CopyFolder(QStringLiteral(ULMARO_DEMO_FOLDER), Home.filePath(QStringLiteral("Demo"))));
+    ASSERT_TRUE(CopyFolderTree(QStringLiteral(ULMARO_DEMO_FOLDER), Home.filePath(QStringLiteral("Demo"))));
     SavedHome = Product().HomePath;
     Product().HomePath = Home.path();
     SetLoginUI(&ShellLoginUI());

@@ -37,16 +37,6 @@ namespace {
 using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
 
-bool CopyDemoFolder(const QString& AFrom, const QString& ATo) {
-  QDirIterator it(AFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = ATo + file.mid(AFrom.size());
-    if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target)) return false;
-  }
-  return true;
-}
-
 QString Text(const TfrmExplorer& AExplorer, const TSVirtualTree* ATree, const TSVirtualNode* ANode, int AColumn = 0) {
   Q_UNUSED(AExplorer);
   return ATree->Model().Text(ANode, AColumn);
@@ -63,7 +53,7 @@ QStringList Children(const TSVirtualTree* ATree, const TSVirtualNode* ANode) {
 class ExplorerOnTheDemo : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CopyDemoFolder(QStringLiteral(ULMARO_DEMO_FOLDER), Home.filePath(QStringLiteral("Demo"))));
+    ASSERT_TRUE(CopyFolderTree(QStringLiteral(ULMARO_DEMO_FOLDER), Home.filePath(QStringLiteral("Demo"))));
     SavedHome = Product().HomePath;
     Product().HomePath = Home.path();
     SetLoginUI(&ShellLoginUI());

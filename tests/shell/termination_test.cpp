@@ -44,17 +44,6 @@ TEST(Termination, ModalDialogsAreCancelledBeforeTheMainWindowCloses) {
   EXPECT_FALSE(form.isVisible());
 }
 
-// Copies a folder with everything in it.
-bool CopyFolderTree(const QString& AFrom, const QString& ATo) {
-  QDirIterator it(AFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = ATo + file.mid(AFrom.size());
-    if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target)) return false;
-  }
-  return true;
-}
-
 TEST(Termination, TheProgramEndsFromTheLoginItsStartUpShows) {
   // A home that is a data warehouse (the demo's configuration and users), and nothing the
   // user saved: the only data warehouse opens at start-up and asks for a login.
