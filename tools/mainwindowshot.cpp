@@ -3,10 +3,12 @@
 // for the demo's login, which is answered with what it proposes ("Admin" and the demo
 // password), and shows its main window where a first start puts it. The screen is captured
 // at each of the three steps, then with the connection list and each tab of the preferences
-// open over the main window, and with the SQL trace window over a query of several unions.
+// open over the main window, with the explorer on the demo, and with the SQL trace window
+// over a query of several unions.
 // Run: mainwindowshot [--screenshot FILE.png]   (tools/mainwindow-screenshot runs it under Xvfb)
 // With FILE.png it writes FILE-splash.png, FILE-login.png, FILE.png, FILE-connections.png,
-// FILE-preferences-1.png to FILE-preferences-7.png, FILE-trace-trees.png and FILE-trace.png.
+// FILE-preferences-1.png to FILE-preferences-7.png, FILE-explorer.png,
+// FILE-explorer-templates.png, FILE-trace-trees.png and FILE-trace.png.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -30,6 +32,7 @@
 #include "gui/dialogform.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
+#include "gui/virtualtree.h"
 #include "query/kernelobjectmodel.h"
 #include "query/query.h"
 #include "query/request.h"
@@ -44,6 +47,7 @@
 #include "repository/repository.h"
 #include "repository/user.h"
 #include "shell/connectionforms.h"
+#include "shell/explorer.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
 #include "shell/splash.h"
@@ -147,6 +151,24 @@ void CaptureTraceWindow(TSDatamart* ADatamart, const QString& AFile) {
   query.Close();
 }
 
+// The explorer as the explore command shows it on the demo (FILE-explorer.png), then with
+// the templates of its datamart (FILE-explorer-templates.png); closed without a choice.
+void CaptureExplorer(TfrmExplorer& AExplorer, const QString& AFile) {
+  AExplorer.resize(900, 560);
+  CaptureScreen(StepFile(AFile, "explorer"));
+  TSVirtualTree* tree = AExplorer.vtvRepository;
+  for (const auto& warehouse : tree->RootNode()->Children)
+    for (const auto& datamart : warehouse->Children)
+      if (TSVirtualNode* templates = AExplorer.FindGroupNode(
+              dynamic_cast<TSDatamart*>(TfrmExplorer::NodeRecord(datamart.get())->Data), TSRepositoryObjectKind::rokTemplate)) {
+        AExplorer.FocusNode(tree, templates);
+        if (AExplorer.vtvTemplates->RootNode()->ChildCount() > 0)
+          AExplorer.FocusNode(AExplorer.vtvTemplates, AExplorer.vtvTemplates->RootNode()->Child(0));
+        CaptureScreen(StepFile(AFile, "explorer-templates"));
+      }
+  AExplorer.pbCancel->click();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -181,6 +203,7 @@ int main(int argc, char* argv[]) {
   // The user looks at the login, then accepts what it proposes.
   SetShellDialogScript([&file](TfrmDialogForm& AForm) {
     if (dynamic_cast<TfrmLogin*>(&AForm)) CaptureScreen(StepFile(file, "login"));
+    if (auto* explorer = dynamic_cast<TfrmExplorer*>(&AForm)) return CaptureExplorer(*explorer, file);
     if (auto* input = dynamic_cast<TfrmInputForm*>(&AForm)) input->pbOkClick();
   });
 
@@ -200,6 +223,7 @@ int main(int argc, char* argv[]) {
         std::printf("main window: %d,%d %dx%d%s\n", form.geometry().x(), form.geometry().y(), form.width(),
                     form.height(), form.isMaximized() ? " (maximised)" : "");
         CaptureSettingsWindows(form, file);
+        form.ExplorerOpen();
         CaptureTraceWindow(form.PrimaryDatamart(), file);
         form.close();
       });

@@ -9,6 +9,7 @@
 
 #include "designer/querynode.h"
 #include "gui/dragobject.h"
+#include "gui/movedragobject.h"
 
 class TSRequest;
 
@@ -96,12 +97,3 @@ class TSQueryNodesDragObject : public TSRequestDragObject {
   TSVirtualNode* FNodeBelow = nullptr;
 };
 
-class TSMoveDragObject : public TSDragObjectEx {
- public:
-  explicit TSMoveDragObject(TSVirtualTree* AControl) : TSDragObjectEx(AControl) {}
-  // Moves the tree's selected nodes (in tree order) relative to its drop target node.
-  void ProcessDrop(TSNodeAttachMode ANodeAttachMode);
-};
-
-// The attach mode a move-drop uses for the tree's drop mode (no target: add at the end).
-TSNodeAttachMode DropModeToAttachMode(const TSVirtualTree& ATree, TSDropMode ADropMode);

@@ -37,6 +37,13 @@ TSCustomTreeFolder::~TSCustomTreeFolder() {
   for (TSCustomTreeNode* child : Children) child->FParent = nullptr;
 }
 
+void TSCustomTreeFolder::AdoptChild(TSCustomTreeNode* ANode) {
+  if (!ANode || ANode == this) return;
+  if (ANode->FParent) ANode->FParent->Children.Remove(ANode);
+  ANode->FParent = this;
+  Children.Add(ANode);
+}
+
 void TSCustomTreeFolder::WriteTags(TSTagFile& ATagFile) const {
   inherited::WriteTags(ATagFile);
   for (const TSCustomTreeNode* child : Children) {

@@ -52,6 +52,8 @@ class TSCustomTreeFolder : public TSCustomTreeNode {
   TSListOf<TSCustomTreeNode> Children{false};
 
   TSCustomTreeNodeKind Kind() const override { return TSCustomTreeNodeKind::ctokFolder; }
+  // Appends a node of the same tree, which moves here from the folder it was in.
+  void AdoptChild(TSCustomTreeNode* ANode);
   int GetImageIndex() const override { return States.Contains(TSObjectState::osExpanded) ? 40 : 39; }
 
   // Makes the favourites items of the user preferences (nullptr: such records are skipped).

@@ -196,6 +196,7 @@ QVariant TSVirtualTreeModel::data(const QModelIndex& AIndex, int ARole) const {
   if (!node) return {};
   switch (ARole) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
     case Qt::ToolTipRole:
       return Text(node, AIndex.column());
     case Qt::CheckStateRole:
@@ -229,6 +230,11 @@ QVariant TSVirtualTreeModel::data(const QModelIndex& AIndex, int ARole) const {
 
 bool TSVirtualTreeModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
   TSVirtualNode* node = NodeOf(AIndex);
+  if (node && ARole == Qt::EditRole && FTree && FTree->OnNewText) {
+    FTree->OnNewText(FTree, node, AIndex.column(), AValue.toString());
+    NodeChanged(node);
+    return true;
+  }
   if (!node || ARole != Qt::CheckStateRole || node->CheckType == TSCheckType::ctNone) return false;
   const auto state = static_cast<Qt::CheckState>(AValue.toInt());
   bool allowed = true;
@@ -286,6 +292,11 @@ Qt::ItemFlags TSVirtualTreeModel::flags(const QModelIndex& AIndex) const {
   if (!node) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
   if (AIndex.column() == 0 && node->CheckType != TSCheckType::ctNone) flags |= Qt::ItemIsUserCheckable;
+  if (FTree && FTree->OnEditing) {
+    bool allowed = true;
+    FTree->OnEditing(FTree, const_cast<TSVirtualNode*>(node), AIndex.column(), allowed);
+    if (allowed) flags |= Qt::ItemIsEditable;
+  }
   return flags;
 }
 

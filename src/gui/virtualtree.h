@@ -165,6 +165,10 @@ class TSVirtualTree : public QTreeView {
   // Asked before the user's click changes a check box (a refusal keeps it), and told after.
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, Qt::CheckState AState, bool& AAllowed)> OnChecking;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode)> OnChecked;
+  // Captions edited in place: asked before the editor opens (none: not editable), and
+  // told the accepted text.
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, int AColumn, bool& AAllowed)> OnEditing;
+  std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, int AColumn, const QString& AText)> OnNewText;
 
   // ---- dragging the tree's own nodes inside it. Without OnStartDrag the tree starts no
   // such drag. A drag starts only from a node's label, with the selected nodes.

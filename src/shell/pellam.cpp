@@ -3,6 +3,7 @@
 #include "shell/pellam.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 
+#include "data/dataengine.h"
 #include "foundation/color.h"
 #include "foundation/guiservices.h"
 #include "foundation/messages.h"
@@ -35,12 +37,15 @@
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "repository/connection.h"
+#include "repository/kernelobject.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/remoteaccess.h"
 #include "repository/repository.h"
 #include "shell/customform.h"
 #include "shell/ddehandler.h"
+#include "shell/explorer.h"
+#include "shell/favoritesform.h"
 #include "shell/legacyfilesfilter.h"
 #include "shell/formfiledocument.h"
 #include "shell/recentfilelist.h"
@@ -50,6 +55,8 @@ namespace {
 
 // The indicator bits this window computes.
 constexpr int StatusUnwritten = 1 << 0;
+// The page shown of the current document is protected.
+constexpr int StatusProtected = 1 << 2;
 // The current data warehouse is open in socket mode but its client lost the service.
 constexpr int StatusDisconnected = 1 << 6;
 
@@ -158,6 +165,9 @@ TfrmPellam::~TfrmPellam() {
   // The document windows go first, while the strip and the lists they leave still exist.
   const QList<TfrmCustom*> windows = CustomForms();
   for (TfrmCustom* window : windows) delete window;
+  // The work windows point into the repository, which goes with the base part.
+  delete FExplorer.data();
+  delete FFavorites.data();
 }
 
 // ---- current document ------------------------------------------------------------------
@@ -192,6 +202,7 @@ int TfrmPellam::GetStatusFlags() const {
   int flags = TfrmApplication::GetStatusFlags();
   if (TSCustomFormDocument* document = CurrentCustomFormFile(); document && document->Unwritten())
     flags |= StatusUnwritten;
+  if (const TSPageFrame* page = CurrentPageFrame(); page && page->IsProtected()) flags |= StatusProtected;
   if (const TSDatawarehouse* datawarehouse = CurrentDatawarehouse();
       datawarehouse && datawarehouse->States.Contains(TSObjectState::osOpened)) {
     const TSRemoteAccessClient* client = datawarehouse->Connection->RemoteAccessClient();
@@ -790,6 +801,62 @@ void TfrmPellam::FavoritesAdd() {
   NotifyUpdateBar(false);
 }
 
+TfrmExplorer* TfrmPellam::Explorer() const { return FExplorer; }
+TfrmFavorites* TfrmPellam::Favorites() const { return FFavorites; }
+
+void TfrmPellam::ExplorerOpen() {
+  if (!FExplorer) FExplorer = new TfrmExplorer(this, this);
+  if (FExplorer->Open() != TSModalResult::mrOk) return;
+  // The objects of the choice, before anything that opens can touch the window's list.
+  QList<TSKernelObject*> chosen;
+  for (TSObject* object : FExplorer->SelectedRepositoryObjects) {
+    auto* kernelObject = dynamic_cast<TSKernelObject*>(object);
+    if (!kernelObject) continue;
+    const TSRepositoryObjectKind kind = kernelObject->RepositoryObjectKind();
+    // Facts are not opened from here.
+    if (kind == TSRepositoryObjectKind::rokTemplate || kind == TSRepositoryObjectKind::rokTheme) chosen << kernelObject;
+  }
+  OpenKernelObjects(chosen);
+}
+
+void TfrmPellam::OpenKernelObjects(const QList<TSKernelObject*>& AKernelObjects) {
+  BeginModalBusy(false);
+  struct TSBusyScope {
+    ~TSBusyScope() { EndModalBusy(true); }
+  } busy;
+  TSPellamBarScope bars;
+  for (TSKernelObject* kernelObject : AKernelObjects) {
+    NotifyStatus(6531, {kernelObject->GetDescription()});
+    std::unique_ptr<TSCustomFormFile> file = NewCustomFormFile(TSCustomFileKind::cfkQuery);
+    if (!file || !file->LoadFromKernelObject(kernelObject)) continue;
+    if (TfrmCustom* window = CreateCustomFormForFile(std::move(file), TSPageMode::pmDesign))
+      ShowCustomForm(window, false, {}, Qt::WindowNoState);
+  }
+}
+
+void TfrmPellam::FavoritesOpen() {
+  QStringList paths;
+  {
+    TSWaitScope wait(true);
+    TSPellamBarScope bars;
+    if (!FFavorites) FFavorites = new TfrmFavorites(this);
+    if (FFavorites->Open() != TSModalResult::mrOk) return;
+    paths = FFavorites->SelectedFavorites;
+    TSUserPrefs& prefs = UserPrefs();
+    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
+      const QString path = paths[i];
+      if (QFileInfo(path).isFile()) continue;
+      paths.removeAt(i);
+      if (NotifyEvent(9902, {QDir::toNativeSeparators(path)}, false) != TSMsgAnswer::Yes) continue;
+      if (TSCustomTreeNode* favourite = prefs.FavoritesRoot.CustomTreeItemByCode(path)) {
+        prefs.FavoritesRoot.CustomTreeNodes.Remove(favourite);
+        prefs.SaveFavorites();
+      }
+    }
+  }
+  OpenCustomFiles(paths);
+}
+
 TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUseBounds, const QRect& ABounds,
                                                  Qt::WindowState AState, TSPageMode APageMode) {
   if (TfrmCustom* open = FindCustomFormByPath(APath)) {
@@ -954,6 +1021,13 @@ void TfrmPellam::CloneCustomForm(TfrmCustom* AWindow) {
   if (!source) return;
   TSWaitScope wait(true);
   TSPellamBarScope bars;
+  // Copying a document runs no query: the SQL trace window stays shut, also on failure.
+  const bool traced = TraceEnabled();
+  SetTraceEnabled(false);
+  struct TSTraceScope {
+    bool Traced;
+    ~TSTraceScope() { SetTraceEnabled(Traced); }
+  } trace{traced};
   std::unique_ptr<TSCustomFormFile> copy = NewCustomFormFile(source->Kind());
   if (!copy) return;
   // The copy works on the source's datamart, without looking it up or logging in again.

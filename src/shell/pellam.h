@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 #include <functional>
@@ -28,10 +29,13 @@ class QToolBar;
 class TSChromeTabs;
 class TSTableSizeFrame;
 class TSCustomFormFile;
+class TSKernelObject;
 class TSPlayGroundObject;
 class TSWorkAreaFile;
 class TSWorkAreaItem;
 class TfrmCustom;
+class TfrmExplorer;
+class TfrmFavorites;
 
 class TfrmPellam : public TfrmApplication {
   Q_OBJECT
@@ -138,6 +142,18 @@ class TfrmPellam : public TfrmApplication {
   bool OpenCustomFiles(const QStringList& APaths);
   // The file open command: the documents the user picks open in turn.
   void FileOpen();
+  // The explorer command: the one explorer window; the templates and themes chosen there
+  // open as new queries on their design page.
+  void ExplorerOpen();
+  // Each template or theme as a new query on its design page, cascaded; one that fails is
+  // skipped.
+  void OpenKernelObjects(const QList<TSKernelObject*>& AKernelObjects);
+  // The favourites command: the one favourites window; the chosen files that still exist
+  // open, and a missing one may leave the favourites (9902).
+  void FavoritesOpen();
+  // The kept work windows, once made.
+  TfrmExplorer* Explorer() const;
+  TfrmFavorites* Favorites() const;
   // Adds the current document to the favourites once the user agrees (7119, or 7118 for a
   // document that must be saved first).
   void FavoritesAdd();
@@ -236,10 +252,15 @@ class TfrmPellam : public TfrmApplication {
   QList<QToolBar*> FToolBars;
   // The deferred copy-data requests, oldest first.
   QStringList FXMLOpenQueue;
+  QPointer<TfrmExplorer> FExplorer;
+  QPointer<TfrmFavorites> FFavorites;
   // What the print preview asks of this window, installed while it lives.
   TSApplicationPrintPreviewShell FPrintPreviewShell;
 };
 
+// The help the help command opens in the desktop's browser: the product code's HTML file
+// in the program folder.
+QString HelpFilePath();
 // The main window when it is a TfrmPellam.
 TfrmPellam* PellamForm();
 // Set while a document opens with the Alt key held: its data warehouse and datamart are

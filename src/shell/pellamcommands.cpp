@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include "formats/customformfile.h"
 #include "formats/userprefs.h"
 #include "foundation/guiservices.h"
+#include "foundation/product.h"
 #include "gui/dialogform.h"
 #include "gui/form.h"
 #include "gui/frame.h"
@@ -27,6 +29,7 @@
 #include "shell/connectionforms.h"
 #include "shell/customform.h"
 #include "shell/customformfileproperties.h"
+#include "shell/explorer.h"
 #include "shell/guide.h"
 #include "shell/maincommands.h"
 #include "shell/packageproperties.h"
@@ -209,9 +212,12 @@ void TfrmPellam::InstallOwnCommands() {
   });
   own("mniReversePackage", [this](auto&, bool) { ReversePackage(); });
   own("mniConnections", [this](auto&, bool) {
-    OpenConnectionsForm();
+    // Other connections: the explorer builds its tree again at its next opening.
+    if (OpenConnectionsForm() == TSModalResult::mrOk) TfrmExplorer::RepositoryTreeBuilt() = false;
     UpdateBar();
   });
+  own("mniExplorer", [this](auto&, bool) { ExplorerOpen(); });
+  own("mniFavorites", [this](auto&, bool) { FavoritesOpen(); });
   own("mniCustomizeToolbars", [this](auto&, bool) { OpenToolBarsCustomizer(*this, BarManager, FToolBars); });
   own("mniWindowMaximized", [this](auto&, bool) { MaximizeCustomForms(); });
   own("mniWindowTileHorizontal", [this](auto&, bool) { ArrangeCustomForms(0); });
@@ -225,6 +231,11 @@ void TfrmPellam::InstallOwnCommands() {
   own("mniChartPiesPaging", [this](auto&, bool) { pmChartPiesPageSize->popup(QCursor::pos()); });
   own("mniShowGuide", [](auto&, bool) { OpenGuideForm(); });
   own("mniAbout", [](auto&, bool) { OpenAboutForm(); });
+  own("mniHelpIndex", [](auto&, bool) { OpenExternalLink(HelpFilePath()); });
+}
+
+QString HelpFilePath() {
+  return QDir(Product().AppPath).filePath(Product().ProductCode + QStringLiteral(".html"));
 }
 
 void TfrmPellam::ExecuteCommand(const TSCommandRow& ARow, bool AChecked) {

@@ -16,6 +16,7 @@
 #include "formats/formats.h"
 #include "repository/repository.h"
 #include "shell/exportlaunchers.h"
+#include "shell/customform.h"
 #include "shell/guide.h"
 #include "shell/maincommands.h"
 #include "shell/pellam.h"
@@ -215,6 +216,31 @@ TEST_F(MainWindowOnAQuery, ExportAndSendOpenOnTheSheetShown) {
     EXPECT_EQ(seen.Sheet, sheet);
     EXPECT_NE(seen.File, nullptr);
   }
+}
+
+// The explorer's choice reaches the main window as kernel objects: each template opens as a
+// new query window on its design page, announced in the status bar.
+TEST(MainWindowFromTheExplorer, OpensAChosenTemplateAsANewQueryOnItsDesignPage) {
+  TSRequestDesigner designer(QStringLiteral("Admin"));
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  InstallDesigner();
+  auto main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  ASSERT_TRUE(main->Init());
+  main->show();
+  auto* tpl = static_cast<TSKernelObject*>(
+      designer.Datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
+  ASSERT_NE(tpl, nullptr);
+  main->OpenKernelObjects({tpl});
+  ASSERT_EQ(CustomForms().size(), 1);
+  TfrmCustom* window = CustomForms().constFirst();
+  EXPECT_EQ(main->CurrentCustomForm(), window);
+  ASSERT_NE(window->GetCustomFrame(), nullptr);
+  EXPECT_EQ(window->GetCustomFrame()->PageMode(), TSPageMode::pmDesign);
+  EXPECT_TRUE(window->CustomFormFile()->FilePath().isEmpty());
+  EXPECT_TRUE(designer.Ui.StatusTexts.contains(GetEventMessage(6531, {tpl->GetDescription()})));
+  delete window;
+  main.reset();
+  UninstallDesigner();
 }
 
 }  // namespace

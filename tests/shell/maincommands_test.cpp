@@ -2,7 +2,9 @@
 // shortcuts, the states its rules give in the Part's contexts (a table in
 // tests/data/shell/command_states.txt), the states the window applies to its actions, and
 // commands reaching the work installed for them, or message 9950 without it.
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTest>
@@ -10,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "formats/userprefs.h"
 #include "gui/tablesizeframe.h"
 #include "foundation/messages.h"
+#include "foundation/product.h"
 #include "shell/maincommands.h"
 #include "shellfixture.h"
 #include "support/testenv.h"
@@ -297,6 +302,18 @@ TEST_F(MainWindowCommands, ACommandReachesTheWorkInstalledForItOr9950) {
   Choose("mniExport");
   EXPECT_TRUE(seen.Name.isEmpty());
   EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(9950, {QStringLiteral("Esporta")})});
+}
+
+TEST_F(MainWindowCommands, TheHelpCommandOpensTheHelpFileOfTheProgramFolder) {
+  EXPECT_EQ(HelpFilePath(), QDir(Product().AppPath).filePath(Product().ProductCode + QStringLiteral(".html")));
+  // A program folder without its help says which file is missing.
+  QTemporaryDir folder;
+  const QString saved = std::exchange(Product().AppPath, folder.path());
+  Form->UpdateBar();
+  Choose("mniHelpIndex");
+  DrainDeferredMessages();
+  EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(9101, {HelpFilePath()})});
+  Product().AppPath = saved;
 }
 
 TEST_F(MainWindowCommands, TheSoundsCommandSetsThePreference) {

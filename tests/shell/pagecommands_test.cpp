@@ -32,6 +32,8 @@ class TSCommandViewPage : public TSViewFrame {
   bool Prepared = true;
   bool Succeeds = true;
   bool Throws = false;
+  bool Protected = false;
+  bool IsProtected() const override { return Protected; }
   int Refreshes = 0;
   bool VeiledDuringRefresh = false;
 };
@@ -119,6 +121,16 @@ TEST_F(PageCommands, TheMainWindowSwitchesTheCurrentDocumentsPage) {
   Form->SetPageMode(TSPageMode::pmDesign);
   EXPECT_EQ(Window->Frame->PageMode(), TSPageMode::pmDesign);
   EXPECT_EQ(HourGlassCount(), 0);
+}
+
+TEST_F(PageCommands, TheStatusTellsWhenThePageShownIsProtected) {
+  constexpr int ProtectedBit = 1 << 2;
+  Window->Frame->View->Protected = true;
+  EXPECT_EQ(Form->GetStatusFlags() & ProtectedBit, 0);
+  Form->SetPageMode(TSPageMode::pmView);
+  EXPECT_EQ(Form->GetStatusFlags() & ProtectedBit, ProtectedBit);
+  Window->Frame->View->Protected = false;
+  EXPECT_EQ(Form->GetStatusFlags() & ProtectedBit, 0);
 }
 
 TEST_F(PageCommands, RefreshRunsUnderTheVeilOnlyWhenTheViewCanAndIsPrepared) {

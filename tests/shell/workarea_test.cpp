@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/dataengine.h"
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
 #include "foundation/messages.h"
@@ -229,6 +230,20 @@ TEST_F(WorkArea, DuplicateOpensACopyBelowAndRightOfItsWindow) {
   ASSERT_TRUE(add->isVisible());
   add->click();
   EXPECT_EQ(Notes(), QStringList({u"prima"_s, u"dopo"_s, u"dopo"_s}));
+}
+
+TEST_F(WorkArea, ACopyIsMadeWithTheSQLTraceShut) {
+  TfrmNoteWindow* a = OpenNote(u"a.sqry"_s, u"prima"_s);
+  ASSERT_NE(a, nullptr);
+  QList<bool> traced;
+  SetCustomFormCreator([&](std::unique_ptr<TSCustomFormDocument> ADocument) -> TfrmCustom* {
+    traced << TraceEnabled();
+    return new TfrmNoteWindow(std::move(ADocument));
+  });
+  ASSERT_TRUE(TraceEnabled());
+  Form->CloneCustomForm(a);
+  EXPECT_EQ(traced, QList<bool>({false}));
+  EXPECT_TRUE(TraceEnabled());
 }
 
 TEST_F(WorkArea, OnlyAPackageWindowOffersToDeriveAQuery) {
