@@ -155,7 +155,7 @@ class TfrmTestPellam : public TfrmPellam {
   QStringList* FLog;
 };
 
-// Copies a folder with everything in it.
+// Copies a folder with everything in it (the demo beside a started program, say).
 inline bool CopyFolderTree(const QString& AFrom, const QString& ATo) {
   QDirIterator it(AFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (it.hasNext()) {
@@ -168,16 +168,5 @@ inline bool CopyFolderTree(const QString& AFrom, const QString& ATo) {
 
 // Frees the windows closed so far.
 inline void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-// Copies a folder with everything in it (the demo beside a started program, say).
-inline bool CopyFolderTree(const QString& AFrom, const QString& ATo) {
-  QDirIterator it(AFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = ATo + file.mid(AFrom.size());
-    if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target)) return false;
-  }
-  return true;
-}
 
 }  // namespace ulmaro::test
