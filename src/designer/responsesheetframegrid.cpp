@@ -3,6 +3,7 @@
 // the grid's top showing the auto-hiding request panel, the background's clicks, and the
 // sheet frame's sorting, searching and bottom level with what the chart needs of them.
 #include <QApplication>
+#include <QTimer>
 
 #include "charts/chart.h"
 #include "charts/teechart.h"
