@@ -187,11 +187,6 @@ void OnSheetFrame(F&& AWork) {
   AWork(*frame);
 }
 
-void ChartChanged(TSResponseSheetFrame& AFrame) {
-  if (TSChart* chart = AFrame.SheetChart(); chart && chart->ChartFormat) AFrame.PrepareChart(chart->Kind());
-  AFrame.FrameChanged();
-  AFrame.UpdateView();
-}
 
 // The chart on the clipboard: a bitmap, or for "Come metafile" an SVG with the PNG beside
 // it (this system's clipboard has no metafile). A chart that prints as a bitmap goes into
@@ -306,7 +301,9 @@ void InstallMainWindowCommands() {
     TSChart* chart = F.SheetChart();
     const QSize size = ChosenPiesPageSize();
     if (!chart || size.width() < 1 || size.height() < 1) return;
-    if (chart->AcquireChartLayout(true)->UpdatePiesPage(size.width(), size.height())) ChartChanged(F);
+    if (!chart->AcquireChartLayout(true)->UpdatePiesPage(size.width(), size.height())) return;
+    F.FrameChanged();
+    F.UpdateChartLayout();
   }));
   const auto copy = sheet([](TSResponseSheetFrame& F, Row ARow, bool) { CopyChartToClipboard(F, ARow.Tag); });
   Install("mniChartCopyAsBitmap", copy);
@@ -331,17 +328,11 @@ void InstallMainWindowCommands() {
       });
     } else if (name.startsWith(QLatin1String("mniChartShow"))) {
       handler = sheet([](TSResponseSheetFrame& F, Row ARow, bool) {
-        TSChart* chart = F.SheetChart();
-        if (!chart) return;
-        SetChartFormatOption(chart->AcquireChartFormat(true)->Options, static_cast<TSChartFormatOption>(ARow.Tag), -1);
-        ChartChanged(F);
+        F.ToggleChartFormatOption(static_cast<TSChartFormatOption>(ARow.Tag));
       });
     } else if (name == QLatin1String("mniChartHideSheet") || name.startsWith(QLatin1String("mniChartUniform"))) {
       handler = sheet([](TSResponseSheetFrame& F, Row ARow, bool) {
-        TSChart* chart = F.SheetChart();
-        if (!chart) return;
-        SetChartLayoutOption(chart->AcquireChartLayout(true)->Options, static_cast<TSChartLayoutOption>(ARow.Tag), -1);
-        ChartChanged(F);
+        F.ToggleChartLayoutOption(static_cast<TSChartLayoutOption>(ARow.Tag));
       });
     } else if (name.startsWith(QLatin1String("mniTrace"))) {
       handler = [](Row ARow, bool) { ToggleTraceDataEngineKind(static_cast<TSDataEngineKind>(ARow.Tag)); };

@@ -106,6 +106,7 @@ class TSResponseFrame : public TSViewFrame, public TSResponseSheetFrameOwner, pu
   bool AutoHideSheetPeriodSlide() const override { return FAutoHideSheetPeriodSlide; }
   // One tick of the auto-hiding request panel.
   void RequestPanelTimerTick();
+  void HideRequestPanelSoon();
   // Each sheet's TabIndex becomes the index of its tab.
   void UpdateSheetTabsIndexes();
   void UpdateSheetTabsVisibility();

@@ -92,8 +92,8 @@ void TSResponseFrame::UpdateContent() {
 
 void TSResponseFrame::WatchGrid(TSSheetFrame* AFrame) {
   if (!AFrame->grGrid) return;
+  // The sheet frame's own mouse handler watches the resting mouse.
   AFrame->grGrid->setMouseTracking(true);
-  AFrame->grGrid->installEventFilter(this);
 }
 
 bool TSResponseFrame::IsMouseInRequestPanelRect(const QPoint& AGlobal) const {
@@ -164,18 +164,9 @@ bool TSResponseFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
       if (index >= 0) ctSheetTabs->setCurrentIndex(index);
       return true;
     }
-  } else if (AEvent->type() == QEvent::MouseMove && FAutoHideSheetPeriodSlide) {
-    const auto* mouse = static_cast<QMouseEvent*>(AEvent);
-    const auto* frame = dynamic_cast<const TSResponseSheetFrame*>(CurrentResponseSheetFrame());
-    if (frame && AWatched == frame->grGrid) {
-      const QPoint at = frame->mapFromGlobal(mouse->globalPosition().toPoint());
-      if (frame->RequestPanelRect.contains(at)) {
-        if (mouse->buttons() == Qt::NoButton && mouse->modifiers() == Qt::NoModifier && !tmrRequestPanel->isActive())
-          tmrRequestPanel->start();
-      } else if (tmrRequestPanel->isActive()) {
-        RequestPanelTicks = RequestPanelRestTicks;
-      }
-    }
   }
   return TSViewFrame::eventFilter(AWatched, AEvent);
 }
+
+// The next tick hides the panel (once the mouse is away from it).
+void TSResponseFrame::HideRequestPanelSoon() { RequestPanelTicks = RequestPanelRestTicks; }

@@ -44,7 +44,13 @@ class TSQuantityColumn;
 class TSBandObject;
 class TSGridCell;
 class TSGridCellStyle;
+class TSDragObjectEx;
+class TSGridDragObject;
+class TSResponseFrame;
+struct TSSheetFilterCell;
 enum class TSChartKind : int;
+enum class TSChartFormatOption : int;
+enum class TSChartLayoutOption : int;
 enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
@@ -145,6 +151,40 @@ class TSResponseSheetFrame : public TSSheetFrame {
   void grGridCellContentClick(TSGridCell* AGridCell);
   // A level caption's mode icon toggles its mode; other images as in the sheet frame.
   void grGridCellModeImageClick(TSGridCell* AGridCell, int AImageTag);
+  // The grid's in-place editor is never used: in edit mode the cell's text is edited
+  // through the frame's own dialog.
+  void grGridCellCanEdit(TSGridCell* AGridCell, bool& CanEdit);
+  // The grid takes the focus: the bottom level (or, with the chart shown, the level
+  // above the chart) becomes the focused one when none is.
+  void grGridEnter();
+  // The resting mouse at the grid's top shows the auto-hiding request panel.
+  void grGridMouseMove(Qt::MouseButtons AButtons, Qt::KeyboardModifiers AShift, int X, int Y);
+  void grGridBackgroundMouseDown(Qt::MouseButton AButton);
+  void FrameEnter();
+  void SortLevel(TSLevel* ALevel) override;
+  // Goes on from the chart point the user looks at, when the chart shows one.
+  bool Search(TSLevelEntity* ALevelEntity, const TSSearchConditionList& AList, bool ACaseSensitive,
+              bool ASearchFromTop, bool ASetMarks, bool& AMarksChanged) override;
+  void SetBottomLevelId(int AValue) override;
+  // The cell as the sheet's filter builder takes it.
+  TSSheetFilterCell GridCellFilterCell(const TSGridCell* AGridCell) const;
+  // The level a level caption cell or a level row's background cell shows; nullptr for
+  // every other cell.
+  TSLevel* GridCellLevel(const TSGridCell* AGridCell) const;
+  // The response frame the frame is a page of; nullptr when it stands alone.
+  TSResponseFrame* OwnerResponseFrame() const;
+
+  // ---- pivoting levels by drag and drop (through the control panel's levels tree)
+  void grGridCellCanDrag(TSGridCell* AGridCell, bool& CanDrag);
+  void grGridCellStartDrag(TSGridDragObject* AGridDragObject);
+  void grGridCellDragOver(TSGrid* Sender, TSDragObjectEx* Source, TSGridCell* ATargetGridCell,
+                          TSDropPosition& ADropPosition, bool& Accept);
+  void grGridCellDragDrop(TSGridCell* ASourceGridCell, TSGridCell* ATargetGridCell, TSDropPosition ADropPosition);
+  void grGridCellEndDrag(TSGridDragObject* AGridDragObject);
+  void grGridCellDragAbort(TSGridCell* AGridCell);
+  // Drags from the request trees onto the grid or the chart go to the request frame.
+  void grGridDragOver(TSDragObjectEx* Source, bool& Accept);
+  void grGridDragDrop(TSDragObjectEx* Source);
 
   // ---- custom sections and calculated fields
   // A new empty custom section right of ASection (seasons -1, -2, ...); false, with a
@@ -228,7 +268,39 @@ class TSResponseSheetFrame : public TSSheetFrame {
   int GetTopRowIndex() const override;
   int GetRowCount() const override;
 
+  // ---- chart events and chart options
+  // Sizes the chart control into the bottom level's place (or the whole grid) and lets
+  // the chart prepare it when an update is pending.
+  void UpdateChart() override;
+  // While the chart is shown the vertical bar pages the chart.
+  void sbVerticalScroll(TSScrollCode AScrollCode, int& AScrollPos) override;
+  void SynchronizeTeeChart();
+  void ToggleChartFormatOption(TSChartFormatOption AChartFormatOption);
+  void ToggleChartLayoutOption(TSChartLayoutOption AChartLayoutOption);
+  void UpdateChartLayout();
+  void UpdateChartSerieses();
+  void ToggleSeriesVisibility(TSSeries* ASeries);
+  void TeeChartAfterDraw(QPainter& APainter);
+  void TeeChartEnter();
+  void TeeChartExit();
+  void TeeChartMouseLeave();
+  void TeeChartMouseMove(int X, int Y);
+  // ADouble: the second press of a double click.
+  void TeeChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, bool ADouble, int X, int Y);
+  // True when the key was used.
+  bool TeeChartKeyDown(int AKey, Qt::KeyboardModifiers AShift);
+  // Picks the chart part under APoint into the selector tool; true when something was picked.
+  bool SelectChartPart(QPoint APoint);
+  // The selector tool's rule on what it picked: legends and marks are kept by the frame,
+  // and outside edit mode only an axis, a series or a series pointer stays.
+  void SelectorToolSelected();
+  // A search found a row: the chart shows the hit, or the marks and the data again.
+  void UpdateChartAfterSearch(bool AMarking, bool ADataChanged) override;
+  // Opens the chart's context menus on the frame; the menus install it.
+  static std::function<void(TSResponseSheetFrame&)>& ChartPopupOpener();
+
  protected:
+  void FrameResize() override;
   // Binds the grid's content and image clicks to the commands above.
   void LinkGridCommandEvents();
 
@@ -292,6 +364,18 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // ---- texts and chart
   // Adds the actions to the chart's pending ones while the chart is on screen.
   void AddVisibleChartUpdateActions(std::initializer_list<TSChartUpdateAction> AActions);
+  // Adds the actions to the chart control's pending ones when it exists.
+  void AddChartUpdateActions(std::initializer_list<TSChartUpdateAction> AActions);
+  // Binds the chart view's events to the handlers above, or (nullptr) forgets them.
+  void BindTeeChartEvents(bool ABind);
+  // The chart's marks under APoint that may be picked; false when none.
+  bool SelectChartMarks(QPoint APoint);
+  // Shows the chart page of items (or pie rows) from AFirst, the vertical bar following.
+  void ShowTeeChartPage(int AFirst);
+  void ShowPieRowOfSeries(int AChartSeriesIndex);
+  // Fits the canvas to (0, 0, AWidth, AHeight), at least the control's minimum; a change
+  // asks the chart to lay itself out again.
+  void StoreChartCanvas(int& AWidth, int& AHeight);
 
   // The chart model's control, with its view (the base's TeeChart), selector and legend bars.
   std::unique_ptr<TSTeeChart> FTeeChart;

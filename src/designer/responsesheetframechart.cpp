@@ -4,16 +4,21 @@
 // and drilling from a chart point.
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 
 #include "charts/axis.h"
 #include "charts/chart.h"
 #include "charts/legend.h"
+#include "charts/series.h"
 #include "charts/serieshelper.h"
 #include "charts/teechart.h"
+#include "designer/controlpanel.h"
 #include "designer/responsesheetframe.h"
 #include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "formats/seriesoption.h"
+#include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
 #include "gui/chartview.h"
 #include "gui/dialogform.h"
@@ -77,6 +82,8 @@ void TSResponseSheetFrame::AcquireTeeChart() {
   FSelectorTool = FTeeChart->Selector.get();
   FSelectorTool->Active = true;
   FSelectorTool->Clear();
+  FTeeChart->ScrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  BindTeeChartEvents(true);
 }
 
 void TSResponseSheetFrame::ReleaseTeeChart() {
@@ -84,7 +91,9 @@ void TSResponseSheetFrame::ReleaseTeeChart() {
   FLegendHorizontalScrollBar = nullptr;
   FLegendVerticalScrollBar = nullptr;
   if (!FTeeChart) return;
+  BindTeeChartEvents(false);
   // The view paints the control: it goes first, with the legend bars it holds.
+  TeeChart->hide();
   delete TeeChart;
   TeeChart = nullptr;
   FTeeChart->Clear();
@@ -149,13 +158,31 @@ void TSResponseSheetFrame::DeleteTeeChart() {
 }
 
 void TSResponseSheetFrame::PrepareChart(TSChartKind AChartKind) {
+  TSResponseSheet* sheet = ResponseSheet();
+  if (!sheet) return;
   TSChart* chart = SheetChart();
-  if (!chart || !FTeeChart) return;
+  if (!chart) {
+    chart = static_cast<TSChart*>(sheet->AcquireChart());
+    if (!chart) return;
+    chart->AcquireChartFormat(true);
+    chart->AcquireChartLook(true);
+    chart->AcquireChartLayout(true)->InitChartLayoutBuffers(int(sheet->Layers.size()));
+  }
+  if (FTeeChart && FTeeChart->ChartKind() == AChartKind) return;
   chart->AcquireChartFormat(true)->ChartKind = AChartKind;
+  sheet->SheetModes.Include(TSSheetMode::smChart);
   AcquireTeeChart();
+  if (!FTeeChart) return;
   FTeeChart->ClearPointIndexes();
+  // The chart's build state goes with the old kind's series.
+  chart->Close();
+  chart->AcquireChartLayout(true)->InitAxesLabels();
+  FTeeChart->Clear();
+  chart->Open();
+  FTeeChart->SetChartKind(AChartKind);
   chart->ApplyChartFormat(*FTeeChart, true);
-  chart->UpdateChartSerieses(*FTeeChart);
+  UpdateChartSerieses();
+  LinkResponseSheetTools(true);
 }
 
 void TSResponseSheetFrame::HideChartPart() {
@@ -265,4 +292,173 @@ void TSResponseSheetFrame::DrillDownToChartPoint(int AChartSeriesIndex, int APoi
     DrillDown(FBottomGridLevel, true, false, true);
   }
   UpdateView();
+}
+
+// ---- sizing at each view update --------------------------------------------------------------
+
+void TSResponseSheetFrame::StoreChartCanvas(int& AWidth, int& AHeight) {
+  AWidth = std::max(AWidth, FTeeChart->MinWidth());
+  AHeight = std::max(AHeight, FTeeChart->MinHeight());
+  const QRect canvas(0, 0, AWidth, AHeight);
+  if (canvas == FTeeChart->CanvasRect) return;
+  FTeeChart->CanvasRect = canvas;
+  if (TSChart* chart = SheetChart(); chart && chart->ChartLayout) {
+    chart->ChartLayout->InitAxesLabels();
+    chart->ChartLayout->InitUniformPiesRadius();
+  }
+  AddChartUpdateActions({TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                         TSChartUpdateAction::cuaLegendRect});
+}
+
+void TSResponseSheetFrame::UpdateChart() {
+  TSResponseSheet* sheet = ResponseSheet();
+  TSChart* chart = SheetChart();
+  if (!sheet || !chart || !FTeeChart || !TeeChart || !FBottomGridLevel) return;
+  const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const bool hideSheet = chart->ChartLayout && chart->ChartLayout->Options.Contains(TSChartLayoutOption::cloHideSheet);
+  const int top = hideSheet ? 0 : FBottomGridLevel->Top;
+  int width = FVisibleGridWidth - w;
+  int height = FVisibleGridHeight - top;
+  StoreChartCanvas(width, height);
+  if (!FTeeChart->ChartUpdateActions.IsEmpty()) {
+    FTeeChart->BeginUpdate();
+    struct TSChartPrepareEnd {
+      TSTeeChart& Chart;
+      ~TSChartPrepareEnd() { Chart.EndUpdate(); }
+    } prepareEnd{*FTeeChart};
+    chart->PrepareTeeChart(*FTeeChart, sheet->BottomLevel);
+  }
+  FVerticalRowCount = GetRowCount();
+  UpdateVerticalScrollBar();
+  // Without a bar on the right the chart takes its room too.
+  if (!FHasTopLevelsScrollBar && !FHasVerticalScrollBar) {
+    width += w;
+    StoreChartCanvas(width, height);
+  }
+  if (TeeChart->y() == top && TeeChart->width() == width && TeeChart->height() == height) return;
+  // Moved and sized only: the chart keeps its place among the controls and takes no focus.
+  TeeChart->setGeometry(0, top, width, height);
+}
+
+// ---- paging with the vertical scroll bar ------------------------------------------------------
+
+void TSResponseSheetFrame::ShowTeeChartPage(int AFirst) {
+  TSChart* chart = SheetChart();
+  if (!chart || !FTeeChart) return;
+  const int page = std::max(1, GetPageSize());
+  {
+    const QSignalBlocker blocker(sbVertical);
+    sbVertical->setValue(AFirst);
+  }
+  chart->UpdateTeeChartPage(*FTeeChart, AFirst, AFirst + page - 1);
+  if (TeeChart) TeeChart->repaint();
+}
+
+void TSResponseSheetFrame::sbVerticalScroll(TSScrollCode AScrollCode, int& AScrollPos) {
+  if (!IsTeeChartVisible()) {
+    TSSheetFrame::sbVerticalScroll(AScrollCode, AScrollPos);
+    return;
+  }
+  if (AScrollCode == TSScrollCode::scEndScroll) return;
+  // Qt's maximum is where the last page starts: the last valid position.
+  const int last = sbVertical->maximum();
+  switch (AScrollCode) {
+    case TSScrollCode::scLineUp:
+      if (AScrollPos < 0) {
+        AScrollPos = 0;
+        return;
+      }
+      break;
+    case TSScrollCode::scLineDown:
+      if (AScrollPos > last) {
+        AScrollPos = last;
+        return;
+      }
+      break;
+    case TSScrollCode::scPageUp: AScrollPos = std::max(AScrollPos, 0); break;
+    case TSScrollCode::scPageDown: AScrollPos = std::min(AScrollPos, last); break;
+    default: break;
+  }
+  if (AScrollPos == sbVertical->value()) return;
+  TSChart* chart = SheetChart();
+  if (!chart) return;
+  chart->UpdateTeeChartPage(*FTeeChart, AScrollPos, AScrollPos + std::max(1, GetPageSize()) - 1);
+  TeeChart->repaint();
+}
+
+// ---- chart options and series -----------------------------------------------------------------
+
+void TSResponseSheetFrame::AddChartUpdateActions(std::initializer_list<TSChartUpdateAction> AActions) {
+  if (!FTeeChart) return;
+  for (TSChartUpdateAction action : AActions) FTeeChart->ChartUpdateActions.Include(action);
+}
+
+void TSResponseSheetFrame::SynchronizeTeeChart() {
+  TSChart* chart = SheetChart();
+  const TSResponseSheet* sheet = ResponseSheet();
+  if (chart && FTeeChart && sheet) chart->SetCurrentLevel(*FTeeChart, sheet->BottomLevel);
+}
+
+void TSResponseSheetFrame::ToggleChartFormatOption(TSChartFormatOption AChartFormatOption) {
+  TSChart* chart = SheetChart();
+  if (!chart || !FTeeChart) return;
+  FTeeChart->BeginUpdate();
+  {
+    struct TSChartUpdateEnd {
+      TSTeeChart& Chart;
+      ~TSChartUpdateEnd() { Chart.EndUpdate(); }
+    } updateEnd{*FTeeChart};
+    SetChartFormatOption(chart->AcquireChartFormat(true)->Options, AChartFormatOption, -1);
+    chart->ApplyChartFormat(*FTeeChart, true);
+    // The series draw themselves flat or in depth.
+    if (AChartFormatOption == TSChartFormatOption::cfoShow3D)
+      for (int i = 0; i < chart->VisibleSeriesOptions.Count(); ++i)
+        if (TSSeries* series = static_cast<TSSeriesOption*>(chart->VisibleSeriesOptions[i])->Series)
+          ApplySeriesStyle(*series, *FTeeChart);
+    AddChartUpdateActions({TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                           TSChartUpdateAction::cuaLegendRect});
+  }
+  FrameChanged();
+  UpdateView();
+}
+
+void TSResponseSheetFrame::ToggleChartLayoutOption(TSChartLayoutOption AChartLayoutOption) {
+  TSChart* chart = SheetChart();
+  if (!chart || !FTeeChart) return;
+  TSChartLayoutOptions& options = chart->AcquireChartLayout(true)->Options;
+  SetChartLayoutOption(options, AChartLayoutOption, -1);
+  AddChartUpdateActions({TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaScale});
+  FrameChanged();
+  UpdateView();
+  if (options.Contains(TSChartLayoutOption::cloHideSheet)) AcquireFocus(TeeChart);
+}
+
+void TSResponseSheetFrame::UpdateChartLayout() {
+  AddChartUpdateActions({TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                         TSChartUpdateAction::cuaLegendRect, TSChartUpdateAction::cuaScale});
+  UpdateView();
+}
+
+void TSResponseSheetFrame::UpdateChartSerieses() {
+  if (TSChart* chart = SheetChart(); chart && FTeeChart) chart->UpdateChartSerieses(*FTeeChart);
+}
+
+void TSResponseSheetFrame::ToggleSeriesVisibility(TSSeries* ASeries) {
+  TSChart* chart = SheetChart();
+  TSResponseSheet* sheet = ResponseSheet();
+  if (!ASeries || !chart || !sheet) return;
+  TSSeriesOption* option = AcquireSeriesOption(*ASeries);
+  if (!option) return;
+  // With one series per item only one shows at a time.
+  if (!option->GetVisible() && chart->HasOneChartSeriesPerItem()) {
+    TSSheetCustomization& customization = *sheet->SheetCustomization;
+    for (int i = 0; i < customization.SeriesOptions.Count(); ++i) {
+      auto* other = static_cast<TSSeriesOption*>(customization.SeriesOptions[i]);
+      if (other != option && other->GetVisible()) other->SetVisible(false);
+    }
+  }
+  option->SetVisible(!option->GetVisible());
+  if (TfrmControlPanel* panel = ControlPanelIfMade(); panel && panel->ResponseSheetFrame() == this)
+    panel->UpdateSheetObjectVisibility(ASeries);
+  UpdateChartSerieses();
 }

@@ -1,6 +1,7 @@
 // The response-sheet frame's commands on how its sheet is laid out and shown: sheet and
 // level modes, format options, the rebuild of the sheet (UpdateSheet), the tab caption,
 // filters saved from grid cells, the pasted alarm option and the grid's clicks.
+#include <QApplication>
 #include <QSignalBlocker>
 
 #include "designer/controlpanel.h"
@@ -15,9 +16,12 @@
 #include "foundation/messages.h"
 #include "gui/chrometabs.h"
 #include "gui/dialogform.h"
+#include "gui/dragobject.h"
 #include "gui/grid.h"
+#include "gui/guihelpers.h"
 #include "gui/gridcell.h"
 #include "gui/gridlayer.h"
+#include "charts/teechart.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/level.h"
@@ -53,8 +57,32 @@ struct TSSavedGridLevel {
 }  // namespace
 
 void TSResponseSheetFrame::LinkGridCommandEvents() {
-  grGrid->OnCellContentClick = [this](TSGridCell* ACell) { grGridCellContentClick(ACell); };
-  grGrid->OnCellImageClick = [this](TSGridCell* ACell, int ATag) { grGridCellModeImageClick(ACell, ATag); };
+  TSGrid& g = *grGrid;
+  g.OnCellContentClick = [this](TSGridCell* ACell) { grGridCellContentClick(ACell); };
+  g.OnCellImageClick = [this](TSGridCell* ACell, int ATag) { grGridCellModeImageClick(ACell, ATag); };
+  g.OnCellCanEdit = [this](TSGridCell* ACell, bool& ACanEdit) { grGridCellCanEdit(ACell, ACanEdit); };
+  g.OnEnter = [this](TSGrid*) { grGridEnter(); };
+  g.OnMouseMove = [this](TSGrid*, Qt::MouseButtons AButtons, Qt::KeyboardModifiers AShift, int X, int Y) {
+    grGridMouseMove(AButtons, AShift, X, Y);
+  };
+  g.OnBackgroundMouseDown = [this](TSGrid*, Qt::MouseButton AButton, Qt::KeyboardModifiers, int, int) {
+    grGridBackgroundMouseDown(AButton);
+  };
+  g.OnCellCanDrag = [this](TSGridCell* ACell, bool& ACanDrag) { grGridCellCanDrag(ACell, ACanDrag); };
+  g.OnCellStartDrag = [this](TSGridDragObject* AObject) { grGridCellStartDrag(AObject); };
+  g.OnCellEndDrag = [this](TSGridDragObject* AObject) { grGridCellEndDrag(AObject); };
+  g.OnCellDragAbort = [this](TSGridCell* ACell) { grGridCellDragAbort(ACell); };
+  g.OnCellDragOver = [this](TSGrid* ASender, TSDragObjectEx* ASource, TSGridCell* ATarget, TSDropPosition& APosition,
+                            bool& AAccept) { grGridCellDragOver(ASender, ASource, ATarget, APosition, AAccept); };
+  g.OnCellDragDrop = [this](TSGridCell* ASource, TSGridCell* ATarget, TSDropPosition APosition) {
+    grGridCellDragDrop(ASource, ATarget, APosition);
+  };
+  g.OnDragOver = [this](TSGrid*, TSDragObjectEx* ASource, int, int, bool& AAccept) { grGridDragOver(ASource, AAccept); };
+  g.OnDragDrop = [this](TSGrid*, TSDragObjectEx* ASource, int, int) { grGridDragDrop(ASource); };
+  // The frame is entered when the focus comes to one of its controls from outside it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
+    if (ANow && IsControlWithin(this, ANow) && !(AOld && IsControlWithin(this, AOld))) FrameEnter();
+  });
 }
 
 bool TSResponseSheetFrame::CheckResponseSheetProtection(TSProtectionKind AKind, bool ANotify) const {
@@ -72,6 +100,7 @@ void TSResponseSheetFrame::ToggleSheetMode(TSSheetMode ASheetMode) {
   if (ASheetMode == TSSheetMode::smMark) {
     if (sheet->SheetModes.Contains(TSSheetMode::smMark)) {
       // Leaving mark mode forgets the marks; the rows stay as they are.
+      AddChartUpdateActions({TSChartUpdateAction::cuaData});
       sheet->SetIsMarked(false);
       grGrid->ClearRowsSelection(true);
     } else if (sheet->SheetModes.Contains(TSSheetMode::smShelf)) {
@@ -136,6 +165,7 @@ void TSResponseSheetFrame::ToggleSheetFormatOption(TSSheetFormatOption AOption) 
   if (AOption == TSSheetFormatOption::sfoShowPivotTotals && sheet->TotalBand) sheet->TotalBand->CheckVisibility();
   if (AOption == TSSheetFormatOption::sfoShowUnitOfMeasurements && sheet->SheetCustomization)
     sheet->SheetCustomization->InvalidateScreenTextExtents();
+  AddChartUpdateActions({TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaScale});
   FrameChanged();
   UpdateView();
 }
@@ -210,6 +240,11 @@ bool TSResponseSheetFrame::UpdateSheet(bool AReopen, const TSList* ALevelEntitie
   }
   LinkResponseSheetTools(true);
   UpdateSheetTab();
+  // The chart is built again from the new data, all but the search.
+  if (IsTeeChartVisible())
+    FTeeChart->ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaData,
+                                     TSChartUpdateAction::cuaLegendItems, TSChartUpdateAction::cuaLegendRect,
+                                     TSChartUpdateAction::cuaScale, TSChartUpdateAction::cuaScripts};
   UpdateView();
   return true;
 }

@@ -189,7 +189,7 @@ class TSSheetFrame : public TSFrame {
 
   // ---- the scroll bars' events (Qt's actions turned into the scroll codes)
   enum class TSScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
-  void sbVerticalScroll(TSScrollCode AScrollCode, int& AScrollPos);
+  virtual void sbVerticalScroll(TSScrollCode AScrollCode, int& AScrollPos);
   void sbHorizontalScroll(TSScrollCode AScrollCode, int& AScrollPos);
   void sbTopLevelsScroll(TSScrollCode AScrollCode, int& AScrollPos);
 
@@ -238,6 +238,8 @@ class TSSheetFrame : public TSFrame {
   int LogicalPixelsPerInch() const;
   // A search that found rows tells the chart what to refresh: the marks (AMarking), the
   // found point, and the data when the bottom level or its block changed.
+  // Sizes the vertical scroll bar to FVerticalRowCount.
+  void UpdateVerticalScrollBar();
   virtual void UpdateChartAfterSearch(bool AMarking, bool ADataChanged) {
     Q_UNUSED(AMarking);
     Q_UNUSED(ADataChanged);
@@ -302,7 +304,6 @@ class TSSheetFrame : public TSFrame {
   void PrepareIndicatorBand();
   void AddPivotGridBands();
   bool SetLeftOffset(int AValue);
-  void UpdateVerticalScrollBar();
   void ToggleMarks(TSGridRowSet* AGridRowSet, int ARowIndex, bool DoSetSelection);
   void FetchRow(TSGridRowSet* AGridRowSet, int ARowIndex, bool AFromBottom);
   void MarksChanged(bool AIsMarked);

@@ -1,6 +1,8 @@
 // The chart widget: painting and input handed to its owner.
 #include "gui/chartview.h"
 
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +12,7 @@ TSChartView::TSChartView(QWidget* AParent) : QWidget(AParent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
 }
 
 bool TSChartView::event(QEvent* AEvent) {
@@ -77,4 +80,31 @@ void TSChartView::wheelEvent(QWheelEvent* AEvent) {
 
 void TSChartView::resizeEvent(QResizeEvent*) {
   if (OnResize) OnResize();
+}
+
+void TSChartView::focusInEvent(QFocusEvent* AEvent) {
+  QWidget::focusInEvent(AEvent);
+  if (OnEnter) OnEnter();
+}
+
+void TSChartView::focusOutEvent(QFocusEvent* AEvent) {
+  QWidget::focusOutEvent(AEvent);
+  if (OnExit) OnExit();
+}
+
+// A drag is taken only when the owner says so at the place it is over.
+void TSChartView::dragEnterEvent(QDragEnterEvent* AEvent) {
+  if (OnDragOver) AEvent->acceptProposedAction();
+  else AEvent->ignore();
+}
+
+void TSChartView::dragMoveEvent(QDragMoveEvent* AEvent) {
+  const QPoint p = AEvent->position().toPoint();
+  AEvent->setAccepted(OnDragOver && OnDragOver(p.x(), p.y()));
+}
+
+void TSChartView::dropEvent(QDropEvent* AEvent) {
+  const QPoint p = AEvent->position().toPoint();
+  if (OnDragDrop) OnDragDrop(p.x(), p.y());
+  AEvent->acceptProposedAction();
 }

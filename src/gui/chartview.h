@@ -20,6 +20,12 @@ class TSChartView : public QWidget {
   // Keys, the wheel's Up and Down and Tab among them; true when the key was used.
   std::function<bool(int AKey, Qt::KeyboardModifiers)> OnKeyDown;
   std::function<void()> OnResize;
+  // The keyboard focus came in or went out.
+  std::function<void()> OnEnter;
+  std::function<void()> OnExit;
+  // Drags of other controls over the chart: whether a drop would be taken, and the drop.
+  std::function<bool(int X, int Y)> OnDragOver;
+  std::function<void(int X, int Y)> OnDragDrop;
 
  protected:
   bool event(QEvent* AEvent) override;
@@ -32,4 +38,9 @@ class TSChartView : public QWidget {
   void keyPressEvent(QKeyEvent* AEvent) override;
   void wheelEvent(QWheelEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
+  void focusInEvent(QFocusEvent* AEvent) override;
+  void focusOutEvent(QFocusEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
 };

@@ -15,6 +15,7 @@
 #include "formats/leveloption.h"
 #include "formats/seriesoption.h"
 #include "gui/buttonedit.h"
+#include "gui/frame.h"
 #include "query/sheetservices.h"
 #include "responsesheetframefixture.h"
 
@@ -198,9 +199,9 @@ TEST_F(ResponseSheetChartTest, AChartPointDrillsIntoItsRow) {
   EXPECT_EQ(F.Sounds, QStringList{QStringLiteral("DRILL")});
   EXPECT_EQ(Frame().BottomGridLevel()->Level, &F.Level(2));
   EXPECT_EQ(Frame().GridLevel(1)->FocusedRowIndex, 1);
-  // The chart shows the provinces of that region at its next update.
-  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaData));
-  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaScripts));
+  // The chart now shows the provinces of that region, one point each.
+  EXPECT_EQ(Control().CurrentLevel, &F.Level(2));
+  EXPECT_EQ(Control().PointCount, F.Level(2).NotPackedRowCount());
 }
 
 // A chart title edited in the dialog goes into the chart's title script.
@@ -221,8 +222,195 @@ TEST_F(ResponseSheetChartTest, AChartTitleIsEditedInTheTextDialog) {
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(script->GetSourceCode(), QStringLiteral("Vendite per regione"));
   EXPECT_EQ(Chart().GetTitle(TSChartTitleKind::ctkTitle), QStringLiteral("Vendite per regione"));
-  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaScripts));
+  // The view update ran the title script into the chart.
+  EXPECT_EQ(Control().Title().Text, QStringList{QStringLiteral("Vendite per regione")});
   EXPECT_FALSE(Frame().SelectorTool()->DrawHandles);
+}
+
+
+// ---- the chart's events and options
+
+// The view page above the frame, in edit mode when a test asks.
+class TSChartViewFrame : public TSViewFrame {
+ public:
+  TSChartViewFrame() : TSViewFrame(nullptr) {}
+  void UpdateContent() override {}
+};
+
+// Lays the chart out as its window paints it.
+void PaintChart(TSResponseSheetFrame& AFrame) { AFrame.TeeChart->grab(); }
+
+TEST_F(ResponseSheetChartTest, TheChartViewTakesTheBottomLevelsPlaceOrTheWholeGrid) {
+  PaintChart(Frame());
+  const QRect placed = Frame().TeeChart->geometry();
+  EXPECT_EQ(placed.top(), Frame().BottomGridLevel()->Top);
+  EXPECT_EQ(placed.height(), Frame().VisibleGridHeight() - placed.top());
+  EXPECT_EQ(Control().CanvasRect, QRect(QPoint(0, 0), placed.size()));
+  // Sized and moved, never focused by it.
+  EXPECT_FALSE(Frame().TeeChart->hasFocus() && !Frame().TeeChart->isActiveWindow());
+  // Hiding the sheet gives the chart the whole grid.
+  Frame().ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
+  EXPECT_TRUE(Chart().ChartLayout->Options.Contains(TSChartLayoutOption::cloHideSheet));
+  EXPECT_EQ(Frame().TeeChart->geometry().top(), 0);
+  EXPECT_EQ(Frame().TeeChart->height(), std::max(Frame().VisibleGridHeight(), Control().MinHeight()));
+  Frame().ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
+  EXPECT_EQ(Frame().TeeChart->geometry().top(), Frame().BottomGridLevel()->Top);
+}
+
+TEST_F(ResponseSheetChartTest, PreparingTheKindTheChartShowsDoesNothing) {
+  const TSChartKind kind = Control().ChartKind();
+  Control().UpdateFocusedPoint(0, 2);
+  ASSERT_EQ(Control().FocusedPointIndex, 2);
+  const int series = Control().SeriesCount();
+  Frame().PrepareChart(kind);
+  EXPECT_EQ(Control().FocusedPointIndex, 2);
+  EXPECT_EQ(Control().SeriesCount(), series);
+  // Another kind builds the chart again, from no focused point.
+  const TSChartKind other = kind == TSChartKind::ckPies ? TSChartKind::ckVertical : TSChartKind::ckPies;
+  Frame().PrepareChart(other);
+  EXPECT_EQ(Control().ChartKind(), other);
+  EXPECT_EQ(Chart().Kind(), other);
+  EXPECT_EQ(Control().FocusedPointIndex, -1);
+  EXPECT_GT(Control().SeriesCount(), 0);
+  EXPECT_TRUE(F.Sheet().SheetModes.Contains(TSSheetMode::smChart));
+}
+
+// A click 1 to 23 pixels beside the plot area picks the axis of that side, only when the
+// axis is shown; on the edge or 24 pixels away nothing is picked.
+TEST_F(ResponseSheetChartTest, AClickBesideThePlotAreaPicksTheAxisOfThatSide) {
+  for (TSDrawTitle& title : Control().Titles) title.Visible = false;
+  Control().Legend.Visible = false;
+  PaintChart(Frame());
+  const QRect plot = Control().ChartRect();
+  ASSERT_FALSE(plot.isEmpty());
+  // The series' legend boxes stay out of the way.
+  for (auto& helper : Control().ChartSeriesHelpers) helper->AnnotationTool.Bounds = QRect();
+  // The vertical chart lays no top axis out: shown here, its line and labels lie far away,
+  // so that only the band above the plot area can pick it.
+  TSDrawAxis& top = Control().TopAxis;
+  top.PosAxis = -1000;
+  top.LabelsRect = top.TitleRect = QRect();
+  const int x = plot.center().x();
+  for (bool visible : {false, true}) {
+    top.Visible = top.Shown = visible;
+    for (int distance : {0, 1, 12, 23, 24, 30}) {
+      const bool picked = Frame().SelectChartPart(QPoint(x, plot.top() - distance));
+      const bool axis = picked && Frame().SelectorTool()->Part.Part == TSChartClickedPartStyle::cpAxis &&
+                        Frame().SelectorTool()->Part.AAxis == &top;
+      EXPECT_EQ(axis, visible && distance >= 1 && distance <= 23) << visible << " " << distance;
+    }
+  }
+  // Below the plot area: the bottom axis, the item axis of this chart.
+  ASSERT_TRUE(Control().BottomAxis.Shown);
+  EXPECT_TRUE(Frame().SelectChartPart(QPoint(x, plot.bottom() + 5)));
+  EXPECT_EQ(Frame().SelectorTool()->Part.AAxis, &Control().BottomAxis);
+}
+
+TEST_F(ResponseSheetChartTest, OutsideEditModeOnlyAxesAndSeriesStayPicked) {
+  TSChartViewFrame view;
+  Frame().ViewFrame = &view;
+  using P = TSChartClickedPartStyle;
+  const struct {
+    P Part;
+    bool Editing;
+    P Kept;
+  } cases[] = {{P::cpTitle, false, P::cpNone},         {P::cpTitle, true, P::cpTitle},
+               {P::cpChartRect, false, P::cpNone},     {P::cpChartRect, true, P::cpChartRect},
+               {P::cpAxis, false, P::cpAxis},          {P::cpSeries, false, P::cpSeries},
+               {P::cpSeriesPointer, false, P::cpSeriesPointer},
+               {P::cpLegend, true, P::cpNone},         {P::cpSeriesMarks, true, P::cpNone}};
+  for (const auto& c : cases) {
+    view.SetEditMode(c.Editing);
+    Frame().SelectorTool()->Part.Part = c.Part;
+    Frame().SelectorToolSelected();
+    EXPECT_EQ(Frame().SelectorTool()->Part.Part, c.Kept) << Ord(c.Part) << c.Editing;
+  }
+  // Outside edit mode a click on the legend leaves the selection as it was.
+  view.SetEditMode(false);
+  Control().Legend.Visible = true;
+  Control().Legend.Rect = QRect(10, 10, 100, 60);
+  Frame().SelectorTool()->Part.Part = P::cpAxis;
+  Frame().SelectChartPart(QPoint(20, 20));
+  EXPECT_EQ(Frame().SelectorTool()->Part.Part, P::cpAxis);
+  EXPECT_EQ(Frame().SelectorTool()->LegendItem, nullptr);
+  // In edit mode the legend itself is picked where no item is.
+  view.SetEditMode(true);
+  Control().LegendLayouts[0].LegendItems.clear();
+  EXPECT_TRUE(Frame().SelectChartPart(QPoint(20, 20)));
+  EXPECT_EQ(Frame().SelectorTool()->Part.Part, P::cpLegend);
+  Frame().ViewFrame = nullptr;
+}
+
+TEST_F(ResponseSheetChartTest, TheHotPointGoesInTheLegendAndWhenTheMouseLeaves) {
+  Control().Legend.Visible = true;
+  Control().Legend.Rect = QRect(5, 5, 80, 40);
+  Control().UpdateHotPoint(0, 1);
+  Frame().TeeChartMouseMove(10, 10);
+  EXPECT_EQ(Control().HotPointIndex, -1);
+  Control().UpdateHotPoint(0, 1);
+  Frame().TeeChartMouseLeave();
+  EXPECT_EQ(Control().HotPointIndex, -1);
+  EXPECT_EQ(Control().HotChartSeriesIndex, -1);
+}
+
+TEST_F(ResponseSheetChartTest, KeysMoveTheFocusedPointOnOnePage) {
+  PaintChart(Frame());
+  ASSERT_FALSE(Control().MultiPage());
+  const int last = Control().PointCount - 1;
+  ASSERT_GT(last, 2);
+  Control().UpdateFocusedPoint(0, 1);
+  EXPECT_TRUE(Frame().TeeChartKeyDown(Qt::Key_PageDown, {}));
+  EXPECT_EQ(Control().FocusedPointIndex, last);
+  EXPECT_TRUE(Frame().TeeChartKeyDown(Qt::Key_PageUp, {}));
+  EXPECT_EQ(Control().FocusedPointIndex, 0);
+  EXPECT_TRUE(Frame().TeeChartKeyDown(Qt::Key_End, {}));
+  EXPECT_EQ(Control().FocusedPointIndex, last);
+  EXPECT_TRUE(Frame().TeeChartKeyDown(Qt::Key_Left, {}));
+  EXPECT_EQ(Control().FocusedPointIndex, last - 1);
+  EXPECT_TRUE(Frame().TeeChartKeyDown(Qt::Key_Home, {}));
+  EXPECT_EQ(Control().FocusedPointIndex, 0);
+  EXPECT_TRUE(Frame().TeeChartKeyDown(Qt::Key_Right, {}));
+  EXPECT_EQ(Control().FocusedPointIndex, 1);
+  EXPECT_FALSE(Frame().TeeChartKeyDown(Qt::Key_F5, {}));
+  // Enter drills into the focused region.
+  Frame().TeeChartKeyDown(Qt::Key_Return, {});
+  EXPECT_EQ(Frame().BottomGridLevel()->Level, &F.Level(2));
+}
+
+TEST_F(ResponseSheetChartTest, TabOnTheLastSeriesLeavesTheChart) {
+  // The grid above the chart takes the focus next.
+  Frame().grGrid->setFocusPolicy(Qt::StrongFocus);
+  F.Owner->activateWindow();
+  QApplication::setActiveWindow(F.Owner.get());
+  Frame().TeeChart->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(Frame().TeeChart->hasFocus());
+  EXPECT_EQ(Frame().FrameActiveControl, Frame().TeeChart);
+  Control().UpdateFocusedPoint(0, 1);
+  Frame().SelectorTool()->Part.Part = TSChartClickedPartStyle::cpAxis;
+  EXPECT_TRUE(Frame().TeeChartKeyDown(Qt::Key_Tab, {}));
+  QApplication::processEvents();
+  EXPECT_TRUE(Frame().grGrid->hasFocus());
+  EXPECT_EQ(Frame().FrameActiveControl, Frame().grGrid);
+  // The chart's picked part goes with the focus.
+  EXPECT_EQ(Frame().SelectorTool()->Part.Part, TSChartClickedPartStyle::cpNone);
+}
+
+TEST_F(ResponseSheetChartTest, ChartOptionsAndSeriesVisibility) {
+  const bool titled = Chart().AcquireChartFormat(true)->Options.Contains(TSChartFormatOption::cfoShowTitle);
+  Frame().ToggleChartFormatOption(TSChartFormatOption::cfoShowTitle);
+  EXPECT_NE(Chart().ChartFormat->Options.Contains(TSChartFormatOption::cfoShowTitle), titled);
+  EXPECT_NE(Control().Title().Visible, titled);
+  Frame().ToggleChartFormatOption(TSChartFormatOption::cfoShowTitle);
+  EXPECT_EQ(Chart().ChartFormat->Options.Contains(TSChartFormatOption::cfoShowTitle), titled);
+  // The layout's commands leave the chart to lay itself out again.
+  Control().ChartUpdateActions.Clear();
+  Frame().SynchronizeTeeChart();
+  EXPECT_EQ(Control().CurrentLevel, F.Sheet().BottomLevel);
+  // A search that found a row on the chart asks for the found point only.
+  Control().ChartUpdateActions.Clear();
+  Frame().UpdateChartAfterSearch(false, false);
+  EXPECT_EQ(Control().ChartUpdateActions, TSChartUpdateActions{TSChartUpdateAction::cuaSearch});
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 // The response-sheet frame's modes and sheet update on the demo's amounts by region,
 // province and customer: the mark and shelf matrix, level modes under protection, the
 // positions UpdateSheet keeps, a reopen that fails, and filters saved from grid cells.
+#include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "designer/blanklevelentitiesform.h"
+#include "designer/scriptform.h"
+#include "foundation/datetime.h"
+#include "foundation/formatsettings.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "support/responsesheetreader.h"
 #include "foundation/systemstrings.h"
 #include "designer/responsesheetforms.h"
 #include "gui/virtualtree.h"
@@ -27,6 +35,8 @@
 #include "shell/customform.h"
 #include "shell/filtercopylist.h"
 #include "gui/frame.h"
+#include "gui/grid.h"
+#include "gui/gridlayer.h"
 
 using namespace ulmaro::test;
 
@@ -227,6 +237,158 @@ class TfrmScriptedAlarm : public TfrmScriptedResponseSheetDialog<TfrmAlarmOption
     if (DialogScript().OnAlarm) DialogScript().OnAlarm(AColumn);
   }
 };
+
+
+// The grid's in-place editor never opens: in edit mode, with the format not protected, the
+// frame's own text dialog edits the cell instead.
+TEST_F(ResponseSheetFrameModesTest, TheGridNeverEditsInPlace) {
+  // The text dialog is cancelled at once: only its opening counts.
+  class TfrmCancelledScript : public TfrmScript {
+   protected:
+    int RunModalLoop() override { return TSModalResult::mrCancel; }
+  };
+  int opened = 0;
+  SetScriptFormMaker([&opened] {
+    ++opened;
+    return std::make_unique<TfrmCancelledScript>();
+  });
+  TSCountingViewFrame view;
+  Frame().ViewFrame = &view;
+  // A section's header: its text is edited in the frame's dialog.
+  TSGrid grid;
+  TSGridCellStyle style;
+  TSGridRowSet* set = TSGridRowSet::Create(grid.GridStrip.get(), 0, 1, {}, -1);
+  TSGridSector* sector = TSGridSector::Create(TSGridRow::Create(set, 0), grid.GridBand.get(), &style);
+  TSGridCell* cell = TSGridCell::Create<TSHeaderGridCell>(sector, -1, 40, 0, 0);
+  cell->Data = static_cast<TSSheetObject*>(F.Sheet().DataBand->Sections.front().get());
+  const struct {
+    bool EditMode;
+    bool Protected;
+    int Opened;
+  } cases[] = {{false, false, 0}, {true, true, 0}, {true, false, 1}};
+  for (const auto& c : cases) {
+    opened = 0;
+    view.SetEditMode(c.EditMode);
+    F.Sheet().ProtectionKinds.Set(TSProtectionKind::prkResponseSheetFormat, c.Protected);
+    bool canEdit = true;
+    Frame().grGridCellCanEdit(cell, canEdit);
+    EXPECT_FALSE(canEdit);
+    EXPECT_EQ(opened, c.Opened) << c.EditMode << c.Protected;
+  }
+  SetScriptFormMaker(nullptr);
+  Frame().ViewFrame = nullptr;
+}
+
+TEST_F(ResponseSheetFrameModesTest, EnteringTheGridFocusesTheBottomLevelOnce) {
+  Frame().SetFocusedGridLevel(nullptr);
+  Frame().FrameActiveControl = nullptr;
+  Frame().BottomGridLevel()->FocusedRowIndex = 2;
+  Frame().PrepareGrid(-1, -1);
+  Frame().grGridEnter();
+  EXPECT_EQ(Frame().FrameActiveControl, Frame().grGrid);
+  EXPECT_EQ(Frame().FocusedGridLevel(), Frame().BottomGridLevel());
+  EXPECT_EQ(Frame().grGrid->FocusedGridRowSet(), Frame().BottomGridLevel()->GridRowSet);
+  ASSERT_NE(Frame().grGrid->FocusedGridRow(), nullptr);
+  EXPECT_EQ(Frame().grGrid->FocusedGridRow()->Position, 2);
+  // A level already focused stays.
+  TSGridLevel* root = Frame().GridLevel(F.Sheet().RootRowLevel->Id);
+  Frame().SetFocusedGridLevel(root);
+  Frame().grGridEnter();
+  EXPECT_EQ(Frame().FocusedGridLevel(), root);
+  // The same bottom level id changes nothing, the grid keeps its tab stop.
+  Frame().SetBottomLevelId(Frame().BottomLevelId());
+  EXPECT_NE(Frame().grGrid->focusPolicy(), Qt::NoFocus);
+}
+
+// A customer's code cell makes a filter; saved to a pattern file and opened in a new
+// request on the same datamart, it selects exactly that customer's sales.
+TEST(ResponseSheetFrameFilterFile, AFilterFromACustomersCellSelectsExactlyItsSales) {
+  TSResponseSheetFrameFixture f({QStringLiteral("CLIENTE")}, 1000, 700, {QStringLiteral("NUM_RIGHE")});
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.ShowFrame();
+  TSGridRowSet* customers = f.Frame->BottomGridRowSet();
+  ASSERT_NE(customers, nullptr);
+  ASSERT_GT(customers->Children.size(), 3u);
+  // The code cell of the fourth customer shown: an item cell that makes a filter.
+  TSGridCell* code = nullptr;
+  for (const auto& sector : static_cast<TSGridRow*>(customers->Children[3].get())->GridSectors)
+    for (const auto& cell : sector->GridCells) {
+      const TSSheetFilterCell filterCell = f.Frame->GridCellFilterCell(cell.get());
+      if (!code && filterCell.IsItem && filterCell.FocusedRow == 3 && f.Sheet().CanCreateFilter(filterCell))
+        code = cell.get();
+    }
+  ASSERT_NE(code, nullptr);
+  std::unique_ptr<TSFilter> made = f.Sheet().CreateFilter(f.Frame->GridCellFilterCell(code));
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->GetItemCount(), 1);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("cliente.sflt"));
+  SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {
+    AFileName = path;
+    return true;
+  });
+  f.Frame->SaveFilter(std::move(made), false);
+  SetSaveDialogHandler(nullptr);
+
+  TSDatamart* datamart = f.Sheet().GetDatamart();
+  TSFilterPattern pattern;
+  pattern.Datamart = datamart;
+  ASSERT_TRUE(pattern.LoadFromFile(path));
+  ASSERT_NE(pattern.Filter, nullptr);
+  ASSERT_EQ(pattern.Filter->ValueTable->DataTable->DataRecords().Count(), 1);
+  bool isNull = false;
+  const QString customer = pattern.Filter->ValueTable->DataTable->DataRecords()[0]->AsString(
+      pattern.Filter->GetValue()->GetDataType(), 0, isNull, StampFormatSettings());
+  ASSERT_FALSE(customer.isEmpty());
+
+  // A new request by region and the rows sold, with the filter opened from the file.
+  TSQuery query(datamart->PlayGroundGrant);
+  query.KernelObject = f.Query->KernelObject;
+  ASSERT_TRUE(query.Open());
+  TSRequest& r = *query.Request;
+  TSLibrary& library = *datamart->Library;
+  r.LevelEntities.Add(library.Dimensions.FindByCode(QStringLiteral("REGIONE")));
+  r.QuantityEntities.Add(library.Measures.FindByCode(QStringLiteral("NUM_RIGHE")));
+  const TSRequest& shown = *f.Query->Request;
+  r.SetScalePeriod(shown.GetScalePeriod());
+  r.IntervalPeriod = shown.IntervalPeriod;
+  r.IntervalCount = 1;
+  r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+  r.AddFilter(nullptr, pattern.Filter.release());
+  query.Response->CheckHasResponseSheets();
+  ASSERT_TRUE(r.Check(false));
+  ASSERT_TRUE(query.Execute());
+  auto& sheet = *static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+  std::map<QString, qint64> rows;
+  for (const auto& [key, entry] : TSResponseSheetReader(sheet).Read(false)) {
+    const auto& [cellKey, cell] = entry;
+    if (cellKey.Band == TSBandKind::bkData && cellKey.Row.size() == 1 && !cell.Blank() &&
+        cellKey.Value == QStringLiteral("NUM_RIGHE") && cellKey.DisplayKind == TSDisplayKind::dkDataCell &&
+        cellKey.SectionKind == TSSectionKind::sckPrimary && cellKey.SeasonId == 0 &&
+        cellKey.IntervalKind == TSIntervalKind::ikRequest && cellKey.IntervalId == 0)
+      rows[cellKey.Row[0]] = qRound64(cell.Number);
+  }
+  // The period the sheet's primary section shows.
+  const TSSection* primary = nullptr;
+  for (const auto& section : sheet.DataBand->Sections)
+    if (!primary && section->Kind == TSSectionKind::sckPrimary) primary = section.get();
+  ASSERT_NE(primary, nullptr);
+  const QString first = ToQDate(primary->TimeRange.BeginDateTime).toString(QStringLiteral("yyyy-MM-dd"));
+  const QString after = ToQDate(primary->TimeRange.EndDateTime).addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+  TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
+  const QString select = QStringLiteral(
+      R"(select P."COD_REGIONE", count(*) from "VENDITE" V join "CLIENTI" C on C."COD_CLIENTE" = V."COD_CLIENTE"
+      join "PROVINCE" P on P."COD_PROVINCIA" = C."COD_PROVINCIA"
+      where V."COD_CLIENTE" = '%1' and V."GIORNO" >= '%2' and V."GIORNO" < '%3'
+      group by P."COD_REGIONE")").arg(customer, first, after);
+  ASSERT_TRUE(engine.ExecSelect(select, false)) << engine.ErrorMessage.toStdString();
+  std::map<QString, qint64> expected;
+  for (; !engine.Eof; engine.NextRecord()) expected[engine.GetString(0, isNull)] = engine.GetInteger(1, isNull);
+  engine.CloseSelect();
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(rows, expected);
+  query.Close();
+}
 
 TEST_F(ResponseSheetFrameModesTest, LaunchersMarkTheChangeOnlyOnOk) {
   TSCountingViewFrame view;

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "repository/value.h"
 #include "support/scriptedui.h"
 #include "support/fuzzcorpus.h"
+#include "support/xvfb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -276,6 +280,45 @@ TEST(ValueTableFrame, TheMenuPastesFromTheClipboardAndOffersTheDataSearch) {
   EXPECT_TRUE(Menus().mniScanSheet->isVisible());
   EXPECT_FALSE(Menus().mniLookupSheet->isVisible());
   Menus().ShowMenu = nullptr;
+}
+
+// Text written by another program as tab-separated spreadsheet rows (Python's csv module,
+// excel-tab: lines end in "\r\n") reaches the rows through the X clipboard.
+TEST(ValueTableFrame, ATabSeparatedTextFromTheXClipboardIsPasted) {
+  TSXvfb xvfb(false);
+  QString missing = xvfb.Missing;
+  for (const char* tool : {"xclip", "python3"})
+    if (missing.isEmpty() && QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      missing = QString::fromLatin1(tool) + u" is not installed"_s;
+  if (!missing.isEmpty()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << missing.toStdString();
+    GTEST_SKIP() << missing.toStdString();
+  }
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"rows.txt"_s);
+  QProcess python;
+  python.start(u"python3"_s, {u"-c"_s, uR"(import csv, sys
+with open(sys.argv[1], "w", newline="") as f:
+    csv.writer(f, dialect="excel-tab").writerows(
+        [["LAZIO", "1"], ["UMBRIA", "#NULL#"], ["MARCHE", "40000"], ["TOSCANA", ""], ["MOLISE", "x"]]))"_s,
+                               path});
+  ASSERT_TRUE(python.waitForFinished(20000) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(u"DISPLAY"_s, xvfb.Display);
+  environment.remove(u"QT_QPA_PLATFORM"_s);
+  // xclip keeps serving the selection in the background until the display goes.
+  QProcess xclip;
+  xclip.setProcessEnvironment(environment);
+  xclip.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-i"_s, path});
+  ASSERT_TRUE(xclip.waitForFinished(20000) && xclip.exitCode() == 0) << xclip.readAllStandardError().toStdString();
+  QProcess holder;
+  holder.setProcessEnvironment(environment);
+  holder.start(QStringLiteral(VALUETABLEPASTE_HOLDER_PATH), {});
+  ASSERT_TRUE(holder.waitForFinished(30000)) << holder.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(holder.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  // 40000 is no small number, "x" no number at all: two lines fail.
+  EXPECT_EQ(lines, (QStringList{u"LAZIO|1"_s, u"UMBRIA|#NULL#"_s, u"TOSCANA|#NULL#"_s, u"failed 2"_s}))
+      << holder.readAllStandardError().toStdString();
 }
 
 TEST(ValueTableFrame, PastedBytesNeverBreakTheTable) {

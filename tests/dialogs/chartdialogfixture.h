@@ -85,7 +85,9 @@ class TSChartDialogFixture : public ::testing::Test {
   }
   // The chart as the control draws it now.
   QImage Render() {
-    QImage image(800, 500, QImage::Format_ARGB32);
+    // The size the frame gave the chart, where its legends were laid out.
+    const QSize size = Control().CanvasRect.isEmpty() ? QSize(800, 500) : Control().CanvasRect.size();
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     Control().Draw(painter, image.rect());
