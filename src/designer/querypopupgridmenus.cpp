@@ -855,8 +855,7 @@ void TfrmQueryPopupMenus::ToggleLevel(QAction* AItem, TSLevelEntity* AEntity) {
 
 void TfrmQueryPopupMenus::ToggleSeries(QAction* AItem, TSSeries* ASeries) {
   if (!FResponseSheetFrame || !ASeries) return;
-  if (!ToggleSeriesVisibility) return;
-  ToggleSeriesVisibility(*FResponseSheetFrame, *ASeries);
+  FResponseSheetFrame->ToggleSeriesVisibility(ASeries);
   FResponseSheetFrame->FrameChanged();
   FResponseSheetFrame->UpdateView();
   FGridCell = nullptr;

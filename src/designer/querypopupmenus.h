@@ -196,9 +196,6 @@ class TfrmQueryPopupMenus : public TfrmForm {
   int PivotIndex() const { return FPivotIndex; }
   // Whether Shift counts as held while a menu opens or a sort runs; tests set it.
   std::function<bool()> IsShiftPressed;
-  // The response-sheet frame's series toggle, which the chart's events own; the "&Serie"
-  // items run it.
-  std::function<void(TSResponseSheetFrame&, TSSeries&)> ToggleSeriesVisibility;
 
  private:
   void pmPeriodSlidePopup();

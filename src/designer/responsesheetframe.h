@@ -296,8 +296,6 @@ class TSResponseSheetFrame : public TSSheetFrame {
   void SelectorToolSelected();
   // A search found a row: the chart shows the hit, or the marks and the data again.
   void UpdateChartAfterSearch(bool AMarking, bool ADataChanged) override;
-  // Opens the chart's context menus on the frame; the menus install it.
-  static std::function<void(TSResponseSheetFrame&)>& ChartPopupOpener();
 
  protected:
   void FrameResize() override;

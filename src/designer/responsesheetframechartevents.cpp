@@ -11,6 +11,7 @@
 #include "charts/chart.h"
 #include "charts/serieshelper.h"
 #include "charts/teechart.h"
+#include "designer/querypopupmenus.h"
 #include "designer/responsesheetframe.h"
 #include "formats/chartparts.h"
 #include "formats/formats.h"
@@ -34,11 +35,6 @@ bool InAxisBand(int AValue, int AEdge, int ADirection) {
 }
 
 }  // namespace
-
-std::function<void(TSResponseSheetFrame&)>& TSResponseSheetFrame::ChartPopupOpener() {
-  static std::function<void(TSResponseSheetFrame&)> opener;
-  return opener;
-}
 
 void TSResponseSheetFrame::BindTeeChartEvents(bool ABind) {
   auto* view = dynamic_cast<TSChartView*>(TeeChart);
@@ -175,7 +171,7 @@ void TSResponseSheetFrame::TeeChartMouseDown(Qt::MouseButton AButton, Qt::Keyboa
       FSelectorTool->DrawHandles = true;
       TeeChart->repaint();
     }
-    if (ChartPopupOpener()) ChartPopupOpener()(*this);
+    QueryPopupMenus().LinkResponseSheetChart(this);
     return;
   }
   if (AButton != Qt::LeftButton) return;
