@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "chartsamples.h"
 #include "charts/teechart.h"
 #include "foundation/formatsettings.h"
@@ -416,6 +419,48 @@ TEST(TeeChart, ItemGridThroughOrBetweenTheItems) {
     EXPECT_EQ(green(1), !centred);
     EXPECT_EQ(green(0.5), centred);
     EXPECT_EQ(green(1.5), centred);
+  }
+}
+
+// A logarithmic value axis over zero or negative values, automatic or with limits set on
+// the control, lays out a few finite ticks and draws; nothing grows with the values.
+TEST(TeeChart, LogarithmicAxisOverZeroOrNegativeValues) {
+  struct TSCase {
+    const char* Name;
+    std::vector<double> Values;
+    bool Automatic;
+    double Minimum, Maximum;
+  };
+  const TSCase cases[] = {
+      {"automatic with zero and negatives", {-5, 0, 10}, true, 0, 0},
+      {"automatic, all negative", {-5, -1}, true, 0, 0},
+      {"automatic, all zero", {0, 0}, true, 0, 0},
+      {"set limits at zero", {0, 3}, false, 0, 0},
+      {"set negative limits", {2, 3}, false, -100, -1},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckVertical);
+    TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+    for (double v : c.Values) s.Add(v);
+    QStringList labels;
+    for (std::size_t i = 0; i < c.Values.size(); ++i) labels << QString::number(i);
+    samples::FillItemLabels(chart, labels);
+    TSDrawAxis& axis = chart.LeftAxis;
+    axis.Logarithmic = true;
+    axis.Automatic = c.Automatic;
+    if (!c.Automatic) axis.SetMinMax(c.Minimum, c.Maximum);
+    QImage image(400, 300, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    chart.Draw(painter, image.rect());
+    painter.end();
+    if (c.Automatic) {
+      EXPECT_GT(axis.Minimum, 0);
+      EXPECT_GT(axis.Maximum, axis.Minimum);
+    }
+    EXPECT_LE(axis.TickValues.size(), 12u);
+    for (double tick : axis.TickValues) EXPECT_TRUE(std::isfinite(axis.CalcPosValue(tick))) << tick;
   }
 }
 
