@@ -16,6 +16,16 @@
 namespace ulmaro::test {
 namespace {
 
+// The chart drawn on a white image of the size.
+QImage DrawOnWhite(TSTeeChart& AChart, QSize ASize = {400, 300}) {
+  QImage image(ASize, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  AChart.Draw(painter, image.rect());
+  painter.end();
+  return image;
+}
+
 TEST(TeeChart, UpdateBracketsNest) {
   TSTeeChart chart;
   chart.EndUpdate();
@@ -331,11 +341,7 @@ TEST(TeeChart, UprightLabelsPlacedByTheChartEndAtTheAxis) {
     items.CustomDrawLabels = custom;
     items.LabelsFont.Color = clBlack;
     chart.CalculateBounds(QRect(0, 0, 480, 320));
-    QImage image(480, 320, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    chart.Draw(painter, image.rect());
-    painter.end();
+    const QImage image = DrawOnWhite(chart, {480, 320});
     // The first line turned is the left half of the label around its item.
     const int x = RoundLength(items.CalcPosValue(2));
     const QSize text = chart.GetMultiLineTextSize(items.LabelsFont, items.Items[2].Text, 0);
@@ -372,11 +378,7 @@ TEST(TeeChart, StackedAreasFillDownToTheAreaBelow) {
       for (int i = 0; i < 3; ++i) s->Add(10);
     }
     samples::FillItemLabels(chart, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    QImage image(400, 300, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    chart.Draw(painter, image.rect());
-    painter.end();
+    const QImage image = DrawOnWhite(chart);
     const TSDrawAxis& value = chart.LeftAxis;
     const int x = qRound(chart.BottomAxis.CalcPosValue(1));
     ASSERT_EQ(upper.BasePoints.size(), 3);
@@ -401,11 +403,7 @@ TEST(TeeChart, ItemGridThroughOrBetweenTheItems) {
     s.LinePen.Visible = false;
     for (int i = 0; i < 3; ++i) s.Add(1);
     samples::FillItemLabels(chart, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    QImage image(400, 300, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    chart.Draw(painter, image.rect());
-    painter.end();
+    const QImage image = DrawOnWhite(chart);
     const int y = chart.ChartRect().center().y();
     // A line at a fraction of a pixel is smoothed over two: any green one next to the place.
     auto green = [&](double AValue) {
@@ -451,10 +449,7 @@ TEST(TeeChart, LogarithmicAxisOverZeroOrNegativeValues) {
     axis.Logarithmic = true;
     axis.Automatic = c.Automatic;
     if (!c.Automatic) axis.SetMinMax(c.Minimum, c.Maximum);
-    QImage image(400, 300, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    chart.Draw(painter, image.rect());
-    painter.end();
+    DrawOnWhite(chart);
     if (c.Automatic) {
       EXPECT_GT(axis.Minimum, 0);
       EXPECT_GT(axis.Maximum, axis.Minimum);
