@@ -1,8 +1,9 @@
 // Charts of executed demo sheets, made by the steps a sheet view runs, on a control without
 // a window: amounts in euro and quantities without a unit on two value axes, every point
 // equal to the database's own sums for its region (on the embedded database and on the
-// PostgreSQL twin); a pivot sheet charted as one series per region with stacked limits;
-// and two reference images with the chart's own legends.
+// PostgreSQL twin), a marked sheet charting its marked regions; a pivot sheet charted as
+// one series per region with stacked limits; and two reference images with the chart's
+// own legends.
 #include <QImage>
 #include <QPainter>
 
@@ -27,6 +28,7 @@
 #include "foundation/dialect.h"
 #include "query/band.h"
 #include "query/level.h"
+#include "query/leveltrack.h"
 #include "query/section.h"
 #include "query/series.h"
 #include "query/slice.h"
@@ -198,6 +200,29 @@ TEST_F(ChartDemo, TwoUnitsOnTheirAxesCarryTheDatabaseSums) {
   TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s, u"QUANTITA"_s}});
   ASSERT_NE(sheet, nullptr);
   ExpectTwoUnitsWithTheDatabaseSums(*sheet);
+
+  // Marked, the sheet charts its marked regions only, with their own sums.
+  TSChart& chart = *static_cast<TSChart*>(sheet->Chart.get());
+  TSLevel& level = *sheet->BottomLevel;
+  TSLevelTrack* marks = level.MarkLevelTrack();
+  ASSERT_NE(marks, nullptr);
+  sheet->IsMarked = true;
+  for (const int row : {1, 3}) {
+    level.GotoRow(row, true, false);
+    marks->SetMarkBit(marks->MarkBits, true);
+  }
+  Control.ChartUpdateActions = {TSChartUpdateAction::cuaData};
+  chart.PrepareTeeChart(Control, &level);
+  EXPECT_TRUE(Control.IsMarked);
+  EXPECT_EQ(Control.MarkedRowIndexes, (std::vector<int>{1, 3}));
+  const std::map<QString, TSDemoSums> sums = DatabaseSums(false);
+  const TSDrawSeries& amounts = Control.Series(0);
+  ASSERT_EQ(amounts.Count(), 2);
+  for (int k = 0; k < 2; ++k) {
+    const auto found = sums.find(amounts.Labels[k]);
+    ASSERT_NE(found, sums.end()) << amounts.Labels[k].toStdString();
+    EXPECT_EQ(qRound64(amounts.Values[std::size_t(k)] * 100), found->second.Amount);
+  }
 }
 
 TEST_F(ChartDemo, TwoUnitsOnTheirAxesCarryThePostgreSQLTwinsSums) {
