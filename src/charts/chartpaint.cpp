@@ -446,6 +446,7 @@ class TSChartPainter {
   }
 
   void DrawArea(const TSDrawSeries& s) {
+    if (s.BasePoints.size() != s.LinePoints.size()) return;  // not laid out
     ForEachRun(s, [&](int AFrom, int ATo) {
       const QPolygonF line = SeriesPolyline(s, AFrom, ATo);
       // The fill runs back along its floor: the axis, or the top of the areas below.
