@@ -206,6 +206,7 @@ void TSAxis::ApplyAxisFormat(TSTeeChart& ATeeChart) const {
   if (FKind == TSAxisKind::akItem)
     for (TSAxisItem& item : axis->Items) item.Visible = axis->LabelsVisible;
   axis->GridVisible = axis->TicksVisible = has(TSAxisFormatOption::afoShowGrid);
+  axis->GridCentered = FKind == TSAxisKind::akItem;
   axis->MinorGridVisible = axis->MinorTicksVisible = has(TSAxisFormatOption::afoShowMinorGrid);
   axis->MinorTickCount = format.MinorGridInterval - 1;
   axis->TitleVisible = has(TSAxisFormatOption::afoShowTitle);

@@ -435,6 +435,7 @@ void TSTeeChart::LayoutSeries() {
     const int n = s.Count();
     s.BarRects.assign(n, QRectF());
     s.LinePoints.resize(n);
+    s.BasePoints.resize(s.Kind == TSChartSeriesKind::cskArea ? n : 0);
     s.PointShown.assign(n, false);
     for (int i = 0; i < n; ++i) {
       s.PointShown[i] = !s.IsNull(i) && i >= item.Minimum && i <= item.Maximum;
@@ -460,6 +461,13 @@ void TSTeeChart::LayoutSeries() {
         double base = 0;
         const double b = s.IsNull(i) ? value.CalcPosValue(value.Minimum) : value.CalcPosValue(StackedValue(s, i, base));
         s.LinePoints[i] = horizontal ? QPointF(b, a) : QPointF(a, b);
+        if (s.Kind == TSChartSeriesKind::cskArea) {
+          // An area is filled down to the areas stacked below it, or to zero on the axis.
+          const double low = std::min(value.Minimum, value.Maximum), high = std::max(value.Minimum, value.Maximum);
+          const double floor = value.Logarithmic && base <= 0 ? low : std::clamp(base, low, high);
+          const double f = value.CalcPosValue(floor);
+          s.BasePoints[i] = horizontal ? QPointF(f, a) : QPointF(a, f);
+        }
       }
     }
   }

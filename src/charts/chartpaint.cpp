@@ -19,13 +19,15 @@ void ChartDrawText(QPainter& APainter, const TSDrawFont& AFont, const QRect& ARe
   APainter.drawText(ARect, AFlags | Qt::TextDontClip, AText);
 }
 
+// Text turned a quarter anticlockwise in ARect (the turned text's box); AFlags align the
+// lines before the turn.
 void ChartDrawRotatedText(QPainter& APainter, const TSDrawFont& AFont, const QRect& ARect, const QString& AText,
-                          TColor AColor = clNone) {
+                          TColor AColor = clNone, int AFlags = Qt::AlignCenter) {
   APainter.save();
   APainter.translate(ARect.center());
   APainter.rotate(-90);
   const QRect turned(-ARect.height() / 2, -ARect.width() / 2, ARect.height(), ARect.width());
-  ChartDrawText(APainter, AFont, turned, Qt::AlignCenter, AText, AColor);
+  ChartDrawText(APainter, AFont, turned, AFlags, AText, AColor);
   APainter.restore();
 }
 
@@ -222,6 +224,15 @@ class TSChartPainter {
     return edges;
   }
 
+  // The boundaries between the items an item axis shows (its ends are the walls).
+  static std::vector<double> ItemGridValues(const TSDrawAxis& AAxis) {
+    std::vector<double> values;
+    const double low = std::min(AAxis.Minimum, AAxis.Maximum), high = std::max(AAxis.Minimum, AAxis.Maximum);
+    for (double v = std::floor(low + 0.5) + 0.5; v < high - 1e-9; v += 1)
+      if (v > low + 1e-9) values.push_back(v);
+    return values;
+  }
+
   void DrawGrid(const TSDrawAxis& AAxis) {
     if (!AAxis.Visible) return;
     const QRect b = C.GetBackWallRect();
@@ -234,8 +245,15 @@ class TSChartPainter {
         P.drawLine(QPointF(b.left(), p - C.Height3D()), QPointF(b.right(), p - C.Height3D()));
     };
     const bool items = AAxis.LabelStyle == TSAxisLabelStyle::talNone;
-    if (AAxis.GridVisible && AAxis.GridPen.Draws() && !items)
-      for (double v : AAxis.TickValues) line(v, AAxis.GridPen);
+    if (AAxis.GridVisible && AAxis.GridPen.Draws()) {
+      if (!items)
+        for (double v : AAxis.TickValues) line(v, AAxis.GridPen);
+      else if (AAxis.GridCentered)
+        for (double v : ItemGridValues(AAxis)) line(v, AAxis.GridPen);
+      else
+        for (const TSAxisItem& item : AAxis.Items)
+          if (item.Value > AAxis.Minimum && item.Value < AAxis.Maximum) line(item.Value, AAxis.GridPen);
+    }
     if (AAxis.MinorGridVisible && AAxis.MinorGridPen.Draws() && AAxis.MinorTickCount > 0 && AAxis.TickValues.size() > 1) {
       const double step = (AAxis.TickValues[1] - AAxis.TickValues[0]) / (AAxis.MinorTickCount + 1);
       for (double v = AAxis.TickValues[0]; v < AAxis.Maximum; v += step) line(v, AAxis.MinorGridPen);
@@ -281,6 +299,7 @@ class TSChartPainter {
       const QFontMetrics metrics(AAxis.LabelsFont.ToQFont());
       auto label = [&](double AValue, const QString& AText, TColor AColor) {
         const double p = AAxis.CalcPosValue(AValue);
+        if (items && horizontal && AAxis.CustomDrawLabels && CustomItemLabel(AAxis, p, AText, AColor)) return;
         const QSize size = C.GetMultiLineTextSize(AAxis.LabelsFont, AText, AAxis.LabelsAngle);
         QRect r;
         if (horizontal) {
@@ -309,6 +328,24 @@ class TSChartPainter {
       else
         ChartDrawRotatedText(P, AAxis.TitleFont, AAxis.TitleRect, AAxis.TitleCaption);
     }
+  }
+
+  // An item label the chart places itself: its unturned text box, moved by the chart,
+  // drawn in the alignment the chart gives (turned when the labels stand upright).
+  bool CustomItemLabel(const TSDrawAxis& AAxis, double APos, const QString& AText, TColor AColor) {
+    const QSize text = C.GetMultiLineTextSize(AAxis.LabelsFont, AText, 0);
+    QRect shape(RoundLength(APos - text.width() / 2.0), AAxis.PosLabels, text.width(), text.height());
+    Qt::Alignment alignment = Qt::AlignHCenter;
+    if (!C.DrawVerticalAxisLabel(RoundLength(APos), shape, alignment)) return false;
+    const int flags = static_cast<int>(alignment | Qt::AlignVCenter);
+    if (AAxis.LabelsAngle == 0) {
+      ChartDrawText(P, AAxis.LabelsFont, shape, flags, AText, AColor);
+    } else {
+      const QPoint centre(RoundLength(APos), shape.center().y());
+      const QRect turned(centre.x() - shape.height() / 2, centre.y() - shape.width() / 2, shape.height(), shape.width());
+      ChartDrawRotatedText(P, AAxis.LabelsFont, turned, AText, AColor, flags);
+    }
+    return true;
   }
 
   QColor SeriesFill(const TSDrawSeries& s, int i) { return ChartQColor(s.ValueColor(i)); }
@@ -364,11 +401,12 @@ class TSChartPainter {
 
   // The polyline of a line or area, with stairs when asked: a stair holds the value until
   // the next item (inverted: it rises at the item itself).
-  QPolygonF SeriesPolyline(const TSDrawSeries& s, int AFrom, int ATo) {
+  QPolygonF SeriesPolyline(const TSDrawSeries& s, int AFrom, int ATo) { return SeriesPolyline(s, s.LinePoints, AFrom, ATo); }
+  QPolygonF SeriesPolyline(const TSDrawSeries& s, const QPolygonF& APoints, int AFrom, int ATo) {
     QPolygonF line;
     const bool horizontal = s.HorizontalSeries;
     for (int i = AFrom; i <= ATo; ++i) {
-      const QPointF p = s.LinePoints[i];
+      const QPointF p = APoints[i];
       if (s.Stairs && !line.isEmpty()) {
         const QPointF q = line.back();
         const QPointF corner = s.InvertedStairs ? (horizontal ? QPointF(p.x(), q.y()) : QPointF(q.x(), p.y()))
@@ -408,16 +446,13 @@ class TSChartPainter {
   }
 
   void DrawArea(const TSDrawSeries& s) {
-    const TSDrawAxis& value = *C.ChartAxes[Ord(s.IsPrimary ? TSAxisKind::akPrimary : TSAxisKind::akSecondary)];
-    const double base = value.CalcPosValue(std::clamp(0.0, value.Minimum, value.Maximum));
+    if (s.BasePoints.size() != s.LinePoints.size()) return;  // not laid out
     ForEachRun(s, [&](int AFrom, int ATo) {
-      QPolygonF line = SeriesPolyline(s, AFrom, ATo);
+      const QPolygonF line = SeriesPolyline(s, AFrom, ATo);
+      // The fill runs back along its floor: the axis, or the top of the areas below.
+      const QPolygonF floor = SeriesPolyline(s, s.BasePoints, AFrom, ATo);
       QPolygonF area = line;
-      if (s.HorizontalSeries) {
-        area << QPointF(base, line.back().y()) << QPointF(base, line.front().y());
-      } else {
-        area << QPointF(line.back().x(), base) << QPointF(line.front().x(), base);
-      }
+      for (auto p = floor.crbegin(); p != floor.crend(); ++p) area << *p;
       QPainterPath path;
       path.addPolygon(area);
       path.closeSubpath();

@@ -49,6 +49,17 @@ QString PrepareLayerLabel(const TSLayer* ALayer, QChar ASeparator) {
   return texts.join(ASeparator);
 }
 
+// How many chart label columns make a point's label: the visible ones of every level of
+// the layer.
+int PrepareLayerLabelCount(const TSLayer* ALayer) {
+  int count = 0;
+  if (ALayer)
+    for (TSLevel* level : ALayer->Levels)
+      for (TSDisplayColumn* column : level->ChartLabelDisplayColumns)
+        if (column->GetVisible()) ++count;
+  return count;
+}
+
 QStringList PrepareTitleLines(const QString& AText) {
   if (AText.isEmpty()) return {};
   QString text = AText;
@@ -363,6 +374,9 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
   }
   if (ARun.UniformChartRect && ARun.UpdateBuffers)
     ARun.Buffer->AxisLabelsAngles[itemKind] = std::max(ARun.Buffer->AxisLabelsAngles[itemKind], angle);
+  // 9. Labels of several lines under a vertical chart are placed by the control, their
+  // lines flush with the axis when they stand upright.
+  itemAxis->CustomDrawLabels = ARun.Vertical && PrepareLayerLabelCount(ARun.Level->Layer) > 1;
   // 10. The label step.
   chart.LabelsStep = page.Step;
   SizeTeeChartAxisLabels(ARun, TSAxisKind::akItem);

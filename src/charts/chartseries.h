@@ -94,6 +94,7 @@ class TSDrawSeries {
   // ---- laid out
   std::vector<QRectF> BarRects;   // bars: one per point, empty for nulls
   QPolygonF LinePoints;           // lines, areas, points: one per point
+  QPolygonF BasePoints;           // areas: where each point's fill ends (the axis, or the stack below)
   std::vector<bool> PointShown;   // a point of a line on the shown range
   QRect CircleRect;               // pies
   // Pies: radii the layout keeps to (0: fitted to the cell), so that pies share one size.

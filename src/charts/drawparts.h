@@ -75,6 +75,7 @@ class TSDrawAxis {
   TSDrawPen MinorTicksPen;
   TSDrawPen TicksInnerPen;
   bool GridVisible = true;
+  bool GridCentered = false;  // an item axis' grid runs between its items, not through them
   bool MinorGridVisible = false;
   bool TicksVisible = true;
   bool MinorTicksVisible = false;
@@ -88,6 +89,7 @@ class TSDrawAxis {
   bool LabelsBehind = true;
   bool LabelsOnAxis = true;
   int LabelsAngle = 0;  // 0 or 90
+  bool CustomDrawLabels = false;  // item labels placed by the chart's DrawVerticalAxisLabel
   int LabelsSeparation = 10;  // percent of a label kept between labels
   int LabelsSize = 0;         // fixed room for the labels; 0 measures them
   int LabelsDistance = 0;     // between the labels and the axis line

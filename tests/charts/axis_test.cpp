@@ -168,7 +168,12 @@ TEST_F(AxisTest, AxisFormatAndStyleGoToTheControlAxisOfItsKind) {
   EXPECT_TRUE(axis.MinorTicksVisible);
   EXPECT_EQ(axis.MinorTickCount, 3);
   EXPECT_FALSE(axis.TitleVisible);
+  EXPECT_FALSE(axis.GridCentered);
   EXPECT_TRUE(control.GridBandTools[Ord(TSAxisKind::akPrimary)].Active);
+  TSAxis* items = chart.AcquireAxis(nullptr);
+  items->FKind = TSAxisKind::akItem;
+  items->ApplyAxisFormat(control);
+  EXPECT_TRUE(control.BottomAxis.GridCentered);  // the item axis' grid runs between the items
   EXPECT_NE(chart.ChartLayout->ChartLayoutBuffers[0]->AxisLabelsSizes[Ord(TSAxisKind::akPrimary)], 40);
 
   // The control look's style, or the chart's own when the look says so.

@@ -3,6 +3,9 @@
 // before the series fed from them.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTextStream>
+
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "chartsamples.h"
 #include "charts/chartfunctions.h"
 #include "charts/teechart.h"
+#include "support/testenv.h"
 
 namespace ulmaro::test {
 namespace {
@@ -78,6 +82,53 @@ TEST(ChartFunctions, WindowsNullsAndAlignment) {
       }
     }
   }
+}
+
+Points OraclePoints(const QString& AText) {
+  Points points;
+  for (const QString& value : AText.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    points.push_back(value == QLatin1String("n") ? std::nullopt : std::optional<double>(value.toDouble()));
+  return points;
+}
+
+// Every function, period and alignment over short sources with nulls against numpy's
+// reading of the same definitions (tools/chartfunctions_oracle.py). The file holds the
+// option's period: a momentum's function looks one point further, as the series format
+// sets it.
+TEST(ChartFunctions, EveryFunctionMatchesTheOracle) {
+  QFile file(TestDataPath(QStringLiteral("chartfunctions.txt")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  QTextStream in(&file);
+  int checked = 0;
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    SCOPED_TRACE(line.toStdString());
+    const QStringList parts = line.split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 3);
+    const QStringList head = parts[0].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_EQ(head.size(), 3);
+    const std::optional<TSSeriesKind> kind = EnumFromName<TSSeriesKind>(head[0]);
+    const std::optional<TSFunctionPeriodAlign> align = EnumFromName<TSFunctionPeriodAlign>(head[2]);
+    ASSERT_TRUE(kind && align);
+    TSLineSeriesPrimary source, target;
+    FillFunctionSource(source, OraclePoints(parts[1]));
+    TSChartFunction function(*kind);
+    function.Period = head[1].toInt() + (*kind == TSSeriesKind::skMomentum ? 1 : 0);
+    function.PeriodAlign = *align;
+    function.Calculate(source, target);
+    const Points got = FunctionPoints(target);
+    const Points expected = OraclePoints(parts[2]);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].has_value(), expected[i].has_value()) << "point " << i;
+      if (got[i]) {
+        EXPECT_NEAR(*got[i], *expected[i], 1e-9 * std::max(1.0, std::abs(*expected[i]))) << "point " << i;
+      }
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 200);
 }
 
 TEST(ChartFunctions, CurveFittingFindsTheCubicOverTenThousandPoints) {

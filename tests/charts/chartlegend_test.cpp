@@ -46,7 +46,8 @@ struct TSLegendChart {
   static std::vector<TSChartQuantity> Quantities(int ASlices, bool ASections) {
     std::vector<TSChartQuantity> result;
     for (int i = 0; i < ASlices; ++i)
-      result.push_back({i, ASections ? SectionKinds[std::size_t(i)] : TSSectionKind::sckPrimary, 0, ASections ? 0 : i});
+      result.push_back({i, ASections ? SectionKinds[std::size_t(i)] : TSSectionKind::sckPrimary, ASections ? i : 0,
+                        ASections ? 0 : i});
     return result;
   }
   TSLegendLayout& Layout(TSLegendKind AKind = TSLegendKind::lkChart) {
@@ -170,6 +171,47 @@ TEST(ChartLegend, DataItemsFillRowsOfAWideLegend) {
   ASSERT_EQ(c.Layout().LegendItems.size(), 2);
   EXPECT_EQ(c.Layout().LegendItems[0]->ValueIndex, 2);
   EXPECT_EQ(c.Layout().LegendItems[0]->PaintRect.top(), c.Margin(1));
+}
+
+// In a top legend each of three sections starts a column of its own, its series under
+// it; when the third column lies beyond the legend's width its items are not built.
+TEST(ChartLegend, ThreeSectionsOnTopTakeAColumnEach) {
+  TSLegendChart c(3, true);
+  c.ShowItems({LIK::likSection, LIK::likSeries});
+  c.Format().Alignment = TSLegendAlignment::lgaTop;
+  c.Update();
+  const TSLegendLayout& wide = c.Layout();
+  EXPECT_EQ(wide.ColCount, 3);
+  EXPECT_EQ(wide.LegendWidth, 3 * wide.ColWidth);
+  ASSERT_EQ(wide.LegendItems.size(), 6);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const TSLegendItem& section = *wide.LegendItems[2 * k];
+    const TSLegendItem& series = *wide.LegendItems[2 * k + 1];
+    EXPECT_EQ(section.Kind, LIK::likSection);
+    EXPECT_EQ(section.SectionKind, TSLegendChart::SectionKinds[std::size_t(k)]);
+    EXPECT_EQ(section.PaintRect.topLeft(), QPoint(c.Margin(0) + k * wide.ColWidth, c.Margin(1)));
+    EXPECT_EQ(series.Kind, LIK::likSeries);
+    EXPECT_EQ(series.PaintRect.left(), section.PaintRect.left());
+    EXPECT_EQ(series.PaintRect.top(), section.PaintRect.bottom() + 1);
+    EXPECT_EQ(section.CollapseLeftBorder, k > 0);
+  }
+  // Room for two columns and a half: the third starts inside the legend and is built (the
+  // scroll bar shows the rest); room for two: it starts at the legend's edge and is not.
+  const int colWidth = wide.ColWidth;
+  for (const int room : {2 * colWidth + colWidth / 2, 2 * colWidth}) {
+    SCOPED_TRACE(room);
+    c.F.TeeChart.CanvasRect = QRect(0, 0, c.Margin(0) + c.Margin(2) + 2 * c.F.TeeChart.ScrollBarExtent + room, 600);
+    c.Update();
+    const TSLegendLayout& narrow = c.Layout();
+    EXPECT_EQ(narrow.ColCount, 3);
+    EXPECT_EQ(narrow.LegendWidth, room);
+    EXPECT_EQ(narrow.PageColCount, 2);
+    EXPECT_TRUE(narrow.ShowHorizontalScrollBar);
+    ASSERT_EQ(narrow.LegendItems.size(), room > 2 * colWidth ? 6u : 4u);
+  }
+  const TSLegendLayout& narrow = c.Layout();
+  for (const auto& item : narrow.LegendItems) EXPECT_NE(item->SectionKind, TSSectionKind::sckCompare);
 }
 
 // Data on rows built without measuring holds the points of the shown item page only.

@@ -290,6 +290,44 @@ TEST(ChartPrepare, TheItemAxisShowsOnePage) {
   EXPECT_TRUE(f.TeeChart.AutoRepaint());
 }
 
+// Labels of several chart label columns make lines joined by CR; under a vertical chart
+// the control then places them itself (a horizontal chart and one column leave the axis
+// to draw its labels).
+TEST(ChartPrepare, SeveralLabelColumnsLetTheChartPlaceItemLabels) {
+  struct TSCase {
+    TSChartKind Kind;
+    int Columns;
+    bool CustomDraw;
+  };
+  const TSCase cases[] = {{TSChartKind::ckVertical, 1, false},
+                          {TSChartKind::ckVertical, 2, true},
+                          {TSChartKind::ckHorizontal, 2, false}};
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << Ord(c.Kind) << " " << c.Columns);
+    TSChartSheetFixture f(PrepareSlices(1), {nullptr});
+    ASSERT_TRUE(f.Loaded);
+    ASSERT_TRUE(f.Open());
+    f.Refresh();
+    TSChart& chart = f.Chart(c.Kind);
+    f.ShowSeries(f.Series(0, 0), 0);
+    chart.UpdateChartSerieses(f.TeeChart);
+    f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+    TSLevel* level = MasterLevel(*f.Sheet);
+    // The series' own column stands in for the label columns: its text is the row's sum.
+    TSDisplayColumn* column = f.Series(0, 0).DisplayColumn;
+    ASSERT_NE(column, nullptr);
+    level->ChartLabelDisplayColumns.assign(std::size_t(c.Columns), column);
+    chart.PrepareTeeChart(f.TeeChart, level);
+    const TSDrawAxis& items = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akItem)];
+    ASSERT_EQ(items.Items.size(), 4);
+    // The point's label joins the columns by CR; the axis item shows them as lines.
+    EXPECT_EQ(f.TeeChart.Series(0).Labels[1].count(QLatin1Char('\r')), c.Columns - 1);
+    EXPECT_EQ(items.Items[1].Text.count(QLatin1Char('\n')), c.Columns - 1);
+    EXPECT_EQ(items.CustomDrawLabels, c.CustomDraw);
+    level->ChartLabelDisplayColumns.clear();
+  }
+}
+
 // Seven pies on pages of 3 x 2: three columns, three rows in all, two shown; the top row
 // stays within the rows; pies off the page are hidden.
 TEST(ChartPrepare, ThePieGrid) {

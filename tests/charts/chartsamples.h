@@ -155,10 +155,12 @@ inline void BuildSampleChart(TSTeeChart& AChart, ChartSample ASample, const QStr
       s.Marks.Style = pies ? TSMarksStyle::smsPercent : TSMarksStyle::smsValue;
     }
   }
-  if (pies)
+  if (pies) {
     ArrangeSamplePies(AChart, ACanvas, 3);
-  else
+  } else {
     FillItemLabels(AChart, items);
+    AChart.ChartAxes[Ord(TSAxisKind::akItem)]->GridCentered = true;  // as the chart model sets it
+  }
   AChart.CalculateBounds(ACanvas);
   AChart.UpdateLabels(true);
 }

@@ -23,6 +23,8 @@
 #include "repository/measure.h"
 #include "support/ctrlkeyui.h"
 
+class TSDatamart;
+
 namespace ulmaro::test {
 
 // One quantity display per block: a value (index into the sheet's values) at a section
@@ -64,9 +66,13 @@ class TSChartSheet : public TSResponseSheet {
     }
   }
 
+  // A datamart of the test's own, for its customizations; else the sheet's (none).
+  TSDatamart* GetDatamart() const override { return TestDatamart ? TestDatamart : TSResponseSheet::GetDatamart(); }
+
   TSBuiltMeasure& Sum;
   std::vector<TSValue*> Values;
   std::vector<TSChartQuantity> Quantities;
+  TSDatamart* TestDatamart = nullptr;
 };
 
 class TSChartSheetFixture {

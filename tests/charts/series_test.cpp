@@ -6,9 +6,12 @@
 #include "chartsheetfixture.h"
 #include "charts/legend.h"
 #include "charts/series.h"
+#include "formats/datamartprefs.h"
+#include "formats/userprefs.h"
 #include "foundation/tagfile.h"
 #include "query/section.h"
 #include "query/slice.h"
+#include "repository/datamart.h"
 #include "repository/script.h"
 #include "support/scriptedscripter.h"
 
@@ -101,6 +104,63 @@ TEST_F(ChartSeriesTest, ACompareSectionCopiesThePrimaryOptionHidden) {
   EXPECT_EQ(option->SeriesStyle.CustomColor, clNone) << "colours start afresh";
   EXPECT_EQ(option->SectionKind, TSSectionKind::sckCompare);
   EXPECT_EQ(option->Position, -1);
+}
+
+// When the user works with the datamart's customization, a new option copies the
+// datamart's option of the same value, series kind and section (season and interval 0),
+// hidden; it wins over the primary section's model. Without the user's choice the
+// datamart's option is not looked at.
+TEST_F(ChartSeriesTest, ANewOptionCopiesTheDatamartsOptionWhenTheUserWantsIt) {
+  for (const bool useDefaults : {true, false}) {
+    SCOPED_TRACE(useDefaults);
+    TSDatamart datamart;
+    auto prefs = std::make_unique<TSDatamartPrefs>(&datamart);
+    TSSheetCustomization& defaults = prefs->GetSheetCustomization(TSSheetKind::shkResponse);
+    datamart.DatamartPrefs = std::move(prefs);
+    TSUserPrefs user;
+    if (useDefaults) user.SheetPrefs.Options.Include(TSSheetPrefsOption::spoUseSheetCustomization);
+    InstallUserPrefs(&user);
+    f.Sheet->TestDatamart = &datamart;
+    f.Chart(TSChartKind::ckVertical);
+    TSSeries& primary = f.Series(0, 0);
+    TSSeries& compare = f.Series(1, 0);
+    // The datamart's models, one per section kind.
+    for (const TSSeries* series : {&primary, &compare}) {
+      auto* model = new TSSeriesOption(&defaults);
+      model->Value = series->Slice->Value;
+      model->SeriesKind = TSSeriesKind::skData;
+      model->SectionKind = series->Slice->Section->Kind;
+      model->ChartSeriesStyle = series == &primary ? CSS::cssArea : CSS::cssPoint;
+      model->FunctionPeriod = 7;
+      model->Position = 4;
+      model->SeriesStyle.AutomaticColor = 0x00FF00;
+    }
+    primary.SetSeriesOption(nullptr);
+    const TSSeriesOption* option = AcquireSeriesOption(primary);
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->Owner, f.Sheet->SheetCustomization.get()) << "made in the sheet's own customization";
+    EXPECT_EQ(option->ChartSeriesStyle, useDefaults ? CSS::cssArea : CSS::cssBar);
+    EXPECT_EQ(option->FunctionPeriod, useDefaults ? 7 : 0);
+    EXPECT_EQ(option->Position, -1);
+    EXPECT_EQ(option->SeriesStyle.AutomaticColor, clNone);
+    EXPECT_EQ(option->SectionKind, TSSectionKind::sckPrimary);
+    if (useDefaults) {
+      EXPECT_FALSE(option->GetVisible());
+    }
+    // A compare section: the datamart's option first, else the primary section's.
+    const TSSeriesOption* second = AcquireSeriesOption(compare);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ChartSeriesStyle, useDefaults ? CSS::cssPoint : option->ChartSeriesStyle);
+    EXPECT_EQ(second->SectionKind, TSSectionKind::sckCompare);
+    EXPECT_FALSE(second->GetVisible());
+    f.Sheet->TestDatamart = nullptr;
+    InstallUserPrefs(nullptr);
+    // The next round makes its own options: these leave the key.
+    for (TSSeries* series : {&primary, &compare}) {
+      series->SeriesOption->SectionKind = TSSectionKind::sckItem;
+      series->SetSeriesOption(nullptr);
+    }
+  }
 }
 
 // Colours by colour kind, with the two faults of linked colours: a hidden master gives

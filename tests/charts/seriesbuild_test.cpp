@@ -4,12 +4,17 @@
 // switch to a drill-down level's columns.
 #include <gtest/gtest.h>
 
+#include "foundation/messages.h"
+#include "formats/formats.h"
+#include "formats/look.h"
+
 #include "chartsheetfixture.h"
 #include "charts/series.h"
 #include "query/column.h"
 #include "query/level.h"
 #include "query/section.h"
 #include "query/slice.h"
+#include "repository/script.h"
 
 namespace ulmaro::test {
 namespace {
@@ -19,6 +24,44 @@ using CSS = TSChartSeriesStyle;
 // Three values in three slices of the primary section.
 std::vector<TSChartQuantity> ThreeSlices() {
   return {{0, TSSectionKind::sckPrimary, 0, 0}, {1, TSSectionKind::sckPrimary, 0, 1}, {2, TSSectionKind::sckPrimary, 0, 2}};
+}
+
+// A scripter whose every run is cancelled, as a user's Esc in a running script.
+class TSCancellingScripter : public TSCustomScripter {
+ public:
+  QString ExecuteScript(TSScriptStack*, TSScript*, TSCaptionObject*, bool) override { throw EAbort(); }
+};
+
+// A build that fails half way (a legend script cancelled while the series take their
+// titles) still applies the chart's format and look and leaves every action pending, so
+// the next preparation starts afresh; the next build without the failure shows the series.
+TEST(ChartSeriesBuild, AFailedBuildStillAppliesFormatAndLookAndAsksForAFullUpdate) {
+  TSChartSheetFixture f(ThreeSlices(), {nullptr, nullptr, nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  chart.ChartFormat->Options.Include(TSChartFormatOption::cfoShowTitle);
+  chart.ChartLook->ChartStyle.Colors[Ord(TSChartStyleColor::cscHotText)] = 0x123456;
+  TSSeriesOption& option = f.ShowSeries(f.Series(0, 1), 0);
+  option.AcquireScript(option.LegendScript)->SetSourceCode(QStringLiteral("=Text"), 1040);
+  f.TeeChart.Title().Visible = false;
+  f.TeeChart.HotTextColor = 0;
+  {
+    TSCancellingScripter scripter;
+    EXPECT_THROW(chart.UpdateChartSerieses(f.TeeChart), EAbort);
+  }
+  EXPECT_TRUE(f.TeeChart.Title().Visible) << "the format was applied";
+  EXPECT_EQ(f.TeeChart.HotTextColor, 0x123456) << "the look was applied";
+  using enum TSChartUpdateAction;
+  for (const TSChartUpdateAction action : {cuaChartRect, cuaData, cuaLegendItems, cuaLegendRect, cuaScale, cuaScripts})
+    EXPECT_TRUE(f.TeeChart.ChartUpdateActions.Contains(action)) << Ord(action);
+  EXPECT_FALSE(f.TeeChart.ChartUpdateActions.Contains(cuaSearch));
+  option.LegendScript.reset();
+  f.TeeChart.ChartUpdateActions = {};
+  chart.UpdateChartSerieses(f.TeeChart);
+  EXPECT_EQ(chart.VisibleSeriesCount(), 1);
+  EXPECT_EQ(f.TeeChart.SeriesCount(), 1);
+  EXPECT_TRUE(f.TeeChart.ChartUpdateActions.Contains(cuaData));
 }
 
 // Three units on an axis chart: the first two in position order go on the primary and

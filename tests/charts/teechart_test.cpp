@@ -6,12 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "chartsamples.h"
 #include "charts/teechart.h"
 #include "foundation/formatsettings.h"
 
 namespace ulmaro::test {
 namespace {
+
+// The chart drawn on a white image of the size.
+QImage DrawOnWhite(TSTeeChart& AChart, QSize ASize = {400, 300}) {
+  QImage image(ASize, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  AChart.Draw(painter, image.rect());
+  painter.end();
+  return image;
+}
 
 TEST(TeeChart, UpdateBracketsNest) {
   TSTeeChart chart;
@@ -310,6 +323,140 @@ TEST(TeeChart, StackedLinesStandOnEachOther) {
   EXPECT_DOUBLE_EQ(chart.LeftAxis.Maximum, 40);
   EXPECT_NEAR(second.LinePoints[0].y(), chart.LeftAxis.CalcPosValue(40), 0.5);
   EXPECT_NEAR(first.LinePoints[0].y(), chart.LeftAxis.CalcPosValue(10), 0.5);
+}
+
+// Upright item labels of two lines that the chart places stand flush with the axis: the
+// short first line ends next to the axis, where the axis' own centred drawing leaves it
+// in the middle of the label's room.
+TEST(TeeChart, UprightLabelsPlacedByTheChartEndAtTheAxis) {
+  int shortLineTop[2] = {};
+  int longLine = 0;
+  for (const bool custom : {false, true}) {
+    TSTeeChart chart;
+    samples::BuildSampleChart(chart, samples::ChartSample::SideBars, QStringLiteral("DEFAULT"), QRect(0, 0, 480, 320));
+    for (int i = 0; i < chart.SeriesCount(); ++i) chart.Series(i).Marks.Visible = false;
+    TSDrawAxis& items = chart.BottomAxis;
+    for (TSAxisItem& item : items.Items) item.Text = QStringLiteral("I\nIIIIIIIIIIIIIIIIIIII");
+    items.LabelsAngle = 90;
+    items.CustomDrawLabels = custom;
+    items.LabelsFont.Color = clBlack;
+    chart.CalculateBounds(QRect(0, 0, 480, 320));
+    const QImage image = DrawOnWhite(chart, {480, 320});
+    // The first line turned is the left half of the label around its item.
+    const int x = RoundLength(items.CalcPosValue(2));
+    const QSize text = chart.GetMultiLineTextSize(items.LabelsFont, items.Items[2].Text, 0);
+    int top = -1;
+    for (int y = items.PosLabels; y < image.height() && top < 0; ++y)
+      for (int dx = x - text.height() / 2; dx < x - 2; ++dx)  // clear of the item's tick
+        if (qGray(image.pixel(dx, y)) < 128) {
+          top = y;
+          break;
+        }
+    ASSERT_GE(top, 0) << custom;
+    shortLineTop[custom] = top - items.PosLabels;
+    longLine = text.width();
+  }
+  EXPECT_LT(shortLineTop[1], 8);
+  EXPECT_GT(shortLineTop[0], longLine / 3);
+}
+
+// A stacked area is filled from the top of the area below it, not down to the axis: the
+// lower area stays visible under the upper one, also across a step of stairs.
+TEST(TeeChart, StackedAreasFillDownToTheAreaBelow) {
+  for (const TSChartSeriesStyle style : {TSChartSeriesStyle::cssArea, TSChartSeriesStyle::cssAreaStairs}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckVertical);
+    chart.LeftAxis.GridVisible = chart.BottomAxis.GridVisible = false;
+    TSDrawSeries& lower = chart.CreateChartSeries(style, true);
+    TSDrawSeries& upper = chart.CreateChartSeries(style, true);
+    lower.Color = 0x0000FF;  // red
+    upper.Color = 0xFF0000;  // blue
+    for (TSDrawSeries* s : {&lower, &upper}) {
+      s->MultiBar = TSMultiBar::mbStacked;
+      s->LinePen.Visible = false;
+      for (int i = 0; i < 3; ++i) s->Add(10);
+    }
+    samples::FillItemLabels(chart, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const QImage image = DrawOnWhite(chart);
+    const TSDrawAxis& value = chart.LeftAxis;
+    const int x = qRound(chart.BottomAxis.CalcPosValue(1));
+    ASSERT_EQ(upper.BasePoints.size(), 3);
+    EXPECT_NEAR(upper.BasePoints[1].y(), value.CalcPosValue(10), 0.5);
+    EXPECT_NEAR(lower.BasePoints[1].y(), value.CalcPosValue(0), 0.5);
+    EXPECT_EQ(QColor(image.pixel(x, qRound(value.CalcPosValue(5)))), QColor(Qt::red));
+    EXPECT_EQ(QColor(image.pixel(x, qRound(value.CalcPosValue(15)))), QColor(Qt::blue));
+  }
+}
+
+// The item axis' grid runs through its items, or between them when centred; the value
+// axis' grid is left out here so that only the item grid is green.
+TEST(TeeChart, ItemGridThroughOrBetweenTheItems) {
+  for (const bool centred : {false, true}) {
+    SCOPED_TRACE(centred);
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckVertical);
+    chart.LeftAxis.GridVisible = false;
+    chart.BottomAxis.GridCentered = centred;
+    chart.BottomAxis.GridPen.Color = 0x00FF00;
+    TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssLine, true);
+    s.LinePen.Visible = false;
+    for (int i = 0; i < 3; ++i) s.Add(1);
+    samples::FillItemLabels(chart, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const QImage image = DrawOnWhite(chart);
+    const int y = chart.ChartRect().center().y();
+    // A line at a fraction of a pixel is smoothed over two: any green one next to the place.
+    auto green = [&](double AValue) {
+      const int x = qRound(chart.BottomAxis.CalcPosValue(AValue));
+      for (int dx = x - 1; dx <= x + 1; ++dx) {
+        const QColor c(image.pixel(dx, y));
+        if (c.green() - std::max(c.red(), c.blue()) > 60) return true;
+      }
+      return false;
+    };
+    EXPECT_EQ(green(1), !centred);
+    EXPECT_EQ(green(0.5), centred);
+    EXPECT_EQ(green(1.5), centred);
+  }
+}
+
+// A logarithmic value axis over zero or negative values, automatic or with limits set on
+// the control, lays out a few finite ticks and draws; nothing grows with the values.
+TEST(TeeChart, LogarithmicAxisOverZeroOrNegativeValues) {
+  struct TSCase {
+    const char* Name;
+    std::vector<double> Values;
+    bool Automatic;
+    double Minimum, Maximum;
+  };
+  const TSCase cases[] = {
+      {"automatic with zero and negatives", {-5, 0, 10}, true, 0, 0},
+      {"automatic, all negative", {-5, -1}, true, 0, 0},
+      {"automatic, all zero", {0, 0}, true, 0, 0},
+      {"set limits at zero", {0, 3}, false, 0, 0},
+      {"set negative limits", {2, 3}, false, -100, -1},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckVertical);
+    TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+    for (double v : c.Values) s.Add(v);
+    QStringList labels;
+    for (std::size_t i = 0; i < c.Values.size(); ++i) labels << QString::number(i);
+    samples::FillItemLabels(chart, labels);
+    TSDrawAxis& axis = chart.LeftAxis;
+    axis.Logarithmic = true;
+    axis.Automatic = c.Automatic;
+    if (!c.Automatic) axis.SetMinMax(c.Minimum, c.Maximum);
+    DrawOnWhite(chart);
+    if (c.Automatic) {
+      EXPECT_GT(axis.Minimum, 0);
+      EXPECT_GT(axis.Maximum, axis.Minimum);
+    }
+    EXPECT_LE(axis.TickValues.size(), 12u);
+    for (double tick : axis.TickValues) EXPECT_TRUE(std::isfinite(axis.CalcPosValue(tick))) << tick;
+  }
 }
 
 // Marks and value labels take the series' and the axis' formats with the control's

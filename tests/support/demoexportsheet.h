@@ -52,8 +52,13 @@ struct TSDemoExportQuery {
   QString Error;
 
   TSResponseSheet* Execute(TSDemoSession& ADemo, TSDemoHome& AHome, const TSDemoSheetCase& ACase) {
-    Datamart = AHome.Written ? ADemo.OpenDatamart(AHome.Folder.path()) : nullptr;
-    if (!Datamart) return Fail(QStringLiteral("datamart ") + AHome.Error);
+    if (!AHome.Written) return Fail(QStringLiteral("datamart ") + AHome.Error);
+    return Execute(ADemo, AHome.Folder.path(), ACase);
+  }
+  // The same on the demo of another home folder (a server's twin).
+  TSResponseSheet* Execute(TSDemoSession& ADemo, const QString& AHomePath, const TSDemoSheetCase& ACase) {
+    Datamart = ADemo.OpenDatamart(AHomePath);
+    if (!Datamart) return Fail(QStringLiteral("datamart"));
     auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
     if (!tpl) return Fail(QStringLiteral("template"));
     Query = std::make_unique<TSQuery>(Datamart->PlayGroundGrant);

@@ -1,0 +1,346 @@
+// Charts of executed demo sheets, made by the steps a sheet view runs, on a control without
+// a window: amounts in euro and quantities without a unit on two value axes, every point
+// equal to the database's own sums for its region (on the embedded database and on the
+// PostgreSQL twin), a marked sheet charting its marked regions; a pivot sheet charted as
+// one series per region with stacked limits; and two reference images with the chart's
+// own legends.
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <optional>
+
+#include "chartsamples.h"
+#include "charts/axis.h"
+#include "charts/chart.h"
+#include "charts/chartservices.h"
+#include "charts/series.h"
+#include "charts/teechart.h"
+#include "enginetargets.h"
+#include "formats/formats.h"
+#include "formats/look.h"
+#include "formats/seriesoption.h"
+#include "formats/userprefs.h"
+#include "foundation/dialect.h"
+#include "query/band.h"
+#include "query/level.h"
+#include "query/leveltrack.h"
+#include "query/section.h"
+#include "query/series.h"
+#include "query/slice.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "support/demoexportsheet.h"
+#include "support/referenceimage.h"
+#include "../demo/demotarget.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ulmaro::test {
+namespace {
+
+// Amounts and quantities of 2011 in hundredths.
+struct TSDemoSums {
+  qint64 Amount = 0;
+  qint64 Quantity = 0;
+};
+
+class ChartDemo : public TSDemoExportTest {
+ protected:
+  // The user's preferences with the built-in styles, as the program starts with them: the
+  // sheets' and charts' looks come from there.
+  void SetUp() override {
+    Prefs.CreateObjects();
+    InstallUserPrefs(&Prefs);
+    TSDemoExportTest::SetUp();
+    InstallChartServices();
+    samples::LoadChartFont();
+  }
+  void TearDown() override {
+    TSDemoExportTest::TearDown();
+    UninstallChartServices();
+    InstallUserPrefs(nullptr);
+  }
+
+  // What a sheet view does when it first shows the sheet as a chart of AKind.
+  // AConfigure sets the chart's format up before its first build.
+  TSChart& ShowAsChart(TSResponseSheet& ASheet, TSChartKind AKind, const std::function<void(TSChart&)>& AConfigure = {}) {
+    // The view's sheet: its look, displays linked, levels on their first rows.
+    ASheet.AcquireSheetLook(true);
+    ASheet.LinkDisplays();
+    ASheet.RefreshLevels(true);
+    // 1. The chart with its format, layout and look, and a buffer per layer.
+    const bool made = !ASheet.Chart;
+    auto& chart = *static_cast<TSChart*>(ASheet.AcquireChart());
+    if (made) {
+      chart.AcquireChartFormat(true);
+      chart.AcquireChartLayout(true);
+      chart.AcquireChartLook(true);
+      chart.ChartLayout->InitChartLayoutBuffers(int(ASheet.Layers.size()));
+    }
+    // 2. The kind, and the sheet in chart mode.
+    chart.ChartFormat->ChartKind = AKind;
+    ASheet.SheetModes.Include(TSSheetMode::smChart);
+    if (AConfigure) AConfigure(chart);
+    // The tests' user has no chart style with colours of its own.
+    TSChartLook* look = chart.AcquireChartLook(true);
+    if (look->ChartStyle.ColorPalette.Colors.isEmpty())
+      look->ChartStyle.ColorPalette.Colors = {0xC47244, 0x317DED, 0xA5A5A5, 0x00C0FF, 0xD69B5B, 0x47AD70};
+    // 3. The control set up.
+    chart.InitTeeChart(Control, chart.ChartLayout.get(), look);
+    // The view gives the chart's legends the sheet's look.
+    chart.ApplySheetLook(Control);
+    Rebuild(ASheet, chart);
+    return chart;
+  }
+  // 4.-5. The series built afresh and the control prepared for the bottom level.
+  void Rebuild(TSResponseSheet& ASheet, TSChart& AChart) {
+    Control.ClearPointIndexes();
+    AChart.Close();
+    AChart.ChartLayout->InitAxesLabels();
+    Control.Clear();
+    AChart.Open();
+    AChart.UpdateChartSerieses(Control);
+    Control.CanvasRect = QRect(0, 0, 640, 400);
+    Control.BeginUpdate();
+    AChart.PrepareTeeChart(Control, ASheet.BottomLevel);
+    Control.EndUpdate();
+  }
+  // Every slice's data series of the data band shown, in slice order, as the user would.
+  static void ShowEverySlice(TSResponseSheet& ASheet) {
+    for (const auto& section : ASheet.DataBand->Sections)
+      for (const auto& slice : section->Slices)
+        for (const auto& series : slice->Serieses)
+          if (series->Kind == TSSeriesKind::skData) AcquireSeriesOption(*series)->SetVisible(true);
+  }
+
+  // The database's 2011 sums by region description, or by region and category.
+  std::map<QString, TSDemoSums> DatabaseSums(bool AByCategory) {
+    TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+    const TSDBMSKind kind = Datamart->Database->DBMSKind;
+    const auto q = [kind](const char16_t* AName) { return QuoteDBMSName(kind, QString::fromUtf16(AName)); };
+    QString select =
+        u"SELECT D.%1, SUM(V.%2), SUM(V.%3) FROM %4 V, %5 C, %6 P, %7 D WHERE C.%8 = V.%8 AND P.%9 = C.%9"
+        " AND D.%10 = P.%10 AND V.%11 BETWEEN %12 AND %13"_s.arg(q(u"DES_REGIONE"), q(u"IMPORTO"), q(u"QUANTITA"),
+                                                              q(u"VENDITE"), q(u"CLIENTI"), q(u"PROVINCE"),
+                                                              q(u"REGIONI"), q(u"COD_CLIENTE"), q(u"COD_PROVINCIA"))
+            .arg(q(u"COD_REGIONE"), q(u"GIORNO"), FormatDBMSDate(kind, EncodeDate(2011, 1, 1)),
+                 FormatDBMSDate(kind, EncodeDate(2011, 12, 31)));
+    if (AByCategory) {
+      select.replace(u"SELECT D."_s, u"SELECT K.%1, D."_s.arg(q(u"DES_CATEGORIA")));
+      select.replace(u" FROM "_s, u" FROM %1 A, %2 S, %3 K, "_s.arg(q(u"ARTICOLI"), q(u"SOTTOCATEGORIE"), q(u"CATEGORIE")));
+      select += u" AND A.%1 = V.%1 AND S.%2 = A.%2 AND K.%3 = S.%3 GROUP BY K.%4, D.%5"_s.arg(
+          q(u"COD_ARTICOLO"), q(u"COD_SOTTOCATEGORIA"), q(u"COD_CATEGORIA"), q(u"DES_CATEGORIA"), q(u"DES_REGIONE"));
+    } else {
+      select += u" GROUP BY D.%1"_s.arg(q(u"DES_REGIONE"));
+    }
+    std::map<QString, TSDemoSums> sums;
+    if (!engine.ExecSelect(select, false)) return ADD_FAILURE() << engine.ErrorMessage.toStdString(), sums;
+    bool isNull = false;
+    const int first = AByCategory ? 1 : 0;
+    for (; !engine.Eof; engine.NextRecord()) {
+      const QString key = AByCategory ? engine.GetString(0, isNull) + u'|' + engine.GetString(1, isNull)
+                                      : engine.GetString(0, isNull);
+      sums[key] = {qRound64(engine.GetString(first + 1, isNull).toDouble() * 100),
+                   qRound64(engine.GetString(first + 2, isNull).toDouble() * 100)};
+    }
+    engine.CloseSelect();
+    return sums;
+  }
+
+  // Amounts on the primary axis in euro, quantities without a unit on the secondary axis,
+  // and each region's point the database's sums under the region's name.
+  void ExpectTwoUnitsWithTheDatabaseSums(TSResponseSheet& ASheet) {
+    TSChart& chart = ShowAsChart(ASheet, TSChartKind::ckVertical);
+    ShowEverySlice(ASheet);
+    Rebuild(ASheet, chart);
+    ASSERT_EQ(chart.VisibleSeriesCount(), 2);
+    ASSERT_EQ(Control.SeriesCount(), 2);
+    std::map<TSAxisKind, const TSAxis*> axes;
+    for (TSObject* object : chart.Axes) axes[static_cast<TSAxis*>(object)->Kind()] = static_cast<TSAxis*>(object);
+    ASSERT_EQ(axes.size(), 3u);
+    EXPECT_EQ(axes[TSAxisKind::akItem]->UnitOfMeasurement, nullptr);
+    ASSERT_NE(axes[TSAxisKind::akPrimary]->UnitOfMeasurement, nullptr) << "the amounts are in euro";
+    EXPECT_EQ(axes[TSAxisKind::akSecondary]->UnitOfMeasurement, nullptr) << "quantities have no unit";
+    const TSDrawSeries& amounts = Control.Series(0);
+    const TSDrawSeries& quantities = Control.Series(1);
+    EXPECT_TRUE(amounts.IsPrimary);
+    EXPECT_FALSE(quantities.IsPrimary);
+    const std::map<QString, TSDemoSums> sums = DatabaseSums(false);
+    ASSERT_GT(sums.size(), 1u);
+    ASSERT_EQ(amounts.Count(), int(sums.size()));
+    ASSERT_EQ(Control.PointCount, amounts.Count());
+    for (int k = 0; k < amounts.Count(); ++k) {
+      SCOPED_TRACE(amounts.Labels[k].toStdString());
+      const auto found = sums.find(amounts.Labels[k]);
+      ASSERT_NE(found, sums.end()) << "the label is the region's name";
+      ASSERT_FALSE(amounts.IsNull(k));
+      EXPECT_EQ(qRound64(amounts.Values[std::size_t(k)] * 100), found->second.Amount);
+      EXPECT_EQ(qRound64(quantities.Values[std::size_t(k)] * 100), found->second.Quantity);
+    }
+    // Automatic limits hold every value of their axis.
+    for (const TSDrawSeries* series : {&amounts, &quantities}) {
+      const TSDrawAxis& axis = *Control.ChartAxes[Ord(series->IsPrimary ? TSAxisKind::akPrimary : TSAxisKind::akSecondary)];
+      for (double value : series->Values) {
+        EXPECT_LE(axis.Minimum, value);
+        EXPECT_GE(axis.Maximum, value);
+      }
+    }
+  }
+
+  TSUserPrefs Prefs;
+  TSTeeChart Control;
+};
+
+TEST_F(ChartDemo, TwoUnitsOnTheirAxesCarryTheDatabaseSums) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s, u"QUANTITA"_s}});
+  ASSERT_NE(sheet, nullptr);
+  ExpectTwoUnitsWithTheDatabaseSums(*sheet);
+
+  // Marked, the sheet charts its marked regions only, with their own sums.
+  TSChart& chart = *static_cast<TSChart*>(sheet->Chart.get());
+  TSLevel& level = *sheet->BottomLevel;
+  TSLevelTrack* marks = level.MarkLevelTrack();
+  ASSERT_NE(marks, nullptr);
+  sheet->IsMarked = true;
+  for (const int row : {1, 3}) {
+    level.GotoRow(row, true, false);
+    marks->SetMarkBit(marks->MarkBits, true);
+  }
+  Control.ChartUpdateActions = {TSChartUpdateAction::cuaData};
+  chart.PrepareTeeChart(Control, &level);
+  EXPECT_TRUE(Control.IsMarked);
+  EXPECT_EQ(Control.MarkedRowIndexes, (std::vector<int>{1, 3}));
+  const std::map<QString, TSDemoSums> sums = DatabaseSums(false);
+  const TSDrawSeries& amounts = Control.Series(0);
+  ASSERT_EQ(amounts.Count(), 2);
+  for (int k = 0; k < 2; ++k) {
+    const auto found = sums.find(amounts.Labels[k]);
+    ASSERT_NE(found, sums.end()) << amounts.Labels[k].toStdString();
+    EXPECT_EQ(qRound64(amounts.Values[std::size_t(k)] * 100), found->second.Amount);
+  }
+}
+
+TEST_F(ChartDemo, TwoUnitsOnTheirAxesCarryThePostgreSQLTwinsSums) {
+  const TSEngineTarget& target = EngineTargets()[1];
+  ASSERT_EQ(target.Name, u"PostgreSQL"_s);
+  ULMARO_REQUIRE_TARGET(target);
+  TSDemoTarget& demo = WrittenDemoTarget(target);
+  std::optional<TSDatabaseTurn> turn;
+  ASSERT_TRUE(demo.Claim(turn)) << demo.Error.toStdString();
+  TSResponseSheet* sheet = Executed.Execute(Demo, demo.Folder.path(), {.Measures = {u"IMPORTO"_s, u"QUANTITA"_s}});
+  Datamart = Executed.Datamart;
+  ASSERT_NE(sheet, nullptr) << Executed.Error.toStdString();
+  ASSERT_EQ(Datamart->Database->DBMSKind, TSDBMSKind::dbPostgreSQL);
+  ExpectTwoUnitsWithTheDatabaseSums(*sheet);
+}
+
+// Regions on the columns, categories on the rows: one series, one control series per
+// region titled with its name, each point the database's sum for its category and region;
+// stacked, the value axis reaches each category's total; stacked to 100 %, 0 to 100.
+TEST_F(ChartDemo, APivotSheetChartsOneSeriesPerRegion) {
+  TSResponseSheet* sheet =
+      DemoSheet({.Levels = {u"REGIONE"_s, u"CATEGORIA"_s}, .Measures = {u"IMPORTO"_s, u"QUANTITA"_s}, .Pivot = true});
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->PivotMode);
+  TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckVertical);
+  ShowEverySlice(*sheet);
+  Rebuild(*sheet, chart);
+  EXPECT_EQ(chart.VisibleSeriesCount(), 1) << "pivot mode shows one series";
+  const int regions = int(sheet->DataBand->PivotCount);
+  ASSERT_GT(regions, 1);
+  ASSERT_EQ(Control.SeriesCount(), regions);
+  const std::map<QString, TSDemoSums> sums = DatabaseSums(true);
+  std::map<QString, qint64> byCategory;
+  for (const auto& [key, value] : sums) byCategory[key.section(u'|', 0, 0)] += value.Amount;
+  qint64 largestStack = 0;
+  for (const auto& [category, total] : byCategory) largestStack = std::max(largestStack, total);
+  std::set<QString> titles;
+  std::set<TColor> colours;
+  int points = 0;
+  for (int p = 0; p < regions; ++p) {
+    const TSDrawSeries& region = Control.Series(p);
+    SCOPED_TRACE(region.Title.toStdString());
+    titles.insert(region.Title);
+    colours.insert(region.Color);
+    ASSERT_EQ(region.Count(), Control.PointCount);
+    for (int k = 0; k < region.Count(); ++k) {
+      if (region.IsNull(k)) continue;
+      ++points;
+      const QString category = region.Labels[k];
+      const auto found = sums.find(category + u'|' + region.Title);
+      ASSERT_NE(found, sums.end()) << region.Labels[k].toStdString();
+      EXPECT_EQ(qRound64(region.Values[std::size_t(k)] * 100), found->second.Amount);
+    }
+  }
+  EXPECT_EQ(points, int(sums.size())) << "every sum of the database is a point";
+  EXPECT_EQ(int(titles.size()), regions);
+  EXPECT_EQ(int(colours.size()), std::min<int>(regions, int(Control.ColorPalette.size()))) << "a palette colour per region";
+
+  TSAxis* amounts = nullptr;
+  for (TSObject* object : chart.Axes)
+    if (static_cast<TSAxis*>(object)->Kind() == TSAxisKind::akPrimary) amounts = static_cast<TSAxis*>(object);
+  ASSERT_NE(amounts, nullptr);
+  const TSDrawAxis& axis = *Control.ChartAxes[Ord(TSAxisKind::akPrimary)];
+  amounts->AxisGroup.Kind = TSAxisGroupKind::agkStack;
+  Rebuild(*sheet, chart);
+  EXPECT_GE(qRound64(axis.Maximum * 100), largestStack);
+  EXPECT_LE(axis.Minimum, 0);
+  amounts->AxisGroup.Kind = TSAxisGroupKind::agkStack100;
+  Rebuild(*sheet, chart);
+  EXPECT_DOUBLE_EQ(axis.Minimum, 0);
+  EXPECT_DOUBLE_EQ(axis.Maximum, 100);
+}
+
+// The chart drawn with the model's own legends: bars by region with the data on rows in the
+// chart legend, and pies of the two measures each with its series legend.
+TEST_F(ChartDemo, ChartsWithTheirOwnLegendsLookLikeTheirReferences) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s, u"QUANTITA"_s}});
+  ASSERT_NE(sheet, nullptr);
+  struct TSCase {
+    TSChartKind Kind;
+    const char* Name;
+  };
+  for (const TSCase c : {TSCase{TSChartKind::ckVertical, "demo-bars-legend-rows"},
+                         TSCase{TSChartKind::ckPies, "demo-pies-series-legends"}}) {
+    SCOPED_TRACE(c.Name);
+    TSChart& chart = ShowAsChart(*sheet, c.Kind, [&](TSChart& AChart) {
+      TSChartFormat& format = *AChart.ChartFormat;
+      format.Options.Include(TSChartFormatOption::cfoAutomaticLegends);
+      // One series: its regions listed in the chart legend instead of under the axis.
+      if (c.Kind == TSChartKind::ckVertical)
+        format.AxisFormats[Ord(TSAxisKind::akItem)].Options.Exclude(TSAxisFormatOption::afoShowLabels);
+    });
+    if (c.Kind == TSChartKind::ckPies) ShowEverySlice(*sheet);
+    // A build styles the series by the legend items of the build before (the legend kinds
+    // follow at its end): the next build colours each bar as its legend item.
+    Rebuild(*sheet, chart);
+    const TSLegendLayout& legend =
+        Control.LegendLayouts[Ord(c.Kind == TSChartKind::ckPies ? TSLegendKind::lkSerieses : TSLegendKind::lkChart)];
+    ASSERT_FALSE(legend.LegendItems.empty());
+    if (c.Kind == TSChartKind::ckVertical) {
+      // A data item per region on the page the legend shows, each bar in its own colour.
+      EXPECT_EQ(legend.LegendItems.back()->Kind, TSLegendItemKind::likData);
+      EXPECT_GT(legend.PointCount, 1);
+      EXPECT_EQ(legend.PointCount < Control.PointCount, legend.ShowVerticalScrollBar);
+      EXPECT_TRUE(Control.Series(0).ColorEachPoint);
+    } else {
+      EXPECT_EQ(Control.SeriesCount(), 2);
+      for (int i = 0; i < 2; ++i) EXPECT_FALSE(Control.Helper(Control.Series(i))->LegendRect.isEmpty()) << i;
+    }
+    QImage image(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    Control.Draw(painter, Control.CanvasRect);
+    painter.end();
+    ExpectLooksLike(image, u"charts/"_s + QString::fromLatin1(c.Name));
+    sheet->SheetModes.Exclude(TSSheetMode::smChart);
+  }
+}
+
+}  // namespace
+}  // namespace ulmaro::test
