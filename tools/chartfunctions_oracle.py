@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes tests/data/chartfunctions.txt: the points of the derived series' functions over short
 sources with nulls, computed with numpy (convolutions, shifts and polyfit), as an oracle for the
-chart functions.
+chart functions. Run by hand when the cases change (it needs python3-numpy, which the
+tests themselves do not: they read the written file).
 
 What the functions mean (point i of a derived series stands at item i of its source; a null
 source point counts for nothing; a point without a value is null):
