@@ -145,11 +145,12 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
       r.Options.Include(o);
     }
     if (!AddFields(ACase, sheet)) return nullptr;
-    for (const QString& setting : ACase.Settings) {
-      TSSheetFormatOption option{};
-      if (!ParseSheetCaseEnum(setting, option)) return ADD_FAILURE() << "setting " << setting.toStdString(), nullptr;
-      SetSheetFormatOption(sheet.AcquireSheetFormat(false).Options, option, 1);
-    }
+    for (const QStringList* settings : {&ACase.Settings, &ACase.ClearedSettings})
+      for (const QString& setting : *settings) {
+        TSSheetFormatOption option{};
+        if (!ParseSheetCaseEnum(setting, option)) return ADD_FAILURE() << "setting " << setting.toStdString(), nullptr;
+        SetSheetFormatOption(sheet.AcquireSheetFormat(false).Options, option, settings == &ACase.Settings ? 1 : 0);
+      }
     return query;
   }
 
@@ -292,7 +293,9 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
       const int interval = AOracle.IntervalId < 0 ? key.IntervalId : AOracle.IntervalId;
       const auto found = rows.find(OracleKey(interval, key.Row, key.Pivot));
       ++checked;
-      if (found == rows.end() || std::isnan(found->second)) {
+      if (found == rows.end() && AOracle.Rows) {
+        ADD_FAILURE() << text.toStdString() << " is a row the oracle lacks";
+      } else if (found == rows.end() || std::isnan(found->second)) {
         EXPECT_TRUE(cell.Blank()) << text.toStdString() << " shows " << cell.Number;
       } else if (cell.Blank()) {
         ADD_FAILURE() << text.toStdString() << " is blank, the oracle has " << found->second;
@@ -341,7 +344,7 @@ void ResponseSheetOracleTest::CheckCases(bool APending) {
     EXPECT_EQ(sheet.PivotMode, c.Pivot);
     ShowOracleColumns(c, sheet);
     sheet.LinkDisplays();
-    const TSSheetTable table = TSResponseSheetReader(sheet).Read();
+    const TSSheetTable table = TSResponseSheetReader(sheet).Read(true, c.AsShown);
     for (const TSSheetOracle& oracle : c.Oracles)
       if (oracle.Pending == APending) Check(c, oracle, table);
     query->Close();
