@@ -3,6 +3,7 @@
 // aggregates over the raw fact rows with a select written by hand for the case
 // (tests/data/responsesheet/cases.txt); blank where that select has no value.
 #include <QDate>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,9 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
       }
       if (found != rows.end()) rows.erase(found);
     }
-    EXPECT_GT(checked, 0) << "no column shows the oracle's values";
+    if (!AOracle.Absent) {
+      EXPECT_GT(checked, 0) << "no column shows the oracle's values";
+    }
     for (const auto& [key, value] : rows)
       if (!std::isnan(value)) ADD_FAILURE() << "the sheet lacks " << key.toStdString() << " = " << value;
   }
@@ -332,6 +335,18 @@ void ResponseSheetOracleTest::CheckCases(bool APending) {
                      [APending](const TSSheetOracle& AOracle) { return AOracle.Pending == APending; }))
       continue;
     SCOPED_TRACE(c.Name.toStdString());
+    // The case's function kinds, put back when the case ends: the cases share the datamart.
+    std::vector<std::pair<TSMeasure*, TSFunctionKind>> kept;
+    for (const auto& [code, name] : c.Functions) {
+      auto* measure = static_cast<TSMeasure*>(Datamart->Library->Measures.FindByCode(code));
+      TSFunctionKind kind{};
+      ASSERT_TRUE(measure && ParseSheetCaseEnum(name, kind)) << code.toStdString();
+      kept.push_back({measure, measure->FunctionKind});
+      measure->FunctionKind = kind;
+    }
+    const auto restore = qScopeGuard([&kept] {
+      for (const auto& [measure, kind] : kept) measure->FunctionKind = kind;
+    });
     auto query = CaseQuery(c);
     ASSERT_NE(query, nullptr);
     ASSERT_TRUE(query->Execute());
