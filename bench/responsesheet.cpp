@@ -3,11 +3,13 @@
 // query runs once, so that the shot's main stack is loaded before any timing; then the
 // sheet's opening over that stack (its first opening, which sorts, apart from a reopening),
 // every cell's number read through the read protocol against a plain loop over the same
-// doubles in the stack's records, every cell's text, and the peak heap each needs.
+// doubles in the stack's records, every cell's text, and the peak heap each needs; and
+// articolo moved from the rows to the pivot and back, each move with its first page.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/scenery.h"
+#include "query/shot.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
 #include "repository/period.h"
@@ -168,8 +171,87 @@ void BM_ResponseSheetEveryText(benchmark::State& AState) {
   AState.counters["peak_MB"] = double(peak) / 1e6;
 }
 
+// The first screen page: 60 rows from the root row level down, each with its visible
+// quantity columns (on a pivot sheet, the pivot columns a screen shows); answers the cells.
+long long ReadFirstPage(TSSheet& ASheet, double& ASink) {
+  constexpr int PageRows = 60, PagePivots = 20;
+  int rows = 0;
+  long long cells = 0;
+  const std::function<void(TSLevel&)> level = [&](TSLevel& ALevel) {
+    for (int r = 0; r < ALevel.RowCount() && rows < PageRows; ++r, ++rows) {
+      ALevel.GotoRow(r, true, false);
+      for (TSDisplayColumn* column : ALevel.DisplayColumns) {
+        if (column->GetKind() != TSColumnKind::ckQuantity || !column->GetVisible()) continue;
+        const TSBand* band = column->GetBand();
+        const int pivots = ASheet.PivotMode && band->Kind == TSBandKind::bkData ? std::min(band->PivotCount, PagePivots) : 1;
+        for (int p = 0; p < pivots; ++p) {
+          ALevel.GotoPivot(band->Kind, p, false);
+          const QVariant value = column->AsVariant({});
+          if (!value.isNull()) ASink += value.toDouble();
+          ++cells;
+        }
+      }
+      if (!ALevel.ChildLevel || ALevel.IsPackRow()) continue;
+      ALevel.SynchronizeChildLevel(true);
+      level(*ALevel.ChildLevel);
+    }
+  };
+  ASheet.BeginRead(TSReadMode::rmCurrentPage, nullptr);
+  if (TSLevel* root = ASheet.RootRowLevel) level(*root);
+  ASheet.EndRead();
+  return cells;
+}
+
+// Articolo moved from the rows to the pivot and back, as the sheet frame does it: the sheet
+// closes, takes the new level order, gets its stack re-sorted from the shot's records, opens,
+// links and shows its first page. Each move is timed with the data sorter's share (the
+// stack's acquisition).
+void BM_ResponseSheetRepivot(benchmark::State& AState) {
+  TSBenchDemoSheet& demo = Demo();
+  if (!demo.Error.empty()) return AState.SkipWithError(demo.Error.c_str());
+  TSResponseSheet& sheet = *demo.Sheet;
+  TSList rowOrder(false), pivotOrder(false);
+  rowOrder.Assign(&sheet.LevelEntities);
+  pivotOrder.Assign(&rowOrder);
+  pivotOrder.Move(pivotOrder.Count() - 1, 0);
+  double sink = 0, toPivot = 0, back = 0, toPivotSort = 0, backSort = 0;
+  long long pivotCells = 0, rowCells = 0;
+  const auto move = [&](const TSList& AOrder, bool APivot, double& ASort, long long& ACells) -> double {
+    const auto start = Clock::now();
+    sheet.Close();
+    sheet.LevelEntities.Assign(&AOrder);
+    if (APivot)
+      sheet.SheetModes.Include(TSSheetMode::smPivot);
+    else
+      sheet.SheetModes.Exclude(TSSheetMode::smPivot);
+    const auto sortStart = Clock::now();
+    sheet.DataStack = demo.Query->Response->Shot->AcquireDataStack(sheet.LevelEntities);
+    ASort = Seconds(sortStart);
+    if (!sheet.DataStack || !sheet.Open() || sheet.PivotMode != APivot) return -1;
+    sheet.LinkDisplays();
+    ACells = ReadFirstPage(sheet, sink);
+    // The stacks no sheet uses go, as after the frame's reopening.
+    demo.Query->Response->ReleaseDataStacks();
+    return Seconds(start);
+  };
+  for (auto _ : AState) {
+    toPivot = move(pivotOrder, true, toPivotSort, pivotCells);
+    back = move(rowOrder, false, backSort, rowCells);
+    if (toPivot < 0 || back < 0) return AState.SkipWithError("the sheet did not reopen");
+    AState.SetIterationTime(toPivot + back);
+  }
+  benchmark::DoNotOptimize(sink);
+  AState.counters["to_pivot_s"] = toPivot;
+  AState.counters["to_pivot_sort_share"] = toPivotSort / toPivot;
+  AState.counters["to_pivot_page_cells"] = double(pivotCells);
+  AState.counters["back_s"] = back;
+  AState.counters["back_sort_share"] = backSort / back;
+  AState.counters["back_page_cells"] = double(rowCells);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ResponseSheetRepivot)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResponseSheetOpening)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResponseSheetEveryNumber)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResponseSheetEveryText)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
