@@ -3,8 +3,9 @@
 // query runs once, so that the shot's main stack is loaded before any timing; then the
 // sheet's opening over that stack (its first opening, which sorts, apart from a reopening),
 // every cell's number read through the read protocol against a plain loop over the same
-// doubles in the stack's records, every cell's text, and the peak heap each needs; and
-// articolo moved from the rows to the pivot and back, each move with its first page.
+// doubles in the stack's records, every cell's text, and the peak heap each needs;
+// articolo moved from the rows to the pivot and back, each move with its first page; and
+// the opening of a sheet of many displays per block against creating and sorting as many.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "data/datablock.h"
 #include "data/datacell.h"
@@ -249,8 +252,91 @@ void BM_ResponseSheetRepivot(benchmark::State& AState) {
   AState.counters["back_page_cells"] = double(rowCells);
 }
 
+// Ten measures over twelve monthly intervals, three yearly seasons and two sceneries with
+// their compares, by province and article (about 6,200 rows of the demo).
+TSBenchDemoSheet& ManyDisplays() {
+  static TSBenchDemoSheet demo([](TSLibrary& ALibrary, TSRequest& ARequest) {
+    const auto period = [&ALibrary](const QString& ACode) { return static_cast<TSPeriod*>(ALibrary.Periods.FindByCode(ACode)); };
+    for (const QString& code : {u"PROVINCIA"_s, u"ARTICOLO"_s}) {
+      TSObject* level = ALibrary.Dimensions.FindByCode(code);
+      if (!level) return false;
+      ARequest.LevelEntities.Add(level);
+    }
+    for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s, u"COSTO"_s, u"SCONTO"_s, u"PREZZO_MEDIO"_s, u"NUM_RIGHE"_s,
+                                u"NUM_DOCUMENTI"_s, u"MARGINE"_s, u"MARGINE_PERC"_s, u"PREZZO_LISTINO"_s}) {
+      TSObject* measure = ALibrary.Measures.FindByCode(code);
+      if (!measure) return false;
+      ARequest.QuantityEntities.Add(measure);
+    }
+    ARequest.SetScalePeriod(period(u"GIORNO"_s));
+    ARequest.IntervalPeriod = period(u"MESE"_s);
+    ARequest.IntervalCount = 12;
+    if (!ARequest.UpdateSeasonMode(3, period(u"ANNO"_s))) return false;
+    constexpr TDateTime endOfDay = 86399.0 / 86400.0;
+    ARequest.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + endOfDay, true);
+    ARequest.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmCustom, nullptr);
+    ARequest.SecondaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31) + endOfDay,
+                                                       true);
+    return true;
+  });
+  return demo;
+}
+
+// Ours: the sheet's opening (and linking) over the executed query's stack, whose blocks hold
+// the request's displays; the reference: as many small display records created one by one
+// and sorted by their identity (kind, value, season, section, interval) in a plain loop.
+void BM_ResponseSheetManyDisplays(benchmark::State& AState) {
+  TSBenchDemoSheet& demo = ManyDisplays();
+  if (!demo.Error.empty()) return AState.SkipWithError(demo.Error.c_str());
+  TSResponseSheet& sheet = *demo.Sheet;
+  TSDataStack* stack = sheet.DataStack;
+  struct TSPlainDisplay {
+    int Kind;
+    const void* Value;
+    int Season, Section, Interval;
+    double Buffer = 0;
+    auto Identity() const { return std::tie(Kind, Value, Season, Section, Interval); }
+  };
+  std::vector<TSPlainDisplay> identities;
+  std::size_t widest = 0;
+  for (const auto& block : stack->DataBlocks) {
+    widest = std::max(widest, block->Displays.size());
+    for (std::size_t i = 0; i < block->Displays.size(); ++i) {
+      const TSDisplay* d = BlockDisplay(block.get(), i);
+      identities.push_back({int(d->Kind), d->GetValue(), d->GetSeasonId(), int(d->GetSectionKind()), d->GetIntervalId()});
+    }
+  }
+  long long rows = 0;
+  for (const auto& level : sheet.Levels) rows += level->RowCount();
+  double sink = 0;
+  CompareBest(
+      AState, (long long)identities.size(),
+      [&] {
+        const auto start = Clock::now();
+        std::vector<std::unique_ptr<TSPlainDisplay>> made;
+        made.reserve(identities.size());
+        for (const TSPlainDisplay& identity : identities) made.push_back(std::make_unique<TSPlainDisplay>(identity));
+        std::sort(made.begin(), made.end(), [](const auto& A, const auto& B) { return A->Identity() < B->Identity(); });
+        sink += made.front()->Buffer;
+        return Seconds(start);
+      },
+      [&] {
+        sheet.Close();
+        sheet.DataStack = stack;
+        const auto start = Clock::now();
+        if (!sheet.Open()) return 1e300;
+        sheet.LinkDisplays();
+        return Seconds(start);
+      });
+  benchmark::DoNotOptimize(sink);
+  AState.counters["displays"] = double(identities.size());
+  AState.counters["widest_block_displays"] = double(widest);
+  AState.counters["rows"] = double(rows);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ResponseSheetManyDisplays)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResponseSheetRepivot)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResponseSheetOpening)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResponseSheetEveryNumber)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
