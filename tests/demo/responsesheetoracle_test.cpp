@@ -368,8 +368,8 @@ void ResponseSheetOracleTest::CheckCases(bool APending) {
 
 TEST_P(ResponseSheetOracleTest, EveryShownValueEqualsTheDBMSAggregation) { CheckCases(false); }
 
-// The oracles of known faults not mended yet, marked "pending" in the cases file: run by
-// hand with --gtest_also_run_disabled_tests.
+// The oracles of known faults not mended yet, marked "pending" in the cases file (none
+// at present): run by hand with --gtest_also_run_disabled_tests.
 TEST_P(ResponseSheetOracleTest, DISABLED_PendingOraclesOfKnownFaults) { CheckCases(true); }
 
 // The sheet's displays of a value, by their (season, section kind).
