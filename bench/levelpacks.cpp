@@ -1,13 +1,18 @@
 // Packs and progressive values over a level of a million rows: the merged pack row of
 // the top 10 (a sum, a weighted average and a distinct count recounted over the packed
 // rows) and dkCum read down every row, each set against a plain loop over the same
-// doubles in the block's records, with the progressive values kept.
+// doubles in the block's records, with the progressive values kept; and the pack pivot
+// column of 1,000 packed pivot columns read for 10,000 rows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <unordered_set>
 
 #include "../tests/query/packfixture.h"
+#include "../tests/query/packpivotfixture.h"
+#include "support/allocations.h"
 #include "support/compare.h"
 
 using namespace ulmaro::test;
@@ -127,5 +132,76 @@ void CumulativeDownAMillionRows(benchmark::State& AState) {
   AState.counters["kept_values"] = double(buffer->ProgressiveValueCount());
 }
 BENCHMARK(CumulativeDownAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+
+constexpr int PivotRows = 10000, PivotColumns = 1010, PivotShown = 10, FactsPerRow = 100;
+
+// Ours: each row's pack pivot cell (the sum over the 1,000 packed columns) through GotoRow,
+// GotoPivot and the fetch, the first time it is read; the reference: the same sums added up
+// per row from the main stack's cell records of the packed columns.
+void PackPivotOf1000Columns(benchmark::State& AState) {
+  std::vector<TSPivotFact> facts;
+  facts.reserve(std::size_t(PivotRows) * FactsPerRow);
+  for (int r = 1; r <= PivotRows; ++r)
+    for (int j = 0; j < FactsPerRow; ++j)
+      facts.push_back({1 + (r * 7 + j * 10) % PivotColumns, r, double((r * 31 + j * 17) % 1009)});
+  TSPivotSheet s(facts, PivotShown);
+  facts = {};
+  if (!s.Main.Loaded || !s.Aux.Loaded) return AState.SkipWithError("the stacks did not load");
+  s.Refresh();
+  TSLevel* pivot = s.Level(1);
+  TSLevel* rows = s.Level(2);
+  if (pivot->RowCount() != PivotShown + 1 || rows->RowCount() != PivotRows)
+    return AState.SkipWithError("not the expected pivot columns and rows");
+  // The packed columns are the pivot level's sorted rows beyond the shown ones.
+  TSDataBlock* columns = s.Main.Stack->DataBlock(1);
+  TSDataBlock* cells = s.Main.Stack->DataBlock(2);
+  const TSDataCell* cell = nullptr;
+  for (const auto& c : cells->DataCells)
+    if (c.get() != cells->KeyDataCell) cell = c.get();
+  const std::vector<int>& order = pivot->SortTrack.Indexes;
+  std::vector<std::pair<int, int>> packedRanges;  // cell record ranges of the packed columns
+  for (std::size_t i = PivotShown; i < order.size(); ++i)
+    packedRanges.push_back({columns->GetChildFirstRecordIndex(order[i]), columns->GetChildLastRecordIndex(order[i])});
+  const TSDataCell* rowKey = cells->KeyDataCell;
+  std::vector<double> perRow(PivotRows + 1);
+  long long peak = 0;
+  double sink = 0;
+  CompareBest(
+      AState, PivotRows,
+      [&] {
+        const auto start = Clock::now();
+        std::fill(perRow.begin(), perRow.end(), 0.0);
+        for (const auto& [first, last] : packedRanges)
+          for (int c = first; c <= last; ++c) {
+            const quint8* record = cells->GetRecordAddress(c);
+            qint32 key;
+            std::memcpy(&key, record + rowKey->Offset, 4);
+            perRow[std::size_t(key)] += cell->GetDouble(record);
+          }
+        benchmark::DoNotOptimize(perRow.data());
+        return Seconds(start);
+      },
+      [&] {
+        // Every row's pack pivot is computed again, not read from the caches.
+        s.Refresh();
+        ResetPeakHeapBytes();
+        const long long before = HeapBytes();
+        const auto start = Clock::now();
+        for (int r = 0; r < rows->RowCount(); ++r) {
+          rows->GotoRow(r, false, false);
+          rows->GotoPivot(TSBandKind::bkData, PivotShown, false);
+          s.Main.Sums[2]->Fetch(false, true, true);
+          sink += s.Main.Sums[2]->AsDouble();
+        }
+        const double time = Seconds(start);
+        peak = std::max(peak, PeakHeapBytes() - before);
+        return time;
+      });
+  benchmark::DoNotOptimize(sink);
+  AState.counters["cached_rows"] = double(rows->GetLevelBuffer(TSBandKind::bkData)->PivotPackRowCount());
+  AState.counters["peak_MB"] = double(peak) / 1e6;
+}
+BENCHMARK(PackPivotOf1000Columns)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,9 +47,11 @@ class TSBenchDemoMessages : public TSMessageUI {
   QString Shown;
 };
 
-// The demo with its rows, the query executed once and its sheet open.
+// The demo with its rows, the query executed once and its sheet open. A request setup
+// given to the constructor replaces the default request's levels, measures and time.
 struct TSBenchDemoSheet {
-  TSBenchDemoSheet() { Error = Open(); }
+  using TSRequestSetup = std::function<bool(TSLibrary&, TSRequest&)>;
+  explicit TSBenchDemoSheet(TSRequestSetup ASetup = {}) : Setup(std::move(ASetup)) { Error = Open(); }
   // Empty when the sheet is open; otherwise why not.
   std::string Open() {
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "ULMARO_HOME"})
@@ -65,14 +68,19 @@ struct TSBenchDemoSheet {
     if (!tpl || !Query->Open()) return "the query did not open";
     TSLibrary& library = *datamart->Library;
     TSRequest& r = *Query->Request;
-    for (const QString& code : {u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s, u"ARTICOLO"_s})
-      r.LevelEntities.Add(library.Dimensions.FindByCode(code));
-    for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s}) r.QuantityEntities.Add(library.Measures.FindByCode(code));
-    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
-    r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
-    r.IntervalCount = 12;
-    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 86399.0 / 86400.0,
-                                              true);
+    if (Setup) {
+      if (!Setup(library, r)) return "the request could not be set up";
+    } else {
+      for (const QString& code : {u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s, u"ARTICOLO"_s})
+        r.LevelEntities.Add(library.Dimensions.FindByCode(code));
+      for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s})
+        r.QuantityEntities.Add(library.Measures.FindByCode(code));
+      r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
+      r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
+      r.IntervalCount = 12;
+      r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1),
+                                                EncodeDate(2011, 12, 31) + 86399.0 / 86400.0, true);
+    }
     Query->Response->CheckHasResponseSheets();
     if (!r.Check(false) || !Query->Execute()) return "the query did not run: " + Messages.Shown.toStdString();
     Sheet = static_cast<TSResponseSheet*>(Query->Response->ResponseSheets[0]);
@@ -87,6 +95,7 @@ struct TSBenchDemoSheet {
     TSRepository::SetDemoActivation(nullptr);
   }
 
+  TSRequestSetup Setup;
   TSBenchDemoMessages Messages;
   TSDemoHome Home{ConfigureDemoSQLite};
   std::unique_ptr<TSRepository> Repository;

@@ -488,6 +488,8 @@ bool TSResponseSheet::SettleExtendedRow() {
   for (TSLevel* level = RootLevel(); level; level = level->ChildLevel) {
     if (!level->IsRightLevel()) continue;
     hide = !HasVisibleDisplayFlags(level->LeftLevel ? level->LeftLevel : level, level, asks);
+    // The blocks read their level's own answer when they cut the extended row.
+    level->HideExtendedRow = hide;
     if (!hide) break;
   }
   return hide;

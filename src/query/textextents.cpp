@@ -2,6 +2,10 @@
 #include "query/textextents.h"
 
 #include <QFont>
+#include <QHash>
+
+#include <map>
+#include <utility>
 
 #include "data/datastack.h"
 #include "foundation/dataformatter.h"
@@ -21,9 +25,33 @@ const TSTextMeasurerOf& GridFontMeasurerOf() {
   return measurerOf;
 }
 
+namespace {
+
+// Texts repeat over the records (a member's description under every parent, one code shown
+// by several displays, the same number in many rows): a measurer measures each text once in
+// a call. The cache is emptied when it grows past a bound, so memory stays small.
+class TSTextWidthCache {
+ public:
+  int Width(const QString& AText, bool AWidestWord, const TSTextMeasurer& AMeasurer) {
+    QHash<QString, int>& widths = FWidths[{&AMeasurer, AWidestWord}];
+    if (const auto found = widths.constFind(AText); found != widths.cend()) return *found;
+    const int width = GetTextWidth(AText, AWidestWord, AMeasurer);
+    if (widths.size() >= MaxTexts) widths.clear();
+    widths.insert(AText, width);
+    return width;
+  }
+
+ private:
+  static constexpr qsizetype MaxTexts = 1 << 16;
+  std::map<std::pair<const TSTextMeasurer*, bool>, QHash<QString, int>> FWidths;
+};
+
+}  // namespace
+
 void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasurerOf, TSTextDeviceKind ADeviceKind,
                             bool ACanWrapText, int AMaxRecordCount) {
   const int d = Ord(ADeviceKind);
+  TSTextWidthCache widths;
   for (const auto& owned : AStack.DataBlocks) {
     TSDataBlock* block = owned.get();
     struct TSMeasured {
@@ -56,13 +84,13 @@ void CalcDisplayTextExtents(TSDataStack& AStack, const TSTextMeasurerOf& AMeasur
           m.Display->Fetch(false, false, false);
           const QString text = m.Display->AsText();
           TSFetcher& f = *m.Display->Fetcher;
-          const int e = GetTextWidth(text, false, *m.Measurer);
+          const int e = widths.Width(text, false, *m.Measurer);
           if (e > f.TextExtents[d]) {
             f.MaxText = text;
             f.TextExtents[d] = e;
           }
           if (ACanWrapText) {
-            const int w = GetTextWidth(text, true, *m.Measurer);
+            const int w = widths.Width(text, true, *m.Measurer);
             if (w > f.MultiLineExtents[d]) {
               f.MaxMultiLineText = text;
               f.MultiLineExtents[d] = w;

@@ -38,6 +38,10 @@ struct TSSheetOracle {
   int Depth = -1;
   // Pack rows are left out.
   bool Items = false;
+  // The sheet may have no column of the kind: every cell it has is blank.
+  bool Absent = false;
+  // The sheet has no row that the select lacks (else such a row must only be blank).
+  bool Rows = false;
   // Waits for a known fault to be mended: only the pending test checks it.
   bool Pending = false;
   // The select per DBMS name ("" for every DBMS).
@@ -96,12 +100,17 @@ struct TSSheetCase {
   // Seasons of a year each, the request's days in the latest.
   int Seasons = 1;
   bool Pivot = false;
+  // Read as the grid shows the rows, not through a read of all levels.
+  bool AsShown = false;
   QStringList IntervalKinds;
   QStringList Settings;
+  QStringList ClearedSettings;
   QStringList RequestOptions;
   std::vector<TSSheetField> Fields;
   std::vector<TSSheetSort> Sorts;
   std::vector<TSSheetTop> Tops;
+  // Measures of the demo given another function kind for the case: (code, kind name).
+  std::vector<std::pair<QString, QString>> Functions;
   // Row keys of the selects: the levels not on the pivot.
   int RowKeys() const { return int(Levels.size()) - (Pivot ? 1 : 0); }
   std::vector<TSSheetOracle> Oracles;
@@ -163,8 +172,11 @@ inline std::vector<TSSheetCase> ReadSheetCases(const QString& APath, QString& AE
     else if (head == u"compare" && words.size() == 2) c.CompareBegin = words[0], c.CompareEnd = words[1];
     else if (head == u"seasons" && words.size() == 1) c.Seasons = words[0].toInt();
     else if (head == u"pivot") c.Pivot = true;
+    else if (head == u"read" && words == QStringList{QStringLiteral("grid")}) c.AsShown = true;
     else if (head == u"groups") c.IntervalKinds = words;
     else if (head == u"set") c.Settings << words;
+    else if (head == u"unset") c.ClearedSettings << words;
+    else if (head == u"function" && words.size() == 2) c.Functions.push_back({words[0], words[1]});
     else if (head == u"request") c.RequestOptions << words;
     else if (head == u"sort" && words.size() == 3 && (words[2] == u"asc" || words[2] == u"desc"))
       c.Sorts.push_back({words[0], words[1], words[2] == u"desc"});
@@ -218,6 +230,8 @@ inline std::vector<TSSheetCase> ReadSheetCases(const QString& APath, QString& AE
         else if (word == u"pivot") oracle.Pivot = true;
         else if (word == u"exact") oracle.Exact = true;
         else if (word == u"items") oracle.Items = true;
+        else if (word == u"rows") oracle.Rows = true;
+        else if (word == u"absent") oracle.Absent = true;
         else if (word == u"pending") oracle.Pending = true;
         else if (name == u"depth") oracle.Depth = value.toInt(&ok);
         else ok = false;

@@ -3,6 +3,7 @@
 // aggregates over the raw fact rows with a select written by hand for the case
 // (tests/data/responsesheet/cases.txt); blank where that select has no value.
 #include <QDate>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -145,11 +146,12 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
       r.Options.Include(o);
     }
     if (!AddFields(ACase, sheet)) return nullptr;
-    for (const QString& setting : ACase.Settings) {
-      TSSheetFormatOption option{};
-      if (!ParseSheetCaseEnum(setting, option)) return ADD_FAILURE() << "setting " << setting.toStdString(), nullptr;
-      SetSheetFormatOption(sheet.AcquireSheetFormat(false).Options, option, 1);
-    }
+    for (const QStringList* settings : {&ACase.Settings, &ACase.ClearedSettings})
+      for (const QString& setting : *settings) {
+        TSSheetFormatOption option{};
+        if (!ParseSheetCaseEnum(setting, option)) return ADD_FAILURE() << "setting " << setting.toStdString(), nullptr;
+        SetSheetFormatOption(sheet.AcquireSheetFormat(false).Options, option, settings == &ACase.Settings ? 1 : 0);
+      }
     return query;
   }
 
@@ -292,7 +294,9 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
       const int interval = AOracle.IntervalId < 0 ? key.IntervalId : AOracle.IntervalId;
       const auto found = rows.find(OracleKey(interval, key.Row, key.Pivot));
       ++checked;
-      if (found == rows.end() || std::isnan(found->second)) {
+      if (found == rows.end() && AOracle.Rows) {
+        ADD_FAILURE() << text.toStdString() << " is a row the oracle lacks";
+      } else if (found == rows.end() || std::isnan(found->second)) {
         EXPECT_TRUE(cell.Blank()) << text.toStdString() << " shows " << cell.Number;
       } else if (cell.Blank()) {
         ADD_FAILURE() << text.toStdString() << " is blank, the oracle has " << found->second;
@@ -303,7 +307,9 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
       }
       if (found != rows.end()) rows.erase(found);
     }
-    EXPECT_GT(checked, 0) << "no column shows the oracle's values";
+    if (!AOracle.Absent) {
+      EXPECT_GT(checked, 0) << "no column shows the oracle's values";
+    }
     for (const auto& [key, value] : rows)
       if (!std::isnan(value)) ADD_FAILURE() << "the sheet lacks " << key.toStdString() << " = " << value;
   }
@@ -329,6 +335,18 @@ void ResponseSheetOracleTest::CheckCases(bool APending) {
                      [APending](const TSSheetOracle& AOracle) { return AOracle.Pending == APending; }))
       continue;
     SCOPED_TRACE(c.Name.toStdString());
+    // The case's function kinds, put back when the case ends: the cases share the datamart.
+    std::vector<std::pair<TSMeasure*, TSFunctionKind>> kept;
+    for (const auto& [code, name] : c.Functions) {
+      auto* measure = static_cast<TSMeasure*>(Datamart->Library->Measures.FindByCode(code));
+      TSFunctionKind kind{};
+      ASSERT_TRUE(measure && ParseSheetCaseEnum(name, kind)) << code.toStdString();
+      kept.push_back({measure, measure->FunctionKind});
+      measure->FunctionKind = kind;
+    }
+    const auto restore = qScopeGuard([&kept] {
+      for (const auto& [measure, kind] : kept) measure->FunctionKind = kind;
+    });
     auto query = CaseQuery(c);
     ASSERT_NE(query, nullptr);
     ASSERT_TRUE(query->Execute());
@@ -341,7 +359,7 @@ void ResponseSheetOracleTest::CheckCases(bool APending) {
     EXPECT_EQ(sheet.PivotMode, c.Pivot);
     ShowOracleColumns(c, sheet);
     sheet.LinkDisplays();
-    const TSSheetTable table = TSResponseSheetReader(sheet).Read();
+    const TSSheetTable table = TSResponseSheetReader(sheet).Read(true, c.AsShown);
     for (const TSSheetOracle& oracle : c.Oracles)
       if (oracle.Pending == APending) Check(c, oracle, table);
     query->Close();

@@ -1,6 +1,7 @@
 // Response sheets over the embedded demo: the time groups a sheet adds over the request's
 // monthly intervals (whole and partial quarters and half-years), and the links that tell
 // which displays can be computed at which level.
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/library.h"
+#include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/repository.h"
@@ -69,7 +71,8 @@ class ResponseSheetDemo : public ::testing::Test {
 
   // A query of the amounts by the levels over monthly intervals of a day selection.
   std::unique_ptr<TSQuery> MonthlyQuery(TSDatamart& ADatamart, const QStringList& ALevels, TDateTime ABegin,
-                                        TDateTime AEnd, int AIntervals) {
+                                        TDateTime AEnd, int AIntervals,
+                                        const QStringList& AMeasures = {QStringLiteral("IMPORTO")}) {
     auto* tpl = static_cast<TSTemplate*>(ADatamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
     if (!tpl) return nullptr;
     auto query = std::make_unique<TSQuery>(ADatamart.PlayGroundGrant);
@@ -78,7 +81,7 @@ class ResponseSheetDemo : public ::testing::Test {
     TSLibrary& library = *ADatamart.Library;
     TSRequest& r = *query->Request;
     for (const QString& code : ALevels) r.LevelEntities.Add(library.Dimensions.FindByCode(code));
-    r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
+    for (const QString& code : AMeasures) r.QuantityEntities.Add(library.Measures.FindByCode(code));
     const auto period = [&library](const char16_t* ACode) {
       return static_cast<TSPeriod*>(library.Periods.FindByCode(QString::fromUtf16(ACode)));
     };
@@ -242,6 +245,54 @@ TEST_F(ResponseSheetDemo, LinkingTellsWhatEachLevelCanCompute) {
       ASSERT_NE(q->LowerDisplays[0], nullptr);
       EXPECT_EQ(q->LowerDisplays[0]->DataBlock, sheet.Levels.back()->DataBlock());
     }
+  }
+  query->Close();
+}
+
+// A share of the total is computed along sums and counts only: of a value aggregated by its
+// largest member (which the factory gives no percentage, but a link may meet) it has no base
+// and is not available, while the amount's share beside it is.
+TEST_F(ResponseSheetDemo, AShareOfTheTotalOfALargestValueHasNoBase) {
+  TSDatamart* datamart = OpenDemo();
+  ASSERT_NE(datamart, nullptr);
+  auto* price = static_cast<TSMeasure*>(datamart->Library->Measures.FindByCode(u"PREZZO_MEDIO"_s));
+  ASSERT_NE(price, nullptr);
+  const TSFunctionKind kept = price->FunctionKind;
+  price->FunctionKind = TSFunctionKind::fkMax;
+  const auto restore = qScopeGuard([&] { price->FunctionKind = kept; });
+  auto query = MonthlyQuery(*datamart, {u"REGIONE"_s, u"PROVINCIA"_s}, EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31),
+                            1, {u"IMPORTO"_s, u"PREZZO_MEDIO"_s});
+  ASSERT_NE(query, nullptr);
+  ASSERT_TRUE(query->Execute());
+  TSResponseSheet& sheet = Sheet(*query);
+  // Per level, the share of the total of each measure's primary value.
+  std::map<std::pair<int, QString>, TSStatDisplay*> shares;
+  for (const auto& level : sheet.Levels) {
+    TSDataBlock* block = level->DataBlock();
+    if (!block || !level->UpLevel) continue;
+    const std::size_t count = block->Displays.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      auto* main = dynamic_cast<TSQuantityDisplay*>(BlockDisplay(block, i));
+      if (!main || main->Kind != TSDisplayKind::dkDataCell || main->GetSectionKind() != TSSectionKind::sckPrimary)
+        continue;
+      const QString code = main->GetValue()->GetCode();
+      if (code == u"PREZZO_MEDIO"_s) {
+        EXPECT_EQ(main->FunctionKind, TSFunctionKind::fkMax);
+      }
+      auto* share = new TSStatDisplay(block);
+      share->Kind = TSDisplayKind::dkPercTotal;
+      share->MainDisplay = main;
+      share->AcquireFetcher();
+      shares[{level->Id, code}] = share;
+    }
+  }
+  ASSERT_FALSE(shares.empty());
+  sheet.LinkDisplays();
+  for (const auto& [key, share] : shares) {
+    SCOPED_TRACE(key.second.toStdString() + " at level " + std::to_string(key.first));
+    const bool largest = key.second == u"PREZZO_MEDIO"_s;
+    EXPECT_EQ(share->DisplayFlags.Contains(TSDisplayFlag::dfNotAvailable), largest);
+    EXPECT_EQ(share->SumDisplay == nullptr, largest);
   }
   query->Close();
 }

@@ -14,11 +14,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Ten units per character.
+// Ten units per character; counts the texts it measures.
 class TSCharMeasurer : public TSTextMeasurer {
  public:
-  int TextWidth(const QString& AText) const override { return 10 * int(AText.size()); }
+  int TextWidth(const QString& AText) const override {
+    ++Measured;
+    return 10 * int(AText.size());
+  }
   int FontHeight() const override { return 12; }
+  mutable int Measured = 0;
 };
 
 class TSTextValue : public TSValue {
@@ -127,4 +131,28 @@ TEST(TextExtentsTest, NumbersAreSizedByTheirRangeWithTheFixedFont) {
   EXPECT_EQ(f->MaxText, u"1.234.567,00"_s);
   EXPECT_EQ(f->TextExtents[Ord(TSTextDeviceKind::dkScreen)], measurer.TextWidth(u"1.234.567,00"_s));
   EXPECT_EQ(f->MultiLineExtents[Ord(TSTextDeviceKind::dkScreen)], f->TextExtents[Ord(TSTextDeviceKind::dkScreen)]);
+}
+
+// A text shown by several displays, or in several records, is measured once in a call; the
+// widest text and its extent are those of measuring every one.
+TEST(TextExtentsTest, EachTextIsMeasuredOncePerCall) {
+  TSTextStack s({u"aaa"_s, u"bb"_s, u"c"_s, u"dddd"_s});
+  ASSERT_TRUE(s.Loaded);
+  TSDataBlock* block = s.Stack->DataBlock(0);
+  auto* second = static_cast<TSItemDisplay*>(block->CreateItemDisplay(block->KeyDataCell));
+  second->SetValue(&s.Value);
+  second->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
+  const TSCharMeasurer measurer;
+  const auto of = [&](const TSGridCellStyle*) -> const TSTextMeasurer& { return measurer; };
+  CalcDisplayTextExtents(*s.Stack, of, TSTextDeviceKind::dkScreen, false, 0);
+  EXPECT_EQ(measurer.Measured, 4) << "four texts, two displays";
+  for (const TSDisplay* display : {static_cast<TSDisplay*>(s.Key), static_cast<TSDisplay*>(second)}) {
+    EXPECT_EQ(display->Fetcher->MaxText, u"dddd"_s);
+    EXPECT_EQ(display->Fetcher->TextExtents[Ord(TSTextDeviceKind::dkScreen)], 40);
+  }
+  // Another call measures again: the font or the device may have changed since.
+  for (TSDisplay* display : {static_cast<TSDisplay*>(s.Key), static_cast<TSDisplay*>(second)})
+    display->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
+  CalcDisplayTextExtents(*s.Stack, of, TSTextDeviceKind::dkScreen, true, 0);
+  EXPECT_EQ(measurer.Measured, 4 + 4 + 4) << "the texts, and their widest words apart";
 }

@@ -282,6 +282,12 @@ TEST(ResponseSheetObjects, ExtendedRowSettledByTheVisibleDisplays) {
     sheet.CanHideExtendedRow = false;
     EXPECT_EQ(sheet.UpdateLevelBuffers(), !asks) << "changed and refreshed";
     EXPECT_EQ(sheet.CanHideExtendedRow, !asks);
+    // Each right level keeps its own answer, which its block reads to cut the row.
+    for (const auto& level : sheet.Levels) {
+      if (level->IsRightLevel() && level->LevelKind != TSLevelKind::lvTotal) {
+        EXPECT_EQ(level->HideExtendedRow, !asks) << level->Id;
+      }
+    }
     EXPECT_FALSE(sheet.UpdateLevelBuffers()) << "the same answer again changes nothing";
   }
 }

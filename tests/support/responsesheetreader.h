@@ -67,11 +67,16 @@ class TSResponseSheetReader {
  public:
   explicit TSResponseSheetReader(TSSheet& ASheet) : FSheet(ASheet) {}
 
-  // Reads every row of every level; with ATexts the cells' texts too.
-  TSSheetTable Read(bool ATexts = true) {
+  // Reads every row of every level; with ATexts the cells' texts too. A read of all levels
+  // hides the extended rows wherever they can be hidden; AAsShown reads the rows as the grid
+  // shows them, by the sheet's format.
+  TSSheetTable Read(bool ATexts = true, bool AAsShown = false) {
     FTexts = ATexts;
     FTable.clear();
-    FSheet.BeginRead(TSReadMode::rmAllLevels, nullptr);
+    if (AAsShown)
+      FSheet.RefreshLevels(true, false);
+    else
+      FSheet.BeginRead(TSReadMode::rmAllLevels, nullptr);
     if (TSLevel* totals = FSheet.TotalsLevel(); totals && !totals->IsOnPivot()) {
       totals->GotoRow(0, true, false);
       ReadRow(*totals, {});
@@ -79,7 +84,7 @@ class TSResponseSheetReader {
     // The total band's grand total stands at the pivot level: the totals row's last cell.
     if (TSLevel* pivot = FSheet.PivotMode ? FSheet.PivotLevel : nullptr) ReadRow(*pivot, {}, TSBandKind::bkTotal);
     if (TSLevel* first = FirstRowLevel()) ReadLevel(*first, {});
-    FSheet.EndRead();
+    if (!AAsShown) FSheet.EndRead();
     return std::move(FTable);
   }
   // The number of rows read (every level, the totals row included) by the last Read.
