@@ -2,7 +2,8 @@
 // opens before the query runs, the text it copies runs unchanged in the DBMS's own client
 // and selects as many rows as the stack has detail records, Cancel runs nothing, the stop
 // button lets the query go on, the salesman's SQL reads nothing his grant hides, and no
-// password of the database or of an SQL view shows. In the query window, Cancel keeps the
+// password of the database or of an SQL view shows; another table tree changes the FROM
+// clause and the stack still holds the DBMS's GROUP BY. In the query window, Cancel keeps the
 // design page and a refresh never opens the window.
 #include <QApplication>
 #include <QClipboard>
@@ -50,6 +51,7 @@
 #include "repository/table.h"
 #include "repository/tabletree.h"
 #include "repository/theme.h"
+#include "repository/value.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
@@ -351,10 +353,11 @@ TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
   TSDemoHome home(Embedded() ? ConfigureDemoSQLite : Target().Configure);
   QString error;
   ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  if (Embedded())
+  if (Embedded()) {
     ASSERT_TRUE(PutDemoDatabase(home.Demo(), error)) << error.toStdString();
-  else
+  } else {
     ASSERT_TRUE(WrittenDemoTarget(Target()).Claim(Turn)) << WrittenDemoTarget(Target()).Error.toStdString();
+  }
   const QString copyName = u"VENDITE_COPIA"_s;
   {
     TSDemoSession session;
@@ -444,7 +447,9 @@ TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
     ASSERT_NE(found, loaded.end());
     EXPECT_NEAR(found->second, sum, 0.005);
   }
-  if (!Embedded()) EXPECT_TRUE(engine.ExecCommand(u"DROP TABLE \"%1\""_s.arg(copyName))) << engine.ErrorMessage.toStdString();
+  if (!Embedded()) {
+    EXPECT_TRUE(engine.ExecCommand(u"DROP TABLE \"%1\""_s.arg(copyName))) << engine.ErrorMessage.toStdString();
+  }
 }
 
 // Every text of a tree's nodes, every column.

@@ -3,7 +3,8 @@
 // of its levels, its shelves, the shot last) beside a whole copy of the datamart, and the
 // package opened where there is no data warehouse and no database at all. Every stack of
 // the shot, the lookups and the shelves equals the live one record for record; written
-// again, the opened package holds the same rows.
+// again, the opened package holds the same rows; a shelf stream marked older than 700,
+// naming only its last level, regains the request's levels above it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
