@@ -2,7 +2,8 @@
 // opens before the query runs, the text it copies runs unchanged in the DBMS's own client
 // and selects as many rows as the stack has detail records, Cancel runs nothing, the stop
 // button lets the query go on, the salesman's SQL reads nothing his grant hides, and no
-// password of the database or of an SQL view shows. In the query window, Cancel keeps the
+// password of the database or of an SQL view shows; another table tree changes the FROM
+// clause and the stack still holds the DBMS's GROUP BY. In the query window, Cancel keeps the
 // design page and a refresh never opens the window.
 #include <QApplication>
 #include <QClipboard>
@@ -17,10 +18,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "../demo/demotarget.h"
+#include "data/datacell.h"
 #include "data/dataengine.h"
+#include "data/dataplan.h"
+#include "data/datastack.h"
 #include "designer/sqleditorframe.h"
 #include "designer/sqltrace.h"
 #include "gui/virtualtree.h"
@@ -46,6 +51,7 @@
 #include "repository/table.h"
 #include "repository/tabletree.h"
 #include "repository/theme.h"
+#include "repository/value.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
@@ -149,6 +155,42 @@ print(rows)
   if (process.exitCode() != 0) return -1;
   if (ATarget == u"SQLite"_s) return output.trimmed().toInt();
   return int(output.split(u'\n', Qt::SkipEmptyParts).size());
+}
+
+// The IMPORTO the shot's stacks loaded, by region and month (the region query's intervals,
+// the first one January); the total under the empty region.
+std::map<std::pair<QString, int>, double> ShotRegionMonthSums(const TSShot& AShot) {
+  std::map<std::pair<QString, int>, double> sums;
+  for (const auto& stack : AShot.DataStacks)
+    for (const auto& block : stack->DataBlocks) {
+      if (block->LevelEntity && block->LevelEntity->GetCode() != u"REGIONE"_s) continue;
+      for (int r = 0; r < block->RecordCount; ++r) {
+        const quint8* record = block->GetRecordAddress(r);
+        QString key;
+        if (block->KeyDataCell && !block->IsNullKey(record)) {
+          const quint8* a = block->GetKeyAddress(record);
+          switch (block->KeyDataType()) {
+            case TSDataType::dtChar:
+            case TSDataType::dtVarChar: key = QString::fromLatin1(reinterpret_cast<const char*>(a) + 1, a[0]); break;
+            case TSDataType::dtLongVarChar: key = QString::fromLatin1(reinterpret_cast<const char*>(a)); break;
+            case TSDataType::dtWideChar:
+            case TSDataType::dtWideVarChar: key = QString::fromUtf16(reinterpret_cast<const char16_t*>(a)); break;
+            default: key = QString::number(block->KeyDataCell->GetDouble(record));
+          }
+        } else if (block->KeyDataCell) {
+          key = u"#NULL"_s;
+        }
+        for (const auto& cell : block->DataCells) {
+          const TSDataColumn* column = cell->DataColumn;
+          if (cell.get() == block->KeyDataCell || !column || column->DraftKind != TSDraftKind::drfkData ||
+              !column->Plot || !column->Plot->Seed || !column->Plot->Seed->Value ||
+              column->Plot->Seed->Value->GetCode() != u"IMPORTO"_s || block->IsNull(record, cell->Id))
+            continue;
+          sums[{key.trimmed(), column->Plot->IntervalId + 1}] = cell->GetDouble(record);
+        }
+      }
+    }
+  return sums;
 }
 
 class SQLTraceDemo : public ::testing::TestWithParam<int> {
@@ -304,13 +346,18 @@ void CollectTraceTableNodes(TSVirtualNode* ANode, std::vector<TSVirtualNode*>& A
 
 // On a copy of the demo whose sales have a second measure table (a plain copy of VENDITE,
 // its dictionary entry saved by the program's writer), the window offers both table trees;
-// choosing the other one puts it in the FROM clause, and the text still runs in SQLite's own
-// client with the stack's records.
+// choosing the other one puts it in the FROM clause, the text still runs in the DBMS's own
+// client with the stack's records, and the stack's totals are the DBMS's GROUP BY on the copy.
 TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
-  if (!Embedded()) GTEST_SKIP() << "the copy is made on the embedded database";
-  TSDemoHome home(ConfigureDemoSQLite);
+  ULMARO_REQUIRE_TARGET(Target());
+  TSDemoHome home(Embedded() ? ConfigureDemoSQLite : Target().Configure);
   QString error;
-  ASSERT_TRUE(home.Written && PutDemoDatabase(home.Demo(), error)) << home.Error.toStdString() << error.toStdString();
+  ASSERT_TRUE(home.Written) << home.Error.toStdString();
+  if (Embedded()) {
+    ASSERT_TRUE(PutDemoDatabase(home.Demo(), error)) << error.toStdString();
+  } else {
+    ASSERT_TRUE(WrittenDemoTarget(Target()).Claim(Turn)) << WrittenDemoTarget(Target()).Error.toStdString();
+  }
   const QString copyName = u"VENDITE_COPIA"_s;
   {
     TSDemoSession session;
@@ -329,6 +376,8 @@ TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
     }
     ASSERT_TRUE(datamart->SaveToProductFile(TSProductFileKind::pfkDictionary));
     TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
+    // A server keeps the copy of a run that stopped half way: it is made afresh.
+    engine.ExecCommand(u"DROP TABLE IF EXISTS \"%1\""_s.arg(copyName));
     ASSERT_TRUE(engine.ExecCommand(u"CREATE TABLE \"%1\" AS SELECT * FROM \"VENDITE\""_s.arg(copyName)))
         << engine.ErrorMessage.toStdString();
   }
@@ -366,9 +415,41 @@ TEST_P(SQLTraceDemo, AnotherTableTreeChangesTheFromClause) {
 
   // The copied text runs unchanged on the copy and gives the stack's records.
   ASSERT_NE(query->Response->Shot, nullptr);
-  EXPECT_EQ(DemoTraceClientRows(u"SQLite"_s, DemoDatabasePath(home.Demo()), copied, error),
+  EXPECT_EQ(DemoTraceClientRows(Target().Name, DemoDatabasePath(home.Demo()), copied, error),
             query->Response->Shot->RecordCount())
       << error.toStdString();
+
+  // The stack's totals, by region and month and by month in all, equal the DBMS's GROUP BY
+  // on the copy over 2010.
+  TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
+  const QString month =
+      Embedded() ? u"cast(substr(V.\"GIORNO\", 6, 2) as integer)"_s : u"cast(extract(month from V.\"GIORNO\") as integer)"_s;
+  const QString rows = uR"(from "%1" V join "CLIENTI" C on C."COD_CLIENTE" = V."COD_CLIENTE"
+  join "PROVINCE" P on P."COD_PROVINCIA" = C."COD_PROVINCIA" where V."GIORNO" >= '2010-01-01' and V."GIORNO" < '2011-01-01')"_s
+                           .arg(copyName);
+  ASSERT_TRUE(engine.ExecSelect(u"select P.\"COD_REGIONE\", %1, sum(V.\"IMPORTO\") %2 group by P.\"COD_REGIONE\", %1 "
+                                u"union all select null, %1, sum(V.\"IMPORTO\") %2 group by %1"_s.arg(month, rows),
+                                false))
+      << engine.ErrorMessage.toStdString();
+  std::map<std::pair<QString, int>, double> grouped;
+  for (; !engine.Eof; engine.NextRecord()) {
+    bool totalRow = false, isNull = false;
+    const QString region = engine.GetString(0, totalRow);
+    const int monthNumber = int(engine.GetDouble(1, isNull, false));
+    grouped[{totalRow ? QString() : region.trimmed(), monthNumber}] = engine.GetDouble(2, isNull, false);
+  }
+  ASSERT_GT(grouped.size(), 24u);
+  const std::map<std::pair<QString, int>, double> loaded = ShotRegionMonthSums(*query->Response->Shot);
+  EXPECT_EQ(loaded.size(), grouped.size());
+  for (const auto& [cell, sum] : grouped) {
+    SCOPED_TRACE(cell.first.toStdString() + " " + std::to_string(cell.second));
+    const auto found = loaded.find(cell);
+    ASSERT_NE(found, loaded.end());
+    EXPECT_NEAR(found->second, sum, 0.005);
+  }
+  if (!Embedded()) {
+    EXPECT_TRUE(engine.ExecCommand(u"DROP TABLE \"%1\""_s.arg(copyName))) << engine.ErrorMessage.toStdString();
+  }
 }
 
 // Every text of a tree's nodes, every column.

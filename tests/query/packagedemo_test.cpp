@@ -3,7 +3,8 @@
 // of its levels, its shelves, the shot last) beside a whole copy of the datamart, and the
 // package opened where there is no data warehouse and no database at all. Every stack of
 // the shot, the lookups and the shelves equals the live one record for record; written
-// again, the opened package holds the same rows.
+// again, the opened package holds the same rows; a shelf stream marked older than 700,
+// naming only its last level, regains the request's levels above it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -305,6 +306,7 @@ class PackageDemo : public ::testing::Test {
     SetPackageServices(nullptr);
     EXPECT_EQ(StreamBytes(again), stored);
     package.Close();
+    if (!ACase.ShelfLevels.empty()) CheckAnOldShelfRegainsItsLevels(path, live);
 
     // Rows of another layout than the shot's stack are refused with 9531, never read.
     ui.Dialogs.clear();
@@ -318,6 +320,34 @@ class PackageDemo : public ::testing::Test {
     EXPECT_TRUE(shown);
     EXPECT_EQ(GLanEnginesMade, 0);
     InstallDataAccess();
+  }
+
+  // A shelf stream of a format before 700 names only its last level: opened, the request's
+  // levels above it come in front again, and the shelf is the one stored.
+  void CheckAnOldShelfRegainsItsLevels(const QString& APath, const std::map<QString, QByteArray>& ALive) {
+    TSPackageFile package;
+    ASSERT_TRUE(package.LoadFromFile(APath));
+    int shelves = 0;
+    for (const auto& stream : package.Package->DataEngineStreams)
+      if (stream->DataEngineKind == TSDataEngineKind::dekShelf) {
+        ASSERT_GT(stream->LevelEntities.size(), 1u);
+        stream->LevelEntities.erase(stream->LevelEntities.begin(), stream->LevelEntities.end() - 1);
+        stream->FileFormatVersion = 6000100;
+        ++shelves;
+      }
+    ASSERT_EQ(shelves, 1);
+    ASSERT_TRUE(package.Open());
+    const std::map<QString, QByteArray> opened = QueryImages(*package.GetQuery());
+    int compared = 0;
+    for (const auto& [name, image] : ALive) {
+      if (!name.startsWith(u"shelf:"_s)) continue;
+      const auto found = opened.find(name);
+      ASSERT_NE(found, opened.end()) << name.toStdString();
+      EXPECT_TRUE(found->second == image) << name.toStdString();
+      ++compared;
+    }
+    EXPECT_EQ(compared, 1);
+    package.Close();
   }
 
   // A packaged lookup is never read again, even from a table kept fresh; a filter names its
