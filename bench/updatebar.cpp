@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/enginechoice.h"
 #include "gui/menus.h"
 #include "repository/repository.h"
 #include "shell/maincommands.h"
@@ -31,6 +32,8 @@ QApplication& UpdateBarApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The demo's datamart opens on its embedded database through the engines.
+    InstallDataAccess();
     return new QApplication(argc, argv);
   }();
   return *app;
