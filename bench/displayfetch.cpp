@@ -42,9 +42,6 @@ namespace {
 constexpr int kDetails = 1000000;
 constexpr int kMasters = 1000;
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
-
 class TSBenchQuantity : public TSQuantityValue {
   TS_TAGFILE_CLASS(TSBenchQuantity, TSQuantityValue)
 

@@ -35,9 +35,6 @@ TSPackSheet& BigSheet() {
   return *sheet;
 }
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
-
 // Ours: the pack row's three values through GotoPivot; the reference: the packed rows'
 // sum, weighted average and distinct details read straight from the block's records.
 void MergedPackRowTop10(benchmark::State& AState) {
@@ -132,7 +129,6 @@ void CumulativeDownAMillionRows(benchmark::State& AState) {
   AState.counters["kept_values"] = double(buffer->ProgressiveValueCount());
 }
 BENCHMARK(CumulativeDownAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
-
 
 constexpr int PivotRows = 10000, PivotColumns = 1010, PivotShown = 10, FactsPerRow = 100;
 

@@ -29,9 +29,6 @@ using namespace ulmaro::test;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
-
 class TSBenchSortQuantity : public TSQuantityValue {
   TS_TAGFILE_CLASS(TSBenchSortQuantity, TSQuantityValue)
 

@@ -22,10 +22,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
-
 QApplication& App() {
   static int argc = 1;
   static char name[] = "bench_periodslide";

@@ -52,9 +52,6 @@ using namespace ulmaro::test;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
-
 TSBenchDemoSheet& Demo() {
   static TSBenchDemoSheet demo;
   return demo;

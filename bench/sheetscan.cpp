@@ -41,9 +41,6 @@ constexpr int kQuantities = 10;
 // Every tenth detail row is marked, and every master above them.
 constexpr int kMarkStep = 10;
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
-
 class TSScanBenchQuantity : public TSQuantityValue {
   TS_TAGFILE_CLASS(TSScanBenchQuantity, TSQuantityValue)
 

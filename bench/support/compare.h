@@ -4,6 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds since AStart.
+inline double Seconds(Clock::time_point AStart) {
+  return std::chrono::duration<double>(Clock::now() - AStart).count();
+}
 
 struct TSBestTimes {
   double Reference = 0;

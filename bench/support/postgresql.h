@@ -16,15 +16,13 @@
 #include "data/enginechoice.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
+#include "support/compare.h"
 #include "support/serversettings.h"
 
 namespace ulmaro::bench {
 
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(Clock::time_point AStart) {
-  return std::chrono::duration<double>(Clock::now() - AStart).count();
-}
+using ::Clock;
+using ::Seconds;
 
 // False, with the benchmark skipped and told why, when no test server was started.
 inline bool HasPostgreSQL(benchmark::State& AState) {
