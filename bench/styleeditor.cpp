@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 #include "dialogs/gridcellstyleframe.h"
 #include "dialogs/gridstyleframe.h"
@@ -33,16 +32,14 @@
 #include "gui/grid.h"
 #include "gui/smalldialogs.h"
 #include "support/allocations.h"
+#include "support/compare.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using enum TSGridBandKind;
 using enum TSGridRowKind;
 
-double Milliseconds(Clock::time_point AStart) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - AStart).count();
-}
+double Milliseconds(Clock::time_point AStart) { return 1000 * Seconds(AStart); }
 
 QApplication& App() {
   static int argc = 1;

@@ -1,19 +1,14 @@
 // The chart style editor.
 #include "dialogs/chartstyleform.h"
 
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "charts/teechart.h"
-#include "designer/querynodesdragobject.h"
 #include "formats/chartstyle.h"
 #include "foundation/messages.h"
 #include "gui/barmanager.h"
@@ -21,6 +16,7 @@
 #include "gui/colorpicker.h"
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
+#include "gui/movedragobject.h"
 
 namespace {
 // The sample pie's slices: equal, enough of them for the palette to go round.
@@ -32,60 +28,8 @@ const QString& ChartStyleColorCaption(TSChartStyleColor AColor) {
   return captions[Ord(AColor)];
 }
 
-// Palette rows travel under a type of their own, so that no other list takes them.
-const QString PaletteRowsMimeType = QStringLiteral("application/x-ulmaro-palette-rows");
-
-// The palette list: its rows move by dragging, through the editor's rules.
-class TSPaletteTree : public TSVirtualTree {
- public:
-  TSPaletteTree(TfrmChartStyle* AForm, QWidget* AParent) : TSVirtualTree(AParent), FForm(AForm) {
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-  }
-
- protected:
-  void startDrag(Qt::DropActions) override {
-    if (!FForm->CanDragPalette()) return;
-    TSMoveDragObject move(this);
-    TSDragObjectEx::SetCurrent(&move);
-    auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
-    data->setData(PaletteRowsMimeType, QByteArray());
-    drag->setMimeData(data);
-    drag->exec(Qt::MoveAction);
-    TSDragObjectEx::SetCurrent(nullptr);
-  }
-  void dragEnterEvent(QDragEnterEvent* AEvent) override {
-    if (!AEvent->mimeData()->hasFormat(PaletteRowsMimeType)) return AEvent->ignore();
-    TSVirtualTree::dragEnterEvent(AEvent);
-    AEvent->accept();
-  }
-  void dragMoveEvent(QDragMoveEvent* AEvent) override {
-    TSVirtualTree::dragMoveEvent(AEvent);  // the drop mark
-    const QPoint p = AEvent->position().toPoint();
-    AEvent->setAccepted(AEvent->mimeData()->hasFormat(PaletteRowsMimeType) &&
-                        FForm->PaletteDragOver(TSDragObjectEx::Current(), GetVirtualNodeAt(p.x(), p.y())));
-  }
-  void dropEvent(QDropEvent* AEvent) override {
-    auto* move = dynamic_cast<TSMoveDragObject*>(TSDragObjectEx::Current());
-    const QPoint p = AEvent->position().toPoint();
-    TSVirtualNode* target = GetVirtualNodeAt(p.x(), p.y());
-    const TSDropMode mode = target ? LastDropMode() : TSDropMode::dmNowhere;
-    setState(QAbstractItemView::NoState);
-    viewport()->update();
-    if (!move || !AEvent->mimeData()->hasFormat(PaletteRowsMimeType)) return AEvent->ignore();
-    FForm->PaletteDragDrop(*move, target, mode);
-    AEvent->acceptProposedAction();
-  }
-
- private:
-  TfrmChartStyle* FForm;
-};
-
-TSVirtualTree* NewChartStyleList(QWidget* AParent, const char* AName, QAbstractItemView::SelectionMode AMode,
-                                 TSVirtualTree* ATree = nullptr) {
-  auto* tree = ATree ? ATree : new TSVirtualTree(AParent);
+TSVirtualTree* NewChartStyleList(QWidget* AParent, const char* AName, QAbstractItemView::SelectionMode AMode) {
+  auto* tree = new TSVirtualTree(AParent);
   tree->setObjectName(QLatin1String(AName));
   tree->Mode = TSVirtualTreeMode::vtmListBox;
   tree->Init();
@@ -103,11 +47,26 @@ TfrmChartStyle::TfrmChartStyle(QWidget* AParent) : TfrmStyle(AParent), FSampleCh
 
   gbColorPalette = new QGroupBox(QStringLiteral(" Colori automatici serie "), ClientArea());
   gbColorPalette->setObjectName(QStringLiteral("gbColorPalette"));
-  vtvColorPalette = NewChartStyleList(gbColorPalette, "vtvColorPalette", QAbstractItemView::ExtendedSelection,
-                                      new TSPaletteTree(this, gbColorPalette));
+  vtvColorPalette = NewChartStyleList(gbColorPalette, "vtvColorPalette", QAbstractItemView::ExtendedSelection);
   vtvColorPalette->OnGetText = [](const TSVirtualNode* ANode, int) {
     return QStringLiteral("Colore ") + QString::number(ANode->Index() + 1);
   };
+  // Rows move by dragging them inside the list, under the editor's rules.
+  vtvColorPalette->setDragEnabled(true);
+  vtvColorPalette->setAcceptDrops(true);
+  vtvColorPalette->viewport()->setAcceptDrops(true);
+  vtvColorPalette->setDragDropMode(QAbstractItemView::DragDrop);
+  vtvColorPalette->OnStartDrag = [this](TSVirtualTree* ATree, bool& AAllowed) {
+    AAllowed = CanDragPalette();
+    if (AAllowed) FPaletteDrag = std::make_unique<TSMoveDragObject>(ATree);
+  };
+  vtvColorPalette->OnDragOver = [this](TSVirtualTree*, TSVirtualNode* ATarget, TSDropMode, bool& AAccept) {
+    AAccept = PaletteDragOver(FPaletteDrag.get(), ATarget);
+  };
+  vtvColorPalette->OnDragDrop = [this](TSVirtualTree*, TSVirtualNode* ATarget, TSDropMode AMode) {
+    if (FPaletteDrag) PaletteDragDrop(*FPaletteDrag, ATarget, AMode);
+  };
+  vtvColorPalette->OnEndDrag = [this](TSVirtualTree*) { FPaletteDrag.reset(); };
   pbAddPaletteColor = new QPushButton(QStringLiteral("&Aggiungi"), gbColorPalette);
   pbAddPaletteColor->setObjectName(QStringLiteral("pbAddPaletteColor"));
   pbRemovePaletteColor = new QPushButton(QStringLiteral("&Rimuovi"), gbColorPalette);

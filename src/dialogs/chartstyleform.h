@@ -76,4 +76,6 @@ class TfrmChartStyle : public TfrmStyle {
   void UpdateRemoveButton();
   void SelectAlone(TSVirtualTree* ATree, TSVirtualNode* ANode);
   std::unique_ptr<TSTeeChart> FSampleChart;
+  // The move of palette rows while a drag of them runs.
+  std::unique_ptr<TSMoveDragObject> FPaletteDrag;
 };

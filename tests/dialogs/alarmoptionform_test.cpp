@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTest>
@@ -16,7 +17,10 @@
 #include "chartdialogfixture.h"
 #include "dialogs/alarmoptionform.h"
 #include "dialogs/gridcellstyleform.h"
+#include "designer/querypopupmenus.h"
+#include "designer/sheetframe.h"
 #include "dialogs/gridcellstyleframe.h"
+#include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "formats/sheetstyle.h"
 #include "foundation/color.h"
@@ -27,6 +31,7 @@
 #include "gui/frame.h"
 #include "gui/gridcell.h"
 #include "gui/gridlayer.h"
+#include "gui/menus.h"
 #include "query/column.h"
 #include "query/level.h"
 #include "query/section.h"
@@ -86,6 +91,8 @@ class AlarmOptionFormTest : public ::testing::Test {
     ASSERT_NE(Quantity, nullptr);
   }
   void TearDown() override {
+    FreeQueryPopupMenus();
+    Menus().ShowMenu = nullptr;
     if (F.Frame) F.Frame->ViewFrame = nullptr;
     SetColorDialogRunner(nullptr);
   }
@@ -379,6 +386,149 @@ TEST_F(AlarmOptionFormTest, TheCellStyleLauncherMarksTheChangeOnOk) {
     EXPECT_EQ(View.Changes, c.Change ? 1 : 0);
   }
   EXPECT_EQ(cellStyle->BackgroundColor, RGBToColor(1, 2, 3));
+}
+
+// The grid's menus open both dialogs on what was clicked: the alarm menu's item of an
+// amount the alarm dialog on its column, "Aspetto cella..." of the title the cell style
+// dialog on the title's style.
+TEST_F(AlarmOptionFormTest, TheGridMenusOpenBothDialogs) {
+  F.Sheet().AcquireSheetFormat(true).Options.Include(TSSheetFormatOption::sfoShowTitle);
+  F.Frame->Clear();
+  F.Frame->CreateGridLevels();
+  F.Frame->ApplySheetFormat();
+  F.Frame->UpdateView();
+  View.SetEditMode(true);
+  QMenu* shown = nullptr;
+  Menus().ShowMenu = [&shown](QMenu* AMenu, const QPoint&) { shown = AMenu; };
+  // Found again for each click: a dialog's OK may rebuild the grid.
+  const auto findCell = [this](bool ATitle) -> TSGridCell* {
+    std::vector<TSGridCell*> cells;
+    CollectAlarmTestCells(*F.Frame->grGrid->GridStrip, cells);
+    for (TSGridCell* cell : cells) {
+      if (ATitle && !cell->Data && dynamic_cast<TSCaptionGridCell*>(cell)) return cell;
+      if (!ATitle && cell->Data == static_cast<void*>(static_cast<TSSheetObject*>(Quantity)) && IsItemGridCell(cell))
+        return cell;
+    }
+    return nullptr;
+  };
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+
+  DropOption();
+  Scripts.On<TfrmAlarmOption>([](TfrmAlarmOption& AForm) {
+    AForm.cbHighHigh->click();
+    AForm.txtHighHighLimit->setText(u"10"_s);
+    AForm.pbOkClick();
+  });
+  TSGridCell* amount = findCell(false);
+  ASSERT_NE(amount, nullptr);
+  menus.LinkSheetFrame(F.Frame, amount, nullptr, nullptr);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(menus.mniEditAlarm->isEnabled());
+  menus.mniEditAlarm->trigger();
+  ASSERT_NE(Option(), nullptr) << "the dialog stored the clicked column's alarm";
+  EXPECT_TRUE(Option()->Threshold(TSAlarmKind::akHighHigh).Active);
+  EXPECT_DOUBLE_EQ(Option()->Threshold(TSAlarmKind::akHighHigh).Limit, 10);
+
+  TSSheetStyle* style = F.Sheet().SheetStyleProvider->GetSheetStyle(Quantity);
+  ASSERT_NE(style, nullptr);
+  SetColorDialogRunner([](QWidget*, TColor& AColor, TSCustomColorArray&) {
+    AColor = RGBToColor(7, 8, 9);
+    return true;
+  });
+  Scripts.On<TfrmGridCellStyle>([](TfrmGridCellStyle& AForm) {
+    AForm.frameGridCellStyle->rbBackGroundColor->click();
+    AForm.frameGridCellStyle->cpBackGroundColor->click();
+    AForm.pbOkClick();
+  });
+  shown = nullptr;
+  TSGridCell* title = findCell(true);
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(title->GridCellStyle, style->TitleGridCellStyle());
+  menus.LinkSheetFrame(F.Frame, title, nullptr, nullptr);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(menus.mniCellStyle->isEnabled());
+  menus.mniCellStyle->trigger();
+  EXPECT_EQ(style->TitleGridCellStyle()->BackgroundColor, RGBToColor(7, 8, 9));
+  EXPECT_EQ(View.Changes, 2) << "each dialog's OK marked the page changed";
+  DropOption();
+}
+
+// Regions over provinces, drilled down into the first region: the regions' level is a
+// master level above the bottom one, so its amount is an alarm of top rows; the
+// provinces' amount, at the bottom, one of bottom rows. The dialog's samples show those
+// rows' alarm styles, and after OK the grid draws the provinces' alarmed cells in them.
+class AlarmOptionLevelsTest : public ::testing::Test {
+ protected:
+  TSResponseSheetFrameFixture F{{u"REGIONE"_s, u"PROVINCIA"_s}, 1000, 700, {u"IMPORTO"_s}};
+  TSDialogScripts Scripts;
+};
+
+TEST_F(AlarmOptionLevelsTest, AnUpperMasterLevelUsesTheTopRowStyles) {
+  ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+  InstallDialogs();
+  F.Sheet().SheetModes.Include(TSSheetMode::smAlarm);
+  F.ShowFrame();
+  std::vector<std::pair<const TSLevel*, TSQuantityColumn*>> columns;
+  for (const auto& level : F.Sheet().Levels) {
+    if (level->LevelKind == TSLevelKind::lvTotal) continue;
+    for (TSDisplayColumn* column : level->DisplayColumns)
+      if (auto* quantity = dynamic_cast<TSQuantityColumn*>(column)) {
+        columns.emplace_back(level.get(), quantity);
+        break;
+      }
+  }
+  ASSERT_EQ(columns.size(), 2u);
+  F.Frame->DrillDown(F.Frame->GridLevel(columns[0].first->Id), true, false, true);
+  F.Frame->UpdateView();
+  EXPECT_EQ(columns[0].first->LevelKind, TSLevelKind::lvMaster);
+  EXPECT_NE(columns[0].first->Id, F.Frame->BottomLevelId());
+  EXPECT_EQ(columns[1].first->Id, F.Frame->BottomLevelId());
+
+  // The first alarm's top and bottom styles told apart by their backgrounds.
+  TSSheetStyle* style = F.Sheet().SheetStyleProvider->GetSheetStyle(columns[0].second);
+  ASSERT_NE(style, nullptr);
+  const std::pair<TSGridRowKind, QColor> looks[] = {{TSGridRowKind::grkTop, QColor(0, 200, 0)},
+                                                    {TSGridRowKind::grkBottom, QColor(0, 0, 200)}};
+  for (const auto& [rowKind, colour] : looks) {
+    TSGridCellStyle* cellStyle = style->AlarmGridCellStyle(TSAlarmKind::akHighHigh, rowKind);
+    cellStyle->Options.Exclude(TSGridCellStyleOption::gcsoTransparent);
+    cellStyle->Options.Exclude(TSGridCellStyleOption::gcsoDrawGradient);
+    cellStyle->BackgroundColor = QColorToColor(colour);
+  }
+  F.Frame->ApplySheetLook();
+
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const auto& [rowKind, colour] = looks[i];
+    SCOPED_TRACE(int(i));
+    TSQuantityColumn* column = columns[i].second;
+    TSGridRowKind shownKind = TSGridRowKind::grkTotals;
+    QColor sample;
+    Scripts.On<TfrmAlarmOption>([&](TfrmAlarmOption& AForm) {
+      AForm.show();
+      shownKind = AForm.GridRowKind();
+      const QImage image = AForm.pbHighHigh->grab().toImage();
+      sample = image.pixelColor(image.width() / 2, image.height() / 2);
+      // Every amount is beyond a negative limit.
+      AForm.cbHighHigh->click();
+      AForm.txtHighHighLimit->setText(u"-1"_s);
+      AForm.pbOkClick();
+    });
+    ASSERT_EQ(F.Frame->OpenAlarmOptionForm(column, 0), TSModalResult::mrOk);
+    EXPECT_EQ(shownKind, rowKind);
+    EXPECT_EQ(sample, colour);
+    // The drilled region's row stands among the top levels, outside the grid's rows.
+    if (rowKind == TSGridRowKind::grkTop) continue;
+    std::vector<TSGridCell*> cells;
+    CollectAlarmTestCells(*F.Frame->grGrid->GridStrip, cells);
+    const TSGridCellStyle* expected = style->AlarmGridCellStyle(TSAlarmKind::akHighHigh, rowKind);
+    int drawn = 0;
+    for (const TSGridCell* cell : cells)
+      if (cell->Data == static_cast<void*>(static_cast<TSSheetObject*>(column))) {
+        EXPECT_EQ(cell->GridCellStyle, expected);
+        ++drawn;
+      }
+    EXPECT_GT(drawn, 0);
+  }
 }
 
 }  // namespace

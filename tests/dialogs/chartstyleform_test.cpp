@@ -264,6 +264,74 @@ TEST_F(ChartStyleEditorTest, DragsStartWithTwoRowsAndComeOnlyFromThisList) {
   });
 }
 
+// Rows dragged with the mouse: a press on a row's caption, moves with the button held past
+// the start distance, and the release at a point of the list. The platform's drag loop
+// stands aside (offscreen it has none): the tree's drag runner drops where the mouse is
+// released. Where on a row decides the place (upper quarter above it, lower quarter below
+// it, the middle on it: before it; under the last row: at the end); onto itself nothing
+// moves and no change is recorded. A single row starts no drag at all.
+TEST_F(ChartStyleEditorTest, AMouseDragMovesTheRowToWhereItIsReleased) {
+  constexpr TColor Black = 0x000000;
+  enum TSWhere { Upper, Middle, Lower, UnderAll };
+  struct Case {
+    QList<TColor> Palette;
+    int Dragged;
+    int Target;
+    TSWhere Where;
+    QList<TColor> After;
+    bool Started;
+  };
+  const Case cases[] = {
+      {{Red, Green, Blue, Black}, 0, 2, Lower, {Green, Blue, Red, Black}, true},
+      {{Red, Green, Blue, Black}, 0, 2, Middle, {Green, Red, Blue, Black}, true},
+      {{Red, Green, Blue, Black}, 3, 0, Upper, {Black, Red, Green, Blue}, true},
+      {{Red, Green, Blue, Black}, 1, 3, UnderAll, {Red, Blue, Black, Green}, true},
+      {{Red, Green, Blue, Black}, 1, 1, Middle, {Red, Green, Blue, Black}, true},
+      {{Red}, 0, 0, Lower, {Red}, false},
+  };
+  std::optional<QPoint> releaseAt;
+  bool started = false;
+  TSVirtualTree::NodeDragRunner() = [&](TSVirtualTree* ATree) {
+    started = true;
+    if (releaseAt) ATree->NodeDropAt(*releaseAt);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.Dragged << " to " << c.Target << " where " << c.Where);
+    TSChartStyle style;
+    style.ColorPalette.Colors = c.Palette;
+    ChartEditor editor;
+    started = false;
+    Run(editor, &style, [&](ChartEditor& AEditor) {
+      TSVirtualTree& list = *AEditor.vtvColorPalette;
+      QWidget* viewport = list.viewport();
+      const QRect dragged = list.NodeLabelRect(list.RootNode()->Child(c.Dragged));
+      const QRect target = list.visualRect(list.Model().IndexOf(list.RootNode()->Child(c.Target)));
+      const int y = c.Where == Upper    ? target.top() + 1
+                    : c.Where == Middle ? target.center().y()
+                    : c.Where == Lower  ? target.bottom() - 1
+                                        : target.bottom() + target.height();
+      releaseAt = QPoint(dragged.center().x(), y);
+      ASSERT_LT(releaseAt->y(), viewport->height()) << "the list has room under its rows";
+      const int snapshots = AEditor.UndoManager()->Count();
+      QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, dragged.center());
+      // Along its own row past the start distance first, then to where it is released.
+      const QPoint along = dragged.center() + QPoint(QApplication::startDragDistance() + 4, 0);
+      for (const QPoint& at : {dragged.center() + QPoint(1, 0), along, *releaseAt}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+      }
+      QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, *releaseAt);
+      EXPECT_EQ(started, c.Started);
+      EXPECT_EQ(AEditor.PaletteRows(), c.After);
+      EXPECT_EQ(AEditor.ChartStyle()->ColorPalette.Colors, c.After);
+      EXPECT_EQ(AEditor.UndoManager()->Count(), snapshots + (c.After != c.Palette ? 1 : 0));
+      AEditor.pbCancel->click();
+    });
+  }
+  TSVirtualTree::NodeDragRunner() = nullptr;
+}
+
 // A navigation colour edited, undone and edited again; Save writes the new colour.
 TEST_F(ChartStyleEditorTest, NavigationColourUndoAndSave) {
   TSChartStyle style;

@@ -30,6 +30,19 @@ struct SheetPrintoutStyleEditorTest : TSGridSampleFixture {
   }
 };
 
+// The sample of a built-in style against its reference image.
+TEST_F(SheetPrintoutStyleEditorTest, SampleLooksLikeItsReference) {
+  const std::unique_ptr<TSSheetPrintoutStyle> style = BuiltInSampleStyle<TSSheetPrintoutStyle>();
+  ReportEditor editor;
+  QImage image;
+  editor.Script = [&](ReportEditor& AEditor) {
+    image = SampleImage(AEditor);
+    AEditor.pbCancel->click();
+  };
+  editor.Open(style.get());
+  ExpectLooksLike(image, QStringLiteral("dialogs/sheetprintoutstyle-sample"));
+}
+
 TEST_F(SheetPrintoutStyleEditorTest, ElementNamesFollowTheNamingRules) {
   const QStringList expected = ExpectedElements(QStringLiteral("report"));
   ASSERT_FALSE(expected.isEmpty());

@@ -93,6 +93,18 @@ TEST_F(SheetStyleEditorTest, SampleSheetHasTheBandsRowsAndTextsOfTheStyle) {
   });
 }
 
+// The sample of a built-in style against its reference image.
+TEST_F(SheetStyleEditorTest, SampleLooksLikeItsReference) {
+  const std::unique_ptr<TSSheetStyle> style = BuiltInSampleStyle<TSSheetStyle>();
+  SheetEditor editor;
+  QImage image;
+  Run(editor, style.get(), [&](SheetEditor& AEditor) {
+    image = SampleImage(AEditor);
+    AEditor.pbCancel->click();
+  });
+  ExpectLooksLike(image, QStringLiteral("dialogs/sheetstyle-sample"));
+}
+
 TEST_F(SheetStyleEditorTest, ElementNamesFollowTheNamingRules) {
   const QStringList expected = ExpectedElements(QStringLiteral("sheet"));
   ASSERT_FALSE(expected.isEmpty());

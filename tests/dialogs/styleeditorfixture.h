@@ -17,13 +17,17 @@
 #include <optional>
 #include <vector>
 
+#include "dialogs/gridstyleform.h"
 #include "dialogs/gridstyleframe.h"
 #include "dialogs/installdialogs.h"
 #include "foundation/color.h"
+#include "formats/builtinstyles.h"
+#include "formats/gridstyle.h"
 #include "foundation/gridcellstyle.h"
 #include "gui/colorpicker.h"
 #include "gui/grid.h"
 #include "gui/menus.h"
+#include "support/referenceimage.h"
 #include "support/scriptedui.h"
 #include "support/testenv.h"
 
@@ -128,6 +132,31 @@ struct TSGridSampleFixture : ::testing::Test {
     std::sort(ANames.begin(), ANames.end(),
               [](const QString& A, const QString& B) { return QString::compare(A, B, Qt::CaseInsensitive) < 0; });
     return ANames;
+  }
+
+  // The first built-in style of a grid style's kind (its defaults when there is none),
+  // every cell style in DejaVu Sans.
+  template <class T>
+  static std::unique_ptr<T> BuiltInSampleStyle() {
+    const T styleClass;
+    std::unique_ptr<T> style = std::make_unique<T>();
+    const QList<TSBuiltInStyle>& builtIns = BuiltInStyles(styleClass.PatternObjectKind());
+    if (builtIns.isEmpty()) {
+      style->AssignDefault();
+    } else {
+      const TSBuiltInStyle& first = builtIns.first();
+      style->Assign(CreateBuiltInStyle(styleClass, first.Code, first.Caption, true).get());
+    }
+    for (TSGridCellStyle* cell : style->GridCellStyles()) cell->FontParams.Name = QStringLiteral("DejaVu Sans");
+    return style;
+  }
+  // The editor's sample unmarked and measured in DejaVu Sans, as the reference images hold it.
+  static QImage SampleImage(TfrmGridStyle& AEditor) {
+    TSGridStyleFrame& frame = *AEditor.GridStyleFrame();
+    frame.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    frame.SetShowSelection(false);
+    AEditor.UpdateSampleGrid();
+    return frame.grGrid->grab().toImage();
   }
 
   TSScriptedMessageUI UI;

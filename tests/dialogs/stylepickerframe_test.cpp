@@ -15,6 +15,10 @@
 
 #include <deque>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "dialogs/chartstyleform.h"
 #include "dialogs/installdialogs.h"
 #include "dialogs/paperstyleform.h"
@@ -320,6 +324,13 @@ TEST_F(StylePickerTest, DeleteAsksRemovesFileAndFreesTheStyle) {
   EXPECT_EQ(Frame->cmbStyles->currentIndex(), 0);
   EXPECT_EQ(Changes, 1);
   ExpectFolderAndPrefsAgree();
+#if defined(__SANITIZE_ADDRESS__)
+  // Freed, not only unlisted: its memory waits in the sanitizer's quarantine.
+  EXPECT_TRUE(__asan_address_is_poisoned(grey));
+#endif
+  // No entry of the picker still carries it.
+  for (int i = 0; i < Frame->cmbStyles->count(); ++i)
+    EXPECT_NE(Frame->cmbStyles->itemData(i).value<void*>(), static_cast<void*>(grey));
 }
 
 TEST_F(StylePickerTest, LookFrameFontSizeEntries) {
