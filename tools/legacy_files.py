@@ -4,10 +4,17 @@ reads: from a case file of tests/data/legacy (one record a line, TAB between fie
 field "@block:NAME" holds the bytes of tests/data/legacy/NAME as a block) it writes the
 unpacked image as a fuzz seed and, with --packed DIR, the file packed as documents are.
 
-    tools/legacy_files.py            the seeds of the legacy fuzz targets
+A field "@sums:NAME" is a block of result rows: NAME holds detail rows (a key, TAB, an
+amount), which Python's sqlite3 sums by key into the rows of the block, one a key in key
+order; those sums are written beside the case as CASE_totals.txt, for the tests to hold
+the opened package's stacks against.
+
+    tools/legacy_files.py            the seeds of the legacy fuzz targets, and the packed
+                                     package tests/data/legacy/package_sums.zqp with its totals
     tools/legacy_files.py --packed DIR package.txt   DIR/package.zqp
 """
 import argparse
+import sqlite3
 import struct
 import sys
 from pathlib import Path
@@ -25,13 +32,33 @@ def block(data):
     return b'\x08' + struct.pack('<I', len(data)) + data
 
 
-def image(case):
+def number(value):
+    # The decimal text of a number field, without a fraction when it is whole.
+    return str(int(value)) if float(value).is_integer() else repr(float(value))
+
+
+def summed(name, totals):
+    # The detail rows summed by key by the DBMS: the rows of a result block (format 400:
+    # TAB between fields, LF after each row); the totals go to TOTALS.
+    db = sqlite3.connect(':memory:')
+    db.execute('CREATE TABLE detail (key TEXT, amount REAL)')
+    rows = [line.split('\t') for line in (DATA / name).read_text('cp1252').splitlines() if line]
+    db.executemany('INSERT INTO detail VALUES (?, ?)', [(k, float(a)) for k, a in rows])
+    groups = db.execute('SELECT key, SUM(amount) FROM detail GROUP BY key ORDER BY key').fetchall()
+    totals.extend(groups)
+    return b''.join(key.encode('cp1252') + b'\t' + number(total).encode() + b'\n' for key, total in groups)
+
+
+def image(case, totals=None):
     records = []
+    totals = [] if totals is None else totals
     for line in (DATA / case).read_bytes().decode('cp1252').splitlines():
         fields = []
         for field in line.split('\t'):
             if field.startswith('@block:'):
-                fields.append(block(image(field[len('@block:'):])))
+                fields.append(block(image(field[len('@block:'):], totals)))
+            elif field.startswith('@sums:'):
+                fields.append(block(summed(field[len('@sums:'):], totals)))
             else:
                 fields.append(field.encode('cp1252'))
         records.append(b'\t'.join(fields))
@@ -57,6 +84,10 @@ def main():
         return
     for seed, case in SEEDS.items():
         (CORPUS / seed).write_bytes(image(case))
+    # The package the tests open, and the totals its result block must give.
+    totals = []
+    (DATA / 'package_sums.zqp').write_bytes(packed(image('package_sums.txt', totals)))
+    (DATA / 'package_sums_totals.txt').write_text(''.join('%s\t%s\n' % (k, number(t)) for k, t in totals))
     # The document target reads whole files: a packed legacy query.
     (CORPUS / 'documentfile' / 'legacyquery').write_bytes(packed(image('package_query.txt')))
 

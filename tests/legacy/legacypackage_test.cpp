@@ -36,6 +36,7 @@
 #include "support/secretbytes.h"
 #include "support/testenv.h"
 #include "legacydatamartimage.h"
+#include "support/stacktext.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -261,6 +262,46 @@ TEST_F(LegacyPackage, SaveWithoutPackageServicesFails) {
   DrainDeferredMessages();
   ASSERT_EQ(ui.Dialogs.size(), 1) << Dialogs();
   EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"mensile.spkg"_s)) << Dialogs();
+}
+
+// The totals of the customers' block of the answer, by key. (The amount is exclusive to the
+// customer: the datamart sums it at no level above.)
+std::map<std::string, double> BlockTotals(TSQuery& AQuery) {
+  std::map<std::string, double> totals;
+  if (!AQuery.Response || !AQuery.Response->Shot || AQuery.Response->Shot->DataStacks.empty()) return totals;
+  const auto& blocks = AQuery.Response->Shot->DataStacks.front()->DataBlocks;
+  if (blocks.size() != 2) return totals;
+  for (const auto& [key, total] : StackBlockTotals(*blocks[1])) totals[key.toStdString()] = total;
+  return totals;
+}
+
+// The package the fixture script wrote, whose result block holds what sqlite3 summed from
+// detail rows: opened with no data warehouse, its stacks total what the script's DBMS
+// found, and the same after a save and a new opening.
+TEST_F(LegacyPackage, ScriptWrittenPackageTotalsWhatItsDBMSSummed) {
+  InstallPackageAssembly();
+  std::map<std::string, double> expected;
+  QFile totals(TestDataPath(u"legacy/package_sums_totals.txt"_s));
+  ASSERT_TRUE(totals.open(QIODevice::ReadOnly | QIODevice::Text));
+  for (const QString& line : QString::fromUtf8(totals.readAll()).split(u'\n', Qt::SkipEmptyParts))
+    expected[line.section(u'\t', 0, 0).toStdString()] = line.section(u'\t', 1, 1).toDouble();
+  ASSERT_EQ(expected.size(), 2u);
+
+  TSPackageFile file;
+  ASSERT_TRUE(file.LoadFromFile(TestDataPath(u"legacy/package_sums.zqp"_s))) << Dialogs();
+  EXPECT_EQ(file.GetSourceDatamart(), nullptr);
+  ASSERT_TRUE(file.Open()) << Dialogs();
+  EXPECT_EQ(BlockTotals(*file.GetQuery()), expected);
+  const QString saved = Folder.filePath(u"pacchetto.spkg"_s);
+  ASSERT_TRUE(file.SaveToFile(saved)) << Dialogs();
+  file.Close();
+
+  TSPackageFile again;
+  ASSERT_TRUE(again.LoadFromFile(saved)) << Dialogs();
+  ASSERT_TRUE(again.Open()) << Dialogs();
+  EXPECT_EQ(BlockTotals(*again.GetQuery()), expected);
+  again.Close();
+  UninstallPackageAssembly();
 }
 
 }  // namespace

@@ -35,65 +35,12 @@
 #include "query/scenery.h"
 #include "support/databaseturn.h"
 #include "legacyqueryfixture.h"
+#include "support/stacktext.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 namespace {
-
-// A record's key as text on either DBMS; the total's record, which has none, as "*".
-QString TwinKeyText(const TSDataBlock& ABlock, const quint8* ARecord) {
-  if (!ABlock.KeyDataCell) return u"*"_s;
-  if (ABlock.IsNullKey(ARecord)) return u"#NULL"_s;
-  const quint8* a = ABlock.GetKeyAddress(ARecord);
-  switch (ABlock.KeyDataType()) {
-    case TSDataType::dtChar:
-    case TSDataType::dtVarChar: return QString::fromLatin1(reinterpret_cast<const char*>(a) + 1, a[0]);
-    case TSDataType::dtLongVarChar: return QString::fromLatin1(reinterpret_cast<const char*>(a));
-    case TSDataType::dtWideChar:
-    case TSDataType::dtWideVarChar: return QString::fromUtf16(reinterpret_cast<const char16_t*>(a));
-    default: return QString::number(ABlock.KeyDataCell->GetDouble(ARecord));
-  }
-}
-
-// Every block of a stack, one line a record: its key and each number cell (to twelve
-// digits: sums taken in another order may differ in their last bit), null or undefined.
-QStringList TwinStackImage(const TSDataStack& AStack) {
-  QStringList lines;
-  for (const auto& block : AStack.DataBlocks) {
-    lines << u"%1 records"_s.arg(block->RecordCount);
-    for (int r = 0; r < block->RecordCount; ++r) {
-      const quint8* record = block->GetRecordAddress(r);
-      QStringList fields{TwinKeyText(*block, record)};
-      for (const auto& cell : block->DataCells) {
-        if (cell.get() == block->KeyDataCell) continue;
-        if (block->IsUndefined(record, cell->Id))
-          fields << u"undefined"_s;
-        else if (block->IsNull(record, cell->Id))
-          fields << u"#NULL"_s;
-        else if (cell->DataType() == TSDataType::dtDouble)
-          fields << QString::number(cell->GetDouble(record), 'g', 12);
-      }
-      lines << fields.join(u'/');
-    }
-  }
-  return lines;
-}
-
-// The first summed quantity of each record of a block, by key.
-std::map<QString, double> TwinTotals(const TSDataBlock& ABlock) {
-  std::map<QString, double> totals;
-  for (int r = 0; r < ABlock.RecordCount; ++r) {
-    const quint8* record = ABlock.GetRecordAddress(r);
-    for (const auto& cell : ABlock.DataCells) {
-      const TSDataColumn* column = cell->DataColumn;
-      if (cell.get() == ABlock.KeyDataCell || !column || column->DraftKind != TSDraftKind::drfkData) continue;
-      totals[TwinKeyText(ABlock, record)] = cell->GetDouble(record);
-      break;
-    }
-  }
-  return totals;
-}
 
 // An object as its tag file writes it.
 QByteArray TagImage(const TSTagFileObject& AObject) {
@@ -119,7 +66,7 @@ class LegacyQueryTwin : public LegacyQuery {
     ASSERT_FALSE(query.Response->Shot->DataStacks.empty());
     const TSDataStack& stack = *query.Response->Shot->DataStacks.front();
     ASSERT_GE(stack.DataBlocks.size(), 2u);
-    AImage = TwinStackImage(stack);
+    AImage = StackTextImage(stack);
 
     // The same sums by the DBMS: the grand total, then one per region.
     const TSDBMSKind kind = datamart->Database->DBMSKind;
@@ -140,7 +87,7 @@ class LegacyQueryTwin : public LegacyQuery {
       for (; !engine.Eof; engine.NextRecord()) expected[b][engine.GetString(0, isNull)] = engine.GetDouble(1, isNull, false);
       engine.CloseSelect();
       ASSERT_FALSE(expected[b].empty());
-      const std::map<QString, double> got = TwinTotals(*stack.DataBlocks[std::size_t(b)]);
+      const std::map<QString, double> got = StackBlockTotals(*stack.DataBlocks[std::size_t(b)]);
       ASSERT_EQ(got.size(), expected[b].size()) << b;
       for (const auto& [key, sum] : expected[b]) {
         ASSERT_TRUE(got.contains(key)) << key.toStdString();
@@ -194,6 +141,13 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
   const auto levels = [](TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
     for (const QString& code : ACodes) ARequest.LevelEntities.Add(ADatamart.Library->Dimensions.FindByCode(code));
   };
+  // Measures, or dimensions counted.
+  const auto quantities = [](TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
+    for (const QString& code : ACodes) {
+      TSObject* entity = ADatamart.Library->Measures.FindByCode(code);
+      ARequest.QuantityEntities.Add(entity ? entity : ADatamart.Library->Dimensions.FindByCode(code));
+    }
+  };
   const TSTwoWaysCase cases[] = {
       {"VENDITE_REGIONE",
        {u"3000\tREGIONE"_s, u"4000\tIMPORTO"_s},
@@ -217,6 +171,34 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
            row->AddString(code, region->GetValue()->GetDataType(), false);
            filter->ValueTable->DataTable->DataRecords().Add(row);
          }
+         ARequest.AddFilter(nullptr, filter);
+       }},
+      {"levels and quantities",
+       {u"3000\tREGIONE\tPROVINCIA\tCATEGORIA"_s, u"4000\tIMPORTO\tQUANTITA\tMARGINE\tCLIENTE"_s},
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s, u"CATEGORIA"_s});
+         quantities(ADatamart, ARequest, {u"IMPORTO"_s, u"QUANTITA"_s, u"MARGINE"_s, u"CLIENTE"_s});
+       }},
+      // Regions where more than 20 customers bought: a filter on the count of distinct
+      // customers, whose one key is the count itself.
+      {"a distinct count filtered (CLIENTE_C)",
+       {u"3000\tREGIONE"_s, u"4000\tIMPORTO"_s, u"5000\tCLIENTE_C\tfoGreater\t0\t0\t1\tCLIENTE_C"_s,
+        u"5100\t20"_s},
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s});
+         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
+         auto* customer = static_cast<TSDimension*>(ADatamart.Library->Dimensions.FindByCode(u"CLIENTE"_s));
+         auto* filter = new TSFilter(&ADatamart);
+         filter->FilterOperator = TSFilterOperator::foGreater;
+         filter->SetValue(customer->GetCountDistinctValue());
+         const std::unique_ptr<TSList> keys = filter->GetValue()->GetKeyValues();
+         ASSERT_TRUE(keys && keys->Count() == 1);
+         auto* row = new TSDataRecord(true);
+         if (static_cast<TSValue*>((*keys)[0])->GetDataType() == TSDataType::dtDouble)
+           row->AddDouble(20, false);
+         else
+           row->AddInteger(20, false);
+         filter->ValueTable->DataTable->DataRecords().Add(row);
          ARequest.AddFilter(nullptr, filter);
        }},
   };
@@ -246,9 +228,9 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
     EXPECT_TRUE(importedResponse == builtResponse)
         << "differ at " << at << ": " << importedResponse.mid(at - 16, 48).toHex(' ').toStdString() << " / "
         << builtResponse.mid(at - 16, 48).toHex(' ').toStdString();
-    const QStringList importedStack = TwinStackImage(*imported.Response->Shot->DataStacks.front());
+    const QStringList importedStack = StackTextImage(*imported.Response->Shot->DataStacks.front());
     EXPECT_GT(importedStack.size(), 4);
-    EXPECT_EQ(importedStack, TwinStackImage(*built.Response->Shot->DataStacks.front()));
+    EXPECT_EQ(importedStack, StackTextImage(*built.Response->Shot->DataStacks.front()));
     built.Close();
     EXPECT_EQ(Dialogs(), "");
   }

@@ -5,11 +5,14 @@
 #include "formats/packageprefs.h"
 #include "foundation/datastream.h"
 #include "query/dataenginestream.h"
+#include "query/installdisplays.h"
 #include "query/kernel.h"
 #include "query/package.h"
+#include "query/queryfile.h"
 #include "query/request.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/shelf.h"
 #include "query/shot.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
@@ -17,8 +20,14 @@
 #include "repository/family.h"
 #include "repository/hookday.h"
 #include "repository/library.h"
+#include "repository/database.h"
+#include "repository/datawarehouse.h"
+#include "repository/localization.h"
+#include "repository/streamengine.h"
 #include "repository/tagfilerecords.h"
 #include "repository/theme.h"
+#include "support/stacktext.h"
+#include "support/testenv.h"
 #include "queryfixture.h"
 #include "repositoryfixture.h"
 
@@ -237,4 +246,64 @@ TEST(Package, AVersionSixPackageKeepsItsFormatAndMapsItsLanguageOption) {
   EXPECT_TRUE(records.Package.PackagePrefs->Options.Contains(TSPackagePrefsOption::ppoLocalization));
   ASSERT_EQ(records.Package.DataEngineStreams.size(), 1u);
   EXPECT_EQ(records.Package.DataEngineStreams.front()->FileFormatVersion, 6000100);
+}
+
+// A package of format 600, written by tools/package600.py from the file grammar alone, opened
+// through the document's reader with no data warehouse: its streams are replayed by the
+// engine of their format, its shelf stream, which names only its last level, regains the
+// level above it, and its language option becomes the localization option.
+TEST(Package, AFormatSixPackageWrittenByTheScriptOpensThroughItsOwnBranches) {
+  TSScriptedMessageUI ui;
+  const auto dialogs = [&ui] {
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& dialog : ui.Dialogs) texts << dialog.Text + u' ' + dialog.ExpandedText;
+    return texts.join(u" | "_s).toStdString();
+  };
+  InstallKernelObjectModel();
+  InstallDisplays();
+  TSPackageFile file;
+  ASSERT_TRUE(file.LoadFromFile(TestDataPath(u"package/format600.spkg"_s))) << dialogs();
+  TSPackage& package = *file.Package;
+  EXPECT_EQ(package.DatabaseEngineFileFormatVersion, 6000100);
+  EXPECT_EQ(package.ExecutionDateTime, 40001.25);
+  ASSERT_EQ(package.DataEngineStreams.size(), 2u);
+  for (const auto& stream : package.DataEngineStreams) EXPECT_EQ(stream->FileFormatVersion, 6000100);
+
+  // Localization: the option of that version maps to today's, and the data warehouse
+  // speaks the language of the localization the preferences name.
+  const TSPackagePrefs& prefs = *package.PackagePrefs;
+  EXPECT_FALSE(prefs.Options.Contains(TSPackagePrefsOption::ppoLanguage));
+  EXPECT_TRUE(prefs.Options.Contains(TSPackagePrefsOption::ppoLocalization));
+  EXPECT_EQ(prefs.LocalizationLocaleId, 2057u);
+  TSDatamart& datamart = *package.GetDatamart();
+  ASSERT_NE(datamart.GetActiveLocalization(), nullptr);
+  EXPECT_EQ(datamart.GetActiveLocalization()->GetLocaleId(), 2057u);
+  ASSERT_NE(package.GetDatawarehouse()->GetDefaultLanguage(), nullptr);
+  EXPECT_EQ(package.GetDatawarehouse()->GetDefaultLanguage()->GetLocaleId(), 2057u);
+
+  ASSERT_TRUE(file.Open()) << dialogs();
+  EXPECT_NE(dynamic_cast<TSStreamEngine600*>(datamart.Database->DatabaseEngine()), nullptr);
+
+  // Levels: the shelf stored with PROVINCIA alone holds REGIONE above it again, and the
+  // shelf it gives is the query's, with the pairs of the rows.
+  const TSDataEngineStream& shelfStream = *package.DataEngineStreams[0];
+  ASSERT_EQ(shelfStream.DataEngineKind, TSDataEngineKind::dekShelf);
+  QStringList levels;
+  for (const TSLevelEntity* level : shelfStream.LevelEntities) levels << level->GetCode();
+  EXPECT_EQ(levels, (QStringList{u"REGIONE"_s, u"PROVINCIA"_s}));
+  TSQuery& query = *file.GetQuery();
+  ASSERT_EQ(query.Shelves.Count(), 1);
+  const auto& shelf = *static_cast<TSShelf*>(query.Shelves[0]);
+  EXPECT_EQ(shelf.LevelEntities.size(), 2u);
+  EXPECT_EQ(StackTextImage(*shelf.DataStack).join(u' ').toStdString(),
+            "3 records LOM PIE VEN 5 records BG MI TO PD VR");
+
+  // Values: the shot's stack sums the stored rows by region and in total.
+  ASSERT_NE(query.Response->Shot, nullptr);
+  ASSERT_EQ(query.Response->Shot->DataStacks.size(), 1u);
+  EXPECT_EQ(StackTextImage(*query.Response->Shot->DataStacks.front()).join(u' ').toStdString(),
+            "1 records */9750.75 3 records LOM/5250.5 PIE/2500.25 VEN/2000 "
+            "5 records BG/1250.5 MI/4000 TO/2500.25 PD/800 VR/1200");
+  file.Close();
 }
