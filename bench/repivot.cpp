@@ -13,12 +13,14 @@
 #include <QFontDatabase>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "data/dataengine.h"
 #include "data/datasorter.h"
+#include "data/enginechoice.h"
 #include "data/datastack.h"
 #include "designer/controlpanel.h"
 #include "designer/listsheetsearchframe.h"
@@ -45,7 +47,10 @@ void RePivotBenchApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
+    auto* application = new QApplication(argc, argv);
+    // The demo's datamart opens through the database engines.
+    InstallDataAccess();
+    return application;
   }();
   Q_UNUSED(app);
 }
@@ -75,6 +80,7 @@ void BM_RePivotDemo(benchmark::State& AState) {
   TSResponseSheetFrameFixture f({QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"), QStringLiteral("CLIENTE"),
                                  QStringLiteral("CANALE")});
   if (!f.Failure.isEmpty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(f.Failure));
     AState.SkipWithError("the demo sheet did not open");
     return;
   }
@@ -206,6 +212,7 @@ void BM_TickFilterItems(benchmark::State& AState) {
         return seconds;
       });
   AState.counters["ticked"] = ticked;
+  AState.counters["written"] = written;
   if (ticked != TickFilterKeys || written != TickFilterKeys || referenceTicked != TickFilterKeys)
     AState.SkipWithError("the list and the reference ticked different items");
 }
