@@ -465,7 +465,15 @@ void TfrmQueryPopupMenus::PreparePopup(QMenu* AMenu) {
   else if (AMenu == pmSection) PrepareSectionMenu();
   else if (AMenu == pmLevel) PrepareLevelMenu();
   else if (AMenu == pmSector) PrepareSectorMenu();
-  else if (AMenu == pmBand) mniItemStyle->setVisible(mniItemStyle->isVisible() && FEditMode);
+  else if (AMenu == pmBand) PrepareBandMenu();
+  else if (AMenu == pmTitle) mniCopyText->setVisible(true);
+}
+
+void TfrmQueryPopupMenus::PrepareBandMenu() {
+  // Shared items another menu may have hidden.
+  mniCopyText->setVisible(true);
+  mniBestFit->setVisible(true);
+  mniItemStyle->setVisible(mniItemStyle->isVisible() && FEditMode);
 }
 
 void TfrmQueryPopupMenus::PrepareSortItems() {
@@ -630,7 +638,8 @@ void TfrmQueryPopupMenus::PrepareLevelMenu() {
 void TfrmQueryPopupMenus::PrepareSectorMenu() {
   FillShowColumnsItems();
   mniItemStyle->setVisible(mniItemStyle->isVisible() && FEditMode);
-  mnuLayout->menuAction()->setVisible(FSlice != nullptr);
+  // The columns' rule (listed columns, edit mode, no package) and a slice to save it for.
+  mnuLayout->menuAction()->setVisible(mnuLayout->menuAction()->isVisible() && FSlice);
 }
 
 // ---- built sub-menus
@@ -682,7 +691,11 @@ void TfrmQueryPopupMenus::FillShowColumnsItems() {
                   static_cast<TSBandObject*>(column), [this, column](QAction* AItem) { ToggleBandObjectVisibility(AItem, column); });
     }
     if (value && value->Kind() == TSValueKind::vkQuantity) {
-      target->addSeparator();
+      // Built like the items, so that the next popup removes it with them.
+      auto* separator = new QAction(this);
+      separator->setSeparator(true);
+      target->addAction(separator);
+      FTempBarButtons.push_back(separator);
       auto* choose = new QAction(QStringLiteral("Scelta colonne..."), this);
       target->addAction(choose);
       FTempBarButtons.push_back(choose);

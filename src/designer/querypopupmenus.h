@@ -225,6 +225,7 @@ class TfrmQueryPopupMenus : public TfrmForm {
   void PrepareSectionMenu();
   void PrepareLevelMenu();
   void PrepareSectorMenu();
+  void PrepareBandMenu();
   void PrepareSortItems();
   void PrepareSeriesMenu();
   void PrepareAxisMenu();

@@ -95,6 +95,13 @@ TSResponseFrame::TSResponseFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) 
   connect(ctSheetTabs, &QTabBar::tabCloseRequested, this, [this](int AIndex) {
     if (TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, AIndex)) DeleteResponseSheet(sheet);
   });
+  // A double click on a tab sets the text of that sheet's tab, unless the response is protected.
+  connect(ctSheetTabs, &QTabBar::tabBarDoubleClicked, this, [this](int AIndex) {
+    if (!CanEditSheetTabCaption()) return;
+    TSResponseSheet* sheet = ResponseFrameTabSheet(*ctSheetTabs, AIndex);
+    if (auto* frame = qobject_cast<TSResponseSheetFrame*>(sheet ? ResponseSheetFrameOf(sheet) : nullptr))
+      frame->EditTabCaption();
+  });
   ctSheetTabs->installEventFilter(this);
   ctSheetTabs->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ctSheetTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {

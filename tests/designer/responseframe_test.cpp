@@ -9,12 +9,16 @@
 #include <QTimer>
 
 #include "data/dataengine.h"
+#include "designer/querypopupmenus.h"
 #include "designer/responsesheetframe.h"
+#include "designer/scriptform.h"
+#include "gui/buttonedit.h"
 #include "gui/chrometabs.h"
 #include "gui/gradientpaintbox.h"
 #include "gui/grid.h"
 #include "gui/gridcell.h"
 #include "gui/guihelpers.h"
+#include "gui/menus.h"
 #include "gui/periodslide.h"
 #include "query/responsesheet.h"
 #include "repository/datawarehouse.h"
@@ -98,6 +102,81 @@ TEST(ResponseFrame, AddingDuplicatesTheCurrentSheetUnderANewCode) {
   page.AddResponseSheetFrame();
   EXPECT_EQ(page.ctSheetTabs->count(), 3);
   EXPECT_EQ(f.Response().ResponseSheets.Count(), 3);
+}
+
+// The tab text dialog as the commands open it: its loop types the next text and presses Ok.
+class TfrmTabCaptionScript : public TfrmScript {
+ public:
+  QString Text;
+
+ protected:
+  int RunModalLoop() override {
+    frameScript->rbCustom->click();
+    frameScript->txtCustom->setText(Text);
+    pbOkClick();
+    return result();
+  }
+};
+
+// A double click on a tab and "Imposta testo..." of the tab's menu both set that sheet's tab
+// text; a protected response offers neither.
+TEST(ResponseFrame, ATabsTextIsSetByADoubleClickOrTheTabMenu) {
+  TSViewPageFixture f;
+  ASSERT_TRUE(f.OnViewPage()) << f.Designer.Failure.toStdString();
+  TSResponseFrame& page = f.Page();
+  page.AddResponseSheetFrame();
+  ASSERT_EQ(page.ctSheetTabs->count(), 2);
+  int opened = 0;
+  QString next;
+  SetScriptFormMaker([&opened, &next] {
+    ++opened;
+    auto form = std::make_unique<TfrmTabCaptionScript>();
+    form->Text = next;
+    return form;
+  });
+  QMenu* shown = nullptr;
+  Menus().ShowMenu = [&shown](QMenu* AMenu, const QPoint&) { shown = AMenu; };
+  const auto doubleClick = [&page](int AIndex) {
+    const QPoint at = page.ctSheetTabs->tabRect(AIndex).center();
+    QMouseEvent press(QEvent::MouseButtonDblClick, at, page.ctSheetTabs->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page.ctSheetTabs, &press);
+  };
+  TSResponseSheet* first = f.Sheet(0);
+  TSResponseSheet* second = f.Sheet(1);
+
+  // The double-clicked tab's sheet takes the text, the other keeps its own.
+  next = u"Nord"_s;
+  doubleClick(1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(second->GetTabCaption(), u"Nord"_s);
+  EXPECT_EQ(page.ctSheetTabs->tabText(1), u"Nord"_s);
+  EXPECT_NE(first->GetTabCaption(), u"Nord"_s);
+
+  // The tab menu of the first tab.
+  next = u"Sud"_s;
+  Q_EMIT page.ctSheetTabs->customContextMenuRequested(page.ctSheetTabs->tabRect(0).center());
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  ASSERT_EQ(shown, menus.pmSheetTab);
+  ASSERT_TRUE(menus.mniEditTabCaption->isEnabled());
+  menus.mniEditTabCaption->trigger();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(first->GetTabCaption(), u"Sud"_s);
+  EXPECT_EQ(second->GetTabCaption(), u"Nord"_s);
+
+  // A protected response: no dialog either way.
+  f.Response().ProtectionKinds.Include(TSProtectionKind::prkResponseSheets);
+  next = u"Ovest"_s;
+  doubleClick(0);
+  shown = nullptr;
+  Q_EMIT page.ctSheetTabs->customContextMenuRequested(page.ctSheetTabs->tabRect(0).center());
+  ASSERT_EQ(shown, menus.pmSheetTab);
+  EXPECT_FALSE(menus.mniEditTabCaption->isEnabled());
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(first->GetTabCaption(), u"Sud"_s);
+  SetScriptFormMaker(nullptr);
+  FreeQueryPopupMenus();
+  FreeMenus();
 }
 
 TEST(ResponseFrame, DeletingAsksAndMakesTheTabAtTheSamePlaceCurrent) {

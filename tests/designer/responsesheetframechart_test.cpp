@@ -23,17 +23,20 @@ using namespace ulmaro::test;
 
 namespace {
 
+// The fixture's sheet in chart mode, its frame shown.
+void ShowChartFrame(TSResponseSheetFrameFixture& F) {
+  ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+  InstallChartServices();
+  TSResponseSheet& sheet = F.Sheet();
+  sheet.SheetModes.Include(TSSheetMode::smChart);
+  ASSERT_NE(sheet.AcquireChart(), nullptr);
+  SheetChartServices()->OpenChart(sheet);
+  F.ShowFrame();
+}
+
 class ResponseSheetChartTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
-    InstallChartServices();
-    TSResponseSheet& sheet = F.Sheet();
-    sheet.SheetModes.Include(TSSheetMode::smChart);
-    ASSERT_NE(sheet.AcquireChart(), nullptr);
-    SheetChartServices()->OpenChart(sheet);
-    F.ShowFrame();
-  }
+  void SetUp() override { ShowChartFrame(F); }
   void TearDown() override {
     SetScriptFormMaker(nullptr);
     UninstallChartServices();
@@ -353,6 +356,25 @@ TEST_F(ResponseSheetChartTest, TheHotPointGoesInTheLegendAndWhenTheMouseLeaves) 
   EXPECT_EQ(Control().HotChartSeriesIndex, -1);
 }
 
+// The mouse over an item label makes that item the hot point, with the hand cursor while a
+// click can drill into it; elsewhere in an empty plot the hot point goes.
+TEST_F(ResponseSheetChartTest, AnItemLabelUnderTheMouseIsTheHotPoint) {
+  PaintChart(Frame());
+  Control().UpdateFocusedPoint(0, 0);
+  PaintChart(Frame());
+  const QRect label = Control().GetLabelRect(Control().FocusedChartSeriesIndex, 1, false, false, false);
+  ASSERT_FALSE(label.isEmpty());
+  Frame().TeeChartMouseMove(label.center().x(), label.center().y());
+  EXPECT_EQ(Control().HotPointIndex, 1);
+  EXPECT_EQ(Control().HotChartSeriesIndex, 0);
+  EXPECT_EQ(Frame().TeeChart->cursor().shape(), Qt::PointingHandCursor);
+  // The top left corner of the plot area holds no bar of these amounts.
+  const QRect plot = Control().ChartRect();
+  Frame().TeeChartMouseMove(plot.left() + 2, plot.top() + 2);
+  EXPECT_EQ(Control().HotPointIndex, -1);
+  EXPECT_FALSE(Frame().TeeChart->testAttribute(Qt::WA_SetCursor));
+}
+
 TEST_F(ResponseSheetChartTest, KeysMoveTheFocusedPointOnOnePage) {
   PaintChart(Frame());
   ASSERT_FALSE(Control().MultiPage());
@@ -411,6 +433,82 @@ TEST_F(ResponseSheetChartTest, ChartOptionsAndSeriesVisibility) {
   Control().ChartUpdateActions.Clear();
   Frame().UpdateChartAfterSearch(false, false);
   EXPECT_EQ(Control().ChartUpdateActions, TSChartUpdateActions{TSChartUpdateAction::cuaSearch});
+}
+
+// The customers of the demo, one point each: more than a page of the chart.
+class ResponseSheetCustomerChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ShowChartFrame(F); }
+  void TearDown() override { UninstallChartServices(); }
+  TSResponseSheetFrameFixture F{{QStringLiteral("CLIENTE")}, 700, 500};
+};
+
+// Page keys move the shown page and the focused point by a page, Home and End go to the
+// ends, and an arrow past the page's edge scrolls the page to the item.
+TEST_F(ResponseSheetCustomerChartTest, KeysPageAMultiPageChart) {
+  TSResponseSheetFrame& frame = *F.Frame;
+  TSTeeChart& control = *frame.TeeChartControl();
+  PaintChart(frame);
+  ASSERT_TRUE(control.MultiPage()) << control.PointCount << " points, " << control.ChartPageSize << " a page";
+  const int page = frame.GetPageSize(), count = control.PointCount, lastPage = count - page;
+  ASSERT_GT(count, 2 * page);
+  control.UpdateFocusedPoint(0, 1);
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_PageDown, {}));
+  EXPECT_EQ(frame.GetTopRowIndex(), page);
+  EXPECT_EQ(control.FocusedPointIndex, 1 + page);
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_PageUp, {}));
+  EXPECT_EQ(frame.GetTopRowIndex(), 0);
+  EXPECT_EQ(control.FocusedPointIndex, 1);
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_End, {}));
+  EXPECT_EQ(frame.GetTopRowIndex(), lastPage);
+  EXPECT_EQ(control.FocusedPointIndex, count - 1);
+  // Page Down on the last page stays there.
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_PageDown, {}));
+  EXPECT_EQ(frame.GetTopRowIndex(), lastPage);
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_Home, {}));
+  EXPECT_EQ(frame.GetTopRowIndex(), 0);
+  EXPECT_EQ(control.FocusedPointIndex, 0);
+  // Right from the last item of the first page: the next page starts one item later.
+  control.UpdateFocusedPoint(0, page - 1);
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_Right, {}));
+  EXPECT_EQ(control.FocusedPointIndex, page);
+  EXPECT_EQ(frame.GetTopRowIndex(), 1);
+  // Left from the first item shown scrolls back to it.
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_Left, {}));
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_Left, {}));
+  EXPECT_EQ(control.FocusedPointIndex, page - 2);
+  EXPECT_EQ(frame.GetTopRowIndex(), 1);
+  control.UpdateFocusedPoint(0, 1);
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_Up, {}));
+  EXPECT_EQ(control.FocusedPointIndex, 0);
+  EXPECT_EQ(frame.GetTopRowIndex(), 0);
+  // The vertical bar follows the page shown.
+  EXPECT_EQ(frame.sbVertical->value(), 0);
+}
+
+// The frame's vertical bar pages the chart while the chart is shown, as the user moves it.
+TEST_F(ResponseSheetCustomerChartTest, TheVerticalBarPagesTheChart) {
+  TSResponseSheetFrame& frame = *F.Frame;
+  PaintChart(frame);
+  ASSERT_TRUE(frame.TeeChartControl()->MultiPage());
+  QScrollBar& bar = *frame.sbVertical;
+  ASSERT_GT(bar.maximum(), bar.pageStep());
+  const struct {
+    QAbstractSlider::SliderAction Action;
+    int Top;  // the chart's first item afterwards; -1: the bar's last position
+  } cases[] = {{QAbstractSlider::SliderSingleStepAdd, 1},
+               {QAbstractSlider::SliderPageStepAdd, 1 + bar.pageStep()},
+               {QAbstractSlider::SliderSingleStepSub, bar.pageStep()},
+               {QAbstractSlider::SliderToMaximum, -1},
+               {QAbstractSlider::SliderPageStepAdd, -1},
+               {QAbstractSlider::SliderToMinimum, 0},
+               {QAbstractSlider::SliderPageStepSub, 0}};
+  for (const auto& c : cases) {
+    bar.triggerAction(c.Action);
+    const int top = c.Top < 0 ? bar.maximum() : c.Top;
+    EXPECT_EQ(frame.GetTopRowIndex(), top) << int(c.Action);
+    EXPECT_EQ(bar.value(), top) << int(c.Action);
+  }
 }
 
 }  // namespace

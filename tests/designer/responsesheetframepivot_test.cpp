@@ -29,6 +29,7 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
+#include "pivotcells.h"
 #include "responsesheetframefixture.h"
 #include "support/responsesheetreader.h"
 
@@ -43,32 +44,6 @@ class TSPivotViewFrame : public TSViewFrame {
  public:
   TSPivotViewFrame() : TSViewFrame(nullptr) {}
   void UpdateContent() override {}
-};
-
-// Cells of a scratch grid that carry what the response-sheet frame's cells carry: a
-// level caption, a level row's background, a band's header, any other sheet object.
-class TSPivotCells {
- public:
-  TSPivotCells() {
-    TSGridRowSet* set = TSGridRowSet::Create(Grid.GridStrip.get(), 0, 1, {}, -1);
-    FSector = TSGridSector::Create(TSGridRow::Create(set, 0), Grid.GridBand.get(), &Style);
-  }
-  TSGridCell* Caption(TSLevel* ALevel) { return Add<TSCaptionGridCell>(ALevel); }
-  TSGridCell* Background(TSLevel* ALevel) { return Add<TSBackGroundGridCell>(ALevel); }
-  TSGridCell* Header(TSSheetObject* AObject) { return Add<TSBackGroundGridCell>(AObject); }
-  TSGridCell* Object(TSSheetObject* AObject) { return Add<TSHeaderGridCell>(AObject); }
-
-  TSGrid Grid;
-  TSGridCellStyle Style;
-
- private:
-  template <class T>
-  TSGridCell* Add(void* AData) {
-    T* cell = TSGridCell::Create<T>(FSector, -1, 40, int(FSector->GridCells.size()), 0);
-    cell->Data = AData;
-    return cell;
-  }
-  TSGridSector* FSector = nullptr;
 };
 
 class ResponseSheetPivotTest : public ::testing::Test {
@@ -117,21 +92,7 @@ class ResponseSheetPivotTest : public ::testing::Test {
   // A drag of ASource as the grid runs it: refused drags end without a drop. Answers
   // whether the target accepted it, with the drop position the frame chose.
   bool Drag(TSGridCell* ASource, TSGridCell* ATarget, TSDropPosition& APosition, bool ADrop = true) {
-    bool canDrag = false;
-    Frame().grGridCellCanDrag(ASource, canDrag);
-    if (!canDrag) {
-      Frame().grGridCellDragAbort(ASource);
-      return false;
-    }
-    TSGridDragObject drag(Frame().grGrid, ASource);
-    Frame().grGridCellStartDrag(&drag);
-    bool accept = true;
-    Frame().grGridCellDragOver(Frame().grGrid, &drag, ATarget, APosition, accept);
-    if (accept && ADrop)
-      Frame().grGridCellDragDrop(ASource, ATarget, APosition);
-    else
-      Frame().grGridCellEndDrag(&drag);
-    return accept;
+    return DragGridCell(Frame(), ASource, ATarget, APosition, ADrop);
   }
   bool Drop(TSGridCell* ASource, TSGridCell* ATarget, TSDropPosition APosition) {
     return Drag(ASource, ATarget, APosition, true);

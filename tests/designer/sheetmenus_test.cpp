@@ -5,13 +5,25 @@
 // after its frame went does nothing.
 #include <QFile>
 #include <QMenu>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include "charts/axis.h"
+#include "charts/chart.h"
+#include "charts/chartservices.h"
+#include "charts/charttools.h"
+#include "charts/series.h"
+#include "charts/teechart.h"
 #include "designer/controlpanel.h"
+#include "designer/responsesheetforms.h"
 #include "designer/querypopupmenus.h"
 #include "formats/formats.h"
 #include "formats/leveloption.h"
+#include "formats/seriesoption.h"
 #include "foundation/enumeration.h"
 #include "gui/frame.h"
 #include "gui/gridcell.h"
@@ -21,9 +33,15 @@
 #include "query/display.h"
 #include "query/level.h"
 #include "query/section.h"
+#include "query/series.h"
+#include "query/sheetservices.h"
 #include "query/slice.h"
 #include "repository/entity.h"
 #include "repository/value.h"
+#include "listsheetframefixture.h"
+#include "pivotcells.h"
+#include "query/band.h"
+#include "query/sector.h"
 #include "responsesheetframefixture.h"
 
 namespace ulmaro::test {
@@ -49,6 +67,17 @@ void CollectMenuSectors(const TSGridLayer& ALayer, std::vector<TSGridSector*>& A
   if (auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
     for (const auto& sector : row->GridSectors) ASectors.push_back(sector.get());
   for (const auto& child : ALayer.Children) CollectMenuSectors(*child, ASectors);
+}
+
+// The visible items of a menu; a disabled one in brackets.
+QStringList VisibleMenuItems(const QMenu* AMenu) {
+  QStringList captions;
+  if (!AMenu) return captions;
+  for (const QAction* item : AMenu->actions()) {
+    if (item->isSeparator() || !item->isVisible() || !HasVisibleItemLinks(item)) continue;
+    captions << (item->isEnabled() ? item->text() : u'[' + item->text() + u']');
+  }
+  return captions;
 }
 
 class SheetMenus : public testing::Test {
@@ -77,22 +106,27 @@ class SheetMenus : public testing::Test {
     CollectMenuCells(*F.Frame->grGrid->GridStrip, cells);
     return cells;
   }
-  TSLevel* LevelOf(const void* AData) const {
-    for (const auto& level : F.Sheet().Levels)
+  TSLevel* LevelOf(const void* AData, const TSSheet* ASheet = nullptr) const {
+    for (const auto& level : (ASheet ? *ASheet : static_cast<const TSSheet&>(F.Sheet())).Levels)
       if (level.get() == AData) return level.get();
     return nullptr;
   }
   static QString ColumnCode(const TSColumn* AColumn) {
     const auto* display = dynamic_cast<const TSDisplayColumn*>(AColumn);
     if (!display) return {};
-    if (display->GetKind() == TSColumnKind::ckQuantity)
-      return display->Display && display->Display->GetValue() ? display->Display->GetValue()->GetCode() : QString();
-    return display->GetLevelEntity() ? display->GetLevelEntity()->GetCode() : QString();
+    if (display->GetKind() != TSColumnKind::ckQuantity && display->GetLevelEntity())
+      return display->GetLevelEntity()->GetCode();
+    // A quantity, or a list's column: the value of its display.
+    return display->Display && display->Display->GetValue() ? display->Display->GetValue()->GetCode() : QString();
   }
   // A cell by what it shows: "value:CODE/LEVEL" (a data cell of a column of that entity or
   // measure on the level of that entity, "total" for the totals), "header:CODE",
   // "level:CODE", "section", "slice", "title".
-  TSGridCell* FindCell(const QString& AWhat) const {
+  TSGridCell* FindCell(const QString& AWhat) { return FindCellIn(*F.Frame, AWhat); }
+  TSGridCell* FindCellIn(const TSSheetFrame& AFrame, const QString& AWhat) {
+    // A band shows a caption of its own only on a pivot's header rows: a cell carrying the
+    // band stands for it.
+    if (AWhat == u"band") return Scratch.Object(F.Sheet().DataBand);
     const QString kind = AWhat.section(u':', 0, 0), code = AWhat.section(u':', 1).section(u'/', 0, 0),
                   onLevel = AWhat.section(u'/', 1);
     const auto levelMatches = [&onLevel](const TSColumn* AColumn) {
@@ -101,13 +135,15 @@ class SheetMenus : public testing::Test {
       if (onLevel == u"total") return level && level->LevelKind == TSLevelKind::lvTotal;
       return level && level->LevelEntity() && level->LevelEntity()->GetCode() == onLevel;
     };
-    for (TSGridCell* cell : Cells()) {
+    std::vector<TSGridCell*> cells;
+    CollectMenuCells(*AFrame.grGrid->GridStrip, cells);
+    for (TSGridCell* cell : cells) {
       if (kind == u"title") {
         if (!cell->Data && dynamic_cast<TSCaptionGridCell*>(cell)) return cell;
         continue;
       }
       if (!cell->Data || cell->IsBackground()) continue;
-      if (TSLevel* level = LevelOf(cell->Data)) {
+      if (TSLevel* level = LevelOf(cell->Data, AFrame.Sheet)) {
         if (kind == u"level" && level->LevelEntity() && level->LevelEntity()->GetCode() == code) return cell;
         continue;
       }
@@ -122,26 +158,37 @@ class SheetMenus : public testing::Test {
     }
     return nullptr;
   }
-  QMenu* Click(TSGridItem* AItem) {
+  // A grid sector clicked outside its cells: "sector:slice" one of a slice's sector,
+  // "sector:band" one of a band's sector without slices.
+  TSGridSector* FindSectorIn(const TSSheetFrame& AFrame, const QString& AWhat) const {
+    std::vector<TSGridSector*> sectors;
+    CollectMenuSectors(*AFrame.grGrid->GridStrip, sectors);
+    const bool withSlice = AWhat.section(u':', 1) == u"slice";
+    for (TSGridSector* gridSector : sectors) {
+      if (!gridSector->Data || LevelOf(gridSector->Data, AFrame.Sheet)) continue;
+      auto* sector = dynamic_cast<TSSector*>(static_cast<TSSheetObject*>(gridSector->Data));
+      if (sector && (sector->GetSlice() != nullptr) == withSlice) return gridSector;
+    }
+    return nullptr;
+  }
+  // The list frame of the table's "list" rows, made on first need.
+  TSListFrameFixture& List() {
+    if (!FList) FList = std::make_unique<TSListFrameFixture>(30);
+    return *FList;
+  }
+  QMenu* Click(TSGridItem* AItem, TSSheetFrame* AFrame = nullptr) {
     Shown = nullptr;
-    QueryPopupMenus().LinkSheetFrame(F.Frame, AItem, nullptr, nullptr);
+    QueryPopupMenus().LinkSheetFrame(AFrame ? AFrame : F.Frame, AItem, nullptr, nullptr);
     return Shown;
   }
-  // The visible items of a menu; a disabled one in brackets.
-  static QStringList Items(const QMenu* AMenu) {
-    QStringList captions;
-    if (!AMenu) return captions;
-    for (const QAction* item : AMenu->actions()) {
-      if (item->isSeparator() || !item->isVisible() || !HasVisibleItemLinks(item)) continue;
-      captions << (item->isEnabled() ? item->text() : u'[' + item->text() + u']');
-    }
-    return captions;
-  }
+  static QStringList Items(const QMenu* AMenu) { return VisibleMenuItems(AMenu); }
 
   TSResponseSheetFrameFixture F;
   TSMenuViewFrame View;
   QMenu* Shown = nullptr;
   bool Shift = false;
+  std::unique_ptr<TSListFrameFixture> FList;
+  TSPivotCells Scratch;
 };
 
 // The table: for each clicked object, edit mode and protections, the menu's visible items,
@@ -157,8 +204,10 @@ TEST_F(SheetMenus, TheClickedObjectEditModeAndProtectionsChooseTheItems) {
     SCOPED_TRACE(line.toStdString());
     ++cases;
     const QString frameKind = fields[0].trimmed(), what = fields[1].trimmed();
-    ASSERT_EQ(frameKind, u"response"_s);
-    View.SetEditMode(fields[2].trimmed() == u"edit");
+    ASSERT_TRUE(frameKind == u"response" || frameKind == u"list") << frameKind.toStdString();
+    const bool list = frameKind == u"list";
+    TSSheetFrame* frame = list ? static_cast<TSSheetFrame*>(List().Frame.get()) : F.Frame;
+    (list ? static_cast<TSViewFrame&>(List().View) : View).SetEditMode(fields[2].trimmed() == u"edit");
     TSProtectionKinds kinds;
     for (const QString& name : fields[3].simplified().split(u' ', Qt::SkipEmptyParts)) {
       if (name == u"-") continue;
@@ -167,11 +216,12 @@ TEST_F(SheetMenus, TheClickedObjectEditModeAndProtectionsChooseTheItems) {
       kinds.Include(*kind);
     }
     F.Sheet().ProtectionKinds = kinds;
-    TSGridCell* cell = FindCell(what);
-    ASSERT_NE(cell, nullptr) << what.toStdString();
+    TSGridItem* item = what.startsWith(u"sector:") ? static_cast<TSGridItem*>(FindSectorIn(*frame, what))
+                                                    : FindCellIn(*frame, what);
+    ASSERT_NE(item, nullptr) << what.toStdString();
     QStringList expected;
-    for (const QString& item : fields[4].split(u',', Qt::SkipEmptyParts)) expected << item.trimmed();
-    EXPECT_EQ(Items(Click(cell)).join(u", "_s).toStdString(), expected.join(u", "_s).toStdString());
+    for (const QString& caption : fields[4].split(u',', Qt::SkipEmptyParts)) expected << caption.trimmed();
+    EXPECT_EQ(Items(Click(item, frame)).join(u", "_s).toStdString(), expected.join(u", "_s).toStdString());
   }
   F.Sheet().ProtectionKinds = {};
   EXPECT_GT(cases, 0);
@@ -291,6 +341,63 @@ TEST_F(SheetMenus, AToggleInASubMenuDisablesTheOtherItemsUntilTheNextPopup) {
   EXPECT_TRUE(found);
 }
 
+// The columns of a quantity's sector end with "Scelta colonne..." after a separator, and
+// the next popup lists them afresh (nothing left over from the last one).
+TEST_F(SheetMenus, AQuantitysColumnsEndWithTheColumnChoice) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
+  const QList<QAction*> items = menus.mnuShowColumns->actions();
+  ASSERT_GE(items.size(), 3);
+  EXPECT_EQ(QString(items.back()->text()).remove(u'&'), u"Scelta colonne..."_s);
+  EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+  for (QAction* item : items) EXPECT_EQ(item->menu(), nullptr) << "one value, no sub-menu";
+  for (int again = 0; again < 3; ++again) {
+    ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
+    EXPECT_EQ(menus.mnuShowColumns->actions().size(), items.size());
+  }
+}
+
+// A right click on the selected rows: "Includi" and "Escludi" mark or unmark every selected
+// row of the list, the others untouched.
+TEST_F(SheetMenus, TheSelectedRowsMenuIncludesAndExcludesThem) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  TSListFrameFixture& list = List();
+  TSGrid& grid = *list.Frame->grGrid;
+  list.Frame->grGridCheck(list.Rows()->Row(5)->CheckBoxGridCell);
+  ASSERT_TRUE(list.Frame->IsPositionMarked(5));
+  // The focused row first: focusing clears a selection.
+  grid.SetFocusedGridRow(list.Rows()->Row(3));
+  grid.States.Include(TSGridState::gsCtrlDown);
+  grid.UpdateRowsSelection(1);
+  grid.States.Exclude(TSGridState::gsCtrlDown);
+  ASSERT_EQ(grid.FocusedGridRow(), list.Rows()->Row(3));
+  QList<int> selected;
+  for (int p = 0; p < 8; ++p)
+    if (grid.SelectedRows().GetBit(p)) selected << p;
+  ASSERT_TRUE(selected.contains(1));
+  ASSERT_FALSE(selected.contains(5));
+  const auto marked = [&list] {
+    QList<int> positions;
+    for (int p = 0; p < 8; ++p)
+      if (list.Frame->IsPositionMarked(p)) positions << p;
+    return positions;
+  };
+  ASSERT_TRUE(grid.OnSelectedRowPopup);
+  Shown = nullptr;
+  grid.OnSelectedRowPopup(&grid);
+  ASSERT_EQ(Shown, menus.pmIncludeExclude);
+  EXPECT_EQ(Items(Shown), (QStringList{u"&Includi"_s, u"&Escludi"_s}));
+  menus.mniIncludeRows->trigger();
+  QList<int> included = selected;
+  included << 5;
+  std::sort(included.begin(), included.end());
+  EXPECT_EQ(marked(), included);
+  EXPECT_EQ(list.Frame->Changes, 2);
+  grid.OnSelectedRowPopup(&grid);
+  menus.mniExcludeRows->trigger();
+  EXPECT_EQ(marked(), QList<int>{5});
+}
+
 // The menus hold no strong reference: after the frame went, every command does nothing.
 TEST_F(SheetMenus, AHandlerAfterItsFrameWentDoesNothing) {
   TfrmQueryPopupMenus& menus = QueryPopupMenus();
@@ -303,6 +410,388 @@ TEST_F(SheetMenus, AHandlerAfterItsFrameWentDoesNothing) {
   EXPECT_EQ(menus.SheetFrame(), nullptr);
   for (QAction* item : items)
     if (!item->menu() && item != menus.mniCopyText) item->trigger();
+}
+
+// ---- the chart's menus
+
+// A dialog of the chart's parts: the launcher's table makes it under the name asked for; it
+// records that name and is cancelled.
+class TfrmRecordedChartDialog : public TfrmResponseSheetFrameForm {
+ public:
+  explicit TfrmRecordedChartDialog(QStringList& AOpened, QString AName) : FOpened(AOpened), FName(std::move(AName)) {}
+
+ protected:
+  int RunModalLoop() override {
+    FOpened << FName;
+    return TSModalResult::mrCancel;
+  }
+
+ private:
+  QStringList& FOpened;
+  QString FName;
+};
+
+const char* const ChartPartDialogNames[] = {
+    "TfrmLegendItemStyle", "TfrmLegendFormat",      "TfrmLegendStyle",      "TfrmChartFormat",
+    "TfrmChartPanelStyle", "TfrmScaleAxisFormat",   "TfrmItemAxisFormat",   "TfrmAxisStyle",
+    "TfrmSeriesFormat",    "TfrmSeriesStyle",       "TfrmWallStyle",        "TfrmSeriesMarkFormat",
+    "TfrmSeriesMarkStyle", "TfrmAxisHeaderStyle",   "TfrmChartTitleFormat", "TfrmChartTitleStyle"};
+
+// The demo's amounts and quantities by region, province and customer as a vertical chart
+// of the regions, two data series beside the grid.
+class SheetChartMenus : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+    InstallChartServices();
+    TSResponseSheet& sheet = F.Sheet();
+    sheet.SheetModes.Include(TSSheetMode::smChart);
+    ASSERT_NE(sheet.AcquireChart(), nullptr);
+    SheetChartServices()->OpenChart(sheet);
+    TSSheetFormat& format = sheet.AcquireSheetFormat(true);
+    for (TSSheetFormatOption option : {TSSheetFormatOption::sfoShowTotals, TSSheetFormatOption::sfoShowColumnHeaders})
+      format.Options.Include(option);
+    F.ShowFrame();
+    F.Frame->ViewFrame = &View;
+    // The quantities' data series beside the amounts'.
+    for (const auto& section : sheet.DataBand->Sections)
+      for (const auto& slice : section->Slices)
+        if (slice->Value && slice->Value->GetCode() == u"QUANTITA")
+          for (const auto& series : slice->Serieses)
+            if (series->Kind == TSSeriesKind::skData && !series->GetVisible()) F.Frame->ToggleSeriesVisibility(series.get());
+    F.Frame->UpdateView();
+    Menus().ShowMenu = [this](QMenu* AMenu, const QPoint&) { Shown = AMenu; };
+    QueryPopupMenus().IsShiftPressed = [] { return false; };
+  }
+  bool LevelOfSheet(const void* AData) const {
+    for (const auto& level : F.Sheet().Levels)
+      if (level.get() == AData) return true;
+    return false;
+  }
+  TSDrawAxis* ItemAxis() const { return Control().ChartAxes[Ord(TSAxisKind::akItem)]; }
+  TSDrawAxis* ValueAxis() const { return Control().ChartAxes[Ord(TSAxisKind::akPrimary)]; }
+  void TearDown() override {
+    FreeQueryPopupMenus();
+    FreeMenus();
+    for (const char* name : ChartPartDialogNames) RegisterResponseSheetDialog(QString::fromLatin1(name), nullptr);
+    if (F.Frame) F.Frame->ViewFrame = nullptr;
+    UninstallChartServices();
+  }
+  TSChart& Chart() const { return *static_cast<TSChart*>(F.Sheet().Chart.get()); }
+  TSTeeChart& Control() const { return *F.Frame->TeeChartControl(); }
+  TSSelectorTool& Tool() const { return *F.Frame->SelectorTool(); }
+  // The control series of the data series of a measure.
+  TSDrawSeries* DataSeriesOf(const QString& AMeasure) const {
+    for (int i = 0; i < Control().SeriesCount(); ++i) {
+      TSDrawSeries& series = Control().Series(i);
+      const TSChartSeriesHelper* helper = Control().Helper(series);
+      const TSSeries* owner = helper && helper->SeriesOption ? helper->SeriesOption->Series : nullptr;
+      if (owner && owner->Kind == TSSeriesKind::skData && owner->Slice->Value &&
+          owner->Slice->Value->GetCode() == AMeasure)
+        return &series;
+    }
+    return nullptr;
+  }
+  // A right click on the chart after the selector picked a part.
+  QMenu* RightClick(TSChartClickedPartStyle APart, TSDrawAxis* AAxis = nullptr, TSDrawSeries* ASeries = nullptr) {
+    Tool().Clear();
+    Tool().Part.Part = APart;
+    Tool().Part.AAxis = AAxis;
+    Tool().Part.ASeries = ASeries;
+    Shown = nullptr;
+    QueryPopupMenus().LinkResponseSheetChart(F.Frame);
+    return Shown;
+  }
+
+  TSResponseSheetFrameFixture F{{u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 1000, 700, {u"IMPORTO"_s, u"QUANTITA"_s}};
+  TSMenuViewFrame View;
+  QMenu* Shown = nullptr;
+};
+
+// The picked part chooses the menu; edit mode and the chart's protections its items.
+TEST_F(SheetChartMenus, ThePickedPartChoosesTheMenuAndItsItems) {
+  using P = TSChartClickedPartStyle;
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  TSDrawSeries* amounts = DataSeriesOf(u"IMPORTO"_s);
+  ASSERT_NE(amounts, nullptr);
+  ASSERT_NE(DataSeriesOf(u"QUANTITA"_s), nullptr);
+  ASSERT_NE(ItemAxis(), nullptr);
+  ASSERT_NE(ValueAxis(), nullptr);
+  // The regions' level has one chart label column: the item axis sorts by it.
+  ASSERT_EQ(F.Sheet().BottomLevel->ChartLabelDisplayColumns.size(), 1u);
+  const QString sorts = u"&Ordinamento crescente, Ordinamento &decrescente, "_s;
+  const struct {
+    const char* Name;
+    P Part;
+    TSDrawAxis* Axis;
+    TSDrawSeries* Series;
+    bool Edit;
+    TSProtectionKinds Protections;
+    QMenu* Menu;
+    QString Items;
+  } cases[] = {
+      {"title, browse: nothing to offer", P::cpTitle, nullptr, nullptr, false, {}, nullptr, {}},
+      {"title", P::cpTitle, nullptr, nullptr, true, {}, menus.pmChartPart,
+       u"&Nascondi, &Imposta testo..., &Aspetto..., &Formato..."_s},
+      {"title, format protected", P::cpTitle, nullptr, nullptr, true, {TSProtectionKind::prkChartFormat},
+       menus.pmChartPart, u"[&Nascondi], [&Imposta testo...], &Aspetto..., [&Formato...]"_s},
+      {"title, look protected", P::cpTitle, nullptr, nullptr, true, {TSProtectionKind::prkChartLook},
+       menus.pmChartPart, u"&Nascondi, &Imposta testo..., [&Aspetto...], &Formato..."_s},
+      {"plot area", P::cpChartRect, nullptr, nullptr, true, {}, menus.pmChartPart, u"&Aspetto..."_s},
+      {"value axis", P::cpAxis, ValueAxis(), nullptr, true, {}, menus.pmAxis,
+       u"&Scala..., &Aspetto..., &Formato..."_s},
+      {"item axis, browse", P::cpAxis, ItemAxis(), nullptr, false, {}, menus.pmAxis,
+       sorts + u"Formato di vis&ualizzazione..., Disposizione &item..."_s},
+      {"item axis", P::cpAxis, ItemAxis(), nullptr, true, {}, menus.pmAxis,
+       sorts + u"Formato di vis&ualizzazione..., Disposizione &item..., &Aspetto..., &Formato..."_s},
+      {"series, browse", P::cpSeries, nullptr, amounts, false, {}, menus.pmSeries, sorts + u"&Nascondi"_s},
+      {"series", P::cpSeries, nullptr, amounts, true, {}, menus.pmSeries,
+       sorts + u"Posi&zione, &Nascondi, &Aspetto..., &Formato..."_s},
+      {"series pointer", P::cpSeriesPointer, nullptr, amounts, true, {}, menus.pmSeries,
+       sorts + u"Posi&zione, &Nascondi, &Aspetto..., &Formato..."_s},
+      {"series, format protected", P::cpSeries, nullptr, amounts, true, {TSProtectionKind::prkChartFormat},
+       menus.pmSeries, sorts + u"[Posi&zione], &Nascondi, &Aspetto..., [&Formato...]"_s},
+      {"series, series protected", P::cpSeries, nullptr, amounts, true, {TSProtectionKind::prkChartSerieses},
+       menus.pmSeries, sorts + u"Posi&zione, [&Nascondi], &Aspetto..., &Formato..."_s},
+      // The marks sort only where their format can sort; these show values.
+      {"marks", P::cpSeriesMarks, nullptr, amounts, true, {}, menus.pmChartPart, u"&Aspetto..., &Formato..."_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    View.SetEditMode(c.Edit);
+    Chart().ProtectionKinds = c.Protections;
+    EXPECT_EQ(RightClick(c.Part, c.Axis, c.Series), c.Menu);
+    if (c.Menu) {
+      EXPECT_EQ(VisibleMenuItems(c.Menu).join(u", "_s).toStdString(), c.Items.toStdString());
+    }
+  }
+  Chart().ProtectionKinds = {};
+  // A series links the series behind it and sorts by its column; the axis by the label.
+  View.SetEditMode(false);
+  RightClick(P::cpSeries, nullptr, amounts);
+  ASSERT_NE(menus.Series(), nullptr);
+  EXPECT_EQ(menus.Series()->Slice->Value->GetCode(), u"IMPORTO"_s);
+  EXPECT_EQ(menus.Column(), menus.Series()->DisplayColumn);
+  EXPECT_EQ(menus.Level(), F.Sheet().BottomLevel);
+  EXPECT_EQ(menus.PivotIndex(), 0);
+  RightClick(P::cpAxis, ItemAxis());
+  EXPECT_EQ(menus.Column(), F.Sheet().BottomLevel->ChartLabelDisplayColumns.front());
+  EXPECT_EQ(menus.Series(), nullptr);
+}
+
+// A right click on the chart picks the part under the mouse and pops its menu up.
+TEST_F(SheetChartMenus, ARightClickOnTheChartPopsThePickedPartsMenu) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  F.Frame->TeeChart->grab();
+  const QRect plot = Control().ChartRect();
+  ASSERT_FALSE(plot.isEmpty());
+  ASSERT_TRUE(Control().BottomAxis.Shown);
+  Shown = nullptr;
+  F.Frame->TeeChartMouseDown(Qt::RightButton, {}, false, plot.center().x(), plot.bottom() + 5);
+  EXPECT_EQ(Shown, menus.pmAxis);
+  EXPECT_EQ(Tool().Part.AAxis, &Control().BottomAxis);
+  // The items' layout for the item axis, the scale for a value axis.
+  const bool item = ItemAxis() == &Control().BottomAxis;
+  EXPECT_EQ(menus.mniChartPaging->isVisible(), item);
+  EXPECT_EQ(menus.mniAxisScale->isVisible(), !item);
+  EXPECT_EQ(menus.SheetFrame(), F.Frame);
+}
+
+// Sorting from a series orders the chart's level by the series' column.
+TEST_F(SheetChartMenus, ASeriesSortsTheChartsLevelByItsColumn) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  TSDrawSeries* quantities = DataSeriesOf(u"QUANTITA"_s);
+  ASSERT_NE(quantities, nullptr);
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, quantities), menus.pmSeries);
+  TSLevel* level = F.Sheet().BottomLevel;
+  TSDisplayColumn* column = menus.Series()->DisplayColumn;
+  ASSERT_NE(column, nullptr);
+  EXPECT_FALSE(menus.mniSortDescending->isChecked());
+  menus.mniSortDescending->trigger();
+  ASSERT_EQ(level->LevelOption->SortOptions.Count(), 1);
+  EXPECT_EQ(level->LevelOption->SortOptions[0]->DisplayColumn, column);
+  EXPECT_EQ(level->LevelOption->SortOptions[0]->SortOrder, TSSortOrder::soDescending);
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, quantities), menus.pmSeries);
+  EXPECT_TRUE(menus.mniSortDescending->isChecked());
+}
+
+// The position captions follow the series' axis; a move changes the chart's series order,
+// the first and last positions disabled where the series already stands.
+TEST_F(SheetChartMenus, PositionsFollowTheSeriesAxisAndMoveItInTheChartsOrder) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  View.SetEditMode(true);
+  const auto captions = [&menus] {
+    QStringList texts;
+    for (QAction* item : menus.mnuSeriesPosition->actions()) texts << QString(item->text()).remove(u'&');
+    return texts;
+  };
+  const auto enabled = [&menus] {
+    QList<bool> states;
+    for (QAction* item : menus.mnuSeriesPosition->actions()) states << item->isEnabled();
+    return states;
+  };
+  TSDrawSeries* amounts = DataSeriesOf(u"IMPORTO"_s);
+  ASSERT_NE(amounts, nullptr);
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, amounts), menus.pmSeries);
+  TSSeries* series = menus.Series();
+  TSSeriesOption* option = AcquireSeriesOption(*series);
+  const int count = Chart().VisibleSeriesOptions.Count();
+  ASSERT_GE(count, 2);
+  const int index = Chart().VisibleSeriesOptions.IndexOf(option);
+  ASSERT_GE(index, 0);
+  // On a value axis.
+  ASSERT_NE(SeriesAxis(*series), nullptr);
+  ASSERT_NE(SeriesAxis(*series)->Kind(), TSAxisKind::akItem);
+  EXPECT_EQ(captions(), (QStringList{u"In fondo"_s, u"Giù"_s, u"Su"_s, u"In cima"_s}));
+  EXPECT_EQ(enabled(), (QList<bool>{index > 0, index > 0, index < count - 1, index < count - 1}));
+  // Each caption has a letter of its own.
+  QSet<QChar> letters;
+  for (QAction* item : menus.mnuSeriesPosition->actions()) {
+    const qsizetype amp = item->text().indexOf(u'&');
+    ASSERT_GE(amp, 0) << item->text().toStdString();
+    letters.insert(item->text()[amp + 1].toLower());
+  }
+  EXPECT_EQ(letters.size(), 4);
+
+  // On the item axis the last place is "In primo piano", and it puts the series last.
+  TSAxis* itemAxis = nullptr;
+  for (int i = 0; i < Chart().Axes.Count(); ++i)
+    if (static_cast<TSAxis*>(Chart().Axes[i])->Kind() == TSAxisKind::akItem) itemAxis = static_cast<TSAxis*>(Chart().Axes[i]);
+  ASSERT_NE(itemAxis, nullptr);
+  series->Axis = itemAxis;
+  // First place first, so that every move is open.
+  menus.mniSeriesFirst->trigger();
+  ASSERT_EQ(Chart().VisibleSeriesOptions.IndexOf(option), 0);
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, DataSeriesOf(u"IMPORTO"_s)), menus.pmSeries);
+  series = menus.Series();
+  series->Axis = itemAxis;
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, DataSeriesOf(u"IMPORTO"_s)), menus.pmSeries);
+  EXPECT_EQ(captions(), (QStringList{u"In fondo"_s, u"Dietro"_s, u"Davanti"_s, u"In primo piano"_s}));
+  EXPECT_EQ(enabled(), (QList<bool>{false, false, true, true}));
+  menus.mniSeriesLast->trigger();
+  EXPECT_EQ(Chart().VisibleSeriesOptions.IndexOf(option), count - 1);
+  EXPECT_EQ(Chart().VisibleSeriesOptions.Count(), count);
+  // Last now: only the moves back are open, and "Dietro" moves one place back.
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, DataSeriesOf(u"IMPORTO"_s)), menus.pmSeries);
+  menus.Series()->Axis = itemAxis;
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, DataSeriesOf(u"IMPORTO"_s)), menus.pmSeries);
+  EXPECT_EQ(enabled(), (QList<bool>{true, true, false, false}));
+  menus.mniSeriesPrevious->trigger();
+  EXPECT_EQ(Chart().VisibleSeriesOptions.IndexOf(option), count - 2);
+}
+
+// On a pie chart the series have no axis, and a column's "Serie" lists only data series.
+TEST_F(SheetChartMenus, APieChartOffersDataSeriesOnlyAndPlainPositions) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  View.SetEditMode(true);
+  // A value cell of the amounts on the regions' rows.
+  const auto amountCell = [this]() -> TSGridCell* {
+    std::vector<TSGridCell*> cells;
+    CollectMenuCells(*F.Frame->grGrid->GridStrip, cells);
+    for (TSGridCell* cell : cells) {
+      // A header or a value of the column: the chart holds the regions' rows.
+      if (!cell->Data || cell->IsBackground() || LevelOfSheet(cell->Data)) continue;
+      if (!IsItemGridCell(cell) && !dynamic_cast<TSHeaderGridCell*>(cell)) continue;
+      auto* column = dynamic_cast<TSDisplayColumn*>(static_cast<TSSheetObject*>(cell->Data));
+      if (column && column->GetKind() == TSColumnKind::ckQuantity && column->Slice && column->Slice->Value &&
+          column->Slice->Value->GetCode() == u"IMPORTO" && !column->IsOnPivotColumns())
+        return cell;
+    }
+    return nullptr;
+  };
+  const auto seriesKinds = [&menus] {
+    std::set<TSSeriesKind> kinds;
+    for (QAction* item : menus.mnuShowSerieses->actions())
+      if (auto* s = static_cast<TSSeries*>(item->property("Object").value<void*>())) kinds.insert(s->Kind);
+    return kinds;
+  };
+  ASSERT_NE(amountCell(), nullptr);
+  QueryPopupMenus().LinkSheetFrame(F.Frame, amountCell(), nullptr, nullptr);
+  ASSERT_EQ(Shown, menus.pmColumn);
+  ASSERT_TRUE(menus.mnuShowSerieses->menuAction()->isVisible());
+  EXPECT_GT(seriesKinds().size(), 1u) << "a vertical chart shows every kind";
+
+  F.Frame->PrepareChart(TSChartKind::ckPies);
+  ASSERT_EQ(Chart().Kind(), TSChartKind::ckPies);
+  QueryPopupMenus().LinkSheetFrame(F.Frame, amountCell(), nullptr, nullptr);
+  ASSERT_EQ(Shown, menus.pmColumn);
+  EXPECT_EQ(seriesKinds(), std::set<TSSeriesKind>{TSSeriesKind::skData});
+
+  TSDrawSeries* amounts = DataSeriesOf(u"IMPORTO"_s);
+  ASSERT_NE(amounts, nullptr);
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, amounts), menus.pmSeries);
+  EXPECT_EQ(SeriesAxis(*menus.Series()), nullptr);
+  QStringList texts;
+  for (QAction* item : menus.mnuSeriesPosition->actions()) texts << QString(item->text()).remove(u'&');
+  EXPECT_EQ(texts, (QStringList{u"Prima"_s, u"Precedente"_s, u"Successiva"_s, u"Ultima"_s}));
+}
+
+// "Formato..." and "Aspetto..." open the clicked part's dialogs; the pick goes afterwards.
+TEST_F(SheetChartMenus, FormatAndLookOpenTheDialogsOfThePickedPart) {
+  using P = TSChartClickedPartStyle;
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  View.SetEditMode(true);
+  QStringList opened;
+  for (const char* name : ChartPartDialogNames)
+    RegisterResponseSheetDialog(QString::fromLatin1(name), [&opened, name] {
+      return std::make_unique<TfrmRecordedChartDialog>(opened, QString::fromLatin1(name));
+    });
+  TSDrawSeries* amounts = DataSeriesOf(u"IMPORTO"_s);
+  ASSERT_NE(amounts, nullptr);
+  const struct {
+    const char* Name;
+    P Part;
+    TSDrawAxis* Axis;
+    TSDrawSeries* Series;
+    TSChartPartKind Kind;
+    QString Format;  // empty: none
+    QString Look;
+  } cases[] = {
+      {"chart", P::cpNone, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartFormat"_s, u"TfrmChartPanelStyle"_s},
+      {"series legend", P::cpNone, nullptr, nullptr, TSChartPartKind::cpkSeriesesLegend, u"TfrmLegendFormat"_s,
+       u"TfrmLegendStyle"_s},
+      {"legend", P::cpLegend, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmLegendFormat"_s, u"TfrmLegendStyle"_s},
+      {"value axis", P::cpAxis, ValueAxis(), nullptr, TSChartPartKind::cpkNone, u"TfrmScaleAxisFormat"_s,
+       u"TfrmAxisStyle"_s},
+      {"item axis", P::cpAxis, ItemAxis(), nullptr, TSChartPartKind::cpkNone, u"TfrmItemAxisFormat"_s,
+       u"TfrmAxisStyle"_s},
+      {"series", P::cpSeries, nullptr, amounts, TSChartPartKind::cpkNone, u"TfrmSeriesFormat"_s, u"TfrmSeriesStyle"_s},
+      {"plot area", P::cpChartRect, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartFormat"_s,
+       u"TfrmChartPanelStyle"_s},
+      {"marks", P::cpSeriesMarks, nullptr, amounts, TSChartPartKind::cpkNone, u"TfrmSeriesMarkFormat"_s,
+       u"TfrmSeriesMarkStyle"_s},
+      {"title", P::cpTitle, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartTitleFormat"_s,
+       u"TfrmChartTitleStyle"_s},
+      {"foot", P::cpFoot, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartTitleFormat"_s,
+       u"TfrmChartTitleStyle"_s},
+      {"axis title", P::cpAxisTitle, ValueAxis(), nullptr, TSChartPartKind::cpkNone, {},
+       u"TfrmAxisHeaderStyle"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const bool format : {true, false}) {
+      RightClick(c.Part, c.Axis, c.Series);
+      Tool().ChartPartKind = c.Kind;
+      opened.clear();
+      (format ? menus.mniChartPartFormat : menus.mniChartPartStyle)->trigger();
+      const QString expected = format ? c.Format : c.Look;
+      EXPECT_EQ(opened, expected.isEmpty() ? QStringList{} : QStringList{expected}) << format;
+      EXPECT_EQ(Tool().Part.Part, P::cpNone) << "the pick goes also after a cancelled dialog";
+    }
+  }
+}
+
+// The chart's menus forget a frame that went: their commands then do nothing.
+TEST_F(SheetChartMenus, AChartCommandAfterItsFrameWentDoesNothing) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  View.SetEditMode(true);
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, DataSeriesOf(u"IMPORTO"_s)), menus.pmSeries);
+  QList<QAction*> items = menus.pmSeries->actions() + menus.mnuSeriesPosition->actions();
+  delete F.Frame;
+  F.Frame = nullptr;
+  EXPECT_EQ(menus.SheetFrame(), nullptr);
+  for (QAction* item : items)
+    if (!item->menu()) item->trigger();
 }
 
 }  // namespace
