@@ -165,30 +165,29 @@ void TSTeeChart::UpdateLabels(bool DoSetMarksColor) {
   UpdateMarks(DoSetMarksColor, false);
 }
 
-namespace {
-bool SameLabelsFont(const TSDrawFont& A, const TSDrawFont& B) {
-  return A.Height == B.Height && A.Style == B.Style && A.Name == B.Name;
-}
-}  // namespace
-
 int TSTeeChart::ItemLabelPadding(const TSDrawAxis& AAxis) const {
-  if (AAxis.MeasuredHalfW < 0 || !SameLabelsFont(AAxis.MeasuredLabelsFont, AAxis.LabelsFont)) {
+  if (AAxis.MeasuredHalfW < 0 || !AAxis.MeasuredLabelsFont.MeasuresAs(AAxis.LabelsFont)) {
     for (const TSAxisItem& item : AAxis.Items) item.MeasuredSize = QSize();
     AAxis.MeasuredLabelsFont = AAxis.LabelsFont;
     AAxis.MeasuredHalfW =
-        static_cast<int>(QFontMetricsF(AAxis.LabelsFont.ToQFont()).horizontalAdvance(QLatin1Char('W'))) / 2;
+        static_cast<int>(FontMetrics(AAxis.LabelsFont).horizontalAdvance(QLatin1Char('W'))) / 2;
   }
   return AAxis.MeasuredHalfW;
 }
 
-QSize TSTeeChart::ItemLabelSize(const TSDrawAxis& AAxis, int AIndex) const {
+QSize TSTeeChart::ItemLabelTextSize(const TSDrawAxis& AAxis, int AIndex) const {
   ItemLabelPadding(AAxis);  // drops the sizes of another font
   const TSAxisItem& label = AAxis.Items[AIndex];
   if (!label.MeasuredSize.isValid() || label.MeasuredText != label.Text) {
     label.MeasuredSize = GetMultiLineTextSize(AAxis.LabelsFont, label.Text, 0);
     label.MeasuredText = label.Text;
   }
-  return AAxis.LabelsAngle != 0 ? label.MeasuredSize.transposed() : label.MeasuredSize;
+  return label.MeasuredSize;
+}
+
+QSize TSTeeChart::ItemLabelSize(const TSDrawAxis& AAxis, int AIndex) const {
+  const QSize size = ItemLabelTextSize(AAxis, AIndex);
+  return AAxis.LabelsAngle != 0 ? size.transposed() : size;
 }
 
 QRect TSTeeChart::GetLabelRect(int AChartSeriesIndex, int APointIndex, bool AVisibleOnly, bool ATextOnly,

@@ -12,14 +12,6 @@
 
 namespace {
 
-int ChartTextLineHeight(const TSDrawFont& AFont) {
-  return static_cast<int>(std::ceil(QFontMetricsF(AFont.ToQFont()).height()));
-}
-
-int ChartTextWidth(const TSDrawFont& AFont, const QString& AText) {
-  return static_cast<int>(std::ceil(QFontMetricsF(AFont.ToQFont()).horizontalAdvance(AText)));
-}
-
 // A step of 1, 2 or 5 times a power of ten at least AMinimum.
 double ChartNiceStep(double AMinimum) {
   if (AMinimum <= 0) return 1;
@@ -31,6 +23,14 @@ double ChartNiceStep(double AMinimum) {
 
 
 }  // namespace
+
+int TSTeeChart::ChartTextLineHeight(const TSDrawFont& AFont) const {
+  return static_cast<int>(std::ceil(FontMetrics(AFont).height()));
+}
+
+int TSTeeChart::ChartTextWidth(const TSDrawFont& AFont, const QString& AText) const {
+  return static_cast<int>(std::ceil(FontMetrics(AFont).horizontalAdvance(AText)));
+}
 
 void TSTeeChart::CalculateBounds(const QRect& ACanvasRect) {
   CanvasRect = ACanvasRect;
@@ -193,7 +193,14 @@ void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis) {
 int TSTeeChart::MaxLabelsWidth(const TSDrawAxis& AAxis) const {
   int widest = 0;
   if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
-    for (const TSAxisItem& i : AAxis.Items) widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, i.Text));
+    // A label of one line measures as its item's text size (kept per text); several lines
+    // measure as one run of text here.
+    for (int i = 0; i < AAxis.Items.size(); ++i) {
+      const QString& text = AAxis.Items[i].Text;
+      const int width = text.contains(QLatin1Char('\n')) ? ChartTextWidth(AAxis.LabelsFont, text)
+                                                           : ItemLabelTextSize(AAxis, i).width();
+      widest = std::max(widest, width);
+    }
   } else {
     for (double v : {AAxis.Minimum, AAxis.Maximum, (AAxis.Minimum + AAxis.Maximum) / 2})
       widest = std::max(widest, ChartTextWidth(AAxis.LabelsFont, AxisValueText(AAxis, v)));
@@ -437,17 +444,17 @@ void TSTeeChart::LayoutSeries() {
     s.LinePoints.resize(n);
     s.BasePoints.resize(s.Kind == TSChartSeriesKind::cskArea ? n : 0);
     s.PointShown.assign(n, false);
+    // A bar's share of its item's slot is the same for every point of the series.
+    const bool sideBySide = s.MultiBar == TSMultiBar::mbSide;
+    const int groups = sideBySide ? static_cast<int>(sideBars.size()) : 1;
+    const int place =
+        sideBySide ? static_cast<int>(std::find(sideBars.begin(), sideBars.end(), &s) - sideBars.begin()) : 0;
+    const double total = slot * s.BarWidthPercent / 100.0;
+    const double width = total / std::max(1, groups);
     for (int i = 0; i < n; ++i) {
       s.PointShown[i] = !s.IsNull(i) && i >= item.Minimum && i <= item.Maximum;
       if (s.Kind == TSChartSeriesKind::cskBar) {
         if (s.IsNull(i)) continue;
-        const bool sideBySide = s.MultiBar == TSMultiBar::mbSide;
-        const int groups = sideBySide ? static_cast<int>(sideBars.size()) : 1;
-        const int place = sideBySide
-                              ? static_cast<int>(std::find(sideBars.begin(), sideBars.end(), &s) - sideBars.begin())
-                              : 0;
-        const double total = slot * s.BarWidthPercent / 100.0;
-        const double width = total / std::max(1, groups);
         const double centre = item.CalcPosValue(i);
         const double from = centre - total / 2 + place * width + width * s.OffsetPercent / 100.0;
         double base = 0;

@@ -188,7 +188,8 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
   chart.BeginUpdate();
   for (int i = 0; i < chart.SeriesCount(); ++i) chart.Series(i).Clear();
   TSDrawAxis* itemAxis = ARun.Axes ? chart.ChartAxes[Ord(TSAxisKind::akItem)] : nullptr;
-  if (itemAxis) itemAxis->Items.clear();
+  // The items are rewritten in place: an item whose text stays keeps its measured size.
+  qsizetype items = 0;
   // 2. One point per counted row in every master series' control series of each pivot.
   const int pivotCount = sheet.DataBand ? std::max(1, int(sheet.DataBand->PivotCount)) : 1;
   int k = 0;
@@ -199,11 +200,18 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     QString label = PrepareLayerLabel(level.Layer, QLatin1Char('\r'));
     if (label.isEmpty()) label = QString::number(k + 1);
     if (itemAxis) {
-      TSAxisItem item;
+      if (items == itemAxis->Items.size()) itemAxis->Items.append(TSAxisItem());
+      TSAxisItem& item = itemAxis->Items[items++];
+      const QSize measured = item.MeasuredSize;
+      const QString measuredText = item.MeasuredText;
+      item = TSAxisItem();
       item.Value = k;
-      item.Text = QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+      item.Text = label.contains(QLatin1Char('\r')) ? QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')) : label;
       item.Visible = itemAxis->LabelsVisible;
-      itemAxis->Items.append(item);
+      if (measuredText == item.Text) {
+        item.MeasuredSize = measured;
+        item.MeasuredText = measuredText;
+      }
     }
     for (int p = 0; p < pivotCount; ++p) {
       level.GotoPivot(TSBandKind::bkData, p, true);
@@ -228,6 +236,7 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     if (chart.IsMarked) chart.MarkedRowIndexes.push_back(j);
     ++k;
   }
+  if (itemAxis) itemAxis->Items.resize(items);
   // 3. The counted rows are the control's points.
   chart.EndUpdate();
   chart.PointCount = k;
@@ -345,8 +354,8 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
   const int extent = ARun.Vertical ? chart.ChartRect().width() : chart.ChartRect().height();
   int widest = 0, tallest = 0;
   const int labelPad = RoundLength(3 * ARun.Resolution);
-  for (const TSAxisItem& item : itemAxis->Items) {
-    const QSize size = chart.GetMultiLineTextSize(itemAxis->LabelsFont, item.Text, 0);
+  for (int i = 0; i < itemAxis->Items.size(); ++i) {
+    const QSize size = chart.ItemLabelSize(*itemAxis, i);  // at angle 0, as set above
     widest = std::max(widest, size.width() + labelPad);
     tallest = std::max(tallest, size.height() + labelPad);
   }

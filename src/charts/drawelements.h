@@ -91,6 +91,10 @@ class TSDrawFont {
   // Sets the size and the height the size gives at 96 pixels per inch.
   void SetSize(int APoints);
   QFont ToQFont() const;
+  // Whether texts measure the same in both fonts: the same name, height and style.
+  bool MeasuresAs(const TSDrawFont& AFont) const {
+    return Height == AFont.Height && Style == AFont.Style && Name == AFont.Name;
+  }
 };
 
 enum class TSDrawShapeStyle { dssRectangle, dssRoundRectangle };

@@ -286,12 +286,26 @@ void TSTeeChart::SetItemChartAxisMinMax(int AMinimum, int AMaximum) {
   UpdateLabels(true);
 }
 
+const QFontMetricsF& TSTeeChart::FontMetrics(const TSDrawFont& AFont) const {
+  if (!FMetrics || !FMetricsFont.MeasuresAs(AFont)) {
+    FMetrics.emplace(AFont.ToQFont());
+    FMetricsFont = AFont;
+  }
+  return *FMetrics;
+}
+
 QSize TSTeeChart::GetMultiLineTextSize(const TSDrawFont& AFont, const QString& AString, int AAngle) const {
-  const QFontMetricsF metrics(AFont.ToQFont());
-  const QStringList lines = AString.split(QLatin1Char('\n'));
+  const QFontMetricsF& metrics = FontMetrics(AFont);
   double width = 0;
-  for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-  const int height = static_cast<int>(std::ceil(metrics.height())) * static_cast<int>(lines.size());
+  int lines = 1;
+  if (!AString.contains(QLatin1Char('\n'))) {
+    width = metrics.horizontalAdvance(AString);
+  } else {
+    const QStringList parts = AString.split(QLatin1Char('\n'));
+    for (const QString& line : parts) width = std::max(width, metrics.horizontalAdvance(line));
+    lines = int(parts.size());
+  }
+  const int height = static_cast<int>(std::ceil(metrics.height())) * lines;
   const QSize size(static_cast<int>(std::ceil(width)), height);
   return AAngle != 0 ? size.transposed() : size;
 }

@@ -4,6 +4,7 @@
 // axis, update brackets, the page fields of pies and items and the points the user looks at.
 #pragma once
 
+#include <QFontMetricsF>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -12,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "charts/charttools.h"
@@ -86,6 +88,8 @@ class TSTeeChart {
   QRect GetPiesRect(const QRect& ACanvasRect) const;
   int GetAxisSize(const TSDrawAxis& AChartAxis) const;
   QSize GetMultiLineTextSize(const TSDrawFont& AFont, const QString& AString, int AAngle) const;
+  // An item label's text size at the axis' angle, measured once per font and text.
+  QSize ItemLabelSize(const TSDrawAxis& AAxis, int AIndex) const;
   void SetItemChartAxisMinMax(int AMinimum, int AMaximum);
   // The limits of a value axis fitted to the values of its series (stack sums stacked).
   void AdjustAxisLimits(TSDrawAxis& AAxis);
@@ -244,10 +248,15 @@ class TSTeeChart {
   double StackedValue(const TSDrawSeries& ASeries, int AIndex, double& ABase) const;
   TSDrawAxis& ValueAxisOf(const TSDrawSeries& ASeries) const;
   void PlaceLabel(class TSRectIndex& AIndex, int APointIndex, TColor AColor);
-  // An item label's text size at the axis' angle, and half a "W" of its font, measured
-  // once per font and text.
-  QSize ItemLabelSize(const TSDrawAxis& AAxis, int AIndex) const;
+  // Half a "W" of the item labels' font; measured sizes of another font are dropped.
   int ItemLabelPadding(const TSDrawAxis& AAxis) const;
+  // The metrics of a font, kept while the texts measured are in that font: making them
+  // costs more than measuring a label.
+  const QFontMetricsF& FontMetrics(const TSDrawFont& AFont) const;
+  int ChartTextLineHeight(const TSDrawFont& AFont) const;
+  int ChartTextWidth(const TSDrawFont& AFont, const QString& AText) const;
+  // An item label's text size at angle 0, measured once per font and text.
+  QSize ItemLabelTextSize(const TSDrawAxis& AAxis, int AIndex) const;
   void PlacePriorityMark(class TSRectIndex& AIndex, int ASeriesIndex, int APointIndex, bool AHot, bool ASearchMode,
                          bool ASetColor, bool ASetFontColor);
   void SetLabelVisible(int APointIndex, bool AVisible);
@@ -265,4 +274,6 @@ class TSTeeChart {
   bool FLayoutValid = false;
   QRect FChartRect;
   int FWidth3D = 0, FHeight3D = 0;
+  mutable TSDrawFont FMetricsFont;
+  mutable std::optional<QFontMetricsF> FMetrics;
 };

@@ -28,8 +28,9 @@ quint64 HashBytes(const quint8* AData, int ALength) {
     h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;
   }
+  // The last bytes one by one: a copy of a variable length costs a call per key.
   quint64 w = 0;
-  std::memcpy(&w, AData + i, std::size_t(ALength - i));
+  for (int k = ALength - 1; k >= i; --k) w = (w << 8) | AData[k];
   h = (h ^ w) * 0x94D049BB133111EBull;
   h ^= h >> 31;
   h *= 0xBF58476D1CE4E5B9ull;
@@ -99,6 +100,13 @@ TSPile::~TSPile() = default;
 void TSPile::Clear() {
   FetchFlags = {TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
   ClearKeys();
+}
+
+bool TSPile::HasShapeOf(const TSPile& AModel) const {
+  return DataBlock == AModel.DataBlock && KeyDataBlocks == AModel.KeyDataBlocks && FKeyTypes == AModel.FKeyTypes &&
+         AggregationKind == AModel.AggregationKind && KeyAggregationKind == AModel.KeyAggregationKind &&
+         KeyKind == AModel.KeyKind && SubDataBlock == AModel.SubDataBlock &&
+         SubAggregationKind == AModel.SubAggregationKind && SubKeyAggregationKind == AModel.SubKeyAggregationKind;
 }
 
 // Empties the keys but keeps the memory: piles of a load are cleared once per record.
@@ -222,10 +230,8 @@ int TSPile::AddEncoded(const quint8* AKey, int ALength, bool& AIsNew) {
 }
 
 int TSPile::AddProbe(bool& AIsNew) {
-  // The probe may live in this pile; copy it aside before the key storage grows.
-  thread_local std::vector<quint8> key;
-  key.assign(FProbe.begin(), FProbe.end());
-  return AddEncoded(key.data(), int(key.size()), AIsNew);
+  // The probe is storage of its own: the key storage may grow under it.
+  return AddEncoded(FProbe.data(), int(FProbe.size()), AIsNew);
 }
 
 int TSPile::CompareSlots(int ASlot1, int ASlot2) const {
@@ -252,6 +258,9 @@ void TSPile::EnsureOrder() {
   if (sorted == FValues.size()) return;
   for (std::size_t slot = sorted; slot < FValues.size(); ++slot) FOrder.push_back(int(slot));
   const auto less = [this](int A, int B) { return CompareSlots(A, B) < 0; };
+  // Keys mostly arrive in key order (a walk over a block's records): then one pass says so.
+  const auto firstNew = FOrder.begin() + std::ptrdiff_t(sorted);
+  if ((sorted == 0 || less(*(firstNew - 1), *firstNew)) && std::is_sorted(firstNew, FOrder.end(), less)) return;
   std::sort(FOrder.begin() + std::ptrdiff_t(sorted), FOrder.end(), less);
   std::inplace_merge(FOrder.begin(), FOrder.begin() + std::ptrdiff_t(sorted), FOrder.end(), less);
 }
@@ -543,4 +552,49 @@ bool TSPile::GetIsShared(TSPile* APile, bool AIsExclusiveHigher) {
     if (slot >= 0 && APile->FFrequencies[from] < FFrequencies[std::size_t(slot)]) return true;
   }
   return false;
+}
+
+TSPile* AcquireEmptyPile(std::unique_ptr<TSPile>& ASlot, const TSPile& AModel) {
+  if (ASlot && ASlot->HasShapeOf(AModel)) {
+    ASlot->Clear();
+  } else if (AModel.DataBlock || !AModel.KeyDataBlocks.empty()) {
+    ASlot = std::make_unique<TSPile>(AModel.DataBlock, AModel.KeyDataBlocks, AModel.AggregationKind,
+                                     AModel.KeyAggregationKind, AModel.SubDataBlock, AModel.SubAggregationKind,
+                                     AModel.SubKeyAggregationKind);
+  } else {
+    ASlot = std::make_unique<TSPile>(AModel.FKeyTypes, AModel.AggregationKind, AModel.KeyAggregationKind,
+                                     AModel.SubDataBlock);
+  }
+  return ASlot.get();
+}
+
+// --- piles per record ---
+
+TSPile* TSPilesCache::Find(int ARecordIndex) const {
+  if (ARecordIndex < 0 || std::size_t(ARecordIndex) >= FSlots.size()) return nullptr;
+  const TSSlot& slot = FSlots[std::size_t(ARecordIndex)];
+  return slot.Generation == FGeneration ? slot.Pile.get() : nullptr;
+}
+
+TSPile* TSPilesCache::Acquire(int ARecordIndex, const TSPile& AModel, bool& AIsNew) {
+  // Slots grow in chunks of records as they are first written: a cache costs nothing
+  // before its first fetch.
+  constexpr std::size_t chunk = 1024;
+  const auto index = std::size_t(ARecordIndex);
+  if (index >= FSlots.size()) FSlots.resize((index / chunk + 1) * chunk);
+  TSSlot& slot = FSlots[index];
+  AIsNew = slot.Generation != FGeneration || !slot.Pile;
+  if (AIsNew) {
+    AcquireEmptyPile(slot.Pile, AModel);
+    slot.Generation = FGeneration;
+  }
+  return slot.Pile.get();
+}
+
+void TSPilesCache::Clear() {
+  // A wrapped counter could meet an old slot's generation: then the piles go.
+  if (++FGeneration == 0) {
+    FSlots.clear();
+    FGeneration = 1;
+  }
 }

@@ -34,6 +34,9 @@ class TSPile : public TSObject {
   ~TSPile() override;
 
   void Clear();
+  // Whether the pile is keyed and aggregated as AModel.
+  bool HasShapeOf(const TSPile& AModel) const;
+  friend TSPile* AcquireEmptyPile(std::unique_ptr<TSPile>& ASlot, const TSPile& AModel);
   void SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags);
   void SaveDouble(double ADouble, const TSDataRecord& ADataRecord);
   void SaveSubPile(TSPile* APile);
@@ -105,9 +108,28 @@ class TSPile : public TSObject {
   std::unique_ptr<TSPile> FResultPile;
 };
 
-// The piles a fetcher keeps over a block.
+// An empty pile shaped as AModel in ASlot: the pile already there, emptied, when it has
+// that shape (its memory serves again), else a new one.
+TSPile* AcquireEmptyPile(std::unique_ptr<TSPile>& ASlot, const TSPile& AModel);
+
+// The piles a fetcher keeps over a block, one per record. Clearing keeps the piles for the
+// next pass: a record's pile counts only while its generation is the cache's.
 class TSPilesCache : public TSObject {
  public:
   TSDataBlock* DataBlock = nullptr;
-  std::vector<std::unique_ptr<TSPile>> Piles;
+
+  // The pile filled for a record since the last clearing; nullptr when none.
+  TSPile* Find(int ARecordIndex) const;
+  // The record's pile; when it was not filled since the last clearing it is emptied (or
+  // made) with AModel's shape and AIsNew is true.
+  TSPile* Acquire(int ARecordIndex, const TSPile& AModel, bool& AIsNew);
+  void Clear();
+
+ private:
+  struct TSSlot {
+    std::unique_ptr<TSPile> Pile;
+    quint32 Generation = 0;
+  };
+  std::vector<TSSlot> FSlots;
+  quint32 FGeneration = 1;
 };

@@ -255,11 +255,15 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
     FetchFlags = {TSFetchFlag::ffNull};
     return;
   }
+  // Both operands are quantities, defined, and either not null or null read as zero: their
+  // numbers are read here as AsDouble would.
+  const double a = m.Contains(TSFetchFlag::ffNull) ? 0 : main->Fetcher->AddressDouble();
+  const double b = s.Contains(TSFetchFlag::ffNull) ? 0 : secondary->Fetcher->AddressDouble();
   if (Display->Kind == TSDisplayKind::dkComp) {
-    Buffer = main->AsDouble() - secondary->AsDouble();
+    Buffer = a - b;
     if (!std::isfinite(Buffer)) SetUndefined();
   } else {
-    CalcRatio(main->AsDouble(), secondary->AsDouble());
+    CalcRatio(a, b);
   }
 }
 
@@ -283,15 +287,12 @@ TSPilesCache* TSParserFetcher::AcquirePilesCache(TSDataBlock* ADataBlock) {
 }
 
 void TSParserFetcher::ClearCache() {
-  for (const auto& cache : FPilesCaches) cache->Piles.clear();
+  for (const auto& cache : FPilesCaches) cache->Clear();
 }
 
 TSPile* TSParserFetcher::CachedPile(TSDataBlock* ADataBlock, int ARecordIndex) {
   for (const auto& cache : FPilesCaches)
-    if (cache->DataBlock == ADataBlock)
-      return ARecordIndex >= 0 && std::size_t(ARecordIndex) < cache->Piles.size()
-                 ? cache->Piles[std::size_t(ARecordIndex)].get()
-                 : nullptr;
+    if (cache->DataBlock == ADataBlock) return cache->Find(ARecordIndex);
   return nullptr;
 }
 
@@ -344,7 +345,10 @@ TSCachedFetcher::~TSCachedFetcher() = default;
 
 void TSCachedFetcher::SetCacheDataBlock(TSDataBlock* ADataBlock) {
   // Another block's records: the chunks sized for the old one go.
-  if (ADataBlock != FCacheDataBlock) FValues.Clear();
+  if (ADataBlock != FCacheDataBlock) {
+    FValues.Clear();
+    FPiles.Clear();
+  }
   FCacheDataBlock = ADataBlock;
   ClearCache();
 }
@@ -356,7 +360,7 @@ void TSCachedFetcher::ClearCache() {
     FValues.Clear();
     FGeneration = 1;
   }
-  FPiles.Clear();
+  // The piles stay: a record's pile is emptied when its value is computed again.
 }
 
 void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
@@ -372,13 +376,7 @@ void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal
       }
       return;
     }
-    if (FModelPile) {
-      const TSPile& m = *FModelPile;
-      auto& slot = FPiles.Acquire(i);
-      slot = std::make_unique<TSPile>(m.DataBlock, m.KeyDataBlocks, m.AggregationKind, m.KeyAggregationKind,
-                                      m.SubDataBlock, m.SubAggregationKind, m.SubKeyAggregationKind);
-      FCurrentPile = slot.get();
-    }
+    if (FModelPile) FCurrentPile = AcquireEmptyPile(FPiles.Acquire(i), *FModelPile);
   }
   try {
     InternalFetch(AIsPackRow, AIsPackPivot, AIsInternal);

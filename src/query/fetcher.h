@@ -271,6 +271,16 @@ class TSPeriodFetcher : public TSCachedFetcher {
   int KeyBeginMonth() const;
   int KeyBeginOfWeek() const;
   TSPeriodScale KeyScale() const;
+
+  // What a period filter answered for the days [First, Last] of one period: the days of a
+  // linear period share its answer, so a walk asks the filter once per period.
+  struct TSFilterSpan {
+    int First = 1;
+    int Last = 0;
+    bool Passes = false;
+  };
+  // One per period filter, for the count under way.
+  std::vector<TSFilterSpan> FFilterSpans;
 };
 
 class TSGroupListFetcher : public TSCachedFetcher {

@@ -147,9 +147,7 @@ void TSFetcherParser::MakeVariableModelPile(TSFetcherParserVariable& AVariable, 
   TSDataBlock* exclusive = ExclusiveDataBlock;
   const TSPile* model = child->Fetcher ? child->Fetcher->GetModelPile() : nullptr;
   if (model && model->DataBlock == exclusive) {
-    AVariable.ModelPile = std::make_unique<TSPile>(model->DataBlock, model->KeyDataBlocks, model->AggregationKind,
-                                                   model->KeyAggregationKind, model->SubDataBlock,
-                                                   model->SubAggregationKind, model->SubKeyAggregationKind);
+    AcquireEmptyPile(AVariable.ModelPile, *model);
   } else if (model) {
     // The child keeps piles over a lower block: one sub-pile of them per exclusive key.
     const TSValue* value = ParserFetcher->Display->GetValue();
@@ -192,7 +190,7 @@ void TSFetcherParser::EvaluateExpression(bool AIsPackRow, bool AIsPackPivot) {
     }
     w->Fetch(AIsPackRow, AIsPackPivot, true);
     w->Unfetch();
-    const TSFetchFlags wf = w->FetchFlags();
+    const TSFetchFlags wf = w->Fetcher->FetchFlags;  // CanFetch: it has a fetcher
     if (wf.Contains(TSFetchFlag::ffUndefined)) {
       flags.Include(TSFetchFlag::ffUndefined);
       break;
@@ -304,15 +302,6 @@ void TSFetcherParser::AggregateLower(bool AIsPackPivot) {
 
 namespace {
 
-// The pile of a record in a piles cache; its slots grow in chunks of records as they are
-// first written, so that a cache costs nothing before its first fetch.
-std::unique_ptr<TSPile>& ExclusivePilesSlot(TSPilesCache& ACache, int ARecordIndex) {
-  constexpr std::size_t chunk = 1024;
-  const auto index = std::size_t(ARecordIndex);
-  if (index >= ACache.Piles.size()) ACache.Piles.resize((index / chunk + 1) * chunk);
-  return ACache.Piles[index];
-}
-
 // The value a display left, into a pile keyed by the current records of its key blocks.
 void SaveDisplayIntoPile(TSPile* APile, TSDisplay* ADisplay) {
   const TSFetchFlags flags = ADisplay->FetchFlags();
@@ -349,14 +338,7 @@ void TSFetcherParser::AggregateExclusive() {
     auto* parserFetcher = dynamic_cast<TSParserFetcher*>(w->Fetcher.get());
     if (!variable->ModelPile || !parserFetcher) continue;
     if (!variable->PilesCache) variable->PilesCache = parserFetcher->AcquirePilesCache(ExclusiveDataBlock);
-    std::unique_ptr<TSPile>& slot = ExclusivePilesSlot(*variable->PilesCache, record);
-    if (!slot) {
-      const TSPile& m = *variable->ModelPile;
-      slot = std::make_unique<TSPile>(m.DataBlock, m.KeyDataBlocks, m.AggregationKind, m.KeyAggregationKind,
-                                      m.SubDataBlock, m.SubAggregationKind, m.SubKeyAggregationKind);
-      variable->Tagged = true;
-    }
-    variable->CurrentPile = slot.get();
+    variable->CurrentPile = variable->PilesCache->Acquire(record, *variable->ModelPile, variable->Tagged);
   }
   f.FetchFlags.Clear();
   TSDataBlock* childBlock = child->DataBlock;

@@ -2,6 +2,7 @@
 // passing the period filters and, under a cyclic key, matching the higher keys.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/nativeintlist.h"
 #include "foundation/periodcalendar.h"
@@ -32,13 +33,27 @@ int TSPeriodFetcher::KeyBeginOfWeek() const { return KeyPeriod ? KeyPeriod->GetB
 TSPeriodScale TSPeriodFetcher::KeyScale() const { return KeyPeriod ? KeyPeriod->PeriodScale : TSPeriodScale::psDay; }
 
 bool TSPeriodFetcher::Qualifies(int ADay) {
-  for (const TSFilter* filter : PeriodFilters) {
-    const TSValue* value = filter->GetValue();
-    const TSPeriod* period = value ? value->GetPeriod() : nullptr;
-    if (!period) continue;
-    const int first = DayOf(FirstDateOfPeriod(ADay, period->PeriodScale, period->GetBeginMonth(),
-                                              period->GetBeginOfWeek()));
-    if (ListHolds(filter->PeriodKeyList, first) == filter->ExcludeItems) return false;
+  for (std::size_t i = 0; i < PeriodFilters.size(); ++i) {
+    TSFilterSpan& span = FFilterSpans[i];
+    if (ADay < span.First || ADay > span.Last) {
+      const TSFilter* filter = PeriodFilters[i];
+      const TSValue* value = filter->GetValue();
+      const TSPeriod* period = value ? value->GetPeriod() : nullptr;
+      if (!period) {
+        span = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), true};
+        continue;
+      }
+      const TSPeriodScale scale = period->PeriodScale;
+      const int bm = period->GetBeginMonth(), bw = period->GetBeginOfWeek();
+      const int first = DayOf(FirstDateOfPeriod(ADay, scale, bm, bw));
+      span.Passes = ListHolds(filter->PeriodKeyList, first) != filter->ExcludeItems;
+      // A cyclic period's first date is in its reference year, not around the day.
+      if (IsAbstractPeriodScale(scale))
+        span.First = span.Last = ADay;
+      else
+        span = {first, DayOf(LastDateOfPeriod(ADay, scale, bm, bw)), span.Passes};
+    }
+    if (!span.Passes) return false;
   }
   if (!PeriodFetcherFlags.Contains(TSPeriodFetcherFlag::pffCheckHigher)) return true;
   for (const TSPeriodFetcher* h = HigherPeriodFetcher; h; h = h->HigherPeriodFetcher) {
@@ -100,6 +115,7 @@ int TSPeriodFetcher::GetPeriodCount(TDateTime ABeginDate, TDateTime AEndDate, TS
   const bool monthLike = dayLike || PeriodScale == TSPeriodScale::psMonth;
   int count = 0;
   std::vector<qint64> keys;
+  FFilterSpans.assign(PeriodFilters.size(), TSFilterSpan());
   const auto test = [&](int ADay) {
     if (ADay < b || ADay > e || !Qualifies(ADay)) return false;
     ++count;
@@ -126,7 +142,8 @@ int TSPeriodFetcher::GetPeriodCount(TDateTime ABeginDate, TDateTime AEndDate, TS
   } else {
     const int key = DayOf(KeyDate);
     for (int p = DayOf(FirstDateOfPeriod(b, PeriodScale, bm, bw)); p <= e;) {
-      const int last = DayOf(LastDateOfPeriod(p, PeriodScale, bm, bw));
+      // A day is its own period: no calendar arithmetic for it.
+      const int last = PeriodScale == TSPeriodScale::psDay ? p : DayOf(LastDateOfPeriod(p, PeriodScale, bm, bw));
       for (int d = std::max(p, b); d <= std::min(last, e); ++d) {
         if (higher && DayOf(FirstDateOfPeriod(d, keyScale, bm, bw)) != key) continue;
         if (test(d)) break;

@@ -32,11 +32,12 @@ class TSExclusiveTestValue : public TSTestQuantityValue {
 // [A]/[B] exclusive over the details: the ratio of every detail, aggregated at the masters
 // and the total, beside the ratio of the sums that a row calculation would give.
 struct TSExclusiveRatio {
-  TSExclusiveRatio(const std::vector<std::vector<double>>& ARows, TSAggregationKind AKind)
+  TSExclusiveRatio(const std::vector<std::vector<double>>& ARows, TSAggregationKind AKind,
+                   const QString& AFormula = u"[A]/[B]"_qs)
       : Stack(ARows, {TSFunctionKind::fkSum, TSFunctionKind::fkSum}), Value(&Stack.Detail, AKind) {
     TSParserError error;
     TSList levels(false);
-    QString text = u"[A]/[B]"_qs;
+    QString text = AFormula;
     EXPECT_TRUE(Parser.BindFormula(text, {{u"A"_qs, Stack.Values[0].get()}, {u"B"_qs, Stack.Values[1].get()}},
                                    levels, error))
         << error.Text.toStdString();
@@ -97,6 +98,25 @@ TEST(ExclusiveFetchTest, CalculationsPerKeyOfTheExclusiveLevel) {
     EXPECT_DOUBLE_EQ(x.Read({0}), c.Total) << kind;
     // The ratio of the sums is another number: the formula ran per detail.
     EXPECT_NE(x.Read({0, 0}), 19.0 / 13) << kind;
+  }
+}
+
+TEST(ExclusiveFetchTest, PilesCollectedAgainAfterTheCachesAreClearedStartEmpty) {
+  // [A]+[B] per detail key, summed: the piles of a second collection reuse the memory of
+  // the first, and a key left over from it would count twice.
+  const std::vector<std::vector<double>> rows = {{1, 1, 10, 4}, {1, 2, 9, 3}, {1, 3, Null, 6},
+                                                 {2, 1, 8, 2},  {2, 2, 6, 3}, {3, 1, 4, 4}};
+  TSExclusiveRatio x(rows, TSAggregationKind::dakSum, u"[A]+[B]"_qs);
+  ASSERT_TRUE(x.Stack.Loaded);
+  const double masters[] = {26, 19, 8};
+  for (int round = 0; round < 3; ++round) {
+    for (int m = 0; m < 3; ++m) EXPECT_EQ(x.Read({0, m}), masters[m]) << "round " << round << " master " << m;
+    // Key 1: 22 + 10, key 2: 15 + 6, key 3 null.
+    EXPECT_EQ(x.Read({0}), 53) << "round " << round;
+    // As a reload or a sort does: every display's and every operand's piles are forgotten.
+    for (TSQuantityDisplay* d : x.Displays) d->Fetcher->ClearCache();
+    for (const auto& operand : x.Stack.Displays)
+      for (TSQuantityDisplay* d : operand) d->Fetcher->ClearCache();
   }
 }
 
