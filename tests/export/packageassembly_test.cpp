@@ -53,6 +53,7 @@
 #include "repository/dimension.h"
 #include "repository/dimensiontable.h"
 #include "repository/filter.h"
+#include "repository/grant.h"
 #include "repository/library.h"
 #include "repository/measure.h"
 #include "repository/localization.h"
@@ -679,6 +680,57 @@ TEST_F(PackageAssemblyDemo, AFilterOnlyLookupKeepsOnlyItsCodeAndDescriptionField
     }
     EXPECT_EQ(areaFields, c.KeepsArea ? 1 : 0);
     EXPECT_EQ(descriptionFields, 1);
+  }
+}
+
+// The customers' table carries their telephone. A user who may see it packages it with
+// the customers' lookup; a user whose rights leave the telephone out gets a package whose
+// customers' table has no such field and whose file holds none of the numbers.
+TEST_F(PackageAssemblyDemo, LookupFieldsOfAttributesWithoutRightsStayOut) {
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "telephone allowed" : "telephone not allowed");
+    Query.reset();
+    Demo.Close();
+    Source = Demo.OpenDatamart(Home.Folder.path(), {}, QString::fromUtf16(DemoRestrictedUser));
+    ASSERT_NE(Source, nullptr);
+    TSObject* phone = Source->Library->Attributes.FindByCode(u"TELEFONO"_s);
+    ASSERT_NE(phone, nullptr);
+    TSGrant* grant = Source->PlayGroundGrant;
+    ASSERT_TRUE(grant && grant->GrantParams);
+    ASSERT_TRUE(grant->HasRightOn(static_cast<TSRepositoryObject*>(phone)));
+    if (!allowed) grant->GrantParams->ListOfKind(TSRepositoryObjectKind::rokAttribute)->Remove(phone);
+    ASSERT_EQ(grant->HasRightOn(static_cast<TSRepositoryObject*>(phone)), allowed);
+    Query = std::make_unique<TSQuery>(Source->PlayGroundGrant);
+    Query->KernelObject = Template();
+    ASSERT_TRUE(Run(*Query, {{u"REGIONE", u"CLIENTE"}, {u"IMPORTO"}})) << Ui.DialogTexts().join(u'|').toStdString();
+    TSQuery* query = Query.get();
+    // Telephones of customers the answer shows.
+    QStringList phones;
+    {
+      TSDatabaseEngine& engine = *Source->Database->DatabaseEngine();
+      ASSERT_TRUE(engine.ExecSelect(
+          u"SELECT DISTINCT C.TELEFONO FROM CLIENTI C, VENDITE V WHERE V.COD_CLIENTE = C.COD_CLIENTE"
+          " AND C.TELEFONO IS NOT NULL AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31' ORDER BY 1"_s,
+          false))
+          << engine.ErrorMessage.toStdString();
+      bool isNull = false;
+      for (; !engine.Eof && phones.size() < 5; engine.NextRecord()) phones << engine.GetString(0, isNull);
+      engine.CloseSelect();
+    }
+    ASSERT_EQ(phones.size(), 5);
+
+    TSPackageFile file;
+    file.Package->PackagePrefs->Permissions = {TSPermission::peLoad};
+    ASSERT_TRUE(BuildPackageContent(*query, *file.Package));
+    auto* customer = static_cast<TSDimension*>(file.Package->GetDatamart()->Library->Dimensions.FindByCode(u"CLIENTE"_s));
+    ASSERT_TRUE(customer && customer->DimensionTable);
+    int phoneFields = 0;
+    for (TSObject* item : customer->DimensionTable->Fields)
+      if (const TSAttribute* attribute = static_cast<TSField*>(item)->GetAttribute())
+        phoneFields += attribute->GetCode() == u"TELEFONO"_s;
+    EXPECT_EQ(phoneFields, allowed ? 1 : 0);
+    const QByteArray image = file.CopyToClipboardFile()->Image();
+    for (const QString& number : phones) EXPECT_EQ(ImageHolds(image, number), allowed) << number.toStdString();
   }
 }
 
