@@ -72,6 +72,15 @@ QJsonObject DumpExportedWorkbook(const QString& APath) {
 
 class ExcelSheetExport : public TSDemoExportTest {
  protected:
+  // Sales of 2011, amounts and quantities, the regions on the columns over the categories.
+  static TSDemoSheetCase RegionCategoryPivot() {
+    TSDemoSheetCase pivot;
+    pivot.Levels = {u"REGIONE"_s, u"CATEGORIA"_s};
+    pivot.Measures = {u"IMPORTO"_s, u"QUANTITA"_s};
+    pivot.Pivot = true;
+    return pivot;
+  }
+
   // The demo's amounts by region, executed.
   TSResponseSheet* RegionSheet() { return DemoSheet({}); }
 
@@ -208,11 +217,7 @@ struct TSDumpedSheet {
 // to the database's sums by region and category, the totals to its sums by category. The
 // CSV heads the same blocks with the same captions and holds the same numbers.
 TEST_F(ExcelSheetExport, PivotBlocksCarryTheDatabaseSumsUnderTheirCaptions) {
-  TSDemoSheetCase pivotCase;
-  pivotCase.Levels = {u"REGIONE"_s, u"CATEGORIA"_s};
-  pivotCase.Measures = {u"IMPORTO"_s, u"QUANTITA"_s};
-  pivotCase.Pivot = true;
-  TSResponseSheet* sheet = DemoSheet(pivotCase);
+  TSResponseSheet* sheet = DemoSheet(RegionCategoryPivot());
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(sheet->PivotMode);
   const QString from =
@@ -290,11 +295,7 @@ TEST_F(ExcelSheetExport, TheOfficeReadsBothWorkbooksOfTheDemoAsOurXlsx) {
     if (qEnvironmentVariable("CI") == u"true"_s) FAIL() << "soffice is missing";
     GTEST_SKIP() << "soffice is not installed";
   }
-  TSDemoSheetCase pivotCase;
-  pivotCase.Levels = {u"REGIONE"_s, u"CATEGORIA"_s};
-  pivotCase.Measures = {u"IMPORTO"_s, u"QUANTITA"_s};
-  pivotCase.Pivot = true;
-  TSResponseSheet* sheet = DemoSheet(pivotCase);
+  TSResponseSheet* sheet = DemoSheet(RegionCategoryPivot());
   ASSERT_NE(sheet, nullptr);
   TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
   prefs.XLSExportFormat.Options = {TSExportFormatOption::efoMergeCells, TSExportFormatOption::efoFreezePanes};

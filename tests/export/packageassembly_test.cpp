@@ -222,6 +222,31 @@ class PackageAssemblyDemo : public ::testing::Test {
     TSDatabase::SetLanEngineCreate(&CountAssemblyLanEngine);
   }
 
+  // Gives the amount a text in British (2057, kept) and American English (1033, dropped),
+  // neither of them the default localization; answers the default's locale.
+  quint32 LocalizeAmount() {
+    const quint32 defaultId = Source->GetDefaultLocalization()->GetLocaleId();
+    EXPECT_NE(defaultId, 2057u);
+    EXPECT_NE(defaultId, 1033u);
+    auto* amount = static_cast<TSMeasure*>(Source->Library->Measures.FindByCode(u"IMPORTO"_s));
+    Source->AcquireLocalization(2057);
+    Source->AcquireLocalization(1033);
+    amount->SetDescriptionText(KeptAmountText, 2057);
+    amount->SetDescriptionText(DroppedAmountText, 1033);
+    return defaultId;
+  }
+  // The package's datamart keeps the default and the British localization with its text.
+  static void ExpectBritishKept(TSDatamart& ACopy, quint32 ADefaultId) {
+    EXPECT_NE(ACopy.Presentation->GetLocalization(ADefaultId), nullptr);
+    EXPECT_NE(ACopy.Presentation->GetLocalization(2057), nullptr);
+    EXPECT_EQ(ACopy.Presentation->GetLocalization(1033), nullptr);
+    const QByteArray image = ACopy.CopyToClipboardFile()->Image();
+    EXPECT_TRUE(ImageHolds(image, KeptAmountText));
+    EXPECT_FALSE(ImageHolds(image, DroppedAmountText));
+  }
+  static inline const QString KeptAmountText = u"Kept amount text"_s;
+  static inline const QString DroppedAmountText = u"Dropped amount text"_s;
+
   TSDemoHome Home{ConfigureDemoSQLite};
   QTemporaryDir Folder, Empty;
   TSDemoSession Demo;
@@ -510,25 +535,11 @@ TEST_F(PackageAssemblyDemo, ShelfModeStoresEveryMemberAndKeepsTheSheetsInShelfMo
 TEST_F(PackageAssemblyDemo, OnlyTheDefaultAndTheChosenLocalizationStayWithTheirTexts) {
   TSQuery* query = Execute({{u"REGIONE"}, {u"IMPORTO"}});
   ASSERT_NE(query, nullptr);
-  const quint32 defaultId = Source->GetDefaultLocalization()->GetLocaleId();
-  ASSERT_NE(defaultId, 2057u);
-  ASSERT_NE(defaultId, 1033u);
-  auto* amount = static_cast<TSMeasure*>(Source->Library->Measures.FindByCode(u"IMPORTO"_s));
-  Source->AcquireLocalization(2057);
-  Source->AcquireLocalization(1033);
-  amount->SetDescriptionText(u"Chosen amount text"_s, 2057);
-  amount->SetDescriptionText(u"Dropped amount text"_s, 1033);
-
+  const quint32 defaultId = LocalizeAmount();
   TSPackage package;
   package.PackagePrefs->LocalizationLocaleId = 2057;
   ASSERT_TRUE(BuildPackageContent(*query, package));
-  TSDatamart& copy = *package.GetDatamart();
-  EXPECT_NE(copy.Presentation->GetLocalization(defaultId), nullptr);
-  EXPECT_NE(copy.Presentation->GetLocalization(2057), nullptr);
-  EXPECT_EQ(copy.Presentation->GetLocalization(1033), nullptr);
-  const QByteArray image = copy.CopyToClipboardFile()->Image();
-  EXPECT_TRUE(ImageHolds(image, u"Chosen amount text"_s));
-  EXPECT_FALSE(ImageHolds(image, u"Dropped amount text"_s));
+  ExpectBritishKept(*package.GetDatamart(), defaultId);
 }
 
 TEST_F(PackageAssemblyDemo, AFilterOnlyLookupHoldsTheMembersOfThisRunOnly) {
@@ -567,14 +578,7 @@ TEST_F(PackageAssemblyDemo, AFilterOnlyLookupHoldsTheMembersOfThisRunOnly) {
 TEST_F(PackageAssemblyDemo, WithoutAChosenLocalizationThePackageTakesTheActiveOne) {
   Source = Demo.OpenDatamart(Home.Folder.path());
   ASSERT_NE(Source, nullptr);
-  const quint32 defaultId = Source->GetDefaultLocalization()->GetLocaleId();
-  ASSERT_NE(defaultId, 2057u);
-  ASSERT_NE(defaultId, 1033u);
-  auto* amount = static_cast<TSMeasure*>(Source->Library->Measures.FindByCode(u"IMPORTO"_s));
-  ASSERT_NE(amount, nullptr);
-  amount->SetDescriptionText(u"Shown amount text"_s, 2057);
-  amount->SetDescriptionText(u"Other amount text"_s, 1033);
-  Source->AcquireLocalization(1033);
+  const quint32 defaultId = LocalizeAmount();
   Source->SetActiveLocalization(Source->AcquireLocalization(2057));
   auto owned = std::make_unique<TSQueryFile>();
   ASSERT_TRUE(owned->LoadFromKernelObject(Template()));
@@ -589,13 +593,7 @@ TEST_F(PackageAssemblyDemo, WithoutAChosenLocalizationThePackageTakesTheActiveOn
   TSPackageFile package;
   ASSERT_TRUE(package.LoadFromFile(path));
   EXPECT_EQ(package.Package->PackagePrefs->LocalizationLocaleId, 2057u);
-  TSDatamart& datamart = *package.Package->GetDatamart();
-  EXPECT_NE(datamart.Presentation->GetLocalization(defaultId), nullptr);
-  EXPECT_NE(datamart.Presentation->GetLocalization(2057), nullptr);
-  EXPECT_EQ(datamart.Presentation->GetLocalization(1033), nullptr);
-  const QByteArray image = package.CopyToClipboardFile()->Image();
-  EXPECT_TRUE(ImageHolds(image, u"Shown amount text"_s));
-  EXPECT_FALSE(ImageHolds(image, u"Other amount text"_s));
+  ExpectBritishKept(*package.Package->GetDatamart(), defaultId);
 }
 
 // A package that the disk cannot hold is not written: the earlier file stays byte for byte,
