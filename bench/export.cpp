@@ -1,46 +1,134 @@
-// The sheet exports on the demo's large response sheet (about a million cells): the CSV
-// against a plain fwrite loop over the same values formatted alike, the CSV with a task
-// sink that pumps events at every poll against the CSV without a sink, and the xlsx
-// workbook against a plain constant-memory libxlsxwriter loop over the same values with
-// the same number format; each reports its ratio to the reference.
+// The sheet exports on a response sheet of 1 million cells over a stack of the in-memory
+// engine: 50,000 rows of two text item columns (a master and a detail level of short
+// texts) and 18 numbers formatted "#,##0.00".
+// - CSV against a plain fwrite loop over the same values formatted alike. Goal: within 2x.
+// - CSV through a task sink that pumps events at every poll against CSV without a sink.
+//   Goal: within 1.05x.
+// - xlsx against a plain constant-memory libxlsxwriter loop writing the same values with
+//   the same number format. Goal: within 1.25x.
+// - The memory the xlsx export adds (peak resident size above the built sheet) at 250,000
+//   and at 1 million cells. Goal: no growth.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
-#include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <variant>
 #include <vector>
 
+#include "charts/chartservices.h"
+#include "chartsheetfixture.h"
 #include "export/csvexport.h"
 #include "export/excelsheetexport.h"
 #include "formats/exportprefs.h"
+#include "foundation/dataformatter.h"
+#include "foundation/formatsettings.h"
+#include "query/fetcher.h"
 #include "query/task.h"
 #include "support/compare.h"
-#include "support/demosheet.h"
+#include "support/residentpeak.h"
 
 using namespace ulmaro::test;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double ExportSeconds(Clock::time_point AStart) { return std::chrono::duration<double>(Clock::now() - AStart).count(); }
+constexpr int ExportBenchValues = 18;
+constexpr int ExportBenchDetails = 100;
 
-TSBenchDemoSheet& ExportDemo() {
+// The export measures the columns' texts, which takes the fonts of a GUI application; it
+// lives to the end of the process, as the sheets do.
+void ExportBenchApplication() {
   static int argc = 1;
   static char name[] = "bench_export";
   static char* argv[] = {name, nullptr};
-  // The export measures the columns' texts, which takes the fonts of a GUI application.
-  // Both live to the end of the process: torn down at exit, the sheet would outlive fonts.
-  static auto* application = new QGuiApplication(argc, argv);
-  static auto* demo = new TSBenchDemoSheet;
+  static auto* application = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QGuiApplication(argc, argv);
+  }();
   Q_UNUSED(application);
-  return *demo;
+}
+
+QString ExportBenchMaster(int AMaster) { return QStringLiteral("Zona %1").arg(AMaster, 4, 10, QChar(u'0')); }
+QString ExportBenchDetail(int ADetail) { return QStringLiteral("Articolo %1").arg(ADetail, 4, 10, QChar(u'0')); }
+double ExportBenchValue(int AMaster, int ADetail) {
+  return double((qint64(AMaster) * 7919 + qint64(ADetail) * 104729) % 1000003) / 100.0;
+}
+
+// A response sheet of AMasters × 100 detail rows over the in-memory engine: both levels
+// keyed by short texts, eighteen value columns of the summed measure.
+struct TSExportBenchSheet {
+  explicit TSExportBenchSheet(int AMasters)
+      : Master(TSDataType::dtVarChar, 20),
+        Detail(TSDataType::dtVarChar, 20),
+        Formatter(QStringLiteral("#,##0.00"), &GetLocaleFormatSettings(LocaleItalian)) {
+    InstallChartServices();
+    InstallDisplays();
+    Master.SetCode(QStringLiteral("ZONA"));
+    Detail.SetCode(QStringLiteral("ARTICOLO"));
+    TSStackBuilder builder(DataEngine, {&Master, &Detail}, true);
+    Sum = builder.AddMeasure(TSFunctionKind::fkSum);
+    Stack = std::move(builder.Stack);
+    DataEngine.DataStack = Stack.get();
+    Engine.AddColumn(TSDataType::dtVarChar);
+    Engine.AddColumn(TSDataType::dtVarChar);
+    Engine.AddColumn(TSDataType::dtDouble);
+    Engine.Reserve(std::size_t(AMasters) * ExportBenchDetails);
+    for (int m = 1; m <= AMasters; ++m)
+      for (int d = 1; d <= ExportBenchDetails; ++d) {
+        Engine.AddText(0, ExportBenchMaster(m));
+        Engine.AddText(1, ExportBenchDetail(d));
+        Engine.Add(2, ExportBenchValue(m, d));
+      }
+    Engine.Start();
+    if (!Stack->Load(&Engine)) return;
+    std::vector<TSValue*> values;
+    std::vector<TSChartQuantity> quantities;
+    for (int v = 0; v < ExportBenchValues; ++v) {
+      Values.push_back(std::make_unique<TSTestQuantityValue>(TSValueStates{TSValueState::vsSummable}));
+      values.push_back(Values.back().get());
+      quantities.push_back({v, TSSectionKind::sckPrimary, 0, v});
+    }
+    Sheet = std::make_unique<TSChartSheet>(Sum, values, quantities, std::vector<TSLevelEntity*>{&Master, &Detail});
+    Sheet->DataStack = Stack.get();
+    if (!Sheet->Open()) return;
+    Sheet->LinkDisplays();
+    Sheet->RefreshLevels(true);
+    // Without a datamart the values have no formatter of their own: all take the same.
+    for (int b = 0; b < Stack->DataBlockCount(); ++b)
+      for (const auto& object : Stack->DataBlock(b)->Displays)
+        if (auto* display = dynamic_cast<TSQuantityDisplay*>(object.get()); display && display->Fetcher)
+          display->Fetcher->DataFormatter = &Formatter;
+    Opened = true;
+  }
+  ~TSExportBenchSheet() {
+    Sheet.reset();
+    SetDataBlockDisplayFactory(nullptr);
+    UninstallChartServices();
+  }
+
+  TSTestLevel Master, Detail;
+  TSTotalsDataEngine DataEngine;
+  TSMemoryEngine Engine;
+  TSBuiltMeasure Sum;
+  std::unique_ptr<TSDataStack> Stack;
+  std::vector<std::unique_ptr<TSTestQuantityValue>> Values;
+  std::unique_ptr<TSChartSheet> Sheet;
+  TSNumberFormatter Formatter;
+  bool Opened = false;
+};
+
+// The sheet of 50,000 rows, built once.
+TSExportBenchSheet& ExportBenchSheet() {
+  ExportBenchApplication();
+  static auto* sheet = new TSExportBenchSheet(50000 / ExportBenchDetails);
+  return *sheet;
 }
 
 // The values of the exported rows, as the CSV holds them: numbers and texts.
@@ -86,7 +174,7 @@ double PlainCsvLoop(const TSExportRows& ARows, const QString& APath) {
     std::fwrite("\r\n", 1, 2, out);
   }
   std::fclose(out);
-  return ExportSeconds(start);
+  return Seconds(start);
 }
 
 double PlainXlsxLoop(const TSExportRows& ARows, const QString& APath) {
@@ -106,7 +194,7 @@ double PlainXlsxLoop(const TSExportRows& ARows, const QString& APath) {
                                nullptr);
     }
   workbook_close(workbook);
-  return ExportSeconds(start);
+  return Seconds(start);
 }
 
 // Prefs of a CSV with semicolons and decimal points, and of a plain xlsx workbook.
@@ -122,7 +210,13 @@ TSExportPrefs& ExportBenchPrefs(TSSheet& ASheet) {
 double OursCsv(TSSheet& ASheet, const QTemporaryDir& ADir) {
   const auto start = Clock::now();
   if (!ExportSheetToCSV(ASheet, ADir.path(), QStringLiteral("ours"), ExportBenchPrefs(ASheet))) std::abort();
-  return ExportSeconds(start);
+  return Seconds(start);
+}
+
+double OursXlsx(TSSheet& ASheet, const QTemporaryDir& ADir) {
+  const auto start = Clock::now();
+  if (!ExportSheetToXLS(ASheet, ADir.path(), QStringLiteral("ours"), ExportBenchPrefs(ASheet))) std::abort();
+  return Seconds(start);
 }
 
 // The values our CSV holds, as the references write them, and how many there are.
@@ -154,27 +248,28 @@ class TSPumpingSink : public TSTaskSink {
 };
 
 void BM_CsvAgainstPlainFwrite(benchmark::State& AState) {
-  TSBenchDemoSheet& demo = ExportDemo();
-  if (!demo.Error.empty()) return AState.SkipWithError(demo.Error.c_str());
+  TSExportBenchSheet& bench = ExportBenchSheet();
+  if (!bench.Opened) return AState.SkipWithError("the sheet did not open");
   QTemporaryDir dir;
   long long cells = 0;
-  const TSExportRows rows = ExportedRows(*demo.Sheet, dir, cells);
+  const TSExportRows rows = ExportedRows(*bench.Sheet, dir, cells);
   CompareBest(
       AState, cells, [&] { return PlainCsvLoop(rows, dir.filePath(QStringLiteral("plain.csv"))); },
-      [&] { return OursCsv(*demo.Sheet, dir); });
+      [&] { return OursCsv(*bench.Sheet, dir); });
+  AState.counters["rows"] = double(rows.size());
   AState.counters["cells"] = double(cells);
 }
 
 void BM_CsvWithAPollingSink(benchmark::State& AState) {
-  TSBenchDemoSheet& demo = ExportDemo();
-  if (!demo.Error.empty()) return AState.SkipWithError(demo.Error.c_str());
+  TSExportBenchSheet& bench = ExportBenchSheet();
+  if (!bench.Opened) return AState.SkipWithError("the sheet did not open");
   QTemporaryDir dir;
   TSPumpingSink sink;
   CompareBest(
-      AState, 1, [&] { return OursCsv(*demo.Sheet, dir); },
+      AState, 1, [&] { return OursCsv(*bench.Sheet, dir); },
       [&] {
         SetTaskSink(&sink);
-        const double time = OursCsv(*demo.Sheet, dir);
+        const double time = OursCsv(*bench.Sheet, dir);
         SetTaskSink(nullptr);
         return time;
       });
@@ -182,23 +277,41 @@ void BM_CsvWithAPollingSink(benchmark::State& AState) {
 }
 
 void BM_XlsxSheetAgainstPlainLoop(benchmark::State& AState) {
-  TSBenchDemoSheet& demo = ExportDemo();
-  if (!demo.Error.empty()) return AState.SkipWithError(demo.Error.c_str());
+  TSExportBenchSheet& bench = ExportBenchSheet();
+  if (!bench.Opened) return AState.SkipWithError("the sheet did not open");
   QTemporaryDir dir;
   long long cells = 0;
-  const TSExportRows rows = ExportedRows(*demo.Sheet, dir, cells);
+  const TSExportRows rows = ExportedRows(*bench.Sheet, dir, cells);
   CompareBest(
       AState, cells, [&] { return PlainXlsxLoop(rows, dir.filePath(QStringLiteral("plain.xlsx"))); },
-      [&] {
-        const auto start = Clock::now();
-        if (!ExportSheetToXLS(*demo.Sheet, dir.path(), QStringLiteral("ours"), ExportBenchPrefs(*demo.Sheet)))
-          std::abort();
-        return ExportSeconds(start);
-      });
+      [&] { return OursXlsx(*bench.Sheet, dir); });
+}
+
+// The sheet of the argument's cells (in whole masters of 100 rows), built before the
+// measure; the export's peak resident size above what the process held.
+void BM_XlsxSheetMemory(benchmark::State& AState) {
+  ExportBenchApplication();
+  // Never freed, as the large one: torn down at exit, a sheet would outlive the fonts.
+  static std::map<long, TSExportBenchSheet*> sheets{{1000000, &ExportBenchSheet()}};
+  const long cells = long(AState.range(0));
+  TSExportBenchSheet*& bench = sheets[cells];
+  if (!bench) bench = new TSExportBenchSheet(int(cells / (ExportBenchValues + 2) / ExportBenchDetails));
+  if (!bench->Opened) return AState.SkipWithError("the sheet did not open");
+  QTemporaryDir dir;
+  OursXlsx(*bench->Sheet, dir);  // formats, fonts and caches made once, as in a session
+  long added = 0;
+  for (auto _ : AState) {
+    ResetPeakResident();
+    const long before = PeakResidentKilobytes();
+    OursXlsx(*bench->Sheet, dir);
+    added = PeakResidentKilobytes() - before;
+  }
+  AState.counters["added_kb"] = double(added);
 }
 
 }  // namespace
 
 BENCHMARK(BM_CsvAgainstPlainFwrite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvWithAPollingSink)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvWithAPollingSink)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxSheetAgainstPlainLoop)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxSheetMemory)->Arg(250000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

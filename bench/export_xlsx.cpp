@@ -10,11 +10,10 @@
 #include <xlsxwriter.h>
 
 #include <chrono>
-#include <fstream>
-#include <string>
 
 #include "export/workbookwriter.h"
 #include "support/compare.h"
+#include "support/residentpeak.h"
 
 namespace {
 
@@ -69,25 +68,15 @@ void BM_XlsxBackEndAgainstPlainLoop(benchmark::State& AState) {
 }
 BENCHMARK(BM_XlsxBackEndAgainstPlainLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The peak resident size since the last reset, in kilobytes.
-long XlsxPeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-void XlsxResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 void BM_XlsxBackEndMemory(benchmark::State& AState) {
   QTemporaryDir dir;
   const int rows = int(AState.range(0)) / XlsxBenchColumns;
   long added = 0;
   for (auto _ : AState) {
-    XlsxResetPeak();
-    const long before = XlsxPeakKilobytes();
+    ResetPeakResident();
+    const long before = PeakResidentKilobytes();
     XlsxBackEnd(dir.filePath(QStringLiteral("memory.xlsx")), rows);
-    added = XlsxPeakKilobytes() - before;
+    added = PeakResidentKilobytes() - before;
   }
   AState.counters["added_kb"] = double(added);
 }

@@ -19,6 +19,8 @@
 #include "export/chartimage.h"
 #include "export/emfwriter.h"
 #include "formats/exportprefs.h"
+#include "foundation/messages.h"
+#include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
 
 namespace ulmaro::test {
@@ -209,6 +211,53 @@ TEST(ChartImage, TheExportWritesThePictureAtItsSize) {
     EXPECT_NE(read.pixel(read.width() / 2, read.height() / 2), read.pixel(0, 0));
   }
   EXPECT_TRUE(messages.DialogTexts().isEmpty());
+}
+
+// A cancel pressed at any step of the export (while drawing, after it, after stretching) and
+// confirmed at the next poll writes nothing:
+// an earlier picture stays byte for byte, no other file appears, the progress ends and the
+// control leaves its export state; the question is the only message. Refused, the export
+// goes on and replaces the picture.
+TEST(ChartImage, ACancelConfirmedAtAnyStepLeavesTheEarlierPicture) {
+  struct Case {
+    int AbortAt;
+    int Answer;
+    bool Written;
+  };
+  const Case cases[] = {{0, TSMsgAnswer::Yes, false},
+                        {40, TSMsgAnswer::Yes, false},
+                        {60, TSMsgAnswer::Yes, false},
+                        {0, TSMsgAnswer::No, true}};
+  const QByteArray earlier = "an earlier picture";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.AbortAt << " answered " << c.Answer);
+    TSScriptedMessageUI messages;
+    TSChartImageChart chart;
+    TSExportPrefs prefs;
+    prefs.IMGExportFormat.Options.Include(TSExportFormatOption::efoCustomImageSize);
+    prefs.IMGExportFormat.ImageSize = QSize(150, 100);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grafico.png"));
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(earlier);
+    }
+    TSScriptedTaskSink sink;
+    sink.AbortAt(c.AbortAt);
+    messages.QueueAnswer(c.Answer);
+    EXPECT_EQ(ExportChartImage(chart.Chart, dir.path(), QStringLiteral("grafico"), TSExportKind::ekPNG, prefs), c.Written);
+    EXPECT_EQ(messages.DialogTexts(), QStringList{GetEventMessage(7402)});
+    EXPECT_EQ(sink.Ends, 1);
+    EXPECT_FALSE(chart.Chart.States.Contains(TSTeeChartState::tcsExporting));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("grafico.png")});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (c.Written)
+      EXPECT_EQ(QImage::fromData(file.readAll()).size(), QSize(150, 100));
+    else
+      EXPECT_EQ(file.readAll(), earlier);
+  }
 }
 
 // The office draws our metafile of a chart as the chart: its rendering, brought to the

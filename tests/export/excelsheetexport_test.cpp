@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,15 @@ QJsonObject DumpExportedWorkbook(const QString& APath) {
 
 class ExcelSheetExport : public TSDemoExportTest {
  protected:
+  // Sales of 2011, amounts and quantities, the regions on the columns over the categories.
+  static TSDemoSheetCase RegionCategoryPivot() {
+    TSDemoSheetCase pivot;
+    pivot.Levels = {u"REGIONE"_s, u"CATEGORIA"_s};
+    pivot.Measures = {u"IMPORTO"_s, u"QUANTITA"_s};
+    pivot.Pivot = true;
+    return pivot;
+  }
+
   // The demo's amounts by region, executed.
   TSResponseSheet* RegionSheet() { return DemoSheet({}); }
 
@@ -207,11 +217,7 @@ struct TSDumpedSheet {
 // to the database's sums by region and category, the totals to its sums by category. The
 // CSV heads the same blocks with the same captions and holds the same numbers.
 TEST_F(ExcelSheetExport, PivotBlocksCarryTheDatabaseSumsUnderTheirCaptions) {
-  TSDemoSheetCase pivotCase;
-  pivotCase.Levels = {u"REGIONE"_s, u"CATEGORIA"_s};
-  pivotCase.Measures = {u"IMPORTO"_s, u"QUANTITA"_s};
-  pivotCase.Pivot = true;
-  TSResponseSheet* sheet = DemoSheet(pivotCase);
+  TSResponseSheet* sheet = DemoSheet(RegionCategoryPivot());
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(sheet->PivotMode);
   const QString from =
@@ -279,6 +285,55 @@ TEST_F(ExcelSheetExport, PivotBlocksCarryTheDatabaseSumsUnderTheirCaptions) {
     for (qsizetype f = items; f < lines[l].size(); ++f)
       if (!lines[l][f].isEmpty() && lines[l][f].toDouble() != 0) csvNumbers.insert(qRound64(lines[l][f].toDouble() * 100));
   EXPECT_EQ(csvNumbers, workbookNumbers);
+}
+
+// The office converts both our workbooks of the demo's pivot sheet into workbooks of its
+// own that hold what our xlsx holds: every cell with its kind, value and number format (in
+// the office's own spelling of format codes), and the merged captions.
+TEST_F(ExcelSheetExport, TheOfficeReadsBothWorkbooksOfTheDemoAsOurXlsx) {
+  if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
+    if (qEnvironmentVariable("CI") == u"true"_s) FAIL() << "soffice is missing";
+    GTEST_SKIP() << "soffice is not installed";
+  }
+  TSResponseSheet* sheet = DemoSheet(RegionCategoryPivot());
+  ASSERT_NE(sheet, nullptr);
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.XLSExportFormat.Options = {TSExportFormatOption::efoMergeCells, TSExportFormatOption::efoFreezePanes};
+  prefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls2007;
+  ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"nuovo"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+  prefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls97;
+  ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"vecchio"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+  const QJsonObject ours = DumpExportedWorkbook(Dir.filePath(u"nuovo.xlsx"_s));
+  const QJsonArray ourCells = ours[u"cells"].toArray();
+  ASSERT_FALSE(ourCells.isEmpty());
+  ASSERT_FALSE(ours[u"merges"].toArray().isEmpty());
+
+  const QString converted = Dir.filePath(u"ufficio"_s);
+  QProcess office;
+  office.start(u"soffice"_s, {u"--headless"_s, u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s, converted,
+                              Dir.filePath(u"nuovo.xlsx"_s), Dir.filePath(u"vecchio.xls"_s)});
+  ASSERT_TRUE(office.waitForFinished(180000));
+  ASSERT_EQ(office.exitCode(), 0) << office.readAllStandardError().toStdString();
+  for (const QString& name : {u"nuovo.xlsx"_s, u"vecchio.xlsx"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    const QJsonObject theirs = DumpExportedWorkbook(QDir(converted).filePath(name));
+    EXPECT_EQ(theirs[u"merges"], ours[u"merges"]);
+    const QJsonArray cells = theirs[u"cells"].toArray();
+    ASSERT_EQ(cells.size(), ourCells.size());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+      const QJsonArray mine = ourCells[i].toArray(), read = cells[i].toArray();
+      SCOPED_TRACE(testing::Message() << "cell " << mine[0].toInt() << "," << mine[1].toInt());
+      ASSERT_EQ(read[0], mine[0]);
+      ASSERT_EQ(read[1], mine[1]);
+      ASSERT_EQ(read[2], mine[2]);
+      if (mine[2].toString() == u"n")
+        EXPECT_NEAR(read[3].toDouble(), mine[3].toDouble(), 1e-9 * std::max(1.0, std::abs(mine[3].toDouble())));
+      else
+        EXPECT_EQ(read[3], mine[3]);
+      EXPECT_EQ(read[4].toString().compare(mine[4].toString(), Qt::CaseInsensitive), 0)
+          << read[4].toString().toStdString() << " instead of " << mine[4].toString().toStdString();
+    }
+  }
 }
 
 // The CSV of the region sheet: a header line, then each region's name and its amount,

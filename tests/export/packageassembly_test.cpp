@@ -2,6 +2,7 @@
 // neither data warehouse nor database, they give the query's figures; their datamart keeps
 // only what the query reads; their lookups only the members the answer names; and a package
 // of a user without rights on costs, margins and agents carries none of them.
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include "democontent.h"
 #include "demomodel.h"
 #include "export/packageassembly.h"
+#include "export/packagepruning.h"
 #include "formats/packageprefs.h"
 #include "foundation/datarecord.h"
 #include "foundation/datatable.h"
@@ -39,9 +41,11 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "foundation/datastream.h"
+#include "foundation/messages.h"
 #include "query/scenery.h"
 #include "query/shot.h"
 #include "repository/catalog.h"
+#include "repository/entity.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
@@ -49,6 +53,7 @@
 #include "repository/dimension.h"
 #include "repository/dimensiontable.h"
 #include "repository/filter.h"
+#include "repository/grant.h"
 #include "repository/library.h"
 #include "repository/measure.h"
 #include "repository/localization.h"
@@ -57,6 +62,7 @@
 #include "repository/table.h"
 #include "repository/theme.h"
 #include "support/demohome.h"
+#include "support/filesizelimit.h"
 #include "support/scriptedtasksink.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
@@ -215,6 +221,31 @@ class PackageAssemblyDemo : public ::testing::Test {
     GAssemblyLanEngines = 0;
     TSDatabase::SetLanEngineCreate(&CountAssemblyLanEngine);
   }
+
+  // Gives the amount a text in British (2057, kept) and American English (1033, dropped),
+  // neither of them the default localization; answers the default's locale.
+  quint32 LocalizeAmount() {
+    const quint32 defaultId = Source->GetDefaultLocalization()->GetLocaleId();
+    EXPECT_NE(defaultId, 2057u);
+    EXPECT_NE(defaultId, 1033u);
+    auto* amount = static_cast<TSMeasure*>(Source->Library->Measures.FindByCode(u"IMPORTO"_s));
+    Source->AcquireLocalization(2057);
+    Source->AcquireLocalization(1033);
+    amount->SetDescriptionText(KeptAmountText, 2057);
+    amount->SetDescriptionText(DroppedAmountText, 1033);
+    return defaultId;
+  }
+  // The package's datamart keeps the default and the British localization with its text.
+  static void ExpectBritishKept(TSDatamart& ACopy, quint32 ADefaultId) {
+    EXPECT_NE(ACopy.Presentation->GetLocalization(ADefaultId), nullptr);
+    EXPECT_NE(ACopy.Presentation->GetLocalization(2057), nullptr);
+    EXPECT_EQ(ACopy.Presentation->GetLocalization(1033), nullptr);
+    const QByteArray image = ACopy.CopyToClipboardFile()->Image();
+    EXPECT_TRUE(ImageHolds(image, KeptAmountText));
+    EXPECT_FALSE(ImageHolds(image, DroppedAmountText));
+  }
+  static inline const QString KeptAmountText = u"Kept amount text"_s;
+  static inline const QString DroppedAmountText = u"Dropped amount text"_s;
 
   TSDemoHome Home{ConfigureDemoSQLite};
   QTemporaryDir Folder, Empty;
@@ -504,25 +535,11 @@ TEST_F(PackageAssemblyDemo, ShelfModeStoresEveryMemberAndKeepsTheSheetsInShelfMo
 TEST_F(PackageAssemblyDemo, OnlyTheDefaultAndTheChosenLocalizationStayWithTheirTexts) {
   TSQuery* query = Execute({{u"REGIONE"}, {u"IMPORTO"}});
   ASSERT_NE(query, nullptr);
-  const quint32 defaultId = Source->GetDefaultLocalization()->GetLocaleId();
-  ASSERT_NE(defaultId, 2057u);
-  ASSERT_NE(defaultId, 1033u);
-  auto* amount = static_cast<TSMeasure*>(Source->Library->Measures.FindByCode(u"IMPORTO"_s));
-  Source->AcquireLocalization(2057);
-  Source->AcquireLocalization(1033);
-  amount->SetDescriptionText(u"Chosen amount text"_s, 2057);
-  amount->SetDescriptionText(u"Dropped amount text"_s, 1033);
-
+  const quint32 defaultId = LocalizeAmount();
   TSPackage package;
   package.PackagePrefs->LocalizationLocaleId = 2057;
   ASSERT_TRUE(BuildPackageContent(*query, package));
-  TSDatamart& copy = *package.GetDatamart();
-  EXPECT_NE(copy.Presentation->GetLocalization(defaultId), nullptr);
-  EXPECT_NE(copy.Presentation->GetLocalization(2057), nullptr);
-  EXPECT_EQ(copy.Presentation->GetLocalization(1033), nullptr);
-  const QByteArray image = copy.CopyToClipboardFile()->Image();
-  EXPECT_TRUE(ImageHolds(image, u"Chosen amount text"_s));
-  EXPECT_FALSE(ImageHolds(image, u"Dropped amount text"_s));
+  ExpectBritishKept(*package.GetDatamart(), defaultId);
 }
 
 TEST_F(PackageAssemblyDemo, AFilterOnlyLookupHoldsTheMembersOfThisRunOnly) {
@@ -553,4 +570,283 @@ TEST_F(PackageAssemblyDemo, AFilterOnlyLookupHoldsTheMembersOfThisRunOnly) {
   EXPECT_TRUE(ImageHolds(rows, u"A03"_s));
   EXPECT_FALSE(ImageHolds(rows, u"A01"_s));
   EXPECT_FALSE(ImageHolds(rows, u"A02"_s));
+}
+
+// Without a chosen localization the package takes the one the query's datamart shows, not
+// its default: the package names that locale and keeps its texts beside the default's; a
+// third localization goes with its texts.
+TEST_F(PackageAssemblyDemo, WithoutAChosenLocalizationThePackageTakesTheActiveOne) {
+  Source = Demo.OpenDatamart(Home.Folder.path());
+  ASSERT_NE(Source, nullptr);
+  const quint32 defaultId = LocalizeAmount();
+  Source->SetActiveLocalization(Source->AcquireLocalization(2057));
+  auto owned = std::make_unique<TSQueryFile>();
+  ASSERT_TRUE(owned->LoadFromKernelObject(Template()));
+  ASSERT_TRUE(Run(*owned->GetQuery(), {{u"REGIONE"}, {u"IMPORTO"}}));
+  ASSERT_EQ(owned->PackagePrefs->LocalizationLocaleId, 0u);
+  const QString path = Folder.filePath(u"active.spkg"_s);
+  ASSERT_TRUE(CreatePackage(*owned, path)) << Ui.DialogTexts().join(u'|').toStdString();
+  owned.reset();
+  LeaveOnlyPackages();
+
+  TSScriptedDocumentHost host;
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(path));
+  EXPECT_EQ(package.Package->PackagePrefs->LocalizationLocaleId, 2057u);
+  ExpectBritishKept(*package.Package->GetDatamart(), defaultId);
+}
+
+// A package that the disk cannot hold is not written: the earlier file stays byte for byte,
+// nothing half-written is left beside it, and a numbered message names the path.
+TEST_F(PackageAssemblyDemo, AFailedWriteLeavesTheEarlierPackageAndSaysSo) {
+  Source = Demo.OpenDatamart(Home.Folder.path());
+  ASSERT_NE(Source, nullptr);
+  auto owned = std::make_unique<TSQueryFile>();
+  ASSERT_TRUE(owned->LoadFromKernelObject(Template()));
+  ASSERT_TRUE(Run(*owned->GetQuery(), {{u"REGIONE", u"CATEGORIA"}, {u"IMPORTO"}}));
+  const QString path = Folder.filePath(u"full.spkg"_s);
+  const QByteArray earlier = "an earlier package";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(earlier);
+  }
+  {
+    TSScriptedTaskSink sink;
+    const TSFileSizeLimit limit(4096);
+    EXPECT_FALSE(CreatePackage(*owned, path));
+    EXPECT_EQ(sink.Ends, 1);
+  }
+  DrainDeferredMessages();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), earlier);
+  EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"full.spkg"_s});
+  ASSERT_EQ(Ui.Dialogs.size(), 1) << Ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(Ui.Dialogs[0].Text, GetEventMessage(9115, {path}));
+}
+
+// The regions' table has an attribute beside its code and description (the area). As a
+// level of the request, the region keeps its table with every field; used only by a filter,
+// its table stays as a lookup with the code and the description alone, the area gone from
+// the table and the library; a filter-only table that is no lookup is not kept at all.
+TEST_F(PackageAssemblyDemo, AFilterOnlyLookupKeepsOnlyItsCodeAndDescriptionFields) {
+  struct Case {
+    const char* Name;
+    std::vector<const char16_t*> Levels;
+    bool Lookup;
+    bool KeepsTable;
+    bool KeepsArea;
+  };
+  const Case cases[] = {{"level", {u"REGIONE", u"CATEGORIA"}, true, true, true},
+                        {"filter only", {u"CATEGORIA"}, true, true, false},
+                        {"filter only, no lookup", {u"CATEGORIA"}, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Query.reset();
+    Demo.Close();
+    TSQuery* query = Execute({c.Levels, {u"IMPORTO"}, u"REGIONE", {u"PIE", u"LOM"}});
+    ASSERT_NE(query, nullptr) << Ui.DialogTexts().join(u'|').toStdString();
+    auto* sourceRegion = static_cast<TSDimension*>(Source->Library->Dimensions.FindByCode(u"REGIONE"_s));
+    ASSERT_TRUE(sourceRegion && sourceRegion->DimensionTable);
+    TSDimensionTable& sourceTable = *sourceRegion->DimensionTable;
+    int sourceAreaFields = 0;
+    for (TSObject* item : sourceTable.Fields) {
+      const auto* field = static_cast<TSDimensionTableField*>(item);
+      sourceAreaFields += field->GetAttribute() && field->GetAttribute()->GetCode() == u"AREA"_s;
+    }
+    ASSERT_EQ(sourceAreaFields, 1);
+    if (!c.Lookup) sourceTable.Options.Exclude(TSDimensionTableOption::dtoUseAsLookup);
+    TSPackage package;
+    const bool built = BuildPackageContent(*query, package);
+    sourceTable.Options.Include(TSDimensionTableOption::dtoUseAsLookup);
+    ASSERT_TRUE(built);
+
+    TSDatamart& copy = *package.GetDatamart();
+    auto* region = static_cast<TSDimension*>(copy.Library->Dimensions.FindByCode(u"REGIONE"_s));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(copy.Library->Attributes.FindByCode(u"AREA"_s) != nullptr, c.KeepsArea);
+    ASSERT_EQ(region->DimensionTable != nullptr, c.KeepsTable);
+    if (!c.KeepsTable) continue;
+    int areaFields = 0, codeFields = 0, descriptionFields = 0;
+    for (TSObject* item : region->DimensionTable->Fields) {
+      const auto* field = static_cast<TSDimensionTableField*>(item);
+      if (!field->GetAttribute()) continue;
+      areaFields += field->GetAttribute()->GetCode() == u"AREA"_s;
+      codeFields += field->Options.Contains(TSDimensionTableFieldOption::dtfoAsCode);
+      descriptionFields += field->Options.Contains(TSDimensionTableFieldOption::dtfoAsDescription);
+    }
+    EXPECT_EQ(areaFields, c.KeepsArea ? 1 : 0);
+    EXPECT_EQ(descriptionFields, 1);
+  }
+}
+
+// The customers' table carries their telephone. A user who may see it packages it with
+// the customers' lookup; a user whose rights leave the telephone out gets a package whose
+// customers' table has no such field and whose file holds none of the numbers.
+TEST_F(PackageAssemblyDemo, LookupFieldsOfAttributesWithoutRightsStayOut) {
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "telephone allowed" : "telephone not allowed");
+    Query.reset();
+    Demo.Close();
+    Source = Demo.OpenDatamart(Home.Folder.path(), {}, QString::fromUtf16(DemoRestrictedUser));
+    ASSERT_NE(Source, nullptr);
+    TSObject* phone = Source->Library->Attributes.FindByCode(u"TELEFONO"_s);
+    ASSERT_NE(phone, nullptr);
+    TSGrant* grant = Source->PlayGroundGrant;
+    ASSERT_TRUE(grant && grant->GrantParams);
+    ASSERT_TRUE(grant->HasRightOn(static_cast<TSRepositoryObject*>(phone)));
+    if (!allowed) grant->GrantParams->ListOfKind(TSRepositoryObjectKind::rokAttribute)->Remove(phone);
+    ASSERT_EQ(grant->HasRightOn(static_cast<TSRepositoryObject*>(phone)), allowed);
+    Query = std::make_unique<TSQuery>(Source->PlayGroundGrant);
+    Query->KernelObject = Template();
+    ASSERT_TRUE(Run(*Query, {{u"REGIONE", u"CLIENTE"}, {u"IMPORTO"}})) << Ui.DialogTexts().join(u'|').toStdString();
+    TSQuery* query = Query.get();
+    // Telephones of customers the answer shows.
+    QStringList phones;
+    {
+      TSDatabaseEngine& engine = *Source->Database->DatabaseEngine();
+      ASSERT_TRUE(engine.ExecSelect(
+          u"SELECT DISTINCT C.TELEFONO FROM CLIENTI C, VENDITE V WHERE V.COD_CLIENTE = C.COD_CLIENTE"
+          " AND C.TELEFONO IS NOT NULL AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31' ORDER BY 1"_s,
+          false))
+          << engine.ErrorMessage.toStdString();
+      bool isNull = false;
+      for (; !engine.Eof && phones.size() < 5; engine.NextRecord()) phones << engine.GetString(0, isNull);
+      engine.CloseSelect();
+    }
+    ASSERT_EQ(phones.size(), 5);
+
+    TSPackageFile file;
+    file.Package->PackagePrefs->Permissions = {TSPermission::peLoad};
+    ASSERT_TRUE(BuildPackageContent(*query, *file.Package));
+    auto* customer = static_cast<TSDimension*>(file.Package->GetDatamart()->Library->Dimensions.FindByCode(u"CLIENTE"_s));
+    ASSERT_TRUE(customer && customer->DimensionTable);
+    int phoneFields = 0;
+    for (TSObject* item : customer->DimensionTable->Fields)
+      if (const TSAttribute* attribute = static_cast<TSField*>(item)->GetAttribute())
+        phoneFields += attribute->GetCode() == u"TELEFONO"_s;
+    EXPECT_EQ(phoneFields, allowed ? 1 : 0);
+    const QByteArray image = file.CopyToClipboardFile()->Image();
+    for (const QString& number : phones) EXPECT_EQ(ImageHolds(image, number), allowed) << number.toStdString();
+  }
+}
+
+// ---- the pruning of a small datamart of our own ----------------------------------------
+
+// A package whose datamart holds two dimension tables and one more:
+// - T_ZONE of the zones (lookup): the key "COD_ZONA", the description "des_zona", a note,
+//   the same key again as an expression, the group's key and the key once more in lower
+//   case;
+// - T_GRUPPI of the groups, which nothing retains;
+// - T_CANALI of the channels, retained with the channel's description but not the channel.
+struct TSFabricatedMart {
+  TSFabricatedMart() {
+    TSLibrary& library = *Mart.Library;
+    for (TSDimension** dimension : {&Zone, &Group, &Channel}) {
+      *dimension = new TSDimension(&library);
+      (*dimension)->SetDataType(TSDataType::dtWideVarChar);
+    }
+    Zone->SetCode(u"ZONA"_s);
+    Group->SetCode(u"GRUPPO"_s);
+    Channel->SetCode(u"CANALE"_s);
+    Description = new TSAttribute(&library);
+    Description->SetCode(u"DESCRIZIONE"_s);
+    Note = new TSAttribute(&library);
+    Note->SetCode(u"NOTE"_s);
+    const TSDimensionTableFieldOptions asDescription{TSDimensionTableFieldOption::dtfoAsDescription};
+    Zones = Table(u"T_ZONE"_s, Zone);
+    Field(*Zones, u"COD_ZONA"_s, Zone, TSKeyKind::kkPrimary);
+    Field(*Zones, u"des_zona"_s, Description, TSKeyKind::kkForeign, asDescription);
+    Field(*Zones, u"NOTE"_s, Note);
+    Field(*Zones, u"COD_ZONA"_s, Zone).FieldSourceKind = TSFieldSourceKind::fskSQLExpression;
+    Field(*Zones, u"COD_GRUPPO"_s, Group);
+    Field(*Zones, u"cod_zona"_s, Zone);
+    Zones->KeyCount = 1;
+    TSDimensionTable* groups = Table(u"T_GRUPPI"_s, Group);
+    Field(*groups, u"COD_GRUPPO"_s, Group, TSKeyKind::kkPrimary);
+    Channels = Table(u"T_CANALI"_s, Channel);
+    Field(*Channels, u"COD_CANALE"_s, Channel, TSKeyKind::kkPrimary);
+    Field(*Channels, u"DES_CANALE"_s, Description, TSKeyKind::kkForeign, asDescription);
+    library.UpdateDimensionAttributes();
+  }
+  TSDimensionTable* Table(const QString& ACode, TSDimension* ADimension) {
+    TSDimensionTable* table = Mart.Catalog->AddDimensionTable();
+    table->SetCode(ACode);
+    table->SetDimension(ADimension);
+    return table;
+  }
+  TSDimensionTableField& Field(TSDimensionTable& ATable, const QString& ACode, TSEntity* AEntity,
+                               TSKeyKind AKeyKind = TSKeyKind::kkForeign, TSDimensionTableFieldOptions AOptions = {}) {
+    auto* field = static_cast<TSDimensionTableField*>(ATable.AddField());
+    field->SetCode(ACode);
+    field->SetEntity(AEntity);
+    field->KeyKind = AKeyKind;
+    field->Options = AOptions;
+    return *field;
+  }
+  QStringList TableCodes() const {
+    QStringList codes;
+    for (TSObject* item : Mart.Catalog->DimensionTables) codes << static_cast<TSTable*>(item)->GetCode();
+    return codes;
+  }
+  // Each field of the table as "code=entity".
+  static QStringList FieldsOf(const TSTable& ATable) {
+    QStringList fields;
+    for (TSObject* item : ATable.Fields) {
+      const auto* field = static_cast<const TSField*>(item);
+      EXPECT_EQ(field->FieldSourceKind, TSFieldSourceKind::fskDBMSColumn);
+      fields << field->GetCode() + u'=' + (field->GetEntity() ? field->GetEntity()->GetCode() : QString());
+    }
+    return fields;
+  }
+
+  TSPackage Package;
+  TSDatamart& Mart = *Package.GetDatamart();
+  TSDimension *Zone = nullptr, *Group = nullptr, *Channel = nullptr;
+  TSAttribute *Description = nullptr, *Note = nullptr;
+  TSDimensionTable *Zones = nullptr, *Channels = nullptr;
+};
+
+// A dimension's objects and the pruning of the dimension tables: all fields or only code and
+// description; a table that is no lookup retained only for all fields; the fields renumbered
+// by source kind and code (the lower-case key shares the key's number, the expression gets
+// its own); fields of entities not retained gone, and so are the tables not retained and a
+// retained table left without a field of a dimension.
+TEST(PackagePruningFabricated, DimensionTablesKeepTheRetainedFieldsNumberedBySource) {
+  struct Case {
+    const char* Name;
+    bool AllFields;
+    bool Lookup;
+    QStringList Tables;
+    QStringList ZoneFields;
+  };
+  const Case cases[] = {
+      {"code and description", false, true, {u"T_ZONE"_s}, {u"0=ZONA"_s, u"1=DESCRIZIONE"_s, u"2=ZONA"_s, u"0=ZONA"_s}},
+      {"all fields", true, true, {u"T_ZONE"_s},
+       {u"0=ZONA"_s, u"1=DESCRIZIONE"_s, u"2=NOTE"_s, u"3=ZONA"_s, u"0=ZONA"_s}},
+      {"all fields of no lookup", true, false, {u"T_ZONE"_s},
+       {u"0=ZONA"_s, u"1=DESCRIZIONE"_s, u"2=NOTE"_s, u"3=ZONA"_s, u"0=ZONA"_s}},
+      {"no lookup", false, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSFabricatedMart mart;
+    if (!c.Lookup) mart.Zones->Options.Exclude(TSDimensionTableOption::dtoUseAsLookup);
+    TSQuery query;
+    TSPackagePruning pruning(query, mart.Package);
+    pruning.RetainEntity(mart.Zone);
+    pruning.AddDimensionObjects(mart.Zone, c.AllFields);
+    pruning.DimensionTables.Retain(mart.Channels);
+    for (TSObject* item : mart.Channel->DimensionAttributes) pruning.RetainEntity(static_cast<TSEntity*>(item));
+    EXPECT_EQ(pruning.Retained(TSEntityKind::ekAttribute).ContainsCode(u"NOTE"_s), c.AllFields);
+    pruning.PruneCatalogTables(mart.Mart.Catalog->DimensionTables, pruning.DimensionTables);
+    ASSERT_EQ(mart.TableCodes(), c.Tables);
+    if (c.Tables.isEmpty()) {
+      EXPECT_EQ(mart.Zone->DimensionTable, nullptr);
+      continue;
+    }
+    EXPECT_EQ(TSFabricatedMart::FieldsOf(*mart.Zones), c.ZoneFields);
+    EXPECT_EQ(mart.Zones->KeyCount, 1);
+  }
 }
