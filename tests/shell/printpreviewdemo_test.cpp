@@ -4,6 +4,7 @@
 // without a printer (a PDF) and with a queue of the private print server (a job on it).
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
