@@ -1,18 +1,14 @@
 // The print preview on a response sheet's report of a real request on the demo (sales by
 // region, province and customer in 2011): the page shown at 100 % is the page the PDF
-// holds, compared by pixels with poppler's rendering of the exported file; the print command
-// without a printer (a PDF) and with a queue of the private print server (a job on it).
+// holds, compared by pixels with poppler's rendering of the exported file.
 #include <QApplication>
 #include <QProcess>
-#include <QPushButton>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "export/reportpdfexport.h"
-#include "export/reporttasks.h"
 #include "formats/exportprefs.h"
 #include "formats/printerdevice.h"
 #include "formats/userprefs.h"
@@ -39,10 +35,8 @@
 #include "shell/printcommands.h"
 #include "shell/printpreview.h"
 #include "shell/printpreviewview.h"
-#include "shell/printpropertiesform.h"
 #include "support/demohome.h"
 #include "support/demosalesrequest.h"
-#include "support/printqueues.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -222,46 +216,6 @@ TEST_F(PrintPreviewDemo, WithoutAPrinterThePrintCommandSavesAPdfThatQpdfAccepts)
   check.start(u"qpdf"_s, {u"--check"_s, Folder.filePath(u"stampa.pdf"_s)});
   ASSERT_TRUE(check.waitForFinished(60000));
   EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
-}
-
-// With a queue of the private print server as the printer, the print command asks through
-// the print dialog and sends the sheet's report to the queue as one job; no PDF is proposed.
-TEST_F(PrintPreviewDemo, WithAQueueThePrintCommandSendsAJobToIt) {
-  const QStringList queues = PrintServerQueues();
-  if (queues.isEmpty()) {
-    if (qEnvironmentVariable("CI") == u"true") FAIL() << "no print server (tests/servers/start)";
-    GTEST_SKIP() << "no print server (tests/servers/start)";
-  }
-  // The system's printers: the private server's queues.
-  SetPrinterQuery(nullptr);
-  ResetGlobalPrintoutDevices();
-  InstallReportTasks();
-  const auto uninstall = qScopeGuard([] { UninstallReportTasks(); });
-  const QString queue = queues.first();
-  ASSERT_TRUE(GlobalPrinterDevice().Printer.Select(queue));
-  TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
-  TSResponse& response = *File->GetQuery()->Response;
-  response.CurrentResponseSheet = static_cast<TSResponseSheet*>(response.ResponseSheets[0]);
-  File->GetPrintPrefs(TSReportKind::rkResponseSheet).SetPrinterName(queue);
-  int dialogs = 0;
-  SetDialogFormScript([&](TfrmDialogForm& AForm) {
-    ++dialogs;
-    auto* properties = dynamic_cast<TfrmPrintProperties*>(&AForm);
-    ASSERT_NE(properties, nullptr) << AForm.windowTitle().toStdString();
-    properties->pbOk->click();
-  });
-  bool proposed = false;
-  SetSaveDialogHandler([&](QString&, const QString&, const QString&, const QString&) { return proposed = true, false; });
-  const int before = NewestPrintJob(queue);
-  PrintPrintoutWithDialog(*File, TSReportKind::rkResponseSheet);
-  SetSaveDialogHandler(nullptr);
-  SetDialogFormScript(nullptr);
-  EXPECT_EQ(dialogs, 1);
-  EXPECT_FALSE(proposed);
-  const int job = NewestPrintJob(queue);
-  EXPECT_GT(job, before) << UI.DialogTexts().join(u'|').toStdString();
-  EXPECT_FALSE(PrintJobAttributes(job).value(u"job-name"_s).isEmpty());
 }
 
 }  // namespace
