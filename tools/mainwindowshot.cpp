@@ -3,12 +3,14 @@
 // for the demo's login, which is answered with what it proposes ("Admin" and the demo
 // password), and shows its main window where a first start puts it. The screen is captured
 // at each of the three steps, then with the connection list and each tab of the preferences
-// open over the main window, with the explorer on the demo, and with the SQL trace window
-// over a query of several unions.
+// open over the main window, with the explorer on the demo, with the package creation,
+// document properties and about windows over a query of the demo, and with the SQL trace
+// window over a query of several unions.
 // Run: mainwindowshot [--screenshot FILE.png]   (tools/mainwindow-screenshot runs it under Xvfb)
 // With FILE.png it writes FILE-splash.png, FILE-login.png, FILE.png, FILE-connections.png,
 // FILE-preferences-1.png to FILE-preferences-7.png, FILE-explorer.png,
-// FILE-explorer-templates.png, FILE-trace-trees.png and FILE-trace.png.
+// FILE-explorer-templates.png, FILE-package.png, FILE-properties.png, FILE-about.png,
+// FILE-trace-trees.png and FILE-trace.png.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -32,23 +34,29 @@
 #include "gui/dialogform.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
+#include "gui/smalldialogs.h"
 #include "gui/virtualtree.h"
 #include "query/kernelobjectmodel.h"
 #include "query/query.h"
+#include "query/queryfile.h"
 #include "query/request.h"
 #include "query/response.h"
 #include "query/scenery.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/kernelobject.h"
 #include "repository/library.h"
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
 #include "repository/repository.h"
 #include "repository/user.h"
+#include "shell/about.h"
 #include "shell/connectionforms.h"
+#include "shell/customformfileproperties.h"
 #include "shell/explorer.h"
 #include "shell/login.h"
+#include "shell/packageproperties.h"
 #include "shell/pellam.h"
 #include "shell/splash.h"
 
@@ -96,6 +104,25 @@ void CaptureSettingsWindows(TfrmPellam& AForm, const QString& AFile) {
     CaptureScreen(StepFile(AFile, step.constData()));
   }
   preferences.pbCancel->click();
+}
+
+// The package creation and document properties windows on a new query of the demo's sales
+// template, and the about window, each captured as it opens and closed without a change.
+void CaptureDocumentWindows(TSDatamart* ADatamart, const QString& AFile) {
+  auto* tpl = ADatamart ? static_cast<TSKernelObject*>(ADatamart->Presentation->Templates.FindByCode(
+                              QStringLiteral("VENDITE_REGIONE")))
+                        : nullptr;
+  TSQueryFile query;
+  if (!tpl || !query.LoadFromKernelObject(tpl)) return;
+  const char* step = nullptr;
+  SetDialogFormScript([&](TfrmDialogForm&) { CaptureScreen(StepFile(AFile, step)); });
+  step = "package";
+  OpenPackagePropertiesForm(query);
+  step = "properties";
+  OpenFilePropertiesForm(query);
+  step = "about";
+  OpenAboutForm();
+  SetDialogFormScript(nullptr);
 }
 
 // The trace window as the data engine opens it before the query runs: first the table
@@ -224,6 +251,7 @@ int main(int argc, char* argv[]) {
                     form.height(), form.isMaximized() ? " (maximised)" : "");
         CaptureSettingsWindows(form, file);
         form.ExplorerOpen();
+        CaptureDocumentWindows(form.PrimaryDatamart(), file);
         CaptureTraceWindow(form.PrimaryDatamart(), file);
         form.close();
       });

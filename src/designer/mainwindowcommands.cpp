@@ -191,13 +191,13 @@ void OnSheetFrame(F&& AWork) {
 // The chart on the clipboard: a bitmap, or for "Come metafile" an SVG with the PNG beside
 // it (this system's clipboard has no metafile). A chart that prints as a bitmap goes into
 // the SVG as that bitmap.
-void CopyChartToClipboard(TSResponseSheetFrame& AFrame, int ATag) {
+void CopyChartToClipboard(TSResponseSheetFrame& AFrame, bool AAsSvg) {
   QWidget* chart = AFrame.TeeChart;
   if (!chart) return;
   const QPixmap picture = chart->grab();
   auto* data = new QMimeData;
   data->setImageData(picture.toImage());
-  if (ATag == 14) {
+  if (AAsSvg) {
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
@@ -305,7 +305,10 @@ void InstallMainWindowCommands() {
     F.FrameChanged();
     F.UpdateChartLayout();
   }));
-  const auto copy = sheet([](TSResponseSheetFrame& F, Row ARow, bool) { CopyChartToClipboard(F, ARow.Tag); });
+  // The two copy commands carry no value of their own: the row's name tells them apart.
+  const auto copy = sheet([](TSResponseSheetFrame& F, Row ARow, bool) {
+    CopyChartToClipboard(F, ARow.Name == u"mniChartCopyAsMetafile");
+  });
   Install("mniChartCopyAsBitmap", copy);
   Install("mniChartCopyAsMetafile", copy);
   // The buttons built from enumerations: each reads its value from its tag.

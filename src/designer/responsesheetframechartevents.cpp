@@ -446,7 +446,9 @@ void TSResponseSheetFrame::TeeChartAfterDraw(QPainter& APainter) {
       ABar->setValue(APosition);
       ABar->setGeometry(ARect);
       ABar->show();
-      ABar->repaint();
+      // Never repaint(): this runs inside the chart's own paint, and a main window that
+      // flushes the repaint would draw the chart again, without end.
+      ABar->update();
     };
     place(FLegendVerticalScrollBar, vertical, layout.RowCount - 1, layout.PageRowIndex,
           QRect(legend.right() + 1 - w - m.right(), legend.top() + m.top(), w,

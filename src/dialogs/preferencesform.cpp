@@ -10,10 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 #include "designer/controlpanel.h"
 #include "designer/responsesheetframe.h"
@@ -116,7 +120,40 @@ TfrmPreferences::TfrmPreferences(QWidget* AParent) : TfrmDesignForm(AParent) {
   CreateCardsPage();
   CreateToolBarPage();
   resize(720, 560);
+  SizeTrackBars();
   connect(pcPreferences, &QTabWidget::currentChanged, this, [this] { UpdatePageControlHelpContext(pcPreferences); });
+}
+
+namespace {
+// The track bars' thickness and their thumb's, which QSlider leaves to the style.
+class TSTrackBarStyle : public QProxyStyle {
+ public:
+  explicit TSTrackBarStyle(int AHeight) : QProxyStyle(), FHeight(AHeight) {}
+  int pixelMetric(PixelMetric AMetric, const QStyleOption* AOption, const QWidget* AWidget) const override {
+    if (AMetric == PM_SliderThickness) return FHeight;
+    if (AMetric == PM_SliderControlThickness) return std::max(1, FHeight - 2);
+    return QProxyStyle::pixelMetric(AMetric, AOption, AWidget);
+  }
+
+ private:
+  int FHeight;
+};
+}  // namespace
+
+void TfrmPreferences::SizeTrackBars() {
+  const int height = lblBlendedEnabled->sizeHint().height();
+  QStyle* previous = std::exchange(FTrackBarStyle, new TSTrackBarStyle(height));
+  FTrackBarStyle->setParent(this);
+  for (QSlider* slider : {tbBlendedEnabledValue, tbBlendedDisabledValue, tbGrayScaleValue}) {
+    slider->setStyle(FTrackBarStyle);
+    slider->setFixedHeight(height);
+  }
+  delete previous;
+}
+
+void TfrmPreferences::UpdateLayout() {
+  TfrmDesignForm::UpdateLayout();
+  SizeTrackBars();
 }
 
 QCheckBox* TfrmPreferences::FindBox(const QString& AName) const { return findChild<QCheckBox*>(AName); }
@@ -322,7 +359,9 @@ void TfrmPreferences::CreateToolBarPage() {
     (*slider)->setPageStep(5);
     *label = new QLabel;
     (*label)->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(name));
-    buttons->addWidget(PrefsLabel(QString::fromUtf8(caption), *slider), row, 0);
+    QLabel* captionLabel = PrefsLabel(QString::fromUtf8(caption), *slider);
+    if (!lblBlendedEnabled) lblBlendedEnabled = captionLabel;
+    buttons->addWidget(captionLabel, row, 0);
     buttons->addWidget(*slider, row, 1);
     buttons->addWidget(*label, row++, 2);
     connect(*slider, &QSlider::valueChanged, this, [this] {

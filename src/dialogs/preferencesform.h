@@ -12,6 +12,7 @@
 #include "gui/designform.h"
 
 class QCheckBox;
+class QStyle;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,8 @@ class TfrmPreferences : public TfrmDesignForm {
   QSpinBox* txtTabMaxWidth = nullptr;
   // "Barre degli strumenti"
   QComboBox* cmbIconKind = nullptr;
+  // The brightness caption, whose height the three track bars take.
+  QLabel* lblBlendedEnabled = nullptr;
   QSlider* tbBlendedEnabledValue = nullptr;
   QLabel* lblBlendedEnabledValue = nullptr;
   QSlider* tbBlendedDisabledValue = nullptr;
@@ -80,6 +83,10 @@ class TfrmPreferences : public TfrmDesignForm {
   void UpdateApplication() override;
 
   void UpdateControls();
+  // The three track bars as high as the brightness caption, their thumbs 2 pixels shorter;
+  // again after a change of density.
+  void SizeTrackBars();
+  void UpdateLayout() override;
   void pbClearRecentFileListClick();
   void pbClearSheetLayoutClick();
   void pbCustomFilesFolderClick();
@@ -96,6 +103,7 @@ class TfrmPreferences : public TfrmDesignForm {
   void CopyToolBarPage(bool AAtOnce = true);
 
  private:
+  QStyle* FTrackBarStyle = nullptr;
   // An option check box and the ordinal of the option it sets.
   struct TSOptionBox {
     QCheckBox* Box;

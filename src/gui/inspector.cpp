@@ -6,7 +6,10 @@
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -24,6 +27,7 @@
 #include "gui/buttonedit.h"
 #include "gui/controlhelpers.h"
 #include "gui/flatborder.h"
+#include "gui/resources.h"
 
 // ---- rows -----------------------------------------------------------------------------
 
@@ -115,6 +119,75 @@ QString TSInspectorTextPickRow::OwnDescription(const QString& AText) const {
 
 namespace {
 
+// The description over the right part of a pick or spin editor while it edits: grey on the
+// edit colour, following the typed text.
+class TSDescriptionOverlay : public QLabel {
+ public:
+  TSDescriptionOverlay(TSInspectorDescriptionRow* ARow, QWidget* AEditor, int AButtonsWidth)
+      : QLabel(AEditor), FRow(ARow), FEditor(AEditor), FButtonsWidth(AButtonsWidth) {
+    setObjectName(QStringLiteral("lblDescription"));
+    setTextFormat(Qt::PlainText);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, AEditor->palette().color(QPalette::Base));
+    colours.setColor(QPalette::WindowText, AEditor->palette().color(QPalette::Dark));
+    setPalette(colours);
+    AEditor->installEventFilter(this);
+  }
+  // A double click on the description is one on the editor.
+  std::function<void()> OnDoubleClick;
+
+  void Follow(const QString& AText) {
+    FDescription = FRow->GetDescription(AText);
+    Place();
+  }
+
+ protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AObject == FEditor && AEvent->type() == QEvent::Resize) Place();
+    return QLabel::eventFilter(AObject, AEvent);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override {
+    if (OnDoubleClick) OnDoubleClick();
+    AEvent->accept();
+  }
+
+ private:
+  void Place() {
+    const int left = FRow->DescriptionOffset + 2;
+    const QRect area(left, 3, std::max(0, FEditor->width() - left - FButtonsWidth), std::max(0, FEditor->height() - 6));
+    setGeometry(area);
+    setText(DescriptionCaption(fontMetrics(), FDescription, area.width()));
+  }
+
+  TSInspectorDescriptionRow* FRow;
+  QWidget* FEditor;
+  int FButtonsWidth;
+  QString FDescription;
+};
+
+// The pick list's items, each with its description at the row's description offset.
+class TSPickListDelegate : public QStyledItemDelegate {
+ public:
+  TSPickListDelegate(TSInspectorTextPickRow* ARow, QObject* AParent) : QStyledItemDelegate(AParent), FRow(ARow) {}
+
+  void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    QStyledItemDelegate::paint(APainter, AOption, AIndex);
+    const QString description = FRow->GetDescription(AIndex.data().toString());
+    if (description.isEmpty()) return;
+    const bool selected = AOption.state & QStyle::State_Selected;
+    APainter->save();
+    APainter->setPen(AOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Dark));
+    const QRect area = AOption.rect.adjusted(FRow->DescriptionOffset, 0, 0, 0);
+    APainter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                       DescriptionCaption(AOption.fontMetrics, description, area.width()));
+    APainter->restore();
+  }
+
+ private:
+  TSInspectorTextPickRow* FRow;
+};
+
 // The pick editor: Ctrl+arrows and Ctrl+pages move through the items without the list.
 class TSInplacePickEdit : public QComboBox {
  public:
@@ -122,6 +195,27 @@ class TSInplacePickEdit : public QComboBox {
     setEditable(true);
     setFrame(false);
     addItems(ARow->Items);
+    view()->setItemDelegate(new TSPickListDelegate(ARow, view()));
+    const int basic = InspectorBasicButtonWidth(QApplication::focusWidget(), QApplication::activeWindow());
+    if (ARow->ShowDescription) {
+      FOverlay = new TSDescriptionOverlay(ARow, this, PickButtonsWidth(basic, ARow->ShowEllipsis));
+      FOverlay->OnDoubleClick = [this] {
+        if (FRow->Revertable) Move(1);
+      };
+      QObject::connect(this, &QComboBox::editTextChanged, this, [this](const QString& AText) { FOverlay->Follow(AText); });
+      // The items already put the first one in the edit, which no change will announce.
+      FOverlay->Follow(currentText());
+    }
+    // Closing the list on another item passes the value to the row at once.
+    QObject::connect(this, &QComboBox::activated, this, [this](int AIndex) {
+      if (AIndex < 0 || AIndex >= FRow->Items.size() || FRow->Items[AIndex] == FRow->Text) return;
+      Edited(FRow->Items[AIndex]);
+    });
+  }
+
+  void showPopup() override {
+    view()->setMinimumWidth(PickListWidth(fontMetrics(), FRow->Items, FRow->DescriptionOffset));
+    QComboBox::showPopup();
   }
 
  protected:
@@ -157,11 +251,15 @@ class TSInplacePickEdit : public QComboBox {
     if (next < 0) return;
     setCurrentIndex(next);
     setEditText(FRow->Items[next]);
-    FRow->Text = FRow->Items[next];
+    Edited(FRow->Items[next]);
+  }
+  void Edited(const QString& AText) {
+    FRow->Text = AText;
     if (FRow->OnEdited) FRow->OnEdited(*FRow);
   }
 
   TSInspectorTextPickRow* FRow;
+  TSDescriptionOverlay* FOverlay = nullptr;
 };
 
 }  // namespace
@@ -181,8 +279,32 @@ void TSInspectorTextPickRow::SetModelData(QWidget* AEditor) {
   if (OnEdited) OnEdited(*this);
 }
 
+namespace {
+
+// The popup editor: a text that cannot be edited may still be deleted, the row saying what
+// the Delete key leaves.
+class TSInspectorPopupEdit : public TSButtonEdit {
+ public:
+  TSInspectorPopupEdit(TSInspectorTextPopupRow* ARow, QWidget* AParent) : TSButtonEdit(AParent), FRow(ARow) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* AEvent) override {
+    if (AEvent->key() == Qt::Key_Delete && AEvent->modifiers() == Qt::NoModifier && !FRow->CanEditText &&
+        FRow->CanDeleteText) {
+      setText(FRow->DeletedText());
+      return;
+    }
+    TSButtonEdit::keyPressEvent(AEvent);
+  }
+
+ private:
+  TSInspectorTextPopupRow* FRow;
+};
+
+}  // namespace
+
 QWidget* TSInspectorTextPopupRow::CreateEditor(QWidget* AParent) const {
-  auto* edit = new TSButtonEdit(AParent);
+  auto* edit = new TSInspectorPopupEdit(const_cast<TSInspectorTextPopupRow*>(this), AParent);
   edit->setFrame(false);
   edit->setReadOnly(!CanEditText);
   return edit;
@@ -200,16 +322,27 @@ TSInspectorTextSpinRow::TSInspectorTextSpinRow(QString AName, QString ACaption)
 }
 
 QWidget* TSInspectorTextSpinRow::CreateEditor(QWidget* AParent) const {
+  QAbstractSpinBox* editor = nullptr;
   if (IsFloat) {
     auto* spin = new QDoubleSpinBox(AParent);
     spin->setRange(MinValue, MaxValue);
-    spin->setFrame(false);
-    return spin;
+    editor = spin;
+  } else {
+    auto* spin = new QSpinBox(AParent);
+    spin->setRange(static_cast<int>(MinValue), static_cast<int>(MaxValue));
+    editor = spin;
   }
-  auto* spin = new QSpinBox(AParent);
-  spin->setRange(static_cast<int>(MinValue), static_cast<int>(MaxValue));
-  spin->setFrame(false);
-  return spin;
+  editor->setFrame(false);
+  if (ShowDescription) {
+    const int basic = InspectorBasicButtonWidth(QApplication::focusWidget(), QApplication::activeWindow());
+    auto* self = const_cast<TSInspectorTextSpinRow*>(this);
+    auto* overlay = new TSDescriptionOverlay(self, editor, SpinButtonWidth(basic, false) + 1);
+    overlay->OnDoubleClick = [editor] { editor->selectAll(); };
+    QObject::connect(editor->findChild<QLineEdit*>(), &QLineEdit::textChanged, overlay,
+                     [overlay](const QString& AText) { overlay->Follow(AText); });
+    overlay->Follow(editor->text());
+  }
+  return editor;
 }
 
 void TSInspectorTextSpinRow::SetEditorData(QWidget* AEditor) const {
@@ -269,6 +402,42 @@ QWidget* TSInspectorMemoButtonRow::CreateEditor(QWidget* AParent) const {
   return memo;
 }
 
+namespace {
+
+// The image-preview editor: the row's picture over the text, inside the area its buttons
+// leave.
+class TSInspectorImagePreviewEdit : public TSButtonEdit {
+ public:
+  TSInspectorImagePreviewEdit(const TSInspectorImagePreviewRow* ARow, QWidget* AParent)
+      : TSButtonEdit(AParent), FRow(ARow) {}
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override {
+    TSButtonEdit::paintEvent(AEvent);
+    if (FRow->Picture.isNull()) return;
+    const int buttons = width() - GetButtonRect().left();
+    const QRect place = ImagePreviewRect(rect(), buttons, FRow->Picture.size());
+    QPainter painter(this);
+    painter.fillRect(place, palette().color(QPalette::Base));
+    painter.drawImage(place.topLeft(), FRow->Picture, QRect(QPoint(0, 0), place.size()));
+  }
+
+ private:
+  const TSInspectorImagePreviewRow* FRow;
+};
+
+}  // namespace
+
+QWidget* TSInspectorImagePreviewRow::CreateEditor(QWidget* AParent) const {
+  auto* edit = new TSInspectorImagePreviewEdit(this, AParent);
+  edit->setFrame(false);
+  auto* self = const_cast<TSInspectorImagePreviewRow*>(this);
+  edit->OnButtonClick = [self] {
+    if (self->OnButtonClick) self->OnButtonClick(*self, 0);
+  };
+  return edit;
+}
+
 // ---- rules ----------------------------------------------------------------------------
 
 int CyclePickItem(const QStringList& AItems, const QString& AText, int ADelta) {
@@ -321,7 +490,36 @@ int SpinButtonWidth(int ABasicWidth, bool AFlat) {
   return AFlat ? width - 1 : width;
 }
 
+void DrawSharedInspectorCaption(const TSInspectorRow& ARow, QColor& ABackground, QColor& ATextColor) {
+  Q_UNUSED(ARow);
+  ABackground = TdmResources::InspectorCaptionColor();
+  ATextColor = QApplication::palette().color(QPalette::WindowText);
+}
+
 int PickButtonsWidth(int ABasicWidth, bool AShowEllipsis) { return (AShowEllipsis ? 2 : 1) * ABasicWidth + 1; }
+
+int PickListWidth(const QFontMetrics& AMetrics, const QStringList& AItems, int ADescriptionOffset) {
+  int widest = 0;
+  for (const QString& item : AItems) widest = std::max(widest, AMetrics.horizontalAdvance(item));
+  return std::max(widest + 16, ADescriptionOffset);
+}
+
+QRect ImagePreviewRect(const QRect& AClient, int AButtonsWidth, const QSize& APicture) {
+  const QRect area = AClient.adjusted(4, 4, -4 - AButtonsWidth, -4);
+  if (area.isEmpty() || APicture.isEmpty()) return {};
+  QRect place(QPoint(0, 0), APicture);
+  place.moveCenter(area.center());
+  return place.intersected(area);
+}
+
+int ImagePreviewButtonWidth(int AGlyphWidth, int ABasicWidth, TSInspectorButtonStyle AStyle) {
+  const bool flat = AStyle == TSInspectorButtonStyle::Flat || AStyle == TSInspectorButtonStyle::UltraFlat;
+  if (AGlyphWidth <= 0) return flat ? ABasicWidth - 1 : ABasicWidth;
+  int width = AGlyphWidth + 2;
+  if (flat) width += 1;
+  if (AStyle == TSInspectorButtonStyle::Raised) width += 2;
+  return width;
+}
 
 // ---- model ----------------------------------------------------------------------------
 
@@ -459,6 +657,16 @@ void TSInspectorDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& 
   initStyleOption(&option, AIndex);
   if (AIndex.column() == 0) {
     if (row->Category) option.font.setBold(true);
+    if (FInspector->OnDrawCaption) {
+      QColor background;
+      QColor text = option.palette.color(QPalette::Text);
+      FInspector->OnDrawCaption(*row, background, text);
+      if (background.isValid()) APainter->fillRect(option.rect, background);
+      option.palette.setColor(QPalette::Text, text);
+      option.palette.setColor(QPalette::HighlightedText, text);
+      // The caption cell keeps its colour when its row is current.
+      option.state &= ~QStyle::State_Selected;
+    }
     QStyledItemDelegate::paint(APainter, option, AIndex);
     return;
   }
@@ -478,6 +686,11 @@ void TSInspectorDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& 
   const bool memo = dynamic_cast<TSInspectorMemoRow*>(row) != nullptr;
   APainter->drawText(area, memo ? Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap : Qt::AlignLeft | Qt::AlignVCenter,
                      row->DisplayText());
+  if (const auto* image = dynamic_cast<const TSInspectorImagePreviewRow*>(row); image && !image->Picture.isNull()) {
+    const QRect place = ImagePreviewRect(option.rect, 0, image->Picture.size());
+    APainter->fillRect(place, option.palette.color(QPalette::Base));
+    APainter->drawImage(place.topLeft(), image->Picture, QRect(QPoint(0, 0), place.size()));
+  }
   if (described && described->ShowDescription) {
     const int free = FInspector->viewport()->width() - FInspector->DividerPosition() - described->DescriptionOffset;
     const QString caption =
@@ -553,6 +766,7 @@ void TSInspector::ResolutionChanged() {
   if (QWidget* editor = indexWidget(currentIndex())) closeEditor(editor, QAbstractItemDelegate::NoHint);
   FAdjustmentPending = true;
   viewport()->update();
+  Q_EMIT ResolutionAdjusted();
 }
 
 void TSInspector::showEvent(QShowEvent* AEvent) {

@@ -22,6 +22,8 @@ class QFontMetrics;
 class TSInspector;
 
 enum class TSInspectorRowKind { Text, Memo, TextButton, Pick, Popup, Spin, Float, ImagePreview, MemoButton, SQLQuery };
+// How the editors' buttons are drawn; Raised is the style the others count as "style 1".
+enum class TSInspectorButtonStyle { Standard, Raised, Flat, UltraFlat };
 
 class TSInspectorRow {
  public:
@@ -128,6 +130,7 @@ class TSInspectorTextPopupRow : public TSInspectorRow {
  public:
   using TSInspectorRow::TSInspectorRow;
   TSInspectorRowKind Kind() const override { return TSInspectorRowKind::Popup; }
+  // Without CanEditText the text is read-only; with CanDeleteText, Delete replaces it.
   bool CanDeleteText = false;
   bool CanEditText = false;
   // The text Delete leaves (empty unless the event says otherwise).
@@ -166,6 +169,7 @@ class TSInspectorImagePreviewRow : public TSInspectorTextButtonRow {
   using TSInspectorTextButtonRow::TSInspectorTextButtonRow;
   TSInspectorRowKind Kind() const override { return TSInspectorRowKind::ImagePreview; }
   QImage Picture;
+  QWidget* CreateEditor(QWidget* AParent) const override;
 };
 
 class TSInspectorMemoButtonRow : public TSInspectorMemoRow {
@@ -203,6 +207,18 @@ int InspectorBasicButtonWidth(const QWidget* AActiveControl, const QWidget* AMai
 int SpinButtonWidth(int ABasicWidth, bool AFlat);
 // The buttons of a pick row: one basic width + 1, two with the ellipsis button.
 int PickButtonsWidth(int ABasicWidth, bool AShowEllipsis);
+// The pick row's drop-down list: the larger of the widest item + 16 and the description offset.
+int PickListWidth(const QFontMetrics& AMetrics, const QStringList& AItems, int ADescriptionOffset);
+// Where the image-preview editor draws its picture: the picture's size centred in the client
+// area less 4 pixels on every side and less the buttons, and clipped to that area.
+QRect ImagePreviewRect(const QRect& AClient, int AButtonsWidth, const QSize& APicture);
+// An image-preview button given no width: its glyph + 2 (one more for the flat styles, two
+// more for the raised one); without a glyph the basic width (one less for the flat styles).
+int ImagePreviewButtonWidth(int AGlyphWidth, int ABasicWidth, TSInspectorButtonStyle AStyle);
+
+// The caption cells of the program's windows: the shared caption colour with the
+// window-text colour.
+void DrawSharedInspectorCaption(const TSInspectorRow& ARow, QColor& ABackground, QColor& ATextColor);
 
 // ---- the grid
 
@@ -270,6 +286,13 @@ class TSInspector : public QTreeView {
   void ResolutionChanged();
   // The height a row takes.
   int RowHeight(const TSInspectorRow* ARow) const;
+
+  // Asked for each caption cell: its background and text colours (the palette's when unset).
+  std::function<void(const TSInspectorRow& ARow, QColor& ABackground, QColor& ATextColor)> OnDrawCaption;
+
+ Q_SIGNALS:
+  // After a new screen density: windows sizing rows to the grid's height size them again.
+  void ResolutionAdjusted();
 
  protected:
   void paintEvent(QPaintEvent* AEvent) override;

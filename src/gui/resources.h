@@ -2,6 +2,7 @@
 // from it for any icon size; also the drag-copy cursor.
 #pragma once
 
+#include <QColor>
 #include <QCursor>
 #include <QHash>
 #include <QIcon>
@@ -58,6 +59,8 @@ class TdmResources {
   int VirtualImageListCount() const { return static_cast<int>(FVirtualImageLists.size()); }
 
   static int CollectionSize(int ACollection) { return 16 + 8 * ACollection; }
+  // The background of the property grids' caption cells, shared so every grid reads alike.
+  static QColor InspectorCaptionColor() { return QColor(0xF5, 0xF5, 0xF5); }
   // Pixmaps must go before the application object does.
   void ReleaseIcons();
 

@@ -130,6 +130,9 @@ TfrmExplorer::TfrmExplorer(TfrmPellam* AMainForm, QWidget* AParent) : TfrmWorkFo
   txtDatamartCode = row(iDatamart, std::make_unique<TSInspectorRow>(QStringLiteral("txtCode"), QStringLiteral("Codice")));
   txtGuide = row(iDatamart, std::make_unique<TSInspectorMemoRow>(QStringLiteral("txtGuide"), QStringLiteral("Guida")));
   txtGuide->VerticalScrollBar = true;
+  for (TSInspector* each : {iDatawarehouse, iDatamart}) each->OnDrawCaption = DrawSharedInspectorCaption;
+  // Row heights follow the font at the new density: the guide row takes the rest again.
+  connect(iDatamart, &TSInspector::ResolutionAdjusted, this, &TfrmExplorer::ResizeGuideRow);
 
   vtvTemplates = NewTree("vtvTemplates", true);
   vtvThemes = NewTree("vtvThemes", true);

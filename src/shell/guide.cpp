@@ -42,6 +42,8 @@ TfrmGuide::TfrmGuide(QWidget* AParent) : TfrmDialogForm(AParent) {
   txtCode = addRow(std::make_unique<TSInspectorRow>(QStringLiteral("txtCode"), QStringLiteral("Codice")));
   txtGuide = addRow(std::make_unique<TSInspectorMemoRow>(QStringLiteral("txtGuide"), QStringLiteral("Guida")));
   txtGuide->VerticalScrollBar = true;
+  iGuide->OnDrawCaption = DrawSharedInspectorCaption;
+  connect(iGuide, &TSInspector::ResolutionAdjusted, this, &TfrmGuide::FormResize);
   txtDataUpdateTimeFrame =
       addRow(std::make_unique<TSInspectorRow>(QStringLiteral("txtDataUpdateTimeFrame"), QStringLiteral("Aggiornamento dati")));
   txtExpression = addRow(std::make_unique<TSInspectorMemoRow>(QStringLiteral("txtExpression"), QStringLiteral("Espressione")));

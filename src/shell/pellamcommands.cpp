@@ -193,11 +193,7 @@ void TfrmPellam::InstallOwnCommands() {
   own("mniChartReportPrint", [=](auto&, bool) { printout(TSReportKind::rkChart, 2); });
   own("mniCloneCustomForm", [this](auto&, bool) { CloneCustomForm(CurrentCustomForm()); });
   own("mniFileProperties", [this](auto&, bool) {
-    TSCustomFormFile* file = CommandFormFile(CurrentCustomForm());
-    if (!file) return;
-    TSWaitScope wait(true);
-    TfrmCustomFormFileProperties dialog(this);
-    if (dialog.Open(*file) == TSModalResult::mrOk) file->SetModified(true);
+    if (TSCustomFormFile* file = CommandFormFile(CurrentCustomForm())) OpenFilePropertiesForm(*file);
   });
   own("mniProtection", [this](auto&, bool) {
     if (TSPageFrame* page = CurrentPageFrame()) page->OpenPageFrameProtectionForm();

@@ -1,20 +1,40 @@
 // The main window's commands on a real query document of the demo (VENDITE_REGIONE, REGIONE
 // by IMPORTO in 2011) in the main window: the states of a table of commands on the design
-// page and the view page in browse and in edit mode; and the commands reaching the query's frames (trace, sheet format, sheet mode, filters, guide).
+// page and the view page in browse and in edit mode; the shell's table of states checked
+// again on real documents (a pie chart, a vertical chart, a document the sales user opens
+// without the rights to save, print or export it); and the commands reaching the query's
+// frames (trace, sheet format, sheet mode, filters, guide).
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
 #include "designer/mainwindowcommands.h"
+#include "designer/queryform.h"
+#include "export/packageassembly.h"
+#include "query/package.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
+#include "charts/chart.h"
+#include "formats/chartstyle.h"
+#include "formats/look.h"
 #include "data/dataengine.h"
 #include "query/request.h"
 #include "query/responsesheet.h"
 #include "formats/formats.h"
+#include "repository/datawarehouse.h"
 #include "repository/repository.h"
+#include "repository/user.h"
+#include "formats/customformfile.h"
+#include "query/queryfile.h"
+#include "support/testenv.h"
 #include "shell/exportlaunchers.h"
 #include "shell/customform.h"
 #include "shell/guide.h"
@@ -26,15 +46,49 @@ using namespace ulmaro::test;
 
 namespace {
 
+// A main window showing the fixture's query window as its current document.
+std::unique_ptr<TfrmPellam> ShowInMainWindow(TSQueryWindowFixture& AFixture) {
+  auto main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  if (!main->Init()) return nullptr;
+  main->ShowCustomForm(AFixture.Window, false, {}, Qt::WindowNoState);
+  main->show();
+  main->mdiArea->setActiveSubWindow(AFixture.Window);
+  return main;
+}
+
+// The rows of a context of the shell's table of command states: name, enabled, checked, shown.
+QList<QStringList> TableRows(const QString& AContext) {
+  QList<QStringList> rows;
+  QFile file(TestDataPath(QStringLiteral("shell/command_states.txt")));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return rows;
+  while (!file.atEnd()) {
+    const QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(u'\t');
+    if (fields.size() == 5 && fields[0] == AContext) rows << fields.mid(1);
+  }
+  return rows;
+}
+
+// The rows of the table's context that the main window's states do not give; without
+// ACompareChecked the check marks, which a real document's own options decide, are left out.
+QStringList Mismatches(TfrmPellam& AMain, const QString& AContext, bool ACompareChecked = true) {
+  AMain.UpdateBar();
+  QStringList wrong;
+  const auto bit = [](bool AValue) { return AValue ? QStringLiteral("1") : QStringLiteral("0"); };
+  for (const QStringList& row : TableRows(AContext)) {
+    const TSCommandState state = AMain.CommandStates().value(row[0]);
+    const QStringList got{row[0], bit(state.Enabled), ACompareChecked ? bit(state.Checked) : row[2],
+                          bit(state.ShownInMenus)};
+    if (got != row) wrong << row.join(u' ') + QStringLiteral(" but ") + got.mid(1).join(u' ');
+  }
+  return wrong;
+}
+
 class MainWindowOnAQuery : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(F.Ready()) << F.Designer.Failure.toStdString();
-    Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
-    ASSERT_TRUE(Main->Init());
-    Main->ShowCustomForm(F.Window, false, {}, Qt::WindowNoState);
-    Main->show();
-    Main->mdiArea->setActiveSubWindow(F.Window);
+    Main = ShowInMainWindow(F);
+    ASSERT_TRUE(Main);
     ASSERT_EQ(Main->CurrentCustomForm(), F.Window);
   }
   void TearDown() override {
@@ -55,6 +109,17 @@ class MainWindowOnAQuery : public testing::Test {
     QAction* action = Main->Command(QLatin1String(AName));
     ASSERT_TRUE(action->isEnabled()) << AName;
     action->trigger();
+  }
+  // A chart of AKind on the sheet shown, as the chart kind dialog that "Crea" opens makes it.
+  void MakeChart(TSChartKind AKind) {
+    TSResponseSheetFrame* frame = CurrentResponseSheetFrame();
+    ASSERT_NE(frame, nullptr);
+    Main->UpdateBar();
+    ASSERT_TRUE(State("mniChartNew").Enabled);
+    frame->PrepareChart(AKind);
+    frame->UpdateView();
+    Main->UpdateBar();
+    ASSERT_TRUE(State("mniChartDelete").Enabled);
   }
   void ToViewPage() {
     Choose("mniViewPage");
@@ -186,6 +251,133 @@ TEST_F(MainWindowOnAQuery, CommandsReachTheQuerysFrames) {
   Choose("mniMarkMode");
   EXPECT_TRUE(sheet->SheetModes.Contains(TSSheetMode::smMark));
   EXPECT_TRUE(State("mniMarkMode").Checked);
+}
+
+// The table's chart contexts on the real sheet: a pie chart made from the menu in edit mode,
+// then the same chart turned vertical with a uniform axis scale.
+TEST_F(MainWindowOnAQuery, ARealPieAndAVerticalChartGiveTheTablesChartStates) {
+  ToViewPage();
+  Choose("mniEditMode");
+  MakeChart(TSChartKind::ckVertical);
+  Choose("mniChartPies");
+  ASSERT_FALSE(TableRows(QStringLiteral("pies")).isEmpty());
+  // A new chart's own layout and title options decide its check marks.
+  EXPECT_EQ(Mismatches(*Main, QStringLiteral("pies"), false).join(u'|').toStdString(), "");
+  Choose("mniChartVertical");
+  if (!State("mniChartUniformAxisScale").Checked) Choose("mniChartUniformAxisScale");
+  EXPECT_EQ(Mismatches(*Main, QStringLiteral("axes"), false).join(u'|').toStdString(), "");
+  EXPECT_TRUE(State("mniChartVertical").Checked);
+  EXPECT_TRUE(State("mniChartUniformAxisScale").Checked);
+}
+
+// A package that the package assembly made of the query, in its window on the view page:
+// the table's package context (deriving a query offered, no new package, nothing to save).
+TEST_F(MainWindowOnAQuery, APackageMadeByTheAssemblyGivesTheTablesPackageStates) {
+  ToViewPage();
+  InstallPackageAssembly();
+  const auto uninstall = qScopeGuard([] { UninstallPackageAssembly(); });
+  auto& query = static_cast<TSQueryFile&>(static_cast<TSFormFileDocument*>(F.Window->CustomFormFile())->File());
+  const QString path = F.Folder.filePath(QStringLiteral("regioni.spkg"));
+  ASSERT_TRUE(CreatePackage(query, path)) << F.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  auto file = std::make_unique<TSPackageFile>();
+  ASSERT_TRUE(file->LoadFromFile(path));
+  auto* window = new TfrmPackage(std::make_unique<TSFormFileDocument>(std::move(file)));
+  ASSERT_TRUE(window->Open()) << F.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  Main->ShowCustomForm(window, false, {}, Qt::WindowNoState);
+  Main->mdiArea->setActiveSubWindow(window);
+  window->QueryFrame->SetPageMode(TSPageMode::pmView);
+  ASSERT_EQ(Main->CurrentCustomForm(), window);
+  ASSERT_FALSE(TableRows(QStringLiteral("package")).isEmpty());
+  // The main window here has no data warehouse of its own to derive a query into: the
+  // command stays shown but disabled, the rest as the table says.
+  EXPECT_EQ(Mismatches(*Main, QStringLiteral("package")),
+            QStringList{QStringLiteral("mniReversePackage 1 0 1 but 0 0 1")});
+  EXPECT_TRUE(State("mniResponse").Enabled);
+  window->CustomFormFile()->SetModified(false);
+  delete window;
+}
+
+// The chart on the clipboard: "Come bitmap" the chart's picture; "Come metafile" an SVG of the
+// chart's size with the picture beside it, drawn in vectors unless the chart prints as a
+// bitmap, when the SVG holds the bitmap. (Both commands once made only the bitmap.)
+TEST_F(MainWindowOnAQuery, TheChartCopiesToTheClipboardAsBitmapOrSvg) {
+  ToViewPage();
+  Choose("mniEditMode");
+  MakeChart(TSChartKind::ckVertical);
+  TSResponseSheetFrame* frame = CurrentResponseSheetFrame();
+  ASSERT_TRUE(frame && frame->TeeChart && frame->SheetChart());
+  QApplication::clipboard()->clear();
+  Choose("mniChartCopyAsBitmap");
+  const QMimeData* bitmap = QApplication::clipboard()->mimeData();
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_TRUE(bitmap->hasImage());
+  EXPECT_FALSE(bitmap->hasFormat(QStringLiteral("image/svg+xml")));
+  const QImage image = qvariant_cast<QImage>(bitmap->imageData());
+  EXPECT_EQ(image.size(), frame->TeeChart->size());
+  EXPECT_EQ(image, frame->TeeChart->grab().toImage());
+
+  for (const bool asBitmap : {false, true}) {
+    SCOPED_TRACE(asBitmap);
+    TSChartStyle& style = frame->SheetChart()->AcquireChartLook(true)->ChartStyle;
+    style.ChartPanelStyle.WallPaper.Kind = asBitmap ? TSWallPaperKind::wpkGradient : TSWallPaperKind::wpkColor;
+    ASSERT_EQ(frame->SheetChart()->PrintAsBitmap(), asBitmap);
+    Choose("mniChartCopyAsMetafile");
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat(QStringLiteral("image/svg+xml")));
+    EXPECT_TRUE(data->hasImage());
+    const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox().size(), frame->TeeChart->size());
+    // The bitmap form holds the picture; the vector form draws paths and texts.
+    if (asBitmap)
+      EXPECT_TRUE(svg.contains("<image"));
+    else
+      EXPECT_TRUE(svg.contains("<path") || svg.contains("<polyline") || svg.contains("<text"));
+  }
+}
+
+// A query that Admin wrote with only the right to open it, opened by the sales user (neither
+// administrator nor its creator): saving, protecting, printing, exporting and packaging are
+// refused; as a document with a path it may still become a favourite.
+TEST(MainWindowOnTheSalesUsersQuery, CommandsFollowTheDocumentsPermissions) {
+  TSQueryWindowFixture f(QStringLiteral("Commerciale"), [](TSQueryFile& AFile) {
+    TSDatawarehouse* datawarehouse = AFile.GetDatawarehouse();
+    ASSERT_TRUE(datawarehouse && datawarehouse->UserManager);
+    AFile.CreationDateTime = EncodeDate(2024, 1, 1);
+    AFile.CreationUser = static_cast<TSUser*>(datawarehouse->UserManager->Users.FindByCode(QStringLiteral("Admin")));
+    ASSERT_NE(AFile.CreationUser, nullptr);
+    AFile.CustomFormFilePrefs->Permissions = TSPermissions{TSPermission::peLoad};
+  });
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  TSCustomFormFile& file = static_cast<TSFormFileDocument*>(f.Window->CustomFormFile())->File();
+  ASSERT_EQ(file.CreationUserCode(), QStringLiteral("Admin"));
+  ASSERT_FALSE(file.HasPermission(TSPermission::peSave));
+  std::unique_ptr<TfrmPellam> main = ShowInMainWindow(f);
+  ASSERT_TRUE(main);
+  // The window goes before the main window that lists it.
+  const auto release = qScopeGuard([&] { delete std::exchange(f.Window, nullptr); });
+  const auto row = [&](const char* AName) {
+    const TSCommandState state = main->CommandStates().value(QLatin1String(AName));
+    return std::make_tuple(state.Enabled, state.Checked, state.ShownInMenus);
+  };
+  main->UpdateBar();
+  EXPECT_EQ(Mismatches(*main, QStringLiteral("nosavepath")).join(u'|').toStdString(), "");
+  struct Expected {
+    const char* Name;
+    bool Enabled;
+  };
+  for (const Expected& e : {Expected{"mniFileSave", false}, Expected{"mniFileSaveAs", false},
+                            Expected{"mniProtection", false}, Expected{"mniFavoritesAdd", true},
+                            Expected{"mniViewPage", true}, Expected{"mniRequest", true}})
+    EXPECT_EQ(std::get<0>(row(e.Name)), e.Enabled) << e.Name;
+  main->Command(QStringLiteral("mniViewPage"))->trigger();
+  ASSERT_EQ(f.Frame().PageMode(), TSPageMode::pmView) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  main->UpdateBar();
+  for (const Expected& e : {Expected{"mniPrintoutPrint", false}, Expected{"mniPrintoutPreview", false},
+                            Expected{"mniExport", false}, Expected{"mniPackageNew", false},
+                            Expected{"mniResponse", true}, Expected{"mniSheetNew", true}})
+    EXPECT_EQ(std::get<0>(row(e.Name)), e.Enabled) << e.Name;
 }
 
 // Export and send open their dialogs on the sheet shown, within the query's document.

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "designer/pageframehost.h"
 #include "designer/queryform.h"
 #include "designer/queryframe.h"
@@ -30,10 +32,13 @@ class TfrmTestQuery : public TfrmQuery {
   using TfrmQueryFrame::LeaveFullScreen;
 };
 
-// A query file of the demo on VENDITE_REGIONE (REGIONE by IMPORTO), written by Admin and
-// opened again in a query window, with sounds recorded and the messages scripted.
+// A query file of the demo on VENDITE_REGIONE (REGIONE by IMPORTO), written and opened again
+// in a query window by AUser (Admin unless told), with sounds recorded and the messages
+// scripted; AAuthor may change the file before it is written.
 struct TSQueryWindowFixture {
-  TSQueryWindowFixture() {
+  explicit TSQueryWindowFixture(const QString& AUser = QStringLiteral("Admin"),
+                                const std::function<void(TSQueryFile&)>& AAuthor = {})
+      : Designer(AUser) {
     if (!Designer.Ready()) return;
     Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoPlaySounds);
     InstallUserPrefs(&Prefs);
@@ -49,6 +54,7 @@ struct TSQueryWindowFixture {
       request.LevelEntities.Add(Designer.Datamart->Library->Dimensions.FindByCode(QStringLiteral("REGIONE")));
       request.QuantityEntities.Add(Designer.Datamart->Library->Measures.FindByCode(QStringLiteral("IMPORTO")));
       request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+      if (AAuthor) AAuthor(author);
       if (!author.SaveToFile(Path)) return;
     }
     auto file = std::make_unique<TSQueryFile>();
@@ -77,7 +83,7 @@ struct TSQueryWindowFixture {
            !Frame().ResponseFrame->isVisible() && !Frame().RequestFrame->BlendedForm();
   }
 
-  TSRequestDesigner Designer{QStringLiteral("Admin")};
+  TSRequestDesigner Designer;
   TSScriptedDocumentHost Host;
   TSUserPrefs Prefs;
   QTemporaryDir Folder;

@@ -1,7 +1,8 @@
 // The preferences dialog: every control of the table driven as a user would, written at
 // once or on Ok, saved to the settings store and read back by fresh preferences; Cancel
 // after immediate changes putting the preferences and the bars back; the enabling rules,
-// the page-count limit, the columns without dkNone, and the folder checks.
+// the page-count limit, the columns without dkNone, and the folder checks; the favourite
+// layouts of a demo query's datamart cleared after the question; the track bars' height.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -23,10 +26,14 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "dialogs/optiondisplaykindsframe.h"
 #include "dialogs/preferencesform.h"
+#include "formats/datamartprefs.h"
 #include "formats/optionprefs.h"
+#include "formats/sheetcustomization.h"
+#include "formats/sheetoptions.h"
 #include "formats/userprefs.h"
 #include "foundation/enumeration.h"
 #include "foundation/messages.h"
@@ -41,6 +48,7 @@
 #include "support/scriptedform.h"
 #include "support/secretbytes.h"
 #include "support/testenv.h"
+#include "querywindowfixture.h"
 
 namespace {
 
@@ -316,6 +324,78 @@ TEST_F(PreferencesDialog, CommandCutsTheRecentListAndSavesAfterOk) {
   EXPECT_EQ(FreshPrefs()->RecentFileList.size(), 2);
   form.reset();
   InstallUserPrefs(Prefs.get());
+}
+
+// The track bars stand as high as the brightness caption, their thumbs 2 pixels shorter,
+// and follow it when a new density changes the caption's height.
+TEST_F(PreferencesDialog, TrackBarsTakeTheCaptionsHeightAtEveryDensity) {
+  TfrmPreferences form;
+  const auto expectSized = [&](const char* AWhen) {
+    SCOPED_TRACE(AWhen);
+    const int height = form.lblBlendedEnabled->sizeHint().height();
+    for (QSlider* slider : {form.tbBlendedEnabledValue, form.tbBlendedDisabledValue, form.tbGrayScaleValue}) {
+      EXPECT_EQ(slider->height(), height) << slider->objectName().toStdString();
+      EXPECT_EQ(slider->style()->pixelMetric(QStyle::PM_SliderThickness, nullptr, slider), height);
+      EXPECT_EQ(slider->style()->pixelMetric(QStyle::PM_SliderControlThickness, nullptr, slider), height - 2);
+    }
+    return height;
+  };
+  const int before = expectSized("created");
+  QFont larger = form.lblBlendedEnabled->font();
+  larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+  form.lblBlendedEnabled->setFont(larger);
+  form.FormAfterMonitorDpiChanged(96, 96);
+  EXPECT_GT(expectSized("after a change of density"), before);
+}
+
+// "Cancella layout preferiti" on a demo query in the main window: the question names the
+// document's datamart; No keeps its favourite layouts, Yes clears the three sheet kinds'.
+TEST_F(PreferencesDialog, ClearingTheFavouriteLayoutsOfTheCurrentDatamartAsksFirst) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  InstallUserPrefs(Prefs.get());
+  auto main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  ASSERT_TRUE(main->Init());
+  main->ShowCustomForm(f.Window, false, {}, Qt::WindowNoState);
+  main->show();
+  main->mdiArea->setActiveSubWindow(f.Window);
+  // The window goes before the main window that lists it.
+  const auto release = qScopeGuard([&] { delete std::exchange(f.Window, nullptr); });
+  TSDatamart* datamart = main->CurrentDatamart();
+  ASSERT_EQ(datamart, f.Designer.Datamart);
+  auto* prefs = dynamic_cast<TSDatamartPrefs*>(datamart->DatamartPrefs.get());
+  ASSERT_NE(prefs, nullptr);
+  const bool wasModified = prefs->States.Contains(TSObjectState::osModified);
+  prefs->SetState(TSObjectState::osModified, false);
+  // A value option joins its customization's list as it is made.
+  for (const auto& customization : prefs->SheetCustomizations) new TSValueOption(customization.get());
+  const auto favourites = [&] {
+    int count = 0;
+    for (const auto& customization : prefs->SheetCustomizations) count += customization->ValueOptions.Count();
+    return count;
+  };
+  const int stored = favourites();
+  ASSERT_GE(stored, 3);
+
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    f.Designer.Ui.QueueAnswer(yes ? TSMsgAnswer::Yes : TSMsgAnswer::No);
+    TfrmScriptedPreferences form;
+    form.Script = [&](TfrmScriptedPreferences& AForm) {
+      ASSERT_TRUE(AForm.pbClearSheetLayout->isEnabled());
+      AForm.pbClearSheetLayout->click();
+      AForm.pbCancel->click();
+    };
+    form.Open(*Prefs);
+    ASSERT_FALSE(f.Designer.Ui.Dialogs.isEmpty());
+    EXPECT_EQ(SplitMessageMarkup(f.Designer.Ui.Dialogs.takeLast().Text).Text,
+              SplitMessageMarkup(GetEventMessage(7051, {datamart->GetCaption()})).Text);
+    // Cancel does not bring cleared layouts back: the question was the confirmation.
+    EXPECT_EQ(favourites(), yes ? 0 : stored);
+    EXPECT_EQ(prefs->States.Contains(TSObjectState::osModified), yes);
+  }
+  // The shared demo's preferences keep nothing this test did.
+  prefs->SetState(TSObjectState::osModified, wasModified);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "foundation/messages.h"
 #include "printingfixture.h"
 #include "query/task.h"
+#include "support/printqueues.h"
 #include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
 
@@ -206,39 +206,10 @@ TEST_F(ReportPrintTask, AConfirmedCancelAbortsTheJobWithNoSheetAfterIt) {
   EXPECT_TRUE(whole.Ended);
 }
 
-// The newest job held on a queue of the private print server, and its attributes.
-int ReportPrintNewestJob(const QString& AQueue) {
-  QProcess lpstat;
-  lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o"), AQueue});
-  lpstat.waitForFinished(30000);
-  int newest = 0;
-  const QRegularExpression id(QStringLiteral("^") + QRegularExpression::escape(AQueue) + QStringLiteral("-(\\d+)\\s"),
-                              QRegularExpression::MultilineOption);
-  for (auto it = id.globalMatch(QString::fromUtf8(lpstat.readAllStandardOutput())); it.hasNext();)
-    newest = qMax(newest, it.next().captured(1).toInt());
-  return newest;
-}
-
-QMap<QString, QString> ReportPrintJobAttributes(int AJob) {
-  QProcess ipptool;
-  const QString uri = QStringLiteral("ipp://") +
-                      QString::fromLatin1(QUrl::toPercentEncoding(qEnvironmentVariable("CUPS_SERVER"))) +
-                      QStringLiteral("/jobs/%1").arg(AJob);
-  ipptool.start(QStringLiteral("ipptool"), {QStringLiteral("-tv"), uri, QStringLiteral("get-job-attributes.test")});
-  ipptool.waitForFinished(30000);
-  static const QRegularExpression line(QStringLiteral("^\\s+([a-z0-9-]+) \\([^)]*\\) = (.*)$"));
-  QMap<QString, QString> result;
-  for (const QString& text : QString::fromUtf8(ipptool.readAllStandardOutput()).split(u'\n')) {
-    const QRegularExpressionMatch match = line.match(text);
-    if (match.hasMatch()) result.insert(match.captured(1), match.captured(2));
-  }
-  return result;
-}
-
 // On a queue of the private print server the pages go as one PDF job with the copies the
 // driver makes, uncollated as the prefs ask.
 TEST_F(ReportPrintTask, AQueueGetsOneJobWithTheDriversCopies) {
-  const QStringList queues = qEnvironmentVariable("ULMARO_CUPS_QUEUES").split(u' ', Qt::SkipEmptyParts);
+  const QStringList queues = PrintServerQueues();
   if (queues.isEmpty()) {
     if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << "no print server (tests/servers/start)";
     GTEST_SKIP() << "no print server (tests/servers/start)";
@@ -260,12 +231,12 @@ TEST_F(ReportPrintTask, AQueueGetsOneJobWithTheDriversCopies) {
   Inputs.FirstPageIndex = 0;
   Inputs.LastPageIndex = 1;
 
-  const int before = ReportPrintNewestJob(queue);
+  const int before = NewestPrintJob(queue);
   TSScriptedTaskSink sink;
   ASSERT_TRUE(PrintReportTask(Inputs)) << UI.DialogTexts().join(u'|').toStdString();
-  const int job = ReportPrintNewestJob(queue);
+  const int job = NewestPrintJob(queue);
   ASSERT_GT(job, before);
-  const QMap<QString, QString> attributes = ReportPrintJobAttributes(job);
+  const QMap<QString, QString> attributes = PrintJobAttributes(job);
   EXPECT_EQ(attributes.value(QStringLiteral("copies")), QStringLiteral("2"));
   if (device.Printer.PrinterCapabilities().Contains(RpCollation)) {
     EXPECT_EQ(attributes.value(QStringLiteral("multiple-document-handling")),

@@ -1,18 +1,25 @@
 // The property grid: its model under Qt's model tester, the divider and indent for the
 // captions and the density, the pick editor's Ctrl+arrows, and the rules of the row kinds
-// (item cycling, description caption and offset, spin value, float text, button widths).
+// (item cycling, description caption and offset, spin value, float text, button widths);
+// the editors' own pieces: the pick list's width and descriptions, the grey description
+// over an editing value, the popup row's Delete key, the image preview; caption colours.
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QAbstractItemView>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "foundation/product.h"
 #include "foundation/textconvert.h"
 #include "gui/inspector.h"
+#include "gui/resources.h"
 
 namespace {
 
@@ -203,6 +210,181 @@ TEST(Inspector, ButtonWidthsComeFromTheScrollBarOfTheSystem) {
     EXPECT_EQ(SpinButtonWidth(c.Basic, c.Flat), c.Spin) << c.Basic << c.Flat;
   EXPECT_EQ(PickButtonsWidth(16, false), 17);
   EXPECT_EQ(PickButtonsWidth(16, true), 33);
+}
+
+// An inspector on screen with one row, its value being edited.
+struct TSEditedRow {
+  template <typename TRow>
+  TRow* Add(std::unique_ptr<TRow> ARow) {
+    auto* row = static_cast<TRow*>(Inspector.Model()->AddRow(std::move(ARow)));
+    Inspector.setFont(FixedInspectorFont());
+    Inspector.resize(400, 200);
+    Inspector.show();
+    return row;
+  }
+  QWidget* Edit(const TSInspectorRow* ARow) {
+    const QModelIndex value = Inspector.Model()->IndexOf(ARow, 1);
+    Inspector.setCurrentIndex(value);
+    Inspector.edit(value);
+    return Inspector.indexWidget(value);
+  }
+  TSInspector Inspector;
+};
+
+TEST(InspectorEditors, ThePickListIsWideEnoughForItsItemsAndTheDescriptions) {
+  const QFontMetrics metrics(FixedInspectorFont());
+  const QStringList items{QStringLiteral("A"), QStringLiteral("Una voce lunga")};
+  const int widest = metrics.horizontalAdvance(QStringLiteral("Una voce lunga")) + 16;
+  EXPECT_EQ(PickListWidth(metrics, items, 0), widest);
+  EXPECT_EQ(PickListWidth(metrics, items, widest + 40), widest + 40);
+  EXPECT_EQ(PickListWidth(metrics, {}, 5), 16);
+
+  TSEditedRow e;
+  auto pick = std::make_unique<TSInspectorTextPickRow>(QStringLiteral("p"), QStringLiteral("Livello"));
+  pick->Items = items;
+  pick->Text = QStringLiteral("A");
+  pick->DescriptionOffset = widest + 40;
+  int edited = 0;
+  pick->OnEdited = [&](TSInspectorRow&) { ++edited; };
+  auto* row = e.Add(std::move(pick));
+  auto* combo = qobject_cast<QComboBox*>(e.Edit(row));
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  EXPECT_EQ(combo->view()->minimumWidth(), widest + 40);
+  // Choosing another item from the list passes it to the row at once; the same item does not.
+  Q_EMIT combo->activated(1);
+  EXPECT_EQ(row->Text, QStringLiteral("Una voce lunga"));
+  Q_EMIT combo->activated(1);
+  EXPECT_EQ(edited, 1);
+  combo->hidePopup();
+}
+
+TEST(InspectorEditors, TheDescriptionFollowsTheEditedValueInGrey) {
+  TSEditedRow e;
+  auto pick = std::make_unique<TSInspectorTextPickRow>(QStringLiteral("p"), QStringLiteral("Livello"));
+  pick->Items = {QStringLiteral("N"), QStringLiteral("R"), QStringLiteral("L")};
+  pick->Descriptions = {QStringLiteral("Nord"), QStringLiteral("Regione con un nome davvero molto lungo da tagliare"),
+                        QStringLiteral("Lazio")};
+  pick->Text = QStringLiteral("N");
+  auto* row = e.Add(std::move(pick));
+  row->SetShowDescription(true, &e.Inspector);
+  auto* combo = qobject_cast<QComboBox*>(e.Edit(row));
+  ASSERT_NE(combo, nullptr);
+  combo->resize(120, 24);
+  auto* label = combo->findChild<QLabel*>(QStringLiteral("lblDescription"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral("Nord"));
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->geometry().left(), row->DescriptionOffset + 2);
+  EXPECT_EQ(label->geometry().top(), 3);
+  EXPECT_EQ(label->geometry().height(), combo->height() - 6);
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), combo->palette().color(QPalette::Dark));
+  // Typing another value: its description, cut to the room left before the buttons.
+  combo->setEditText(QStringLiteral("R"));
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral("..."))) << label->text().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+  combo->setEditText(QStringLiteral("X"));
+  EXPECT_TRUE(label->text().isEmpty());
+  // A double click on the description moves to the next item, as on the editor.
+  combo->setEditText(QStringLiteral("R"));
+  QTest::mouseDClick(label, Qt::LeftButton);
+  EXPECT_EQ(row->Text, QStringLiteral("L"));
+  EXPECT_EQ(label->text(), QStringLiteral("Lazio"));
+
+  // Without the description there is nothing over the editor.
+  TSEditedRow plain;
+  auto other = std::make_unique<TSInspectorTextPickRow>(QStringLiteral("q"), QStringLiteral("Altro"));
+  other->Items = {QStringLiteral("N")};
+  auto* otherRow = plain.Add(std::move(other));
+  EXPECT_EQ(plain.Edit(otherRow)->findChild<QLabel*>(QStringLiteral("lblDescription")), nullptr);
+}
+
+TEST(InspectorEditors, DeleteReplacesAPopupTextOnlyWhenTheRowAllowsIt) {
+  struct TSCase {
+    bool CanEdit;
+    bool CanDelete;
+    const char* Expected;
+  };
+  for (const TSCase& c : {TSCase{false, true, "nessuno"}, TSCase{false, false, "Rosso"}, TSCase{true, true, "Rosso"}}) {
+    SCOPED_TRACE(std::to_string(c.CanEdit) + std::to_string(c.CanDelete));
+    TSEditedRow e;
+    auto popup = std::make_unique<TSInspectorTextPopupRow>(QStringLiteral("c"), QStringLiteral("Colore"));
+    popup->Text = QStringLiteral("Rosso");
+    popup->CanEditText = c.CanEdit;
+    popup->CanDeleteText = c.CanDelete;
+    popup->OnDeleteText = [](TSInspectorRow&, QString& AText) { AText = QStringLiteral("nessuno"); };
+    auto* row = e.Add(std::move(popup));
+    auto* edit = qobject_cast<QLineEdit*>(e.Edit(row));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->isReadOnly(), !c.CanEdit);
+    // An editable text keeps Delete for the character after the cursor.
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.Expected));
+  }
+}
+
+TEST(InspectorEditors, TheImagePreviewIsCentredInsideItsMarginsAndButtons) {
+  struct TSCase {
+    QRect Client;
+    int Buttons;
+    QSize Picture;
+    QRect Expected;
+  };
+  const std::vector<TSCase> cases = {
+      {{0, 0, 100, 40}, 20, {10, 10}, {35, 15, 10, 10}},  // centred in the 72 × 32 inside (4,4)-(75,35)
+      {{0, 0, 100, 40}, 20, {200, 10}, {4, 15, 72, 10}},  // wider than the room: clipped
+      {{0, 0, 100, 40}, 0, {92, 32}, {4, 4, 92, 32}},     // exactly the room
+      {{0, 0, 10, 10}, 0, {5, 5}, {4, 4, 2, 2}},          // two pixels of room
+      {{0, 0, 8, 8}, 0, {5, 5}, {}},                      // no room at all
+      {{0, 0, 100, 40}, 0, {0, 0}, {}},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Picture.width());
+    EXPECT_EQ(ImagePreviewRect(c.Client, c.Buttons, c.Picture), c.Expected);
+  }
+  using S = TSInspectorButtonStyle;
+  struct TSWidth {
+    int Glyph;
+    S Style;
+    int Expected;
+  };
+  for (const TSWidth& w : {TSWidth{16, S::Standard, 18}, TSWidth{16, S::Flat, 19}, TSWidth{16, S::UltraFlat, 19},
+                           TSWidth{16, S::Raised, 20}, TSWidth{0, S::Standard, 17}, TSWidth{0, S::Flat, 16}})
+    EXPECT_EQ(ImagePreviewButtonWidth(w.Glyph, 17, w.Style), w.Expected) << w.Glyph << static_cast<int>(w.Style);
+
+  // The grid draws the picture in the value cell, the editor inside the room its button leaves.
+  TSEditedRow e;
+  auto image = std::make_unique<TSInspectorImagePreviewRow>(QStringLiteral("i"), QStringLiteral("Immagine"));
+  image->Picture = QImage(12, 8, QImage::Format_RGB32);
+  image->Picture.fill(Qt::red);
+  image->Height = 40;
+  auto* row = e.Add(std::move(image));
+  e.Inspector.AdjustDivider();
+  const QRect cell = e.Inspector.visualRect(e.Inspector.Model()->IndexOf(row, 1));
+  const QImage shot = e.Inspector.viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(ImagePreviewRect(cell, 0, {12, 8}).center()), QColor(Qt::red));
+  QWidget* editor = e.Edit(row);
+  ASSERT_NE(editor, nullptr);
+  editor->resize(200, 40);
+  const QImage editing = editor->grab().toImage();
+  const int buttons = editor->width() - editor->findChild<QToolButton*>()->geometry().left();
+  const QRect place = ImagePreviewRect(editor->rect(), buttons, {12, 8});
+  EXPECT_EQ(editing.pixelColor(place.center()), QColor(Qt::red));
+}
+
+TEST(InspectorEditors, CaptionCellsTakeTheSharedCaptionColour) {
+  TSEditedRow e;
+  auto* row = e.Add(std::make_unique<TSInspectorRow>(QStringLiteral("c"), QStringLiteral("Codice")));
+  e.Inspector.OnDrawCaption = DrawSharedInspectorCaption;
+  e.Inspector.AdjustDivider();
+  const QRect caption = e.Inspector.visualRect(e.Inspector.Model()->IndexOf(row, 0));
+  const QImage shot = e.Inspector.viewport()->grab().toImage();
+  // Right of the caption's text, left of the divider.
+  EXPECT_EQ(shot.pixelColor(caption.right() - 3, caption.center().y()), TdmResources::InspectorCaptionColor());
+  QColor background, text;
+  DrawSharedInspectorCaption(*row, background, text);
+  EXPECT_EQ(text, QApplication::palette().color(QPalette::WindowText));
 }
 
 }  // namespace

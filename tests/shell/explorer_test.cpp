@@ -16,6 +16,7 @@
 #include "foundation/messages.h"
 #include "gui/buttonedit.h"
 #include "gui/inspector.h"
+#include "gui/resources.h"
 #include "gui/virtualtree.h"
 #include "repository/connection.h"
 #include "repository/datamart.h"
@@ -24,6 +25,8 @@
 #include "repository/presentation.h"
 #include "repository/theme.h"
 #include "repository/user.h"
+#include "query/kernelobjectmodel.h"
+#include "query/queryfile.h"
 #include "shell/explorer.h"
 #include "shell/guide.h"
 #include "shell/login.h"
@@ -295,6 +298,107 @@ TEST_F(ExplorerOnTheDemo, ConnectingAsAnotherUserIsForAdministratorsAndLocksTheP
   });
   DrainDeferredMessages();
   EXPECT_TRUE(Ui.Dialogs.isEmpty()) << Ui.Dialogs[0].Text.toStdString();
+}
+
+// The administrator's documents of the demo close for the change of user and, with the work
+// area kept, open again as the new user sees them; a document of no data warehouse stays.
+TEST_F(ExplorerOnTheDemo, ConnectingAsAnotherUserReopensTheWorkAreasDocuments) {
+  TSNoteWindows windows;
+  // As the program does at start-up: templates open through the query model.
+  InstallKernelObjectModel();
+  Start(User);
+  ConnectAs = u"Commerciale"_s;
+  KeepWorkArea = true;
+  QTemporaryDir dir;
+  auto* tpl = static_cast<TSKernelObject*>(Mart()->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  ASSERT_NE(tpl, nullptr);
+  QStringList paths;
+  for (const QString& name : {u"nord.sqry"_s, u"sud.sqry"_s}) {
+    paths << dir.filePath(name);
+    TSQueryFile query;
+    ASSERT_TRUE(query.LoadFromKernelObject(tpl));
+    ASSERT_TRUE(query.SaveToFile(paths.last()));
+    query.UnlockFile();
+    ASSERT_TRUE(Main->OpenCustomFile(paths.last(), false, false)) << Ui.DialogTexts().join(u'\n').toStdString();
+  }
+  const QString notePath = dir.filePath(u"nota.sqry"_s);
+  {
+    TSNoteFile note;
+    note.Note = u"senza dati"_s;
+    ASSERT_TRUE(note.SaveToFile(notePath));
+    note.UnlockFile();
+  }
+  RegisterCustomFileClass(TSCustomFileKind::cfkQuery, [] { return std::make_unique<TSNoteFile>(); });
+  const bool noteOpened = Main->OpenCustomFile(notePath, false, false);
+  RegisterCustomFileClass(TSCustomFileKind::cfkQuery, [] { return std::make_unique<TSQueryFile>(); });
+  ASSERT_TRUE(noteOpened);
+  // Marks on the windows tell a window opened again from one that stayed.
+  for (TfrmCustom* window : CustomForms()) window->setProperty("before", true);
+  ASSERT_EQ(CustomForms().size(), 3);
+
+  Run([&](TfrmExplorer& E) {
+    Focus(E, E.vtvRepository, DemoNode(E));
+    E.mniLoginAs->trigger();
+    E.pbCancel->click();
+  });
+  FlushDeletes();
+  ASSERT_EQ(Demo->GetPlaygroundUser()->GetCode(), u"Commerciale"_s);
+  ASSERT_EQ(CustomForms().size(), 3) << Ui.DialogTexts().join(u'\n').toStdString();
+  for (const QString& path : paths) {
+    TfrmCustom* window = FindCustomFormByPath(path);
+    ASSERT_NE(window, nullptr) << path.toStdString();
+    EXPECT_FALSE(window->property("before").isValid()) << path.toStdString();
+    EXPECT_EQ(window->CustomFormFile()->GetDatamart(), Mart());
+  }
+  TfrmCustom* note = FindCustomFormByPath(notePath);
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->property("before").isValid());
+
+  // Without the work area kept, the documents close and stay closed.
+  ConnectAs = u"Admin"_s;
+  KeepWorkArea = false;
+  Run([&](TfrmExplorer& E) {
+    Focus(E, E.vtvRepository, DemoNode(E));
+    E.mniLoginAs->trigger();
+    E.pbCancel->click();
+  });
+  FlushDeletes();
+  EXPECT_EQ(Demo->GetPlaygroundUser()->GetCode(), u"Admin"_s);
+  EXPECT_EQ(CustomForms(), QList<TfrmCustom*>({note}));
+  Main->CloseCustomForms(CustomForms());
+  FlushDeletes();
+}
+
+// The datamart's guide row takes the inspector's height less its other rows, again after a
+// change of density has changed the rows' height; captions stand on the shared colour.
+TEST_F(ExplorerOnTheDemo, TheGuideRowFillsTheDatamartsInspectorAtEveryDensity) {
+  Start(User);
+  Run([&](TfrmExplorer& E) {
+    Focus(E, E.vtvRepository, DemoNode(E)->Child(0));
+    ASSERT_TRUE(E.iDatamart->isVisible());
+    const auto rest = [&] {
+      return E.iDatamart->viewport()->height() - E.iDatamart->RowHeight(E.txtDatamartDescription) -
+             E.iDatamart->RowHeight(E.txtDatamartCode);
+    };
+    EXPECT_EQ(E.txtGuide->Height, rest());
+    const int before = E.iDatamart->RowHeight(E.txtDatamartCode);
+    QFont larger = E.iDatamart->font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+    E.iDatamart->setFont(larger);
+    ASSERT_GT(E.iDatamart->RowHeight(E.txtDatamartCode), before);
+    E.iDatamart->ResolutionChanged();
+    EXPECT_EQ(E.txtGuide->Height, rest());
+    E.resize(E.width(), E.height() + 50);
+    EXPECT_EQ(E.txtGuide->Height, rest());
+    // The captions' cells, as both inspectors draw them.
+    for (TSInspector* inspector : {E.iDatawarehouse, E.iDatamart}) {
+      QColor background, text;
+      ASSERT_TRUE(inspector->OnDrawCaption);
+      inspector->OnDrawCaption(*E.txtDatamartCode, background, text);
+      EXPECT_EQ(background, TdmResources::InspectorCaptionColor());
+    }
+    E.pbCancel->click();
+  });
 }
 
 TEST_F(ExplorerOnTheDemo, TheSalesmanCannotConnectAsAnybodyButMayChangeHisPassword) {

@@ -19,9 +19,12 @@
 #include "repository/presentation.h"
 #include "repository/repository.h"
 #include "repository/theme.h"
+#include "gui/smalldialogs.h"
+#include "shell/guide.h"
+#include "shell/login.h"
+#include "shell/maincommands.h"
 #include "shell/recentfilelist.h"
-#include "notedocument.h"
-#include "shellfixture.h"
+#include "maindemofixture.h"
 #include "support/dataaccessenvironment.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
@@ -31,78 +34,18 @@ namespace {
 using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
 
-class MainDocumentHost : public testing::Test {
+class MainDocumentHost : public TSMainWindowOnTheDemo {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SQLiteHome().Written) << SQLiteHome().Error.toStdString();
-    // As the program does at start-up: templates and themes open through the query model.
-    InstallKernelObjectModel();
-    FSavedHomePath = Product().HomePath;
-    Product().HomePath = SQLiteHome().Folder.path();
-    TfrmTestPellam::ForgetStoredPrefs();
-    Form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
-    ASSERT_TRUE(Form->Init());
-    TSGUIPrefsOptions& options = Form->UserPrefs().GUIPrefs.Options;
-    options.Include(TSGUIPrefsOption::gpoActivateDemo);
-    options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
-    Form->UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
-    Form->show();
-    ASSERT_TRUE(Form->Open());
-    for (TSDatawarehouse* datawarehouse : Form->Datawarehouses())
-      if (datawarehouse->IsDemo) Demo = datawarehouse;
-    ASSERT_NE(Demo, nullptr);
-    Shell = std::make_unique<TSScriptedShell>();
-  }
-  void TearDown() override {
-    Shell.reset();
-    Form.reset();
-    FlushDeletes();
-    Product().HomePath = FSavedHomePath;
+  void AdjustPrefs(TSUserPrefs& APrefs) override {
+    APrefs.PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
   }
   TSDocumentHost& Host() const { return DocumentHost(); }
-  TSDatamart* Sales() const { return static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart))); }
-  void Login(const QString& AUser) {
-    Shell->Logins << std::pair{AUser, TSProduct::DefaultDemoAdminPassword()};
-  }
-  // Forgets who logged in last, so that the next opening asks.
-  void Logout() {
-    Demo->Close();
-    Demo->Connection->Credentials.UserCode.clear();
-    Demo->Connection->Credentials.Password.clear();
-  }
   QStringList DialogTexts() {
     DrainDeferredMessages();
     QStringList texts;
     for (const TSMsgBoxRequest& request : Ui.Dialogs) texts << SplitMessageMarkup(request.Text).Text;
     return texts;
   }
-  QString Message(int AId, const QStringList& AArgs = {}) const {
-    return SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
-  }
-  // A query on the sales template, saved to the folder by the administrator.
-  QString WriteQuery(const QString& AName) {
-    Login(QString::fromUtf16(DemoAdminUser));
-    EXPECT_TRUE(Host().OpenDatawarehouse(Demo, {}, {}));
-    EXPECT_TRUE(Host().OpenDatamart(Sales()));
-    auto* tpl = static_cast<TSTemplate*>(Sales()->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    EXPECT_NE(tpl, nullptr);
-    const QString path = Dir.filePath(AName);
-    TSQueryFile query;
-    EXPECT_TRUE(tpl && query.LoadFromKernelObject(tpl)) << DialogTexts().join(u'\n').toStdString();
-    EXPECT_TRUE(query.SaveToFile(path));
-    query.UnlockFile();
-    return path;
-  }
-
-  TSScriptedMessageUI Ui;
-  TSNoteWindows Windows;
-  QTemporaryDir Dir;
-  std::unique_ptr<TfrmPellam> Form;
-  std::unique_ptr<TSScriptedShell> Shell;
-  TSDatawarehouse* Demo = nullptr;
-
- private:
-  QString FSavedHomePath;
 };
 
 TEST_F(MainDocumentHost, AnswersFromTheUsersPreferencesAsTheyAreNow) {
@@ -260,6 +203,44 @@ TEST_F(MainDocumentHost, AnXMLRequestOpensItsQueryWithItsOwnLogin) {
   EXPECT_FALSE(Form->OpenXMLRequest(other));
   EXPECT_EQ(DialogTexts(), QStringList({Message(9457, {Demo->GetCode()})}));
   EXPECT_EQ(CustomForms().size(), 1);
+}
+
+// The main window's commands open their windows: the document's properties and package
+// creation on the query shown, the connections, the about window and the dictionary guide of
+// the current guide object; each window closed again without a change.
+TEST_F(MainDocumentHost, TheCommandRowsOpenTheirWindows) {
+  const QString path = WriteQuery(u"vendite.sqry"_s);
+  ASSERT_TRUE(Form->OpenCustomFile(path, false, false)) << DialogTexts().join(u'\n').toStdString();
+  ASSERT_EQ(CustomForms().size(), 1);
+  Form->UpdateBar();
+  QStringList opened;
+  const auto record = [&](TfrmDialogForm& AForm) {
+    opened << AForm.objectName();
+    AForm.done(TSModalResult::mrCancel);
+  };
+  SetDialogFormScript(record);
+  SetShellDialogScript(record);
+  SetCurrentGuideObject(SalesTemplate());
+  struct TSCase {
+    const char* Command;
+    const char* Window;
+  };
+  for (const TSCase& c : {TSCase{"mniFileProperties", "frmCustomFormFileProperties"},
+                          TSCase{"mniPackageNew", "frmPackageProperties"}, TSCase{"mniConnections", "frmConnections"},
+                          TSCase{"mniAbout", "frmAbout"}, TSCase{"mniShowGuide", "frmGuide"}}) {
+    SCOPED_TRACE(c.Command);
+    opened.clear();
+    const TSCommandRow* row = FindMainCommand(QLatin1String(c.Command));
+    ASSERT_NE(row, nullptr);
+    // Run as the command's action does, whatever the note window's frame enables.
+    Form->ExecuteCommand(*row, false);
+    EXPECT_EQ(opened, QStringList{QLatin1String(c.Window)});
+  }
+  SetCurrentGuideObject(nullptr);
+  SetShellDialogScript(nullptr);
+  SetDialogFormScript(nullptr);
+  // Nothing changed: the document stays unmodified.
+  EXPECT_FALSE(CustomForms().first()->CustomFormFile()->Modified());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,8 +51,7 @@
 #include "shell/packageproperties.h"
 #include "shell/permissionsframe.h"
 #include "shell/taskform.h"
-#include "notedocument.h"
-#include "shellfixture.h"
+#include "maindemofixture.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedform.h"
@@ -70,54 +70,25 @@ QByteArray FileBytes(const QString& APath) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class PackageDialogDemo : public testing::Test {
+class PackageDialogDemo : public TSMainWindowOnTheDemo {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SQLiteHome().Written) << SQLiteHome().Error.toStdString();
-    InstallKernelObjectModel();
     InstallDisplays();
     InstallScripting();
     InstallPackageAssembly();
-    FSavedHomePath = Product().HomePath;
-    Product().HomePath = SQLiteHome().Folder.path();
-    TfrmTestPellam::ForgetStoredPrefs();
-    Form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
-    ASSERT_TRUE(Form->Init());
-    TSGUIPrefsOptions& options = Form->UserPrefs().GUIPrefs.Options;
-    options.Include(TSGUIPrefsOption::gpoActivateDemo);
-    options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
-    options.Exclude(TSGUIPrefsOption::gpoOpenPackageAfterCreation);
-    options.Exclude(TSGUIPrefsOption::gpoOpenPackageFolderAfterCreation);
-    Form->show();
-    ASSERT_TRUE(Form->Open());
-    for (TSDatawarehouse* datawarehouse : Form->Datawarehouses())
-      if (datawarehouse->IsDemo) Demo = datawarehouse;
-    ASSERT_NE(Demo, nullptr);
-    Shell = std::make_unique<TSScriptedShell>();
+    TSMainWindowOnTheDemo::SetUp();
+  }
+  void AdjustPrefs(TSUserPrefs& APrefs) override {
+    APrefs.GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoOpenPackageAfterCreation);
+    APrefs.GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoOpenPackageFolderAfterCreation);
   }
   void TearDown() override {
     Query.reset();
-    Shell.reset();
-    Form.reset();
-    FlushDeletes();
+    TSMainWindowOnTheDemo::TearDown();
     UninstallPackageAssembly();
-    Product().HomePath = FSavedHomePath;
   }
 
-  TSDatamart* Sales() const { return static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart))); }
-  TSTemplate* SalesTemplate() const {
-    return static_cast<TSTemplate*>(Sales()->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-  }
-  void Login(const QString& AUser) { Shell->Logins << std::pair{AUser, TSProduct::DefaultDemoAdminPassword()}; }
-  void Logout() {
-    Demo->Close();
-    Demo->Connection->Credentials.UserCode.clear();
-    Demo->Connection->Credentials.Password.clear();
-  }
   QStringList DialogTexts() { return Ui.TakeShownTexts(); }
-  static QString Message(int AId, const QStringList& AArgs = {}) {
-    return SplitMessageMarkup(GetEventMessage(AId, AArgs)).Text;
-  }
 
   // The administrator's query on the sales by region, executed for 2011.
   TSQueryFile& ExecutedQuery() {
@@ -147,16 +118,7 @@ class PackageDialogDemo : public testing::Test {
     AForm.pbOk->click();
   }
 
-  TSScriptedMessageUI Ui;
-  TSNoteWindows Windows;
-  QTemporaryDir Dir;
-  std::unique_ptr<TfrmPellam> Form;
-  std::unique_ptr<TSScriptedShell> Shell;
   std::unique_ptr<TSQueryFile> Query;
-  TSDatawarehouse* Demo = nullptr;
-
- private:
-  QString FSavedHomePath;
 };
 
 TEST_F(PackageDialogDemo, TheDestinationIsCheckedAndAScriptedNameMendedIntoTheFolder) {
@@ -486,16 +448,8 @@ TEST_F(PackageDialogDemo, AFailedTaskKeepsTheDialogOpenAndStoresNoCheckBox) {
 // A query saved by the administrator, opened by the sales user: neither administrator nor
 // creator, he may not change the permissions, and the creator's texts show as written.
 TEST_F(PackageDialogDemo, PropertiesOfADocumentSavedByTheAdministratorAndOpenedByAnother) {
-  Login(QString::fromUtf16(DemoAdminUser));
-  ASSERT_TRUE(DocumentHost().OpenDatawarehouse(Demo, {}, {}));
-  ASSERT_TRUE(DocumentHost().OpenDatamart(Sales()));
-  const QString path = Dir.filePath(u"vendite.sqry"_s);
-  {
-    TSQueryFile query;
-    ASSERT_TRUE(query.LoadFromKernelObject(SalesTemplate()));
-    ASSERT_TRUE(query.SaveToFile(path));
-    query.UnlockFile();
-  }
+  const QString path = WriteQuery(u"vendite.sqry"_s);
+  ASSERT_TRUE(QFileInfo::exists(path));
   for (const char16_t* user : {DemoAdminUser, DemoRestrictedUser}) {
     SCOPED_TRACE(QString::fromUtf16(user).toStdString());
     Logout();
