@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "charts/chart.h"
+#include "dialogs/chartelementframe.h"
 #include "dialogs/optiondisplaykindsframe.h"
 #include "dialogs/sheetcolumnforms.h"
 #include "dialogs/unitofmeasurementform.h"

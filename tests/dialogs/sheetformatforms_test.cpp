@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@
 #include <map>
 
 #include "dialogs/chartelementframe.h"
+#include "dialogs/optiondisplaykindsframe.h"
 #include "dialogs/sheetcolumnforms.h"
 #include "dialogs/sheetformatforms.h"
 #include "dialogs/sheetstyleoptionforms.h"
