@@ -99,7 +99,9 @@ std::vector<TSResponseSheetFrame*> ScriptTextFrames(TSResponseSheetFrame& AEdite
 
 std::vector<TSResponseSheetFrame*> TSResponseSheetFrame::SiblingResponseSheetFrames() {
   std::vector<TSResponseSheetFrame*> result;
-  if (auto* owner = qobject_cast<TSResponseFrame*>(parentWidget()))
+  // The response frame keeps its sheet frames in a host panel of its own: the frame's view
+  // frame, not its parent widget, is the response frame.
+  if (auto* owner = dynamic_cast<TSResponseFrame*>(ViewFrame))
     for (TSSheetFrame* frame : owner->ResponseSheetFrames)
       if (auto* sheetFrame = qobject_cast<TSResponseSheetFrame*>(frame); sheetFrame && sheetFrame->ResponseSheet())
         result.push_back(sheetFrame);

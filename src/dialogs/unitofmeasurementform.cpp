@@ -101,9 +101,11 @@ TSUnitOfMeasurement* TfrmUnitOfMeasurement::SelectedUnit() const {
   return static_cast<TSUnitOfMeasurement*>(cmbUnitOfMeasurement->currentData().value<void*>());
 }
 
-void TfrmUnitOfMeasurement::ApplyToSheet(TSResponseSheet& ASheet, TSValueOption& AOption, TSUnitOfMeasurement* AUnit) {
+bool TfrmUnitOfMeasurement::ApplyToSheet(TSResponseSheet& ASheet, TSValueOption& AOption, TSUnitOfMeasurement* AUnit) {
+  bool changed = false;
   TSChart* chart = SheetChartOf(ASheet);
   if (AOption.GetUnitOfMeasurement() != AUnit) {
+    changed = true;
     // The axis that showed the old unit shows the new one.
     if (TSAxis* axis = chart ? chart->AxisByUnitOfMeasurement(AOption.GetUnitOfMeasurement()) : nullptr) {
       axis->UnitOfMeasurement = AUnit;
@@ -120,7 +122,10 @@ void TfrmUnitOfMeasurement::ApplyToSheet(TSResponseSheet& ASheet, TSValueOption&
       auto* other = static_cast<TSValueOption*>(object);
       const TSUnitOfMeasurement* unit = other->GetUnitOfMeasurement();
       if (other == &AOption || !unit || unit->GetMeasurement() != measurement) continue;
-      if (same || (sharedAxis && IsCharted(*other))) other->SetUnitOfMeasurement(AUnit);
+      if ((same || (sharedAxis && IsCharted(*other))) && unit != AUnit) {
+        other->SetUnitOfMeasurement(AUnit);
+        changed = true;
+      }
     }
   }
   // Thresholds follow the unit of the column they limit.
@@ -135,15 +140,18 @@ void TfrmUnitOfMeasurement::ApplyToSheet(TSResponseSheet& ASheet, TSValueOption&
       modes->TopModeLimit = ConvertTopModeLimit(modes->TopModeLimit, modes->TopModeUnitOfMeasurement->ConversionFactor,
                                                 unit->ConversionFactor);
     modes->TopModeUnitOfMeasurement = unit;
+    changed = true;
   }
+  return changed;
 }
 
 void TfrmUnitOfMeasurement::InternalApply() {
   FUpdatedFrames.clear();
+  FChangedSheets = false;
   TSUnitOfMeasurement* unit = SelectedUnit();
   TSResponseSheet* sheet = FResponseSheetFrame ? FResponseSheetFrame->ResponseSheet() : nullptr;
   if (!unit || !sheet || !FValueOption) return;
-  ApplyToSheet(*sheet, *FValueOption, unit);
+  FChangedSheets = ApplyToSheet(*sheet, *FValueOption, unit);
   if (!cbUpdateAllSheets->isChecked()) return;
   for (TSResponseSheetFrame* frame : FResponseSheetFrame->SiblingResponseSheetFrames()) {
     TSResponseSheet* other = frame == FResponseSheetFrame ? nullptr : frame->ResponseSheet();
@@ -151,9 +159,14 @@ void TfrmUnitOfMeasurement::InternalApply() {
     // A sheet that does not show the value is passed over.
     TSValueOption* option = FindValueOption(&other->SheetCustomization->ValueOptions, FValueOption->Value);
     if (!option) continue;
-    ApplyToSheet(*other, *option, unit);
+    if (!ApplyToSheet(*other, *option, unit)) continue;
     FUpdatedFrames.push_back(frame);
+    FChangedSheets = true;
   }
+}
+
+bool TfrmUnitOfMeasurement::IsChangedFromBackup() {
+  return TfrmSheetObjectForm::IsChangedFromBackup() || FChangedSheets;
 }
 
 void TfrmUnitOfMeasurement::UpdateSheet() {

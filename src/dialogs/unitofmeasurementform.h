@@ -34,13 +34,18 @@ class TfrmUnitOfMeasurement : public TfrmSheetObjectForm {
  protected:
   void InternalOpenSheetObject(TSResponseSheetFrame* AResponseSheetFrame, TSSheetObject* ASheetObject) override;
   void UpdateSheet() override;
+  // A unit that changed only other values or other sheets is a change too.
+  bool IsChangedFromBackup() override;
 
  private:
   TSUnitOfMeasurement* SelectedUnit() const;
-  void ApplyToSheet(TSResponseSheet& ASheet, TSValueOption& AOption, TSUnitOfMeasurement* AUnit);
+  // Answers whether the sheet changed.
+  bool ApplyToSheet(TSResponseSheet& ASheet, TSValueOption& AOption, TSUnitOfMeasurement* AUnit);
   TSValueOption* FValueOption = nullptr;
   // The other sheets' frames the last apply changed.
   std::vector<TSResponseSheetFrame*> FUpdatedFrames;
+  // The last apply changed a value option or a threshold of some sheet.
+  bool FChangedSheets = false;
 };
 
 void InstallUnitOfMeasurementForm();

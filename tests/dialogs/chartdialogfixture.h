@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -46,6 +47,17 @@ struct TSDialogScripts {
   std::map<QString, std::function<void(TfrmDialogForm&)>> ByClass;
   QStringList Opened;
 };
+
+// The folder pictures of dialogs go to for a person to look at (run under Xvfb), from
+// ULMARO_SCREENSHOT_DIR; empty when not asked for.
+inline QString DialogPictureFolder() { return qEnvironmentVariable("ULMARO_SCREENSHOT_DIR"); }
+
+// Shows the dialog and saves its picture as ANAME.png in the picture folder.
+inline bool SaveDialogPicture(QWidget& AForm, const QString& AName) {
+  AForm.show();
+  if (!QTest::qWaitForWindowExposed(&AForm)) return false;
+  return AForm.grab().save(DialogPictureFolder() + u'/' + AName + QStringLiteral(".png"));
+}
 
 class TSChartDialogFixture : public ::testing::Test {
  protected:

@@ -346,5 +346,18 @@ TEST_F(ChartLookFormsTest, PanelStyleFavouriteRestoreLinksThePreferenceCopyAndAp
   EXPECT_EQ(Control().Panel.Color, 0x0000FF);
 }
 
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the panel style dialog is saved there for a
+// person to look at.
+TEST_F(ChartLookFormsTest, PictureOfThePanelStyleDialog) {
+  if (DialogPictureFolder().isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  bool saved = false;
+  Scripts.On<TfrmChartPanelStyle>([&saved](TfrmChartPanelStyle& AForm) {
+    saved = SaveDialogPicture(AForm, QStringLiteral("aspetto-sfondo"));
+    AForm.pbCancel->click();
+  });
+  F.Frame->OpenChartPanelStyleForm();
+  EXPECT_TRUE(saved);
+}
+
 }  // namespace
 }  // namespace ulmaro::test

@@ -502,6 +502,27 @@ TEST_F(ExportPropertiesTest, TheRoutinesCheckThePermissionAndTheInstalledWindow)
   InstallDialogs();
 }
 
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the export dialog and its CSV format dialog
+// are saved there for a person to look at.
+TEST_F(ExportPropertiesTest, PicturesOfTheExportDialogs) {
+  if (DialogPictureFolder().isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  QStringList saved;
+  const auto save = [&saved](QWidget& AForm, const QString& AName) {
+    if (SaveDialogPicture(AForm, AName)) saved << AName;
+  };
+  Scripts.On<TfrmCSVExportFormat>([&save](TfrmCSVExportFormat& AForm) {
+    save(AForm, QStringLiteral("esportazione-csv"));
+    AForm.pbCancel->click();
+  });
+  RunExport([&](TfrmExportProperties& AForm) {
+    SelectKind(AForm, TSExportKind::ekCSV);
+    save(AForm, QStringLiteral("esportazione"));
+    AForm.pbExportPrefs->click();
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(saved.size(), 2) << saved.join(u',').toStdString();
+}
+
 // A picture of the chart: with a 400 by 300 automatic size, the ratio kept and a width of
 // 200, the PNG's header reads 200 by 150.
 class ExportChartPictureTest : public TSChartDialogFixture {};

@@ -3,6 +3,7 @@
 // options, their favourites, and a report set up through the dialog and printed as PDF,
 // read back by poppler's tools.
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QComboBox>
@@ -19,17 +20,21 @@
 
 #include "chartdialogfixture.h"
 #include "repository/databaseengine.h"
+#include "dialogs/chartreportformatframe.h"
 #include "dialogs/printareaframe.h"
 #include "dialogs/printstyleframes.h"
 #include "dialogs/reportpropertiesforms.h"
+#include "dialogs/sheetstyleoptionforms.h"
 #include "designer/scriptform.h"
 #include "export/reportpdfexport.h"
 #include "export/reporttasks.h"
 #include "foundation/messages.h"
 #include "formats/datamartprefs.h"
 #include "formats/exportprefs.h"
+#include "formats/look.h"
 #include "formats/paperprefs.h"
 #include "formats/printprefs.h"
+#include "formats/sheetstyle.h"
 #include "formats/userprefs.h"
 #include "gui/buttonedit.h"
 #include "gui/pagecontrol.h"
@@ -40,6 +45,8 @@
 #include "printing/sheetreportservices.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
+#include "query/listdataengine.h"
+#include "query/listsheet.h"
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "query/request.h"
@@ -47,6 +54,8 @@
 #include "query/responsesheet.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/library.h"
 #include "repository/presentation.h"
 #include "scripting/scripter.h"
 #include "shell/printcommands.h"
@@ -307,6 +316,54 @@ TEST_F(ReportPropertiesTest, ApplyFromThePrintPreviewLaysThePagesOutAgain) {
   EXPECT_EQ(cancelled, portrait);
 }
 
+// From the preview the per-layer dialog has an Apply of its own, which takes the choice
+// through the report dialog to the report at once; Cancel of both gives the report back.
+TEST_F(ReportPropertiesTest, ThePerLayerApplyFromThePreviewReachesTheReportAtOnce) {
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  TSResponseSheetReport* report = SheetReport(*sheet);
+  report->AcquireObjects();
+  TSApplicationPrintPreviewShell shell;
+  SetPrintPreviewShell(&shell);
+  bool canApply = false, waited = false, applied = false;
+  const auto custom = [report] {
+    return report->CustomLayerSheetPrintoutFormatOptions.Contains(LayerOpt::lhspfoPrintTotals);
+  };
+  std::unique_ptr<TSClipboardFile> before;
+  Scripts.On<TfrmLayerSheetPrintoutFormatOptions>([&](TfrmLayerSheetPrintoutFormatOptions& AForm) {
+    canApply = AForm.CanApply();
+    QComboBox* options = AForm.cmbLayerSheetPrintoutFormatOptions;
+    options->setCurrentIndex(options->findData(Ord(LayerOpt::lhspfoPrintTotals)));
+    AForm.ShowOption();
+    AForm.rbCustom->click();
+    for (int i = 0; i < AForm.vtvLayers->RootNode()->ChildCount(); ++i)
+      AForm.vtvLayers->Model().setData(AForm.vtvLayers->Model().index(i, 0), i == 1 ? Qt::Checked : Qt::Unchecked,
+                                       Qt::CheckStateRole);
+    waited = !custom();
+    AForm.pbApply->click();
+    applied = custom();
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    before = report->CopyToClipboardFile();
+    AForm.pbLayerFlags->click();
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmPrintPreview>([](TfrmPrintPreview& APreview) {
+    QApplication::setActiveWindow(&APreview);
+    APreview.ReportPropertiesClick();
+  });
+  QWidget opener;
+  TfrmPrintPreview preview;
+  preview.Open(&opener, File.get(), report);
+  SetPrintPreviewShell(nullptr);
+  EXPECT_TRUE(canApply);
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(applied);
+  ASSERT_NE(before, nullptr);
+  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*before));
+}
+
 // With ULMARO_SCREENSHOT_DIR set (under Xvfb) every page of the response report's dialog is
 // saved there as a picture for a person to look at ("report-pagina.png" and so on).
 TEST_F(ReportPropertiesTest, PicturesOfTheReportDialogPages) {
@@ -489,6 +546,49 @@ TEST_F(ReportPropertiesTest, PaperFavouriteGoesToTheDatamartAndAutomaticLookDisa
   EXPECT_TRUE(report->SheetPrintoutLook->IsAutomaticStyle());
 }
 
+// "Stili pi&vot..." opens the pivot styles on the report's printout look. Outside the
+// preview it has no Apply and a pick waits for its Ok; the report dialog's Ok keeps what it
+// chose.
+TEST_F(ReportPropertiesTest, PivotStylesOpenOnThePrintoutLookAndWaitForOk) {
+  Prefs.FilePrefs.SetPatternFilesFolder(Folder.path());
+  auto wide = std::make_unique<TSSheetPrintoutStyle>();
+  wide->BorderWidth = 3;
+  ASSERT_TRUE(wide->SaveToFile(QDir(Folder.path()).filePath(QStringLiteral("largo.ssps"))));
+  const TSSheetPrintoutStyle* picked = Prefs.SheetPrintoutStyles.AddOwned(std::move(wide));
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  TSResponseSheetReport* report = SheetReport(*sheet);
+  report->AcquireObjects();
+  TSSheetPrintoutLook& look = *report->SheetPrintoutLook;
+  ASSERT_EQ(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
+  bool waited = false, canApply = true;
+  Scripts.On<TfrmPivotGridStyles>([&](TfrmPivotGridStyles& AForm) {
+    canApply = AForm.CanApply();
+    const int index = AForm.frameDataGridStyle->cmbStyles->findText(QStringLiteral("largo"));
+    ASSERT_GE(index, 0);
+    AForm.frameDataGridStyle->cmbStyles->setCurrentIndex(index);
+    Q_EMIT AForm.frameDataGridStyle->cmbStyles->activated(index);
+    waited = look.SheetPrintoutStyle(TSBandKind::bkData) == nullptr;
+    AForm.pbOk->click();
+  });
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    TSSheetPrintoutLookFrame& frame = *AForm.frameSheetPrintoutLook;
+    const int own = frame.cmbStyles->findText(QStringLiteral("largo"));
+    ASSERT_GT(own, 0);
+    frame.cmbStyles->setCurrentIndex(own);
+    Q_EMIT frame.cmbStyles->activated(own);
+    ASSERT_TRUE(AForm.pbPivotGridStyles->isEnabled());
+    AForm.pbPivotGridStyles->click();
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(OpenReportPropertiesForm(File.get(), report), TSModalResult::mrOk);
+  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmPivotGridStyles")));
+  EXPECT_FALSE(canApply);
+  EXPECT_TRUE(waited);
+  ASSERT_NE(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
+  EXPECT_TRUE(look.SheetPrintoutStyle(TSBandKind::bkData)->IsEqual(picked));
+}
+
 // A title that does not run keeps the dialog open with its message, and nothing is written.
 TEST_F(ReportPropertiesTest, AFailingTitleScriptKeepsTheDialogOpenAndTheReportUntouched) {
   TSResponseSheet* sheet = SalesSheet(TwoLevels);
@@ -535,6 +635,51 @@ TEST(ListSheetReportPropertiesTest, ShowsOnlyWhatAListPrints) {
                                 QStringLiteral("cbPrintRowNumbers"), QStringLiteral("cbPrintTitle"),
                                 QStringLiteral("cbMinimizePageCount"), QStringLiteral("cbPrintColumnHeaders"),
                                 QStringLiteral("cbMinimizeColumnsWidth")}));
+}
+
+// The list report's dialog on a real list: the demo's customers' lookup. Through the
+// launcher it is the list dialog; marked rows only, landscape and row numbers reach the
+// report on Ok, and Cancel leaves it as it was.
+TEST_F(ReportPropertiesTest, TheListDialogWritesTheListReport) {
+  TSDemoHome& home = SQLiteHome();
+  ASSERT_TRUE(home.Written) << home.Error.toStdString();
+  Datamart = Demo.OpenDatamart(home.Folder.path());
+  ASSERT_NE(Datamart, nullptr);
+  ASSERT_TRUE(Datamart->Database->Open());
+  auto* customer = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(QStringLiteral("CLIENTE")));
+  ASSERT_NE(customer, nullptr);
+  TSLookup* lookup = AcquireValueLookup(customer->GetValue());
+  ASSERT_NE(lookup, nullptr);
+  ASSERT_TRUE(lookup->Open()) << lookup->LastError().toStdString();
+  TSListSheet* sheet = lookup->AcquireListSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* report = dynamic_cast<TSListSheetReport*>(sheet->AcquireSheetReport(true));
+  ASSERT_NE(report, nullptr);
+  report->AcquireObjects();
+  const auto before = report->CopyToClipboardFile();
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "Ok" : "Cancel");
+    QString title;
+    Scripts.On<TfrmListSheetReportProperties>([&](TfrmListSheetReportProperties& AForm) {
+      title = AForm.windowTitle();
+      EXPECT_TRUE(AForm.frameReadPrefs->rbAllLevels->isHidden());
+      AForm.frameReadPrefs->cbMarkedOnly->setChecked(true);
+      AForm.framePrintAreaPrefs->rbLandscape->click();
+      AForm.frameSheetPrintoutFormat->cbPrintRowNumbers->setChecked(
+          !report->SheetPrintoutFormat->Options.Contains(TSSheetPrintoutFormatOption::spfoPrintRowNumbers));
+      (ok ? AForm.pbOk : AForm.pbCancel)->click();
+    });
+    const bool rowNumbers = report->SheetPrintoutFormat->Options.Contains(TSSheetPrintoutFormatOption::spfoPrintRowNumbers);
+    EXPECT_EQ(OpenReportPropertiesForm(nullptr, report), ok ? TSModalResult::mrOk : TSModalResult::mrCancel);
+    EXPECT_EQ(title, QStringLiteral("Imposta stampa"));
+    if (!ok) {
+      EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*before));
+      continue;
+    }
+    EXPECT_TRUE(report->ReadPrefs->Options.Contains(TSReadOption::roMarkedOnly));
+    EXPECT_EQ(report->PrintAreaPrefs->PrinterOrientation, TPrinterOrientation::poLandscape);
+    EXPECT_NE(report->SheetPrintoutFormat->Options.Contains(TSSheetPrintoutFormatOption::spfoPrintRowNumbers), rowNumbers);
+  }
 }
 
 // The chart report dialog on the demo's chart: custom chart layers need one layer at least
@@ -599,6 +744,39 @@ TEST_F(ChartReportPropertiesTest, CustomLayersNeedOneAndHiddenSheetOptionsKeepTh
   ASSERT_EQ(OpenReportPropertiesForm(nullptr, report), TSModalResult::mrOk);
   EXPECT_FALSE(report->CustomLayerSheetPrintoutFormatOptions.Contains(LayerOpt::lhspfoPrintTotals));
   EXPECT_FALSE(totals.HasBit(false));
+}
+
+// The chart report's format favourite: saved, the user's preferences hold the charts per
+// page typed while the report keeps its own after Cancel; restored, the dialog shows the
+// preferred ones and Ok writes them into the report.
+TEST_F(ChartReportPropertiesTest, TheFormatFavouriteIsSavedAndRestored) {
+  auto* report = static_cast<TSChartReport*>(SheetReportServices()->AcquireChartReport(F.Sheet()));
+  ASSERT_NE(report, nullptr);
+  report->AcquireObjects();
+  const QSize own = report->ChartReportFormat->GraphPageSize;
+  const QSize typed = own == QSize(3, 2) ? QSize(2, 3) : QSize(3, 2);
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "save" : "restore");
+    Scripts.On<TfrmAsFavorite>([save](TfrmAsFavorite& AForm) {
+      (save ? AForm.rbSaveToPrefs : AForm.rbRestoreFromPrefs)->click();
+      AForm.pbOk->click();
+    });
+    QSize shown;
+    Scripts.On<TfrmChartReportProperties>([&](TfrmChartReportProperties& AForm) {
+      TSChartReportFormatFrame& frame = *AForm.frameChartReportFormat;
+      if (save) {
+        frame.txtGraphPagingSizeX->setValue(typed.width());
+        frame.txtGraphPagingSizeY->setValue(typed.height());
+      }
+      AForm.pbAsFavoriteChartReportFormat->click();
+      shown = QSize(frame.txtGraphPagingSizeX->AsInteger(), frame.txtGraphPagingSizeY->AsInteger());
+      (save ? AForm.pbCancel : AForm.pbOk)->click();
+    });
+    OpenReportPropertiesForm(nullptr, report);
+    EXPECT_EQ(F.Prefs.ChartReportPrefs.ChartReportFormat.GraphPageSize, typed);
+    EXPECT_EQ(shown, typed);
+    EXPECT_EQ(report->ChartReportFormat->GraphPageSize, save ? own : typed);
+  }
 }
 
 }  // namespace

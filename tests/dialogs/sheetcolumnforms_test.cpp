@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "charts/chart.h"
+#include "dialogs/chartelementframe.h"
 #include "dialogs/optiondisplaykindsframe.h"
 #include "dialogs/sheetcolumnforms.h"
 #include "dialogs/unitofmeasurementform.h"
@@ -32,6 +33,8 @@
 #include "repository/library.h"
 #include "repository/measure.h"
 #include "repository/value.h"
+#include "dialogs/installdialogs.h"
+#include "querywindowfixture.h"
 #include "sheetdialogfixture.h"
 #include "support/responsesheetreader.h"
 
@@ -98,32 +101,71 @@ TEST(OptionDisplayKindsFrame, TheLastCheckedBoxCannotBeUnchecked) {
   for (QCheckBox* box : frame.CheckBoxes()) EXPECT_EQ(u"cb"_s + EnumName(static_cast<K>(ControlTag(box))), box->objectName());
 }
 
-class SheetColumnFormsTest : public TSSheetDialogFixture {
- protected:
-  // The first sector that shows the value's columns, and the value.
-  std::pair<TSSector*, TSValue*> AmountSector() {
-    for (TSBand* band : {Sheet().ItemBand, Sheet().DataBand})
-      if (band)
-        for (const auto& section : band->Sections)
-        for (const auto& slice : section->Slices)
-          for (const auto& sector : slice->Sectors)
-            for (TSColumn* column : sector->Columns)
-              if (column->IsDisplayColumn()) {
-                const TSDisplay* display = static_cast<TSDisplayColumn*>(column)->Display;
-                if (display && display->GetValue() && display->GetValue()->GetCode() == u"IMPORTO"_s)
-                  return {sector.get(), display->GetValue()};
-              }
-    return {nullptr, nullptr};
-  }
-  TSSlice* AmountSlice(TSResponseSheet& ASheet, const QString& ACode) {
-    for (TSBand* band : {ASheet.ItemBand, ASheet.DataBand})
-      if (band)
-        for (const auto& section : band->Sections)
+// The first slice of a sheet that shows the value of the code.
+TSSlice* AmountSlice(TSResponseSheet& ASheet, const QString& ACode) {
+  for (TSBand* band : {ASheet.ItemBand, ASheet.DataBand})
+    if (band)
+      for (const auto& section : band->Sections)
         for (const auto& slice : section->Slices)
           if (slice->ValueOption && slice->ValueOption->Value && slice->ValueOption->Value->GetCode() == ACode)
             return slice.get();
-    return nullptr;
+  return nullptr;
+}
+
+// The demo's money measures shown in euro, as their data are, and a second currency unit
+// (KEUR, a thousandth of the euro's factor) in memory only: gone again, with every option
+// of the given sheets that names it, when this goes.
+struct TSThousandsUnit {
+  TSThousandsUnit(TSDatamart& ADatamart, std::vector<TSResponseSheet*> ASheets) : Sheets(std::move(ASheets)) {
+    TSLibrary& library = *ADatamart.Library;
+    for (const QString& code : {u"IMPORTO"_s, u"COSTO"_s}) {
+      auto* measure = static_cast<TSMeasure*>(library.Measures.FindByCode(code));
+      if (!measure) continue;
+      measure->DisplayUnitOfMeasurement = measure->DataUnitOfMeasurement;
+      Money.push_back(measure);
+    }
+    Euro = Money.empty() ? nullptr : Money.front()->DataUnitOfMeasurement;
+    if (!Euro) return;
+    Thousands = new TSUnitOfMeasurement(Euro->GetMeasurement());
+    Thousands->SetCode(u"KEUR"_s);
+    Thousands->SetDescription(u"Migliaia di euro"_s);
+    Thousands->ConversionFactor = Euro->ConversionFactor * 0.001;
   }
+  ~TSThousandsUnit() {
+    // Nothing the shared demo's files may keep names the unit that only this test made.
+    if (Thousands) {
+      for (TSResponseSheet* sheet : Sheets) {
+        if (sheet->SheetCustomization)
+          for (TSSheetObjectOption* option : sheet->SheetCustomization->ValueOptions)
+            if (auto* value = static_cast<TSValueOption*>(option); value->GetUnitOfMeasurement() == Thousands)
+              value->SetUnitOfMeasurement(nullptr);
+        for (const auto& level : sheet->Levels)
+          if (level->LevelOption && level->LevelOption->LevelModes.TopModeUnitOfMeasurement == Thousands)
+            level->LevelOption->LevelModes.TopModeUnitOfMeasurement = Euro;
+      }
+      TSMeasurement* measurement = Thousands->GetMeasurement();
+      delete measurement->UnitOfMeasurements.Extract(Thousands);
+    }
+    for (TSMeasure* measure : Money) measure->DisplayUnitOfMeasurement = nullptr;
+  }
+
+  std::vector<TSResponseSheet*> Sheets;
+  std::vector<TSMeasure*> Money;
+  TSUnitOfMeasurement* Euro = nullptr;
+  TSUnitOfMeasurement* Thousands = nullptr;
+};
+
+// The amounts of a sheet (the data cells): the grand total and every row's.
+std::map<QString, double> SheetAmounts(TSResponseSheet& ASheet) {
+  std::map<QString, double> result;
+  for (const auto& [text, cell] : TSResponseSheetReader(ASheet).Read(false))
+    if (cell.first.Value == u"IMPORTO"_s && cell.first.DisplayKind == K::dkDataCell && !cell.second.Blank())
+      result[text] = cell.second.Number;
+  return result;
+}
+
+class SheetColumnFormsTest : public TSSheetDialogFixture {
+ protected:
   static TSDisplayKinds VisibleKinds(TSSector& ASector, const TSValue* AValue) {
     TSDisplayKinds kinds;
     for (TSColumn* column : ASector.Columns)
@@ -209,27 +251,18 @@ class UnitOfMeasurementTest : public SheetColumnFormsTest {
  protected:
   void SetUp() override {
     SheetColumnFormsTest::SetUp();
-    // The demo's money measures shown in euro, as their data are.
-    TSLibrary& library = *Sheet().GetDatamart()->Library;
-    for (const QString& code : {u"IMPORTO"_s, u"COSTO"_s}) {
-      auto* measure = static_cast<TSMeasure*>(library.Measures.FindByCode(code));
-      ASSERT_NE(measure, nullptr);
-      measure->DisplayUnitOfMeasurement = measure->DataUnitOfMeasurement;
-      Money.push_back(measure);
-    }
+    Units = std::make_unique<TSThousandsUnit>(*Sheet().GetDatamart(), std::vector<TSResponseSheet*>{&Sheet()});
+    ASSERT_EQ(Units->Money.size(), 2u);
     F.Frame->UpdateSheet(true);
     Amount = AmountSlice(Sheet(), u"IMPORTO"_s);
     Cost = AmountSlice(Sheet(), u"COSTO"_s);
     ASSERT_NE(Amount, nullptr);
     ASSERT_NE(Cost, nullptr);
-    Euro = Amount->ValueOption->GetUnitOfMeasurement();
+    Euro = Units->Euro;
+    Thousands = Units->Thousands;
     ASSERT_NE(Euro, nullptr);
+    ASSERT_EQ(Amount->ValueOption->GetUnitOfMeasurement(), Euro);
     ASSERT_EQ(Cost->ValueOption->GetUnitOfMeasurement(), Euro);
-    // The demo given a second currency unit, in memory only.
-    Thousands = new TSUnitOfMeasurement(Euro->GetMeasurement());
-    Thousands->SetCode(u"KEUR"_s);
-    Thousands->SetDescription(u"Migliaia di euro"_s);
-    Thousands->ConversionFactor = Euro->ConversionFactor * 0.001;
   }
   // Picks the unit and the boxes, then Ok.
   int Choose(TSUnitOfMeasurement* AUnit, bool ASame, bool AFavorite) {
@@ -259,32 +292,13 @@ class UnitOfMeasurementTest : public SheetColumnFormsTest {
     }
     return sums;
   }
-  // The amounts of the sheet (the data cells): the grand total and every row's.
-  std::map<QString, double> Amounts() {
-    std::map<QString, double> result;
-    for (const auto& [text, cell] : TSResponseSheetReader(Sheet()).Read(false))
-      if (cell.first.Value == u"IMPORTO"_s && cell.first.DisplayKind == K::dkDataCell && !cell.second.Blank())
-        result[text] = cell.second.Number;
-    return result;
-  }
-
+  std::map<QString, double> Amounts() { return SheetAmounts(Sheet()); }
   void TearDown() override {
-    // Nothing the shared demo's files may keep names the unit that only this test made.
-    if (Thousands) {
-      for (TSSheetObjectOption* option : Customization().ValueOptions)
-        if (auto* value = static_cast<TSValueOption*>(option); value->GetUnitOfMeasurement() == Thousands)
-          value->SetUnitOfMeasurement(nullptr);
-      for (const auto& level : Sheet().Levels)
-        if (level->LevelOption && level->LevelOption->LevelModes.TopModeUnitOfMeasurement == Thousands)
-          level->LevelOption->LevelModes.TopModeUnitOfMeasurement = Euro;
-      TSMeasurement* measurement = Thousands->GetMeasurement();
-      delete measurement->UnitOfMeasurements.Extract(Thousands);
-    }
-    for (TSMeasure* measure : Money) measure->DisplayUnitOfMeasurement = nullptr;
+    Units.reset();
     SheetColumnFormsTest::TearDown();
   }
 
-  std::vector<TSMeasure*> Money;
+  std::unique_ptr<TSThousandsUnit> Units;
   TSSlice* Amount = nullptr;
   TSSlice* Cost = nullptr;
   TSUnitOfMeasurement* Euro = nullptr;
@@ -346,6 +360,62 @@ TEST_F(UnitOfMeasurementTest, TheSameMeasurementAndTheFavouriteFollow) {
       AForm.pbCancel->click();
     });
     F.Frame->OpenSheetObjectForm(Amount, u"TfrmUnitOfMeasurement"_s);
+  }
+}
+
+// "Applica a tutti i fogli" on a view page with two sheets of the same response: checked,
+// the other sheet's amounts turn to thousands too; unchecked, only the sheet the dialog
+// was opened on changes.
+TEST(UnitOfMeasurementAllSheets, TheBoxTakesTheUnitToTheOtherSheet) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  InstallDialogs();
+  TSDialogScripts scripts;
+  f.Frame().SetPageMode(TSPageMode::pmView);
+  TSResponseFrame& page = *f.Frame().ResponseFrame;
+  page.AddResponseSheetFrame();
+  const QList<TSResponseSheet*> sheets = page.TabSheets();
+  ASSERT_EQ(sheets.size(), 2);
+  TSThousandsUnit units(*f.Designer.Datamart, {sheets[0], sheets[1]});
+  ASSERT_NE(units.Thousands, nullptr);
+  for (TSResponseSheet* sheet : sheets) static_cast<TSResponseSheetFrame*>(page.ResponseSheetFrameOf(sheet))->UpdateSheet(true);
+  TSSlice* first = AmountSlice(*sheets[0], u"IMPORTO"_s);
+  TSSlice* second = AmountSlice(*sheets[1], u"IMPORTO"_s);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->ValueOption->GetUnitOfMeasurement(), units.Euro);
+  // The sheets share their data: the second is read as its own frame shows it.
+  const auto secondAmounts = [&sheets] {
+    sheets[1]->LinkDisplays();
+    std::map<QString, double> amounts = SheetAmounts(*sheets[1]);
+    sheets[0]->LinkDisplays();
+    return amounts;
+  };
+  const std::map<QString, double> before = secondAmounts();
+  ASSERT_FALSE(before.empty());
+  struct TSCase {
+    bool AllSheets;
+    TSUnitOfMeasurement* Unit;  // the first sheet's new unit
+    TSUnitOfMeasurement* Second;  // what the second sheet shows then
+    double Factor;  // of its amounts against those at the start
+  };
+  for (const TSCase& c : {TSCase{false, units.Thousands, units.Euro, 1}, TSCase{true, units.Thousands, units.Thousands, 0.001},
+                          TSCase{true, units.Euro, units.Euro, 1}}) {
+    SCOPED_TRACE(c.AllSheets);
+    scripts.On<TfrmUnitOfMeasurement>([&c](TfrmUnitOfMeasurement& AForm) {
+      QComboBox* list = AForm.cmbUnitOfMeasurement;
+      list->setCurrentIndex(list->findData(QVariant::fromValue(static_cast<void*>(c.Unit))));
+      if (AForm.cbUpdateAllSheets->isChecked() != c.AllSheets) AForm.cbUpdateAllSheets->click();
+      AForm.pbOk->click();
+    });
+    auto* frame = static_cast<TSResponseSheetFrame*>(page.ResponseSheetFrameOf(sheets[0]));
+    EXPECT_EQ(frame->OpenSheetObjectForm(first, u"TfrmUnitOfMeasurement"_s), TSModalResult::mrOk);
+    EXPECT_EQ(first->ValueOption->GetUnitOfMeasurement(), c.Unit);
+    EXPECT_EQ(second->ValueOption->GetUnitOfMeasurement(), c.Second);
+    const std::map<QString, double> after = secondAmounts();
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [key, amount] : before)
+      EXPECT_NEAR(after.at(key), amount * c.Factor, 1e-6 * std::max(1.0, std::abs(amount))) << key.toStdString();
   }
 }
 

@@ -13,6 +13,13 @@
 #include "formats/sheetcustomization.h"
 #include "formats/sheetstyle.h"
 #include "foundation/tagfile.h"
+#include "query/band.h"
+#include "query/column.h"
+#include "query/display.h"
+#include "query/section.h"
+#include "query/sector.h"
+#include "query/slice.h"
+#include "repository/value.h"
 #include "responsesheetframefixture.h"
 #include "scripting/scripter.h"
 
@@ -38,6 +45,21 @@ class TSSheetDialogFixture : public ::testing::Test {
     style->BorderWidth = ABorderWidth;
     EXPECT_TRUE(style->SaveToFile(QDir(Patterns.path()).filePath(AName + QStringLiteral(".sshs"))));
     return F.Prefs.SheetStyles.AddOwned(std::move(style));
+  }
+  // The first sector that shows the amounts' columns, and the amounts' value.
+  std::pair<TSSector*, TSValue*> AmountSector() {
+    for (TSBand* band : {Sheet().ItemBand, Sheet().DataBand})
+      if (band)
+        for (const auto& section : band->Sections)
+          for (const auto& slice : section->Slices)
+            for (const auto& sector : slice->Sectors)
+              for (TSColumn* column : sector->Columns)
+                if (column->IsDisplayColumn()) {
+                  const TSDisplay* display = static_cast<TSDisplayColumn*>(column)->Display;
+                  if (display && display->GetValue() && display->GetValue()->GetCode() == QStringLiteral("IMPORTO"))
+                    return {sector.get(), display->GetValue()};
+                }
+    return {nullptr, nullptr};
   }
   static std::unique_ptr<TSClipboardFile> Image(const TSTagFileObject& AObject) { return AObject.CopyToClipboardFile(); }
   static bool SameImage(const TSTagFileObject& AObject, const TSClipboardFile& AImage) {

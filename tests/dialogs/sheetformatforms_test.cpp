@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <map>
 
 #include "dialogs/chartelementframe.h"
+#include "dialogs/optiondisplaykindsframe.h"
 #include "dialogs/sheetcolumnforms.h"
 #include "dialogs/sheetformatforms.h"
 #include "dialogs/sheetstyleoptionforms.h"
@@ -21,11 +24,24 @@
 #include "formats/look.h"
 #include "formats/optionprefs.h"
 #include "formats/sheetoptions.h"
+#include "foundation/gridcellstyle.h"
 #include "gui/buttonedit.h"
+#include "gui/grid.h"
+#include "gui/gridcell.h"
+#include "gui/gridlayer.h"
 #include "gui/spinedit.h"
 #include "query/band.h"
+#include "query/query.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
 #include "query/section.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "repository/library.h"
+#include "repository/measure.h"
 #include "sheetdialogfixture.h"
+#include "support/responsesheetreader.h"
 #include "support/testenv.h"
 
 namespace ulmaro::test {
@@ -33,6 +49,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using O = TSSheetFormatOption;
+using K = TSDisplayKind;
 
 // One row of the controls table.
 struct TSControlRow {
@@ -105,6 +122,21 @@ class SheetFormatFormsTest : public TSSheetDialogFixture {
       AForm.pbOk->click();
     });
   }
+  // The image of the same object in the query saved to a file and read again: the sheet's
+  // format, or its section option at the same place.
+  std::unique_ptr<TSClipboardFile> ReopenedImage(const TSTagFileObject& AObject) {
+    const QString path = Saved.filePath(u"formato.sqry"_s);
+    EXPECT_TRUE(F.Query->SaveToFile(path));
+    TSQuery reopened(Sheet().GetDatamart()->PlayGroundGrant);
+    EXPECT_TRUE(reopened.LoadFromFile(path));
+    if (reopened.Response->ResponseSheets.Count() == 0) return std::make_unique<TSClipboardFile>();
+    auto& sheet = *static_cast<TSResponseSheet*>(reopened.Response->ResponseSheets[0]);
+    if (&AObject == Sheet().SheetFormat.get()) return Image(sheet.AcquireSheetFormat(true));
+    const int index = Customization().SectionOptions.IndexOf(dynamic_cast<const TSObject*>(&AObject));
+    if (index < 0 || !sheet.SheetCustomization || index >= sheet.SheetCustomization->SectionOptions.Count())
+      return std::make_unique<TSClipboardFile>();
+    return Image(*sheet.SheetCustomization->SectionOptions[index]);
+  }
   TSSectionOption* FirstSectionOption() {
     for (TSBand* band : {Sheet().ItemBand, Sheet().DataBand})
       if (band)
@@ -112,6 +144,8 @@ class SheetFormatFormsTest : public TSSheetDialogFixture {
           if (section->SectionOption) return section->SectionOption;
     return nullptr;
   }
+
+  QTemporaryDir Saved;
 };
 
 // Each row of the table, through the launcher and Ok: the edited object's image equals that
@@ -177,6 +211,8 @@ TEST_F(SheetFormatFormsTest, EveryControlWritesItsFieldAndNothingElse) {
       copy = std::move(expected);
     }
     EXPECT_TRUE(SameImage(*object, *Image(*copy)));
+    // The query saved to a file and read again holds the same values.
+    EXPECT_TRUE(SameImage(*object, *ReopenedImage(*object)));
     // Back to where the row started.
     object->PasteFromClipboardFile(*before);
     F.Frame->UpdateSheet(true);
@@ -386,6 +422,250 @@ TEST_F(SheetFormatFormsTest, TheLookTakesTheStyleAndCancelGivesItBack) {
   });
   EXPECT_EQ(F.Frame->OpenSheetLookForm(), TSModalResult::mrOk);
   EXPECT_EQ(look.FontSizeAdjustment, 5);
+}
+
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the three pages of the format dialog and the
+// look dialog are saved there for a person to look at.
+TEST_F(SheetFormatFormsTest, PicturesOfTheFormatAndLookDialogs) {
+  if (DialogPictureFolder().isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  QStringList saved;
+  Scripts.On<TfrmSheetFormat>([&saved](TfrmSheetFormat& AForm) {
+    QTabWidget* pages = AForm.frameSheetFormat->pcSheetFormat;
+    for (int page = 0; page < pages->count(); ++page) {
+      pages->setCurrentIndex(page);
+      const QString name = u"formato-foglio-"_s + pages->tabText(page).toLower();
+      if (SaveDialogPicture(AForm, name)) saved << name;
+    }
+    AForm.pbCancel->click();
+  });
+  F.Frame->OpenSheetFormatForm();
+  Scripts.On<TfrmSheetLook>([&saved](TfrmSheetLook& AForm) {
+    if (SaveDialogPicture(AForm, u"aspetto-foglio"_s)) saved << u"aspetto-foglio"_s;
+    AForm.pbCancel->click();
+  });
+  F.Frame->OpenSheetLookForm();
+  EXPECT_EQ(saved.size(), 4) << saved.join(u',').toStdString();
+}
+
+// ---- the format as the grid shows it
+
+// Every cell of the frame's grid, in the order of its rows.
+void CollectFormatGridCells(const TSGridLayer& ALayer, std::vector<TSGridCell*>& ACells) {
+  if (auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells) ACells.push_back(cell.get());
+  for (const auto& child : ALayer.Children) CollectFormatGridCells(*child, ACells);
+}
+
+class SheetFormatOnTheGridTest : public SheetFormatFormsTest {
+ protected:
+  void SetUp() override {
+    SheetFormatFormsTest::SetUp();
+    Format().Options.Include(O::sfoShowColumnHeaders);
+    // The amounts in euro, so that the header modes have a unit to show.
+    Amounts = static_cast<TSMeasure*>(Sheet().GetDatamart()->Library->Measures.FindByCode(u"IMPORTO"_s));
+    ASSERT_NE(Amounts, nullptr);
+    Amounts->DisplayUnitOfMeasurement = Amounts->DataUnitOfMeasurement;
+    F.Frame->UpdateSheet(true);
+  }
+  void TearDown() override {
+    if (Amounts) Amounts->DisplayUnitOfMeasurement = nullptr;
+    SheetFormatFormsTest::TearDown();
+  }
+
+  std::vector<TSGridCell*> Cells() const {
+    std::vector<TSGridCell*> cells;
+    CollectFormatGridCells(*F.Frame->grGrid->GridStrip, cells);
+    return cells;
+  }
+  // The texts the grid shows.
+  QStringList Texts() const {
+    QStringList texts;
+    for (TSGridCell* cell : Cells())
+      if (auto* text = dynamic_cast<TSTextGridCell*>(cell)) texts << text->Text();
+    return texts;
+  }
+  // The texts of the numeric cells that show no sheet object: the row numbers.
+  QStringList RowNumbers() const {
+    QStringList texts;
+    for (TSGridCell* cell : Cells())
+      if (auto* number = dynamic_cast<TSNumericTextGridCell*>(cell); number && !number->Data) texts << number->Text();
+    return texts;
+  }
+  // The format dialog through the frame's launcher: AEdit sets the controls, then Ok.
+  void Edit(const std::function<void(TSSheetFormatFrame&)>& AEdit) {
+    Scripts.On<TfrmSheetFormat>([&AEdit](TfrmSheetFormat& AForm) {
+      AEdit(*AForm.frameSheetFormat);
+      AForm.pbOk->click();
+    });
+    const int result = F.Frame->OpenSheetFormatForm();
+    ASSERT_TRUE(result == TSModalResult::mrOk || result == TSModalResult::mrIgnore) << result;
+  }
+  static void SetBox(TSSheetFormatFrame& AFrame, const char* ABox, bool AChecked) {
+    auto* box = AFrame.findChild<QCheckBox*>(QLatin1String(ABox));
+    ASSERT_NE(box, nullptr) << ABox;
+    if (box->isChecked() != AChecked) box->click();
+  }
+  // One more display kind of the amounts shown, through the columns dialog.
+  void ShowAmountKind(TSDisplayKind AKind) {
+    auto [sector, value] = AmountSector();
+    ASSERT_NE(sector, nullptr);
+    Scripts.On<TfrmOptionDisplayKinds>([AKind](TfrmOptionDisplayKinds& AForm) {
+      QCheckBox* box = AForm.frameOptionDisplayKinds->CheckBox(AKind);
+      ASSERT_FALSE(box->isHidden()) << EnumName(AKind).toStdString();
+      if (!box->isChecked()) box->click();
+      AForm.pbOk->click();
+    });
+    ASSERT_EQ(F.Frame->OpenOptionDisplayKindsForm(sector, value), TSModalResult::mrOk);
+  }
+  // The reader's cells of the amounts of one display kind: on the totals row (ATotals) or
+  // on every other row.
+  std::vector<TSSheetCell> AmountCells(TSDisplayKind AKind, bool ATotals) {
+    std::vector<TSSheetCell> cells;
+    for (const auto& [text, cell] : TSResponseSheetReader(Sheet()).Read())
+      if (cell.first.Value == u"IMPORTO"_s && cell.first.DisplayKind == AKind && cell.first.Row.isEmpty() == ATotals)
+        cells.push_back(cell.second);
+    return cells;
+  }
+  // The header cells of the amounts' columns of one display kind.
+  std::vector<TSHeaderGridCell*> AmountHeaders(TSDisplayKind AKind) const {
+    std::vector<TSHeaderGridCell*> headers;
+    for (TSGridCell* cell : Cells()) {
+      auto* header = dynamic_cast<TSHeaderGridCell*>(cell);
+      auto* object = header && header->Data ? static_cast<TSSheetObject*>(header->Data) : nullptr;
+      auto* column = object ? dynamic_cast<TSDisplayColumn*>(object) : nullptr;
+      const TSDisplay* display = column ? column->Display : nullptr;
+      if (display && display->Kind == AKind && display->GetValue() && display->GetValue()->GetCode() == u"IMPORTO"_s)
+        headers.push_back(header);
+    }
+    return headers;
+  }
+  double SqlNumber(const QString& ASql) {
+    TSDatabaseEngine& engine = *Sheet().GetDatamart()->Database->DatabaseEngine();
+    EXPECT_TRUE(engine.ExecSelect(ASql, false)) << engine.ErrorMessage.toStdString();
+    bool isNull = false;
+    const double result = engine.Eof ? 0 : engine.GetString(0, isNull).toDouble();
+    engine.CloseSelect();
+    return result;
+  }
+
+  TSMeasure* Amounts = nullptr;
+};
+
+// Totals and row numbers, each with its box on and off, read off the grid.
+TEST_F(SheetFormatOnTheGridTest, TotalsAndRowNumbersFollowTheirBoxes) {
+  const auto edit = [this](bool ATotals, bool ARowNumbers) {
+    Edit([ATotals, ARowNumbers](TSSheetFormatFrame& AFrame) {
+      SetBox(AFrame, "cbShowTotals", ATotals);
+      SetBox(AFrame, "cbShowRowNumbers", ARowNumbers);
+    });
+  };
+  edit(true, false);
+  // The totals row's amounts: each is SQLite's sum of 2011 or of one of its months.
+  std::vector<double> sums{SqlNumber(u"SELECT SUM(IMPORTO) FROM VENDITE WHERE GIORNO LIKE '2011%'"_s)};
+  for (int month = 1; month <= 12; ++month)
+    sums.push_back(SqlNumber(u"SELECT SUM(IMPORTO) FROM VENDITE WHERE GIORNO LIKE '2011-%1%'"_s.arg(month, 2, 10, QChar(u'0'))));
+  QStringList totals;
+  for (const TSSheetCell& cell : AmountCells(K::dkDataCell, true)) {
+    totals << cell.Text;
+    EXPECT_TRUE(std::any_of(sums.begin(), sums.end(), [&cell](double ASum) { return std::abs(cell.Number - ASum) < 0.005; }))
+        << cell.Number;
+  }
+  ASSERT_FALSE(totals.isEmpty());
+  const auto showsAny = [this](const QStringList& AWanted) {
+    const QStringList texts = Texts();
+    return std::any_of(AWanted.begin(), AWanted.end(), [&texts](const QString& A) { return texts.contains(A); });
+  };
+  EXPECT_TRUE(showsAny(totals));
+  EXPECT_TRUE(RowNumbers().isEmpty());
+
+
+  edit(false, true);
+  EXPECT_FALSE(showsAny(totals));
+  // One number a row, from 1 down the rows shown.
+  const QStringList numbers = RowNumbers();
+  ASSERT_GE(numbers.size(), 3);
+  for (const QString& number : {u"1"_s, u"2"_s, u"3"_s}) EXPECT_TRUE(numbers.contains(number)) << number.toStdString();
+}
+
+// A scripted not-available text shows where a value cannot be computed: the percentage of
+// the totals row, which has no parent to be a part of.
+TEST_F(SheetFormatOnTheGridTest, AScriptedNotAvailableTextIsShown) {
+  ShowAmountKind(K::dkPerc);
+  Edit([](TSSheetFormatFrame& AFrame) { SetBox(AFrame, "cbShowTotals", true); });
+  std::vector<TSSheetCell> cells = AmountCells(K::dkPerc, true);
+  ASSERT_FALSE(cells.empty());
+  for (const TSSheetCell& cell : cells) EXPECT_EQ(cell.Text, u"-"_s);
+  EXPECT_FALSE(Texts().contains(u"N.D."_s));
+  Edit([](TSSheetFormatFrame& AFrame) { AFrame.txtNotAvailableText->setText(u"=UpperCase('n.d.')"_s); });
+  for (const TSSheetCell& cell : AmountCells(K::dkPerc, true)) EXPECT_EQ(cell.Text, u"N.D."_s);
+  EXPECT_TRUE(Texts().contains(u"N.D."_s));
+}
+
+// The five header modes of the value columns, each picked in its list: the value's
+// description, its display caption, its unit, and the pairs.
+TEST_F(SheetFormatOnTheGridTest, EachHeaderModeNamesTheColumnsAsItSays) {
+  const auto headerFor = [this](TSColumnHeaderMode AMode) {
+    Edit([AMode](TSSheetFormatFrame& AFrame) {
+      QComboBox* modes = AFrame.cmbDisplayColumnHeaderMode;
+      int index = -1;
+      for (int i = 0; i < modes->count(); ++i)
+        if (modes->itemData(i).toInt() == int(Ord(AMode))) index = i;
+      EXPECT_GE(index, 0);
+      modes->setCurrentIndex(index);
+      Q_EMIT modes->activated(index);
+    });
+    const std::vector<TSHeaderGridCell*> headers = AmountHeaders(K::dkDataCell);
+    return headers.empty() ? u"(none)"_s : headers.front()->Text();
+  };
+  const QString caption = headerFor(TSColumnHeaderMode::chmDisplay);
+  const QString value = Amounts->GetDescription();
+  const QString unit = Amounts->DataUnitOfMeasurement->GetDescription();
+  ASSERT_FALSE(unit.isEmpty());
+  EXPECT_FALSE(caption.isEmpty());
+  EXPECT_NE(caption, value);
+  struct TSCase {
+    TSColumnHeaderMode Mode;
+    QString Expected;
+  };
+  for (const TSCase& c : {TSCase{TSColumnHeaderMode::chmDisplayAndUnitOfMeasurement, caption + u" ("_s + unit + u')'},
+                          TSCase{TSColumnHeaderMode::chmUnitOfMeasurement, unit},
+                          TSCase{TSColumnHeaderMode::chmValue, value},
+                          TSCase{TSColumnHeaderMode::chmValueAndDisplay, value + u" ("_s + caption + u')'},
+                          TSCase{TSColumnHeaderMode::chmDisplay, caption}})
+    EXPECT_EQ(headerFor(c.Mode), c.Expected) << EnumName(c.Mode).toStdString() << " caption " << caption.toStdString();
+}
+
+// A long header wraps to at most the chosen number of lines, and to one without
+// multi-line headers.
+TEST_F(SheetFormatOnTheGridTest, HeadersWrapToTheLineLimit) {
+  std::vector<TSHeaderGridCell*> headers = AmountHeaders(K::dkDataCell);
+  ASSERT_FALSE(headers.empty());
+  auto* column = static_cast<TSDisplayColumn*>(static_cast<TSSheetObject*>(headers.front()->Data));
+  ASSERT_NE(column->ColumnOption, nullptr);
+  QStringList words;
+  for (int i = 0; i < 60; ++i) words << u"fatturato"_s;
+  Sheet().AcquireScript(column->ColumnOption->HeaderScript)->SetSourceCode(words.join(u' '));
+  F.Frame->UpdateSheet(true);
+  struct TSCase {
+    bool MultiLine;
+    int Limit, Lines;
+  };
+  for (const TSCase& c : {TSCase{true, 2, 2}, TSCase{true, 5, 5}, TSCase{true, 8, 8}, TSCase{false, 8, 1}}) {
+    SCOPED_TRACE(c.Limit);
+    Edit([&c](TSSheetFormatFrame& AFrame) {
+      SetBox(AFrame, "cbMultiLineHeaders", true);
+      AFrame.txtMaxHeaderLinesCount->setValue(c.Limit);
+      SetBox(AFrame, "cbMultiLineHeaders", c.MultiLine);
+    });
+    EXPECT_EQ(Format().MaxHeaderLinesCount, c.Limit);
+    headers = AmountHeaders(K::dkDataCell);
+    ASSERT_FALSE(headers.empty());
+    TSHeaderGridCell& header = *headers.front();
+    ASSERT_NE(header.Painter(), nullptr);
+    EXPECT_TRUE(header.Text().startsWith(u"fatturato fatturato"_s)) << header.Text().toStdString();
+    EXPECT_EQ(header.ContentHeight() / header.Painter()->GridFont->FontHeight(), c.Lines);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "query/band.h"
 #include "query/column.h"
 #include "query/section.h"
+#include "query/responsesheet.h"
 #include "gui/grid.h"
 #include "gui/gridcell.h"
 #include "gui/gridlayer.h"
@@ -383,6 +384,99 @@ TEST_F(SheetStyleOptionFormsTest, PivotPickersSetAndRemoveTheLooksStyles) {
   EXPECT_EQ(F.Frame->OpenSheetLookForm(), TSModalResult::mrCancel);
   EXPECT_TRUE(Scripts.Opened.contains(u"TfrmPivotGridStyles"_s));
   EXPECT_TRUE(SameImage(look, *before));
+}
+
+// ---- pivot mode
+
+// The demo sheet pivoted (the provinces across), so that the data band's objects have an
+// item for each pivot column.
+class SheetStyleOptionPivotTest : public SheetStyleOptionFormsTest {
+ protected:
+  void SetUp() override {
+    SheetStyleOptionFormsTest::SetUp();
+    F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
+    F.Frame->UpdateSheet(true);
+    ASSERT_TRUE(Sheet().PivotMode);
+    ASSERT_NE(Sheet().DataBand, nullptr);
+    ASSERT_GT(Sheet().DataBand->PivotCount, 2);
+    // The launcher makes the item options it needs.
+    Customization().ItemOptions.Delete(Customization().ItemOptions.IndexOf(Item));
+    Item = nullptr;
+  }
+  // A section of the data band, which the pivot repeats for every pivot item.
+  TSSection* DataSection() {
+    TSBand* band = Sheet().DataBand;
+    return band && !band->Sections.empty() ? band->Sections.front().get() : nullptr;
+  }
+  // The style the section has for the pivot item, through the item's own option.
+  TSItemSheetStyleOption* SectionItemStyle(int APivotIndex) {
+    TSItemOption* item = Sheet().ItemOption(TSBandKind::bkData, APivotIndex);
+    if (!item) return nullptr;
+    for (TSItemSheetStyleOption* option : item->ItemSheetStyleOptions)
+      if (option->SheetObjectKind == TSSheetObjectKind::sokSection) return option;
+    return nullptr;
+  }
+};
+
+// A data-band section opened for pivot item 1: limited to the item, the style goes to an
+// item style of that item only and the section keeps its own; for the whole section the
+// item style goes again; Cancel leaves nothing made; opened again on a styled item, the
+// choice is forced onto the item, and "Automatico" there removes the item's option.
+TEST_F(SheetStyleOptionPivotTest, ThePivotItemOrTheWholeSectionTakesTheStyle) {
+  TSSection* section = DataSection();
+  ASSERT_NE(section, nullptr);
+  TSSheetStyleObjectOption* sectionOption = section->SectionOption;
+  ASSERT_NE(sectionOption, nullptr);
+  const int pivot = 1;
+  struct TSPath {
+    bool ItemOnly;      // "Applica solo all'item selezionato" checked
+    const char* Style;  // the entry picked
+    bool Ok;            // else Cancel
+    bool Forced;        // the box is checked and greyed at opening
+    const TSSheetStyle* ItemStyle;     // the item's style for the section afterwards
+    const TSSheetStyle* SectionStyle;  // the section's own afterwards
+  };
+  const TSPath paths[] = {
+      {true, "largo", false, false, nullptr, nullptr},  {true, "largo", true, false, Wide, nullptr},
+      {true, "stretto", true, true, Narrow, nullptr},   {true, "Automatico", true, true, nullptr, nullptr},
+      {false, "stretto", true, false, nullptr, Narrow}, {true, "largo", true, false, Wide, Narrow},
+  };
+  for (const TSPath& path : paths) {
+    SCOPED_TRACE(std::string(path.ItemOnly ? "item " : "section ") + path.Style + (path.Ok ? " ok" : " cancel"));
+    const int itemsBefore = Customization().ItemOptions.Count();
+    Scripts.On<TfrmSheetStyleObjectOption>([&](TfrmSheetStyleObjectOption& AForm) {
+      EXPECT_FALSE(AForm.cbIsItem->isHidden());
+      EXPECT_EQ(AForm.cbIsItem->isChecked(), path.Forced);
+      EXPECT_EQ(AForm.cbIsItem->isEnabled(), !path.Forced);
+      if (AForm.cbIsItem->isChecked() != path.ItemOnly) AForm.cbIsItem->click();
+      PickStyle(*AForm.frameSheetStyleObjectOption, QString::fromLatin1(path.Style));
+      (path.Ok ? AForm.pbOk : AForm.pbCancel)->click();
+    });
+    const int result = F.Frame->OpenSheetStyleObjectOptionForm(section, nullptr, pivot, false, u"Stile sezione"_s);
+    EXPECT_EQ(result, path.Ok ? TSModalResult::mrOk : TSModalResult::mrCancel);
+    ExpectCountersMatch();
+    ExpectStylesSurviveTheFile();
+    if (!path.Ok) {
+      EXPECT_EQ(Customization().ItemOptions.Count(), itemsBefore);
+    }
+    const TSItemSheetStyleOption* itemStyle = SectionItemStyle(pivot);
+    if (path.ItemStyle) {
+      ASSERT_NE(itemStyle, nullptr);
+      ASSERT_NE(itemStyle->GetSheetStyle(), nullptr);
+      EXPECT_TRUE(itemStyle->GetSheetStyle()->IsEqual(path.ItemStyle));
+    } else {
+      EXPECT_EQ(itemStyle, nullptr);
+      EXPECT_EQ(Sheet().ItemOption(TSBandKind::bkData, pivot), nullptr) << "an empty item option goes";
+    }
+    if (path.SectionStyle) {
+      ASSERT_NE(sectionOption->GetSheetStyle(), nullptr);
+      EXPECT_TRUE(sectionOption->GetSheetStyle()->IsEqual(path.SectionStyle));
+    } else {
+      EXPECT_EQ(sectionOption->GetSheetStyle(), nullptr);
+    }
+    // No other pivot item was given anything.
+    EXPECT_EQ(SectionItemStyle(0), nullptr);
+  }
 }
 
 }  // namespace
