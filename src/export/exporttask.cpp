@@ -6,7 +6,6 @@
 #include "formats/exportprefs.h"
 #include "query/sheet.h"
 #include "query/sheetscreenextents.h"
-#include "query/sheetstyleprovider.h"
 
 namespace {
 
@@ -31,19 +30,7 @@ bool ExportTask(TSTaskInputs& AInputs) {
   return function && function(AInputs, kind, prefs);
 }
 
-void PrepareSheetForExport(TSSheet& ASheet) {
-  if (!ASheet.Opened()) return;
-  // Links this sheet's displays again: a stack shared with other sheets may be linked to theirs.
-  ASheet.LinkDisplays();
-  TSSheetStyleProvider* provider = ASheet.SheetStyleProvider.get();
-  if (!provider) return;
-  auto& itemStyle = provider->BandSheetStyles[std::size_t(Ord(TSBandKind::bkItem))];
-  if (!itemStyle) ASheet.PrepareSheetLook(96);
-  // A link picture of the pages (16 pixels) with the grid's padding and margin beside it.
-  constexpr int ExternalLinkExtent = 16 + 1 + 2;
-  // New widths reach the columns' bounds as a view's layout would place them.
-  if (itemStyle && UpdateSheetScreenTextExtents(ASheet, *itemStyle, ExternalLinkExtent)) ASheet.UpdateSheetObjectsPositions();
-}
+void PrepareSheetForExport(TSSheet& ASheet) { PrepareSheetScreenLayout(ASheet); }
 
 TSSheetExportGuard::~TSSheetExportGuard() {
   if (Sheet) Sheet->EndRead();

@@ -45,6 +45,13 @@ TSLookup* PackageFilterLookup(const TSFilter& AFilter) {
 
 bool PackageFilterStored(const TSFilter& AFilter) { return AFilter.Active && AFilter.ValueTable && AFilter.GetValue(); }
 
+// A package without a chosen localization takes the active one of the query's datamart.
+void KeepPackageLocalization(const TSDatamart& ASource, TSPackage& APackage) {
+  if (APackage.PackagePrefs->LocalizationLocaleId != 0) return;
+  if (const TSLocalization* active = ASource.GetActiveLocalization())
+    APackage.PackagePrefs->LocalizationLocaleId = active->GetLocaleId();
+}
+
 }  // namespace
 
 // ---- streams --------------------------------------------------------------------------
@@ -136,6 +143,9 @@ bool BuildPackageContent(TSQuery& AQuery, TSPackage& APackage) {
     APackage.DataUpdateDateTime = kernel->IsHistorical() ? kernelObject->GetDataUpdateDateTime() : executed;
     APackage.ExecutionDateTime = executed;
 
+    // A package refreshed in its window starts from empty preferences: without its locale id
+    // it would keep no localization but the default one and format in no locale at all.
+    KeepPackageLocalization(*source, APackage);
     copy.Assign(source);
     copy.States.Include(TSObjectState::osOpened);
     {
@@ -179,9 +189,7 @@ bool CreatePackage(TSQueryFile& AQueryFile, const QString& APath) {
     auto file = std::make_unique<TSPackageFile>();
     TSPackage& package = *file->Package;
     package.PackagePrefs->Assign(AQueryFile.PackagePrefs.get());
-    if (package.PackagePrefs->LocalizationLocaleId == 0)
-      if (const TSLocalization* active = source->GetActiveLocalization())
-        package.PackagePrefs->LocalizationLocaleId = active->GetLocaleId();
+    KeepPackageLocalization(*source, package);
 
     TSDatawarehouse& warehouse = *package.GetDatawarehouse();
     if (const TSLanguage* language = sourceWarehouse->GetLanguage(package.PackagePrefs->LocalizationLocaleId, true)) {

@@ -609,8 +609,15 @@ class TSGridReportFit {
       if (painter && painter->GridFont) return *painter->GridFont;
       return fallback;
     };
-    for (TSDataStack* stack : {Sheet.DataStack, Sheet.PivotAuxDataStack})
-      if (stack) CalcDisplayTextExtents(*stack, measurerOf, TSTextDeviceKind::dkPrinter, Printout.MultiLineCells, 0);
+    if (Sheet.DataStack)
+      CalcDisplayTextExtents(*Sheet.DataStack, measurerOf, TSTextDeviceKind::dkPrinter, Printout.MultiLineCells, 0);
+    // The members' codes and descriptions that a level shows come from its lookup, not from
+    // the sheet's stack: without measuring them the item columns keep their minimum width.
+    for (const auto& level : Sheet.Levels)
+      if (AWithData || level->IsPivotLevel)
+        CalcLevelLookupTextExtents(*level, measurerOf, TSTextDeviceKind::dkPrinter, Printout.MultiLineCells);
+    if (Sheet.PivotAuxDataStack)
+      CalcDisplayTextExtents(*Sheet.PivotAuxDataStack, measurerOf, TSTextDeviceKind::dkPrinter, Printout.MultiLineCells, 0);
     ExtentsReady = AWithData;
   }
 

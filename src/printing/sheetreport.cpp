@@ -17,6 +17,7 @@
 #include "printing/sheetprintoutstyleprovider.h"
 #include "query/level.h"
 #include "query/sheet.h"
+#include "query/sheetscreenextents.h"
 #include "repository/script.h"
 
 namespace {
@@ -155,6 +156,10 @@ void TSSheetReport::PrepareForDevice() {
   TSSheet* sheet = GetSheet();
   TSSheetPrintout& printout = SheetPrintout();
   if (!sheet) return;
+  // The printed columns are placed where the screen's are: a sheet no view has shown (a
+  // document printed or exported as it opens) gets the widths a view would give it, or
+  // its columns would have no width to be placed by.
+  PrepareSheetScreenLayout(*sheet);
   const auto layerIdOf = [](const TSLevel* ALevel, int ANone) {
     return ALevel && ALevel->Layer ? ALevel->Layer->Id : ANone;
   };

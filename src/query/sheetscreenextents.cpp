@@ -14,6 +14,7 @@
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
+#include "query/sheetstyleprovider.h"
 #include "query/slice.h"
 #include "repository/measure.h"
 
@@ -136,4 +137,18 @@ bool UpdateSheetScreenTextExtents(TSSheet& ASheet, const TSSheetStyle& AStyle, i
     }
   }
   return true;
+}
+
+void PrepareSheetScreenLayout(TSSheet& ASheet) {
+  if (!ASheet.Opened()) return;
+  // Links this sheet's displays again: a stack shared with other sheets may be linked to theirs.
+  ASheet.LinkDisplays();
+  TSSheetStyleProvider* provider = ASheet.SheetStyleProvider.get();
+  if (!provider) return;
+  auto& itemStyle = provider->BandSheetStyles[std::size_t(Ord(TSBandKind::bkItem))];
+  if (!itemStyle) ASheet.PrepareSheetLook(96);
+  // A link picture of the pages (16 pixels) with the grid's padding and margin beside it.
+  constexpr int ExternalLinkExtent = 16 + 1 + 2;
+  // New widths reach the columns' bounds as a view's layout would place them.
+  if (itemStyle && UpdateSheetScreenTextExtents(ASheet, *itemStyle, ExternalLinkExtent)) ASheet.UpdateSheetObjectsPositions();
 }

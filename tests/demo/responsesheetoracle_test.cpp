@@ -502,6 +502,55 @@ TEST_P(ResponseSheetOracleTest, MovingALevelToThePivotAndBackKeepsTheValues) {
   query->Close();
 }
 
+// The demo's amounts are shown as text, not only held as numbers: each region's IMPORTO cell
+// reads as the DBMS's sum, rounded to the decimals of the measure's display format.
+TEST_P(ResponseSheetOracleTest, RegionAmountsShowTheSumAsText) {
+  TSSheetCase c;
+  c.Levels = {u"REGIONE"_s};
+  c.Measures = {u"IMPORTO"_s};
+  c.Begin = u"2011-01-01"_s;
+  c.End = u"2011-12-31"_s;
+  TSSheetOracle oracle;
+  oracle.Value = u"IMPORTO"_s;
+  oracle.Depth = 1;
+  oracle.Selects[QString()] =
+      u"select P.COD_REGIONE, sum(V.IMPORTO) from VENDITE V join CLIENTI C on C.COD_CLIENTE = V.COD_CLIENTE "
+      u"join PROVINCE P on P.COD_PROVINCIA = C.COD_PROVINCIA "
+      u"where V.GIORNO >= '2011-01-01' and V.GIORNO < '2012-01-01' group by P.COD_REGIONE"_s;
+  auto query = CaseQuery(c);
+  ASSERT_NE(query, nullptr);
+  ASSERT_TRUE(query->Execute());
+  auto& sheet = *static_cast<TSResponseSheet*>(query->Response->ResponseSheets[0]);
+  ASSERT_TRUE(sheet.Opened());
+  sheet.LinkDisplays();
+  auto* measure = static_cast<TSMeasure*>(Datamart->Library->Measures.FindByCode(u"IMPORTO"_s));
+  ASSERT_NE(measure, nullptr);
+  const QString format = measure->GetValue()->GetDisplayFormat();
+  ASSERT_FALSE(format.isEmpty());
+  const qsizetype point = format.indexOf(u'.');
+  const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+  const TSSheetTable table = TSResponseSheetReader(sheet).Read();
+  TSOracleRows sums = RunOracle(c, oracle);
+  ASSERT_FALSE(sums.empty());
+  for (const auto& [text, entry] : table) {
+    const TSSheetCellKey& key = entry.first;
+    if (key.Band != TSBandKind::bkData || key.DisplayKind != TSDisplayKind::dkDataCell ||
+        key.SectionKind != TSSectionKind::sckPrimary || key.Value != u"IMPORTO"_s || key.Row.size() != 1)
+      continue;
+    const auto found = sums.find(OracleKey(0, key.Row, QString()));
+    ASSERT_NE(found, sums.end()) << text.toStdString();
+    // The digits shown, whatever the separators and the currency symbol around them.
+    QString digits;
+    for (const QChar ch : entry.second.Text)
+      if (ch.isDigit()) digits += ch;
+    const auto expected = QString::number(qRound64(std::abs(found->second) * std::pow(10.0, decimals)));
+    EXPECT_EQ(digits, expected) << text.toStdString() << " shows \"" << entry.second.Text.toStdString() << '"';
+    sums.erase(found);
+  }
+  for (const auto& [key, value] : sums) ADD_FAILURE() << "the sheet lacks " << key.toStdString() << " = " << value;
+  query->Close();
+}
+
 std::vector<TSEngineTarget> OracleTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())

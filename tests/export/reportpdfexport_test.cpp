@@ -32,6 +32,11 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/scenery.h"
+#include "query/section.h"
+#include "query/sector.h"
+#include "query/sheet.h"
+#include "query/slice.h"
+#include "formats/sheetoptions.h"
 #include "query/sheetservices.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
@@ -227,6 +232,39 @@ TEST_F(ReportPdfExport, TheDemoReportAsPdfAndPdfA) {
     EXPECT_EQ(bytes.contains("/OutputIntents"), pdfA);
     EXPECT_TRUE(bytes.contains("<pdfaid:part>") == pdfA);
   }
+}
+
+// A sheet no view has shown is laid out on paper from the widths a view would give it: the
+// members' names are measured in their lookups, and a column starts where its sector does
+// instead of one column width further on.
+TEST_F(ReportPdfExport, TheDemoReportsItemColumnsAreAsWideAsTheirNames) {
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << Failure.toStdString();
+  ASSERT_TRUE(PrepareReportForExport(*File, *report));
+  const int minimum = qRound(16 * report->Printout().Resolution);
+  TSSection* items = Sheet->ItemsSection();
+  ASSERT_NE(items, nullptr);
+  int measured = 0;
+  for (const auto& layer : Sheet->Layers) {
+    TSLevel* level = layer->RightLevel();
+    if (!level || !level->LevelEntity()) continue;
+    for (const auto& group : items->SliceGroups) {
+      if (!group->Visible || !group->RightSlice) continue;
+      TSSliceSector* sector = group->RightSlice->Sector(level->Id);
+      if (!sector || !sector->GetVisible() || sector->VisibleColumns.size() != 1) continue;
+      TSColumn* column = sector->VisibleColumns.front();
+      ASSERT_NE(column->ColumnOption, nullptr);
+      SCOPED_TRACE(level->Description().toStdString());
+      EXPECT_EQ(column->GetPrintoutLeft(), sector->GetPrintoutLeft());
+      EXPECT_EQ(sector->GetPrintoutWidth(), column->GetPrintoutWidth());
+      if (column->GetKind() != TSColumnKind::ckDescription) continue;
+      EXPECT_GT(column->ColumnOption->PrinterExtent, minimum);
+      EXPECT_GE(column->GetPrintoutWidth(), column->ColumnOption->PrinterExtent);
+      ++measured;
+    }
+  }
+  EXPECT_EQ(measured, 3);
+  report->Unprepare();
 }
 
 // A cancel confirmed after the first pages, or a disk that takes no more than a few

@@ -166,9 +166,12 @@ class TSDemoModelBuilder {
     euro->SetSymbol(u"€"_s);
     euro->Options.Include(TSUnitOfMeasurementOption::umoShowSymbolAsPrefix);
 
+    // Amounts are shown in the unit they are stored in: without a display unit a measure has
+    // no display format and its cells show no text.
     const auto money = [&](TSMeasure* AMeasure) {
       AMeasure->Measurement = currency;
       AMeasure->DataUnitOfMeasurement = euro;
+      AMeasure->DisplayUnitOfMeasurement = euro;
       return AMeasure;
     };
     money(Measure(u"IMPORTO"_s, u"Importo venduto"_s, FSalesFamily));

@@ -3,6 +3,7 @@
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
 #include "export/packageassembly.h"
+#include "formats/packageprefs.h"
 #include "gui/chrometabs.h"
 #include "query/package.h"
 #include "query/responsesheet.h"
@@ -43,6 +44,7 @@ TEST(PackageRefresh, TheAssemblyRebuildsTheContentOfARefreshedPackage) {
   };
   const std::map<QString, QString> before = texts();
   ASSERT_FALSE(before.empty());
+  const QChar decimalSeparator = package.Package->GetDatamart()->FormatSettings.DecimalSeparator;
 
   InstallPackageAssembly();
   SetPackageContentBuilder(&BuildPackageContent);
@@ -59,6 +61,9 @@ TEST(PackageRefresh, TheAssemblyRebuildsTheContentOfARefreshedPackage) {
   EXPECT_NE(copy.Library->Dimensions.FindByCode(u"REGIONE"_s), nullptr);
   EXPECT_EQ(texts(), before);
   EXPECT_TRUE(package.Modified());
+  // The refreshed package keeps a localization and formats in its locale as the original did.
+  EXPECT_NE(package.Package->PackagePrefs->LocalizationLocaleId, 0u);
+  EXPECT_EQ(copy.FormatSettings.DecimalSeparator, decimalSeparator);
 
   // Saved, the opened package stores its data again through the assembly.
   const QString saved = f.Folder.filePath(u"saved.spkg"_s);
