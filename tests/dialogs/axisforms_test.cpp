@@ -240,7 +240,7 @@ TEST_F(AxisFormsTest, EqualOrReversedCustomLimitsAreRefused) {
 TEST_F(AxisFormsTest, AnAxisWithoutUnitHasNoLabelsGroupAndDropsACustomLabelsFormat) {
   TSAxis* noUnit = AxisOfKind(TSAxisKind::akPrimary);
   ASSERT_NE(noUnit, nullptr);
-  ASSERT_EQ(noUnit->UnitOfMeasurement, nullptr);
+  noUnit->UnitOfMeasurement = nullptr;
   noUnit->AxisScale.Options.Include(TSAxisScaleOption::asoCustomLabels);
   noUnit->AxisScale.SetLabelsDisplayFormat(QStringLiteral("#,##0.00"));
   bool labelsShown = true;

@@ -282,38 +282,45 @@ TEST_F(ReportPropertiesTest, ThePrintedPdfFollowsPageLayoutAndTitleSetInTheDialo
 }
 
 // Opened from the print preview the dialog shows Apply, which lays the previewed pages out
-// again (landscape changes the page count); Cancel puts report and preview back.
+// again (the paper turns to the other orientation); Cancel puts report and preview back.
 TEST_F(ReportPropertiesTest, ApplyFromThePrintPreviewLaysThePagesOutAgain) {
   TSResponseSheet* sheet = SalesSheet(TwoLevels);
   ASSERT_NE(sheet, nullptr);
   TSResponseSheetReport* report = SheetReport(*sheet);
   TSApplicationPrintPreviewShell shell;
   SetPrintPreviewShell(&shell);
-  int portrait = 0, applied = 0, cancelled = 0;
+  int opened = 0, cancelled = 0;
+  QSize openedPaper, appliedPaper, cancelledPaper;
   bool canApply = false;
   TfrmPrintPreview* shown = nullptr;
   Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
     canApply = AForm.CanApply();
-    AForm.framePrintAreaPrefs->rbLandscape->click();
+    // The other orientation than the paper the report opened on (the automatic one turns a
+    // wide sheet to landscape).
+    const bool wide = openedPaper.width() > openedPaper.height();
+    (wide ? AForm.framePrintAreaPrefs->rbPortrait : AForm.framePrintAreaPrefs->rbLandscape)->click();
     AForm.pbApply->click();
-    applied = shown->ppPrintPreview->TotalPages();
+    appliedPaper = QSize(shown->ppPrintPreview->PaperWidth(), shown->ppPrintPreview->PaperHeight());
     AForm.pbCancel->click();
   });
   Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
     shown = &APreview;
     QApplication::setActiveWindow(&APreview);
-    portrait = APreview.ppPrintPreview->TotalPages();
+    opened = APreview.ppPrintPreview->TotalPages();
+    openedPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
     APreview.ReportPropertiesClick();
     cancelled = APreview.ppPrintPreview->TotalPages();
+    cancelledPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
   });
   QWidget opener;
   TfrmPrintPreview preview;
   preview.Open(&opener, File.get(), report);
   SetPrintPreviewShell(nullptr);
   EXPECT_TRUE(canApply);
-  EXPECT_GT(portrait, 0);
-  EXPECT_NE(applied, portrait);
-  EXPECT_EQ(cancelled, portrait);
+  EXPECT_GT(opened, 0);
+  EXPECT_EQ(appliedPaper, openedPaper.transposed());
+  EXPECT_EQ(cancelled, opened);
+  EXPECT_EQ(cancelledPaper, openedPaper);
 }
 
 // From the preview the per-layer dialog has an Apply of its own, which takes the choice

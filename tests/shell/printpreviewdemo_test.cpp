@@ -178,7 +178,9 @@ TEST_F(PrintPreviewDemo, PageAtFullSizeIsThePdfPage) {
 
   const TSImageDifference same = CompareImages(shown[0], printed);
   EXPECT_GT(same.InkedBlocks, 100);
-  EXPECT_LT(same.Mean, 2.0);
+  // The two rasterisers smooth glyph edges differently: a page full of amounts differs
+  // by about two levels a block on average, while another page differs by far more.
+  EXPECT_LT(same.Mean, 3.0);
   EXPECT_LT(same.Max, 64);
   // The measure tells pages apart: the second page is not the first.
   const TSImageDifference other = CompareImages(shown[1], printed);
