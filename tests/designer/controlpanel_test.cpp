@@ -603,13 +603,8 @@ namespace {
 class ControlPanelSeriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
-    InstallChartServices();
-    TSResponseSheet& sheet = F.Sheet();
-    sheet.SheetModes.Include(TSSheetMode::smChart);
-    ASSERT_NE(sheet.AcquireChart(), nullptr);
-    SheetChartServices()->OpenChart(sheet);
-    F.ShowFrame();
+    ShowChartFrame(F);
+    ASSERT_FALSE(HasFatalFailure());
     F.Frame->LinkResponseSheetTools(false);
     ControlPanel().Open();
   }

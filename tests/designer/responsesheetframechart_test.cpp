@@ -23,17 +23,6 @@ using namespace ulmaro::test;
 
 namespace {
 
-// The fixture's sheet in chart mode, its frame shown.
-void ShowChartFrame(TSResponseSheetFrameFixture& F) {
-  ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
-  InstallChartServices();
-  TSResponseSheet& sheet = F.Sheet();
-  sheet.SheetModes.Include(TSSheetMode::smChart);
-  ASSERT_NE(sheet.AcquireChart(), nullptr);
-  SheetChartServices()->OpenChart(sheet);
-  F.ShowFrame();
-}
-
 class ResponseSheetChartTest : public ::testing::Test {
  protected:
   void SetUp() override { ShowChartFrame(F); }

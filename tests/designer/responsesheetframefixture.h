@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "demodata.h"
+#include "charts/chartservices.h"
 #include "designer/responsesheetframe.h"
 #include "formats/formats.h"
 #include "formats/look.h"
@@ -29,6 +30,7 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/scenery.h"
+#include "query/sheetservices.h"
 #include "repository/connection.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
@@ -155,5 +157,21 @@ struct TSResponseSheetFrameFixture {
     return {};
   }
 };
+
+// The fixture's sheet in chart mode with its chart opened, the frame not yet shown.
+inline void OpenSheetChart(TSResponseSheetFrameFixture& F) {
+  ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+  InstallChartServices();
+  TSResponseSheet& sheet = F.Sheet();
+  sheet.SheetModes.Include(TSSheetMode::smChart);
+  ASSERT_NE(sheet.AcquireChart(), nullptr);
+  SheetChartServices()->OpenChart(sheet);
+}
+
+// The same, its frame shown.
+inline void ShowChartFrame(TSResponseSheetFrameFixture& F) {
+  OpenSheetChart(F);
+  if (!testing::Test::HasFatalFailure()) F.ShowFrame();
+}
 
 }  // namespace ulmaro::test

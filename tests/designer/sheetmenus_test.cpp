@@ -442,12 +442,9 @@ const char* const ChartPartDialogNames[] = {
 class SheetChartMenus : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
-    InstallChartServices();
+    OpenSheetChart(F);
+    ASSERT_FALSE(HasFatalFailure());
     TSResponseSheet& sheet = F.Sheet();
-    sheet.SheetModes.Include(TSSheetMode::smChart);
-    ASSERT_NE(sheet.AcquireChart(), nullptr);
-    SheetChartServices()->OpenChart(sheet);
     TSSheetFormat& format = sheet.AcquireSheetFormat(true);
     for (TSSheetFormatOption option : {TSSheetFormatOption::sfoShowTotals, TSSheetFormatOption::sfoShowColumnHeaders})
       format.Options.Include(option);
