@@ -361,24 +361,7 @@ void TSResponseSheetFrame::sbVerticalScroll(TSScrollCode AScrollCode, int& AScro
   }
   if (AScrollCode == TSScrollCode::scEndScroll) return;
   // Qt's maximum is where the last page starts: the last valid position.
-  const int last = sbVertical->maximum();
-  switch (AScrollCode) {
-    case TSScrollCode::scLineUp:
-      if (AScrollPos < 0) {
-        AScrollPos = 0;
-        return;
-      }
-      break;
-    case TSScrollCode::scLineDown:
-      if (AScrollPos > last) {
-        AScrollPos = last;
-        return;
-      }
-      break;
-    case TSScrollCode::scPageUp: AScrollPos = std::max(AScrollPos, 0); break;
-    case TSScrollCode::scPageDown: AScrollPos = std::min(AScrollPos, last); break;
-    default: break;
-  }
+  if (ClampScrollPos(AScrollCode, AScrollPos, sbVertical->maximum())) return;
   if (AScrollPos == sbVertical->value()) return;
   TSChart* chart = SheetChart();
   if (!chart) return;

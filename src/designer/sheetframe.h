@@ -231,6 +231,9 @@ class TSSheetFrame : public TSFrame {
   static QLabel* ScrollHintWindow();
 
  protected:
+  // Keeps a scroll bar's new position within 0 and ALast (the last page's first row); true
+  // when a line step beyond either end has been answered and nothing is left to do.
+  static bool ClampScrollPos(TSScrollCode AScrollCode, int& AScrollPos, int ALast);
   void resizeEvent(QResizeEvent* AEvent) override;
   bool event(QEvent* AEvent) override;
   // Takes the frame's bounds into the grid; subclasses call it, then UpdateView.

@@ -257,23 +257,7 @@ void TSSheetFrame::sbVerticalScroll(TSScrollCode AScrollCode, int& AScrollPos) {
   if (!FBottomGridLevel) return;
   const int R = FBottomGridRowSet ? FBottomGridRowSet->RowCount : 0;
   const int P = FBottomGridRowSet ? FBottomGridRowSet->PageSize() : 0;
-  switch (AScrollCode) {
-    case TSScrollCode::scLineUp:
-      if (AScrollPos < 0) {
-        AScrollPos = 0;
-        return;
-      }
-      break;
-    case TSScrollCode::scLineDown:
-      if (AScrollPos > R - P) {
-        AScrollPos = std::max(0, R - P);
-        return;
-      }
-      break;
-    case TSScrollCode::scPageUp: AScrollPos = std::max(AScrollPos, 0); break;
-    case TSScrollCode::scPageDown: AScrollPos = std::max(0, std::min(AScrollPos, R - P)); break;
-    default: break;
-  }
+  if (ClampScrollPos(AScrollCode, AScrollPos, R - P)) return;
   if (AScrollPos == sbVertical->value()) return;
   if (AScrollCode == TSScrollCode::scTrack && FGridUpdateTickCount > 50) {
     States.Include(TSSheetFrameState::sfsVerticalTracking);
@@ -283,6 +267,22 @@ void TSSheetFrame::sbVerticalScroll(TSScrollCode AScrollCode, int& AScrollPos) {
   FBottomGridLevel->TopRowIndex = AScrollPos;
   PrepareGrid(-1, -1);
   RepaintGrid();
+}
+
+bool TSSheetFrame::ClampScrollPos(TSScrollCode AScrollCode, int& AScrollPos, int ALast) {
+  switch (AScrollCode) {
+    case TSScrollCode::scLineUp:
+      if (AScrollPos >= 0) return false;
+      AScrollPos = 0;
+      return true;
+    case TSScrollCode::scLineDown:
+      if (AScrollPos <= ALast) return false;
+      AScrollPos = std::max(0, ALast);
+      return true;
+    case TSScrollCode::scPageUp: AScrollPos = std::max(AScrollPos, 0); return false;
+    case TSScrollCode::scPageDown: AScrollPos = std::max(0, std::min(AScrollPos, ALast)); return false;
+    default: return false;
+  }
 }
 
 // The row number beside the thumb, right of it by 8 pixels left of the bar.
