@@ -16,11 +16,14 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/product.h"
 #include "foundation/textconvert.h"
@@ -262,10 +265,45 @@ class TSInplacePickEdit : public QComboBox {
   TSDescriptionOverlay* FOverlay = nullptr;
 };
 
+// The pick editor with an ellipsis button after the drop-down button. The combo box lays
+// out, paints and hit-tests itself in the room the button leaves, so the arrow stays where
+// it can be seen and clicked.
+class TSInplacePickEditEx : public TSInplacePickEdit {
+ public:
+  TSInplacePickEditEx(TSInspectorTextPickRow* ARow, QWidget* AParent)
+      : TSInplacePickEdit(ARow, AParent),
+        FButtonWidth(InspectorBasicButtonWidth(QApplication::focusWidget(), QApplication::activeWindow())) {
+    FEllipsis = new QToolButton(this);
+    FEllipsis->setObjectName(QStringLiteral("btnEllipsis"));
+    FEllipsis->setText(QStringLiteral("..."));
+    FEllipsis->setFocusPolicy(Qt::NoFocus);
+    // The drop-down button is the first of the row's buttons.
+    QObject::connect(FEllipsis, &QToolButton::clicked, FEllipsis, [ARow] {
+      if (ARow->OnButtonClick) ARow->OnButtonClick(*ARow, 1);
+    });
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionComboBox* AOption) const override {
+    TSInplacePickEdit::initStyleOption(AOption);
+    AOption->rect.setRight(AOption->rect.right() - FButtonWidth);
+  }
+  void resizeEvent(QResizeEvent* AEvent) override {
+    TSInplacePickEdit::resizeEvent(AEvent);
+    FEllipsis->setGeometry(width() - FButtonWidth, 0, FButtonWidth, height());
+  }
+
+ private:
+  int FButtonWidth;
+  QToolButton* FEllipsis;
+};
+
 }  // namespace
 
 QWidget* TSInspectorTextPickRow::CreateEditor(QWidget* AParent) const {
-  return new TSInplacePickEdit(const_cast<TSInspectorTextPickRow*>(this), AParent);
+  auto* row = const_cast<TSInspectorTextPickRow*>(this);
+  if (ShowEllipsis) return new TSInplacePickEditEx(row, AParent);
+  return new TSInplacePickEdit(row, AParent);
 }
 
 void TSInspectorTextPickRow::SetEditorData(QWidget* AEditor) const {
@@ -365,33 +403,100 @@ std::optional<double> TSInspectorFloatTextRow::EditedValue() const {
 
 namespace {
 
-// The memo with buttons: the buttons stand in a column right of the text, each raising the
-// row's button event with its index.
-class TSInplaceMemoButtonEdit : public QPlainTextEdit {
+// The buttons of the memo editor, drawn by the editor itself in the margin right of its
+// text: each tracks the mouse (hot), shows pressed while the mouse pressed on it is over
+// it, and clicks when the mouse is released over the button it was pressed on. Qt grabs
+// the mouse for the strip while a button is held.
+class TSMemoButtonStrip : public QWidget {
  public:
-  TSInplaceMemoButtonEdit(TSInspectorMemoButtonRow* ARow, QWidget* AParent) : QPlainTextEdit(AParent) {
-    FWidth = InspectorBasicButtonWidth(QApplication::focusWidget(), QApplication::activeWindow());
-    for (int i = 0; i < ARow->Buttons; ++i) {
-      auto* button = new QToolButton(this);
-      button->setText(QStringLiteral("..."));
-      QObject::connect(button, &QToolButton::clicked, button, [ARow, i] {
-        if (ARow->OnButtonClick) ARow->OnButtonClick(*ARow, i);
-      });
-      FButtons.push_back(button);
-    }
-    setViewportMargins(0, 0, FWidth, 0);
+  TSMemoButtonStrip(TSInspectorMemoButtonRow* ARow, int AButtonWidth, QWidget* AParent)
+      : QWidget(AParent), FRow(ARow), FButtonWidth(AButtonWidth) {
+    setObjectName(QStringLiteral("memoButtons"));
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
   }
 
  protected:
-  void resizeEvent(QResizeEvent* AEvent) override {
-    QPlainTextEdit::resizeEvent(AEvent);
-    for (std::size_t i = 0; i < FButtons.size(); ++i)
-      FButtons[i]->setGeometry(width() - FWidth, static_cast<int>(i) * FWidth, FWidth, FWidth);
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    for (int i = 0; i < FRow->Buttons; ++i) {
+      const bool pressed = i == FPressed && i == FHot;
+      const bool hot = i == FHot && (FPressed < 0 || pressed);
+      DrawMemoButton(painter, MemoButtonRect(rect(), FButtonWidth, i), hot, pressed);
+    }
+  }
+  void mouseMoveEvent(QMouseEvent* AEvent) override { SetHot(ButtonAt(AEvent->position().toPoint())); }
+  void leaveEvent(QEvent*) override { SetHot(-1); }
+  void mousePressEvent(QMouseEvent* AEvent) override {
+    if (AEvent->button() != Qt::LeftButton) return;
+    FPressed = ButtonAt(AEvent->position().toPoint());
+    SetHot(FPressed);
+    update();
+  }
+  void mouseReleaseEvent(QMouseEvent* AEvent) override {
+    if (AEvent->button() != Qt::LeftButton || FPressed < 0) return;
+    const int pressed = std::exchange(FPressed, -1);
+    const int released = ButtonAt(AEvent->position().toPoint());
+    SetHot(released);
+    update();
+    if (released == pressed && FRow->OnButtonClick) FRow->OnButtonClick(*FRow, pressed);
   }
 
  private:
-  int FWidth = 0;
-  std::vector<QToolButton*> FButtons;
+  int ButtonAt(const QPoint& APoint) const {
+    for (int i = 0; i < FRow->Buttons; ++i)
+      if (MemoButtonRect(rect(), FButtonWidth, i).contains(APoint)) return i;
+    return -1;
+  }
+  void SetHot(int AButton) {
+    if (AButton == FHot) return;
+    FHot = AButton;
+    update();
+  }
+  void DrawMemoButton(QPainter& APainter, const QRect& AButton, bool AHot, bool APressed) {
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = AButton;
+    option.state |= APressed ? QStyle::State_Sunken : QStyle::State_Raised;
+    if (AHot) option.state |= QStyle::State_MouseOver;
+    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &APainter, this);
+    const QColor colour = palette().color(AHot || APressed ? QPalette::ButtonText : QPalette::Dark);
+    for (const QRect& square : MemoEllipsisSquares(AButton)) APainter.fillRect(square, colour);
+  }
+
+  TSInspectorMemoButtonRow* FRow;
+  int FButtonWidth;
+  int FHot = -1;
+  int FPressed = -1;
+};
+
+// The memo with buttons: the text, and the row's buttons right of it.
+class TSInplaceMemoButtonEdit : public QPlainTextEdit {
+ public:
+  TSInplaceMemoButtonEdit(TSInspectorMemoButtonRow* ARow, QWidget* AParent) : QPlainTextEdit(AParent) {
+    const int width = InspectorBasicButtonWidth(QApplication::focusWidget(), QApplication::activeWindow());
+    FButtons = new TSMemoButtonStrip(ARow, width, this);
+    setViewportMargins(0, 0, std::max(0, ARow->Buttons) * width, 0);
+  }
+
+ protected:
+  // The viewport moves when the edit is resized or a scroll bar comes or goes.
+  bool viewportEvent(QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Move) PlaceButtons();
+    return QPlainTextEdit::viewportEvent(AEvent);
+  }
+  void resizeEvent(QResizeEvent* AEvent) override {
+    QPlainTextEdit::resizeEvent(AEvent);
+    PlaceButtons();
+  }
+
+ private:
+  void PlaceButtons() {
+    const QRect text = viewport()->geometry();
+    FButtons->setGeometry(text.right() + 1, text.top(), viewportMargins().right(), text.height());
+  }
+
+  TSMemoButtonStrip* FButtons;
 };
 
 }  // namespace
@@ -502,6 +607,19 @@ int PickListWidth(const QFontMetrics& AMetrics, const QStringList& AItems, int A
   int widest = 0;
   for (const QString& item : AItems) widest = std::max(widest, AMetrics.horizontalAdvance(item));
   return std::max(widest + 16, ADescriptionOffset);
+}
+
+QRect MemoButtonRect(const QRect& AArea, int AButtonWidth, int AIndex) {
+  return QRect(AArea.left() + AIndex * AButtonWidth, AArea.top(), AButtonWidth, AArea.height());
+}
+
+std::array<QRect, 3> MemoEllipsisSquares(const QRect& AButton) {
+  const int side = AButton.width() / 16 + 1;
+  // The squares one side apart, the three together centred in the button.
+  const int left = AButton.left() + (AButton.width() - 5 * side) / 2;
+  const int top = AButton.top() + (AButton.height() - side) / 2;
+  return {QRect(left, top, side, side), QRect(left + 2 * side, top, side, side),
+          QRect(left + 4 * side, top, side, side)};
 }
 
 QRect ImagePreviewRect(const QRect& AClient, int AButtonsWidth, const QSize& APicture) {

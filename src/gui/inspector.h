@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,6 +173,8 @@ class TSInspectorImagePreviewRow : public TSInspectorTextButtonRow {
   QWidget* CreateEditor(QWidget* AParent) const override;
 };
 
+// A memo with buttons right of its text, drawn by the editor: the row's OnButtonClick gets
+// the index of the button clicked.
 class TSInspectorMemoButtonRow : public TSInspectorMemoRow {
  public:
   using TSInspectorMemoRow::TSInspectorMemoRow;
@@ -209,6 +212,12 @@ int SpinButtonWidth(int ABasicWidth, bool AFlat);
 int PickButtonsWidth(int ABasicWidth, bool AShowEllipsis);
 // The pick row's drop-down list: the larger of the widest item + 16 and the description offset.
 int PickListWidth(const QFontMetrics& AMetrics, const QStringList& AItems, int ADescriptionOffset);
+// The memo editor's buttons stand side by side in the area right of its text, each
+// AButtonWidth wide and as high as the area.
+QRect MemoButtonRect(const QRect& AArea, int AButtonWidth, int AIndex);
+// A memo button's ellipsis: three squares of side (button width / 16 + 1), one side apart,
+// centred in the button.
+std::array<QRect, 3> MemoEllipsisSquares(const QRect& AButton);
 // Where the image-preview editor draws its picture: the picture's size centred in the client
 // area less 4 pixels on every side and less the buttons, and clipped to that area.
 QRect ImagePreviewRect(const QRect& AClient, int AButtonsWidth, const QSize& APicture);

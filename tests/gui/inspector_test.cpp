@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QAbstractItemView>
 #include <QStyle>
 #include <QTest>
@@ -297,6 +298,108 @@ TEST(InspectorEditors, TheDescriptionFollowsTheEditedValueInGrey) {
   other->Items = {QStringLiteral("N")};
   auto* otherRow = plain.Add(std::move(other));
   EXPECT_EQ(plain.Edit(otherRow)->findChild<QLabel*>(QStringLiteral("lblDescription")), nullptr);
+}
+
+// With ShowEllipsis the pick editor has a second button after its drop-down arrow: the
+// arrow stays visible and opens the list, the ellipsis raises the row's button event.
+TEST(InspectorEditors, ThePickEllipsisStandsBesideTheDropDownArrow) {
+  TSEditedRow e;
+  auto pick = std::make_unique<TSInspectorTextPickRow>(QStringLiteral("p"), QStringLiteral("Livello"));
+  pick->Items = {QStringLiteral("Nord"), QStringLiteral("Sud")};
+  pick->Text = QStringLiteral("Nord");
+  pick->ShowEllipsis = true;
+  QList<int> clicked;
+  pick->OnButtonClick = [&](TSInspectorRow&, int AButton) { clicked << AButton; };
+  auto* row = e.Add(std::move(pick));
+  auto* combo = qobject_cast<QComboBox*>(e.Edit(row));
+  ASSERT_NE(combo, nullptr);
+  combo->resize(200, 24);
+  auto* ellipsis = combo->findChild<QToolButton*>(QStringLiteral("btnEllipsis"));
+  ASSERT_NE(ellipsis, nullptr);
+  EXPECT_TRUE(ellipsis->isVisible());
+  EXPECT_EQ(ellipsis->geometry().right(), combo->width() - 1);
+  EXPECT_EQ(ellipsis->height(), combo->height());
+  // Between the text and the ellipsis there is room for the arrow, and a click there opens
+  // the list.
+  const int textRight = combo->lineEdit()->geometry().right();
+  ASSERT_GE(ellipsis->geometry().left() - textRight, 8);
+  QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint((textRight + ellipsis->geometry().left()) / 2, combo->height() / 2));
+  EXPECT_TRUE(combo->view()->isVisible());
+  combo->hidePopup();
+  EXPECT_TRUE(clicked.isEmpty());
+  // The ellipsis is the row's second button; the value stays as it was.
+  QTest::mouseClick(ellipsis, Qt::LeftButton);
+  EXPECT_EQ(clicked, QList<int>{1});
+  EXPECT_FALSE(combo->view()->isVisible());
+  EXPECT_EQ(row->Text, QStringLiteral("Nord"));
+
+  // Without ShowEllipsis the editor has no such button.
+  TSEditedRow plain;
+  auto other = std::make_unique<TSInspectorTextPickRow>(QStringLiteral("q"), QStringLiteral("Altro"));
+  other->Items = {QStringLiteral("N")};
+  auto* otherRow = plain.Add(std::move(other));
+  EXPECT_EQ(plain.Edit(otherRow)->findChild<QToolButton*>(QStringLiteral("btnEllipsis")), nullptr);
+}
+
+TEST(InspectorEditors, MemoButtonsDrawTheirEllipsisAndClickWhereThePressWasReleased) {
+  struct TSCase {
+    QRect Button;
+    std::array<QRect, 3> Squares;
+  };
+  const TSCase cases[] = {
+      {{0, 0, 17, 40}, {QRect(3, 19, 2, 2), QRect(7, 19, 2, 2), QRect(11, 19, 2, 2)}},
+      {{100, 10, 32, 20}, {QRect(108, 18, 3, 3), QRect(114, 18, 3, 3), QRect(120, 18, 3, 3)}},
+      {{0, 0, 15, 15}, {QRect(5, 7, 1, 1), QRect(7, 7, 1, 1), QRect(9, 7, 1, 1)}},
+  };
+  for (const TSCase& c : cases) EXPECT_EQ(MemoEllipsisSquares(c.Button), c.Squares) << c.Button.width();
+  EXPECT_EQ(MemoButtonRect(QRect(50, 0, 34, 60), 17, 1), QRect(67, 0, 17, 60));
+
+  TSEditedRow e;
+  auto memo = std::make_unique<TSInspectorMemoButtonRow>(QStringLiteral("m"), QStringLiteral("Espressione"));
+  memo->Text = QStringLiteral("SELECT 1");
+  memo->Buttons = 2;
+  memo->Height = 60;
+  QList<int> clicked;
+  memo->OnButtonClick = [&](TSInspectorRow&, int AButton) { clicked << AButton; };
+  auto* row = e.Add(std::move(memo));
+  QWidget* editor = e.Edit(row);
+  ASSERT_NE(editor, nullptr);
+  editor->resize(300, 60);
+  auto* strip = editor->findChild<QWidget*>(QStringLiteral("memoButtons"));
+  ASSERT_NE(strip, nullptr);
+  // Right of the text, as high as it, with no child buttons: the editor draws them.
+  EXPECT_EQ(strip->geometry().right(), editor->width() - 1);
+  EXPECT_EQ(strip->height(), editor->height());
+  EXPECT_TRUE(strip->findChildren<QToolButton*>().isEmpty());
+  const int width = strip->width() / 2;
+  const auto squareColour = [&](int AButton) {
+    const QRect square = MemoEllipsisSquares(MemoButtonRect(strip->rect(), width, AButton))[1];
+    return strip->grab().toImage().pixel(square.topLeft());
+  };
+  // As the 8-bit picture holds them.
+  const QRgb shadow = strip->palette().color(QPalette::Dark).rgb();
+  const QRgb text = strip->palette().color(QPalette::ButtonText).rgb();
+  ASSERT_NE(shadow, text);
+  EXPECT_EQ(squareColour(0), shadow);
+  EXPECT_EQ(squareColour(1), shadow);
+  // The button under the mouse draws its ellipsis in the button-text colour.
+  const QPoint first = MemoButtonRect(strip->rect(), width, 0).center();
+  const QPoint second = MemoButtonRect(strip->rect(), width, 1).center();
+  QTest::mouseMove(strip, second);
+  EXPECT_EQ(squareColour(0), shadow);
+  EXPECT_EQ(squareColour(1), text);
+  // Pressed on one button and released over the other: no click.
+  QTest::mousePress(strip, Qt::LeftButton, {}, first);
+  EXPECT_EQ(squareColour(0), text);
+  QTest::mouseRelease(strip, Qt::LeftButton, {}, second);
+  EXPECT_TRUE(clicked.isEmpty());
+  QTest::mousePress(strip, Qt::LeftButton, {}, second);
+  QTest::mouseRelease(strip, Qt::LeftButton, {}, second);
+  EXPECT_EQ(clicked, QList<int>{1});
+  // The text keeps the room left of the buttons.
+  auto* edit = qobject_cast<QPlainTextEdit*>(editor);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->viewport()->geometry().right() + 1, strip->geometry().left());
 }
 
 TEST(InspectorEditors, DeleteReplacesAPopupTextOnlyWhenTheRowAllowsIt) {
