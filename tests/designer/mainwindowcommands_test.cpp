@@ -3,9 +3,11 @@
 // page and the view page in browse and in edit mode; the shell's table of states checked
 // again on real documents (a pie chart, a vertical chart, a document the sales user opens
 // without the rights to save, print or export it); and the commands reaching the query's
-// frames (trace, sheet format, sheet mode, filters, guide).
+// frames (trace, sheet format, sheet mode, filters, guide); the print command sending the
+// sheet to a queue of the private print server.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QMdiArea>
 #include <QMimeData>
@@ -40,6 +42,14 @@
 #include "shell/guide.h"
 #include "shell/maincommands.h"
 #include "shell/pellam.h"
+#include "export/reporttasks.h"
+#include "formats/printerdevice.h"
+#include "gui/dialogform.h"
+#include "printing/sheetreportservices.h"
+#include "shell/printpropertiesform.h"
+#include "shell/printpropertiesframe.h"
+#include "shell/taskform.h"
+#include "support/printqueues.h"
 #include "querywindowfixture.h"
 
 using namespace ulmaro::test;
@@ -378,6 +388,76 @@ TEST(MainWindowOnTheSalesUsersQuery, CommandsFollowTheDocumentsPermissions) {
                             Expected{"mniExport", false}, Expected{"mniPackageNew", false},
                             Expected{"mniResponse", true}, Expected{"mniSheetNew", true}})
     EXPECT_EQ(std::get<0>(row(e.Name)), e.Enabled) << e.Name;
+}
+
+// The print command on the queues of the private print server: the print dialog confirmed
+// on a queue, the progress window runs the print, and the queue holds one PDF job on the
+// document's A4 paper. A queue without A4 asks first (7401); No prints nothing.
+TEST_F(MainWindowOnAQuery, ThePrintCommandSendsTheSheetToAQueue) {
+  const QStringList queues = PrintServerQueues();
+  if (!queues.contains(QStringLiteral("Ufficio")) || !queues.contains(QStringLiteral("Bozze"))) {
+    if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << "no print server (tests/servers/start)";
+    GTEST_SKIP() << "no print server (tests/servers/start)";
+  }
+  ResetGlobalPrintoutDevices();
+  InstallSheetReportServices();
+  InstallReportTasks();
+  const auto uninstall = qScopeGuard([] {
+    SetDialogFormScript(nullptr);
+    UninstallReportTasks();
+    UninstallSheetReportServices();
+    ResetGlobalPrintoutDevices();
+  });
+  ToViewPage();
+  struct TSCase {
+    const char* Queue;
+    // The answer to the paper question, 0 when none is expected.
+    int Answer;
+    const char* Media;  // the job's paper; none when no job is expected
+  };
+  const TSCase cases[] = {
+      {"Ufficio", 0, "iso_a4_210x297mm"},
+      {"Bozze", TSMsgAnswer::No, nullptr},
+      {"Bozze", TSMsgAnswer::Yes, "na_legal_8.5x14in"},
+  };
+  for (const TSCase& c : cases) {
+    const QString queue = QString::fromLatin1(c.Queue);
+    SCOPED_TRACE(c.Queue + std::to_string(c.Answer));
+    // A printer that can print: the command opens the print dialog rather than saving a PDF.
+    ASSERT_TRUE(GlobalPrinterDevice().Printer.Select(queue));
+    QStringList opened;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      opened << QString::fromLatin1(AForm.metaObject()->className());
+      // The server has no default printer: the queue is chosen in the dialog, then Ok.
+      if (auto* print = qobject_cast<TfrmPrintProperties*>(&AForm)) {
+        QComboBox* printers = print->framePrintProperties->cmbPrinterName;
+        printers->setCurrentIndex(printers->findText(queue));
+        Q_EMIT printers->activated(printers->currentIndex());
+        print->pbOk->click();
+      }
+      // The progress window starts its task from its own event loop, which a script replaces.
+      if (qobject_cast<TfrmTask*>(&AForm)) QCoreApplication::sendPostedEvents(&AForm, QEvent::MetaCall);
+    });
+    if (c.Answer) F.Designer.Ui.QueueAnswer(c.Answer);
+    F.Designer.Ui.Dialogs.clear();
+    const int before = NewestPrintJob(queue);
+    Choose("mniPrintoutPrint");
+    SetDialogFormScript(nullptr);
+    const QStringList messages = F.Designer.Ui.DialogTexts();
+    EXPECT_EQ(messages, c.Answer ? QStringList{GetEventMessage(7401)} : QStringList());
+    const int job = NewestPrintJob(queue);
+    if (!c.Media) {
+      EXPECT_EQ(opened, QStringList{QStringLiteral("TfrmPrintProperties")});
+      EXPECT_EQ(job, before);
+      continue;
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("TfrmPrintProperties"), QStringLiteral("TfrmTask")}));
+    ASSERT_GT(job, before) << messages.join(u'|').toStdString();
+    const QMap<QString, QString> attributes = PrintJobAttributes(job);
+    EXPECT_EQ(attributes.value(QStringLiteral("document-format")), QStringLiteral("application/pdf"));
+    EXPECT_EQ(attributes.value(QStringLiteral("copies")), QStringLiteral("1"));
+    EXPECT_EQ(attributes.value(QStringLiteral("media")), QString::fromLatin1(c.Media));
+  }
 }
 
 // Export and send open their dialogs on the sheet shown, within the query's document.
