@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSvgRenderer>
 
@@ -45,6 +46,7 @@
 #include "export/reporttasks.h"
 #include "formats/printerdevice.h"
 #include "gui/dialogform.h"
+#include "gui/smalldialogs.h"
 #include "printing/sheetreportservices.h"
 #include "shell/printpropertiesform.h"
 #include "shell/printpropertiesframe.h"
