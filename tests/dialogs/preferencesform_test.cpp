@@ -39,6 +39,7 @@
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "gui/barmanager.h"
+#include "gui/chrometabs.h"
 #include "platform/registry.h"
 #include "repository/repository.h"
 #include "shell/login.h"
@@ -322,6 +323,35 @@ TEST_F(PreferencesDialog, CommandCutsTheRecentListAndSavesAfterOk) {
   }
   SetShellDialogScript(nullptr);
   EXPECT_EQ(FreshPrefs()->RecentFileList.size(), 2);
+  form.reset();
+  InstallUserPrefs(Prefs.get());
+}
+
+// What the cards page changes at once reaches the main window's tab strip while the dialog
+// is open, and Cancel puts the strip back as the stored preferences say.
+TEST_F(PreferencesDialog, CancelPutsTheMainWindowsTabStripBack) {
+  InstallUserPrefs(nullptr);
+  auto form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  ASSERT_TRUE(form->Init());
+  TSUserPrefs& prefs = form->UserPrefs();
+  form->ApplyUserPrefs();
+  const int width = form->ctCardsBar->MaxTabWidth;
+  const bool closable = form->ctCardsBar->tabsClosable();
+  const int changedWidth = width == 180 ? 181 : 180;
+  bool changedAtOnce = false;
+  SetShellDialogScript([&](TfrmDialogForm& AForm) {
+    auto& preferences = dynamic_cast<TfrmPreferences&>(AForm);
+    preferences.findChild<QCheckBox*>(u"cbShowTabCloseButtons"_s)->click();
+    preferences.txtTabMaxWidth->setValue(changedWidth);
+    changedAtOnce = form->ctCardsBar->MaxTabWidth == changedWidth && form->ctCardsBar->tabsClosable() != closable;
+    preferences.pbCancel->click();
+  });
+  EXPECT_EQ(OpenPreferencesForm(), TSModalResult::mrCancel);
+  SetShellDialogScript(nullptr);
+  EXPECT_TRUE(changedAtOnce);
+  EXPECT_EQ(prefs.CardPrefs.TabMaxWidth, width);
+  EXPECT_EQ(form->ctCardsBar->MaxTabWidth, width);
+  EXPECT_EQ(form->ctCardsBar->tabsClosable(), closable);
   form.reset();
   InstallUserPrefs(Prefs.get());
 }
