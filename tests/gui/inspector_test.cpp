@@ -2,7 +2,8 @@
 // captions and the density, the pick editor's Ctrl+arrows, and the rules of the row kinds
 // (item cycling, description caption and offset, spin value, float text, button widths);
 // the editors' own pieces: the pick list's width and descriptions, the grey description
-// over an editing value, the popup row's Delete key, the image preview; caption colours.
+// over an editing value, the pick editor's ellipsis beside its arrow, the memo editor's own
+// buttons, the popup row's Delete key, the image preview; caption colours.
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
