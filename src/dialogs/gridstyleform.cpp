@@ -187,10 +187,14 @@ bool TfrmGridStyle::PreviewVisible() const {
   return GridStylePreviewForm() && GridStylePreviewForm()->isVisible();
 }
 
-void TfrmGridStyle::UpdatePreview() {
+void TfrmGridStyle::UpdatePreview(bool AFromSnapshot) {
   TfrmGridStylePreview* preview = GridStylePreviewForm();
   if (!preview) return;
-  preview->GridStyle()->Assign(GridStyle());
+  const TSUndoManager* history = UndoManager();
+  if (AFromSnapshot && history && history->Index() >= 0 && history->Index() < history->Count())
+    history->RestoreSnapshotInto(history->Index(), *preview->GridStyle());
+  else
+    preview->GridStyle()->Assign(GridStyle());
   preview->UpdateGrid();
 }
 
@@ -202,7 +206,7 @@ void TfrmGridStyle::UpdateStyleControls() {
 void TfrmGridStyle::StyleChanged() {
   RecordChange();
   UpdateSampleGrid();
-  if (PreviewVisible()) UpdatePreview();
+  if (PreviewVisible()) UpdatePreview(true);
 }
 
 void TfrmGridStyle::UpdateBar() {

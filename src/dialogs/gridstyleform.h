@@ -65,7 +65,9 @@ class TfrmGridStyle : public TfrmStyle {
   // Prepares the style for the screen and rebuilds and repaints the sample.
   virtual void UpdateSampleGrid();
   // The preview's copy of the style refreshed and redrawn.
-  void UpdatePreview();
+  // AFromSnapshot: the history's current snapshot is the style's image (a change was just
+  // recorded), so the preview's copy reads it instead of the style being written again.
+  void UpdatePreview(bool AFromSnapshot = false);
   bool PreviewVisible() const;
   // The working copy prepared for this window's screen.
   void PrepareGridStyle();

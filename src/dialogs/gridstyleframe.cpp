@@ -2,6 +2,7 @@
 #include "dialogs/gridstyleframe.h"
 
 #include <QFontMetrics>
+#include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -51,7 +52,10 @@ TSGridStyleFrame::TSGridStyleFrame(QWidget* AParent) : TSFrame(AParent) {
   grGrid->OnMouseMove = [this](TSGrid*, Qt::MouseButtons AButtons, Qt::KeyboardModifiers AShift, int AX, int AY) {
     grGridMouseMove(AButtons, AShift, AX, AY);
   };
-  Repaint();
+  // The sample stands on white whatever the window's colours.
+  QPalette palette = sbGrid->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  sbGrid->setPalette(palette);
 }
 
 TSGridStyleFrame::~TSGridStyleFrame() = default;
@@ -110,13 +114,9 @@ void TSGridStyleFrame::PrepareGrid(bool ARepaint) {
   if (ARepaint) Repaint();
 }
 
-void TSGridStyleFrame::Repaint() {
-  QPalette palette = sbGrid->palette();
-  palette.setColor(QPalette::Base, Qt::white);
-  sbGrid->setPalette(palette);
-  grGrid->update();
-  update();
-}
+// Only the grid shows the style: the scroll area and its bars stay as they are (a change of
+// the grid's size repaints what it uncovers by itself).
+void TSGridStyleFrame::Repaint() { grGrid->update(); }
 
 void TSGridStyleFrame::AcquireGridCellStylePainter(TSGridCellStyle& AGridCellStyle) const {
   if (!fGridStyle) return;

@@ -44,7 +44,7 @@ class TSGridStyleFrame : public TSFrame {
   // Marks the cells whose style is selected (only while the selection is shown).
   void UpdateSelection();
   bool IsSelected(const TSGridCellStyle* AGridCellStyle) const;
-  // The grid, the scroll box's colour and the frame painted again.
+  // The grid painted again.
   void Repaint();
 
   // The selection gestures; the editor may route the grid's mouse-down through its own

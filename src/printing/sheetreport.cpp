@@ -81,6 +81,18 @@ QString TSSheetReport::GetTitle() const {
   return title;
 }
 
+void TSSheetReport::Clear() {
+  TSReport::Clear();
+  // An image is read into the nested objects in place: what it only writes when present (the
+  // layer-by-layer options, the pivot band styles) must not survive from before the read, or
+  // a restored backup would keep what the user chose after it.
+  CustomLayerSheetPrintoutFormatOptions.Clear();
+  if (SheetPrintoutLook) {
+    SheetPrintoutLook->ReleaseGridStyle(TSBandKind::bkData);
+    SheetPrintoutLook->ReleaseGridStyle(TSBandKind::bkTotal);
+  }
+}
+
 void TSSheetReport::AcquireObjects() {
   TSReport::AcquireObjects();
   AcquireSheetPrintoutFormat(true);

@@ -54,6 +54,7 @@ class TSSheetReport : public TSReport {
   // With a custom title, the title script's result.
   QString GetTitle() const override;
   bool CanPrintCover() const override { return true; }
+  void Clear() override;
   void AcquireObjects() override;
   void InitMergeTagStringProvider(TSMergeTagStringProvider& AMergeTagStringProvider) const override;
   TSSheetPrintoutFormat& AcquireSheetPrintoutFormat(bool ASetDefault);

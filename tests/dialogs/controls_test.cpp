@@ -2,7 +2,8 @@
 // after a control's action and Ok the edited object's tag-file image equals, byte for byte,
 // that of a copy whose field the test set directly; every option box names a value of its
 // own enumeration, and together they bind the whole enumeration less the values no box
-// stands for.
+// stands for; what the export format dialogs and the print frames wrote, put into the demo's
+// query document, is read back the same from the saved file.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -10,7 +11,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +30,15 @@
 #include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
 #include "formats/chartparts.h"
+#include "formats/exportprefs.h"
 #include "foundation/tagfile.h"
+#include "printing/gridreport.h"
+#include "printing/sheetreportservices.h"
+#include "query/query.h"
+#include "query/responsesheet.h"
+#include "query/sheetservices.h"
 #include "repository/script.h"
+#include "responsesheetframefixture.h"
 #include "support/scriptedui.h"
 #include "support/testenv.h"
 
@@ -297,6 +307,72 @@ TEST(DialogControlsTest, EachControlWritesItsFieldAndNothingElse) {
     EXPECT_TRUE(editor.Object->CopyToClipboardFile()->IsEqual(*editor.Copy->CopyToClipboardFile()));
   }
   ResetGlobalPrintoutDevices();
+}
+
+// The object of the demo's query document that a dialog's rows edit: the sheet's export
+// formats and its report's print settings; none for the dialogs of other documents' parts.
+TSTagFileObject* DocumentObject(TSResponseSheet& ASheet, const QString& ADialog) {
+  TSExportPrefs& exports = ASheet.AcquireExportPrefs(true);
+  if (ADialog == u"TfrmXLSExportFormat") return &exports.XLSExportFormat;
+  if (ADialog == u"TfrmHTMExportFormat") return &exports.HTMExportFormat;
+  if (ADialog == u"TfrmCSVExportFormat") return &exports.CSVExportFormat;
+  if (ADialog == u"TfrmPDFExportFormat") return &exports.PDFExportFormat;
+  if (ADialog == u"TfrmIMGExportFormat") return &exports.IMGExportFormat;
+  auto* report = static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(ASheet));
+  if (!report) return nullptr;
+  report->AcquireObjects();
+  if (ADialog == u"TSPrintoutPrefsFrame") return report->PrintoutPrefs.get();
+  if (ADialog == u"TSSheetPrintoutFormatFrame") return report->SheetPrintoutFormat.get();
+  if (ADialog == u"TSReadPrefsFrame") return report->ReadPrefs.get();
+  if (ADialog == u"TSPrintAreaPrefsFrame") return report->PrintAreaPrefs.get();
+  return nullptr;
+}
+
+// Every row of a dialog carried out in turn on one object, which then goes into the demo's
+// query document: the saved file, reopened, holds each object as the dialogs left it.
+TEST(DialogControlsTest, WhatTheExportAndPrintDialogsWroteSurvivesTheSavedQuery) {
+  TSResponseSheetFrameFixture f;
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  InstallSheetReportServices();
+  const auto uninstall = qScopeGuard([] {
+    UninstallSheetReportServices();
+    ResetGlobalPrintoutDevices();
+  });
+  ResetGlobalPrintoutDevices();
+  std::map<QString, std::unique_ptr<TSControlEditor>> editors;
+  for (const TSControlRow& row : ReadControlRows()) {
+    if (!DocumentObject(f.Sheet(), row.Dialog)) continue;
+    SCOPED_TRACE(QStringLiteral("controls.txt line %1: %2.%3").arg(row.Line).arg(row.Dialog, row.Control).toStdString());
+    std::unique_ptr<TSControlEditor>& editor = editors[row.Dialog];
+    if (!editor) {
+      editor = std::make_unique<TSControlEditor>();
+      ASSERT_TRUE(MakeEditor(*editor, row.Dialog));
+    }
+    auto* control = editor->Widget->findChild<QWidget*>(row.Control);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(Act(control, row.Action));
+    ASSERT_TRUE(editor->Apply());
+  }
+  ASSERT_EQ(editors.size(), 9u) << "five export formats and four print frames";
+  for (const auto& [dialog, editor] : editors) {
+    TSTagFileObject* object = DocumentObject(f.Sheet(), dialog);
+    // The dialogs changed something, so that the file has something to carry.
+    EXPECT_FALSE(object->CopyToClipboardFile()->IsEqual(*editor->Object->CopyToClipboardFile()))
+        << dialog.toStdString();
+    object->Assign(editor->Object.get());
+  }
+  QTemporaryDir saved;
+  const QString path = saved.filePath(QStringLiteral("impostazioni.sqry"));
+  ASSERT_TRUE(f.Query->SaveToFile(path));
+  TSQuery reopened(f.Sheet().GetDatamart()->PlayGroundGrant);
+  ASSERT_TRUE(reopened.LoadFromFile(path));
+  ASSERT_GT(reopened.Response->ResponseSheets.Count(), 0);
+  auto& sheet = *static_cast<TSResponseSheet*>(reopened.Response->ResponseSheets[0]);
+  for (const auto& [dialog, editor] : editors) {
+    TSTagFileObject* object = DocumentObject(sheet, dialog);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->CopyToClipboardFile()->IsEqual(*editor->Object->CopyToClipboardFile())) << dialog.toStdString();
+  }
 }
 
 // The option boxes of a frame bind its whole enumeration less the values the dialogs set

@@ -555,7 +555,8 @@ TEST_F(ReportPropertiesTest, PaperFavouriteGoesToTheDatamartAndAutomaticLookDisa
 
 // "Stili pi&vot..." opens the pivot styles on the report's printout look. Outside the
 // preview it has no Apply and a pick waits for its Ok; the report dialog's Ok keeps what it
-// chose.
+// chose, and its Cancel, after the pivot styles' Ok, gives the report back as it opened
+// (the pivot style was not in the opening image, so restoring that image must drop it).
 TEST_F(ReportPropertiesTest, PivotStylesOpenOnThePrintoutLookAndWaitForOk) {
   Prefs.FilePrefs.SetPatternFilesFolder(Folder.path());
   auto wide = std::make_unique<TSSheetPrintoutStyle>();
@@ -568,32 +569,43 @@ TEST_F(ReportPropertiesTest, PivotStylesOpenOnThePrintoutLookAndWaitForOk) {
   report->AcquireObjects();
   TSSheetPrintoutLook& look = *report->SheetPrintoutLook;
   ASSERT_EQ(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
-  bool waited = false, canApply = true;
-  Scripts.On<TfrmPivotGridStyles>([&](TfrmPivotGridStyles& AForm) {
-    canApply = AForm.CanApply();
-    const int index = AForm.frameDataGridStyle->cmbStyles->findText(QStringLiteral("largo"));
-    ASSERT_GE(index, 0);
-    AForm.frameDataGridStyle->cmbStyles->setCurrentIndex(index);
-    Q_EMIT AForm.frameDataGridStyle->cmbStyles->activated(index);
-    waited = look.SheetPrintoutStyle(TSBandKind::bkData) == nullptr;
-    AForm.pbOk->click();
-  });
-  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
-    TSSheetPrintoutLookFrame& frame = *AForm.frameSheetPrintoutLook;
-    const int own = frame.cmbStyles->findText(QStringLiteral("largo"));
-    ASSERT_GT(own, 0);
-    frame.cmbStyles->setCurrentIndex(own);
-    Q_EMIT frame.cmbStyles->activated(own);
-    ASSERT_TRUE(AForm.pbPivotGridStyles->isEnabled());
-    AForm.pbPivotGridStyles->click();
-    AForm.pbOk->click();
-  });
-  EXPECT_EQ(OpenReportPropertiesForm(File.get(), report), TSModalResult::mrOk);
-  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmPivotGridStyles")));
-  EXPECT_FALSE(canApply);
-  EXPECT_TRUE(waited);
-  ASSERT_NE(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
-  EXPECT_TRUE(look.SheetPrintoutStyle(TSBandKind::bkData)->IsEqual(picked));
+  for (const bool reportOk : {false, true}) {
+    SCOPED_TRACE(reportOk ? "report Ok" : "report Cancel");
+    const auto opening = report->CopyToClipboardFile();
+    bool waited = false, canApply = true, pickedBeforeClosing = false;
+    Scripts.On<TfrmPivotGridStyles>([&](TfrmPivotGridStyles& AForm) {
+      canApply = AForm.CanApply();
+      const int index = AForm.frameDataGridStyle->cmbStyles->findText(QStringLiteral("largo"));
+      ASSERT_GE(index, 0);
+      AForm.frameDataGridStyle->cmbStyles->setCurrentIndex(index);
+      Q_EMIT AForm.frameDataGridStyle->cmbStyles->activated(index);
+      waited = look.SheetPrintoutStyle(TSBandKind::bkData) == nullptr;
+      AForm.pbOk->click();
+    });
+    Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+      TSSheetPrintoutLookFrame& frame = *AForm.frameSheetPrintoutLook;
+      const int own = frame.cmbStyles->findText(QStringLiteral("largo"));
+      ASSERT_GT(own, 0);
+      frame.cmbStyles->setCurrentIndex(own);
+      Q_EMIT frame.cmbStyles->activated(own);
+      ASSERT_TRUE(AForm.pbPivotGridStyles->isEnabled());
+      AForm.pbPivotGridStyles->click();
+      pickedBeforeClosing = look.SheetPrintoutStyle(TSBandKind::bkData) != nullptr;
+      (reportOk ? AForm.pbOk : AForm.pbCancel)->click();
+    });
+    EXPECT_EQ(OpenReportPropertiesForm(File.get(), report), reportOk ? TSModalResult::mrOk : TSModalResult::mrCancel);
+    EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmPivotGridStyles")));
+    EXPECT_FALSE(canApply);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(pickedBeforeClosing);
+    if (reportOk) {
+      ASSERT_NE(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
+      EXPECT_TRUE(look.SheetPrintoutStyle(TSBandKind::bkData)->IsEqual(picked));
+    } else {
+      EXPECT_EQ(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
+      EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
+    }
+  }
 }
 
 // A title that does not run keeps the dialog open with its message, and nothing is written.

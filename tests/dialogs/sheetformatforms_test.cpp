@@ -668,5 +668,46 @@ TEST_F(SheetFormatOnTheGridTest, HeadersWrapToTheLineLimit) {
   }
 }
 
+// Item texts wrap with multi-line cells, within the chosen number of lines that the grid
+// takes, and stay on one line without: "Pesaro e Urbino" needs two lines of its column (the
+// regions drilled into Marche, the tenth, so that its provinces have rows).
+TEST_F(SheetFormatOnTheGridTest, ItemTextsWrapToTheCellLineLimit) {
+  const auto pesaro = [this]() -> TSAlphaNumericTextGridCell* {
+    for (TSGridCell* cell : Cells())
+      if (auto* text = dynamic_cast<TSAlphaNumericTextGridCell*>(cell); text && text->Text() == u"Pesaro e Urbino"_s)
+        return text;
+    return nullptr;
+  };
+  const auto marche = [this] {
+    F.Frame->GridLevel(1)->FocusedRowIndex = 9;
+    F.Frame->DrillDown(F.Frame->GridLevel(1), true, false, true);
+    F.Frame->UpdateView();
+  };
+  marche();
+  TSAlphaNumericTextGridCell* cell = pesaro();
+  ASSERT_NE(cell, nullptr);
+  const auto lines = [&](bool AMultiLine, int ALimit) {
+    Edit([&](TSSheetFormatFrame& AFrame) {
+      SetBox(AFrame, "cbMultiLineCells", true);
+      AFrame.txtMaxCellLinesCount->setValue(ALimit);
+      SetBox(AFrame, "cbMultiLineCells", AMultiLine);
+    });
+    EXPECT_EQ(Format().MaxCellLinesCount, ALimit);
+    EXPECT_EQ(F.Frame->grGrid->MaxCellLinesCount, ALimit);
+    marche();
+    cell = pesaro();
+    if (!cell || !cell->Painter()) return -1;
+    return cell->ContentHeight() / cell->Painter()->GridFont->FontHeight();
+  };
+  struct TSCase {
+    bool MultiLine;
+    int Limit, Lines;
+  };
+  for (const TSCase& c : {TSCase{true, 8, 2}, TSCase{false, 8, 1}, TSCase{true, 2, 2}, TSCase{false, 2, 1}}) {
+    SCOPED_TRACE(c.Limit);
+    EXPECT_EQ(lines(c.MultiLine, c.Limit), c.Lines);
+  }
+}
+
 }  // namespace
 }  // namespace ulmaro::test

@@ -1,5 +1,6 @@
 // Styles made in their editors and saved, then read by the code that uses them: a sheet
-// style given to the demo sheet's look paints the amounts as it was edited.
+// style given to the demo sheet's look paints the amounts as it was edited, and a chart
+// style's palette colours the demo's bars in its order.
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -8,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "charts/chart.h"
+#include "charts/teechart.h"
+#include "chartdialogfixture.h"
+#include "dialogs/chartlookforms.h"
+#include "dialogs/chartstyleform.h"
 #include "dialogs/gridcellstyleframe.h"
 #include "dialogs/sheetstyleform.h"
 #include "dialogs/sheetstyleframe.h"
+#include "formats/chartstyle.h"
 #include "formats/look.h"
 #include "formats/sheetstyle.h"
 #include "foundation/color.h"
@@ -19,8 +26,13 @@
 #include "gui/gridcell.h"
 #include "gui/gridlayer.h"
 #include "gui/spinedit.h"
+#include "gui/virtualtree.h"
 #include "query/column.h"
+#include "query/band.h"
 #include "query/level.h"
+#include "query/section.h"
+#include "query/series.h"
+#include "query/slice.h"
 #include "query/sheetstyleprovider.h"
 #include "responsesheetframefixture.h"
 #include "styleeditorfixture.h"
@@ -121,6 +133,133 @@ TEST_F(StylesAtWorkTest, AnEditedSheetStylePaintsTheDemoSheet) {
     EXPECT_GT(reds, 0);
   }
   EXPECT_GT(amounts, 3) << "the regions' amounts";
+}
+
+// The demo's bar chart given a chart style through its look dialog. The style is edited
+// from the look's picker ("&Modifica..."): its palette emptied and three colours added, saved
+// on OK; the bars then take those colours in order. Emptied again, the palette falls back to
+// its defaults, and so do the bars.
+struct ChartStylesAtWorkTest : TSChartDialogFixture {
+  void SetUp() override {
+    TSChartDialogFixture::SetUp();
+    F.Prefs.FilePrefs.SetPatternFilesFolder(Dir.path());
+    SetColorDialogRunner([this](QWidget*, TColor& AColor, TSCustomColorArray&) {
+      if (NextColors.empty()) return false;
+      AColor = NextColors.front();
+      NextColors.erase(NextColors.begin());
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetColorDialogRunner(nullptr);
+    TSChartDialogFixture::TearDown();
+  }
+  // Through the look dialog: the style picked, edited with AEdit, saved, and the look's OK.
+  void EditAndGiveToTheChart(const QString& ACaption, std::function<void(TfrmChartStyle&)> AEdit) {
+    bool edited = false;
+    Scripts.On<TfrmChartStyle>([&](TfrmChartStyle& AEditor) {
+      AEdit(AEditor);
+      edited = true;
+      F.Ui.QueueAnswer(TSMsgAnswer::Yes);  // save the changes
+      AEditor.pbOk->click();
+    });
+    Scripts.On<TfrmChartLook>([&](TfrmChartLook& AForm) {
+      TSChartLookFrame& frame = *AForm.frameChartLook;
+      const int index = frame.cmbStyles->findText(ACaption);
+      ASSERT_GE(index, 0);
+      frame.cmbStyles->setCurrentIndex(index);
+      Q_EMIT frame.cmbStyles->activated(index);
+      frame.pbEdit->click();
+      AForm.pbOk->click();
+    });
+    EXPECT_EQ(F.Frame->OpenChartLookForm(), TSModalResult::mrOk);
+    EXPECT_TRUE(edited);
+  }
+  static void RemoveEveryColour(TfrmChartStyle& AEditor, TSScriptedMessageUI& AUi) {
+    TSVirtualTree& list = *AEditor.vtvColorPalette;
+    list.clearSelection();
+    for (const auto& row : list.RootNode()->Children) list.SetSelected(row.get(), true);
+    AUi.QueueAnswer(TSMsgAnswer::Yes);
+    AEditor.pbRemovePaletteColor->click();
+  }
+  // The colours of the control's bar series, in their order.
+  QList<TColor> BarColours() {
+    QList<TColor> colours;
+    for (int i = 0; i < Control().SeriesCount(); ++i)
+      if (Control().Series(i).Active) colours << Control().Series(i).Color;
+    return colours;
+  }
+  // Whether the chart as drawn has pixels of the colour.
+  bool Drawn(TColor AColor) {
+    const QImage image = Render();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (QColorToColor(image.pixelColor(x, y)) == AColor) return true;
+    return false;
+  }
+
+  std::vector<TColor> NextColors;
+  QTemporaryDir Dir;
+};
+
+TEST_F(ChartStylesAtWorkTest, ThePalettesColoursColourTheDemoBarsInOrderAndEmptiedGiveTheDefaults) {
+  // The amounts of three months as three bar series.
+  int shown = 0;
+  for (const auto& section : F.Sheet().DataBand->Sections)
+    for (const auto& slice : section->Slices)
+      if (slice->Value && slice->Value->GetCode() == u"IMPORTO")
+        for (const auto& series : slice->Serieses)
+          if (series->Kind == TSSeriesKind::skData && shown < 3) {
+            if (!series->GetVisible()) F.Frame->ToggleSeriesVisibility(series.get());
+            ++shown;
+          }
+  ASSERT_EQ(shown, 3);
+  constexpr TColor Red = 0x2020D0, Green = 0x20B020, Blue = 0xD02020;
+  const QList<TColor> defaults = [] {
+    TSColorPalette palette;
+    palette.AssignDefault();
+    return palette.Colors;
+  }();
+  const QString path = Dir.filePath(QStringLiteral("lavoro.schs"));
+  {
+    auto style = std::make_unique<TSChartStyle>();
+    style->AssignDefault();
+    ASSERT_TRUE(style->SaveToFile(path));
+    auto registered = std::make_unique<TSChartStyle>();
+    ASSERT_TRUE(registered->LoadFromFile(path));
+    registered->FilePath = path;
+    F.Prefs.ChartStyles.AddOwned(std::move(registered));
+  }
+  EditAndGiveToTheChart(QStringLiteral("lavoro"), [&](TfrmChartStyle& AEditor) {
+    RemoveEveryColour(AEditor, F.Ui);
+    NextColors = {Red, Green, Blue};
+    for (int i = 0; i < 3; ++i) AEditor.pbAddPaletteColor->click();
+    EXPECT_EQ(AEditor.PaletteRows(), (QList<TColor>{Red, Green, Blue}));
+  });
+  {
+    TSChartStyle written;
+    ASSERT_TRUE(written.LoadFromFile(path));
+    EXPECT_EQ(written.ColorPalette.Colors, (QList<TColor>{Red, Green, Blue}));
+  }
+  const QList<TColor> threeColoured = BarColours();
+  ASSERT_EQ(threeColoured.size(), 3);
+  for (int i = 0; i < threeColoured.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(threeColoured[i], (QList<TColor>{Red, Green, Blue})[i % 3]);
+    EXPECT_TRUE(Drawn(threeColoured[i]));
+  }
+
+  EditAndGiveToTheChart(QStringLiteral("lavoro"), [&](TfrmChartStyle& AEditor) {
+    EXPECT_EQ(AEditor.PaletteRows(), (QList<TColor>{Red, Green, Blue})) << "the saved content is edited again";
+    RemoveEveryColour(AEditor, F.Ui);
+  });
+  const QList<TColor> restored = BarColours();
+  ASSERT_EQ(restored.size(), threeColoured.size());
+  for (int i = 0; i < restored.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(restored[i], defaults[i % defaults.size()]);
+    EXPECT_TRUE(Drawn(restored[i]));
+  }
 }
 
 }  // namespace
