@@ -31,6 +31,8 @@
 #include "designer/responsesheetforms.h"
 #include "dialogs/chartform.h"
 #include "dialogs/installdialogs.h"
+#include "formats/formats.h"
+#include "formats/sheetoptions.h"
 #include "gui/dialogform.h"
 #include "gui/frame.h"
 #include "gui/gridcell.h"
@@ -119,12 +121,7 @@ bool OpenGalleryDialog(TSResponseSheetFrameFixture& F, const QString& AClassName
   if (!probe) return false;
   TSResponseSheetFrame& frame = *F.Frame;
   TSResponseSheet& sheet = F.Sheet();
-  // Chart dialogs need the chart.
-  if (dynamic_cast<TfrmChartForm*>(probe.get()) && !frame.TeeChartControl()) {
-    frame.PrepareChart(TSChartKind::ckVertical);
-    frame.UpdateView();
-    frame.TeeChart->grab();
-  }
+  if (frame.TeeChart) frame.TeeChart->grab();
   TSChart* chart = frame.SheetChart();
   TSTeeChart* control = frame.TeeChartControl();
   const QString name = AClassName;
@@ -174,6 +171,8 @@ bool OpenGalleryDialog(TSResponseSheetFrameFixture& F, const QString& AClassName
 void ShowFocusedChart(TSResponseSheetFrameFixture& F) {
   F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
   F.Frame->UpdateSheet(true);
+  if (auto* chart = static_cast<TSChart*>(F.Sheet().Chart.get()))
+    chart->AcquireChartFormat(true)->LegendKinds.Include(TSLegendKind::lkChart);
   F.Frame->PrepareChart(TSChartKind::ckVertical);
   F.Frame->ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
   F.Frame->UpdateView();
@@ -205,17 +204,35 @@ int main(int argc, char* argv[]) {
     for (const QString& name : ResponseSheetDialogClasses()) std::printf("%s\n", qPrintable(name));
     return 0;
   }
+  // The chart view, and the chart's dialogs, show the sheet in chart mode.
   const bool chart = view == u"chart";
+  const bool chartDialog = dynamic_cast<TfrmChartForm*>(CreateResponseSheetDialog(dialog).get()) != nullptr;
   TSResponseSheetFrameFixture F(chart ? QStringList{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}
                                       : QStringList{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"),
                                                     QStringLiteral("CLIENTE")},
-                                1200, 760, {QStringLiteral("IMPORTO"), QStringLiteral("QUANTITA")});
+                                1200, chart ? 560 : 760, {QStringLiteral("IMPORTO"), QStringLiteral("QUANTITA")});
   if (!F.Failure.isEmpty()) {
     std::fprintf(stderr, "sheetgallery: the demo sheet did not open (%s)\n", qPrintable(F.Failure));
     return 1;
   }
-  if (chart) OpenSheetChart(F);
+  // The preferences' styles as the program starts with them: the sheet's look takes the
+  // default sheet style.
+  F.Prefs.CreateObjects();
+  F.Sheet().SheetLook.reset();
+  // Totals, titles and headers shown, as a new sheet of the program shows them.
+  TSSheetFormat& format = F.Sheet().AcquireSheetFormat(true);
+  for (TSSheetFormatOption option :
+       {TSSheetFormatOption::sfoShowTotals, TSSheetFormatOption::sfoShowColumnHeaders, TSSheetFormatOption::sfoShowTitle,
+        TSSheetFormatOption::sfoShowLevelLabels, TSSheetFormatOption::sfoShowSectionHeaders,
+        TSSheetFormatOption::sfoShowSliceHeaders})
+    format.Options.Include(option);
+  if (chart || chartDialog) OpenSheetChart(F);
   F.ShowFrame();
+  // The first fill ran before the window had its size: the sheet is shown again in it.
+  Settle(100);
+  F.Frame->UpdateSheet(true);
+  // The columns take the widths of the texts the fills measured.
+  F.Frame->UpdateSheet(true);
   TSGalleryViewFrame viewFrame;
   viewFrame.SetEditMode(true);
   F.Frame->ViewFrame = &viewFrame;
