@@ -228,10 +228,9 @@ int main(int argc, char* argv[]) {
     format.Options.Include(option);
   if (chart || chartDialog) OpenSheetChart(F);
   F.ShowFrame();
-  // The first fill ran before the window had its size: the sheet is shown again in it.
+  // The first fill ran before the window had its size (its sectors lie outside the visible
+  // area and paint nothing): the sheet is shown again in it.
   Settle(100);
-  F.Frame->UpdateSheet(true);
-  // The columns take the widths of the texts the fills measured.
   F.Frame->UpdateSheet(true);
   TSGalleryViewFrame viewFrame;
   viewFrame.SetEditMode(true);
