@@ -3,8 +3,8 @@
 // customer on the embedded demo database (the sheet tests' own fixture).
 // Run: sheetgallery [--view plain|pivot|chart|menu] [--dialog CLASS] [--screenshot FILE.png]
 //   --view pivot   the provinces across (pivot mode);
-//   --view chart   the regions' chart of one pie or bar group per province, its legend
-//                  paged, the focused region's label framed (the chart has the focus);
+//   --view chart   the pivoted sheet as a chart of the provinces, one series per region,
+//                  the grid hidden, the second province's label focused and framed;
 //   --view menu    the column menu of an amount cell, its "&Visualizza" sub-menu open;
 //   --dialog CLASS a dialog of the frame's launchers by its class name, opened on the
 //                  sheet or its chart ("--dialog list" prints the registered classes).
@@ -31,7 +31,6 @@
 #include "designer/responsesheetforms.h"
 #include "dialogs/chartform.h"
 #include "dialogs/installdialogs.h"
-#include "formats/formats.h"
 #include "formats/sheetoptions.h"
 #include "gui/dialogform.h"
 #include "gui/frame.h"
@@ -166,13 +165,11 @@ bool OpenGalleryDialog(TSResponseSheetFrameFixture& F, const QString& AClassName
   return true;
 }
 
-// The pivot chart of the regions, one series per province: a legend of more items than it
-// can show, paged; the second region focused, with the chart holding the focus.
+// The pivoted sheet as a chart: one series per region over the provinces; the second
+// province focused, with the chart holding the focus.
 void ShowFocusedChart(TSResponseSheetFrameFixture& F) {
   F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
   F.Frame->UpdateSheet(true);
-  if (auto* chart = static_cast<TSChart*>(F.Sheet().Chart.get()))
-    chart->AcquireChartFormat(true)->LegendKinds.Include(TSLegendKind::lkChart);
   F.Frame->PrepareChart(TSChartKind::ckVertical);
   F.Frame->ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
   F.Frame->UpdateView();
