@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -67,6 +68,8 @@ class TfrmLevelForm : public TfrmResponseSheetForm {
 using TSResponseSheetDialogMaker = std::function<std::unique_ptr<TfrmResponseSheetFrameForm>()>;
 // Registers (or with an empty maker removes) the maker of a class.
 void RegisterResponseSheetDialog(const QString& AClassName, TSResponseSheetDialogMaker AMaker);
+// The classes registered, sorted.
+QStringList ResponseSheetDialogClasses();
 // A new dialog of the class; nullptr while no maker is registered.
 std::unique_ptr<TfrmResponseSheetFrameForm> CreateResponseSheetDialog(const QString& AClassName);
 // The same as the dialog base a launcher opens it through; nullptr when it is not one.

@@ -21,6 +21,9 @@ class TSCaptionObject;
 class TSGridCellStyle;
 class TSChart;
 class TSChartView;
+class TSDrawWall;
+class TSLegend;
+class TSLegendItem;
 class TSScript;
 class TSSelectorTool;
 class TSSeries;
@@ -51,6 +54,7 @@ struct TSSheetFilterCell;
 enum class TSChartKind : int;
 enum class TSChartFormatOption : int;
 enum class TSChartLayoutOption : int;
+enum class TSChartTitleKind : int;
 enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
@@ -232,6 +236,16 @@ class TSResponseSheetFrame : public TSSheetFrame {
   int OpenCellGridCellStyleForm(TSGridCell* AGridCell);
   int OpenCellObjectStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption);
   int OpenCellItemStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption);
+  // The chart part dialogs, opened on the part (a dialog of another part answers Cancel).
+  int OpenAxisForm(TSAxis* AAxis, const QString& AClassName);
+  int OpenChartTitleForm(TSChartTitleKind AChartTitleKind, const QString& AClassName);
+  int OpenLegendForm(TSLegend* ALegend, const QString& AClassName);
+  int OpenLegendItemStyleForm(const TSLegendItem& ALegendItem);
+  int OpenSeriesForm(TSSeries* ASeries, const QString& AClassName);
+  // The format dialog of the series' family, the style dialog of its kind.
+  int OpenSeriesFormatForm(TSSeries* ASeries);
+  int OpenSeriesStyleForm(TSSeries* ASeries);
+  int OpenWallStyleForm(TSDrawWall* AChartWall);
 
 
   // ---- caption, title and legend texts

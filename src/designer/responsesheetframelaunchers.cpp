@@ -2,9 +2,12 @@
 // the table of dialog makers, opens it on the frame and the object, marks the document
 // changed on OK and frees the dialog. A dialog that is not registered changes nothing and
 // answers Cancel.
+#include "designer/chartpartforms.h"
 #include "designer/customvalueform.h"
 #include "designer/responsesheetforms.h"
 #include "designer/responsesheetframe.h"
+#include "formats/formattypes.h"
+#include "formats/seriesoption.h"
 #include "formats/sheetcustomization.h"
 #include "formats/leveloption.h"
 #include "foundation/messages.h"
@@ -12,6 +15,7 @@
 #include "query/column.h"
 #include "query/responsesheet.h"
 #include "query/section.h"
+#include "query/series.h"
 #include "query/sheetstyleprovider.h"
 #include "repository/customvalue.h"
 
@@ -99,6 +103,66 @@ TSCustomValue* TSResponseSheetFrame::OpenCustomValueForm(TSCustomValue* ACustomV
     customization->DeleteCustomValues(created);
   }
   return nullptr;
+}
+
+namespace {
+
+// A chart part dialog of the class, opened on APart; a class that edits another kind of
+// part, or none registered, answers Cancel.
+template <class TPart>
+int OpenChartPartForm(TSResponseSheetFrame& AFrame, const QString& AClassName, TPart APart) {
+  const TSWaitScope wait(true);
+  std::unique_ptr<TfrmResponseSheetFrameForm> form = CreateResponseSheetDialog(AClassName);
+  auto* partForm = dynamic_cast<TSChartPartForm<TPart>*>(form.get());
+  if (!partForm) return TSModalResult::mrCancel;
+  const int result = partForm->Open(&AFrame, APart);
+  if (result == TSModalResult::mrOk) AFrame.FrameChanged();
+  return result;
+}
+
+}  // namespace
+
+int TSResponseSheetFrame::OpenAxisForm(TSAxis* AAxis, const QString& AClassName) {
+  return AAxis ? OpenChartPartForm(*this, AClassName, AAxis) : int(TSModalResult::mrCancel);
+}
+
+int TSResponseSheetFrame::OpenChartTitleForm(TSChartTitleKind AChartTitleKind, const QString& AClassName) {
+  return OpenChartPartForm(*this, AClassName, AChartTitleKind);
+}
+
+int TSResponseSheetFrame::OpenLegendForm(TSLegend* ALegend, const QString& AClassName) {
+  return ALegend ? OpenChartPartForm(*this, AClassName, ALegend) : int(TSModalResult::mrCancel);
+}
+
+int TSResponseSheetFrame::OpenLegendItemStyleForm(const TSLegendItem& ALegendItem) {
+  return OpenChartPartForm<const TSLegendItem&>(*this, QStringLiteral("TfrmLegendItemStyle"), ALegendItem);
+}
+
+int TSResponseSheetFrame::OpenSeriesForm(TSSeries* ASeries, const QString& AClassName) {
+  return ASeries ? OpenChartPartForm(*this, AClassName, ASeries) : int(TSModalResult::mrCancel);
+}
+
+int TSResponseSheetFrame::OpenSeriesFormatForm(TSSeries* ASeries) {
+  const TSSeriesOption* option = ASeries ? ASeries->SeriesOption : nullptr;
+  if (!option) return TSModalResult::mrCancel;
+  return OpenSeriesForm(ASeries, option->ChartSeriesFamily() == TSChartSeriesFamily::csfPie
+                                     ? QStringLiteral("TfrmPieSeriesFormat")
+                                     : QStringLiteral("TfrmAxisSeriesFormat"));
+}
+
+int TSResponseSheetFrame::OpenSeriesStyleForm(TSSeries* ASeries) {
+  const TSSeriesOption* option = ASeries ? ASeries->SeriesOption : nullptr;
+  if (!option) return TSModalResult::mrCancel;
+  // By TSChartSeriesKind: area, bar, line, pie, point.
+  static const QString classes[] = {QStringLiteral("TfrmAreaSeriesStyle"), QStringLiteral("TfrmBarSeriesStyle"),
+                                    QStringLiteral("TfrmLineSeriesStyle"), QStringLiteral("TfrmPieSeriesStyle"),
+                                    QStringLiteral("TfrmPointSeriesStyle")};
+  return OpenSeriesForm(ASeries, classes[Ord(option->ChartSeriesKind())]);
+}
+
+int TSResponseSheetFrame::OpenWallStyleForm(TSDrawWall* AChartWall) {
+  return AChartWall ? OpenChartPartForm(*this, QStringLiteral("TfrmWallStyle"), AChartWall)
+                    : int(TSModalResult::mrCancel);
 }
 
 int TSResponseSheetFrame::OpenChartFormatForm() { return OpenFrameForm(QStringLiteral("TfrmChartFormat")); }
