@@ -236,6 +236,7 @@ bool TSExcelSheetRun::Run(const QString& AFolder, const QString& AFileName) {
   }
   Output = std::make_unique<TSExcelSheetOutput>(*Writer);
   Output->SetOrigin(Place.FirstRow, Place.FirstCol);
+  Output->SetMeasureWidths(Has(TSExportFormatOption::efoAutoFitColumns));
   for (const auto& leaves : C.LayerLeaves)
     for (TSExcelCell* leaf : leaves) leaf->FlxFormat = Output->Format(leaf->NumberFormat, false);
   for (TSBandKind kind : C.ShownBands)

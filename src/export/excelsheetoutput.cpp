@@ -1,7 +1,5 @@
 #include "export/excelsheetoutput.h"
 
-#include <QStringList>
-
 #include <algorithm>
 
 #include "export/workbookwriter.h"
@@ -16,7 +14,15 @@ int TSExcelSheetOutput::Format(const QString& ANumberFormat, bool AWrapText) {
   if (found != FFormats.end()) return found->second;
   const int format = FWriter.AddFormat(ANumberFormat, AWrapText);
   FFormats.emplace(key, format);
-  FNumberFormats[format] = ANumberFormat;
+  if (!ANumberFormat.isEmpty()) {
+    // Read once here, not at every number the format shows.
+    static const QString numeric = QStringLiteral("#0,.%;()-\\ ");
+    TSNumberShape& shape = FNumberShapes[format];
+    shape.Plain = std::all_of(ANumberFormat.begin(), ANumberFormat.end(), [](QChar c) { return numeric.contains(c); });
+    shape.Percent = ANumberFormat.contains(u'%');
+    shape.FormatLength = int(ANumberFormat.size());
+    if (shape.Plain) shape.Mask = TSFloatMask(QString(ANumberFormat).remove(u'\\').remove(u'%'));
+  }
   return format;
 }
 
@@ -28,39 +34,50 @@ void TSExcelSheetOutput::Widen(int ARow, int ACol, int AWidth) {
   FWidths[std::size_t(ACol)] = std::max(FWidths[std::size_t(ACol)], AWidth);
 }
 
-// The text a number shows under a plain numeric format; other formats (dates, texts) are
-// measured by the format itself, near enough for a column's width.
-QString TSExcelSheetOutput::ShownNumber(double AValue, int AFormat) const {
-  const auto found = FNumberFormats.find(AFormat);
-  const QString format = found == FNumberFormats.end() ? QString() : found->second;
-  if (format.isEmpty()) return QString::number(AValue, 'g', 10);
-  static const QString numeric = QStringLiteral("#0,.%;()-\\ ");
-  const bool plain = std::all_of(format.begin(), format.end(), [](QChar c) { return numeric.contains(c); });
-  if (!plain) return format;
-  QString shown = FormatFloat(QString(format).remove(u'\\').remove(u'%'), AValue, UserFormatSettings());
-  return format.contains(u'%') ? shown + u'%' : shown;
+// The length of the text a number shows under a plain numeric format; other formats
+// (dates, texts) are measured by the format itself, near enough for a column's width.
+int TSExcelSheetOutput::ShownNumberWidth(double AValue, int AFormat) {
+  const auto found = FNumberShapes.find(AFormat);
+  if (found == FNumberShapes.end()) return int(QString::number(AValue, 'g', 10).size());
+  const TSNumberShape& shape = found->second;
+  if (!shape.Plain) return shape.FormatLength;
+  shape.Mask.Format(FShown, AValue, UserFormatSettings());
+  return int(FShown.size()) + (shape.Percent ? 1 : 0);
+}
+
+TSExcelSheetOutput::TSHeldCell& TSExcelSheetOutput::HeldCell(int ARow, int ACol) {
+  std::vector<TSHeldCell>& cells = FRows[ARow].Cells;
+  if (ACol >= int(cells.size())) cells.resize(std::size_t(ACol) + 1);
+  return cells[std::size_t(ACol)];
 }
 
 void TSExcelSheetOutput::Text(int ARow, int ACol, const QString& AText, int AFormat) {
-  int width = 0;
-  for (const QString& line : AText.split(u'\n')) width = std::max(width, int(line.size()));
-  Widen(ARow, ACol, width);
-  TSHeldCell& cell = FRows[ARow].Cells[ACol];
+  if (FMeasure) {
+    // The widest line of the text.
+    qsizetype width = 0, lineStart = 0;
+    for (qsizetype at = AText.indexOf(u'\n'); at >= 0; at = AText.indexOf(u'\n', lineStart)) {
+      width = std::max(width, at - lineStart);
+      lineStart = at + 1;
+    }
+    Widen(ARow, ACol, int(std::max(width, AText.size() - lineStart)));
+  }
+  TSHeldCell& cell = HeldCell(ARow, ACol);
   cell.Kind = TSHeldCell::kText;
   cell.Text = AText;
   cell.Format = AFormat;
 }
 
 void TSExcelSheetOutput::Number(int ARow, int ACol, double AValue, int AFormat) {
-  Widen(ARow, ACol, int(ShownNumber(AValue, AFormat).size()));
-  TSHeldCell& cell = FRows[ARow].Cells[ACol];
+  if (FMeasure) Widen(ARow, ACol, ShownNumberWidth(AValue, AFormat));
+  TSHeldCell& cell = HeldCell(ARow, ACol);
   cell.Kind = TSHeldCell::kNumber;
   cell.Number = AValue;
   cell.Format = AFormat;
 }
 
 void TSExcelSheetOutput::Blank(int ARow, int ACol, int AFormat) {
-  TSHeldCell& cell = FRows[ARow].Cells[ACol];
+  TSHeldCell& cell = HeldCell(ARow, ACol);
+  if (cell.Kind == TSHeldCell::kNone) cell.Kind = TSHeldCell::kBlank;
   if (cell.Kind == TSHeldCell::kBlank) cell.Format = AFormat;
 }
 
@@ -73,9 +90,11 @@ void TSExcelSheetOutput::Flush() {
   for (const auto& [heldRow, held] : FRows) {
     const int row = FOriginRow + heldRow;
     for (const auto& [first, last] : held.Merges) FWriter.MergeColumns(row, FOriginCol + first, FOriginCol + last);
-    for (const auto& [heldCol, cell] : held.Cells) {
-      const int col = FOriginCol + heldCol;
+    for (std::size_t heldCol = 0; heldCol < held.Cells.size(); ++heldCol) {
+      const TSHeldCell& cell = held.Cells[heldCol];
+      const int col = FOriginCol + int(heldCol);
       switch (cell.Kind) {
+        case TSHeldCell::kNone: break;
         case TSHeldCell::kText: FWriter.WriteText(row, col, cell.Text, cell.Format); break;
         case TSHeldCell::kNumber: FWriter.WriteNumber(row, col, cell.Number, cell.Format); break;
         case TSHeldCell::kBlank: FWriter.WriteBlank(row, col, cell.Format); break;

@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "foundation/floatformat.h"
+
 class TSWorkbookWriter;
 
 class TSExcelSheetOutput {
@@ -23,6 +25,10 @@ class TSExcelSheetOutput {
     FOriginRow = ARow;
     FOriginCol = ACol;
   }
+  // Whether the widest text of each column is kept (on at first). An export that fits no
+  // widths turns it off: measuring every number as its format shows it costs more than
+  // writing it.
+  void SetMeasureWidths(bool AMeasure) { FMeasure = AMeasure; }
   void Text(int ARow, int ACol, const QString& AText, int AFormat = 0);
   void Number(int ARow, int ACol, double AValue, int AFormat = 0);
   void Blank(int ARow, int ACol, int AFormat);
@@ -39,22 +45,35 @@ class TSExcelSheetOutput {
 
  private:
   struct TSHeldCell {
-    enum TSKind { kText, kNumber, kBlank } Kind = kBlank;
+    enum TSKind { kNone, kText, kNumber, kBlank } Kind = kNone;
     QString Text;
     double Number = 0;
     int Format = 0;
   };
   struct TSHeldRow {
-    std::map<int, TSHeldCell> Cells;
+    // By column; kNone where nothing was written.
+    std::vector<TSHeldCell> Cells;
     std::vector<std::pair<int, int>> Merges;
   };
+  // How the numbers of a cell format are measured: a plain numeric format through its
+  // mask (Percent: with a "%" after the figure), any other by the format's own length.
+  struct TSNumberShape {
+    bool Plain = false;
+    bool Percent = false;
+    TSFloatMask Mask;
+    int FormatLength = 0;
+  };
+  TSHeldCell& HeldCell(int ARow, int ACol);
   void Widen(int ARow, int ACol, int AWidth);
-  QString ShownNumber(double AValue, int AFormat) const;
+  int ShownNumberWidth(double AValue, int AFormat);
 
   TSWorkbookWriter& FWriter;
   std::map<int, TSHeldRow> FRows;
   std::map<std::pair<QString, bool>, int> FFormats;
-  std::map<int, QString> FNumberFormats;
+  // By cell format; formats without a number format have none.
+  std::map<int, TSNumberShape> FNumberShapes;
+  QString FShown;
+  bool FMeasure = true;
   std::vector<int> FWidths;
   int FOriginRow = 0;
   int FOriginCol = 0;

@@ -20,6 +20,7 @@
 #include "export/emfwriter.h"
 #include "formats/exportprefs.h"
 #include "foundation/messages.h"
+#include "support/filesizelimit.h"
 #include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
 
@@ -258,6 +259,34 @@ TEST(ChartImage, ACancelConfirmedAtAnyStepLeavesTheEarlierPicture) {
     else
       EXPECT_EQ(file.readAll(), earlier);
   }
+}
+
+// A picture the disk cannot hold: the earlier one stays byte for byte, nothing is left
+// beside it, and the message names the path.
+TEST(ChartImage, AFailedWriteLeavesTheEarlierPicture) {
+  TSScriptedMessageUI messages;
+  TSChartImageChart chart;
+  TSExportPrefs prefs;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("grafico.bmp"));
+  const QByteArray earlier = "an earlier picture";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(earlier);
+  }
+  bool written = true;
+  {
+    ulmaro::test::TSFileSizeLimit limit(64);
+    written = ExportChartImage(chart.Chart, dir.path(), QStringLiteral("grafico"), TSExportKind::ekBMP, prefs);
+  }
+  EXPECT_FALSE(written);
+  DrainDeferredMessages();
+  EXPECT_EQ(messages.DialogTexts(), QStringList{GetEventMessage(9903, {path})});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("grafico.bmp")});
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), earlier);
 }
 
 // The office draws our metafile of a chart as the chart: its rendering, brought to the

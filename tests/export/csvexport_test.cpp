@@ -17,6 +17,7 @@
 #include "formats/formats.h"
 #include "foundation/messages.h"
 #include "opensheetfixture.h"
+#include "support/filesizelimit.h"
 #include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
 
@@ -116,7 +117,7 @@ TEST_F(CsvExport, TheExportTaskRunsTheKindOfTheSheetsPrefs) {
   EXPECT_EQ(OpenTask(TSTaskKind::tkExport, inputs), 2);
 }
 
-TEST_F(CsvExport, ACancelOrRefusedSeparatorsLeaveTheOldFileByteForByte) {
+TEST_F(CsvExport, ACancelRefusedSeparatorsOrAFailedWriteLeaveTheOldFileByteForByte) {
   const QByteArray old("vecchio contenuto\r\n");
   {
     QFile file(Target());
@@ -138,6 +139,17 @@ TEST_F(CsvExport, ACancelOrRefusedSeparatorsLeaveTheOldFileByteForByte) {
   EXPECT_FALSE(Export());
   DrainDeferredMessages();
   EXPECT_EQ(FUI.DialogTexts(), QStringList{GetEventMessage(9904)});
+  EXPECT_EQ(CsvFileBytes(Target()), old);
+
+  // A disk that takes no more than a few bytes: the write fails with the path.
+  FUI.Dialogs.clear();
+  ASSERT_TRUE(Prefs().CSVExportFormat.SetDecimalSeparator(u','));
+  {
+    ulmaro::test::TSFileSizeLimit limit(64);
+    EXPECT_FALSE(Export());
+  }
+  DrainDeferredMessages();
+  EXPECT_EQ(FUI.DialogTexts(), QStringList{GetEventMessage(9903, {Target()})});
   EXPECT_EQ(CsvFileBytes(Target()), old);
   EXPECT_EQ(QDir(FFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vendite.csv")});
 }

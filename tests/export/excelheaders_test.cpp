@@ -180,6 +180,11 @@ TEST(ExcelSheetOutput, AMergedCaptionWidensNoColumnAndNumbersCountAsShown) {
   EXPECT_EQ(output.TextWidth(1), int(QStringLiteral("1.234.567,50").size()));
   EXPECT_EQ(output.TextWidth(2), 4);  // "0,3%" or "0.3%": the figure as the format shows it
   EXPECT_EQ(output.TextWidth(3), 6);
+  // A date is as wide as its format; a number without a format as its shortest form.
+  output.Number(1, 4, 45000, output.Format(QStringLiteral("dd/mm/yyyy"), false));
+  output.Number(1, 5, -12.5);
+  EXPECT_EQ(output.TextWidth(4), 10);
+  EXPECT_EQ(output.TextWidth(5), 5);
   // Equal formats are made once.
   EXPECT_EQ(output.Format(QStringLiteral("#,##0.00"), false), output.Format(QStringLiteral("#,##0.00"), false));
   EXPECT_EQ(output.Format(QStringLiteral("DD/MM/YYYY"), false), output.Format(QStringLiteral("dd/mm/yyyy"), false));
@@ -187,6 +192,36 @@ TEST(ExcelSheetOutput, AMergedCaptionWidensNoColumnAndNumbersCountAsShown) {
   EXPECT_EQ(output.Format(QString(), false), 0);
   output.Flush();
   EXPECT_TRUE(writer->Commit());
+}
+
+// An export that fits no widths measures nothing, yet writes every cell.
+TEST(ExcelSheetOutput, WithoutMeasuringNothingWidensAndEveryCellIsWritten) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("w.xlsx"));
+  auto writer = CreateWorkbookWriter(TSXLSVersion::xls2007);
+  ASSERT_TRUE(writer->Open(path, QStringLiteral("W"), false));
+  TSExcelSheetOutput output(*writer);
+  output.SetMeasureWidths(false);
+  // The second row first, as header rows come; a blank never covers a text.
+  output.Text(1, 2, QStringLiteral("sotto"));
+  output.Blank(1, 2, 0);
+  output.Number(0, 1, 1234567.5, output.Format(QStringLiteral("#,##0.00"), false));
+  output.Text(0, 0, QStringLiteral("una riga\nlarga"));
+  for (int col = 0; col < 3; ++col) EXPECT_EQ(output.TextWidth(col), 0);
+  output.Flush();
+  ASSERT_TRUE(writer->Commit()) << writer->ErrorText().toStdString();
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"), {ulmaro::test::TestDataPath(QStringLiteral("export/dumpworkbook.py")), path});
+  ASSERT_TRUE(python.waitForFinished(60000));
+  const QJsonArray cells = QJsonDocument::fromJson(python.readAllStandardOutput()).object()[u"cells"].toArray();
+  std::map<std::pair<int, int>, QString> read;
+  for (const QJsonValue& value : cells) {
+    const QJsonArray cell = value.toArray();
+    read[{cell[0].toInt(), cell[1].toInt()}] = cell[3].toVariant().toString();
+  }
+  EXPECT_EQ(read, (std::map<std::pair<int, int>, QString>{{{0, 0}, QStringLiteral("una riga\nlarga")},
+                                                           {{0, 1}, QStringLiteral("1234567.5")},
+                                                           {{1, 2}, QStringLiteral("sotto")}}));
 }
 
 }  // namespace

@@ -54,9 +54,13 @@
 #include "repository/dimensiontable.h"
 #include "repository/filter.h"
 #include "repository/grant.h"
+#include "repository/layout.h"
 #include "repository/library.h"
 #include "repository/measure.h"
+#include "repository/measuretable.h"
 #include "repository/localization.h"
+#include "repository/period.h"
+#include "repository/periodtable.h"
 #include "repository/presentation.h"
 #include "repository/repository.h"
 #include "repository/table.h"
@@ -740,6 +744,9 @@ TEST_F(PackageAssemblyDemo, LookupFieldsOfAttributesWithoutRightsStayOut) {
 //   case;
 // - T_GRUPPI of the groups, which nothing retains;
 // - T_CANALI of the channels, retained with the channel's description but not the channel.
+// Beside them the facts' tables T_VENDITE (zone, channel, amount, cost, the amount again in
+// lower case) and T_COSTI (channel, cost), and the period tables T_CALENDARIO (day, month,
+// year) and T_MESI (month, year).
 struct TSFabricatedMart {
   TSFabricatedMart() {
     TSLibrary& library = *Mart.Library;
@@ -769,6 +776,46 @@ struct TSFabricatedMart {
     Field(*Channels, u"COD_CANALE"_s, Channel, TSKeyKind::kkPrimary);
     Field(*Channels, u"DES_CANALE"_s, Description, TSKeyKind::kkForeign, asDescription);
     library.UpdateDimensionAttributes();
+
+    Amount = new TSMeasure(&library);
+    Amount->SetCode(u"IMPORTO"_s);
+    Cost = new TSMeasure(&library);
+    Cost->SetCode(u"COSTO"_s);
+    TSMeasureTable* sales = Mart.Catalog->AddMeasureTable();
+    sales->SetCode(u"T_VENDITE"_s);
+    for (const auto& [code, entity] : std::initializer_list<std::pair<QString, TSEntity*>>{
+             {u"COD_ZONA"_s, Zone}, {u"COD_CANALE"_s, Channel}, {u"IMPORTO"_s, Amount}, {u"COSTO"_s, Cost},
+             {u"importo"_s, Amount}})
+      TableField(*sales, code, entity);
+    sales->KeyCount = 2;
+    TSMeasureTable* costs = Mart.Catalog->AddMeasureTable();
+    costs->SetCode(u"T_COSTI"_s);
+    TableField(*costs, u"COD_CANALE"_s, Channel);
+    TableField(*costs, u"COSTO"_s, Cost);
+    costs->KeyCount = 1;
+
+    for (TSPeriod** period : {&Day, &Month, &Year}) *period = new TSPeriod(&library);
+    Day->SetCode(u"GIORNO"_s);
+    Month->SetCode(u"MESE"_s);
+    Year->SetCode(u"ANNO"_s);
+    TSPeriodTable* calendar = Mart.Catalog->AddPeriodTable();
+    calendar->SetCode(u"T_CALENDARIO"_s);
+    calendar->SetPeriod(Day);
+    TableField(*calendar, u"DATA"_s, Day);
+    TableField(*calendar, u"MESE"_s, Month);
+    TableField(*calendar, u"ANNO"_s, Year);
+    calendar->KeyCount = 1;
+    TSPeriodTable* months = Mart.Catalog->AddPeriodTable();
+    months->SetCode(u"T_MESI"_s);
+    months->SetPeriod(Month);
+    TableField(*months, u"MESE"_s, Month);
+    TableField(*months, u"ANNO"_s, Year);
+    months->KeyCount = 1;
+  }
+  static void TableField(TSTable& ATable, const QString& ACode, TSEntity* AEntity) {
+    TSField* field = ATable.AddField();
+    field->SetCode(ACode);
+    field->SetEntity(AEntity);
   }
   TSDimensionTable* Table(const QString& ACode, TSDimension* ADimension) {
     TSDimensionTable* table = Mart.Catalog->AddDimensionTable();
@@ -785,9 +832,9 @@ struct TSFabricatedMart {
     field->Options = AOptions;
     return *field;
   }
-  QStringList TableCodes() const {
+  static QStringList CodesOf(const TSRepositoryList& AList) {
     QStringList codes;
-    for (TSObject* item : Mart.Catalog->DimensionTables) codes << static_cast<TSTable*>(item)->GetCode();
+    for (TSObject* item : AList) codes << static_cast<TSRepositoryObject*>(item)->GetCode();
     return codes;
   }
   // Each field of the table as "code=entity".
@@ -806,6 +853,8 @@ struct TSFabricatedMart {
   TSDimension *Zone = nullptr, *Group = nullptr, *Channel = nullptr;
   TSAttribute *Description = nullptr, *Note = nullptr;
   TSDimensionTable *Zones = nullptr, *Channels = nullptr;
+  TSMeasure *Amount = nullptr, *Cost = nullptr;
+  TSPeriod *Day = nullptr, *Month = nullptr, *Year = nullptr;
 };
 
 // A dimension's objects and the pruning of the dimension tables: all fields or only code and
@@ -841,12 +890,100 @@ TEST(PackagePruningFabricated, DimensionTablesKeepTheRetainedFieldsNumberedBySou
     for (TSObject* item : mart.Channel->DimensionAttributes) pruning.RetainEntity(static_cast<TSEntity*>(item));
     EXPECT_EQ(pruning.Retained(TSEntityKind::ekAttribute).ContainsCode(u"NOTE"_s), c.AllFields);
     pruning.PruneCatalogTables(mart.Mart.Catalog->DimensionTables, pruning.DimensionTables);
-    ASSERT_EQ(mart.TableCodes(), c.Tables);
+    ASSERT_EQ(TSFabricatedMart::CodesOf(mart.Mart.Catalog->DimensionTables), c.Tables);
     if (c.Tables.isEmpty()) {
       EXPECT_EQ(mart.Zone->DimensionTable, nullptr);
       continue;
     }
     EXPECT_EQ(TSFabricatedMart::FieldsOf(*mart.Zones), c.ZoneFields);
     EXPECT_EQ(mart.Zones->KeyCount, 1);
+  }
+}
+
+// The facts' tables and the period tables that a historical kernel keeps: a table the run
+// does not retain goes; in one it does, the fields of entities not retained go (the amount
+// in lower case shares the amount's number); a retained table left with no field of a
+// dimension, measure or period goes too, and its key count never exceeds its fields.
+TEST(PackagePruningFabricated, MeasureAndPeriodTablesKeepTheFieldsOfRetainedEntities) {
+  struct Case {
+    const char* Name;
+    QStringList Entities;
+    QStringList MeasureTables, PeriodTables;
+    // What is left: each table with its fields.
+    std::map<QString, QStringList> MeasureFields, PeriodFields;
+  };
+  const Case cases[] = {
+      {"the amount by zone, days and months",
+       {u"ZONA"_s, u"IMPORTO"_s, u"GIORNO"_s, u"MESE"_s},
+       {u"T_VENDITE"_s, u"T_COSTI"_s},
+       {u"T_CALENDARIO"_s},
+       {{u"T_VENDITE"_s, {u"0=ZONA"_s, u"1=IMPORTO"_s, u"1=IMPORTO"_s}}},
+       {{u"T_CALENDARIO"_s, {u"0=GIORNO"_s, u"1=MESE"_s}}}},
+      {"amount and cost by channel, years",
+       {u"CANALE"_s, u"IMPORTO"_s, u"COSTO"_s, u"ANNO"_s},
+       {u"T_VENDITE"_s, u"T_COSTI"_s},
+       {u"T_CALENDARIO"_s, u"T_MESI"_s},
+       {{u"T_VENDITE"_s, {u"0=CANALE"_s, u"1=IMPORTO"_s, u"2=COSTO"_s, u"1=IMPORTO"_s}},
+        {u"T_COSTI"_s, {u"0=CANALE"_s, u"1=COSTO"_s}}},
+       {{u"T_CALENDARIO"_s, {u"0=ANNO"_s}}, {u"T_MESI"_s, {u"0=ANNO"_s}}}},
+      {"tables retained, none of their entities", {}, {u"T_VENDITE"_s, u"T_COSTI"_s}, {u"T_MESI"_s}, {}, {}},
+      {"entities retained, none of the tables", {u"ZONA"_s, u"IMPORTO"_s, u"MESE"_s}, {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSFabricatedMart mart;
+    TSLibrary& library = *mart.Mart.Library;
+    TSCatalog& catalog = *mart.Mart.Catalog;
+    TSQuery query;
+    TSPackagePruning pruning(query, mart.Package);
+    for (const QString& code : c.Entities)
+      for (TSRepositoryList* list : {&library.Dimensions, &library.Measures, &library.Periods})
+        if (auto* entity = dynamic_cast<TSEntity*>(list->FindByCode(code))) pruning.RetainEntity(entity);
+    for (const QString& code : c.MeasureTables) pruning.MeasureTables.Retain(catalog.MeasureTables.FindByCode(code));
+    for (const QString& code : c.PeriodTables) pruning.PeriodTables.Retain(catalog.PeriodTables.FindByCode(code));
+    pruning.PruneCatalogTables(catalog.MeasureTables, pruning.MeasureTables);
+    pruning.PruneCatalogTables(catalog.PeriodTables, pruning.PeriodTables);
+    for (const auto& [tables, expected] : {std::pair{&catalog.MeasureTables, &c.MeasureFields},
+                                           std::pair{&catalog.PeriodTables, &c.PeriodFields}}) {
+      std::map<QString, QStringList> left;
+      for (TSObject* item : *tables) {
+        const auto* table = static_cast<TSTable*>(item);
+        left[table->GetCode()] = TSFabricatedMart::FieldsOf(*table);
+        EXPECT_LE(table->KeyCount, table->Fields.Count()) << table->GetCode().toStdString();
+      }
+      EXPECT_EQ(left, *expected);
+    }
+  }
+}
+
+// The library's dimensions kept by code with the dimensions' layout tree: a dimension that
+// goes leaves the tree wherever it stood (in a folder too), the folder and the kept ones
+// stay. A list that does not own its objects (a template's) loses them and the layout its
+// nodes, while the library still holds them.
+TEST(PackagePruningFabricated, KeepObjectsByCodeTakesTheDeletedOutOfTheLayout) {
+  for (const bool owning : {true, false}) {
+    SCOPED_TRACE(owning ? "the library's list" : "a template's list");
+    TSFabricatedMart mart;
+    TSLibrary& library = *mart.Mart.Library;
+    TSLayoutRoot& root = *mart.Mart.Presentation->DimensionsLayoutRoot;
+    TSLayoutFolder* folder = root.AddLayoutFolder();
+    folder->AddLayoutObject(mart.Zone);
+    folder->AddLayoutObject(mart.Group);
+    root.AddLayoutObject(mart.Channel);
+    TSRepositoryList templateList(false, TSRepositoryObjectKind::rokDimension);
+    for (TSObject* item : library.Dimensions) templateList.Add(item);
+    TSRepositoryList& list = owning ? library.Dimensions : templateList;
+    TSQuery query;
+    TSPackagePruning pruning(query, mart.Package);
+    TSRetainedList retained;
+    retained.Retain(mart.Zone);
+    pruning.KeepObjectsByCode(list, retained, &root);
+    EXPECT_EQ(TSFabricatedMart::CodesOf(list), QStringList{u"ZONA"_s});
+    EXPECT_EQ(TSFabricatedMart::CodesOf(library.Dimensions),
+              owning ? QStringList{u"ZONA"_s} : QStringList({u"ZONA"_s, u"GRUPPO"_s, u"CANALE"_s}));
+    ASSERT_EQ(root.ChildCount(), 1);
+    EXPECT_EQ(root.Child(0), folder);
+    ASSERT_EQ(folder->ChildCount(), 1);
+    EXPECT_EQ(folder->Child(0)->GetLocalizedObject(), mart.Zone);
   }
 }
