@@ -40,15 +40,10 @@ class LegacyPdf : public LegacyQuery {
 TEST_F(LegacyPdf, SheetPrintoutFooterReadsInThePdf) {
   SKIP_WITHOUT_PDF_TOOLS();
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  QStringList records = DemoHead();
-  const QStringList printout{u"8300"_s, u"0"_s, u"1"_s, u"1"_s, u"1"_s, u"10"_s, u"-1"_s, u"-1"_s, u"0"_s,
-                             u"1"_s, u"Arial"_s, u"0"_s, u"1"_s, u"10"_s, u"poPortrait"_s, u"0"_s, u"0"_s,
-                             u"9"_s, u"0"_s, u"1"_s, QString(), u"0"_s, u"1"_s, u"1"_s, u"0"_s, u"rmAll"_s,
-                             u"10"_s, u"0"_s, u"Vendite per regione"_s, u"10"_s, u"0"_s, u"0"_s};
-  // The amounts by region through 2011.
-  records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << u"3000\tREGIONE"_s << u"4000\tIMPORTO"_s << u"6000\tRegioni"_s << printout.join(u'\t');
+  // The amounts by region through 2011 on a sheet "Regioni" whose printout (8300) is titled
+  // "Vendite per regione" and has every footer flag.
   TSQueryFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(u"stampa.zqf"_s, records))) << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_pdf"_s))) << Dialogs();
   ASSERT_TRUE(file.Execute()) << Dialogs();
   TSQuery& query = *file.GetQuery();
   ASSERT_GT(query.Response->ResponseSheets.Count(), 0);
