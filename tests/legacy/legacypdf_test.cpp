@@ -1,19 +1,40 @@
 // A legacy query's sheet printout, executed on the demo and exported to PDF: a sound file
-// whose footer reads the user, the date and time and "Pagina 1 di N", joined by " - ".
+// whose footer reads the user, the date and time and "Pagina 1 di N", joined by " - ", and
+// whose text is that of the same printout set up by hand.
 #include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
 #include "export/reportpdfexport.h"
 #include "formats/exportprefs.h"
+#include "formats/mergetags.h"
+#include "formats/paperprefs.h"
+#include "formats/paperstyle.h"
+#include "formats/patterndocument.h"
+#include "formats/printoutprefs.h"
+#include "formats/printprefs.h"
+#include "foundation/mergetagitem.h"
 #include "formats/userprefs.h"
 #include "printing/gridreport.h"
 #include "printing/printout.h"
+#include "printing/sheetreport.h"
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/request.h"
+#include "query/scenery.h"
 #include "query/sheetservices.h"
+#include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/library.h"
+#include "repository/measure.h"
+#include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/theme.h"
+#include "support/demohome.h"
 #include "support/pdftools.h"
 #include "legacyqueryfixture.h"
 
@@ -36,6 +57,42 @@ class LegacyPdf : public LegacyQuery {
   }
   TSUserPrefs Prefs;
 };
+
+// A footer as the report dialog's editor makes one: the title on the left; the user, the
+// date and time and "Pagina n di N" on the right, in Arial.
+QByteArray HandMadeFooter() {
+  QTextCharFormat text;
+  text.setFontFamilies({u"Arial"_s});
+  text.setFontPointSize(8);
+  const auto tag = [&](QTextCursor& ACursor, TSMergeTagKind AKind) {
+    ACursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                       MakeMergeTagFormat(text, MergeTagKindVisibleText(AKind), EnumName(AKind)));
+  };
+  TSPatternDocument footer;
+  QTextCursor cursor(&footer);
+  QTextTableFormat format;
+  format.setBorder(0);
+  format.setCellPadding(0);
+  format.setCellSpacing(0);
+  format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+  QTextTable* table = cursor.insertTable(1, 2, format);
+  QTextCursor left = table->cellAt(0, 0).firstCursorPosition();
+  tag(left, TSMergeTagKind::mtkTitle);
+  QTextCursor right = table->cellAt(0, 1).firstCursorPosition();
+  QTextBlockFormat alignRight;
+  alignRight.setAlignment(Qt::AlignRight);
+  right.setBlockFormat(alignRight);
+  tag(right, TSMergeTagKind::mtkUserCode);
+  right.insertText(u" - "_s, text);
+  tag(right, TSMergeTagKind::mtkDate);
+  right.insertText(u" "_s, text);
+  tag(right, TSMergeTagKind::mtkTime);
+  right.insertText(u" - Pagina "_s, text);
+  tag(right, TSMergeTagKind::mtkPageNumber);
+  right.insertText(u" di "_s, text);
+  tag(right, TSMergeTagKind::mtkPageCount);
+  return WritePatternDocument(footer);
+}
 
 TEST_F(LegacyPdf, SheetPrintoutFooterReadsInThePdf) {
   SKIP_WITHOUT_PDF_TOOLS();
@@ -64,6 +121,74 @@ TEST_F(LegacyPdf, SheetPrintoutFooterReadsInThePdf) {
   ASSERT_TRUE(match.hasMatch()) << text.toStdString();
   const QString info = PdfToolOutput(u"pdfinfo"_s, {path});
   EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+"_s + match.captured(1) + u"\\n"_s))) << info.toStdString();
+}
+
+// The same printout imported and set by hand on the same design print the same text.
+TEST_F(LegacyPdf, ImportedAndHandMadePrintoutsPrintTheSameText) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSDemoHome& home = SQLiteHome();
+  ASSERT_TRUE(home.Written) << home.Error.toStdString();
+  TSDatamart* opened = OpenDemoIn(home.Folder.path(), u"Admin"_s);
+  ASSERT_NE(opened, nullptr);
+  TSDatamart& datamart = *opened;
+  TSExportPrefs prefs;
+
+  TSQueryFile imported;
+  ASSERT_TRUE(imported.LoadFromFile(LegacyQueryFixture(u"query_pdf"_s))) << Dialogs();
+  ASSERT_TRUE(imported.Open() && imported.Execute()) << Dialogs();
+  auto& importedSheet = *static_cast<TSResponseSheet*>(imported.GetQuery()->Response->ResponseSheets[0]);
+  auto* importedReport = SheetReportServices()->AcquireSheetReport(importedSheet);
+  ASSERT_NE(importedReport, nullptr);
+  ASSERT_TRUE(ExportReportToPDF(imported, *importedReport, Folder.path(), u"importata"_s, prefs)) << Dialogs();
+
+  // The amounts by region through 2011 on a sheet "Regioni", printed with a custom title,
+  // margins of 10, portrait on paper 9, every level, and the footer.
+  TSQueryFile built;
+  built.SetDatamart(&datamart);
+  TSQuery& query = *built.GetQuery();
+  query.KernelObject = static_cast<TSTemplate*>(datamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  ASSERT_TRUE(query.Open()) << Dialogs();
+  TSRequest& request = *query.Request;
+  request.SetScalePeriod(static_cast<TSPeriod*>(datamart.Library->Periods.FindByCode(u"MESE"_s)));
+  request.PrimaryScenery()->TimeSet->SetSelection(40544, 40908, false);
+  request.LevelEntities.Add(datamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
+  request.QuantityEntities.Add(datamart.Library->Measures.FindByCode(u"IMPORTO"_s));
+  TSResponseSheet& sheet = *query.Response->CreateResponseSheet();
+  sheet.AcquireScript(sheet.TabCaptionScript)->SetSourceCode(u"Regioni"_s, 1040);
+  auto* report = dynamic_cast<TSSheetReport*>(SheetReportServices()->AcquireSheetReport(sheet));
+  ASSERT_NE(report, nullptr);
+  report->AcquireObjects();
+  TSPrintAreaPrefs& area = *report->PrintAreaPrefs;
+  area.Options.Include(TSPrintAreaPrefsOption::ppoAutoOrientation);
+  area.BottomMargin = area.LeftMargin = area.RightMargin = area.TopMargin = 10;
+  area.PrinterOrientation = TPrinterOrientation::poPortrait;
+  area.PaperSize = 9;
+  report->BreakLayerId = -1;
+  report->HeadLayerId = -1;
+  report->BodyLayerId = 0;
+  report->ReadPrefs->Mode = TSReadMode::rmAllLevels;
+  report->AcquireScript(report->TitleScript)->SetSourceCode(u"Vendite per regione"_s, 1040);
+  report->Options.Include(TSReportOption::roCustomTitle);
+  report->PaperPrefs->Clear();
+  report->PaperPrefs->OwnPaperStyle().FooterPattern.DataStream = HandMadeFooter();
+  report->PrintoutPrefs->Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
+  ASSERT_TRUE(built.Execute()) << Dialogs();
+  ASSERT_TRUE(ExportReportToPDF(built, *report, Folder.path(), u"costruita"_s, prefs)) << Dialogs();
+
+  QStringList texts;
+  for (const QString& name : {u"importata.pdf"_s, u"costruita.pdf"_s}) {
+    const QString path = Folder.filePath(name);
+    int exitCode = -1;
+    const QString check = PdfToolOutput(u"qpdf"_s, {u"--check"_s, path}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << check.toStdString();
+    // The two exports may fall in different seconds.
+    texts << PdfToolOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s})
+                 .replace(QRegularExpression(u"\\d\\d:\\d\\d(:\\d\\d)?"_s), u"hh:mm"_s);
+  }
+  EXPECT_TRUE(texts[0].contains(u"Vendite per regione"_s)) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].contains(u"Admin - "_s)) << texts[0].toStdString();
+  EXPECT_EQ(texts[0], texts[1]);
+  Host.Warehouses.clear();
 }
 
 }  // namespace
