@@ -2,20 +2,11 @@
 // whose footer reads the user, the date and time and "Pagina 1 di N", joined by " - ", and
 // whose text is that of the same printout set up by hand.
 #include <QRegularExpression>
-#include <QTextCursor>
-#include <QTextTable>
 
 #include <gtest/gtest.h>
 
 #include "export/reportpdfexport.h"
 #include "formats/exportprefs.h"
-#include "formats/mergetags.h"
-#include "formats/paperprefs.h"
-#include "formats/paperstyle.h"
-#include "formats/patterndocument.h"
-#include "formats/printoutprefs.h"
-#include "formats/printprefs.h"
-#include "foundation/mergetagitem.h"
 #include "formats/userprefs.h"
 #include "printing/gridreport.h"
 #include "printing/printout.h"
@@ -36,6 +27,7 @@
 #include "repository/theme.h"
 #include "support/demohome.h"
 #include "support/pdftools.h"
+#include "handmadeprintout.h"
 #include "legacyqueryfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -58,41 +50,6 @@ class LegacyPdf : public LegacyQuery {
   TSUserPrefs Prefs;
 };
 
-// A footer as the report dialog's editor makes one: the title on the left; the user, the
-// date and time and "Pagina n di N" on the right, in Arial.
-QByteArray HandMadeFooter() {
-  QTextCharFormat text;
-  text.setFontFamilies({u"Arial"_s});
-  text.setFontPointSize(8);
-  const auto tag = [&](QTextCursor& ACursor, TSMergeTagKind AKind) {
-    ACursor.insertText(QString(QChar::ObjectReplacementCharacter),
-                       MakeMergeTagFormat(text, MergeTagKindVisibleText(AKind), EnumName(AKind)));
-  };
-  TSPatternDocument footer;
-  QTextCursor cursor(&footer);
-  QTextTableFormat format;
-  format.setBorder(0);
-  format.setCellPadding(0);
-  format.setCellSpacing(0);
-  format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-  QTextTable* table = cursor.insertTable(1, 2, format);
-  QTextCursor left = table->cellAt(0, 0).firstCursorPosition();
-  tag(left, TSMergeTagKind::mtkTitle);
-  QTextCursor right = table->cellAt(0, 1).firstCursorPosition();
-  QTextBlockFormat alignRight;
-  alignRight.setAlignment(Qt::AlignRight);
-  right.setBlockFormat(alignRight);
-  tag(right, TSMergeTagKind::mtkUserCode);
-  right.insertText(u" - "_s, text);
-  tag(right, TSMergeTagKind::mtkDate);
-  right.insertText(u" "_s, text);
-  tag(right, TSMergeTagKind::mtkTime);
-  right.insertText(u" - Pagina "_s, text);
-  tag(right, TSMergeTagKind::mtkPageNumber);
-  right.insertText(u" di "_s, text);
-  tag(right, TSMergeTagKind::mtkPageCount);
-  return WritePatternDocument(footer);
-}
 
 TEST_F(LegacyPdf, SheetPrintoutFooterReadsInThePdf) {
   SKIP_WITHOUT_PDF_TOOLS();
@@ -141,8 +98,7 @@ TEST_F(LegacyPdf, ImportedAndHandMadePrintoutsPrintTheSameText) {
   ASSERT_NE(importedReport, nullptr);
   ASSERT_TRUE(ExportReportToPDF(imported, *importedReport, Folder.path(), u"importata"_s, prefs)) << Dialogs();
 
-  // The amounts by region through 2011 on a sheet "Regioni", printed with a custom title,
-  // margins of 10, portrait on paper 9, every level, and the footer.
+  // The amounts by region through 2011 on a sheet "Regioni", with the printout by hand.
   TSQueryFile built;
   built.SetDatamart(&datamart);
   TSQuery& query = *built.GetQuery();
@@ -155,23 +111,8 @@ TEST_F(LegacyPdf, ImportedAndHandMadePrintoutsPrintTheSameText) {
   request.QuantityEntities.Add(datamart.Library->Measures.FindByCode(u"IMPORTO"_s));
   TSResponseSheet& sheet = *query.Response->CreateResponseSheet();
   sheet.AcquireScript(sheet.TabCaptionScript)->SetSourceCode(u"Regioni"_s, 1040);
-  auto* report = dynamic_cast<TSSheetReport*>(SheetReportServices()->AcquireSheetReport(sheet));
+  TSSheetReport* report = SetUpHandMadePrintout(sheet);
   ASSERT_NE(report, nullptr);
-  report->AcquireObjects();
-  TSPrintAreaPrefs& area = *report->PrintAreaPrefs;
-  area.Options.Include(TSPrintAreaPrefsOption::ppoAutoOrientation);
-  area.BottomMargin = area.LeftMargin = area.RightMargin = area.TopMargin = 10;
-  area.PrinterOrientation = TPrinterOrientation::poPortrait;
-  area.PaperSize = 9;
-  report->BreakLayerId = -1;
-  report->HeadLayerId = -1;
-  report->BodyLayerId = 0;
-  report->ReadPrefs->Mode = TSReadMode::rmAllLevels;
-  report->AcquireScript(report->TitleScript)->SetSourceCode(u"Vendite per regione"_s, 1040);
-  report->Options.Include(TSReportOption::roCustomTitle);
-  report->PaperPrefs->Clear();
-  report->PaperPrefs->OwnPaperStyle().FooterPattern.DataStream = HandMadeFooter();
-  report->PrintoutPrefs->Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
   ASSERT_TRUE(built.Execute()) << Dialogs();
   ASSERT_TRUE(ExportReportToPDF(built, *report, Folder.path(), u"costruita"_s, prefs)) << Dialogs();
 

@@ -48,6 +48,7 @@
 #include "query/request.h"
 #include "query/scenery.h"
 #include "support/databaseturn.h"
+#include "handmadeprintout.h"
 #include "legacyqueryfixture.h"
 #include "support/responsesheetreader.h"
 #include "support/stacktext.h"
@@ -387,6 +388,15 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
          AddColumn(provinces, quantity, TSDisplayType::dtValue, TSDisplayKind::dkNone);
          AResponse.CurrentResponseSheet = &regions;
        }},
+      // A sheet "Regioni" whose printout has a custom title, margins, paper, layers and
+      // every footer flag.
+      {u"query_pdf",
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s});
+         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
+       },
+       std::nullopt,
+       [](TSResponse& AResponse) { ASSERT_NE(SetUpHandMadePrintout(NewSheet(AResponse, u"Regioni"_s)), nullptr); }},
   };
   for (const TSTwoWaysCase& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.Fixture).toStdString());
