@@ -30,10 +30,6 @@ inline QStringList QueryCodes(const TSList& AList) {
   return result;
 }
 
-// A query case of tests/data/legacy, packed by tools/legacy_files.py as the previous version's
-// file: ANAME.zqf.
-inline QString LegacyQueryFixture(const QString& AName) { return TestDataPath(u"legacy/"_s + AName + u".zqf"_s); }
-
 class LegacyQuery : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,6 +57,16 @@ class LegacyQuery : public ::testing::Test {
     if (!datamart) return nullptr;
     for (TSObject* item : Demo.Repository->Datawarehouses) Host.Warehouses << static_cast<TSDatawarehouse*>(item);
     return datamart;
+  }
+
+  // A query case of tests/data/legacy, packed by tools/legacy_files.py as the previous
+  // version's file ANAME.zqf, copied into the test's folder: an opened document locks its
+  // file, and tests running side by side open the same cases.
+  QString LegacyQueryFixture(const QString& AName) {
+    const QString path = Folder.filePath(AName + u".zqf"_s);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(TestDataPath(u"legacy/"_s + AName + u".zqf"_s), path)) << AName.toStdString();
+    return path;
   }
 
   // How many times the message was shown with these arguments.
