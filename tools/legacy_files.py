@@ -9,8 +9,10 @@ amount), which Python's sqlite3 sums by key into the rows of the block, one a ke
 order; those sums are written beside the case as CASE_totals.txt, for the tests to hold
 the opened package's stacks against.
 
-    tools/legacy_files.py            the seeds of the legacy fuzz targets, and the packed
-                                     package tests/data/legacy/package_sums.zqp with its totals
+    tools/legacy_files.py            the seeds of the legacy fuzz targets, the packed
+                                     package tests/data/legacy/package_sums.zqp with its totals,
+                                     and each query case query_NAME.txt packed beside it as
+                                     query_NAME.zqf
     tools/legacy_files.py --packed DIR package.txt   DIR/package.zqp
 """
 import argparse
@@ -88,6 +90,9 @@ def main():
     totals = []
     (DATA / 'package_sums.zqp').write_bytes(packed(image('package_sums.txt', totals)))
     (DATA / 'package_sums_totals.txt').write_text(''.join('%s\t%s\n' % (k, number(t)) for k, t in totals))
+    # The queries the tests open on the demo.
+    for case in sorted(DATA.glob('query_*.txt')):
+        case.with_suffix('.zqf').write_bytes(packed(image(case.name)))
     # The document target reads whole files: a packed legacy query.
     (CORPUS / 'documentfile' / 'legacyquery').write_bytes(packed(image('package_query.txt')))
 

@@ -351,6 +351,11 @@ TSEntity* TSLegacyQueryReader::FindLegacyEntity(const QString& ACode, TSLegacyEn
     if (ANotify) NotifyEvent(9452, {ACode});
     return nullptr;
   }
+  // The previous version offered every object of the template's facts alike; here those
+  // not common to all of them need the request's extended mode, without which opening the
+  // document would drop them again.
+  if (!FPackageMode && FRequest && FKernel && !FKernel->Includes(found, false) && FKernel->Includes(found, true))
+    FRequest->Options.Include(TSRequestOption::roExtendedMode);
   return found;
 }
 

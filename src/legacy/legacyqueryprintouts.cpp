@@ -22,8 +22,11 @@
 #include "printing/chartreport.h"
 #include "printing/sheetreport.h"
 #include "query/marksbuffer.h"
+#include "query/request.h"
 #include "query/responsesheet.h"
 #include "query/sheetservices.h"
+#include "repository/entity.h"
+#include "repository/value.h"
 
 namespace {
 
@@ -231,12 +234,23 @@ bool TSLegacyQueryReader::NextRecordOfCode(int ACode) {
   return false;
 }
 
+TSDataType TSLegacyQueryReader::MarkKeyType(TSDataType ALegacyType, int ADepth) const {
+  // The previous version's texts were of one kind; the level's key may now be wide text,
+  // and marks find their rows only among keys of the type they hold.
+  if (GetDataTypeKind(ALegacyType) != TSDataTypeKind::dtkString || !FSheet || !FRequest) return ALegacyType;
+  const TSList& levels = FSheet->LevelEntities.IsEmpty() ? FRequest->LevelEntities : FSheet->LevelEntities;
+  auto* level = ADepth < levels.Count() ? dynamic_cast<TSValueEntity*>(levels[ADepth]) : nullptr;
+  const TSValue* key = level ? level->GetValue() : nullptr;
+  if (!key || GetDataTypeKind(key->GetDataType()) != TSDataTypeKind::dtkString) return ALegacyType;
+  return key->GetDataType();
+}
+
 bool TSLegacyQueryReader::ReadLegacyMarks(TSList& AList, int ADepth) {
   if (ADepth >= MaxObjectDepth) return false;
   if (std::size_t(ADepth) == FMarkDataTypes.size()) {
     const auto type = LegacyMarkDataType(FTagFile.GetAnsiString(1));
     if (!type) return false;
-    FMarkDataTypes.push_back(*type);
+    FMarkDataTypes.push_back(MarkKeyType(*type, ADepth));
   }
   const TSDataType dataType = FMarkDataTypes[std::size_t(ADepth)];
   bool isNull = false;

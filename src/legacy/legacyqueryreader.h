@@ -111,6 +111,8 @@ class TSLegacyQueryReader {
   // The collate flag and the number of copies, into the document's print prefs of the kind.
   void ReadLegacyCopies(TSReportKind AKind);
   void ReadMarks();
+  // The key type marks at ADepth are held in: the legacy one, or the level's own text type.
+  TSDataType MarkKeyType(TSDataType ALegacyType, int ADepth) const;
   bool ReadLegacyMarks(TSList& AList, int ADepth);
   void ReadLevelValues();
   // Moves to the next record when it has the code; otherwise holds it for the main loop.

@@ -96,10 +96,14 @@ TSResponseSheet& TSLegacyQueryReader::NeedSheet() {
 }
 
 void TSLegacyQueryReader::ReadSheet() {
-  if (!FResponse) Fail();
+  if (!FResponse || !FRequest) Fail();
   FSheet = FResponse->CreateResponseSheet();
   if (!FSheet) Fail();
   FSheet->AcquireScript(FSheet->TabCaptionScript)->SetSourceCode(FTagFile.NextAnsiString(), SheetLocaleId);
+  // A sheet shows the request's levels unless its level records say otherwise; left empty,
+  // the first run would take it for a sheet whose levels changed and drop its marks.
+  FSheet->RequestLevelEntities.Assign(&FRequest->LevelEntities);
+  FSheet->LevelEntities.Assign(&FRequest->LevelEntities);
   FSheet->ProtectionKinds = FSheetProtection;
   if (TSProtectedObject* chart = FSheet->AcquireChart()) chart->ProtectionKinds = FChartProtection;
   if (FSheet->SheetReport) FSheet->SheetReport->ProtectionKinds = FPrintoutProtection;

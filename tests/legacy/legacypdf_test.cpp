@@ -1,5 +1,6 @@
 // A legacy query's sheet printout, executed on the demo and exported to PDF: a sound file
-// whose footer reads the user, the date and time and "Pagina 1 di N", joined by " - ".
+// whose footer reads the user, the date and time and "Pagina 1 di N", joined by " - ", and
+// whose text is that of the same printout set up by hand.
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -9,12 +10,24 @@
 #include "formats/userprefs.h"
 #include "printing/gridreport.h"
 #include "printing/printout.h"
+#include "printing/sheetreport.h"
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/request.h"
+#include "query/scenery.h"
 #include "query/sheetservices.h"
+#include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/library.h"
+#include "repository/measure.h"
+#include "repository/period.h"
+#include "repository/presentation.h"
+#include "repository/theme.h"
+#include "support/demohome.h"
 #include "support/pdftools.h"
+#include "handmadeprintout.h"
 #include "legacyqueryfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -37,18 +50,14 @@ class LegacyPdf : public LegacyQuery {
   TSUserPrefs Prefs;
 };
 
+
 TEST_F(LegacyPdf, SheetPrintoutFooterReadsInThePdf) {
   SKIP_WITHOUT_PDF_TOOLS();
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  QStringList records = DemoHead();
-  const QStringList printout{u"8300"_s, u"0"_s, u"1"_s, u"1"_s, u"1"_s, u"10"_s, u"-1"_s, u"-1"_s, u"0"_s,
-                             u"1"_s, u"Arial"_s, u"0"_s, u"1"_s, u"10"_s, u"poPortrait"_s, u"0"_s, u"0"_s,
-                             u"9"_s, u"0"_s, u"1"_s, QString(), u"0"_s, u"1"_s, u"1"_s, u"0"_s, u"rmAll"_s,
-                             u"10"_s, u"0"_s, u"Vendite per regione"_s, u"10"_s, u"0"_s, u"0"_s};
-  // The amounts by region through 2011.
-  records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << u"3000\tREGIONE"_s << u"4000\tIMPORTO"_s << u"6000\tRegioni"_s << printout.join(u'\t');
+  // The amounts by region through 2011 on a sheet "Regioni" whose printout (8300) is titled
+  // "Vendite per regione" and has every footer flag.
   TSQueryFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(u"stampa.zqf"_s, records))) << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_pdf"_s))) << Dialogs();
   ASSERT_TRUE(file.Execute()) << Dialogs();
   TSQuery& query = *file.GetQuery();
   ASSERT_GT(query.Response->ResponseSheets.Count(), 0);
@@ -69,6 +78,58 @@ TEST_F(LegacyPdf, SheetPrintoutFooterReadsInThePdf) {
   ASSERT_TRUE(match.hasMatch()) << text.toStdString();
   const QString info = PdfToolOutput(u"pdfinfo"_s, {path});
   EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+"_s + match.captured(1) + u"\\n"_s))) << info.toStdString();
+}
+
+// The same printout imported and set by hand on the same design print the same text.
+TEST_F(LegacyPdf, ImportedAndHandMadePrintoutsPrintTheSameText) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSDemoHome& home = SQLiteHome();
+  ASSERT_TRUE(home.Written) << home.Error.toStdString();
+  TSDatamart* opened = OpenDemoIn(home.Folder.path(), u"Admin"_s);
+  ASSERT_NE(opened, nullptr);
+  TSDatamart& datamart = *opened;
+  TSExportPrefs prefs;
+
+  TSQueryFile imported;
+  ASSERT_TRUE(imported.LoadFromFile(LegacyQueryFixture(u"query_pdf"_s))) << Dialogs();
+  ASSERT_TRUE(imported.Open() && imported.Execute()) << Dialogs();
+  auto& importedSheet = *static_cast<TSResponseSheet*>(imported.GetQuery()->Response->ResponseSheets[0]);
+  auto* importedReport = SheetReportServices()->AcquireSheetReport(importedSheet);
+  ASSERT_NE(importedReport, nullptr);
+  ASSERT_TRUE(ExportReportToPDF(imported, *importedReport, Folder.path(), u"importata"_s, prefs)) << Dialogs();
+
+  // The amounts by region through 2011 on a sheet "Regioni", with the printout by hand.
+  TSQueryFile built;
+  built.SetDatamart(&datamart);
+  TSQuery& query = *built.GetQuery();
+  query.KernelObject = static_cast<TSTemplate*>(datamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  ASSERT_TRUE(query.Open()) << Dialogs();
+  TSRequest& request = *query.Request;
+  request.SetScalePeriod(static_cast<TSPeriod*>(datamart.Library->Periods.FindByCode(u"MESE"_s)));
+  request.PrimaryScenery()->TimeSet->SetSelection(40544, 40908, false);
+  request.LevelEntities.Add(datamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
+  request.QuantityEntities.Add(datamart.Library->Measures.FindByCode(u"IMPORTO"_s));
+  TSResponseSheet& sheet = *query.Response->CreateResponseSheet();
+  sheet.AcquireScript(sheet.TabCaptionScript)->SetSourceCode(u"Regioni"_s, 1040);
+  TSSheetReport* report = SetUpHandMadePrintout(sheet);
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(built.Execute()) << Dialogs();
+  ASSERT_TRUE(ExportReportToPDF(built, *report, Folder.path(), u"costruita"_s, prefs)) << Dialogs();
+
+  QStringList texts;
+  for (const QString& name : {u"importata.pdf"_s, u"costruita.pdf"_s}) {
+    const QString path = Folder.filePath(name);
+    int exitCode = -1;
+    const QString check = PdfToolOutput(u"qpdf"_s, {u"--check"_s, path}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << check.toStdString();
+    // The two exports may fall in different seconds.
+    texts << PdfToolOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s})
+                 .replace(QRegularExpression(u"\\d\\d:\\d\\d(:\\d\\d)?"_s), u"hh:mm"_s);
+  }
+  EXPECT_TRUE(texts[0].contains(u"Vendite per regione"_s)) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].contains(u"Admin - "_s)) << texts[0].toStdString();
+  EXPECT_EQ(texts[0], texts[1]);
+  Host.Warehouses.clear();
 }
 
 }  // namespace

@@ -44,21 +44,12 @@ namespace {
 
 TEST_F(LegacyQuery, RebuildsTheRequestAndTheSheetsOfTheDemo) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  QStringList records = DemoHead();
-  records << u"210\tpkCustom\tprSort\tprNodeFilter\tprSmartMarking\tprNoSuchProtection"_s
-          << u"2000\tfmSimple\tpmSimple\t"_s << u"2100\tMESE"_s << u"3000\tREGIONE\tPROVINCIA"_s
-          << u"4000\tIMPORTO\tQUANTITA"_s
-          // A filter with two rows, and one on the count of distinct customers.
-          << u"5000\tREGIONE\tfoEqual\t0\t0\t2\tREGIONE"_s << u"5100\tLOM"_s << u"5100\tPIE"_s
-          << u"5000\tCLIENTE_C\tfoGreater\t0\t0\t1\tCLIENTE_C"_s << u"5100\t10"_s
-          << u"9999\ta record of no known kind"_s
-          << u"6000\tRegioni"_s << u"6210\tREGIONE\tPROVINCIA"_s << u"6200\tREGIONE"_s << u"6220\tREGIONE"_s
-          << u"6300\tckBar"_s << u"7000\tIMPORTO\tx\tsePrimary"_s << u"7010\tVenduto"_s
-          << u"7100\tckRowAbs\tckRowPerc"_s << u"7200\tskData\tskTrend"_s << u"7000\tREGIONE\tx\tseItem"_s
-          << u"7100\tckKey\tckRowCount"_s << u"8000\tREGIONE\tIMPORTO\tckRowAbs\tsePrimary\tskDescending"_s
-          << u"6000\tProvince"_s << u"6100\t7"_s;
+  // Two filters (two regions; more than 10 customers), two sheets with their options and an
+  // unknown record; the extension in capitals.
+  const QString path = Folder.filePath(u"vendite.ZQF"_s);
+  ASSERT_TRUE(QFile::copy(LegacyQueryFixture(u"query_demo"_s), path));
   TSQueryFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(u"vendite.ZQF"_s, records))) << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(path)) << Dialogs();
   EXPECT_EQ(Shown(8107), 0) << Dialogs();
   EXPECT_TRUE(file.Modified());
   EXPECT_TRUE(file.Flags.Contains(TSCustomFileFlag::cffLegacy));
@@ -181,10 +172,9 @@ TEST_F(LegacyQuery, ObjectsWithoutRightsAreDroppedForTheRestrictedUserOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.User).toStdString());
     ASSERT_TRUE(OpenDemo(QString::fromUtf16(c.User)));
-    QStringList records = DemoHead();
-    records << u"3000\tREGIONE\tAGENTE"_s << u"4000\tIMPORTO\tCOSTO"_s;
+    // Levels REGIONE and AGENTE, quantities IMPORTO and COSTO.
     TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(Write(u"diritti.zqf"_s, records))) << Dialogs();
+    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_rights"_s))) << Dialogs();
     EXPECT_EQ(QueryCodes(file.GetQuery()->Request->LevelEntities), c.Levels);
     EXPECT_EQ(QueryCodes(file.GetQuery()->Request->QuantityEntities), c.Quantities);
     EXPECT_EQ(Shown(9452, {u"AGENTE"_s}), c.Refusals) << Dialogs();
@@ -202,11 +192,10 @@ TEST_F(LegacyQuery, ObjectsWithoutRightsAreDroppedForTheRestrictedUserOnly) {
 // the time too.
 TEST_F(LegacyQuery, HooksAreAppliedOnceTheirHookDayIsKnown) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  QStringList records = DemoHead();
-  records << u"2100\tMESE"_s << u"2200\thkLinked"_s << u"2230\tMESE\t-5\t-5"_s << u"2220\tCHIUSURA\tMESE\t-1"_s
-          << u"2230\tMESE\t-2\t0"_s << u"210\tpkStandard"_s;
+  // A linked hook (2200), a linked record before the hook day (2230, -5), the hook day
+  // (2220: CHIUSURA, a month back), the linked record (2230: -2, 0), then pkStandard.
   TSQueryFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(u"aggancio.zqf"_s, records))) << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_hook"_s))) << Dialogs();
   EXPECT_EQ(Shown(8107), 0) << Dialogs();
   const TSRequest& request = *file.GetQuery()->Request;
   const TSHook& hook = *request.Hook(0);
@@ -234,10 +223,9 @@ TEST_F(LegacyQuery, CalendarsComeFromTheTemplatesTheme) {
   } cases[] = {{u"ESERCIZIO", true}, {u"NESSUNO", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.Code).toStdString());
-    QStringList records = DemoHead();
-    records << u"2090\t"_s + QString::fromUtf16(c.Code);
     TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(Write(u"calendario.zqf"_s, records))) << Dialogs();
+    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_calendar_"_s + QString::fromUtf16(c.Code).toLower())))
+        << Dialogs();
     const TSCalendar* calendar = file.GetQuery()->Request->Calendar;
     EXPECT_EQ(calendar ? calendar->GetCode() : QString(), c.Taken ? QString::fromUtf16(c.Code) : QString());
     EXPECT_EQ(Shown(8107), c.Taken ? 0 : 1) << Dialogs();
@@ -248,25 +236,24 @@ TEST_F(LegacyQuery, CalendarsComeFromTheTemplatesTheme) {
 // A file that cannot be bound or read gives no document, after one message saying why.
 TEST_F(LegacyQuery, DamagedFilesFailWithTheirMessage) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  const QString unreadable = u"9359"_s;
   const struct {
-    const char* Name;
-    QStringList Records;
+    const char16_t* Fixture;
     int Message;
     QString Argument;  // the file's path when empty
   } cases[] = {
-      {"unknown template", DemoHead(u"NESSUNO"_s), 9454, u"NESSUNO"_s},
-      {"no load permission",
-       {u"0"_s, u"100\tDEMO"_s, u"110\tVENDITE"_s, u"120\tVENDITE_REGIONE"_s, u"220\tpmSave"_s},
-       9451,
-       u"case.zqf"_s},
-      {"levels before the template", {u"0"_s, u"3000\tREGIONE"_s}, 9359, {}},
-      {"sheet levels before any sheet", DemoHead() << u"6200\tREGIONE"_s, 9359, {}},
-      {"a statistic without its quantity", DemoHead() << u"6000\tA"_s << u"7100\tckRowPerc"_s, 9359, {}},
+      {u"query_damaged_template", 9454, u"NESSUNO"_s},
+      // Permission pmSave only: the file is named.
+      {u"query_damaged_permission", 9451, u"query_damaged_permission.zqf"_s},
+      // Levels before the template.
+      {u"query_damaged_levels", 9359, {}},
+      // Sheet levels (6200) before any sheet.
+      {u"query_damaged_sheetlevels", 9359, {}},
+      // A statistic (ckRowPerc) without its quantity.
+      {u"query_damaged_statistic", 9359, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const QString path = Write(u"case.zqf"_s, c.Records);
+    const QString path = LegacyQueryFixture(QString::fromUtf16(c.Fixture));
+    SCOPED_TRACE(path.toStdString());
     TSQueryFile file;
     EXPECT_FALSE(file.LoadFromFile(path));
     EXPECT_EQ(Shown(c.Message, {c.Argument.isEmpty() ? path : c.Argument}), 1) << Dialogs();
@@ -278,22 +265,19 @@ TEST_F(LegacyQuery, DamagedFilesFailWithTheirMessage) {
 // names it; the rest of the request stays.
 TEST_F(LegacyQuery, FiltersThatDoNotFitTheirValueAreLeftOut) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  const struct {
-    const char* Name;
-    QStringList Filter;
-  } cases[] = {
-      {"another key", {u"5000\tREGIONE\tfoEqual\t0\t0\t1\tPROVINCIA"_s, u"5100\tLOM"_s}},
-      {"a key too many", {u"5000\tREGIONE\tfoEqual\t0\t0\t1\tREGIONE\tREGIONE"_s, u"5100\tLOM"_s}},
-      {"rows past the end of the file", {u"5000\tREGIONE\tfoEqual\t0\t0\t1000000000\tREGIONE"_s, u"5100\tLOM"_s}},
-      {"a row of two fields", {u"5000\tREGIONE\tfoEqual\t0\t0\t1\tREGIONE"_s, u"5100\tLOM\tPIE"_s}},
-      {"a row of another record", {u"5000\tREGIONE\tfoEqual\t0\t0\t1\tREGIONE"_s, u"3000\tPROVINCIA"_s}},
+  // Each a level REGIONE and a filter on the region with two regions, whose record (5000)
+  // or rows (5100) do not fit.
+  const char16_t* const cases[] = {
+      u"query_filter_otherkey",     // keyed by PROVINCIA
+      u"query_filter_extrakey",     // REGIONE twice
+      u"query_filter_pastend",      // 1000000000 rows
+      u"query_filter_twofields",    // a row of two fields
+      u"query_filter_otherrecord",  // a level record where a row should be
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    QStringList records = DemoHead();
-    records << u"3000\tREGIONE"_s << c.Filter;
+  for (const char16_t* fixture : cases) {
+    SCOPED_TRACE(QString::fromUtf16(fixture).toStdString());
     TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(Write(u"filtro.zqf"_s, records))) << Dialogs();
+    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(QString::fromUtf16(fixture)))) << Dialogs();
     EXPECT_EQ(file.GetQuery()->Request->Filters.Count(), 0);
     EXPECT_EQ(QueryCodes(file.GetQuery()->Request->LevelEntities).first(), u"REGIONE"_s);
     EXPECT_EQ(Shown(8103, {u"Regione"_s}), 1) << Dialogs();

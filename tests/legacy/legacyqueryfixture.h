@@ -1,5 +1,5 @@
 // What the tests of legacy queries on the demo share: the demo opened by a user, its data
-// warehouse given to the documents, legacy files written packed, and the messages shown.
+// warehouse given to the documents, the legacy query files, and the messages shown.
 #pragma once
 
 #include <QFile>
@@ -10,7 +10,6 @@
 #include "charts/chartservices.h"
 #include "foundation/codeobject.h"
 #include "foundation/tagfile.h"
-#include "foundation/zipcrypt.h"
 #include "legacy/legacyfile.h"
 #include "printing/sheetreportservices.h"
 #include "query/installdisplays.h"
@@ -19,6 +18,7 @@
 #include "support/demohome.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
+#include "support/testenv.h"
 
 namespace ulmaro::test {
 
@@ -28,17 +28,6 @@ inline QStringList QueryCodes(const TSList& AList) {
   QStringList result;
   for (TSObject* item : AList) result << static_cast<TSCodeObject*>(item)->GetCode();
   return result;
-}
-
-// The head every legacy query on the demo starts with: the kind number 0, the binding, the
-// run mode and the permissions.
-inline QStringList DemoHead(const QString& ATemplate = u"VENDITE_REGIONE"_s) {
-  return {u"0"_s,
-          u"100\tDEMO"_s,
-          u"110\tvendite"_s,
-          u"120\t"_s + ATemplate,
-          u"200\trmDesign\tAdmin\t40000.5"_s,
-          u"220\tpmLoad\tpmSave"_s};
 }
 
 class LegacyQuery : public ::testing::Test {
@@ -70,11 +59,13 @@ class LegacyQuery : public ::testing::Test {
     return datamart;
   }
 
-  // The records, TAB between fields, packed as every document file is.
-  QString Write(const QString& AName, const QStringList& ARecords) {
-    const QString path = Folder.filePath(AName);
-    const QByteArray image = ARecords.join(u'\n').toLatin1() + '\n';
-    EXPECT_TRUE(TSZipCrypt().ZipStreamToFile(image, path, {}, TagFileKey));
+  // A query case of tests/data/legacy, packed by tools/legacy_files.py as the previous
+  // version's file ANAME.zqf, copied into the test's folder: an opened document locks its
+  // file, and tests running side by side open the same cases.
+  QString LegacyQueryFixture(const QString& AName) {
+    const QString path = Folder.filePath(AName + u".zqf"_s);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(TestDataPath(u"legacy/"_s + AName + u".zqf"_s), path)) << AName.toStdString();
     return path;
   }
 

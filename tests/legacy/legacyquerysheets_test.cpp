@@ -33,41 +33,6 @@ namespace {
 
 constexpr QChar Tag = QChar::ObjectReplacementCharacter;
 
-QString Fields(std::initializer_list<QString> AFields) { return QStringList(AFields).join(u'\t'); }
-QString Skip(int ACount) { return QStringList(ACount, u"x"_s).join(u'\t'); }
-
-// Record 6310: panel, uniform sizes, a gradient wall paper, three axis grids, the legend,
-// paging and 3D.
-QString ChartLookRecord() {
-  return Fields({u"6310"_s, Skip(8), u"255"_s, u"1"_s, Skip(3), u"0"_s, u"1"_s, u"gdLeftRight"_s, u"16711680"_s,
-                 u"65280"_s, u"12345"_s, u"1"_s, u"111"_s, u"0"_s, u"222"_s, u"1"_s, u"0"_s, u"0"_s, u"mbNone"_s,
-                 u"1"_s, u"12"_s, u"cpgCustom"_s, u"333"_s, u"0"_s, u"444"_s, u"1"_s, u"1"_s, u"15"_s, u"555"_s,
-                 u"666"_s});
-}
-
-// Record 7300 of one series: AStyle, ALine and AColorKind vary, the rest is fixed.
-QString SeriesRecord(const QString& AStyle, const QString& ALine, const QString& AColorKind) {
-  return Fields({u"7300"_s, u"skData"_s, u"255"_s, u"bsCross"_s, u"10"_s, u"barCylinder"_s, u"60"_s, u"1000"_s,
-                 u"psDash"_s, u"2"_s, u"0"_s, u"3"_s, u"paCenter"_s, u"2000"_s, u"psClear"_s, u"3"_s, ALine,
-                 u"mbNone"_s, u"3000"_s, u"7"_s, u"psCircle"_s, u"1"_s, u"4000"_s, AColorKind, u"2"_s,
-                 u"Venduto"_s, AStyle});
-}
-
-// Record 6320 with the three footer flags given.
-QString ChartPrintoutRecord(bool APages, bool AUser, bool ADateTime) {
-  const auto flag = [](bool AValue) { return AValue ? u"1"_s : u"0"_s; };
-  return Fields({u"6320"_s, u"x"_s, u"Arial"_s, Skip(5), u"11"_s, u"1"_s, u"3"_s, Skip(20), u"12"_s, Skip(7),
-                 u"poLandscape"_s, u"8"_s, u"Stampante"_s, u"x"_s, flag(APages), flag(AUser), flag(ADateTime),
-                 u"13"_s, u"14"_s});
-}
-
-QString SheetPrintoutRecord() {
-  return Fields({u"8300"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s, u"21"_s, u"1"_s, u"0"_s, u"0"_s, u"2"_s, u"Courier"_s,
-                 u"0"_s, u"3"_s, u"22"_s, u"poPortrait"_s, u"0"_s, u"0"_s, u"9"_s, u"0"_s, u"0"_s, u"Ufficio"_s,
-                 u"0"_s, u"1"_s, u"0"_s, u"1"_s, u"rmBottomLevel"_s, u"23"_s, u"1"_s, u"Venduto per regione"_s,
-                 u"24"_s, u"0"_s, u"0"_s});
-}
-
 // The footer's right cell as text (tags as object characters) and the tags of the footer in order.
 struct TSFooter {
   QString Left;
@@ -122,17 +87,12 @@ TSResponseSheet* SheetAt(TSQueryFile& AFile, int AIndex) {
 
 TEST_F(LegacyQuery, ChartKindLookAndSeriesLooks) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  QStringList records = DemoHead();
-  records << u"3000\tREGIONE"_s << u"4000\tIMPORTO\tQUANTITA"_s
-          << u"6000\tBarre"_s << u"6300\tckStat"_s << ChartLookRecord()
-          << u"7000\tIMPORTO\tx\tsePrimary"_s << SeriesRecord(u"ssLine"_s, u"linStairs"_s, u"sckMulti"_s)
-          // A series record for a slice that is no quantity's is skipped whole.
-          << u"7000\tREGIONE\tx\tseItem"_s << u"7100\tckKey"_s << SeriesRecord(u"ssBar"_s, u"x"_s, u"x"_s)
-          << u"6000\tTorta"_s << u"6300\tckPie"_s
-          << u"7000\tQUANTITA\tx\tsePrimary"_s << SeriesRecord(u"ssPie"_s, u"linOblique"_s, u"sckCustom"_s)
-          << u"6000\tOrizzontale"_s << u"6300\tckBar"_s;
+  // Three sheets: bars (ckStat) with the chart look (6310: panel, uniform sizes, a gradient
+  // wall paper, three axis grids, the legend, paging, 3D) and a stair line for the amount
+  // (7300), beside a series record for the region's code, which is skipped whole; a pie
+  // (ckPie) with its series; horizontal bars (ckBar).
   TSQueryFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(u"grafici.zqf"_s, records))) << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_charts"_s))) << Dialogs();
   EXPECT_EQ(Shown(8107), 0) << Dialogs();
 
   const TSChartKind kinds[] = {TSChartKind::ckVertical, TSChartKind::ckPies, TSChartKind::ckHorizontal};
@@ -233,24 +193,22 @@ TEST_F(LegacyQuery, PrintoutFootersHoldTheFlaggedPartsInOrder) {
   const QString user = QString(Tag);
   const QString dateTime = QString(Tag) + u' ' + Tag;
   const QString pages = u"Pagina "_s + Tag + u" di "_s + Tag;
+  // A sheet whose chart printout (6320) has the flags: pages, user, date and time.
   const struct {
-    bool Pages, User, DateTime;
+    const char16_t* Fixture;
     QString Right;
     QStringList Tags;
   } cases[] = {
-      {true, true, true, user + u" - "_s + dateTime + u" - "_s + pages,
+      {u"query_footer_all", user + u" - "_s + dateTime + u" - "_s + pages,
        {u"mtkTitle"_s, u"mtkUserCode"_s, u"mtkDate"_s, u"mtkTime"_s, u"mtkPageNumber"_s, u"mtkPageCount"_s}},
-      {true, false, false, pages, {u"mtkTitle"_s, u"mtkPageNumber"_s, u"mtkPageCount"_s}},
-      {false, true, true, user + u" - "_s + dateTime, {u"mtkTitle"_s, u"mtkUserCode"_s, u"mtkDate"_s, u"mtkTime"_s}},
-      {false, false, false, {}, {u"mtkTitle"_s}},
+      {u"query_footer_pages", pages, {u"mtkTitle"_s, u"mtkPageNumber"_s, u"mtkPageCount"_s}},
+      {u"query_footer_userdate", user + u" - "_s + dateTime, {u"mtkTitle"_s, u"mtkUserCode"_s, u"mtkDate"_s, u"mtkTime"_s}},
+      {u"query_footer_none", {}, {u"mtkTitle"_s}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Right.toStdString());
-    QStringList records = DemoHead();
-    records << u"3000\tREGIONE"_s << u"4000\tIMPORTO"_s << u"6000\tStampa"_s
-            << ChartPrintoutRecord(c.Pages, c.User, c.DateTime);
     TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(Write(u"stampa.zqf"_s, records))) << Dialogs();
+    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(QString::fromUtf16(c.Fixture)))) << Dialogs();
     auto* chart = dynamic_cast<TSChart*>(SheetAt(file, 0)->Chart.get());
     ASSERT_NE(chart, nullptr);
     TSChartReport* report = FindChartReport(*chart);
@@ -265,11 +223,11 @@ TEST_F(LegacyQuery, PrintoutFootersHoldTheFlaggedPartsInOrder) {
 
 TEST_F(LegacyQuery, ChartAndSheetPrintoutsFillTheirReportsAndPrintPrefs) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  QStringList records = DemoHead();
-  records << u"210\tpkCustom\tprPrtTitle"_s << u"3000\tREGIONE\tPROVINCIA"_s << u"4000\tIMPORTO"_s
-          << u"6000\tStampa"_s << ChartPrintoutRecord(true, true, true) << SheetPrintoutRecord();
+  // The title protected; a chart printout (6320) with every footer flag, landscape, three
+  // collated copies on "Stampante"; a sheet printout (8300) in Courier, portrait, two copies
+  // on "Ufficio", titled "Venduto per regione".
   TSQueryFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(u"stampe.zqf"_s, records))) << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_printouts"_s))) << Dialogs();
   EXPECT_EQ(Shown(8107), 0) << Dialogs();
   TSResponseSheet& sheet = *SheetAt(file, 0);
 
@@ -327,14 +285,12 @@ TEST_F(LegacyQuery, ChartAndSheetPrintoutsFillTheirReportsAndPrintPrefs) {
 
 TEST_F(LegacyQuery, MarksAndLevelValues) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
-  const QStringList head = DemoHead() << u"3000\tREGIONE\tPROVINCIA"_s << u"4000\tIMPORTO"_s << u"6000\tSegni"_s;
   {
     // Two regions marked, one province under the first; level values read past without a trace.
-    QStringList records = head;
-    records << u"8200\tdtVarChar\t1\tLOM\tPIE"_s << u"8200\tdtVarChar\t0\tMI"_s
-            << u"8100\tREGIONE\t5\tREGIONE"_s << u"5100\tLOM"_s << u"5100\tPIE"_s << u"6000\tDopo"_s;
+    // A sheet "Segni": marks (8200) on LOM and PIE with MI under the first, level values
+    // (8100) announcing five rows but giving two, then a sheet "Dopo".
     TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(Write(u"segni.zqf"_s, records))) << Dialogs();
+    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_marks"_s))) << Dialogs();
     EXPECT_EQ(Shown(8107), 0) << Dialogs();
     // The record after the level values' short run is read as itself.
     ASSERT_EQ(file.GetQuery()->Response->ResponseSheets.Count(), 2);
@@ -343,26 +299,25 @@ TEST_F(LegacyQuery, MarksAndLevelValues) {
     EXPECT_TRUE(sheet.IsMarked);
     const TSMarksBuffer& buffer = *sheet.MarksBuffer;
     ASSERT_EQ(buffer.Marks.Count(), 1);
-    EXPECT_EQ(buffer.DataTypes(), (std::vector<TSDataType>{TSDataType::dtVarChar, TSDataType::dtVarChar}));
+    // The legacy text keys are held in the levels' own key type: the demo's are wide text.
+    EXPECT_EQ(buffer.DataTypes(), (std::vector<TSDataType>{TSDataType::dtWideVarChar, TSDataType::dtWideVarChar}));
     const TSMark& root = *buffer.Marks[0];
     ASSERT_EQ(root.BufferCount(), 2);
-    EXPECT_EQ(root.GetText(TSDataType::dtVarChar, 1), u"PIE"_s);
+    EXPECT_EQ(root.GetText(TSDataType::dtWideVarChar, 1), u"PIE"_s);
     ASSERT_EQ(root.Children().Count(), 1);
-    EXPECT_EQ(root.Child(0)->GetText(TSDataType::dtVarChar, 0), u"MI"_s);
+    EXPECT_EQ(root.Child(0)->GetText(TSDataType::dtWideVarChar, 0), u"MI"_s);
   }
-  const struct {
-    const char* Name;
-    QStringList Marks;
-  } damaged[] = {
-      {"children past the end of the file", {u"8200\tdtVarChar\t3\tLOM"_s, u"8200\tdtVarChar\t0\tMI"_s}},
-      {"an unknown type", {u"8200\tdtNothing\t0\tLOM"_s}},
-      {"a negative count of children", {u"8200\tdtVarChar\t-1\tLOM"_s}},
-      {"a child of another record", {u"8200\tdtVarChar\t1\tLOM"_s, u"6000\tDopo"_s}},
+  // The sheet "Segni" with damaged marks.
+  const char16_t* const damaged[] = {
+      u"query_marks_pastend",      // three children announced, one present
+      u"query_marks_unknowntype",  // dtNothing
+      u"query_marks_negative",     // -1 children
+      u"query_marks_otherrecord",  // a sheet record where the child should be
   };
-  for (const auto& c : damaged) {
-    SCOPED_TRACE(c.Name);
+  for (const char16_t* fixture : damaged) {
+    SCOPED_TRACE(QString::fromUtf16(fixture).toStdString());
     TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(Write(u"segni.zqf"_s, head + c.Marks))) << Dialogs();
+    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(QString::fromUtf16(fixture)))) << Dialogs();
     TSResponseSheet& sheet = *SheetAt(file, 0);
     EXPECT_TRUE(sheet.MarksBuffer->Marks.IsEmpty());
     EXPECT_FALSE(sheet.SheetModes.Contains(TSSheetMode::smMark));

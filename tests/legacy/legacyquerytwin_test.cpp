@@ -18,15 +18,29 @@
 #include "foundation/dialect.h"
 #include "foundation/tagfile.h"
 #include "query/query.h"
+#include "query/hook.h"
 #include "query/queryfile.h"
+#include "charts/chart.h"
+#include "formats/leveloption.h"
+#include "formats/seriesoption.h"
+#include "formats/sheetcustomization.h"
+#include "formats/sheetoptions.h"
+#include "query/kernel.h"
+#include "query/kernelroutines.h"
+#include "query/level.h"
+#include "query/leveltrack.h"
+#include "query/marksbuffer.h"
 #include "query/response.h"
+#include "query/responsesheet.h"
 #include "query/shot.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"
 #include "repository/filter.h"
+#include "repository/hookday.h"
 #include "repository/library.h"
+#include "repository/measure.h"
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
@@ -34,7 +48,9 @@
 #include "query/request.h"
 #include "query/scenery.h"
 #include "support/databaseturn.h"
+#include "handmadeprintout.h"
 #include "legacyqueryfixture.h"
+#include "support/responsesheetreader.h"
 #include "support/stacktext.h"
 
 using namespace Qt::StringLiterals;
@@ -56,10 +72,8 @@ class LegacyQueryTwin : public LegacyQuery {
   void Run(const QString& AHomePath, QStringList& AImage) {
     TSDatamart* datamart = OpenDemoIn(AHomePath, u"Admin"_s);
     ASSERT_NE(datamart, nullptr);
-    QStringList records = DemoHead();
-    records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << u"3000\tREGIONE"_s << u"4000\tIMPORTO"_s;
     TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(Write(u"gemelli.zqf"_s, records))) << Dialogs();
+    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(u"query_region"_s))) << Dialogs();
     ASSERT_TRUE(file.Execute()) << Dialogs();
     const TSQuery& query = *file.GetQuery();
     ASSERT_NE(query.Response->Shot, nullptr);
@@ -124,12 +138,88 @@ TEST_F(LegacyQueryTwin, StacksOnSQLiteAndPostgreSQLAreEqualAndTotalTheGroupBy) {
 
 namespace {
 
+TSLevel* LevelOf(TSSheet& ASheet, const QString& ACode) {
+  for (const auto& level : ASheet.Levels)
+    if (level->LevelEntity() && level->LevelEntity()->GetCode() == ACode) return level.get();
+  return nullptr;
+}
+
+// The keys of the marked rows of the query's opened sheets ("LOM", "LOM/MI"), each
+// sheet's marks then saved again from its rows.
+QStringList MarkedRows(TSQuery& AQuery) {
+  QStringList rows;
+  const std::function<void(TSLevel&, const QString&)> walk = [&](TSLevel& ALevel, const QString& APath) {
+    for (int row = 0; row < ALevel.RowCount(); ++row) {
+      ALevel.GotoRow(row, true, false);
+      const QString key = APath + TSResponseSheetReader::KeyOf(ALevel);
+      if (ALevel.IsMarkedRow()) rows << key;
+      if (!ALevel.ChildLevel || ALevel.IsPackRow()) continue;
+      ALevel.SynchronizeChildLevel(true);
+      walk(*ALevel.ChildLevel, key + u'/');
+    }
+  };
+  for (TSObject* item : AQuery.Response->ResponseSheets) {
+    auto& sheet = *static_cast<TSResponseSheet*>(item);
+    if (!sheet.Opened() || !sheet.IsMarked || !sheet.RootRowLevel) continue;
+    rows << u"#"_s + sheet.TabCaptionScript->GetString(1040);
+    sheet.LinkDisplays();
+    walk(*sheet.RootRowLevel, {});
+    sheet.MarksBuffer->SetState(TSObjectState::osModified, true);
+    sheet.SaveMarks();
+  }
+  return rows;
+}
+
+// The entity, with the request's extended mode on when the template offers it only there,
+// as the designer's trees offer it.
+TSObject* Offered(TSRequest& ARequest, TSObject* AEntity) {
+  if (!ARequest.GetKernel()->Includes(static_cast<TSEntity*>(AEntity), false))
+    ARequest.Options.Include(TSRequestOption::roExtendedMode);
+  return AEntity;
+}
+
+// A sheet of the response with its tab caption, as the designer adds one.
+TSResponseSheet& NewSheet(TSResponse& AResponse, const QString& ACaption) {
+  TSResponseSheet& sheet = *AResponse.CreateResponseSheet();
+  sheet.AcquireScript(sheet.TabCaptionScript)->SetSourceCode(ACaption, 1040);
+  sheet.AcquireChart();
+  return sheet;
+}
+
+// A quantity's slice on the primary section, at the quantity's position.
+TSSliceOption& AddQuantitySlice(TSResponseSheet& ASheet, TSValue* AValue, int ALeftPosition) {
+  auto* option = new TSSliceOption(ASheet.SheetCustomization.get());
+  option->LeftPosition = ALeftPosition;
+  option->SectionKind = TSSectionKind::sckPrimary;
+  option->SliceKind = TSSliceKind::slkQuantity;
+  option->Value = AValue;
+  option->SetVisible(true);
+  return *option;
+}
+
+// A visible column of the primary section, after the others.
+void AddColumn(TSResponseSheet& ASheet, TSValue* AValue, TSDisplayType AType, TSDisplayKind AKind) {
+  TSSheetCustomization& customization = *ASheet.SheetCustomization;
+  auto* option = new TSColumnOption(&customization);
+  option->DisplayType = AType;
+  option->DisplayKind = AKind;
+  option->SectionKind = TSSectionKind::sckPrimary;
+  option->Value = AValue;
+  option->LeftPosition = customization.ColumnOptions.Count() - 1;
+  option->SetVisible(true);
+}
+
 // The amounts through 2011, by month: imported from the legacy records, and built by hand on
-// the same template; both executed. Each case adds its records and the same on the model.
+// the same template; both executed. Each case file of tests/data/legacy holds the records
+// of one design, and its Build makes the same on the model.
 struct TSTwoWaysCase {
-  const char* Name;
-  QStringList Records;
+  const char16_t* Fixture;
   std::function<void(TSDatamart&, TSRequest&)> Build;
+  // A hook chooses the time instead of the user's selection; the dates it must select.
+  std::optional<std::pair<TDateTime, TDateTime>> Hooked = std::nullopt;
+  // The sheets made before the run, and what is done on them after it.
+  std::function<void(TSResponse&)> Sheets = nullptr;
+  std::function<void(TSResponse&)> Executed = nullptr;
 };
 
 TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndResponses) {
@@ -139,25 +229,25 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
   ASSERT_NE(opened, nullptr);
   TSDatamart& datamart = *opened;
   const auto levels = [](TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
-    for (const QString& code : ACodes) ARequest.LevelEntities.Add(ADatamart.Library->Dimensions.FindByCode(code));
+    for (const QString& code : ACodes)
+      ARequest.LevelEntities.Add(Offered(ARequest, ADatamart.Library->Dimensions.FindByCode(code)));
   };
   // Measures, or dimensions counted.
   const auto quantities = [](TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
     for (const QString& code : ACodes) {
       TSObject* entity = ADatamart.Library->Measures.FindByCode(code);
-      ARequest.QuantityEntities.Add(entity ? entity : ADatamart.Library->Dimensions.FindByCode(code));
+      ARequest.QuantityEntities.Add(Offered(ARequest, entity ? entity : ADatamart.Library->Dimensions.FindByCode(code)));
     }
   };
   const TSTwoWaysCase cases[] = {
-      {"VENDITE_REGIONE",
-       {u"3000\tREGIONE"_s, u"4000\tIMPORTO"_s},
+      // The template's own design: the amount by region.
+      {u"query_region",
        [&](TSDatamart& ADatamart, TSRequest& ARequest) {
          levels(ADatamart, ARequest, {u"REGIONE"_s});
          ARequest.QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(u"IMPORTO"_s));
        }},
-      {"a filter with rows",
-       {u"3000\tREGIONE\tPROVINCIA"_s, u"4000\tIMPORTO\tQUANTITA"_s, u"5000\tREGIONE\tfoEqual\t0\t0\t2\tREGIONE"_s,
-        u"5100\tLOM"_s, u"5100\tPIE"_s},
+      // Two regions filtered, by province.
+      {u"query_twoways_filter",
        [&](TSDatamart& ADatamart, TSRequest& ARequest) {
          levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
          for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s})
@@ -173,21 +263,19 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
          }
          ARequest.AddFilter(nullptr, filter);
        }},
-      {"levels and quantities",
-       {u"3000\tREGIONE\tPROVINCIA\tCATEGORIA"_s, u"4000\tIMPORTO\tQUANTITA\tMARGINE\tCLIENTE"_s},
+      // Three levels, four quantities: a counted dimension and a calculated measure among them.
+      {u"query_twoways_levels",
        [&](TSDatamart& ADatamart, TSRequest& ARequest) {
          levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s, u"CATEGORIA"_s});
          quantities(ADatamart, ARequest, {u"IMPORTO"_s, u"QUANTITA"_s, u"MARGINE"_s, u"CLIENTE"_s});
        }},
       // Regions where more than 20 customers bought: a filter on the count of distinct
       // customers, whose one key is the count itself.
-      {"a distinct count filtered (CLIENTE_C)",
-       {u"3000\tREGIONE"_s, u"4000\tIMPORTO"_s, u"5000\tCLIENTE_C\tfoGreater\t0\t0\t1\tCLIENTE_C"_s,
-        u"5100\t20"_s},
+      {u"query_twoways_distinct",
        [&](TSDatamart& ADatamart, TSRequest& ARequest) {
          levels(ADatamart, ARequest, {u"REGIONE"_s});
          quantities(ADatamart, ARequest, {u"IMPORTO"_s});
-         auto* customer = static_cast<TSDimension*>(ADatamart.Library->Dimensions.FindByCode(u"CLIENTE"_s));
+         auto* customer = static_cast<TSDimension*>(Offered(ARequest, ADatamart.Library->Dimensions.FindByCode(u"CLIENTE"_s)));
          auto* filter = new TSFilter(&ADatamart);
          filter->FilterOperator = TSFilterOperator::foGreater;
          filter->SetValue(customer->GetCountDistinctValue());
@@ -201,25 +289,145 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
          filter->ValueTable->DataTable->DataRecords().Add(row);
          ARequest.AddFilter(nullptr, filter);
        }},
+      // Three months up to the month before the last monthly closing (30 November 2011).
+      {u"query_twoways_hook",
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s});
+         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
+         TSHook& hook = *ARequest.Hook(0);
+         hook.Kind = TSHookKind::hkLinked;
+         hook.LinkedPeriod = static_cast<TSPeriod*>(ADatamart.Library->Periods.FindByCode(u"MESE"_s));
+         hook.LinkedOffsets = {-2, 0};
+         for (const auto& reference : hook.HookReferences) {
+           reference->Kind = TSHookReferenceKind::hrkHookDay;
+           reference->HookDay = static_cast<TSHookDay*>(ADatamart.Library->HookDays.FindByCode(u"CHIUSURA"_s));
+           reference->Offset = -1;
+           reference->OffsetPeriodScale = TSPeriodScale::psMonth;
+         }
+         // As the hook dialog applies what the user chose.
+         ARequest.ApplyHooks(true);
+       },
+       std::pair{EncodeDate(2011, 8, 1), EncodeDate(2011, 10, 31)}},
+      // A sheet "Segni" marking Lombardia and Piemonte, and Milano under Lombardia: marked
+      // by hand on the sheet the run opened.
+      {u"query_twoways_marks",
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
+         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
+       },
+       std::nullopt,
+       [](TSResponse& AResponse) { NewSheet(AResponse, u"Segni"_s).SheetModes.Include(TSSheetMode::smMark); },
+       [](TSResponse& AResponse) {
+         auto& sheet = *static_cast<TSResponseSheet*>(AResponse.ResponseSheets[0]);
+         ASSERT_TRUE(sheet.Opened());
+         sheet.LinkDisplays();
+         TSLevel& regions = *LevelOf(sheet, u"REGIONE"_s);
+         for (int row = 0; row < regions.RowCount(); ++row) {
+           regions.GotoRow(row, true, false);
+           const QString region = TSResponseSheetReader::KeyOf(regions);
+           if (region != u"LOM"_s && region != u"PIE"_s) continue;
+           regions.MarkLevelTrack()->SetMarkBit(regions.MarkLevelTrack()->MarkBits, true);
+           if (region != u"LOM"_s) continue;
+           regions.SynchronizeChildLevel(true);
+           TSLevel& provinces = *LevelOf(sheet, u"PROVINCIA"_s);
+           for (int child = 0; child < provinces.RowCount(); ++child) {
+             provinces.GotoRow(child, true, false);
+             if (TSResponseSheetReader::KeyOf(provinces) == u"MI"_s)
+               provinces.MarkLevelTrack()->SetMarkBit(provinces.MarkLevelTrack()->MarkBits, true);
+           }
+         }
+         sheet.SetIsMarked(true);
+         sheet.MarksBuffer->SetState(TSObjectState::osModified, true);
+         sheet.SaveMarks();
+       }},
+      // Two sheets: "Regioni" on the region of the two request levels, charted in
+      // horizontal bars, the amount headed "Venduto" with its share, data and trend
+      // series, sorted by amount descending; "Province" with the quantity.
+      {u"query_twoways_sheets",
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
+         quantities(ADatamart, ARequest, {u"IMPORTO"_s, u"QUANTITA"_s});
+       },
+       std::nullopt,
+       [&](TSResponse& AResponse) {
+         TSLibrary& library = *datamart.Library;
+         auto* region = static_cast<TSLevelEntity*>(library.Dimensions.FindByCode(u"REGIONE"_s));
+         auto* province = static_cast<TSLevelEntity*>(library.Dimensions.FindByCode(u"PROVINCIA"_s));
+         TSValue* amount = static_cast<TSValueEntity*>(library.Measures.FindByCode(u"IMPORTO"_s))->GetValue();
+         TSValue* quantity = static_cast<TSValueEntity*>(library.Measures.FindByCode(u"QUANTITA"_s))->GetValue();
+         TSResponseSheet& regions = NewSheet(AResponse, u"Regioni"_s);
+         regions.RequestLevelEntities.Clear();
+         for (TSLevelEntity* level : {region, province}) {
+           regions.RequestLevelEntities.Add(level);
+           regions.AcquireLevelOption(level)->LevelModes.ChartMode = level == region;
+         }
+         regions.LevelEntities.Clear();
+         regions.LevelEntities.Add(region);
+         regions.SheetModes.Include(TSSheetMode::smChart);
+         dynamic_cast<TSChart&>(*regions.Chart).AcquireChartFormat(true)->ChartKind = TSChartKind::ckHorizontal;
+         TSSliceOption& sold = AddQuantitySlice(regions, amount, 0);
+         sold.AcquireScript(sold.HeaderScript)->SetSourceCode(u"Venduto"_s, 1040);
+         AddColumn(regions, amount, TSDisplayType::dtValue, TSDisplayKind::dkNone);
+         AddColumn(regions, amount, TSDisplayType::dtStat, TSDisplayKind::dkPerc);
+         for (TSSeriesKind kind : {TSSeriesKind::skData, TSSeriesKind::skTrend}) {
+           auto* series = new TSSeriesOption(regions.SheetCustomization.get());
+           series->SeriesKind = kind;
+           series->Value = amount;
+           series->SectionKind = TSSectionKind::sckPrimary;
+           series->SetVisible(true);
+         }
+         auto* sort = new TSSortOption(FindLevelOption(&regions.SheetCustomization->LevelOptions, region));
+         sort->SectionKind = TSSectionKind::sckPrimary;
+         sort->BandKind = TSBandKind::bkData;
+         sort->DisplayType = TSDisplayType::dtValue;
+         sort->SortOrder = TSSortOrder::soDescending;
+         sort->Value = amount;
+         sort->Open();
+         TSResponseSheet& provinces = NewSheet(AResponse, u"Province"_s);
+         AddQuantitySlice(provinces, quantity, 1);
+         AddColumn(provinces, quantity, TSDisplayType::dtValue, TSDisplayKind::dkNone);
+         AResponse.CurrentResponseSheet = &regions;
+       }},
+      // A sheet "Regioni" whose printout has a custom title, margins, paper, layers and
+      // every footer flag.
+      {u"query_pdf",
+       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
+         levels(ADatamart, ARequest, {u"REGIONE"_s});
+         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
+       },
+       std::nullopt,
+       [](TSResponse& AResponse) { ASSERT_NE(SetUpHandMadePrintout(NewSheet(AResponse, u"Regioni"_s)), nullptr); }},
   };
   for (const TSTwoWaysCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    QStringList records = DemoHead();
-    records << u"2100\tMESE"_s << u"2210\t0\t40544\t40908"_s << c.Records;
+    SCOPED_TRACE(QString::fromUtf16(c.Fixture).toStdString());
     TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(Write(u"vendite.zqf"_s, records))) << Dialogs();
-    ASSERT_TRUE(file.Execute()) << Dialogs();
+    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(QString::fromUtf16(c.Fixture)))) << Dialogs();
+    // Opened as the main window opens a document: a hook selects its time then.
+    ASSERT_TRUE(file.Open() && file.Execute()) << Dialogs();
     TSQuery& imported = *file.GetQuery();
-    EXPECT_EQ(imported.Request->Filters.Count(), c.Records.filter(u"5000\t"_s).size());
 
     TSQuery built(datamart.PlayGroundGrant);
     built.KernelObject = static_cast<TSTemplate*>(datamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
     ASSERT_NE(built.KernelObject, nullptr);
     ASSERT_TRUE(built.Open());
     built.Request->SetScalePeriod(static_cast<TSPeriod*>(datamart.Library->Periods.FindByCode(u"MESE"_s)));
-    built.Request->PrimaryScenery()->TimeSet->SetSelection(40544, 40908, false);
+    if (!c.Hooked) built.Request->PrimaryScenery()->TimeSet->SetSelection(40544, 40908, false);
     c.Build(datamart, *built.Request);
+    if (c.Sheets) c.Sheets(*built.Response);
+    for (const TSQuery* query : std::initializer_list<const TSQuery*>{&imported, &built}) {
+      const TSTimeSet& time = *query->Request->PrimaryScenery()->TimeSet;
+      EXPECT_TRUE(time.Flags.Contains(TSTimeSetFlag::tsfSelected));
+      if (c.Hooked) {
+        EXPECT_EQ(std::pair(time.SelectionBeginDate(), time.SelectionEndDate()), *c.Hooked);
+      }
+    }
     ASSERT_TRUE(built.Request->Check(false) && built.Execute()) << Dialogs();
+    EXPECT_EQ(imported.Request->Filters.Count(), built.Request->Filters.Count());
+    if (c.Executed) c.Executed(*built.Response);
+    // The marks as rows of the opened sheets, then as the sheets would save them.
+    const QStringList marked = MarkedRows(imported);
+    EXPECT_EQ(marked, MarkedRows(built));
+    if (c.Executed) EXPECT_EQ(marked, (QStringList{u"#Segni"_s, u"LOM"_s, u"LOM/MI"_s, u"PIE"_s}));
 
     EXPECT_EQ(TagImage(*imported.Request), TagImage(*built.Request));
     const QByteArray importedResponse = TagImage(*imported.Response), builtResponse = TagImage(*built.Response);
