@@ -315,10 +315,10 @@ TEST_F(ChartDemo, ChartsWithTheirOwnLegendsLookLikeTheirReferences) {
       if (c.Kind == TSChartKind::ckVertical)
         format.AxisFormats[Ord(TSAxisKind::akItem)].Options.Exclude(TSAxisFormatOption::afoShowLabels);
     });
-    if (c.Kind == TSChartKind::ckPies) ShowEverySlice(*sheet);
-    // A build styles the series by the legend items of the build before (the legend kinds
-    // follow at its end): the next build colours each bar as its legend item.
-    Rebuild(*sheet, chart);
+    if (c.Kind == TSChartKind::ckPies) {
+      ShowEverySlice(*sheet);
+      Rebuild(*sheet, chart);
+    }
     const TSLegendLayout& legend =
         Control.LegendLayouts[Ord(c.Kind == TSChartKind::ckPies ? TSLegendKind::lkSerieses : TSLegendKind::lkChart)];
     ASSERT_FALSE(legend.LegendItems.empty());
