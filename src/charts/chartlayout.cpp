@@ -440,10 +440,25 @@ void TSTeeChart::LayoutSeries() {
     TSDrawSeries& s = *sp;
     const TSDrawAxis& value = ValueAxisOf(s);
     const int n = s.Count();
-    s.BarRects.assign(n, QRectF());
-    s.LinePoints.resize(n);
-    s.BasePoints.resize(s.Kind == TSChartSeriesKind::cskArea ? n : 0);
-    s.PointShown.assign(n, false);
+    // Only the points of the item axis' range are placed: a long series pages through its
+    // items without every point laid out again. What the last layout placed is undone.
+    const int areaPoints = s.Kind == TSChartSeriesKind::cskArea ? n : 0;
+    if (int(s.BarRects.size()) != n || int(s.LinePoints.size()) != n || int(s.BasePoints.size()) != areaPoints ||
+        int(s.PointShown.size()) != n) {
+      s.BarRects.assign(std::size_t(n), QRectF());
+      s.LinePoints.fill(QPointF(), n);
+      s.BasePoints.fill(QPointF(), areaPoints);
+      s.PointShown.assign(std::size_t(n), false);
+    } else {
+      for (int i = std::max(0, s.LaidOutFirst); i <= std::min(n - 1, s.LaidOutLast); ++i) {
+        s.BarRects[std::size_t(i)] = QRectF();
+        s.LinePoints[i] = QPointF();
+        if (areaPoints) s.BasePoints[i] = QPointF();
+        s.PointShown[std::size_t(i)] = false;
+      }
+    }
+    s.LaidOutFirst = std::max(0, static_cast<int>(std::ceil(item.Minimum)));
+    s.LaidOutLast = static_cast<int>(std::min<double>(n - 1, std::floor(item.Maximum)));
     // A bar's share of its item's slot is the same for every point of the series.
     const bool sideBySide = s.MultiBar == TSMultiBar::mbSide;
     const int groups = sideBySide ? static_cast<int>(sideBars.size()) : 1;
@@ -451,8 +466,8 @@ void TSTeeChart::LayoutSeries() {
         sideBySide ? static_cast<int>(std::find(sideBars.begin(), sideBars.end(), &s) - sideBars.begin()) : 0;
     const double total = slot * s.BarWidthPercent / 100.0;
     const double width = total / std::max(1, groups);
-    for (int i = 0; i < n; ++i) {
-      s.PointShown[i] = !s.IsNull(i) && i >= item.Minimum && i <= item.Maximum;
+    for (int i = s.LaidOutFirst; i <= s.LaidOutLast; ++i) {
+      s.PointShown[i] = !s.IsNull(i);
       if (s.Kind == TSChartSeriesKind::cskBar) {
         if (s.IsNull(i)) continue;
         const double centre = item.CalcPosValue(i);
@@ -487,9 +502,14 @@ void TSTeeChart::LayoutMarks() {
 void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
   TSDrawMarks& marks = ASeries.Marks;
   const int n = ASeries.Count();
+  if (!marks.Visible || !ASeries.Active) {
+    // Hidden marks have no place (Position answers an empty one).
+    marks.Positions.clear();
+    marks.ArrowFrom.clear();
+    return;
+  }
   marks.Positions.assign(n, QRect());
   marks.ArrowFrom.assign(n, QPoint());
-  if (!marks.Visible || !ASeries.Active) return;
   if (static_cast<int>(marks.Items.size()) < n) marks.Items.resize(n);
   if (ASeries.Tag) ASeries.Tag->VisibleMarks.SetSize(n);
   const QFontMetricsF metrics(marks.Font.ToQFont());
@@ -498,6 +518,9 @@ void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
   const bool horizontal = FChartKind == TSChartKind::ckHorizontal;
   for (int i = 0; i < n; ++i) {
     if (ASeries.IsNull(i)) continue;
+    // Points off the item page have no mark (pies show every point).
+    if (ASeries.Kind != TSChartSeriesKind::cskPie && (i >= int(ASeries.PointShown.size()) || !ASeries.PointShown[i]))
+      continue;
     const QString text = ASeries.MarkText(i, FormatSettings);
     if (text.isEmpty()) continue;
     const QStringList lines = text.split(QLatin1Char('\n'));

@@ -20,6 +20,19 @@ void TSDrawSeries::AddNull(const QString& ALabel) {
   ValueColors.push_back(clNone);
 }
 
+void TSDrawSeries::AddPoint(double AValue, bool AIsNull) {
+  Values.push_back(AIsNull ? 0 : AValue);
+  Nulls.push_back(AIsNull);
+  ValueColors.push_back(clNone);
+}
+
+void TSDrawSeries::Reserve(int ACount) {
+  Values.reserve(std::size_t(ACount));
+  Nulls.reserve(std::size_t(ACount));
+  ValueColors.reserve(std::size_t(ACount));
+  Labels.reserve(ACount);
+}
+
 void TSDrawSeries::Clear() {
   Values.clear();
   Nulls.clear();
