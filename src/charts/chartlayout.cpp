@@ -167,6 +167,12 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
     if (!s->Active || s->IsPrimary != APrimary || s->Kind == TSChartSeriesKind::cskPie) continue;
     const bool bar = s->Kind == TSChartSeriesKind::cskBar;
     if (bar || s->Kind == TSChartSeriesKind::cskArea) take(0);
+    if (s->MultiBar != TSMultiBar::mbStacked && s->MultiBar != TSMultiBar::mbStacked100) {
+      // Unstacked, a point ends at its own value.
+      for (int i = 0; i < s->Count(); ++i)
+        if (!s->IsNull(i)) take(s->Values[std::size_t(i)]);
+      continue;
+    }
     for (int i = 0; i < s->Count(); ++i) {
       if (s->IsNull(i)) continue;
       double base = 0;

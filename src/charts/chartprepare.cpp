@@ -186,10 +186,7 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
   chart.ClearPointIndexes();
   chart.BeginUpdate();
   const int rowCount = level.RowCount();
-  for (int i = 0; i < chart.SeriesCount(); ++i) {
-    chart.Series(i).Clear();
-    chart.Series(i).Reserve(rowCount);
-  }
+  for (int i = 0; i < chart.SeriesCount(); ++i) chart.Series(i).Clear();
   TSDrawAxis* itemAxis = ARun.Axes ? chart.ChartAxes[Ord(TSAxisKind::akItem)] : nullptr;
   // The items are rewritten in place: an item whose text stays keeps its measured size.
   qsizetype items = 0;
@@ -206,7 +203,9 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
       const auto* series = static_cast<TSSeries*>(object);
       if (p >= series->ChartSeriesCount()) continue;
       TSDisplay* display = series->DisplayColumn ? series->DisplayColumn->Display : nullptr;
-      sources[std::size_t(p)].push_back({&GetChartSeries(*series, chart, p), display});
+      TSDrawSeries& chartSeries = GetChartSeries(*series, chart, p);
+      chartSeries.ResizePoints(rowCount);  // cut to the counted rows at the end
+      sources[std::size_t(p)].push_back({&chartSeries, display});
     }
   // A point's label is its row's: one list of labels serves every series.
   QStringList labels;
@@ -222,16 +221,16 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     if (itemAxis) {
       if (items == itemAxis->Items.size()) itemAxis->Items.append(TSAxisItem());
       TSAxisItem& item = itemAxis->Items[items++];
-      const QSize measured = item.MeasuredSize;
-      const QString measuredText = item.MeasuredText;
-      item = TSAxisItem();
-      item.Value = k;
-      item.Text = label.contains(QLatin1Char('\r')) ? QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')) : label;
-      item.Visible = itemAxis->LabelsVisible;
-      if (measuredText == item.Text) {
-        item.MeasuredSize = measured;
-        item.MeasuredText = measuredText;
+      TSAxisItem fresh;
+      fresh.Value = k;
+      fresh.Text = label.contains(QLatin1Char('\r')) ? QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')) : label;
+      fresh.Visible = itemAxis->LabelsVisible;
+      if (item.MeasuredText == fresh.Text) {
+        fresh.Text = item.MeasuredText;  // the same text, shared: found unchanged at once
+        fresh.MeasuredSize = item.MeasuredSize;
+        fresh.MeasuredText = std::move(item.MeasuredText);
       }
+      item = std::move(fresh);
     }
     for (int p = 0; p < pivotCount; ++p) {
       level.GotoPivot(TSBandKind::bkData, p, true);
@@ -242,10 +241,10 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
           display->Fetch(level.IsPackRow(), level.IsPackPivot(), false);
           const TSFetchFlags flags = display->FetchFlags();
           value = !flags.Contains(TSFetchFlag::ffNull) && !flags.Contains(TSFetchFlag::ffUndefined);
-          if (value) source.ChartSeries->AddPoint(display->AsConvertedDouble(), false);
+          if (value) source.ChartSeries->Values[std::size_t(k)] = display->AsConvertedDouble();
         }
         if (!value) {
-          source.ChartSeries->AddPoint(0, true);
+          source.ChartSeries->Nulls[std::size_t(k)] = true;
           if (ARun.Pies && ARun.SearchPointIndex == k) ARun.SearchPointIndex = -1;
         }
       }
@@ -255,7 +254,10 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     ++k;
   }
   for (const auto& pivot : sources)
-    for (const TSPointSource& source : pivot) source.ChartSeries->Labels = labels;
+    for (const TSPointSource& source : pivot) {
+      source.ChartSeries->ResizePoints(k);
+      source.ChartSeries->Labels = labels;
+    }
   if (itemAxis) itemAxis->Items.resize(items);
   // 3. The counted rows are the control's points.
   chart.EndUpdate();
@@ -373,11 +375,11 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
   // 3. The room along the item axis and the largest label.
   const int extent = ARun.Vertical ? chart.ChartRect().width() : chart.ChartRect().height();
   int widest = 0, tallest = 0;
-  const int labelPad = RoundLength(3 * ARun.Resolution);
-  for (int i = 0; i < itemAxis->Items.size(); ++i) {
-    const QSize size = chart.ItemLabelSize(*itemAxis, i);  // at angle 0, as set above
-    widest = std::max(widest, size.width() + labelPad);
-    tallest = std::max(tallest, size.height() + labelPad);
+  if (!itemAxis->Items.isEmpty()) {
+    const QSize largest = chart.MaxItemLabelSize(*itemAxis);
+    const int labelPad = RoundLength(3 * ARun.Resolution);
+    widest = largest.width() + labelPad;
+    tallest = largest.height() + labelPad;
   }
   // 4.-6. The page and how its labels stand.
   int itemSize = RoundLength((AcquireChartFormat(true)->MinItemSize + 1) * ARun.Resolution);

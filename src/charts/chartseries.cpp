@@ -1,6 +1,7 @@
 // Series data, point colours and mark texts.
 #include "charts/chartseries.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/floatformat.h"
@@ -20,17 +21,11 @@ void TSDrawSeries::AddNull(const QString& ALabel) {
   ValueColors.push_back(clNone);
 }
 
-void TSDrawSeries::AddPoint(double AValue, bool AIsNull) {
-  Values.push_back(AIsNull ? 0 : AValue);
-  Nulls.push_back(AIsNull);
-  ValueColors.push_back(clNone);
-}
-
-void TSDrawSeries::Reserve(int ACount) {
-  Values.reserve(std::size_t(ACount));
-  Nulls.reserve(std::size_t(ACount));
-  ValueColors.reserve(std::size_t(ACount));
-  Labels.reserve(ACount);
+void TSDrawSeries::ResizePoints(int ACount) {
+  const std::size_t count = std::size_t(std::max(0, ACount));
+  Values.resize(count, 0);
+  Nulls.resize(count, false);
+  ValueColors.resize(count, clNone);
 }
 
 void TSDrawSeries::Clear() {

@@ -49,10 +49,10 @@ class TSDrawSeries {
   bool IsNull(int AIndex) const { return AIndex < static_cast<int>(Nulls.size()) && Nulls[AIndex]; }
   void Add(double AValue, const QString& ALabel = {}, TColor AColor = clNone);
   void AddNull(const QString& ALabel = {});
-  // A point without its label, for a loader that gives the labels of all points at once
-  // afterwards (Labels, shared by the series of one level).
-  void AddPoint(double AValue, bool AIsNull);
-  void Reserve(int ACount);
+  // ACount points: new ones 0, not null, in the series' colour and without labels, for a
+  // loader that writes Values and Nulls in place and gives the labels of all points at
+  // once (Labels, shared by the series of one level).
+  void ResizePoints(int ACount);
   void Clear();
   // The colour of a point: its own, the palette's when each point has one, else the series'.
   TColor ValueColor(int AIndex) const;
