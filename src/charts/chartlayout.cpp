@@ -169,8 +169,18 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
     if (bar || s->Kind == TSChartSeriesKind::cskArea) take(0);
     if (s->MultiBar != TSMultiBar::mbStacked && s->MultiBar != TSMultiBar::mbStacked100) {
       // Unstacked, a point ends at its own value.
-      for (int i = 0; i < s->Count(); ++i)
-        if (!s->IsNull(i)) take(s->Values[std::size_t(i)]);
+      const int n = s->Count();
+      int i = 0;
+      while (i < n && s->IsNull(i)) ++i;
+      if (i == n) continue;
+      double low = s->Values[std::size_t(i)], high = low;
+      for (; i < n; ++i)
+        if (!s->IsNull(i)) {
+          low = std::min(low, s->Values[std::size_t(i)]);
+          high = std::max(high, s->Values[std::size_t(i)]);
+        }
+      take(low);
+      take(high);
       continue;
     }
     for (int i = 0; i < s->Count(); ++i) {
@@ -200,12 +210,12 @@ int TSTeeChart::MaxLabelsWidth(const TSDrawAxis& AAxis) const {
   int widest = 0;
   if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
     // A label of one line measures as its item's text size (kept per text); several lines
-    // measure as one run of text here.
-    for (int i = 0; i < AAxis.Items.size(); ++i) {
-      const QString& text = AAxis.Items[i].Text;
-      const int width = text.contains(QLatin1Char('\n')) ? ChartTextWidth(AAxis.LabelsFont, text)
-                                                           : ItemLabelTextSize(AAxis, i).width();
-      widest = std::max(widest, width);
+    // (a kept size taller than a line) measure as one run of text here.
+    ItemLabelPadding(AAxis);  // drops the sizes of another font, once for every label
+    const int line = ChartTextLineHeight(AAxis.LabelsFont);
+    for (const TSAxisItem& item : AAxis.Items) {
+      const QSize size = MeasuredItemLabelSize(AAxis, item);
+      widest = std::max(widest, size.height() > line ? ChartTextWidth(AAxis.LabelsFont, item.Text) : size.width());
     }
   } else {
     for (double v : {AAxis.Minimum, AAxis.Maximum, (AAxis.Minimum + AAxis.Maximum) / 2})
