@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "charts/teechart.h"
 #include "foundation/floatformat.h"
@@ -168,19 +169,20 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
     const bool bar = s->Kind == TSChartSeriesKind::cskBar;
     if (bar || s->Kind == TSChartSeriesKind::cskArea) take(0);
     if (s->MultiBar != TSMultiBar::mbStacked && s->MultiBar != TSMultiBar::mbStacked100) {
-      // Unstacked, a point ends at its own value.
-      const int n = s->Count();
-      int i = 0;
-      while (i < n && s->IsNull(i)) ++i;
-      if (i == n) continue;
-      double low = s->Values[std::size_t(i)], high = low;
-      for (; i < n; ++i)
-        if (!s->IsNull(i)) {
-          low = std::min(low, s->Values[std::size_t(i)]);
-          high = std::max(high, s->Values[std::size_t(i)]);
+      // Unstacked, a point ends at its own value (a point past the null flags has a value).
+      const std::vector<double>& values = s->Values;
+      const std::vector<bool>& nulls = s->Nulls;
+      const std::size_t flagged = std::min(values.size(), nulls.size());
+      double low = std::numeric_limits<double>::infinity(), high = -low;
+      for (std::size_t i = 0; i < values.size(); ++i)
+        if (i >= flagged || !nulls[i]) {
+          low = std::min(low, values[i]);
+          high = std::max(high, values[i]);
         }
-      take(low);
-      take(high);
+      if (low <= high) {
+        take(low);
+        take(high);
+      }
       continue;
     }
     for (int i = 0; i < s->Count(); ++i) {
