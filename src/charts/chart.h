@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include <vector>
@@ -21,6 +22,7 @@ class QRect;
 class TSChartFormat;
 struct TSChartPrepareRun;
 class TSGridCellPainter;
+class TSGridCellStyle;
 class TSLegendItem;
 class TSSheetPrintoutLook;
 class TSChartLayout;
@@ -33,6 +35,7 @@ class TSSeries;
 class TSSeriesOption;
 class TSTagFileRecords;
 class TSTeeChart;
+class TSTextMeasurer;
 class TSUnitOfMeasurement;
 
 inline constexpr int ChartAxisFileTag = 168;
@@ -76,6 +79,9 @@ class TSChart : public TSProtectedObject {
   std::array<std::unique_ptr<TSScript>, EnumCount<TSChartTitleKind>()> TitleScripts;
   // Not owning: the visible series options of the current build, in position order.
   TSList VisibleSeriesOptions{false};
+  // Measures the legend items' texts by their grid cell style; empty: with the painters'
+  // own grid fonts. Tests give a fixed measurer.
+  std::function<const TSTextMeasurer&(const TSGridCellStyle*)> LegendMeasurerOf;
 
   TSChartKind Kind() const;
   TSResponseSheet* ResponseSheet() const;

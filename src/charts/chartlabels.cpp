@@ -175,14 +175,24 @@ int TSTeeChart::ItemLabelPadding(const TSDrawAxis& AAxis) const {
   return AAxis.MeasuredHalfW;
 }
 
+QSize TSTeeChart::MeasuredItemLabelSize(const TSDrawAxis& AAxis, const TSAxisItem& ALabel) const {
+  if (!ALabel.MeasuredSize.isValid() || ALabel.MeasuredText != ALabel.Text) {
+    ALabel.MeasuredSize = GetMultiLineTextSize(AAxis.LabelsFont, ALabel.Text, 0);
+    ALabel.MeasuredText = ALabel.Text;
+  }
+  return ALabel.MeasuredSize;
+}
+
 QSize TSTeeChart::ItemLabelTextSize(const TSDrawAxis& AAxis, int AIndex) const {
   ItemLabelPadding(AAxis);  // drops the sizes of another font
-  const TSAxisItem& label = AAxis.Items[AIndex];
-  if (!label.MeasuredSize.isValid() || label.MeasuredText != label.Text) {
-    label.MeasuredSize = GetMultiLineTextSize(AAxis.LabelsFont, label.Text, 0);
-    label.MeasuredText = label.Text;
-  }
-  return label.MeasuredSize;
+  return MeasuredItemLabelSize(AAxis, AAxis.Items[AIndex]);
+}
+
+QSize TSTeeChart::MaxItemLabelSize(const TSDrawAxis& AAxis) const {
+  ItemLabelPadding(AAxis);  // once for every label
+  QSize result(0, 0);
+  for (const TSAxisItem& label : AAxis.Items) result = result.expandedTo(MeasuredItemLabelSize(AAxis, label));
+  return result;
 }
 
 QSize TSTeeChart::ItemLabelSize(const TSDrawAxis& AAxis, int AIndex) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "charts/teechart.h"
 #include "foundation/floatformat.h"
@@ -167,6 +168,23 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
     if (!s->Active || s->IsPrimary != APrimary || s->Kind == TSChartSeriesKind::cskPie) continue;
     const bool bar = s->Kind == TSChartSeriesKind::cskBar;
     if (bar || s->Kind == TSChartSeriesKind::cskArea) take(0);
+    if (s->MultiBar != TSMultiBar::mbStacked && s->MultiBar != TSMultiBar::mbStacked100) {
+      // Unstacked, a point ends at its own value (a point past the null flags has a value).
+      const std::vector<double>& values = s->Values;
+      const std::vector<bool>& nulls = s->Nulls;
+      const std::size_t flagged = std::min(values.size(), nulls.size());
+      double low = std::numeric_limits<double>::infinity(), high = -low;
+      for (std::size_t i = 0; i < values.size(); ++i)
+        if (i >= flagged || !nulls[i]) {
+          low = std::min(low, values[i]);
+          high = std::max(high, values[i]);
+        }
+      if (low <= high) {
+        take(low);
+        take(high);
+      }
+      continue;
+    }
     for (int i = 0; i < s->Count(); ++i) {
       if (s->IsNull(i)) continue;
       double base = 0;
@@ -194,12 +212,12 @@ int TSTeeChart::MaxLabelsWidth(const TSDrawAxis& AAxis) const {
   int widest = 0;
   if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
     // A label of one line measures as its item's text size (kept per text); several lines
-    // measure as one run of text here.
-    for (int i = 0; i < AAxis.Items.size(); ++i) {
-      const QString& text = AAxis.Items[i].Text;
-      const int width = text.contains(QLatin1Char('\n')) ? ChartTextWidth(AAxis.LabelsFont, text)
-                                                           : ItemLabelTextSize(AAxis, i).width();
-      widest = std::max(widest, width);
+    // (a kept size taller than a line) measure as one run of text here.
+    ItemLabelPadding(AAxis);  // drops the sizes of another font, once for every label
+    const int line = ChartTextLineHeight(AAxis.LabelsFont);
+    for (const TSAxisItem& item : AAxis.Items) {
+      const QSize size = MeasuredItemLabelSize(AAxis, item);
+      widest = std::max(widest, size.height() > line ? ChartTextWidth(AAxis.LabelsFont, item.Text) : size.width());
     }
   } else {
     for (double v : {AAxis.Minimum, AAxis.Maximum, (AAxis.Minimum + AAxis.Maximum) / 2})
@@ -440,10 +458,25 @@ void TSTeeChart::LayoutSeries() {
     TSDrawSeries& s = *sp;
     const TSDrawAxis& value = ValueAxisOf(s);
     const int n = s.Count();
-    s.BarRects.assign(n, QRectF());
-    s.LinePoints.resize(n);
-    s.BasePoints.resize(s.Kind == TSChartSeriesKind::cskArea ? n : 0);
-    s.PointShown.assign(n, false);
+    // Only the points of the item axis' range are placed: a long series pages through its
+    // items without every point laid out again. What the last layout placed is undone.
+    const int areaPoints = s.Kind == TSChartSeriesKind::cskArea ? n : 0;
+    if (int(s.BarRects.size()) != n || int(s.LinePoints.size()) != n || int(s.BasePoints.size()) != areaPoints ||
+        int(s.PointShown.size()) != n) {
+      s.BarRects.assign(std::size_t(n), QRectF());
+      s.LinePoints.fill(QPointF(), n);
+      s.BasePoints.fill(QPointF(), areaPoints);
+      s.PointShown.assign(std::size_t(n), false);
+    } else {
+      for (int i = std::max(0, s.LaidOutFirst); i <= std::min(n - 1, s.LaidOutLast); ++i) {
+        s.BarRects[std::size_t(i)] = QRectF();
+        s.LinePoints[i] = QPointF();
+        if (areaPoints) s.BasePoints[i] = QPointF();
+        s.PointShown[std::size_t(i)] = false;
+      }
+    }
+    s.LaidOutFirst = std::max(0, static_cast<int>(std::ceil(item.Minimum)));
+    s.LaidOutLast = static_cast<int>(std::min<double>(n - 1, std::floor(item.Maximum)));
     // A bar's share of its item's slot is the same for every point of the series.
     const bool sideBySide = s.MultiBar == TSMultiBar::mbSide;
     const int groups = sideBySide ? static_cast<int>(sideBars.size()) : 1;
@@ -451,8 +484,8 @@ void TSTeeChart::LayoutSeries() {
         sideBySide ? static_cast<int>(std::find(sideBars.begin(), sideBars.end(), &s) - sideBars.begin()) : 0;
     const double total = slot * s.BarWidthPercent / 100.0;
     const double width = total / std::max(1, groups);
-    for (int i = 0; i < n; ++i) {
-      s.PointShown[i] = !s.IsNull(i) && i >= item.Minimum && i <= item.Maximum;
+    for (int i = s.LaidOutFirst; i <= s.LaidOutLast; ++i) {
+      s.PointShown[i] = !s.IsNull(i);
       if (s.Kind == TSChartSeriesKind::cskBar) {
         if (s.IsNull(i)) continue;
         const double centre = item.CalcPosValue(i);
@@ -487,9 +520,14 @@ void TSTeeChart::LayoutMarks() {
 void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
   TSDrawMarks& marks = ASeries.Marks;
   const int n = ASeries.Count();
+  if (!marks.Visible || !ASeries.Active) {
+    // Hidden marks have no place (Position answers an empty one).
+    marks.Positions.clear();
+    marks.ArrowFrom.clear();
+    return;
+  }
   marks.Positions.assign(n, QRect());
   marks.ArrowFrom.assign(n, QPoint());
-  if (!marks.Visible || !ASeries.Active) return;
   if (static_cast<int>(marks.Items.size()) < n) marks.Items.resize(n);
   if (ASeries.Tag) ASeries.Tag->VisibleMarks.SetSize(n);
   const QFontMetricsF metrics(marks.Font.ToQFont());
@@ -498,6 +536,9 @@ void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
   const bool horizontal = FChartKind == TSChartKind::ckHorizontal;
   for (int i = 0; i < n; ++i) {
     if (ASeries.IsNull(i)) continue;
+    // Points off the item page have no mark (pies show every point).
+    if (ASeries.Kind != TSChartSeriesKind::cskPie && (i >= int(ASeries.PointShown.size()) || !ASeries.PointShown[i]))
+      continue;
     const QString text = ASeries.MarkText(i, FormatSettings);
     if (text.isEmpty()) continue;
     const QStringList lines = text.split(QLatin1Char('\n'));

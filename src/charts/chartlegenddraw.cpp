@@ -51,6 +51,28 @@ void PaintLegendEntrySymbol(const TSTeeChart& ATeeChart, const TSLegendItem& AIt
   ATeeChart.DrawChartSeriesLegend(*series, APainter, AImageRect);
 }
 
+// Where an item's text is painted: its text rectangle grown, on the side its alignment
+// lets the text run to, up to the item's inner edges. The measured width adds up each
+// character's whole-pixel advance, which can fall a pixel or two short of the text as
+// drawn; clipped at that width, a short text would lose part of its last letter.
+QRect LegendItemTextRoom(const TSLegendItem& AItem, const TSGridCellPainter& APainter) {
+  const QRect& text = AItem.TextRect;
+  const int roomLeft =
+      (AItem.ImageRect.isEmpty() ? AItem.PaintRect.left() : AItem.ImageRect.right() + 1) + APainter.DCLeftMargin;
+  const int roomRight = AItem.PaintRect.right() - APainter.DCLeftMargin;
+  QRect room = text;
+  switch (APainter.GridCellStyle->HorizontalAlignment) {
+    case TSHorizontalAlignment::haLeft: room.setRight(std::max(text.right(), roomRight)); break;
+    case TSHorizontalAlignment::haRight: room.setLeft(std::min(text.left(), roomLeft)); break;
+    case TSHorizontalAlignment::haCenter: {
+      const int grow = std::max(0, std::min(text.left() - roomLeft, roomRight - text.right()));
+      room.adjust(-grow, 0, grow, 0);
+      break;
+    }
+  }
+  return room;
+}
+
 }  // namespace
 
 void TSChart::PaintLegendItem(const TSTeeChart& ATeeChart, const TSLegendItem& AItem, QPainter& APainter,
@@ -61,7 +83,7 @@ void TSChart::PaintLegendItem(const TSTeeChart& ATeeChart, const TSLegendItem& A
                            AItem.CollapseLeftBorder, AItem.CollapseTopBorder);
   QString text = AItem.Text;
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  painter->PaintText(APainter, AItem.TextRect.translated(AOffset), text);
+  painter->PaintText(APainter, LegendItemTextRoom(AItem, *painter).translated(AOffset), text);
   if ((AItem.Kind == TSLegendItemKind::likData || AItem.Kind == TSLegendItemKind::likSeries) &&
       !AItem.ImageRect.isEmpty())
     PaintLegendEntrySymbol(ATeeChart, AItem, APainter, AItem.ImageRect.translated(AOffset),

@@ -10,6 +10,7 @@
 #include "charts/series.h"
 #include "charts/teechart.h"
 #include "foundation/gridcellstyle.h"
+#include "foundation/textmeasure.h"
 #include "formats/chartparts.h"
 #include "formats/formats.h"
 #include "formats/look.h"
@@ -64,12 +65,16 @@ QString LegendHeaderText(TSBandObject& AObject, TSScriptStack* AStack) {
   return text;
 }
 
-// The size of a text of lines joined by carriage returns.
-QSize LegendTextSize(const TSGridCellPainter& APainter, const QString& AText) {
+// The size of a text of lines joined by carriage returns, measured by the painter's grid
+// font or, when given, by AMeasurerOf for the painter's style.
+QSize LegendTextSize(const TSGridCellPainter& APainter, const decltype(TSChart::LegendMeasurerOf)& AMeasurerOf,
+                     const QString& AText) {
   const QStringList lines = AText.split(QLatin1Char('\r'));
+  const TSTextMeasurer* measurer = AMeasurerOf ? &AMeasurerOf(APainter.GridCellStyle) : nullptr;
   int width = 0;
-  for (const QString& line : lines) width = std::max(width, APainter.GetTextExtent(line, false));
-  return {width, APainter.GridFont->FontHeight() * int(lines.size())};
+  for (const QString& line : lines)
+    width = std::max(width, measurer ? measurer->TextWidth(line) : APainter.GetTextExtent(line, false));
+  return {width, (measurer ? measurer->FontHeight() : APainter.GridFont->FontHeight()) * int(lines.size())};
 }
 
 }  // namespace
@@ -200,7 +205,7 @@ void TSChart::UpdateLegend(TSTeeChart& ATeeChart, TSLegendKind ALegendKind, cons
     for (const TSLegendEntry& entry : entries) {
       const TSGridCellPainter* painter = painterOf(entry);
       if (!painter) continue;
-      const QSize text = LegendTextSize(*painter, entry.Text);
+      const QSize text = LegendTextSize(*painter, LegendMeasurerOf, entry.Text);
       int width = text.width() + 3 * painter->DCLeftMargin;
       if (chartLegend && entry.MeasureSymbol) width += symbolSide(text) + spacing + painter->DCLeftMargin;
       const int height = text.height() + 2 * painter->DCTopMargin;
@@ -304,7 +309,7 @@ void TSChart::UpdateLegend(TSTeeChart& ATeeChart, TSLegendKind ALegendKind, cons
   bool firstColumn = true, firstRow = true, stopped = false;
   const auto place = [&](const TSLegendEntry& AEntry, int AX, int AY, int AWidth, bool AFirstColumn, bool AFirstRow) {
     const TSGridCellPainter* painter = painterOf(AEntry);
-    const QSize text = painter ? LegendTextSize(*painter, AEntry.Text) : QSize();
+    const QSize text = painter ? LegendTextSize(*painter, LegendMeasurerOf, AEntry.Text) : QSize();
     const int leftMargin = painter ? painter->DCLeftMargin : 0;
     const int topMargin = painter ? painter->DCTopMargin : 0;
     auto item = std::make_shared<TSLegendItem>();

@@ -35,29 +35,28 @@ class TSPrepareClosing {
   TSTeeChart& FTeeChart;
 };
 
-// The texts of the chart label columns of every level of the layer, in level and column
-// order, joined by ASeparator; an empty column text counts as eight blanks.
-QString PrepareLayerLabel(const TSLayer* ALayer, QChar ASeparator) {
-  QStringList texts;
-  if (ALayer)
-    for (TSLevel* level : ALayer->Levels)
-      for (TSDisplayColumn* column : level->ChartLabelDisplayColumns) {
-        if (!column->GetVisible()) continue;
-        const QString text = column->GetText();
-        texts.append(text.isEmpty() ? QString(8, QLatin1Char(' ')) : text);
-      }
-  return texts.join(ASeparator);
-}
-
-// How many chart label columns make a point's label: the visible ones of every level of
-// the layer.
-int PrepareLayerLabelCount(const TSLayer* ALayer) {
-  int count = 0;
+// The columns that make a point's label: the visible chart label columns of every level
+// of the layer, in level and column order.
+std::vector<TSDisplayColumn*> PrepareLabelColumns(const TSLayer* ALayer) {
+  std::vector<TSDisplayColumn*> columns;
   if (ALayer)
     for (TSLevel* level : ALayer->Levels)
       for (TSDisplayColumn* column : level->ChartLabelDisplayColumns)
-        if (column->GetVisible()) ++count;
-  return count;
+        if (column->GetVisible()) columns.push_back(column);
+  return columns;
+}
+
+// The texts of the label columns on the current row joined by ASeparator; an empty column
+// text counts as eight blanks.
+QString PrepareLabel(const std::vector<TSDisplayColumn*>& AColumns, QChar ASeparator) {
+  QString label;
+  for (std::size_t i = 0; i < AColumns.size(); ++i) {
+    const QString text = AColumns[i]->GetText();
+    if (AColumns.size() == 1) return text.isEmpty() ? QString(8, QLatin1Char(' ')) : text;
+    if (i > 0) label += ASeparator;
+    label += text.isEmpty() ? QString(8, QLatin1Char(' ')) : text;
+  }
+  return label;
 }
 
 QStringList PrepareTitleLines(const QString& AText) {
@@ -186,56 +185,79 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
   if (chart.CurrentLevel != &level) SetCurrentLevel(chart, &level);
   chart.ClearPointIndexes();
   chart.BeginUpdate();
+  const int rowCount = level.RowCount();
   for (int i = 0; i < chart.SeriesCount(); ++i) chart.Series(i).Clear();
   TSDrawAxis* itemAxis = ARun.Axes ? chart.ChartAxes[Ord(TSAxisKind::akItem)] : nullptr;
   // The items are rewritten in place: an item whose text stays keeps its measured size.
   qsizetype items = 0;
   // 2. One point per counted row in every master series' control series of each pivot.
   const int pivotCount = sheet.DataBand ? std::max(1, int(sheet.DataBand->PivotCount)) : 1;
+  // Where each pivot's points come from and go to, in the order of the master series.
+  struct TSPointSource {
+    TSDrawSeries* ChartSeries;
+    TSDisplay* Display;
+  };
+  std::vector<std::vector<TSPointSource>> sources(static_cast<std::size_t>(pivotCount));
+  for (int p = 0; p < pivotCount; ++p)
+    for (TSObject* object : MasterSerieses) {
+      const auto* series = static_cast<TSSeries*>(object);
+      if (p >= series->ChartSeriesCount()) continue;
+      TSDisplay* display = series->DisplayColumn ? series->DisplayColumn->Display : nullptr;
+      TSDrawSeries& chartSeries = GetChartSeries(*series, chart, p);
+      chartSeries.ResizePoints(rowCount);  // cut to the counted rows at the end
+      sources[std::size_t(p)].push_back({&chartSeries, display});
+    }
+  // A point's label is its row's: one list of labels serves every series.
+  QStringList labels;
+  labels.reserve(rowCount);
+  const std::vector<TSDisplayColumn*> labelColumns = PrepareLabelColumns(level.Layer);
   int k = 0;
-  for (int j = 0; j < level.RowCount(); ++j) {
+  for (int j = 0; j < rowCount; ++j) {
     level.GotoRow(j, true, false);
     if (chart.IsMarked && !level.IsMarkedRow()) continue;
     if (search && j == level.SearchRowIndex) ARun.SearchPointIndex = k;
-    QString label = PrepareLayerLabel(level.Layer, QLatin1Char('\r'));
+    QString label = PrepareLabel(labelColumns, QLatin1Char('\r'));
     if (label.isEmpty()) label = QString::number(k + 1);
     if (itemAxis) {
       if (items == itemAxis->Items.size()) itemAxis->Items.append(TSAxisItem());
       TSAxisItem& item = itemAxis->Items[items++];
-      const QSize measured = item.MeasuredSize;
-      const QString measuredText = item.MeasuredText;
-      item = TSAxisItem();
-      item.Value = k;
-      item.Text = label.contains(QLatin1Char('\r')) ? QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')) : label;
-      item.Visible = itemAxis->LabelsVisible;
-      if (measuredText == item.Text) {
-        item.MeasuredSize = measured;
-        item.MeasuredText = measuredText;
+      TSAxisItem fresh;
+      fresh.Value = k;
+      fresh.Text = label.contains(QLatin1Char('\r')) ? QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')) : label;
+      fresh.Visible = itemAxis->LabelsVisible;
+      if (item.MeasuredText == fresh.Text) {
+        fresh.Text = item.MeasuredText;  // the same text, shared: found unchanged at once
+        fresh.MeasuredSize = item.MeasuredSize;
+        fresh.MeasuredText = std::move(item.MeasuredText);
       }
+      item = std::move(fresh);
     }
     for (int p = 0; p < pivotCount; ++p) {
       level.GotoPivot(TSBandKind::bkData, p, true);
-      for (TSObject* object : MasterSerieses) {
-        const auto* series = static_cast<TSSeries*>(object);
-        if (p >= series->ChartSeriesCount()) continue;
-        TSDrawSeries& chartSeries = GetChartSeries(*series, chart, p);
-        TSDisplay* display = series->DisplayColumn ? series->DisplayColumn->Display : nullptr;
+      for (const TSPointSource& source : sources[std::size_t(p)]) {
+        TSDisplay* display = source.Display;
         bool value = false;
         if (display && display->CanFetch()) {
           display->Fetch(level.IsPackRow(), level.IsPackPivot(), false);
           const TSFetchFlags flags = display->FetchFlags();
           value = !flags.Contains(TSFetchFlag::ffNull) && !flags.Contains(TSFetchFlag::ffUndefined);
-          if (value) chartSeries.Add(display->AsConvertedDouble(), label);
+          if (value) source.ChartSeries->Values[std::size_t(k)] = display->AsConvertedDouble();
         }
         if (!value) {
-          chartSeries.AddNull(label);
+          source.ChartSeries->Nulls[std::size_t(k)] = true;
           if (ARun.Pies && ARun.SearchPointIndex == k) ARun.SearchPointIndex = -1;
         }
       }
     }
+    labels.append(label);
     if (chart.IsMarked) chart.MarkedRowIndexes.push_back(j);
     ++k;
   }
+  for (const auto& pivot : sources)
+    for (const TSPointSource& source : pivot) {
+      source.ChartSeries->ResizePoints(k);
+      source.ChartSeries->Labels = labels;
+    }
   if (itemAxis) itemAxis->Items.resize(items);
   // 3. The counted rows are the control's points.
   chart.EndUpdate();
@@ -246,7 +268,7 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
   if (HasOneChartSeriesPerItem() && sheet.PivotLevel) {
     for (int p = 0; p < pivotCount; ++p) {
       sheet.PivotLevel->GotoRow(p, true, false);
-      const QString title = PrepareLayerLabel(sheet.PivotLevel->Layer, QLatin1Char('/'));
+      const QString title = PrepareLabel(PrepareLabelColumns(sheet.PivotLevel->Layer), QLatin1Char('/'));
       for (TSObject* object : MasterSerieses) {
         const auto* series = static_cast<TSSeries*>(object);
         if (p < series->ChartSeriesCount()) GetChartSeries(*series, chart, p).Title = title;
@@ -353,11 +375,11 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
   // 3. The room along the item axis and the largest label.
   const int extent = ARun.Vertical ? chart.ChartRect().width() : chart.ChartRect().height();
   int widest = 0, tallest = 0;
-  const int labelPad = RoundLength(3 * ARun.Resolution);
-  for (int i = 0; i < itemAxis->Items.size(); ++i) {
-    const QSize size = chart.ItemLabelSize(*itemAxis, i);  // at angle 0, as set above
-    widest = std::max(widest, size.width() + labelPad);
-    tallest = std::max(tallest, size.height() + labelPad);
+  if (!itemAxis->Items.isEmpty()) {
+    const QSize largest = chart.MaxItemLabelSize(*itemAxis);
+    const int labelPad = RoundLength(3 * ARun.Resolution);
+    widest = largest.width() + labelPad;
+    tallest = largest.height() + labelPad;
   }
   // 4.-6. The page and how its labels stand.
   int itemSize = RoundLength((AcquireChartFormat(true)->MinItemSize + 1) * ARun.Resolution);
@@ -385,7 +407,7 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
     ARun.Buffer->AxisLabelsAngles[itemKind] = std::max(ARun.Buffer->AxisLabelsAngles[itemKind], angle);
   // 9. Labels of several lines under a vertical chart are placed by the control, their
   // lines flush with the axis when they stand upright.
-  itemAxis->CustomDrawLabels = ARun.Vertical && PrepareLayerLabelCount(ARun.Level->Layer) > 1;
+  itemAxis->CustomDrawLabels = ARun.Vertical && PrepareLabelColumns(ARun.Level->Layer).size() > 1;
   // 10. The label step.
   chart.LabelsStep = page.Step;
   SizeTeeChartAxisLabels(ARun, TSAxisKind::akItem);

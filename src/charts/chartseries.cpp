@@ -1,6 +1,7 @@
 // Series data, point colours and mark texts.
 #include "charts/chartseries.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/floatformat.h"
@@ -18,6 +19,13 @@ void TSDrawSeries::AddNull(const QString& ALabel) {
   Nulls.push_back(true);
   Labels.append(ALabel);
   ValueColors.push_back(clNone);
+}
+
+void TSDrawSeries::ResizePoints(int ACount) {
+  const std::size_t count = std::size_t(std::max(0, ACount));
+  Values.resize(count, 0);
+  Nulls.resize(count, false);
+  ValueColors.resize(count, clNone);
 }
 
 void TSDrawSeries::Clear() {

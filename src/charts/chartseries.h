@@ -49,6 +49,10 @@ class TSDrawSeries {
   bool IsNull(int AIndex) const { return AIndex < static_cast<int>(Nulls.size()) && Nulls[AIndex]; }
   void Add(double AValue, const QString& ALabel = {}, TColor AColor = clNone);
   void AddNull(const QString& ALabel = {});
+  // ACount points: new ones 0, not null, in the series' colour and without labels, for a
+  // loader that writes Values and Nulls in place and gives the labels of all points at
+  // once (Labels, shared by the series of one level).
+  void ResizePoints(int ACount);
   void Clear();
   // The colour of a point: its own, the palette's when each point has one, else the series'.
   TColor ValueColor(int AIndex) const;
@@ -96,6 +100,8 @@ class TSDrawSeries {
   QPolygonF LinePoints;           // lines, areas, points: one per point
   QPolygonF BasePoints;           // areas: where each point's fill ends (the axis, or the stack below)
   std::vector<bool> PointShown;   // a point of a line on the shown range
+  // The points the last layout placed (the item axis' range); the others hold no place.
+  int LaidOutFirst = 0, LaidOutLast = -1;
   QRect CircleRect;               // pies
   // Pies: radii the layout keeps to (0: fitted to the cell), so that pies share one size.
   int CustomXRadius = 0, CustomYRadius = 0;

@@ -217,8 +217,14 @@ void TSChart::UpdateChartSerieses(TSTeeChart& ATeeChart) {
       if (axis->AxisGroup.Kind != TSAxisGroupKind::agkNone) stacked = true;
     }
     if (!series.HasChartSerieses()) AddChartSerieses(ATeeChart, series, style, primarySeries || !stacked);
-    ApplySeriesFormat(series, ATeeChart);
-    ApplySeriesStyle(series, ATeeChart);
+  }
+  // Formats and styles once every series is made: a series' title and whether each point
+  // takes its own colour follow the chart legend's items, whose kinds follow the series
+  // just chosen (applied with each series, they showed the legends of the build before).
+  UpdateLegendKinds();
+  for (TSSeriesOption* option : collected) {
+    ApplySeriesFormat(*option->Series, ATeeChart);
+    ApplySeriesStyle(*option->Series, ATeeChart);
   }
   if (!axes) return;
   // 11. Axis kinds; axes no series stands on go.

@@ -90,6 +90,8 @@ class TSTeeChart {
   QSize GetMultiLineTextSize(const TSDrawFont& AFont, const QString& AString, int AAngle) const;
   // An item label's text size at the axis' angle, measured once per font and text.
   QSize ItemLabelSize(const TSDrawAxis& AAxis, int AIndex) const;
+  // The widest and the tallest item label text at angle 0 (0 by 0 without labels).
+  QSize MaxItemLabelSize(const TSDrawAxis& AAxis) const;
   void SetItemChartAxisMinMax(int AMinimum, int AMaximum);
   // The limits of a value axis fitted to the values of its series (stack sums stacked).
   void AdjustAxisLimits(TSDrawAxis& AAxis);
@@ -257,6 +259,7 @@ class TSTeeChart {
   int ChartTextWidth(const TSDrawFont& AFont, const QString& AText) const;
   // An item label's text size at angle 0, measured once per font and text.
   QSize ItemLabelTextSize(const TSDrawAxis& AAxis, int AIndex) const;
+  QSize MeasuredItemLabelSize(const TSDrawAxis& AAxis, const TSAxisItem& ALabel) const;
   void PlacePriorityMark(class TSRectIndex& AIndex, int ASeriesIndex, int APointIndex, bool AHot, bool ASearchMode,
                          bool ASetColor, bool ASetFontColor);
   void SetLabelVisible(int APointIndex, bool AVisible);

@@ -296,6 +296,71 @@ TEST_F(ChartDemo, APivotSheetChartsOneSeriesPerRegion) {
   EXPECT_DOUBLE_EQ(axis.Maximum, 100);
 }
 
+// Regions and their categories: with a uniform axis scale every region's chart of its
+// categories, read back after one pass over all regions, runs from 0 to the largest sum of
+// one category in one region that the database gives; custom limits hold as set.
+TEST_F(ChartDemo, AUniformScaleAndCustomLimitsHoldOnEveryRegion) {
+  TSResponseSheet* sheet = DemoSheet({.Levels = {u"REGIONE"_s, u"CATEGORIA"_s}, .Measures = {u"IMPORTO"_s}});
+  ASSERT_NE(sheet, nullptr);
+  TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckVertical, [](TSChart& AChart) {
+    TSChartLayoutOptions& options = AChart.ChartLayout->Options;
+    options.Include(TSChartLayoutOption::cloUniformAxisScale);
+    options.Exclude(TSChartLayoutOption::cloHideSheet);
+  });
+  TSLevel* regions = nullptr;
+  for (const auto& level : sheet->Levels)
+    if (level->LevelKind == TSLevelKind::lvMaster && !regions) regions = level.get();
+  ASSERT_NE(regions, nullptr);
+  TSLevel* categories = regions->ChildLevel;
+  ASSERT_NE(categories, nullptr);
+  ASSERT_NE(categories->Layer, regions->Layer);
+  qint64 largest = 0;
+  for (const auto& [key, sums] : DatabaseSums(true)) largest = std::max(largest, sums.Amount);
+  const TSDrawAxis& axis = *Control.ChartAxes[Ord(TSAxisKind::akPrimary)];
+  // The first ACount regions' categories charted (all with -1), as a printout walks them.
+  const auto eachRegion = [&](const std::function<void(int)>& AThen, int ACount = -1) {
+    for (int r = 0; r < (ACount < 0 ? regions->RowCount() : ACount); ++r) {
+      regions->GotoRow(r, true, false);
+      regions->SynchronizeChildLevel(true);
+      Control.ChartUpdateActions = {TSChartUpdateAction::cuaData};
+      chart.PrepareTeeChart(Control, categories);
+      AThen(r);
+    }
+  };
+  ASSERT_GT(regions->RowCount(), 1);
+  eachRegion([](int) {});
+  Control.States.Include(TSTeeChartState::tcsKeepChartLayoutBuffers);
+  eachRegion([&](int ARegion) {
+    SCOPED_TRACE(ARegion);
+    EXPECT_DOUBLE_EQ(axis.Minimum, 0);
+    EXPECT_EQ(qRound64(axis.Maximum * 100), largest);
+  });
+  Control.States.Exclude(TSTeeChartState::tcsKeepChartLayoutBuffers);
+
+  TSAxis* amounts = nullptr;
+  for (TSObject* object : chart.Axes)
+    if (static_cast<TSAxis*>(object)->Kind() == TSAxisKind::akPrimary) amounts = static_cast<TSAxis*>(object);
+  ASSERT_NE(amounts, nullptr);
+  TSAxisScale& scale = amounts->AxisScale;
+  scale.Minimum = -1000;
+  scale.Maximum = 123456;
+  scale.Options = {TSAxisScaleOption::asoCustomMinimum, TSAxisScaleOption::asoCustomMaximum};
+  eachRegion([&](int ARegion) {
+    SCOPED_TRACE(ARegion);
+    EXPECT_DOUBLE_EQ(axis.Minimum, -1000);
+    EXPECT_DOUBLE_EQ(axis.Maximum, 123456);
+  }, 2);
+  // A custom maximum alone is one end of automatic limits: the uniform scale still spans
+  // the regions with it.
+  scale.Maximum = 5000000;
+  scale.Options = {TSAxisScaleOption::asoCustomMaximum};
+  eachRegion([&](int ARegion) {
+    SCOPED_TRACE(ARegion);
+    EXPECT_DOUBLE_EQ(axis.Minimum, 0);
+    EXPECT_DOUBLE_EQ(axis.Maximum, 5000000);
+  }, 2);
+}
+
 // The chart drawn with the model's own legends: bars by region with the data on rows in the
 // chart legend, and pies of the two measures each with its series legend.
 TEST_F(ChartDemo, ChartsWithTheirOwnLegendsLookLikeTheirReferences) {
@@ -315,10 +380,10 @@ TEST_F(ChartDemo, ChartsWithTheirOwnLegendsLookLikeTheirReferences) {
       if (c.Kind == TSChartKind::ckVertical)
         format.AxisFormats[Ord(TSAxisKind::akItem)].Options.Exclude(TSAxisFormatOption::afoShowLabels);
     });
-    if (c.Kind == TSChartKind::ckPies) ShowEverySlice(*sheet);
-    // A build styles the series by the legend items of the build before (the legend kinds
-    // follow at its end): the next build colours each bar as its legend item.
-    Rebuild(*sheet, chart);
+    if (c.Kind == TSChartKind::ckPies) {
+      ShowEverySlice(*sheet);
+      Rebuild(*sheet, chart);
+    }
     const TSLegendLayout& legend =
         Control.LegendLayouts[Ord(c.Kind == TSChartKind::ckPies ? TSLegendKind::lkSerieses : TSLegendKind::lkChart)];
     ASSERT_FALSE(legend.LegendItems.empty());

@@ -9,6 +9,7 @@
 #include "chartsheetfixture.h"
 #include "charts/series.h"
 #include "foundation/gridcellstyle.h"
+#include "foundation/textmeasure.h"
 #include "formats/chartparts.h"
 #include "query/level.h"
 #include "query/section.h"
@@ -24,6 +25,13 @@ TSLevel* LegendMasterLevel(const TSResponseSheet& ASheet) {
     if (level->LevelKind == TSLevelKind::lvMaster) return level.get();
   return nullptr;
 }
+
+// Ten pixels a character, lines twelve pixels high: legend sizes no font changes.
+class TSLegendFixedMeasurer : public TSTextMeasurer {
+ public:
+  int TextWidth(const QString& AText) const override { return 10 * int(AText.size()); }
+  int FontHeight() const override { return 12; }
+};
 
 // A vertical chart of ASlices slices of the primary section, each in its own section when
 // ASections, with the legend item styles prepared.
@@ -66,6 +74,25 @@ struct TSLegendChart {
   void Update(bool AMeasure = true, bool ASize = true, bool AAdd = true) {
     Chart->UpdateLegend(F.TeeChart, TSLegendKind::lkChart, F.TeeChart.CanvasRect, AMeasure, ASize, AAdd);
   }
+  // The legend's texts measured by the fixed measurer instead of the painters' fonts.
+  void MeasureFixed() {
+    Chart->LegendMeasurerOf = [this](const TSGridCellStyle*) -> const TSTextMeasurer& { return Measurer; };
+  }
+  const TSGridCellPainter& Painter(TSSectionKind ASectionKind, TSLegendItemKind AItemKind) const {
+    const TSGridCellPainter* painter =
+        Chart->LegendItemPainter(F.TeeChart, TSLegendKind::lkChart, ASectionKind, AItemKind);
+    EXPECT_NE(painter, nullptr);
+    return *painter;
+  }
+  // The fixed width of an item: its text, three left margins and, with a symbol, the
+  // symbol (14 pixels, more than a line), the spacing and one more margin.
+  int FixedWidth(const TSLegendItem& AItem, bool ASymbol) const {
+    const int margin = Painter(AItem.SectionKind, AItem.Kind).DCLeftMargin;
+    return 10 * int(AItem.Text.size()) + 3 * margin + (ASymbol ? 14 + 4 + margin : 0);
+  }
+  int FixedHeight(TSSectionKind ASectionKind, TSLegendItemKind AItemKind) const {
+    return 12 + 2 * Painter(ASectionKind, AItemKind).DCTopMargin;
+  }
   int Margin(int AIndex) const {
     const TSMargins& m = Chart->Legends[0].LegendStyle().Margins;
     return std::array{m.Left, m.Top, m.Right, m.Bottom}[std::size_t(AIndex)];
@@ -73,7 +100,16 @@ struct TSLegendChart {
 
   TSChartSheetFixture F;
   TSChart* Chart = nullptr;
+  TSLegendFixedMeasurer Measurer;
 };
+
+// The widest of the items' fixed widths.
+int WidestFixedItem(const TSLegendChart& AChart, const TSLegendLayout& ALayout, bool ASymbols) {
+  int widest = 0;
+  for (const auto& item : ALayout.LegendItems)
+    widest = std::max(widest, AChart.FixedWidth(*item, ASymbols && item->Kind != LIK::likSection));
+  return widest;
+}
 
 // Section, then a series item per slice, measured by their styles' painters; one column
 // of rows from the top margin, borders shared between neighbours.
@@ -123,6 +159,7 @@ TEST(ChartLegend, ScrollBarRoomOnlyOnTheScreen) {
   for (const bool printing : {false, true}) {
     SCOPED_TRACE(printing);
     TSLegendChart c(6, false);
+    c.MeasureFixed();
     c.ShowItems({LIK::likSeries});
     c.F.TeeChart.States.Set(TSTeeChartState::tcsPrinting, printing);
     c.F.TeeChart.CanvasRect = QRect(0, 0, 800, 60);
@@ -130,10 +167,17 @@ TEST(ChartLegend, ScrollBarRoomOnlyOnTheScreen) {
     c.Update();
     const TSLegendLayout& layout = c.Layout();
     EXPECT_EQ(layout.RowCount, 6);
+    // A side legend is as high as the canvas less an item and the margins; the page is
+    // the rows starting in it.
+    const int row = c.FixedHeight(TSSectionKind::sckPrimary, LIK::likSeries);
+    const int available = std::max(row, 60 - row - c.Margin(1) - c.Margin(3));
+    EXPECT_EQ(layout.LegendHeight, available);
+    EXPECT_EQ(layout.PageRowCount, (available + row - 1) / row);
     EXPECT_LT(layout.PageRowCount, layout.RowCount);
     EXPECT_TRUE(layout.ShowVerticalScrollBar);
+    EXPECT_EQ(layout.ColWidth, WidestFixedItem(c, layout, true));
     EXPECT_EQ(layout.LegendRect.width(),
-              c.Margin(0) + layout.LegendWidth + c.Margin(2) + (printing ? 0 : 17));
+              c.Margin(0) + layout.ColWidth + c.Margin(2) + (printing ? 0 : 17));
   }
 }
 
@@ -177,11 +221,16 @@ TEST(ChartLegend, DataItemsFillRowsOfAWideLegend) {
 // it; when the third column lies beyond the legend's width its items are not built.
 TEST(ChartLegend, ThreeSectionsOnTopTakeAColumnEach) {
   TSLegendChart c(3, true);
+  c.MeasureFixed();
   c.ShowItems({LIK::likSection, LIK::likSeries});
   c.Format().Alignment = TSLegendAlignment::lgaTop;
+  c.F.TeeChart.CanvasRect = QRect(0, 0, 2000, 600);
   c.Update();
   const TSLegendLayout& wide = c.Layout();
   EXPECT_EQ(wide.ColCount, 3);
+  EXPECT_EQ(wide.ColWidth, WidestFixedItem(c, wide, true));
+  EXPECT_EQ(wide.LegendHeight, c.FixedHeight(TSSectionKind::sckPrimary, LIK::likSection) +
+                                   c.FixedHeight(TSSectionKind::sckPrimary, LIK::likSeries));
   EXPECT_EQ(wide.LegendWidth, 3 * wide.ColWidth);
   ASSERT_EQ(wide.LegendItems.size(), 6);
   for (int k = 0; k < 3; ++k) {
@@ -217,12 +266,19 @@ TEST(ChartLegend, ThreeSectionsOnTopTakeAColumnEach) {
 // Data on rows built without measuring holds the points of the shown item page only.
 TEST(ChartLegend, DataOnRowsHoldsTheShownPage) {
   TSLegendChart c(1, false);
+  c.MeasureFixed();
   c.ShowItems({LIK::likData}, TSLegendItemDataKind::lidkOnRows);
   c.Chart->PrepareTeeChart(c.F.TeeChart, LegendMasterLevel(*c.F.Sheet));
   const int points = c.F.TeeChart.PointCount;
   ASSERT_EQ(points, 4);
   c.Update();
   EXPECT_EQ(c.Layout().PointCount, points) << "measuring counts every point";
+  // Every point's label measured, each with its symbol; a row per point.
+  EXPECT_EQ(c.Layout().LegendItemWidths[Ord(TSSectionKind::sckItem)][Ord(LIK::likData)],
+            WidestFixedItem(c, c.Layout(), true));
+  const int row = c.FixedHeight(TSSectionKind::sckItem, LIK::likData);
+  EXPECT_EQ(c.Layout().LegendHeight, points * row);
+  EXPECT_EQ(c.Layout().LegendItems[1]->PaintRect, QRect(c.Margin(0), c.Margin(1) + row, c.Layout().ColWidth, row));
   c.F.TeeChart.ChartPageSize = 2;
   c.F.TeeChart.SetItemChartAxisMinMax(1, 2);
   c.Update(false, false, true);
@@ -308,6 +364,46 @@ TEST(ChartLegend, ItemsPaintInsideTheFrame) {
   for (int x = symbol.left(); x <= symbol.right() && !found; ++x)
     for (int y = symbol.top(); y <= symbol.bottom() && !found; ++y) found = image.pixelColor(x, y) == colour;
   EXPECT_TRUE(found);
+}
+
+// A text whose measured width falls short of the text as drawn (whole-pixel advances add
+// up to less than the shaped text) still paints its last letter whole: the text may run
+// on into the item's room instead of being cut at its measured width.
+TEST(ChartLegend, ATextMeasuredShortPaintsWhole) {
+  TSLegendChart c(1, false);
+  c.ShowItems({LIK::likSection});
+  // Three pixels short of the painter's own font.
+  class TSShortMeasurer : public TSTextMeasurer {
+   public:
+    const TSTextMeasurer* Font = nullptr;
+    int TextWidth(const QString& AText) const override { return std::max(0, Font->TextWidth(AText) - 3); }
+    int FontHeight() const override { return Font->FontHeight(); }
+  } measurer;
+  c.Chart->LegendMeasurerOf = [&](const TSGridCellStyle* AStyle) -> const TSTextMeasurer& {
+    measurer.Font = AStyle->Painter()->GridFont;
+    return measurer;
+  };
+  c.Update();
+  ASSERT_EQ(c.Layout().LegendItems.size(), 1);
+  const TSLegendItem& item = *c.Layout().LegendItems[0];
+  ASSERT_FALSE(item.Text.isEmpty());
+  TSLegendItem blank = item;
+  blank.Text.clear();
+  const auto paint = [&](const TSLegendItem& AItem) {
+    QImage image(item.PaintRect.bottomRight().x() + 20, item.PaintRect.bottomRight().y() + 20,
+                 QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    c.Chart->PaintLegendItem(c.F.TeeChart, AItem, painter, QPoint(0, 0));
+    return image;
+  };
+  const QImage text = paint(item), background = paint(blank);
+  // Ink right of the measured text, inside the item.
+  const int margin = c.Painter(item.SectionKind, item.Kind).DCLeftMargin;
+  bool ink = false;
+  for (int x = item.TextRect.right() + 1; x <= item.PaintRect.right() - margin; ++x)
+    for (int y = item.TextRect.top(); y <= item.TextRect.bottom(); ++y) ink = ink || text.pixel(x, y) != background.pixel(x, y);
+  EXPECT_TRUE(ink);
 }
 
 }  // namespace

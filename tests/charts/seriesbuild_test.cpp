@@ -167,6 +167,27 @@ TEST(ChartSeriesBuild, NoVisibleOptionShowsTheFirstChartableSlice) {
   EXPECT_EQ(first.SeriesOption->SeriesStyle.AutomaticColor, f.TeeChart.ColorPalette[0]);
 }
 
+// A build styles its series by the legend items of that same build: with the item labels
+// hidden the chart legend lists the points and every bar takes its own colour, and showing
+// the labels again gives the bars back their series' colour, each at the first build.
+TEST(ChartSeriesBuild, SeriesFollowTheLegendItemsOfTheirOwnBuild) {
+  TSChartSheetFixture f(ThreeSlices(), {nullptr, nullptr, nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  chart.ChartFormat->Options.Include(TSChartFormatOption::cfoAutomaticLegends);
+  f.ShowSeries(f.Series(0, 0), 0);
+  TSAxisFormatOptions& labels = chart.ChartFormat->AxisFormats[Ord(TSAxisKind::akItem)].Options;
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    labels.Set(TSAxisFormatOption::afoShowLabels, shown);
+    chart.UpdateChartSerieses(f.TeeChart);
+    ASSERT_EQ(f.TeeChart.SeriesCount(), 1);
+    EXPECT_EQ(chart.Legends[Ord(TSLegendKind::lkChart)].ShowLegendItems(TSLegendItemKind::likData), !shown);
+    EXPECT_EQ(f.TeeChart.Series(0).ColorEachPoint, !shown);
+  }
+}
+
 // The style a control series is made in, per chart kind, option style and series kind.
 TEST(ChartSeriesBuild, StylesTheChartKindCannotDrawAreReplaced) {
   struct TSCase {
