@@ -302,16 +302,16 @@ void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool A
   const PByte record = block->CurrentRecordAddress;
   // The common case first: a real record of the block, outside packs.
   if (!(AIsPackRow || AIsPackPivot) && !block->IsVirtualRecord && block->CurrentRecordIndex >= 0 && record) {
-    const int id = DataCell->Id;
+    const int id = RecordCell->Id;
     if (!TSDataBlock::TestBit(record, block->IsNullOffset, id)) {
       // Fixed-width cells sit at their offset: no virtual call for them.
-      Address = DataCell->IsVarCell() ? DataCell->GetDataAddress(record) : record + DataCell->Offset;
+      Address = RecordCell->IsVarCell() ? RecordCell->GetDataAddress(record) : record + RecordCell->Offset;
     } else {
       ReadNullFlags(block, record, id, FetchFlags);
       if (Display->DisplayStates.Contains(TSDisplayState::dsNullAsZero))
         Address = reinterpret_cast<const quint8*>(&SharedZeroDouble);
     }
-    if (DataCell->PileOffset >= 0) std::memcpy(&FCurrentPile, record + DataCell->PileOffset, sizeof FCurrentPile);
+    if (RecordCell->PileOffset >= 0) std::memcpy(&FCurrentPile, record + RecordCell->PileOffset, sizeof FCurrentPile);
     return;
   }
   if (AIsPackRow || AIsPackPivot) {
@@ -330,7 +330,7 @@ void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool A
       FetchFlags = block->VirtualRecordKeyFetchFlags;
     } else {
       FetchFlags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
-      if (DataCell->DisplayStates.Contains(TSDisplayState::dsExtended)) FetchFlags.Include(TSFetchFlag::ffUndefined);
+      if (RecordCell->DisplayStates.Contains(TSDisplayState::dsExtended)) FetchFlags.Include(TSFetchFlag::ffUndefined);
     }
     if (FetchFlags.Contains(TSFetchFlag::ffNull) && Display->DisplayStates.Contains(TSDisplayState::dsNullAsZero))
       Address = reinterpret_cast<const quint8*>(&SharedZeroDouble);
@@ -383,7 +383,13 @@ void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal
   } catch (...) {
     FetchFlags.Include(TSFetchFlag::ffUndefined);
   }
-  if (cacheable) FValues.Acquire(i) = {Buffer, FetchFlags, FGeneration};
+  if (cacheable) {
+    // Field by field: a whole-struct store goes through the stack and stalls the next read.
+    TSCachedValue& slot = FValues.Acquire(i);
+    slot.Buffer = Buffer;
+    slot.FetchFlags = FetchFlags;
+    slot.Generation = FGeneration;
+  }
 }
 
 void TSCachedFetcher::FetchPackRow() {
