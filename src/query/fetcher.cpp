@@ -241,7 +241,18 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
   main->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
   secondary->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
   if (!main->Fetcher || !secondary->Fetcher) return SetUndefined();
+  const auto compare = [this](double A, double B) {
+    if (Display->Kind == TSDisplayKind::dkComp) {
+      Buffer = A - B;
+      if (!std::isfinite(Buffer)) SetUndefined();
+    } else {
+      Buffer = 0;
+      CalcRatio(A, B);
+    }
+  };
   const TSFetchFlags m = main->Fetcher->FetchFlags, s = secondary->Fetcher->FetchFlags;
+  // Two plain values, the common case: no flag to weigh.
+  if (m.IsEmpty() && s.IsEmpty()) return compare(main->Fetcher->AddressDouble(), secondary->Fetcher->AddressDouble());
   if (m.Contains(TSFetchFlag::ffUndefined) || s.Contains(TSFetchFlag::ffUndefined)) return SetUndefined();
   Buffer = 0;
   if (m.Contains(TSFetchFlag::ffVirtual) && s.Contains(TSFetchFlag::ffVirtual)) {
@@ -257,14 +268,8 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
   }
   // Both operands are quantities, defined, and either not null or null read as zero: their
   // numbers are read here as AsDouble would.
-  const double a = m.Contains(TSFetchFlag::ffNull) ? 0 : main->Fetcher->AddressDouble();
-  const double b = s.Contains(TSFetchFlag::ffNull) ? 0 : secondary->Fetcher->AddressDouble();
-  if (Display->Kind == TSDisplayKind::dkComp) {
-    Buffer = a - b;
-    if (!std::isfinite(Buffer)) SetUndefined();
-  } else {
-    CalcRatio(a, b);
-  }
+  compare(m.Contains(TSFetchFlag::ffNull) ? 0 : main->Fetcher->AddressDouble(),
+          s.Contains(TSFetchFlag::ffNull) ? 0 : secondary->Fetcher->AddressDouble());
 }
 
 // --- parser fetchers ---
@@ -366,10 +371,13 @@ void TSCachedFetcher::ClearCache() {
 void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
   const int i = FCacheDataBlock ? FCacheDataBlock->CurrentRecordIndex : -1;
   const bool cacheable = i >= 0 && !AIsPackRow && !AIsPackPivot;
+  const quint32 generation = FGeneration;
+  TSCachedValue* slot = nullptr;
   if (cacheable) {
-    if (const TSCachedValue* cached = FValues.Find(i); cached && cached->Generation == FGeneration) {
-      Buffer = cached->Buffer;
-      FetchFlags = cached->FetchFlags;
+    slot = FValues.Find(i);
+    if (slot && slot->Generation == generation) {
+      Buffer = slot->Buffer;
+      FetchFlags = slot->FetchFlags;
       if (FModelPile) {
         const std::unique_ptr<TSPile>* pile = FPiles.Find(i);
         FCurrentPile = pile ? pile->get() : nullptr;
@@ -384,11 +392,13 @@ void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal
     FetchFlags.Include(TSFetchFlag::ffUndefined);
   }
   if (cacheable) {
-    // Field by field: a whole-struct store goes through the stack and stalls the next read.
-    TSCachedValue& slot = FValues.Acquire(i);
-    slot.Buffer = Buffer;
-    slot.FetchFlags = FetchFlags;
-    slot.Generation = FGeneration;
+    // The slot found before serves unless the fetch cleared the cache (its chunks may be
+    // gone). Field by field: a whole-struct store goes through the stack and stalls the
+    // next read.
+    if (!slot || FGeneration != generation) slot = &FValues.Acquire(i);
+    slot->Buffer = Buffer;
+    slot->FetchFlags = FetchFlags;
+    slot->Generation = FGeneration;
   }
 }
 
