@@ -484,6 +484,8 @@ void BM_TextExtents(benchmark::State& AState) {
     new QGuiApplication(argc, argv);
   }
   constexpr int kTextRecords = 100000, kTextDisplays = 20;
+  // Run alone (a filter), no other figure has installed the displays.
+  InstallDisplays();
   TSTestLevel level(TSDataType::dtVarChar, 24);
   TSDataEngine dataEngine;
   TSStackBuilder builder(dataEngine, {&level}, false);

@@ -110,6 +110,7 @@ PByte TSDataBlock::AppendRawRecord() {
   if (FDataBagRecordCount == FDataBagCapacity) {
     FDataBags.push_back(std::make_unique<TSDataBag>(FDataBagSize));
     FCurrentDataBag = FDataBags.back().get();
+    FDataBagAddresses.push_back(FCurrentDataBag->Address);
     CurrentRecordAddress = FCurrentDataBag->Address;
     FDataBagRecordCount = 0;
   } else {
@@ -123,6 +124,7 @@ PByte TSDataBlock::AppendRawRecord() {
 void TSDataBlock::Truncate(int AIndex) {
   if (AIndex < 0) {
     FDataBags.clear();
+    FDataBagAddresses.clear();
     FCurrentDataBag = nullptr;
     CurrentRecordAddress = nullptr;
     FDataBagRecordCount = FDataBagCapacity;  // the next append allocates a bag
@@ -131,6 +133,7 @@ void TSDataBlock::Truncate(int AIndex) {
   }
   const std::size_t bag = std::size_t(AIndex >> FDataBagExponent);
   FDataBags.resize(bag + 1);
+  FDataBagAddresses.resize(bag + 1);
   FCurrentDataBag = FDataBags[bag].get();
   CurrentRecordAddress = GetRecordAddress(AIndex);
   FDataBagRecordCount = (AIndex & (FDataBagCapacity - 1)) + 1;
@@ -156,6 +159,8 @@ qsizetype TSDataBlock::MemorySize() const {
 // --- navigation ---
 
 void TSDataBlock::GotoRecordFollowers(int ARecordIndex, bool AUnfetchDisplays) {
+  FFollowedKeyDataCell = KeyDataCell;
+  FKeyFetchFlags = KeyDataCell ? &KeyDataCell->FetchFlags : nullptr;
   if (KeyDataCell) KeyDataCell->FetchFlags.Set(TSFetchFlag::ffNull, IsNullKey(CurrentRecordAddress));
   for (TSDataBlock* block : CountDistinctDataBlocks) block->GotoRecord(ARecordIndex, AUnfetchDisplays);
 }

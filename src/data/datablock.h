@@ -109,16 +109,20 @@ class TSDataBlock : public TSDataContainer {
   PByte GetRecordAddress(int ARecordIndex) const {
     if (RecordLength <= 0) return const_cast<PByte>(&FPlaceholder);
     const int bag = ARecordIndex >> FDataBagExponent;
-    return FDataBags[std::size_t(bag)]->Address +
+    return FDataBagAddresses[std::size_t(bag)] +
            std::size_t(ARecordIndex - (bag << FDataBagExponent)) * std::size_t(RecordLength);
   }
-  // Inline: a fetch loop moves once per value.
+  // Inline: a fetch loop moves once per value. The key cell's null flag follows the move
+  // here; blocks that move along (and a new key cell) take the call.
   void GotoRecord(int ARecordIndex, bool AUnfetchDisplays) {
     CurrentRecordIndex = ARecordIndex;
     CurrentRecordAddress = GetRecordAddress(ARecordIndex);
     IsVirtualRecord = false;
     if (AUnfetchDisplays) UnfetchDisplays();
-    if (KeyDataCell || !CountDistinctDataBlocks.empty()) GotoRecordFollowers(ARecordIndex, AUnfetchDisplays);
+    if (KeyDataCell != FFollowedKeyDataCell || !CountDistinctDataBlocks.empty())
+      GotoRecordFollowers(ARecordIndex, AUnfetchDisplays);
+    else if (FKeyFetchFlags)
+      FKeyFetchFlags->Set(TSFetchFlag::ffNull, IsNullKey(CurrentRecordAddress));
   }
   bool IsNullKey(const quint8* ARecordAddress) const { return IsNull(ARecordAddress, 0); }
   int GetChildFirstRecordIndex(int ARecordIndex) const;
@@ -247,6 +251,11 @@ class TSDataBlock : public TSDataContainer {
   void SortTrackRange(int ALo, int AHi);
 
   std::vector<std::unique_ptr<TSDataBag>> FDataBags;
+  // The bags' addresses, in order: a record's address is one read away.
+  std::vector<PByte> FDataBagAddresses;
+  // The key cell whose flags a move sets, and those flags.
+  const TSDataCell* FFollowedKeyDataCell = nullptr;
+  TSFetchFlags* FKeyFetchFlags = nullptr;
   TSDataBag* FCurrentDataBag = nullptr;
   int FDataBagCapacity = 1;
   int FDataBagExponent = 0;

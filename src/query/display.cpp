@@ -47,10 +47,6 @@ void TSDisplay::Refetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
   if (!AIsInternal) FFetchedGeneration = DataBlock->FetchGeneration;
 }
 
-TSFetchFlags TSDisplay::FetchFlags() const {
-  return Fetcher ? Fetcher->FetchFlags : TSFetchFlags{TSFetchFlag::ffUndefined};
-}
-
 bool TSDisplay::CanRead() const {
   if (!Fetcher) return false;
   const TSFetchFlags f = Fetcher->FetchFlags;
@@ -63,14 +59,6 @@ bool TSDisplay::CanSort() const {
       DisplayStates.Contains(TSDisplayState::dsNotApplicable))
     return false;
   return Fetcher->CanSort();
-}
-
-double TSDisplay::AsDouble() const {
-  if (!Fetcher) return NullDouble;
-  const TSFetchFlags f = Fetcher->FetchFlags;
-  if (f.Contains(TSFetchFlag::ffUndefined)) return NullDouble;
-  if (f.Contains(TSFetchFlag::ffNull)) return DisplayStates.Contains(TSDisplayState::dsNullAsZero) ? 0 : NullDouble;
-  return Fetcher->AddressDouble();
 }
 
 double TSDisplay::AsConvertedDouble() const {
@@ -158,7 +146,7 @@ QString TSItemDisplay::AsString() const { return CanRead() ? GetString() : QStri
 
 bool TSItemDisplay::AsBoolean() const { return Fetcher && Fetcher->Address && *Fetcher->Address != 0; }
 
-double TSItemDisplay::AsDouble() const {
+double TSItemDisplay::ItemAsDouble() const {
   if (!Fetcher || !Fetcher->Address) return NullDouble;
   const TSFetchFlags f = Fetcher->FetchFlags;
   if (f.Contains(TSFetchFlag::ffNull) || f.Contains(TSFetchFlag::ffUndefined)) return NullDouble;

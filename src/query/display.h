@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "data/datablock.h"
+#include "data/datacell.h"
 #include "formats/formattypes.h"
 #include "foundation/types.h"
+#include "query/fetcherbase.h"
 #include "repository/entityparser.h"
 
-class TSDataCell;
 class TSDataRecord;
 class TSDataArray;
-class TSFetcher;
 class TSItemFetcher;
 class TSLookup;
 class TSProgressiveFetchCache;
@@ -89,10 +89,12 @@ class TSDisplay : public TSObject {
   // --- fetching ---
   virtual void AcquireFetcher();
   // Computes the value of the current record; a non-internal fetch does it once per record.
-  // Inline test first: most fetches of a sheet find the value already there.
+  // Inline: most fetches of a sheet find the value already there, and a quantity read
+  // straight from its cell needs no call.
   void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
     if (!AIsInternal && IsFetched()) return;
-    Refetch(AIsPackRow, AIsPackPivot, AIsInternal);
+    if (AIsPackRow || AIsPackPivot || !FetchRecordCell()) return Refetch(AIsPackRow, AIsPackPivot, AIsInternal);
+    if (!AIsInternal) FFetchedGeneration = DataBlock->FetchGeneration;
   }
   // Whether the value of the block's current record is already fetched.
   bool IsFetched() const { return FFetchedGeneration == DataBlock->FetchGeneration; }
@@ -104,10 +106,12 @@ class TSDisplay : public TSObject {
   }
   bool CanRead() const;
   bool CanSort() const;
-  TSFetchFlags FetchFlags() const;
+  TSFetchFlags FetchFlags() const { return Fetcher ? Fetcher->FetchFlags : TSFetchFlags{TSFetchFlag::ffUndefined}; }
 
   // --- reading ---
-  virtual double AsDouble() const;
+  // The value as a number; NullDouble when undefined or null (0 for a null read as zero).
+  // Not virtual: item displays read their typed bytes, the others a double.
+  double AsDouble() const;
   double AsConvertedDouble() const;
   virtual QString FormatDouble(double ADouble) const;
   virtual QString AsText() const;
@@ -120,8 +124,24 @@ class TSDisplay : public TSObject {
  protected:
   // The base rule of redundant totals: the child display agrees on availability.
   bool BaseCanSkipRedundantTotals() const;
+  // Set by item displays: their values are typed bytes, not doubles.
+  bool FReadsItemBytes = false;
 
  private:
+  // The common fetch of a data-cell quantity: a real record's fixed-width value, not null
+  // and kept in no pile, read as the fetcher would. False when the fetcher must run.
+  bool FetchRecordCell() {
+    TSFetcher* fetcher = Fetcher.get();
+    const TSDataCell* cell = fetcher ? fetcher->RecordCell : nullptr;
+    const TSDataBlock* block = DataBlock;
+    const quint8* record = block->CurrentRecordAddress;
+    if (!cell || !record || block->IsVirtualRecord || block->CurrentRecordIndex < 0 || cell->PileOffset >= 0 ||
+        cell->IsVarCell() || TSDataBlock::TestBit(record, block->IsNullOffset, cell->Id) || !CanFetch())
+      return false;
+    fetcher->FetchFlags.Clear();
+    fetcher->Address = record + cell->Offset;
+    return true;
+  }
   void Refetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
   quint64 FFetchedGeneration = 0;
 };
@@ -146,7 +166,7 @@ TS_ENUM(TSItemTextKind, itkString, itkBoolean, itkDateTime, itkNumber, itkFormat
 
 class TSItemDisplay : public TSValueDisplay {
  public:
-  using TSValueDisplay::TSValueDisplay;
+  explicit TSItemDisplay(TSDataBlock* ADataBlock) : TSValueDisplay(ADataBlock) { FReadsItemBytes = true; }
 
   void CreateFetcher() override {}
   TSColumnKind GetColumnKind() const override { return FColumnKind; }
@@ -163,7 +183,8 @@ class TSItemDisplay : public TSValueDisplay {
   QString GetString() const;
   QString AsString() const;
   bool AsBoolean() const;
-  double AsDouble() const override;
+  // AsDouble of an item: its bytes read by data type.
+  double ItemAsDouble() const;
   TDateTime AsDateTime() const;
   QString AsText() const override;
   QVariant AsVariant(TSExportFormatOptions AExportFormatOptions) const override;
@@ -177,6 +198,15 @@ class TSItemDisplay : public TSValueDisplay {
   TSDataType FDataType = TSDataType::dtDouble;
   TSItemDisplay* FExternalLinkDisplay = nullptr;
 };
+
+inline double TSDisplay::AsDouble() const {
+  if (FReadsItemBytes) return static_cast<const TSItemDisplay*>(this)->ItemAsDouble();
+  if (!Fetcher) return NullDouble;
+  const TSFetchFlags f = Fetcher->FetchFlags;
+  if (f.Contains(TSFetchFlag::ffUndefined)) return NullDouble;
+  if (f.Contains(TSFetchFlag::ffNull)) return DisplayStates.Contains(TSDisplayState::dsNullAsZero) ? 0 : NullDouble;
+  return Fetcher->AddressDouble();
+}
 
 class TSSeekDisplay : public TSItemDisplay {
  public:

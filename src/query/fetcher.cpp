@@ -241,7 +241,18 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
   main->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
   secondary->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
   if (!main->Fetcher || !secondary->Fetcher) return SetUndefined();
+  const auto compare = [this](double A, double B) {
+    if (Display->Kind == TSDisplayKind::dkComp) {
+      Buffer = A - B;
+      if (!std::isfinite(Buffer)) SetUndefined();
+    } else {
+      Buffer = 0;
+      CalcRatio(A, B);
+    }
+  };
   const TSFetchFlags m = main->Fetcher->FetchFlags, s = secondary->Fetcher->FetchFlags;
+  // Two plain values, the common case: no flag to weigh.
+  if (m.IsEmpty() && s.IsEmpty()) return compare(main->Fetcher->AddressDouble(), secondary->Fetcher->AddressDouble());
   if (m.Contains(TSFetchFlag::ffUndefined) || s.Contains(TSFetchFlag::ffUndefined)) return SetUndefined();
   Buffer = 0;
   if (m.Contains(TSFetchFlag::ffVirtual) && s.Contains(TSFetchFlag::ffVirtual)) {
@@ -257,14 +268,8 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
   }
   // Both operands are quantities, defined, and either not null or null read as zero: their
   // numbers are read here as AsDouble would.
-  const double a = m.Contains(TSFetchFlag::ffNull) ? 0 : main->Fetcher->AddressDouble();
-  const double b = s.Contains(TSFetchFlag::ffNull) ? 0 : secondary->Fetcher->AddressDouble();
-  if (Display->Kind == TSDisplayKind::dkComp) {
-    Buffer = a - b;
-    if (!std::isfinite(Buffer)) SetUndefined();
-  } else {
-    CalcRatio(a, b);
-  }
+  compare(m.Contains(TSFetchFlag::ffNull) ? 0 : main->Fetcher->AddressDouble(),
+          s.Contains(TSFetchFlag::ffNull) ? 0 : secondary->Fetcher->AddressDouble());
 }
 
 // --- parser fetchers ---
@@ -302,16 +307,16 @@ void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool A
   const PByte record = block->CurrentRecordAddress;
   // The common case first: a real record of the block, outside packs.
   if (!(AIsPackRow || AIsPackPivot) && !block->IsVirtualRecord && block->CurrentRecordIndex >= 0 && record) {
-    const int id = DataCell->Id;
+    const int id = RecordCell->Id;
     if (!TSDataBlock::TestBit(record, block->IsNullOffset, id)) {
       // Fixed-width cells sit at their offset: no virtual call for them.
-      Address = DataCell->IsVarCell() ? DataCell->GetDataAddress(record) : record + DataCell->Offset;
+      Address = RecordCell->IsVarCell() ? RecordCell->GetDataAddress(record) : record + RecordCell->Offset;
     } else {
       ReadNullFlags(block, record, id, FetchFlags);
       if (Display->DisplayStates.Contains(TSDisplayState::dsNullAsZero))
         Address = reinterpret_cast<const quint8*>(&SharedZeroDouble);
     }
-    if (DataCell->PileOffset >= 0) std::memcpy(&FCurrentPile, record + DataCell->PileOffset, sizeof FCurrentPile);
+    if (RecordCell->PileOffset >= 0) std::memcpy(&FCurrentPile, record + RecordCell->PileOffset, sizeof FCurrentPile);
     return;
   }
   if (AIsPackRow || AIsPackPivot) {
@@ -330,7 +335,7 @@ void TSQuantityDataCellFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool A
       FetchFlags = block->VirtualRecordKeyFetchFlags;
     } else {
       FetchFlags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
-      if (DataCell->DisplayStates.Contains(TSDisplayState::dsExtended)) FetchFlags.Include(TSFetchFlag::ffUndefined);
+      if (RecordCell->DisplayStates.Contains(TSDisplayState::dsExtended)) FetchFlags.Include(TSFetchFlag::ffUndefined);
     }
     if (FetchFlags.Contains(TSFetchFlag::ffNull) && Display->DisplayStates.Contains(TSDisplayState::dsNullAsZero))
       Address = reinterpret_cast<const quint8*>(&SharedZeroDouble);
@@ -366,10 +371,13 @@ void TSCachedFetcher::ClearCache() {
 void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
   const int i = FCacheDataBlock ? FCacheDataBlock->CurrentRecordIndex : -1;
   const bool cacheable = i >= 0 && !AIsPackRow && !AIsPackPivot;
+  const quint32 generation = FGeneration;
+  TSCachedValue* slot = nullptr;
   if (cacheable) {
-    if (const TSCachedValue* cached = FValues.Find(i); cached && cached->Generation == FGeneration) {
-      Buffer = cached->Buffer;
-      FetchFlags = cached->FetchFlags;
+    slot = FValues.Find(i);
+    if (slot && slot->Generation == generation) {
+      Buffer = slot->Buffer;
+      FetchFlags = slot->FetchFlags;
       if (FModelPile) {
         const std::unique_ptr<TSPile>* pile = FPiles.Find(i);
         FCurrentPile = pile ? pile->get() : nullptr;
@@ -383,7 +391,15 @@ void TSCachedFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal
   } catch (...) {
     FetchFlags.Include(TSFetchFlag::ffUndefined);
   }
-  if (cacheable) FValues.Acquire(i) = {Buffer, FetchFlags, FGeneration};
+  if (cacheable) {
+    // The slot found before serves unless the fetch cleared the cache (its chunks may be
+    // gone). Field by field: a whole-struct store goes through the stack and stalls the
+    // next read.
+    if (!slot || FGeneration != generation) slot = &FValues.Acquire(i);
+    slot->Buffer = Buffer;
+    slot->FetchFlags = FetchFlags;
+    slot->Generation = FGeneration;
+  }
 }
 
 void TSCachedFetcher::FetchPackRow() {

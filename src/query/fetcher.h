@@ -15,6 +15,7 @@
 #include "foundation/datetime.h"
 #include "foundation/types.h"
 #include "query/display.h"
+#include "query/fetcherbase.h"
 #include "query/fetcherparser.h"
 #include "query/recordslots.h"
 #include "repository/entityparser.h"
@@ -31,52 +32,6 @@ class TSPeriod;
 class TSPile;
 class TSPilesCache;
 class TSUnitOfMeasurement;
-
-// Device kinds that text widths are kept for.
-TS_ENUM(TSTextDeviceKind, dkPrinter, dkScreen)
-
-class TSFetcher : public TSObject {
- public:
-  explicit TSFetcher(TSDisplay* ADisplay) : Display(ADisplay) {}
-  ~TSFetcher() override;
-
-  const quint8* Address = nullptr;
-  // Shared, not owned.
-  TSDataFormatter* DataFormatter = nullptr;
-  TSDisplay* Display;
-  TSFetchFlags FetchFlags;
-  QString MaxMultiLineText;
-  QString MaxText;
-  std::array<int, 2> MultiLineExtents{};
-  // Not owned: the style the column's texts are measured with.
-  const TSGridCellStyle* TextExtentGridCellStyle = nullptr;
-  std::array<int, 2> TextExtents{};
-
-  virtual TSPile* GetCurrentPile() const { return nullptr; }
-  virtual TSFetcherParser* GetFetcherParser() const { return nullptr; }
-  virtual TSDisplay* GetFrequencyDisplay() const { return nullptr; }
-  virtual TSPile* GetModelPile() const { return nullptr; }
-  virtual TSPack* GetPack() const { return nullptr; }
-  virtual bool OwnsModelPile() const { return true; }
-  virtual void SetCurrentPile(TSPile*) {}
-  virtual void SetFrequencyDisplay(TSDisplay*) {}
-  virtual void SetModelPile(TSPile*) {}
-  virtual void SetPack(TSPack*) {}
-  virtual void AcquireDataFormatter(const TSUnitOfMeasurement* AUnitOfMeasurement, const QString& ADisplayFormat);
-  virtual bool CanSkipRedundantTotals() const { return true; }
-  virtual bool CanSort() const { return true; }
-  virtual void Clear() {}
-  virtual void ClearCache() {}
-  virtual void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) = 0;
-
-  // The value at Address read as a double (0 without address).
-  double AddressDouble() const {
-    if (!Address) return 0;
-    double v;
-    std::memcpy(&v, Address, sizeof v);
-    return v;
-  }
-};
 
 class TSTextExtentFetcher : public TSFetcher {
  public:
@@ -180,16 +135,15 @@ class TSParserFetcher : public TSQuantityFetcher {
 
 class TSQuantityDataCellFetcher : public TSParserFetcher {
  public:
-  TSQuantityDataCellFetcher(TSDisplay* ADisplay, TSDataCell* ADataCell)
-      : TSParserFetcher(ADisplay), DataCell(ADataCell) {}
+  TSQuantityDataCellFetcher(TSDisplay* ADisplay, TSDataCell* ADataCell) : TSParserFetcher(ADisplay) {
+    RecordCell = ADataCell;
+  }
   // The model pile is the cell's.
   ~TSQuantityDataCellFetcher() override { FModelPile = nullptr; }
   TSDisplay* GetFrequencyDisplay() const override { return FFrequencyDisplay; }
   void SetFrequencyDisplay(TSDisplay* ADisplay) override { FFrequencyDisplay = ADisplay; }
   bool OwnsModelPile() const override { return false; }
   void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) override;
-
-  TSDataCell* DataCell;
 
  private:
   TSDisplay* FFrequencyDisplay = nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "data/datasorter.h"
 #include "data/displayfactory.h"
@@ -261,6 +262,28 @@ TEST(DataStackTest, LocateAndNullKeys) {
   EXPECT_TRUE(s.Block(1)->IsNullKey(s.Block(1)->CurrentRecordAddress));
   EXPECT_FALSE(s.Stack->Locate({&five, nullptr}, false));  // no null key under 5
   EXPECT_FALSE(s.Stack->Locate({&six}, false));
+  // Every move sets the key cell's null flag; so for a key cell put in place (or taken
+  // away) after earlier moves, while the cell it replaced keeps its last flag.
+  TSDataBlock* detail = s.Block(2);
+  TSDataCell* key = detail->KeyDataCell;
+  TSDataCell* value = detail->DataCell(1);
+  const auto keyNullAfterMoves = [&](TSDataCell* ACell, std::initializer_list<int> ARecords) {
+    std::vector<bool> flags;
+    for (int r : ARecords) {
+      detail->GotoRecord(r, true);
+      flags.push_back(ACell->FetchFlags.Contains(TSFetchFlag::ffNull));
+    }
+    return flags;
+  };
+  EXPECT_EQ(keyNullAfterMoves(key, {1, 2, 1, 3}), (std::vector<bool>{true, false, true, false}));
+  detail->KeyDataCell = value;
+  value->FetchFlags.Clear();
+  EXPECT_EQ(keyNullAfterMoves(value, {3, 1}), (std::vector<bool>{false, true}));
+  EXPECT_FALSE(key->FetchFlags.Contains(TSFetchFlag::ffNull));
+  detail->KeyDataCell = nullptr;
+  EXPECT_EQ(keyNullAfterMoves(value, {0, 2}), (std::vector<bool>{true, true}));
+  detail->KeyDataCell = key;
+  EXPECT_EQ(keyNullAfterMoves(key, {2, 1}), (std::vector<bool>{false, true}));
   // A parent on a virtual record gives its child an empty range.
   s.Block(1)->CurrentRecordIndex = -3;
   s.Block(2)->Synchronize();
