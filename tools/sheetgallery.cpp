@@ -7,7 +7,9 @@
 //                  the grid hidden, the second province's label focused and framed;
 //   --view menu    the column menu of an amount cell, its "&Visualizza" sub-menu open;
 //   --dialog CLASS a dialog of the frame's launchers by its class name, opened on the
-//                  sheet or its chart ("--dialog list" prints the registered classes).
+//                  sheet or its chart, or a style editor (TfrmSheetStyle,
+//                  TfrmSheetPrintoutStyle, TfrmChartStyle) on a built-in style
+//                  ("--dialog list" prints them all).
 // With FILE.png the window (or the dialog) is written there and the program ends; under a
 // real window system (xvfb-run -a sheetgallery ...) the menu is captured from the screen.
 #include <QApplication>
@@ -30,8 +32,14 @@
 #include "designer/querypopupmenus.h"
 #include "designer/responsesheetforms.h"
 #include "dialogs/chartform.h"
+#include "dialogs/chartstyleform.h"
 #include "dialogs/installdialogs.h"
+#include "dialogs/sheetprintoutstyleform.h"
+#include "dialogs/sheetstyleform.h"
+#include "formats/builtinstyles.h"
+#include "formats/chartstyle.h"
 #include "formats/sheetoptions.h"
+#include "formats/sheetstyle.h"
 #include "gui/dialogform.h"
 #include "gui/frame.h"
 #include "gui/gridcell.h"
@@ -113,9 +121,34 @@ TSSeries* FirstDataSeries(TSResponseSheet& ASheet) {
   return nullptr;
 }
 
+// The style editors, opened on a copy of the first built-in style of their kind, as the
+// style lists' "&Modifica..." opens them.
+template <class TEditor, class TStyle>
+void OpenStyleEditor(TSPatternObjectKind AKind) {
+  TStyle style;
+  const QList<TSBuiltInStyle>& builtIn = BuiltInStyles(AKind);
+  std::unique_ptr<TSStyle> filled =
+      builtIn.isEmpty() ? nullptr
+                        : CreateBuiltInStyle(style, builtIn.front().Code, builtIn.front().Caption, builtIn.front().FromResource);
+  TEditor editor;
+  editor.Open(filled ? filled.get() : &style);
+}
+
+const struct {
+  const char* ClassName;
+  void (*Open)();
+} StyleEditors[] = {
+    {"TfrmSheetStyle", [] { OpenStyleEditor<TfrmSheetStyle, TSSheetStyle>(TSPatternObjectKind::pokSheetStyle); }},
+    {"TfrmSheetPrintoutStyle",
+     [] { OpenStyleEditor<TfrmSheetPrintoutStyle, TSSheetPrintoutStyle>(TSPatternObjectKind::pokSheetPrintoutStyle); }},
+    {"TfrmChartStyle", [] { OpenStyleEditor<TfrmChartStyle, TSChartStyle>(TSPatternObjectKind::pokChartStyle); }},
+};
+
 // Opens a registered dialog through the frame's launcher for what it edits; false when no
 // dialog of that class is registered.
 bool OpenGalleryDialog(TSResponseSheetFrameFixture& F, const QString& AClassName) {
+  for (const auto& editor : StyleEditors)
+    if (AClassName == QLatin1String(editor.ClassName)) return editor.Open(), true;
   std::unique_ptr<TfrmResponseSheetFrameForm> probe = CreateResponseSheetDialog(AClassName);
   if (!probe) return false;
   TSResponseSheetFrame& frame = *F.Frame;
@@ -199,6 +232,7 @@ int main(int argc, char* argv[]) {
   InstallDialogs();
   if (dialog == u"list") {
     for (const QString& name : ResponseSheetDialogClasses()) std::printf("%s\n", qPrintable(name));
+    for (const auto& editor : StyleEditors) std::printf("%s\n", editor.ClassName);
     return 0;
   }
   // The chart view, and the chart's dialogs, show the sheet in chart mode.
