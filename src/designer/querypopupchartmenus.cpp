@@ -248,7 +248,13 @@ void TfrmQueryPopupMenus::ChartPartDialog(bool AFormat) {
   if (!tool) return;
   const TSChartPartDialogs dialogs = ChartPartDialogs(*tool, frame->SelectedAxis());
   const QString name = AFormat ? dialogs.Format : dialogs.Look;
-  if (!name.isEmpty()) frame->OpenFrameForm(name);
+  // The series dialogs go by the series' drawing: the frame's launchers choose the class.
+  if (name == QStringLiteral("TfrmSeriesFormat"))
+    frame->OpenSeriesFormatForm(frame->SelectedSeries());
+  else if (name == QStringLiteral("TfrmSeriesStyle"))
+    frame->OpenSeriesStyleForm(frame->SelectedSeries());
+  else if (!name.isEmpty())
+    frame->OpenFrameForm(name);
   // The picked part is forgotten, also when the dialog failed.
   if (FResponseSheetFrame && frame->SelectorTool()) frame->SelectorTool()->Clear();
 }

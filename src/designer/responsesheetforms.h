@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "formats/formattypes.h"
 #include "foundation/enumeration.h"
 #include "gui/designform.h"
 
@@ -78,6 +80,31 @@ std::unique_ptr<TForm> CreateResponseSheetDialogAs(const QString& AClassName) {
   form.release();
   return std::unique_ptr<TForm>(typed);
 }
+
+class TSAxis;
+class TSDrawWall;
+class TSLegend;
+class TSLegendItem;
+class TSSeries;
+
+// The part of the chart a chart dialog opens on; what the dialog does not edit stays empty.
+struct TSChartDialogPart {
+  TSAxis* Axis = nullptr;
+  TSSeries* Series = nullptr;
+  TSLegend* Legend = nullptr;
+  const TSLegendItem* LegendItem = nullptr;
+  std::optional<TSChartTitleKind> ChartTitleKind;
+  TSDrawWall* Wall = nullptr;
+};
+
+// The chart dialogs as the frame's launchers open them: on one part of the chart.
+class TfrmChartPartForm : public TfrmResponseSheetFrameForm {
+  Q_OBJECT
+
+ public:
+  using TfrmResponseSheetFrameForm::TfrmResponseSheetFrameForm;
+  virtual int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) = 0;
+};
 
 class QWidget;
 class TSGridCellStyle;

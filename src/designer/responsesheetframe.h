@@ -21,6 +21,7 @@ class TSCaptionObject;
 class TSGridCellStyle;
 class TSChart;
 class TSChartView;
+struct TSChartDialogPart;
 class TSScript;
 class TSSelectorTool;
 class TSSeries;
@@ -203,6 +204,13 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // An alarm option left without an active threshold is removed, also after OK.
   int OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn, int APivotIndex);
   int OpenChartFormatForm();
+  // A chart dialog on a part of the chart; OpenFrameForm opens chart dialogs on the part
+  // the selector tool picked.
+  int OpenChartPartForm(const QString& AClassName, const TSChartDialogPart& APart);
+  TSChartDialogPart PickedChartPart() const;
+  // The style dialog of the series' kind of drawing and the format dialog of its family.
+  int OpenSeriesStyleForm(TSSeries* ASeries);
+  int OpenSeriesFormatForm(TSSeries* ASeries);
   // The kind dialog opens on the kind of the user's preferred chart format.
   int OpenChartKindForm();
   int OpenChartLookForm();

@@ -2,9 +2,12 @@
 // the table of dialog makers, opens it on the frame and the object, marks the document
 // changed on OK and frees the dialog. A dialog that is not registered changes nothing and
 // answers Cancel.
+#include "charts/chart.h"
+#include "charts/charttools.h"
 #include "designer/customvalueform.h"
 #include "designer/responsesheetforms.h"
 #include "designer/responsesheetframe.h"
+#include "formats/seriesoption.h"
 #include "formats/sheetcustomization.h"
 #include "formats/leveloption.h"
 #include "foundation/messages.h"
@@ -12,6 +15,7 @@
 #include "query/column.h"
 #include "query/responsesheet.h"
 #include "query/section.h"
+#include "query/series.h"
 #include "query/sheetstyleprovider.h"
 #include "repository/customvalue.h"
 
@@ -19,9 +23,63 @@ int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
   const TSWaitScope wait(true);
   auto form = CreateResponseSheetDialogAs<TfrmResponseSheetFrameForm>(AClassName);
   if (!form) return TSModalResult::mrCancel;
-  const int result = form->Open(this);
+  auto* chartForm = dynamic_cast<TfrmChartPartForm*>(form.get());
+  const int result = chartForm ? chartForm->OpenOnPart(this, PickedChartPart()) : form->Open(this);
   if (result == TSModalResult::mrOk) FrameChanged();
   return result;
+}
+
+int TSResponseSheetFrame::OpenChartPartForm(const QString& AClassName, const TSChartDialogPart& APart) {
+  const TSWaitScope wait(true);
+  auto form = CreateResponseSheetDialogAs<TfrmChartPartForm>(AClassName);
+  if (!form) return TSModalResult::mrCancel;
+  const int result = form->OpenOnPart(this, APart);
+  if (result == TSModalResult::mrOk) FrameChanged();
+  return result;
+}
+
+TSChartDialogPart TSResponseSheetFrame::PickedChartPart() const {
+  TSChartDialogPart part;
+  TSChart* chart = SheetChart();
+  const TSSelectorTool* tool = FSelectorTool;
+  if (!chart || !tool) return part;
+  part.Axis = SelectedAxis();
+  part.Series = SelectedSeries();
+  part.Wall = tool->Wall;
+  using P = TSChartClickedPartStyle;
+  switch (tool->Part.Part) {
+    case P::cpLegend: part.Legend = &chart->Legends[Ord(TSLegendKind::lkChart)]; break;
+    case P::cpTitle: part.ChartTitleKind = TSChartTitleKind::ctkTitle; break;
+    case P::cpSubTitle: part.ChartTitleKind = TSChartTitleKind::ctkSubTitle; break;
+    case P::cpFoot: part.ChartTitleKind = TSChartTitleKind::ctkFooter; break;
+    case P::cpSubFoot: part.ChartTitleKind = TSChartTitleKind::ctkSubFooter; break;
+    default: break;
+  }
+  if (tool->ChartPartKind == TSChartPartKind::cpkSeriesesLegend)
+    part.Legend = &chart->Legends[Ord(TSLegendKind::lkSerieses)];
+  if (tool->ChartPartKind == TSChartPartKind::cpkLegendItem && tool->LegendItem) {
+    part.LegendItem = tool->LegendItem;
+    part.Legend = &chart->Legends[Ord(tool->LegendItem->LegendKind)];
+  }
+  return part;
+}
+
+int TSResponseSheetFrame::OpenSeriesStyleForm(TSSeries* ASeries) {
+  if (!ASeries || !ASeries->SeriesOption) return TSModalResult::mrCancel;
+  static const QString names[] = {QStringLiteral("TfrmAreaSeriesStyle"), QStringLiteral("TfrmBarSeriesStyle"),
+                                  QStringLiteral("TfrmLineSeriesStyle"), QStringLiteral("TfrmPieSeriesStyle"),
+                                  QStringLiteral("TfrmPointSeriesStyle")};
+  TSChartDialogPart part;
+  part.Series = ASeries;
+  return OpenChartPartForm(names[Ord(ASeries->SeriesOption->ChartSeriesKind())], part);
+}
+
+int TSResponseSheetFrame::OpenSeriesFormatForm(TSSeries* ASeries) {
+  if (!ASeries || !ASeries->SeriesOption) return TSModalResult::mrCancel;
+  TSChartDialogPart part;
+  part.Series = ASeries;
+  const bool pie = ASeries->SeriesOption->ChartSeriesFamily() == TSChartSeriesFamily::csfPie;
+  return OpenChartPartForm(pie ? QStringLiteral("TfrmPieSeriesFormat") : QStringLiteral("TfrmAxisSeriesFormat"), part);
 }
 
 int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const QString& AClassName) {

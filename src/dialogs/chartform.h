@@ -21,11 +21,13 @@ enum class TSChartUpdateAction : int;
 // What follows saving to or restoring from the preferences.
 TS_ENUM(TSFavoriteFollowUp, ffuNothing, ffuApply, ffuInternalApply)
 
-class TfrmChartForm : public TfrmResponseSheetFrameForm {
+class TfrmChartForm : public TfrmChartPartForm {
   Q_OBJECT
 
  public:
   explicit TfrmChartForm(QWidget* AParent = nullptr);
+  // A dialog on the chart as a whole: the part does not matter.
+  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
 
   QPushButton* pbAsFavorite = nullptr;
 
@@ -67,6 +69,7 @@ class TfrmAxisForm : public TfrmChartForm {
  public:
   explicit TfrmAxisForm(QWidget* AParent = nullptr);
   int Open(TSResponseSheetFrame* AResponseSheetFrame, TSAxis* AAxis);
+  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
   TSAxis* Axis() const { return FAxis; }
 
  protected:
@@ -79,6 +82,8 @@ class TfrmChartTitleForm : public TfrmChartForm {
  public:
   using TfrmChartForm::TfrmChartForm;
   int Open(TSResponseSheetFrame* AResponseSheetFrame, TSChartTitleKind AChartTitleKind);
+  // Without a title kind, the title.
+  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
 
  protected:
   TSChartTitleKind FChartTitleKind = TSChartTitleKind::ctkTitle;
@@ -90,6 +95,7 @@ class TfrmLegendForm : public TfrmChartForm {
  public:
   using TfrmChartForm::TfrmChartForm;
   int Open(TSResponseSheetFrame* AResponseSheetFrame, TSLegend* ALegend);
+  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
 
  protected:
   TSLegend* FLegend = nullptr;
@@ -101,6 +107,7 @@ class TfrmSeriesForm : public TfrmChartForm {
  public:
   using TfrmChartForm::TfrmChartForm;
   int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSeries* ASeries);
+  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
 
  protected:
   TSSeries* FSeries = nullptr;

@@ -144,6 +144,8 @@ class TfrmLegendItemStyle : public TfrmChartForm {
   explicit TfrmLegendItemStyle(QWidget* AParent = nullptr);
   // Opened on the item the user picked on the chart: its legend, item kind and section kind.
   int Open(TSResponseSheetFrame* AResponseSheetFrame, const TSLegendItem& ALegendItem);
+  // Without an item nothing is edited.
+  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
   void InternalApply() override;
   // The automatic flag is applied even when the cell style stays as it was.
   bool NeedsApplication() override;

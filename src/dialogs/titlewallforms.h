@@ -122,6 +122,7 @@ class TfrmWallStyle : public TfrmChartForm {
   explicit TfrmWallStyle(QWidget* AParent = nullptr);
   // Opened on the control's wall the user picked.
   int Open(TSResponseSheetFrame* AResponseSheetFrame, TSDrawWall* AWall);
+  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
   void InternalApply() override;
 
   TSWallStyleFrame* frameWallStyle;
