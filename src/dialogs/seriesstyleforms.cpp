@@ -14,6 +14,7 @@
 #include "charts/series.h"
 #include "charts/teechart.h"
 #include "designer/controlpanel.h"
+#include "designer/responsesheetframe.h"
 #include "dialogs/chartfillframes.h"
 #include "dialogs/chartlineframes.h"
 #include "dialogs/seriescolorframe.h"
@@ -112,6 +113,16 @@ void TSSeriesStyleFrame::ApplySeriesColor(const TSSeriesStyle& ASeriesStyle) con
   if (FSeries && &ASeriesStyle == fSeriesStyle) frameSeriesColor->Apply(*FSeries);
 }
 
+TSChartPointerFrame* TSSeriesStyleFrame::PlacePages(QTabWidget* APages, QWidget* APage, const QString& ACaption) {
+  APages->addTab(APage, ACaption);
+  auto* pointer = NewStyleFrame<TSChartPointerFrame>(APages, "framePointer");
+  APages->addTab(pointer, QStringLiteral("Simbolo"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(gbColor);
+  layout->addWidget(APages);
+  return pointer;
+}
+
 void TSSeriesStyleFrame::Apply(TSSeriesStyle& ASeriesStyle) const {
   ApplyStyle(ASeriesStyle);
   // The panel's series symbols show the new look.
@@ -139,12 +150,7 @@ TSAreaSeriesStyleFrame::TSAreaSeriesStyleFrame(QWidget* AParent) : TSSeriesStyle
   areaLayout->addWidget(gbBorder, 0, 1);
   areaLayout->addWidget(gbLine, 1, 1);
   areaLayout->addWidget(gbEffects, 2, 0);
-  pcSeriesStyle->addTab(areaPage, QStringLiteral("Area"));
-  framePointer = NewStyleFrame<TSChartPointerFrame>(pcSeriesStyle, "framePointer");
-  pcSeriesStyle->addTab(framePointer, QStringLiteral("Simbolo"));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(gbColor);
-  layout->addWidget(pcSeriesStyle);
+  framePointer = PlacePages(pcSeriesStyle, areaPage, QStringLiteral("Area"));
   for (TSPrefsFrame* frame :
        std::initializer_list<TSPrefsFrame*>{frameBorderPen, frameBackground, frameLinePen, framePointer})
     LinkChildFrame(frame);
@@ -287,12 +293,7 @@ TSLineSeriesStyleFrame::TSLineSeriesStyleFrame(QWidget* AParent) : TSSeriesStyle
   lineLayout->addWidget(gbBackground);
   lineLayout->addWidget(gbLine);
   lineLayout->addWidget(gbBorder);
-  pcSeriesStyle->addTab(linePage, QStringLiteral("Linea"));
-  framePointer = NewStyleFrame<TSChartPointerFrame>(pcSeriesStyle, "framePointer");
-  pcSeriesStyle->addTab(framePointer, QStringLiteral("Simbolo"));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(gbColor);
-  layout->addWidget(pcSeriesStyle);
+  framePointer = PlacePages(pcSeriesStyle, linePage, QStringLiteral("Linea"));
   for (TSPrefsFrame* frame :
        std::initializer_list<TSPrefsFrame*>{frameBackground, frameLinePen, frameBorderPen, framePointer})
     LinkChildFrame(frame);

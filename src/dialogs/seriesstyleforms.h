@@ -41,6 +41,9 @@ class TSSeriesStyleFrame : public TSChartElementFrame {
   virtual TColor PreviewColor() const;
   // Shows APreviewColor in the frame's pickers and previews.
   virtual void ShowPreviewColor(TColor APreviewColor) = 0;
+  // The colour group over APages, which hold APage under ACaption and then the point
+  // symbol's page; the symbol's frame.
+  TSChartPointerFrame* PlacePages(QTabWidget* APages, QWidget* APage, const QString& ACaption);
   // The series colour frame into the series, only when AStyle is the series' own.
   void ApplySeriesColor(const TSSeriesStyle& ASeriesStyle) const;
   // The fill's previews in the series colour; the pattern drawn on it where the picker's

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ class ChartDialogTableTest : public TSChartDialogFixture {
     // shows items on rows): the second build is the one every later build repeats.
     for (int build = 0; build < 2; ++build) {
       F.Frame->UpdateChartSerieses();
-      for (int i = 0; i < EnumCount<TSChartUpdateAction>(); ++i)
+      for (int i = 0; i < int(EnumCount<TSChartUpdateAction>()); ++i)
         Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
       Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
     }
@@ -151,12 +152,16 @@ TEST_F(ChartDialogTableTest, EveryDialogShowsKeepsAndCancelsItsChange) {
     OnDialog(row, [&](TfrmChartForm& AForm, QWidget* AControl) {
       EXPECT_TRUE(RunAction(AControl, row.Action)) << row.Action.toStdString();
       EXPECT_FALSE(SameImages(before)) << "applied at once";
-      if (row.Redraws) EXPECT_NE(Render(), picture) << "the chart shows the change at once";
+      if (row.Redraws) {
+        EXPECT_NE(Render(), picture) << "the chart shows the change at once";
+      }
       AForm.pbCancel->click();
     });
     EXPECT_EQ(Open(row), TSModalResult::mrCancel);
     EXPECT_TRUE(SameImages(before));
-    if (!row.Rebuilds) EXPECT_EQ(Render(), picture);
+    if (!row.Rebuilds) {
+      EXPECT_EQ(Render(), picture);
+    }
 
     // The change, then Ok: kept.
     OnDialog(row, [&](TfrmChartForm& AForm, QWidget* AControl) {

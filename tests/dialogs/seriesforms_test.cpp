@@ -53,7 +53,7 @@ class SeriesFormsTest : public TSChartDialogFixture {
     return *serieses.front();
   }
   void Prepare() {
-    for (int i = 0; i < EnumCount<TSChartUpdateAction>(); ++i)
+    for (int i = 0; i < int(EnumCount<TSChartUpdateAction>()); ++i)
       Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
     Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
   }
@@ -150,7 +150,9 @@ TEST_F(SeriesFormsTest, TheCalculationControlsFollowTheSeriesKind) {
     EXPECT_EQ(frame.rbFunctionPeriod->isEnabled(), c.Each);
     EXPECT_EQ(frame.rbFunctionAll->isChecked(), c.All && c.Period == 0);
     EXPECT_EQ(frame.rbFunctionPeriod->isChecked(), c.Each && c.Period > 0);
-    if (c.Each) EXPECT_EQ(frame.txtFunctionPeriod->minimum(), c.Minimum);
+    if (c.Each) {
+      EXPECT_EQ(frame.txtFunctionPeriod->minimum(), c.Minimum);
+    }
     EXPECT_EQ(frame.txtFunctionPeriod->isEnabled(), c.Each && c.Period > 0);
     EXPECT_EQ(frame.rbFunctionPeriodFirst->isChecked(), c.AlignChecked);
     EXPECT_EQ(frame.rbFunctionPeriodFirst->isEnabled(), c.AlignChecked && c.Period > 0);
@@ -339,11 +341,10 @@ TEST_F(SeriesFormsTest, EachKindOpensItsOwnStyleDialog) {
   struct TSCase {
     TSChartSeriesStyle Style;
     const char* ClassName;
-    int HelpContext;
   };
   // Points are drawn on any axis chart, whether or not its kind offers them.
-  const TSCase cases[] = {{TSChartSeriesStyle::cssArea, "TfrmAreaSeriesStyle", 6900},
-                          {TSChartSeriesStyle::cssPoint, "TfrmPointSeriesStyle", 3500}};
+  const TSCase cases[] = {{TSChartSeriesStyle::cssArea, "TfrmAreaSeriesStyle"},
+                          {TSChartSeriesStyle::cssPoint, "TfrmPointSeriesStyle"}};
   TSSeries& series = FirstSeries();
   for (const TSCase& c : cases) {
     SCOPED_TRACE(c.ClassName);
@@ -482,7 +483,9 @@ TEST_F(SeriesFormsTest, DroppingSeriesBelowTheLastMovesThemToTheEnd) {
     });
     TfrmChartFormat form;
     EXPECT_EQ(form.Open(F.Frame), cancel ? TSModalResult::mrCancel : TSModalResult::mrOk);
-    if (cancel) EXPECT_EQ(Serieses(), before);
+    if (cancel) {
+      EXPECT_EQ(Serieses(), before);
+    }
   }
   EXPECT_EQ(Serieses().back(), before.front());
 }
