@@ -416,9 +416,12 @@ TEST_F(SheetMenus, AHandlerAfterItsFrameWentDoesNothing) {
 
 // A dialog of the chart's parts: the launcher's table makes it under the name asked for; it
 // records that name and is cancelled.
-class TfrmRecordedChartDialog : public TfrmResponseSheetFrameForm {
+class TfrmRecordedChartDialog : public TfrmChartPartForm {
  public:
   explicit TfrmRecordedChartDialog(QStringList& AOpened, QString AName) : FOpened(AOpened), FName(std::move(AName)) {}
+  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart&) override {
+    return Open(AResponseSheetFrame);
+  }
 
  protected:
   int RunModalLoop() override {
@@ -434,7 +437,7 @@ class TfrmRecordedChartDialog : public TfrmResponseSheetFrameForm {
 const char* const ChartPartDialogNames[] = {
     "TfrmLegendItemStyle", "TfrmLegendFormat",      "TfrmLegendStyle",      "TfrmChartFormat",
     "TfrmChartPanelStyle", "TfrmScaleAxisFormat",   "TfrmItemAxisFormat",   "TfrmAxisStyle",
-    "TfrmSeriesFormat",    "TfrmSeriesStyle",       "TfrmWallStyle",        "TfrmSeriesMarkFormat",
+    "TfrmAxisSeriesFormat", "TfrmBarSeriesStyle",   "TfrmWallStyle",        "TfrmSeriesMarkFormat",
     "TfrmSeriesMarkStyle", "TfrmAxisHeaderStyle",   "TfrmChartTitleFormat", "TfrmChartTitleStyle"};
 
 // The demo's amounts and quantities by region, province and customer as a vertical chart
@@ -752,7 +755,9 @@ TEST_F(SheetChartMenus, FormatAndLookOpenTheDialogsOfThePickedPart) {
        u"TfrmAxisStyle"_s},
       {"item axis", P::cpAxis, ItemAxis(), nullptr, TSChartPartKind::cpkNone, u"TfrmItemAxisFormat"_s,
        u"TfrmAxisStyle"_s},
-      {"series", P::cpSeries, nullptr, amounts, TSChartPartKind::cpkNone, u"TfrmSeriesFormat"_s, u"TfrmSeriesStyle"_s},
+      // The series' dialogs go by its family and its kind of drawing.
+      {"series", P::cpSeries, nullptr, amounts, TSChartPartKind::cpkNone, u"TfrmAxisSeriesFormat"_s,
+       u"TfrmBarSeriesStyle"_s},
       {"plot area", P::cpChartRect, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartFormat"_s,
        u"TfrmChartPanelStyle"_s},
       {"marks", P::cpSeriesMarks, nullptr, amounts, TSChartPartKind::cpkNone, u"TfrmSeriesMarkFormat"_s,
