@@ -170,8 +170,16 @@ void BM_TickFilterItems(benchmark::State& AState) {
   std::vector<int> picked;
   for (int i = 0; i < TickListItems; i += TickListItems / TickFilterKeys) picked.push_back(i);
   for (std::size_t i = 0; i + 1 < picked.size(); i += 2) std::swap(picked[i], picked[picked.size() - 1 - i]);
+  // The filter's table has a column of each key's type, as a filter of the list's value
+  // has: a table without columns takes every record as the same empty one.
+  const std::vector<TSDataType> keyTypes{TSDataType::dtInteger, TSDataType::dtInteger, TSDataType::dtVarChar};
+  const auto keyTable = [&keyTypes] {
+    auto table = std::make_unique<TSValueTable>();
+    table->DataTable = std::make_unique<TSDataTable>(keyTypes);
+    return table;
+  };
   TSFilter filter;
-  filter.ValueTable = std::make_unique<TSValueTable>();
+  filter.ValueTable = keyTable();
   for (int i : picked) {
     auto* record = new TSDataRecord(true);
     record->AddInteger(rows[std::size_t(i)].First);
@@ -204,7 +212,7 @@ void BM_TickFilterItems(benchmark::State& AState) {
         const auto start = Clock::now();
         frame->LoadDataRecords(&filter);
         TSFilter result;
-        result.ValueTable = std::make_unique<TSValueTable>();
+        result.ValueTable = keyTable();
         frame->Apply(result, false, false);
         const double seconds = Seconds(start);
         ticked = int(frame->MarkTrack().Indexes.size());
@@ -213,8 +221,11 @@ void BM_TickFilterItems(benchmark::State& AState) {
       });
   AState.counters["ticked"] = ticked;
   AState.counters["written"] = written;
-  if (ticked != TickFilterKeys || written != TickFilterKeys || referenceTicked != TickFilterKeys)
+  if (ticked != TickFilterKeys || written != TickFilterKeys || referenceTicked != TickFilterKeys) {
+    std::fprintf(stderr, "ticked %d, written %d, the reference %d of %d keys\n", ticked, written, referenceTicked,
+                 TickFilterKeys);
     AState.SkipWithError("the list and the reference ticked different items");
+  }
 }
 BENCHMARK(BM_TickFilterItems)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 

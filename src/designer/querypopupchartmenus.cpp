@@ -24,38 +24,63 @@
 
 namespace {
 
-// The dialogs of the clicked part: format and look. Empty: nothing to open.
-struct TSChartPartDialogs {
-  QString Format;
-  QString Look;
-};
+// The title kind of a clicked title part.
+TSChartTitleKind ClickedTitleKind(TSChartClickedPartStyle APart) {
+  switch (APart) {
+    case TSChartClickedPartStyle::cpSubTitle: return TSChartTitleKind::ctkSubTitle;
+    case TSChartClickedPartStyle::cpFoot: return TSChartTitleKind::ctkFooter;
+    case TSChartClickedPartStyle::cpSubFoot: return TSChartTitleKind::ctkSubFooter;
+    default: return TSChartTitleKind::ctkTitle;
+  }
+}
 
-TSChartPartDialogs ChartPartDialogs(const TSSelectorTool& ATool, const TSAxis* AAxis) {
+// Opens the format (AFormat) or look dialog of the part the selector tool picked, on that
+// part: the modal result, Cancel where the part has no such dialog.
+int OpenChartPartDialog(TSResponseSheetFrame& AFrame, const TSSelectorTool& ATool, bool AFormat) {
   using P = TSChartClickedPartStyle;
+  TSChart* chart = AFrame.SheetChart();
+  if (!chart) return TSModalResult::mrCancel;
+  const auto legend = [&](TSLegendKind AKind) {
+    return AFrame.OpenLegendForm(&chart->Legends[std::size_t(Ord(AKind))],
+                                 AFormat ? QStringLiteral("TfrmLegendFormat") : QStringLiteral("TfrmLegendStyle"));
+  };
+  const auto chartWhole = [&] { return AFormat ? AFrame.OpenChartFormatForm() : AFrame.OpenChartPanelStyleForm(); };
   switch (ATool.Part.Part) {
     case P::cpNone:
-      if (ATool.ChartPartKind == TSChartPartKind::cpkLegendItem) return {{}, QStringLiteral("TfrmLegendItemStyle")};
-      if (ATool.ChartPartKind == TSChartPartKind::cpkSeriesesLegend)
-        return {QStringLiteral("TfrmLegendFormat"), QStringLiteral("TfrmLegendStyle")};
-      return {QStringLiteral("TfrmChartFormat"), QStringLiteral("TfrmChartPanelStyle")};
-    case P::cpLegend: return {QStringLiteral("TfrmLegendFormat"), QStringLiteral("TfrmLegendStyle")};
-    case P::cpAxis:
-      return {AAxis && AAxis->Kind() != TSAxisKind::akItem ? QStringLiteral("TfrmScaleAxisFormat")
-                                                           : QStringLiteral("TfrmItemAxisFormat"),
-              QStringLiteral("TfrmAxisStyle")};
+      if (ATool.ChartPartKind == TSChartPartKind::cpkLegendItem)
+        return !AFormat && ATool.LegendItem ? AFrame.OpenLegendItemStyleForm(*ATool.LegendItem)
+                                            : int(TSModalResult::mrCancel);
+      if (ATool.ChartPartKind == TSChartPartKind::cpkSeriesesLegend) return legend(TSLegendKind::lkSerieses);
+      return chartWhole();
+    case P::cpLegend: return legend(TSLegendKind::lkChart);
+    case P::cpAxis: {
+      TSAxis* axis = AFrame.SelectedAxis();
+      if (!AFormat) return AFrame.OpenAxisForm(axis, QStringLiteral("TfrmAxisStyle"));
+      return AFrame.OpenAxisForm(axis, axis && axis->Kind() != TSAxisKind::akItem ? QStringLiteral("TfrmScaleAxisFormat")
+                                                                                 : QStringLiteral("TfrmItemAxisFormat"));
+    }
     case P::cpSeries:
-    case P::cpSeriesPointer: return {QStringLiteral("TfrmSeriesFormat"), QStringLiteral("TfrmSeriesStyle")};
+    case P::cpSeriesPointer:
+      return AFormat ? AFrame.OpenSeriesFormatForm(AFrame.SelectedSeries())
+                     : AFrame.OpenSeriesStyleForm(AFrame.SelectedSeries());
     case P::cpChartRect:
-      return {QStringLiteral("TfrmChartFormat"),
-              ATool.Wall ? QStringLiteral("TfrmWallStyle") : QStringLiteral("TfrmChartPanelStyle")};
-    case P::cpSeriesMarks: return {QStringLiteral("TfrmSeriesMarkFormat"), QStringLiteral("TfrmSeriesMarkStyle")};
-    case P::cpAxisTitle: return {{}, QStringLiteral("TfrmAxisHeaderStyle")};
+      if (AFormat || !ATool.Wall) return chartWhole();
+      return AFrame.OpenWallStyleForm(ATool.Wall);
+    case P::cpSeriesMarks:
+      return AFrame.OpenSeriesForm(AFrame.SelectedSeries(), AFormat ? QStringLiteral("TfrmSeriesMarkFormat")
+                                                                    : QStringLiteral("TfrmSeriesMarkStyle"));
+    case P::cpAxisTitle:
+      return AFormat ? int(TSModalResult::mrCancel)
+                     : AFrame.OpenAxisForm(AFrame.SelectedAxis(), QStringLiteral("TfrmAxisHeaderStyle"));
     case P::cpTitle:
     case P::cpSubTitle:
     case P::cpFoot:
-    case P::cpSubFoot: return {QStringLiteral("TfrmChartTitleFormat"), QStringLiteral("TfrmChartTitleStyle")};
+    case P::cpSubFoot:
+      return AFrame.OpenChartTitleForm(ClickedTitleKind(ATool.Part.Part), AFormat
+                                                                            ? QStringLiteral("TfrmChartTitleFormat")
+                                                                            : QStringLiteral("TfrmChartTitleStyle"));
   }
-  return {};
+  return TSModalResult::mrCancel;
 }
 
 // The single chart label column of the bottom level, when there is exactly one.
@@ -246,15 +271,7 @@ void TfrmQueryPopupMenus::ChartPartDialog(bool AFormat) {
   TSResponseSheetFrame* frame = FResponseSheetFrame;
   TSSelectorTool* tool = frame ? frame->SelectorTool() : nullptr;
   if (!tool) return;
-  const TSChartPartDialogs dialogs = ChartPartDialogs(*tool, frame->SelectedAxis());
-  const QString name = AFormat ? dialogs.Format : dialogs.Look;
-  // The series dialogs go by the series' drawing: the frame's launchers choose the class.
-  if (name == QStringLiteral("TfrmSeriesFormat"))
-    frame->OpenSeriesFormatForm(frame->SelectedSeries());
-  else if (name == QStringLiteral("TfrmSeriesStyle"))
-    frame->OpenSeriesStyleForm(frame->SelectedSeries());
-  else if (!name.isEmpty())
-    frame->OpenFrameForm(name);
+  OpenChartPartDialog(*frame, *tool, AFormat);
   // The picked part is forgotten, also when the dialog failed.
   if (FResponseSheetFrame && frame->SelectorTool()) frame->SelectorTool()->Clear();
 }

@@ -278,9 +278,9 @@ void TfrmQueryPopupMenus::CreateGridMenus() {
     if (!FResponseSheetFrame || !FBand) return;
     if (FGridCell)
       FResponseSheetFrame->OpenCellItemStyleForm(FGridCell, mniItemStyle->text());
-    else
-      FResponseSheetFrame->OpenSheetStyleObjectOptionForm(FBand, nullptr, FPivotIndex, true,
-                                                          mniItemStyle->text().remove(u'&').remove(u'.'));
+    else  // the clicked sector's item, also on the pivot level (where FPivotIndex is 0 for sorting)
+      FResponseSheetFrame->OpenSheetStyleObjectOptionForm(FBand, nullptr, FGridSector ? FGridSector->PivotIndex : FPivotIndex,
+                                                          true, mniItemStyle->text().remove(u'&').remove(u'.'));
   });
   for (QAction* item : {mniColumnStyle, mniBandStyle, mniSectionStyle})
     connect(item, &QAction::triggered, this, [this, item] {

@@ -50,6 +50,12 @@ void RegisterResponseSheetDialog(const QString& AClassName, TSResponseSheetDialo
     ResponseSheetDialogMakers().remove(AClassName);
 }
 
+QStringList ResponseSheetDialogClasses() {
+  QStringList names = ResponseSheetDialogMakers().keys();
+  names.sort();
+  return names;
+}
+
 std::unique_ptr<TfrmResponseSheetFrameForm> CreateResponseSheetDialog(const QString& AClassName) {
   const auto it = ResponseSheetDialogMakers().constFind(AClassName);
   return it == ResponseSheetDialogMakers().constEnd() ? nullptr : (*it)();

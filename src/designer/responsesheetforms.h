@@ -5,12 +5,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
-#include "formats/formattypes.h"
 #include "foundation/enumeration.h"
 #include "gui/designform.h"
 
@@ -69,6 +68,8 @@ class TfrmLevelForm : public TfrmResponseSheetForm {
 using TSResponseSheetDialogMaker = std::function<std::unique_ptr<TfrmResponseSheetFrameForm>()>;
 // Registers (or with an empty maker removes) the maker of a class.
 void RegisterResponseSheetDialog(const QString& AClassName, TSResponseSheetDialogMaker AMaker);
+// The classes registered, sorted.
+QStringList ResponseSheetDialogClasses();
 // A new dialog of the class; nullptr while no maker is registered.
 std::unique_ptr<TfrmResponseSheetFrameForm> CreateResponseSheetDialog(const QString& AClassName);
 // The same as the dialog base a launcher opens it through; nullptr when it is not one.
@@ -80,31 +81,6 @@ std::unique_ptr<TForm> CreateResponseSheetDialogAs(const QString& AClassName) {
   form.release();
   return std::unique_ptr<TForm>(typed);
 }
-
-class TSAxis;
-class TSDrawWall;
-class TSLegend;
-class TSLegendItem;
-class TSSeries;
-
-// The part of the chart a chart dialog opens on; what the dialog does not edit stays empty.
-struct TSChartDialogPart {
-  TSAxis* Axis = nullptr;
-  TSSeries* Series = nullptr;
-  TSLegend* Legend = nullptr;
-  const TSLegendItem* LegendItem = nullptr;
-  std::optional<TSChartTitleKind> ChartTitleKind;
-  TSDrawWall* Wall = nullptr;
-};
-
-// The chart dialogs as the frame's launchers open them: on one part of the chart.
-class TfrmChartPartForm : public TfrmResponseSheetFrameForm {
-  Q_OBJECT
-
- public:
-  using TfrmResponseSheetFrameForm::TfrmResponseSheetFrameForm;
-  virtual int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) = 0;
-};
 
 class QWidget;
 class TSGridCellStyle;

@@ -21,7 +21,9 @@ class TSCaptionObject;
 class TSGridCellStyle;
 class TSChart;
 class TSChartView;
-struct TSChartDialogPart;
+class TSDrawWall;
+class TSLegend;
+class TSLegendItem;
 class TSScript;
 class TSSelectorTool;
 class TSSeries;
@@ -52,6 +54,7 @@ struct TSSheetFilterCell;
 enum class TSChartKind : int;
 enum class TSChartFormatOption : int;
 enum class TSChartLayoutOption : int;
+enum class TSChartTitleKind : int;
 enum class TSGridRowKind : int;
 enum class TSGridBandKind : int;
 enum class TSSheetFormatOption : int;
@@ -204,13 +207,6 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // An alarm option left without an active threshold is removed, also after OK.
   int OpenAlarmOptionForm(TSQuantityColumn* AQuantityColumn, int APivotIndex);
   int OpenChartFormatForm();
-  // A chart dialog on a part of the chart; OpenFrameForm opens chart dialogs on the part
-  // the selector tool picked.
-  int OpenChartPartForm(const QString& AClassName, const TSChartDialogPart& APart);
-  TSChartDialogPart PickedChartPart() const;
-  // The style dialog of the series' kind of drawing and the format dialog of its family.
-  int OpenSeriesStyleForm(TSSeries* ASeries);
-  int OpenSeriesFormatForm(TSSeries* ASeries);
   // The kind dialog opens on the kind of the user's preferred chart format.
   int OpenChartKindForm();
   int OpenChartLookForm();
@@ -240,6 +236,16 @@ class TSResponseSheetFrame : public TSSheetFrame {
   int OpenCellGridCellStyleForm(TSGridCell* AGridCell);
   int OpenCellObjectStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption);
   int OpenCellItemStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption);
+  // The chart part dialogs, opened on the part (a dialog of another part answers Cancel).
+  int OpenAxisForm(TSAxis* AAxis, const QString& AClassName);
+  int OpenChartTitleForm(TSChartTitleKind AChartTitleKind, const QString& AClassName);
+  int OpenLegendForm(TSLegend* ALegend, const QString& AClassName);
+  int OpenLegendItemStyleForm(const TSLegendItem& ALegendItem);
+  int OpenSeriesForm(TSSeries* ASeries, const QString& AClassName);
+  // The format dialog of the series' family, the style dialog of its kind.
+  int OpenSeriesFormatForm(TSSeries* ASeries);
+  int OpenSeriesStyleForm(TSSeries* ASeries);
+  int OpenWallStyleForm(TSDrawWall* AChartWall);
 
 
   // ---- caption, title and legend texts

@@ -2,11 +2,11 @@
 // the table of dialog makers, opens it on the frame and the object, marks the document
 // changed on OK and frees the dialog. A dialog that is not registered changes nothing and
 // answers Cancel.
-#include "charts/chart.h"
-#include "charts/charttools.h"
+#include "designer/chartpartforms.h"
 #include "designer/customvalueform.h"
 #include "designer/responsesheetforms.h"
 #include "designer/responsesheetframe.h"
+#include "formats/formattypes.h"
 #include "formats/seriesoption.h"
 #include "formats/sheetcustomization.h"
 #include "formats/leveloption.h"
@@ -23,63 +23,9 @@ int TSResponseSheetFrame::OpenFrameForm(const QString& AClassName) {
   const TSWaitScope wait(true);
   auto form = CreateResponseSheetDialogAs<TfrmResponseSheetFrameForm>(AClassName);
   if (!form) return TSModalResult::mrCancel;
-  auto* chartForm = dynamic_cast<TfrmChartPartForm*>(form.get());
-  const int result = chartForm ? chartForm->OpenOnPart(this, PickedChartPart()) : form->Open(this);
+  const int result = form->Open(this);
   if (result == TSModalResult::mrOk) FrameChanged();
   return result;
-}
-
-int TSResponseSheetFrame::OpenChartPartForm(const QString& AClassName, const TSChartDialogPart& APart) {
-  const TSWaitScope wait(true);
-  auto form = CreateResponseSheetDialogAs<TfrmChartPartForm>(AClassName);
-  if (!form) return TSModalResult::mrCancel;
-  const int result = form->OpenOnPart(this, APart);
-  if (result == TSModalResult::mrOk) FrameChanged();
-  return result;
-}
-
-TSChartDialogPart TSResponseSheetFrame::PickedChartPart() const {
-  TSChartDialogPart part;
-  TSChart* chart = SheetChart();
-  const TSSelectorTool* tool = FSelectorTool;
-  if (!chart || !tool) return part;
-  part.Axis = SelectedAxis();
-  part.Series = SelectedSeries();
-  part.Wall = tool->Wall;
-  using P = TSChartClickedPartStyle;
-  switch (tool->Part.Part) {
-    case P::cpLegend: part.Legend = &chart->Legends[Ord(TSLegendKind::lkChart)]; break;
-    case P::cpTitle: part.ChartTitleKind = TSChartTitleKind::ctkTitle; break;
-    case P::cpSubTitle: part.ChartTitleKind = TSChartTitleKind::ctkSubTitle; break;
-    case P::cpFoot: part.ChartTitleKind = TSChartTitleKind::ctkFooter; break;
-    case P::cpSubFoot: part.ChartTitleKind = TSChartTitleKind::ctkSubFooter; break;
-    default: break;
-  }
-  if (tool->ChartPartKind == TSChartPartKind::cpkSeriesesLegend)
-    part.Legend = &chart->Legends[Ord(TSLegendKind::lkSerieses)];
-  if (tool->ChartPartKind == TSChartPartKind::cpkLegendItem && tool->LegendItem) {
-    part.LegendItem = tool->LegendItem;
-    part.Legend = &chart->Legends[Ord(tool->LegendItem->LegendKind)];
-  }
-  return part;
-}
-
-int TSResponseSheetFrame::OpenSeriesStyleForm(TSSeries* ASeries) {
-  if (!ASeries || !ASeries->SeriesOption) return TSModalResult::mrCancel;
-  static const QString names[] = {QStringLiteral("TfrmAreaSeriesStyle"), QStringLiteral("TfrmBarSeriesStyle"),
-                                  QStringLiteral("TfrmLineSeriesStyle"), QStringLiteral("TfrmPieSeriesStyle"),
-                                  QStringLiteral("TfrmPointSeriesStyle")};
-  TSChartDialogPart part;
-  part.Series = ASeries;
-  return OpenChartPartForm(names[Ord(ASeries->SeriesOption->ChartSeriesKind())], part);
-}
-
-int TSResponseSheetFrame::OpenSeriesFormatForm(TSSeries* ASeries) {
-  if (!ASeries || !ASeries->SeriesOption) return TSModalResult::mrCancel;
-  TSChartDialogPart part;
-  part.Series = ASeries;
-  const bool pie = ASeries->SeriesOption->ChartSeriesFamily() == TSChartSeriesFamily::csfPie;
-  return OpenChartPartForm(pie ? QStringLiteral("TfrmPieSeriesFormat") : QStringLiteral("TfrmAxisSeriesFormat"), part);
 }
 
 int TSResponseSheetFrame::OpenSheetObjectForm(TSSheetObject* ASheetObject, const QString& AClassName) {
@@ -157,6 +103,66 @@ TSCustomValue* TSResponseSheetFrame::OpenCustomValueForm(TSCustomValue* ACustomV
     customization->DeleteCustomValues(created);
   }
   return nullptr;
+}
+
+namespace {
+
+// A chart part dialog of the class, opened on APart; a class that edits another kind of
+// part, or none registered, answers Cancel.
+template <class TPart>
+int OpenChartPartForm(TSResponseSheetFrame& AFrame, const QString& AClassName, TPart APart) {
+  const TSWaitScope wait(true);
+  std::unique_ptr<TfrmResponseSheetFrameForm> form = CreateResponseSheetDialog(AClassName);
+  auto* partForm = dynamic_cast<TSChartPartForm<TPart>*>(form.get());
+  if (!partForm) return TSModalResult::mrCancel;
+  const int result = partForm->Open(&AFrame, APart);
+  if (result == TSModalResult::mrOk) AFrame.FrameChanged();
+  return result;
+}
+
+}  // namespace
+
+int TSResponseSheetFrame::OpenAxisForm(TSAxis* AAxis, const QString& AClassName) {
+  return AAxis ? OpenChartPartForm(*this, AClassName, AAxis) : int(TSModalResult::mrCancel);
+}
+
+int TSResponseSheetFrame::OpenChartTitleForm(TSChartTitleKind AChartTitleKind, const QString& AClassName) {
+  return OpenChartPartForm(*this, AClassName, AChartTitleKind);
+}
+
+int TSResponseSheetFrame::OpenLegendForm(TSLegend* ALegend, const QString& AClassName) {
+  return ALegend ? OpenChartPartForm(*this, AClassName, ALegend) : int(TSModalResult::mrCancel);
+}
+
+int TSResponseSheetFrame::OpenLegendItemStyleForm(const TSLegendItem& ALegendItem) {
+  return OpenChartPartForm<const TSLegendItem&>(*this, QStringLiteral("TfrmLegendItemStyle"), ALegendItem);
+}
+
+int TSResponseSheetFrame::OpenSeriesForm(TSSeries* ASeries, const QString& AClassName) {
+  return ASeries ? OpenChartPartForm(*this, AClassName, ASeries) : int(TSModalResult::mrCancel);
+}
+
+int TSResponseSheetFrame::OpenSeriesFormatForm(TSSeries* ASeries) {
+  const TSSeriesOption* option = ASeries ? ASeries->SeriesOption : nullptr;
+  if (!option) return TSModalResult::mrCancel;
+  return OpenSeriesForm(ASeries, option->ChartSeriesFamily() == TSChartSeriesFamily::csfPie
+                                     ? QStringLiteral("TfrmPieSeriesFormat")
+                                     : QStringLiteral("TfrmAxisSeriesFormat"));
+}
+
+int TSResponseSheetFrame::OpenSeriesStyleForm(TSSeries* ASeries) {
+  const TSSeriesOption* option = ASeries ? ASeries->SeriesOption : nullptr;
+  if (!option) return TSModalResult::mrCancel;
+  // By TSChartSeriesKind: area, bar, line, pie, point.
+  static const QString classes[] = {QStringLiteral("TfrmAreaSeriesStyle"), QStringLiteral("TfrmBarSeriesStyle"),
+                                    QStringLiteral("TfrmLineSeriesStyle"), QStringLiteral("TfrmPieSeriesStyle"),
+                                    QStringLiteral("TfrmPointSeriesStyle")};
+  return OpenSeriesForm(ASeries, classes[Ord(option->ChartSeriesKind())]);
+}
+
+int TSResponseSheetFrame::OpenWallStyleForm(TSDrawWall* AChartWall) {
+  return AChartWall ? OpenChartPartForm(*this, QStringLiteral("TfrmWallStyle"), AChartWall)
+                    : int(TSModalResult::mrCancel);
 }
 
 int TSResponseSheetFrame::OpenChartFormatForm() { return OpenFrameForm(QStringLiteral("TfrmChartFormat")); }

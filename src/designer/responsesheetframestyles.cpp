@@ -175,12 +175,11 @@ const TSSector* CellSector(const TSGridCell* AGridCell) {
   return dynamic_cast<TSSector*>(object);
 }
 
-// The pivot index of a cell: its grid sector's, except on the pivot level itself.
+// The pivot item a cell's styles are for: its grid sector's, also for a header cell of the
+// pivot level, which names that item (a sort of the pivot level takes item 0, its styles
+// do not).
 int CellPivotIndex(const TSGridCell* AGridCell) {
-  if (!AGridCell || !AGridCell->GridSector) return 0;
-  const TSSector* sector = CellSector(AGridCell);
-  const TSLevel* level = sector ? sector->GetLevel() : nullptr;
-  return level && level->IsPivotLevel ? 0 : AGridCell->GridSector->PivotIndex;
+  return AGridCell && AGridCell->GridSector ? AGridCell->GridSector->PivotIndex : 0;
 }
 
 // The band whose items the cell shows: the band clicked, or the band of a sector that

@@ -15,18 +15,13 @@
 #include "gui/smalldialogs.h"
 #include "query/level.h"
 
-TfrmChartForm::TfrmChartForm(QWidget* AParent) : TfrmChartPartForm(AParent) {
+TfrmChartForm::TfrmChartForm(QWidget* AParent) : TfrmResponseSheetFrameForm(AParent) {
   // Every change applies at once: only the scale and gradient dialogs show "Applica".
   SetCanApply(false);
   pbAsFavorite = new QPushButton(QStringLiteral("Pre&ferenze..."), pnlButtons);
   pbAsFavorite->setObjectName(QStringLiteral("pbAsFavorite"));
   static_cast<QBoxLayout*>(pnlButtons->layout())->insertWidget(0, pbAsFavorite);
   connect(pbAsFavorite, &QPushButton::clicked, this, [this] { pbAsFavoriteClick(); });
-}
-
-int TfrmChartForm::OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) {
-  Q_UNUSED(APart);
-  return Open(AResponseSheetFrame);
 }
 
 TSChart* TfrmChartForm::Chart() const { return FResponseSheetFrame ? FResponseSheetFrame->SheetChart() : nullptr; }
@@ -112,22 +107,6 @@ TfrmAxisForm::TfrmAxisForm(QWidget* AParent) : TfrmChartForm(AParent) {
 int TfrmAxisForm::Open(TSResponseSheetFrame* AResponseSheetFrame, TSAxis* AAxis) {
   FAxis = AAxis;
   return TfrmResponseSheetFrameForm::Open(AResponseSheetFrame);
-}
-
-int TfrmAxisForm::OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) {
-  return Open(AResponseSheetFrame, APart.Axis);
-}
-
-int TfrmChartTitleForm::OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) {
-  return Open(AResponseSheetFrame, APart.ChartTitleKind.value_or(TSChartTitleKind::ctkTitle));
-}
-
-int TfrmLegendForm::OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) {
-  return Open(AResponseSheetFrame, APart.Legend);
-}
-
-int TfrmSeriesForm::OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) {
-  return Open(AResponseSheetFrame, APart.Series);
 }
 
 int TfrmChartTitleForm::Open(TSResponseSheetFrame* AResponseSheetFrame, TSChartTitleKind AChartTitleKind) {

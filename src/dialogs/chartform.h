@@ -4,6 +4,7 @@
 // descendants open on one part of the chart: an axis, a title, a legend or a series.
 #pragma once
 
+#include "designer/chartpartforms.h"
 #include "designer/responsesheetforms.h"
 #include "formats/formattypes.h"
 
@@ -21,13 +22,11 @@ enum class TSChartUpdateAction : int;
 // What follows saving to or restoring from the preferences.
 TS_ENUM(TSFavoriteFollowUp, ffuNothing, ffuApply, ffuInternalApply)
 
-class TfrmChartForm : public TfrmChartPartForm {
+class TfrmChartForm : public TfrmResponseSheetFrameForm {
   Q_OBJECT
 
  public:
   explicit TfrmChartForm(QWidget* AParent = nullptr);
-  // A dialog on the chart as a whole: the part does not matter.
-  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
 
   QPushButton* pbAsFavorite = nullptr;
 
@@ -63,51 +62,46 @@ class TfrmChartForm : public TfrmChartPartForm {
   void RunFollowUp(TSFavoriteFollowUp AFollowUp);
 };
 
-class TfrmAxisForm : public TfrmChartForm {
+class TfrmAxisForm : public TfrmChartForm, public TSChartPartForm<TSAxis*> {
   Q_OBJECT
 
  public:
   explicit TfrmAxisForm(QWidget* AParent = nullptr);
-  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSAxis* AAxis);
-  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSAxis* AAxis) override;
   TSAxis* Axis() const { return FAxis; }
 
  protected:
   TSAxis* FAxis = nullptr;
 };
 
-class TfrmChartTitleForm : public TfrmChartForm {
+class TfrmChartTitleForm : public TfrmChartForm, public TSChartPartForm<TSChartTitleKind> {
   Q_OBJECT
 
  public:
   using TfrmChartForm::TfrmChartForm;
-  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSChartTitleKind AChartTitleKind);
-  // Without a title kind, the title.
-  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSChartTitleKind AChartTitleKind) override;
 
  protected:
   TSChartTitleKind FChartTitleKind = TSChartTitleKind::ctkTitle;
 };
 
-class TfrmLegendForm : public TfrmChartForm {
+class TfrmLegendForm : public TfrmChartForm, public TSChartPartForm<TSLegend*> {
   Q_OBJECT
 
  public:
   using TfrmChartForm::TfrmChartForm;
-  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSLegend* ALegend);
-  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSLegend* ALegend) override;
 
  protected:
   TSLegend* FLegend = nullptr;
 };
 
-class TfrmSeriesForm : public TfrmChartForm {
+class TfrmSeriesForm : public TfrmChartForm, public TSChartPartForm<TSSeries*> {
   Q_OBJECT
 
  public:
   using TfrmChartForm::TfrmChartForm;
-  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSeries* ASeries);
-  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSSeries* ASeries) override;
 
  protected:
   TSSeries* FSeries = nullptr;

@@ -409,11 +409,6 @@ int TfrmLegendItemStyle::Open(TSResponseSheetFrame* AResponseSheetFrame, const T
   return TfrmResponseSheetFrameForm::Open(AResponseSheetFrame);
 }
 
-int TfrmLegendItemStyle::OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) {
-  if (APart.LegendItem) return Open(AResponseSheetFrame, *APart.LegendItem);
-  return TfrmResponseSheetFrameForm::Open(AResponseSheetFrame);
-}
-
 void TfrmLegendItemStyle::ShowAutomatic(bool AAutomatic) {
   SetCheckedSilent(AAutomatic ? rbAutomatic : rbCustom, true);
   EnableControl(frameGridCellStyle, !AAutomatic, true, false);

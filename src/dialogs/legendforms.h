@@ -137,15 +137,13 @@ class TfrmLegendStyle : public TfrmLegendForm {
 };
 
 // The look of one kind of legend item: automatic, or a cell style of its own.
-class TfrmLegendItemStyle : public TfrmChartForm {
+class TfrmLegendItemStyle : public TfrmChartForm, public TSChartPartForm<const TSLegendItem&> {
   Q_OBJECT
 
  public:
   explicit TfrmLegendItemStyle(QWidget* AParent = nullptr);
   // Opened on the item the user picked on the chart: its legend, item kind and section kind.
-  int Open(TSResponseSheetFrame* AResponseSheetFrame, const TSLegendItem& ALegendItem);
-  // Without an item nothing is edited.
-  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, const TSLegendItem& ALegendItem) override;
   void InternalApply() override;
   // The automatic flag is applied even when the cell style stays as it was.
   bool NeedsApplication() override;

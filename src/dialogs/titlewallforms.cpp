@@ -244,10 +244,6 @@ int TfrmWallStyle::Open(TSResponseSheetFrame* AResponseSheetFrame, TSDrawWall* A
   return TfrmResponseSheetFrameForm::Open(AResponseSheetFrame);
 }
 
-int TfrmWallStyle::OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) {
-  return Open(AResponseSheetFrame, APart.Wall);
-}
-
 void TfrmWallStyle::InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) {
   Q_UNUSED(AResponseSheetFrame);
   if (!Chart() || !TeeChart() || !FWall) return;

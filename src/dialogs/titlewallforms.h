@@ -115,14 +115,13 @@ class TfrmChartTitleStyle : public TfrmChartTitleForm {
   TSChartTitle* FChartTitle = nullptr;
 };
 
-class TfrmWallStyle : public TfrmChartForm {
+class TfrmWallStyle : public TfrmChartForm, public TSChartPartForm<TSDrawWall*> {
   Q_OBJECT
 
  public:
   explicit TfrmWallStyle(QWidget* AParent = nullptr);
   // Opened on the control's wall the user picked.
-  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSDrawWall* AWall);
-  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart& APart) override;
+  int Open(TSResponseSheetFrame* AResponseSheetFrame, TSDrawWall* AWall) override;
   void InternalApply() override;
 
   TSWallStyleFrame* frameWallStyle;

@@ -2,13 +2,18 @@
 // customer: the chart control made with the grid levels, the grid it hides, deleting the
 // chart, hiding its parts, paging its legend and drilling from its points.
 #include <QRadioButton>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "charts/axis.h"
 #include "charts/chart.h"
 #include "charts/chartservices.h"
+#include "charts/series.h"
 #include "charts/teechart.h"
 #include "designer/scriptform.h"
 #include "formats/chartparts.h"
@@ -16,7 +21,11 @@
 #include "formats/seriesoption.h"
 #include "gui/buttonedit.h"
 #include "gui/frame.h"
+#include "query/band.h"
+#include "query/section.h"
+#include "query/series.h"
 #include "query/sheetservices.h"
+#include "query/slice.h"
 #include "responsesheetframefixture.h"
 
 using namespace ulmaro::test;
@@ -422,6 +431,179 @@ TEST_F(ResponseSheetChartTest, ChartOptionsAndSeriesVisibility) {
   Control().ChartUpdateActions.Clear();
   Frame().UpdateChartAfterSearch(false, false);
   EXPECT_EQ(Control().ChartUpdateActions, TSChartUpdateActions{TSChartUpdateAction::cuaSearch});
+}
+
+// The focused label, the axis titles' clickable areas and the legend's scroll bars drawn
+// after the chart: each placed as the chart's own layout says.
+TEST_F(ResponseSheetChartTest, AfterTheChartTheTitlesLegendBarsAndFocusedLabelArePlaced) {
+  PaintChart(Frame());
+  TSTeeChart& C = Control();
+  // Every visible axis title got the rectangle of its text, centred on its axis.
+  int titled = 0;
+  for (int k = 0; k < 3; ++k) {
+    const TSDrawAxis* axis = C.ChartAxes[std::size_t(k)];
+    if (!axis || !axis->TitleVisible) continue;
+    ++titled;
+    const QRect& rect = C.AxisHeaderRects[std::size_t(k)];
+    ASSERT_FALSE(rect.isEmpty()) << k;
+    const int middle = (axis->IStartPos + axis->IEndPos) / 2;
+    EXPECT_LE(std::abs((axis->Horizontal() ? rect.center().x() : rect.center().y()) - middle), 1) << k;
+    EXPECT_EQ(axis->TitleRect, rect);
+  }
+  EXPECT_GT(titled, 0) << "the demo chart titles its axes";
+
+  // A legend laid out in 4 rows and 3 columns of pages: both bars, inside its margins.
+  QImage image(C.CanvasRect.size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  TSLegendLayout& layout = C.LegendLayouts[0];
+  C.Legend.Visible = true;
+  C.Legend.Rect = QRect(C.CanvasRect.width() - 220, 40, 200, 160);
+  layout.ShowVerticalScrollBar = layout.ShowHorizontalScrollBar = true;
+  layout.RowCount = 4;
+  layout.PageRowIndex = 2;
+  layout.ColCount = 3;
+  layout.PageColIndex = 1;
+  {
+    QPainter painter(&image);
+    Frame().TeeChartAfterDraw(painter);
+  }
+  QScrollBar& down = *Frame().LegendVerticalScrollBar();
+  QScrollBar& across = *Frame().LegendHorizontalScrollBar();
+  ASSERT_TRUE(down.isVisibleTo(Frame().TeeChart));
+  ASSERT_TRUE(across.isVisibleTo(Frame().TeeChart));
+  EXPECT_EQ(std::make_tuple(down.maximum(), down.value(), down.pageStep()), std::make_tuple(3, 2, 1));
+  EXPECT_EQ(std::make_tuple(across.maximum(), across.value()), std::make_tuple(2, 1));
+  const QRect legend = C.Legend.Rect;
+  EXPECT_EQ(down.geometry().right(), legend.right() - 1);
+  EXPECT_EQ(down.geometry().top(), legend.top() + 1);
+  EXPECT_EQ(down.geometry().bottom(), across.geometry().top() - 1) << "the bars meet in the corner";
+  EXPECT_EQ(across.geometry().left(), legend.left() + 1);
+  EXPECT_EQ(across.geometry().bottom(), legend.bottom() - 1);
+  EXPECT_EQ(across.geometry().right(), down.geometry().left() - 1);
+  // A hidden legend, or a layout that needs no bar, hides them.
+  for (const bool shown : {false, true}) {
+    C.Legend.Visible = shown;
+    layout.ShowVerticalScrollBar = layout.ShowHorizontalScrollBar = !shown;
+    QPainter painter(&image);
+    Frame().TeeChartAfterDraw(painter);
+    painter.end();
+    EXPECT_FALSE(down.isVisibleTo(Frame().TeeChart)) << shown;
+    EXPECT_FALSE(across.isVisibleTo(Frame().TeeChart)) << shown;
+  }
+
+  // The focused region's label in the selection colour while a search found a region; no
+  // focus frame while the chart has no focus, and nothing while exporting.
+  C.UpdateFocusedPoint(0, 1);
+  C.SetSearchPointIndex(1);
+  const QRect label = C.GetLabelRect(0, 1, false, false, false);
+  ASSERT_FALSE(label.isEmpty());
+  const QColor selection = ColorToQColor(C.SelectionColor);
+  const auto drawn = [&](bool AExporting) {
+    image.fill(Qt::white);
+    C.States.Set(TSTeeChartState::tcsExporting, AExporting);
+    QPainter painter(&image);
+    Frame().TeeChartAfterDraw(painter);
+    painter.end();
+    C.States.Exclude(TSTeeChartState::tcsExporting);
+    return image.pixelColor(label.left() + 1, label.top() + 1);
+  };
+  EXPECT_EQ(drawn(false), selection);
+  EXPECT_EQ(drawn(true), QColor(Qt::white));
+  C.SetSearchPointIndex(-1);
+  EXPECT_EQ(drawn(false), QColor(Qt::white)) << "no search hit: no fill";
+}
+
+// Two measures on the regions' chart, each a data series.
+class ResponseSheetTwoSeriesChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenSheetChart(F);
+    ASSERT_FALSE(HasFatalFailure());
+    F.ShowFrame();
+    for (TSSeries* series : DataSeries())
+      if (!AcquireSeriesOption(*series)->GetVisible()) F.Frame->ToggleSeriesVisibility(series);
+    F.Frame->UpdateView();
+  }
+  void TearDown() override { UninstallChartServices(); }
+  TSChart& Chart() { return *static_cast<TSChart*>(F.Sheet().Chart.get()); }
+  TSTeeChart& Control() { return *F.Frame->TeeChartControl(); }
+  // The data series of the first primary section's slices: the amounts', the quantities'.
+  std::vector<TSSeries*> DataSeries() const {
+    std::vector<TSSeries*> found;
+    for (const auto& section : F.Sheet().DataBand->Sections) {
+      if (section->Kind != TSSectionKind::sckPrimary) continue;
+      for (const auto& slice : section->Slices)
+        for (const auto& series : slice->Serieses)
+          if (series->Kind == TSSeriesKind::skData) found.push_back(series.get());
+      break;
+    }
+    return found;
+  }
+  TSResponseSheetFrameFixture F{{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}, 1000, 700,
+                                {QStringLiteral("IMPORTO"), QStringLiteral("QUANTITA")}};
+};
+
+// Pies one to a page: Page Down and Up step the focused pie and show its row; Tab moves to
+// the next pie, showing it; Home and End do nothing without axes.
+TEST_F(ResponseSheetTwoSeriesChartTest, KeysStepThePiesOfAMultiPagePieChart) {
+  TSResponseSheetFrame& frame = *F.Frame;
+  frame.PrepareChart(TSChartKind::ckPies);
+  Chart().ChartLayout->PiesPageSize = QSize(1, 1);
+  frame.UpdateChartLayout();
+  PaintChart(frame);
+  TSTeeChart& C = Control();
+  ASSERT_FALSE(C.HasAxes());
+  ASSERT_EQ(C.SeriesCount(), 2);
+  ASSERT_TRUE(C.MultiPage());
+  C.UpdateFocusedPoint(0, 1);
+  const struct {
+    int Key;
+    Qt::KeyboardModifiers Shift;
+    int Series;  // the focused pie afterwards, which is the pie row shown
+  } steps[] = {{Qt::Key_PageDown, {}, 1}, {Qt::Key_PageDown, {}, 1}, {Qt::Key_PageUp, {}, 0},
+               {Qt::Key_Tab, {}, 1},      {Qt::Key_End, {}, 1},      {Qt::Key_Tab, Qt::ShiftModifier, 0},
+               {Qt::Key_Home, {}, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Key);
+    EXPECT_TRUE(frame.TeeChartKeyDown(step.Key, step.Shift));
+    EXPECT_EQ(C.FocusedChartSeriesIndex, step.Series);
+    EXPECT_EQ(C.PiesPageTopRowIndex, step.Series);
+  }
+  // All pies on one page: Page Down changes nothing.
+  Chart().ChartLayout->PiesPageSize = QSize(2, 1);
+  frame.UpdateChartLayout();
+  PaintChart(frame);
+  ASSERT_FALSE(C.MultiPage());
+  EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_PageDown, {}));
+  EXPECT_EQ(C.FocusedChartSeriesIndex, 0);
+}
+
+// With one chart series per item (pivot mode) showing a hidden series hides every other;
+// without, the others stay.
+TEST_F(ResponseSheetTwoSeriesChartTest, ShowingAHiddenSeriesWithOneSeriesPerItemHidesTheOthers) {
+  const std::vector<TSSeries*> series = DataSeries();
+  ASSERT_EQ(series.size(), 2u);
+  const auto visible = [&] {
+    return std::make_pair(AcquireSeriesOption(*series[0])->GetVisible(), AcquireSeriesOption(*series[1])->GetVisible());
+  };
+  ASSERT_EQ(visible(), std::make_pair(true, true));
+  F.Frame->ToggleSeriesVisibility(series[1]);
+  EXPECT_EQ(visible(), std::make_pair(true, false));
+  F.Frame->ToggleSeriesVisibility(series[1]);
+  EXPECT_EQ(visible(), std::make_pair(true, true)) << "not pivoted: both show";
+  F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
+  F.Frame->UpdateSheet(true);
+  ASSERT_TRUE(Chart().HasOneChartSeriesPerItem());
+  const std::vector<TSSeries*> pivoted = DataSeries();
+  ASSERT_EQ(pivoted.size(), 2u);
+  AcquireSeriesOption(*pivoted[0])->SetVisible(true);
+  AcquireSeriesOption(*pivoted[1])->SetVisible(false);
+  F.Frame->ToggleSeriesVisibility(pivoted[1]);
+  EXPECT_TRUE(AcquireSeriesOption(*pivoted[1])->GetVisible());
+  EXPECT_FALSE(AcquireSeriesOption(*pivoted[0])->GetVisible()) << "the shown series stands alone";
+  // Hiding one hides only it.
+  F.Frame->ToggleSeriesVisibility(pivoted[1]);
+  EXPECT_FALSE(AcquireSeriesOption(*pivoted[1])->GetVisible());
 }
 
 // The customers of the demo, one point each: more than a page of the chart.

@@ -18,6 +18,7 @@
 #include "charts/charttools.h"
 #include "charts/series.h"
 #include "charts/teechart.h"
+#include "designer/chartpartforms.h"
 #include "designer/controlpanel.h"
 #include "designer/responsesheetforms.h"
 #include "designer/querypopupmenus.h"
@@ -412,33 +413,138 @@ TEST_F(SheetMenus, AHandlerAfterItsFrameWentDoesNothing) {
     if (!item->menu() && item != menus.mniCopyText) item->trigger();
 }
 
-// ---- the chart's menus
 
-// A dialog of the chart's parts: the launcher's table makes it under the name asked for; it
-// records that name and is cancelled.
-class TfrmRecordedChartDialog : public TfrmChartPartForm {
+// The item style dialog as the launcher opens it: records the pivot item whose option it
+// was given, and is cancelled.
+class TfrmRecordedItemStyle : public TfrmSheetStyleObjectOptionForm {
  public:
-  explicit TfrmRecordedChartDialog(QStringList& AOpened, QString AName) : FOpened(AOpened), FName(std::move(AName)) {}
-  int OpenOnPart(TSResponseSheetFrame* AResponseSheetFrame, const TSChartDialogPart&) override {
-    return Open(AResponseSheetFrame);
-  }
-
- protected:
-  int RunModalLoop() override {
-    FOpened << FName;
+  TfrmRecordedItemStyle(const TSResponseSheet& ASheet, int& AItem) : FSheet(ASheet), FItem(AItem) {}
+  int Open(TSResponseSheetFrame*, TSSheetStyleObjectOption*, TSSheetStyleObjectOption* AItemOption, TSSheetStyle*,
+           TSSheetStyle*, bool) override {
+    FItem = -1;
+    for (int p = 0; p < FSheet.DataBand->PivotCount; ++p)
+      if (AItemOption && FSheet.ItemOption(TSBandKind::bkData, p) == AItemOption) FItem = p;
     return TSModalResult::mrCancel;
   }
 
  private:
+  const TSResponseSheet& FSheet;
+  int& FItem;
+};
+
+// Pivoted (the provinces across), every cell of the data band belongs to the pivot item of
+// the column it lies in: a value cell links that item (a cell of the pivot level itself
+// links item 0, which its sorts take), and "Stile ite&m..." styles that item, also from the
+// pivot level's header cells, where the user names the item.
+TEST_F(SheetMenus, APivotedCellTakesThePivotItemOfItsColumn) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  View.SetEditMode(true);
+  F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
+  F.Frame->UpdateSheet(true);
+  TSResponseSheet& sheet = F.Sheet();
+  ASSERT_TRUE(sheet.PivotMode);
+  ASSERT_GT(sheet.DataBand->PivotCount, 2);
+  int styled = -1;
+  RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s,
+                              [&] { return std::make_unique<TfrmRecordedItemStyle>(sheet, styled); });
+  // The pivot item whose grid band a cell lies in.
+  const auto pivotOf = [&sheet](const TSGridCell* ACell) {
+    const TSBand& band = *sheet.DataBand;
+    for (int p = band.FirstPivotIndex; p >= 0 && p <= band.LastPivotIndex; ++p) {
+      if (band.GetGridBand(p) == ACell->GridBand()) return p;
+      for (const auto& section : band.Sections) {
+        if (section->GetGridBand(p) == ACell->GridBand()) return p;
+        for (const auto& slice : section->Slices)
+          if (slice->GetGridBand(p) == ACell->GridBand()) return p;
+      }
+    }
+    return -1;
+  };
+  std::set<int> values, headers;
+  int itemStyles = 0;
+  std::vector<TSGridCell*> cells = Cells();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    TSGridCell* cell = cells[i];
+    auto* column = cell->Data && !LevelOf(cell->Data) ? dynamic_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data))
+                                                      : nullptr;
+    if (!column || !IsItemGridCell(cell) || column->GetBand() != sheet.DataBand) continue;
+    const int item = pivotOf(cell);
+    ASSERT_GE(item, 0);
+    const TSLevel* level = column->GetLevel();
+    const bool onPivot = level && level->IsPivotLevel;
+    SCOPED_TRACE(column->GetHeader().toStdString() + (onPivot ? " on the pivot level" : ""));
+    // The first cell of each item of either kind; the item style from the first items where
+    // the menu offers it (the dialog's Cancel fills the grid again, the same cells in the
+    // same places).
+    if (!(onPivot ? headers : values).insert(item).second) continue;
+    Click(cell);
+    EXPECT_EQ(menus.PivotIndex(), onPivot ? 0 : item);
+    if (item > 3 || !menus.mniItemStyle->isVisible()) continue;
+    styled = -2;
+    menus.mniItemStyle->trigger();
+    EXPECT_EQ(styled, item);
+    ++itemStyles;
+    cells = Cells();
+  }
+  EXPECT_GT(values.size(), 2u) << "value cells of several pivot items";
+  EXPECT_GT(headers.size(), 2u) << "header cells of several pivot items";
+  EXPECT_GE(itemStyles, 4) << "the item style of the first pivot items";
+  RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s, nullptr);
+}
+
+// ---- the chart's menus
+
+// A dialog of the chart's parts: the launcher's table makes it under the name asked for; it
+// records that name with the part it was opened on, and is cancelled.
+class TfrmRecordedChartDialog : public TfrmResponseSheetFrameForm,
+                                public TSChartPartForm<TSAxis*>,
+                                public TSChartPartForm<TSChartTitleKind>,
+                                public TSChartPartForm<TSLegend*>,
+                                public TSChartPartForm<const TSLegendItem&>,
+                                public TSChartPartForm<TSSeries*>,
+                                public TSChartPartForm<TSDrawWall*> {
+ public:
+  explicit TfrmRecordedChartDialog(QStringList& AOpened, QString AName) : FOpened(AOpened), FName(std::move(AName)) {}
+  int Open(TSResponseSheetFrame* AFrame, TSAxis* AAxis) override {
+    return OpenOn(AFrame, u"axis "_s + EnumName(AAxis->Kind()));
+  }
+  int Open(TSResponseSheetFrame* AFrame, TSChartTitleKind AKind) override {
+    return OpenOn(AFrame, u"title "_s + EnumName(AKind));
+  }
+  int Open(TSResponseSheetFrame* AFrame, TSLegend* ALegend) override {
+    return OpenOn(AFrame, u"legend "_s + EnumName(ALegend->Kind));
+  }
+  int Open(TSResponseSheetFrame* AFrame, const TSLegendItem& AItem) override {
+    return OpenOn(AFrame, u"legend item "_s + EnumName(AItem.Kind));
+  }
+  int Open(TSResponseSheetFrame* AFrame, TSSeries* ASeries) override {
+    return OpenOn(AFrame, u"series "_s + ASeries->Slice->Value->GetCode());
+  }
+  int Open(TSResponseSheetFrame* AFrame, TSDrawWall*) override { return OpenOn(AFrame, u"wall"_s); }
+
+ protected:
+  int RunModalLoop() override {
+    FOpened << (FPart.isEmpty() ? FName : FName + u' ' + FPart);
+    return TSModalResult::mrCancel;
+  }
+
+ private:
+  int OpenOn(TSResponseSheetFrame* AFrame, const QString& APart) {
+    FPart = APart;
+    return TfrmResponseSheetFrameForm::Open(AFrame);
+  }
   QStringList& FOpened;
   QString FName;
+  QString FPart;
 };
 
 const char* const ChartPartDialogNames[] = {
-    "TfrmLegendItemStyle", "TfrmLegendFormat",      "TfrmLegendStyle",      "TfrmChartFormat",
-    "TfrmChartPanelStyle", "TfrmScaleAxisFormat",   "TfrmItemAxisFormat",   "TfrmAxisStyle",
-    "TfrmAxisSeriesFormat", "TfrmBarSeriesStyle",   "TfrmWallStyle",        "TfrmSeriesMarkFormat",
-    "TfrmSeriesMarkStyle", "TfrmAxisHeaderStyle",   "TfrmChartTitleFormat", "TfrmChartTitleStyle"};
+    "TfrmLegendItemStyle",  "TfrmLegendFormat",     "TfrmLegendStyle",     "TfrmChartFormat",
+    "TfrmChartPanelStyle",  "TfrmScaleAxisFormat",  "TfrmItemAxisFormat",  "TfrmAxisStyle",
+    "TfrmAxisSeriesFormat", "TfrmPieSeriesFormat",  "TfrmAreaSeriesStyle", "TfrmBarSeriesStyle",
+    "TfrmLineSeriesStyle",  "TfrmPieSeriesStyle",   "TfrmPointSeriesStyle", "TfrmWallStyle",
+    "TfrmSeriesMarkFormat", "TfrmSeriesMarkStyle",  "TfrmAxisHeaderStyle", "TfrmChartTitleFormat",
+    "TfrmChartTitleStyle"};
 
 // The demo's amounts and quantities by region, province and customer as a vertical chart
 // of the regions, two data series beside the grid.
@@ -738,42 +844,53 @@ TEST_F(SheetChartMenus, FormatAndLookOpenTheDialogsOfThePickedPart) {
     });
   TSDrawSeries* amounts = DataSeriesOf(u"IMPORTO"_s);
   ASSERT_NE(amounts, nullptr);
+  TSLegendItem sectionItem;
+  sectionItem.Kind = TSLegendItemKind::likSection;
   const struct {
     const char* Name;
     P Part;
     TSDrawAxis* Axis;
     TSDrawSeries* Series;
     TSChartPartKind Kind;
-    QString Format;  // empty: none
+    TSLegendItem* Item;
+    TSDrawWall* Wall;
+    QString Format;  // the dialog and the part it opened on; empty: none
     QString Look;
   } cases[] = {
-      {"chart", P::cpNone, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartFormat"_s, u"TfrmChartPanelStyle"_s},
-      {"series legend", P::cpNone, nullptr, nullptr, TSChartPartKind::cpkSeriesesLegend, u"TfrmLegendFormat"_s,
-       u"TfrmLegendStyle"_s},
-      {"legend", P::cpLegend, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmLegendFormat"_s, u"TfrmLegendStyle"_s},
-      {"value axis", P::cpAxis, ValueAxis(), nullptr, TSChartPartKind::cpkNone, u"TfrmScaleAxisFormat"_s,
-       u"TfrmAxisStyle"_s},
-      {"item axis", P::cpAxis, ItemAxis(), nullptr, TSChartPartKind::cpkNone, u"TfrmItemAxisFormat"_s,
-       u"TfrmAxisStyle"_s},
-      // The series' dialogs go by its family and its kind of drawing.
-      {"series", P::cpSeries, nullptr, amounts, TSChartPartKind::cpkNone, u"TfrmAxisSeriesFormat"_s,
-       u"TfrmBarSeriesStyle"_s},
-      {"plot area", P::cpChartRect, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartFormat"_s,
+      {"chart", P::cpNone, nullptr, nullptr, TSChartPartKind::cpkNone, nullptr, nullptr, u"TfrmChartFormat"_s,
        u"TfrmChartPanelStyle"_s},
-      {"marks", P::cpSeriesMarks, nullptr, amounts, TSChartPartKind::cpkNone, u"TfrmSeriesMarkFormat"_s,
-       u"TfrmSeriesMarkStyle"_s},
-      {"title", P::cpTitle, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartTitleFormat"_s,
-       u"TfrmChartTitleStyle"_s},
-      {"foot", P::cpFoot, nullptr, nullptr, TSChartPartKind::cpkNone, u"TfrmChartTitleFormat"_s,
-       u"TfrmChartTitleStyle"_s},
-      {"axis title", P::cpAxisTitle, ValueAxis(), nullptr, TSChartPartKind::cpkNone, {},
-       u"TfrmAxisHeaderStyle"_s},
+      {"legend item", P::cpNone, nullptr, nullptr, TSChartPartKind::cpkLegendItem, &sectionItem, nullptr, {},
+       u"TfrmLegendItemStyle legend item likSection"_s},
+      {"series legend", P::cpNone, nullptr, nullptr, TSChartPartKind::cpkSeriesesLegend, nullptr, nullptr,
+       u"TfrmLegendFormat legend lkSerieses"_s, u"TfrmLegendStyle legend lkSerieses"_s},
+      {"legend", P::cpLegend, nullptr, nullptr, TSChartPartKind::cpkNone, nullptr, nullptr,
+       u"TfrmLegendFormat legend lkChart"_s, u"TfrmLegendStyle legend lkChart"_s},
+      {"value axis", P::cpAxis, ValueAxis(), nullptr, TSChartPartKind::cpkNone, nullptr, nullptr,
+       u"TfrmScaleAxisFormat axis akPrimary"_s, u"TfrmAxisStyle axis akPrimary"_s},
+      {"item axis", P::cpAxis, ItemAxis(), nullptr, TSChartPartKind::cpkNone, nullptr, nullptr,
+       u"TfrmItemAxisFormat axis akItem"_s, u"TfrmAxisStyle axis akItem"_s},
+      {"series", P::cpSeries, nullptr, amounts, TSChartPartKind::cpkNone, nullptr, nullptr,
+       u"TfrmAxisSeriesFormat series IMPORTO"_s, u"TfrmBarSeriesStyle series IMPORTO"_s},
+      {"plot area", P::cpChartRect, nullptr, nullptr, TSChartPartKind::cpkNone, nullptr, nullptr,
+       u"TfrmChartFormat"_s, u"TfrmChartPanelStyle"_s},
+      {"wall", P::cpChartRect, nullptr, nullptr, TSChartPartKind::cpkNone, nullptr, &Control().BackWall,
+       u"TfrmChartFormat"_s, u"TfrmWallStyle wall"_s},
+      {"marks", P::cpSeriesMarks, nullptr, amounts, TSChartPartKind::cpkNone, nullptr, nullptr,
+       u"TfrmSeriesMarkFormat series IMPORTO"_s, u"TfrmSeriesMarkStyle series IMPORTO"_s},
+      {"title", P::cpTitle, nullptr, nullptr, TSChartPartKind::cpkNone, nullptr, nullptr,
+       u"TfrmChartTitleFormat title ctkTitle"_s, u"TfrmChartTitleStyle title ctkTitle"_s},
+      {"foot", P::cpFoot, nullptr, nullptr, TSChartPartKind::cpkNone, nullptr, nullptr,
+       u"TfrmChartTitleFormat title ctkFooter"_s, u"TfrmChartTitleStyle title ctkFooter"_s},
+      {"axis title", P::cpAxisTitle, ValueAxis(), nullptr, TSChartPartKind::cpkNone, nullptr, nullptr, {},
+       u"TfrmAxisHeaderStyle axis akPrimary"_s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     for (const bool format : {true, false}) {
       RightClick(c.Part, c.Axis, c.Series);
       Tool().ChartPartKind = c.Kind;
+      Tool().LegendItem = c.Item;
+      Tool().Wall = c.Wall;
       opened.clear();
       (format ? menus.mniChartPartFormat : menus.mniChartPartStyle)->trigger();
       const QString expected = format ? c.Format : c.Look;

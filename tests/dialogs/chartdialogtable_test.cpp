@@ -99,21 +99,27 @@ class ChartDialogTableTest : public TSChartDialogFixture {
     }
     F.Frame->UpdateView();
   }
-  TSChartDialogPart PartOf(const QString& APart) {
-    TSChartDialogPart part;
-    const QString kind = APart.section(u':', 1);
-    if (APart.startsWith(u"axis:")) part.Axis = AxisOfKind(*EnumFromName<TSAxisKind>(kind));
-    if (APart.startsWith(u"series:")) {
+  // Opens the row's dialog through the frame's launcher of its part.
+  int Open(const TSChartDialogRow& ARow) {
+    const QString kind = ARow.Part.section(u':', 1);
+    if (ARow.Part.startsWith(u"axis:"))
+      return F.Frame->OpenAxisForm(AxisOfKind(*EnumFromName<TSAxisKind>(kind)), ARow.Dialog);
+    if (ARow.Part.startsWith(u"series:")) {
       auto* option = static_cast<TSSeriesOption*>(Chart().VisibleSeriesOptions[kind.toInt()]);
-      part.Series = option->Series;
+      return F.Frame->OpenSeriesForm(option->Series, ARow.Dialog);
     }
-    if (APart.startsWith(u"title:")) part.ChartTitleKind = EnumFromName<TSChartTitleKind>(kind);
-    if (APart.startsWith(u"legend:")) part.Legend = &Chart().Legends[Ord(*EnumFromName<TSLegendKind>(kind))];
-    if (APart.startsWith(u"wall:")) {
+    if (ARow.Part.startsWith(u"title:"))
+      return F.Frame->OpenChartTitleForm(*EnumFromName<TSChartTitleKind>(kind), ARow.Dialog);
+    if (ARow.Part.startsWith(u"legend:"))
+      return F.Frame->OpenLegendForm(&Chart().Legends[Ord(*EnumFromName<TSLegendKind>(kind))], ARow.Dialog);
+    if (ARow.Part.startsWith(u"wall:")) {
+      // The wall's launcher knows its one dialog.
+      EXPECT_EQ(ARow.Dialog, u"TfrmWallStyle");
       TSDrawWall* walls[] = {&Control().BackWall, &Control().BottomWall, &Control().LeftWall};
-      part.Wall = walls[Ord(*EnumFromName<TSWallKind>(kind))];
+      return F.Frame->OpenWallStyleForm(walls[Ord(*EnumFromName<TSWallKind>(kind))]);
     }
-    return part;
+    EXPECT_EQ(ARow.Part, u"chart");
+    return F.Frame->OpenFrameForm(ARow.Dialog);
   }
   // What the dialogs edit: the chart (format, look, axes) and the series options.
   struct TSImages {
@@ -123,7 +129,6 @@ class ChartDialogTableTest : public TSChartDialogFixture {
   bool SameImages(const TSImages& AImages) {
     return SameImage(Chart(), *AImages.Chart) && SameImage(*F.Sheet().SheetCustomization, *AImages.Customization);
   }
-  int Open(const TSChartDialogRow& ARow) { return F.Frame->OpenChartPartForm(ARow.Dialog, PartOf(ARow.Part)); }
   // The dialog's script: the row's action on its control, then AFinish.
   void OnDialog(const TSChartDialogRow& ARow, std::function<void(TfrmChartForm&, QWidget*)> AFinish) {
     Scripts.ByClass[ARow.Dialog] = [ARow, AFinish](TfrmDialogForm& AForm) {

@@ -13,7 +13,6 @@
 
 #include "chartdialogfixture.h"
 #include "chartframehost.h"
-#include "charts/charttools.h"
 #include "charts/series.h"
 #include "dialogs/chartfillframes.h"
 #include "dialogs/chartformatforms.h"
@@ -408,22 +407,21 @@ TEST_F(SeriesFormsTest, TheStyleFavouriteLeavesTheSeriesColourKindAlone) {
   EXPECT_EQ(option.SeriesColorKind, TSSeriesColorKind::sckAutomatic);
 }
 
-// ---- launchers on the picked part
+// ---- the title launcher
 
-TEST_F(SeriesFormsTest, ChartDialogsOpenedByClassNameOpenOnThePickedPart) {
-  TSSelectorTool& tool = *F.Frame->SelectorTool();
-  tool.Part.Part = TSChartClickedPartStyle::cpSubTitle;
+// The title dialog edits the title it is opened on (here the subtitle), not the title.
+TEST_F(SeriesFormsTest, TheTitleLauncherOpensTheDialogOnTheTitleItIsGiven) {
   Scripts.On<TfrmChartTitleFormat>([&](TfrmChartTitleFormat& AForm) {
     AForm.frameChartTitleFormat->cbFullWidth->click();
     AForm.pbOk->click();
   });
   Chart().ChartFormat->ChartTitleFormats[Ord(TSChartTitleKind::ctkSubTitle)].Options.Clear();
-  EXPECT_EQ(F.Frame->OpenFrameForm(QStringLiteral("TfrmChartTitleFormat")), TSModalResult::mrOk);
+  EXPECT_EQ(F.Frame->OpenChartTitleForm(TSChartTitleKind::ctkSubTitle, QStringLiteral("TfrmChartTitleFormat")),
+            TSModalResult::mrOk);
   EXPECT_TRUE(Chart().ChartFormat->ChartTitleFormats[Ord(TSChartTitleKind::ctkSubTitle)].Options.Contains(
       TSChartTitleFormatOption::ctfoFullWidth));
   EXPECT_FALSE(Chart().ChartFormat->ChartTitleFormats[Ord(TSChartTitleKind::ctkTitle)].Options.Contains(
       TSChartTitleFormatOption::ctfoFullWidth));
-  tool.Clear();
 }
 
 // ---- chart format: the series page
