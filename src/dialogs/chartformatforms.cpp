@@ -11,16 +11,24 @@
 #include <QVBoxLayout>
 
 #include "charts/chart.h"
+#include "charts/chartseries.h"
+#include "charts/series.h"
 #include "charts/teechart.h"
 #include "designer/responsesheetframe.h"
 #include "dialogs/chartlineframes.h"
 #include "formats/formats.h"
+#include "foundation/color.h"
 #include "formats/printoutprefs.h"
+#include "formats/seriesoption.h"
 #include "formats/userprefs.h"
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
+#include "gui/movedragobject.h"
 #include "gui/spinedit.h"
+#include "gui/virtualtree.h"
 #include "query/level.h"
+#include "query/responsesheet.h"
+#include "query/series.h"
 
 namespace {
 // The kinds in the order the lists offer them.
@@ -185,10 +193,133 @@ TfrmChartFormat::TfrmChartFormat(QWidget* AParent) : TfrmChartForm(AParent) {
   // The favourite button sits on the chart page, beside the frame it saves.
   pageLayout->addWidget(pbAsFavorite, 0, Qt::AlignLeft);
   pcChartFormat->addTab(page, QStringLiteral("Grafico"));
+
+  auto* seriesPage = new QWidget(pcChartFormat);
+  vtvSerieses = new TSVirtualTree(seriesPage);
+  vtvSerieses->setObjectName(QStringLiteral("vtvSerieses"));
+  vtvSerieses->Mode = TSVirtualTreeMode::vtmListBox;
+  vtvSerieses->Init();
+  vtvSerieses->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  vtvSerieses->Flags.Exclude(TSVirtualTreeFlag::vtfHideDropMark);
+  pbSeriesStyle = new QPushButton(QStringLiteral("Aspetto..."), seriesPage);
+  pbSeriesStyle->setObjectName(QStringLiteral("pbSeriesStyle"));
+  pbSeriesFormat = new QPushButton(QStringLiteral("Formato..."), seriesPage);
+  pbSeriesFormat->setObjectName(QStringLiteral("pbSeriesFormat"));
+  auto* seriesLayout = new QGridLayout(seriesPage);
+  seriesLayout->addWidget(vtvSerieses, 0, 0, 3, 1);
+  seriesLayout->addWidget(pbSeriesStyle, 0, 1);
+  seriesLayout->addWidget(pbSeriesFormat, 1, 1);
+  seriesLayout->setRowStretch(2, 1);
+  pcChartFormat->addTab(seriesPage, QStringLiteral("Serie"));
+
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pcChartFormat);
-  LinkLivePreview(frameChartFormat);
+  // A change may change which series exist: the list follows the Apply.
+  frameChartFormat->OnChange = [this](TSPrefsFrame*) {
+    pbApplyClick();
+    FillSeriesList();
+  };
+
+  // A node shows its series' description, as text, and the series' legend symbol.
+  vtvSerieses->OnGetText = [](const TSVirtualNode* ANode, int) {
+    const auto* series = ANode->DataObject<TSSeries>();
+    return series ? series->GetDescription() : QString();
+  };
+  vtvSerieses->OnAfterCellPaint = [this](QPainter& APainter, const TSVirtualNode* ANode, int AColumn, const QRect&) {
+    const auto* series = ANode->DataObject<TSSeries>();
+    TSTeeChart* control = TeeChart();
+    if (AColumn != 0 || !series || !control || series->ChartSeriesCount() != 1) return;
+    const TSDrawSeries& chartSeries = GetChartSeries(*series, *control, 0);
+    if (chartSeries.Active) control->DrawChartSeriesLegend(chartSeries, APainter, vtvSerieses->GetLegendRect(ANode, false));
+  };
+  connect(vtvSerieses->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateSeriesButtons(); });
+  connect(pbSeriesStyle, &QPushButton::clicked, this, [this] { pbSeriesStyleClick(); });
+  connect(pbSeriesFormat, &QPushButton::clicked, this, [this] { pbSeriesFormatClick(); });
+  vtvSerieses->OnStartDrag = [this](TSVirtualTree* ATree, bool& AAllowed) {
+    AAllowed = ATree->RootNode()->ChildCount() > 1;
+    if (AAllowed) FSeriesDrag = std::make_unique<TSMoveDragObject>(ATree);
+  };
+  vtvSerieses->OnDragOver = [this](TSVirtualTree*, TSVirtualNode* ATarget, TSDropMode, bool& AAccept) {
+    AAccept = SeriesDragOver(FSeriesDrag.get(), ATarget);
+  };
+  vtvSerieses->OnDragDrop = [this](TSVirtualTree*, TSVirtualNode* ATarget, TSDropMode AMode) {
+    if (FSeriesDrag) SeriesDragDrop(*FSeriesDrag, ATarget, AMode);
+  };
+  vtvSerieses->OnEndDrag = [this](TSVirtualTree*) { FSeriesDrag.reset(); };
+}
+
+TfrmChartFormat::~TfrmChartFormat() = default;
+
+void TfrmChartFormat::FillSeriesList() {
+  vtvSerieses->BeginUpdate();
+  vtvSerieses->Clear();
+  if (FChart)
+    for (TSObject* object : FChart->VisibleSeriesOptions)
+      if (auto* option = static_cast<TSSeriesOption*>(object); option->Series) {
+        TSVirtualNode* node = vtvSerieses->AddChild(nullptr);
+        node->SetDataObject(option->Series);
+        // The legend's place, which the series' own symbol covers once painted.
+        node->LegendColor = ColorToQColor(GetChartSeriesColor(*option->Series, TeeChart(), nullptr));
+      }
+  vtvSerieses->EndUpdate();
+  UpdateSeriesButtons();
+}
+
+QList<TSSeries*> TfrmChartFormat::SelectedSerieses() const {
+  QList<TSSeries*> serieses;
+  for (const auto& node : vtvSerieses->RootNode()->Children)
+    if (vtvSerieses->IsSelected(node.get())) serieses.append(node->DataObject<TSSeries>());
+  return serieses;
+}
+
+void TfrmChartFormat::UpdateSeriesButtons() {
+  const bool one = SelectedSerieses().size() == 1 && FChart;
+  EnableControl(pbSeriesStyle, one && !FChart->IsProtected(TSProtectionKind::prkChartLook));
+  EnableControl(pbSeriesFormat, one && !FChart->IsProtected(TSProtectionKind::prkChartFormat));
+}
+
+void TfrmChartFormat::pbSeriesStyleClick() {
+  const QList<TSSeries*> serieses = SelectedSerieses();
+  if (serieses.size() != 1 || !FResponseSheetFrame) return;
+  FResponseSheetFrame->OpenSeriesStyleForm(serieses.front());
+  vtvSerieses->viewport()->update();
+}
+
+void TfrmChartFormat::pbSeriesFormatClick() {
+  const QList<TSSeries*> serieses = SelectedSerieses();
+  if (serieses.size() != 1 || !FResponseSheetFrame) return;
+  FResponseSheetFrame->OpenSeriesFormatForm(serieses.front());
+  // A style change may have rebuilt the chart's series.
+  FillSeriesList();
+}
+
+bool TfrmChartFormat::SeriesDragOver(const TSDragObjectEx* ASource, const TSVirtualNode* ATarget) const {
+  if (!dynamic_cast<const TSMoveDragObject*>(ASource) || ASource->Control() != vtvSerieses) return false;
+  return !ATarget || !vtvSerieses->IsSelected(ATarget);
+}
+
+void TfrmChartFormat::SeriesDragDrop(TSMoveDragObject& ASource, TSVirtualNode* ATarget, TSDropMode ADropMode) {
+  if (!FChart || !SeriesDragOver(&ASource, ATarget)) return;
+  vtvSerieses->SetDropTargetNode(ATarget);
+  const TSNodeAttachMode mode = DropModeToAttachMode(*vtvSerieses, ADropMode);
+  vtvSerieses->BeginUpdate();
+  {
+    struct TSEndSeriesUpdate {
+      TSVirtualTree* Tree;
+      ~TSEndSeriesUpdate() {
+        Tree->SetDropTargetNode(nullptr);
+        Tree->EndUpdate();
+      }
+    } end{vtvSerieses};
+    ASource.ProcessDrop(mode);
+  }
+  TSList order(false);
+  for (const auto& node : vtvSerieses->RootNode()->Children)
+    if (auto* series = node->DataObject<TSSeries>(); series && series->SeriesOption) order.Add(series->SeriesOption);
+  FChart->UpdateVisibleSeriesOptionsOrder(order);
+  // The moved options are registered: the Apply rebuilds the chart's series in their order.
+  pbApplyClick();
 }
 
 void TfrmChartFormat::InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) {
@@ -197,7 +328,12 @@ void TfrmChartFormat::InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) {
   if (!FChart) return;
   TSChartFormat* format = FChart->AcquireChartFormat(true);
   BackupObject(format);
+  // The options that hold a place in the series order.
+  if (const TSResponseSheet* sheet = FChart->ResponseSheet(); sheet && sheet->SheetCustomization)
+    for (TSSheetObjectOption* object : sheet->SheetCustomization->SeriesOptions)
+      if (auto* option = static_cast<TSSeriesOption*>(object); option->Position >= 0) BackupObject(option);
   frameChartFormat->Link(format);
+  FillSeriesList();
   pcChartFormat->setCurrentIndex(0);
 }
 

@@ -2,6 +2,7 @@
 // shown) and its kind alone.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "dialogs/chartelementframe.h"
@@ -10,9 +11,15 @@
 class QComboBox;
 class QGroupBox;
 class QRadioButton;
+class QPushButton;
 class QTabWidget;
 class TSChartFormat;
+class TSDragObjectEx;
+class TSMoveDragObject;
 class TSSpinEdit;
+class TSVirtualNode;
+class TSVirtualTree;
+enum class TSDropMode : int;
 
 class TSChartFormatFrame : public TSChartElementFrame {
   Q_OBJECT
@@ -58,10 +65,27 @@ class TfrmChartFormat : public TfrmChartForm {
 
  public:
   explicit TfrmChartFormat(QWidget* AParent = nullptr);
+  ~TfrmChartFormat() override;
   void InternalApply() override;
+
+  // ---- the series page: the series in the chart's order
+  void FillSeriesList();
+  // The series of the selected nodes, in list order.
+  QList<TSSeries*> SelectedSerieses() const;
+  // "Aspetto..." and "Formato..." for exactly one selected series the chart lets change.
+  void UpdateSeriesButtons();
+  void pbSeriesStyleClick();
+  void pbSeriesFormatClick();
+  // A drop is taken only from this list's own move, and never onto a selected node.
+  bool SeriesDragOver(const TSDragObjectEx* ASource, const TSVirtualNode* ATarget) const;
+  // Moves the selected nodes, gives the chart the new order and applies.
+  void SeriesDragDrop(TSMoveDragObject& ASource, TSVirtualNode* ATarget, TSDropMode ADropMode);
 
   QTabWidget* pcChartFormat;
   TSChartFormatFrame* frameChartFormat;
+  TSVirtualTree* vtvSerieses;
+  QPushButton* pbSeriesStyle;
+  QPushButton* pbSeriesFormat;
 
  protected:
   void InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) override;
@@ -71,6 +95,7 @@ class TfrmChartFormat : public TfrmChartForm {
 
  private:
   TSChart* FChart = nullptr;
+  std::unique_ptr<TSMoveDragObject> FSeriesDrag;
 };
 
 // Switches the chart's kind on OK; nothing is applied before.

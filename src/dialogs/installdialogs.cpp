@@ -10,7 +10,9 @@
 #include "dialogs/legendforms.h"
 #include "dialogs/preferencesform.h"
 #include "dialogs/reportpropertiesforms.h"
+#include "dialogs/seriesformatforms.h"
 #include "dialogs/seriesmarkforms.h"
+#include "dialogs/seriesstyleforms.h"
 #include "dialogs/sheetcolumnforms.h"
 #include "dialogs/sheetformatforms.h"
 #include "dialogs/sheetstyleoptionforms.h"
@@ -31,7 +33,9 @@ void InstallDialogs() {
   InstallGridCellStyleForm();
   InstallLegendForms();
   InstallReportPropertiesForms();
+  InstallSeriesFormatForms();
   InstallSeriesMarkForms();
+  InstallSeriesStyleForms();
   InstallTitleWallForms();
   InstallSheetColumnForms();
   InstallSheetFormatForms();

@@ -4,6 +4,7 @@
 // exactly the marked rows of the page as the grid shows them, read by openpyxl.
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,0 +1,492 @@
+// The series dialogs on the demo chart: the series format (drawing style, marks, what a
+// derived series is computed over, the pies page), the series mark style, the five series
+// style dialogs, the frame's launchers that choose among them, and the chart format's
+// series page.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "chartdialogfixture.h"
+#include "chartframehost.h"
+#include "charts/series.h"
+#include "dialogs/chartfillframes.h"
+#include "dialogs/chartformatforms.h"
+#include "dialogs/chartlineframes.h"
+#include "dialogs/seriescolorframe.h"
+#include "dialogs/seriesformatforms.h"
+#include "dialogs/seriesmarkforms.h"
+#include "dialogs/seriesstyleforms.h"
+#include "dialogs/titlewallforms.h"
+#include "formats/formats.h"
+#include "formats/seriesoption.h"
+#include "formats/userprefs.h"
+#include "gui/colorpicker.h"
+#include "gui/fontcombobox.h"
+#include "gui/movedragobject.h"
+#include "gui/spinedit.h"
+#include "gui/virtualtree.h"
+#include "query/band.h"
+#include "query/section.h"
+#include "query/series.h"
+#include "query/slice.h"
+
+namespace ulmaro::test {
+namespace {
+
+class SeriesFormsTest : public TSChartDialogFixture {
+ protected:
+  std::vector<TSSeries*> Serieses() {
+    std::vector<TSSeries*> serieses;
+    for (TSObject* object : Chart().VisibleSeriesOptions)
+      if (auto* option = static_cast<TSSeriesOption*>(object); option->Series) serieses.push_back(option->Series);
+    return serieses;
+  }
+  TSSeries& FirstSeries() {
+    const std::vector<TSSeries*> serieses = Serieses();
+    if (serieses.empty()) ADD_FAILURE() << "the demo chart has no series";
+    return *serieses.front();
+  }
+  void Prepare() {
+    for (int i = 0; i < int(EnumCount<TSChartUpdateAction>()); ++i)
+      Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
+    Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
+  }
+  // Every chartable data series shown (the demo's amounts and quantities), in the order of
+  // the sheet.
+  void ShowEverySeries() {
+    for (const auto& band : F.Sheet().Bands)
+      for (const auto& section : band->Sections)
+        for (const auto& slice : section->Slices)
+          if (slice->CanChart())
+            for (const auto& series : slice->Serieses)
+              if (series->Kind == TSSeriesKind::skData) AcquireSeriesOption(*series)->SetVisible(true);
+    Chart().UpdateChartSerieses(Control());
+    Prepare();
+  }
+  void SwitchToPies() {
+    Chart().ChartFormat->ChartKind = TSChartKind::ckPies;
+    F.Frame->PrepareChart(TSChartKind::ckPies);
+    Prepare();
+  }
+  static void Pick(QComboBox* ACombo, int AData) {
+    const int index = ACombo->findData(AData);
+    ASSERT_GE(index, 0) << AData;
+    ACombo->setCurrentIndex(index);
+    Q_EMIT ACombo->activated(index);
+  }
+  TSUserPrefs& Prefs() { return *UserPrefs(); }
+  // The favourite choice answers save (or restore).
+  void AnswerFavorite(bool ASave) {
+    Scripts.On<TfrmAsFavorite>([ASave](TfrmAsFavorite& AForm) {
+      (ASave ? AForm.rbSaveToPrefs : AForm.rbRestoreFromPrefs)->click();
+      AForm.pbOk->click();
+    });
+  }
+};
+
+// ---- series format
+
+TEST_F(SeriesFormsTest, ADataSeriesKeepsItsPeriodAndOnlyTheMarksOptionSurvives) {
+  TSSeries& series = FirstSeries();
+  TSSeriesOption& option = *series.SeriesOption;
+  ASSERT_EQ(series.Kind, TSSeriesKind::skData);
+  option.FunctionPeriod = 7;
+  option.FunctionPeriodAlign = TSFunctionPeriodAlign::fpaCenter;
+  option.SeriesFormat.Options = {TSSeriesFormatOption::sfoShowTicks, TSSeriesFormatOption::sfoShowRedLine};
+  Scripts.On<TfrmAxisSeriesFormat>([](TfrmAxisSeriesFormat& AForm) {
+    TSAxisSeriesFormatFrame& frame = *AForm.frameSeriesFormat;
+    EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Formato serie"));
+    EXPECT_TRUE(frame.rbFunctionAll->isEnabled());
+    EXPECT_FALSE(frame.rbFunctionPeriod->isEnabled());
+    EXPECT_FALSE(frame.txtFunctionPeriod->isEnabled());
+    for (QRadioButton* button :
+         {frame.rbFunctionPeriodFirst, frame.rbFunctionPeriodCenter, frame.rbFunctionPeriodLast}) {
+      EXPECT_FALSE(button->isEnabled());
+      EXPECT_FALSE(button->isChecked());
+    }
+    frame.cbShowMarks->click();
+    AForm.pbOk->click();
+  });
+  TfrmAxisSeriesFormat form;
+  EXPECT_EQ(form.Open(F.Frame, &series), TSModalResult::mrOk);
+  EXPECT_EQ(option.FunctionPeriod, 7);
+  EXPECT_EQ(option.FunctionPeriodAlign, TSFunctionPeriodAlign::fpaCenter);
+  EXPECT_EQ(option.SeriesFormat.Options, TSSeriesFormatOptions{TSSeriesFormatOption::sfoShowMarks});
+  EXPECT_EQ(Chart().ChartFormat->SeriesFormats[0].Options, option.SeriesFormat.Options) << "the family default";
+}
+
+// What a derived series may be computed over, by its kind: the two calculation buttons,
+// the period's minimum and the drawing place.
+TEST_F(SeriesFormsTest, TheCalculationControlsFollowTheSeriesKind) {
+  struct TSCase {
+    TSSeriesKind Kind;
+    qint32 Period;
+    bool All, Each;
+    int Minimum;
+    bool AlignChecked;
+  };
+  const TSCase cases[] = {
+      {TSSeriesKind::skCumulative, 3, false, true, 1, true}, {TSSeriesKind::skAverage, 0, true, true, 1, true},
+      {TSSeriesKind::skMovingAverage, 4, false, true, 2, false}, {TSSeriesKind::skCurveFitting, 0, true, false, 0, false},
+      {TSSeriesKind::skMomentum, 2, false, true, 1, false}, {TSSeriesKind::skTrend, 5, true, true, 2, false},
+  };
+  TSSeries& series = FirstSeries();
+  TSSeriesOption& option = *series.SeriesOption;
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(EnumName(c.Kind).toStdString());
+    series.Kind = c.Kind;
+    option.FunctionPeriod = c.Period;
+    option.FunctionPeriodAlign = TSFunctionPeriodAlign::fpaFirst;
+    TSChartFrameHost<TSAxisSeriesFormatFrame> host;
+    TSAxisSeriesFormatFrame& frame = *host.Frame;
+    frame.Link(&series);
+    EXPECT_EQ(frame.rbFunctionAll->isEnabled(), c.All);
+    EXPECT_EQ(frame.rbFunctionPeriod->isEnabled(), c.Each);
+    EXPECT_EQ(frame.rbFunctionAll->isChecked(), c.All && c.Period == 0);
+    EXPECT_EQ(frame.rbFunctionPeriod->isChecked(), c.Each && c.Period > 0);
+    if (c.Each) {
+      EXPECT_EQ(frame.txtFunctionPeriod->minimum(), c.Minimum);
+    }
+    EXPECT_EQ(frame.txtFunctionPeriod->isEnabled(), c.Each && c.Period > 0);
+    EXPECT_EQ(frame.rbFunctionPeriodFirst->isChecked(), c.AlignChecked);
+    EXPECT_EQ(frame.rbFunctionPeriodFirst->isEnabled(), c.AlignChecked && c.Period > 0);
+    // "Su t&utti gli item" writes a period of 0 and the last place unless another is picked.
+    if (c.All) {
+      frame.rbFunctionAll->click();
+      frame.Apply(series);
+      EXPECT_EQ(option.FunctionPeriod, 0);
+      EXPECT_EQ(option.FunctionPeriodAlign,
+                c.AlignChecked ? TSFunctionPeriodAlign::fpaFirst : TSFunctionPeriodAlign::fpaLast);
+    }
+  }
+  series.Kind = TSSeriesKind::skData;
+}
+
+// A style change goes to the series and its control series; Cancel gives the style back,
+// and the chart draws as before.
+TEST_F(SeriesFormsTest, AStyleChangeRedrawsAndCancelRestoresIt) {
+  TSSeries& series = FirstSeries();
+  const TSChartSeriesStyle before = series.SeriesOption->ChartSeriesStyle;
+  ASSERT_EQ(before, TSChartSeriesStyle::cssBar);
+  // The chart as the frame lays it out itself.
+  F.Frame->UpdateView();
+  const QImage chartBefore = Render();
+  Scripts.On<TfrmAxisSeriesFormat>([&](TfrmAxisSeriesFormat& AForm) {
+    TSAxisSeriesFormatFrame& frame = *AForm.frameSeriesFormat;
+    EXPECT_EQ(frame.cmbChartSeriesStyle->count(), ChartKindToSeriesStyles(Chart().Kind()).size());
+    EXPECT_TRUE(frame.cbSide->isEnabled()) << "separate bars may stand side by side";
+    Pick(frame.cmbChartSeriesStyle, Ord(TSChartSeriesStyle::cssLine));
+    EXPECT_EQ(series.SeriesOption->ChartSeriesStyle, TSChartSeriesStyle::cssLine);
+    EXPECT_FALSE(frame.cbSide->isEnabled()) << "lines";
+    EXPECT_NE(Render(), chartBefore);
+    AForm.pbCancel->click();
+  });
+  TfrmAxisSeriesFormat form;
+  EXPECT_EQ(form.Open(F.Frame, &series), TSModalResult::mrCancel);
+  EXPECT_EQ(series.SeriesOption->ChartSeriesStyle, before);
+  EXPECT_EQ(Render(), chartBefore);
+}
+
+// A stacking click goes into the axis group at once; side by side is for separate bars.
+TEST_F(SeriesFormsTest, StackingGoesIntoTheAxisGroupAndSideBySideIsForSeparateBars) {
+  TSSeries& series = FirstSeries();
+  TSAxis* axis = SeriesAxis(series);
+  ASSERT_NE(axis, nullptr);
+  axis->AxisGroup.Kind = TSAxisGroupKind::agkNone;
+  Scripts.On<TfrmAxisSeriesFormat>([&](TfrmAxisSeriesFormat& AForm) {
+    TSAxisSeriesFormatFrame& frame = *AForm.frameSeriesFormat;
+    EXPECT_TRUE(frame.rbNone->isChecked());
+    EXPECT_TRUE(frame.cbSide->isEnabled());
+    frame.rbStack100->click();
+    EXPECT_EQ(axis->AxisGroup.Kind, TSAxisGroupKind::agkStack100);
+    EXPECT_FALSE(frame.cbSide->isEnabled());
+    frame.rbNone->click();
+    Pick(frame.cmbChartSeriesStyle, Ord(TSChartSeriesStyle::cssArea));
+    EXPECT_TRUE(frame.rbStack->isEnabled());
+    EXPECT_FALSE(frame.cbSide->isEnabled()) << "areas";
+    frame.rbStack->click();
+    AForm.pbOk->click();
+  });
+  TfrmAxisSeriesFormat form;
+  EXPECT_EQ(form.Open(F.Frame, &series), TSModalResult::mrOk);
+  EXPECT_EQ(SeriesAxis(series)->AxisGroup.Kind, TSAxisGroupKind::agkStack);
+  EXPECT_EQ(series.SeriesOption->ChartSeriesStyle, TSChartSeriesStyle::cssArea);
+}
+
+TEST_F(SeriesFormsTest, APieSeriesFormatHasNoStyleAndWritesThePiesPage) {
+  SwitchToPies();
+  TSSeries& series = FirstSeries();
+  ASSERT_EQ(series.SeriesOption->ChartSeriesFamily(), TSChartSeriesFamily::csfPie);
+  Scripts.On<TfrmPieSeriesFormat>([](TfrmPieSeriesFormat& AForm) {
+    TSPieSeriesFormatFrame& frame = *AForm.frameSeriesFormat;
+    EXPECT_TRUE(frame.cmbChartSeriesStyle->isHidden());
+    frame.frameChartPiePaging->txtChartPiePagingSizeX->setValue(3);
+    frame.frameChartPiePaging->txtChartPiePagingSizeY->setValue(2);
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSeriesFormatForm(&series), TSModalResult::mrOk);
+  EXPECT_EQ(Scripts.Opened.last(), QStringLiteral("TfrmPieSeriesFormat"));
+  EXPECT_EQ(Chart().ChartLayout->PiesPageSize, QSize(3, 2));
+}
+
+// "Pre&ferenze..." in the frame: saving writes the family's preferred options only;
+// restoring shows and applies them.
+TEST_F(SeriesFormsTest, TheFormatFavouriteSavesAndRestoresTheFamilyOptions) {
+  TSSeries& series = FirstSeries();
+  TSSeriesFormat& preferred = Prefs().ChartPrefs.ChartFormat.SeriesFormats[0];
+  preferred.Options.Clear();
+  series.SeriesOption->SeriesFormat.Options = {TSSeriesFormatOption::sfoShowMarks};
+  TSChartFrameHost<TSAxisSeriesFormatFrame> host;
+  host.Frame->Link(&series);
+  AnswerFavorite(true);
+  host.Frame->pbAsFavorite->click();
+  EXPECT_EQ(preferred.Options, TSSeriesFormatOptions{TSSeriesFormatOption::sfoShowMarks});
+  preferred.Options.Clear();
+  AnswerFavorite(false);
+  host.Frame->pbAsFavorite->click();
+  EXPECT_FALSE(host.Frame->cbShowMarks->isChecked());
+  EXPECT_TRUE(series.SeriesOption->SeriesFormat.Options.IsEmpty());
+}
+
+// ---- series mark style
+
+TEST_F(SeriesFormsTest, TheMarkStyleStoresAutomaticOrCustomColourAndTheFamilyDefaultFollows) {
+  TSSeries& series = FirstSeries();
+  TSSeriesMarkStyle& marks = series.SeriesOption->SeriesMarkStyle;
+  marks.Options = {TSSeriesMarkStyleOption::smsoAutomaticColor};
+  marks.CustomColor = clCream;
+  const auto before = Image(marks);
+  Scripts.On<TfrmSeriesMarkStyle>([](TfrmSeriesMarkStyle& AForm) {
+    TSSeriesMarkStyleFrame& frame = *AForm.frameSeriesMarkStyle;
+    EXPECT_EQ(frame.pcSeriesMarkStyle->currentIndex(), 0);
+    EXPECT_FALSE(frame.cpCustomColor->isEnabled());
+    EXPECT_TRUE(frame.frameShape->frameBackground->cpColor->isHidden());
+    EXPECT_FALSE(frame.frameCallout->framePen->cbVisible->isHidden()) << "the callout line may be switched off";
+    frame.rbCustomColor->click();
+    EXPECT_TRUE(frame.cpCustomColor->isEnabled());
+    frame.cpCustomColor->SetSelectedColor(0x0000FF);
+    frame.cpCustomColor->OnChange();
+    AForm.pbOk->click();
+  });
+  TfrmSeriesMarkStyle form;
+  EXPECT_EQ(form.Open(F.Frame, &series), TSModalResult::mrOk);
+  EXPECT_TRUE(marks.Options.IsEmpty());
+  EXPECT_EQ(marks.CustomColor, TColor(0x0000FF));
+  EXPECT_TRUE(Chart().ChartLook->ChartStyle.SeriesMarkStyles[0].IsEqual(&marks)) << "the family default";
+
+  Scripts.On<TfrmSeriesMarkStyle>([](TfrmSeriesMarkStyle& AForm) {
+    AForm.frameSeriesMarkStyle->rbAutomaticColor->click();
+    AForm.pbCancel->click();
+  });
+  const auto edited = Image(marks);
+  TfrmSeriesMarkStyle cancelled;
+  EXPECT_EQ(cancelled.Open(F.Frame, &series), TSModalResult::mrCancel);
+  EXPECT_TRUE(SameImage(marks, *edited));
+  EXPECT_FALSE(SameImage(marks, *before));
+}
+
+// ---- series style
+
+TEST_F(SeriesFormsTest, ABarShapeOtherThanTheBarDropsTheGradientFill) {
+  TSSeries& series = FirstSeries();
+  TSSeriesStyle& style = series.SeriesOption->SeriesStyle;
+  style.BarSeriesStyle = TSBarSeriesStyle::bssBar;
+  style.Background.Kind = TSChartBackgroundKind::cbkGradient;
+  Scripts.On<TfrmBarSeriesStyle>([](TfrmBarSeriesStyle& AForm) {
+    TSBarSeriesStyleFrame& frame = *AForm.frameSeriesStyle;
+    EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Aspetto serie"));
+    EXPECT_EQ(frame.cmbBarSeriesStyle->count(), 10);
+    EXPECT_TRUE(frame.frameBackground->rbGradient->isChecked());
+    Pick(frame.cmbBarSeriesStyle, Ord(TSBarSeriesStyle::bssCylinder));
+    EXPECT_FALSE(frame.frameBackground->rbGradient->isEnabled());
+    EXPECT_TRUE(frame.frameBackground->rbColor->isChecked());
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&series), TSModalResult::mrOk);
+  EXPECT_EQ(Scripts.Opened.last(), QStringLiteral("TfrmBarSeriesStyle"));
+  EXPECT_EQ(style.BarSeriesStyle, TSBarSeriesStyle::bssCylinder);
+  EXPECT_EQ(style.Background.Kind, TSChartBackgroundKind::cbkColor);
+  EXPECT_TRUE(Chart().ChartLook->ChartStyle.SeriesStyles[Ord(TSChartSeriesKind::cskBar)].IsEqual(&style));
+}
+
+// The line dialog: the line in 2D, the ribbon's fill in 3D; no small dots for the border.
+TEST_F(SeriesFormsTest, TheLineDialogShowsTheLineIn2DAndTheFillIn3D) {
+  TSSeries& series = FirstSeries();
+  ChangeChartSeriesStyle(series, Control(), TSChartSeriesStyle::cssLine, true, true);
+  for (const bool view3D : {false, true}) {
+    SCOPED_TRACE(view3D ? "3D" : "2D");
+    Control().View3DOptions.View3D = view3D;
+    Scripts.On<TfrmLineSeriesStyle>([&](TfrmLineSeriesStyle& AForm) {
+      TSLineSeriesStyleFrame& frame = *AForm.frameSeriesStyle;
+      EXPECT_EQ(frame.gbBackground->isHidden(), !view3D);
+      EXPECT_EQ(frame.gbLine->isHidden(), view3D);
+      EXPECT_TRUE(frame.frameLinePen->cbVisible->isHidden());
+      EXPECT_EQ(frame.frameBorderPen->cmbStyle->count(), 5) << "no small dots";
+      EXPECT_TRUE(frame.frameBackground->rbBrush->isHidden());
+      AForm.pbOk->click();
+    });
+    EXPECT_NE(F.Frame->OpenSeriesStyleForm(&series), TSModalResult::mrCancel);
+    EXPECT_EQ(Scripts.Opened.last(), QStringLiteral("TfrmLineSeriesStyle"));
+  }
+}
+
+// The other three kinds' restrictions, each in its dialog.
+TEST_F(SeriesFormsTest, EachKindOpensItsOwnStyleDialog) {
+  struct TSCase {
+    TSChartSeriesStyle Style;
+    const char* ClassName;
+  };
+  // Points are drawn on any axis chart, whether or not its kind offers them.
+  const TSCase cases[] = {{TSChartSeriesStyle::cssArea, "TfrmAreaSeriesStyle"},
+                          {TSChartSeriesStyle::cssPoint, "TfrmPointSeriesStyle"}};
+  TSSeries& series = FirstSeries();
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.ClassName);
+    ChangeChartSeriesStyle(series, Control(), c.Style, true, true);
+    Scripts.On<TfrmAreaSeriesStyle>([](TfrmAreaSeriesStyle& AForm) {
+      EXPECT_EQ(AForm.property("helpContext").toInt(), 6900);
+      EXPECT_FALSE(AForm.frameSeriesStyle->frameBackground->cpColor->isHidden());
+      AForm.pbOk->click();
+    });
+    Scripts.On<TfrmPointSeriesStyle>([](TfrmPointSeriesStyle& AForm) {
+      TSChartPointerFrame& pointer = *AForm.frameSeriesStyle->framePointer;
+      EXPECT_TRUE(pointer.cbVisible->isHidden());
+      EXPECT_TRUE(pointer.cmbStyle->isEnabled()) << "points are always drawn";
+      AForm.pbOk->click();
+    });
+    EXPECT_NE(F.Frame->OpenSeriesStyleForm(&series), TSModalResult::mrCancel);
+    EXPECT_EQ(Scripts.Opened.last(), QString::fromLatin1(c.ClassName));
+  }
+  SwitchToPies();
+  Scripts.On<TfrmPieSeriesStyle>([](TfrmPieSeriesStyle& AForm) {
+    TSChartBackgroundFrame& fill = *AForm.frameSeriesStyle->frameBackground;
+    for (QWidget* hidden : std::initializer_list<QWidget*>{fill.cpColor, fill.rbTransparent, fill.rbTexture,
+                                                           fill.frameBrush->cmbBrush})
+      EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    AForm.frameSeriesStyle->txtLeftMargin->setValue(30);
+    AForm.pbOk->click();
+  });
+  TSSeries& pie = FirstSeries();
+  EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&pie), TSModalResult::mrOk);
+  EXPECT_EQ(pie.SeriesOption->SeriesStyle.Margins.Left, 30);
+}
+
+// Saving to the preferences changes the preferred style of the kind, never the series'
+// colour kind nor the chart; restoring copies it into the series and applies.
+TEST_F(SeriesFormsTest, TheStyleFavouriteLeavesTheSeriesColourKindAlone) {
+  TSSeries& series = FirstSeries();
+  TSSeriesOption& option = *series.SeriesOption;
+  option.SeriesColorKind = TSSeriesColorKind::sckAutomatic;
+  TSSeriesStyle& preferred = Prefs().ChartPrefs.ChartLook.ChartStyle.SeriesStyles[Ord(TSChartSeriesKind::cskBar)];
+  preferred.BarWidthPercent = 70;
+  const QImage chartBefore = Render();
+  const auto optionBefore = Image(option);
+  Scripts.On<TfrmBarSeriesStyle>([&](TfrmBarSeriesStyle& AForm) {
+    TSBarSeriesStyleFrame& frame = *AForm.frameSeriesStyle;
+    // Set without raising the change: only the save writes it.
+    frame.txtBarWidthPercent->InitValue(33);
+    frame.frameSeriesColor->rbCustom->setChecked(true);
+    AnswerFavorite(true);
+    AForm.pbAsFavorite->click();
+    EXPECT_EQ(preferred.BarWidthPercent, 33);
+    EXPECT_TRUE(SameImage(option, *optionBefore)) << "nothing after a save";
+    EXPECT_EQ(Render(), chartBefore);
+    preferred.BarWidthPercent = 44;
+    AnswerFavorite(false);
+    AForm.pbAsFavorite->click();
+    EXPECT_EQ(frame.txtBarWidthPercent->AsInteger(), 44);
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&series), TSModalResult::mrOk);
+  EXPECT_EQ(option.SeriesStyle.BarWidthPercent, 44);
+  EXPECT_EQ(option.SeriesColorKind, TSSeriesColorKind::sckAutomatic);
+}
+
+// ---- the title launcher
+
+// The title dialog edits the title it is opened on (here the subtitle), not the title.
+TEST_F(SeriesFormsTest, TheTitleLauncherOpensTheDialogOnTheTitleItIsGiven) {
+  Scripts.On<TfrmChartTitleFormat>([&](TfrmChartTitleFormat& AForm) {
+    AForm.frameChartTitleFormat->cbFullWidth->click();
+    AForm.pbOk->click();
+  });
+  Chart().ChartFormat->ChartTitleFormats[Ord(TSChartTitleKind::ctkSubTitle)].Options.Clear();
+  EXPECT_EQ(F.Frame->OpenChartTitleForm(TSChartTitleKind::ctkSubTitle, QStringLiteral("TfrmChartTitleFormat")),
+            TSModalResult::mrOk);
+  EXPECT_TRUE(Chart().ChartFormat->ChartTitleFormats[Ord(TSChartTitleKind::ctkSubTitle)].Options.Contains(
+      TSChartTitleFormatOption::ctfoFullWidth));
+  EXPECT_FALSE(Chart().ChartFormat->ChartTitleFormats[Ord(TSChartTitleKind::ctkTitle)].Options.Contains(
+      TSChartTitleFormatOption::ctfoFullWidth));
+}
+
+// ---- chart format: the series page
+
+TEST_F(SeriesFormsTest, TheSeriesPageListsTheSeriesAndGuardsItsButtons) {
+  ShowEverySeries();
+  const std::vector<TSSeries*> serieses = Serieses();
+  ASSERT_GE(serieses.size(), 2u);
+  Scripts.On<TfrmChartFormat>([&](TfrmChartFormat& AForm) {
+    TSVirtualTree& list = *AForm.vtvSerieses;
+    ASSERT_EQ(list.RootNode()->ChildCount(), int(serieses.size()));
+    for (int i = 0; i < int(serieses.size()); ++i) {
+      EXPECT_EQ(list.RootNode()->Child(i)->DataObject<TSSeries>(), serieses[i]);
+      EXPECT_EQ(list.Model().Text(list.RootNode()->Child(i), 0), serieses[i]->GetDescription());
+    }
+    EXPECT_FALSE(AForm.pbSeriesStyle->isEnabled()) << "nothing selected";
+    list.SetSelected(list.RootNode()->Child(0), true);
+    EXPECT_TRUE(AForm.pbSeriesStyle->isEnabled());
+    EXPECT_TRUE(AForm.pbSeriesFormat->isEnabled());
+    list.SetSelected(list.RootNode()->Child(1), true);
+    EXPECT_FALSE(AForm.pbSeriesStyle->isEnabled()) << "two selected";
+    list.SetSelected(list.RootNode()->Child(1), false);
+    Chart().ProtectionKinds = {TSProtectionKind::prkChartFormat};
+    AForm.UpdateSeriesButtons();
+    EXPECT_TRUE(AForm.pbSeriesStyle->isEnabled());
+    EXPECT_FALSE(AForm.pbSeriesFormat->isEnabled()) << "protected format";
+    Chart().ProtectionKinds = {};
+    AForm.UpdateSeriesButtons();
+    // "Formato..." opens the format dialog of the selected series over this one.
+    AForm.pbSeriesFormat->click();
+    AForm.pbOk->click();
+  });
+  TfrmChartFormat form;
+  form.Open(F.Frame);
+  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmAxisSeriesFormat")));
+}
+
+// The first series dropped below the last goes to the end; the chart shows the new order,
+// Cancel the old one. A drop onto a selected node is refused.
+TEST_F(SeriesFormsTest, DroppingSeriesBelowTheLastMovesThemToTheEnd) {
+  ShowEverySeries();
+  const std::vector<TSSeries*> before = Serieses();
+  ASSERT_GE(before.size(), 2u);
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "ok");
+    Scripts.On<TfrmChartFormat>([&](TfrmChartFormat& AForm) {
+      TSVirtualTree& list = *AForm.vtvSerieses;
+      list.SetSelected(list.RootNode()->Child(0), true);
+      TSMoveDragObject drag(&list);
+      EXPECT_FALSE(AForm.SeriesDragOver(&drag, list.RootNode()->Child(0)));
+      TSVirtualNode* last = list.RootNode()->Child(list.RootNode()->ChildCount() - 1);
+      AForm.SeriesDragDrop(drag, last, TSDropMode::dmBelow);
+      std::vector<TSSeries*> moved = Serieses();
+      EXPECT_EQ(moved.back(), before.front());
+      EXPECT_EQ(list.RootNode()->Child(list.RootNode()->ChildCount() - 1)->DataObject<TSSeries>(), before.front());
+      (cancel ? AForm.pbCancel : AForm.pbOk)->click();
+    });
+    TfrmChartFormat form;
+    EXPECT_EQ(form.Open(F.Frame), cancel ? TSModalResult::mrCancel : TSModalResult::mrOk);
+    if (cancel) {
+      EXPECT_EQ(Serieses(), before);
+    }
+  }
+  EXPECT_EQ(Serieses().back(), before.front());
+}
+
+}  // namespace
+}  // namespace ulmaro::test
