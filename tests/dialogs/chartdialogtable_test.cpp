@@ -29,7 +29,6 @@ struct TSChartDialogRow {
   int Line = 0;
   QString Dialog, Part, Control, Action;
   bool Redraws = false;
-  bool Rebuilds = false;  // the picture after Cancel is not compared
   QString AfterSave;
 };
 
@@ -42,11 +41,11 @@ QList<TSChartDialogRow> ReadChartDialogRows() {
     ++line;
     if (text.isEmpty() || text.startsWith(u'#')) continue;
     const QStringList f = text.split(u'\t');
-    if (f.size() != 6) {
-      ADD_FAILURE() << "chart_dialogs.txt line " << line << " has " << f.size() << " fields";
+    if (f.size() != 6 || (f[4] != u"yes" && f[4] != u"no")) {
+      ADD_FAILURE() << "chart_dialogs.txt line " << line << ": six fields, the fifth yes or no";
       continue;
     }
-    rows.append({line, f[0], f[1], f[2], f[3], f[4] != u"no", f[4] == u"rebuilds", f[5]});
+    rows.append({line, f[0], f[1], f[2], f[3], f[4] == u"yes", f[5]});
   }
   return rows;
 }
@@ -164,9 +163,7 @@ TEST_F(ChartDialogTableTest, EveryDialogShowsKeepsAndCancelsItsChange) {
     });
     EXPECT_EQ(Open(row), TSModalResult::mrCancel);
     EXPECT_TRUE(SameImages(before));
-    if (!row.Rebuilds) {
-      EXPECT_EQ(Render(), picture);
-    }
+    EXPECT_EQ(Render(), picture);
 
     // The change, then Ok: kept.
     OnDialog(row, [&](TfrmChartForm& AForm, QWidget* AControl) {
