@@ -9,10 +9,10 @@ amount), which Python's sqlite3 sums by key into the rows of the block, one a ke
 order; those sums are written beside the case as CASE_totals.txt, for the tests to hold
 the opened package's stacks against.
 
-    tools/legacy_files.py            the seeds of the legacy fuzz targets, the packed
-                                     package tests/data/legacy/package_sums.zqp with its totals,
-                                     and each query case query_NAME.txt packed beside it as
-                                     query_NAME.zqf
+    tools/legacy_files.py            the seeds of the legacy fuzz targets, each package case
+                                     of PACKAGES packed beside it as .zqp (package_sums.zqp with
+                                     its totals), and each query case query_NAME.txt packed
+                                     beside it as query_NAME.zqf
     tools/legacy_files.py --packed DIR package.txt   DIR/package.zqp
 """
 import argparse
@@ -51,10 +51,26 @@ def summed(name, totals):
     return b''.join(key.encode('cp1252') + b'\t' + number(total).encode() + b'\n' for key, total in groups)
 
 
+# Blocks made from another case file by one replacement: (case, old, new).
+DERIVED = {
+    # A datamart definition with a field of a table it does not have.
+    'mart_damaged.txt': ('mart.txt', '3\t0\tCOD_CLIENTE', '3\t99\tCOD_CLIENTE'),
+}
+
+
+def case_text(case):
+    if case in DERIVED:
+        base, old, new = DERIVED[case]
+        text = case_text(base)
+        assert old in text, (case, old)
+        return text.replace(old, new, 1)
+    return (DATA / case).read_bytes().decode('cp1252')
+
+
 def image(case, totals=None):
     records = []
     totals = [] if totals is None else totals
-    for line in (DATA / case).read_bytes().decode('cp1252').splitlines():
+    for line in case_text(case).splitlines():
         fields = []
         for field in line.split('\t'):
             if field.startswith('@block:'):
@@ -66,6 +82,10 @@ def image(case, totals=None):
         records.append(b'\t'.join(fields))
     return b'\n'.join(records) + b'\n'
 
+
+# The packages the tests open: the password-less one, the same with a password, the same
+# with a damaged datamart definition, and the one whose result block the DBMS summed.
+PACKAGES = ['package_open.txt', 'package_password.txt', 'package_damaged.txt', 'package_sums.txt']
 
 SEEDS = {
     'legacyquery/package_query': 'package_query.txt',
@@ -86,10 +106,13 @@ def main():
         return
     for seed, case in SEEDS.items():
         (CORPUS / seed).write_bytes(image(case))
-    # The package the tests open, and the totals its result block must give.
-    totals = []
-    (DATA / 'package_sums.zqp').write_bytes(packed(image('package_sums.txt', totals)))
-    (DATA / 'package_sums_totals.txt').write_text(''.join('%s\t%s\n' % (k, number(t)) for k, t in totals))
+    # The packages the tests open, and the totals a result block of sums must give.
+    for case in PACKAGES:
+        totals = []
+        (DATA / case).with_suffix('.zqp').write_bytes(packed(image(case, totals)))
+        if totals:
+            (DATA / case).with_name(Path(case).stem + '_totals.txt').write_text(
+                ''.join('%s\t%s\n' % (k, number(t)) for k, t in totals))
     # The queries the tests open on the demo.
     for case in sorted(DATA.glob('query_*.txt')):
         case.with_suffix('.zqf').write_bytes(packed(image(case.name)))

@@ -2,6 +2,7 @@
 // and xlrd: the region rows with their amounts, equal to the database's own sums.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "data/displayfactory.h"
@@ -52,6 +54,7 @@
 #include "repository/theme.h"
 #include "support/demoexportsheet.h"
 #include "support/scriptedshell.h"
+#include "support/filesizelimit.h"
 #include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
 #include "support/testenv.h"
@@ -478,6 +481,55 @@ TEST_F(ExcelSheetExport, ASendStartsAtItsCellAndTakesTheMarkedRowsWhenAsked) {
   EXPECT_FALSE(RunTaskFunction(TSTaskKind::tkSendToExcel, inputs));
   EXPECT_TRUE(ui.DialogTexts().contains(GetEventMessage(9861)));
   EXPECT_EQ(opener.Paths.size(), 3);
+  InstallSpreadsheetOpener(nullptr);
+}
+
+// A send cancelled mid-run or a workbook the disk cannot hold: nothing is handed to the
+// application and nothing stays in the send folder; the failed write names the workbook
+// with 9903, the cancel says no more than its question.
+TEST_F(ExcelSheetExport, ACancelledOrFailedSendOpensNothingAndLeavesNoWorkbook) {
+  TSResponseSheet* sheet = RegionSheet();
+  ASSERT_NE(sheet, nullptr);
+  TSRecordingSpreadsheetOpener opener;
+  InstallSpreadsheetOpener(&opener);
+  TSTaskInputs inputs;
+  inputs.Sheet = sheet;
+  // The workbook a send writes, from a send that ends.
+  ASSERT_TRUE(RunTaskFunction(TSTaskKind::tkSendToExcel, inputs)) << ui.DialogTexts().join(u'|').toStdString();
+  ASSERT_EQ(opener.Paths.size(), 1);
+  const QFileInfo sent(opener.Paths[0]);
+  const QDir folder = sent.absoluteDir();
+  const auto leftInFolder = [&] { return folder.entryList(QDir::Files | QDir::Hidden | QDir::System); };
+
+  const struct {
+    const char* Name;
+    bool Cancel;
+    QStringList Messages;
+  } cases[] = {
+      {"cancel", true, {GetEventMessage(7402)}},
+      {"full disk", false, {GetEventMessage(9903, {folder.filePath(sent.completeBaseName())})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ui.Dialogs.clear();
+    bool written = true;
+    {
+      TSScriptedTaskSink sink;
+      std::optional<ulmaro::test::TSFileSizeLimit> limit;
+      if (c.Cancel) {
+        sink.AbortAt(1);
+        ui.QueueAnswer(TSMsgAnswer::Yes);
+      } else {
+        limit.emplace(64);
+      }
+      written = RunTaskFunction(TSTaskKind::tkSendToExcel, inputs);
+    }
+    EXPECT_FALSE(written);
+    DrainDeferredMessages();
+    EXPECT_EQ(ui.DialogTexts(), c.Messages);
+    EXPECT_EQ(opener.Paths.size(), 1);
+    EXPECT_EQ(leftInFolder(), QStringList{});
+  }
   InstallSpreadsheetOpener(nullptr);
 }
 

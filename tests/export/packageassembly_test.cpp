@@ -29,6 +29,7 @@
 #include "query/dataenginestream.h"
 #include "query/display.h"
 #include "query/installdisplays.h"
+#include "query/hook.h"
 #include "query/kernel.h"
 #include "query/kernelobjectmodel.h"
 #include "query/listdataengine.h"
@@ -41,6 +42,7 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "foundation/datastream.h"
+#include "foundation/datetime.h"
 #include "foundation/messages.h"
 #include "query/scenery.h"
 #include "query/shot.h"
@@ -54,6 +56,7 @@
 #include "repository/dimensiontable.h"
 #include "repository/filter.h"
 #include "repository/grant.h"
+#include "repository/hookday.h"
 #include "repository/layout.h"
 #include "repository/library.h"
 #include "repository/measure.h"
@@ -61,6 +64,7 @@
 #include "repository/localization.h"
 #include "repository/period.h"
 #include "repository/periodtable.h"
+#include "repository/playground.h"
 #include "repository/presentation.h"
 #include "repository/repository.h"
 #include "repository/table.h"
@@ -424,6 +428,67 @@ TEST_F(PackageAssemblyDemo, AQueryOnAThemeWithoutHistoryKeepsTheThemeAlone) {
   EXPECT_EQ(copy.Library->Calendars.Count(), 0);
   EXPECT_EQ(copy.Library->HookDays.Count(), 0);
   EXPECT_TRUE(package.HookDayDates.empty());
+}
+
+// A query on a template that keeps history (the demo's sales by day) keeps the calendar its
+// request names, its hook's period, the period tables and the hook days the run found, each
+// with the date it had then (the counterpart of the theme without history above).
+TEST_F(PackageAssemblyDemo, AQueryOnAHistoricalTemplateKeepsItsCalendarHookPeriodAndHookDays) {
+  Source = Demo.OpenDatamart(Home.Folder.path(), {}, QString::fromUtf16(DemoAdminUser));
+  ASSERT_NE(Source, nullptr);
+  TSLibrary& library = *Source->Library;
+  Query = std::make_unique<TSQuery>(Source->PlayGroundGrant);
+  Query->KernelObject = Template();
+  ASSERT_TRUE(Query->Open());
+  const TSKernel* kernel = Query->KernelObject->GetKernel();
+  ASSERT_TRUE(kernel && kernel->IsHistorical());
+  TSRequest& request = *Query->Request;
+  request.LevelEntities.Add(library.Dimensions.FindByCode(u"REGIONE"_s));
+  request.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
+  // Three months up to the month before the last monthly closing, on the fiscal calendar.
+  request.Calendar = static_cast<TSCalendar*>(library.Calendars.FindByCode(u"ESERCIZIO"_s));
+  ASSERT_NE(request.Calendar, nullptr);
+  request.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s)));
+  TSHook& hook = *request.Hook(0);
+  hook.Kind = TSHookKind::hkLinked;
+  hook.LinkedPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
+  hook.LinkedOffsets = {-2, 0};
+  for (const auto& reference : hook.HookReferences) {
+    reference->Kind = TSHookReferenceKind::hrkHookDay;
+    reference->HookDay = static_cast<TSHookDay*>(library.HookDays.FindByCode(QString::fromUtf16(demo::ClosingHookDay)));
+    reference->Offset = -1;
+    reference->OffsetPeriodScale = TSPeriodScale::psMonth;
+  }
+  request.ApplyHooks(true);
+  const bool executed = request.Check(false) && Query->Execute();
+  DrainDeferredMessages();
+  ASSERT_TRUE(executed) << Ui.DialogTexts().join(u'|').toStdString();
+
+  TSPackage package;
+  ASSERT_TRUE(BuildPackageContent(*Query, package));
+  TSDatamart& copy = *package.GetDatamart();
+  ASSERT_EQ(copy.Library->Calendars.Count(), 1);
+  EXPECT_EQ(copy.Library->Calendars.Item(0)->GetCode(), u"ESERCIZIO"_s);
+  EXPECT_NE(copy.Library->Periods.FindByCode(u"MESE"_s), nullptr);
+  EXPECT_GT(copy.Catalog->PeriodTables.Count(), 0);
+  for (TSObject* item : copy.Catalog->PeriodTables)
+    EXPECT_NE(static_cast<TSPeriodTable*>(item)->GetPeriod(), nullptr) << static_cast<TSTable*>(item)->GetCode().toStdString();
+  // Every hook day kept has its date; the demo's own (the system's "@" ones aside) those of
+  // its hook-day table.
+  std::map<QString, qint32> dates, demoDates;
+  for (const TSHookDayDate& date : package.HookDayDates) {
+    dates[date.Code] = date.Date;
+    if (!date.Code.startsWith(u'@')) demoDates[date.Code] = date.Date;
+  }
+  const std::map<QString, qint32> expected{
+      {QString::fromUtf16(demo::ClosingHookDay), qint32(EncodeDate(2011, 11, 30))},
+      {QString::fromUtf16(demo::LastLoadHookDay), qint32(EncodeDate(2011, 12, 31))}};
+  EXPECT_EQ(demoDates, expected);
+  QStringList kept, dated;
+  for (TSObject* item : copy.Library->HookDays) kept << static_cast<TSHookDay*>(item)->GetCode();
+  for (const auto& [code, date] : dates) dated << code;
+  kept.sort();
+  EXPECT_EQ(kept, dated);
 }
 
 TEST_F(PackageAssemblyDemo, APackageOfTheRestrictedUserCarriesNoConfidentialValue) {

@@ -3,7 +3,6 @@
 // and the password is asked once.
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -43,43 +42,6 @@ using namespace ulmaro::test;
 
 namespace {
 
-// A field holding any bytes: the block marker, four bytes of length, the bytes.
-QByteArray Block(const QByteArray& ABytes) {
-  QByteArray length(4, 0);
-  qToLittleEndian<quint32>(quint32(ABytes.size()), length.data());
-  return '\x08' + length + ABytes;
-}
-
-QByteArray PackageMartImage() {
-  QFile file(TestDataPath(u"legacy/mart.txt"_s));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray QueryImage() {
-  return "0\n100\tDW\n110\tvendite\n120\tLAY1\n200\trmDesign\tAdmin\t40000\n220\tpmSave\n3000\tCLIENTE\n"
-         "4000\tIMPORTO\n";
-}
-
-// The package's records; AMart replaces the datamart definition.
-QByteArray PackageImage(const QByteArray& APassword, const QByteArray& AMart = PackageMartImage(),
-                        const QByteArray& AShot = "C1\t100\n") {
-  QList<QByteArray> records{
-      "1\t0\t" + APassword,
-      "1100\tVendite in pacchetto\t0\t40000.5\t40001.25",
-      "1500\tCHIUSURA\tChiusura mensile\t40100.75",
-      "1500\t.._TODAY_HOOKDAY\tOggi\t40200",
-      "2000\t" + Block(AMart),
-      "1500\tULTIMO\tUltimo caricamento\t40300",
-      "3000\t" + Block(QueryImage()),
-      "4000\t40000\t40500",
-      "6000\tCLIENTE\t" + Block("C1\tRossi\n"),
-      "6000\tNESSUNA\t" + Block("x\n"),
-      "8888\ta record of no known kind",
-      "7000\t" + Block(AShot),
-  };
-  return records.join('\n') + '\n';
-}
-
 class LegacyPackage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,9 +51,16 @@ class LegacyPackage : public ::testing::Test {
   }
   void TearDown() override { SetLegacyFileReader({}); }
 
-  QString Write(const QByteArray& AImage) {
+  // A package case of tests/data/legacy, packed by tools/legacy_files.py as the previous
+  // version's ANAME.zqp, copied into the test's folder as "mensile.zqp": an opened document
+  // locks its file, and tests running side by side open the same cases. Each case holds the
+  // datamart definition of mart.txt with hook days before and after it, a data range, the
+  // query on its template, the lookups of a known and an unknown dimension, a record of no
+  // known kind and the data of the answer.
+  QString Write(const QString& AName) {
     const QString path = Folder.filePath(u"mensile.zqp"_s);
-    EXPECT_TRUE(TSZipCrypt().ZipStreamToFile(AImage, path, {}, TagFileKey));
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(TestDataPath(u"legacy/"_s + AName + u".zqp"_s), path)) << AName.toStdString();
     return path;
   }
   std::string Dialogs() {
@@ -106,7 +75,7 @@ class LegacyPackage : public ::testing::Test {
 
 TEST_F(LegacyPackage, BecomesAPackageWithItsOwnDatamartQueryAndData) {
   TSPackageFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(PackageImage({})))) << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(Write(u"package_open"_s))) << Dialogs();
   EXPECT_EQ(Host.PasswordPrompts, 0);
   EXPECT_TRUE(file.Modified());
   EXPECT_FALSE(file.PackagePrefs->HasPassword());
@@ -164,7 +133,7 @@ TEST_F(LegacyPackage, BecomesAPackageWithItsOwnDatamartQueryAndData) {
   EXPECT_EQ(lookup.FileFormatVersion, 4000000);
   ASSERT_EQ(lookup.LevelEntities.size(), 1u);
   EXPECT_EQ(lookup.LevelEntities[0]->GetCode(), u"CLIENTE"_s);
-  EXPECT_EQ(lookup.DataStream->Bytes(), QByteArray("C1\tRossi\n"));
+  EXPECT_EQ(lookup.DataStream->Bytes(), QByteArray("C1\tRossi\nC2\tBianchi\n"));
   EXPECT_EQ(package.DataEngineStreams[1]->DataEngineKind, TSDataEngineKind::dekShot);
 }
 
@@ -180,7 +149,7 @@ TEST_F(LegacyPackage, PasswordIsAskedOnce) {
     Host.Passwords = c.Typed;
     Host.PasswordPrompts = 0;
     TSPackageFile file;
-    EXPECT_EQ(file.LoadFromFile(Write(PackageImage("segreto1"))), c.Loads) << Dialogs();
+    EXPECT_EQ(file.LoadFromFile(Write(u"package_password"_s)), c.Loads) << Dialogs();
     EXPECT_EQ(Host.PasswordPrompts, 1);
     if (!c.Loads) continue;
     EXPECT_TRUE(file.PackagePrefs->Options.Contains(TSPackagePrefsOption::ppoPassword));
@@ -190,11 +159,9 @@ TEST_F(LegacyPackage, PasswordIsAskedOnce) {
 
 // A datamart definition that cannot be read ends the import with 9373, which names the file.
 TEST_F(LegacyPackage, DamagedDefinitionGivesNoDocument) {
-  QByteArray mart = PackageMartImage();
   // A field of a table the definition does not have.
-  mart.replace("3\t0\tCOD_CLIENTE", "3\t99\tCOD_CLIENTE");
   TSPackageFile file;
-  EXPECT_FALSE(file.LoadFromFile(Write(PackageImage({}, mart))));
+  EXPECT_FALSE(file.LoadFromFile(Write(u"package_damaged"_s)));
   DrainDeferredMessages();
   ASSERT_FALSE(ui.Dialogs.isEmpty());
   EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"mensile.zqp"_s)) << Dialogs();
@@ -223,8 +190,7 @@ TEST_F(LegacyPackage, OpensOnItsOwnDataAndSavesTheSameAnswer) {
   Host.Passwords = {password, password, password};
 
   TSPackageFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(PackageImage(password.toLatin1(), PackageMartImage(), "C1\t100\nC2\t250\n"))))
-      << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(Write(u"package_password"_s))) << Dialogs();
   EXPECT_EQ(file.GetSourceDatamart(), nullptr);
   const QString saved = Folder.filePath(u"mensile.spkg"_s);
   ASSERT_TRUE(file.SaveToFile(saved)) << Dialogs();
@@ -255,7 +221,7 @@ TEST_F(LegacyPackage, OpensOnItsOwnDataAndSavesTheSameAnswer) {
 // Without the package services the data cannot be stored again: the save fails with 9976.
 TEST_F(LegacyPackage, SaveWithoutPackageServicesFails) {
   TSPackageFile file;
-  ASSERT_TRUE(file.LoadFromFile(Write(PackageImage({})))) << Dialogs();
+  ASSERT_TRUE(file.LoadFromFile(Write(u"package_open"_s))) << Dialogs();
   const QString saved = Folder.filePath(u"mensile.spkg"_s);
   EXPECT_FALSE(file.SaveToFile(saved));
   EXPECT_FALSE(QFile::exists(saved));

@@ -209,6 +209,20 @@ void AddColumn(TSResponseSheet& ASheet, TSValue* AValue, TSDisplayType AType, TS
   option->SetVisible(true);
 }
 
+// The request's levels, as the designer's trees offer them.
+void AddLevels(TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
+  for (const QString& code : ACodes)
+    ARequest.LevelEntities.Add(Offered(ARequest, ADatamart.Library->Dimensions.FindByCode(code)));
+}
+
+// The request's quantities: measures, or dimensions counted.
+void AddQuantities(TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
+  for (const QString& code : ACodes) {
+    TSObject* entity = ADatamart.Library->Measures.FindByCode(code);
+    ARequest.QuantityEntities.Add(Offered(ARequest, entity ? entity : ADatamart.Library->Dimensions.FindByCode(code)));
+  }
+}
+
 // The amounts through 2011, by month: imported from the legacy records, and built by hand on
 // the same template; both executed. Each case file of tests/data/legacy holds the records
 // of one design, and its Build makes the same on the model.
@@ -218,193 +232,189 @@ struct TSTwoWaysCase {
   // A hook chooses the time instead of the user's selection; the dates it must select.
   std::optional<std::pair<TDateTime, TDateTime>> Hooked = std::nullopt;
   // The sheets made before the run, and what is done on them after it.
-  std::function<void(TSResponse&)> Sheets = nullptr;
+  std::function<void(TSDatamart&, TSResponse&)> Sheets = nullptr;
   std::function<void(TSResponse&)> Executed = nullptr;
 };
 
-TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndResponses) {
-  TSDemoHome& home = SQLiteHome();
-  ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  TSDatamart* opened = OpenDemoIn(home.Folder.path(), u"Admin"_s);
-  ASSERT_NE(opened, nullptr);
-  TSDatamart& datamart = *opened;
-  const auto levels = [](TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
-    for (const QString& code : ACodes)
-      ARequest.LevelEntities.Add(Offered(ARequest, ADatamart.Library->Dimensions.FindByCode(code)));
-  };
-  // Measures, or dimensions counted.
-  const auto quantities = [](TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
-    for (const QString& code : ACodes) {
-      TSObject* entity = ADatamart.Library->Measures.FindByCode(code);
-      ARequest.QuantityEntities.Add(Offered(ARequest, entity ? entity : ADatamart.Library->Dimensions.FindByCode(code)));
-    }
-  };
-  const TSTwoWaysCase cases[] = {
-      // The template's own design: the amount by region.
-      {u"query_region",
-       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
-         levels(ADatamart, ARequest, {u"REGIONE"_s});
-         ARequest.QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(u"IMPORTO"_s));
-       }},
-      // Two regions filtered, by province.
-      {u"query_twoways_filter",
-       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
-         levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
-         for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s})
-           ARequest.QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(code));
-         auto* region = static_cast<TSDimension*>(ADatamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
-         auto* filter = new TSFilter(&ADatamart);
-         filter->FilterOperator = TSFilterOperator::foEqual;
-         filter->SetValue(region->GetValue());
-         for (const QString& code : {u"LOM"_s, u"PIE"_s}) {
-           auto* row = new TSDataRecord(true);
-           row->AddString(code, region->GetValue()->GetDataType(), false);
-           filter->ValueTable->DataTable->DataRecords().Add(row);
-         }
-         ARequest.AddFilter(nullptr, filter);
-       }},
-      // Three levels, four quantities: a counted dimension and a calculated measure among them.
-      {u"query_twoways_levels",
-       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
-         levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s, u"CATEGORIA"_s});
-         quantities(ADatamart, ARequest, {u"IMPORTO"_s, u"QUANTITA"_s, u"MARGINE"_s, u"CLIENTE"_s});
-       }},
-      // Regions where more than 20 customers bought: a filter on the count of distinct
-      // customers, whose one key is the count itself.
-      {u"query_twoways_distinct",
-       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
-         levels(ADatamart, ARequest, {u"REGIONE"_s});
-         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
-         auto* customer = static_cast<TSDimension*>(Offered(ARequest, ADatamart.Library->Dimensions.FindByCode(u"CLIENTE"_s)));
-         auto* filter = new TSFilter(&ADatamart);
-         filter->FilterOperator = TSFilterOperator::foGreater;
-         filter->SetValue(customer->GetCountDistinctValue());
-         const std::unique_ptr<TSList> keys = filter->GetValue()->GetKeyValues();
-         ASSERT_TRUE(keys && keys->Count() == 1);
+const TSTwoWaysCase TwoWaysCases[] = {
+    // The template's own design: the amount by region.
+    {u"query_region",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s});
+       ARequest.QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(u"IMPORTO"_s));
+     }},
+    // Two regions filtered, by province.
+    {u"query_twoways_filter",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
+       for (const QString& code : {u"IMPORTO"_s, u"QUANTITA"_s})
+         ARequest.QuantityEntities.Add(ADatamart.Library->Measures.FindByCode(code));
+       auto* region = static_cast<TSDimension*>(ADatamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
+       auto* filter = new TSFilter(&ADatamart);
+       filter->FilterOperator = TSFilterOperator::foEqual;
+       filter->SetValue(region->GetValue());
+       for (const QString& code : {u"LOM"_s, u"PIE"_s}) {
          auto* row = new TSDataRecord(true);
-         if (static_cast<TSValue*>((*keys)[0])->GetDataType() == TSDataType::dtDouble)
-           row->AddDouble(20, false);
-         else
-           row->AddInteger(20, false);
+         row->AddString(code, region->GetValue()->GetDataType(), false);
          filter->ValueTable->DataTable->DataRecords().Add(row);
-         ARequest.AddFilter(nullptr, filter);
-       }},
-      // Three months up to the month before the last monthly closing (30 November 2011).
-      {u"query_twoways_hook",
-       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
-         levels(ADatamart, ARequest, {u"REGIONE"_s});
-         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
-         TSHook& hook = *ARequest.Hook(0);
-         hook.Kind = TSHookKind::hkLinked;
-         hook.LinkedPeriod = static_cast<TSPeriod*>(ADatamart.Library->Periods.FindByCode(u"MESE"_s));
-         hook.LinkedOffsets = {-2, 0};
-         for (const auto& reference : hook.HookReferences) {
-           reference->Kind = TSHookReferenceKind::hrkHookDay;
-           reference->HookDay = static_cast<TSHookDay*>(ADatamart.Library->HookDays.FindByCode(u"CHIUSURA"_s));
-           reference->Offset = -1;
-           reference->OffsetPeriodScale = TSPeriodScale::psMonth;
+       }
+       ARequest.AddFilter(nullptr, filter);
+     }},
+    // Three levels, four quantities: a counted dimension and a calculated measure among them.
+    {u"query_twoways_levels",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s, u"CATEGORIA"_s});
+       AddQuantities(ADatamart, ARequest, {u"IMPORTO"_s, u"QUANTITA"_s, u"MARGINE"_s, u"CLIENTE"_s});
+     }},
+    // Regions where more than 20 customers bought: a filter on the count of distinct
+    // customers, whose one key is the count itself.
+    {u"query_twoways_distinct",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s});
+       AddQuantities(ADatamart, ARequest, {u"IMPORTO"_s});
+       auto* customer = static_cast<TSDimension*>(Offered(ARequest, ADatamart.Library->Dimensions.FindByCode(u"CLIENTE"_s)));
+       auto* filter = new TSFilter(&ADatamart);
+       filter->FilterOperator = TSFilterOperator::foGreater;
+       filter->SetValue(customer->GetCountDistinctValue());
+       const std::unique_ptr<TSList> keys = filter->GetValue()->GetKeyValues();
+       ASSERT_TRUE(keys && keys->Count() == 1);
+       auto* row = new TSDataRecord(true);
+       if (static_cast<TSValue*>((*keys)[0])->GetDataType() == TSDataType::dtDouble)
+         row->AddDouble(20, false);
+       else
+         row->AddInteger(20, false);
+       filter->ValueTable->DataTable->DataRecords().Add(row);
+       ARequest.AddFilter(nullptr, filter);
+     }},
+    // Three months up to the month before the last monthly closing (30 November 2011).
+    {u"query_twoways_hook",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s});
+       AddQuantities(ADatamart, ARequest, {u"IMPORTO"_s});
+       TSHook& hook = *ARequest.Hook(0);
+       hook.Kind = TSHookKind::hkLinked;
+       hook.LinkedPeriod = static_cast<TSPeriod*>(ADatamart.Library->Periods.FindByCode(u"MESE"_s));
+       hook.LinkedOffsets = {-2, 0};
+       for (const auto& reference : hook.HookReferences) {
+         reference->Kind = TSHookReferenceKind::hrkHookDay;
+         reference->HookDay = static_cast<TSHookDay*>(ADatamart.Library->HookDays.FindByCode(u"CHIUSURA"_s));
+         reference->Offset = -1;
+         reference->OffsetPeriodScale = TSPeriodScale::psMonth;
+       }
+       // As the hook dialog applies what the user chose.
+       ARequest.ApplyHooks(true);
+     },
+     std::pair{EncodeDate(2011, 8, 1), EncodeDate(2011, 10, 31)}},
+    // A sheet "Segni" marking Lombardia and Piemonte, and Milano under Lombardia: marked
+    // by hand on the sheet the run opened.
+    {u"query_twoways_marks",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
+       AddQuantities(ADatamart, ARequest, {u"IMPORTO"_s});
+     },
+     std::nullopt,
+     [](TSDatamart&, TSResponse& AResponse) { NewSheet(AResponse, u"Segni"_s).SheetModes.Include(TSSheetMode::smMark); },
+     [](TSResponse& AResponse) {
+       auto& sheet = *static_cast<TSResponseSheet*>(AResponse.ResponseSheets[0]);
+       ASSERT_TRUE(sheet.Opened());
+       sheet.LinkDisplays();
+       TSLevel& regions = *LevelOf(sheet, u"REGIONE"_s);
+       for (int row = 0; row < regions.RowCount(); ++row) {
+         regions.GotoRow(row, true, false);
+         const QString region = TSResponseSheetReader::KeyOf(regions);
+         if (region != u"LOM"_s && region != u"PIE"_s) continue;
+         regions.MarkLevelTrack()->SetMarkBit(regions.MarkLevelTrack()->MarkBits, true);
+         if (region != u"LOM"_s) continue;
+         regions.SynchronizeChildLevel(true);
+         TSLevel& provinces = *LevelOf(sheet, u"PROVINCIA"_s);
+         for (int child = 0; child < provinces.RowCount(); ++child) {
+           provinces.GotoRow(child, true, false);
+           if (TSResponseSheetReader::KeyOf(provinces) == u"MI"_s)
+             provinces.MarkLevelTrack()->SetMarkBit(provinces.MarkLevelTrack()->MarkBits, true);
          }
-         // As the hook dialog applies what the user chose.
-         ARequest.ApplyHooks(true);
-       },
-       std::pair{EncodeDate(2011, 8, 1), EncodeDate(2011, 10, 31)}},
-      // A sheet "Segni" marking Lombardia and Piemonte, and Milano under Lombardia: marked
-      // by hand on the sheet the run opened.
-      {u"query_twoways_marks",
-       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
-         levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
-         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
-       },
-       std::nullopt,
-       [](TSResponse& AResponse) { NewSheet(AResponse, u"Segni"_s).SheetModes.Include(TSSheetMode::smMark); },
-       [](TSResponse& AResponse) {
-         auto& sheet = *static_cast<TSResponseSheet*>(AResponse.ResponseSheets[0]);
-         ASSERT_TRUE(sheet.Opened());
-         sheet.LinkDisplays();
-         TSLevel& regions = *LevelOf(sheet, u"REGIONE"_s);
-         for (int row = 0; row < regions.RowCount(); ++row) {
-           regions.GotoRow(row, true, false);
-           const QString region = TSResponseSheetReader::KeyOf(regions);
-           if (region != u"LOM"_s && region != u"PIE"_s) continue;
-           regions.MarkLevelTrack()->SetMarkBit(regions.MarkLevelTrack()->MarkBits, true);
-           if (region != u"LOM"_s) continue;
-           regions.SynchronizeChildLevel(true);
-           TSLevel& provinces = *LevelOf(sheet, u"PROVINCIA"_s);
-           for (int child = 0; child < provinces.RowCount(); ++child) {
-             provinces.GotoRow(child, true, false);
-             if (TSResponseSheetReader::KeyOf(provinces) == u"MI"_s)
-               provinces.MarkLevelTrack()->SetMarkBit(provinces.MarkLevelTrack()->MarkBits, true);
-           }
-         }
-         sheet.SetIsMarked(true);
-         sheet.MarksBuffer->SetState(TSObjectState::osModified, true);
-         sheet.SaveMarks();
-       }},
-      // Two sheets: "Regioni" on the region of the two request levels, charted in
-      // horizontal bars, the amount headed "Venduto" with its share, data and trend
-      // series, sorted by amount descending; "Province" with the quantity.
-      {u"query_twoways_sheets",
-       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
-         levels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
-         quantities(ADatamart, ARequest, {u"IMPORTO"_s, u"QUANTITA"_s});
-       },
-       std::nullopt,
-       [&](TSResponse& AResponse) {
-         TSLibrary& library = *datamart.Library;
-         auto* region = static_cast<TSLevelEntity*>(library.Dimensions.FindByCode(u"REGIONE"_s));
-         auto* province = static_cast<TSLevelEntity*>(library.Dimensions.FindByCode(u"PROVINCIA"_s));
-         TSValue* amount = static_cast<TSValueEntity*>(library.Measures.FindByCode(u"IMPORTO"_s))->GetValue();
-         TSValue* quantity = static_cast<TSValueEntity*>(library.Measures.FindByCode(u"QUANTITA"_s))->GetValue();
-         TSResponseSheet& regions = NewSheet(AResponse, u"Regioni"_s);
-         regions.RequestLevelEntities.Clear();
-         for (TSLevelEntity* level : {region, province}) {
-           regions.RequestLevelEntities.Add(level);
-           regions.AcquireLevelOption(level)->LevelModes.ChartMode = level == region;
-         }
-         regions.LevelEntities.Clear();
-         regions.LevelEntities.Add(region);
-         regions.SheetModes.Include(TSSheetMode::smChart);
-         dynamic_cast<TSChart&>(*regions.Chart).AcquireChartFormat(true)->ChartKind = TSChartKind::ckHorizontal;
-         TSSliceOption& sold = AddQuantitySlice(regions, amount, 0);
-         sold.AcquireScript(sold.HeaderScript)->SetSourceCode(u"Venduto"_s, 1040);
-         AddColumn(regions, amount, TSDisplayType::dtValue, TSDisplayKind::dkNone);
-         AddColumn(regions, amount, TSDisplayType::dtStat, TSDisplayKind::dkPerc);
-         for (TSSeriesKind kind : {TSSeriesKind::skData, TSSeriesKind::skTrend}) {
-           auto* series = new TSSeriesOption(regions.SheetCustomization.get());
-           series->SeriesKind = kind;
-           series->Value = amount;
-           series->SectionKind = TSSectionKind::sckPrimary;
-           series->SetVisible(true);
-         }
-         auto* sort = new TSSortOption(FindLevelOption(&regions.SheetCustomization->LevelOptions, region));
-         sort->SectionKind = TSSectionKind::sckPrimary;
-         sort->BandKind = TSBandKind::bkData;
-         sort->DisplayType = TSDisplayType::dtValue;
-         sort->SortOrder = TSSortOrder::soDescending;
-         sort->Value = amount;
-         sort->Open();
-         TSResponseSheet& provinces = NewSheet(AResponse, u"Province"_s);
-         AddQuantitySlice(provinces, quantity, 1);
-         AddColumn(provinces, quantity, TSDisplayType::dtValue, TSDisplayKind::dkNone);
-         AResponse.CurrentResponseSheet = &regions;
-       }},
-      // A sheet "Regioni" whose printout has a custom title, margins, paper, layers and
-      // every footer flag.
-      {u"query_pdf",
-       [&](TSDatamart& ADatamart, TSRequest& ARequest) {
-         levels(ADatamart, ARequest, {u"REGIONE"_s});
-         quantities(ADatamart, ARequest, {u"IMPORTO"_s});
-       },
-       std::nullopt,
-       [](TSResponse& AResponse) { ASSERT_NE(SetUpHandMadePrintout(NewSheet(AResponse, u"Regioni"_s)), nullptr); }},
-  };
-  for (const TSTwoWaysCase& c : cases) {
-    SCOPED_TRACE(QString::fromUtf16(c.Fixture).toStdString());
-    TSQueryFile file;
-    ASSERT_TRUE(file.LoadFromFile(LegacyQueryFixture(QString::fromUtf16(c.Fixture)))) << Dialogs();
+       }
+       sheet.SetIsMarked(true);
+       sheet.MarksBuffer->SetState(TSObjectState::osModified, true);
+       sheet.SaveMarks();
+     }},
+    // Two sheets: "Regioni" on the region of the two request levels, charted in
+    // horizontal bars, the amount headed "Venduto" with its share, data and trend
+    // series, sorted by amount descending; "Province" with the quantity.
+    {u"query_twoways_sheets",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s, u"PROVINCIA"_s});
+       AddQuantities(ADatamart, ARequest, {u"IMPORTO"_s, u"QUANTITA"_s});
+     },
+     std::nullopt,
+     [](TSDatamart& ADatamart, TSResponse& AResponse) {
+       TSLibrary& library = *ADatamart.Library;
+       auto* region = static_cast<TSLevelEntity*>(library.Dimensions.FindByCode(u"REGIONE"_s));
+       auto* province = static_cast<TSLevelEntity*>(library.Dimensions.FindByCode(u"PROVINCIA"_s));
+       TSValue* amount = static_cast<TSValueEntity*>(library.Measures.FindByCode(u"IMPORTO"_s))->GetValue();
+       TSValue* quantity = static_cast<TSValueEntity*>(library.Measures.FindByCode(u"QUANTITA"_s))->GetValue();
+       TSResponseSheet& regions = NewSheet(AResponse, u"Regioni"_s);
+       regions.RequestLevelEntities.Clear();
+       for (TSLevelEntity* level : {region, province}) {
+         regions.RequestLevelEntities.Add(level);
+         regions.AcquireLevelOption(level)->LevelModes.ChartMode = level == region;
+       }
+       regions.LevelEntities.Clear();
+       regions.LevelEntities.Add(region);
+       regions.SheetModes.Include(TSSheetMode::smChart);
+       dynamic_cast<TSChart&>(*regions.Chart).AcquireChartFormat(true)->ChartKind = TSChartKind::ckHorizontal;
+       TSSliceOption& sold = AddQuantitySlice(regions, amount, 0);
+       sold.AcquireScript(sold.HeaderScript)->SetSourceCode(u"Venduto"_s, 1040);
+       AddColumn(regions, amount, TSDisplayType::dtValue, TSDisplayKind::dkNone);
+       AddColumn(regions, amount, TSDisplayType::dtStat, TSDisplayKind::dkPerc);
+       for (TSSeriesKind kind : {TSSeriesKind::skData, TSSeriesKind::skTrend}) {
+         auto* series = new TSSeriesOption(regions.SheetCustomization.get());
+         series->SeriesKind = kind;
+         series->Value = amount;
+         series->SectionKind = TSSectionKind::sckPrimary;
+         series->SetVisible(true);
+       }
+       auto* sort = new TSSortOption(FindLevelOption(&regions.SheetCustomization->LevelOptions, region));
+       sort->SectionKind = TSSectionKind::sckPrimary;
+       sort->BandKind = TSBandKind::bkData;
+       sort->DisplayType = TSDisplayType::dtValue;
+       sort->SortOrder = TSSortOrder::soDescending;
+       sort->Value = amount;
+       sort->Open();
+       TSResponseSheet& provinces = NewSheet(AResponse, u"Province"_s);
+       AddQuantitySlice(provinces, quantity, 1);
+       AddColumn(provinces, quantity, TSDisplayType::dtValue, TSDisplayKind::dkNone);
+       AResponse.CurrentResponseSheet = &regions;
+     }},
+    // A sheet "Regioni" whose printout has a custom title, margins, paper, layers and
+    // every footer flag.
+    {u"query_pdf",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s});
+       AddQuantities(ADatamart, ARequest, {u"IMPORTO"_s});
+     },
+     std::nullopt,
+     [](TSDatamart&, TSResponse& AResponse) { ASSERT_NE(SetUpHandMadePrintout(NewSheet(AResponse, u"Regioni"_s)), nullptr); }},
+};
+
+// One design a test, on the demo's embedded database and then on its PostgreSQL twin: on
+// each the imported and the hand-built query give equal requests, responses and stacks,
+// and the two databases give the same stacks.
+class LegacyQueryTwoWays : public LegacyQueryTwin, public ::testing::WithParamInterface<int> {
+ protected:
+  const TSTwoWaysCase& Case() const { return TwoWaysCases[GetParam()]; }
+
+  // Both ways on the demo in AHomePath; the imported query's stacks as text in AStack.
+  void RunBothWays(const QString& AHomePath, QStringList& AStack) {
+    const TSTwoWaysCase& c = Case();
+    TSDatamart* opened = OpenDemoIn(AHomePath, u"Admin"_s);
+    ASSERT_NE(opened, nullptr);
+    TSDatamart& datamart = *opened;
+    // The imported document, closed and freed before its saved copy reopens.
+    auto file = std::make_unique<TSQueryFile>();
+    ASSERT_TRUE(file->LoadFromFile(LegacyQueryFixture(QString::fromUtf16(c.Fixture)))) << Dialogs();
     // Opened as the main window opens a document: a hook selects its time then.
-    ASSERT_TRUE(file.Open() && file.Execute()) << Dialogs();
-    TSQuery& imported = *file.GetQuery();
+    ASSERT_TRUE(file->Open() && file->Execute()) << Dialogs();
+    TSQuery& imported = *file->GetQuery();
 
     TSQuery built(datamart.PlayGroundGrant);
     built.KernelObject = static_cast<TSTemplate*>(datamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
@@ -413,7 +423,7 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
     built.Request->SetScalePeriod(static_cast<TSPeriod*>(datamart.Library->Periods.FindByCode(u"MESE"_s)));
     if (!c.Hooked) built.Request->PrimaryScenery()->TimeSet->SetSelection(40544, 40908, false);
     c.Build(datamart, *built.Request);
-    if (c.Sheets) c.Sheets(*built.Response);
+    if (c.Sheets) c.Sheets(datamart, *built.Response);
     for (const TSQuery* query : std::initializer_list<const TSQuery*>{&imported, &built}) {
       const TSTimeSet& time = *query->Request->PrimaryScenery()->TimeSet;
       EXPECT_TRUE(time.Flags.Contains(TSTimeSetFlag::tsfSelected));
@@ -430,18 +440,70 @@ TEST_F(LegacyQueryTwin, TheSameDesignImportedOrBuiltGivesEqualRequestsAndRespons
     if (c.Executed) EXPECT_EQ(marked, (QStringList{u"#Segni"_s, u"LOM"_s, u"LOM/MI"_s, u"PIE"_s}));
 
     EXPECT_EQ(TagImage(*imported.Request), TagImage(*built.Request));
-    const QByteArray importedResponse = TagImage(*imported.Response), builtResponse = TagImage(*built.Response);
-    qsizetype at = 0;
-    while (at < importedResponse.size() && at < builtResponse.size() && importedResponse[at] == builtResponse[at]) ++at;
-    EXPECT_TRUE(importedResponse == builtResponse)
-        << "differ at " << at << ": " << importedResponse.mid(at - 16, 48).toHex(' ').toStdString() << " / "
-        << builtResponse.mid(at - 16, 48).toHex(' ').toStdString();
-    const QStringList importedStack = StackTextImage(*imported.Response->Shot->DataStacks.front());
-    EXPECT_GT(importedStack.size(), 4);
-    EXPECT_EQ(importedStack, StackTextImage(*built.Response->Shot->DataStacks.front()));
+    ExpectEqualImages(TagImage(*imported.Response), TagImage(*built.Response));
+    AStack = StackTextImage(*imported.Response->Shot->DataStacks.front());
+    EXPECT_GT(AStack.size(), 4);
+    EXPECT_EQ(AStack, StackTextImage(*built.Response->Shot->DataStacks.front()));
     built.Close();
+
+    // Saved in the current format, the imported document reopens as it was: saved again, it
+    // reads back as the same document, edit stamps aside, and it runs to the same request
+    // and stacks.
+    const QString saved = Folder.filePath(QString::fromUtf16(c.Fixture) + u".sqry"_s);
+    const QString resaved = Folder.filePath(QString::fromUtf16(c.Fixture) + u"_2.sqry"_s);
+    ASSERT_TRUE(file->SaveToFile(saved)) << Dialogs();
+    const QByteArray request = TagImage(*imported.Request);
+    file->Close();
+    file.reset();
+    {
+      TSQueryFile again;
+      ASSERT_TRUE(again.LoadFromFile(saved)) << Dialogs();
+      EXPECT_FALSE(again.Flags.Contains(TSCustomFileFlag::cffLegacy));
+      ASSERT_TRUE(again.SaveToFile(resaved)) << Dialogs();
+    }
+    TSQueryFile first, second;
+    ASSERT_TRUE(first.LoadFromFile(saved) && second.LoadFromFile(resaved)) << Dialogs();
+    second.LastEditDateTime = first.LastEditDateTime;
+    ExpectEqualImages(TagImage(second), TagImage(first));
+    second.Close();
+    ASSERT_TRUE(first.Open() && first.Execute()) << Dialogs();
+    EXPECT_EQ(TagImage(*first.GetQuery()->Request), request);
+    EXPECT_EQ(StackTextImage(*first.GetQuery()->Response->Shot->DataStacks.front()), AStack);
+    first.Close();
     EXPECT_EQ(Dialogs(), "");
   }
+
+  // Two images equal, or where they first differ.
+  static void ExpectEqualImages(const QByteArray& AGot, const QByteArray& AExpected) {
+    qsizetype at = 0;
+    while (at < AGot.size() && at < AExpected.size() && AGot[at] == AExpected[at]) ++at;
+    EXPECT_TRUE(AGot == AExpected) << "differ at " << at << ": " << AGot.mid(at - 16, 48).toHex(' ').toStdString()
+                                   << " / " << AExpected.mid(at - 16, 48).toHex(' ').toStdString();
+  }
+};
+
+TEST_P(LegacyQueryTwoWays, ImportedOrBuiltGiveEqualRequestsResponsesAndStacksOnBothDatabases) {
+  TSDemoHome& home = SQLiteHome();
+  ASSERT_TRUE(home.Written) << home.Error.toStdString();
+  QStringList embedded, twin;
+  RunBothWays(home.Folder.path(), embedded);
+  CloseDemo();
+  if (HasFatalFailure()) return;
+
+  const TSEngineTarget& target = EngineTargets()[1];
+  ASSERT_EQ(target.Name, u"PostgreSQL"_s);
+  ULMARO_REQUIRE_TARGET(target);
+  TSDemoTarget& demo = WrittenDemoTarget(target);
+  std::optional<TSDatabaseTurn> turn;
+  ASSERT_TRUE(demo.Claim(turn)) << demo.Error.toStdString();
+  RunBothWays(demo.Folder.path(), twin);
+  CloseDemo();
+  EXPECT_EQ(twin, embedded);
 }
+
+INSTANTIATE_TEST_SUITE_P(Designs, LegacyQueryTwoWays, ::testing::Range(0, int(std::size(TwoWaysCases))),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                           return QString::fromUtf16(TwoWaysCases[AInfo.param].Fixture).toStdString();
+                         });
 
 }  // namespace
