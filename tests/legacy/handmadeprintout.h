@@ -1,5 +1,6 @@
-// The printout of the demo's "Regioni" sheet set up by hand, as the report dialogs would:
-// a custom title, margins of 10, portrait on paper 9, every level, and a footer holding the
+// The printouts of the demo's sheets set up by hand, as the report dialogs would: the sheet
+// "Regioni" with a custom title, margins of 10, portrait on paper 9, every level; a chart
+// one chart a page, margins of 10, portrait on paper 9; both with a footer holding the
 // title, the user, the date and time and the pages. A legacy printout record with those
 // settings must give the same.
 #pragma once
@@ -15,6 +16,8 @@
 #include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
 #include "foundation/mergetagitem.h"
+#include "charts/chart.h"
+#include "printing/chartreport.h"
 #include "printing/sheetreport.h"
 #include "query/sheetservices.h"
 #include "query/responsesheet.h"
@@ -78,6 +81,23 @@ inline TSSheetReport* SetUpHandMadePrintout(TSResponseSheet& ASheet) {
   report->PaperPrefs->Clear();
   report->PaperPrefs->OwnPaperStyle().FooterPattern.DataStream = HandMadeFooter();
   report->PrintoutPrefs->Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
+  return report;
+}
+
+// The chart's printout: one chart a page, with the item band in the chart's own style.
+inline TSChartReport& SetUpHandMadeChartPrintout(TSChart& AChart) {
+  TSChartReport& report = AcquireChartReport(AChart, true);
+  report.AcquireObjects();
+  report.SheetPrintoutLook->AcquireGridStyle(TSBandKind::bkItem).Clear();
+  report.ChartReportFormat->GraphPageSize = QSize(1, 1);
+  report.ChartReportFormat->ChartLayout.PiesPageSize = QSize(1, 1);
+  TSPrintAreaPrefs& area = *report.PrintAreaPrefs;
+  area.BottomMargin = area.LeftMargin = area.RightMargin = area.TopMargin = 10;
+  area.PrinterOrientation = TPrinterOrientation::poPortrait;
+  area.PaperSize = 9;
+  report.PaperPrefs->Clear();
+  report.PaperPrefs->OwnPaperStyle().FooterPattern.DataStream = HandMadeFooter();
+  report.PrintoutPrefs->Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
   return report;
 }
 

@@ -21,7 +21,9 @@
 #include "query/hook.h"
 #include "query/queryfile.h"
 #include "charts/chart.h"
+#include "formats/chartstyle.h"
 #include "formats/leveloption.h"
+#include "formats/look.h"
 #include "formats/seriesoption.h"
 #include "formats/sheetcustomization.h"
 #include "formats/sheetoptions.h"
@@ -209,6 +211,98 @@ void AddColumn(TSResponseSheet& ASheet, TSValue* AValue, TSDisplayType AType, TS
   option->SetVisible(true);
 }
 
+// A sheet "Torta" charting the amount by region as pies with its look, as the chart dialogs
+// set it: a red wall paper shading from blue to green, uniform item sizes, twelve items a
+// page, the first and last axis grids shown, a legend without border or background drawn
+// on the chart and never added on its own, 3D 15 deep, coloured side and bottom walls; the
+// amount's pie in a crossed cylinder look with dashed borders, marks with callouts and the
+// legend "Venduto"; the amount shown in euros.
+void SetUpHandMadePie(TSDatamart& ADatamart, TSResponse& AResponse) {
+  TSResponseSheet& sheet = NewSheet(AResponse, u"Torta"_s);
+  sheet.SheetModes.Include(TSSheetMode::smChart);
+  auto& chart = dynamic_cast<TSChart&>(*sheet.Chart);
+  TSChartFormat& format = *chart.AcquireChartFormat(true);
+  format.ChartKind = TSChartKind::ckPies;
+  TSChartStyle& style = chart.AcquireChartLook(true)->ChartStyle;
+  TSChartLayout& layout = *chart.AcquireChartLayout(true);
+  TSWallPaper& paper = style.ChartPanelStyle.WallPaper;
+  paper.Color = 255;
+  paper.Kind = TSWallPaperKind::wpkGradient;
+  paper.Gradient.Direction = TSChartGradientDirection::cgdLeftRight;
+  paper.Gradient.StartColor = 16711680;
+  paper.Gradient.EndColor = 65280;
+  layout.Options.Include(TSChartLayoutOption::cloUniformItemSize);
+  layout.Options.Exclude(TSChartLayoutOption::cloUniformAxisScale);
+  layout.Options.Include(TSChartLayoutOption::cloBestChartPageSize);
+  layout.Options.Include(TSChartLayoutOption::cloCustomChartPageSize);
+  layout.ChartPageSize = 12;
+  const struct {
+    TColor Color;
+    bool Shown;
+  } grids[] = {{12345, true}, {333, false}, {444, true}};
+  for (std::size_t axis = 0; axis < std::size(grids); ++axis) {
+    style.AxisStyles[axis].Grid.Pen.Color = grids[axis].Color;
+    if (grids[axis].Shown) format.AxisFormats[axis].Options.Include(TSAxisFormatOption::afoShowGrid);
+    else format.AxisFormats[axis].Options.Exclude(TSAxisFormatOption::afoShowGrid);
+  }
+  TSChartShape& legend = style.LegendStyles[0].Shape;
+  legend.Border.Color = 111;
+  legend.Border.Visible = false;
+  legend.Background.Color = 222;
+  legend.Background.Kind = TSChartBackgroundKind::cbkTransparent;
+  format.LegendFormats[0].Options.Include(TSLegendFormatOption::lfoDrawOnChart);
+  format.Options.Exclude(TSChartFormatOption::cfoAutomaticLegends);
+  format.LegendKinds.Exclude(TSLegendKind::lkChart);
+  format.Options.Include(TSChartFormatOption::cfoShow3D);
+  format.Depth = 15;
+  style.WallStyles[0].Background.Kind = TSChartBackgroundKind::cbkTransparent;
+  style.WallStyles[1].Background.Color = 555;
+  style.WallStyles[2].Background.Color = 666;
+
+  auto* amount = static_cast<TSMeasure*>(ADatamart.Library->Measures.FindByCode(u"IMPORTO"_s));
+  AddQuantitySlice(sheet, amount->GetValue(), 0);
+  auto* series = new TSSeriesOption(sheet.SheetCustomization.get());
+  series->SeriesKind = TSSeriesKind::skData;
+  series->Value = amount->GetValue();
+  series->SectionKind = TSSectionKind::sckPrimary;
+  series->SetVisible(true);
+  series->ChartSeriesStyle = TSChartSeriesStyle::cssPie;
+  series->SeriesColorKind = TSSeriesColorKind::sckAutomatic;
+  series->FunctionPeriod = 3;
+  series->FunctionPeriodAlign = TSFunctionPeriodAlign::fpaCenter;
+  series->Position = 2;
+  series->AcquireScript(series->LegendScript)->SetSourceCode(u"Venduto"_s, 1040);
+  TSSeriesStyle& look = series->SeriesStyle;
+  look.ColorEachPoint[std::size_t(Ord(TSChartSeriesFamily::csfPie))] = true;
+  look.Background.Color = 255;
+  look.Background.Kind = TSChartBackgroundKind::cbkBrush;
+  look.Background.Brush.BrushId = 9;  // the built-in crossed pattern
+  look.BarOffsetPercent = 10;
+  look.BarSeriesStyle = TSBarSeriesStyle::bssCylinder;
+  look.BarWidthPercent = 60;
+  look.BorderPen.Color = 1000;
+  look.BorderPen.Style = TPenStyle::psDash;
+  look.BorderPen.Width = 2;
+  look.LinePen.Color = 2000;
+  look.LinePen.Visible = false;
+  look.LinePen.Width = 3;
+  look.Pointer.Background.Color = 3000;
+  look.Pointer.Height = look.Pointer.Width = 7;
+  look.Pointer.Style = TSeriesPointerStyle::psCircle;
+  look.Pointer.Visible = true;
+  look.CustomColor = 4000;
+  series->SeriesFormat.Options.Include(TSSeriesFormatOption::sfoShowMarks);
+  series->SeriesMarkFormat.SeriesMarkKind = TSSeriesMarkKind::smkItem;
+  series->SeriesMarkFormat.Options.Include(TSSeriesMarkFormatOption::smfoShowCallout);
+  series->SeriesMarkStyle.Callout.Pen.Style = TPenStyle::psDash;
+  series->SeriesMarkStyle.Shape.Background.Kind = TSChartBackgroundKind::cbkTransparent;
+
+  auto* euros = new TSValueOption(sheet.SheetCustomization.get());
+  euros->Value = amount->GetValue();
+  euros->SetUnitOfMeasurement(
+      static_cast<TSUnitOfMeasurement*>(amount->Measurement->UnitOfMeasurements.FindByCode(u"EUR"_s)));
+}
+
 // The request's levels, as the designer's trees offer them.
 void AddLevels(TSDatamart& ADatamart, TSRequest& ARequest, const QStringList& ACodes) {
   for (const QString& code : ACodes)
@@ -384,6 +478,28 @@ const TSTwoWaysCase TwoWaysCases[] = {
        AddQuantitySlice(provinces, quantity, 1);
        AddColumn(provinces, quantity, TSDisplayType::dtValue, TSDisplayKind::dkNone);
        AResponse.CurrentResponseSheet = &regions;
+     }},
+    // The pie with its look and the amount in euros.
+    {u"query_twoways_pie",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s});
+       AddQuantities(ADatamart, ARequest, {u"IMPORTO"_s});
+     },
+     std::nullopt, &SetUpHandMadePie},
+    // A sheet "Grafico" charting the amount by region in bars, whose chart printout has
+    // margins, paper and every footer flag.
+    {u"query_twoways_chartprintout",
+     [](TSDatamart& ADatamart, TSRequest& ARequest) {
+       AddLevels(ADatamart, ARequest, {u"REGIONE"_s});
+       AddQuantities(ADatamart, ARequest, {u"IMPORTO"_s});
+     },
+     std::nullopt,
+     [](TSDatamart&, TSResponse& AResponse) {
+       TSResponseSheet& sheet = NewSheet(AResponse, u"Grafico"_s);
+       sheet.SheetModes.Include(TSSheetMode::smChart);
+       auto& chart = dynamic_cast<TSChart&>(*sheet.Chart);
+       chart.AcquireChartFormat(true)->ChartKind = TSChartKind::ckVertical;
+       SetUpHandMadeChartPrintout(chart);
      }},
     // A sheet "Regioni" whose printout has a custom title, margins, paper, layers and
     // every footer flag.
