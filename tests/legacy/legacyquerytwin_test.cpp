@@ -116,24 +116,29 @@ class LegacyQueryTwin : public LegacyQuery {
     Host.Warehouses.clear();
     Demo.Close();
   }
+  // ARun on the demo's embedded database, then on its PostgreSQL twin, the server's turn
+  // taken: the stacks each gives as text are the same.
+  void OnBothDatabases(const std::function<void(const QString&, QStringList&)>& ARun) {
+    TSDemoHome& home = SQLiteHome();
+    ASSERT_TRUE(home.Written) << home.Error.toStdString();
+    QStringList embedded, twin;
+    ARun(home.Folder.path(), embedded);
+    CloseDemo();
+    if (HasFatalFailure()) return;
+    const TSEngineTarget& target = EngineTargets()[1];
+    ASSERT_EQ(target.Name, u"PostgreSQL"_s);
+    ULMARO_REQUIRE_TARGET(target);
+    TSDemoTarget& demo = WrittenDemoTarget(target);
+    std::optional<TSDatabaseTurn> turn;
+    ASSERT_TRUE(demo.Claim(turn)) << demo.Error.toStdString();
+    ARun(demo.Folder.path(), twin);
+    CloseDemo();
+    EXPECT_EQ(twin, embedded);
+  }
 };
 
 TEST_F(LegacyQueryTwin, StacksOnSQLiteAndPostgreSQLAreEqualAndTotalTheGroupBy) {
-  const TSEngineTarget& target = EngineTargets()[1];
-  ASSERT_EQ(target.Name, u"PostgreSQL"_s);
-  ULMARO_REQUIRE_TARGET(target);
-  TSDemoHome& home = SQLiteHome();
-  ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  QStringList embedded, twin;
-  Run(home.Folder.path(), embedded);
-  CloseDemo();
-  if (HasFatalFailure()) return;
-  TSDemoTarget demo(target);
-  std::optional<TSDatabaseTurn> turn;
-  ASSERT_TRUE(demo.Claim(turn)) << demo.Error.toStdString();
-  Run(demo.Folder.path(), twin);
-  CloseDemo();
-  EXPECT_EQ(twin, embedded);
+  OnBothDatabases([&](const QString& AHomePath, QStringList& AImage) { Run(AHomePath, AImage); });
 }
 
 }  // namespace
@@ -599,22 +604,7 @@ class LegacyQueryTwoWays : public LegacyQueryTwin, public ::testing::WithParamIn
 };
 
 TEST_P(LegacyQueryTwoWays, ImportedOrBuiltGiveEqualRequestsResponsesAndStacksOnBothDatabases) {
-  TSDemoHome& home = SQLiteHome();
-  ASSERT_TRUE(home.Written) << home.Error.toStdString();
-  QStringList embedded, twin;
-  RunBothWays(home.Folder.path(), embedded);
-  CloseDemo();
-  if (HasFatalFailure()) return;
-
-  const TSEngineTarget& target = EngineTargets()[1];
-  ASSERT_EQ(target.Name, u"PostgreSQL"_s);
-  ULMARO_REQUIRE_TARGET(target);
-  TSDemoTarget& demo = WrittenDemoTarget(target);
-  std::optional<TSDatabaseTurn> turn;
-  ASSERT_TRUE(demo.Claim(turn)) << demo.Error.toStdString();
-  RunBothWays(demo.Folder.path(), twin);
-  CloseDemo();
-  EXPECT_EQ(twin, embedded);
+  OnBothDatabases([&](const QString& AHomePath, QStringList& AStack) { RunBothWays(AHomePath, AStack); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, LegacyQueryTwoWays, ::testing::Range(0, int(std::size(TwoWaysCases))),
