@@ -84,15 +84,22 @@ class LegacyQueryTwin : public LegacyQuery {
     ASSERT_GE(stack.DataBlocks.size(), 2u);
     AImage = StackTextImage(stack);
 
-    // The same sums by the DBMS: the grand total, then one per region.
-    const TSDBMSKind kind = datamart->Database->DBMSKind;
+    ExpectRegionAmountsOfTheDBMS(*datamart, stack, {EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31)});
+  }
+  // The amount the DBMS sums from the sales rows of the days in ADays (of the regions
+  // ARegions, all when empty): the grand total, then one per region, in the first two
+  // blocks of the stack.
+  static void ExpectRegionAmountsOfTheDBMS(TSDatamart& ADatamart, const TSDataStack& AStack,
+                                           std::pair<TDateTime, TDateTime> ADays, const QStringList& ARegions = {}) {
+    ASSERT_GE(AStack.DataBlocks.size(), 2u);
+    const TSDBMSKind kind = ADatamart.Database->DBMSKind;
     const auto q = [&](const char16_t* AName) { return QuoteDBMSName(kind, QString::fromUtf16(AName)); };
-    const QString from =
-        u" FROM %1 V, %2 C, %3 P WHERE C.%4 = V.%4 AND P.%5 = C.%5 AND V.%6 BETWEEN %7 AND %8"_s.arg(
-            q(u"VENDITE"), q(u"CLIENTI"), q(u"PROVINCE"), q(u"COD_CLIENTE"), q(u"COD_PROVINCIA"), q(u"GIORNO"),
-            FormatDBMSDate(kind, EncodeDate(2011, 1, 1)), FormatDBMSDate(kind, EncodeDate(2011, 12, 31)));
+    QString from = u" FROM %1 V, %2 C, %3 P WHERE C.%4 = V.%4 AND P.%5 = C.%5 AND V.%6 BETWEEN %7 AND %8"_s.arg(
+        q(u"VENDITE"), q(u"CLIENTI"), q(u"PROVINCE"), q(u"COD_CLIENTE"), q(u"COD_PROVINCIA"), q(u"GIORNO"),
+        FormatDBMSDate(kind, ADays.first), FormatDBMSDate(kind, ADays.second));
+    if (!ARegions.isEmpty()) from += u" AND P."_s + q(u"COD_REGIONE") + u" IN ('"_s + ARegions.join(u"', '"_s) + u"')"_s;
     std::map<QString, double> expected[2];
-    TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
+    TSDatabaseEngine& engine = *ADatamart.Database->DatabaseEngine();
     const QString selects[2] = {
         u"SELECT '*', SUM(V."_s + q(u"IMPORTO") + u')' + from,
         u"SELECT P."_s + q(u"COD_REGIONE") + u", SUM(V."_s + q(u"IMPORTO") + u')' + from + u" GROUP BY P."_s +
@@ -103,7 +110,7 @@ class LegacyQueryTwin : public LegacyQuery {
       for (; !engine.Eof; engine.NextRecord()) expected[b][engine.GetString(0, isNull)] = engine.GetDouble(1, isNull, false);
       engine.CloseSelect();
       ASSERT_FALSE(expected[b].empty());
-      const std::map<QString, double> got = StackBlockTotals(*stack.DataBlocks[std::size_t(b)]);
+      const std::map<QString, double> got = StackBlockTotals(*AStack.DataBlocks[std::size_t(b)]);
       ASSERT_EQ(got.size(), expected[b].size()) << b;
       for (const auto& [key, sum] : expected[b]) {
         ASSERT_TRUE(got.contains(key)) << key.toStdString();
@@ -333,6 +340,9 @@ struct TSTwoWaysCase {
   // The sheets made before the run, and what is done on them after it.
   std::function<void(TSDatamart&, TSResponse&)> Sheets = nullptr;
   std::function<void(TSResponse&)> Executed = nullptr;
+  // The regions whose amounts the DBMS sums for the first two blocks of the stack (all when
+  // empty; none for a filter on a count, which plain sums cannot follow).
+  std::optional<QStringList> SummedRegions = QStringList{};
 };
 
 const TSTwoWaysCase TwoWaysCases[] = {
@@ -358,7 +368,8 @@ const TSTwoWaysCase TwoWaysCases[] = {
          filter->ValueTable->DataTable->DataRecords().Add(row);
        }
        ARequest.AddFilter(nullptr, filter);
-     }},
+     },
+     std::nullopt, nullptr, nullptr, QStringList{u"LOM"_s, u"PIE"_s}},
     // Three levels, four quantities: a counted dimension and a calculated measure among them.
     {u"query_twoways_levels",
      [](TSDatamart& ADatamart, TSRequest& ARequest) {
@@ -384,7 +395,8 @@ const TSTwoWaysCase TwoWaysCases[] = {
          row->AddInteger(20, false);
        filter->ValueTable->DataTable->DataRecords().Add(row);
        ARequest.AddFilter(nullptr, filter);
-     }},
+     },
+     std::nullopt, nullptr, nullptr, std::nullopt},
     // Three months up to the month before the last monthly closing (30 November 2011).
     {u"query_twoways_hook",
      [](TSDatamart& ADatamart, TSRequest& ARequest) {
@@ -564,6 +576,10 @@ class LegacyQueryTwoWays : public LegacyQueryTwin, public ::testing::WithParamIn
     ExpectEqualImages(TagImage(*imported.Response), TagImage(*built.Response));
     AStack = StackTextImage(*imported.Response->Shot->DataStacks.front());
     EXPECT_GT(AStack.size(), 4);
+    if (c.SummedRegions)
+      ExpectRegionAmountsOfTheDBMS(datamart, *imported.Response->Shot->DataStacks.front(),
+                                   c.Hooked.value_or(std::pair{EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31)}),
+                                   *c.SummedRegions);
     EXPECT_EQ(AStack, StackTextImage(*built.Response->Shot->DataStacks.front()));
     built.Close();
 
