@@ -1,6 +1,7 @@
-// A legacy query executed on the demo's embedded database and on its PostgreSQL twin: the
+// Legacy queries executed on the demo's embedded database and on its PostgreSQL twin: the
 // two shots hold the same stacks, and their totals are the DBMS's own GROUP BY. The same
-// design built directly through the model gives the same request and response.
+// design built directly through the model gives the same request, response and stacks, and
+// the imported document saved in the current format reads back whole.
 #include <gtest/gtest.h>
 
 #include <functional>
