@@ -1,6 +1,8 @@
 // Data cells: typed fetches from the engine into the record, var-cell storage and piles.
 #include "data/datacell.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +34,36 @@ qsizetype CutLength(qsizetype ALength, int ADataLength, qsizetype AMax) {
   qsizetype n = std::min(ALength, AMax);
   if (ADataLength > 0) n = std::min<qsizetype>(n, ADataLength);
   return n;
+}
+
+// Decodes UTF-8 bytes into UTF-16 code units at ATo, as QString::fromUtf8 decodes them
+// (a leading byte-order mark kept, invalid bytes replaced); answers the units written,
+// never more than ASize.
+qsizetype DecodeUtf8Into(const char* AData, qsizetype ASize, PByte ATo) {
+  auto* to = reinterpret_cast<QChar*>(ATo);
+  qsizetype n = 0;
+  // Plain ASCII, the common case, widens byte by byte.
+  while (n < ASize && quint8(AData[n]) < 0x80) {
+    to[n] = QChar(char16_t(AData[n]));
+    ++n;
+  }
+  if (n == ASize) return n;
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  return decoder.appendToBuffer(to + n, QByteArrayView(AData + n, ASize - n)) - to;
+}
+
+// A text field read as UTF-8 bytes when the engine has them: AStore gets the bytes (a null
+// field has none) and writes the decoded value; false when the engine has no such bytes.
+template <class F>
+bool FetchUtf8(TSDataCell& ACell, F AStore) {
+  const char* data = nullptr;
+  qsizetype size = 0;
+  bool isNull = false;
+  if (!Engine(ACell).GetUtf8Text(Field(ACell), data, size, isNull)) return false;
+  AStore(data, isNull ? 0 : size);
+  MarkNull(ACell, isNull);
+  return true;
 }
 
 // --- fetches of fixed cells ---
@@ -99,10 +131,19 @@ void FetchShortString(TSDataCell& ACell) {
 
 // A dtWideChar slot: at most the data length of characters and a zero character.
 void FetchString(TSDataCell& ACell) {
+  const qsizetype room = (ACell.Width() - 2) / 2;
+  PByte slot = Slot(ACell);
+  // Decoded in place when the bytes surely fit the slot (never more characters than bytes).
+  qsizetype decoded = -1;
+  if (FetchUtf8(ACell, [&](const char* AData, qsizetype ASize) {
+        if (ASize > room) return;
+        decoded = DecodeUtf8Into(AData, ASize, slot);
+        std::memset(slot + decoded * 2, 0, 2);
+      }) && decoded >= 0)
+    return;
   bool isNull;
   const QString v = Engine(ACell).GetString(Field(ACell), isNull);
-  const qsizetype n = isNull ? 0 : CutLength(v.size(), 0, (ACell.Width() - 2) / 2);
-  PByte slot = Slot(ACell);
+  const qsizetype n = isNull ? 0 : CutLength(v.size(), 0, room);
   std::memcpy(slot, v.utf16(), std::size_t(n) * 2);
   std::memset(slot + n * 2, 0, 2);
   MarkNull(ACell, isNull);
@@ -136,6 +177,14 @@ void FetchVarAnsiString(TSDataCell& ACell) {
 
 void FetchVarString(TSDataCell& ACell) {
   auto& cell = static_cast<TSVarDataCell&>(ACell);
+  // Decoded straight into the storage, with room for as many characters as bytes.
+  if (FetchUtf8(ACell, [&](const char* AData, qsizetype ASize) {
+        PByte to = cell.EnsureRoom(ASize * 2 + 2);
+        const qsizetype n = DecodeUtf8Into(AData, ASize, to);
+        std::memset(to + n * 2, 0, 2);
+        cell.CommitValue(n * 2 + 2);
+      }))
+    return;
   bool isNull;
   const QString v = Engine(ACell).GetString(Field(ACell), isNull);
   const qsizetype n = isNull ? 0 : v.size();

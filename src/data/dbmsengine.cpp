@@ -114,11 +114,15 @@ void TSDBMSEngine::NotifyError(const QString& AStatement) {
   NotifyEvent(9781, {ErrorMessage, AStatement});
 }
 
-QString TSDBMSEngine::TrimmedText(int AIndex) {
-  QString text = FieldText(AIndex);
+bool TSDBMSEngine::TrimsText(int AIndex) const {
   const TSDataType type = AIndex < DataTypes.size() ? DataTypes[AIndex] : TSDataType::dtVarChar;
   const bool fixed = type == TSDataType::dtChar || type == TSDataType::dtWideChar;
-  if (fixed ? Database()->TrimFixedChar : Database()->TrimVarChar) {
+  return fixed ? Database()->TrimFixedChar : Database()->TrimVarChar;
+}
+
+QString TSDBMSEngine::TrimmedText(int AIndex) {
+  QString text = FieldText(AIndex);
+  if (TrimsText(AIndex)) {
     qsizetype n = text.size();
     while (n > 0 && text[n - 1] == u' ') --n;
     text.truncate(n);
@@ -177,4 +181,19 @@ qint16 TSDBMSEngine::GetSmallint(int AIndex, bool& AIsNull) {
 QString TSDBMSEngine::GetString(int AIndex, bool& AIsNull) {
   AIsNull = IsNull(AIndex);
   return AIsNull ? QString() : TrimmedText(AIndex);
+}
+
+bool TSDBMSEngine::GetUtf8Text(int AIndex, const char*& AData, qsizetype& ASize, bool& AIsNull) {
+  AIsNull = IsNull(AIndex);
+  if (AIsNull) {
+    AData = nullptr;
+    ASize = 0;
+    return true;
+  }
+  if (!FieldUtf8(AIndex, AData, ASize)) return false;
+  // A blank is one byte in UTF-8 and never part of another character: cutting the bytes
+  // cuts the decoded text the same way.
+  if (TrimsText(AIndex))
+    while (ASize > 0 && AData[ASize - 1] == ' ') --ASize;
+  return true;
 }

@@ -47,6 +47,7 @@ class TSDBMSEngine : public TSDatabaseEngine {
   QString GetShortString(int AIndex, bool& AIsNull) override;
   qint16 GetSmallint(int AIndex, bool& AIsNull) override;
   QString GetString(int AIndex, bool& AIsNull) override;
+  bool GetUtf8Text(int AIndex, const char*& AData, qsizetype& ASize, bool& AIsNull) override;
 
  protected:
   virtual bool OpenConnection() = 0;
@@ -66,6 +67,8 @@ class TSDBMSEngine : public TSDatabaseEngine {
   virtual qint64 FieldInt64(int AIndex) = 0;
   virtual double FieldDouble(int AIndex) = 0;
   virtual QString FieldText(int AIndex) = 0;
+  // The bytes FieldText decodes, when the row holds the field as UTF-8 text.
+  virtual bool FieldUtf8(int /*AIndex*/, const char*& /*AData*/, qsizetype& /*ASize*/) { return false; }
   virtual TDateTime FieldDateTime(int AIndex) = 0;
   virtual bool FieldBoolean(int AIndex) { return FieldInt64(AIndex) != 0; }
 
@@ -74,4 +77,6 @@ class TSDBMSEngine : public TSDatabaseEngine {
 
  private:
   QString TrimmedText(int AIndex);
+  // Whether trailing blanks of the field are cut (by its type and the database's rule).
+  bool TrimsText(int AIndex) const;
 };

@@ -347,6 +347,22 @@ double TSFirebirdEngine::FieldDouble(int AIndex) {
   }
 }
 
+bool TSFirebirdEngine::FieldUtf8(int AIndex, const char*& AData, qsizetype& ASize) {
+  const TSColumn& c = FColumns[std::size_t(AIndex)];
+  const char* data = Data(AIndex);
+  switch (c.Type) {
+    case SQL_TEXT:
+      AData = data;
+      ASize = c.Length;
+      return true;
+    case SQL_VARYING:
+      AData = data + 2;
+      ASize = ReadSQLData<short>(data);
+      return true;
+    default: return false;
+  }
+}
+
 QString TSFirebirdEngine::FieldText(int AIndex) {
   const TSColumn& c = FColumns[std::size_t(AIndex)];
   const char* data = Data(AIndex);

@@ -237,4 +237,10 @@ double TSMariaDBEngine::FieldDouble(int AIndex) {
 
 QString TSMariaDBEngine::FieldText(int AIndex) { return QString::fromUtf8(FRow[AIndex], qsizetype(FLengths[AIndex])); }
 
+bool TSMariaDBEngine::FieldUtf8(int AIndex, const char*& AData, qsizetype& ASize) {
+  AData = FRow[AIndex];
+  ASize = qsizetype(FLengths[AIndex]);
+  return true;
+}
+
 TDateTime TSMariaDBEngine::FieldDateTime(int AIndex) { return IsoTextToDateTime(FRow[AIndex], qsizetype(FLengths[AIndex])); }

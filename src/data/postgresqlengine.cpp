@@ -276,6 +276,12 @@ QString TSPostgreSQLEngine::FieldText(int AIndex) {
   return QString::fromUtf8(PQgetvalue(FRow, 0, AIndex), PQgetlength(FRow, 0, AIndex));
 }
 
+bool TSPostgreSQLEngine::FieldUtf8(int AIndex, const char*& AData, qsizetype& ASize) {
+  AData = PQgetvalue(FRow, 0, AIndex);
+  ASize = PQgetlength(FRow, 0, AIndex);
+  return true;
+}
+
 TDateTime TSPostgreSQLEngine::FieldDateTime(int AIndex) {
   return IsoTextToDateTime(PQgetvalue(FRow, 0, AIndex), PQgetlength(FRow, 0, AIndex));
 }

@@ -216,6 +216,13 @@ QString TSSQLiteEngine::FieldText(int AIndex) {
   return QString::fromUtf8(text, sqlite3_column_bytes(FStatement, AIndex));
 }
 
+bool TSSQLiteEngine::FieldUtf8(int AIndex, const char*& AData, qsizetype& ASize) {
+  // The text first: asking it may convert the value, and the size is the converted one's.
+  AData = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, AIndex));
+  ASize = sqlite3_column_bytes(FStatement, AIndex);
+  return true;
+}
+
 TDateTime TSSQLiteEngine::FieldDateTime(int AIndex) {
   switch (sqlite3_column_type(FStatement, AIndex)) {
     // The embedded DBMS's own conventions: a real is a Julian day, an integer Unix seconds.

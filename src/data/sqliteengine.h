@@ -30,6 +30,7 @@ class TSSQLiteEngine : public TSDBMSEngine {
   qint64 FieldInt64(int AIndex) override;
   double FieldDouble(int AIndex) override;
   QString FieldText(int AIndex) override;
+  bool FieldUtf8(int AIndex, const char*& AData, qsizetype& ASize) override;
   TDateTime FieldDateTime(int AIndex) override;
 
  private:

@@ -104,6 +104,22 @@ class TSDisplay : public TSObject {
     return Fetcher && !DisplayFlags.Contains(TSDisplayFlag::dfNotAvailable) &&
            !DisplayStates.Contains(TSDisplayState::dsNotApplicable);
   }
+  // The value of this data-cell quantity in ARecord, a real record of its block, when it is
+  // plain (fixed width, not null, kept in no pile) and the display can fetch, read as its
+  // fetcher would read it; nullptr when the fetcher must decide.
+  const quint8* PlainRecordValue(const quint8* ARecord) const {
+    const TSFetcher* fetcher = Fetcher.get();
+    const TSDataCell* cell = fetcher ? fetcher->RecordCell : nullptr;
+    if (!cell || cell->PileOffset >= 0 || cell->IsVarCell() ||
+        TSDataBlock::TestBit(ARecord, DataBlock->IsNullOffset, cell->Id) ||
+        DisplayFlags.Contains(TSDisplayFlag::dfNotAvailable) || DisplayStates.Contains(TSDisplayState::dsNotApplicable))
+      return nullptr;
+    return ARecord + cell->Offset;
+  }
+  // The current record of a block when it is a real one (not virtual, not before the first).
+  static const quint8* RealRecord(const TSDataBlock* ABlock) {
+    return ABlock->IsVirtualRecord || ABlock->CurrentRecordIndex < 0 ? nullptr : ABlock->CurrentRecordAddress;
+  }
   bool CanRead() const;
   bool CanSort() const;
   TSFetchFlags FetchFlags() const { return Fetcher ? Fetcher->FetchFlags : TSFetchFlags{TSFetchFlag::ffUndefined}; }
@@ -131,15 +147,11 @@ class TSDisplay : public TSObject {
   // The common fetch of a data-cell quantity: a real record's fixed-width value, not null
   // and kept in no pile, read as the fetcher would. False when the fetcher must run.
   bool FetchRecordCell() {
-    TSFetcher* fetcher = Fetcher.get();
-    const TSDataCell* cell = fetcher ? fetcher->RecordCell : nullptr;
-    const TSDataBlock* block = DataBlock;
-    const quint8* record = block->CurrentRecordAddress;
-    if (!cell || !record || block->IsVirtualRecord || block->CurrentRecordIndex < 0 || cell->PileOffset >= 0 ||
-        cell->IsVarCell() || TSDataBlock::TestBit(record, block->IsNullOffset, cell->Id) || !CanFetch())
-      return false;
-    fetcher->FetchFlags.Clear();
-    fetcher->Address = record + cell->Offset;
+    const quint8* record = RealRecord(DataBlock);
+    const quint8* value = record ? PlainRecordValue(record) : nullptr;
+    if (!value) return false;
+    Fetcher->FetchFlags.Clear();
+    Fetcher->Address = value;
     return true;
   }
   void Refetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);

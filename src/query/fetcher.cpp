@@ -238,9 +238,6 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
   TSDisplay* main = display->MainDisplay;
   TSDisplay* secondary = display->SecondaryDisplay;
   if (!main || !secondary) return SetUndefined();
-  main->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
-  secondary->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
-  if (!main->Fetcher || !secondary->Fetcher) return SetUndefined();
   const auto compare = [this](double A, double B) {
     if (Display->Kind == TSDisplayKind::dkComp) {
       Buffer = A - B;
@@ -250,6 +247,21 @@ void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
       CalcRatio(A, B);
     }
   };
+  // The common case: both operands are plain values of the compare's own record, read
+  // under one check of the record instead of a fetch each.
+  const TSDataBlock* block = Display->DataBlock;
+  const quint8* record = AIsPackRow || AIsPackPivot ? nullptr : TSDisplay::RealRecord(block);
+  if (record && main->DataBlock == block && secondary->DataBlock == block)
+    if (const quint8* a = main->PlainRecordValue(record))
+      if (const quint8* b = secondary->PlainRecordValue(record)) {
+        double x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return compare(x, y);
+      }
+  main->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
+  secondary->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
+  if (!main->Fetcher || !secondary->Fetcher) return SetUndefined();
   const TSFetchFlags m = main->Fetcher->FetchFlags, s = secondary->Fetcher->FetchFlags;
   // Two plain values, the common case: no flag to weigh.
   if (m.IsEmpty() && s.IsEmpty()) return compare(main->Fetcher->AddressDouble(), secondary->Fetcher->AddressDouble());

@@ -3,6 +3,7 @@
 #include "query/fetcherparser.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "data/datastack.h"
@@ -182,12 +183,21 @@ void TSFetcherParser::EvaluateExpression(bool AIsPackRow, bool AIsPackPivot) {
   }
   TSFetchFlags flags;
   if (!FetcherParserVariables.empty()) flags.Include(TSFetchFlag::ffVirtual);
+  // Operands of the fetcher's own real record are mostly plain cells of it: read straight.
+  const TSDataBlock* block = f.Display->DataBlock;
+  const quint8* record = AIsPackRow || AIsPackPivot ? nullptr : TSDisplay::RealRecord(block);
   for (const auto& variable : FetcherParserVariables) {
     TSDisplay* w = variable->VariableDisplay;
     if (!w || !w->CanFetch()) {
       flags.Include(TSFetchFlag::ffUndefined);
       break;
     }
+    if (record && w->DataBlock == block)
+      if (const quint8* value = w->PlainRecordValue(record)) {
+        std::memcpy(variable->Buffer, value, sizeof(double));
+        flags.Exclude(TSFetchFlag::ffVirtual);
+        continue;
+      }
     w->Fetch(AIsPackRow, AIsPackPivot, true);
     w->Unfetch();
     const TSFetchFlags wf = w->Fetcher->FetchFlags;  // CanFetch: it has a fetcher

@@ -68,6 +68,12 @@ class TSDatabaseEngine {
   virtual QString GetShortString(int AIndex, bool& AIsNull) = 0;
   virtual qint16 GetSmallint(int AIndex, bool& AIsNull) = 0;
   virtual QString GetString(int AIndex, bool& AIsNull) = 0;
+  // The text GetString would give, as the UTF-8 bytes the row holds (valid until the next
+  // row), for a caller that decodes it straight into its own storage; false when the
+  // engine keeps no such bytes for the field, and then GetString reads it.
+  virtual bool GetUtf8Text(int /*AIndex*/, const char*& /*AData*/, qsizetype& /*ASize*/, bool& /*AIsNull*/) {
+    return false;
+  }
   virtual bool IsNull(int AIndex) = 0;
   virtual bool IsUndefined(int /*AIndex*/) { return false; }
   virtual TSDatabaseEngineKind Kind() const = 0;

@@ -278,6 +278,64 @@ TEST_P(DataStackDBMSTest, MariaDBDefaultCollationGroupsCaseBlind) {
   EXPECT_EQ(CellValue(bytes->Measures[0].Cells[0], 0), 7);
 }
 
+// Text keys go from the row straight into the stack: each record's key equals the text the
+// engine's GetString reads for that row, in a var cell and cut to a fixed slot of three
+// characters (a text whose bytes may not fit the slot takes the slower way).
+TEST_P(DataStackDBMSTest, TextKeysAreStoredAsTheEngineReadsThem) {
+  ASSERT_TRUE(Engine->ExecCommand(u"CREATE TABLE "_s + Table + u" (k1 "_s +
+                                  GetDBMSColumnType(Database.DBMSKind, Database.DBMSVersion, TSDataType::dtWideVarChar, 20) +
+                                  u", x DOUBLE PRECISION)"_s))
+      << Engine->ErrorMessage.toStdString();
+  QStringList values = {u"'ab'"_s, u"'wide \u00e9'"_s, u"'\u00e0\u00e9'"_s, u"'trail  '"_s, u"''"_s,
+                        u"'\u4E2D\u6587'"_s, u"NULL"_s};
+  // A character beyond 16 bits where the test server's character set holds one; the
+  // embedded DBMS keeps any bytes as text: invalid UTF-8 and a byte-order mark decode as
+  // everywhere else (replaced, kept).
+  if (Database.DBMSKind != TSDBMSKind::dbMySQL) values << u"'\U0001F600 ok'"_s;
+  if (Database.DBMSKind == TSDBMSKind::dbSQLite)
+    values << u"CAST(X'41FF42' AS TEXT)"_s << u"CAST(X'EFBBBF41' AS TEXT)"_s << u"CAST(X'41E282' AS TEXT)"_s;
+  for (int i = 0; i < int(values.size()); ++i)
+    ASSERT_TRUE(Engine->ExecCommand(u"INSERT INTO "_s + Table + u" VALUES ("_s + values[i] + u", "_s +
+                                    QString::number(i) + u")"_s))
+        << Engine->ErrorMessage.toStdString();
+  const QString select = u"SELECT k1, SUM(x) FROM "_s + Table + u" GROUP BY k1"_s + OrderBy({u"k1"_s}, true);
+  QStringList expected;
+  std::vector<bool> nulls;
+  ASSERT_TRUE(Engine->ExecSelect(select, true)) << Engine->ErrorMessage.toStdString();
+  for (; !Engine->Eof; Engine->NextRecord()) {
+    bool isNull = false;
+    expected << Engine->GetString(0, isNull);
+    nulls.push_back(isNull);
+  }
+  Engine->CloseSelect();
+  ASSERT_EQ(expected.size(), values.size());
+  struct TSCase {
+    const char* Name;
+    TSDataType DataType;
+    int Size;
+  };
+  for (const TSCase& c : {TSCase{"var cell", TSDataType::dtWideVarChar, 20}, TSCase{"fixed slot", TSDataType::dtWideChar, 3}}) {
+    SCOPED_TRACE(c.Name);
+    K1.SetDataType(c.DataType);
+    K1.SetSize(c.Size);
+    auto builder = std::make_unique<TSStackBuilder>(DataEngine, std::vector<TSLevelEntity*>{&K1}, true);
+    builder->AddMeasure(TSFunctionKind::fkSum);
+    ASSERT_TRUE(Engine->ExecSelect(select, true));
+    ASSERT_TRUE(builder->Stack->Load(Engine.get()));
+    Engine->CloseSelect();
+    const TSDataBlock& block = *builder->Stack->DetailDataBlock;
+    ASSERT_EQ(block.RecordCount, int(expected.size()));
+    for (int r = 0; r < block.RecordCount; ++r) {
+      const quint8* record = block.GetRecordAddress(r);
+      ASSERT_EQ(block.IsNullKey(record), bool(nulls[std::size_t(r)])) << r;
+      if (nulls[std::size_t(r)]) continue;
+      const auto* key = reinterpret_cast<const char16_t*>(block.GetKeyAddress(record));
+      const QString want = c.DataType == TSDataType::dtWideChar ? expected[r].left(c.Size) : expected[r];
+      EXPECT_EQ(QString::fromUtf16(key), want) << r;
+    }
+  }
+}
+
 const std::vector<TSEngineTarget> StackTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())

@@ -162,6 +162,49 @@ TEST_P(EngineTest, EveryDataTypeAndNulls) {
   EXPECT_TRUE(Engine->DataTypes.isEmpty());
 }
 
+// The UTF-8 bytes an engine hands out for a text decode to what GetString reads, trailing
+// blanks cut alike; a null has none. The four DBMS engines hand out every text column.
+TEST_P(EngineTest, Utf8TextsDecodeAsGetStringReadsThem) {
+  const QString t = Table(u"UTF8"_s);
+  ASSERT_TRUE(Run(u"CREATE TABLE "_s + t + u" (ID "_s + Column(TSDataType::dtInteger) + u", V "_s +
+                  Column(TSDataType::dtVarChar, 20) + u", WV "_s + Column(TSDataType::dtWideVarChar, 20) + u", C "_s +
+                  Column(TSDataType::dtChar, 8) + u')'));
+  QStringList texts = {u"plain"_s, u"àé ü"_s, u"trailing  "_s, u""_s};
+  // Characters beyond Latin-1, and beyond 16 bits, where the test server's character sets
+  // hold them.
+  if (Kind != TSDBMSKind::dbFirebird) texts << u"中文 €"_s;
+  if (GetParam().Name == u"SQLite"_s || GetParam().Name == u"PostgreSQL"_s) texts << u"\U0001F600 smile"_s;
+  for (int i = 0; i <= int(texts.size()); ++i) {
+    const QString value = i < texts.size() ? FormatDBMSString(texts[i]) : u"NULL"_s;
+    const QString fixed = i < texts.size() ? FormatDBMSString(texts[i].left(8)) : u"NULL"_s;
+    ASSERT_TRUE(Run(u"INSERT INTO "_s + t + u" VALUES ("_s + QString::number(i) + u", "_s + value + u", "_s + value +
+                    u", "_s + fixed + u')'));
+  }
+  ASSERT_TRUE(Engine->ExecSelect(u"SELECT ID, V, WV, C FROM "_s + t + u" ORDER BY ID"_s, true))
+      << Engine->ErrorMessage.toStdString();
+  const bool dbms = !GetParam().Name.startsWith(u"ODBC"_s);
+  int rows = 0;
+  for (; !Engine->Eof; Engine->NextRecord(), ++rows) {
+    for (int c = 1; c < 4; ++c) {
+      SCOPED_TRACE(testing::Message() << "row " << rows << " column " << c);
+      bool isNull = false, utf8Null = false;
+      const QString expected = Engine->GetString(c, isNull);
+      const char* data = nullptr;
+      qsizetype size = -1;
+      const bool answered = Engine->GetUtf8Text(c, data, size, utf8Null);
+      if (dbms) EXPECT_TRUE(answered);
+      if (!answered) continue;
+      EXPECT_EQ(utf8Null, isNull);
+      if (isNull) {
+        EXPECT_EQ(size, 0);
+        continue;
+      }
+      EXPECT_EQ(QString::fromUtf8(data, size), expected);
+    }
+  }
+  EXPECT_EQ(rows, int(texts.size()) + 1);
+}
+
 TEST_P(EngineTest, SelectWithoutRowsIsClosedAtOnce) {
   const QString t = Table(u"EMPTY"_s);
   const QString quoted = QuoteDBMSName(Kind, t);  // the name as the repository quotes it

@@ -721,6 +721,110 @@ TEST_P(ListEnginesDemoTest, ATwoFieldKeyShelfListsRegionAndProvince) {
   EXPECT_EQ(got, expected);
 }
 
+// After a shot of the sales by region and province loads, each level's lookup has exactly
+// the members whose keys occur in the shot's rows: the DBMS's distinct keys of the sales,
+// never a region and province that have no sales. Provinces are named by one field, then
+// by two (the region's and their own), so that the hits take the key from every block of
+// the level.
+TEST_P(ListEnginesDemoTest, TheShotsKeysAreItsLookupsRecordHits) {
+  const QString regionTable = Q(QString::fromUtf16(demo::Regions)), provinceTable = Q(QString::fromUtf16(demo::Provinces));
+  // The stamp goes while the tables hold more than the demo, and comes back once they do not.
+  struct TSCleanup {
+    TSDatabaseEngine& Engine;
+    QStringList Deletes;
+    ~TSCleanup() {
+      bool ok = true;
+      for (const QString& command : Deletes) ok = Engine.ExecCommand(command) && ok;
+      if (ok) StampDemoData(Engine);
+    }
+  } cleanup{Engine(),
+             {u"DELETE FROM "_s + provinceTable + u" WHERE "_s + Q(u"COD_PROVINCIA"_s) + u" = 'ZZ7'"_s,
+              u"DELETE FROM "_s + regionTable + u" WHERE "_s + Q(u"COD_REGIONE"_s) + u" = 'ZZ7'"_s}};
+  UnstampDemoData(Engine());
+  ASSERT_TRUE(Engine().ExecCommand(u"INSERT INTO "_s + regionTable + u" ("_s + Q(u"COD_REGIONE"_s) + u", "_s +
+                                   Q(u"DES_REGIONE"_s) + u", "_s + Q(u"AREA"_s) + u") VALUES ('ZZ7', 'Senza vendite', 'Nord')"_s))
+      << Engine().ErrorMessage.toStdString();
+  ASSERT_TRUE(Engine().ExecCommand(u"INSERT INTO "_s + provinceTable + u" ("_s + Q(u"COD_PROVINCIA"_s) + u", "_s +
+                                   Q(u"DES_PROVINCIA"_s) + u", "_s + Q(u"COD_REGIONE"_s) +
+                                   u") VALUES ('ZZ7', 'Senza vendite', 'ZZ7')"_s))
+      << Engine().ErrorMessage.toStdString();
+  const QString sales = u" FROM "_s + Q(QString::fromUtf16(demo::Sales)) + u" V, "_s +
+                        Q(QString::fromUtf16(demo::Customers)) + u" C, "_s + provinceTable + u" P WHERE C."_s +
+                        Q(u"COD_CLIENTE"_s) + u" = V."_s + Q(u"COD_CLIENTE"_s) + u" AND P."_s + Q(u"COD_PROVINCIA"_s) +
+                        u" = C."_s + Q(u"COD_PROVINCIA"_s);
+  struct TSCase {
+    const char* Name;
+    bool TwoFieldKey;
+  };
+  for (const TSCase& c : {TSCase{"one-field keys", false}, TSCase{"provinces within regions", true}}) {
+    SCOPED_TRACE(c.Name);
+    if (c.TwoFieldKey) {
+      KeyProvincesWithinRegions(*Datamart);
+      if (HasFatalFailure()) return;
+      // The grant's lookups of the first case go with it: the provinces' is planned again.
+      Grant->Close();
+      ASSERT_TRUE(Grant->Open());
+    }
+    TSShelfQuery shot(*Datamart, *Grant);
+    ASSERT_TRUE(shot.Ready);
+    TSRequest& request = *shot.Query.Request;
+    for (TSDimension* level : {Dimension(u"REGIONE"_s), Dimension(u"PROVINCIA"_s)}) {
+      request.LevelEntities.Add(level);
+      // What the request check derives for the shot, set here as it would.
+      request.ShotLevelEntities.Add(level);
+    }
+    request.QuantityEntities.Add(Datamart->Library->Measures.FindByCode(u"IMPORTO"_s));
+    request.Facts.Add(Datamart->Library->Facts.FindByCode(QString::fromUtf16(demo::SalesFact)));
+    ASSERT_TRUE(shot.Query.Execute());
+    ASSERT_TRUE(shot.Query.Response && shot.Query.Response->Shot);
+    const auto& stacks = shot.Query.Response->Shot->DataStacks;
+    ASSERT_FALSE(stacks.empty());
+    TSDataStack& stack = *stacks.front();
+    std::map<TSLevelEntity*, TSLookup*> lookups;
+    for (int b = stack.RootDataBlockId; b < stack.DataBlockCount(); ++b) {
+      TSDataBlock* block = stack.DataBlock(b);
+      TSLookup* lookup = block->LevelEntity ? AcquireLookup(block->LevelEntity) : nullptr;
+      ASSERT_TRUE(lookup && lookup->Open());
+      lookup->ResetRecordHits();
+      block->Lookup = lookup;
+      lookups[block->LevelEntity] = lookup;
+    }
+    ASSERT_EQ(lookups.size(), 2u);
+    SetLookupsRecordHits(stack);
+    // A lookup's hit members, each as its keys from the root down.
+    const auto hits = [&](TSLookup& ALookup) {
+      TSRows result;
+      const TSDataStack& members = *ALookup.DataStack;
+      const TSDataBlock* detail = members.DetailDataBlock;
+      const int keys = members.DataBlockCount() - members.RootDataBlockId;
+      for (const QStringList& row : StackRows(ALookup)) result.push_back(row.mid(0, keys));
+      TSRows hit;
+      for (int r = 0; r < detail->RecordCount; ++r)
+        if (r < detail->RecordHits.Size() && detail->RecordHits.GetBit(r)) hit.push_back(result[std::size_t(r)]);
+      return hit;
+    };
+    TSLookup& regionLookup = *lookups[Dimension(u"REGIONE"_s)];
+    TSLookup& provinceLookup = *lookups[Dimension(u"PROVINCIA"_s)];
+    const TSRows regionHits = NativeRows(u"SELECT DISTINCT P."_s + Q(u"COD_REGIONE"_s) + sales, 1);
+    EXPECT_GT(regionHits.size(), 2u);
+    EXPECT_EQ(hits(regionLookup), regionHits);
+    const TSRows provinceHits =
+        NativeRows(u"SELECT DISTINCT "_s + (c.TwoFieldKey ? u"P."_s + Q(u"COD_REGIONE"_s) + u", "_s : QString()) + u"P."_s +
+                       Q(u"COD_PROVINCIA"_s) + sales,
+                   c.TwoFieldKey ? 2 : 1);
+    EXPECT_GT(provinceHits.size(), 2u);
+    EXPECT_EQ(hits(provinceLookup), provinceHits);
+    EXPECT_EQ(int(provinceLookup.RecordHitsCounter), provinceLookup.RecordCount() - int(provinceHits.size()));
+    EXPECT_EQ(int(regionLookup.RecordHitsCounter), regionLookup.RecordCount() - int(regionHits.size()));
+    // The members without sales are listed, and not hit.
+    EXPECT_GE(regionLookup.RecordHitsCounter, 1u);
+    EXPECT_GE(provinceLookup.RecordHitsCounter, 1u);
+    EXPECT_TRUE(provinceLookup.DataStack->UseRecordHits);
+    regionLookup.Close();
+    provinceLookup.Close();
+  }
+}
+
 std::vector<TSEngineTarget> ListEngineTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())
