@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "chartdialogfixture.h"
 #include "chartframehost.h"
+#include "charts/charttools.h"
 #include "charts/series.h"
 #include "dialogs/chartfillframes.h"
 #include "dialogs/chartformatforms.h"
@@ -24,6 +26,7 @@
 #include "dialogs/titlewallforms.h"
 #include "formats/formats.h"
 #include "formats/seriesoption.h"
+#include "formats/sheetcustomization.h"
 #include "formats/userprefs.h"
 #include "gui/colorpicker.h"
 #include "gui/fontcombobox.h"
@@ -31,9 +34,13 @@
 #include "gui/spinedit.h"
 #include "gui/virtualtree.h"
 #include "query/band.h"
+#include "query/query.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
 #include "query/section.h"
 #include "query/series.h"
 #include "query/slice.h"
+#include "repository/datamart.h"
 
 namespace ulmaro::test {
 namespace {
@@ -486,6 +493,57 @@ TEST_F(SeriesFormsTest, DroppingSeriesBelowTheLastMovesThemToTheEnd) {
     }
   }
   EXPECT_EQ(Serieses().back(), before.front());
+}
+
+// Two selected series dropped below the last keep their order at the end: in the visible
+// series options, in the chart control's series, and in the query file saved and read back.
+TEST_F(SeriesFormsTest, TwoSelectedSeriesDroppedBelowTheLastKeepTheirOrderAtTheEnd) {
+  ShowEverySeries();
+  const std::vector<TSSeries*> before = Serieses();
+  ASSERT_GE(before.size(), 3u);
+  std::vector<TSSeries*> expected(before.begin() + 2, before.end());
+  expected.push_back(before[0]);
+  expected.push_back(before[1]);
+  Scripts.On<TfrmChartFormat>([&](TfrmChartFormat& AForm) {
+    TSVirtualTree& list = *AForm.vtvSerieses;
+    list.SetSelected(list.RootNode()->Child(0), true);
+    list.SetSelected(list.RootNode()->Child(1), true);
+    TSMoveDragObject drag(&list);
+    AForm.SeriesDragDrop(drag, list.RootNode()->Child(list.RootNode()->ChildCount() - 1), TSDropMode::dmBelow);
+    for (int i = 0; i < int(expected.size()); ++i)
+      EXPECT_EQ(list.RootNode()->Child(i)->DataObject<TSSeries>(), expected[std::size_t(i)]) << i;
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(F.Frame->OpenChartFormatForm(), TSModalResult::mrOk);
+  EXPECT_EQ(Serieses(), expected);
+
+  // The chart control's series, in the order the chart draws them and its series legend
+  // lists them.
+  Prepare();
+  std::vector<const TSDrawSeries*> drawn, wanted;
+  for (int i = 0; i < Control().SeriesCount(); ++i)
+    if (Control().Series(i).Active) drawn.push_back(&Control().Series(i));
+  for (TSSeries* series : expected) wanted.push_back(&GetChartSeries(*series, Control(), 0));
+  EXPECT_EQ(drawn, wanted);
+
+  // Saved and read back: the options in the same order.
+  std::vector<std::unique_ptr<TSClipboardFile>> options;
+  for (TSObject* object : Chart().VisibleSeriesOptions) options.push_back(Image(*static_cast<TSSeriesOption*>(object)));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("serie.sqry"));
+  ASSERT_TRUE(F.Query->SaveToFile(path));
+  TSQuery reopened(F.Sheet().GetDatamart()->PlayGroundGrant);
+  ASSERT_TRUE(reopened.LoadFromFile(path));
+  auto& sheet = *static_cast<TSResponseSheet*>(reopened.Response->ResponseSheets[0]);
+  // The visible options of the file, in the order a series build takes them.
+  std::vector<TSSeriesOption*> read;
+  for (TSObject* object : sheet.SheetCustomization->SeriesOptions)
+    if (auto* option = static_cast<TSSeriesOption*>(object); option->GetVisible()) read.push_back(option);
+  std::stable_sort(read.begin(), read.end(),
+                   [](const TSSeriesOption* A, const TSSeriesOption* B) { return A->Position < B->Position; });
+  ASSERT_EQ(read.size(), options.size());
+  for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(options[i]->IsEqual(*Image(*read[i]))) << i;
+  reopened.Close();
 }
 
 }  // namespace
