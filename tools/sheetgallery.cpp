@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPixmap>
@@ -181,14 +182,15 @@ bool OpenDocumentDialog(TSResponseSheetFrameFixture& F, const QString& AClassNam
             if (report->pcReportProperties->tabText(page) == u"Pagina") report->pcReportProperties->setCurrentIndex(page);
         AShow(AForm);
       } else if (auto* exportForm = dynamic_cast<TfrmExportProperties*>(&AForm)) {
+        if (entry.Kind == TSExportKind::ekPNG) exportForm->rbChart->click();
         exportForm->cmbExportKind->setCurrentIndex(exportForm->cmbExportKind->findData(Ord(entry.Kind)));
         exportForm->pbExportPrefs->click();
       }
     });
     if (AClassName == u"TfrmResponseSheetReportProperties")
       OpenReportPropertiesForm(nullptr, SheetReportServices()->AcquireSheetReport(F.Sheet()));
-    else
-      OpenExportPropertiesForm(nullptr, F.Sheet(), nullptr);
+    else  // a picture is of the chart
+      OpenExportPropertiesForm(nullptr, F.Sheet(), entry.Kind == TSExportKind::ekPNG ? F.Frame->TeeChartControl() : nullptr);
     return true;
   }
   return false;
@@ -289,7 +291,8 @@ int main(int argc, char* argv[]) {
   }
   // The chart view, and the chart's dialogs, show the sheet in chart mode.
   const bool chart = view == u"chart";
-  const bool chartDialog = dynamic_cast<TfrmChartForm*>(CreateResponseSheetDialog(dialog).get()) != nullptr;
+  const bool chartDialog = dynamic_cast<TfrmChartForm*>(CreateResponseSheetDialog(dialog).get()) != nullptr ||
+                           dialog == u"TfrmIMGExportFormat";
   TSResponseSheetFrameFixture F(chart ? QStringList{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}
                                       : QStringList{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"),
                                                     QStringLiteral("CLIENTE")},
