@@ -26,6 +26,7 @@
 #include "formats/chartstyle.h"
 #include "formats/userprefs.h"
 #include "gui/dialogform.h"
+#include "gui/smalldialogs.h"
 #include "gui/spinedit.h"
 #include "query/sheetservices.h"
 #include "support/largesheetreport.h"
@@ -79,7 +80,7 @@ struct TSDialogBenchFrame {
     Ready = Control && Frame->BottomGridLevel() && int(chart.VisibleSeriesOptions.Count()) == ASeries;
     if (!Ready) return;
     Level = Frame->BottomGridLevel()->Level;
-    for (int i = 0; i < EnumCount<TSChartUpdateAction>(); ++i)
+    for (int i = 0; i < int(EnumCount<TSChartUpdateAction>()); ++i)
       Control->ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
     Chart->PrepareTeeChart(*Control, Level);
   }

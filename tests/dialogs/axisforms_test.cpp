@@ -48,11 +48,11 @@ class TSFiniteCheckingEngine : public QPaintEngine {
   void drawRects(const QRectF* ARects, int ACount) override {
     for (int i = 0; i < ACount; ++i) Check(ARects[i].topLeft(), ARects[i].bottomRight());
   }
-  void drawRects(const QRect* ARects, int ACount) override { Calls += ACount; }
+  void drawRects(const QRect*, int ACount) override { Calls += ACount; }
   void drawLines(const QLineF* ALines, int ACount) override {
     for (int i = 0; i < ACount; ++i) Check(ALines[i].p1(), ALines[i].p2());
   }
-  void drawLines(const QLine* ALines, int ACount) override { Calls += ACount; }
+  void drawLines(const QLine*, int ACount) override { Calls += ACount; }
   void drawEllipse(const QRectF& ARect) override { Check(ARect.topLeft(), ARect.bottomRight()); }
   void drawPath(const QPainterPath& APath) override {
     ++Calls;

@@ -617,7 +617,7 @@ class SheetFormatZerosTest : public SheetFormatOnTheGridTest {
 // The zero sums of January, on every region's row and on the totals row, read off the grid:
 // shown with "cbShowZeros", empty without it; the other amounts stay as they were.
 TEST_F(SheetFormatZerosTest, ZeroAmountsShowOnlyWithTheirBox) {
-  for (const QString table : {u"VENDITE"_s, u"VENDITE_2011"_s}) {
+  for (const QString& table : {u"VENDITE"_s, u"VENDITE_2011"_s}) {
     ASSERT_GT(SqlNumber(u"SELECT COUNT(*) FROM %1 WHERE GIORNO LIKE '2011-01%'"_s.arg(table)), 0);
     ASSERT_EQ(SqlNumber(u"SELECT SUM(ABS(IMPORTO)) FROM %1 WHERE GIORNO LIKE '2011-01%'"_s.arg(table)), 0);
   }
