@@ -8,11 +8,16 @@
 //   --view menu    the column menu of an amount cell, its "&Visualizza" sub-menu open;
 //   --dialog CLASS a dialog of the frame's launchers by its class name, opened on the
 //                  sheet or its chart, or a style editor (TfrmSheetStyle,
-//                  TfrmSheetPrintoutStyle, TfrmChartStyle) on a built-in style
-//                  ("--dialog list" prints them all).
+//                  TfrmSheetPrintoutStyle, TfrmChartStyle) on a built-in style, or a
+//                  dialog of the sheet's report and export (TfrmResponseSheetReportProperties
+//                  on its page "Pagina", TfrmExportProperties, and TfrmCSVExportFormat and
+//                  TfrmIMGExportFormat opened from it) ("--dialog list" prints them all).
 // With FILE.png the window (or the dialog) is written there and the program ends; under a
 // real window system (xvfb-run -a sheetgallery ...) the menu is captured from the screen.
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPixmap>
@@ -33,7 +38,9 @@
 #include "designer/responsesheetforms.h"
 #include "dialogs/chartform.h"
 #include "dialogs/chartstyleform.h"
+#include "dialogs/exportproperties.h"
 #include "dialogs/installdialogs.h"
+#include "dialogs/reportpropertiesforms.h"
 #include "dialogs/sheetprintoutstyleform.h"
 #include "dialogs/sheetstyleform.h"
 #include "formats/builtinstyles.h"
@@ -46,9 +53,14 @@
 #include "gui/gridlayer.h"
 #include "gui/menus.h"
 #include "gui/messagebox.h"
+#include "gui/pagecontrol.h"
 #include "gui/smalldialogs.h"
 #include "data/dataengine.h"
 #include "data/enginechoice.h"
+#include "printing/sheetreportservices.h"
+#include "query/sheetservices.h"
+#include "shell/exportlaunchers.h"
+#include "shell/printcommands.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/level.h"
@@ -144,6 +156,46 @@ const struct {
     {"TfrmChartStyle", [] { OpenStyleEditor<TfrmChartStyle, TSChartStyle>(TSPatternObjectKind::pokChartStyle); }},
 };
 
+// The dialogs of the sheet's report and export, by the class shown and, for a format
+// dialog, the export kind whose "Opzioni..." opens it from the export dialog.
+const struct {
+  const char* ClassName;
+  TSExportKind Kind;  // of the format dialogs
+} DocumentDialogs[] = {
+    {"TfrmResponseSheetReportProperties", TSExportKind::ekCSV},
+    {"TfrmExportProperties", TSExportKind::ekCSV},
+    {"TfrmCSVExportFormat", TSExportKind::ekCSV},
+    {"TfrmIMGExportFormat", TSExportKind::ekPNG},
+};
+
+// Opens one of them through its launcher, as the main window's commands do; the report's
+// dialog shows its page "Pagina", a format dialog opens from the export dialog. AShow shows
+// the dialog that was asked for.
+bool OpenDocumentDialog(TSResponseSheetFrameFixture& F, const QString& AClassName,
+                        const std::function<void(TfrmDialogForm&)>& AShow) {
+  for (const auto& entry : DocumentDialogs) {
+    if (AClassName != QLatin1String(entry.ClassName)) continue;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      if (AClassName == QLatin1String(AForm.metaObject()->className())) {
+        if (auto* report = dynamic_cast<TfrmSheetReportProperties*>(&AForm))
+          for (int page = 0; page < report->pcReportProperties->count(); ++page)
+            if (report->pcReportProperties->tabText(page) == u"Pagina") report->pcReportProperties->setCurrentIndex(page);
+        AShow(AForm);
+      } else if (auto* exportForm = dynamic_cast<TfrmExportProperties*>(&AForm)) {
+        if (entry.Kind == TSExportKind::ekPNG) exportForm->rbChart->click();
+        exportForm->cmbExportKind->setCurrentIndex(exportForm->cmbExportKind->findData(Ord(entry.Kind)));
+        exportForm->pbExportPrefs->click();
+      }
+    });
+    if (AClassName == u"TfrmResponseSheetReportProperties")
+      OpenReportPropertiesForm(nullptr, SheetReportServices()->AcquireSheetReport(F.Sheet()));
+    else  // a picture is of the chart
+      OpenExportPropertiesForm(nullptr, F.Sheet(), entry.Kind == TSExportKind::ekPNG ? F.Frame->TeeChartControl() : nullptr);
+    return true;
+  }
+  return false;
+}
+
 // Opens a registered dialog through the frame's launcher for what it edits; false when no
 // dialog of that class is registered.
 bool OpenGalleryDialog(TSResponseSheetFrameFixture& F, const QString& AClassName) {
@@ -230,14 +282,17 @@ int main(int argc, char* argv[]) {
   InstallDataAccess();
   InstallGuiMessageServices();
   InstallDialogs();
+  InstallSheetReportServices();
   if (dialog == u"list") {
     for (const QString& name : ResponseSheetDialogClasses()) std::printf("%s\n", qPrintable(name));
     for (const auto& editor : StyleEditors) std::printf("%s\n", editor.ClassName);
+    for (const auto& entry : DocumentDialogs) std::printf("%s\n", entry.ClassName);
     return 0;
   }
   // The chart view, and the chart's dialogs, show the sheet in chart mode.
   const bool chart = view == u"chart";
-  const bool chartDialog = dynamic_cast<TfrmChartForm*>(CreateResponseSheetDialog(dialog).get()) != nullptr;
+  const bool chartDialog = dynamic_cast<TfrmChartForm*>(CreateResponseSheetDialog(dialog).get()) != nullptr ||
+                           dialog == u"TfrmIMGExportFormat";
   TSResponseSheetFrameFixture F(chart ? QStringList{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}
                                       : QStringList{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"),
                                                     QStringLiteral("CLIENTE")},
@@ -275,15 +330,16 @@ int main(int argc, char* argv[]) {
   int code = 0;
   if (!dialog.isEmpty()) {
     // Each dialog is captured as it opens and then cancelled.
-    SetDialogFormScript([&file](TfrmDialogForm& AForm) {
+    const auto show = [&file](TfrmDialogForm& AForm) {
       if (!file.isEmpty()) Capture(&AForm, file);
       else {
         QEventLoop loop;
         QObject::connect(&AForm, &QDialog::finished, &loop, &QEventLoop::quit);
         loop.exec();
       }
-    });
-    if (!OpenGalleryDialog(F, dialog)) {
+    };
+    SetDialogFormScript(show);
+    if (!OpenDocumentDialog(F, dialog, show) && !OpenGalleryDialog(F, dialog)) {
       std::fprintf(stderr, "sheetgallery: no dialog %s is registered (--dialog list)\n", qPrintable(dialog));
       code = 2;
     }
@@ -329,5 +385,6 @@ int main(int argc, char* argv[]) {
   F.Frame->ViewFrame = nullptr;
   FreeQueryPopupMenus();
   FreeMenus();
+  UninstallSheetReportServices();
   return code;
 }

@@ -1,6 +1,9 @@
 // The axis dialogs on the demo chart: live preview, Ok and Cancel, favourites, the scale's
 // checks and immediate options, and what the item axis leaves alone.
 #include <QCheckBox>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +11,8 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "chartdialogfixture.h"
 #include "charts/drawparts.h"
@@ -26,6 +31,86 @@
 
 namespace ulmaro::test {
 namespace {
+
+// A paint device whose engine only looks at what it is given: every coordinate, size and
+// transform must be finite. It counts the drawing calls and the ones that were not.
+class TSFiniteCheckingEngine : public QPaintEngine {
+ public:
+  TSFiniteCheckingEngine() : QPaintEngine(AllFeatures) {}
+  int Calls = 0;
+  int NonFinite = 0;
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  Type type() const override { return User; }
+  void updateState(const QPaintEngineState& AState) override {
+    if (AState.state() & DirtyTransform) Check(AState.transform().map(QPointF(1, 1)));
+  }
+  void drawRects(const QRectF* ARects, int ACount) override {
+    for (int i = 0; i < ACount; ++i) Check(ARects[i].topLeft(), ARects[i].bottomRight());
+  }
+  void drawRects(const QRect*, int ACount) override { Calls += ACount; }
+  void drawLines(const QLineF* ALines, int ACount) override {
+    for (int i = 0; i < ACount; ++i) Check(ALines[i].p1(), ALines[i].p2());
+  }
+  void drawLines(const QLine*, int ACount) override { Calls += ACount; }
+  void drawEllipse(const QRectF& ARect) override { Check(ARect.topLeft(), ARect.bottomRight()); }
+  void drawPath(const QPainterPath& APath) override {
+    ++Calls;
+    for (int i = 0; i < APath.elementCount(); ++i)
+      if (!std::isfinite(APath.elementAt(i).x) || !std::isfinite(APath.elementAt(i).y)) ++NonFinite;
+  }
+  void drawPoints(const QPointF* APoints, int ACount) override {
+    for (int i = 0; i < ACount; ++i) Check(APoints[i]);
+  }
+  void drawPolygon(const QPointF* APoints, int ACount, PolygonDrawMode) override {
+    for (int i = 0; i < ACount; ++i) Check(APoints[i]);
+  }
+  void drawPixmap(const QRectF& ATarget, const QPixmap&, const QRectF&) override {
+    Check(ATarget.topLeft(), ATarget.bottomRight());
+  }
+  void drawImage(const QRectF& ATarget, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    Check(ATarget.topLeft(), ATarget.bottomRight());
+  }
+  void drawTiledPixmap(const QRectF& ATarget, const QPixmap&, const QPointF& AOffset) override {
+    Check(ATarget.topLeft(), ATarget.bottomRight(), AOffset);
+  }
+  void drawTextItem(const QPointF& APoint, const QTextItem&) override { Check(APoint); }
+
+ private:
+  template <class... P>
+  void Check(const P&... APoints) {
+    ++Calls;
+    const bool finite = ((std::isfinite(APoints.x()) && std::isfinite(APoints.y())) && ...);
+    if (!finite) ++NonFinite;
+  }
+};
+
+class TSFiniteCheckingDevice : public QPaintDevice {
+ public:
+  explicit TSFiniteCheckingDevice(QSize ASize) : FSize(ASize) {}
+  ~TSFiniteCheckingDevice() override = default;
+  QPaintEngine* paintEngine() const override { return &Engine; }
+  mutable TSFiniteCheckingEngine Engine;
+
+ protected:
+  int metric(PaintDeviceMetric AMetric) const override {
+    switch (AMetric) {
+      case PdmWidth: return FSize.width();
+      case PdmHeight: return FSize.height();
+      case PdmWidthMM: return FSize.width() * 254 / 960;
+      case PdmHeightMM: return FSize.height() * 254 / 960;
+      case PdmNumColors: return 1 << 24;
+      case PdmDepth: return 32;
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  QSize FSize;
+};
 
 class AxisFormsTest : public TSChartDialogFixture {
  protected:
@@ -313,6 +398,49 @@ TEST_F(AxisFormsTest, TheItemAxisStyleOffersTwoPagesAndLeavesBandsAndMinorGridAl
   EXPECT_EQ(style.LabelsMargin, before.LabelsMargin + 3);
   EXPECT_TRUE(style.GridBand.IsEqual(&before.GridBand));
   EXPECT_TRUE(style.MinorGrid.IsEqual(&before.MinorGrid));
+}
+
+// Scales a stored file may hold, beyond what the dialog lets through: the chart lays them
+// out and draws, and nothing it hands the painter is infinite or not a number, nor does the
+// value axis' range.
+TEST_F(AxisFormsTest, EveryScaleDrawsWithFiniteCoordinates) {
+  using enum TSAxisScaleOption;
+  struct TSScaleCase {
+    const char* Name;
+    TSAxisScaleOptions Options;
+    double Minimum, Maximum;
+  };
+  const TSScaleCase cases[] = {
+      {"equal custom limits", {asoCustomMinimum, asoCustomMaximum}, 100, 100},
+      {"minimum above maximum", {asoCustomMinimum, asoCustomMaximum}, 5000, 10},
+      {"logarithmic, automatic", {asoLogarithmic}, 0, 0},
+      {"logarithmic from 0", {asoLogarithmic, asoCustomMinimum}, 0, 0},
+      {"logarithmic from a negative", {asoLogarithmic, asoCustomMinimum}, -1000, 0},
+      {"logarithmic, all negative", {asoLogarithmic, asoCustomMinimum, asoCustomMaximum}, -1000, -10},
+      {"logarithmic, 0 to 0", {asoLogarithmic, asoCustomMinimum, asoCustomMaximum}, 0, 0},
+      {"logarithmic inverted from 0", {asoLogarithmic, asoInverted, asoCustomMinimum}, 0, 0},
+  };
+  for (const TSScaleCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSAxisScale& scale = ValueAxis().AxisScale;
+    scale.Options = c.Options;
+    scale.Minimum = c.Minimum;
+    scale.Maximum = c.Maximum;
+    // As the scale dialog shows a scale on the chart.
+    Control().ChartUpdateActions.Include(TSChartUpdateAction::cuaChartRect);
+    Control().ChartUpdateActions.Include(TSChartUpdateAction::cuaScale);
+    Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
+    const TSDrawAxis& axis = ControlAxis(ValueAxis());
+    EXPECT_TRUE(std::isfinite(axis.Minimum) && std::isfinite(axis.Maximum)) << axis.Minimum << " " << axis.Maximum;
+    const QSize size = Control().CanvasRect.isEmpty() ? QSize(800, 500) : Control().CanvasRect.size();
+    TSFiniteCheckingDevice device(size);
+    {
+      QPainter painter(&device);
+      Control().Draw(painter, QRect(QPoint(), size));
+    }
+    EXPECT_GT(device.Engine.Calls, 20) << "the chart draws";
+    EXPECT_EQ(device.Engine.NonFinite, 0);
+  }
 }
 
 }  // namespace

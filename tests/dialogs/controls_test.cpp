@@ -29,7 +29,11 @@
 #include "formats/printerdevice.h"
 #include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
+#include "charts/chart.h"
+#include "charts/chartservices.h"
 #include "formats/chartparts.h"
+#include "formats/chartstyle.h"
+#include "formats/look.h"
 #include "formats/exportprefs.h"
 #include "foundation/tagfile.h"
 #include "printing/gridreport.h"
@@ -310,8 +314,15 @@ TEST(DialogControlsTest, EachControlWritesItsFieldAndNothingElse) {
 }
 
 // The object of the demo's query document that a dialog's rows edit: the sheet's export
-// formats and its report's print settings; none for the dialogs of other documents' parts.
+// formats, its report's print settings and its chart's paging and panel style; none for the
+// dialogs of other documents' parts.
 TSTagFileObject* DocumentObject(TSResponseSheet& ASheet, const QString& ADialog) {
+  if (ADialog == u"TSChartPagingFrame" || ADialog == u"TSChartPanelStyleFrame") {
+    auto* chart = static_cast<TSChart*>(ASheet.AcquireChart());
+    if (!chart) return nullptr;
+    if (ADialog == u"TSChartPagingFrame") return chart->AcquireChartLayout(true);
+    return &chart->AcquireChartLook(true)->ChartStyle.ChartPanelStyle;
+  }
   TSExportPrefs& exports = ASheet.AcquireExportPrefs(true);
   if (ADialog == u"TfrmXLSExportFormat") return &exports.XLSExportFormat;
   if (ADialog == u"TfrmHTMExportFormat") return &exports.HTMExportFormat;
@@ -334,11 +345,15 @@ TEST(DialogControlsTest, WhatTheExportAndPrintDialogsWroteSurvivesTheSavedQuery)
   TSResponseSheetFrameFixture f;
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
   InstallSheetReportServices();
+  InstallChartServices();
   const auto uninstall = qScopeGuard([] {
+    UninstallChartServices();
     UninstallSheetReportServices();
     ResetGlobalPrintoutDevices();
   });
   ResetGlobalPrintoutDevices();
+  // A sheet keeps its chart in the file only in chart mode.
+  f.Sheet().SheetModes.Include(TSSheetMode::smChart);
   std::map<QString, std::unique_ptr<TSControlEditor>> editors;
   for (const TSControlRow& row : ReadControlRows()) {
     if (!DocumentObject(f.Sheet(), row.Dialog)) continue;
@@ -353,7 +368,7 @@ TEST(DialogControlsTest, WhatTheExportAndPrintDialogsWroteSurvivesTheSavedQuery)
     ASSERT_TRUE(Act(control, row.Action));
     ASSERT_TRUE(editor->Apply());
   }
-  ASSERT_EQ(editors.size(), 9u) << "five export formats and four print frames";
+  ASSERT_EQ(editors.size(), 11u) << "five export formats, four print frames, the chart's paging and panel style";
   for (const auto& [dialog, editor] : editors) {
     TSTagFileObject* object = DocumentObject(f.Sheet(), dialog);
     // The dialogs changed something, so that the file has something to carry.

@@ -8,11 +8,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "chartdialogfixture.h"
 #include "chartframehost.h"
+#include "charts/chartpictures.h"
+#include "charts/charttools.h"
 #include "charts/series.h"
 #include "dialogs/chartfillframes.h"
 #include "dialogs/chartformatforms.h"
@@ -24,6 +29,7 @@
 #include "dialogs/titlewallforms.h"
 #include "formats/formats.h"
 #include "formats/seriesoption.h"
+#include "formats/sheetcustomization.h"
 #include "formats/userprefs.h"
 #include "gui/colorpicker.h"
 #include "gui/fontcombobox.h"
@@ -31,9 +37,13 @@
 #include "gui/spinedit.h"
 #include "gui/virtualtree.h"
 #include "query/band.h"
+#include "query/query.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
 #include "query/section.h"
 #include "query/series.h"
 #include "query/slice.h"
+#include "repository/datamart.h"
 
 namespace ulmaro::test {
 namespace {
@@ -486,6 +496,125 @@ TEST_F(SeriesFormsTest, DroppingSeriesBelowTheLastMovesThemToTheEnd) {
     }
   }
   EXPECT_EQ(Serieses().back(), before.front());
+}
+
+// Two selected series dropped below the last keep their order at the end: in the visible
+// series options, in the chart control's series, and in the query file saved and read back.
+TEST_F(SeriesFormsTest, TwoSelectedSeriesDroppedBelowTheLastKeepTheirOrderAtTheEnd) {
+  ShowEverySeries();
+  const std::vector<TSSeries*> before = Serieses();
+  ASSERT_GE(before.size(), 3u);
+  std::vector<TSSeries*> expected(before.begin() + 2, before.end());
+  expected.push_back(before[0]);
+  expected.push_back(before[1]);
+  Scripts.On<TfrmChartFormat>([&](TfrmChartFormat& AForm) {
+    TSVirtualTree& list = *AForm.vtvSerieses;
+    list.SetSelected(list.RootNode()->Child(0), true);
+    list.SetSelected(list.RootNode()->Child(1), true);
+    TSMoveDragObject drag(&list);
+    AForm.SeriesDragDrop(drag, list.RootNode()->Child(list.RootNode()->ChildCount() - 1), TSDropMode::dmBelow);
+    for (int i = 0; i < int(expected.size()); ++i)
+      EXPECT_EQ(list.RootNode()->Child(i)->DataObject<TSSeries>(), expected[std::size_t(i)]) << i;
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(F.Frame->OpenChartFormatForm(), TSModalResult::mrOk);
+  EXPECT_EQ(Serieses(), expected);
+
+  // The chart control's series, in the order the chart draws them and its series legend
+  // lists them.
+  Prepare();
+  std::vector<const TSDrawSeries*> drawn, wanted;
+  for (int i = 0; i < Control().SeriesCount(); ++i)
+    if (Control().Series(i).Active) drawn.push_back(&Control().Series(i));
+  for (TSSeries* series : expected) wanted.push_back(&GetChartSeries(*series, Control(), 0));
+  EXPECT_EQ(drawn, wanted);
+
+  // Saved and read back: the options in the same order.
+  std::vector<std::unique_ptr<TSClipboardFile>> options;
+  for (TSObject* object : Chart().VisibleSeriesOptions) options.push_back(Image(*static_cast<TSSeriesOption*>(object)));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("serie.sqry"));
+  ASSERT_TRUE(F.Query->SaveToFile(path));
+  TSQuery reopened(F.Sheet().GetDatamart()->PlayGroundGrant);
+  ASSERT_TRUE(reopened.LoadFromFile(path));
+  auto& sheet = *static_cast<TSResponseSheet*>(reopened.Response->ResponseSheets[0]);
+  // The visible options of the file, in the order a series build takes them.
+  std::vector<TSSeriesOption*> read;
+  for (TSObject* object : sheet.SheetCustomization->SeriesOptions)
+    if (auto* option = static_cast<TSSeriesOption*>(object); option->GetVisible()) read.push_back(option);
+  std::stable_sort(read.begin(), read.end(),
+                   [](const TSSeriesOption* A, const TSSeriesOption* B) { return A->Position < B->Position; });
+  ASSERT_EQ(read.size(), options.size());
+  for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(options[i]->IsEqual(*Image(*read[i]))) << i;
+  reopened.Close();
+}
+
+// A pattern picked from the bar style's list shows in the chart as the list draws it: a
+// window inside a bar of the series, split into its two colours, repeats the pattern's bits
+// (at some offset, either way round).
+TEST_F(SeriesFormsTest, APatternPickedFromTheListShowsInTheBars) {
+  // A pattern with as many bits set as not, or near.
+  int id = -1;
+  for (int i = 0; i < ChartBrushCount && id < 0; ++i) {
+    const QImage bits = LoadChartBrushBitmap(i).convertToFormat(QImage::Format_Mono);
+    int set = 0;
+    for (int y = 0; y < bits.height(); ++y)
+      for (int x = 0; x < bits.width(); ++x) set += bits.pixelIndex(x, y);
+    if (set * 10 > bits.width() * bits.height() * 3 && set * 10 < bits.width() * bits.height() * 7) id = i;
+  }
+  ASSERT_GE(id, 0);
+  const QImage bits = LoadChartBrushBitmap(id).convertToFormat(QImage::Format_Mono);
+  const QImage plain = Render().convertToFormat(QImage::Format_RGB32);
+  Scripts.On<TfrmBarSeriesStyle>([id](TfrmBarSeriesStyle& AForm) {
+    TSChartBackgroundFrame& background = *AForm.frameSeriesStyle->frameBackground;
+    background.rbBrush->click();
+    background.frameBrush->cmbBrush->setCurrentIndex(background.frameBrush->cmbBrush->findData(id));
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrOk);
+  const QImage patterned = Render().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(plain.size(), patterned.size());
+  // The changed pixels, and a window of them all (inside a bar).
+  const int w = plain.width(), h = plain.height();
+  std::vector<int> sum(std::size_t((w + 1) * (h + 1)), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      sum[std::size_t((y + 1) * (w + 1) + x + 1)] = (plain.pixel(x, y) != patterned.pixel(x, y)) +
+                                                    sum[std::size_t(y * (w + 1) + x + 1)] +
+                                                    sum[std::size_t((y + 1) * (w + 1) + x)] - sum[std::size_t(y * (w + 1) + x)];
+  const int ww = 32, wh = 8;
+  const auto changedIn = [&](int AX, int AY) {
+    const auto at = [&](int X, int Y) { return sum[std::size_t(Y * (w + 1) + X)]; };
+    return at(AX + ww, AY + wh) - at(AX, AY + wh) - at(AX + ww, AY) + at(AX, AY);
+  };
+  // Inside a bar: a good part changed (the bits drawn over the bar's own colour) and no
+  // colour but the two.
+  const auto twoColours = [&](int AX, int AY) {
+    std::set<QRgb> colours;
+    for (int y = AY; y < AY + wh && colours.size() <= 2; ++y)
+      for (int x = AX; x < AX + ww && colours.size() <= 2; ++x) colours.insert(patterned.pixel(x, y));
+    return colours.size() == 2;
+  };
+  QPoint window(-1, -1);
+  for (int y = 0; y + wh <= h && window.x() < 0; ++y)
+    for (int x = 0; x + ww <= w && window.x() < 0; ++x)
+      if (changedIn(x, y) >= ww * wh / 4 && twoColours(x, y)) window = QPoint(x, y);
+  ASSERT_GE(window.x(), 0) << "the bars changed";
+  // The window's two colours: the first pixel's, and any other.
+  const QRgb first = patterned.pixel(window);
+  int best = 0;
+  for (int dy = 0; dy < bits.height(); ++dy)
+    for (int dx = 0; dx < bits.width(); ++dx) {
+      int same = 0;
+      for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x) {
+          const bool isFirst = patterned.pixel(window.x() + x, window.y() + y) == first;
+          const bool bit = bits.pixelIndex((x + dx) % bits.width(), (y + dy) % bits.height()) == 1;
+          same += isFirst == bit;
+        }
+      best = std::max({best, same, ww * wh - same});
+    }
+  EXPECT_GE(best * 100, ww * wh * 95) << "pattern " << id << " at " << window.x() << "," << window.y();
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ namespace ulmaro::test {
 
 class TSSheetDialogFixture : public ::testing::Test {
  protected:
+  TSSheetDialogFixture() = default;
+  // The same sheet on the demo AOpenDemo opens (a copy with other rows, say).
+  explicit TSSheetDialogFixture(const TSDemoOpener& AOpenDemo)
+      : F({QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}, 1000, 700,
+          {QStringLiteral("IMPORTO"), QStringLiteral("COSTO")}, QString::fromUtf16(DemoAdminUser), false, AOpenDemo) {}
   void SetUp() override {
     ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
     F.Prefs.CreateObjects();

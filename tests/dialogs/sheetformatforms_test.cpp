@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "dialogs/chartelementframe.h"
 #include "dialogs/optiondisplaykindsframe.h"
@@ -41,6 +42,7 @@
 #include "repository/library.h"
 #include "repository/measure.h"
 #include "sheetdialogfixture.h"
+#include "support/demohome.h"
 #include "support/responsesheetreader.h"
 #include "support/testenv.h"
 
@@ -103,6 +105,7 @@ void RunControlAction(QWidget& AForm, const TSControlRow& ARow) {
 
 class SheetFormatFormsTest : public TSSheetDialogFixture {
  protected:
+  using TSSheetDialogFixture::TSSheetDialogFixture;
   void SetUp() override {
     TSSheetDialogFixture::SetUp();
     // Every governing box on, so that each box of the table can be clicked.
@@ -459,6 +462,7 @@ void CollectFormatGridCells(const TSGridLayer& ALayer, std::vector<TSGridCell*>&
 
 class SheetFormatOnTheGridTest : public SheetFormatFormsTest {
  protected:
+  using SheetFormatFormsTest::SheetFormatFormsTest;
   void SetUp() override {
     SheetFormatFormsTest::SetUp();
     Format().Options.Include(O::sfoShowColumnHeaders);
@@ -586,6 +590,72 @@ TEST_F(SheetFormatOnTheGridTest, TotalsAndRowNumbersFollowTheirBoxes) {
   const QStringList numbers = RowNumbers();
   ASSERT_GE(numbers.size(), 3);
   for (const QString& number : {u"1"_s, u"2"_s, u"3"_s}) EXPECT_TRUE(numbers.contains(number)) << number.toStdString();
+}
+
+// A copy of the demo whose amounts of January 2011 are all zero, in the sales table and in
+// the year's own table the kernel reads 2011 from (the sales stay, so the sums are zeros,
+// not missing values).
+TSDemoOpener ZeroJanuaryDemo() {
+  return [](TSDemoSession& ASession, const QString& AUser) -> TSDatamart* {
+    static TSDemoHome home(ConfigureDemoSQLite);
+    static const bool filled = home.Written && PutDemoDatabase(home.Demo(), home.Error);
+    if (!filled) return nullptr;
+    TSDatamart* datamart = ASession.OpenDatamart(home.Folder.path(), {}, AUser);
+    if (datamart && !datamart->Database->DatabaseEngine()->ExecCommands(
+                        {u"UPDATE VENDITE SET IMPORTO = 0 WHERE GIORNO LIKE '2011-01%'"_s,
+                         u"UPDATE VENDITE_2011 SET IMPORTO = 0 WHERE GIORNO LIKE '2011-01%'"_s}))
+      return nullptr;
+    return datamart;
+  };
+}
+
+class SheetFormatZerosTest : public SheetFormatOnTheGridTest {
+ protected:
+  SheetFormatZerosTest() : SheetFormatOnTheGridTest(ZeroJanuaryDemo()) {}
+};
+
+// The zero sums of January, on every region's row and on the totals row, read off the grid:
+// shown with "cbShowZeros", empty without it; the other amounts stay as they were.
+TEST_F(SheetFormatZerosTest, ZeroAmountsShowOnlyWithTheirBox) {
+  for (const QString& table : {u"VENDITE"_s, u"VENDITE_2011"_s}) {
+    ASSERT_GT(SqlNumber(u"SELECT COUNT(*) FROM %1 WHERE GIORNO LIKE '2011-01%'"_s.arg(table)), 0);
+    ASSERT_EQ(SqlNumber(u"SELECT SUM(ABS(IMPORTO)) FROM %1 WHERE GIORNO LIKE '2011-01%'"_s.arg(table)), 0);
+  }
+  const auto amounts = [this] {
+    std::map<QString, TSSheetCell> cells;
+    for (const auto& [text, cell] : TSResponseSheetReader(Sheet()).Read())
+      if (cell.first.Value == u"IMPORTO"_s && cell.first.DisplayKind == K::dkDataCell) cells[text] = cell.second;
+    return cells;
+  };
+  Edit([](TSSheetFormatFrame& AFrame) {
+    SetBox(AFrame, "cbShowTotals", true);
+    SetBox(AFrame, "cbShowZeros", true);
+  });
+  const std::map<QString, TSSheetCell> shown = amounts();
+  std::set<QString> zeros;
+  QString zeroText;
+  for (const auto& [key, cell] : shown)
+    if (cell.Number == 0) {
+      zeros.insert(key);
+      zeroText = cell.Text;
+      EXPECT_FALSE(cell.Text.isEmpty()) << key.toStdString();
+    }
+  ASSERT_GE(zeros.size(), 2u) << "a region's January and the totals' January";
+  ASSERT_LT(zeros.size(), shown.size());
+  EXPECT_TRUE(Texts().contains(zeroText)) << zeroText.toStdString();
+
+  Edit([](TSSheetFormatFrame& AFrame) { SetBox(AFrame, "cbShowZeros", false); });
+  const std::map<QString, TSSheetCell> hidden = amounts();
+  ASSERT_EQ(hidden.size(), shown.size());
+  for (const auto& [key, cell] : hidden) {
+    SCOPED_TRACE(key.toStdString());
+    if (zeros.count(key)) {
+      EXPECT_TRUE(cell.Text.isEmpty());
+    } else {
+      EXPECT_EQ(cell.Text, shown.at(key).Text);
+    }
+  }
+  EXPECT_FALSE(Texts().contains(zeroText));
 }
 
 // A scripted not-available text shows where a value cannot be computed: the percentage of
