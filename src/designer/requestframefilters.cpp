@@ -73,10 +73,7 @@ void TSRequestFrame::AddFilter(TSScenery* AScenery, TSFilter* AFilter, TSQueryNo
 void TSRequestFrame::UpdateFilter(TSFilter* AFilter, TSQueryNode* AQueryNode, TSValueKind AValueKind) {
   if (!AFilter) return;
   UpdateFilterDescription(*AFilter);
-  if (TSVirtualNode* node = AQueryNode ? AQueryNode->GetVirtualNode(AValueKind) : nullptr)
-    for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities})
-      if (AQueryNode->VirtualTree(tree->Kind) == tree && AQueryNode->VirtualNode(tree->Kind) == node)
-        tree->Model().NodeChanged(node);
+  if (AQueryNode) UpdateFilterRect(AQueryNode, AValueKind, true);
 }
 
 void TSRequestFrame::DeleteFilter(TSScenery* AScenery, TSQueryNode* AQueryNode, TSValueKind AValueKind) {
@@ -84,9 +81,7 @@ void TSRequestFrame::DeleteFilter(TSScenery* AScenery, TSQueryNode* AQueryNode, 
   if (!filter || !Request) return;
   AQueryNode->SetFilter(AValueKind, nullptr);
   Request->DeleteFilter(AScenery, filter);
-  if (TSVirtualNode* node = AQueryNode->GetVirtualNode(AValueKind))
-    for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities})
-      if (AQueryNode->VirtualNode(tree->Kind) == node) tree->Model().NodeChanged(node);
+  UpdateFilterRect(AQueryNode, AValueKind, true);
   MarkShelvesStale();
   FrameChanged();
 }
@@ -104,7 +99,10 @@ void TSRequestFrame::DeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentSce
   }
   if (ShowEventMessage(7212, {}, false) != TSMsgAnswer::Yes) return;
   for (TSObject* item : FQueryNodes)
-    for (const TSValueKind kind : EnumValues<TSValueKind>()) static_cast<TSQueryNode*>(item)->SetFilter(kind, nullptr);
+    for (const TSValueKind kind : EnumValues<TSValueKind>()) {
+      static_cast<TSQueryNode*>(item)->SetFilter(kind, nullptr);
+      UpdateFilterRect(static_cast<TSQueryNode*>(item), kind, true);
+    }
   for (TSScenery* scenery : {Request->PrimaryScenery(), Request->SecondaryScenery()})
     if (scenery) scenery->Filters.Clear();
   Request->Filters.Clear();
