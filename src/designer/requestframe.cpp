@@ -104,7 +104,7 @@ TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : 
   gpbCaption = new TSRequestCaptionBox(this, this);
   CreateSceneryControls(this);
   FSplitter = new QSplitter(Qt::Horizontal, this);
-  auto* right = new QSplitter(Qt::Vertical, FSplitter);
+  auto* right = FRightSplitter = new QSplitter(Qt::Vertical, FSplitter);
   vtvEntities = new TSVirtualTree(FSplitter);
   FSplitter->insertWidget(0, vtvEntities);
   vtvLevels = new TSVirtualTree(right);
@@ -116,6 +116,7 @@ TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : 
 }
 
 TSRequestFrame::~TSRequestFrame() {
+  StopFilterHint();
   // The trees go with the widgets; the query nodes must not point into them meanwhile.
   CurrentQueryNodes.Clear();
   FQueryNodes.Clear();
@@ -632,6 +633,7 @@ void TSRequestFrame::ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDrop
         TSFilter* filter = node->Filter(TSValueKind::vkQuantity);
         if (!filter || !dynamic_cast<TSLevelEntity*>(node->LocalizedObject)) continue;
         node->SetFilter(TSValueKind::vkQuantity, nullptr);
+        if (CurrentFilterHint() == filter) StopFilterHint();
         Request->DeleteFilter(scenery, filter);
       }
   ADragObject.Drop(nullptr, ADropMode, false,
@@ -644,6 +646,7 @@ void TSRequestFrame::ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDrop
   }
   UpdateFactChecks();
   UpdateTreeViews();
+  AdjustLevelsHeight();
   FrameChanged();
 }
 
@@ -652,6 +655,8 @@ void TSRequestFrame::TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANod
   if (!node || node->IsFolder()) return;
   AHandled = true;
   if (CanToggle(ATree, node, false, false)) ToggleVirtualTreeSelection(ATree);
+  if (ATree == vtvEntities) AdjustEntitiesWidth();
+  else AdjustLevelsHeight();
 }
 
 void TSRequestFrame::AfterShow() {
@@ -681,6 +686,8 @@ void TSRequestFrame::UpdateContent() {
   }
   imgPeriodSlide->installEventFilter(this);
   UpdatePeriodSlideImage();
+  // Two rows each at least, whatever the views would ask for themselves.
+  for (TSVirtualTree* tree : {vtvLevels, vtvQuantities}) tree->setMinimumHeight(2 * vtvLevels->DefaultNodeHeight());
   UpdateFilterMetrics();
 }
 
@@ -723,8 +730,10 @@ bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
     return TSDesignFrame::eventFilter(AWatched, AEvent);
   }
   // A levels tree of another width lays the descriptions out again.
-  if (AWatched == vtvLevels && AEvent->type() == QEvent::Resize && FLevelsWidth >= 0 && FLevelsWidth != vtvLevels->width())
+  if (AWatched == vtvLevels && AEvent->type() == QEvent::Resize && FLevelsWidth >= 0 && FLevelsWidth != vtvLevels->width()) {
     UpdateFilterRects();
+    AdjustLevelsHeight();
+  }
   auto* tree = qobject_cast<TSVirtualTree*>(AWatched);
   if (!tree || tree->parentWidget() == nullptr) return TSDesignFrame::eventFilter(AWatched, AEvent);
   switch (AEvent->type()) {

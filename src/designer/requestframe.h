@@ -145,6 +145,12 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   // Whether a viewport point of the tree is in the node's description.
   bool IsOnFilterRect(TSVirtualTree* AVirtualTree, TSQueryNode* AQueryNode, const QPoint& APoint) const;
   void InitVirtualTreesBounds();
+  // The entities tree as wide as its widest text with its item filter's description (half
+  // the frame at most); the levels tree as high as its rows, the quantities keeping theirs.
+  void AdjustEntitiesWidth();
+  void AdjustLevelsHeight();
+  // The right-hand splitter holding the levels above the quantities.
+  QSplitter* RightSplitter() const { return FRightSplitter; }
   // The least left edge and the line height of the descriptions, from the entities' font.
   int FilterRectLeft() const { return FFilterRectLeft; }
   int FilterLineHeight() const { return FFilterLineHeight; }
@@ -250,6 +256,7 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   // Owning: every query node of the frame, in the order they were made.
   TSList FQueryNodes{true};
   QSplitter* FSplitter = nullptr;
+  QSplitter* FRightSplitter = nullptr;
   // The quantities show check boxes (two or more facts are involved).
   bool FFactChecks = false;
 };

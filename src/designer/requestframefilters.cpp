@@ -80,6 +80,8 @@ void TSRequestFrame::DeleteFilter(TSScenery* AScenery, TSQueryNode* AQueryNode, 
   TSFilter* filter = AQueryNode ? AQueryNode->Filter(AValueKind) : nullptr;
   if (!filter || !Request) return;
   AQueryNode->SetFilter(AValueKind, nullptr);
+  // The hint must not outlive the filter it waits to describe.
+  if (CurrentFilterHint() == filter) StopFilterHint();
   Request->DeleteFilter(AScenery, filter);
   UpdateFilterRect(AQueryNode, AValueKind, true);
   MarkShelvesStale();
@@ -98,6 +100,7 @@ void TSRequestFrame::DeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentSce
     return;
   }
   if (ShowEventMessage(7212, {}, false) != TSMsgAnswer::Yes) return;
+  StopFilterHint();
   for (TSObject* item : FQueryNodes)
     for (const TSValueKind kind : EnumValues<TSValueKind>()) {
       static_cast<TSQueryNode*>(item)->SetFilter(kind, nullptr);
@@ -212,6 +215,7 @@ void TSRequestFrame::ApplyDroppedFilter(TSFilter* AFilter, TSQueryNode* AQueryNo
       filter->AllowNulls = filter->AllowNulls || existing->AllowNulls;
     }
     AQueryNode->SetFilter(kind, nullptr);
+    if (CurrentFilterHint() == existing) StopFilterHint();
     Request->DeleteFilter(scenery, existing);
     MarkShelvesStale();
   }

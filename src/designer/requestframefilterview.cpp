@@ -1,7 +1,7 @@
 // How the request frame shows and opens the filters of its query nodes: the description
 // beside each node (its rectangle, row height and painting), the trees' texts and pictures,
-// the filter dialog opened from a menu, the node's picture or its description, and the hint
-// that shows a description too long for its row.
+// the filter dialog opened from a menu, the node's picture or its description, the hint
+// that shows a description too long for its row, and the trees' sizes that follow them.
 #include "designer/requestframe.h"
 
 #include <QApplication>
@@ -10,9 +10,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 
 #include <climits>
+#include <functional>
 
 #include "formats/customformfile.h"
 #include "formats/optionprefs.h"
@@ -205,8 +208,63 @@ void TSRequestFrame::InitVirtualTreesBounds() {
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   }
   FLevelsWidth = 0;
+  AdjustEntitiesWidth();
   Flags.Exclude(TSRequestFrameFlag::rffInitVirtualTreesBounds);
   UpdateFilterRects();
+}
+
+void TSRequestFrame::AdjustEntitiesWidth() {
+  QFont font = vtvEntities->font();
+  font.setBold(true);
+  const QFontMetrics bold(font);
+  const bool descriptions = HasQueryPref(TSQueryPrefsOption::qpoShowFilterDescriptions);
+  int widest = 0;
+  for (TSObject* item : FQueryNodes) {
+    const auto* node = static_cast<TSQueryNode*>(item);
+    const TSVirtualNode* treeNode = node->VirtualNode(TSVirtualTreeKind::vtkEntities);
+    if (!treeNode || !treeNode->Visible) continue;
+    int right = NodeTextRight(vtvEntities, treeNode);
+    const TSFilter* filter = node->IsFolder() ? nullptr : node->Filter(TSValueKind::vkItem);
+    if (descriptions && filter)
+      right += bold.horizontalAdvance(filter->GetItemCount() > FullFilterHintItemCount
+                                          ? filter->GetItemCountDescription()
+                                          : filter->GetVirtualNodeDescription(true, false));
+    widest = std::max(widest, right);
+  }
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vtvEntities);
+  const int width = std::min(this->width() / 2, widest + scrollBar);
+  if (!FSplitter || width == vtvEntities->width()) return;
+  QList<int> sizes = FSplitter->sizes();
+  if (sizes.size() < 2) return;
+  const int total = sizes[0] + sizes[1];
+  FSplitter->setSizes({width, std::max(total - width, 0)});
+}
+
+void TSRequestFrame::AdjustLevelsHeight() {
+  if (FQueryNodes.Count() == 0 || !FRightSplitter) return;
+  const auto rowsHeight = [](TSVirtualTree* ATree) {
+    int height = 0;
+    const std::function<void(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
+      for (const auto& child : AParent->Children) {
+        if (!child->Visible) continue;
+        height += ATree->NodeHeight(child.get());
+        if (ATree->IsExpanded(child.get())) walk(child.get());
+      }
+    };
+    walk(ATree->RootNode());
+    return height;
+  };
+  const int minSize = 2 * vtvLevels->DefaultNodeHeight();
+  const int available = FRightSplitter->height() - FRightSplitter->handleWidth();
+  int levels = std::max(4 * vtvLevels->DefaultNodeHeight(), rowsHeight(vtvLevels)) + FMargin;
+  const int quantities = std::max(minSize, rowsHeight(vtvQuantities));
+  if (available < levels + quantities) {
+    if (available < levels + minSize) levels = std::max(minSize, available - minSize);
+  } else if (vtvLevels->height() < levels) {
+    levels = std::min(levels, available - quantities);
+  }
+  if (levels == vtvLevels->height()) return;
+  FRightSplitter->setSizes({levels, std::max(available - levels, 0)});
 }
 
 void TSRequestFrame::UpdateFilterMetrics() {

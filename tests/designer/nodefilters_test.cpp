@@ -1,19 +1,32 @@
 // Filters on the request frame's query nodes: copying from one document and pasting into
 // another with the values left as they are, deleting after questions 7211 and 7212, and
 // switching filters off, filters dropped from elsewhere (merged with Ctrl), and the
-// filters and time selections that other documents' drags bring.
+// filters and time selections that other documents' drags bring; the descriptions beside
+// the nodes with their hint, the filter dialog opened on a node, and the trees' sizes.
+#include <QFontDatabase>
+#include <QLabel>
+#include <QSplitter>
+
+#include <algorithm>
+#include <functional>
+
+#include "designer/querypopupmenus.h"
 #include "foundation/datarecord.h"
 #include "foundation/datatable.h"
 #include "foundation/messages.h"
+#include "gui/menus.h"
 #include "gui/periodslide.h"
 #include "query/hook.h"
+#include "query/kernelroutines.h"
 #include "repository/dataaccessui.h"
 #include "repository/dimension.h"
 #include "repository/filter.h"
 #include "repository/library.h"
 #include "shell/filtercopylist.h"
+#include "shell/formlaunchers.h"
 #include "support/ctrlkeyui.h"
 #include "support/requestdesigner.h"
+#include "querywindowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -254,15 +267,6 @@ TEST(NodeFilters, ThePeriodSliderOfAnotherDocumentBringsItsTime) {
 
 // ---- descriptions beside the nodes, and the filter dialog opened on a node -------------------
 
-#include <QFontDatabase>
-#include <QLabel>
-
-#include "designer/querypopupmenus.h"
-#include "gui/menus.h"
-#include "query/kernelroutines.h"
-#include "shell/formlaunchers.h"
-#include "querywindowfixture.h"
-
 namespace {
 
 // The filter dialogs as a script: each call records the filter's value and lets the test's
@@ -442,6 +446,15 @@ TEST(NodeFilters, DescriptionsTakeTheirPlaceBesideTheNodeText) {
     EXPECT_EQ(CurrentFilterHint(), nullptr);
     EXPECT_EQ(levels.viewport()->cursor().shape(), Qt::ArrowCursor);
   }
+  // A filter deleted while its hint waits takes the hint with it.
+  const QRect waiting = region->FilterRects[std::size_t(Ord(NodeFiltersLevels))].translated(
+      0, levels.visualRect(levels.Model().IndexOf(row)).top());
+  QTest::mouseMove(levels.viewport(), waiting.center());
+  ASSERT_NE(CurrentFilterHint(), nullptr);
+  frame.DeleteFilter(frame.GetCurrentScenery(), region, TSValueKind::vkItem);
+  EXPECT_EQ(CurrentFilterHint(), nullptr);
+  QTest::qWait(600);
+  EXPECT_FALSE(FilterHintWindow()->isVisible());
   StopFilterHint();
 
   // Without descriptions: no rectangle, rows of the default height.
@@ -557,4 +570,134 @@ TEST(NodeFilters, TheFilterDialogOpensOnANodeAndItsAnswerDecides) {
   EXPECT_TRUE(forms.Opened.isEmpty());
   EXPECT_EQ(f.Designer.Ui.TakeShownTexts().size(), 1) << "8411 or 8412";
   frame.Request->ProtectionKinds.Exclude(TSProtectionKind::prkRequestFilters);
+}
+
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the design page with filters on a level, on
+// two entities (one excluding its items, one switched off) and on a quantity is saved there
+// as a picture for a person to look at.
+TEST(NodeFilters, PictureOfTheDescriptions) {
+  const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready());
+  f.Prefs.QueryPrefs.SetProgramDefaults();
+  TSRequestFrame& frame = *f.Frame().RequestFrame;
+  const struct {
+    const char* Code;
+    TSValueKind Kind;
+    QStringList Items;
+    TSFilterOperator Operator;
+    bool Exclude, Active;
+  } filters[] = {
+      {"REGIONE", TSValueKind::vkItem, {u"Lazio"_s, u"Toscana"_s, u"Valle d'Aosta"_s}, TSFilterOperator::foEqual, false,
+       true},
+      {"CATEGORIA", TSValueKind::vkItem, {u"Bevande"_s, u"Dolci"_s}, TSFilterOperator::foEqual, true, true},
+      {"SOTTOCATEGORIA", TSValueKind::vkItem, {u"Caffè"_s}, TSFilterOperator::foEqual, false, false},
+  };
+  for (const auto& c : filters) {
+    TSQueryNode* node = FrameNode(frame, QString::fromLatin1(c.Code));
+    ASSERT_NE(node, nullptr) << c.Code;
+    auto* filter = new TSFilter(f.Designer.Datamart);
+    filter->SetValue(node->GetCurrentValue(c.Kind));
+    SetFilterItems(*filter, c.Items, c.Operator);
+    filter->ExcludeItems = c.Exclude;
+    filter->Active = c.Active;
+    frame.AddFilter(frame.GetCurrentScenery(), filter, node, false);
+  }
+  // More than 1,000 of the amount.
+  TSQueryNode* amount = FrameNode(frame, u"IMPORTO"_s);
+  ASSERT_NE(amount, nullptr);
+  auto* above = new TSFilter(f.Designer.Datamart);
+  above->SetValue(amount->GetCurrentValue(TSValueKind::vkQuantity));
+  above->FilterOperator = TSFilterOperator::foGreater;
+  auto* row = new TSDataRecord(true);
+  row->AddDouble(1000);
+  above->ValueTable->DataTable->DataRecords().Add(row);
+  frame.AddFilter(frame.GetCurrentScenery(), above, amount, false);
+  f.Window->resize(1000, 640);
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Window));
+  EXPECT_TRUE(frame.grab().save(folder + u"/requestfilters.png"_s));
+}
+
+// The entities tree takes the width of its widest text, a filter's description included,
+// never more than half the frame; the levels tree the height of its rows (four at least)
+// while the quantities keep room for theirs.
+TEST(RequestFrameSizing, TheTreesFollowTheirRows) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready());
+  f.Prefs.QueryPrefs.SetProgramDefaults();
+  f.Window->resize(1000, 700);
+  QApplication::processEvents();
+  TSRequestFrame& frame = *f.Frame().RequestFrame;
+  TSVirtualTree& entities = *frame.vtvEntities;
+  TSVirtualTree& levels = *frame.vtvLevels;
+  const auto widestLabel = [&] {
+    int widest = 0;
+    const std::function<void(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
+      for (const auto& child : AParent->Children) {
+        if (!child->Visible) continue;
+        widest = std::max(widest, entities.NodeLabelRect(child.get()).right());
+        walk(child.get());
+      }
+    };
+    walk(entities.RootNode());
+    return widest;
+  };
+  frame.AdjustEntitiesWidth();
+  QApplication::processEvents();
+  const int plainWidth = entities.width();
+  EXPECT_LE(plainWidth, frame.width() / 2);
+  EXPECT_LE(widestLabel(), entities.viewport()->width()) << "no entity's text is cut";
+
+  // A filter on an entity of the tree widens it by its description, up to half the frame.
+  TSQueryNode* category = FrameNode(frame, u"CATEGORIA"_s);
+  ASSERT_NE(category, nullptr);
+  auto* filter = new TSFilter(f.Designer.Datamart);
+  filter->SetValue(category->GetCurrentValue(TSValueKind::vkItem));
+  SetFilterItems(*filter, {u"Bevande"_s, u"Dolci"_s});
+  frame.AddFilter(frame.GetCurrentScenery(), filter, category, false);
+  frame.AdjustEntitiesWidth();
+  QApplication::processEvents();
+  EXPECT_GT(entities.width(), plainWidth);
+  EXPECT_LE(entities.width(), frame.width() / 2);
+
+  // One level: four rows' height. More levels than four: their rows.
+  const int row = levels.DefaultNodeHeight();
+  frame.AdjustLevelsHeight();
+  QApplication::processEvents();
+  EXPECT_EQ(levels.height(), 4 * row + frame.Margin());
+  for (const QString& code : {u"CATEGORIA"_s, u"SOTTOCATEGORIA"_s, u"MESE"_s, u"ANNO_FISCALE"_s}) {
+    levels.clearSelection();
+    f.Designer.Ui.Dialogs.clear();
+    TSQueryNode* node = FrameNode(frame, code);
+    ASSERT_NE(node, nullptr) << code.toStdString();
+    entities.clearSelection();
+    entities.SetSelected(node->VirtualNode(TSVirtualTreeKind::vtkEntities), true);
+    frame.UpdateCurrentQueryNodes(&entities);
+    frame.ToggleVirtualTreeSelection(&entities);
+  }
+  QApplication::processEvents();
+  const int levelRows = levels.RootNode()->ChildCount();
+  ASSERT_GT(levelRows, 4);
+  EXPECT_EQ(levels.height(), levelRows * row + frame.Margin());
+
+  // Too little room once the levels' filters grow their rows: the quantities keep two rows.
+  for (const QString& code : {u"REGIONE"_s, u"CATEGORIA"_s, u"SOTTOCATEGORIA"_s}) {
+    TSQueryNode* node = FrameNode(frame, code);
+    auto* grown = new TSFilter(f.Designer.Datamart);
+    grown->SetValue(node->GetCurrentValue(TSValueKind::vkItem));
+    SetFilterItems(*grown, NumberedItems(u"Voce con un nome lungo "_s, 6));
+    frame.AddFilter(frame.GetCurrentScenery(), grown, node, false);
+    ASSERT_GT(levels.NodeHeight(node->VirtualNode(TSVirtualTreeKind::vtkLevels)), row) << code.toStdString();
+  }
+  f.Window->resize(1000, 330);
+  QApplication::processEvents();
+  frame.AdjustLevelsHeight();
+  QApplication::processEvents();
+  int rowsHeight = 0;
+  for (const auto& child : levels.RootNode()->Children) rowsHeight += levels.NodeHeight(child.get());
+  const int available = frame.RightSplitter()->height() - frame.RightSplitter()->handleWidth();
+  ASSERT_LT(available, rowsHeight + frame.Margin() + 2 * row);
+  EXPECT_EQ(levels.height(), std::max(2 * row, available - 2 * row));
 }
