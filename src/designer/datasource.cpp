@@ -8,7 +8,9 @@
 #include <QStyledItemDelegate>
 
 #include <cmath>
+#include <iterator>
 
+#include "repository/warning.h"
 #include "foundation/floatformat.h"
 #include "foundation/list.h"
 #include "foundation/perioddate.h"
@@ -311,4 +313,25 @@ void TSDataSource::Link(TSList* AObjectList, TSVirtualTree* AVirtualTree, bool A
   };
   ApplySortToTree();
   EndUpdate();
+}
+
+// ---- warnings --------------------------------------------------------------------------------
+
+void TSWarningDataSource::Init() {
+  CreateDataSourceColumn(QStringLiteral("Avviso"), TSDataSourceColumnFormat::dscfString, 400);
+}
+
+QVariant TSWarningDataSource::GetValue(const TSVirtualNode* ANode, int AColumn) {
+  const auto* warning = static_cast<const TSWarning*>(GetObject(ANode));
+  if (!warning || AColumn != 0) return {};
+  return warning->Text;
+}
+
+int TSWarningDataSource::GetImageIndex(const TSVirtualNode* ANode) {
+  const auto* warning = static_cast<const TSWarning*>(GetObject(ANode));
+  if (!warning) return -1;
+  // The image list has one warning sign; errors and notices share it.
+  static constexpr int WarningImages[] = {49, 49, 49, 49};
+  static_assert(std::size(WarningImages) == EnumCount<TSEventKind>());
+  return WarningImages[Ord(warning->EventKind)];
 }

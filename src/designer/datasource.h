@@ -98,3 +98,13 @@ class TSSingleSelectDataSource : public TSDataSource {
  public:
   bool MultiSelect() const override { return false; }
 };
+
+// The warnings of a request (TSWarning objects) as a list: one text column, and each row's
+// picture chosen by the warning's kind.
+class TSWarningDataSource final : public TSSingleSelectDataSource {
+ public:
+  TSWarningDataSource() { Init(); }
+  void Init() override;
+  QVariant GetValue(const TSVirtualNode* ANode, int AColumn) override;
+  int GetImageIndex(const TSVirtualNode* ANode) override;
+};

@@ -2,9 +2,11 @@
 #include "designer/queryframe.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "data/dataengine.h"
+#include "designer/datasource.h"
 #include "designer/querypopupmenus.h"
 #include "designer/requestframe.h"
 #include "designer/responseframe.h"
@@ -72,7 +74,10 @@ TSQueryFrame::TSQueryFrame(QWidget* AParent) : TSPagedFrame(AParent) {
   vtvWarnings->setMinimumHeight(QueryFrameWarningsHeight);
   vtvWarnings->resize(vtvWarnings->width(), QueryFrameWarningsHeight);
   SetQueryFrameBackground(vtvWarnings, QColor(249, 250, 255));
-  FillWarningsTree(*vtvWarnings, {});
+  vtvWarnings->Kind = TSVirtualTreeKind::vtkWarnings;
+  FWarningDataSource = std::make_unique<TSWarningDataSource>();
+  FWarningDataSource->Link(nullptr, vtvWarnings, true, true, false);
+  vtvWarnings->header()->hide();
   splWarnings->SetControl(vtvWarnings);
   layout->addWidget(splWarnings);
   layout->addWidget(vtvWarnings);
@@ -234,15 +239,9 @@ void TSQueryFrame::ShowPageFrame() {
 }
 
 void TSQueryFrame::FillWarnings() {
-  QList<TSTreeWarning> warnings;
-  if (fQuery && fQuery->Request)
-    for (auto* item : fQuery->Request->Warnings) {
-      TSTreeWarning warning;
-      warning.Text = static_cast<const TSWarning*>(item)->Text;
-      warnings << warning;
-    }
-  vtvWarnings->Clear();
-  FillWarningsTree(*vtvWarnings, warnings);
+  TSList* warnings = fQuery && fQuery->Request && !IsPackaged() ? &fQuery->Request->Warnings : nullptr;
+  FWarningDataSource->Link(warnings, vtvWarnings, true, true, false);
+  vtvWarnings->header()->hide();
 }
 
 void TSQueryFrame::UpdateWarningsVisibility() {

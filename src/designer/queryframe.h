@@ -5,6 +5,8 @@
 // that comes from a package has no design page and never runs on the switch.
 #pragma once
 
+#include <memory>
+
 #include "gui/frame.h"
 
 class QGridLayout;
@@ -13,6 +15,7 @@ class TSRequestFrame;
 class TSResponseFrame;
 class TSSplitter;
 class TSVirtualTree;
+class TSWarningDataSource;
 
 class TSQueryFrame : public TSPagedFrame {
   Q_OBJECT
@@ -64,6 +67,8 @@ class TSQueryFrame : public TSPagedFrame {
   void FillWarnings();
 
   TSQuery* fQuery = nullptr;
+  // Feeds vtvWarnings from the request's warnings.
+  std::unique_ptr<TSWarningDataSource> FWarningDataSource;
   bool FWarningDisabled = false;
   QWidget* FPagesHost = nullptr;
   QGridLayout* FPagesLayout = nullptr;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+#include <functional>
 #include <memory>
 
 #include "designer/queryframe.h"
@@ -138,6 +139,9 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
       {mniRequestDeactivateFilters, false, [](TSRequestFrame& F, bool N) { F.ActivateFilters(false, N, N); }},
       {mniRequestDeleteFilters, false, [](TSRequestFrame& F, bool N) { F.DeleteFilters(N, true); }},
   };
+  connect(mniEditFilter, &QAction::triggered, this, [this] {
+    if (FRequestFrame && FVirtualTree) FRequestFrame->EditFilter(FVirtualTree, FRequestFrame->GetCurrentSingleQueryNode());
+  });
   for (const auto& command : filterCommands)
     connect(command.Item, &QAction::triggered, this, [this, command] {
       if (FRequestFrame) command.Run(*FRequestFrame, command.OnNodes);
@@ -171,6 +175,7 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 
   CreateGridMenus();
   CreateChartMenus();
+  AssignBarItemCategories();
 
   TfrmMenus& menus = Menus();
   menus.SetOnPopup(pmPeriodSlide, [this] { pmPeriodSlidePopup(); });
@@ -180,6 +185,50 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
 }
 
 TfrmQueryPopupMenus::~TfrmQueryPopupMenus() { ClearLinks(); }
+
+const QStringList& TfrmQueryPopupMenus::BarItemCategories() {
+  static const QStringList categories{
+      QStringLiteral("Column"),        QStringLiteral("PeriodSlide"), QStringLiteral("QueryNode"),
+      QStringLiteral("Section"),       QStringLiteral("GridCell"),    QStringLiteral("Slice"),
+      QStringLiteral("Level"),         QStringLiteral("Request"),     QStringLiteral("Rows"),
+      QStringLiteral("DefaultLayout"), QStringLiteral("Series"),      QStringLiteral("ChartPart"),
+      QStringLiteral("Axis"),          QStringLiteral("SheetStyles"), QStringLiteral("CreateFilter"),
+      QStringLiteral("Warnings"),      QStringLiteral("SheetTab")};
+  return categories;
+}
+
+QString TfrmQueryPopupMenus::BarItemCategory(const QAction* AItem) {
+  return AItem ? AItem->property("barItemCategory").toString() : QString();
+}
+
+void TfrmQueryPopupMenus::AssignBarItemCategories() {
+  // An item offered by several menus belongs to the first group that names it: the shared
+  // style and cell items, the filter and layout sub-menus, then each menu's own items.
+  const auto tag = [](QAction* AItem, const QString& ACategory) {
+    if (AItem && BarItemCategory(AItem).isEmpty()) AItem->setProperty("barItemCategory", ACategory);
+  };
+  const std::function<void(QMenu*, const QString&)> tagMenu = [&](QMenu* AMenu, const QString& ACategory) {
+    if (!AMenu) return;
+    tag(AMenu->menuAction(), ACategory);
+    for (QAction* item : AMenu->actions()) {
+      if (item->isSeparator()) continue;
+      if (item->menu()) tagMenu(item->menu(), ACategory);
+      else tag(item, ACategory);
+    }
+  };
+  for (QAction* item : {mniCellStyle, mniItemStyle, mniColumnStyle, mniBandStyle, mniSectionStyle})
+    tag(item, QStringLiteral("SheetStyles"));
+  for (QAction* item : {mniSheetEditGridCell, mniCopyText, mniBestFit}) tag(item, QStringLiteral("GridCell"));
+  const std::pair<QMenu*, const char*> menus[] = {
+      {mnuCreateFilter, "CreateFilter"}, {mnuLayout, "DefaultLayout"}, {mnuShowSerieses, "Series"},
+      {pmColumn, "Column"},              {pmSlice, "Slice"},            {pmSection, "Section"},
+      {pmLevel, "Level"},                {pmBand, "GridCell"},          {pmSector, "GridCell"},
+      {pmTitle, "GridCell"},             {pmIncludeExclude, "Rows"},    {pmPeriodSlide, "PeriodSlide"},
+      {pmQueryNode, "QueryNode"},        {pmRequest, "Request"},        {pmWarnings, "Warnings"},
+      {pmSheetTab, "SheetTab"},          {pmSeries, "Series"},          {pmChartPart, "ChartPart"},
+      {pmAxis, "Axis"}};
+  for (const auto& [menu, category] : menus) tagMenu(menu, QString::fromLatin1(category));
+}
 
 QAction* TfrmQueryPopupMenus::AddMenuItem(QMenu* AMenu, const QString& ACaption) {
   QAction* item = AMenu->addAction(ACaption);
@@ -301,8 +350,10 @@ void TfrmQueryPopupMenus::pmQueryNodePopup() {
   SetBarItemEnabled(mniExclude, canToggle, !entities);
 
   const bool filters = node && !node->IsFolder();
-  // Editing a node's filter is the request frame's filter dialog, which has no entry here yet.
-  SetBarItemEnabled(mniEditFilter, false, false);
+  // One node at a time opens the filter dialog.
+  TSQueryNode* single = frame ? frame->GetCurrentSingleQueryNode() : nullptr;
+  SetBarItemEnabled(mniEditFilter, single && frame->CanEditFilter(tree, single, true, false),
+                    single && !single->IsFolder());
   const TSFilterStates states = frame ? frame->CanDeleteFilters(true, true) : TSFilterStates{};
   SetBarItemEnabled(mniCopyFilters, frame && frame->CanCopyFilters(true), filters);
   SetBarItemEnabled(mniPasteFilters, frame && frame->CanPasteFilters(true), filters);

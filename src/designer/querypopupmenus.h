@@ -194,6 +194,10 @@ class TfrmQueryPopupMenus : public TfrmForm {
   TSSection* Section() const { return FSection; }
   TSSeries* Series() const { return FSeries; }
   int PivotIndex() const { return FPivotIndex; }
+  // The groups the bars' customizing lists the designed items under, and an item's group
+  // (empty for items built while a menu opens).
+  static const QStringList& BarItemCategories();
+  static QString BarItemCategory(const QAction* AItem);
   // Whether Shift counts as held while a menu opens or a sort runs; tests set it.
   std::function<bool()> IsShiftPressed;
 
@@ -203,6 +207,7 @@ class TfrmQueryPopupMenus : public TfrmForm {
   void pmRequestPopup();
   void pmSheetTabPopup();
   void AddScalePeriodItems();
+  void AssignBarItemCategories();
   // The menu whose sub-menu chain holds AMenu.
   QMenu* RootMenuOf(QMenu* AMenu) const;
   // A plain item with its caption, less "&" and trailing dots, as its status hint.

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -103,7 +104,7 @@ TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : 
   gpbCaption = new TSRequestCaptionBox(this, this);
   CreateSceneryControls(this);
   FSplitter = new QSplitter(Qt::Horizontal, this);
-  auto* right = new QSplitter(Qt::Vertical, FSplitter);
+  auto* right = FRightSplitter = new QSplitter(Qt::Vertical, FSplitter);
   vtvEntities = new TSVirtualTree(FSplitter);
   FSplitter->insertWidget(0, vtvEntities);
   vtvLevels = new TSVirtualTree(right);
@@ -115,6 +116,7 @@ TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : 
 }
 
 TSRequestFrame::~TSRequestFrame() {
+  StopFilterHint();
   // The trees go with the widgets; the query nodes must not point into them meanwhile.
   CurrentQueryNodes.Clear();
   FQueryNodes.Clear();
@@ -145,7 +147,21 @@ void TSRequestFrame::InitVirtualTree(TSVirtualTree& ATree, TSVirtualTreeKind AKi
   ATree.OnNodeDblClick = [this](TSVirtualTree* ASender, TSVirtualNode* ANode, bool& AHandled) {
     TreeDoubleClicked(ASender, ANode, AHandled);
   };
+  ATree.OnGetTextBold = [this, tree = &ATree](const TSVirtualNode* ANode, int) { return IsNodeTextBold(tree, ANode); };
+  ATree.OnGetTextColor = [this, tree = &ATree](const TSVirtualNode* ANode, int) { return NodeTextColor(tree, ANode); };
+  ATree.OnGetImageIndex = [this, tree = &ATree](const TSVirtualNode* ANode, int AColumn, bool& AGhosted) {
+    return AColumn == 0 ? NodeImageIndex(tree, ANode, AGhosted) : -1;
+  };
+  ATree.OnAfterCellPaint = [this, tree = &ATree](QPainter& APainter, const TSVirtualNode* ANode, int AColumn,
+                                                 const QRect&) {
+    if (AColumn == 0) PaintFilterDescription(APainter, tree, ANode);
+  };
+  ATree.OnImageClick = [this](TSVirtualTree* ASender, TSVirtualNode* ANode) { FilterImageClick(ASender, ANode); };
+  ATree.OnGetCursor = [this, tree = &ATree](const QPoint& APoint) { return FilterCursor(tree, APoint); };
   ATree.installEventFilter(this);
+  ATree.viewport()->installEventFilter(this);
+  // The hand over a description and its hint follow the mouse without a button down.
+  ATree.viewport()->setMouseTracking(true);
   ATree.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&ATree, &QWidget::customContextMenuRequested, this,
           [this, tree = &ATree](const QPoint& APos) { QueryPopupMenus().PopupRequestTreeMenu(this, tree, APos); });
@@ -330,6 +346,7 @@ bool TSRequestFrame::Open() {
 }
 
 void TSRequestFrame::Close() {
+  StopFilterHint();
   ClearQueryNodes();
   Request = nullptr;
 }
@@ -350,7 +367,8 @@ bool TSRequestFrame::IsProtected() const { return Request && !Request->Protectio
 
 bool TSRequestFrame::CheckRequestProtection(TSProtectionKind AKind, bool ANotify) const {
   if (!Request) return false;
-  const auto* document = CustomFrame() ? dynamic_cast<const TSCustomFormFile*>(CustomFrame()->CustomFormFile) : nullptr;
+  // The window's document holds its file: the file asks and tells.
+  const TSCustomFormFile* document = GetCustomFormFile();
   if (!document) return !Request->IsProtected(AKind);
   return document->CheckProtection(Request, Request->ProtectionKinds, AKind, ANotify);
 }
@@ -421,6 +439,7 @@ void TSRequestFrame::UpdateTreeViews() {
 
 void TSRequestFrame::UpdateRequestEntities() {
   if (!Request) return;
+  UpdateFilterRects();
   Request->LevelEntities.Clear();
   Request->QuantityEntities.Clear();
   Request->SlaveQuantityEntities.Clear();
@@ -435,8 +454,11 @@ void TSRequestFrame::UpdateRequestEntities() {
     }
   for (TSObject* item : Request->Filters) {
     auto* filter = static_cast<TSFilter*>(item);
-    if (filter->LevelEntity && !Request->CheckFilterLevelEntity(filter, filter->LevelEntity))
+    if (filter->LevelEntity && !Request->CheckFilterLevelEntity(filter, filter->LevelEntity)) {
       filter->LevelEntity = nullptr;
+      if (TSQueryNode* node = FindQueryNodeByFilter(FQueryNodes, filter))
+        UpdateFilter(filter, node, filter->GetValue()->Kind());
+    }
   }
 }
 
@@ -611,6 +633,7 @@ void TSRequestFrame::ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDrop
         TSFilter* filter = node->Filter(TSValueKind::vkQuantity);
         if (!filter || !dynamic_cast<TSLevelEntity*>(node->LocalizedObject)) continue;
         node->SetFilter(TSValueKind::vkQuantity, nullptr);
+        if (CurrentFilterHint() == filter) StopFilterHint();
         Request->DeleteFilter(scenery, filter);
       }
   ADragObject.Drop(nullptr, ADropMode, false,
@@ -623,6 +646,7 @@ void TSRequestFrame::ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDrop
   }
   UpdateFactChecks();
   UpdateTreeViews();
+  AdjustLevelsHeight();
   FrameChanged();
 }
 
@@ -631,10 +655,13 @@ void TSRequestFrame::TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANod
   if (!node || node->IsFolder()) return;
   AHandled = true;
   if (CanToggle(ATree, node, false, false)) ToggleVirtualTreeSelection(ATree);
+  if (ATree == vtvEntities) AdjustEntitiesWidth();
+  else AdjustLevelsHeight();
 }
 
 void TSRequestFrame::AfterShow() {
   TSDesignFrame::AfterShow();
+  if (Flags.Contains(TSRequestFrameFlag::rffInitVirtualTreesBounds)) InitVirtualTreesBounds();
   SetSceneryRadionButtonsParent(pnlRequestSceneries);
   UpdatePeriodSlideParent(pnlRequestPeriodSlide);
   UpdateContent();
@@ -659,6 +686,9 @@ void TSRequestFrame::UpdateContent() {
   }
   imgPeriodSlide->installEventFilter(this);
   UpdatePeriodSlideImage();
+  // Two rows each at least, whatever the views would ask for themselves.
+  for (TSVirtualTree* tree : {vtvLevels, vtvQuantities}) tree->setMinimumHeight(2 * vtvLevels->DefaultNodeHeight());
+  UpdateFilterMetrics();
 }
 
 bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
@@ -681,6 +711,29 @@ bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
   // The slider spans the period panel.
   if (AWatched == pnlRequestPeriodSlide && AEvent->type() == QEvent::Resize && psTime->parentWidget() == pnlRequestPeriodSlide)
     psTime->setGeometry(FMargin, psTime->y(), std::max(pnlRequestPeriodSlide->width() - 2 * FMargin, 0), psTime->height());
+  // The mouse over a tree's rows: the filter descriptions' cursor, hint and dialog.
+  for (TSVirtualTree* viewTree : {vtvEntities, vtvLevels, vtvQuantities}) {
+    if (AWatched != viewTree->viewport()) continue;
+    switch (AEvent->type()) {
+      case QEvent::MouseMove:
+        FilterMouseMove(viewTree, static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::Leave: StopFilterHint(); break;
+      case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(AEvent);
+        FilterMouseUp(viewTree, mouse->position().toPoint(), mouse->button(), mouse->modifiers());
+        break;
+      }
+      default: break;
+    }
+    return TSDesignFrame::eventFilter(AWatched, AEvent);
+  }
+  // A levels tree of another width lays the descriptions out again.
+  if (AWatched == vtvLevels && AEvent->type() == QEvent::Resize && FLevelsWidth >= 0 && FLevelsWidth != vtvLevels->width()) {
+    UpdateFilterRects();
+    AdjustLevelsHeight();
+  }
   auto* tree = qobject_cast<TSVirtualTree*>(AWatched);
   if (!tree || tree->parentWidget() == nullptr) return TSDesignFrame::eventFilter(AWatched, AEvent);
   switch (AEvent->type()) {

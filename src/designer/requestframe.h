@@ -16,6 +16,7 @@
 #include "foundation/types.h"
 
 class QLabel;
+class QPainter;
 class QRadioButton;
 class QSplitter;
 class TSPeriodSlide;
@@ -128,6 +129,33 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void ApplyDroppedFilter(TSFilter* AFilter, TSQueryNode* AQueryNode, bool ASetFullyVisible);
   void ActivateFilters(bool AActivate, bool AOnCurrentQueryNodes, bool AOnCurrentScenery);
   TSFilterStates GetHasFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
+  // The filter dialog on the value the node shows in the tree (nil: the current ones);
+  // false without an opened database, for a folder, a value the kernel cannot filter, or
+  // (with ACheckProtection) a request protecting its filters, notified with ANotify.
+  bool CanEditFilter(TSVirtualTree* AVirtualTree, TSQueryNode* AQueryNode, bool ACheckProtection, bool ANotify);
+  // Opens the dialog on the node's filter, or on a new one attached on Ok; a filter
+  // emptied in the dialog leaves the request.
+  void EditFilter(TSVirtualTree* AVirtualTree, TSQueryNode* AQueryNode);
+  // Focuses the node, then edits its filter when the protection allows.
+  void EditNodeFilter(TSVirtualTree* AVirtualTree, TSQueryNode* AQueryNode);
+  // Where the node's description goes in its row and how high the row is; nothing before
+  // the trees were first laid out (InitVirtualTreesBounds).
+  void UpdateFilterRect(TSQueryNode* AQueryNode, TSValueKind AValueKind, bool ARepaint);
+  void UpdateFilterRects();
+  // Whether a viewport point of the tree is in the node's description.
+  bool IsOnFilterRect(TSVirtualTree* AVirtualTree, TSQueryNode* AQueryNode, const QPoint& APoint) const;
+  void InitVirtualTreesBounds();
+  // The entities tree as wide as its widest text with its item filter's description (half
+  // the frame at most); the levels tree as high as its rows, the quantities keeping theirs.
+  void AdjustEntitiesWidth();
+  void AdjustLevelsHeight();
+  // The right-hand splitter holding the levels above the quantities.
+  QSplitter* RightSplitter() const { return FRightSplitter; }
+  // The least left edge and the line height of the descriptions, from the entities' font.
+  int FilterRectLeft() const { return FFilterRectLeft; }
+  int FilterLineHeight() const { return FFilterLineHeight; }
+  // -1 until the trees were laid out, then the levels tree's width at the last layout.
+  int LevelsWidth() const { return FLevelsWidth; }
   bool CanCopyFilters(bool AOnCurrentQueryNodes) const;
   TSFilterStates CanDeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentScenery) const;
   bool CanPasteFilters(bool AOnCurrentQueryNodes) const;
@@ -182,6 +210,20 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
 
  private:
   void InitVirtualTree(TSVirtualTree& ATree, TSVirtualTreeKind AKind);
+  // The trees' texts and pictures, and the descriptions and the mouse over them.
+  bool IsNodeTextBold(const TSVirtualTree* ATree, const TSVirtualNode* ANode) const;
+  QColor NodeTextColor(const TSVirtualTree* ATree, const TSVirtualNode* ANode) const;
+  int NodeImageIndex(const TSVirtualTree* ATree, const TSVirtualNode* ANode, bool& AGhosted) const;
+  void PaintFilterDescription(QPainter& APainter, const TSVirtualTree* ATree, const TSVirtualNode* ANode) const;
+  int NodeTextRight(TSVirtualTree* ATree, const TSVirtualNode* ANode) const;
+  bool IsOnFilterEditPoint(TSVirtualTree* ATree, TSQueryNode* ANode, const QPoint& APoint) const;
+  TSQueryNode* FilterNodeAt(TSVirtualTree* ATree, const QPoint& APoint) const;
+  Qt::CursorShape FilterCursor(TSVirtualTree* ATree, const QPoint& APoint);
+  void FilterMouseMove(TSVirtualTree* ATree, const QPoint& APoint);
+  void FilterMouseUp(TSVirtualTree* ATree, const QPoint& APoint, Qt::MouseButton AButton,
+                     Qt::KeyboardModifiers AModifiers);
+  void FilterImageClick(TSVirtualTree* ATree, TSVirtualNode* ANode);
+  void UpdateFilterMetrics();
   void AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode* AParent, const TSList& ACandidates,
                          const TSList& AExtended);
   // The document's protection check for the request; notified when asked.
@@ -207,13 +249,23 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void PeriodSlideSelectionChange(int ASetId, bool ASelected, TDateTime ABeginDate, TDateTime AEndDate);
 
   TSSceneryKind FCurrentSceneryKind = TSSceneryKind::scPrimary;
+  int FFilterLineHeight = 0;
+  int FFilterRectLeft = 0;
+  int FLevelsWidth = -1;
   int FMargin = 4;
   // Owning: every query node of the frame, in the order they were made.
   TSList FQueryNodes{true};
   QSplitter* FSplitter = nullptr;
+  QSplitter* FRightSplitter = nullptr;
   // The quantities show check boxes (two or more facts are involved).
   bool FFactChecks = false;
 };
 
 // Every request frame that exists, in the order they were made.
 QList<TSRequestFrame*>& RequestFrames();
+
+// The hint of the filter under the mouse, shared by every request frame: the filter whose
+// description waits to be shown (nil for none), its window, and stopping it.
+const TSFilter* CurrentFilterHint();
+QLabel* FilterHintWindow();
+void StopFilterHint();

@@ -73,20 +73,17 @@ void TSRequestFrame::AddFilter(TSScenery* AScenery, TSFilter* AFilter, TSQueryNo
 void TSRequestFrame::UpdateFilter(TSFilter* AFilter, TSQueryNode* AQueryNode, TSValueKind AValueKind) {
   if (!AFilter) return;
   UpdateFilterDescription(*AFilter);
-  if (TSVirtualNode* node = AQueryNode ? AQueryNode->GetVirtualNode(AValueKind) : nullptr)
-    for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities})
-      if (AQueryNode->VirtualTree(tree->Kind) == tree && AQueryNode->VirtualNode(tree->Kind) == node)
-        tree->Model().NodeChanged(node);
+  if (AQueryNode) UpdateFilterRect(AQueryNode, AValueKind, true);
 }
 
 void TSRequestFrame::DeleteFilter(TSScenery* AScenery, TSQueryNode* AQueryNode, TSValueKind AValueKind) {
   TSFilter* filter = AQueryNode ? AQueryNode->Filter(AValueKind) : nullptr;
   if (!filter || !Request) return;
   AQueryNode->SetFilter(AValueKind, nullptr);
+  // The hint must not outlive the filter it waits to describe.
+  if (CurrentFilterHint() == filter) StopFilterHint();
   Request->DeleteFilter(AScenery, filter);
-  if (TSVirtualNode* node = AQueryNode->GetVirtualNode(AValueKind))
-    for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities})
-      if (AQueryNode->VirtualNode(tree->Kind) == node) tree->Model().NodeChanged(node);
+  UpdateFilterRect(AQueryNode, AValueKind, true);
   MarkShelvesStale();
   FrameChanged();
 }
@@ -103,8 +100,12 @@ void TSRequestFrame::DeleteFilters(bool AOnCurrentQueryNodes, bool AOnCurrentSce
     return;
   }
   if (ShowEventMessage(7212, {}, false) != TSMsgAnswer::Yes) return;
+  StopFilterHint();
   for (TSObject* item : FQueryNodes)
-    for (const TSValueKind kind : EnumValues<TSValueKind>()) static_cast<TSQueryNode*>(item)->SetFilter(kind, nullptr);
+    for (const TSValueKind kind : EnumValues<TSValueKind>()) {
+      static_cast<TSQueryNode*>(item)->SetFilter(kind, nullptr);
+      UpdateFilterRect(static_cast<TSQueryNode*>(item), kind, true);
+    }
   for (TSScenery* scenery : {Request->PrimaryScenery(), Request->SecondaryScenery()})
     if (scenery) scenery->Filters.Clear();
   Request->Filters.Clear();
@@ -214,6 +215,7 @@ void TSRequestFrame::ApplyDroppedFilter(TSFilter* AFilter, TSQueryNode* AQueryNo
       filter->AllowNulls = filter->AllowNulls || existing->AllowNulls;
     }
     AQueryNode->SetFilter(kind, nullptr);
+    if (CurrentFilterHint() == existing) StopFilterHint();
     Request->DeleteFilter(scenery, existing);
     MarkShelvesStale();
   }

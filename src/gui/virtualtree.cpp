@@ -205,8 +205,7 @@ QVariant TSVirtualTreeModel::data(const QModelIndex& AIndex, int ARole) const {
     case Qt::DecorationRole: {
       if (!FTree || !FTree->ShowImages || !FTree->Images()) return {};
       bool ghosted = false;
-      int image = AIndex.column() == 0 ? node->ImageIndex : -1;
-      if (FTree->OnGetImageIndex) image = FTree->OnGetImageIndex(node, AIndex.column(), ghosted);
+      const int image = FTree->GetImageIndex(node, AIndex.column(), ghosted);
       if (image < 0 || image >= FTree->Images()->Count()) return {};
       return ghosted ? QIcon(FTree->Images()->Pixmap(image, false)) : FTree->Images()->Icon(image);
     }
@@ -335,7 +334,7 @@ class TSVirtualTreeDelegate : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
     QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
-    int height = FTree->DefaultNodeHeight();
+    int height = FTree->NodeHeight(FTree->Model().NodeOf(AIndex));
     if (FTree->MultiLine && FTree->Mode == TSVirtualTreeMode::vtmListView) {
       // A multi-line node is as high as its tallest column needs.
       for (int c = 0; c < FTree->Model().columnCount(); ++c) {
@@ -444,8 +443,33 @@ void TSVirtualTree::UpdateDefaultNodeHeight() {
     FImages = nullptr;
     FImageSize = 0;
   }
-  setUniformRowHeights(!MultiLine);
+  bool ownHeights = false;
+  const std::function<void(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
+    for (const auto& child : AParent->Children) {
+      if (ownHeights) return;
+      ownHeights = child->Height > 0;
+      walk(child.get());
+    }
+  };
+  walk(RootNode());
+  setUniformRowHeights(!MultiLine && !ownHeights);
   scheduleDelayedItemsLayout();
+}
+
+void TSVirtualTree::SetNodeHeight(TSVirtualNode* ANode, int AHeight) {
+  if (!ANode || ANode == RootNode() || ANode->Height == AHeight) return;
+  ANode->Height = std::max(AHeight, 0);
+  // Rows of their own height cannot be laid out as uniform ones.
+  setUniformRowHeights(false);
+  FModel->NodeChanged(ANode);
+  scheduleDelayedItemsLayout();
+}
+
+int TSVirtualTree::GetImageIndex(const TSVirtualNode* ANode, int AColumn, bool& AGhosted) const {
+  AGhosted = false;
+  if (!ANode) return -1;
+  if (OnGetImageIndex) return OnGetImageIndex(ANode, AColumn, AGhosted);
+  return AColumn == 0 ? ANode->ImageIndex : -1;
 }
 
 void TSVirtualTree::changeEvent(QEvent* AEvent) {
@@ -754,7 +778,8 @@ void TSVirtualTree::FullExpand(TSVirtualNode* ANode) {
 // ---- hit tests ------------------------------------------------------------------------------------
 
 QRect TSVirtualTree::NodeImageRect(const TSVirtualNode* ANode) const {
-  if (!ANode || !ShowImages || !FImages || ANode->ImageIndex < 0) return {};
+  bool ghosted = false;
+  if (!ANode || !ShowImages || !FImages || GetImageIndex(ANode, 0, ghosted) < 0) return {};
   const QModelIndex index = FModel->IndexOf(ANode);
   QStyleOptionViewItem option;
   initViewItemOption(&option);
@@ -775,14 +800,17 @@ QRect TSVirtualTree::NodeLabelRect(const TSVirtualNode* ANode, int AColumn) cons
   option.rect = visualRect(index);
   option.features |= QStyleOptionViewItem::HasDisplay;
   option.text = FModel->Text(ANode, AColumn);
-  if (AColumn == 0 && ShowImages && FImages && ANode->ImageIndex >= 0) {
+  bool ghosted = false;
+  if (AColumn == 0 && ShowImages && FImages && GetImageIndex(ANode, 0, ghosted) >= 0) {
     option.features |= QStyleOptionViewItem::HasDecoration;
     option.decorationSize = iconSize();
   }
   if (AColumn == 0 && ANode->CheckType != TSCheckType::ctNone) option.features |= QStyleOptionViewItem::HasCheckIndicator;
   QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
   // The label is the text itself, not the rest of the cell.
-  text.setWidth(std::min(text.width(), fontMetrics().horizontalAdvance(option.text) + 2 * TextMargin()));
+  QFont textFont = font();
+  if (OnGetTextBold && OnGetTextBold(ANode, AColumn)) textFont.setBold(true);
+  text.setWidth(std::min(text.width(), QFontMetrics(textFont).horizontalAdvance(option.text) + 2 * TextMargin()));
   return text;
 }
 
@@ -832,7 +860,9 @@ void TSVirtualTree::PaintLegend(QPainter& APainter, const TSVirtualNode* ANode, 
 void TSVirtualTree::CheckLegendCursor(int AX, int AY) {
   const TSVirtualNode* node = FModel->NodeOf(indexAt(QPoint(AX, AY)));
   const bool onLegend = node && node->LegendColor.isValid() && GetLegendRect(node, false).contains(AX, AY);
-  const Qt::CursorShape shape = onLegend ? Qt::PointingHandCursor : Qt::ArrowCursor;
+  const Qt::CursorShape shape = onLegend      ? Qt::PointingHandCursor
+                                : OnGetCursor ? OnGetCursor(QPoint(AX, AY))
+                                              : Qt::ArrowCursor;
   if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
 }
 
@@ -1028,16 +1058,3 @@ void PaintLevelsTreeBackground(TSVirtualTree& ATree, QPainter& APainter, const Q
   if (hot) APainter.fillRect(slot.adjusted(1, 1, -1, -1), ATree.palette().color(QPalette::Highlight));
 }
 
-void FillWarningsTree(TSVirtualTree& ATree, const QList<TSTreeWarning>& AWarnings) {
-  ATree.Kind = TSVirtualTreeKind::vtkWarnings;
-  ATree.Mode = TSVirtualTreeMode::vtmListView;
-  ATree.Model().SetColumns({QString(), QString()});
-  ATree.header()->hide();
-  ATree.Init();
-  for (const TSTreeWarning& warning : AWarnings) {
-    TSVirtualNode* node = ATree.AddChild(nullptr, {warning.Text, warning.Description});
-    node->ImageIndex = warning.ImageIndex;
-    node->Data = warning.Data;
-  }
-  ATree.AdjustColumnsWidth();
-}

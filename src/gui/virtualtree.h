@@ -43,6 +43,8 @@ struct TSVirtualNode {
   int ImageIndex = -1;
   QColor LegendColor;  // invalid: no legend
   bool Visible = true;
+  // The row's own height in pixels; 0: the tree's default node height.
+  int Height = 0;
   QVariant Data;
 
   int Index() const;
@@ -129,6 +131,15 @@ class TSVirtualTree : public QTreeView {
   TSVirtualTreeFlags Flags;
   int ImageSize() const { return FImageSize; }
   int DefaultNodeHeight() const { return FDefaultNodeHeight; }
+  // A row's height: its own, else the default node height.
+  int NodeHeight(const TSVirtualNode* ANode) const {
+    return ANode && ANode->Height > 0 ? ANode->Height : FDefaultNodeHeight;
+  }
+  // Gives a row its own height (0: back to the default); the rows are laid out again.
+  void SetNodeHeight(TSVirtualNode* ANode, int AHeight);
+  // The picture of a node's cell as the tree draws it (OnGetImageIndex, else the node's own
+  // in the first column), and whether it is drawn ghosted.
+  int GetImageIndex(const TSVirtualNode* ANode, int AColumn, bool& AGhosted) const;
   TSVirtualImageList* Images() const { return FImages; }
   TSVirtualNode* LastHitNode() const { return FLastHitNode; }
   TSVirtualNode* ImageHitNode() const { return FImageHitNode; }
@@ -148,6 +159,8 @@ class TSVirtualTree : public QTreeView {
   // Told after a cell is painted, with the place of its picture in the viewport.
   std::function<void(QPainter& APainter, const TSVirtualNode* ANode, int AColumn, const QRect& AImageRect)>
       OnAfterCellPaint;
+  // The mouse cursor over a viewport point that is not on a legend (none: the arrow).
+  std::function<Qt::CursorShape(const QPoint& APoint)> OnGetCursor;
   std::function<int(const TSVirtualNode* A, const TSVirtualNode* B, int AColumn)> OnCompareNodes;
   // 0 when the node matches the typed text (the owner's own incremental search).
   std::function<int(const TSVirtualNode* ANode, const QString& AText)> OnIncrementalSearch;
@@ -301,12 +314,3 @@ TSVirtualTree* GetActiveVirtualTree(QWidget* AForm = nullptr);
 // that a level can be dropped on (hot while the mouse is below the last node).
 void PaintLevelsTreeBackground(TSVirtualTree& ATree, QPainter& APainter, const QRect& ARect);
 
-// A warning of a check, as warning lists show it.
-struct TSTreeWarning {
-  QString Text;
-  QString Description;
-  int ImageIndex = 49;
-  QVariant Data;
-};
-// Fills a warnings list (kind vtkWarnings, list-view mode, text and description columns).
-void FillWarningsTree(TSVirtualTree& ATree, const QList<TSTreeWarning>& AWarnings);

@@ -1,19 +1,32 @@
 // Filters on the request frame's query nodes: copying from one document and pasting into
 // another with the values left as they are, deleting after questions 7211 and 7212, and
 // switching filters off, filters dropped from elsewhere (merged with Ctrl), and the
-// filters and time selections that other documents' drags bring.
+// filters and time selections that other documents' drags bring; the descriptions beside
+// the nodes with their hint, the filter dialog opened on a node, and the trees' sizes.
+#include <QFontDatabase>
+#include <QLabel>
+#include <QSplitter>
+
+#include <algorithm>
+#include <functional>
+
+#include "designer/querypopupmenus.h"
 #include "foundation/datarecord.h"
 #include "foundation/datatable.h"
 #include "foundation/messages.h"
+#include "gui/menus.h"
 #include "gui/periodslide.h"
 #include "query/hook.h"
+#include "query/kernelroutines.h"
 #include "repository/dataaccessui.h"
 #include "repository/dimension.h"
 #include "repository/filter.h"
 #include "repository/library.h"
 #include "shell/filtercopylist.h"
+#include "shell/formlaunchers.h"
 #include "support/ctrlkeyui.h"
 #include "support/requestdesigner.h"
+#include "querywindowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -250,4 +263,441 @@ TEST(NodeFilters, ThePeriodSliderOfAnotherDocumentBringsItsTime) {
   // Protected time refuses the drop.
   second.Request().ProtectionKinds.Include(TSProtectionKind::prkRequestTime);
   EXPECT_FALSE(second.Frame->ProcessDragOver(&drag));
+}
+
+// ---- descriptions beside the nodes, and the filter dialog opened on a node -------------------
+
+namespace {
+
+// The filter dialogs as a script: each call records the filter's value and lets the test's
+// step edit the filter and answer (1 Ok, 2 Cancel).
+class TSScriptedFilterForms : public TSFilterFormLauncher {
+ public:
+  TSScriptedFilterForms() { SetFilterFormLauncher(this); }
+  ~TSScriptedFilterForms() override { SetFilterFormLauncher(nullptr); }
+  int OpenScalarFilter(TSCustomFormFile*, TSFilter& AFilter, TSRequest*) override { return Run(AFilter); }
+  int OpenListFilter(TSCustomFormFile*, TSFilter& AFilter, TSDataEngine&) override { return Run(AFilter); }
+
+  std::function<int(TSFilter&)> Step;
+  QList<const TSFilter*> Opened;
+
+ private:
+  int Run(TSFilter& AFilter) {
+    Opened << &AFilter;
+    return Step ? Step(AFilter) : 2;
+  }
+};
+
+// Sets the filter's items (equality, or the operator given) as the dialog would.
+void SetFilterItems(TSFilter& AFilter, const QStringList& AItems,
+                    TSFilterOperator AOperator = TSFilterOperator::foEqual) {
+  AFilter.ClearItems();
+  AFilter.FilterOperator = AOperator;
+  if (AFilter.ValueTable->DataTable->DataTypes().empty())
+    AFilter.ValueTable->DataTable->AddDataType(TSDataType::dtWideVarChar);
+  for (const QString& item : AItems) {
+    auto* row = new TSDataRecord(true);
+    row->AddString(item, TSDataType::dtWideVarChar);
+    AFilter.ValueTable->DataTable->DataRecords().Add(row);
+  }
+}
+
+// The query node of an entity in a frame.
+TSQueryNode* FrameNode(const TSRequestFrame& AFrame, const QString& ACode) {
+  for (TSObject* item : AFrame.QueryNodes()) {
+    auto* node = static_cast<TSQueryNode*>(item);
+    if (node->LocalizedObject && !node->IsFolder() && node->LocalizedObject->GetCode() == ACode) return node;
+  }
+  return nullptr;
+}
+
+QStringList NumberedItems(const QString& APrefix, int ACount) {
+  QStringList items;
+  for (int i = 1; i <= ACount; ++i) items << APrefix + QString::number(i);
+  return items;
+}
+
+// The trees drawn with one font wherever the tests run.
+QFont NodeFiltersFont() {
+  static const bool loaded = [] {
+    return QFontDatabase::addApplicationFont(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"_s) >= 0 &&
+           QFontDatabase::addApplicationFont(u"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"_s) >= 0;
+  }();
+  EXPECT_TRUE(loaded) << "DejaVu Sans is needed by the description tests";
+  QFont font(u"DejaVu Sans"_s);
+  font.setPixelSize(12);
+  return font;
+}
+
+}  // namespace
+
+// Each description is laid out right of its node's text, as wide as the row allows: one line
+// centred in a row of the default height, several lines in a row grown to hold them, or the
+// item count when the items do not fit in the lines allowed; an inactive filter says so on
+// one line. The view lays the rows out at the heights the frame gave them.
+TEST(NodeFilters, DescriptionsTakeTheirPlaceBesideTheNodeText) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready());
+  f.Prefs.QueryPrefs.SetProgramDefaults();
+  TSRequestFrame& frame = *f.Frame().RequestFrame;
+  TSVirtualTree& levels = *frame.vtvLevels;
+  for (TSVirtualTree* tree : {frame.vtvEntities, frame.vtvLevels, frame.vtvQuantities}) tree->setFont(NodeFiltersFont());
+  frame.UpdateContent();
+  ASSERT_GE(frame.LevelsWidth(), 0) << "the shown frame has laid its trees out";
+  levels.setFixedWidth(420);
+  QApplication::processEvents();
+  const QFontMetrics plain(levels.font());
+  QFont boldFont = levels.font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  EXPECT_EQ(frame.FilterLineHeight(), bold.boundingRect(u"fg"_s).height());
+
+  TSQueryNode* region = FrameNode(frame, u"REGIONE"_s);
+  ASSERT_NE(region, nullptr);
+  TSVirtualNode* row = region->VirtualNode(NodeFiltersLevels);
+  ASSERT_NE(row, nullptr);
+  const int defaultHeight = levels.DefaultNodeHeight();
+  const struct {
+    const char* Name;
+    QStringList Items;
+    bool Active;
+    bool ShowsItems;  // the description, not the count
+    bool Grows;       // the row grows to hold several lines
+    QString Text;     // when known beforehand
+  } cases[] = {
+      {"one item", {u"Lazio"_s}, true, true, false, {}},
+      {"several lines", NumberedItems(u"Regione "_s, 6), true, true, true, {}},
+      {"beyond the lines allowed", NumberedItems(u"Regione con un nome lungo "_s, 40), true, false, false,
+       u"<40 item>"_s},
+      // Past a hundred items the description is the count, which fits.
+      {"more than a hundred items", NumberedItems(u"R"_s, 150), true, true, false, u"<150 item>"_s},
+      {"inactive", NumberedItems(u"Regione "_s, 6), false, true, false, u"Non attivo"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* filter = new TSFilter(f.Designer.Datamart);
+    filter->SetValue(region->GetCurrentValue(TSValueKind::vkItem));
+    SetFilterItems(*filter, c.Items);
+    filter->Active = c.Active;
+    frame.DeleteFilter(frame.GetCurrentScenery(), region, TSValueKind::vkItem);
+    frame.AddFilter(frame.GetCurrentScenery(), filter, region, false);
+    QApplication::processEvents();
+    const QRect rect = region->FilterRects[std::size_t(Ord(NodeFiltersLevels))];
+    ASSERT_FALSE(rect.isEmpty());
+    const QFontMetrics& metrics = c.Active ? bold : plain;
+    const QString text = filter->GetVirtualNodeDescription(region->HasOption(TSQueryNodeOption::qnoCanShowFilterItems), false);
+    if (!c.Text.isEmpty()) EXPECT_EQ(text, c.Text);
+    // Right of the text by 20 pixels at least, never left of the edge shared by all rows,
+    // 3 pixels short of the row's end.
+    EXPECT_GE(rect.left(), levels.NodeLabelRect(row).right() + 1 + 20);
+    EXPECT_GE(rect.left(), frame.FilterRectLeft());
+    EXPECT_LE(rect.right(), levels.viewport()->width() - 1 - 3);
+    EXPECT_EQ(region->HasOption(TSQueryNodeOption::qnoCanShowFilterItems), c.ShowsItems || !c.Active);
+    int rowHeight = defaultHeight;
+    if (c.Grows) {
+      EXPECT_GT(rect.height(), metrics.height());
+      EXPECT_LE(rect.height(), frame.FilterLineHeight() * f.Prefs.QueryPrefs.MaxFilterDescriptionLineCount);
+      rowHeight = rect.height() + 2;
+    } else {
+      EXPECT_EQ(rect.height(), metrics.height()) << "one line";
+      EXPECT_LE(metrics.horizontalAdvance(text), rect.width());
+    }
+    EXPECT_EQ(levels.NodeHeight(row), rowHeight);
+    EXPECT_EQ(levels.visualRect(levels.Model().IndexOf(row)).height(), rowHeight) << "the view keeps the row's height";
+    EXPECT_EQ(rect.top(), (rowHeight - rect.height()) / 2);
+    // The description is where the mouse finds it.
+    const QRect onScreen = rect.translated(0, levels.visualRect(levels.Model().IndexOf(row)).top());
+    EXPECT_TRUE(frame.IsOnFilterRect(&levels, region, onScreen.center()));
+    EXPECT_FALSE(frame.IsOnFilterRect(&levels, region, levels.NodeLabelRect(row).center()));
+  }
+
+  // The hint: a description shown in full needs none; the count offers the full text, or
+  // asks to open the filter past a hundred items.
+  const struct {
+    int Items;
+    bool Hint;
+    QString Text;
+  } hints[] = {
+      {1, false, {}},
+      {40, true, {}},
+      {150, true, u"Aprire il filtro per visualizzare gli item selezionati."_s},
+  };
+  for (const auto& h : hints) {
+    SCOPED_TRACE(h.Items);
+    frame.DeleteFilter(frame.GetCurrentScenery(), region, TSValueKind::vkItem);
+    auto* filter = new TSFilter(f.Designer.Datamart);
+    filter->SetValue(region->GetCurrentValue(TSValueKind::vkItem));
+    SetFilterItems(*filter, h.Items == 1 ? QStringList{u"Lazio"_s} : NumberedItems(u"Regione con un nome lungo "_s, h.Items));
+    frame.AddFilter(frame.GetCurrentScenery(), filter, region, false);
+    QApplication::processEvents();
+    const QRect rect = region->FilterRects[std::size_t(Ord(NodeFiltersLevels))].translated(
+        0, levels.visualRect(levels.Model().IndexOf(row)).top());
+    StopFilterHint();
+    QTest::mouseMove(levels.viewport(), rect.center());
+    QApplication::processEvents();
+    EXPECT_EQ(CurrentFilterHint() == filter, h.Hint);
+    EXPECT_EQ(levels.viewport()->cursor().shape(), Qt::PointingHandCursor) << "a click opens the filter";
+    if (h.Hint) {
+      QTRY_VERIFY_WITH_TIMEOUT(FilterHintWindow()->isVisible(), 3000);
+      EXPECT_EQ(FilterHintWindow()->text(), h.Text.isEmpty() ? filter->GetDescription() + filter->ExtendedDescription : h.Text);
+    }
+    // Over the node's text there is no hint, and a click there opens nothing.
+    QTest::mouseMove(levels.viewport(), levels.NodeLabelRect(row).center());
+    EXPECT_EQ(CurrentFilterHint(), nullptr);
+    EXPECT_EQ(levels.viewport()->cursor().shape(), Qt::ArrowCursor);
+  }
+  // A filter deleted while its hint waits takes the hint with it.
+  const QRect waiting = region->FilterRects[std::size_t(Ord(NodeFiltersLevels))].translated(
+      0, levels.visualRect(levels.Model().IndexOf(row)).top());
+  QTest::mouseMove(levels.viewport(), waiting.center());
+  ASSERT_NE(CurrentFilterHint(), nullptr);
+  frame.DeleteFilter(frame.GetCurrentScenery(), region, TSValueKind::vkItem);
+  EXPECT_EQ(CurrentFilterHint(), nullptr);
+  QTest::qWait(600);
+  EXPECT_FALSE(FilterHintWindow()->isVisible());
+  StopFilterHint();
+
+  // Without descriptions: no rectangle, rows of the default height.
+  f.Prefs.QueryPrefs.Options.Exclude(TSQueryPrefsOption::qpoShowFilterDescriptions);
+  frame.UpdateFilterRects();
+  EXPECT_TRUE(region->FilterRects[std::size_t(Ord(NodeFiltersLevels))].isEmpty());
+  EXPECT_EQ(levels.NodeHeight(row), defaultHeight);
+}
+
+// The filter dialog opened on a node from its menu, its picture or its description: a new
+// filter joins the request only on Ok with a comparison, an emptied one leaves it, Cancel
+// changes nothing, and a request that protects its filters opens no dialog.
+TEST(NodeFilters, TheFilterDialogOpensOnANodeAndItsAnswerDecides) {
+  TSScriptedFilterForms forms;
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready());
+  f.Prefs.QueryPrefs.SetProgramDefaults();
+  SetFilterFormLauncher(&forms);
+  TSRequestFrame& frame = *f.Frame().RequestFrame;
+  TSVirtualTree& levels = *frame.vtvLevels;
+  TSQueryNode* region = FrameNode(frame, u"REGIONE"_s);
+  ASSERT_NE(region, nullptr);
+  const auto regionFilter = [&] { return region->Filter(TSValueKind::vkItem); };
+  const auto filterCount = [&] { return frame.Request->Filters.Count(); };
+
+  const struct {
+    const char* Name;
+    bool HadFilter;
+    int Answer;
+    TSFilterOperator Operator;
+    bool HasFilter;
+  } cases[] = {
+      {"new, cancelled", false, 2, TSFilterOperator::foEqual, false},
+      {"new, Ok", false, 1, TSFilterOperator::foEqual, true},
+      {"changed, Ok", true, 1, TSFilterOperator::foNotEqual, true},
+      {"changed, cancelled", true, 2, TSFilterOperator::foEqual, true},
+      {"emptied, Ok", true, 1, TSFilterOperator::foNotDefined, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(regionFilter() != nullptr, c.HadFilter);
+    const TSFilter* before = regionFilter();
+    forms.Opened.clear();
+    forms.Step = [&](TSFilter& AFilter) {
+      SetFilterItems(AFilter, {u"Valle d'Aosta"_s}, c.Operator);
+      return c.Answer;
+    };
+    levels.clearSelection();
+    levels.SetSelected(region->VirtualNode(NodeFiltersLevels), true);
+    frame.EditFilter(&levels, region);
+    ASSERT_EQ(forms.Opened.size(), 1);
+    if (c.HadFilter) EXPECT_EQ(forms.Opened[0], before) << "the node's own filter is edited";
+    EXPECT_EQ(regionFilter() != nullptr, c.HasFilter);
+    EXPECT_EQ(filterCount(), c.HasFilter ? 1 : 0);
+    if (c.HasFilter) {
+      EXPECT_TRUE(frame.GetCurrentScenery()->Filters.Contains(regionFilter()));
+      bool isNull = false;
+      EXPECT_EQ(regionFilter()->AsString(0, 0, isNull), u"Valle d'Aosta"_s) << "the quote stays as typed";
+    }
+  }
+
+  // The menu's "&Imposta..." opens it on the single current node.
+  TSVirtualNode* row = region->VirtualNode(NodeFiltersLevels);
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  const auto savedShowMenu = Menus().ShowMenu;
+  QMenu* shown = nullptr;
+  Menus().ShowMenu = [&](QMenu* AMenu, const QPoint&) { shown = AMenu; };
+  const auto popUp = [&] {
+    shown = nullptr;
+    menus.PopupRequestTreeMenu(&frame, &levels, levels.NodeLabelRect(row).center());
+    return shown == menus.pmQueryNode;
+  };
+  ASSERT_TRUE(popUp());
+  ASSERT_TRUE(menus.mniEditFilter->isVisible());
+  ASSERT_TRUE(menus.mniEditFilter->isEnabled());
+  forms.Opened.clear();
+  forms.Step = [](TSFilter& AFilter) {
+    SetFilterItems(AFilter, {u"Lazio"_s});
+    return 1;
+  };
+  menus.mniEditFilter->trigger();
+  EXPECT_EQ(forms.Opened.size(), 1);
+  ASSERT_NE(regionFilter(), nullptr);
+
+  // A click on the node's picture or on its description opens it too; on its text it does not.
+  QApplication::processEvents();
+  const QRect rowRect = levels.visualRect(levels.Model().IndexOf(row));
+  const QPoint points[] = {levels.NodeImageRect(row).center(),
+                           region->FilterRects[std::size_t(Ord(NodeFiltersLevels))].translated(0, rowRect.top()).center()};
+  for (const QPoint& point : points) {
+    forms.Opened.clear();
+    QTest::mouseClick(levels.viewport(), Qt::LeftButton, {}, point);
+    EXPECT_EQ(forms.Opened.size(), 1) << point.x();
+  }
+  forms.Opened.clear();
+  QTest::mouseClick(levels.viewport(), Qt::LeftButton, {}, levels.NodeLabelRect(row).center());
+  EXPECT_TRUE(forms.Opened.isEmpty());
+  // Without the fast edit, neither opens it.
+  f.Prefs.QueryPrefs.Options.Exclude(TSQueryPrefsOption::qpoFastFilterEdit);
+  QTest::mouseClick(levels.viewport(), Qt::LeftButton, {}, points[0]);
+  EXPECT_TRUE(forms.Opened.isEmpty());
+  f.Prefs.QueryPrefs.Options.Include(TSQueryPrefsOption::qpoFastFilterEdit);
+
+  // A request protecting its filters: the menu item is off, a click tells why, no dialog.
+  frame.Request->ProtectionKinds.Include(TSProtectionKind::prkRequestFilters);
+  ASSERT_TRUE(popUp());
+  EXPECT_TRUE(menus.mniEditFilter->isVisible());
+  EXPECT_FALSE(menus.mniEditFilter->isEnabled());
+  Menus().ShowMenu = savedShowMenu;
+  f.Designer.Ui.Dialogs.clear();
+  f.Host.Notify = true;
+  frame.EditNodeFilter(&levels, region);
+  EXPECT_TRUE(forms.Opened.isEmpty());
+  EXPECT_EQ(f.Designer.Ui.TakeShownTexts().size(), 1) << "8411 or 8412";
+  frame.Request->ProtectionKinds.Exclude(TSProtectionKind::prkRequestFilters);
+}
+
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the design page with filters on a level, on
+// two entities (one excluding its items, one switched off) and on a quantity is saved there
+// as a picture for a person to look at.
+TEST(NodeFilters, PictureOfTheDescriptions) {
+  const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready());
+  f.Prefs.QueryPrefs.SetProgramDefaults();
+  TSRequestFrame& frame = *f.Frame().RequestFrame;
+  const struct {
+    const char* Code;
+    TSValueKind Kind;
+    QStringList Items;
+    TSFilterOperator Operator;
+    bool Exclude, Active;
+  } filters[] = {
+      {"REGIONE", TSValueKind::vkItem, {u"Lazio"_s, u"Toscana"_s, u"Valle d'Aosta"_s}, TSFilterOperator::foEqual, false,
+       true},
+      {"CATEGORIA", TSValueKind::vkItem, {u"Bevande"_s, u"Dolci"_s}, TSFilterOperator::foEqual, true, true},
+      {"SOTTOCATEGORIA", TSValueKind::vkItem, {u"Caffè"_s}, TSFilterOperator::foEqual, false, false},
+  };
+  for (const auto& c : filters) {
+    TSQueryNode* node = FrameNode(frame, QString::fromLatin1(c.Code));
+    ASSERT_NE(node, nullptr) << c.Code;
+    auto* filter = new TSFilter(f.Designer.Datamart);
+    filter->SetValue(node->GetCurrentValue(c.Kind));
+    SetFilterItems(*filter, c.Items, c.Operator);
+    filter->ExcludeItems = c.Exclude;
+    filter->Active = c.Active;
+    frame.AddFilter(frame.GetCurrentScenery(), filter, node, false);
+  }
+  // More than 1,000 of the amount.
+  TSQueryNode* amount = FrameNode(frame, u"IMPORTO"_s);
+  ASSERT_NE(amount, nullptr);
+  auto* above = new TSFilter(f.Designer.Datamart);
+  above->SetValue(amount->GetCurrentValue(TSValueKind::vkQuantity));
+  above->FilterOperator = TSFilterOperator::foGreater;
+  auto* row = new TSDataRecord(true);
+  row->AddDouble(1000);
+  above->ValueTable->DataTable->DataRecords().Add(row);
+  frame.AddFilter(frame.GetCurrentScenery(), above, amount, false);
+  f.Window->resize(1000, 640);
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Window));
+  EXPECT_TRUE(frame.grab().save(folder + u"/requestfilters.png"_s));
+}
+
+// The entities tree takes the width of its widest text, a filter's description included,
+// never more than half the frame; the levels tree the height of its rows (four at least)
+// while the quantities keep room for theirs.
+TEST(RequestFrameSizing, TheTreesFollowTheirRows) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready());
+  f.Prefs.QueryPrefs.SetProgramDefaults();
+  f.Window->resize(1000, 700);
+  QApplication::processEvents();
+  TSRequestFrame& frame = *f.Frame().RequestFrame;
+  TSVirtualTree& entities = *frame.vtvEntities;
+  TSVirtualTree& levels = *frame.vtvLevels;
+  const auto widestLabel = [&] {
+    int widest = 0;
+    const std::function<void(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
+      for (const auto& child : AParent->Children) {
+        if (!child->Visible) continue;
+        widest = std::max(widest, entities.NodeLabelRect(child.get()).right());
+        walk(child.get());
+      }
+    };
+    walk(entities.RootNode());
+    return widest;
+  };
+  frame.AdjustEntitiesWidth();
+  QApplication::processEvents();
+  const int plainWidth = entities.width();
+  EXPECT_LE(plainWidth, frame.width() / 2);
+  EXPECT_LE(widestLabel(), entities.viewport()->width()) << "no entity's text is cut";
+
+  // A filter on an entity of the tree widens it by its description, up to half the frame.
+  TSQueryNode* category = FrameNode(frame, u"CATEGORIA"_s);
+  ASSERT_NE(category, nullptr);
+  auto* filter = new TSFilter(f.Designer.Datamart);
+  filter->SetValue(category->GetCurrentValue(TSValueKind::vkItem));
+  SetFilterItems(*filter, {u"Bevande"_s, u"Dolci"_s});
+  frame.AddFilter(frame.GetCurrentScenery(), filter, category, false);
+  frame.AdjustEntitiesWidth();
+  QApplication::processEvents();
+  EXPECT_GT(entities.width(), plainWidth);
+  EXPECT_LE(entities.width(), frame.width() / 2);
+
+  // One level: four rows' height. More levels than four: their rows.
+  const int row = levels.DefaultNodeHeight();
+  frame.AdjustLevelsHeight();
+  QApplication::processEvents();
+  EXPECT_EQ(levels.height(), 4 * row + frame.Margin());
+  for (const QString& code : {u"CATEGORIA"_s, u"SOTTOCATEGORIA"_s, u"MESE"_s, u"ANNO_FISCALE"_s}) {
+    levels.clearSelection();
+    f.Designer.Ui.Dialogs.clear();
+    TSQueryNode* node = FrameNode(frame, code);
+    ASSERT_NE(node, nullptr) << code.toStdString();
+    entities.clearSelection();
+    entities.SetSelected(node->VirtualNode(TSVirtualTreeKind::vtkEntities), true);
+    frame.UpdateCurrentQueryNodes(&entities);
+    frame.ToggleVirtualTreeSelection(&entities);
+  }
+  QApplication::processEvents();
+  const int levelRows = levels.RootNode()->ChildCount();
+  ASSERT_GT(levelRows, 4);
+  EXPECT_EQ(levels.height(), levelRows * row + frame.Margin());
+
+  // Too little room once the levels' filters grow their rows: the quantities keep two rows.
+  for (const QString& code : {u"REGIONE"_s, u"CATEGORIA"_s, u"SOTTOCATEGORIA"_s}) {
+    TSQueryNode* node = FrameNode(frame, code);
+    auto* grown = new TSFilter(f.Designer.Datamart);
+    grown->SetValue(node->GetCurrentValue(TSValueKind::vkItem));
+    SetFilterItems(*grown, NumberedItems(u"Voce con un nome lungo "_s, 6));
+    frame.AddFilter(frame.GetCurrentScenery(), grown, node, false);
+    ASSERT_GT(levels.NodeHeight(node->VirtualNode(TSVirtualTreeKind::vtkLevels)), row) << code.toStdString();
+  }
+  f.Window->resize(1000, 330);
+  QApplication::processEvents();
+  frame.AdjustLevelsHeight();
+  QApplication::processEvents();
+  int rowsHeight = 0;
+  for (const auto& child : levels.RootNode()->Children) rowsHeight += levels.NodeHeight(child.get());
+  const int available = frame.RightSplitter()->height() - frame.RightSplitter()->handleWidth();
+  ASSERT_LT(available, rowsHeight + frame.Margin() + 2 * row);
+  EXPECT_EQ(levels.height(), std::max(2 * row, available - 2 * row));
 }

@@ -1,9 +1,13 @@
 // A query document of the demo in its window: the switch to the view page checks and runs
 // the request once, the way back and forth, what runs it again, the failures that keep the
 // design page, the sheet tabs in their stored order, and the document window's answers.
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <stdexcept>
 
 #include "data/dataengine.h"
@@ -21,11 +25,14 @@
 #include "query/response.h"
 #include "query/scenery.h"
 #include "query/responsesheet.h"
+#include "repository/datawarehouse.h"
 #include "repository/library.h"
+#include "repository/user.h"
 #include "repository/warning.h"
 #include "shell/eventsound.h"
 #include "shell/formfiledocument.h"
 #include "support/requestdesigner.h"
+#include "support/responsesheetreader.h"
 #include "support/scripteddocumenthost.h"
 #include "querywindowfixture.h"
 
@@ -288,11 +295,21 @@ TEST(QueryFrame, TheWarningsListShowsWhileThereAreWarningsUntilDisabled) {
   EXPECT_FALSE(frame.vtvWarnings->isVisible());
 
   request.Warnings.Add(new TSWarning(8501, {}));
+  auto* twoLines = new TSWarning(8501, {});
+  twoLines->Text = u"Prima riga\r\nseconda riga "_s;
+  request.Warnings.Add(twoLines);
   frame.FrameChanged();
   EXPECT_TRUE(frame.splWarnings->isVisible());
   EXPECT_TRUE(frame.vtvWarnings->isVisible());
-  ASSERT_EQ(frame.vtvWarnings->RootNode()->Children.size(), 1u);
-  EXPECT_EQ(frame.vtvWarnings->Model().Text(frame.vtvWarnings->RootNode()->Children[0].get(), 0), GetEventMessage(8501));
+  // One row per warning, in the request's order, each on one line with the warning sign.
+  ASSERT_EQ(frame.vtvWarnings->RootNode()->Children.size(), 2u);
+  const auto rowText = [&](int ARow) {
+    return frame.vtvWarnings->Model().Text(frame.vtvWarnings->RootNode()->Children[ARow].get(), 0);
+  };
+  EXPECT_EQ(rowText(0), GetEventMessage(8501));
+  EXPECT_EQ(rowText(1), u"Prima riga seconda riga"_s);
+  for (const auto& row : frame.vtvWarnings->RootNode()->Children) EXPECT_EQ(row->ImageIndex, 49);
+  EXPECT_FALSE(frame.vtvWarnings->selectionMode() == QAbstractItemView::ExtendedSelection) << "one warning at a time";
 
   // An empty list hides it again.
   request.Warnings.Clear();
@@ -305,4 +322,84 @@ TEST(QueryFrame, TheWarningsListShowsWhileThereAreWarningsUntilDisabled) {
   frame.FrameChanged();
   EXPECT_FALSE(frame.splWarnings->isVisible());
   EXPECT_FALSE(frame.vtvWarnings->isVisible());
+}
+
+namespace {
+
+// The author of a document written by Admin on the fixture's query (REGIONE by IMPORTO),
+// with more levels and quantities.
+std::function<void(TSQueryFile&)> WrittenByAdmin(const QStringList& ALevels, const QStringList& AQuantities) {
+  return [=](TSQueryFile& AFile) {
+    TSDatawarehouse* datawarehouse = AFile.GetDatawarehouse();
+    ASSERT_TRUE(datawarehouse && datawarehouse->UserManager);
+    AFile.CreationUser = static_cast<TSUser*>(datawarehouse->UserManager->Users.FindByCode(u"Admin"_s));
+    TSLibrary& library = *AFile.GetDatamart()->Library;
+    TSRequest& request = *AFile.GetQuery()->Request;
+    for (const QString& code : ALevels) request.LevelEntities.Add(library.Dimensions.FindByCode(code));
+    for (const QString& code : AQuantities) request.QuantityEntities.Add(library.Measures.FindByCode(code));
+  };
+}
+
+// The amounts a query window shows on its view page, keyed by their cells.
+std::map<QString, QString> ViewPageAmounts(TSQueryWindowFixture& AFixture) {
+  std::map<QString, QString> amounts;
+  AFixture.Frame().SetPageMode(TSPageMode::pmView);
+  if (AFixture.Frame().PageMode() != TSPageMode::pmView) return amounts;
+  TSResponseSheet* sheet = AFixture.Frame().ResponseFrame->CurrentResponseSheet();
+  if (!sheet) return amounts;
+  for (const auto& [key, entry] : TSResponseSheetReader(*sheet).Read())
+    if (entry.first.Value != u"IMPORTO"_s) amounts[key] = entry.first.Value + u'=' + entry.second.Text;
+    else amounts[key] = entry.second.Text;
+  return amounts;
+}
+
+}  // namespace
+
+// Documents Admin wrote, opened by the sales user: one with the agents as a level does not
+// open (9030); one with the costs and the margins beside the amounts opens read-only (8421),
+// shows neither on its design page nor on its view page, and its amounts are Admin's.
+TEST(QueryFrame, TheSalesUserOpensAdminsDocumentsOnlyWithinHisGrant) {
+  {
+    TSQueryWindowFixture f(u"Commerciale"_s, WrittenByAdmin({u"AGENTE"_s}, {}));
+    ASSERT_TRUE(f.Designer.Ready()) << f.Designer.Failure.toStdString();
+    EXPECT_FALSE(f.Ready());
+    EXPECT_FALSE(f.Window && f.Window->isVisible()) << "no window";
+    EXPECT_TRUE(f.Designer.Ui.TakeShownTexts().contains(SplitMessageMarkup(GetEventMessage(9030)).Text));
+  }
+  const QStringList costs{u"COSTO"_s, u"MARGINE"_s};
+  std::map<QString, QString> adminAmounts;
+  {
+    TSQueryWindowFixture admin(u"Admin"_s, WrittenByAdmin({}, costs));
+    ASSERT_TRUE(admin.Ready());
+    adminAmounts = ViewPageAmounts(admin);
+  }
+  // Admin's sheet holds the costs and the margins beside the amounts.
+  const auto shows = [](const std::map<QString, QString>& AAmounts, const QString& ACode) {
+    return std::any_of(AAmounts.begin(), AAmounts.end(),
+                       [&](const auto& AEntry) { return AEntry.second.startsWith(ACode + u'='); });
+  };
+  ASSERT_TRUE(shows(adminAmounts, u"COSTO"_s));
+
+  TSQueryWindowFixture f(u"Commerciale"_s, WrittenByAdmin({}, costs));
+  ASSERT_TRUE(f.Ready()) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_TRUE(f.Designer.Ui.TakeShownTexts().contains(
+      SplitMessageMarkup(GetEventMessage(8421, {QFileInfo(f.Path).fileName()})).Text));
+  const TSRequestFrame& requestFrame = *f.Frame().RequestFrame;
+  for (TSObject* item : requestFrame.QueryNodes()) {
+    const auto* node = static_cast<const TSQueryNode*>(item);
+    if (node->LocalizedObject) EXPECT_FALSE(costs.contains(node->LocalizedObject->GetCode()));
+  }
+  EXPECT_EQ(RequestDesignerCodes(f.Frame().Query()->Request->QuantityEntities), QStringList{u"IMPORTO"_s});
+  const std::map<QString, QString> amounts = ViewPageAmounts(f);
+  ASSERT_FALSE(amounts.empty());
+  for (const QString& code : costs) EXPECT_FALSE(shows(amounts, code)) << code.toStdString();
+  // The amounts are Admin's, cell for cell.
+  std::map<QString, QString> adminOnlyAmounts;
+  for (const auto& [key, text] : adminAmounts)
+    if (!text.contains(u'=')) adminOnlyAmounts[key] = text;
+  std::map<QString, QString> ownAmounts;
+  for (const auto& [key, text] : amounts)
+    if (!text.contains(u'=')) ownAmounts[key] = text;
+  EXPECT_FALSE(ownAmounts.empty());
+  EXPECT_EQ(ownAmounts, adminOnlyAmounts);
 }

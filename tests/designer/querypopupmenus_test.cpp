@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QSet>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "designer/querypopupmenus.h"
@@ -174,6 +176,50 @@ TEST_F(QueryMenus, AHandlerAfterItsWindowClosedDoesNothing) {
   for (QAction* item : {menus.mniExclude, menus.mniCopyFilters, menus.mniDeleteFilters, menus.mniGoToEnd,
                         menus.mniHideWarnings, menus.mniDuplicateSheet})
     item->trigger();
+}
+
+// Every designed item of the menus stands in one of the bars' item groups, each group holds
+// some; items shared by several menus keep the group of what they do.
+TEST_F(QueryMenus, EveryDesignedItemHasItsBarCategory) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  const QStringList& categories = TfrmQueryPopupMenus::BarItemCategories();
+  EXPECT_EQ(categories.size(), 17);
+  QSet<QString> used;
+  const std::function<void(const QMenu*)> walk = [&](const QMenu* AMenu) {
+    for (const QAction* item : AMenu->actions()) {
+      if (item->isSeparator()) continue;
+      const QString category = TfrmQueryPopupMenus::BarItemCategory(item);
+      EXPECT_TRUE(categories.contains(category)) << item->text().toStdString() << " in '" << category.toStdString() << "'";
+      used.insert(category);
+      if (item->menu()) walk(item->menu());
+    }
+  };
+  for (const QMenu* menu : {menus.pmPeriodSlide, menus.pmQueryNode, menus.pmRequest, menus.pmWarnings,
+                            menus.pmSheetTab, menus.pmColumn, menus.pmSlice, menus.pmSection, menus.pmLevel,
+                            menus.pmBand, menus.pmSector, menus.pmTitle, menus.pmIncludeExclude, menus.pmSeries,
+                            menus.pmChartPart, menus.pmAxis})
+    walk(menu);
+  for (const QString& category : categories) EXPECT_TRUE(used.contains(category)) << category.toStdString();
+
+  const struct {
+    const QAction* Item;
+    const char* Category;
+  } items[] = {
+      {menus.mniEditFilter, "QueryNode"},        {menus.mniRequestCopyFilters, "Request"},
+      {menus.mniSelectAll, "PeriodSlide"},       {menus.mniHideWarnings, "Warnings"},
+      {menus.mniDeleteSheet, "SheetTab"},        {menus.mniHideColumn, "Column"},
+      {menus.mniSortAscending, "Column"},        {menus.mniHideSlice, "Slice"},
+      {menus.mniHideSection, "Section"},         {menus.mniHideLevel, "Level"},
+      {menus.mniIncludeRows, "Rows"},            {menus.mniCellStyle, "SheetStyles"},
+      {menus.mniSectionStyle, "SheetStyles"},    {menus.mniCopyText, "GridCell"},
+      {menus.mniCreateFilterOnFile, "CreateFilter"}, {menus.mniSaveLayout, "DefaultLayout"},
+      {menus.mniHideSeries, "Series"},           {menus.mniHideChartPart, "ChartPart"},
+      {menus.mniAxisScale, "Axis"},
+  };
+  for (const auto& c : items) {
+    ASSERT_NE(c.Item, nullptr) << c.Category;
+    EXPECT_EQ(TfrmQueryPopupMenus::BarItemCategory(c.Item), QString::fromLatin1(c.Category)) << c.Item->text().toStdString();
+  }
 }
 
 }  // namespace

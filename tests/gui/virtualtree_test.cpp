@@ -210,13 +210,6 @@ TEST(VirtualTree, IncludeAndExcludeFollowTheSelectedChecks) {
   EXPECT_FALSE(exclude.isVisible());
 }
 
-TEST(VirtualTree, WarningsFillAListView) {
-  TSVirtualTree tree;
-  FillWarningsTree(tree, {{u"Livello mancante"_s, u"Il livello non esiste"_s, 49, {}}});
-  EXPECT_EQ(tree.Kind, TSVirtualTreeKind::vtkWarnings);
-  EXPECT_EQ(tree.Model().rowCount(), 1);
-  EXPECT_EQ(tree.Model().index(0, 1).data().toString(), u"Il livello non esiste"_s);
-}
 
 }  // namespace
 
