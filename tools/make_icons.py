@@ -40,6 +40,9 @@ def box(c):      return f'<path d="M4 10l12-6 12 6v13l-12 6-12-6z" fill="{c}" fi
 def window(c):   return f'<rect x="3" y="5" width="26" height="22" rx="2" fill="#fff" stroke="{c}" {STROKE}/><path d="M3 11h26" stroke="{c}" stroke-width="4"/>'
 def pie(c):      return f'<circle cx="16" cy="16" r="12" fill="{c}" fill-opacity=".25" stroke="{c}" {STROKE}/><path d="M16 16V4a12 12 0 0 1 12 12z" fill="{c}" stroke="{c}" {STROKE}/>'
 def bolt(c):     return f'<path d="M18 3L7 18h8l-2 11 12-16h-8z" fill="#f2c230" stroke="#9a6a00" {STROKE}/>'
+def shelf(c):    return f'<path d="M4 5v23M28 5v23M4 12h24M4 20h24M4 28h24" fill="none" stroke="{c}" {STROKE}/><rect x="7" y="6" width="5" height="6" fill="{c}" fill-opacity=".35"/><rect x="17" y="14" width="7" height="6" fill="{c}" fill-opacity=".35"/>'
+def shelfon(c):  return shelf(c) + f'<rect x="8" y="22" width="16" height="6" fill="{c}"/>'
+def podium(c):   return f'<path d="M3 28V19h9v9M12 28V9h8v19M20 28V15h9v13" fill="{c}" fill-opacity=".3" stroke="{c}" {STROKE}/><path d="M16 2l1.5 3 3.3.5-2.4 2.3.6 3.2L16 9.5l-3 1.5.6-3.2-2.4-2.3 3.3-.5z" fill="{c}"/>'
 def plug(c):     return f'<path d="M11 3v7M21 3v7M7 10h18v5a9 9 0 0 1-18 0zM16 24v5" fill="none" stroke="{c}" {STROKE}/>'
 
 def tagged(base, mark):
@@ -54,16 +57,21 @@ SHAPES = [doc, folder, gear, database, chart, table, funnel, lock, user, star, c
 # The pictures that a fixed place of the program shows.
 FIXED = {
     3: (levels, 0),     # the empty levels tree's drop slot
+    7: (chart, 1),      # a level shown as a chart
     8: (lock, 4),       # status indicators
     9: (bolt, 2),
     10: (clock, 0),
+    13: (shelf, 0),     # a level that can be put on a shelf
     24: (user, 1),
     28: (database, 5),
+    33: (link, 3),      # an external link of the data
     49: (warning, 2),
     57: (box, 2),       # package document
     64: (funnel, 3),
     68: (doc, 0),       # query document
     73: (plug, 1),
+    78: (shelfon, 0),   # a level on its shelf
+    87: (podium, 2),    # a level showing only its top items
     92: (window, 5),    # work area document
 }
 

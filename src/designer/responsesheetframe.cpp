@@ -186,6 +186,9 @@ void InstallResponseSheetFrames() {
     frame->Sheet = &ASheet;
     frame->ApplySheetLook();
     frame->Clear();
+    // Measured before the first fill: the rows only raise the extents, and a column in
+    // automatic width takes its width from this measure alone.
+    frame->UpdateScreenTextExtents();
     frame->CreateGridLevels();
     frame->ApplySheetFormat();
     return frame;

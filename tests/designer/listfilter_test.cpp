@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include "../demo/demotarget.h"
@@ -76,6 +78,7 @@
 #include "shell/formlaunchers.h"
 #include "shell/printpreview.h"
 #include "support/demohome.h"
+#include "support/gridreader.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
 
@@ -420,6 +423,69 @@ TEST_P(ListFilterDemo, AChangeOfPageIsRefusedWhileACodeCannotBeStored) {
   EXPECT_EQ(frame.PageIndex(), TSListSheetSearchFrame::pgList);
   ASSERT_TRUE(frame.Apply(*filter, false, false));
   EXPECT_EQ(Items(*filter), (QStringList{AllCodes[0], u"NEW1"_s}));
+}
+
+// The customers' list paged through the frame's own vertical bar, down to the last page and
+// back up to the first: each way every customer the DBMS lists shows exactly once, and a
+// row asked for past the last one shown ends the page at the list's last customer.
+TEST_P(ListFilterDemo, PagingTheListShowsEveryCustomerOnce) {
+  auto filter = CustomerFilter({});
+  TSListSheetSearchFrame& frame = LinkedFrame(*Lookup, *filter);
+  TSListSheetFrame& list = *frame.frameListSheet;
+  TSLevel* level = list.BottomGridLevel()->Level;
+  const int count = int(AllCodes.size());
+  ASSERT_EQ(level->RowCount(), count);
+  const TSGridReader reader(*list.grGrid, *list.Sheet);
+  // The codes of the rows that stand whole in the grid's visible area, by position.
+  const auto shownCodes = [&] {
+    std::map<int, QString> codes;
+    const int bottom = list.grGrid->VisibleRect().Bottom;
+    // A row shows the record at its position of the active track.
+    for (const TSGridShownRow& row : reader.LevelRows(level))
+      if (row.Row->PaintRect().Bottom <= bottom) {
+        level->GotoRow(list.ActiveTrack()->Indexes[std::size_t(row.Position)], false, false);
+        auto* key = static_cast<TSDisplay*>(level->DataBlock()->KeyDisplay);
+        key->Unfetch();
+        codes[row.Position] = key->AsText();
+      }
+    return codes;
+  };
+  const auto walk = [&](QAbstractSlider::SliderAction AStep, int AEnd) {
+    std::map<int, QString> seen;
+    QScrollBar* bar = list.sbVertical;
+    for (int guard = 0; guard <= count; ++guard) {
+      const std::map<int, QString> codes = shownCodes();
+      EXPECT_FALSE(codes.empty());
+      for (const auto& [position, code] : codes) {
+        const auto [at, added] = seen.emplace(position, code);
+        if (!added) EXPECT_EQ(at->second, code) << position;
+      }
+      if (bar->value() == AEnd) break;
+      const int before = bar->value();
+      bar->triggerAction(AStep);
+      EXPECT_NE(bar->value(), before);
+      EXPECT_EQ(list.BottomGridLevel()->TopRowIndex, bar->value());
+    }
+    QStringList codes;
+    for (const auto& [position, code] : seen) codes << code;
+    EXPECT_EQ(int(seen.size()), count);
+    if (!seen.empty()) EXPECT_EQ(seen.rbegin()->first, count - 1);
+    codes.sort();
+    QStringList expected = AllCodes;
+    expected.sort();
+    EXPECT_EQ(codes, expected);
+    return seen;
+  };
+  ASSERT_TRUE(list.HasVerticalScrollBar());
+  ASSERT_GT(list.sbVertical->maximum(), 2 * list.sbVertical->pageStep());
+  const std::map<int, QString> down = walk(QAbstractSlider::SliderPageStepAdd, list.sbVertical->maximum());
+  EXPECT_EQ(walk(QAbstractSlider::SliderPageStepSub, 0), down);
+
+  list.grGrid->OnFetchFromBottom(list.BottomGridRowSet(), count - 1);
+  const std::map<int, QString> last = shownCodes();
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(last.rbegin()->first, count - 1);
+  if (down.count(count - 1)) EXPECT_EQ(last.rbegin()->second, down.at(count - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ListFilterDemo, ::testing::Values(0, 1),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "data/datablock.h"
@@ -250,6 +251,93 @@ TEST_F(ResponseSheetFrameTest, ReturnDrillsIntoARegionAndTheUpperRowShowsIt) {
   Frame().DrillDown(Frame().GridLevel(1), false, false, true);
   EXPECT_EQ(Frame().BottomGridLevel()->Level, &regions);
   EXPECT_EQ(Frame().FocusedGridLevel(), Frame().GridLevel(1));
+}
+
+// Into a region and back up by each of the user's ways, on the region's row and then on the
+// same row shown above the provinces: Return on the focused row, a double click on an
+// amount, and (with fast drill-down) a click on the description's text.
+TEST(ResponseSheetFrame, EachWayOfDrillingGoesIntoARegionAndBack) {
+  TSResponseSheetFrameFixture F;
+  ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
+  F.Sheet().AcquireSheetFormat(true).MaxTopLevelsCount = 8;
+  F.Prefs.SheetPrefs.Options.Include(TSSheetPrefsOption::spoFastDrillDown);
+  F.MeasureFirst = true;
+  F.ShowFrame();
+  const auto Frame = [&F]() -> TSResponseSheetFrame& { return *F.Frame; };
+  TSLevel& regions = F.Level(1);
+  TSGrid& grid = *Frame().grGrid;
+  constexpr int position = 3;
+  // The visible cell of the region's row that shows a column of AKind of the regions (or an
+  // amount).
+  const auto regionCell = [&](TSColumnKind AKind) -> TSTextGridCell* {
+    for (TSGridRowSet* set : LevelRowSets(grid, &regions))
+      for (const TSShownRow& row : ShownRows(*set)) {
+        if (row.Row->Position != position) continue;
+        for (const auto& sector : row.Row->GridSectors)
+          for (const auto& cell : sector->GridCells) {
+            auto* text = dynamic_cast<TSTextGridCell*>(cell.get());
+            if (!text || !cell->Data || cell->Data == static_cast<void*>(&regions) ||
+                text->PaintRect().Right <= text->PaintRect().Left)
+              continue;
+            auto* column = dynamic_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data));
+            if (column && column->GetKind() == AKind &&
+                (AKind == TSColumnKind::ckQuantity || column->GetLevel() == &regions))
+              return text;
+          }
+      }
+    return nullptr;
+  };
+  const auto centre = [](const TRect& ARect) {
+    return QPoint((ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2);
+  };
+  struct TSWay {
+    const char* Name;
+    TSColumnKind Kind;
+    std::function<void(TSTextGridCell&)> Act;
+  };
+  const TSWay ways[] = {
+      {"Return", TSColumnKind::ckQuantity,
+       [&](TSTextGridCell& ACell) {
+         F.Owner->activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(F.Owner.get()));
+         grid.setFocus();
+         ASSERT_TRUE(grid.hasFocus());
+         grid.SetFocusedGridRowSet(ACell.GridRow()->GridRowSet());
+         grid.SetFocusedGridRow(ACell.GridRow());
+         QTest::keyClick(&grid, Qt::Key_Return);
+       }},
+      {"double click", TSColumnKind::ckQuantity,
+       [&](TSTextGridCell& ACell) {
+         const QPoint at = centre(ACell.PaintRect());
+         ASSERT_EQ(grid.GetGridCell(at), &ACell);
+         QTest::mouseMove(&grid, at);
+         QTest::mouseClick(&grid, Qt::LeftButton, {}, at);
+         QTest::mouseDClick(&grid, Qt::LeftButton, {}, at);
+         QTest::mouseRelease(&grid, Qt::LeftButton, {}, at);
+       }},
+      {"description click", TSColumnKind::ckDescription,
+       [&](TSTextGridCell& ACell) {
+         const QPoint at(ACell.HotRect().Left + 2, ACell.HotRect().Top + 2);
+         QTest::mouseMove(&grid, at);
+         ASSERT_EQ(grid.HotContentGridCell(), &ACell);
+         QTest::mouseClick(&grid, Qt::LeftButton, {}, at);
+       }},
+  };
+  for (const TSWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    F.Sounds.clear();
+    TSTextGridCell* cell = regionCell(way.Kind);
+    ASSERT_NE(cell, nullptr);
+    way.Act(*cell);
+    ASSERT_EQ(Frame().BottomGridLevel()->Level, &F.Level(2));
+    EXPECT_EQ(Frame().GridLevel(1)->FocusedRowIndex, position);
+    EXPECT_EQ(F.Sounds, QStringList{QStringLiteral("DRILL")});
+    cell = regionCell(way.Kind);
+    ASSERT_NE(cell, nullptr);
+    way.Act(*cell);
+    EXPECT_EQ(Frame().BottomGridLevel()->Level, &regions);
+    QTest::mouseMove(&grid, QPoint(1, grid.height() - 2));
+  }
 }
 
 TEST_F(ResponseSheetFrameTest, LevelScrollBarsMoveByTheirArrowsOnly) {

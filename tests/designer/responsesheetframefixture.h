@@ -64,14 +64,15 @@ struct TSResponseSheetFrameFixture {
                                        int AWidth = 1000, int AHeight = 700,
                                        const QStringList& AQuantities = {QStringLiteral("IMPORTO")},
                                        const QString& AUser = QString::fromUtf16(DemoAdminUser),
-                                       bool ACompare = false, const TSDemoOpener& AOpenDemo = {}) {
+                                       bool ACompare = false, const TSDemoOpener& AOpenDemo = {},
+                                       const char* AIntervalPeriod = "MESE") {
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     InstallKernelObjectModel();
     InstallDisplays();
     SetEventSoundPlayer([this](const QString& AName) { Sounds << AName; });
     Prefs.GUIPrefs.Options.Include(TSGUIPrefsOption::gpoPlaySounds);
     InstallUserPrefs(&Prefs);
-    Failure = Start(ALevels, AWidth, AHeight, AQuantities, AUser, ACompare, AOpenDemo);
+    Failure = Start(ALevels, AWidth, AHeight, AQuantities, AUser, ACompare, AOpenDemo, AIntervalPeriod);
   }
   ~TSResponseSheetFrameFixture() {
     Owner.reset();  // with it the frame
@@ -99,6 +100,7 @@ struct TSResponseSheetFrameFixture {
       const_cast<TSGridCellStyle*>(cell)->FontParams.Name = QStringLiteral("DejaVu Sans");
     Frame->ApplySheetLook();
     Frame->Clear();
+    if (MeasureFirst) Frame->UpdateScreenTextExtents();
     Frame->CreateGridLevels();
     Frame->ApplySheetFormat();
     Owner->show();
@@ -107,6 +109,9 @@ struct TSResponseSheetFrameFixture {
   }
 
   QString Failure;
+  // The texts measured before the first fill, as the program's frame maker does: the
+  // columns in automatic width take their widths (else they stay 0 wide).
+  bool MeasureFirst = false;
   TSUserPrefs Prefs;
   TSScriptedMessageUI Ui;
   TSScriptedShell Shell;
@@ -118,7 +123,7 @@ struct TSResponseSheetFrameFixture {
 
  private:
   QString Start(const QStringList& ALevels, int AWidth, int AHeight, const QStringList& AQuantities,
-                const QString& AUser, bool ACompare, const TSDemoOpener& AOpenDemo) {
+                const QString& AUser, bool ACompare, const TSDemoOpener& AOpenDemo, const char* AIntervalPeriod) {
     TSDatamart* datamart = nullptr;
     if (AOpenDemo) {
       datamart = AOpenDemo(Demo, AUser);
@@ -135,13 +140,18 @@ struct TSResponseSheetFrameFixture {
     if (!Query->Open()) return QStringLiteral("query");
     TSLibrary& library = *datamart->Library;
     TSRequest& r = *Query->Request;
-    for (const QString& code : ALevels) r.LevelEntities.Add(library.Dimensions.FindByCode(code));
+    // A level is a dimension or a period (MESE).
+    for (const QString& code : ALevels) {
+      TSRepositoryObject* entity = library.Dimensions.FindByCode(code);
+      r.LevelEntities.Add(entity ? entity : library.Periods.FindByCode(code));
+    }
     for (const QString& code : AQuantities) r.QuantityEntities.Add(library.Measures.FindByCode(code));
     const auto period = [&library](const char* ACode) {
       return static_cast<TSPeriod*>(library.Periods.FindByCode(QString::fromLatin1(ACode)));
     };
     r.SetScalePeriod(period("GIORNO"));
-    r.IntervalPeriod = period("MESE");
+    // Month by month, a section for each, unless a request asks for other intervals.
+    r.IntervalPeriod = period(AIntervalPeriod);
     r.IntervalCount = 1;
     r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
     // With ACompare, 2010 in the secondary scenery.

@@ -3,6 +3,7 @@
 // the text-setting dialog driven by the test.
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "gui/buttonedit.h"
 #include "query/band.h"
 #include "query/column.h"
+#include "query/query.h"
+#include "query/queryfile.h"
 #include "query/section.h"
 #include "query/slice.h"
 #include "responsesheetframefixture.h"
@@ -134,6 +137,49 @@ TEST_F(ResponseSheetTextsTest, AnEditedColumnHeaderIsShownAndKeptInItsOption) {
   F.Frame->EditGridCell(QuantityHeaderCell());
   EXPECT_EQ(column->ColumnOption->HeaderScript, nullptr);
   EXPECT_FALSE(ShownTexts().contains(QStringLiteral("Fatturato & resi")));
+}
+
+// The edited header is written with the query: the query file read again and executed shows
+// it in a new frame on the reopened sheet.
+TEST_F(ResponseSheetTextsTest, AnEditedHeaderSavedInTheQueryFileShowsAgainReopened) {
+  TSGridCell* cell = QuantityHeaderCell();
+  ASSERT_NE(cell, nullptr);
+  NextText = QStringLiteral("Fatturato & resi");
+  F.Frame->EditGridCell(cell);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("intestazioni.sqry"));
+  ASSERT_TRUE(F.Query->SaveToFile(path));
+
+  TSQuery reopened(F.Sheet().GetDatamart()->PlayGroundGrant);
+  ASSERT_TRUE(reopened.LoadFromFile(path));
+  ASSERT_TRUE(reopened.Open());
+  ASSERT_EQ(reopened.Response->ResponseSheets.Count(), 1);
+  auto& sheet = *static_cast<TSResponseSheet*>(reopened.Response->ResponseSheets[0]);
+  if (!sheet.Opened()) {
+    ASSERT_TRUE(reopened.Request->Check(false)) << F.Ui.DialogTexts().join(u'|').toStdString();
+    ASSERT_TRUE(reopened.Execute());
+  }
+  ASSERT_TRUE(sheet.Opened());
+  sheet.RefreshLevels(true);
+  auto owner = std::make_unique<TSTestResponseFrameOwner>();
+  owner->resize(1000, 700);
+  auto* frame = new TSResponseSheetFrame(owner.get());
+  frame->resize(owner->size());
+  frame->Sheet = &sheet;
+  frame->ApplySheetLook();
+  frame->Clear();
+  frame->CreateGridLevels();
+  frame->ApplySheetFormat();
+  owner->show();
+  frame->UpdateView();
+  std::vector<TSGridCell*> cells;
+  CollectTextCells(*frame->grGrid->GridStrip, cells);
+  QStringList texts;
+  for (TSGridCell* shown : cells)
+    if (auto* text = dynamic_cast<TSTextGridCell*>(shown)) texts << text->Text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Fatturato & resi"))) << texts.join(u'|').toStdString();
+  owner.reset();
+  reopened.Close();
 }
 
 TEST_F(ResponseSheetTextsTest, TheTitleCellEditsTheSheetsTitleScript) {

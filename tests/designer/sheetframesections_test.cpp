@@ -12,6 +12,7 @@
 #include "query/band.h"
 #include "query/kernelroutines.h"
 #include "query/section.h"
+#include "query/slice.h"
 #include "responsesheetframefixture.h"
 
 using namespace ulmaro::test;
@@ -19,12 +20,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TSGridCell* SectionHeaderCell(TSGrid& AGrid, const TSSection* ASection) {
+// The first cell of the grid that shows a section or a slice (their headers).
+TSGridCell* SectionHeaderCell(TSGrid& AGrid, const TSSheetObject* AObject) {
   for (const auto& rowSet : AGrid.GridStrip->Children)
     for (const auto& row : rowSet->Children)
       for (const auto& sector : static_cast<TSGridRow*>(row.get())->GridSectors)
         for (const auto& cell : sector->GridCells)
-          if (cell->Data == ASection) return cell.get();
+          if (cell->Data == static_cast<const void*>(AObject)) return cell.get();
   return nullptr;
 }
 
@@ -111,6 +113,52 @@ TEST(SheetFrameSections, ATotalBandSectionStandsForItsDataBandSection) {
   f.Frame->ToggleBandObjectVisibility(total);
   EXPECT_TRUE(data->GetVisible());
   EXPECT_EQ(visibleDataSections(), before);
+}
+
+// Four values in the year's section: random drops of slice headers left or right of
+// another slice of the same section reorder that section's slices as a plain list would,
+// with the stored positions within the number of slices; a drop on itself changes nothing.
+TEST(SheetFrameSections, RandomSliceDropsMoveLikeAPlainList) {
+  TSResponseSheetFrameFixture f({u"REGIONE"_s}, 900, 300,
+                                {u"IMPORTO"_s, u"QUANTITA"_s, u"PREZZO_MEDIO"_s, u"NUM_DOCUMENTI"_s},
+                                QString::fromUtf16(DemoAdminUser), false, {}, "ANNO");
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  TSSheetFormat& format = f.Sheet().AcquireSheetFormat(true);
+  for (TSSheetFormatOption option : {TSSheetFormatOption::sfoShowColumnHeaders, TSSheetFormatOption::sfoShowSectionHeaders,
+                                     TSSheetFormatOption::sfoShowSliceHeaders})
+    format.Options.Include(option);
+  f.ShowFrame();
+  TSSection& section = *f.Sheet().DataBand->Sections.front();
+  const std::size_t count = section.Slices.size();
+  ASSERT_EQ(count, 4u);
+  const auto shownSlices = [&section] {
+    std::vector<TSSlice*> slices;
+    for (const auto& slice : section.Slices) slices.push_back(slice.get());
+    return slices;
+  };
+  std::vector<TSSlice*> expected = shownSlices();
+  std::mt19937 random(2718);
+  for (int move = 0; move < 200; ++move) {
+    SCOPED_TRACE(move);
+    const std::size_t s = random() % count, t = random() % count;
+    const bool right = random() % 2 == 1;
+    TSSlice* source = expected[s];
+    TSSlice* target = expected[t];
+    TSGridCell* sourceCell = SectionHeaderCell(*f.Frame->grGrid, source);
+    TSGridCell* targetCell = SectionHeaderCell(*f.Frame->grGrid, target);
+    ASSERT_TRUE(sourceCell && targetCell);
+    f.Frame->grGridCellDragDrop(sourceCell, targetCell, right ? TSDropPosition::dpOnRight : TSDropPosition::dpOnLeft);
+    if (source != target) {
+      expected.erase(expected.begin() + std::ptrdiff_t(s));
+      const auto at = std::find(expected.begin(), expected.end(), target) + (right ? 1 : 0);
+      expected.insert(at, source);
+    }
+    ASSERT_EQ(shownSlices(), expected);
+    for (const auto& slice : section.Slices) {
+      EXPECT_GE(slice->SliceOption->LeftPosition, 0);
+      EXPECT_LT(slice->SliceOption->LeftPosition, qint32(count));
+    }
+  }
 }
 
 }  // namespace
