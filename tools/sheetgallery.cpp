@@ -246,9 +246,12 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "sheetgallery: the demo sheet did not open (%s)\n", qPrintable(F.Failure));
     return 1;
   }
-  // The preferences' styles as the program starts with them: the sheet's look takes the
-  // default sheet style.
+  // The preferences as the program starts with them: the built-in styles (the sheet's look
+  // takes the default sheet style) and every default a user without saved preferences gets
+  // (the chart format's automatic legends among them; the registry is the empty one of the
+  // temporary home).
   F.Prefs.CreateObjects();
+  F.Prefs.LoadFromRegistry();
   F.Sheet().SheetLook.reset();
   // Totals, titles and headers shown, as a new sheet of the program shows them.
   TSSheetFormat& format = F.Sheet().AcquireSheetFormat(true);

@@ -98,8 +98,10 @@ class ChartDemo : public TSDemoExportTest {
       look->ChartStyle.ColorPalette.Colors = {0xC47244, 0x317DED, 0xA5A5A5, 0x00C0FF, 0xD69B5B, 0x47AD70};
     // 3. The control set up.
     chart.InitTeeChart(Control, chart.ChartLayout.get(), look);
-    // The view gives the chart's legends the sheet's look.
-    chart.ApplySheetLook(Control);
+    // Set up, the control paints its legends' items with the sheet's look.
+    EXPECT_NE(chart.LegendItemPainter(Control, TSLegendKind::lkChart, TSSectionKind::sckPrimary,
+                                      TSLegendItemKind::likSeries),
+              nullptr);
     Rebuild(ASheet, chart);
     return chart;
   }
