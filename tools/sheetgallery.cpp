@@ -4,7 +4,8 @@
 // Run: sheetgallery [--view plain|pivot|chart|menu] [--dialog CLASS] [--screenshot FILE.png]
 //   --view pivot   the provinces across (pivot mode);
 //   --view chart   the pivoted sheet as a chart of the provinces, one series per region,
-//                  the grid hidden, the second province's label focused and framed;
+//                  the grid hidden, the second province's label focused and framed, the
+//                  chart legend of the twenty regions paged in a window too low for it;
 //   --view menu    the column menu of an amount cell, its "&Visualizza" sub-menu open;
 //   --dialog CLASS a dialog of the frame's launchers by its class name, opened on the
 //                  sheet or its chart, or a style editor (TfrmSheetStyle,
@@ -296,14 +297,17 @@ int main(int argc, char* argv[]) {
   TSResponseSheetFrameFixture F(chart ? QStringList{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}
                                       : QStringList{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"),
                                                     QStringLiteral("CLIENTE")},
-                                1200, chart ? 560 : 760, {QStringLiteral("IMPORTO"), QStringLiteral("QUANTITA")});
+                                1200, chart ? 400 : 760, {QStringLiteral("IMPORTO"), QStringLiteral("QUANTITA")});
   if (!F.Failure.isEmpty()) {
     std::fprintf(stderr, "sheetgallery: the demo sheet did not open (%s)\n", qPrintable(F.Failure));
     return 1;
   }
-  // The preferences' styles as the program starts with them: the sheet's look takes the
-  // default sheet style.
+  // The preferences as the program starts with them: the built-in styles (the sheet's look
+  // takes the default sheet style) and every default a user without saved preferences gets
+  // (the chart format's automatic legends among them; the registry is the empty one of the
+  // temporary home).
   F.Prefs.CreateObjects();
+  F.Prefs.LoadFromRegistry();
   F.Sheet().SheetLook.reset();
   // Totals, titles and headers shown, as a new sheet of the program shows them.
   TSSheetFormat& format = F.Sheet().AcquireSheetFormat(true);

@@ -174,11 +174,21 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
       const std::vector<bool>& nulls = s->Nulls;
       const std::size_t flagged = std::min(values.size(), nulls.size());
       double low = std::numeric_limits<double>::infinity(), high = -low;
-      for (std::size_t i = 0; i < values.size(); ++i)
-        if (i >= flagged || !nulls[i]) {
-          low = std::min(low, values[i]);
-          high = std::max(high, values[i]);
+      // Most series have no null point: then one plain pass over the values.
+      const bool anyNull = std::find(nulls.begin(), nulls.begin() + std::ptrdiff_t(flagged), true) !=
+                           nulls.begin() + std::ptrdiff_t(flagged);
+      if (!anyNull) {
+        for (const double v : values) {
+          low = v < low ? v : low;
+          high = v > high ? v : high;
         }
+      } else {
+        for (std::size_t i = 0; i < values.size(); ++i)
+          if (i >= flagged || !nulls[i]) {
+            low = std::min(low, values[i]);
+            high = std::max(high, values[i]);
+          }
+      }
       if (low <= high) {
         take(low);
         take(high);

@@ -59,6 +59,18 @@ QString PrepareLabel(const std::vector<TSDisplayColumn*>& AColumns, QChar ASepar
   return label;
 }
 
+// Whether AText is the decimal text of ANumber (a point's label when its columns give none).
+bool IsDecimalTextOf(const QString& AText, int ANumber) {
+  if (ANumber < 0 || AText.isEmpty() || AText.size() > 10) return false;
+  for (qsizetype i = AText.size() - 1; i >= 0; --i) {
+    const QChar c = AText[i];
+    if (c < u'0' || c > u'9' || (ANumber == 0 && i < AText.size() - 1) || c.unicode() - u'0' != ANumber % 10)
+      return false;
+    ANumber /= 10;
+  }
+  return ANumber == 0;
+}
+
 QStringList PrepareTitleLines(const QString& AText) {
   if (AText.isEmpty()) return {};
   QString text = AText;
@@ -186,27 +198,38 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
   chart.ClearPointIndexes();
   chart.BeginUpdate();
   const int rowCount = level.RowCount();
-  for (int i = 0; i < chart.SeriesCount(); ++i) chart.Series(i).Clear();
   TSDrawAxis* itemAxis = ARun.Axes ? chart.ChartAxes[Ord(TSAxisKind::akItem)] : nullptr;
   // The items are rewritten in place: an item whose text stays keeps its measured size.
   qsizetype items = 0;
   // 2. One point per counted row in every master series' control series of each pivot.
   const int pivotCount = sheet.DataBand ? std::max(1, int(sheet.DataBand->PivotCount)) : 1;
-  // Where each pivot's points come from and go to, in the order of the master series.
+  // Where each pivot's points come from and go to, in the order of the master series. The
+  // points of a loaded series are written in place, every one of them: it is sized for
+  // every row and cut to the counted rows at the end; the other series are emptied.
   struct TSPointSource {
     TSDrawSeries* ChartSeries;
     TSDisplay* Display;
+    double* Values;
   };
   std::vector<std::vector<TSPointSource>> sources(static_cast<std::size_t>(pivotCount));
+  std::vector<bool> loaded(std::size_t(std::max(0, chart.SeriesCount())), false);
   for (int p = 0; p < pivotCount; ++p)
     for (TSObject* object : MasterSerieses) {
       const auto* series = static_cast<TSSeries*>(object);
       if (p >= series->ChartSeriesCount()) continue;
       TSDisplay* display = series->DisplayColumn ? series->DisplayColumn->Display : nullptr;
       TSDrawSeries& chartSeries = GetChartSeries(*series, chart, p);
-      chartSeries.ResizePoints(rowCount);  // cut to the counted rows at the end
-      sources[std::size_t(p)].push_back({&chartSeries, display});
+      chartSeries.ResizePoints(rowCount);
+      std::fill(chartSeries.ValueColors.begin(), chartSeries.ValueColors.end(), clNone);
+      chartSeries.Labels.clear();
+      sources[std::size_t(p)].push_back({&chartSeries, display, chartSeries.Values.data()});
     }
+  for (int i = 0; i < chart.SeriesCount(); ++i)
+    for (const auto& pivot : sources)
+      for (const TSPointSource& source : pivot)
+        if (source.ChartSeries == &chart.Series(i)) loaded[std::size_t(i)] = true;
+  for (int i = 0; i < chart.SeriesCount(); ++i)
+    if (!loaded[std::size_t(i)]) chart.Series(i).Clear();
   // A point's label is its row's: one list of labels serves every series.
   QStringList labels;
   labels.reserve(rowCount);
@@ -216,37 +239,50 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     level.GotoRow(j, true, false);
     if (chart.IsMarked && !level.IsMarkedRow()) continue;
     if (search && j == level.SearchRowIndex) ARun.SearchPointIndex = k;
-    QString label = PrepareLabel(labelColumns, QLatin1Char('\r'));
-    if (label.isEmpty()) label = QString::number(k + 1);
+    QString label = labelColumns.empty() ? QString() : PrepareLabel(labelColumns, QLatin1Char('\r'));
     if (itemAxis) {
       if (items == itemAxis->Items.size()) itemAxis->Items.append(TSAxisItem());
       TSAxisItem& item = itemAxis->Items[items++];
-      TSAxisItem fresh;
-      fresh.Value = k;
-      fresh.Text = label.contains(QLatin1Char('\r')) ? QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')) : label;
-      fresh.Visible = itemAxis->LabelsVisible;
-      if (item.MeasuredText == fresh.Text) {
-        fresh.Text = item.MeasuredText;  // the same text, shared: found unchanged at once
-        fresh.MeasuredSize = item.MeasuredSize;
-        fresh.MeasuredText = std::move(item.MeasuredText);
+      // A label made of the row's number is the item's text when it already holds it.
+      if (label.isEmpty() && IsDecimalTextOf(item.Text, k + 1)) label = item.Text;
+      if (label.isEmpty()) label = QString::number(k + 1);
+      const bool lines = !labelColumns.empty() && label.contains(QLatin1Char('\r'));
+      QString text = lines ? QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')) : label;
+      if (item.Text != text || item.MeasuredText != text) {
+        TSAxisItem fresh;
+        fresh.Text = std::move(text);
+        if (item.MeasuredText == fresh.Text) {
+          fresh.Text = item.MeasuredText;  // the same text, shared: found unchanged at once
+          fresh.MeasuredSize = item.MeasuredSize;
+          fresh.MeasuredText = std::move(item.MeasuredText);
+        }
+        item = std::move(fresh);
+      } else {
+        // The same text, measured: only what a layout changes starts afresh.
+        item.Transparent = false;
+        item.FontColor = clNone;
+        item.TextAlignment = Qt::AlignHCenter;
       }
-      item = std::move(fresh);
+      item.Value = k;
+      item.Visible = itemAxis->LabelsVisible;
+    } else if (label.isEmpty()) {
+      label = QString::number(k + 1);
     }
     for (int p = 0; p < pivotCount; ++p) {
       level.GotoPivot(TSBandKind::bkData, p, true);
       for (const TSPointSource& source : sources[std::size_t(p)]) {
         TSDisplay* display = source.Display;
         bool value = false;
+        double point = 0;
         if (display && display->CanFetch()) {
           display->Fetch(level.IsPackRow(), level.IsPackPivot(), false);
           const TSFetchFlags flags = display->FetchFlags();
           value = !flags.Contains(TSFetchFlag::ffNull) && !flags.Contains(TSFetchFlag::ffUndefined);
-          if (value) source.ChartSeries->Values[std::size_t(k)] = display->AsConvertedDouble();
+          if (value) point = display->AsConvertedDouble();
         }
-        if (!value) {
-          source.ChartSeries->Nulls[std::size_t(k)] = true;
-          if (ARun.Pies && ARun.SearchPointIndex == k) ARun.SearchPointIndex = -1;
-        }
+        source.Values[k] = point;
+        source.ChartSeries->Nulls[std::size_t(k)] = !value;
+        if (!value && ARun.Pies && ARun.SearchPointIndex == k) ARun.SearchPointIndex = -1;
       }
     }
     labels.append(label);

@@ -25,6 +25,8 @@ void TSChart::InitTeeChart(TSTeeChart& ATeeChart, TSChartLayout* AChartLayout, T
   ATeeChart.ChartLook = AChartLook;
   ATeeChart.SetChartKind(AcquireChartFormat(true)->ChartKind);
   ApplyChartLook(ATeeChart);
+  // The legends' items are painted with the sheet's look: without it they have no painter.
+  ApplySheetLook(ATeeChart);
   // The control outlives no chart it was set up by: the sheet's views and printouts drop
   // their controls before the sheet closes its chart.
   TSTeeChart* teeChart = &ATeeChart;

@@ -354,8 +354,7 @@ void TSHookFrame::Link(TSRequest* ARequest, TSSceneryKind ASceneryKind) {
   FCanModify = !ARequest->ProtectionKinds.Contains(TSProtectionKind::prkRequestTime);
 
   const TFormatSettings& settings = Product().FormatSettings;
-  QString format = settings.ShortDateFormat;
-  format.replace(u'm', u'M');
+  QString format = DatePickerFormat(settings);
   const TSKernel* kernel = ARequest->GetKernel();
   if (kernel && kernel->HasTimePart) {
     QString time = settings.LongTimeFormat;

@@ -143,7 +143,10 @@ void TSResponseSheetFrame::PrepareBottomLevel() {
 }
 
 void TSResponseSheetFrame::UpdateChartLook(int, int) {
-  if (TSChart* chart = SheetChart(); chart && FTeeChart) chart->ApplyChartLook(*FTeeChart);
+  if (TSChart* chart = SheetChart(); chart && FTeeChart) {
+    chart->ApplyChartLook(*FTeeChart);
+    chart->ApplySheetLook(*FTeeChart);  // the legend items' painters at the new density
+  }
 }
 
 void TSResponseSheetFrame::ApplySheetFormat() {
@@ -153,7 +156,10 @@ void TSResponseSheetFrame::ApplySheetFormat() {
 
 void TSResponseSheetFrame::ApplySheetLook() {
   TSSheetFrame::ApplySheetLook();
-  if (TSChart* chart = SheetChart(); chart && FTeeChart) chart->ApplyChartLook(*FTeeChart);
+  if (TSChart* chart = SheetChart(); chart && FTeeChart) {
+    chart->ApplyChartLook(*FTeeChart);
+    chart->ApplySheetLook(*FTeeChart);  // the legend items take the sheet's look
+  }
 }
 
 void TSResponseSheetFrame::ClearMarks() {

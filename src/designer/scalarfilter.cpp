@@ -138,7 +138,10 @@ void TfrmScalarFilter::CreateControls() {
                            {dtpDateY, "dtpDateY"}, {dtpTimeY, "dtpTimeY"},
                            {cmbUnitOfMeasurements, "cmbUnitOfMeasurements"}, {cmbLevelEntity, "cmbLevelEntity"}})
     n.Widget->setObjectName(QString::fromLatin1(n.Name));
-  for (QDateEdit* date : {dtpDateX, dtpDateY}) date->setCalendarPopup(true);
+  for (QDateEdit* date : {dtpDateX, dtpDateY}) {
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(DatePickerFormat(Product().FormatSettings));
+  }
   for (QTimeEdit* time : {dtpTimeX, dtpTimeY}) time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   for (QWidget* w : std::initializer_list<QWidget*>{txtX, txtY, dtpDateX, dtpTimeX}) w->installEventFilter(this);
 

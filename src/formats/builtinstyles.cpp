@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include <map>
+#include <vector>
 
 #include <QTextCursor>
 
@@ -284,6 +285,18 @@ bool FillChartStyle(TSChartStyle& AStyle, const QString& ACode) {
   if (found == looks.end()) return false;
   const ChartLook& look = found->second;
   AStyle.ColorPalette.Colors = look.Palette;
+  // Every text of the chart named and sized: a font left open is drawn in the chart's own
+  // 8-point font, but the font dialogs show and write back what is stored (an empty name,
+  // and size 0 raised to their smallest size).
+  std::vector<TSChartFont*> fonts;
+  for (TSAxisStyle& axis : AStyle.AxisStyles) fonts.push_back(&axis.LabelsFont);
+  for (TSAxisHeaderStyle& header : AStyle.AxisHeaderStyles) fonts.push_back(&header.TitleFont);
+  for (TSChartTitleStyle& title : AStyle.ChartTitleStyles) fonts.push_back(&title.ChartTitle.Font);
+  for (TSSeriesMarkStyle& marks : AStyle.SeriesMarkStyles) fonts.push_back(&marks.ChartFont);
+  for (TSChartFont* font : fonts) {
+    font->FontParams.Name = QString::fromUtf16(BuiltInChartFontName);
+    font->FontParams.Size = BuiltInChartFontSize;
+  }
   AStyle.ChartPanelStyle.WallPaper.Kind = TSWallPaperKind::wpkColor;
   AStyle.ChartPanelStyle.WallPaper.Color = look.Panel;
   for (TSChartTitleStyle& title : AStyle.ChartTitleStyles) title.ChartTitle.Font.FontParams.Color = look.Title;

@@ -65,8 +65,11 @@ const TSSheetStylePalette* SheetStylePalette(const QString& ACode);
 void FillSheetStyle(TSSheetStyle& AStyle, const TSSheetStylePalette& APalette);
 // The same for paper: the palette's sheet look on a white page.
 void FillSheetPrintoutStyle(TSSheetPrintoutStyle& AStyle, const TSSheetStylePalette& APalette);
-// The chart styles by code: series palette, panel, titles and highlight colours; false for
-// an unknown code.
+// The font of every text of the built-in chart styles: the chart's own drawing font.
+inline constexpr const char16_t* BuiltInChartFontName = u"DejaVu Sans";
+inline constexpr qint16 BuiltInChartFontSize = 8;
+// The chart styles by code: series palette, panel, fonts, titles and highlight colours;
+// false for an unknown code.
 bool FillChartStyle(TSChartStyle& AStyle, const QString& ACode);
 
 // The built-in paper: the title in the header, date and page numbers in the footer; and the

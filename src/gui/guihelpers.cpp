@@ -337,6 +337,18 @@ bool IsValidDateTimeFormat(const QString& AFormat, const TFormatSettings& ASetti
   return quote.isNull();
 }
 
+QString DatePickerFormat(const TFormatSettings& ASettings) {
+  // Months are "m" in the settings' formats and "M" in the picker's; "/" stands for the
+  // settings' date separator.
+  QString format;
+  for (const QChar c : ASettings.ShortDateFormat) {
+    if (c == u'm' || c == u'M') format += u'M';
+    else if (c == u'/' && !ASettings.DateSeparator.isNull()) format += ASettings.DateSeparator;
+    else format += c;
+  }
+  return format;
+}
+
 QWidget* FindFirstTabControl(QWidget* AContainer) {
   if (!AContainer) return nullptr;
   // The tab chain runs through the whole window; the first focusable widget after the

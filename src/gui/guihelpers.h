@@ -67,6 +67,9 @@ bool FilterNumericKey(QChar& AKey, bool AAllowDecimal);
 // program's windows saw the keyboard (GUI thread).
 bool IsCtrlKeyPressed(QChar AKey);
 bool IsValidDateTimeFormat(const QString& AFormat, const TFormatSettings& ASettings, bool ADefault);
+// The settings' short date format as a date picker's display format: the program's dates,
+// never the platform locale's.
+QString DatePickerFormat(const TFormatSettings& ASettings);
 QWidget* FindFirstTabControl(QWidget* AContainer);
 void FocusNextControl(QWidget* AControl, bool AForward, bool ACheckTabStop);
 bool IsControlWithin(const QWidget* AContainer, const QWidget* AControl);

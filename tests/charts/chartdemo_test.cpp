@@ -5,6 +5,7 @@
 // one series per region with stacked limits; and two reference images with the chart's
 // own legends.
 #include <QImage>
+#include <QProcess>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,12 @@
 #include "formats/userprefs.h"
 #include "foundation/dialect.h"
 #include "query/band.h"
+#include "query/display.h"
+#include "query/fetcher.h"
+#include "query/column.h"
 #include "query/level.h"
+#include "query/response.h"
+#include "query/shot.h"
 #include "query/leveltrack.h"
 #include "query/section.h"
 #include "query/series.h"
@@ -92,8 +98,10 @@ class ChartDemo : public TSDemoExportTest {
       look->ChartStyle.ColorPalette.Colors = {0xC47244, 0x317DED, 0xA5A5A5, 0x00C0FF, 0xD69B5B, 0x47AD70};
     // 3. The control set up.
     chart.InitTeeChart(Control, chart.ChartLayout.get(), look);
-    // The view gives the chart's legends the sheet's look.
-    chart.ApplySheetLook(Control);
+    // Set up, the control paints its legends' items with the sheet's look.
+    EXPECT_NE(chart.LegendItemPainter(Control, TSLegendKind::lkChart, TSSectionKind::sckPrimary,
+                                      TSLegendItemKind::likSeries),
+              nullptr);
     Rebuild(ASheet, chart);
     return chart;
   }
@@ -152,6 +160,56 @@ class ChartDemo : public TSDemoExportTest {
     return sums;
   }
 
+  // The number a sheet text shows ("1.292.680,49 €" is 1292680.49); nullopt for no text.
+  static std::optional<double> ShownNumber(const QString& AText) {
+    QString digits;
+    for (const QChar c : AText)
+      if (c.isDigit() || c == u'-') digits += c;
+      else if (c == u',') digits += u'.';
+    if (digits.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+  }
+  // Every point of every control series is what the sheet shows for its row and pivot in
+  // the master series' column: a null point where the sheet shows nothing, else the number
+  // it shows (to its shown decimals).
+  void ExpectThePointsTheSheetShows(TSChart& AChart, TSLevel& ALevel) {
+    ASSERT_EQ(ALevel.RowCount(), Control.PointCount) << "an unmarked sheet charts every row";
+    int compared = 0;
+    for (TSObject* object : AChart.MasterSerieses) {
+      auto* series = static_cast<TSSeries*>(object);
+      ASSERT_NE(series->DisplayColumn, nullptr);
+      for (int p = 0; p < series->ChartSeriesCount(); ++p) {
+        const TSDrawSeries& points = GetChartSeries(*series, Control, p);
+        for (int k = 0; k < points.Count(); ++k) {
+          SCOPED_TRACE(testing::Message() << points.Labels[k].toStdString() << " pivot " << p);
+          ALevel.GotoRow(k, true, false);
+          ALevel.GotoPivot(TSBandKind::bkData, p, true);
+          const QString text = series->DisplayColumn->GetText();
+          SCOPED_TRACE(text.toStdString());
+          TSDisplay& display = *series->DisplayColumn->Display;
+          if (!display.Fetcher->DataFormatter) {
+            // A value with neither unit nor format shows no text: the point is the
+            // display's own value for the row.
+            display.Fetch(ALevel.IsPackRow(), ALevel.IsPackPivot(), false);
+            const bool null = display.FetchFlags().Contains(TSFetchFlag::ffNull);
+            ASSERT_EQ(points.IsNull(k), null);
+            if (!null) EXPECT_DOUBLE_EQ(points.Values[std::size_t(k)], display.AsConvertedDouble());
+            continue;
+          }
+          const std::optional<double> shown = ShownNumber(text);
+          ASSERT_EQ(points.IsNull(k), !shown.has_value());
+          if (!shown) continue;
+          // Half the last shown digit: two decimals after a comma, else units.
+          EXPECT_NEAR(points.Values[std::size_t(k)], *shown, text.contains(u',') ? 0.005 : 0.5);
+          ++compared;
+        }
+      }
+    }
+    EXPECT_GT(compared, 0);
+  }
+
   // Amounts on the primary axis in euro, quantities without a unit on the secondary axis,
   // and each region's point the database's sums under the region's name.
   void ExpectTwoUnitsWithTheDatabaseSums(TSResponseSheet& ASheet) {
@@ -182,6 +240,7 @@ class ChartDemo : public TSDemoExportTest {
       EXPECT_EQ(qRound64(amounts.Values[std::size_t(k)] * 100), found->second.Amount);
       EXPECT_EQ(qRound64(quantities.Values[std::size_t(k)] * 100), found->second.Quantity);
     }
+    ExpectThePointsTheSheetShows(chart, *ASheet.BottomLevel);
     // Automatic limits hold every value of their axis.
     for (const TSDrawSeries* series : {&amounts, &quantities}) {
       const TSDrawAxis& axis = *Control.ChartAxes[Ord(series->IsPrimary ? TSAxisKind::akPrimary : TSAxisKind::akSecondary)];
@@ -278,6 +337,7 @@ TEST_F(ChartDemo, APivotSheetChartsOneSeriesPerRegion) {
     }
   }
   EXPECT_EQ(points, int(sums.size())) << "every sum of the database is a point";
+  ExpectThePointsTheSheetShows(chart, *sheet->BottomLevel);
   EXPECT_EQ(int(titles.size()), regions);
   EXPECT_EQ(int(colours.size()), std::min<int>(regions, int(Control.ColorPalette.size()))) << "a palette colour per region";
 
@@ -359,6 +419,73 @@ TEST_F(ChartDemo, AUniformScaleAndCustomLimitsHoldOnEveryRegion) {
     EXPECT_DOUBLE_EQ(axis.Minimum, 0);
     EXPECT_DOUBLE_EQ(axis.Maximum, 5000000);
   }, 2);
+}
+
+// On a copy of the demo whose first region sold nothing with an amount (every amount of
+// its sales null), with regions beside their provinces in one layer: that region's
+// provinces get null amount points (their quantities stay), every point is what the sheet
+// shows, and each point's label is the region's and the province's names joined by CR.
+TEST_F(ChartDemo, NullSumsGiveNullPointsAndSideLevelsJoinTheirLabels) {
+  TSDemoHome home(ConfigureDemoSQLite);
+  ASSERT_TRUE(home.Written && PutDemoDatabase(home.Demo(), home.Error)) << home.Error.toStdString();
+  QProcess python;
+  python.start(u"/usr/bin/python3"_s,
+               {u"-c"_s,
+                u"import sqlite3, sys\n"
+                u"db = sqlite3.connect(sys.argv[1])\n"
+                u"region = db.execute('SELECT DES_REGIONE FROM REGIONI ORDER BY COD_REGIONE').fetchone()[0]\n"
+                // The demo's amounts are declared NOT NULL: the table made again without it.
+                u"sql = db.execute(\"SELECT sql FROM sqlite_master WHERE name = 'VENDITE'\").fetchone()[0]\n"
+                u"db.execute('ALTER TABLE VENDITE RENAME TO VENDITE_OLD')\n"
+                u"db.execute(sql.replace('\"IMPORTO\" DOUBLE PRECISION NOT NULL', '\"IMPORTO\" DOUBLE PRECISION'))\n"
+                u"db.execute('INSERT INTO VENDITE SELECT * FROM VENDITE_OLD')\n"
+                u"db.execute('DROP TABLE VENDITE_OLD')\n"
+                u"db.execute('UPDATE VENDITE SET IMPORTO = NULL WHERE COD_CLIENTE IN (SELECT C.COD_CLIENTE'\n"
+                u"           ' FROM CLIENTI C, PROVINCE P, REGIONI R WHERE P.COD_PROVINCIA = C.COD_PROVINCIA'\n"
+                u"           ' AND R.COD_REGIONE = P.COD_REGIONE AND R.DES_REGIONE = ?)', (region,))\n"
+                u"db.commit()\n"
+                u"print(region)\n"_s,
+                DemoDatabasePath(home.Demo())});
+  ASSERT_TRUE(python.waitForFinished(60000));
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  const QString nullRegion = QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+  ASSERT_FALSE(nullRegion.isEmpty());
+
+  TSResponseSheet* sheet =
+      DemoSheet({.Levels = {u"REGIONE"_s, u"PROVINCIA"_s}, .Measures = {u"IMPORTO"_s, u"QUANTITA"_s}}, home);
+  ASSERT_NE(sheet, nullptr);
+  // The regions beside their provinces: the sheet opened again on its stack, as the view
+  // reopens it after such a drop.
+  TSLevel* regions = sheet->Levels[sheet->Levels.front()->LevelKind == TSLevelKind::lvTotal ? 1 : 0].get();
+  ASSERT_NE(regions->LevelOption, nullptr);
+  regions->LevelOption->LevelModes.SideMode = true;
+  sheet->Close();
+  sheet->DataStack = sheet->Response->Shot->AcquireDataStack(sheet->LevelEntities);
+  ASSERT_NE(sheet->DataStack, nullptr);
+  ASSERT_TRUE(sheet->Open());
+  TSLevel& provinces = *sheet->BottomLevel;
+  ASSERT_NE(provinces.Layer, nullptr);
+  ASSERT_EQ(provinces.Layer->Levels.size(), 2u) << "regions and provinces share a layer";
+
+  TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckVertical);
+  ShowEverySlice(*sheet);
+  Rebuild(*sheet, chart);
+  ASSERT_EQ(Control.SeriesCount(), 2);
+  const TSDrawSeries& amounts = Control.Series(0);
+  const TSDrawSeries& quantities = Control.Series(1);
+  ASSERT_GT(amounts.Count(), 1);
+  int nulls = 0;
+  for (int k = 0; k < amounts.Count(); ++k) {
+    SCOPED_TRACE(amounts.Labels[k].toStdString());
+    const QStringList lines = amounts.Labels[k].split(u'\r');
+    ASSERT_EQ(lines.size(), 2) << "the region's and the province's names";
+    EXPECT_EQ(quantities.Labels[k], amounts.Labels[k]);
+    EXPECT_EQ(amounts.IsNull(k), lines[0] == nullRegion);
+    EXPECT_FALSE(quantities.IsNull(k));
+    nulls += amounts.IsNull(k) ? 1 : 0;
+  }
+  EXPECT_GT(nulls, 0) << "the region has provinces";
+  ExpectThePointsTheSheetShows(chart, provinces);
 }
 
 // The chart drawn with the model's own legends: bars by region with the data on rows in the

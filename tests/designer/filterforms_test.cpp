@@ -411,6 +411,29 @@ TEST_F(FilterForms, CtrlZeroEntersTheNullValueOnlyForEquality) {
   EXPECT_TRUE(isNull);
 }
 
+// The date pickers show dates in the program's short date format, whatever the platform's
+// locale: Italian day first, English (US) month first, each with the settings' separator.
+TEST_F(FilterForms, DatePickersShowTheProgramsDateFormat) {
+  const TFormatSettings saved = Product().FormatSettings;
+  struct TSCase {
+    int Locale;
+    QString Text;
+  };
+  for (const TSCase& c : {TSCase{LocaleItalian, u"15/12/2026"_s}, TSCase{LocaleEnglishUS, u"12/15/2026"_s}}) {
+    SCOPED_TRACE(c.Locale);
+    Product().FormatSettings = GetLocaleFormatSettings(c.Locale);
+    auto filter = NewFilter(Day->GetValue());
+    TfrmScalarFilter form;
+    form.Prepare(nullptr, filter.get(), nullptr, false);
+    form.SelectOperator(FO::foBetween);
+    form.dtpDateX->setDate(QDate(2026, 12, 15));
+    form.dtpDateY->setDate(QDate(2026, 12, 15));
+    EXPECT_EQ(form.dtpDateX->text(), c.Text);
+    EXPECT_EQ(form.dtpDateY->text(), c.Text);
+  }
+  Product().FormatSettings = saved;
+}
+
 TEST_F(FilterForms, APatternIsSavedOpenedAndRefusedForAnotherValue) {
   QTemporaryDir folder;
   const QString path = folder.filePath(u"rome.sflt"_s);

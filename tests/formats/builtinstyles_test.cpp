@@ -123,11 +123,22 @@ TEST(BuiltInStyles, StylesTellTheirPartsApart) {
   // Alarms stand out from the data they mark.
   EXPECT_NE(style.AlarmGridCellStyle(TSAlarmKind::akHigh, TSGridRowKind::grkBottom)->BackgroundColor,
             body->BackgroundColor);
-  // Every chart style has a palette to colour its series.
+  // Every chart style has a palette to colour its series, and names and sizes every font
+  // (the font dialogs show what is stored: an open font read as size 0 and no name).
   for (const TSBuiltInStyle& entry : BuiltInStyles(TSPatternObjectKind::pokChartStyle)) {
+    SCOPED_TRACE(entry.Code.toStdString());
     TSChartStyle chart;
     ASSERT_TRUE(FillChartStyle(chart, entry.Code));
     EXPECT_GE(chart.ColorPalette.Colors.size(), 8);
+    std::vector<const TSFontParams*> fonts;
+    for (const TSAxisStyle& axis : chart.AxisStyles) fonts.push_back(&axis.LabelsFont.FontParams);
+    for (const TSAxisHeaderStyle& header : chart.AxisHeaderStyles) fonts.push_back(&header.TitleFont.FontParams);
+    for (const TSChartTitleStyle& title : chart.ChartTitleStyles) fonts.push_back(&title.ChartTitle.Font.FontParams);
+    for (const TSSeriesMarkStyle& marks : chart.SeriesMarkStyles) fonts.push_back(&marks.ChartFont.FontParams);
+    for (const TSFontParams* font : fonts) {
+      EXPECT_FALSE(font->Name.isEmpty());
+      EXPECT_EQ(font->Size, 8);
+    }
   }
   // On paper the body is white whatever the screen style.
   TSSheetPrintoutStyle printout;
