@@ -250,11 +250,12 @@ void BM_ResponseSheetRepivot(benchmark::State& AState) {
 }
 
 // Ten measures over twelve monthly intervals, three yearly seasons and two sceneries with
-// their compares, by province and article (about 6,200 rows of the demo).
+// their compares, by customer and subcategory (about 15,000 rows of the demo: no shape of
+// it gives exactly 10,000, and more rows only make the goal harder).
 TSBenchDemoSheet& ManyDisplays() {
   static TSBenchDemoSheet demo([](TSLibrary& ALibrary, TSRequest& ARequest) {
     const auto period = [&ALibrary](const QString& ACode) { return static_cast<TSPeriod*>(ALibrary.Periods.FindByCode(ACode)); };
-    for (const QString& code : {u"PROVINCIA"_s, u"ARTICOLO"_s}) {
+    for (const QString& code : {u"CLIENTE"_s, u"SOTTOCATEGORIA"_s}) {
       TSObject* level = ALibrary.Dimensions.FindByCode(code);
       if (!level) return false;
       ARequest.LevelEntities.Add(level);
@@ -305,7 +306,7 @@ void BM_ResponseSheetManyDisplays(benchmark::State& AState) {
   }
   long long rows = 0;
   for (const auto& level : sheet.Levels) rows += level->RowCount();
-  double sink = 0;
+  double sink = 0, openBest = 1e300, linkBest = 1e300;
   CompareBest(
       AState, (long long)identities.size(),
       [&] {
@@ -322,10 +323,19 @@ void BM_ResponseSheetManyDisplays(benchmark::State& AState) {
         sheet.DataStack = stack;
         const auto start = Clock::now();
         if (!sheet.Open()) return 1e300;
+        const double open = Seconds(start);
+        const auto linkStart = Clock::now();
         sheet.LinkDisplays();
-        return Seconds(start);
+        const double link = Seconds(linkStart);
+        openBest = std::min(openBest, open);
+        linkBest = std::min(linkBest, link);
+        return open + link;
       });
   benchmark::DoNotOptimize(sink);
+  // The steps apart: the opening makes the sheet's displays and grid objects (where the
+  // finders work), the linking binds every display to its partners.
+  AState.counters["open_s"] = openBest;
+  AState.counters["link_s"] = linkBest;
   AState.counters["displays"] = double(identities.size());
   AState.counters["widest_block_displays"] = double(widest);
   AState.counters["rows"] = double(rows);
