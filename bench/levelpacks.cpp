@@ -2,7 +2,9 @@
 // the top 10 (a sum, a weighted average and a distinct count recounted over the packed
 // rows) and dkCum read down every row, each set against a plain loop over the same
 // doubles in the block's records, with the progressive values kept; and the pack pivot
-// column of 1,000 packed pivot columns read for 10,000 rows.
+// column of 1,000 packed pivot columns read for 10,000 rows; and the first screen page of
+// a million rows by 100 pivot columns with a progressive value, whose caches must hold the
+// rows read only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -199,5 +201,48 @@ void PackPivotOf1000Columns(benchmark::State& AState) {
   AState.counters["peak_MB"] = double(peak) / 1e6;
 }
 BENCHMARK(PackPivotOf1000Columns)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// A million rows by 100 pivot columns with a progressive value on the rows' data band:
+// preparing the buffers and reading the first screen page (60 rows by the 100 columns)
+// keeps the values of the rows read only (and each column's next row). Made up front, the
+// caches would take a slot per row and column; up_front_MB is what those slots alone
+// would weigh, for comparison with the peak.
+void FirstPageOfAMillionRowsBy100PivotColumns(benchmark::State& AState) {
+  constexpr int Rows = 1000000, Columns = 100, PageRows = 60;
+  std::vector<TSPivotFact> facts;
+  facts.reserve(Rows);
+  for (int r = 1; r <= Rows; ++r) facts.push_back({1 + r % Columns, r, double((r * 31) % 1009)});
+  TSPivotSheet s(facts, Columns);
+  facts = {};
+  if (!s.Main.Loaded || !s.Aux.Loaded) return AState.SkipWithError("the stacks did not load");
+  TSLevel* rows = s.Level(2);
+  TSLevelBuffer* buffer = rows->GetLevelBuffer(TSBandKind::bkData);
+  TSQuantityDisplay* cells = s.Main.Sums[2];
+  buffer->ProgressiveDisplays = {cells};
+  long long peak = 0;
+  double sink = 0;
+  for (auto _ : AState) {
+    ResetPeakHeapBytes();
+    const long long before = HeapBytes();
+    const auto start = Clock::now();
+    s.Refresh();
+    for (int r = 0; r < PageRows; ++r) {
+      rows->GotoRow(r, false, false);
+      for (int p = 0; p < Columns; ++p) {
+        rows->GotoPivot(TSBandKind::bkData, p, false);
+        cells->Fetch(false, false, true);
+        sink += cells->AsDouble();
+      }
+    }
+    AState.SetIterationTime(Seconds(start));
+    peak = std::max(peak, PeakHeapBytes() - before);
+  }
+  benchmark::DoNotOptimize(sink);
+  if (rows->RowCount() != Rows) return AState.SkipWithError("not a million rows");
+  AState.counters["kept_values"] = double(buffer->ProgressiveValueCount());
+  AState.counters["peak_MB"] = double(peak) / 1e6;
+  AState.counters["up_front_MB"] = double(Rows) * Columns * sizeof(void*) / 1e6;
+}
+BENCHMARK(FirstPageOfAMillionRowsBy100PivotColumns)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -58,17 +59,23 @@ TSBenchDemoSheet& Demo() {
 }
 
 // Every row of every level through the read protocol, each visible quantity column's number
-// (or text); answers the cells read.
+// (or text); answers the cells read. As a grid does, the columns shown are listed once per
+// read (the layout does not change while the rows are read), not asked for at every row.
 template <typename F>
 long long WalkSheet(TSSheet& ASheet, F AOnColumn) {
   long long cells = 0;
+  std::map<const TSLevel*, std::vector<std::pair<TSDisplayColumn*, TSBandKind>>> shown;
+  for (const auto& level : ASheet.Levels)
+    for (TSDisplayColumn* column : level->DisplayColumns)
+      if (column->GetKind() == TSColumnKind::ckQuantity && column->GetVisible())
+        shown[level.get()].push_back({column, column->GetBand()->Kind});
   const std::function<void(TSLevel&)> level = [&](TSLevel& ALevel) {
     const int rows = ALevel.RowCount();
+    const auto& columns = shown[&ALevel];
     for (int r = 0; r < rows; ++r) {
       ALevel.GotoRow(r, true, false);
-      for (TSDisplayColumn* column : ALevel.DisplayColumns) {
-        if (column->GetKind() != TSColumnKind::ckQuantity || !column->GetVisible()) continue;
-        ALevel.GotoPivot(column->GetBand()->Kind, 0, false);
+      for (const auto& [column, band] : columns) {
+        ALevel.GotoPivot(band, 0, false);
         AOnColumn(*column);
         ++cells;
       }
@@ -304,8 +311,11 @@ void BM_ResponseSheetManyDisplays(benchmark::State& AState) {
       identities.push_back({int(d->Kind), d->GetValue(), d->GetSeasonId(), int(d->GetSectionKind()), d->GetIntervalId()});
     }
   }
+  // The rows of every level: its block's records (a level counts only the rows under its
+  // parent's current one).
   long long rows = 0;
-  for (const auto& level : sheet.Levels) rows += level->RowCount();
+  for (const auto& level : sheet.Levels)
+    if (level->DataBlock()) rows += level->DataBlock()->RecordCount;
   double sink = 0, openBest = 1e300, linkBest = 1e300;
   CompareBest(
       AState, (long long)identities.size(),
