@@ -23,13 +23,16 @@ namespace {
 
 constexpr int LevelRows = 1000000;
 
-// One fact per master, a thousand detail keys shared among them.
+// One fact per master, a thousand detail keys shared among them. The products are taken
+// in 64 bits: m * 7919 overflows an int past 271,177 masters, and with the loop's bound
+// known at compile time the compiler may turn that overflow into a loop that never ends
+// (the facts grow until memory runs out).
 TSPackSheet& BigSheet() {
   static TSPackSheet* sheet = [] {
     std::vector<TSPackFact> facts;
     facts.reserve(LevelRows);
     for (int m = 1; m <= LevelRows; ++m)
-      facts.push_back({m, int((quint32(m) * 2654435761u) % 1000), double((m * 7919) % 100003), double(m % 17)});
+      facts.push_back({m, int((quint32(m) * 2654435761u) % 1000), double((qint64(m) * 7919) % 100003), double(m % 17)});
     auto* s = new TSPackSheet(facts);
     s->Refresh();
     return s;
