@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
@@ -40,9 +42,12 @@ TSPackSheet& BigSheet() {
   return *sheet;
 }
 
-// Ours: the pack row's three values through GotoPivot; the reference: the packed rows'
-// sum, weighted average and distinct details read straight from the block's records.
+// Ours: the pack row's three values as a view reads a row: the row and its pivot once
+// (which recomputes the pack over the packed rows), then each cell's fetch; the
+// reference: the packed rows' sum, weighted average and distinct details read straight
+// from the block's records. Both must give the same three values.
 void MergedPackRowTop10(benchmark::State& AState) {
+  constexpr int Top = 10;
   TSPackSheet& s = BigSheet();
   TSLevel* master = s.Level(1);
   TSDataBlock* block = s.Stack->DataBlock(1);
@@ -51,17 +56,23 @@ void MergedPackRowTop10(benchmark::State& AState) {
   const TSDataCell* avg = s.Measures[TSPackSheet::mAvg].Cells[1];
   const TSDataCell* frequency = s.Measures[TSPackSheet::mAvg].FrequencyCells[1];
   const TSDataCell* detailKey = detail->KeyDataCell;
-  s.SetTop(10, TSPackKind::pkMerged);
+  s.SetTop(Top, TSPackKind::pkMerged);
   s.PackAll();
   master->UpdateTopMode();
   master->PrepareLevelBuffers();
+  // The records of the top rows, which the pack leaves out.
+  std::vector<char> inTop(std::size_t(block->RecordCount), 0);
+  for (int r = 0; r < Top; ++r) inTop[std::size_t(master->SortTrack.Indexes[std::size_t(r)])] = 1;
+  std::array<double, 3> reference{}, ours{};
+  long long peak = 0;
   CompareBest(
       AState, LevelRows,
       [&] {
         const auto start = Clock::now();
         double total = 0, weighted = 0, weights = 0;
         std::unordered_set<qint32> details;
-        for (int r = 10; r < block->RecordCount; ++r) {
+        for (int r = 0; r < block->RecordCount; ++r) {
+          if (inTop[std::size_t(r)]) continue;
           const quint8* record = block->GetRecordAddress(r);
           total += sum->GetDouble(record);
           const double w = frequency->GetDouble(record);
@@ -71,18 +82,33 @@ void MergedPackRowTop10(benchmark::State& AState) {
           std::memcpy(&key, detail->GetRecordAddress(r) + detailKey->Offset, 4);
           details.insert(key);
         }
-        benchmark::DoNotOptimize(total + weighted / weights + double(details.size()));
+        reference = {total, weighted / weights, double(details.size())};
+        benchmark::DoNotOptimize(reference.data());
         return Seconds(start);
       },
       [&] {
+        ResetPeakHeapBytes();
+        const long long before = HeapBytes();
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(s.Read(TSPackSheet::mSum, 10) + s.Read(TSPackSheet::mAvg, 10) +
-                                 s.Read(TSPackSheet::mDistinct, 10));
-        return Seconds(start);
+        master->GotoRow(Top, false, false);
+        master->GotoPivot(TSBandKind::bkItem, 0, false);
+        for (const auto m : {TSPackSheet::mSum, TSPackSheet::mAvg, TSPackSheet::mDistinct}) {
+          TSDisplay* d = s.Display(m, 1);
+          d->Fetch(master->IsPackRow(), master->IsPackPivot(), master->IsPackRow());
+          ours[std::size_t(m)] = d->CanRead() ? d->AsDouble() : Null;
+        }
+        benchmark::DoNotOptimize(ours.data());
+        const double time = Seconds(start);
+        peak = std::max(peak, PeakHeapBytes() - before);
+        return time;
       });
+  AState.counters["peak_MB"] = double(peak) / 1e6;
   master->LevelOption->LevelModes.TopMode = false;
   master->TopMode = false;
   for (auto& buffer : master->LevelBuffers) buffer->Clear();
+  for (std::size_t m = 0; m < 3; ++m)
+    if (!(std::abs(ours[m] - reference[m]) <= 1e-9 * std::max(1.0, std::abs(reference[m]))))
+      return AState.SkipWithError("the pack row's values differ from the packed records'");
 }
 BENCHMARK(MergedPackRowTop10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
@@ -108,6 +134,7 @@ void CumulativeDownAMillionRows(benchmark::State& AState) {
   const int rows = master->RowCount();
   const std::vector<int>& order = master->SortTrack.Indexes;
   std::vector<double> running(order.size());
+  long long peak = 0;
   CompareBest(
       AState, rows,
       [&] {
@@ -120,6 +147,8 @@ void CumulativeDownAMillionRows(benchmark::State& AState) {
       },
       [&] {
         master->PrepareLevelBuffers();
+        ResetPeakHeapBytes();
+        const long long before = HeapBytes();
         const auto start = Clock::now();
         double total = 0;
         for (int r = 0; r < rows; ++r) {
@@ -129,9 +158,12 @@ void CumulativeDownAMillionRows(benchmark::State& AState) {
           total += cum->AsDouble();
         }
         benchmark::DoNotOptimize(total);
-        return Seconds(start);
+        const double time = Seconds(start);
+        peak = std::max(peak, PeakHeapBytes() - before);
+        return time;
       });
   AState.counters["kept_values"] = double(buffer->ProgressiveValueCount());
+  AState.counters["peak_MB"] = double(peak) / 1e6;
 }
 BENCHMARK(CumulativeDownAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
