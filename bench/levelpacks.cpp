@@ -2,11 +2,15 @@
 // the top 10 (a sum, a weighted average and a distinct count recounted over the packed
 // rows) and dkCum read down every row, each set against a plain loop over the same
 // doubles in the block's records, with the progressive values kept; and the pack pivot
-// column of 1,000 packed pivot columns read for 10,000 rows.
+// column of 1,000 packed pivot columns read for 10,000 rows; and the first screen page of
+// a million rows by 100 pivot columns with a progressive value, whose caches must hold the
+// rows read only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
@@ -21,13 +25,16 @@ namespace {
 
 constexpr int LevelRows = 1000000;
 
-// One fact per master, a thousand detail keys shared among them.
+// One fact per master, a thousand detail keys shared among them. The products are taken
+// in 64 bits: m * 7919 overflows an int past 271,177 masters, and with the loop's bound
+// known at compile time the compiler may turn that overflow into a loop that never ends
+// (the facts grow until memory runs out).
 TSPackSheet& BigSheet() {
   static TSPackSheet* sheet = [] {
     std::vector<TSPackFact> facts;
     facts.reserve(LevelRows);
     for (int m = 1; m <= LevelRows; ++m)
-      facts.push_back({m, int((quint32(m) * 2654435761u) % 1000), double((m * 7919) % 100003), double(m % 17)});
+      facts.push_back({m, int((quint32(m) * 2654435761u) % 1000), double((qint64(m) * 7919) % 100003), double(m % 17)});
     auto* s = new TSPackSheet(facts);
     s->Refresh();
     return s;
@@ -35,9 +42,12 @@ TSPackSheet& BigSheet() {
   return *sheet;
 }
 
-// Ours: the pack row's three values through GotoPivot; the reference: the packed rows'
-// sum, weighted average and distinct details read straight from the block's records.
+// Ours: the pack row's three values as a view reads a row: the row and its pivot once
+// (which recomputes the pack over the packed rows), then each cell's fetch; the
+// reference: the packed rows' sum, weighted average and distinct details read straight
+// from the block's records. Both must give the same three values.
 void MergedPackRowTop10(benchmark::State& AState) {
+  constexpr int Top = 10;
   TSPackSheet& s = BigSheet();
   TSLevel* master = s.Level(1);
   TSDataBlock* block = s.Stack->DataBlock(1);
@@ -46,17 +56,23 @@ void MergedPackRowTop10(benchmark::State& AState) {
   const TSDataCell* avg = s.Measures[TSPackSheet::mAvg].Cells[1];
   const TSDataCell* frequency = s.Measures[TSPackSheet::mAvg].FrequencyCells[1];
   const TSDataCell* detailKey = detail->KeyDataCell;
-  s.SetTop(10, TSPackKind::pkMerged);
+  s.SetTop(Top, TSPackKind::pkMerged);
   s.PackAll();
   master->UpdateTopMode();
   master->PrepareLevelBuffers();
+  // The records of the top rows, which the pack leaves out.
+  std::vector<char> inTop(std::size_t(block->RecordCount), 0);
+  for (int r = 0; r < Top; ++r) inTop[std::size_t(master->SortTrack.Indexes[std::size_t(r)])] = 1;
+  std::array<double, 3> reference{}, ours{};
+  long long peak = 0;
   CompareBest(
       AState, LevelRows,
       [&] {
         const auto start = Clock::now();
         double total = 0, weighted = 0, weights = 0;
         std::unordered_set<qint32> details;
-        for (int r = 10; r < block->RecordCount; ++r) {
+        for (int r = 0; r < block->RecordCount; ++r) {
+          if (inTop[std::size_t(r)]) continue;
           const quint8* record = block->GetRecordAddress(r);
           total += sum->GetDouble(record);
           const double w = frequency->GetDouble(record);
@@ -66,18 +82,33 @@ void MergedPackRowTop10(benchmark::State& AState) {
           std::memcpy(&key, detail->GetRecordAddress(r) + detailKey->Offset, 4);
           details.insert(key);
         }
-        benchmark::DoNotOptimize(total + weighted / weights + double(details.size()));
+        reference = {total, weighted / weights, double(details.size())};
+        benchmark::DoNotOptimize(reference.data());
         return Seconds(start);
       },
       [&] {
+        ResetPeakHeapBytes();
+        const long long before = HeapBytes();
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(s.Read(TSPackSheet::mSum, 10) + s.Read(TSPackSheet::mAvg, 10) +
-                                 s.Read(TSPackSheet::mDistinct, 10));
-        return Seconds(start);
+        master->GotoRow(Top, false, false);
+        master->GotoPivot(TSBandKind::bkItem, 0, false);
+        for (const auto m : {TSPackSheet::mSum, TSPackSheet::mAvg, TSPackSheet::mDistinct}) {
+          TSDisplay* d = s.Display(m, 1);
+          d->Fetch(master->IsPackRow(), master->IsPackPivot(), master->IsPackRow());
+          ours[std::size_t(m)] = d->CanRead() ? d->AsDouble() : Null;
+        }
+        benchmark::DoNotOptimize(ours.data());
+        const double time = Seconds(start);
+        peak = std::max(peak, PeakHeapBytes() - before);
+        return time;
       });
+  AState.counters["peak_MB"] = double(peak) / 1e6;
   master->LevelOption->LevelModes.TopMode = false;
   master->TopMode = false;
   for (auto& buffer : master->LevelBuffers) buffer->Clear();
+  for (std::size_t m = 0; m < 3; ++m)
+    if (!(std::abs(ours[m] - reference[m]) <= 1e-9 * std::max(1.0, std::abs(reference[m]))))
+      return AState.SkipWithError("the pack row's values differ from the packed records'");
 }
 BENCHMARK(MergedPackRowTop10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
@@ -103,6 +134,7 @@ void CumulativeDownAMillionRows(benchmark::State& AState) {
   const int rows = master->RowCount();
   const std::vector<int>& order = master->SortTrack.Indexes;
   std::vector<double> running(order.size());
+  long long peak = 0;
   CompareBest(
       AState, rows,
       [&] {
@@ -115,6 +147,8 @@ void CumulativeDownAMillionRows(benchmark::State& AState) {
       },
       [&] {
         master->PrepareLevelBuffers();
+        ResetPeakHeapBytes();
+        const long long before = HeapBytes();
         const auto start = Clock::now();
         double total = 0;
         for (int r = 0; r < rows; ++r) {
@@ -124,9 +158,12 @@ void CumulativeDownAMillionRows(benchmark::State& AState) {
           total += cum->AsDouble();
         }
         benchmark::DoNotOptimize(total);
-        return Seconds(start);
+        const double time = Seconds(start);
+        peak = std::max(peak, PeakHeapBytes() - before);
+        return time;
       });
   AState.counters["kept_values"] = double(buffer->ProgressiveValueCount());
+  AState.counters["peak_MB"] = double(peak) / 1e6;
 }
 BENCHMARK(CumulativeDownAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
@@ -199,5 +236,48 @@ void PackPivotOf1000Columns(benchmark::State& AState) {
   AState.counters["peak_MB"] = double(peak) / 1e6;
 }
 BENCHMARK(PackPivotOf1000Columns)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// A million rows by 100 pivot columns with a progressive value on the rows' data band:
+// preparing the buffers and reading the first screen page (60 rows by the 100 columns)
+// keeps the values of the rows read only (and each column's next row). Made up front, the
+// caches would take a slot per row and column; up_front_MB is what those slots alone
+// would weigh, for comparison with the peak.
+void FirstPageOfAMillionRowsBy100PivotColumns(benchmark::State& AState) {
+  constexpr int Rows = 1000000, Columns = 100, PageRows = 60;
+  std::vector<TSPivotFact> facts;
+  facts.reserve(Rows);
+  for (int r = 1; r <= Rows; ++r) facts.push_back({1 + r % Columns, r, double((r * 31) % 1009)});
+  TSPivotSheet s(facts, Columns);
+  facts = {};
+  if (!s.Main.Loaded || !s.Aux.Loaded) return AState.SkipWithError("the stacks did not load");
+  TSLevel* rows = s.Level(2);
+  TSLevelBuffer* buffer = rows->GetLevelBuffer(TSBandKind::bkData);
+  TSQuantityDisplay* cells = s.Main.Sums[2];
+  buffer->ProgressiveDisplays = {cells};
+  long long peak = 0;
+  double sink = 0;
+  for (auto _ : AState) {
+    ResetPeakHeapBytes();
+    const long long before = HeapBytes();
+    const auto start = Clock::now();
+    s.Refresh();
+    for (int r = 0; r < PageRows; ++r) {
+      rows->GotoRow(r, false, false);
+      for (int p = 0; p < Columns; ++p) {
+        rows->GotoPivot(TSBandKind::bkData, p, false);
+        cells->Fetch(false, false, true);
+        sink += cells->AsDouble();
+      }
+    }
+    AState.SetIterationTime(Seconds(start));
+    peak = std::max(peak, PeakHeapBytes() - before);
+  }
+  benchmark::DoNotOptimize(sink);
+  if (rows->RowCount() != Rows) return AState.SkipWithError("not a million rows");
+  AState.counters["kept_values"] = double(buffer->ProgressiveValueCount());
+  AState.counters["peak_MB"] = double(peak) / 1e6;
+  AState.counters["up_front_MB"] = double(Rows) * Columns * sizeof(void*) / 1e6;
+}
+BENCHMARK(FirstPageOfAMillionRowsBy100PivotColumns)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -58,17 +59,23 @@ TSBenchDemoSheet& Demo() {
 }
 
 // Every row of every level through the read protocol, each visible quantity column's number
-// (or text); answers the cells read.
+// (or text); answers the cells read. As a grid does, the columns shown are listed once per
+// read (the layout does not change while the rows are read), not asked for at every row.
 template <typename F>
 long long WalkSheet(TSSheet& ASheet, F AOnColumn) {
   long long cells = 0;
+  std::map<const TSLevel*, std::vector<std::pair<TSDisplayColumn*, TSBandKind>>> shown;
+  for (const auto& level : ASheet.Levels)
+    for (TSDisplayColumn* column : level->DisplayColumns)
+      if (column->GetKind() == TSColumnKind::ckQuantity && column->GetVisible())
+        shown[level.get()].push_back({column, column->GetBand()->Kind});
   const std::function<void(TSLevel&)> level = [&](TSLevel& ALevel) {
     const int rows = ALevel.RowCount();
+    const auto& columns = shown[&ALevel];
     for (int r = 0; r < rows; ++r) {
       ALevel.GotoRow(r, true, false);
-      for (TSDisplayColumn* column : ALevel.DisplayColumns) {
-        if (column->GetKind() != TSColumnKind::ckQuantity || !column->GetVisible()) continue;
-        ALevel.GotoPivot(column->GetBand()->Kind, 0, false);
+      for (const auto& [column, band] : columns) {
+        ALevel.GotoPivot(band, 0, false);
         AOnColumn(*column);
         ++cells;
       }
@@ -250,11 +257,12 @@ void BM_ResponseSheetRepivot(benchmark::State& AState) {
 }
 
 // Ten measures over twelve monthly intervals, three yearly seasons and two sceneries with
-// their compares, by province and article (about 6,200 rows of the demo).
+// their compares, by customer and subcategory (about 15,000 rows of the demo: no shape of
+// it gives exactly 10,000, and more rows only make the goal harder).
 TSBenchDemoSheet& ManyDisplays() {
   static TSBenchDemoSheet demo([](TSLibrary& ALibrary, TSRequest& ARequest) {
     const auto period = [&ALibrary](const QString& ACode) { return static_cast<TSPeriod*>(ALibrary.Periods.FindByCode(ACode)); };
-    for (const QString& code : {u"PROVINCIA"_s, u"ARTICOLO"_s}) {
+    for (const QString& code : {u"CLIENTE"_s, u"SOTTOCATEGORIA"_s}) {
       TSObject* level = ALibrary.Dimensions.FindByCode(code);
       if (!level) return false;
       ARequest.LevelEntities.Add(level);
@@ -303,9 +311,12 @@ void BM_ResponseSheetManyDisplays(benchmark::State& AState) {
       identities.push_back({int(d->Kind), d->GetValue(), d->GetSeasonId(), int(d->GetSectionKind()), d->GetIntervalId()});
     }
   }
+  // The rows of every level: its block's records (a level counts only the rows under its
+  // parent's current one).
   long long rows = 0;
-  for (const auto& level : sheet.Levels) rows += level->RowCount();
-  double sink = 0;
+  for (const auto& level : sheet.Levels)
+    if (level->DataBlock()) rows += level->DataBlock()->RecordCount;
+  double sink = 0, openBest = 1e300, linkBest = 1e300;
   CompareBest(
       AState, (long long)identities.size(),
       [&] {
@@ -322,10 +333,19 @@ void BM_ResponseSheetManyDisplays(benchmark::State& AState) {
         sheet.DataStack = stack;
         const auto start = Clock::now();
         if (!sheet.Open()) return 1e300;
+        const double open = Seconds(start);
+        const auto linkStart = Clock::now();
         sheet.LinkDisplays();
-        return Seconds(start);
+        const double link = Seconds(linkStart);
+        openBest = std::min(openBest, open);
+        linkBest = std::min(linkBest, link);
+        return open + link;
       });
   benchmark::DoNotOptimize(sink);
+  // The steps apart: the opening makes the sheet's displays and grid objects (where the
+  // finders work), the linking binds every display to its partners.
+  AState.counters["open_s"] = openBest;
+  AState.counters["link_s"] = linkBest;
   AState.counters["displays"] = double(identities.size());
   AState.counters["widest_block_displays"] = double(widest);
   AState.counters["rows"] = double(rows);

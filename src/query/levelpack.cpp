@@ -2,6 +2,7 @@
 // the current row in a pivot column before the band's values are fetched there.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "data/datablock.h"
 #include "data/pile.h"
@@ -141,6 +142,8 @@ class TSLevelPackWalk {
   void ComputeProgressive(int APivotIndex);
 
  private:
+  bool CanPackInRecordOrder() const;
+  void PackInRecordOrder(int& AOpen);
   void AddRowToPack(TSPack& APack, int& AOpen);
   void FinishPack(TSPack& APack, bool AOnPackPivot);
   void ComputePackPivotOfPackedRow();
@@ -183,20 +186,50 @@ void TSLevelPackWalk::ComputePackRow(int APivotIndex) {
   int open = int(B.Packs.size());
   const bool onPackPivot = L.FIsPackPivot;
   L.LevelTrack->InvalidateData();
-  for (int r = L.FCurrentRowIndex; r < L.FRowCount && open > 0; ++r) {
-    L.GotoSortedRow(r, false);
-    if (L.PivotAuxMode) L.GotoPivotColumn(APivotIndex);
-    if (onPackPivot)
-      ComputePackPivotOfPackedRow();
-    else if (B.MergedPacksDataBlock)
-      WalkMergedPacks(false);
-    for (const auto& pack : B.Packs) AddRowToPack(*pack, open);
+  if (CanPackInRecordOrder()) {
+    PackInRecordOrder(open);
+  } else {
+    for (int r = L.FCurrentRowIndex; r < L.FRowCount && open > 0; ++r) {
+      L.GotoSortedRow(r, false);
+      if (L.PivotAuxMode) L.GotoPivotColumn(APivotIndex);
+      if (onPackPivot)
+        ComputePackPivotOfPackedRow();
+      else if (B.MergedPacksDataBlock)
+        WalkMergedPacks(false);
+      for (const auto& pack : B.Packs) AddRowToPack(*pack, open);
+    }
   }
   for (const auto& pack : B.Packs) FinishPack(*pack, onPackPivot);
   // The walk fetched the packed rows' own values on the records it visited: the pack
   // row, read on the record where the walk stopped, must not find them fetched.
   for (const auto& pack : B.Packs)
     if (pack->Display->DataBlock) pack->Display->DataBlock->UnfetchDisplays();
+}
+
+// A plain pack row over a level of its own records adds up the same values in any order
+// but the last one a copy keeps. Visited in sorted order, the rows of a large level jump
+// across its records (and their piles) at random, which costs a cache miss a row.
+bool TSLevelPackWalk::CanPackInRecordOrder() const {
+  if (L.FIsPackPivot || L.PivotAuxMode || L.IsSideRightLevel || B.MergedPacksDataBlock) return false;
+  if (L.SortTrack.Count() != L.FRowCount || L.FCurrentRowIndex < 0) return false;
+  for (const auto& pack : B.Packs)
+    if (pack->RowPackAggregationKind == TSPackAggregationKind::pakMerged ||
+        pack->RowAggregationKind == TSAggregationKind::dakCopy)
+      return false;
+  return true;
+}
+
+// The packed rows (sorted from the current one on) visited in the order of their records;
+// the level then stands on the last sorted row, as after a walk in sorted order.
+void TSLevelPackWalk::PackInRecordOrder(int& AOpen) {
+  std::vector<char> above(std::size_t(L.FRowCount), 0);
+  for (int r = 0; r < L.FCurrentRowIndex; ++r) above[std::size_t(L.SortTrack.Indexes[std::size_t(r)])] = 1;
+  for (int row = 0; row < L.FRowCount && AOpen > 0; ++row) {
+    if (above[std::size_t(row)]) continue;
+    L.GotoDataRow(row, false, false);
+    for (const auto& pack : B.Packs) AddRowToPack(*pack, AOpen);
+  }
+  L.GotoSortedRow(L.FRowCount - 1, false);
 }
 
 void TSLevelPackWalk::AddRowToPack(TSPack& APack, int& AOpen) {

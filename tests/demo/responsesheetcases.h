@@ -84,8 +84,10 @@ struct TSSheetSort {
 // A level's top mode: its first rows in sort order and a pack row of the rest.
 struct TSSheetTop {
   QString Level;
+  // The row count, or the percentage of the level's total for tmkPerc.
   int Count = 0;
   TSPackKind PackKind = TSPackKind::pkMerged;
+  TSTopModeKind Kind = TSTopModeKind::tmkCount;
 };
 
 struct TSSheetCase {
@@ -102,6 +104,8 @@ struct TSSheetCase {
   bool Pivot = false;
   // Read as the grid shows the rows, not through a read of all levels.
   bool AsShown = false;
+  // Ratios without the compare delta: A / B instead of (A - B) / B.
+  bool NoCompareDelta = false;
   QStringList IntervalKinds;
   QStringList Settings;
   QStringList ClearedSettings;
@@ -180,9 +184,12 @@ inline std::vector<TSSheetCase> ReadSheetCases(const QString& APath, QString& AE
     else if (head == u"request") c.RequestOptions << words;
     else if (head == u"sort" && words.size() == 3 && (words[2] == u"asc" || words[2] == u"desc"))
       c.Sorts.push_back({words[0], words[1], words[2] == u"desc"});
-    else if (head == u"top" && words.size() == 3) {
+    else if (head == u"delta" && words == QStringList{QStringLiteral("off")}) c.NoCompareDelta = true;
+    else if (head == u"top" && (words.size() == 3 || words.size() == 4)) {
       TSSheetTop top{words[0], words[1].toInt()};
-      if (top.Count <= 0 || !ParseSheetCaseEnum(words[2], top.PackKind)) return fail(QStringLiteral("bad top")), cases;
+      if (top.Count <= 0 || !ParseSheetCaseEnum(words[2], top.PackKind) ||
+          (words.size() == 4 && !ParseSheetCaseEnum(words[3], top.Kind)))
+        return fail(QStringLiteral("bad top")), cases;
       c.Tops.push_back(top);
     }
     else if (head == u"field" && words.size() >= 2) {

@@ -35,6 +35,7 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/scenery.h"
+#include "query/slice.h"
 #include "formats/sheetcustomization.h"
 #include "repository/customvalue.h"
 #include "repository/database.h"
@@ -227,11 +228,21 @@ class ResponseSheetOracleTest : public ::testing::TestWithParam<TSEngineTarget> 
       if (!level) return ADD_FAILURE() << "no level " << top.Level.toStdString(), false;
       TSLevelModes& modes = level->LevelOption->LevelModes;
       modes.TopMode = true;
-      modes.TopModeKind = TSTopModeKind::tmkCount;
+      modes.TopModeKind = top.Kind;
       modes.TopModeLimit = top.Count;
       modes.PackKind = top.PackKind;
     }
     return AQuery.Execute() && ASheet.Opened();
+  }
+
+  // The user turns the compare delta off for every value: the ratios read A / B.
+  static void ClearCompareDelta(TSResponseSheet& ASheet) {
+    for (TSObject* item : ASheet.SheetCustomization->ValueOptions) {
+      auto* option = static_cast<TSValueOption*>(item);
+      option->OptionFlags.Exclude(TSOptionFlag::ofAssignMeasureCompareDelta);
+      option->OptionFlags.Exclude(TSOptionFlag::ofCompareDelta);
+      for (TSSlice* slice : option->Slices) slice->UpdateCompareDelta();
+    }
   }
 
   // The oracle's rows as the DBMS gives them.
@@ -357,6 +368,7 @@ void ResponseSheetOracleTest::CheckCases(bool APending) {
     ASSERT_TRUE(sheet.Opened());
     ASSERT_TRUE(ApplyRowModes(c, *query, sheet));
     EXPECT_EQ(sheet.PivotMode, c.Pivot);
+    if (c.NoCompareDelta) ClearCompareDelta(sheet);
     ShowOracleColumns(c, sheet);
     sheet.LinkDisplays();
     const TSSheetTable table = TSResponseSheetReader(sheet).Read(true, c.AsShown);

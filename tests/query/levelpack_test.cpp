@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 
 #include "packfixture.h"
 #include "query/fetcher.h"
@@ -28,6 +29,8 @@ TEST(LevelPackTest, MergedPackRowRecountsThePackedFacts) {
     ExpectValue(s.Read(TSPackSheet::mAvg, top), oracle.Avg, "average");
     ExpectValue(s.Read(TSPackSheet::mDistinct, top), oracle.Distinct, "distinct count");
     EXPECT_TRUE(master->IsPackRow());
+    // The computation leaves the level on its last packed row in its order.
+    EXPECT_EQ(s.Stack->DataBlock(1)->CurrentRecordIndex, master->SortTrack.Indexes.back()) << top;
     // A top row shows its own master after the pack was computed.
     double previous = std::numeric_limits<double>::max();
     for (int r = 0; r < top; ++r) {
@@ -46,7 +49,8 @@ TEST(LevelPackTest, MergedPackRowRecountsThePackedFacts) {
 }
 
 // The combination rules of a pack, one fact per master so that each master's sum is its
-// value; the top row is the largest.
+// value; the top row is the largest. The masters' records come in the level's order and
+// in the reverse one: a copy keeps the last packed row's value in the level's order.
 TEST(LevelPackTest, PackAggregationRules) {
   const double U = Null;  // undefined: not readable
   const struct {
@@ -64,18 +68,21 @@ TEST(LevelPackTest, PackAggregationRules) {
       {"no rule", {9, 7, 7}, 1, TSAggregationKind::dakNone, U},
       {"copy of the last positive", {9, 7, 3, -1}, 1, TSAggregationKind::dakCopy, 3},
   };
-  for (const auto& c : cases) {
-    std::vector<TSPackFact> facts;
-    for (std::size_t i = 0; i < c.Values.size(); ++i) facts.push_back({int(i) + 1, 1, c.Values[i], 1});
-    TSPackSheet s(facts);
-    s.SetTop(c.Top, TSPackKind::pkMerged);
-    s.AddPack(s.Display(TSPackSheet::mSum, 1), c.Kind);
-    s.Refresh();
-    ExpectValue(s.Read(TSPackSheet::mSum, c.Top), c.Expected, c.Name);
-    if (std::isnan(c.Expected)) {
-      EXPECT_TRUE(s.Display(TSPackSheet::mSum, 1)->FetchFlags().Contains(TSFetchFlag::ffUndefined)) << c.Name;
+  for (const auto& c : cases)
+    for (const bool reversed : {false, true}) {
+      std::vector<TSPackFact> facts;
+      const int n = int(c.Values.size());
+      for (int i = 0; i < n; ++i) facts.push_back({reversed ? n - i : i + 1, 1, c.Values[std::size_t(i)], 1});
+      TSPackSheet s(facts);
+      s.SetTop(c.Top, TSPackKind::pkMerged);
+      s.AddPack(s.Display(TSPackSheet::mSum, 1), c.Kind);
+      s.Refresh();
+      const std::string name = std::string(c.Name) + (reversed ? " (records reversed)" : "");
+      ExpectValue(s.Read(TSPackSheet::mSum, c.Top), c.Expected, name.c_str());
+      if (std::isnan(c.Expected)) {
+        EXPECT_TRUE(s.Display(TSPackSheet::mSum, 1)->FetchFlags().Contains(TSFetchFlag::ffUndefined)) << name;
+      }
     }
-  }
 }
 
 // Packed values 10 (weight 2) and 20 (weight 1) average to 40 / 3; a null average adds

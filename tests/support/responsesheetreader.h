@@ -93,7 +93,10 @@ class TSResponseSheetReader {
   // The item key of a level's current row, or of the pivot column it stands on.
   static QString KeyOf(TSLevel& ALevel) {
     if (ALevel.IsPackRow()) return SheetReaderPackKey;
-    TSDataBlock* block = ALevel.DataBlock();
+    // A row level of a pivot sheet shows its items from its auxiliary level, which has every
+    // row; its own block stands on the current pivot column, where the row may have no record.
+    TSLevel& items = ALevel.PivotAuxMode && ALevel.PivotAuxLevel ? *ALevel.PivotAuxLevel : ALevel;
+    TSDataBlock* block = items.DataBlock();
     auto* key = block ? static_cast<TSDisplay*>(block->KeyDisplay) : nullptr;
     if (!key) return {};
     key->Fetch(false, false, false);
