@@ -375,8 +375,8 @@ TEST_F(ReportDemo, ARegionBreakGivesEachRegionItsPagesUnderItsHead) {
 }
 
 // A cover from the built-in cover style, the banner page of the request and the first page
-// of heads and totals, each against its reference picture. The banner lists the levels and
-// the measure of the request.
+// of heads and totals, each against its reference picture. The banner lists the levels, the
+// measure and the period of the request.
 TEST_F(ReportDemo, CoverBannerAndFirstPageLookAsTheirReferences) {
   SKIP_WITHOUT_PDF_TOOLS();
   if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
@@ -395,7 +395,8 @@ TEST_F(ReportDemo, CoverBannerAndFirstPageLookAsTheirReferences) {
   const QStringList pages = PdfToolOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}).split(u'\f');
   ASSERT_GE(pages.size(), 3);
   EXPECT_TRUE(pages[0].contains(report->Title())) << pages[0].toStdString();
-  for (const QString& text : {u"Regione"_s, u"Provincia"_s, u"Cliente"_s, u"Importo"_s})
+  // The banner: the levels, the measure and the period the request filters on.
+  for (const QString& text : {u"Regione"_s, u"Provincia"_s, u"Cliente"_s, u"Importo"_s, u"01/01/2011"_s, u"31/12/2011"_s})
     EXPECT_TRUE(pages[1].contains(text, Qt::CaseInsensitive)) << text.toStdString() << " in " << pages[1].toStdString();
   const char* const names[] = {"printing/demo-cover", "printing/demo-banner", "printing/demo-first-page"};
   for (int page = 1; page <= 3; ++page) {
