@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "formats/builtinstyles.h"
+#include "formats/formats.h"
+#include "formats/look.h"
 #include "formats/mergetags.h"
 #include "formats/paperprefs.h"
 #include "formats/paperstyle.h"
@@ -30,20 +32,28 @@
 #include "printing/sheetreportservices.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
+#include "query/listdataengine.h"
+#include "query/listsheet.h"
 #include "query/sheet.h"
 #include "query/level.h"
+#include "query/band.h"
+#include "query/request.h"
+#include "repository/period.h"
+#include "printing/sheetprintout.h"
 #include "query/query.h"
 #include "query/queryfile.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/sheetservices.h"
 #include "repository/datamart.h"
+#include "repository/dimension.h"
+#include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
 #include "printingfixture.h"
 #include "support/dataaccessenvironment.h"
 #include "support/demohome.h"
-#include "support/demosalesrequest.h"
+#include "support/demosalesreport.h"
 #include "support/pdftools.h"
 #include "support/referenceimage.h"
 #include "support/scriptedui.h"
@@ -179,41 +189,13 @@ QList<QStringList> CustomersByPage(const QStringList& APages, int APageCount, co
   return result;
 }
 
-class ReportDemo : public testing::Test {
+class ReportDemo : public TSDemoSalesReportTest {
  protected:
-  void SetUp() override {
-    InstallKernelObjectModel();
-    InstallDisplays();
-    InstallSheetReportServices();
-    // The preferences as the program starts without a stored copy: built-in styles, the
-    // sheets' defaults (title and headers shown) and the response-sheet reports' (title,
-    // heads, headers, totals printed).
-    Prefs.CreateObjects();
-    Prefs.SheetPrefs.SetProgramDefaults();
-    Prefs.ResponseSheetReportPrefs.AssignDefaults();
-    InstallUserPrefs(&Prefs);
-  }
-  void TearDown() override {
-    File.reset();
-    Demo.Close();
-    UninstallSheetReportServices();
-    InstallUserPrefs(nullptr);
-  }
-
-  TSResponseSheetReport* SalesReport() {
-    TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return nullptr;
-    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
-    if (!datamart) return nullptr;
-    auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    File = std::make_unique<TSQueryFile>();
-    if (!tpl || !File->LoadFromKernelObject(tpl)) return nullptr;
-    TSQuery& query = *File->GetQuery();
-    SetDemoSalesRequest(*query.Request, *datamart->Library);
-    query.Response->CheckHasResponseSheets();
-    if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return nullptr;
-    Sheet = static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
-    return static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(*Sheet));
+  // The sheets' defaults (title and headers shown) and the response-sheet reports' (title,
+  // heads, headers, totals printed).
+  void PreparePrefs(TSUserPrefs& APrefs) override {
+    APrefs.SheetPrefs.SetProgramDefaults();
+    APrefs.ResponseSheetReportPrefs.AssignDefaults();
   }
 
   // The report laid out on the virtual device and every page drawn on a PDF at the device's
@@ -247,23 +229,21 @@ class ReportDemo : public testing::Test {
       printout.EndDoc();
     }
     Landscape = device.PaperWidth() > device.PaperHeight();
+    PageColumns = printout.FPageSetSize;
+    PageTabs = printout.FPageSetTabs;
     AReport.Unprepare();
     return path;
   }
 
-  TSUserPrefs Prefs;
-  std::unique_ptr<TSQueryFile> File;
-  TSResponseSheet* Sheet = nullptr;
-  TSDemoSession Demo;
-  TSScriptedMessageUI UI;
-  QTemporaryDir Folder;
   bool Landscape = false;
+  int PageColumns = 0;
+  std::vector<qint32> PageTabs;
 };
 
 TEST_F(ReportDemo, EveryCustomerOnceWithTheDatabasesSums) {
   SKIP_WITHOUT_PDF_TOOLS();
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   const TSDemoSums sums = ReadDemoSums(DemoDatabasePath(SQLiteHome().Demo()));
   ASSERT_EQ(sums.Customers.size(), 600);
   ASSERT_EQ(sums.Regions.size(), 21);
@@ -329,7 +309,7 @@ TEST_F(ReportDemo, EveryCustomerOnceWithTheDatabasesSums) {
 TEST_F(ReportDemo, ARegionBreakGivesEachRegionItsPagesUnderItsHead) {
   SKIP_WITHOUT_PDF_TOOLS();
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   const TSDemoSums sums = ReadDemoSums(DemoDatabasePath(SQLiteHome().Demo()));
   ASSERT_EQ(sums.Customers.size(), 600);
   int regionLayer = -1;
@@ -381,7 +361,7 @@ TEST_F(ReportDemo, CoverBannerAndFirstPageLookAsTheirReferences) {
   SKIP_WITHOUT_PDF_TOOLS();
   if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   report->AcquireObjects();
   report->CoverPrefs->Clear();
   FillCoverStyle(report->CoverPrefs->OwnCoverStyle());
@@ -414,7 +394,7 @@ TEST_F(ReportDemo, CoverBannerAndFirstPageLookAsTheirReferences) {
 TEST_F(ReportDemo, A600DpiPrinterPrintsTheSameAmountsInTheSameOrder) {
   SKIP_WITHOUT_PDF_TOOLS();
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   QList<QList<qint64>> amounts;
   TestDevice printer(600);
   for (TSPrintoutDevice* device : {static_cast<TSPrintoutDevice*>(&GlobalVirtualDevice()),
@@ -432,6 +412,209 @@ TEST_F(ReportDemo, A600DpiPrinterPrintsTheSameAmountsInTheSameOrder) {
   }
   ASSERT_GT(amounts[0].size(), 6000);
   EXPECT_TRUE(amounts[0] == amounts[1]) << amounts[0].size() << " amounts against " << amounts[1].size();
+}
+
+// Printed portrait with wide margins, no head layer and a fixed font, the twelve months do
+// not fit one page width: the sheet spans page columns, and with the item band repeated
+// every page column of a page set holds the same rows under the same items.
+TEST_F(ReportDemo, TheItemBandRepeatsOnEveryPageColumn) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << FailureText();
+  report->AcquireObjects();
+  report->Options.Include(TSReportOption::roCustomLayout);
+  report->BreakLayerId = -1;
+  report->HeadLayerId = -1;
+  report->SheetPrintoutLook->FontSizeAdjustment = 3;
+  report->SheetPrintoutFormat->Options.Include(TSSheetPrintoutFormatOption::spfoRepeatItemBand);
+  TSPrintAreaPrefs& area = report->AcquirePrintAreaPrefs(true);
+  area.Options.Exclude(TSPrintAreaPrefsOption::ppoAutoOrientation);
+  area.PrinterOrientation = TPrinterOrientation::poPortrait;
+  area.LeftMargin = area.RightMargin = 30;
+  int pageCount = 0;
+  const QString path = PrintToPdf(*report, u"colonne"_s, pageCount);
+  ASSERT_GE(PageColumns, 2);
+  ASSERT_EQ(pageCount % PageColumns, 0);
+  EXPECT_FALSE(Landscape);
+  const QStringList pages = PdfToolOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}).split(u'\f');
+  ASSERT_GE(pages.size(), pageCount);
+  // The item band of a page: its words, left of the first month's column, with their
+  // places. Every page column of a page set repeats the first one's.
+  static const QRegularExpression word(uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"_s);
+  const QStringList bboxPages = PdfToolOutput(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s}).split(u"<page "_s).mid(1);
+  ASSERT_EQ(bboxPages.size(), pageCount);
+  const auto itemBand = [](const QString& APage) {
+    struct Word {
+      double X, Y;
+      QString Text;
+    };
+    static const QRegularExpression dataWord(
+        u"^(-?\\d{1,3}(\\.\\d{3})*,\\d{2}|2011|Importo|venduto|Assoluto|\\(Euro\\)|Gennaio|Febbraio|Marzo|Aprile|Maggio|"
+        u"Giugno|Luglio|Agosto|Settembre|Ottobre|Novembre|Dicembre)$"_s);
+    QList<Word> words;
+    double dataLeft = 1e9;
+    for (auto it = word.globalMatch(APage); it.hasNext();) {
+      const auto match = it.next();
+      words.append({match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3)});
+      if (dataWord.match(words.back().Text).hasMatch()) dataLeft = qMin(dataLeft, words.back().X);
+    }
+    QStringList items;
+    for (const Word& w : words)
+      if (w.X < dataLeft - 1) items << u"%1,%2 %3"_s.arg(qRound(w.Y)).arg(qRound(w.X)).arg(w.Text);
+    items.sort();
+    return items;
+  };
+  int itemWords = 0;
+  for (int set = 0; set < pageCount / PageColumns; ++set) {
+    SCOPED_TRACE(testing::Message() << "page set " << set);
+    QStringList first = itemBand(bboxPages[set * PageColumns]);
+    // The title heads the first page only.
+    if (set == 0) {
+      const QString titleWord = u" "_s + report->Title().split(u' ').front();
+      const auto title = std::find_if(first.begin(), first.end(), [&](const QString& AItem) { return AItem.endsWith(titleWord); });
+      ASSERT_NE(title, first.end());
+      const QString titleLine = title->section(u',', 0, 0) + u',';
+      first.removeIf([&](const QString& AItem) { return AItem.startsWith(titleLine); });
+    }
+    EXPECT_FALSE(first.isEmpty());
+    itemWords += int(first.size());
+    for (int column = 1; column < PageColumns; ++column) {
+      SCOPED_TRACE(testing::Message() << "column " << column);
+      const QStringList items = itemBand(bboxPages[set * PageColumns + column]);
+      QStringList missing, extra;
+      for (const QString& item : first)
+        if (!items.contains(item)) missing << item;
+      for (const QString& item : items)
+        if (!first.contains(item)) extra << item;
+      EXPECT_TRUE(missing.isEmpty() && extra.isEmpty())
+          << "missing " << missing.join(u'|').toStdString() << " extra " << extra.join(u'|').toStdString();
+    }
+    // The months run across the columns: January on the first, December on the last.
+    EXPECT_TRUE(pages[set * PageColumns].contains(u"Gennaio"_s));
+    EXPECT_FALSE(pages[set * PageColumns].contains(u"Dicembre"_s));
+    EXPECT_TRUE(pages[set * PageColumns + PageColumns - 1].contains(u"Dicembre"_s));
+  }
+  // Every customer's name is among them, in one word or more.
+  EXPECT_GT(itemWords, 1200);
+}
+
+// The regions on the pivot over the categories, for the whole year: each region's block is
+// as wide as its data sector, and kept on one page column, so that every page column starts
+// at a region's block; every region's name heads its block.
+TEST_F(ReportDemo, PivotBlocksAreSizedAndKeptWhole) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheet* sheet = SalesSheet([](TSRequest& ARequest, TSLibrary& ALibrary) {
+    ARequest.LevelEntities.Clear();
+    for (const char16_t* code : {u"REGIONE", u"CATEGORIA"})
+      ARequest.LevelEntities.Add(ALibrary.Dimensions.FindByCode(QString::fromUtf16(code)));
+    ARequest.IntervalPeriod = static_cast<TSPeriod*>(ALibrary.Periods.FindByCode(u"ANNO"_s));
+  }, [](TSResponse& AResponse) {
+    if (AResponse.ResponseSheets.Count() > 0)
+      static_cast<TSResponseSheet*>(AResponse.ResponseSheets[0])->SheetModes.Include(TSSheetMode::smPivot);
+  });
+  ASSERT_NE(sheet, nullptr) << FailureText();
+  ASSERT_TRUE(sheet->PivotMode);
+  ASSERT_NE(sheet->DataBand, nullptr);
+  auto* report = static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(*sheet));
+  report->AcquireObjects();
+  report->SheetPrintoutFormat->Options.Include(TSSheetPrintoutFormatOption::spfoKeepPivotItemOnPage);
+  report->SheetPrintoutFormat->Options.Exclude(TSSheetPrintoutFormatOption::spfoRepeatItemBand);
+  LinkReportToDocument(*report, *File);
+  report->PreparePrintArea(GlobalVirtualDevice());
+  report->Prepare(GlobalVirtualDevice());
+  TSBand& data = *sheet->DataBand;
+  const int regions = data.PivotCount;
+  const int block = data.GetPrintoutWidth() + static_cast<TSSheetPrintout&>(report->Printout()).BandSeparatorWidth;
+  EXPECT_GE(data.GetPrintoutWidth(), data.Sector->GetPrintoutWidth());
+  const int dataLeft = data.GetPrintoutLeft();
+  report->Unprepare();
+  EXPECT_EQ(regions, 20);
+
+  int pageCount = 0;
+  const QString path = PrintToPdf(*report, u"pivot"_s, pageCount);
+  ASSERT_GE(PageColumns, 2);
+  // Every page column after the first starts at a block.
+  for (std::size_t t = 1; t + 1 < PageTabs.size(); ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_GE(PageTabs[t], dataLeft);
+    EXPECT_EQ((PageTabs[t] - dataLeft) % block, 0) << PageTabs[t];
+  }
+  // Each region's name once, above its block: every page shows as many names as blocks, and
+  // none left of its first block.
+  const TSDemoSums sums = ReadDemoSums(DemoDatabasePath(SQLiteHome().Demo()));
+  QStringList regionWords;
+  for (const QString& region : sums.Regions.keys())
+    if (region != u"Italia"_s) regionWords << region.split(u' ').front();
+  ASSERT_EQ(regionWords.size(), 20);
+  static const QRegularExpression word(uR"re(<word xMin="([\d.]+)"[^>]*>([^<]*)</word>)re"_s);
+  const QStringList bboxPages = PdfToolOutput(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s}).split(u"<page "_s).mid(1);
+  ASSERT_EQ(bboxPages.size(), pageCount);
+  QMap<QString, int> named;
+  for (int p = 0; p < pageCount; ++p) {
+    SCOPED_TRACE(p + 1);
+    QList<double> blocks, names;
+    for (auto it = word.globalMatch(bboxPages[p]); it.hasNext();) {
+      const auto match = it.next();
+      if (match.captured(2) == u"2011"_s) blocks << match.captured(1).toDouble();
+      if (regionWords.contains(match.captured(2))) {
+        names << match.captured(1).toDouble();
+        ++named[match.captured(2)];
+      }
+    }
+    ASSERT_GE(blocks.size(), 2);
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(names.size(), blocks.size());
+    const double firstBlock = blocks[0] - (blocks[1] - blocks[0]) / 2;
+    for (double x : names) EXPECT_GT(x, firstBlock);
+  }
+  for (const QString& region : regionWords) EXPECT_EQ(named.value(region), 1) << region.toStdString();
+}
+
+// The customers' list sheet of the demo printed to PDF: a sound file of the pages laid out,
+// every customer of the table on it once.
+TEST_F(ReportDemo, AListSheetPrintsEveryRowOnce) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSDatamart* datamart = SalesDocument();
+  ASSERT_NE(datamart, nullptr) << FailureText();
+  auto* customer = static_cast<TSDimension*>(datamart->Library->Dimensions.FindByCode(u"CLIENTE"_s));
+  ASSERT_NE(customer, nullptr);
+  TSLookup* lookup = AcquireLookup(customer);
+  ASSERT_NE(lookup, nullptr);
+  ASSERT_TRUE(lookup->Open());
+  TSListSheet* sheet = lookup->AcquireListSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* report = dynamic_cast<TSListSheetReport*>(sheet->AcquireSheetReport(true));
+  ASSERT_NE(report, nullptr);
+  int pageCount = 0;
+  const QString path = PrintToPdf(*report, u"clienti"_s, pageCount);
+  lookup->Close();
+  ASSERT_GT(pageCount, 1);
+  int exitCode = -1;
+  const QString check = PdfToolOutput(u"qpdf"_s, {u"--check"_s, path}, &exitCode);
+  EXPECT_EQ(exitCode, 0) << check.toStdString();
+  const QString info = PdfToolOutput(u"pdfinfo"_s, {path});
+  EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(pageCount)))) << info.toStdString();
+
+  // Every customer's name once, or as many times as customers bear it; a name stands in its
+  // own cell, with the other cells at least two spaces away.
+  QMap<QString, int> names;
+  for (const QString& name :
+       PdfToolOutput(u"/usr/bin/python3"_s,
+                     {u"-c"_s,
+                      u"import sqlite3, sys\n"
+                      u"for (name,) in sqlite3.connect(sys.argv[1]).execute('select RAGIONE_SOCIALE from CLIENTI'):\n"
+                      u"    print(name)\n"_s,
+                      DemoDatabasePath(SQLiteHome().Demo())})
+           .split(u'\n', Qt::SkipEmptyParts))
+    ++names[name];
+  ASSERT_GT(names.size(), 100);
+  const QStringList lines =
+      PdfToolOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}).split(QRegularExpression(u"[\n\f]"_s));
+  for (const auto& [name, rows] : names.asKeyValueRange()) {
+    const QRegularExpression cell(u"(^|\\s{2})"_s + QRegularExpression::escape(name) + u"(\\s{2}|$)"_s);
+    const auto printed = std::count_if(lines.begin(), lines.end(), [&](const QString& ALine) { return ALine.contains(cell); });
+    EXPECT_EQ(printed, rows) << name.toStdString();
+  }
 }
 
 }  // namespace
