@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
+#include <QTextTable>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -177,6 +180,69 @@ void TSRichView::mousePressEvent(QMouseEvent* AEvent) {
 void TSRichView::mouseReleaseEvent(QMouseEvent* AEvent) {
   QTextEdit::mouseReleaseEvent(AEvent);
   CheckMergeTagsSelection();
+}
+
+void TSRichView::SetShowGridLines(bool AShow) {
+  if (FShowGridLines == AShow) return;
+  FShowGridLines = AShow;
+  viewport()->update();
+}
+
+namespace {
+void CollectTables(QTextFrame* AFrame, QList<QTextTable*>& ATables) {
+  for (QTextFrame* child : AFrame->childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(child)) ATables << table;
+    CollectTables(child, ATables);
+  }
+}
+}  // namespace
+
+QList<QPair<QList<qreal>, QList<qreal>>> TSRichView::GridLines() const {
+  QList<QPair<QList<qreal>, QList<qreal>>> result;
+  QList<QTextTable*> tables;
+  CollectTables(document()->rootFrame(), tables);
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  for (QTextTable* table : tables) {
+    const QRectF bounds = layout->frameBoundingRect(table);
+    const qreal padding = table->format().cellPadding();
+    // A cell's edge lies its padding before its first paragraph; a merged cell gives no
+    // edge of the column or row it spans into.
+    QList<qreal> xs{bounds.left()}, ys{bounds.top()};
+    for (int column = 1; column < table->columns(); ++column) {
+      qreal x = bounds.right();
+      for (int row = 0; row < table->rows(); ++row) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (cell.column() == column)
+          x = std::min(x, layout->blockBoundingRect(cell.firstCursorPosition().block()).left() - padding);
+      }
+      xs << x;
+    }
+    for (int row = 1; row < table->rows(); ++row) {
+      qreal y = bounds.bottom();
+      for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (cell.row() == row)
+          y = std::min(y, layout->blockBoundingRect(cell.firstCursorPosition().block()).top() - padding);
+      }
+      ys << y;
+    }
+    xs << bounds.right();
+    ys << bounds.bottom();
+    result.append({xs, ys});
+  }
+  return result;
+}
+
+void TSRichView::paintEvent(QPaintEvent* AEvent) {
+  QTextEdit::paintEvent(AEvent);
+  if (!FShowGridLines) return;
+  QPainter painter(viewport());
+  painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+  painter.setPen(QPen(QColor(Qt::gray), 0, Qt::DotLine));
+  for (const auto& [xs, ys] : GridLines()) {
+    for (qreal x : xs) painter.drawLine(QPointF(x, ys.front()), QPointF(x, ys.back()));
+    for (qreal y : ys) painter.drawLine(QPointF(xs.front(), y), QPointF(xs.back(), y));
+  }
 }
 
 void TSRichView::SelectWordAt(int APosition) {

@@ -59,6 +59,13 @@ class TSRichView : public QTextEdit {
   void CheckMergeTagsSelection();
   // Selects the words between the delimiters around APosition.
   void SelectWordAt(int APosition);
+  // Dotted lines along the rows and columns of every table, which show cells without
+  // borders while editing; they never print.
+  bool ShowGridLines() const { return FShowGridLines; }
+  void SetShowGridLines(bool AShow);
+  // The lines' positions in document coordinates: x of each column edge, y of each row edge,
+  // table by table.
+  QList<QPair<QList<qreal>, QList<qreal>>> GridLines() const;
 
  protected:
   QMimeData* createMimeDataFromSelection() const override;
@@ -66,6 +73,7 @@ class TSRichView : public QTextEdit {
   void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
   void mousePressEvent(QMouseEvent* AEvent) override;
   void mouseReleaseEvent(QMouseEvent* AEvent) override;
+  void paintEvent(QPaintEvent* AEvent) override;
 
  private:
   void KeepTextOutOfTags(int APosition, int ACharsRemoved, int ACharsAdded);
@@ -75,6 +83,7 @@ class TSRichView : public QTextEdit {
   int FCurrentTextStyle = 0;
   int FClickedTag = -1;
   bool FFixingFormat = false;
+  bool FShowGridLines = false;
 };
 
 // The visible form of a merge-tag kind: "[&" + caption + "]", "[]" for a kind without a

@@ -47,6 +47,10 @@ const TSRichViewActionEntry RichViewActionTable[] = {
     {K::Undo, "&Annulla", "Annulla|Annulla l'ultima modifica", QKeySequence::Undo},
     {K::Redo, "&Ripeti", "Ripeti|Ripete l'ultima modifica annullata", QKeySequence::Redo},
     {K::SelectAll, "Seleziona t&utto", "Seleziona tutto|Seleziona l'intero documento", QKeySequence::SelectAll},
+    {K::Find, "&Trova...", "Trova|Cerca un testo nel documento", QKeySequence::Find},
+    {K::FindNext, "Trova &successivo", "Trova successivo|Cerca di nuovo l'ultimo testo cercato", QKeySequence::FindNext},
+    {K::Replace, "&Sostituisci...", "Sostituisci|Sostituisce un testo con un altro", QKeySequence::Replace},
+    {K::CharacterCase, "&Maiuscole/minuscole...", "Maiuscole/minuscole|Cambia le maiuscole e le minuscole della selezione"},
     {K::AllCapitals, "Tutto &maiuscolo", "Tutto maiuscolo|Mostra il testo tutto in maiuscolo",
      QKeySequence::UnknownKey, true},
     {K::Font, "&Carattere...", "Carattere|Cambia il carattere del testo selezionato"},
@@ -65,18 +69,25 @@ const TSRichViewActionEntry RichViewActionTable[] = {
     {K::AlignJustify, "&Giustifica", "Giustifica|Giustifica il paragrafo", QKeySequence::UnknownKey, true},
     {K::IndentIncrease, "&Aumenta rientro", "Aumenta rientro|Aumenta il rientro del paragrafo"},
     {K::IndentDecrease, "&Riduci rientro", "Riduci rientro|Riduce il rientro del paragrafo"},
+    {K::BulletsAndNumbering, "Elenchi puntati e &numerati...",
+     "Elenchi puntati e numerati|Imposta lo stile dell'elenco del paragrafo"},
     {K::Bullets, "&Elenco puntato", "Elenco puntato|Elenco puntato", QKeySequence::UnknownKey, true},
     {K::Numbering, "Elenco &numerato", "Elenco numerato|Elenco numerato", QKeySequence::UnknownKey, true},
     {K::LineSpacing100, "Interlinea &singola", "Interlinea singola|Interlinea 100%", QKeySequence::UnknownKey, true},
     {K::LineSpacing150, "Interlinea 1,&5", "Interlinea 1,5|Interlinea 150%", QKeySequence::UnknownKey, true},
     {K::LineSpacing200, "Interlinea &doppia", "Interlinea doppia|Interlinea 200%", QKeySequence::UnknownKey, true},
+    {K::Paragraph, "&Paragrafo...", "Paragrafo|Imposta allineamento, rientri e spaziatura del paragrafo"},
     {K::ParagraphColor, "Colore &paragrafo...", "Colore paragrafo|Cambia il colore di sfondo del paragrafo"},
     {K::Background, "&Colore di sfondo...", "Sfondo|Cambia il colore di sfondo del documento"},
+    {K::ObjectProperties, "Proprietà &oggetto...", "Proprietà oggetto|Cambia le proprietà dell'oggetto selezionato"},
     {K::ShowSpecialCharacters, "Mostra caratteri &speciali", "Caratteri speciali|Mostra o nasconde i caratteri non stampabili",
      QKeySequence::UnknownKey, true},
     {K::InsertPicture, "&Immagine...", "Immagine|Inserisce un'immagine"},
+    {K::InsertSymbol, "&Simbolo...", "Simbolo|Inserisce un simbolo"},
     {K::InsertHorizontalLine, "&Linea orizzontale", "Linea orizzontale|Inserisce una linea orizzontale"},
     {K::InsertTable, "&Tabella", "Tabella|Inserisce una tabella"},
+    {K::TableShowGridLines, "Mostra &griglia", "Mostra griglia|Mostra o nasconde le linee delle celle senza bordo",
+     QKeySequence::UnknownKey, true},
     {K::TableInsertColumnLeft, "Colonna a &sinistra", "Inserisci colonna|Inserisce una colonna a sinistra"},
     {K::TableInsertColumnRight, "Colonna a &destra", "Inserisci colonna|Inserisce una colonna a destra"},
     {K::TableInsertRowAbove, "Riga &sopra", "Inserisci riga|Inserisce una riga sopra"},
@@ -90,6 +101,7 @@ const TSRichViewActionEntry RichViewActionTable[] = {
     {K::TableSelectRows, "&Righe", "Seleziona righe|Seleziona le righe"},
     {K::TableSelectColumns, "&Colonne", "Seleziona colonne|Seleziona le colonne"},
     {K::TableSelectCell, "C&ella", "Seleziona cella|Seleziona la cella"},
+    {K::TableProperties, "&Proprietà tabella...", "Proprietà tabella|Cambia bordo, margini, larghezza e sfondo della tabella"},
     {K::CellBorderNone, "&Nessun bordo", "Nessun bordo|Toglie i bordi delle celle"},
     {K::CellBorderLeft, "Bordo &sinistro", "Bordo sinistro|Bordo sinistro delle celle"},
     {K::CellBorderTop, "Bordo s&uperiore", "Bordo superiore|Bordo superiore delle celle"},
@@ -154,6 +166,15 @@ void CoveredCells(const QTextCursor& ACursor, QTextTable& ATable, int& ARow, int
   AColumns = 1;
 }
 
+// A settings dialog shown modally; on Ok ASettings takes what it shows.
+template <class TDialog, class TSettings>
+bool RunSettingsDialog(QWidget* AOwner, TSettings& ASettings) {
+  TDialog dialog(ASettings, AOwner);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  ASettings = dialog.Settings();
+  return true;
+}
+
 }  // namespace
 
 const QString TSRichViewActions::PictureFileFilter = BuildPictureFileFilter();
@@ -179,6 +200,38 @@ TSRichViewActions::TSRichViewActions() {
   };
   PictureFileDialog = [](QWidget* AOwner, const QString& AFilter) {
     return QFileDialog::getOpenFileName(AOwner, QString(), QString(), ToNameFilters(AFilter).join(QStringLiteral(";;")));
+  };
+  CaseDialog = [](QWidget* AOwner, TSCharacterCase& ACase) {
+    TfrmRichViewCase dialog(ACase, AOwner);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    ACase = dialog.Case();
+    return true;
+  };
+  ParagraphDialog = [](QWidget* AOwner, TSParagraphSettings& ASettings) {
+    return RunSettingsDialog<TfrmRichViewParagraph>(AOwner, ASettings);
+  };
+  ListDialog = [](QWidget* AOwner, TSListSettings& ASettings) {
+    return RunSettingsDialog<TfrmRichViewBullets>(AOwner, ASettings);
+  };
+  TableDialog = [](QWidget* AOwner, TSTableSettings& ASettings) {
+    return RunSettingsDialog<TfrmRichViewTable>(AOwner, ASettings);
+  };
+  ObjectDialog = [](QWidget* AOwner, TSObjectSettings& ASettings) {
+    return RunSettingsDialog<TfrmRichViewObject>(AOwner, ASettings);
+  };
+  SymbolDialog = [](QWidget* AOwner, QChar& ASymbol, QString& AFontFamily) {
+    TfrmRichViewSymbol dialog(AFontFamily, AOwner);
+    dialog.SelectSymbol(ASymbol);
+    if (dialog.exec() != QDialog::Accepted || dialog.Symbol().isNull()) return false;
+    ASymbol = dialog.Symbol();
+    AFontFamily = dialog.FontFamily();
+    return true;
+  };
+  FindDialog = [this](QWidget* AOwner, bool AReplace) {
+    if (!FControl) return;
+    TfrmRichViewFind dialog(*FControl, AReplace, LastFind, AOwner);
+    dialog.exec();
+    LastFind = dialog.Options();
   };
 }
 
@@ -238,6 +291,8 @@ void TSRichViewActions::UpdateStates() {
   Action(K::LineSpacing200)->setChecked(spacing == 200);
   Action(K::ShowSpecialCharacters)->setChecked(FControl->document()->defaultTextOption().flags() &
                                                QTextOption::ShowTabsAndSpaces);
+  Action(K::TableShowGridLines)->setChecked(FControl->ShowGridLines());
+  Action(K::ObjectProperties)->setEnabled(ObjectSettingsAt(cursor).ObjectKind != TSObjectSettings::okNone);
   Action(K::Undo)->setEnabled(FControl->document()->isUndoAvailable());
   Action(K::Redo)->setEnabled(FControl->document()->isRedoAvailable());
   for (int kind = int(K::TableInsertColumnLeft); kind <= int(K::CellAlignBottom); ++kind)
@@ -348,6 +403,20 @@ void TSRichViewActions::Execute(K AKind) {
     case K::Undo: view.undo(); break;
     case K::Redo: view.redo(); break;
     case K::SelectAll: view.selectAll(); break;
+    case K::Find:
+    case K::Replace:
+      if (FindDialog) FindDialog(&view, AKind == K::Replace);
+      break;
+    case K::FindNext:
+      if (LastFind.Text.isEmpty()) {
+        if (FindDialog) FindDialog(&view, false);
+      } else if (!RichViewFind(view, LastFind)) {
+        QApplication::beep();
+      }
+      break;
+    case K::CharacterCase:
+      if (cursor.hasSelection() && CaseDialog && CaseDialog(&view, LastCase)) ChangeCharacterCase(view, LastCase);
+      break;
     case K::AllCapitals:
       mergeCharacter([&](QTextCharFormat& AFormat) {
         AFormat.setFontCapitalization(Action(AKind)->isChecked() ? QFont::AllUppercase : QFont::MixedCase);
@@ -374,8 +443,7 @@ void TSRichViewActions::Execute(K AKind) {
         mergeCharacter([&](QTextCharFormat& AFormat) { AFormat.setForeground(color); });
       break;
     case K::TextBackgroundColor:
-      if (chooseColor(QColorToColor(cursor.charFormat().background().color()), color))
-        mergeCharacter([&](QTextCharFormat& AFormat) { AFormat.setBackground(color); });
+      if (chooseColor(QColorToColor(cursor.charFormat().background().color()), color)) SetTextBackground(color);
       break;
     case K::GrowFontOnePoint: growFont(1); break;
     case K::ShrinkFontOnePoint: growFont(-1); break;
@@ -398,6 +466,32 @@ void TSRichViewActions::Execute(K AKind) {
       mergeBlock([&](QTextBlockFormat& AFormat) { AFormat.setLineHeight(percent, QTextBlockFormat::ProportionalHeight); });
       break;
     }
+    case K::Paragraph: {
+      TSParagraphSettings settings = ParagraphSettingsAt(cursor);
+      if (ParagraphDialog && ParagraphDialog(&view, settings)) ApplyParagraphSettings(cursor, settings);
+      break;
+    }
+    case K::BulletsAndNumbering: {
+      TSListSettings settings = ListSettingsAt(cursor);
+      if (ListDialog && ListDialog(&view, settings)) ApplyListSettings(cursor, settings);
+      break;
+    }
+    case K::ObjectProperties: {
+      TSObjectSettings settings = ObjectSettingsAt(cursor);
+      if (settings.ObjectKind == TSObjectSettings::okNone) break;
+      if (ObjectDialog && ObjectDialog(&view, settings)) ApplyObjectSettings(view, settings);
+      break;
+    }
+    case K::InsertSymbol: {
+      QChar symbol = LastSymbol;
+      QString family = cursor.charFormat().font().family();
+      if (SymbolDialog && SymbolDialog(&view, symbol, family)) {
+        InsertSymbol(view, symbol, family);
+        LastSymbol = symbol;
+      }
+      break;
+    }
+    case K::TableShowGridLines: view.SetShowGridLines(Action(AKind)->isChecked()); break;
     case K::ParagraphColor:
       if (chooseColor(QColorToColor(cursor.blockFormat().background().color()), color))
         mergeBlock([&](QTextBlockFormat& AFormat) { AFormat.setBackground(color); });
@@ -447,6 +541,41 @@ void TSRichViewActions::Execute(K AKind) {
     default: ExecuteTable(AKind); break;
   }
   UpdateStates();
+}
+
+void TSRichViewActions::SetTextBackground(const QColor& AColor) {
+  if (!FControl) return;
+  QTextCursor cursor = FControl->textCursor();
+  if (AColor.isValid()) {
+    QTextCharFormat format;
+    format.setBackground(AColor);
+    FControl->mergeCurrentCharFormat(format);
+    return;
+  }
+  // Merging cannot take a property away: each format of the selection loses it.
+  if (!cursor.hasSelection()) {
+    QTextCharFormat format = FControl->currentCharFormat();
+    format.clearBackground();
+    FControl->setCurrentCharFormat(format);
+    return;
+  }
+  QTextDocument& document = *FControl->document();
+  const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+  QTextCursor edit(&document);
+  edit.beginEditBlock();
+  for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() < end; block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int from = std::max(start, fragment.position());
+      const int to = std::min(end, fragment.position() + fragment.length());
+      if (from >= to) continue;
+      QTextCharFormat format = fragment.charFormat();
+      format.clearBackground();
+      edit.setPosition(from);
+      edit.setPosition(to, QTextCursor::KeepAnchor);
+      edit.setCharFormat(format);
+    }
+  edit.endEditBlock();
 }
 
 void TSRichViewActions::ExecuteTable(K AKind) {
@@ -500,6 +629,11 @@ void TSRichViewActions::ExecuteTable(K AKind) {
       if (rows >= table->rows()) ExecuteTable(K::TableDelete);
       else table->removeRows(row, rows);
       break;
+    case K::TableProperties: {
+      TSTableSettings settings = TableSettingsOf(*table);
+      if (TableDialog && TableDialog(&view, settings)) ApplyTableSettings(*table, settings);
+      break;
+    }
     case K::TableMergeCells: table->mergeCells(row, column, rows, columns); break;
     case K::TableSplitCells: {
       const QTextTableCell cell = table->cellAt(row, column);

@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 
+#include "gui/richviewdialogs.h"
+
 class QAction;
 class QFont;
 class QImage;
@@ -19,16 +21,16 @@ class TSRichViewRuler;
 
 enum class TSRichViewActionKind {
   Open, Save, SaveAs,
-  Cut, Copy, Paste, PasteAsText, Undo, Redo, SelectAll,
+  Cut, Copy, Paste, PasteAsText, Undo, Redo, SelectAll, Find, FindNext, Replace, CharacterCase,
   AllCapitals, Font, Bold, Italic, Underline, TextColor, TextBackgroundColor, GrowFontOnePoint,
   ShrinkFontOnePoint,
   AlignLeft, AlignCenter, AlignRight, AlignJustify, IndentIncrease, IndentDecrease,
-  Bullets, Numbering, LineSpacing100, LineSpacing150, LineSpacing200, ParagraphColor, Background,
-  ShowSpecialCharacters,
-  InsertPicture, InsertHorizontalLine, InsertTable,
+  BulletsAndNumbering, Bullets, Numbering, LineSpacing100, LineSpacing150, LineSpacing200, Paragraph,
+  ParagraphColor, Background, ObjectProperties, ShowSpecialCharacters,
+  InsertPicture, InsertSymbol, InsertHorizontalLine, InsertTable, TableShowGridLines,
   TableInsertColumnLeft, TableInsertColumnRight, TableInsertRowAbove, TableInsertRowBelow,
   TableDelete, TableDeleteColumns, TableDeleteRows, TableMergeCells, TableSplitCells,
-  TableSelectTable, TableSelectRows, TableSelectColumns, TableSelectCell,
+  TableSelectTable, TableSelectRows, TableSelectColumns, TableSelectCell, TableProperties,
   CellBorderNone, CellBorderLeft, CellBorderTop, CellBorderRight, CellBorderBottom, CellBorderAll,
   CellAlignTop, CellAlignMiddle, CellAlignBottom,
   Count
@@ -58,6 +60,22 @@ class TSRichViewActions : public QObject {
   // cancelled; the file dialogs answer the chosen path, empty for none.
   std::function<bool(QWidget* AOwner, QFont& AFont)> FontDialog;
   std::function<QString(QWidget* AOwner, const QString& AFilter)> PictureFileDialog;
+  // The settings dialogs answer false when cancelled, the settings changed otherwise.
+  std::function<bool(QWidget* AOwner, TSCharacterCase& ACase)> CaseDialog;
+  std::function<bool(QWidget* AOwner, TSParagraphSettings& ASettings)> ParagraphDialog;
+  std::function<bool(QWidget* AOwner, TSListSettings& ASettings)> ListDialog;
+  std::function<bool(QWidget* AOwner, TSTableSettings& ASettings)> TableDialog;
+  std::function<bool(QWidget* AOwner, TSObjectSettings& ASettings)> ObjectDialog;
+  std::function<bool(QWidget* AOwner, QChar& ASymbol, QString& AFontFamily)> SymbolDialog;
+  // Find or replace on the control while the dialog is open; it leaves in LastFind what
+  // "find next" searches for.
+  std::function<void(QWidget* AOwner, bool AReplace)> FindDialog;
+  TSRichViewFindOptions LastFind;
+  TSCharacterCase LastCase = TSCharacterCase::ccUpper;
+  QChar LastSymbol = QChar(0x20AC);
+
+  // The text background colour of the selection or the caret; an invalid colour takes it away.
+  void SetTextBackground(const QColor& AColor);
   // Open, save and save as are the owner's: it reads and writes its own file form.
   std::function<void(TSRichViewActionKind AKind)> OnFileAction;
 

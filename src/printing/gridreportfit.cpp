@@ -266,7 +266,11 @@ class TSGridReportFit {
       for (const auto& section : band.Sections) {
         if (!section->GetVisible()) continue;
         const TSSectionOption* option = section->SectionOption;
-        if (section->SliceGroups.empty()) continue;
+        if (section->SliceGroups.empty()) {
+          // Its header alone: the option's width for the weight.
+          if (option) section->AdjustPrintoutWidth(option->GetPrintoutWidth(w) - section->GetPrintoutWidth(), w, true, -1);
+          continue;
+        }
         if (option) {
           const int extra = option->GetPrintoutWidth(w) - section->GetPrintoutWidth();
           if (extra >= 1)

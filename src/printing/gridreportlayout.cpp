@@ -141,6 +141,11 @@ int TSGridReport::ArrangePrintout(TSSheetPrintout& APrintout, int AGrandTotalLab
     const int dataLeft = x;
     dataWidth = arranger.PositionBand(*data) + APrintout.BandSeparatorWidth - dataLeft;
     if (sheet.PivotMode) {
+      // The pivot row's sector heads the band's first repetition.
+      if (data->Sector) {
+        x = dataLeft;
+        arranger.PositionSector(*data->Sector);
+      }
       dataWidth *= qMax(data->PivotCount, 1);
       if (TSBand* total = sheet.TotalBand; total && total->GetVisible()) {
         x = dataLeft + dataWidth;

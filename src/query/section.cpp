@@ -104,6 +104,12 @@ void TSSection::CalcPrintoutWidth() {
 }
 
 void TSSection::AdjustPrintoutWidth(qint32 AIncrement, double AMultiLineWeight, bool ADoClear, int ALevelId) {
+  // Without slice groups there is nothing to share the increment with: the section's own
+  // width, which no invalidation recomputes, takes it.
+  if (SliceGroups.empty()) {
+    FPrintoutWidth = qMax(GetPrintoutWidth() + AIncrement, 0);
+    return;
+  }
   std::vector<TSSlice*> rights;
   for (const auto& group : SliceGroups)
     if (group->Visible && group->RightSlice) rights.push_back(group->RightSlice);

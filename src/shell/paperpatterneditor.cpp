@@ -112,7 +112,7 @@ void TfrmPaperPatternEditor::BuildBars() {
   mniEdit->addSeparator();
   AddActions(mniEdit, {K::Cut, K::Copy, K::Paste, K::PasteAsText});
   mniEdit->addSeparator();
-  AddActions(mniEdit, {K::SelectAll});
+  AddActions(mniEdit, {K::SelectAll, K::Find, K::FindNext, K::Replace});
   mniEditScript = TSBarButton::CreateAtRunTime(this, false);
   mniEditScript->setText(QStringLiteral("Imposta script..."));
   connect(mniEditScript, &QAction::triggered, this, [this] { EditScript(false); });
@@ -121,18 +121,19 @@ void TfrmPaperPatternEditor::BuildBars() {
   connect(mniEdit, &QMenu::aboutToShow, this, &TfrmPaperPatternEditor::mniEditPopup);
 
   mniFormat = mnbPaperPattern->addMenu(QStringLiteral("F&ormato"));
-  AddActions(mniFormat, {K::Font, K::Bold, K::Italic, K::Underline, K::AllCapitals, K::GrowFontOnePoint,
-                         K::ShrinkFontOnePoint, K::TextColor, K::TextBackgroundColor});
+  AddActions(mniFormat, {K::Font, K::Bold, K::Italic, K::Underline, K::CharacterCase, K::AllCapitals,
+                         K::GrowFontOnePoint, K::ShrinkFontOnePoint, K::TextColor, K::TextBackgroundColor});
   mniFormat->addSeparator();
-  AddActions(mniFormat, {K::Background, K::ShowSpecialCharacters});
+  AddActions(mniFormat, {K::Background, K::ObjectProperties, K::ShowSpecialCharacters});
   mniParagraph = mnbPaperPattern->addMenu(QStringLiteral("Paragrafo"));
   AddActions(mniParagraph, {K::AlignLeft, K::AlignCenter, K::AlignRight, K::AlignJustify});
   mniParagraph->addSeparator();
-  AddActions(mniParagraph, {K::IndentIncrease, K::IndentDecrease, K::Bullets, K::Numbering});
+  AddActions(mniParagraph, {K::IndentIncrease, K::IndentDecrease, K::BulletsAndNumbering, K::Bullets, K::Numbering});
   mniParagraph->addSeparator();
-  AddActions(mniParagraph, {K::LineSpacing100, K::LineSpacing150, K::LineSpacing200, K::ParagraphColor});
+  AddActions(mniParagraph,
+             {K::LineSpacing100, K::LineSpacing150, K::LineSpacing200, K::Paragraph, K::ParagraphColor});
   mniInsert = mnbPaperPattern->addMenu(QStringLiteral("&Inserisci"));
-  AddActions(mniInsert, {K::InsertPicture, K::InsertHorizontalLine});
+  AddActions(mniInsert, {K::InsertPicture, K::InsertSymbol, K::InsertHorizontalLine});
   mniInsert->addSeparator();
 
   mniTable = mnbPaperPattern->addMenu(QStringLiteral("&Tabella"));
@@ -142,6 +143,7 @@ void TfrmPaperPatternEditor::BuildBars() {
   mniInsertTable->SetButtonStyle(TSBarButtonStyle::bsDropDown);
   connect(mniInsertTable, &QAction::triggered, RichAction(K::InsertTable), &QAction::trigger);
   mniTable->addAction(mniInsertTable);
+  AddActions(mniTable, {K::TableProperties});
   mniTableInsert = mniTable->addMenu(QStringLiteral("&Inserisci..."));
   AddActions(mniTableInsert,
              {K::TableInsertColumnLeft, K::TableInsertColumnRight, K::TableInsertRowAbove, K::TableInsertRowBelow});
@@ -156,6 +158,8 @@ void TfrmPaperPatternEditor::BuildBars() {
                         K::CellBorderBottom, K::CellBorderAll});
   mniTable->addSeparator();
   AddActions(mniTable, {K::CellAlignTop, K::CellAlignMiddle, K::CellAlignBottom});
+  mniTable->addSeparator();
+  AddActions(mniTable, {K::TableShowGridLines});
 
   // The drop-down of the table button: the size picker, reset each time it opens.
   pmTableSize = new QMenu(this);
@@ -180,7 +184,17 @@ void TfrmPaperPatternEditor::BuildBars() {
   tbFormat->addWidget(mniFontSize);
   connect(mniFontName, &TSFontNameComboBox::Change, this, &TfrmPaperPatternEditor::mniFontNameChange);
   connect(mniFontSize, &QComboBox::currentTextChanged, this, &TfrmPaperPatternEditor::mniFontSizeChange);
-  AddActions(tbFormat, {K::Bold, K::Italic, K::Underline, K::TextColor, K::TextBackgroundColor});
+  AddActions(tbFormat, {K::Bold, K::Italic, K::Underline, K::TextColor});
+  // The button applies the colour dialog's choice; its drop-down offers the swatches.
+  mniFontBackgroundColor = TSBarButton::CreateAtRunTime(this, false);
+  mniFontBackgroundColor->setText(RichAction(K::TextBackgroundColor)->text());
+  mniFontBackgroundColor->setToolTip(RichAction(K::TextBackgroundColor)->toolTip());
+  mniFontBackgroundColor->SetButtonStyle(TSBarButtonStyle::bsDropDown);
+  connect(mniFontBackgroundColor, &QAction::triggered, RichAction(K::TextBackgroundColor), &QAction::trigger);
+  pmFontBackgroundColor =
+      CreateColorDropDown(this, [](const QColor& AColor) { RichViewActions().SetTextBackground(AColor); });
+  mniFontBackgroundColor->OnDropDown = [this](int AX, int AY) { pmFontBackgroundColor->popup(QPoint(AX, AY)); };
+  tbFormat->addAction(mniFontBackgroundColor);
   tbFormat->addSeparator();
   AddActions(tbFormat, {K::AlignLeft, K::AlignCenter, K::AlignRight, K::AlignJustify, K::Bullets, K::Numbering});
 
@@ -310,14 +324,17 @@ void TfrmPaperPatternEditor::pmPaperPatternPopup() {
   pmPaperPattern->clear();
   AddActions(pmPaperPattern, {K::Cut, K::Copy, K::Paste});
   pmPaperPattern->addSeparator();
-  AddActions(pmPaperPattern, {K::Font, K::Bullets, K::Numbering});
+  AddActions(pmPaperPattern, {K::Font, K::Paragraph, K::BulletsAndNumbering});
   if (GetSelectedScriptItem() >= 0) {
     mniEditScript->setEnabled(true);
     pmPaperPattern->addSeparator();
     pmPaperPattern->addAction(mniEditScript);
   }
   const QTextCursor cursor = rvPaperPattern->textCursor();
-  if (cursor.currentTable()) {
+  if (ObjectSettingsAt(cursor).ObjectKind != TSObjectSettings::okNone) {
+    pmPaperPattern->addSeparator();
+    AddActions(pmPaperPattern, {K::ObjectProperties});
+  } else if (cursor.currentTable()) {
     pmPaperPattern->addSeparator();
     for (QAction* entry : mniTable->actions()) pmPaperPattern->addAction(entry);
   }

@@ -54,6 +54,9 @@ class TfrmPaperPatternEditor : public TfrmWorkForm {
   std::array<TSBarButton*, EnumCount<TSMergeTagKind>()> FieldButtons{};
   TSBarButton* mniEditScript = nullptr;
   TSBarButton* mniInsertTable = nullptr;
+  // The text background colour button, whose drop-down is a colour picker.
+  TSBarButton* mniFontBackgroundColor = nullptr;
+  QMenu* pmFontBackgroundColor = nullptr;
   QMenu* pmTableSize = nullptr;
   TSBarControlContainerItem* mniTableSize = nullptr;
   QMenu* pmPaperPattern = nullptr;

@@ -29,12 +29,12 @@
 #include "repository/datamart.h"
 #include "repository/presentation.h"
 #include "support/demohome.h"
+#include "support/demosalesreport.h"
 #include "support/scriptedui.h"
 #include "shell/exportlaunchers.h"
 #include "shell/filelocationframe.h"
 #include "shell/taskform.h"
 #include "gui/buttonedit.h"
-#include "support/demosalesrequest.h"
 
 namespace {
 
@@ -53,55 +53,35 @@ QString PdfInfoValue(const QString& AInfo, const QString& AKey) {
   return line.match(AInfo).captured(1).trimmed();
 }
 
-class ExportReportPdfTest : public ::testing::Test {
+class ExportReportPdfTest : public TSDemoSalesReportTest {
  protected:
   void SetUp() override {
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "pdfinfo missing";
-    Prefs.CreateObjects();
-    InstallUserPrefs(&Prefs);
-    InstallKernelObjectModel();
-    InstallDisplays();
-    InstallSheetReportServices();
+    TSDemoSalesReportTest::SetUp();
     InstallReportTasks();
     InstallDialogs();
     Scripts.On<TfrmTask>([](TfrmTask& AForm) { QCoreApplication::sendPostedEvents(&AForm, QEvent::MetaCall); });
   }
   void TearDown() override {
     File.reset();
-    Demo.Close();
     UninstallReportTasks();
-    UninstallSheetReportServices();
-    InstallUserPrefs(nullptr);
+    TSDemoSalesReportTest::TearDown();
   }
 
   // The demo's amounts of 2011 by region in a query document, executed.
   TSResponseSheet* RegionSheet() {
-    TSDemoHome& home = SQLiteHome();
-    TSDatamart* datamart = home.Written ? Demo.OpenDatamart(home.Folder.path()) : nullptr;
-    if (!datamart) return nullptr;
-    auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
-    File = std::make_unique<TSQueryFile>();
-    if (!tpl || !File->LoadFromKernelObject(tpl)) return nullptr;
-    TSQuery& query = *File->GetQuery();
-    SetDemoSalesRequest(*query.Request, *datamart->Library);
-    query.Request->LevelEntities.Clear();
-    query.Request->LevelEntities.Add(datamart->Library->Dimensions.FindByCode(QStringLiteral("REGIONE")));
-    query.Response->CheckHasResponseSheets();
-    if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return nullptr;
-    return static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+    return SalesSheet([](TSRequest& ARequest, TSLibrary& ALibrary) {
+      ARequest.LevelEntities.Clear();
+      ARequest.LevelEntities.Add(ALibrary.Dimensions.FindByCode(QStringLiteral("REGIONE")));
+    });
   }
 
-  TSUserPrefs Prefs;
-  TSScriptedMessageUI Ui;
-  TSDemoSession Demo;
-  std::unique_ptr<TSQueryFile> File;
   TSDialogScripts Scripts;
-  QTemporaryDir Folder;
 };
 
 TEST_F(ExportReportPdfTest, TheDocumentInformationOfThePdfDialogReachesTheFile) {
   TSResponseSheet* sheet = RegionSheet();
-  ASSERT_NE(sheet, nullptr) << Ui.DialogTexts().join(u'|').toStdString();
+  ASSERT_NE(sheet, nullptr) << FailureText();
   Scripts.On<TfrmPDFExportFormat>([](TfrmPDFExportFormat& AForm) {
     AForm.txtTitle->setText(QStringLiteral("Vendite 2011 per regione"));
     AForm.txtAuthor->setText(QStringLiteral("Ufficio è commerciale"));
@@ -118,7 +98,7 @@ TEST_F(ExportReportPdfTest, TheDocumentInformationOfThePdfDialogReachesTheFile) 
     AForm.pbOk->click();
   });
   ASSERT_EQ(OpenExportPropertiesForm(File.get(), *sheet, nullptr), TSModalResult::mrOk)
-      << Ui.TakeShownTexts().join(u'|').toStdString();
+      << UI.TakeShownTexts().join(u'|').toStdString();
   EXPECT_TRUE(File->Modified());
   const QString info = PdfInfo(Folder.filePath(QStringLiteral("Regioni.pdf")));
   EXPECT_EQ(PdfInfoValue(info, QStringLiteral("Title")), QStringLiteral("Vendite 2011 per regione")) << info.toStdString();

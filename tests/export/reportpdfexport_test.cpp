@@ -45,8 +45,9 @@
 #include "repository/theme.h"
 #include "support/dataaccessenvironment.h"
 #include "support/demohome.h"
-#include "support/demosalesrequest.h"
+#include "support/demosalesreport.h"
 #include "support/filesizelimit.h"
+#include "support/pdftools.h"
 #include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
 
@@ -54,26 +55,6 @@ using namespace Qt::StringLiterals;
 
 namespace ulmaro::test {
 namespace {
-
-bool PdfToolsMissing() {
-  for (const char* tool : {"qpdf", "pdfinfo", "pdffonts", "pdftotext"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return true;
-  return false;
-}
-
-#define SKIP_WITHOUT_PDF_TOOLS()                                                              \
-  if (PdfToolsMissing()) {                                                                    \
-    if (qEnvironmentVariable("CI") == u"true") FAIL() << "qpdf or poppler-utils is missing"; \
-    GTEST_SKIP() << "qpdf or poppler-utils is not installed";                                 \
-  }
-
-QString PdfToolOutput(const QString& AProgram, const QStringList& AArguments, int* AExitCode = nullptr) {
-  QProcess process;
-  process.start(AProgram, AArguments);
-  process.waitForFinished(120000);
-  if (AExitCode) *AExitCode = process.exitCode();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QString PdfInfoValue(const QString& AInfo, const QString& AKey) {
   const QRegularExpression line(u"^"_s + AKey + u":\\s*(.*)$"_s, QRegularExpression::MultilineOption);
@@ -94,15 +75,10 @@ QStringList PdfRootItemTexts(TSSheet& ASheet) {
   return result;
 }
 
-class ReportPdfExport : public ::testing::Test {
+class ReportPdfExport : public TSDemoSalesReportTest {
  protected:
   void SetUp() override {
-    InstallKernelObjectModel();
-    InstallDisplays();
-    InstallSheetReportServices();
-    // The user's preferences as the program starts with them: the reports' default looks.
-    Prefs.CreateObjects();
-    InstallUserPrefs(&Prefs);
+    TSDemoSalesReportTest::SetUp();
     FSavedCompany = Product().CompanyName;
     FSavedProductName = Product().ProductName;
     Product().CompanyName = u"Società Prova"_s;
@@ -111,41 +87,8 @@ class ReportPdfExport : public ::testing::Test {
   void TearDown() override {
     Product().CompanyName = FSavedCompany;
     Product().ProductName = FSavedProductName;
-    File.reset();
-    Demo.Close();
-    UninstallSheetReportServices();
-    InstallUserPrefs(nullptr);
+    TSDemoSalesReportTest::TearDown();
   }
-
-  // The demo's sales by region, province and customer in 2011, executed; its sheet's report.
-  TSResponseSheetReport* SalesReport() {
-    TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return Failed(u"demo not written: "_s + home.Error);
-    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
-    if (!datamart) return Failed(u"demo datamart"_s);
-    auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    File = std::make_unique<TSQueryFile>();
-    if (!tpl || !File->LoadFromKernelObject(tpl)) return Failed(u"query document"_s);
-    TSQuery& query = *File->GetQuery();
-    SetDemoSalesRequest(*query.Request, *datamart->Library);
-    query.Response->CheckHasResponseSheets();
-    if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return Failed(u"execution"_s);
-    Sheet = static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
-    return static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(*Sheet));
-  }
-
-  TSResponseSheetReport* Failed(const QString& AStep) {
-    Failure = AStep + u": "_s + UI.DialogTexts().join(u'|');
-    return nullptr;
-  }
-
-  TSUserPrefs Prefs;
-  std::unique_ptr<TSQueryFile> File;
-  TSResponseSheet* Sheet = nullptr;
-  QString Failure;
-  TSDemoSession Demo;
-  TSScriptedMessageUI UI;
-  QTemporaryDir Folder;
 
  private:
   QString FSavedCompany;
@@ -155,7 +98,7 @@ class ReportPdfExport : public ::testing::Test {
 TEST_F(ReportPdfExport, TheDemoReportAsPdfAndPdfA) {
   SKIP_WITHOUT_PDF_TOOLS();
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << Failure.toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   // The pages the export will lay out, counted on the same device.
   ASSERT_TRUE(PrepareReportForExport(*File, *report));
   const int pageCount = report->Printout().PageCount();
@@ -239,7 +182,7 @@ TEST_F(ReportPdfExport, TheDemoReportAsPdfAndPdfA) {
 // instead of one column width further on.
 TEST_F(ReportPdfExport, TheDemoReportsItemColumnsAreAsWideAsTheirNames) {
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << Failure.toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   ASSERT_TRUE(PrepareReportForExport(*File, *report));
   const int minimum = qRound(16 * report->Printout().Resolution);
   TSSection* items = Sheet->ItemsSection();
@@ -271,7 +214,7 @@ TEST_F(ReportPdfExport, TheDemoReportsItemColumnsAreAsWideAsTheirNames) {
 // kilobytes, leaves an earlier export of the same name byte for byte and nothing beside it.
 TEST_F(ReportPdfExport, ACancelOrAFailedWriteLeavesTheOldFileAsItWas) {
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << Failure.toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   const QString path = Folder.filePath(u"vendite.pdf"_s);
   const QByteArray old(1000, 'v');
   {

@@ -25,6 +25,10 @@ struct TSFitOutcome {
   int HeadLayerId;
   int Width;
   int PageWidth;
+  // The details' code column: its printed width and its measures on one line and wrapped.
+  int DetailWidth = 0;
+  int DetailExtent = 0;
+  int DetailMultiLineExtent = 0;
 };
 
 struct TSFitSettings {
@@ -36,6 +40,8 @@ struct TSFitSettings {
   // The paper in millimetres, portrait; margins of 5 mm all round.
   float PaperWidth = 210;
   float PaperHeight = 297;
+  bool MultiLineCells = false;
+  std::vector<TSLevelRow> Rows = FourMasters();
 };
 
 // A 600-dpi device of a chosen paper.
@@ -52,7 +58,7 @@ class TSFitPaperDevice : public TestDevice {
 };
 
 TSFitOutcome FitPrepare(const TSFitSettings& ASettings) {
-  TSSheetReportOnSheet s;
+  TSSheetReportOnSheet s(ASettings.Rows);
   EXPECT_TRUE(s.Opened);
   s.Report.SheetPrintoutLook->FontSizeAdjustment = qint8(ASettings.LookFontStep);
   s.Report.SheetPrintoutFormat->Options = {FitOpt::spfoPrintHeads, FitOpt::spfoPrintColumnHeaders,
@@ -62,6 +68,7 @@ TSFitOutcome FitPrepare(const TSFitSettings& ASettings) {
     format->Options.Include(TSSheetFormatOption::sfoShowSliceHeaders);
   }
   if (ASettings.MinimizePageCount) s.Report.SheetPrintoutFormat->Options.Include(FitOpt::spfoMinimizePageCount);
+  if (ASettings.MultiLineCells) s.Report.SheetPrintoutFormat->Options.Include(FitOpt::spfoMultiLineCells);
   s.Report.InitLayersFlags(false);
   if (ASettings.CustomLayout) {
     s.Report.Options.Include(TSReportOption::roCustomLayout);
@@ -77,8 +84,10 @@ TSFitOutcome FitPrepare(const TSFitSettings& ASettings) {
   float paperWidth = 0, paperHeight = 0;
   device.GetPhysicalPaperSizes(prefs.PrinterOrientation, paperWidth, paperHeight);
   const int pageWidth = MillimetersToPixels(paperWidth - prefs.LeftMargin - prefs.RightMargin, 600);
-  return {printout.FontSizeAdjustment, prefs.PrinterOrientation, s.Report.HeadLayerId,
-          s.Report.ArrangePrintout(printout), pageWidth};
+  TSColumn& detail = *s.Sheet.Level(2)->ItemColumn;
+  const int width = s.Report.ArrangePrintout(printout);
+  return {printout.FontSizeAdjustment, prefs.PrinterOrientation, s.Report.HeadLayerId, width, pageWidth,
+          detail.GetPrintoutWidth(), detail.ColumnOption->PrinterExtent, detail.ColumnOption->PrinterMultiLineExtent};
 }
 
 // The open sheet is 816 device pixels wide (34.5 mm at 600 dpi) with no heads and 410
@@ -124,6 +133,61 @@ TEST(GridReportFit, FontStepOrientationAndHeadLayerChosenForThePage) {
     EXPECT_EQ(outcome.Orientation, c.Orientation);
     EXPECT_EQ(outcome.HeadLayerId, c.HeadLayerId);
     EXPECT_EQ(outcome.Width <= outcome.PageWidth, c.Fits) << outcome.Width << " on " << outcome.PageWidth;
+  }
+}
+
+// Long detail texts wrap only as far as the page needs: on a page as wide as the sheet with
+// one-line texts nothing wraps; on a page narrower by half of what wrapping saves the texts
+// wrap part of the way and the sheet fills the page closely; on a page narrower than the
+// fully wrapped sheet they wrap as far as their words allow, and the sheet still does not
+// fit.
+TEST(GridReportFit, LongTextsWrapOnlyAsFarAsThePageNeeds) {
+  TSFitSettings settings;
+  settings.Rows = {{1, QStringLiteral("aaaa bbbb cccc dddd"), 5},
+                   {1, QStringLiteral("eeee ffff"), 2},
+                   {2, QStringLiteral("gggg hhhh iiii jjjj"), 3}};
+  settings.MultiLineCells = true;
+  settings.LookFontStep = 3;
+  settings.AutoOrientation = false;
+  settings.CustomLayout = true;
+  const TSFitOutcome wide = FitPrepare(settings);
+  ASSERT_LE(wide.Width, wide.PageWidth);
+  EXPECT_EQ(wide.DetailWidth, wide.DetailExtent);
+  const int saved = wide.DetailExtent - wide.DetailMultiLineExtent;
+  ASSERT_GT(saved, 100) << wide.DetailExtent << " wraps to " << wide.DetailMultiLineExtent;
+
+  enum class TSWrap { None, PartWay, Full };
+  struct Case {
+    const char* Name;
+    int PageWidth;  // device pixels at 600 dpi
+    TSWrap Wrap;
+  };
+  for (const Case& c : {Case{"as wide as the one-line sheet", wide.Width + 2, TSWrap::None},
+                        Case{"narrower by half of what wrapping saves", wide.Width - saved / 2, TSWrap::PartWay},
+                        Case{"narrower than the wrapped sheet", wide.Width - saved - 50, TSWrap::Full}}) {
+    SCOPED_TRACE(c.Name);
+    // The paper leaving that width between margins of 5 mm.
+    settings.PaperWidth = float(c.PageWidth * 25.4 / 600 + 10);
+    const TSFitOutcome outcome = FitPrepare(settings);
+    ASSERT_NEAR(outcome.PageWidth, c.PageWidth, 1);
+    EXPECT_EQ(outcome.DetailExtent, wide.DetailExtent);
+    EXPECT_EQ(outcome.DetailMultiLineExtent, wide.DetailMultiLineExtent);
+    switch (c.Wrap) {
+      case TSWrap::None:
+        EXPECT_EQ(outcome.DetailWidth, outcome.DetailExtent);
+        EXPECT_LE(outcome.Width, outcome.PageWidth);
+        break;
+      case TSWrap::PartWay:
+        EXPECT_LT(outcome.DetailWidth, outcome.DetailExtent);
+        EXPECT_GT(outcome.DetailWidth, outcome.DetailMultiLineExtent);
+        EXPECT_LE(outcome.Width, outcome.PageWidth);
+        EXPECT_GT(outcome.Width, outcome.PageWidth - saved / 10) << "wrapped further than the page needs";
+        break;
+      case TSWrap::Full:
+        EXPECT_EQ(outcome.DetailWidth, outcome.DetailMultiLineExtent);
+        EXPECT_GT(outcome.Width, outcome.PageWidth);
+        break;
+    }
   }
 }
 

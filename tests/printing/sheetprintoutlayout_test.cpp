@@ -238,6 +238,80 @@ TEST_F(SheetPrintoutLayout, ADataColumnNeverSplitsAndOneWiderThanAPageColumnAbor
   }
 }
 
+// The data band repeated three times, as a pivot level repeats it, 300 wide with separators
+// of 100 from x = 300 on a page 1000 wide. Kept together, a repetition that would cross the
+// page's edge starts the next page column; one wider than a page column breaks column by
+// column, as without the option.
+TEST_F(SheetPrintoutLayout, APivotRepetitionKeptOnOnePageColumn) {
+  struct Case {
+    const char* Name;
+    bool Keep;
+    int Width;
+    std::vector<qint32> Tabs;
+  };
+  const Case cases[] = {
+      {"repetitions not kept: the third starts the next page column", false, 300, {0, 1100, 1400}},
+      {"kept: the second with its separator crosses the edge", true, 300, {0, 700, 1500}},
+      {"kept but wider than a page column: its column breaks alone", true, 950, {0, 300, 1350, 2400, 3350}},
+  };
+  S.Sheet->DataBand->PivotCount = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSScriptedMessageUI messages;
+    for (TSDisplayColumn* column : S.Sheet->QuantityColumns) {
+      column->ColumnOption->ColumnPrintoutWidth = c.Width;
+      column->InvalidatePrintoutWidth();
+    }
+    for (const auto& sector : S.Sheet->QuantitySlice->Sectors) {
+      sector->SetPrintoutLeft(300);
+      sector->InvalidatePrintoutWidth();
+    }
+    S.Sheet->QuantitySlice->InvalidatePrintoutWidth();
+    S.Sheet->QuantitySlice->GetSection()->InvalidatePrintoutWidth();
+    S.Sheet->DataBand->InvalidatePrintoutWidth();
+    ASSERT_EQ(S.Sheet->DataBand->GetPrintoutWidth(), c.Width);
+    TSLayoutPrintout printout(&Report, S.Sheet.get());
+    Ready(printout);
+    printout.BandSeparatorWidth = 100;
+    printout.KeepPivotItemOnPage = c.Keep;
+    ASSERT_TRUE(printout.Paginate());
+    EXPECT_EQ(printout.FPageSetTabs, c.Tabs);
+    EXPECT_TRUE(messages.Dialogs.isEmpty());
+  }
+}
+
+// A section without slice groups is placed whole, at its own width: a page column of its
+// own when it crosses the page's edge, message 9542 when it is wider than a page.
+TEST_F(SheetPrintoutLayout, ASectionWithoutSliceGroupsIsPlacedWhole) {
+  TSSection* empty =
+      S.Sheet->CreateSection(S.Sheet->DataBand, TSSectionKind::sckSecondary, 0, TSIntervalKind::ikRequest, 0);
+  ASSERT_NE(empty->AcquireBandObjectOption(true, false), nullptr);
+  empty->ForceVisibility();
+  ASSERT_TRUE(empty->GetVisible());
+  ASSERT_TRUE(empty->SliceGroups.empty());
+  empty->SetPrintoutLeft(800);
+  struct Case {
+    int Width;
+    bool Paginated;
+    std::vector<qint32> Tabs;
+  };
+  for (const Case& c : {Case{150, true, {0, 950}}, Case{400, true, {0, 800, 1200}}, Case{1001, false, {}}}) {
+    SCOPED_TRACE(c.Width);
+    TSScriptedMessageUI messages;
+    // The section takes a widening itself.
+    empty->AdjustPrintoutWidth(c.Width - empty->GetPrintoutWidth(), 0, false, -1);
+    ASSERT_EQ(empty->GetPrintoutWidth(), c.Width);
+    TSLayoutPrintout printout(&Report, S.Sheet.get());
+    Ready(printout);
+    printout.BandSeparatorWidth = 0;
+    EXPECT_EQ(printout.Paginate(), c.Paginated);
+    if (c.Paginated)
+      EXPECT_EQ(printout.FPageSetTabs, c.Tabs);
+    else
+      EXPECT_EQ(messages.DialogTexts(), QStringList{GetEventMessage(9542)});
+  }
+}
+
 TEST_F(SheetPrintoutLayout, AnItemAreaWiderThanThePageAborts) {
   TSScriptedMessageUI messages;
   S.Sheet->DataBand->SetPrintoutLeft(1001);

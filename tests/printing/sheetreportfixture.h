@@ -15,9 +15,10 @@ inline TSBits SheetReportBits(std::initializer_list<bool> AValues) {
   return bits;
 }
 
-// A sheet report over the open sheet (layers 0 to 2), prepared on a device.
+// A sheet report over the open sheet (layers 0 to 2) of the rows given, prepared on a device.
 struct TSSheetReportOnSheet {
-  TSSheetReportOnSheet() : Sheet(FourMasters()), Report(Sheet.Sheet.get()) {
+  explicit TSSheetReportOnSheet(const std::vector<TSLevelRow>& ARows = FourMasters())
+      : Sheet(ARows), Report(Sheet.Sheet.get()) {
     Opened = Sheet.Loaded && Sheet.Open();
     Report.AcquireObjects();
     Report.InitLayersFlags(true);

@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +38,7 @@
 #include "shell/paperpatterneditor.h"
 #include "shell/paperpatternframe.h"
 #include "shell/printarea.h"
+#include "support/referenceimage.h"
 #include "support/scriptedui.h"
 
 namespace ulmaro::test {
@@ -240,6 +243,8 @@ TEST_F(PaperPatternPreviewTest, PageEdgesByKind) {
       for (int x = Pixels(10, Frame.logicalDpiX()) - 1; x < w / 2 && !inked; ++x)
         inked = image.pixelColor(x, y).lightness() < 100;
     EXPECT_TRUE(inked) << kind.toStdString();
+    // And the whole preview against its reference: edges, shadows and sample texts.
+    ExpectLooksLike(image, QStringLiteral("shell/pattern-preview-") + kind);
   }
 }
 
@@ -489,6 +494,65 @@ TEST(PaperPatternEditorTest, FontBoxesFollowTheCaretAndSetTheSize) {
     AEditor.rvPaperPattern->selectAll();
     AEditor.mniFontSize->SetFontSize(11);
     EXPECT_DOUBLE_EQ(AEditor.rvPaperPattern->textCursor().charFormat().fontPointSize(), 11);
+  });
+}
+
+// The editor's menus carry the dialog commands; the context menu offers paragraph and
+// bullets, and a picture's properties in place of the table's commands; the text background
+// button drops down the colour swatches, which colour the selection.
+TEST(PaperPatternEditorTest, DialogCommandsContextMenuAndBackgroundSwatches) {
+  TSHeaderPattern header;
+  RunEditor(header, nullptr, [](TfrmPaperPatternEditor& AEditor) {
+    using K = TSRichViewActionKind;
+    const auto action = [](K AKind) { return RichViewActions().Action(AKind); };
+    const struct {
+      QMenu* Menu;
+      std::initializer_list<K> Kinds;
+    } menus[] = {
+        {AEditor.mniEdit, {K::Find, K::FindNext, K::Replace}},
+        {AEditor.mniFormat, {K::CharacterCase, K::ObjectProperties}},
+        {AEditor.mniParagraph, {K::Paragraph, K::BulletsAndNumbering}},
+        {AEditor.mniInsert, {K::InsertSymbol}},
+        {AEditor.mniTable, {K::TableProperties, K::TableShowGridLines}},
+    };
+    for (const auto& entry : menus)
+      for (K kind : entry.Kinds)
+        EXPECT_TRUE(entry.Menu->actions().contains(action(kind))) << action(kind)->text().toStdString();
+
+    TSRichView& view = *AEditor.rvPaperPattern;
+    view.insertPlainText(QStringLiteral("Intestazione"));
+    AEditor.pmPaperPatternPopup();
+    const QList<QAction*> plain = AEditor.pmPaperPattern->actions();
+    EXPECT_TRUE(plain.contains(action(K::Paragraph)));
+    EXPECT_TRUE(plain.contains(action(K::BulletsAndNumbering)));
+    EXPECT_FALSE(plain.contains(action(K::ObjectProperties)));
+    // A picture in a table: its properties, not the table's commands.
+    RichViewActions().InsertTable(1, 1);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    view.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("picture:9")), image);
+    QTextImageFormat picture;
+    picture.setName(QStringLiteral("picture:9"));
+    picture.setWidth(8);
+    picture.setHeight(8);
+    view.textCursor().insertImage(picture);
+    AEditor.pmPaperPatternPopup();
+    EXPECT_TRUE(AEditor.pmPaperPattern->actions().contains(action(K::ObjectProperties)));
+    EXPECT_FALSE(AEditor.pmPaperPattern->actions().contains(AEditor.mniTableInsert->menuAction()));
+
+    ASSERT_NE(AEditor.mniFontBackgroundColor, nullptr);
+    EXPECT_EQ(AEditor.mniFontBackgroundColor->text(), action(K::TextBackgroundColor)->text());
+    ASSERT_TRUE(AEditor.mniFontBackgroundColor->OnDropDown);
+    QTextCursor first(view.document());
+    first.setPosition(0);
+    first.setPosition(5, QTextCursor::KeepAnchor);
+    view.setTextCursor(first);
+    auto* red = AEditor.pmFontBackgroundColor->findChild<QToolButton*>(QStringLiteral("swatch9"));
+    ASSERT_NE(red, nullptr);
+    red->click();
+    QTextCursor probe(view.document());
+    probe.setPosition(3);
+    EXPECT_EQ(probe.charFormat().background().color(), QColor(255, 0, 0));
   });
 }
 

@@ -36,7 +36,7 @@
 #include "shell/printpreview.h"
 #include "shell/printpreviewview.h"
 #include "support/demohome.h"
-#include "support/demosalesrequest.h"
+#include "support/demosalesreport.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -92,49 +92,21 @@ TSImageDifference CompareImages(const QImage& AOne, const QImage& AOther) {
   return result;
 }
 
-class PrintPreviewDemo : public testing::Test {
+class PrintPreviewDemo : public TSDemoSalesReportTest {
  protected:
   void SetUp() override {
     SetPrinterQuery(&Printers);
     ResetGlobalPrintoutDevices();
-    InstallKernelObjectModel();
-    InstallDisplays();
-    InstallSheetReportServices();
-    Prefs.CreateObjects();
-    InstallUserPrefs(&Prefs);
+    TSDemoSalesReportTest::SetUp();
   }
   void TearDown() override {
     SetDialogFormScript(nullptr);
-    File.reset();
-    Demo.Close();
-    UninstallSheetReportServices();
-    InstallUserPrefs(nullptr);
+    TSDemoSalesReportTest::TearDown();
     SetPrinterQuery(nullptr);
     ResetGlobalPrintoutDevices();
   }
 
-  TSResponseSheetReport* SalesReport() {
-    TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return nullptr;
-    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
-    if (!datamart) return nullptr;
-    auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-    File = std::make_unique<TSQueryFile>();
-    if (!tpl || !File->LoadFromKernelObject(tpl)) return nullptr;
-    TSQuery& query = *File->GetQuery();
-    SetDemoSalesRequest(*query.Request, *datamart->Library);
-    query.Response->CheckHasResponseSheets();
-    if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return nullptr;
-    auto* sheet = static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
-    return static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(*sheet));
-  }
-
   TSNoPrinters Printers;
-  TSUserPrefs Prefs;
-  std::unique_ptr<TSQueryFile> File;
-  TSDemoSession Demo;
-  TSScriptedMessageUI UI;
-  QTemporaryDir Folder;
 };
 
 TEST_F(PrintPreviewDemo, PageAtFullSizeIsThePdfPage) {
@@ -143,7 +115,7 @@ TEST_F(PrintPreviewDemo, PageAtFullSizeIsThePdfPage) {
     GTEST_SKIP() << "pdftoppm is not installed";
   }
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   TSExportPrefs exportPrefs;
   ASSERT_TRUE(ExportReportToPDF(*File, *report, Folder.path(), u"vendite"_s, exportPrefs));
 
@@ -195,7 +167,7 @@ TEST_F(PrintPreviewDemo, WithoutAPrinterThePrintCommandSavesAPdfThatQpdfAccepts)
     GTEST_SKIP() << "qpdf is not installed";
   }
   TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << UI.DialogTexts().join(u'|').toStdString();
+  ASSERT_NE(report, nullptr) << FailureText();
   // The sheet shown is the document's current one, whose report the command prints.
   TSResponse& response = *File->GetQuery()->Response;
   response.CurrentResponseSheet = static_cast<TSResponseSheet*>(response.ResponseSheets[0]);
