@@ -150,6 +150,16 @@ QByteArray PageNumberFooter() {
   return WritePatternDocument(footer);
 }
 
+// What pdfinfo says of a PDF that qpdf finds sound, with its page count checked.
+QString SoundPdfInfo(const QString& APath, int APageCount) {
+  int exitCode = -1;
+  const QString check = PdfToolOutput(u"qpdf"_s, {u"--check"_s, APath}, &exitCode);
+  EXPECT_EQ(exitCode, 0) << check.toStdString();
+  const QString info = PdfToolOutput(u"pdfinfo"_s, {APath});
+  EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(APageCount)))) << info.toStdString();
+  return info;
+}
+
 // One page of a PDF as poppler renders it, in grey.
 QImage RenderedPage(const QString& APath, int APage, int ADpi) {
   const QString stem = APath + u"-%1"_s.arg(APage);
@@ -255,11 +265,7 @@ TEST_F(ReportDemo, EveryCustomerOnceWithTheDatabasesSums) {
   const QString path = PrintToPdf(*report, u"vendite"_s, pageCount);
   ASSERT_GT(pageCount, 1);
 
-  int exitCode = -1;
-  const QString check = PdfToolOutput(u"qpdf"_s, {u"--check"_s, path}, &exitCode);
-  EXPECT_EQ(exitCode, 0) << check.toStdString();
-  const QString info = PdfToolOutput(u"pdfinfo"_s, {path});
-  EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(pageCount)))) << info.toStdString();
+  const QString info = SoundPdfInfo(path, pageCount);
   const auto size = QRegularExpression(u"Page size:\\s+([\\d.]+) x ([\\d.]+) pts \\(A4\\)"_s).match(info);
   ASSERT_TRUE(size.hasMatch()) << info.toStdString();
   const double width = size.captured(1).toDouble(), height = size.captured(2).toDouble();
@@ -589,11 +595,7 @@ TEST_F(ReportDemo, AListSheetPrintsEveryRowOnce) {
   const QString path = PrintToPdf(*report, u"clienti"_s, pageCount);
   lookup->Close();
   ASSERT_GT(pageCount, 1);
-  int exitCode = -1;
-  const QString check = PdfToolOutput(u"qpdf"_s, {u"--check"_s, path}, &exitCode);
-  EXPECT_EQ(exitCode, 0) << check.toStdString();
-  const QString info = PdfToolOutput(u"pdfinfo"_s, {path});
-  EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(pageCount)))) << info.toStdString();
+  SoundPdfInfo(path, pageCount);
 
   // Every customer's name once, or as many times as customers bear it; a name stands in its
   // own cell, with the other cells at least two spaces away.
