@@ -53,9 +53,18 @@ void TSChart::ApplyChartFormat(TSTeeChart& ATeeChart, bool ApplyChartPartFormats
     }
   }
   UpdateLegendKinds();
+  // A style applied while its part was hidden left the part without frame and background;
+  // a part shown now takes its style again.
+  const bool legendShown = !ATeeChart.Legend.Visible;
   ATeeChart.Legend.Visible = ChartFormat->LegendKinds.Contains(TSLegendKind::lkChart);
-  for (TSChartTitleKind kind : EnumValues<TSChartTitleKind>())
-    ATeeChart.GetChartTitle(kind).Visible = format.Options.Contains(ChartTitleVisibleOptions[Ord(kind)]);
+  if (legendShown && ATeeChart.Legend.Visible)
+    Legends[Ord(TSLegendKind::lkChart)].ApplyLegendStyle(ATeeChart);
+  for (TSChartTitleKind kind : EnumValues<TSChartTitleKind>()) {
+    TSDrawTitle& title = ATeeChart.GetChartTitle(kind);
+    const bool shown = !title.Visible && format.Options.Contains(ChartTitleVisibleOptions[Ord(kind)]);
+    title.Visible = format.Options.Contains(ChartTitleVisibleOptions[Ord(kind)]);
+    if (shown) ApplyChartTitleStyle(ATeeChart, kind);
+  }
   if (!ApplyChartPartFormats) return;
   for (TSObject* axis : Axes) static_cast<TSAxis*>(axis)->ApplyAxisFormat(ATeeChart);
   for (TSChartTitleKind kind : EnumValues<TSChartTitleKind>()) ApplyChartTitleFormat(ATeeChart, kind);

@@ -233,3 +233,43 @@ TEST_F(ChartModel, ControlSetUpWithoutAWindow) {
     EXPECT_TRUE(control.Legend.Visible);
   }
 }
+
+// A title or the legend set up hidden and shown later by the chart format draws with its
+// frame and font as if it had been shown from the start.
+TEST_F(ChartModel, PartsShownByTheFormatKeepTheirStyle) {
+  TSChart& chart = NewChart();
+  TSChartFormat& format = *chart.ChartFormat;
+  TSChartStyle& style = chart.ChartLook->ChartStyle;
+  TSChartTitle& titleStyle = style.ChartTitleStyles[Ord(TSChartTitleKind::ctkTitle)].ChartTitle;
+  titleStyle.Font.FontParams.Size = 14;
+  titleStyle.Shape.Border.Visible = true;
+  style.LegendStyles[Ord(TSLegendKind::lkChart)].Shape.Border.Visible = true;
+  const TSChartFormatOptions shown{TSChartFormatOption::cfoShowTitle, TSChartFormatOption::cfoShowChartLegend};
+
+  format.Options = shown;
+  TSTeeChart fromStart;
+  chart.InitTeeChart(fromStart, chart.ChartLayout.get(), chart.ChartLook.get());
+  chart.ApplyChartFormat(fromStart, true);
+
+  format.Options = {};
+  TSTeeChart later;
+  chart.InitTeeChart(later, chart.ChartLayout.get(), chart.ChartLook.get());
+  chart.ApplyChartFormat(later, true);
+  ASSERT_FALSE(later.Title().Visible);
+  for (bool partFormats : {false, true}) {
+    SCOPED_TRACE(partFormats);
+    format.Options = shown;
+    chart.ApplyChartFormat(later, partFormats);
+    ASSERT_TRUE(later.Title().Visible);
+    ASSERT_TRUE(later.Legend.Visible);
+    for (const auto& [drawn, expected] : {std::pair<const TSDrawShape*, const TSDrawShape*>{&later.Title(), &fromStart.Title()},
+                                          {&later.Legend, &fromStart.Legend}}) {
+      EXPECT_FALSE(drawn->Transparent);
+      EXPECT_EQ(drawn->Transparent, expected->Transparent);
+      EXPECT_EQ(drawn->Pen.Visible, expected->Pen.Visible);
+      EXPECT_EQ(drawn->Font.Height, expected->Font.Height);
+    }
+    format.Options = {};
+    chart.ApplyChartFormat(later, partFormats);
+  }
+}
