@@ -101,6 +101,8 @@ struct TSResponseSheetFrameFixture {
     Frame->Clear();
     Frame->CreateGridLevels();
     Frame->ApplySheetFormat();
+    Frame->UpdateScreenTextExtents();
+    Sheet().UpdateSheetObjectsPositions();
     Owner->show();
     Frame->show();
     Frame->UpdateView();
