@@ -17,6 +17,7 @@
 #include "gui/gradientpaintbox.h"
 #include "gui/grid.h"
 #include "gui/gridcell.h"
+#include "gui/gridlayer.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
 #include "gui/periodslide.h"
