@@ -197,6 +197,11 @@ void InstallResponseSheetFrames() {
     frame->UpdateScreenTextExtents();
     frame->CreateGridLevels();
     frame->ApplySheetFormat();
+    // The columns are measured, and laid out at their widths, before the grid is first
+    // filled: the fill only raises the measured extents, and an extent it raised first
+    // would keep the measuring from ever widening an automatic column (it stayed 0 wide).
+    frame->UpdateScreenTextExtents();
+    ASheet.UpdateSheetObjectsPositions();
     return frame;
   });
 }

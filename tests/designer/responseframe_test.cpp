@@ -17,10 +17,16 @@
 #include "gui/gradientpaintbox.h"
 #include "gui/grid.h"
 #include "gui/gridcell.h"
+#include "gui/gridlayer.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
 #include "gui/periodslide.h"
+#include "query/band.h"
+#include "query/column.h"
 #include "query/responsesheet.h"
+#include "query/section.h"
+#include "query/sector.h"
+#include "query/slice.h"
 #include "repository/datawarehouse.h"
 #include "querywindowfixture.h"
 #include "support/packagewriter.h"
@@ -53,7 +59,47 @@ std::map<QString, QString> ResponseFrameTestCellTexts(TSResponseSheet& ASheet) {
   return texts;
 }
 
+// The text cells of a grid layer and of the layers within it that show AColumn.
+void ResponseFrameTestColumnCells(const TSGridLayer& ALayer, const TSColumn* AColumn, std::vector<TSTextGridCell*>& ACells) {
+  if (const auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells)
+        if (auto* text = dynamic_cast<TSTextGridCell*>(cell.get()); text && cell->Data == AColumn) ACells.push_back(text);
+  for (const auto& child : ALayer.Children) ResponseFrameTestColumnCells(*child, AColumn, ACells);
+}
+
 }  // namespace
+
+// A sheet's frame, as the view page makes it, measures its columns before it first fills the
+// grid: each amount column is as wide as its texts, and its cells show them whole.
+TEST(ResponseFrame, ANewSheetsAmountColumnsAreAsWideAsTheirTexts) {
+  TSViewPageFixture f;
+  ASSERT_TRUE(f.OnViewPage()) << f.Designer.Failure.toStdString();
+  auto* frame = qobject_cast<TSResponseSheetFrame*>(f.Page().CurrentResponseSheetFrame());
+  ASSERT_NE(frame, nullptr);
+  frame->resize(1000, 600);
+  frame->UpdateView();
+  TSResponseSheet& sheet = *f.Page().CurrentResponseSheet();
+  std::vector<TSColumn*> amounts;
+  for (const auto& section : sheet.DataBand->Sections)
+    for (const auto& slice : section->Slices)
+      if (TSSliceSector* sector = slice->Sector(sheet.BottomLevel->Id))
+        for (TSColumn* column : sector->VisibleColumns)
+          if (column->GetKind() == TSColumnKind::ckQuantity) amounts.push_back(column);
+  ASSERT_FALSE(amounts.empty());
+  int shown = 0;
+  for (TSColumn* column : amounts) {
+    EXPECT_GT(column->GetGridWidth(), 0);
+    std::vector<TSTextGridCell*> cells;
+    ResponseFrameTestColumnCells(*frame->grGrid->GridStrip, column, cells);
+    for (TSTextGridCell* cell : cells) {
+      if (cell->Text().isEmpty()) continue;
+      ++shown;
+      EXPECT_GE(cell->Width(), cell->TextExtent()) << cell->Text().toStdString();
+    }
+  }
+  EXPECT_GT(shown, 0) << "no amount is shown";
+}
 
 TEST(ResponseFrame, AddingDuplicatesTheCurrentSheetUnderANewCode) {
   TSViewPageFixture f;

@@ -103,6 +103,8 @@ struct TSResponseSheetFrameFixture {
     if (MeasureFirst) Frame->UpdateScreenTextExtents();
     Frame->CreateGridLevels();
     Frame->ApplySheetFormat();
+    Frame->UpdateScreenTextExtents();
+    Sheet().UpdateSheetObjectsPositions();
     Owner->show();
     Frame->show();
     Frame->UpdateView();

@@ -25,6 +25,8 @@
 #include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "formats/seriesoption.h"
+#include "formats/sheetcustomization.h"
+#include "formats/sheetoptions.h"
 #include "foundation/enumeration.h"
 #include "gui/frame.h"
 #include "gui/gridcell.h"
@@ -444,6 +446,12 @@ TEST_F(SheetMenus, APivotedCellTakesThePivotItemOfItsColumn) {
   TSResponseSheet& sheet = F.Sheet();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_GT(sheet.DataBand->PivotCount, 2);
+  // Narrow amounts, so that several pivot items (twelve months each) share the screen.
+  for (TSSheetObjectOption* object : sheet.SheetCustomization->ColumnOptions)
+    if (auto* option = dynamic_cast<TSColumnOption*>(object); option && option->ColumnKind == TSColumnKind::ckQuantity)
+      option->SetGridWidth(10);
+  sheet.UpdateSheetObjectsPositions();
+  F.Frame->UpdateView();
   int styled = -1;
   RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s,
                               [&] { return std::make_unique<TfrmRecordedItemStyle>(sheet, styled); });
