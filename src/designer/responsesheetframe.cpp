@@ -192,9 +192,6 @@ void InstallResponseSheetFrames() {
     frame->Sheet = &ASheet;
     frame->ApplySheetLook();
     frame->Clear();
-    // Measured before the first fill: the rows only raise the extents, and a column in
-    // automatic width takes its width from this measure alone.
-    frame->UpdateScreenTextExtents();
     frame->CreateGridLevels();
     frame->ApplySheetFormat();
     // The columns are measured, and laid out at their widths, before the grid is first

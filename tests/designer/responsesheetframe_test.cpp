@@ -261,7 +261,6 @@ TEST(ResponseSheetFrame, EachWayOfDrillingGoesIntoARegionAndBack) {
   ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString();
   F.Sheet().AcquireSheetFormat(true).MaxTopLevelsCount = 8;
   F.Prefs.SheetPrefs.Options.Include(TSSheetPrefsOption::spoFastDrillDown);
-  F.MeasureFirst = true;
   F.ShowFrame();
   const auto Frame = [&F]() -> TSResponseSheetFrame& { return *F.Frame; };
   TSLevel& regions = F.Level(1);

@@ -135,7 +135,6 @@ void ShowFrameDemo(TSResponseSheetFrameFixture& F) {
                                      TSSheetFormatOption::sfoShowLevelLabels, TSSheetFormatOption::sfoShowLevelHeaders})
     format.Options.Include(option);
   format.MaxTopLevelsCount = 8;
-  F.MeasureFirst = true;
   F.ShowFrame();
 }
 

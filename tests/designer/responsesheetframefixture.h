@@ -100,7 +100,6 @@ struct TSResponseSheetFrameFixture {
       const_cast<TSGridCellStyle*>(cell)->FontParams.Name = QStringLiteral("DejaVu Sans");
     Frame->ApplySheetLook();
     Frame->Clear();
-    if (MeasureFirst) Frame->UpdateScreenTextExtents();
     Frame->CreateGridLevels();
     Frame->ApplySheetFormat();
     Frame->UpdateScreenTextExtents();
@@ -111,9 +110,6 @@ struct TSResponseSheetFrameFixture {
   }
 
   QString Failure;
-  // The texts measured before the first fill, as the program's frame maker does: the
-  // columns in automatic width take their widths (else they stay 0 wide).
-  bool MeasureFirst = false;
   TSUserPrefs Prefs;
   TSScriptedMessageUI Ui;
   TSScriptedShell Shell;

@@ -46,7 +46,6 @@ struct TSSheetImageFixture : TSResponseSheetFrameFixture {
   void Show() {
     Prefs.CreateObjects();
     Sheet().SheetLook.reset();
-    MeasureFirst = true;
     ShowFrame();
   }
 };
@@ -75,7 +74,6 @@ TEST(SheetFrameImages, TheResponseSheetAsAChart) {
   TSSheetImageFixture f;
   f.Prefs.CreateObjects();
   f.Sheet().SheetLook.reset();
-  f.MeasureFirst = true;
   ShowChartFrame(f);
   ASSERT_FALSE(testing::Test::HasFatalFailure());
   ASSERT_TRUE(f.Frame->IsTeeChartVisible());
