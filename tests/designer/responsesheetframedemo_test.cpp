@@ -456,12 +456,8 @@ TEST_P(ResponseSheetFrameDemo, PivotedMonthsShowEachRegionsMonthlySums) {
 // The regions on the columns, a section per month: wherever the dragged thumb stands, every
 // month's column and amount of a region lies under that region's header, and some region's
 // amounts are on the screen.
-// Disabled: at a scrolled position the region headers move with the grid's offset but the
-// month columns and their amounts stay where the first pivot built would stand (half way
-// across, "Marche" spans -895..517 while its columns span 53..1465), so the screen shows a
-// wide first "Assoluto" column under no header. The first month column of every region is
-// also 741 px wide against 61 for the others.
-TEST(ResponseSheetFramePivotScroll, DISABLED_EveryColumnOfARegionLiesUnderItsHeaderAtEveryBarPosition) {
+// (The column bands made inside a pivot's band once stayed put while its header scrolled.)
+TEST(ResponseSheetFramePivotScroll, EveryColumnOfARegionLiesUnderItsHeaderAtEveryBarPosition) {
   TSResponseSheetFrameFixture f({u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 1000, 700);
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
   ShowFrameDemo(f);
