@@ -380,6 +380,13 @@ TSGridBand* AddSheetGridBand(TSGridBandObject& AObject, TSGridBand* AParent) {
   return gridBand;
 }
 
+// A scrolling pivot's band and every column band made inside it move with the grid's
+// offset: the children took their state from a parent not yet marked.
+void MarkScrollable(TSGridLayer& ALayer) {
+  ALayer.States.Include(TSGridLayerState::glsScrollable);
+  for (const auto& child : ALayer.Children) MarkScrollable(*child);
+}
+
 }  // namespace
 
 void TSSheetFrame::AddPivotGridBands() {
@@ -401,7 +408,7 @@ void TSSheetFrame::AddPivotGridBands() {
         if (band->Fixed)
           FFixedGridWidth += gridBand->Width();
         else
-          gridBand->States.Include(TSGridLayerState::glsScrollable);
+          MarkScrollable(*gridBand);
       }
     }
   }

@@ -452,6 +452,55 @@ TEST_P(ResponseSheetFrameDemo, PivotedMonthsShowEachRegionsMonthlySums) {
   for (const auto& [key, sum] : sums) EXPECT_TRUE(shown.count(key)) << key.first.toStdString() << " " << key.second;
 }
 
+// The regions on the columns, a section per month: wherever the dragged thumb stands, every
+// month's column and amount of a region lies under that region's header, and some region's
+// amounts are on the screen.
+// (The column bands made inside a pivot's band once stayed put while its header scrolled.)
+TEST(ResponseSheetFramePivotScroll, EveryColumnOfARegionLiesUnderItsHeaderAtEveryBarPosition) {
+  TSResponseSheetFrameFixture f({u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 1000, 700);
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  ShowFrameDemo(f);
+  TSResponseSheetFrame& frame = *f.Frame;
+  frame.ToggleSheetMode(TSSheetMode::smPivot);
+  frame.UpdateSheet(true);
+  TSResponseSheet& sheet = f.Sheet();
+  ASSERT_TRUE(sheet.PivotMode);
+  ASSERT_TRUE(frame.HasHorizontalScrollBar());
+  const TSGridReader reader(*frame.grGrid, sheet);
+  QScrollBar* bar = frame.sbHorizontal;
+  const int right = frame.grGrid->VisibleRect().Right;
+  for (const int position : {0, bar->maximum() / 4, bar->maximum() / 2, 3 * bar->maximum() / 4, bar->maximum()}) {
+    // As a dragged thumb moves it.
+    bar->setSliderPosition(position);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    SCOPED_TRACE(position);
+    ASSERT_EQ(-sheet.LeftOffset, position);
+    std::map<int, std::pair<int, int>> headers;  // pivot index -> left, right of its region header
+    std::vector<TSGridShownCell> columns;
+    for (const TSGridShownRowSet& set : reader.Read())
+      for (const TSGridShownRow& row : set.Rows)
+        for (const TSGridShownCell& cell : row.Cells) {
+          if (!cell.Column || cell.Column->GetBand() != sheet.DataBand) continue;
+          if (cell.Column->GetLevel() == sheet.PivotLevel && cell.Column->GetKind() != TSColumnKind::ckQuantity)
+            headers[cell.PivotIndex] = {cell.Cell->PaintRect().Left, cell.Cell->PaintRect().Right};
+          else
+            columns.push_back(cell);
+        }
+    ASSERT_FALSE(headers.empty());
+    int amountsOnScreen = 0;
+    for (const TSGridShownCell& cell : columns) {
+      const auto header = headers.find(cell.PivotIndex);
+      ASSERT_NE(header, headers.end()) << "pivot " << cell.PivotIndex;
+      const int left = cell.Cell->PaintRect().Left, cellRight = cell.Cell->PaintRect().Right;
+      EXPECT_GE(left, header->second.first) << cell.Text.toStdString() << " pivot " << cell.PivotIndex;
+      EXPECT_LE(cellRight, header->second.second) << cell.Text.toStdString() << " pivot " << cell.PivotIndex;
+      if (FrameDemoMeasureOf(cell.Column) == u"IMPORTO"_s && !cell.Text.isEmpty() && cellRight > 0 && left < right)
+        ++amountsOnScreen;
+    }
+    EXPECT_GT(amountsOnScreen, 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ResponseSheetFrameDemo, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& AInfo) {
                            return EngineTargets()[AInfo.param].Name.toStdString();
