@@ -24,7 +24,6 @@
 #include "data/datasorter.h"
 #include "data/enginechoice.h"
 #include "data/datastack.h"
-#include "data/sqliteengine.h"
 #include "designer/controlpanel.h"
 #include "designer/listsheetsearchframe.h"
 #include "designer/sheetfindform.h"
@@ -36,11 +35,10 @@
 #include "query/band.h"
 #include "query/level.h"
 #include "repository/entity.h"
-#include "repository/database.h"
 #include "repository/filter.h"
 #include "responsesheetframefixture.h"
-#include "support/demohome.h"
 #include "support/compare.h"
+#include "support/largedemo.h"
 
 namespace {
 
@@ -78,46 +76,6 @@ std::vector<std::vector<TSLevelEntity*>> StackOrders(const TSResponseSheet& AShe
   for (const TSDataStack* stack : {ASheet.DataStack, ASheet.PivotAuxDataStack})
     if (stack) orders.push_back(stack->LevelEntities);
   return orders;
-}
-
-// The demo's customers copied under other codes into the embedded database of a home of
-// its own, each copy with the same 2011 sales lines: with articles and channels as levels
-// the sheet's stack holds over a million rows.
-constexpr int CustomerCopies = 23;
-
-TSDatamart* OpenLargeDemo(TSDemoSession& ASession, const QString& AUser) {
-  static TSDemoHome home(ConfigureDemoSQLite);
-  static const bool filled = [] {
-    if (!home.Written || !PutDemoDatabase(home.Demo(), home.Error)) return false;
-    TSDatabase database;
-    database.DBMSKind = TSDBMSKind::dbSQLite;
-    database.DBMSDriver = TSDBMSDriver::ddNative;
-    database.DatabaseName = DemoDatabasePath(home.Demo());
-    TSSQLiteEngine engine(&database);
-    bool ok = engine.Open() && engine.ExecCommand(QStringLiteral("BEGIN"));
-    for (int copy = 0; ok && copy < CustomerCopies; ++copy) {
-      // Codes of the same length as the demo's, so that no key is cut to its slot.
-      const QString letter = QString(QChar(u'D' + copy));
-      const QString customer = QStringLiteral("'%1' || substr(COD_CLIENTE, 2)").arg(letter);
-      ok = engine.ExecCommand(QStringLiteral("INSERT INTO CLIENTI SELECT %1, RAGIONE_SOCIALE, COD_PROVINCIA, COD_AGENTE, "
-                                             "COD_CANALE, TELEFONO FROM CLIENTI WHERE COD_CLIENTE LIKE 'C%'")
-                                  .arg(customer));
-      for (const char* table : {"VENDITE", "VENDITE_2011"})
-        ok = ok && engine.ExecCommand(QStringLiteral("INSERT INTO %1 SELECT GIORNO, NUM_DOCUMENTO, RIGA, COD_ARTICOLO, %2, "
-                                                     "COD_AGENTE, COD_CANALE, QUANTITA, PREZZO_UNITARIO, IMPORTO, COSTO, "
-                                                     "SCONTO FROM %1 WHERE COD_CLIENTE LIKE 'C%' AND GIORNO >= '2011-01-01'")
-                                          .arg(QLatin1String(table), customer));
-    }
-    ok = ok && engine.ExecCommand(QStringLiteral("COMMIT"));
-    if (!ok) home.Error = engine.GetErrorMessage();
-    engine.Close();
-    return ok;
-  }();
-  if (!filled) {
-    std::fprintf(stderr, "the large demo: %s\n", qPrintable(home.Error));
-    return nullptr;
-  }
-  return ASession.OpenDatamart(home.Folder.path(), {}, AUser);
 }
 
 // ALevels on the rows; APivoted dropped on the data band's header (the sheet pivots by it)
@@ -209,7 +167,9 @@ void BM_RePivotMillionRows(benchmark::State& AState) {
   RePivot(AState,
           {QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"), QStringLiteral("ARTICOLO"), QStringLiteral("CANALE"),
            QStringLiteral("CLIENTE")},
-          "CANALE", "ARTICOLO", "ANNO", OpenLargeDemo);
+          "CANALE", "ARTICOLO", "ANNO", [](TSDemoSession& ASession, const QString& AUser) {
+            return OpenLargeDemo(ASession, AUser, 23);
+          });
 }
 BENCHMARK(BM_RePivotMillionRows)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
