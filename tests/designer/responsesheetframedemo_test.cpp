@@ -139,6 +139,13 @@ void ShowFrameDemo(TSResponseSheetFrameFixture& F) {
   F.ShowFrame();
 }
 
+// The same in pivot mode.
+void ShowPivotFrameDemo(TSResponseSheetFrameFixture& F) {
+  ShowFrameDemo(F);
+  F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
+  F.Frame->UpdateSheet(true);
+}
+
 // The bottom level's rows, page by page through the frame's vertical bar from the top to
 // the last page, then back to the top. Every row of the level is seen.
 TSFrameDemoItems WalkFrameDemoRows(TSResponseSheetFrame& AFrame, const TSGridReader& AReader, int* APages = nullptr) {
@@ -358,10 +365,8 @@ TEST_P(ResponseSheetFrameDemo, PivotedMonthsShowEachRegionsMonthlySums) {
   TSResponseSheetFrameFixture f({u"MESE"_s, u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, width, 1000,
                                 {u"IMPORTO"_s}, QString::fromUtf16(DemoAdminUser), false, Opener(), "ANNO");
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
-  ShowFrameDemo(f);
+  ShowPivotFrameDemo(f);
   TSResponseSheetFrame& frame = *f.Frame;
-  frame.ToggleSheetMode(TSSheetMode::smPivot);
-  frame.UpdateSheet(true);
   TSResponseSheet& sheet = f.Sheet();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_NE(sheet.PivotLevel, nullptr);
@@ -460,10 +465,8 @@ TEST_P(ResponseSheetFrameDemo, PivotedMonthsShowEachRegionsMonthlySums) {
 TEST(ResponseSheetFramePivotScroll, EveryColumnOfARegionLiesUnderItsHeaderAtEveryBarPosition) {
   TSResponseSheetFrameFixture f({u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 1000, 700);
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
-  ShowFrameDemo(f);
+  ShowPivotFrameDemo(f);
   TSResponseSheetFrame& frame = *f.Frame;
-  frame.ToggleSheetMode(TSSheetMode::smPivot);
-  frame.UpdateSheet(true);
   TSResponseSheet& sheet = f.Sheet();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_TRUE(frame.HasHorizontalScrollBar());
@@ -516,10 +519,8 @@ TEST(ResponseSheetFramePivotWidths, EveryMonthsAmountColumnIsAsWideAsTheOthers) 
     TSResponseSheetFrameFixture f(c.Levels, 1000, 700, {u"IMPORTO"_s}, QString::fromUtf16(DemoAdminUser), false, {},
                                   c.Interval);
     ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
-    ShowFrameDemo(f);
+    ShowPivotFrameDemo(f);
     TSResponseSheetFrame& frame = *f.Frame;
-    frame.ToggleSheetMode(TSSheetMode::smPivot);
-    frame.UpdateSheet(true);
     TSResponseSheet& sheet = f.Sheet();
     ASSERT_TRUE(sheet.PivotMode);
     const TSGridReader reader(*frame.grGrid, sheet);
