@@ -1,11 +1,12 @@
 // A page of the response-sheet frame, offscreen at 1920 x 1080 and device pixel ratio 1,
-// scrolled through the frame's own scroll handler: a response sheet built in memory
-// through the stack builder with ten value columns, 100,000 bottom rows under the totals
-// and one master (1,000,000 value cells), scrolled down by lines, pages and thumb
-// positions; each step ends with the page painted (the frame repaints its grid at once).
-// Prints milliseconds and grid cells built per step, the ratio to a plain QPainter loop
-// drawing the same visible cells' rectangles and texts into an image (as bench/gridpage.cpp
-// does), and the same figures for a sheet of 1,000 rows (10,000 value cells).
+// scrolled down through the frame's own scroll handler, on a response sheet built in memory
+// through the stack builder: ten value columns over 100,000 bottom rows under two upper
+// levels (regions and masters; the frame drilled into the first master, which holds them
+// all): 1,000,000 value cells. Steps are lines, pages and thumb positions; each ends with
+// the page painted (the frame repaints its grid at once). Prints milliseconds and grid cells
+// built per step and the ratio to a plain QPainter loop drawing the same visible cells'
+// rectangles and texts into an image (as bench/gridpage.cpp does), and the same figures for
+// a sheet of 1,000 bottom rows (10,000 value cells).
 // Goal: under 16 ms a step, at most 3x the plain loop, the million-cell step within 1.25x
 // the 10,000-cell one.
 #include <QImage>
@@ -51,14 +52,82 @@ struct TSPlainGridCell {
   const QFont* Font;
 };
 
-// The frame over a sheet of one master with ADetails detail rows, shown at 1920 x 1080.
+// The totals, regions and masters of integer keys over details of short texts, the first
+// master holding ABottomRows details and every other one ten, with ten value columns.
+struct TSPageSheet {
+  explicit TSPageSheet(int ABottomRows)
+      : Region(TSDataType::dtInteger),
+        Master(TSDataType::dtInteger),
+        Detail(TSDataType::dtVarChar, 20),
+        Formatter(QStringLiteral("#,##0.00"), &GetLocaleFormatSettings(LocaleItalian)) {
+    InstallDisplays();
+    Region.SetCode(QStringLiteral("REGION"));
+    Master.SetCode(QStringLiteral("MASTER"));
+    Detail.SetCode(QStringLiteral("DETAIL"));
+    const std::vector<TSLevelEntity*> entities{&Region, &Master, &Detail};
+    TSStackBuilder builder(DataEngine, entities, true);
+    TSBuiltMeasure& sum = builder.AddMeasure(TSFunctionKind::fkSum);
+    Stack = std::move(builder.Stack);
+    Sum = sum;
+    DataEngine.DataStack = Stack.get();
+    for (TSLevelEntity* entity : entities) Engine.AddColumn(entity->GetDataType());
+    const int value = Engine.AddColumn(TSDataType::dtDouble);
+    Engine.Reserve(std::size_t(ABottomRows) + 200);
+    for (int r = 1; r <= 4; ++r)
+      for (int m = 1; m <= 5; ++m) {
+        const int master = (r - 1) * 5 + m;
+        for (int d = 0, n = master == 1 ? ABottomRows : 10; d < n; ++d) {
+          Engine.Add(0, r);
+          Engine.Add(1, master);
+          Engine.AddText(2, LargeSheetDetail(d));
+          Engine.Add(value, LargeSheetValue(master, d));
+        }
+      }
+    Engine.Start();
+    Loaded = Stack->Load(&Engine);
+    std::vector<TSValue*> valueList;
+    for (int v = 0; v < 10; ++v) {
+      Values.push_back(std::make_unique<TSTestQuantityValue>(TSValueStates{TSValueState::vsSummable}));
+      valueList.push_back(Values.back().get());
+    }
+    Sheet = std::make_unique<TSChartSheet>(Sum, valueList, TenValueColumns(), entities);
+    if (!Loaded) return;
+    Sheet->DataStack = Stack.get();
+    Opened = Sheet->Open();
+    if (!Opened) return;
+    Sheet->LinkDisplays();
+    // The test values have no datamart to give their displays a formatter.
+    for (int b = 0; b < Stack->DataBlockCount(); ++b)
+      for (const auto& object : Stack->DataBlock(b)->Displays)
+        if (auto* display = dynamic_cast<TSQuantityDisplay*>(object.get()); display && display->Fetcher)
+          display->Fetcher->DataFormatter = &Formatter;
+  }
+  ~TSPageSheet() {
+    Sheet.reset();
+    SetDataBlockDisplayFactory(nullptr);
+  }
+
+  TSTestLevel Region, Master, Detail;
+  TSTotalsDataEngine DataEngine;
+  TSMemoryEngine Engine;
+  TSBuiltMeasure Sum;
+  std::unique_ptr<TSDataStack> Stack;
+  std::vector<std::unique_ptr<TSTestQuantityValue>> Values;
+  std::unique_ptr<TSChartSheet> Sheet;
+  TSNumberFormatter Formatter;
+  bool Loaded = false;
+  bool Opened = false;
+};
+
+// The frame over the sheet, shown at 1920 x 1080 and drilled down to the first master's
+// details.
 struct TSPageFrame {
-  explicit TSPageFrame(int ADetails) : Sheet(1, ADetails) {
+  explicit TSPageFrame(int ABottomRows) : Sheet(ABottomRows) {
     if (!Sheet.Opened) return;
     InstallUserPrefs(&Prefs);
     Owner.resize(1920, 1080);
-    TSResponseSheet& sheet = *Sheet.Fixture.Sheet;
-    // The totals and the master above the bottom level, with headers and labels.
+    TSResponseSheet& sheet = *Sheet.Sheet;
+    // The totals and the upper levels above the bottom level, with headers and labels.
     TSSheetFormat& format = sheet.AcquireSheetFormat(true);
     for (TSSheetFormatOption option : {TSSheetFormatOption::sfoShowTotals, TSSheetFormatOption::sfoShowColumnHeaders,
                                        TSSheetFormatOption::sfoShowLevelLabels})
@@ -79,10 +148,13 @@ struct TSPageFrame {
     Owner.show();
     Frame->show();
     Frame->UpdateView();
-    // Down from the master to its details, which the frame then shows as its bottom rows.
+    // Down from the first region to its first master, whose details the frame then shows
+    // as its bottom rows.
     Frame->DrillDown(Frame->BottomGridLevel(), true, false, false);
     Frame->UpdateView();
-    Ready = Frame->BottomLevelId() == 2 && Frame->sbVertical && Frame->sbVertical->maximum() > 0;
+    Frame->DrillDown(Frame->BottomGridLevel(), true, false, false);
+    Frame->UpdateView();
+    Ready = Frame->BottomLevelId() == 3 && Frame->sbVertical && Frame->sbVertical->maximum() > 0;
   }
   ~TSPageFrame() { InstallUserPrefs(nullptr); }
 
@@ -108,7 +180,7 @@ struct TSPageFrame {
     return cells;
   }
 
-  TSLargeSheetReport Sheet;
+  TSPageSheet Sheet;
   TSUserPrefs Prefs;
   TSBenchFrameOwner Owner;
   TSResponseSheetFrame* Frame = nullptr;  // the owner's
@@ -133,23 +205,25 @@ void PaintPlainCells(QImage& AImage, const std::vector<TSPlainGridCell>& ACells)
 
 enum class TSStepKind { Line, Page, Thumb };
 
-// Steps of one kind down the sheet (back to the top at the end); per step the best and
-// mean milliseconds, the cells built and the plain loop's milliseconds.
-void ScrollSteps(benchmark::State& AState, int ADetails, TSStepKind AKind) {
+// Steps of one kind down the sheet, back to the top at the end; per step the
+// best and mean milliseconds, the cells built and the plain loop's milliseconds.
+void ScrollSteps(benchmark::State& AState, TSStepKind AKind) {
   OffscreenApp("bench_responsesheetpage");
-  TSPageFrame page(ADetails);
+  // The argument is the value cells, ten per bottom row.
+  const int cells = int(AState.range(0));
+  TSPageFrame page(cells / 10);
   if (!page.Ready) return AState.SkipWithError("the frame did not show a scrollable sheet");
   TSSheetFrame& frame = *page.Frame;
   QScrollBar& bar = *frame.sbVertical;
   QImage plain(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   double total = 0, best = 1e300, reference = 0;
-  long long cells = 0, steps = 0;
+  long long built = 0, steps = 0;
   quint32 seed = 7;
   for (auto _ : AState) {
     int position = bar.value();
     TSSheetFrame::TSScrollCode code = TSSheetFrame::TSScrollCode::scLineDown;
     switch (AKind) {
-      case TSStepKind::Line: position += 1; break;
+      case TSStepKind::Line: position += bar.singleStep(); break;
       case TSStepKind::Page: position += bar.pageStep(); code = TSSheetFrame::TSScrollCode::scPageDown; break;
       case TSStepKind::Thumb:
         seed = seed * 1103515245u + 12345u;
@@ -157,13 +231,16 @@ void ScrollSteps(benchmark::State& AState, int ADetails, TSStepKind AKind) {
         code = TSSheetFrame::TSScrollCode::scTrack;
         break;
     }
-    if (position > bar.maximum()) position = 0;
+    if (position > bar.maximum()) {
+      position = 0;
+      code = TSSheetFrame::TSScrollCode::scTrack;
+    }
     const auto start = std::chrono::steady_clock::now();
     frame.sbVerticalScroll(code, position);
     const double ms = Milliseconds(start);
     total += ms;
     best = std::min(best, ms);
-    cells += page.Cells();
+    built += page.Cells();
     ++steps;
     const std::vector<TSPlainGridCell> visible = page.VisibleCells();
     const auto plainStart = std::chrono::steady_clock::now();
@@ -171,19 +248,19 @@ void ScrollSteps(benchmark::State& AState, int ADetails, TSStepKind AKind) {
     reference += Milliseconds(plainStart);
     benchmark::DoNotOptimize(plain.constBits());
   }
-  AState.counters["value_cells"] = 10.0 * ADetails;
+  AState.counters["value_cells"] = cells;
   AState.counters["ms_per_step"] = total / double(steps);
   AState.counters["best_ms"] = best;
-  AState.counters["cells_per_step"] = double(cells) / double(steps);
+  AState.counters["cells_per_step"] = double(built) / double(steps);
   AState.counters["reference_ms"] = reference / double(steps);
   AState.counters["ratio"] = total / reference;
 }
 
-void BM_LineSteps(benchmark::State& AState) { ScrollSteps(AState, int(AState.range(0)), TSStepKind::Line); }
-void BM_PageSteps(benchmark::State& AState) { ScrollSteps(AState, int(AState.range(0)), TSStepKind::Page); }
-void BM_ThumbSteps(benchmark::State& AState) { ScrollSteps(AState, int(AState.range(0)), TSStepKind::Thumb); }
-BENCHMARK(BM_LineSteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_PageSteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK(BM_ThumbSteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(100);
+void BM_LineSteps(benchmark::State& AState) { ScrollSteps(AState, TSStepKind::Line); }
+void BM_PageSteps(benchmark::State& AState) { ScrollSteps(AState, TSStepKind::Page); }
+void BM_ThumbSteps(benchmark::State& AState) { ScrollSteps(AState, TSStepKind::Thumb); }
+BENCHMARK(BM_LineSteps)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PageSteps)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_ThumbSteps)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The sheet search: its row test over 1,000,000 rows of three column texts (code,
 // description and one optional column) for a marking search of "%rossi%", and the frame's
 // marking search over a real bottom level of 1,000,000 rows, each set against a plain loop
-// that tests the same texts with a case-insensitive QString::contains.
+// that tests the same texts with a case-insensitive QString::contains. And one mouse move
+// of a sizing drag over 500 slice columns, against a plain spread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "chartsheetfixture.h"
 #include "designer/sheetsearch.h"
 #include "designer/sizingmanager.h"
 #include "query/column.h"
@@ -143,50 +145,43 @@ void BM_FrameMarkingSearch(benchmark::State& AState) {
 }
 BENCHMARK(BM_FrameMarkingSearch)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The frame tests' sheet with 499 more columns in its quantity slice: the tab lists hold
-// one tab per column edge within a slice, so a pivot column of 500 slice columns is a
-// slice of 500 columns repeated on each pivot.
-class TSManySlicesSheet : public ulmaro::test::TSTestSheet {
- public:
-  using TSTestSheet::TSTestSheet;
-  void CreateSheetObjects() override {
-    TSTestSheet::CreateSheetObjects();
-    for (int c = 1; c < SliceColumnsOfSizingBench; ++c)
-      for (const auto& level : Levels)
-        CreateDisplayColumn(QuantitySlice, QuantitySlice->Sector(level->Id), Quantities[std::size_t(level->Id)], true);
-  }
-  static constexpr int SliceColumnsOfSizingBench = 500;
-};
+// The chart tests' sheet of the stack builder (masters over details) with 500 quantity
+// slices of one column each in its data band: the band's slice tab list holds 500 tabs.
+constexpr int SizingBenchSlices = 500;
 
-// A 300-pixel drag taken as one mouse move, made of the one-pixel steps that a drag on a
-// pivot column takes over the band's and the slices' tab lists, against a plain
-// proportional spread of the same 300 pixels over the same widths with the fractions
-// carried. The drag goes right and left in turn, so the widths stay where they began.
+std::vector<ulmaro::test::TSChartQuantity> SizingBenchQuantities() {
+  std::vector<ulmaro::test::TSChartQuantity> quantities;
+  for (int s = 0; s < SizingBenchSlices; ++s) quantities.push_back({s, TSSectionKind::sckPrimary, 0, s});
+  return quantities;
+}
+
+// A 300-pixel drag on the data band's edge taken as one mouse move, as the frame takes it
+// (the band's increment spread over its slices' tab lists), against a plain proportional
+// spread of the same 300 pixels over the same widths with the fractions carried. The drag
+// goes right and left in turn, so the widths stay where they began.
 void BM_SizingDragOver500Slices(benchmark::State& AState) {
   SearchBenchApp();
   ulmaro::test::LoadSheetFrameFont();
-  ulmaro::test::TSOpenSheet open(ulmaro::test::ManyMasters(5));
-  open.Sheet = std::make_unique<TSManySlicesSheet>(open.Sum, open.Value.get(),
-                                                   std::vector<TSLevelEntity*>{&open.Master, &open.Detail});
-  if (!open.Open()) {
+  ulmaro::test::TSChartSheetFixture sheet(SizingBenchQuantities(),
+                                          std::vector<TSUnitOfMeasurement*>(SizingBenchSlices, nullptr));
+  if (!sheet.Loaded || !sheet.Open()) {
     AState.SkipWithError("the sheet did not open");
     return;
   }
-  open.Sheet->RefreshLevels(true);
+  sheet.Refresh();
   auto frame = std::make_unique<ulmaro::test::TSTestSheetFrame>();
   frame->resize(800, 300);
-  frame->Sheet = open.Sheet.get();
+  frame->Sheet = sheet.Sheet.get();
   frame->ApplySheetLook();
   frame->Clear();
   frame->CreateGridLevels();
-  for (TSSheetObjectOption* object : open.Sheet->SheetCustomization->ColumnOptions)
-    if (auto* option = dynamic_cast<TSColumnOption*>(object)) option->SetGridWidth(60);
   frame->ApplySheetFormat();
+  for (TSSheetObjectOption* object : sheet.Sheet->SheetCustomization->ColumnOptions)
+    if (auto* option = dynamic_cast<TSColumnOption*>(object)) option->SetGridWidth(60);
+  sheet.Sheet->UpdateSheetObjectsPositions();
+  TSBand& band = *sheet.Sheet->DataBand;
   TSSizingManager manager(frame.get());
-  if (!manager.Link(open.Sheet->ItemBand, TAnchorKind::akLeft, false)) {
-    AState.SkipWithError("the band refused the sizing");
-    return;
-  }
+  manager.Link(&band, TAnchorKind::akLeft, false);
   std::vector<int> widths;
   for (const TSColumnTab& tab : manager.SliceColumnTabs) widths.push_back(tab.Column->GetGridWidth());
   constexpr int dragPixels = 300;
@@ -207,19 +202,20 @@ void BM_SizingDragOver500Slices(benchmark::State& AState) {
   };
   bool moved = true;
   const auto ours = [&] {
+    const int before = band.GetGridWidth();
     const auto start = SearchBenchClock::now();
-    for (int i = 0; i < dragPixels; ++i) moved = manager.ResizeBandColumns(sign) && moved;
+    moved = manager.ResizeBandColumns(sign * dragPixels) && moved;
     const double time = std::chrono::duration<double>(SearchBenchClock::now() - start).count();
+    band.InvalidateGridWidth();
+    moved = moved && band.GetGridWidth() - before == sign * dragPixels;
     sign = -sign;
     return time;
   };
-  CompareBest(AState, dragPixels, reference, ours);
-  AState.counters["band_tabs"] = double(manager.BandColumnTabs.size());
+  CompareBest(AState, 1, reference, ours);
   AState.counters["slice_tabs"] = double(manager.SliceColumnTabs.size());
-  if (!moved) AState.SkipWithError("a step changed no width");
-  // The added columns must stand side by side for the figure to mean a 500-column spread.
-  if (manager.SliceColumnTabs.size() < std::size_t(TSManySlicesSheet::SliceColumnsOfSizingBench))
-    AState.SkipWithError("the slice's columns do not give 500 tabs");
+  if (!moved) AState.SkipWithError("a move did not take its 300 pixels");
+  if (manager.SliceColumnTabs.size() < std::size_t(SizingBenchSlices))
+    AState.SkipWithError("the data band's slices do not give 500 tabs");
 }
 BENCHMARK(BM_SizingDragOver500Slices)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 

@@ -294,11 +294,11 @@ void TSSlice::UpdateColumnsSheetBounds() {
 }
 
 void TSSlice::UpdateColumnTabs(std::vector<TSColumnTab>& AColumnTabList) {
+  // The edges are the slice's own (its columns' lefts start at 0 in every slice): an edge
+  // of another slice at the same place is another column, and keeps its own tab.
   std::vector<TSColumnTab> tabs;
   for (TSSliceSector* sector : IndipendentSectors) sector->UpdateColumnTabs(tabs);
-  for (const TSColumnTab& tab : tabs)
-    if (std::none_of(AColumnTabList.begin(), AColumnTabList.end(), [&](const TSColumnTab& A) { return A.X == tab.X; }))
-      AColumnTabList.push_back(tab);
+  AColumnTabList.insert(AColumnTabList.end(), tabs.begin(), tabs.end());
 }
 
 // ---- what the value option sets on the displays

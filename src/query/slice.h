@@ -79,7 +79,8 @@ class TSSlice : public TSSectionObject {
 
   void UpdateVisibleColumns() override;
   void UpdateColumnsSheetBounds();
-  // The tabs of the independent sectors, each edge once.
+  // The tabs of the independent sectors, each of the slice's edges once, after those
+  // already in the list.
   void UpdateColumnTabs(std::vector<TSColumnTab>& AColumnTabList);
   void UpdateCompareDelta();
   // The displays of the value's columns convert to the unit the value option chose.

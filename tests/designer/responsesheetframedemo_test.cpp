@@ -5,6 +5,7 @@
 // GROUP BY over the raw sales formatted with the column's display format; on the embedded
 // database and the PostgreSQL twin. A salesman sees no cost, margin or agent anywhere.
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -136,6 +137,13 @@ void ShowFrameDemo(TSResponseSheetFrameFixture& F) {
     format.Options.Include(option);
   format.MaxTopLevelsCount = 8;
   F.ShowFrame();
+}
+
+// The same in pivot mode.
+void ShowPivotFrameDemo(TSResponseSheetFrameFixture& F) {
+  ShowFrameDemo(F);
+  F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
+  F.Frame->UpdateSheet(true);
 }
 
 // The bottom level's rows, page by page through the frame's vertical bar from the top to
@@ -357,10 +365,8 @@ TEST_P(ResponseSheetFrameDemo, PivotedMonthsShowEachRegionsMonthlySums) {
   TSResponseSheetFrameFixture f({u"MESE"_s, u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, width, 1000,
                                 {u"IMPORTO"_s}, QString::fromUtf16(DemoAdminUser), false, Opener(), "ANNO");
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
-  ShowFrameDemo(f);
+  ShowPivotFrameDemo(f);
   TSResponseSheetFrame& frame = *f.Frame;
-  frame.ToggleSheetMode(TSSheetMode::smPivot);
-  frame.UpdateSheet(true);
   TSResponseSheet& sheet = f.Sheet();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_NE(sheet.PivotLevel, nullptr);
@@ -459,10 +465,8 @@ TEST_P(ResponseSheetFrameDemo, PivotedMonthsShowEachRegionsMonthlySums) {
 TEST(ResponseSheetFramePivotScroll, EveryColumnOfARegionLiesUnderItsHeaderAtEveryBarPosition) {
   TSResponseSheetFrameFixture f({u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 1000, 700);
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
-  ShowFrameDemo(f);
+  ShowPivotFrameDemo(f);
   TSResponseSheetFrame& frame = *f.Frame;
-  frame.ToggleSheetMode(TSSheetMode::smPivot);
-  frame.UpdateSheet(true);
   TSResponseSheet& sheet = f.Sheet();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_TRUE(frame.HasHorizontalScrollBar());
@@ -498,6 +502,46 @@ TEST(ResponseSheetFramePivotScroll, EveryColumnOfARegionLiesUnderItsHeaderAtEver
         ++amountsOnScreen;
     }
     EXPECT_GT(amountsOnScreen, 0);
+  }
+}
+
+// Every month's amount column of a pivot sheet is about as wide as the others, whether the
+// months are the pivots (MESE on the columns) or a section each under the regions on the
+// columns: the widths of the amount cells on screen, at every page of the horizontal bar.
+TEST(ResponseSheetFramePivotWidths, EveryMonthsAmountColumnIsAsWideAsTheOthers) {
+  const struct {
+    QStringList Levels;
+    const char* Interval;
+  } cases[] = {{{u"MESE"_s, u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, "ANNO"},
+               {{u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, "MESE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Levels.join(u' ').toStdString());
+    TSResponseSheetFrameFixture f(c.Levels, 1000, 700, {u"IMPORTO"_s}, QString::fromUtf16(DemoAdminUser), false, {},
+                                  c.Interval);
+    ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+    ShowPivotFrameDemo(f);
+    TSResponseSheetFrame& frame = *f.Frame;
+    TSResponseSheet& sheet = f.Sheet();
+    ASSERT_TRUE(sheet.PivotMode);
+    const TSGridReader reader(*frame.grGrid, sheet);
+    QScrollBar* bar = frame.sbHorizontal;
+    std::map<std::pair<int, const TSColumn*>, int> widths;  // pivot and column -> width on screen
+    for (int page = 0; page < 40; ++page) {
+      for (const TSGridShownRowSet& set : reader.Read())
+        for (const TSGridShownRow& row : set.Rows)
+          for (const TSGridShownCell& cell : row.Cells)
+            if (FrameDemoMeasureOf(cell.Column) == u"IMPORTO"_s && cell.Column->GetBand() == sheet.DataBand)
+              widths[{cell.PivotIndex, cell.Column}] = cell.Cell->PaintRect().Right - cell.Cell->PaintRect().Left;
+      if (!frame.HasHorizontalScrollBar() || bar->value() >= bar->maximum()) break;
+      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    }
+    ASSERT_GE(widths.size(), 12u);
+    const auto [narrowest, widest] = std::minmax_element(
+        widths.begin(), widths.end(), [](const auto& A, const auto& B) { return A.second < B.second; });
+    EXPECT_GT(narrowest->second, 0);
+    EXPECT_LE(widest->second, narrowest->second + 16)
+        << "pivot " << widest->first.first << " is " << widest->second << " px wide against "
+        << narrowest->second << " px";
   }
 }
 

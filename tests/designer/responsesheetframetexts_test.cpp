@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/scriptform.h"
+#include "formats/sheetcustomization.h"
 #include "formats/sheetoptions.h"
 #include "gui/buttonedit.h"
 #include "query/band.h"
@@ -16,7 +17,9 @@
 #include "query/queryfile.h"
 #include "query/section.h"
 #include "query/slice.h"
+#include "querywindowfixture.h"
 #include "responsesheetframefixture.h"
+#include "scripting/scripter.h"
 
 using namespace ulmaro::test;
 
@@ -101,6 +104,16 @@ class ResponseSheetTextsTest : public ::testing::Test {
     return texts;
   }
 
+  TSGridCell* TitleCell() const {
+    for (TSGridCell* cell : Cells())
+      if (!cell->Data && dynamic_cast<TSCaptionGridCell*>(cell)) return cell;
+    return nullptr;
+  }
+  QString TitleText() const {
+    auto* title = dynamic_cast<TSTextGridCell*>(TitleCell());
+    return title ? title->Text() : QString();
+  }
+
   TSResponseSheetFrameFixture F;
   std::optional<QString> NextText;
   bool SameScripts = false, AllSheets = false;
@@ -183,15 +196,55 @@ TEST_F(ResponseSheetTextsTest, AnEditedHeaderSavedInTheQueryFileShowsAgainReopen
 }
 
 TEST_F(ResponseSheetTextsTest, TheTitleCellEditsTheSheetsTitleScript) {
-  TSGridCell* title = nullptr;
-  for (TSGridCell* cell : Cells())
-    if (!cell->Data && dynamic_cast<TSCaptionGridCell*>(cell)) title = cell;
+  TSGridCell* title = TitleCell();
   ASSERT_NE(title, nullptr);
   NextText = QStringLiteral("Vendite 2011");
   F.Frame->EditGridCell(title);
   ASSERT_NE(F.Sheet().TitleScript, nullptr);
   EXPECT_EQ(F.Sheet().GetTitle(), QStringLiteral("Vendite 2011"));
   EXPECT_TRUE(ShownTexts().contains(QStringLiteral("Vendite 2011")));
+}
+
+// Title scripts run in the real scripter. What a script gives is shown as it is, markup and
+// "&" included. A script that fails its check in the dialog is refused with the scripter's
+// message and the title stays; one that fails when the sheet shows it (a document's stored
+// script) shows the scripter's error text in its place.
+TEST_F(ResponseSheetTextsTest, TitleScriptsShowTheirTextPlainAndFailuresAsTheScripterSays) {
+  InstallScripting();
+  struct TSScriptingEnd {
+    ~TSScriptingEnd() { UninstallScripting(); }
+  } end;
+  ASSERT_NE(TitleCell(), nullptr);
+  const QString automatic = TitleText();
+  NextText = QStringLiteral("='<b>Nord</b> & ' + 'Sud'");
+  F.Frame->EditGridCell(TitleCell());
+  EXPECT_EQ(TitleText(), QStringLiteral("<b>Nord</b> & Sud"));
+  EXPECT_TRUE(F.Ui.Dialogs.empty());
+
+  // Refused in the dialog: one message, the script and the title as they were.
+  NextText = QStringLiteral("='Vendite ' +");
+  F.Frame->EditGridCell(TitleCell());
+  EXPECT_EQ(F.Ui.Dialogs.size(), 1u);
+  ASSERT_NE(F.Sheet().TitleScript, nullptr);
+  EXPECT_EQ(F.Sheet().TitleScript->GetSourceCode(), QStringLiteral("='<b>Nord</b> & ' + 'Sud'"));
+  EXPECT_EQ(TitleText(), QStringLiteral("<b>Nord</b> & Sud"));
+
+  // Stored failing scripts: the error text, the frame rebuilt as often as asked.
+  for (const QString& source : {QStringLiteral("='Vendite ' + Nessuno.Campo"), QStringLiteral("=Sheet.Title")}) {
+    F.Ui.Dialogs.clear();
+    F.Sheet().SetScriptSourceCode(F.Sheet().TitleScript, source);
+    F.Sheet().ScriptStack.ClearCachedScripts();
+    F.Frame->UpdateView();
+    EXPECT_EQ(TitleText(), QString::fromUtf16(ScriptErrorResult)) << source.toStdString();
+    F.Frame->UpdateSheet(true);
+    EXPECT_EQ(TitleText(), QString::fromUtf16(ScriptErrorResult)) << source.toStdString();
+    EXPECT_TRUE(F.Ui.Dialogs.empty()) << source.toStdString();
+  }
+  // Back to the automatic title.
+  NextText = QString();
+  F.Frame->EditGridCell(TitleCell());
+  EXPECT_EQ(F.Sheet().TitleScript, nullptr);
+  EXPECT_EQ(TitleText(), automatic);
 }
 
 // A band's header (the totals' pivot header in pivot mode) takes the text in the band's own
@@ -252,6 +305,106 @@ TEST_F(ResponseSheetTextsTest, TheTabCaptionIsEditedUnlessTheSheetsNameIsProtect
   F.Frame->EditTabCaption();
   EXPECT_EQ(Opened, 1);
   EXPECT_EQ(F.Sheet().GetTabCaption(), QStringLiteral("Nord & Sud"));
+}
+
+}  // namespace
+
+namespace {
+
+// A query window's view page with two sheets, the second a copy of the first, each with a
+// custom section beside its primary one and the section headers shown.
+struct TSTwoSheetsTextsFixture : TSQueryWindowFixture {
+  TSTwoSheetsTextsFixture() {
+    if (!Ready()) return;
+    Frame().SetPageMode(TSPageMode::pmView);
+    Page().AddResponseSheetFrame();
+    if (Page().TabSheets().size() != 2) return;
+    for (TSResponseSheet* sheet : Page().TabSheets()) {
+      sheet->AcquireSheetFormat(true).Options.Include(TSSheetFormatOption::sfoShowSectionHeaders);
+      TSResponseSheetFrame& frame = SheetFrame(sheet);
+      frame.resize(900, 500);
+      if (!CustomSection(sheet)) frame.AddCustomSection(PrimarySection(sheet));
+      frame.UpdateSheet(true);
+    }
+    Designer.Ui.Dialogs.clear();
+  }
+  ~TSTwoSheetsTextsFixture() { SetScriptFormMaker(nullptr); }
+
+  bool HasTwoSheets() const {
+    if (!Ready() || Page().TabSheets().size() != 2) return false;
+    for (TSResponseSheet* sheet : Page().TabSheets())
+      if (!CustomSection(sheet) || !PrimarySection(sheet)) return false;
+    return true;
+  }
+  TSResponseFrame& Page() const { return *Frame().ResponseFrame; }
+  TSResponseSheetFrame& SheetFrame(const TSResponseSheet* ASheet) const {
+    return *qobject_cast<TSResponseSheetFrame*>(Page().ResponseSheetFrameOf(ASheet));
+  }
+  static TSSection* Section(const TSResponseSheet* ASheet, bool ACustom) {
+    for (const auto& section : ASheet->DataBand->Sections)
+      if (section->SectionOption && section->Kind == TSSectionKind::sckPrimary && (section->SeasonId < 0) == ACustom)
+        return section.get();
+    return nullptr;
+  }
+  static TSSection* PrimarySection(const TSResponseSheet* ASheet) { return Section(ASheet, false); }
+  static TSSection* CustomSection(const TSResponseSheet* ASheet) { return Section(ASheet, true); }
+  // The header cell of ASection on its frame's grid.
+  TSGridCell* HeaderCell(TSResponseSheet* ASheet, TSSection* ASection) const {
+    std::vector<TSGridCell*> cells;
+    CollectTextCells(*SheetFrame(ASheet).grGrid->GridStrip, cells);
+    for (TSGridCell* cell : cells)
+      if (cell->Data == static_cast<TSSheetObject*>(ASection) && dynamic_cast<TSHeaderGridCell*>(cell)) return cell;
+    return nullptr;
+  }
+  // The header script's source of the section of ASheet, empty when it has none.
+  static QString HeaderSource(TSSection* ASection) {
+    const TSSectionOption* option = ASection ? ASection->SectionOption : nullptr;
+    return option && option->HeaderScript ? option->HeaderScript->GetSourceCode() : QString();
+  }
+};
+
+// With "apply to all sheets" a real section's header reaches the same section of every
+// sheet, but a custom section exists only in the sheet it was made in: its header changes
+// only there, though the other sheet has a custom section of the same season id.
+TEST(ResponseSheetTextsAllSheets, ACustomSectionsHeaderChangesOnlyWhereItWasEdited) {
+  TSTwoSheetsTextsFixture f;
+  ASSERT_TRUE(f.HasTwoSheets()) << f.Designer.Failure.toStdString();
+  TSResponseSheet* edited = f.Page().TabSheets()[0];
+  TSResponseSheet* other = f.Page().TabSheets()[1];
+  ASSERT_EQ(TSTwoSheetsTextsFixture::CustomSection(edited)->SeasonId,
+            TSTwoSheetsTextsFixture::CustomSection(other)->SeasonId);
+  QString next;
+  SetScriptFormMaker([&next] {
+    auto form = std::make_unique<TfrmTypedScript>();
+    form->Text = next;
+    form->AllSheets = true;
+    return form;
+  });
+  const struct {
+    bool Custom;
+    const char* Text;
+    bool ReachesTheOtherSheet;
+  } cases[] = {{true, "Budget", false}, {false, "Consuntivo", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    next = QString::fromUtf8(c.Text);
+    const QString otherBefore = TSTwoSheetsTextsFixture::HeaderSource(TSTwoSheetsTextsFixture::Section(other, c.Custom));
+    TSGridCell* cell = f.HeaderCell(edited, TSTwoSheetsTextsFixture::Section(edited, c.Custom));
+    ASSERT_NE(cell, nullptr);
+    f.SheetFrame(edited).EditGridCell(cell);
+    EXPECT_TRUE(f.Prefs.GUIPrefs.Options.Contains(TSGUIPrefsOption::gpoUpdateAllSheets));
+    EXPECT_EQ(TSTwoSheetsTextsFixture::HeaderSource(TSTwoSheetsTextsFixture::Section(edited, c.Custom)), next);
+    EXPECT_EQ(TSTwoSheetsTextsFixture::HeaderSource(TSTwoSheetsTextsFixture::Section(other, c.Custom)),
+              c.ReachesTheOtherSheet ? next : otherBefore);
+    // The other kind of section keeps its header in both sheets.
+    for (TSResponseSheet* sheet : {edited, other})
+      EXPECT_NE(TSTwoSheetsTextsFixture::HeaderSource(TSTwoSheetsTextsFixture::Section(sheet, !c.Custom)), next);
+  }
+  // The custom section's header on the other sheet's grid is still its own.
+  f.SheetFrame(other).UpdateView();
+  TSGridCell* otherCustom = f.HeaderCell(other, TSTwoSheetsTextsFixture::CustomSection(other));
+  ASSERT_NE(otherCustom, nullptr);
+  EXPECT_NE(static_cast<TSTextGridCell*>(otherCustom)->Text(), QStringLiteral("Budget"));
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // Pictures of the sheet frames compared with reference images within a tolerance: a list
 // sheet with row numbers and check boxes, and the demo's response sheet plain, drilled into a
-// region with the level scroll bars, and as a chart in the bottom level's place.
+// region with the level scroll bars, as a chart in the bottom level's place, and with the
+// months on the columns, from the left and scrolled half way.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "formats/sheetoptions.h"
 #include "formats/userprefs.h"
@@ -32,9 +38,13 @@ TEST(SheetFrameImages, AListSheetWithRowNumbersAndCheckBoxes) {
   ExpectLooksLike(SheetFramePicture(*f.Frame), u"designer/listsheet-rownumbers-checkboxes"_s);
 }
 
-// The demo's sheet with totals, headers, level labels and row numbers on 900 x 420 pixels.
+// The demo's sheet with totals, headers, level labels and row numbers on 900 x 420 pixels;
+// by default the regions, provinces and customers with a section a month.
 struct TSSheetImageFixture : TSResponseSheetFrameFixture {
-  TSSheetImageFixture() : TSResponseSheetFrameFixture({u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 900, 420) {
+  explicit TSSheetImageFixture(const QStringList& ALevels = {u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s},
+                               const char* AIntervalPeriod = "MESE", int AWidth = 900)
+      : TSResponseSheetFrameFixture(ALevels, AWidth, 420, {u"IMPORTO"_s}, QString::fromUtf16(DemoAdminUser), false, {},
+                                    AIntervalPeriod) {
     if (!Failure.isEmpty()) return;
     TSSheetFormat& format = Sheet().AcquireSheetFormat(true);
     for (TSSheetFormatOption option : {TSSheetFormatOption::sfoShowTotals, TSSheetFormatOption::sfoShowColumnHeaders,
@@ -78,6 +88,27 @@ TEST(SheetFrameImages, TheResponseSheetAsAChart) {
   ASSERT_FALSE(testing::Test::HasFatalFailure());
   ASSERT_TRUE(f.Frame->IsTeeChartVisible());
   ExpectLooksLike(SheetFramePicture(*f.Owner), u"designer/responsesheet-chart"_s);
+}
+
+// The months on the columns (MESE the request's first level, one interval for the year) and
+// the regions on the rows: shown from the left, then with the frame's own horizontal bar
+// dragged half way. The pivots built are those that fit the frame's screen: the frame is no
+// wider than the test screen.
+TEST(SheetFrameImages, TheResponseSheetInPivotModeAndScrolledHalfWay) {
+  TSSheetImageFixture f({u"MESE"_s, u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, "ANNO",
+                        std::min(900, QGuiApplication::primaryScreen()->geometry().width()));
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.Show();
+  f.Frame->ToggleSheetMode(TSSheetMode::smPivot);
+  f.Frame->UpdateSheet(true);
+  ASSERT_TRUE(f.Sheet().PivotMode);
+  ExpectLooksLike(SheetFramePicture(*f.Owner), u"designer/responsesheet-pivot"_s);
+  ASSERT_TRUE(f.Frame->HasHorizontalScrollBar());
+  QScrollBar* bar = f.Frame->sbHorizontal;
+  bar->setSliderPosition(bar->maximum() / 2);
+  bar->triggerAction(QAbstractSlider::SliderMove);
+  ASSERT_EQ(-f.Sheet().LeftOffset, bar->maximum() / 2);
+  ExpectLooksLike(SheetFramePicture(*f.Owner), u"designer/responsesheet-pivot-halfway"_s);
 }
 
 }  // namespace

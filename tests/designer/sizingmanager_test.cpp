@@ -208,6 +208,23 @@ TEST(SheetFrameSizing, DraggingSliceAndSectionEdgesSpreadsOverTheirColumns) {
   EXPECT_EQ(section->GetGridWidth(), 2 * w + 70);
 }
 
+// Slices whose columns end at the same place within their slices are still different
+// columns: a section's drag gives each its share (the whole drag once went to the first).
+TEST(SheetFrameSizing, SlicesOfEqualWidthShareASectionsDrag) {
+  TSSheetFrameFixture f(5, 600, 200);
+  ASSERT_TRUE(f.OpenOk);
+  TSTestSheetFrame& frame = *f.Frame;
+  TSTestSheet& sheet = *f.Open.Sheet;
+  frame.UpdateView();
+  const int w = TSSheetFrameFixture::ColumnWidth;
+  ASSERT_EQ(Width(sheet.CodeSlice, 1), Width(sheet.QuantitySlice, 1));
+  TSGridCell* sectionCell = ObjectHeaderCell(frame, sheet.CodeSlice->Section);
+  ASSERT_NE(sectionCell, nullptr);
+  DragRightEdge(*frame.grGrid, sectionCell, 40);
+  EXPECT_EQ(Width(sheet.CodeSlice, 1), w + 20);
+  EXPECT_EQ(Width(sheet.QuantitySlice, 1), w + 20);
+}
+
 TEST(SheetFrameSizing, RowNumbersSizeBetween16And120AndBestFitMakesThemAutomatic) {
   TSSheetFrameFixture f(5, 600, 200);
   ASSERT_TRUE(f.OpenOk);
