@@ -71,41 +71,6 @@ for row in db.execute("select R.DES_REGIONE, P.DES_PROVINCIA from VENDITE V"
   return regions;
 }
 
-// A word of a PDF page and its box, in points from the page's top left corner.
-struct TSChartPdfWord {
-  QString Text;
-  QRectF Box;
-};
-struct TSChartPdfPage {
-  QSizeF Size;
-  QList<TSChartPdfWord> Words;
-  // The words within a rectangle, top to bottom and left to right as pdftotext reads them.
-  QStringList WordsIn(const QRectF& ARect) const {
-    QStringList result;
-    for (const TSChartPdfWord& word : Words)
-      if (ARect.contains(word.Box.center())) result << word.Text;
-    return result;
-  }
-};
-
-QList<TSChartPdfPage> ChartPdfPages(const QString& APath) {
-  const QString html = PdfToolOutput(u"pdftotext"_s, {u"-bbox"_s, APath, u"-"_s});
-  static const QRegularExpression tag(
-      uR"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"_s);
-  QList<TSChartPdfPage> pages;
-  for (auto it = tag.globalMatch(html); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    if (!m.captured(1).isEmpty()) {
-      pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
-    } else if (!pages.isEmpty()) {
-      pages.last().Words.append({m.captured(7).replace(u"&#39;"_s, u"'"_s).replace(u"&amp;"_s, u"&"_s),
-                                 QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
-                                        QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()))});
-    }
-  }
-  return pages;
-}
-
 // One image of pdfimages -list: its page, its size in pixels and its resolution.
 struct TSChartPdfImage {
   int Page = 0;
@@ -309,10 +274,10 @@ TEST_F(ChartReportDemo, EachChartKindPrintsItsGraphsCellByCell) {
     int exitCode = -1;
     PdfToolOutput(u"qpdf"_s, {u"--check"_s, path}, &exitCode);
     EXPECT_EQ(exitCode, 0);
-    const QList<TSChartPdfPage> pages = ChartPdfPages(path);
+    const QList<TSPdfTextPage> pages = PdfTextPages(path);
     ASSERT_EQ(pages.size(), PageCount);
     const QSizeF a4 = c.Landscape ? QSizeF(841.9, 595.3) : QSizeF(595.3, 841.9);
-    for (const TSChartPdfPage& page : pages) {
+    for (const TSPdfTextPage& page : pages) {
       EXPECT_NEAR(page.Size.width(), a4.width(), 1);
       EXPECT_NEAR(page.Size.height(), a4.height(), 1);
     }
@@ -350,10 +315,10 @@ TEST_F(ChartReportDemo, EachChartKindPrintsItsGraphsCellByCell) {
     for (int r = 0; r < regions.size(); ++r) {
       SCOPED_TRACE(regions[r].Name.toStdString());
       for (int k = 0; k < cells[r + 1]; ++k, ++cell) {
-        const TSChartPdfPage& page = pages[cell / perPage];
+        const TSPdfTextPage& page = pages[cell / perPage];
         const QRectF box = CellRect(c, cell % perPage);
         double head = -1, labels = 1e9;
-        for (const TSChartPdfWord& word : page.Words) {
+        for (const TSPdfTextWord& word : page.Words) {
           if (!box.contains(word.Box.center())) continue;
           if (ChartDemoStartsName(word.Text, regions[r].Name) && head < 0) head = word.Box.bottom();
           for (int i = k * ItemsPerGraph; i < qMin((k + 1) * ItemsPerGraph, int(regions[r].Provinces.size())); ++i)

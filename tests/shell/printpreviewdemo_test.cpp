@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -226,34 +225,6 @@ class TSPrintingOpener : public QWidget {
   TSCustomFormFile& File;
 };
 
-// A page of a PDF as pdftotext -bbox reads it: its size in points and its words' boxes.
-struct TSPdfWord {
-  QString Text;
-  QRectF Box;
-};
-struct TSPdfPage {
-  QSizeF Size;
-  QList<TSPdfWord> Words;
-};
-
-QList<TSPdfPage> PdfPageWords(const QString& APath) {
-  const QString html = PdfToolOutput(u"pdftotext"_s, {u"-bbox"_s, APath, u"-"_s});
-  static const QRegularExpression tag(
-      uR"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"_s);
-  QList<TSPdfPage> pages;
-  for (auto it = tag.globalMatch(html); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    if (!m.captured(1).isEmpty()) {
-      pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
-    } else if (!pages.isEmpty()) {
-      const QPointF topLeft(m.captured(3).toDouble(), m.captured(4).toDouble());
-      const QPointF bottomRight(m.captured(5).toDouble(), m.captured(6).toDouble());
-      pages.last().Words.append({m.captured(7), QRectF(topLeft, bottomRight)});
-    }
-  }
-  return pages;
-}
-
 // The item of a print dialog list that carries AValue (a bin or quality code).
 bool ChooseItemValue(QComboBox* ACombo, qint64 AValue) {
   for (int i = 0; i < ACombo->count(); ++i)
@@ -383,19 +354,19 @@ TEST_F(PrintPreviewOnAQueue, TheJobHoldsTheDialogsOptionsAndThePrintersPages) {
     int exitCode = -1;
     PdfToolOutput(u"qpdf"_s, {u"--check"_s, document}, &exitCode);
     EXPECT_EQ(exitCode, 0);
-    const QList<TSPdfPage> pages = PdfPageWords(document);
+    const QList<TSPdfTextPage> pages = PdfTextPages(document);
     ASSERT_EQ(pages.size(), printerPages);
     const QSizeF a4 = c.Orientation == TPrinterOrientation::poLandscape ? QSizeF(842, 595) : QSizeF(595, 842);
     QStringList firstPage;
-    for (const TSPdfPage& page : pages) {
+    for (const TSPdfTextPage& page : pages) {
       EXPECT_NEAR(page.Size.width(), a4.width(), 1);
       EXPECT_NEAR(page.Size.height(), a4.height(), 1);
       EXPECT_FALSE(page.Words.isEmpty());
-      for (const TSPdfWord& word : page.Words)
+      for (const TSPdfTextWord& word : page.Words)
         EXPECT_TRUE(QRectF(QPointF(-1, -1), page.Size + QSizeF(2, 2)).contains(word.Box))
             << word.Text.toStdString() << " off its page";
       if (firstPage.isEmpty())
-        for (const TSPdfWord& word : page.Words) firstPage << word.Text;
+        for (const TSPdfTextWord& word : page.Words) firstPage << word.Text;
     }
     // The first region's first province (by name) opens the first page.
     EXPECT_TRUE(firstPage.contains(u"Chieti"_s)) << firstPage.join(u' ').left(300).toStdString();
