@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 // The dotted guide line, on a transparent layer over the view: Qt draws no inverted pen
 // on a widget, so the line is drawn and taken away by repainting the layer.
@@ -147,8 +148,17 @@ const QImage& TSPrintPreview::PageImage() {
     painter.scale(FZoom / 100.0, FZoom / 100.0);
     OnDrawPage(FCurrentPage, painter);
   }
-  // The preview shows the page in grey tones, whatever the printer prints.
-  FPageImage = page.convertToFormat(QImage::Format_Grayscale8);
+  // The preview shows the page in grey tones, whatever the printer prints. The tones are
+  // written into the page itself: a grey image of its own would be converted back to the
+  // window's colour format at every paint, and making it costs a pass of its own.
+  for (int y = 0; y < page.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
+    for (int x = 0; x < page.width(); ++x) {
+      const int grey = qGray(line[x]);
+      line[x] = qRgb(grey, grey, grey);
+    }
+  }
+  FPageImage = std::move(page);
   FImagePage = FCurrentPage;
   FImageZoom = FZoom;
   return FPageImage;

@@ -44,6 +44,7 @@
 #include "query/queryfile.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/sector.h"
 #include "query/sheetservices.h"
 #include "repository/datamart.h"
 #include "repository/dimension.h"

@@ -1,16 +1,25 @@
 // The print preview on a response sheet's report of a real request on the demo (sales by
 // region, province and customer in 2011): the page shown at 100 % is the page the PDF
-// holds, compared by pixels with poppler's rendering of the exported file.
+// holds, compared by pixels with poppler's rendering of the exported file; printed from
+// the preview on a queue of the private print server, the job holds the options chosen in
+// the print dialog and a PDF of the report laid out on the printer.
 #include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "export/reportpdfexport.h"
+#include "export/reporttasks.h"
 #include "formats/exportprefs.h"
 #include "formats/printerdevice.h"
+#include "formats/printprefs.h"
 #include "formats/userprefs.h"
 #include "foundation/datetime.h"
 #include "gui/smalldialogs.h"
@@ -35,8 +44,13 @@
 #include "shell/printcommands.h"
 #include "shell/printpreview.h"
 #include "shell/printpreviewview.h"
+#include "shell/printpropertiesform.h"
+#include "shell/printpropertiesframe.h"
+#include "shell/taskform.h"
 #include "support/demohome.h"
 #include "support/demosalesreport.h"
+#include "support/pdftools.h"
+#include "support/printqueues.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -190,6 +204,173 @@ TEST_F(PrintPreviewDemo, WithoutAPrinterThePrintCommandSavesAPdfThatQpdfAccepts)
   check.start(u"qpdf"_s, {u"--check"_s, Folder.filePath(u"stampa.pdf"_s)});
   ASSERT_TRUE(check.waitForFinished(60000));
   EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+}
+
+
+// The window that opened the preview: prints the report kind it is asked for, as the main
+// window does.
+class TSPrintingOpener : public QWidget {
+ public:
+  explicit TSPrintingOpener(TSCustomFormFile& AFile) : File(AFile) {}
+  int Requests = 0;
+
+ protected:
+  void customEvent(QEvent* AEvent) override {
+    if (AEvent->type() != PrintPrintoutEventType) return;
+    ++Requests;
+    PrintPrintout(File, static_cast<TSPrintPrintoutEvent*>(AEvent)->ReportKind);
+  }
+
+ private:
+  TSCustomFormFile& File;
+};
+
+// The item of a print dialog list that carries AValue (a bin or quality code).
+bool ChooseItemValue(QComboBox* ACombo, qint64 AValue) {
+  for (int i = 0; i < ACombo->count(); ++i)
+    if (ACombo->itemData(i).toLongLong() == AValue) {
+      ACombo->setCurrentIndex(i);
+      Q_EMIT ACombo->activated(i);
+      return true;
+    }
+  return false;
+}
+
+class PrintPreviewOnAQueue : public TSDemoSalesReportTest {
+ protected:
+  void SetUp() override {
+    ResetGlobalPrintoutDevices();
+    InstallReportTasks();
+    TSDemoSalesReportTest::SetUp();
+  }
+  void TearDown() override {
+    SetDialogFormScript(nullptr);
+    TSDemoSalesReportTest::TearDown();
+    UninstallReportTasks();
+    ResetGlobalPrintoutDevices();
+  }
+};
+
+// Printed from the preview, the sheet goes to the queue as one held job with the paper,
+// sides, resolution and tray chosen in the print dialog, and its document is a PDF of the
+// report laid out on the printer: as many pages, of the printer's paper in the report's
+// orientation, every word within its page, the first province first. A preview on the
+// virtual device (1200 dpi, against the queue's 600) has its pages laid out again on the
+// printer before they go.
+TEST_F(PrintPreviewOnAQueue, TheJobHoldsTheDialogsOptionsAndThePrintersPages) {
+  const QStringList queues = PrintServerQueues();
+  if (!queues.contains(u"Ufficio"_s)) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "no print server (tests/servers/start)";
+    GTEST_SKIP() << "no print server (tests/servers/start)";
+  }
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << FailureText();
+  TSResponse& response = *File->GetQuery()->Response;
+  response.CurrentResponseSheet = static_cast<TSResponseSheet*>(response.ResponseSheets[0]);
+  // The document prints on the office queue (the server has no default printer).
+  File->GetPrintPrefs(TSReportKind::rkResponseSheet).SetPrinterName(u"Ufficio"_s);
+  TSPrinterDevice& printer = GlobalPrinterDevice();
+  ASSERT_TRUE(printer.Printer.Select(u"Ufficio"_s));
+
+  struct TSCase {
+    const char* Name;
+    bool VirtualPreview;
+    TPrinterOrientation Orientation;
+    int Bin;              // the Windows bin chosen
+    const char* Source;   // the tray the job names
+    qint64 Quality;       // the resolution chosen, (y << 16) | x
+    const char* Resolution;
+    const char* Sides;    // two-sided on the long edge of the sheet
+  };
+  const TSCase cases[] = {
+      {"preview on the printer, portrait", false, TPrinterOrientation::poPortrait, 1, "top", (600 << 16) | 1200,
+       "1200x600dpi", "two-sided-long-edge"},
+      // The same printer and quality as the last print: only the preview's device differs.
+      {"preview on the virtual device, landscape", true, TPrinterOrientation::poLandscape, 4, "manual",
+       (600 << 16) | 1200, "1200x600dpi", "two-sided-short-edge"},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSPrintAreaPrefs& area = report->AcquirePrintAreaPrefs(true);
+    area.Options.Exclude(TSPrintAreaPrefsOption::ppoAutoOrientation);
+    area.Options.Set(TSPrintAreaPrefsOption::ppoUseVirtualDevice, c.VirtualPreview);
+    area.PrinterOrientation = c.Orientation;
+
+    int previewPages = 0;
+    QStringList opened;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      opened << QString::fromLatin1(AForm.metaObject()->className());
+      if (auto* preview = dynamic_cast<TfrmPrintPreview*>(&AForm)) {
+        previewPages = preview->ppPrintPreview->TotalPages();
+        preview->mniReportPrint->trigger();
+      } else if (auto* print = qobject_cast<TfrmPrintProperties*>(&AForm)) {
+        TSPrintPropertiesFrame& frame = *print->framePrintProperties;
+        frame.cmbPrinterName->setCurrentIndex(frame.cmbPrinterName->findText(u"Ufficio"_s));
+        Q_EMIT frame.cmbPrinterName->activated(frame.cmbPrinterName->currentIndex());
+        EXPECT_TRUE(ChooseItemValue(frame.cmbBin, c.Bin));
+        EXPECT_TRUE(ChooseItemValue(frame.cmbPrintQuality, c.Quality));
+        if (!frame.cbDuplex->isChecked()) frame.cbDuplex->click();
+        if (frame.cbDuplexHorizontal->isChecked()) frame.cbDuplexHorizontal->click();
+        print->pbOk->click();
+      } else if (qobject_cast<TfrmTask*>(&AForm)) {
+        // The progress window starts its task from its own event loop, which a script replaces.
+        QCoreApplication::sendPostedEvents(&AForm, QEvent::MetaCall);
+      }
+    });
+    TSPrintingOpener opener(*File);
+    const int before = NewestPrintJob(u"Ufficio"_s);
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+    ASSERT_GT(previewPages, 0);
+    QCoreApplication::sendPostedEvents(&opener, PrintPrintoutEventType);
+    SetDialogFormScript(nullptr);
+    EXPECT_EQ(opener.Requests, 1);
+    EXPECT_EQ(opened, (QStringList{u"TfrmPrintPreview"_s, u"TfrmPrintProperties"_s, u"TfrmTask"_s}));
+    const int job = NewestPrintJob(u"Ufficio"_s);
+    ASSERT_GT(job, before) << UI.DialogTexts().join(u'|').toStdString();
+
+    const QMap<QString, QString> attributes = PrintJobAttributes(job);
+    EXPECT_EQ(attributes.value(u"document-format"_s), u"application/pdf"_s);
+    EXPECT_EQ(attributes.value(u"media"_s), u"iso_a4_210x297mm"_s);
+    EXPECT_EQ(attributes.value(u"sides"_s), QString::fromLatin1(c.Sides));
+    EXPECT_EQ(attributes.value(u"printer-resolution"_s), QString::fromLatin1(c.Resolution));
+    const QString source = attributes.value(u"media-source"_s, attributes.value(u"media-col"_s));
+    EXPECT_TRUE(source.contains(QString::fromLatin1(c.Source))) << source.toStdString();
+
+    // The report laid out on the printer, as the print lays it out.
+    LinkReportToDocument(*report, *File);
+    report->PreparePrintArea(printer);
+    report->Prepare(printer);
+    ASSERT_TRUE(report->Printout().Prepare());
+    const int printerPages = report->Printout().PageCount();
+    report->Unprepare();
+    if (!c.VirtualPreview) EXPECT_EQ(previewPages, printerPages);
+
+    // The server keeps the job's document in its spool folder.
+    const QString document =
+        qEnvironmentVariable("ULMARO_SERVERS") + u"/cups/spool/d%1-001"_s.arg(job, 5, 10, QChar(u'0'));
+    ASSERT_TRUE(QFile::exists(document)) << document.toStdString();
+    int exitCode = -1;
+    PdfToolOutput(u"qpdf"_s, {u"--check"_s, document}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const QList<TSPdfTextPage> pages = PdfTextPages(document);
+    ASSERT_EQ(pages.size(), printerPages);
+    const QSizeF a4 = c.Orientation == TPrinterOrientation::poLandscape ? QSizeF(842, 595) : QSizeF(595, 842);
+    QStringList firstPage;
+    for (const TSPdfTextPage& page : pages) {
+      EXPECT_NEAR(page.Size.width(), a4.width(), 1);
+      EXPECT_NEAR(page.Size.height(), a4.height(), 1);
+      EXPECT_FALSE(page.Words.isEmpty());
+      for (const TSPdfTextWord& word : page.Words)
+        EXPECT_TRUE(QRectF(QPointF(-1, -1), page.Size + QSizeF(2, 2)).contains(word.Box))
+            << word.Text.toStdString() << " off its page";
+      if (firstPage.isEmpty())
+        for (const TSPdfTextWord& word : page.Words) firstPage << word.Text;
+    }
+    // The first region's first province (by name) opens the first page.
+    EXPECT_TRUE(firstPage.contains(u"Chieti"_s)) << firstPage.join(u' ').left(300).toStdString();
+  }
 }
 
 }  // namespace
