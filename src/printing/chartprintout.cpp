@@ -440,8 +440,6 @@ bool TSChartPrintout::Paginate() {
     TSChartPrintoutWalk walk(*this, nullptr);
     walk.Run();
     TeeChart->States.Include(TSTeeChartState::tcsKeepChartLayoutBuffers);
-    // Every page's content fills the print area's height.
-    FContentHeight = PrintArea.Height;
     return true;
   } catch (const EAbort&) {
     // The user chose to stop, or the message was shown.
@@ -458,26 +456,8 @@ void TSChartPrintout::DrawPageSet() {
   FContentHeight = PrintArea.Height;
   const auto freeCanvases = qScopeGuard([this] { PageSetMetafileCanvases.clear(); });
   OpenPageSetCanvases();
-  DrawSeedPage(index);
-}
-
-void TSChartPrintout::DrawPageSetOn(QPainter& ACanvas) {
-  const std::size_t index = std::size_t(FCurrentPageSetIndex);
-  if (index >= PrintoutSeeds.size() || !PrintoutDevice || !TeeChart || !Sheet) return;
-  // The rows and graphs draw on the page set's canvas: for this page it is the caller's,
-  // lent, never owned.
-  PageSetMetafileCanvases.clear();
-  PageSetMetafileCanvases.emplace_back(&ACanvas);
-  const auto giveBack = qScopeGuard([this] {
-    for (auto& canvas : PageSetMetafileCanvases) (void)canvas.release();
-    PageSetMetafileCanvases.clear();
-  });
-  DrawSeedPage(index);
-}
-
-void TSChartPrintout::DrawSeedPage(std::size_t AIndex) {
   Sheet->InvalidateData();
   SheetPrintoutStyleProvider->GotoPivot(TSBandKind::bkItem, 0);
-  TSChartPrintoutWalk walk(*this, static_cast<const TSChartPrintoutSeed*>(PrintoutSeeds[AIndex].get()));
+  TSChartPrintoutWalk walk(*this, static_cast<const TSChartPrintoutSeed*>(PrintoutSeeds[index].get()));
   walk.Run();
 }

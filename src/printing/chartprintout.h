@@ -51,10 +51,6 @@ class TSChartPrintout : public TSSheetPrintout {
   bool Paginate() override;
   // Draws the graphs and head blocks of the current page set's page.
   void DrawPageSet() override;
-  // A chart page is drawn where it goes: recording it first and playing the recording back
-  // would copy every graph once more.
-  bool DrawsPageSetsDirectly() const override { return true; }
-  void DrawPageSetOn(QPainter& ACanvas) override;
   // The parameter page of the request of the chart's response.
   void DrawBannerPages() override;
   void Clear() override;
@@ -66,9 +62,4 @@ class TSChartPrintout : public TSSheetPrintout {
   // the screen's size at quality 1 up to the bitmap budget at quality 4, never above the
   // printout's own resolution.
   static int BitmapPixelsPerInch(int APixelsPerInchX, QSize AScreen, QSize APrintArea, int ABitmapPrintQuality);
-
- private:
-  // Walks the rows from the seed of page AIndex and draws its title, head blocks and graphs
-  // on the page set's canvas.
-  void DrawSeedPage(std::size_t AIndex);
 };

@@ -267,17 +267,13 @@ void TSPrintout::DrawPage(int APageIndex, QPainter& ACanvas, QPainter* APdfCanva
   int x = PrintArea.Left;
   int y = PrintArea.Top;
   const TSMetafile* metafile = nullptr;
-  bool direct = false;
   if (APageIndex < FCoverPageCount + FBannerPageCount) {
     metafile = BannerMetafiles[std::size_t(APageIndex - FCoverPageCount)].get();
   } else {
     const int q = APageIndex - FCoverPageCount - FBannerPageCount;
     const int column = q % FPageSetSize;
-    direct = !APdfCanvas && AContentScale == 1 && FPageSetSize == 1 && DrawsPageSetsDirectly();
-    if (!direct) {
-      PreparePageSet(q / FPageSetSize, column / PageSubSetSize);
-      metafile = PageSetMetafiles[std::size_t(column % PageSubSetSize)].get();
-    }
+    PreparePageSet(q / FPageSetSize, column / PageSubSetSize);
+    metafile = PageSetMetafiles[std::size_t(column % PageSubSetSize)].get();
     const TSPrintAreaPrefsOptions& options = PrintAreaPrefs().Options;
     if (options.Contains(TSPrintAreaPrefsOption::ppoCenterHorizontally)) {
       const int w = options.Contains(TSPrintAreaPrefsOption::ppoCenterPageHorizontally) ? GetPageContentWidth(column)
@@ -290,20 +286,7 @@ void TSPrintout::DrawPage(int APageIndex, QPainter& ACanvas, QPainter* APdfCanva
       y += RoundPrintoutOffset((PrintArea.Height - h) / 2.0);
     }
   }
-  if (direct) {
-    // The rows print the page set the indexes name; a page set recorded earlier stays the
-    // current one for the pages that replay it.
-    const int setIndex = FCurrentPageSetIndex;
-    const int subSetIndex = FCurrentPageSubSetIndex;
-    FCurrentPageSetIndex = APageIndex - FCoverPageCount - FBannerPageCount;
-    FCurrentPageSubSetIndex = 0;
-    ACanvas.save();
-    ACanvas.translate(x, y);
-    DrawPageSetOn(ACanvas);
-    ACanvas.restore();
-    FCurrentPageSetIndex = setIndex;
-    FCurrentPageSubSetIndex = subSetIndex;
-  } else if (APdfCanvas) {
+  if (APdfCanvas) {
     ReplayPrintoutMetafile(*APdfCanvas, QPointF(x * AContentScale, y * AContentScale), *metafile);
   } else if (AContentScale != 1) {
     const QRect target(x + PrintoutDevice->GetHorizontalMargin(), y + PrintoutDevice->GetVerticalMargin(),

@@ -85,14 +85,6 @@ class TSPrintout {
   // Draws page set FCurrentPageSetIndex, subset FCurrentPageSubSetIndex, into
   // PageSetMetafiles and sets FContentHeight.
   virtual void DrawPageSet() = 0;
-  // Whether each page set (of one page) is drawn straight onto the page's canvas by
-  // DrawPageSetOn instead of being recorded and played back: worth it where every page is
-  // a page set of its own, drawn once per output. FContentHeight must be known without
-  // drawing.
-  virtual bool DrawsPageSetsDirectly() const { return false; }
-  // Draws page set FCurrentPageSetIndex, subset FCurrentPageSubSetIndex, onto ACanvas at
-  // the content's origin.
-  virtual void DrawPageSetOn(QPainter& /*ACanvas*/) {}
   // Fills BannerMetafiles.
   virtual void DrawBannerPages() = 0;
   virtual void SetPrintBanner(bool AValue);
