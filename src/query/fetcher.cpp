@@ -235,8 +235,9 @@ bool TSCompareFetcher::CanSort() const {
 
 namespace {
 
-// The compare of two numbers into the fetcher: their difference, or their ratio.
-void CompareNumbers(TSCompareFetcher& AFetcher, double A, double B) {
+// The compare of two numbers into the fetcher: their difference, or their ratio. Inline
+// in the common case, a call of its own would cost as much as the difference.
+[[gnu::always_inline]] inline void CompareNumbers(TSCompareFetcher& AFetcher, double A, double B) {
   if (AFetcher.Display->Kind != TSDisplayKind::dkComp) {
     AFetcher.Buffer = 0;
     return AFetcher.CalcRatio(A, B);
