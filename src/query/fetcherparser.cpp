@@ -356,10 +356,10 @@ void TSFetcherParser::AggregateExclusive() {
   // What each variable reads at the child records does not change during the walk.
   for (const auto& variable : FetcherParserVariables) {
     TSDisplay* w = variable->Tagged ? variable->VariableDisplay : nullptr;
-    variable->ChildDisplay = w ? w->GetChildDisplay() : nullptr;
+    TSDisplay* wc = w ? w->GetChildDisplay() : nullptr;
+    variable->ChildDisplay = wc;
     variable->ChildParserFetcher =
-        variable->ChildDisplay && !childIsExclusive ? dynamic_cast<TSParserFetcher*>(variable->ChildDisplay->Fetcher.get())
-                                                    : nullptr;
+        wc && !childIsExclusive ? dynamic_cast<TSParserFetcher*>(wc->Fetcher.get()) : nullptr;
   }
   const bool keyValuesComputed = childIsExclusive && ChildComputesKeyValues(child);
   {
