@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "data/datacell.h"
 #include "data/datastack.h"
 #include "data/pile.h"
 #include "query/display.h"
@@ -427,6 +428,12 @@ bool TSFetcherParser::ChildComputesKeyValues(const TSDisplay* AChild) const {
     // Every pile filled in this walk, from the very display the child reads.
     if (!variable.Tagged || !variable.ChildDisplay ||
         own->FetcherParserVariables[i]->VariableDisplay != variable.ChildDisplay)
+      return false;
+    // ... with its values: a display that keeps piles of its own fills the variable's
+    // pile with them, and the key's operand is theirs.
+    const TSFetcher* fetcher = variable.ChildDisplay->Fetcher.get();
+    if (!fetcher || fetcher->GetModelPile() || fetcher->GetCurrentPile() ||
+        (fetcher->RecordCell && fetcher->RecordCell->PileOffset >= 0))
       return false;
   }
   return true;
