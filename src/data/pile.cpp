@@ -67,6 +67,33 @@ std::vector<TSDataType> KeyTypesOf(const std::vector<TSDataBlock*>& ABlocks) {
   return types;
 }
 
+// What a strict comparison of two keys answers when a NaN component leaves it undecided.
+constexpr int UndecidedOrder = 2;
+
+// Two encoded keys in key order: -1, 0 or 1. A NaN compares equal to every number, so
+// the order decided after it is no order at all: AStrict answers UndecidedOrder then, and
+// keys that a strict comparison orders have a total order (0 only for equal bytes).
+int CompareEncodedKeys(const quint8* A, const quint8* B, const std::vector<TSDataType>& ATypes, bool AStrict) {
+  for (TSDataType type : ATypes) {
+    const quint8 presentA = *A++, presentB = *B++;
+    if (!presentA || !presentB) {
+      if (presentA != presentB) return presentA ? 1 : -1;
+      continue;
+    }
+    if (AStrict && (type == TSDataType::dtDouble || type == TSDataType::dtDateTime)) {
+      double a, b;
+      std::memcpy(&a, A, 8);
+      std::memcpy(&b, B, 8);
+      if (std::isnan(a) || std::isnan(b)) return UndecidedOrder;
+    }
+    const int c = CompareKeyValues(A, B, type);
+    if (c != 0) return c;
+    A += ValueSize(A, type);
+    B += ValueSize(B, type);
+  }
+  return 0;
+}
+
 }  // namespace
 
 TSPile::TSPile(TSDataBlock* ADataBlock, const std::vector<TSDataBlock*>& ADataBlockList,
@@ -118,9 +145,11 @@ void TSPile::ClearKeys() {
   FValues.clear();
   FFrequencies.clear();
   FSubPiles.clear();
+  // The index holds exactly the hashed slots: without any it is empty already.
+  if (!FHashes.empty()) std::fill(FIndex.begin(), FIndex.end(), -1);
   FHashes.clear();
   FOrder.clear();
-  std::fill(FIndex.begin(), FIndex.end(), -1);
+  FKeysInOrder = true;
 }
 
 void TSPile::SetUndefined() {
@@ -176,7 +205,8 @@ const quint8* TSPile::SlotKey(int ASlot, int& ALength) const {
   return FKeyBytes.data() + begin;
 }
 
-int TSPile::FindProbe() const {
+int TSPile::FindProbe() {
+  IndexPendingSlots();
   if (FIndex.empty()) return -1;
   const quint64 hash = HashBytes(FProbe.data(), int(FProbe.size()));
   const std::size_t mask = FIndex.size() - 1;
@@ -190,8 +220,9 @@ int TSPile::FindProbe() const {
   }
 }
 
-void TSPile::GrowIndex() {
-  const std::size_t size = std::max<std::size_t>(16, FIndex.size() * 2);
+void TSPile::GrowIndex(std::size_t ASlots) {
+  std::size_t size = std::max<std::size_t>(16, FIndex.size());
+  while (ASlots * 2 > size) size *= 2;
   FIndex.assign(size, -1);
   const std::size_t mask = size - 1;
   for (int slot = 0; slot < int(FHashes.size()); ++slot) {
@@ -201,8 +232,50 @@ void TSPile::GrowIndex() {
   }
 }
 
+void TSPile::IndexPendingSlots() {
+  const std::size_t count = FValues.size();
+  if (FHashes.size() == count) return;
+  if (count * 2 > FIndex.size()) GrowIndex(count);
+  const std::size_t mask = FIndex.size() - 1;
+  for (std::size_t slot = FHashes.size(); slot < count; ++slot) {
+    int length;
+    const quint8* key = SlotKey(int(slot), length);
+    const quint64 hash = HashBytes(key, length);
+    std::size_t i = hash & mask;
+    while (FIndex[i] >= 0) i = (i + 1) & mask;
+    FIndex[i] = int(slot);
+    FHashes.push_back(hash);
+  }
+}
+
+int TSPile::AppendSlot(const quint8* AKey, int ALength) {
+  const int slot = int(FValues.size());
+  FKeyBytes.insert(FKeyBytes.end(), AKey, AKey + ALength);
+  FKeyEnds.push_back(quint32(FKeyBytes.size()));
+  FValues.push_back(std::numeric_limits<double>::quiet_NaN());
+  FFrequencies.push_back(0);
+  if (SubDataBlock) FSubPiles.emplace_back();
+  return slot;
+}
+
 int TSPile::AddEncoded(const quint8* AKey, int ALength, bool& AIsNew) {
-  if ((FValues.size() + 1) * 2 > FIndex.size()) GrowIndex();
+  if (FKeysInOrder) {
+    const int last = int(FValues.size()) - 1;
+    int lastLength = 0;
+    const quint8* lastKey = last < 0 ? nullptr : SlotKey(last, lastLength);
+    const int c = lastKey ? CompareEncodedKeys(AKey, lastKey, FKeyTypes, true) : 1;
+    if (c == 1) {
+      AIsNew = true;
+      return AppendSlot(AKey, ALength);
+    }
+    if (c == 0 && lastLength == ALength && std::memcmp(lastKey, AKey, std::size_t(ALength)) == 0) {
+      AIsNew = false;
+      return last;
+    }
+    FKeysInOrder = false;
+  }
+  IndexPendingSlots();
+  if ((FValues.size() + 1) * 2 > FIndex.size()) GrowIndex(FValues.size() + 1);
   const quint64 hash = HashBytes(AKey, ALength);
   const std::size_t mask = FIndex.size() - 1;
   std::size_t i = hash & mask;
@@ -218,15 +291,9 @@ int TSPile::AddEncoded(const quint8* AKey, int ALength, bool& AIsNew) {
     }
   }
   AIsNew = true;
-  const int slot = int(FValues.size());
-  FIndex[i] = slot;
+  FIndex[i] = int(FValues.size());
   FHashes.push_back(hash);
-  FKeyBytes.insert(FKeyBytes.end(), AKey, AKey + ALength);
-  FKeyEnds.push_back(quint32(FKeyBytes.size()));
-  FValues.push_back(std::numeric_limits<double>::quiet_NaN());
-  FFrequencies.push_back(0);
-  if (SubDataBlock) FSubPiles.emplace_back();
-  return slot;
+  return AppendSlot(AKey, ALength);
 }
 
 int TSPile::AddProbe(bool& AIsNew) {
@@ -237,26 +304,14 @@ int TSPile::AddProbe(bool& AIsNew) {
 int TSPile::CompareSlots(int ASlot1, int ASlot2) const {
   if (ASlot1 == ASlot2) return 0;
   int length1, length2;
-  const quint8* a = SlotKey(ASlot1, length1);
-  const quint8* b = SlotKey(ASlot2, length2);
-  for (TSDataType type : FKeyTypes) {
-    const quint8 nullA = *a++, nullB = *b++;
-    if (!nullA || !nullB) {
-      if (nullA != nullB) return nullA ? 1 : -1;
-      continue;
-    }
-    const int c = CompareKeyValues(a, b, type);
-    if (c != 0) return c;
-    a += ValueSize(a, type);
-    b += ValueSize(b, type);
-  }
-  return 0;
+  return CompareEncodedKeys(SlotKey(ASlot1, length1), SlotKey(ASlot2, length2), FKeyTypes, false);
 }
 
 void TSPile::EnsureOrder() {
   const std::size_t sorted = FOrder.size();
   if (sorted == FValues.size()) return;
   for (std::size_t slot = sorted; slot < FValues.size(); ++slot) FOrder.push_back(int(slot));
+  if (FKeysInOrder) return;
   const auto less = [this](int A, int B) { return CompareSlots(A, B) < 0; };
   // Keys mostly arrive in key order (a walk over a block's records): then one pass says so.
   const auto firstNew = FOrder.begin() + std::ptrdiff_t(sorted);

@@ -19,7 +19,10 @@ TS_ENUM(TSPileKeyKind, pkkDataTable, pkkDataVector)
 // not change a key already counted) and found through a hash index, so that adding a
 // key costs the same however many keys the pile holds; the key order that readers need
 // (key i of one pile is key i of another pile with the same keys) is made when a reader
-// asks for it, by sorting only the keys added since the last reader.
+// asks for it, by sorting only the keys added since the last reader. Keys mostly arrive
+// in key order (a walk over a block's records): while they do, a key is compared with
+// the last one only, and the hash index is built when the first key out of order (or a
+// search) needs it.
 class TSPile : public TSObject {
  public:
   // A pile keyed by the current records of ADataBlockList.
@@ -80,9 +83,14 @@ class TSPile : public TSObject {
   void EncodeValue(const void* AAddress, TSDataType ADataType);
   // The slot of the key in FProbe, added when new.
   int AddProbe(bool& AIsNew);
-  int FindProbe() const;
+  int FindProbe();
   int AddEncoded(const quint8* AKey, int ALength, bool& AIsNew);
-  void GrowIndex();
+  // A new slot for the key, not yet in the hash index.
+  int AppendSlot(const quint8* AKey, int ALength);
+  // Enters the slots added in key order into the hash index.
+  void IndexPendingSlots();
+  // Makes the hash index room for ASlots slots and enters the indexed ones again.
+  void GrowIndex(std::size_t ASlots);
   void StoreKeyValue(double AValue, int AFrequency, TSFetchFlags AFetchFlags, int ASlot, bool AIsNew);
   TSPile* AcquireSubPile(TSPile* APile, int ASlot, bool AIsNew);
   void MergePileAt(TSPile* APile, int ASlot);
@@ -99,9 +107,12 @@ class TSPile : public TSObject {
   std::vector<double> FValues;
   std::vector<int> FFrequencies;
   std::vector<std::unique_ptr<TSPile>> FSubPiles;
-  // Open-addressing index of slots by key hash (-1 = empty).
+  // Open-addressing index of slots by key hash (-1 = empty), of the first FHashes.size()
+  // slots; the others were added in key order and wait for a search.
   std::vector<int> FIndex;
   std::vector<quint64> FHashes;
+  // Every key so far came after the one before in key order: the slots are the key order.
+  bool FKeysInOrder = true;
   // Slots in key order; the slots from FOrder.size() on are not ordered yet.
   std::vector<int> FOrder;
   std::vector<quint8> FProbe;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "data/datacell.h"
 #include "data/datastack.h"
 #include "data/pile.h"
 #include "query/display.h"
@@ -353,6 +354,15 @@ void TSFetcherParser::AggregateExclusive() {
   f.FetchFlags.Clear();
   TSDataBlock* childBlock = child->DataBlock;
   const bool childIsExclusive = childBlock == ExclusiveDataBlock;
+  // What each variable reads at the child records does not change during the walk.
+  for (const auto& variable : FetcherParserVariables) {
+    TSDisplay* w = variable->Tagged ? variable->VariableDisplay : nullptr;
+    TSDisplay* wc = w ? w->GetChildDisplay() : nullptr;
+    variable->ChildDisplay = wc;
+    variable->ChildParserFetcher =
+        wc && !childIsExclusive ? dynamic_cast<TSParserFetcher*>(wc->Fetcher.get()) : nullptr;
+  }
+  const bool keyValuesComputed = childIsExclusive && ChildComputesKeyValues(child);
   {
     TSChildWalkGuard guard(childBlock);
     childBlock->Synchronize();
@@ -364,14 +374,15 @@ void TSFetcherParser::AggregateExclusive() {
       child->Unfetch();
       const TSFetchFlags cf = child->FetchFlags();
       if (cf.Contains(TSFetchFlag::ffUndefined)) f.FetchFlags.Include(TSFetchFlag::ffUndefined);
+      // The key's value is the formula's, computed per key below; the child's own value
+      // serves it when the key has no other record.
       if (childIsExclusive)
-        pile->SaveDouble(1, 1, cf);
+        pile->SaveDouble(keyValuesComputed ? child->AsDouble() : 1, 1, cf);
       else
         pile->MergePile(child->Fetcher ? child->Fetcher->GetCurrentPile() : nullptr);
       for (const auto& variable : FetcherParserVariables) {
-        TSDisplay* w = variable->VariableDisplay;
-        if (!variable->Tagged || !w) continue;
-        TSDisplay* wc = w->GetChildDisplay();
+        if (!variable->Tagged || !variable->VariableDisplay) continue;
+        TSDisplay* wc = variable->ChildDisplay;
         if (!wc) {
           f.FetchFlags.Include(TSFetchFlag::ffUndefined);
           continue;
@@ -383,10 +394,8 @@ void TSFetcherParser::AggregateExclusive() {
           continue;
         }
         TSPile* current = variable->CurrentPile;
-        TSPile* cached = nullptr;
-        if (!childIsExclusive)
-          if (auto* lower = dynamic_cast<TSParserFetcher*>(wc->Fetcher.get()))
-            cached = lower->CachedPile(ExclusiveDataBlock, r);
+        TSPile* cached =
+            variable->ChildParserFetcher ? variable->ChildParserFetcher->CachedPile(ExclusiveDataBlock, r) : nullptr;
         if (cached) {
           current->MergePile(cached);
         } else if (TSPile* lowerPile = wc->Fetcher->GetCurrentPile()) {
@@ -402,10 +411,35 @@ void TSFetcherParser::AggregateExclusive() {
   }
   for (const auto& variable : FetcherParserVariables)
     if (variable->Tagged && variable->CurrentPile) variable->CurrentPile->PrepareKeyDoubles();
-  f.Buffer = EvaluatePiles(f.FetchFlags);
+  f.Buffer = EvaluatePiles(f.FetchFlags, keyValuesComputed);
 }
 
-double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags) {
+bool TSFetcherParser::ChildComputesKeyValues(const TSDisplay* AChild) const {
+  // A calculation computed per record (a cell's value was computed elsewhere).
+  const auto* calc = dynamic_cast<const TSCalcFetcher*>(AChild->Fetcher.get());
+  if (!Parser || !calc || AChild->GetAggregationKind() != TSAggregationKind::dakCalc) return false;
+  const TSFetcherParser* own = calc->GetFetcherParser();
+  if (!own || !own->Parser || own->FetcherParserVariables.size() != FetcherParserVariables.size()) return false;
+  // The same formula: one parser, or two of one text (an expanded parser of a formula
+  // without nested formulas) whose variables are bound by position below.
+  if (own->Parser != Parser && own->Parser->GetExpressionText() != Parser->GetExpressionText()) return false;
+  for (std::size_t i = 0; i < FetcherParserVariables.size(); ++i) {
+    const TSFetcherParserVariable& variable = *FetcherParserVariables[i];
+    // Every pile filled in this walk, from the very display the child reads.
+    if (!variable.Tagged || !variable.ChildDisplay ||
+        own->FetcherParserVariables[i]->VariableDisplay != variable.ChildDisplay)
+      return false;
+    // ... with its values: a display that keeps piles of its own fills the variable's
+    // pile with them, and the key's operand is theirs.
+    const TSFetcher* fetcher = variable.ChildDisplay->Fetcher.get();
+    if (!fetcher || fetcher->GetModelPile() || fetcher->GetCurrentPile() ||
+        (fetcher->RecordCell && fetcher->RecordCell->PileOffset >= 0))
+      return false;
+  }
+  return true;
+}
+
+double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags, bool AKeyValuesComputed) {
   TSPile* pile = ParserFetcher->GetCurrentPile();
   const TSFetchFlags states{TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffVirtual};
   if (!pile || !Parser) {
@@ -426,6 +460,9 @@ double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags) {
   for (int k = 0; k < pile->KeyCount(); ++k) {
     TSFetchFlags flags;
     if (!FetcherParserVariables.empty()) flags.Include(TSFetchFlag::ffVirtual);
+    // The key's value was computed from these very operands of its only record when each
+    // is a number of one record and the value a number too.
+    bool computed = AKeyValuesComputed && pile->KeyFrequency(k) == 1 && std::isfinite(pile->KeyBuffer(k));
     for (const auto& variable : FetcherParserVariables) {
       TSPile* current = variable->CurrentPile;
       // A pile of other keys than the fetcher's (or none) gives no operand: undefined,
@@ -435,6 +472,7 @@ double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags) {
         break;
       }
       const double x = current->KeyBuffer(k);
+      computed = computed && std::isfinite(x) && current->KeyFrequency(k) == 1;
       if (!std::isinf(x)) flags.Exclude(TSFetchFlag::ffVirtual);
       if (std::isfinite(x)) {
         *variable->Buffer = x;
@@ -450,6 +488,7 @@ double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags) {
       AFetchFlags.Include(TSFetchFlag::ffUndefined);
       break;
     }
+    if (computed) continue;
     Parser->Evaluate(flags);
     const TSFetchFlags result = Parser->FetchFlags;
     // A key whose formula divides by zero has no value to aggregate.

@@ -32,6 +32,10 @@ class TSFetcherParserVariable : public TSObject {
   TSPilesCache* PilesCache = nullptr;
   bool Tagged = false;
   TSDisplay* VariableDisplay = nullptr;
+  // For the walk of an exclusive collection: the display whose values of the child
+  // records fill the variable's pile, and its fetcher when that keeps piles per record.
+  TSDisplay* ChildDisplay = nullptr;
+  TSParserFetcher* ChildParserFetcher = nullptr;
 };
 
 class TSFetcherParser : public TSObject {
@@ -44,8 +48,9 @@ class TSFetcherParser : public TSObject {
   void InternalFetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
   bool CanSort() const;
   // Evaluates the formula per key of the fetcher's current pile (the variables' current
-  // piles give the operands) and answers the pile's aggregate.
-  double EvaluatePiles(TSFetchFlags& AFetchFlags);
+  // piles give the operands) and answers the pile's aggregate. AKeyValuesComputed: a key
+  // of one record whose operands are all numbers already holds the formula's value.
+  double EvaluatePiles(TSFetchFlags& AFetchFlags, bool AKeyValuesComputed = false);
   // The frequency a lower average of a record was taken over (0 when not computed).
   int Frequency(int ARecordIndex);
 
@@ -59,6 +64,10 @@ class TSFetcherParser : public TSObject {
   void EvaluateExpression(bool AIsPackRow, bool AIsPackPivot);
   void AggregateLower(bool AIsPackPivot);
   void AggregateExclusive();
+  // Whether AChild, a display of the exclusive block, computes this formula from the
+  // displays that fill the variables' piles: then its value of a record is the formula's
+  // value of that record's key.
+  bool ChildComputesKeyValues(const TSDisplay* AChild) const;
   // Gives a value variable found at the display's block the shape of its piles over the
   // exclusive block.
   void MakeVariableModelPile(TSFetcherParserVariable& AVariable, TSDisplay* AFound);

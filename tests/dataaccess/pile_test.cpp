@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 
 #include "foundation/datarecord.h"
@@ -232,4 +235,127 @@ TEST(PileTest, ExplicitRecordKeys) {
   EXPECT_EQ(pile.KeyBuffer(1), 10);
   TSFetchFlags flags;
   EXPECT_EQ(pile.GetResult(flags), 15);
+}
+
+namespace {
+
+// One component of an explicit record key: nothing for a null.
+using TSKeyPart = std::optional<double>;
+
+// Two doubles of a key, NaN and minus zero as a pile takes them: every NaN and both zeros
+// are one key each.
+bool SameKeyPart(const TSKeyPart& A, const TSKeyPart& B) {
+  if (!A || !B) return !A && !B;
+  if (std::isnan(*A) || std::isnan(*B)) return std::isnan(*A) && std::isnan(*B);
+  return *A == *B;
+}
+
+}  // namespace
+
+// Keys compared with the last key only while they arrive in key order, and hashed once one
+// does not: whatever the arrival, each distinct key has the sum and frequency of its inputs,
+// and readers see the keys in key order.
+TEST(PileTest, KeysInAndOutOfArrivalOrderAggregateAlike) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const TSKeyPart null;
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<TSKeyPart, TSKeyPart>> Keys;
+  };
+  const std::vector<Case> cases = {
+      {"ascending", {{1, 0}, {2, 0}, {3, 0}}},
+      {"runs of one key", {{1, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 0}, {5, 0}}},
+      {"a key again after others", {{1, 0}, {2, 0}, {3, 0}, {2, 0}, {4, 0}, {1, 0}}},
+      {"descending", {{3, 0}, {2, 0}, {1, 0}, {2, 0}}},
+      {"nulls first, in order", {{null, 0}, {null, 0}, {1, null}, {1, 0}, {1, 2}}},
+      {"a null after others", {{1, 0}, {2, 0}, {null, 0}, {2, 0}, {null, 0}}},
+      {"the second part decides", {{1, 1}, {1, 2}, {2, 1}, {1, 2}, {2, 1}}},
+      {"minus zero is zero", {{0, 1}, {-0.0, 1}, {1, 1}}},
+      // A NaN equals every number in key order: the keys around it are no order.
+      {"a NaN between ordered keys", {{2, 1}, {nan, 2}, {1, 3}, {2, 1}}},
+      {"a NaN again", {{nan, 1}, {nan, 1}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSPile pile({TSDataType::dtDouble, TSDataType::dtDouble}, TSAggregationKind::dakSum, TSAggregationKind::dakSum,
+                nullptr);
+    struct TSExpected {
+      std::pair<TSKeyPart, TSKeyPart> Key;
+      double Sum = 0;
+      int Frequency = 0;
+    };
+    std::vector<TSExpected> expected;
+    for (std::size_t i = 0; i < c.Keys.size(); ++i) {
+      const auto& [a, b] = c.Keys[i];
+      TSDataRecord record;
+      record.AddDouble(a.value_or(0), !a);
+      record.AddDouble(b.value_or(0), !b);
+      // Each input its own bit: a sum tells which inputs a key took.
+      const double value = double(1 << i);
+      pile.SaveDouble(value, record);
+      auto it = std::find_if(expected.begin(), expected.end(), [&](const TSExpected& e) {
+        return SameKeyPart(e.Key.first, a) && SameKeyPart(e.Key.second, b);
+      });
+      if (it == expected.end()) it = expected.insert(expected.end(), {{a, b}});
+      it->Sum += value;
+      ++it->Frequency;
+    }
+    ASSERT_EQ(pile.KeyCount(), int(expected.size()));
+    const auto part = [&](int AKey, int AComponent) -> TSKeyPart {
+      const void* address = pile.KeyValue(AKey, AComponent);
+      if (!address) return {};
+      double d;
+      std::memcpy(&d, address, sizeof d);
+      return d;
+    };
+    std::vector<std::pair<TSKeyPart, TSKeyPart>> seen;
+    for (int k = 0; k < pile.KeyCount(); ++k) {
+      const std::pair<TSKeyPart, TSKeyPart> key{part(k, 0), part(k, 1)};
+      const auto it = std::find_if(expected.begin(), expected.end(), [&](const TSExpected& e) {
+        return SameKeyPart(e.Key.first, key.first) && SameKeyPart(e.Key.second, key.second);
+      });
+      ASSERT_NE(it, expected.end()) << "key " << k;
+      EXPECT_EQ(pile.KeyBuffer(k), it->Sum) << "key " << k;
+      EXPECT_EQ(pile.KeyFrequency(k), it->Frequency) << "key " << k;
+      seen.push_back(key);
+    }
+    // Key order: nulls first, then by value, part by part (a NaN has no place to check).
+    const auto less = [](const TSKeyPart& A, const TSKeyPart& B) { return !A ? bool(B) : B && *A < *B; };
+    for (std::size_t k = 1; k < seen.size(); ++k) {
+      const auto& [a0, a1] = seen[k - 1];
+      const auto& [b0, b1] = seen[k];
+      if ((a0 && std::isnan(*a0)) || (b0 && std::isnan(*b0))) continue;
+      EXPECT_TRUE(less(a0, b0) || (SameKeyPart(a0, b0) && less(a1, b1))) << "keys " << k - 1 << " and " << k;
+    }
+  }
+}
+
+// Keys added in order are found by a search, before and after a key out of order.
+TEST(PileTest, SearchFindsKeysAddedInOrder) {
+  TSKeyBlock keys(12);
+  TSPile pile(keys.Block, {keys.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+  for (int r : {0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    keys.Go(r);
+    pile.SaveDouble(1, 1, None);
+  }
+  for (int r = 0; r < 10; ++r) {
+    keys.Go(r);
+    EXPECT_EQ(pile.Locate(), r);
+    EXPECT_EQ(pile.GetIsShared(nullptr, false), r == 1) << r;
+  }
+  for (int r : {4, 11, 10}) {
+    keys.Go(r);
+    pile.SaveDouble(1, 1, None);
+  }
+  ASSERT_EQ(pile.KeyCount(), 12);
+  for (int r = 0; r < 12; ++r) {
+    keys.Go(r);
+    EXPECT_EQ(pile.Locate(), r);
+    EXPECT_EQ(pile.KeyFrequency(r), r == 1 || r == 4 ? 2 : 1) << r;
+  }
+  pile.Clear();
+  keys.Go(3);
+  EXPECT_EQ(pile.Locate(), -1);
+  pile.SaveDouble(1, 1, None);
+  EXPECT_EQ(pile.Locate(), 0);
 }

@@ -32,15 +32,20 @@ class TSExclusiveTestValue : public TSTestQuantityValue {
 // [A]/[B] exclusive over the details: the ratio of every detail, aggregated at the masters
 // and the total, beside the ratio of the sums that a row calculation would give.
 struct TSExclusiveRatio {
+  // ADetailFormula: the detail's own parser of another text (the same formula otherwise).
   TSExclusiveRatio(const std::vector<std::vector<double>>& ARows, TSAggregationKind AKind,
-                   const QString& AFormula = u"[A]/[B]"_qs)
+                   const QString& AFormula = u"[A]/[B]"_qs, const QString& ADetailFormula = {})
       : Stack(ARows, {TSFunctionKind::fkSum, TSFunctionKind::fkSum}), Value(&Stack.Detail, AKind) {
-    TSParserError error;
-    TSList levels(false);
-    QString text = AFormula;
-    EXPECT_TRUE(Parser.BindFormula(text, {{u"A"_qs, Stack.Values[0].get()}, {u"B"_qs, Stack.Values[1].get()}},
-                                   levels, error))
-        << error.Text.toStdString();
+    const auto bind = [&](TSParser& AParser, const QString& AText) {
+      TSParserError error;
+      TSList levels(false);
+      QString text = AText;
+      EXPECT_TRUE(AParser.BindFormula(text, {{u"A"_qs, Stack.Values[0].get()}, {u"B"_qs, Stack.Values[1].get()}},
+                                      levels, error))
+          << error.Text.toStdString();
+    };
+    bind(Parser, AFormula);
+    if (!ADetailFormula.isEmpty()) bind(DetailParser, ADetailFormula);
     TSQuantityDisplay* parent = nullptr;
     for (int b = 0; b < 3; ++b) {
       auto* d = static_cast<TSQuantityDisplay*>(Stack.Block(b)->CreateQuantityDisplay(TSDisplayKind::dkCalc));
@@ -52,7 +57,9 @@ struct TSExclusiveRatio {
       parent = d;
       Displays.push_back(d);
     }
-    for (TSQuantityDisplay* d : Displays) d->Fetcher->GetFetcherParser()->InitParser(&Parser);
+    for (TSQuantityDisplay* d : Displays)
+      d->Fetcher->GetFetcherParser()->InitParser(d == Displays[2] && !ADetailFormula.isEmpty() ? &DetailParser
+                                                                                                : &Parser);
   }
 
   double Read(const std::vector<int>& ARecords) {
@@ -62,7 +69,7 @@ struct TSExclusiveRatio {
 
   TSDisplayStack Stack;
   TSExclusiveTestValue Value;
-  TSParser Parser;
+  TSParser Parser, DetailParser;
   std::vector<TSQuantityDisplay*> Displays;
 };
 
@@ -118,6 +125,45 @@ TEST(ExclusiveFetchTest, PilesCollectedAgainAfterTheCachesAreClearedStartEmpty) 
     for (const auto& operand : x.Stack.Displays)
       for (TSQuantityDisplay* d : operand) d->Fetcher->ClearCache();
   }
+}
+
+// A detail computing the same formula lends its value to a key that only its record has;
+// a detail of another text leaves every key to the formula per key. Both agree, whatever
+// the keys: in order, a key again after others (its operands add up before the formula
+// runs), null operands, a zero divisor.
+TEST(ExclusiveFetchTest, DetailValuesServeKeysOfOneRecordAsTheFormulaPerKey) {
+  const struct {
+    const char* Name;
+    std::vector<std::vector<double>> Rows;
+    double Master, Total;
+  } cases[] = {
+      {"in order", {{1, 1, 10, 4}, {1, 2, 9, 3}, {2, 1, 8, 2}}, 5.5, 18.0 / 6 + 3},
+      {"a key again", {{1, 3, 10, 4}, {1, 1, 9, 3}, {1, 3, 6, 2}, {2, 1, 8, 2}}, 3 + 16.0 / 6, 17.0 / 5 + 16.0 / 6},
+      {"nulls", {{1, 1, Null, 4}, {1, 2, 9, Null}, {1, 3, 8, 2}, {2, 1, 6, 2}}, 4, 6.0 / 6 + 4},
+      {"zero divisor", {{1, 1, 10, 0}, {1, 2, 9, 3}, {2, 1, 8, 2}}, 3, 18.0 / 2 + 3},
+  };
+  for (const auto& c : cases) {
+    TSExclusiveRatio shared(c.Rows, TSAggregationKind::dakSum);
+    TSExclusiveRatio apart(c.Rows, TSAggregationKind::dakSum, u"[A]/[B]"_qs, u"([A])/[B]"_qs);
+    ASSERT_TRUE(shared.Stack.Loaded && apart.Stack.Loaded) << c.Name;
+    EXPECT_DOUBLE_EQ(shared.Read({0, 0}), c.Master) << c.Name;
+    EXPECT_DOUBLE_EQ(shared.Read({0}), c.Total) << c.Name;
+    for (int m = 0; m < 2; ++m) {
+      EXPECT_EQ(shared.Read({0, m}), apart.Read({0, m})) << c.Name << " master " << m;
+      EXPECT_EQ(shared.Displays[1]->FetchFlags(), apart.Displays[1]->FetchFlags()) << c.Name << " master " << m;
+    }
+    EXPECT_EQ(shared.Read({0}), apart.Read({0})) << c.Name;
+  }
+  // A detail of another formula lends nothing: the keys take the exclusive formula.
+  TSExclusiveRatio other(cases[0].Rows, TSAggregationKind::dakSum, u"[A]/[B]"_qs, u"[A]+[B]"_qs);
+  EXPECT_DOUBLE_EQ(other.Read({0, 0}), cases[0].Master);
+  // Details keyed by their master: a key of two records, whose operands add up before the
+  // formula runs, is no one record's value.
+  TSExclusiveRatio byMaster(cases[0].Rows, TSAggregationKind::dakSum);
+  byMaster.Stack.Block(2)->KeyDataBlocks = {byMaster.Stack.Block(1)};
+  for (TSQuantityDisplay* d : byMaster.Displays) d->Fetcher->GetFetcherParser()->InitParser(&byMaster.Parser);
+  EXPECT_DOUBLE_EQ(byMaster.Read({0, 0}), 19.0 / 7);
+  EXPECT_DOUBLE_EQ(byMaster.Read({0}), 19.0 / 7 + 4);
 }
 
 TEST(ExclusiveFetchTest, ExclusiveCalculationsNeverShowAFailedKey) {
