@@ -181,22 +181,34 @@ bool IsRowOf(const QString& ALine, const QList<qint64>& AAmounts, const QString&
   return std::all_of(words.begin(), words.end(), [&](const QString& AWord) { return both.contains(AWord); });
 }
 
-// Which customers' rows each page holds. Candidates are found by their first month's sum.
+// The customers by their first month's sum, which finds the candidates for a line.
+QMultiHash<qint64, QString> CustomersByFirstSum(const TSDemoSums& ASums) {
+  QMultiHash<qint64, QString> result;
+  for (const auto& [code, row] : ASums.Customers.asKeyValueRange()) result.insert(row.Months.front(), code);
+  return result;
+}
+
+// The customers whose row line AIndex of ALines is.
+QStringList CustomersOnLine(const QStringList& ALines, qsizetype AIndex, const QMultiHash<qint64, QString>& AByFirstSum,
+                            const TSDemoSums& ASums) {
+  const QList<qint64> amounts = AmountsOf(ALines[AIndex]);
+  QSet<QString> candidates;
+  for (qint64 amount : amounts)
+    for (const QString& code : AByFirstSum.values(amount)) candidates.insert(code);
+  QStringList result;
+  for (const QString& code : candidates)
+    if (IsRowOf(ALines[AIndex], amounts, ALines.value(AIndex + 1), ASums.Customers[code])) result << code;
+  return result;
+}
+
+// Which customers' rows each page holds.
 QList<QStringList> CustomersByPage(const QStringList& APages, int APageCount, const TSDemoSums& ASums) {
-  QMultiHash<qint64, QString> byFirstSum;
-  for (const auto& [code, row] : ASums.Customers.asKeyValueRange()) byFirstSum.insert(row.Months.front(), code);
+  const QMultiHash<qint64, QString> byFirstSum = CustomersByFirstSum(ASums);
   QList<QStringList> result;
   for (int p = 0; p < APageCount; ++p) {
     QStringList customers;
     const QStringList lines = APages[p].split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      const QList<qint64> amounts = AmountsOf(lines[i]);
-      QSet<QString> candidates;
-      for (qint64 amount : amounts)
-        for (const QString& code : byFirstSum.values(amount)) candidates.insert(code);
-      for (const QString& code : candidates)
-        if (IsRowOf(lines[i], amounts, lines.value(i + 1), ASums.Customers[code])) customers << code;
-    }
+    for (qsizetype i = 0; i < lines.size(); ++i) customers << CustomersOnLine(lines, i, byFirstSum, ASums);
     result << customers;
   }
   return result;
@@ -421,24 +433,19 @@ TEST_F(ReportDemo, MarkedOnlyPrintsTheMarkedRowsWithOmissionMarksWhereRowsWereLe
 
   // The pages read in order.
   static const QRegularExpression omission(uR"(^\s*\.\.\.(\s+\.\.\.)*\s*$)"_s);
-  QMultiHash<qint64, QString> byFirstSum;
-  for (const auto& [code, row] : sums.Customers.asKeyValueRange()) byFirstSum.insert(row.Months.front(), code);
+  const QMultiHash<qint64, QString> byFirstSum = CustomersByFirstSum(sums);
   QStringList printed;
   const QStringList lines = pages.mid(0, pageCount).join(u'\n').split(u'\n');
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
-    const QList<qint64> amounts = AmountsOf(line);
     if (omission.match(line).hasMatch()) {
       printed << u"..."_s;
     } else if (line.contains(u"Totale"_s)) {
+      const QList<qint64> amounts = AmountsOf(line);
       for (const auto& [region, months] : sums.Regions.asKeyValueRange())
         if (ContainsRun(amounts, months) && expected.contains(u"T:"_s + region)) printed << u"T:"_s + region;
     } else {
-      QSet<QString> candidates;
-      for (qint64 amount : amounts)
-        for (const QString& code : byFirstSum.values(amount)) candidates.insert(code);
-      for (const QString& code : candidates)
-        if (IsRowOf(line, amounts, lines.value(i + 1), sums.Customers[code])) printed << u"C:"_s + code;
+      for (const QString& code : CustomersOnLine(lines, i, byFirstSum, sums)) printed << u"C:"_s + code;
     }
   }
   EXPECT_EQ(printed, expected) << printed.join(u' ').toStdString();
