@@ -176,6 +176,8 @@ TSGridFont::TSGridFont(const TSLogFont& ALogFont) : LogFont(ALogFont) {
 
   const QFontMetrics metrics(Font, &MeasuringDevice());
   FFontHeight = metrics.height();
+  FFontAscent = metrics.ascent();
+  FFontDescent = metrics.descent();
   UseDrawTextParams = Font.italic();
   int leftOverhang = 0;
   int rightOverhang = 0;

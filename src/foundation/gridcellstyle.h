@@ -68,6 +68,8 @@ class TSGridFont : public TSTextMeasurer {
   explicit TSGridFont(const TSLogFont& ALogFont);
   int TextWidth(const QString& AText) const override;
   int FontHeight() const override { return FFontHeight; }
+  int FontAscent() const { return FFontAscent; }
+  int FontDescent() const { return FFontDescent; }
 
   int BestFitMargin = 0;
   std::array<int, 95> CharWidths{};
@@ -81,6 +83,8 @@ class TSGridFont : public TSTextMeasurer {
 
  private:
   int FFontHeight = 0;
+  int FFontAscent = 0;
+  int FFontDescent = 0;
 };
 
 class TSGridCellStyle;

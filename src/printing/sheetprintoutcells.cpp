@@ -137,11 +137,11 @@ void TSSheetPrintoutCell::Print(QPainter& ADC, int ALeftOffset, int ATopOffset, 
   if (ADC.font() != font.Font) ADC.setFont(font.Font);
   ADC.setPen(ColorToQColor(style->FontParams.Color));
   ADC.setBackgroundMode(Qt::TransparentMode);
-  const QFontMetrics metrics(font.Font, ADC.device());
   if (CanWrapText) {
     const int flags = WrappedCellTextFlags | HorizontalAlignmentFlag(horizontal);
     QRect rect = WrappedCellTextRect(font, textRect);
     if (vertical != TSVerticalAlignment::vaTop) {
+      const QFontMetrics metrics(font.Font, ADC.device());
       int d = textRect.height() - metrics.boundingRect(rect, flags, text).height();
       // A signed halving: a text taller than its cell moves up by half the excess.
       if (vertical == TSVerticalAlignment::vaCenter) d /= 2;
@@ -152,16 +152,19 @@ void TSSheetPrintoutCell::Print(QPainter& ADC, int ALeftOffset, int ATopOffset, 
     int x = textLeft + font.DrawTextParams.LeftMargin;
     if (horizontal == TSHorizontalAlignment::haCenter) x = int(std::nearbyint((textLeft + textRight) / 2.0));
     if (horizontal == TSHorizontalAlignment::haRight) x = textRight - font.DrawTextParams.RightMargin;
-    const int width = metrics.horizontalAdvance(text);
+    // The font's measures taken once: a pixel-size font measures alike on every device,
+    // and the widths are those the columns were sized with.
+    const int width = font.TextWidth(text);
+    const int ascent = font.FontAscent();
+    const int descent = font.FontDescent();
     if (horizontal == TSHorizontalAlignment::haCenter) x -= width / 2;
     if (horizontal == TSHorizontalAlignment::haRight) x -= width;
-    int baseline = textTop + metrics.ascent();
+    int baseline = textTop + ascent;
     if (vertical == TSVerticalAlignment::vaCenter)
-      baseline = int(std::nearbyint((textTop + textBottom - font.FontHeight()) / 2.0)) + metrics.ascent();
-    if (vertical == TSVerticalAlignment::vaBottom) baseline = textBottom - metrics.descent();
+      baseline = int(std::nearbyint((textTop + textBottom - font.FontHeight()) / 2.0)) + ascent;
+    if (vertical == TSVerticalAlignment::vaBottom) baseline = textBottom - descent;
     const bool inside = x >= textRect.left() && x + width <= textRect.left() + textRect.width() &&
-                        baseline - metrics.ascent() >= textRect.top() &&
-                        baseline + metrics.descent() <= textRect.top() + textRect.height();
+                        baseline - ascent >= textRect.top() && baseline + descent <= textRect.top() + textRect.height();
     if (inside) {
       ADC.drawText(QPoint(x, baseline), text);
     } else {

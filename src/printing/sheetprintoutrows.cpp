@@ -181,20 +181,30 @@ void TSSheetPrintoutRow::Print(int ABandId, int ALayerId, int ALeftOffset, int A
       }
       const std::size_t canvas = std::size_t(i % TSPrintout::PageSubSetSize);
       if (i >= first && i <= last && canvas < canvases.size()) {
-        QRegion clip(page);
-        if (!started) {
-          // Cut at the page column's content boundary.
-          const int boundary = tabs[t + 1] - tabs[t] + (i > 0 ? itemsOffset : 0);
-          if (x + sector.FLeft + sector.FWidth > boundary) {
-            const int top = ATopOffset - printout.BorderOffset - printout.BorderWidth;
-            const int bottom = ATopOffset + height + printout.BorderWidth;
-            clip -= QRect(boundary + 1, top, page.width() - boundary - 1, bottom - top);
-          }
+        const int boundary = tabs[t + 1] - tabs[t] + (i > 0 ? itemsOffset : 0);
+        const int border = printout.BorderOffset + printout.BorderWidth;
+        // A sector starting on this page column that stays inside its content and the page,
+        // borders included, needs no clip: a clip costs records in every page's picture.
+        const bool inside = !started && x + sector.FLeft + sector.FWidth <= boundary &&
+                            x + sector.FLeft - border >= 0 && x + sector.FLeft + sector.FWidth + border <= page.width() &&
+                            ATopOffset - border >= 0 && ATopOffset + height + border <= page.height();
+        if (inside) {
+          printClipped(sector, *canvases[canvas], nullptr, x);
         } else {
-          // A continuing sector never paints over the repeated item band.
-          clip -= QRect(0, 0, itemsOffset, ATopOffset + height - printout.BorderOffset - 1);
+          QRegion clip(page);
+          if (!started) {
+            // Cut at the page column's content boundary.
+            if (x + sector.FLeft + sector.FWidth > boundary) {
+              const int top = ATopOffset - printout.BorderOffset - printout.BorderWidth;
+              const int bottom = ATopOffset + height + printout.BorderWidth;
+              clip -= QRect(boundary + 1, top, page.width() - boundary - 1, bottom - top);
+            }
+          } else {
+            // A continuing sector never paints over the repeated item band.
+            clip -= QRect(0, 0, itemsOffset, ATopOffset + height - printout.BorderOffset - 1);
+          }
+          printClipped(sector, *canvases[canvas], &clip, x);
         }
-        printClipped(sector, *canvases[canvas], &clip, x);
       }
       started = true;
       if (right <= tabs[t + 1]) break;

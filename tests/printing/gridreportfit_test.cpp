@@ -10,6 +10,8 @@
 #include "foundation/textmeasure.h"
 #include "query/column.h"
 #include "query/fetcher.h"
+#include "query/section.h"
+#include "repository/script.h"
 #include "sheetfixture.h"
 #include "sheetreportfixture.h"
 
@@ -29,6 +31,9 @@ struct TSFitOutcome {
   int DetailWidth = 0;
   int DetailExtent = 0;
   int DetailMultiLineExtent = 0;
+  // The section without slice groups: its printed width and its header's measure.
+  int SectionWidth = 0;
+  int SectionExtent = 0;
 };
 
 struct TSFitSettings {
@@ -42,6 +47,9 @@ struct TSFitSettings {
   float PaperHeight = 297;
   bool MultiLineCells = false;
   std::vector<TSLevelRow> Rows = FourMasters();
+  // When given, a data band right of the items holds a section without slice groups
+  // printing this header alone.
+  QString SectionHeader;
 };
 
 // A 600-dpi device of a chosen paper.
@@ -69,6 +77,20 @@ TSFitOutcome FitPrepare(const TSFitSettings& ASettings) {
   }
   if (ASettings.MinimizePageCount) s.Report.SheetPrintoutFormat->Options.Include(FitOpt::spfoMinimizePageCount);
   if (ASettings.MultiLineCells) s.Report.SheetPrintoutFormat->Options.Include(FitOpt::spfoMultiLineCells);
+  TSSection* sliceless = nullptr;
+  if (!ASettings.SectionHeader.isEmpty()) {
+    TSSheet& sheet = *s.Sheet.Sheet;
+    TSBand* band = sheet.CreateBand(TSBandKind::bkData);
+    band->AcquireBandObjectOption(true, false)->SetVisible(true);
+    sliceless = sheet.CreateSection(band, TSSectionKind::sckSecondary, 0, TSIntervalKind::ikRequest, 0);
+    TSBandObjectOption* option = sliceless->AcquireBandObjectOption(true, false);
+    option->HeaderScript = std::make_unique<TSScript>();
+    option->HeaderScript->SetDefaultString(ASettings.SectionHeader);
+    option->OptionFlags.Include(TSOptionFlag::ofHeaderVisible);
+    sliceless->ForceVisibility();
+    s.Report.SheetPrintoutFormat->Options.Include(FitOpt::spfoPrintSectionHeaders);
+    sheet.AcquireSheetFormat(false).Options.Include(TSSheetFormatOption::sfoShowSectionHeaders);
+  }
   s.Report.InitLayersFlags(false);
   if (ASettings.CustomLayout) {
     s.Report.Options.Include(TSReportOption::roCustomLayout);
@@ -86,8 +108,14 @@ TSFitOutcome FitPrepare(const TSFitSettings& ASettings) {
   const int pageWidth = MillimetersToPixels(paperWidth - prefs.LeftMargin - prefs.RightMargin, 600);
   TSColumn& detail = *s.Sheet.Level(2)->ItemColumn;
   const int width = s.Report.ArrangePrintout(printout);
-  return {printout.FontSizeAdjustment, prefs.PrinterOrientation, s.Report.HeadLayerId, width, pageWidth,
-          detail.GetPrintoutWidth(), detail.ColumnOption->PrinterExtent, detail.ColumnOption->PrinterMultiLineExtent};
+  TSFitOutcome outcome{printout.FontSizeAdjustment, prefs.PrinterOrientation, s.Report.HeadLayerId, width, pageWidth,
+                       detail.GetPrintoutWidth(), detail.ColumnOption->PrinterExtent,
+                       detail.ColumnOption->PrinterMultiLineExtent};
+  if (sliceless) {
+    outcome.SectionWidth = sliceless->GetPrintoutWidth();
+    outcome.SectionExtent = sliceless->SectionOption ? sliceless->SectionOption->PrinterExtent : 0;
+  }
+  return outcome;
 }
 
 // The open sheet is 816 device pixels wide (34.5 mm at 600 dpi) with no heads and 410
@@ -133,6 +161,49 @@ TEST(GridReportFit, FontStepOrientationAndHeadLayerChosenForThePage) {
     EXPECT_EQ(outcome.Orientation, c.Orientation);
     EXPECT_EQ(outcome.HeadLayerId, c.HeadLayerId);
     EXPECT_EQ(outcome.Width <= outcome.PageWidth, c.Fits) << outcome.Width << " on " << outcome.PageWidth;
+  }
+}
+
+// A section without slice groups prints its header alone, as wide as the header measures:
+// the fit counts that width when it chooses the font step and the orientation. Papers are
+// chosen around the sheet's widths with the section at font steps 3 and 0: between them a
+// smaller font makes it fit; below the step-0 width only landscape does. The sheet less the
+// section's width fits the middle paper at step 3, so a section left out of the count would
+// keep the largest font and overflow the page.
+TEST(GridReportFit, ASectionWithoutSliceGroupsCountsAtItsHeadersWidth) {
+  TSFitSettings settings;
+  settings.SectionHeader = QStringLiteral("Una sezione senza colonne, con la sua sola intestazione lunga");
+  settings.PaperWidth = 1000;  // wide enough for any step
+  settings.LookFontStep = 3;
+  const TSFitOutcome step3 = FitPrepare(settings);
+  settings.LookFontStep = 0;
+  const TSFitOutcome step0 = FitPrepare(settings);
+  for (const TSFitOutcome* outcome : {&step3, &step0}) {
+    EXPECT_GT(outcome->SectionExtent, 0);
+    EXPECT_EQ(outcome->SectionWidth, outcome->SectionExtent);
+  }
+  ASSERT_GT(step3.SectionExtent, step0.SectionExtent);
+  // The paper leaving a page of APageWidth device pixels at 600 dpi between margins of 5 mm.
+  const auto paperFor = [](int APageWidth) { return float(APageWidth * 25.4 / 600 + 10); };
+  const int between = (step0.Width + step3.Width) / 2;
+  // The sheet less its section would fit there at step 3.
+  ASSERT_GT(between, step3.Width - step3.SectionExtent);
+  struct Case {
+    const char* Name;
+    int PageWidth;
+    TPrinterOrientation Orientation;
+  };
+  for (const Case& c : {Case{"between the step-0 and step-3 widths: a smaller font", between, TPrinterOrientation::poPortrait},
+                        Case{"narrower than the step-0 width: landscape too", step0.Width - 50,
+                             TPrinterOrientation::poLandscape}}) {
+    SCOPED_TRACE(c.Name);
+    settings.LookFontStep = -1;
+    settings.PaperWidth = paperFor(c.PageWidth);
+    const TSFitOutcome outcome = FitPrepare(settings);
+    EXPECT_LT(outcome.FontStep, 3);
+    EXPECT_EQ(outcome.Orientation, c.Orientation);
+    EXPECT_EQ(outcome.SectionWidth, outcome.SectionExtent);
+    EXPECT_LE(outcome.Width, outcome.PageWidth);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QMultiHash>
 #include <QSet>
 #include <QStandardPaths>
@@ -37,6 +38,7 @@
 #include "query/sheet.h"
 #include "query/level.h"
 #include "query/band.h"
+#include "query/sector.h"
 #include "query/request.h"
 #include "repository/period.h"
 #include "printing/sheetprintout.h"
@@ -57,6 +59,7 @@
 #include "support/demosalesreport.h"
 #include "support/pdftools.h"
 #include "support/referenceimage.h"
+#include "support/responsesheetreader.h"
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -179,22 +182,34 @@ bool IsRowOf(const QString& ALine, const QList<qint64>& AAmounts, const QString&
   return std::all_of(words.begin(), words.end(), [&](const QString& AWord) { return both.contains(AWord); });
 }
 
-// Which customers' rows each page holds. Candidates are found by their first month's sum.
+// The customers by their first month's sum, which finds the candidates for a line.
+QMultiHash<qint64, QString> CustomersByFirstSum(const TSDemoSums& ASums) {
+  QMultiHash<qint64, QString> result;
+  for (const auto& [code, row] : ASums.Customers.asKeyValueRange()) result.insert(row.Months.front(), code);
+  return result;
+}
+
+// The customers whose row line AIndex of ALines is.
+QStringList CustomersOnLine(const QStringList& ALines, qsizetype AIndex, const QMultiHash<qint64, QString>& AByFirstSum,
+                            const TSDemoSums& ASums) {
+  const QList<qint64> amounts = AmountsOf(ALines[AIndex]);
+  QSet<QString> candidates;
+  for (qint64 amount : amounts)
+    for (const QString& code : AByFirstSum.values(amount)) candidates.insert(code);
+  QStringList result;
+  for (const QString& code : candidates)
+    if (IsRowOf(ALines[AIndex], amounts, ALines.value(AIndex + 1), ASums.Customers[code])) result << code;
+  return result;
+}
+
+// Which customers' rows each page holds.
 QList<QStringList> CustomersByPage(const QStringList& APages, int APageCount, const TSDemoSums& ASums) {
-  QMultiHash<qint64, QString> byFirstSum;
-  for (const auto& [code, row] : ASums.Customers.asKeyValueRange()) byFirstSum.insert(row.Months.front(), code);
+  const QMultiHash<qint64, QString> byFirstSum = CustomersByFirstSum(ASums);
   QList<QStringList> result;
   for (int p = 0; p < APageCount; ++p) {
     QStringList customers;
     const QStringList lines = APages[p].split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      const QList<qint64> amounts = AmountsOf(lines[i]);
-      QSet<QString> candidates;
-      for (qint64 amount : amounts)
-        for (const QString& code : byFirstSum.values(amount)) candidates.insert(code);
-      for (const QString& code : candidates)
-        if (IsRowOf(lines[i], amounts, lines.value(i + 1), ASums.Customers[code])) customers << code;
-    }
+    for (qsizetype i = 0; i < lines.size(); ++i) customers << CustomersOnLine(lines, i, byFirstSum, ASums);
     result << customers;
   }
   return result;
@@ -310,6 +325,136 @@ TEST_F(ReportDemo, EveryCustomerOnceWithTheDatabasesSums) {
   }
 }
 
+
+// Printed with only the marked rows, the report shows exactly the marked customers, and an
+// omission mark ("...") closes each run of rows that left some out: the customers of a
+// province with unmarked customers, the provinces of a region with unmarked provinces, the
+// regions. Totals stay the sums of the whole data (the database's GROUP BY of every
+// customer), not of the rows printed: the marks say that rows are missing from them.
+TEST_F(ReportDemo, MarkedOnlyPrintsTheMarkedRowsWithOmissionMarksWhereRowsWereLeftOut) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << FailureText();
+  const TSDemoSums sums = ReadDemoSums(DemoDatabasePath(SQLiteHome().Demo()));
+  ASSERT_EQ(sums.Customers.size(), 600);
+  const auto levelOf = [this](const QString& ACode) -> TSLevel* {
+    for (const auto& layer : Sheet->Layers) {
+      TSLevel* level = layer->RightLevel();
+      if (level && level->LevelEntity() && level->LevelEntity()->GetCode() == ACode) return level;
+    }
+    return nullptr;
+  };
+  TSLevel* regions = levelOf(u"REGIONE"_s);
+  TSLevel* provinces = levelOf(u"PROVINCIA"_s);
+  TSLevel* customers = levelOf(u"CLIENTE"_s);
+  ASSERT_TRUE(regions && provinces && customers);
+  const auto mark = [](TSLevel& ALevel) {
+    TSLevelTrack* track = ALevel.MarkLevelTrack();
+    track->SetMarkBit(track->MarkBits, true);
+  };
+  const auto customerCount = [&](int ARegion, int AProvince) {
+    regions->GotoRow(ARegion, true, false);
+    regions->SynchronizeChildLevel(true);
+    provinces->GotoRow(AProvince, true, false);
+    provinces->SynchronizeChildLevel(true);
+    return customers->RowCount();
+  };
+  // The levels hold their rows while the sheet is read.
+  Sheet->BeginRead(TSReadMode::rmAllLevels, nullptr);
+  auto endRead = qScopeGuard([this] { Sheet->EndRead(); });
+  // Two regions of two provinces or more, the first one's first province of three
+  // customers or more.
+  int first = -1, second = -1;
+  for (int r = 0; r < regions->RowCount() && second < 0; ++r) {
+    regions->GotoRow(r, true, false);
+    regions->SynchronizeChildLevel(true);
+    if (provinces->RowCount() < 2) continue;
+    if (first < 0) {
+      if (customerCount(r, 0) >= 3) first = r;
+    } else {
+      second = r;
+    }
+  }
+  ASSERT_GE(second, 0);
+
+  // What the pages must show in order: "C:code" for a customer's row, "..." for an omission
+  // mark, "T:region" for a region's total and "T:Italia" for the grand total.
+  QStringList expected, marked;
+  qint64 markedSum = 0;
+  QString firstRegion;
+  Sheet->SetIsMarked(true);
+  for (int r : {first, second}) {
+    regions->GotoRow(r, true, false);
+    mark(*regions);
+    regions->SynchronizeChildLevel(true);
+    // Every province of the first region, the first one of the second.
+    const int provinceCount = r == first ? provinces->RowCount() : 1;
+    QString region;
+    for (int p = 0; p < provinceCount; ++p) {
+      const int count = customerCount(r, p);
+      mark(*provinces);
+      for (int c = 0; c < count; ++c) {
+        customers->GotoRow(c, true, false);
+        const QString code = TSResponseSheetReader::KeyOf(*customers);
+        region = sums.RegionOfCustomer.value(code);
+        // Every other customer of the first province of the first region.
+        if (r == first && p == 0 && c % 2 == 1) continue;
+        mark(*customers);
+        marked << code;
+        expected << u"C:"_s + code;
+        if (r == first)
+          for (qint64 month : sums.Customers[code].Months) markedSum += month;
+      }
+      if (r == first && p == 0) expected << u"..."_s;
+    }
+    ASSERT_FALSE(region.isEmpty());
+    if (r == first) firstRegion = region;
+    if (r == second) expected << u"..."_s;
+    expected << u"T:"_s + region;
+  }
+  expected << u"..."_s << u"T:Italia"_s;
+  endRead.dismiss();
+  Sheet->EndRead();
+
+  report->AcquireObjects();
+  report->ReadPrefs->Options.Include(TSReadOption::roMarkedOnly);
+  int pageCount = 0;
+  const QString path = PrintToPdf(*report, u"marcati"_s, pageCount);
+  ASSERT_GE(pageCount, 1);
+  SoundPdfInfo(path, pageCount);
+  const QStringList pages = PdfToolOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}).split(u'\f');
+  ASSERT_GE(pages.size(), pageCount);
+
+  // Each marked customer's row once, and no other customer's.
+  QStringList seen;
+  for (const QStringList& onPage : CustomersByPage(pages, pageCount, sums)) seen << onPage;
+  seen.sort();
+  marked.sort();
+  EXPECT_EQ(seen, marked);
+
+  // The pages read in order.
+  static const QRegularExpression omission(uR"(^\s*\.\.\.(\s+\.\.\.)*\s*$)"_s);
+  const QMultiHash<qint64, QString> byFirstSum = CustomersByFirstSum(sums);
+  QStringList printed;
+  const QStringList lines = pages.mid(0, pageCount).join(u'\n').split(u'\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (omission.match(line).hasMatch()) {
+      printed << u"..."_s;
+    } else if (line.contains(u"Totale"_s)) {
+      const QList<qint64> amounts = AmountsOf(line);
+      for (const auto& [region, months] : sums.Regions.asKeyValueRange())
+        if (ContainsRun(amounts, months) && expected.contains(u"T:"_s + region)) printed << u"T:"_s + region;
+    } else {
+      for (const QString& code : CustomersOnLine(lines, i, byFirstSum, sums)) printed << u"C:"_s + code;
+    }
+  }
+  EXPECT_EQ(printed, expected) << printed.join(u' ').toStdString();
+  // The region's total is the whole region's, which the marked customers do not add up to.
+  qint64 regionSum = 0;
+  for (qint64 month : sums.Regions[firstRegion]) regionSum += month;
+  EXPECT_NE(regionSum, markedSum);
+}
 
 // With the region as break and head layer each region starts a page, its pages hold its own
 // customers only, and its name heads every one of them.
