@@ -269,39 +269,6 @@ TEST(NodeFilters, ThePeriodSliderOfAnotherDocumentBringsItsTime) {
 
 namespace {
 
-// The filter dialogs as a script: each call records the filter's value and lets the test's
-// step edit the filter and answer (1 Ok, 2 Cancel).
-class TSScriptedFilterForms : public TSFilterFormLauncher {
- public:
-  TSScriptedFilterForms() { SetFilterFormLauncher(this); }
-  ~TSScriptedFilterForms() override { SetFilterFormLauncher(nullptr); }
-  int OpenScalarFilter(TSCustomFormFile*, TSFilter& AFilter, TSRequest*) override { return Run(AFilter); }
-  int OpenListFilter(TSCustomFormFile*, TSFilter& AFilter, TSDataEngine&) override { return Run(AFilter); }
-
-  std::function<int(TSFilter&)> Step;
-  QList<const TSFilter*> Opened;
-
- private:
-  int Run(TSFilter& AFilter) {
-    Opened << &AFilter;
-    return Step ? Step(AFilter) : 2;
-  }
-};
-
-// Sets the filter's items (equality, or the operator given) as the dialog would.
-void SetFilterItems(TSFilter& AFilter, const QStringList& AItems,
-                    TSFilterOperator AOperator = TSFilterOperator::foEqual) {
-  AFilter.ClearItems();
-  AFilter.FilterOperator = AOperator;
-  if (AFilter.ValueTable->DataTable->DataTypes().empty())
-    AFilter.ValueTable->DataTable->AddDataType(TSDataType::dtWideVarChar);
-  for (const QString& item : AItems) {
-    auto* row = new TSDataRecord(true);
-    row->AddString(item, TSDataType::dtWideVarChar);
-    AFilter.ValueTable->DataTable->DataRecords().Add(row);
-  }
-}
-
 // The query node of an entity in a frame.
 TSQueryNode* FrameNode(const TSRequestFrame& AFrame, const QString& ACode) {
   for (TSObject* item : AFrame.QueryNodes()) {
