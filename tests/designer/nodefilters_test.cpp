@@ -21,6 +21,8 @@
 #include "repository/dataaccessui.h"
 #include "repository/dimension.h"
 #include "repository/filter.h"
+#include "repository/layout.h"
+#include "repository/presentation.h"
 #include "repository/library.h"
 #include "shell/filtercopylist.h"
 #include "shell/formlaunchers.h"
@@ -93,6 +95,40 @@ TEST(NodeFilters, ACopyIsPastedIntoASecondDocumentWithItsValueUnchanged) {
   FilterCopyList().Clear();
 }
 
+namespace {
+
+// A variant of the demo whose layout shows the region in a second folder too.
+void RegionTwice(TSDatamart& ADatamart) {
+  TSLayoutFolder* folder = ADatamart.Presentation->DimensionsLayoutRoot->AddLayoutFolder();
+  folder->Folder()->SetDescription(u"Zone"_s);
+  folder->AddLayoutObject(static_cast<TSLocalizedObject*>(ADatamart.Library->Dimensions.FindByCode(u"REGIONE"_s)));
+}
+
+}  // namespace
+
+// The request keeps one filter per value: replacing or deleting it through one node of an
+// entity the layout shows twice leaves the other node with the filter that stands (it kept
+// the freed one).
+TEST(NodeFilters, EveryNodeOfAnEntityShowsItsOneFilter) {
+  TSRequestDesigner designer(u"Admin"_s, RegionTwice);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSRequestFrame& frame = *designer.Frame;
+  QList<TSQueryNode*> regions;
+  for (TSObject* item : frame.QueryNodes())
+    if (auto* node = static_cast<TSQueryNode*>(item); !node->IsFolder() && node->LocalizedObject->GetCode() == u"REGIONE"_s)
+      regions << node;
+  ASSERT_EQ(regions.size(), 2);
+  frame.AddFilter(frame.GetCurrentScenery(), NewRegionFilter(designer, u"Lazio"_s), regions[0], false);
+  TSFilter* replacing = NewRegionFilter(designer, u"Toscana"_s);
+  frame.AddFilter(frame.GetCurrentScenery(), replacing, regions[1], false);
+  EXPECT_EQ(designer.Request().Filters.Count(), 1);
+  for (const TSQueryNode* node : regions) EXPECT_EQ(node->Filter(TSValueKind::vkItem), replacing);
+  frame.DeleteFilter(frame.GetCurrentScenery(), regions[1], TSValueKind::vkItem);
+  for (const TSQueryNode* node : regions) EXPECT_EQ(node->Filter(TSValueKind::vkItem), nullptr);
+  EXPECT_EQ(designer.Request().Filters.Count(), 0);
+}
+
 TEST(NodeFilters, DeletingAllFiltersAsksFirst) {
   TSRequestDesigner designer(u"Admin"_s);
   ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
@@ -137,20 +173,6 @@ TEST(NodeFilters, DeletingAllFiltersAsksFirst) {
   EXPECT_EQ(designer.Request().Filters.Count(), 0);
   EXPECT_EQ(designer.Request().PrimaryScenery()->Filters.Count(), 0);
 }
-
-namespace {
-
-QStringList FilterItems(const TSFilter& AFilter) {
-  QStringList items;
-  for (int i = 0; i < AFilter.GetItemCount(); ++i) {
-    bool isNull = false;
-    items << AFilter.AsString(0, i, isNull);
-  }
-  items.sort();
-  return items;
-}
-
-}  // namespace
 
 TEST(NodeFilters, ADroppedFilterReplacesOrWithCtrlMergesTheNodesFilter) {
   TSRequestDesigner designer(u"Admin"_s);

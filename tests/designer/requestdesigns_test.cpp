@@ -204,15 +204,9 @@ void WriteByHand(TSRequestDesigner& ADesigner, const TSDesign& ADesign) {
 // ---- what is compared ----
 
 QString FilterImage(const TSFilter& AFilter) {
-  QStringList items;
-  for (int i = 0; i < AFilter.GetItemCount(); ++i) {
-    bool isNull = false;
-    items << AFilter.AsString(0, i, isNull);
-  }
-  items.sort();
   const TSEntity* entity = AFilter.GetValue() ? AFilter.GetValue()->GetEntity() : nullptr;
   return (entity ? entity->GetCode() : u"?"_s) + u' ' + EnumName(AFilter.FilterOperator) + u" ["_s +
-         items.join(u", "_s) + u']' + (AFilter.ExcludeItems ? u" excluded"_s : QString()) +
+         FilterItems(AFilter).join(u", "_s) + u']' + (AFilter.ExcludeItems ? u" excluded"_s : QString()) +
          (AFilter.Active ? QString() : u" inactive"_s);
 }
 

@@ -267,6 +267,17 @@ inline void SetFilterItems(TSFilter& AFilter, const QStringList& AItems,
   }
 }
 
+// A filter's items as texts, sorted.
+inline QStringList FilterItems(const TSFilter& AFilter) {
+  QStringList items;
+  for (int i = 0; i < AFilter.GetItemCount(); ++i) {
+    bool isNull = false;
+    items << AFilter.AsString(0, i, isNull);
+  }
+  items.sort();
+  return items;
+}
+
 // A scenery dialog whose modal loop runs the test's steps and then presses Ok.
 class TfrmScriptedScenery : public TfrmScenery {
  public:
