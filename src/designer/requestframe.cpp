@@ -465,8 +465,11 @@ void TSRequestFrame::UpdateTreeViews() {
     const TSRepositoryObjectKind kind = node->RepositoryObjectKind();
     if (entities && (kind == TSRepositoryObjectKind::rokDimension || kind == TSRepositoryObjectKind::rokMeasure ||
                      kind == TSRepositoryObjectKind::rokPeriod))
-      for (TSVirtualNode* parent = entities->Parent; parent && parent != vtvEntities->RootNode(); parent = parent->Parent)
-        if (shownFolders.contains(parent)) break; else shownFolders.insert(parent);
+      for (TSVirtualNode* parent = entities->Parent; parent && parent != vtvEntities->RootNode(); parent = parent->Parent) {
+        // The folders above one already shown are shown too.
+        if (shownFolders.contains(parent)) break;
+        shownFolders.insert(parent);
+      }
     if (entities) {
       const bool inRequest = kind == TSRepositoryObjectKind::rokMeasure ? node->VirtualNode(rqtQuantities) != nullptr
                                                                         : node->VirtualNode(rqtLevels) != nullptr;
