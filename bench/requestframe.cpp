@@ -1,6 +1,8 @@
 // The request frame on a datamart of 10,000 layout objects: the demo's dimensions layout
-// grown by the benchmark's set-up with 98 folders of 99 sub-folders each and 200 more leaves
-// of the region (9,800 folders, 200 entities). Ours: Open, which builds the trees and runs
+// grown by the benchmark's set-up with 98 folders of 50 sub-folders each holding a leaf of the
+// region, and 200 more leaves of the region in a folder of their own (4,999 folders, 5,100
+// entities; a folder with no entity below it never shows, and the frame builds no node for
+// it). Ours: Open, which builds the trees and runs
 // UpdateTreeViews, against filling a QStandardItemModel with the same outline; goals under
 // 250 ms and at most 3 times the reference. Then UpdateFilterRects with a filter on each of
 // the 200 region nodes (it runs at every resize of the levels tree) against a plain loop that
@@ -38,7 +40,7 @@ using namespace ulmaro::bench;
 namespace {
 
 constexpr int RequestFrameFolders = 98;
-constexpr int RequestFrameSubFolders = 99;
+constexpr int RequestFrameSubFolders = 50;
 constexpr int RequestFrameRegionLeaves = 200;
 
 QApplication& RequestFrameApp() {
@@ -69,7 +71,9 @@ TSRequestFrameOutline GrowLayout(TSDatamart& ADatamart, TSDimension& ARegion) {
     QStringList subFolders;
     for (int s = 0; s < RequestFrameSubFolders; ++s) {
       subFolders << QStringLiteral("Cartella %1.%2").arg(f + 1).arg(s + 1);
-      folder->AddLayoutFolder()->Folder()->SetDescription(subFolders.last());
+      TSLayoutFolder* subFolder = folder->AddLayoutFolder();
+      subFolder->Folder()->SetDescription(subFolders.last());
+      subFolder->AddLayoutObject(&ARegion);
     }
     outline.SubFolders << subFolders;
   }
@@ -86,7 +90,11 @@ void FillStandardModel(QStandardItemModel& AModel, const TSRequestFrameOutline& 
   QStandardItem* top = AModel.invisibleRootItem();
   for (int f = 0; f < AOutline.Folders.size(); ++f) {
     auto* folder = new QStandardItem(AOutline.Folders[f]);
-    for (const QString& caption : AOutline.SubFolders[f]) folder->appendRow(new QStandardItem(caption));
+    for (const QString& caption : AOutline.SubFolders[f]) {
+      auto* subFolder = new QStandardItem(caption);
+      subFolder->appendRow(new QStandardItem(AOutline.Region));
+      folder->appendRow(subFolder);
+    }
     top->appendRow(folder);
   }
   auto* regions = new QStandardItem(QStringLiteral("Regioni"));
@@ -189,6 +197,11 @@ void BM_RequestFrameFilterRects(benchmark::State& AState) {
   for (TSObject* item : bench.Frame->QueryNodes()) {
     auto* node = static_cast<TSQueryNode*>(item);
     if (node->IsFolder() || node->LocalizedObject != bench.Region) continue;
+    // The leaves the set-up added, not the demo's own region under its customers.
+    const TSVirtualNode* parent = node->VirtualNode(TSVirtualTreeKind::vtkEntities)->Parent;
+    const TSQueryNode* folder = parent ? GetQueryNode(bench.Frame->vtvEntities, parent) : nullptr;
+    if (!folder || !folder->LocalizedObject || folder->LocalizedObject->GetDescription() != QStringLiteral("Regioni"))
+      continue;
     TSFilter* filter = RegionFilter(*bench.Demo.Datamart, *bench.Region, 3 + filtered % 6);
     bench.Frame->AddFilter(bench.Frame->GetCurrentScenery(), filter, node, false);
     descriptions << filter->GetVirtualNodeDescription(true, false);

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadioButton>
+#include <QSet>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -227,31 +228,67 @@ void TSRequestFrame::AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode*
                                        const TSList& AExtended) {
   const TSGrant* grant = Request->GetGrant();
   const auto allowed = [&](const TSRepositoryObject* AObject) { return !grant || grant->HasRightOn(AObject); };
-  for (int i = 0; i < AItem.ChildCount(); ++i) {
-    const TSLayoutItem* child = AItem.Child(i);
-    TSLocalizedObject* object = child->GetLocalizedObject();
-    if (!object) continue;
-    bool shown = false;
-    bool extended = false;
+  // An automatic folder lists its children by caption: they are added in that order, since
+  // moving nodes already in the tree costs a model move each.
+  QList<const TSLayoutItem*> children;
+  children.reserve(AItem.ChildCount());
+  for (int i = 0; i < AItem.ChildCount(); ++i)
+    if (AItem.Child(i)->GetLocalizedObject()) children.append(AItem.Child(i));
+  if (AItem.States.Contains(TSObjectState::osAutomatic)) {
+    QList<QPair<QString, const TSLayoutItem*>> captions;
+    captions.reserve(children.size());
+    for (const TSLayoutItem* child : children) captions.append({child->GetLocalizedObject()->GetDescription(), child});
+    std::stable_sort(captions.begin(), captions.end(), [](const auto& A, const auto& B) {
+      return A.first.compare(B.first, Qt::CaseInsensitive) < 0;
+    });
+    for (int i = 0; i < captions.size(); ++i) children[i] = captions[i].second;
+  }
+  // Whether the layout item gets a node, and whether only extended mode shows it. A folder
+  // gets one when an entity below it does: one without stays hidden for the frame's life.
+  const std::function<bool(const TSLayoutItem&, bool&)> shows = [&](const TSLayoutItem& AChild, bool& AExtendedOnly) {
+    TSLocalizedObject* object = AChild.GetLocalizedObject();
+    AExtendedOnly = false;
+    if (!object) return false;
     switch (object->RepositoryObjectKind()) {
       case TSRepositoryObjectKind::rokDimensionAttribute: {
         const auto* attribute = static_cast<TSDimensionAttribute*>(object);
-        shown = attribute->GetColumnKind() == TSColumnKind::ckOptional && allowed(attribute);
-        extended = AExtended.Contains(attribute->GetDimension());
-        break;
+        AExtendedOnly = AExtended.Contains(attribute->GetDimension());
+        return attribute->GetColumnKind() == TSColumnKind::ckOptional && allowed(attribute);
       }
-      case TSRepositoryObjectKind::rokFolder: shown = true; break;
+      case TSRepositoryObjectKind::rokFolder: {
+        bool extendedOnly = false;
+        for (int i = 0; i < AChild.ChildCount(); ++i)
+          if (shows(*AChild.Child(i), extendedOnly)) return true;
+        return false;
+      }
       default:
-        shown = allowed(object) && ACandidates.Contains(object);
-        extended = AExtended.Contains(object);
-        break;
+        AExtendedOnly = AExtended.Contains(object);
+        return allowed(object) && ACandidates.Contains(object);
     }
-    if (!shown) continue;
+  };
+  struct TSShownChild {
+    const TSLayoutItem* Item;
+    bool Extended;
+  };
+  QList<TSShownChild> shownChildren;
+  shownChildren.reserve(children.size());
+  for (const TSLayoutItem* child : children) {
+    bool extended = false;
+    if (shows(*child, extended)) shownChildren.append({child, extended});
+  }
+  // The siblings join the tree in one insertion: a row at a time costs the view a layout
+  // pass each.
+  const int firstRow = AParent->ChildCount();
+  vtvEntities->AddChildren(AParent, int(shownChildren.size()));
+  for (int i = 0; i < shownChildren.size(); ++i) {
+    const TSLayoutItem* child = shownChildren[i].Item;
+    TSLocalizedObject* object = child->GetLocalizedObject();
+    const bool extended = shownChildren[i].Extended;
     auto* queryNode = new TSQueryNode;
     queryNode->Kernel = Request->GetKernel();
     queryNode->LocalizedObject = object;
     FQueryNodes.Add(queryNode);
-    TSVirtualNode* node = vtvEntities->AddChild(AParent);
+    TSVirtualNode* node = AParent->Child(firstRow + i);
     node->SetDataObject(queryNode);
     queryNode->SetVirtualNode(rqtEntities, node, vtvEntities, false);
     if (extended) queryNode->States.Include(TSQueryNodeState::qnsExtendedMode);
@@ -261,14 +298,6 @@ void TSRequestFrame::AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode*
     }
     AddLayoutChildren(*child, node, ACandidates, AExtended);
     if (child->States.Contains(TSObjectState::osExpanded)) vtvEntities->SetExpanded(node, true);
-  }
-  if (AItem.States.Contains(TSObjectState::osAutomatic)) {
-    QList<TSVirtualNode*> children;
-    for (auto& child : AParent->Children) children.append(child.get());
-    std::stable_sort(children.begin(), children.end(), [this](TSVirtualNode* A, TSVirtualNode* B) {
-      return NodeText(vtvEntities, A).compare(NodeText(vtvEntities, B), Qt::CaseInsensitive) < 0;
-    });
-    for (TSVirtualNode* child : children) vtvEntities->Model().MoveTo(child, AParent, TSNodeAttachMode::amAddChildLast);
   }
 }
 
@@ -394,6 +423,8 @@ void TSRequestFrame::RemoveFromRequest(TSQueryNode& ANode) {
     for (const TSValueKind kind : EnumValues<TSValueKind>())
       if (TSFilter* filter = ANode.Filter(kind)) {
         ANode.SetFilter(kind, nullptr);
+        if (CurrentFilterHint() == filter) StopFilterHint();
+        RebindFilter(filter, nullptr, kind);
         Request->DeleteFilter(scenery, filter);
       }
   for (const TSVirtualTreeKind kind : {rqtLevels, rqtQuantities})
@@ -410,31 +441,43 @@ void TSRequestFrame::UpdateTreeViews() {
       Frame->EndUpdateTrees();
     }
   } done{this};
+  // Hiding or showing a row costs the view work even when nothing changes: each node's
+  // state is decided first and set only where it differs.
+  const auto show = [this](TSVirtualNode* ANode, bool AValue) {
+    if (ANode && ANode->Visible != AValue) vtvEntities->SetVisible(ANode, AValue);
+  };
+  // A folder shows through the entities below it.
+  QSet<TSVirtualNode*> shownFolders;
+  QList<TSVirtualNode*> folders;
   for (TSObject* item : FQueryNodes) {
     auto* node = static_cast<TSQueryNode*>(item);
     if (node->States.Contains(TSQueryNodeState::qnsHidden)) continue;
     TSVirtualNode* entities = node->VirtualNode(rqtEntities);
     if (node->IsFolder()) {
-      // A folder shows through the entities below it.
-      if (entities) vtvEntities->SetVisible(entities, false);
+      if (entities) folders.append(entities);
       continue;
     }
     if (!IsNodeAllowed(*node)) {
       RemoveFromRequest(*node);
-      if (entities) vtvEntities->SetVisible(entities, false);
+      show(entities, false);
       continue;
     }
     const TSRepositoryObjectKind kind = node->RepositoryObjectKind();
     if (entities && (kind == TSRepositoryObjectKind::rokDimension || kind == TSRepositoryObjectKind::rokMeasure ||
                      kind == TSRepositoryObjectKind::rokPeriod))
-      for (TSVirtualNode* parent = entities->Parent; parent && parent != vtvEntities->RootNode(); parent = parent->Parent)
-        vtvEntities->SetVisible(parent, true);
+      for (TSVirtualNode* parent = entities->Parent; parent && parent != vtvEntities->RootNode(); parent = parent->Parent) {
+        // The folders above one already shown are shown too.
+        if (shownFolders.contains(parent)) break;
+        shownFolders.insert(parent);
+      }
     if (entities) {
       const bool inRequest = kind == TSRepositoryObjectKind::rokMeasure ? node->VirtualNode(rqtQuantities) != nullptr
                                                                         : node->VirtualNode(rqtLevels) != nullptr;
-      vtvEntities->SetVisible(entities, !inRequest);
+      show(entities, !inRequest);
     }
   }
+  for (TSVirtualNode* folder : folders) show(folder, shownFolders.contains(folder));
+  for (TSVirtualNode* folder : shownFolders) show(folder, true);
 }
 
 void TSRequestFrame::UpdateRequestEntities() {
@@ -634,6 +677,7 @@ void TSRequestFrame::ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDrop
         if (!filter || !dynamic_cast<TSLevelEntity*>(node->LocalizedObject)) continue;
         node->SetFilter(TSValueKind::vkQuantity, nullptr);
         if (CurrentFilterHint() == filter) StopFilterHint();
+        RebindFilter(filter, nullptr, TSValueKind::vkQuantity);
         Request->DeleteFilter(scenery, filter);
       }
   ADragObject.Drop(nullptr, ADropMode, false,

@@ -232,6 +232,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void RemoveFromRequest(TSQueryNode& ANode);
   QString NodeText(const TSVirtualTree* ATree, const TSVirtualNode* ANode) const;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  // Every node holding AOld for the value kind takes ANew (nil: none) instead.
+  void RebindFilter(const TSFilter* AOld, TSFilter* ANew, TSValueKind AValueKind);
   // The chosen (node, value kind) pairs of a filter operation.
   QList<QPair<TSQueryNode*, TSValueKind>> FilterTargets(bool AOnCurrentQueryNodes) const;
   void MarkShelvesStale();

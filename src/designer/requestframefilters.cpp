@@ -54,10 +54,24 @@ void TSRequestFrame::BindSceneryFilters() {
   }
 }
 
+void TSRequestFrame::RebindFilter(const TSFilter* AOld, TSFilter* ANew, TSValueKind AValueKind) {
+  if (!AOld || AOld == ANew) return;
+  for (TSObject* item : FQueryNodes)
+    if (auto* node = static_cast<TSQueryNode*>(item); node->Filter(AValueKind) == AOld) {
+      node->SetFilter(AValueKind, ANew);
+      UpdateFilterRect(node, AValueKind, true);
+    }
+}
+
 void TSRequestFrame::AddFilter(TSScenery* AScenery, TSFilter* AFilter, TSQueryNode* AQueryNode, bool ASetFullyVisible) {
   if (!Request || !AFilter || !AFilter->GetValue() || !AQueryNode) return;
   const TSValueKind kind = AFilter->GetValue()->Kind();
+  // The request keeps one filter per value and frees the one it replaces; an entity placed
+  // in several folders has a node in each, and every one of them shows the new filter.
+  const TSFilter* replaced = FindFilterOnValue(AScenery ? AScenery->Filters : Request->Filters, AFilter->GetValue());
+  if (replaced && CurrentFilterHint() == replaced) StopFilterHint();
   Request->AddFilter(AScenery, AFilter);
+  RebindFilter(replaced, AFilter, kind);
   AQueryNode->SetFilter(kind, AFilter);
   UpdateFilter(AFilter, AQueryNode, kind);
   if (ASetFullyVisible)
@@ -80,8 +94,10 @@ void TSRequestFrame::DeleteFilter(TSScenery* AScenery, TSQueryNode* AQueryNode, 
   TSFilter* filter = AQueryNode ? AQueryNode->Filter(AValueKind) : nullptr;
   if (!filter || !Request) return;
   AQueryNode->SetFilter(AValueKind, nullptr);
-  // The hint must not outlive the filter it waits to describe.
+  // The hint must not outlive the filter it waits to describe, nor another node of the
+  // same entity keep it.
   if (CurrentFilterHint() == filter) StopFilterHint();
+  RebindFilter(filter, nullptr, AValueKind);
   Request->DeleteFilter(AScenery, filter);
   UpdateFilterRect(AQueryNode, AValueKind, true);
   MarkShelvesStale();
@@ -216,6 +232,7 @@ void TSRequestFrame::ApplyDroppedFilter(TSFilter* AFilter, TSQueryNode* AQueryNo
     }
     AQueryNode->SetFilter(kind, nullptr);
     if (CurrentFilterHint() == existing) StopFilterHint();
+    RebindFilter(existing, nullptr, kind);
     Request->DeleteFilter(scenery, existing);
     MarkShelvesStale();
   }

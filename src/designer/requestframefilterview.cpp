@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -270,15 +271,31 @@ void TSRequestFrame::AdjustLevelsHeight() {
 void TSRequestFrame::UpdateFilterMetrics() {
   QFont font = vtvEntities->font();
   const QFontMetrics metrics(font);
+  const int limit = metrics.horizontalAdvance(QString(24, u'X'));
   int widest = 0;
-  const std::function<void(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
+  // An entity placed in many folders repeats its text: each text is measured once.
+  QSet<QString> measured;
+  // Only texts that can ever show count: a folder with no entity below it stays hidden for
+  // the frame's life. Measuring is the cost here (a layout of thousands of empty folders),
+  // so nothing is measured once the limit is reached.
+  const std::function<bool(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
+    bool entities = false;
     for (const auto& child : AParent->Children) {
-      widest = std::max(widest, metrics.horizontalAdvance(vtvEntities->Model().Text(child.get(), 0)));
-      walk(child.get());
+      const TSQueryNode* node = GetQueryNode(vtvEntities, child.get());
+      const bool shows = walk(child.get()) || (node && !node->IsFolder());
+      if (shows && widest < limit) {
+        const QString text = vtvEntities->Model().Text(child.get(), 0);
+        if (!measured.contains(text)) {
+          measured.insert(text);
+          widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+      }
+      entities = entities || shows;
     }
+    return entities;
   };
   walk(vtvEntities->RootNode());
-  const int left = std::min(widest, metrics.horizontalAdvance(QString(24, u'X')));
+  const int left = std::min(widest, limit);
   font.setBold(true);
   const int lineHeight = QFontMetrics(font).boundingRect(QStringLiteral("fg")).height();
   if (left == FFilterRectLeft && lineHeight == FFilterLineHeight) return;

@@ -127,6 +127,9 @@ void TSRequestFrame::UpdatePeriodSlideParent(QWidget* AWinControl) {
 
 void TSRequestFrame::InitPeriodSlide() {
   psTime->SetAutoSize(true);
+  // The formats UpdatePeriodSlideScale gives for the scale period stay: the slider's own
+  // defaults would replace the fiscal months' header by the calendar year.
+  psTime->SetItemDisplay(TSPeriodSlideDisplay::tdCustom);
   psTime->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(psTime, &QWidget::customContextMenuRequested, this, [this] {
     QueryPopupMenus().LinkRequestFrame(this, nullptr);

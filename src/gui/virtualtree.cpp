@@ -70,6 +70,21 @@ TSVirtualNode* TSVirtualTreeModel::AddChild(TSVirtualNode* AParent, const QStrin
   return AParent->Children.back().get();
 }
 
+TSVirtualNode* TSVirtualTreeModel::AddChildren(TSVirtualNode* AParent, int ACount) {
+  if (!AParent) AParent = FRoot.get();
+  if (ACount <= 0) return nullptr;
+  const int row = AParent->ChildCount();
+  beginInsertRows(IndexOf(AParent), row, row + ACount - 1);
+  AParent->Children.reserve(AParent->Children.size() + std::size_t(ACount));
+  for (int i = 0; i < ACount; ++i) {
+    auto node = std::make_unique<TSVirtualNode>();
+    node->Parent = AParent;
+    AParent->Children.push_back(std::move(node));
+  }
+  endInsertRows();
+  return AParent->Children[std::size_t(row)].get();
+}
+
 namespace {
 
 // The parent and row a node attached to ATarget in AMode takes; false when there is none.

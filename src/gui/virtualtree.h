@@ -75,6 +75,9 @@ class TSVirtualTreeModel : public QAbstractItemModel {
   QModelIndex IndexOf(const TSVirtualNode* ANode, int AColumn = 0) const;
 
   TSVirtualNode* AddChild(TSVirtualNode* AParent, const QStringList& ATexts = {});
+  // ACount new last children of AParent in one insertion, which a view takes in at once
+  // instead of row by row; the first of them, or nil for none.
+  TSVirtualNode* AddChildren(TSVirtualNode* AParent, int ACount);
   // A new node placed relative to ATarget (amInsertBefore, amInsertAfter, amAddChildFirst,
   // amAddChildLast); nil for amNoWhere or a nil target.
   TSVirtualNode* InsertNode(TSVirtualNode* ATarget, TSNodeAttachMode AMode);
@@ -121,6 +124,7 @@ class TSVirtualTree : public QTreeView {
   TSVirtualNode* AddChild(TSVirtualNode* AParent, const QStringList& ATexts = {}) {
     return FModel->AddChild(AParent, ATexts);
   }
+  TSVirtualNode* AddChildren(TSVirtualNode* AParent, int ACount) { return FModel->AddChildren(AParent, ACount); }
   void Clear() { FModel->Clear(); }
 
   TSVirtualTreeMode Mode = TSVirtualTreeMode::vtmTreeView;

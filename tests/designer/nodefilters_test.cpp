@@ -21,6 +21,8 @@
 #include "repository/dataaccessui.h"
 #include "repository/dimension.h"
 #include "repository/filter.h"
+#include "repository/layout.h"
+#include "repository/presentation.h"
 #include "repository/library.h"
 #include "shell/filtercopylist.h"
 #include "shell/formlaunchers.h"
@@ -93,6 +95,40 @@ TEST(NodeFilters, ACopyIsPastedIntoASecondDocumentWithItsValueUnchanged) {
   FilterCopyList().Clear();
 }
 
+namespace {
+
+// A variant of the demo whose layout shows the region in a second folder too.
+void RegionTwice(TSDatamart& ADatamart) {
+  TSLayoutFolder* folder = ADatamart.Presentation->DimensionsLayoutRoot->AddLayoutFolder();
+  folder->Folder()->SetDescription(u"Zone"_s);
+  folder->AddLayoutObject(static_cast<TSLocalizedObject*>(ADatamart.Library->Dimensions.FindByCode(u"REGIONE"_s)));
+}
+
+}  // namespace
+
+// The request keeps one filter per value: replacing or deleting it through one node of an
+// entity the layout shows twice leaves the other node with the filter that stands (it kept
+// the freed one).
+TEST(NodeFilters, EveryNodeOfAnEntityShowsItsOneFilter) {
+  TSRequestDesigner designer(u"Admin"_s, RegionTwice);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSRequestFrame& frame = *designer.Frame;
+  QList<TSQueryNode*> regions;
+  for (TSObject* item : frame.QueryNodes())
+    if (auto* node = static_cast<TSQueryNode*>(item); !node->IsFolder() && node->LocalizedObject->GetCode() == u"REGIONE"_s)
+      regions << node;
+  ASSERT_EQ(regions.size(), 2);
+  frame.AddFilter(frame.GetCurrentScenery(), NewRegionFilter(designer, u"Lazio"_s), regions[0], false);
+  TSFilter* replacing = NewRegionFilter(designer, u"Toscana"_s);
+  frame.AddFilter(frame.GetCurrentScenery(), replacing, regions[1], false);
+  EXPECT_EQ(designer.Request().Filters.Count(), 1);
+  for (const TSQueryNode* node : regions) EXPECT_EQ(node->Filter(TSValueKind::vkItem), replacing);
+  frame.DeleteFilter(frame.GetCurrentScenery(), regions[1], TSValueKind::vkItem);
+  for (const TSQueryNode* node : regions) EXPECT_EQ(node->Filter(TSValueKind::vkItem), nullptr);
+  EXPECT_EQ(designer.Request().Filters.Count(), 0);
+}
+
 TEST(NodeFilters, DeletingAllFiltersAsksFirst) {
   TSRequestDesigner designer(u"Admin"_s);
   ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
@@ -137,20 +173,6 @@ TEST(NodeFilters, DeletingAllFiltersAsksFirst) {
   EXPECT_EQ(designer.Request().Filters.Count(), 0);
   EXPECT_EQ(designer.Request().PrimaryScenery()->Filters.Count(), 0);
 }
-
-namespace {
-
-QStringList FilterItems(const TSFilter& AFilter) {
-  QStringList items;
-  for (int i = 0; i < AFilter.GetItemCount(); ++i) {
-    bool isNull = false;
-    items << AFilter.AsString(0, i, isNull);
-  }
-  items.sort();
-  return items;
-}
-
-}  // namespace
 
 TEST(NodeFilters, ADroppedFilterReplacesOrWithCtrlMergesTheNodesFilter) {
   TSRequestDesigner designer(u"Admin"_s);
@@ -268,39 +290,6 @@ TEST(NodeFilters, ThePeriodSliderOfAnotherDocumentBringsItsTime) {
 // ---- descriptions beside the nodes, and the filter dialog opened on a node -------------------
 
 namespace {
-
-// The filter dialogs as a script: each call records the filter's value and lets the test's
-// step edit the filter and answer (1 Ok, 2 Cancel).
-class TSScriptedFilterForms : public TSFilterFormLauncher {
- public:
-  TSScriptedFilterForms() { SetFilterFormLauncher(this); }
-  ~TSScriptedFilterForms() override { SetFilterFormLauncher(nullptr); }
-  int OpenScalarFilter(TSCustomFormFile*, TSFilter& AFilter, TSRequest*) override { return Run(AFilter); }
-  int OpenListFilter(TSCustomFormFile*, TSFilter& AFilter, TSDataEngine&) override { return Run(AFilter); }
-
-  std::function<int(TSFilter&)> Step;
-  QList<const TSFilter*> Opened;
-
- private:
-  int Run(TSFilter& AFilter) {
-    Opened << &AFilter;
-    return Step ? Step(AFilter) : 2;
-  }
-};
-
-// Sets the filter's items (equality, or the operator given) as the dialog would.
-void SetFilterItems(TSFilter& AFilter, const QStringList& AItems,
-                    TSFilterOperator AOperator = TSFilterOperator::foEqual) {
-  AFilter.ClearItems();
-  AFilter.FilterOperator = AOperator;
-  if (AFilter.ValueTable->DataTable->DataTypes().empty())
-    AFilter.ValueTable->DataTable->AddDataType(TSDataType::dtWideVarChar);
-  for (const QString& item : AItems) {
-    auto* row = new TSDataRecord(true);
-    row->AddString(item, TSDataType::dtWideVarChar);
-    AFilter.ValueTable->DataTable->DataRecords().Add(row);
-  }
-}
 
 // The query node of an entity in a frame.
 TSQueryNode* FrameNode(const TSRequestFrame& AFrame, const QString& ACode) {

@@ -1,7 +1,7 @@
 // The request frame's sceneries and period slider on the demo: the slider's data range
 // with the demo's clamp and the 8105/8106 warnings shown once, the scale period stepped
 // with keys, read-only states, time selections made on the slider and cleared, and the
-// request as the page's protected object.
+// request as the page's protected object; the header of fiscal months.
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -9,6 +9,7 @@
 #include "designer/pageframeprotection.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
+#include "foundation/perioddate.h"
 #include "gui/periodslide.h"
 #include "query/hook.h"
 #include "repository/datarange.h"
@@ -226,4 +227,63 @@ TEST(RequestFrameScenery, ThePageProtectsItsRequest) {
   const std::vector<TSProtectedObject*> objects = page->ProtectedObjects();
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0], &designer.Request());
+}
+
+namespace {
+
+// A variant of the demo whose months belong to its fiscal calendar, which begins in April.
+void FiscalMonths(TSDatamart& ADatamart) {
+  TSLibrary& library = *ADatamart.Library;
+  auto* month = static_cast<TSPeriod*>(library.Periods.FindByCode(u"MESE"_s));
+  auto* fiscal = static_cast<TSCalendar*>(library.Calendars.FindByCode(u"ESERCIZIO"_s));
+  ASSERT_NE(month, nullptr);
+  ASSERT_NE(fiscal, nullptr);
+  month->Calendar = fiscal;
+}
+
+}  // namespace
+
+// The slider's header over a month scale of a calendar beginning in April names both
+// calendar years its fiscal year spans; months of the plain calendar and the fiscal year
+// keep their period's header.
+TEST(RequestFrameScenery, FiscalMonthsHeadTheirYearWithBothCalendarYears) {
+  const struct {
+    const char* Name;
+    bool Variant;
+    QString Period;
+    int BeginMonth;
+    bool FiscalHeader;
+    QString January2011;  // the header over January and April 2011
+    QString April2011;
+  } cases[] = {
+      {"plain months", false, u"MESE"_s, 1, false, {}, {}},
+      {"fiscal years", false, u"ANNO_FISCALE"_s, 4, false, {}, {}},
+      {"fiscal months", true, u"MESE"_s, 4, true, u"2010/2011"_s, u"2011/2012"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSRequestDesigner designer(u"Admin"_s, c.Variant ? FiscalMonths : nullptr);
+    ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+    ASSERT_TRUE(designer.Frame->Open());
+    TSRequest& request = designer.Request();
+    TSPeriod* period = nullptr;
+    for (TSObject* item : request.ScalePeriods)
+      if (static_cast<TSPeriod*>(item)->GetCode() == c.Period) period = static_cast<TSPeriod*>(item);
+    ASSERT_NE(period, nullptr) << "a scale period of the request";
+    designer.Frame->SetScalePeriod(period);
+    const TSPeriodSlide& slide = *designer.Frame->psTime;
+    EXPECT_EQ(slide.Scale(), period->PeriodScale);
+    EXPECT_EQ(slide.BeginMonth(), c.BeginMonth);
+    if (!c.FiscalHeader) {
+      EXPECT_EQ(slide.HeaderFormat(), period->GetHeaderFormat());
+      continue;
+    }
+    EXPECT_EQ(slide.HeaderFormat(), u"jjjj'/'kkkk"_s);
+    const auto header = [&](TDateTime ADate) {
+      return FormatPeriodDate(slide.HeaderFormat(), ADate, slide.Scale(), slide.BeginMonth(), slide.BeginOfWeek(),
+                              slide.FormatSettings());
+    };
+    EXPECT_EQ(header(EncodeDate(2011, 1, 1)), c.January2011);
+    EXPECT_EQ(header(EncodeDate(2011, 4, 1)), c.April2011);
+  }
 }

@@ -56,20 +56,6 @@ class TSLoggingRequestFrame : public TSRequestFrameLink {
   int LockedCalls = 0;
 };
 
-// A scenery dialog whose modal loop runs the test's steps and then presses Ok.
-class TfrmScriptedScenery : public TfrmScenery {
- public:
-  std::function<void(TfrmScriptedScenery&)> Steps;
-  bool PressOk = true;
-
- protected:
-  int RunModalLoop() override {
-    if (Steps) Steps(*this);
-    if (PressOk) pbOkClick();
-    return result();
-  }
-};
-
 class SceneryFormTest : public ::testing::Test {
  protected:
   SceneryFormTest() {

@@ -72,6 +72,8 @@ class PeriodSlideTest : public ::testing::Test {
                  TDateTime AOuterEnd = D(2012, 1, 31), int ABeginMonth = 1) {
     Slide->resize(AWidth, 40);
     Slide->BeginUpdate();
+    // The scale's own formats, whatever a case before asked.
+    Slide->SetItemDisplay(TSPeriodSlideDisplay::tdAuto);
     Slide->SetBeginMonth(ABeginMonth);
     Slide->SetOuterBeginDate(AOuterBegin);
     Slide->SetOuterEndDate(AOuterEnd);
@@ -441,8 +443,13 @@ TEST_F(PeriodSlidePaintTest, EveryScaleLooksAsItsReference) {
       {"slide-day", psDay, 1, nullptr},
       {"slide-week", psWeek, 1, nullptr},
       {"slide-10days", ps10Days, 1, nullptr},
+      {"slide-15days", ps15Days, 1, nullptr},
+      {"slide-month", psMonth, 1, nullptr},
       {"slide-month-fiscal", psMonth, 4, "jjjj'/'kkkk"},
+      {"slide-2months", ps2Months, 1, nullptr},
       {"slide-quarter", ps3Months, 1, nullptr},
+      {"slide-4months", ps4Months, 1, nullptr},
+      {"slide-half-year-fiscal", ps6Months, 4, nullptr},
       {"slide-year", ps12Months, 1, nullptr},
   };
   for (const Case& c : cases) {

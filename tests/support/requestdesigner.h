@@ -1,6 +1,7 @@
 // The request designer under test: the demo datamart opened by a user, a query on its
-// template and a real request frame over it, driven with the keyboard and the mouse or with
-// the frame's drag object, and read back as outlines and entity codes.
+// template (or another kernel object) and a real request frame over it, driven with the
+// keyboard and the mouse or with the frame's drag object, and read back as outlines and
+// entity codes; and the filter and scenery dialogs as scripts.
 #pragma once
 
 #include <QApplication>
@@ -13,6 +14,9 @@
 
 #include "demomodel.h"
 #include "designer/requestframe.h"
+#include "designer/sceneryform.h"
+#include "foundation/datarecord.h"
+#include "foundation/datatable.h"
 #include "foundation/product.h"
 #include "gui/frame.h"
 #include "query/kernel.h"
@@ -23,9 +27,12 @@
 #include "repository/connection.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/filter.h"
+#include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/repository.h"
 #include "repository/theme.h"
+#include "shell/formlaunchers.h"
 #include "support/dataaccessenvironment.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
@@ -40,15 +47,35 @@ inline QStringList RequestDesignerCodes(const TSList& AList) {
   return result;
 }
 
+// A demo home of the test's own, with its own copy of the embedded database, for a test that
+// changes the database's rows; Written tells whether it is ready.
+inline std::unique_ptr<TSDemoHome> OwnSQLiteHome() {
+  auto home = std::make_unique<TSDemoHome>(ConfigureDemoSQLite);
+  if (home->Written) home->Written = PutDemoDatabase(home->Demo(), home->Error);
+  return home;
+}
+
+// Where a designer opens its document: the home of the demo (empty: the one the program
+// shares) and the template or theme its query is on.
+struct TSRequestDesignerPlace {
+  QString HomePath;
+  QString KernelObjectCode = QStringLiteral("VENDITE_REGIONE");
+};
+
 class TSRequestDesigner {
  public:
   // The demo's template opened by the user; AChange, when given, changes the datamart
   // before the query opens (a variant of the demo).
-  explicit TSRequestDesigner(const QString& AUser, const std::function<void(TSDatamart&)>& AChange = {}) {
-    Start(AUser, AChange);
+  explicit TSRequestDesigner(const QString& AUser, const std::function<void(TSDatamart&)>& AChange = {},
+                             const TSRequestDesignerPlace& APlace = {})
+      : FKernelObjectCode(APlace.KernelObjectCode) {
+    Start(AUser, AChange, APlace.HomePath);
   }
-  // A second document on the same datamart as AFirst (which must outlive it).
-  explicit TSRequestDesigner(const TSRequestDesigner& AFirst) : Datamart(AFirst.Datamart) {
+  // A second document on the same datamart as AFirst (which must outlive it), on the same
+  // kernel object unless another is named.
+  explicit TSRequestDesigner(const TSRequestDesigner& AFirst, const QString& AKernelObjectCode = {})
+      : Datamart(AFirst.Datamart),
+        FKernelObjectCode(AKernelObjectCode.isEmpty() ? AFirst.FKernelObjectCode : AKernelObjectCode) {
     if (Datamart) OpenFrame();
   }
   ~TSRequestDesigner() {
@@ -64,12 +91,16 @@ class TSRequestDesigner {
   }
 
  private:
-  void Start(const QString& AUser, const std::function<void(TSDatamart&)>& AChange) {
+  void Start(const QString& AUser, const std::function<void(TSDatamart&)>& AChange, const QString& AHomePath) {
     InstallKernelObjectModel();
     InstallDisplays();
-    TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return Fail(QStringLiteral("demo not written: ") + home.Error);
-    Product().HomePath = home.Folder.path();
+    if (AHomePath.isEmpty()) {
+      TSDemoHome& home = SQLiteHome();
+      if (!home.Written) return Fail(QStringLiteral("demo not written: ") + home.Error);
+      Product().HomePath = home.Folder.path();
+    } else {
+      Product().HomePath = AHomePath;
+    }
     TSRepository::SetDemoActivation([] { return true; });
     Repository = std::make_unique<TSRepository>();
     if (!Repository->Open()) return Fail(QStringLiteral("repository"));
@@ -88,10 +119,11 @@ class TSRequestDesigner {
   }
 
   void OpenFrame() {
-    auto* tpl = static_cast<TSTemplate*>(Datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
-    if (!tpl) return Fail(QStringLiteral("template"));
+    TSObject* kernelObject = Datamart->Presentation->Templates.FindByCode(FKernelObjectCode);
+    if (!kernelObject) kernelObject = Datamart->Library->Themes.FindByCode(FKernelObjectCode);
+    if (!kernelObject) return Fail(QStringLiteral("kernel object ") + FKernelObjectCode);
     Query = std::make_unique<TSQuery>(Datamart->PlayGroundGrant);
-    Query->KernelObject = tpl;
+    Query->KernelObject = static_cast<TSKernelObject*>(kernelObject);
     if (!Query->Open()) return Fail(QStringLiteral("query"));
     CustomFrame = std::make_unique<TSCustomFrame>();
     Frame = new TSRequestFrame(CustomFrame.get(), CustomFrame.get());
@@ -198,7 +230,66 @@ class TSRequestDesigner {
  private:
   void Fail(const QString& AStep) { Failure = AStep; }
 
+  QString FKernelObjectCode;
   QString FSavedHomePath = Product().HomePath;
+};
+
+// The filter dialogs as a script: each call records the filter it opened on and lets the
+// test's step edit the filter and answer (1 Ok, 2 Cancel; Cancel without a step).
+class TSScriptedFilterForms : public TSFilterFormLauncher {
+ public:
+  TSScriptedFilterForms() { SetFilterFormLauncher(this); }
+  ~TSScriptedFilterForms() override { SetFilterFormLauncher(nullptr); }
+  int OpenScalarFilter(TSCustomFormFile*, TSFilter& AFilter, TSRequest*) override { return Run(AFilter); }
+  int OpenListFilter(TSCustomFormFile*, TSFilter& AFilter, TSDataEngine&) override { return Run(AFilter); }
+
+  std::function<int(TSFilter&)> Step;
+  QList<const TSFilter*> Opened;
+
+ private:
+  int Run(TSFilter& AFilter) {
+    Opened << &AFilter;
+    return Step ? Step(AFilter) : 2;
+  }
+};
+
+// Sets the filter's items (equality, or the operator given) as the dialog would.
+inline void SetFilterItems(TSFilter& AFilter, const QStringList& AItems,
+                           TSFilterOperator AOperator = TSFilterOperator::foEqual) {
+  AFilter.ClearItems();
+  AFilter.FilterOperator = AOperator;
+  if (AFilter.ValueTable->DataTable->DataTypes().empty())
+    AFilter.ValueTable->DataTable->AddDataType(TSDataType::dtWideVarChar);
+  for (const QString& item : AItems) {
+    auto* row = new TSDataRecord(true);
+    row->AddString(item, TSDataType::dtWideVarChar);
+    AFilter.ValueTable->DataTable->DataRecords().Add(row);
+  }
+}
+
+// A filter's items as texts, sorted.
+inline QStringList FilterItems(const TSFilter& AFilter) {
+  QStringList items;
+  for (int i = 0; i < AFilter.GetItemCount(); ++i) {
+    bool isNull = false;
+    items << AFilter.AsString(0, i, isNull);
+  }
+  items.sort();
+  return items;
+}
+
+// A scenery dialog whose modal loop runs the test's steps and then presses Ok.
+class TfrmScriptedScenery : public TfrmScenery {
+ public:
+  std::function<void(TfrmScriptedScenery&)> Steps;
+  bool PressOk = true;
+
+ protected:
+  int RunModalLoop() override {
+    if (Steps) Steps(*this);
+    if (PressOk) pbOkClick();
+    return result();
+  }
 };
 
 }  // namespace ulmaro::test
