@@ -4,11 +4,14 @@
 // select, key and cell layout, load, displays); the reference runs the same SELECT DISTINCT
 // through libpq in the same single-row mode with the same conversions. Then the record hits
 // of every key in random order, against probing the same keys in an std::unordered_set.
+// Each loop's own processor time is printed beside the times: the rest is waiting for the
+// server, which neither loop can shorten.
 #include <benchmark/benchmark.h>
 
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <ctime>
 #include <unordered_set>
 
 #include "data/datastack.h"
@@ -49,6 +52,25 @@ bool WriteMembers(QString& AError) {
 struct TSRowSink {
   qsizetype Characters = 0;
   long long Rows = 0;
+};
+
+// Processor seconds this thread has used.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The least processor time of a loop over the iterations, taken around the loop's call.
+struct TSLeastProcessorTime {
+  double Seconds = 1e300;
+  template <typename L>
+  double operator()(L ALoop) {
+    const double start = ThreadSeconds();
+    const double time = ALoop();
+    Seconds = std::min(Seconds, ThreadSeconds() - start);
+    return time;
+  }
 };
 
 double NativeLoop(PGconn* AConnection, const QByteArray& ASelect, TSRowSink& ASink) {
@@ -105,20 +127,32 @@ void BM_LookupOfAMillionMembers(benchmark::State& AState) {
     return;
   }
   TSRowSink sink;
+  TSLeastProcessorTime referenceTime, ourTime;
+  // The first open takes fresh memory; later ones reuse what the closed stack freed.
+  double firstOpen = 0;
   const TSBestTimes best = CompareBest(
-      AState, 1, [&] { return NativeLoop(connection, select, sink); },
+      AState, 1, [&] { return referenceTime([&] { return NativeLoop(connection, select, sink); }); },
       [&] {
         lookup.Close();
-        const auto start = Clock::now();
-        const bool ok = lookup.Open();
-        return ok ? Seconds(start) : 1e9;
+        const double time = ourTime([&] {
+          const auto start = Clock::now();
+          const bool ok = lookup.Open();
+          return ok ? Seconds(start) : 1e9;
+        });
+        if (firstOpen == 0) firstOpen = time;
+        return time;
       });
   PQfinish(connection);
   const long long rows = sink.Rows / std::max<long long>(1, AState.iterations());
   AState.counters["rows"] = double(rows);
   if (lookup.RecordCount() != rows) AState.SkipWithError("the lookup and the reference read different rows");
+  AState.counters["ours_cpu_s"] = ourTime.Seconds;
+  AState.counters["reference_cpu_s"] = referenceTime.Seconds;
   std::printf("lookup open %.1f ms, native fetch loop %.1f ms, ratio %.2f (goal 1.30), %lld members\n",
               best.Ours * 1e3, best.Reference * 1e3, best.Ours / best.Reference, rows);
+  std::printf("  processor time: lookup open %.1f ms, native fetch loop %.1f ms, ratio %.2f; first open %.1f ms\n",
+              ourTime.Seconds * 1e3, referenceTime.Seconds * 1e3, ourTime.Seconds / referenceTime.Seconds,
+              firstOpen * 1e3);
 }
 
 void BM_RecordHitsOfAMillionKeys(benchmark::State& AState) {

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "data/datacell.h"
 #include "data/dataengine.h"
@@ -72,11 +75,64 @@ int CompareKeyValues(const void* AKey1, const void* AKey2, TSDataType ADataType)
 
 // --- bags ---
 
-TSDataBag::TSDataBag(qsizetype ASize) : Address(static_cast<PByte>(std::calloc(std::size_t(ASize), 1))), Size(ASize) {
+namespace {
+
+// Freed large bags, kept for the next stacks up to a bound. Their contents never matter, so
+// the kernel may take their pages back under memory pressure (MADV_FREE); pages it has not
+// taken are written again without a fault.
+class TSFreeDataBags {
+ public:
+  PByte Take() {
+    std::lock_guard lock(FLock);
+    if (FBags.empty()) return nullptr;
+    const PByte bag = FBags.back();
+    FBags.pop_back();
+    return bag;
+  }
+  // False when the store is full: the caller unmaps the bag.
+  bool Keep(PByte ABag) {
+    // Before the bag is in the store: once there, another thread may write into it.
+    madvise(ABag, std::size_t(LargeDataBagSize), MADV_FREE);
+    std::lock_guard lock(FLock);
+    if (FBags.size() >= MaxBags) return false;
+    FBags.push_back(ABag);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t MaxBags = 64;  // 128 MiB
+  std::mutex FLock;
+  std::vector<PByte> FBags;
+};
+
+// Never destroyed: bags of static objects may still come back at exit.
+TSFreeDataBags& FreeDataBags() {
+  static auto* bags = new TSFreeDataBags;
+  return *bags;
+}
+
+}  // namespace
+
+TSDataBag::TSDataBag(qsizetype ASize, bool AZeroFilled) : Address(nullptr), Size(ASize) {
+  if (!AZeroFilled && ASize == LargeDataBagSize) {
+    FReusable = true;
+    Address = FreeDataBags().Take();
+    if (Address) return;
+    void* area = mmap(nullptr, std::size_t(ASize), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    Address = static_cast<PByte>(area);
+    return;
+  }
+  Address = static_cast<PByte>(std::calloc(std::size_t(ASize), 1));
   if (!Address) throw std::bad_alloc();
 }
 
-TSDataBag::~TSDataBag() { std::free(Address); }
+TSDataBag::~TSDataBag() {
+  if (!FReusable)
+    std::free(Address);
+  else if (!FreeDataBags().Keep(Address))
+    munmap(Address, std::size_t(Size));
+}
 
 // --- block ---
 

@@ -59,17 +59,26 @@ class TSDataContainer : public TSObject {
   int RecordLength = 0;
 };
 
-// One block of zero-filled memory that never moves while it lives.
+// One block of memory that never moves while it lives: zero-filled, unless asked without
+// (storage written before it is read), when a large bag may be one an earlier stack freed.
 class TSDataBag {
  public:
-  explicit TSDataBag(qsizetype ASize);
+  explicit TSDataBag(qsizetype ASize, bool AZeroFilled = true);
   ~TSDataBag();
   TSDataBag(const TSDataBag&) = delete;
   TSDataBag& operator=(const TSDataBag&) = delete;
 
   PByte Address;
   qsizetype Size;
+
+ private:
+  bool FReusable = false;
 };
+
+// The size of a var cell's bags after its first. Freed, they are kept for the next stacks:
+// a million texts loaded again then land in memory already mapped, instead of memory the
+// kernel must map and clear anew.
+constexpr qsizetype LargeDataBagSize = qsizetype(2) << 20;
 
 // Where a block stands: saved and restored around walks that move it.
 struct TSDataBlockBookmark {

@@ -371,8 +371,11 @@ PByte TSVarDataCell::GetDataAddress(PByte ARecordAddress) const {
 PByte TSVarDataCell::EnsureRoom(qsizetype ASize) {
   if (FCurrentDataBag && FUsed + ASize <= FCurrentDataBag->Size) return CurrentRecordAddress;
   // The tail of the full bag stays unused; its values never move, since records point
-  // into them. A value longer than a bag gets a bag of its own size.
-  FDataBags.push_back(std::make_unique<TSDataBag>(std::max(VarBagSize, ASize)));
+  // into them. A cell that fills its first bag takes large ones, which the next stacks
+  // reuse; a value longer than a bag gets a bag of its own size. Every value is written
+  // whole before it is read: the bags need no zero-fill.
+  const qsizetype size = FDataBags.empty() ? VarBagSize : LargeDataBagSize;
+  FDataBags.push_back(std::make_unique<TSDataBag>(std::max(size, ASize), false));
   FCurrentDataBag = FDataBags.back().get();
   CurrentRecordAddress = FCurrentDataBag->Address;
   FUsed = 0;

@@ -87,8 +87,8 @@ class TSDataCell : public TSObject {
   friend struct TSDataCellAccess;
 };
 
-// A cell whose texts live in 64 KiB bags of its own, filled front to back; the record
-// holds a pointer to the value.
+// A cell whose texts live in bags of its own (64 KiB, then LargeDataBagSize), filled front
+// to back; the record holds a pointer to the value.
 class TSVarDataCell : public TSDataCell {
  public:
   explicit TSVarDataCell(TSDataBlock* ADataBlock);

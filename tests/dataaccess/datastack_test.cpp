@@ -12,6 +12,7 @@
 #include "data/datasorter.h"
 #include "data/displayfactory.h"
 #include "stackbuilder.h"
+#include "support/stacktext.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -401,16 +402,68 @@ TEST(DataCellTest, ClusterFlagsAndVarStorageRollback) {
   auto* cell = static_cast<TSVarDataCell*>(textBlock->KeyDataCell);
   TSMemoryEngine textEngine;
   textEngine.AddColumn(TSDataType::dtWideVarChar);
-  // Two values of 30002 bytes fill a bag: bags [0, 1], [2, 3], [4].
-  for (int i = 0; i < 5; ++i) textEngine.AddText(0, QString(15000, QChar(u'a' + i)));
+  // Two values of 30002 bytes fill the first bag, one of 1.2 MB a large one: bags [0, 1],
+  // [2], [3, 4].
+  for (const qsizetype length : {15000, 15000, 600000, 600000, 15000})
+    textEngine.AddText(0, QString(length, QChar(u'a' + textEngine.RowCount())));
   textEngine.Start();
   ASSERT_TRUE(texts.Stack->Load(&textEngine));
-  EXPECT_EQ(cell->StorageSize(), 3 * 65536);
+  EXPECT_EQ(cell->StorageSize(), 65536 + 2 * LargeDataBagSize);
   const PByte start = cell->GetDataAddress(textBlock->GetRecordAddress(2));
   cell->DeleteRecord(2);
-  EXPECT_EQ(cell->StorageSize(), 2 * 65536);
+  EXPECT_EQ(cell->StorageSize(), 65536 + LargeDataBagSize);
   EXPECT_EQ(cell->CurrentRecordAddress, start);
   EXPECT_EQ(std::memcmp(cell->GetDataAddress(textBlock->GetRecordAddress(1)), QString(15000, u'b').utf16(), 30002), 0);
+}
+
+// Large text bags outlive their stack for the next ones, unwiped: texts loaded where an
+// earlier stack kept longer ones read back as loaded, in each kind of var cell, and two
+// stacks loaded side by side never share a bag.
+TEST(DataCellTest, TextsInBagsOfAnEarlierStackReadBackAsLoaded) {
+  struct TSCase {
+    TSDataType Type;
+    int Limit;  // characters the cell keeps
+  };
+  const std::vector<TSCase> cases = {
+      {TSDataType::dtVarChar, 255}, {TSDataType::dtLongVarChar, 4000}, {TSDataType::dtWideVarChar, 4000}};
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(int(c.Type));
+    TSTestLevel key(c.Type);
+    TSDataEngine dataEngine;
+    // Each stack's texts: ACount rows of AFill, of lengths running up to the cell's limit,
+    // enough to spill from the first bag into large ones.
+    struct TSLoaded {
+      std::unique_ptr<TSDataStack> Stack;
+      QStringList Texts;
+    };
+    const auto load = [&](char16_t AFill, int ALength, int ACount) {
+      TSStackBuilder builder(dataEngine, {&key}, false);
+      TSMemoryEngine engine;
+      engine.AddColumn(c.Type);
+      QStringList texts;
+      for (int i = 0; i < ACount; ++i) {
+        texts << QString(std::min(ALength - i % 7, c.Limit), QChar(AFill)) + QString::number(i);
+        engine.AddText(0, texts.back());
+      }
+      engine.Start();
+      EXPECT_TRUE(builder.Stack->Load(&engine));
+      return TSLoaded{std::move(builder.Stack), texts};
+    };
+    // The first record whose text is not the one loaded (empty when every one is).
+    const auto misread = [](const TSLoaded& ALoaded) -> std::string {
+      const TSDataBlock& block = *ALoaded.Stack->DetailDataBlock;
+      if (block.RecordCount != ALoaded.Texts.size()) return "records: " + std::to_string(block.RecordCount);
+      for (int r = 0; r < block.RecordCount; ++r)
+        if (const QString text = StackKeyText(block, block.GetRecordAddress(r)); text != ALoaded.Texts[r])
+          return "record " + std::to_string(r) + ": " + text.left(60).toStdString();
+      return {};
+    };
+    load(u'x', 250, 12000);  // freed at once: its large bags wait for the next stacks
+    const TSLoaded first = load(u'a', 40, 6000), second = load(u'b', 30, 6000);
+    EXPECT_GT(first.Stack->MemorySize(), 65536 + LargeDataBagSize);
+    EXPECT_EQ(misread(first), "");
+    EXPECT_EQ(misread(second), "");
+  }
 }
 
 TEST(DataCellTest, AcquirePileTwiceGivesTheSamePile) {
