@@ -38,7 +38,6 @@
 #include "query/sheet.h"
 #include "query/level.h"
 #include "query/band.h"
-#include "query/sector.h"
 #include "query/request.h"
 #include "repository/period.h"
 #include "printing/sheetprintout.h"
