@@ -31,6 +31,7 @@
 #include "query/response.h"
 #include "query/scenery.h"
 #include "query/shelf.h"
+#include "query/shot.h"
 #include "repository/access.h"
 #include "repository/catalog.h"
 #include "repository/database.h"

@@ -5,6 +5,7 @@
 // GROUP BY over the raw sales formatted with the column's display format; on the embedded
 // database and the PostgreSQL twin. A salesman sees no cost, margin or agent anywhere.
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
