@@ -4,13 +4,16 @@
 // password), and shows its main window where a first start puts it. The screen is captured
 // at each of the three steps, then with the connection list and each tab of the preferences
 // open over the main window, with the explorer on the demo, with the package creation,
-// document properties and about windows over a query of the demo, and with the SQL trace
-// window over a query of several unions.
+// document properties and about windows over a query of the demo, with the SQL trace
+// window over a query of several unions, and with a query of the demo in its window: on its
+// design page, under the veil while it runs, and on its view page.
 // Run: mainwindowshot [--screenshot FILE.png]   (tools/mainwindow-screenshot runs it under Xvfb)
 // With FILE.png it writes FILE-splash.png, FILE-login.png, FILE.png, FILE-connections.png,
 // FILE-preferences-1.png to FILE-preferences-7.png, FILE-explorer.png,
 // FILE-explorer-templates.png, FILE-package.png, FILE-properties.png, FILE-about.png,
-// FILE-trace-trees.png and FILE-trace.png.
+// FILE-trace-trees.png, FILE-trace.png, FILE-query-design.png, FILE-query-veil.png and
+// FILE-query-view.png.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -24,18 +27,22 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 #include "data/dataengine.h"
 #include "data/enginechoice.h"
+#include "designer/pageframehost.h"
 #include "designer/sqltrace.h"
 #include "dialogs/preferencesform.h"
 #include "foundation/datetime.h"
+#include "foundation/messages.h"
 #include "foundation/product.h"
 #include "gui/dialogform.h"
 #include "gui/messagebox.h"
 #include "gui/producthost.h"
 #include "gui/smalldialogs.h"
 #include "gui/virtualtree.h"
+#include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/query.h"
 #include "query/queryfile.h"
@@ -51,7 +58,9 @@
 #include "repository/theme.h"
 #include "repository/repository.h"
 #include "repository/user.h"
+#include "scripting/scripter.h"
 #include "shell/about.h"
+#include "shell/customform.h"
 #include "shell/connectionforms.h"
 #include "shell/customformfileproperties.h"
 #include "shell/explorer.h"
@@ -178,6 +187,81 @@ void CaptureTraceWindow(TSDatamart* ADatamart, const QString& AFile) {
   query.Close();
 }
 
+// The program's messages while the query's pages are captured: a message is printed and
+// answered with its first button (no one is there to close it), and the screen is captured
+// when the query starts to run (status 6510), the design page under its veil then.
+class TSShotRunMessages : public TSMessageUI {
+ public:
+  TSShotRunMessages(TSMessageUI* AMessages, std::function<void()> AOnRun)
+      : FMessages(AMessages), FOnRun(std::move(AOnRun)) {
+    SetMessageUI(this);
+  }
+  ~TSShotRunMessages() override { SetMessageUI(FMessages); }
+  TSMsgBoxResult ShowDialog(const TSMsgBoxRequest& ARequest) override {
+    std::printf("message: %s\n", qPrintable(SplitMessageMarkup(ARequest.Text).Text));
+    TSMsgBoxResult result;
+    if (!ARequest.Buttons.isEmpty()) result.Answer = ARequest.Buttons.constFirst().Answer;
+    return result;
+  }
+  void SetStatusText(const QString& AText) override {
+    if (FMessages) FMessages->SetStatusText(AText);
+    if (AText != GetEventMessage(6510) || !FOnRun) return;
+    // Once: the first run's veil is the one to see.
+    const std::function<void()> onRun = std::move(FOnRun);
+    FOnRun = nullptr;
+    onRun();
+  }
+  void SetClipboardText(const QString& AText) override {
+    if (FMessages) FMessages->SetClipboardText(AText);
+  }
+  void Beep() override {
+    if (FMessages) FMessages->Beep();
+  }
+  void MessagesQueued() override {
+    if (FMessages) FMessages->MessagesQueued();
+  }
+
+ private:
+  TSMessageUI* FMessages;
+  std::function<void()> FOnRun;
+};
+
+// A query of the demo's sales template saved in AFolder (regions and provinces by amount, 2011
+// against 2010) and opened in its window as a user opens the file: captured on its design
+// page, under the veil while the view page's run goes on, and on its view page; the window
+// closes again without saving.
+void CaptureQueryPages(TfrmPellam& AForm, const QString& AFolder, const QString& AFile) {
+  TSDatamart* datamart = AForm.PrimaryDatamart();
+  auto* tpl = datamart ? static_cast<TSKernelObject*>(datamart->Presentation->Templates.FindByCode(
+                             QStringLiteral("VENDITE_REGIONE")))
+                       : nullptr;
+  const QString path = QDir(AFolder).filePath(QStringLiteral("regioni.sqry"));
+  {
+    TSQueryFile query;
+    if (!tpl || !query.LoadFromKernelObject(tpl)) return;
+    TSRequest& r = *query.GetQuery()->Request;
+    TSLibrary& library = *datamart->Library;
+    // The provinces are offered in the extended mode.
+    r.Options.Include(TSRequestOption::roExtendedMode);
+    for (const char* code : {"REGIONE", "PROVINCIA"})
+      r.LevelEntities.Add(library.Dimensions.FindByCode(QString::fromLatin1(code)));
+    r.QuantityEntities.Add(library.Measures.FindByCode(QStringLiteral("IMPORTO")));
+    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+    r.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmLastYear, nullptr);
+    if (!query.SaveToFile(path)) return;
+    query.UnlockFile();
+  }
+  TSShotRunMessages messages(MessageUI(), [&AFile] { CaptureScreen(StepFile(AFile, "query-veil")); });
+  TfrmCustom* window = AForm.CreateCustomFormFromFile(path, false, {}, Qt::WindowMaximized, TSPageMode::pmDesign);
+  if (!window) return;
+  CaptureScreen(StepFile(AFile, "query-design"));
+  AForm.UpdateBar();
+  if (QAction* view = AForm.Command(QStringLiteral("mniViewPage")); view && view->isEnabled()) view->trigger();
+  CaptureScreen(StepFile(AFile, "query-view"));
+  if (TSCustomFormDocument* document = window->CustomFormFile()) document->SetModified(false);
+  window->close();
+}
+
 // The explorer as the explore command shows it on the demo (FILE-explorer.png), then with
 // the templates of its datamart (FILE-explorer-templates.png); closed without a choice.
 void CaptureExplorer(TfrmExplorer& AExplorer, const QString& AFile) {
@@ -217,7 +301,11 @@ int main(int argc, char* argv[]) {
   const int shot = app.arguments().indexOf(QStringLiteral("--screenshot"));
   const QString file = shot > 0 && shot + 1 < app.arguments().size() ? app.arguments().at(shot + 1) : QString();
   InstallDataAccess();
+  InstallDisplays();
   InstallKernelObjectModel();
+  InstallScripting();
+  // Query documents open in their own windows, with their design and view pages.
+  InstallDesigner();
   InstallGuiMessageServices();
   TSShotProductHost host;
   TSProduct product(&host);
@@ -245,7 +333,7 @@ int main(int argc, char* argv[]) {
       std::printf("demo: logged in as %s, datamart %s\n", user ? qPrintable(user->GetCode()) : "nobody",
                   form.PrimaryDatamart() ? qPrintable(form.PrimaryDatamart()->GetCode()) : "none");
       form.show();
-      QTimer::singleShot(0, &form, [&form, &file] {
+      QTimer::singleShot(0, &form, [&form, &file, &home] {
         CaptureScreen(file);
         std::printf("main window: %d,%d %dx%d%s\n", form.geometry().x(), form.geometry().y(), form.width(),
                     form.height(), form.isMaximized() ? " (maximised)" : "");
@@ -253,6 +341,7 @@ int main(int argc, char* argv[]) {
         form.ExplorerOpen();
         CaptureDocumentWindows(form.PrimaryDatamart(), file);
         CaptureTraceWindow(form.PrimaryDatamart(), file);
+        CaptureQueryPages(form, home.filePath("home"), file);
         form.close();
       });
       code = app.exec();
@@ -260,6 +349,7 @@ int main(int argc, char* argv[]) {
     host.SetMainForm(nullptr);
   }
   FreeSplash();
+  UninstallDesigner();
   SetShellDialogScript(nullptr);
   SetDataAccessUI(nullptr);
   SetLoginUI(nullptr);

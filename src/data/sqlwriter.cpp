@@ -22,6 +22,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The value whose data a column holds: a distinct count of a level's members carries their
+// keys until the outer select counts them, so its column takes the keys' type.
+const TSValue* SQLWriterColumnValue(const TSValue* AValue) {
+  const auto* count = dynamic_cast<const TSCountDistinctValue*>(AValue);
+  TSLevelEntity* level = count ? count->GetScalarLevelEntity() : nullptr;
+  return level ? level->GetValue() : AValue;
+}
+
 QString Qualified(const QString& ASubAlias, const QString& AAlias) { return ASubAlias + u'.' + AAlias; }
 
 bool Has(const TSDraft& ADraft, TSDraftFlag AFlag) { return ADraft.Flags.Contains(AFlag); }
@@ -102,7 +110,7 @@ QString TSSQLWriter::EmptyColumn(const TSDraft& ADraft, bool AAggregates) const 
       TSDataType type = TSDataType::dtDouble;
       int length = 0;
       if (ADraft.Kind == TSDraftKind::drfkData && ADraft.Plot) {
-        const TSValue* value = ADraft.Plot->Seed->Value;
+        const TSValue* value = SQLWriterColumnValue(ADraft.Plot->Seed->Value);
         if (ADraft.Plot->Seed->Kind == TSSeedKind::skTime || !value) value = nullptr;
         if (value) {
           type = value->GetDataType();
@@ -540,7 +548,7 @@ void TSSQLWriter::Write() {
           definitions << d->ClusterAlias() + u' ' + GetDBMSColumnType(kind, version, TSDataType::dtSmallint, 0);
           break;
         case TSDraftKind::drfkData: {
-          const TSValue* value = first.GetSeedValue(d->Plot->Seed);
+          const TSValue* value = SQLWriterColumnValue(first.GetSeedValue(d->Plot->Seed));
           const TSDataType type = value ? value->GetDataType() : TSDataType::dtDouble;
           // Text keys keep the comparison of the select that fills them.
           const QString binary =

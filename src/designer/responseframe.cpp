@@ -141,10 +141,18 @@ bool TSResponseFrame::AcquireResponseSheetFrames() {
   const bool existing = ctSheetTabs->count() > 0;
   try {
     if (existing) {
-      // The same response ran again: the frames stay and show the new data.
+      // The same response ran again: the frames stay and show the new data. The run made
+      // each sheet's objects anew, so each frame builds its levels and columns again, as a
+      // new frame does: a grid left on the old objects would show, and hand out, freed ones.
       for (TSSheetFrame* frame : ResponseSheetFrames) {
-        frame->Clear();
+        if (frame->Sheet) frame->Sheet->RefreshLevels(true);
         frame->ApplySheetLook();
+        frame->Clear();
+        if (!frame->Sheet) continue;
+        frame->CreateGridLevels();
+        frame->ApplySheetFormat();
+        frame->UpdateScreenTextExtents();
+        frame->Sheet->UpdateSheetObjectsPositions();
       }
       for (int i = 0; i < ctSheetTabs->count(); ++i) UpdateTabCaption(i);
       return true;

@@ -416,6 +416,10 @@ bool TSQueryFile::InternalOpen() {
     Clear();
     return false;
   }
+  // The sheets read from the file name it in their scripts (tab captions, titles) before
+  // the document is ever saved again.
+  if (TSResponse* response = GetResponse())
+    for (TSObject* item : response->ResponseSheets) static_cast<TSResponseSheet*>(item)->SetScriptFile(this);
   const QString fileName = QFileInfo(GetFilePath()).fileName();
   if (GetFilePath().isEmpty()) return true;
   if (FQuery->Request->Flags.Contains(TSRequestFlag::rfReadonly)) {

@@ -2,6 +2,7 @@
 // the request once, the way back and forth, what runs it again, the failures that keep the
 // design page, the sheet tabs in their stored order, and the document window's answers.
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -25,12 +26,17 @@
 #include "query/response.h"
 #include "query/scenery.h"
 #include "query/responsesheet.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "repository/datawarehouse.h"
 #include "repository/library.h"
 #include "repository/user.h"
 #include "repository/warning.h"
+#include "scripting/scripter.h"
+#include "shell/customform.h"
 #include "shell/eventsound.h"
 #include "shell/formfiledocument.h"
+#include "support/ctrlkeyui.h"
 #include "support/requestdesigner.h"
 #include "support/responsesheetreader.h"
 #include "support/scripteddocumenthost.h"
@@ -110,17 +116,29 @@ TEST(QueryFrame, FailuresKeepTheDesignPageWithoutAVeil) {
   TSDatawarehouse& warehouse = *f.Designer.Datamart->GetDatawarehouse();
   TSRequest& request = *frame.Query()->Request;
   TSObject* amount = request.QuantityEntities[0];
+  TSDatabase& database = *f.Designer.Datamart->Database;
+  const QString databaseFile = database.DatabaseName;
+  TSCtrlKeyUI keys;
   const struct {
     const char* Name;
     std::function<void()> Break;
     std::function<void()> Mend;
-    int Message;
+    int Message;  // 0: nothing is said
     bool Runs;
   } cases[] = {
       // Another run holds the data warehouse.
       {"executing",
        [&] { warehouse.States.Include(TSObjectState::osUpdating); },
        [&] { warehouse.States.Exclude(TSObjectState::osUpdating); }, 9003, true},
+      // The database's file went away since the last run.
+      {"unreachable",
+       [&] {
+         database.DatabaseEngine()->Close();
+         database.DatabaseName = f.Folder.filePath(u"gone/demo.db"_s);
+       },
+       [&] { database.DatabaseName = databaseFile; }, 9500, true},
+      // The user breaks the run: nothing to say.
+      {"broken", [&] { keys.Break = true; }, [&] { keys.Break = false; }, 0, true},
       // Building the sheets' frames raises: reported, never silent.
       {"sheet frames",
        [] { SetResponseSheetFrameMaker([](TSResponseFrame&, TSResponseSheet&) -> TSSheetFrame* { throw std::runtime_error("frame"); }); },
@@ -149,7 +167,10 @@ TEST(QueryFrame, FailuresKeepTheDesignPageWithoutAVeil) {
     frame.SetPageMode(TSPageMode::pmView);
     DrainDeferredMessages();
     EXPECT_TRUE(f.OnDesignPage());
-    EXPECT_EQ(f.Designer.Ui.DialogTexts(), QStringList{GetEventMessage(c.Message)});
+    // The message's main text (an engine's error follows 9500's).
+    const QStringList said = f.Designer.Ui.DialogTexts();
+    ASSERT_EQ(said.size(), c.Message ? 1 : 0) << said.join(u'\n').toStdString();
+    if (c.Message) EXPECT_EQ(SplitMessageMarkup(said[0]).Text, SplitMessageMarkup(GetEventMessage(c.Message)).Text);
     EXPECT_EQ(f.Runs(), runs + (c.Runs ? 1 : 0));
     EXPECT_EQ(f.Sounds, c.Runs ? QStringList{u"EXECUTE"_s} : QStringList{});
     c.Mend();
@@ -282,6 +303,45 @@ TEST(QueryForm, WindowsOfEachKindAndTheirAnswers) {
   f.Window->close();
   EXPECT_EQ(frame.Query(), nullptr);
   EXPECT_EQ(frame.ResponseFrame->ctSheetTabs->count(), 0);
+}
+
+// Tab captions may show the document's file name: a document opened from its file names it
+// at once, and saving under a new name shows the new one on every tab, also on the tabs not
+// in front.
+TEST(QueryForm, SavingUnderANewNameRefreshesEveryTabCaption) {
+  InstallScripting();
+  const auto uninstall = qScopeGuard([] { UninstallScripting(); });
+  // Two sheets whose tabs name the file, written with the document and opened again.
+  TSQueryWindowFixture f(u"Admin"_s, [](TSQueryFile& AFile) {
+    TSResponse& response = *AFile.GetQuery()->Response;
+    response.CheckHasResponseSheets();
+    response.CreateResponseSheet();
+    for (TSObject* item : response.ResponseSheets) {
+      auto* sheet = static_cast<TSResponseSheet*>(item);
+      sheet->AcquireScript(sheet->TabCaptionScript)->SetSourceCode(u"='Vendite - ' + file"_s);
+    }
+  });
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  f.Frame().SetPageMode(TSPageMode::pmView);
+  ASSERT_EQ(f.Frame().PageMode(), TSPageMode::pmView) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  const TSChromeTabs& tabs = *f.Frame().ResponseFrame->ctSheetTabs;
+  ASSERT_EQ(tabs.count(), 2);
+  const auto captions = [&] {
+    QStringList texts;
+    for (int i = 0; i < tabs.count(); ++i) texts << tabs.tabText(i);
+    return texts;
+  };
+  EXPECT_EQ(captions(), QStringList(2, u"Vendite - regioni.sqry"_s));
+
+  const QString renamed = f.Folder.filePath(u"nord.sqry"_s);
+  SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {
+    AFileName = renamed;
+    return true;
+  });
+  const auto noDialog = qScopeGuard([] { SetSaveDialogHandler({}); });
+  ASSERT_TRUE(f.Window->SaveAs()) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_EQ(f.Window->CustomFormFile()->FilePath(), renamed);
+  EXPECT_EQ(captions(), QStringList(2, u"Vendite - nord.sqry"_s));
 }
 
 TEST(QueryFrame, TheWarningsListShowsWhileThereAreWarningsUntilDisabled) {

@@ -29,6 +29,7 @@
 #include "query/slice.h"
 #include "repository/datawarehouse.h"
 #include "querywindowfixture.h"
+#include "support/ctrlkeyui.h"
 #include "support/packagewriter.h"
 #include "support/responsesheetreader.h"
 
@@ -319,6 +320,19 @@ TEST(ResponseFrame, RefreshRunsTheQueryAgainOnTheSameFrames) {
   QStringList expected{GetEventMessage(9003), GetEventMessage(9471)};
   expected.sort();
   EXPECT_EQ(shown, expected);
+  EXPECT_EQ(page.ResponseSheetFrames, frames);
+  EXPECT_TRUE(TraceEnabled());
+  EXPECT_FALSE(IsModalBusy());
+
+  // A run the user breaks (Ctrl+C held) fails in silence: no 9471, the frames stay.
+  f.Designer.Ui.Dialogs.clear();
+  {
+    TSCtrlKeyUI keys;
+    keys.Break = true;
+    EXPECT_FALSE(page.Refresh());
+  }
+  DrainDeferredMessages();
+  EXPECT_TRUE(f.Designer.Ui.Dialogs.isEmpty()) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
   EXPECT_EQ(page.ResponseSheetFrames, frames);
   EXPECT_TRUE(TraceEnabled());
   EXPECT_FALSE(IsModalBusy());

@@ -1,6 +1,8 @@
-// The Ctrl key as a test holds it: installed as the data-access UI while alive, the one
-// before it put back at the end.
+// The Ctrl key and Ctrl+C as a test holds them: installed as the data-access UI while alive,
+// the one before it put back at the end.
 #pragma once
+
+#include <atomic>
 
 #include "repository/dataaccessui.h"
 
@@ -10,10 +12,12 @@ class TSCtrlKeyUI : public TSDataAccessUI {
  public:
   TSCtrlKeyUI() : FPrevious(DataAccessUI()) { SetDataAccessUI(this); }
   ~TSCtrlKeyUI() override { SetDataAccessUI(FPrevious); }
-  bool IsBreakKeyPressed() override { return false; }
+  // Asked by the break watcher's thread while a select runs.
+  bool IsBreakKeyPressed() override { return Break; }
   bool IsCtrlKeyPressed() override { return Ctrl; }
   bool InputConnectionMode(const TSDatawarehouse*, TSConnectionMode&) override { return false; }
   bool Ctrl = false;
+  std::atomic<bool> Break{false};
 
  private:
   TSDataAccessUI* FPrevious;
