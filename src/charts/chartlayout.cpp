@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "charts/teechart.h"
@@ -22,6 +23,24 @@ double ChartNiceStep(double AMinimum) {
   return 10 * power;
 }
 
+// The least and the greatest of ACount values into ALow and AHigh (kept when smaller and
+// greater). Four running pairs: one pair waits on every comparison before it.
+void ValueLimits(const double* AValues, std::size_t ACount, double& ALow, double& AHigh) {
+  double low[4] = {ALow, ALow, ALow, ALow}, high[4] = {AHigh, AHigh, AHigh, AHigh};
+  std::size_t i = 0;
+  for (; i + 4 <= ACount; i += 4)
+    for (std::size_t j = 0; j < 4; ++j) {
+      const double v = AValues[i + j];
+      low[j] = v < low[j] ? v : low[j];
+      high[j] = v > high[j] ? v : high[j];
+    }
+  for (; i < ACount; ++i) {
+    low[0] = AValues[i] < low[0] ? AValues[i] : low[0];
+    high[0] = AValues[i] > high[0] ? AValues[i] : high[0];
+  }
+  ALow = std::min({low[0], low[1], low[2], low[3]});
+  AHigh = std::max({high[0], high[1], high[2], high[3]});
+}
 
 }  // namespace
 
@@ -171,17 +190,12 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
     if (s->MultiBar != TSMultiBar::mbStacked && s->MultiBar != TSMultiBar::mbStacked100) {
       // Unstacked, a point ends at its own value (a point past the null flags has a value).
       const std::vector<double>& values = s->Values;
-      const std::vector<bool>& nulls = s->Nulls;
+      const std::vector<char>& nulls = s->Nulls;
       const std::size_t flagged = std::min(values.size(), nulls.size());
       double low = std::numeric_limits<double>::infinity(), high = -low;
       // Most series have no null point: then one plain pass over the values.
-      const bool anyNull = std::find(nulls.begin(), nulls.begin() + std::ptrdiff_t(flagged), true) !=
-                           nulls.begin() + std::ptrdiff_t(flagged);
-      if (!anyNull) {
-        for (const double v : values) {
-          low = v < low ? v : low;
-          high = v > high ? v : high;
-        }
+      if (!std::memchr(nulls.data(), 1, flagged)) {
+        ValueLimits(values.data(), values.size(), low, high);
       } else {
         for (std::size_t i = 0; i < values.size(); ++i)
           if (i >= flagged || !nulls[i]) {
