@@ -205,7 +205,8 @@ QSize TSTeeChart::ItemLabelTextSize(const TSDrawAxis& AAxis, int AIndex) const {
 QSize TSTeeChart::MaxItemLabelSize(const TSDrawAxis& AAxis) const {
   ItemLabelPadding(AAxis);  // once for every label
   QSize result(0, 0);
-  for (const TSAxisItem& label : AAxis.Items) result = result.expandedTo(MeasuredItemLabelSize(AAxis, label));
+  for (const TSAxisItem& label : AAxis.Items)
+    result = result.expandedTo(label.Measured() ? label.MeasuredSize : MeasuredItemLabelSize(AAxis, label));
   return result;
 }
 

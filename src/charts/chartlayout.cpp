@@ -23,25 +23,6 @@ double ChartNiceStep(double AMinimum) {
   return 10 * power;
 }
 
-// The least and the greatest of ACount values into ALow and AHigh (kept when smaller and
-// greater). Four running pairs: one pair waits on every comparison before it.
-void ValueLimits(const double* AValues, std::size_t ACount, double& ALow, double& AHigh) {
-  double low[4] = {ALow, ALow, ALow, ALow}, high[4] = {AHigh, AHigh, AHigh, AHigh};
-  std::size_t i = 0;
-  for (; i + 4 <= ACount; i += 4)
-    for (std::size_t j = 0; j < 4; ++j) {
-      const double v = AValues[i + j];
-      low[j] = v < low[j] ? v : low[j];
-      high[j] = v > high[j] ? v : high[j];
-    }
-  for (; i < ACount; ++i) {
-    low[0] = AValues[i] < low[0] ? AValues[i] : low[0];
-    high[0] = AValues[i] > high[0] ? AValues[i] : high[0];
-  }
-  ALow = std::min({low[0], low[1], low[2], low[3]});
-  AHigh = std::max({high[0], high[1], high[2], high[3]});
-}
-
 }  // namespace
 
 int TSTeeChart::ChartTextLineHeight(const TSDrawFont& AFont) const {
@@ -173,7 +154,7 @@ double TSTeeChart::StackedValue(const TSDrawSeries& ASeries, int AIndex, double&
   return ABase + value;
 }
 
-TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
+TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary, const std::vector<TSSeriesLimits>& ALoaded) const {
   TSValueRange range;
   auto take = [&](double AValue) {
     if (!range.Any) {
@@ -189,13 +170,25 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
     if (bar || s->Kind == TSChartSeriesKind::cskArea) take(0);
     if (s->MultiBar != TSMultiBar::mbStacked && s->MultiBar != TSMultiBar::mbStacked100) {
       // Unstacked, a point ends at its own value (a point past the null flags has a value).
+      const auto loaded = std::find_if(ALoaded.begin(), ALoaded.end(),
+                                       [&](const TSSeriesLimits& ALimits) { return ALimits.Series == s.get(); });
+      if (loaded != ALoaded.end()) {
+        if (loaded->Any) {
+          take(loaded->Low);
+          take(loaded->High);
+        }
+        continue;
+      }
       const std::vector<double>& values = s->Values;
       const std::vector<char>& nulls = s->Nulls;
       const std::size_t flagged = std::min(values.size(), nulls.size());
       double low = std::numeric_limits<double>::infinity(), high = -low;
       // Most series have no null point: then one plain pass over the values.
       if (!std::memchr(nulls.data(), 1, flagged)) {
-        ValueLimits(values.data(), values.size(), low, high);
+        for (const double v : values) {
+          low = v < low ? v : low;
+          high = v > high ? v : high;
+        }
       } else {
         for (std::size_t i = 0; i < values.size(); ++i)
           if (i >= flagged || !nulls[i]) {
@@ -224,8 +217,8 @@ QString TSTeeChart::AxisValueText(const TSDrawAxis& AAxis, double AValue) const 
   return TSFloatMask(AAxis.ValueFormat).Format(AValue, FormatSettings ? *FormatSettings : UserFormatSettings());
 }
 
-void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis) {
-  TSValueRange range = SeriesRange(&AAxis == ChartAxes[Ord(TSAxisKind::akPrimary)]);
+void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis, const std::vector<TSSeriesLimits>& ALoaded) {
+  TSValueRange range = SeriesRange(&AAxis == ChartAxes[Ord(TSAxisKind::akPrimary)], ALoaded);
   if (!range.Any) range = {0, 1, true};
   if (range.Max <= range.Min) range.Max = range.Min + 1;
   if (AAxis.Logarithmic) TSDrawAxis::PositiveLogarithmicLimits(range.Min, range.Max);

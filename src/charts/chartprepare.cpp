@@ -102,6 +102,8 @@ struct TSChartPrepareRun {
   bool UniformChartRect = false, UniformItemSize = false, UniformAxisScale = false;
   double Resolution = 1;
   int SearchPointIndex = -1;
+  // The limits of the series loaded by this run.
+  std::vector<TSTeeChart::TSSeriesLimits> LoadedLimits;
 };
 
 void TSChart::PrepareTeeChart(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel) {
@@ -221,6 +223,7 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     TSDisplay* Display;
     double* Values;
     char* Nulls;
+    double Low, High;  // of the points with a value
   };
   std::vector<std::vector<TSPointSource>> sources(static_cast<std::size_t>(pivotCount));
   std::vector<bool> loaded(std::size_t(std::max(0, chart.SeriesCount())), false);
@@ -234,9 +237,13 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
       TSDisplay* display = series->DisplayColumn ? series->DisplayColumn->Display : nullptr;
       TSDrawSeries& chartSeries = GetChartSeries(*series, chart, p);
       chartSeries.ResizePoints(rowCount);
+      // Only null points are flagged while loading: a point writes to its series' values alone.
+      std::fill(chartSeries.Nulls.begin(), chartSeries.Nulls.end(), 0);
       if (labels.isEmpty()) labels = std::move(chartSeries.Labels);
       chartSeries.Labels.clear();
-      sources[std::size_t(p)].push_back({&chartSeries, display, chartSeries.Values.data(), chartSeries.Nulls.data()});
+      constexpr double infinity = std::numeric_limits<double>::infinity();
+      sources[std::size_t(p)].push_back(
+          {&chartSeries, display, chartSeries.Values.data(), chartSeries.Nulls.data(), infinity, -infinity});
     }
   for (int i = 0; i < chart.SeriesCount(); ++i)
     for (const auto& pivot : sources)
@@ -268,8 +275,10 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
         rowLabel = &item.Text;
       } else {
         label = PrepareLabel(labelColumns, QLatin1Char('\r'));
-        if (label.contains(QLatin1Char('\r'))) SetAxisItemText(item, QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')), false);
-        else SetAxisItemText(item, label, false);
+        if (label.contains(QLatin1Char('\r')))
+          SetAxisItemText(item, QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')), false);
+        else
+          SetAxisItemText(item, label, false);
       }
       item.Value = k;
       item.Visible = itemAxis->LabelsVisible;
@@ -280,7 +289,7 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     }
     for (int p = 0; p < pivotCount; ++p) {
       level.GotoPivot(TSBandKind::bkData, p, true);
-      for (const TSPointSource& source : sources[std::size_t(p)]) {
+      for (TSPointSource& source : sources[std::size_t(p)]) {
         TSDisplay* display = source.Display;
         bool value = false;
         double point = 0;
@@ -291,7 +300,13 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
           if (value) point = display->AsConvertedDouble();
         }
         source.Values[k] = point;
-        source.Nulls[k] = !value;
+        if (value) {
+          // The limits while the value is at hand: the scales need not read the points again.
+          source.Low = point < source.Low ? point : source.Low;
+          source.High = point > source.High ? point : source.High;
+        } else {
+          source.Nulls[k] = 1;
+        }
         if (!value && ARun.Pies && ARun.SearchPointIndex == k) ARun.SearchPointIndex = -1;
       }
     }
@@ -304,6 +319,7 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     for (const TSPointSource& source : pivot) {
       source.ChartSeries->ResizePoints(k);
       source.ChartSeries->Labels = labels;
+      ARun.LoadedLimits.push_back({source.ChartSeries, source.Low, source.High, source.Low <= source.High});
     }
   if (itemAxis) itemAxis->Items.resize(items);
   // 3. The counted rows are the control's points.
@@ -351,7 +367,7 @@ void TSChart::PrepareTeeChartScales(TSChartPrepareRun& ARun) {
       maximum = scale.Maximum;
     } else {
       const double oldMinimum = chartAxis->Minimum, oldMaximum = chartAxis->Maximum;
-      chart.AdjustAxisLimits(*chartAxis);
+      chart.AdjustAxisLimits(*chartAxis, ARun.LoadedLimits);
       minimum = chartAxis->Minimum;
       maximum = chartAxis->Maximum;
       chartAxis->SetMinMax(oldMinimum, oldMaximum);
@@ -427,7 +443,8 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
   int widestLabel = 0;
   if (!itemAxis->Items.isEmpty()) {
     const QSize largest = chart.MaxItemLabelSize(*itemAxis);
-    const bool oneLine = largest.height() <= chart.GetMultiLineTextSize(itemAxis->LabelsFont, QStringLiteral("W"), 0).height();
+    const int line = chart.GetMultiLineTextSize(itemAxis->LabelsFont, QStringLiteral("W"), 0).height();
+    const bool oneLine = largest.height() <= line;
     widestLabel = oneLine ? largest.width() : -1;
     const int labelPad = RoundLength(3 * ARun.Resolution);
     widest = largest.width() + labelPad;
