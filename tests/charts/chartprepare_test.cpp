@@ -45,6 +45,17 @@ void ExpectPoints(const TSDrawSeries& ASeries, const std::vector<double>& AExpec
   }
 }
 
+// The fixture's first two slices charted on a vertical chart, a bar and a line.
+TSChart& BarAndLineChart(TSChartSheetFixture& f) {
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  f.ShowSeries(f.Series(0, 0), 0);
+  f.ShowSeries(f.Series(0, 1), 1, TSChartSeriesStyle::cssLine);
+  chart.UpdateChartSerieses(f.TeeChart);
+  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  return chart;
+}
+
 // Every counted row is a point of every master series with the sum the sheet shows; a
 // row without value is a null point; labels number the rows without label columns; the
 // actions end empty and the control takes the focus only with points.
@@ -52,12 +63,7 @@ TEST(ChartPrepare, TheLevelsRowsBecomePoints) {
   TSChartSheetFixture f(PrepareSlices(2), {nullptr, nullptr});
   ASSERT_TRUE(f.Loaded);
   ASSERT_TRUE(f.Open());
-  f.Refresh();
-  TSChart& chart = f.Chart(TSChartKind::ckVertical);
-  f.ShowSeries(f.Series(0, 0), 0);
-  f.ShowSeries(f.Series(0, 1), 1, TSChartSeriesStyle::cssLine);
-  chart.UpdateChartSerieses(f.TeeChart);
-  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  TSChart& chart = BarAndLineChart(f);
   TSLevel* level = MasterLevel(*f.Sheet);
   ASSERT_NE(level, nullptr);
   chart.PrepareTeeChart(f.TeeChart, level);
@@ -124,12 +130,7 @@ TEST(ChartPrepare, EachLoadGivesItsOwnPointsLabelsAndLimits) {
   TSChartSheetFixture f(PrepareSlices(2), {nullptr, nullptr});
   ASSERT_TRUE(f.Loaded);
   ASSERT_TRUE(f.Open());
-  f.Refresh();
-  TSChart& chart = f.Chart(TSChartKind::ckVertical);
-  f.ShowSeries(f.Series(0, 0), 0);
-  f.ShowSeries(f.Series(0, 1), 1, TSChartSeriesStyle::cssLine);
-  chart.UpdateChartSerieses(f.TeeChart);
-  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  TSChart& chart = BarAndLineChart(f);
   TSLevel* level = MasterLevel(*f.Sheet);
   ASSERT_NE(level, nullptr);
   TSLevelTrack* marks = level->MarkLevelTrack();
