@@ -202,6 +202,9 @@ class TSChart : public TSProtectedObject {
 
   // The options of the series build under way, in position order.
   std::vector<TSSeriesOption*> FBuildSeriesOptions;
+  // The texts of the point numbers 1, 2, ..., made once: the item of a point labelled by
+  // its number shares its text, and a preparation finds it unchanged without reading it.
+  QStringList FPointNumberTexts;
 
   void ReadTitleScript(TSTagFile& ATagFile);
   // Steps of PrepareTeeChart; LoadTeeChartPoints answers whether any row counted.
@@ -210,7 +213,8 @@ class TSChart : public TSProtectedObject {
   void PrepareTeeChartItemPages(TSChartPrepareRun& ARun);
   void PrepareTeeChartAxesPage(TSChartPrepareRun& ARun);
   void PrepareTeeChartPies(TSChartPrepareRun& ARun);
-  void SizeTeeChartAxisLabels(TSChartPrepareRun& ARun, TSAxisKind AAxisKind);
+  // AWidestLabel: the widest label text when known (-1: measured here).
+  void SizeTeeChartAxisLabels(TSChartPrepareRun& ARun, TSAxisKind AAxisKind, int AWidestLabel = -1);
   // Shows the item page holding APointIndex.
   void ShowTeeChartPage(TSTeeChart& ATeeChart, int APointIndex, bool ARefreshLegend);
   QString GetBaseTitle(TSChartTitleKind AChartTitleKind) const;

@@ -86,11 +86,11 @@ int AlignedChartPoint(TSFunctionPeriodAlign AAlign, int AFirst, int ALast) {
 void TSChartFunction::Calculate(const TSDrawSeries& ASource, TSDrawSeries& ATarget) const {
   const int n = ASource.Count();
   std::vector<double> values(std::size_t(n), 0.0);
-  std::vector<bool> nulls(std::size_t(n), true);
+  std::vector<char> nulls(std::size_t(n), 1);
   const auto has = [&](int AIndex) { return !ASource.IsNull(AIndex) && std::isfinite(ASource.Values[AIndex]); };
   const auto put = [&](int AIndex, double AValue) {
     values[std::size_t(AIndex)] = AValue;
-    nulls[std::size_t(AIndex)] = false;
+    nulls[std::size_t(AIndex)] = 0;
   };
   // The mean of the values in [AFirst, ALast]; false when none has one.
   const auto mean = [&](int AFirst, int ALast, double& AMean) {

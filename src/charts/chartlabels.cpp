@@ -10,6 +10,20 @@
 #include "charts/teechart.h"
 #include "formats/seriesoption.h"
 
+namespace {
+
+// Hides the labels of the axis' items AFrom to ATo - 1 (those there are) in one pass: a long
+// chart hides all but a page of them.
+void HideItemLabels(TSDrawAxis& AAxis, int AFrom, int ATo) {
+  TSAxisItem* const items = AAxis.Items.data();
+  for (int i = std::max(0, AFrom); i < std::min(ATo, int(AAxis.Items.size())); ++i) {
+    items[i].Visible = false;
+    items[i].Transparent = true;
+  }
+}
+
+}  // namespace
+
 bool TSTeeChart::IsChartSeriesShown(const TSDrawSeries& ASeries) const {
   return ASeries.Active && !(ASeries.Tag && ASeries.Tag->Hidden);
 }
@@ -136,7 +150,7 @@ void TSTeeChart::UpdateLabels(bool DoSetMarksColor) {
   }
   TSDrawAxis& axis = *ChartAxes[Ord(TSAxisKind::akItem)];
   if (!axis.LabelsVisible) {
-    for (int i = 0; i < axis.Items.size(); ++i) SetLabelVisible(i, false);
+    HideItemLabels(axis, 0, int(axis.Items.size()));
     UpdateMarks(DoSetMarksColor, false);
     return;
   }
@@ -152,7 +166,7 @@ void TSTeeChart::UpdateLabels(bool DoSetMarksColor) {
     if (hasHot && HotPointIndex != CurrentPointIndex) PlaceLabel(region, HotPointIndex, hot);
   }
   const auto [first, last] = VisibleRange(nullptr);
-  for (int i = 0; i < std::min(first, static_cast<int>(axis.Items.size())); ++i) SetLabelVisible(i, false);
+  HideItemLabels(axis, 0, first);
   for (int i = std::max(0, first); i <= last; ++i) {
     // The points of interest were placed first and keep their place.
     if (i == FocusedPointIndex || i == HotPointIndex || i == FSearchPointIndex) continue;
@@ -161,7 +175,7 @@ void TSTeeChart::UpdateLabels(bool DoSetMarksColor) {
     else
       PlaceLabel(region, i, normal);
   }
-  for (int i = std::max(0, last + 1); i < axis.Items.size(); ++i) SetLabelVisible(i, false);
+  HideItemLabels(axis, last + 1, int(axis.Items.size()));
   UpdateMarks(DoSetMarksColor, false);
 }
 
@@ -176,7 +190,7 @@ int TSTeeChart::ItemLabelPadding(const TSDrawAxis& AAxis) const {
 }
 
 QSize TSTeeChart::MeasuredItemLabelSize(const TSDrawAxis& AAxis, const TSAxisItem& ALabel) const {
-  if (!ALabel.MeasuredSize.isValid() || ALabel.MeasuredText != ALabel.Text) {
+  if (!ALabel.Measured()) {
     ALabel.MeasuredSize = GetMultiLineTextSize(AAxis.LabelsFont, ALabel.Text, 0);
     ALabel.MeasuredText = ALabel.Text;
   }
@@ -191,7 +205,8 @@ QSize TSTeeChart::ItemLabelTextSize(const TSDrawAxis& AAxis, int AIndex) const {
 QSize TSTeeChart::MaxItemLabelSize(const TSDrawAxis& AAxis) const {
   ItemLabelPadding(AAxis);  // once for every label
   QSize result(0, 0);
-  for (const TSAxisItem& label : AAxis.Items) result = result.expandedTo(MeasuredItemLabelSize(AAxis, label));
+  for (const TSAxisItem& label : AAxis.Items)
+    result = result.expandedTo(label.Measured() ? label.MeasuredSize : MeasuredItemLabelSize(AAxis, label));
   return result;
 }
 

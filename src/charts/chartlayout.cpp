@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "charts/teechart.h"
@@ -21,7 +22,6 @@ double ChartNiceStep(double AMinimum) {
     if (f * power >= AMinimum * (1 - 1e-9)) return f * power;
   return 10 * power;
 }
-
 
 }  // namespace
 
@@ -154,7 +154,7 @@ double TSTeeChart::StackedValue(const TSDrawSeries& ASeries, int AIndex, double&
   return ABase + value;
 }
 
-TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
+TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary, const std::vector<TSSeriesLimits>& ALoaded) const {
   TSValueRange range;
   auto take = [&](double AValue) {
     if (!range.Any) {
@@ -170,14 +170,21 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary) const {
     if (bar || s->Kind == TSChartSeriesKind::cskArea) take(0);
     if (s->MultiBar != TSMultiBar::mbStacked && s->MultiBar != TSMultiBar::mbStacked100) {
       // Unstacked, a point ends at its own value (a point past the null flags has a value).
+      const auto loaded = std::find_if(ALoaded.begin(), ALoaded.end(),
+                                       [&](const TSSeriesLimits& ALimits) { return ALimits.Series == s.get(); });
+      if (loaded != ALoaded.end()) {
+        if (loaded->Any) {
+          take(loaded->Low);
+          take(loaded->High);
+        }
+        continue;
+      }
       const std::vector<double>& values = s->Values;
-      const std::vector<bool>& nulls = s->Nulls;
+      const std::vector<char>& nulls = s->Nulls;
       const std::size_t flagged = std::min(values.size(), nulls.size());
       double low = std::numeric_limits<double>::infinity(), high = -low;
       // Most series have no null point: then one plain pass over the values.
-      const bool anyNull = std::find(nulls.begin(), nulls.begin() + std::ptrdiff_t(flagged), true) !=
-                           nulls.begin() + std::ptrdiff_t(flagged);
-      if (!anyNull) {
+      if (!std::memchr(nulls.data(), 1, flagged)) {
         for (const double v : values) {
           low = v < low ? v : low;
           high = v > high ? v : high;
@@ -210,8 +217,8 @@ QString TSTeeChart::AxisValueText(const TSDrawAxis& AAxis, double AValue) const 
   return TSFloatMask(AAxis.ValueFormat).Format(AValue, FormatSettings ? *FormatSettings : UserFormatSettings());
 }
 
-void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis) {
-  TSValueRange range = SeriesRange(&AAxis == ChartAxes[Ord(TSAxisKind::akPrimary)]);
+void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis, const std::vector<TSSeriesLimits>& ALoaded) {
+  TSValueRange range = SeriesRange(&AAxis == ChartAxes[Ord(TSAxisKind::akPrimary)], ALoaded);
   if (!range.Any) range = {0, 1, true};
   if (range.Max <= range.Min) range.Max = range.Min + 1;
   if (AAxis.Logarithmic) TSDrawAxis::PositiveLogarithmicLimits(range.Min, range.Max);

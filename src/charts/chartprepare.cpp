@@ -59,16 +59,26 @@ QString PrepareLabel(const std::vector<TSDisplayColumn*>& AColumns, QChar ASepar
   return label;
 }
 
-// Whether AText is the decimal text of ANumber (a point's label when its columns give none).
-bool IsDecimalTextOf(const QString& AText, int ANumber) {
-  if (ANumber < 0 || AText.isEmpty() || AText.size() > 10) return false;
-  for (qsizetype i = AText.size() - 1; i >= 0; --i) {
-    const QChar c = AText[i];
-    if (c < u'0' || c > u'9' || (ANumber == 0 && i < AText.size() - 1) || c.unicode() - u'0' != ANumber % 10)
-      return false;
-    ANumber /= 10;
+// Gives an item of the item axis the text AText. Its measured size is kept when it was
+// measured for that text; an item whose text stays starts afresh only in what a layout
+// changes. With AShare (AText is kept for the next preparation) the item holds AText's
+// characters, so that it is found unchanged without reading them.
+void SetAxisItemText(TSAxisItem& AItem, const QString& AText, bool AShare) {
+  const bool measured = SameChartText(AItem.MeasuredText, AText);
+  if (!measured || !SameChartText(AItem.Text, AText)) {
+    TSAxisItem fresh;
+    fresh.Text = AText;
+    if (measured) {
+      fresh.MeasuredSize = AItem.MeasuredSize;
+      fresh.MeasuredText = AText;  // shared with the text: found unchanged at once
+    }
+    AItem = std::move(fresh);
+    return;
   }
-  return ANumber == 0;
+  if (AShare && AItem.Text.constData() != AText.constData()) AItem.Text = AItem.MeasuredText = AText;
+  AItem.Transparent = false;
+  AItem.FontColor = clNone;
+  AItem.TextAlignment = Qt::AlignHCenter;
 }
 
 QStringList PrepareTitleLines(const QString& AText) {
@@ -92,6 +102,8 @@ struct TSChartPrepareRun {
   bool UniformChartRect = false, UniformItemSize = false, UniformAxisScale = false;
   double Resolution = 1;
   int SearchPointIndex = -1;
+  // The limits of the series loaded by this run.
+  std::vector<TSTeeChart::TSSeriesLimits> LoadedLimits;
 };
 
 void TSChart::PrepareTeeChart(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel) {
@@ -210,9 +222,14 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
     TSDrawSeries* ChartSeries;
     TSDisplay* Display;
     double* Values;
+    char* Nulls;
+    double Low, High;  // of the points with a value
   };
   std::vector<std::vector<TSPointSource>> sources(static_cast<std::size_t>(pivotCount));
   std::vector<bool> loaded(std::size_t(std::max(0, chart.SeriesCount())), false);
+  // A point's label is its row's: one list of labels serves every series. The list of the
+  // last load is rewritten in place, so that a label that stays is neither freed nor copied.
+  QStringList labels;
   for (int p = 0; p < pivotCount; ++p)
     for (TSObject* object : MasterSerieses) {
       const auto* series = static_cast<TSSeries*>(object);
@@ -220,9 +237,13 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
       TSDisplay* display = series->DisplayColumn ? series->DisplayColumn->Display : nullptr;
       TSDrawSeries& chartSeries = GetChartSeries(*series, chart, p);
       chartSeries.ResizePoints(rowCount);
-      std::fill(chartSeries.ValueColors.begin(), chartSeries.ValueColors.end(), clNone);
+      // Only null points are flagged while loading: a point writes to its series' values alone.
+      std::fill(chartSeries.Nulls.begin(), chartSeries.Nulls.end(), 0);
+      if (labels.isEmpty()) labels = std::move(chartSeries.Labels);
       chartSeries.Labels.clear();
-      sources[std::size_t(p)].push_back({&chartSeries, display, chartSeries.Values.data()});
+      constexpr double infinity = std::numeric_limits<double>::infinity();
+      sources[std::size_t(p)].push_back(
+          {&chartSeries, display, chartSeries.Values.data(), chartSeries.Nulls.data(), infinity, -infinity});
     }
   for (int i = 0; i < chart.SeriesCount(); ++i)
     for (const auto& pivot : sources)
@@ -230,47 +251,45 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
         if (source.ChartSeries == &chart.Series(i)) loaded[std::size_t(i)] = true;
   for (int i = 0; i < chart.SeriesCount(); ++i)
     if (!loaded[std::size_t(i)]) chart.Series(i).Clear();
-  // A point's label is its row's: one list of labels serves every series.
-  QStringList labels;
-  labels.reserve(rowCount);
+  labels.resize(rowCount);
+  QString* const labelAt = labels.data();
   const std::vector<TSDisplayColumn*> labelColumns = PrepareLabelColumns(level.Layer);
+  if (labelColumns.empty()) {
+    FPointNumberTexts.reserve(rowCount);
+    while (FPointNumberTexts.size() < rowCount) FPointNumberTexts.append(QString::number(FPointNumberTexts.size() + 1));
+  }
+  const QString* const numbers = FPointNumberTexts.constData();
   int k = 0;
   for (int j = 0; j < rowCount; ++j) {
     level.GotoRow(j, true, false);
     if (chart.IsMarked && !level.IsMarkedRow()) continue;
     if (search && j == level.SearchRowIndex) ARun.SearchPointIndex = k;
-    QString label = labelColumns.empty() ? QString() : PrepareLabel(labelColumns, QLatin1Char('\r'));
+    // The row's label: its label columns' texts, or its number.
+    QString label;
+    const QString* rowLabel = &label;
     if (itemAxis) {
       if (items == itemAxis->Items.size()) itemAxis->Items.append(TSAxisItem());
       TSAxisItem& item = itemAxis->Items[items++];
-      // A label made of the row's number is the item's text when it already holds it.
-      if (label.isEmpty() && IsDecimalTextOf(item.Text, k + 1)) label = item.Text;
-      if (label.isEmpty()) label = QString::number(k + 1);
-      const bool lines = !labelColumns.empty() && label.contains(QLatin1Char('\r'));
-      QString text = lines ? QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')) : label;
-      if (item.Text != text || item.MeasuredText != text) {
-        TSAxisItem fresh;
-        fresh.Text = std::move(text);
-        if (item.MeasuredText == fresh.Text) {
-          fresh.Text = item.MeasuredText;  // the same text, shared: found unchanged at once
-          fresh.MeasuredSize = item.MeasuredSize;
-          fresh.MeasuredText = std::move(item.MeasuredText);
-        }
-        item = std::move(fresh);
+      if (labelColumns.empty()) {
+        SetAxisItemText(item, numbers[k], true);
+        rowLabel = &item.Text;
       } else {
-        // The same text, measured: only what a layout changes starts afresh.
-        item.Transparent = false;
-        item.FontColor = clNone;
-        item.TextAlignment = Qt::AlignHCenter;
+        label = PrepareLabel(labelColumns, QLatin1Char('\r'));
+        if (label.contains(QLatin1Char('\r')))
+          SetAxisItemText(item, QString(label).replace(QLatin1Char('\r'), QLatin1Char('\n')), false);
+        else
+          SetAxisItemText(item, label, false);
       }
       item.Value = k;
       item.Visible = itemAxis->LabelsVisible;
-    } else if (label.isEmpty()) {
-      label = QString::number(k + 1);
+    } else if (labelColumns.empty()) {
+      rowLabel = &numbers[k];
+    } else {
+      label = PrepareLabel(labelColumns, QLatin1Char('\r'));
     }
     for (int p = 0; p < pivotCount; ++p) {
       level.GotoPivot(TSBandKind::bkData, p, true);
-      for (const TSPointSource& source : sources[std::size_t(p)]) {
+      for (TSPointSource& source : sources[std::size_t(p)]) {
         TSDisplay* display = source.Display;
         bool value = false;
         double point = 0;
@@ -281,18 +300,26 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
           if (value) point = display->AsConvertedDouble();
         }
         source.Values[k] = point;
-        source.ChartSeries->Nulls[std::size_t(k)] = !value;
+        if (value) {
+          // The limits while the value is at hand: the scales need not read the points again.
+          source.Low = point < source.Low ? point : source.Low;
+          source.High = point > source.High ? point : source.High;
+        } else {
+          source.Nulls[k] = 1;
+        }
         if (!value && ARun.Pies && ARun.SearchPointIndex == k) ARun.SearchPointIndex = -1;
       }
     }
-    labels.append(label);
+    if (!SameChartText(labelAt[k], *rowLabel)) labelAt[k] = *rowLabel;
     if (chart.IsMarked) chart.MarkedRowIndexes.push_back(j);
     ++k;
   }
+  labels.resize(k);
   for (const auto& pivot : sources)
     for (const TSPointSource& source : pivot) {
       source.ChartSeries->ResizePoints(k);
       source.ChartSeries->Labels = labels;
+      ARun.LoadedLimits.push_back({source.ChartSeries, source.Low, source.High, source.Low <= source.High});
     }
   if (itemAxis) itemAxis->Items.resize(items);
   // 3. The counted rows are the control's points.
@@ -340,7 +367,7 @@ void TSChart::PrepareTeeChartScales(TSChartPrepareRun& ARun) {
       maximum = scale.Maximum;
     } else {
       const double oldMinimum = chartAxis->Minimum, oldMaximum = chartAxis->Maximum;
-      chart.AdjustAxisLimits(*chartAxis);
+      chart.AdjustAxisLimits(*chartAxis, ARun.LoadedLimits);
       minimum = chartAxis->Minimum;
       maximum = chartAxis->Maximum;
       chartAxis->SetMinMax(oldMinimum, oldMaximum);
@@ -366,7 +393,7 @@ void TSChart::PrepareTeeChartScales(TSChartPrepareRun& ARun) {
   }
 }
 
-void TSChart::SizeTeeChartAxisLabels(TSChartPrepareRun& ARun, TSAxisKind AAxisKind) {
+void TSChart::SizeTeeChartAxisLabels(TSChartPrepareRun& ARun, TSAxisKind AAxisKind, int AWidestLabel) {
   TSTeeChart& chart = ARun.TeeChart;
   TSDrawAxis* axis = chart.ChartAxes[Ord(AAxisKind)];
   if (!axis || !axis->Visible) return;
@@ -379,7 +406,7 @@ void TSChart::SizeTeeChartAxisLabels(TSChartPrepareRun& ARun, TSAxisKind AAxisKi
     if (AAxisKind == TSAxisKind::akItem && ARun.Level->Layer)
       size *= std::max(1, int(ARun.Level->Layer->Levels.size()));
   } else {
-    size = chart.MaxLabelsWidth(*axis) + RoundLength(16 * ARun.Resolution);
+    size = (AWidestLabel >= 0 ? AWidestLabel : chart.MaxLabelsWidth(*axis)) + RoundLength(16 * ARun.Resolution);
   }
   if (ARun.Buffer && (ARun.UniformChartRect || (AAxisKind != TSAxisKind::akItem && ARun.UniformAxisScale))) {
     size = std::max(size, ARun.Buffer->AxisLabelsSizes[kind]);
@@ -411,8 +438,14 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
   // 3. The room along the item axis and the largest label.
   const int extent = ARun.Vertical ? chart.ChartRect().width() : chart.ChartRect().height();
   int widest = 0, tallest = 0;
+  // The widest label as the item axis measures it standing: with labels of one line, the
+  // widest measured here (none measures twice).
+  int widestLabel = 0;
   if (!itemAxis->Items.isEmpty()) {
     const QSize largest = chart.MaxItemLabelSize(*itemAxis);
+    const int line = chart.GetMultiLineTextSize(itemAxis->LabelsFont, QStringLiteral("W"), 0).height();
+    const bool oneLine = largest.height() <= line;
+    widestLabel = oneLine ? largest.width() : -1;
     const int labelPad = RoundLength(3 * ARun.Resolution);
     widest = largest.width() + labelPad;
     tallest = largest.height() + labelPad;
@@ -435,10 +468,9 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
     if (!ARun.UpdateBuffers) angle = ARun.Buffer->AxisLabelsAngles[itemKind];
     else if (angle == 0 && ARun.Buffer->AxisLabelsAngles[itemKind] == 90) angle = 90;
   }
-  if (itemAxis->LabelsAngle != angle) {
-    itemAxis->LabelsAngle = angle;
-    chart.CalculateBounds(chart.CanvasRect);
-  }
+  // The page is laid out at its angle when it is shown (ShowTeeChartPage): nothing reads
+  // the layout before.
+  itemAxis->LabelsAngle = angle;
   if (ARun.UniformChartRect && ARun.UpdateBuffers)
     ARun.Buffer->AxisLabelsAngles[itemKind] = std::max(ARun.Buffer->AxisLabelsAngles[itemKind], angle);
   // 9. Labels of several lines under a vertical chart are placed by the control, their
@@ -446,9 +478,11 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
   itemAxis->CustomDrawLabels = ARun.Vertical && PrepareLabelColumns(ARun.Level->Layer).size() > 1;
   // 10. The label step.
   chart.LabelsStep = page.Step;
-  SizeTeeChartAxisLabels(ARun, TSAxisKind::akItem);
-  if (itemAxis->LabelsVisible)
-    for (int i = 0; i < itemAxis->Items.size(); ++i) itemAxis->Items[i].Visible = i % page.Step == 0;
+  SizeTeeChartAxisLabels(ARun, TSAxisKind::akItem, widestLabel);
+  if (itemAxis->LabelsVisible) {
+    TSAxisItem* const items = itemAxis->Items.data();
+    for (int i = 0; i < itemAxis->Items.size(); ++i) items[i].Visible = i % page.Step == 0;
+  }
 }
 
 TSChart::TSItemPage TSChart::ComputeItemPage(int AItemsToFit, int AExtent, int AItemSize, int AWidestLabel,

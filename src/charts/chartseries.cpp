@@ -8,15 +8,18 @@
 #include "foundation/product.h"
 
 void TSDrawSeries::Add(double AValue, const QString& ALabel, TColor AColor) {
+  // Points loaded in place have no colours of their own stored.
+  ValueColors.resize(Values.size(), clNone);
   Values.push_back(AValue);
-  Nulls.push_back(false);
+  Nulls.push_back(0);
   Labels.append(ALabel);
   ValueColors.push_back(AColor);
 }
 
 void TSDrawSeries::AddNull(const QString& ALabel) {
+  ValueColors.resize(Values.size(), clNone);
   Values.push_back(0);
-  Nulls.push_back(true);
+  Nulls.push_back(1);
   Labels.append(ALabel);
   ValueColors.push_back(clNone);
 }
@@ -24,8 +27,8 @@ void TSDrawSeries::AddNull(const QString& ALabel) {
 void TSDrawSeries::ResizePoints(int ACount) {
   const std::size_t count = std::size_t(std::max(0, ACount));
   Values.resize(count, 0);
-  Nulls.resize(count, false);
-  ValueColors.resize(count, clNone);
+  Nulls.resize(count, 0);
+  ValueColors.clear();
 }
 
 void TSDrawSeries::Clear() {

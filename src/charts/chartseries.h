@@ -35,12 +35,14 @@ class TSDrawSeries {
   // ---- data
   QString Title;
   std::vector<double> Values;
-  std::vector<bool> Nulls;
+  // One byte a point (not a bit): loading writes a flag per point and the limits look for
+  // any null at once.
+  std::vector<char> Nulls;
   QStringList Labels;
   // The formats of its values and percentages (marks and labels), from the display.
   QString ValueFormat;
   QString PercentFormat;
-  std::vector<TColor> ValueColors;  // clNone: the series colour
+  std::vector<TColor> ValueColors;  // clNone, or past the end: the series colour
   TSDrawSeries* DataSource = nullptr;  // a derived series' source, not owned
   // A derived series' function over DataSource: the layout computes its values.
   std::unique_ptr<TSChartFunction> Function;
@@ -49,9 +51,9 @@ class TSDrawSeries {
   bool IsNull(int AIndex) const { return AIndex < static_cast<int>(Nulls.size()) && Nulls[AIndex]; }
   void Add(double AValue, const QString& ALabel = {}, TColor AColor = clNone);
   void AddNull(const QString& ALabel = {});
-  // ACount points: new ones 0, not null, in the series' colour and without labels, for a
-  // loader that writes Values and Nulls in place and gives the labels of all points at
-  // once (Labels, shared by the series of one level).
+  // ACount points: new ones 0 and not null, every one in the series' colour, for a loader
+  // that writes Values and Nulls in place and gives the labels of all points at once
+  // (Labels, shared by the series of one level).
   void ResizePoints(int ACount);
   void Clear();
   // The colour of a point: its own, the palette's when each point has one, else the series'.

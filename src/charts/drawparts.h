@@ -37,6 +37,12 @@ class TSDrawLegend : public TSDrawShape {
   QRect Rect;        // laid out
 };
 
+// Whether two texts are equal, found at once when they share their characters (a text kept
+// from the last preparation).
+inline bool SameChartText(const QString& A, const QString& B) {
+  return (A.constData() == B.constData() && A.size() == B.size()) || A == B;
+}
+
 // A label of the item axis, one per point.
 struct TSAxisItem {
   double Value = 0;
@@ -48,6 +54,8 @@ struct TSAxisItem {
   // The text's size as last measured (at angle 0) and the text it was measured for.
   mutable QSize MeasuredSize{};
   mutable QString MeasuredText{};
+
+  bool Measured() const { return MeasuredSize.isValid() && SameChartText(MeasuredText, Text); }
 };
 
 enum class TSAxisLabelStyle { talNone, talValue };

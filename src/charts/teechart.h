@@ -93,8 +93,16 @@ class TSTeeChart {
   // The widest and the tallest item label text at angle 0 (0 by 0 without labels).
   QSize MaxItemLabelSize(const TSDrawAxis& AAxis) const;
   void SetItemChartAxisMinMax(int AMinimum, int AMaximum);
-  // The limits of a value axis fitted to the values of its series (stack sums stacked).
-  void AdjustAxisLimits(TSDrawAxis& AAxis);
+  // The lowest and highest value of a series' points with a value, as its loader found them
+  // while writing them (Any: some point has one).
+  struct TSSeriesLimits {
+    const TSDrawSeries* Series = nullptr;
+    double Low = 0, High = 0;
+    bool Any = false;
+  };
+  // The limits of a value axis fitted to the values of its series (stack sums stacked);
+  // ALoaded: the limits of series just loaded, whose values are then not read again.
+  void AdjustAxisLimits(TSDrawAxis& AAxis, const std::vector<TSSeriesLimits>& ALoaded = {});
   // A value label of the axis in its format and the control's settings.
   QString AxisValueText(const TSDrawAxis& AAxis, double AValue) const;
   // The widest label text of the axis in its labels font.
@@ -241,7 +249,7 @@ class TSTeeChart {
     double Min = 0, Max = 0;
     bool Any = false;
   };
-  TSValueRange SeriesRange(bool APrimary) const;
+  TSValueRange SeriesRange(bool APrimary, const std::vector<TSSeriesLimits>& ALoaded) const;
   double StackBase(const TSDrawSeries& ASeries, int AIndex, bool& AHasValue) const;
   double StackTotal(const TSDrawSeries& ASeries, int AIndex) const;
   // Where a point's value ends on its axis: stacked on the earlier series of its kind

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "chartsheetfixture.h"
@@ -44,6 +45,17 @@ void ExpectPoints(const TSDrawSeries& ASeries, const std::vector<double>& AExpec
   }
 }
 
+// The fixture's first two slices charted on a vertical chart, a bar and a line.
+TSChart& BarAndLineChart(TSChartSheetFixture& f) {
+  f.Refresh();
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  f.ShowSeries(f.Series(0, 0), 0);
+  f.ShowSeries(f.Series(0, 1), 1, TSChartSeriesStyle::cssLine);
+  chart.UpdateChartSerieses(f.TeeChart);
+  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  return chart;
+}
+
 // Every counted row is a point of every master series with the sum the sheet shows; a
 // row without value is a null point; labels number the rows without label columns; the
 // actions end empty and the control takes the focus only with points.
@@ -51,12 +63,7 @@ TEST(ChartPrepare, TheLevelsRowsBecomePoints) {
   TSChartSheetFixture f(PrepareSlices(2), {nullptr, nullptr});
   ASSERT_TRUE(f.Loaded);
   ASSERT_TRUE(f.Open());
-  f.Refresh();
-  TSChart& chart = f.Chart(TSChartKind::ckVertical);
-  f.ShowSeries(f.Series(0, 0), 0);
-  f.ShowSeries(f.Series(0, 1), 1, TSChartSeriesStyle::cssLine);
-  chart.UpdateChartSerieses(f.TeeChart);
-  f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+  TSChart& chart = BarAndLineChart(f);
   TSLevel* level = MasterLevel(*f.Sheet);
   ASSERT_NE(level, nullptr);
   chart.PrepareTeeChart(f.TeeChart, level);
@@ -113,6 +120,68 @@ TEST(ChartPrepare, AMarkedSheetLoadsOnlyItsMarkedRows) {
   ExpectPoints(f.TeeChart.Series(0), MasterSums);
   EXPECT_TRUE(f.TeeChart.MarkedRowIndexes.empty());
   EXPECT_TRUE(f.TeeChart.ChartUpdateActions.IsEmpty());
+}
+
+// One control loaded again and again from other rows: each load gives every point its own
+// value or null, whatever the point at its place held before (a null point becomes a value
+// and back), every series the same labels as the axis items (numbers, then a label
+// column, then numbers again), and limits from the values shown.
+TEST(ChartPrepare, EachLoadGivesItsOwnPointsLabelsAndLimits) {
+  TSChartSheetFixture f(PrepareSlices(2), {nullptr, nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  TSChart& chart = BarAndLineChart(f);
+  TSLevel* level = MasterLevel(*f.Sheet);
+  ASSERT_NE(level, nullptr);
+  TSLevelTrack* marks = level->MarkLevelTrack();
+  ASSERT_NE(marks, nullptr);
+  f.Sheet->IsMarked = true;
+  TSDisplayColumn* column = f.Series(0, 0).DisplayColumn;
+  ASSERT_NE(column, nullptr);
+  struct TSCase {
+    const char* Name;
+    std::vector<int> Rows;  // the marked rows; none: every row
+    bool LabelColumn;       // the series' own column labels the points
+    std::vector<double> Points;
+    double Maximum;  // of the value axis, from 0
+  };
+  const TSCase cases[] = {
+      {"every row", {}, false, MasterSums, 20},
+      {"the null row alone", {3}, false, {NAN}, 1},
+      {"a value where the null was", {0}, false, {7}, 7},
+      {"a label column", {2, 3}, true, {4, NAN}, 4},
+      {"numbers again", {}, false, MasterSums, 20},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int j = 0; j < level->RowCount(); ++j) {
+      level->GotoRow(j, true, false);
+      marks->SetMarkBit(marks->MarkBits, std::find(c.Rows.begin(), c.Rows.end(), j) != c.Rows.end());
+    }
+    level->ChartLabelDisplayColumns.assign(c.LabelColumn ? 1 : 0, column);
+    f.TeeChart.ChartUpdateActions = {TSChartUpdateAction::cuaData, TSChartUpdateAction::cuaScale};
+    chart.PrepareTeeChart(f.TeeChart, level);
+
+    QStringList labels;
+    for (std::size_t i = 0; i < c.Points.size(); ++i) {
+      const int row = c.Rows.empty() ? int(i) : c.Rows[i];
+      level->GotoRow(row, true, false);
+      const QString text = column->GetText();
+      labels.append(!c.LabelColumn ? QString::number(i + 1) : text.isEmpty() ? QString(8, QLatin1Char(' ')) : text);
+    }
+    for (int s = 0; s < 2; ++s) {
+      SCOPED_TRACE(s);
+      ExpectPoints(f.TeeChart.Series(s), c.Points);
+      EXPECT_EQ(f.TeeChart.Series(s).Labels, labels);
+    }
+    const TSDrawAxis& items = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akItem)];
+    ASSERT_EQ(items.Items.size(), labels.size());
+    for (qsizetype i = 0; i < labels.size(); ++i) EXPECT_EQ(items.Items[i].Text, labels[i]) << i;
+    const TSDrawAxis& primary = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akPrimary)];
+    EXPECT_DOUBLE_EQ(primary.Minimum, 0);
+    EXPECT_DOUBLE_EQ(primary.Maximum, c.Maximum);
+  }
+  level->ChartLabelDisplayColumns.clear();
 }
 
 // The first series on a vertical chart whose value axis has the group and the stored scale,
@@ -288,6 +357,42 @@ TEST(ChartPrepare, TheItemAxisShowsOnePage) {
   EXPECT_DOUBLE_EQ(items.Minimum, 3.5);
   EXPECT_DOUBLE_EQ(items.Maximum, 5.5);
   EXPECT_TRUE(f.TeeChart.AutoRepaint());
+}
+
+// Labels standing upright: the item axis takes the room of its widest label (a label of
+// several lines measured as one run) with its distance and margin, and the chart ends laid
+// out as its page shows, at the labels' angle and size.
+TEST(ChartPrepare, UprightLabelsTakeTheRoomOfTheWidestAndTheLayoutIsThePages) {
+  std::vector<TSLevelRow> rows;
+  for (int m = 1; m <= 120; ++m) rows.push_back({double(m), QStringLiteral("a"), double(m)});
+  for (const int columns : {0, 1, 2}) {
+    SCOPED_TRACE(columns);
+    TSChartSheetFixture f(PrepareSlices(1), {nullptr}, rows);
+    ASSERT_TRUE(f.Loaded);
+    ASSERT_TRUE(f.Open());
+    f.Refresh();
+    TSChart& chart = f.Chart(TSChartKind::ckVertical);
+    f.ShowSeries(f.Series(0, 0), 0);
+    chart.UpdateChartSerieses(f.TeeChart);
+    f.TeeChart.CanvasRect = QRect(0, 0, 500, 400);
+    TSLevel* level = MasterLevel(*f.Sheet);
+    ASSERT_NE(level, nullptr);
+    level->ChartLabelDisplayColumns.assign(std::size_t(columns), f.Series(0, 0).DisplayColumn);
+    for (std::size_t i = 0; i < EnumCount<TSChartUpdateAction>(); ++i)
+      f.TeeChart.ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
+    chart.PrepareTeeChart(f.TeeChart, level);
+    level->ChartLabelDisplayColumns.clear();
+
+    TSDrawAxis& items = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akItem)];
+    ASSERT_EQ(items.Items.size(), 120);
+    ASSERT_EQ(items.LabelsAngle, 90);
+    const int margin = chart.ChartLook->ChartStyle.AxisStyles[Ord(TSAxisKind::akItem)].LabelsMargin;
+    EXPECT_EQ(items.LabelsSize, f.TeeChart.MaxLabelsWidth(items) + 16 + margin);
+    const QRect chartRect = f.TeeChart.ChartRect(), labelsRect = items.LabelsRect;
+    f.TeeChart.CalculateBounds(f.TeeChart.CanvasRect);
+    EXPECT_EQ(f.TeeChart.ChartRect(), chartRect);
+    EXPECT_EQ(items.LabelsRect, labelsRect);
+  }
 }
 
 // Labels of several chart label columns make lines joined by CR; under a vertical chart

@@ -203,6 +203,62 @@ TEST(TeeChart, AutomaticValueLimits) {
   }
 }
 
+// An unstacked line's limits are its lowest and highest value with a point, at any place
+// in the series; a null point's value counts for nothing, whatever it holds.
+TEST(TeeChart, UnstackedLimitsOfEveryLengthSkipTheNullPoints) {
+  struct Case {
+    const char* Name;
+    std::vector<double> Values;
+    std::vector<int> Nulls;  // places of null points
+    double Minimum, Maximum;
+  };
+  const Case cases[] = {
+      {"one value", {5}, {}, 5, 6},
+      {"three, the least last", {3, 8, -2}, {}, -2, 8},
+      {"four, the greatest first", {9, 1, 2, 3}, {}, 1, 9},
+      {"five, the greatest last", {1, 2, 3, 4, 9}, {}, 1, 9},
+      {"seven, the least last", {1, 2, 3, 4, 5, 6, -7}, {}, -7, 6},
+      {"nine, the least last", {4, 4, 4, 4, 4, 4, 4, 4, 0}, {}, 0, 4},
+      {"eight, both in the second four", {3, 3, 3, 3, 3, -1, 3, 12}, {}, -1, 12},
+      {"a null greatest", {2, 100, 3, 4, 5}, {1}, 2, 5},
+      {"a null least at the end", {2, 3, 4, 5, -50}, {4}, 2, 5},
+      {"a null zero", {5, 0, 6}, {1}, 5, 6},
+      {"only nulls", {7, 8}, {0, 1}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckVertical);
+    TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssLine, true);
+    for (double v : c.Values) s.Add(v);
+    for (int i : c.Nulls) s.Nulls[std::size_t(i)] = 1;
+    chart.LeftAxis.Automatic = true;
+    chart.AdjustAxisLimits(chart.LeftAxis);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis.Minimum, c.Minimum);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis.Maximum, c.Maximum);
+  }
+}
+
+// Points sized in place take the series' colour; points added after them keep their own
+// colours at their own places.
+TEST(TeeChart, PointsSizedInPlaceTakeTheSeriesColour) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckVertical);
+  TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+  s.Color = 0x00FF00;
+  s.Add(1, {}, 0x0000FF);
+  s.ResizePoints(3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.ValueColor(i), 0x00FF00) << i;
+  s.Add(4, {}, 0xFF0000);
+  s.AddNull();
+  ASSERT_EQ(s.Count(), 5);
+  EXPECT_EQ(s.ValueColor(2), 0x00FF00);
+  EXPECT_EQ(s.ValueColor(3), 0xFF0000);
+  EXPECT_EQ(s.ValueColor(4), 0x00FF00);
+  EXPECT_TRUE(s.IsNull(4));
+  EXPECT_FALSE(s.IsNull(3));
+}
+
 TEST(TeeChart, MinimumBoundsOfPiesAreMarginsPlus120) {
   TSTeeChart chart;
   chart.SetChartKind(TSChartKind::ckPies);
