@@ -3,7 +3,9 @@
 // on the embedded database; the channel dropped on the data band's header (the sheet pivots
 // by channel) and back below the customers, through the grid's drag handlers and the
 // control panel, timed from the drop to the repainted page, against the data sorter
-// re-sorting the engine's stack into the level order of each new sheet.
+// re-sorting the engine's stack into the level order of each new sheet. The same on a
+// demo whose customers are copied 23 times, by region, province, article, channel and
+// customer over 2011: a stack of over a million rows (goal within 1.5 times its re-sort).
 // The ticking: a filter of 100,000 keys loaded into a list of 500,000 items (one locate per
 // key) and written back into a filter, against an std::unordered_set lookup of the same keys
 // over the list's keys.
@@ -36,6 +38,7 @@
 #include "repository/filter.h"
 #include "responsesheetframefixture.h"
 #include "support/compare.h"
+#include "support/largedemo.h"
 
 namespace {
 
@@ -75,10 +78,15 @@ std::vector<std::vector<TSLevelEntity*>> StackOrders(const TSResponseSheet& AShe
   return orders;
 }
 
-void BM_RePivotDemo(benchmark::State& AState) {
+// ALevels on the rows; APivoted dropped on the data band's header (the sheet pivots by it)
+// and back below ABelow, through the grid's drag handlers and the control panel, timed from
+// the drop to the repainted page; against the data sorter re-sorting the engine's stack
+// into the level order of each new sheet.
+void RePivot(benchmark::State& AState, const QStringList& ALevels, const char* APivoted, const char* ABelow,
+             const char* AIntervalPeriod, const TSDemoOpener& AOpenDemo) {
   RePivotBenchApp();
-  TSResponseSheetFrameFixture f({QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"), QStringLiteral("CLIENTE"),
-                                 QStringLiteral("CANALE")});
+  TSResponseSheetFrameFixture f(ALevels, 1000, 700, {QStringLiteral("IMPORTO")}, QString::fromUtf16(DemoAdminUser),
+                                false, AOpenDemo, AIntervalPeriod);
   if (!f.Failure.isEmpty()) {
     std::fprintf(stderr, "%s\n", qPrintable(f.Failure));
     AState.SkipWithError("the demo sheet did not open");
@@ -91,14 +99,12 @@ void BM_RePivotDemo(benchmark::State& AState) {
   ControlPanel().Open();
   TSResponseSheet& sheet = f.Sheet();
   TSPivotCells cells;
-  // The channel onto the data band's header, then back below the customers: the drop and
-  // the page painted again.
   const auto drop = [&](bool APivot) {
-    TSGridCell* channel = cells.Caption(RePivotLevel(sheet, "CANALE"));
-    TSGridCell* target = APivot ? cells.Header(sheet.DataBand) : cells.Caption(RePivotLevel(sheet, "CLIENTE"));
+    TSGridCell* moved = cells.Caption(RePivotLevel(sheet, APivoted));
+    TSGridCell* target = APivot ? cells.Header(sheet.DataBand) : cells.Caption(RePivotLevel(sheet, ABelow));
     TSDropPosition position = APivot ? TSDropPosition::dpAbove : TSDropPosition::dpBelow;
     const auto start = Clock::now();
-    const bool accepted = DragGridCell(*f.Frame, channel, target, position, true);
+    const bool accepted = DragGridCell(*f.Frame, moved, target, position, true);
     f.Frame->grab();
     const double seconds = Seconds(start);
     return accepted && sheet.PivotMode == APivot ? seconds : -1.0;
@@ -106,12 +112,12 @@ void BM_RePivotDemo(benchmark::State& AState) {
   // One round first: the orders the reference sorts into, and the engine's sorter made.
   std::vector<std::vector<TSLevelEntity*>> orders;
   if (drop(true) < 0) {
-    AState.SkipWithError("the channel did not pivot the sheet");
+    AState.SkipWithError("the level did not pivot the sheet");
     return;
   }
   orders = StackOrders(sheet);
   if (drop(false) < 0) {
-    AState.SkipWithError("the channel did not go back to the rows");
+    AState.SkipWithError("the level did not go back to the rows");
     return;
   }
   for (auto& order : StackOrders(sheet)) orders.push_back(std::move(order));
@@ -146,7 +152,26 @@ void BM_RePivotDemo(benchmark::State& AState) {
   FreeControlPanel();
   FreeSheetFind();
 }
+
+// The demo's amounts of 2011 by region, province, customer and sales channel, month by
+// month.
+void BM_RePivotDemo(benchmark::State& AState) {
+  RePivot(AState, {QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"), QStringLiteral("CLIENTE"), QStringLiteral("CANALE")},
+          "CANALE", "CLIENTE", "MESE", {});
+}
 BENCHMARK(BM_RePivotDemo)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// The same on the large demo, by article too, over the year: over a million rows. The
+// channel, a parent of the customer, stands above it and goes back below the articles.
+void BM_RePivotMillionRows(benchmark::State& AState) {
+  RePivot(AState,
+          {QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA"), QStringLiteral("ARTICOLO"), QStringLiteral("CANALE"),
+           QStringLiteral("CLIENTE")},
+          "CANALE", "ARTICOLO", "ANNO", [](TSDemoSession& ASession, const QString& AUser) {
+            return OpenLargeDemo(ASession, AUser, 23);
+          });
+}
+BENCHMARK(BM_RePivotMillionRows)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 constexpr int TickListItems = 500000;
 constexpr int TickFilterKeys = 100000;

@@ -486,6 +486,16 @@ bool TSDataBlock::ReplaceKey() {
     }
     case TSDataType::dtWideChar:
     case TSDataType::dtWideVarChar: {
+      // Compared where the engine keeps it when it can: a key changes far less often than
+      // the rows come, and only a change needs a string of its own.
+      const char16_t* data;
+      qsizetype size;
+      if (engine.GetUtf16Text(field, data, size, isNull)) {
+        const QStringView v(data, size);
+        changed = v != FStringKeyBuffer;
+        if (changed || isNull != FIsNullKeyBuffer) FStringKeyBuffer = v.toString();
+        break;
+      }
       const QString v = engine.GetString(field, isNull);
       changed = v != FStringKeyBuffer;
       if (changed || isNull != FIsNullKeyBuffer) FStringKeyBuffer = v;

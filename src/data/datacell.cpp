@@ -177,7 +177,19 @@ void FetchVarAnsiString(TSDataCell& ACell) {
 
 void FetchVarString(TSDataCell& ACell) {
   auto& cell = static_cast<TSVarDataCell&>(ACell);
-  // Decoded straight into the storage, with room for as many characters as bytes.
+  // Copied as the engine keeps it, or decoded straight into the storage, with room for as
+  // many characters as bytes.
+  const char16_t* text;
+  qsizetype size;
+  bool textIsNull;
+  if (Engine(ACell).GetUtf16Text(Field(ACell), text, size, textIsNull)) {
+    PByte to = cell.EnsureRoom(size * 2 + 2);
+    std::memcpy(to, text, std::size_t(size) * 2);
+    std::memset(to + size * 2, 0, 2);
+    MarkNull(ACell, textIsNull);
+    cell.CommitValue(size * 2 + 2);
+    return;
+  }
   if (FetchUtf8(ACell, [&](const char* AData, qsizetype ASize) {
         PByte to = cell.EnsureRoom(ASize * 2 + 2);
         const qsizetype n = DecodeUtf8Into(AData, ASize, to);

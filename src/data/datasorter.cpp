@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "data/datacell.h"
 #include "data/datastack.h"
@@ -252,9 +253,20 @@ QString TSDataSorterEngine::GetAnsiString(int AIndex, bool& AIsNull) {
 QString TSDataSorterEngine::GetString(int AIndex, bool& AIsNull) {
   AIsNull = Locate(AIndex);
   if (AIsNull) return {};
-  qsizetype n = 0;
-  while (DataAddress[n * 2] != 0 || DataAddress[n * 2 + 1] != 0) ++n;
+  const qsizetype n = StoredLength();
   QString text(n, Qt::Uninitialized);
   std::memcpy(text.data(), DataAddress, std::size_t(n) * 2);
   return text;
+}
+
+// The stored text where it lies in the block, when its characters are aligned as such.
+bool TSDataSorterEngine::GetUtf16Text(int AIndex, const char16_t*& AData, qsizetype& ASize, bool& AIsNull) {
+  AIsNull = Locate(AIndex);
+  AData = u"";
+  ASize = 0;
+  if (AIsNull) return true;
+  if (reinterpret_cast<quintptr>(DataAddress) % alignof(char16_t) != 0) return false;
+  AData = reinterpret_cast<const char16_t*>(DataAddress);
+  ASize = qsizetype(std::char_traits<char16_t>::length(AData));
+  return true;
 }

@@ -58,6 +58,7 @@ class TSDataSorterEngine : public TSDatabaseEngine {
   QString GetShortString(int AIndex, bool& AIsNull) override;
   qint16 GetSmallint(int AIndex, bool& AIsNull) override;
   QString GetString(int AIndex, bool& AIsNull) override;
+  bool GetUtf16Text(int AIndex, const char16_t*& AData, qsizetype& ASize, bool& AIsNull) override;
   bool IsNull(int AIndex) override;
   bool IsUndefined(int AIndex) override;
   TSDatabaseEngineKind Kind() const override { return TSDatabaseEngineKind::dekSorter; }
@@ -71,6 +72,13 @@ class TSDataSorterEngine : public TSDatabaseEngine {
   TSDataSorter* DataSorter = nullptr;
 
  private:
+  // The characters of the text at DataAddress: UTF-16 ended by a zero character, read
+  // byte-wise, since the storage promises no alignment.
+  qsizetype StoredLength() const {
+    qsizetype n = 0;
+    while (DataAddress[n * 2] != 0 || DataAddress[n * 2 + 1] != 0) ++n;
+    return n;
+  }
   // Points DataAddress at the field's value; answers whether it is null.
   bool Locate(int AIndex) {
     if (AIndex >= 0) {

@@ -74,6 +74,12 @@ class TSDatabaseEngine {
   virtual bool GetUtf8Text(int /*AIndex*/, const char*& /*AData*/, qsizetype& /*ASize*/, bool& /*AIsNull*/) {
     return false;
   }
+  // The same as the UTF-16 characters the row holds (valid until the next row), for a
+  // caller that compares or copies the text without a string of its own; false when the
+  // engine keeps no such characters, and then GetString reads it.
+  virtual bool GetUtf16Text(int /*AIndex*/, const char16_t*& /*AData*/, qsizetype& /*ASize*/, bool& /*AIsNull*/) {
+    return false;
+  }
   virtual bool IsNull(int AIndex) = 0;
   virtual bool IsUndefined(int /*AIndex*/) { return false; }
   virtual TSDatabaseEngineKind Kind() const = 0;

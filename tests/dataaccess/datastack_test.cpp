@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "data/datasorter.h"
@@ -474,6 +476,71 @@ TEST(DataSorterTest, EmptyMainStackAndNullKeysFirst) {
   // Under detail key 3, the null master first.
   TSDataBlock* second = sorted.Stack->DataBlock(2);
   EXPECT_TRUE(second->IsNullKey(second->GetRecordAddress(2)));
+}
+
+// A re-sort reads each text key where the main stack keeps it: the sorted blocks must
+// hold the same texts, whatever their lengths (a prefix, the empty text, accents), and
+// the same sums as the rows grouped by hand.
+TEST(DataSorterTest, ReSortedTextKeysKeepTheirCharactersAndSums) {
+  TSTestLevel master(TSDataType::dtWideVarChar, 20), detail(TSDataType::dtWideVarChar, 20);
+  TSDataEngine dataEngine;
+  TSStackBuilder builder(dataEngine, {&master, &detail}, true);
+  builder.AddMeasure(TSFunctionKind::fkSum);
+  dataEngine.DataStack = builder.Stack.get();
+  TSMemoryEngine engine;
+  engine.AddColumn(TSDataType::dtWideVarChar);
+  engine.AddColumn(TSDataType::dtWideVarChar);
+  engine.AddColumn(TSDataType::dtDouble);
+  // Sorted by master, then detail, as a select would give them.
+  const std::vector<std::tuple<QString, QString, double>> rows = {
+      {u""_s, u"AB"_s, 1},      {u""_s, u"ABC"_s, 2},    {u"AB"_s, u"AB"_s, 4},     {u"AB"_s, u"città"_s, 8},
+      {u"ABC"_s, u""_s, 16},    {u"ABC"_s, u"AB"_s, 32}, {u"città"_s, u"ABC"_s, 64}, {u"città"_s, u"città"_s, 128}};
+  for (const auto& [m, d, v] : rows) {
+    engine.AddText(0, m);
+    engine.AddText(1, d);
+    engine.Add(2, v);
+  }
+  engine.Start();
+  ASSERT_TRUE(builder.Stack->Load(&engine));
+
+  TSDataSorter sorter(builder.Stack.get());
+  TSDataEngine sortedEngine;
+  TSStackBuilder sorted(sortedEngine, {&detail, &master}, true, true);
+  TSBuiltMeasure& measure = sorted.AddMeasure(TSFunctionKind::fkSum);
+  sorter.Prepare(sorted.Stack.get());
+  TSDataSorterEngine replay;
+  replay.Prepare(&sorter, sorted.Stack.get());
+  ASSERT_TRUE(sorted.Stack->Load(&replay));
+
+  const auto keyText = [](const TSDataBlock* ABlock, int ARecord) {
+    const quint8* key = ABlock->GetKeyAddress(ABlock->GetRecordAddress(ARecord));
+    QString text;
+    for (char16_t c; std::memcpy(&c, key, 2), c != 0; key += 2) text += QChar(c);
+    return text;
+  };
+  // The detail texts first, each with the sum of its rows, in the order of their characters.
+  std::map<QString, double> byDetail;
+  std::map<std::pair<QString, QString>, double> byBoth;
+  for (const auto& [m, d, v] : rows) {
+    byDetail[d] += v;
+    byBoth[{d, m}] += v;
+  }
+  const TSDataBlock* first = sorted.Stack->DataBlock(1);
+  ASSERT_EQ(first->RecordCount, int(byDetail.size()));
+  int record = 0;
+  for (const auto& [text, sum] : byDetail) {
+    EXPECT_EQ(keyText(first, record), text) << record;
+    EXPECT_EQ(CellValue(measure.Cells[1], record), sum) << text.toStdString();
+    ++record;
+  }
+  const TSDataBlock* second = sorted.Stack->DataBlock(2);
+  ASSERT_EQ(second->RecordCount, int(byBoth.size()));
+  record = 0;
+  for (const auto& [keys, sum] : byBoth) {
+    EXPECT_EQ(keyText(second, record), keys.second) << record;
+    EXPECT_EQ(CellValue(measure.Cells[2], record), sum) << record;
+    ++record;
+  }
 }
 
 // Blocks create their displays through the installed factory; compare displays need both displays.
