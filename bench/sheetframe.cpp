@@ -2,7 +2,8 @@
 // description and one optional column) for a marking search of "%rossi%", and the frame's
 // marking search over a real bottom level of 1,000,000 rows, each set against a plain loop
 // that tests the same texts with a case-insensitive QString::contains. And one mouse move
-// of a sizing drag over 500 slice columns, against a plain spread.
+// of a sizing drag over 500 slice columns, against a plain spread: on a band of the sheet
+// in memory, and on a pivot column of the demo's sheet.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,10 +16,14 @@
 #include <vector>
 
 #include "chartsheetfixture.h"
+#include "data/enginechoice.h"
+#include "designer/responsesheetframe.h"
 #include "designer/sheetsearch.h"
 #include "designer/sizingmanager.h"
 #include "query/column.h"
 #include "query/level.h"
+#include "pivotcells.h"
+#include "responsesheetframefixture.h"
 #include "sheetframefixture.h"
 #include "support/compare.h"
 
@@ -155,11 +160,31 @@ std::vector<ulmaro::test::TSChartQuantity> SizingBenchQuantities() {
   return quantities;
 }
 
-// A 300-pixel drag on the data band's edge taken as one mouse move, as the frame takes it
+constexpr int SizingDragPixels = 300;
+
+// The plainest spread of AIncrement over AWidths in proportion to them, the fractions
+// carried; seconds.
+double PlainSpread(std::vector<int>& AWidths, int AIncrement) {
+  const auto start = SearchBenchClock::now();
+  double total = 0;
+  for (int width : AWidths) total += width;
+  double carry = 0;
+  for (int& width : AWidths) {
+    carry += AIncrement * width / total;
+    const double whole = std::trunc(carry);
+    width += int(whole);
+    carry -= whole;
+  }
+  benchmark::DoNotOptimize(AWidths.data());
+  return std::chrono::duration<double>(SearchBenchClock::now() - start).count();
+}
+
+// The sheet frame in memory, without a pivot (the in-memory engine gives no pivot's stack):
+// a 300-pixel drag on the data band's edge taken as one mouse move, as the frame takes it
 // (the band's increment spread over its slices' tab lists), against a plain proportional
 // spread of the same 300 pixels over the same widths with the fractions carried. The drag
 // goes right and left in turn, so the widths stay where they began.
-void BM_SizingDragOver500Slices(benchmark::State& AState) {
+void BM_BandSizingDragOver500Slices(benchmark::State& AState) {
   SearchBenchApp();
   ulmaro::test::LoadSheetFrameFont();
   ulmaro::test::TSChartSheetFixture sheet(SizingBenchQuantities(),
@@ -184,30 +209,16 @@ void BM_SizingDragOver500Slices(benchmark::State& AState) {
   manager.Link(&band, TAnchorKind::akLeft, false);
   std::vector<int> widths;
   for (const TSColumnTab& tab : manager.SliceColumnTabs) widths.push_back(tab.Column->GetGridWidth());
-  constexpr int dragPixels = 300;
   int sign = 1;
-  const auto reference = [&] {
-    const auto start = SearchBenchClock::now();
-    double total = 0;
-    for (int width : widths) total += width;
-    double carry = 0;
-    for (int& width : widths) {
-      carry += sign * dragPixels * width / total;
-      const double whole = std::trunc(carry);
-      width += int(whole);
-      carry -= whole;
-    }
-    benchmark::DoNotOptimize(widths.data());
-    return std::chrono::duration<double>(SearchBenchClock::now() - start).count();
-  };
+  const auto reference = [&] { return PlainSpread(widths, sign * SizingDragPixels); };
   bool moved = true;
   const auto ours = [&] {
     const int before = band.GetGridWidth();
     const auto start = SearchBenchClock::now();
-    moved = manager.ResizeBandColumns(sign * dragPixels) && moved;
+    moved = manager.ResizeBandColumns(sign * SizingDragPixels) && moved;
     const double time = std::chrono::duration<double>(SearchBenchClock::now() - start).count();
     band.InvalidateGridWidth();
-    moved = moved && band.GetGridWidth() - before == sign * dragPixels;
+    moved = moved && band.GetGridWidth() - before == sign * SizingDragPixels;
     sign = -sign;
     return time;
   };
@@ -217,6 +228,81 @@ void BM_SizingDragOver500Slices(benchmark::State& AState) {
   if (manager.SliceColumnTabs.size() < std::size_t(SizingBenchSlices))
     AState.SkipWithError("the data band's slices do not give 500 tabs");
 }
-BENCHMARK(BM_SizingDragOver500Slices)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandSizingDragOver500Slices)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+// Twelve measures of the demo (sales, margins and budget) of 2011 against 2010 month by
+// month (twelve months of three sections each, the most a request takes: 432 slice
+// columns) by region, pivoted by sales channel, on a frame of 1600 x 1000. One mouse move
+// of a 300-pixel drag on the edge of the pivot's column (the channel's header over the
+// band) through the grid's sizing events, the pixels taken one at a time over the slices'
+// tab list, and the page laid out and painted again; against the plain spread of the same
+// 300 pixels over the slices' widths. The drag goes right and left in turn.
+void BM_PivotColumnSizingDrag(benchmark::State& AState) {
+  SearchBenchApp();
+  static const bool installed = [] {
+    // The demo's datamart opens through the database engines.
+    InstallDataAccess();
+    return true;
+  }();
+  Q_UNUSED(installed);
+  ulmaro::test::TSResponseSheetFrameFixture f(
+      {QStringLiteral("CANALE"), QStringLiteral("REGIONE")}, 1600, 1000,
+      {QStringLiteral("IMPORTO"), QStringLiteral("QUANTITA"), QStringLiteral("COSTO"), QStringLiteral("SCONTO"),
+       QStringLiteral("PREZZO_MEDIO"), QStringLiteral("NUM_RIGHE"), QStringLiteral("NUM_DOCUMENTI"),
+       QStringLiteral("MARGINE"), QStringLiteral("MARGINE_PERC"), QStringLiteral("IMPORTO_BUDGET"),
+       QStringLiteral("QUANTITA_BUDGET"), QStringLiteral("SCOSTAMENTO")},
+      QString::fromUtf16(DemoAdminUser), true, {}, "MESE");
+  if (!f.Failure.isEmpty()) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(f.Failure), qPrintable(f.Ui.DialogTexts().join(u'|')));
+    return AState.SkipWithError("the demo sheet did not open");
+  }
+  f.ShowFrame();
+  TSResponseSheetFrame& frame = *f.Frame;
+  frame.ToggleSheetMode(TSSheetMode::smPivot);
+  frame.UpdateSheet(true);
+  frame.UpdateView();
+  TSResponseSheet& sheet = f.Sheet();
+  TSColumn* pivotColumn = nullptr;
+  if (sheet.PivotMode && sheet.DataBand)
+    for (TSColumn* column : sheet.DataBand->Sector->VisibleColumns)
+      if (column->IsOnPivotColumns()) {
+        pivotColumn = column;
+        break;
+      }
+  if (!pivotColumn) return AState.SkipWithError("the sheet shows no pivot column");
+  TSBand& band = *sheet.DataBand;
+  TSSizingManager slices(&frame);
+  slices.Link(&band, TAnchorKind::akLeft, false);
+  std::vector<int> widths;
+  for (const TSColumnTab& tab : slices.SliceColumnTabs) widths.push_back(tab.Column->GetGridWidth());
+  ulmaro::test::TSPivotCells cells;
+  TSGridCell* header = cells.Object(pivotColumn);
+  // The grid's sizing events, as the grid raises them.
+  TSGrid& grid = *frame.grGrid;
+  grid.OnCellStartSize(header, TAnchorKind::akLeft);
+  const int left = pivotColumn->GetGridLeft(), start = pivotColumn->GetGridWidth();
+  const TRect visible = grid.VisibleRect();
+  const int gridX = (visible.Left + visible.Right) / 2;
+  int sign = 1;
+  bool moved = true;
+  const auto ours = [&] {
+    const int before = band.GetGridWidth();
+    const int width = sign > 0 ? start + SizingDragPixels : start;
+    const auto begin = SearchBenchClock::now();
+    grid.OnCellSize(TAnchorKind::akLeft, gridX, left + width, width);
+    const double time = std::chrono::duration<double>(SearchBenchClock::now() - begin).count();
+    band.InvalidateGridWidth();
+    moved = moved && pivotColumn->GetGridWidth() == width && band.GetGridWidth() - before == sign * SizingDragPixels;
+    sign = -sign;
+    return time;
+  };
+  const auto reference = [&] { return PlainSpread(widths, sign * SizingDragPixels); };
+  CompareBest(AState, 1, reference, ours);
+  grid.OnCellEndSize(&grid);
+  AState.counters["slice_tabs"] = double(slices.SliceColumnTabs.size());
+  AState.counters["pivot_items"] = band.PivotCount;
+  if (!moved) AState.SkipWithError("a move did not take its 300 pixels");
+}
+BENCHMARK(BM_PivotColumnSizingDrag)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

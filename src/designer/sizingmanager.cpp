@@ -244,6 +244,31 @@ bool TSSizingManager::ApplyIncrement(int& AIncrement, bool DoResizeDataBand) {
   return steps > 0;
 }
 
+void SortColumnTabsByShare(TSColumnTabList& ATabs) {
+  const auto before = [](const TSColumnTab& A, const TSColumnTab& B) {
+    return A.Share != B.Share ? A.Share > B.Share : A.X < B.X;
+  };
+  // A drag takes one pixel at a time: between two calls one tab gives up a whole pixel of
+  // share and the others gain alike, so the list is nearly in order and an insertion pass
+  // sorts it in linear time, without the merge sort's buffer. A list far from order goes
+  // on with the merge sort; the insertion pass moves a tab only past tabs strictly after
+  // it, so the result is the same stable order either way.
+  const std::size_t budget = 4 * ATabs.size() + 16;
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < ATabs.size(); ++i) {
+    if (!before(ATabs[i], ATabs[i - 1])) continue;
+    const TSColumnTab tab = ATabs[i];
+    std::size_t j = i;
+    for (; j > 0 && before(tab, ATabs[j - 1]); --j) ATabs[j] = ATabs[j - 1];
+    ATabs[j] = tab;
+    moves += i - j;
+    if (moves > budget) {
+      std::stable_sort(ATabs.begin(), ATabs.end(), before);
+      return;
+    }
+  }
+}
+
 bool TSSizingManager::ResizeColumnTabs(TSColumnTabList& AColumnTabList, int AIncrement) {
   if (AIncrement == 0) return false;
   int rest = std::abs(AIncrement);
@@ -254,9 +279,7 @@ bool TSSizingManager::ResizeColumnTabs(TSColumnTabList& AColumnTabList, int AInc
   bool changed = false;
   int count = int(AColumnTabList.size());
   while (rest > 0 && count > 0) {
-    std::stable_sort(AColumnTabList.begin(), AColumnTabList.end(), [](const TSColumnTab& A, const TSColumnTab& B) {
-      return A.Share != B.Share ? A.Share > B.Share : A.X < B.X;
-    });
+    SortColumnTabsByShare(AColumnTabList);
     count = 0;
     double total = 0;
     for (const TSColumnTab& tab : AColumnTabList)

@@ -24,6 +24,9 @@ using TSSizingManagerStates = TSSet<TSSizingManagerState>;
 
 using TSColumnTabList = std::vector<TSColumnTab>;
 
+// Orders tabs by share, largest first, then from the left; tabs alike keep their order.
+void SortColumnTabsByShare(TSColumnTabList& ATabs);
+
 class TSSizingManager {
  public:
   explicit TSSizingManager(TSSheetFrame* AOwner) : SheetFrame(AOwner) {}

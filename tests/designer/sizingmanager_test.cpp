@@ -73,6 +73,52 @@ TEST_P(SpreadCasesTest, SpreadsOverTheTabs) {
 INSTANTIATE_TEST_SUITE_P(Table, SpreadCasesTest, ::testing::ValuesIn(SpreadCases),
                          [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
+// Tabs by share, largest first, then from the left; tabs of one share and one edge (two
+// slices' columns ending at one place) keep their order. A tab is named by its place in
+// the list given.
+struct TSTabOrderCase {
+  const char* Name;
+  std::vector<std::pair<double, int>> Tabs;  // share and edge
+  std::vector<int> Order;
+};
+
+std::vector<TSTabOrderCase> TabOrderCases() {
+  std::vector<TSTabOrderCase> cases{
+      // One tab gave up its pixel and drops behind the others.
+      {"OneTabDropsBack", {{0.2, 10}, {1.1, 20}, {1.05, 30}, {0.9, 40}}, {1, 2, 3, 0}},
+      {"EqualSharesFromTheLeft", {{0.5, 30}, {0.5, 10}, {0.5, 20}}, {1, 2, 0}},
+      {"OneShareAndEdgeKeepTheirOrder", {{0.5, 10}, {0.7, 20}, {0.5, 10}, {0.5, 10}}, {1, 0, 2, 3}},
+  };
+  // Far from order: the shares rising from the left, and the stable order kept beyond the
+  // insertion pass's budget.
+  TSTabOrderCase reversed{"ReversedAndTies", {}, {}};
+  for (int i = 0; i < 60; ++i) reversed.Tabs.push_back({double(i / 2), 100});
+  for (int i = 29; i >= 0; --i) {
+    reversed.Order.push_back(2 * i);
+    reversed.Order.push_back(2 * i + 1);
+  }
+  cases.push_back(reversed);
+  return cases;
+}
+
+class TabOrderTest : public ::testing::TestWithParam<TSTabOrderCase> {};
+
+TEST_P(TabOrderTest, OrdersTabsByShareThenEdgeStably) {
+  const TSTabOrderCase& c = GetParam();
+  // The column pointers only name the tabs; nothing reads through them.
+  std::vector<char> names(c.Tabs.size());
+  TSColumnTabList tabs;
+  for (std::size_t i = 0; i < c.Tabs.size(); ++i)
+    tabs.push_back({reinterpret_cast<TSColumn*>(&names[i]), false, c.Tabs[i].first, c.Tabs[i].second});
+  SortColumnTabsByShare(tabs);
+  std::vector<int> order;
+  for (const TSColumnTab& tab : tabs) order.push_back(int(reinterpret_cast<char*>(tab.Column) - names.data()));
+  EXPECT_EQ(order, c.Order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TabOrderTest, ::testing::ValuesIn(TabOrderCases()),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
+
 // The fractions carry over in the tabs: a hundred one-pixel calls add exactly a hundred
 // pixels, shared in proportion.
 TEST(SizingManager, SuccessiveOnePixelStepsAddUpExactly) {
