@@ -1,9 +1,12 @@
-// A lookup of a million members on PostgreSQL over loopback: the demo's customers' table
-// is pointed at a generated table of 1,000,000 customers (key, description, phone and the
-// demo's other columns) in a schema of its own. Ours opens the lookup (plan, distinct
-// select, key and cell layout, load, displays); the reference runs the same SELECT DISTINCT
-// through libpq in the same single-row mode with the same conversions. Then the record hits
-// of every key in random order, against probing the same keys in an std::unordered_set.
+// A lookup of a million members on PostgreSQL over loopback, keyed by two fields with three
+// attributes: the demo's customers are keyed within their province (the province's code
+// joins the customer's in the key, so the lookup has a block of provinces above the
+// customers), gain the area as a third attribute beside the description and phone, and
+// their table is pointed at a generated table of 1,000,000 customers in a schema of its own.
+// Ours opens the lookup (plan, distinct select, key and cell layout, load, displays); the
+// reference runs the same SELECT DISTINCT through libpq in the same single-row mode with the
+// same conversions. Then the record hits of every key pair in random order, against probing
+// the same pairs in an std::unordered_set.
 // Each loop's own processor time is printed beside the times: the rest is waiting for the
 // server, which neither loop can shorten.
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 #include <unordered_set>
 
 #include "data/datastack.h"
@@ -22,7 +26,9 @@
 #include "repository/databaseengine.h"
 #include "repository/dimension.h"
 #include "repository/dimensiontable.h"
+#include "repository/entity.h"
 #include "repository/grant.h"
+#include "repository/library.h"
 #include "support/compare.h"
 #include "support/demodatamart.h"
 #include "support/postgresql.h"
@@ -32,21 +38,59 @@ using namespace ulmaro::bench;
 
 namespace {
 
-constexpr TSBenchSchema kSchema{"ulmaro_bench_lookup", 20170418};
+constexpr TSBenchSchema kSchema{"ulmaro_bench_lookup_keyed", 20170419};
 constexpr int kMembers = 1000000;
+constexpr int kProvinces = 100;
 
 void Configure(TSDatabase& ADatabase) { kSchema.Configure(ADatabase); }
+
+// A member's two keys, as the generated table holds them: its province, then its own code.
+QString ProvinceKey(int AMember) { return u'P' + QString::number(AMember % kProvinces); }
+QString CustomerKey(int AMember) { return u'C' + QString::number(AMember).rightJustified(9, u'0'); }
 
 // The generated customers, written once per server; false with AError.
 bool WriteMembers(QString& AError) {
   return kSchema.WriteOnce(u"\"CLIENTI\""_s, [](TSDatabaseEngine& AEngine) {
     return AEngine.ExecCommands(
-        {u"CREATE TABLE \"CLIENTI\" (\"COD_CLIENTE\" VARCHAR(12) PRIMARY KEY, \"RAGIONE_SOCIALE\" VARCHAR(60), "
-         u"\"COD_PROVINCIA\" VARCHAR(4), \"COD_AGENTE\" VARCHAR(6), \"COD_CANALE\" VARCHAR(6), \"TELEFONO\" VARCHAR(20))"_s,
-         u"INSERT INTO \"CLIENTI\" SELECT 'C' || lpad(n::text, 9, '0'), 'Cliente numero ' || n, 'P' || (n % 100), "
-         u"'A' || (n % 50), 'K' || (n % 5), '+39 0' || (1000000 + n) FROM generate_series(1, %1) AS n"_s.arg(kMembers),
+        {u"CREATE TABLE \"CLIENTI\" (\"COD_CLIENTE\" VARCHAR(12) NOT NULL, \"RAGIONE_SOCIALE\" VARCHAR(60), "
+         u"\"COD_PROVINCIA\" VARCHAR(4) NOT NULL, \"COD_AGENTE\" VARCHAR(6), \"COD_CANALE\" VARCHAR(6), "
+         u"\"TELEFONO\" VARCHAR(20), \"AREA\" VARCHAR(20), PRIMARY KEY (\"COD_PROVINCIA\", \"COD_CLIENTE\"))"_s,
+         u"INSERT INTO \"CLIENTI\" SELECT 'C' || lpad(n::text, 9, '0'), 'Cliente numero ' || n, 'P' || (n % %2), "
+         u"'A' || (n % 50), 'K' || (n % 5), '+39 0' || (1000000 + n), (ARRAY['Nord', 'Centro', 'Sud', 'Isole'])[n % 4 + 1] "
+         u"FROM generate_series(1, %1) AS n"_s.arg(QString::number(kMembers), QString::number(kProvinces)),
          u"ANALYZE \"CLIENTI\""_s});
   }, AError);
+}
+
+// Keys the customers within their province and gives them the area as a third attribute,
+// as a model would that names a customer by its province and its own code; false with
+// AError.
+bool KeyCustomersWithinProvinces(TSLibrary& ALibrary, QString& AError) {
+  auto* customer = TSBenchDemo::Find<TSDimension>(ALibrary.Dimensions, u"CLIENTE");
+  const auto* province = ALibrary.Dimensions.FindByCode(u"PROVINCIA"_s);
+  auto* area = TSBenchDemo::Find<TSAttribute>(ALibrary.Attributes, u"AREA");
+  TSDimensionTable* table = customer ? customer->DimensionTable : nullptr;
+  if (!table || !province || !area) {
+    AError = u"the demo has no customers' table, province or area"_s;
+    return false;
+  }
+  for (TSObject* item : table->Fields) {
+    auto* field = static_cast<TSDimensionTableField*>(item);
+    if (field->GetEntity() == province) field->KeyKind = TSKeyKind::kkPrimary;
+  }
+  TSField* areaField = table->AddField();
+  areaField->SetCode(u"AREA"_s);
+  areaField->SetEntity(area);
+  // Reopened once the province is the customer's parent by its key, the table sorts its key
+  // fields, the province's first, and counts them.
+  ALibrary.UpdateDimensionParentAndHigherEntities(true);
+  ALibrary.UpdateDimensionAttributes();
+  table->Close();
+  if (!table->Open() || table->KeyCount != 2 || customer->DimensionAttributes.Count() != 3) {
+    AError = u"the customers were not keyed within their provinces with three attributes"_s;
+    return false;
+  }
+  return true;
 }
 
 struct TSRowSink {
@@ -100,6 +144,7 @@ struct TSLookupBench {
       return false;
     }
     InstallDisplays();
+    if (!KeyCustomersWithinProvinces(Demo.Library(), Error)) return false;
     auto* customers = TSBenchDemo::Find<TSDimension>(Demo.Library().Dimensions, u"CLIENTE");
     Lookup = customers ? AcquireLookup(customers) : nullptr;
     if (!Lookup) Error = u"no lookup of the customers"_s;
@@ -146,8 +191,11 @@ void BM_LookupOfAMillionMembers(benchmark::State& AState) {
   const long long rows = sink.Rows / std::max<long long>(1, AState.iterations());
   AState.counters["rows"] = double(rows);
   if (lookup.RecordCount() != rows) AState.SkipWithError("the lookup and the reference read different rows");
+  if (const TSDataStack* stack = lookup.DataStack; !stack || stack->DataBlockCount() - stack->RootDataBlockId != 2)
+    AState.SkipWithError("the lookup has no block of provinces above the customers");
   AState.counters["ours_cpu_s"] = ourTime.Seconds;
   AState.counters["reference_cpu_s"] = referenceTime.Seconds;
+  std::printf("%s\n", select.constData());
   std::printf("lookup open %.1f ms, native fetch loop %.1f ms, ratio %.2f (goal 1.30), %lld members\n",
               best.Ours * 1e3, best.Reference * 1e3, best.Ours / best.Reference, rows);
   std::printf("  processor time: lookup open %.1f ms, native fetch loop %.1f ms, ratio %.2f; first open %.1f ms\n",
@@ -163,15 +211,19 @@ void BM_RecordHitsOfAMillionKeys(benchmark::State& AState) {
     return;
   }
   TSLookup& lookup = *bench.Lookup;
+  // Each member's province and code, joined for the set by a character no key holds.
+  std::vector<int> members(kMembers);
+  std::iota(members.begin(), members.end(), 1);
+  std::shuffle(members.begin(), members.end(), *QRandomGenerator::global());
   std::vector<QString> keys;
   keys.reserve(kMembers);
-  for (int n = 1; n <= kMembers; ++n) keys.push_back(u'C' + QString::number(n).rightJustified(9, u'0'));
-  std::shuffle(keys.begin(), keys.end(), *QRandomGenerator::global());
   TSDataTable table;
-  for (const QString& key : keys) {
+  for (const int member : members) {
     auto* record = new TSDataRecord(true);
-    record->AddString(key, TSDataType::dtWideVarChar, false);
+    record->AddString(ProvinceKey(member), TSDataType::dtWideVarChar, false);
+    record->AddString(CustomerKey(member), TSDataType::dtWideVarChar, false);
     table.DataRecords().Add(record);
+    keys.push_back(ProvinceKey(member) + u'\t' + CustomerKey(member));
   }
   const std::unordered_set<QString> set(keys.begin(), keys.end());
   long long found = 0;
