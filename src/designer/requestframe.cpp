@@ -117,6 +117,8 @@ TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : 
 }
 
 TSRequestFrame::~TSRequestFrame() {
+  // A drag object still running holds the query nodes and the trees.
+  FTreeDragObject.reset();
   StopFilterHint();
   // The trees go with the widgets; the query nodes must not point into them meanwhile.
   CurrentQueryNodes.Clear();
@@ -158,6 +160,16 @@ void TSRequestFrame::InitVirtualTree(TSVirtualTree& ATree, TSVirtualTreeKind AKi
     if (AColumn == 0) PaintFilterDescription(APainter, tree, ANode);
   };
   ATree.OnImageClick = [this](TSVirtualTree* ASender, TSVirtualNode* ANode) { FilterImageClick(ASender, ANode); };
+  ATree.setDragEnabled(true);
+  ATree.setAcceptDrops(true);
+  ATree.viewport()->setAcceptDrops(true);
+  ATree.setDragDropMode(QAbstractItemView::DragDrop);
+  ATree.OnStartDrag = [this](TSVirtualTree* ASender, bool& AAllowed) { AAllowed = StartTreeDrag(ASender); };
+  ATree.OnDragOver = [this](TSVirtualTree* ASender, TSVirtualNode*, TSDropMode AMode, bool& AAccept) {
+    AAccept = TreeDragOver(ASender, AMode);
+  };
+  ATree.OnDragDrop = [this](TSVirtualTree* ASender, TSVirtualNode*, TSDropMode AMode) { TreeDragDrop(ASender, AMode); };
+  ATree.OnEndDrag = [this](TSVirtualTree*) { EndTreeDrag(); };
   ATree.OnGetCursor = [this, tree = &ATree](const QPoint& APoint) { return FilterCursor(tree, APoint); };
   ATree.installEventFilter(this);
   ATree.viewport()->installEventFilter(this);

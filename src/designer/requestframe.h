@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "designer/pageframeprotection.h"
 #include "designer/querynodesdragobject.h"
@@ -240,6 +241,14 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled);
   void CreateSceneryControls(QWidget* AParent);
   void DropForeignQueryNodes(TSQueryNodesDragObject& ADragObject);
+  // The mouse drags of the trees: the start (refused by returning false), the judgement of
+  // every place the drag passes, the drop and the end.
+  bool StartTreeDrag(TSVirtualTree* ATree);
+  bool TreeDragOver(TSVirtualTree* ATree, TSDropMode ADropMode);
+  void TreeDragDrop(TSVirtualTree* ATree, TSDropMode ADropMode);
+  void EndTreeDrag();
+  // The drag object of a tree drag of this frame, from its start to its end.
+  TSQueryNodesDragObject* OwnTreeDragObject() const;
   void CopyTimeSelections(const TSRequest& AOther);
   // Whether the warehouse received data for the request's facts since they were read.
   bool HasNewData() const;
@@ -261,6 +270,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   QSplitter* FRightSplitter = nullptr;
   // The quantities show check boxes (two or more facts are involved).
   bool FFactChecks = false;
+  // Owning: the drag object of the trees' mouse drag now running, nil when none.
+  std::unique_ptr<TSQueryNodesDragObject> FTreeDragObject;
 };
 
 // Every request frame that exists, in the order they were made.

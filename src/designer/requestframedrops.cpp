@@ -1,8 +1,9 @@
-// What the request frame accepts from other documents: the filters of query nodes dragged
-// from another request on the same datamart, and the time selections of another request's
-// period slider.
+// The mouse drags of the request frame: query nodes moved between its trees, and what it
+// accepts from other documents (the filters of query nodes dragged from another request
+// on the same datamart, and the time selections of another request's period slider).
 #include "designer/requestframe.h"
 
+#include "designer/querynode.h"
 #include "gui/periodslide.h"
 #include "query/hook.h"
 #include "query/kernel.h"
@@ -29,6 +30,76 @@ const TSDatamart* RequestDatamart(const TSRequest* ARequest) {
 }
 
 }  // namespace
+
+bool TSRequestFrame::StartTreeDrag(TSVirtualTree* ATree) {
+  if (!Request || FTreeDragObject) return false;
+  // A tree showing a cursor of its own (the hand over a filter description) keeps the mouse.
+  if (ATree->viewport()->cursor().shape() != Qt::ArrowCursor) return false;
+  TSVirtualNode* pressed = ATree->LastHitNode();
+  if (!pressed || !ATree->IsSelected(pressed)) {
+    const QList<TSVirtualNode*> selected = ATree->SelectedNodes();
+    pressed = selected.isEmpty() ? nullptr : selected.first();
+  }
+  TSQueryNode* node = GetQueryNode(ATree, pressed);
+  if (!node) return false;
+  if (ATree->Kind == TSVirtualTreeKind::vtkEntities && !ATree->IsVisible(pressed)) return false;
+  // A filtered node may always go: its filter can be dropped on other documents.
+  const bool filtered = !node->IsFolder() && node->Filter(VirtualTreeKindToValueKind(ATree->Kind));
+  if (!filtered && !CanToggle(ATree, node, true, false)) return false;
+  FTreeDragObject = std::make_unique<TSQueryNodesDragObject>(ATree);
+  FTreeDragObject->Link(Request, &FQueryNodes, vtvEntities, vtvLevels, vtvQuantities, true, true);
+  TSDragObjectEx::SetCurrent(FTreeDragObject.get());
+  return true;
+}
+
+TSQueryNodesDragObject* TSRequestFrame::OwnTreeDragObject() const {
+  auto* nodes = dynamic_cast<TSQueryNodesDragObject*>(TSDragObjectEx::Current());
+  return nodes && nodes->Request == Request ? nodes : nullptr;
+}
+
+bool TSRequestFrame::TreeDragOver(TSVirtualTree* ATree, TSDropMode ADropMode) {
+  TSQueryNodesDragObject* nodes = OwnTreeDragObject();
+  const bool marks = ATree->Kind != TSVirtualTreeKind::vtkEntities;
+  if (!nodes) {
+    ATree->Flags.Include(TSVirtualTreeFlag::vtfHideDropMark);
+    ATree->Flags.Exclude(TSVirtualTreeFlag::vtfDrawDropTargetSelection);
+    return ProcessDragOver(TSDragObjectEx::Current());
+  }
+  const bool levels = !Request->IsProtected(TSProtectionKind::prkRequestLevelEntities);
+  const bool quantities = !Request->IsProtected(TSProtectionKind::prkRequestQuantityEntities);
+  bool accepted = false;
+  switch (ATree->Kind) {
+    case TSVirtualTreeKind::vtkLevels: accepted = levels; break;
+    case TSVirtualTreeKind::vtkQuantities: accepted = quantities; break;
+    case TSVirtualTreeKind::vtkEntities:
+      accepted = (nodes->SourceVirtualTreeKind == TSVirtualTreeKind::vtkLevels && levels) ||
+                 (nodes->SourceVirtualTreeKind == TSVirtualTreeKind::vtkQuantities && quantities);
+      break;
+    default: break;
+  }
+  if (!accepted) return false;
+  if (marks) {
+    ATree->Flags.Exclude(TSVirtualTreeFlag::vtfHideDropMark);
+    ATree->Flags.Include(TSVirtualTreeFlag::vtfDrawDropTargetSelection);
+  }
+  return nodes->SetDestVirtualTree(ATree, nullptr, ADropMode);
+}
+
+void TSRequestFrame::TreeDragDrop(TSVirtualTree* ATree, TSDropMode ADropMode) {
+  Q_UNUSED(ATree);
+  if (TSQueryNodesDragObject* nodes = OwnTreeDragObject())
+    ProcessTreeDrop(*nodes, ADropMode);
+  else
+    ProcessDragDrop(TSDragObjectEx::Current());
+}
+
+void TSRequestFrame::EndTreeDrag() {
+  for (TSVirtualTree* tree : {vtvLevels, vtvQuantities}) {
+    tree->Flags.Include(TSVirtualTreeFlag::vtfHideDropMark);
+    tree->Flags.Exclude(TSVirtualTreeFlag::vtfDrawDropTargetSelection);
+  }
+  FTreeDragObject.reset();
+}
 
 bool TSRequestFrame::ProcessDragOver(TSDragObjectEx* ASource) const {
   const auto* dragObject = dynamic_cast<const TSRequestDragObject*>(ASource);

@@ -1008,7 +1008,7 @@ void TSVirtualTree::startDrag(Qt::DropActions ASupportedActions) {
 
 void TSVirtualTree::dragEnterEvent(QDragEnterEvent* AEvent) {
   FImageHitNode = FLabelHitNode = nullptr;
-  if (FNodeDragging && AEvent->source() == this) {
+  if (OwnDragOver(AEvent->source())) {
     AEvent->acceptProposedAction();
     return;
   }
@@ -1016,8 +1016,8 @@ void TSVirtualTree::dragEnterEvent(QDragEnterEvent* AEvent) {
 }
 
 void TSVirtualTree::dragMoveEvent(QDragMoveEvent* AEvent) {
-  if (FNodeDragging && AEvent->source() == this) {
-    Flags.Include(TSVirtualTreeFlag::vtfPaintGhostedNodes);
+  if (OwnDragOver(AEvent->source())) {
+    if (FNodeDragging) Flags.Include(TSVirtualTreeFlag::vtfPaintGhostedNodes);
     if (NodeDragOverAt(AEvent->position().toPoint()))
       AEvent->acceptProposedAction();
     else

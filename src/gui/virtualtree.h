@@ -187,8 +187,10 @@ class TSVirtualTree : public QTreeView {
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, int AColumn, bool& AAllowed)> OnEditing;
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ANode, int AColumn, const QString& AText)> OnNewText;
 
-  // ---- dragging the tree's own nodes inside it. Without OnStartDrag the tree starts no
-  // such drag. A drag starts only from a node's label, with the selected nodes.
+  // ---- dragging the tree's own nodes inside it, and the drags of other controls of ours
+  // over it. Without OnStartDrag the tree starts no drag; a drag starts only from a node's
+  // label, with the selected nodes. Drags of other controls reach OnDragOver and
+  // OnDragDrop (the owner finds their object with TSDragObjectEx::Current()).
   std::function<void(TSVirtualTree* ASender, bool& AAllowed)> OnStartDrag;
   // While the drag is over ATarget (nil: no node) where a drop would be AMode.
   std::function<void(TSVirtualTree* ASender, TSVirtualNode* ATarget, TSDropMode AMode, bool& AAccept)> OnDragOver;
@@ -204,7 +206,8 @@ class TSVirtualTree : public QTreeView {
   // The node at a viewport point and where on it a drop goes: the upper quarter above
   // it, the lower quarter below, else on it; dmNowhere off the nodes.
   TSDropMode NodeDropModeAt(const QPoint& APos, TSVirtualNode*& ATarget) const;
-  // During a node drag: whether a drop at the point is accepted, and the drop itself.
+  // During a node drag or another control's drag over the tree: whether a drop at the
+  // point is accepted, and the drop itself.
   bool NodeDragOverAt(const QPoint& APos);
   bool NodeDropAt(const QPoint& APos);
 
@@ -294,6 +297,9 @@ class TSVirtualTree : public QTreeView {
   int TextMargin() const { return 4; }
   int CellTextWidth(const TSVirtualNode* ANode, int AColumn) const;
   void SyncHidden(TSVirtualNode* ANode);
+  // Whether a Qt drag event (from AEventSource, nil for a drag that Qt did not start here)
+  // belongs to the owner's drag events rather than to the view's own.
+  bool OwnDragOver(const QObject* AEventSource) const;
 
   std::unique_ptr<TSVirtualTreeModel> FModel;
   TSVirtualImageList* FImages = nullptr;

@@ -9,6 +9,8 @@
 
 #include "gui/virtualtree.h"
 
+#include "gui/dragobject.h"
+
 namespace {
 
 const QString NodeDragMimeType = QStringLiteral("application/x-ulmaro-tree-nodes");
@@ -62,8 +64,15 @@ TSDropMode TSVirtualTree::NodeDropModeAt(const QPoint& APos, TSVirtualNode*& ATa
   return TSDropMode::dmOnNode;
 }
 
+bool TSVirtualTree::OwnDragOver(const QObject* AEventSource) const {
+  if (FNodeDragging) return AEventSource == this || AEventSource == nullptr;
+  // Another control's drag (another tree, a grid) reaches the owner through its drag
+  // object; a drag of another program's data stays with the view.
+  return OnDragOver && TSDragObjectEx::Current() != nullptr;
+}
+
 bool TSVirtualTree::NodeDragOverAt(const QPoint& APos) {
-  if (!FNodeDragging) return false;
+  if (!FNodeDragging && !(OnDragOver && TSDragObjectEx::Current())) return false;
   TSVirtualNode* target = nullptr;
   const TSDropMode mode = NodeDropModeAt(APos, target);
   FDropTargetNode = target;
@@ -82,11 +91,12 @@ bool TSVirtualTree::NodeDropAt(const QPoint& APos) {
 }
 
 void TSVirtualTree::dropEvent(QDropEvent* AEvent) {
-  if (FNodeDragging && AEvent->source() == this) {
+  if (OwnDragOver(AEvent->source())) {
     if (NodeDropAt(AEvent->position().toPoint()))
       AEvent->acceptProposedAction();
     else
       AEvent->ignore();
+    FDropTargetNode = nullptr;
     return;
   }
   QTreeView::dropEvent(AEvent);

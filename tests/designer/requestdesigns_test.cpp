@@ -8,6 +8,7 @@
 #include "data/dataplan.h"
 #include "foundation/datetime.h"
 #include "formats/userprefs.h"
+#include "gui/dragobject.h"
 #include "gui/periodslide.h"
 #include "query/response.h"
 #include "query/shot.h"
@@ -288,5 +289,47 @@ TEST(RequestDesigns, DesignedOnTheFrameEqualsWrittenByHand) {
         literal.replace(u'\'', u"''"_s);
         EXPECT_TRUE(sql.contains(u'\'' + literal + u'\'')) << item.toStdString();
       }
+  }
+}
+
+// Drops the frame's rules refuse, made with the mouse: the trees, the request and the
+// drag state stay as they were.
+TEST(RequestDesigns, RefusedDropChangesNothing) {
+  struct TSRefusedDrop {
+    const char* Name;
+    TSVirtualTreeKind Source;
+    QStringList Dragged;
+    TSVirtualTreeKind Dest;
+    QString Target;
+    TSDropMode Mode;
+  };
+  const TSRefusedDrop drops[] = {
+      {"a measure to the levels", DesignEntities, {u"IMPORTO"_s}, DesignLevels, {}, TSDropMode::dmNowhere},
+      {"entities back onto their own tree", DesignEntities, {u"PROVINCIA"_s}, DesignEntities, {},
+       TSDropMode::dmNowhere},
+      {"a level below a lower one", DesignEntities, {u"PROVINCIA"_s}, DesignLevels, u"CLIENTE"_s,
+       TSDropMode::dmBelow},
+  };
+  for (const TSRefusedDrop& d : drops) {
+    SCOPED_TRACE(d.Name);
+    TSRequestDesigner designer(u"Admin"_s);
+    ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+    TSRequest& request = designer.Request();
+    request.Options.Include(TSRequestOption::roExtendedMode);
+    TSLibrary& library = *designer.Datamart->Library;
+    for (const QString& code : {u"REGIONE"_s, u"CLIENTE"_s}) request.LevelEntities.Add(library.Dimensions.FindByCode(code));
+    request.QuantityEntities.Add(library.Measures.FindByCode(u"QUANTITA"_s));
+    ASSERT_TRUE(designer.Frame->Open());
+    const QString before = RequestImage(request);
+    QStringList outlines;
+    for (const TSVirtualTreeKind kind : {DesignEntities, DesignLevels, DesignQuantities}) outlines << designer.Outline(kind);
+
+    EXPECT_FALSE(designer.Drag(d.Source, d.Dragged, d.Dest, d.Target, d.Mode));
+    EXPECT_EQ(RequestImage(request).toStdString(), before.toStdString());
+    QStringList after;
+    for (const TSVirtualTreeKind kind : {DesignEntities, DesignLevels, DesignQuantities}) after << designer.Outline(kind);
+    EXPECT_EQ(after, outlines);
+    EXPECT_EQ(TSDragObjectEx::Current(), nullptr);
+    EXPECT_TRUE(designer.Ui.Dialogs.isEmpty()) << designer.Ui.DialogTexts().join(u" | "_s).toStdString();
   }
 }

@@ -1,11 +1,15 @@
 // The virtual tree: its model under Qt's model tester, sizes, checks, visibility,
 // expansion, sorting, best fit and the label click.
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "gui/dragobject.h"
 #include "gui/menus.h"
 #include "gui/resources.h"
 #include "gui/virtualtree.h"
@@ -250,6 +254,83 @@ TEST(VirtualTree, IncrementalSearchFindsTheFirstNodeBeginningWithTheText) {
   tree.setCurrentIndex(tree.Model().index(0, 0));
   tree.keyboardSearch(u"x"_s);
   EXPECT_EQ(tree.FocusedNode()->Texts[0], u"Ancona"_s);
+}
+
+}  // namespace
+
+namespace {
+
+// Qt's drag events over a tree from another control of ours reach the owner with the node
+// and the drop mode under the pointer; a drag of outside data stays with the view.
+TEST(VirtualTree, DragsOfOtherControlsReachTheOwner) {
+  TSVirtualTree tree;
+  tree.Mode = TSVirtualTreeMode::vtmListBox;
+  for (const QString& name : {u"Ancona"_s, u"Bari"_s}) tree.AddChild(nullptr, {name});
+  tree.Init();
+  tree.setAcceptDrops(true);
+  tree.viewport()->setAcceptDrops(true);
+  tree.resize(200, 200);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  TSVirtualNode* bari = tree.RootNode()->Child(1);
+  QList<QPair<TSVirtualNode*, TSDropMode>> overs;
+  QList<QPair<TSVirtualNode*, TSDropMode>> drops;
+  tree.OnDragOver = [&](TSVirtualTree*, TSVirtualNode* ATarget, TSDropMode AMode, bool& AAccept) {
+    overs << qMakePair(ATarget, AMode);
+    AAccept = ATarget != nullptr;  // only onto a node
+  };
+  tree.OnDragDrop = [&](TSVirtualTree*, TSVirtualNode* ATarget, TSDropMode AMode) { drops << qMakePair(ATarget, AMode); };
+  const QRect row = tree.visualRect(tree.Model().IndexOf(bari));
+  const QPoint below(10, row.bottom() + 20);
+  QMimeData data;
+  const auto send = [&](QEvent::Type AType, const QPoint& AAt) {
+    QDragMoveEvent event(AAt, Qt::MoveAction, &data, Qt::LeftButton, {}, AType);
+    QApplication::sendEvent(tree.viewport(), &event);
+    return event.isAccepted();
+  };
+
+  const auto enter = [&] {
+    QDragEnterEvent event(row.center(), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree.viewport(), &event);
+    return event.isAccepted();
+  };
+
+  // Outside data: the owner hears nothing.
+  enter();
+  send(QEvent::DragMove, row.center());
+  send(QEvent::Drop, row.center());
+  EXPECT_TRUE(overs.isEmpty());
+  EXPECT_TRUE(drops.isEmpty());
+
+  TSDragObjectEx other(nullptr);
+  TSDragObjectEx::SetCurrent(&other);
+  EXPECT_TRUE(enter());
+  const struct {
+    QPoint At;
+    TSVirtualNode* Target;
+    TSDropMode Mode;
+    bool Accepted;
+  } places[] = {
+      {{row.center().x(), row.top()}, bari, TSDropMode::dmAbove, true},
+      {row.center(), bari, TSDropMode::dmOnNode, true},
+      {{row.center().x(), row.bottom()}, bari, TSDropMode::dmBelow, true},
+      {below, nullptr, TSDropMode::dmNowhere, false},
+  };
+  for (const auto& place : places) {
+    overs.clear();
+    EXPECT_EQ(send(QEvent::DragMove, place.At), place.Accepted);
+    ASSERT_EQ(overs.size(), 1);
+    EXPECT_EQ(overs[0].first, place.Target);
+    EXPECT_EQ(overs[0].second, place.Mode);
+  }
+  // Passing over places drops nothing; a drop where the owner accepts is told once.
+  EXPECT_TRUE(drops.isEmpty());
+  EXPECT_TRUE(send(QEvent::DragMove, row.center()));
+  EXPECT_TRUE(send(QEvent::Drop, row.center()));
+  ASSERT_EQ(drops.size(), 1);
+  EXPECT_EQ(drops[0], qMakePair(bari, TSDropMode::dmOnNode));
+  EXPECT_EQ(tree.DropTargetNode(), nullptr);
+  TSDragObjectEx::SetCurrent(nullptr);
 }
 
 }  // namespace

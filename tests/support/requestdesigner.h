@@ -1,10 +1,12 @@
 // The request designer under test: the demo datamart opened by a user, a query on its
 // template (or another kernel object) and a real request frame over it, driven with the
-// keyboard and the mouse or with the frame's drag object, and read back as outlines and
+// keyboard and the mouse (drags as Qt's drag events), and read back as outlines and
 // entity codes; and the filter and scenery dialogs as scripts.
 #pragma once
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,24 +186,57 @@ class TSRequestDesigner {
       if (TSVirtualNode* node = TreeNode(AKind, code)) tree.SetSelected(node, true);
   }
 
-  // A drag of the nodes between the trees through the frame's drag object: whether it was
-  // accepted, and the drop when it was.
+  // A mouse drag of the selected nodes from one tree to another as Qt delivers it: the
+  // source tree starts its drag (the platform's drag loop replaced), and the destination's
+  // viewport gets the enter, move and drop events at the target node's place for the drop
+  // mode (no target: below the last row). Whether the drop was accepted and done.
   bool Drag(TSVirtualTreeKind ASource, const QStringList& ACodes, TSVirtualTreeKind ADest,
             const QString& ATargetCode = {}, TSDropMode ADropMode = TSDropMode::dmNowhere) {
+    // The mouse drags on a window that shows, with the trees laid out.
+    if (!Frame->isVisible()) {
+      CustomFrame->show();
+      Frame->show();
+      if (!QTest::qWaitForWindowExposed(CustomFrame.get())) return false;
+    }
     Select(ASource, ACodes);
-    TSQueryNodesDragObject dragObject(&Tree(ASource));
-    dragObject.Link(&Request(), &Frame->QueryNodes(), &Tree(TSVirtualTreeKind::vtkEntities),
-                    &Tree(TSVirtualTreeKind::vtkLevels), &Tree(TSVirtualTreeKind::vtkQuantities), true, true);
-    // The tree keeps the node under the pointer as its drop target while a drag is over it.
     TSVirtualTree& dest = Tree(ADest);
-    dest.SetDropTargetNode(ATargetCode.isEmpty() ? nullptr : TreeNode(ADest, ATargetCode));
-    const bool accepted = dragObject.SetDestVirtualTree(&dest, nullptr, ADropMode);
-    if (accepted)
-      Frame->ProcessTreeDrop(dragObject, ADropMode);
-    else
-      dragObject.SetDestVirtualTree(nullptr, nullptr, TSDropMode::dmNowhere);
-    dest.SetDropTargetNode(nullptr);
-    return accepted;
+    bool dropped = false;
+    TSVirtualTree::NodeDragRunner() = [&](TSVirtualTree*) {
+      const QPoint at = DropPoint(dest, ATargetCode, ADropMode);
+      QMimeData data;
+      QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(dest.viewport(), &enter);
+      if (!enter.isAccepted()) return;
+      QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(dest.viewport(), &move);
+      // Qt lets go of a refused place without a drop.
+      if (!move.isAccepted()) return;
+      QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(dest.viewport(), &drop);
+      dropped = drop.isAccepted();
+    };
+    Tree(ASource).StartNodeDrag();
+    TSVirtualTree::NodeDragRunner() = nullptr;
+    return dropped;
+  }
+
+  // Where in a tree's viewport a drop lands on the node with the mode (above: its upper
+  // edge, below: its lower edge), or below the last row without a node.
+  QPoint DropPoint(TSVirtualTree& ATree, const QString& ATargetCode, TSDropMode ADropMode) const {
+    if (TSVirtualNode* node = ATargetCode.isEmpty() ? nullptr : TreeNode(ATree.Kind, ATargetCode)) {
+      ATree.scrollTo(ATree.Model().IndexOf(node));
+      const QRect row = ATree.visualRect(ATree.Model().IndexOf(node));
+      switch (ADropMode) {
+        case TSDropMode::dmAbove: return {row.center().x(), row.top()};
+        case TSDropMode::dmBelow: return {row.center().x(), row.bottom()};
+        default: return row.center();
+      }
+    }
+    int bottom = 0;
+    for (QModelIndex index = ATree.Model().index(0, 0); index.isValid(); index = ATree.indexBelow(index))
+      bottom = std::max(bottom, ATree.visualRect(index).bottom() + 1);
+    EXPECT_LT(bottom + 2, ATree.viewport()->height()) << "no room below the rows of the tree";
+    return {10, bottom + 2};
   }
 
   // Visible rectangle of a node's text in its tree's viewport, after a layout pass.
