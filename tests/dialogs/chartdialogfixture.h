@@ -82,8 +82,7 @@ class TSChartDialogFixture : public ::testing::Test {
       title.ChartTitle.Font.FontParams = {0, QStringLiteral("DejaVu Sans"), 12, {}};
     Chart().ApplyChartLook(Control());
     // Every point, scale and legend, as the chart shows them on screen.
-    for (int i = 0; i < EnumCount<TSChartUpdateAction>(); ++i)
-      Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
+    for (TSChartUpdateAction action : EnumValues<TSChartUpdateAction>()) Control().ChartUpdateActions.Include(action);
     Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
   }
   void TearDown() override { UninstallChartServices(); }
