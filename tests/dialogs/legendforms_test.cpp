@@ -72,7 +72,12 @@ TEST_F(LegendFormsTest, TheSeriesLegendOffersOnlyTopAndBottom) {
 }
 
 TEST_F(LegendFormsTest, AStyleChangeShowsAtOnceAndCancelRestoresIt) {
+  // The chart legend shown, with its items laid out.
   Chart().ChartFormat->Options.Include(TSChartFormatOption::cfoShowChartLegend);
+  Chart().ApplyChartFormat(Control(), false);
+  for (TSChartUpdateAction action : EnumValues<TSChartUpdateAction>()) Control().ChartUpdateActions.Include(action);
+  Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
+  ASSERT_TRUE(Control().Legend.Visible);
   TSLegendStyle& style = ChartLegend().LegendStyle();
   const auto styleBefore = Image(style);
   const QImage chartBefore = Render();
@@ -87,6 +92,7 @@ TEST_F(LegendFormsTest, AStyleChangeShowsAtOnceAndCancelRestoresIt) {
   EXPECT_EQ(form.Open(F.Frame, &ChartLegend()), TSModalResult::mrCancel);
   EXPECT_NE(during, chartBefore);
   EXPECT_TRUE(SameImage(style, *styleBefore));
+  EXPECT_EQ(Render(), chartBefore);
 }
 
 TEST_F(LegendFormsTest, SavingTheStyleWritesTheCopyOfItsLegendKindOnly) {
