@@ -18,9 +18,11 @@
 #include "formats/chartparts.h"
 #include "formats/chartstyle.h"
 #include "formats/look.h"
+#include "foundation/product.h"
 #include "foundation/tagfile.h"
 #include "foundation/tagfileobject.h"
 #include "gui/smalldialogs.h"
+#include "platform/registry.h"
 #include "query/sheetservices.h"
 #include "responsesheetframefixture.h"
 #include "support/dataaccessenvironment.h"
@@ -63,8 +65,11 @@ class TSChartDialogFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString() << " " << F.Ui.DialogTexts().join(QStringLiteral("; ")).toStdString();
-    // The user's defaults as the program starts with them: new charts take their look.
+    // The user's defaults as the program starts with them (vertical bars, automatic legends):
+    // new charts take their format and look.
+    ForgetStoredPrefs();
     F.Prefs.CreateObjects();
+    F.Prefs.LoadFromRegistry();
     InstallChartServices();
     InstallDialogs();
     TSResponseSheet& sheet = F.Sheet();
@@ -73,6 +78,7 @@ class TSChartDialogFixture : public ::testing::Test {
     SheetChartServices()->OpenChart(sheet);
     F.ShowFrame();
     ASSERT_NE(F.Frame->TeeChartControl(), nullptr);
+    ASSERT_EQ(Chart().Kind(), TSChartKind::ckVertical);
     // Fonts the frames show as they are (the built-in look leaves them empty here).
     TSChartStyle& style = Chart().AcquireChartLook(true)->ChartStyle;
     for (TSAxisKind kind : EnumValues<TSAxisKind>())
@@ -85,7 +91,12 @@ class TSChartDialogFixture : public ::testing::Test {
     for (TSChartUpdateAction action : EnumValues<TSChartUpdateAction>()) Control().ChartUpdateActions.Include(action);
     Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
   }
-  void TearDown() override { UninstallChartServices(); }
+  void TearDown() override {
+    UninstallChartServices();
+    ForgetStoredPrefs();
+  }
+  // The favourites' tests save the preferences: each test starts from the program's defaults.
+  static void ForgetStoredPrefs() { TSRegistry().DeleteKey(Product().RegistryKey(TSProductRegistryKey::prkPreferences)); }
 
   TSChart& Chart() { return *static_cast<TSChart*>(F.Sheet().Chart.get()); }
   TSTeeChart& Control() { return *F.Frame->TeeChartControl(); }

@@ -582,7 +582,8 @@ TEST_F(SeriesFormsTest, APatternPickedFromTheListShowsInTheBars) {
       sum[std::size_t((y + 1) * (w + 1) + x + 1)] = (plain.pixel(x, y) != patterned.pixel(x, y)) +
                                                     sum[std::size_t(y * (w + 1) + x + 1)] +
                                                     sum[std::size_t((y + 1) * (w + 1) + x)] - sum[std::size_t(y * (w + 1) + x)];
-  const int ww = 32, wh = 8;
+  // Upright: the bars stand vertical.
+  const int ww = 8, wh = 32;
   const auto changedIn = [&](int AX, int AY) {
     const auto at = [&](int X, int Y) { return sum[std::size_t(Y * (w + 1) + X)]; };
     return at(AX + ww, AY + wh) - at(AX, AY + wh) - at(AX + ww, AY) + at(AX, AY);
