@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "chartdialogfixture.h"
 #include "chartframehost.h"
@@ -549,6 +551,25 @@ TEST_F(SeriesFormsTest, TwoSelectedSeriesDroppedBelowTheLastKeepTheirOrderAtTheE
   reopened.Close();
 }
 
+// The first window of ASize in which at least AChanged pixels differ between ABefore and
+// AAfter (images of one size) and that AAccept takes; (-1, -1) when none.
+QPoint ChangedWindow(const QImage& ABefore, const QImage& AAfter, QSize ASize, int AChanged,
+                     const std::function<bool(int, int)>& AAccept) {
+  if (ABefore.size() != AAfter.size()) return {-1, -1};
+  const int w = ABefore.width(), h = ABefore.height();
+  // Counts of changed pixels over every rectangle from the origin.
+  std::vector<int> sum(std::size_t((w + 1) * (h + 1)), 0);
+  const auto at = [&](int X, int Y) -> int& { return sum[std::size_t(Y * (w + 1) + X)]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      at(x + 1, y + 1) = (ABefore.pixel(x, y) != AAfter.pixel(x, y)) + at(x + 1, y) + at(x, y + 1) - at(x, y);
+  const int ww = ASize.width(), wh = ASize.height();
+  for (int y = 0; y + wh <= h; ++y)
+    for (int x = 0; x + ww <= w; ++x)
+      if (at(x + ww, y + wh) - at(x, y + wh) - at(x + ww, y) + at(x, y) >= AChanged && AAccept(x, y)) return {x, y};
+  return {-1, -1};
+}
+
 // A pattern picked from the bar style's list shows in the chart as the list draws it: a
 // window inside a bar of the series, split into its two colours, repeats the pattern's bits
 // (at some offset, either way round).
@@ -573,33 +594,16 @@ TEST_F(SeriesFormsTest, APatternPickedFromTheListShowsInTheBars) {
   });
   ASSERT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrOk);
   const QImage patterned = Render().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(plain.size(), patterned.size());
-  // The changed pixels, and a window of them all (inside a bar).
-  const int w = plain.width(), h = plain.height();
-  std::vector<int> sum(std::size_t((w + 1) * (h + 1)), 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      sum[std::size_t((y + 1) * (w + 1) + x + 1)] = (plain.pixel(x, y) != patterned.pixel(x, y)) +
-                                                    sum[std::size_t(y * (w + 1) + x + 1)] +
-                                                    sum[std::size_t((y + 1) * (w + 1) + x)] - sum[std::size_t(y * (w + 1) + x)];
   // Upright: the bars stand vertical.
   const int ww = 8, wh = 32;
-  const auto changedIn = [&](int AX, int AY) {
-    const auto at = [&](int X, int Y) { return sum[std::size_t(Y * (w + 1) + X)]; };
-    return at(AX + ww, AY + wh) - at(AX, AY + wh) - at(AX + ww, AY) + at(AX, AY);
-  };
   // Inside a bar: a good part changed (the bits drawn over the bar's own colour) and no
   // colour but the two.
-  const auto twoColours = [&](int AX, int AY) {
+  const QPoint window = ChangedWindow(plain, patterned, QSize(ww, wh), ww * wh / 4, [&](int AX, int AY) {
     std::set<QRgb> colours;
     for (int y = AY; y < AY + wh && colours.size() <= 2; ++y)
       for (int x = AX; x < AX + ww && colours.size() <= 2; ++x) colours.insert(patterned.pixel(x, y));
     return colours.size() == 2;
-  };
-  QPoint window(-1, -1);
-  for (int y = 0; y + wh <= h && window.x() < 0; ++y)
-    for (int x = 0; x + ww <= w && window.x() < 0; ++x)
-      if (changedIn(x, y) >= ww * wh / 4 && twoColours(x, y)) window = QPoint(x, y);
+  });
   ASSERT_GE(window.x(), 0) << "the bars changed";
   // The window's two colours: the first pixel's, and any other.
   const QRgb first = patterned.pixel(window);
@@ -618,5 +622,48 @@ TEST_F(SeriesFormsTest, APatternPickedFromTheListShowsInTheBars) {
   EXPECT_GE(best * 100, ww * wh * 95) << "pattern " << id << " at " << window.x() << "," << window.y();
 }
 
+
+// A texture picked from the bar style's list shows in the bars with the pixels the list's
+// entry shows: a window inside a bar equals, within a small tolerance, a region of the entry
+// drawn large enough to hold the texture's tiles (at some offset, the tiles' origins apart).
+TEST_F(SeriesFormsTest, ATexturePickedFromTheListShowsInTheBarsAsItsEntry) {
+  const int id = 3;
+  const QImage plain = Render().convertToFormat(QImage::Format_RGB32);
+  QImage entry(QSize(160, 160), QImage::Format_RGB32);
+  entry.fill(Qt::white);
+  Scripts.On<TfrmBarSeriesStyle>([&](TfrmBarSeriesStyle& AForm) {
+    TSChartBackgroundFrame& background = *AForm.frameSeriesStyle->frameBackground;
+    background.rbTexture->click();
+    TSOwnerDrawComboBox& list = *background.frameTexture->cmbPicture;
+    list.setCurrentIndex(list.findData(id));
+    QPainter painter(&entry);
+    list.OnDrawItem(painter, list.currentIndex(), entry.rect(), true);
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrOk);
+  const QImage textured = Render().convertToFormat(QImage::Format_RGB32);
+  const QImage texture = LoadChartTextureBitmap(id);
+  const int ww = 8, wh = 32;
+  const auto near = [](QRgb A, QRgb B) {
+    return std::abs(qRed(A) - qRed(B)) <= 8 && std::abs(qGreen(A) - qGreen(B)) <= 8 && std::abs(qBlue(A) - qBlue(B)) <= 8;
+  };
+  // Every pixel changed around the window too: inside a bar, clear of its border.
+  const int edge = 3;
+  const QPoint window = ChangedWindow(plain, textured, QSize(ww + 2 * edge, wh + 2 * edge),
+                                      (ww + 2 * edge) * (wh + 2 * edge), [](int, int) { return true; }) +
+                        QPoint(edge, edge);
+  ASSERT_GE(window.x(), edge) << "the bars changed";
+  // The entry's inner part, where whole tiles repeat, searched one tile's span each way.
+  int best = 0;
+  for (int dy = 0; dy < texture.height(); ++dy)
+    for (int dx = 0; dx < texture.width(); ++dx) {
+      int same = 0;
+      for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x)
+          same += near(textured.pixel(window.x() + x, window.y() + y), entry.pixel(8 + dx + x, 8 + dy + y));
+      best = std::max(best, same);
+    }
+  EXPECT_GE(best * 100, ww * wh * 95) << "texture " << id << " at " << window.x() << "," << window.y();
+}
 }  // namespace
 }  // namespace ulmaro::test
