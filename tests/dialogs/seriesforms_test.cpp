@@ -665,5 +665,51 @@ TEST_F(SeriesFormsTest, ATexturePickedFromTheListShowsInTheBarsAsItsEntry) {
     }
   EXPECT_GE(best * 100, ww * wh * 95) << "texture " << id << " at " << window.x() << "," << window.y();
 }
+
+// A gradient direction picked from the bar style's list shows in the bars as its entry shows
+// it: the entry drawn at the size of a bar's changed area gives, pixel by pixel and within a
+// tolerance, the colours of the bar (the chart follows the dialog at once).
+TEST_F(SeriesFormsTest, AGradientDirectionPickedFromTheListShowsInTheBarsAsItsEntry) {
+  const QImage plain = Render().convertToFormat(QImage::Format_RGB32);
+  for (const int index : {0, 1, 4}) {
+    SCOPED_TRACE(index);
+    Scripts.On<TfrmBarSeriesStyle>([&](TfrmBarSeriesStyle& AForm) {
+      TSChartBackgroundFrame& background = *AForm.frameSeriesStyle->frameBackground;
+      background.rbGradient->click();
+      TSOwnerDrawComboBox& list = *background.frameGradient->cmbDirection;
+      list.setCurrentIndex(index);
+      const QImage shaded = Render().convertToFormat(QImage::Format_RGB32);
+      // A changed column inside a bar, then the bar's changed area around it.
+      const QPoint inside = ChangedWindow(plain, shaded, QSize(8, 60), 8 * 60, [](int, int) { return true; });
+      ASSERT_GE(inside.x(), 0) << "the bars changed";
+      const auto changed = [&](int AX, int AY) { return plain.pixel(AX, AY) != shaded.pixel(AX, AY); };
+      QRect bar(inside, QSize(1, 1));
+      while (bar.left() > 0 && changed(bar.left() - 1, inside.y())) bar.setLeft(bar.left() - 1);
+      while (bar.right() + 1 < plain.width() && changed(bar.right() + 1, inside.y())) bar.setRight(bar.right() + 1);
+      while (bar.top() > 0 && changed(inside.x(), bar.top() - 1)) bar.setTop(bar.top() - 1);
+      while (bar.bottom() + 1 < plain.height() && changed(inside.x(), bar.bottom() + 1)) bar.setBottom(bar.bottom() + 1);
+      // The entry's preview fills its rectangle less two pixels each way.
+      QImage entry(bar.size() + QSize(4, 4), QImage::Format_RGB32);
+      entry.fill(Qt::white);
+      {
+        QPainter painter(&entry);
+        list.OnDrawItem(painter, index, entry.rect(), true);
+      }
+      // Clear of the bar's border, as near as the two sizes allow.
+      const QRect inner = QRect(QPoint(0, 0), bar.size()).adjusted(3, 3, -3, -3);
+      int same = 0;
+      for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+          const QRgb a = shaded.pixel(bar.left() + x, bar.top() + y), b = entry.pixel(2 + x, 2 + y);
+          same += std::abs(qRed(a) - qRed(b)) <= 16 && std::abs(qGreen(a) - qGreen(b)) <= 16 &&
+                  std::abs(qBlue(a) - qBlue(b)) <= 16;
+        }
+      const int area = inner.width() * inner.height();
+      EXPECT_GE(same * 100, area * 95) << "bar " << bar.x() << "," << bar.y() << " " << bar.width() << "x" << bar.height();
+      AForm.pbCancel->click();
+    });
+    EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrCancel);
+  }
+}
 }  // namespace
 }  // namespace ulmaro::test
