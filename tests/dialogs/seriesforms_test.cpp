@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <set>
 #include <vector>
 
@@ -706,6 +707,83 @@ TEST_F(SeriesFormsTest, AGradientDirectionPickedFromTheListShowsInTheBarsAsItsEn
         }
       const int area = inner.width() * inner.height();
       EXPECT_GE(same * 100, area * 95) << "bar " << bar.x() << "," << bar.y() << " " << bar.width() << "x" << bar.height();
+      AForm.pbCancel->click();
+    });
+    EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrCancel);
+  }
+}
+
+// The lengths of the runs of a black pen along a line of pixels, and of the runs between
+// them, the first and last runs left out (cut by the line's ends).
+std::pair<std::vector<int>, std::vector<int>> PenRuns(const std::vector<QRgb>& ALine) {
+  std::vector<int> on, off;
+  // A black pen, over white or the bars' blue.
+  const auto isPen = [](QRgb A) { return qGray(A) < 80; };
+  std::size_t i = 0;
+  while (i < ALine.size() && isPen(ALine[i]) == isPen(ALine.front())) ++i;
+  while (i < ALine.size()) {
+    const bool pen = isPen(ALine[i]);
+    std::size_t j = i;
+    while (j < ALine.size() && isPen(ALine[j]) == pen) ++j;
+    if (j < ALine.size()) (pen ? on : off).push_back(int(j - i));
+    i = j;
+  }
+  return {on, off};
+}
+
+// The run lengths seen, the first left out (the dashes start where the line does, or at the
+// bar's corner).
+std::set<int> RunLengths(const std::vector<int>& ARuns) {
+  return ARuns.size() < 2 ? std::set<int>() : std::set<int>(ARuns.begin() + 1, ARuns.end());
+}
+
+// A pen style picked from the bar border's list draws the bars' edges with the dashes and
+// gaps of the list's entry: the runs of the pen's colour down a bar's edge have the lengths
+// of those along the entry's line.
+TEST_F(SeriesFormsTest, APenStylePickedFromTheListDrawsTheBarsEdgesAsItsEntry) {
+  const QImage plain = Render().convertToFormat(QImage::Format_RGB32);
+  for (const TPenStyle style : {TPenStyle::psDash, TPenStyle::psDot, TPenStyle::psDashDot}) {
+    SCOPED_TRACE(EnumName(style).toStdString());
+    Scripts.On<TfrmBarSeriesStyle>([&](TfrmBarSeriesStyle& AForm) {
+      TSChartPenFrame& pen = *AForm.frameSeriesStyle->frameBorderPen;
+      if (!pen.cbVisible->isChecked()) pen.cbVisible->click();
+      pen.cpColor->SetSelectedColor(clBlack);
+      pen.cpColor->OnChange();
+      pen.cmbStyle->setCurrentIndex(pen.cmbStyle->findData(Ord(style)));
+      const QImage edged = Render().convertToFormat(QImage::Format_RGB32);
+      // A bar's edge: a column of which a long stretch changed.
+      const QPoint edge = ChangedWindow(plain, edged, QSize(1, 120), 40, [](int, int) { return true; });
+      ASSERT_GE(edge.x(), 0) << "the bars changed";
+      // The column near it where the pen shows most.
+      std::vector<QRgb> down;
+      int darkest = -1;
+      for (int x = std::max(0, edge.x() - 2); x <= std::min(edged.width() - 1, edge.x() + 2); ++x) {
+        std::vector<QRgb> column;
+        for (int y = edge.y(); y < edge.y() + 120; ++y) column.push_back(edged.pixel(x, y));
+        const auto [on, off] = PenRuns(column);
+        if (const int total = std::accumulate(on.begin(), on.end(), 0); total > darkest) darkest = total, down = column;
+      }
+      QImage entry(QSize(200, 20), QImage::Format_RGB32);
+      entry.fill(Qt::white);
+      {
+        QPainter painter(&entry);
+        pen.cmbStyle->OnDrawItem(painter, pen.cmbStyle->currentIndex(), entry.rect(), true);
+      }
+      // The entry's line: its row with the most of the pen's colour.
+      std::vector<QRgb> along;
+      int most = -1;
+      for (int y = 0; y < entry.height(); ++y) {
+        std::vector<QRgb> row;
+        for (int x = 10; x < entry.width() - 10; ++x) row.push_back(entry.pixel(x, y));
+        const auto [on, off] = PenRuns(row);
+        const int total = std::accumulate(on.begin(), on.end(), 0);
+        if (total > most) most = total, along = row;
+      }
+      const auto [barOn, barOff] = PenRuns(down);
+      const auto [entryOn, entryOff] = PenRuns(along);
+      ASSERT_FALSE(barOn.empty() || barOff.empty()) << "the edge is dashed";
+      EXPECT_EQ(RunLengths(barOn), RunLengths(entryOn)) << "dashes";
+      EXPECT_EQ(RunLengths(barOff), RunLengths(entryOff)) << "gaps";
       AForm.pbCancel->click();
     });
     EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrCancel);
