@@ -87,9 +87,7 @@ class TSChartDialogFixture : public ::testing::Test {
     for (TSChartTitleStyle& title : style.ChartTitleStyles)
       title.ChartTitle.Font.FontParams = {0, QStringLiteral("DejaVu Sans"), 12, {}};
     Chart().ApplyChartLook(Control());
-    // Every point, scale and legend, as the chart shows them on screen.
-    for (TSChartUpdateAction action : EnumValues<TSChartUpdateAction>()) Control().ChartUpdateActions.Include(action);
-    Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
+    PrepareWholeChart();
   }
   void TearDown() override {
     UninstallChartServices();
@@ -98,6 +96,11 @@ class TSChartDialogFixture : public ::testing::Test {
   // The favourites' tests save the preferences: each test starts from the program's defaults.
   static void ForgetStoredPrefs() { TSRegistry().DeleteKey(Product().RegistryKey(TSProductRegistryKey::prkPreferences)); }
 
+  // Every point, scale and legend prepared, as the chart shows them on screen.
+  void PrepareWholeChart() {
+    for (TSChartUpdateAction action : EnumValues<TSChartUpdateAction>()) Control().ChartUpdateActions.Include(action);
+    Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
+  }
   TSChart& Chart() { return *static_cast<TSChart*>(F.Sheet().Chart.get()); }
   TSTeeChart& Control() { return *F.Frame->TeeChartControl(); }
   TSAxis* AxisOfKind(TSAxisKind AKind) {

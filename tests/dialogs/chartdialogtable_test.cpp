@@ -150,9 +150,7 @@ class ChartDialogTableTest : public TSChartDialogFixture {
     // shows items on rows): the second build is the one every later build repeats.
     for (int build = 0; build < 2; ++build) {
       F.Frame->UpdateChartSerieses();
-      for (int i = 0; i < int(EnumCount<TSChartUpdateAction>()); ++i)
-        Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
-      Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
+      PrepareWholeChart();
     }
     F.Frame->UpdateView();
   }

@@ -75,8 +75,7 @@ TEST_F(LegendFormsTest, AStyleChangeShowsAtOnceAndCancelRestoresIt) {
   // The chart legend shown, with its items laid out.
   Chart().ChartFormat->Options.Include(TSChartFormatOption::cfoShowChartLegend);
   Chart().ApplyChartFormat(Control(), false);
-  for (TSChartUpdateAction action : EnumValues<TSChartUpdateAction>()) Control().ChartUpdateActions.Include(action);
-  Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
+  PrepareWholeChart();
   ASSERT_TRUE(Control().Legend.Visible);
   TSLegendStyle& style = ChartLegend().LegendStyle();
   const auto styleBefore = Image(style);

@@ -64,11 +64,6 @@ class SeriesFormsTest : public TSChartDialogFixture {
     if (serieses.empty()) ADD_FAILURE() << "the demo chart has no series";
     return *serieses.front();
   }
-  void Prepare() {
-    for (int i = 0; i < int(EnumCount<TSChartUpdateAction>()); ++i)
-      Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
-    Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
-  }
   // Every chartable data series shown (the demo's amounts and quantities), in the order of
   // the sheet.
   void ShowEverySeries() {
@@ -79,12 +74,12 @@ class SeriesFormsTest : public TSChartDialogFixture {
             for (const auto& series : slice->Serieses)
               if (series->Kind == TSSeriesKind::skData) AcquireSeriesOption(*series)->SetVisible(true);
     Chart().UpdateChartSerieses(Control());
-    Prepare();
+    PrepareWholeChart();
   }
   void SwitchToPies() {
     Chart().ChartFormat->ChartKind = TSChartKind::ckPies;
     F.Frame->PrepareChart(TSChartKind::ckPies);
-    Prepare();
+    PrepareWholeChart();
   }
   static void Pick(QComboBox* ACombo, int AData) {
     const int index = ACombo->findData(AData);
@@ -525,7 +520,7 @@ TEST_F(SeriesFormsTest, TwoSelectedSeriesDroppedBelowTheLastKeepTheirOrderAtTheE
 
   // The chart control's series, in the order the chart draws them and its series legend
   // lists them.
-  Prepare();
+  PrepareWholeChart();
   std::vector<const TSDrawSeries*> drawn, wanted;
   for (int i = 0; i < Control().SeriesCount(); ++i)
     if (Control().Series(i).Active) drawn.push_back(&Control().Series(i));
