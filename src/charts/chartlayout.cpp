@@ -34,7 +34,7 @@ int TSTeeChart::ChartTextWidth(const TSDrawFont& AFont, const QString& AText) co
 }
 
 void TSTeeChart::CalculateBounds(const QRect& ACanvasRect) {
-  CanvasRect = ACanvasRect;
+  CanvasRect = FLayoutRect = ACanvasRect;
   States.Include(TSTeeChartState::tcsCalculating);
   CalculateFunctions();
   for (TSGridBandTool& tool : GridBandTools) tool.ChartEvent(*this, TSChartToolEvent::cteBeforeDraw);

@@ -151,7 +151,13 @@ void TSChart::TeeChartBeforeDrawChart(TSTeeChart& ATeeChart) {
   // Labels, marks and legend texts format with the datamart's settings, handed to the
   // control; nothing process-wide changes while drawing.
   ATeeChart.FormatSettings = &GetDatamartFormatSettings(this);
-  ATeeChart.Title().VertMargin = RoundLength(8 * ATeeChart.Resolution());
+  // A layout made before the first drawing (the frame's preparation) or at another
+  // resolution placed the title without this margin: it is laid out again, or the title
+  // would move when something later lays the chart out anew.
+  const int margin = RoundLength(8 * ATeeChart.Resolution());
+  if (ATeeChart.Title().VertMargin == margin) return;
+  ATeeChart.Title().VertMargin = margin;
+  ATeeChart.InvalidateLayout();
 }
 
 void TSChart::TeeChartAfterDraw(TSTeeChart& ATeeChart, QPainter& APainter) {

@@ -576,7 +576,7 @@ class TSChartPainter {
 
 void TSTeeChart::Draw(QPainter& APainter, const QRect& ARect) {
   if (OnBeforeDrawChart) OnBeforeDrawChart();
-  if (!FLayoutValid || ARect != CanvasRect) CalculateBounds(ARect);
+  if (!FLayoutValid || ARect != FLayoutRect) CalculateBounds(ARect);
   TSChartPainter(*this, APainter).Run();
 }
 

@@ -283,6 +283,9 @@ class TSTeeChart {
   int FSearchPointIndex = -1;
   std::vector<std::unique_ptr<TSDrawSeries>> FSeries;
   bool FLayoutValid = false;
+  // The canvas the layout was made for: the owner may store a new CanvasRect (a frame that
+  // widens its chart once it knows it needs no scroll bar) without laying it out.
+  QRect FLayoutRect;
   QRect FChartRect;
   int FWidth3D = 0, FHeight3D = 0;
   mutable TSDrawFont FMetricsFont;

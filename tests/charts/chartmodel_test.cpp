@@ -1,6 +1,9 @@
 // The chart model: its titles, the queries of its kind, the reordering of its series
 // options, the items its legends show by themselves, and a chart control set up from it
 // without a window.
+#include <QImage>
+#include <QPainter>
+
 #include "chartfixture.h"
 #include "charts/teechart.h"
 #include "foundation/formatsettings.h"
@@ -271,5 +274,42 @@ TEST_F(ChartModel, PartsShownByTheFormatKeepTheirStyle) {
     }
     format.Options = {};
     chart.ApplyChartFormat(later, partFormats);
+  }
+}
+
+// The frame stores the canvas it widens its chart to after the chart was laid out, and the
+// title's margin is set only as the drawing starts: a drawing after either lays the chart
+// out for what it draws, as a second drawing does.
+TEST_F(ChartModel, ADrawingLaysOutAgainWhatWasLaidOutForAnotherCanvasOrMargin) {
+  TSChart& chart = NewChart();
+  chart.ChartFormat->Options.Include(TSChartFormatOption::cfoShowTitle);
+  const QRect canvas(0, 0, 400, 300);
+  const auto draw = [&](TSTeeChart& AControl) {
+    QImage image(canvas.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    AControl.Draw(painter, canvas);
+    return image;
+  };
+  const struct {
+    const char* Name;
+    QRect LaidOut;
+    bool DrawnBefore;
+  } cases[] = {{"laid out before the first drawing", canvas, false},
+               {"laid out for a narrower canvas", canvas.adjusted(0, 0, -14, 0), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSTeeChart control;
+    chart.InitTeeChart(control, chart.ChartLayout.get(), chart.ChartLook.get());
+    chart.ApplyChartFormat(control, true);
+    control.Title().Text = {u"Vendite per regione"_s};
+    if (c.DrawnBefore) draw(control);
+    control.CalculateBounds(c.LaidOut);
+    control.CanvasRect = canvas;
+    const QImage first = draw(control);
+    const QRect title = control.Title().ShapeBounds;
+    control.InvalidateLayout();
+    EXPECT_EQ(draw(control), first);
+    EXPECT_EQ(control.Title().ShapeBounds, title);
   }
 }

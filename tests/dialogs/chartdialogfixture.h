@@ -18,9 +18,11 @@
 #include "formats/chartparts.h"
 #include "formats/chartstyle.h"
 #include "formats/look.h"
+#include "foundation/product.h"
 #include "foundation/tagfile.h"
 #include "foundation/tagfileobject.h"
 #include "gui/smalldialogs.h"
+#include "platform/registry.h"
 #include "query/sheetservices.h"
 #include "responsesheetframefixture.h"
 #include "support/dataaccessenvironment.h"
@@ -63,8 +65,11 @@ class TSChartDialogFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString() << " " << F.Ui.DialogTexts().join(QStringLiteral("; ")).toStdString();
-    // The user's defaults as the program starts with them: new charts take their look.
+    // The user's defaults as the program starts with them (vertical bars, automatic legends):
+    // new charts take their format and look.
+    ForgetStoredPrefs();
     F.Prefs.CreateObjects();
+    F.Prefs.LoadFromRegistry();
     InstallChartServices();
     InstallDialogs();
     TSResponseSheet& sheet = F.Sheet();
@@ -73,6 +78,7 @@ class TSChartDialogFixture : public ::testing::Test {
     SheetChartServices()->OpenChart(sheet);
     F.ShowFrame();
     ASSERT_NE(F.Frame->TeeChartControl(), nullptr);
+    ASSERT_EQ(Chart().Kind(), TSChartKind::ckVertical);
     // Fonts the frames show as they are (the built-in look leaves them empty here).
     TSChartStyle& style = Chart().AcquireChartLook(true)->ChartStyle;
     for (TSAxisKind kind : EnumValues<TSAxisKind>())
@@ -81,13 +87,20 @@ class TSChartDialogFixture : public ::testing::Test {
     for (TSChartTitleStyle& title : style.ChartTitleStyles)
       title.ChartTitle.Font.FontParams = {0, QStringLiteral("DejaVu Sans"), 12, {}};
     Chart().ApplyChartLook(Control());
-    // Every point, scale and legend, as the chart shows them on screen.
-    for (int i = 0; i < EnumCount<TSChartUpdateAction>(); ++i)
-      Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
+    PrepareWholeChart();
+  }
+  void TearDown() override {
+    UninstallChartServices();
+    ForgetStoredPrefs();
+  }
+  // The favourites' tests save the preferences: each test starts from the program's defaults.
+  static void ForgetStoredPrefs() { TSRegistry().DeleteKey(Product().RegistryKey(TSProductRegistryKey::prkPreferences)); }
+
+  // Every point, scale and legend prepared, as the chart shows them on screen.
+  void PrepareWholeChart() {
+    for (TSChartUpdateAction action : EnumValues<TSChartUpdateAction>()) Control().ChartUpdateActions.Include(action);
     Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
   }
-  void TearDown() override { UninstallChartServices(); }
-
   TSChart& Chart() { return *static_cast<TSChart*>(F.Sheet().Chart.get()); }
   TSTeeChart& Control() { return *F.Frame->TeeChartControl(); }
   TSAxis* AxisOfKind(TSAxisKind AKind) {

@@ -142,14 +142,15 @@ class ChartDialogTableTest : public TSChartDialogFixture {
     for (TSObject* object : Chart().VisibleSeriesOptions)
       static_cast<TSSeriesOption*>(object)->SeriesMarkStyle.ChartFont.FontParams = {0, QStringLiteral("DejaVu Sans"),
                                                                                     9, {}};
+    // A title to see, so that the title dialogs' changes and their Cancel show in the picture.
+    Chart().ChartFormat->Options.Include(TSChartFormatOption::cfoShowTitle);
+    Chart().ApplyChartFormat(Control(), false);
     // The series as a build makes them with this look, laid out as the frame lays them out.
     // A build reads the legend items of the last layout (one colour per item once the legend
     // shows items on rows): the second build is the one every later build repeats.
     for (int build = 0; build < 2; ++build) {
       F.Frame->UpdateChartSerieses();
-      for (int i = 0; i < int(EnumCount<TSChartUpdateAction>()); ++i)
-        Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
-      Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
+      PrepareWholeChart();
     }
     F.Frame->UpdateView();
   }

@@ -72,7 +72,11 @@ TEST_F(LegendFormsTest, TheSeriesLegendOffersOnlyTopAndBottom) {
 }
 
 TEST_F(LegendFormsTest, AStyleChangeShowsAtOnceAndCancelRestoresIt) {
+  // The chart legend shown, with its items laid out.
   Chart().ChartFormat->Options.Include(TSChartFormatOption::cfoShowChartLegend);
+  Chart().ApplyChartFormat(Control(), false);
+  PrepareWholeChart();
+  ASSERT_TRUE(Control().Legend.Visible);
   TSLegendStyle& style = ChartLegend().LegendStyle();
   const auto styleBefore = Image(style);
   const QImage chartBefore = Render();
@@ -87,6 +91,7 @@ TEST_F(LegendFormsTest, AStyleChangeShowsAtOnceAndCancelRestoresIt) {
   EXPECT_EQ(form.Open(F.Frame, &ChartLegend()), TSModalResult::mrCancel);
   EXPECT_NE(during, chartBefore);
   EXPECT_TRUE(SameImage(style, *styleBefore));
+  EXPECT_EQ(Render(), chartBefore);
 }
 
 TEST_F(LegendFormsTest, SavingTheStyleWritesTheCopyOfItsLegendKindOnly) {

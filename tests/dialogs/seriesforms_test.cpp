@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <numeric>
 #include <set>
+#include <vector>
 
 #include "chartdialogfixture.h"
 #include "chartframehost.h"
@@ -61,11 +64,6 @@ class SeriesFormsTest : public TSChartDialogFixture {
     if (serieses.empty()) ADD_FAILURE() << "the demo chart has no series";
     return *serieses.front();
   }
-  void Prepare() {
-    for (int i = 0; i < int(EnumCount<TSChartUpdateAction>()); ++i)
-      Control().ChartUpdateActions.Include(static_cast<TSChartUpdateAction>(i));
-    Chart().PrepareTeeChart(Control(), F.Frame->BottomGridLevel()->Level);
-  }
   // Every chartable data series shown (the demo's amounts and quantities), in the order of
   // the sheet.
   void ShowEverySeries() {
@@ -76,12 +74,12 @@ class SeriesFormsTest : public TSChartDialogFixture {
             for (const auto& series : slice->Serieses)
               if (series->Kind == TSSeriesKind::skData) AcquireSeriesOption(*series)->SetVisible(true);
     Chart().UpdateChartSerieses(Control());
-    Prepare();
+    PrepareWholeChart();
   }
   void SwitchToPies() {
     Chart().ChartFormat->ChartKind = TSChartKind::ckPies;
     F.Frame->PrepareChart(TSChartKind::ckPies);
-    Prepare();
+    PrepareWholeChart();
   }
   static void Pick(QComboBox* ACombo, int AData) {
     const int index = ACombo->findData(AData);
@@ -522,7 +520,7 @@ TEST_F(SeriesFormsTest, TwoSelectedSeriesDroppedBelowTheLastKeepTheirOrderAtTheE
 
   // The chart control's series, in the order the chart draws them and its series legend
   // lists them.
-  Prepare();
+  PrepareWholeChart();
   std::vector<const TSDrawSeries*> drawn, wanted;
   for (int i = 0; i < Control().SeriesCount(); ++i)
     if (Control().Series(i).Active) drawn.push_back(&Control().Series(i));
@@ -549,6 +547,25 @@ TEST_F(SeriesFormsTest, TwoSelectedSeriesDroppedBelowTheLastKeepTheirOrderAtTheE
   reopened.Close();
 }
 
+// The first window of ASize in which at least AChanged pixels differ between ABefore and
+// AAfter (images of one size) and that AAccept takes; (-1, -1) when none.
+QPoint ChangedWindow(const QImage& ABefore, const QImage& AAfter, QSize ASize, int AChanged,
+                     const std::function<bool(int, int)>& AAccept) {
+  if (ABefore.size() != AAfter.size()) return {-1, -1};
+  const int w = ABefore.width(), h = ABefore.height();
+  // Counts of changed pixels over every rectangle from the origin.
+  std::vector<int> sum(std::size_t((w + 1) * (h + 1)), 0);
+  const auto at = [&](int X, int Y) -> int& { return sum[std::size_t(Y * (w + 1) + X)]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      at(x + 1, y + 1) = (ABefore.pixel(x, y) != AAfter.pixel(x, y)) + at(x + 1, y) + at(x, y + 1) - at(x, y);
+  const int ww = ASize.width(), wh = ASize.height();
+  for (int y = 0; y + wh <= h; ++y)
+    for (int x = 0; x + ww <= w; ++x)
+      if (at(x + ww, y + wh) - at(x, y + wh) - at(x + ww, y) + at(x, y) >= AChanged && AAccept(x, y)) return {x, y};
+  return {-1, -1};
+}
+
 // A pattern picked from the bar style's list shows in the chart as the list draws it: a
 // window inside a bar of the series, split into its two colours, repeats the pattern's bits
 // (at some offset, either way round).
@@ -573,32 +590,16 @@ TEST_F(SeriesFormsTest, APatternPickedFromTheListShowsInTheBars) {
   });
   ASSERT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrOk);
   const QImage patterned = Render().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(plain.size(), patterned.size());
-  // The changed pixels, and a window of them all (inside a bar).
-  const int w = plain.width(), h = plain.height();
-  std::vector<int> sum(std::size_t((w + 1) * (h + 1)), 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      sum[std::size_t((y + 1) * (w + 1) + x + 1)] = (plain.pixel(x, y) != patterned.pixel(x, y)) +
-                                                    sum[std::size_t(y * (w + 1) + x + 1)] +
-                                                    sum[std::size_t((y + 1) * (w + 1) + x)] - sum[std::size_t(y * (w + 1) + x)];
-  const int ww = 32, wh = 8;
-  const auto changedIn = [&](int AX, int AY) {
-    const auto at = [&](int X, int Y) { return sum[std::size_t(Y * (w + 1) + X)]; };
-    return at(AX + ww, AY + wh) - at(AX, AY + wh) - at(AX + ww, AY) + at(AX, AY);
-  };
+  // Upright: the bars stand vertical.
+  const int ww = 8, wh = 32;
   // Inside a bar: a good part changed (the bits drawn over the bar's own colour) and no
   // colour but the two.
-  const auto twoColours = [&](int AX, int AY) {
+  const QPoint window = ChangedWindow(plain, patterned, QSize(ww, wh), ww * wh / 4, [&](int AX, int AY) {
     std::set<QRgb> colours;
     for (int y = AY; y < AY + wh && colours.size() <= 2; ++y)
       for (int x = AX; x < AX + ww && colours.size() <= 2; ++x) colours.insert(patterned.pixel(x, y));
     return colours.size() == 2;
-  };
-  QPoint window(-1, -1);
-  for (int y = 0; y + wh <= h && window.x() < 0; ++y)
-    for (int x = 0; x + ww <= w && window.x() < 0; ++x)
-      if (changedIn(x, y) >= ww * wh / 4 && twoColours(x, y)) window = QPoint(x, y);
+  });
   ASSERT_GE(window.x(), 0) << "the bars changed";
   // The window's two colours: the first pixel's, and any other.
   const QRgb first = patterned.pixel(window);
@@ -617,5 +618,171 @@ TEST_F(SeriesFormsTest, APatternPickedFromTheListShowsInTheBars) {
   EXPECT_GE(best * 100, ww * wh * 95) << "pattern " << id << " at " << window.x() << "," << window.y();
 }
 
+
+// A texture picked from the bar style's list shows in the bars with the pixels the list's
+// entry shows: a window inside a bar equals, within a small tolerance, a region of the entry
+// drawn large enough to hold the texture's tiles (at some offset, the tiles' origins apart).
+TEST_F(SeriesFormsTest, ATexturePickedFromTheListShowsInTheBarsAsItsEntry) {
+  const int id = 3;
+  const QImage plain = Render().convertToFormat(QImage::Format_RGB32);
+  QImage entry(QSize(160, 160), QImage::Format_RGB32);
+  entry.fill(Qt::white);
+  Scripts.On<TfrmBarSeriesStyle>([&](TfrmBarSeriesStyle& AForm) {
+    TSChartBackgroundFrame& background = *AForm.frameSeriesStyle->frameBackground;
+    background.rbTexture->click();
+    TSOwnerDrawComboBox& list = *background.frameTexture->cmbPicture;
+    list.setCurrentIndex(list.findData(id));
+    QPainter painter(&entry);
+    list.OnDrawItem(painter, list.currentIndex(), entry.rect(), true);
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrOk);
+  const QImage textured = Render().convertToFormat(QImage::Format_RGB32);
+  const QImage texture = LoadChartTextureBitmap(id);
+  const int ww = 8, wh = 32;
+  const auto near = [](QRgb A, QRgb B) {
+    return std::abs(qRed(A) - qRed(B)) <= 8 && std::abs(qGreen(A) - qGreen(B)) <= 8 && std::abs(qBlue(A) - qBlue(B)) <= 8;
+  };
+  // Every pixel changed around the window too: inside a bar, clear of its border.
+  const int edge = 3;
+  const QPoint window = ChangedWindow(plain, textured, QSize(ww + 2 * edge, wh + 2 * edge),
+                                      (ww + 2 * edge) * (wh + 2 * edge), [](int, int) { return true; }) +
+                        QPoint(edge, edge);
+  ASSERT_GE(window.x(), edge) << "the bars changed";
+  // The entry's inner part, where whole tiles repeat, searched one tile's span each way.
+  int best = 0;
+  for (int dy = 0; dy < texture.height(); ++dy)
+    for (int dx = 0; dx < texture.width(); ++dx) {
+      int same = 0;
+      for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x)
+          same += near(textured.pixel(window.x() + x, window.y() + y), entry.pixel(8 + dx + x, 8 + dy + y));
+      best = std::max(best, same);
+    }
+  EXPECT_GE(best * 100, ww * wh * 95) << "texture " << id << " at " << window.x() << "," << window.y();
+}
+
+// A gradient direction picked from the bar style's list shows in the bars as its entry shows
+// it: the entry drawn at the size of a bar's changed area gives, pixel by pixel and within a
+// tolerance, the colours of the bar (the chart follows the dialog at once).
+TEST_F(SeriesFormsTest, AGradientDirectionPickedFromTheListShowsInTheBarsAsItsEntry) {
+  const QImage plain = Render().convertToFormat(QImage::Format_RGB32);
+  for (const int index : {0, 1, 4}) {
+    SCOPED_TRACE(index);
+    Scripts.On<TfrmBarSeriesStyle>([&](TfrmBarSeriesStyle& AForm) {
+      TSChartBackgroundFrame& background = *AForm.frameSeriesStyle->frameBackground;
+      background.rbGradient->click();
+      TSOwnerDrawComboBox& list = *background.frameGradient->cmbDirection;
+      list.setCurrentIndex(index);
+      const QImage shaded = Render().convertToFormat(QImage::Format_RGB32);
+      // A changed column inside a bar, then the bar's changed area around it.
+      const QPoint inside = ChangedWindow(plain, shaded, QSize(8, 60), 8 * 60, [](int, int) { return true; });
+      ASSERT_GE(inside.x(), 0) << "the bars changed";
+      const auto changed = [&](int AX, int AY) { return plain.pixel(AX, AY) != shaded.pixel(AX, AY); };
+      QRect bar(inside, QSize(1, 1));
+      while (bar.left() > 0 && changed(bar.left() - 1, inside.y())) bar.setLeft(bar.left() - 1);
+      while (bar.right() + 1 < plain.width() && changed(bar.right() + 1, inside.y())) bar.setRight(bar.right() + 1);
+      while (bar.top() > 0 && changed(inside.x(), bar.top() - 1)) bar.setTop(bar.top() - 1);
+      while (bar.bottom() + 1 < plain.height() && changed(inside.x(), bar.bottom() + 1)) bar.setBottom(bar.bottom() + 1);
+      // The entry's preview fills its rectangle less two pixels each way.
+      QImage entry(bar.size() + QSize(4, 4), QImage::Format_RGB32);
+      entry.fill(Qt::white);
+      {
+        QPainter painter(&entry);
+        list.OnDrawItem(painter, index, entry.rect(), true);
+      }
+      // Clear of the bar's border, as near as the two sizes allow.
+      const QRect inner = QRect(QPoint(0, 0), bar.size()).adjusted(3, 3, -3, -3);
+      int same = 0;
+      for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+          const QRgb a = shaded.pixel(bar.left() + x, bar.top() + y), b = entry.pixel(2 + x, 2 + y);
+          same += std::abs(qRed(a) - qRed(b)) <= 16 && std::abs(qGreen(a) - qGreen(b)) <= 16 &&
+                  std::abs(qBlue(a) - qBlue(b)) <= 16;
+        }
+      const int area = inner.width() * inner.height();
+      EXPECT_GE(same * 100, area * 95) << "bar " << bar.x() << "," << bar.y() << " " << bar.width() << "x" << bar.height();
+      AForm.pbCancel->click();
+    });
+    EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrCancel);
+  }
+}
+
+// The lengths of the runs of a black pen along a line of pixels, and of the runs between
+// them, the first and last runs left out (cut by the line's ends).
+std::pair<std::vector<int>, std::vector<int>> PenRuns(const std::vector<QRgb>& ALine) {
+  std::vector<int> on, off;
+  // A black pen, over white or the bars' blue.
+  const auto isPen = [](QRgb A) { return qGray(A) < 80; };
+  std::size_t i = 0;
+  while (i < ALine.size() && isPen(ALine[i]) == isPen(ALine.front())) ++i;
+  while (i < ALine.size()) {
+    const bool pen = isPen(ALine[i]);
+    std::size_t j = i;
+    while (j < ALine.size() && isPen(ALine[j]) == pen) ++j;
+    if (j < ALine.size()) (pen ? on : off).push_back(int(j - i));
+    i = j;
+  }
+  return {on, off};
+}
+
+// The run lengths seen, the first left out (the dashes start where the line does, or at the
+// bar's corner).
+std::set<int> RunLengths(const std::vector<int>& ARuns) {
+  return ARuns.size() < 2 ? std::set<int>() : std::set<int>(ARuns.begin() + 1, ARuns.end());
+}
+
+// A pen style picked from the bar border's list draws the bars' edges with the dashes and
+// gaps of the list's entry: the runs of the pen's colour down a bar's edge have the lengths
+// of those along the entry's line.
+TEST_F(SeriesFormsTest, APenStylePickedFromTheListDrawsTheBarsEdgesAsItsEntry) {
+  const QImage plain = Render().convertToFormat(QImage::Format_RGB32);
+  for (const TPenStyle style : {TPenStyle::psDash, TPenStyle::psDot, TPenStyle::psDashDot}) {
+    SCOPED_TRACE(EnumName(style).toStdString());
+    Scripts.On<TfrmBarSeriesStyle>([&](TfrmBarSeriesStyle& AForm) {
+      TSChartPenFrame& pen = *AForm.frameSeriesStyle->frameBorderPen;
+      if (!pen.cbVisible->isChecked()) pen.cbVisible->click();
+      pen.cpColor->SetSelectedColor(clBlack);
+      pen.cpColor->OnChange();
+      pen.cmbStyle->setCurrentIndex(pen.cmbStyle->findData(Ord(style)));
+      const QImage edged = Render().convertToFormat(QImage::Format_RGB32);
+      // A bar's edge: a column of which a long stretch changed.
+      const QPoint edge = ChangedWindow(plain, edged, QSize(1, 120), 40, [](int, int) { return true; });
+      ASSERT_GE(edge.x(), 0) << "the bars changed";
+      // The column near it where the pen shows most.
+      std::vector<QRgb> down;
+      int darkest = -1;
+      for (int x = std::max(0, edge.x() - 2); x <= std::min(edged.width() - 1, edge.x() + 2); ++x) {
+        std::vector<QRgb> column;
+        for (int y = edge.y(); y < edge.y() + 120; ++y) column.push_back(edged.pixel(x, y));
+        const auto [on, off] = PenRuns(column);
+        if (const int total = std::accumulate(on.begin(), on.end(), 0); total > darkest) darkest = total, down = column;
+      }
+      QImage entry(QSize(200, 20), QImage::Format_RGB32);
+      entry.fill(Qt::white);
+      {
+        QPainter painter(&entry);
+        pen.cmbStyle->OnDrawItem(painter, pen.cmbStyle->currentIndex(), entry.rect(), true);
+      }
+      // The entry's line: its row with the most of the pen's colour.
+      std::vector<QRgb> along;
+      int most = -1;
+      for (int y = 0; y < entry.height(); ++y) {
+        std::vector<QRgb> row;
+        for (int x = 10; x < entry.width() - 10; ++x) row.push_back(entry.pixel(x, y));
+        const auto [on, off] = PenRuns(row);
+        const int total = std::accumulate(on.begin(), on.end(), 0);
+        if (total > most) most = total, along = row;
+      }
+      const auto [barOn, barOff] = PenRuns(down);
+      const auto [entryOn, entryOff] = PenRuns(along);
+      ASSERT_FALSE(barOn.empty() || barOff.empty()) << "the edge is dashed";
+      EXPECT_EQ(RunLengths(barOn), RunLengths(entryOn)) << "dashes";
+      EXPECT_EQ(RunLengths(barOff), RunLengths(entryOff)) << "gaps";
+      AForm.pbCancel->click();
+    });
+    EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrCancel);
+  }
+}
 }  // namespace
 }  // namespace ulmaro::test
