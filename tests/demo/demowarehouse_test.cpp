@@ -23,6 +23,7 @@
 #include "repository/hookday.h"
 #include "repository/library.h"
 #include "repository/login.h"
+#include "repository/measure.h"
 #include "repository/measuretable.h"
 #include "repository/periodtable.h"
 #include "repository/playground.h"
@@ -65,6 +66,14 @@ class DemoWarehouse : public ::testing::Test {
       EXPECT_NE(library.Facts.FindByCode(QString::fromUtf16(fact)), nullptr) << QString::fromUtf16(fact).toStdString();
     EXPECT_NE(library.Themes.FindByCode(u"VENDITE_BUDGET"_s), nullptr);
     EXPECT_NE(ADatamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s), nullptr);
+    // The count of a level is shown under these captions and as a whole number.
+    const auto systemObject = [&](TSSystemObjectKind AKind) { return ADatamart.SystemObjects[std::size_t(Ord(AKind))]; };
+    const auto* count = dynamic_cast<TSMeasurement*>(systemObject(TSSystemObjectKind::sokCountMeasurement));
+    const auto* unit = dynamic_cast<TSUnitOfMeasurement*>(systemObject(TSSystemObjectKind::sokCountUnitOfMeasurement));
+    ASSERT_TRUE(count && unit);
+    EXPECT_EQ(count->GetDescription().toStdString(), "Contatore");
+    EXPECT_EQ(unit->GetDescription().toStdString(), "Quantità");
+    EXPECT_EQ(unit->GetDisplayFormat().toStdString(), "#,##0");
 
     const auto hookDay = [&](const char16_t* ACode) {
       return static_cast<TSHookDay*>(library.HookDays.FindByCode(QString::fromUtf16(ACode)));

@@ -297,6 +297,10 @@ class QueryDocumentDemo : public ::testing::TestWithParam<int> {
       }
       const double number = key.Measure == u"IMPORTO"_s ? found->second.Amount : found->second.Customers;
       EXPECT_EQ(figure.Text, figure.Column->Display->FormatDouble(number)) << where.toStdString();
+      // A count is a whole number: thousands grouped, no decimals.
+      if (key.Measure != u"IMPORTO"_s)
+        EXPECT_EQ(QString(figure.Text).remove(u'.').toStdString(), QString::number(qlonglong(number)).toStdString())
+            << where.toStdString();
       ++compared;
     }
     // Each item of each year with its two figures.
@@ -407,6 +411,11 @@ TEST_P(QueryDocumentDemo, AQueryDesignedByHandShowsTheDatabasesFiguresForBothYea
     QCoreApplication::processEvents();
     std::set<QString> items;
     const TSDocFigures shown = ReadDocSheet(*sheetFrame, items);
+    // The distinct customers' headers name the count and its unit in the user's language.
+    const QStringList texts = TSGridReader(*sheetFrame->grGrid, *sheetFrame->ResponseSheet()).AllTexts();
+    for (const QString& header : {u"Cliente Contatore"_s, u"Assoluto (Quantità)"_s})
+      EXPECT_TRUE(texts.contains(header)) << header.toStdString() << " not in " << texts.join(u" | "_s).toStdString();
+    EXPECT_FALSE(texts.join(u'\n').contains(u'@')) << texts.join(u" | "_s).toStdString();
     // Regions and provinces told apart by the DBMS's regions of either year.
     const auto isRegion = [&](const QString& AItem) {
       return expected[1].count({2011, AItem}) > 0 || expected[1].count({2010, AItem}) > 0;

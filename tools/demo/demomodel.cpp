@@ -20,6 +20,7 @@
 #include "repository/hookday.h"
 #include "repository/layout.h"
 #include "repository/library.h"
+#include "repository/localization.h"
 #include "repository/measure.h"
 #include "repository/measuretable.h"
 #include "repository/period.h"
@@ -329,6 +330,11 @@ class TSDemoModelBuilder {
   void BuildSystemTables() {
     using S = TSSystemObjectKind;
     FDatamart.AcquireSystemObjects();
+    // Objects made here, not read, have no captions yet (the count's "Contatore", its unit's
+    // "Quantità" and "#,##0"): each language gives its own, as it does to those a read creates.
+    for (const TSSystemObjectKind kind : EnumValues<TSSystemObjectKind>())
+      for (TSObject* item : FDatamart.Presentation->Localizations)
+        static_cast<TSLocalization*>(item)->UpdateSystemObject(kind);
     for (const auto& [kind, table] : {std::pair{S::sokDataRangesSystemTable, demo::DataRanges},
                                       std::pair{S::sokDataUpdatesSystemTable, demo::DataUpdates},
                                       std::pair{S::sokHookDaysSystemTable, demo::HookDays},
