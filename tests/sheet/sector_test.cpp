@@ -129,12 +129,16 @@ TEST(SectorBoundsTest, WidthsAndTabs) {
   EXPECT_EQ(tabs[0].X, 100);
   EXPECT_EQ(tabs[0].Column, a->Columns.front()) << "the widest of the two ending at 100";
   EXPECT_EQ(tabs[1].X, 40);
-  // A slice adds only the edges its list lacks.
+  // A slice appends each of its own edges once, after the list's: every slice's columns
+  // start at 0, so a tab of another slice at the same place is another column's.
   std::vector<TSColumnTab> list{{nullptr, true, 0.5, 40}};
   s.Slice->UpdateColumnTabs(list);
-  ASSERT_EQ(list.size(), 2u);
+  ASSERT_EQ(list.size(), 3u);
   EXPECT_TRUE(list[0].Disabled) << "kept as it was";
+  EXPECT_EQ(list[0].Column, nullptr);
   EXPECT_EQ(list[1].X, 100);
+  EXPECT_EQ(list[2].X, 40);
+  EXPECT_NE(list[2].Column, nullptr) << "the slice's own column ending at 40";
 }
 
 // Sizing the sector gives the difference to the last visible column of each row, never
