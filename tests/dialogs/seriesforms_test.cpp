@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -20,6 +21,7 @@
 #include "chartdialogfixture.h"
 #include "chartframehost.h"
 #include "charts/chartpictures.h"
+#include "charts/chartseries.h"
 #include "charts/charttools.h"
 #include "charts/series.h"
 #include "dialogs/chartfillframes.h"
@@ -782,6 +784,89 @@ TEST_F(SeriesFormsTest, APenStylePickedFromTheListDrawsTheBarsEdgesAsItsEntry) {
       AForm.pbCancel->click();
     });
     EXPECT_EQ(F.Frame->OpenSeriesStyleForm(&FirstSeries()), TSModalResult::mrCancel);
+  }
+}
+
+// How far apart two colours are: the sum of their channels' differences.
+int ColourDistance(QRgb A, QRgb B) {
+  return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) + std::abs(qBlue(A) - qBlue(B));
+}
+
+// A point symbol picked from the symbol list is drawn at the series' points as its entry
+// draws it: around each point, the pixels the chart's symbol covers are the pixels the entry
+// covers, the entry drawn where the point falls within its pixel. The chart smooths the
+// symbol's edges and the entry does not, so pixels the chart covers only in part are left
+// out; the symbol's colours are the series' in the chart and a fixed colour in the list.
+TEST_F(SeriesFormsTest, APointSymbolPickedFromTheListIsDrawnAtThePointsAsItsEntry) {
+  TSSeries& series = FirstSeries();
+  ChangeChartSeriesStyle(series, Control(), TSChartSeriesStyle::cssPoint, true, true);
+  PrepareWholeChart();
+  const auto pointSeries = [this]() -> TSDrawSeries* {
+    for (int i = 0; i < Control().SeriesCount(); ++i)
+      if (Control().Series(i).Kind == TSChartSeriesKind::cskPoint) return &Control().Series(i);
+    return nullptr;
+  };
+  ASSERT_NE(pointSeries(), nullptr);
+  const QPolygonF centres = pointSeries()->LinePoints;
+  ASSERT_GE(centres.size(), 3);
+  // The entry is drawn in a square whose middle is pixel (10, 10)'s corner, moved by the
+  // point's fraction of a pixel: its pixel (10 + x, 10 + y) stands for the chart's pixel at
+  // the point's whole part plus (x, y).
+  const QSize entrySize(21, 21);
+  const QPoint entryCentre(10, 10);
+  // A chart pixel is the symbol's beyond this distance from the bare chart, and clear of it
+  // up to the lower one (a smoothed edge lies between).
+  const int covered = 160, clear = 48;
+  // Around a point, as far as a symbol of the default size and its border reach.
+  const int reach = 7;
+  using enum TSeriesPointerStyle;
+  for (const TSeriesPointerStyle style : {psTriangle, psDiamond, psArrow}) {
+    SCOPED_TRACE(EnumName(style).toStdString());
+    std::vector<QImage> entries;
+    Scripts.On<TfrmPointSeriesStyle>([&](TfrmPointSeriesStyle& AForm) {
+      TSOwnerDrawComboBox& list = *AForm.frameSeriesStyle->framePointer->cmbStyle;
+      list.setCurrentIndex(list.findData(Ord(style)));
+      for (const QPointF centre : centres) {
+        QImage entry(entrySize, QImage::Format_RGB32);
+        entry.fill(Qt::white);
+        QPainter painter(&entry);
+        painter.translate(centre - QPointF(std::floor(centre.x()), std::floor(centre.y())) - QPointF(0.5, 0.5));
+        list.OnDrawItem(painter, list.currentIndex(), entry.rect(), true);
+        entries.push_back(entry);
+      }
+      AForm.pbOk->click();
+    });
+    ASSERT_EQ(F.Frame->OpenSeriesStyleForm(&series), TSModalResult::mrOk);
+    EXPECT_EQ(series.SeriesOption->SeriesStyle.Pointer.Style, style);
+    const QImage drawn = Render().convertToFormat(QImage::Format_RGB32);
+    // The apply lays the points out at the control's size, drawing lays them out again at
+    // the size the fixture draws in.
+    TSDrawSeries* points = pointSeries();
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(points->LinePoints, centres) << "only the symbols changed";
+    points->Pointer.Visible = false;
+    const QImage bare = Render().convertToFormat(QImage::Format_RGB32);
+    points->Pointer.Visible = true;
+    ASSERT_EQ(entries.size(), std::size_t(centres.size()));
+    int inked = 0, differing = 0;
+    for (qsizetype k = 0; k < centres.size(); ++k) {
+      const QImage& entry = entries[std::size_t(k)];
+      const QRgb blank = entry.pixel(1, 1);
+      const QPoint at(int(std::floor(centres[k].x())), int(std::floor(centres[k].y())));
+      for (int y = -reach; y <= reach; ++y)
+        for (int x = -reach; x <= reach; ++x) {
+          const QPoint pixel = at + QPoint(x, y);
+          if (!drawn.rect().contains(pixel)) continue;
+          const bool entryInk = entry.pixel(entryCentre + QPoint(x, y)) != blank;
+          inked += entryInk;
+          const int distance = ColourDistance(drawn.pixel(pixel), bare.pixel(pixel));
+          if (distance > covered || distance <= clear) differing += (distance > covered) != entryInk;
+        }
+    }
+    ASSERT_GT(inked, 0);
+    // Another symbol differs in at least 15 pixels of a hundred (the circle and the donut
+    // from the diamond), the list's next or previous entry in more than 35.
+    EXPECT_LE(differing * 100, inked * 8) << differing << " of " << inked;
   }
 }
 }  // namespace
