@@ -57,11 +57,6 @@ QGroupBox* NewScaleLimitGroup(QWidget* AParent, const char* AName, const QString
   return group;
 }
 
-void AddAxisDialogFrame(TfrmInputForm& AForm, QWidget* AFrame) {
-  auto* layout = new QVBoxLayout(AForm.ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(AFrame);
-}
 }  // namespace
 
 // ---- scale
@@ -229,7 +224,7 @@ TfrmAxisFormatBase::TfrmAxisFormatBase(QWidget* AParent) : TfrmAxisForm(AParent)
   setProperty("helpContext", 2700);
   frameAxisFormat = new TSAxisFormatFrame(ClientArea());
   frameAxisFormat->setObjectName(QStringLiteral("frameAxisFormat"));
-  AddAxisDialogFrame(*this, frameAxisFormat);
+  FillClientArea(*this, frameAxisFormat);
   LinkLivePreview(frameAxisFormat);
   FAfterSave = TSFavoriteFollowUp::ffuApply;
 }
@@ -288,7 +283,7 @@ TfrmAxisStyle::TfrmAxisStyle(QWidget* AParent) : TfrmAxisForm(AParent) {
   setProperty("helpContext", 4200);
   frameAxisStyle = new TSAxisStyleFrame(ClientArea());
   frameAxisStyle->setObjectName(QStringLiteral("frameAxisStyle"));
-  AddAxisDialogFrame(*this, frameAxisStyle);
+  FillClientArea(*this, frameAxisStyle);
   LinkLivePreview(frameAxisStyle);
   FAfterSave = TSFavoriteFollowUp::ffuApply;
 }
@@ -329,7 +324,7 @@ TfrmAxisHeaderStyle::TfrmAxisHeaderStyle(QWidget* AParent) : TfrmAxisForm(AParen
   setProperty("helpContext", 4500);
   frameAxisHeaderStyle = new TSAxisHeaderStyleFrame(ClientArea());
   frameAxisHeaderStyle->setObjectName(QStringLiteral("frameAxisHeaderStyle"));
-  AddAxisDialogFrame(*this, frameAxisHeaderStyle);
+  FillClientArea(*this, frameAxisHeaderStyle);
   LinkLivePreview(frameAxisHeaderStyle);
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "gui/controlhelpers.h"
+#include "gui/dialogform.h"
 
 namespace {
 const char* const TagProperty = "Tag";
@@ -43,6 +44,12 @@ QGroupBox* NewFrameGroup(QWidget* AParent, const char* AName, const QString& ACa
     (new QVBoxLayout(group))->addWidget(AContent);
   }
   return group;
+}
+
+void FillClientArea(TfrmInputForm& AForm, QWidget* AContent) {
+  auto* layout = new QVBoxLayout(AForm.ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(AContent);
 }
 
 int ControlTag(const QWidget* AControl) { return AControl->property(TagProperty).toInt(); }

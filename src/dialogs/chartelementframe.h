@@ -1,11 +1,12 @@
 // The base of the chart element frames: the enable pass that a visibility check box
-// drives through embedded frames, and the binding of option check boxes to the members
-// of an enumeration by their names.
+// drives through embedded frames, the binding of option check boxes to the members of an
+// enumeration by their names, and the small builders the dialogs share.
 #pragma once
 
 #include <QCheckBox>
 
 class QGroupBox;
+class TfrmInputForm;
 
 #include "foundation/enumeration.h"
 #include "gui/frame.h"
@@ -54,6 +55,10 @@ TButton* NewNamedButton(QWidget* AParent, const char* AName, const QString& ACap
 
 // A group box named AName with its caption, holding AContent (when given) as its only child.
 QGroupBox* NewFrameGroup(QWidget* AParent, const char* AName, const QString& ACaption, QWidget* AContent);
+
+// AContent over the whole of the dialog's client area, edge to edge: the body of a dialog
+// that is one frame or one page control.
+void FillClientArea(TfrmInputForm& AForm, QWidget* AContent);
 
 // Option check boxes: every check box below AContainer whose name begins with "cb" names
 // the member APrefix + the rest of its name. The member's ordinal becomes the box's Tag

@@ -212,9 +212,7 @@ TfrmChartFormat::TfrmChartFormat(QWidget* AParent) : TfrmChartForm(AParent) {
   seriesLayout->setRowStretch(2, 1);
   pcChartFormat->addTab(seriesPage, QStringLiteral("Serie"));
 
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(pcChartFormat);
+  FillClientArea(*this, pcChartFormat);
   // A change may change which series exist: the list follows the Apply.
   frameChartFormat->OnChange = [this](TSPrefsFrame*) {
     pbApplyClick();

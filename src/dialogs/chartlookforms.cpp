@@ -36,12 +36,6 @@ QRadioButton* NewLookRadio(QWidget* AParent, const char* AName, const QString& A
   return NewNamedButton<QRadioButton>(AParent, AName, ACaption);
 }
 
-void PlaceChartLookFrame(TfrmInputForm& AForm, QWidget* AFrame) {
-  auto* layout = new QVBoxLayout(AForm.ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(AFrame);
-}
-
 // The sample chart's bars: two series of four values.
 constexpr std::array<std::array<double, 4>, 2> SampleValues{{{5, 7, 4, 6}, {3, 5, 6, 2}}};
 }  // namespace
@@ -468,7 +462,7 @@ TfrmChartLook::TfrmChartLook(QWidget* AParent) : TfrmChartForm(AParent) {
   pbAsFavorite->setText(QStringLiteral("&Preferenze..."));
   frameChartLook = new TSChartLookFrame(ClientArea());
   frameChartLook->setObjectName(QStringLiteral("frameChartLook"));
-  PlaceChartLookFrame(*this, frameChartLook);
+  FillClientArea(*this, frameChartLook);
   LinkLivePreview(frameChartLook);
 }
 
@@ -533,7 +527,7 @@ TfrmChartPaging::TfrmChartPaging(QWidget* AParent) : TfrmChartForm(AParent) {
   pbAsFavorite->hide();
   frameChartPaging = new TSChartPagingFrame(ClientArea());
   frameChartPaging->setObjectName(QStringLiteral("frameChartPaging"));
-  PlaceChartLookFrame(*this, frameChartPaging);
+  FillClientArea(*this, frameChartPaging);
   LinkLivePreview(frameChartPaging);
 }
 
@@ -565,7 +559,7 @@ TfrmChartPanelStyle::TfrmChartPanelStyle(QWidget* AParent) : TfrmChartForm(APare
   pbAsFavorite->setText(QStringLiteral("Preferenze..."));
   frameChartPanelStyle = new TSChartPanelStyleFrame(ClientArea());
   frameChartPanelStyle->setObjectName(QStringLiteral("frameChartPanelStyle"));
-  PlaceChartLookFrame(*this, frameChartPanelStyle);
+  FillClientArea(*this, frameChartPanelStyle);
   LinkLivePreview(frameChartPanelStyle);
   FAfterRestore = TSFavoriteFollowUp::ffuApply;
 }

@@ -2,9 +2,9 @@
 #include "dialogs/gridcellstyleform.h"
 
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "designer/responsesheetframe.h"
+#include "dialogs/chartelementframe.h"
 #include "dialogs/gridcellstyleframe.h"
 #include "foundation/gridcellstyle.h"
 
@@ -13,9 +13,7 @@ TfrmGridCellStyle::TfrmGridCellStyle(QWidget* AParent) : TfrmGridCellStyleForm(A
   setProperty("helpContext", 4000);
   frameGridCellStyle = new TSGridCellStyleFrame(ClientArea());
   frameGridCellStyle->setObjectName(QStringLiteral("frameGridCellStyle"));
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(frameGridCellStyle);
+  FillClientArea(*this, frameGridCellStyle);
   // Each change shows on the sheet at once, so there is nothing left for an Apply button.
   frameGridCellStyle->OnChange = [this](TSPrefsFrame*) { pbApplyClick(); };
   SetCanApply(false);

@@ -55,11 +55,6 @@ void SelectLegendComboValue(QComboBox* ACombo, int AValue) {
   if (index >= 0) ACombo->setCurrentIndex(index);
 }
 
-void PlaceLegendFrame(TfrmInputForm& AForm, QWidget* AFrame) {
-  auto* layout = new QVBoxLayout(AForm.ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(AFrame);
-}
 }  // namespace
 
 // ---- legend items
@@ -303,7 +298,7 @@ TfrmLegendFormat::TfrmLegendFormat(QWidget* AParent) : TfrmLegendForm(AParent) {
   setProperty("helpContext", 2800);
   frameLegendFormat = new TSLegendFormatFrame(ClientArea());
   frameLegendFormat->setObjectName(QStringLiteral("frameLegendFormat"));
-  PlaceLegendFrame(*this, frameLegendFormat);
+  FillClientArea(*this, frameLegendFormat);
   LinkLivePreview(frameLegendFormat);
   FAfterSave = TSFavoriteFollowUp::ffuApply;
 }
@@ -343,7 +338,7 @@ TfrmLegendStyle::TfrmLegendStyle(QWidget* AParent) : TfrmLegendForm(AParent) {
   setProperty("helpContext", 3900);
   frameLegendStyle = new TSLegendStyleFrame(ClientArea());
   frameLegendStyle->setObjectName(QStringLiteral("frameLegendStyle"));
-  PlaceLegendFrame(*this, frameLegendStyle);
+  FillClientArea(*this, frameLegendStyle);
   LinkLivePreview(frameLegendStyle);
 }
 

@@ -311,9 +311,7 @@ void TfrmSeriesFormat::SetSeriesFormatFrame(TSSeriesFormatFrame* AFrame) {
   setProperty("helpContext", 2400);
   FSeriesFormatFrame = AFrame;
   AFrame->setObjectName(QStringLiteral("frameSeriesFormat"));
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(AFrame);
+  FillClientArea(*this, AFrame);
   // The favourite button sits in the frame.
   pbAsFavorite->hide();
 }

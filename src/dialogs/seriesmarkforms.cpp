@@ -80,9 +80,7 @@ TfrmSeriesMarkFormat::TfrmSeriesMarkFormat(QWidget* AParent) : TfrmSeriesForm(AP
   setProperty("helpContext", 2500);
   frameSeriesMarkFormat = new TSSeriesMarkFormatFrame(ClientArea());
   frameSeriesMarkFormat->setObjectName(QStringLiteral("frameSeriesMarkFormat"));
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(frameSeriesMarkFormat);
+  FillClientArea(*this, frameSeriesMarkFormat);
   LinkLivePreview(frameSeriesMarkFormat);
   FAfterSave = TSFavoriteFollowUp::ffuApply;
 }
@@ -224,9 +222,7 @@ TfrmSeriesMarkStyle::TfrmSeriesMarkStyle(QWidget* AParent) : TfrmSeriesForm(APar
   setProperty("helpContext", 2600);
   frameSeriesMarkStyle = new TSSeriesMarkStyleFrame(ClientArea());
   frameSeriesMarkStyle->setObjectName(QStringLiteral("frameSeriesMarkStyle"));
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(frameSeriesMarkStyle);
+  FillClientArea(*this, frameSeriesMarkStyle);
   LinkLivePreview(frameSeriesMarkStyle);
 }
 

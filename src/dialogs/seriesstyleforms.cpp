@@ -429,9 +429,7 @@ void TfrmSeriesStyleForm::SetSeriesStyleFrame(TSSeriesStyleFrame* AFrame, int AH
   if (AHelpContext) setProperty("helpContext", AHelpContext);
   FSeriesStyleFrame = AFrame;
   AFrame->setObjectName(QStringLiteral("frameSeriesStyle"));
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(AFrame);
+  FillClientArea(*this, AFrame);
   LinkLivePreview(AFrame);
 }
 

@@ -301,9 +301,7 @@ TfrmSheetFormat::TfrmSheetFormat(QWidget* AParent) : TfrmResponseSheetForm(APare
   setProperty("helpContext", 1700);
   frameSheetFormat = new TSSheetFormatFrame(ClientArea());
   frameSheetFormat->setObjectName(QStringLiteral("frameSheetFormat"));
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(frameSheetFormat);
+  FillClientArea(*this, frameSheetFormat);
   pbAsFavorite = new QPushButton(QStringLiteral("Preferenze..."), pnlButtons);
   pbAsFavorite->setObjectName(QStringLiteral("pbAsFavorite"));
   static_cast<QBoxLayout*>(pnlButtons->layout())->insertWidget(0, pbAsFavorite);

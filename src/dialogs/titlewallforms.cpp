@@ -28,11 +28,6 @@ const QString& TitleAlignmentCaption(TSHorizontalAlignment AAlignment) {
   return captions[Ord(AAlignment)];
 }
 
-void PlaceTitleWallFrame(TfrmInputForm& AForm, QWidget* AFrame) {
-  auto* layout = new QVBoxLayout(AForm.ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(AFrame);
-}
 }  // namespace
 
 // ---- title format
@@ -158,7 +153,7 @@ TfrmChartTitleFormat::TfrmChartTitleFormat(QWidget* AParent) : TfrmChartTitleFor
   setProperty("helpContext", 3800);
   frameChartTitleFormat = new TSChartTitleFormatFrame(ClientArea());
   frameChartTitleFormat->setObjectName(QStringLiteral("frameChartTitleFormat"));
-  PlaceTitleWallFrame(*this, frameChartTitleFormat);
+  FillClientArea(*this, frameChartTitleFormat);
   LinkLivePreview(frameChartTitleFormat);
   FAfterSave = TSFavoriteFollowUp::ffuApply;
 }
@@ -196,7 +191,7 @@ TfrmChartTitleStyle::TfrmChartTitleStyle(QWidget* AParent) : TfrmChartTitleForm(
   setProperty("helpContext", 3700);
   frameChartTitleStyle = new TSChartTitleStyleFrame(ClientArea());
   frameChartTitleStyle->setObjectName(QStringLiteral("frameChartTitleStyle"));
-  PlaceTitleWallFrame(*this, frameChartTitleStyle);
+  FillClientArea(*this, frameChartTitleStyle);
   LinkLivePreview(frameChartTitleStyle);
 }
 
@@ -235,7 +230,7 @@ TfrmWallStyle::TfrmWallStyle(QWidget* AParent) : TfrmChartForm(AParent) {
   setProperty("helpContext", 3200);
   frameWallStyle = new TSWallStyleFrame(ClientArea());
   frameWallStyle->setObjectName(QStringLiteral("frameWallStyle"));
-  PlaceTitleWallFrame(*this, frameWallStyle);
+  FillClientArea(*this, frameWallStyle);
   LinkLivePreview(frameWallStyle);
 }
 
