@@ -183,8 +183,9 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary, const std::vecto
       const std::vector<char>& nulls = s->Nulls;
       const std::size_t flagged = std::min(values.size(), nulls.size());
       double low = std::numeric_limits<double>::infinity(), high = -low;
-      // Most series have no null point: then one plain pass over the values.
-      if (!std::memchr(nulls.data(), 1, flagged)) {
+      // Most series have no null point: then one plain pass over the values. An emptied
+      // series has no flags to search (memchr must not see its null data pointer).
+      if (flagged == 0 || !std::memchr(nulls.data(), 1, flagged)) {
         for (const double v : values) {
           low = v < low ? v : low;
           high = v > high ? v : high;

@@ -322,8 +322,11 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
       ARun.LoadedLimits.push_back({source.ChartSeries, source.Low, source.High, source.Low <= source.High});
     }
   if (itemAxis) itemAxis->Items.resize(items);
-  // 3. The counted rows are the control's points.
+  // 3. The counted rows are the control's points. The derived series follow their sources
+  // now, not at the layout: the automatic limits below must see a cumulative sum above the
+  // data, or the chart cuts it at the top.
   chart.EndUpdate();
+  chart.CalculateFunctions();
   chart.PointCount = k;
   chart.TabStop = k > 0;
   chart.InvalidateLayout();

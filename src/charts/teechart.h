@@ -79,7 +79,8 @@ class TSTeeChart {
   TSChartSeriesHelper* Helper(const TSDrawSeries& ASeries) const { return ASeries.Tag; }
 
   // Derived series take their values from their sources, a source before the series
-  // fed from it (a loop of sources is cut where it closes). The layout calls it.
+  // fed from it (a loop of sources is cut where it closes). A data load calls it, so that
+  // the automatic limits count them, and so does the layout.
   void CalculateFunctions();
 
   // ---- layout

@@ -184,6 +184,65 @@ TEST(ChartPrepare, EachLoadGivesItsOwnPointsLabelsAndLimits) {
   level->ChartLabelDisplayColumns.clear();
 }
 
+// A derived series counts in the automatic limits as the data it is computed from: the
+// cumulative sum rises above the data, the momentum falls below zero. Each case shows the
+// derived series outside the data's own range, so that a limit taken from the data alone
+// cuts it, on the first load and on a load after the rows changed.
+TEST(ChartPrepare, DerivedSeriesCountInTheAutomaticLimits) {
+  for (const TSSeriesKind kind : {TSSeriesKind::skCumulative, TSSeriesKind::skMomentum}) {
+    SCOPED_TRACE(Ord(kind));
+    TSChartSheetFixture f(PrepareSlices(1), {nullptr});
+    ASSERT_TRUE(f.Loaded);
+    ASSERT_TRUE(f.Open());
+    f.Refresh();
+    TSChart& chart = f.Chart(TSChartKind::ckVertical);
+    f.ShowSeries(f.Series(0, 0), 0);
+    // The momentum of each point over the one before.
+    f.ShowSeries(f.Series(0, 0, kind), 1, TSChartSeriesStyle::cssLine).FunctionPeriod = 1;
+    chart.UpdateChartSerieses(f.TeeChart);
+    ASSERT_EQ(f.TeeChart.SeriesCount(), 2);
+    f.TeeChart.CanvasRect = QRect(0, 0, 600, 400);
+    TSLevel* level = MasterLevel(*f.Sheet);
+    ASSERT_NE(level, nullptr);
+    TSLevelTrack* marks = level->MarkLevelTrack();
+    ASSERT_NE(marks, nullptr);
+    // Every row, then the second and third alone (a marked sheet): the derived values
+    // change with the rows.
+    for (const std::vector<int>& rows : {std::vector<int>{}, std::vector<int>{1, 2}}) {
+      SCOPED_TRACE(rows.size());
+      f.Sheet->IsMarked = !rows.empty();
+      for (int j = 0; j < level->RowCount(); ++j) {
+        level->GotoRow(j, true, false);
+        marks->SetMarkBit(marks->MarkBits, std::find(rows.begin(), rows.end(), j) != rows.end());
+      }
+      f.TeeChart.ChartUpdateActions = {TSChartUpdateAction::cuaData, TSChartUpdateAction::cuaScale};
+      chart.PrepareTeeChart(f.TeeChart, level);
+      const TSDrawSeries& data = f.TeeChart.Series(0);
+      const TSDrawSeries& derived = f.TeeChart.Series(1);
+      ASSERT_TRUE(derived.Function != nullptr);
+      // The range of a series' values with a value, from zero where the bars stand.
+      const auto range = [](const TSDrawSeries& ASeries) {
+        std::pair<double, double> result{0, 0};
+        for (int i = 0; i < ASeries.Count(); ++i)
+          if (!ASeries.IsNull(i)) {
+            result.first = std::min(result.first, ASeries.Values[std::size_t(i)]);
+            result.second = std::max(result.second, ASeries.Values[std::size_t(i)]);
+          }
+        return result;
+      };
+      const auto [dataLow, dataHigh] = range(data);
+      const auto [low, high] = range(derived);
+      if (kind == TSSeriesKind::skCumulative)
+        EXPECT_GT(high, dataHigh) << "the sum rises above the data";
+      else
+        EXPECT_LT(low, dataLow) << "the momentum falls below zero";
+      const TSDrawAxis& primary = *f.TeeChart.ChartAxes[Ord(TSAxisKind::akPrimary)];
+      EXPECT_LE(primary.Minimum, std::min(low, dataLow));
+      EXPECT_GE(primary.Maximum, std::max(high, dataHigh));
+    }
+  }
+}
+
 // The first series on a vertical chart whose value axis has the group and the stored scale,
 // prepared on the master level with every update action; the control's value axis.
 const TSDrawAxis& PrepareValueAxis(TSChartSheetFixture& f, TSAxisGroupKind AGroup, TSAxisScaleOptions AOptions,

@@ -204,7 +204,8 @@ TEST(TeeChart, AutomaticValueLimits) {
 }
 
 // An unstacked line's limits are its lowest and highest value with a point, at any place
-// in the series; a null point's value counts for nothing, whatever it holds.
+// in the series; a null point's value counts for nothing, whatever it holds; a series
+// without points (emptied) leaves the range of no data.
 TEST(TeeChart, UnstackedLimitsOfEveryLengthSkipTheNullPoints) {
   struct Case {
     const char* Name;
@@ -224,6 +225,7 @@ TEST(TeeChart, UnstackedLimitsOfEveryLengthSkipTheNullPoints) {
       {"a null least at the end", {2, 3, 4, 5, -50}, {4}, 2, 5},
       {"a null zero", {5, 0, 6}, {1}, 5, 6},
       {"only nulls", {7, 8}, {0, 1}, 0, 1},
+      {"no point (an emptied series)", {}, {}, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
