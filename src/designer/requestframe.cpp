@@ -3,6 +3,7 @@
 #include "designer/requestframe.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -236,17 +237,43 @@ void TSRequestFrame::ClearQueryNodes() {
   FQueryNodes.Clear();
 }
 
-void TSRequestFrame::AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode* AParent, const TSList& ACandidates,
-                                       const TSList& AExtended) {
-  const TSGrant* grant = Request->GetGrant();
-  const auto allowed = [&](const TSRepositoryObject* AObject) { return !grant || grant->HasRightOn(AObject); };
+struct TSRequestFrame::TSEntitiesBuild {
+  const TSGrant* Grant = nullptr;
+  // The kernel's entities, and those only extended mode shows.
+  QSet<const TSObject*> Candidates;
+  QSet<const TSObject*> Extended;
+  // An entity placed in many folders is asked for its right once.
+  QHash<const TSRepositoryObject*, bool> Rights;
+  // The view forgets hidden rows and expanded nodes at the end of a rebuild: they are set after it.
+  std::vector<TSVirtualNode*> Hidden;
+  std::vector<TSVirtualNode*> Expanded;
+
+  bool Allowed(const TSRepositoryObject* AObject) {
+    if (!Grant) return true;
+    auto right = Rights.constFind(AObject);
+    if (right == Rights.constEnd()) right = Rights.insert(AObject, Grant->HasRightOn(AObject));
+    return *right;
+  }
+  // Whether an entity or an attribute gets a node, and whether only extended mode shows it.
+  bool Shows(const TSLocalizedObject& AObject, bool& AExtendedOnly) {
+    if (AObject.RepositoryObjectKind() == TSRepositoryObjectKind::rokDimensionAttribute) {
+      const auto& attribute = static_cast<const TSDimensionAttribute&>(AObject);
+      AExtendedOnly = Extended.contains(attribute.GetDimension());
+      return attribute.GetColumnKind() == TSColumnKind::ckOptional && Allowed(&attribute);
+    }
+    AExtendedOnly = Extended.contains(&AObject);
+    return Candidates.contains(&AObject) && Allowed(&AObject);
+  }
+};
+
+bool TSRequestFrame::AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode* AParent, TSEntitiesBuild& ABuild) {
   // An automatic folder lists its children by caption: they are added in that order, since
   // moving nodes already in the tree costs a model move each.
   QList<const TSLayoutItem*> children;
   children.reserve(AItem.ChildCount());
   for (int i = 0; i < AItem.ChildCount(); ++i)
     if (AItem.Child(i)->GetLocalizedObject()) children.append(AItem.Child(i));
-  if (AItem.States.Contains(TSObjectState::osAutomatic)) {
+  if (AItem.States.Contains(TSObjectState::osAutomatic) && children.size() > 1) {
     QList<QPair<QString, const TSLayoutItem*>> captions;
     captions.reserve(children.size());
     for (const TSLayoutItem* child : children) captions.append({child->GetLocalizedObject()->GetDescription(), child});
@@ -255,62 +282,38 @@ void TSRequestFrame::AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode*
     });
     for (int i = 0; i < captions.size(); ++i) children[i] = captions[i].second;
   }
-  // Whether the layout item gets a node, and whether only extended mode shows it. A folder
-  // gets one when an entity below it does: one without stays hidden for the frame's life.
-  const std::function<bool(const TSLayoutItem&, bool&)> shows = [&](const TSLayoutItem& AChild, bool& AExtendedOnly) {
-    TSLocalizedObject* object = AChild.GetLocalizedObject();
-    AExtendedOnly = false;
-    if (!object) return false;
-    switch (object->RepositoryObjectKind()) {
-      case TSRepositoryObjectKind::rokDimensionAttribute: {
-        const auto* attribute = static_cast<TSDimensionAttribute*>(object);
-        AExtendedOnly = AExtended.Contains(attribute->GetDimension());
-        return attribute->GetColumnKind() == TSColumnKind::ckOptional && allowed(attribute);
-      }
-      case TSRepositoryObjectKind::rokFolder: {
-        bool extendedOnly = false;
-        for (int i = 0; i < AChild.ChildCount(); ++i)
-          if (shows(*AChild.Child(i), extendedOnly)) return true;
-        return false;
-      }
-      default:
-        AExtendedOnly = AExtended.Contains(object);
-        return allowed(object) && ACandidates.Contains(object);
-    }
-  };
-  struct TSShownChild {
-    const TSLayoutItem* Item;
-    bool Extended;
-  };
-  QList<TSShownChild> shownChildren;
-  shownChildren.reserve(children.size());
+  AParent->Children.reserve(AParent->Children.size() + std::size_t(children.size()));
+  bool added = false;
   for (const TSLayoutItem* child : children) {
-    bool extended = false;
-    if (shows(*child, extended)) shownChildren.append({child, extended});
-  }
-  // The siblings join the tree in one insertion: a row at a time costs the view a layout
-  // pass each.
-  const int firstRow = AParent->ChildCount();
-  vtvEntities->AddChildren(AParent, int(shownChildren.size()));
-  for (int i = 0; i < shownChildren.size(); ++i) {
-    const TSLayoutItem* child = shownChildren[i].Item;
     TSLocalizedObject* object = child->GetLocalizedObject();
-    const bool extended = shownChildren[i].Extended;
+    const bool folder = object->RepositoryObjectKind() == TSRepositoryObjectKind::rokFolder;
+    bool extended = false;
+    if (!folder && !ABuild.Shows(*object, extended)) continue;
+    TSVirtualNode* node = vtvEntities->AddChild(AParent);
     auto* queryNode = new TSQueryNode;
     queryNode->Kernel = Request->GetKernel();
     queryNode->LocalizedObject = object;
     FQueryNodes.Add(queryNode);
-    TSVirtualNode* node = AParent->Child(firstRow + i);
     node->SetDataObject(queryNode);
     queryNode->SetVirtualNode(rqtEntities, node, vtvEntities, false);
+    // A folder gets a node when an entity below it does: one without stays hidden for the
+    // frame's life. Its branch added nothing, so its query node is the last one.
+    if (folder && !AddLayoutChildren(*child, node, ABuild)) {
+      Q_ASSERT(FQueryNodes.Count() > 0 && FQueryNodes[FQueryNodes.Count() - 1] == queryNode);
+      FQueryNodes.Delete(FQueryNodes.Count() - 1);
+      vtvEntities->Model().DeleteNode(node);
+      continue;
+    }
+    added = true;
     if (extended) queryNode->States.Include(TSQueryNodeState::qnsExtendedMode);
     if (object->States.Contains(TSObjectState::osHidden)) {
       queryNode->States.Include(TSQueryNodeState::qnsHidden);
-      vtvEntities->SetVisible(node, false);
+      node->Visible = false;
+      ABuild.Hidden.push_back(node);
     }
-    AddLayoutChildren(*child, node, ACandidates, AExtended);
-    if (child->States.Contains(TSObjectState::osExpanded)) vtvEntities->SetExpanded(node, true);
+    if (child->States.Contains(TSObjectState::osExpanded)) ABuild.Expanded.push_back(node);
   }
+  return added;
 }
 
 bool TSRequestFrame::Open() {
@@ -332,17 +335,24 @@ bool TSRequestFrame::Open() {
   timeDescriptions.removeDuplicates();
   lblPeriodSlide->setText(timeDescriptions.join(QStringLiteral(", ")));
   lblPeriodSlide->adjustSize();
-  TSList candidates(false);
-  TSList extended(false);
+  TSEntitiesBuild build;
+  build.Grant = Request->GetGrant();
   for (const TSList* list : {&kernel.Dimensions, &kernel.Periods, &kernel.Measures})
-    candidates.Assign(list, TListAssignOp::laOr);
+    for (const TSObject* item : *list) build.Candidates.insert(item);
   for (const TSList* list : {kernel.ExtendedDimensions, kernel.ExtendedPeriods, kernel.ExtendedMeasures})
-    if (list) extended.Assign(list, TListAssignOp::laOr);
+    if (list)
+      for (const TSObject* item : *list) build.Extended.insert(item);
   BeginUpdateTrees();
   ClearQueryNodes();
   bool result = true;
   try {
     const TSPresentation* presentation = kernel.GetDatamart() ? kernel.GetDatamart()->Presentation.get() : nullptr;
+    // The whole tree reaches the view at once.
+    struct Rebuild {
+      TSVirtualTreeModel& Model;
+      ~Rebuild() { Model.EndRebuild(); }
+    } rebuild{vtvEntities->Model()};
+    rebuild.Model.BeginRebuild();
     if (presentation)
       for (const TSLayoutRoot* root : {presentation->DimensionsLayoutRoot.get(), presentation->PeriodsLayoutRoot.get(),
                                        presentation->MeasuresLayoutRoot.get()}) {
@@ -354,9 +364,12 @@ bool TSRequestFrame::Open() {
         TSVirtualNode* node = vtvEntities->AddChild(nullptr, {root->GetDescription()});
         node->SetDataObject(queryNode);
         queryNode->SetVirtualNode(rqtEntities, node, vtvEntities, false);
-        AddLayoutChildren(*root, node, candidates, extended);
-        vtvEntities->SetExpanded(node, true);
+        AddLayoutChildren(*root, node, build);
+        build.Expanded.push_back(node);
       }
+    rebuild.Model.EndRebuild();
+    for (TSVirtualNode* node : build.Hidden) vtvEntities->SetVisible(node, false);
+    for (TSVirtualNode* node : build.Expanded) vtvEntities->SetExpanded(node, true);
     MoveQueryNodes(Request->LevelEntities, vtvEntities, vtvLevels);
     MoveQueryNodes(Request->QuantityEntities, vtvEntities, vtvQuantities);
     for (auto& child : vtvQuantities->RootNode()->Children) {

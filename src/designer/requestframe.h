@@ -153,7 +153,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   // The right-hand splitter holding the levels above the quantities.
   QSplitter* RightSplitter() const { return FRightSplitter; }
   // The least left edge and the line height of the descriptions, from the entities' font.
-  int FilterRectLeft() const { return FFilterRectLeft; }
+  // The left edge comes from the widest caption, measured when a description first needs it.
+  int FilterRectLeft() const;
   int FilterLineHeight() const { return FFilterLineHeight; }
   // -1 until the trees were laid out, then the levels tree's width at the last layout.
   int LevelsWidth() const { return FLevelsWidth; }
@@ -225,8 +226,11 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
                      Qt::KeyboardModifiers AModifiers);
   void FilterImageClick(TSVirtualTree* ATree, TSVirtualNode* ANode);
   void UpdateFilterMetrics();
-  void AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode* AParent, const TSList& ACandidates,
-                         const TSList& AExtended);
+  int MeasureFilterRectLeft() const;
+  // What the entities tree offers, gathered once for a whole build.
+  struct TSEntitiesBuild;
+  // Adds nodes for the children of the layout item that show; false when none does.
+  bool AddLayoutChildren(const TSLayoutItem& AItem, TSVirtualNode* AParent, TSEntitiesBuild& ABuild);
   // The document's protection check for the request; notified when asked.
   bool CheckRequestProtection(TSProtectionKind AKind, bool ANotify) const;
   bool IsNodeAllowed(const TSQueryNode& ANode) const;
@@ -261,7 +265,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
 
   TSSceneryKind FCurrentSceneryKind = TSSceneryKind::scPrimary;
   int FFilterLineHeight = 0;
-  int FFilterRectLeft = 0;
+  // -1 until measured again after the captions or the font may have changed.
+  mutable int FFilterRectLeft = -1;
   int FLevelsWidth = -1;
   int FMargin = 4;
   // Owning: every query node of the frame, in the order they were made.

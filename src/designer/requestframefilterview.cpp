@@ -270,14 +270,35 @@ void TSRequestFrame::AdjustLevelsHeight() {
 
 void TSRequestFrame::UpdateFilterMetrics() {
   QFont font = vtvEntities->font();
-  const QFontMetrics metrics(font);
+  font.setBold(true);
+  const int lineHeight = QFontMetrics(font).boundingRect(QStringLiteral("fg")).height();
+  // The captions may have changed. Measuring them is most of what a large layout costs, and
+  // a request without filters never needs them: the left edge is measured again when a
+  // description asks for it, and at once only when descriptions were placed with it.
+  const int oldLeft = FFilterRectLeft;
+  FFilterRectLeft = -1;
+  if (oldLeft < 0 || FLevelsWidth < 0) {
+    FFilterLineHeight = lineHeight;
+    return;
+  }
+  if (FilterRectLeft() == oldLeft && lineHeight == FFilterLineHeight) return;
+  FFilterLineHeight = lineHeight;
+  UpdateFilterRects();
+}
+
+int TSRequestFrame::FilterRectLeft() const {
+  if (FFilterRectLeft < 0) FFilterRectLeft = MeasureFilterRectLeft();
+  return FFilterRectLeft;
+}
+
+int TSRequestFrame::MeasureFilterRectLeft() const {
+  const QFontMetrics metrics(vtvEntities->font());
   const int limit = metrics.horizontalAdvance(QString(24, u'X'));
   int widest = 0;
   // An entity placed in many folders repeats its text: each text is measured once.
   QSet<QString> measured;
   // Only texts that can ever show count: a folder with no entity below it stays hidden for
-  // the frame's life. Measuring is the cost here (a layout of thousands of empty folders),
-  // so nothing is measured once the limit is reached.
+  // the frame's life. Nothing is measured once the limit is reached.
   const std::function<bool(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
     bool entities = false;
     for (const auto& child : AParent->Children) {
@@ -295,13 +316,7 @@ void TSRequestFrame::UpdateFilterMetrics() {
     return entities;
   };
   walk(vtvEntities->RootNode());
-  const int left = std::min(widest, limit);
-  font.setBold(true);
-  const int lineHeight = QFontMetrics(font).boundingRect(QStringLiteral("fg")).height();
-  if (left == FFilterRectLeft && lineHeight == FFilterLineHeight) return;
-  FFilterRectLeft = left;
-  FFilterLineHeight = lineHeight;
-  UpdateFilterRects();
+  return std::min(widest, limit);
 }
 
 int TSRequestFrame::NodeTextRight(TSVirtualTree* ATree, const TSVirtualNode* ANode) const {
@@ -330,7 +345,7 @@ void TSRequestFrame::UpdateFilterRect(TSQueryNode* AQueryNode, TSValueKind AValu
   const TSFilter* filter = AQueryNode->Filter(AValueKind);
   if (filter && HasQueryPref(TSQueryPrefsOption::qpoShowFilterDescriptions)) {
     QRect rect(0, 0, tree->viewport()->width(), defaultHeight);
-    rect.setLeft(std::max(FFilterRectLeft, NodeTextRight(tree, treeNode) + ScaledPixels(20)));
+    rect.setLeft(std::max(FilterRectLeft(), NodeTextRight(tree, treeNode) + ScaledPixels(20)));
     rect.setRight(rect.right() - ScaledPixels(3));
     QFont font = tree->font();
     font.setBold(filter->Active);

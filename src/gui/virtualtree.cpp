@@ -61,28 +61,13 @@ QModelIndex TSVirtualTreeModel::IndexOf(const TSVirtualNode* ANode, int AColumn)
 TSVirtualNode* TSVirtualTreeModel::AddChild(TSVirtualNode* AParent, const QStringList& ATexts) {
   if (!AParent) AParent = FRoot.get();
   const int row = AParent->ChildCount();
-  beginInsertRows(IndexOf(AParent), row, row);
+  if (!FRebuilding) beginInsertRows(IndexOf(AParent), row, row);
   auto node = std::make_unique<TSVirtualNode>();
   node->Parent = AParent;
   node->Texts = ATexts;
   AParent->Children.push_back(std::move(node));
-  endInsertRows();
+  if (!FRebuilding) endInsertRows();
   return AParent->Children.back().get();
-}
-
-TSVirtualNode* TSVirtualTreeModel::AddChildren(TSVirtualNode* AParent, int ACount) {
-  if (!AParent) AParent = FRoot.get();
-  if (ACount <= 0) return nullptr;
-  const int row = AParent->ChildCount();
-  beginInsertRows(IndexOf(AParent), row, row + ACount - 1);
-  AParent->Children.reserve(AParent->Children.size() + std::size_t(ACount));
-  for (int i = 0; i < ACount; ++i) {
-    auto node = std::make_unique<TSVirtualNode>();
-    node->Parent = AParent;
-    AParent->Children.push_back(std::move(node));
-  }
-  endInsertRows();
-  return AParent->Children[std::size_t(row)].get();
 }
 
 namespace {
@@ -116,12 +101,12 @@ TSVirtualNode* TSVirtualTreeModel::InsertNode(TSVirtualNode* ATarget, TSNodeAtta
   TSVirtualNode* parent = nullptr;
   int row = 0;
   if (!VirtualTreeAttachPlace(ATarget, AMode, parent, row)) return nullptr;
-  beginInsertRows(IndexOf(parent), row, row);
+  if (!FRebuilding) beginInsertRows(IndexOf(parent), row, row);
   auto node = std::make_unique<TSVirtualNode>();
   node->Parent = parent;
   TSVirtualNode* result = node.get();
   parent->Children.insert(parent->Children.begin() + row, std::move(node));
-  endInsertRows();
+  if (!FRebuilding) endInsertRows();
   return result;
 }
 
@@ -136,13 +121,13 @@ void TSVirtualTreeModel::MoveTo(TSVirtualNode* ANode, TSVirtualNode* ATarget, TS
   const int oldRow = ANode->Index();
   // Qt's destination row counts the node itself when it stays under the same parent.
   if (oldParent == parent && (row == oldRow || row == oldRow + 1)) return;
-  beginMoveRows(IndexOf(oldParent), oldRow, oldRow, IndexOf(parent), row);
+  if (!FRebuilding) beginMoveRows(IndexOf(oldParent), oldRow, oldRow, IndexOf(parent), row);
   std::unique_ptr<TSVirtualNode> node = std::move(oldParent->Children[oldRow]);
   oldParent->Children.erase(oldParent->Children.begin() + oldRow);
   if (oldParent == parent && row > oldRow) --row;
   node->Parent = parent;
   parent->Children.insert(parent->Children.begin() + row, std::move(node));
-  endMoveRows();
+  if (!FRebuilding) endMoveRows();
 }
 
 void TSVirtualTreeModel::DeleteNode(TSVirtualNode* ANode) {
@@ -160,16 +145,28 @@ void TSVirtualTreeModel::DeleteNode(TSVirtualNode* ANode) {
     forget(FTree->FLabelHitNode);
     forget(FTree->FDropTargetNode);
   }
-  beginRemoveRows(IndexOf(parent), row, row);
+  if (!FRebuilding) beginRemoveRows(IndexOf(parent), row, row);
   parent->Children.erase(parent->Children.begin() + row);
-  endRemoveRows();
+  if (!FRebuilding) endRemoveRows();
 }
 
 void TSVirtualTreeModel::Clear() {
+  BeginRebuild();
+  EndRebuild();
+}
+
+void TSVirtualTreeModel::BeginRebuild() {
+  Q_ASSERT(!FRebuilding);  // a reset cannot nest
   beginResetModel();
+  FRebuilding = true;
   FRoot->Children.clear();
   if (FTree)
     FTree->FLastHitNode = FTree->FImageHitNode = FTree->FLabelHitNode = FTree->FDropTargetNode = nullptr;
+}
+
+void TSVirtualTreeModel::EndRebuild() {
+  if (!FRebuilding) return;
+  FRebuilding = false;
   endResetModel();
 }
 

@@ -75,9 +75,6 @@ class TSVirtualTreeModel : public QAbstractItemModel {
   QModelIndex IndexOf(const TSVirtualNode* ANode, int AColumn = 0) const;
 
   TSVirtualNode* AddChild(TSVirtualNode* AParent, const QStringList& ATexts = {});
-  // ACount new last children of AParent in one insertion, which a view takes in at once
-  // instead of row by row; the first of them, or nil for none.
-  TSVirtualNode* AddChildren(TSVirtualNode* AParent, int ACount);
   // A new node placed relative to ATarget (amInsertBefore, amInsertAfter, amAddChildFirst,
   // amAddChildLast); nil for amNoWhere or a nil target.
   TSVirtualNode* InsertNode(TSVirtualNode* ATarget, TSNodeAttachMode AMode);
@@ -86,6 +83,12 @@ class TSVirtualTreeModel : public QAbstractItemModel {
   void MoveTo(TSVirtualNode* ANode, TSVirtualNode* ATarget, TSNodeAttachMode AMode);
   void DeleteNode(TSVirtualNode* ANode);
   void Clear();
+  // Clears the tree, and the nodes added until EndRebuild reach the view at once, as after a
+  // reset, instead of one insertion each (a view lays out again at every insertion). Hidden
+  // rows and expanded nodes belong to the view, which forgets them at the reset: set them
+  // after EndRebuild.
+  void BeginRebuild();
+  void EndRebuild();
   void SetColumns(const QStringList& ACaptions);
   QStringList Columns() const { return FColumns; }
   QString Text(const TSVirtualNode* ANode, int AColumn) const;
@@ -110,6 +113,7 @@ class TSVirtualTreeModel : public QAbstractItemModel {
   TSVirtualTree* FTree;
   std::unique_ptr<TSVirtualNode> FRoot;
   QStringList FColumns;
+  bool FRebuilding = false;
 };
 
 class TSVirtualTree : public QTreeView {
@@ -124,7 +128,6 @@ class TSVirtualTree : public QTreeView {
   TSVirtualNode* AddChild(TSVirtualNode* AParent, const QStringList& ATexts = {}) {
     return FModel->AddChild(AParent, ATexts);
   }
-  TSVirtualNode* AddChildren(TSVirtualNode* AParent, int ACount) { return FModel->AddChildren(AParent, ACount); }
   void Clear() { FModel->Clear(); }
 
   TSVirtualTreeMode Mode = TSVirtualTreeMode::vtmTreeView;

@@ -690,3 +690,119 @@ TEST(RequestFrameSizing, TheTreesFollowTheirRows) {
   ASSERT_LT(available, rowsHeight + frame.Margin() + 2 * row);
   EXPECT_EQ(levels.height(), std::max(2 * row, available - 2 * row));
 }
+
+namespace {
+
+// The demo's layout with the region in many folders, more than a tree shows at once, one of
+// them under a caption wider than any other.
+constexpr int RegionFolderCount = 40;
+const QString WideRegionCaption = u"Zona di una descrizione larga"_s;
+
+void RegionInManyFolders(TSDatamart& ADatamart) {
+  auto* region = static_cast<TSLocalizedObject*>(ADatamart.Library->Dimensions.FindByCode(u"REGIONE"_s));
+  TSLayoutFolder* zones = ADatamart.Presentation->DimensionsLayoutRoot->AddLayoutFolder();
+  zones->Folder()->SetDescription(u"Zone"_s);
+  for (int i = 1; i <= RegionFolderCount; ++i) {
+    TSLayoutFolder* folder = zones->AddLayoutFolder();
+    folder->Folder()->SetDescription(i == RegionFolderCount ? WideRegionCaption : u"Zona %1"_s.arg(i));
+    folder->AddLayoutObject(region);
+  }
+}
+
+// The widest text of the entities tree, measured caption by caption, up to the width of 24
+// letters X: where the descriptions start at the least.
+int EagerFilterRectLeft(const TSVirtualTree& AEntities) {
+  const QFontMetrics metrics(AEntities.font());
+  int widest = 0;
+  const std::function<void(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
+    for (const auto& child : AParent->Children) {
+      widest = std::max(widest, metrics.horizontalAdvance(AEntities.Model().Text(child.get(), 0)));
+      walk(child.get());
+    }
+  };
+  walk(AEntities.RootNode());
+  return std::min(widest, metrics.horizontalAdvance(QString(24, u'X')));
+}
+
+}  // namespace
+
+// The captions are measured for the descriptions' left edge only when a description needs
+// it, and that edge, the descriptions and the rows are those of captions measured at once:
+// on a tree expanded and scrolled to its bottom, every node of the region (the first in the
+// levels, the others in the entities tree) has its description where the widest caption
+// puts it, and every shown row the height the frame gave it. A caption changed after the
+// measuring moves the descriptions when the page is updated.
+TEST(NodeFilters, CaptionsMeasuredWhenFirstNeededPlaceTheDescriptionsAsMeasuredAtOnce) {
+  TSRequestDesigner designer(u"Admin"_s, RegionInManyFolders);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  TSRequestFrame& frame = *designer.Frame;
+  for (TSVirtualTree* tree : {frame.vtvEntities, frame.vtvLevels, frame.vtvQuantities}) tree->setFont(NodeFiltersFont());
+  ASSERT_TRUE(frame.Open());
+  designer.CustomFrame->resize(900, 600);
+  designer.CustomFrame->show();
+  QApplication::processEvents();
+  frame.InitVirtualTreesBounds();
+  TSVirtualTree& entities = *frame.vtvEntities;
+  QList<TSQueryNode*> regions;
+  for (TSObject* item : frame.QueryNodes())
+    if (auto* node = static_cast<TSQueryNode*>(item); !node->IsFolder() && node->LocalizedObject->GetCode() == u"REGIONE"_s)
+      regions << node;
+  ASSERT_GT(regions.size(), RegionFolderCount);
+  // One filter for the region: each node added to replaces the last, and every node shows it.
+  for (TSQueryNode* node : regions) {
+    auto* filter = new TSFilter(designer.Datamart);
+    filter->SetValue(node->GetCurrentValue(TSValueKind::vkItem));
+    SetFilterItems(*filter, NumberedItems(u"Regione "_s, 6));
+    frame.AddFilter(frame.GetCurrentScenery(), filter, node, false);
+  }
+  entities.FullExpand();
+  entities.scrollToBottom();
+  QApplication::processEvents();
+  frame.UpdateFilterRects();
+  QApplication::processEvents();
+
+  const auto expectPlacedAsMeasuredAtOnce = [&](const char* AStage) {
+    SCOPED_TRACE(AStage);
+    const int left = EagerFilterRectLeft(entities);
+    EXPECT_EQ(frame.FilterRectLeft(), left);
+    bool byCaption = false;
+    for (TSQueryNode* node : regions) {
+      const TSVirtualTreeKind kind =
+          node->VirtualNode(TSVirtualTreeKind::vtkLevels) ? TSVirtualTreeKind::vtkLevels : TSVirtualTreeKind::vtkEntities;
+      TSVirtualTree& tree = *frame.VirtualTree(kind);
+      TSVirtualNode* row = node->VirtualNode(kind);
+      ASSERT_NE(row, nullptr);
+      const int textRight = tree.NodeLabelRect(row).right() + 1 + 20;
+      EXPECT_EQ(node->FilterRects[std::size_t(Ord(kind))].left(), std::max(left, textRight));
+      byCaption = byCaption || left > textRight;
+    }
+    EXPECT_TRUE(byCaption) << "the widest caption places some description";
+    const std::function<void(const TSVirtualNode*)> walk = [&](const TSVirtualNode* AParent) {
+      for (const auto& child : AParent->Children) {
+        if (!child->Visible) continue;
+        EXPECT_EQ(entities.visualRect(entities.Model().IndexOf(child.get())).height(), entities.NodeHeight(child.get()));
+        walk(child.get());
+      }
+    };
+    walk(entities.RootNode());
+  };
+  expectPlacedAsMeasuredAtOnce("measured");
+  int grown = 0;
+  for (const TSQueryNode* node : regions)
+    if (const TSVirtualNode* row = node->VirtualNode(TSVirtualTreeKind::vtkEntities);
+        row && !node->VirtualNode(TSVirtualTreeKind::vtkLevels) && entities.NodeHeight(row) > entities.DefaultNodeHeight())
+      ++grown;
+  EXPECT_GT(grown, 0) << "rows of several heights";
+
+  // The widest caption shrinks, then grows past the limit.
+  const TSLayoutItem& root = *designer.Datamart->Presentation->DimensionsLayoutRoot;
+  const TSLayoutItem* zones = root.Child(root.ChildCount() - 1);
+  auto* wide = static_cast<TSLayoutFolder*>(zones->Child(zones->ChildCount() - 1));
+  ASSERT_EQ(wide->GetDescription(), WideRegionCaption);
+  for (const QString& caption : {u"Z"_s, u"Zona di una descrizione molto, molto, molto larga"_s}) {
+    wide->Folder()->SetDescription(caption);
+    frame.UpdateContent();
+    QApplication::processEvents();
+    expectPlacedAsMeasuredAtOnce(caption.toUtf8().constData());
+  }
+}

@@ -3,7 +3,11 @@
 // boxes, and leaving extended mode.
 #include <QFile>
 
+#include <functional>
+
+#include "repository/layout.h"
 #include "repository/library.h"
+#include "repository/presentation.h"
 #include "support/requestdesigner.h"
 
 using namespace Qt::StringLiterals;
@@ -49,6 +53,60 @@ TEST(RequestFrame, TheEntitiesTreeOffersWhatTheGrantAndTheModeAllow) {
       EXPECT_EQ(c.User == u"Admin"_s, outline.contains(u"    "_s + code)) << code.toStdString();
     EXPECT_EQ(c.User == u"Admin"_s && c.Extended, outline.contains(u"    AGENTE"_s));
   }
+}
+
+namespace {
+
+// The demo's layout with a folder kept open holding the region, a folder holding nothing
+// but an empty folder, and the category hidden.
+void LayoutWithStates(TSDatamart& ADatamart) {
+  TSLayoutRoot& root = *ADatamart.Presentation->DimensionsLayoutRoot;
+  TSLayoutFolder* open = root.AddLayoutFolder();
+  open->Folder()->SetDescription(u"Aperta"_s);
+  open->States.Include(TSObjectState::osExpanded);
+  open->AddLayoutObject(static_cast<TSLocalizedObject*>(ADatamart.Library->Dimensions.FindByCode(u"REGIONE"_s)));
+  TSLayoutFolder* empty = root.AddLayoutFolder();
+  empty->Folder()->SetDescription(u"Vuota"_s);
+  empty->AddLayoutFolder()->Folder()->SetDescription(u"Vuota anch'essa"_s);
+  ADatamart.Library->Dimensions.FindByCode(u"CATEGORIA"_s)->States.Include(TSObjectState::osHidden);
+}
+
+}  // namespace
+
+// The tree is built before the view hears of it: the view still shows the open folder
+// expanded and the hidden entity's row hidden, and folders without an entity below get no
+// node at all.
+TEST(RequestFrame, TheViewKeepsTheLayoutsExpandedFoldersAndHiddenEntities) {
+  TSRequestDesigner designer(u"Admin"_s, LayoutWithStates);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSVirtualTree& tree = designer.Tree(Entities);
+  QStringList captions;
+  TSVirtualNode* open = nullptr;
+  TSVirtualNode* category = nullptr;
+  const std::function<void(TSVirtualNode*)> walk = [&](TSVirtualNode* AParent) {
+    for (const auto& child : AParent->Children) {
+      const TSQueryNode* node = GetQueryNode(&tree, child.get());
+      ASSERT_NE(node, nullptr);
+      captions << tree.Model().Text(child.get(), 0);
+      if (node->IsFolder() && captions.last() == u"Aperta"_s) open = child.get();
+      if (!node->IsFolder() && node->LocalizedObject->GetCode() == u"CATEGORIA"_s) {
+        category = child.get();
+        EXPECT_TRUE(node->States.Contains(TSQueryNodeState::qnsHidden));
+      }
+      walk(child.get());
+    }
+  };
+  walk(tree.RootNode());
+  EXPECT_FALSE(captions.contains(u"Vuota"_s));
+  EXPECT_FALSE(captions.contains(u"Vuota anch'essa"_s));
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(tree.IsExpanded(open));
+  for (const auto& root : tree.RootNode()->Children) EXPECT_TRUE(tree.IsExpanded(root.get()));
+  ASSERT_NE(category, nullptr);
+  EXPECT_FALSE(category->Visible);
+  EXPECT_TRUE(tree.isRowHidden(category->Index(), tree.Model().IndexOf(category->Parent)));
+  EXPECT_FALSE(designer.Outline(Entities).contains(u"    CATEGORIA"_s));
 }
 
 TEST(RequestFrame, KeysAndDoubleClicksToggleEntitiesInAndOut) {

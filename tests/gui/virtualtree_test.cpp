@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QHeaderView>
 #include <QTest>
 
@@ -46,6 +47,46 @@ TEST(VirtualTree, ModelPassesTheModelTesterThroughChanges) {
   tree.Model().DeleteNode(tree.RootNode()->Child(1));
   tree.Clear();
   EXPECT_EQ(tree.Model().rowCount(), 0);
+}
+
+// A rebuild replaces every node in one reset: the view hears of no insertion or removal,
+// shows the new nodes from their first row, and takes the hidden rows and expansions set
+// after it; later insertions are told again.
+TEST(VirtualTree, ARebuildReachesTheViewInOneReset) {
+  TSVirtualTree tree;
+  tree.Model().SetColumns({u"Nome"_s, u"Descrizione"_s});
+  tree.Init();
+  Fill(tree);
+  QAbstractItemModelTester tester(&tree.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  tree.resize(300, 400);
+  tree.show();
+  tree.SetExpanded(tree.RootNode()->Child(2), true);
+  tree.scrollToBottom();
+  QApplication::processEvents();
+  QSignalSpy inserted(&tree.Model(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&tree.Model(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy reset(&tree.Model(), &QAbstractItemModel::modelReset);
+  tree.Model().BeginRebuild();
+  EXPECT_EQ(tree.RootNode()->ChildCount(), 0) << "the old nodes are gone";
+  Fill(tree);
+  tree.Model().DeleteNode(tree.RootNode()->Child(1));
+  tree.Model().EndRebuild();
+  EXPECT_EQ(inserted.count(), 0);
+  EXPECT_EQ(removed.count(), 0);
+  EXPECT_EQ(reset.count(), 1);
+  ASSERT_EQ(tree.Model().rowCount(), 2);
+  TSVirtualNode* veneto = tree.RootNode()->Child(0);
+  TSVirtualNode* lazio = tree.RootNode()->Child(1);
+  EXPECT_EQ(tree.Model().Text(lazio, 0), u"Lazio"_s);
+  EXPECT_FALSE(tree.IsExpanded(lazio)) << "the new nodes start collapsed";
+  tree.SetVisible(veneto, false);
+  tree.SetExpanded(lazio, true);
+  QApplication::processEvents();
+  const QModelIndex lazioIndex = tree.Model().IndexOf(lazio);
+  EXPECT_EQ(tree.visualRect(lazioIndex).top(), 0) << "the hidden row takes no room";
+  EXPECT_EQ(tree.indexBelow(lazioIndex), tree.Model().IndexOf(lazio->Child(0)));
+  tree.AddChild(nullptr, {u"Molise"_s});
+  EXPECT_EQ(inserted.count(), 1);
 }
 
 TEST(VirtualTree, DefaultNodeHeightFollowsFontAndDensity) {
