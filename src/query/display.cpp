@@ -338,6 +338,33 @@ QString TSOptionDisplay::FormatDouble(double ADouble) const {
 
 void TSCompareDisplay::CreateFetcher() { Fetcher = std::make_unique<TSCompareFetcher>(this); }
 
+void TSCompareDisplay::ResolveOperands() {
+  FResolvedStamp = DisplaySetupStamp.load(std::memory_order_relaxed);
+  // An operand is plain as PlainRecordValue has it, but for its null bit: an available
+  // display of this block whose fetcher reads a fixed-width cell kept in no pile.
+  const auto resolve = [this](const TSDisplay* ADisplay, TSPlainOperand& AOperand) {
+    AOperand = {ADisplay};
+    const TSDataCell* cell = ADisplay && ADisplay->Fetcher ? ADisplay->Fetcher->RecordCell : nullptr;
+    if (!cell || ADisplay->DataBlock != DataBlock || cell->PileOffset >= 0 || cell->IsVarCell() ||
+        ADisplay->DisplayFlags.Contains(TSDisplayFlag::dfNotAvailable) ||
+        ADisplay->DisplayStates.Contains(TSDisplayState::dsNotApplicable))
+      return false;
+    AOperand.Offset = cell->Offset;
+    AOperand.NullByte = cell->Id >> 3;
+    AOperand.NullMask = quint8(1u << (cell->Id & 7));
+    return true;
+  };
+  auto* fetcher = dynamic_cast<TSCompareFetcher*>(Fetcher.get());
+  FResult = fetcher ? &fetcher->Buffer : nullptr;
+  const bool main = resolve(MainDisplay, FMain);
+  const bool secondary = resolve(SecondaryDisplay, FSecondary);
+  FPlain = fetcher && CanFetch() && main && secondary;
+}
+
+void TSCompareDisplay::StoreRatio(double A, double B) {
+  static_cast<TSCompareFetcher*>(Fetcher.get())->CompareNumbers(A, B);
+}
+
 bool TSCompareDisplay::CanSkipRedundantTotals() const {
   return BaseCanSkipRedundantTotals() && (!MainDisplay || MainDisplay->CanSkipRedundantTotals()) &&
          (!SecondaryDisplay || SecondaryDisplay->CanSkipRedundantTotals());

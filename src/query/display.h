@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "data/datablock.h"
@@ -32,6 +34,34 @@ TS_ENUM(TSDisplayFlag,
         dfHasMaxText, dfNotAvailable, dfPartialScan)
 using TSDisplayFlags = TSSet<TSDisplayFlag>;
 
+// A display's flags or states: every change touches the display setup stamp.
+template <TSEnumeration E>
+class TSWatchedSet : public TSSet<E> {
+  using Base = TSSet<E>;
+
+ public:
+  TSWatchedSet() = default;
+  TSWatchedSet(std::initializer_list<E> AValues) : Base(AValues) {}
+  TSWatchedSet(const TSWatchedSet&) = default;
+  TSWatchedSet& operator=(const TSWatchedSet& ASet) { return Assign(ASet); }
+  TSWatchedSet& operator=(const Base& ASet) { return Assign(ASet); }
+  TSWatchedSet& operator=(std::initializer_list<E> AValues) { return Assign(Base(AValues)); }
+
+  TSWatchedSet& Include(E AValue) { return Touched(Base::Include(AValue)); }
+  TSWatchedSet& Exclude(E AValue) { return Touched(Base::Exclude(AValue)); }
+  void Set(E AValue, bool AOn) { Touched(AOn ? Base::Include(AValue) : Base::Exclude(AValue)); }
+  void Clear() { Assign(Base()); }
+  TSWatchedSet& operator|=(const Base& ASet) { return Touched(Base::operator|=(ASet)); }
+  TSWatchedSet& operator-=(const Base& ASet) { return Touched(Base::operator-=(ASet)); }
+
+ private:
+  TSWatchedSet& Assign(const Base& ASet) { return Touched(Base::operator=(ASet)); }
+  TSWatchedSet& Touched(Base&) {
+    TouchDisplaySetup();
+    return *this;
+  }
+};
+
 class TSDisplay : public TSObject {
  public:
   // Joins ADataBlock's Displays (which owns it); Id is its position there.
@@ -39,8 +69,8 @@ class TSDisplay : public TSObject {
   ~TSDisplay() override;
 
   TSDataBlock* DataBlock;
-  TSDisplayStates DisplayStates;
-  TSDisplayFlags DisplayFlags;
+  TSWatchedSet<TSDisplayState> DisplayStates;
+  TSWatchedSet<TSDisplayFlag> DisplayFlags;
   std::unique_ptr<TSFetcher> Fetcher;
   int Id;
   TSDisplayKind Kind = TSDisplayKind::dkNone;
@@ -142,18 +172,14 @@ class TSDisplay : public TSObject {
   bool BaseCanSkipRedundantTotals() const;
   // Set by item displays: their values are typed bytes, not doubles.
   bool FReadsItemBytes = false;
+  // Set by compare displays: their common case is fetched inline, like a data cell's.
+  bool FIsCompare = false;
 
  private:
-  // The common fetch of a data-cell quantity: a real record's fixed-width value, not null
-  // and kept in no pile, read as the fetcher would. False when the fetcher must run.
-  bool FetchRecordCell() {
-    const quint8* record = RealRecord(DataBlock);
-    const quint8* value = record ? PlainRecordValue(record) : nullptr;
-    if (!value) return false;
-    Fetcher->FetchFlags.Clear();
-    Fetcher->Address = value;
-    return true;
-  }
+  // The common fetch of a data-cell quantity (a real record's fixed-width value, not null
+  // and kept in no pile, read as the fetcher would) or of a compare of two such values.
+  // False when the fetcher must run.
+  bool FetchRecordCell();
   void Refetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal);
   quint64 FFetchedGeneration = 0;
 };
@@ -325,9 +351,18 @@ class TSOptionDisplay : public TSDisplay {
   TSDisplay* FindRelated(const TSDataBlock* ABlock) const;
 };
 
+// The difference of two compared numbers; 0 and undefined when it is not finite.
+inline void StoreDifference(double A, double B, double& ABuffer, TSFetchFlags& AFetchFlags) {
+  ABuffer = A - B;
+  if (!std::isfinite(ABuffer)) {
+    ABuffer = 0;
+    AFetchFlags = {TSFetchFlag::ffUndefined};
+  }
+}
+
 class TSCompareDisplay : public TSOptionDisplay {
  public:
-  using TSOptionDisplay::TSOptionDisplay;
+  explicit TSCompareDisplay(TSDataBlock* ADataBlock) : TSOptionDisplay(ADataBlock) { FIsCompare = true; }
 
   qint8 GetSeasonId() const override { return SecondaryDisplay ? SecondaryDisplay->GetSeasonId() : 0; }
   qint16 GetSectionId() const override { return FSectionId; }
@@ -346,11 +381,63 @@ class TSCompareDisplay : public TSOptionDisplay {
   double FMaxDouble = 0;
   double FMinDouble = 0;
 
+  // The common compare, both operands plain values of this display's record (as
+  // PlainRecordValue has them), read where the last resolution found them; false when the
+  // fetcher must weigh the operands' own fetches.
+  bool FetchPlainOperands(const quint8* ARecord);
+
  private:
+  // Where an operand's value and null bit lie in a record of the block, and the display
+  // they were resolved from.
+  struct TSPlainOperand {
+    const TSDisplay* Display = nullptr;
+    int Offset = 0;
+    int NullByte = 0;
+    quint8 NullMask = 0;
+  };
+  // Resolves the operands for the current displays, fetchers, cells and states.
+  void ResolveOperands();
+  // The ratio kinds' compare, out of line: rarer, and a division anyway.
+  void StoreRatio(double A, double B);
+
   qint16 FSectionId = 0;
   TSSectionKind FSectionKind = TSSectionKind::sckCompare;
   qint16 FSliceId = 0;
+  // The last resolution. A cell's place in the records is fixed once its stack is
+  // prepared, so the resolution holds while the operands are the displays it was made for
+  // and the display setup stamp stands; only the null bits are read at every fetch.
+  TSPlainOperand FMain, FSecondary;
+  quint64 FResolvedStamp = 0;
+  double* FResult = nullptr;
+  bool FPlain = false;
 };
+
+inline bool TSCompareDisplay::FetchPlainOperands(const quint8* ARecord) {
+  if (FResolvedStamp != DisplaySetupStamp.load(std::memory_order_relaxed) || MainDisplay != FMain.Display ||
+      SecondaryDisplay != FSecondary.Display)
+    ResolveOperands();
+  if (!FPlain) return false;
+  const quint8* nulls = ARecord + DataBlock->IsNullOffset;
+  if ((nulls[FMain.NullByte] & FMain.NullMask) | (nulls[FSecondary.NullByte] & FSecondary.NullMask)) return false;
+  double a, b;
+  std::memcpy(&a, ARecord + FMain.Offset, sizeof a);
+  std::memcpy(&b, ARecord + FSecondary.Offset, sizeof b);
+  Fetcher->FetchFlags.Clear();
+  if (Kind != TSDisplayKind::dkComp) StoreRatio(a, b);
+  else StoreDifference(a, b, *FResult, Fetcher->FetchFlags);
+  return true;
+}
+
+inline bool TSDisplay::FetchRecordCell() {
+  const quint8* record = RealRecord(DataBlock);
+  if (!record) return false;
+  if (const quint8* value = PlainRecordValue(record)) {
+    Fetcher->FetchFlags.Clear();
+    Fetcher->Address = value;
+    return true;
+  }
+  return FIsCompare && static_cast<TSCompareDisplay*>(this)->FetchPlainOperands(record);
+}
 
 class TSStatDisplay : public TSOptionDisplay {
  public:

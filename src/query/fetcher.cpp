@@ -68,7 +68,7 @@ int CountRecordsBelow(const TSDataBlock* ABlock, const TSDataBlock* ATarget) {
 
 // --- TSFetcher ---
 
-TSFetcher::~TSFetcher() = default;
+TSFetcher::~TSFetcher() { TouchDisplaySetup(); }
 
 void TSFetcher::AcquireDataFormatter(const TSUnitOfMeasurement*, const QString&) {}
 
@@ -233,79 +233,48 @@ bool TSCompareFetcher::CanSort() const {
          display->SecondaryDisplay->CanSort();
 }
 
-namespace {
-
-// The compare of two numbers into the fetcher: their difference, or their ratio. Inline
-// in the common case, a call of its own would cost as much as the difference.
-[[gnu::always_inline]] inline void CompareNumbers(TSCompareFetcher& AFetcher, double A, double B) {
-  if (AFetcher.Display->Kind != TSDisplayKind::dkComp) {
-    AFetcher.Buffer = 0;
-    return AFetcher.CalcRatio(A, B);
+void TSCompareFetcher::CompareNumbers(double A, double B) {
+  if (Display->Kind != TSDisplayKind::dkComp) {
+    Buffer = 0;
+    return CalcRatio(A, B);
   }
-  AFetcher.Buffer = A - B;
-  if (!std::isfinite(AFetcher.Buffer)) {
-    AFetcher.Buffer = 0;
-    AFetcher.FetchFlags = {TSFetchFlag::ffUndefined};
-  }
+  StoreDifference(A, B, Buffer, FetchFlags);
 }
 
-// The compare through a fetch of each operand, weighing their flags. Apart from the
-// common case, so that the common one stays a short call.
-[[gnu::noinline]] void CompareFetchedOperands(TSCompareFetcher& AFetcher, bool AIsPackRow, bool AIsPackPivot,
-                                              bool AIsInternal) {
-  const auto* display = static_cast<const TSCompareDisplay*>(AFetcher.Display);
+// The general compare, through a fetch of each operand weighing their flags. The display
+// fetches the common case itself: two plain values of its record.
+void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
+  const auto* display = static_cast<const TSCompareDisplay*>(Display);
   TSDisplay* main = display->MainDisplay;
   TSDisplay* secondary = display->SecondaryDisplay;
   const auto undefined = [&] {
-    AFetcher.Buffer = 0;
-    AFetcher.FetchFlags = {TSFetchFlag::ffUndefined};
+    Buffer = 0;
+    FetchFlags = {TSFetchFlag::ffUndefined};
   };
   if (!main || !secondary) return undefined();
   main->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
   secondary->Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
   if (!main->Fetcher || !secondary->Fetcher) return undefined();
   const TSFetchFlags m = main->Fetcher->FetchFlags, s = secondary->Fetcher->FetchFlags;
-  // Two plain values, the common case: no flag to weigh.
   if (m.IsEmpty() && s.IsEmpty())
-    return CompareNumbers(AFetcher, main->Fetcher->AddressDouble(), secondary->Fetcher->AddressDouble());
+    return CompareNumbers(main->Fetcher->AddressDouble(), secondary->Fetcher->AddressDouble());
   if (m.Contains(TSFetchFlag::ffUndefined) || s.Contains(TSFetchFlag::ffUndefined)) return undefined();
-  AFetcher.Buffer = 0;
+  Buffer = 0;
   if (m.Contains(TSFetchFlag::ffVirtual) && s.Contains(TSFetchFlag::ffVirtual)) {
-    AFetcher.FetchFlags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+    FetchFlags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
     if (m.Contains(TSFetchFlag::ffExtendedVirtual) && s.Contains(TSFetchFlag::ffExtendedVirtual))
-      AFetcher.FetchFlags.Include(TSFetchFlag::ffExtendedVirtual);
+      FetchFlags.Include(TSFetchFlag::ffExtendedVirtual);
     return;
   }
   if ((m.Contains(TSFetchFlag::ffNull) && !main->DisplayStates.Contains(TSDisplayState::dsNullAsZero)) ||
       (s.Contains(TSFetchFlag::ffNull) && !secondary->DisplayStates.Contains(TSDisplayState::dsNullAsZero))) {
-    AFetcher.FetchFlags = {TSFetchFlag::ffNull};
+    FetchFlags = {TSFetchFlag::ffNull};
     return;
   }
   // Both operands are quantities, defined, and either not null or null read as zero: their
   // numbers are read here as AsDouble would.
-  CompareNumbers(AFetcher, m.Contains(TSFetchFlag::ffNull) ? 0 : main->Fetcher->AddressDouble(),
+  CompareNumbers(m.Contains(TSFetchFlag::ffNull) ? 0 : main->Fetcher->AddressDouble(),
                  s.Contains(TSFetchFlag::ffNull) ? 0 : secondary->Fetcher->AddressDouble());
-}
-
-}  // namespace
-
-void TSCompareFetcher::Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) {
-  // The common case: both operands are plain values of the compare's own record, read
-  // under one check of the record instead of a fetch each.
-  const auto* display = static_cast<const TSCompareDisplay*>(Display);
-  const TSDisplay* main = display->MainDisplay;
-  const TSDisplay* secondary = display->SecondaryDisplay;
-  const TSDataBlock* block = display->DataBlock;
-  const quint8* record = AIsPackRow || AIsPackPivot ? nullptr : TSDisplay::RealRecord(block);
-  if (record && main && secondary && main->DataBlock == block && secondary->DataBlock == block)
-    if (const quint8* a = main->PlainRecordValue(record))
-      if (const quint8* b = secondary->PlainRecordValue(record)) {
-        double x, y;
-        std::memcpy(&x, a, sizeof x);
-        std::memcpy(&y, b, sizeof y);
-        return CompareNumbers(*this, x, y);
-      }
-  CompareFetchedOperands(*this, AIsPackRow, AIsPackPivot, AIsInternal);
 }
 
 // --- parser fetchers ---

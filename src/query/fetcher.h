@@ -101,6 +101,8 @@ class TSCompareFetcher : public TSQuantityFetcher {
   void AcquireDataFormatter(const TSUnitOfMeasurement* AUnitOfMeasurement, const QString& ADisplayFormat) override;
   bool CanSort() const override;
   void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) override;
+  // Writes the compare of A and B into Buffer: their difference, or their ratio by kind.
+  void CompareNumbers(double A, double B);
 };
 
 class TSParserFetcher : public TSQuantityFetcher {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "foundation/object.h"
@@ -22,9 +23,17 @@ class TSUnitOfMeasurement;
 // Device kinds that text widths are kept for.
 TS_ENUM(TSTextDeviceKind, dkPrinter, dkScreen)
 
+// Counts the changes of what displays fetch from: their flags and states, and fetchers
+// made or destroyed. A resolution made from them (a compare's operands) holds while the
+// count stands. Displays live on one thread; atomic only so that no reader can tear it.
+inline std::atomic<quint64> DisplaySetupStamp{1};
+inline void TouchDisplaySetup() {
+  DisplaySetupStamp.store(DisplaySetupStamp.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 class TSFetcher : public TSObject {
  public:
-  explicit TSFetcher(TSDisplay* ADisplay) : Display(ADisplay) {}
+  explicit TSFetcher(TSDisplay* ADisplay) : Display(ADisplay) { TouchDisplaySetup(); }
   ~TSFetcher() override;
 
   const quint8* Address = nullptr;

@@ -2,6 +2,11 @@
 // lists, lower aggregations, statistics, system counts and the finders.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+
 #include "displayfixture.h"
 #include "query/level.h"
 #include "query/sheet.h"
@@ -155,6 +160,101 @@ TEST(DisplayFetchTest, RatiosMarkNonPositiveOperands) {
     fetcher->CalcRatio(c.A, c.B);
     EXPECT_DOUBLE_EQ(fetcher->Buffer, c.Value) << c.A << " " << c.B;
     EXPECT_EQ(fetcher->FetchFlags.Contains(F::ffDummy), c.Dummy) << c.A << " " << c.B;
+  }
+}
+
+namespace {
+
+// A compare fetcher that counts its calls: the display runs it only when its own reading
+// of two plain operands does not apply.
+class TSCountedCompareFetcher : public TSCompareFetcher {
+ public:
+  using TSCompareFetcher::TSCompareFetcher;
+  void Fetch(bool AIsPackRow, bool AIsPackPivot, bool AIsInternal) override {
+    ++Calls;
+    TSCompareFetcher::Fetch(AIsPackRow, AIsPackPivot, AIsInternal);
+  }
+  int Calls = 0;
+};
+
+// Writes a value (NaN: the null bit) into a detail record's cell of a measure, as a new
+// load of the block would leave it.
+void WriteDetailCell(TSDisplayStack& AStack, int AMeasure, int ARecord, double AValue) {
+  TSDataBlock* block = AStack.Block(2);
+  const TSDataCell* cell = AStack.Measures[std::size_t(AMeasure)].Cells[2];
+  quint8* record = block->GetRecordAddress(ARecord);
+  if (std::isnan(AValue)) return TSDataBlock::PutBit(record, block->IsNullOffset, cell->Id);
+  std::memcpy(record + cell->Offset, &AValue, sizeof AValue);
+  record[block->IsNullOffset + (cell->Id >> 3)] &= quint8(~(1u << (cell->Id & 7)));
+}
+
+}  // namespace
+
+TEST(DisplayFetchTest, ComparesReadPlainOperandsAsTheirFetchersWould) {
+  TSDisplayStack s = ThreeSums();
+  TSDataBlock* detail = s.Block(2);
+  auto* comp = new TSCompareDisplay(detail);
+  comp->Kind = TSDisplayKind::dkComp;
+  comp->MainDisplay = s.Displays[0][2];
+  comp->SecondaryDisplay = s.Displays[1][2];
+  comp->Fetcher = std::make_unique<TSCountedCompareFetcher>(comp);
+  auto* fetcher = static_cast<TSCountedCompareFetcher*>(comp->Fetcher.get());
+  const auto plainFetcher = [&](TSQuantityDisplay* ADisplay, int AMeasure) {
+    const auto cell = s.Measures[std::size_t(AMeasure)].Cells[2];
+    ADisplay->Fetcher = std::make_unique<TSQuantityDataCellFetcher>(ADisplay, cell);
+  };
+  // Each step changes something, then reads record Record of the detail block (masters:
+  // records 0-2 under the first, 3-4 under the second). Plain: the display reads the
+  // operands itself; otherwise its fetcher weighs their fetches.
+  const struct {
+    const char* Step;
+    std::function<void()> Change;
+    int Record;
+    bool Plain;
+    std::optional<double> Value;  // none: whatever the fetcher makes of it
+  } steps[] = {
+      {"first record", [] {}, 0, true, 10 - 4},
+      {"operands of the next record", [] {}, 1, true, 20 - 0},
+      {"null main", [] {}, 2, false, Null},
+      {"another master, null secondary", [] {}, 3, false, Null},
+      {"another master, plain", [] {}, 4, true, -3 - 2},
+      {"record rewritten", [&] { WriteDetailCell(s, 0, 4, 7.5); }, 4, true, 7.5 - 2},
+      {"main made null in place", [&] { WriteDetailCell(s, 0, 4, Null); }, 4, false, Null},
+      {"main back", [&] { WriteDetailCell(s, 0, 4, 1); }, 4, true, 1 - 2},
+      {"not finite", [&] { WriteDetailCell(s, 0, 4, std::numeric_limits<double>::infinity()); }, 4, true, Null},
+      {"another secondary", [&] { comp->SecondaryDisplay = s.Displays[2][2]; }, 1, true, 20 - 2},
+      {"secondary not available",
+       [&] { s.Displays[2][2]->DisplayFlags.Include(TSDisplayFlag::dfNotAvailable); }, 1, false, std::nullopt},
+      {"secondary available", [&] { s.Displays[2][2]->DisplayFlags.Exclude(TSDisplayFlag::dfNotAvailable); }, 0, true,
+       10 - 1},
+      {"main without a fetcher", [&] { s.Displays[0][2]->Fetcher.reset(); }, 0, false, Null},
+      {"main reads the third measure", [&] { plainFetcher(s.Displays[0][2], 2); }, 0, true, 1 - 1},
+      {"main reads the first again", [&] { plainFetcher(s.Displays[0][2], 0); }, 0, true, 10 - 1},
+      {"null main read as zero",
+       [&] {
+         s.Displays[0][2]->DisplayStates.Include(TSDisplayState::dsNullAsZero);
+         comp->SecondaryDisplay = s.Displays[1][2];
+       },
+       2, false, 0 - 6},
+      {"a ratio", [&] { comp->Kind = TSDisplayKind::dkCompPerc; }, 0, true, 10.0 / 4},
+      {"a ratio against zero: blank", [] {}, 1, true, Null},
+      {"a ratio of a null main read as zero", [] {}, 2, false, Null},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Step);
+    step.Change();
+    s.Goto({0, step.Record < 3 ? 0 : 1, step.Record});
+    const int calls = fetcher->Calls;
+    const double value = TSDisplayStack::Read(comp);
+    const TSFetchFlags flags = comp->FetchFlags();
+    const double asDouble = comp->AsDouble();
+    EXPECT_EQ(fetcher->Calls == calls, step.Plain);
+    if (step.Value) EXPECT_TRUE(std::isnan(*step.Value) ? std::isnan(value) : value == *step.Value) << value;
+    // The fetcher's own compare of the operands' fetches gives the same.
+    fetcher->FetchFlags.Clear();
+    fetcher->Fetch(false, false, true);
+    EXPECT_EQ(comp->FetchFlags(), flags);
+    EXPECT_EQ(comp->AsDouble(), asDouble);
   }
 }
 
