@@ -79,8 +79,12 @@ void TSChart::PaintLegendItem(const TSTeeChart& ATeeChart, const TSLegendItem& A
                               QPoint AOffset) const {
   const TSGridCellPainter* painter = LegendItemPainter(ATeeChart, AItem.LegendKind, AItem.SectionKind, AItem.Kind);
   if (!painter) return;
+  // A background on a recorded page leaves its brush set; the symbols draw with the brush
+  // they found.
+  APainter.save();
   painter->PaintBackGround(APainter, AItem.PaintRect.translated(AOffset), nullptr, false, false,
                            AItem.CollapseLeftBorder, AItem.CollapseTopBorder);
+  APainter.restore();
   QString text = AItem.Text;
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   painter->PaintText(APainter, LegendItemTextRoom(AItem, *painter).translated(AOffset), text);

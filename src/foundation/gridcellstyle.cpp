@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -21,6 +22,23 @@ constexpr TColor White = 0xFFFFFF;
 constexpr TColor DefaultFontColor = 3684408;  // red, green and blue 56 each
 constexpr int LegacyEndFileTag = 2;
 constexpr int ClipboardStyleVersion = 7001004;  // gradients keep their own start colour from here on
+
+// On a recorded page (a picture) every change of pen or brush is a record that is stored,
+// checksummed and replayed with the page, and fillRect sets both and puts them back around
+// each rectangle: four records beside the rectangle's own. A recorded fill switches the pen
+// off and leaves the brush set instead, so that a run of cells in one colour records a
+// rectangle each; whatever is drawn next on a page sets its own pen (texts, borders) or
+// saves the painter around the background (legends).
+void FillCellRect(QPainter& ADC, const QRect& ARect, const QBrush& ABrush) {
+  const QPaintEngine* engine = ADC.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Picture) {
+    ADC.fillRect(ARect, ABrush);
+    return;
+  }
+  ADC.setPen(Qt::NoPen);
+  ADC.setBrush(ABrush);
+  ADC.drawRect(ARect);
+}
 
 // ---- process-wide caches; painters live on the GUI thread only -----------------------
 
@@ -430,7 +448,7 @@ void TSGridCellPainter::PaintBorders(QPainter& ADC, const Edges& B, const QColor
   auto strip = [&](TSGridCellBorderKind AKind, int ALeft, int ATop, int ARight, int ABottom) {
     if (!kinds.Contains(AKind) || ARight <= ALeft || ABottom <= ATop) return;
     const QColor color = AColor ? *AColor : GridCellBorder->GridPens[Ord(AKind)]->Pen.color();
-    ADC.fillRect(QRect(ALeft, ATop, ARight - ALeft, ABottom - ATop), color);
+    FillCellRect(ADC, QRect(ALeft, ATop, ARight - ALeft, ABottom - ATop), color);
   };
   strip(TSGridCellBorderKind::gcbkLeft, B.Left, B.Top, B.Left + w, B.Bottom);
   strip(TSGridCellBorderKind::gcbkTop, B.Left, B.Top, B.Right, B.Top + w);
@@ -462,14 +480,14 @@ void TSGridCellPainter::PaintBackGround(QPainter& ADC, const QRect& ARect, const
     } else {
       const QBrush& brush = BackgroundGridBrushes[band][row]->Brush;
       if (!AClipRect) {
-        ADC.fillRect(f, brush);
+        FillCellRect(ADC, f, brush);
       } else {
         const Edges c{AClipRect->left(), AClipRect->top(), AClipRect->left() + AClipRect->width(),
                       AClipRect->top() + AClipRect->height()};
-        ADC.fillRect(rect(fill.Left, fill.Top, c.Left, fill.Bottom), brush);
-        ADC.fillRect(rect(c.Left, fill.Top, c.Right, c.Top), brush);
-        ADC.fillRect(rect(c.Right, fill.Top, fill.Right, fill.Bottom), brush);
-        ADC.fillRect(rect(c.Left, c.Bottom, c.Right, fill.Bottom), brush);
+        FillCellRect(ADC, rect(fill.Left, fill.Top, c.Left, fill.Bottom), brush);
+        FillCellRect(ADC, rect(c.Left, fill.Top, c.Right, c.Top), brush);
+        FillCellRect(ADC, rect(c.Right, fill.Top, fill.Right, fill.Bottom), brush);
+        FillCellRect(ADC, rect(c.Left, c.Bottom, c.Right, fill.Bottom), brush);
       }
     }
   }

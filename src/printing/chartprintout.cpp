@@ -230,6 +230,10 @@ class TSChartPrintoutWalk {
     const QRect canvasRect = chart.CanvasRect;
     canvas.save();
     const auto restore = qScopeGuard([&canvas] { canvas.restore(); });
+    // The graph starts from a fresh painter's pen and brush, as on the screen: the cells
+    // drawn before it leave the pen off and their background's brush set.
+    canvas.setPen(QPen());
+    canvas.setBrush(QBrush());
     canvas.setClipRect(ARect);
     if (P.FPrintAsBitmap) {
       QImage bitmap(canvasRect.size(), QImage::Format_ARGB32_Premultiplied);

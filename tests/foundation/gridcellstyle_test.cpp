@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include "foundation/color.h"
 #include "foundation/gridcellstyle.h"
@@ -288,6 +289,61 @@ TEST_F(GridCellPainting, ClipRectStaysUnpainted) {
   EXPECT_EQ(image.pixel(7, 5), qRgb(0, 0, 255));
   EXPECT_EQ(image.pixel(5, 3), qRgb(0, 0, 255));
   EXPECT_EQ(image.pixel(5, 7), qRgb(0, 0, 255));
+}
+
+// A page recorded as a picture fills its cells with fewer state changes than fillRect
+// makes; replayed, its backgrounds and borders cover the same pixels as painted straight,
+// and what is drawn after them with its own pen and brush is not tinted by them.
+TEST_F(GridCellPainting, RecordedBackgroundsReplayAsPaintedStraight) {
+  TSGridCellStyle bordered;
+  bordered.BackgroundColor = Green;
+  bordered.BorderKinds = TSGridCellBorderKinds{TSGridCellBorderKind::gcbkLeft, TSGridCellBorderKind::gcbkTop,
+                                               TSGridCellBorderKind::gcbkRight, TSGridCellBorderKind::gcbkBottom};
+  bordered.BorderColors = {Red, Blue, Red, Blue};
+  bordered.FontParams.Name = QStringLiteral("DejaVu Sans");
+  bordered.AcquirePainter(2, 96, 3, 0, 0, 2, true, true, true);
+  TSGridCellStyle plain;
+  plain.BackgroundColor = Blue;
+  Prepared(plain);
+  const QRect clip(8, 8, 4, 4);
+  struct Case {
+    const char* Name;
+    const TSGridCellStyle* Style;
+    const QRect* Clip;
+    bool CollapseLeft, CollapseTop;
+  } const cases[] = {
+      {"collapsed borders", &bordered, nullptr, true, true},
+      {"borders inside", &bordered, nullptr, false, false},
+      {"clipped fill", &plain, &clip, false, false},
+  };
+  const auto paint = [](QPainter& APainter, const Case& ACase) {
+    for (const int left : {4, 24})
+      ACase.Style->Painter()->PaintBackGround(APainter, QRect(left, 4, 20, 14), ACase.Clip, false, true,
+                                              ACase.CollapseLeft, ACase.CollapseTop);
+    // An outline drawn afterwards with its own pen: it must stay unfilled.
+    APainter.setPen(Qt::black);
+    APainter.setBrush(Qt::NoBrush);
+    APainter.drawRect(QRect(2, 20, 10, 6));
+  };
+  for (const Case& c : cases) {
+    QImage straight = Canvas(50, 30);
+    {
+      QPainter p(&straight);
+      paint(p, c);
+    }
+    QPicture picture;
+    {
+      QPainter p(&picture);
+      paint(p, c);
+    }
+    QImage replayed = Canvas(50, 30);
+    {
+      QPainter p(&replayed);
+      picture.play(&p);
+    }
+    EXPECT_EQ(replayed, straight) << c.Name;
+    EXPECT_EQ(replayed.pixel(6, 23), qRgb(255, 255, 255)) << c.Name;
+  }
 }
 
 TEST_F(GridCellPainting, ReferenceCells) {

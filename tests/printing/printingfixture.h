@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "formats/printoutdevice.h"
 #include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
@@ -64,13 +66,19 @@ class TestPrintout : public TSPrintout {
     }
     return true;
   }
+  // When set, every page column is drawn by it instead of its rectangle.
+  std::function<void(QPainter&)> DrawContent;
+
   void DrawPageSet() override {
     DrawnPageSets.append({FCurrentPageSetIndex, FCurrentPageSubSetIndex});
     FContentHeight = static_cast<TSGridPrintoutSeed&>(*PrintoutSeeds[std::size_t(FCurrentPageSetIndex)]).ContentHeight;
     for (std::size_t i = 0; i < PageSetMetafiles.size(); ++i) {
       const auto canvas = PrintoutDevice->CreateMetafileCanvas(*PageSetMetafiles[i]);
       const int column = FCurrentPageSubSetIndex * PageSubSetSize + int(i);
-      canvas->fillRect(QRect(0, 0, column + 1, FCurrentPageSetIndex + 1), Qt::black);
+      if (DrawContent)
+        DrawContent(*canvas);
+      else
+        canvas->fillRect(QRect(0, 0, column + 1, FCurrentPageSetIndex + 1), Qt::black);
     }
   }
   void DrawBannerPages() override {

@@ -2,12 +2,17 @@
 // columns, the page-count question, centring, scaling and the document bracket.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
 #include <cmath>
 
 #include "formats/optionprefs.h"
 #include "formats/paperprefs.h"
 #include "formats/userprefs.h"
 #include "printingfixture.h"
+#include "support/pdftools.h"
 #include "support/scriptedui.h"
 
 namespace ulmaro::test {
@@ -214,6 +219,117 @@ TEST_F(Printout, ThePaperPatternsNarrowThePrintArea) {
   EXPECT_LT(withPaper.Bottom, bare.Bottom);
   EXPECT_EQ(withPaper.Height, withPaper.Bottom - withPaper.Top + 1);
   EXPECT_EQ(withPaper.Width, bare.Width);
+}
+
+// ---- text geometry through the recorded page
+
+// Texts of three pixel sizes at fixed places, as a sheet page draws its cells; answers the
+// baselines.
+QList<int> DrawFixedFontTexts(QPainter& APainter) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  QList<int> baselines;
+  int y = 0;
+  for (const int size : {50, 100, 200}) {
+    font.setPixelSize(size);
+    APainter.setFont(font);
+    APainter.setPen(Qt::black);
+    y += size * 2;
+    APainter.drawText(QPoint(40 + size, y), QStringLiteral("Totale %1 1.234,56").arg(size));
+    baselines << y;
+  }
+  return baselines;
+}
+
+// The box of the dark pixels between two rows of an image.
+QRect InkBox(const QImage& AImage, int ATop, int ABottom) {
+  QRect box;
+  for (int y = qMax(ATop, 0); y < qMin(ABottom, AImage.height()); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(AImage.constScanLine(y));
+    for (int x = 0; x < AImage.width(); ++x)
+      if (qGray(line[x]) < 128) box |= QRect(x, y, 1, 1);
+  }
+  return box;
+}
+
+// A page of pixel-size texts at the virtual device's resolution comes out of its recorded
+// page set where and as large as the same texts drawn straight on the output: on a
+// 1200-dpi image and on a PDF of the device's resolution.
+TEST_F(Printout, RecordedTextsKeepTheirPlacesAndSizesOnEveryOutput) {
+  ASSERT_GE(QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")), 0)
+      << "DejaVu Sans is needed to measure texts";
+  TestDevice device(TSVirtualDevice::PixelsPerInch);
+  device.LinkPrintAreaPrefs(&Report.AcquirePrintAreaPrefs(true));
+  TestPrintout& printout = Report.Test();
+  printout.DrawContent = [](QPainter& APainter) { DrawFixedFontTexts(APainter); };
+  Report.Prepare(device);
+  ASSERT_TRUE(printout.Prepare());
+  const TSPrintArea& area = printout.PrintArea;
+
+  const auto image = [&] {
+    QImage result(area.Left + 3200, area.Top + 800, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(TSVirtualDevice::PixelsPerInch / 0.0254);
+    result.setDotsPerMeterX(dotsPerMeter);
+    result.setDotsPerMeterY(dotsPerMeter);
+    result.fill(Qt::white);
+    return result;
+  };
+  QImage replayed = image(), straight = image();
+  {
+    QPainter painter(&replayed);
+    printout.DrawPage(0, painter, nullptr, 1, 1);
+  }
+  QList<int> baselines;
+  {
+    QPainter painter(&straight);
+    painter.translate(area.Left, area.Top);
+    baselines = DrawFixedFontTexts(painter);
+  }
+  int top = area.Top;
+  for (int i = 0; i < baselines.size(); ++i) {
+    const int bottom = area.Top + baselines[i] + 60;
+    const QRect expected = InkBox(straight, top, bottom);
+    const QRect drawn = InkBox(replayed, top, bottom);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_LE((drawn.topLeft() - expected.topLeft()).manhattanLength(), 1) << "text " << i;
+    EXPECT_LE((drawn.bottomRight() - expected.bottomRight()).manhattanLength(), 2) << "text " << i;
+    top = bottom;
+  }
+
+  SKIP_WITHOUT_PDF_TOOLS();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto pdf = [&](const QString& AName, const std::function<void(QPainter&)>& ADraw) {
+    const QString path = folder.filePath(AName);
+    QPdfWriter writer(path);
+    writer.setResolution(TSVirtualDevice::PixelsPerInch);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    QPainter painter(&writer);
+    ADraw(painter);
+    return path;
+  };
+  const QList<TSPdfTextPage> replayedPdf =
+      PdfTextPages(pdf(QStringLiteral("replayed.pdf"), [&](QPainter& APainter) { printout.DrawPage(0, APainter, nullptr, 1, 1); }));
+  const QList<TSPdfTextPage> straightPdf = PdfTextPages(pdf(QStringLiteral("straight.pdf"), [&](QPainter& APainter) {
+    APainter.translate(area.Left, area.Top);
+    DrawFixedFontTexts(APainter);
+  }));
+  ASSERT_EQ(replayedPdf.size(), 1);
+  ASSERT_EQ(straightPdf.size(), 1);
+  const QList<TSPdfTextWord>& words = replayedPdf[0].Words;
+  const QList<TSPdfTextWord>& expected = straightPdf[0].Words;
+  ASSERT_EQ(words.size(), 9);
+  ASSERT_EQ(words.size(), expected.size());
+  for (int i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].Text, expected[i].Text);
+    EXPECT_NEAR(words[i].Box.left(), expected[i].Box.left(), 0.05) << words[i].Text.toStdString();
+    EXPECT_NEAR(words[i].Box.top(), expected[i].Box.top(), 0.05) << words[i].Text.toStdString();
+    EXPECT_NEAR(words[i].Box.width(), expected[i].Box.width(), 0.05) << words[i].Text.toStdString();
+    EXPECT_NEAR(words[i].Box.height(), expected[i].Box.height(), 0.05) << words[i].Text.toStdString();
+  }
+  // The largest text's box is as tall as its font at 1200 pixels per inch (12 points), not
+  // twelve and a half times smaller or larger.
+  EXPECT_NEAR(words.last().Box.height(), 12 * 1.17, 1.5);
 }
 
 }  // namespace
