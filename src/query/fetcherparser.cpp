@@ -313,10 +313,15 @@ void TSFetcherParser::AggregateLower(bool AIsPackPivot) {
 
 namespace {
 
-// The value a display left, into a pile keyed by the current records of its key blocks.
-void SaveDisplayIntoPile(TSPile* APile, TSDisplay* ADisplay) {
+// The value a display left, into a pile keyed by the current records of its key blocks;
+// at the key that AKeyPile has just taken from them when there is one.
+void SaveDisplayIntoPile(TSPile* APile, TSDisplay* ADisplay, const TSPile* AKeyPile) {
   const TSFetchFlags flags = ADisplay->FetchFlags();
-  APile->SaveDouble(flags.Contains(TSFetchFlag::ffNull) ? 0 : ADisplay->AsDouble(), 1, flags);
+  const double value = flags.Contains(TSFetchFlag::ffNull) ? 0 : ADisplay->AsDouble();
+  if (AKeyPile)
+    APile->SaveDoubleAtKeyOf(*AKeyPile, value, 1, flags);
+  else
+    APile->SaveDouble(value, 1, flags);
 }
 
 }  // namespace
@@ -404,7 +409,7 @@ void TSFetcherParser::AggregateExclusive() {
           else
             current->SaveSubPile(lowerPile);
         } else {
-          SaveDisplayIntoPile(current, wc);
+          SaveDisplayIntoPile(current, wc, childIsExclusive ? pile : nullptr);
         }
       }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -358,4 +359,117 @@ TEST(PileTest, SearchFindsKeysAddedInOrder) {
   EXPECT_EQ(pile.Locate(), -1);
   pile.SaveDouble(1, 1, None);
   EXPECT_EQ(pile.Locate(), 0);
+}
+
+namespace {
+
+// A block of double keys with a null and a NaN among them, for piles keyed by its records.
+struct TSDoubleKeyBlock {
+  explicit TSDoubleKeyBlock(const std::vector<TSKeyPart>& AKeys) : Entity(TSDataType::dtDouble) {
+    engine.AddColumn(TSDataType::dtDouble);
+    for (const TSKeyPart& key : AKeys) engine.Add(0, key.value_or(0), !key);
+    TSStackBuilder builder(dataEngine, {&Entity}, false);
+    Stack = std::move(builder.Stack);
+    engine.Start();
+    Stack->Load(&engine);
+    Block = Stack->DetailDataBlock;
+  }
+  void Go(int AIndex) { Block->GotoRecord(AIndex, false); }
+
+  TSTestLevel Entity;
+  TSMemoryEngine engine;
+  TSDataEngine dataEngine;
+  std::unique_ptr<TSDataStack> Stack;
+  TSDataBlock* Block = nullptr;
+};
+
+// Two piles hold the same keys in the same order with the same values and frequencies,
+// answer the same results, and find the same keys.
+void ExpectSamePiles(TSPile& AActual, TSPile& AExpected, const std::function<void(int)>& AGo, int ARecords) {
+  ASSERT_EQ(AActual.KeyCount(), AExpected.KeyCount());
+  for (int k = 0; k < AActual.KeyCount(); ++k) {
+    const void* a = AActual.KeyValue(k, 0);
+    const void* e = AExpected.KeyValue(k, 0);
+    ASSERT_EQ(a == nullptr, e == nullptr) << "key " << k;
+    if (a) EXPECT_EQ(std::memcmp(a, e, sizeof(double)), 0) << "key " << k;
+    const double av = AActual.KeyBuffer(k), ev = AExpected.KeyBuffer(k);
+    EXPECT_TRUE(av == ev || (std::isnan(av) && std::isnan(ev))) << "key " << k << ": " << av << " against " << ev;
+    EXPECT_EQ(AActual.KeyFrequency(k), AExpected.KeyFrequency(k)) << "key " << k;
+  }
+  TSFetchFlags actualFlags, expectedFlags;
+  EXPECT_EQ(AActual.GetResult(actualFlags), AExpected.GetResult(expectedFlags));
+  EXPECT_EQ(actualFlags, expectedFlags);
+  for (int r = 0; r < ARecords; ++r) {
+    AGo(r);
+    EXPECT_EQ(AActual.Locate(), AExpected.Locate()) << "record " << r;
+    EXPECT_EQ(AActual.GetIsShared(nullptr, false), AExpected.GetIsShared(nullptr, false)) << "record " << r;
+  }
+}
+
+}  // namespace
+
+// A pile that takes the keys another pile has just taken from the same records (copying
+// them while it has taken all of that pile's keys) holds what a pile taking each key
+// itself holds: keys in order or not, again after others, null and NaN, a key it missed,
+// the other pile emptied, and inputs after a search.
+TEST(PileTest, KeysTakenFromAnotherPileAreThoseItWouldTakeItself) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Records 0 (a null key), 1 (NaN) and 2.. ascending.
+  std::vector<TSKeyPart> keys = {std::nullopt, nan, -2.5, 0.0, 1.0, 3.0, 7.0};
+  const int many = 3000;
+  for (int i = 0; i < many; ++i) keys.push_back(10.0 + i);
+  TSDoubleKeyBlock block(keys);
+  const int records = int(keys.size());
+  struct Case {
+    const char* Name;
+    std::vector<int> Records;
+    // Inputs (by position) that the following pile does not take.
+    std::vector<int> Missed;
+    // The position before which the first pile is emptied.
+    int ClearAt = -1;
+  };
+  std::vector<int> inOrder(static_cast<std::size_t>(many));
+  std::iota(inOrder.begin(), inOrder.end(), 7);
+  std::vector<int> manyThenBack = inOrder;
+  for (int r : {9, 2, 500, many + 6, 7}) manyThenBack.push_back(r);
+  const std::vector<Case> cases = {
+      {"in key order", {2, 3, 4, 5, 6}},
+      {"runs of one key", {2, 2, 3, 3, 3, 6}},
+      {"a key again after others", {2, 3, 4, 3, 5, 2}},
+      {"out of order", {6, 4, 2, 3, 5}},
+      {"a null key first and again", {0, 2, 3, 0, 4}},
+      {"a NaN key", {2, 3, 1, 4, 1, 2}},
+      {"a key the follower missed", {2, 3, 4, 5}, {1}},
+      {"a missed key taken again", {2, 3, 3, 4}, {1}},
+      {"the first pile emptied", {2, 3, 4, 2, 5}, {}, 3},
+      {"many keys in order", inOrder},
+      {"many keys, then some again", manyThenBack},
+  };
+  const auto go = [&](int ARecord) { block.Go(ARecord); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSPile source(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+    TSPile follower(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+    TSPile itself(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+    for (std::size_t i = 0; i < c.Records.size(); ++i) {
+      if (int(i) == c.ClearAt) source.Clear();
+      block.Go(c.Records[i]);
+      // Now and then a null input, which is not stored as a number.
+      const TSFetchFlags flags = i % 5 == 4 ? NullFlags : None;
+      const double value = double(i % 7) + 0.25;
+      source.SaveDouble(value * 3, 1, flags);
+      if (std::find(c.Missed.begin(), c.Missed.end(), int(i)) != c.Missed.end()) continue;
+      follower.SaveDoubleAtKeyOf(source, value, 1, flags);
+      itself.SaveDouble(value, 1, flags);
+    }
+    ExpectSamePiles(follower, itself, go, records);
+    // Inputs after the searches (and their hash index) still land alike.
+    for (int r : {records - 1, 3, 2}) {
+      block.Go(r);
+      source.SaveDouble(1, 1, None);
+      follower.SaveDoubleAtKeyOf(source, 2, 1, None);
+      itself.SaveDouble(2, 1, None);
+    }
+    ExpectSamePiles(follower, itself, go, records);
+  }
 }
