@@ -21,6 +21,9 @@ constexpr double PileHighestDouble = 1.7976931348623157E308;
 
 bool IsReal(double AValue) { return std::isfinite(AValue); }
 
+// What a pile's inputs tell of its values: a number clears all three.
+const TSFetchFlags PileStates{TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+
 quint64 HashBytes(const quint8* AData, int ALength) {
   quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(ALength);
   int i = 0;
@@ -241,12 +244,6 @@ void TSPile::EncodeRecordKey(const TSDataRecord& ADataRecord, TSKeyBytes& ATo) c
   for (std::size_t i = 0; i < FKeyTypes.size(); ++i) AppendKeyPart(ATo, ADataRecord.Buffer(int(i)), FKeyTypes[i]);
 }
 
-const quint8* TSPile::SlotKey(int ASlot, int& ALength) const {
-  const quint32 begin = ASlot == 0 ? 0 : FKeyEnds[std::size_t(ASlot) - 1];
-  ALength = int(FKeyEnds[std::size_t(ASlot)] - begin);
-  return FKeyBytes.data() + begin;
-}
-
 int TSPile::FindProbe() {
   IndexPendingSlots();
   if (FIndex.empty()) return -1;
@@ -416,10 +413,9 @@ void TSPile::StoreKeyValue(double AValue, int AFrequency, TSFetchFlags AFetchFla
   if (IsUndefined()) return;
   // The common input first: a number at a new key.
   if (AIsNew && AFetchFlags.IsEmpty() && AggregationKind != TSAggregationKind::dakSumUnique) {
-    static const TSFetchFlags states{TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
     FValues[std::size_t(ASlot)] = AValue;
     FFrequencies[std::size_t(ASlot)] = AFrequency;
-    FetchFlags -= states;
+    FetchFlags -= PileStates;
     return;
   }
   bool isNull = false;
@@ -475,18 +471,17 @@ void TSPile::SaveAtSlot(double ADouble, int AFrequency, TSFetchFlags AFetchFlags
   if (!IsUndefined()) FLastSlot = ASlot;
 }
 
-bool TSPile::TakesPlainNewKeys(TSFetchFlags AFetchFlags) const {
+[[gnu::always_inline]] inline bool TSPile::TakesPlainNewKeys(TSFetchFlags AFetchFlags) const {
   return FKeysInOrder && !SubDataBlock && AFetchFlags.IsEmpty() && AggregationKind != TSAggregationKind::dakSumUnique &&
          !IsUndefined();
 }
 
-void TSPile::AppendNumber(double ADouble, int AFrequency) {
-  static const TSFetchFlags states{TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+[[gnu::always_inline]] inline void TSPile::AppendNumber(double ADouble, int AFrequency) {
   FLastSlot = KeyCount();
   FKeyEnds.push_back(quint32(FKeyBytes.size()));
   FValues.push_back(ADouble);
   FFrequencies.push_back(AFrequency);
-  FetchFlags -= states;
+  FetchFlags -= PileStates;
 }
 
 void TSPile::SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags) {
@@ -551,7 +546,9 @@ void TSPile::SaveDoubleAtKeyOf(const TSPile& ASource, double ADouble, int AFrequ
       TakesPlainNewKeys(AFetchFlags)) {
     int length;
     const quint8* key = ASource.SlotKey(from, length);
-    FKeyBytes.Append(key, std::size_t(length));
+    // Keys are a few bytes: copied here, not by a call.
+    quint8* to = FKeyBytes.Extend(std::size_t(length));
+    for (int i = 0; i < length; ++i) to[i] = key[i];
     AppendNumber(ADouble, AFrequency);
     return;
   }
@@ -677,7 +674,7 @@ TSPile* TSPile::ResultPile() {
 }
 
 double TSPile::GetResult(TSAggregationKind AAggregationKind, TSFetchFlags& AFetchFlags) {
-  const TSFetchFlags states = {TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+  const TSFetchFlags& states = PileStates;
   const auto answer = [&](double AValue) {
     AFetchFlags -= states;
     AFetchFlags |= FetchFlags & states;

@@ -161,7 +161,11 @@ class TSPile : public TSObject {
   void StoreKeyValue(double AValue, int AFrequency, TSFetchFlags AFetchFlags, int ASlot, bool AIsNew);
   TSPile* AcquireSubPile(TSPile* APile, int ASlot, bool AIsNew);
   void MergePileAt(TSPile* APile, int ASlot);
-  const quint8* SlotKey(int ASlot, int& ALength) const;
+  const quint8* SlotKey(int ASlot, int& ALength) const {
+    const quint32 begin = ASlot == 0 ? 0 : FKeyEnds[std::size_t(ASlot) - 1];
+    ALength = int(FKeyEnds[std::size_t(ASlot)] - begin);
+    return FKeyBytes.data() + begin;
+  }
   int CompareSlots(int ASlot1, int ASlot2) const;
   int OrderOfSlot(int ASlot);
   void EnsureOrder();
