@@ -73,7 +73,7 @@ class TSPile : public TSObject {
   void SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags);
   // SaveDouble at the key that ASource, a pile of the same key blocks, has just taken from
   // the same current records by its SaveDouble. While this pile has taken every key of
-  // ASource so since both were empty, its slots are ASource's: the key is copied, neither
+  // ASource this way since both were empty, its slots are ASource's: the key is copied, neither
   // encoded nor compared again.
   void SaveDoubleAtKeyOf(const TSPile& ASource, double ADouble, int AFrequency, TSFetchFlags AFetchFlags);
   void SaveDouble(double ADouble, const TSDataRecord& ADataRecord);

@@ -369,6 +369,8 @@ void TSFetcherParser::AggregateExclusive() {
         wc && !childIsExclusive ? dynamic_cast<TSParserFetcher*>(wc->Fetcher.get()) : nullptr;
   }
   const bool keyValuesComputed = childIsExclusive && ChildComputesKeyValues(child);
+  // A child that would compute the formula from plain cells need not run for them.
+  const bool childSkippable = keyValuesComputed && child->CanFetch();
   {
     TSChildWalkGuard guard(childBlock);
     childBlock->Synchronize();
@@ -382,7 +384,7 @@ void TSFetcherParser::AggregateExclusive() {
         variable->RecordValue = record && wc && wc->DataBlock == childBlock ? wc->PlainRecordValue(record) : nullptr;
         operandsPlain = operandsPlain && variable->RecordValue;
       }
-      if (keyValuesComputed && operandsPlain) {
+      if (childSkippable && operandsPlain) {
         // The child computes the formula from these very numbers: the key's value is the
         // formula's over them, evaluated once per key below, so the child need not run.
         pile->SaveDouble(std::numeric_limits<double>::quiet_NaN(), 1, {});

@@ -18,11 +18,15 @@ using namespace ulmaro::test;
 
 namespace {
 
-// A block of integer keys 0..n-1 that piles can be keyed by.
+// One component of a key: nothing for a null.
+using TSKeyPart = std::optional<double>;
+
+// A block of keys that piles can be keyed by: integer keys 0..n-1, or keys of a type.
 struct TSKeyBlock {
-  explicit TSKeyBlock(int ACount) : Entity(TSDataType::dtInteger) {
-    engine.AddColumn(TSDataType::dtInteger);
-    for (int i = 0; i < ACount; ++i) engine.Add(0, Keys(i));
+  explicit TSKeyBlock(int ACount) : TSKeyBlock(TSDataType::dtInteger, IntegerKeys(ACount)) {}
+  TSKeyBlock(TSDataType ADataType, const std::vector<TSKeyPart>& AKeys) : Entity(ADataType) {
+    engine.AddColumn(ADataType);
+    for (const TSKeyPart& key : AKeys) engine.Add(0, key.value_or(0), !key);
     TSStackBuilder builder(dataEngine, {&Entity}, false);
     Stack = std::move(builder.Stack);
     engine.Start();
@@ -31,6 +35,11 @@ struct TSKeyBlock {
   }
   // Keys arrive in ascending order, as a DBMS sorts them.
   static int Keys(int AIndex) { return AIndex * 3 - 7; }
+  static std::vector<TSKeyPart> IntegerKeys(int ACount) {
+    std::vector<TSKeyPart> keys;
+    for (int i = 0; i < ACount; ++i) keys.push_back(Keys(i));
+    return keys;
+  }
   void Go(int AIndex) { Block->GotoRecord(AIndex, false); }
 
   TSTestLevel Entity;
@@ -240,9 +249,6 @@ TEST(PileTest, ExplicitRecordKeys) {
 
 namespace {
 
-// One component of an explicit record key: nothing for a null.
-using TSKeyPart = std::optional<double>;
-
 // Two doubles of a key, NaN and minus zero as a pile takes them: every NaN and both zeros
 // are one key each.
 bool SameKeyPart(const TSKeyPart& A, const TSKeyPart& B) {
@@ -363,26 +369,6 @@ TEST(PileTest, SearchFindsKeysAddedInOrder) {
 
 namespace {
 
-// A block of double keys with a null and a NaN among them, for piles keyed by its records.
-struct TSDoubleKeyBlock {
-  explicit TSDoubleKeyBlock(const std::vector<TSKeyPart>& AKeys) : Entity(TSDataType::dtDouble) {
-    engine.AddColumn(TSDataType::dtDouble);
-    for (const TSKeyPart& key : AKeys) engine.Add(0, key.value_or(0), !key);
-    TSStackBuilder builder(dataEngine, {&Entity}, false);
-    Stack = std::move(builder.Stack);
-    engine.Start();
-    Stack->Load(&engine);
-    Block = Stack->DetailDataBlock;
-  }
-  void Go(int AIndex) { Block->GotoRecord(AIndex, false); }
-
-  TSTestLevel Entity;
-  TSMemoryEngine engine;
-  TSDataEngine dataEngine;
-  std::unique_ptr<TSDataStack> Stack;
-  TSDataBlock* Block = nullptr;
-};
-
 // Two piles hold the same keys in the same order with the same values and frequencies,
 // answer the same results, and find the same keys.
 void ExpectSamePiles(TSPile& AActual, TSPile& AExpected, const std::function<void(int)>& AGo, int ARecords) {
@@ -418,7 +404,7 @@ TEST(PileTest, KeysTakenFromAnotherPileAreThoseItWouldTakeItself) {
   std::vector<TSKeyPart> keys = {std::nullopt, nan, -2.5, 0.0, 1.0, 3.0, 7.0};
   const int many = 3000;
   for (int i = 0; i < many; ++i) keys.push_back(10.0 + i);
-  TSDoubleKeyBlock block(keys);
+  TSKeyBlock block(TSDataType::dtDouble, keys);
   const int records = int(keys.size());
   struct Case {
     const char* Name;
