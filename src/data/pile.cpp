@@ -476,7 +476,7 @@ void TSPile::SaveAtSlot(double ADouble, int AFrequency, TSFetchFlags AFetchFlags
          !IsUndefined();
 }
 
-[[gnu::always_inline]] inline void TSPile::AppendNumber(double ADouble, int AFrequency) {
+inline void TSPile::AppendNumber(double ADouble, int AFrequency) {
   FLastSlot = KeyCount();
   FKeyEnds.push_back(quint32(FKeyBytes.size()));
   FValues.push_back(ADouble);
