@@ -2,9 +2,11 @@
 #include "data/pile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include "data/datacell.h"
 #include "foundation/datarecord.h"
@@ -18,6 +20,9 @@ constexpr double PileLowestDouble = -1.7976931348623157E308;
 constexpr double PileHighestDouble = 1.7976931348623157E308;
 
 bool IsReal(double AValue) { return std::isfinite(AValue); }
+
+// What a pile's inputs tell of its values: a number clears all three.
+const TSFetchFlags PileStates{TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
 
 quint64 HashBytes(const quint8* AData, int ALength) {
   quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(ALength);
@@ -60,6 +65,55 @@ int ValueSize(const quint8* AValue, TSDataType ADataType) {
   return 0;
 }
 
+// Appends one part of a key: a presence byte and, when present, the value's bytes.
+void AppendKeyPart(TSKeyBytes& ATo, const void* AAddress, TSDataType ADataType) {
+  if (!AAddress) {
+    *ATo.Extend(1) = 0;
+    return;
+  }
+  const auto* value = static_cast<const quint8*>(AAddress);
+  switch (ADataType) {
+    case TSDataType::dtDouble:
+    case TSDataType::dtDateTime: {
+      // Equal keys must have equal bytes: one zero and one NaN.
+      double d;
+      std::memcpy(&d, value, 8);
+      if (d == 0) d = 0;
+      if (std::isnan(d)) d = std::numeric_limits<double>::quiet_NaN();
+      quint8* to = ATo.Extend(9);
+      *to = 1;
+      std::memcpy(to + 1, &d, 8);
+      return;
+    }
+    case TSDataType::dtDate:
+    case TSDataType::dtInteger: {
+      // The common keys: a copy of known length, without a call.
+      quint8* to = ATo.Extend(5);
+      *to = 1;
+      std::memcpy(to + 1, value, 4);
+      return;
+    }
+    default: {
+      const int size = ValueSize(value, ADataType);
+      quint8* to = ATo.Extend(1 + std::size_t(size));
+      *to = 1;
+      std::memcpy(to + 1, value, std::size_t(size));
+    }
+  }
+}
+
+// Two present key values of a type: whole numbers here (the common keys, without a call),
+// the others as data blocks order them.
+int CompareKeyPart(const quint8* A, const quint8* B, TSDataType AType) {
+  if (AType == TSDataType::dtInteger || AType == TSDataType::dtDate) {
+    qint32 a, b;
+    std::memcpy(&a, A, sizeof a);
+    std::memcpy(&b, B, sizeof b);
+    return int(a > b) - int(a < b);
+  }
+  return CompareKeyValues(A, B, AType);
+}
+
 std::vector<TSDataType> KeyTypesOf(const std::vector<TSDataBlock*>& ABlocks) {
   std::vector<TSDataType> types;
   types.reserve(ABlocks.size());
@@ -86,7 +140,7 @@ int CompareEncodedKeys(const quint8* A, const quint8* B, const std::vector<TSDat
       std::memcpy(&b, B, 8);
       if (std::isnan(a) || std::isnan(b)) return UndecidedOrder;
     }
-    const int c = CompareKeyValues(A, B, type);
+    const int c = CompareKeyPart(A, B, type);
     if (c != 0) return c;
     A += ValueSize(A, type);
     B += ValueSize(B, type);
@@ -137,9 +191,22 @@ bool TSPile::HasShapeOf(const TSPile& AModel) const {
 }
 
 // Empties the keys but keeps the memory: piles of a load are cleared once per record.
+namespace {
+
+// Stamps that no two key sets share, whichever pile holds them.
+quint64 NewKeysStamp() {
+  static std::atomic<quint64> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
 void TSPile::ClearKeys() {
   FResultPile.reset();
-  if (FValues.empty()) return;
+  FLastSlot = -1;
+  FKeysOf = nullptr;
+  if (FValues.empty() && FKeysStamp != 0) return;
+  FKeysStamp = NewKeysStamp();
   FKeyBytes.clear();
   FKeyEnds.clear();
   FValues.clear();
@@ -162,47 +229,19 @@ void TSPile::SetUndefined() {
 
 // --- keys ---
 
-void TSPile::EncodeValue(const void* AAddress, TSDataType ADataType) {
-  if (!AAddress) {
-    FProbe.push_back(0);
-    return;
-  }
-  FProbe.push_back(1);
-  const auto* value = static_cast<const quint8*>(AAddress);
-  if (ADataType == TSDataType::dtDouble || ADataType == TSDataType::dtDateTime) {
-    // Equal keys must have equal bytes: one zero and one NaN.
-    double d;
-    std::memcpy(&d, value, 8);
-    if (d == 0) d = 0;
-    if (std::isnan(d)) d = std::numeric_limits<double>::quiet_NaN();
-    const auto* bytes = reinterpret_cast<const quint8*>(&d);
-    FProbe.insert(FProbe.end(), bytes, bytes + 8);
-    return;
-  }
-  FProbe.insert(FProbe.end(), value, value + ValueSize(value, ADataType));
-}
-
-void TSPile::EncodeCurrentKey() {
-  FProbe.clear();
+void TSPile::EncodeCurrentKey(TSKeyBytes& ATo) const {
   for (std::size_t i = 0; i < KeyDataBlocks.size(); ++i) {
-    TSDataBlock* block = KeyDataBlocks[i];
+    const TSDataBlock* block = KeyDataBlocks[i];
     const TSDataCell* key = block->KeyDataCell;
     const void* address = nullptr;
     if (key && block->CurrentRecordAddress && !key->FetchFlags.Contains(TSFetchFlag::ffNull))
       address = block->GetKeyAddress(block->CurrentRecordAddress);
-    EncodeValue(address, FKeyTypes[i]);
+    AppendKeyPart(ATo, address, FKeyTypes[i]);
   }
 }
 
-void TSPile::EncodeRecordKey(const TSDataRecord& ADataRecord) {
-  FProbe.clear();
-  for (std::size_t i = 0; i < FKeyTypes.size(); ++i) EncodeValue(ADataRecord.Buffer(int(i)), FKeyTypes[i]);
-}
-
-const quint8* TSPile::SlotKey(int ASlot, int& ALength) const {
-  const quint32 begin = ASlot == 0 ? 0 : FKeyEnds[std::size_t(ASlot) - 1];
-  ALength = int(FKeyEnds[std::size_t(ASlot)] - begin);
-  return FKeyBytes.data() + begin;
+void TSPile::EncodeRecordKey(const TSDataRecord& ADataRecord, TSKeyBytes& ATo) const {
+  for (std::size_t i = 0; i < FKeyTypes.size(); ++i) AppendKeyPart(ATo, ADataRecord.Buffer(int(i)), FKeyTypes[i]);
 }
 
 int TSPile::FindProbe() {
@@ -248,9 +287,8 @@ void TSPile::IndexPendingSlots() {
   }
 }
 
-int TSPile::AppendSlot(const quint8* AKey, int ALength) {
-  const int slot = int(FValues.size());
-  FKeyBytes.insert(FKeyBytes.end(), AKey, AKey + ALength);
+int TSPile::AppendSlot() {
+  const int slot = KeyCount();
   FKeyEnds.push_back(quint32(FKeyBytes.size()));
   FValues.push_back(std::numeric_limits<double>::quiet_NaN());
   FFrequencies.push_back(0);
@@ -258,47 +296,74 @@ int TSPile::AppendSlot(const quint8* AKey, int ALength) {
   return slot;
 }
 
-int TSPile::AddEncoded(const quint8* AKey, int ALength, bool& AIsNew) {
+int TSPile::AddTailKey(std::size_t ABegin, bool& AIsNew) {
+  // A key of its own: the slots follow no other pile's from here on.
+  FKeysOf = nullptr;
+  FLastSlot = -1;
+  const quint8* key = FKeyBytes.data() + ABegin;
+  const int length = int(FKeyBytes.size() - ABegin);
+  const int count = KeyCount();
   if (FKeysInOrder) {
-    const int last = int(FValues.size()) - 1;
-    int lastLength = 0;
-    const quint8* lastKey = last < 0 ? nullptr : SlotKey(last, lastLength);
-    const int c = lastKey ? CompareEncodedKeys(AKey, lastKey, FKeyTypes, true) : 1;
+    int c = 1;
+    if (count > 0) {
+      int lastLength;
+      c = CompareEncodedKeys(key, SlotKey(count - 1, lastLength), FKeyTypes, true);
+    }
     if (c == 1) {
       AIsNew = true;
-      return AppendSlot(AKey, ALength);
+      return AppendSlot();
     }
-    if (c == 0 && lastLength == ALength && std::memcmp(lastKey, AKey, std::size_t(ALength)) == 0) {
+    // A strict comparison finds keys equal only when their bytes are.
+    if (c == 0) {
+      FKeyBytes.Truncate(ABegin);
       AIsNew = false;
-      return last;
+      return count - 1;
     }
+    // The slots so far are the key order; from here on it is made when a reader asks.
     FKeysInOrder = false;
+    FOrder.resize(std::size_t(count));
+    std::iota(FOrder.begin(), FOrder.end(), 0);
   }
   IndexPendingSlots();
-  if ((FValues.size() + 1) * 2 > FIndex.size()) GrowIndex(FValues.size() + 1);
-  const quint64 hash = HashBytes(AKey, ALength);
+  if (std::size_t(count + 1) * 2 > FIndex.size()) GrowIndex(std::size_t(count) + 1);
+  const quint64 hash = HashBytes(key, length);
   const std::size_t mask = FIndex.size() - 1;
   std::size_t i = hash & mask;
   for (;; i = (i + 1) & mask) {
     const int slot = FIndex[i];
     if (slot < 0) break;
     if (FHashes[std::size_t(slot)] != hash) continue;
-    int length;
-    const quint8* key = SlotKey(slot, length);
-    if (length == ALength && std::memcmp(key, AKey, std::size_t(ALength)) == 0) {
+    int slotLength;
+    const quint8* slotKey = SlotKey(slot, slotLength);
+    if (slotLength == length && std::memcmp(slotKey, key, std::size_t(length)) == 0) {
+      FKeyBytes.Truncate(ABegin);
       AIsNew = false;
       return slot;
     }
   }
   AIsNew = true;
-  FIndex[i] = int(FValues.size());
+  FIndex[i] = count;
   FHashes.push_back(hash);
-  return AppendSlot(AKey, ALength);
+  return AppendSlot();
 }
 
-int TSPile::AddProbe(bool& AIsNew) {
-  // The probe is storage of its own: the key storage may grow under it.
-  return AddEncoded(FProbe.data(), int(FProbe.size()), AIsNew);
+int TSPile::AddEncoded(const quint8* AKey, int ALength, bool& AIsNew) {
+  const std::size_t begin = FKeyBytes.size();
+  FKeyBytes.Append(AKey, std::size_t(ALength));
+  return AddTailKey(begin, AIsNew);
+}
+
+int TSPile::AddCurrentKey(bool& AIsNew) {
+  // Encoded straight after the keys: a new key is not copied again.
+  const std::size_t begin = FKeyBytes.size();
+  EncodeCurrentKey(FKeyBytes);
+  return AddTailKey(begin, AIsNew);
+}
+
+int TSPile::AddRecordKey(const TSDataRecord& ADataRecord, bool& AIsNew) {
+  const std::size_t begin = FKeyBytes.size();
+  EncodeRecordKey(ADataRecord, FKeyBytes);
+  return AddTailKey(begin, AIsNew);
 }
 
 int TSPile::CompareSlots(int ASlot1, int ASlot2) const {
@@ -308,10 +373,10 @@ int TSPile::CompareSlots(int ASlot1, int ASlot2) const {
 }
 
 void TSPile::EnsureOrder() {
+  if (FKeysInOrder) return;
   const std::size_t sorted = FOrder.size();
   if (sorted == FValues.size()) return;
   for (std::size_t slot = sorted; slot < FValues.size(); ++slot) FOrder.push_back(int(slot));
-  if (FKeysInOrder) return;
   const auto less = [this](int A, int B) { return CompareSlots(A, B) < 0; };
   // Keys mostly arrive in key order (a walk over a block's records): then one pass says so.
   const auto firstNew = FOrder.begin() + std::ptrdiff_t(sorted);
@@ -321,37 +386,21 @@ void TSPile::EnsureOrder() {
 }
 
 int TSPile::OrderOfSlot(int ASlot) {
+  if (FKeysInOrder) return ASlot;
   EnsureOrder();
   const auto it = std::lower_bound(FOrder.begin(), FOrder.end(), ASlot,
                                    [this](int A, int B) { return CompareSlots(A, B) < 0; });
   return int(it - FOrder.begin());
 }
 
-double TSPile::KeyBuffer(int AIndex) {
-  EnsureOrder();
-  return FValues[std::size_t(FOrder[std::size_t(AIndex)])];
-}
-
-void TSPile::SetKeyBuffer(int AIndex, double AValue) {
-  EnsureOrder();
-  FValues[std::size_t(FOrder[std::size_t(AIndex)])] = AValue;
-}
-
-int TSPile::KeyFrequency(int AIndex) {
-  EnsureOrder();
-  return FFrequencies[std::size_t(FOrder[std::size_t(AIndex)])];
-}
-
 TSPile* TSPile::SubPile(int AIndex) {
   if (FSubPiles.empty()) return nullptr;
-  EnsureOrder();
-  return FSubPiles[std::size_t(FOrder[std::size_t(AIndex)])].get();
+  return FSubPiles[std::size_t(SlotInOrder(AIndex))].get();
 }
 
 const void* TSPile::KeyValue(int AIndex, int AComponent) {
-  EnsureOrder();
   int length;
-  const quint8* p = SlotKey(FOrder[std::size_t(AIndex)], length);
+  const quint8* p = SlotKey(SlotInOrder(AIndex), length);
   for (int i = 0; i < AComponent; ++i) {
     if (*p++) p += ValueSize(p, FKeyTypes[std::size_t(i)]);
   }
@@ -362,6 +411,13 @@ const void* TSPile::KeyValue(int AIndex, int AComponent) {
 
 void TSPile::StoreKeyValue(double AValue, int AFrequency, TSFetchFlags AFetchFlags, int ASlot, bool AIsNew) {
   if (IsUndefined()) return;
+  // The common input first: a number at a new key.
+  if (AIsNew && AFetchFlags.IsEmpty() && AggregationKind != TSAggregationKind::dakSumUnique) {
+    FValues[std::size_t(ASlot)] = AValue;
+    FFrequencies[std::size_t(ASlot)] = AFrequency;
+    FetchFlags -= PileStates;
+    return;
+  }
   bool isNull = false;
   double x = AValue;
   if (AFetchFlags.Contains(TSFetchFlag::ffVirtual)) {
@@ -405,23 +461,108 @@ void TSPile::StoreKeyValue(double AValue, int AFrequency, TSFetchFlags AFetchFla
   if (!isNull) FetchFlags.Exclude(TSFetchFlag::ffNull);
 }
 
+void TSPile::SaveAtSlot(double ADouble, int AFrequency, TSFetchFlags AFetchFlags, int ASlot, bool AIsNew) {
+  if (SubDataBlock) {
+    if (TSPile* sub = AcquireSubPile(nullptr, ASlot, AIsNew)) sub->SaveDouble(ADouble, AFrequency, AFetchFlags);
+  } else {
+    StoreKeyValue(ADouble, AFrequency, AFetchFlags, ASlot, AIsNew);
+  }
+  // A pile that became undefined holds no keys to follow.
+  if (!IsUndefined()) FLastSlot = ASlot;
+}
+
+[[gnu::always_inline]] inline bool TSPile::TakesPlainNewKeys(TSFetchFlags AFetchFlags) const {
+  return FKeysInOrder && !SubDataBlock && AFetchFlags.IsEmpty() && AggregationKind != TSAggregationKind::dakSumUnique &&
+         !IsUndefined();
+}
+
+inline void TSPile::AppendNumber(double ADouble, int AFrequency) {
+  FLastSlot = KeyCount();
+  FKeyEnds.push_back(quint32(FKeyBytes.size()));
+  FValues.push_back(ADouble);
+  FFrequencies.push_back(AFrequency);
+  FetchFlags -= PileStates;
+}
+
 void TSPile::SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags) {
   if (IsUndefined()) return;
-  EncodeCurrentKey();
-  bool isNew;
-  const int slot = AddProbe(isNew);
-  if (SubDataBlock) {
-    if (TSPile* sub = AcquireSubPile(nullptr, slot, isNew)) sub->SaveDouble(ADouble, AFrequency, AFetchFlags);
+  // The common input of a walk in key order: a number at a key after the last one, stored
+  // as its slot is made (what StoreKeyValue does for it).
+  if (TakesPlainNewKeys(AFetchFlags)) {
+    const std::size_t begin = FKeyBytes.size();
+    EncodeCurrentKey(FKeyBytes);
+    const int count = KeyCount();
+    int length;
+    if (count == 0 ||
+        CompareEncodedKeys(FKeyBytes.data() + begin, SlotKey(count - 1, length), FKeyTypes, true) == 1) {
+      FKeysOf = nullptr;
+      AppendNumber(ADouble, AFrequency);
+      return;
+    }
+    bool isNew;
+    const int slot = AddTailKey(begin, isNew);
+    SaveAtSlot(ADouble, AFrequency, AFetchFlags, slot, isNew);
     return;
   }
-  StoreKeyValue(ADouble, AFrequency, AFetchFlags, slot, isNew);
+  bool isNew;
+  const int slot = AddCurrentKey(isNew);
+  SaveAtSlot(ADouble, AFrequency, AFetchFlags, slot, isNew);
+}
+
+int TSPile::FollowKeyOf(const TSPile& ASource, int AFrom, bool& AIsNew) {
+  const int count = KeyCount();
+  if (FKeysOf != &ASource || FKeysOfStamp != ASource.FKeysStamp) {
+    // Following starts with the first key of both.
+    if (count != 0 || AFrom != 0 || ASource.KeyCount() != 1 || KeyDataBlocks != ASource.KeyDataBlocks ||
+        FKeyTypes != ASource.FKeyTypes)
+      return -1;
+    FKeysOf = &ASource;
+    FKeysOfStamp = ASource.FKeysStamp;
+  }
+  if (AFrom < count) {
+    AIsNew = false;
+    return AFrom;
+  }
+  // A key this pile missed: its slots are no longer the source's.
+  if (AFrom > count) return -1;
+  int length;
+  const quint8* key = ASource.SlotKey(AFrom, length);
+  FKeyBytes.Append(key, std::size_t(length));
+  if (FKeysInOrder && !ASource.FKeysInOrder) {
+    FKeysInOrder = false;
+    FOrder.resize(std::size_t(count));
+    std::iota(FOrder.begin(), FOrder.end(), 0);
+  }
+  // Out of order, the slot waits for the hash index and the key order as one added in
+  // order would.
+  AIsNew = true;
+  return AppendSlot();
+}
+
+void TSPile::SaveDoubleAtKeyOf(const TSPile& ASource, double ADouble, int AFrequency, TSFetchFlags AFetchFlags) {
+  const int from = ASource.FLastSlot;
+  // The common step: a number at a key new to both, both in key order.
+  if (from == KeyCount() && FKeysOf == &ASource && FKeysOfStamp == ASource.FKeysStamp && ASource.FKeysInOrder &&
+      TakesPlainNewKeys(AFetchFlags)) {
+    int length;
+    const quint8* key = ASource.SlotKey(from, length);
+    // Keys are a few bytes: copied here, not by a call.
+    quint8* to = FKeyBytes.Extend(std::size_t(length));
+    for (int i = 0; i < length; ++i) to[i] = key[i];
+    AppendNumber(ADouble, AFrequency);
+    return;
+  }
+  if (IsUndefined()) return;
+  bool isNew = false;
+  int slot = from >= 0 ? FollowKeyOf(ASource, from, isNew) : -1;
+  if (slot < 0) slot = AddCurrentKey(isNew);
+  SaveAtSlot(ADouble, AFrequency, AFetchFlags, slot, isNew);
 }
 
 void TSPile::SaveDouble(double ADouble, const TSDataRecord& ADataRecord) {
   if (IsUndefined()) return;
-  EncodeRecordKey(ADataRecord);
   bool isNew;
-  const int slot = AddProbe(isNew);
+  const int slot = AddRecordKey(ADataRecord, isNew);
   StoreKeyValue(ADouble, 1, {}, slot, isNew);
 }
 
@@ -438,17 +579,15 @@ TSPile* TSPile::AcquireSubPile(TSPile* APile, int ASlot, bool AIsNew) {
 
 void TSPile::SaveSubPile(TSPile* APile) {
   if (IsUndefined() || !SubDataBlock) return;
-  EncodeCurrentKey();
   bool isNew;
-  const int slot = AddProbe(isNew);
+  const int slot = AddCurrentKey(isNew);
   AcquireSubPile(APile, slot, isNew);
 }
 
 void TSPile::SaveSubPile(TSPile* APile, const TSDataRecord& ADataRecord) {
   if (IsUndefined() || !SubDataBlock) return;
-  EncodeRecordKey(ADataRecord);
   bool isNew;
-  const int slot = AddProbe(isNew);
+  const int slot = AddRecordKey(ADataRecord, isNew);
   AcquireSubPile(APile, slot, isNew);
 }
 
@@ -459,31 +598,29 @@ void TSPile::MergePile(TSPile* APile) {
     return;
   }
   if (IsUndefined()) return;
-  APile->EnsureOrder();
   if (SubDataBlock) {
     if (!APile->SubDataBlock) {
-      EncodeCurrentKey();
       bool isNew;
-      const int slot = AddProbe(isNew);
+      const int slot = AddCurrentKey(isNew);
       AcquireSubPile(APile, slot, isNew);
       return;
     }
-    for (const int from : APile->FOrder) {
+    APile->ForEachSlotInOrder([&](int AFrom) {
       int length;
-      const quint8* key = APile->SlotKey(from, length);
+      const quint8* key = APile->SlotKey(AFrom, length);
       bool isNew;
       const int slot = AddEncoded(key, length, isNew);
-      if (!AcquireSubPile(APile->FSubPiles[std::size_t(from)].get(), slot, isNew)) return;
-    }
+      return AcquireSubPile(APile->FSubPiles[std::size_t(AFrom)].get(), slot, isNew) != nullptr;
+    });
     return;
   }
   const bool extended = APile->FetchFlags.Contains(TSFetchFlag::ffExtendedVirtual);
-  for (const int from : APile->FOrder) {
+  APile->ForEachSlotInOrder([&](int AFrom) {
     int length;
-    const quint8* key = APile->SlotKey(from, length);
+    const quint8* key = APile->SlotKey(AFrom, length);
     bool isNew;
     const int slot = AddEncoded(key, length, isNew);
-    const double x = APile->FValues[std::size_t(from)];
+    const double x = APile->FValues[std::size_t(AFrom)];
     TSFetchFlags flags;
     if (std::isinf(x)) {
       flags = {TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
@@ -491,9 +628,9 @@ void TSPile::MergePile(TSPile* APile) {
     } else if (std::isnan(x)) {
       flags = {TSFetchFlag::ffNull};
     }
-    StoreKeyValue(x, APile->FFrequencies[std::size_t(from)], flags, slot, isNew);
-    if (IsUndefined()) return;
-  }
+    StoreKeyValue(x, APile->FFrequencies[std::size_t(AFrom)], flags, slot, isNew);
+    return !IsUndefined();
+  });
 }
 
 // --- results ---
@@ -528,14 +665,16 @@ TSPile* TSPile::ResultPile() {
   if (!FResultPile && SubDataBlock) {
     FResultPile = std::make_unique<TSPile>(SubDataBlock, SubDataBlock->KeyDataBlocks, TSAggregationKind::dakSum,
                                            TSAggregationKind::dakSum);
-    EnsureOrder();
-    for (const int slot : FOrder) FResultPile->MergePile(FSubPiles[std::size_t(slot)].get());
+    ForEachSlotInOrder([&](int ASlot) {
+      FResultPile->MergePile(FSubPiles[std::size_t(ASlot)].get());
+      return true;
+    });
   }
   return FResultPile.get();
 }
 
 double TSPile::GetResult(TSAggregationKind AAggregationKind, TSFetchFlags& AFetchFlags) {
-  const TSFetchFlags states = {TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
+  const TSFetchFlags& states = PileStates;
   const auto answer = [&](double AValue) {
     AFetchFlags -= states;
     AFetchFlags |= FetchFlags & states;
@@ -556,25 +695,30 @@ double TSPile::GetResult(TSAggregationKind AAggregationKind, TSFetchFlags& AFetc
                                                                : 0;
   double frequencySum = 0;
   int n = 0;
-  EnsureOrder();
-  for (const int slot : FOrder) {
-    const double x = FValues[std::size_t(slot)];
-    if (!IsReal(x)) continue;
+  bool unique = false;
+  ForEachSlotInOrder([&](int ASlot) {
+    const double x = FValues[std::size_t(ASlot)];
+    if (!IsReal(x)) return true;
     ++n;
     switch (AAggregationKind) {
       case TSAggregationKind::dakAvg:
         acc += x;
-        frequencySum += FFrequencies[std::size_t(slot)];
+        frequencySum += FFrequencies[std::size_t(ASlot)];
         break;
       case TSAggregationKind::dakMax: acc = std::max(acc, x); break;
       case TSAggregationKind::dakMin: acc = std::min(acc, x); break;
       case TSAggregationKind::dakSum:
-        acc += KeyAggregationKind == TSAggregationKind::dakAvg ? x / FFrequencies[std::size_t(slot)] : x;
+        acc += KeyAggregationKind == TSAggregationKind::dakAvg ? x / FFrequencies[std::size_t(ASlot)] : x;
         break;
-      case TSAggregationKind::dakSumUnique: return answer(x);
+      case TSAggregationKind::dakSumUnique:
+        acc = x;
+        unique = true;
+        return false;
       default: break;
     }
-  }
+    return true;
+  });
+  if (unique) return answer(acc);
   if (n == 0) {
     FetchFlags.Include(TSFetchFlag::ffNull);
     return answer(acc);
@@ -586,14 +730,16 @@ double TSPile::GetResult(TSAggregationKind AAggregationKind, TSFetchFlags& AFetc
 }
 
 int TSPile::Locate() {
-  EncodeCurrentKey();
+  FProbe.clear();
+  EncodeCurrentKey(FProbe);
   const int slot = FindProbe();
   return slot < 0 ? -1 : OrderOfSlot(slot);
 }
 
 bool TSPile::GetIsShared(TSPile* APile, bool AIsExclusiveHigher) {
   if (!APile) {
-    EncodeCurrentKey();
+    FProbe.clear();
+    EncodeCurrentKey(FProbe);
     const int slot = FindProbe();
     return slot >= 0 && FFrequencies[std::size_t(slot)] > 1;
   }
@@ -602,7 +748,8 @@ bool TSPile::GetIsShared(TSPile* APile, bool AIsExclusiveHigher) {
   for (std::size_t from = 0; from < APile->FValues.size(); ++from) {
     int length;
     const quint8* key = APile->SlotKey(int(from), length);
-    FProbe.assign(key, key + length);
+    FProbe.clear();
+    FProbe.Append(key, std::size_t(length));
     const int slot = FindProbe();
     if (slot >= 0 && APile->FFrequencies[from] < FFrequencies[std::size_t(slot)]) return true;
   }
@@ -621,6 +768,14 @@ TSPile* AcquireEmptyPile(std::unique_ptr<TSPile>& ASlot, const TSPile& AModel) {
                                      AModel.SubDataBlock);
   }
   return ASlot.get();
+}
+
+void TSKeyBytes::Grow(std::size_t ASize) {
+  const std::size_t capacity = std::max<std::size_t>({64, ASize, FCapacity * 2});
+  auto data = std::make_unique_for_overwrite<quint8[]>(capacity);
+  if (FSize) std::memcpy(data.get(), FData.get(), FSize);
+  FData = std::move(data);
+  FCapacity = capacity;
 }
 
 // --- piles per record ---

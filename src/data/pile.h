@@ -2,12 +2,42 @@
 // over the key values of data blocks' current records or over explicit data records.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "data/datablock.h"
 
 class TSDataRecord;
+
+// Encoded keys one after the other. Keys are encoded in place at the end, so growing by a
+// few bytes must cost a compare and an add, not a call.
+class TSKeyBytes {
+ public:
+  std::size_t size() const { return FSize; }
+  const quint8* data() const { return FData.get(); }
+  quint8* data() { return FData.get(); }
+  void clear() { FSize = 0; }
+  // Drops the bytes from ASize on.
+  void Truncate(std::size_t ASize) { FSize = ASize; }
+  // Room for ALength more bytes at the end, left unset.
+  quint8* Extend(std::size_t ALength) {
+    if (FSize + ALength > FCapacity) Grow(FSize + ALength);
+    quint8* at = FData.get() + FSize;
+    FSize += ALength;
+    return at;
+  }
+  void Append(const quint8* ABytes, std::size_t ALength) {
+    quint8* at = Extend(ALength);
+    if (ALength) std::memcpy(at, ABytes, ALength);
+  }
+
+ private:
+  void Grow(std::size_t ASize);
+  std::unique_ptr<quint8[]> FData;
+  std::size_t FSize = 0;
+  std::size_t FCapacity = 0;
+};
 
 TS_ENUM(TSPileKeyKind, pkkDataTable, pkkDataVector)
 
@@ -20,9 +50,9 @@ TS_ENUM(TSPileKeyKind, pkkDataTable, pkkDataVector)
 // key costs the same however many keys the pile holds; the key order that readers need
 // (key i of one pile is key i of another pile with the same keys) is made when a reader
 // asks for it, by sorting only the keys added since the last reader. Keys mostly arrive
-// in key order (a walk over a block's records): while they do, a key is compared with
-// the last one only, and the hash index is built when the first key out of order (or a
-// search) needs it.
+// in key order (a walk over a block's records): while they do, a key is encoded straight
+// after the keys and compared with the last one only, the arrival order is the key order,
+// and the hash index is built when the first key out of order (or a search) needs it.
 class TSPile : public TSObject {
  public:
   // A pile keyed by the current records of ADataBlockList.
@@ -41,6 +71,11 @@ class TSPile : public TSObject {
   bool HasShapeOf(const TSPile& AModel) const;
   friend TSPile* AcquireEmptyPile(std::unique_ptr<TSPile>& ASlot, const TSPile& AModel);
   void SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags);
+  // SaveDouble at the key that ASource, a pile of the same key blocks, has just taken from
+  // the same current records by its SaveDouble. While this pile has taken every key of
+  // ASource this way since both were empty, its slots are ASource's: the key is copied, neither
+  // encoded nor compared again.
+  void SaveDoubleAtKeyOf(const TSPile& ASource, double ADouble, int AFrequency, TSFetchFlags AFetchFlags);
   void SaveDouble(double ADouble, const TSDataRecord& ADataRecord);
   void SaveSubPile(TSPile* APile);
   void SaveSubPile(TSPile* APile, const TSDataRecord& ADataRecord);
@@ -58,9 +93,9 @@ class TSPile : public TSObject {
 
   // Keys in key order.
   int KeyCount() const { return int(FValues.size()); }
-  double KeyBuffer(int AIndex);
-  void SetKeyBuffer(int AIndex, double AValue);
-  int KeyFrequency(int AIndex);
+  double KeyBuffer(int AIndex) { return FValues[std::size_t(SlotInOrder(AIndex))]; }
+  void SetKeyBuffer(int AIndex, double AValue) { FValues[std::size_t(SlotInOrder(AIndex))] = AValue; }
+  int KeyFrequency(int AIndex) { return FFrequencies[std::size_t(SlotInOrder(AIndex))]; }
   TSPile* SubPile(int AIndex);
   // The key's value of key block AComponent (laid out as in a record); nullptr for null.
   const void* KeyValue(int AIndex, int AComponent);
@@ -77,16 +112,48 @@ class TSPile : public TSObject {
 
  private:
   void ClearKeys();
-  // Encodes the current records' key into FProbe.
-  void EncodeCurrentKey();
-  void EncodeRecordKey(const TSDataRecord& ADataRecord);
-  void EncodeValue(const void* AAddress, TSDataType ADataType);
-  // The slot of the key in FProbe, added when new.
-  int AddProbe(bool& AIsNew);
+  // Appends the encoded key of the current records (of a data record) to ATo.
+  void EncodeCurrentKey(TSKeyBytes& ATo) const;
+  void EncodeRecordKey(const TSDataRecord& ADataRecord, TSKeyBytes& ATo) const;
   int FindProbe();
+  // The slot of the current records' key (of a data record's, of an encoded key), added
+  // when new.
+  int AddCurrentKey(bool& AIsNew);
+  int AddRecordKey(const TSDataRecord& ADataRecord, bool& AIsNew);
   int AddEncoded(const quint8* AKey, int ALength, bool& AIsNew);
-  // A new slot for the key, not yet in the hash index.
-  int AppendSlot(const quint8* AKey, int ALength);
+  // The slot of the key encoded at the end of the key bytes from ABegin on: a new slot
+  // keeps the bytes, a known key drops them.
+  int AddTailKey(std::size_t ABegin, bool& AIsNew);
+  // A new slot for the key at the end of the key bytes, not yet in the hash index.
+  int AppendSlot();
+  // The slot of ASource's slot AFrom when this pile follows ASource's keys (see
+  // SaveDoubleAtKeyOf); -1 when it does not.
+  int FollowKeyOf(const TSPile& ASource, int AFrom, bool& AIsNew);
+  // Whether an input with these flags at a key after the last one is stored as the slot
+  // is made (AppendNumber).
+  bool TakesPlainNewKeys(TSFetchFlags AFetchFlags) const;
+  // A new slot for the key at the end of the key bytes, holding a number.
+  void AppendNumber(double ADouble, int AFrequency);
+  // SaveDouble's input at the slot of its key.
+  void SaveAtSlot(double ADouble, int AFrequency, TSFetchFlags AFetchFlags, int ASlot, bool AIsNew);
+  // The slot of key AIndex in key order: while keys came in key order, the slot itself.
+  int SlotInOrder(int AIndex) {
+    if (FKeysInOrder) return AIndex;
+    EnsureOrder();
+    return FOrder[std::size_t(AIndex)];
+  }
+  // Calls AVisit with every slot in key order while it answers true.
+  template <typename F>
+  void ForEachSlotInOrder(F AVisit) {
+    if (FKeysInOrder) {
+      for (int slot = 0, n = KeyCount(); slot < n; ++slot)
+        if (!AVisit(slot)) return;
+      return;
+    }
+    EnsureOrder();
+    for (const int slot : FOrder)
+      if (!AVisit(slot)) return;
+  }
   // Enters the slots added in key order into the hash index.
   void IndexPendingSlots();
   // Makes the hash index room for ASlots slots and enters the indexed ones again.
@@ -94,7 +161,11 @@ class TSPile : public TSObject {
   void StoreKeyValue(double AValue, int AFrequency, TSFetchFlags AFetchFlags, int ASlot, bool AIsNew);
   TSPile* AcquireSubPile(TSPile* APile, int ASlot, bool AIsNew);
   void MergePileAt(TSPile* APile, int ASlot);
-  const quint8* SlotKey(int ASlot, int& ALength) const;
+  const quint8* SlotKey(int ASlot, int& ALength) const {
+    const quint32 begin = ASlot == 0 ? 0 : FKeyEnds[std::size_t(ASlot) - 1];
+    ALength = int(FKeyEnds[std::size_t(ASlot)] - begin);
+    return FKeyBytes.data() + begin;
+  }
   int CompareSlots(int ASlot1, int ASlot2) const;
   int OrderOfSlot(int ASlot);
   void EnsureOrder();
@@ -102,7 +173,7 @@ class TSPile : public TSObject {
 
   std::vector<TSDataType> FKeyTypes;
   // Slot data, in the order keys were added.
-  std::vector<quint8> FKeyBytes;
+  TSKeyBytes FKeyBytes;
   std::vector<quint32> FKeyEnds;
   std::vector<double> FValues;
   std::vector<int> FFrequencies;
@@ -111,11 +182,21 @@ class TSPile : public TSObject {
   // slots; the others were added in key order and wait for a search.
   std::vector<int> FIndex;
   std::vector<quint64> FHashes;
-  // Every key so far came after the one before in key order: the slots are the key order.
+  // Every key so far came after the one before in key order: the slots are the key order
+  // and FOrder is not kept.
   bool FKeysInOrder = true;
-  // Slots in key order; the slots from FOrder.size() on are not ordered yet.
+  // Once a key came out of order: slots in key order; the slots from FOrder.size() on are
+  // not ordered yet.
   std::vector<int> FOrder;
-  std::vector<quint8> FProbe;
+  // A key searched for (never added from here).
+  TSKeyBytes FProbe;
+  // Stands for these keys: a new one whenever the keys are cleared.
+  quint64 FKeysStamp = 0;
+  // The slot the last SaveDouble put its key in; -1 after any other input.
+  int FLastSlot = -1;
+  // The pile (at FKeysOfStamp) whose slots these are while the keys came from it alone.
+  const TSPile* FKeysOf = nullptr;
+  quint64 FKeysOfStamp = 0;
   std::unique_ptr<TSPile> FResultPile;
 };
 

@@ -2,6 +2,7 @@
 // child records.
 #include "query/fetcherparser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -313,10 +314,15 @@ void TSFetcherParser::AggregateLower(bool AIsPackPivot) {
 
 namespace {
 
-// The value a display left, into a pile keyed by the current records of its key blocks.
-void SaveDisplayIntoPile(TSPile* APile, TSDisplay* ADisplay) {
+// The value a display left, into a pile keyed by the current records of its key blocks;
+// at the key that AKeyPile has just taken from them when there is one.
+void SaveDisplayIntoPile(TSPile* APile, TSDisplay* ADisplay, const TSPile* AKeyPile) {
   const TSFetchFlags flags = ADisplay->FetchFlags();
-  APile->SaveDouble(flags.Contains(TSFetchFlag::ffNull) ? 0 : ADisplay->AsDouble(), 1, flags);
+  const double value = flags.Contains(TSFetchFlag::ffNull) ? 0 : ADisplay->AsDouble();
+  if (AKeyPile)
+    APile->SaveDoubleAtKeyOf(*AKeyPile, value, 1, flags);
+  else
+    APile->SaveDouble(value, 1, flags);
 }
 
 }  // namespace
@@ -363,28 +369,50 @@ void TSFetcherParser::AggregateExclusive() {
         wc && !childIsExclusive ? dynamic_cast<TSParserFetcher*>(wc->Fetcher.get()) : nullptr;
   }
   const bool keyValuesComputed = childIsExclusive && ChildComputesKeyValues(child);
+  // A child that would compute the formula from plain cells need not run for them.
+  const bool childSkippable = keyValuesComputed && child->CanFetch();
   {
     TSChildWalkGuard guard(childBlock);
     childBlock->Synchronize();
     for (int r = childBlock->FirstRecordIndex; r <= childBlock->LastRecordIndex && r >= 0; ++r) {
       childBlock->GotoRecord(r, true);
-      // A data cell's own exclusive piles were collected when the stack loaded: fetching
-      // it reads them, and running its parser again would count its keys twice.
-      child->Fetch(false, false, true);
-      child->Unfetch();
-      const TSFetchFlags cf = child->FetchFlags();
-      if (cf.Contains(TSFetchFlag::ffUndefined)) f.FetchFlags.Include(TSFetchFlag::ffUndefined);
-      // The key's value is the formula's, computed per key below; the child's own value
-      // serves it when the key has no other record.
-      if (childIsExclusive)
-        pile->SaveDouble(keyValuesComputed ? child->AsDouble() : 1, 1, cf);
-      else
-        pile->MergePile(child->Fetcher ? child->Fetcher->GetCurrentPile() : nullptr);
+      // Operands that are plain cells of the exclusive record itself are read straight.
+      const quint8* record = childIsExclusive ? TSDisplay::RealRecord(childBlock) : nullptr;
+      bool operandsPlain = record != nullptr;
+      for (const auto& variable : FetcherParserVariables) {
+        const TSDisplay* wc = variable->ChildDisplay;
+        variable->RecordValue = record && wc && wc->DataBlock == childBlock ? wc->PlainRecordValue(record) : nullptr;
+        operandsPlain = operandsPlain && variable->RecordValue;
+      }
+      if (childSkippable && operandsPlain) {
+        // The child computes the formula from these very numbers: the key's value is the
+        // formula's over them, evaluated once per key below, so the child need not run.
+        pile->SaveDouble(std::numeric_limits<double>::quiet_NaN(), 1, {});
+      } else {
+        // A data cell's own exclusive piles were collected when the stack loaded: fetching
+        // it reads them, and running its parser again would count its keys twice.
+        child->Fetch(false, false, true);
+        child->Unfetch();
+        const TSFetchFlags cf = child->FetchFlags();
+        if (cf.Contains(TSFetchFlag::ffUndefined)) f.FetchFlags.Include(TSFetchFlag::ffUndefined);
+        // The key's value is the formula's, computed per key below; the child's own value
+        // serves it when the key has no other record.
+        if (childIsExclusive)
+          pile->SaveDouble(keyValuesComputed ? child->AsDouble() : 1, 1, cf);
+        else
+          pile->MergePile(child->Fetcher ? child->Fetcher->GetCurrentPile() : nullptr);
+      }
       for (const auto& variable : FetcherParserVariables) {
         if (!variable->Tagged || !variable->VariableDisplay) continue;
         TSDisplay* wc = variable->ChildDisplay;
         if (!wc) {
           f.FetchFlags.Include(TSFetchFlag::ffUndefined);
+          continue;
+        }
+        if (const quint8* value = variable->RecordValue) {
+          double x;
+          std::memcpy(&x, value, sizeof x);
+          variable->CurrentPile->SaveDoubleAtKeyOf(*pile, x, 1, {});
           continue;
         }
         wc->Fetch(false, false, true);
@@ -404,7 +432,7 @@ void TSFetcherParser::AggregateExclusive() {
           else
             current->SaveSubPile(lowerPile);
         } else {
-          SaveDisplayIntoPile(current, wc);
+          SaveDisplayIntoPile(current, wc, childIsExclusive ? pile : nullptr);
         }
       }
     }
@@ -457,12 +485,28 @@ double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags, bool AKeyValues
   }
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
+  // The keys every operand pile holds: a computed key needs an operand from each.
+  int operandKeys = AKeyValuesComputed ? pile->KeyCount() : 0;
+  for (const auto& variable : FetcherParserVariables) {
+    const TSPile* current = variable->CurrentPile;
+    operandKeys = !current || current->IsUndefined() ? 0 : std::min(operandKeys, current->KeyCount());
+  }
   for (int k = 0; k < pile->KeyCount(); ++k) {
+    // The key's value was computed from these very operands of its only record when each
+    // is a number of one record and the value a number too: nothing to evaluate.
+    if (k < operandKeys && pile->KeyFrequency(k) == 1 && std::isfinite(pile->KeyBuffer(k))) {
+      bool computed = true;
+      for (const auto& variable : FetcherParserVariables) {
+        TSPile* current = variable->CurrentPile;
+        if (current->KeyFrequency(k) != 1 || !std::isfinite(current->KeyBuffer(k))) {
+          computed = false;
+          break;
+        }
+      }
+      if (computed) continue;
+    }
     TSFetchFlags flags;
     if (!FetcherParserVariables.empty()) flags.Include(TSFetchFlag::ffVirtual);
-    // The key's value was computed from these very operands of its only record when each
-    // is a number of one record and the value a number too.
-    bool computed = AKeyValuesComputed && pile->KeyFrequency(k) == 1 && std::isfinite(pile->KeyBuffer(k));
     for (const auto& variable : FetcherParserVariables) {
       TSPile* current = variable->CurrentPile;
       // A pile of other keys than the fetcher's (or none) gives no operand: undefined,
@@ -472,7 +516,6 @@ double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags, bool AKeyValues
         break;
       }
       const double x = current->KeyBuffer(k);
-      computed = computed && std::isfinite(x) && current->KeyFrequency(k) == 1;
       if (!std::isinf(x)) flags.Exclude(TSFetchFlag::ffVirtual);
       if (std::isfinite(x)) {
         *variable->Buffer = x;
@@ -488,7 +531,6 @@ double TSFetcherParser::EvaluatePiles(TSFetchFlags& AFetchFlags, bool AKeyValues
       AFetchFlags.Include(TSFetchFlag::ffUndefined);
       break;
     }
-    if (computed) continue;
     Parser->Evaluate(flags);
     const TSFetchFlags result = Parser->FetchFlags;
     // A key whose formula divides by zero has no value to aggregate.

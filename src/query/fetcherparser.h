@@ -36,6 +36,9 @@ class TSFetcherParserVariable : public TSObject {
   // records fill the variable's pile, and its fetcher when that keeps piles per record.
   TSDisplay* ChildDisplay = nullptr;
   TSParserFetcher* ChildParserFetcher = nullptr;
+  // During that walk: the child display's value in the current child record when it is a
+  // plain cell of it, else nullptr.
+  const quint8* RecordValue = nullptr;
 };
 
 class TSFetcherParser : public TSObject {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -17,11 +18,15 @@ using namespace ulmaro::test;
 
 namespace {
 
-// A block of integer keys 0..n-1 that piles can be keyed by.
+// One component of a key: nothing for a null.
+using TSKeyPart = std::optional<double>;
+
+// A block of keys that piles can be keyed by: integer keys 0..n-1, or keys of a type.
 struct TSKeyBlock {
-  explicit TSKeyBlock(int ACount) : Entity(TSDataType::dtInteger) {
-    engine.AddColumn(TSDataType::dtInteger);
-    for (int i = 0; i < ACount; ++i) engine.Add(0, Keys(i));
+  explicit TSKeyBlock(int ACount) : TSKeyBlock(TSDataType::dtInteger, IntegerKeys(ACount)) {}
+  TSKeyBlock(TSDataType ADataType, const std::vector<TSKeyPart>& AKeys) : Entity(ADataType) {
+    engine.AddColumn(ADataType);
+    for (const TSKeyPart& key : AKeys) engine.Add(0, key.value_or(0), !key);
     TSStackBuilder builder(dataEngine, {&Entity}, false);
     Stack = std::move(builder.Stack);
     engine.Start();
@@ -30,6 +35,11 @@ struct TSKeyBlock {
   }
   // Keys arrive in ascending order, as a DBMS sorts them.
   static int Keys(int AIndex) { return AIndex * 3 - 7; }
+  static std::vector<TSKeyPart> IntegerKeys(int ACount) {
+    std::vector<TSKeyPart> keys;
+    for (int i = 0; i < ACount; ++i) keys.push_back(Keys(i));
+    return keys;
+  }
   void Go(int AIndex) { Block->GotoRecord(AIndex, false); }
 
   TSTestLevel Entity;
@@ -239,9 +249,6 @@ TEST(PileTest, ExplicitRecordKeys) {
 
 namespace {
 
-// One component of an explicit record key: nothing for a null.
-using TSKeyPart = std::optional<double>;
-
 // Two doubles of a key, NaN and minus zero as a pile takes them: every NaN and both zeros
 // are one key each.
 bool SameKeyPart(const TSKeyPart& A, const TSKeyPart& B) {
@@ -358,4 +365,97 @@ TEST(PileTest, SearchFindsKeysAddedInOrder) {
   EXPECT_EQ(pile.Locate(), -1);
   pile.SaveDouble(1, 1, None);
   EXPECT_EQ(pile.Locate(), 0);
+}
+
+namespace {
+
+// Two piles hold the same keys in the same order with the same values and frequencies,
+// answer the same results, and find the same keys.
+void ExpectSamePiles(TSPile& AActual, TSPile& AExpected, const std::function<void(int)>& AGo, int ARecords) {
+  ASSERT_EQ(AActual.KeyCount(), AExpected.KeyCount());
+  for (int k = 0; k < AActual.KeyCount(); ++k) {
+    const void* a = AActual.KeyValue(k, 0);
+    const void* e = AExpected.KeyValue(k, 0);
+    ASSERT_EQ(a == nullptr, e == nullptr) << "key " << k;
+    if (a) EXPECT_EQ(std::memcmp(a, e, sizeof(double)), 0) << "key " << k;
+    const double av = AActual.KeyBuffer(k), ev = AExpected.KeyBuffer(k);
+    EXPECT_TRUE(av == ev || (std::isnan(av) && std::isnan(ev))) << "key " << k << ": " << av << " against " << ev;
+    EXPECT_EQ(AActual.KeyFrequency(k), AExpected.KeyFrequency(k)) << "key " << k;
+  }
+  TSFetchFlags actualFlags, expectedFlags;
+  EXPECT_EQ(AActual.GetResult(actualFlags), AExpected.GetResult(expectedFlags));
+  EXPECT_EQ(actualFlags, expectedFlags);
+  for (int r = 0; r < ARecords; ++r) {
+    AGo(r);
+    EXPECT_EQ(AActual.Locate(), AExpected.Locate()) << "record " << r;
+    EXPECT_EQ(AActual.GetIsShared(nullptr, false), AExpected.GetIsShared(nullptr, false)) << "record " << r;
+  }
+}
+
+}  // namespace
+
+// A pile that takes the keys another pile has just taken from the same records (copying
+// them while it has taken all of that pile's keys) holds what a pile taking each key
+// itself holds: keys in order or not, again after others, null and NaN, a key it missed,
+// the other pile emptied, and inputs after a search.
+TEST(PileTest, KeysTakenFromAnotherPileAreThoseItWouldTakeItself) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Records 0 (a null key), 1 (NaN) and 2.. ascending.
+  std::vector<TSKeyPart> keys = {std::nullopt, nan, -2.5, 0.0, 1.0, 3.0, 7.0};
+  const int many = 3000;
+  for (int i = 0; i < many; ++i) keys.push_back(10.0 + i);
+  TSKeyBlock block(TSDataType::dtDouble, keys);
+  const int records = int(keys.size());
+  struct Case {
+    const char* Name;
+    std::vector<int> Records;
+    // Inputs (by position) that the following pile does not take.
+    std::vector<int> Missed;
+    // The position before which the first pile is emptied.
+    int ClearAt = -1;
+  };
+  std::vector<int> inOrder(static_cast<std::size_t>(many));
+  std::iota(inOrder.begin(), inOrder.end(), 7);
+  std::vector<int> manyThenBack = inOrder;
+  for (int r : {9, 2, 500, many + 6, 7}) manyThenBack.push_back(r);
+  const std::vector<Case> cases = {
+      {"in key order", {2, 3, 4, 5, 6}},
+      {"runs of one key", {2, 2, 3, 3, 3, 6}},
+      {"a key again after others", {2, 3, 4, 3, 5, 2}},
+      {"out of order", {6, 4, 2, 3, 5}},
+      {"a null key first and again", {0, 2, 3, 0, 4}},
+      {"a NaN key", {2, 3, 1, 4, 1, 2}},
+      {"a key the follower missed", {2, 3, 4, 5}, {1}},
+      {"a missed key taken again", {2, 3, 3, 4}, {1}},
+      {"the first pile emptied", {2, 3, 4, 2, 5}, {}, 3},
+      {"many keys in order", inOrder},
+      {"many keys, then some again", manyThenBack},
+  };
+  const auto go = [&](int ARecord) { block.Go(ARecord); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSPile source(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+    TSPile follower(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+    TSPile itself(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+    for (std::size_t i = 0; i < c.Records.size(); ++i) {
+      if (int(i) == c.ClearAt) source.Clear();
+      block.Go(c.Records[i]);
+      // Now and then a null input, which is not stored as a number.
+      const TSFetchFlags flags = i % 5 == 4 ? NullFlags : None;
+      const double value = double(i % 7) + 0.25;
+      source.SaveDouble(value * 3, 1, flags);
+      if (std::find(c.Missed.begin(), c.Missed.end(), int(i)) != c.Missed.end()) continue;
+      follower.SaveDoubleAtKeyOf(source, value, 1, flags);
+      itself.SaveDouble(value, 1, flags);
+    }
+    ExpectSamePiles(follower, itself, go, records);
+    // Inputs after the searches (and their hash index) still land alike.
+    for (int r : {records - 1, 3, 2}) {
+      block.Go(r);
+      source.SaveDouble(1, 1, None);
+      follower.SaveDoubleAtKeyOf(source, 2, 1, None);
+      itself.SaveDouble(2, 1, None);
+    }
+    ExpectSamePiles(follower, itself, go, records);
+  }
 }

@@ -154,6 +154,22 @@ TEST(ExclusiveFetchTest, DetailValuesServeKeysOfOneRecordAsTheFormulaPerKey) {
     }
     EXPECT_EQ(shared.Read({0}), apart.Read({0})) << c.Name;
   }
+  // Many details, some keys twice, a null and a zero divisor among them: the masters and the
+  // total read the same through the detail's formula as through the formula per key.
+  std::vector<std::vector<double>> many;
+  for (int i = 0; i < 3000; ++i) {
+    const double a = i % 97 == 5 ? Null : 1 + i % 13, b = i % 211 == 7 ? 0 : 1 + i % 7;
+    many.push_back({double(1 + i / 1000), double(1 + i % 1000), a, b});
+    if (i % 250 == 3) many.push_back({double(1 + i / 1000), double(1 + i % 1000), 2, 5});
+  }
+  TSExclusiveRatio manyShared(many, TSAggregationKind::dakSum);
+  TSExclusiveRatio manyApart(many, TSAggregationKind::dakSum, u"[A]/[B]"_qs, u"([A])/[B]"_qs);
+  ASSERT_TRUE(manyShared.Stack.Loaded && manyApart.Stack.Loaded);
+  for (int m = 0; m < 3; ++m) {
+    EXPECT_EQ(manyShared.Read({0, m}), manyApart.Read({0, m})) << "master " << m;
+    EXPECT_EQ(manyShared.Displays[1]->FetchFlags(), manyApart.Displays[1]->FetchFlags()) << "master " << m;
+  }
+  EXPECT_EQ(manyShared.Read({0}), manyApart.Read({0}));
   // A detail of another formula lends nothing: the keys take the exclusive formula.
   TSExclusiveRatio other(cases[0].Rows, TSAggregationKind::dakSum, u"[A]/[B]"_qs, u"[A]+[B]"_qs);
   EXPECT_DOUBLE_EQ(other.Read({0, 0}), cases[0].Master);
