@@ -410,7 +410,7 @@ TEST(PileTest, KeysTakenFromAnotherPileAreThoseItWouldTakeItself) {
     const char* Name;
     std::vector<int> Records;
     // Inputs (by position) that the following pile does not take.
-    std::vector<int> Missed;
+    std::vector<int> Missed{};
     // The position before which the first pile is emptied.
     int ClearAt = -1;
   };
