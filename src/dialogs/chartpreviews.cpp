@@ -11,7 +11,8 @@
 #include "charts/drawelements.h"
 
 namespace {
-// The fixed colour of the point symbol previews, the chart's own first series colour.
+// The point symbol previews draw every symbol in one fixed colour (red, as a TColor), so
+// that the list shows shapes, not the series colours.
 constexpr TColor PointerPreviewColor = 0x0000FF;
 }  // namespace
 
