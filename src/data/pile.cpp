@@ -2,7 +2,6 @@
 #include "data/pile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -176,7 +175,11 @@ TSPile::TSPile(const std::vector<TSDataType>& ADataTypes, TSAggregationKind AAgg
   Clear();
 }
 
-TSPile::~TSPile() = default;
+TSPile::~TSPile() {
+  // The piles following this one's keys keep them.
+  while (!FFollowers.empty()) FFollowers.back()->OwnKeys();
+  StopFollowing();
+}
 
 void TSPile::Clear() {
   FetchFlags = {TSFetchFlag::ffExtendedVirtual, TSFetchFlag::ffNull, TSFetchFlag::ffVirtual};
@@ -191,22 +194,12 @@ bool TSPile::HasShapeOf(const TSPile& AModel) const {
 }
 
 // Empties the keys but keeps the memory: piles of a load are cleared once per record.
-namespace {
-
-// Stamps that no two key sets share, whichever pile holds them.
-quint64 NewKeysStamp() {
-  static std::atomic<quint64> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-}  // namespace
-
 void TSPile::ClearKeys() {
   FResultPile.reset();
   FLastSlot = -1;
-  FKeysOf = nullptr;
-  if (FValues.empty() && FKeysStamp != 0) return;
-  FKeysStamp = NewKeysStamp();
+  while (!FFollowers.empty()) FFollowers.back()->OwnKeys();
+  StopFollowing();
+  if (FValues.empty()) return;
   FKeyBytes.clear();
   FKeyEnds.clear();
   FValues.clear();
@@ -287,9 +280,26 @@ void TSPile::IndexPendingSlots() {
   }
 }
 
+void TSPile::OwnKeys() {
+  if (const std::size_t count = FValues.size()) {
+    const TSPile& holder = KeysHolder();
+    FKeyEnds.assign(holder.FKeyEnds.begin(), holder.FKeyEnds.begin() + std::ptrdiff_t(count));
+    FKeyBytes.clear();
+    FKeyBytes.Append(holder.FKeyBytes.data(), FKeyEnds.back());
+  }
+  StopFollowing();
+}
+
+void TSPile::StopFollowing() {
+  if (!FKeysOf) return;
+  auto& followers = FKeysOf->FFollowers;
+  followers.erase(std::find(followers.begin(), followers.end(), this));
+  FKeysOf = nullptr;
+}
+
 int TSPile::AppendSlot() {
   const int slot = KeyCount();
-  FKeyEnds.push_back(quint32(FKeyBytes.size()));
+  if (!FKeysOf) FKeyEnds.push_back(quint32(FKeyBytes.size()));
   FValues.push_back(std::numeric_limits<double>::quiet_NaN());
   FFrequencies.push_back(0);
   if (SubDataBlock) FSubPiles.emplace_back();
@@ -297,8 +307,7 @@ int TSPile::AppendSlot() {
 }
 
 int TSPile::AddTailKey(std::size_t ABegin, bool& AIsNew) {
-  // A key of its own: the slots follow no other pile's from here on.
-  FKeysOf = nullptr;
+  // A key of its own (encoded after keys of its own, see OwnKeys).
   FLastSlot = -1;
   const quint8* key = FKeyBytes.data() + ABegin;
   const int length = int(FKeyBytes.size() - ABegin);
@@ -348,6 +357,7 @@ int TSPile::AddTailKey(std::size_t ABegin, bool& AIsNew) {
 }
 
 int TSPile::AddEncoded(const quint8* AKey, int ALength, bool& AIsNew) {
+  if (FKeysOf) OwnKeys();
   const std::size_t begin = FKeyBytes.size();
   FKeyBytes.Append(AKey, std::size_t(ALength));
   return AddTailKey(begin, AIsNew);
@@ -355,12 +365,14 @@ int TSPile::AddEncoded(const quint8* AKey, int ALength, bool& AIsNew) {
 
 int TSPile::AddCurrentKey(bool& AIsNew) {
   // Encoded straight after the keys: a new key is not copied again.
+  if (FKeysOf) OwnKeys();
   const std::size_t begin = FKeyBytes.size();
   EncodeCurrentKey(FKeyBytes);
   return AddTailKey(begin, AIsNew);
 }
 
 int TSPile::AddRecordKey(const TSDataRecord& ADataRecord, bool& AIsNew) {
+  if (FKeysOf) OwnKeys();
   const std::size_t begin = FKeyBytes.size();
   EncodeRecordKey(ADataRecord, FKeyBytes);
   return AddTailKey(begin, AIsNew);
@@ -478,7 +490,6 @@ void TSPile::SaveAtSlot(double ADouble, int AFrequency, TSFetchFlags AFetchFlags
 
 inline void TSPile::AppendNumber(double ADouble, int AFrequency) {
   FLastSlot = KeyCount();
-  FKeyEnds.push_back(quint32(FKeyBytes.size()));
   FValues.push_back(ADouble);
   FFrequencies.push_back(AFrequency);
   FetchFlags -= PileStates;
@@ -489,13 +500,14 @@ void TSPile::SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags
   // The common input of a walk in key order: a number at a key after the last one, stored
   // as its slot is made (what StoreKeyValue does for it).
   if (TakesPlainNewKeys(AFetchFlags)) {
+    if (FKeysOf) OwnKeys();
     const std::size_t begin = FKeyBytes.size();
     EncodeCurrentKey(FKeyBytes);
     const int count = KeyCount();
     int length;
     if (count == 0 ||
         CompareEncodedKeys(FKeyBytes.data() + begin, SlotKey(count - 1, length), FKeyTypes, true) == 1) {
-      FKeysOf = nullptr;
+      FKeyEnds.push_back(quint32(FKeyBytes.size()));
       AppendNumber(ADouble, AFrequency);
       return;
     }
@@ -511,13 +523,16 @@ void TSPile::SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags
 
 int TSPile::FollowKeyOf(const TSPile& ASource, int AFrom, bool& AIsNew) {
   const int count = KeyCount();
-  if (FKeysOf != &ASource || FKeysOfStamp != ASource.FKeysStamp) {
+  if (FKeysOf != &ASource) {
     // Following starts with the first key of both.
     if (count != 0 || AFrom != 0 || ASource.KeyCount() != 1 || KeyDataBlocks != ASource.KeyDataBlocks ||
         FKeyTypes != ASource.FKeyTypes)
       return -1;
+    StopFollowing();
+    FKeyBytes.clear();
+    FKeyEnds.clear();
     FKeysOf = &ASource;
-    FKeysOfStamp = ASource.FKeysStamp;
+    ASource.FFollowers.push_back(this);
   }
   if (AFrom < count) {
     AIsNew = false;
@@ -525,9 +540,6 @@ int TSPile::FollowKeyOf(const TSPile& ASource, int AFrom, bool& AIsNew) {
   }
   // A key this pile missed: its slots are no longer the source's.
   if (AFrom > count) return -1;
-  int length;
-  const quint8* key = ASource.SlotKey(AFrom, length);
-  FKeyBytes.Append(key, std::size_t(length));
   if (FKeysInOrder && !ASource.FKeysInOrder) {
     FKeysInOrder = false;
     FOrder.resize(std::size_t(count));
@@ -542,13 +554,8 @@ int TSPile::FollowKeyOf(const TSPile& ASource, int AFrom, bool& AIsNew) {
 void TSPile::SaveDoubleAtKeyOf(const TSPile& ASource, double ADouble, int AFrequency, TSFetchFlags AFetchFlags) {
   const int from = ASource.FLastSlot;
   // The common step: a number at a key new to both, both in key order.
-  if (from == KeyCount() && FKeysOf == &ASource && FKeysOfStamp == ASource.FKeysStamp && ASource.FKeysInOrder &&
-      TakesPlainNewKeys(AFetchFlags)) {
-    int length;
-    const quint8* key = ASource.SlotKey(from, length);
-    // Keys are a few bytes: copied here, not by a call.
-    quint8* to = FKeyBytes.Extend(std::size_t(length));
-    for (int i = 0; i < length; ++i) to[i] = key[i];
+  // The key is read where ASource keeps it.
+  if (from == KeyCount() && FKeysOf == &ASource && ASource.FKeysInOrder && TakesPlainNewKeys(AFetchFlags)) {
     AppendNumber(ADouble, AFrequency);
     return;
   }
@@ -770,10 +777,12 @@ TSPile* AcquireEmptyPile(std::unique_ptr<TSPile>& ASlot, const TSPile& AModel) {
   return ASlot.get();
 }
 
-void TSKeyBytes::Grow(std::size_t ASize) {
+void TSKeyBytes::Grow(std::size_t ASize, const quint8* AAppend, std::size_t ALength) {
   const std::size_t capacity = std::max<std::size_t>({64, ASize, FCapacity * 2});
   auto data = std::make_unique_for_overwrite<quint8[]>(capacity);
   if (FSize) std::memcpy(data.get(), FData.get(), FSize);
+  // Before the old bytes go: the appended ones may be among them.
+  if (ALength) std::memcpy(data.get() + FSize, AAppend, ALength);
   FData = std::move(data);
   FCapacity = capacity;
 }

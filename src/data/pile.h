@@ -27,13 +27,18 @@ class TSKeyBytes {
     FSize += ALength;
     return at;
   }
+  // ABytes may lie in these very bytes (a pile taking keys that its follower reads here).
   void Append(const quint8* ABytes, std::size_t ALength) {
-    quint8* at = Extend(ALength);
-    if (ALength) std::memcpy(at, ABytes, ALength);
+    if (FSize + ALength > FCapacity)
+      Grow(FSize + ALength, ABytes, ALength);
+    else if (ALength)
+      std::memcpy(FData.get() + FSize, ABytes, ALength);
+    FSize += ALength;
   }
 
  private:
-  void Grow(std::size_t ASize);
+  // Room for ASize bytes, and AAppend's ALength bytes copied after the present ones.
+  void Grow(std::size_t ASize, const quint8* AAppend = nullptr, std::size_t ALength = 0);
   std::unique_ptr<quint8[]> FData;
   std::size_t FSize = 0;
   std::size_t FCapacity = 0;
@@ -46,8 +51,9 @@ TS_ENUM(TSPileKeyKind, pkkDataTable, pkkDataVector)
 // NaN and a virtual one +infinity.
 //
 // Keys are copied into the pile (a record slot that a load rolls back and reuses must
-// not change a key already counted) and found through a hash index, so that adding a
-// key costs the same however many keys the pile holds; the key order that readers need
+// not change a key already counted; a pile that takes every key of another reads them
+// from that pile's copy, see SaveDoubleAtKeyOf) and found through a hash index, so that
+// adding a key costs the same however many keys the pile holds; the key order that readers need
 // (key i of one pile is key i of another pile with the same keys) is made when a reader
 // asks for it, by sorting only the keys added since the last reader. Keys mostly arrive
 // in key order (a walk over a block's records): while they do, a key is encoded straight
@@ -73,8 +79,9 @@ class TSPile : public TSObject {
   void SaveDouble(double ADouble, int AFrequency, TSFetchFlags AFetchFlags);
   // SaveDouble at the key that ASource, a pile of the same key blocks, has just taken from
   // the same current records by its SaveDouble. While this pile has taken every key of
-  // ASource this way since both were empty, its slots are ASource's: the key is copied, neither
-  // encoded nor compared again.
+  // ASource this way since both were empty, its slots are ASource's: the key is neither
+  // encoded, compared nor copied, but read from ASource's copy until one of the two is
+  // cleared or this pile takes a key of its own.
   void SaveDoubleAtKeyOf(const TSPile& ASource, double ADouble, int AFrequency, TSFetchFlags AFetchFlags);
   void SaveDouble(double ADouble, const TSDataRecord& ADataRecord);
   void SaveSubPile(TSPile* APile);
@@ -162,10 +169,21 @@ class TSPile : public TSObject {
   TSPile* AcquireSubPile(TSPile* APile, int ASlot, bool AIsNew);
   void MergePileAt(TSPile* APile, int ASlot);
   const quint8* SlotKey(int ASlot, int& ALength) const {
-    const quint32 begin = ASlot == 0 ? 0 : FKeyEnds[std::size_t(ASlot) - 1];
-    ALength = int(FKeyEnds[std::size_t(ASlot)] - begin);
-    return FKeyBytes.data() + begin;
+    const TSPile& keys = KeysHolder();
+    const quint32 begin = ASlot == 0 ? 0 : keys.FKeyEnds[std::size_t(ASlot) - 1];
+    ALength = int(keys.FKeyEnds[std::size_t(ASlot)] - begin);
+    return keys.FKeyBytes.data() + begin;
   }
+  // The pile whose key bytes hold this pile's slots: the first slots of the pile followed.
+  const TSPile& KeysHolder() const {
+    const TSPile* holder = this;
+    while (holder->FKeysOf) holder = holder->FKeysOf;
+    return *holder;
+  }
+  // Copies the keys read from the pile followed, which this pile then stops following.
+  void OwnKeys();
+  // Stops following without the keys (they are being dropped).
+  void StopFollowing();
   int CompareSlots(int ASlot1, int ASlot2) const;
   int OrderOfSlot(int ASlot);
   void EnsureOrder();
@@ -190,13 +208,13 @@ class TSPile : public TSObject {
   std::vector<int> FOrder;
   // A key searched for (never added from here).
   TSKeyBytes FProbe;
-  // Stands for these keys: a new one whenever the keys are cleared.
-  quint64 FKeysStamp = 0;
   // The slot the last SaveDouble put its key in; -1 after any other input.
   int FLastSlot = -1;
-  // The pile (at FKeysOfStamp) whose slots these are while the keys came from it alone.
+  // The pile whose slots these are while the keys came from it alone; its key bytes hold
+  // them, this pile's own are empty.
   const TSPile* FKeysOf = nullptr;
-  quint64 FKeysOfStamp = 0;
+  // The piles whose FKeysOf is this one: they are given their keys before these go.
+  mutable std::vector<TSPile*> FFollowers;
   std::unique_ptr<TSPile> FResultPile;
 };
 

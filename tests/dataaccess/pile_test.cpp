@@ -394,10 +394,11 @@ void ExpectSamePiles(TSPile& AActual, TSPile& AExpected, const std::function<voi
 
 }  // namespace
 
-// A pile that takes the keys another pile has just taken from the same records (copying
-// them while it has taken all of that pile's keys) holds what a pile taking each key
+// A pile that takes the keys another pile has just taken from the same records (reading
+// them from that pile while it has taken all of its keys) holds what a pile taking each key
 // itself holds: keys in order or not, again after others, null and NaN, a key it missed,
-// the other pile emptied, and inputs after a search.
+// the other pile emptied, and inputs after a search; also once the other pile has grown,
+// been emptied or gone.
 TEST(PileTest, KeysTakenFromAnotherPileAreThoseItWouldTakeItself) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   // Records 0 (a null key), 1 (NaN) and 2.. ascending.
@@ -413,6 +414,8 @@ TEST(PileTest, KeysTakenFromAnotherPileAreThoseItWouldTakeItself) {
     std::vector<int> Missed{};
     // The position before which the first pile is emptied.
     int ClearAt = -1;
+    // What becomes of the first pile after the inputs, before the follower is read.
+    enum { Kept, Grown, Cleared, Gone } SourceAfter = Kept;
   };
   std::vector<int> inOrder(static_cast<std::size_t>(many));
   std::iota(inOrder.begin(), inOrder.end(), 7);
@@ -430,30 +433,50 @@ TEST(PileTest, KeysTakenFromAnotherPileAreThoseItWouldTakeItself) {
       {"the first pile emptied", {2, 3, 4, 2, 5}, {}, 3},
       {"many keys in order", inOrder},
       {"many keys, then some again", manyThenBack},
+      {"the first pile growing after", {2, 3, 4}, {}, -1, Case::Grown},
+      {"the first pile emptied after", inOrder, {}, -1, Case::Cleared},
+      {"the first pile gone after", inOrder, {}, -1, Case::Gone},
+      {"the first pile gone after a key out of order", {2, 4, 3, 5}, {}, -1, Case::Gone},
   };
   const auto go = [&](int ARecord) { block.Go(ARecord); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TSPile source(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
+    const auto makeSource = [&] {
+      return std::make_unique<TSPile>(block.Block, std::vector{block.Block}, TSAggregationKind::dakSum,
+                                      TSAggregationKind::dakSum);
+    };
+    auto source = makeSource();
     TSPile follower(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
     TSPile itself(block.Block, {block.Block}, TSAggregationKind::dakSum, TSAggregationKind::dakSum);
     for (std::size_t i = 0; i < c.Records.size(); ++i) {
-      if (int(i) == c.ClearAt) source.Clear();
+      if (int(i) == c.ClearAt) source->Clear();
       block.Go(c.Records[i]);
       // Now and then a null input, which is not stored as a number.
       const TSFetchFlags flags = i % 5 == 4 ? NullFlags : None;
       const double value = double(i % 7) + 0.25;
-      source.SaveDouble(value * 3, 1, flags);
+      source->SaveDouble(value * 3, 1, flags);
       if (std::find(c.Missed.begin(), c.Missed.end(), int(i)) != c.Missed.end()) continue;
-      follower.SaveDoubleAtKeyOf(source, value, 1, flags);
+      follower.SaveDoubleAtKeyOf(*source, value, 1, flags);
       itself.SaveDouble(value, 1, flags);
+    }
+    // The follower's keys outlive what the first pile does with its own.
+    switch (c.SourceAfter) {
+      case Case::Kept: break;
+      case Case::Grown:
+        for (int r = 7; r < records; ++r) {
+          block.Go(r);
+          source->SaveDouble(1, 1, None);
+        }
+        break;
+      case Case::Cleared: source->Clear(); break;
+      case Case::Gone: source = makeSource(); break;
     }
     ExpectSamePiles(follower, itself, go, records);
     // Inputs after the searches (and their hash index) still land alike.
     for (int r : {records - 1, 3, 2}) {
       block.Go(r);
-      source.SaveDouble(1, 1, None);
-      follower.SaveDoubleAtKeyOf(source, 2, 1, None);
+      source->SaveDouble(1, 1, None);
+      follower.SaveDoubleAtKeyOf(*source, 2, 1, None);
       itself.SaveDouble(2, 1, None);
     }
     ExpectSamePiles(follower, itself, go, records);
