@@ -103,7 +103,7 @@ struct TSChartPrepareRun {
   double Resolution = 1;
   int SearchPointIndex = -1;
   // The limits of the series loaded by this run.
-  std::vector<TSTeeChart::TSSeriesLimits> LoadedLimits;
+  std::vector<TSTeeChart::TSSeriesLimits> LoadedLimits{};
 };
 
 void TSChart::PrepareTeeChart(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel) {
