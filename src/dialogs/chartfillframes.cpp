@@ -17,6 +17,7 @@
 #include "charts/chartpictures.h"
 #include "dialogs/chartgradientform.h"
 #include "dialogs/chartlineframes.h"
+#include "dialogs/chartlookforms.h"
 #include "dialogs/chartpreviews.h"
 #include "foundation/messages.h"
 #include "formats/chartelements.h"
@@ -244,7 +245,8 @@ bool TSChartTextureFrame::LoadPictureFile(const QString& APath) {
 
 void TSChartTextureFrame::pbPictureClick() {
   QString path = FImageFilePath;
-  if (!ExecuteOpenDialog(path, QString(), GetPictureFilesFilter(), QString())) return;
+  // The kinds a stored picture decodes, as for wall papers: metafiles and icons never load.
+  if (!ExecuteOpenDialog(path, QString(), GetWallPaperFilesFilter(), QString())) return;
   FImageFilePath = path;
   LoadPictureFile(path);
 }

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,6 +36,8 @@
 #include "shell/formlaunchers.h"
 #include "shell/printpreview.h"
 
+#include <unistd.h>
+
 namespace {
 
 QString ReportKindCaption(TSReportKind AKind) {
@@ -52,6 +55,17 @@ bool GUIOption(TSGUIPrefsOption AOption) {
 }
 
 bool IsYes(int AAnswer) { return AAnswer == TSModalResult::mrYes; }
+
+// Whether this process may remove and add entries in the folder. A folder of its own user
+// by its owner's write and search bits, which read-only marks and which root's access would
+// ignore; another user's by what the system grants this process.
+bool CanChangeFolderEntries(const QString& APath) {
+  const QFileInfo info(APath);
+  if (!info.isDir()) return false;
+  if (info.ownerId() == ::geteuid())
+    return info.permissions().testFlags(QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return ::access(QFile::encodeName(APath).constData(), W_OK | X_OK) == 0;
+}
 
 }  // namespace
 
@@ -334,7 +348,8 @@ bool TfrmExportProperties::CheckTarget() {
   const QFileInfo folder(FTargetPath);
   if (!folder.exists()) return true;
   if (!IsYes(ShowEventMessage(7117, {FTargetPath}, false))) return false;
-  if (!folder.isDir() || !(folder.permissions() & QFileDevice::WriteOwner)) {
+  // The site's folder goes as a whole: its files are removed and it is renamed in its parent.
+  if (!CanChangeFolderEntries(FTargetPath) || !CanChangeFolderEntries(folder.absolutePath())) {
     ShowEventMessage(9114, {FTargetPath}, false);
     return false;
   }

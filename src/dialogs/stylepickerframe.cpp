@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -261,7 +262,14 @@ bool TSStyleFrame::RenameStyle() {
                  QString(), 255) != TSModalResult::mrOk)
     return false;
   const QString folder = UserPrefs() ? UserPrefs()->FilePrefs.PatternFilesFolder() : QString();
-  const QString path = QDir(folder).filePath(input.Input() + TSProduct::GetPatternObjectExt(style->PatternObjectKind(), true));
+  const QString extension = TSProduct::GetPatternObjectExt(style->PatternObjectKind(), true);
+  // A name typed with the style's extension keeps one extension only.
+  QString name = input.Input();
+  if (name.endsWith(extension, Qt::CaseInsensitive) && name.size() > extension.size())
+    name.chop(extension.size());
+  const QString path = QDir(folder).filePath(name + extension);
+  // The same name again: there is nothing to rename.
+  if (QFileInfo(path).absoluteFilePath() == QFileInfo(style->FilePath).absoluteFilePath()) return false;
   if (!MoveFileOrNotify(style->FilePath, path)) return false;
   style->FilePath = path;
   style->ForgetCacheClipboardFile();  // its code follows the new name

@@ -14,14 +14,17 @@
 
 #include "dialogs/exportformatoptionsframe.h"
 #include "dialogs/printprefsframes.h"
+#include "export/spreadsheetopener.h"
 #include "formats/formats.h"
 #include "formats/userprefs.h"
+#include "foundation/messages.h"
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/smalldialogs.h"
 #include "query/sheet.h"
 #include "query/task.h"
 #include "shell/exportlaunchers.h"
+#include "shell/formlaunchers.h"
 #include "shell/singleforms.h"
 
 TfrmToExcel::TfrmToExcel(QWidget* AParent) : TfrmDesignForm(AParent) {
@@ -157,6 +160,12 @@ bool TfrmToExcel::CanCloseWith(int AModalResult) {
 void InstallToExcelForm() {
   SetSendToSpreadsheetLauncher([](TSCustomFormFile* AFile, TSSheet& ASheet) {
     Q_UNUSED(AFile);
+    // Without an application to open the workbook the user is told before filling in the
+    // window, not after.
+    if (!SpreadsheetOpener().IsInstalled()) {
+      ShowEventMessage(9861, {}, false);
+      return ModalResultCancel;
+    }
     static QPointer<TfrmToExcel> form;
     return CreateFormIfNil(form)->Open(ASheet);
   });

@@ -116,8 +116,10 @@ bool PlaceExportFile(const QString& AFinishedFilePath, const QString& AFolder, c
   if (target.isEmpty()) return false;
   bool written = false;
   if (!APrefs.Options.Contains(TSExportPrefsOption::epoCompressed)) {
-    // A rename in the same folder replaces the target in one step.
-    written = std::rename(QFile::encodeName(AFinishedFilePath).constData(), QFile::encodeName(target).constData()) == 0;
+    // A rename in the same folder replaces the target in one step; the finished file was
+    // made private and takes the target's permissions first.
+    written = GiveTargetPermissions(AFinishedFilePath, target) &&
+              std::rename(QFile::encodeName(AFinishedFilePath).constData(), QFile::encodeName(target).constData()) == 0;
   } else {
     QFile finished(AFinishedFilePath);
     written = finished.open(QIODevice::ReadOnly) &&

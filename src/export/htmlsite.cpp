@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "platform/atomicfile.h"
+
 namespace {
 
 bool RenameSitePath(const QString& AFrom, const QString& ATo) {
@@ -40,6 +42,9 @@ bool TSHtmlSiteFolder::MoveInto(const QString& ATargetFolder, QString& AFailedPa
   // An earlier site is replaced as a whole, so that none of its files outlives it; it is
   // put aside first and goes only once the new site is in its place.
   std::unique_ptr<QTemporaryDir> earlier;
+  // The new folder was made private; it takes an earlier site's permissions, or a new
+  // folder's.
+  if (!GiveTargetPermissions(FDir->path(), ATargetFolder)) return false;
   if (QFileInfo::exists(ATargetFolder)) {
     if (!QFileInfo(ATargetFolder).isDir()) return false;
     // A folder within is not part of a site: nothing is replaced.
@@ -61,9 +66,5 @@ bool TSHtmlSiteFolder::MoveInto(const QString& ATargetFolder, QString& AFailedPa
   }
   FDir->setAutoRemove(false);
   FDir.reset();
-  // The new folder had the private permissions of a temporary one.
-  QFile::setPermissions(ATargetFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                           QFileDevice::ExeOther);
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/atomicfile.h"
+
 bool TSPendingTarget::Create(const QString& ATargetPath) {
   FTargetPath = ATargetPath;
   FFile.reset();
@@ -12,12 +14,9 @@ bool TSPendingTarget::Create(const QString& ATargetPath) {
   if (FReadOnly) return false;
   auto file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                                QStringLiteral(".XXXXXX"));
-  if (!file->open()) return false;
   // A new file gets the usual permissions instead of the temporary file's private ones; a
   // replaced one keeps its own.
-  file->setPermissions(target.exists() ? target.permissions()
-                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                             QFileDevice::ReadOther);
+  if (!file->open() || !GiveTargetPermissions(file->fileName(), ATargetPath)) return false;
   FFile = std::move(file);
   return true;
 }

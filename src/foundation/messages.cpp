@@ -232,10 +232,17 @@ void NotifyException(const std::exception& AException) {
   NotifyException(QString::fromLatin1(typeid(AException).name()), QString::fromLocal8Bit(AException.what()));
 }
 
-void NotifyAccessError(TSValidateResult AResult) {
+void NotifyAccessError(TSValidateResult AResult, bool ADefer) {
+  const int id = 9700 + Ord(AResult);
+  // A service may refuse with a code this program has no text for: the generic refusal
+  // names it.
+  if (CatalogueText(id).isEmpty()) {
+    NotifyEvent(9954, {QString::number(Ord(AResult))}, ADefer);
+    return;
+  }
   QStringList args;
   if (!Access.isEmpty()) args << Access;
-  NotifyEvent(9700 + Ord(AResult), args);
+  NotifyEvent(id, args, ADefer);
 }
 
 void SetAccessArgument(const QString& AText) { Access = AText; }

@@ -143,8 +143,9 @@ int ShowMessageBox(const QString& AText, const QString& AExpandedText, const QSt
 // An EAbort is silent.
 void NotifyException(const QString& AClassName, const QString& AMessage);
 void NotifyException(const std::exception& AException);
-// Shows message 9700 + the code, with the access argument when one is set; deferred.
-void NotifyAccessError(TSValidateResult AResult);
+// Shows message 9700 + the code, with the access argument when one is set; a code
+// without a message of its own shows the generic refusal 9954 with the code.
+void NotifyAccessError(TSValidateResult AResult, bool ADefer = true);
 void SetAccessArgument(const QString& AText);
 QString AccessArgument();
 

@@ -86,7 +86,10 @@ void TSRichView::KeepTextOutOfTags(int APosition, int, int ACharsAdded) {
   if (FFixingFormat || ACharsAdded <= 0) return;
   FFixingFormat = true;
   QTextCursor cursor(document());
-  for (int p = APosition; p < APosition + ACharsAdded; ++p) {
+  // A whole new content counts the closing paragraph separator among the characters
+  // added, one past the last position a cursor can select up to.
+  const int end = std::min(APosition + ACharsAdded, document()->characterCount() - 1);
+  for (int p = APosition; p < end; ++p) {
     if (document()->characterAt(p) == QChar::ObjectReplacementCharacter) continue;
     cursor.setPosition(p);
     cursor.setPosition(p + 1, QTextCursor::KeepAnchor);

@@ -22,18 +22,38 @@ constexpr int SocketReceiveBufferBytes = 16384;
 
 QString SocketErrnoText(int AError) { return QString::fromLocal8Bit(std::strerror(AError)); }
 
-// Waits for AEvents on the descriptor: 1 ready, 0 time-out, -1 failure.
+// The slice of a wait between two calls of the thread's wait hook.
+constexpr int SocketWaitSliceMSecs = 40;
+
+thread_local TSSocketWaitHook GSocketWaitHook;
+
+// Waits for AEvents on the descriptor: 1 ready, 0 time-out, -1 failure. With the thread's
+// wait hook, in slices with the hook called between them, within the same time-out.
 int SocketWaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ATimeoutMSecs, 0));
   pollfd p{ADescriptor, AEvents, 0};
   for (;;) {
-    const int n = ::poll(&p, 1, ATimeoutMSecs);
+    int wait = ATimeoutMSecs;
+    if (GSocketWaitHook) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = ATimeoutMSecs < 0 ? SocketWaitSliceMSecs
+                               : int(std::clamp<long long>(left, 0, SocketWaitSliceMSecs));
+    }
+    const int n = ::poll(&p, 1, wait);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n;
-    return (p.revents & (AEvents | POLLHUP | POLLERR)) ? 1 : -1;
+    if (n < 0) return n;
+    if (n > 0) return (p.revents & (AEvents | POLLHUP | POLLERR)) ? 1 : -1;
+    if (!GSocketWaitHook || (ATimeoutMSecs >= 0 && Clock::now() >= deadline)) return 0;
+    // A copy: the hook may remove itself.
+    const TSSocketWaitHook hook = GSocketWaitHook;
+    hook();
   }
 }
 
 }  // namespace
+
+void SetSocketWaitHook(TSSocketWaitHook AHook) { GSocketWaitHook = std::move(AHook); }
 
 bool TSTCPSocket::Fail(const QString& AText) {
   ErrorText = AText;
@@ -87,13 +107,17 @@ bool TSTCPSocket::Connect(const QString& AHost, quint16 APort, int ATimeoutMSecs
 }
 
 void TSTCPSocket::Close() {
-  const int fd = FDescriptor.exchange(-1);
-  if (fd >= 0) ::close(fd);
+  {
+    std::lock_guard lock(FCloseLock);
+    const int fd = FDescriptor.exchange(-1);
+    if (fd >= 0) ::close(fd);
+  }
   FBuffer.clear();
   FBufferStart = 0;
 }
 
 void TSTCPSocket::Shutdown() {
+  std::lock_guard lock(FCloseLock);
   const int fd = FDescriptor.load();
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }

@@ -8,6 +8,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+
+// Called between slices of every wait of the thread that installed it, so that the thread
+// can do other work while the service is silent (the GUI thread keeps its window alive);
+// an empty function removes it. Waits of other threads never call it.
+using TSSocketWaitHook = std::function<void()>;
+void SetSocketWaitHook(TSSocketWaitHook AHook);
 
 class TSTCPSocket {
  public:
@@ -29,7 +36,9 @@ class TSTCPSocket {
   // Only the thread that holds the connection's lock closes it.
   void Close();
   // Wakes every wait of another thread at once (they fail); the descriptor stays until
-  // Close, so its number cannot be reused meanwhile.
+  // Close, so its number cannot be reused meanwhile. Close and Shutdown exclude each
+  // other: a shutdown never reaches a number that a close has just given back, which the
+  // process may already have reused for another file.
   void Shutdown();
 
   // Milliseconds a read waits for the next bytes: silence, not the whole transfer.
@@ -50,6 +59,7 @@ class TSTCPSocket {
   bool Fail(const QString& AText);
 
   std::atomic<int> FDescriptor{-1};
+  std::mutex FCloseLock;
   QByteArray FBuffer;
   qsizetype FBufferStart = 0;
 };

@@ -135,15 +135,28 @@ TSScan* AcquireScan(TSKernel* AKernel, TSLevelEntity* ALevelEntity) {
       if (kernel && kernel->States.Contains(TSObjectState::osOpened) && kernel->Includes(ALevelEntity, false))
         candidates.push_back(fact);
     }
+  // The lookup whose texts the scan shows; one that failed to open is tried again each
+  // time the scan is asked for, which does nothing until a response clears the failure.
+  const auto linkLookup = [ALevelEntity](TSScan* AScan) {
+    if (AScan->Lookup) return;
+    if (TSLookup* lookup = AcquireLookup(ALevelEntity); lookup && lookup->Open()) {
+      AScan->Lookup = lookup;
+      // Displays made without the lookup are made again with its texts.
+      if (AScan->States.Contains(TSObjectState::osOpened)) AScan->Close();
+    }
+  };
   for (TSObject* item : params->Scans) {
     auto* scan = static_cast<TSScan*>(item);
-    if (scan->GetLevelEntity() == ALevelEntity && scan->Facts == candidates) return scan;
+    if (scan->GetLevelEntity() == ALevelEntity && scan->Facts == candidates) {
+      linkLookup(scan);
+      return scan;
+    }
   }
   auto* scan = new TSScan(grant);
   scan->Facts = candidates;
   scan->SetLevelEntity(ALevelEntity);
   params->Scans.Add(scan);
-  if (TSLookup* lookup = AcquireLookup(ALevelEntity); lookup && lookup->Open()) scan->Lookup = lookup;
+  linkLookup(scan);
   return scan;
 }
 

@@ -63,8 +63,7 @@ int OpenLoginForm(const QString& ACaption, const QString& AUserCode, const TSLog
     TSUser* user = nullptr;
     if (int code = ACheck(userCode, password, user); code != 0 || !user) {
       if (code == 0) code = Ord(TSValidateResult::vrInvalidLogin);
-      const QString argument = AccessArgument();
-      NotifyEvent(9700 + code, argument.isEmpty() ? QStringList() : QStringList{argument}, false);
+      NotifyAccessError(TSValidateResult(code), false);
       // Typing again can only help a wrong user or password, or a user who may log in
       // another way; any other refusal ends the login.
       if (code == Ord(TSValidateResult::vrInvalidLogin) || code == Ord(TSValidateResult::vrUserInteractiveLoginDisabled))

@@ -62,8 +62,10 @@ void TSRemoteAccessClient::WriteLoginRecord(TSTagFile& ATagFile) {
 }
 
 int TSRemoteAccessClient::ReadLoginAnswer() {
-  QString stamp;
-  if (!Datawarehouse || !ReceiveLine(stamp) || !ReceivePayload()) return 5;
+  QString stampLine;
+  if (!Datawarehouse || !ReceiveLine(stampLine) || !ReceivePayload()) return 5;
+  const QString stamp = stampLine.section(u' ', 0, 0);
+  const bool firstAccess = stampLine.section(u' ', 1, 1) == u"1"_s;
   int version = 0;
   QByteArray image;
   const bool loaded = UnpackProductFile(InputStream.Bytes(), image) &&
@@ -78,7 +80,7 @@ int TSRemoteAccessClient::ReadLoginAnswer() {
   if (!user) return 5;
   credentials.PasswordChangeTimeStamp = stamp;
   auto store = std::make_unique<TSRemoteUserStore>(this);
-  store->SetLoginEntry(user->GetCode(), credentials.Password, stamp);
+  store->SetLoginEntry(user->GetCode(), credentials.Password, stamp, firstAccess);
   userManager->UserStore = std::move(store);
   userManager->Credentials = &credentials;
   user->ReadPasswordFromStore();
@@ -148,6 +150,7 @@ bool TSRemoteAccessClient::CloseDatamartPrefs(const QString& ADatamartCode, cons
 void TSRemoteAccessClient::SendStatement(TSTCPCommandKind ACommand, const QString& ADatamartCode,
                                          const QString& AText) {
   SQLCommandTag = NextSQLCommandTag();
+  ReplyDamaged = false;
   if (!SendCommand(ACommand) || !SendArgument(ADatamartCode) || !SendArgument(SQLCommandTag) ||
       !SendArgument(RemoveLineBreaks(AText).trimmed()) || !ReadReply() || LastReplyCode != TCPReplySuccess)
     throw TSRemoteAccessError(LastReplyText.toStdString());
@@ -173,6 +176,7 @@ bool TSRemoteAccessClient::ExecSelect(const QString& ADatamartCode, const QStrin
                   image.size() >= TagFileSignatureLength && image.startsWith(TagFileSignatureText);
   InputStream.Clear();
   if (ok) DataStream.SetBytes(image.mid(TagFileSignatureLength));
+  ReplyDamaged = !ok;
   return ok;
 }
 
@@ -221,11 +225,11 @@ void TSRemoteAccessClient::EndRead() {
 // ---- the user store -------------------------------------------------------------------
 
 void TSRemoteUserStore::SetLoginEntry(const QString& AUserCode, const QString& APassword,
-                                      const QString& APasswordChangeTimeStamp) {
+                                      const QString& APasswordChangeTimeStamp, bool AIsFirstAccess) {
   FUserCode = AUserCode;
   FEntry.PasswordHash = HashPassword(APassword);
   FEntry.PasswordChangeTimeStamp = APasswordChangeTimeStamp;
-  FEntry.IsFirstAccess = false;
+  FEntry.IsFirstAccess = AIsFirstAccess;
   FEntry.PasswordIsLongEnough = IsValidPassword(APassword, false);
   FEntry.PasswordIsComplex = IsValidPassword(APassword, true);
 }
@@ -291,6 +295,7 @@ bool TSRemoteAccessEngine::RunSelect(const QString& ASelect) {
   if (!ok) return false;
   Eof = RemoteAccessClient->DataStream.Size() == 0;
   if (!LinkDataStream(&RemoteAccessClient->DataStream, RemoteAccessClient->DataTypesTag)) {
+    RemoteAccessClient->ReplyDamaged = true;
     ExceptionMessage = ErrorMessage;
     return false;
   }
@@ -305,6 +310,12 @@ void TSRemoteAccessEngine::CancelRunningStatement() {
 
 void TSRemoteAccessEngine::NotifyError(const QString& AStatement) {
   if (ExecBroken()) return;
+  // The service accepted the select, so the last reply reads as a success: only the rows
+  // it sent can say what went wrong.
+  if (RemoteAccessClient->ReplyDamaged) {
+    NotifyEvent(9955, {AStatement});
+    return;
+  }
   if (!RemoteAccessClient->NotifyEventId()) return;
   switch (RemoteAccessClient->EventId) {
     case 9781: NotifyEvent(9781, {RemoteAccessClient->LastReplyText.trimmed(), AStatement}); break;

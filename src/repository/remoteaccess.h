@@ -49,12 +49,16 @@ class TSRemoteAccessClient : public TSAgentClient {
   TSDataStream701 DataStream;
   QString DataTypesTag;
   std::atomic<bool> ExecBroken{false};
+  // The last select's reply came, but its rows did not unpack or link.
+  bool ReplyDamaged = false;
   QString SQLCommandTag;
   bool ShowProgressBar() const { return FShowProgressBar; }
   qint64 WorkCountMax() const { return FWorkCountMax; }
 
  protected:
   void WriteLoginRecord(TSTagFile& ATagFile) override;
+  // After the login's reply: a line of the password's change stamp, followed, for a user
+  // at the first access, by a blank and "1"; then the configuration.
   int ReadLoginAnswer() override;
   void BeginRead(qint64 ASize) override;
   void ReadProgress(qint64 ARead) override;
@@ -77,13 +81,16 @@ class TSRemoteUserStore : public TSUserStore {
  public:
   explicit TSRemoteUserStore(TSRemoteAccessClient* AClient) : FClient(AClient) {}
 
-  // Made at login from the typed password: its hash and the facts the rules check.
-  void SetLoginEntry(const QString& AUserCode, const QString& APassword, const QString& APasswordChangeTimeStamp);
+  // Made at login from the typed password: its hash and the facts the rules check, and
+  // whether the service has the user at the first access.
+  void SetLoginEntry(const QString& AUserCode, const QString& APassword, const QString& APasswordChangeTimeStamp,
+                     bool AIsFirstAccess = false);
 
   QString Location() const override;
   int ReadUser(const QString& AUserCode, TSUserStoreEntry& AEntry) override;
   int SetPassword(const TSLoginCredentials& ACredentials) override;
-  // The protocol carries no first access.
+  // The service ends the first access itself when the password changes; a first login
+  // without a forced change leaves it to that change.
   int CompleteFirstAccess(const QString&) override { return UserStoreSuccess; }
 
  private:

@@ -15,6 +15,7 @@
 #include "gui/guihelpers.h"
 #include "gui/statusbar.h"
 #include "platform/keyboardstate.h"
+#include "shell/antifreeze.h"
 #include "shell/login.h"
 #include "shell/pellam.h"
 
@@ -85,6 +86,8 @@ void InstallBreakKeyReader() {
 }
 
 bool TSShellLoginUI::IsBreakKeyPressed() {
+  // A close of the main window during the exchange may ask to stop it, as the key does.
+  if (AntiFreeze().BreakRequested()) return true;
   const TSBreakKeyReader* reader = GBreakKeyReader.load();
   return reader && reader->Pressed();
 }

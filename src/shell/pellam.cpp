@@ -42,6 +42,7 @@
 #include "repository/datawarehouse.h"
 #include "repository/remoteaccess.h"
 #include "repository/repository.h"
+#include "shell/antifreeze.h"
 #include "shell/customform.h"
 #include "shell/ddehandler.h"
 #include "shell/explorer.h"
@@ -158,6 +159,7 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
 }
 
 TfrmPellam::~TfrmPellam() {
+  AntiFreeze().SetActive(false);
   if (PrintPreviewShell() == &FPrintPreviewShell) SetPrintPreviewShell(nullptr);
   // Commands not opened by now are dropped with the window.
   DDEHandler().OnQueued = nullptr;
@@ -290,6 +292,19 @@ void TfrmPellam::IdleUpdate() {
 }
 
 bool TfrmPellam::FormCloseQuery() {
+  // Closed while an exchange with the service waits: the user may stop it, and the window
+  // then closes once the exchange is over (on a timer, which the anti-freeze holds until
+  // then).
+  if (AntiFreeze().Waiting()) {
+    if (NotifyEvent(7402, {}, false) == TSMsgAnswer::Yes) {
+      AntiFreeze().RequestBreak();
+      QTimer::singleShot(1, this, [this] {
+        AntiFreeze().ClearBreak();
+        close();
+      });
+    }
+    return false;
+  }
   const QList<TfrmCustom*> windows = CustomForms();
   if (windows.size() > 1) SetAnswerToAllMode(AnswerToAllSeries);
   bool agreed = true;
@@ -323,9 +338,19 @@ void TfrmPellam::UpdateDatawarehouses() {
 }
 
 void TfrmPellam::UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) {
-  // Remote access keeps the window alive on its own here: only the expanded mark follows.
   TSPellamBarScope bars;
-  ADatawarehouse->States.Set(TSObjectState::osExpanded, ADatawarehouse->States.Contains(TSObjectState::osOpening));
+  const bool opening = ADatawarehouse->States.Contains(TSObjectState::osOpening);
+  const auto isSocket = [](const TSDatawarehouse* AItem) {
+    return AItem->Connection->ConnectionMode() == TSConnectionMode::cmSocket;
+  };
+  // The window stays alive during exchanges with the service while some data warehouse
+  // talks to one.
+  if (isSocket(ADatawarehouse))
+    AntiFreeze().SetActive(opening || std::any_of(FDatawarehouses.cbegin(), FDatawarehouses.cend(), [&](auto* AItem) {
+                             return AItem->States.Contains(TSObjectState::osOpened) &&
+                                    !AItem->States.Contains(TSObjectState::osClosing) && isSocket(AItem);
+                           }));
+  ADatawarehouse->States.Set(TSObjectState::osExpanded, opening);
 }
 
 void TfrmPellam::ShowFullScreen() {

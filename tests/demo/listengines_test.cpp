@@ -837,4 +837,40 @@ std::vector<TSEngineTarget> ListEngineTargets() {
 INSTANTIATE_TEST_SUITE_P(Engines, ListEnginesDemoTest, ::testing::ValuesIn(ListEngineTargets()),
                          [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
 
+
+// A scan made while its lookup could not open shows keys only; once a response has cleared
+// the failure, the scan asked for again has the lookup and shows the members' texts.
+TEST_P(ListEnginesDemoTest, AScanGetsItsLookupBackOnceAFailedOneIsTriedAgain) {
+  TSDimension* region = Dimension(u"REGIONE"_s);
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  const QString saved = region->DimensionTable->DBMSTableName;
+  region->DimensionTable->DBMSTableName = u"REGIONI_ASSENTI"_s;
+  TSScan* scan = AcquireScan(nullptr, region);
+  ASSERT_NE(scan, nullptr);
+  EXPECT_EQ(scan->Lookup, nullptr);
+  region->DimensionTable->DBMSTableName = saved;
+  ASSERT_TRUE(scan->Open()) << scan->LastError().toStdString();
+  const TSRows keysOnly = StackRows(*scan);
+  ASSERT_FALSE(keysOnly.empty());
+  EXPECT_EQ(keysOnly.front().size(), 1);
+  // The same execution does not try again.
+  EXPECT_EQ(AcquireScan(nullptr, region), scan);
+  EXPECT_EQ(scan->Lookup, nullptr);
+
+  TSShelfQuery next(*Datamart, *Grant);
+  ASSERT_TRUE(next.Ready);
+  ASSERT_TRUE(next.Query.Execute());
+  EXPECT_EQ(AcquireScan(nullptr, region), scan);
+  EXPECT_EQ(scan->Lookup, AcquireLookup(region));
+  ASSERT_TRUE(scan->Open()) << scan->LastError().toStdString();
+  // The same keys, now with the lookup's texts of each member beside them.
+  const TSRows rows = StackRows(*scan);
+  ASSERT_EQ(rows.size(), keysOnly.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(rows[r].value(0), keysOnly[r].value(0));
+    EXPECT_GT(rows[r].size(), keysOnly[r].size()) << rows[r].join(u'|').toStdString();
+  }
+  scan->Close();
+}
+
 }  // namespace

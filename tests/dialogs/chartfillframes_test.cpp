@@ -23,6 +23,7 @@
 #include "gui/colorpicker.h"
 #include "gui/fontcombobox.h"
 #include "gui/smalldialogs.h"
+#include "shell/customform.h"
 #include "gui/spinedit.h"
 #include "support/referenceimage.h"
 #include "support/scriptedui.h"
@@ -470,6 +471,32 @@ TEST(ChartFillListTest, OwnerDrawnListsLookAsTheirReferences) {
                   QStringLiteral("dialogs/gradients"));
   ExpectLooksLike(strip(pointer.Frame->cmbStyle, QSize(24, 16)), QStringLiteral("dialogs/pointers"));
   ExpectLooksLike(strip(pen.Frame->cmbStyle, QSize(60, 12)), QStringLiteral("dialogs/pens"));
+}
+
+
+// The texture's file dialog offers the kinds a stored picture decodes, as the wall paper's
+// does; metafiles and icons, which always end in 9406, are not offered. The file chosen loads.
+TEST(ChartTextureFrameTest, TheFileDialogOffersOnlyKindsThatLoad) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("trama.png"));
+  ASSERT_TRUE(TestPicture(6, 5).save(path));
+  QString filter;
+  SetOpenDialogHandler([&](QStringList& AFileNames, const QString&, const QString& AFilter, const QString&) {
+    filter = AFilter;
+    AFileNames = {path};
+    return true;
+  });
+  TSScriptedMessageUI ui;
+  TSChartFrameHost<TSChartTextureFrame> host;
+  TSChartTexture texture;
+  host.Frame->Link(&texture);
+  host.Frame->pbPicture->click();
+  SetOpenDialogHandler(nullptr);
+  EXPECT_TRUE(ui.Dialogs.isEmpty());
+  EXPECT_EQ(host.Frame->Picture().Image().size(), QSize(6, 5));
+  for (const char* offered : {"*.png", "*.bmp", "*.jpg", "*.jpeg", "*.gif"})
+    EXPECT_TRUE(filter.contains(QLatin1String(offered))) << offered;
+  for (const char* refused : {"emf", "wmf", "ico", "*.*"}) EXPECT_FALSE(filter.contains(QLatin1String(refused))) << refused;
 }
 
 }  // namespace

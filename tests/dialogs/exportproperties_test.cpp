@@ -560,4 +560,33 @@ TEST_F(ExportChartPictureTest, ThePngTakesTheSizeTypedWithTheRatioKept) {
   EXPECT_EQ(be32(20), 150u);
 }
 
+
+// A site folder is replaced by renaming it in its parent: a parent that cannot change is
+// refused at the check with 9114, before any work, as a folder that cannot change is; the
+// earlier site stays whole.
+TEST_F(ExportPropertiesTest, ASiteFolderWhoseParentOrItselfCannotChangeIsRefusedAtTheCheck) {
+  Prefs().SetExportKind(TSExportMode::emSheet, TSExportKind::ekHTM);
+  Prefs().HTMExportFormat.EntryPageName = QStringLiteral("indice");
+  const QString site = Target(QString());
+  ASSERT_TRUE(QDir().mkpath(site));
+  ASSERT_TRUE(WriteBytes(site + QStringLiteral("/indice.htm"), "vecchio"));
+  const auto ok = [](TfrmExportProperties& AForm) {
+    AForm.pbOk->click();
+    if (!AForm.isHidden()) AForm.pbCancel->click();
+  };
+  const QFileDevice::Permissions writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+  for (const QString& locked : {Folder.path(), site}) {
+    SCOPED_TRACE(locked.toStdString());
+    ASSERT_TRUE(QFile::setPermissions(locked, readOnly));
+    F.Ui.TakeShownTexts();
+    F.Ui.QueueAnswer(TSModalResult::mrYes);
+    const int result = RunExport(ok);
+    ASSERT_TRUE(QFile::setPermissions(locked, writable));
+    EXPECT_NE(result, TSModalResult::mrOk);
+    EXPECT_EQ(F.Ui.TakeShownTexts(), (QStringList{GetEventMessage(7117, {site}), GetEventMessage(9114, {site})}));
+    EXPECT_EQ(FileBytes(site + QStringLiteral("/indice.htm")), QByteArray("vecchio"));
+  }
+}
+
 }  // namespace

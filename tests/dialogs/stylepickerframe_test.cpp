@@ -408,5 +408,27 @@ TEST_F(StylePickerTest, ChartPaperAndCoverPickersOpenTheirEditors) {
   }
 }
 
+
+// The name left as it was renames nothing and shows nothing; a name typed with the style's
+// extension gets it once, whatever its case.
+TEST_F(StylePickerTest, RenameToTheSameNameDoesNothingAndATypedExtensionIsNotDoubled) {
+  TSSheetStyle* blue = AddFile(QStringLiteral("blu"), 2);
+  Link(blue);
+  TSPickerDialogs dialogs;
+  const qsizetype shown = UI.Dialogs.size();
+  for (const QString& same : {QStringLiteral("blu"), QStringLiteral("blu.sshs")}) {
+    dialogs.Steps.push_back(Rename(same));
+    Frame->pbRename->click();
+    EXPECT_EQ(UI.Dialogs.size(), shown) << same.toStdString() << ": " << UI.DialogTexts().join(u'|').toStdString();
+    EXPECT_EQ(blue->FilePath, Path(QStringLiteral("blu")));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("blu"))));
+  }
+  dialogs.Steps.push_back(Rename(QStringLiteral("verde.SSHS")));
+  Frame->pbRename->click();
+  EXPECT_EQ(blue->FilePath, Path(QStringLiteral("verde")));
+  EXPECT_EQ(Frame->cmbStyles->currentText(), QStringLiteral("verde"));
+  ExpectFolderAndPrefsAgree();
+}
+
 }  // namespace
 }  // namespace ulmaro::test

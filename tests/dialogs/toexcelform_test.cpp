@@ -24,6 +24,7 @@
 #include "dialogs/toexcelform.h"
 #include "export/spreadsheetopener.h"
 #include "formats/formats.h"
+#include "foundation/messages.h"
 #include "query/level.h"
 #include "query/responsesheet.h"
 #include "query/leveltrack.h"
@@ -158,6 +159,28 @@ TEST_F(ToExcelFormTest, TheMarkedRowsOfThePageReachTheWorkbookAndTheChoicesStay)
   EXPECT_TRUE(markedChecked);
   EXPECT_TRUE(freezeChecked);
   EXPECT_EQ(Opener.Paths.size(), 2);
+}
+
+
+class TSMissingSpreadsheetOpener : public TSSpreadsheetOpener {
+ public:
+  bool OpenWorkbook(const QString&) override { return false; }
+  bool IsInstalled() const override { return false; }
+};
+
+// Without an application for workbooks the send is refused with 9861 before its window
+// opens: the user fills in nothing for a send that cannot happen.
+TEST_F(ToExcelFormTest, NoSpreadsheetApplicationIsToldBeforeTheWindowOpens) {
+  TSMissingSpreadsheetOpener missing;
+  InstallSpreadsheetOpener(&missing);
+  bool opened = false;
+  Scripts.On<TfrmToExcel>([&](TfrmToExcel& AForm) {
+    opened = true;
+    AForm.pbOk->click();
+  });
+  EXPECT_NE(OpenSendToSpreadsheetForm(nullptr, F.Sheet()), TSModalResult::mrOk);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(F.Ui.DialogTexts(), QStringList{GetEventMessage(9861)});
 }
 
 }  // namespace

@@ -195,5 +195,38 @@ TEST(RichViewRulerTest, MarginHandlesDragged) {
   }
 }
 
+
+// Collects Qt's warnings about cursor positions while it lives.
+struct TSCursorWarnings {
+  TSCursorWarnings() { Previous = qInstallMessageHandler(&TSCursorWarnings::Handle); }
+  ~TSCursorWarnings() { qInstallMessageHandler(Previous); }
+  static void Handle(QtMsgType AType, const QMessageLogContext&, const QString& AText) {
+    if (AType == QtWarningMsg && AText.contains(QStringLiteral("QTextCursor"))) Texts() << AText;
+  }
+  static QStringList& Texts() {
+    static QStringList texts;
+    return texts;
+  }
+  QtMessageHandler Previous = nullptr;
+};
+
+// A whole new content, as a pattern preview loads it, keeps its text out of tags without
+// reaching past the document's end: no cursor warning, and the text stays plain.
+TEST(RichViewContentTest, ANewContentStaysPlainWithoutCursorWarnings) {
+  TSCursorWarnings warnings;
+  TSCursorWarnings::Texts().clear();
+  TSRichView view;
+  view.setHtml(QStringLiteral("<p>1</p>"));
+  view.setPlainText(QStringLiteral("Pagina"));
+  view.document()->setHtml(QStringLiteral("<p>Intestazione</p><p>seconda riga</p>"));
+  auto* document = new QTextDocument;
+  document->setPlainText(QStringLiteral("2"));
+  view.SetDocument(document);
+  document->setPlainText(QStringLiteral("Copertina"));
+  EXPECT_EQ(TSCursorWarnings::Texts(), QStringList()) << TSCursorWarnings::Texts().join(u'\n').toStdString();
+  EXPECT_EQ(view.toPlainText(), QStringLiteral("Copertina"));
+  EXPECT_TRUE(MergeTagItems(*view.document()).isEmpty());
+}
+
 }  // namespace
 }  // namespace ulmaro::test

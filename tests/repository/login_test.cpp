@@ -201,4 +201,15 @@ TEST_F(LoginTest, AnAccountUserCannotChangeAPassword) {
   EXPECT_EQ(dialogs.PasswordCaptions, QStringList{u"@mario"_s});
 }
 
+
+// A service may refuse with a code that has no message here: the dialog shows the generic
+// refusal naming the code, and ends the login as for any other refusal.
+TEST_F(LoginTest, ARefusalCodeWithoutAMessageShowsTheGenericRefusalWithTheCode) {
+  dialogs.Logins = {{u"mario"_s, u"x"_s}};
+  const TSLoginCheck check = [](const QString&, const QString&, TSUser*&) { return 99; };
+  EXPECT_EQ(OpenLoginForm(u"Vendite"_s, {}, check), TSMsgAnswer::Cancel);
+  ASSERT_EQ(DialogCount(), 1);
+  EXPECT_EQ(ui.Dialogs[0].Text, u"Accesso non autorizzato. Accesso rifiutato dal server con codice 99."_s);
+}
+
 }  // namespace

@@ -2,8 +2,11 @@
 // test service over loopback, opens through the remote access client: the login, the
 // datamart's dictionary and preferences, selects and commands on the datamart's real DBMS,
 // their refusals, the progress of large transfers and the password change.
+#include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 
+#include <mutex>
 #include <thread>
 
 #include "data/enginechoice.h"
@@ -11,6 +14,7 @@
 #include "foundation/messages.h"
 #include "repository/dataaccessui.h"
 #include "repository/remoteaccess.h"
+#include "repository/user.h"
 #include "support/warehouseservice.h"
 #include "support/scriptedshell.h"
 #include "warehousefixture.h"
@@ -277,6 +281,151 @@ TEST_P(RemoteAccess, TheBreakKeyEndsARemoteSelect) {
     direct->CloseSelect();
   }
   EXPECT_EQ(running, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows that arrive but cannot be read end the select with the message of a damaged reply,
+// naming the select, instead of a query that silently does not run; the connection serves on.
+TEST_P(RemoteAccess, ADamagedRowsPayloadShowsItsMessage) {
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSDatamart* sales = Sales();
+  ASSERT_TRUE(sales->Open());
+  TSDatabaseEngine* engine = sales->Database->DatabaseEngine();
+  struct Case {
+    const char* Name;
+    TSRemoteAccessService::TSSelectAnswer Answer;
+  };
+  TSDataStream701 rows;
+  rows.WriteString(u"Lombardia"_s);
+  rows.WriteEndOfLine();
+  TSDataStream701 tooWide;
+  for (int i = 0; i <= 4096; ++i) tooWide.WriteNull();
+  tooWide.WriteEndOfLine();
+  QByteArray withoutSignature;
+  ASSERT_TRUE(TSZipCrypt().ZipStreamToStream(QByteArray("rows without a signature"), withoutSignature, {}, TagFileKey));
+  const Case cases[] = {
+      {"a payload that does not unpack", {{}, u"10"_s, {}, QByteArray("not a packed tag file")}},
+      {"a payload cut short", {{}, u"10"_s, {}, TSRemoteAccessService::PackRows(rows.Bytes()).chopped(8)}},
+      {"a packed file without the rows' signature", {{}, u"10"_s, {}, withoutSignature}},
+      {"rows of more columns than a result may have", {{}, u"10"_s, tooWide.Bytes(), {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Served->Service.Select = [&c](const QString&, const QString&) { return c.Answer; };
+    const QString select = u"SELECT REGION FROM SALES"_s;
+    DrainDeferredMessages();
+    ui.Dialogs.clear();
+    EXPECT_FALSE(engine->ExecSelect(select, true));
+    DrainDeferredMessages();
+    ASSERT_EQ(ui.Dialogs.size(), 1);
+    EXPECT_EQ(ui.Dialogs[0].Text, u"Errore in esecuzione comando SQL. La risposta del server è danneggiata."_s);
+    EXPECT_TRUE(ui.Dialogs[0].ExpandedText.contains(select)) << ui.Dialogs[0].ExpandedText.toStdString();
+  }
+  // A refusal after a damaged reply still shows its own message.
+  Served->Service.Select = [](const QString&, const QString&) {
+    return TSRemoteAccessService::TSSelectAnswer{{781, u"tabella inesistente"_s}, {}, {}, {}};
+  };
+  ui.Dialogs.clear();
+  EXPECT_FALSE(engine->ExecSelect(u"SELECT 2"_s, true));
+  DrainDeferredMessages();
+  ASSERT_EQ(ui.Dialogs.size(), 1);
+  EXPECT_TRUE(ui.Dialogs[0].ExpandedText.contains(u"tabella inesistente"_s)) << ui.Dialogs[0].ExpandedText.toStdString();
+  Served->Service.Select = {};
+  EXPECT_TRUE(engine->ExecSelect(u"SELECT 1"_s, true));
+  engine->CloseSelect();
+}
+
+// A refusal code of the service with a message of its own shows that message; a code this
+// program has no text for shows the generic refusal naming the code.
+TEST_P(RemoteAccess, LoginRefusalCodesWithoutAMessageShowTheGenericRefusal) {
+  struct Case {
+    int Reply;
+    QString Expected;
+  };
+  const Case cases[] = {
+      {726, u"Accesso non autorizzato. Utente disabilitato."_s},
+      {799, u"Accesso non autorizzato. Accesso rifiutato dal server con codice 99."_s},
+      {702, u"Accesso non autorizzato. Accesso rifiutato dal server con codice 2."_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Reply);
+    Served->Service.LoginRefusal = TSRemoteAccessService::TSReply{c.Reply, u"rifiutato"_s};
+    DrainDeferredMessages();
+    ui.Dialogs.clear();
+    EXPECT_FALSE(Login(u"Admin"_s, AdminPassword));
+    DrainDeferredMessages();
+    QStringList texts;
+    for (const TSMsgBoxRequest& dialog : ui.Dialogs) texts << dialog.Text;
+    EXPECT_TRUE(texts.contains(c.Expected)) << texts.join(u'|').toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A data warehouse that forces a new password at the first access, served: a user the
+// service has at the first access is asked for a new one through the password dialog of
+// the local login, which reaches the service; the next login goes straight in, and a user
+// past the first access is never asked.
+TEST_P(RemoteAccess, AFirstAccessAsksForANewPasswordThroughTheService) {
+  {
+    TSDatawarehouse configuration;
+    configuration.Connection->HomePath = fixture->Home;
+    int version = 0;
+    ASSERT_TRUE(configuration.LoadFromProductFile(TSProductFileKind::pfkConfiguration, version));
+    configuration.UserManager->Options.Include(TSUserManagerOption::umoForcePasswordChange);
+    ASSERT_TRUE(configuration.SaveToProductFile(TSProductFileKind::pfkConfiguration));
+    QFile file(configuration.GetProductFilePath(TSProductFileKind::pfkConfiguration));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Served->Service.Configuration = file.readAll();
+  }
+  std::mutex lock;
+  QSet<QString> firstAccess{u"Mario"_s};
+  Served->Store->HashCost = MinimumPasswordHashCost();
+  Served->Service.FirstAccess = [&](const QString& AUserCode) {
+    std::lock_guard guard(lock);
+    return firstAccess.contains(AUserCode);
+  };
+  Served->Service.ChangePassword = [&](const QString& AUserCode, const QString& APassword) {
+    std::lock_guard guard(lock);
+    if (Served->Store->SetPassword({AUserCode, APassword, {}}) != 0)
+      return TSRemoteAccessService::TSReply{716, u"Utente non valido"_s};
+    firstAccess.remove(AUserCode);
+    return TSRemoteAccessService::TSReply{};
+  };
+  const QString newPassword = u"Nuova-Passw0rd!"_s;
+  shell.Logins = {{u"Mario"_s, MarioPassword}};
+  shell.NewPasswords = {{QString(), newPassword, newPassword}};
+  ASSERT_TRUE(datawarehouse.Open()) << ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_TRUE(Shown(6060));
+  EXPECT_EQ(shell.PasswordForms, 1);
+  {
+    std::lock_guard guard(lock);
+    EXPECT_FALSE(firstAccess.contains(u"Mario"_s));
+  }
+  TSUser* mario = datawarehouse.GetLoginUser();
+  ASSERT_NE(mario, nullptr);
+  EXPECT_FALSE(mario->IsFirstAccess);
+  EXPECT_TRUE(mario->VerifyPassword(newPassword));
+  datawarehouse.Close();
+
+  // The login dialog again, not the credentials the last login kept.
+  datawarehouse.Connection->Credentials = {};
+  shell.Logins = {{u"Mario"_s, newPassword}};
+  ASSERT_TRUE(datawarehouse.Open()) << ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(shell.PasswordForms, 1);
+  datawarehouse.Close();
+  datawarehouse.Connection->Credentials = {};
+  shell.Logins = {{u"Admin"_s, AdminPassword}};
+  ASSERT_TRUE(datawarehouse.Open()) << ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(shell.PasswordForms, 1);
+  EXPECT_FALSE(datawarehouse.GetLoginUser()->IsFirstAccess);
+  datawarehouse.Close();
+  EXPECT_TRUE(Served->Service.FrameErrors().isEmpty()) << Served->Service.FrameErrors().join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ class TSRemoteAccessService {
   std::optional<TSReply> LoginRefusal;
   // Replaces the check of Users' passwords (a store of hashes, say).
   std::function<bool(const QString& AUserCode, const QString& APassword)> Authenticate;
+  // Whether a user is at the first access, told after an accepted validation; none: nobody is.
+  std::function<bool(const QString& AUserCode)> FirstAccess;
   // The configuration sent after an accepted validation (a product file).
   QByteArray Configuration;
   // A datamart's dictionary (a product file); empty refuses the datamart with 761.
@@ -268,7 +270,9 @@ class TSRemoteAccessService {
           return Reply(ASocket, LoginRefusal ? *LoginRefusal : TSReply{716, QStringLiteral("Utente o password non validi")});
         if (!Reply(ASocket, {})) return false;
         if (ACommand == K::tckRestoreLogin) return true;
-        if (!WriteLine(ASocket, Users.value(userCode).PasswordChangeTimeStamp) || !ExpectAcknowledge(ASocket)) return false;
+        const QString stamp = Users.value(userCode).PasswordChangeTimeStamp;
+        const bool first = FirstAccess && FirstAccess(userCode);
+        if (!WriteLine(ASocket, first ? stamp + QStringLiteral(" 1") : stamp) || !ExpectAcknowledge(ASocket)) return false;
         return SendPayload(ASocket, Configuration);
       }
       case K::tckExecCommand:

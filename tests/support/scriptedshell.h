@@ -34,10 +34,20 @@ class TSScriptedShell : public TSDatawarehouseShell, public TSLoginUI {
     std::tie(AUserCode, APassword) = Logins.takeFirst();
     return true;
   }
-  bool InputNewPassword(const QString&, bool, TSPasswordField, QString&, QString&, QString&) override { return false; }
+  bool InputNewPassword(const QString&, bool, TSPasswordField, QString& ACurrent, QString& ANew1,
+                        QString& ANew2) override {
+    ++PasswordForms;
+    if (NewPasswords.isEmpty()) return false;
+    std::tie(ACurrent, ANew1, ANew2) = NewPasswords.takeFirst();
+    return true;
+  }
 
   bool Shift = false;
   QList<std::pair<QString, QString>> Logins;
+  // The current password and the new one twice, typed at each password dialog (none: the
+  // dialog is cancelled).
+  QList<std::tuple<QString, QString, QString>> NewPasswords;
+  int PasswordForms = 0;
   int LoginForms = 0;
   int Updates = 0;
 };

@@ -1,0 +1,188 @@
+// The main window during an exchange with the remote access service, which the project's
+// test service holds for seconds: the window repaints, a command given meanwhile waits for
+// the exchange to end, Ctrl+C breaks the select, and a close asks whether to stop it.
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "data/enginechoice.h"
+#include "repository/remoteaccess.h"
+#include "shell/antifreeze.h"
+#include "shell/login.h"
+#include "shellfixture.h"
+#include "support/warehouseservice.h"
+#include "warehousefixture.h"
+
+namespace {
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+// Counts the paints that happen while the service holds its reply.
+class TSHeldPaintCounter : public QWidget {
+ public:
+  explicit TSHeldPaintCounter(QWidget* AParent, const std::atomic<bool>& AHolding)
+      : QWidget(AParent), FHolding(AHolding) {}
+  int PaintedWhileHeld = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), Qt::white);
+    if (FHolding) ++PaintedWhileHeld;
+  }
+
+ private:
+  const std::atomic<bool>& FHolding;
+};
+
+class AntiFreezeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetLoginUI(&ShellLoginUI());
+    SetDataAccessUI(&ShellLoginUI());
+    InstallDataAccess();
+    Form = std::make_unique<TfrmTestPellam>(&Log);
+    ASSERT_TRUE(Form->Init());
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(Fixture.Write()) << Fixture.Error.toStdString();
+    auto database = std::make_unique<TSDatabase>();
+    WarehouseTargets[0].Configure(*database, Fixture.Home);
+    Served = std::make_unique<TSWarehouseService>(Fixture.Home, std::move(database));
+    ASSERT_TRUE(Served->Error.isEmpty()) << Served->Error.toStdString();
+    // Each select waits until the test releases it or the hold's time is over.
+    const auto select = Served->Service.Select;
+    Served->Service.Select = [this, select](const QString& ADatamart, const QString& ASelect) {
+      std::unique_lock lock(HoldLock);
+      Holding = true;
+      Released.wait_for(lock, HoldFor, [this] { return Release; });
+      Release = false;
+      Holding = false;
+      lock.unlock();
+      return select(ADatamart, ASelect);
+    };
+    Served->Reach(*Datawarehouse.Connection);
+    Datawarehouse.Connection->Credentials.UserCode = u"Admin"_s;
+    Datawarehouse.Connection->Credentials.Password = AdminPassword;
+    ASSERT_TRUE(Datawarehouse.Open()) << Ui.DialogTexts().join(u'|').toStdString();
+    ASSERT_TRUE(AntiFreeze().Active());
+    Sales = static_cast<TSDatamart*>(Datawarehouse.Datamarts.FindByCode(u"SALES"_s));
+    ASSERT_NE(Sales, nullptr);
+    ASSERT_TRUE(Sales->Open());
+    Engine = Sales->Database->DatabaseEngine();
+    DrainDeferredMessages();
+    Ui.Dialogs.clear();
+  }
+  void TearDown() override {
+    ReleaseHold();
+    if (Sales) Sales->Close();
+    Datawarehouse.Close();
+    EXPECT_FALSE(AntiFreeze().Active());
+    Form.reset();
+    FlushDeletes();
+    SetDataAccessUI(nullptr);
+    SetLoginUI(nullptr);
+  }
+
+  // Runs AStep among the events the anti-freeze runs, once the service holds the reply.
+  void WhenHeld(std::function<void()> AStep) {
+    QMetaObject::invokeMethod(
+        qApp, [this, AStep] { Holding ? AStep() : WhenHeld(AStep); }, Qt::QueuedConnection);
+  }
+  void ReleaseHold() {
+    {
+      std::lock_guard lock(HoldLock);
+      Release = Holding.load();
+    }
+    Released.notify_all();
+  }
+
+  TSScriptedMessageUI Ui;
+  QStringList Log;
+  std::unique_ptr<TfrmTestPellam> Form;
+  TSWarehouseFixture Fixture{WarehouseTargets[0]};
+  std::unique_ptr<TSWarehouseService> Served;
+  TSDatawarehouse Datawarehouse;
+  TSDatamart* Sales = nullptr;
+  TSDatabaseEngine* Engine = nullptr;
+  std::mutex HoldLock;
+  std::condition_variable Released;
+  std::atomic<bool> Holding{false};
+  bool Release = false;
+  std::chrono::milliseconds HoldFor{2000};
+};
+
+// Held for two seconds: the window repaints meanwhile; a command on a timer (as the idle
+// work and every command the window starts) runs only once the select is over, which
+// returns its rows.
+TEST_F(AntiFreezeTest, TheWindowRepaintsAndASecondCommandWaitsForTheExchange) {
+  auto* counter = new TSHeldPaintCounter(Form.get(), Holding);
+  counter->setGeometry(10, 10, 50, 50);
+  counter->show();
+  QCoreApplication::processEvents();
+  WhenHeld([counter] { counter->update(); });
+  QStringList order;
+  QTimer second;
+  second.setSingleShot(true);
+  QObject::connect(&second, &QTimer::timeout, [&] {
+    order << u"second command"_s;
+    EXPECT_TRUE(Engine->ExecSelect(u"SELECT 2"_s, true));
+    Engine->CloseSelect();
+  });
+  second.start(0);
+  ASSERT_TRUE(Engine->ExecSelect(u"SELECT 1"_s, true)) << Ui.DialogTexts().join(u'|').toStdString();
+  order << u"first select over"_s;
+  Engine->CloseSelect();
+  EXPECT_GE(counter->PaintedWhileHeld, 1);
+  HoldFor = std::chrono::milliseconds(0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 30000));
+  EXPECT_EQ(order, (QStringList{u"first select over"_s, u"second command"_s}));
+  EXPECT_TRUE(Served->Service.FrameErrors().isEmpty()) << Served->Service.FrameErrors().join(u'\n').toStdString();
+}
+
+// Ctrl+C pressed in the window while the service holds the reply ends the select at once,
+// with no message, long before the reply.
+TEST_F(AntiFreezeTest, CtrlCBreaksTheHeldSelect) {
+  HoldFor = std::chrono::milliseconds(60000);
+  QLineEdit edit(Form.get());
+  edit.show();
+  WhenHeld([&edit] { QTest::keyPress(&edit, Qt::Key_C, Qt::ControlModifier); });
+  EXPECT_FALSE(Engine->ExecSelect(u"SELECT 1"_s, true));
+  EXPECT_TRUE(Holding) << "the select ended before the service replied";
+  QTest::keyRelease(&edit, Qt::Key_C, Qt::ControlModifier);
+  ReleaseHold();
+  DrainDeferredMessages();
+  EXPECT_TRUE(Ui.Dialogs.isEmpty()) << Ui.DialogTexts().join(u'|').toStdString();
+}
+
+// Closing the window while the reply is held asks whether to stop: No lets the select end
+// with its rows and the window stays; Yes breaks it, and the window closes once the
+// exchange is over.
+TEST_F(AntiFreezeTest, ClosingDuringTheExchangeAsksWhetherToStopIt) {
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  WhenHeld([this] { Form->close(); });
+  EXPECT_TRUE(Engine->ExecSelect(u"SELECT 1"_s, true));
+  Engine->CloseSelect();
+  EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(7402)});
+  EXPECT_TRUE(Form->isVisible());
+
+  Ui.Dialogs.clear();
+  HoldFor = std::chrono::milliseconds(60000);
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  WhenHeld([this] { Form->close(); });
+  EXPECT_FALSE(Engine->ExecSelect(u"SELECT 1"_s, true));
+  EXPECT_TRUE(Holding) << "the select ended before the service replied";
+  ReleaseHold();
+  EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(7402)});
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 30000));
+  EXPECT_FALSE(AntiFreeze().BreakRequested());
+}
+
+}  // namespace
