@@ -689,7 +689,8 @@ TEST_F(SheetChartMenus, NoRebuildLeavesThePickOnWhatItFreed) {
   }
 
   // A legend item picked, then the legend paged and the chart resized.
-  Chart().AcquireChartFormat(true)->LegendKinds.Include(TSLegendKind::lkChart);
+  if (!Chart().AcquireChartFormat(true)->Options.Contains(TSChartFormatOption::cfoAutomaticLegends))
+    frame.ToggleChartFormatOption(TSChartFormatOption::cfoAutomaticLegends);
   frame.UpdateView();
   paint();
   TSLegendLayout& legend = Control().LegendLayouts[Ord(TSLegendKind::lkChart)];
