@@ -91,6 +91,8 @@ void TSChart::Clear() {
 }
 
 void TSChart::InternalClose() {
+  // The series' numbers of control series name series of this build, which goes now.
+  if (const TSResponseSheet* sheet = ResponseSheet()) ForgetSeriesesOfBuild(*sheet);
   MasterSerieses.Clear();
   inherited::InternalClose();
 }

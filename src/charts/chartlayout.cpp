@@ -329,17 +329,21 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
     if (AAxis.LabelStyle == TSAxisLabelStyle::talValue && AAxis.Maximum > AAxis.Minimum) {
       if (AAxis.Logarithmic) {
         // Decades from the one at or below the minimum; none unless the limits are positive.
+        // Counted by exponent: from a denormal minimum the power of ten below it is 0.
         if (AAxis.Minimum > 0)
-          for (double v = std::pow(10.0, std::floor(std::log10(AAxis.Minimum)));
-               std::isfinite(v) && v <= AAxis.Maximum * (1 + 1e-9); v *= 10)
-            if (v >= AAxis.Minimum * (1 - 1e-9)) AAxis.TickValues.push_back(v);
+          for (double e : ChartAxisSteps(std::floor(std::log10(AAxis.Minimum)), std::ceil(std::log10(AAxis.Maximum)), 1,
+                                         ChartMaxAxisTicks)) {
+            const double v = std::pow(10.0, e);
+            if (v >= AAxis.Minimum * (1 - 1e-9) && v <= AAxis.Maximum * (1 + 1e-9)) AAxis.TickValues.push_back(v);
+          }
       } else {
         const int label = horizontal ? ChartTextWidth(AAxis.LabelsFont, AxisValueText(AAxis, AAxis.Maximum))
                                      : ChartTextLineHeight(AAxis.LabelsFont);
         const double pixels = std::max(1, std::abs(AAxis.IEndPos - AAxis.IStartPos));
         const double minimumStep = (AAxis.Maximum - AAxis.Minimum) * label * (1 + AAxis.LabelsSeparation / 100.0) / pixels;
         const double step = AAxis.Increment > 0 ? std::max(AAxis.Increment, minimumStep) : ChartNiceStep(minimumStep);
-        for (double v = std::ceil(AAxis.Minimum / step - 1e-9) * step; v <= AAxis.Maximum + step * 1e-9; v += step)
+        const double first = std::ceil(AAxis.Minimum / step - 1e-9) * step;
+        for (double v : ChartAxisSteps(first, AAxis.Maximum, step, ChartMaxAxisTicks))
           AAxis.TickValues.push_back(std::abs(v) < step * 1e-9 ? 0 : v);
       }
     }

@@ -1,10 +1,12 @@
 // The chart's own legends laid out: which items they hold and in what order, their texts,
 // their sizes measured with the painters of the legend item styles, the legend's columns,
 // rows and scroll bars, and the items placed on the shown page of the legend.
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "charts/chart.h"
 #include "charts/series.h"
@@ -301,7 +303,13 @@ void TSChart::UpdateLegend(TSTeeChart& ATeeChart, TSLegendKind ALegendKind, cons
   }
 
   if (!DoAddLegendItems) return;
-  // Building: the items of the shown page, relative to the legend's top-left corner.
+  // Building: the items of the shown page, relative to the legend's top-left corner. A
+  // picked item is freed with the others and found again among the new ones.
+  TSSelectorTool* selector = ATeeChart.Selector.get();
+  const std::optional<TSLegendItem> picked = selector ? selector->ReleaseLegendItem(layout) : std::nullopt;
+  const auto refind = qScopeGuard([&] {
+    if (picked) selector->RefindLegendItem(layout, *picked);
+  });
   layout.LegendItems.clear();
   layout.PointCount = 0;
   const int bottomLimit = margins.Top + layout.LegendHeight;

@@ -219,16 +219,14 @@ class TSChartPainter {
   // The values between which grid lines run: the value ticks, or the items' boundaries.
   std::vector<double> BandEdges(const TSDrawAxis& AAxis) {
     if (AAxis.LabelStyle == TSAxisLabelStyle::talValue) return AAxis.TickValues;
-    std::vector<double> edges;
-    for (double v = std::ceil(AAxis.Minimum) - 0.5; v <= AAxis.Maximum + 1e-9; v += 1) edges.push_back(v);
-    return edges;
+    return ChartAxisSteps(std::ceil(AAxis.Minimum) - 0.5, AAxis.Maximum + 1e-9, 1, AAxis.LineLimit(), 0);
   }
 
   // The boundaries between the items an item axis shows (its ends are the walls).
   static std::vector<double> ItemGridValues(const TSDrawAxis& AAxis) {
     std::vector<double> values;
     const double low = std::min(AAxis.Minimum, AAxis.Maximum), high = std::max(AAxis.Minimum, AAxis.Maximum);
-    for (double v = std::floor(low + 0.5) + 0.5; v < high - 1e-9; v += 1)
+    for (double v : ChartAxisSteps(std::floor(low + 0.5) + 0.5, high - 1e-9, 1, AAxis.LineLimit(), -1e-9))
       if (v > low + 1e-9) values.push_back(v);
     return values;
   }
@@ -255,8 +253,9 @@ class TSChartPainter {
           if (item.Value > AAxis.Minimum && item.Value < AAxis.Maximum) line(item.Value, AAxis.GridPen);
     }
     if (AAxis.MinorGridVisible && AAxis.MinorGridPen.Draws() && AAxis.MinorTickCount > 0 && AAxis.TickValues.size() > 1) {
-      const double step = (AAxis.TickValues[1] - AAxis.TickValues[0]) / (AAxis.MinorTickCount + 1);
-      for (double v = AAxis.TickValues[0]; v < AAxis.Maximum; v += step) line(v, AAxis.MinorGridPen);
+      const double step = (AAxis.TickValues[1] - AAxis.TickValues[0]) / (AAxis.MinorTickCount + 1.0);
+      for (double v : ChartAxisSteps(AAxis.TickValues[0], AAxis.Maximum, step, AAxis.LineLimit(), -1e-9))
+        line(v, AAxis.MinorGridPen);
     }
   }
 
@@ -292,8 +291,9 @@ class TSChartPainter {
       }
     }
     if (AAxis.MinorTicksVisible && AAxis.MinorTickCount > 0 && AAxis.TickValues.size() > 1) {
-      const double step = (AAxis.TickValues[1] - AAxis.TickValues[0]) / (AAxis.MinorTickCount + 1);
-      for (double v = AAxis.TickValues[0] + step; v < AAxis.Maximum; v += step) tick(v, AAxis.MinorTickLength, AAxis.MinorTicksPen);
+      const double step = (AAxis.TickValues[1] - AAxis.TickValues[0]) / (AAxis.MinorTickCount + 1.0);
+      for (double v : ChartAxisSteps(AAxis.TickValues[0] + step, AAxis.Maximum, step, AAxis.LineLimit(), -1e-9))
+        tick(v, AAxis.MinorTickLength, AAxis.MinorTicksPen);
     }
     if (AAxis.LabelsVisible) {
       const QFontMetrics metrics(AAxis.LabelsFont.ToQFont());
@@ -432,29 +432,66 @@ class TSChartPainter {
     }
   }
 
+  // The depth a line or area series takes in 3D: each series its slice of the chart's
+  // depth, in series order (the front and back offsets of the slice).
+  std::pair<QPointF, QPointF> DepthSlot(const TSDrawSeries& s) {
+    const double depth = std::hypot(C.Width3D(), C.Height3D());
+    const double slice = depth / std::max(1, C.SeriesCount());
+    const double z0 = slice * std::max(0, C.IndexOfSeries(&s));
+    return {C.Calc3DPos(0, 0, RoundLength(z0)), C.Calc3DPos(0, 0, RoundLength(z0 + slice))};
+  }
+
+  // The top face of a 3D line or area: a band from the front edge APolyline (at the slot's
+  // front) to its copy at the slot's back, in the darker shade of AColor.
+  void DrawTopFace(const TSDrawSeries& s, const QPolygonF& APolyline, TColor AColor) {
+    const auto [front, back] = DepthSlot(s);
+    const TColor shade = ShadeColor(AColor, -ChartDarkenAmount);
+    for (qsizetype i = 0; i + 1 < APolyline.size(); ++i) {
+      const QPointF a = APolyline[i], b = APolyline[i + 1];
+      QPainterPath face;
+      face.addPolygon(QPolygonF({a + front, b + front, b + back, a + back}));
+      face.closeSubpath();
+      FillSeriesPath(s, face, shade);
+    }
+  }
+
   void DrawLine(const TSDrawSeries& s) {
-    const QPoint lift = C.Calc3DPos(0, 0, RoundLength(std::hypot(C.Width3D(), C.Height3D()) / 2));
+    const bool view3D = C.View3DOptions.View3D;
+    const QPointF front = view3D ? DepthSlot(s).first : QPointF();
     ForEachRun(s, [&](int AFrom, int ATo) {
-      const QPolygonF line = SeriesPolyline(s, AFrom, ATo).translated(lift);
+      const QPolygonF line = SeriesPolyline(s, AFrom, ATo);
       TSDrawPen pen = s.LinePen;
-      pen.Color = s.LinePen.Color == clNone || s.LinePen.Color == 0xC0C0C0 ? s.Color : s.LinePen.Color;
+      pen.Color = pen.Color == clNone || pen.Color == 0xC0C0C0 ? s.Color : pen.Color;
+      if (view3D) {
+        // A band at the series' depth whose front edge is the line in the series' colour
+        // (the style hides the line pen in 3D).
+        DrawTopFace(s, line, s.Color);
+        pen.Visible = true;
+        pen.Style = TPenStyle::psSolid;
+        pen.Width = std::max(2, s.LinePen.Width);
+        pen.Color = s.Color;
+      }
       P.setPen(pen.ToQPen());
       P.setBrush(Qt::NoBrush);
-      P.drawPolyline(line);
+      P.drawPolyline(line.translated(front));
     });
     DrawPointers(s);
   }
 
   void DrawArea(const TSDrawSeries& s) {
     if (s.BasePoints.size() != s.LinePoints.size()) return;  // not laid out
+    const bool view3D = C.View3DOptions.View3D;
+    const QPointF front = view3D ? DepthSlot(s).first : QPointF();
     ForEachRun(s, [&](int AFrom, int ATo) {
       const QPolygonF line = SeriesPolyline(s, AFrom, ATo);
+      // In 3D the top face runs back from the area's upper edge, behind its front face.
+      if (view3D) DrawTopFace(s, line, s.Color);
       // The fill runs back along its floor: the axis, or the top of the areas below.
       const QPolygonF floor = SeriesPolyline(s, s.BasePoints, AFrom, ATo);
       QPolygonF area = line;
       for (auto p = floor.crbegin(); p != floor.crend(); ++p) area << *p;
       QPainterPath path;
-      path.addPolygon(area);
+      path.addPolygon(area.translated(front));
       path.closeSubpath();
       TSDrawSeries& mutableSeries = const_cast<TSDrawSeries&>(s);
       const TSDrawPen border = s.BorderPen;
@@ -463,7 +500,7 @@ class TSChartPainter {
       mutableSeries.BorderPen = border;
       if (s.LinePen.Draws()) {
         P.setPen(s.LinePen.ToQPen());
-        P.drawPolyline(line);
+        P.drawPolyline(line.translated(front));
       }
     });
     DrawPointers(s);
@@ -596,7 +633,10 @@ void TSTeeChart::DrawChartSeriesLegend(const TSDrawSeries& AChartSeries, QPainte
     case TSChartSeriesKind::cskLine:
     case TSChartSeriesKind::cskPoint: {
       if (AChartSeries.Kind == TSChartSeriesKind::cskLine) {
+        // In 3D the style hides the line pen; the symbol is the line still.
         TSDrawPen pen = AChartSeries.LinePen;
+        pen.Visible = true;
+        if (!AChartSeries.LinePen.Draws()) pen.Style = TPenStyle::psSolid;
         pen.Color = color;
         pen.Width = std::max(2, pen.Width);
         APainter.setPen(pen.ToQPen());

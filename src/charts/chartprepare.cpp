@@ -233,9 +233,10 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
   for (int p = 0; p < pivotCount; ++p)
     for (TSObject* object : MasterSerieses) {
       const auto* series = static_cast<TSSeries*>(object);
-      if (p >= series->ChartSeriesCount()) continue;
+      TSDrawSeries* found = GetChartSeries(*series, chart, p);
+      if (!found) continue;
       TSDisplay* display = series->DisplayColumn ? series->DisplayColumn->Display : nullptr;
-      TSDrawSeries& chartSeries = GetChartSeries(*series, chart, p);
+      TSDrawSeries& chartSeries = *found;
       chartSeries.ResizePoints(rowCount);
       // Only null points are flagged while loading: a point writes to its series' values alone.
       std::fill(chartSeries.Nulls.begin(), chartSeries.Nulls.end(), 0);
@@ -337,7 +338,7 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
       const QString title = PrepareLabel(PrepareLabelColumns(sheet.PivotLevel->Layer), QLatin1Char('/'));
       for (TSObject* object : MasterSerieses) {
         const auto* series = static_cast<TSSeries*>(object);
-        if (p < series->ChartSeriesCount()) GetChartSeries(*series, chart, p).Title = title;
+        if (TSDrawSeries* chartSeries = GetChartSeries(*series, chart, p)) chartSeries->Title = title;
       }
     }
     chart.LegendLayouts[Ord(TSLegendKind::lkChart)].PageRowIndex = 0;

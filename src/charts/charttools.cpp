@@ -208,6 +208,31 @@ void TSSelectorTool::Clear() {
   LegendItem = nullptr;
 }
 
+void TSSelectorTool::SeriesFreed() {
+  if (Part.ASeries || Annotation || LegendItem || ChartPartKind != TSChartPartKind::cpkNone) Clear();
+}
+
+std::optional<TSLegendItem> TSSelectorTool::ReleaseLegendItem(const TSLegendLayout& ALayout) {
+  if (!LegendItem) return std::nullopt;
+  for (const auto& item : ALayout.LegendItems)
+    if (item.get() == LegendItem) {
+      LegendItem = nullptr;
+      return *item;
+    }
+  return std::nullopt;
+}
+
+void TSSelectorTool::RefindLegendItem(const TSLegendLayout& ALayout, const TSLegendItem& AReleased) {
+  for (const auto& item : ALayout.LegendItems)
+    if (item && item->Kind == AReleased.Kind && item->SectionKind == AReleased.SectionKind &&
+        item->ValueIndex == AReleased.ValueIndex && item->ChartSeries == AReleased.ChartSeries &&
+        item->CaptionObject == AReleased.CaptionObject && item->Text == AReleased.Text) {
+      LegendItem = item.get();
+      return;
+    }
+  Clear();
+}
+
 void TSSelectorTool::SelectPoint(QPoint APoint) {
   Clear();
   Part = FChart.CalcClickedPart(APoint);
@@ -261,11 +286,14 @@ QList<QRect> TSSelectorTool::PartHandleRects() const {
     case cpSubFoot: bounds = FChart.Titles[3].ShapeBounds; break;
     case cpSeries:
     case cpSeriesPointer:
+      // A reload with fewer points (a drill-down) may leave the picked index past them.
       if (Part.ASeries && Part.PointIndex >= 0) {
-        if (Part.ASeries->Kind == TSChartSeriesKind::cskBar)
-          bounds = Part.ASeries->BarRects[Part.PointIndex].toRect();
-        else
-          bounds = QRect(Part.ASeries->LinePoints[Part.PointIndex].toPoint(), QSize(1, 1));
+        const qsizetype index = Part.PointIndex;
+        if (Part.ASeries->Kind == TSChartSeriesKind::cskBar) {
+          if (index < qsizetype(Part.ASeries->BarRects.size())) bounds = Part.ASeries->BarRects[std::size_t(index)].toRect();
+        } else if (index < Part.ASeries->LinePoints.size()) {
+          bounds = QRect(Part.ASeries->LinePoints[index].toPoint(), QSize(1, 1));
+        }
       }
       break;
     default: break;

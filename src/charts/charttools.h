@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "charts/drawparts.h"
 #include "formats/formattypes.h"
@@ -95,6 +96,15 @@ class TSSelectorTool {
 
   TSTeeChart& TeeChart() const { return FChart; }
   void Clear();
+  // The chart freed its series and their helpers: a pick of a series, a series legend or
+  // a legend item goes with them; the chart's own parts (titles, axes, walls) stay picked.
+  void SeriesFreed();
+  // The chart's owner rebuilds the items of ALayout, freeing the old ones: the picked item
+  // among them is let go (its copy returned), to be found again among the new items.
+  std::optional<TSLegendItem> ReleaseLegendItem(const TSLegendLayout& ALayout);
+  // The item of ALayout that is the released entry (same kind, section, value, series and
+  // text) becomes the pick; without one (another page) the pick is cleared.
+  void RefindLegendItem(const TSLegendLayout& ALayout, const TSLegendItem& AReleased);
   // Picks what lies under APoint.
   void SelectPoint(QPoint APoint);
   // After drawing: true when the handles around the picked part of the chart itself

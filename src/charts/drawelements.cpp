@@ -8,7 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
-int RoundLength(double AValue) { return static_cast<int>(std::nearbyint(AValue)); }
+int RoundLength(double AValue) {
+  // Stored limits and values far off the axis give lengths no int holds (or none at all):
+  // they end at the int range, past any drawing target, and a length of no number is 0.
+  if (!(AValue == AValue)) return 0;
+  constexpr double limit = 2147483647.0;
+  return static_cast<int>(std::nearbyint(std::clamp(AValue, -limit, limit)));
+}
 
 int ScaleLength(int ALength, double AResolution) { return RoundLength(ALength * AResolution); }
 

@@ -21,7 +21,8 @@ inline constexpr TColor clHighlight = static_cast<TColor>(0x8000000Du);
 inline constexpr TColor clHighlightText = static_cast<TColor>(0x8000000Eu);
 
 // Lengths are whole pixels of the drawing target; Round takes halves to the even
-// neighbour, as every scaled length of a chart does.
+// neighbour, as every scaled length of a chart does; lengths beyond the int range end at
+// it and no number gives 0.
 int RoundLength(double AValue);
 int ScaleLength(int ALength, double AResolution);
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <cstddef>
 #include <vector>
 
 #include "charts/drawelements.h"
@@ -59,6 +60,16 @@ struct TSAxisItem {
 };
 
 enum class TSAxisLabelStyle { talNone, talValue };
+
+// The most value ticks an axis lays out, whatever its limits and increment.
+inline constexpr std::size_t ChartMaxAxisTicks = 1000;
+// The values AFirst + i * AStep for i = 0, 1, … up to ALast (ATolerance steps beyond it;
+// a negative tolerance stops short of it), each value once and at most AMaxCount of them;
+// none when a bound or the step is no finite number or the step is not positive. Computed
+// by index, never by adding up: a step below the precision of the values then repeats a
+// value, which is dropped, instead of never reaching ALast.
+std::vector<double> ChartAxisSteps(double AFirst, double ALast, double AStep, std::size_t AMaxCount,
+                                   double ATolerance = 1e-9);
 enum class TSAxisSide { asLeft, asTop, asRight, asBottom, asDepth };
 
 class TSDrawAxis {
@@ -133,6 +144,9 @@ class TSDrawAxis {
   double CalcPosValue(double AValue) const;
   double CalcPosPoint(int APos) const;
   int CalcSizeValue(double AValue) const;
+  // The most minor ticks or item lines worth drawing along the axis: two a pixel, at least
+  // the ticks' bound.
+  std::size_t LineLimit() const;
   // A logarithmic axis spans positive values only: a limit at or below zero moves up to
   // a tenth of the maximum (at most 1), and a maximum at or below zero to 1.
   static void PositiveLogarithmicLimits(double& AMinimum, double& AMaximum);

@@ -2,6 +2,7 @@
 // formats and styles.
 #include "charts/series.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "charts/axis.h"
@@ -221,8 +222,10 @@ void AddChartSeries(TSSeries& ASeries, const TSTeeChart& ATeeChart) {
   ASeries.ChartSeriesIndexes.push_back(ATeeChart.SeriesCount() - 1);
 }
 
-TSDrawSeries& GetChartSeries(const TSSeries& ASeries, const TSTeeChart& ATeeChart, int AChartSeriesIndex) {
-  return ATeeChart.Series(ASeries.ChartSeriesIndexes[std::size_t(AChartSeriesIndex)]);
+TSDrawSeries* GetChartSeries(const TSSeries& ASeries, const TSTeeChart& ATeeChart, int AChartSeriesIndex) {
+  if (AChartSeriesIndex < 0 || AChartSeriesIndex >= ASeries.ChartSeriesCount()) return nullptr;
+  const int index = ASeries.ChartSeriesIndexes[std::size_t(AChartSeriesIndex)];
+  return index >= 0 && index < ATeeChart.SeriesCount() ? &ATeeChart.Series(index) : nullptr;
 }
 
 int GetChartSeriesIndex(const TSSeries& ASeries, const TSTeeChart& ATeeChart, const TSDrawSeries* AChartSeries) {
@@ -288,7 +291,8 @@ void ChangeChartSeriesStyle(TSSeries& ASeries, TSTeeChart& ATeeChart, TSChartSer
   TSSeriesOption* option = AcquireSeriesOption(ASeries);
   if (!AForceChange && option->ChartSeriesStyle == AChartSeriesStyle) return;
   for (int i = 0; i < ASeries.ChartSeriesCount(); ++i)
-    ATeeChart.ChangeChartSeriesStyle(GetChartSeries(ASeries, ATeeChart, i), AChartSeriesStyle, AIsPrimary);
+    if (TSDrawSeries* chartSeries = GetChartSeries(ASeries, ATeeChart, i))
+      ATeeChart.ChangeChartSeriesStyle(*chartSeries, AChartSeriesStyle, AIsPrimary);
   option->ChartSeriesStyle = AChartSeriesStyle;
   ApplySeriesStyle(ASeries, ATeeChart);
 }
@@ -301,11 +305,13 @@ void ApplySeriesFormat(TSSeries& ASeries, TSTeeChart& ATeeChart) {
   const QString title = titles ? GetSeriesHeader(ASeries, TSLegendKind::lkChart) : QString();
   const TSSeriesMarkFormat& markFormat = option->SeriesMarkFormat;
   for (int i = 0; i < ASeries.ChartSeriesCount(); ++i) {
-    TSDrawSeries& chartSeries = GetChartSeries(ASeries, ATeeChart, i);
+    TSDrawSeries* found = GetChartSeries(ASeries, ATeeChart, i);
+    if (!found) continue;
+    TSDrawSeries& chartSeries = *found;
     if (titles) chartSeries.Title = title;
     if (ASeries.MasterSeries && chartSeries.Function) {
       chartSeries.Function->Period =
-          option->FunctionPeriod + (ASeries.Kind == TSSeriesKind::skMomentum ? 1 : 0);
+          std::clamp(option->FunctionPeriod, 0, MaxFunctionPeriod) + (ASeries.Kind == TSSeriesKind::skMomentum ? 1 : 0);
       chartSeries.Function->PeriodAlign = option->FunctionPeriodAlign;
     }
     TSDrawMarks& marks = chartSeries.Marks;
@@ -332,7 +338,9 @@ void ApplySeriesStyle(TSSeries& ASeries, TSTeeChart& ATeeChart) {
   const bool show3D = chart->AcquireChartFormat(true)->Options.Contains(TSChartFormatOption::cfoShow3D);
   const bool colorEachPoint = SeriesColorEachPoint(ASeries);
   for (int i = 0; i < ASeries.ChartSeriesCount(); ++i) {
-    TSDrawSeries& chartSeries = GetChartSeries(ASeries, ATeeChart, i);
+    TSDrawSeries* found = GetChartSeries(ASeries, ATeeChart, i);
+    if (!found) continue;
+    TSDrawSeries& chartSeries = *found;
     chartSeries.Color = GetChartSeriesColor(ASeries, &ATeeChart, &chartSeries);
     Apply(markStyle, chartSeries.Marks, resolution, look.FontSizeAdjustment);
     ApplySeriesKindStyle(*option, style, show3D, chartSeries, resolution);

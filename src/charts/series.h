@@ -31,7 +31,9 @@ TSSeriesOption* AcquireSeriesOption(TSSeries& ASeries);
 
 // Records the control's last series as the next control series of ASeries.
 void AddChartSeries(TSSeries& ASeries, const TSTeeChart& ATeeChart);
-TSDrawSeries& GetChartSeries(const TSSeries& ASeries, const TSTeeChart& ATeeChart, int AChartSeriesIndex);
+// The control series recorded as ASeries' number AChartSeriesIndex; nullptr when there is
+// no such number or the control no longer holds that series.
+TSDrawSeries* GetChartSeries(const TSSeries& ASeries, const TSTeeChart& ATeeChart, int AChartSeriesIndex);
 // The number under which AChartSeries is recorded for the series; -1 when it is not one.
 int GetChartSeriesIndex(const TSSeries& ASeries, const TSTeeChart& ATeeChart, const TSDrawSeries* AChartSeries);
 

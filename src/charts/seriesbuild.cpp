@@ -246,7 +246,8 @@ void TSChart::UpdateChartSerieses(TSTeeChart& ATeeChart) {
     const TSAxis* axis = series ? SeriesAxis(*series) : nullptr;
     if (!axis) continue;
     for (int i = 0; i < series->ChartSeriesCount(); ++i)
-      GetChartSeries(*series, ATeeChart, i).IsPrimary = axis->Kind() == TSAxisKind::akPrimary;
+      if (TSDrawSeries* chartSeries = GetChartSeries(*series, ATeeChart, i))
+        chartSeries->IsPrimary = axis->Kind() == TSAxisKind::akPrimary;
   }
 }
 
@@ -295,7 +296,7 @@ void TSChart::AddChartSerieses(TSTeeChart& ATeeChart, TSSeries& ASeries, TSChart
     chartSeries.Tag = &helper;
     if (TSSeries* master = ASeries.MasterSeries) {
       AddChartSerieses(ATeeChart, *master, TSChartSeriesStyle::cssBar, AIsPrimary);
-      chartSeries.DataSource = &GetChartSeries(*master, ATeeChart, p);
+      chartSeries.DataSource = GetChartSeries(*master, ATeeChart, p);
       chartSeries.Function = std::make_unique<TSChartFunction>(ASeries.Kind);
     }
     chartSeries.Color = clNone;
@@ -329,7 +330,8 @@ void TSChart::UpdateSeriesGroupKind(TSTeeChart& ATeeChart, TSSeries& ASeries) {
     case TSChartSeriesKind::cskPie:
     case TSChartSeriesKind::cskPoint: return;
   }
-  for (int i = 0; i < ASeries.ChartSeriesCount(); ++i) GetChartSeries(ASeries, ATeeChart, i).MultiBar = mode;
+  for (int i = 0; i < ASeries.ChartSeriesCount(); ++i)
+    if (TSDrawSeries* chartSeries = GetChartSeries(ASeries, ATeeChart, i)) chartSeries->MultiBar = mode;
 }
 
 void TSChart::SetCurrentLevel(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel) {
@@ -370,9 +372,10 @@ void TSChart::SetCurrentLevel(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel) {
         valueFormat = value->GetUnitOfMeasurement()->GetDisplayFormat();
     const auto applyFormats = [&](const TSSeries& ASeries) {
       for (int i = 0; i < ASeries.ChartSeriesCount(); ++i) {
-        TSDrawSeries& chartSeries = GetChartSeries(ASeries, ATeeChart, i);
-        chartSeries.PercentFormat = percentFormat;
-        chartSeries.ValueFormat = valueFormat;
+        if (TSDrawSeries* chartSeries = GetChartSeries(ASeries, ATeeChart, i)) {
+          chartSeries->PercentFormat = percentFormat;
+          chartSeries->ValueFormat = valueFormat;
+        }
       }
     };
     applyFormats(*series);

@@ -12,7 +12,11 @@
 #include "foundation/color.h"
 #include "formats/chartparts.h"
 
-TSTeeChart::TSTeeChart() { Init(); }
+TSTeeChart::TSTeeChart() {
+  Init();
+  // The axes of the default kind, so that a chart is laid out and drawn before its kind is set.
+  SetChartKind(FChartKind);
+}
 
 TSTeeChart::~TSTeeChart() = default;
 
@@ -48,7 +52,7 @@ void TSTeeChart::Init() {
 }
 
 void TSTeeChart::Clear() {
-  FreeAllSeries();
+  FreeAllSeries();  // lets the selector go of the series, their helpers and legend items
   CanDrillDown = false;
   ChartSeriesHelpers.clear();
   ClearPointIndexes();
@@ -248,6 +252,11 @@ TSDrawSeries& TSTeeChart::ChangeChartSeriesStyle(TSDrawSeries& AChartSeries, TSC
   n.Marks = AChartSeries.Marks;
   for (auto& other : FSeries)
     if (other->DataSource == &AChartSeries) other->DataSource = &n;
+  // What points at the series points at its replacement.
+  for (TSLegendLayout& layout : LegendLayouts)
+    for (const auto& item : layout.LegendItems)
+      if (item && item->ChartSeries == &AChartSeries) item->ChartSeries = &n;
+  if (Selector && Selector->Part.ASeries == &AChartSeries) Selector->Part.ASeries = &n;
   FSeries[index] = std::move(replacement);
   InitChartSeries(n, AChartSeriesStyle);
   FLayoutValid = false;
@@ -261,6 +270,7 @@ int TSTeeChart::IndexOfSeries(const TSDrawSeries* ASeries) const {
 }
 
 void TSTeeChart::FreeAllSeries() {
+  if (Selector) Selector->SeriesFreed();
   FSeries.clear();
   FLayoutValid = false;
 }

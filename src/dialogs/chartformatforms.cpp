@@ -228,8 +228,9 @@ TfrmChartFormat::TfrmChartFormat(QWidget* AParent) : TfrmChartForm(AParent) {
     const auto* series = ANode->DataObject<TSSeries>();
     TSTeeChart* control = TeeChart();
     if (AColumn != 0 || !series || !control || series->ChartSeriesCount() != 1) return;
-    const TSDrawSeries& chartSeries = GetChartSeries(*series, *control, 0);
-    if (chartSeries.Active) control->DrawChartSeriesLegend(chartSeries, APainter, vtvSerieses->GetLegendRect(ANode, false));
+    const TSDrawSeries* chartSeries = GetChartSeries(*series, *control, 0);
+    if (chartSeries && chartSeries->Active)
+      control->DrawChartSeriesLegend(*chartSeries, APainter, vtvSerieses->GetLegendRect(ANode, false));
   };
   connect(vtvSerieses->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateSeriesButtons(); });
   connect(pbSeriesStyle, &QPushButton::clicked, this, [this] { pbSeriesStyleClick(); });

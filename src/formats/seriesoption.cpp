@@ -60,7 +60,7 @@ void TSSeriesOption::WriteTags(TSTagFile& ATagFile) const {
 bool TSSeriesOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 813: NextEnumInto(ATagFile, ChartSeriesStyle); return true;
-    case 814: FunctionPeriod = ATagFile.NextInteger(); return true;
+    case 814: FunctionPeriod = std::clamp(ATagFile.NextInteger(), 0, MaxFunctionPeriod); return true;
     case 815: NextEnumInto(ATagFile, FunctionPeriodAlign); return true;
     case 816: AcquireScript(LegendScript)->ReadFromTagFile(ATagFile); return true;
     case 817: Position = ATagFile.NextInteger(); return true;

@@ -11,6 +11,10 @@ class TSSeries;
 
 class TSSeriesOption;
 
+// The longest period of a derived series' function the series dialogs take; a stored
+// period is read into 0 to this.
+inline constexpr qint32 MaxFunctionPeriod = 1000;
+
 // How the sheet model unlinks a series from an option that goes (the series lives above
 // this library); the sheet model installs it.
 using TSSeriesOptionUnlink = void (*)(TSSeries& ASeries, const TSSeriesOption& AOption);
@@ -26,7 +30,7 @@ class TSSeriesOption : public TSSheetObjectOption {
   ~TSSeriesOption() override;
 
   TSChartSeriesStyle ChartSeriesStyle = TSChartSeriesStyle::cssBar;
-  qint32 FunctionPeriod = 0;
+  qint32 FunctionPeriod = 0;  // 0 to MaxFunctionPeriod
   TSFunctionPeriodAlign FunctionPeriodAlign = TSFunctionPeriodAlign::fpaLast;
   TSIntervalKind IntervalKind = TSIntervalKind::ikRequest;
   qint8 IntervalId = 0;

@@ -181,7 +181,7 @@ class ChartDemo : public TSDemoExportTest {
       auto* series = static_cast<TSSeries*>(object);
       ASSERT_NE(series->DisplayColumn, nullptr);
       for (int p = 0; p < series->ChartSeriesCount(); ++p) {
-        const TSDrawSeries& points = GetChartSeries(*series, Control, p);
+        const TSDrawSeries& points = *GetChartSeries(*series, Control, p);
         for (int k = 0; k < points.Count(); ++k) {
           SCOPED_TRACE(testing::Message() << points.Labels[k].toStdString() << " pivot " << p);
           ALevel.GotoRow(k, true, false);
@@ -531,6 +531,57 @@ TEST_F(ChartDemo, ChartsWithTheirOwnLegendsLookLikeTheirReferences) {
     painter.end();
     ExpectLooksLike(image, u"charts/"_s + QString::fromLatin1(c.Name));
     sheet->SheetModes.Exclude(TSSheetMode::smChart);
+  }
+}
+
+// Lines and areas of the demo's amounts by region in 3D: a line is a band at its series'
+// depth whose front edge keeps the series' colour (in 2D its pixels are the line's), an
+// area its front face with its top face; both look like their references.
+TEST_F(ChartDemo, LinesAndAreasIn3DLookLikeTheirReferences) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s}});
+  ASSERT_NE(sheet, nullptr);
+  struct TSCase {
+    TSChartSeriesStyle Style;
+    const char* Name;
+  };
+  for (const TSCase c : {TSCase{TSChartSeriesStyle::cssLine, "demo-line-3d"},
+                         TSCase{TSChartSeriesStyle::cssArea, "demo-area-3d"}}) {
+    SCOPED_TRACE(c.Name);
+    // The chart drawn in 2D or 3D, and how many pixels have the series' colour.
+    const auto draw = [&](bool AShow3D, int& ASeriesPixels) {
+      TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckVertical, [&](TSChart& AChart) {
+        AChart.ChartFormat->Options.Set(TSChartFormatOption::cfoShow3D, AShow3D);
+        AChart.ChartFormat->Depth = 15;
+        AChart.ChartFormat->Angle = 45;
+      });
+      for (TSObject* object : chart.VisibleSeriesOptions) static_cast<TSSeriesOption*>(object)->ChartSeriesStyle = c.Style;
+      Rebuild(*sheet, chart);
+      EXPECT_EQ(Control.View3DOptions.View3D, AShow3D);
+      EXPECT_EQ(Control.Width3D() > 0, AShow3D);
+      QImage image(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::magenta);
+      QPainter painter(&image);
+      Control.Draw(painter, Control.CanvasRect);
+      painter.end();
+      sheet->SheetModes.Exclude(TSSheetMode::smChart);
+      EXPECT_GT(Control.SeriesCount(), 0);
+      const QColor colour = ColorToQColor(Control.Series(0).Color);
+      ASeriesPixels = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor p = image.pixelColor(x, y);
+          if (std::abs(p.red() - colour.red()) <= 8 && std::abs(p.green() - colour.green()) <= 8 &&
+              std::abs(p.blue() - colour.blue()) <= 8)
+            ++ASeriesPixels;
+        }
+      return image;
+    };
+    int flat = 0, deep = 0;
+    draw(false, flat);
+    const QImage image = draw(true, deep);
+    EXPECT_GT(flat, 100);
+    EXPECT_GT(deep, flat / 2) << "the front edge in the series' colour";
+    ExpectLooksLike(image, u"charts/"_s + QString::fromLatin1(c.Name));
   }
 }
 

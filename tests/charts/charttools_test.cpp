@@ -1,9 +1,13 @@
 // Tools and geometry of the chart: the step of shown labels, the item under a position,
 // walls, keyboard stepping through pies and series, the selector's capabilities and
 // handles, the grid bands during the layout pass and legend item rectangles.
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "chartsamples.h"
 #include "charts/teechart.h"
@@ -226,6 +230,75 @@ TEST(ChartTools, GridBandsRestAfterTheLayoutPass) {
   EXPECT_TRUE(chart.GridBandTools[1].DrawsGrids);
   chart.CalculateBounds(QRect(0, 0, 300, 200));
   for (const TSGridBandTool& tool : chart.GridBandTools) EXPECT_TRUE(tool.DrawsGrids);
+}
+
+// The selector's pick of a bar (and its handles painted after each drawing) holds no pointer
+// into what the chart frees: a clear, a new style, a reload with fewer points, freed
+// legend items; the chart's own parts stay picked when only the series go.
+TEST(ChartTools, TheSelectorHoldsNothingTheChartFrees) {
+  TSTeeChart chart;
+  const QRect canvas(0, 0, 480, 320);
+  chart.Selector = std::make_unique<TSSelectorTool>(chart);
+  TSSelectorTool& tool = *chart.Selector;
+  QImage image(canvas.size(), QImage::Format_ARGB32);
+  const auto draw = [&] {
+    QPainter painter(&image);
+    chart.Draw(painter, canvas);
+    tool.PaintHandles(painter);
+  };
+  const auto pickLastBar = [&] {
+    samples::BuildSampleChart(chart, samples::ChartSample::SideBars, QStringLiteral("DEFAULT"), canvas);
+    draw();
+    TSDrawSeries& s = chart.Series(0);
+    const int last = s.Count() - 1;
+    tool.SelectPoint(s.BarRects[std::size_t(last)].center().toPoint());
+    ASSERT_EQ(tool.Part.ASeries, &s);
+    ASSERT_EQ(tool.Part.PointIndex, last);
+    ASSERT_EQ(tool.PartHandleRects().size(), 4);
+  };
+
+  pickLastBar();
+  chart.Clear();
+  EXPECT_EQ(tool.Part.ASeries, nullptr);
+  EXPECT_FALSE(tool.DrawHandles);
+  draw();
+
+  // A new style replaces the series: the pick follows it.
+  pickLastBar();
+  TSDrawSeries& replaced = chart.ChangeChartSeriesStyle(chart.Series(0), TSChartSeriesStyle::cssLine, true);
+  EXPECT_EQ(tool.Part.ASeries, &replaced);
+  draw();
+
+  // Reloaded with fewer points: the picked index lies past them.
+  pickLastBar();
+  TSDrawSeries& s = chart.Series(0);
+  s.Clear();
+  s.Add(10, QStringLiteral("a"));
+  chart.InvalidateLayout();
+  draw();
+  EXPECT_TRUE(tool.PartHandleRects().isEmpty());
+
+  // A legend item picked goes with the series and their legends.
+  auto item = std::make_shared<TSLegendItem>();
+  item->ChartSeries = &chart.Series(0);
+  chart.LegendLayouts[0].LegendItems.append(item);
+  tool.Clear();
+  tool.ChartPartKind = TSChartPartKind::cpkLegendItem;
+  tool.LegendItem = item.get();
+  tool.DrawHandles = true;
+  item.reset();
+  chart.Clear();
+  EXPECT_EQ(tool.LegendItem, nullptr);
+  EXPECT_EQ(tool.ChartPartKind, TSChartPartKind::cpkNone);
+  draw();
+
+  // A title stays picked while only the series go.
+  tool.Clear();
+  tool.Part.Part = TSChartClickedPartStyle::cpTitle;
+  tool.DrawHandles = true;
+  chart.FreeAllSeries();
+  EXPECT_EQ(tool.Part.Part, TSChartClickedPartStyle::cpTitle);
+  EXPECT_TRUE(tool.DrawHandles);
 }
 
 TEST(ChartTools, TitleText) {

@@ -335,7 +335,7 @@ TEST_F(ChartSeriesTest, FormatsAndStylesGoToTheControlSeries) {
     chart.ChartLook->ApplyChartPartStyles = c.OwnStyles;
     ApplySeriesFormat(series, f.TeeChart);
     ApplySeriesStyle(series, f.TeeChart);
-    const TSDrawSeries& chartSeries = GetChartSeries(series, f.TeeChart, 0);
+    const TSDrawSeries& chartSeries = *GetChartSeries(series, f.TeeChart, 0);
     EXPECT_EQ(chartSeries.Marks.Style, TSMarksStyle::smsLabelPercent);
     EXPECT_TRUE(chartSeries.Marks.MultiLine);
     EXPECT_TRUE(chartSeries.Marks.ArrowVisible);
@@ -349,7 +349,7 @@ TEST_F(ChartSeriesTest, FormatsAndStylesGoToTheControlSeries) {
   // Another style replaces the control series and applies the style again.
   ChangeChartSeriesStyle(series, f.TeeChart, CSS::cssPoint, true, false);
   EXPECT_EQ(option.ChartSeriesStyle, CSS::cssPoint);
-  const TSDrawSeries& point = GetChartSeries(series, f.TeeChart, 0);
+  const TSDrawSeries& point = *GetChartSeries(series, f.TeeChart, 0);
   EXPECT_EQ(point.Kind, TSChartSeriesKind::cskPoint);
   EXPECT_TRUE(point.Pointer.Visible);
   EXPECT_EQ(point.Pointer.Color, 0x445566);

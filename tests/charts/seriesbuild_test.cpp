@@ -4,6 +4,8 @@
 // switch to a drill-down level's columns.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "foundation/messages.h"
 #include "formats/formats.h"
 #include "formats/look.h"
@@ -105,8 +107,8 @@ TEST(ChartSeriesBuild, AnAxisChartShowsTwoUnitsAtMost) {
     EXPECT_TRUE(secondary->IsValueAxis()) << "values without unit stand on a value axis";
     EXPECT_EQ(chart.PrimaryUnitOfMeasurement, c.SecondWithoutUnit ? nullptr : kilo);
     ASSERT_EQ(chart.Axes.Count(), 3) << "item axis and two value axes; the third unit's went";
-    EXPECT_TRUE(GetChartSeries(*first.Series, f.TeeChart, 0).IsPrimary);
-    EXPECT_FALSE(GetChartSeries(*second.Series, f.TeeChart, 0).IsPrimary);
+    EXPECT_TRUE(GetChartSeries(*first.Series, f.TeeChart, 0)->IsPrimary);
+    EXPECT_FALSE(GetChartSeries(*second.Series, f.TeeChart, 0)->IsPrimary);
     EXPECT_FALSE(third.Series->HasChartSerieses());
     EXPECT_TRUE(f.TeeChart.ChartUpdateActions.Contains(TSChartUpdateAction::cuaData));
     EXPECT_FALSE(f.TeeChart.ChartUpdateActions.Contains(TSChartUpdateAction::cuaSearch));
@@ -138,7 +140,7 @@ TEST(ChartSeriesBuild, PivotModeShowsOneSeriesWithAColourPerPivot) {
   ASSERT_GE(f.TeeChart.ColorPalette.size(), 3);
   for (int p = 0; p < 3; ++p) {
     SCOPED_TRACE(p);
-    const TSDrawSeries& chartSeries = GetChartSeries(series, f.TeeChart, p);
+    const TSDrawSeries& chartSeries = *GetChartSeries(series, f.TeeChart, p);
     ASSERT_NE(chartSeries.Tag, nullptr);
     EXPECT_EQ(chartSeries.Tag->ColorIndex, p);
     EXPECT_EQ(chartSeries.Tag->SeriesOption, &shown);
@@ -215,7 +217,7 @@ TEST(ChartSeriesBuild, StylesTheChartKindCannotDrawAreReplaced) {
     TSSeriesOption& option = f.ShowSeries(series, 0, c.Style);
     chart.UpdateChartSerieses(f.TeeChart);
     ASSERT_TRUE(series.HasChartSerieses());
-    EXPECT_EQ(GetChartSeries(series, f.TeeChart, 0).Kind, c.Expected);
+    EXPECT_EQ(GetChartSeries(series, f.TeeChart, 0)->Kind, c.Expected);
     EXPECT_EQ(option.ChartSeriesKind(), c.Expected) << "the option takes the style drawn";
   }
 }
@@ -237,8 +239,8 @@ TEST(ChartSeriesBuild, ADerivedSeriesFeedsOnItsHiddenMaster) {
   EXPECT_FALSE(master.SeriesOption->GetVisible());
   ASSERT_TRUE(master.HasChartSerieses());
   ASSERT_TRUE(average.HasChartSerieses());
-  const TSDrawSeries& masterSeries = GetChartSeries(master, f.TeeChart, 0);
-  const TSDrawSeries& averageSeries = GetChartSeries(average, f.TeeChart, 0);
+  const TSDrawSeries& masterSeries = *GetChartSeries(master, f.TeeChart, 0);
+  const TSDrawSeries& averageSeries = *GetChartSeries(average, f.TeeChart, 0);
   EXPECT_FALSE(masterSeries.Active);
   EXPECT_TRUE(averageSeries.Active);
   EXPECT_EQ(averageSeries.DataSource, &masterSeries);
@@ -251,6 +253,59 @@ TEST(ChartSeriesBuild, ADerivedSeriesFeedsOnItsHiddenMaster) {
   EXPECT_EQ(GetChartSeriesIndex(master, f.TeeChart, &averageSeries), -1)
       << "a control series of another series is not the master's";
   EXPECT_EQ(GetChartSeriesIndex(average, f.TeeChart, &averageSeries), 0);
+}
+
+// A stored function period is read into what the series dialogs allow (0 to 1000), and the
+// momentum's period (one more) stays in range even for a period set beyond it.
+TEST(ChartSeriesBuild, AStoredMomentumPeriodStaysInRange) {
+  TSChartSheetFixture f(ThreeSlices(), {nullptr, nullptr, nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  const struct {
+    qint32 Stored, Read;
+  } periods[] = {{std::numeric_limits<qint32>::max(), 1000}, {1001, 1000}, {1000, 1000}, {12, 12}, {-7, 0},
+                 {std::numeric_limits<qint32>::min(), 0}};
+  for (const auto& c : periods) {
+    auto* stored = new TSSeriesOption(f.Sheet->SheetCustomization.get());
+    stored->FunctionPeriod = c.Stored;
+    const auto image = stored->CopyToClipboardFile();
+    auto* read = new TSSeriesOption(f.Sheet->SheetCustomization.get());
+    image->BeginOfFile();
+    ASSERT_TRUE(read->ReadFromTagFile(*image));
+    EXPECT_EQ(read->FunctionPeriod, c.Read) << c.Stored;
+  }
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  TSSeries& momentum = f.Series(0, 1, TSSeriesKind::skMomentum);
+  TSSeriesOption& option = f.ShowSeries(momentum, 0, CSS::cssLine);
+  option.FunctionPeriod = std::numeric_limits<qint32>::max();
+  chart.UpdateChartSerieses(f.TeeChart);
+  const TSDrawSeries* series = GetChartSeries(momentum, f.TeeChart, 0);
+  ASSERT_NE(series, nullptr);
+  ASSERT_NE(series->Function, nullptr);
+  EXPECT_EQ(series->Function->Period, 1001);
+}
+
+// A closed chart leaves no series with numbers of its control series; a number the control
+// no longer holds, or none recorded, finds no control series.
+TEST(ChartSeriesBuild, NumbersOfControlSeriesNeverOutliveTheirBuild) {
+  TSChartSheetFixture f(ThreeSlices(), {nullptr, nullptr, nullptr});
+  ASSERT_TRUE(f.Loaded);
+  ASSERT_TRUE(f.Open());
+  TSChart& chart = f.Chart(TSChartKind::ckVertical);
+  TSSeries& first = f.Series(0, 0);
+  f.ShowSeries(first, 0);
+  ASSERT_TRUE(chart.Open());
+  chart.UpdateChartSerieses(f.TeeChart);
+  ASSERT_TRUE(first.HasChartSerieses());
+  EXPECT_EQ(GetChartSeries(first, f.TeeChart, 0), &f.TeeChart.Series(first.ChartSeriesIndexes[0]));
+  EXPECT_EQ(GetChartSeries(first, f.TeeChart, first.ChartSeriesCount()), nullptr);
+  EXPECT_EQ(GetChartSeries(first, f.TeeChart, -1), nullptr);
+  f.TeeChart.Clear();
+  EXPECT_EQ(GetChartSeries(first, f.TeeChart, 0), nullptr) << "the control holds no series now";
+  chart.Close();
+  for (const auto& section : f.Sheet->DataBand->Sections)
+    for (const auto& slice : section->Slices)
+      for (const auto& series : slice->Serieses) EXPECT_FALSE(series->HasChartSerieses());
 }
 
 // With every palette colour taken a series takes the palette entry at its place among the
@@ -308,7 +363,7 @@ TEST(ChartSeriesBuild, TheAxisGroupStacksTheControlSeries) {
     f.ShowSeries(series, 0, c.Style);
     chart.UpdateChartSerieses(f.TeeChart);
     ASSERT_EQ(SeriesAxis(series), axis);
-    EXPECT_EQ(GetChartSeries(series, f.TeeChart, 0).MultiBar, c.Expected);
+    EXPECT_EQ(GetChartSeries(series, f.TeeChart, 0)->MultiBar, c.Expected);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "chartsamples.h"
@@ -43,6 +44,20 @@ TEST(TeeChart, UpdateBracketsNest) {
   EXPECT_TRUE(chart.AutoRepaint());
   chart.Invalidate();
   EXPECT_EQ(repaints, 1);
+}
+
+// A new control has the axes of its default kind, vertical: it lays out and draws before
+// its kind is ever set.
+TEST(TeeChart, ANewControlHasTheAxesOfItsDefaultKind) {
+  TSTeeChart chart;
+  EXPECT_EQ(chart.ChartKind(), TSChartKind::ckVertical);
+  EXPECT_EQ(chart.ChartAxes[Ord(TSAxisKind::akItem)], &chart.BottomAxis);
+  EXPECT_EQ(chart.ChartAxes[Ord(TSAxisKind::akPrimary)], &chart.LeftAxis);
+  EXPECT_EQ(chart.ChartAxes[Ord(TSAxisKind::akSecondary)], &chart.RightAxis);
+  EXPECT_EQ(chart.GridBandTools[Ord(TSAxisKind::akItem)].Axis, &chart.BottomAxis);
+  chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true).Add(3);
+  DrawOnWhite(chart);
+  EXPECT_FALSE(chart.ChartRect().isEmpty());
 }
 
 TEST(TeeChart, ItemPageOfOneItem) {
@@ -515,6 +530,82 @@ TEST(TeeChart, LogarithmicAxisOverZeroOrNegativeValues) {
     EXPECT_LE(axis.TickValues.size(), 12u);
     for (double tick : axis.TickValues) EXPECT_TRUE(std::isfinite(axis.CalcPosValue(tick))) << tick;
   }
+}
+
+// Whatever limits a stored chart or its values give the axes, the layout ends with a
+// bounded number of ascending finite ticks and the chart draws: a step below the precision
+// of the limits never reaches the maximum when added up.
+TEST(TeeChart, AxisLimitsOfAnyKindEndWithBoundedTicks) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct TSCase {
+    const char* Name;
+    std::vector<double> Values;
+    bool Automatic;
+    double Minimum, Maximum;
+    bool Logarithmic = false;
+  };
+  const TSCase cases[] = {
+      {"automatic over 0.3 and 0.1 + 0.2", {0.3, 0.1 + 0.2}, true, 0, 0},
+      {"1e16 to 1e16 + 10", {1e16, 1e16 + 4}, false, 1e16, 1e16 + 10},
+      {"equal", {5, 5}, false, 5, 5},
+      {"one ulp apart", {1, 1}, false, 1, std::nextafter(1.0, 2.0)},
+      {"reversed", {1, 9}, false, 10, 0},
+      {"no number below", {1, 9}, false, nan, 10},
+      {"no number above", {1, 9}, false, 0, nan},
+      {"infinite below", {1, 9}, false, -inf, 10},
+      {"infinite above", {1, 9}, false, 0, inf},
+      {"infinite both", {1, 9}, false, -inf, inf},
+      {"denormal", {0, 1}, false, 0, std::numeric_limits<double>::denorm_min()},
+      {"widest finite", {1, 9}, false, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()},
+      {"values far off the limits", {1e300, -1e300}, false, 0, 1},
+      {"logarithmic from a denormal", {1, 9}, false, std::numeric_limits<double>::denorm_min(), 10, true},
+      {"logarithmic to infinity", {1, 9}, false, 1, inf, true},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckVertical);
+    TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssLine, true);
+    for (double v : c.Values) s.Add(v);
+    samples::FillItemLabels(chart, {QStringLiteral("a"), QStringLiteral("b")});
+    TSDrawAxis& axis = chart.LeftAxis;
+    axis.Logarithmic = c.Logarithmic;
+    axis.Automatic = c.Automatic;
+    if (!c.Automatic) axis.SetMinMax(c.Minimum, c.Maximum);
+    // Minor lines between the ticks as many as a stored axis may ask for.
+    axis.MinorTickCount = std::numeric_limits<int>::max();
+    axis.MinorTicksVisible = axis.MinorGridVisible = true;
+    DrawOnWhite(chart);
+    EXPECT_LE(axis.TickValues.size(), ChartMaxAxisTicks);
+    for (std::size_t i = 0; i < axis.TickValues.size(); ++i) {
+      EXPECT_TRUE(std::isfinite(axis.TickValues[i]));
+      if (i > 0) {
+        EXPECT_LT(axis.TickValues[i - 1], axis.TickValues[i]);
+      }
+    }
+  }
+}
+
+// An item axis whose stored limits span far more items than pixels draws its item lines
+// and bands a bounded number of times.
+TEST(TeeChart, ItemAxisOfHugeLimitsDraws) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckVertical);
+  TSDrawSeries& s = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+  s.Add(1);
+  samples::FillItemLabels(chart, {QStringLiteral("a")});
+  TSDrawAxis& item = chart.BottomAxis;
+  item.Automatic = false;
+  item.GridCentered = true;
+  item.SetMinMax(-0.5, 1e16);
+  chart.GridBandTools[Ord(TSAxisKind::akItem)].Active = true;
+  chart.GridBandTools[Ord(TSAxisKind::akItem)].Axis = &item;
+  DrawOnWhite(chart);
+  item.GridCentered = false;
+  item.SetMinMax(-1e16, 1e16);
+  DrawOnWhite(chart);
+  SUCCEED();
 }
 
 // Marks and value labels take the series' and the axis' formats with the control's

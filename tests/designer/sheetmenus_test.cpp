@@ -5,11 +5,13 @@
 // after its frame went does nothing.
 #include <QFile>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "charts/axis.h"
@@ -621,6 +623,103 @@ class SheetChartMenus : public testing::Test {
   TSMenuViewFrame View;
   QMenu* Shown = nullptr;
 };
+
+// A bar picked, then each way the view builds the chart's series again, reloads its points
+// or lays its legend out again: painting afterwards reads nothing that was freed (the
+// sanitizer build checks each step), and whatever stays picked is part of the chart as it
+// now stands.
+TEST_F(SheetChartMenus, NoRebuildLeavesThePickOnWhatItFreed) {
+  TSResponseSheetFrame& frame = *F.Frame;
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  const auto paint = [&] { frame.TeeChart->grab(); };
+  const auto heldNow = [&] {
+    const TSSelectorTool& tool = Tool();
+    if (tool.Part.ASeries) {
+      EXPECT_GE(Control().IndexOfSeries(tool.Part.ASeries), 0);
+    }
+    if (tool.LegendItem) {
+      bool found = false;
+      for (const TSLegendLayout& layout : Control().LegendLayouts)
+        for (const auto& item : layout.LegendItems) found = found || item.get() == tool.LegendItem;
+      EXPECT_TRUE(found);
+    }
+  };
+  const auto pickLastBar = [&] {
+    paint();
+    TSDrawSeries* amounts = DataSeriesOf(u"IMPORTO"_s);
+    ASSERT_NE(amounts, nullptr);
+    const int last = amounts->Count() - 1;
+    ASSERT_GT(last, 0);
+    ASSERT_TRUE(frame.SelectChartPart(amounts->BarRects[std::size_t(last)].center().toPoint()));
+    ASSERT_EQ(Tool().Part.ASeries, amounts);
+    ASSERT_EQ(Tool().Part.PointIndex, last);
+    Tool().DrawHandles = true;
+  };
+  TSSeries* quantities = nullptr;
+  for (const auto& section : F.Sheet().DataBand->Sections)
+    for (const auto& slice : section->Slices)
+      if (slice->Value && slice->Value->GetCode() == u"QUANTITA")
+        for (const auto& series : slice->Serieses)
+          if (series->Kind == TSSeriesKind::skData) quantities = series.get();
+  ASSERT_NE(quantities, nullptr);
+  const struct {
+    const char* Name;
+    std::function<void()> Rebuild;
+  } paths[] = {
+      {"moved by the series menu",
+       [&] {
+         Shown = nullptr;
+         menus.LinkResponseSheetChart(F.Frame);
+         ASSERT_EQ(Shown, menus.pmSeries);
+         (menus.mniSeriesLast->isEnabled() ? menus.mniSeriesLast : menus.mniSeriesFirst)->trigger();
+       }},
+      {"another series hidden", [&] { frame.ToggleSeriesVisibility(quantities); }},
+      {"shown again", [&] { frame.ToggleSeriesVisibility(quantities); }},
+      {"bottom level prepared", [&] { frame.PrepareBottomLevel(); }},
+      {"drilled into a region with fewer points", [&] { frame.DrillDownToChartPoint(0, 0); }},
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.Name);
+    pickLastBar();
+    if (HasFatalFailure()) return;
+    path.Rebuild();
+    frame.UpdateView();
+    paint();
+    heldNow();
+  }
+
+  // A legend item picked, then the legend paged and the chart resized.
+  if (!Chart().AcquireChartFormat(true)->Options.Contains(TSChartFormatOption::cfoAutomaticLegends))
+    frame.ToggleChartFormatOption(TSChartFormatOption::cfoAutomaticLegends);
+  frame.UpdateView();
+  paint();
+  TSLegendLayout& legend = Control().LegendLayouts[Ord(TSLegendKind::lkChart)];
+  ASSERT_FALSE(legend.LegendItems.isEmpty());
+  const auto pickLegendItem = [&] {
+    Tool().Clear();
+    Tool().ChartPartKind = TSChartPartKind::cpkLegendItem;
+    Tool().LegendItem = legend.LegendItems.back().get();
+    Tool().DrawHandles = true;
+  };
+  pickLegendItem();
+  QScrollBar& bar = *frame.LegendVerticalScrollBar();
+  bar.setRange(0, 5);
+  bar.setValue(1);
+  paint();
+  heldNow();
+  pickLegendItem();
+  frame.TeeChart->resize(frame.TeeChart->size() - QSize(60, 40));
+  paint();
+  heldNow();
+  // Laid out again on the same page, the legend keeps the item picked, as a new item.
+  pickLegendItem();
+  const QString text = Tool().LegendItem->Text;
+  Control().ChartUpdateActions.Include(TSChartUpdateAction::cuaLegendItems);
+  paint();
+  heldNow();
+  ASSERT_NE(Tool().LegendItem, nullptr);
+  EXPECT_EQ(Tool().LegendItem->Text, text);
+}
 
 // The picked part chooses the menu; edit mode and the chart's protections its items.
 TEST_F(SheetChartMenus, ThePickedPartChoosesTheMenuAndItsItems) {

@@ -526,7 +526,7 @@ TEST_F(SeriesFormsTest, TwoSelectedSeriesDroppedBelowTheLastKeepTheirOrderAtTheE
   std::vector<const TSDrawSeries*> drawn, wanted;
   for (int i = 0; i < Control().SeriesCount(); ++i)
     if (Control().Series(i).Active) drawn.push_back(&Control().Series(i));
-  for (TSSeries* series : expected) wanted.push_back(&GetChartSeries(*series, Control(), 0));
+  for (TSSeries* series : expected) wanted.push_back(GetChartSeries(*series, Control(), 0));
   EXPECT_EQ(drawn, wanted);
 
   // Saved and read back: the options in the same order.

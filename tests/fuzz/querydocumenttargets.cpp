@@ -1,7 +1,7 @@
 // Fuzz targets of package and query documents: the bytes are taken as the plain image of a
 // document, packed into a temporary file (so that damage reaches the reader rather than the
-// unpacking) and loaded, saved again when they loaded; a package is then opened, which
-// replays the stored rows into the stacks of the engines.
+// unpacking) and loaded with its sheets' charts, saved again when they loaded; a package is
+// then opened, which replays the stored rows into the stacks of the engines.
 #include "fuzz/querydocumenttargets.h"
 
 #include <QFile>
@@ -12,6 +12,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/tagfile.h"
+#include "fuzz/chartservicesguard.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/package.h"
@@ -59,6 +60,7 @@ TSDatamart* QueryFileDatamart(const QString& AFolder) {
 
 int FuzzPackageFile(const uint8_t* AData, size_t ASize) {
   InstallQueryModel();
+  const TSChartServicesWhileReading charts;
   static QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("fuzz.spkg"));
   if (!PackDocumentImage(QByteArray(reinterpret_cast<const char*>(AData), qsizetype(ASize)), path)) return 0;
@@ -76,6 +78,7 @@ int FuzzPackageFile(const uint8_t* AData, size_t ASize) {
 
 int FuzzQueryFile(const uint8_t* AData, size_t ASize) {
   InstallQueryModel();
+  const TSChartServicesWhileReading charts;
   static QTemporaryDir folder;
   TSDatamart* datamart = QueryFileDatamart(folder.path());
   const QString path = folder.filePath(QStringLiteral("fuzz.sqry"));
