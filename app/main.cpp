@@ -22,6 +22,7 @@
 #include "shell/connectionforms.h"
 #include "shell/ddehandler.h"
 #include "shell/login.h"
+#include "shell/objectrefinput.h"
 #include "shell/pellam.h"
 #include "shell/printcommands.h"
 #include "shell/shellapplication.h"
@@ -81,6 +82,9 @@ int main(int argc, char* argv[]) {
   // The model's questions about logins, passwords and connection modes get the dialogs.
   SetLoginUI(&ShellLoginUI());
   SetDataAccessUI(&ShellLoginUI());
+  // Files naming a data warehouse, datamart or other object that is gone, and documents
+  // opened with Alt or saved to ask, let the user choose the object.
+  InstallObjectRefInput();
   SetDemoAdminPassword(product.DemoAdminPassword);
   int result = 0;
   {
@@ -99,6 +103,7 @@ int main(int argc, char* argv[]) {
     host.SetMainForm(nullptr);
   }
   FreeSplash();
+  SetObjectRefInput(nullptr);
   SetDataAccessUI(nullptr);
   SetLoginUI(nullptr);
   InstallProduct(nullptr);

@@ -4,22 +4,10 @@
 #include "formats/seriesoption.h"
 #include "formats/sheetcustomization.h"
 #include "query/responsesheet.h"
+#include "query/series.h"
+#include "query/slice.h"
 
 namespace {
-// The visible series of the slice of a master series: a slice's series are the options that
-// share its value and section and differ by series kind.
-int VisibleSeriesCountOfMasterSlice(const TSResponseSheet& ASheet, const TSSeriesOption& AMasterOption) {
-  int result = 0;
-  for (const TSSheetObjectOption* object : ASheet.SheetCustomization->SeriesOptions) {
-    const auto* option = static_cast<const TSSeriesOption*>(object);
-    if (option->GetVisible() && option->Value == AMasterOption.Value &&
-        option->SectionKind == AMasterOption.SectionKind && option->SeasonId == AMasterOption.SeasonId &&
-        option->IntervalKind == AMasterOption.IntervalKind && option->IntervalId == AMasterOption.IntervalId)
-      ++result;
-  }
-  return result;
-}
-
 void AddLegendItem(TSLegendItemsFormat& AFormat, TSLegendItemKind AKind) { AFormat.LegendItemKinds.Include(AKind); }
 }  // namespace
 
@@ -39,9 +27,9 @@ void TSChart::UpdateLegendKinds() {
       AddLegendItem(chartItems, TSLegendItemKind::likSeries);
       chartItems.LegendItemDataKind = TSLegendItemDataKind::lidkOnColumns;
     } else {
-      for (const TSObject* series : MasterSerieses) {
-        const TSSeriesOption* option = GetMasterSeriesOption(series);
-        if (sheet && option && VisibleSeriesCountOfMasterSlice(*sheet, *option) > 1) {
+      for (const TSObject* object : MasterSerieses) {
+        const auto* series = dynamic_cast<const TSSeries*>(object);
+        if (series && series->Slice && series->Slice->VisibleSeriesCount() > 1) {
           AddLegendItem(chartItems, TSLegendItemKind::likSlice);
           break;
         }

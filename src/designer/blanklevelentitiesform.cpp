@@ -42,6 +42,7 @@ bool BlankUserOption(TSGUIPrefsOption AOption) {
 
 TfrmBlankLevelEntities::TfrmBlankLevelEntities(QWidget* AParent) : TfrmSheetObjectForm(AParent) {
   setWindowTitle(QStringLiteral("Livelli di visualizzazione"));
+  setProperty("helpContext", 6800);
   auto* layout = new QVBoxLayout(ClientArea());
   rbIsNotBlanked = new QRadioButton(QStringLiteral("&Visualizza in tutti i livelli"), ClientArea());
   rbIsBlanked = new QRadioButton(QStringLiteral("Visualizza solo nei &livelli selezionati"), ClientArea());

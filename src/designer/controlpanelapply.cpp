@@ -95,7 +95,8 @@ int TfrmControlPanel::SeriesesCheckMessage() const {
     ++checked;
     const auto* series = ANode->DataObject<TSSeries>();
     const TSValueOption* option = series && series->Slice ? series->Slice->ValueOption : nullptr;
-    units.insert(option ? option->GetUnitOfMeasurement() : nullptr);
+    // A series without a unit (a count, a quantity of no unit) adds no unit of its own.
+    if (const TSUnitOfMeasurement* unit = option ? option->GetUnitOfMeasurement() : nullptr) units.insert(unit);
   });
   if (checked == 0) return NoSeriesMessage;
   if (checked > 1 && mniPivotMode->Checked()) return OneSeriesInPivotMessage;

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int FilterPatternOtherValueMessage = 9381;
 constexpr int FilterPatternSaveQuestion = 7902;
+// A pattern that could not be written: the file is named, the old one is left whole.
+constexpr int FilterPatternWriteFailedMessage = 9115;
 
 const TSFilter* FilterFormCopyOn(const TSValue* AValue) {
   if (!AValue) return nullptr;
@@ -206,7 +208,10 @@ bool TfrmFilterForm::SaveFilterPattern(const QString& APath) {
   TSFilter& patternFilter = *FFilterPattern->Filter;
   if (!ApplyToFilter(patternFilter, true)) return false;
   patternFilter.CheckValueTable();
-  if (!FFilterPattern->SaveToFile(path)) return false;
+  if (!FFilterPattern->SaveToFile(path)) {
+    ShowEventMessage(FilterPatternWriteFailedMessage, {path}, false);
+    return false;
+  }
   SetFormChanged(false);
   UpdateCaption();
   return true;

@@ -532,7 +532,7 @@ void TfrmQueryPopupMenus::PrepareColumnMenu() {
   mniDisplayFormat->setVisible(value && response);
   mniDisplayFormat->setEnabled(true);
   mniBlankLevelEntities->setVisible(value && response && FEditMode && c->GetKind() == TSColumnKind::ckQuantity);
-  auto* image = dynamic_cast<TSImageTextGridCell*>(FGridCell);
+  auto* image = dynamic_cast<TSImageTextGridCell*>(FGridCell.get());
   mniOpenExternalLink->setVisible(value && image && !image->ExternalLinkURL().isEmpty());
 
   const bool headerItems = value && response && FEditMode;

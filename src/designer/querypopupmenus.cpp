@@ -182,6 +182,9 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
   menus.SetOnPopup(pmQueryNode, [this] { pmQueryNodePopup(); });
   menus.SetOnPopup(pmRequest, [this] { pmRequestPopup(); });
   menus.SetOnPopup(pmSheetTab, [this] { pmSheetTabPopup(); });
+  // Qt hides a menu before it runs the chosen item: the check comes first.
+  for (QMenu* menu : {pmColumn, pmSlice, pmSection, pmLevel, pmSector, pmBand, pmTitle, pmIncludeExclude})
+    connect(menu, &QMenu::aboutToHide, this, [this] { DropFreedTargets(); });
 }
 
 TfrmQueryPopupMenus::~TfrmQueryPopupMenus() { ClearLinks(); }
@@ -271,6 +274,20 @@ void TfrmQueryPopupMenus::ClearLinks() {
   FTempBarButtons.clear();
   for (QMenu* menu : FTempMenus) delete menu;
   FTempMenus.clear();
+}
+
+void TfrmQueryPopupMenus::DropFreedTargets() {
+  const bool freed = (FGridCell.WasSet() && !FGridCell) || (FGridSector.WasSet() && !FGridSector);
+  if (!freed) return;
+  FGridCell = nullptr;
+  FGridSector = nullptr;
+  FBand = nullptr;
+  FColumn = nullptr;
+  FLevel = nullptr;
+  FSection = nullptr;
+  FSector = nullptr;
+  FSlice = nullptr;
+  FSliceGroup = nullptr;
 }
 
 void TfrmQueryPopupMenus::LinkQueryFrame(TSQueryFrame* AQueryFrame) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/form.h"
+#include "gui/gridlayer.h"
 
 class QAction;
 class QMenu;
@@ -261,10 +262,15 @@ class TfrmQueryPopupMenus : public TfrmForm {
   bool IsProtected(int AProtectionKind) const;
   bool IsValueCell() const;
   bool IsShiftHeld() const;
+  // When the grid item the menu was opened on has been freed, forgets the sheet objects it
+  // led to as well, so that no item reaches what a rebuild may have freed.
+  void DropFreedTargets();
 
   QPointer<QMenu> FCurrentMenu;
-  TSGridCell* FGridCell = nullptr;
-  TSGridSector* FGridSector = nullptr;
+  // The cell or sector under the mouse: a rebuild of the grid while the menu is open frees
+  // them, and the references then read nullptr.
+  TSGridItemRef<TSGridCell> FGridCell;
+  TSGridItemRef<TSGridSector> FGridSector;
   TSBand* FBand = nullptr;
   TSColumn* FColumn = nullptr;
   TSLevel* FLevel = nullptr;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -18,6 +19,7 @@
 
 #include "designer/querypopupmenus.h"
 #include "formats/customformfile.h"
+#include "gui/guihelpers.h"
 #include "gui/periodslide.h"
 #include "query/query.h"
 #include "query/kernel.h"
@@ -70,8 +72,9 @@ class TSRequestCaptionBox : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     QLinearGradient gradient(0, 0, width(), 0);
-    gradient.setColorAt(0, RequestLinkColor);
-    gradient.setColorAt(1, RequestLinkColor.lighter(160));
+    gradient.setColorAt(0, QColor(65, 142, 194));
+    gradient.setColorAt(0.5, QColor(163, 193, 245));
+    gradient.setColorAt(1, QColor(196, 216, 249));
     painter.fillRect(rect(), gradient);
     const TSRequest* request = FFrame->Request;
     if (!request || !request->GetQuery()) return;
@@ -381,6 +384,16 @@ bool TSRequestFrame::Open() {
     UpdateTreeViews();
     UpdateFactChecks();
     UpdateRequestMode();
+    // The user sees the filtered nodes: each is scrolled into view in the trees that show it.
+    for (TSObject* item : FQueryNodes) {
+      const auto* node = static_cast<TSQueryNode*>(item);
+      if (node->IsFolder() || node->States.Contains(TSQueryNodeState::qnsHidden)) continue;
+      for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities}) {
+        TSVirtualNode* treeNode = node->VirtualNode(tree->Kind);
+        if (treeNode && tree->IsVisible(treeNode) && node->Filter(VirtualTreeKindToValueKind(tree->Kind)))
+          tree->scrollTo(tree->Model().IndexOf(treeNode));
+      }
+    }
   } catch (...) {
     result = false;
   }
@@ -574,8 +587,19 @@ void TSRequestFrame::UpdateCurrentQueryNodes(TSVirtualTree* AVirtualTree) {
   walk(AVirtualTree->RootNode());
 }
 
+namespace {
+// The main window's bars wait for the end of a change of mode: one refresh, not one a step.
+struct TSRequestModeBarLock {
+  TSRequestModeBarLock() { BeginUpdateBar(); }
+  ~TSRequestModeBarLock() { EndUpdateBar(true); }
+  TSRequestModeBarLock(const TSRequestModeBarLock&) = delete;
+  TSRequestModeBarLock& operator=(const TSRequestModeBarLock&) = delete;
+};
+}  // namespace
+
 void TSRequestFrame::SetExtendedMode(bool AValue) {
   if (!Request || !CheckRequestProtection(TSProtectionKind::prkRequestExtendedMode, true)) return;
+  const TSRequestModeBarLock bars;
   if (AValue)
     Request->Options.Include(TSRequestOption::roExtendedMode);
   else
@@ -589,6 +613,7 @@ void TSRequestFrame::SetFreeMode(bool AValue) {
   if (!Request || !CheckRequestProtection(TSProtectionKind::prkRequestLevelEntities, true) ||
       Request->Options.Contains(TSRequestOption::roFreeMode) == AValue)
     return;
+  const TSRequestModeBarLock bars;
   if (AValue) {
     Request->Options.Include(TSRequestOption::roFreeMode);
   } else {
@@ -780,6 +805,19 @@ bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
   // The slider spans the period panel.
   if (AWatched == pnlRequestPeriodSlide && AEvent->type() == QEvent::Resize && psTime->parentWidget() == pnlRequestPeriodSlide)
     psTime->setGeometry(FMargin, psTime->y(), std::max(pnlRequestPeriodSlide->width() - 2 * FMargin, 0), psTime->height());
+  // The period panel dragged with the left button, as the slider's header.
+  if (AWatched == pnlRequestPeriodSlide) {
+    const auto* mouse = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseMove
+                            ? static_cast<QMouseEvent*>(AEvent)
+                            : nullptr;
+    if (mouse && AEvent->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+      FPanelPressPos = mouse->position().toPoint();
+    else if (mouse && (mouse->buttons() & Qt::LeftButton) && FPanelPressPos &&
+             (mouse->position().toPoint() - *FPanelPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+      FPanelPressPos.reset();
+      StartPeriodSlideDrag(pnlRequestPeriodSlide);
+    }
+  }
   // The mouse over a tree's rows: the filter descriptions' cursor, hint and dialog.
   for (TSVirtualTree* viewTree : {vtvEntities, vtvLevels, vtvQuantities}) {
     if (AWatched != viewTree->viewport()) continue;
@@ -810,6 +848,16 @@ bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
       CurrentVirtualTree = tree;
       UpdateCurrentQueryNodes(tree);
       break;
+    case QEvent::FocusOut: {
+      // Leaving for another control clears the tree's selection; a menu opened on the tree
+      // or another window taking the focus leaves it as it is.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
+      if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) break;
+      tree->clearSelection();
+      if (CurrentVirtualTree == tree) CurrentVirtualTree = nullptr;
+      UpdateCurrentQueryNodes(tree);
+      break;
+    }
     case QEvent::KeyPress: {
       const int key = static_cast<QKeyEvent*>(AEvent)->key();
       const bool toggleKey = (tree == vtvEntities && key == Qt::Key_Insert) ||

@@ -4,8 +4,11 @@
 // entities tree offers.
 #pragma once
 
+#include <QPoint>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "designer/pageframeprotection.h"
 #include "designer/querynodesdragobject.h"
@@ -25,6 +28,7 @@ class TSTimeSet;
 class TSLayoutItem;
 class TSRequest;
 class TSFilter;
+class TSGridDragObject;
 class TSScenery;
 class TSValue;
 
@@ -107,9 +111,20 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   // Completes a move inside the frame.
   void ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDropMode ADropMode);
   // Drops from other documents: the filters of query nodes of another request on the same
-  // datamart, or the time selections of another request's period slider.
+  // datamart, the filter a cell of another request's response sheet makes, or the time
+  // selections of another request's period slider.
   bool ProcessDragOver(TSDragObjectEx* ASource) const;
   void ProcessDragDrop(TSDragObjectEx* ASource);
+  // Drops on the frame and on its controls without drop handlers of their own (the
+  // panels, labels, the caption and the slider): the same as ProcessDragOver and
+  // ProcessDragDrop on the drag object now running.
+  bool FrameDragOver() const;
+  void FrameDragDrop();
+  // Dragging the slider's header or the period panel: a drag of this request, which other
+  // request frames take the time selections from.
+  void StartPeriodSlideDrag(QWidget* ASource);
+  // Tests: runs a slider drag instead of the platform's drag loop.
+  static std::function<void(TSRequestDragObject& ADragObject)>& PeriodSlideDragRunner();
 
   // Filters on query nodes: each node holds the current scenery's filter per value kind.
   // AOnCurrentQueryNodes acts on the current nodes with the value each shows in the current
@@ -237,6 +252,9 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void RemoveFromRequest(TSQueryNode& ANode);
   QString NodeText(const TSVirtualTree* ATree, const TSVirtualNode* ANode) const;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
   // Every node holding AOld for the value kind takes ANew (nil: none) instead.
   void RebindFilter(const TSFilter* AOld, TSFilter* ANew, TSValueKind AValueKind);
   // The chosen (node, value kind) pairs of a filter operation.
@@ -245,6 +263,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled);
   void CreateSceneryControls(QWidget* AParent);
   void DropForeignQueryNodes(TSQueryNodesDragObject& ADragObject);
+  // A cell of another request's response sheet: the filter its sheet makes from it.
+  void DropSheetCell(const TSGridDragObject& ADragObject);
   // The mouse drags of the trees: the start (refused by returning false), the judgement of
   // every place the drag passes, the drop and the end.
   bool StartTreeDrag(TSVirtualTree* ATree);
@@ -269,6 +289,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   mutable int FFilterRectLeft = -1;
   int FLevelsWidth = -1;
   int FMargin = 4;
+  // Where the left button went down on the period panel, until a drag starts from there.
+  std::optional<QPoint> FPanelPressPos;
   // Owning: every query node of the frame, in the order they were made.
   TSList FQueryNodes{true};
   QSplitter* FSplitter = nullptr;

@@ -1,13 +1,25 @@
 // The mouse drags of the request frame: query nodes moved between its trees, and what it
 // accepts from other documents (the filters of query nodes dragged from another request
-// on the same datamart, and the time selections of another request's period slider).
+// on the same datamart, the filter a cell of another request's response sheet makes, and
+// the time selections of another request's period slider).
 #include "designer/requestframe.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
 #include "designer/querynode.h"
+#include "designer/responsesheetframe.h"
+#include "gui/dragobject.h"
+#include "gui/grid.h"
+#include "gui/gridcell.h"
 #include "gui/periodslide.h"
 #include "query/hook.h"
 #include "query/kernel.h"
 #include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
 #include "repository/datamart.h"
 #include "repository/filter.h"
 #include "repository/measure.h"
@@ -27,6 +39,37 @@ TSValue* ForeignFilteredValue(const TSQueryNodesDragObject& ADragObject, const T
 
 const TSDatamart* RequestDatamart(const TSRequest* ARequest) {
   return ARequest && ARequest->GetKernel() ? ARequest->GetKernel()->GetDatamart() : nullptr;
+}
+
+// A cell dragged from a response sheet's grid, as this request may take it: the sheet, the
+// cell as the sheet makes filters from it, and the value of that filter. No value when the
+// request refuses it.
+struct TSDroppedSheetCell {
+  TSResponseSheet* Sheet = nullptr;
+  TSSheetFilterCell Cell;
+  TSValue* Value = nullptr;
+};
+
+TSDroppedSheetCell DroppedSheetCellOf(const TSGridDragObject& ADragObject, const TSRequest& ARequest) {
+  TSDroppedSheetCell result;
+  const TSGridCell* cell = ADragObject.SourceGridCell;
+  if (!cell || !cell->Grid() || ARequest.IsProtected(TSProtectionKind::prkRequestFilters)) return result;
+  const TSResponseSheetFrame* frame = nullptr;
+  for (QWidget* w = cell->Grid()->parentWidget(); w && !frame; w = w->parentWidget())
+    frame = qobject_cast<const TSResponseSheetFrame*>(w);
+  TSResponseSheet* sheet = frame ? frame->ResponseSheet() : nullptr;
+  // Only another request's sheet: this one's cells are its own request's already.
+  if (!sheet || !sheet->Response || sheet->Response->GetRequest() == &ARequest) return result;
+  const TSSheetFilterCell filterCell = frame->GridCellFilterCell(cell);
+  TSValue* value = sheet->CanCreateFilter(filterCell);
+  const TSKernel* kernel = ARequest.GetKernel();
+  if (!value || !value->GetEntity() || !kernel->CanCreateFilterOn(value->Kind(), value->GetEntity()) ||
+      !kernel->Includes(value->GetEntity(), ARequest.Options.Contains(TSRequestOption::roExtendedMode)))
+    return result;
+  result.Sheet = sheet;
+  result.Cell = filterCell;
+  result.Value = value;
+  return result;
 }
 
 }  // namespace
@@ -102,9 +145,11 @@ void TSRequestFrame::EndTreeDrag() {
 }
 
 bool TSRequestFrame::ProcessDragOver(TSDragObjectEx* ASource) const {
+  if (!Request || !Request->GetKernel()) return false;
+  if (const auto* gridDragObject = dynamic_cast<const TSGridDragObject*>(ASource))
+    return DroppedSheetCellOf(*gridDragObject, *Request).Value != nullptr;
   const auto* dragObject = dynamic_cast<const TSRequestDragObject*>(ASource);
-  if (!Request || !Request->GetKernel() || !dragObject || !dragObject->Request || dragObject->Request == Request)
-    return false;
+  if (!dragObject || !dragObject->Request || dragObject->Request == Request) return false;
   if (const auto* nodes = dynamic_cast<const TSQueryNodesDragObject*>(dragObject)) {
     if (Request->IsProtected(TSProtectionKind::prkRequestFilters) ||
         RequestDatamart(nodes->Request) != RequestDatamart(Request))
@@ -119,11 +164,70 @@ bool TSRequestFrame::ProcessDragOver(TSDragObjectEx* ASource) const {
 
 void TSRequestFrame::ProcessDragDrop(TSDragObjectEx* ASource) {
   if (!ProcessDragOver(ASource)) return;
+  if (const auto* gridDragObject = dynamic_cast<const TSGridDragObject*>(ASource)) {
+    DropSheetCell(*gridDragObject);
+    return;
+  }
   auto* dragObject = static_cast<TSRequestDragObject*>(ASource);
   if (auto* nodes = dynamic_cast<TSQueryNodesDragObject*>(dragObject))
     DropForeignQueryNodes(*nodes);
   else
     CopyTimeSelections(*dragObject->Request);
+}
+
+bool TSRequestFrame::FrameDragOver() const { return ProcessDragOver(TSDragObjectEx::Current()); }
+
+void TSRequestFrame::FrameDragDrop() { ProcessDragDrop(TSDragObjectEx::Current()); }
+
+// Qt hands a drag over a control that takes no drops to the first ancestor that does: the
+// frame, for its panels, labels, caption and slider; the trees have their own handlers.
+void TSRequestFrame::dragEnterEvent(QDragEnterEvent* AEvent) {
+  if (FrameDragOver())
+    AEvent->acceptProposedAction();
+  else
+    AEvent->ignore();
+}
+
+void TSRequestFrame::dragMoveEvent(QDragMoveEvent* AEvent) {
+  if (FrameDragOver())
+    AEvent->acceptProposedAction();
+  else
+    AEvent->ignore();
+}
+
+void TSRequestFrame::dropEvent(QDropEvent* AEvent) {
+  if (!FrameDragOver()) {
+    AEvent->ignore();
+    return;
+  }
+  FrameDragDrop();
+  AEvent->acceptProposedAction();
+}
+
+std::function<void(TSRequestDragObject&)>& TSRequestFrame::PeriodSlideDragRunner() {
+  static std::function<void(TSRequestDragObject&)> runner;
+  return runner;
+}
+
+void TSRequestFrame::StartPeriodSlideDrag(QWidget* ASource) {
+  if (!Request || !ASource || TSDragObjectEx::Current()) return;
+  TSRequestDragObject dragObject(ASource);
+  dragObject.Request = Request;
+  TSDragObjectEx::SetCurrent(&dragObject);
+  struct TSCurrentEnd {
+    ~TSCurrentEnd() { TSDragObjectEx::SetCurrent(nullptr); }
+  } end;
+  if (PeriodSlideDragRunner()) {
+    PeriodSlideDragRunner()(dragObject);
+    return;
+  }
+  // QDrag::exec runs its own event loop until the drop; the targets find the drag object
+  // through TSDragObjectEx::Current().
+  QDrag drag(ASource);
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("application/x-ulmaro-request"), QByteArray());
+  drag.setMimeData(mime);
+  drag.exec(Qt::CopyAction);
 }
 
 void TSRequestFrame::DropForeignQueryNodes(TSQueryNodesDragObject& ADragObject) {
@@ -152,6 +256,15 @@ void TSRequestFrame::DropForeignQueryNodes(TSQueryNodesDragObject& ADragObject) 
     filter->Assign(otherFilter);
     ApplyDroppedFilter(filter.release(), node, true);
   }
+}
+
+void TSRequestFrame::DropSheetCell(const TSGridDragObject& ADragObject) {
+  const TSDroppedSheetCell dropped = DroppedSheetCellOf(ADragObject, *Request);
+  if (!dropped.Value) return;
+  TSQueryNode* node = FindQueryNodeByObject(FQueryNodes, dropped.Value->GetEntity());
+  if (!node) return;
+  std::unique_ptr<TSFilter> filter = dropped.Sheet->CreateFilter(dropped.Cell);
+  if (filter) ApplyDroppedFilter(filter.release(), node, true);
 }
 
 void TSRequestFrame::CopyTimeSelections(const TSRequest& AOther) {

@@ -96,6 +96,16 @@ void TSRequestFrame::CreateSceneryControls(QWidget* AParent) {
   psTime = new TSPeriodSlide(pnlRequestPeriodSlide);
   psTime->setObjectName(QStringLiteral("psTime"));
   psTime->SetActive(false);
+  // The scenery panels take the caption's palest blue, the period panel the slider's own.
+  const std::pair<QWidget*, QColor> panels[] = {{pnlScenery, QColor(196, 216, 249)},
+                                                {pnlRequestSceneries, QColor(196, 216, 249)},
+                                                {pnlRequestPeriodSlide, QColor(222, 234, 252)}};
+  for (const auto& [panel, color] : panels) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, color);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+  }
 }
 
 void TSRequestFrame::SetSceneryRadionButtonsParent(QWidget* APanel) {
@@ -158,6 +168,10 @@ void TSRequestFrame::InitPeriodSlide() {
     StepScalePeriod(ADelta < 0);
     AHandled = true;
   };
+  // The header dragged hands the time selections to another document.
+  psTime->OnStartDrag = [this](TSPeriodSlide* ASender) { StartPeriodSlideDrag(ASender); };
+  // Drops on the slider and the panels reach the frame.
+  setAcceptDrops(true);
 }
 
 TSCustomFormFile* TSRequestFrame::GetCustomFormFile() const {

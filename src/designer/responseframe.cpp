@@ -164,9 +164,9 @@ bool TSResponseFrame::AcquireResponseSheetFrames() {
     } tabsUpdate{ctSheetTabs};
     for (TSResponseSheet* sheet : SheetsInTabOrder(*Response)) CreateResponseSheetFrame(*sheet);
     return true;
-  } catch (const std::exception&) {
-    // No half of the sheets stays; reported here, so that a refused view page never passes
-    // in silence.
+  } catch (...) {
+    // Whatever a step raises: no half of the sheets stays; reported here, so that a refused
+    // view page never passes in silence.
     if (!existing) ClearResponseSheetFrames();
     if (ShownMessageCount() == shownBefore) NotifyEvent(9000, {}, false);
     return false;

@@ -36,6 +36,8 @@
 namespace {
 
 constexpr int ResponseSheetPreparingMessage = 6555;
+// A saved filter that could not be written: the file is named, the old one is left whole.
+constexpr int SavedFilterWriteFailedMessage = 9115;
 
 // The mode a level icon's image tag toggles, and the protection that guards it.
 struct TSLevelModeIcon {
@@ -277,7 +279,7 @@ void TSResponseSheetFrame::SaveFilter(std::unique_ptr<TSFilter> AFilter, bool AO
   if (!ExecuteSavePatternDialog(pattern, path)) return;
   pattern.Datamart = AFilter->GetDatamart();
   pattern.Filter = std::move(AFilter);
-  pattern.SaveToFile(path);
+  if (!pattern.SaveToFile(path)) ShowEventMessage(SavedFilterWriteFailedMessage, {path}, false);
 }
 
 void TSResponseSheetFrame::PasteAlarmOption(TSQuantityColumn* AQuantityColumn) {

@@ -16,6 +16,7 @@
 #include "designer/sizingmanager.h"
 #include "formats/formats.h"
 #include "formats/look.h"
+#include "formats/sheetcustomization.h"
 #include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
 #include "formats/userprefs.h"
@@ -32,6 +33,17 @@
 #include "query/slice.h"
 
 namespace {
+
+// The styles the sheet's columns, sections and items were given (the customization's own
+// copies) get their painters for the frame's density, as the look's band styles do: all of
+// them, or only those not prepared yet (a style picked since).
+void PrepareCustomSheetStyles(TSSheet& ASheet, int APixelsPerInch, bool AAll) {
+  if (!ASheet.SheetCustomization) return;
+  QList<TSGridStyle*> styles;
+  for (TSSheetStyle* style : ASheet.SheetCustomization->SheetStyles)
+    if (AAll || !style->States.Contains(TSObjectState::osPrepared)) styles << style;
+  if (!styles.isEmpty()) ASheet.AcquireSheetLook(true).PrepareSheetStyles(styles, 1.0, APixelsPerInch, true);
+}
 
 QList<TSSheetFrame*>& LiveSheetFrames() {
   static QList<TSSheetFrame*> frames;
@@ -257,6 +269,7 @@ void TSSheetFrame::ApplySheetLook() {
   for (TSBandKind kind : {TSBandKind::bkItem, TSBandKind::bkData, TSBandKind::bkTotal})
     Sheet->SheetStyleProvider->BandSheetStyles[std::size_t(Ord(kind))] =
         look.SheetStyle(kind) ? look.SheetStyle(kind) : look.SheetStyle(TSBandKind::bkItem);
+  PrepareCustomSheetStyles(*Sheet, LogicalPixelsPerInch(), true);
   TSSheetStyle* style = look.SheetStyle(TSBandKind::bkItem);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, ColorToQColor(style->Colors[0]));
@@ -424,6 +437,8 @@ void TSSheetFrame::PrepareGrid(int ATopRowIndex, int ABottomRowIndex) {
     }
   } finish{grGrid};
   grGrid->Clear();
+  // A style picked for a column, section or item since the look was applied paints too.
+  PrepareCustomSheetStyles(*Sheet, LogicalPixelsPerInch(), false);
   for (const auto& band : Sheet->Bands) band->ClearGridBands();
   if (!CanShowGrid()) {
     grGrid->hide();
@@ -502,17 +517,35 @@ void ApplySheetStyleToGrid(TSGrid& AGrid, const TSSheetStyle& ASheetStyle) {
     AGrid.Colors[i] = ASheetStyle.Colors[i];
 }
 
+namespace {
+
+// The sheet object a cell carries. Level caption and background cells carry a level, which
+// is no sheet object: the data is compared with the levels of the sheet of the frame whose
+// grid holds the cell before it is taken as a sheet object; a cell of no sheet frame has none.
+TSSheetObject* GridCellSheetObject(const TSGridCell* AGridCell) {
+  if (!AGridCell || !AGridCell->Data || !AGridCell->Grid()) return nullptr;
+  const TSSheetFrame* frame = nullptr;
+  for (QWidget* w = AGridCell->Grid()->parentWidget(); w && !frame; w = w->parentWidget())
+    frame = qobject_cast<const TSSheetFrame*>(w);
+  if (!frame || !frame->Sheet) return nullptr;
+  for (const auto* levels : {&frame->Sheet->Levels, &frame->Sheet->PivotAuxLevels})
+    for (const auto& level : *levels)
+      if (level.get() == AGridCell->Data) return nullptr;
+  return static_cast<TSSheetObject*>(AGridCell->Data);
+}
+
+}  // namespace
+
 bool IsItemGridCell(const TSGridCell* AGridCell) {
-  if (!AGridCell || !AGridCell->Data) return false;
-  auto* column = dynamic_cast<TSColumn*>(static_cast<TSSheetObject*>(AGridCell->Data));
+  auto* column = dynamic_cast<TSColumn*>(GridCellSheetObject(AGridCell));
   if (!column || !column->IsDisplayColumn()) return false;
   const bool header = dynamic_cast<const TSHeaderGridCell*>(AGridCell) != nullptr;
   return header == column->IsOnPivotColumns();
 }
 
 TSSheet* GetGridCellSheet(const TSGridCell* AGridCell) {
-  if (!AGridCell || !AGridCell->Data) return nullptr;
-  return static_cast<TSSheetObject*>(AGridCell->Data)->GetSheet();
+  TSSheetObject* object = GridCellSheetObject(AGridCell);
+  return object ? object->GetSheet() : nullptr;
 }
 
 void SetExternalLinkImage(TSDisplay* ADisplay, TSImageTextGridCell* ACell, bool AEmpty) {

@@ -265,7 +265,17 @@ void TSSheetFrame::ToggleBandObjectHeaderVisibility(TSBandObject* ABandObject) {
     option->OptionFlags.Set(TSOptionFlag::ofHeaderVisible, !option->OptionFlags.Contains(TSOptionFlag::ofHeaderVisible));
 }
 
-void TSSheetFrame::UpdateBandObjectVisibility(TSBandObject* ABandObject) { UpdateBandObjectsVisibility({ABandObject}); }
+void TSSheetFrame::UpdateBandObjectVisibility(TSBandObject* ABandObject) {
+  std::vector<TSBandObject*> objects{ABandObject};
+  // A column's option may be shared with its twin in the other band of a pivot sheet: the
+  // twin shows or hides with it.
+  if (auto* column = dynamic_cast<TSDisplayColumn*>(ABandObject); column && column->ColumnOption && column->Slice)
+    for (TSColumn* other : column->ColumnOption->Columns)
+      if (other->Slice && other->Slice->GetBand() != column->Slice->GetBand() &&
+          std::find(objects.begin(), objects.end(), other) == objects.end())
+        objects.push_back(other);
+  UpdateBandObjectsVisibility(objects);
+}
 
 void TSSheetFrame::UpdateBandObjectsVisibility(const std::vector<TSBandObject*>& ABandObjectList) {
   if (ABandObjectList.empty() || !Sheet) return;

@@ -345,10 +345,7 @@ TSRepositoryObject* TSCustomFormFile::ResolveObjectByCode(const QString& ACode, 
       const int question = AKind == TSRepositoryObjectKind::rokDatamart ? 7182 : 7181;
       if (NotifyEvent(question, {ACode}, false) != TSMsgAnswer::Yes) return nullptr;
     }
-    TSObjectRefInput* input = ObjectRefInput();
-    bool remember = false;
-    result = candidate;
-    if (!input || !input->SelectObjectRef(ACode, AList, result, remember) || !result) return nullptr;
+    if (!DocumentHost().OpenObjectRefInputForm(ACode, AList, candidate, AForceInput, result) || !result) return nullptr;
   }
   if (!AForceInput && result->GetCode() != ACode) SetModified(true);
   return result;
@@ -369,10 +366,12 @@ TSDatawarehouse* TSCustomFormFile::FindDatawarehouse(const QString& ACode, bool 
   if (!result) {
     std::sort(datawarehouses.begin(), datawarehouses.end(),
               [](auto* a, auto* b) { return a->GetCode().compare(b->GetCode(), Qt::CaseInsensitive) < 0; });
-    TSRepositoryList list(false, TSRepositoryObjectKind::rokDatawarehouse);
-    for (TSDatawarehouse* datawarehouse : datawarehouses) list.Add(datawarehouse);
-    result = static_cast<TSDatawarehouse*>(
-        ResolveObjectByCode(ACode, TSRepositoryObjectKind::rokDatawarehouse, list, AForceInput));
+    // The repository's own list keeps a choice the user asks to remember for the session.
+    TSRepositoryList sorted(false, TSRepositoryObjectKind::rokDatawarehouse);
+    for (TSDatawarehouse* datawarehouse : datawarehouses) sorted.Add(datawarehouse);
+    TSRepositoryList* list = host.DatawarehouseList();
+    result = static_cast<TSDatawarehouse*>(ResolveObjectByCode(ACode, TSRepositoryObjectKind::rokDatawarehouse,
+                                                               list ? *list : sorted, AForceInput));
     if (!result) return nullptr;
   }
   BeginWait();

@@ -39,6 +39,9 @@ class TSDocumentHost {
   // ---- the repository
   // Not owned: the data warehouses of the repository.
   virtual QList<TSDatawarehouse*> Datawarehouses() const { return {}; }
+  // Not owned: the repository's list of data warehouses, which keeps the codes the user
+  // re-bound for the session; none when the host has no repository.
+  virtual TSRepositoryList* DatawarehouseList() const { return nullptr; }
   // Opens the data warehouse, logging in with the credentials when given (message 9457
   // when it is open with others); false after the data warehouse reported its failure.
   virtual bool OpenDatawarehouse(TSDatawarehouse* ADatawarehouse, const QString& AUserCode,
@@ -86,9 +89,22 @@ class TSDocumentHost {
     return AKind != TSReportKind::rkListSheet;
   }
 
-  // ---- the shell (the object-reference dialog is TSObjectRefInput)
+  // ---- the shell (the object-reference dialog of repository files is TSObjectRefInput)
   // The main window refreshes its bars.
   virtual void UpdateBar() {}
+  // The object-selection dialog of a document: the user picks the object that replaces
+  // ACode among AList's objects, ACurrent proposed (AForceInput: the user asked to choose).
+  // True on OK with the chosen object in AObject; false when the user cancels. A choice the
+  // user keeps for the session is added to AList's aliases by the dialog.
+  virtual bool OpenObjectRefInputForm(const QString& ACode, TSRepositoryList& AList, TSRepositoryObject* ACurrent,
+                                      bool AForceInput, TSRepositoryObject*& AObject) {
+    Q_UNUSED(ACode);
+    Q_UNUSED(AList);
+    Q_UNUSED(ACurrent);
+    Q_UNUSED(AForceInput);
+    Q_UNUSED(AObject);
+    return false;
+  }
   // The password dialog of a protected document ("Inserire password"): it closes with OK
   // only once ACheck accepts the typed text, and shows message 9021 at each refusal; false
   // when the user cancels. The document hands over a check, never its secret.

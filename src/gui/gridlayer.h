@@ -28,7 +28,9 @@ using TSGridSectorStates = TSSet<TSGridSectorState>;
 class TSGridItem {
  public:
   explicit TSGridItem(TSGrid* AGrid) : FGrid(AGrid) {}
-  virtual ~TSGridItem() = default;
+  virtual ~TSGridItem() {
+    if (FLifeGuard) *FLifeGuard = nullptr;
+  }
   TSGridItem(const TSGridItem&) = delete;
   TSGridItem& operator=(const TSGridItem&) = delete;
 
@@ -66,6 +68,13 @@ class TSGridItem {
   // For the owner (the sheet views hang their model objects here); the grid never reads it.
   void* Data = nullptr;
 
+  // Shared with the references that outlive a rebuild (TSGridItemRef): the item while it
+  // lives, nullptr once it is freed.
+  const std::shared_ptr<TSGridItem*>& LifeGuard() {
+    if (!FLifeGuard) FLifeGuard = std::make_shared<TSGridItem*>(this);
+    return FLifeGuard;
+  }
+
  protected:
   TRect FBoundsRect;
   TSGrid* FGrid;
@@ -73,6 +82,26 @@ class TSGridItem {
   int FHeight = -1;
   TRect FVisibleRect;
   int FWidth = -1;
+
+ private:
+  std::shared_ptr<TSGridItem*> FLifeGuard;
+};
+
+// A reference to a grid item that reads nullptr once the item is freed (a rebuild of the
+// grid while a menu or a dialog still points at what was under the mouse).
+template <class T>
+class TSGridItemRef {
+ public:
+  TSGridItemRef() = default;
+  TSGridItemRef(T* AItem) : FGuard(AItem ? AItem->LifeGuard() : nullptr) {}  // NOLINT: as a pointer
+  T* get() const { return FGuard ? static_cast<T*>(*FGuard) : nullptr; }
+  operator T*() const { return get(); }  // NOLINT: as a pointer
+  T* operator->() const { return get(); }
+  // Whether an item was referred to, freed since or not.
+  bool WasSet() const { return FGuard != nullptr; }
+
+ private:
+  std::shared_ptr<TSGridItem*> FGuard;
 };
 
 // A node of the band or strip tree; it owns its children.

@@ -6,6 +6,7 @@
 #include "formats/optionprefs.h"
 #include "formats/sheetoptions.h"
 #include "formats/userprefs.h"
+#include "query/band.h"
 #include "query/column.h"
 #include "query/display.h"
 #include "query/fetcher.h"
@@ -13,6 +14,7 @@
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
+#include "query/slice.h"
 #include "repository/dataaccessui.h"
 #include "repository/entity.h"
 #include "repository/value.h"
@@ -146,16 +148,35 @@ TSBandObjectOption* TSDisplayColumn::AcquireBandObjectOption(bool AForceCreate, 
 void TSDisplayColumn::ShareColumnOption() {
   TSColumnOption* option = ColumnOption;
   TSColumnOption* labelOption = FLabelColumn ? FLabelColumn->ColumnOption : nullptr;
-  if (!option) return;
-  for (const auto& each : Slice->Columns) {
-    auto* other = dynamic_cast<TSDisplayColumn*>(each.get());
-    if (!other || other == this || !other->Display || other->Display->OptionDisplayKind() != Display->OptionDisplayKind() ||
-        other->GetKind() != GetKind())
+  if (!option || !Slice) return;
+  const auto share = [&](const TSSlice& ASlice) {
+    for (const auto& each : ASlice.Columns) {
+      auto* other = dynamic_cast<TSDisplayColumn*>(each.get());
+      if (!other || other == this || !other->Display ||
+          other->Display->OptionDisplayKind() != Display->OptionDisplayKind() || other->GetKind() != GetKind())
+        continue;
+      LinkColumnOption(*other, option, GetKind());
+      if (option->GridWidth > 0) other->Display->DisplayFlags.Include(TSDisplayFlag::dfPartialScan);
+      if (other->FLabelColumn && labelOption) LinkColumnOption(*other->FLabelColumn, labelOption, GetKind());
+      other->Display->AcquireFetcher();
+    }
+  };
+  share(*Slice);
+  // A column shown once the pivot sheet is open: its twin in the other band (the row
+  // totals of a data-band column, and back) shows it at once, not after a reopening.
+  const TSSheet* sheet = GetSheet();
+  const TSSection* section = Slice->Section;
+  if (!sheet || !sheet->Opened() || !sheet->PivotMode || !section) return;
+  const TSBand* band = Slice->GetBand();
+  const TSBand* otherBand =
+      band == sheet->DataBand ? sheet->TotalBand : band == sheet->TotalBand ? sheet->DataBand : nullptr;
+  if (!otherBand) return;
+  for (const auto& twin : otherBand->Sections) {
+    if (twin->Kind != section->Kind || twin->SeasonId != section->SeasonId || twin->IntervalKind != section->IntervalKind ||
+        twin->IntervalId != section->IntervalId)
       continue;
-    LinkColumnOption(*other, option, GetKind());
-    if (option->GridWidth > 0) other->Display->DisplayFlags.Include(TSDisplayFlag::dfPartialScan);
-    if (other->FLabelColumn && labelOption) LinkColumnOption(*other->FLabelColumn, labelOption, GetKind());
-    other->Display->AcquireFetcher();
+    for (const auto& slice : twin->Slices)
+      if (slice->Value == Slice->Value) share(*slice);
   }
 }
 

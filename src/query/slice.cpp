@@ -42,6 +42,17 @@ int TSSlice::VisibleColumnCount() const {
                            [](const TSDisplayColumn* AColumn) { return AColumn->GetVisible(); }));
 }
 
+int TSSlice::VisibleSeriesCount() const {
+  return int(std::count_if(Serieses.begin(), Serieses.end(), [](const auto& ASeries) { return ASeries->GetVisible(); }));
+}
+
+TSSeriesKinds TSSlice::VisibleSeriesKinds() const {
+  TSSeriesKinds kinds;
+  for (const auto& series : Serieses)
+    if (series->GetVisible()) kinds.Include(series->Kind);
+  return kinds;
+}
+
 TSSliceSector* TSSlice::Sector(int ALevelId) const {
   return ALevelId >= 0 && std::size_t(ALevelId) < Sectors.size() ? Sectors[std::size_t(ALevelId)].get() : nullptr;
 }

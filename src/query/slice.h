@@ -52,6 +52,9 @@ class TSSlice : public TSSectionObject {
   bool GetIsOnSide() const override;
   bool IsRightSlice() const;
   int VisibleColumnCount() const override;
+  // The series whose option is visible: how many, and of which kinds.
+  int VisibleSeriesCount() const;
+  TSSeriesKinds VisibleSeriesKinds() const;
   TSSliceSector* Sector(int ALevelId) const;
 
   // The option of the slice's kind (and, for a value, its section), found or made from the

@@ -26,6 +26,7 @@
 #include "repository/repository.h"
 #include "shell/maindatawarehouseshell.h"
 #include "shell/maindocumenthost.h"
+#include "shell/powerevents.h"
 #include "shell/printoutabortui.h"
 #include "shell/recentfilelist.h"
 #include "shell/singleforms.h"
@@ -136,6 +137,8 @@ bool TfrmApplication::Init() {
     BarManager->ResetOldLayout(Product().RegistryRelease, ResetBarsBelow7);
     ApplyUserPrefs();
     if (InitMainForm()) {
+      // The databases are closed before the machine sleeps and reopened after it woke.
+      WatchMachineSleep(this, [this] { return FDatawarehouses; });
       NotifyReady();
       FInitialised = true;
       return true;

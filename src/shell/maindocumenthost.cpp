@@ -13,6 +13,7 @@
 #include "repository/repository.h"
 #include "repository/user.h"
 #include "shell/application.h"
+#include "shell/objectrefinput.h"
 
 namespace {
 
@@ -60,6 +61,14 @@ QList<TSDatawarehouse*> TSMainDocumentHost::Datawarehouses() const {
   for (int i = 0; i < list.Count(); ++i) result << static_cast<TSDatawarehouse*>(list.Item(i));
   return result;
 }
+
+bool TSMainDocumentHost::OpenObjectRefInputForm(const QString& ACode, TSRepositoryList& AList,
+                                                TSRepositoryObject* ACurrent, bool AForceInput,
+                                                TSRepositoryObject*& AObject) {
+  return ::OpenObjectRefInputForm(ACode, AList, ACurrent, AForceInput, AObject);
+}
+
+TSRepositoryList* TSMainDocumentHost::DatawarehouseList() const { return &FMainForm.Repository().Datawarehouses; }
 
 bool TSMainDocumentHost::OpenDatawarehouse(TSDatawarehouse* ADatawarehouse, const QString& AUserCode,
                                            const QString& APassword) {

@@ -21,6 +21,7 @@ class TSMainDocumentHost : public TSDocumentHost {
   bool IsFavorite(const QString& AFilePath) const override;
 
   QList<TSDatawarehouse*> Datawarehouses() const override;
+  TSRepositoryList* DatawarehouseList() const override;
   // A data warehouse open with another user than the document names gives 9457; one not
   // yet open logs in with the document's credentials.
   bool OpenDatawarehouse(TSDatawarehouse* ADatawarehouse, const QString& AUserCode,
@@ -36,6 +37,8 @@ class TSMainDocumentHost : public TSDocumentHost {
   bool HasRightOn(TSDatamart* ADatamart, TSRepositoryObject* AObject) const override;
   bool OffersReportKind(TSDatawarehouse* ADatawarehouse, TSReportKind AKind) const override;
   void UpdateBar() override;
+  bool OpenObjectRefInputForm(const QString& ACode, TSRepositoryList& AList, TSRepositoryObject* ACurrent,
+                              bool AForceInput, TSRepositoryObject*& AObject) override;
   // The password dialog of a protected document, opened on the document's check.
   bool InputFilePassword(const std::function<bool(const QString& APassword)>& ACheck) override;
 

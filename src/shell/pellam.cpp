@@ -745,8 +745,13 @@ bool TfrmPellam::OpenCustomFile(const QString& APath, bool AForceInput, bool AIg
     TSFlags(bool AForce, bool AIgnore) {
       GForceInput = AForce;
       GIgnoreOpenMode = AIgnore;
+      // Query documents read it to let the user choose their data warehouse and datamart.
+      SetForceObjectInput(AForce);
     }
-    ~TSFlags() { GForceInput = GIgnoreOpenMode = false; }
+    ~TSFlags() {
+      GForceInput = GIgnoreOpenMode = false;
+      SetForceObjectInput(false);
+    }
   } flags(AForceInput, AIgnoreOpenMode);
   TSCustomFileKind kind;
   if (!TSProduct::FileNameToCustomFileKind(APath, kind)) {

@@ -12,9 +12,13 @@
 #include "charts/chartservices.h"
 #include "formats/seriesoption.h"
 #include "formats/sheetcustomization.h"
+#include "query/band.h"
 #include "query/query.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/section.h"
+#include "query/series.h"
+#include "query/slice.h"
 #include "query/sheetobject.h"
 #include "query/queryfixture.h"
 #include "repository/grant.h"
@@ -24,15 +28,6 @@
 namespace ulmaro::test {
 
 // A master series as the chart sees one: a sheet object with its series option.
-class TSChartTestSeries : public TSSheetObject {
- public:
-  explicit TSChartTestSeries(TSSeriesOption* AOption) : Option(AOption) {}
-  TSSheet* GetSheet() const override { return nullptr; }
-  TSSheetObjectOption* GetSheetObjectOption() const override { return Option; }
-  TSSheetObjectKind SheetObjectKind() const override { return TSSheetObjectKind::sokSeries; }
-  TSSeriesOption* Option;
-};
-
 class ChartModelTest : public testing::Test {
  protected:
   ChartModelTest() {
@@ -67,11 +62,21 @@ class ChartModelTest : public testing::Test {
     option->SetVisible(true);
     return option;
   }
-  TSChartTestSeries* NewMaster(TSChart& AChart, TSSeriesOption* AOption) {
-    Masters.push_back(std::make_unique<TSChartTestSeries>(AOption));
-    AChart.MasterSerieses.Add(Masters.back().get());
+  // A master series on a slice of its own (in a band and a section of the sheet's own).
+  TSSeries* NewMaster(TSChart& AChart, TSSeriesOption* AOption) {
+    auto* band = new TSBand(Sheet, TSBandKind::bkItem);
+    auto* section = new TSSection(band, AOption->SectionKind, 0, TSIntervalKind::ikRequest, 0);
+    auto* slice = new TSSlice(section, TSSliceKind::slkQuantity);
+    TSSeries* series = NewSliceSeries(*slice, AOption);
+    AChart.MasterSerieses.Add(series);
     AChart.VisibleSeriesOptions.AddUnique(AOption);
-    return Masters.back().get();
+    return series;
+  }
+  // One more series of the slice, of the option's kind, linked to the option.
+  static TSSeries* NewSliceSeries(TSSlice& ASlice, TSSeriesOption* AOption) {
+    auto* series = new TSSeries(&ASlice, AOption->SeriesKind);
+    series->SetSeriesOption(AOption);
+    return series;
   }
 
   TSScriptedMessageUI ui;
@@ -81,7 +86,6 @@ class ChartModelTest : public testing::Test {
   TSMeasurement* money = new TSMeasurement(f.Datamart.Library.get());
   TSUnitOfMeasurement* euro = new TSUnitOfMeasurement(money);
   TSResponseSheet* Sheet = nullptr;
-  std::vector<std::unique_ptr<TSChartTestSeries>> Masters;
 };
 
 }  // namespace ulmaro::test

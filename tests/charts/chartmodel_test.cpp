@@ -81,6 +81,26 @@ TEST_F(ChartModel, ReorderedVisibleOptionsTakeTheirPositionsInTheNewOrder) {
   EXPECT_EQ(hidden->Position, 1);
 }
 
+TEST_F(ChartModel, ASliceCountsItsVisibleSeriesAndTheirKinds) {
+  TSChart& chart = NewChart();
+  TSSeries* data = NewMaster(chart, NewOption(TSSectionKind::sckPrimary));
+  TSSlice& slice = *data->Slice;
+  EXPECT_EQ(slice.VisibleSeriesCount(), 1);
+  EXPECT_EQ(slice.VisibleSeriesKinds(), TSSeriesKinds{TSSeriesKind::skData});
+  NewSliceSeries(slice, NewOption(TSSectionKind::sckPrimary, TSSeriesKind::skCumulative));
+  TSSeriesOption* trend = NewOption(TSSectionKind::sckPrimary, TSSeriesKind::skTrend);
+  NewSliceSeries(slice, trend);
+  EXPECT_EQ(slice.VisibleSeriesCount(), 3);
+  EXPECT_EQ(slice.VisibleSeriesKinds(), (TSSeriesKinds{TSSeriesKind::skData, TSSeriesKind::skCumulative, TSSeriesKind::skTrend}));
+  trend->SetVisible(false);
+  EXPECT_EQ(slice.VisibleSeriesCount(), 2);
+  EXPECT_EQ(slice.VisibleSeriesKinds(), (TSSeriesKinds{TSSeriesKind::skData, TSSeriesKind::skCumulative}));
+  // A series without an option is not shown.
+  slice.Serieses.back()->SetSeriesOption(nullptr);
+  trend->SetVisible(true);
+  EXPECT_EQ(slice.VisibleSeriesCount(), 2);
+}
+
 TEST_F(ChartModel, AutomaticLegendItemsByKindPivotAndSeries) {
   struct Case {
     const char* Name;
@@ -122,11 +142,15 @@ TEST_F(ChartModel, AutomaticLegendItemsByKindPivotAndSeries) {
     const auto master = [&](TSSectionKind ASection) {
       TSSeriesOption* option = NewOption(ASection);
       option->SeriesFormat.Options.Set(TSSeriesFormatOption::sfoShowMarks, c.Marks);
-      NewMaster(chart, option);
+      return NewMaster(chart, option);
     };
-    master(TSSectionKind::sckPrimary);
+    TSSeries* first = master(TSSectionKind::sckPrimary);
     if (c.SecondSection) master(TSSectionKind::sckSecondary);
-    if (c.SecondSliceSeries) NewOption(TSSectionKind::sckPrimary, TSSeriesKind::skCumulative);
+    if (c.SecondSliceSeries) NewSliceSeries(*first->Slice, NewOption(TSSectionKind::sckPrimary, TSSeriesKind::skCumulative));
+    // A hidden series of the slice counts for nothing.
+    TSSeriesOption* hidden = NewOption(TSSectionKind::sckPrimary, TSSeriesKind::skAverage);
+    hidden->SetVisible(false);
+    NewSliceSeries(*first->Slice, hidden);
     chart.UpdateLegendKinds();
     const TSLegendFormat& chartLegend = format.LegendFormats[Ord(TSLegendKind::lkChart)];
     const TSLegendFormat& seriesLegend = format.LegendFormats[Ord(TSLegendKind::lkSerieses)];

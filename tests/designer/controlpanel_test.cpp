@@ -675,12 +675,16 @@ TEST_F(ControlPanelSeriesTest, ConfirmChecksTheShownSeriesAndTheirUnits) {
     bool Pivot;
     TSChartKind Kind;
     int Message;
+    std::size_t WithUnit = 3;  // the first values that have a unit; the others have none
   };
   const TSSeriesCase cases[] = {
       {"no series", {}, false, TSChartKind::ckVertical, 9833},
       {"two series in pivot mode", {0, 1}, true, TSChartKind::ckVertical, 9834},
       {"three units on bars", {0, 1, 2}, false, TSChartKind::ckVertical, 9835},
       {"three units on pies", {0, 1, 2}, false, TSChartKind::ckPies, 0},
+      // A value without a unit (the count of rows) adds no unit to the bars.
+      {"two units and no unit on bars", {0, 1, 2}, false, TSChartKind::ckVertical, 0, 2},
+      {"amounts in euro, quantities and a count on bars", {0, 1, 2}, false, TSChartKind::ckVertical, 0, 0},
       {"two units on bars", {0, 1}, false, TSChartKind::ckVertical, 0},
   };
   TSChart* chart = GetChart(F.Sheet());
@@ -692,6 +696,8 @@ TEST_F(ControlPanelSeriesTest, ConfirmChecksTheShownSeriesAndTheirUnits) {
     F.Ui.Dialogs.clear();
     data = DataSeriesNodes();
     ASSERT_EQ(data.size(), 3u);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      data[i]->DataObject<TSSeries>()->Slice->ValueOption->SetUnitOfMeasurement(i < c.WithUnit ? &Units[i] : nullptr);
     std::vector<TSVirtualNode*> ticked;
     for (int i : c.Ticked) ticked.push_back(data[std::size_t(i)]);
     TickOnly(ticked);

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "designer/filterform.h"
 #include "designer/filterinput.h"
@@ -36,6 +38,7 @@
 #include "gui/dialogform.h"
 #include "gui/smalldialogs.h"
 #include "query/query.h"
+#include "support/filesizelimit.h"
 #include "query/request.h"
 #include "queryfixture.h"
 #include "repository/database.h"
@@ -512,6 +515,62 @@ TEST_F(FilterForms, OkAsksToSaveAChangedPattern) {
     ASSERT_TRUE(stored.LoadFromFile(path));
     bool isNull = false;
     EXPECT_EQ(QString::number(stored.Filter->AsNumber(0, 0, isNull)), QString::fromLatin1(c.Saved));
+  }
+}
+
+// A pattern that cannot be written says so, naming the file; the dialog stays changed and
+// open, and a file already there keeps what it held.
+TEST_F(FilterForms, AFailedPatternWriteIsReportedAndNothingIsLost) {
+  QTemporaryDir folder;
+  QFile blocker(folder.filePath(u"not-a-folder"_s));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString existing = folder.filePath(u"kept.sflt"_s);
+  const struct {
+    const char* Name;
+    QString Path;
+    bool Full;  // the disk is full: the file is there and must stay as it was
+  } cases[] = {
+      {"a folder that is a file", folder.filePath(u"not-a-folder/x.sflt"_s), false},
+      {"a full disk", existing, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString expected = u"Impossibile accedere a '"_s + c.Path + u"'. Il file potrebbe essere aperto da un altro utente."_s;
+    auto filter = NewFilter(Integer->GetValue());
+    TfrmScalarFilter form;
+    form.Prepare(nullptr, filter.get(), nullptr, false);
+    form.SelectOperator(FO::foEqual);
+    form.txtX->setText(u"1"_s);
+    if (c.Full) ASSERT_TRUE(form.SaveFilterPattern(c.Path));
+    form.txtX->setText(u"2"_s);
+    form.SetFormChanged(true);
+    ui.Dialogs.clear();
+    {
+      std::optional<TSFileSizeLimit> full;
+      if (c.Full) full.emplace(1);
+      EXPECT_FALSE(form.SaveFilterPattern(c.Path));
+    }
+    EXPECT_EQ(ui.DialogTexts(), QStringList{expected});
+    EXPECT_TRUE(form.FormChanged());
+    if (c.Full) {
+      // OK, answered Yes to saving the changed pattern, keeps the dialog open.
+      ui.Dialogs.clear();
+      ui.QueueAnswer(TSMsgAnswer::Yes);
+      ASSERT_TRUE(form.Apply());
+      {
+        TSFileSizeLimit full(1);
+        EXPECT_FALSE(form.CanCloseWith(TSModalResult::mrOk));
+      }
+      EXPECT_EQ(ui.DialogTexts(), (QStringList{GetEventMessage(7902, {u"kept.sflt"_s}), expected}));
+      TSFilterPattern stored;
+      stored.Datamart = &f.Datamart;
+      ASSERT_TRUE(stored.LoadFromFile(c.Path));
+      bool isNull = false;
+      EXPECT_EQ(stored.Filter->AsNumber(0, 0, isNull), 1);
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(c.Path));
+    }
   }
 }
 

@@ -100,7 +100,18 @@ class HookFormTest : public ::testing::Test {
   }
   // The message numbers shown so far, as their texts.
   QStringList Shown() const { return Messages.DialogTexts(); }
-  static QString Text(int AId) { return SplitMessageMarkup(GetEventMessage(AId)).Text; }
+  // The refusals' texts as the user must read them, written out so that a text missing
+  // from the catalogue (which shows the fallback) fails.
+  static QString Text(int AId) {
+    switch (AId) {
+      case 9809: return u"La data/ora di inizio selezione non può essere maggiore della data/ora di fine selezione."_s;
+      case 9828: return u"La data/ora di inizio selezione deve coincidere con l'inizio del periodo di suddivisione selezionato."_s;
+      case 9829: return u"La data/ora di fine selezione deve coincidere con la fine del periodo di suddivisione selezionato."_s;
+      case 9830: return u"La data di riferimento inizio non può essere maggiore della data di riferimemto fine."_s;
+    }
+    ADD_FAILURE() << "no expected text for " << AId;
+    return {};
+  }
 
   TSQueryFixture f;
   TSGrant grant;

@@ -3,7 +3,12 @@
 // switching filters off, filters dropped from elsewhere (merged with Ctrl), and the
 // filters and time selections that other documents' drags bring; the descriptions beside
 // the nodes with their hint, the filter dialog opened on a node, and the trees' sizes.
+#include <QApplication>
+#include <QDropEvent>
 #include <QFontDatabase>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
 #include <QLabel>
 #include <QSplitter>
 
@@ -285,6 +290,70 @@ TEST(NodeFilters, ThePeriodSliderOfAnotherDocumentBringsItsTime) {
   // Protected time refuses the drop.
   second.Request().ProtectionKinds.Include(TSProtectionKind::prkRequestTime);
   EXPECT_FALSE(second.Frame->ProcessDragOver(&drag));
+}
+
+// The slider's header dragged with the mouse onto another document's slider: the drag
+// starts there, Qt hands the drop on the slider to the frame, and the other request takes
+// the time selection; a document never takes its own.
+TEST(NodeFilters, ASliderDraggedOntoAnotherDocumentsSliderBringsItsTime) {
+  TSRequestDesigner first(u"Admin"_s);
+  ASSERT_TRUE(first.Ready()) << first.Failure.toStdString();
+  ASSERT_TRUE(first.Frame->Open());
+  TSRequestDesigner second(first);
+  ASSERT_TRUE(second.Ready());
+  ASSERT_TRUE(second.Frame->Open());
+  first.Request().PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 3, 1), EncodeDate(2011, 5, 31), false);
+  first.Frame->UpdatePeriodSlideSelections();
+  second.Request().Hook(0)->Kind = TSHookKind::hkLinked;
+  for (TSRequestDesigner* d : {&first, &second}) {
+    d->CustomFrame->resize(900, 600);
+    d->CustomFrame->show();
+    d->Frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d->CustomFrame.get()));
+  }
+  TSPeriodSlide& slider = *first.Frame->psTime;
+  ASSERT_FALSE(slider.HeaderRect().isEmpty());
+
+  // The platform's drag loop, replaced: the pointer enters the other slider and drops there.
+  // Qt gives a drag over a control that takes no drops to its first ancestor that does.
+  QMimeData mime;
+  mime.setData(u"application/x-ulmaro-request"_s, {});
+  int drags = 0;
+  const auto dropOn = [&mime](TSRequestFrame& AFrame) {
+    QWidget* target = AFrame.psTime;
+    while (target && !target->acceptDrops()) target = target->parentWidget();
+    EXPECT_EQ(target, &AFrame);
+    if (!target) return false;
+    const QPointF at = AFrame.psTime->mapTo(target, AFrame.psTime->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+  };
+  bool ownAccepted = true, otherAccepted = false;
+  TSRequestFrame::PeriodSlideDragRunner() = [&](TSRequestDragObject& ADragObject) {
+    ++drags;
+    EXPECT_EQ(ADragObject.Request, &first.Request());
+    EXPECT_EQ(TSDragObjectEx::Current(), &ADragObject);
+    ownAccepted = dropOn(*first.Frame);
+    otherAccepted = dropOn(*second.Frame);
+  };
+  // The left button held over the header, as the user starts dragging it.
+  const QPoint header = slider.HeaderRect().center();
+  QMouseEvent move(QEvent::MouseMove, header, slider.mapToGlobal(header), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&slider, &move);
+  TSRequestFrame::PeriodSlideDragRunner() = nullptr;
+  ASSERT_EQ(drags, 1);
+  EXPECT_EQ(TSDragObjectEx::Current(), nullptr);
+  EXPECT_FALSE(ownAccepted);
+  EXPECT_TRUE(otherAccepted);
+  const TSTimeSet& primary = *second.Request().PrimaryScenery()->TimeSet;
+  EXPECT_EQ(second.Request().Hook(0)->Kind, TSHookKind::hkManual);
+  EXPECT_EQ(primary.SelectionBeginDate(), EncodeDate(2011, 3, 1));
+  EXPECT_EQ(primary.SelectionEndDate(), EncodeDate(2011, 5, 31));
+  EXPECT_EQ(second.Frame->psTime->SelectionBeginDate(0), EncodeDate(2011, 3, 1));
 }
 
 // ---- descriptions beside the nodes, and the filter dialog opened on a node -------------------

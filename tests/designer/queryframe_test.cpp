@@ -18,6 +18,7 @@
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
 #include "formats/userprefs.h"
+#include "foundation/tagfile.h"
 #include "gui/chrometabs.h"
 #include "gui/grid.h"
 #include "gui/splitter.h"
@@ -142,6 +143,10 @@ TEST(QueryFrame, FailuresKeepTheDesignPageWithoutAVeil) {
       // Building the sheets' frames raises: reported, never silent.
       {"sheet frames",
        [] { SetResponseSheetFrameMaker([](TSResponseFrame&, TSResponseSheet&) -> TSSheetFrame* { throw std::runtime_error("frame"); }); },
+       [] { InstallResponseSheetFrames(); }, 9000, true},
+      // Also with what is no standard exception (an aborted reading of a stored sheet).
+      {"sheet frames, not a standard exception",
+       [] { SetResponseSheetFrameMaker([](TSResponseFrame&, TSResponseSheet&) -> TSSheetFrame* { throw TSTagFileAbort(); }); },
        [] { InstallResponseSheetFrames(); }, 9000, true},
       // The request fails its check: no sound, no run.
       {"check",

@@ -1,10 +1,21 @@
 // The request frame on the demo: what the entities tree offers each user with extended
 // mode off and on, toggling with the keyboard and the mouse, the quantities' fact check
 // boxes, and leaving extended mode.
+#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFocusEvent>
+#include <QImage>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
+#include "gui/guihelpers.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "repository/dimension.h"
+#include "repository/filter.h"
 #include "repository/layout.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
@@ -195,6 +206,139 @@ TEST(RequestFrame, LeavingExtendedModeRemovesTheExtendedEntities) {
   EXPECT_FALSE(designer.TreeNode(Entities, u"CLIENTE"_s)->Visible);
   designer.Frame->SetExtendedMode(true);
   EXPECT_TRUE(designer.TreeNode(Entities, u"CLIENTE"_s)->Visible);
+}
+
+// Free mode turned off: the levels go back through the drop rules (higher entities first),
+// a sheet whose levels no longer fit the hierarchy takes the request's, one that fits keeps
+// its own; the main window's bars refresh once, at the end.
+TEST(RequestFrame, FreeModeOffReinsertsTheLevelsAndMendsTheSheets) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  TSLibrary& library = *designer.Datamart->Library;
+  TSRequest& request = designer.Request();
+  request.Options.Include(TSRequestOption::roExtendedMode);
+  request.Options.Include(TSRequestOption::roFreeMode);
+  const auto list = [&](const QStringList& ACodes, TSList& AList) {
+    AList.Clear();
+    for (const QString& code : ACodes) AList.Add(library.Dimensions.FindByCode(code));
+  };
+  list({u"REGIONE"_s, u"CLIENTE"_s, u"PROVINCIA"_s}, request.LevelEntities);
+  TSResponse& response = *designer.Query->Response;
+  TSResponseSheet* broken = response.CreateResponseSheet();
+  list({u"REGIONE"_s, u"CLIENTE"_s, u"PROVINCIA"_s}, broken->RequestLevelEntities);
+  list({u"CLIENTE"_s}, broken->LevelEntities);
+  TSResponseSheet* fitting = response.CreateResponseSheet();
+  list({u"REGIONE"_s}, fitting->RequestLevelEntities);
+  list({u"REGIONE"_s}, fitting->LevelEntities);
+  ASSERT_TRUE(designer.Frame->Open());
+  ASSERT_EQ(designer.Codes(Levels), (QStringList{u"REGIONE"_s, u"CLIENTE"_s, u"PROVINCIA"_s}));
+
+  QList<std::pair<int, int>> updates;  // (what, lock count) at each refresh of the bars
+  SetMainFormUpdateBarHandler([&](int AWParam, int) { updates << std::pair{AWParam, UpdateBarLockCount()}; });
+  designer.Frame->SetFreeMode(false);
+  SetMainFormUpdateBarHandler(nullptr);
+  EXPECT_FALSE(request.Options.Contains(TSRequestOption::roFreeMode));
+  const QStringList ordered{u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s};
+  EXPECT_EQ(designer.Codes(Levels), ordered);
+  EXPECT_EQ(RequestDesignerCodes(request.LevelEntities), ordered);
+  EXPECT_EQ(RequestDesignerCodes(broken->RequestLevelEntities), ordered);
+  EXPECT_EQ(RequestDesignerCodes(broken->LevelEntities), ordered);
+  EXPECT_EQ(RequestDesignerCodes(fitting->RequestLevelEntities), QStringList{u"REGIONE"_s});
+  EXPECT_EQ(RequestDesignerCodes(fitting->LevelEntities), QStringList{u"REGIONE"_s});
+  ASSERT_FALSE(updates.isEmpty());
+  EXPECT_EQ(updates.front(), (std::pair{0, 1})) << "the bars are locked first";
+  EXPECT_EQ(updates.back(), (std::pair{1, 0})) << "and refreshed at the end";
+  EXPECT_EQ(std::count_if(updates.begin(), updates.end(), [](const auto& AUpdate) { return AUpdate.first == 1; }), 1);
+}
+
+// The caption's gradient and the panels' colours.
+TEST(RequestFrame, TheCaptionAndThePanelsHaveTheirColours) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  TSRequestFrame& frame = *designer.Frame;
+  frame.gpbCaption->resize(201, 20);
+  const QImage caption = frame.gpbCaption->grab().toImage();
+  const auto near = [](QColor AColor, QColor AExpected) {
+    return std::abs(AColor.red() - AExpected.red()) <= 3 && std::abs(AColor.green() - AExpected.green()) <= 3 &&
+           std::abs(AColor.blue() - AExpected.blue()) <= 3;
+  };
+  const int y = caption.height() - 1;
+  EXPECT_TRUE(near(caption.pixelColor(0, y), QColor(65, 142, 194))) << caption.pixelColor(0, y).name().toStdString();
+  EXPECT_TRUE(near(caption.pixelColor(caption.width() / 2, y), QColor(163, 193, 245)))
+      << caption.pixelColor(caption.width() / 2, y).name().toStdString();
+  EXPECT_TRUE(near(caption.pixelColor(caption.width() - 1, y), QColor(196, 216, 249)))
+      << caption.pixelColor(caption.width() - 1, y).name().toStdString();
+  const std::pair<QWidget*, QColor> panels[] = {{frame.pnlScenery, QColor(196, 216, 249)},
+                                                {frame.pnlRequestSceneries, QColor(196, 216, 249)},
+                                                {frame.pnlRequestPeriodSlide, QColor(222, 234, 252)}};
+  for (const auto& [panel, color] : panels) {
+    EXPECT_TRUE(panel->autoFillBackground());
+    EXPECT_EQ(panel->palette().color(QPalette::Window), color);
+  }
+}
+
+// Opened on a request with a filter, the frame scrolls the filtered node into view.
+TEST(RequestFrame, OpenScrollsTheFilteredNodesIntoView) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  TSRequest& request = designer.Request();
+  designer.CustomFrame->resize(900, 160);
+  designer.CustomFrame->show();
+  designer.Frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(designer.CustomFrame.get()));
+  // The last dimension of the entities tree, far below its first rows.
+  ASSERT_TRUE(designer.Frame->Open());
+  QString last;
+  for (TSObject* item : designer.Frame->QueryNodes()) {
+    const auto* node = static_cast<TSQueryNode*>(item);
+    const TSVirtualNode* treeNode = node->VirtualNode(Entities);
+    if (!node->IsFolder() && treeNode && treeNode->Visible && dynamic_cast<TSDimension*>(node->LocalizedObject))
+      last = node->LocalizedObject->GetCode();
+  }
+  ASSERT_FALSE(last.isEmpty());
+  TSVirtualTree& entities = designer.Tree(Entities);
+  const auto shown = [&] {
+    const QRect row = entities.visualRect(entities.Model().IndexOf(designer.TreeNode(Entities, last)));
+    return row.isValid() && entities.viewport()->rect().contains(row);
+  };
+  ASSERT_FALSE(shown()) << "the tree is tall enough to show " << last.toStdString() << " anyway";
+  auto* dimension = static_cast<TSDimension*>(designer.Datamart->Library->Dimensions.FindByCode(last));
+  auto* filter = new TSFilter(designer.Datamart);
+  filter->SetValue(dimension->GetValue());
+  filter->FilterOperator = TSFilterOperator::foEqual;
+  request.AddFilter(request.PrimaryScenery(), filter);
+  designer.Frame->Close();
+  designer.Frame->Request = &request;
+  ASSERT_TRUE(designer.Frame->Open());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(shown());
+}
+
+// Leaving a tree for another control clears its selection and it is current no more; a menu
+// opened on it keeps both.
+TEST(RequestFrame, LeavingATreeClearsItsSelection) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  designer.Request().LevelEntities.Add(designer.Datamart->Library->Dimensions.FindByCode(u"REGIONE"_s));
+  ASSERT_TRUE(designer.Frame->Open());
+  TSVirtualTree& levels = designer.Tree(Levels);
+  TSVirtualTree& entities = designer.Tree(Entities);
+  designer.Select(Levels, {u"REGIONE"_s});
+  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+  QApplication::sendEvent(&levels, &in);
+  ASSERT_EQ(designer.Frame->CurrentVirtualTree, &levels);
+  ASSERT_EQ(designer.Frame->CurrentQueryNodes.Count(), 1);
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(&levels, &popup);
+  EXPECT_EQ(designer.Frame->CurrentVirtualTree, &levels);
+  EXPECT_FALSE(levels.SelectedNodes().isEmpty());
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(&levels, &out);
+  EXPECT_EQ(designer.Frame->CurrentVirtualTree, nullptr);
+  EXPECT_TRUE(levels.SelectedNodes().isEmpty());
+  EXPECT_EQ(designer.Frame->CurrentQueryNodes.Count(), 0);
+  Q_UNUSED(entities);
 }
 
 TEST(RequestFrame, AMultipleSelectionOfEntitiesHoldsOneKind) {

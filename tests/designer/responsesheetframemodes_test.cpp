@@ -32,6 +32,7 @@
 #include "query/shot.h"
 #include "repository/filter.h"
 #include "responsesheetframefixture.h"
+#include "support/filesizelimit.h"
 #include "shell/customform.h"
 #include "shell/filtercopylist.h"
 #include "gui/frame.h"
@@ -184,6 +185,27 @@ TEST_F(ResponseSheetFrameModesTest, AFilterFromCellsGoesToTheCopyListOrToAPatter
   Frame().SaveFilter(F.Sheet().CreateFilter(cell), false);
   SetSaveDialogHandler(nullptr);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+  // A write that fails says so, naming the file, and leaves the file already there whole.
+  const QByteArray before = [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {
+    AFileName = path;
+    return true;
+  });
+  F.Ui.Dialogs.clear();
+  {
+    TSFileSizeLimit full(1);
+    Frame().SaveFilter(F.Sheet().CreateFilter(cell), false);
+  }
+  SetSaveDialogHandler(nullptr);
+  EXPECT_EQ(F.Ui.DialogTexts(),
+            QStringList{QStringLiteral("Impossibile accedere a '") + path +
+                        QStringLiteral("'. Il file potrebbe essere aperto da un altro utente.")});
+  QFile after(path);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), before);
 }
 
 // The view page above the frame: it counts the changes the frame reports.
@@ -537,6 +559,8 @@ TEST_F(ResponseSheetFrameModesTest, BlankLevelsAreTheUncheckedOnesAndCancelResto
   });
   // Shown only at the total and the regions: blank at the provinces and the customers.
   steps = [](TfrmScriptedBlankLevels& AForm) {
+    EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Livelli di visualizzazione"));
+    EXPECT_EQ(AForm.property("helpContext").toInt(), 6800);
     EXPECT_FALSE(AForm.vtvLevelEntities->isEnabled());
     AForm.rbIsBlanked->setChecked(true);
     EXPECT_TRUE(AForm.vtvLevelEntities->isEnabled());

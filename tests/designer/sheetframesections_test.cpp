@@ -10,8 +10,11 @@
 
 #include "formats/sheetoptions.h"
 #include "query/band.h"
+#include "query/column.h"
+#include "query/display.h"
 #include "query/kernelroutines.h"
 #include "query/section.h"
+#include "query/sector.h"
 #include "query/slice.h"
 #include "responsesheetframefixture.h"
 
@@ -113,6 +116,66 @@ TEST(SheetFrameSections, ATotalBandSectionStandsForItsDataBandSection) {
   f.Frame->ToggleBandObjectVisibility(total);
   EXPECT_TRUE(data->GetVisible());
   EXPECT_EQ(visibleDataSections(), before);
+}
+
+// In pivot mode a column shown once the sheet is open takes one option with its twin in the
+// other band (the same value, display kind and section there), so the row totals show it at
+// once as well, not only after the sheet is reopened.
+TEST(SheetFrameSections, AColumnShownInPivotModeShowsInTheOtherBandAtOnce) {
+  TSResponseSheetFrameFixture f({u"CATEGORIA"_s, u"REGIONE"_s}, 1600, 500, {u"IMPORTO"_s},
+                                QString::fromUtf16(DemoAdminUser), false, {}, "ANNO");
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.Sheet().SheetModes.Include(TSSheetMode::smPivot);
+  f.Query->Close();
+  ASSERT_TRUE(f.Query->Open());
+  ASSERT_TRUE(f.Query->Request->Check(false));
+  ASSERT_TRUE(f.Query->Execute());
+  TSResponseSheet& sheet = f.Sheet();
+  f.ShowFrame();
+  ASSERT_TRUE(sheet.PivotMode && sheet.Opened());
+  ASSERT_TRUE(sheet.TotalBand && sheet.DataBand);
+  // The twin of a column in the other band: the same section, value and display kind.
+  const auto twinOf = [&](const TSDisplayColumn& AColumn, const TSBand& AOther) -> TSDisplayColumn* {
+    const TSSection& section = *AColumn.Slice->Section;
+    for (const auto& other : AOther.Sections) {
+      if (other->Kind != section.Kind || other->SeasonId != section.SeasonId ||
+          other->IntervalKind != section.IntervalKind || other->IntervalId != section.IntervalId)
+        continue;
+      for (const auto& slice : other->Slices) {
+        if (slice->Value != AColumn.Slice->Value) continue;
+        for (const auto& column : slice->Columns) {
+          auto* display = dynamic_cast<TSDisplayColumn*>(column.get());
+          if (display && display->Display && display->GetKind() == AColumn.GetKind() &&
+              display->Display->OptionDisplayKind() == AColumn.Display->OptionDisplayKind())
+            return display;
+        }
+      }
+    }
+    return nullptr;
+  };
+  // A quantity column of the data band not shown yet, with a twin in the total band.
+  TSDisplayColumn* shown = nullptr;
+  TSDisplayColumn* twin = nullptr;
+  for (const auto& section : sheet.DataBand->Sections)
+    for (const auto& slice : section->Slices)
+      for (const auto& column : slice->Columns) {
+        auto* display = dynamic_cast<TSDisplayColumn*>(column.get());
+        if (shown || !display || !display->Display || display->GetKind() != TSColumnKind::ckQuantity ||
+            display->ColumnOption)
+          continue;
+        if (TSDisplayColumn* other = twinOf(*display, *sheet.TotalBand); other && !other->ColumnOption) {
+          shown = display;
+          twin = other;
+        }
+      }
+  ASSERT_NE(shown, nullptr) << "every quantity column already has its option";
+  ASSERT_TRUE(f.Frame->SetBandObjectOptionVisible(shown, true));
+  f.Frame->UpdateBandObjectVisibility(shown);
+  ASSERT_NE(shown->ColumnOption, nullptr);
+  EXPECT_EQ(twin->ColumnOption, shown->ColumnOption);
+  EXPECT_TRUE(twin->GetVisible());
+  const auto& visible = twin->GetSector() ? twin->GetSector()->VisibleColumns : std::vector<TSColumn*>{};
+  EXPECT_NE(std::find(visible.begin(), visible.end(), twin), visible.end()) << "the row totals show it";
 }
 
 // Four values in the year's section: random drops of slice headers left or right of

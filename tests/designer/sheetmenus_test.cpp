@@ -3,10 +3,13 @@
 // choose the visible and enabled items (a table in tests/data/designer/sheetmenus.txt);
 // sorting with and without Shift; the built sub-menus and their toggles; a handler run
 // after its frame went does nothing.
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +284,48 @@ TEST_F(SheetMenus, SortItemsWithAndWithoutShift) {
   ASSERT_TRUE(menus.mniSortAscending->isChecked());
   menus.mniSortAscending->trigger();
   EXPECT_TRUE(sorts().empty());
+}
+
+// Menus open without blocking: a grid rebuilt meanwhile frees the cell under the mouse. An
+// item chosen afterwards then does nothing, where it would reach freed cells (the sanitizers
+// of the test build watch), and the next menu works on the new grid.
+TEST_F(SheetMenus, AnItemChosenAfterTheGridWasRebuiltReachesNothingFreed) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  Menus().ShowMenu = [this](QMenu* AMenu, const QPoint& APos) {
+    Shown = AMenu;
+    AMenu->popup(APos);
+  };
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const auto choose = [&](QAction* AItem) {
+    ASSERT_TRUE(Shown && Shown->isVisible());
+    const QRect place = Shown->actionGeometry(AItem);
+    ASSERT_TRUE(place.isValid());
+    QTest::mouseClick(Shown, Qt::LeftButton, {}, place.center());
+    EXPECT_FALSE(Shown->isVisible());
+  };
+  TSGridCell* amount = FindCell(u"value:IMPORTO/REGIONE"_s);
+  ASSERT_NE(amount, nullptr);
+  const QString text = amount->EditText();
+  ASSERT_FALSE(text.isEmpty());
+  // Without a rebuild the item copies the cell's text.
+  clipboard->setText(u"prima"_s);
+  ASSERT_EQ(Click(amount), menus.pmColumn);
+  choose(menus.mniCopyText);
+  EXPECT_EQ(clipboard->text(), text);
+  // Rebuilt while the menu is open: nothing is copied and the column is no longer reached.
+  clipboard->setText(u"prima"_s);
+  const TSGridItemRef<TSGridCell> clicked = FindCell(u"value:IMPORTO/REGIONE"_s);
+  ASSERT_EQ(Click(clicked), menus.pmColumn);
+  ASSERT_NE(menus.Column(), nullptr);
+  F.Frame->UpdateView();
+  ASSERT_EQ(clicked.get(), nullptr) << "the rebuild kept the cell";
+  choose(menus.mniCopyText);
+  EXPECT_EQ(clipboard->text(), u"prima"_s);
+  EXPECT_EQ(menus.Column(), nullptr);
+  // The next menu is linked to the new grid's cell.
+  ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
+  choose(menus.mniCopyText);
+  EXPECT_EQ(clipboard->text(), text);
 }
 
 // A toggle in a built sub-menu changes the sheet, re-reads its siblings and disables the

@@ -2,7 +2,9 @@
 #include "foundation/messages.h"
 #include "foundation/textformat.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include "support/scriptedui.h"
@@ -32,6 +34,42 @@ TEST(MessageCatalogue, EveryLineIsWellFormedAndInOrder) {
     EXPECT_TRUE(FormatTemplate(CatalogueText(id), many).has_value() || CatalogueText(id).contains(u"%d"_s))
         << id << " has a placeholder the formatter does not know";
   }
+}
+
+// Every message number the sources name must have its text, or the user reads the
+// fallback instead of the refusal. Numbers are found where the program names messages:
+// the arguments of the message calls and the constants and variables named for messages.
+TEST(MessageCatalogue, HasEveryNumberTheSourcesUse) {
+  const QRegularExpression call(
+      u"\\b(?:NotifyEvent|ShowEventMessage|NotifyStatus|GetEventMessage|ShowEventText|CatalogueText|"
+      "NotifyControlMessage|LogEvent|Fail|refuse|ConfirmPageCount|BeginTaskProgress|BeginProgress|"
+      "ShowProgressBar)\\(([^;{]*)"_s);
+  const QRegularExpression named(u"\\b\\w*(?:EventId|MessageId|Message|Question|QuestionId|Id|refusal|question)\\s*=\\s*([^;]*);"_s);
+  // A four-digit number of the message ranges, not part of a name, a decimal or a base to add to.
+  const QRegularExpression number(u"(?<![\\w.])([6-9]\\d{3})(?![\\w.])(?!\\s*\\+)"_s);
+  const QRegularExpression lineComment(u"//[^\\n]*"_s);
+  QMap<int, QString> missing;
+  int seen = 0;
+  QDirIterator it(QStringLiteral(ULMARO_SOURCE_DIR "/src"), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString text = QString::fromUtf8(file.readAll()).remove(lineComment);
+    for (const QRegularExpression* form : {&call, &named}) {
+      for (auto m = form->globalMatch(text); m.hasNext();) {
+        for (auto n = number.globalMatch(m.next().captured(1)); n.hasNext();) {
+          const int id = n.next().captured(1).toInt();
+          ++seen;
+          if (CatalogueText(id).isEmpty()) missing.insert(id, path.mid(path.indexOf(u"/src/"_s) + 1));
+        }
+      }
+    }
+  }
+  EXPECT_GT(seen, 100) << "the scan no longer finds the message calls";
+  for (auto i = missing.cbegin(); i != missing.cend(); ++i)
+    ADD_FAILURE() << "message " << i.key() << " (" << i.value().toStdString() << ") is not in messages.txt";
 }
 
 TEST(MessageText, FillsPlaceholdersAndFallsBack) {
