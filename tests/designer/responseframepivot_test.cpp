@@ -10,7 +10,11 @@
 #include "query/column.h"
 #include "query/level.h"
 #include "query/responsesheet.h"
+#include "query/section.h"
+#include "formats/sheetoptions.h"
 #include "querywindowfixture.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "repository/period.h"
 #include "support/gridreader.h"
 
@@ -37,6 +41,9 @@ void PivotMonthsAuthor(TSQueryFile& AFile) {
 TSResponseSheetFrame* PivotSheetFrame(const TSQueryWindowFixture& AFixture) {
   return dynamic_cast<TSResponseSheetFrame*>(AFixture.Frame().ResponseFrame->CurrentResponseSheetFrame());
 }
+
+const char* const PivotMonthNames[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
+                                      "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
 
 // The texts of the pivot row: one caption per month on the screen, in grid order.
 QStringList PivotCaptions(TSResponseSheetFrame& AFrame) {
@@ -67,17 +74,78 @@ void ExpectMonthCaptions(TSResponseSheetFrame* AFrame, const char* AWhen) {
   SCOPED_TRACE(AWhen);
   ASSERT_NE(AFrame, nullptr);
   ASSERT_TRUE(AFrame->ResponseSheet()->PivotMode);
-  static const char* const names[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                      "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
   QStringList months;
-  for (const char* name : names) months << QString::fromLatin1(name) + u" 2011"_s;
+  for (const char* name : PivotMonthNames) months << QString::fromLatin1(name) + u" 2011"_s;
   const QStringList captions = PivotCaptions(*AFrame);
   ASSERT_GE(captions.size(), 3);
   EXPECT_EQ(captions.join(u", "_s).toStdString(), months.mid(0, captions.size()).join(u", "_s).toStdString());
   EXPECT_EQ(PivotChartTitles(*AFrame).join(u", "_s).toStdString(), months.join(u", "_s).toStdString());
 }
 
+// The headers of the data band's sections, one per month on the screen, in grid order.
+QStringList PivotSectionHeaders(TSResponseSheetFrame& AFrame) {
+  TSResponseSheet& sheet = *AFrame.ResponseSheet();
+  QStringList headers;
+  const TSGridReader reader(*AFrame.grGrid, sheet);
+  for (const TSGridShownRowSet& set : reader.Read())
+    for (const TSGridShownRow& row : set.Rows)
+      for (const TSGridShownCell& cell : row.Cells)
+        if (const auto* section = dynamic_cast<const TSSection*>(cell.Object);
+            section && section->GetBand() == sheet.DataBand)
+          headers << cell.Text;
+  return headers;
+}
+
 }  // namespace
+
+// Each month of a pivot on months heads its section with that month, not with the whole
+// year the request selected.
+TEST(ResponseFramePivot, EachMonthsSectionIsHeadedWithItsMonth) {
+  TSQueryWindowFixture f(u"Admin"_s, [](TSQueryFile& AFile) {
+    PivotMonthsAuthor(AFile);
+    auto* sheet = static_cast<TSResponseSheet*>(AFile.GetQuery()->Response->ResponseSheets[0]);
+    sheet->SheetModes.Exclude(TSSheetMode::smChart);
+    sheet->AcquireSheetFormat(true).Options.Include(TSSheetFormatOption::sfoShowSectionHeaders);
+  });
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  f.Frame().SetPageMode(TSPageMode::pmView);
+  ASSERT_EQ(f.Frame().PageMode(), TSPageMode::pmView) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  TSResponseSheetFrame* frame = PivotSheetFrame(f);
+  ASSERT_NE(frame, nullptr);
+  const QStringList headers = PivotSectionHeaders(*frame);
+  ASSERT_GE(headers.size(), 3);
+  QStringList months;
+  for (const char* name : PivotMonthNames) months << QString::fromLatin1(name) + u" 2011"_s;
+  EXPECT_EQ(headers.join(u", "_s).toStdString(), months.mid(0, headers.size()).join(u", "_s).toStdString());
+}
+
+// The value axis of the months' chart reaches the largest monthly sum of a region, as the
+// database sums it: no bar stands above the plot.
+TEST(ResponseFramePivot, TheValueAxisReachesTheLargestMonthlySum) {
+  TSQueryWindowFixture f(u"Admin"_s, PivotMonthsAuthor);
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  f.Frame().SetPageMode(TSPageMode::pmView);
+  ASSERT_EQ(f.Frame().PageMode(), TSPageMode::pmView) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  TSResponseSheetFrame* frame = PivotSheetFrame(f);
+  ASSERT_NE(frame, nullptr);
+  TSTeeChart* chart = frame->TeeChartControl();
+  ASSERT_NE(chart, nullptr);
+  frame->TeeChart->grab();
+  TSDatabaseEngine& engine = *f.Designer.Datamart->Database->DatabaseEngine();
+  ASSERT_TRUE(engine.ExecSelect(
+      u"select max(S) from (select P.\"COD_REGIONE\", substr(V.\"GIORNO\", 1, 7), sum(V.\"IMPORTO\") as S "
+      u"from \"VENDITE\" V join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" join \"PROVINCE\" P "
+      u"on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' "
+      u"group by 1, 2)"_s,
+      false))
+      << engine.ErrorMessage.toStdString();
+  bool isNull = false;
+  const double largest = engine.GetDouble(0, isNull, false);
+  engine.CloseSelect();
+  ASSERT_GT(largest, 300000.0);
+  const TSDrawAxis& axis = *chart->ChartAxes[Ord(TSAxisKind::akPrimary)];
+  EXPECT_GE(axis.Maximum, largest - 0.005);
+}
 
 TEST(ResponseFramePivot, TheMonthsCaptionsStayAfterRefreshARunAgainAndReopening) {
   TSQueryWindowFixture f(u"Admin"_s, PivotMonthsAuthor);
