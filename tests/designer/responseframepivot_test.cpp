@@ -1,6 +1,7 @@
 // A query on the months of 2011 pivoted, its chart beside the grid: the months' captions in
 // the grid's pivot row and the chart's series titles name each month after the first run,
-// after Aggiorna, after a run again and when the saved query opens again.
+// after Aggiorna, after a run again and when the saved query opens again; each month's
+// section is headed with its own month, and the value axis reaches the tallest bar.
 #include <gtest/gtest.h>
 
 #include "charts/chart.h"
