@@ -100,8 +100,9 @@ void BreakToolBarRows(QMainWindow& AWindow, const QList<QToolBar*>& ABars, int A
   }
 }
 
-// The width the designed toolbar rows fit: a screen 1280 pixels wide shows each bar whole.
-constexpr int MainToolBarRowWidth = 1280;
+// The width the designed toolbar rows fit: on a screen 1280 pixels wide a first start's
+// window (nine tenths of it, less its frame) shows each bar whole.
+constexpr int MainToolBarRowWidth = 1100;
 
 }  // namespace
 

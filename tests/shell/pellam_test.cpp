@@ -85,10 +85,11 @@ TEST_F(DocumentArea, TheTitleNamesTheProductOnceAndWindowsCarryTheProgramsIcons)
   EXPECT_TRUE(shown.contains(u"[Vendite e budget]"_s)) << shown.toStdString();
 }
 
-// At 1280 pixels the shown toolbars lie in rows, each bar whole (no button behind the
+// On a screen 1280 pixels wide the shown toolbars lie in rows, each bar whole (no button behind the
 // extension arrow), and their buttons show the icon set's pictures.
 TEST_F(DocumentArea, EveryShownToolbarIsWholeAt1280PixelsAndShowsIcons) {
-  Form->resize(1280, 800);
+  // A first start's window on a screen 1280 pixels wide.
+  Form->resize(1152, 720);
   QCoreApplication::processEvents();
   int shown = 0;
   for (QToolBar* bar : Form->ToolBars()) {
