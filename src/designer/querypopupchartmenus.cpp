@@ -148,7 +148,7 @@ void TfrmQueryPopupMenus::CreateChartMenus() {
   connect(mniAxisScale, &QAction::triggered, this, [this] {
     TSResponseSheetFrame* frame = FResponseSheetFrame;
     if (!frame) return;
-    frame->OpenFrameForm(QStringLiteral("TfrmAxisScale"));
+    frame->OpenAxisForm(frame->SelectedAxis(), QStringLiteral("TfrmAxisScale"));
     if (FResponseSheetFrame && frame->SelectorTool()) frame->SelectorTool()->Clear();
   });
 }

@@ -145,6 +145,7 @@ bool TSResponseFrame::AcquireResponseSheetFrames() {
       // each sheet's objects anew, so each frame builds its levels and columns again, as a
       // new frame does: a grid left on the old objects would show, and hand out, freed ones.
       for (TSSheetFrame* frame : ResponseSheetFrames) {
+        if (frame->Sheet && frame->Sheet->Opened()) frame->Sheet->LinkDisplays();
         if (frame->Sheet) frame->Sheet->RefreshLevels(true);
         frame->ApplySheetLook();
         frame->Clear();

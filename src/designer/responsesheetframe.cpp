@@ -186,6 +186,9 @@ void TSResponseSheetFrame::DeleteAlarmOption(TSAlarmOption* AAlarmOption) {
 
 void InstallResponseSheetFrames() {
   SetResponseSheetFrameMaker([](TSResponseFrame& AOwner, TSResponseSheet& ASheet) -> TSSheetFrame* {
+    // The displays take this sheet's links and their columns' formats (a month's caption
+    // needs its date format) before anything reads or measures a text.
+    if (ASheet.Opened()) ASheet.LinkDisplays();
     // A run leaves the levels without rows until they are refreshed, each on its first row.
     ASheet.RefreshLevels(true);
     auto* frame = new TSResponseSheetFrame(&AOwner);

@@ -355,6 +355,9 @@ class TSResponseSheetFrame : public TSSheetFrame {
   void AddLevelLabelRow();
   void AddHeaderCells();
   void AddBandPivotHeaderCells(TSBand& ABand, int APivotIndex);
+  // The header of a section at a pivot index: under a pivot on a period, its time within
+  // that pivot's period.
+  QString PivotSectionHeader(TSSection& ASection, int APivotIndex);
   void AddSectionHeaderCells(TSBand& ABand, TSSection& ASection, int APivotIndex);
   TSGridRowSet* AddLevelRowSet(TSGridLevel& AGridLevel, int ARowCount, bool AForGrid);
   void AddLevelColumnHeaderRow(TSGridLevel& AGridLevel);

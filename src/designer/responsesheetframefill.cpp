@@ -13,6 +13,7 @@
 #include "formats/userprefs.h"
 #include "foundation/messages.h"
 #include "gui/grid.h"
+#include "data/datablock.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/display.h"
@@ -22,6 +23,8 @@
 #include "query/sector.h"
 #include "query/sheetstyleprovider.h"
 #include "query/slice.h"
+#include "repository/period.h"
+#include "repository/value.h"
 
 namespace {
 
@@ -318,6 +321,28 @@ void TSResponseSheetFrame::AddBandPivotHeaderCells(TSBand& ABand, int APivotInde
   }
 }
 
+QString TSResponseSheetFrame::PivotSectionHeader(TSSection& ASection, int APivotIndex) {
+  TSResponseSheet& sheet = *FFill.Sheet;
+  const QString header = ASection.GetHeader();
+  // A section under an item of a pivot on a period (a month) covers that period only: its
+  // own header names that part of its time, not the whole selection. A header a script
+  // wrote stays.
+  if (!sheet.PivotMode || !sheet.PivotLevel || ASection.GetBand() != sheet.DataBand ||
+      header != ASection.GetDefaultHeader())
+    return header;
+  TSDataBlock* block = sheet.PivotLevel->DataBlock();
+  TSItemDisplay* key = block ? block->KeyDisplay : nullptr;
+  const TSPeriod* period = key && key->GetValue() ? key->GetValue()->GetPeriod() : nullptr;
+  if (!period) return header;
+  sheet.PivotLevel->GotoRow(APivotIndex, true, false);
+  if (sheet.PivotLevel->IsPackRow()) return header;
+  key->Fetch(false, false, false);
+  if (!key->CanRead()) return header;
+  const QString whole = ASection.GetTimeFrame(), part = ASection.GetPeriodTimeFrame(*period, key->AsDateTime());
+  if (whole.isEmpty() || part.isEmpty() || !header.contains(whole)) return header;
+  return QString(header).replace(whole, part);
+}
+
 void TSResponseSheetFrame::AddSectionHeaderCells(TSBand& ABand, TSSection& ASection, int APivotIndex) {
   TSResponseSheet& sheet = *FFill.Sheet;
   const bool itemBand = ABand.Kind == TSBandKind::bkItem;
@@ -346,7 +371,7 @@ void TSResponseSheetFrame::AddSectionHeaderCells(TSBand& ABand, TSSection& ASect
     cell->Data = AsFillSheetObject(&ASection);
     cell->DropPositions = {TSDropPosition::dpOnLeft, TSDropPosition::dpOnRight};
     headerOptions(*cell, roundCorner);
-    cell->SetText(ASection.GetHeader());
+    cell->SetText(PivotSectionHeader(ASection, APivotIndex));
   }
 
   for (const auto& group : ASection.SliceGroups) {

@@ -25,6 +25,7 @@
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/smalldialogs.h"
+#include "platform/mimeapps.h"
 #include "printing/report.h"
 #include "query/responsesheet.h"
 #include "query/sheet.h"
@@ -388,7 +389,14 @@ bool TfrmExportProperties::Export() {
   inputs.TeeChart = FTeeChart;
   if (OpenTask(TSTaskKind::tkExport, inputs) != TSModalResult::mrOk) return false;
   const QString written = Prefs().OpenFilePath;
-  if (cbOpenFile->isChecked() && !written.isEmpty()) OpenExternalLink(written);
+  if (cbOpenFile->isChecked() && !written.isEmpty()) {
+    // The desktop's opener reports a kind no application opens only on its error stream:
+    // the user is told here, and the file stays written.
+    if (HasApplicationForFile(written))
+      OpenExternalLink(written);
+    else
+      ShowEventMessage(9923, {written}, false);
+  }
   if (cbOpenFolder->isChecked() && !written.isEmpty()) {
     const QFileInfo info(written);
     ShowFileInExplorer(info.absolutePath(), info.fileName());

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 
 namespace {
@@ -93,3 +94,12 @@ QStringList MimeTypeApplications(const QString& AMimeType) {
 }
 
 bool IsExcelInstalled() { return !MimeTypeApplications(QString::fromUtf16(XlsxMimeType)).isEmpty(); }
+
+bool HasApplicationForFile(const QString& APath) {
+  // An application of a broader kind opens the file too (text/plain opens text/csv).
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(APath);
+  if (!type.isValid()) return false;
+  for (const QString& name : QStringList{type.name()} + type.allAncestors())
+    if (!MimeTypeApplications(name).isEmpty()) return true;
+  return false;
+}

@@ -25,3 +25,6 @@ QStringList MimeTypeApplications(const QString& AMimeType);
 
 // True when some desktop application opens xlsx workbooks.
 bool IsExcelInstalled();
+
+// True when some desktop application opens files of APath's kind (or a broader kind).
+bool HasApplicationForFile(const QString& APath);

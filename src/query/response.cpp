@@ -176,6 +176,28 @@ void TSResponse::FillTimeRanges() {
   }
 }
 
+namespace {
+
+// A sheet's levels after the request's levels changed from AOldRequestEntities: the levels
+// the request keeps stay in the sheet's own order (the one the user pivoted or moved them
+// into), a level the request dropped goes, and a level new to the request comes before the
+// sheet's level that follows it in the request (last when none does).
+void FollowRequestLevelEntities(TSList& ASheetEntities, const TSList& AOldRequestEntities,
+                                const TSList& ARequestEntities) {
+  for (int i = ASheetEntities.Count() - 1; i >= 0; --i)
+    if (!ARequestEntities.Contains(ASheetEntities[i])) ASheetEntities.Delete(i);
+  for (int i = ARequestEntities.Count() - 1; i >= 0; --i) {
+    TSObject* entity = ARequestEntities[i];
+    if (ASheetEntities.Contains(entity) || AOldRequestEntities.Contains(entity)) continue;
+    int at = ASheetEntities.Count();
+    for (int j = i + 1; j < ARequestEntities.Count() && at == ASheetEntities.Count(); ++j)
+      if (const int index = ASheetEntities.IndexOf(ARequestEntities[j]); index >= 0) at = index;
+    ASheetEntities.Insert(at, entity);
+  }
+}
+
+}  // namespace
+
 void TSResponse::PrepareResponseSheets() {
   if (!StructuralOpen()) NotifyStatus(6555);
   CheckHasResponseSheets();
@@ -185,8 +207,12 @@ void TSResponse::PrepareResponseSheets() {
   for (TSObject* item : ResponseSheets) {
     auto* sheet = static_cast<TSResponseSheet*>(item);
     if (!request.LevelEntities.IsEqual(&sheet->RequestLevelEntities, false)) {
+      // The sheet's order goes back to the request's only when the user asks for it.
+      if (reset || sheet->LevelEntities.IsEmpty())
+        sheet->LevelEntities.Assign(&request.LevelEntities);
+      else
+        FollowRequestLevelEntities(sheet->LevelEntities, sheet->RequestLevelEntities, request.LevelEntities);
       sheet->RequestLevelEntities.Assign(&request.LevelEntities);
-      sheet->LevelEntities.Assign(&request.LevelEntities);
       sheet->States.Include(TSObjectState::osModified);
     } else if (reset) {
       // Every sheet whose levels the user changed goes back to the request's.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "formats/sheetoptions.h"
+#include "foundation/periodcalendar.h"
 #include "foundation/perioddate.h"
 #include "foundation/systemstrings.h"
 #include "query/band.h"
@@ -271,6 +272,23 @@ QString TSSection::GetTimeFrame(const QString& ADisplayFormat, const QString& AS
     return PrimarySection->GetTimeFrame(ADisplayFormat, separator) + separator +
            SecondarySection->GetTimeFrame(ADisplayFormat, separator);
   }
+  return FormatSectionTimeRange(TimeRange, ADisplayFormat);
+}
+
+QString TSSection::GetPeriodTimeFrame(const TSPeriod& APeriod, TDateTime AKeyDate) const {
+  // A cyclic period (a month of every year) repeats across the range: it narrows nothing.
+  if (SeasonId < 0 || (Kind != TSSectionKind::sckPrimary && Kind != TSSectionKind::sckSecondary) ||
+      IsAbstractPeriodScale(APeriod.PeriodScale))
+    return {};
+  const int beginMonth = APeriod.GetBeginMonth(), beginOfWeek = APeriod.GetBeginOfWeek();
+  TSTimeRange range = TimeRange;
+  range.BeginDateTime = std::max(range.BeginDateTime, FirstDateOfPeriod(AKeyDate, APeriod.PeriodScale, beginMonth, beginOfWeek));
+  range.EndDateTime = std::min(range.EndDateTime, LastDateOfPeriod(AKeyDate, APeriod.PeriodScale, beginMonth, beginOfWeek) + 1 - 1e-9);
+  if (range.EndDateTime < range.BeginDateTime) return {};
+  return FormatSectionTimeRange(range, {});
+}
+
+QString TSSection::FormatSectionTimeRange(const TSTimeRange& ARange, const QString& ADisplayFormat) const {
   const TSRequest* request = SectionRequest(*this);
   const TSPeriod* scale = request ? request->GetScalePeriod() : nullptr;
   QString format = ADisplayFormat;
@@ -280,12 +298,12 @@ QString TSSection::GetTimeFrame(const QString& ADisplayFormat, const QString& AS
   if (scale) {
     const TFormatSettings& settings = GetDatamartFormatSettings(scale);
     if (format.isEmpty()) format = GetShortDateTimeFormat(settings, false);
-    return FormatTimeRange(format, TimeRange, scale->PeriodScale, scale->GetBeginMonth(), GetDatamartBeginOfWeek(scale),
+    return FormatTimeRange(format, ARange, scale->PeriodScale, scale->GetBeginMonth(), GetDatamartBeginOfWeek(scale),
                            settings);
   }
   const TFormatSettings& settings = GetDatamartFormatSettings(request);
   if (format.isEmpty()) format = GetShortDateTimeFormat(settings, false);
-  return FormatTimeRange(format, TimeRange, TSPeriodScale::psDay, 1, GetDatamartBeginOfWeek(request), settings);
+  return FormatTimeRange(format, ARange, TSPeriodScale::psDay, 1, GetDatamartBeginOfWeek(request), settings);
 }
 
 TSSheetStyle* TSSection::GetSheetStyle(TSSheetStyle* ASheetStyle, const TSItemOption* AItemOption) const {

@@ -76,6 +76,9 @@ class TSSection : public TSSectionObject {
   // The dates the section covers, in ADisplayFormat (primary and secondary sections) or
   // the nearest display format; a comparison gives both of its sections'.
   QString GetTimeFrame(const QString& ADisplayFormat = {}, const QString& ASeparator = QStringLiteral(" / ")) const;
+  // The time frame within the period of APeriod holding AKeyDate (the section under one
+  // month of a pivot on months covers that month); empty when they do not meet.
+  QString GetPeriodTimeFrame(const TSPeriod& APeriod, TDateTime AKeyDate) const;
   // The interval period's display format; empty without one.
   QString GetDefaultDisplayFormat() const;
   TSSheetStyle* GetSheetStyle(TSSheetStyle* ASheetStyle, const TSItemOption* AItemOption) const override;
@@ -84,6 +87,8 @@ class TSSection : public TSSectionObject {
   void EmptyScriptStack() override;
 
  private:
+  // ARange formatted as the section's time frame in ADisplayFormat (or its nearest format).
+  QString FormatSectionTimeRange(const TSTimeRange& ARange, const QString& ADisplayFormat) const;
   TSBand* FBand;
 };
 

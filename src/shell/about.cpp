@@ -72,6 +72,8 @@ void TfrmAbout::Link(const TSAboutInfo& AInfo) {
                                          : QString());
   FInfoAddress = AInfo.InfoAddress;
   lblInfo->setText(FInfoAddress);
+  // Without an address the "Informazioni:" line would stand empty: it goes.
+  if (auto* rows = findChild<QFormLayout*>()) rows->setRowVisible(lblInfo, !FInfoAddress.isEmpty());
 }
 
 int TfrmAbout::Open(const TSAboutInfo& AInfo) {

@@ -16,6 +16,7 @@
 #include "gui/dialogform.h"
 #include "gui/frame.h"
 #include "gui/guihelpers.h"
+#include "gui/resources.h"
 #include "gui/statusbar.h"
 #include "formats/builtinstyles.h"
 #include "formats/documenthost.h"
@@ -33,6 +34,9 @@
 #include "shell/splash.h"
 
 namespace {
+
+// The picture of the icon set that stands for the program: the bars of a chart.
+constexpr int ProgramImageIndex = 4;
 
 TfrmApplication* TheMainForm = nullptr;
 
@@ -126,7 +130,10 @@ bool TfrmApplication::Init() {
   SetMessageUI(FIdleMessageUI.get());
   SetMainFormUpdateBarHandler([this](int AWParam, int ALParam) { UpdateBarRequest(AWParam, ALParam); });
   try {
-    QGuiApplication::setApplicationDisplayName(Product().ProductName);
+    // No application display name: the window system would add it to every title, and
+    // the main window's title already begins with the product's name.
+    // The program's icon (the bars of a chart) on every window that has none of its own.
+    QApplication::setWindowIcon(AcquireVirtualImageList(32).Icon(ProgramImageIndex));
     UpdateCaption();
     SetMainStatusBar(sbStatus);
     FUserPrefs->LoadFromRegistry();

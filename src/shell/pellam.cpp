@@ -329,7 +329,7 @@ void TfrmPellam::ApplyUserPrefs() {
   ApplyUserPrefsToCustomForms();
 }
 
-void TfrmPellam::UpdateCaption() { setWindowTitle(QGuiApplication::applicationDisplayName()); }
+void TfrmPellam::UpdateCaption() { setWindowTitle(Product().ProductName); }
 
 void TfrmPellam::UpdateDatawarehouses() {
   FDatawarehouses.clear();
@@ -573,6 +573,8 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
   TSCustomFrame* frame = AWindow->GetCustomFrame();
   if (frame) frame->ShowPageFrame();
   const int image = document ? GetCustomFileImageIndex(document->Kind()) : -1;
+  // The window's own icon, also on its title bar, is its document kind's.
+  if (image >= 0) AWindow->setWindowIcon(CardImage(image));
   ctCardsBar->AddChromeTab(document ? document->Description() : AWindow->windowTitle(),
                            QVariant::fromValue<QObject*>(AWindow),
                            HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowTabIcons) ? image : -1);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include "gui/frame.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
+#include "gui/resources.h"
 #include "gui/barmanager.h"
 #include "gui/tablesizeframe.h"
 #include "query/queryfile.h"
@@ -38,12 +40,69 @@
 #include "shell/requestlog.h"
 #include "shell/toolbarscustomizer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TSCustomFormFile* CommandFormFile(const TfrmCustom* AWindow) {
   TSCustomFormDocument* document = AWindow ? AWindow->CustomFormFile() : nullptr;
   return document ? document->FormFile() : nullptr;
 }
+
+// The pictures of the icon set the toolbar commands show (menus show them beside their
+// captions too); a command not listed shows its caption.
+const QHash<QString, int>& CommandImageIndexes() {
+  static const QHash<QString, int> images = {
+      {u"mniExplorer"_s, 1},         {u"mniFavorites"_s, 46},          {u"mniFileOpen"_s, 38},
+      {u"mniFileSave"_s, 23},        {u"mniDesignPage"_s, 27},         {u"mniViewPage"_s, 5},
+      {u"mniBrowseMode"_s, 25},      {u"mniEditMode"_s, 31},           {u"mniRefreshViewFrame"_s, 16},
+      {u"mniPrintoutProperties"_s, 2}, {u"mniPrintoutPreview"_s, 62},  {u"mniPrintoutPrint"_s, 22},
+      {u"mniFileProperties"_s, 0},   {u"mniProtection"_s, 8},          {u"mniFavoritesAdd"_s, 20},
+      {u"mniShowGuide"_s, 70},       {u"mniHelpIndex"_s, 12},          {u"mniScenery"_s, 29},
+      {u"mniHook"_s, 26},            {u"mniExtendedMode"_s, 65},       {u"mniFreeMode"_s, 36},
+      {u"mniFiltersDelete"_s, 15},   {u"mniFiltersCopy"_s, 6},         {u"mniFiltersPaste"_s, 43},
+      {u"mniSheetNew"_s, 42},        {u"mniSheetDelete"_s, 21},        {u"mniSmartDrillDown"_s, 17},
+      {u"mniMarkMode"_s, 14},        {u"mniMarkClear"_s, 52},          {u"mniShelfMode"_s, 13},
+      {u"mniAlarmMode"_s, 11},       {u"mniIntervalKinds"_s, 10},      {u"mniCustomValues"_s, 30},
+      {u"mniSheetFind"_s, 61},       {u"mniSheetFindAgain"_s, 18},     {u"mniControlPanel"_s, 40},
+      {u"mniChartNew"_s, 4},         {u"mniChartDelete"_s, 58},        {u"mniChartHideSheet"_s, 79},
+      {u"mniChartUniformAxisScale"_s, 53}, {u"mniChartUniformItemSize"_s, 54}, {u"mniChartUniformChartRect"_s, 44},
+      {u"mniChartPaging"_s, 55},     {u"mniChartPiesPaging"_s, 71},    {u"mniChartReportProperties"_s, 76},
+      {u"mniChartReportPreview"_s, 62}, {u"mniChartReportPrint"_s, 59},
+      {u"mniSheetShowSectionHeaders"_s, 80}, {u"mniSheetShowSliceHeaders"_s, 81},
+      {u"mniSheetShowColumnHeaders"_s, 82},  {u"mniSheetShowLevelHeaders"_s, 83},
+      {u"mniSheetShowLevelLabels"_s, 84},    {u"mniSheetShowTitle"_s, 85}, {u"mniSheetShowTotals"_s, 67},
+      {u"mniSheetShowPivotTotals"_s, 86},    {u"mniSheetShowRowNumbers"_s, 88},
+      {u"mniChartVertical"_s, 41},   {u"mniChartHorizontal"_s, 77}, {u"mniChartPies"_s, 34},
+      {u"mniChartShow3D"_s, 69},     {u"mniChartShowTitle"_s, 89},     {u"mniChartShowSubTitle"_s, 90},
+      {u"mniChartShowFooter"_s, 91}, {u"mniChartShowSubFooter"_s, 63},
+      {u"mniPackageNew"_s, 57},      {u"mniExport"_s, 19},             {u"mniToExcel"_s, 56},
+      {u"mniPreferences"_s, 39}, {u"mniConnections"_s, 73},       {u"mniTraceShot"_s, 28},
+      {u"mniWindowMaximized"_s, 70}, {u"mniWindowTileHorizontal"_s, 47}, {u"mniWindowTileVertical"_s, 48},
+      {u"mniWindowCascade"_s, 92},   {u"mniFullScreen"_s, 35},         {u"mniPlaySounds"_s, 72},
+  };
+  return images;
+}
+
+// The shown top bars go on rows of at most AWidth pixels, so that each shows whole without
+// hiding its last buttons behind the extension arrow.
+void BreakToolBarRows(QMainWindow& AWindow, const QList<QToolBar*>& ABars, int AWidth) {
+  int row = 0;
+  for (QToolBar* bar : ABars) {
+    AWindow.removeToolBarBreak(bar);
+    if (bar->isHidden() || AWindow.toolBarArea(bar) != Qt::TopToolBarArea) continue;
+    const int width = bar->sizeHint().width();
+    if (row > 0 && row + width > AWidth) {
+      AWindow.insertToolBarBreak(bar);
+      row = 0;
+    }
+    row += width;
+  }
+}
+
+// The width the designed toolbar rows fit: on a screen 1280 pixels wide a first start's
+// window (nine tenths of it, less its frame) shows each bar whole.
+constexpr int MainToolBarRowWidth = 1100;
 
 }  // namespace
 
@@ -69,6 +128,8 @@ void TfrmPellam::CreateMenus() {
       const TSCommandRow* command = &row;
       connect(action, &QAction::triggered, this, [this, command](bool AChecked) { ExecuteCommand(*command, AChecked); });
     }
+    if (const int image = CommandImageIndexes().value(row.Name, -1); image >= 0)
+      action->setIcon(AcquireVirtualImageList(32).Icon(image));
     action->setToolTip(MainCommandHint(row));
     action->setStatusTip(MainCommandHint(row));
     if (row.Group) {
@@ -100,6 +161,7 @@ void TfrmPellam::CreateMenus() {
     toolBar->setVisible(bar.Visible);
     FToolBars << toolBar;
   }
+  BreakToolBarRows(*this, FToolBars, MainToolBarRowWidth);
   mniRecentFileList = menus.value(QStringLiteral("mniRecentFileList"));
   mniCustomForms = menus.value(QStringLiteral("mniCustomForms"));
   connect(mniCustomForms, &QMenu::aboutToShow, this, &TfrmPellam::FillCustomFormsMenu);
@@ -227,7 +289,14 @@ void TfrmPellam::InstallOwnCommands() {
   own("mniChartPiesPaging", [this](auto&, bool) { pmChartPiesPageSize->popup(QCursor::pos()); });
   own("mniShowGuide", [](auto&, bool) { OpenGuideForm(); });
   own("mniAbout", [](auto&, bool) { OpenAboutForm(); });
-  own("mniHelpIndex", [](auto&, bool) { OpenExternalLink(HelpFilePath()); });
+  own("mniHelpIndex", [](auto&, bool) {
+    // No help pages come with the program: a missing page is told without its path.
+    const QString path = HelpFilePath();
+    if (QFileInfo(path).isFile())
+      OpenExternalLink(path);
+    else
+      ShowEventMessage(9924, {}, false);
+  });
 }
 
 QString HelpFilePath() {

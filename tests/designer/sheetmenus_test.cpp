@@ -599,7 +599,7 @@ const char* const ChartPartDialogNames[] = {
     "TfrmAxisSeriesFormat", "TfrmPieSeriesFormat",  "TfrmAreaSeriesStyle", "TfrmBarSeriesStyle",
     "TfrmLineSeriesStyle",  "TfrmPieSeriesStyle",   "TfrmPointSeriesStyle", "TfrmWallStyle",
     "TfrmSeriesMarkFormat", "TfrmSeriesMarkStyle",  "TfrmAxisHeaderStyle", "TfrmChartTitleFormat",
-    "TfrmChartTitleStyle"};
+    "TfrmChartTitleStyle",  "TfrmAxisScale"};
 
 // The demo's amounts and quantities by region, province and customer as a vertical chart
 // of the regions, two data series beside the grid.
@@ -1050,6 +1050,21 @@ TEST_F(SheetChartMenus, FormatAndLookOpenTheDialogsOfThePickedPart) {
       EXPECT_EQ(Tool().Part.Part, P::cpNone) << "the pick goes also after a cancelled dialog";
     }
   }
+}
+
+// "Scala..." opens the scale dialog on the value axis that was clicked.
+TEST_F(SheetChartMenus, TheScaleItemOpensTheScaleDialogOnTheClickedAxis) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  View.SetEditMode(true);
+  QStringList opened;
+  RegisterResponseSheetDialog(u"TfrmAxisScale"_s, [&opened] {
+    return std::make_unique<TfrmRecordedChartDialog>(opened, u"TfrmAxisScale"_s);
+  });
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpAxis, ValueAxis()), menus.pmAxis);
+  ASSERT_TRUE(menus.mniAxisScale->isVisible());
+  menus.mniAxisScale->trigger();
+  EXPECT_EQ(opened, QStringList{u"TfrmAxisScale axis akPrimary"_s});
+  EXPECT_EQ(Tool().Part.Part, TSChartClickedPartStyle::cpNone);
 }
 
 // The chart's menus forget a frame that went: their commands then do nothing.

@@ -12,10 +12,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 #include "chartdialogfixture.h"
@@ -27,6 +30,7 @@
 #include "foundation/datetime.h"
 #include "foundation/dialect.h"
 #include "foundation/messages.h"
+#include "foundation/thread.h"
 #include "gui/buttonedit.h"
 #include "gui/smalldialogs.h"
 #include "gui/spinedit.h"
@@ -347,6 +351,44 @@ TEST_F(ExportPropertiesTest, AnExistingFileStaysUntilTheNewOneIsComplete) {
   EXPECT_NE(RunExport(ok), TSModalResult::mrOk);
   EXPECT_EQ(F.Ui.TakeShownTexts().value(1), GetEventMessage(9112, {Target(QStringLiteral(".csv"))}));
   EXPECT_EQ(FileBytes(Target(QStringLiteral(".csv"))), old);
+}
+
+// "Apri il file" with no application for the file's kind says so with 9923 and keeps the
+// file; with one (a text editor opens CSV) the file goes to the desktop and nothing is said.
+TEST_F(ExportPropertiesTest, OpeningAFileNoApplicationOpensSaysSoAndKeepsTheFile) {
+  // The desktop's applications are a private folder's; the file kinds the system's.
+  QTemporaryDir system;
+  QFile::link(QStringLiteral("/usr/share/mime"), system.filePath(QStringLiteral("mime")));
+  const QByteArray oldDataDirs = qgetenv("XDG_DATA_DIRS");
+  qputenv("XDG_DATA_DIRS", QFile::encodeName(system.path()));
+  struct TSRecordingOpener : TSShellOpener {
+    std::atomic<int> Opened = 0;
+    void OpenUrl(const QUrl&) override { ++Opened; }
+  } opener;
+  SetShellOpener(&opener);
+  const auto restore = qScopeGuard([&] {
+    SetShellOpener(nullptr);
+    qputenv("XDG_DATA_DIRS", oldDataDirs);
+  });
+  Prefs().SetExportKind(TSExportMode::emSheet, TSExportKind::ekCSV);
+  const auto exportOpening = [this](TfrmExportProperties& AForm) {
+    AForm.cbOpenFile->setChecked(true);
+    AForm.pbOk->click();
+  };
+  F.Ui.TakeShownTexts();
+  ASSERT_EQ(RunExport(exportOpening), TSModalResult::mrOk);
+  EXPECT_EQ(F.Ui.TakeShownTexts(), QStringList{GetEventMessage(9923, {Target(QStringLiteral(".csv"))})});
+  EXPECT_TRUE(QFileInfo(Target(QStringLiteral(".csv"))).size() > 0);
+  EXPECT_EQ(opener.Opened, 0);
+
+  const QString applications = system.filePath(QStringLiteral("applications"));
+  ASSERT_TRUE(QDir().mkpath(applications));
+  ASSERT_TRUE(WriteBytes(applications + QStringLiteral("/mimeinfo.cache"), "[MIME Cache]\ntext/plain=editor.desktop;\n"));
+  ASSERT_TRUE(WriteBytes(applications + QStringLiteral("/editor.desktop"), "[Desktop Entry]\nType=Application\n"));
+  ASSERT_TRUE(QFile::remove(Target(QStringLiteral(".csv"))));
+  ASSERT_NE(RunExport(exportOpening), TSModalResult::mrCancel);
+  EXPECT_TRUE(F.Ui.TakeShownTexts().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return opener.Opened == 1; }, 5000));
 }
 
 // An unzipped web export goes to a folder: 7117 asks; No leaves it untouched, Yes replaces

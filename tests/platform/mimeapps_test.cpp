@@ -80,4 +80,39 @@ TEST(MimeApps, FindsOnlyInstalledApplicationsThatAreNotRemoved) {
   }
 }
 
+// A file opens with an application of its own kind or of a broader one (a CSV file with a
+// text editor); a kind that nothing on the desktop opens has none.
+TEST(MimeApps, AFileOpensWithAnApplicationOfItsKindOrABroaderOne) {
+  struct TSFileCase {
+    const char* Name;
+    const char* SystemCache;
+    const char* File;
+    bool Expected;
+  };
+  const TSFileCase cases[] = {
+      {"no association", nullptr, "Vendite.csv", false},
+      {"a text editor opens CSV", "text/plain=editor.desktop;", "Vendite.csv", true},
+      {"a text editor does not open PDF", "text/plain=editor.desktop;", "Vendite.pdf", false},
+      {"a viewer of its own kind", "application/pdf=viewer.desktop;", "Vendite.pdf", true},
+  };
+  for (const TSFileCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    TSMimeFolders folders;
+    // The file kinds come from the system's MIME database, beside the private applications.
+    ASSERT_TRUE(QDir().mkpath(folders.System()));
+    QFile::link(QStringLiteral("/usr/share/mime"), QFileInfo(folders.System()).path() + QStringLiteral("/mime"));
+    if (item.SystemCache) {
+      WriteMimeFile(folders.System() + QStringLiteral("/mimeinfo.cache"),
+                    QByteArray("[MIME Cache]\n") + item.SystemCache + "\n");
+      const QByteArray line = item.SystemCache;
+      const QByteArray desktop = line.mid(line.indexOf('=') + 1).chopped(1);
+      WriteMimeFile(folders.System() + u'/' + QString::fromLatin1(desktop), "[Desktop Entry]\nType=Application\n");
+    }
+    QTemporaryDir files;
+    const QString path = files.filePath(QLatin1String(item.File));
+    WriteMimeFile(path, path.endsWith(u".pdf") ? QByteArray("%PDF-1.4\n") : QByteArray("Regione;Importo\n"));
+    EXPECT_EQ(HasApplicationForFile(path), item.Expected);
+  }
+}
+
 }  // namespace

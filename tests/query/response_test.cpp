@@ -178,6 +178,62 @@ TEST_F(QueryTest, EveryChangedSheetIsResetWhenAsked) {
   SetQueryPrefs(nullptr);
 }
 
+// A level added to or dropped from the request keeps the order the user gave the sheet's
+// other levels (a level moved first, which pivots it); the request's order comes back only
+// with the preference that asks for it.
+TEST_F(QueryTest, ChangingTheRequestsLevelsKeepsTheSheetsOrderUnlessAResetIsAsked) {
+  struct Prefs : TSQueryModelPrefs {
+    bool Reset = false;
+    bool ResetLevelEntities() const override { return Reset; }
+    bool AddDatamartDescription() const override { return false; }
+  } prefs;
+  SetQueryPrefs(&prefs);
+  ASSERT_TRUE(f.SalesFact->Open());
+  TSRepositoryObject* month = f.Month;
+  const struct {
+    const char* Name;
+    bool Reset;
+    std::vector<TSRepositoryObject*> Request;  // the request's levels after the change
+    std::vector<TSRepositoryObject*> Sheet;    // the sheet's levels after the run
+  } cases[] = {
+      {"a level added last", false, {f.Customer, f.Product, month}, {f.Product, f.Customer, month}},
+      {"a level added first", false, {month, f.Customer, f.Product}, {f.Product, month, f.Customer}},
+      {"a level added between", false, {f.Customer, month, f.Product}, {month, f.Product, f.Customer}},
+      {"a level dropped", false, {f.Product}, {f.Product}},
+      {"the order reset", true, {f.Customer, f.Product, month}, {f.Customer, f.Product, month}},
+  };
+  const auto names = [](const TSList& AList) {
+    QStringList codes;
+    for (TSObject* item : AList) codes << static_cast<TSRepositoryObject*>(item)->GetCode();
+    return codes.join(u' ').toStdString();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    prefs.Reset = c.Reset;
+    Response().Close();
+    Response().ResponseSheets.Clear();
+    Request().LevelEntities.Clear();
+    Request().LevelEntities.Add(f.Customer);
+    Request().LevelEntities.Add(f.Product);
+    // The user moved the products above the customers.
+    TSResponseSheet* sheet = Response().CreateResponseSheet();
+    sheet->RequestLevelEntities.Assign(&Request().LevelEntities);
+    sheet->LevelEntities.Add(f.Product);
+    sheet->LevelEntities.Add(f.Customer);
+    Request().LevelEntities.Clear();
+    for (TSRepositoryObject* entity : c.Request) Request().LevelEntities.Add(entity);
+    // The request's levels were edited in the designer.
+    Response().ResponseStates.Include(TSResponseState::rsResetLevelEntities);
+    ASSERT_TRUE(Response().Open());
+    TSList expected(false);
+    for (TSRepositoryObject* entity : c.Sheet) expected.Add(entity);
+    EXPECT_EQ(names(sheet->LevelEntities), names(expected));
+    EXPECT_TRUE(sheet->RequestLevelEntities.IsEqual(&Request().LevelEntities, true));
+  }
+  Response().Close();
+  SetQueryPrefs(nullptr);
+}
+
 TEST_F(QueryTest, DemoTodayAndDescription) {
   EXPECT_EQ(query.GetTodayDate(), FromQDate(QDate::currentDate()));
   f.SalesFact->SetDescription(u"Vendite"_s);

@@ -4,6 +4,7 @@
 // commands reaching the work installed for them, or message 9950 without it.
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -12,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <utility>
 
 #include "formats/userprefs.h"
 #include "gui/tablesizeframe.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
+#include "foundation/thread.h"
 #include "shell/maincommands.h"
 #include "shellfixture.h"
 #include "support/testenv.h"
@@ -306,13 +309,39 @@ TEST_F(MainWindowCommands, ACommandReachesTheWorkInstalledForItOr9950) {
 
 TEST_F(MainWindowCommands, TheHelpCommandOpensTheHelpFileOfTheProgramFolder) {
   EXPECT_EQ(HelpFilePath(), QDir(Product().AppPath).filePath(Product().ProductCode + QStringLiteral(".html")));
-  // A program folder without its help says which file is missing.
+  // A program folder without its help says so in the program's words: no folder, no file
+  // name, no code name of the product.
   QTemporaryDir folder;
   const QString saved = std::exchange(Product().AppPath, folder.path());
   Form->UpdateBar();
   Choose("mniHelpIndex");
   DrainDeferredMessages();
-  EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(9101, {HelpFilePath()})});
+  EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(9924)});
+  for (const QString& text : Ui.DialogTexts()) {
+    EXPECT_FALSE(text.contains(folder.path())) << text.toStdString();
+    EXPECT_FALSE(text.contains(Product().ProductCode)) << text.toStdString();
+  }
+  // With its help page the command opens it and says nothing.
+  struct TSHelpOpener : TSShellOpener {
+    std::atomic<bool> Opened = false;
+    QUrl Url;
+    void OpenUrl(const QUrl& AUrl) override {
+      Url = AUrl;
+      Opened = true;
+    }
+  } opener;
+  SetShellOpener(&opener);
+  const auto noOpener = qScopeGuard([] { SetShellOpener(nullptr); });
+  Ui.Dialogs.clear();
+  QFile page(HelpFilePath());
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write("<html></html>");
+  page.close();
+  Choose("mniHelpIndex");
+  DrainDeferredMessages();
+  EXPECT_TRUE(Ui.DialogTexts().isEmpty()) << Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return opener.Opened.load(); }, 5000));
+  if (opener.Opened) EXPECT_EQ(opener.Url, QUrl::fromLocalFile(HelpFilePath()));
   Product().AppPath = saved;
 }
 

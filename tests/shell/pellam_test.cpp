@@ -1,15 +1,18 @@
 // The main window's document area: tabs, placing, arranging and closing sets of document
 // windows with the answers for all, recording them in a work area, the commands they
 // enable, and the main window's own close.
+#include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
 #include <QProgressBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "foundation/guiservices.h"
+#include "foundation/product.h"
 #include "foundation/messages.h"
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
@@ -19,6 +22,7 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
 class DocumentArea : public testing::Test {
@@ -62,6 +66,45 @@ class DocumentArea : public testing::Test {
   QTemporaryDir Dir;
   std::unique_ptr<TfrmTestPellam> Form;
 };
+
+// The title names the product once, also as the window system shows it (Qt adds an
+// application display name to a title that does not end with it), and a maximised
+// document's window gives its name in brackets; the windows carry icons of the program,
+// never the toolkit's own logo.
+TEST_F(DocumentArea, TheTitleNamesTheProductOnceAndWindowsCarryTheProgramsIcons) {
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  TfrmTestCustom* a = Show("Vendite e budget");
+  EXPECT_FALSE(a->windowIcon().isNull());
+  a->showMaximized();
+  QCoreApplication::processEvents();
+  const QString title = Form->windowTitle();
+  QString shown = title;
+  const QString display = QGuiApplication::applicationDisplayName();
+  if (display != QCoreApplication::applicationName() && !title.endsWith(display)) shown += u" \u2014 "_s + display;
+  EXPECT_EQ(shown.count(Product().ProductName), 1) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(u"[Vendite e budget]"_s)) << shown.toStdString();
+}
+
+// On a screen 1280 pixels wide the shown toolbars lie in rows, each bar whole (no button behind the
+// extension arrow), and their buttons show the icon set's pictures.
+TEST_F(DocumentArea, EveryShownToolbarIsWholeAt1280PixelsAndShowsIcons) {
+  // A first start's window on a screen 1280 pixels wide.
+  Form->resize(1152, 720);
+  QCoreApplication::processEvents();
+  int shown = 0;
+  for (QToolBar* bar : Form->ToolBars()) {
+    if (bar->isHidden()) continue;
+    ++shown;
+    SCOPED_TRACE(bar->objectName().toStdString());
+    EXPECT_LE(bar->geometry().right(), Form->width());
+    EXPECT_GE(bar->width(), bar->sizeHint().width());
+    const auto* extension = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+    EXPECT_TRUE(!extension || extension->isHidden());
+    for (QAction* action : bar->actions())
+      if (!action->isSeparator()) EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+  }
+  EXPECT_GE(shown, 4);
+}
 
 TEST_F(DocumentArea, TheStripShowsOneTabPerWindowOnlyWhileThereIsOne) {
   EXPECT_FALSE(Form->ctCardsBar->isVisible());

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QFormLayout>
+
 #include <gtest/gtest.h>
 
 #include "demomodel.h"
@@ -189,6 +191,10 @@ TEST(AboutWindow, ShowsTheReleaseAndOpensItsLinkOnlyWhenThereIsOne) {
   EXPECT_EQ(form.lblPlatform->text(), u"64 bit"_s);
   EXPECT_TRUE(form.lblReleaseDate->text().contains(u"2011"_s));
   EXPECT_TRUE(form.lblInfo->text().isEmpty());
+  // No empty "Informazioni:" line.
+  const auto* rows = form.findChild<QFormLayout*>();
+  ASSERT_NE(rows, nullptr);
+  EXPECT_FALSE(rows->isRowVisible(form.lblInfo));
   form.lblInfoClick();
   DrainDeferredMessages();
   EXPECT_TRUE(ui.Dialogs.isEmpty());
@@ -197,6 +203,7 @@ TEST(AboutWindow, ShowsTheReleaseAndOpensItsLinkOnlyWhenThereIsOne) {
   form.Link({u"Ulmaro"_s, 7001004, {}, u"https://example.org/ulmaro"_s});
   EXPECT_TRUE(form.lblReleaseDate->text().isEmpty());
   EXPECT_EQ(form.lblInfo->text(), u"https://example.org/ulmaro"_s);
+  EXPECT_TRUE(rows->isRowVisible(form.lblInfo));
   EXPECT_EQ(form.lblInfo->palette().color(QPalette::WindowText), QColor(24, 87, 156));
   // The consent the desktop shell asks for, as the program installs it.
   TSLinkConfirmationUI consent;
