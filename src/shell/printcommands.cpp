@@ -42,7 +42,11 @@ int OpenReportPropertiesForm(TSCustomFormFile* AFile, TSReport* AReport) {
   if (!AReport) return TSModalResult::mrCancel;
   if (const TSReportPropertiesLauncher launcher = InstalledReportPropertiesLauncher()) {
     const TSWaitScope wait(true);
-    return launcher(AFile, AReport);
+    const int result = launcher(AFile, AReport);
+    // The report is part of its document: settings changed by OK must be saved with it,
+    // whichever window opened the dialog.
+    if (result == TSModalResult::mrOk && AFile) AFile->SetModified(true);
+    return result;
   }
   ShowEventMessage(WindowNotInBuildEventId, {ReportPropertiesCaption(AReport->Kind())}, false);
   return TSModalResult::mrCancel;
