@@ -66,9 +66,19 @@ bool SavePDFPrintout(TSCustomFormFile* AFile, TSReport* AReport) {
   if (!RunSaveDialog(name, folder, QStringLiteral("pdf"), QStringLiteral("File Adobe Acrobat (*.pdf)|*.pdf")) ||
       name.isEmpty())
     return false;
-  const QFileInfo chosen(name);
+  // The extension rule is applied once, here, to the name the user chose: it ends with
+  // ".pdf", added unless it is there already, and dots within the name stay ("Vendite
+  // 31.12.2011"). The writer receives the whole name, whose extension it keeps.
+  const QLatin1String extension(".pdf");
+  const QString written =
+      (name.endsWith(extension, Qt::CaseInsensitive) ? name.chopped(extension.size()) : name) + extension;
+  // The dialog asked about replacing the name typed, not the one written.
+  if (written != name && QFileInfo::exists(written) &&
+      ShowEventMessage(7115, {written}, false) != TSMsgAnswer::Yes)
+    return false;
+  const QFileInfo chosen(written);
   const TSWaitScope wait(true);
-  return exporter(*AFile, *AReport, chosen.absolutePath(), chosen.completeBaseName());
+  return exporter(*AFile, *AReport, chosen.absolutePath(), chosen.fileName());
 }
 
 bool PrintPrintout(TSCustomFormFile& AFile, TSReportKind AKind) {
