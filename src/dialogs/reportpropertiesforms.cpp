@@ -268,10 +268,10 @@ void TfrmSheetReportProperties::FillLayerList(QComboBox* AList, bool AEnabled, i
     AList->setEnabled(AEnabled);
     if (!AEnabled) return;
     const int first = RootRowLayerId();
-    // A list that cannot name even the layer above the root row level stays empty: with a
-    // single layer the head list has nothing to offer, not even "Nessuno".
-    if (ALastId + 1 < first) return;
-    AList->addItem(NoLayerCaption, 0);
+    // "Nessuno" stands for no layer (-1, as the report stores it): it is there even when
+    // the sheet has no layer to offer, and it is chosen for a stored id the list does not
+    // hold (a damaged file, or a sheet that lost levels), so that OK never writes that id.
+    AList->addItem(NoLayerCaption, -1);
     if (const TSSheet* sheet = Sheet())
       for (const auto& layer : sheet->Layers)
         if (layer->Id >= first && layer->Id <= ALastId) AList->addItem(layer->Description(), layer->Id);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <limits>
 
@@ -52,12 +53,24 @@ QList<int> PrintSheetOrder(const TSPrintCopies& ACopies, int AFirstPageIndex, in
 
 namespace {
 
+// No printer chosen and the system has no default one.
+constexpr int NoPrinterEventId = 9939;
+// The chosen queue takes no jobs now (stopped or rejecting), with the server's reason.
+constexpr int QueueRefusesEventId = 9940;
+
 class TSQueuePrintJob : public TSPrintJob {
  public:
   explicit TSQueuePrintJob(const TSPrinterDevice& ADevice) : FDevice(ADevice) {}
 
   bool Begin(const QString& ATitle, const TSPrintCopies& ACopies) override {
-    if (!FDevice.Printer.CanPrint()) return false;
+    if (!FDevice.Printer.CanPrint()) {
+      const QString name = FDevice.Printer.PrinterName();
+      if (name.isEmpty())
+        NotifyEvent(NoPrinterEventId);
+      else
+        NotifyEvent(QueueRefusesEventId, {name, FDevice.Printer.Description().StateMessage});
+      return false;
+    }
     FTitle = ATitle;
     FDeviceMode = FDevice.Printer.DeviceMode;
     FDeviceMode.dmCopies = qint16(qBound(1, ACopies.DriverCopies, int(std::numeric_limits<qint16>::max())));
@@ -67,7 +80,14 @@ class TSQueuePrintJob : public TSPrintJob {
     return true;
   }
 
-  QPainter& NextPage() override { return FPages->NewPage(); }
+  // The job's page is the whole sheet, while the printout places everything from the
+  // printable corner of the device (as the preview shows it): each page is shifted by the
+  // device's unprintable margins, so that it lands on the paper where the preview shows it.
+  QPainter& NextPage() override {
+    QPainter& page = FPages->NewPage();
+    page.setTransform(QTransform::fromTranslate(FDevice.GetHorizontalMargin(), FDevice.GetVerticalMargin()));
+    return page;
+  }
 
   bool End() override {
     if (!FPages) return false;

@@ -103,6 +103,10 @@ void DescribeCupsQueue(const QString& APrinterName, TSPrinterDescription& ADescr
   ADescription.DriverName = CupsDestOption(dest.get(), "printer-make-and-model");
   ADescription.PortName = CupsDestOption(dest.get(), "device-uri");
   ADescription.Comment = CupsDestOption(dest.get(), "printer-info");
+  // A queue that rejects jobs (cupsreject) may still be idle, which is all Qt reports.
+  if (CupsDestOption(dest.get(), "printer-is-accepting-jobs") == QLatin1String("false")) ADescription.CanPrint = false;
+  ADescription.StateMessage = CupsDestOption(dest.get(), "printer-state-message");
+  if (ADescription.StateMessage.isEmpty()) ADescription.StateMessage = CupsDestOption(dest.get(), "printer-state-reasons");
   TSCupsDestInfoPtr info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
   if (!info) return;
   ReadCupsBins(dest.get(), info.get(), ADescription);

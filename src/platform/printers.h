@@ -64,8 +64,11 @@ struct TSDeviceMode {
 
 struct TSPrinterDescription {
   QString Name;
-  // False when the printer exists but cannot take jobs now (stopped, or an error).
+  // False when the printer exists but cannot take jobs now (stopped, rejecting jobs, or an
+  // error).
   bool CanPrint = false;
+  // Why it cannot, as the print server says (its state message, else its state reasons).
+  QString StateMessage;
   bool Collation = false;
   bool Color = false;
   bool Copies = false;

@@ -416,7 +416,7 @@ bool TSChartPrintout::Paginate() {
   TSChartPrintoutLook& look = report.AcquireChartPrintoutLook(true);
   TSChartReportFormat& format = report.AcquireChartReportFormat(true);
   // Set-up failures reach the caller.
-  HeadLayerId = report.HeadLayerId;
+  HeadLayerId = report.PrintedLayerId(report.HeadLayerId);
   TeeChart = std::make_unique<TSTeeChart>();
   TeeChart->States.Include(TSTeeChartState::tcsPrinting);
   look.ApplyChartPartStyles = look.Options.Contains(TSLookOption::loAutomaticStyle);

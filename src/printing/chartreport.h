@@ -47,6 +47,8 @@ class TSChartReport : public TSSheetReport {
 
  protected:
   std::unique_ptr<TSPrintout> AcquirePrintout() override;
+  // The chart report's fit descends from step 3 whatever the sheet format minimizes.
+  int AutomaticFontSizeAdjustment(const TSSheetPrintoutFormatOptions&) const override { return 3; }
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 };

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "formats/optionprefs.h"
 #include "formats/paperprefs.h"
@@ -103,8 +104,8 @@ void TSPrintout::SetPrintPaper(bool AValue) {
 bool TSPrintout::BeginDoc() {
   if (FDocCount++ > 0) return false;
   FillScriptStack();
-  const bool printCover = GetPrintCover();
-  const bool printPaper = GetPrintPaper();
+  const bool printCover = FDocPreparedCover = GetPrintCover();
+  const bool printPaper = FDocPreparedPaper = GetPrintPaper();
   if (printCover || printPaper) {
     Report->InitMergeTagStringProvider(MergeTagStringProvider);
     MergeTagStringProvider.SetPageTagString(TSMergeTagKind::mtkPageCount, FPageCount);
@@ -126,13 +127,13 @@ bool TSPrintout::BeginDoc() {
 
 bool TSPrintout::EndDoc() {
   if (FDocCount > 0 && --FDocCount > 0) return false;
-  if (GetPrintCover()) {
+  if (std::exchange(FDocPreparedCover, false)) {
     TSCoverStyle& style = CoverPrefs().GetCoverStyle();
     style.HeaderPattern.Unprepare();
     style.BodyPattern.Unprepare();
     style.FooterPattern.Unprepare();
   }
-  if (GetPrintPaper()) {
+  if (std::exchange(FDocPreparedPaper, false)) {
     TSPaperStyle& style = PaperPrefs().GetPaperStyle();
     style.HeaderPattern.Unprepare();
     style.FooterPattern.Unprepare();

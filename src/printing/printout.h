@@ -35,6 +35,10 @@ class TSPrintout {
   qint32 FCoverPageCount = 0;
   TDateTime FCreationDateTime = NullDateTime;
   qint32 FDocCount = 0;
+  // What the outermost BeginDoc prepared, so that EndDoc releases exactly that even when
+  // the cover or paper option changed in between.
+  bool FDocPreparedCover = false;
+  bool FDocPreparedPaper = false;
   qint32 FPageCount = 0;
   // Page columns per page set; -1 while nothing is laid out.
   qint32 FPageSetSize = -1;

@@ -155,6 +155,12 @@ bool TSSheetReport::LayerFlag(TSLayerSheetPrintoutFormatOption AOption, int ALay
   return ALayerId >= 0 && ALayerId < flags.Size() && flags.GetBit(ALayerId);
 }
 
+int TSSheetReport::AutomaticFontSizeAdjustment(const TSSheetPrintoutFormatOptions& AOptions) const {
+  return AOptions.Contains(TSSheetPrintoutFormatOption::spfoMinimizePageCount) ? 0 : 3;
+}
+
+qint32 TSSheetReport::PrintedLayerId(qint32 AId) const { return AId >= 0 && AId < BodyLayerId ? AId : -1; }
+
 void TSSheetReport::ReadCustomLayersOption() {
   CustomLayerSheetPrintoutFormatOptions.Include(SheetReportOpt::lhspfoPrintTotals);
 }
@@ -190,12 +196,12 @@ void TSSheetReport::PrepareForDevice() {
   using SO = TSSheetFormatOption;
   using PO = TSSheetPrintoutFormatOption;
   printout.BodyLayerId = BodyLayerId;
-  printout.BreakLayerId = BreakLayerId;
-  printout.HeadLayerId = HeadLayerId;
+  printout.BreakLayerId = PrintedLayerId(BreakLayerId);
+  printout.HeadLayerId = PrintedLayerId(HeadLayerId);
   // Until the grid is fitted to the page, an automatic font size takes the step the fitting
   // starts from.
   const int adjustment = SheetPrintoutLook->FontSizeAdjustment;
-  printout.FontSizeAdjustment = qint8(adjustment >= 0 ? adjustment : options.Contains(PO::spfoMinimizePageCount) ? 0 : 3);
+  printout.FontSizeAdjustment = qint8(adjustment >= 0 ? adjustment : AutomaticFontSizeAdjustment(options));
   printout.MultiLineCells = options.Contains(PO::spfoMultiLineCells);
   printout.MultiLineHeaders = options.Contains(PO::spfoMultiLineHeaders);
   printout.PrintAlarms = sheet->SheetModes.Contains(TSSheetMode::smAlarm) && options.Contains(PO::spfoPrintAlarms);

@@ -68,9 +68,16 @@ class TSSheetReport : public TSReport {
   void PrepareForDevice() override;
   // Whether the layer has the flag in the report's own sets.
   bool LayerFlag(TSLayerSheetPrintoutFormatOption AOption, int ALayerId) const;
+  // A head or break layer id as the printout takes it: an id that names no layer above
+  // the body layer (read from a damaged file, or left over from a sheet that has since lost
+  // levels) is none (-1). Valid once PrepareForDevice has set BodyLayerId.
+  qint32 PrintedLayerId(qint32 AId) const;
 
  protected:
   TSSheetPrintout& SheetPrintout();
+  // The font step an automatic font size starts from until the layout is fitted: the grid
+  // starts from the smallest when it minimizes its page count.
+  virtual int AutomaticFontSizeAdjustment(const TSSheetPrintoutFormatOptions& AOptions) const;
   void ReadCustomLayersOption() override;
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;

@@ -4,6 +4,7 @@
 #include "foundation/codeobject.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
+#include "repository/globalscriptobjects.h"
 #include "scripting/scriptcompiler.h"
 #include "scripting/scriptlibrary.h"
 #include "scripting/scriptobjects.h"
@@ -209,6 +210,11 @@ QString TSScripter::Run(TSScriptStack* AScriptStack, TSScript* AScript, bool AFi
 }
 
 void InstallScripting() {
+  // Editors outside this library find the scripter's objects by name through this lookup.
+  SetGlobalScriptObjectLookup([](const TSCustomScripter& AScripter, QStringView AName) -> TSCustomScriptObject* {
+    const auto* scripter = dynamic_cast<const TSScripter*>(&AScripter);
+    return scripter ? scripter->ScriptObject(AName) : nullptr;
+  });
   if (MainScripter()) return;
   OwnedScripters().insert(OwnedScripters().begin(), std::make_unique<TSScripter>(true));
 }

@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "formats/paperpattern.h"
 #include "formats/patterndocument.h"
 #include "foundation/mergetagitem.h"
@@ -22,6 +24,7 @@
 #include "gui/richview.h"
 #include "gui/richviewactions.h"
 #include "gui/tablesizeframe.h"
+#include "repository/globalscriptobjects.h"
 #include "shell/filedialogs.h"
 #include "shell/formlaunchers.h"
 #include "shell/printarea.h"
@@ -39,6 +42,11 @@ static_assert(std::size(FieldButtonCaptions) == EnumCount<TSMergeTagKind>());
 
 constexpr int OpenPatternFileFailedId = 9928;
 constexpr int SavePatternFileFailedId = 9929;
+constexpr int PatternFileTooLargeId = 9941;
+// A page's header, body or footer with its pictures stays far below this; a larger file is
+// not read into memory.
+constexpr qint64 PatternFileMaxMegabytes = 16;
+constexpr qint64 PatternFileMaxSize = PatternFileMaxMegabytes * 1024 * 1024;
 // Layouts saved by releases before this one are not loaded.
 constexpr int CoverEditorLayoutRelease = 6999999;
 
@@ -279,7 +287,11 @@ void TfrmPaperPatternEditor::EditScript(bool ARemoveOnCancel) {
   QTextCursor item(&document);
   item.setPosition(position);
   item.setPosition(position + 1, QTextCursor::KeepAnchor);
-  if (OpenScriptEditorForm(nullptr, nullptr, nullptr, {}, source) == TSModalResult::mrOk) {
+  // The objects a page's script can read, from the program's scripter.
+  const std::vector<TSCustomScriptObject*> objects =
+      GlobalScriptObjects({u"Datamart", u"Datawarehouse", u"File", u"Language", u"Localization", u"Query", u"Report",
+                           u"Sheet", u"Theme", u"User"});
+  if (OpenScriptEditorForm(nullptr, nullptr, nullptr, objects, source) == TSModalResult::mrOk) {
     const QTextCharFormat format = item.charFormat();
     item.setCharFormat(MakeMergeTagFormat(StripMergeTagFormat(format), QStringLiteral("[%1]").arg(source),
                                           format.stringProperty(MergeTagTagProperty), source));
@@ -346,8 +358,14 @@ bool TfrmPaperPatternEditor::CustomFileOperation(const QString& AFileName, bool 
   if (AOpen) {
     QFile file(AFileName);
     if (file.open(QIODevice::ReadOnly)) {
+      // Read one byte past the limit, so that a device or pipe without a size is caught too.
+      const QByteArray bytes = file.read(PatternFileMaxSize + 1);
+      if (bytes.size() > PatternFileMaxSize) {
+        ShowEventMessage(PatternFileTooLargeId, {AFileName, QString::number(PatternFileMaxMegabytes)}, false);
+        return false;
+      }
       TSPatternDocument read;
-      if (ReadPatternDocument(file.readAll(), read)) {
+      if (ReadPatternDocument(bytes, read)) {
         // The editor's document takes the file's content only when all of it was read.
         ReadPatternDocument(WritePatternDocument(read), *rvPaperPattern->document());
         ApplyPrintAreaToRichView(*rvPaperPattern, FPrintAreaPrefs, FPaperPattern);

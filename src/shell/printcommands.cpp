@@ -42,7 +42,11 @@ int OpenReportPropertiesForm(TSCustomFormFile* AFile, TSReport* AReport) {
   if (!AReport) return TSModalResult::mrCancel;
   if (const TSReportPropertiesLauncher launcher = InstalledReportPropertiesLauncher()) {
     const TSWaitScope wait(true);
-    return launcher(AFile, AReport);
+    const int result = launcher(AFile, AReport);
+    // The report is part of its document: settings changed by OK must be saved with it,
+    // whichever window opened the dialog.
+    if (result == TSModalResult::mrOk && AFile) AFile->SetModified(true);
+    return result;
   }
   ShowEventMessage(WindowNotInBuildEventId, {ReportPropertiesCaption(AReport->Kind())}, false);
   return TSModalResult::mrCancel;
@@ -62,9 +66,19 @@ bool SavePDFPrintout(TSCustomFormFile* AFile, TSReport* AReport) {
   if (!RunSaveDialog(name, folder, QStringLiteral("pdf"), QStringLiteral("File Adobe Acrobat (*.pdf)|*.pdf")) ||
       name.isEmpty())
     return false;
-  const QFileInfo chosen(name);
+  // The extension rule is applied once, here, to the name the user chose: it ends with
+  // ".pdf", added unless it is there already, and dots within the name stay ("Vendite
+  // 31.12.2011"). The writer receives the whole name, whose extension it keeps.
+  const QLatin1String extension(".pdf");
+  const QString written =
+      (name.endsWith(extension, Qt::CaseInsensitive) ? name.chopped(extension.size()) : name) + extension;
+  // The dialog asked about replacing the name typed, not the one written.
+  if (written != name && QFileInfo::exists(written) &&
+      ShowEventMessage(7115, {written}, false) != TSMsgAnswer::Yes)
+    return false;
+  const QFileInfo chosen(written);
   const TSWaitScope wait(true);
-  return exporter(*AFile, *AReport, chosen.absolutePath(), chosen.completeBaseName());
+  return exporter(*AFile, *AReport, chosen.absolutePath(), chosen.fileName());
 }
 
 bool PrintPrintout(TSCustomFormFile& AFile, TSReportKind AKind) {

@@ -24,8 +24,8 @@ using TSReportPropertiesLauncher = std::function<int(TSCustomFormFile* AFile, TS
 void SetReportPropertiesLauncher(TSReportPropertiesLauncher ALauncher);
 int OpenReportPropertiesForm(TSCustomFormFile* AFile, TSReport* AReport);
 
-// Writes the document's report as a PDF file named AFileName (without extension) in
-// AFolder with default export settings; true when it was written.
+// Writes the document's report as a PDF file named AFileName (with its ".pdf" extension)
+// in AFolder with default export settings; true when it was written.
 using TSReportPDFExporter = std::function<bool(TSCustomFormFile& AFile, TSReport& AReport, const QString& AFolder,
                                                const QString& AFileName)>;
 void SetReportPDFExporter(TSReportPDFExporter AExporter);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -314,6 +316,7 @@ bool TfrmPrintPreview::PreparePreview() {
 }
 
 void TfrmPrintPreview::Unprepare() {
+  FFailedPages.clear();
   if (FReport) {
     TSPrintout& printout = FReport->Printout();
     if (printout.FDocCount > 0) printout.EndDoc();
@@ -337,12 +340,26 @@ void TfrmPrintPreview::DrawPreviewPage(int APage, QPainter& ACanvas) {
   // The canvas counts the paper's pixels at 100 %; the printout draws in device pixels
   // from the printable area's corner.
   ACanvas.scale(FScale, FScale);
-  ACanvas.translate(FPreviewDevice->GetHorizontalMargin(), FPreviewDevice->GetVerticalMargin());
-  try {
-    FReport->Printout().DrawPage(APage - 1, ACanvas, nullptr, 1, 1);
-  } catch (const std::exception& e) {
-    NotifyException(e);
+  if (!FFailedPages.contains(APage)) {
+    ACanvas.save();
+    ACanvas.translate(FPreviewDevice->GetHorizontalMargin(), FPreviewDevice->GetVerticalMargin());
+    try {
+      FReport->Printout().DrawPage(APage - 1, ACanvas, nullptr, 1, 1);
+      ACanvas.restore();
+      return;
+    } catch (const std::exception& e) {
+      ACanvas.restore();
+      FFailedPages.insert(APage);
+      // Told once: the page is repainted at every scroll, zoom or exposure.
+      NotifyException(e);
+    }
   }
+  // A failed page shows crossed out.
+  const QRectF paper(0, 0, FPreviewDevice->PaperWidth(), FPreviewDevice->PaperHeight());
+  ACanvas.fillRect(paper, Qt::white);
+  ACanvas.setPen(QPen(Qt::red, 0));
+  ACanvas.drawLine(paper.topLeft(), paper.bottomRight());
+  ACanvas.drawLine(paper.topRight(), paper.bottomLeft());
 }
 
 int TfrmPrintPreview::GetLargePageStep() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QSet>
 
 #include <functional>
 
@@ -164,6 +165,9 @@ class TfrmPrintPreview : public TfrmDesignForm, public TSPrintPreviewHost {
   bool FPrepared = false;
   TSPrintoutDevice* FPreviewDevice = nullptr;
   bool FPrinting = false;
+  // Pages whose drawing failed since the pages were laid out: told once, then drawn as
+  // failed on every repaint without being tried again.
+  QSet<int> FFailedPages;
   TSReport* FReport = nullptr;
   double FScale = 1;
 };

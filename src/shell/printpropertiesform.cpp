@@ -25,13 +25,14 @@ int TfrmPrintProperties::Open(TSCustomFormFile& ACustomFormFile, TSReportKind AR
   FCustomFormFile = &ACustomFormFile;
   FPrintPrefs = &ACustomFormFile.GetPrintPrefs(AReportKind);
   FIsPersistent = FPrintPrefs->IsPersistent();
+  // The backup comes before the printer's values: Cancel gives the prefs back as they were.
+  BackupObject(FPrintPrefs);
   TSPrinterDevice& device = GlobalPrinterDevice();
   // Prefs nobody set show the driver's defaults.
   if (!FPrintPrefs->IsCustom()) device.Printer.LinkDriver(FPrintPrefs);
   device.LinkPrintPrefs(FPrintPrefs, false);
-  // The backup is taken once the printer's values are in, so that only the user's changes
-  // count as changes (an unchanged Ok then answers mrIgnore).
-  BackupObject(FPrintPrefs);
+  // Only the user's changes count as changes: an unchanged Ok answers mrIgnore.
+  FLinkedPrintPrefs = FPrintPrefs->CopyToClipboardFile();
   framePrintProperties->Link(FPrintPrefs);
   setProperty("helpContext", AReportKind == TSReportKind::rkChart ? 5200 : 5100);
   return ShowModal();
@@ -42,7 +43,10 @@ bool TfrmPrintProperties::IsChangedFromBackup() {
 }
 
 int TfrmPrintProperties::GetOkModalResult() {
-  const int result = TfrmDesignForm::GetOkModalResult();
+  int result = TfrmDesignForm::GetOkModalResult();
+  if (result == TSModalResult::mrOk && !IsChangedFromBackup() && FPrintPrefs && FLinkedPrintPrefs &&
+      FPrintPrefs->CopyToClipboardFile()->IsEqual(*FLinkedPrintPrefs))
+    result = TSModalResult::mrIgnore;
   if (result == TSModalResult::mrOk && FPrintPrefs) {
     FPrintPrefs->SetState(TSObjectState::osModified, true);
     if (FPrintPrefs->IsPersistent() || IsChangedFromBackup()) FCustomFormFile->SetModified(true);

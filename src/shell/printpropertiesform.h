@@ -3,6 +3,9 @@
 // (mrOk, mrIgnore); "Applica" keeps the settings and closes without printing (mrClose).
 #pragma once
 
+#include <memory>
+
+#include "foundation/tagfile.h"
 #include "foundation/types.h"
 #include "gui/designform.h"
 
@@ -31,4 +34,6 @@ class TfrmPrintProperties : public TfrmDesignForm {
   TSCustomFormFile* FCustomFormFile = nullptr;
   bool FIsPersistent = false;
   TSPrintPrefs* FPrintPrefs = nullptr;
+  // The prefs once the printer's values are in: Ok counts only the user's changes to them.
+  std::unique_ptr<TSClipboardFile> FLinkedPrintPrefs;
 };

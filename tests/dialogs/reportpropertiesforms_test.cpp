@@ -429,18 +429,51 @@ TEST_F(ReportPropertiesTest, TheLayerListsFollowReadModeAndAutomaticLayoutStores
   EXPECT_EQ(report->ReadPrefs->Mode, TSReadMode::rmCurrentPage);
 }
 
-// With a single level the break list offers "Nessuno" alone and the head list nothing.
+// With a single level both lists offer "Nessuno" alone; stored ids they cannot offer (read
+// from a file, or left from a sheet with more levels) show as "Nessuno" and OK writes none.
 TEST_F(ReportPropertiesTest, ASheetWithOneLevelOffersNoLayerToBreakOrHead) {
   TSResponseSheet* sheet = SalesSheet({QStringLiteral("REGIONE")});
   ASSERT_NE(sheet, nullptr);
-  Scripts.On<TfrmResponseSheetReportProperties>([](TfrmResponseSheetReportProperties& AForm) {
-    AForm.frameReadPrefs->rbAllLevels->click();
-    AForm.rbCustomLayout->click();
-    EXPECT_EQ(Items(AForm.cmbBreakLayer), QStringList{QStringLiteral("Nessuno")});
-    EXPECT_EQ(AForm.cmbHeadLayer->count(), 0);
+  TSResponseSheetReport* report = SheetReport(*sheet);
+  report->Options.Include(TSReportOption::roCustomLayout);
+  report->ReadPrefs->Mode = TSReadMode::rmAllLevels;
+  report->BreakLayerId = 40;
+  report->HeadLayerId = 1;
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    EXPECT_TRUE(AForm.rbCustomLayout->isChecked());
+    for (QComboBox* list : {AForm.cmbBreakLayer, AForm.cmbHeadLayer}) {
+      EXPECT_TRUE(list->isEnabled());
+      EXPECT_EQ(Items(list), QStringList{QStringLiteral("Nessuno")});
+      EXPECT_EQ(list->currentIndex(), 0);
+    }
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(OpenReportPropertiesForm(File.get(), report), TSModalResult::mrOk);
+  EXPECT_EQ(report->BreakLayerId, -1);
+  EXPECT_EQ(report->HeadLayerId, -1);
+}
+
+// OK that changed the report marks its document modified, so that closing it asks to
+// save; Cancel leaves the document as it was.
+TEST_F(ReportPropertiesTest, OkThatChangedTheReportMarksTheDocumentModified) {
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  TSResponseSheetReport* report = SheetReport(*sheet);
+  File->SetModified(false);
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    SetMargins(*AForm.framePrintAreaPrefs, 20);
+    AForm.pbOk->click();
+  });
+  EXPECT_EQ(OpenReportPropertiesForm(File.get(), report), TSModalResult::mrOk);
+  EXPECT_TRUE(File->States.Contains(TSObjectState::osModified));
+  File->SetModified(false);
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    AForm.frameTitleScript->rbCustom->click();
+    AForm.frameTitleScript->txtCustom->setText(QStringLiteral("='Annullato'"));
     AForm.pbCancel->click();
   });
-  EXPECT_EQ(OpenReportPropertiesForm(File.get(), SheetReport(*sheet)), TSModalResult::mrCancel);
+  EXPECT_EQ(OpenReportPropertiesForm(File.get(), report), TSModalResult::mrCancel);
+  EXPECT_FALSE(File->States.Contains(TSObjectState::osModified));
 }
 
 // Per-layer options: "Predefinita" makes every layer follow the format's option of the same

@@ -1,6 +1,7 @@
 // The report print task: how copies and collation are shared between the program and the
 // driver, the sheets sent to a PDF printer in that order, a cancel that throws the job
 // away, and a job submitted to a queue of the private print server.
+#include <QCoreApplication>
 #include <QPicture>
 #include <QPrinter>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "export/reportprint.h"
+#include "formats/printerdevice.h"
 #include "formats/printprefs.h"
 #include "foundation/messages.h"
 #include "printingfixture.h"
@@ -19,6 +21,7 @@
 #include "support/printqueues.h"
 #include "support/scriptedtasksink.h"
 #include "support/scriptedui.h"
+#include "support/testenv.h"
 
 namespace ulmaro::test {
 namespace {
@@ -244,6 +247,105 @@ TEST_F(ReportPrintTask, AQueueGetsOneJobWithTheDriversCopies) {
   }
   // Each page was sent once: the queue makes the copies.
   EXPECT_EQ(sink.Begins.value(0).Max, 2);
+}
+
+// Printers as a test sets them: one queue of a given state, or none at all.
+class TSReportPrintQueues : public TSPrinterQuery {
+ public:
+  std::optional<TSPrinterDescription> Queue;
+  QStringList PrinterNames() const override { return Queue ? QStringList{Queue->Name} : QStringList{}; }
+  QString DefaultPrinterName() const override { return Queue ? Queue->Name : QString(); }
+  std::optional<TSPrinterDescription> Describe(const QString& AName) const override {
+    return Queue && Queue->Name == AName ? Queue : std::nullopt;
+  }
+  QMarginsF MinimumMargins(const QString&, int, bool) const override { return {}; }
+};
+
+// A print that cannot start says why: no printer at all, or a queue that takes no jobs
+// now with the reason the server gives; nothing is sent and the task ends.
+TEST_F(ReportPrintTask, AJobThatCannotStartSaysWhy) {
+  struct Case {
+    const char* Name;
+    std::optional<TSPrinterDescription> Queue;
+    QString Expected;
+  };
+  TSPrinterDescription stopped;
+  stopped.Name = QStringLiteral("Ufficio");
+  stopped.CanPrint = false;
+  stopped.StateMessage = QStringLiteral("Carta esaurita");
+  const Case cases[] = {
+      {"no printer", std::nullopt, QStringLiteral("Nessuna stampante scelta e nessuna stampante predefinita nel sistema: impossibile stampare.")},
+      {"a stopped queue", stopped, QStringLiteral("La stampante 'Ufficio' non accetta stampe (Carta esaurita).")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSReportPrintQueues queues;
+    queues.Queue = c.Queue;
+    SetPrinterQuery(&queues);
+    ResetGlobalPrintoutDevices();
+    const auto reset = qScopeGuard([] {
+      SetPrinterQuery(nullptr);
+      ResetGlobalPrintoutDevices();
+    });
+    Inputs.Copies = 1;
+    Inputs.FirstPageIndex = 0;
+    Inputs.LastPageIndex = 0;
+    TSScriptedTaskSink sink;
+    EXPECT_THROW(PrintReportTask(Inputs), EAbort);
+    EXPECT_EQ(UI.TakeShownTexts(), QStringList{c.Expected});
+  }
+}
+
+// The status text while sheets are sent.
+TEST(ReportPrintStatus, PrintingSaysStampa) { EXPECT_EQ(GetEventMessage(6550), QStringLiteral("Stampa...")); }
+
+// A queue of the private print server that rejects jobs: the print says so with the
+// server's reason, and the queue receives no job.
+TEST_F(ReportPrintTask, AQueueThatRejectsJobsSaysWhy) {
+  const QStringList queues = PrintServerQueues();
+  if (queues.isEmpty()) {
+    if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << "no print server (tests/servers/start)";
+    GTEST_SKIP() << "no print server (tests/servers/start)";
+  }
+  // A queue of this test's own, so that other tests printing meanwhile are not refused.
+  const QString queue = QStringLiteral("Respinge%1").arg(QCoreApplication::applicationPid());
+  const auto run = [](const QString& AProgram, const QStringList& AArguments) {
+    QProcess process;
+    process.start(AProgram, AArguments);
+    process.waitForFinished(30000);
+    return process.exitCode();
+  };
+  ASSERT_EQ(run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                            QStringLiteral("file:///dev/null"), QStringLiteral("-P"),
+                                            TestDataPath(QStringLiteral("printers/ufficio.ppd"))}),
+            0);
+  const auto remove = qScopeGuard([&] { run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); });
+  ASSERT_EQ(run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("Manutenzione programmata"), queue}), 0);
+
+  ResetGlobalPrintoutDevices();
+  const auto resetDevices = qScopeGuard([] { ResetGlobalPrintoutDevices(); });
+  TSPrinterDevice& device = GlobalPrinterDevice();
+  ASSERT_TRUE(device.Printer.Select(queue));
+  Prefs.SetPrinterName(queue);
+  Prefs.Options = {TSPrintPrefsOption::ppoPersistent};
+  Report.Unprepare();
+  Report.SetPrintPrefs(&Prefs);
+  Report.PreparePrintArea(device);
+  Report.Prepare(device);
+  ASSERT_TRUE(Report.Printout().Prepare());
+  Inputs.Copies = 1;
+  Inputs.FirstPageIndex = 0;
+  Inputs.LastPageIndex = 0;
+  TSScriptedTaskSink sink;
+  EXPECT_THROW(PrintReportTask(Inputs), EAbort);
+  // The server's reason: the message given to the rejection, or the state it reports.
+  const QStringList shown = UI.TakeShownTexts();
+  ASSERT_EQ(shown.size(), 1);
+  const QString prefix = QStringLiteral("La stampante '%1' non accetta stampe (").arg(queue);
+  EXPECT_TRUE(shown.first().startsWith(prefix) && shown.first().endsWith(QStringLiteral(").")) &&
+              shown.first().size() > prefix.size() + 2)
+      << shown.first().toStdString();
+  EXPECT_EQ(NewestPrintJob(queue), 0);
 }
 
 }  // namespace

@@ -100,6 +100,46 @@ TEST(ChartReport, TheChartKindChoosesTheOrientation) {
   }
 }
 
+// A stored head layer naming no layer above the body (negative, the layer count, far
+// beyond, or the body layer of a sheet that has since lost a level) is taken as none: the
+// chart pages are laid out as without one.
+TEST(ChartReport, StoredHeadLayersOutOfRangeAreTakenAsNone) {
+  const auto seeds = [](int AHeadLayerId, int* APrintedHead) {
+    TSChartReportOnSheet s;
+    if (!s.Opened) return QStringList{QStringLiteral("not opened")};
+    s.Report->Options.Include(TSReportOption::roCustomLayout);
+    s.Report->HeadLayerId = AHeadLayerId;
+    s.Report->BreakLayerId = AHeadLayerId;
+    TSChartPaperDevice device(96, 210, 297);
+    TSChartPrintout& printout = s.Prepare(device);
+    if (!printout.Paginate()) return QStringList{QStringLiteral("not paginated")};
+    if (APrintedHead) *APrintedHead = printout.HeadLayerId;
+    return ChartSeedTexts(printout);
+  };
+  const QStringList expected = seeds(-1, nullptr);
+  ASSERT_FALSE(expected.isEmpty());
+  for (const int id : {-5, 3, 40, 2}) {
+    SCOPED_TRACE(id);
+    int printedHead = 0;
+    EXPECT_EQ(seeds(id, &printedHead), expected);
+    EXPECT_EQ(printedHead, -1);
+  }
+}
+
+// An automatic font starts the chart report's fit at step 3, also when the sheet's
+// printout format minimizes the page count (which starts the grid's at 0).
+TEST(ChartReport, AnAutomaticFontStartsAtStepThreeWhenMinimizingPages) {
+  for (const bool minimize : {false, true}) {
+    SCOPED_TRACE(minimize);
+    TSChartReportOnSheet s;
+    ASSERT_TRUE(s.Opened);
+    s.Report->SheetPrintoutLook->FontSizeAdjustment = -1;
+    s.Report->AcquireSheetPrintoutFormat(true).Options.Set(TSSheetPrintoutFormatOption::spfoMinimizePageCount, minimize);
+    TSChartPaperDevice device(600, 2000, 297);
+    EXPECT_EQ(s.Prepare(device).FontSizeAdjustment, 3);
+  }
+}
+
 // Without higher levels the layout always fits at the first font step and no head layer;
 // with a custom layout the user's head layer stays.
 TEST(ChartReport, HeaderColumnsAreFittedToTheGraphWidth) {

@@ -94,6 +94,18 @@ TEST_F(ParameterPage, OneValuesLineWithoutSecondaryQuantitiesAndNoFilters) {
   EXPECT_FALSE(page.contains(QStringLiteral("Valori principali")));
 }
 
+// A request without sceneries (a damaged file) prints its general lines and no scenery
+// section.
+TEST_F(ParameterPage, ARequestWithoutSceneriesPrintsTheGeneralLinesOnly) {
+  for (auto& scenery : Request.Sceneries) scenery.reset();
+  Printout.DrawParameterPage(&Request);
+  ASSERT_EQ(Printout.BannerMetafiles.size(), 1u);
+  const QString page = BannerTexts().join(u' ');
+  for (const char* caption : {"Data aggiornamento", "Data creazione", "Livelli", "Valori"})
+    EXPECT_TRUE(page.contains(QLatin1String(caption))) << caption;
+  EXPECT_FALSE(page.contains(QStringLiteral("Intervallo"))) << page.toStdString();
+}
+
 TEST_F(ParameterPage, InactiveFiltersAreListedAndTheirValuesFollowTheirCaption) {
   AddFilter({QStringLiteral("Nord")});
   AddFilter({QStringLiteral("Sud")}, false);

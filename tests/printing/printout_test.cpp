@@ -190,6 +190,37 @@ TEST_F(Printout, NestedDocumentBracketsPrepareThePatternsOnce) {
   EXPECT_EQ(printout.FDocCount, 0);
 }
 
+// The end of a document releases the patterns its beginning prepared, even when the paper
+// was switched off in between (as the preview's button does): the next document on another
+// device lays its paper out for that device.
+TEST_F(Printout, TheDocumentEndReleasesWhatItsBeginningPrepared) {
+  TestPrintout& printout = Laid(1, 1);
+  printout.SetPrintPaper(true);
+  const TSPaperStyle& style = Report.AcquirePaperPrefs(true).GetPaperStyle();
+  ASSERT_TRUE(printout.BeginDoc());
+  printout.SetPrintPaper(false);
+  EXPECT_TRUE(printout.EndDoc());
+  EXPECT_FALSE(style.HeaderPattern.IsPrepared());
+  EXPECT_FALSE(style.FooterPattern.IsPrepared());
+
+  // Paper on again, on a 300-dpi device: the print area is the one a report that never
+  // toggled its paper gets there.
+  printout.SetPrintPaper(true);
+  TestDevice fine(300);
+  Report.Unprepare();
+  fine.LinkPrintAreaPrefs(&Report.AcquirePrintAreaPrefs(true));
+  Report.Prepare(fine);
+  const TSPrintArea toggled = printout.PrintArea;
+  TestReport fresh;
+  TestDevice freshDevice(300);
+  freshDevice.LinkPrintAreaPrefs(&fresh.AcquirePrintAreaPrefs(true));
+  fresh.Test().SetPrintPaper(true);
+  fresh.Prepare(freshDevice);
+  EXPECT_EQ(toggled.Top, fresh.Test().PrintArea.Top);
+  EXPECT_EQ(toggled.Bottom, fresh.Test().PrintArea.Bottom);
+  EXPECT_GT(toggled.Top, 0);
+}
+
 // A cover page shows its patterns only: no content and no paper.
 TEST_F(Printout, ACoverPageShowsNoContent) {
   Report.Cover = true;

@@ -1,6 +1,8 @@
 // Sheet reports: their records, and the settings they hand the sheet printout for a device
 // (layout, flags, separators per axis, the custom title).
+#include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/formats.h"
+#include "formats/printoutprefs.h"
 #include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
 #include "query/column.h"
@@ -94,6 +97,62 @@ TEST(SheetReport, ThePrintoutTakesTheLayoutAndTheFlagsCustomOrFromTheFormat) {
   s.Report.SheetPrintoutFormat->Options.Include(TSSheetPrintoutFormatOption::spfoPrintColumnHeaders);
   s.Prepare(device);
   EXPECT_TRUE(s.Report.SheetPrintoutFormat->Options.Contains(TSSheetPrintoutFormatOption::spfoPrintItemColumnHeaders));
+}
+
+// The recorded pages of a report laid out and drawn as print and preview do.
+QList<QByteArray> SheetReportPages(TSSheetReportOnSheet& AReport, TSPrintoutDevice& ADevice) {
+  ADevice.LinkPrintAreaPrefs(&AReport.Report.AcquirePrintAreaPrefs(true));
+  // No paper: its date and time would tell two runs apart.
+  AReport.Report.AcquirePrintoutPrefs(true).Options.Exclude(TSPrintoutPrefsOption::ppoPrintPaper);
+  AReport.Report.Prepare(ADevice);
+  TSPrintout& printout = AReport.Report.Printout();
+  QList<QByteArray> pages;
+  if (!printout.Prepare()) return pages;
+  printout.BeginDoc();
+  for (int i = 0; i < printout.PageCount(); ++i) {
+    QPicture page;
+    {
+      QPainter painter(&page);
+      printout.DrawPage(i, painter, nullptr, 1, 1);
+    }
+    pages << QByteArray(page.data(), int(page.size()));
+  }
+  printout.EndDoc();
+  return pages;
+}
+
+// Stored head and break layers that name no layer above the body (a damaged file, or a
+// sheet that has since lost a level: the open sheet has layers 0 to 2) are taken as none:
+// the printout lays out and draws exactly the pages of a report without them.
+TEST(SheetReport, StoredLayersOutOfRangeAreTakenAsNone) {
+  TestDevice device(96);
+  TSSheetReportOnSheet none;
+  ASSERT_TRUE(none.Opened);
+  none.Report.Options.Include(TSReportOption::roCustomLayout);
+  const QList<QByteArray> expected = SheetReportPages(none, device);
+  ASSERT_FALSE(expected.isEmpty());
+  struct Case {
+    const char* Name;
+    int Id;
+  };
+  for (const Case c : {Case{"negative", -5}, Case{"the layer count", 3}, Case{"far beyond", 40},
+                       Case{"the body layer of a sheet that lost a level", 2}}) {
+    SCOPED_TRACE(c.Name);
+    TSSheetReportOnSheet s;
+    ASSERT_TRUE(s.Opened);
+    s.Report.Options.Include(TSReportOption::roCustomLayout);
+    s.Report.HeadLayerId = c.Id;
+    s.Report.BreakLayerId = c.Id;
+    TestDevice own(96);
+    const QList<QByteArray> pages = SheetReportPages(s, own);
+    const TSSheetPrintout& printout = static_cast<const TSSheetPrintout&>(s.Report.Printout());
+    EXPECT_EQ(printout.HeadLayerId, -1);
+    EXPECT_EQ(printout.BreakLayerId, -1);
+    EXPECT_EQ(pages.size(), expected.size());
+    EXPECT_TRUE(pages == expected);
+    // The stored values stay as they were read.
+    EXPECT_EQ(s.Report.HeadLayerId, c.Id);
+  }
 }
 
 // Gaps across the page convert with the horizontal resolution, gaps down it with the

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,8 @@
 #include "shell/customform.h"
 #include "shell/formlaunchers.h"
 #include "shell/paperpatterneditor.h"
+#include "scripting/scripter.h"
+#include "scripting/scriptobjects.h"
 #include "shell/paperpatternframe.h"
 #include "shell/printarea.h"
 #include "support/referenceimage.h"
@@ -554,6 +557,62 @@ TEST(PaperPatternEditorTest, DialogCommandsContextMenuAndBackgroundSwatches) {
     probe.setPosition(3);
     EXPECT_EQ(probe.charFormat().background().color(), QColor(255, 0, 0));
   });
+}
+
+// A file larger than a pattern can be is refused with its message and is not read whole;
+// the document stays as it was.
+TEST(PaperPatternEditorTest, APatternFileTooLargeIsRefused) {
+  QTemporaryDir folder;
+  const QString large = folder.filePath(QStringLiteral("enorme.sppp"));
+  {
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // A valid pattern at the start, then more than 16 MB.
+    file.write(SamplePatternImage());
+    ASSERT_TRUE(file.resize(17 * 1024 * 1024));
+  }
+  SetOpenDialogHandler([&](QStringList& AFileNames, const QString&, const QString&, const QString&) {
+    AFileNames = {large};
+    return true;
+  });
+  TSScriptedMessageUI ui;
+  TSFooterPattern footer;
+  footer.DataStream = SamplePatternImage();
+  RunEditor(footer, nullptr, [&](TfrmPaperPatternEditor& AEditor) {
+    const QString before = AEditor.rvPaperPattern->document()->toPlainText();
+    RichViewActions().Action(TSRichViewActionKind::Open)->trigger();
+    EXPECT_EQ(AEditor.rvPaperPattern->document()->toPlainText(), before);
+    AEditor.pbCancel->click();
+  });
+  SetOpenDialogHandler(nullptr);
+  EXPECT_EQ(ui.TakeShownTexts(),
+            QStringList{QStringLiteral("Il file '%1' è troppo grande per un modello di pagina: sono ammessi al massimo 16 MB.")
+                            .arg(large)});
+}
+
+// The script editor of a script field knows the objects a page's script can read, for
+// completion and hints.
+TEST_F(ScriptFieldTest, TheScriptEditorGetsThePagesScriptObjects) {
+  InstallScripting();
+  const auto uninstall = qScopeGuard([] { UninstallScripting(); });
+  QStringList names;
+  SetScriptEditorLauncher([&](TSScript*, TSScriptStack*, TSCaptionObject*, TSScriptObjects AObjects, QString&) {
+    for (TSCustomScriptObject* object : AObjects)
+      if (const auto* named = dynamic_cast<const TSScriptObject*>(object)) names << named->Name;
+    return int(TSModalResult::mrCancel);
+  });
+  TSHeaderPattern header;
+  header.DataStream = SamplePatternImage();
+  RunEditor(header, nullptr, [&](TfrmPaperPatternEditor& AEditor) {
+    AEditor.rvPaperPattern->moveCursor(QTextCursor::End);
+    AEditor.FieldButtons[std::size_t(Ord(TSMergeTagKind::mtkScript))]->trigger();
+    AEditor.pbCancel->click();
+  });
+  names.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Datamart"), QStringLiteral("Datawarehouse"), QStringLiteral("File"),
+                                QStringLiteral("Language"), QStringLiteral("Localization"), QStringLiteral("Query"),
+                                QStringLiteral("Report"), QStringLiteral("Sheet"), QStringLiteral("Theme"),
+                                QStringLiteral("User")}));
 }
 
 TEST(PaperPatternEditorTest, PatternFilesSavedAndOpened) {

@@ -4,6 +4,8 @@
 // device's limits, the settings dialog, and printing: the print dialog and the request to
 // the opening window with a printer, a PDF saved through the application without one.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -12,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "../printing/printingfixture.h"
+#include "export/exportfile.h"
+#include "formats/exportprefs.h"
 #include "formats/printerdevice.h"
 #include "formats/printoutprefs.h"
 #include "gui/guihelpers.h"
@@ -503,6 +509,23 @@ TEST_F(PrintPreviewTest, PageDrawnAtTheZoom) {
   });
 }
 
+// A page whose drawing fails is told once, however often it is painted again.
+TEST_F(PrintPreviewTest, APageThatFailsToDrawIsToldOnce) {
+  SetPages(2);
+  Report.Test().DrawContent = [](QPainter&) { throw std::runtime_error("pagina illeggibile"); };
+  int told = -1;
+  Run([&](TfrmPrintPreview& APreview) {
+    TSPrintPreview& view = *APreview.ppPrintPreview;
+    view.SetZoom(100);
+    for (int repaint = 0; repaint < 3; ++repaint) {
+      view.InvalidatePage();
+      view.PageImage();
+    }
+    told = int(UI.TakeShownTexts().size());
+  });
+  EXPECT_EQ(told, 1);
+}
+
 TEST(PrintPreviewForm, OneWindowForTheProgramThatTheDialogsReach) {
   TfrmPrintPreview& preview = PrintPreviewForm();
   EXPECT_EQ(&PrintPreviewForm(), &preview);
@@ -589,7 +612,63 @@ TEST_F(PrintCommands, SavingAsPdfProposesTheTitleAndWritesTheChosenFile) {
   EXPECT_TRUE(written.isEmpty());
   Chosen = Folder.filePath(QStringLiteral("vendite.pdf"));
   EXPECT_TRUE(SavePDFPrintout(&File, &Report));
-  EXPECT_EQ(written, QStringList{Folder.path() + QStringLiteral("|vendite")});
+  EXPECT_EQ(written, QStringList{Folder.path() + QStringLiteral("|vendite.pdf")});
+}
+
+// Names with dots keep them: ".pdf" is added once to the name chosen (unless it ends with
+// it) and the file of that name is written; replacing an existing file of the name written
+// asks first, when the dialog asked about another name.
+TEST_F(PrintCommands, SavingAsPdfKeepsDotsAndAsksBeforeReplacingTheFileWritten) {
+  // The writer of the program, down to the file: the export's own naming rule.
+  SetReportPDFExporter([](TSCustomFormFile&, TSReport&, const QString& AFolder, const QString& AName) {
+    QFile file(GetExportFilePath(AFolder, AName, TSExportKind::ekPDF, TSExportPrefs(), false, true));
+    return file.open(QIODevice::WriteOnly) && file.write("nuovo") == 5;
+  });
+  const auto files = [this] {
+    QStringList names = QDir(Folder.path()).entryList(QDir::Files, QDir::Name);
+    return names;
+  };
+  const auto content = [this](const QString& AName) {
+    QFile file(Folder.filePath(AName));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+  };
+  struct Case {
+    const char* Name;
+    QString Chosen;
+    bool Existing;     // "Vendite 31.12.2011.pdf" is there before
+    int Answer;        // to the question, when one is asked
+    QStringList Asked;
+    QString Content;   // of "Vendite 31.12.2011.pdf" afterwards
+  };
+  const QString target = QStringLiteral("Vendite 31.12.2011.pdf");
+  const QString question = GetEventMessage(7115, {Folder.filePath(target)});
+  const Case cases[] = {
+      {"with .pdf", QStringLiteral("Vendite 31.12.2011.pdf"), false, 0, {}, QStringLiteral("nuovo")},
+      {"without .pdf", QStringLiteral("Vendite 31.12.2011"), false, 0, {}, QStringLiteral("nuovo")},
+      {"with .PDF", QStringLiteral("Vendite 31.12.2011.PDF"), false, 0, {}, QStringLiteral("nuovo")},
+      // The dialog confirmed the name typed: no second question.
+      {"with .pdf over an existing file", QStringLiteral("Vendite 31.12.2011.pdf"), true, 0, {}, QStringLiteral("nuovo")},
+      {"without .pdf over an existing file, kept", QStringLiteral("Vendite 31.12.2011"), true, TSMsgAnswer::No, {question},
+       QStringLiteral("vecchio")},
+      {"without .pdf over an existing file, replaced", QStringLiteral("Vendite 31.12.2011"), true, TSMsgAnswer::Yes,
+       {question}, QStringLiteral("nuovo")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const QString& name : files()) QFile::remove(Folder.filePath(name));
+    if (c.Existing) {
+      QFile old(Folder.filePath(target));
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("vecchio");
+    }
+    UI.TakeShownTexts();
+    if (c.Answer) UI.QueueAnswer(c.Answer);
+    Chosen = Folder.filePath(c.Chosen);
+    EXPECT_EQ(SavePDFPrintout(&File, &Report), c.Content == u"nuovo");
+    EXPECT_EQ(UI.TakeShownTexts(), c.Asked);
+    EXPECT_EQ(files(), QStringList{target});
+    EXPECT_EQ(content(target), c.Content);
+  }
 }
 
 TEST_F(PrintCommands, WithoutAPrinterThePrintCommandSavesAPdf) {
@@ -601,7 +680,7 @@ TEST_F(PrintCommands, WithoutAPrinterThePrintCommandSavesAPdf) {
   });
   Chosen = Folder.filePath(QStringLiteral("stampa.pdf"));
   PrintPrintoutWithDialog(Counted, TSReportKind::rkResponseSheet);
-  EXPECT_EQ(written, QStringList{QStringLiteral("stampa")});
+  EXPECT_EQ(written, QStringList{QStringLiteral("stampa.pdf")});
   EXPECT_EQ(Counted.Prints, 0);
 }
 

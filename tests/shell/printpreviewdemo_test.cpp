@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -19,6 +21,7 @@
 #include "export/reporttasks.h"
 #include "formats/exportprefs.h"
 #include "formats/printerdevice.h"
+#include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
 #include "formats/userprefs.h"
 #include "foundation/datetime.h"
@@ -370,6 +373,100 @@ TEST_F(PrintPreviewOnAQueue, TheJobHoldsTheDialogsOptionsAndThePrintersPages) {
     }
     // The first region's first province (by name) opens the first page.
     EXPECT_TRUE(firstPage.contains(u"Chieti"_s)) << firstPage.join(u' ').left(300).toStdString();
+  }
+}
+
+// What the preview shows at a place is printed at that place on the paper: the words of
+// the first page that the queue receives stand where the preview's first page has them
+// (that page drawn as the preview draws it onto a PDF of the paper's size), with margins
+// of 0, 5 and 20 mm. The queue's paper has unprintable margins, from whose corner the
+// printout places everything.
+TEST_F(PrintPreviewOnAQueue, ThePrintedPageHasThePreviewsWordsWhereThePreviewShowsThem) {
+  const QStringList queues = PrintServerQueues();
+  if (!queues.contains(u"Ufficio"_s)) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "no print server (tests/servers/start)";
+    GTEST_SKIP() << "no print server (tests/servers/start)";
+  }
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << FailureText();
+  TSResponse& response = *File->GetQuery()->Response;
+  response.CurrentResponseSheet = static_cast<TSResponseSheet*>(response.ResponseSheets[0]);
+  File->GetPrintPrefs(TSReportKind::rkResponseSheet).SetPrinterName(u"Ufficio"_s);
+  TSPrinterDevice& printer = GlobalPrinterDevice();
+  ASSERT_TRUE(printer.Printer.Select(u"Ufficio"_s));
+  // Only a queue with unprintable margins tells a shifted page from a right one.
+  printer.LinkPrintAreaPrefs(&report->AcquirePrintAreaPrefs(true));
+  ASSERT_GT(printer.GetHorizontalMargin() + printer.GetVerticalMargin(), 0);
+  // The sheet's own pages only: the paper's date and time could differ between the two.
+  for (const TSPrintoutPrefsOption option :
+       {TSPrintoutPrefsOption::ppoPrintPaper, TSPrintoutPrefsOption::ppoPrintCover, TSPrintoutPrefsOption::ppoPrintBanner})
+    report->AcquirePrintoutPrefs(true).Options.Exclude(option);
+
+  for (const int margin : {0, 5, 20}) {
+    SCOPED_TRACE(margin);
+    TSPrintAreaPrefs& area = report->AcquirePrintAreaPrefs(true);
+    area.Options.Exclude(TSPrintAreaPrefsOption::ppoAutoOrientation);
+    area.Options.Exclude(TSPrintAreaPrefsOption::ppoUseVirtualDevice);
+    area.PrinterOrientation = TPrinterOrientation::poPortrait;
+    for (qint32* value : {&area.LeftMargin, &area.RightMargin, &area.HeaderMargin, &area.FooterMargin}) *value = margin;
+    area.TopMargin = area.BottomMargin = 0;
+
+    // The preview's first page, drawn onto a PDF of the paper at the window's resolution.
+    const QString shown = Folder.filePath(u"anteprima%1.pdf"_s.arg(margin));
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      auto& preview = dynamic_cast<TfrmPrintPreview&>(AForm);
+      TSPrintPreview& view = *preview.ppPrintPreview;
+      if (view.TotalPages() < 1) return;
+      const int ppi = preview.logicalDpiX();
+      QPdfWriter pdf(shown);
+      pdf.setResolution(ppi);
+      pdf.setPageSize(QPageSize(QSizeF(view.PaperWidth() * 72.0 / ppi, view.PaperHeight() * 72.0 / ppi), QPageSize::Point,
+                                QString(), QPageSize::ExactMatch));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+      QPainter painter(&pdf);
+      view.OnDrawPage(1, painter);
+    });
+    {
+      QWidget opener;
+      TfrmPrintPreview preview;
+      preview.Open(&opener, File.get(), report);
+    }
+    ASSERT_TRUE(QFile::exists(shown));
+
+    // The same report printed on the queue.
+    SetDialogFormScript([](TfrmDialogForm& AForm) {
+      if (qobject_cast<TfrmTask*>(&AForm)) QCoreApplication::sendPostedEvents(&AForm, QEvent::MetaCall);
+    });
+    const int before = NewestPrintJob(u"Ufficio"_s);
+    EXPECT_TRUE(PrintPrintout(*File, TSReportKind::rkResponseSheet)) << UI.DialogTexts().join(u'|').toStdString();
+    SetDialogFormScript(nullptr);
+    const int job = NewestPrintJob(u"Ufficio"_s);
+    ASSERT_GT(job, before) << UI.DialogTexts().join(u'|').toStdString();
+    const QString document =
+        qEnvironmentVariable("ULMARO_SERVERS") + u"/cups/spool/d%1-001"_s.arg(job, 5, 10, QChar(u'0'));
+    ASSERT_TRUE(QFile::exists(document)) << document.toStdString();
+
+    const QList<TSPdfTextPage> printed = PdfTextPages(document);
+    const QList<TSPdfTextPage> previewed = PdfTextPages(shown);
+    ASSERT_FALSE(printed.isEmpty());
+    ASSERT_EQ(previewed.size(), 1);
+    const TSPdfTextPage& paper = printed.first();
+    const TSPdfTextPage& page = previewed.first();
+    EXPECT_NEAR(paper.Size.width(), page.Size.width(), 1);
+    EXPECT_NEAR(paper.Size.height(), page.Size.height(), 1);
+    ASSERT_GT(page.Words.size(), 10);
+    ASSERT_EQ(paper.Words.size(), page.Words.size());
+    // The first word stands no nearer to the paper's edges than the margin asked.
+    EXPECT_GE(paper.Words.first().Box.left(), margin * 72 / 25.4 - 1);
+    EXPECT_GE(paper.Words.first().Box.top(), margin * 72 / 25.4 - 1);
+    for (qsizetype i = 0; i < page.Words.size(); ++i) {
+      const TSPdfTextWord& word = paper.Words[i];
+      const TSPdfTextWord& expected = page.Words[i];
+      ASSERT_EQ(word.Text, expected.Text) << i;
+      EXPECT_NEAR(word.Box.left(), expected.Box.left(), 1) << word.Text.toStdString();
+      EXPECT_NEAR(word.Box.top(), expected.Box.top(), 1) << word.Text.toStdString();
+    }
   }
 }
 

@@ -187,6 +187,22 @@ TEST_F(PrintProperties, ChangingThePrinterTakesTheNewDriversDefaults) {
   }
 }
 
+// Prefs nobody set show the driver's values while the dialog is open; Cancel gives them
+// back as they were, without the driver's values.
+TEST_F(PrintProperties, CancelGivesBackThePrefsWithoutTheDriversValues) {
+  ASSERT_FALSE(Prefs().IsCustom());
+  const auto before = Prefs().CopyToClipboardFile();
+  int shownQuality = 0;
+  EXPECT_EQ(RunDialog([&](auto& AForm) {
+              shownQuality = Prefs().GetPrintQuality();
+              AForm.pbCancel->click();
+            }),
+            TSModalResult::mrCancel);
+  // The driver's default resolution was shown.
+  EXPECT_EQ(shownQuality, (Printers.Office.DefaultYResolution << 16) | Printers.Office.DefaultPrintQuality);
+  EXPECT_TRUE(Prefs().CopyToClipboardFile()->IsEqual(*before));
+}
+
 TEST_F(PrintProperties, DialogResultsTellTheCallerWhetherToPrint) {
   // Ok without a change still prints.
   EXPECT_EQ(RunDialog([](auto& AForm) { AForm.pbOk->click(); }), TSModalResult::mrIgnore);
@@ -202,12 +218,14 @@ TEST_F(PrintProperties, DialogResultsTellTheCallerWhetherToPrint) {
   EXPECT_TRUE(Prefs().IsCustom());
   EXPECT_FALSE(File.Modified());
   // Cancel gives the prefs back as they were.
+  const auto custom = Prefs().CopyToClipboardFile();
   EXPECT_EQ(RunDialog([](auto& AForm) {
               AForm.framePrintProperties->txtCopies->setValue(7);
               AForm.pbCancel->click();
             }),
             TSModalResult::mrCancel);
   EXPECT_EQ(Prefs().GetCopies(), 2);
+  EXPECT_TRUE(Prefs().CopyToClipboardFile()->IsEqual(*custom));
   // Keeping the settings with the document marks it modified; Applica keeps the change
   // and never prints.
   EXPECT_EQ(RunDialog([](auto& AForm) {
