@@ -20,25 +20,25 @@ class TSAdaptiveMenuState : public QObject {
   bool Shrunk = false;
 };
 
-TSAdaptiveMenuState* StateOf(const QMenu* AMenu) {
+TSAdaptiveMenuState* AdaptiveStateOf(const QMenu* AMenu) {
   for (QObject* child : AMenu->children())
     if (auto* state = dynamic_cast<TSAdaptiveMenuState*>(child)) return state;
   return nullptr;
 }
 
 // A sub-menu counts as used when one of its commands was.
-bool ActionUsed(const TSMenuUsage& AUsage, const QAction* AAction) {
+bool AdaptiveActionUsed(const TSMenuUsage& AUsage, const QAction* AAction) {
   if (AAction->isSeparator()) return false;
   if (AUsage.IsUsed(AAction)) return true;
   if (const QMenu* sub = AAction->menu())
     for (const QAction* child : sub->actions())
-      if (ActionUsed(AUsage, child)) return true;
+      if (AdaptiveActionUsed(AUsage, child)) return true;
   return false;
 }
 
 // Leaves only the chosen commands (a separator where the design had one between them) and
 // the expanding item; a menu of which nothing, or everything, was chosen stays whole.
-void Shrink(QMenu* AMenu, TSAdaptiveMenuState& AState) {
+void ShrinkAdaptiveMenu(QMenu* AMenu, TSAdaptiveMenuState& AState) {
   const QList<QAction*> designed = AMenu->actions();
   QList<QAction*> kept;  // nullptr: a separator
   bool separator = false;
@@ -49,7 +49,7 @@ void Shrink(QMenu* AMenu, TSAdaptiveMenuState& AState) {
       continue;
     }
     ++commands;
-    if (!ActionUsed(*AState.Usage, action)) continue;
+    if (!AdaptiveActionUsed(*AState.Usage, action)) continue;
     if (separator) kept.append(nullptr);
     separator = false;
     kept.append(action);
@@ -74,7 +74,7 @@ void Shrink(QMenu* AMenu, TSAdaptiveMenuState& AState) {
 }
 
 // Puts the designed actions back.
-void Restore(QMenu* AMenu, TSAdaptiveMenuState& AState) {
+void RestoreAdaptiveMenu(QMenu* AMenu, TSAdaptiveMenuState& AState) {
   if (!AState.Shrunk) return;
   AState.Shrunk = false;
   for (QAction* action : AMenu->actions()) AMenu->removeAction(action);
@@ -93,7 +93,7 @@ QString TSMenuUsage::Key(const QAction* AAction) {
 bool TSMenuUsage::IsUsed(const QAction* AAction) const { return Used.contains(Key(AAction)); }
 
 void AttachAdaptiveMenu(QMenu* AMenu, TSMenuUsage* AUsage) {
-  if (!AMenu || !AUsage || StateOf(AMenu)) return;
+  if (!AMenu || !AUsage || AdaptiveStateOf(AMenu)) return;
   auto* state = new TSAdaptiveMenuState(AMenu, AUsage);
   QObject::connect(AMenu, &QMenu::triggered, state, [state](QAction* AAction) {
     if (AAction && AAction != state->Expand && !AAction->isSeparator())
@@ -105,17 +105,17 @@ void AttachAdaptiveMenu(QMenu* AMenu, TSMenuUsage* AUsage) {
   });
   QObject::connect(AMenu, &QMenu::aboutToShow, state, [AMenu, state] {
     if (!state->Usage->ShowRecentItemsFirst) return;
-    Shrink(AMenu, *state);
+    ShrinkAdaptiveMenu(AMenu, *state);
     if (state->Shrunk && state->Usage->ShowFullMenusAfterDelay)
       QTimer::singleShot(FullMenusDelayMs, state, [AMenu] {
         if (AMenu->isVisible()) ExpandAdaptiveMenu(AMenu);
       });
   });
   // Queued: a chosen command still runs from its place in the short form.
-  QObject::connect(AMenu, &QMenu::aboutToHide, state, [AMenu, state] { Restore(AMenu, *state); },
+  QObject::connect(AMenu, &QMenu::aboutToHide, state, [AMenu, state] { RestoreAdaptiveMenu(AMenu, *state); },
                    Qt::QueuedConnection);
 }
 
 void ExpandAdaptiveMenu(QMenu* AMenu) {
-  if (TSAdaptiveMenuState* state = AMenu ? StateOf(AMenu) : nullptr) Restore(AMenu, *state);
+  if (TSAdaptiveMenuState* state = AMenu ? AdaptiveStateOf(AMenu) : nullptr) RestoreAdaptiveMenu(AMenu, *state);
 }

@@ -19,7 +19,7 @@ namespace ulmaro::test {
 namespace {
 
 // One number the DBMS counts over the sales of 2011.
-int CountSales(TSResponseSheet& ASheet, const QString& AWhat, const QString& AWhere = {}) {
+int CountSalesOf2011(TSResponseSheet& ASheet, const QString& AWhat, const QString& AWhere = {}) {
   TSDatabaseEngine& engine = *ASheet.GetDatamart()->Database->DatabaseEngine();
   const bool ok = engine.ExecSelect(
       u"select count(distinct %1) from \"VENDITE\" V join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" "
@@ -33,7 +33,7 @@ int CountSales(TSResponseSheet& ASheet, const QString& AWhat, const QString& AWh
 
 // The rows the vertical bar spans: its range and page; without a bar, the rows the grid
 // shows for the bottom level, all of them.
-int BarRows(TSResponseSheetFrame& AFrame, const TSResponseSheet& ASheet) {
+int VerticalBarRows(TSResponseSheetFrame& AFrame, const TSResponseSheet& ASheet) {
   QScrollBar* bar = AFrame.sbVertical;
   if (bar->isVisibleTo(&AFrame)) return bar->maximum() + bar->pageStep();
   return int(TSGridReader(*AFrame.grGrid, ASheet).LevelRows(AFrame.BottomGridLevel()->Level).size());
@@ -46,21 +46,21 @@ TEST(ResponseSheetFrameScrollRange, TheVerticalBarFollowsTheRowsShownAcrossModes
   f.ShowFrame();
   TSResponseSheetFrame& frame = *f.Frame;
   TSResponseSheet& sheet = f.Sheet();
-  const int months = CountSales(sheet, u"substr(V.\"GIORNO\", 1, 7)"_s);
-  const int regions = CountSales(sheet, u"P.\"COD_REGIONE\""_s);
+  const int months = CountSalesOf2011(sheet, u"substr(V.\"GIORNO\", 1, 7)"_s);
+  const int regions = CountSalesOf2011(sheet, u"P.\"COD_REGIONE\""_s);
   ASSERT_EQ(months, 12);
   ASSERT_GT(regions, 12);
 
   // The months at the bottom.
   ASSERT_EQ(frame.BottomGridLevel()->Level, &f.Level(1));
-  EXPECT_EQ(BarRows(frame, sheet), months);
+  EXPECT_EQ(VerticalBarRows(frame, sheet), months);
 
   // The months on the columns: the regions at the bottom.
   frame.ToggleSheetMode(TSSheetMode::smPivot);
   frame.UpdateSheet(true);
   ASSERT_TRUE(sheet.PivotMode);
   TSLevel& regionLevel = *frame.BottomGridLevel()->Level;
-  EXPECT_EQ(BarRows(frame, sheet), regions) << "in pivot mode";
+  EXPECT_EQ(VerticalBarRows(frame, sheet), regions) << "in pivot mode";
 
   // Into the first region: its provinces.
   const int regionIndex = frame.BottomGridLevel()->Level->Id;
@@ -72,21 +72,21 @@ TEST(ResponseSheetFrameScrollRange, TheVerticalBarFollowsTheRowsShownAcrossModes
   frame.DrillDown(gridLevel, true, false, true);
   frame.UpdateView();
   ASSERT_NE(frame.BottomGridLevel()->Level, &regionLevel);
-  const int provinces = CountSales(sheet, u"P.\"COD_PROVINCIA\""_s, u" and P.\"COD_REGIONE\" = '%1'"_s.arg(region));
+  const int provinces = CountSalesOf2011(sheet, u"P.\"COD_PROVINCIA\""_s, u" and P.\"COD_REGIONE\" = '%1'"_s.arg(region));
   ASSERT_GT(provinces, 0);
-  EXPECT_EQ(BarRows(frame, sheet), provinces) << "drilled into " << region.toStdString();
+  EXPECT_EQ(VerticalBarRows(frame, sheet), provinces) << "drilled into " << region.toStdString();
 
   // Back up: the regions again.
   frame.DrillDown(frame.GridLevel(regionIndex), false, false, true);
   frame.UpdateView();
   ASSERT_EQ(frame.BottomGridLevel()->Level, &regionLevel);
-  EXPECT_EQ(BarRows(frame, sheet), regions) << "drilled up";
+  EXPECT_EQ(VerticalBarRows(frame, sheet), regions) << "drilled up";
 
   // Out of pivot mode: the months again.
   frame.ToggleSheetMode(TSSheetMode::smPivot);
   frame.UpdateSheet(true);
   ASSERT_FALSE(sheet.PivotMode);
-  EXPECT_EQ(BarRows(frame, sheet), months) << "out of pivot mode";
+  EXPECT_EQ(VerticalBarRows(frame, sheet), months) << "out of pivot mode";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The menu's items as shown: object names, "-" for a separator, "»" for the expanding item.
-QStringList Shown(const QMenu& AMenu) {
+QStringList ShownMenuItems(const QMenu& AMenu) {
   QStringList names;
   for (const QAction* action : AMenu.actions())
     names << (action->isSeparator() ? u"-"_s : action->objectName() == u"mniExpandMenu" ? u"»"_s : action->objectName());
@@ -55,7 +55,7 @@ struct TSFileMenu {
   }
 };
 
-const QStringList DesignedFile = {u"mniFileOpen"_s, u"mniFileClose"_s, u"-"_s,      u"mniFileSave"_s,
+const QStringList DesignedFileMenu = {u"mniFileOpen"_s, u"mniFileClose"_s, u"-"_s,      u"mniFileSave"_s,
                                   u"mniFileSaveAs"_s, u"-"_s,          u"mniExit"_s, u"mniRecentFileList"_s};
 
 TEST(AdaptiveMenus, RecentCommandsComeFirstAndTheRestOnDemand) {
@@ -63,28 +63,28 @@ TEST(AdaptiveMenus, RecentCommandsComeFirstAndTheRestOnDemand) {
   f.Usage.ShowRecentItemsFirst = true;
   // Nothing chosen yet: the menu opens whole.
   f.Open();
-  EXPECT_EQ(Shown(f.Menu), DesignedFile);
+  EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
   f.Close();
   f.Choose(f.Menu, "mniFileSave");
   f.Choose(f.Menu, "mniFileOpen");
   f.Open();
-  EXPECT_EQ(Shown(f.Menu), (QStringList{u"mniFileOpen"_s, u"-"_s, u"mniFileSave"_s, u"»"_s}));
+  EXPECT_EQ(ShownMenuItems(f.Menu), (QStringList{u"mniFileOpen"_s, u"-"_s, u"mniFileSave"_s, u"»"_s}));
   f.Close();
-  EXPECT_EQ(Shown(f.Menu), DesignedFile);
+  EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
   // A command of a sub-menu keeps the sub-menu in the short form.
   f.Choose(f.Recent, "mniRecent1");
   f.Open();
-  EXPECT_EQ(Shown(f.Menu),
+  EXPECT_EQ(ShownMenuItems(f.Menu),
             (QStringList{u"mniFileOpen"_s, u"-"_s, u"mniFileSave"_s, u"-"_s, u"mniRecentFileList"_s, u"»"_s}));
   // Pointing at the expanding item shows the whole menu.
   Q_EMIT f.Menu.hovered(f.Menu.actions().last());
-  EXPECT_EQ(Shown(f.Menu), DesignedFile);
+  EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
   f.Close();
-  EXPECT_EQ(Shown(f.Menu), DesignedFile);
+  EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
   // Without the option the menus open whole.
   f.Usage.ShowRecentItemsFirst = false;
   f.Open();
-  EXPECT_EQ(Shown(f.Menu), DesignedFile);
+  EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
   f.Close();
 }
 
@@ -94,11 +94,11 @@ TEST(AdaptiveMenus, AMenuOpenLongerThanTheDelayShowsTheRest) {
   f.Usage.ShowFullMenusAfterDelay = true;
   f.Choose(f.Menu, "mniExit");
   f.Menu.popup(QPoint(10, 10));
-  EXPECT_EQ(Shown(f.Menu), (QStringList{u"mniExit"_s, u"»"_s}));
-  QTRY_COMPARE_WITH_TIMEOUT(Shown(f.Menu), DesignedFile, FullMenusDelayMs + 2000);
+  EXPECT_EQ(ShownMenuItems(f.Menu), (QStringList{u"mniExit"_s, u"»"_s}));
+  QTRY_COMPARE_WITH_TIMEOUT(ShownMenuItems(f.Menu), DesignedFileMenu, FullMenusDelayMs + 2000);
   f.Menu.hide();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Shown(f.Menu), DesignedFile);
+  EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
 }
 
 TEST(AdaptiveMenus, TheManagersMenusFollowThePreferencesAndKeepTheirUsageWithTheLayout) {
