@@ -16,6 +16,7 @@
 #include "charts/teechart.h"
 #include "designer/responsesheetframe.h"
 #include "dialogs/chartlineframes.h"
+#include "formats/chartcaptions.h"
 #include "formats/formats.h"
 #include "foundation/color.h"
 #include "formats/printoutprefs.h"
@@ -32,13 +33,7 @@
 
 namespace {
 // The kinds in the order the lists offer them.
-struct TSChartKindEntry {
-  TSChartKind Kind;
-  const char* Caption;
-};
-constexpr TSChartKindEntry ChartKindEntries[] = {{TSChartKind::ckVertical, "Assi verticali"},
-                                                 {TSChartKind::ckHorizontal, "Assi orizzontali"},
-                                                 {TSChartKind::ckPies, "Torte"}};
+constexpr TSChartKind OfferedChartKinds[] = {TSChartKind::ckVertical, TSChartKind::ckHorizontal, TSChartKind::ckPies};
 }  // namespace
 
 // ---- chart format frame
@@ -115,14 +110,13 @@ TSChartFormatFrame::TSChartFormatFrame(QWidget* AParent) : TSChartElementFrame(A
 void TSChartFormatFrame::Link(TSChartFormat* AChartFormat) {
   fChartFormat = AChartFormat;
   cmbChartKind->clear();
-  for (const TSChartKindEntry& entry : ChartKindEntries)
-    cmbChartKind->addItem(QString::fromUtf8(entry.Caption), Ord(entry.Kind));
+  for (TSChartKind kind : OfferedChartKinds) cmbChartKind->addItem(ChartKindCaptions()[Ord(kind)], Ord(kind));
   UpdateControls();
 }
 
 TSChartKind TSChartFormatFrame::SelectedChartKind() const {
   const QVariant value = cmbChartKind->currentData();
-  return value.isValid() ? static_cast<TSChartKind>(value.toInt()) : ChartKindEntries[0].Kind;
+  return value.isValid() ? static_cast<TSChartKind>(value.toInt()) : OfferedChartKinds[0];
 }
 
 void TSChartFormatFrame::LinkControls() {

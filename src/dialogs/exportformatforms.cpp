@@ -308,6 +308,10 @@ TfrmPDFExportFormat::TfrmPDFExportFormat(QWidget* AParent) : TfrmExportFormatFor
   cmbPDFFontMode->addItem(QStringLiteral("Includi solo il sottoinsieme di caratteri True Type utilizzati"),
                           Ord(TSPDFFontMode::pfmEmbedUsedFonts));
   layout->addRow(NewBuddyLabel(QStringLiteral("&Caratteri:"), cmbPDFFontMode), cmbPDFFontMode);
+  // Qt's PDF writer always embeds the subset of each font that the pages use: it can
+  // neither leave fonts out nor embed them whole, so the choice is not offered. The list
+  // stays, hidden, so that the format keeps the value its file holds.
+  layout->setRowVisible(cmbPDFFontMode, false);
   cmbPDFFormat = NewComboBox(info, "cmbPDFFormat");
   cmbPDFFormat->addItem(QStringLiteral("PDF"), Ord(TSPDFFormat::pfPDF));
   cmbPDFFormat->addItem(QStringLiteral("PDF/A"), Ord(TSPDFFormat::pfPDFA));

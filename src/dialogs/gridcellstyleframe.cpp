@@ -11,6 +11,7 @@
 
 #include "dialogs/gridstyleframe.h"
 #include "foundation/gridcellstyle.h"
+#include "foundation/kindcaptions.h"
 #include "gui/colorpicker.h"
 #include "gui/controlhelpers.h"
 #include "gui/fontcombobox.h"
@@ -128,10 +129,11 @@ TSGridCellStyleFrame::TSGridCellStyleFrame(QWidget* AParent) : TSPrefsFrame(APar
   AddCellRow(margins, QStringLiteral("Verti&cale:"), txtVerticalMargin);
   gbAlignment = NewCellGroup(this, "gbAlignment", QStringLiteral(" Allineamento "));
   cmbHorizontalAlignment = NamedCellControl(new QComboBox(gbAlignment), "cmbHorizontalAlignment");
-  cmbHorizontalAlignment->addItems({QStringLiteral("Automatico"), QStringLiteral("A sinistra"),
-                                    QStringLiteral("Al centro"), QStringLiteral("A destra")});
+  // "Automatico" first, then the alignments in their order.
+  cmbHorizontalAlignment->addItem(QStringLiteral("Automatico"));
+  for (const QString& caption : HorizontalAlignmentCaptions()) cmbHorizontalAlignment->addItem(caption);
   cmbVerticalAlignment = NamedCellControl(new QComboBox(gbAlignment), "cmbVerticalAlignment");
-  cmbVerticalAlignment->addItems({QStringLiteral("In alto"), QStringLiteral("Al centro"), QStringLiteral("In basso")});
+  for (const QString& caption : VerticalAlignmentCaptions()) cmbVerticalAlignment->addItem(caption);
   auto* alignment = new QGridLayout(gbAlignment);
   AddCellRow(alignment, QStringLiteral("Ori&zzontale:"), cmbHorizontalAlignment);
   AddCellRow(alignment, QStringLiteral("&Verticale:"), cmbVerticalAlignment);

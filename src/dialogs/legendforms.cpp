@@ -17,27 +17,18 @@
 #include "dialogs/chartfillframes.h"
 #include "dialogs/chartlineframes.h"
 #include "dialogs/gridcellstyleframe.h"
+#include "formats/chartcaptions.h"
 #include "formats/chartparts.h"
 #include "formats/chartstyle.h"
 #include "formats/formats.h"
 #include "formats/look.h"
 #include "foundation/gridcellstyle.h"
+#include "foundation/kindcaptions.h"
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/spinedit.h"
 
 namespace {
-const QString& LegendAlignmentCaption(TSLegendAlignment AAlignment) {
-  static const QString captions[] = {QStringLiteral("A sinistra"), QStringLiteral("In alto"),
-                                     QStringLiteral("A destra"), QStringLiteral("In basso")};
-  return captions[Ord(AAlignment)];
-}
-
-const QString& LegendDataKindCaption(TSLegendItemDataKind AKind) {
-  static const QString captions[] = {QStringLiteral("Item sulle colonne"), QStringLiteral("Item sulle righe")};
-  return captions[Ord(AKind)];
-}
-
 QComboBox* NewLegendCombo(QWidget* AParent, const char* AName) {
   auto* combo = new QComboBox(AParent);
   combo->setObjectName(QLatin1String(AName));
@@ -91,7 +82,7 @@ void TSLegendItemsFormatFrame::LinkControls() {
   LinkOptionCheckBoxes(this, QStringLiteral("lik"), fLegendItemsFormat->LegendItemKinds);
   cmbLegendItemDataKind->clear();
   for (TSLegendItemDataKind kind : EnumValues<TSLegendItemDataKind>())
-    if (FLegendItemDataKinds.Contains(kind)) cmbLegendItemDataKind->addItem(LegendDataKindCaption(kind), Ord(kind));
+    if (FLegendItemDataKinds.Contains(kind)) cmbLegendItemDataKind->addItem(LegendItemDataKindCaptions()[Ord(kind)], Ord(kind));
   const bool offered = cmbLegendItemDataKind->count() > 0;
   cbData->setVisible(offered);
   cmbLegendItemDataKind->setVisible(offered);
@@ -136,13 +127,11 @@ TSLegendFormatFrame::TSLegendFormatFrame(QWidget* AParent) : TSChartElementFrame
   gbLayout->setObjectName(QStringLiteral("gbLayout"));
   cmbAlignment = NewLegendCombo(gbLayout, "cmbAlignment");
   cmbHorizontalAlignment = NewLegendCombo(gbLayout, "cmbHorizontalAlignment");
-  cmbHorizontalAlignment->addItem(QStringLiteral("A sinistra"), Ord(TSHorizontalAlignment::haLeft));
-  cmbHorizontalAlignment->addItem(QStringLiteral("Al centro"), Ord(TSHorizontalAlignment::haCenter));
-  cmbHorizontalAlignment->addItem(QStringLiteral("A destra"), Ord(TSHorizontalAlignment::haRight));
+  for (TSHorizontalAlignment alignment : EnumValues<TSHorizontalAlignment>())
+    cmbHorizontalAlignment->addItem(HorizontalAlignmentCaptions()[Ord(alignment)], Ord(alignment));
   cmbVerticalAlignment = NewLegendCombo(gbLayout, "cmbVerticalAlignment");
-  cmbVerticalAlignment->addItem(QStringLiteral("In alto"), Ord(TSVerticalAlignment::vaTop));
-  cmbVerticalAlignment->addItem(QStringLiteral("Al centro"), Ord(TSVerticalAlignment::vaCenter));
-  cmbVerticalAlignment->addItem(QStringLiteral("In basso"), Ord(TSVerticalAlignment::vaBottom));
+  for (TSVerticalAlignment alignment : EnumValues<TSVerticalAlignment>())
+    cmbVerticalAlignment->addItem(VerticalAlignmentCaptions()[Ord(alignment)], Ord(alignment));
   auto* lblPosition = new QLabel(QStringLiteral("Posi&zione:"), gbLayout);
   lblPosition->setBuddy(cmbAlignment);
   lblAlignment = new QLabel(QStringLiteral("A&llineamento:"), gbLayout);
@@ -190,7 +179,7 @@ void TSLegendFormatFrame::LinkControls() {
       ->setChecked(true);
   cmbAlignment->clear();
   for (TSLegendAlignment alignment : EnumValues<TSLegendAlignment>())
-    if (FLegendAlignments.Contains(alignment)) cmbAlignment->addItem(LegendAlignmentCaption(alignment), Ord(alignment));
+    if (FLegendAlignments.Contains(alignment)) cmbAlignment->addItem(LegendAlignmentCaptions()[Ord(alignment)], Ord(alignment));
   SelectLegendComboValue(cmbAlignment, Ord(format.Alignment));
   SelectLegendComboValue(cmbHorizontalAlignment, Ord(format.HorizontalAlignment));
   SelectLegendComboValue(cmbVerticalAlignment, Ord(format.VerticalAlignment));

@@ -27,6 +27,7 @@
 #include "formats/optionprefs.h"
 #include "formats/sheetcustomization.h"
 #include "formats/userprefs.h"
+#include "foundation/hourglass.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "foundation/systemstrings.h"
@@ -327,6 +328,9 @@ void TfrmPreferences::CreateCardsPage() {
     });
   }
   cbShowCards = FindBox(QStringLiteral("cbShowCards"));
+  // Tabs inside the title bar need a window frame the program draws itself; the window
+  // manager draws it here. The box stays, hidden, so that the preference keeps its value.
+  FindBox(QStringLiteral("cbShowInTitleBar"))->hide();
   txtTabMaxWidth = RangeEdit(QStringLiteral("txtTabMaxWidth"), 25, 400);
   grid->addWidget(PrefsLabel(QStringLiteral("&Larghezza massima linguette:"), txtTabMaxWidth), row, 0);
   grid->addWidget(txtTabMaxWidth, row++, 1);
@@ -395,7 +399,6 @@ void TfrmPreferences::CreateToolBarPage() {
                                            QStringLiteral("&Mostra menu completi dopo alcuni istanti"));
   menus->addWidget(cbShowRecentItemsFirst, 1, 0, 1, 2);
   menus->addWidget(cbShowFullMenusAfterDelay, 2, 0, 1, 2);
-  // Qt's menus record no usage: the button is shown and does nothing.
   pbResetUsageData = NewButton(QStringLiteral("pbResetUsageData"), QStringLiteral("Cancella in&formazioni sull'utilizzo "));
   menus->addWidget(pbResetUsageData, 3, 0);
   layout->addWidget(gbButtons);
@@ -406,6 +409,12 @@ void TfrmPreferences::CreateToolBarPage() {
     if (!FLinking) CopyToolBarPage();
   });
   connect(pbResetBarButtonPngValues, &QPushButton::clicked, this, [this] { pbResetBarButtonPngValuesClick(); });
+  connect(pbResetUsageData, &QPushButton::clicked, this, [] {
+    // Every window's menus open whole again until commands are chosen anew.
+    BeginHourGlass();
+    for (TSBarManager* manager : BarManagers()) manager->ResetUsageData();
+    EndHourGlass();
+  });
   connect(cbShowToolTips, &QCheckBox::clicked, this, [this] {
     if (!cbShowToolTips->isChecked()) cbShowShortCuts->setChecked(false);
     UpdateControls();

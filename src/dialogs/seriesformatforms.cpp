@@ -18,6 +18,7 @@
 #include "designer/responsesheetframe.h"
 #include "dialogs/chartelementframe.h"
 #include "dialogs/chartlineframes.h"
+#include "formats/chartcaptions.h"
 #include "formats/chartparts.h"
 #include "formats/formats.h"
 #include "formats/seriesoption.h"
@@ -30,20 +31,6 @@
 #include "query/series.h"
 
 namespace {
-// The captions of the drawing styles, by ordinal.
-const QString& ChartSeriesStyleCaption(TSChartSeriesStyle AStyle) {
-  static const QString captions[] = {QStringLiteral("Barre"),
-                                     QStringLiteral("Linea"),
-                                     QStringLiteral("Linea a gradini"),
-                                     QStringLiteral("Linea a gradini invertita"),
-                                     QStringLiteral("Area"),
-                                     QStringLiteral("Area a gradini"),
-                                     QStringLiteral("Area a gradini invertita"),
-                                     QStringLiteral("Torta"),
-                                     QStringLiteral("Punti")};
-  return captions[Ord(AStyle)];
-}
-
 // What a derived series of each kind may be computed over.
 struct TSFunctionRule {
   bool All;          // "Su t&utti gli item"
@@ -113,7 +100,7 @@ void TSSeriesFormatFrame::LinkControls() {
   cmbChartSeriesStyle->clear();
   if (chart)
     for (TSChartSeriesStyle style : ChartKindToSeriesStyles(chart->Kind()))
-      cmbChartSeriesStyle->addItem(ChartSeriesStyleCaption(style), Ord(style));
+      cmbChartSeriesStyle->addItem(ChartSeriesStyleCaptions()[Ord(style)], Ord(style));
   cmbChartSeriesStyle->setCurrentIndex(cmbChartSeriesStyle->findData(Ord(FChartSeriesStyle)));
   LinkOptions(*fSeriesFormat);
 }

@@ -18,30 +18,17 @@
 #include "formats/look.h"
 #include "gui/colorpicker.h"
 #include "gui/controlhelpers.h"
+#include "formats/chartcaptions.h"
 #include "formats/chartparts.h"
 #include "formats/formats.h"
 #include "formats/seriesoption.h"
 #include "query/series.h"
 
-namespace {
-struct TSSeriesMarkKindEntry {
-  TSSeriesMarkKind Kind;
-  const char* Caption;
-};
-constexpr TSSeriesMarkKindEntry SeriesMarkKindCaptions[] = {
-    {TSSeriesMarkKind::smkAbs, "Valore"},
-    {TSSeriesMarkKind::smkPerc, "Percentuale"},
-    {TSSeriesMarkKind::smkItem, "Item"},
-    {TSSeriesMarkKind::smkItemAbs, "Item e valore"},
-    {TSSeriesMarkKind::smkItemPerc, "Item e percentuale"},
-    {TSSeriesMarkKind::smkSeriesName, "Nome serie"}};
-}  // namespace
-
 TSSeriesMarkFormatFrame::TSSeriesMarkFormatFrame(QWidget* AParent) : TSChartElementFrame(AParent) {
   cmbSeriesMarkKind = new QComboBox(this);
   cmbSeriesMarkKind->setObjectName(QStringLiteral("cmbSeriesMarkKind"));
-  for (const TSSeriesMarkKindEntry& entry : SeriesMarkKindCaptions)
-    cmbSeriesMarkKind->addItem(QString::fromUtf8(entry.Caption), Ord(entry.Kind));
+  for (TSSeriesMarkKind kind : EnumValues<TSSeriesMarkKind>())
+    cmbSeriesMarkKind->addItem(SeriesMarkKindCaptions()[Ord(kind)], Ord(kind));
   cbMultiLine = NewNamedButton<QCheckBox>(this, "cbMultiLine", QStringLiteral("Testo &multilinea"));
   cbShowSymbol = NewNamedButton<QCheckBox>(this, "cbShowSymbol", QStringLiteral("&Simboli legenda"));
   cbShowCallout = NewNamedButton<QCheckBox>(this, "cbShowCallout", QStringLiteral("Tratto di &riferimento"));

@@ -18,6 +18,7 @@
 #include "dialogs/chartfillframes.h"
 #include "dialogs/chartlineframes.h"
 #include "dialogs/seriescolorframe.h"
+#include "formats/chartcaptions.h"
 #include "formats/chartparts.h"
 #include "formats/chartstyle.h"
 #include "formats/look.h"
@@ -28,22 +29,6 @@
 #include "query/series.h"
 
 namespace {
-struct TSBarSeriesStyleEntry {
-  TSBarSeriesStyle Style;
-  const char* Caption;
-};
-constexpr TSBarSeriesStyleEntry BarSeriesStyleCaptions[] = {
-    {TSBarSeriesStyle::bssBar, "Barra"},
-    {TSBarSeriesStyle::bssCylinder, "Cilindro"},
-    {TSBarSeriesStyle::bssCone, "Cono"},
-    {TSBarSeriesStyle::bssInvertedCone, "Cono rovesciato"},
-    {TSBarSeriesStyle::bssPyramid, "Piramide"},
-    {TSBarSeriesStyle::bssInvertedPyramid, "Piramide rovesciata"},
-    {TSBarSeriesStyle::bssDiamond, "Rombo"},
-    {TSBarSeriesStyle::bssEllipse, "Ellisse"},
-    {TSBarSeriesStyle::bssArrow, "Freccia verso l'alto"},
-    {TSBarSeriesStyle::bssInvertedArrow, "Freccia verso il basso"}};
-
 template <class TFrame>
 TFrame* NewStyleFrame(QWidget* AParent, const char* AName) {
   auto* frame = new TFrame(AParent);
@@ -196,8 +181,8 @@ TSBarSeriesStyleFrame::TSBarSeriesStyleFrame(QWidget* AParent) : TSSeriesStyleFr
   gbStyle = NewSpinGroup(this, "gbStyle", QStringLiteral(" Stile "), style);
   cmbBarSeriesStyle = new QComboBox(gbStyle);
   cmbBarSeriesStyle->setObjectName(QStringLiteral("cmbBarSeriesStyle"));
-  for (const TSBarSeriesStyleEntry& entry : BarSeriesStyleCaptions)
-    cmbBarSeriesStyle->addItem(QString::fromUtf8(entry.Caption), Ord(entry.Style));
+  for (TSBarSeriesStyle style : EnumValues<TSBarSeriesStyle>())
+    cmbBarSeriesStyle->addItem(BarSeriesStyleCaptions()[Ord(style)], Ord(style));
   auto* shapeLabel = new QLabel(QStringLiteral("T&ipo:"), gbStyle);
   shapeLabel->setBuddy(cmbBarSeriesStyle);
   style->addWidget(shapeLabel, 0, 0);

@@ -18,17 +18,8 @@
 #include "formats/chartstyle.h"
 #include "formats/formats.h"
 #include "formats/look.h"
+#include "foundation/kindcaptions.h"
 #include "gui/spinedit.h"
-
-namespace {
-// The captions of the horizontal alignments, by ordinal.
-const QString& TitleAlignmentCaption(TSHorizontalAlignment AAlignment) {
-  static const QString captions[] = {QStringLiteral("A sinistra"), QStringLiteral("Al centro"),
-                                     QStringLiteral("A destra")};
-  return captions[Ord(AAlignment)];
-}
-
-}  // namespace
 
 // ---- title format
 
@@ -36,7 +27,7 @@ TSChartTitleFormatFrame::TSChartTitleFormatFrame(QWidget* AParent) : TSChartElem
   cmbHorizontalAlignment = new QComboBox(this);
   cmbHorizontalAlignment->setObjectName(QStringLiteral("cmbHorizontalAlignment"));
   for (TSHorizontalAlignment alignment : EnumValues<TSHorizontalAlignment>())
-    cmbHorizontalAlignment->addItem(TitleAlignmentCaption(alignment), Ord(alignment));
+    cmbHorizontalAlignment->addItem(HorizontalAlignmentCaptions()[Ord(alignment)], Ord(alignment));
   auto* label = new QLabel(QStringLiteral("&Allineamento:"), this);
   label->setBuddy(cmbHorizontalAlignment);
   cbFullWidth = new QCheckBox(QStringLiteral("A tutta larg&hezza"), this);

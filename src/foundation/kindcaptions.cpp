@@ -15,3 +15,15 @@ const std::array<QString, EnumCount<TSPatternObjectKind>()>& PatternObjectKindCa
       QStringLiteral("Stile foglio"),   QStringLiteral("Query SQL")};
   return captions;
 }
+
+const std::array<QString, EnumCount<TSHorizontalAlignment>()>& HorizontalAlignmentCaptions() {
+  static const std::array<QString, EnumCount<TSHorizontalAlignment>()> captions{
+      QStringLiteral("A sinistra"), QStringLiteral("Al centro"), QStringLiteral("A destra")};
+  return captions;
+}
+
+const std::array<QString, EnumCount<TSVerticalAlignment>()>& VerticalAlignmentCaptions() {
+  static const std::array<QString, EnumCount<TSVerticalAlignment>()> captions{
+      QStringLiteral("In alto"), QStringLiteral("Al centro"), QStringLiteral("In basso")};
+  return captions;
+}

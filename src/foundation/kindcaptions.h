@@ -1,5 +1,5 @@
 // The captions of the document kinds and of the pattern kinds, fixed tables that the
-// file dialogs' filters read.
+// file dialogs' filters read, and of the text alignments, which the style dialogs offer.
 #pragma once
 
 #include <QString>
@@ -10,3 +10,5 @@
 
 const std::array<QString, EnumCount<TSCustomFileKind>()>& CustomFileKindCaptions();
 const std::array<QString, EnumCount<TSPatternObjectKind>()>& PatternObjectKindCaptions();
+const std::array<QString, EnumCount<TSHorizontalAlignment>()>& HorizontalAlignmentCaptions();
+const std::array<QString, EnumCount<TSVerticalAlignment>()>& VerticalAlignmentCaptions();

@@ -37,6 +37,8 @@ QList<TSBarManager*>& ManagerList() {
 // Layouts carry their format version, so that a layout of another build is refused
 // instead of half applied.
 constexpr int LayoutVersion = 1;
+// The menus' usage data sits beside the layout, under the layout's value name and this.
+constexpr QLatin1String UsageValueSuffix("Usage");
 }  // namespace
 
 const QList<TSBarManager*>& BarManagers() { return ManagerList(); }
@@ -73,10 +75,14 @@ void TSBarManager::ApplyPrefs() {
   ShowShortCutInHint = settings.ShowShortCutInHint;
   ShowHint = settings.ShowHint;
   MenuAnimations = settings.MenuAnimations;
+  MenuUsage.ShowRecentItemsFirst = MenusShowRecentItemsFirst;
+  MenuUsage.ShowFullMenusAfterDelay = ShowFullMenusAfterDelay;
   Refresh();
 }
 
 void TSBarManager::Refresh() {
+  if (FForm)
+    for (QMenu* menu : FForm->findChildren<QMenu*>()) AttachAdaptiveMenu(menu, &MenuUsage);
   const int size = GlyphSize();
   for (QToolBar* bar : Bars()) {
     bar->setIconSize(QSize(size, size));
@@ -103,6 +109,11 @@ bool TSBarManager::LoadLayoutFromRegistry() {
   TSRegistry registry;
   if (!registry.OpenKeyReadOnly(RegistryPath) || !registry.ValueExists(RegistryValue)) return false;
   const QByteArray layout = registry.ReadBinaryData(RegistryValue);
+  const QString usage = registry.ReadString(RegistryValue + UsageValueSuffix);
+  if (!usage.isEmpty()) {
+    const QStringList used = usage.split(u';', Qt::SkipEmptyParts);
+    MenuUsage.Used = QSet<QString>(used.begin(), used.end());
+  }
   // restoreState checks the stream and refuses it whole when it does not fit.
   return window->restoreState(layout, LayoutVersion);
 }
@@ -112,7 +123,10 @@ bool TSBarManager::SaveLayoutToRegistry() {
   if (!window || RegistryPath.isEmpty()) return false;
   TSRegistry registry;
   if (!registry.OpenKey(RegistryPath, true)) return false;
-  return registry.WriteBinaryData(RegistryValue, window->saveState(LayoutVersion));
+  QStringList used(MenuUsage.Used.begin(), MenuUsage.Used.end());
+  used.sort();
+  return registry.WriteBinaryData(RegistryValue, window->saveState(LayoutVersion)) &&
+         registry.WriteString(RegistryValue + UsageValueSuffix, used.join(u';'));
 }
 
 void TSBarManager::ResetOldLayout(int ARegistryRelease, const QStringList& AResetBelow7) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "foundation/enumeration.h"
+#include "gui/adaptivemenus.h"
 #include "foundation/types.h"
 
 class QMainWindow;
@@ -66,6 +67,10 @@ class TSBarManager : public QObject {
   bool MenusShowRecentItemsFirst = false;
   bool ShowShortCutInHint = true;
   bool ShowHint = true;
+  // The commands chosen in the window's menus, which adaptive menus show first; kept with
+  // the layout.
+  TSMenuUsage MenuUsage;
+  void ResetUsageData() { MenuUsage.Used.clear(); }
   const QFont& Font() const { return FFont; }
   void SetFont(const QFont& AFont) { FFont = AFont; }
   int GlyphSize() const { return IconKindSize(IconKind); }
@@ -89,7 +94,7 @@ class TSBarManager : public QObject {
   // Glyph size from the form's text height ("Qq" below 22 pixels: 16, else 24); every
   // button takes its picture of that size.
   void PrepareGlyphs(QWidget* AForm, int& AGlyphSize, int& ATextHeight);
-  // Rebuilds the bars with the current settings.
+  // Rebuilds the bars with the current settings; the form's menus become adaptive.
   void Refresh();
 
   QList<TSBarButton*> Buttons() const;

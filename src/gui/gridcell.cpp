@@ -398,10 +398,10 @@ void TSNumericTextGridCell::CalcCellRects() {
   TSTextGridCell::CalcCellRects();
   const TSGridCellPainter* painter = Painter();
   const int extent = TextExtent();
-  const bool scrolledUnder = GridBand()->States.Contains(TSGridLayerState::glsScrollable) &&
-                             FContentRect.Right - extent - 1 < FGrid->FixedRect().Right;
-  if (painter && (scrolledUnder || extent >= FContentRect.Width())) {
-    // A cut number would read as another number: show ellipses instead.
+  // Ellipses stand only for a number wider than its cell. A number scrolled partly under
+  // the fixed bands is drawn, clipped by them like the rest of its cell, and its hint
+  // gives it whole.
+  if (painter && extent >= FContentRect.Width()) {
     const int ellipsis = std::max(1, static_cast<int>(painter->GridFont->EllipsisTextExtent));
     const int n = RoundCellHalfEven(static_cast<double>(extent) / ellipsis);
     FPaintText = QString(n, Ellipsis);

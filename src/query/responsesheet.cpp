@@ -77,7 +77,8 @@ void TSResponseSheet::FillScriptStack() {
 
 QString TSResponseSheet::GetTabCaption() const {
   QString result = GetCaption();
-  TSScript* script = TabCaptionScript ? TabCaptionScript.get() : TitleScript.get();
+  // An empty tab caption script counts as none: the title gives the caption then.
+  TSScript* script = TabCaptionScript && !TabCaptionScript->IsEmpty() ? TabCaptionScript.get() : TitleScript.get();
   if (script) script->Execute(const_cast<TSScriptStack*>(&ScriptStack), const_cast<TSResponseSheet*>(this), result);
   return result;
 }

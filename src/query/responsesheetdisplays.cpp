@@ -66,14 +66,15 @@ struct TSRsDisplayTables {
       default: return false;
     }
   }
-  qint16& SectionId(int ASeason, int AInterval, TSSectionKind AKind, TSIntervalKind AIntervalKind) {
-    Q_ASSERT(Holds(ASeason, AInterval));
+  // nullptr outside the table.
+  qint16* SectionId(int ASeason, int AInterval, TSSectionKind AKind, TSIntervalKind AIntervalKind) {
+    if (!Holds(ASeason, AInterval)) return nullptr;
     const std::size_t i =
         ((std::size_t(ASeason - RootSeason) * std::size_t(IntervalCount) + std::size_t(AInterval)) * RsSectionKindSlots +
          std::size_t(RsSectionKindSlot(AKind))) *
             RsIntervalKindSlots +
         std::size_t(Ord(AIntervalKind));
-    return SectionIds[i];
+    return &SectionIds[i];
   }
   int& LastGroupedId(int ASeason, TSSectionKind AKind, TSIntervalKind AIntervalKind) {
     const std::size_t i = (std::size_t(ASeason - RootSeason) * 2 + std::size_t(RsSectionKindSlot(AKind))) *
@@ -260,7 +261,7 @@ class TSRsDisplayBuilder {
             groupDisplay->AcquireParentDisplay();
             g.Displays.push_back(groupDisplay);
           }
-          T.SectionId(season, g.IntervalId, kind, L) = qint16(groupDisplay->GetSectionId());
+          if (qint16* id = T.SectionId(season, g.IntervalId, kind, L)) *id = qint16(groupDisplay->GetSectionId());
           if (auto* list = dynamic_cast<TSGroupListFetcher*>(groupDisplay->Fetcher.get())) list->ValueDisplays.push_back(d);
         }
       }
@@ -331,8 +332,8 @@ class TSRsDisplayBuilder {
         lastKind = g->GetIntervalKind();
         compareSection = g->GetSectionId() + 1;
         compareSlice = 0;
-        if (T.Holds(lastSeason, lastInterval))
-          T.SectionId(lastSeason, lastInterval, TSSectionKind::sckCompare, lastKind) = qint16(compareSection);
+        if (qint16* id = T.SectionId(lastSeason, lastInterval, TSSectionKind::sckCompare, lastKind))
+          *id = qint16(compareSection);
       }
       ABlock->CreateCompareDisplays(primary, g, TSSectionKind::sckCompare, compareSection, compareSlice++);
     }
@@ -436,7 +437,9 @@ class TSRsDisplayBuilder {
             if (M == TSSectionKind::sckSecondary && J != 0 &&
                 Request.Options.Contains(TSRequestOption::roPrimarySeasonOnly))
               continue;
-            const int sectionId = T.SectionId(J, K, M, L);
+            const qint16* sectionEntry = T.SectionId(J, K, M, L);
+            if (!sectionEntry) continue;
+            const int sectionId = *sectionEntry;
             const bool exists = L == TSIntervalKind::ikRequest || (J >= 0 && K <= T.LastGroupedId(J, M, L));
             if (!exists) continue;
             int slice = -1;
@@ -490,15 +493,17 @@ class TSRsDisplayBuilder {
   void CreateCalcCompares(TSCustomValue& V, int J, int K, TSIntervalKind L, const std::vector<TSQuantityDisplay*>& APrimary,
                           const std::vector<TSQuantityDisplay*>& ASecondary) {
     const bool primarySeasonOnly = Request.Options.Contains(TSRequestOption::roPrimarySeasonOnly);
-    if (T.UsesCompare && (J == 0 || !primarySeasonOnly)) {
-      const int section = T.SectionId(J, K, TSSectionKind::sckCompare, L);
+    const qint16* compareEntry = T.SectionId(J, K, TSSectionKind::sckCompare, L);
+    if (T.UsesCompare && (J == 0 || !primarySeasonOnly) && compareEntry) {
+      const int section = *compareEntry;
       int* entry = T.SliceId(J, K, section);
       const int slice = entry ? ++*entry : 0;
       for (std::size_t b = 0; b < APrimary.size(); ++b)
         Stack.DataBlocks[b]->CreateCompareDisplays(APrimary[b], ASecondary[b], TSSectionKind::sckCompare, section, slice);
     }
-    if (T.UsesSeasonCompare && J > 0) {
-      const int section = T.SectionId(J, K, TSSectionKind::sckSeasonCompare, L);
+    const qint16* seasonCompareEntry = T.SectionId(J, K, TSSectionKind::sckSeasonCompare, L);
+    if (T.UsesSeasonCompare && J > 0 && seasonCompareEntry) {
+      const int section = *seasonCompareEntry;
       int* entry = T.SliceId(J, K, section);
       const int slice = entry ? ++*entry : 0;
       for (std::size_t b = 0; b < APrimary.size(); ++b) {

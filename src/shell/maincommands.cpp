@@ -452,6 +452,8 @@ const TSMainCommandHandler* MainCommandHandler(const QString& AName) {
 }
 
 void RunMainCommand(const TSCommandRow& ARow, bool AChecked) {
+  // The request log's item only shows that requests arrived; it opens nothing.
+  if (ARow.Name == u"mniTLDriverLog") return;
   if (const TSMainCommandHandler* handler = MainCommandHandler(ARow.Name)) {
     // A copy: the handler may install another under the same name while it runs.
     const TSMainCommandHandler run = *handler;

@@ -148,7 +148,8 @@ QStringList MainMenuBarItems();
 using TSMainCommandHandler = std::function<void(const TSCommandRow& ARow, bool AChecked)>;
 void SetMainCommandHandler(const QString& AName, TSMainCommandHandler AHandler);
 const TSMainCommandHandler* MainCommandHandler(const QString& AName);
-// Runs the command's work: the handler installed under its name, else message 9950.
+// Runs the command's work: the handler installed under its name, else message 9950; the
+// request log's item (mniTLDriverLog) has none and does nothing.
 void RunMainCommand(const TSCommandRow& ARow, bool AChecked);
 
 // The pies page size picked in the drop-down of mniChartPiesPaging (columns, rows), which

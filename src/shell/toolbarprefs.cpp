@@ -3,6 +3,7 @@
 
 #include "formats/optionprefs.h"
 #include "gui/barmanager.h"
+#include "gui/menueffects.h"
 
 void ApplyToolBarPrefs(const TSToolBarPrefs& APrefs) {
   TSBarSettings& settings = BarSettings();
@@ -11,6 +12,7 @@ void ApplyToolBarPrefs(const TSToolBarPrefs& APrefs) {
   settings.GrayScaleValue = APrefs.GrayScaleValue;
   settings.IconKind = APrefs.IconKind;
   settings.MenuAnimations = APrefs.MenuAnimations;
+  ApplyMenuAnimation(APrefs.MenuAnimations);
   settings.ShowFullMenusAfterDelay = APrefs.Options.Contains(TSToolBarPrefsOption::tpoShowFullMenusAfterDelay);
   settings.MenusShowRecentItemsFirst = APrefs.Options.Contains(TSToolBarPrefsOption::tpoShowRecentItemsFirst);
   settings.ShowShortCutInHint = APrefs.Options.Contains(TSToolBarPrefsOption::tpoShowShortCuts);

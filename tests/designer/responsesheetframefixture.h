@@ -91,7 +91,7 @@ struct TSResponseSheetFrameFixture {
   void ShowFrame() {
     // Every level on its first row, sorted.
     Sheet().RefreshLevels(true);
-    Frame = new TSResponseSheetFrame(Owner.get());
+    Frame = MakeFrame ? MakeFrame(Owner.get()) : new TSResponseSheetFrame(Owner.get());
     Frame->resize(Owner->size());
     Frame->Sheet = &Sheet();
     TSSheetLook& look = Sheet().AcquireSheetLook(true);
@@ -109,6 +109,8 @@ struct TSResponseSheetFrameFixture {
     Frame->UpdateView();
   }
 
+  // Makes the frame ShowFrame shows (a plain response-sheet frame when empty).
+  std::function<TSResponseSheetFrame*(QWidget* AOwner)> MakeFrame;
   QString Failure;
   TSUserPrefs Prefs;
   TSScriptedMessageUI Ui;

@@ -40,6 +40,10 @@ struct TSChartDialogRow {
   QString Dialog, Part, Control, Action;
   QString Shows;  // yes, no or onok
   QString AfterSave, Slot;
+  // What the chart must show for the change to be seen: "-" (the demo chart as it is),
+  // "legend" (the chart legend with an item per series), "walls" (the chart in 3D),
+  // "axistitle" (the primary axis' title).
+  QString Showing;
   bool AppliesOnOk() const { return Shows == u"onok"; }
 };
 
@@ -52,11 +56,11 @@ QList<TSChartDialogRow> ReadChartDialogRows() {
     ++line;
     if (text.isEmpty() || text.startsWith(u'#')) continue;
     const QStringList f = text.split(u'\t');
-    if (f.size() != 7 || (f[4] != u"yes" && f[4] != u"no" && f[4] != u"onok")) {
-      ADD_FAILURE() << "chart_dialogs.txt line " << line << ": seven fields, the fifth yes, no or onok";
+    if (f.size() != 8 || (f[4] != u"yes" && f[4] != u"no" && f[4] != u"onok")) {
+      ADD_FAILURE() << "chart_dialogs.txt line " << line << ": eight fields, the fifth yes, no or onok";
       continue;
     }
-    rows.append({line, f[0], f[1], f[2], f[3], f[4], f[5], f[6]});
+    rows.append({line, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
   }
   return rows;
 }
@@ -158,6 +162,31 @@ class ChartDialogTableTest : public TSChartDialogFixture {
     if (F.Frame) F.Frame->ViewFrame = nullptr;
     TSChartDialogFixture::TearDown();
   }
+  // Makes the chart show what the row's dialog changes, and lays it out again.
+  void ShowPart(const TSChartDialogRow& ARow) {
+    TSChartFormat& format = *Chart().ChartFormat;
+    if (ARow.Showing == u"legend") {
+      format.Options.Exclude(TSChartFormatOption::cfoAutomaticLegends);
+      format.Options.Include(TSChartFormatOption::cfoShowChartLegend);
+      TSLegendFormat& legend = format.LegendFormats[Ord(TSLegendKind::lkChart)];
+      legend.Options.Include(TSLegendFormatOption::lfoCustomLegendItemsFormat);
+      legend.CustomLegendItemsFormat.LegendItemKinds = {TSLegendItemKind::likSeries};
+    } else if (ARow.Showing == u"walls") {
+      format.Options.Include(TSChartFormatOption::cfoShow3D);
+    } else if (ARow.Showing == u"axistitle") {
+      AxisOfKind(TSAxisKind::akPrimary)->AcquireScript(AxisOfKind(TSAxisKind::akPrimary)->HeaderScript)
+          ->SetSourceCode(QStringLiteral("Importo"));
+    } else {
+      EXPECT_EQ(ARow.Showing, u"-");
+      return;
+    }
+    Chart().ApplyChartFormat(Control(), true);
+    for (int build = 0; build < 2; ++build) {
+      F.Frame->UpdateChartSerieses();
+      PrepareWholeChart();
+    }
+    F.Frame->UpdateView();
+  }
   // Opens the row's dialog through the frame's launcher of its part.
   int Open(const TSChartDialogRow& ARow) {
     const QStringList part = ARow.Part.split(u':');
@@ -247,6 +276,7 @@ TEST_F(ChartDialogTableTest, EveryDialogShowsKeepsAndCancelsItsChange) {
   ASSERT_FALSE(rows.isEmpty());
   for (const TSChartDialogRow& row : rows) {
     SCOPED_TRACE(QStringLiteral("line %1: %2").arg(row.Line).arg(row.Dialog).toStdString());
+    ShowPart(row);
     // Untouched: no change, and the frame is not marked changed.
     F.Frame->UpdateView();
     const TSImages opened = Images();

@@ -245,6 +245,13 @@ TEST(ExportFormatFormsTest, PdfAndSpreadsheetDialogsRoundTripTheirFields) {
   EXPECT_EQ(pdf.Keywords.size(), 255);
   EXPECT_EQ(pdf.PDFFormat, TSPDFFormat::pfPDFA);
   EXPECT_EQ(pdf.PDFFontMode, TSPDFFontMode::pfmDoNotEmbedFonts);
+  // The PDF writer embeds the used subset of every font whatever the choice: the dialog
+  // does not offer it, neither the list nor its label.
+  pdfForm.show();
+  EXPECT_FALSE(pdfForm.cmbPDFFontMode->isVisible());
+  for (const QLabel* label : pdfForm.findChildren<QLabel*>())
+    if (label->buddy() == pdfForm.cmbPDFFontMode) EXPECT_FALSE(label->isVisible());
+  EXPECT_TRUE(pdfForm.cmbPDFFormat->isVisible());
 
   TSXLSExportFormat xls;
   xls.Options = {TSExportFormatOption::efoMultiLineCells};

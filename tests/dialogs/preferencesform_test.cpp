@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
@@ -40,6 +41,7 @@
 #include "foundation/product.h"
 #include "gui/barmanager.h"
 #include "gui/chrometabs.h"
+#include "gui/menueffects.h"
 #include "platform/registry.h"
 #include "repository/repository.h"
 #include "shell/login.h"
@@ -276,6 +278,78 @@ TEST_F(PreferencesDialog, RulesOfTheBoxesAndValues) {
   EXPECT_EQ(Prefs->ToolBarPrefs.BlendedEnabledValue, 160);
   EXPECT_EQ(Prefs->ToolBarPrefs.BlendedDisabledValue, 60);
   EXPECT_EQ(Prefs->ToolBarPrefs.GrayScaleValue, 150);
+}
+
+// Clearing the usage data empties what every window's menus remember, at once.
+TEST_F(PreferencesDialog, ClearingTheUsageDataForgetsTheChosenCommandsOfEveryWindow) {
+  QMainWindow first, second;
+  auto* one = new TSBarManager(&first);
+  auto* two = new TSBarManager(&second);
+  one->MenuUsage.Used = {u"mniFileOpen"_s};
+  two->MenuUsage.Used = {u"mniExport"_s, u"mniPreferences"_s};
+  TfrmScriptedPreferences form;
+  form.Script = [&](TfrmScriptedPreferences& f) {
+    f.pbResetUsageData->click();
+    EXPECT_TRUE(one->MenuUsage.Used.isEmpty());
+    EXPECT_TRUE(two->MenuUsage.Used.isEmpty());
+    f.pbCancel->click();
+  };
+  EXPECT_EQ(form.Open(*Prefs), TSModalResult::mrCancel);
+}
+
+// Tabs in the title bar would need a frame the program draws; here the window manager
+// draws it, so the box is not offered, while the other boxes of the page are.
+TEST_F(PreferencesDialog, TheTitleBarTabsAreNotOffered) {
+  TfrmScriptedPreferences form;
+  form.Script = [&](TfrmScriptedPreferences& f) {
+    for (int i = 0; i < f.pcPreferences->count(); ++i)
+      if (f.pcPreferences->tabText(i) == u"Schede") f.pcPreferences->setCurrentIndex(i);
+    EXPECT_FALSE(f.findChild<QCheckBox*>(u"cbShowInTitleBar"_s)->isVisible());
+    for (const char* name : {"cbShowCards", "cbAdjustTabWidths", "cbShowTabIcons", "cbShowTabCloseButtons"})
+      EXPECT_TRUE(f.findChild<QCheckBox*>(QString::fromLatin1(name))->isVisible()) << name;
+    f.pbCancel->click();
+  };
+  EXPECT_EQ(form.Open(*Prefs), TSModalResult::mrCancel);
+}
+
+// The menus open with the chosen effect: Qt's rolling menus for unfolding and sliding, its
+// fading menus for fading (which Qt takes before rolling), none for none; at random, every
+// menu that closes draws the next one's effect, and both come up.
+TEST_F(PreferencesDialog, TheMenuAnimationSetsQtsMenuEffects) {
+  const auto guard = qScopeGuard([] { ApplyMenuAnimation(TSBarMenuAnimation::maNone); });
+  struct Case {
+    TSBarMenuAnimation Animation;
+    bool Roll, Fade;
+  };
+  using enum TSBarMenuAnimation;
+  for (const Case& c : {Case{maUnfold, true, false}, Case{maSlide, true, false}, Case{maFade, false, true},
+                        Case{maNone, false, false}}) {
+    Prefs->ToolBarPrefs.MenuAnimations = c.Animation;
+    ApplyToolBarPrefs(Prefs->ToolBarPrefs);
+    EXPECT_EQ(QApplication::isEffectEnabled(Qt::UI_AnimateMenu), c.Roll || c.Fade) << EnumName(c.Animation).toStdString();
+    EXPECT_EQ(QApplication::isEffectEnabled(Qt::UI_FadeMenu), c.Fade) << EnumName(c.Animation).toStdString();
+  }
+  Prefs->ToolBarPrefs.MenuAnimations = maRandom;
+  ApplyToolBarPrefs(Prefs->ToolBarPrefs);
+  QMenu menu;
+  menu.addAction(u"Apri"_s);
+  bool rolled = false, faded = false;
+  for (int i = 0; i < 64 && !(rolled && faded); ++i) {
+    const bool fade = QApplication::isEffectEnabled(Qt::UI_FadeMenu);
+    const bool roll = QApplication::isEffectEnabled(Qt::UI_AnimateMenu) && !fade;
+    EXPECT_TRUE(roll || fade);
+    rolled = rolled || roll;
+    faded = faded || fade;
+    menu.show();
+    menu.hide();
+  }
+  EXPECT_TRUE(rolled && faded);
+  // Back to none, closing menus draws nothing any more.
+  Prefs->ToolBarPrefs.MenuAnimations = maNone;
+  ApplyToolBarPrefs(Prefs->ToolBarPrefs);
+  menu.show();
+  menu.hide();
+  EXPECT_FALSE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu) || QApplication::isEffectEnabled(Qt::UI_FadeMenu));
 }
 
 TEST_F(PreferencesDialog, FoldersMustExistAndClearingTheRecentListIsNotUndone) {

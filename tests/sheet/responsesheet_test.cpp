@@ -186,6 +186,14 @@ TEST(ResponseSheetCaptionTest, TheTabCaptionIsTheSheetsUnlessAScriptGivesOne) {
   TSResponseSheet* sheet = response.CreateResponseSheet();
   EXPECT_EQ(sheet->GetCaption(), u"Foglio 1"_s);
   EXPECT_EQ(sheet->GetTabCaption(), u"Foglio 1"_s);
+  // Without a tab caption script of its own the tab shows the title; an empty one counts
+  // as none.
+  sheet->AcquireScript(sheet->TitleScript)->SetSourceCode(u"Vendite"_s);
+  EXPECT_EQ(sheet->GetTabCaption(), u"Vendite"_s);
+  sheet->AcquireScript(sheet->TabCaptionScript)->SetSourceCode(QString());
+  EXPECT_EQ(sheet->GetTabCaption(), u"Vendite"_s);
+  sheet->TabCaptionScript->SetSourceCode(u"Nord"_s);
+  EXPECT_EQ(sheet->GetTabCaption(), u"Nord"_s);
 }
 
 }  // namespace

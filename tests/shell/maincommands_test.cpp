@@ -307,6 +307,13 @@ TEST_F(MainWindowCommands, ACommandReachesTheWorkInstalledForItOr9950) {
   EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(9950, {QStringLiteral("Esporta")})});
 }
 
+// The request log's menu item only tells that requests arrived: choosing it does nothing,
+// and says nothing either.
+TEST_F(MainWindowCommands, TheRequestLogItemHasNoWork) {
+  Choose("mniTLDriverLog");
+  EXPECT_EQ(Ui.DialogTexts(), QStringList());
+}
+
 TEST_F(MainWindowCommands, TheHelpCommandOpensTheHelpFileOfTheProgramFolder) {
   EXPECT_EQ(HelpFilePath(), QDir(Product().AppPath).filePath(Product().ProductCode + QStringLiteral(".html")));
   // A program folder without its help says so in the program's words: no folder, no file

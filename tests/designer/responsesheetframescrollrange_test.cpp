@@ -1,0 +1,94 @@
+// The vertical bar of the demo's response sheet follows the rows the bottom level shows:
+// the months, then with the months on the columns the regions, a region's provinces after
+// drilling into it, the regions again after drilling up, and the months again out of pivot
+// mode; each count is the DBMS's own.
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/datamart.h"
+#include "responsesheetframefixture.h"
+#include "support/gridreader.h"
+#include "support/responsesheetreader.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ulmaro::test {
+namespace {
+
+// One number the DBMS counts over the sales of 2011.
+int CountSalesOf2011(TSResponseSheet& ASheet, const QString& AWhat, const QString& AWhere = {}) {
+  TSDatabaseEngine& engine = *ASheet.GetDatamart()->Database->DatabaseEngine();
+  const bool ok = engine.ExecSelect(
+      u"select count(distinct %1) from \"VENDITE\" V join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" "
+      u"join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01'%2"_s.arg(AWhat, AWhere),
+      false);
+  EXPECT_TRUE(ok) << engine.ErrorMessage.toStdString();
+  bool isNull = false;
+  return ok && !engine.Eof ? int(engine.GetDouble(0, isNull, false)) : -1;
+}
+
+// The rows the vertical bar spans: its range and page; without a bar, the rows the grid
+// shows for the bottom level, all of them.
+int VerticalBarRows(TSResponseSheetFrame& AFrame, const TSResponseSheet& ASheet) {
+  QScrollBar* bar = AFrame.sbVertical;
+  if (bar->isVisibleTo(&AFrame)) return bar->maximum() + bar->pageStep();
+  return int(TSGridReader(*AFrame.grGrid, ASheet).LevelRows(AFrame.BottomGridLevel()->Level).size());
+}
+
+TEST(ResponseSheetFrameScrollRange, TheVerticalBarFollowsTheRowsShownAcrossModesAndDrilling) {
+  TSResponseSheetFrameFixture f({u"MESE"_s, u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 900, 200, {u"IMPORTO"_s},
+                                QString::fromUtf16(DemoAdminUser), false, {}, "ANNO");
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.ShowFrame();
+  TSResponseSheetFrame& frame = *f.Frame;
+  TSResponseSheet& sheet = f.Sheet();
+  const int months = CountSalesOf2011(sheet, u"substr(V.\"GIORNO\", 1, 7)"_s);
+  const int regions = CountSalesOf2011(sheet, u"P.\"COD_REGIONE\""_s);
+  ASSERT_EQ(months, 12);
+  ASSERT_GT(regions, 12);
+
+  // The months at the bottom.
+  ASSERT_EQ(frame.BottomGridLevel()->Level, &f.Level(1));
+  EXPECT_EQ(VerticalBarRows(frame, sheet), months);
+
+  // The months on the columns: the regions at the bottom.
+  frame.ToggleSheetMode(TSSheetMode::smPivot);
+  frame.UpdateSheet(true);
+  ASSERT_TRUE(sheet.PivotMode);
+  TSLevel& regionLevel = *frame.BottomGridLevel()->Level;
+  EXPECT_EQ(VerticalBarRows(frame, sheet), regions) << "in pivot mode";
+
+  // Into the first region: its provinces.
+  const int regionIndex = frame.BottomGridLevel()->Level->Id;
+  TSGridLevel* gridLevel = frame.GridLevel(regionIndex);
+  ASSERT_NE(gridLevel, nullptr);
+  gridLevel->FocusedRowIndex = 0;
+  regionLevel.GotoRow(0, true, false);
+  const QString region = TSResponseSheetReader::KeyOf(regionLevel).trimmed();
+  frame.DrillDown(gridLevel, true, false, true);
+  frame.UpdateView();
+  ASSERT_NE(frame.BottomGridLevel()->Level, &regionLevel);
+  const int provinces = CountSalesOf2011(sheet, u"P.\"COD_PROVINCIA\""_s, u" and P.\"COD_REGIONE\" = '%1'"_s.arg(region));
+  ASSERT_GT(provinces, 0);
+  EXPECT_EQ(VerticalBarRows(frame, sheet), provinces) << "drilled into " << region.toStdString();
+
+  // Back up: the regions again.
+  frame.DrillDown(frame.GridLevel(regionIndex), false, false, true);
+  frame.UpdateView();
+  ASSERT_EQ(frame.BottomGridLevel()->Level, &regionLevel);
+  EXPECT_EQ(VerticalBarRows(frame, sheet), regions) << "drilled up";
+
+  // Out of pivot mode: the months again.
+  frame.ToggleSheetMode(TSSheetMode::smPivot);
+  frame.UpdateSheet(true);
+  ASSERT_FALSE(sheet.PivotMode);
+  EXPECT_EQ(VerticalBarRows(frame, sheet), months) << "out of pivot mode";
+}
+
+}  // namespace
+}  // namespace ulmaro::test
+
