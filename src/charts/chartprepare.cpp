@@ -15,6 +15,7 @@
 #include "query/band.h"
 #include "query/column.h"
 #include "query/display.h"
+#include "query/fetcher.h"
 #include "query/level.h"
 #include "query/responsesheet.h"
 #include "query/series.h"
@@ -359,7 +360,15 @@ void TSChart::PrepareTeeChartScales(TSChartPrepareRun& ARun) {
     const TSAxisScale& scale = axis->AxisScale;
     using enum TSAxisScaleOption;
     if (ARun.Actions.Contains(cuaScale)) {
-      chartAxis->ValueFormat = axis->AxisScale.LabelsDisplayFormat();
+      // The labels take the format of the measures shown, as their cells do.
+      std::vector<const TSDataFormatter*> formatters;
+      for (TSObject* item : MasterSerieses) {
+        const auto* series = static_cast<const TSSeries*>(item);
+        if (series->Axis != axis) continue;
+        const TSDisplay* display = series->DisplayColumn ? series->DisplayColumn->Display : nullptr;
+        formatters.push_back(display && display->Fetcher ? display->Fetcher->DataFormatter : nullptr);
+      }
+      chartAxis->ValueFormat = axis->LabelsDisplayFormat(formatters);
       chartAxis->Inverted = scale.Options.Contains(asoInverted);
       chartAxis->Logarithmic = scale.Options.Contains(asoLogarithmic);
     }

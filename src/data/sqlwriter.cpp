@@ -349,6 +349,8 @@ void TSSQLWriter::WriteList(TSUnion& AUnion, bool AActiveTest, bool ADistinct) {
     if (draft->Kind == TSDraftKind::drfkCluster) FExtra = 1;
   }
   FExtra = 0;
+  // The clause still pending: no column at all, which no DBMS takes.
+  if (!FClause.isEmpty()) throw std::runtime_error("a select without columns");
 
   bool whereStarted = false;
   if (sqlKind == TSSQLKind::skSQL1) {
@@ -687,6 +689,7 @@ void TSSQLWriter::Write() {
         if (d->Kind == TSDraftKind::drfkFrequency && !u.Flags.Contains(TSUnionFlag::ufApplyAggregates)) continue;
         aliases << d->Alias();
       }
+      if (aliases.isEmpty()) throw std::runtime_error("an insert without columns");
       const int level = FLevel;
       FLevel = 0;
       Line(u"INSERT INTO "_s + FTempTable + u" ("_s + aliases.join(u", "_s) + u')');

@@ -29,6 +29,7 @@
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
+#include "query/sheetscreenextents.h"
 #include "query/sheetstyleprovider.h"
 #include "query/slice.h"
 
@@ -252,11 +253,7 @@ TSSheetStyle* TSSheetFrame::FirstSheetStyle() const {
 }
 
 void TSSheetFrame::ApplySheetFormat() {
-  if (!Sheet) return;
-  Sheet->ScriptStack.ClearCachedScripts();
-  if (Sheet->TotalBand) Sheet->TotalBand->CheckVisibility();
-  Sheet->UpdateSheetObjectsPositions();
-  if (Sheet->SheetCustomization) Sheet->SheetCustomization->InvalidateScreenTextExtents();
+  if (Sheet) ApplySheetFormatToSheet(*Sheet);
 }
 
 // The look prepared for the frame's density, its band styles handed to the sheet's style

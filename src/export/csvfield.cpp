@@ -41,9 +41,17 @@ QString TSCsvFieldWriter::FieldText(const QVariant& AValue) const {
   }
 }
 
+// A spreadsheet takes a text starting with one of these for a formula (or a number to
+// compute); a leading apostrophe keeps it a text.
+static bool CsvLooksLikeFormula(const QString& AText) {
+  static const QString starters = QStringLiteral("=+-@\t\r");
+  return !AText.isEmpty() && starters.contains(AText[0]);
+}
+
 void TSCsvFieldWriter::AppendField(QString& ALine, const QVariant& AValue) const {
   const bool isText = AValue.typeId() == QMetaType::QString;
-  const QString text = FieldText(AValue);
+  QString text = FieldText(AValue);
+  if (isText && CsvLooksLikeFormula(text)) text.prepend(u'\'');
   if (!FFormat.UnicodeText && isText && !IsAnsiText(text)) throw ECsvUnencodable{text};
   const bool breaksLine = text.contains(FSeparator) || text.contains(u'\r') || text.contains(u'\n') ||
                           (!FQualifier.isNull() && text.contains(FQualifier)) ||

@@ -28,7 +28,8 @@ class TSCsvFieldWriter {
   // Appends the field: a text enclosed in the qualifier (qualifiers inside doubled); any
   // field holding the separator, the qualifier or a line break enclosed as well, in double
   // quotes when the qualifier is none. Without Unicode text, a text that Windows-1252
-  // cannot hold raises ECsvUnencodable.
+  // cannot hold raises ECsvUnencodable. A text starting with '=', '+', '-', '@', a tab or a
+  // carriage return gets a leading apostrophe, so that no spreadsheet runs it as a formula.
   void AppendField(QString& ALine, const QVariant& AValue) const;
   // The fields separated by the list separator, then CR LF.
   void AppendLine(QString& AText, const std::vector<QVariant>& AFields) const;

@@ -118,10 +118,18 @@ class TSHtmlRun {
 
   // ---- attributes
   QString Attribute(const char16_t* AName, const QString& AValue) const {
-    return u' ' + QString::fromUtf16(AName) + u'=' + Q + AValue + Q;
+    // A value of several words is quoted even where values go bare.
+    const QString q = AValue.contains(u' ') ? u"\""_s : Q;
+    return u' ' + QString::fromUtf16(AName) + u'=' + q + AValue + q;
   }
   QString Class(const QString& AValue) const { return Attribute(u"class", AValue); }
-  QString Id(const QString& AValue) const { return Attribute(u"id", AValue); }
+  // Style hooks are classes (an id names one element only), prefixed so that they meet no
+  // other class; their rules double the class so that they outweigh "td.c" and the like,
+  // as the ids they replace did.
+  static QString HookClass(const QString& AHook) { return u"x-"_s + AHook; }
+  static QString HookSelector(const QString& AHook) { return u'.' + HookClass(AHook) + u'.' + HookClass(AHook); }
+  QString Hook(const QString& AHook) const { return Class(HookClass(AHook)); }
+  QString Hook(const QString& AClass, const QString& AHook) const { return Class(AClass + u' ' + HookClass(AHook)); }
   QString Span(const char16_t* AName, int AValue) const {
     return AValue >= 2 ? Attribute(AName, QString::number(AValue)) : QString();
   }
@@ -316,11 +324,11 @@ void TSHtmlRun::WriteFixedRules() {
     Css.AddRule(u"td.e"_s, {{u"height"_s, QString::number(Reference->RowSeparatorHeight) + u"px"_s}});
   for (const char16_t* name : HtmlPictureNames) {
     const QString picture = QString::fromUtf16(name);
-    Css.AddRule(u'#' + picture, {{u"background-image"_s, u"url("_s + picture + u".png)"_s}});
+    Css.AddRule(HookSelector(picture), {{u"background-image"_s, u"url("_s + picture + u".png)"_s}});
     SavePicture(picture);
   }
-  if (BandSeparator) Css.AddRule(u"#a"_s, {{u"width"_s, QString::number(Reference->BandSeparatorWidth) + u"px"_s}});
-  Css.AddRule(u"#c"_s, {{u"border"_s, u"none"_s}, {u"background-color"_s, b}});
+  if (BandSeparator) Css.AddRule(HookSelector(u"a"_s), {{u"width"_s, QString::number(Reference->BandSeparatorWidth) + u"px"_s}});
+  Css.AddRule(HookSelector(u"c"_s), {{u"border"_s, u"none"_s}, {u"background-color"_s, b}});
   const auto headRule = [&](const QString& ASelector, const TSGridCellStyle* AStyle) {
     if (!AStyle) return;
     TSHtmlCellStyleUse use;
@@ -331,8 +339,8 @@ void TSHtmlRun::WriteFixedRules() {
     Css.AddRule(ASelector, CellStyleDeclarations(use, Options.Contains(TSExportFormatOption::efoMultiLineCells),
                                                  Options.Contains(TSExportFormatOption::efoMultiLineHeaders)));
   };
-  if (Has(TSSheetFormatOption::sfoShowTitle)) headRule(u"#j"_s, Reference->TitleGridCellStyle());
-  if (IsResponse && ShowLevelLabels) headRule(u"#d"_s, Reference->LevelLabelGridCellStyle());
+  if (Has(TSSheetFormatOption::sfoShowTitle)) headRule(HookSelector(u"j"_s), Reference->TitleGridCellStyle());
+  if (IsResponse && ShowLevelLabels) headRule(HookSelector(u"d"_s), Reference->LevelLabelGridCellStyle());
 }
 
 QString TSHtmlRun::CellStyleId(const TSSheetStyle* ASheetStyle, const TSGridCellStyle* AStyle,
@@ -349,10 +357,10 @@ QString TSHtmlRun::CellStyleId(const TSSheetStyle* ASheetStyle, const TSGridCell
     TSHtmlCellStyleUse use{AStyle, ASheetStyle, ABandKind, ARowKind, ADataCell, ALight, 0};
     const bool cells = Options.Contains(TSExportFormatOption::efoMultiLineCells);
     const bool headers = Options.Contains(TSExportFormatOption::efoMultiLineHeaders);
-    Css.AddRule(u'#' + idOf(0), CellStyleDeclarations(use, cells, headers));
+    Css.AddRule(HookSelector(idOf(0)), CellStyleDeclarations(use, cells, headers));
     if (ARowKind == TSGridRowKind::grkTop || ARowKind == TSGridRowKind::grkBottom) {
       use.Parity = 1;
-      Css.AddRule(u'#' + idOf(1), CellStyleDeclarations(use, cells, headers));
+      Css.AddRule(HookSelector(idOf(1)), CellStyleDeclarations(use, cells, headers));
     }
   }
   return idOf(AParity);
@@ -369,7 +377,7 @@ void TSHtmlRun::WriteLinkRules(const TSSheetStyle* ASheetStyle) {
   Css.AddRule(u"a:hover"_s, {{u"color"_s, HtmlColor(ASheetStyle->Color(TSSheetStyleColor::sscHotText))},
                              {u"text-decoration"_s, u"none"_s}});
   if (LinkUsesDescriptionColor)
-    Css.AddRule(u"#b"_s, {{u"color"_s, HtmlColor(ASheetStyle->Color(TSSheetStyleColor::sscDescriptionText))}});
+    Css.AddRule(HookSelector(u"b"_s), {{u"color"_s, HtmlColor(ASheetStyle->Color(TSSheetStyleColor::sscDescriptionText))}});
 }
 
 std::unique_ptr<TSHTMLRowSet> TSHtmlRun::NewSet(TSGridRowKind AKind, TSLevel* ALevel, int ARowCount) const {
@@ -421,10 +429,10 @@ std::unique_ptr<TSHTMLRowSet> TSHtmlRun::BuildLevelSet(TSGridRowKind AKind, TSLe
 
 QString TSHtmlRun::LayersRow(const TSLayer& ALayer, int AFirstWidth) const {
   QString row = u"<tr>"_s;
-  if (AFirstWidth > 0) row += u"<td"_s + Id(u"c"_s) + Span(u"colspan", AFirstWidth) + u'>';
-  row += u"<td"_s + Id(u"c"_s) + Span(u"colspan", TotalColumns - AFirstWidth) + u"><table"_s + Class(u"layers"_s) +
+  if (AFirstWidth > 0) row += u"<td"_s + Hook(u"c"_s) + Span(u"colspan", AFirstWidth) + u'>';
+  row += u"<td"_s + Hook(u"c"_s) + Span(u"colspan", TotalColumns - AFirstWidth) + u"><table"_s + Class(u"layers"_s) +
          u"><tr>"_s;
-  for (const TSLevel* level : ALayer.Levels) row += u"<td"_s + Id(u"d"_s) + u'>' + HtmlText(level->Description()) + u"</td>"_s;
+  for (const TSLevel* level : ALayer.Levels) row += u"<td"_s + Hook(u"d"_s) + u'>' + HtmlText(level->Description()) + u"</td>"_s;
   return row + u"</tr></table></td></tr>"_s;
 }
 
@@ -435,7 +443,7 @@ void TSHtmlRun::BuildHeadLines() {
             << u"<link rel=\"stylesheet\" type=\"text/css\" href=\"sheet.css\">"_s << u"</head>"_s << u"<body>"_s
             << u"<div"_s + Class(u"sheet"_s) + u'>' << u"<table"_s + Class(u"sheet"_s) + u'>';
   if (Has(TSSheetFormatOption::sfoShowTitle))
-    HeadLines << u"<tr><td"_s + Span(u"colspan", TotalColumns) + Id(u"j"_s) + u'>' + title + u"</td></tr>"_s;
+    HeadLines << u"<tr><td"_s + Span(u"colspan", TotalColumns) + Hook(u"j"_s) + u'>' + title + u"</td></tr>"_s;
 
   const auto write = [&](std::unique_ptr<TSHTMLRowSet> ASet) {
     ASet->Complete(Grids);
@@ -548,13 +556,13 @@ void TSHtmlRun::WriteSet(TSHTMLRowSet& ASet, int ARow, int AParity, const QStrin
   for (int r = 0; r < rows; ++r) {
     QString line = u"<tr>"_s;
     if (r == 0 && IsResponse) {
-      line += u"<td"_s + Class(u"t"_s) + Id(u"c"_s) + Span(u"rowspan", rows) + u'>';
+      line += u"<td"_s + Hook(u"t"_s, u"c"_s) + Span(u"rowspan", rows) + u'>';
       if (!AUp.isEmpty() || !ADown.isEmpty()) {
-        line += u"<div"_s + (AUp.isEmpty() ? Class(u"f"_s) + Id(u"bud"_s) + u'>'
-                                           : u"><a"_s + Class(u"f"_s) + Id(u"bun"_s) + Href(AUp) + u"></a>"_s) +
+        line += u"<div"_s + (AUp.isEmpty() ? Hook(u"f"_s, u"bud"_s) + u'>'
+                                           : u"><a"_s + Hook(u"f"_s, u"bun"_s) + Href(AUp) + u"></a>"_s) +
                 u"</div>"_s;
-        line += u"<div"_s + (ADown.isEmpty() ? Class(u"f"_s) + Id(u"bdd"_s) + u'>'
-                                             : u"><a"_s + Class(u"f"_s) + Id(u"bdn"_s) + Href(ADown) + u"></a>"_s) +
+        line += u"<div"_s + (ADown.isEmpty() ? Hook(u"f"_s, u"bdd"_s) + u'>'
+                                             : u"><a"_s + Hook(u"f"_s, u"bdn"_s) + Href(ADown) + u"></a>"_s) +
                 u"</div>"_s;
       }
       line += u"</td>"_s;
@@ -563,16 +571,16 @@ void TSHtmlRun::WriteSet(TSHTMLRowSet& ASet, int ARow, int AParity, const QStrin
       line += u"<td"_s + Span(u"rowspan", rows);
       if (ARow >= 0) {
         const TSGridCellStyle* style = Reference->DisplayGridCellStyle(TSGridBandKind::gbkIndicator, ASet.GridRowKind);
-        line += Class(u"r"_s) +
-                Id(CellStyleId(Reference, style, TSGridBandKind::gbkIndicator, ASet.GridRowKind, true, false, AParity)) +
+        line += Hook(u"r"_s,
+                     CellStyleId(Reference, style, TSGridBandKind::gbkIndicator, ASet.GridRowKind, true, false, AParity)) +
                 u'>' + QString::number(ARow + 1) + u"</td>"_s;
       } else if (ASet.GridRowKind == TSGridRowKind::grkSliceHeader ||
                  ASet.GridRowKind == TSGridRowKind::grkColumnHeader) {
         const TSGridCellStyle* style = Reference->LabelGridCellStyle(TSGridBandKind::gbkIndicator, ASet.GridRowKind);
-        line += Id(CellStyleId(Reference, style, TSGridBandKind::gbkIndicator, ASet.GridRowKind, false, false, 0)) +
+        line += Hook(CellStyleId(Reference, style, TSGridBandKind::gbkIndicator, ASet.GridRowKind, false, false, 0)) +
                 u">&nbsp;</td>"_s;
       } else {
-        line += Id(u"c"_s) + u"></td>"_s;
+        line += Hook(u"c"_s) + u"></td>"_s;
       }
     }
     for (int b = 0; b < 3; ++b) {
@@ -584,7 +592,7 @@ void TSHtmlRun::WriteSet(TSHTMLRowSet& ASet, int ARow, int AParity, const QStrin
         Provider->GotoPivot(kind, p);
         for (int c = 0; c < ASet.ColumnCount(b); ++c)
           if (const TSHTMLCell* cell = ASet.Cell(b, c, r)) line += CellHtml(ASet, *cell, ALink, AParity);
-        if (BandSeparator) line += u"<td><div"_s + Id(u"a"_s) + u"></div></td>"_s;
+        if (BandSeparator) line += u"<td><div"_s + Hook(u"a"_s) + u"></div></td>"_s;
       }
     }
     line += u"</tr>"_s;
@@ -648,7 +656,7 @@ QString TSHtmlRun::CellHtml(const TSHTMLRowSet& ASet, const TSHTMLCell& ACell, c
             if (!ALink.isEmpty())
               text = u"<a"_s + Href(ALink) + u'>' + (text.isEmpty() ? u"............"_s : text) + u"</a>"_s;
             else if (LinkUsesDescriptionColor && !text.isEmpty())
-              text = u"<span"_s + Id(u"b"_s) + u'>' + text + u"</span>"_s;
+              text = u"<span"_s + Hook(u"b"_s) + u'>' + text + u"</span>"_s;
           }
           if (TSItemDisplay* linkDisplay = displayColumn->Display ? displayColumn->Display->GetExternalLinkDisplay()
                                                                   : nullptr) {
@@ -656,10 +664,10 @@ QString TSHtmlRun::CellHtml(const TSHTMLRowSet& ASet, const TSHTMLCell& ACell, c
             const QString target = linkDisplay->GetText().trimmed();
             // Only web and mail targets become links; anything else keeps the empty place.
             if (IsSafeLinkTarget(target))
-              block = u"<div><a"_s + Class(u"K"_s) + Id(u"extlnk"_s) + Href(target) +
+              block = u"<div><a"_s + Hook(u"K"_s, u"extlnk"_s) + Href(target) +
                       u" target=\"_blank\" rel=\"noopener noreferrer\"></a></div>"_s;
             else
-              block = u"<div"_s + Class(u"K"_s) + Id(u"empty"_s) + u"></div>"_s;
+              block = u"<div"_s + Hook(u"K"_s, u"empty"_s) + u"></div>"_s;
           }
         }
       } else {
@@ -676,7 +684,7 @@ QString TSHtmlRun::CellHtml(const TSHTMLRowSet& ASet, const TSHTMLCell& ACell, c
     id = CellStyleId(sheetStyle, style, gridBand, rowKind, dataCell, light, AParity);
   }
   if (text.isEmpty()) text = u"&nbsp;"_s;
-  return u"<td"_s + Id(id) + (cls.isEmpty() ? QString() : Class(cls)) + Span(u"colspan", ACell.ColSpan) +
+  return u"<td"_s + (cls.isEmpty() ? Hook(id) : Hook(cls, id)) + Span(u"colspan", ACell.ColSpan) +
          Span(u"rowspan", ACell.RowSpan) + u'>' + block + text + u"</td>"_s;
 }
 

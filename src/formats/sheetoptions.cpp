@@ -442,16 +442,18 @@ TSUnitOfMeasurement* TSColumnOption::GetUnitOfMeasurement() const {
 
 QString TSColumnOption::GetDefaultDisplayFormat(const TSUnitOfMeasurement* AUnit) const {
   QString format;
+  const TSMeasurement* measurement = nullptr;
   if (AUnit) {
     format = AUnit->GetDisplayFormat();
-    const TSMeasurement* measurement = AUnit->GetMeasurement();
-    const bool isTime = measurement && measurement->IsTimeMeasurement();
-    const bool fractional = DisplayKind == DK::dkAvg || DisplayKind == DK::dkAvgDetail ||
-                            DisplayKind == DK::dkAvgLower || DisplayKind == DK::dkDev;
-    if (!isTime && fractional && !format.contains(u'.')) format += QStringLiteral(".00");
+    measurement = AUnit->GetMeasurement();
   } else if (Value) {
     format = Value->GetDisplayFormat();
   }
+  // An average of whole numbers has decimals, unless it counts time.
+  const bool isTime = measurement && measurement->IsTimeMeasurement();
+  const bool fractional = DisplayKind == DK::dkAvg || DisplayKind == DK::dkAvgDetail ||
+                          DisplayKind == DK::dkAvgLower || DisplayKind == DK::dkDev;
+  if (!format.isEmpty() && !isTime && fractional && !format.contains(u'.')) format += QStringLiteral(".00");
   const bool signedKind = DisplayKind == DK::dkNone || DisplayKind == DK::dkComp || DisplayKind == DK::dkCompPerc ||
                           DisplayKind == DK::dkCum || IsAverageOrExtremeKind(DisplayKind);
   if (Value && Value->GetValueStates().Contains(TSValueState::vsShowSign) && signedKind && !format.contains(u';'))

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "data/datablock.h"
 #include "formats/formats.h"
 #include "formats/sheetoptions.h"
 #include "foundation/systemstrings.h"
 #include "query/column.h"
 #include "query/kernelroutines.h"
+#include "query/level.h"
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
@@ -93,7 +95,11 @@ void TSBand::CheckVisibility() {
   BandOption->SetVisible(false);
   const bool hiddenTotals = Kind == TSBandKind::bkTotal &&
                             !(FSheet->SheetFormat && FSheet->SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowPivotTotals));
-  if (!hiddenTotals)
+  // A pivot over a selection that extracted nothing has no column to show, not one column
+  // of a null key.
+  const TSDataBlock* pivotBlock = FSheet->PivotMode && FSheet->PivotLevel ? FSheet->PivotLevel->DataBlock() : nullptr;
+  const bool noPivots = Kind == TSBandKind::bkData && pivotBlock && pivotBlock->RecordCount == 0;
+  if (!hiddenTotals && !noPivots)
     for (const auto& section : Sections)
       if (section->GetVisible()) {
         BandOption->SetVisible(true);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/sheetcustomization.h"
 #include "formats/look.h"
 #include "formats/sheetoptions.h"
 #include "formats/sheetstyle.h"
@@ -139,10 +140,20 @@ bool UpdateSheetScreenTextExtents(TSSheet& ASheet, const TSSheetStyle& AStyle, i
   return true;
 }
 
+void ApplySheetFormatToSheet(TSSheet& ASheet) {
+  // The format decides what shows: a sheet no view has shown gets the default one here.
+  ASheet.AcquireSheetFormat(true);
+  ASheet.ScriptStack.ClearCachedScripts();
+  if (ASheet.TotalBand) ASheet.TotalBand->CheckVisibility();
+  ASheet.UpdateSheetObjectsPositions();
+  if (ASheet.SheetCustomization) ASheet.SheetCustomization->InvalidateScreenTextExtents();
+}
+
 void PrepareSheetScreenLayout(TSSheet& ASheet) {
   if (!ASheet.Opened()) return;
   // Links this sheet's displays again: a stack shared with other sheets may be linked to theirs.
   ASheet.LinkDisplays();
+  ApplySheetFormatToSheet(ASheet);
   TSSheetStyleProvider* provider = ASheet.SheetStyleProvider.get();
   if (!provider) return;
   auto& itemStyle = provider->BandSheetStyles[std::size_t(Ord(TSBandKind::bkItem))];

@@ -11,7 +11,12 @@ class TSSheetStyle;
 // was measured already and nothing changed.
 bool UpdateSheetScreenTextExtents(TSSheet& ASheet, const TSSheetStyle& AStyle, int AExternalLinkExtent);
 
-// Lays out a sheet as a view showing it would: its displays linked and given their
+// What the sheet's format asks of the sheet whenever it is applied, by a view and by every
+// printout and export alike: cached scripts dropped, the total band shown or hidden by the
+// format, the objects placed again and their screen extents to be measured anew.
+void ApplySheetFormatToSheet(TSSheet& ASheet);
+
+// Lays out a sheet as a view showing it would (the format applied as above first): its displays linked and given their
 // formatters, its look prepared, its columns measured and automatic widths set and placed.
 // A sheet no view has shown has none of these, and its printed and exported columns start
 // from them.

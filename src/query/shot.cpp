@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include "data/shotparsers.h"
 #include "data/shotplan.h"
 #include "foundation/messages.h"
@@ -34,6 +36,7 @@ void TSShot::InternalClose() {
   TSDataEngine::InternalClose();
   FirstIntervalId = 0;
   HasIntervalFilters = false;
+  FRecountFailed = false;
 }
 
 TSRequest* TSShot::Request() const { return Response ? Response->GetRequest() : nullptr; }
@@ -48,7 +51,19 @@ bool TSShot::CreateSeeds() {
   if (!request) return false;
   Datamart = Response->GetDatamart();
   TSShotPlanInput input;
-  for (TSObject* item : request->Facts) input.Facts.push_back(static_cast<TSFact*>(item));
+  input.FactIncludes = [](TSFact* AFact, const TSEntity* AEntity) {
+    const TSKernel* kernel = AFact ? AFact->GetKernel() : nullptr;
+    return kernel && kernel->Includes(AEntity, false);
+  };
+  for (TSObject* item : request->Facts) {
+    auto* fact = static_cast<TSFact*>(item);
+    // A recount reads only the facts of the distinct counts it recounts: another fact would
+    // have nothing to select.
+    if (FRecount && std::none_of(FRecount->QuantityEntities.begin(), FRecount->QuantityEntities.end(),
+                                 [&](const TSEntity* AEntity) { return input.FactIncludes(fact, AEntity); }))
+      continue;
+    input.Facts.push_back(fact);
+  }
   if (FRecount) {
     input.ShotLevelEntities = FRecount->LevelEntities;
     input.QuantityEntities = FRecount->QuantityEntities;
@@ -74,10 +89,6 @@ bool TSShot::CreateSeeds() {
       if (filter->Active && filter->GetValue() == AValue) return filter;
     }
     return nullptr;
-  };
-  input.FactIncludes = [](TSFact* AFact, const TSEntity* AEntity) {
-    const TSKernel* kernel = AFact ? AFact->GetKernel() : nullptr;
-    return kernel && kernel->Includes(AEntity, false);
   };
   input.SeasonCount = request->SeasonCount;
   input.IntervalCount = request->IntervalCount;

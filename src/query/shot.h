@@ -34,7 +34,8 @@ class TSShot : public TSDataEngine {
   // The key, system, counter, period, quantity, statistic and compare displays of a stack.
   bool InternalCreateDataStackDisplays(TSDataStack* ADataStack) override;
   // Asks the DBMS for the distinct counts of the stack's records above the level the
-  // select grouped by, which no sum of the children's counts gives.
+  // select grouped by, which no sum of the children's counts gives. After a failed recount
+  // (its message shown) no other is tried, and the counts stay undefined.
   void RecountDistinctValues(TSDataStack* ADataStack) override;
   // The stack of the shot's data for a list of level entities, made on first use.
   TSDataStack* AcquireDataStack(const TSList& ALevelEntities);
@@ -51,6 +52,8 @@ class TSShot : public TSDataEngine {
     std::vector<TSEntity*> QuantityEntities;
   };
   std::unique_ptr<TSRecount> FRecount;
+  // A recount failed: the user was told once, and the counts it would give stay undefined.
+  bool FRecountFailed = false;
 
   class TSRequest* Request() const;
   // Whether the request names the facts to plan over (a checked request does).

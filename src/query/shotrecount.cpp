@@ -95,7 +95,9 @@ struct TSRecountWalk {
 }  // namespace
 
 void TSShot::RecountDistinctValues(TSDataStack* ADataStack) {
-  if (FRecount || IsPackaged || SkipExecution || StructuralOpen() || !ADataStack || !DataStack || !Response) return;
+  if (FRecount || FRecountFailed || IsPackaged || SkipExecution || StructuralOpen() || !ADataStack || !DataStack ||
+      !Response)
+    return;
   // Filters computed in memory drop records that a recount by the DBMS would see.
   for (const auto& block : DataStack->DataBlocks)
     if (!block->FilterDataParsers[0].empty() || !block->FilterDataParsers[1].empty()) return;
@@ -132,7 +134,12 @@ void TSShot::RecountDistinctValues(TSDataStack* ADataStack) {
     SetTraceEnabled(false);
     const bool opened = recount->Open();
     SetTraceEnabled(traced);
-    if (!opened || !recount->DataStack) continue;
+    if (!opened) {
+      // Its message is shown; the cells left keep the undefined counts their children give.
+      FRecountFailed = true;
+      break;
+    }
+    if (!recount->DataStack) continue;
     const TSDataStack& counted = *recount->DataStack;
     std::vector<TSDataBlock*> from;
     for (const auto& b : counted.DataBlocks) from.push_back(b.get());

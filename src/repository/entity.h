@@ -61,6 +61,8 @@ class TSEntity : public TSGuideObject {
   void SetSize(quint16 ASize) { FSize = ASize; }
   // The library that owns the entity (directly or through its dimension); nullptr when none.
   TSLibrary* GetLibrary() const;
+  // The locale of the active localization, or the active locale without one.
+  int GetActiveLocalizationLocaleId() const;
 
   void Clear() override;
   bool ReadPropertyFromFile(TSTagFile& ATagFile, int AFileTag) override;
@@ -72,7 +74,6 @@ class TSEntity : public TSGuideObject {
   QString GetDefaultItemDisplayFormat() const;
   // The null label of the data warehouse's active language.
   QString GetSystemNullLabel() const;
-  int GetActiveLocalizationLocaleId() const;
 
  private:
   TSDataType FDataType = TSDataType::dtBoolean;

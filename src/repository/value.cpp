@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "foundation/dataformatter.h"
 #include "repository/datamart.h"
 #include "repository/entity.h"
 #include "repository/entityparser.h"
@@ -91,9 +92,19 @@ std::unique_ptr<TSList> TSItemValue::GetKeyValues() const {
 // ---- TSQuantityValue -------------------------------------------------------------------
 
 QString TSQuantityValue::GetDisplayFormat() const {
-  // A measure without display unit still shows its numbers.
-  const TSUnitOfMeasurement* unit = GetUnitOfMeasurement();
-  return unit ? unit->GetDisplayFormat() : QString();
+  if (const TSUnitOfMeasurement* unit = GetUnitOfMeasurement()) return unit->GetDisplayFormat();
+  // A measure without display unit still shows its numbers: in its own format or, lacking
+  // one, in the general format of its data type; counts are whole numbers.
+  const TSEntity* entity = GetEntity();
+  if (!entity) return {};
+  if (entity->EntityKind() == TSEntityKind::ekMeasure)
+    if (QString format = entity->TSEntity::GetDisplayFormat(); !format.isEmpty()) return format;
+  const TSFunctionKind function = GetFunctionKind();
+  const TSDataType type = entity->GetDataType();
+  const bool whole = function == TSFunctionKind::fkCount || function == TSFunctionKind::fkCountDistinct ||
+                     type == TSDataType::dtInteger || type == TSDataType::dtSmallint;
+  return GetDefaultDisplayFormat(whole ? TSDataFormatType::dftInteger : TSDataFormatType::dftFloat,
+                                 entity->GetActiveLocalizationLocaleId(), 0, true, TSPeriodScale::psDay, false);
 }
 
 // ---- TSCountDistinctValue --------------------------------------------------------------

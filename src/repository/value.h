@@ -111,7 +111,8 @@ class TSQuantityValue : public TSValue {
   int GetDataLength() const override { return 8; }
   TSDataType GetDataType() const override { return TSDataType::dtDouble; }
   TSUnitOfMeasurement* GetDataUnitOfMeasurement() const override { return GetUnitOfMeasurement(); }
-  // The unit's display format; empty without unit.
+  // The unit's display format; without unit the measure's own format or the general
+  // number format of its data type.
   QString GetDisplayFormat() const override;
   TSValueStates GetValueStates() const override { return FValueStates; }
   TSValueKind Kind() const override { return TSValueKind::vkQuantity; }

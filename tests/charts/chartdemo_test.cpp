@@ -248,6 +248,9 @@ class ChartDemo : public TSDemoExportTest {
         EXPECT_LE(axis.Minimum, value);
         EXPECT_GE(axis.Maximum, value);
       }
+      // Its labels group the thousands, as the sheet's cells do.
+      EXPECT_TRUE(Control.AxisValueText(axis, 3000000).startsWith(u"3.000.000"_s))
+          << Control.AxisValueText(axis, 3000000).toStdString();
     }
   }
 

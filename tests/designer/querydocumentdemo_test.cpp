@@ -55,6 +55,7 @@
 #include "repository/value.h"
 #include "shell/pellam.h"
 #include "support/gridreader.h"
+#include "support/italiannumber.h"
 #include "support/responsesheetreader.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
@@ -296,11 +297,9 @@ class QueryDocumentDemo : public ::testing::TestWithParam<int> {
         continue;
       }
       const double number = key.Measure == u"IMPORTO"_s ? found->second.Amount : found->second.Customers;
-      EXPECT_EQ(figure.Text, figure.Column->Display->FormatDouble(number)) << where.toStdString();
-      // A count is a whole number: thousands grouped, no decimals.
-      if (key.Measure != u"IMPORTO"_s)
-        EXPECT_EQ(QString(figure.Text).remove(u'.').toStdString(), QString::number(qlonglong(number)).toStdString())
-            << where.toStdString();
+      // An amount with two decimals; a count a whole number, thousands grouped.
+      EXPECT_TRUE(ItalianNumberMatches(figure.Text, number, key.Measure == u"IMPORTO"_s ? 2 : 0))
+          << figure.Text.toStdString() << " " << where.toStdString();
       ++compared;
     }
     // Each item of each year with its two figures.

@@ -2,7 +2,7 @@
 // quantities, average prices and distinct documents of 2011 by region, province and
 // customer, walked page by page through the frame's own scroll bar and by drilling into
 // every region and province, equal the sheet's own texts and, independently, the DBMS's
-// GROUP BY over the raw sales formatted with the column's display format; on the embedded
+// GROUP BY over the raw sales written as an Italian reader writes numbers; on the embedded
 // database and the PostgreSQL twin. A salesman sees no cost, margin or agent anywhere.
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,6 +31,7 @@
 #include "repository/value.h"
 #include "responsesheetframefixture.h"
 #include "support/gridreader.h"
+#include "support/italiannumber.h"
 #include "support/responsesheetreader.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,12 @@ QString FrameDemoMeasureOf(const TSColumn* AColumn) {
   const TSValue* value = column->Display->GetValue();
   if (!value) return {};
   return value->GetEntity() ? value->GetEntity()->GetCode() : value->GetCode();
+}
+
+// A figure as the sheet writes it: amounts and prices with two decimals, quantities and
+// counts whole (a measure without a unit included); zero shows nothing.
+bool FrameDemoTextMatches(const QString& AText, const QString& AMeasure, double ANumber) {
+  return ItalianNumberMatches(AText, ANumber, AMeasure == u"IMPORTO"_s || AMeasure == u"PREZZO_MEDIO"_s ? 2 : 0);
 }
 
 // What the grid showed of one item: per measure the text and the column that showed it.
@@ -206,9 +213,9 @@ void ExpectFrameDemoEqual(const TSFrameDemoItems& AShown, const TSFrameDemoGroup
     for (const auto& [measure, shownValue] : item.Values) {
       const auto& [text, column] = shownValue;
       const double number = found->second.Values.at(measure);
-      EXPECT_EQ(text, column->Display->FormatDouble(number)) << code.toStdString() << " " << measure.toStdString();
-      // The sheet's own text, and its number (which a measure without a display format
-      // holds though it shows no text).
+      EXPECT_TRUE(FrameDemoTextMatches(text, measure, number))
+          << text.toStdString() << " " << code.toStdString() << " " << measure.toStdString() << " " << number;
+      // The sheet's own text, and its number.
       const auto sheetCell = ASheetTexts.find({code, measure});
       if (sheetCell == ASheetTexts.end()) {
         ADD_FAILURE() << "the sheet has no " << measure.toStdString() << " of " << code.toStdString();
@@ -445,8 +452,8 @@ TEST_P(ResponseSheetFrameDemo, PivotedMonthsShowEachRegionsMonthlySums) {
           EXPECT_TRUE(cell.Text.isEmpty()) << region.toStdString() << " " << key.second;
           continue;
         }
-        EXPECT_EQ(cell.Text, static_cast<TSDisplayColumn*>(cell.Column)->Display->FormatDouble(found->second))
-            << region.toStdString() << " month " << key.second;
+        EXPECT_TRUE(ItalianNumberMatches(cell.Text, found->second, 2))
+            << cell.Text.toStdString() << " " << region.toStdString() << " month " << key.second;
       }
     }
     if (!frame.HasHorizontalScrollBar() || bar->value() >= bar->maximum() || pages > 24) break;

@@ -116,7 +116,7 @@ TEST_F(StylesAtWorkTest, AnEditedSheetStylePaintsTheDemoSheet) {
       EXPECT_TRUE(painter->CollapseBorders);
     }
     // A text as the sheet's painter draws it in the cell (offscreen the grid itself is
-    // not captured; the demo's amounts show no text yet): in the colour.
+    // not captured): in the colour.
     QImage image(80, 24, QImage::Format_RGB32);
     image.fill(Qt::white);
     {

@@ -1,9 +1,13 @@
 // CSV fields in each setting, read back by Python's csv module in the same dialect: texts
 // with separators, qualifiers and line breaks, no qualifier, integers, nulls, dates,
-// Booleans, both encodings and the refusal of a text Windows-1252 cannot hold.
+// Booleans, both encodings and the refusal of a text Windows-1252 cannot hold; texts that
+// look like formulas opened by LibreOffice.
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -114,3 +118,73 @@ TEST(CsvField, ATextWindows1252CannotHoldIsRefusedWithTheValue) {
 }
 
 }  // namespace
+
+// Texts a spreadsheet would take for formulas, written in a CSV and opened by LibreOffice
+// with formulas evaluated: every one stays a text, and a number stays a number.
+TEST(CsvFieldOffice, TextsThatLookLikeFormulasStayTexts) {
+  if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "soffice is missing";
+    GTEST_SKIP() << "soffice is not installed";
+  }
+  const QStringList texts = {QStringLiteral("=HYPERLINK(\"http://example.com\",\"clic\")"), QStringLiteral("=1+2"),
+                             QStringLiteral("+3"), QStringLiteral("-4"), QStringLiteral("@SUM(1;2)"),
+                             QStringLiteral("\t=5"), QStringLiteral("\r=6")};
+  TSCSVExportFormat format;
+  ASSERT_TRUE(format.SetListSeparator(u';'));
+  ASSERT_TRUE(format.SetDecimalSeparator(u','));
+  format.UnicodeText = true;
+  const TSCsvFieldWriter writer(format);
+  std::vector<QVariant> fields;
+  for (const QString& text : texts) fields.push_back(text);
+  fields.push_back(-5.5);
+  fields.push_back(7.0);
+  QString line;
+  writer.AppendLine(line, fields);
+  QTemporaryDir folder;
+  QFile file(folder.filePath(QStringLiteral("formule.csv")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(writer.Encode(line));
+  file.close();
+  QProcess office;
+  // Separator ';', quote '"', UTF-16, quoted fields not forced to text, formulas evaluated.
+  office.start(QStringLiteral("soffice"),
+               {QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("profile")),
+                QStringLiteral("--headless"),
+                QStringLiteral("--infilter=CSV:59,34,65535,1,,1040,false,true,false,false,false,-1,true"),
+                QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"), folder.path(),
+                file.fileName()});
+  ASSERT_TRUE(office.waitForFinished(180000));
+  ASSERT_EQ(office.exitCode(), 0) << office.readAllStandardError().toStdString();
+  QFile converted(folder.filePath(QStringLiteral("formule.fods")));
+  ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
+  // The cells of the first row, as the office holds them: (value type, formula?, text).
+  QXmlStreamReader xml(&converted);
+  QList<std::tuple<QString, bool, QString>> cells;
+  bool inCell = false;
+  while (!xml.atEnd() && !xml.hasError()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"table-cell") {
+      const QXmlStreamAttributes attributes = xml.attributes();
+      if (attributes.value(QStringLiteral("office:value-type")).isEmpty()) continue;
+      cells.append({attributes.value(QStringLiteral("office:value-type")).toString(),
+                    attributes.hasAttribute(QStringLiteral("table:formula")), QString()});
+      inCell = true;
+    } else if (xml.isEndElement() && xml.name() == u"table-cell") {
+      inCell = false;
+    } else if (inCell && xml.isCharacters()) {
+      std::get<2>(cells.last()) += xml.text().toString();
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_EQ(cells.size(), texts.size() + 2);
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i].toStdString());
+    const auto& [type, formula, shown] = cells[i];
+    EXPECT_EQ(type.toStdString(), "string");
+    EXPECT_FALSE(formula);
+    EXPECT_TRUE(shown.trimmed().endsWith(texts[i].trimmed())) << shown.toStdString();
+  }
+  EXPECT_EQ(std::get<0>(cells[texts.size()]).toStdString(), "float");
+  EXPECT_EQ(std::get<0>(cells[texts.size() + 1]).toStdString(), "float");
+  EXPECT_FALSE(std::get<1>(cells[texts.size()]));
+}

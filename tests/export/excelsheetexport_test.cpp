@@ -23,6 +23,7 @@
 #include "csvtestsupport.h"
 #include "export/csvexport.h"
 #include "export/excelsheetexport.h"
+#include "export/exporttask.h"
 #include "export/spreadsheetopener.h"
 #include "formats/exportprefs.h"
 #include "formats/formats.h"
@@ -235,7 +236,10 @@ TEST_F(ExcelSheetExport, PivotBlocksCarryTheDatabaseSumsUnderTheirCaptions) {
   ASSERT_EQ(regionCount.size(), 1u);
   const int regions = int(*regionCount.begin() / 100);
   ASSERT_GT(regions, 1);
+  // Exported as a view would show it: the format's pivot totals.
+  PrepareSheetForExport(*sheet);
   const bool totals = sheet->TotalBand && sheet->TotalBand->GetVisible();
+  EXPECT_TRUE(totals);
 
   TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
   prefs.XLSExportFormat.Options = {TSExportFormatOption::efoMergeCells, TSExportFormatOption::efoFreezePanes};
@@ -288,6 +292,32 @@ TEST_F(ExcelSheetExport, PivotBlocksCarryTheDatabaseSumsUnderTheirCaptions) {
     for (qsizetype f = items; f < lines[l].size(); ++f)
       if (!lines[l][f].isEmpty() && lines[l][f].toDouble() != 0) csvNumbers.insert(qRound64(lines[l][f].toDouble() * 100));
   EXPECT_EQ(csvNumbers, workbookNumbers);
+}
+
+// A pivot exported before any view showed it: the total band's block is there, as the view
+// shows it, the totals the database's sums by category.
+TEST_F(ExcelSheetExport, APivotExportedBeforeAnyViewHasItsTotals) {
+  TSResponseSheet* sheet = DemoSheet(RegionCategoryPivot());
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->PivotMode);
+  ASSERT_NE(sheet->TotalBand, nullptr);
+  const std::multiset<qint64> byCategory = SqlHundredths(
+      u"SELECT SUM(V.IMPORTO), SUM(V.QUANTITA) FROM VENDITE V, ARTICOLI A, SOTTOCATEGORIE S"
+      " WHERE A.COD_ARTICOLO = V.COD_ARTICOLO AND S.COD_SOTTOCATEGORIA = A.COD_SOTTOCATEGORIA"
+      " AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31' GROUP BY S.COD_CATEGORIA"_s);
+  const QList<QStringList> lines = ExportCsv(*sheet, u"primapivot"_s, u'.');
+  ASSERT_EQ(lines.size(), qsizetype(byCategory.size() / 2) + 1);
+  // The last block: the total band's two fields, headed by its caption.
+  const QStringList& header = lines[0];
+  ASSERT_GT(header.size(), 4);
+  const QString total = u'[' + sheet->TotalBand->GetHeader() + u']';
+  EXPECT_TRUE(header[header.size() - 2].startsWith(total)) << header.join(u'|').toStdString();
+  EXPECT_TRUE(header[header.size() - 1].startsWith(total)) << header.join(u'|').toStdString();
+  std::multiset<qint64> totals;
+  for (qsizetype l = 1; l < lines.size(); ++l)
+    for (qsizetype f = lines[l].size() - 2; f < lines[l].size(); ++f)
+      totals.insert(qRound64(lines[l][f].toDouble() * 100));
+  EXPECT_EQ(totals, byCategory);
 }
 
 // The office converts both our workbooks of the demo's pivot sheet into workbooks of its

@@ -171,10 +171,17 @@ void ExpectSoundSite(const QJsonObject& ASite) {
     QSet<int> widths;
     for (const QJsonValue& width : p[u"widths"].toArray()) widths.insert(width.toInt());
     EXPECT_EQ(widths.size(), 1) << "rows of different widths";
+    // Style hooks are classes: an id would name many elements.
+    EXPECT_TRUE(p[u"ids"].toArray().isEmpty()) << QJsonDocument(p[u"ids"].toArray()).toJson().toStdString();
+    int hooks = 0;
     for (const QJsonValue& row : p[u"rows"].toArray())
       for (const QJsonValue& cell : row.toArray())
-        for (const QJsonValue& id : cell[u"ids"].toArray())
-          EXPECT_TRUE(selectors.contains(u'#' + id.toString())) << "no rule for " << id.toString().toStdString();
+        for (const QJsonValue& hook : cell[u"hooks"].toArray()) {
+          const QString name = hook.toString();
+          EXPECT_TRUE(selectors.contains(u'.' + name + u'.' + name)) << "no rule for " << name.toStdString();
+          ++hooks;
+        }
+    EXPECT_GT(hooks, 0);
   }
   const QJsonObject pictures = ASite[u"pictures"].toObject();
   for (const char16_t* name : {u"bun.png", u"bdn.png"}) EXPECT_EQ(pictures[QString::fromUtf16(name)].toArray(), (QJsonArray{34, 17}));
@@ -243,8 +250,8 @@ TEST_F(HtmlExport, DrillPagesFollowTheMasterRows) {
         QFile file(QDir(folder).filePath(pageName));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
       }();
-      EXPECT_EQ(html.contains(quoted ? u"id=\"bud\""_s : u"id=bud"_s), j == 0);
-      EXPECT_EQ(html.contains(quoted ? u"id=\"bdd\""_s : u"id=bdd"_s), j == last);
+      EXPECT_EQ(html.contains(u"class=\"f x-bud\""_s), j == 0);
+      EXPECT_EQ(html.contains(u"class=\"f x-bdd\""_s), j == last);
       EXPECT_EQ(hrefs.contains(IntToBase36(quint64(j - 1)) + u".htm"_s), j > 0);
       EXPECT_EQ(hrefs.contains(IntToBase36(quint64(j + 1)) + u".htm"_s), j < last);
       EXPECT_TRUE(hrefs.contains(u"vendite.htm"_s));
@@ -479,29 +486,29 @@ TEST_F(HtmlExport, AListSheetLinksOnlyWebAndMailTargetsFromItsData) {
   for (qsizetype r = 0; r < rows.size(); ++r) {
     const QJsonArray cells = rows[r].toArray();
     for (const QJsonValue& cell : cells) {
-      EXPECT_NE(cell[u"class"].toString(), u"t"_s) << "a navigation column";
-      for (const QJsonValue& id : cell[u"ids"].toArray())
-        EXPECT_FALSE(QStringList({u"bun"_s, u"bdn"_s, u"bud"_s, u"bdd"_s}).contains(id.toString()));
+      EXPECT_FALSE(cell[u"class"].toString().split(u' ').contains(u"t"_s)) << "a navigation column";
+      for (const QJsonValue& hook : cell[u"hooks"].toArray())
+        EXPECT_FALSE(QStringList({u"x-bun"_s, u"x-bdn"_s, u"x-bud"_s, u"x-bdd"_s}).contains(hook.toString()));
       const auto area = areas.find(cell[u"text"].toString());
       if (area == areas.end()) continue;
       ++regionRows;
       if (firstRegionRow < 0) firstRegionRow = int(r);
-      const QJsonArray ids = cell[u"ids"].toArray();
+      const QJsonArray hooks = cell[u"hooks"].toArray();
       const bool safe = IsSafeLinkTarget(area->second.trimmed());
-      EXPECT_EQ(ids.contains(u"extlnk"_s), safe) << area->second.toStdString();
-      EXPECT_EQ(ids.contains(u"empty"_s), !safe) << area->second.toStdString();
+      EXPECT_EQ(hooks.contains(u"x-extlnk"_s), safe) << area->second.toStdString();
+      EXPECT_EQ(hooks.contains(u"x-empty"_s), !safe) << area->second.toStdString();
     }
   }
   EXPECT_EQ(regionRows, int(areas.size()));
   // Above the rows the title, when the format shows it, and the column headers; no head
   // rows of a response sheet.
   ASSERT_EQ(firstRegionRow, title ? 2 : 1);
-  if (title) EXPECT_EQ(rows[0][0][u"id"].toString(), u"j"_s);
+  if (title) EXPECT_EQ(rows[0][0][u"class"].toString(), u"x-j"_s);
   EXPECT_TRUE(Texts(rows[firstRegionRow - 1].toArray()).contains(u"Descrizione"_s));
   QStringList hrefs;
   for (const QJsonValue& link : page[u"links"].toArray()) {
     hrefs << link[u"href"].toString();
-    EXPECT_EQ(link[u"id"].toString(), u"extlnk"_s);
+    EXPECT_EQ(link[u"class"].toString(), u"K x-extlnk"_s);
     EXPECT_EQ(link[u"target"].toString(), u"_blank"_s);
     EXPECT_EQ(link[u"rel"].toString(), u"noopener noreferrer"_s);
   }

@@ -714,7 +714,9 @@ TEST_F(ReportDemo, PivotBlocksAreSizedAndKeptWhole) {
     }
     ASSERT_GE(blocks.size(), 2);
     std::sort(blocks.begin(), blocks.end());
-    EXPECT_EQ(names.size(), blocks.size());
+    // The total band's block, on the last page, has no region's name above it.
+    EXPECT_TRUE(names.size() == blocks.size() || (p + 1 == pageCount && names.size() + 1 == blocks.size()))
+        << names.size() << " names over " << blocks.size() << " blocks";
     const double firstBlock = blocks[0] - (blocks[1] - blocks[0]) / 2;
     for (double x : names) EXPECT_GT(x, firstBlock);
   }

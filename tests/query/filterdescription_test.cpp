@@ -70,17 +70,17 @@ TEST(FilterDescription, EveryOperatorHasItsText) {
     QString Text;
   } cases[] = {
       {O::foNotDefined, u"Non definito"_s},
-      {O::foEqual, u"Uguale a kg 1"_s},
-      {O::foNotEqual, u"Diverso da kg 1"_s},
-      {O::foGreater, u"Maggiore di kg 1"_s},
-      {O::foGreaterOrEqual, u"Maggiore o uguale a kg 1"_s},
-      {O::foSmaller, u"Minore di kg 1"_s},
-      {O::foSmallerOrEqual, u"Minore o uguale a kg 1"_s},
-      {O::foLike, u"Contenente kg 1"_s},
-      {O::foBetween, u"Da kg 1 (incluso) a kg 5 (incluso)"_s},
-      {O::foFromEqualTo, u"Da kg 1 (incluso) a kg 5 (non incluso)"_s},
-      {O::foFromToEqual, u"Da kg 1 (non incluso) a kg 5 (incluso)"_s},
-      {O::foFromTo, u"Da kg 1 (non incluso) a kg 5 (non incluso)"_s},
+      {O::foEqual, u"Uguale a kg 1,00"_s},
+      {O::foNotEqual, u"Diverso da kg 1,00"_s},
+      {O::foGreater, u"Maggiore di kg 1,00"_s},
+      {O::foGreaterOrEqual, u"Maggiore o uguale a kg 1,00"_s},
+      {O::foSmaller, u"Minore di kg 1,00"_s},
+      {O::foSmallerOrEqual, u"Minore o uguale a kg 1,00"_s},
+      {O::foLike, u"Contenente kg 1,00"_s},
+      {O::foBetween, u"Da kg 1,00 (incluso) a kg 5,00 (incluso)"_s},
+      {O::foFromEqualTo, u"Da kg 1,00 (incluso) a kg 5,00 (non incluso)"_s},
+      {O::foFromToEqual, u"Da kg 1,00 (non incluso) a kg 5,00 (incluso)"_s},
+      {O::foFromTo, u"Da kg 1,00 (non incluso) a kg 5,00 (non incluso)"_s},
   };
   for (const auto& c : cases) {
     FilterDescriptionFixture f;
@@ -103,7 +103,7 @@ TEST(FilterDescription, ARangeWithoutItsSecondBoundAndAFilterWithoutItems) {
   f.OnAmount({1});
   f.Filter.FilterOperator = O::foBetween;
   UpdateFilterDescription(f.Filter);
-  EXPECT_EQ(f.Lines(), (QStringList{u"Da 1 (incluso) a  (incluso)"_s}));
+  EXPECT_EQ(f.Lines(), (QStringList{u"Da 1,00 (incluso) a  (incluso)"_s}));
 
   FilterDescriptionFixture empty;
   empty.OnCustomers({});

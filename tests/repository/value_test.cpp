@@ -102,10 +102,13 @@ TEST(Values, MeasureValuesTakeStatesAndUnitsFromTheirMeasure) {
   EXPECT_EQ(value->GetFamily(), f.Sales);
   EXPECT_TRUE(value->HasConversionFactor());
   EXPECT_FALSE(value->GetExclusive());
-  // A measure without display unit still has a display format: the empty one.
+  // A measure without display unit shows its numbers: in the general format of its data
+  // type, or in its own format.
   TSMeasure* max = f.Measure(u"M_MAX"_s);
   max->DisplayUnitOfMeasurement = nullptr;
-  EXPECT_EQ(ValueOf(max)->GetDisplayFormat(), QString());
+  EXPECT_EQ(ValueOf(max)->GetDisplayFormat(), u"#,##0.00"_s);
+  max->SetDisplayFormat(u"0.0"_s);
+  EXPECT_EQ(ValueOf(max)->GetDisplayFormat(), u"0.0"_s);
   EXPECT_FALSE(ValueOf(max)->HasConversionFactor());
 }
 

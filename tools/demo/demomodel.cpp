@@ -167,8 +167,8 @@ class TSDemoModelBuilder {
     euro->SetSymbol(u"€"_s);
     euro->Options.Include(TSUnitOfMeasurementOption::umoShowSymbolAsPrefix);
 
-    // Amounts are shown in the unit they are stored in: without a display unit a measure has
-    // no display format and its cells show no text.
+    // Amounts are shown in the unit they are stored in; a measure without a display unit
+    // shows its numbers in the general format of its data type.
     const auto money = [&](TSMeasure* AMeasure) {
       AMeasure->Measurement = currency;
       AMeasure->DataUnitOfMeasurement = euro;

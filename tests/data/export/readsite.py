@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Reads an exported web site with html5lib in strict mode (a parse error fails the page)
 # and prints it as JSON: per page its title, the rows of its sheet table (cell texts and
-# attributes), the width of each row counted as a browser lays out spans, its links,
+# attributes and style hooks), the ids of its elements, the width of each row counted as a browser lays out spans, its links,
 # script elements, byte-order mark and line ends; the style sheet's rule selectors and
 # pictures; and every problem found (a failed parse, a relative link or picture that does
 # not reach a file). readsite.py FOLDER
@@ -65,6 +65,7 @@ for name in sorted(os.listdir(folder)):
         "rows": [],
         "widths": [],
         "links": [],
+        "ids": [e.get("id") for e in doc.iter() if e.get("id")],
     }
     table = doc.find(".//table[@class='sheet']")
     rows = table_rows(table) if table is not None else []
@@ -77,11 +78,12 @@ for name in sorted(os.listdir(folder)):
                 "id": td.get("id") or "",
                 "class": td.get("class") or "",
                 "ids": [e.get("id") for e in td.iter() if e.get("id")],
+                "hooks": [c for e in td.iter() for c in (e.get("class") or "").split() if c.startswith("x-")],
             })
         page["rows"].append(cells)
     for a in doc.iter("a"):
         href = a.get("href") or ""
-        page["links"].append({"href": href, "id": a.get("id") or "", "target": a.get("target") or "",
+        page["links"].append({"href": href, "id": a.get("id") or "", "class": a.get("class") or "", "target": a.get("target") or "",
                               "rel": a.get("rel") or "", "text": "".join(a.itertext())})
         if href and ":" not in href and not os.path.exists(os.path.join(folder, href)):
             site["problems"].append("%s: link %s reaches no file" % (name, href))
