@@ -10,10 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-#include <memory>
 
 #include "designer/responsesheetframe.h"
 #include "gui/guihelpers.h"
@@ -23,8 +22,11 @@
 
 namespace {
 
-std::unique_ptr<TfrmSheetFind>& SheetFindInstance() {
-  static std::unique_ptr<TfrmSheetFind> instance;
+// Only a guarded pointer is static, never the window: a program that ends without
+// destroying its application object leaves the window alone instead of destroying a
+// widget after the application is gone.
+QPointer<TfrmSheetFind>& SheetFindInstance() {
+  static QPointer<TfrmSheetFind> instance;
   return instance;
 }
 
@@ -33,16 +35,16 @@ std::unique_ptr<TfrmSheetFind>& SheetFindInstance() {
 TfrmSheetFind& SheetFind() {
   auto& instance = SheetFindInstance();
   if (!instance) {
-    instance = std::make_unique<TfrmSheetFind>();
+    instance = new TfrmSheetFind;
     // A widget must go before the application object does.
     qAddPostRoutine(FreeSheetFind);
   }
   return *instance;
 }
 
-TfrmSheetFind* SheetFindIfMade() { return SheetFindInstance().get(); }
+TfrmSheetFind* SheetFindIfMade() { return SheetFindInstance().data(); }
 
-void FreeSheetFind() { SheetFindInstance().reset(); }
+void FreeSheetFind() { delete SheetFindInstance().data(); }
 
 TfrmSheetFind::TfrmSheetFind(QWidget* AParent) : TfrmResponseSheetTool(AParent) {
   setWindowTitle(QStringLiteral("Trova"));

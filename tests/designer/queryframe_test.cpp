@@ -376,6 +376,20 @@ TEST(QueryFrame, TheWarningsListShowsWhileThereAreWarningsUntilDisabled) {
   frame.UpdateWarningsVisibility();
   EXPECT_FALSE(frame.vtvWarnings->isVisible());
 
+  // The request frees its warnings whenever it checks itself again (a zoom on the slider
+  // does): the rows shown keep their texts until the list is filled anew.
+  auto* partial = new TSWarning(8501, {});
+  partial->Text = u"I dati del periodo sono parziali"_s;
+  request.Warnings.Add(partial);
+  frame.FrameChanged();
+  ASSERT_EQ(frame.vtvWarnings->RootNode()->Children.size(), 1u);
+  request.Warnings.Clear();
+  frame.vtvWarnings->repaint();
+  EXPECT_EQ(rowText(0), u"I dati del periodo sono parziali"_s);
+  EXPECT_EQ(frame.vtvWarnings->RootNode()->Children[0]->ImageIndex, 49);
+  frame.UpdateWarningsVisibility();
+  EXPECT_FALSE(frame.vtvWarnings->isVisible());
+
   // Disabled, it stays hidden whatever comes.
   request.Warnings.Add(new TSWarning(8501, {}));
   frame.DisableWarnings();
