@@ -79,8 +79,15 @@ TfrmSheetFind::TfrmSheetFind(QWidget* AParent) : TfrmResponseSheetTool(AParent) 
   options->addWidget(cbSetMarks);
   options->addStretch();
   grid->addLayout(options, 2, 0, 1, 3);
+  // A word is found whole; the user is told how to find a part of one.
+  lblHint = new QLabel(QStringLiteral("Parte di una parola: Pug% (inizio), %lia (fine), %ugl% (ovunque)."), this);
+  lblHint->setWordWrap(true);
+  grid->addWidget(lblHint, 3, 0, 1, 3);
   grid->setColumnStretch(1, 1);
-  resize(ScaledPixels(460), ScaledPixels(93));
+  resize(ScaledPixels(460), ScaledPixels(115));
+  // Unlike the other tool windows, this one is there to be typed into.
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  setFocusProxy(cmbSearch);
 
   connect(pbOk, &QPushButton::clicked, this, &TfrmSheetFind::pbOkClick);
   connect(pbCancel, &QPushButton::clicked, this, &TfrmSheetFind::pbCancelClick);
@@ -98,6 +105,13 @@ bool TfrmSheetFind::eventFilter(QObject* AWatched, QEvent* AEvent) {
     return true;
   }
   return TfrmResponseSheetTool::eventFilter(AWatched, AEvent);
+}
+
+void TfrmSheetFind::InternalOpened() {
+  raise();
+  activateWindow();
+  cmbSearch->setFocus(Qt::ActiveWindowFocusReason);
+  cmbSearch->lineEdit()->selectAll();
 }
 
 void TfrmSheetFind::InternalLinkResponseSheet(TSResponseSheet* ASheet, bool AForce) {
