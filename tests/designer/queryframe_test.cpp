@@ -137,8 +137,8 @@ TEST(QueryFrame, FailuresKeepTheDesignPageWithoutAVeil) {
          database.DatabaseName = f.Folder.filePath(u"gone/demo.db"_s);
        },
        [&] { database.DatabaseName = databaseFile; }, 9500, true},
-      // The user breaks the run: nothing to say.
-      {"broken", [&] { keys.Break = true; }, [&] { keys.Break = false; }, 0, true},
+      // The user breaks the run: it says it was stopped (the broken select itself is silent).
+      {"broken", [&] { keys.Break = true; }, [&] { keys.Break = false; }, 9918, true},
       // Building the sheets' frames raises: reported, never silent.
       {"sheet frames",
        [] { SetResponseSheetFrameMaker([](TSResponseFrame&, TSResponseSheet&) -> TSSheetFrame* { throw std::runtime_error("frame"); }); },
