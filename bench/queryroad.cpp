@@ -1,5 +1,6 @@
 // The whole road of a demo query from F12 to the painted sheet, on the embedded database:
-// REGIONE, PROVINCIA, CLIENTE and ARTICOLO by IMPORTO in 25 monthly sections (December 2009
+// REGIONE, PROVINCIA, CLIENTE and ARTICOLO (the extended mode keeps all four on the design
+// page) by IMPORTO in 25 monthly sections (December 2009
 // to December 2011). Ours is the switch of the query window to its view page (the check, the
 // SQL, the load, the recounts, the sheet's opening, the grid's fill and its first paint,
 // offscreen at 1280 x 800); the reference runs the same SQL texts (pre commands, select,
@@ -106,6 +107,9 @@ double RunPlainSQLite(const QString& APath, const TSRoadStatements& AStatements,
 void BM_QueryRoadAgainstPlainSQLite(benchmark::State& AState) {
   QueryRoadApp();
   TSBenchDemoSheet demo([](TSLibrary& ALibrary, TSRequest& ARequest) {
+    // The design page offers the provinces and the customers only in the extended mode; in
+    // the plain mode it keeps the regions alone and the road reads a thousand cells.
+    ARequest.Options.Include(TSRequestOption::roExtendedMode);
     for (const QString& code : {u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s, u"ARTICOLO"_s}) {
       TSObject* level = ALibrary.Dimensions.FindByCode(code);
       if (!level) return false;
@@ -143,7 +147,8 @@ void BM_QueryRoadAgainstPlainSQLite(benchmark::State& AState) {
   shell.Shift = false;
   TracedDataEngineKinds() = {};
   SetDataEngineTrace(nullptr);
-  const bool traced = frame->PageMode() == TSPageMode::pmView && !statements.Selects.isEmpty();
+  const bool traced = frame->PageMode() == TSPageMode::pmView && !statements.Selects.isEmpty() &&
+                      query.Request->LevelEntities.Count() == 4;
   if (qEnvironmentVariableIsSet("QUERYROAD_SQL"))
     for (const QString& select : statements.Pre + statements.Selects) std::fprintf(stderr, "%s\n\n", qPrintable(select));
 
