@@ -1,7 +1,6 @@
 // The whole road of a demo query from F12 to the painted sheet, on the embedded database:
 // REGIONE, PROVINCIA, CLIENTE and ARTICOLO (the extended mode keeps all four on the design
-// page) by IMPORTO in 25 monthly sections (December 2009
-// to December 2011). Ours is the switch of the query window to its view page (the check, the
+// page) by IMPORTO in 25 monthly sections (December 2009 to December 2011). Ours is the switch of the query window to its view page (the check, the
 // SQL, the load, the recounts, the sheet's opening, the grid's fill and its first paint,
 // offscreen at 1280 x 800); the reference runs the same SQL texts (pre commands, select,
 // post commands) through plain sqlite3 calls in the same run, reading every column of every
