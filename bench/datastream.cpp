@@ -76,7 +76,11 @@ void BM_DataStreamFixedLayout(benchmark::State& state) {
     timed(2, [&] { for (const QString& v : l.Strings) strings.WriteString(v); });
     timed(3, [&] { for (qint32 v : l.Dates) dates.WriteDate(v); });
     // The reference for strings: copying the same bytes with memcpy.
-    std::vector<char> target(size_t(Records) * 41, 1);
+    // Sized from the strings themselves (a length byte and two bytes a character), so
+    // that the copy stays inside its buffer whatever the texts are.
+    size_t targetSize = 0;
+    for (const QString& v : l.Strings) targetSize += 1 + size_t(v.size()) * 2;
+    std::vector<char> target(targetSize, 1);
     const double memcpyWrite = Seconds([&] {
       char* out = target.data();
       for (const QString& v : l.Strings) {

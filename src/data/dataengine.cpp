@@ -175,8 +175,11 @@ bool TSDataEngine::InternalLoadDataStack() {
       throw std::runtime_error("stored rows of " + std::to_string(engine->FieldCount) + " fields, " +
                                std::to_string(DataStreamFieldCount()) + " expected");
     if (engine && !engine->Eof) DataStack->Load(engine);
+    // A fetch the user broke ends like the last row: what it loaded is only part of the
+    // answer, and no result.
+    const bool broken = engine && engine->ExecBroken();
     if (engine) engine->CloseSelect();
-    return true;
+    return !broken;
   } catch (const std::exception& e) {
     if (engine) engine->CloseSelect();
     NotifyEvent(9531, {GetDescription(), QString::fromStdString(e.what())});

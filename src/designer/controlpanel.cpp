@@ -2,6 +2,7 @@
 // to the sheet is in controlpanelapply.cpp.
 #include "designer/controlpanel.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -45,8 +46,10 @@
 
 namespace {
 
-std::unique_ptr<TfrmControlPanel>& ControlPanelInstance() {
-  static std::unique_ptr<TfrmControlPanel> instance;
+// Only a guarded pointer is static, never the object itself, which must not outlive the
+// application object (a program may end without destroying that).
+QPointer<TfrmControlPanel>& ControlPanelInstance() {
+  static QPointer<TfrmControlPanel> instance;
   return instance;
 }
 
@@ -82,16 +85,16 @@ class TSFlagScope {
 TfrmControlPanel& ControlPanel() {
   auto& instance = ControlPanelInstance();
   if (!instance) {
-    instance = std::make_unique<TfrmControlPanel>();
+    instance = new TfrmControlPanel;
     // A widget must go before the application object does.
     qAddPostRoutine(FreeControlPanel);
   }
   return *instance;
 }
 
-TfrmControlPanel* ControlPanelIfMade() { return ControlPanelInstance().get(); }
+TfrmControlPanel* ControlPanelIfMade() { return ControlPanelInstance().data(); }
 
-void FreeControlPanel() { ControlPanelInstance().reset(); }
+void FreeControlPanel() { delete ControlPanelInstance().data(); }
 
 // ---- helpers of the trees ---------------------------------------------------------------------
 

@@ -317,6 +317,31 @@ void TSDataSource::Link(TSList* AObjectList, TSVirtualTree* AVirtualTree, bool A
 
 // ---- warnings --------------------------------------------------------------------------------
 
+TSWarningDataSource::TSWarningDataSource() { Init(); }
+
+TSWarningDataSource::~TSWarningDataSource() {
+  // The tree lets go of the copies before they are freed.
+  if (VirtualTree()) VirtualTree()->Clear();
+}
+
+void TSWarningDataSource::Link(TSList* AObjectList, TSVirtualTree* AVirtualTree, bool AShowAllColumns,
+                               bool ASetFixedColumn, bool ASetMainColumnColor) {
+  std::unique_ptr<TSList> shown;
+  if (AObjectList) {
+    shown = std::make_unique<TSList>(true);
+    for (TSObject* item : *AObjectList) {
+      const auto& warning = *static_cast<const TSWarning*>(item);
+      auto copy = std::make_unique<TSWarning>(warning.EventId, QStringList());
+      copy->EventKind = warning.EventKind;
+      copy->Text = warning.Text;
+      shown->AddOwned(std::move(copy));
+    }
+  }
+  TSDataSource::Link(shown.get(), AVirtualTree, AShowAllColumns, ASetFixedColumn, ASetMainColumnColor);
+  // The copies shown before go only now that the tree holds the new ones.
+  FShown = std::move(shown);
+}
+
 void TSWarningDataSource::Init() {
   CreateDataSourceColumn(QStringLiteral("Avviso"), TSDataSourceColumnFormat::dscfString, 400);
 }

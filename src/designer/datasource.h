@@ -100,11 +100,19 @@ class TSSingleSelectDataSource : public TSDataSource {
 };
 
 // The warnings of a request (TSWarning objects) as a list: one text column, and each row's
-// picture chosen by the warning's kind.
+// picture chosen by the warning's kind. The list shows copies of the warnings it was
+// linked to: a request frees its warnings whenever it checks itself again, and the tree
+// may paint before it is linked anew.
 class TSWarningDataSource final : public TSSingleSelectDataSource {
  public:
-  TSWarningDataSource() { Init(); }
+  TSWarningDataSource();
+  ~TSWarningDataSource() override;
   void Init() override;
+  void Link(TSList* AObjectList, TSVirtualTree* AVirtualTree, bool AShowAllColumns = false,
+            bool ASetFixedColumn = false, bool ASetMainColumnColor = false) override;
   QVariant GetValue(const TSVirtualNode* ANode, int AColumn) override;
   int GetImageIndex(const TSVirtualNode* ANode) override;
+
+ private:
+  std::unique_ptr<TSList> FShown;
 };

@@ -7,6 +7,7 @@
 
 #include "data/dataengine.h"
 #include "designer/datasource.h"
+#include "designer/querybreak.h"
 #include "designer/querypopupmenus.h"
 #include "designer/requestframe.h"
 #include "designer/responseframe.h"
@@ -202,10 +203,14 @@ bool TSQueryFrame::ExecuteForView() const {
         if (!Result) Page->ShowBlendedForm(false);
       }
     } veilEnd{RequestFrame, result};
+    // The run ends where the user stopped it, and says so (a broken select itself is silent).
+    TSQueryRunBreak runBreak;
     if (fQuery->Execute()) {
       result = ResponseFrame->AcquireResponseSheetFrames();
       // A response without its sheets' frames is never shown: the next switch runs again.
       if (!result) fQuery->Response->Close();
+    } else if (runBreak.Requested()) {
+      NotifyEvent(9918, {}, false);
     }
   } catch (...) {
     // The switch is refused, never in silence, and the next one runs again.

@@ -2,6 +2,7 @@
 // list and the sheet tabs, linked to the object under the mouse before they pop up.
 #include "designer/querypopupmenus.h"
 
+#include <QPointer>
 #include <QCoreApplication>
 #include <QMenu>
 
@@ -28,8 +29,10 @@
 
 namespace {
 
-std::unique_ptr<TfrmQueryPopupMenus>& QueryPopupMenusInstance() {
-  static std::unique_ptr<TfrmQueryPopupMenus> instance;
+// Only a guarded pointer is static, never the object itself, which must not outlive the
+// application object (a program may end without destroying that).
+QPointer<TfrmQueryPopupMenus>& QueryPopupMenusInstance() {
+  static QPointer<TfrmQueryPopupMenus> instance;
   return instance;
 }
 
@@ -46,14 +49,14 @@ T* AncestorOf(QWidget* AWidget) {
 TfrmQueryPopupMenus& QueryPopupMenus() {
   auto& instance = QueryPopupMenusInstance();
   if (!instance) {
-    instance = std::make_unique<TfrmQueryPopupMenus>();
+    instance = new TfrmQueryPopupMenus;
     // A widget must go before the application object does.
     qAddPostRoutine(FreeQueryPopupMenus);
   }
   return *instance;
 }
 
-void FreeQueryPopupMenus() { QueryPopupMenusInstance().reset(); }
+void FreeQueryPopupMenus() { delete QueryPopupMenusInstance().data(); }
 
 TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
   // The period slider.

@@ -34,8 +34,9 @@
 
 namespace {
 
-// The demo's data lie within these months, whatever its tables say.
-const TDateTime DemoSlideBegin = EncodeDate(2009, 12, 1);
+// The demo's data lie within these months, whatever its tables say: its sales begin on
+// 1 January 2009, and every month of theirs can be shown.
+const TDateTime DemoSlideBegin = EncodeDate(2009, 1, 1);
 const TDateTime DemoSlideEnd = EncodeDate(2012, 1, 31);
 
 // The icon of a hooked (not manual) time selection.

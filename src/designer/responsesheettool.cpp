@@ -74,6 +74,7 @@ void TfrmResponseSheetTool::Open() {
     show();
     FHidden = false;
   }
+  InternalOpened();
 }
 
 void TfrmResponseSheetTool::ToggleVisibility() {

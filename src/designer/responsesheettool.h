@@ -52,6 +52,8 @@ class TfrmResponseSheetTool : public TfrmForm {
   virtual void InternalLinkResponseSheet(TSResponseSheet* ASheet, bool AForce);
   // Loads the window's controls from the linked sheet.
   virtual void InternalUpdateData() = 0;
+  // Once opened by the user and shown; nothing here (a tool window takes no focus).
+  virtual void InternalOpened() {}
   void DoClose(int AResult) override;
   bool event(QEvent* AEvent) override;
 

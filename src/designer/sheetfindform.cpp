@@ -10,10 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-#include <memory>
 
 #include "designer/responsesheetframe.h"
 #include "gui/guihelpers.h"
@@ -23,8 +22,11 @@
 
 namespace {
 
-std::unique_ptr<TfrmSheetFind>& SheetFindInstance() {
-  static std::unique_ptr<TfrmSheetFind> instance;
+// Only a guarded pointer is static, never the window: a program that ends without
+// destroying its application object leaves the window alone instead of destroying a
+// widget after the application is gone.
+QPointer<TfrmSheetFind>& SheetFindInstance() {
+  static QPointer<TfrmSheetFind> instance;
   return instance;
 }
 
@@ -33,16 +35,16 @@ std::unique_ptr<TfrmSheetFind>& SheetFindInstance() {
 TfrmSheetFind& SheetFind() {
   auto& instance = SheetFindInstance();
   if (!instance) {
-    instance = std::make_unique<TfrmSheetFind>();
+    instance = new TfrmSheetFind;
     // A widget must go before the application object does.
     qAddPostRoutine(FreeSheetFind);
   }
   return *instance;
 }
 
-TfrmSheetFind* SheetFindIfMade() { return SheetFindInstance().get(); }
+TfrmSheetFind* SheetFindIfMade() { return SheetFindInstance().data(); }
 
-void FreeSheetFind() { SheetFindInstance().reset(); }
+void FreeSheetFind() { delete SheetFindInstance().data(); }
 
 TfrmSheetFind::TfrmSheetFind(QWidget* AParent) : TfrmResponseSheetTool(AParent) {
   setWindowTitle(QStringLiteral("Trova"));
@@ -77,8 +79,15 @@ TfrmSheetFind::TfrmSheetFind(QWidget* AParent) : TfrmResponseSheetTool(AParent) 
   options->addWidget(cbSetMarks);
   options->addStretch();
   grid->addLayout(options, 2, 0, 1, 3);
+  // A word is found whole; the user is told how to find a part of one.
+  lblHint = new QLabel(QStringLiteral("Parte di una parola: Pug% (inizio), %lia (fine), %ugl% (ovunque)."), this);
+  lblHint->setWordWrap(true);
+  grid->addWidget(lblHint, 3, 0, 1, 3);
   grid->setColumnStretch(1, 1);
-  resize(ScaledPixels(460), ScaledPixels(93));
+  resize(ScaledPixels(460), ScaledPixels(115));
+  // Unlike the other tool windows, this one is there to be typed into.
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  setFocusProxy(cmbSearch);
 
   connect(pbOk, &QPushButton::clicked, this, &TfrmSheetFind::pbOkClick);
   connect(pbCancel, &QPushButton::clicked, this, &TfrmSheetFind::pbCancelClick);
@@ -96,6 +105,13 @@ bool TfrmSheetFind::eventFilter(QObject* AWatched, QEvent* AEvent) {
     return true;
   }
   return TfrmResponseSheetTool::eventFilter(AWatched, AEvent);
+}
+
+void TfrmSheetFind::InternalOpened() {
+  raise();
+  activateWindow();
+  cmbSearch->setFocus(Qt::ActiveWindowFocusReason);
+  cmbSearch->lineEdit()->selectAll();
 }
 
 void TfrmSheetFind::InternalLinkResponseSheet(TSResponseSheet* ASheet, bool AForce) {

@@ -27,6 +27,7 @@ class TfrmSheetFind : public TfrmResponseSheetTool {
   QCheckBox* cbSetMarks = nullptr;
   QPushButton* pbOk = nullptr;
   QPushButton* pbCancel = nullptr;
+  QLabel* lblHint = nullptr;
 
   // A search ran since the text last changed.
   bool CanFindAgain = false;
@@ -40,6 +41,8 @@ class TfrmSheetFind : public TfrmResponseSheetTool {
  protected:
   void InternalLinkResponseSheet(TSResponseSheet* ASheet, bool AForce) override;
   void InternalUpdateData() override;
+  // Typing goes to the search text, not to the sheet behind.
+  void InternalOpened() override;
   // The window sees its controls' keys first: F3 finds again.
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 

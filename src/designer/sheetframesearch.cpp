@@ -78,9 +78,10 @@ bool TSSheetFrame::Search(TSLevelEntity* ALevelEntity, const TSSearchConditionLi
 }
 
 bool TSSheetFrame::SearchPass(TSSearchRun& ARun) {
-  BeginHourGlass();
+  // The wait's end also takes "Ricerca..." off the status bar.
+  BeginWait();
   struct TSSearchHourGlass {
-    ~TSSearchHourGlass() { EndHourGlass(); }
+    ~TSSearchHourGlass() { EndWait(); }
   } hourGlass;
   NotifyStatus(6579);
   ARun.Target = FindSearchTargetLevel(*Sheet, ARun.LevelEntity);

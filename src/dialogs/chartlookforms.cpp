@@ -41,8 +41,8 @@ constexpr std::array<std::array<double, 4>, 2> SampleValues{{{5, 7, 4, 6}, {3, 5
 }  // namespace
 
 QString GetWallPaperFilesFilter() {
-  return QStringLiteral("Immagini (*.png *.bmp *.jpg *.jpeg *.gif);;PNG (*.png);;Bitmap (*.bmp);;"
-                        "JPEG (*.jpg *.jpeg);;GIF (*.gif)");
+  return QStringLiteral("Immagini (*.png;*.bmp;*.jpg;*.jpeg;*.gif)|*.png;*.bmp;*.jpg;*.jpeg;*.gif|PNG (*.png)|*.png"
+                        "|Bitmap (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif");
 }
 
 QRect PicturePreviewRect(QSize APictureSize, QSize APanelSize) {

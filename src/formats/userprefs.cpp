@@ -13,6 +13,7 @@
 #include "formats/builtinstyles.h"
 #include "formats/datamartprefs.h"
 #include "formats/favorites.h"
+#include "formats/recentfilesave.h"
 #include "formats/paperprefs.h"
 #include "formats/printprefs.h"
 #include "platform/registry.h"
@@ -292,13 +293,18 @@ void TSUserPrefs::SaveToRegistry() {
     ToolBarPrefs.WriteToRegistry(registry);
     registry.CloseKey();
   }
+  SaveRecentFileList(RecentFileList);
+}
+
+void SaveRecentFileList(const QStringList& APaths) {
+  TSRegistry registry;
   if (registry.OpenKey(Product().RegistryKey(TSProductRegistryKey::prkRecentFileList), true)) {
-    for (int i = 0; i < RecentFileList.size(); ++i)
-      registry.WriteString(QStringLiteral("File%1").arg(i + 1), RecentFileList[i]);
+    for (int i = 0; i < APaths.size(); ++i)
+      registry.WriteString(QStringLiteral("File%1").arg(i + 1), APaths[i]);
     // Entries the user removed must not come back at the next start.
     for (const QString& name : registry.GetValueNames()) {
       const QRegularExpressionMatch match = RecentFileValueName().match(name);
-      if (match.hasMatch() && match.captured(1).toLongLong() > RecentFileList.size()) registry.DeleteValue(name);
+      if (match.hasMatch() && match.captured(1).toLongLong() > APaths.size()) registry.DeleteValue(name);
     }
     registry.CloseKey();
   }

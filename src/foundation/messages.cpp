@@ -12,6 +12,7 @@
 
 #include "foundation/hourglass.h"
 #include "foundation/product.h"
+#include "foundation/statushint.h"
 #include "foundation/textformat.h"
 
 extern const std::string_view MessageCatalogueText;
@@ -248,9 +249,18 @@ void NotifyAccessError(TSValidateResult AResult, bool ADefer) {
 void SetAccessArgument(const QString& AText) { Access = AText; }
 QString AccessArgument() { return Access; }
 
+namespace {
+QString StatusHint;
+}  // namespace
+
+void SetStatusHint(const QString& AHint) { StatusHint = AHint; }
+
 void NotifyStatus(int AId, const QStringList& AArgs) {
   if (!UI) return;
-  const QString text = GetEventMessage(AId, AArgs);
+  QString text = GetEventMessage(AId, AArgs);
+  // A text that already names the hint's key keeps its own words.
+  if (!StatusHint.isEmpty() && AId != 6500 && !text.contains(StatusHint.section(u' ', 0, 0)))
+    text += u' ' + StatusHint;
   if (text == LastStatus) return;
   LastStatus = text;
   UI->SetStatusText(text);

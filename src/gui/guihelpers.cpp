@@ -562,8 +562,19 @@ QStringList ToNameFilters(const QString& AFilter) {
   const QStringList parts = AFilter.split(u'|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    // Qt reads the masks from the parentheses of the caption; the caption already has them.
-    filters << parts[i];
+    // Qt reads the patterns from the caption's last parentheses, separated by spaces: the
+    // caption's own list (separated by ";") gives way to the entry's masks in that form.
+    QStringList masks;
+    for (const QString& mask : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+      const QString trimmed = mask.trimmed();
+      // "All files" takes also the names without an extension.
+      if (!trimmed.isEmpty()) masks << (trimmed == u"*.*" ? u"*"_s : trimmed);
+    }
+    QString caption = parts[i].trimmed();
+    const qsizetype open = caption.lastIndexOf(u'(');
+    if (open > 0 && caption.endsWith(u')') && caption.sliced(open).contains(u'*'))
+      caption = caption.left(open).trimmed();
+    filters << caption + u" ("_s + masks.join(u' ') + u')';
   }
   return filters;
 }

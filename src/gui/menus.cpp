@@ -1,6 +1,7 @@
 // The shared popup menus, bar item helpers and accelerator letters.
 #include "gui/menus.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -45,8 +46,10 @@ void SetItem(QAction* AItem, bool AEnabled, bool AVisible) {
   AItem->setVisible(AVisible);
 }
 
-std::unique_ptr<TfrmMenus>& MenusInstance() {
-  static std::unique_ptr<TfrmMenus> instance;
+// Only a guarded pointer is static, never the object itself, which must not outlive the
+// application object (a program may end without destroying that).
+QPointer<TfrmMenus>& MenusInstance() {
+  static QPointer<TfrmMenus> instance;
   return instance;
 }
 
@@ -55,14 +58,14 @@ std::unique_ptr<TfrmMenus>& MenusInstance() {
 TfrmMenus& Menus() {
   auto& instance = MenusInstance();
   if (!instance) {
-    instance = std::make_unique<TfrmMenus>();
+    instance = new TfrmMenus;
     // A widget must go before the application object does.
     qAddPostRoutine(FreeMenus);
   }
   return *instance;
 }
 
-void FreeMenus() { MenusInstance().reset(); }
+void FreeMenus() { delete MenusInstance().data(); }
 
 TfrmMenus::TfrmMenus(QWidget* AParent) : TfrmForm(AParent) {
   pmStandardEdit = new QMenu(this);

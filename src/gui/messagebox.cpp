@@ -26,9 +26,20 @@ QString TSMessageBoxUI::ClipboardText(const TSMsgBoxRequest& ARequest) {
   return text;
 }
 
+namespace {
+
+// A tool window that stays on top (the find window) while the user works in it: a message
+// that comes from its work belongs to it, or it would open behind it.
+QWidget* ActiveStayOnTopWindow() {
+  QWidget* active = QApplication::activeWindow();
+  return active && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? active : nullptr;
+}
+
+}  // namespace
+
 TSMessageBoxDialog TSMessageBoxUI::BuildDialog(const TSMsgBoxRequest& ARequest) {
   TSMessageBoxDialog dialog;
-  dialog.Box = std::make_unique<QMessageBox>();
+  dialog.Box = std::make_unique<QMessageBox>(ActiveStayOnTopWindow());
   QMessageBox& box = *dialog.Box;
   box.setWindowTitle(ARequest.Caption);
   box.setText(ARequest.Text);

@@ -444,7 +444,9 @@ void TSPeriodSlide::Select(TDateTime ABeginDate, TDateTime AEndDate, bool AUserI
   } else {
     set.First = ExactItemId(ABeginDate);
     set.Last = ExactItemId(AEndDate);
-    if (set.First > set.Last || set.First < 0 || set.Last > FOuterEndItemId) set.First = set.Last = -1;
+    // The last item from the outer end as it stands: while updates are held (a document
+    // opening sets range, scale and selection at once) the items are not counted yet.
+    if (set.First > set.Last || set.First < 0 || set.Last > ExactItemId(FOuterEndDate)) set.First = set.Last = -1;
   }
   UpdateSetDates(index, false);
 }

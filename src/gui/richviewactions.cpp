@@ -1,5 +1,6 @@
 #include "gui/richviewactions.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -238,17 +239,19 @@ TSRichViewActions::TSRichViewActions() {
 TSRichViewActions::~TSRichViewActions() = default;
 
 namespace {
-std::unique_ptr<TSRichViewActions>& RichViewActionsInstance() {
-  static std::unique_ptr<TSRichViewActions> instance;
+// Only a guarded pointer is static, never the object itself, which must not outlive the
+// application object (a program may end without destroying that).
+QPointer<TSRichViewActions>& RichViewActionsInstance() {
+  static QPointer<TSRichViewActions> instance;
   return instance;
 }
-void FreeRichViewActions() { RichViewActionsInstance().reset(); }
+void FreeRichViewActions() { delete RichViewActionsInstance().data(); }
 }  // namespace
 
 TSRichViewActions& RichViewActions() {
   auto& instance = RichViewActionsInstance();
   if (!instance) {
-    instance = std::make_unique<TSRichViewActions>();
+    instance = new TSRichViewActions;
     // Actions must go before the application object does.
     qAddPostRoutine(FreeRichViewActions);
   }

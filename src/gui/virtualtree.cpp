@@ -43,7 +43,8 @@ int TSVirtualNode::Level() const {
 
 // ---- model -------------------------------------------------------------------------------
 
-TSVirtualTreeModel::TSVirtualTreeModel(TSVirtualTree* ATree) : FTree(ATree), FRoot(std::make_unique<TSVirtualNode>()) {
+TSVirtualTreeModel::TSVirtualTreeModel(TSVirtualTree* ATree)
+    : QAbstractItemModel(ATree), FTree(ATree), FRoot(std::make_unique<TSVirtualNode>()) {
   FColumns << QString();
 }
 
@@ -392,18 +393,17 @@ class TSVirtualTreeDelegate : public QStyledItemDelegate {
 
 // ---- tree ------------------------------------------------------------------------------------
 
-TSVirtualTree::TSVirtualTree(QWidget* AParent) : QTreeView(AParent), FModel(std::make_unique<TSVirtualTreeModel>(this)) {
-  setModel(FModel.get());
+TSVirtualTree::TSVirtualTree(QWidget* AParent) : QTreeView(AParent), FModel(new TSVirtualTreeModel(this)) {
+  setModel(FModel);
   setItemDelegate(new TSVirtualTreeDelegate(this));
   connect(header(), &QHeaderView::sectionClicked, this, [this](int AColumn) {
     if (Mode != TSVirtualTreeMode::vtmTreeView) DefaultHeaderClick(AColumn);
   });
 }
 
-TSVirtualTree::~TSVirtualTree() {
-  // The view must let go of the model before the model is destroyed.
-  setModel(nullptr);
-}
+// The model is the tree's child and goes with it, after the view: letting go of it here
+// would make the header lay its sections out again while the window is being destroyed.
+TSVirtualTree::~TSVirtualTree() = default;
 
 TSDropMode TSVirtualTree::LastDropMode() const {
   switch (dropIndicatorPosition()) {

@@ -304,7 +304,7 @@ class TSVirtualTree : public QTreeView {
   // belongs to the owner's drag events rather than to the view's own.
   bool OwnDragOver(const QObject* AEventSource) const;
 
-  std::unique_ptr<TSVirtualTreeModel> FModel;
+  TSVirtualTreeModel* FModel;  // a child of the tree
   TSVirtualImageList* FImages = nullptr;
   int FImageSize = 0;
   int FDefaultNodeHeight = 18;

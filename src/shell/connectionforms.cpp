@@ -295,7 +295,7 @@ bool TfrmConnection::CanCloseWith(int AModalResult) {
 void TfrmConnection::pbHomePathClick() {
   const TSWaitScope wait(true);
   QString path = txtHomePath->text();
-  const QString filter = QStringLiteral("Configurazione datawarehouse (%1)").arg(ConfigurationFileName());
+  const QString filter = QStringLiteral("Configurazione datawarehouse (%1)|%1").arg(ConfigurationFileName());
   if (ExecuteOpenDialog(path, TSProduct::GetProductFileExt(TSProductFileKind::pfkConfiguration, false), filter,
                         QFileInfo(path).absolutePath(), true))
     txtHomePath->setText(path);

@@ -21,6 +21,7 @@
 #include "shell/fullscreen.h"
 #include "shell/pellam.h"
 #include "shell/recentfilelist.h"
+#include "shell/shellapplication.h"
 
 namespace {
 
@@ -188,6 +189,8 @@ void TfrmCustom::FormActivate() {
 
 bool TfrmCustom::FormCloseQuery() {
   if (!FCustomFormFile || !FCustomFormFile->Modified()) return true;
+  // Asked by the system to end: the unsaved changes are left unsaved, unasked.
+  if (TerminationSignalled()) return true;
   const bool hasPath = !FCustomFormFile->FilePath().isEmpty();
   const int answer = NotifyEvent(hasPath ? 7902 : 7900, {windowTitle()}, false);
   bool close = false;

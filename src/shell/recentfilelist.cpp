@@ -1,6 +1,7 @@
 // The recent file list.
 #include "shell/recentfilelist.h"
 
+#include "formats/recentfilesave.h"
 #include "formats/userprefs.h"
 
 QStringList& TSRecentFileList::Paths() const { return FUserPrefs.RecentFileList; }
@@ -36,6 +37,7 @@ void TSRecentFileList::Add(const QString& APath, TfrmCustom* AWindow, bool AMove
   for (const QString& path : paths)
     if (TfrmCustom* window = FWindows.value(Key(path))) kept.insert(Key(path), window);
   FWindows.swap(kept);
+  SaveRecentFileList(Paths());
 }
 
 void TSRecentFileList::SetWindow(int AIndex, TfrmCustom* AWindow) {
@@ -49,6 +51,7 @@ void TSRecentFileList::SetWindow(int AIndex, TfrmCustom* AWindow) {
 void TSRecentFileList::Delete(int AIndex) {
   FWindows.remove(Key(Path(AIndex)));
   Paths().removeAt(AIndex);
+  SaveRecentFileList(Paths());
 }
 
 void TSRecentFileList::ForgetWindow(const TfrmCustom* AWindow) {

@@ -91,6 +91,7 @@ void TSTerminationWatcher::Signalled() {
 }
 
 void TSTerminationWatcher::Terminate() {
+  TerminationSignalArrived = 1;
   // A dialog that opens from now on (the message after a cancelled login) goes too.
   if (!FRequested) qApp->installEventFilter(this);
   FRequested = true;
@@ -104,7 +105,8 @@ void TSTerminationWatcher::CloseMainFormAfterDialogs() {
     return;
   }
   // Before the main window exists the start-up reads Requested() and ends. The main
-  // window's own save questions reach the user, as for a close by hand.
+  // window closes as Esci closes it, but asks nothing: nobody may be left to answer (the
+  // session is ending), and a document written now could be cut off half-way.
   if (TfrmApplication* main = MainForm(); main && !main->Closing()) {
     FClosingMainForm = true;
     main->close();

@@ -228,7 +228,12 @@ class QueryDocumentDemo : public ::testing::TestWithParam<int> {
   const TSEngineTarget& Target() const { return EngineTargets()[GetParam()]; }
   TSDatamart* Sales() const { return static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart))); }
   TSDatabaseEngine& Engine() const { return *Sales()->Database->DatabaseEngine(); }
-  qsizetype Runs() const { return Ui.StatusTexts.count(GetEventMessage(6510)); }
+  // Each run shows status 6510, with the hint on how to stop it.
+  qsizetype Runs() const {
+    const QString running = GetEventMessage(6510);
+    return std::count_if(Ui.StatusTexts.cbegin(), Ui.StatusTexts.cend(),
+                         [&](const QString& AText) { return AText.startsWith(running); });
+  }
   void Choose(const char* AName) {
     Main->UpdateBar();
     QAction* action = Main->Command(QLatin1String(AName));

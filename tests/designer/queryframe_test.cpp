@@ -138,8 +138,8 @@ TEST(QueryFrame, FailuresKeepTheDesignPageWithoutAVeil) {
          database.DatabaseName = f.Folder.filePath(u"gone/demo.db"_s);
        },
        [&] { database.DatabaseName = databaseFile; }, 9500, true},
-      // The user breaks the run: nothing to say.
-      {"broken", [&] { keys.Break = true; }, [&] { keys.Break = false; }, 0, true},
+      // The user breaks the run: it says it was stopped (the broken select itself is silent).
+      {"broken", [&] { keys.Break = true; }, [&] { keys.Break = false; }, 9918, true},
       // Building the sheets' frames raises: reported, never silent.
       {"sheet frames",
        [] { SetResponseSheetFrameMaker([](TSResponseFrame&, TSResponseSheet&) -> TSSheetFrame* { throw std::runtime_error("frame"); }); },
@@ -378,6 +378,20 @@ TEST(QueryFrame, TheWarningsListShowsWhileThereAreWarningsUntilDisabled) {
 
   // An empty list hides it again.
   request.Warnings.Clear();
+  frame.UpdateWarningsVisibility();
+  EXPECT_FALSE(frame.vtvWarnings->isVisible());
+
+  // The request frees its warnings whenever it checks itself again (a zoom on the slider
+  // does): the rows shown keep their texts until the list is filled anew.
+  auto* partial = new TSWarning(8501, {});
+  partial->Text = u"I dati del periodo sono parziali"_s;
+  request.Warnings.Add(partial);
+  frame.FrameChanged();
+  ASSERT_EQ(frame.vtvWarnings->RootNode()->Children.size(), 1u);
+  request.Warnings.Clear();
+  frame.vtvWarnings->repaint();
+  EXPECT_EQ(rowText(0), u"I dati del periodo sono parziali"_s);
+  EXPECT_EQ(frame.vtvWarnings->RootNode()->Children[0]->ImageIndex, 49);
   frame.UpdateWarningsVisibility();
   EXPECT_FALSE(frame.vtvWarnings->isVisible());
 

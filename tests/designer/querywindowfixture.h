@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include "designer/pageframehost.h"
@@ -76,8 +77,12 @@ struct TSQueryWindowFixture {
   bool Ready() const { return Window && Frame().Query(); }
   TSQueryFrame& Frame() const { return *Window->QueryFrame; }
   TSResponse& Response() const { return *Frame().Query()->Response; }
-  // How often a query ran: each run shows status 6510.
-  qsizetype Runs() const { return Designer.Ui.StatusTexts.count(GetEventMessage(6510)); }
+  // How often a query ran: each run shows status 6510 (with the hint on how to stop it).
+  qsizetype Runs() const {
+    const QString running = GetEventMessage(6510);
+    return std::count_if(Designer.Ui.StatusTexts.cbegin(), Designer.Ui.StatusTexts.cend(),
+                         [&](const QString& AText) { return AText.startsWith(running); });
+  }
   bool OnDesignPage() const {
     return Frame().PageMode() == TSPageMode::pmDesign && Frame().RequestFrame->isVisible() &&
            !Frame().ResponseFrame->isVisible() && !Frame().RequestFrame->BlendedForm();

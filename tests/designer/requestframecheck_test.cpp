@@ -92,7 +92,7 @@ TEST(RequestFrameCheck, NewDataMoveEveryDocumentOnTheSameFacts) {
   int warningUpdates = 0;
   first.Frame->OnUpdateWarningsVisibility = [&] { ++warningUpdates; };
   const TSSlideRange demo = SlideRange(first);
-  ASSERT_EQ(demo.Begin, EncodeDate(2009, 12, 1)) << "the demo's first month shown";
+  ASSERT_EQ(demo.Begin, EncodeDate(2009, 1, 1)) << "the demo's first month shown";
   ASSERT_EQ(SlideRange(second), demo);
   const QStringList bothFacts{u"VENDITE"_s, u"BUDGET"_s};
   const TSSlideRange moved{EncodeDate(2010, 7, 1), demo.End};

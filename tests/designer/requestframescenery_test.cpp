@@ -12,6 +12,7 @@
 #include "foundation/perioddate.h"
 #include "gui/periodslide.h"
 #include "query/hook.h"
+#include "query/scenery.h"
 #include "repository/datarange.h"
 #include "repository/kernelobject.h"
 #include "repository/period.h"
@@ -22,7 +23,8 @@ using namespace ulmaro::test;
 
 namespace {
 
-const TDateTime DemoFirstDay = EncodeDate(2009, 12, 1);
+// The demo's sales begin on 1 January 2009.
+const TDateTime DemoFirstDay = EncodeDate(2009, 1, 1);
 const TDateTime DemoLastDay = EncodeDate(2012, 1, 31);
 
 TSDataRange& KernelDataRange(TSRequestDesigner& ADesigner) {
@@ -74,6 +76,21 @@ TEST(RequestFrameScenery, AnUnknownOrInvalidRangeWarnsOnceAndShowsTwoYears) {
     EXPECT_EQ(designer.Frame->psTime->InnerBeginDate(), EncodeDate(2009, 12, 31));
     EXPECT_EQ(designer.Frame->psTime->InnerEndDate(), EncodeDate(2011, 12, 31));
   }
+}
+
+// A document opened again shows the period it was saved with, on every scale of its months.
+TEST(RequestFrameScenery, AnOpenedRequestShowsItsSavedPeriod) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  TSRequest& request = designer.Request();
+  request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), false);
+  ASSERT_TRUE(designer.Frame->Open());
+  TSPeriodSlide& slide = *designer.Frame->psTime;
+  ASSERT_TRUE(slide.IsSelected(0));
+  EXPECT_EQ(slide.SelectionBeginDate(0), EncodeDate(2011, 1, 1));
+  EXPECT_EQ(slide.SelectionEndDate(0), EncodeDate(2011, 12, 31));
+  // Every month of the demo's sales can be shown, its first January included.
+  EXPECT_EQ(slide.OuterBeginDate(), FirstDateOfPeriod(DemoFirstDay, slide.Scale(), slide.BeginMonth(), slide.BeginOfWeek()));
 }
 
 TEST(RequestFrameScenery, KeysStepTheScalePeriodWithinTheList) {

@@ -109,6 +109,8 @@ TEST_F(ResponseSheetFrameSearchTest, FindsTheNextRowAndStartsAgainFromTheTopOnYe
   for (const auto& level : F.Sheet().Levels) EXPECT_EQ(level->SearchRowIndex, -1);
   EXPECT_TRUE(F.Ui.StatusTexts.contains(u"Ricerca..."_s));
   EXPECT_EQ(HourGlassCount(), 0);
+  // The search's status text goes with it.
+  EXPECT_EQ(F.Ui.StatusTexts.last(), GetEventMessage(6500));
 
   F.Ui.QueueAnswer(TSMsgAnswer::No);
   EXPECT_FALSE(Search(u"bar+russo"_s, false));

@@ -124,8 +124,11 @@ TEST(Texts, CaptionsAndFilters) {
             u"File Tolvar Ulmaro (*.sqry;*.spkg;*.swrk)|*.sqry;*.spkg;*.swrk|File query (*.sqry)|*.sqry"
             "|File package (*.spkg)|*.spkg|File area di lavoro (*.swrk)|*.swrk"_s);
   EXPECT_TRUE(GetPictureFilesFilter().endsWith(u"|Tutti i file (*.*)|*.*"_s));
+  // Qt's dialogs read the patterns from the parentheses, separated by spaces.
   EXPECT_EQ(ToNameFilters(u"File query (*.sqry)|*.sqry|Tutti (*.*)|*.*"_s),
-            QStringList({u"File query (*.sqry)"_s, u"Tutti (*.*)"_s}));
+            QStringList({u"File query (*.sqry)"_s, u"Tutti (*)"_s}));
+  EXPECT_EQ(ToNameFilters(u"File GIF (Graphics Interchange Format) (*.gif)|*.gif|File (*.a;*.b)|*.a;*.b"_s),
+            QStringList({u"File GIF (Graphics Interchange Format) (*.gif)"_s, u"File (*.a *.b)"_s}));
   EXPECT_EQ(GetPageCaption(3, 1200), u"Pagina 3 di 1.200"_s);
   EXPECT_EQ(GetCaptionWithDescription(u"Vendite"_s, {}), u"Vendite"_s);
   EXPECT_EQ(GetCaptionWithDescription(u"Vendite"_s, u"2024"_s), u"Vendite (2024)"_s);

@@ -202,6 +202,23 @@ TEST_F(PeriodSlideTest, TwoSetsAreIndependentAndScaleChangesEmptyBoth) {
   EXPECT_FALSE(Slide->IsSelected(0));
 }
 
+// A document opening sets the range, the scale and its saved selection under one update:
+// the selection holds even though the items are counted only at the end.
+TEST_F(PeriodSlideTest, ASelectionMadeWhileUpdatesAreHeldIsKept) {
+  Configure(ps3Months);
+  Slide->BeginUpdate();
+  Slide->SetOuterBeginDate(D(2009, 1, 1));
+  Slide->SetOuterEndDate(D(2012, 1, 31));
+  Slide->SetScale(psMonth);
+  Slide->Select(D(2011, 1, 1), D(2011, 12, 31), false, 0);
+  Slide->EndUpdate();
+  ASSERT_TRUE(Slide->IsSelected(0));
+  EXPECT_EQ(Slide->FirstSelectedItemId(0), 24);
+  EXPECT_EQ(Slide->LastSelectedItemId(0), 35);
+  EXPECT_EQ(Slide->SelectionBeginDate(0), D(2011, 1, 1));
+  EXPECT_EQ(Slide->SelectionEndDate(0), D(2011, 12, 31));
+}
+
 TEST_F(PeriodSlideTest, ShiftRunsExtendFromTheOldFocusedItem) {
   Configure(psMonth);
   Slide->SetMultiSelect(true);

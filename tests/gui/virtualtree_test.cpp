@@ -375,3 +375,22 @@ TEST(VirtualTree, DragsOfOtherControlsReachTheOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Destroying a tree leaves its header as it stands: at a shutdown whose display is gone
+// the header must not lay its sections out again.
+TEST(VirtualTree, DestructionDoesNotRebuildTheHeader) {
+  auto* tree = new TSVirtualTree;
+  tree->Model().SetColumns({u"Codice"_s, u"Descrizione"_s, u"Importo"_s});
+  tree->AddChild(nullptr, {u"01"_s, u"Piemonte"_s, u"1"_s});
+  tree->show();
+  QHeaderView* header = tree->header();
+  ASSERT_EQ(header->count(), 3);
+  int sectionChanges = 0;
+  QObject::connect(header, &QHeaderView::sectionCountChanged, [&] { ++sectionChanges; });
+  delete tree;
+  EXPECT_EQ(sectionChanges, 0);
+}
+
+}  // namespace

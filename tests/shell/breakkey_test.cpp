@@ -1,7 +1,8 @@
 // Ctrl+C held in a program window on a real X display reaches the break watcher's thread
 // while the GUI thread is busy: the shell reads the keyboard from the X server, not from
-// key events that a blocked GUI thread never delivers. Held in the program itself while a
-// query runs its select, it breaks the select and gives the window back.
+// key events that a blocked GUI thread never delivers. Pressed briefly in the program itself
+// while a query runs its select, it breaks the select, the run says so, and the window comes
+// back.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -203,10 +204,10 @@ TEST(BreakKey, CtrlCHeldInTheProgramBreaksTheSelectItsQueryRuns) {
   QThread::msleep(1000);
   TSResponsivenessProbe running(channel);
   ASSERT_EQ(running.Answered(3000), -1) << "no select holds the program";
-  // Held for half a second: a tap could fall between two polls.
+  // A short press: the run keeps it until its select breaks.
   QElapsedTimer pressed;
   pressed.start();
-  ASSERT_TRUE(xvfb.XDoTool({u"keydown"_s, u"ctrl+c"_s, u"sleep"_s, u"0.5"_s, u"keyup"_s, u"ctrl+c"_s}));
+  ASSERT_TRUE(xvfb.XDoTool({u"keydown"_s, u"ctrl+c"_s, u"sleep"_s, u"0.1"_s, u"keyup"_s, u"ctrl+c"_s}));
   TSResponsivenessProbe broken(channel);
   ASSERT_GE(broken.Answered(20000), 0) << "the select was not broken";
   // From the key going down to the GUI thread serving again: the select ended about a second
@@ -214,7 +215,18 @@ TEST(BreakKey, CtrlCHeldInTheProgramBreaksTheSelectItsQueryRuns) {
   const qint64 freed = pressed.elapsed();
   EXPECT_LT(freed, 2000);
   std::printf("The program served again %lld ms after Ctrl+C went down.\n", static_cast<long long>(freed));
-  // No message came up, and the windows are the ones before the run.
+  // The run says it was stopped, in one message over the windows there were before it.
+  QStringList after = VisibleWindows(xvfb);
+  for (int waited = 0; after.size() == before.size() && waited < 50; ++waited) {
+    QThread::msleep(200);
+    after = VisibleWindows(xvfb);
+  }
+  QStringList added = after;
+  for (const QString& window : before) added.removeOne(window);
+  ASSERT_EQ(added.size(), 1) << after.join(u" | "_s).toStdString();
+  EXPECT_EQ(after.size(), before.size() + 1);
+  ASSERT_TRUE(xvfb.XDoTool({u"windowfocus"_s, u"--sync"_s, added[0].section(u' ', 0, 0), u"key"_s, u"Return"_s}));
+  for (int waited = 0; VisibleWindows(xvfb) != before && waited < 50; ++waited) QThread::msleep(200);
   EXPECT_EQ(VisibleWindows(xvfb), before);
   // The window is usable: it answers at once, and ends normally when asked to.
   EXPECT_GE(TSResponsivenessProbe(channel).Answered(5000), 0);

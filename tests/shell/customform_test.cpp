@@ -3,11 +3,14 @@
 #include <QMenu>
 #include <QTest>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "foundation/messages.h"
 #include "formats/userprefs.h"
 #include "shell/recentfilelist.h"
+#include "shell/shellapplication.h"
 #include "shellfixture.h"
 
 namespace {
@@ -155,6 +158,22 @@ TEST_F(DocumentWindow, ACancelledSaveKeepsTheWindowAndStopsAClosingSeries) {
   EXPECT_EQ(CustomForms().size(), 1);
 }
 
+// Asked by the system to end, the program closes as Esci closes it but asks nothing: a
+// modified document is left as it was on disk, and the settings are written.
+TEST_F(DocumentWindow, ATerminationSignalClosesWithoutAskingOrWritingDocuments) {
+  TfrmTestCustom* window = Show("Vendite", Path("vendite.sqry"));
+  window->Document()->IsModified = true;
+  TSTerminationWatcher watcher;
+  std::raise(SIGTERM);
+  QTRY_VERIFY(Form->Closing());
+  EXPECT_TRUE(Ui.Dialogs.isEmpty());
+  EXPECT_FALSE(DocumentLog().contains(QStringLiteral("save Vendite")));
+  EXPECT_EQ(Read(Path("vendite.sqry")), "old");
+  TSUserPrefs stored;
+  stored.LoadFromRegistry();
+  EXPECT_EQ(stored.RecentFileList, QStringList({Path("vendite.sqry")}));
+}
+
 TEST(RecentFileList, KeepsTheUsersLengthAndComparesPathsWithoutCase) {
   TSUserPrefs prefs;
   prefs.FilePrefs.RecentFileListCount = 3;
@@ -179,6 +198,24 @@ TEST(RecentFileList, KeepsTheUsersLengthAndComparesPathsWithoutCase) {
   EXPECT_EQ(list.IndexOfWindow(w(2)), 2);
   list.ForgetWindow(w(2));
   EXPECT_EQ(list.IndexOfWindow(w(2)), -1);
+}
+
+// The list reaches the settings store as it changes: a program that ends without closing
+// (a crash, a lost display) finds it at the next start.
+TEST(RecentFileList, IsSavedWhenItChanges) {
+  TSUserPrefs prefs;
+  prefs.FilePrefs.RecentFileListCount = 3;
+  TSRecentFileList list(prefs);
+  const auto stored = [] {
+    TSUserPrefs next;
+    next.FilePrefs.RecentFileListCount = 3;
+    next.LoadFromRegistry();
+    return next.RecentFileList;
+  };
+  for (const char* path : {"/d/a", "/d/b", "/d/c", "/d/d"}) list.Add(path, nullptr, true);
+  EXPECT_EQ(stored(), QStringList({"/d/d", "/d/c", "/d/b"}));
+  list.Delete(0);
+  EXPECT_EQ(stored(), QStringList({"/d/c", "/d/b"}));
 }
 
 }  // namespace
