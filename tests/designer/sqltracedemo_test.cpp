@@ -5,7 +5,9 @@
 // password of the database or of an SQL view shows; another table tree changes the FROM
 // clause and the stack still holds the DBMS's GROUP BY. In the query window, Cancel keeps the
 // design page and a refresh never opens the window.
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QStyleOptionViewItem>
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
@@ -535,6 +537,54 @@ TEST(SQLTraceWindow, CancelKeepsTheDesignPageAndARefreshNeverOpensTheWindow) {
   EXPECT_EQ(trace.Openings.size(), 3u);
   EXPECT_GT(f.Runs(), runs);
   EXPECT_TRUE(TraceEnabled());
+  TracedDataEngineKinds() = {};
+  SetDataEngineTrace(nullptr);
+}
+
+// The scenario and tables tree shows each node's whole caption in the first column, every
+// folder named, every node usable and the table trees as radio buttons.
+TEST(SQLTraceWindow, TheTreeShowsEveryCaptionWholeAndItsRadioButtons) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  TfrmDemoTrace trace;
+  SetDataEngineTrace(&trace);
+  TracedDataEngineKinds() = {TSDataEngineKind::dekShot};
+  bool seen = false;
+  trace.OnTrees = [&](TfrmTrace& AForm) {
+    seen = true;
+    AForm.show();
+    QApplication::processEvents();
+    TSVirtualTree& tree = *AForm.vtvDictionary;
+    EXPECT_TRUE(tree.isVisible());
+    int radios = 0;
+    std::function<void(TSVirtualNode*)> walk = [&](TSVirtualNode* ANode) {
+      for (int i = 0; i < ANode->ChildCount(); ++i) {
+        TSVirtualNode* node = ANode->Child(i);
+        const QModelIndex index = tree.Model().IndexOf(node);
+        const QString text = tree.Model().Text(node, 0);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(text.isEmpty());
+        // Indentation, check, icon and text as the item delegate measures them.
+        QStyleOptionViewItem option;
+        option.initFrom(&tree);
+        option.decorationSize = tree.iconSize();
+        const int right = tree.visualRect(index).left() + tree.itemDelegate()->sizeHint(option, index).width();
+        EXPECT_LE(right, tree.columnWidth(0));
+        EXPECT_TRUE(tree.Model().flags(index).testFlag(Qt::ItemIsEnabled));
+        if (node->CheckType == TSCheckType::ctRadioButton) {
+          ++radios;
+          EXPECT_TRUE(tree.Model().flags(index).testFlag(Qt::ItemIsUserCheckable));
+          EXPECT_TRUE(tree.Model().data(index, Qt::CheckStateRole).isValid());
+        }
+        walk(node);
+      }
+    };
+    walk(tree.RootNode());
+    EXPECT_GT(radios, 0);
+    AForm.hide();
+  };
+  f.Frame().SetPageMode(TSPageMode::pmView);
+  EXPECT_TRUE(seen);
   TracedDataEngineKinds() = {};
   SetDataEngineTrace(nullptr);
 }
