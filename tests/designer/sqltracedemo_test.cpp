@@ -8,6 +8,10 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QStyleOptionViewItem>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
@@ -581,6 +585,41 @@ TEST(SQLTraceWindow, TheTreeShowsEveryCaptionWholeAndItsRadioButtons) {
     };
     walk(tree.RootNode());
     EXPECT_GT(radios, 0);
+    // Each table tree is drawn with a round button, as the style draws one, not a box.
+    const QImage shown = tree.viewport()->grab().toImage();
+    int compared = 0;
+    std::function<void(TSVirtualNode*)> compare = [&](TSVirtualNode* ANode) {
+      for (int i = 0; i < ANode->ChildCount(); ++i) {
+        TSVirtualNode* node = ANode->Child(i);
+        const QModelIndex index = tree.Model().IndexOf(node);
+        if (node->CheckType == TSCheckType::ctRadioButton && !tree.selectionModel()->isSelected(index)) {
+          QStyleOptionViewItem item;
+          item.initFrom(&tree);
+          item.rect = tree.visualRect(index);
+          item.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+          item.text = tree.Model().Text(node, 0);
+          if (tree.Model().data(index, Qt::DecorationRole).isValid()) {
+            item.features |= QStyleOptionViewItem::HasDecoration;
+            item.decorationSize = tree.iconSize();
+          }
+          const QRect check = tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, &tree);
+          QImage expected(check.size(), shown.format());
+          expected.fill(tree.palette().color(QPalette::Base));
+          QPainter painter(&expected);
+          QStyleOptionButton radio;
+          radio.rect = QRect(QPoint(0, 0), check.size());
+          radio.palette = tree.palette();
+          radio.state = QStyle::State_Enabled | (node->CheckState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+          tree.style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, &painter, &tree);
+          painter.end();
+          EXPECT_EQ(shown.copy(check), expected) << tree.Model().Text(node, 0).toStdString();
+          ++compared;
+        }
+        compare(node);
+      }
+    };
+    compare(tree.RootNode());
+    EXPECT_GT(compared, 0);
     AForm.hide();
   };
   f.Frame().SetPageMode(TSPageMode::pmView);
