@@ -270,7 +270,10 @@ void TfrmTrace::FillTrees(TSDataEngine& ADataEngine) {
   }
   vtvDictionary->EndUpdate();
   vtvDictionary->FullExpand();
-  vtvDictionary->ApplyBestFit();
+  // Every node is expanded: each column is as wide as its widest node, indentation,
+  // radio button and icon included.
+  for (int column = 0; column < vtvDictionary->Model().columnCount(); ++column)
+    vtvDictionary->resizeColumnToContents(column);
 }
 
 QString TfrmTrace::vtvDictionaryGetText(const TSVirtualNode* ANode, int AColumn) const {

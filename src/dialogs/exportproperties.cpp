@@ -82,6 +82,10 @@ TfrmExportProperties::TfrmExportProperties(QWidget* AParent) : TfrmExportForm(AP
   auto* format = new QGridLayout(gbFormat);
   cmbExportKind = new QComboBox(gbFormat);
   cmbExportKind->setObjectName(QStringLiteral("cmbExportKind"));
+  // The list changes with the mode after the dialog shows: it is made wide enough for every kind.
+  for (TSExportKind kind : EnumValues<TSExportKind>()) cmbExportKind->addItem(ExportKindCaption(kind));
+  cmbExportKind->setMinimumWidth(cmbExportKind->sizeHint().width());
+  cmbExportKind->clear();
   lblExportKind = new QLabel(QStringLiteral("&Tipo file:"), gbFormat);
   lblExportKind->setBuddy(cmbExportKind);
   pbExportPrefs = new QPushButton(QStringLiteral("I&mposta..."), gbFormat);

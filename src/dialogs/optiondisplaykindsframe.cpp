@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
+
 #include "dialogs/chartelementframe.h"
 #include "foundation/product.h"
 #include "foundation/systemstrings.h"
@@ -46,22 +48,27 @@ std::vector<int> DisplayKindPlaces(const std::vector<bool>& AShown) {
 }
 
 TSOptionDisplayKindsFrame::TSOptionDisplayKindsFrame(QWidget* AParent) : TSPrefsFrame(AParent) {
-  int place = 0;
   for (TSDisplayKind kind : DisplayKindBoxOrder) {
     auto* box = new QCheckBox(this);
     box->setObjectName(QStringLiteral("cb") + EnumName(kind));
     // The box names its kind; the ordinal goes into its Tag.
     const auto named = EnumFromName<TSDisplayKind>(box->objectName().mid(2));
     SetControlTag(box, named ? Ord(*named) : -1);
-    box->setGeometry(PlaceMargin + (place / RowCount) * PlaceWidth, PlaceMargin + (place % RowCount) * PlaceHeight,
-                     PlaceWidth - PlaceMargin, PlaceHeight);
     connect(box, &QCheckBox::clicked, this, [this, box] { CheckBoxClick(box); });
     FCheckBoxList.push_back(box);
-    ++place;
   }
-  // The designed places, recorded before any box moves.
-  for (const QCheckBox* box : FCheckBoxList) FCheckBoxBoundsRects.push_back(box->geometry());
-  setMinimumSize(PlaceMargin + 2 * PlaceWidth, 2 * PlaceMargin + RowCount * PlaceHeight);
+  ArrangePlaces(PlaceWidth);
+}
+
+void TSOptionDisplayKindsFrame::ArrangePlaces(int AWidth) {
+  FCheckBoxBoundsRects.clear();
+  for (int place = 0; place < int(FCheckBoxList.size()); ++place) {
+    const QRect bounds(PlaceMargin + (place / RowCount) * AWidth, PlaceMargin + (place % RowCount) * PlaceHeight,
+                       AWidth - PlaceMargin, PlaceHeight);
+    FCheckBoxBoundsRects.push_back(bounds);
+    FCheckBoxList[std::size_t(place)]->setGeometry(bounds);
+  }
+  setMinimumSize(PlaceMargin + 2 * AWidth, 2 * PlaceMargin + RowCount * PlaceHeight);
 }
 
 QCheckBox* TSOptionDisplayKindsFrame::CheckBox(TSDisplayKind AKind) const {
@@ -84,6 +91,10 @@ void TSOptionDisplayKindsFrame::Link(const TSDisplayKinds& AChecked, const TSDis
   FCheckedCount = 0;
   FEnabledDisplayKinds = AEnabled;
   UpdateCaptions();
+  // The places widen to the longest caption, which the strings of the language decide.
+  int width = PlaceWidth;
+  for (const QCheckBox* box : FCheckBoxList) width = std::max(width, box->sizeHint().width() + PlaceMargin);
+  ArrangePlaces(width);
   FProcessDisable = true;
   std::vector<bool> shown;
   for (const QCheckBox* box : FCheckBoxList) shown.push_back(AEnabled.Contains(static_cast<TSDisplayKind>(ControlTag(box))));

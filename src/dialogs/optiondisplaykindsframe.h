@@ -42,6 +42,8 @@ class TSOptionDisplayKindsFrame : public TSPrefsFrame {
   // One box checked: it cannot be unchecked; otherwise every shown box is usable again.
   void ApplyLastBoxRule();
   void UpdateCaptions();
+  // Two columns of places AWidth pixels wide, the boxes in them in tab order.
+  void ArrangePlaces(int AWidth);
   std::vector<QCheckBox*> FCheckBoxList;
   std::vector<QRect> FCheckBoxBoundsRects;
   int FCheckedCount = 0;

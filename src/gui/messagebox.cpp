@@ -5,11 +5,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpacerItem>
 
 #include "gui/statusbar.h"
+
+namespace {
+
+// What a title bar takes beside its caption: the icon, three buttons and margins.
+constexpr int TitleBarRoom = 120;
+
+}  // namespace
 
 TSMsgBoxResult TSMessageBoxDialog::Result() const {
   TSMsgBoxResult result;
@@ -67,6 +77,16 @@ TSMessageBoxDialog TSMessageBoxUI::BuildDialog(const TSMsgBoxRequest& ARequest) 
   if (!ARequest.VerificationText.isEmpty()) {
     dialog.CheckBox = new QCheckBox(ARequest.VerificationText);
     box.setCheckBox(dialog.CheckBox);  // the box takes it over
+  }
+  // A short message would make the box so narrow that the window manager cuts its caption:
+  // the box keeps room for the whole caption in a bold title beside the title bar's icon and
+  // buttons. The layout is final here (setting the icon or the check box rebuilds it).
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(ARequest.Caption) + TitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   }
   const QString clipboard = ClipboardText(ARequest);
   auto* copy = new QShortcut(QKeySequence::Copy, &box);

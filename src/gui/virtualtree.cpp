@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 
@@ -370,6 +371,7 @@ class TSVirtualTreeDelegate : public QStyledItemDelegate {
     const bool ghosted = AIndex.column() == 0 && FTree->Flags.Contains(TSVirtualTreeFlag::vtfPaintGhostedNodes) &&
                          FTree->IsSelected(node);
     QStyledItemDelegate::paint(APainter, option, AIndex);
+    if (AIndex.column() == 0 && node && node->CheckType == TSCheckType::ctRadioButton) PaintRadioButton(*APainter, option, AIndex);
     if (AIndex.column() == 0 && node && node->LegendColor.isValid()) {
       APainter->save();
       APainter->translate(0, AOption.rect.top());
@@ -388,6 +390,26 @@ class TSVirtualTreeDelegate : public QStyledItemDelegate {
   }
 
  private:
+  // The item view draws every check indicator as a box: a node of a radio group gets a round
+  // button in its place, over the cell's own background.
+  void PaintRadioButton(QPainter& APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const {
+    QStyleOptionViewItem item(AOption);
+    initStyleOption(&item, AIndex);
+    const QWidget* widget = item.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+    const QPalette::ColorGroup group = item.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    APainter.fillRect(check, item.state.testFlag(QStyle::State_Selected) ? item.palette.brush(group, QPalette::Highlight)
+                             : item.backgroundBrush.style() != Qt::NoBrush ? item.backgroundBrush
+                                                                           : item.palette.brush(group, QPalette::Base));
+    QStyleOptionButton radio;
+    radio.rect = check;
+    radio.palette = item.palette;
+    radio.state = (item.state & QStyle::State_Enabled) |
+                  (item.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, &APainter, widget);
+  }
+
   TSVirtualTree* FTree;
 };
 

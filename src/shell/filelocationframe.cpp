@@ -64,15 +64,22 @@ void TSFileLocationFrame::Link(TSCustomFormFile* ACustomFormFile, TSSheet* AShee
     else if (const TSUserPrefs* prefs = UserPrefs())
       folder = prefs->FilePrefs.CustomFilesInitialDir();
   }
-  txtFileName->setText(name);
-  txtFolderPath->setText(folder);
+  ShowTexts(name, folder);
+}
+
+void TSFileLocationFrame::ShowTexts(const QString& AName, const QString& AFolder) {
+  // A text longer than its box shows from its start (a folder's leading slash included),
+  // not scrolled to its end as setText leaves it.
+  txtFileName->setText(AName);
+  txtFileName->setCursorPosition(0);
+  txtFolderPath->setText(AFolder);
+  txtFolderPath->setCursorPosition(0);
 }
 
 bool TSFileLocationFrame::CheckData() {
   const QString name = TrimLeadingBlanks(txtFileName->text());
   const QString folder = NormalizePath(txtFolderPath->text().trimmed());
-  txtFileName->setText(name);
-  txtFolderPath->setText(folder);
+  ShowTexts(name, folder);
   if (!CheckControlText(txtFileName, TSCheckFlag::Required)) return false;
 
   FFileNameSourceCode = name;

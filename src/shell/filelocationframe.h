@@ -41,6 +41,7 @@ class TSFileLocationFrame : public TSFrame {
   void txtFolderPathButtonClick();
 
  private:
+  void ShowTexts(const QString& AName, const QString& AFolder);
   TSCustomFormFile* FCustomFormFile = nullptr;
   TSSheet* FSheet = nullptr;
   TSFileLocation* fFileLocation = nullptr;

@@ -123,6 +123,10 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* AParent) : TfrmDesignForm(AParent) {
     sbStatusPanels[i]->setFixedWidth(ScaledPixels(widths[i]));
     sbStatus->addWidget(sbStatusPanels[i]);
   }
+  // The zoom panel holds its widest text whole, whatever the font.
+  const QString widestZoom = QStringLiteral("Zoom %1%").arg(TSPrintPreview::MaxZoom);
+  sbStatusPanels[3]->setFixedWidth(
+      std::max(sbStatusPanels[3]->width(), sbStatusPanels[3]->fontMetrics().horizontalAdvance(widestZoom) + 12));
   layout->addWidget(sbStatus);
   BuildBars();
 

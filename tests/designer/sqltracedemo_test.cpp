@@ -5,7 +5,13 @@
 // password of the database or of an SQL view shows; another table tree changes the FROM
 // clause and the stack still holds the DBMS's GROUP BY. In the query window, Cancel keeps the
 // design page and a refresh never opens the window.
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QStyleOptionViewItem>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
@@ -535,6 +541,89 @@ TEST(SQLTraceWindow, CancelKeepsTheDesignPageAndARefreshNeverOpensTheWindow) {
   EXPECT_EQ(trace.Openings.size(), 3u);
   EXPECT_GT(f.Runs(), runs);
   EXPECT_TRUE(TraceEnabled());
+  TracedDataEngineKinds() = {};
+  SetDataEngineTrace(nullptr);
+}
+
+// The scenario and tables tree shows each node's whole caption in the first column, every
+// folder named, every node usable and the table trees as radio buttons.
+TEST(SQLTraceWindow, TheTreeShowsEveryCaptionWholeAndItsRadioButtons) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  TfrmDemoTrace trace;
+  SetDataEngineTrace(&trace);
+  TracedDataEngineKinds() = {TSDataEngineKind::dekShot};
+  bool seen = false;
+  trace.OnTrees = [&](TfrmTrace& AForm) {
+    seen = true;
+    AForm.show();
+    QApplication::processEvents();
+    TSVirtualTree& tree = *AForm.vtvDictionary;
+    EXPECT_TRUE(tree.isVisible());
+    int radios = 0;
+    std::function<void(TSVirtualNode*)> walk = [&](TSVirtualNode* ANode) {
+      for (int i = 0; i < ANode->ChildCount(); ++i) {
+        TSVirtualNode* node = ANode->Child(i);
+        const QModelIndex index = tree.Model().IndexOf(node);
+        const QString text = tree.Model().Text(node, 0);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(text.isEmpty());
+        // Indentation, check, icon and text as the item delegate measures them.
+        QStyleOptionViewItem option;
+        option.initFrom(&tree);
+        option.decorationSize = tree.iconSize();
+        const int right = tree.visualRect(index).left() + tree.itemDelegate()->sizeHint(option, index).width();
+        EXPECT_LE(right, tree.columnWidth(0));
+        EXPECT_TRUE(tree.Model().flags(index).testFlag(Qt::ItemIsEnabled));
+        if (node->CheckType == TSCheckType::ctRadioButton) {
+          ++radios;
+          EXPECT_TRUE(tree.Model().flags(index).testFlag(Qt::ItemIsUserCheckable));
+          EXPECT_TRUE(tree.Model().data(index, Qt::CheckStateRole).isValid());
+        }
+        walk(node);
+      }
+    };
+    walk(tree.RootNode());
+    EXPECT_GT(radios, 0);
+    // Each table tree is drawn with a round button, as the style draws one, not a box.
+    const QImage shown = tree.viewport()->grab().toImage();
+    int compared = 0;
+    std::function<void(TSVirtualNode*)> compare = [&](TSVirtualNode* ANode) {
+      for (int i = 0; i < ANode->ChildCount(); ++i) {
+        TSVirtualNode* node = ANode->Child(i);
+        const QModelIndex index = tree.Model().IndexOf(node);
+        if (node->CheckType == TSCheckType::ctRadioButton && !tree.selectionModel()->isSelected(index)) {
+          QStyleOptionViewItem item;
+          item.initFrom(&tree);
+          item.rect = tree.visualRect(index);
+          item.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+          item.text = tree.Model().Text(node, 0);
+          if (tree.Model().data(index, Qt::DecorationRole).isValid()) {
+            item.features |= QStyleOptionViewItem::HasDecoration;
+            item.decorationSize = tree.iconSize();
+          }
+          const QRect check = tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, &tree);
+          QImage expected(check.size(), shown.format());
+          expected.fill(tree.palette().color(QPalette::Base));
+          QPainter painter(&expected);
+          QStyleOptionButton radio;
+          radio.rect = QRect(QPoint(0, 0), check.size());
+          radio.palette = tree.palette();
+          radio.state = QStyle::State_Enabled | (node->CheckState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+          tree.style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, &painter, &tree);
+          painter.end();
+          EXPECT_EQ(shown.copy(check), expected) << tree.Model().Text(node, 0).toStdString();
+          ++compared;
+        }
+        compare(node);
+      }
+    };
+    compare(tree.RootNode());
+    EXPECT_GT(compared, 0);
+    AForm.hide();
+  };
+  f.Frame().SetPageMode(TSPageMode::pmView);
+  EXPECT_TRUE(seen);
   TracedDataEngineKinds() = {};
   SetDataEngineTrace(nullptr);
 }

@@ -3,6 +3,7 @@
 // offered modes and kinds, the password rules, the favourites, the overwrite questions
 // that delete nothing, and the files a user gets.
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,6 +183,27 @@ TEST_F(ExportPropertiesTest, WithoutAChartTheChartModeFallsBackToTheSheet) {
   EXPECT_NE(form.ReportToExport(), nullptr);
   form.rbSheet->click();
   EXPECT_EQ(form.ReportToExport(), nullptr);
+}
+
+// Every kind the list offers in each mode shows whole in the shown dialog.
+TEST_F(ExportPropertiesTest, EachKindsNameFitsTheKindsList) {
+  TfrmExportProperties form;
+  form.Link(nullptr, F.Sheet(), nullptr);
+  form.show();
+  QApplication::processEvents();
+  for (QRadioButton* mode : {form.rbSheet, form.rbReport}) {
+    mode->click();
+    QApplication::processEvents();
+    QComboBox& kinds = *form.cmbExportKind;
+    QStyleOptionComboBox option;
+    option.initFrom(&kinds);
+    option.rect = kinds.rect();
+    const QRect field = kinds.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &kinds);
+    for (int i = 0; i < kinds.count(); ++i) {
+      SCOPED_TRACE(kinds.itemText(i).toStdString());
+      EXPECT_LE(kinds.fontMetrics().horizontalAdvance(kinds.itemText(i)), field.width());
+    }
+  }
 }
 
 TEST_F(ExportPropertiesTest, ThePasswordBoxShowsOnlyWithCompressionAndPassword) {

@@ -101,6 +101,22 @@ TEST(OptionDisplayKindsFrame, TheLastCheckedBoxCannotBeUnchecked) {
   for (QCheckBox* box : frame.CheckBoxes()) EXPECT_EQ(u"cb"_s + EnumName(static_cast<K>(ControlTag(box))), box->objectName());
 }
 
+// Each box shows its whole caption, within the frame and beside its neighbours.
+TEST(OptionDisplayKindsFrame, EveryCaptionShowsWhole) {
+  TSDisplayKinds all;
+  for (TSDisplayKind kind : EnumValues<TSDisplayKind>()) all.Include(kind);
+  TSOptionDisplayKindsFrame frame;
+  frame.Link({TSDisplayKind::dkPerc}, all);
+  for (QCheckBox* box : frame.CheckBoxes()) {
+    SCOPED_TRACE(box->text().toStdString());
+    ASSERT_FALSE(box->text().isEmpty());
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    EXPECT_LE(box->geometry().right(), frame.minimumWidth());
+    for (QCheckBox* other : frame.CheckBoxes())
+      if (other != box) EXPECT_FALSE(box->geometry().intersects(other->geometry())) << other->text().toStdString();
+  }
+}
+
 // The first slice of a sheet that shows the value of the code.
 TSSlice* AmountSlice(TSResponseSheet& ASheet, const QString& ACode) {
   for (TSBand* band : {ASheet.ItemBand, ASheet.DataBand})

@@ -52,6 +52,26 @@ TEST(MessageBox, PlainMessageHasNoDetailsAndNoCheckBox) {
   EXPECT_EQ(dialog.Box->icon(), QMessageBox::Information);
 }
 
+// A short message leaves the window manager room for its whole caption in a bold title
+// beside the title bar's icon and three buttons (about 120 pixels).
+TEST(MessageBox, AShortMessageIsWideEnoughForItsCaption) {
+  for (const QString& caption : {u"Tolvar Ulmaro"_s, u"Tolvar Ulmaro - Impostazioni di stampa predefinite"_s}) {
+    SCOPED_TRACE(caption.toStdString());
+    TSMsgBoxRequest request;
+    request.Caption = caption;
+    request.Text = u"Fatto."_s;
+    request.Icon = TSMsgFlag::IconInformation;
+    request.Buttons = {{u"OK"_s, TSMsgAnswer::OK}};
+    const TSMessageBoxDialog dialog = TSMessageBoxUI::BuildDialog(request);
+    dialog.Box->show();
+    QApplication::processEvents();
+    QFont title = dialog.Box->font();
+    title.setBold(true);
+    EXPECT_GE(dialog.Box->width(), QFontMetrics(title).horizontalAdvance(caption) + 120);
+    dialog.Box->hide();
+  }
+}
+
 TEST(MessageBox, ReturnsThePressedButtonAndTheCheckBox) {
   TSMessageBoxUI ui;
   const QList<QPair<int, bool>> presses = {{1, false}, {2, true}};

@@ -3,6 +3,7 @@
 // package settings (forced permissions, password, localization), the package written by
 // the task and read back, a failed task, and documents saved by the administrator and
 // opened by another user.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -172,6 +173,21 @@ TEST_F(PackageDialogDemo, TheDestinationIsCheckedAndAScriptedNameMendedIntoTheFo
     EXPECT_EQ(file.PackageFileLocation->FileNameScript->GetSourceCode(), c.Name.trimmed());
     EXPECT_EQ(file.PackageFileLocation->FolderPath, folder);
   }
+}
+
+// A folder longer than its box shows from its start (the leading slash included), not
+// scrolled to its end.
+TEST_F(PackageDialogDemo, AFolderLongerThanItsBoxShowsFromItsStart) {
+  TSQueryFile& file = ExecutedQuery();
+  file.SetFilePath(Dir.filePath(u"una/cartella/molto/lunga/per/il/riquadro/della/destinazione/Vendite.sqry"_s));
+  RunPackageDialog(file, [&](TfrmScriptedPackage& AForm) {
+    QApplication::processEvents();
+    TSButtonEdit& folder = *AForm.frameFileLocation->txtFolderPath;
+    ASSERT_TRUE(folder.text().startsWith(u'/')) << folder.text().toStdString();
+    ASSERT_GT(folder.fontMetrics().horizontalAdvance(folder.text()), folder.width());
+    EXPECT_EQ(folder.cursorPosition(), 0);
+    AForm.reject();
+  });
 }
 
 TEST_F(PackageDialogDemo, AMissingFolderIsCreatedOnlyWhenTheUserAgrees) {

@@ -341,6 +341,21 @@ TEST_F(PrintPreviewTest, ZoomStepsLimitsAndStates) {
   Run([&](TfrmPrintPreview& APreview) { EXPECT_EQ(APreview.ppPrintPreview->ZoomState(), TSZoomState::zsZoomToWidth); });
 }
 
+TEST_F(PrintPreviewTest, StatusPanelsShowTheirWholeTexts) {
+  SetPages(2);
+  Run([&](TfrmPrintPreview& APreview) {
+    for (const int zoom : {TSPrintPreview::MinZoom, 100, TSPrintPreview::MaxZoom}) {
+      SCOPED_TRACE(zoom);
+      APreview.ppPrintPreview->SetZoom(zoom);
+      QLabel& panel = *APreview.sbStatusPanels[3];
+      EXPECT_EQ(panel.text(), QStringLiteral("Zoom %1%").arg(zoom));
+      EXPECT_LE(panel.fontMetrics().horizontalAdvance(panel.text()), panel.contentsRect().width());
+    }
+    QLabel& page = *APreview.sbStatusPanels[1];
+    EXPECT_LE(page.fontMetrics().horizontalAdvance(page.text()), page.contentsRect().width());
+  });
+}
+
 TEST_F(PrintPreviewTest, RulersFollowThePaperAndItsMargins) {
   SetPages(2);
   Report.AcquirePrintAreaPrefs(true).LeftMargin = 20;
