@@ -19,6 +19,7 @@
 
 #include "designer/querypopupmenus.h"
 #include "formats/customformfile.h"
+#include "gui/gradientpaintbox.h"
 #include "gui/guihelpers.h"
 #include "gui/periodslide.h"
 #include "query/query.h"
@@ -114,7 +115,15 @@ TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : 
   FSplitter->insertWidget(0, vtvEntities);
   vtvLevels = new TSVirtualTree(right);
   vtvQuantities = new TSVirtualTree(right);
-  for (QSplitter* splitter : {FSplitter, right}) splitter->setChildrenCollapsible(false);
+  // The splitters do not snap a tree away, and take the period panel's pale blue.
+  for (QSplitter* splitter : {FSplitter, right}) {
+    splitter->setChildrenCollapsible(false);
+    QSplitterHandle* handle = splitter->handle(1);
+    QPalette palette = handle->palette();
+    palette.setColor(QPalette::Window, QColor(222, 234, 252));
+    handle->setPalette(palette);
+    handle->setAutoFillBackground(true);
+  }
   for (QWidget* panel : {gpbCaption, pnlScenery, pnlRequestSceneries, pnlRequestPeriodSlide}) layout->addWidget(panel);
   layout->addWidget(FSplitter, 1);
   RequestFrames().append(this);
@@ -772,7 +781,8 @@ void TSRequestFrame::UpdateContent() {
   pnlScenery->setFixedHeight(lblScenery->geometry().bottom() + 1);
   UpdateSceneryRadioButtons();
   if (IsDesigning) {
-    pnlRequestSceneries->setFixedHeight(rbPrimaryScenery->geometry().bottom() + 1 + FMargin);
+    // The gradient line takes its row out of the margin below the buttons.
+    pnlRequestSceneries->setFixedHeight(rbPrimaryScenery->geometry().bottom() + 1 + FMargin - gpbGradient->height());
     lblPeriodSlide->move(lblPeriodSlide->x(), FMargin);
     psTime->setGeometry(FMargin, lblPeriodSlide->geometry().bottom() + 1 + FMargin,
                         std::max(pnlRequestPeriodSlide->width() - 2 * FMargin, 0), psTime->height());
@@ -799,6 +809,15 @@ bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
         else OpenHookForm();
         break;
       default: break;
+    }
+    return TSDesignFrame::eventFilter(AWatched, AEvent);
+  }
+  // The gradient line keeps to the bottom edge of the scenery panel.
+  if (AWatched == pnlRequestSceneries) {
+    if (AEvent->type() == QEvent::Resize) {
+      gpbGradient->setGeometry(0, pnlRequestSceneries->height() - gpbGradient->height(), pnlRequestSceneries->width(),
+                               gpbGradient->height());
+      gpbGradient->raise();
     }
     return TSDesignFrame::eventFilter(AWatched, AEvent);
   }

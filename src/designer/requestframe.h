@@ -23,6 +23,7 @@ class QLabel;
 class QPainter;
 class QRadioButton;
 class QSplitter;
+class TSGradientPaintBox;
 class TSPeriodSlide;
 class TSTimeSet;
 class TSLayoutItem;
@@ -63,6 +64,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   QRadioButton* rbSecondaryScenery = nullptr;
   QWidget* pbPrimaryScenery = nullptr;
   QWidget* pbSecondaryScenery = nullptr;
+  // The one-pixel line along the bottom of the scenery buttons' panel.
+  TSGradientPaintBox* gpbGradient = nullptr;
   QWidget* pnlRequestPeriodSlide = nullptr;
   QLabel* imgPeriodSlide = nullptr;
   QLabel* lblPeriodSlide = nullptr;
@@ -303,6 +306,10 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
 
 // Every request frame that exists, in the order they were made.
 QList<TSRequestFrame*>& RequestFrames();
+
+// The one-pixel gradient line that ends a scenery buttons' panel on the design and view pages,
+// made on APanel; its owner keeps it along the panel's bottom edge.
+TSGradientPaintBox* CreateSceneryGradientLine(QWidget* APanel);
 
 // The hint of the filter under the mouse, shared by every request frame: the filter whose
 // description waits to be shown (nil for none), its window, and stopping it.

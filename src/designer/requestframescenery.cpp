@@ -15,6 +15,7 @@
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
 #include "gui/dialogform.h"
+#include "gui/gradientpaintbox.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
 #include "gui/periodslide.h"
@@ -76,6 +77,17 @@ class TSSceneryCaptionBox : public QWidget {
 
 }  // namespace
 
+TSGradientPaintBox* CreateSceneryGradientLine(QWidget* APanel) {
+  auto* line = new TSGradientPaintBox(APanel);
+  line->setObjectName(QStringLiteral("gpbGradient"));
+  // Stored colours are 0x00BBGGRR: from (160, 191, 243) through (185, 208, 247) to the panel's.
+  line->SetStartColor(0x00F3BFA0);
+  line->SetMiddleColor(0x00F7D0B9);
+  line->SetEndColor(0x00F9D8C4);
+  line->setFixedHeight(1);
+  return line;
+}
+
 void TSRequestFrame::CreateSceneryControls(QWidget* AParent) {
   pnlScenery = new QWidget(AParent);
   lblScenery = new QLabel(pnlScenery);
@@ -85,6 +97,8 @@ void TSRequestFrame::CreateSceneryControls(QWidget* AParent) {
   rbSecondaryScenery = new QRadioButton(pnlRequestSceneries);
   pbPrimaryScenery = new TSSceneryCaptionBox(rbPrimaryScenery, pnlRequestSceneries);
   pbSecondaryScenery = new TSSceneryCaptionBox(rbSecondaryScenery, pnlRequestSceneries);
+  gpbGradient = CreateSceneryGradientLine(pnlRequestSceneries);
+  pnlRequestSceneries->installEventFilter(this);
   for (QRadioButton* button : {rbPrimaryScenery, rbSecondaryScenery}) button->setAutoExclusive(true);
   connect(rbPrimaryScenery, &QRadioButton::clicked, this, [this] { SetCurrentSceneryKind(TSSceneryKind::scPrimary); });
   connect(rbSecondaryScenery, &QRadioButton::clicked, this,

@@ -42,13 +42,7 @@ void TSResponseFrame::CreateRequestPanel() {
   pnlResponseSceneries = new QWidget(pnlRequest);
   pnlResponseSceneries->setObjectName(QStringLiteral("pnlResponseSceneries"));
   SetRequestPanelColor(pnlResponseSceneries, QColor(196, 216, 249));
-  gpbGradient = new TSGradientPaintBox(pnlResponseSceneries);
-  gpbGradient->setObjectName(QStringLiteral("gpbGradient"));
-  // Stored colours are 0x00BBGGRR: from (160, 191, 243) through (185, 208, 247) to the panel's.
-  gpbGradient->SetStartColor(0x00F3BFA0);
-  gpbGradient->SetMiddleColor(0x00F7D0B9);
-  gpbGradient->SetEndColor(0x00F9D8C4);
-  gpbGradient->setFixedHeight(1);
+  gpbGradient = CreateSceneryGradientLine(pnlResponseSceneries);
   pnlResponsePeriodSlide = new QWidget(pnlRequest);
   pnlResponsePeriodSlide->setObjectName(QStringLiteral("pnlResponsePeriodSlide"));
   SetRequestPanelColor(pnlResponsePeriodSlide, QColor(222, 234, 252));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QImage>
+#include <QSplitter>
 
 #include <algorithm>
 #include <cstdlib>
@@ -275,6 +276,49 @@ TEST(RequestFrame, TheCaptionAndThePanelsHaveTheirColours) {
   for (const auto& [panel, color] : panels) {
     EXPECT_TRUE(panel->autoFillBackground());
     EXPECT_EQ(panel->palette().color(QPalette::Window), color);
+  }
+}
+
+// Painted on screen: the one-pixel line along the bottom of the scenery buttons' panel runs
+// from a deeper blue through a middle one to the panel's own, and the splitters between the
+// trees take the period panel's pale blue.
+TEST(RequestFrame, TheSceneryLineAndTheSplittersArePainted) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  designer.CustomFrame->resize(801, 420);
+  designer.CustomFrame->show();
+  designer.Frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(designer.CustomFrame.get()));
+  ASSERT_TRUE(designer.Frame->Open());
+  QApplication::processEvents();
+  TSRequestFrame& frame = *designer.Frame;
+  const QImage image = frame.grab().toImage();
+  const auto expectColor = [&](QPoint APoint, QColor AExpected, const char* AWhat) {
+    const QColor color = image.pixelColor(APoint);
+    EXPECT_TRUE(std::abs(color.red() - AExpected.red()) <= 3 && std::abs(color.green() - AExpected.green()) <= 3 &&
+                std::abs(color.blue() - AExpected.blue()) <= 3)
+        << AWhat << " at " << APoint.x() << "," << APoint.y() << ": " << color.name().toStdString() << " instead of "
+        << AExpected.name().toStdString();
+  };
+  // The line is the panel's bottom row, the row above it the panel's colour.
+  const QRect panel(frame.pnlRequestSceneries->mapTo(&frame, QPoint(0, 0)), frame.pnlRequestSceneries->size());
+  ASSERT_GT(panel.width(), 100);
+  const int line = panel.bottom();
+  expectColor({panel.left(), line}, QColor(160, 191, 243), "line start");
+  expectColor({panel.left() + panel.width() / 2, line}, QColor(185, 208, 247), "line middle");
+  expectColor({panel.right(), line}, QColor(196, 216, 249), "line end");
+  expectColor({panel.left(), line - 1}, QColor(196, 216, 249), "panel above the line");
+  // Each splitter's handle, near an end (away from any grip drawn in its middle).
+  const QList<QSplitter*> splitters = frame.findChildren<QSplitter*>();
+  ASSERT_EQ(splitters.size(), 2);
+  for (QSplitter* splitter : splitters) {
+    ASSERT_EQ(splitter->count(), 2);
+    const QWidget* handle = splitter->handle(1);
+    ASSERT_GT(handle->width() * handle->height(), 0);
+    const QPoint origin = handle->mapTo(&frame, QPoint(0, 0));
+    const QPoint inside = splitter->orientation() == Qt::Horizontal ? QPoint(handle->width() / 2, 2)
+                                                                    : QPoint(2, handle->height() / 2);
+    expectColor(origin + inside, QColor(222, 234, 252), "splitter");
   }
 }
 
