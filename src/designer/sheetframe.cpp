@@ -37,13 +37,16 @@ namespace {
 
 // The styles the sheet's columns, sections and items were given (the customization's own
 // copies) get their painters for the frame's density, as the look's band styles do: all of
-// them, or only those not prepared yet (a style picked since).
+// them, or only those not prepared yet (a style picked since). The look lends its border
+// width to the painters only: each style keeps its own, which the document stores.
 void PrepareCustomSheetStyles(TSSheet& ASheet, int APixelsPerInch, bool AAll) {
   if (!ASheet.SheetCustomization) return;
-  QList<TSGridStyle*> styles;
-  for (TSSheetStyle* style : ASheet.SheetCustomization->SheetStyles)
-    if (AAll || !style->States.Contains(TSObjectState::osPrepared)) styles << style;
-  if (!styles.isEmpty()) ASheet.AcquireSheetLook(true).PrepareSheetStyles(styles, 1.0, APixelsPerInch, true);
+  for (TSSheetStyle* style : ASheet.SheetCustomization->SheetStyles) {
+    if (!AAll && style->States.Contains(TSObjectState::osPrepared)) continue;
+    const qint32 ownBorderWidth = style->BorderWidth;
+    ASheet.AcquireSheetLook(true).PrepareSheetStyles({style}, 1.0, APixelsPerInch, true);
+    style->BorderWidth = ownBorderWidth;
+  }
 }
 
 QList<TSSheetFrame*>& LiveSheetFrames() {
