@@ -1,4 +1,18 @@
-// The libFuzzer entry of the sheet report pagination.
+// The libFuzzer entry of the sheet report pagination; laying out and drawing text needs a
+// GUI application (without a display).
+#include <QGuiApplication>
+
 #include "fuzz/sheetreporttargets.h"
+
+// Font and glyph caches fill as new text is laid out and live to the end of the process:
+// the leak check would take every new glyph for a leak. The corpus test runs this target
+// under the sanitizers' leak check instead.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+extern "C" int LLVMFuzzerInitialize(int* AArgc, char*** AArgv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication application(*AArgc, *AArgv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) { return FuzzSheetReport(AData, ASize); }
