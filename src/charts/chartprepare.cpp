@@ -186,7 +186,9 @@ void TSChart::PrepareTeeChart(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel) {
     if (reshape && run.Axes) {
       PrepareTeeChartAxesPage(run);
     } else if (reshape) {
+      // Pies: the bounds, then which marks the new slices keep (none is drawn before).
       ATeeChart.CalculateBounds(canvas);
+      ATeeChart.UpdateMarks(true, true);
     }
     ATeeChart.UpdateMinBounds();
   }
