@@ -683,3 +683,53 @@ TEST_F(ResponseSheetCustomerChartTest, TheVerticalBarPagesTheChart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The provinces' amounts by region in a small window, as tiled windows are: the program's
+// own chart format, with marks on the pies.
+class ResponseSheetSmallPiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    F.Prefs.ChartPrefs.ChartFormat.SetProgramDefaults();
+    ShowChartFrame(F);
+  }
+  void TearDown() override { UninstallChartServices(); }
+  TSResponseSheetFrameFixture F{{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}, 640, 260};
+};
+
+// Pivoted, each region is a pie of its provinces, four pies to a page. Each pie keeps a share
+// of its cell (a fifth of its smaller side at least), inside the cell and apart from the others.
+TEST_F(ResponseSheetSmallPiesTest, EachPieKeepsAShareOfItsCell) {
+  TSResponseSheetFrame& frame = *F.Frame;
+  frame.ToggleSheetMode(TSSheetMode::smPivot);
+  frame.UpdateSheet(true);
+  frame.PrepareChart(TSChartKind::ckPies);
+  frame.UpdateView();
+  PaintChart(frame);
+  TSTeeChart& C = *frame.TeeChartControl();
+  ASSERT_GT(C.SeriesCount(), 4);
+  const int columns = C.PiesPageSize.width();
+  ASSERT_EQ(columns, 2);
+  ASSERT_EQ(C.PiesPageRowCount, 2);
+  const QRect pies = C.GetPiesRect(C.CanvasRect);
+  const QSize cell(pies.width() / columns, pies.height() / C.PiesPageRowCount);
+  ASSERT_LT(cell.height(), 120) << "a small window";
+  std::vector<QRect> circles;
+  for (int i = 0; i < C.SeriesCount(); ++i) {
+    const TSDrawSeries& pie = C.Series(i);
+    if (C.Helper(pie)->Hidden) continue;
+    SCOPED_TRACE(i);
+    const int row = i / columns - C.PiesPageTopRowIndex;
+    const QRect own(pies.left() + (i % columns) * cell.width(), pies.top() + row * cell.height(), cell.width(),
+                    cell.height());
+    EXPECT_TRUE(own.contains(pie.CircleRect));
+    EXPECT_GE(pie.CircleRect.width(), std::min(cell.width(), cell.height()) / 5);
+    EXPECT_GT(C.Helper(pie)->VisibleMarks.Size(), 0);
+    for (const QRect& other : circles) EXPECT_FALSE(other.intersects(pie.CircleRect));
+    circles.push_back(pie.CircleRect);
+  }
+  EXPECT_EQ(circles.size(), 4u);
+}
+
+}  // namespace
