@@ -125,7 +125,10 @@ TEST_F(ResponseSheetChartTest, HidingAPickedPartRemovesItsOption) {
     format.LegendKinds.Include(TSLegendKind::lkChart);
     Frame().SelectorTool()->Part.Part = c.Part;
     Frame().SelectorTool()->DrawHandles = true;
+    // The view lays the chart out in its new shape at once: the axis headers' rectangles
+    // are emptied for it.
     Control().ChartUpdateActions.Clear();
+    Control().AxisHeaderRects.fill(QRect(1, 1, 5, 5));
     Frame().HideChartPart();
     EXPECT_FALSE(format.Options.Contains(c.Option)) << Ord(c.Part);
     for (const Case& each : cases) {
@@ -134,7 +137,8 @@ TEST_F(ResponseSheetChartTest, HidingAPickedPartRemovesItsOption) {
       }
     }
     EXPECT_EQ(format.LegendKinds.Contains(TSLegendKind::lkChart), c.Part != P::cpLegend);
-    EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaChartRect));
+    for (const QRect& header : Control().AxisHeaderRects) EXPECT_TRUE(header.isNull()) << Ord(c.Part);
+    EXPECT_TRUE(Control().ChartUpdateActions.IsEmpty());
     // The selection goes with the part.
     EXPECT_EQ(Frame().SelectorTool()->Part.Part, P::cpNone);
     EXPECT_FALSE(Frame().SelectorTool()->DrawHandles);
@@ -173,7 +177,8 @@ TEST_F(ResponseSheetChartTest, TheLegendBarsPageTheLegendAndIgnoreThePageShown) 
   Control().ChartUpdateActions.Clear();
   bar.setValue(3);
   EXPECT_EQ(Control().LegendLayouts[0].PageRowIndex, 3);
-  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaLegendItems));
+  // The view lays the legend out for that page at once: nothing is left waiting.
+  EXPECT_TRUE(Control().ChartUpdateActions.IsEmpty());
   // The page already shown changes nothing.
   Control().ChartUpdateActions.Clear();
   Frame().LegendScrollBarScroll(&bar);
@@ -256,6 +261,22 @@ TEST_F(ResponseSheetChartTest, TheChartViewTakesTheBottomLevelsPlaceOrTheWholeGr
   EXPECT_EQ(Frame().TeeChart->height(), std::max(Frame().VisibleGridHeight(), Control().MinHeight()));
   Frame().ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
   EXPECT_EQ(Frame().TeeChart->geometry().top(), Frame().BottomGridLevel()->Top);
+}
+
+// A view update lays the chart out for the canvas it shows, with or without the scroll bar
+// on the right: nothing is left waiting, and a second update finds nothing to lay out.
+TEST_F(ResponseSheetChartTest, AViewUpdateLaysTheChartOutForTheCanvasItShows) {
+  for (const bool hideSheet : {false, true}) {
+    SCOPED_TRACE(hideSheet);
+    if (hideSheet) Frame().ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
+    Frame().UpdateView();
+    EXPECT_TRUE(Control().ChartUpdateActions.IsEmpty());
+    EXPECT_EQ(Control().CanvasRect, QRect(QPoint(0, 0), Frame().TeeChart->size()));
+    const int angle = Control().ChartAxes[Ord(TSAxisKind::akItem)]->LabelsAngle;
+    Frame().UpdateView();
+    EXPECT_TRUE(Control().ChartUpdateActions.IsEmpty());
+    EXPECT_EQ(Control().ChartAxes[Ord(TSAxisKind::akItem)]->LabelsAngle, angle);
+  }
 }
 
 TEST_F(ResponseSheetChartTest, PreparingTheKindTheChartShowsDoesNothing) {
