@@ -444,9 +444,10 @@ void TSTeeChart::LayoutSeries() {
       if (s.Kind != TSChartSeriesKind::cskPie || !s.Active) continue;
       if (s.Tag && s.Tag->Hidden) continue;
       QRect cell = s.Tag && !s.Tag->ChartRect.isEmpty() ? s.Tag->ChartRect : pies;
-      // Room for the marks around the pie.
+      // Room for the marks around the pie; in a small cell the pie keeps at least half of it.
       if (s.Marks.Visible) {
-        const int room = ChartTextLineHeight(s.Marks.Font) + s.Marks.Callout.Length + s.Marks.Callout.Distance;
+        const int room = std::min(ChartTextLineHeight(s.Marks.Font) + s.Marks.Callout.Length + s.Marks.Callout.Distance,
+                                  std::max(0, std::min(cell.width(), cell.height())) / 4);
         cell.adjust(room, room, -room, -room);
       }
       if (View3DOptions.View3D) cell.setBottom(cell.bottom() - s.PieDepth);

@@ -1,6 +1,8 @@
 // Filling the chart control with the rows of a level and laying it out, as its pending
 // update actions ask: titles, points and labels, value scales, item pages with their label
 // angle and step, the pie grid with its series legends, and the chart legend.
+#include <QMargins>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -186,7 +188,9 @@ void TSChart::PrepareTeeChart(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel) {
     if (reshape && run.Axes) {
       PrepareTeeChartAxesPage(run);
     } else if (reshape) {
+      // Pies: the bounds, then which marks the new slices keep (none is drawn before).
       ATeeChart.CalculateBounds(canvas);
+      ATeeChart.UpdateMarks(true, true);
     }
     ATeeChart.UpdateMinBounds();
   }
@@ -586,6 +590,24 @@ void TSChart::UpdateTeeChartPage(TSTeeChart& ATeeChart, int AMinimum, int AMaxim
   PrepareTeeChart(ATeeChart, ATeeChart.CurrentLevel);
 }
 
+// The fixed margins around a pie, in a small cell (a tiled window, many pies on a page), would
+// leave it no room: together they take at most a third of the cell's width and of its height.
+namespace {
+QMargins LimitPieMargins(QMargins AMargins, QSize ACell) {
+  const auto limit = [](int& AFirst, int& ASecond, int AExtent) {
+    const int most = std::max(0, AExtent) / 3;
+    const int sum = AFirst + ASecond;
+    if (AFirst < 0 || ASecond < 0 || sum <= most) return;
+    AFirst = int(qint64(AFirst) * most / sum);
+    ASecond = most - AFirst;
+  };
+  int left = AMargins.left(), right = AMargins.right(), top = AMargins.top(), bottom = AMargins.bottom();
+  limit(left, right, ACell.width());
+  limit(top, bottom, ACell.height());
+  return {left, top, right, bottom};
+}
+}  // namespace
+
 void TSChart::PrepareTeeChartPies(TSChartPrepareRun& ARun) {
   TSTeeChart& chart = ARun.TeeChart;
   const TSChartFormat& format = *AcquireChartFormat(true);
@@ -651,12 +673,12 @@ void TSChart::PrepareTeeChartPies(TSChartPrepareRun& ARun) {
     int shrink = gap;
     if (helper->SeriesOption && helper->SeriesOption->SeriesFormat.Options.Contains(TSSeriesFormatOption::sfoShowMarks))
       shrink *= 2;
-    cell.adjust(shrink, shrink, -shrink, -shrink);
+    QMargins margins(shrink, shrink, shrink, shrink);
     if (helper->SeriesOption) {
       const TSMargins& m = helper->SeriesOption->SeriesStyle.Margins;
-      cell.adjust(m.Left, m.Top, -m.Right, -m.Bottom);
+      margins += QMargins(m.Left, m.Top, m.Right, m.Bottom);
     }
-    helper->ChartRect = cell;
+    helper->ChartRect = cell.marginsRemoved(LimitPieMargins(margins, cell.size()));
     helper->Hidden = false;
   }
   // 5.-6. The radii, one over the layers with a uniform chart rect.

@@ -317,23 +317,31 @@ void TSResponseSheetFrame::UpdateChart() {
   const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const bool hideSheet = chart->ChartLayout && chart->ChartLayout->Options.Contains(TSChartLayoutOption::cloHideSheet);
   const int top = hideSheet ? 0 : FBottomGridLevel->Top;
-  int width = FVisibleGridWidth - w;
-  int height = FVisibleGridHeight - top;
-  StoreChartCanvas(width, height);
-  if (!FTeeChart->ChartUpdateActions.IsEmpty()) {
+  const auto prepare = [&] {
+    if (FTeeChart->ChartUpdateActions.IsEmpty()) return;
     FTeeChart->BeginUpdate();
     struct TSChartPrepareEnd {
       TSTeeChart& Chart;
       ~TSChartPrepareEnd() { Chart.EndUpdate(); }
     } prepareEnd{*FTeeChart};
     chart->PrepareTeeChart(*FTeeChart, sheet->BottomLevel);
-  }
+  };
+  // The chart is laid out for the width the scroll bar on the right left it last time (the
+  // chart takes that room too without a bar), and again only when the bar comes or goes:
+  // laid out for another width than it shows, its labels would turn where they have room.
+  const int wanted = FVisibleGridWidth - (FHasTopLevelsScrollBar || FHasVerticalScrollBar ? w : 0);
+  int width = wanted;
+  int height = FVisibleGridHeight - top;
+  StoreChartCanvas(width, height);
+  prepare();
   FVerticalRowCount = GetRowCount();
   UpdateVerticalScrollBar();
-  // Without a bar on the right the chart takes its room too.
-  if (!FHasTopLevelsScrollBar && !FHasVerticalScrollBar) {
-    width += w;
+  // UpdateVerticalScrollBar leaves the visible width without the bar's room when it shows.
+  if (FVisibleGridWidth != wanted) {
+    width = FVisibleGridWidth;
+    height = FVisibleGridHeight - top;
     StoreChartCanvas(width, height);
+    prepare();
   }
   if (TeeChart->y() == top && TeeChart->width() == width && TeeChart->height() == height) return;
   // Moved and sized only: the chart keeps its place among the controls and takes no focus.

@@ -46,6 +46,12 @@ void TfrmChartForm::UpdateApplication() {
     } bracket{*control};
     UpdateChart(*control);
   }
+  // A chart of another shape (margins, legend, titles) lays its labels and pies out afresh:
+  // the layout buffers hold the angles, sizes and radius its old shape needed.
+  if (control->ChartUpdateActions.Contains(TSChartUpdateAction::cuaChartRect) && control->ChartLayout) {
+    control->ChartLayout->InitAxesLabels();
+    control->ChartLayout->InitUniformPiesRadius();
+  }
   // The control does what the update actions ask on the level it shows.
   if (!control->ChartUpdateActions.IsEmpty()) {
     TSLevel* level = chart->CurrentLevel;

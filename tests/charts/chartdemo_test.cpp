@@ -537,6 +537,72 @@ TEST_F(ChartDemo, ChartsWithTheirOwnLegendsLookLikeTheirReferences) {
   }
 }
 
+// A pie of the amounts by region in the format a new user's chart has: its marks name the
+// regions beside their slices, each mark the database's region name, placed inside the
+// chart and drawn; with the marks off, the chart legend lists the regions instead.
+TEST_F(ChartDemo, APieNamesItsRegionsInItsMarksOrInItsLegend) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s}});
+  ASSERT_NE(sheet, nullptr);
+  const std::map<QString, TSDemoSums> sums = DatabaseSums(false);
+  ASSERT_GT(sums.size(), 5u);
+  for (const bool marks : {true, false}) {
+    SCOPED_TRACE(marks ? "marks" : "no marks");
+    TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckPies, [&](TSChart& AChart) {
+      AChart.ChartFormat->SetProgramDefaults();
+      AChart.ChartFormat->ChartKind = TSChartKind::ckPies;
+      AChart.ChartFormat->SeriesFormats[Ord(TSChartSeriesFamily::csfPie)].Options.Set(
+          TSSeriesFormatOption::sfoShowMarks, marks);
+    });
+    // The series keeps its own format once made: the user's choice goes there too.
+    for (TSObject* object : chart.VisibleSeriesOptions)
+      static_cast<TSSeriesOption*>(object)->SeriesFormat.Options.Set(TSSeriesFormatOption::sfoShowMarks, marks);
+    Rebuild(*sheet, chart);
+    ASSERT_EQ(Control.SeriesCount(), 1);
+    const TSDrawSeries& pie = Control.Series(0);
+    ASSERT_EQ(pie.Count(), int(sums.size()));
+    ASSERT_NE(pie.Tag, nullptr);
+    QImage image(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Control.Draw(painter, Control.CanvasRect);
+    painter.end();
+    const TSLegendLayout& legend = Control.LegendLayouts[Ord(TSLegendKind::lkChart)];
+    std::set<QString> listed;
+    for (const auto& item : legend.LegendItems)
+      if (item->Kind == TSLegendItemKind::likData) listed.insert(item->Text);
+    if (!marks) {
+      EXPECT_FALSE(pie.Marks.Visible);
+      std::set<QString> regions;
+      for (const auto& [region, sum] : sums) regions.insert(region);
+      EXPECT_EQ(listed, regions) << "the legend lists every region";
+      sheet->SheetModes.Exclude(TSSheetMode::smChart);
+      continue;
+    }
+    EXPECT_TRUE(listed.empty()) << "the marks name the regions";
+    ASSERT_TRUE(pie.Marks.Visible);
+    int shown = 0;
+    for (int i = 0; i < pie.Count(); ++i) {
+      if (i >= pie.Tag->VisibleMarks.Size() || !pie.Tag->VisibleMarks.GetBit(i)) continue;
+      ++shown;
+      const QString text = pie.MarkText(i, Control.FormatSettings);
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_TRUE(sums.contains(text)) << "a mark names its region";
+      const QRect rect = Control.GetMarkRect(pie, i, true, false, false);
+      ASSERT_FALSE(rect.isEmpty());
+      EXPECT_TRUE(Control.CanvasRect.contains(rect));
+      // Its text is drawn: dark pixels inside the mark.
+      int dark = 0;
+      for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+          if (qGray(image.pixel(x, y)) < 80) ++dark;
+      EXPECT_GT(dark, 10);
+    }
+    // Marks that would overlap are thinned out, never most of them.
+    EXPECT_GT(shown, pie.Count() / 2);
+    sheet->SheetModes.Exclude(TSSheetMode::smChart);
+  }
+}
+
 // Lines and areas of the demo's amounts by region in 3D: a line is a band at its series'
 // depth whose front edge keeps the series' colour (in 2D its pixels are the line's), an
 // area its front face with its top face; both look like their references.

@@ -125,7 +125,10 @@ TEST_F(ResponseSheetChartTest, HidingAPickedPartRemovesItsOption) {
     format.LegendKinds.Include(TSLegendKind::lkChart);
     Frame().SelectorTool()->Part.Part = c.Part;
     Frame().SelectorTool()->DrawHandles = true;
+    // The view lays the chart out in its new shape at once: the axis headers' rectangles
+    // are emptied for it.
     Control().ChartUpdateActions.Clear();
+    Control().AxisHeaderRects.fill(QRect(1, 1, 5, 5));
     Frame().HideChartPart();
     EXPECT_FALSE(format.Options.Contains(c.Option)) << Ord(c.Part);
     for (const Case& each : cases) {
@@ -134,7 +137,8 @@ TEST_F(ResponseSheetChartTest, HidingAPickedPartRemovesItsOption) {
       }
     }
     EXPECT_EQ(format.LegendKinds.Contains(TSLegendKind::lkChart), c.Part != P::cpLegend);
-    EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaChartRect));
+    for (const QRect& header : Control().AxisHeaderRects) EXPECT_TRUE(header.isNull()) << Ord(c.Part);
+    EXPECT_TRUE(Control().ChartUpdateActions.IsEmpty());
     // The selection goes with the part.
     EXPECT_EQ(Frame().SelectorTool()->Part.Part, P::cpNone);
     EXPECT_FALSE(Frame().SelectorTool()->DrawHandles);
@@ -173,7 +177,8 @@ TEST_F(ResponseSheetChartTest, TheLegendBarsPageTheLegendAndIgnoreThePageShown) 
   Control().ChartUpdateActions.Clear();
   bar.setValue(3);
   EXPECT_EQ(Control().LegendLayouts[0].PageRowIndex, 3);
-  EXPECT_TRUE(Control().ChartUpdateActions.Contains(TSChartUpdateAction::cuaLegendItems));
+  // The view lays the legend out for that page at once: nothing is left waiting.
+  EXPECT_TRUE(Control().ChartUpdateActions.IsEmpty());
   // The page already shown changes nothing.
   Control().ChartUpdateActions.Clear();
   Frame().LegendScrollBarScroll(&bar);
@@ -256,6 +261,22 @@ TEST_F(ResponseSheetChartTest, TheChartViewTakesTheBottomLevelsPlaceOrTheWholeGr
   EXPECT_EQ(Frame().TeeChart->height(), std::max(Frame().VisibleGridHeight(), Control().MinHeight()));
   Frame().ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
   EXPECT_EQ(Frame().TeeChart->geometry().top(), Frame().BottomGridLevel()->Top);
+}
+
+// A view update lays the chart out for the canvas it shows, with or without the scroll bar
+// on the right: nothing is left waiting, and a second update finds nothing to lay out.
+TEST_F(ResponseSheetChartTest, AViewUpdateLaysTheChartOutForTheCanvasItShows) {
+  for (const bool hideSheet : {false, true}) {
+    SCOPED_TRACE(hideSheet);
+    if (hideSheet) Frame().ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
+    Frame().UpdateView();
+    EXPECT_TRUE(Control().ChartUpdateActions.IsEmpty());
+    EXPECT_EQ(Control().CanvasRect, QRect(QPoint(0, 0), Frame().TeeChart->size()));
+    const int angle = Control().ChartAxes[Ord(TSAxisKind::akItem)]->LabelsAngle;
+    Frame().UpdateView();
+    EXPECT_TRUE(Control().ChartUpdateActions.IsEmpty());
+    EXPECT_EQ(Control().ChartAxes[Ord(TSAxisKind::akItem)]->LabelsAngle, angle);
+  }
 }
 
 TEST_F(ResponseSheetChartTest, PreparingTheKindTheChartShowsDoesNothing) {
@@ -680,6 +701,56 @@ TEST_F(ResponseSheetCustomerChartTest, TheVerticalBarPagesTheChart) {
     EXPECT_EQ(frame.GetTopRowIndex(), top) << int(c.Action);
     EXPECT_EQ(bar.value(), top) << int(c.Action);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The provinces' amounts by region in a small window, as tiled windows are: the program's
+// own chart format, with marks on the pies.
+class ResponseSheetSmallPiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    F.Prefs.ChartPrefs.ChartFormat.SetProgramDefaults();
+    ShowChartFrame(F);
+  }
+  void TearDown() override { UninstallChartServices(); }
+  TSResponseSheetFrameFixture F{{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}, 640, 260};
+};
+
+// Pivoted, each region is a pie of its provinces, four pies to a page. Each pie keeps a share
+// of its cell (a fifth of its smaller side at least), inside the cell and apart from the others.
+TEST_F(ResponseSheetSmallPiesTest, EachPieKeepsAShareOfItsCell) {
+  TSResponseSheetFrame& frame = *F.Frame;
+  frame.ToggleSheetMode(TSSheetMode::smPivot);
+  frame.UpdateSheet(true);
+  frame.PrepareChart(TSChartKind::ckPies);
+  frame.UpdateView();
+  PaintChart(frame);
+  TSTeeChart& C = *frame.TeeChartControl();
+  ASSERT_GT(C.SeriesCount(), 4);
+  const int columns = C.PiesPageSize.width();
+  ASSERT_EQ(columns, 2);
+  ASSERT_EQ(C.PiesPageRowCount, 2);
+  const QRect pies = C.GetPiesRect(C.CanvasRect);
+  const QSize cell(pies.width() / columns, pies.height() / C.PiesPageRowCount);
+  ASSERT_LT(cell.height(), 120) << "a small window";
+  std::vector<QRect> circles;
+  for (int i = 0; i < C.SeriesCount(); ++i) {
+    const TSDrawSeries& pie = C.Series(i);
+    if (C.Helper(pie)->Hidden) continue;
+    SCOPED_TRACE(i);
+    const int row = i / columns - C.PiesPageTopRowIndex;
+    const QRect own(pies.left() + (i % columns) * cell.width(), pies.top() + row * cell.height(), cell.width(),
+                    cell.height());
+    EXPECT_TRUE(own.contains(pie.CircleRect));
+    EXPECT_GE(pie.CircleRect.width(), std::min(cell.width(), cell.height()) / 5);
+    EXPECT_GT(C.Helper(pie)->VisibleMarks.Size(), 0);
+    for (const QRect& other : circles) EXPECT_FALSE(other.intersects(pie.CircleRect));
+    circles.push_back(pie.CircleRect);
+  }
+  EXPECT_EQ(circles.size(), 4u);
 }
 
 }  // namespace

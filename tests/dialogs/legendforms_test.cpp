@@ -94,6 +94,38 @@ TEST_F(LegendFormsTest, AStyleChangeShowsAtOnceAndCancelRestoresIt) {
   EXPECT_EQ(Render(), chartBefore);
 }
 
+// Wide enough for the regions' names to stand upright under their bars, the chart turns them
+// while wider legend margins leave too little room, and stands them up again once the
+// margins are taken back: the labels are laid out for the chart as it is now.
+TEST_F(LegendFormsTest, CategoryLabelsStandUpAgainWhenTheLegendMarginsAreTakenBack) {
+  F.Owner->resize(2800, 700);
+  F.Frame->resize(2800, 700);
+  F.Frame->UpdateView();
+  F.Frame->TeeChart->grab();
+  ASSERT_TRUE(Control().Legend.Visible);
+  const TSDrawAxis& item = *Control().ChartAxes[Ord(TSAxisKind::akItem)];
+  ASSERT_EQ(item.LabelsAngle, 0) << "room for every name";
+  TSLegendStyle& style = ChartLegend().LegendStyle();
+  const TSMargins before = style.Margins;
+  int during = -1;
+  Scripts.On<TfrmLegendStyle>([&](TfrmLegendStyle& AForm) {
+    AForm.frameLegendStyle->txtLeftMargin->setValue(100);
+    AForm.frameLegendStyle->txtRightMargin->setValue(100);
+    during = item.LabelsAngle;
+    AForm.frameLegendStyle->txtLeftMargin->setValue(before.Left);
+    AForm.frameLegendStyle->txtRightMargin->setValue(before.Right);
+    AForm.pbOk->click();
+  });
+  TfrmLegendStyle form;
+  form.Open(F.Frame, &ChartLegend());
+  EXPECT_EQ(during, 90) << "too little room while the margins are wide";
+  EXPECT_EQ(style.Margins, before);
+  EXPECT_EQ(item.LabelsAngle, 0);
+  F.Frame->UpdateView();
+  F.Frame->TeeChart->grab();
+  EXPECT_EQ(item.LabelsAngle, 0);
+}
+
 TEST_F(LegendFormsTest, SavingTheStyleWritesTheCopyOfItsLegendKindOnly) {
   TSChartStyle& preferred = F.Prefs.ChartPrefs.ChartLook.ChartStyle;
   const auto seriesCopyBefore = Image(preferred.LegendStyles[Ord(TSLegendKind::lkSerieses)]);
