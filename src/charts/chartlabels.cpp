@@ -102,9 +102,12 @@ void TSTeeChart::SetSearchPointIndex(int AValue) {
 
 void TSTeeChart::UpdateMarksItemColors(TSDrawMarksItem& AMarksItem, TColor AColor, TColor AFontColor, bool ASetColor,
                                        bool ASetFontColor, bool AIsAutomaticColor) {
-  if (ASetColor && AColor != clNone) {
+  if (ASetColor) {
+    // No colour (the marks' own): what an automatic colour left on the item goes, so that
+    // marks switched back to their own colour show it again.
     AMarksItem.Color = AColor;
     AMarksItem.GradientEndColor = AColor;
+    if (AColor == clNone && !AIsAutomaticColor && !ASetFontColor) AMarksItem.FontColor = clNone;
   }
   if (ASetFontColor || (ASetColor && AIsAutomaticColor)) {
     TColor font = AFontColor;

@@ -80,8 +80,12 @@ bool TSStreamEngine::LinkDataStream(TSDataStream* ADataStream, const QString& AD
   try {
     DataStream->BeginOfFile(0);
     ReadFieldCount();
-    // The text formats size no types of their own, so the tag never fits them.
-    if (!DataTypes.isEmpty()) ParseDataTypesTag(ADataTypesTag, FieldCount, DataTypes);
+    // The text formats size no types of their own, so the tag never fits them. A tag of
+    // another length is none for these rows; one of their length that names no types is
+    // damage: the columns' types are unknown, so no row is read with the wrong ones.
+    if (!DataTypes.isEmpty() && !ParseDataTypesTag(ADataTypesTag, FieldCount, DataTypes) &&
+        ADataTypesTag.size() == qsizetype(FieldCount) * 2)
+      throw TSReadError("data types tag not readable");
     PrepareFieldBuffers();
     Eof = false;
     NextRecord();

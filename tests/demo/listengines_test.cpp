@@ -302,6 +302,45 @@ TEST_P(ListEnginesDemoTest, AScanListsTheMembersOccurringInTheFacts) {
   EXPECT_EQ(keys, expected);
 }
 
+// The scan's other texts are the lookup's for each member: read through the scan's list
+// sheet, whose level seeks the lookup at every row, each region shows its own name as the
+// DBMS has it (not the name of the last member the lookup stood on).
+TEST_P(ListEnginesDemoTest, AScansSoughtTextsAreEachMembersOwn) {
+  TSDimension* region = Dimension(u"REGIONE"_s);
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  TSScan* scan = AcquireScan(nullptr, region);
+  ASSERT_NE(scan, nullptr);
+  ASSERT_TRUE(scan->Open()) << scan->LastError().toStdString();
+  TSListSheet* sheet = scan->AcquireListSheet();
+  ASSERT_TRUE(sheet && sheet->Opened());
+  ASSERT_FALSE(sheet->Levels.empty());
+  TSLevel* level = sheet->Levels.back().get();
+  TSDataStack* stack = scan->DataStack;
+  ASSERT_TRUE(stack && stack->DetailDataBlock);
+  TSDataBlock& detail = *stack->DetailDataBlock;
+  std::vector<TSDisplay*> sought;
+  for (TSDisplay* d : scan->Displays)
+    if (d->DataBlock == &detail && d != detail.KeyDisplay) sought.push_back(d);
+  ASSERT_FALSE(sought.empty()) << "no text of the lookup";
+  std::map<QString, QString> names;
+  for (const QStringList& row : NativeRows(u"SELECT "_s + Q(u"COD_REGIONE"_s) + u", "_s + Q(u"DES_REGIONE"_s) +
+                                               u" FROM "_s + Q(QString::fromUtf16(demo::Regions)),
+                                           2))
+    names[row[0].trimmed()] = row[1].trimmed();
+  ASSERT_GT(level->RowCount(), 10);
+  std::set<QString> shownNames;
+  for (int r = 0; r < level->RowCount(); ++r) {
+    level->GotoRow(r, true, false);
+    const QString key = Text(detail.KeyDisplay, detail, detail.CurrentRecordIndex).trimmed();
+    QStringList texts;
+    for (TSDisplay* d : sought) texts << Text(d, detail, detail.CurrentRecordIndex).trimmed();
+    ASSERT_TRUE(names.count(key)) << key.toStdString();
+    EXPECT_TRUE(texts.contains(names[key])) << key.toStdString() << ": " << texts.join(u'|').toStdString();
+    shownNames.insert(names[key]);
+  }
+  EXPECT_EQ(int(shownNames.size()), level->RowCount());
+}
+
 // Record hits from a table of keys: all found, some, none, and keys of the wrong shape or
 // longer than the key slot (compared as cut to the slot, never read past).
 TEST_P(ListEnginesDemoTest, RecordHitsFromATableOfKeys) {

@@ -322,41 +322,51 @@ TEST(RequestFrame, TheSceneryLineAndTheSplittersArePainted) {
   }
 }
 
-// Opened on a request with a filter, the frame scrolls the filtered node into view.
+// Opened on a request with a filter, the frame scrolls the filtered node into view, whether
+// it shows with its size already or is opened before it is sized and shown.
 TEST(RequestFrame, OpenScrollsTheFilteredNodesIntoView) {
-  TSRequestDesigner designer(u"Admin"_s);
-  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
-  TSRequest& request = designer.Request();
-  designer.CustomFrame->resize(900, 160);
-  designer.CustomFrame->show();
-  designer.Frame->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(designer.CustomFrame.get()));
-  // The last dimension of the entities tree, far below its first rows.
-  ASSERT_TRUE(designer.Frame->Open());
-  QString last;
-  for (TSObject* item : designer.Frame->QueryNodes()) {
-    const auto* node = static_cast<TSQueryNode*>(item);
-    const TSVirtualNode* treeNode = node->VirtualNode(Entities);
-    if (!node->IsFolder() && treeNode && treeNode->Visible && dynamic_cast<TSDimension*>(node->LocalizedObject))
-      last = node->LocalizedObject->GetCode();
+  for (const bool shownFirst : {true, false}) {
+    SCOPED_TRACE(shownFirst ? "shown, then opened" : "opened, then sized and shown");
+    TSRequestDesigner designer(u"Admin"_s);
+    ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+    TSRequest& request = designer.Request();
+    const auto showSmall = [&] {
+      designer.CustomFrame->resize(900, 160);
+      designer.CustomFrame->show();
+      designer.Frame->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(designer.CustomFrame.get()));
+    };
+    if (shownFirst) showSmall();
+    // The last dimension of the entities tree, far below its first rows.
+    ASSERT_TRUE(designer.Frame->Open());
+    QString last;
+    for (TSObject* item : designer.Frame->QueryNodes()) {
+      const auto* node = static_cast<TSQueryNode*>(item);
+      const TSVirtualNode* treeNode = node->VirtualNode(Entities);
+      if (!node->IsFolder() && treeNode && treeNode->Visible && dynamic_cast<TSDimension*>(node->LocalizedObject))
+        last = node->LocalizedObject->GetCode();
+    }
+    ASSERT_FALSE(last.isEmpty());
+    TSVirtualTree& entities = designer.Tree(Entities);
+    const auto shown = [&] {
+      QCoreApplication::processEvents();  // the tree's delayed layout
+      const QRect row = entities.visualRect(entities.Model().IndexOf(designer.TreeNode(Entities, last)));
+      return row.isValid() && entities.viewport()->rect().contains(row);
+    };
+    if (shownFirst) ASSERT_FALSE(shown()) << "the tree is tall enough to show " << last.toStdString() << " anyway";
+    auto* dimension = static_cast<TSDimension*>(designer.Datamart->Library->Dimensions.FindByCode(last));
+    auto* filter = new TSFilter(designer.Datamart);
+    filter->SetValue(dimension->GetValue());
+    filter->FilterOperator = TSFilterOperator::foEqual;
+    request.AddFilter(request.PrimaryScenery(), filter);
+    designer.Frame->Close();
+    designer.Frame->Request = &request;
+    ASSERT_TRUE(designer.Frame->Open());
+    if (!shownFirst) showSmall();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(designer.CustomFrame->height(), 160);
+    EXPECT_TRUE(shown());
   }
-  ASSERT_FALSE(last.isEmpty());
-  TSVirtualTree& entities = designer.Tree(Entities);
-  const auto shown = [&] {
-    const QRect row = entities.visualRect(entities.Model().IndexOf(designer.TreeNode(Entities, last)));
-    return row.isValid() && entities.viewport()->rect().contains(row);
-  };
-  ASSERT_FALSE(shown()) << "the tree is tall enough to show " << last.toStdString() << " anyway";
-  auto* dimension = static_cast<TSDimension*>(designer.Datamart->Library->Dimensions.FindByCode(last));
-  auto* filter = new TSFilter(designer.Datamart);
-  filter->SetValue(dimension->GetValue());
-  filter->FilterOperator = TSFilterOperator::foEqual;
-  request.AddFilter(request.PrimaryScenery(), filter);
-  designer.Frame->Close();
-  designer.Frame->Request = &request;
-  ASSERT_TRUE(designer.Frame->Open());
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(shown());
 }
 
 // Leaving a tree for another control clears its selection and it is current no more; a menu

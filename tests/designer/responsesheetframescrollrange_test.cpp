@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/sheetoptions.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "repository/datamart.h"
@@ -87,6 +88,64 @@ TEST(ResponseSheetFrameScrollRange, TheVerticalBarFollowsTheRowsShownAcrossModes
   frame.UpdateSheet(true);
   ASSERT_FALSE(sheet.PivotMode);
   EXPECT_EQ(VerticalBarRows(frame, sheet), months) << "out of pivot mode";
+}
+
+// A frame 200 px high under a title and headers: the bar's page is the bottom level's rows
+// that lie wholly inside the frame (however many the grid fills to the screen's height)
+// and its range the rest of the level's rows, the DBMS's count; without rest, no bar. The
+// months (twelve), the regions pivoted on the months, and one region's provinces.
+TEST(ResponseSheetFrameScrollRange, AFrame200PixelsHighScrollsTheRowsThatDoNotFit) {
+  TSResponseSheetFrameFixture f({u"MESE"_s, u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 900, 200, {u"IMPORTO"_s},
+                                QString::fromUtf16(DemoAdminUser), false, {}, "ANNO");
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  TSSheetFormat& format = f.Sheet().AcquireSheetFormat(true);
+  for (TSSheetFormatOption option : {TSSheetFormatOption::sfoShowTitle, TSSheetFormatOption::sfoShowColumnHeaders,
+                                     TSSheetFormatOption::sfoShowLevelLabels, TSSheetFormatOption::sfoShowSectionHeaders,
+                                     TSSheetFormatOption::sfoShowTotals})
+    format.Options.Include(option);
+  f.ShowFrame();
+  TSResponseSheetFrame& frame = *f.Frame;
+  TSResponseSheet& sheet = f.Sheet();
+  ASSERT_EQ(frame.height(), 200);
+  const auto expectBar = [&](int ATotal) {
+    const std::vector<TSGridShownRow> rows = TSGridReader(*frame.grGrid, sheet).LevelRows(frame.BottomGridLevel()->Level);
+    ASSERT_FALSE(rows.empty());
+    // The grid's height inside the frame, less the horizontal bar when there is one.
+    const int bottom = frame.height() - (frame.sbHorizontal->isVisibleTo(&frame) ? frame.sbHorizontal->height() : 0);
+    int fit = 0;
+    for (const TSGridShownRow& row : rows) fit += row.Row->PaintRect().Bottom <= bottom ? 1 : 0;
+    ASSERT_GT(fit, 0);
+    ASSERT_EQ(frame.sbVertical->isVisibleTo(&frame), fit < ATotal) << fit << " of " << ATotal << " rows fit";
+    if (fit == ATotal) return;
+    EXPECT_EQ(frame.sbVertical->pageStep(), fit);
+    EXPECT_EQ(frame.sbVertical->maximum(), ATotal - fit);
+  };
+  const int months = CountSalesOf2011(sheet, u"substr(V.\"GIORNO\", 1, 7)"_s);
+  ASSERT_EQ(months, 12);
+  {
+    SCOPED_TRACE("the months");
+    expectBar(months);
+  }
+  frame.ToggleSheetMode(TSSheetMode::smPivot);
+  frame.UpdateSheet(true);
+  ASSERT_TRUE(sheet.PivotMode);
+  {
+    SCOPED_TRACE("the regions, pivoted");
+    expectBar(CountSalesOf2011(sheet, u"P.\"COD_REGIONE\""_s));
+  }
+  TSLevel& regionLevel = *frame.BottomGridLevel()->Level;
+  TSGridLevel* gridLevel = frame.GridLevel(regionLevel.Id);
+  ASSERT_NE(gridLevel, nullptr);
+  gridLevel->FocusedRowIndex = 0;
+  regionLevel.GotoRow(0, true, false);
+  const QString region = TSResponseSheetReader::KeyOf(regionLevel).trimmed();
+  frame.DrillDown(gridLevel, true, false, true);
+  frame.UpdateView();
+  ASSERT_NE(frame.BottomGridLevel()->Level, &regionLevel);
+  {
+    SCOPED_TRACE("the provinces of " + region.toStdString());
+    expectBar(CountSalesOf2011(sheet, u"P.\"COD_PROVINCIA\""_s, u" and P.\"COD_REGIONE\" = '%1'"_s.arg(region)));
+  }
 }
 
 }  // namespace

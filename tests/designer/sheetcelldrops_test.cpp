@@ -2,12 +2,14 @@
 // takes the filter the cell's sheet makes (a region's row: that region), refuses it when its
 // filters are protected or the sheet is its own, and its run then equals the database's
 // GROUP BY under that filter. Level caption cells, which carry a level and no sheet object,
-// are never read as sheet objects on the way.
+// are never read as sheet objects on the way. On the embedded database and the PostgreSQL twin.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
+#include "../demo/demotarget.h"
 #include "designer/requestframe.h"
 #include "designer/responsesheetframe.h"
 #include "designer/sheetframe.h"
@@ -62,9 +64,29 @@ std::map<QString, double> ProvinceSums(TSDatabaseEngine& AEngine, const QString&
   return sums;
 }
 
-TEST(SheetCellDrops, ARegionsCellFiltersAnotherQueryAsTheDatabaseDoes) {
+class SheetCellDrops : public ::testing::TestWithParam<int> {
+ protected:
+  const TSEngineTarget& Target() const { return EngineTargets()[GetParam()]; }
+  // The demo's home on the target (empty: the embedded one the program shares), the
+  // server's turn taken.
+  QString Home() {
+    if (Target().Name == u"SQLite"_s) return {};
+    TSDemoTarget& demo = WrittenDemoTarget(Target());
+    if (!demo.Claim(Turn)) {
+      ADD_FAILURE() << demo.Error.toStdString();
+      return {};
+    }
+    return demo.Folder.path();
+  }
+  std::optional<TSDatabaseTurn> Turn;
+};
+
+TEST_P(SheetCellDrops, ARegionsCellFiltersAnotherQueryAsTheDatabaseDoes) {
+  ULMARO_REQUIRE_TARGET(Target());
   // The receiving query: provinces by amount in 2011.
-  TSRequestDesigner second(u"Admin"_s);
+  const QString home = Home();
+  ASSERT_FALSE(HasFailure());
+  TSRequestDesigner second(u"Admin"_s, {}, {home});
   ASSERT_TRUE(second.Ready()) << second.Failure.toStdString();
   TSLibrary& library = *second.Datamart->Library;
   TSRequest& request = second.Request();
@@ -172,6 +194,11 @@ TEST(SheetCellDrops, ARegionsCellFiltersAnotherQueryAsTheDatabaseDoes) {
     EXPECT_NEAR(*shown[province].begin(), sum, 0.005) << province.toStdString();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, SheetCellDrops, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                           return EngineTargets()[AInfo.param].Name.toStdString();
+                         });
 
 }  // namespace
 }  // namespace ulmaro::test

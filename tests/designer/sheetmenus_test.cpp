@@ -547,6 +547,54 @@ TEST_F(SheetMenus, APivotedCellTakesThePivotItemOfItsColumn) {
   RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s, nullptr);
 }
 
+// Pivoted, a sector of the data band clicked beside its cells (not on a cell) opens the
+// sector's menu, whose "Stile ite&m..." styles the pivot item the sector stands for.
+TEST_F(SheetMenus, APivotedSectorStylesThePivotItemItStandsFor) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  View.SetEditMode(true);
+  F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
+  F.Frame->UpdateSheet(true);
+  TSResponseSheet& sheet = F.Sheet();
+  ASSERT_TRUE(sheet.PivotMode);
+  ASSERT_GT(sheet.DataBand->PivotCount, 2);
+  // Narrow amounts, so that several pivot items share the screen.
+  for (TSSheetObjectOption* object : sheet.SheetCustomization->ColumnOptions)
+    if (auto* option = dynamic_cast<TSColumnOption*>(object); option && option->ColumnKind == TSColumnKind::ckQuantity)
+      option->SetGridWidth(10);
+  sheet.UpdateSheetObjectsPositions();
+  F.Frame->UpdateView();
+  int styled = -1;
+  RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s,
+                              [&] { return std::make_unique<TfrmRecordedItemStyle>(sheet, styled); });
+  std::set<int> items;
+  for (int round = 0; round < 8; ++round) {
+    // The sectors again after each dialog, whose end fills the grid again.
+    std::vector<TSGridSector*> sectors;
+    CollectMenuSectors(*F.Frame->grGrid->GridStrip, sectors);
+    TSGridSector* next = nullptr;
+    for (TSGridSector* gridSector : sectors) {
+      if (!gridSector->Data || LevelOf(gridSector->Data) || items.count(gridSector->PivotIndex)) continue;
+      auto* sector = dynamic_cast<TSSector*>(static_cast<TSSheetObject*>(gridSector->Data));
+      if (sector && !sector->GetSlice() && sector->GetBand() == sheet.DataBand) {
+        next = gridSector;
+        break;
+      }
+    }
+    if (!next) break;
+    const int item = next->PivotIndex;
+    items.insert(item);
+    SCOPED_TRACE(item);
+    ASSERT_EQ(Click(next), menus.pmSector);
+    ASSERT_TRUE(menus.mniItemStyle->isVisible());
+    EXPECT_TRUE(menus.mniItemStyle->isEnabled());
+    styled = -2;
+    menus.mniItemStyle->trigger();
+    EXPECT_EQ(styled, item);
+  }
+  EXPECT_GT(items.size(), 2u) << "sectors of several pivot items";
+  RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s, nullptr);
+}
+
 // ---- the chart's menus
 
 // A dialog of the chart's parts: the launcher's table makes it under the name asked for; it

@@ -42,7 +42,7 @@ struct TSChartDialogRow {
   QString AfterSave, Slot;
   // What the chart must show for the change to be seen: "-" (the demo chart as it is),
   // "legend" (the chart legend with an item per series), "walls" (the chart in 3D),
-  // "axistitle" (the primary axis' title).
+  // "axistitle" (the primary axis' title), "marks" (every series' value marks).
   QString Showing;
   bool AppliesOnOk() const { return Shows == u"onok"; }
 };
@@ -90,6 +90,21 @@ bool RunAction(QWidget* AControl, const QString& AAction) {
     return true;
   }
   return false;
+}
+
+// Does the row's actions on its controls in turn ("a;b" with "click;value:20": a clicked,
+// then b set), each without its change event when ASilent; false when one cannot be done.
+bool RunActions(QWidget& AForm, const QString& AControls, const QString& AActions, bool ASilent = false) {
+  const QStringList controls = AControls.split(u';');
+  const QStringList actions = AActions.split(u';');
+  if (controls.size() != actions.size()) return false;
+  for (int i = 0; i < controls.size(); ++i) {
+    QWidget* control = FindControl(AForm, controls[i]);
+    if (!control) return false;
+    const QSignalBlocker silent(ASilent ? control : nullptr);
+    if (!RunAction(control, actions[i])) return false;
+  }
+  return true;
 }
 
 // The index of a kind by its name; -1 (and a failure) for a name not of E.
@@ -171,6 +186,9 @@ class ChartDialogTableTest : public TSChartDialogFixture {
       TSLegendFormat& legend = format.LegendFormats[Ord(TSLegendKind::lkChart)];
       legend.Options.Include(TSLegendFormatOption::lfoCustomLegendItemsFormat);
       legend.CustomLegendItemsFormat.LegendItemKinds = {TSLegendItemKind::likSeries};
+    } else if (ARow.Showing == u"marks") {
+      for (TSObject* object : Chart().VisibleSeriesOptions)
+        static_cast<TSSeriesOption*>(object)->SeriesFormat.Options.Include(TSSeriesFormatOption::sfoShowMarks);
     } else if (ARow.Showing == u"walls") {
       format.Options.Include(TSChartFormatOption::cfoShow3D);
     } else if (ARow.Showing == u"axistitle") {
@@ -251,13 +269,13 @@ class ChartDialogTableTest : public TSChartDialogFixture {
   TSTagFileObject* ChartSlot(const TSChartDialogRow& ARow) {
     return SlotObject(*Chart().ChartFormat, Chart().AcquireChartLook(true)->ChartStyle, ARow.Slot);
   }
-  // The dialog's script: the row's action on its control, then AFinish.
-  void OnDialog(const TSChartDialogRow& ARow, std::function<void(TfrmDesignForm&, QWidget*)> AFinish) {
+  // The dialog's script: its controls checked, then AFinish (which does the row's actions).
+  void OnDialog(const TSChartDialogRow& ARow, std::function<void(TfrmDesignForm&)> AFinish) {
     Scripts.ByClass[ARow.Dialog] = [ARow, AFinish](TfrmDialogForm& AForm) {
       auto& form = dynamic_cast<TfrmDesignForm&>(AForm);
-      QWidget* control = FindControl(form, ARow.Control);
-      EXPECT_NE(control, nullptr) << ARow.Control.toStdString();
-      AFinish(form, control);
+      for (const QString& path : ARow.Control.split(u';'))
+        EXPECT_NE(FindControl(form, path), nullptr) << path.toStdString();
+      AFinish(form);
     };
   }
   // The favourite choice answers save or restore.
@@ -281,7 +299,7 @@ TEST_F(ChartDialogTableTest, EveryDialogShowsKeepsAndCancelsItsChange) {
     F.Frame->UpdateView();
     const TSImages opened = Images();
     const int changes = View.Changes;
-    OnDialog(row, [](TfrmDesignForm& AForm, QWidget*) { AForm.pbOk->click(); });
+    OnDialog(row, [](TfrmDesignForm& AForm) { AForm.pbOk->click(); });
     EXPECT_EQ(Open(row), row.AppliesOnOk() ? TSModalResult::mrOk : TSModalResult::mrIgnore);
     EXPECT_TRUE(SameImages(opened));
     EXPECT_EQ(View.Changes, changes + (row.AppliesOnOk() ? 1 : 0));
@@ -291,8 +309,8 @@ TEST_F(ChartDialogTableTest, EveryDialogShowsKeepsAndCancelsItsChange) {
     F.Frame->UpdateView();
     const TSImages before = Images();
     const QImage picture = Render();
-    OnDialog(row, [&](TfrmDesignForm& AForm, QWidget* AControl) {
-      EXPECT_TRUE(RunAction(AControl, row.Action)) << row.Action.toStdString();
+    OnDialog(row, [&](TfrmDesignForm& AForm) {
+      EXPECT_TRUE(RunActions(AForm, row.Control, row.Action)) << row.Action.toStdString();
       EXPECT_EQ(SameImages(before), row.AppliesOnOk()) << "applied at once";
       if (row.Shows == u"yes") {
         EXPECT_NE(Render(), picture) << "the chart shows the change at once";
@@ -311,8 +329,8 @@ TEST_F(ChartDialogTableTest, EveryDialogShowsKeepsAndCancelsItsChange) {
     const TSImages savedBefore = SavedImages();
     ASSERT_TRUE(savedBefore.Chart) << "the query saved and read back";
     EXPECT_TRUE(savedBefore.Chart->IsEqual(*before.Chart));
-    OnDialog(row, [&](TfrmDesignForm& AForm, QWidget* AControl) {
-      RunAction(AControl, row.Action);
+    OnDialog(row, [&](TfrmDesignForm& AForm) {
+      RunActions(AForm, row.Control, row.Action);
       AForm.pbOk->click();
     });
     EXPECT_EQ(Open(row), TSModalResult::mrOk);
@@ -344,11 +362,8 @@ TEST_F(ChartDialogTableTest, FavouritesSaveIntoTheRowsCopyAndRestoreFromIt) {
     const auto prefsBefore = Image(UserPrefs()->ChartPrefs);
     const auto copyBefore = Image(*copy);
     AnswerFavorite(true);
-    OnDialog(row, [&](TfrmDesignForm& AForm, QWidget* AControl) {
-      {
-        const QSignalBlocker silent(AControl);
-        RunAction(AControl, row.Action);
-      }
+    OnDialog(row, [&](TfrmDesignForm& AForm) {
+      RunActions(AForm, row.Control, row.Action, true);
       dynamic_cast<TfrmChartForm&>(AForm).pbAsFavorite->click();
       EXPECT_EQ(SameImages(before), row.AfterSave == u"nothing");
       AForm.pbCancel->click();
@@ -368,7 +383,7 @@ TEST_F(ChartDialogTableTest, FavouritesSaveIntoTheRowsCopyAndRestoreFromIt) {
     // control for stay), and saving again at once leaves the copy as it was. Cancel gives
     // the chart back.
     const auto ownBefore = Image(*own);
-    OnDialog(row, [&](TfrmDesignForm& AForm, QWidget*) {
+    OnDialog(row, [&](TfrmDesignForm& AForm) {
       auto& form = dynamic_cast<TfrmChartForm&>(AForm);
       AnswerFavorite(false);
       form.pbAsFavorite->click();

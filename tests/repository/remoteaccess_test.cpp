@@ -311,6 +311,9 @@ TEST_P(RemoteAccess, ADamagedRowsPayloadShowsItsMessage) {
       {"a payload cut short", {{}, u"10"_s, {}, TSRemoteAccessService::PackRows(rows.Bytes()).chopped(8)}},
       {"a packed file without the rows' signature", {{}, u"10"_s, {}, withoutSignature}},
       {"rows of more columns than a result may have", {{}, u"10"_s, tooWide.Bytes(), {}}},
+      // A tag of the rows' length whose types cannot be read: the columns' types unknown.
+      {"a data types tag that is not digits", {{}, u"1x"_s, rows.Bytes(), {}}},
+      {"a data types tag naming no type", {{}, u"99"_s, rows.Bytes(), {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

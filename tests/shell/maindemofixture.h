@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+
+#include "../demo/demotarget.h"
 
 #include "demomodel.h"
 #include "formats/documenthost.h"
@@ -33,11 +36,13 @@ namespace ulmaro::test {
 class TSMainWindowOnTheDemo : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SQLiteHome().Written) << SQLiteHome().Error.toStdString();
+    const QString home = DemoHome();
+    ASSERT_FALSE(home.isEmpty());
     // As the program does at start-up: templates and themes open through the query model.
     InstallKernelObjectModel();
     FSavedHomePath = Product().HomePath;
-    Product().HomePath = SQLiteHome().Folder.path();
+    FHomeSet = true;
+    Product().HomePath = home;
     TfrmTestPellam::ForgetStoredPrefs();
     Form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
     ASSERT_TRUE(Form->Init());
@@ -56,7 +61,13 @@ class TSMainWindowOnTheDemo : public testing::Test {
     Shell.reset();
     Form.reset();
     FlushDeletes();
-    Product().HomePath = FSavedHomePath;
+    if (FHomeSet) Product().HomePath = FSavedHomePath;
+  }
+  // The home folder of the demo the window opens: the embedded one the program shares, unless
+  // a test names another (empty, with a failure added, when it cannot be had).
+  virtual QString DemoHome() {
+    EXPECT_TRUE(SQLiteHome().Written) << SQLiteHome().Error.toStdString();
+    return SQLiteHome().Written ? SQLiteHome().Folder.path() : QString();
   }
   // The test's own preferences, set before the main window opens the repository.
   virtual void AdjustPrefs(TSUserPrefs& APrefs) { (void)APrefs; }
@@ -98,6 +109,32 @@ class TSMainWindowOnTheDemo : public testing::Test {
 
  private:
   QString FSavedHomePath;
+  bool FHomeSet = false;  // restored only once the test set it
 };
+
+// The same window on the demo written for an engine target (the test's parameter, an index
+// into EngineTargets()): the embedded database, or a server's tables, its turn held.
+class TSMainWindowOnTheDemoTarget : public TSMainWindowOnTheDemo, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ULMARO_REQUIRE_TARGET(Target());
+    TSMainWindowOnTheDemo::SetUp();
+  }
+  const TSEngineTarget& Target() const { return EngineTargets()[GetParam()]; }
+  bool Embedded() const { return Target().Name == QStringLiteral("SQLite"); }
+  QString DemoHome() override {
+    if (Embedded()) return TSMainWindowOnTheDemo::DemoHome();
+    TSDemoTarget& demo = WrittenDemoTarget(Target());
+    if (demo.Claim(Turn)) return demo.Folder.path();
+    ADD_FAILURE() << demo.Error.toStdString();
+    return {};
+  }
+  std::optional<TSDatabaseTurn> Turn;
+};
+
+// The name of a target's instance of a test.
+inline std::string DemoTargetName(const testing::TestParamInfo<int>& AInfo) {
+  return EngineTargets()[AInfo.param].Name.toStdString();
+}
 
 }  // namespace ulmaro::test

@@ -1,7 +1,8 @@
 // Documents whose data warehouse or datamart must be chosen, opened through the main window
 // on the demo with the object-selection dialog the program installs at start-up: a code no
 // longer there re-bound, a document opened with Alt, documents saved to ask; and a cancelled
-// choice, which opens nothing and changes nothing.
+// choice, which opens nothing and changes nothing. A reopened query runs on the database
+// chosen and shows its GROUP BY; on the embedded database and the PostgreSQL twin.
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -10,11 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "demomodel.h"
 #include "gui/smalldialogs.h"
 #include "maindemofixture.h"
+#include "query/installdisplays.h"
+#include "query/query.h"
 #include "query/queryfile.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/library.h"
+#include "repository/period.h"
+#include "support/responsesheetreader.h"
 #include "shell/customform.h"
 #include "shell/objectrefinput.h"
 #include "shell/recentfilelist.h"
@@ -31,11 +43,62 @@ struct TSShownObjectRef {
   QString Current;
 };
 
-class ObjectRefInputOnTheDemo : public TSMainWindowOnTheDemo {
+// The sales of 2011 by region, as the database groups them.
+std::map<QString, double> RegionSales2011(TSDatabaseEngine& AEngine) {
+  std::map<QString, double> sums;
+  const QString select =
+      u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V join \"CLIENTI\" C on "
+      u"C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' group by P.\"COD_REGIONE\""_s;
+  if (!AEngine.ExecSelect(select, false)) {
+    ADD_FAILURE() << AEngine.ErrorMessage.toStdString();
+    return sums;
+  }
+  for (bool isNull = false; !AEngine.Eof; AEngine.NextRecord())
+    sums[AEngine.GetString(0, isNull).trimmed()] = AEngine.GetDouble(1, isNull, false);
+  AEngine.CloseSelect();
+  return sums;
+}
+
+// The reopened query asked for the amounts of 2011 by region and run: each region shows the
+// database's own sum.
+void ExpectReopenedQueryRunsAsTheDatabase(TSCustomFormFile& AFile) {
+  InstallDisplays();
+  TSQuery* query = static_cast<TSQueryFile&>(AFile).GetQuery();
+  ASSERT_NE(query, nullptr);
+  TSLibrary& library = *AFile.GetDatamart()->Library;
+  TSRequest& request = *query->Request;
+  request.LevelEntities.Clear();
+  request.QuantityEntities.Clear();
+  request.LevelEntities.Add(library.Dimensions.FindByCode(u"REGIONE"_s));
+  request.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
+  request.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
+  request.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(u"ANNO"_s));
+  request.IntervalCount = 1;
+  request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+  query->Response->CheckHasResponseSheets();
+  ASSERT_TRUE(request.Check(false));
+  ASSERT_TRUE(query->Execute());
+  ASSERT_GT(query->Response->ResponseSheets.Count(), 0);
+  auto& sheet = *static_cast<TSResponseSheet*>(query->Response->ResponseSheets[0]);
+  std::map<QString, double> shown;
+  for (const auto& [text, entry] : TSResponseSheetReader(sheet).Read(false)) {
+    const auto& [key, cell] = entry;
+    if (key.Row.size() == 1 && key.Value == u"IMPORTO"_s && key.DisplayKind == TSDisplayKind::dkDataCell &&
+        key.Band == TSBandKind::bkData && !cell.Blank())
+      shown[key.Row[0].trimmed()] = cell.Number;
+  }
+  const std::map<QString, double> expected = RegionSales2011(*AFile.GetDatamart()->Database->DatabaseEngine());
+  ASSERT_GT(expected.size(), 10u);
+  ASSERT_EQ(shown.size(), expected.size());
+  for (const auto& [region, sum] : expected) EXPECT_NEAR(shown[region], sum, 0.005) << region.toStdString();
+}
+
+class ObjectRefInputOnTheDemo : public TSMainWindowOnTheDemoTarget {
  protected:
   void SetUp() override {
-    TSMainWindowOnTheDemo::SetUp();
-    if (HasFatalFailure()) return;
+    TSMainWindowOnTheDemoTarget::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     InstallObjectRefInput();
     // Each dialog: note what it shows, then choose (the object's entry) or cancel (none).
     SetSmallDialogScript([this](TfrmDialogForm& AForm) {
@@ -57,7 +120,7 @@ class ObjectRefInputOnTheDemo : public TSMainWindowOnTheDemo {
     SetSmallDialogScript({});
     SetObjectRefInput(nullptr);
     TfrmObjectRefInput::SaveAliasCode() = false;
-    TSMainWindowOnTheDemo::TearDown();
+    TSMainWindowOnTheDemoTarget::TearDown();
   }
   QStringList DialogTexts() {
     DrainDeferredMessages();
@@ -100,7 +163,7 @@ class ObjectRefInputOnTheDemo : public TSMainWindowOnTheDemo {
   QList<TSShownObjectRef> Shown;
 };
 
-TEST_F(ObjectRefInputOnTheDemo, AnUnknownDataWarehouseIsReboundToTheOneChosen) {
+TEST_P(ObjectRefInputOnTheDemo, AnUnknownDataWarehouseIsReboundToTheOneChosen) {
   const QString path = WriteAskingQuery(u"altrove.sqry"_s, {}, u"SCOMPARSO"_s);
   const QByteArray written = Bytes(path);
   const QString question =
@@ -141,6 +204,7 @@ TEST_F(ObjectRefInputOnTheDemo, AnUnknownDataWarehouseIsReboundToTheOneChosen) {
   EXPECT_EQ(file->GetDatamart(), Sales());
   EXPECT_TRUE(file->Modified());
   ASSERT_TRUE(file->SaveToFile(path));
+  ExpectReopenedQueryRunsAsTheDatabase(*file);
   CloseAll();
   // Saved again, it names the demo and opens without asking.
   Ui.Dialogs.clear();
@@ -151,7 +215,7 @@ TEST_F(ObjectRefInputOnTheDemo, AnUnknownDataWarehouseIsReboundToTheOneChosen) {
   CloseAll();
 }
 
-TEST_F(ObjectRefInputOnTheDemo, AChoiceKeptForTheSessionIsNotAskedAgain) {
+TEST_P(ObjectRefInputOnTheDemo, AChoiceKeptForTheSessionIsNotAskedAgain) {
   const QString path = WriteAskingQuery(u"ricordata.sqry"_s, {}, u"SCOMPARSO"_s);
   Ui.QueueAnswer(TSMsgAnswer::Yes);
   Choices = {Demo};
@@ -168,7 +232,7 @@ TEST_F(ObjectRefInputOnTheDemo, AChoiceKeptForTheSessionIsNotAskedAgain) {
   CloseAll();
 }
 
-TEST_F(ObjectRefInputOnTheDemo, OpenedWithAltTheUserChoosesBothAndMayCancelEither) {
+TEST_P(ObjectRefInputOnTheDemo, OpenedWithAltTheUserChoosesBothAndMayCancelEither) {
   const QString path = WriteAskingQuery(u"scelta.sqry"_s, {});
   const QByteArray written = Bytes(path);
   // Cancelled at the data warehouse, then at the datamart: nothing opens.
@@ -202,7 +266,7 @@ TEST_F(ObjectRefInputOnTheDemo, OpenedWithAltTheUserChoosesBothAndMayCancelEithe
   CloseAll();
 }
 
-TEST_F(ObjectRefInputOnTheDemo, DocumentsSavedToAskAreReopenedAfterTheChoice) {
+TEST_P(ObjectRefInputOnTheDemo, DocumentsSavedToAskAreReopenedAfterTheChoice) {
   using O = TSCustomFormFilePrefsOption;
   const struct {
     const char* Name;
@@ -238,6 +302,7 @@ TEST_F(ObjectRefInputOnTheDemo, DocumentsSavedToAskAreReopenedAfterTheChoice) {
     EXPECT_EQ(file->CustomFormFilePrefs->Options.Contains(O::cffpoForceDatamartInput),
               c.Options.Contains(O::cffpoForceDatamartInput));
     ASSERT_TRUE(file->SaveToFile(path));
+    ExpectReopenedQueryRunsAsTheDatabase(*file);
     CloseAll();
     Shown.clear();
     Choices = {Demo, Sales()};
@@ -247,5 +312,7 @@ TEST_F(ObjectRefInputOnTheDemo, DocumentsSavedToAskAreReopenedAfterTheChoice) {
     CloseAll();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, ObjectRefInputOnTheDemo, testing::Values(0, 1), DemoTargetName);
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The demo's databases around the machine's sleep: closed before it, reopened after it and
 // usable again, announced by logind on a private bus; a database closed before the sleep
-// stays closed.
+// stays closed. On the embedded database and the PostgreSQL twin.
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "maindemofixture.h"
 #include "repository/database.h"
@@ -16,26 +18,43 @@ namespace {
 using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
 
-class PowerEventsOnTheDemo : public TSMainWindowOnTheDemo {};
+class PowerEventsOnTheDemo : public TSMainWindowOnTheDemoTarget {};
 
-// The number of regions, read through the database's engine.
-int RegionCount(TSDatabase& ADatabase) {
+// The sales of each region, grouped by the database through its engine (empty when the
+// engine cannot run it).
+std::map<QString, double> RegionSales(TSDatabase& ADatabase) {
+  std::map<QString, double> sums;
   TSDatabaseEngine* engine = ADatabase.DatabaseEngine();
-  if (!engine || !engine->ExecSelect(u"select count(*) from \"REGIONI\""_s, false)) return -1;
-  bool isNull = false;
-  const int count = engine->Eof ? -1 : int(engine->GetDouble(0, isNull, false));
+  if (!engine || !engine->ExecSelect(u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V "
+                                     u"join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" "
+                                     u"join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+                                     u"group by P.\"COD_REGIONE\""_s,
+                                     false))
+    return sums;
+  for (bool isNull = false; !engine->Eof; engine->NextRecord())
+    sums[engine->GetString(0, isNull).trimmed()] = engine->GetDouble(1, isNull, false);
   engine->CloseSelect();
-  return count;
+  return sums;
 }
 
-TEST_F(PowerEventsOnTheDemo, TheDatabasesSleepAndWakeWithTheMachine) {
+// The same sums to the cent (a server may add in another order each time).
+void ExpectSameSales(const std::map<QString, double>& AActual, const std::map<QString, double>& AExpected) {
+  ASSERT_EQ(AActual.size(), AExpected.size());
+  for (const auto& [region, sum] : AExpected) {
+    const auto found = AActual.find(region);
+    ASSERT_NE(found, AActual.end()) << region.toStdString();
+    EXPECT_NEAR(found->second, sum, 0.005) << region.toStdString();
+  }
+}
+
+TEST_P(PowerEventsOnTheDemo, TheDatabasesSleepAndWakeWithTheMachine) {
   Login(QString::fromUtf16(DemoAdminUser));
   ASSERT_TRUE(DocumentHost().OpenDatawarehouse(Demo, {}, {}));
   ASSERT_TRUE(DocumentHost().OpenDatamart(Sales()));
   TSDatabase& database = *Sales()->Database;
   ASSERT_TRUE(database.Opened());
-  const int regions = RegionCount(database);
-  ASSERT_GT(regions, 0);
+  const std::map<QString, double> sales = RegionSales(database);
+  ASSERT_GT(sales.size(), 10u);
 
   TSPrivateBus bus;
   ASSERT_TRUE(bus.Error.isEmpty()) << bus.Error.toStdString();
@@ -46,14 +65,16 @@ TEST_F(PowerEventsOnTheDemo, TheDatabasesSleepAndWakeWithTheMachine) {
   EXPECT_TRUE(Sales()->States.Contains(TSObjectState::osOpened)) << "the datamart stays open";
   ASSERT_TRUE(TSPrivateBus::AnnounceSleep(logind, false));
   ASSERT_TRUE(QTest::qWaitFor([&] { return database.Opened(); }, 30000)) << "reopened after the wake";
-  EXPECT_EQ(RegionCount(database), regions);
+  ExpectSameSales(RegionSales(database), sales);  // the woken database answers as before the sleep
 }
 
-TEST_F(PowerEventsOnTheDemo, OnlyTheDatabasesOpenBeforeTheSleepAreReopened) {
+TEST_P(PowerEventsOnTheDemo, OnlyTheDatabasesOpenBeforeTheSleepAreReopened) {
   Login(QString::fromUtf16(DemoAdminUser));
   ASSERT_TRUE(DocumentHost().OpenDatawarehouse(Demo, {}, {}));
   ASSERT_TRUE(DocumentHost().OpenDatamart(Sales()));
   TSDatabase& database = *Sales()->Database;
+  const std::map<QString, double> sales = RegionSales(database);
+  ASSERT_GT(sales.size(), 10u);
   TSPowerEvents events;
   database.Close();
   events.Suspend(Form->Datawarehouses());
@@ -64,11 +85,14 @@ TEST_F(PowerEventsOnTheDemo, OnlyTheDatabasesOpenBeforeTheSleepAreReopened) {
   events.Suspend(Form->Datawarehouses());
   EXPECT_FALSE(database.Opened());
   events.Resume(Form->Datawarehouses());
-  EXPECT_TRUE(database.Opened());
+  ASSERT_TRUE(database.Opened());
+  ExpectSameSales(RegionSales(database), sales);
   // A wake without a sleep before it opens nothing that was closed.
   database.Close();
   events.Resume(Form->Datawarehouses());
   EXPECT_FALSE(database.Opened());
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, PowerEventsOnTheDemo, testing::Values(0, 1), DemoTargetName);
 
 }  // namespace
