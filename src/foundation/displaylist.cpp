@@ -223,9 +223,9 @@ void TSDisplayList::Play(QPainter& APainter) const {
   const QPaintDevice* device = APainter.device();
   const int painterDpiY = device ? device->logicalDpiY() : FPixelsPerInchY;
   std::vector<QFont> fonts;
-  // The painter's font is set only where a text needs another one.
+  // The painter's font is set only where a text needs another one; the restore at the end
+  // gives the painter its own back.
   int current = -1;
-  const QFont painterFont = APainter.font();
   for (const TSRecord& record : FRecords) {
     if (record.HasNewFont) fonts.push_back(ReplayFont(record.NewFont, record.NewFontPixels, painterDpiY));
     std::visit(
@@ -280,6 +280,5 @@ void TSDisplayList::Play(QPainter& APainter) const {
         },
         record.Value);
   }
-  if (current >= 0) APainter.setFont(painterFont);
   APainter.restore();
 }
