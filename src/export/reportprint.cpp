@@ -55,8 +55,10 @@ namespace {
 
 // No printer chosen and the system has no default one.
 constexpr int NoPrinterEventId = 9939;
-// The chosen queue takes no jobs now (stopped or rejecting), with the server's reason.
+// The chosen queue takes no jobs now (stopped or rejecting), with the server's reason, or
+// without one when the server gives none.
 constexpr int QueueRefusesEventId = 9940;
+constexpr int QueueRefusesWithoutReasonEventId = 9920;
 
 class TSQueuePrintJob : public TSPrintJob {
  public:
@@ -65,10 +67,13 @@ class TSQueuePrintJob : public TSPrintJob {
   bool Begin(const QString& ATitle, const TSPrintCopies& ACopies) override {
     if (!FDevice.Printer.CanPrint()) {
       const QString name = FDevice.Printer.PrinterName();
+      const QString reason = FDevice.Printer.Description().StateMessage;
       if (name.isEmpty())
         NotifyEvent(NoPrinterEventId);
+      else if (reason.isEmpty())
+        NotifyEvent(QueueRefusesWithoutReasonEventId, {name});
       else
-        NotifyEvent(QueueRefusesEventId, {name, FDevice.Printer.Description().StateMessage});
+        NotifyEvent(QueueRefusesEventId, {name, reason});
       return false;
     }
     FTitle = ATitle;

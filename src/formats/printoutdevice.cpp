@@ -10,21 +10,6 @@
 #include "foundation/papers.h"
 #include "foundation/textmeasure.h"
 
-// ---- TSMetafile
-
-TSMetafile::TSMetafile(int APixelsPerInchX, int APixelsPerInchY)
-    : FPixelsPerInchX(APixelsPerInchX), FPixelsPerInchY(APixelsPerInchY > 0 ? APixelsPerInchY : APixelsPerInchX) {}
-
-int TSMetafile::metric(PaintDeviceMetric AMetric) const {
-  switch (AMetric) {
-    case PdmDpiX:
-    case PdmPhysicalDpiX: return FPixelsPerInchX;
-    case PdmDpiY:
-    case PdmPhysicalDpiY: return FPixelsPerInchY;
-    default: return QPicture::metric(AMetric);
-  }
-}
-
 QImage MakeMeasuringImage(int APixelsPerInchX, int APixelsPerInchY) {
   QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
   // Dots per metre, rounded so that the image reports the resolution back exactly.

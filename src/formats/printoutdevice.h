@@ -5,11 +5,11 @@
 #pragma once
 
 #include <QImage>
-#include <QPicture>
 
 #include <memory>
 
 #include "formats/printprefs.h"
+#include "foundation/displaylist.h"
 #include "foundation/stringlist.h"
 
 class QPainter;
@@ -17,18 +17,9 @@ class QPainter;
 // A page recorded once and replayed on a preview, a printer or a PDF. It reports the
 // resolution of its device, so that fonts set on a painter over it take their pixel
 // sizes at that resolution, as they will be measured.
-class TSMetafile : public QPicture {
+class TSMetafile : public TSDisplayList {
  public:
-  explicit TSMetafile(int APixelsPerInchX = 96, int APixelsPerInchY = 0);
-  int PixelsPerInchX() const { return FPixelsPerInchX; }
-  int PixelsPerInchY() const { return FPixelsPerInchY; }
-
- protected:
-  int metric(PaintDeviceMetric AMetric) const override;
-
- private:
-  int FPixelsPerInchX;
-  int FPixelsPerInchY;
+  using TSDisplayList::TSDisplayList;
 };
 
 class TSPrintoutDevice {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/color.h"
+#include "foundation/displaylist.h"
 #include "foundation/tagfile.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSGridCellStyle);
@@ -23,15 +24,15 @@ constexpr TColor DefaultFontColor = 3684408;  // red, green and blue 56 each
 constexpr int LegacyEndFileTag = 2;
 constexpr int ClipboardStyleVersion = 7001004;  // gradients keep their own start colour from here on
 
-// On a recorded page (a picture) every change of pen or brush is a record that is stored,
-// checksummed and replayed with the page, and fillRect sets both and puts them back around
-// each rectangle: four records beside the rectangle's own. A recorded fill switches the pen
+// On a recorded page (a picture or a display list) every change of pen or brush is a
+// record that is kept and replayed with the page, and fillRect sets both and puts them back
+// around each rectangle: four records beside the rectangle's own. A recorded fill switches the pen
 // off and leaves the brush set instead, so that a run of cells in one colour records a
 // rectangle each; whatever is drawn next on a page sets its own pen (texts, borders) or
 // saves the painter around the background (legends).
 void FillCellRect(QPainter& ADC, const QRect& ARect, const QBrush& ABrush) {
   const QPaintEngine* engine = ADC.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Picture) {
+  if (!engine || (engine->type() != QPaintEngine::Picture && engine->type() != DisplayListPaintEngineType)) {
     ADC.fillRect(ARect, ABrush);
     return;
   }

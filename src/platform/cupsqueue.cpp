@@ -5,6 +5,7 @@
 #include <cups/cups.h>
 
 #include <QSet>
+#include <QStringList>
 
 #include <cmath>
 #include <memory>
@@ -94,6 +95,36 @@ void ReadCupsMediaNames(cups_dest_t* ADest, cups_dinfo_t* AInfo, TSPrinterDescri
   }
 }
 
+// Why the queue takes no jobs, as the server says: its state message (the reason given to
+// cupsreject -r or cupsdisable -r, or the driver's), else its state reasons other than
+// "none"; empty when it gives none. The destination list does not carry the message, so
+// the printer is asked for it.
+QString CupsStateMessage(const QByteArray& APrinterName) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   APrinterName.constData());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const requested[] = {"printer-state-message", "printer-state-reasons"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, requested);
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");  // frees the request
+  if (!response) return {};
+  QString result;
+  if (ipp_attribute_t* message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+    result = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+  if (result.isEmpty())
+    if (ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+      QStringList keywords;
+      for (int i = 0; i < ippGetCount(reasons); ++i) {
+        const QString keyword = QString::fromUtf8(ippGetString(reasons, i, nullptr));
+        if (!keyword.isEmpty() && keyword != QLatin1String("none")) keywords.append(keyword);
+      }
+      result = keywords.join(QStringLiteral(", "));
+    }
+  ippDelete(response);
+  return result;
+}
+
 }  // namespace
 
 void DescribeCupsQueue(const QString& APrinterName, TSPrinterDescription& ADescription) {
@@ -105,8 +136,7 @@ void DescribeCupsQueue(const QString& APrinterName, TSPrinterDescription& ADescr
   ADescription.Comment = CupsDestOption(dest.get(), "printer-info");
   // A queue that rejects jobs (cupsreject) may still be idle, which is all Qt reports.
   if (CupsDestOption(dest.get(), "printer-is-accepting-jobs") == QLatin1String("false")) ADescription.CanPrint = false;
-  ADescription.StateMessage = CupsDestOption(dest.get(), "printer-state-message");
-  if (ADescription.StateMessage.isEmpty()) ADescription.StateMessage = CupsDestOption(dest.get(), "printer-state-reasons");
+  ADescription.StateMessage = CupsStateMessage(name);
   TSCupsDestInfoPtr info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
   if (!info) return;
   ReadCupsBins(dest.get(), info.get(), ADescription);

@@ -67,7 +67,8 @@ struct TSPrinterDescription {
   // False when the printer exists but cannot take jobs now (stopped, rejecting jobs, or an
   // error).
   bool CanPrint = false;
-  // Why it cannot, as the print server says (its state message, else its state reasons).
+  // Why it cannot, as the print server says (its state message, else its state reasons
+  // other than "none"); empty when it gives no reason.
   QString StateMessage;
   bool Collation = false;
   bool Color = false;

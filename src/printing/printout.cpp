@@ -2,8 +2,6 @@
 #include "printing/printout.h"
 
 #include <QDateTime>
-#include <QPaintDevice>
-#include <QPicture>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -25,19 +23,12 @@ namespace {
 
 int RoundPrintoutOffset(double AValue) { return int(std::nearbyint(AValue)); }
 
-// Replays a metafile at AOrigin in the painter's own pixels. A picture played on a device
-// scales its records by the device's resolution over the default screen resolution; pages
-// are recorded in device pixels already, so that scaling is taken back (else a page played
-// on a 1200-dpi PDF would come out 12.5 times too large).
+// Replays a metafile at AOrigin in the painter's own pixels: pages are recorded in device
+// pixels.
 void ReplayPrintoutMetafile(QPainter& APainter, const QPointF& AOrigin, const TSMetafile& AMetafile) {
-  const QPaintDevice* device = APainter.device();
-  const QPicture screen;
   APainter.save();
   APainter.translate(AOrigin);
-  if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
-    APainter.scale(double(screen.logicalDpiX()) / device->logicalDpiX(),
-                   double(screen.logicalDpiY()) / device->logicalDpiY());
-  APainter.drawPicture(0, 0, AMetafile);
+  AMetafile.Play(APainter);
   APainter.restore();
 }
 

@@ -132,8 +132,8 @@ void TSSheetPrintoutCell::Print(QPainter& ADC, int ALeftOffset, int ATopOffset, 
                            cellRect.left() > 0, cellRect.top() > 0);
   // The sector's row saves and restores the canvas around its cells: a cell sets only the
   // state that changes and clips only a text that would cross its rectangle, so that a
-  // recorded page holds a few records per cell (page-set pictures are replayed page by
-  // page, and every record is copied, checksummed and read again).
+  // recorded page holds a few records per cell (page-set recordings are replayed page by
+  // page, and every record is replayed onto the printer, the preview or the PDF).
   if (ADC.font() != font.Font) ADC.setFont(font.Font);
   ADC.setPen(ColorToQColor(style->FontParams.Color));
   ADC.setBackgroundMode(Qt::TransparentMode);

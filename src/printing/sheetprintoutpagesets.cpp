@@ -107,7 +107,6 @@ void TSSheetPrintout::OpenPageSetCanvases() {
   PageSetMetafileCanvases.clear();
   for (auto& metafile : PageSetMetafiles) {
     metafile = PrintoutDevice->CreateMetafile();
-    metafile->setBoundingRect(QRect(0, 0, PrintArea.Width, PrintArea.Height));
     PageSetMetafileCanvases.push_back(PrintoutDevice->CreateMetafileCanvas(*metafile));
   }
 }

@@ -303,7 +303,6 @@ class TSParameterPageWriter {
   void NewBannerPage() {
     P.BannerMetafiles.push_back(P.PrintoutDevice->CreateMetafile());
     TSMetafile& metafile = *P.BannerMetafiles.back();
-    metafile.setBoundingRect(QRect(0, 0, Width, Height));
     Canvas = P.PrintoutDevice->CreateMetafileCanvas(metafile);
     Y = LowestBottom = 0;
   }

@@ -39,11 +39,13 @@ void TfrmReportProperties::SetPageControl(TSPageControl* APageControl) {
 int TfrmReportProperties::Open(TSCustomFormFile* ACustomFormFile, TSReport* AReport) {
   FCustomFormFile = ACustomFormFile;
   FReport = AReport;
+  // The parts the pages edit are made before the backup, so that Cancel takes back a
+  // change to a part the report did not have yet (its margins, say) as well.
+  AReport->AcquireObjects();
   BackupObject(AReport);
   FNotifiedProtectionKinds = {};
   FMergeTagStringProvider.Clear();
   if (ACustomFormFile) ACustomFormFile->InitMergeTagStringProvider(FMergeTagStringProvider);
-  AReport->AcquireObjects();
   AReport->InitMergeTagStringProvider(FMergeTagStringProvider);
   InternalOpen();
   if (FPageControl && FPageControl->count() > 0) FPageControl->setCurrentIndex(0);

@@ -476,6 +476,39 @@ TEST_F(ReportPropertiesTest, OkThatChangedTheReportMarksTheDocumentModified) {
   EXPECT_FALSE(File->States.Contains(TSObjectState::osModified));
 }
 
+// Cancel after a margin change gives the report its margins back: margins the report had
+// before, and a report that had none yet (its margins made when the dialog opened).
+TEST_F(ReportPropertiesTest, CancelAfterAMarginChangeKeepsTheReportsMargins) {
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  TSResponseSheetReport* report = SheetReport(*sheet);
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "margins stored before" : "no margins before");
+    const TSPrintAreaPrefs defaults;
+    qint32 expected = defaults.LeftMargin;
+    if (stored) {
+      TSPrintAreaPrefs& prefs = report->AcquirePrintAreaPrefs(true);
+      prefs.HeaderMargin = prefs.FooterMargin = prefs.LeftMargin = prefs.RightMargin = 12;
+      prefs.TopMargin = prefs.BottomMargin = 3;
+      expected = 12;
+    } else {
+      report->PrintAreaPrefs.reset();
+    }
+    Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+      SetMargins(*AForm.framePrintAreaPrefs, 20);
+      AForm.pbCancel->click();
+    });
+    EXPECT_EQ(OpenReportPropertiesForm(File.get(), report), TSModalResult::mrCancel);
+    const TSPrintAreaPrefs& area = report->AcquirePrintAreaPrefs(true);
+    EXPECT_EQ(area.LeftMargin, expected);
+    EXPECT_EQ(area.RightMargin, stored ? 12 : defaults.RightMargin);
+    EXPECT_EQ(area.HeaderMargin, stored ? 12 : defaults.HeaderMargin);
+    EXPECT_EQ(area.FooterMargin, stored ? 12 : defaults.FooterMargin);
+    EXPECT_EQ(area.TopMargin, stored ? 3 : defaults.TopMargin);
+    EXPECT_EQ(area.BottomMargin, stored ? 3 : defaults.BottomMargin);
+  }
+}
+
 // Per-layer options: "Predefinita" makes every layer follow the format's option of the same
 // name; a custom choice keeps exactly the checked layers; Cancel of the owner leaves the
 // report as it was.

@@ -145,12 +145,34 @@ class ReportPrintTask : public ::testing::Test {
     return result;
   }
 
+  // The report laid out again for a queue of the print server, chosen as the printer;
+  // false when the queue cannot be selected. The global devices are reset by TearDown.
+  bool PrepareForQueue(const QString& AQueue) {
+    ResetGlobalPrintoutDevices();
+    FQueueDevicesUsed = true;
+    TSPrinterDevice& device = GlobalPrinterDevice();
+    if (!device.Printer.Select(AQueue)) return false;
+    Prefs.SetPrinterName(AQueue);
+    Prefs.Options = {TSPrintPrefsOption::ppoPersistent};
+    Report.Unprepare();
+    Report.SetPrintPrefs(&Prefs);
+    Report.PreparePrintArea(device);
+    Report.Prepare(device);
+    return Report.Printout().Prepare();
+  }
+  void TearDown() override {
+    if (FQueueDevicesUsed) ResetGlobalPrintoutDevices();
+  }
+
   TestDevice Device{300};
   TSPrintPrefs Prefs;
   TestReport Report;
   TSTaskInputs Inputs;
   QTemporaryDir Folder;
   TSScriptedMessageUI UI;
+
+ private:
+  bool FQueueDevicesUsed = false;
 };
 
 TEST_F(ReportPrintTask, CopiesAndCollationOnAPdfPrinter) {
@@ -217,19 +239,10 @@ TEST_F(ReportPrintTask, AQueueGetsOneJobWithTheDriversCopies) {
     if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << "no print server (tests/servers/start)";
     GTEST_SKIP() << "no print server (tests/servers/start)";
   }
-  ResetGlobalPrintoutDevices();
-  const auto resetDevices = qScopeGuard([] { ResetGlobalPrintoutDevices(); });
-  TSPrinterDevice& device = GlobalPrinterDevice();
   const QString queue = queues.first();
-  ASSERT_TRUE(device.Printer.Select(queue));
+  ASSERT_TRUE(PrepareForQueue(queue));
+  const TSPrinterDevice& device = GlobalPrinterDevice();
   if (!device.Printer.PrinterCapabilities().Contains(RpCopies)) GTEST_SKIP() << "the queue makes no copies";
-  Prefs.SetPrinterName(queue);
-  Prefs.Options = {TSPrintPrefsOption::ppoPersistent};
-  Report.Unprepare();
-  Report.SetPrintPrefs(&Prefs);
-  Report.PreparePrintArea(device);
-  Report.Prepare(device);
-  ASSERT_TRUE(Report.Printout().Prepare());
   Inputs.Copies = 2;
   Inputs.FirstPageIndex = 0;
   Inputs.LastPageIndex = 1;
@@ -273,9 +286,12 @@ TEST_F(ReportPrintTask, AJobThatCannotStartSaysWhy) {
   stopped.Name = QStringLiteral("Ufficio");
   stopped.CanPrint = false;
   stopped.StateMessage = QStringLiteral("Carta esaurita");
+  TSPrinterDescription silent = stopped;
+  silent.StateMessage.clear();
   const Case cases[] = {
       {"no printer", std::nullopt, QStringLiteral("Nessuna stampante scelta e nessuna stampante predefinita nel sistema: impossibile stampare.")},
       {"a stopped queue", stopped, QStringLiteral("La stampante 'Ufficio' non accetta stampe (Carta esaurita).")},
+      {"a stopped queue without a reason", silent, QStringLiteral("La stampante 'Ufficio' non accetta stampe.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -322,29 +338,15 @@ TEST_F(ReportPrintTask, AQueueThatRejectsJobsSaysWhy) {
   const auto remove = qScopeGuard([&] { run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); });
   ASSERT_EQ(run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("Manutenzione programmata"), queue}), 0);
 
-  ResetGlobalPrintoutDevices();
-  const auto resetDevices = qScopeGuard([] { ResetGlobalPrintoutDevices(); });
-  TSPrinterDevice& device = GlobalPrinterDevice();
-  ASSERT_TRUE(device.Printer.Select(queue));
-  Prefs.SetPrinterName(queue);
-  Prefs.Options = {TSPrintPrefsOption::ppoPersistent};
-  Report.Unprepare();
-  Report.SetPrintPrefs(&Prefs);
-  Report.PreparePrintArea(device);
-  Report.Prepare(device);
-  ASSERT_TRUE(Report.Printout().Prepare());
+  ASSERT_TRUE(PrepareForQueue(queue));
   Inputs.Copies = 1;
   Inputs.FirstPageIndex = 0;
   Inputs.LastPageIndex = 0;
   TSScriptedTaskSink sink;
   EXPECT_THROW(PrintReportTask(Inputs), EAbort);
-  // The server's reason: the message given to the rejection, or the state it reports.
-  const QStringList shown = UI.TakeShownTexts();
-  ASSERT_EQ(shown.size(), 1);
-  const QString prefix = QStringLiteral("La stampante '%1' non accetta stampe (").arg(queue);
-  EXPECT_TRUE(shown.first().startsWith(prefix) && shown.first().endsWith(QStringLiteral(").")) &&
-              shown.first().size() > prefix.size() + 2)
-      << shown.first().toStdString();
+  // The server's reason is the one given to the rejection.
+  EXPECT_EQ(UI.TakeShownTexts(),
+            QStringList{QStringLiteral("La stampante '%1' non accetta stampe (Manutenzione programmata).").arg(queue)});
   EXPECT_EQ(NewestPrintJob(queue), 0);
 }
 

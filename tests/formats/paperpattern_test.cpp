@@ -86,7 +86,7 @@ QImage RenderPattern(const TSPaperPattern& APattern, const TSPrintoutDevice& ADe
                     .scaled(APattern.PrintArea.Right + 10, APattern.PrintArea.Bottom + 10);
   page.fill(Qt::white);
   QPainter painter(&page);
-  painter.drawPicture(0, 0, *metafile);
+  metafile->Play(painter);
   return page;
 }
 

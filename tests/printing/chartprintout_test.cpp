@@ -135,7 +135,7 @@ void DrawChartPdf(TSChartPrintout& APrintout, TSPrintoutDevice& ADevice, const Q
     APrintout.FCurrentPageSetIndex = n;
     APrintout.FCurrentPageSubSetIndex = 0;
     APrintout.DrawPageSet();
-    painter.drawPicture(0, 0, *APrintout.PageSetMetafiles.front());
+    APrintout.PageSetMetafiles.front()->Play(painter);
   }
 }
 

@@ -63,7 +63,7 @@ class ParameterPage : public testing::Test {
       QPainter painter(&writer);
       for (std::size_t i = 0; i < Printout.BannerMetafiles.size(); ++i) {
         if (i > 0) writer.newPage();
-        painter.drawPicture(0, 0, *Printout.BannerMetafiles[i]);
+        Printout.BannerMetafiles[i]->Play(painter);
       }
     }
     QStringList pages;

@@ -219,7 +219,7 @@ TEST(SheetPrintoutPageSets, AnEmptySheetPrintsItsTitleAndTheNoDataTextOnce) {
     page.fill(Qt::white);
     {
       QPainter painter(&page);
-      painter.drawPicture(0, 0, *s.Printout.PageSetMetafiles.front());
+      s.Printout.PageSetMetafiles.front()->Play(painter);
     }
     int top = -1;
     for (int y = 0; y < page.height() && top < 0; ++y)

@@ -212,7 +212,7 @@ class SheetPrintoutPages : public SheetPrintoutRows {
       QImage page(300, 100, QImage::Format_RGB32);
       page.fill(Qt::white);
       QPainter painter(&page);
-      painter.drawPicture(0, 0, *metafile);
+      metafile->Play(painter);
       pages.push_back(page);
     }
     return pages;

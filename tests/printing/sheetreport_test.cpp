@@ -256,7 +256,7 @@ TEST(GridReport, PageSetsDrawnOntoAPdfShowEveryItemOnce) {
       printout.FCurrentPageSetIndex = n;
       printout.FCurrentPageSubSetIndex = 0;
       printout.DrawPageSet();
-      painter.drawPicture(0, 0, *printout.PageSetMetafiles.front());
+      printout.PageSetMetafiles.front()->Play(painter);
     }
   }
   const QStringList words = SheetReportRun(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})

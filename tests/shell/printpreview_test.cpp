@@ -524,21 +524,48 @@ TEST_F(PrintPreviewTest, PageDrawnAtTheZoom) {
   });
 }
 
-// A page whose drawing fails is told once, however often it is painted again.
-TEST_F(PrintPreviewTest, APageThatFailsToDrawIsToldOnce) {
+// Whether a line's pixel lies within ARadius pixels of APoint of the image: the preview
+// shows pages in grey tones, so the red cross shows as a grey darker than the paper.
+bool LineNear(const QImage& AImage, QPointF APoint, int ARadius) {
+  for (int dy = -ARadius; dy <= ARadius; ++dy)
+    for (int dx = -ARadius; dx <= ARadius; ++dx) {
+      const QPoint p = APoint.toPoint() + QPoint(dx, dy);
+      if (!AImage.rect().contains(p)) continue;
+      if (qGray(AImage.pixel(p)) < 200) return true;
+    }
+  return false;
+}
+
+// A page whose drawing fails is told once, however often it is painted again, and shows
+// as a white sheet crossed out from corner to corner.
+TEST_F(PrintPreviewTest, APageThatFailsToDrawIsToldOnceAndShownCrossedOut) {
   SetPages(2);
   Report.Test().DrawContent = [](QPainter&) { throw std::runtime_error("pagina illeggibile"); };
   int told = -1;
+  QImage page;
   Run([&](TfrmPrintPreview& APreview) {
     TSPrintPreview& view = *APreview.ppPrintPreview;
     view.SetZoom(100);
     for (int repaint = 0; repaint < 3; ++repaint) {
       view.InvalidatePage();
-      view.PageImage();
+      page = view.PageImage();
     }
     told = int(UI.TakeShownTexts().size());
   });
   EXPECT_EQ(told, 1);
+  ASSERT_FALSE(page.isNull());
+  const double w = page.width() - 1, h = page.height() - 1;
+  // On both diagonals, at a quarter, the middle and three quarters of the way.
+  for (const double t : {0.25, 0.5, 0.75}) {
+    SCOPED_TRACE(t);
+    EXPECT_TRUE(LineNear(page, QPointF(t * w, t * h), 2));
+    EXPECT_TRUE(LineNear(page, QPointF((1 - t) * w, t * h), 2));
+  }
+  // Away from the diagonals the sheet is white.
+  for (const QPointF p : {QPointF(w / 2, h / 8), QPointF(w / 2, h * 7 / 8), QPointF(w / 8, h / 2), QPointF(w * 7 / 8, h / 2)}) {
+    EXPECT_FALSE(LineNear(page, p, 2));
+    EXPECT_EQ(page.pixelColor(p.toPoint()), QColor(Qt::white));
+  }
 }
 
 TEST(PrintPreviewForm, OneWindowForTheProgramThatTheDialogsReach) {
