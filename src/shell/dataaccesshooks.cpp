@@ -48,6 +48,9 @@ class TSBreakKeyReader : public QObject {
 
  protected:
   bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    // Esc that closes a window may leave its release to no window: the press ends with it.
+    if (AEvent->type() == QEvent::Hide)
+      if (auto* widget = qobject_cast<QWidget*>(AObject); widget && widget->isWindow()) FPressed = false;
     if (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease) {
       auto* key = static_cast<QKeyEvent*>(AEvent);
       const bool press = AEvent->type() == QEvent::KeyPress;
