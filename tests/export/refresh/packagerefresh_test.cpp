@@ -38,6 +38,23 @@ std::unique_ptr<TfrmPackage> OpenPackageWindow(TSQueryWindowFixture& AFixture, T
   return window;
 }
 
+// The region sums of 2011, as the database gives them.
+std::map<QString, double> PackageRefreshRegionSums(TSDatabaseEngine& AEngine) {
+  std::map<QString, double> sums;
+  const QString select =
+      u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V join \"CLIENTI\" C on "
+      u"C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' group by P.\"COD_REGIONE\""_s;
+  if (!AEngine.ExecSelect(select, false)) {
+    ADD_FAILURE() << AEngine.ErrorMessage.toStdString();
+    return sums;
+  }
+  for (bool isNull = false; !AEngine.Eof; AEngine.NextRecord())
+    sums[AEngine.GetString(0, isNull).trimmed()] = AEngine.GetDouble(1, isNull, false);
+  AEngine.CloseSelect();
+  return sums;
+}
+
 }  // namespace
 
 TEST(PackageRefresh, TheAssemblyRebuildsTheContentOfARefreshedPackage) {
@@ -84,23 +101,6 @@ TEST(PackageRefresh, TheAssemblyRebuildsTheContentOfARefreshedPackage) {
   EXPECT_TRUE(package.SaveToFile(saved));
   SetPackageContentBuilder(nullptr);
   UninstallPackageAssembly();
-}
-
-// The region sums of 2011, as the database gives them.
-std::map<QString, double> PackageRefreshRegionSums(TSDatabaseEngine& AEngine) {
-  std::map<QString, double> sums;
-  const QString select =
-      u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V join \"CLIENTI\" C on "
-      u"C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
-      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' group by P.\"COD_REGIONE\""_s;
-  if (!AEngine.ExecSelect(select, false)) {
-    ADD_FAILURE() << AEngine.ErrorMessage.toStdString();
-    return sums;
-  }
-  for (bool isNull = false; !AEngine.Eof; AEngine.NextRecord())
-    sums[AEngine.GetString(0, isNull).trimmed()] = AEngine.GetDouble(1, isNull, false);
-  AEngine.CloseSelect();
-  return sums;
 }
 
 // A refresh the user stops (the break key pressed while the copy runs) says so, and the
