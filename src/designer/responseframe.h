@@ -25,6 +25,7 @@ class TSSheetFrame;
 class TSResponseFrame;
 class TSPackage;
 class TSQuery;
+class TSQueryRunBreak;
 
 // Makes the frame that shows one response sheet; the response-sheet frame installs it.
 // Without one a sheet gets its tab and no frame.
@@ -141,8 +142,8 @@ class TSResponseFrame : public TSViewFrame, public TSResponseSheetFrameOwner, pu
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
-  bool RefreshQuery();
-  bool RefreshPackage();
+  bool RefreshQuery(const TSQueryRunBreak& ARunBreak);
+  bool RefreshPackage(const TSQueryRunBreak& ARunBreak);
   void CreateRequestPanel();
   // Gives the design page back the scenery buttons and the slider this page borrowed.
   void ReturnBorrowedControls();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "designer/querybreak.h"
 #include "designer/requestframe.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
@@ -43,10 +44,12 @@ struct TSResponseFrameBarLock {
   ~TSResponseFrameBarLock() { EndUpdateBar(true); }
 };
 
-bool ResponseFrameExecBroken(const TSQuery& AQuery) {
+// A failed run was stopped by the user: its select was broken, or the break key came
+// between two statements.
+bool ResponseFrameExecBroken(const TSQuery& AQuery, const TSQueryRunBreak& ARunBreak) {
   const TSDatamart* datamart = AQuery.GetDatamart();
   const TSDatabaseEngine* engine = datamart && datamart->Database ? datamart->Database->DatabaseEngine() : nullptr;
-  return engine && engine->ExecBroken();
+  return ARunBreak.Requested() || (engine && engine->ExecBroken());
 }
 
 }  // namespace
@@ -170,14 +173,22 @@ bool TSResponseFrame::PrepareRefresh() {
 bool TSResponseFrame::InternalRefresh() {
   if (!Response) return false;
   bool result = false;
+  const bool packaged = Response->GetQuery()->GetIsPackaged();
   {
     BeginModalBusy(false);
     struct TSResponseFrameBusyEnd {
       ~TSResponseFrameBusyEnd() { EndModalBusy(false); }
     } busyEnd;
-    result = Response->GetQuery()->GetIsPackaged() ? RefreshPackage() : RefreshQuery();
+    // A press of the break key is kept for the whole run.
+    const TSQueryRunBreak runBreak;
+    result = packaged ? RefreshPackage(runBreak) : RefreshQuery(runBreak);
   }
-  if (!result) return false;
+  if (!result) {
+    // A stopped run says so. A package keeps what it showed until a run succeeded; a query's
+    // response was closed before it ran again.
+    if (RefreshBroken) NotifyEvent(packaged ? 9913 : 9918, {}, false);
+    return false;
+  }
   if (auto* frame = dynamic_cast<TSResponseSheetFrame*>(CurrentResponseSheetFrame())) {
     frame->AcquireFocus(nullptr);
     frame->UpdateView();
@@ -186,12 +197,12 @@ bool TSResponseFrame::InternalRefresh() {
   return true;
 }
 
-bool TSResponseFrame::RefreshQuery() {
+bool TSResponseFrame::RefreshQuery(const TSQueryRunBreak& ARunBreak) {
   if (!RequestFrame || !RequestFrame->CheckRequest()) return false;
   PlayEventSound(QStringLiteral("EXECUTE"));
   TSQuery& query = *Response->GetQuery();
   if (!query.Execute()) {
-    RefreshBroken = ResponseFrameExecBroken(query);
+    RefreshBroken = ResponseFrameExecBroken(query, ARunBreak);
     return false;
   }
   if (!AcquireResponseSheetFrames()) return false;
@@ -200,7 +211,7 @@ bool TSResponseFrame::RefreshQuery() {
   return true;
 }
 
-bool TSResponseFrame::RefreshPackage() {
+bool TSResponseFrame::RefreshPackage(const TSQueryRunBreak& ARunBreak) {
   TSPackageFile* file = ResponseFramePackageFile(CustomFrame());
   TSDatamart* source = file ? file->GetSourceDatamart() : nullptr;
   const TSPackageContentBuilder& builder = PackageContentBuilderSlot();
@@ -218,7 +229,7 @@ bool TSResponseFrame::RefreshPackage() {
   if (!query->Open() || !query->Request->Check(false)) return false;
   PlayEventSound(QStringLiteral("EXECUTE"));
   if (!query->Execute()) {
-    RefreshBroken = ResponseFrameExecBroken(*query);
+    RefreshBroken = ResponseFrameExecBroken(*query, ARunBreak);
     return false;
   }
 

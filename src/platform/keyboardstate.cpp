@@ -12,6 +12,7 @@ namespace {
 // Keysyms of the keys asked about (X11/keysymdef.h).
 constexpr std::uint32_t KeySymControlL = 0xffe3;
 constexpr std::uint32_t KeySymControlR = 0xffe4;
+constexpr std::uint32_t KeySymEscape = 0xff1b;
 
 // xcb replies are malloc'ed.
 struct TSXcbFree {
@@ -67,18 +68,34 @@ std::vector<std::uint8_t> TSKeyboardState::KeyCodesOf(std::uint32_t AKeySym) con
   return codes;
 }
 
-bool TSKeyboardState::IsCtrlKeyHeld(char ALetter, std::uint32_t AFocusWindow) {
-  if (!FConnection || AFocusWindow == 0 || ALetter < 'a' || ALetter > 'z') return false;
+std::vector<std::uint8_t> TSKeyboardState::HeldKeyCodes(std::uint32_t AFocusWindow) {
+  std::vector<std::uint8_t> held;
+  if (!FConnection || AFocusWindow == 0) return held;
   // Both questions go out before either answer is awaited: one round trip.
   const xcb_get_input_focus_cookie_t focusCookie = xcb_get_input_focus(FConnection);
   const xcb_query_keymap_cookie_t keymapCookie = xcb_query_keymap(FConnection);
   TSXcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(FConnection, focusCookie, nullptr));
   TSXcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(FConnection, keymapCookie, nullptr));
-  if (!focus || !keymap || focus->focus != AFocusWindow) return false;
-  const auto down = [&](std::uint8_t ACode) { return KeyIsDown(*keymap, ACode); };
+  if (!focus || !keymap || focus->focus != AFocusWindow) return held;
+  for (int code = 0; code < 256; ++code)
+    if (KeyIsDown(*keymap, std::uint8_t(code))) held.push_back(std::uint8_t(code));
+  return held;
+}
+
+bool TSKeyboardState::IsCtrlKeyHeld(char ALetter, std::uint32_t AFocusWindow) {
+  if (ALetter < 'a' || ALetter > 'z') return false;
+  const std::vector<std::uint8_t> held = HeldKeyCodes(AFocusWindow);
+  const auto down = [&](std::uint8_t ACode) { return std::find(held.begin(), held.end(), ACode) != held.end(); };
   if (std::none_of(FControlKeyCodes.begin(), FControlKeyCodes.end(), down)) return false;
   // The letter's key, whichever case its mapping lists first.
   std::vector<std::uint8_t> letters = KeyCodesOf(std::uint32_t(ALetter));
   for (std::uint8_t code : KeyCodesOf(std::uint32_t(ALetter - 'a' + 'A'))) letters.push_back(code);
   return std::any_of(letters.begin(), letters.end(), down);
+}
+
+bool TSKeyboardState::IsEscapeKeyHeld(std::uint32_t AFocusWindow) {
+  const std::vector<std::uint8_t> held = HeldKeyCodes(AFocusWindow);
+  const std::vector<std::uint8_t> escape = KeyCodesOf(KeySymEscape);
+  return std::any_of(escape.begin(), escape.end(),
+                     [&](std::uint8_t ACode) { return std::find(held.begin(), held.end(), ACode) != held.end(); });
 }

@@ -25,10 +25,14 @@ class TSKeyboardState {
   // Ctrl (left or right) and the letter key ALetter ('a' to 'z') are held while the input
   // focus is on the window AFocusWindow; false for window 0 (none of ours in front).
   bool IsCtrlKeyHeld(char ALetter, std::uint32_t AFocusWindow);
+  // Esc is held while the input focus is on the window AFocusWindow; false for window 0.
+  bool IsEscapeKeyHeld(std::uint32_t AFocusWindow);
 
  private:
   // The keycodes that produce AKeySym in any column of the mapping.
   std::vector<std::uint8_t> KeyCodesOf(std::uint32_t AKeySym) const;
+  // The keys held now, when the input focus is on AFocusWindow; empty otherwise.
+  std::vector<std::uint8_t> HeldKeyCodes(std::uint32_t AFocusWindow);
 
   xcb_connection_t* FConnection = nullptr;
   // The keyboard mapping: FKeySymsPerCode keysyms per keycode from FMinKeyCode on.

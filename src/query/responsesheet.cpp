@@ -168,6 +168,11 @@ void TSResponseSheet::RemoveDatamartObject(TSRepositoryObject* ADatamartObject) 
 void TSResponseSheet::CalcScreenTextExtents() {
   for (TSDataStack* stack : {DataStack, PivotAuxDataStack})
     if (stack) CalcDisplayTextExtents(*stack, GridFontMeasurerOf(), TSTextDeviceKind::dkScreen, false, 100);
+  // A level's descriptions are shown through its lookup: their texts are in the lookup's
+  // own stack, not in the sheet's.
+  for (const auto& level : Levels)
+    if (TSLookup* lookup = level->Lookup; lookup && lookup->Opened() && lookup->DataStack)
+      CalcDisplayTextExtents(*lookup->DataStack, GridFontMeasurerOf(), TSTextDeviceKind::dkScreen, false, 0);
 }
 
 TSValue* TSResponseSheet::CanCreateFilter(const TSSheetFilterCell& ACell) const {

@@ -137,6 +137,19 @@ bool UpdateSheetScreenTextExtents(TSSheet& ASheet, const TSSheetStyle& AStyle, i
       option->CheckScreenTextExtent(extent, true);
     }
   }
+
+  // A slice is as wide as its columns: a slice of one column widens that column to the
+  // slice's caption, so that a measure's caption above its one display shows whole.
+  for (const auto& band : ASheet.Bands)
+    for (const auto& section : band->Sections)
+      for (const auto& slice : section->Slices) {
+        const TSSectionObjectOption* sliceOption = slice->SliceOption;
+        if (!sliceOption || sliceOption->ScreenTextExtent == 0) continue;
+        for (TSSliceSector* sector : slice->IndipendentSectors)
+          if (sector->VisibleColumns.size() == 1)
+            if (TSColumnOption* option = sector->VisibleColumns.front()->ColumnOption)
+              option->CheckScreenTextExtent(sliceOption->ScreenTextExtent, true);
+      }
   return true;
 }
 

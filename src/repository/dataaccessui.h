@@ -17,8 +17,9 @@ using TSConnectionModes = TSSet<TSConnectionMode>;
 class TSDataAccessUI {
  public:
   virtual ~TSDataAccessUI() = default;
-  // Ctrl+C is held while one of the program's windows is in front. Called from the
-  // break watcher's thread, so the GUI answers from state it keeps thread-safe.
+  // The break key (Ctrl+C or Esc) is held while one of the program's windows is in front.
+  // Called from the break watcher's thread, so the GUI answers from state it keeps
+  // thread-safe.
   virtual bool IsBreakKeyPressed() = 0;
   // The Ctrl key is held at this moment.
   virtual bool IsCtrlKeyPressed() = 0;

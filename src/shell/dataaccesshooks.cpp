@@ -21,7 +21,7 @@
 
 namespace {
 
-// Ctrl+C held while one of the program's windows is in front, kept where the break
+// Ctrl+C or Esc held while one of the program's windows is in front, kept where the break
 // watcher's thread can read it. A GUI thread blocked in a select delivers no key events,
 // so on X11 the keyboard is read from the server on a display connection of its own;
 // elsewhere the application's key events are all there is.
@@ -41,16 +41,23 @@ class TSBreakKeyReader : public QObject {
   }
 
   bool Pressed() const {
-    return FKeyboard ? FKeyboard->IsCtrlKeyHeld('c', FFocusWindow.load()) : FPressed.load();
+    if (!FKeyboard) return FPressed.load();
+    const quint32 focus = FFocusWindow.load();
+    return FKeyboard->IsCtrlKeyHeld('c', focus) || FKeyboard->IsEscapeKeyHeld(focus);
   }
 
  protected:
   bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    // Esc that closes a window may leave its release to no window: the press ends with it.
+    if (AEvent->type() == QEvent::Hide)
+      if (auto* widget = qobject_cast<QWidget*>(AObject); widget && widget->isWindow()) FPressed = false;
     if (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease) {
       auto* key = static_cast<QKeyEvent*>(AEvent);
+      const bool press = AEvent->type() == QEvent::KeyPress;
       if (key->key() == Qt::Key_C || key->key() == Qt::Key_Control)
-        FPressed = AEvent->type() == QEvent::KeyPress && key->key() == Qt::Key_C &&
-                   (key->modifiers() & Qt::ControlModifier);
+        FPressed = press && key->key() == Qt::Key_C && (key->modifiers() & Qt::ControlModifier);
+      else if (key->key() == Qt::Key_Escape)
+        FPressed = press;
     }
     return QObject::eventFilter(AObject, AEvent);
   }

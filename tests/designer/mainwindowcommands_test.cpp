@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPushButton>
@@ -52,6 +53,7 @@
 #include "shell/printpropertiesframe.h"
 #include "shell/taskform.h"
 #include "support/printqueues.h"
+#include "support/referenceimage.h"
 #include "querywindowfixture.h"
 
 using namespace ulmaro::test;
@@ -154,6 +156,16 @@ void ExpectRows(MainWindowOnAQuery& ATest, std::initializer_list<Expected> ARows
                 const std::function<std::tuple<bool, bool, bool>(const char*)>& ARow) {
   for (const Expected& e : ARows) EXPECT_EQ(ARow(e.Name), std::make_tuple(e.Enabled, e.Checked, e.Menus)) << e.Name;
   (void)ATest;
+}
+
+// The main window on a query's design page, as wide as the test screen lets it be: its menus,
+// its toolbars with their icons, the document's tab and the status bar, as the reference
+// shows them.
+TEST_F(MainWindowOnAQuery, TheWindowWithItsToolbarsLooksAsItsReference) {
+  Main->UpdateBar();
+  QCoreApplication::processEvents();
+  ExpectLooksLike(Main->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  QStringLiteral("designer/mainwindow-toolbars"));
 }
 
 TEST_F(MainWindowOnAQuery, TheDesignPageEnablesTheRequestCommands) {

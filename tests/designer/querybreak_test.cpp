@@ -44,7 +44,7 @@ TEST(QueryRunBreak, TheRunsStatusTextsSayHowToStop) {
     NotifyStatus(6500);
   }
   NotifyStatus(6554);
-  EXPECT_EQ(ui.StatusTexts, (QStringList{u"Caricamento dati... (Ctrl+C per interrompere)"_s,
+  EXPECT_EQ(ui.StatusTexts, (QStringList{u"Caricamento dati... (Ctrl+C o Esc per interrompere)"_s,
                                          u"Estrazione dati (Ctrl+C per annullare)..."_s, u"Pronto"_s,
                                          u"Caricamento dati..."_s}));
 }

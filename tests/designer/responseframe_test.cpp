@@ -324,7 +324,8 @@ TEST(ResponseFrame, RefreshRunsTheQueryAgainOnTheSameFrames) {
   EXPECT_TRUE(TraceEnabled());
   EXPECT_FALSE(IsModalBusy());
 
-  // A run the user breaks (Ctrl+C held) fails in silence: no 9471, the frames stay.
+  // A run the user breaks says it was stopped and that the query's results are gone (its
+  // response closed before it ran), never 9471; the frames stay.
   f.Designer.Ui.Dialogs.clear();
   {
     TSCtrlKeyUI keys;
@@ -332,7 +333,7 @@ TEST(ResponseFrame, RefreshRunsTheQueryAgainOnTheSameFrames) {
     EXPECT_FALSE(page.Refresh());
   }
   DrainDeferredMessages();
-  EXPECT_TRUE(f.Designer.Ui.Dialogs.isEmpty()) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_EQ(f.Designer.Ui.DialogTexts(), QStringList{GetEventMessage(9918)});
   EXPECT_EQ(page.ResponseSheetFrames, frames);
   EXPECT_TRUE(TraceEnabled());
   EXPECT_FALSE(IsModalBusy());

@@ -1,7 +1,11 @@
 // A query on the months of 2011 pivoted, its chart beside the grid: the months' captions in
 // the grid's pivot row and the chart's series titles name each month after the first run,
 // after Aggiorna, after a run again and when the saved query opens again; each month's
-// section is headed with its own month, and the value axis reaches the tallest bar.
+// section is headed with its own month, and the value axis reaches the tallest bar; after
+// Aggiorna the pivot looks as its reference picture.
+#include <QCoreApplication>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include "charts/chart.h"
@@ -18,6 +22,7 @@
 #include "repository/databaseengine.h"
 #include "repository/period.h"
 #include "support/gridreader.h"
+#include "support/referenceimage.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -180,4 +185,20 @@ TEST(ResponseFramePivot, TheMonthsCaptionsStayAfterRefreshARunAgainAndReopening)
   f.Frame().SetPageMode(TSPageMode::pmView);
   ASSERT_EQ(f.Frame().PageMode(), TSPageMode::pmView) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
   ExpectMonthCaptions(PivotSheetFrame(f), "the saved query opened again");
+}
+
+// The pivot on months with its chart after Aggiorna, as the user sees it in the query window
+// (the months' captions over the grid, the regions' bars and the axes), as the reference
+// shows it.
+TEST(ResponseFramePivot, ThePivotAfterARefreshLooksAsItsReference) {
+  TSQueryWindowFixture f(u"Admin"_s, PivotMonthsAuthor);
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  f.Window->resize(1000, 700);
+  f.Frame().SetPageMode(TSPageMode::pmView);
+  ASSERT_EQ(f.Frame().PageMode(), TSPageMode::pmView) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  ASSERT_TRUE(f.Frame().ResponseFrame->Refresh());
+  TSResponseSheetFrame* frame = PivotSheetFrame(f);
+  ASSERT_NE(frame, nullptr);
+  QCoreApplication::processEvents();
+  ExpectLooksLike(frame->grab().toImage().convertToFormat(QImage::Format_RGB32), u"designer/pivot-after-refresh"_s);
 }

@@ -362,6 +362,73 @@ TEST_P(ResponseSheetFrameDemo, ASalesmanSeesNoCostMarginOrAgent) {
   EXPECT_EQ(TSSheetFrame::ScrollHintWindow()->text().contains(u"Agente"_s), false);
 }
 
+// Whether a cell's text shows whole in the cell as the grid paints it: each line (wrapped at
+// spaces when the cell wraps) within the content's width, and every line within its height.
+QString FrameDemoCutText(const TSGridShownCell& ACell) {
+  auto* cell = dynamic_cast<TSTextGridCell*>(ACell.Cell);
+  const TSGridCellPainter* painter = cell ? cell->Painter() : nullptr;
+  // A cell of no width is a column collapsed on purpose: it shows nothing at all.
+  if (!painter || ACell.Text.isEmpty() || cell->Width() <= 0) return {};
+  const TSGridFont& font = *painter->GridFont;
+  const QFontMetrics fm(font.Font);
+  const TRect& content = cell->ContentRect();
+  int width = content.Width();
+  if (font.UseDrawTextParams) width -= font.DrawTextParams.LeftMargin + font.DrawTextParams.RightMargin;
+  auto* alpha = dynamic_cast<TSAlphaNumericTextGridCell*>(cell);
+  const bool wraps = alpha && (alpha->TextFlags() & tfWordBreak);
+  QStringList lines;
+  if (!wraps) {
+    lines << ACell.Text;
+  } else {
+    QString line;
+    for (const QString& word : ACell.Text.split(u' ', Qt::SkipEmptyParts)) {
+      const QString longer = line.isEmpty() ? word : line + u' ' + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+        lines << line;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines << line;
+  }
+  for (const QString& line : lines)
+    if (fm.horizontalAdvance(line) > width)
+      return u"\"%1\": %2 px in %3 px"_s.arg(line).arg(fm.horizontalAdvance(line)).arg(width);
+  if (int(lines.size()) * font.FontHeight() > content.Height())
+    return u"\"%1\": %2 lines in %3 px"_s.arg(ACell.Text).arg(lines.size()).arg(content.Height());
+  return {};
+}
+
+// The first widths of a new query's columns fit their captions (a long measure's caption
+// wrapped on two lines included) and every region's name, in the grid's own fonts.
+TEST_P(ResponseSheetFrameDemo, FirstColumnWidthsFitCaptionsAndRegions) {
+  ULMARO_REQUIRE_TARGET(Target());
+  TSResponseSheetFrameFixture f({u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 1280, 1000, FrameDemoMeasures,
+                                QString::fromUtf16(DemoAdminUser), false, Opener(), "ANNO");
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  // A new query's sheet: the program's own format, slice headers and wrapped headers included.
+  f.Sheet().AcquireSheetFormat(true).SetProgramDefaults();
+  f.ShowFrame();
+  TSResponseSheetFrame& frame = *f.Frame;
+  TSResponseSheet& sheet = f.Sheet();
+  const TSGridReader reader(*frame.grGrid, sheet);
+  TSLevel& regions = f.Level(1);
+  std::set<QString> captions, regionNames;
+  for (const TSGridShownRowSet& set : reader.Read())
+    for (const TSGridShownRow& row : set.Rows)
+      for (const TSGridShownCell& cell : row.Cells) {
+        if (!set.CanFocus && cell.Object) captions.insert(cell.Text);
+        if (set.Level == &regions && cell.Column && cell.Column->GetKind() == TSColumnKind::ckDescription)
+          regionNames.insert(cell.Text);
+        const QString cut = FrameDemoCutText(cell);
+        EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+      }
+  // The long captions and names that were cut are among those read.
+  EXPECT_TRUE(captions.count(u"Documenti emessi"_s)) << QStringList(captions.begin(), captions.end()).join(u" | "_s).toStdString();
+  EXPECT_TRUE(regionNames.count(u"Emilia-Romagna"_s)) << QStringList(regionNames.begin(), regionNames.end()).join(u" | "_s).toStdString();
+}
+
 // MESE a fourth level of the request, the first, on the columns: one header cell per month on the
 // screen, and each region's cell of a month the DBMS's sum of that region and month.
 TEST_P(ResponseSheetFrameDemo, PivotedMonthsShowEachRegionsMonthlySums) {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -756,6 +757,19 @@ TEST_F(SheetFormatOnTheGridTest, ItemTextsWrapToTheCellLineLimit) {
   marche();
   TSAlphaNumericTextGridCell* cell = pesaro();
   ASSERT_NE(cell, nullptr);
+  // The provinces' column narrowed by the user, so that "Pesaro e Urbino" takes two lines: the
+  // slice of the levels' descriptions narrowed as the user narrows it, to widths of the user's
+  // that measuring the texts again at each drill leaves as they are.
+  auto* column = static_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data));
+  ASSERT_TRUE(column && column->GetSector() && column->GetSector()->GetSlice() && cell->Painter());
+  const TSGridFont& font = *cell->Painter()->GridFont;
+  const QFontMetrics metrics(font.Font);
+  const int padding = column->GetGridWidth() - cell->ContentRect().Width() +
+                      (font.UseDrawTextParams ? font.DrawTextParams.LeftMargin + font.DrawTextParams.RightMargin : 0);
+  const int narrow = padding + metrics.horizontalAdvance(u"Pesaro e"_s) + metrics.averageCharWidth();
+  ASSERT_LT(narrow, padding + metrics.horizontalAdvance(u"Pesaro e Urbino"_s));
+  column->GetSector()->GetSlice()->SetGridWidth(column->GetGridLeft() + narrow);
+  F.Frame->UpdateView();
   const auto lines = [&](bool AMultiLine, int ALimit) {
     Edit([&](TSSheetFormatFrame& AFrame) {
       SetBox(AFrame, "cbMultiLineCells", true);
@@ -767,6 +781,7 @@ TEST_F(SheetFormatOnTheGridTest, ItemTextsWrapToTheCellLineLimit) {
     marche();
     cell = pesaro();
     if (!cell || !cell->Painter()) return -1;
+    EXPECT_EQ(static_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data))->GetGridWidth(), narrow);
     return cell->ContentHeight() / cell->Painter()->GridFont->FontHeight();
   };
   struct TSCase {

@@ -97,4 +97,37 @@ TEST(KeyboardState, CtrlAndTheLetterWhileOurWindowHasTheFocus) {
   ASSERT_TRUE(xvfb.XDoTool({u"keyup"_s, u"ctrl+c"_s}));
 }
 
+// Esc alone, held in our window; neither another key nor Esc in front of another window.
+TEST(KeyboardState, EscapeWhileOurWindowHasTheFocus) {
+  TSXvfb xvfb;
+  if (!xvfb.Missing.isEmpty()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << xvfb.Missing.toStdString();
+    GTEST_SKIP() << xvfb.Missing.toStdString();
+  }
+  const QByteArray display = xvfb.Display.toLatin1();
+  TSKeyboardState keyboard(display);
+  ASSERT_TRUE(keyboard.IsAvailable());
+  TSFocusedWindow window(display);
+  struct TSCase {
+    const char* Keys;
+    bool OurFocus;
+    bool Held;
+  };
+  const TSCase cases[] = {{"Escape", true, true}, {"ctrl+Escape", true, true}, {"Tab", true, false},
+                          {"Escape", false, false}};
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Keys) + (c.OurFocus ? " in our window" : " elsewhere"));
+    ASSERT_TRUE(window.Focus(c.OurFocus ? window.Window : window.Root));
+    ASSERT_TRUE(xvfb.XDoTool({u"keydown"_s, QString::fromLatin1(c.Keys)}));
+    bool held = keyboard.IsEscapeKeyHeld(window.Window);
+    for (int i = 0; i < 50 && held != c.Held; ++i) {
+      QThread::msleep(10);
+      held = keyboard.IsEscapeKeyHeld(window.Window);
+    }
+    EXPECT_EQ(held, c.Held);
+    ASSERT_TRUE(xvfb.XDoTool({u"keyup"_s, QString::fromLatin1(c.Keys)}));
+    EXPECT_FALSE(keyboard.IsEscapeKeyHeld(window.Window));
+  }
+}
+
 }  // namespace

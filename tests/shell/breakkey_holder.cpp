@@ -1,7 +1,7 @@
 // A program window on a real X display whose GUI thread then stays busy, as it does while a
 // select runs: the break key is read from another thread, as the break watcher reads it.
-// Prints "ready" once its window has the focus, then "pressed" as soon as Ctrl+C is read
-// held, or "not pressed" when the time given in milliseconds passes first.
+// Prints "ready" once its window has the focus, then "pressed" as soon as Ctrl+C or Esc is
+// read held, or "not pressed" when the time given in milliseconds passes first.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,8 +1,8 @@
 // Ctrl+C held in a program window on a real X display reaches the break watcher's thread
 // while the GUI thread is busy: the shell reads the keyboard from the X server, not from
 // key events that a blocked GUI thread never delivers. Pressed briefly in the program itself
-// while a query runs its select, it breaks the select, the run says so, and the window comes
-// back.
+// while a query runs its select, Ctrl+C or Esc breaks the select, the run says so, and the
+// window comes back.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -52,7 +52,7 @@ TEST(BreakKey, CtrlCHeldInTheProgramsWindowWhileItsGuiThreadIsBusy) {
     bool Pressed;
   };
   // Held for half a second: a tap could fall between two polls.
-  for (const TSCase c : {TSCase{"ctrl+c", true}, TSCase{"c", false}}) {
+  for (const TSCase c : {TSCase{"ctrl+c", true}, TSCase{"Escape", true}, TSCase{"c", false}}) {
     SCOPED_TRACE(c.Keys);
     QProcess holder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -155,7 +155,8 @@ class TSResponsivenessProbe {
   QElapsedTimer FSent;
 };
 
-TEST(BreakKey, CtrlCHeldInTheProgramBreaksTheSelectItsQueryRuns) {
+// The program runs its query's select, and AKeys pressed briefly in its window break it.
+void ExpectAShortPressToBreakTheSelect(const QString& AKeys) {
   TSXvfb xvfb;
   if (!xvfb.Missing.isEmpty()) {
     if (qEnvironmentVariable("CI") == u"true") FAIL() << xvfb.Missing.toStdString();
@@ -207,14 +208,15 @@ TEST(BreakKey, CtrlCHeldInTheProgramBreaksTheSelectItsQueryRuns) {
   // A short press: the run keeps it until its select breaks.
   QElapsedTimer pressed;
   pressed.start();
-  ASSERT_TRUE(xvfb.XDoTool({u"keydown"_s, u"ctrl+c"_s, u"sleep"_s, u"0.1"_s, u"keyup"_s, u"ctrl+c"_s}));
+  ASSERT_TRUE(xvfb.XDoTool({u"keydown"_s, AKeys, u"sleep"_s, u"0.1"_s, u"keyup"_s, AKeys}));
   TSResponsivenessProbe broken(channel);
   ASSERT_GE(broken.Answered(20000), 0) << "the select was not broken";
   // From the key going down to the GUI thread serving again: the select ended about a second
   // after the key went down (the key is held half of it), where it would have run for minutes.
   const qint64 freed = pressed.elapsed();
   EXPECT_LT(freed, 2000);
-  std::printf("The program served again %lld ms after Ctrl+C went down.\n", static_cast<long long>(freed));
+  std::printf("The program served again %lld ms after %s went down.\n", static_cast<long long>(freed),
+              qPrintable(AKeys));
   // The run says it was stopped, in one message over the windows there were before it.
   QStringList after = VisibleWindows(xvfb);
   for (int waited = 0; after.size() == before.size() && waited < 50; ++waited) {
@@ -234,5 +236,9 @@ TEST(BreakKey, CtrlCHeldInTheProgramBreaksTheSelectItsQueryRuns) {
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
+
+TEST(BreakKey, CtrlCHeldInTheProgramBreaksTheSelectItsQueryRuns) { ExpectAShortPressToBreakTheSelect(u"ctrl+c"_s); }
+
+TEST(BreakKey, EscInTheProgramBreaksTheSelectItsQueryRuns) { ExpectAShortPressToBreakTheSelect(u"Escape"_s); }
 
 }  // namespace

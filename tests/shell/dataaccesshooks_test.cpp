@@ -1,6 +1,6 @@
 // What the shell does for data access beside its dialogs: the progress bar of a remote
 // transfer, the command bars refreshed on the GUI thread whichever thread asks, and the
-// break key where no X display is there to read.
+// break key (Ctrl+C or Esc) where no X display is there to read.
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -83,6 +83,18 @@ TEST_F(DataAccessHooks, WithoutADisplayTheBreakKeyComesFromKeyEvents) {
   QTest::keyPress(&edit, Qt::Key_C);
   EXPECT_FALSE(ui.IsBreakKeyPressed());
   QTest::keyRelease(&edit, Qt::Key_C);
+  // Esc as well; when it closes a window its release may reach no window, and the press
+  // ends with the window.
+  QTest::keyPress(&edit, Qt::Key_Escape);
+  EXPECT_TRUE(ui.IsBreakKeyPressed());
+  QTest::keyRelease(&edit, Qt::Key_Escape);
+  EXPECT_FALSE(ui.IsBreakKeyPressed());
+  QWidget window;
+  window.show();
+  QTest::keyPress(&window, Qt::Key_Escape);
+  EXPECT_TRUE(ui.IsBreakKeyPressed());
+  window.hide();
+  EXPECT_FALSE(ui.IsBreakKeyPressed());
 }
 
 }  // namespace

@@ -7,33 +7,64 @@
 #include "gui/chrometabs.h"
 #include "query/package.h"
 #include "query/responsesheet.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "querywindowfixture.h"
+#include "support/ctrlkeyui.h"
 #include "support/packagewriter.h"
 #include "support/responsesheetreader.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
 
+namespace {
+
+// The fixture's query as a package holding the whole datamart (as a package of another
+// program version could), opened in its own window on the view page; null when a step fails.
+std::unique_ptr<TfrmPackage> OpenPackageWindow(TSQueryWindowFixture& AFixture, TSPackageFile*& APackage) {
+  AFixture.Frame().SetPageMode(TSPageMode::pmView);
+  const QString path = AFixture.Folder.filePath(u"regioni.spkg"_s);
+  if (!WritePackageFile(path, *AFixture.Designer.Datamart, *AFixture.Frame().Query())) return nullptr;
+  auto file = std::make_unique<TSPackageFile>();
+  if (!file->LoadFromFile(path)) return nullptr;
+  APackage = file.get();
+  auto window = std::make_unique<TfrmPackage>(std::make_unique<TSFormFileDocument>(std::move(file)));
+  if (!window->Open()) return nullptr;
+  window->show();
+  window->QueryFrame->SetPageMode(TSPageMode::pmView);
+  return window;
+}
+
+// The region sums of 2011, as the database gives them.
+std::map<QString, double> PackageRefreshRegionSums(TSDatabaseEngine& AEngine) {
+  std::map<QString, double> sums;
+  const QString select =
+      u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V join \"CLIENTI\" C on "
+      u"C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' group by P.\"COD_REGIONE\""_s;
+  if (!AEngine.ExecSelect(select, false)) {
+    ADD_FAILURE() << AEngine.ErrorMessage.toStdString();
+    return sums;
+  }
+  for (bool isNull = false; !AEngine.Eof; AEngine.NextRecord())
+    sums[AEngine.GetString(0, isNull).trimmed()] = AEngine.GetDouble(1, isNull, false);
+  AEngine.CloseSelect();
+  return sums;
+}
+
+}  // namespace
+
 TEST(PackageRefresh, TheAssemblyRebuildsTheContentOfARefreshedPackage) {
   TSQueryWindowFixture f;
   ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
-  f.Frame().SetPageMode(TSPageMode::pmView);
-  TSDatamart& source = *f.Designer.Datamart;
-  // A package holding the whole datamart, as a package of another program version could.
-  const QString path = f.Folder.filePath(u"regioni.spkg"_s);
-  ASSERT_TRUE(WritePackageFile(path, source, *f.Frame().Query()));
-  auto file = std::make_unique<TSPackageFile>();
-  ASSERT_TRUE(file->LoadFromFile(path));
-  TSPackageFile& package = *file;
+  TSPackageFile* packageFile = nullptr;
+  const std::unique_ptr<TfrmPackage> window = OpenPackageWindow(f, packageFile);
+  ASSERT_TRUE(window) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  TSPackageFile& package = *packageFile;
   ASSERT_NE(package.Package->GetDatamart()->Library->Dimensions.FindByCode(u"CATEGORIA"_s), nullptr);
-  auto* window = new TfrmPackage(std::make_unique<TSFormFileDocument>(std::move(file)));
-  const std::unique_ptr<TfrmPackage> windowOwner(window);
-  ASSERT_TRUE(window->Open()) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
-  window->show();
-  window->QueryFrame->SetPageMode(TSPageMode::pmView);
   TSResponseFrame& page = *window->QueryFrame->ResponseFrame;
   const auto texts = [&] {
     auto* shown = dynamic_cast<TSResponseSheetFrame*>(page.CurrentResponseSheetFrame());
@@ -70,4 +101,50 @@ TEST(PackageRefresh, TheAssemblyRebuildsTheContentOfARefreshedPackage) {
   EXPECT_TRUE(package.SaveToFile(saved));
   SetPackageContentBuilder(nullptr);
   UninstallPackageAssembly();
+}
+
+// A refresh the user stops (the break key pressed while the copy runs) says so, and the
+// package keeps the figures it showed: each region's amount still the database's sum.
+TEST(PackageRefresh, AStoppedRefreshSaysSoAndKeepsThePackagesFigures) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+  TSPackageFile* packageFile = nullptr;
+  const std::unique_ptr<TfrmPackage> window = OpenPackageWindow(f, packageFile);
+  ASSERT_TRUE(window) << f.Designer.Ui.DialogTexts().join(u'\n').toStdString();
+  TSResponseFrame& page = *window->QueryFrame->ResponseFrame;
+  const auto amounts = [&] {
+    auto* shown = dynamic_cast<TSResponseSheetFrame*>(page.CurrentResponseSheetFrame());
+    std::map<QString, double> result;
+    if (shown)
+      for (const auto& [text, entry] : TSResponseSheetReader(*shown->ResponseSheet()).Read(false))
+        if (entry.first.Row.size() == 1 && entry.first.Value == u"IMPORTO"_s && !entry.second.Blank())
+          result[entry.first.Row[0]] = entry.second.Number;
+    return result;
+  };
+  const std::map<QString, double> expected = PackageRefreshRegionSums(*f.Designer.Datamart->Database->DatabaseEngine());
+  ASSERT_FALSE(expected.empty());
+
+  InstallPackageAssembly();
+  SetPackageContentBuilder(&BuildPackageContent);
+  f.Designer.Ui.QueueAnswer(6);
+  ASSERT_TRUE(page.PrepareRefresh());
+  f.Designer.Ui.Dialogs.clear();
+  {
+    TSCtrlKeyUI keys;
+    keys.Break = true;
+    EXPECT_FALSE(page.Refresh());
+  }
+  SetPackageContentBuilder(nullptr);
+  UninstallPackageAssembly();
+  DrainDeferredMessages();
+  EXPECT_EQ(f.Designer.Ui.DialogTexts(), QStringList{GetEventMessage(9913)});
+  EXPECT_FALSE(packageFile->Modified());
+  EXPECT_EQ(window->QueryFrame->PageMode(), TSPageMode::pmView);
+  const std::map<QString, double> shown = amounts();
+  ASSERT_EQ(shown.size(), expected.size());
+  for (const auto& [region, sum] : expected) {
+    SCOPED_TRACE(region.toStdString());
+    ASSERT_TRUE(shown.count(region));
+    EXPECT_NEAR(shown.at(region), sum, 0.005);
+  }
 }
