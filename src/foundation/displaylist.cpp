@@ -17,7 +17,9 @@
 #include <cmath>
 #include <variant>
 
-namespace {
+// The records a list keeps, named outside an anonymous namespace because the list's own
+// record type holds them.
+namespace displaylistrecords {
 
 struct TSSetPen { QPen Pen; };
 struct TSSetBrush { QBrush Brush; };
@@ -49,7 +51,9 @@ struct TSDrawText {
   int Ascent;
 };
 
-}  // namespace
+}  // namespace displaylistrecords
+
+using namespace displaylistrecords;
 
 struct TSDisplayList::TSRecord {
   std::variant<TSSetPen, TSSetBrush, TSSetBrushOrigin, TSSetBackground, TSSetTransform, TSSetClipEnabled,
