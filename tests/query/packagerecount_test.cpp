@@ -1,6 +1,7 @@
 // The distinct counts a package shows above its detail: the demo's documents (a count of
-// distinct documents) by region and category, executed live, packaged and opened where there
-// is no database at all, equal at every level what COUNT(DISTINCT) gave on the database; a
+// distinct documents) by region and category, plain and pivoted on the categories, executed
+// live, packaged and opened where there is no database at all, equal at every level of every
+// stack what COUNT(DISTINCT) gave on the database; a
 // package written before the recounts were kept still opens, those counts blank; damaged
 // recount rows leave them blank with one numbered message. On the embedded database and
 // the PostgreSQL twin.
@@ -26,6 +27,7 @@
 #include "query/queryfile.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "query/responsesheet.h"
 #include "query/scenery.h"
 #include "query/shot.h"
 #include "repository/database.h"
@@ -52,11 +54,13 @@ using TSRecountDocuments = std::map<std::pair<QString, QString>, double>;
 // The same read from a stack; no value for a count left undefined.
 using TSShownDocuments = std::map<std::pair<QString, QString>, std::optional<double>>;
 
-// COUNT(DISTINCT) of the documents of 2011, in total, by region and by region and category.
+// COUNT(DISTINCT) of the documents of 2011: in total, by region, by category and by region
+// and category.
 TSRecountDocuments RecountDocumentsBySQL(TSDatabaseEngine& AEngine) {
   TSRecountDocuments counts;
   const std::pair<QString, QString> groupings[] = {{u"''"_s, u"''"_s},
                                                    {u"P.\"COD_REGIONE\""_s, u"''"_s},
+                                                   {u"''"_s, u"S.\"COD_CATEGORIA\""_s},
                                                    {u"P.\"COD_REGIONE\""_s, u"S.\"COD_CATEGORIA\""_s}};
   for (const auto& [region, category] : groupings) {
     QStringList groupBy;
@@ -83,10 +87,11 @@ TSRecountDocuments RecountDocumentsBySQL(TSDatabaseEngine& AEngine) {
   return counts;
 }
 
-// The documents of each record of a stack of the totals, the regions and the categories.
+// The documents of each record of a stack of the totals and two levels, the regions and the
+// categories in either order.
 TSShownDocuments ShownDocuments(const TSDataStack& AStack) {
   TSShownDocuments shown;
-  if (AStack.DataBlocks.size() != 3) {
+  if (AStack.DataBlocks.size() != 3 || !AStack.DataBlocks[1]->LevelEntity) {
     ADD_FAILURE() << AStack.DataBlocks.size() << " blocks";
     return shown;
   }
@@ -101,14 +106,18 @@ TSShownDocuments ShownDocuments(const TSDataStack& AStack) {
     return std::nullopt;
   };
   const TSDataBlock& total = *AStack.DataBlocks[0];
-  const TSDataBlock& regions = *AStack.DataBlocks[1];
-  const TSDataBlock& categories = *AStack.DataBlocks[2];
+  const TSDataBlock& upper = *AStack.DataBlocks[1];
+  const TSDataBlock& lower = *AStack.DataBlocks[2];
+  const bool regionsFirst = upper.LevelEntity->GetCode() == u"REGIONE"_s;
+  const auto key = [&](const QString& AUpper, const QString& ALower) {
+    return regionsFirst ? std::pair(AUpper, ALower) : std::pair(ALower, AUpper);
+  };
   if (total.RecordCount == 1) shown[{}] = documents(total, 0);
-  for (int r = 0; r < regions.RecordCount; ++r) {
-    const QString region = StackKeyText(regions, regions.GetRecordAddress(r)).trimmed();
-    shown[{region, {}}] = documents(regions, r);
-    for (int c = regions.GetChildFirstRecordIndex(r); c <= regions.GetChildLastRecordIndex(r) && c >= 0; ++c)
-      shown[{region, StackKeyText(categories, categories.GetRecordAddress(c)).trimmed()}] = documents(categories, c);
+  for (int r = 0; r < upper.RecordCount; ++r) {
+    const QString item = StackKeyText(upper, upper.GetRecordAddress(r)).trimmed();
+    shown[key(item, {})] = documents(upper, r);
+    for (int c = upper.GetChildFirstRecordIndex(r); c <= upper.GetChildLastRecordIndex(r) && c >= 0; ++c)
+      shown[key(item, StackKeyText(lower, lower.GetRecordAddress(c)).trimmed())] = documents(lower, c);
   }
   return shown;
 }
@@ -135,7 +144,7 @@ class PackageRecount : public ::testing::TestWithParam<int> {
 
   // Executes the documents by region and category live, keeps what the database counts
   // and writes the package to Path.
-  void WriteDocumentsPackage() {
+  void WriteDocumentsPackage(bool APivot = false) {
     TSDemoTarget& demo = WrittenDemoTarget(Target());
     ASSERT_TRUE(demo.Claim(Turn)) << demo.Error.toStdString();
     TSDatamart* datamart = Demo.OpenDatamart(demo.Folder.path());
@@ -153,10 +162,17 @@ class PackageRecount : public ::testing::TestWithParam<int> {
     query->Request->QuantityEntities.Add(datamart->Library->Measures.FindByCode(u"NUM_DOCUMENTI"_s));
     query->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
     ASSERT_TRUE(query->Request->Check(false));
+    if (APivot) {
+      query->Response->CheckHasResponseSheets();
+      ASSERT_GT(query->Response->ResponseSheets.Count(), 0);
+      static_cast<TSResponseSheet*>(query->Response->ResponseSheets[0])->SheetModes.Include(TSSheetMode::smPivot);
+    }
     ASSERT_TRUE(query->Execute());
+
     EXPECT_EQ(Ui.TakeShownTexts(), QStringList());
     Counted = RecountDocumentsBySQL(*datamart->Database->DatabaseEngine());
     ASSERT_GT(Counted.size(), 10u);
+    LiveStacks = int(query->Response->Shot->DataStacks.size());
     ASSERT_TRUE(WritePackageFile(Path, *datamart, *query));
     query->Close();
     query.reset();
@@ -177,23 +193,33 @@ class PackageRecount : public ::testing::TestWithParam<int> {
     return APackage.Open();
   }
 
-  // What the opened package's main stack shows, compared with the database: every count
-  // equal, or (ABlankAbove) those above the categories undefined and the categories equal.
-  void ExpectShownAsCounted(TSPackageFile& APackage, bool ABlankAbove) {
+  // What each stack of the opened package shows, compared with the database: every count
+  // equal, or (ABlankAbove) those above the lower level undefined and the lower level's
+  // equal. Returns the number of stacks.
+  int ExpectShownAsCounted(TSPackageFile& APackage, bool ABlankAbove) {
     TSQuery& query = *APackage.GetQuery();
-    ASSERT_TRUE(query.Response && query.Response->Shot && query.Response->Shot->DataStack);
-    const TSShownDocuments shown = ShownDocuments(*query.Response->Shot->DataStack);
-    EXPECT_EQ(shown.size(), Counted.size());
-    for (const auto& [key, count] : Counted) {
-      SCOPED_TRACE(key.first.toStdString() + "/" + key.second.toStdString());
-      const auto found = shown.find(key);
-      ASSERT_NE(found, shown.end());
-      if (ABlankAbove && key.second.isEmpty())
-        EXPECT_FALSE(found->second.has_value());
-      else
-        EXPECT_EQ(found->second, std::optional<double>(count));
+    if (!query.Response || !query.Response->Shot) {
+      ADD_FAILURE() << "no shot";
+      return 0;
+    }
+    for (const auto& stack : query.Response->Shot->DataStacks) {
+      const TSShownDocuments shown = ShownDocuments(*stack);
+      EXPECT_GT(shown.size(), 10u);
+      for (const auto& [key, count] : shown) {
+        SCOPED_TRACE(key.first.toStdString() + "/" + key.second.toStdString());
+        const auto found = Counted.find(key);
+        if (found == Counted.end()) {
+          ADD_FAILURE() << "not counted";
+          continue;
+        }
+        if (ABlankAbove && (key.first.isEmpty() || key.second.isEmpty()))
+          EXPECT_FALSE(count.has_value());
+        else
+          EXPECT_EQ(count, std::optional<double>(found->second));
+      }
     }
     EXPECT_EQ(GRecountLanEngines, 0);
+    return int(query.Response->Shot->DataStacks.size());
   }
 
   std::optional<TSDatabaseTurn> Turn;
@@ -204,6 +230,7 @@ class PackageRecount : public ::testing::TestWithParam<int> {
   QTemporaryDir Empty;
   QString Path = Folder.filePath(u"documenti.spkg"_s);
   TSRecountDocuments Counted;
+  int LiveStacks = 0;
 };
 
 TEST_P(PackageRecount, APackageShowsTheDistinctCountsOfEveryLevelWithoutADatabase) {
@@ -215,7 +242,7 @@ TEST_P(PackageRecount, APackageShowsTheDistinctCountsOfEveryLevelWithoutADatabas
   {
     TSPackageFile package;
     ASSERT_TRUE(OpenPackage(package));
-    ExpectShownAsCounted(package, false);
+    EXPECT_EQ(ExpectShownAsCounted(package, false), LiveStacks);
     EXPECT_EQ(Ui.TakeShownTexts(), QStringList());
     // Written again from the opened package, the counts go with it.
     TSTestAssembly assembly;
@@ -266,6 +293,24 @@ TEST_P(PackageRecount, DamagedRecountRowsLeaveTheCountsBlankWithOneMessage) {
     ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.front().startsWith(refused)) << shown.front().toStdString();
   }
+}
+
+// Pivoted on the categories, the sheet's stacks put them first: the package recounts them
+// by category alone as the database counts them.
+TEST_P(PackageRecount, APivotedPackageShowsTheDistinctCountsOfItsColumns) {
+  ULMARO_REQUIRE_TARGET(Target());
+  WriteDocumentsPackage(true);
+  if (HasFatalFailure()) return;
+  ASSERT_GT(LiveStacks, 1);
+  GRecountLanEngines = 0;
+  TSPackageFile package;
+  ASSERT_TRUE(OpenPackage(package));
+  EXPECT_EQ(ExpectShownAsCounted(package, false), LiveStacks);
+  int categoriesFirst = 0;
+  for (const auto& stack : package.GetQuery()->Response->Shot->DataStacks)
+    categoriesFirst += stack->LevelEntities.front()->GetCode() == u"CATEGORIA"_s;
+  EXPECT_GT(categoriesFirst, 0);
+  EXPECT_EQ(Ui.TakeShownTexts(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, PackageRecount, ::testing::Values(0, 1),
