@@ -154,7 +154,7 @@ class PackageRecount : public ::testing::TestWithParam<int> {
     auto query = std::make_unique<TSQuery>(datamart->PlayGroundGrant);
     query->KernelObject = tpl;
     ASSERT_TRUE(query->Open());
-    for (const QString code : {u"REGIONE"_s, u"CATEGORIA"_s}) {
+    for (const QString& code : {u"REGIONE"_s, u"CATEGORIA"_s}) {
       TSObject* level = datamart->Library->Dimensions.FindByCode(code);
       ASSERT_NE(level, nullptr) << code.toStdString();
       query->Request->LevelEntities.Add(level);
@@ -168,7 +168,6 @@ class PackageRecount : public ::testing::TestWithParam<int> {
       static_cast<TSResponseSheet*>(query->Response->ResponseSheets[0])->SheetModes.Include(TSSheetMode::smPivot);
     }
     ASSERT_TRUE(query->Execute());
-
     EXPECT_EQ(Ui.TakeShownTexts(), QStringList());
     Counted = RecountDocumentsBySQL(*datamart->Database->DatabaseEngine());
     ASSERT_GT(Counted.size(), 10u);
