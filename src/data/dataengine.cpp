@@ -203,10 +203,15 @@ bool TSDataEngine::CreateDataStackDisplays(TSDataStack* ADataStack) {
 
 int TSDataEngine::RecordCount() const { return DataStack ? DataStack->RecordCount() : 0; }
 
+const TSDataBlock* TSDataEngine::DataStreamRootBlock() const {
+  if (!DataStack || DataStack->DataBlocks.empty()) return nullptr;
+  if (DataStack->RootDataBlockId < DataStack->DataBlockCount()) return DataStack->RootDataBlock();
+  return DataStack->DataBlocks.size() == 1 ? DataStack->DataBlocks.front().get() : nullptr;
+}
+
 int TSDataEngine::DataStreamFieldCount() const {
-  if (!DataStack || DataStack->RootDataBlockId >= DataStack->DataBlockCount()) return 0;
   int count = 0;
-  for (const TSDataBlock* block = DataStack->RootDataBlock(); block; block = block->ChildDataBlock)
+  for (const TSDataBlock* block = DataStreamRootBlock(); block; block = block->ChildDataBlock)
     for (const auto& cell : block->DataCells)
       if (cell->AggregationKind != TSAggregationKind::dakCalc && (!block->ChildDataBlock || cell.get() == block->KeyDataCell))
         ++count;
@@ -214,7 +219,8 @@ int TSDataEngine::DataStreamFieldCount() const {
 }
 
 void TSDataEngine::WriteToDataStream(TSDataStream& ADataStream, bool DoCheckRecordHit) const {
-  if (!DataStack || DataStack->RootDataBlockId >= DataStack->DataBlockCount() || DataStack->RecordCount() == 0) return;
+  const TSDataBlock* root = DataStreamRootBlock();
+  if (!root || DataStack->RecordCount() == 0) return;
   std::function<void(const TSDataBlock*, int, int)> write = [&](const TSDataBlock* ABlock, int AFirst, int ALast) {
     const TSDataBlock* child = ABlock->ChildDataBlock;
     for (int r = AFirst; r <= ALast; ++r) {
@@ -235,7 +241,6 @@ void TSDataEngine::WriteToDataStream(TSDataStream& ADataStream, bool DoCheckReco
         ADataStream.WriteEndOfLine();
     }
   };
-  const TSDataBlock* root = DataStack->RootDataBlock();
   write(root, 0, root->RecordCount - 1);
 }
 

@@ -85,11 +85,15 @@ class TSDataEngine : public TSObject {
   int RecordCount() const;
   // Writes the main stack's rows for a package: from the root block depth first, the key
   // of each master record once before its children, then each detail record's cells and
-  // an end of line; with DoCheckRecordHit only the records hit.
+  // an end of line; with DoCheckRecordHit only the records hit. A stack of no level (a
+  // recount of the totals) writes its totals record as its one row.
   void WriteToDataStream(TSDataStream& ADataStream, bool DoCheckRecordHit) const;
   // The fields of each row WriteToDataStream writes: one key per master level, the detail
   // level's cells.
   int DataStreamFieldCount() const;
+  // The block WriteToDataStream starts from: the root, or the totals of a stack of no level;
+  // null for a stack of no block.
+  const TSDataBlock* DataStreamRootBlock() const;
 
   // --- the engine's own steps ---
   virtual QString GetDescription() const;

@@ -3,10 +3,37 @@
 
 #include "foundation/datastream.h"
 #include "foundation/tagfile.h"
+#include "query/shot.h"
 #include "repository/datamart.h"
 #include "repository/entity.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSDataEngineStream);
+
+namespace {
+
+// Reads the references of one part of a recount line: their number, then each. False for a
+// number that the line cannot hold or a reference that does not resolve to a T.
+template <typename T>
+bool ReadRecountObjects(TSTagFile& ATagFile, TSDatamart& ADatamart, TSTagFileObject* AOwner,
+                        std::vector<T*>& AObjects) {
+  const qint32 count = ATagFile.NextInteger();
+  if (count < 0 || count > ATagFile.FieldCount() - ATagFile.NextIndex()) return false;
+  bool resolved = true;
+  for (qint32 i = 0; i < count; ++i) {
+    auto* object = dynamic_cast<T*>(ADatamart.ReadDatamartObjectFromFile(ATagFile, AOwner));
+    if (object) AObjects.push_back(object);
+    resolved = resolved && object;
+  }
+  return resolved;
+}
+
+void WriteRecountObjects(TSTagFile& ATagFile, const TSDatamart& ADatamart, const auto& AObjects) {
+  ATagFile.AddInteger(qint32(AObjects.size()));
+  for (const auto* object : AObjects)
+    ADatamart.WriteDatamartObjectToFile(ATagFile, dynamic_cast<const TSRepositoryObject*>(object));
+}
+
+}  // namespace
 
 TSDataEngineStream::TSDataEngineStream(TSObject* AOwner, qint32 AFileFormatVersion)
     : TSPlayGroundObject(AOwner),
@@ -20,6 +47,29 @@ void TSDataEngineStream::Fill(const TSDataEngine& AEngine, bool ARecordHitsOnly)
   DataStream->Clear();
   AEngine.WriteToDataStream(*DataStream, ARecordHitsOnly);
   LevelEntities = AEngine.LevelEntities;
+  const auto* shot = dynamic_cast<const TSShot*>(&AEngine);
+  Recounts = shot ? shot->StoredRecounts : std::vector<TSStoredRecount>();
+}
+
+void TSDataEngineStream::ReadRecount(TSTagFile& ATagFile) {
+  TSDatamart* datamart = GetDatamart();
+  if (!datamart) return;
+  // Outside bytes: a name the datamart lacks drops the recount, and the user is not asked
+  // for another.
+  const TSTagFileFlags flags = ATagFile.Flags;
+  ATagFile.Flags.Exclude(TSTagFileFlag::tffCanModify);
+  TSStoredRecount recount;
+  bool ok = false;
+  try {
+    ok = ReadRecountObjects(ATagFile, *datamart, this, recount.LevelEntities) &&
+         ReadRecountObjects(ATagFile, *datamart, this, recount.QuantityEntities) && !recount.QuantityEntities.empty() &&
+         ATagFile.NextIndex() < ATagFile.FieldCount();
+    if (ok) ATagFile.NextStream(recount.Rows);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  ATagFile.Flags = flags;
+  if (ok) Recounts.push_back(std::move(recount));
 }
 
 bool TSDataEngineStream::ReadFromTagFile(TSTagFile& ATagFile) {
@@ -48,6 +98,9 @@ bool TSDataEngineStream::ReadFromTagFile(TSTagFile& ATagFile) {
           LevelEntities.push_back(level);
           break;
         }
+        case DataEngineStreamRecountFileTag:
+          ReadRecount(ATagFile);
+          break;
         default:
           break;
       }
@@ -69,5 +122,12 @@ void TSDataEngineStream::WriteToTagFile(TSTagFile& ATagFile) const {
     ATagFile.AppendFileTag(DataEngineStreamLevelEntityFileTag);
     if (datamart) datamart->WriteDatamartObjectToFile(ATagFile, level);
   }
+  if (datamart)
+    for (const TSStoredRecount& recount : Recounts) {
+      ATagFile.AppendFileTag(DataEngineStreamRecountFileTag);
+      WriteRecountObjects(ATagFile, *datamart, recount.LevelEntities);
+      WriteRecountObjects(ATagFile, *datamart, recount.QuantityEntities);
+      ATagFile.AddStream(recount.Rows);
+    }
   ATagFile.AppendFileTag(EndFileTag);
 }

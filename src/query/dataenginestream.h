@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/dataengine.h"
+#include "query/storedrecount.h"
 #include "repository/playgroundobject.h"
 
 class TSDataStream;
@@ -16,6 +17,9 @@ class TSLevelEntity;
 inline constexpr int DataEngineStreamKindFileTag = 363;
 inline constexpr int DataEngineStreamDataFileTag = 364;
 inline constexpr int DataEngineStreamLevelEntityFileTag = 365;
+// One line per recount of a shot: the number of its levels and their references, the number
+// of its quantities and theirs, then its rows.
+inline constexpr int DataEngineStreamRecountFileTag = 371;
 
 class TSDataEngineStream : public TSPlayGroundObject {
   TS_TAGFILE_CLASS(TSDataEngineStream, TSPlayGroundObject)
@@ -31,16 +35,24 @@ class TSDataEngineStream : public TSPlayGroundObject {
   qint32 FileFormatVersion = 0;
   // Not owned: the level entities of the engine's main stack, highest first.
   std::vector<TSLevelEntity*> LevelEntities;
+  // A shot's stream: the distinct counts above its select's grouping, which a package cannot
+  // recount. A package written before they were kept has none, and shows them blank.
+  std::vector<TSStoredRecount> Recounts;
 
-  // The rows, then the level entities, of an opened engine; with ARecordHitsOnly only the
-  // rows whose record hit is set, each with the keys of the levels above it.
+  // The rows, then the level entities, of an opened engine (and a shot's recounts); with
+  // ARecordHitsOnly only the rows whose record hit is set, each with the keys of the levels
+  // above it.
   void Fill(const TSDataEngine& AEngine, bool ARecordHitsOnly);
 
   QString GetCode() const override { return {}; }
   void SetCode(const QString&) override {}
   void SetDescription(const QString&) override {}
   // Reads until the end tag. A level entity that does not resolve in the datamart aborts
-  // the reading with tag 365.
+  // the reading with tag 365; a recount naming an object the datamart does not hold, or
+  // whose line is damaged, is passed over (its counts stay blank).
   bool ReadFromTagFile(TSTagFile& ATagFile) override;
   void WriteToTagFile(TSTagFile& ATagFile) const override;
+
+ private:
+  void ReadRecount(TSTagFile& ATagFile);
 };

@@ -9,8 +9,10 @@
 #include "data/shotparsers.h"
 #include "data/shotplan.h"
 #include "foundation/messages.h"
+#include "query/dataenginestream.h"
 #include "query/kernel.h"
 #include "query/kernelroutines.h"
+#include "query/package.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/response.h"
@@ -145,7 +147,18 @@ bool TSShot::PrepareDataStackFilters(TSDataStack* ADataStack, bool AApplyFilters
   return PrepareShotDataParsers(*this, *ADataStack, AApplyFilters, last, SortDataParsers);
 }
 
+std::vector<TSStoredRecount> TSShot::PackagedRecounts() const {
+  const TSQuery* query = Response ? Response->GetQuery() : nullptr;
+  const TSPackage* package = query ? query->Package : nullptr;
+  if (!package) return {};
+  for (auto stream = package->DataEngineStreams.rbegin(); stream != package->DataEngineStreams.rend(); ++stream)
+    if ((*stream)->DataEngineKind == TSDataEngineKind::dekShot) return (*stream)->Recounts;
+  return {};
+}
+
 bool TSShot::InternalOpen() {
+  // A copy: the package empties its streams when it stores them again from this shot.
+  StoredRecounts = FRecount ? std::vector<TSStoredRecount>() : PackagedRecounts();
   // A request without facts (not checked yet) answers with an empty main stack.
   if (!CanPlan()) {
     ExecutionDateTime = FromQDateTime(QDateTime::currentDateTime());

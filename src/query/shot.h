@@ -7,6 +7,7 @@
 #include "data/datastack.h"
 #include "foundation/datetime.h"
 #include "foundation/list.h"
+#include "query/storedrecount.h"
 
 class TSResponse;
 
@@ -19,6 +20,10 @@ class TSShot : public TSDataEngine {
   // The first interval that gets plots and unions: -1 while interval filters exist.
   qint8 FirstIntervalId = 0;
   bool HasIntervalFilters = false;
+  // The counts of the recounts this shot's answer holds, one per list of levels and
+  // quantities: made by the DBMS for a live shot, taken from its package for a packaged one,
+  // which reads them in place of a recount. A package stores them with the shot's rows.
+  std::vector<TSStoredRecount> StoredRecounts;
 
   bool HasTotals() const override { return true; }
   TSDataEngineKind Kind() const override { return TSDataEngineKind::dekShot; }
@@ -34,8 +39,9 @@ class TSShot : public TSDataEngine {
   // The key, system, counter, period, quantity, statistic and compare displays of a stack.
   bool InternalCreateDataStackDisplays(TSDataStack* ADataStack) override;
   // Asks the DBMS for the distinct counts of the stack's records above the level the
-  // select grouped by, which no sum of the children's counts gives. After a failed recount
-  // (its message shown) no other is tried, and the counts stay undefined.
+  // select grouped by, which no sum of the children's counts gives; a packaged shot reads
+  // the counts its package stored instead, and leaves blank those it has none of. After a
+  // failed recount (its message shown) no other is tried, and the counts stay undefined.
   void RecountDistinctValues(TSDataStack* ADataStack) override;
   // The stack of the shot's data for a list of level entities, made on first use.
   TSDataStack* AcquireDataStack(const TSList& ALevelEntities);
@@ -56,6 +62,14 @@ class TSShot : public TSDataEngine {
   bool FRecountFailed = false;
 
   class TSRequest* Request() const;
+  // The recounts the package of the response's query stored with its shot; none for a
+  // query in no package.
+  std::vector<TSStoredRecount> PackagedRecounts() const;
+  // Opens a recount of a packaged shot on the rows its package stored; false (the message
+  // shown) for rows the stream engine cannot read or that do not fit the recount's columns.
+  bool OpenStoredRecount(TSShot& ARecount, const TSStoredRecount& AStored);
+  // Keeps the rows of a recount the DBMS made, for a package of this answer.
+  void KeepRecount(const TSShot& ARecount);
   // Whether the request names the facts to plan over (a checked request does).
   bool CanPlan() const;
 };

@@ -6,10 +6,18 @@
 #include <algorithm>
 
 #include "data/datacell.h"
+#include "foundation/datastream.h"
+#include "foundation/messages.h"
+#include "foundation/tagfile.h"
+#include "query/package.h"
 #include "query/request.h"
 #include "query/response.h"
 #include "query/shot.h"
+#include "repository/database.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
 #include "repository/playground.h"
+#include "repository/streamengine.h"
 #include "repository/value.h"
 
 namespace {
@@ -92,11 +100,50 @@ struct TSRecountWalk {
   }
 };
 
+// The stored recount of these levels and quantities.
+TSStoredRecount* FindStoredRecount(std::vector<TSStoredRecount>& ARecounts, const std::vector<TSLevelEntity*>& ALevels,
+                                   const std::vector<TSEntity*>& AQuantities) {
+  for (TSStoredRecount& recount : ARecounts)
+    if (recount.LevelEntities == ALevels && recount.QuantityEntities == AQuantities) return &recount;
+  return nullptr;
+}
+
 }  // namespace
 
+bool TSShot::OpenStoredRecount(TSShot& ARecount, const TSStoredRecount& AStored) {
+  TSDatabase* database = Datamart ? Datamart->Database.get() : nullptr;
+  auto* engine = database ? dynamic_cast<TSStreamEngine*>(database->DatabaseEngine()) : nullptr;
+  if (!engine) return false;
+  // The engine empties the rows it reads: it reads a copy, in the format the package's
+  // streams were read in, and is left linked as it was.
+  const TSDatawarehouse* warehouse = Datamart->GetDatawarehouse();
+  const std::unique_ptr<TSDataStream> rows =
+      TSTagFile::CreateDataStream(warehouse ? warehouse->PackageFileFormatVersion : PackageStreamFormatVersion);
+  rows->SetBytes(AStored.Rows);
+  TSDataStream* linked = engine->DataStream;
+  bool opened = false;
+  if (engine->LinkDataStream(rows.get(), {}))
+    opened = ARecount.Open();
+  else
+    NotifyEvent(9531, {GetDescription(), engine->ErrorMessage});
+  engine->DataStream = linked;
+  return opened;
+}
+
+void TSShot::KeepRecount(const TSShot& ARecount) {
+  TSStoredRecount kept{ARecount.FRecount->LevelEntities, ARecount.FRecount->QuantityEntities, {}};
+  const std::unique_ptr<TSDataStream> rows = TSTagFile::CreateDataStream(PackageStreamFormatVersion);
+  ARecount.WriteToDataStream(*rows, false);
+  kept.Rows = rows->Bytes();
+  // Another stack of the same levels recounts the same: its rows replace the earlier ones.
+  if (TSStoredRecount* same = FindStoredRecount(StoredRecounts, kept.LevelEntities, kept.QuantityEntities))
+    *same = std::move(kept);
+  else
+    StoredRecounts.push_back(std::move(kept));
+}
+
 void TSShot::RecountDistinctValues(TSDataStack* ADataStack) {
-  if (FRecount || FRecountFailed || IsPackaged || SkipExecution || StructuralOpen() || !ADataStack || !DataStack ||
-      !Response)
+  if (FRecount || FRecountFailed || SkipExecution || StructuralOpen() || !ADataStack || !DataStack || !Response)
     return;
   // Filters computed in memory drop records that a recount by the DBMS would see.
   for (const auto& block : DataStack->DataBlocks)
@@ -129,10 +176,17 @@ void TSShot::RecountDistinctValues(TSDataStack* ADataStack) {
     for (TSDataBlock* b : path)
       if (b->LevelEntity) recount->FRecount->LevelEntities.push_back(b->LevelEntity);
     recount->FRecount->QuantityEntities = quantities;
+    // A package keeps only the select's rows, and the recounts made when it was written: one
+    // it lacks (it was written before they were kept) leaves the counts blank.
+    const TSStoredRecount* stored = nullptr;
+    if (IsPackaged) {
+      stored = FindStoredRecount(StoredRecounts, recount->FRecount->LevelEntities, quantities);
+      if (!stored) continue;
+    }
     // The user traced the shot's own select; its recounts run unseen.
     const bool traced = TraceEnabled();
     SetTraceEnabled(false);
-    const bool opened = recount->Open();
+    const bool opened = stored ? OpenStoredRecount(*recount, *stored) : recount->Open();
     SetTraceEnabled(traced);
     if (!opened) {
       // Its message is shown; the cells left keep the undefined counts their children give.
@@ -140,10 +194,12 @@ void TSShot::RecountDistinctValues(TSDataStack* ADataStack) {
       break;
     }
     if (!recount->DataStack) continue;
+    if (!stored) KeepRecount(*recount);
     const TSDataStack& counted = *recount->DataStack;
     std::vector<TSDataBlock*> from;
     for (const auto& b : counted.DataBlocks) from.push_back(b.get());
-    if (from.size() != path.size()) continue;
+    // Stored rows may hold no totals record: nothing to walk from.
+    if (from.size() != path.size() || from.front()->RecordCount == 0) continue;
     const TSDataBlock& last = *from.back();
     std::vector<std::pair<TSDataCell*, TSDataCell*>> pairs;
     for (const auto& [cell, column] : cells) {

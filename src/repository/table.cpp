@@ -171,7 +171,9 @@ bool TSTable::InternalOpen() {
 
 void TSTable::InternalClose() {
   ReleaseSpanningParams();
-  ReleaseTableTree();
+  // An open that failed closes the table while its tree may be building on it, which then
+  // clears itself: the tree goes with the next close.
+  if (!States.Contains(TSObjectState::osOpening)) ReleaseTableTree();
 }
 
 // ---- field -----------------------------------------------------------------------------

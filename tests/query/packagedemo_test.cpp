@@ -108,11 +108,9 @@ QByteArray StackImage(const TSDataStack& AStack) {
     for (int r = 0; r < block->RecordCount; ++r) {
       const quint8* record = block->GetRecordAddress(r);
       for (const auto& cell : block->DataCells) {
-        // A distinct count that its children's counts do not give is recounted by the DBMS
-        // where there is one; a package keeps only the rows of its select.
-        if (cell->AggregationKind == TSAggregationKind::dakSumUnique)
-          stream.WriteShortString(u"recounted");
-        else if (block->IsUndefined(record, cell->Id))
+        // A distinct count that its children's counts do not give, recounted by the DBMS, is
+        // compared too: the package carries the recount.
+        if (block->IsUndefined(record, cell->Id))
           stream.WriteShortString(u"undefined");
         else if (block->IsNull(record, cell->Id))
           stream.WriteNull();

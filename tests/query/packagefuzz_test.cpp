@@ -15,6 +15,7 @@
 #include "query/level.h"
 #include "query/leveltrack.h"
 #include "query/marksbuffer.h"
+#include "query/dataenginestream.h"
 #include "query/package.h"
 #include "query/query.h"
 #include "query/response.h"
@@ -61,6 +62,47 @@ TEST(PackageFuzz, DamagedPackagesNeverCrashTheReader) {
 }
 
 }  // namespace
+
+// The demo seed whose shot carries its recounted distinct counts: damage done to those lines
+// alone (their references, their counts and their rows) never crashes the reader, and
+// undamaged the package opens without a message.
+TEST(PackageFuzz, DamagedRecountLinesNeverCrashTheReader) {
+  TSScriptedMessageUI ui;
+  QFile seed(TestDataPath(QStringLiteral("../fuzz/corpus/packagefile/demo-recounts")));
+  ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+  const QByteArray image = seed.readAll();
+  // Where the recount lines lie: from the end of the line before each to its own end.
+  TSTagFile701 file;
+  file.DataStream().SetBytes(image);
+  file.BeginOfFile();
+  std::vector<std::pair<qsizetype, qsizetype>> lines;
+  for (qint64 start = 0; !file.IsEOF(); file.Next()) {
+    if (file.FieldCount() > 0 && file.GetFileTag(0) == DataEngineStreamRecountFileTag)
+      lines.emplace_back(start + 1, file.DataStream().EndOfLineAddress());
+    start = file.DataStream().EndOfLineAddress();
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  ui.Dialogs.clear();
+  EXPECT_EQ(RunFuzzTarget(FuzzPackageFile, image), 0);
+  DrainDeferredMessages();
+  EXPECT_TRUE(ui.Dialogs.isEmpty()) << ui.DialogTexts().join(u'|').toStdString();
+  QRandomGenerator random(20261216);  // fixed: a failure must repeat
+  for (int round = 0; round < 160; ++round) {
+    SCOPED_TRACE(round);
+    const auto& [first, last] = lines[std::size_t(round) % lines.size()];
+    QByteArray damaged = image;
+    if (round % 8 == 7) {
+      // The line cut short, the rest of the file gone with it.
+      damaged.truncate(first + random.bounded(last - first));
+    } else {
+      for (int i = 0, changes = 1 + random.bounded(4); i < changes; ++i) {
+        const qsizetype at = first + random.bounded(last - first);
+        damaged[at] = round % 2 ? char(damaged[at] ^ (1 << random.bounded(8))) : char(random.bounded(256));
+      }
+    }
+    EXPECT_EQ(RunFuzzTarget(FuzzPackageFile, damaged), 0);
+  }
+}
 
 namespace {
 
