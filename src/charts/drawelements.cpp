@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/textmeasure.h"
+
 int RoundLength(double AValue) {
   // Stored limits and values far off the axis give lengths no int holds (or none at all):
   // they end at the int range, past any drawing target, and a length of no number is 0.
@@ -86,7 +88,7 @@ QFont TSDrawFont::ToQFont() const {
   font.setUnderline(Style.Contains(TFontStyle::fsUnderline));
   font.setStrikeOut(Style.Contains(TFontStyle::fsStrikeOut));
   font.setHintingPreference(QFont::PreferNoHinting);
-  return font;
+  return WithoutLigatures(font);
 }
 
 static QColor ChartTransparentColor(TColor AColor, int ATransparency) {

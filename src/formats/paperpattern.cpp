@@ -10,6 +10,7 @@
 #include "formats/mergetags.h"
 #include "formats/patterndocument.h"
 #include "formats/printoutdevice.h"
+#include "foundation/textmeasure.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSBodyPattern);
 TS_REGISTER_TAGFILE_CLASS(TSFooterPattern);
@@ -34,6 +35,7 @@ void TSPaperPattern::Prepare(TSPrintoutDevice& ADevice, const TSMergeTagStringPr
   auto document = std::make_unique<TSPatternDocument>();
   // A damaged pattern prints as an empty one rather than stopping the printout.
   ReadPatternDocument(DataStream, *document);
+  RemoveLigatures(*document);
   document->setDocumentMargin(0);
   QTextFrameFormat root = document->rootFrame()->frameFormat();
   root.setMargin(0);

@@ -172,6 +172,11 @@ void TSUserPrefs::CreateObjects() {
     o.SetProgramDefaults();
     if (defaultPrintout) o.AcquireGridStyle(TSBandKind::bkItem).Assign(defaultPrintout);
   });
+
+  // 7. Until preferences are loaded, a new sheet takes the program's format, as a user
+  // without stored preferences gets it: a view, an export, a print or a task of a sheet
+  // shows its header rows alike whether or not preferences were read.
+  SheetPrefs.SheetFormat->AssignDefault();
 }
 
 // ---- registry

@@ -192,6 +192,7 @@ TSGridFont::TSGridFont(const TSLogFont& ALogFont) : LogFont(ALogFont) {
   Font.setUnderline(ALogFont.Style.Contains(TFontStyle::fsUnderline));
   Font.setStrikeOut(ALogFont.Style.Contains(TFontStyle::fsStrikeOut));
   Font.setStyleStrategy(QFont::PreferAntialias);
+  Font = WithoutLigatures(Font);
 
   const QFontMetrics metrics(Font, &MeasuringDevice());
   FFontHeight = metrics.height();

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "foundation/textmeasure.h"
+
 bool IsMergeTagFormat(const QTextFormat& AFormat) { return AFormat.objectType() == MergeTagObjectType; }
 
 QTextCharFormat MakeMergeTagFormat(const QTextCharFormat& ABase, const QString& AText, const QString& ATag,
@@ -92,7 +94,7 @@ void RegisterMergeTagHandler(QTextDocument& ADocument) {
 
 QSizeF TSMergeTagObject::intrinsicSize(QTextDocument* ADocument, int, const QTextFormat& AFormat) {
   const QTextCharFormat format = AFormat.toCharFormat();
-  const QFontMetricsF metrics(format.font(), ADocument->documentLayout()->paintDevice());
+  const QFontMetricsF metrics(WithoutLigatures(format.font()), ADocument->documentLayout()->paintDevice());
   return {metrics.horizontalAdvance(format.stringProperty(MergeTagTextProperty)), metrics.height()};
 }
 
@@ -102,7 +104,7 @@ void TSMergeTagObject::drawObject(QPainter* APainter, const QRectF& ARect, QText
   APainter->save();
   // A document laid out without a device of its own measures on the screen's terms.
   const QPaintDevice* device = ADocument->documentLayout()->paintDevice();
-  QFont font = device ? QFont(format.font(), device) : format.font();
+  QFont font = WithoutLigatures(device ? QFont(format.font(), device) : format.font());
   // An underline of its own colour is drawn apart: the font's would take the text's colour.
   const bool colouredUnderline = font.underline() && format.underlineColor().isValid();
   if (colouredUnderline) font.setUnderline(false);

@@ -3,8 +3,13 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +33,40 @@ TSFontMeasurer::~TSFontMeasurer() = default;
 int TSFontMeasurer::TextWidth(const QString& AText) const { return FMetrics->horizontalAdvance(AText); }
 
 int TSFontMeasurer::FontHeight() const { return FMetrics->height(); }
+
+QFont WithoutLigatures(QFont AFont) {
+  // A non-zero letter spacing makes Qt shape without ligatures; the neutral 100 per cent
+  // does so without moving a letter, and unlike QFont::PreferNoShaping it keeps kerning.
+  // The setting travels with the font through recorded pictures. A font with a spacing of
+  // its own has no ligatures already; one that only inherits a spacing (a rich-text format's
+  // font from its document's default font) would lose it to the painter's font.
+  if (AFont.letterSpacing() == 0) AFont.setLetterSpacing(QFont::PercentageSpacing, 100);
+  else if (!(AFont.resolveMask() & QFont::LetterSpacingResolved))
+    AFont.setLetterSpacing(AFont.letterSpacingType(), AFont.letterSpacing());
+  return AFont;
+}
+
+void RemoveLigatures(QTextDocument& ADocument) {
+  ADocument.setDefaultFont(WithoutLigatures(ADocument.defaultFont()));
+  // A format's own letter spacing replaces the default's: a zero one gets the neutral one.
+  std::vector<std::pair<int, int>> ranges;
+  for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      if (format.hasProperty(QTextFormat::FontLetterSpacing) && format.fontLetterSpacing() == 0)
+        ranges.emplace_back(fragment.position(), fragment.position() + fragment.length());
+    }
+  QTextCharFormat neutral;
+  neutral.setFontLetterSpacingType(QFont::PercentageSpacing);
+  neutral.setFontLetterSpacing(100);
+  for (const auto& [from, to] : ranges) {
+    QTextCursor cursor(&ADocument);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(neutral);
+  }
+}
 
 int GetTextWidth(const QString& AText, bool AWidestWord, const TSTextMeasurer& AMeasurer) {
   if (AText.isEmpty()) return 0;

@@ -13,6 +13,16 @@
 class QFontMetrics;
 class QImage;
 class QPaintDevice;
+class QTextDocument;
+
+// The font with its ligatures turned off, kerning and widths kept: text written into a PDF
+// then keeps its own letters ("ff", not one "ﬀ" glyph), so that a search finds its words.
+// Every font that draws on a recorded page comes through here, and so does the font that
+// measures for it, so that measure and drawing agree.
+QFont WithoutLigatures(QFont AFont);
+// The same for a rich-text document: its default font, which every character format
+// resolves against, and every format that names a letter spacing of its own.
+void RemoveLigatures(QTextDocument& ADocument);
 
 class TSTextMeasurer {
  public:

@@ -10,6 +10,7 @@
 #include "formats/sheetstyle.h"
 #include "foundation/messages.h"
 #include "foundation/printoutabort.h"
+#include "foundation/textmeasure.h"
 #include "printing/sheetprintoutcells.h"
 #include "printing/sheetprintoutpagination.h"
 #include "printing/sheetprintoutstyleprovider.h"
@@ -69,7 +70,7 @@ void TSSheetPrintout::PrepareSheetPrintoutStyles() {
 void TSSheetPrintout::DrawNoDataText(int AX, int AY) {
   if (PageSetMetafileCanvases.empty()) return;
   QPainter& canvas = *PageSetMetafileCanvases.front();
-  QFont font(QStringLiteral("Arial"));
+  QFont font = WithoutLigatures(QFont(QStringLiteral("Arial")));
   font.setPixelSize(qMax(1, PixelsPerInchY / 6));
   canvas.save();
   canvas.setFont(font);

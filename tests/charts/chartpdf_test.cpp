@@ -1,6 +1,8 @@
 // A chart drawn on a PDF page at printer density: the file passes qpdf's check and its
 // titles and axis labels are text that pdftotext finds.
 #include <QPainter>
+#include <QPicture>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -59,6 +61,50 @@ TEST(ChartPdf, TitlesAndLabelsAreTextInAValidFile) {
                                   QStringLiteral("Nord"), QStringLiteral("Estero"), QStringLiteral("120"),
                                   QStringLiteral("Regioni di vendita"), QStringLiteral("30.4 %")})
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
+}
+
+// A chart's titles, axis title and series names recorded in a picture, as a printed page
+// records them, and played on a PDF: pdftotext reads every word with its own letters, not
+// with ligature glyphs ("ﬀ", "ﬃ", "ﬂ") that a search of the file does not find.
+TEST(ChartPdf, TextsAreWrittenWithoutLigatures) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+    if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << "pdftotext is missing";
+    GTEST_SKIP() << "pdftotext is not installed";
+  }
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("chart.pdf"));
+  // A picture keeps the screen's resolution: the chart is laid out for it, and the PDF
+  // scales it to the page.
+  QPicture picture;
+  const QRect canvas(0, 0, 1000, 700);
+  {
+    TSTeeChart chart;
+    chart.SetPixelsPerInch(picture.logicalDpiX());
+    chart.States.Include(TSTeeChartState::tcsPrinting);
+    samples::BuildSampleChart(chart, samples::ChartSample::SideBars, QStringLiteral("CLASSIC"), canvas);
+    chart.Title().Text = {QString::fromUtf8("Caffè efficace")};
+    chart.Foot().Text = {QStringLiteral("fluffy")};
+    chart.BottomAxis.TitleCaption = QStringLiteral("soffice");
+    chart.BottomAxis.TitleVisible = true;
+    chart.InvalidateLayout();
+    QPainter painter(&picture);
+    chart.Draw(painter, canvas);
+  }
+  {
+    QPdfWriter writer(file);
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&writer);
+    painter.drawPicture(0, 0, picture);
+  }
+  int exitCode = -1;
+  const QStringList words = RunPdfTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}, exitCode)
+                                .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  ASSERT_EQ(exitCode, 0);
+  for (const QString& word : {QString::fromUtf8("Caffè"), QStringLiteral("efficace"), QStringLiteral("fluffy"),
+                              QStringLiteral("soffice")})
+    EXPECT_EQ(words.count(word), 1) << word.toStdString() << " in " << words.join(u' ').toStdString();
 }
 
 }  // namespace

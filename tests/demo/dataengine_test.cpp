@@ -163,6 +163,7 @@ class DataEngineDemoTest : public ::testing::TestWithParam<TSEngineTarget> {
   void CheckLetterCaseKeys();
   // Leaves the play ground's grant restricted: the last case of a test.
   void CheckRestrictedGrant();
+  void CheckColumnlessUnionsAreRefused();
 
   void SetUp() override {
     ULMARO_REQUIRE_TARGET(GetParam());
@@ -650,8 +651,60 @@ TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
     SCOPED_TRACE("letter case");
     CheckLetterCaseKeys();
   }
+  {
+    SCOPED_TRACE("columnless unions");
+    CheckColumnlessUnionsAreRefused();
+  }
   SCOPED_TRACE("restricted grant");
   CheckRestrictedGrant();
+}
+
+// A distinct count of the sales over no level, with the budget among the facts and the
+// rows gathered in a work table: the budget's insert has no column to fill, neither a key
+// nor a measure. The writer refuses the empty column list in every dialect rather than
+// writing SQL that no DBMS takes ("INSERT INTO T () SELECT ..."); the engine shows 9523
+// with its description and does not prepare.
+void DataEngineDemoTest::CheckColumnlessUnionsAreRefused() {
+  TSLibrary& library = *Datamart->Library;
+  const TSDBMSKind saved = Datamart->Database->DBMSKind;
+  const TSSQLEngineOptions options = Datamart->SQLEngine->Options;
+  auto* documents = static_cast<TSEntity*>(library.Measures.FindByCode(QString::fromUtf16(Documents.Code)));
+  ASSERT_NE(documents, nullptr);
+  const QString composition = GetEventMessage(9523).section(u'\'', 0, 0);
+  for (TSDBMSKind kind : {TSDBMSKind::dbSQLite, TSDBMSKind::dbPostgreSQL, TSDBMSKind::dbMySQL, TSDBMSKind::dbFirebird,
+                        TSDBMSKind::dbSQLServer, TSDBMSKind::dbOracle}) {
+    SCOPED_TRACE(EnumName(kind).toStdString());
+    Datamart->Database->DBMSKind = kind;
+    Datamart->SQLEngine->Options = {TSSQLEngineOption::seUseTempTables};
+    TSDemoEngine engine;
+    engine.Datamart = Datamart;
+    TSScenery primary(nullptr, TSSceneryKind::scPrimary);
+    engine.Input.Sceneries[0] = &primary;
+    engine.Input.Historical = true;
+    engine.Begin[0] = EncodeDate(2011, 1, 1);
+    engine.End[0] = EncodeDate(2011, 12, 31);
+    for (const char16_t* code : {demo::SalesFact, demo::BudgetFact}) {
+      auto* fact = static_cast<TSFact*>(library.Facts.FindByCode(QString::fromUtf16(code)));
+      ASSERT_NE(fact, nullptr);
+      ASSERT_TRUE(fact->Open());
+      engine.Input.Facts.push_back(fact);
+      if (!engine.Input.ScalePeriodValue && fact->TimeDimension)
+        engine.Input.ScalePeriodValue = fact->TimeDimension->GetValue();
+    }
+    engine.Input.QuantityEntities.push_back(documents);
+    ui.TakeShownTexts();
+    EXPECT_FALSE(engine.Prepare());
+    QString statements;
+    for (const auto& command : engine.PreCommands) statements += command->GetSQLCommand() + u'\n';
+    EXPECT_EQ(engine.LastError(), u"an insert without columns"_s)
+        << engine.PlanError.toStdString() << "\n" << statements.toStdString()
+        << engine.SelectCommand.GetSQLCommand().toStdString();
+    const QStringList shown = ui.TakeShownTexts();
+    EXPECT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.value(0).startsWith(composition)) << shown.join(u'|').toStdString();
+  }
+  Datamart->Database->DBMSKind = saved;
+  Datamart->SQLEngine->Options = options;
 }
 
 // Two regions whose codes differ only in letter case: every server groups, orders and

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,7 @@
 #include "export/spreadsheetopener.h"
 #include "formats/exportprefs.h"
 #include "formats/formats.h"
+#include "formats/userprefs.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/display.h"
@@ -318,6 +320,48 @@ TEST_F(ExcelSheetExport, APivotExportedBeforeAnyViewHasItsTotals) {
     for (qsizetype f = lines[l].size() - 2; f < lines[l].size(); ++f)
       totals.insert(qRound64(lines[l][f].toDouble() * 100));
   EXPECT_EQ(totals, byCategory);
+}
+
+// With the program's own preferences made (the built-in styles and class defaults) but none
+// loaded, as a task or a request may find them, a pivot exported before any view showed it
+// has its header rows as the view shows them with the program's defaults: the region
+// captions over their blocks and the column headers, in the workbook as openpyxl reads it
+// and in the CSV.
+TEST_F(ExcelSheetExport, APivotExportedWithPreferencesNotLoadedHasItsHeaderRows) {
+  TSUserPrefs prefs;
+  prefs.CreateObjects();
+  InstallUserPrefs(&prefs);
+  const auto uninstall = qScopeGuard([] { InstallUserPrefs(nullptr); });
+  TSResponseSheet* sheet = DemoSheet(RegionCategoryPivot());
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->PivotMode);
+  const std::multiset<qint64> regionCount = SqlHundredths(
+      u"SELECT COUNT(DISTINCT P.COD_REGIONE) FROM VENDITE V, CLIENTI C, PROVINCE P WHERE C.COD_CLIENTE = V.COD_CLIENTE"
+      " AND P.COD_PROVINCIA = C.COD_PROVINCIA AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31'"_s);
+  ASSERT_EQ(regionCount.size(), 1u);
+  const int regions = int(*regionCount.begin() / 100);
+
+  TSExportPrefs& exportPrefs = sheet->AcquireExportPrefs(true);
+  exportPrefs.XLSExportFormat.Options = {TSExportFormatOption::efoMergeCells, TSExportFormatOption::efoFreezePanes};
+  exportPrefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls2007;
+  ASSERT_TRUE(ExportSheetToXLS(*sheet, Dir.path(), u"senzaprefs"_s, exportPrefs)) << ui.DialogTexts().join(u'|').toStdString();
+  const TSDumpedSheet dumped(DumpExportedWorkbook(exportPrefs.OpenFilePath));
+  // The pivot header row with a caption over each region's block, then the column headers.
+  EXPECT_EQ(dumped.FirstDataRow, 2);
+  const int items = dumped.ItemColumns;
+  ASSERT_GT(items, 0);
+  QSet<QString> captions;
+  for (int k = 0; k < regions; ++k) captions << dumped.Text(0, items + 2 * k);
+  captions.remove(QString());
+  EXPECT_EQ(captions.size(), regions);
+  for (int c = items; c <= dumped.LastColumn; ++c) EXPECT_FALSE(dumped.Text(1, c).isEmpty()) << c;
+
+  const QList<QStringList> lines = ExportCsv(*sheet, u"senzaprefs"_s, u'.');
+  ASSERT_GT(lines.size(), 1);
+  QSet<QString> csvCaptions;
+  for (const QString& field : lines[0])
+    if (field.startsWith(u'[')) csvCaptions << field.section(u']', 0, 0);
+  EXPECT_GE(csvCaptions.size(), regions) << lines[0].join(u'|').toStdString();
 }
 
 // The office converts both our workbooks of the demo's pivot sheet into workbooks of its

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextList>
@@ -17,6 +18,7 @@
 #include "foundation/product.h"
 #include "formatstest.h"
 #include "patterntest.h"
+#include "support/pdftools.h"
 
 using namespace ulmaro::test;
 
@@ -368,4 +370,38 @@ TEST(PaperPatterns, MergeTagsPlacedInAPatternAreSavedLoadedAndDrawn) {
   // Later pages change only page numbers: a new title after preparation is not drawn.
   provider.TagString(TSMergeTagKind::mtkTitle) = "V";
   EXPECT_EQ(InkBox(RenderPattern(*stored, device, provider)), taggedInk);
+}
+
+// A pattern's text and the text of its merge tags, recorded as a page is and played on a
+// PDF, read back by pdftotext with their own letters: a ligature ("ﬀ" for "ff") would
+// leave words that a search of the file does not find.
+TEST(PaperPatterns, TextsAndMergeTagsReachAPdfWithoutLigatures) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TestDevice device(300);
+  device.SetPrintArea(40, 3000, 20, 2000);
+  TSHeaderPattern header;
+  header.DataStream = PatternOf([](QTextCursor& ACursor) {
+    ACursor.insertText(QString::fromUtf8("Caffè efficace "), TextFormat());
+    InsertTag(ACursor, TSMergeTagKind::mtkTitle);
+  });
+  TSMergeTagStringProvider provider;
+  provider.TagString(TSMergeTagKind::mtkTitle) = QStringLiteral("fluffy soffice");
+  header.Prepare(device, provider);
+  ASSERT_TRUE(header.IsPrepared());
+  const auto metafile = device.CreateMetafile();
+  {
+    const auto canvas = device.CreateMetafileCanvas(*metafile);
+    header.Draw(*canvas, provider);
+  }
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("pattern.pdf"));
+  {
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    painter.drawPicture(0, 0, *metafile);
+  }
+  const QStringList words = PdfToolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                                .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  EXPECT_EQ(words.join(u' ').toStdString(), "Caffè efficace fluffy soffice");
 }

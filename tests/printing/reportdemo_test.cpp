@@ -2,7 +2,7 @@
 // device and read back with qpdf and poppler: the pages, their paper and orientation, every
 // customer's row once with its monthly amounts as the database sums them, the region totals
 // of GROUP BY, a page per region with a break layer, the footer's page numbers and the
-// banner page.
+// banner page; every measure by region and category with its totals as GROUP BY gives them.
 #include <QMap>
 #include <QPainter>
 #include <QPdfWriter>
@@ -55,7 +55,9 @@
 #include "printingfixture.h"
 #include "support/dataaccessenvironment.h"
 #include "support/demohome.h"
+#include "support/demomeasuregroups.h"
 #include "support/demosalesreport.h"
+#include "support/italiannumber.h"
 #include "support/pdftools.h"
 #include "support/referenceimage.h"
 #include "support/responsesheetreader.h"
@@ -764,6 +766,73 @@ TEST_F(ReportDemo, AListSheetPrintsEveryRowOnce) {
     const auto printed = std::count_if(lines.begin(), lines.end(), [&](const QString& ALine) { return ALine.contains(cell); });
     EXPECT_EQ(printed, rows) << name.toStdString();
   }
+}
+
+// Every measure of the demo by region and category printed on a PDF: on the lines of each
+// category (over every page column, where the item band repeats), of each region's total
+// and of the grand total, pdftotext finds every figure as the DBMS groups it, written as
+// the sheet writes it.
+TEST_F(ReportDemo, EveryMeasurePrintsTheGroupByOfEachCategoryAndTotal) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheetReport* report = SalesReport([](TSRequest& ARequest, TSLibrary& ALibrary) {
+    ARequest.LevelEntities.Clear();
+    for (const QString& code : {u"REGIONE"_s, u"CATEGORIA"_s}) ARequest.LevelEntities.Add(ALibrary.Dimensions.FindByCode(code));
+    ARequest.QuantityEntities.Clear();
+    for (const QString& code : EveryDemoMeasure) ARequest.QuantityEntities.Add(ALibrary.Measures.FindByCode(code));
+    ARequest.IntervalPeriod = static_cast<TSPeriod*>(ALibrary.Periods.FindByCode(u"ANNO"_s));
+  });
+  ASSERT_NE(report, nullptr) << FailureText();
+  TSMeasureGroups groups;
+  TSDatabaseEngine& engine = *Sheet->GetDatamart()->Database->DatabaseEngine();
+  AddMeasureGroups(engine, true, false, false, false, groups);
+  AddMeasureGroups(engine, true, true, false, false, groups);
+  AddMeasureGroups(engine, true, true, true, false, groups);
+  engine.CloseSelect();
+  const std::map<QString, QString> regions = DemoMemberCodes(engine, u"REGIONI"_s, u"COD_REGIONE"_s, u"DES_REGIONE"_s);
+  const std::map<QString, QString> categories =
+      DemoMemberCodes(engine, u"CATEGORIE"_s, u"COD_CATEGORIA"_s, u"DES_CATEGORIA"_s);
+  int pageCount = 0;
+  const QString path = PrintToPdf(*report, u"misure"_s, pageCount);
+  ASSERT_GT(pageCount, 0);
+  // The figures on each category's lines, by region and category; a region's "Totale" line
+  // holds its total, "Totale generale" the grand total. A cell may begin with its row number.
+  std::map<std::pair<QString, QString>, std::multiset<QString>> printed;
+  static const QRegularExpression figure(u"^-?[0-9.]+(,[0-9]+)?$"_s);
+  static const QRegularExpression rowNumber(u"^[0-9]+\\s+"_s);
+  QString region;
+  for (const QString& line : PdfToolOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}).split(QRegularExpression(u"[\n\f]"_s))) {
+    QString category;
+    bool total = false, grandTotal = false;
+    for (QString cell : line.trimmed().split(QRegularExpression(u"\\s{2,}"_s), Qt::SkipEmptyParts)) {
+      cell.remove(rowNumber);
+      if (const auto found = regions.find(cell); found != regions.end()) region = found->second;
+      if (const auto found = categories.find(cell); found != categories.end()) category = found->second;
+      total = total || cell == u"Totale"_s;
+      grandTotal = grandTotal || cell == u"Totale generale"_s;
+    }
+    std::pair<QString, QString> key{region, category};
+    if (grandTotal) key = {};
+    else if (total) key = {region, QString()};
+    else if (region.isEmpty() || category.isEmpty()) continue;
+    for (const QString& word : line.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts))
+      if (figure.match(word).hasMatch()) printed[key].insert(word);
+  }
+  int compared = 0;
+  for (const auto& [key, values] : groups) {
+    const QString& groupRegion = std::get<0>(key);
+    const QString& groupCategory = std::get<1>(key);
+    const std::multiset<QString>& shown = printed[{groupRegion, groupCategory}];
+    for (const auto& [measure, value] : values) {
+      if (value == 0) continue;
+      const int decimals = MeasureDecimals(measure);
+      EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                              [&](const QString& AText) { return ItalianNumberMatches(AText, value, decimals); }))
+          << measure.toStdString() << " of " << groupRegion.toStdString() << "/" << groupCategory.toStdString() << ": "
+          << ItalianNumber(value, decimals).toStdString();
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, (20 * 6 + 20 + 1) * 10);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "printing/gridreport.h"
 #include "printing/sheetprintoutstyleprovider.h"
 #include "repository/script.h"
+#include "support/pdftools.h"
 #include "support/scriptedscripter.h"
 
 namespace ulmaro::test {
@@ -220,6 +221,23 @@ QString SheetReportRun(const QString& AProgram, const QStringList& AArguments, i
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Every page set of the paginated printout recorded as the device records it and played on
+// a PDF page of its own, at the device's resolution.
+void DrawPageSetsOnPdf(TSSheetPrintout& APrintout, TestDevice& ADevice, const QString& APath) {
+  QPdfWriter pdf(APath);
+  pdf.setResolution(ADevice.GetPixelsPerInchX());
+  QPainter painter(&pdf);
+  APrintout.PageSetMetafiles.clear();
+  APrintout.PageSetMetafiles.push_back(ADevice.CreateMetafile());
+  for (int n = 0; n < int(APrintout.PrintoutSeeds.size()); ++n) {
+    if (n > 0) pdf.newPage();
+    APrintout.FCurrentPageSetIndex = n;
+    APrintout.FCurrentPageSubSetIndex = 0;
+    APrintout.DrawPageSet();
+    APrintout.PageSetMetafiles.front()->Play(painter);
+  }
+}
+
 // The open sheet laid out by its report and drawn page set by page set onto a PDF at the
 // device's resolution: every detail's code shows exactly once over several pages, and the
 // file is sound.
@@ -245,20 +263,7 @@ TEST(GridReport, PageSetsDrawnOntoAPdfShowEveryItemOnce) {
   ASSERT_GT(printout.PrintoutSeeds.size(), 1u);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("pagesets.pdf"));
-  {
-    QPdfWriter pdf(path);
-    pdf.setResolution(96);
-    QPainter painter(&pdf);
-    printout.PageSetMetafiles.clear();
-    printout.PageSetMetafiles.push_back(device.CreateMetafile());
-    for (int n = 0; n < int(printout.PrintoutSeeds.size()); ++n) {
-      if (n > 0) pdf.newPage();
-      printout.FCurrentPageSetIndex = n;
-      printout.FCurrentPageSubSetIndex = 0;
-      printout.DrawPageSet();
-      printout.PageSetMetafiles.front()->Play(painter);
-    }
-  }
+  DrawPageSetsOnPdf(printout, device, path);
   const QStringList words = SheetReportRun(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
                                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   for (const char* item : {"B", "a", "b", "x", "A", "c", "d", "z"})
@@ -266,6 +271,26 @@ TEST(GridReport, PageSetsDrawnOntoAPdfShowEveryItemOnce) {
   int exitCode = -1;
   SheetReportRun(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &exitCode);
   EXPECT_EQ(exitCode, 0);
+}
+
+// Item texts with "ff", "ffi" and "fl" printed on a PDF keep their letters, as a search of
+// the file looks for them: no ligature glyph replaces them in the text layer.
+TEST(GridReport, ItemTextsReachAPdfWithoutLigatures) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  const QStringList items{QString::fromUtf8("Caffè"), QStringLiteral("efficace"), QStringLiteral("fluffy")};
+  TSSheetReportOnSheet s({{1, items[0], 5}, {1, items[1], 2}, {2, items[2], 20}});
+  ASSERT_TRUE(s.Opened);
+  TestDevice device(96);
+  TSSheetPrintout& printout = s.Prepare(device);
+  printout.PrintArea.Width = 700;
+  printout.PrintArea.Height = 400;
+  ASSERT_TRUE(printout.Paginate());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("items.pdf"));
+  DrawPageSetsOnPdf(printout, device, path);
+  const QStringList words = PdfToolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                                .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (const QString& item : items) EXPECT_EQ(words.count(item), 1) << item.toStdString() << " in " << words.join(u' ').toStdString();
 }
 
 TEST(SheetReport, ACustomTitleIsTheTitleScriptsResult) {

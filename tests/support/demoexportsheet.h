@@ -66,7 +66,11 @@ struct TSDemoExportQuery {
     if (!Query->Open()) return Fail(QStringLiteral("open"));
     TSLibrary& library = *Datamart->Library;
     TSRequest& r = *Query->Request;
-    for (const QString& level : ACase.Levels) r.LevelEntities.Add(library.Dimensions.FindByCode(level));
+    // A level is a dimension's or a period's (the months).
+    for (const QString& level : ACase.Levels) {
+      auto* entity = library.Dimensions.FindByCode(level);
+      r.LevelEntities.Add(entity ? entity : library.Periods.FindByCode(level));
+    }
     for (const QString& code : ACase.Measures) {
       auto* measure = static_cast<TSMeasure*>(library.Measures.FindByCode(code));
       // The demo's amounts are stored in euros but name no unit to show them in, so they
