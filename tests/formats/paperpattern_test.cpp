@@ -399,7 +399,7 @@ TEST(PaperPatterns, TextsAndMergeTagsReachAPdfWithoutLigatures) {
     QPdfWriter writer(path);
     writer.setResolution(300);
     QPainter painter(&writer);
-    painter.drawPicture(0, 0, *metafile);
+    metafile->Play(painter);
   }
   const QStringList words = PdfToolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
                                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
