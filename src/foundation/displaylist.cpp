@@ -128,7 +128,11 @@ class TSDisplayListEngine : public QPaintEngine {
     // Glyphs without characters (a glyph run) are kept as their outlines.
     if (text.isEmpty()) return QPaintEngine::drawTextItem(APoint, AItem);
     // The painter draws underlines, overlines and strike-outs itself, as lines of their own.
+    // The font was resolved when the text was laid out: every property is kept as it was,
+    // so that replaying onto another device changes none (a spacing left to the default
+    // would let the device's shaping join letters into ligatures the layout did not make).
     QFont font = AItem.font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
     if (font.underline()) font.setUnderline(false);
     if (font.overline()) font.setOverline(false);
     if (font.strikeOut()) font.setStrikeOut(false);

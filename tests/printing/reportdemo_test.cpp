@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "../demo/demotarget.h"
 #include "formats/builtinstyles.h"
 #include "formats/formats.h"
 #include "formats/look.h"
@@ -768,11 +771,27 @@ TEST_F(ReportDemo, AListSheetPrintsEveryRowOnce) {
   }
 }
 
+// The sales report on the embedded demo and on its PostgreSQL twin.
+class ReportDemoOnEngines : public ReportDemo, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ReportDemo::SetUp();
+    const TSEngineTarget& target = EngineTargets()[GetParam()];
+    if (target.Name == u"SQLite"_s) return;
+    OpenDemo = [this, &target](TSDemoSession& ASession) -> TSDatamart* {
+      TSDemoTarget& demo = WrittenDemoTarget(target);
+      if (!demo.Claim(Turn)) return nullptr;
+      return ASession.OpenDatamart(demo.Folder.path());
+    };
+  }
+  std::optional<TSDatabaseTurn> Turn;
+};
+
 // Every measure of the demo by region and category printed on a PDF: on the lines of each
 // category (over every page column, where the item band repeats), of each region's total
 // and of the grand total, pdftotext finds every figure as the DBMS groups it, written as
 // the sheet writes it.
-TEST_F(ReportDemo, EveryMeasurePrintsTheGroupByOfEachCategoryAndTotal) {
+TEST_P(ReportDemoOnEngines, EveryMeasurePrintsTheGroupByOfEachCategoryAndTotal) {
   SKIP_WITHOUT_PDF_TOOLS();
   TSResponseSheetReport* report = SalesReport([](TSRequest& ARequest, TSLibrary& ALibrary) {
     ARequest.LevelEntities.Clear();
@@ -834,6 +853,11 @@ TEST_F(ReportDemo, EveryMeasurePrintsTheGroupByOfEachCategoryAndTotal) {
   }
   EXPECT_GT(compared, (20 * 6 + 20 + 1) * 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, ReportDemoOnEngines, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                           return EngineTargets()[AInfo.param].Name.toStdString();
+                         });
 
 }  // namespace
 }  // namespace ulmaro::test

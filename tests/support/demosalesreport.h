@@ -67,11 +67,17 @@ class TSDemoSalesReportTest : public testing::Test {
     return Sheet;
   }
 
-  // The regions template opened in a new document (File), not executed; its datamart.
+  // The regions template opened in a new document (File), not executed; its datamart, on
+  // the embedded demo unless OpenDemo opens another.
   TSDatamart* SalesDocument() {
-    TSDemoHome& home = SQLiteHome();
-    if (!home.Written) return Failed(QStringLiteral("demo not written: ") + home.Error);
-    TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
+    TSDatamart* datamart = nullptr;
+    if (OpenDemo) {
+      datamart = OpenDemo(Demo);
+    } else {
+      TSDemoHome& home = SQLiteHome();
+      if (!home.Written) return Failed(QStringLiteral("demo not written: ") + home.Error);
+      datamart = Demo.OpenDatamart(home.Folder.path());
+    }
     if (!datamart) return Failed(QStringLiteral("demo datamart"));
     auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
     File = std::make_unique<TSQueryFile>();
@@ -88,6 +94,7 @@ class TSDemoSalesReportTest : public testing::Test {
   // What went wrong, with the messages shown on the way.
   std::string FailureText() const { return (Failure + QStringLiteral(": ") + UI.DialogTexts().join(u'|')).toStdString(); }
 
+  std::function<TSDatamart*(TSDemoSession&)> OpenDemo;
   TSUserPrefs Prefs;
   std::unique_ptr<TSQueryFile> File;
   TSResponseSheet* Sheet = nullptr;
