@@ -31,6 +31,7 @@
 #include "repository/period.h"
 #include "repository/value.h"
 #include "responsesheetframefixture.h"
+#include "support/demosalessums.h"
 #include "support/requestdesigner.h"
 #include "support/responsesheetreader.h"
 
@@ -44,24 +45,6 @@ void CollectDropCells(const TSGridLayer& ALayer, std::vector<TSGridCell*>& ACell
     for (const auto& sector : row->GridSectors)
       for (const auto& cell : sector->GridCells) ACells.push_back(cell.get());
   for (const auto& child : ALayer.Children) CollectDropCells(*child, ACells);
-}
-
-// The province sums of 2011 in one region, as the database gives them.
-std::map<QString, double> ProvinceSums(TSDatabaseEngine& AEngine, const QString& ARegion) {
-  std::map<QString, double> sums;
-  const QString select =
-      u"select P.\"COD_PROVINCIA\", sum(V.\"IMPORTO\") from \"VENDITE\" V join \"CLIENTI\" C on "
-      u"C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
-      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' and P.\"COD_REGIONE\" = '%1' "
-      u"group by P.\"COD_PROVINCIA\""_s.arg(QString(ARegion).replace(u'\'', u"''"_s));
-  if (!AEngine.ExecSelect(select, false)) {
-    ADD_FAILURE() << AEngine.ErrorMessage.toStdString();
-    return sums;
-  }
-  for (bool isNull = false; !AEngine.Eof; AEngine.NextRecord())
-    sums[AEngine.GetString(0, isNull).trimmed()] = AEngine.GetDouble(1, isNull, false);
-  AEngine.CloseSelect();
-  return sums;
 }
 
 class SheetCellDrops : public ::testing::TestWithParam<int> {
@@ -183,7 +166,10 @@ TEST_P(SheetCellDrops, ARegionsCellFiltersAnotherQueryAsTheDatabaseDoes) {
       continue;
     shown[key.Row[0]].insert(cell.Number);
   }
-  const std::map<QString, double> expected = ProvinceSums(engine, region);
+  // The province sums of 2011 in the region, as the database gives them.
+  const std::map<QString, double> expected = DemoSalesSums(
+      engine, u"P.\"COD_PROVINCIA\""_s,
+      DemoSales2011 + u" and P.\"COD_REGIONE\" = '%1'"_s.arg(QString(region).replace(u'\'', u"''"_s)));
   ASSERT_FALSE(expected.empty());
   std::set<QString> shownProvinces, expectedProvinces;
   for (const auto& [province, sums] : shown) shownProvinces.insert(province);

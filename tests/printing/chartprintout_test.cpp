@@ -2,7 +2,6 @@
 // the current page only, a sheet without rows), the bitmap resolution, and pages drawn
 // onto a PDF that the PDF tools accept.
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "chartprintoutfixture.h"
+#include "printingfixture.h"
 #include "charts/teechart.h"
 #include "foundation/messages.h"
 #include "query/level.h"
@@ -123,22 +123,6 @@ bool ChartPdfToolsMissing(std::initializer_list<const char*> ATools, QString& AM
   return false;
 }
 
-// Draws every page of the prepared printout onto a PDF at the device's resolution.
-void DrawChartPdf(TSChartPrintout& APrintout, TSPrintoutDevice& ADevice, const QString& APath) {
-  QPdfWriter pdf(APath);
-  pdf.setResolution(ADevice.GetPixelsPerInchX());
-  QPainter painter(&pdf);
-  APrintout.PageSetMetafiles.clear();
-  APrintout.PageSetMetafiles.push_back(ADevice.CreateMetafile());
-  for (int n = 0; n < int(APrintout.PrintoutSeeds.size()); ++n) {
-    if (n > 0) pdf.newPage();
-    APrintout.FCurrentPageSetIndex = n;
-    APrintout.FCurrentPageSubSetIndex = 0;
-    APrintout.DrawPageSet();
-    APrintout.PageSetMetafiles.front()->Play(painter);
-  }
-}
-
 // Vector graphs keep their labels as text: the detail graphs' item codes, each master's
 // details once per page they print on; bitmap graphs are images no larger than their
 // cells at the page's resolution.
@@ -164,7 +148,7 @@ TEST(ChartPrintout, PagesDrawnOntoAPdfCarryTheGraphs) {
     EXPECT_EQ(printout.FPrintAsBitmap, bitmap);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.pdf"));
-    DrawChartPdf(printout, device, path);
+    DrawPageSetsOnPdf(printout, device, path);
     int exitCode = -1;
     ChartPrintoutRun(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &exitCode);
     EXPECT_EQ(exitCode, 0);

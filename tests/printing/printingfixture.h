@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,23 @@ inline QRect DrawnRect(TSPrintout& APrintout, int APageIndex, double AScale = 1,
     APrintout.DrawPage(APageIndex, painter, APdf ? &painter : nullptr, 1, AScale);
   }
   return page.boundingRect();
+}
+
+// Draws every page set of the prepared printout onto a PDF at APath, at the device's
+// resolution, one recording a page set as the print job plays it.
+inline void DrawPageSetsOnPdf(TSPrintout& APrintout, TSPrintoutDevice& ADevice, const QString& APath) {
+  QPdfWriter pdf(APath);
+  pdf.setResolution(ADevice.GetPixelsPerInchX());
+  QPainter painter(&pdf);
+  APrintout.PageSetMetafiles.clear();
+  APrintout.PageSetMetafiles.push_back(ADevice.CreateMetafile());
+  for (int n = 0; n < int(APrintout.PrintoutSeeds.size()); ++n) {
+    if (n > 0) pdf.newPage();
+    APrintout.FCurrentPageSetIndex = n;
+    APrintout.FCurrentPageSubSetIndex = 0;
+    APrintout.DrawPageSet();
+    APrintout.PageSetMetafiles.front()->Play(painter);
+  }
 }
 
 }  // namespace ulmaro::test

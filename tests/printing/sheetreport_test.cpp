@@ -1,7 +1,6 @@
 // Sheet reports: their records, and the settings they hand the sheet printout for a device
 // (layout, flags, separators per axis, the custom title).
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +17,7 @@
 #include "query/sector.h"
 #include "query/slice.h"
 #include "paginationfixture.h"
+#include "printingfixture.h"
 #include "sheetreportfixture.h"
 #include "printing/gridreport.h"
 #include "printing/sheetprintoutstyleprovider.h"
@@ -219,23 +219,6 @@ QString SheetReportRun(const QString& AProgram, const QStringList& AArguments, i
   process.waitForFinished(60000);
   if (AExitCode) *AExitCode = process.exitCode();
   return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Every page set of the paginated printout recorded as the device records it and played on
-// a PDF page of its own, at the device's resolution.
-void DrawPageSetsOnPdf(TSSheetPrintout& APrintout, TestDevice& ADevice, const QString& APath) {
-  QPdfWriter pdf(APath);
-  pdf.setResolution(ADevice.GetPixelsPerInchX());
-  QPainter painter(&pdf);
-  APrintout.PageSetMetafiles.clear();
-  APrintout.PageSetMetafiles.push_back(ADevice.CreateMetafile());
-  for (int n = 0; n < int(APrintout.PrintoutSeeds.size()); ++n) {
-    if (n > 0) pdf.newPage();
-    APrintout.FCurrentPageSetIndex = n;
-    APrintout.FCurrentPageSubSetIndex = 0;
-    APrintout.DrawPageSet();
-    APrintout.PageSetMetafiles.front()->Play(painter);
-  }
 }
 
 // The open sheet laid out by its report and drawn page set by page set onto a PDF at the

@@ -26,6 +26,7 @@
 #include "repository/databaseengine.h"
 #include "repository/library.h"
 #include "repository/period.h"
+#include "support/demosalessums.h"
 #include "support/responsesheetreader.h"
 #include "shell/customform.h"
 #include "shell/objectrefinput.h"
@@ -42,23 +43,6 @@ struct TSShownObjectRef {
   QString Prompt;
   QString Current;
 };
-
-// The sales of 2011 by region, as the database groups them.
-std::map<QString, double> RegionSales2011(TSDatabaseEngine& AEngine) {
-  std::map<QString, double> sums;
-  const QString select =
-      u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V join \"CLIENTI\" C on "
-      u"C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
-      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' group by P.\"COD_REGIONE\""_s;
-  if (!AEngine.ExecSelect(select, false)) {
-    ADD_FAILURE() << AEngine.ErrorMessage.toStdString();
-    return sums;
-  }
-  for (bool isNull = false; !AEngine.Eof; AEngine.NextRecord())
-    sums[AEngine.GetString(0, isNull).trimmed()] = AEngine.GetDouble(1, isNull, false);
-  AEngine.CloseSelect();
-  return sums;
-}
 
 // The reopened query asked for the amounts of 2011 by region and run: each region shows the
 // database's own sum.
@@ -88,7 +72,8 @@ void ExpectReopenedQueryRunsAsTheDatabase(TSCustomFormFile& AFile) {
         key.Band == TSBandKind::bkData && !cell.Blank())
       shown[key.Row[0].trimmed()] = cell.Number;
   }
-  const std::map<QString, double> expected = RegionSales2011(*AFile.GetDatamart()->Database->DatabaseEngine());
+  const std::map<QString, double> expected =
+      DemoSalesSums(*AFile.GetDatamart()->Database->DatabaseEngine(), u"P.\"COD_REGIONE\""_s, DemoSales2011);
   ASSERT_GT(expected.size(), 10u);
   ASSERT_EQ(shown.size(), expected.size());
   for (const auto& [region, sum] : expected) EXPECT_NEAR(shown[region], sum, 0.005) << region.toStdString();

@@ -11,6 +11,7 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "shell/powerevents.h"
+#include "support/demosalessums.h"
 #include "support/privatebus.h"
 
 namespace {
@@ -20,21 +21,14 @@ using namespace Qt::StringLiterals;
 
 class PowerEventsOnTheDemo : public TSMainWindowOnTheDemoTarget {};
 
-// The sales of each region, grouped by the database through its engine (empty when the
-// engine cannot run it).
+// The sales of each region, grouped by the database through its engine.
 std::map<QString, double> RegionSales(TSDatabase& ADatabase) {
-  std::map<QString, double> sums;
   TSDatabaseEngine* engine = ADatabase.DatabaseEngine();
-  if (!engine || !engine->ExecSelect(u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V "
-                                     u"join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" "
-                                     u"join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
-                                     u"group by P.\"COD_REGIONE\""_s,
-                                     false))
-    return sums;
-  for (bool isNull = false; !engine->Eof; engine->NextRecord())
-    sums[engine->GetString(0, isNull).trimmed()] = engine->GetDouble(1, isNull, false);
-  engine->CloseSelect();
-  return sums;
+  if (!engine) {
+    ADD_FAILURE() << "no engine";
+    return {};
+  }
+  return DemoSalesSums(*engine, u"P.\"COD_REGIONE\""_s);
 }
 
 // The same sums to the cent (a server may add in another order each time).

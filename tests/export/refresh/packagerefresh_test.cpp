@@ -14,6 +14,7 @@
 #include "repository/presentation.h"
 #include "querywindowfixture.h"
 #include "support/ctrlkeyui.h"
+#include "support/demosalessums.h"
 #include "support/packagewriter.h"
 #include "support/responsesheetreader.h"
 
@@ -36,23 +37,6 @@ std::unique_ptr<TfrmPackage> OpenPackageWindow(TSQueryWindowFixture& AFixture, T
   window->show();
   window->QueryFrame->SetPageMode(TSPageMode::pmView);
   return window;
-}
-
-// The region sums of 2011, as the database gives them.
-std::map<QString, double> PackageRefreshRegionSums(TSDatabaseEngine& AEngine) {
-  std::map<QString, double> sums;
-  const QString select =
-      u"select P.\"COD_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V join \"CLIENTI\" C on "
-      u"C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
-      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' group by P.\"COD_REGIONE\""_s;
-  if (!AEngine.ExecSelect(select, false)) {
-    ADD_FAILURE() << AEngine.ErrorMessage.toStdString();
-    return sums;
-  }
-  for (bool isNull = false; !AEngine.Eof; AEngine.NextRecord())
-    sums[AEngine.GetString(0, isNull).trimmed()] = AEngine.GetDouble(1, isNull, false);
-  AEngine.CloseSelect();
-  return sums;
 }
 
 }  // namespace
@@ -121,7 +105,8 @@ TEST(PackageRefresh, AStoppedRefreshSaysSoAndKeepsThePackagesFigures) {
           result[entry.first.Row[0]] = entry.second.Number;
     return result;
   };
-  const std::map<QString, double> expected = PackageRefreshRegionSums(*f.Designer.Datamart->Database->DatabaseEngine());
+  const std::map<QString, double> expected =
+      DemoSalesSums(*f.Designer.Datamart->Database->DatabaseEngine(), u"P.\"COD_REGIONE\""_s, DemoSales2011);
   ASSERT_FALSE(expected.empty());
 
   InstallPackageAssembly();
