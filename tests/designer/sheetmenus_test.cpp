@@ -109,6 +109,20 @@ class SheetMenus : public testing::Test {
     if (F.Frame) F.Frame->ViewFrame = nullptr;
   }
 
+  // The sheet pivoted in edit mode, its amounts narrowed so that several pivot items
+  // (twelve months each) share the screen.
+  TSResponseSheet& ShowNarrowPivot() {
+    View.SetEditMode(true);
+    F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
+    F.Frame->UpdateSheet(true);
+    TSResponseSheet& sheet = F.Sheet();
+    for (TSSheetObjectOption* object : sheet.SheetCustomization->ColumnOptions)
+      if (auto* option = dynamic_cast<TSColumnOption*>(object); option && option->ColumnKind == TSColumnKind::ckQuantity)
+        option->SetGridWidth(10);
+    sheet.UpdateSheetObjectsPositions();
+    F.Frame->UpdateView();
+    return sheet;
+  }
   std::vector<TSGridCell*> Cells() const {
     std::vector<TSGridCell*> cells;
     CollectMenuCells(*F.Frame->grGrid->GridStrip, cells);
@@ -487,18 +501,9 @@ class TfrmRecordedItemStyle : public TfrmSheetStyleObjectOptionForm {
 // pivot level's header cells, where the user names the item.
 TEST_F(SheetMenus, APivotedCellTakesThePivotItemOfItsColumn) {
   TfrmQueryPopupMenus& menus = QueryPopupMenus();
-  View.SetEditMode(true);
-  F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
-  F.Frame->UpdateSheet(true);
-  TSResponseSheet& sheet = F.Sheet();
+  TSResponseSheet& sheet = ShowNarrowPivot();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_GT(sheet.DataBand->PivotCount, 2);
-  // Narrow amounts, so that several pivot items (twelve months each) share the screen.
-  for (TSSheetObjectOption* object : sheet.SheetCustomization->ColumnOptions)
-    if (auto* option = dynamic_cast<TSColumnOption*>(object); option && option->ColumnKind == TSColumnKind::ckQuantity)
-      option->SetGridWidth(10);
-  sheet.UpdateSheetObjectsPositions();
-  F.Frame->UpdateView();
   int styled = -1;
   RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s,
                               [&] { return std::make_unique<TfrmRecordedItemStyle>(sheet, styled); });
@@ -551,18 +556,9 @@ TEST_F(SheetMenus, APivotedCellTakesThePivotItemOfItsColumn) {
 // sector's menu, whose "Stile ite&m..." styles the pivot item the sector stands for.
 TEST_F(SheetMenus, APivotedSectorStylesThePivotItemItStandsFor) {
   TfrmQueryPopupMenus& menus = QueryPopupMenus();
-  View.SetEditMode(true);
-  F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
-  F.Frame->UpdateSheet(true);
-  TSResponseSheet& sheet = F.Sheet();
+  TSResponseSheet& sheet = ShowNarrowPivot();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_GT(sheet.DataBand->PivotCount, 2);
-  // Narrow amounts, so that several pivot items share the screen.
-  for (TSSheetObjectOption* object : sheet.SheetCustomization->ColumnOptions)
-    if (auto* option = dynamic_cast<TSColumnOption*>(object); option && option->ColumnKind == TSColumnKind::ckQuantity)
-      option->SetGridWidth(10);
-  sheet.UpdateSheetObjectsPositions();
-  F.Frame->UpdateView();
   int styled = -1;
   RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s,
                               [&] { return std::make_unique<TfrmRecordedItemStyle>(sheet, styled); });
