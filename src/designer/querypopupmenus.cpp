@@ -259,16 +259,8 @@ void TfrmQueryPopupMenus::ClearLinks() {
   FResponseFrame = nullptr;
   FResponseSheet = nullptr;
   FCurrentMenu = nullptr;
-  FGridCell = nullptr;
-  FGridSector = nullptr;
-  FBand = nullptr;
-  FColumn = nullptr;
-  FLevel = nullptr;
-  FSection = nullptr;
-  FSector = nullptr;
+  ForgetSheetObjects();
   FSeries = nullptr;
-  FSlice = nullptr;
-  FSliceGroup = nullptr;
   FPivotIndex = -1;
   for (const QPointer<QAction>& item : FDisabledBarItems)
     if (item) item->setEnabled(true);
@@ -280,8 +272,10 @@ void TfrmQueryPopupMenus::ClearLinks() {
 }
 
 void TfrmQueryPopupMenus::DropFreedTargets() {
-  const bool freed = (FGridCell.WasSet() && !FGridCell) || (FGridSector.WasSet() && !FGridSector);
-  if (!freed) return;
+  if ((FGridCell.WasSet() && !FGridCell) || (FGridSector.WasSet() && !FGridSector)) ForgetSheetObjects();
+}
+
+void TfrmQueryPopupMenus::ForgetSheetObjects() {
   FGridCell = nullptr;
   FGridSector = nullptr;
   FBand = nullptr;

@@ -265,6 +265,8 @@ class TfrmQueryPopupMenus : public TfrmForm {
   // When the grid item the menu was opened on has been freed, forgets the sheet objects it
   // led to as well, so that no item reaches what a rebuild may have freed.
   void DropFreedTargets();
+  // Forgets the grid item under the mouse and the sheet objects it led to.
+  void ForgetSheetObjects();
 
   QPointer<QMenu> FCurrentMenu;
   // The cell or sector under the mouse: a rebuild of the grid while the menu is open frees
