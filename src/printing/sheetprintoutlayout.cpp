@@ -55,7 +55,8 @@ class TSSheetPrintoutLayout {
     for (int k = P.RootRowLayerId; k <= P.HeadLayerId; ++k)
       if (P.LayerHas(k, LayoutOpt::lhspfoPrintHeads) || TotalsOnHeads(k)) BuildHeadLayer(k);
     if (S.PivotMode && S.PivotLevel) BuildPivotRow();
-    BuildBodyRows();
+    // A sheet without levels has no body: it prints like one without rows.
+    if (!S.Layers.empty()) BuildBodyRows();
     for (int k = P.RootRowLayerId; k <= P.BodyLayerId - 1; ++k)
       if (P.LayerHas(k, LayoutOpt::lhspfoPrintTotals)) BuildTotalsRow(k);
     if (P.HasGrandTotal && P.LayerHas(0, LayoutOpt::lhspfoPrintTotals)) BuildGrandTotalRow();

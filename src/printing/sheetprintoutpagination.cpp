@@ -70,7 +70,10 @@ void TSSheetPrintoutPagination::PlacePageColumns() {
   FTabOffset = 0;
   FWidestRight = P.TitleWidth;
   TSSection* items = sheet.ItemsSection();
+  // A sheet without levels has no item layer to place; it prints like one without rows.
+  const auto hasLayer = [&sheet](int ALayerId) { return ALayerId >= 0 && std::size_t(ALayerId) < sheet.Layers.size(); };
   const auto placeItemLayer = [&](int ALayerId) {
+    if (!hasLayer(ALayerId)) return;
     const TSLayer& layer = *sheet.Layers[std::size_t(ALayerId)];
     if (P.LayerHas(ALayerId, PaginationOpt::lhspfoPrintRowNumbers)) PlacePageTab(layer.PrintoutLeft, layer.PrintoutWidth, false, false);
     if (!items) return;
@@ -84,7 +87,7 @@ void TSSheetPrintoutPagination::PlacePageColumns() {
   for (int id = P.RootRowLayerId; id <= P.HeadLayerId; ++id) placeItemLayer(id);
   for (int id = qMax(P.RootRowLayerId, P.HeadLayerId + 1); id <= P.BodyLayerId; ++id) placeItemLayer(id);
 
-  const int bodyLevelId = sheet.Layers[std::size_t(P.BodyLayerId)]->RightLevel()->Id;
+  const int bodyLevelId = hasLayer(P.BodyLayerId) ? sheet.Layers[std::size_t(P.BodyLayerId)]->RightLevel()->Id : -1;
   for (std::size_t b = 1; b < sheet.Bands.size(); ++b) {
     TSBand& band = *sheet.Bands[b];
     if (!band.GetVisible()) continue;

@@ -276,6 +276,30 @@ TEST(GridReport, ItemTextsReachAPdfWithoutLigatures) {
   for (const QString& item : items) EXPECT_EQ(words.count(item), 1) << item.toStdString() << " in " << words.join(u' ').toStdString();
 }
 
+// A sheet opened without data has no levels, so no layer to lay out (a damaged package opens
+// so): its report prints as one without rows, one page saying there is nothing to show.
+TEST(SheetReport, ASheetWithoutLevelsPrintsOnePageSayingItHasNoData) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSSheetReportOnSheet s;
+  ASSERT_TRUE(s.Opened);
+  TSTestSheet& sheet = *s.Sheet.Sheet;
+  sheet.Close();
+  sheet.DataStack = nullptr;
+  ASSERT_TRUE(sheet.Open());
+  ASSERT_TRUE(sheet.Layers.empty());
+  TestDevice device(96);
+  TSSheetPrintout& printout = s.Prepare(device);
+  printout.PrintArea.Width = 700;
+  printout.PrintArea.Height = 400;
+  ASSERT_TRUE(printout.Paginate());
+  ASSERT_EQ(printout.PrintoutSeeds.size(), 1u);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("nodata.pdf"));
+  DrawPageSetsOnPdf(printout, device, path);
+  const QString text = PdfToolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).simplified();
+  EXPECT_EQ(text, QStringLiteral("Nessun dato da rappresentare nel report."));
+}
+
 TEST(SheetReport, ACustomTitleIsTheTitleScriptsResult) {
   TSScriptedScripter scripter;
   TSSheetReportOnSheet s;

@@ -40,6 +40,7 @@ class TSTestSheet : public TSSheet {
 
   // The displays stay with the stack's blocks; a reopened sheet finds them there.
   void CreateDisplays(TSDataStack* ADataStack) override {
+    if (!ADataStack) return;  // opened without data: no levels
     TSQuantityDisplay* parent = nullptr;
     for (int b = 0; b < ADataStack->DataBlockCount(); ++b) {
       TSDataBlock* block = ADataStack->DataBlock(b);
