@@ -599,6 +599,9 @@ TSDataStack* TSDataEngine::CreateDataStack(const std::vector<TSLevelEntity*>& AL
 bool TSDataEngine::PrepareDataStack(TSDataStack* ADataStack, TSDatabaseEngine* ADatabaseEngine) {
   try {
     TSDataStack& stack = *ADataStack;
+    // Without a level or a totals block no cell has a block to live in: a stored engine
+    // that lost its levels describes no structure.
+    if (!stack.DetailDataBlock && !stack.DataColumns.empty()) throw std::runtime_error("a data stack without blocks");
     SpreadExclusiveDataBlocks(stack);
     const int levelCount = int(std::count_if(stack.DataBlocks.begin(), stack.DataBlocks.end(),
                                              [](const auto& b) { return b->LevelEntity != nullptr; }));

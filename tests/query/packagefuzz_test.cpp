@@ -61,6 +61,26 @@ TEST(PackageFuzz, DamagedPackagesNeverCrashTheReader) {
   }
 }
 
+// A damaged package whose lookup's stored engine lost its levels describes columns with no
+// block to hold them: the package does not open, and says its structure cannot be built.
+TEST(PackageFuzz, ALookupWithoutLevelsLeavesThePackageUnopened) {
+  InstallKernelObjectModel();
+  InstallDisplays();
+  TSScriptedMessageUI ui;
+  QFile seed(TestDataPath(QStringLiteral("../fuzz/corpus/packagefile/lookup-without-levels")));
+  ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("damaged.spkg"));
+  TSTagFile701 image;
+  image.DataStream().SetBytes(seed.readAll());
+  ASSERT_TRUE(image.SaveToFile(path, true));
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(path));
+  package.UnlockFile();
+  EXPECT_FALSE(package.Open());
+  EXPECT_TRUE(ui.TakeShownTexts().contains(GetEventMessage(9524)));
+}
+
 }  // namespace
 
 // The demo seed whose shot carries its recounted distinct counts: damage done to those lines
