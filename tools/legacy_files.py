@@ -84,8 +84,10 @@ def image(case, totals=None):
 
 
 # The packages the tests open: the password-less one, the same with a password, the same
-# with a damaged datamart definition, and the one whose result block the DBMS summed.
-PACKAGES = ['package_open.txt', 'package_password.txt', 'package_damaged.txt', 'package_sums.txt']
+# with a damaged datamart definition, the one whose result block the DBMS summed, and one
+# whose hook days carry dates no calendar holds.
+PACKAGES = ['package_open.txt', 'package_password.txt', 'package_damaged.txt', 'package_sums.txt',
+            'package_hookdays.txt']
 
 SEEDS = {
     'legacyquery/package_query': 'package_query.txt',

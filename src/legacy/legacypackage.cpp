@@ -6,6 +6,7 @@
 
 #include "formats/packageprefs.h"
 #include "foundation/datastream.h"
+#include "foundation/periodcalendar.h"
 #include "foundation/tagfile.h"
 #include "legacy/legacyconversion.h"
 #include "legacy/legacymart.h"
@@ -78,7 +79,11 @@ class TSLegacyPackageReader {
         TSLegacyHookDay hookDay;
         hookDay.Code = FTagFile.NextAnsiString();
         hookDay.Description = FTagFile.NextAnsiString();
-        hookDay.Date = std::floor(FTagFile.NextDateTime());
+        const TDateTime date = FTagFile.NextDateTime();
+        // A damaged date (no number, or a day no calendar holds) leaves the hook day as the
+        // definition has it: the package keeps whole days only.
+        if (!ulmaro::calendar::IsValidDayNumber(date)) return;
+        hookDay.Date = std::floor(date);
         FHookDays.push_back(hookDay);
         return;
       }

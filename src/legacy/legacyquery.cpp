@@ -9,6 +9,7 @@
 #include "formats/customformfile.h"
 #include "foundation/datarecord.h"
 #include "foundation/messages.h"
+#include "foundation/periodcalendar.h"
 #include "foundation/tagfile.h"
 #include "legacy/legacyqueryreader.h"
 #include "query/kernel.h"
@@ -95,6 +96,8 @@ bool AddLegacyCell(TSDataRecord& ARecord, TSTagFile& ATagFile, int AIndex, TSDat
   switch (ADataType) {
     case TSDataType::dtDate: {
       const TDateTime value = ATagFile.GetDateTime(AIndex, &isNull);
+      // A day no calendar holds (no number, or beyond year 9999) does not fit the value.
+      if (!isNull && !ulmaro::calendar::IsValidDayNumber(value)) return false;
       return ARecord.AddDate(isNull ? 0 : qint32(std::floor(value)), isNull);
     }
     case TSDataType::dtDateTime: {

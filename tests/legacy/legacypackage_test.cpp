@@ -137,6 +137,24 @@ TEST_F(LegacyPackage, BecomesAPackageWithItsOwnDatamartQueryAndData) {
   EXPECT_EQ(package.DataEngineStreams[1]->DataEngineKind, TSDataEngineKind::dekShot);
 }
 
+// Hook days whose stored dates no calendar holds (beyond the range of a day number either
+// way, or past 31 December 9999) are left out; the others keep their whole days, the last
+// valid day included.
+TEST_F(LegacyPackage, HookDaysWithDatesNoCalendarHoldsAreLeftOut) {
+  TSPackageFile file;
+  ASSERT_TRUE(file.LoadFromFile(Write(u"package_hookdays"_s))) << Dialogs();
+  TSPackage& package = *file.Package;
+  TSRepositoryList& hookDays = package.GetDatamart()->Library->HookDays;
+  for (const char16_t* code : {u"CHIUSURA", u"ULTIMO", u"OLTRE"})
+    EXPECT_EQ(hookDays.FindByCode(QString::fromUtf16(code)), nullptr) << QString::fromUtf16(code).toStdString();
+  auto* last = static_cast<TSHookDay*>(hookDays.FindByCode(u"FINE"_s));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->HookDate, 2958465);
+  QStringList stored;
+  for (const TSHookDayDate& date : package.HookDayDates) stored << date.Code + u'=' + QString::number(date.Date);
+  EXPECT_EQ(stored.join(u' ').toStdString(), "@HOOKDAY_TODAY=40200 FINE=2958465");
+}
+
 // The password is asked once; a wrong one or a cancel gives no document, and the package
 // keeps only its hash.
 TEST_F(LegacyPackage, PasswordIsAskedOnce) {

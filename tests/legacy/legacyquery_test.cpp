@@ -17,6 +17,8 @@
 #include "formats/workareafile.h"
 #include "legacy/legacyfile.h"
 #include "legacy/legacyquery.h"
+#include "legacy/legacyqueryreader.h"
+#include "foundation/datarecord.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/query.h"
@@ -283,6 +285,28 @@ TEST_F(LegacyQuery, FiltersThatDoNotFitTheirValueAreLeftOut) {
     EXPECT_EQ(Shown(8103, {u"Regione"_s}), 1) << Dialogs();
     EXPECT_EQ(Shown(8103, {u"Regione"_s}), Shown(8102, {u"Regione"_s}));
     ui.Dialogs.clear();
+  }
+}
+
+// A stored date key is a whole day when a calendar holds it (1 January 0001 to 31 December
+// 9999); anything else (no number, beyond either end) does not fit the value, as a smallint
+// out of its range does not, and leaves the filter out.
+TEST(LegacyFilterKeys, DatesNoCalendarHoldsDoNotFit) {
+  const struct {
+    const char* Text;
+    bool Fits;
+    qint32 Day;
+  } cases[] = {{"40000.75", true, 40000}, {"-693593", true, -693593}, {"2958465.5", true, 2958465},
+               {"2958466", false, 0},     {"-693594", false, 0},      {"1e19", false, 0},
+               {"-2.49576e+19", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto tagFile = TSTagFile::Create(TSTagFileClass::tfc400, nullptr, 4000000);
+    ASSERT_TRUE(tagFile->LoadFromStream(QByteArray("5100\t") + c.Text + '\n', false));
+    tagFile->BeginOfFile();
+    TSDataRecord record;
+    EXPECT_EQ(AddLegacyCell(record, *tagFile, 1, TSDataType::dtDate), c.Fits);
+    if (c.Fits) EXPECT_EQ(record.GetDate(0), c.Day);
   }
 }
 
