@@ -98,6 +98,15 @@ class TSDemoEngine : public TSDataEngine {
     return false;
   }
   bool HasTotals() const override { return true; }
+  // Opens the fact of ALibrary with that code and plans with it; the first fact with a time
+  // dimension gives the scale period. False when there is no such fact or it does not open.
+  bool AddFact(TSLibrary& ALibrary, const char16_t* ACode) {
+    auto* fact = static_cast<TSFact*>(ALibrary.Facts.FindByCode(QString::fromUtf16(ACode)));
+    if (!fact || !fact->Open()) return false;
+    Input.Facts.push_back(fact);
+    if (!Input.ScalePeriodValue && fact->TimeDimension) Input.ScalePeriodValue = fact->TimeDimension->GetValue();
+    return true;
+  }
   QString GetTimeConditionText(const TSUnion& AUnion, const QString& AExpression) const override {
     const int n = AUnion.Scenery == Input.Sceneries[1] ? 1 : 0;
     return AExpression + u" BETWEEN "_s + FormatDBMSDate(DBMSKind(), Begin[n]) + u" AND "_s +
@@ -463,14 +472,8 @@ void DataEngineDemoTest::CheckRequest(const TSRequestCase& request, const TSRest
   engine.Begin[1] = EncodeDate(2010, 1, 1);
   engine.End[1] = EncodeDate(2010, 12, 31);
   engine.Input.Historical = true;
-  for (const char16_t* code : request.Facts) {
-    auto* fact = static_cast<TSFact*>(library.Facts.FindByCode(QString::fromUtf16(code)));
-    ASSERT_NE(fact, nullptr);
-    ASSERT_TRUE(fact->Open());
-    engine.Input.Facts.push_back(fact);
-    if (!engine.Input.ScalePeriodValue && fact->TimeDimension)
-      engine.Input.ScalePeriodValue = fact->TimeDimension->GetValue();
-  }
+  for (const char16_t* code : request.Facts)
+    ASSERT_TRUE(engine.AddFact(library, code)) << QString::fromUtf16(code).toStdString();
   std::vector<TSLevelEntity*> levels;
   for (const char16_t* code : request.Levels) {
     auto* level = dynamic_cast<TSLevelEntity*>(library.Dimensions.FindByCode(QString::fromUtf16(code)));
@@ -683,14 +686,8 @@ void DataEngineDemoTest::CheckColumnlessUnionsAreRefused() {
     engine.Input.Historical = true;
     engine.Begin[0] = EncodeDate(2011, 1, 1);
     engine.End[0] = EncodeDate(2011, 12, 31);
-    for (const char16_t* code : {demo::SalesFact, demo::BudgetFact}) {
-      auto* fact = static_cast<TSFact*>(library.Facts.FindByCode(QString::fromUtf16(code)));
-      ASSERT_NE(fact, nullptr);
-      ASSERT_TRUE(fact->Open());
-      engine.Input.Facts.push_back(fact);
-      if (!engine.Input.ScalePeriodValue && fact->TimeDimension)
-        engine.Input.ScalePeriodValue = fact->TimeDimension->GetValue();
-    }
+    for (const char16_t* code : {demo::SalesFact, demo::BudgetFact})
+      ASSERT_TRUE(engine.AddFact(library, code)) << QString::fromUtf16(code).toStdString();
     engine.Input.QuantityEntities.push_back(documents);
     ui.TakeShownTexts();
     EXPECT_FALSE(engine.Prepare());

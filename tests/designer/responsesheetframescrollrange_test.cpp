@@ -40,6 +40,22 @@ int VerticalBarRows(TSResponseSheetFrame& AFrame, const TSResponseSheet& ASheet)
   return int(TSGridReader(*AFrame.grGrid, ASheet).LevelRows(AFrame.BottomGridLevel()->Level).size());
 }
 
+// Drills the frame into the first row of its bottom level; answers that row's key.
+QString DrillIntoTheFirstRow(TSResponseSheetFrame& AFrame) {
+  TSLevel& level = *AFrame.BottomGridLevel()->Level;
+  TSGridLevel* gridLevel = AFrame.GridLevel(level.Id);
+  if (!gridLevel) {
+    ADD_FAILURE() << "the bottom level has no grid level";
+    return {};
+  }
+  gridLevel->FocusedRowIndex = 0;
+  level.GotoRow(0, true, false);
+  const QString key = TSResponseSheetReader::KeyOf(level).trimmed();
+  AFrame.DrillDown(gridLevel, true, false, true);
+  AFrame.UpdateView();
+  return key;
+}
+
 TEST(ResponseSheetFrameScrollRange, TheVerticalBarFollowsTheRowsShownAcrossModesAndDrilling) {
   TSResponseSheetFrameFixture f({u"MESE"_s, u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, 900, 200, {u"IMPORTO"_s},
                                 QString::fromUtf16(DemoAdminUser), false, {}, "ANNO");
@@ -64,21 +80,14 @@ TEST(ResponseSheetFrameScrollRange, TheVerticalBarFollowsTheRowsShownAcrossModes
   EXPECT_EQ(VerticalBarRows(frame, sheet), regions) << "in pivot mode";
 
   // Into the first region: its provinces.
-  const int regionIndex = frame.BottomGridLevel()->Level->Id;
-  TSGridLevel* gridLevel = frame.GridLevel(regionIndex);
-  ASSERT_NE(gridLevel, nullptr);
-  gridLevel->FocusedRowIndex = 0;
-  regionLevel.GotoRow(0, true, false);
-  const QString region = TSResponseSheetReader::KeyOf(regionLevel).trimmed();
-  frame.DrillDown(gridLevel, true, false, true);
-  frame.UpdateView();
+  const QString region = DrillIntoTheFirstRow(frame);
   ASSERT_NE(frame.BottomGridLevel()->Level, &regionLevel);
   const int provinces = CountSalesOf2011(sheet, u"P.\"COD_PROVINCIA\""_s, u" and P.\"COD_REGIONE\" = '%1'"_s.arg(region));
   ASSERT_GT(provinces, 0);
   EXPECT_EQ(VerticalBarRows(frame, sheet), provinces) << "drilled into " << region.toStdString();
 
   // Back up: the regions again.
-  frame.DrillDown(frame.GridLevel(regionIndex), false, false, true);
+  frame.DrillDown(frame.GridLevel(regionLevel.Id), false, false, true);
   frame.UpdateView();
   ASSERT_EQ(frame.BottomGridLevel()->Level, &regionLevel);
   EXPECT_EQ(VerticalBarRows(frame, sheet), regions) << "drilled up";
@@ -134,13 +143,7 @@ TEST(ResponseSheetFrameScrollRange, AFrame200PixelsHighScrollsTheRowsThatDoNotFi
     expectBar(CountSalesOf2011(sheet, u"P.\"COD_REGIONE\""_s));
   }
   TSLevel& regionLevel = *frame.BottomGridLevel()->Level;
-  TSGridLevel* gridLevel = frame.GridLevel(regionLevel.Id);
-  ASSERT_NE(gridLevel, nullptr);
-  gridLevel->FocusedRowIndex = 0;
-  regionLevel.GotoRow(0, true, false);
-  const QString region = TSResponseSheetReader::KeyOf(regionLevel).trimmed();
-  frame.DrillDown(gridLevel, true, false, true);
-  frame.UpdateView();
+  const QString region = DrillIntoTheFirstRow(frame);
   ASSERT_NE(frame.BottomGridLevel()->Level, &regionLevel);
   {
     SCOPED_TRACE("the provinces of " + region.toStdString());

@@ -495,6 +495,18 @@ class TfrmRecordedItemStyle : public TfrmSheetStyleObjectOptionForm {
   int& FItem;
 };
 
+// While it lives, the item style dialog is the recording one: Item is the pivot item the
+// last dialog was opened on (-1: none of the sheet's).
+struct TSItemStyleRecorder {
+  explicit TSItemStyleRecorder(const TSResponseSheet& ASheet) {
+    RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s,
+                                [this, &ASheet] { return std::make_unique<TfrmRecordedItemStyle>(ASheet, Item); });
+  }
+  TSItemStyleRecorder(const TSItemStyleRecorder&) = delete;
+  ~TSItemStyleRecorder() { RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s, nullptr); }
+  int Item = -1;
+};
+
 // Pivoted (the provinces across), every cell of the data band belongs to the pivot item of
 // the column it lies in: a value cell links that item (a cell of the pivot level itself
 // links item 0, which its sorts take), and "Stile ite&m..." styles that item, also from the
@@ -504,9 +516,7 @@ TEST_F(SheetMenus, APivotedCellTakesThePivotItemOfItsColumn) {
   TSResponseSheet& sheet = ShowNarrowPivot();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_GT(sheet.DataBand->PivotCount, 2);
-  int styled = -1;
-  RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s,
-                              [&] { return std::make_unique<TfrmRecordedItemStyle>(sheet, styled); });
+  TSItemStyleRecorder styled(sheet);
   // The pivot item whose grid band a cell lies in.
   const auto pivotOf = [&sheet](const TSGridCell* ACell) {
     const TSBand& band = *sheet.DataBand;
@@ -540,16 +550,15 @@ TEST_F(SheetMenus, APivotedCellTakesThePivotItemOfItsColumn) {
     Click(cell);
     EXPECT_EQ(menus.PivotIndex(), onPivot ? 0 : item);
     if (item > 3 || !menus.mniItemStyle->isVisible()) continue;
-    styled = -2;
+    styled.Item = -2;
     menus.mniItemStyle->trigger();
-    EXPECT_EQ(styled, item);
+    EXPECT_EQ(styled.Item, item);
     ++itemStyles;
     cells = Cells();
   }
   EXPECT_GT(values.size(), 2u) << "value cells of several pivot items";
   EXPECT_GT(headers.size(), 2u) << "header cells of several pivot items";
   EXPECT_GE(itemStyles, 4) << "the item style of the first pivot items";
-  RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s, nullptr);
 }
 
 // Pivoted, a sector of the data band clicked beside its cells (not on a cell) opens the
@@ -559,9 +568,7 @@ TEST_F(SheetMenus, APivotedSectorStylesThePivotItemItStandsFor) {
   TSResponseSheet& sheet = ShowNarrowPivot();
   ASSERT_TRUE(sheet.PivotMode);
   ASSERT_GT(sheet.DataBand->PivotCount, 2);
-  int styled = -1;
-  RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s,
-                              [&] { return std::make_unique<TfrmRecordedItemStyle>(sheet, styled); });
+  TSItemStyleRecorder styled(sheet);
   std::set<int> items;
   for (int round = 0; round < 8; ++round) {
     // The sectors again after each dialog, whose end fills the grid again.
@@ -583,12 +590,11 @@ TEST_F(SheetMenus, APivotedSectorStylesThePivotItemItStandsFor) {
     ASSERT_EQ(Click(next), menus.pmSector);
     ASSERT_TRUE(menus.mniItemStyle->isVisible());
     EXPECT_TRUE(menus.mniItemStyle->isEnabled());
-    styled = -2;
+    styled.Item = -2;
     menus.mniItemStyle->trigger();
-    EXPECT_EQ(styled, item);
+    EXPECT_EQ(styled.Item, item);
   }
   EXPECT_GT(items.size(), 2u) << "sectors of several pivot items";
-  RegisterResponseSheetDialog(u"TfrmSheetStyleObjectOption"_s, nullptr);
 }
 
 // ---- the chart's menus
