@@ -1,5 +1,6 @@
 // Grid styles: their cell styles, preparation and records.
 #include "formats/gridstyle.h"
+#include "foundation/storednumber.h"
 
 namespace {
 
@@ -109,13 +110,13 @@ bool TSGridStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       return true;
     }
     case 499:
-      BandLightAdjustment = static_cast<qint8>(ATagFile.NextInteger());
+      BandLightAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -32, 32));
       return true;
     case 500:
-      BandSeparatorWidth = ATagFile.NextInteger();
+      BandSeparatorWidth = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
       return true;
     case 501:
-      BorderWidth = ATagFile.NextInteger();
+      BorderWidth = NextIntegerIn(ATagFile, 1, 3);
       return true;
     case 502:
     case 503: {
@@ -131,10 +132,10 @@ bool TSGridStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       ReadCellStyle(ATagFile, DisplayGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkPivot));
       return true;
     case 505:
-      RowLightAdjustment = static_cast<qint8>(ATagFile.NextInteger());
+      RowLightAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -32, 32));
       return true;
     case 506:
-      RowSeparatorHeight = ATagFile.NextInteger();
+      RowSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
       return true;
     case 507:
       ReadCellStyle(ATagFile, FTitleGridCellStyle);
