@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 #include "foundation/ansi.h"
 #include "foundation/ansitagfile.h"
 #include "foundation/codeobject.h"
@@ -393,8 +395,19 @@ void TSTagFile::NextStream(QByteArray& ADestStream) {
   if (!IsNull(index)) ADestStream = GetStream(index);
 }
 
+namespace {
+
+// The largest distance from the origin of a stored rectangle's edges (as Qt's largest widget
+// size): a rectangle read back has sides of at most twice that.
+constexpr qint32 MaxStoredRectCoordinate = 1 << 24;
+
+}  // namespace
+
 QRect TSTagFile::NextRect() {
-  const qint32 left = NextInteger(), top = NextInteger(), right = NextInteger(), bottom = NextInteger();
+  // Edges beyond any device are cut to its bound, so that the sides of a damaged rectangle
+  // are still numbers (never an overflow of right - left) and bounded for whoever uses them.
+  const auto edge = [this] { return std::clamp(NextInteger(), -MaxStoredRectCoordinate, MaxStoredRectCoordinate); };
+  const qint32 left = edge(), top = edge(), right = edge(), bottom = edge();
   return QRect(left, top, right - left, bottom - top);
 }
 

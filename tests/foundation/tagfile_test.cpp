@@ -190,6 +190,33 @@ TEST(TagFile, ValuesOfEveryKindRoundTrip) {
   EXPECT_EQ(r->NextSet<TSObjectState>(), (TSObjectStates{TSObjectState::osActive, TSObjectState::osPublic}));
 }
 
+// A rectangle is stored as its four edges; edges a damaged file puts beyond any device are
+// read back cut to 2^24 from the origin, so that its sides stay numbers.
+TEST(TagFile, RectanglesWithEdgesBeyondAnyDeviceReadBackBounded) {
+  constexpr qint32 bound = 16777216;
+  const struct {
+    qint32 Left, Top, Right, Bottom;
+    QRect Expected;
+  } cases[] = {
+      {10, 20, 40, 60, QRect(10, 20, 30, 40)},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, QRect(-bound, -bound, 2 * bound, 2 * bound)},
+      {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, QRect(bound, bound, -2 * bound, -2 * bound)},
+      {-1, 0, INT32_MAX, 5, QRect(-1, 0, bound + 1, 5)},
+      {INT32_MIN, 7, 0, 7, QRect(-bound, 7, bound, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Left << ' ' << c.Top << ' ' << c.Right << ' ' << c.Bottom);
+    TSTagFile701 w;
+    w.AppendFileTag(400);
+    for (qint32 edge : {c.Left, c.Top, c.Right, c.Bottom}) w.AddInteger(edge);
+    w.AppendFileTag(EndFileTag);
+    auto r = TagFileReaderOf(w.Image());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->NextFileTag(), 400);
+    EXPECT_EQ(r->NextRect(), c.Expected);
+  }
+}
+
 TEST(TagFile, PicturesOnlyOfRegisteredClasses) {
   TSTagFile701 w;
   w.AppendFileTag(405);
