@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 #include <typeinfo>
@@ -234,16 +235,18 @@ void NotifyException(const std::exception& AException) {
 }
 
 void NotifyAccessError(TSValidateResult AResult, bool ADefer) {
-  const int id = 9700 + Ord(AResult);
-  // A service may refuse with a code this program has no text for: the generic refusal
-  // names it.
-  if (CatalogueText(id).isEmpty()) {
+  if (AResult == TSValidateResult::vrSuccess) return;
+  // Only the refusals of the login have a text of their own among 9700 + code: a service
+  // may refuse with any other code, whose neighbour in that range is an unrelated message
+  // (a datamart, SQL or spreadsheet error), so the generic refusal names the code.
+  const auto& known = EnumValues<TSValidateResult>();
+  if (std::find(known.begin(), known.end(), AResult) == known.end()) {
     NotifyEvent(9954, {QString::number(Ord(AResult))}, ADefer);
     return;
   }
   QStringList args;
   if (!Access.isEmpty()) args << Access;
-  NotifyEvent(id, args, ADefer);
+  NotifyEvent(9700 + Ord(AResult), args, ADefer);
 }
 
 void SetAccessArgument(const QString& AText) { Access = AText; }

@@ -398,10 +398,12 @@ void TSNumericTextGridCell::CalcCellRects() {
   TSTextGridCell::CalcCellRects();
   const TSGridCellPainter* painter = Painter();
   const int extent = TextExtent();
-  // Ellipses stand only for a number wider than its cell. A number scrolled partly under
-  // the fixed bands is drawn, clipped by them like the rest of its cell, and its hint
-  // gives it whole.
-  if (painter && extent >= FContentRect.Width()) {
+  // A number cut by the fixed bands would read as another amount ("34.567" of "1.234.567"),
+  // so a text that would start under them shows ellipses, like one wider than its cell; its
+  // hint gives it whole. A number wholly right of the fixed bands is drawn.
+  const bool startsUnderFixed = GridBand()->States.Contains(TSGridLayerState::glsScrollable) &&
+                                FContentRect.Right - extent - 1 < FGrid->FixedRect().Right;
+  if (painter && (startsUnderFixed || extent >= FContentRect.Width())) {
     const int ellipsis = std::max(1, static_cast<int>(painter->GridFont->EllipsisTextExtent));
     const int n = RoundCellHalfEven(static_cast<double>(extent) / ellipsis);
     FPaintText = QString(n, Ellipsis);

@@ -235,6 +235,9 @@ bool TSDatawarehouse::LoginSocket() {
     Connection->Credentials.UserCode = AUserCode;
     Connection->Credentials.Password = APassword;
     const int code = client->SendLoginCommand(TSTCPCommandKind::tckValidateLogin);
+    // The attempts left and the hour of the next attempt come as the refusal's text.
+    if (code == Ord(TSValidateResult::vrInvalidLoginWarning) || code == Ord(TSValidateResult::vrTooManyInvalidLogin))
+      SetAccessArgument(client->LastReplyText.trimmed());
     AUser = code == 0 ? FLoginUser : nullptr;
     if (code == 0) FLoginUserKind = FLoginUser->Kind;
     return code;

@@ -135,11 +135,12 @@ TEST_F(GridTest, ScrolledBandsStayRightOfTheFixedOnes) {
   EXPECT_EQ(Grid->GetGridSector({5, y})->FillerRects().size(), 1u);
   // Cells stretch to their band's right edge and cover it: no filler.
   EXPECT_TRUE(row->GridSectors[1]->FillerRects().empty());
-  // A numeric text partly under the fixed bands is drawn, clipped by them; its hint gives
-  // it whole.
+  // A numeric text that would start under the fixed bands shows ellipses, never a cut
+  // number that reads as another amount; its hint gives it whole.
   auto* cut = static_cast<TSNumericTextGridCell*>(row->GridSectors[2]->Cell(0));
-  EXPECT_LT(cut->ContentRect().Right - cut->TextExtent(), Grid->FixedRect().Right);
-  EXPECT_EQ(cut->PaintText(), cut->Text());
+  EXPECT_LT(cut->ContentRect().Right - cut->TextExtent(), 120);
+  EXPECT_LT(cut->TextExtent(), cut->ContentRect().Width()) << "it would fit its cell";
+  EXPECT_TRUE(cut->PaintText().startsWith(QChar(0x2026)));
   EXPECT_EQ(cut->HintText(), cut->Text());
   auto* whole = static_cast<TSNumericTextGridCell*>(row->GridSectors[3]->Cell(0));
   EXPECT_EQ(whole->PaintText(), whole->Text());

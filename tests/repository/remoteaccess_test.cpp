@@ -341,21 +341,38 @@ TEST_P(RemoteAccess, ADamagedRowsPayloadShowsItsMessage) {
   engine->CloseSelect();
 }
 
-// A refusal code of the service with a message of its own shows that message; a code this
-// program has no text for shows the generic refusal naming the code.
+// A login refusal of the service shows its own message; the attempts left and the hour of
+// the next attempt come as the refusal's text. Any other code, also one whose neighbour
+// among the messages belongs to another subject (a datamart, an SQL or a spreadsheet
+// error), shows the generic refusal naming the code.
 TEST_P(RemoteAccess, LoginRefusalCodesWithoutAMessageShowTheGenericRefusal) {
   struct Case {
     int Reply;
+    QString Text;
     QString Expected;
   };
+  const QString generic = u"Accesso non autorizzato. Accesso rifiutato dal server con codice %1."_s;
   const Case cases[] = {
-      {726, u"Accesso non autorizzato. Utente disabilitato."_s},
-      {799, u"Accesso non autorizzato. Accesso rifiutato dal server con codice 99."_s},
-      {702, u"Accesso non autorizzato. Accesso rifiutato dal server con codice 2."_s},
+      {726, u"rifiutato"_s, u"Accesso non autorizzato. Utente disabilitato."_s},
+      {741, u"2"_s,
+       u"Accesso non autorizzato. Utente o password non validi; tentativi di autenticazione rimanenti: 2."_s},
+      {742, u"15:30"_s,
+       u"Accesso non autorizzato. Utente o password non validi; è stato raggiunto il numero massimo consentito di "
+       u"tentativi di autenticazione, sarà possibile riprovare dalle ore 15:30."_s},
+      {799, u"rifiutato"_s, generic.arg(99)},
+      {702, u"rifiutato"_s, generic.arg(2)},
+      {761, u"rifiutato"_s, generic.arg(61)},
+      {768, u"rifiutato"_s, generic.arg(68)},
+      {771, u"rifiutato"_s, generic.arg(71)},
+      {777, u"rifiutato"_s, generic.arg(77)},
+      {781, u"rifiutato"_s, generic.arg(81)},
+      {782, u"rifiutato"_s, generic.arg(82)},
+      {870, u"rifiutato"_s, generic.arg(170)},
+      {954, u"rifiutato"_s, generic.arg(254)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Reply);
-    Served->Service.LoginRefusal = TSRemoteAccessService::TSReply{c.Reply, u"rifiutato"_s};
+    Served->Service.LoginRefusal = TSRemoteAccessService::TSReply{c.Reply, c.Text};
     DrainDeferredMessages();
     ui.Dialogs.clear();
     EXPECT_FALSE(Login(u"Admin"_s, AdminPassword));
