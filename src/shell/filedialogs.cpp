@@ -10,6 +10,7 @@
 #include "foundation/product.h"
 #include "formats/userprefs.h"
 #include "gui/controlhelpers.h"
+#include "gui/filedialogdetails.h"
 #include "gui/guihelpers.h"
 #include "shell/customform.h"
 
@@ -43,7 +44,11 @@ bool BrowseForFolder(QString& AFolder) {
     if (!TheFolderDialogHandler()(folder, FolderDialogCaption)) return false;
   } else {
     folder = WithHourGlassReleased([&] {
-      return QFileDialog::getExistingDirectory(QApplication::activeWindow(), FolderDialogCaption, AFolder);
+      QFileDialog dialog(QApplication::activeWindow(), FolderDialogCaption, AFolder);
+      dialog.setFileMode(QFileDialog::Directory);
+      dialog.setOption(QFileDialog::ShowDirsOnly);
+      ShowFileDetailsInProgramLocale(dialog);
+      return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     });
     if (folder.isEmpty()) return false;
   }
