@@ -94,6 +94,8 @@ void TSChart::InternalClose() {
   // The series' numbers of control series name series of this build, which goes now.
   if (const TSResponseSheet* sheet = ResponseSheet()) ForgetSeriesesOfBuild(*sheet);
   MasterSerieses.Clear();
+  // The level is the sheet's, which closes with the chart.
+  CurrentLevel = nullptr;
   inherited::InternalClose();
 }
 

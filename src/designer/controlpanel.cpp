@@ -340,6 +340,13 @@ void TfrmControlPanel::CancelEdit() {
   UpdateBar();
 }
 
+void TfrmControlPanel::ReleaseSheetObjects() {
+  // The trees first: their nodes lead to the query nodes.
+  for (TSVirtualTree* tree : {vtvLevels, vtvColumns, vtvSerieses}) tree->Clear();
+  FQueryNodes.Clear();
+  ModifiedPages = FVisiblePages;
+}
+
 // ---- linking and loading ----------------------------------------------------------------------
 
 void TfrmControlPanel::InternalLinkResponseSheet(TSResponseSheet* ASheet, bool AForce) {
@@ -369,7 +376,8 @@ void TfrmControlPanel::InternalUpdateData() {
 }
 
 void TfrmControlPanel::LoadTrees() {
-  if (!ResponseSheet()) return;
+  // A closed sheet has no objects to list: the pages stay marked until it is open.
+  if (!ResponseSheet() || !ResponseSheet()->Opened()) return;
   const std::pair<TSControlPanelPage, void (TfrmControlPanel::*)()> pages[] = {
       {TSControlPanelPage::cppLevels, &TfrmControlPanel::UpdateLevelsTreeView},
       {TSControlPanelPage::cppColumns, &TfrmControlPanel::UpdateColumnsTreeView},

@@ -88,6 +88,9 @@ class TfrmControlPanel : public TfrmResponseSheetTool {
   // Drops unconfirmed edits by reloading the panel from the sheet (also a closed panel's
   // pages not loaded yet: whatever acts on the sheet through the panel calls it first).
   void CancelEdit();
+  // The linked sheet is about to free its objects: the trees and their query nodes go (the
+  // edits not confirmed with them), and every page loads again once the sheet is open.
+  void ReleaseSheetObjects();
   // The levels-tree node (top node or attribute child) of an object; nullptr when none.
   TSVirtualNode* FindLevelsVirtualNode(const TSLocalizedObject* ALocalizedObject) const;
   // The level of the linked sheet that shows the node's entity; nullptr when none.

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "designer/controlpanel.h"
 #include "designer/querypopupmenus.h"
 #include "designer/requestframe.h"
+#include "designer/sheetfindform.h"
 #include "designer/sheetframe.h"
 #include "formats/documenthost.h"
 #include "formats/userprefs.h"
@@ -135,6 +137,18 @@ void TSResponseFrame::ClearResponseSheetFrames() {
   ctSheetTabs->hide();
 }
 
+namespace {
+
+// The tool windows linked to the frame load again from its sheet, which opened anew.
+void ReloadResponseFrameTools(TSResponseSheetFrame& AFrame) {
+  if (TfrmSheetFind* find = SheetFindIfMade(); find && find->ResponseSheetFrame() == &AFrame)
+    find->LinkResponseSheetFrame(&AFrame, true);
+  if (TfrmControlPanel* panel = ControlPanelIfMade(); panel && panel->ResponseSheetFrame() == &AFrame)
+    panel->LinkResponseSheetFrame(&AFrame, true);
+}
+
+}  // namespace
+
 bool TSResponseFrame::AcquireResponseSheetFrames() {
   if (!Response) return false;
   const int shownBefore = ShownMessageCount();
@@ -154,6 +168,9 @@ bool TSResponseFrame::AcquireResponseSheetFrames() {
         frame->ApplySheetFormat();
         frame->UpdateScreenTextExtents();
         frame->Sheet->UpdateSheetObjectsPositions();
+        // The tool windows on the frame let go of the old objects when the sheet closed.
+        if (auto* responseSheetFrame = dynamic_cast<TSResponseSheetFrame*>(frame))
+          ReloadResponseFrameTools(*responseSheetFrame);
       }
       for (int i = 0; i < ctSheetTabs->count(); ++i) UpdateTabCaption(i);
       return true;

@@ -67,6 +67,9 @@ void TSSheetFrame::UpdateVerticalScrollBar() {
 
 void TSSheetFrame::UpdateView() {
   if (!Sheet || FGridLevels.empty()) return;
+  // A closed sheet has no levels: the view fills again once its owner rebuilt it on the open
+  // sheet.
+  if (!Sheet->Opened()) return;
   const int W = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int H = W;
   const TSSheetFormat& format = Sheet->AcquireSheetFormat(true);

@@ -7,6 +7,7 @@
 #include "foundation/messages.h"
 #include "gui/controlhelpers.h"
 #include "gui/dialogform.h"
+#include "gui/eventloops.h"
 #include "gui/guihelpers.h"
 
 TSFrame::TSFrame(QWidget* AParent) : QWidget(AParent) { ApplyDefaultFont(this); }
@@ -185,8 +186,8 @@ void TSPagedFrame::SetPageMode(TSPageMode APageMode) {
     newPage->AcquireFocus();
   }
   if (oldPage && oldPage != newPage) oldPage->hide();
-  // The new page paints at once; the user's input waits for the switch to end.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The new page paints at once; the user's input and the timers wait for the switch to end.
+  ProcessEventsHoldingTimers(QEventLoop::ExcludeUserInputEvents);
   FPageMode = APageMode;
 }
 

@@ -39,6 +39,7 @@
 #include "foundation/systemstrings.h"
 #include "foundation/thread.h"
 #include "gui/controlhelpers.h"
+#include "gui/eventloops.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +122,7 @@ void EndModalBusy(bool ADiscardInput) {
     if (ADiscardInput) {
       TSInputDropper dropper(form);
       qApp->installEventFilter(&dropper);
-      QCoreApplication::processEvents();
+      ProcessEventsHoldingTimers(QEventLoop::AllEvents);
       qApp->removeEventFilter(&dropper);
     }
     RemoveHourglassHook();

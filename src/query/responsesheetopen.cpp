@@ -17,6 +17,7 @@
 #include "query/query.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "query/sheetviews.h"
 #include "query/section.h"
 #include "query/sheetservices.h"
 #include "repository/entity.h"
@@ -209,6 +210,8 @@ void TSResponseSheet::RemoveSheetDisplays(TSDataStack* ADataStack) {
 }
 
 void TSResponseSheet::InternalClose() {
+  // The views let go before the chart frees its series.
+  ReleaseSheetViews(*this);
   if (Chart) Chart->Close();
   RemoveSheetDisplays(DataStack);
   RemoveSheetDisplays(PivotAuxDataStack);

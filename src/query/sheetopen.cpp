@@ -18,6 +18,7 @@
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
+#include "query/sheetviews.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/period.h"
@@ -440,6 +441,7 @@ bool TSSheet::InternalOpen() {
 }
 
 void TSSheet::InternalClose() {
+  ReleaseSheetViews(*this);
   MarksBuffer->SaveMarks();
   CloseSheetObjects();
   SheetCustomization->Close();

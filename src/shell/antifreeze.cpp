@@ -1,8 +1,8 @@
 #include "shell/antifreeze.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 
+#include "gui/eventloops.h"
 #include "platform/tcpsocket.h"
 
 void TSAntiFreeze::SetActive(bool AActive) {
@@ -17,16 +17,8 @@ void TSAntiFreeze::Wait() {
   // A wait inside the events run here (a queued call's own exchange) runs none.
   if (FWaiting || !qApp) return;
   FWaiting = true;
-  qApp->installEventFilter(this);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  qApp->removeEventFilter(this);
+  ProcessEventsHoldingTimers(QEventLoop::ExcludeUserInputEvents);
   FWaiting = false;
-}
-
-bool TSAntiFreeze::eventFilter(QObject* AWatched, QEvent* AEvent) {
-  // A timer that is not served fires again after its interval: it is put off, not lost.
-  if (FWaiting && AEvent->type() == QEvent::Timer) return true;
-  return QObject::eventFilter(AWatched, AEvent);
 }
 
 TSAntiFreeze& AntiFreeze() {

@@ -22,9 +22,6 @@ class TSAntiFreeze : public QObject {
   void ClearBreak() { FBreakRequested = false; }
   bool BreakRequested() const { return FBreakRequested; }
 
- protected:
-  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
-
  private:
   // The socket wait hook.
   void Wait();

@@ -25,6 +25,7 @@
 #include "gui/controlhelpers.h"
 #include "gui/dialogform.h"
 #include "gui/frame.h"
+#include "gui/eventloops.h"
 #include "gui/guihelpers.h"
 #include "gui/resources.h"
 #include "gui/statusbar.h"
@@ -678,7 +679,9 @@ bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkArea
   FClosingTabIndexes.clear();
   SetAnswerToAllMode(0);
   EndUpdateBar(true);
-  QCoreApplication::processEvents();
+  // The closed windows go; the user's input and the timers (the idle work may open a
+  // document handed over) wait for the caller's operation to end.
+  ProcessEventsHoldingTimers(QEventLoop::ExcludeUserInputEvents);
   UpdateRecentFileList();
   return result;
 }
@@ -898,7 +901,7 @@ TfrmCustom* TfrmPellam::CreateCustomFormFromFile(const QString& APath, bool AUse
     // The changes are dropped: the window closes without asking and the file is read again.
     document->SetModified(false);
     open->close();
-    QCoreApplication::processEvents();
+    ProcessEventsHoldingTimers(QEventLoop::ExcludeUserInputEvents);
   }
   TSCustomFileKind kind;
   if (!TSProduct::FileNameToCustomFileKind(APath, kind)) {
