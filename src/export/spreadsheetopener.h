@@ -1,6 +1,6 @@
-// Where a sheet sent to the spreadsheet application goes, and how it is opened there: the
-// workbook is written into a private cache folder and handed to the desktop, which opens
-// it with the application it associates with xlsx files.
+// How a sheet sent to the spreadsheet application is opened there: the workbook written
+// into the send folder is handed to the desktop, which opens it with the application it
+// associates with xlsx files.
 #pragma once
 
 #include <QString>
@@ -20,7 +20,3 @@ TSSpreadsheetOpener& SpreadsheetOpener();
 // Installs an opener (not owned; tests script one); nullptr goes back to the desktop's.
 void InstallSpreadsheetOpener(TSSpreadsheetOpener* AOpener);
 
-// The private folder of sent workbooks (only the user may enter it), made when missing and
-// emptied of the workbooks of earlier sends, which the application has had time to open.
-// Empty when the folder cannot be made.
-QString PrepareSendFolder();

@@ -4,6 +4,8 @@
 
 #include "export/excelnumberformat.h"
 #include "export/excelsheetexport.h"
+#include "export/exportfile.h"
+#include "export/sendfolder.h"
 #include "export/spreadsheetopener.h"
 #include "formats/exportprefs.h"
 #include "formats/formats.h"
@@ -47,7 +49,11 @@ bool SendSheetToExcel(TSTaskInputs& AInputs) {
   }
   placement.FirstRow = std::max(1, AInputs.FirstExcelRowIndex) - 1;
   placement.FirstCol = std::max(1, AInputs.FirstExcelColIndex) - 1;
-  if (!ExportSheetToXLS(*AInputs.Sheet, folder, SentWorkbookName(*AInputs.Sheet), prefs, placement)) return false;
+  // A name of its own at every send: an earlier workbook may be open or edited by the user.
+  const QString name = NewSendFileName(folder, SentWorkbookName(*AInputs.Sheet),
+                                       GetXLSFileExtension(prefs.XLSExportFormat.XLSVersion));
+  if (!ExportSheetToXLS(*AInputs.Sheet, folder, name, prefs, placement)) return false;
+  RecordSentWorkbook(prefs.OpenFilePath);
   if (!opener.OpenWorkbook(prefs.OpenFilePath)) {
     ShowEventMessage(9870, {}, false);
     return false;

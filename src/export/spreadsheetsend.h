@@ -1,4 +1,4 @@
-// Sending a sheet to the spreadsheet application: the sheet is written as an xlsx workbook
+// Sending a sheet to the spreadsheet application: the sheet is written as a new xlsx workbook
 // (the send's options, rows and top-left cell, the worksheet named after the sheet) into
 // the private send folder and opened there by the desktop's spreadsheet application.
 #pragma once

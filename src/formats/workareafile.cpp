@@ -1,6 +1,8 @@
 // Work areas: the items of the windows in order, each a nested object after tag 990.
 #include "formats/workareafile.h"
 
+#include <algorithm>
+
 TS_REGISTER_TAGFILE_CLASS(TSWorkAreaItem);
 TS_REGISTER_TAGFILE_CLASS(TSWorkAreaFile);
 
@@ -8,6 +10,12 @@ TS_REGISTER_TAGFILE_CLASS(TSWorkAreaFile);
     TSCustomFileKind::cfkWorkArea, [] { return std::make_unique<TSWorkAreaFile>(); });
 
 // ---- TSWorkAreaItem -------------------------------------------------------------------
+
+QRect WindowBoundsOf(const QRect& ARect) {
+  const auto coordinate = [](int AValue) { return std::clamp(AValue, -MaxWindowCoordinate, MaxWindowCoordinate); };
+  const auto extent = [](int AValue) { return std::clamp(AValue, 0, MaxWindowCoordinate); };
+  return QRect(coordinate(ARect.left()), coordinate(ARect.top()), extent(ARect.width()), extent(ARect.height()));
+}
 
 TSWorkAreaItem::TSWorkAreaItem() = default;
 TSWorkAreaItem::~TSWorkAreaItem() = default;
@@ -20,7 +28,7 @@ bool TSWorkAreaItem::ReadFromTagFile(TSTagFile& ATagFile) {
 
 bool TSWorkAreaItem::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case WorkAreaBoundsRectFileTag: BoundsRect = ATagFile.NextRect(); return true;
+    case WorkAreaBoundsRectFileTag: BoundsRect = WindowBoundsOf(ATagFile.NextRect()); return true;
     case WorkAreaFilePathFileTag: FilePath = ATagFile.NextString(); return true;
     case WorkAreaPageModeFileTag:
       if (const auto mode = ATagFile.NextEnum<TSPageMode>()) PageMode = *mode;

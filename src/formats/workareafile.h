@@ -18,6 +18,11 @@ inline constexpr int WorkAreaPageModeFileTag = 993;
 inline constexpr int WorkAreaWindowStateFileTag = 994;
 inline constexpr int LegacyWorkAreaBooleanFileTag = 20750100;
 
+// Window systems place and size windows in 16 bits (X11 among them): a window's bounds read
+// from a file are kept to that range, with no negative sides.
+inline constexpr int MaxWindowCoordinate = 32767;
+QRect WindowBoundsOf(const QRect& ARect);
+
 class TSWorkAreaItem : public TSTagFileObject {
   TS_TAGFILE_CLASS(TSWorkAreaItem, TSTagFileObject)
 

@@ -2,6 +2,7 @@
 // and xlrd: the region rows with their amounts, equal to the database's own sums.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
@@ -473,7 +474,7 @@ class TSRecordingSpreadsheetOpener : public TSSpreadsheetOpener {
  public:
   bool OpenWorkbook(const QString& APath) override {
     Paths << APath;
-    // The send folder is emptied at the next send: keep what the application got.
+    // Keep what the application got, whatever becomes of the send folder.
     QFile::copy(APath, Kept.filePath(QString::number(Paths.size()) + u".xlsx"_s));
     return Opens;
   }
@@ -559,7 +560,7 @@ TEST_F(ExcelSheetExport, ASendStartsAtItsCellAndTakesTheMarkedRowsWhenAsked) {
 }
 
 // A send cancelled mid-run or a workbook the disk cannot hold: nothing is handed to the
-// application and nothing stays in the send folder; the failed write names the workbook
+// application and the send folder holds what it held; the failed write names the workbook
 // with 9903, the cancel says no more than its question.
 TEST_F(ExcelSheetExport, ACancelledOrFailedSendOpensNothingAndLeavesNoWorkbook) {
   TSResponseSheet* sheet = RegionSheet();
@@ -574,6 +575,15 @@ TEST_F(ExcelSheetExport, ACancelledOrFailedSendOpensNothingAndLeavesNoWorkbook) 
   const QFileInfo sent(opener.Paths[0]);
   const QDir folder = sent.absoluteDir();
   const auto leftInFolder = [&] { return folder.entryList(QDir::Files | QDir::Hidden | QDir::System); };
+  // What the ended send left: its workbook, which the failed sends keep.
+  const QStringList before = leftInFolder();
+  ASSERT_TRUE(before.contains(sent.fileName()));
+  // A send never replaces a workbook: the next one takes the first numbered name left free.
+  // (Earlier sends of the same process may have numbered the first one already.)
+  const QString sheetName = sent.completeBaseName().remove(QRegularExpression(u" \\(\\d+\\)$"_s));
+  QString next;
+  for (int number = 2; next.isEmpty() || before.contains(next); ++number)
+    next = sheetName + u" ("_s + QString::number(number) + u").xlsx"_s;
 
   const struct {
     const char* Name;
@@ -581,7 +591,7 @@ TEST_F(ExcelSheetExport, ACancelledOrFailedSendOpensNothingAndLeavesNoWorkbook) 
     QStringList Messages;
   } cases[] = {
       {"cancel", true, {GetEventMessage(7402)}},
-      {"full disk", false, {GetEventMessage(9903, {folder.filePath(sent.completeBaseName())})}},
+      {"full disk", false, {GetEventMessage(9903, {folder.filePath(next)})}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -602,7 +612,7 @@ TEST_F(ExcelSheetExport, ACancelledOrFailedSendOpensNothingAndLeavesNoWorkbook) 
     DrainDeferredMessages();
     EXPECT_EQ(ui.DialogTexts(), c.Messages);
     EXPECT_EQ(opener.Paths.size(), 1);
-    EXPECT_EQ(leftInFolder(), QStringList{});
+    EXPECT_EQ(leftInFolder(), before);
   }
   InstallSpreadsheetOpener(nullptr);
 }

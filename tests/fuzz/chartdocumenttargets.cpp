@@ -35,8 +35,9 @@ void InstallChartDocumentModel() {
   (void)installed;
 }
 
-// The sheet's stored chart, charted and drawn as a sheet view first shows it.
-void DrawSheetChart(TSResponseSheet& ASheet) {
+}  // namespace
+
+void ChartSheetChart(TSResponseSheet& ASheet, const std::function<void(TSTeeChart&)>& AUse) {
   auto* chart = static_cast<TSChart*>(ASheet.Chart.get());
   if (!chart) return;
   if (!ASheet.Opened() && !ASheet.Open()) return;
@@ -61,15 +62,18 @@ void DrawSheetChart(TSResponseSheet& ASheet) {
   control.BeginUpdate();
   chart->PrepareTeeChart(control, ASheet.BottomLevel);
   control.EndUpdate();
-  QImage image(control.CanvasRect.size(), QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  control.Draw(painter, image.rect());
-  painter.end();
+  AUse(control);
   chart->Close();
 }
 
-}  // namespace
+void DrawSheetChart(TSResponseSheet& ASheet) {
+  ChartSheetChart(ASheet, [](TSTeeChart& AControl) {
+    QImage image(AControl.CanvasRect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    AControl.Draw(painter, image.rect());
+  });
+}
 
 int FuzzChartDocument(const uint8_t* AData, size_t ASize) {
   InstallChartDocumentModel();

@@ -5,5 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+class TSResponseSheet;
+class TSTeeChart;
 
 int FuzzChartDocument(const uint8_t* AData, size_t ASize);
+
+// The sheet's stored chart, charted as a sheet view first shows it (displays linked, levels
+// on their first rows, the series built, the control prepared for the bottom level) on a
+// small control, which AUse then draws; the chart is closed again afterwards.
+void ChartSheetChart(TSResponseSheet& ASheet, const std::function<void(TSTeeChart&)>& AUse);
+// The same, drawn on a small image.
+void DrawSheetChart(TSResponseSheet& ASheet);

@@ -50,13 +50,17 @@ void InstallSheetReportModel() {
   (void)installed;
 }
 
-void PaginateSheetReport(TSReport& AReport, const TSCustomFormFile& AFile) {
+}  // namespace
+
+void PaginateReport(TSReport& AReport, const TSCustomFormFile& AFile, bool AKeepStoredMargins) {
   static TSFuzzSmallPage device;
   LinkReportToDocument(AReport, AFile);
   TSPrintAreaPrefs& prefs = AReport.AcquirePrintAreaPrefs(true);
-  // Margins of a few millimetres, whatever was stored, so that the page keeps room.
-  prefs.LeftMargin = prefs.RightMargin = prefs.HeaderMargin = prefs.FooterMargin = 3;
-  prefs.TopMargin = prefs.BottomMargin = 0;
+  if (!AKeepStoredMargins) {
+    // Margins of a few millimetres, whatever was stored, so that the page keeps room.
+    prefs.LeftMargin = prefs.RightMargin = prefs.HeaderMargin = prefs.FooterMargin = 3;
+    prefs.TopMargin = prefs.BottomMargin = 0;
+  }
   device.LinkPrintAreaPrefs(&prefs);
   TSPrintout& printout = AReport.Printout();
   try {
@@ -80,8 +84,6 @@ void PaginateSheetReport(TSReport& AReport, const TSCustomFormFile& AFile) {
   device.LinkPrintAreaPrefs(nullptr);
 }
 
-}  // namespace
-
 int FuzzSheetReport(const uint8_t* AData, size_t ASize) {
   InstallSheetReportModel();
   static QTemporaryDir folder;
@@ -100,7 +102,7 @@ int FuzzSheetReport(const uint8_t* AData, size_t ASize) {
             auto* sheet = static_cast<TSResponseSheet*>(sheets[i]);
             if (!sheet->Opened() && !sheet->Open()) continue;
             if (TSReport* report = SheetReportServices()->AcquireSheetReport(*sheet))
-              PaginateSheetReport(*report, package);
+              PaginateReport(*report, package, false);
           }
         }
         package.Close();
