@@ -214,8 +214,12 @@ TSTeeChart::TSValueRange TSTeeChart::SeriesRange(bool APrimary, const std::vecto
 
 QString TSTeeChart::AxisValueText(const TSDrawAxis& AAxis, double AValue) const {
   if (std::abs(AValue) < 1e-12) AValue = 0;
-  if (AAxis.ValueFormat.isEmpty()) return QString::number(AValue, 'g', 12);
-  return TSFloatMask(AAxis.ValueFormat).Format(AValue, FormatSettings ? *FormatSettings : UserFormatSettings());
+  const TFormatSettings& settings = FormatSettings ? *FormatSettings : UserFormatSettings();
+  // Series whose formats differ leave the axis without one: its labels are general numbers
+  // as the datamart writes them, thousands grouped and with its decimal sign.
+  static const TSFloatMask general(u"#,##0.###############");
+  if (AAxis.ValueFormat.isEmpty()) return general.Format(AValue, settings);
+  return TSFloatMask(AAxis.ValueFormat).Format(AValue, settings);
 }
 
 void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis, const std::vector<TSSeriesLimits>& ALoaded) {
@@ -433,6 +437,15 @@ QPoint TSTeeChart::Calc3DPos(int AX, int AY, int AZ) const {
   return {AX + RoundLength(FWidth3D * f), AY - RoundLength(FHeight3D * f)};
 }
 
+std::pair<double, double> TSTeeChart::SeriesDepth(const TSDrawSeries& ASeries) const {
+  const double depth = std::hypot(FWidth3D, FHeight3D);
+  const bool bar = ASeries.Kind == TSChartSeriesKind::cskBar;
+  if (bar && ASeries.MultiBar == TSMultiBar::mbSide) return {0, depth * ASeries.DepthPercent / 100.0};
+  const double slice = depth / std::max(1, SeriesCount());
+  const double front = slice * std::max(0, IndexOfSeries(&ASeries));
+  return {front, front + (bar ? slice * ASeries.DepthPercent / 100.0 : slice)};
+}
+
 void TSTeeChart::LayoutSeries() {
   if (!HasAxes()) {
     const QRect pies = FChartRect;
@@ -613,7 +626,9 @@ void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
         else
           rect.moveBottom(to.y());
       }
-      const QPoint lift = Calc3DPos(0, 0, FWidth3D ? RoundLength(std::hypot(FWidth3D, FHeight3D) / 2) : 0);
+      // In 3D a mark stands at the middle of its own series' depth.
+      const auto [front, back] = SeriesDepth(ASeries);
+      const QPoint lift = Calc3DPos(0, 0, FWidth3D ? RoundLength((front + back) / 2) : 0);
       rect.translate(lift);
       from += lift;
       marks.Positions[i] = rect;

@@ -83,8 +83,8 @@ class TSChartPainter {
       for (TSDrawAxis* axis : Axes()) DrawAxis(*axis);
     }
     if (C.OnBeforeDrawSeries) C.OnBeforeDrawSeries(P);
-    for (int i = 0; i < C.SeriesCount(); ++i) {
-      TSDrawSeries& s = C.Series(i);
+    for (TSDrawSeries* series : SeriesBackToFront()) {
+      TSDrawSeries& s = *series;
       if (!s.Active) continue;
       switch (s.Kind) {
         case TSChartSeriesKind::cskBar: DrawBars(s); break;
@@ -107,6 +107,18 @@ class TSChartPainter {
   }
 
  private:
+  // The series in painting order: in 3D the ones further back first, so that a series in
+  // front covers those behind it; otherwise in series order.
+  std::vector<TSDrawSeries*> SeriesBackToFront() {
+    std::vector<TSDrawSeries*> series;
+    for (int i = 0; i < C.SeriesCount(); ++i) series.push_back(&C.Series(i));
+    if (C.View3DOptions.View3D && C.HasAxes())
+      std::stable_sort(series.begin(), series.end(), [this](const TSDrawSeries* A, const TSDrawSeries* B) {
+        return C.SeriesDepth(*A).first > C.SeriesDepth(*B).first;
+      });
+    return series;
+  }
+
   std::vector<TSDrawAxis*> Axes() {
     std::vector<TSDrawAxis*> axes;
     for (TSDrawAxis* a : C.ChartAxes)
@@ -367,21 +379,14 @@ class TSChartPainter {
   void DrawBars(const TSDrawSeries& s) {
     const bool horizontal = s.HorizontalSeries;
     const bool view3D = C.View3DOptions.View3D;
-    const double depth = std::hypot(C.Width3D(), C.Height3D());
-    const int seriesCount = std::max(1, C.SeriesCount());
-    const int index = C.IndexOfSeries(&s);
+    const auto [front3D, back3D] = DepthSlot(s);
     for (int i = 0; i < s.Count(); ++i) {
       if (!s.PointShown[i]) continue;
       QRectF r = s.BarRects[i];
       if (r.isNull()) continue;
       const TColor color = s.ValueColor(i);
       if (view3D) {
-        // Each series takes its slice of the depth; the bar's own depth is a percent of it.
-        const double slice = s.MultiBar == TSMultiBar::mbSide ? depth : depth / seriesCount;
-        const double z0 = s.MultiBar == TSMultiBar::mbSide ? 0 : slice * index;
-        const double z1 = z0 + slice * s.DepthPercent / 100.0;
-        const QPoint d0 = C.Calc3DPos(0, 0, RoundLength(z0)), d1 = C.Calc3DPos(0, 0, RoundLength(z1));
-        const QRectF front = r.translated(d0), back = r.translated(d1);
+        const QRectF front = r.translated(front3D), back = r.translated(back3D);
         QPainterPath top, side;
         top.addPolygon(QPolygonF({front.topLeft(), back.topLeft(), back.topRight(), front.topRight()}));
         side.addPolygon(QPolygonF({front.topRight(), back.topRight(), back.bottomRight(), front.bottomRight()}));
@@ -432,13 +437,10 @@ class TSChartPainter {
     }
   }
 
-  // The depth a line or area series takes in 3D: each series its slice of the chart's
-  // depth, in series order (the front and back offsets of the slice).
+  // The offsets of the front and back of the depth a series takes in 3D.
   std::pair<QPointF, QPointF> DepthSlot(const TSDrawSeries& s) {
-    const double depth = std::hypot(C.Width3D(), C.Height3D());
-    const double slice = depth / std::max(1, C.SeriesCount());
-    const double z0 = slice * std::max(0, C.IndexOfSeries(&s));
-    return {C.Calc3DPos(0, 0, RoundLength(z0)), C.Calc3DPos(0, 0, RoundLength(z0 + slice))};
+    const auto [front, back] = C.SeriesDepth(s);
+    return {C.Calc3DPos(0, 0, RoundLength(front)), C.Calc3DPos(0, 0, RoundLength(back))};
   }
 
   // The top face of a 3D line or area: a band from the front edge APolyline (at the slot's
@@ -506,16 +508,17 @@ class TSChartPainter {
     DrawPointers(s);
   }
 
+  // The pointers stand on the front edge of their series' depth, where its line is drawn.
   void DrawPointers(const TSDrawSeries& s) {
     const TSDrawPointer& pointer = s.Pointer;
-    if (!pointer.Visible && s.Kind != TSChartSeriesKind::cskPoint) return;
     if (!pointer.Visible) return;
+    const QPointF front = C.View3DOptions.View3D ? DepthSlot(s).first : QPointF();
     for (int i = 0; i < s.Count(); ++i) {
       if (!s.PointShown[i]) continue;
       const TColor color = s.ValueColors.size() > size_t(i) && s.ValueColors[i] != clNone ? s.ValueColors[i]
                            : pointer.Color != clNone && pointer.Color != 0xFFFFFF    ? pointer.Color
                                                                                       : s.ValueColor(i);
-      DrawPointerSymbol(P, pointer, s.LinePoints[i], color);
+      DrawPointerSymbol(P, pointer, s.LinePoints[i] + front, color);
     }
   }
 

@@ -83,7 +83,7 @@ class TSDrawAxis {
   double Minimum = 0;
   double Maximum = 0;
   double Increment = 0;      // 0: chosen from the room the labels need
-  QString ValueFormat;       // of the value labels; empty: plain numbers
+  QString ValueFormat;       // of the value labels; empty: general numbers
   int MinimumOffset = 0;     // pixels kept free at the low end
   int MaximumOffset = 0;     // and at the high end
 

@@ -122,6 +122,10 @@ class TSTeeChart {
   int Height3D() const { return FHeight3D; }
   // A point of the chart at depth AZ (pixels) in the 3D view.
   QPoint Calc3DPos(int AX, int AY, int AZ) const;
+  // The depth range (front and back, pixels from the front wall) a series takes in the 3D
+  // view: side-by-side bars share the whole depth, every other series has its slice, in
+  // series order from the front; a bar fills its slice's DepthPercent.
+  std::pair<double, double> SeriesDepth(const TSDrawSeries& ASeries) const;
 
   // ---- drawing
   // Draws the chart into ARect; lays it out first when the rectangle or the chart changed.

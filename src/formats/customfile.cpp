@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "foundation/exceptiontext.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "formats/documenthost.h"
@@ -130,7 +131,7 @@ bool TSCustomFile::LoadFromFile(const QString& AFilePath) {
     result = ReadFromTagFile(*tagFile);
   } catch (const TSTagFileAbort&) {
   } catch (const std::exception& e) {
-    if (tagFile->ExceptionMessage.isEmpty()) tagFile->ExceptionMessage = QString::fromStdString(e.what());
+    if (tagFile->ExceptionMessage.isEmpty()) tagFile->ExceptionMessage = ExceptionText(e);
   }
   if (!result) {
     if (!FReadFailureReported && !tagFile->NotifyError(AFilePath)) NotifyEvent(9372, {fileName});

@@ -13,6 +13,7 @@
 
 #include "foundation/color.h"
 #include "foundation/displaylist.h"
+#include "foundation/exceptiontext.h"
 #include "foundation/storednumber.h"
 #include "foundation/tagfile.h"
 
@@ -357,7 +358,7 @@ bool TSGridCellStyle::ReadFromTagFile(TSTagFile& ATagFile) {
     } catch (const TSTagFileAbort&) {
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
   }
   return false;

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "foundation/exceptiontext.h"
 #include "platform/registry.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool TSTagFileObject::ReadRecords(TSTagFile& ATagFile) {
       // A nested object failed: add this object's tag and abort in turn.
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
   }
   return false;
@@ -140,7 +141,7 @@ bool TSTagFileObject::LoadFromFile(const QString& AFilePath) {
   } catch (const TSTagFileAbort&) {
   } catch (const std::exception& e) {
     // A failure outside any record (a damaged first record has been caught earlier).
-    if (tagFile->ExceptionMessage.isEmpty()) tagFile->ExceptionMessage = QString::fromStdString(e.what());
+    if (tagFile->ExceptionMessage.isEmpty()) tagFile->ExceptionMessage = ExceptionText(e);
   }
   if (!result) tagFile->NotifyError(AFilePath);
   return result;

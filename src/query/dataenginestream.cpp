@@ -2,6 +2,7 @@
 #include "query/dataenginestream.h"
 
 #include "foundation/datastream.h"
+#include "foundation/exceptiontext.h"
 #include "foundation/tagfile.h"
 #include "query/shot.h"
 #include "repository/datamart.h"
@@ -108,7 +109,7 @@ bool TSDataEngineStream::ReadFromTagFile(TSTagFile& ATagFile) {
     } catch (const TSTagFileAbort&) {
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
   }
   return false;

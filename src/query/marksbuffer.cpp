@@ -9,6 +9,7 @@
 #include "data/dataengine.h"
 #include "data/datastack.h"
 #include "foundation/ansi.h"
+#include "foundation/exceptiontext.h"
 #include "foundation/messages.h"
 #include "query/level.h"
 #include "query/sheet.h"
@@ -381,7 +382,7 @@ void TSMarksBuffer::DropDamagedMarks(TSTagFile& ATagFile, const QString& AMessag
     } catch (const std::exception& e) {
       // Bytes that cannot even be split into records end the document's reading.
       if (ATagFile.DataStream().EndOfLineAddress() == before)
-        ATagFile.AddException(QString::fromStdString(e.what()), MarkTreeFileTag);
+        ATagFile.AddException(ExceptionText(e), MarkTreeFileTag);
       continue;
     }
     if (standOnBufferRecord()) return;
@@ -407,7 +408,7 @@ bool TSMarksBuffer::ReadFromTagFile(TSTagFile& ATagFile) {
     } catch (const TSTagFileAbort&) {
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
   }
   // A buffer left invalid holds nothing: the sheet opens unmarked.

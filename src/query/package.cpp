@@ -9,6 +9,7 @@
 
 #include "formats/packageprefs.h"
 #include "foundation/datastream.h"
+#include "foundation/exceptiontext.h"
 #include "foundation/messages.h"
 #include "foundation/tagfile.h"
 #include "query/dataenginestream.h"
@@ -237,7 +238,7 @@ bool TSPackage::ReadFromTagFile(TSTagFile& ATagFile) {
     } catch (const TSTagFileAbort&) {
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
   }
   return false;

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "foundation/exceptiontext.h"
 #include "foundation/messages.h"
 #include "query/kernel.h"
 #include "query/kernelroutines.h"
@@ -268,7 +269,7 @@ bool TSQuery::ReadFromTagFile(TSTagFile& ATagFile) {
     } catch (const TSTagFileAbort&) {
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
   }
   return true;

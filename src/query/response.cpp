@@ -2,6 +2,7 @@
 // sheet codes, data stacks in use, the time-frame text and the file form.
 #include "query/response.h"
 
+#include "foundation/exceptiontext.h"
 #include "query/listdataengine.h"
 
 #include <QElapsedTimer>
@@ -301,7 +302,7 @@ bool TSResponse::ReadFromTagFile(TSTagFile& ATagFile) {
     } catch (const TSTagFileAbort&) {
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
   }
   return true;

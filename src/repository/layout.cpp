@@ -1,6 +1,7 @@
 // Layout trees: building, searching, moving, reading and writing.
 #include "repository/layout.h"
 
+#include "foundation/exceptiontext.h"
 #include "foundation/tagfile.h"
 #include "repository/datamart.h"
 #include "repository/repositorykind.h"
@@ -165,7 +166,7 @@ bool TSLayoutItem::ReadFromTagFile(TSTagFile& ATagFile) {
     } catch (const TSTagFileAbort&) {
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
   }
   return false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/exceptiontext.h"
 #include "foundation/helpers.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -225,7 +226,7 @@ bool TSRepositoryObject::LoadFromProductFile(TSProductFileKind AProductFileKind,
     if (ReadFromTagFile(*tagFile)) return true;
   } catch (const TSTagFileAbort&) {
   } catch (const std::exception& e) {
-    if (tagFile->ExceptionMessage.isEmpty()) tagFile->ExceptionMessage = QString::fromStdString(e.what());
+    if (tagFile->ExceptionMessage.isEmpty()) tagFile->ExceptionMessage = ExceptionText(e);
   }
   tagFile->NotifyError(filePath);
   return false;

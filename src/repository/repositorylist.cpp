@@ -57,17 +57,20 @@ TSRepositoryObject* TSRepositoryList::ReadObjectRef(TSTagFile& ATagFile, TSTagFi
   TSRepositoryObject* result = nullptr;
   if (ATagFile.Flags.Contains(TSTagFileFlag::tffCanModify)) {
     ATagFile.Flags.Include(TSTagFileFlag::tffModified);
-    if (Aliases) {
-      const int index = Aliases->IndexOf(code);
-      if (index >= 0) return static_cast<TSRepositoryObject*>(Aliases->Objects(index));
-    }
-    const QString caption = GetRepositoryObjectKindCaption(RepositoryObjectKind).toLower();
-    if (NotifyEvent(7183, {caption, code}, false) != TSMsgAnswer::Yes) throw EAbort();
-    bool remember = false;
-    if (!GObjectRefInput || !GObjectRefInput->SelectObjectRef(code, *this, result, remember)) throw EAbort();
-    if (result && remember) {
-      if (!Aliases) Aliases = std::make_unique<TSStringList>();
-      Aliases->AddObject(code, result);
+    // A remembered choice stands for the answer, "no object" included: that one still
+    // marks the object invalid below, as the first time.
+    const int index = Aliases ? Aliases->IndexOf(code) : -1;
+    if (index >= 0) {
+      result = static_cast<TSRepositoryObject*>(Aliases->Objects(index));
+    } else {
+      const QString caption = GetRepositoryObjectKindCaption(RepositoryObjectKind).toLower();
+      if (NotifyEvent(7183, {caption, code}, false) != TSMsgAnswer::Yes) throw EAbort();
+      bool remember = false;
+      if (!GObjectRefInput || !GObjectRefInput->SelectObjectRef(code, *this, result, remember)) throw EAbort();
+      if (remember) {
+        if (!Aliases) Aliases = std::make_unique<TSStringList>();
+        Aliases->AddObject(code, result);
+      }
     }
   }
   if (!result) ATagFile.SetInvalid(ATagFileObject);

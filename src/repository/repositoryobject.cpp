@@ -2,6 +2,7 @@
 // tag), the legacy records of older files, and the locale chains of the placement bases.
 #include "repository/repositoryobject.h"
 
+#include "foundation/exceptiontext.h"
 #include "foundation/messages.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
@@ -136,7 +137,7 @@ bool TSRepositoryObject::ReadFromTagFile(TSTagFile& ATagFile) {
       // The user chose to stop reading: the tags tell where, no error text.
       ATagFile.AddException({}, fileTag);
     } catch (const std::exception& e) {
-      ATagFile.AddException(QString::fromStdString(e.what()), fileTag);
+      ATagFile.AddException(ExceptionText(e), fileTag);
     }
     // A tag the class does not know is an error, not a record to skip.
     if (!known) ATagFile.AddException(QStringLiteral("Tag %1 sconosciuto").arg(fileTag), fileTag);

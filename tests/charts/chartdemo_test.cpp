@@ -41,6 +41,7 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "support/demoexportsheet.h"
+#include "support/italiannumber.h"
 #include "support/referenceimage.h"
 #include "../demo/demotarget.h"
 
@@ -652,6 +653,123 @@ TEST_F(ChartDemo, LinesAndAreasIn3DLookLikeTheirReferences) {
     EXPECT_GT(deep, flat / 2) << "the front edge in the series' colour";
     ExpectLooksLike(image, u"charts/"_s + QString::fromLatin1(c.Name));
   }
+}
+
+// Amounts sold, their cost and the budget by region, three series on the euro axis drawn
+// as lines, areas and bars in 3D: each series stands at its own depth, the first in
+// front. The front series is painted over those behind it (every point of its front
+// edge keeps its colour), each mark rises to the middle of its own series' depth, and
+// the pictures look like their references.
+TEST_F(ChartDemo, ThreeSeriesIn3DStandAtTheirDepthsFrontOverBack) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s, u"COSTO"_s, u"IMPORTO_BUDGET"_s}});
+  ASSERT_NE(sheet, nullptr);
+  struct TSCase {
+    TSChartSeriesStyle Style;
+    const char* Name;
+  };
+  for (const TSCase c : {TSCase{TSChartSeriesStyle::cssLine, "demo-line-3d-three"},
+                         TSCase{TSChartSeriesStyle::cssArea, "demo-area-3d-three"},
+                         TSCase{TSChartSeriesStyle::cssBar, "demo-bars-3d-three"}}) {
+    SCOPED_TRACE(c.Name);
+    TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckVertical, [&](TSChart& AChart) {
+      AChart.ChartFormat->Options.Include(TSChartFormatOption::cfoShow3D);
+      AChart.ChartFormat->Depth = 30;
+      AChart.ChartFormat->Angle = 45;
+    });
+    ShowEverySlice(*sheet);
+    Rebuild(*sheet, chart);
+    ASSERT_EQ(chart.VisibleSeriesOptions.Count(), 3);
+    for (TSObject* object : chart.VisibleSeriesOptions) static_cast<TSSeriesOption*>(object)->ChartSeriesStyle = c.Style;
+    Rebuild(*sheet, chart);
+    ASSERT_EQ(Control.SeriesCount(), 3);
+    ASSERT_GT(Control.Width3D(), 0);
+    QImage image(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    Control.Draw(painter, Control.CanvasRect);
+    painter.end();
+    sheet->SheetModes.Exclude(TSSheetMode::smChart);
+    const TSDrawSeries& front = Control.Series(0);
+    if (c.Style != TSChartSeriesStyle::cssBar) {
+      // The front edge of the front series lies at depth 0, on its own points.
+      const QColor colour = ColorToQColor(front.Color);
+      ASSERT_GT(front.Count(), 5);
+      // The front series takes the palette's blue, those behind it orange and grey: around
+      // each of its points (edges are smoothed, faces shaded) its blue shows.
+      ASSERT_GT(colour.blue() - colour.red(), 80);
+      for (int k = 0; k < front.Count(); ++k) {
+        const QPoint p = front.LinePoints[std::size_t(k)].toPoint();
+        bool own = false;
+        for (int dy = -2; dy <= 2 && !own; ++dy)
+          for (int dx = -2; dx <= 2 && !own; ++dx) {
+            const QColor shown = image.pixelColor(p + QPoint(dx, dy));
+            own = shown.blue() - shown.red() > 60;
+          }
+        EXPECT_TRUE(own) << "point " << k << " of the front series is covered: " << image.pixelColor(p).name().toStdString();
+      }
+    }
+    ExpectLooksLike(image, u"charts/"_s + QString::fromLatin1(c.Name));
+
+    // With marks: each rises from its point to the middle of its series' slice of the depth.
+    sheet->SheetModes.Include(TSSheetMode::smChart);
+    for (TSObject* object : chart.VisibleSeriesOptions)
+      static_cast<TSSeriesOption*>(object)->SeriesFormat.Options.Include(TSSeriesFormatOption::sfoShowMarks);
+    Rebuild(*sheet, chart);
+    QImage marked(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter markedPainter(&marked);
+    Control.Draw(markedPainter, Control.CanvasRect);
+    markedPainter.end();
+    sheet->SheetModes.Exclude(TSSheetMode::smChart);
+    for (TSObject* object : chart.VisibleSeriesOptions)
+      static_cast<TSSeriesOption*>(object)->SeriesFormat.Options.Exclude(TSSeriesFormatOption::sfoShowMarks);
+    int lifted = 0;
+    for (int i = 0; i < 3; ++i) {
+      const TSDrawSeries& series = Control.Series(i);
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(series.Marks.Visible);
+      // Bars side by side share the whole depth, filled to their depth percent; lines and
+      // areas take a third each.
+      const bool side = series.Kind == TSChartSeriesKind::cskBar && series.MultiBar == TSMultiBar::mbSide;
+      const double middle = side ? series.DepthPercent / 200.0 : (2 * i + 1) / 6.0;
+      for (int k = 0; k < series.Count(); ++k) {
+        if (k >= int(series.Marks.ArrowFrom.size()) || series.Marks.Positions[std::size_t(k)].isEmpty()) continue;
+        const QPointF foot = series.Kind == TSChartSeriesKind::cskBar
+                                 ? QPointF(series.BarRects[std::size_t(k)].center().x(), series.BarRects[std::size_t(k)].top())
+                                 : series.LinePoints[std::size_t(k)];
+        const QPointF lift = QPointF(series.Marks.ArrowFrom[std::size_t(k)]) - foot;
+        EXPECT_NEAR(lift.x(), Control.Width3D() * middle, 1.5) << "point " << k;
+        EXPECT_NEAR(lift.y(), -Control.Height3D() * middle, 1.5) << "point " << k;
+        ++lifted;
+      }
+    }
+    EXPECT_GT(lifted, 3);
+  }
+}
+
+// Quantities and the margin in percent have no unit and differ in their formats, so their
+// axis has no format of its own: its labels are the datamart's general numbers, grouped
+// and with the decimal comma.
+TEST_F(ChartDemo, ValueLabelsWithoutAFormatAreTheDatamartsGeneralNumbers) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"QUANTITA"_s, u"MARGINE_PERC"_s}});
+  ASSERT_NE(sheet, nullptr);
+  TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckVertical);
+  ShowEverySlice(*sheet);
+  Rebuild(*sheet, chart);
+  ASSERT_EQ(Control.SeriesCount(), 2);
+  ASSERT_EQ(Control.Series(0).IsPrimary, Control.Series(1).IsPrimary) << "one axis for the series without a unit";
+  const TSDrawAxis& axis =
+      *Control.ChartAxes[Ord(Control.Series(0).IsPrimary ? TSAxisKind::akPrimary : TSAxisKind::akSecondary)];
+  ASSERT_TRUE(axis.ValueFormat.isEmpty()) << axis.ValueFormat.toStdString();
+  EXPECT_EQ(Control.AxisValueText(axis, 3000000), u"3.000.000"_s);
+  EXPECT_EQ(Control.AxisValueText(axis, 12.5), u"12,5"_s);
+  // Every label drawn is the tick's value written the Italian way.
+  ASSERT_FALSE(axis.TickValues.empty());
+  for (double value : axis.TickValues) {
+    const double whole = std::round(value);
+    if (std::abs(value - whole) > 1e-9) continue;
+    EXPECT_EQ(Control.AxisValueText(axis, value), ItalianNumber(value, 0));
+  }
+  sheet->SheetModes.Exclude(TSSheetMode::smChart);
 }
 
 }  // namespace

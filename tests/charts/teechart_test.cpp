@@ -626,8 +626,12 @@ TEST(TeeChart, MarksAndLabelsUseTheirFormats) {
   EXPECT_EQ(s.MarkText(0, chart.FormatSettings), QStringLiteral("24,7 %"));
   chart.LeftAxis.ValueFormat = QStringLiteral("#,##0");
   EXPECT_EQ(chart.AxisValueText(chart.LeftAxis, 2500), QStringLiteral("2.500"));
+  // Without a format of their own the labels are general numbers written as the settings
+  // write them.
   chart.LeftAxis.ValueFormat.clear();
-  EXPECT_EQ(chart.AxisValueText(chart.LeftAxis, 2500), QStringLiteral("2500"));
+  const std::pair<double, const char*> general[] = {
+      {2500, "2.500"}, {3000000, "3.000.000"}, {12.5, "12,5"}, {-1234.25, "-1.234,25"}, {0.1 + 0.2, "0,3"}, {0, "0"}};
+  for (const auto& [value, text] : general) EXPECT_EQ(chart.AxisValueText(chart.LeftAxis, value), QString::fromUtf8(text));
 }
 
 }  // namespace

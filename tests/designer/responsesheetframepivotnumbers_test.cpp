@@ -1,7 +1,8 @@
 // The amounts of the demo's months on the columns, in frames 900, 1280 and 1920 pixels wide
 // on a 1920 pixel screen, walked across in small steps with the frame's own horizontal bar:
-// a number is drawn wherever its cell stands, also when the fixed region column covers part
-// of it; dots stand only for a number wider than its whole cell.
+// a number wholly right of the fixed region column is drawn; one whose text would start under
+// that column shows dots (a cut number reads as another amount), as does one wider than its
+// whole cell.
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ class TSScreenWideFrame : public TSResponseSheetFrame {
   int FScreenWidth;
 };
 
-TEST(ResponseSheetFramePivotNumbers, AmountsRightOfTheFixedColumnAreDrawnAtEveryWidth) {
+TEST(ResponseSheetFramePivotNumbers, AmountsRightOfTheFixedColumnAreDrawnAndHalfHiddenOnesShowDots) {
   for (const int width : {900, 1280, 1920}) {
     SCOPED_TRACE(width);
     TSResponseSheetFrameFixture f({u"MESE"_s, u"REGIONE"_s, u"PROVINCIA"_s, u"CLIENTE"_s}, width, 600,
@@ -52,7 +53,8 @@ TEST(ResponseSheetFramePivotNumbers, AmountsRightOfTheFixedColumnAreDrawnAtEvery
     TSResponseSheetFrame& frame = *f.Frame;
     const TSGridReader reader(*frame.grGrid, f.Sheet());
     QScrollBar* bar = frame.sbHorizontal;
-    int drawnHalfHidden = 0;
+    int dottedHalfHidden = 0;
+    int drawnWhole = 0;
     int pages = 0;
     for (;;) {
       ++pages;
@@ -72,12 +74,14 @@ TEST(ResponseSheetFramePivotNumbers, AmountsRightOfTheFixedColumnAreDrawnAtEvery
             continue;
           const TRect content = number->ContentRect();
           if (content.Right <= fixedRight || content.Left >= right) continue;  // not on the screen
-          // Dots only for a number wider than its whole cell.
           const bool fits = number->TextExtent() < content.Width();
-          EXPECT_EQ(number->PaintText() == number->Text(), fits)
+          // The fixed part as the grid keeps it: the region column and whatever band joins it.
+          const bool startsUnder = content.Right - number->TextExtent() - 1 < frame.grGrid->FixedRect().Right;
+          EXPECT_EQ(number->PaintText() == number->Text(), fits && !startsUnder)
               << number->Text().toStdString() << " at " << content.Left << ".." << content.Right << ", fixed to "
               << fixedRight << ", page " << pages;
-          if (fits && content.Right - number->TextExtent() < fixedRight) ++drawnHalfHidden;
+          if (fits && startsUnder) ++dottedHalfHidden;
+          if (fits && !startsUnder) ++drawnWhole;
         }
       if (!frame.HasHorizontalScrollBar() || bar->value() >= bar->maximum() || pages > 40) break;
       const int before = bar->value();
@@ -86,10 +90,11 @@ TEST(ResponseSheetFramePivotNumbers, AmountsRightOfTheFixedColumnAreDrawnAtEvery
       bar->triggerAction(QAbstractSlider::SliderMove);
       ASSERT_GT(bar->value(), before);
     }
+    EXPECT_GT(drawnWhole, 0);
     // Only the narrowest frame needs its bar to show every month.
     if (width == 900) {
       EXPECT_GT(pages, 1);
-      EXPECT_GT(drawnHalfHidden, 0) << "some amount of a half hidden pivot is drawn";
+      EXPECT_GT(dottedHalfHidden, 0) << "some amount of a half hidden pivot shows dots";
     }
   }
 }

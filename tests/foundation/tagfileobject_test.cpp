@@ -126,10 +126,15 @@ class TSGUIPrefs : public TSTagFileObject {
 };
 
 // A record that fails to read: its tag comes first in the reported tags.
+// The failure of record 1004: a damaged value, or the user refusing to go on (as when
+// asked for an object that no longer exists).
+bool FailingPartAborts = false;
+
 class TSFailingPart : public TSExampleShape {
   TS_TAGFILE_CLASS(TSFailingPart, TSExampleShape)
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override {
+    if (AFileTag == 1004 && FailingPartAborts) throw EAbort();
     if (AFileTag == 1004) throw TSReadError("bad value");
     if (AFileTag == 979) {
       TSFailingPart inner;
@@ -247,16 +252,24 @@ TEST(TagFileObject, AFailureIsReportedOnceWithTheTagsFromInnermostOut) {
       return inherited::ReadTag(ATagFile, AFileTag);
     }
   };
-  ulmaro::test::TSScriptedMessageUI ui;
-  TSDocument doc;
-  EXPECT_FALSE(doc.LoadFromFile(dir.filePath("doc.shp")));
-  EXPECT_EQ(doc.FWidth, 5);  // read before the failure
-  DrainDeferredMessages();
-  ASSERT_EQ(ui.Dialogs.size(), 1);
-  const QString text = DialogText(ui.Dialogs[0]);
-  EXPECT_TRUE(text.contains(u"Errore in lettura file 'doc.shp'.")) << text.toStdString();
-  EXPECT_TRUE(text.contains(u"Messaggio: 'bad value'.")) << text.toStdString();
-  EXPECT_TRUE(text.contains(u"Tag: 1004-979-303.")) << text.toStdString();
+  // A refusal of the user is told in the user's words, never in the exception's English.
+  for (const auto& [aborts, message] : {std::pair(false, u"Messaggio: 'bad value'."),
+                                        std::pair(true, u"Messaggio: 'Lettura annullata dall'utente.'.")}) {
+    SCOPED_TRACE(aborts);
+    FailingPartAborts = aborts;
+    ulmaro::test::TSScriptedMessageUI ui;
+    TSDocument doc;
+    EXPECT_FALSE(doc.LoadFromFile(dir.filePath("doc.shp")));
+    FailingPartAborts = false;
+    EXPECT_EQ(doc.FWidth, 5);  // read before the failure
+    DrainDeferredMessages();
+    ASSERT_EQ(ui.Dialogs.size(), 1);
+    const QString text = DialogText(ui.Dialogs[0]);
+    EXPECT_TRUE(text.contains(u"Errore in lettura file 'doc.shp'.")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf16(message))) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"aborted", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Tag: 1004-979-303.")) << text.toStdString();
+  }
 }
 
 TEST(TagFileObject, DamagedRecordInsideAnObjectIsAFailureNotACrash) {

@@ -80,6 +80,21 @@ TEST_F(RepositoryList, TheUsersChoiceReplacesAMissingObjectAndIsRememberedWhenAs
   EXPECT_EQ(templates.Aliases->Count(), 0);
 }
 
+// "<nessun oggetto>" kept for the session (the selection dialog keeps it for the code): the
+// next reading is not asked again, and drops the object as the first did, marking the
+// reader and the file invalid.
+TEST_F(RepositoryList, NoObjectKeptForTheSessionStillInvalidatesTheReader) {
+  templates.Aliases = std::make_unique<TSStringList>();
+  templates.Aliases->AddObject(u"gone"_s, nullptr);
+  const auto file = Codes({u"gone"_s});
+  EXPECT_EQ(templates.ReadObjectRef(*file, &reader, false), nullptr);
+  EXPECT_EQ(DialogCount(), 0);
+  EXPECT_TRUE(input.Requests.isEmpty());
+  EXPECT_TRUE(file->Flags.Contains(TSTagFileFlag::tffModified));
+  EXPECT_TRUE(file->Flags.Contains(TSTagFileFlag::tffInvalid));
+  EXPECT_TRUE(reader.States.Contains(TSObjectState::osInvalid));
+}
+
 TEST_F(RepositoryList, RefusingOrCancellingTheChoiceAbortsTheReading) {
   ui.QueueAnswer(TSMsgAnswer::No);
   EXPECT_THROW(templates.ReadObjectRef(*Codes({u"gone"_s}), &reader, false), EAbort);
