@@ -191,8 +191,11 @@ bool TfrmCustom::FormCloseQuery() {
   if (!FCustomFormFile || !FCustomFormFile->Modified()) return true;
   // Asked by the system to end: the unsaved changes are left unsaved, unasked.
   if (TerminationSignalled()) return true;
-  const bool hasPath = !FCustomFormFile->FilePath().isEmpty();
-  const int answer = NotifyEvent(hasPath ? 7902 : 7900, {windowTitle()}, false);
+  const QString path = FCustomFormFile->FilePath();
+  // The question names the file, not the caption, which may carry the read-only mark or
+  // the whole path.
+  const QString name = path.isEmpty() ? windowTitle() : QFileInfo(path).fileName();
+  const int answer = NotifyEvent(path.isEmpty() ? 7900 : 7902, {name}, false);
   bool close = false;
   if (answer == TSMsgAnswer::Yes) {
     TSWaitScope wait(true);

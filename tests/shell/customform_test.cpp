@@ -154,7 +154,8 @@ TEST_F(DocumentWindow, ACancelledSaveKeepsTheWindowAndStopsAClosingSeries) {
   window->Document()->Path = Path("a.sqry");
   Ui.QueueAnswer(TSMsgAnswer::Yes);
   EXPECT_FALSE(window->close());
-  EXPECT_EQ(Ui.Dialogs[1].Text, GetEventMessage(7902, {"A"}));
+  // A document with a path is named by its file.
+  EXPECT_EQ(Ui.Dialogs[1].Text, GetEventMessage(7902, {"a.sqry"}));
   EXPECT_EQ(CustomForms().size(), 1);
 }
 

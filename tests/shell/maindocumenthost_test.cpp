@@ -172,6 +172,46 @@ TEST_F(MainDocumentHost, AQueryWindowOpensFromItsFileAndAsksToSaveItsChanges) {
   EXPECT_EQ(reread.CustomFormFilePrefs->OpenMode, TSOpenMode::omView);
 }
 
+// The save question names the document's file, whatever the window's caption adds to it:
+// the read-only mark of a file another window holds, or the folder the user asked to see.
+TEST_F(MainDocumentHost, TheSaveQuestionNamesTheFileNotTheCaption) {
+  const QString path = WriteQuery(u"costo.sqry"_s);
+  struct TSCase {
+    const char* Name;
+    bool HeldElsewhere;
+    bool ShowPath;
+    QString Caption;
+  };
+  const TSCase cases[] = {
+      {"read-only", true, false, u"costo.sqry (Sola lettura)"_s},
+      {"whole path shown", false, true, path},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->UserPrefs().FilePrefs.Options.Set(TSFilePrefsOption::fpoShowCustomFilePath, c.ShowPath);
+    TSQueryFile holder;
+    if (c.HeldElsewhere) {
+      ASSERT_TRUE(holder.LoadFromFile(path));
+      // Opening a file another document holds asks first; yes opens it read-only.
+      Ui.QueueAnswer(TSMsgAnswer::Yes);
+    }
+    ASSERT_TRUE(Form->OpenCustomFile(path, false, false)) << DialogTexts().join(u'\n').toStdString();
+    ASSERT_EQ(CustomForms().size(), 1);
+    auto* window = static_cast<TfrmNoteWindow*>(CustomForms().first());
+    EXPECT_EQ(window->windowTitle(), c.Caption);
+    window->CustomFormFile()->SetModified(true);
+    Ui.Dialogs.clear();
+    Ui.QueueAnswer(TSMsgAnswer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(DialogTexts(), QStringList{Message(7902, {u"costo.sqry"_s})});
+    Ui.QueueAnswer(TSMsgAnswer::No);
+    EXPECT_TRUE(window->close());
+    FlushDeletes();
+    Ui.Dialogs.clear();
+  }
+  Form->UserPrefs().FilePrefs.Options.Exclude(TSFilePrefsOption::fpoShowCustomFilePath);
+}
+
 TEST_F(MainDocumentHost, AnXMLRequestOpensItsQueryWithItsOwnLogin) {
   const QString request =
       u"<request name=\"tolvar.query\"><datawarehouse objectcode=\"%1\">"
