@@ -168,8 +168,8 @@ TEST(RequestFrameScenery, TheSceneryCaptionFollowsTheScalePeriodOfTheWheel) {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&slide, &wheel);
   ASSERT_EQ(request.GetScalePeriod(), finer);
-  EXPECT_EQ(shown(), request.PrimaryScenery()->GetCaption());
-  EXPECT_FALSE(shown().contains(u"Gennaio 2010"_s)) << shown().toStdString();
+  // The year 2010 in whole weeks.
+  EXPECT_EQ(shown().toStdString(), "28/12/2009 - 02/01/2011");
 }
 
 TEST(RequestFrameScenery, TheSliderIsReadOnlyWhereTheTimeCannotBeChosen) {
