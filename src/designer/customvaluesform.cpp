@@ -81,7 +81,8 @@ TfrmCustomValues::TfrmCustomValues(QWidget* AParent) : TfrmResponseSheetForm(APa
   pbPaste = button(QStringLiteral("&Incolla"), &TfrmCustomValues::pbPasteClick);
   buttons->addStretch();
   pbClose = button(QStringLiteral("C&hiudi"), nullptr);
-  connect(pbClose, &QPushButton::clicked, this, [this] { DoClose(TSModalResult::mrIgnore); });
+  // Every command applies at once: closing ends the dialog with nothing left to apply.
+  connect(pbClose, &QPushButton::clicked, this, [this] { SetModalResult(TSModalResult::mrIgnore); });
   layout->addLayout(buttons);
   connect(vtvCustomValues->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtons(); });
   for (QPushButton* hidden : {pbOk, pbCancel, pbApply})

@@ -234,7 +234,10 @@ void TSRequestFrame::UpdateRequestMode() {
 }
 
 void TSRequestFrame::UpdateSceneryLabel() {
-  if (Request) lblScenery->setText(Request->SceneryCaption);
+  if (!Request) return;
+  lblScenery->setText(Request->SceneryCaption);
+  // The label keeps the size it was given: a longer caption needs its own.
+  lblScenery->adjustSize();
 }
 
 void TSRequestFrame::LayOutSceneryRadioButton(QRadioButton* AButton, QWidget* APaintBox, TSSceneryKind AKind,
@@ -390,6 +393,8 @@ void TSRequestFrame::SetScalePeriod(TSPeriod* APeriod) {
   UpdatePeriodSlideSelections();
   psTime->ShowFocused();
   psTime->EndUpdate();
+  // The sceneries' captions name their time in the new scale.
+  UpdateSceneryRadioButtons();
   UpdateTreeViews();
   FrameChanged();
 }

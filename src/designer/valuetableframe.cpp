@@ -211,6 +211,17 @@ void TSValueTableFrame::dbgValueTableKeyDown(QKeyEvent* AEvent, bool& AHandled) 
 }
 
 void TSValueTableFrame::dbgValueTableMouseDown(QMouseEvent* AEvent, bool& AHandled) {
+  if (AEvent->button() == Qt::LeftButton) {
+    // An empty table has no cell to click into: a click on it starts the first row, its
+    // editor ready for typing.
+    if (FRows.RowCount() == 0 && dbgValueTable->isEnabled() &&
+        !dbgValueTable->indexAt(AEvent->position().toPoint()).isValid()) {
+      dbgValueTable->setFocus(Qt::MouseFocusReason);
+      AppendRow();
+      AHandled = true;
+    }
+    return;
+  }
   if (AEvent->button() != Qt::RightButton) return;
   Menus().PopupBarMenu(this, Menus().pmValueTable);
   AHandled = true;

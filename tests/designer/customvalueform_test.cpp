@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "designer/expressioneditorframe.h"
 #include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
+#include "gui/smalldialogs.h"
 #include "gui/virtualtree.h"
 #include "query/band.h"
 #include "query/section.h"
@@ -279,6 +281,27 @@ TEST(CustomValueForm, TheLauncherDropsANewFieldUnlessOk) {
   EXPECT_EQ(f.Frame->OpenCustomValueForm(field, 0, TSSectionKind::sckPrimary), nullptr);
   EXPECT_TRUE(f.Customization().CustomValues.Contains(field));
   InstallCustomValuesForm();
+}
+
+// "Chiudi" ends the list dialog as its launcher opened it, with the ignore result: every
+// command of the list already applied itself, so nothing marks the document changed.
+TEST(CustomValuesForm, CloseEndsTheDialogWithIgnore) {
+  TSCustomValueFormFixture f;
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  InstallCustomValuesForm();
+  bool shownBefore = false, shownAfter = true;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto* form = dynamic_cast<TfrmCustomValues*>(&AForm);
+    ASSERT_NE(form, nullptr);
+    shownBefore = form->isVisible();
+    QTest::mouseClick(form->pbClose, Qt::LeftButton);
+    shownAfter = form->isVisible();
+  });
+  const int result = f.Frame->OpenCustomValuesForm();
+  SetDialogFormScript(nullptr);
+  EXPECT_TRUE(shownBefore);
+  EXPECT_FALSE(shownAfter) << "the button left the dialog open";
+  EXPECT_EQ(result, TSModalResult::mrIgnore);
 }
 
 // The list dialog, its modal loop left at once so that the test presses its buttons.

@@ -717,6 +717,42 @@ TEST_P(ListFilterDialog, ModesTheBackgroundMenuAndTheDefaultButton) {
   Menus().ShowMenu = nullptr;
 }
 
+// The additional codes of the full dialog as the user fills them: a click on the empty
+// table starts a row whose editor takes the typing, and Enter ends the cell's edit without
+// closing the dialog; OK then writes the typed code into the filter.
+TEST_P(ListFilterDialog, TypingAnAdditionalCodeIntoTheEmptyTable) {
+  auto filter = CustomerFilter({});
+  InstallFilterForms();
+  const QString typed = u"NUOVO1"_s;
+  bool edited = false, openAfterEnter = false;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& form = dynamic_cast<TfrmListFilter&>(AForm);
+    TSListSheetSearchFrame& search = *form.frameListSheetSearch;
+    search.tcMain->setCurrentIndex(TSListSheetSearchFrame::pgSelectedItems);
+    ASSERT_TRUE(search.pnlValueTable->isVisibleTo(&form));
+    TSValueTableFrame& table = *search.frameValueTable;
+    ASSERT_EQ(table.Rows().RowCount(), 0);
+    TSDBGrid& grid = *table.dbgValueTable;
+    QWidget& empty = *grid.viewport();
+    ASSERT_GT(empty.height(), 20);
+    QTest::mouseClick(&empty, Qt::LeftButton, {}, QPoint(empty.width() / 2, empty.height() - 10));
+    auto* editor = qobject_cast<TSDBGridInplaceEdit*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr) << "the click left nothing to type into";
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    openAfterEnter = form.isVisible();
+    edited = grid.indexWidget(grid.currentIndex()) == nullptr;
+    form.pbOkClick();
+  });
+  const int result = OpenFilterForm(&Document(), nullptr, *filter);
+  SetDialogFormScript(nullptr);
+  EXPECT_TRUE(openAfterEnter) << "Enter closed the dialog";
+  EXPECT_TRUE(edited) << "Enter left the cell in edit";
+  EXPECT_EQ(result, TSModalResult::mrOk);
+  EXPECT_EQ(Items(*filter), QStringList{typed});
+}
+
 // No printer: "&Stampa..." saves the list as a PDF through the application's routine; the
 // file passes qpdf's check and its text lists the customers.
 TEST_P(ListFilterDialog, PrintingWithoutAPrinterWritesAPdfOfTheList) {

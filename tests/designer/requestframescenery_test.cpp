@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QWheelEvent>
 
 #include "designer/pageframeprotection.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
 #include "foundation/perioddate.h"
 #include "gui/periodslide.h"
+#include "gui/smalldialogs.h"
 #include "query/hook.h"
 #include "query/scenery.h"
 #include "repository/datarange.h"
@@ -118,6 +120,56 @@ TEST(RequestFrameScenery, KeysStepTheScalePeriodWithinTheList) {
   designer.Frame->StepScalePeriod(false);
   EXPECT_EQ(request.GetScalePeriod(), last);
   EXPECT_TRUE(designer.Ui.Dialogs.isEmpty());
+}
+
+// The label opens the scenery dialog; the longer caption it comes back with shows whole.
+TEST(RequestFrameScenery, TheSceneryLabelShowsTheWholeCaptionChosen) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  ASSERT_TRUE(designer.Frame->Open());
+  designer.CustomFrame->show();
+  designer.Frame->show();
+  QLabel& label = *designer.Frame->lblScenery;
+  SetDialogFormScript([](TfrmDialogForm& AForm) {
+    auto* scenery = dynamic_cast<TfrmScenery*>(&AForm);
+    ASSERT_NE(scenery, nullptr);
+    scenery->rbLastYearPeriod->click();
+    scenery->pbOkClick();
+  });
+  QTest::mouseClick(&label, Qt::LeftButton);
+  SetDialogFormScript(nullptr);
+  ASSERT_EQ(designer.Request().PeriodMode, TSPeriodMode::pmLastYear);
+  EXPECT_TRUE(label.text().startsWith(u"Confronto con anno precedente"_s)) << label.text().toStdString();
+  EXPECT_GE(label.width(), label.fontMetrics().horizontalAdvance(label.text())) << "the caption is cut";
+}
+
+// The wheel over the slider steps the scale period; the sceneries' captions beside their
+// buttons follow at once, in the new scale.
+TEST(RequestFrameScenery, TheSceneryCaptionFollowsTheScalePeriodOfTheWheel) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  TSRequest& request = designer.Request();
+  request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31), false);
+  ASSERT_TRUE(designer.Frame->Open());
+  TSRequestFrame& frame = *designer.Frame;
+  TSPeriodSlide& slide = *frame.psTime;
+  TSPeriod* month = nullptr;
+  for (TSObject* item : request.ScalePeriods)
+    if (static_cast<TSPeriod*>(item)->PeriodScale == TSPeriodScale::psMonth) month = static_cast<TSPeriod*>(item);
+  ASSERT_NE(month, nullptr);
+  frame.SetScalePeriod(month);
+  const auto shown = [&frame] { return frame.rbPrimaryScenery->toolTip(); };
+  EXPECT_TRUE(shown().contains(u"Gennaio 2010"_s)) << shown().toStdString();
+  const int index = request.ScalePeriods.IndexOf(month);
+  ASSERT_GT(index, 0);
+  const auto* finer = static_cast<TSPeriod*>(request.ScalePeriods[index - 1]);
+  // Wheel up: the period before in the list.
+  QWheelEvent wheel(QPointF(10, 10), slide.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&slide, &wheel);
+  ASSERT_EQ(request.GetScalePeriod(), finer);
+  // The year 2010 in whole weeks.
+  EXPECT_EQ(shown().toStdString(), "28/12/2009 - 02/01/2011");
 }
 
 TEST(RequestFrameScenery, TheSliderIsReadOnlyWhereTheTimeCannotBeChosen) {
