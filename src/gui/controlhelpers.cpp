@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gui/filedialogdetails.h"
-
 int MulDiv(int AValue, int ANumerator, int ADenominator) {
   if (ADenominator == 0) return -1;
   const long long product = static_cast<long long>(AValue) * ANumerator;
@@ -148,7 +146,6 @@ void SetPngGreyscale(QImage& APng, int AAmount) {
 TSOpenDialog::TSOpenDialog(QWidget* AParent) : QFileDialog(AParent) {
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::ExistingFiles);
-  ShowFileDetailsInProgramLocale(*this);
 }
 
 bool TSOpenDialog::Execute() {
@@ -159,7 +156,6 @@ TSSaveDialog::TSSaveDialog(QWidget* AParent) : QFileDialog(AParent) {
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
   setOption(QFileDialog::DontConfirmOverwrite, false);
-  ShowFileDetailsInProgramLocale(*this);
 }
 
 bool TSSaveDialog::Execute() {

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -21,9 +20,6 @@ std::unique_ptr<QTranslator>& InstalledQtTranslator() {
 
 bool InstallQtTranslations(int ALocaleID) {
   if (!QCoreApplication::instance()) return false;
-  // Qt's widgets write what they format themselves (a file's type in the file dialog, the
-  // numbers of a spin box) in the default locale: the program's, never the machine's.
-  QLocale::setDefault(LocaleOfId(quint32(ALocaleID)));
   std::unique_ptr<QTranslator>& installed = InstalledQtTranslator();
   if (installed) {
     QCoreApplication::removeTranslator(installed.get());

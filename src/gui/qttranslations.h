@@ -2,7 +2,6 @@
 // details button) in the language of the program's locale, from Qt's translation files.
 #pragma once
 
-// Replaces the translation of Qt's texts with the one of the language of ALocaleID, and
-// makes that locale the default one Qt's widgets format with; false when Qt has no
-// translation for it (its texts then stay in English, the language they are written in).
+// Replaces the translation of Qt's texts with the one of the language of ALocaleID; false
+// when Qt has none for it (its texts then stay in English, the language they are written in).
 bool InstallQtTranslations(int ALocaleID);

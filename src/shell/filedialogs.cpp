@@ -10,7 +10,6 @@
 #include "foundation/product.h"
 #include "formats/userprefs.h"
 #include "gui/controlhelpers.h"
-#include "gui/filedialogdetails.h"
 #include "gui/guihelpers.h"
 #include "shell/customform.h"
 
@@ -44,11 +43,7 @@ bool BrowseForFolder(QString& AFolder) {
     if (!TheFolderDialogHandler()(folder, FolderDialogCaption)) return false;
   } else {
     folder = WithHourGlassReleased([&] {
-      QFileDialog dialog(QApplication::activeWindow(), FolderDialogCaption, AFolder);
-      dialog.setFileMode(QFileDialog::Directory);
-      dialog.setOption(QFileDialog::ShowDirsOnly);
-      ShowFileDetailsInProgramLocale(dialog);
-      return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+      return QFileDialog::getExistingDirectory(QApplication::activeWindow(), FolderDialogCaption, AFolder);
     });
     if (folder.isEmpty()) return false;
   }
