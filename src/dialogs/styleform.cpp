@@ -129,17 +129,16 @@ void TfrmStyle::RecordChange() {
   UpdateBar();
 }
 
+QString TfrmStyle::EditedStyleName() const {
+  if (!FStyle) return {};
+  if (!FStyle->FilePath.isEmpty()) return FStyle->GetCaption();
+  return FStyle->States.Contains(TSObjectState::osUnwritten) ? QStringLiteral("Nuovo") : QStringLiteral("Personalizzato");
+}
+
 void TfrmStyle::UpdateCaption() {
   if (!FStyle) return;
-  QString name;
-  if (!FStyle->FilePath.isEmpty())
-    name = FStyle->GetCaption();
-  else if (FStyle->States.Contains(TSObjectState::osUnwritten))
-    name = QStringLiteral("Nuovo");
-  else
-    name = QStringLiteral("Personalizzato");
-  setWindowTitle(PatternObjectKindCaptions()[Ord(FStyle->PatternObjectKind())] + QStringLiteral(" (") + name +
-                 QStringLiteral(")"));
+  setWindowTitle(PatternObjectKindCaptions()[Ord(FStyle->PatternObjectKind())] + QStringLiteral(" (") +
+                 EditedStyleName() + QStringLiteral(")"));
 }
 
 void TfrmStyle::UpdateBar() {
@@ -155,7 +154,8 @@ bool TfrmStyle::CanCloseWith(int AModalResult) {
   // A custom style that belongs to no file is simply kept by the caller.
   if (FStyle->FilePath.isEmpty() && !FStyle->States.Contains(TSObjectState::osUnwritten)) return true;
   if (!FormChanged()) return true;
-  switch (NotifyEvent(7903, {FStyle->GetCaption()}, false)) {
+  // A new style has no caption of its own yet: the question names it as the title does.
+  switch (NotifyEvent(7903, {EditedStyleName()}, false)) {
     case TSMsgAnswer::Yes:
       return SaveStyle(FStyle->FilePath);
     case TSMsgAnswer::No:

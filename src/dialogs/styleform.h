@@ -79,6 +79,9 @@ class TfrmStyle : public TfrmDesignForm {
  private:
   TSStyle& AcquireStyle();
   QString StyleFilePath() const;
+  // The style as the title names it: its caption once it has a file, else "Nuovo" or
+  // "Personalizzato".
+  QString EditedStyleName() const;
   std::unique_ptr<TSStyle> FStyle;
   std::unique_ptr<TSUndoManager> FUndoManager;
 };

@@ -228,7 +228,7 @@ bool TSStyleFrame::AddStyle() {
   const TSWaitScope wait(true);
   std::unique_ptr<TfrmStyle> editor = OpenEditor();
   if (!editor || editor->Open(nullptr) != TSModalResult::mrOk) return false;
-  if (!editor->Style()->FilePath.isEmpty()) SelectStyle(AcquireStyle(*editor->Style()), false);
+  SelectEditedStyle(*editor->Style());
   return true;
 }
 
@@ -239,17 +239,21 @@ bool TSStyleFrame::EditStyle() {
   if (!style) return false;
   std::unique_ptr<TfrmStyle> editor = OpenEditor();
   if (!editor || editor->Open(style) != TSModalResult::mrOk) return false;
-  const TSStyle& edited = *editor->Style();
-  if (!edited.FilePath.isEmpty()) {
-    SelectStyle(AcquireStyle(edited), false);
-  } else {
-    FCustomStyle->Assign(&edited);
-    FCustomStyle->FilePath.clear();
-    FCustomStyle->SetDescription(CustomCaption);
-    FCustomStyle->SetState(TSObjectState::osInternal, true);
-    SelectStyle(FCustomStyle.get(), false);
-  }
+  SelectEditedStyle(*editor->Style());
   return true;
+}
+
+void TSStyleFrame::SelectEditedStyle(const TSStyle& AEdited) {
+  if (!AEdited.FilePath.isEmpty()) {
+    SelectStyle(AcquireStyle(AEdited), false);
+    return;
+  }
+  // Kept without a file, new or edited alike: the work stays as "Personalizzato".
+  FCustomStyle->Assign(&AEdited);
+  FCustomStyle->FilePath.clear();
+  FCustomStyle->SetDescription(CustomCaption);
+  FCustomStyle->SetState(TSObjectState::osInternal, true);
+  SelectStyle(FCustomStyle.get(), false);
 }
 
 bool TSStyleFrame::RenameStyle() {

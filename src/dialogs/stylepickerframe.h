@@ -72,6 +72,9 @@ class TSStyleFrame : public TSPrefsFrame {
   std::unique_ptr<TSStyle> NewStyle() const;
   // An editor with the picker listening for its saves.
   std::unique_ptr<TfrmStyle> OpenEditor() const;
+  // Selects what an editor closed with OK: the registered style of a saved one, else the
+  // custom entry holding it.
+  void SelectEditedStyle(const TSStyle& AEdited);
   // A button's action followed by the refresh and, for all but rename, the change event.
   void RunAction(bool (TSStyleFrame::*AAction)(), bool ANotify);
 

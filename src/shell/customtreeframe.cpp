@@ -288,7 +288,8 @@ void TSCustomTreeFrame::NodeExpandedChanged(const QModelIndex& AIndex, bool AExp
   node->ImageIndex = CustomTreeNodeImageIndex(folder);
   vtvCustomTree->Model().NodeChanged(node);
   vtvCustomTree->AdjustColumnsWidth();
-  FrameChanged();
+  // Opening a folder to look inside is no edit of the tree.
+  if (OnExpandedChange) OnExpandedChange();
 }
 
 bool TSCustomTreeFrame::IsInsideSelection(const TSVirtualNode* ANode) const {

@@ -1,7 +1,8 @@
 // TSCustomTreeFrame, the frame that shows and edits a user tree of folders and items in a
 // tree control: new folders, deleting the selection, renaming in place, moving nodes by
-// dragging them inside the tree, and the expanded state of each folder. Every change is
-// raised through OnChange.
+// dragging them inside the tree, and the expanded state of each folder. Every edit is
+// raised through OnChange; a folder opened or closed, which edits nothing, through
+// OnExpandedChange.
 #pragma once
 
 #include <QList>
@@ -27,8 +28,10 @@ class TSCustomTreeFrame : public TSFrame {
   explicit TSCustomTreeFrame(QWidget* AParent = nullptr);
 
   TSVirtualTree* vtvCustomTree = nullptr;
-  // Raised after every change of the tree.
+  // Raised after every edit of the tree.
   std::function<void()> OnChange;
+  // Raised after a folder was expanded or collapsed: its folder's osExpanded follows.
+  std::function<void()> OnExpandedChange;
   // The texts of the columns after the first (the first is the node's caption).
   std::function<QString(const TSCustomTreeNode* ANode, int AColumn)> OnGetText;
   // Local files dropped on the tree, passed on unchanged to the window that holds the frame.

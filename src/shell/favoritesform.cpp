@@ -79,6 +79,7 @@ TfrmFavorites::TfrmFavorites(QWidget* AParent)
     SetFormChanged(true);
     UpdateBar();
   };
+  frameFavorites->OnExpandedChange = [this] { FExpansionChanged = true; };
   frameFavorites->OnDropFiles = [this](const QList<QUrl>& AUrls) { DropFiles(AUrls); };
   frameFavorites->OnInsertKey = [this] { mniFavoritesAdd->trigger(); };
   tree->OnNodeDblClick = [this](TSVirtualTree*, TSVirtualNode* ANode, bool& AHandled) {
@@ -168,6 +169,7 @@ int TfrmFavorites::Open() {
   FFavoritesRoot->Assign(&FavoritesPrefs().FavoritesRoot);
   frameFavorites->Link(FFavoritesRoot.get());
   SetFormChanged(false);
+  FExpansionChanged = false;
   frameFavorites->vtvCustomTree->ShowColumn(
       1, FavoritesPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowFavoritesFilePath));
   frameFavorites->vtvCustomTree->setFocus();
@@ -201,6 +203,19 @@ void TfrmFavorites::mniSaveClick() {
     if (TSCustomFormFile* file = window->CustomFormFile() ? window->CustomFormFile()->FormFile() : nullptr)
       file->UpdateFavorite();
   SetFormChanged(false);
+  FExpansionChanged = false;
+}
+
+void TfrmFavorites::DoClose(int AResult) {
+  // Without edits the working copy differs from the user's favourites only in the folders
+  // opened or closed, a view state kept as it was left; unsaved edits go with their own.
+  if (FExpansionChanged && !FormChanged()) {
+    TSUserPrefs& prefs = FavoritesPrefs();
+    prefs.FavoritesRoot.Assign(FFavoritesRoot.get());
+    prefs.SaveFavorites();
+    FExpansionChanged = false;
+  }
+  TfrmWorkForm::DoClose(AResult);
 }
 
 bool TfrmFavorites::CanCloseWith(int AModalResult) {

@@ -67,6 +67,8 @@ class TfrmFavorites : public TfrmWorkForm {
   void DropFiles(const QList<QUrl>& AUrls);
 
  protected:
+  // Folders opened or closed without other edits are remembered without a question.
+  void DoClose(int AResult) override;
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dropEvent(QDropEvent* AEvent) override;
 
@@ -77,4 +79,6 @@ class TfrmFavorites : public TfrmWorkForm {
   void OpenSelected();
 
   std::unique_ptr<TSCustomTreeRoot> FFavoritesRoot;
+  // A folder was opened or closed since the working copy was taken or saved.
+  bool FExpansionChanged = false;
 };

@@ -30,6 +30,7 @@
 #include "formats/printprefs.h"
 #include "formats/sheetstyle.h"
 #include "formats/userprefs.h"
+#include "foundation/messages.h"
 #include "gui/barmanager.h"
 #include "gui/smalldialogs.h"
 #include "gui/spinedit.h"
@@ -175,8 +176,10 @@ TEST_F(StylePickerTest, AutomaticEntryWithoutObjectActsOnTheParentStyle) {
 }
 
 // The picker opened on no style shows "Personalizzato", which goes as soon as the saved
-// new style is selected: the list is the registered styles plus the new one.
-TEST_F(StylePickerTest, NewStyleSavedIsListedAndSelectedUnsavedAddsNothing) {
+// new style is selected: the list is the registered styles plus the new one. A new style
+// kept without a file is not lost: it is selected as "Personalizzato", and the question
+// named it as the editor's title does.
+TEST_F(StylePickerTest, NewStyleSavedIsListedAndSelectedUnsavedBecomesCustom) {
   Link(nullptr);
   QStringList expected = Entries();
   ASSERT_EQ(expected.removeAll(QStringLiteral("Personalizzato")), 1);
@@ -193,11 +196,20 @@ TEST_F(StylePickerTest, NewStyleSavedIsListedAndSelectedUnsavedAddsNothing) {
   EXPECT_EQ(Changes, 1);
   ExpectFolderAndPrefsAgree();
 
+  UI.Dialogs.clear();
   dialogs.Steps.push_back(EditBorder(2));
   UI.QueueAnswer(TSMsgAnswer::No);  // 7903: keep it unsaved
   Frame->pbNew->click();
+  ASSERT_EQ(UI.Dialogs.size(), 1);
+  EXPECT_EQ(UI.Dialogs[0].Text, GetEventMessage(7903, {QStringLiteral("Nuovo")}));
+  EXPECT_EQ(Frame->cmbStyles->currentText(), QStringLiteral("Personalizzato"));
+  ASSERT_EQ(Frame->GetStyle(), Frame->CustomStyle());
+  EXPECT_EQ(static_cast<TSSheetStyle*>(Frame->CustomStyle())->BorderWidth, 2);
+  EXPECT_TRUE(Frame->CustomStyle()->FilePath.isEmpty());
+  EXPECT_EQ(static_cast<TSSheetStyle*>(Frame->WorkingStyle())->BorderWidth, 2) << "what the embedding frame applies";
+  EXPECT_EQ(Changes, 2);
+  expected << QStringLiteral("Personalizzato");
   EXPECT_EQ(Entries(), expected);
-  EXPECT_EQ(Frame->cmbStyles->currentText(), QStringLiteral("verde"));
   ExpectFolderAndPrefsAgree();
 }
 

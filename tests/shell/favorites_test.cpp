@@ -260,22 +260,29 @@ TEST_F(Favourites, DeletingAsksFirstAndTakesAFolderWithWhatItHolds) {
   EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(7012), GetEventMessage(7012)}));
 }
 
-TEST_F(Favourites, ACollapsedFolderStaysCollapsedAfterSavingAndReopening) {
+// Opening or closing a folder edits nothing: the window asks nothing when it closes, and
+// the folder stays as it was left, in the settings store too.
+TEST_F(Favourites, ACollapsedFolderStaysCollapsedAfterClosingAndReopening) {
   TSCustomTreeRoot& root = Prefs().FavoritesRoot;
   TSCustomTreeFolder* sales = Folder(&root, u"Vendite"_s);
   sales->SetState(TSObjectState::osExpanded, true);
   Favourite(sales, Dir.filePath(u"nord.sqry"_s));
-  RunWindow([&](TfrmFavorites& AWindow) {
+  const int result = RunWindow([&](TfrmFavorites& AWindow) {
     TSVirtualTree* tree = AWindow.frameFavorites->vtvCustomTree;
     TSVirtualNode* folder = tree->RootNode()->Child(0);
     EXPECT_TRUE(tree->IsExpanded(folder));
     EXPECT_FALSE(AWindow.FormChanged());
-    tree->SetExpanded(folder, false);
-    EXPECT_TRUE(AWindow.FormChanged());
-    EXPECT_TRUE(AWindow.mniSave->isEnabled());
-    AWindow.mniSave->trigger();
+    // The user closes the folder with the keyboard, as its arrow would.
+    Select(AWindow, {AWindow.FavoritesRoot().Children[0]});
+    QTest::keyClick(tree, Qt::Key_Left);
+    EXPECT_FALSE(tree->IsExpanded(folder));
     EXPECT_FALSE(AWindow.FormChanged());
+    EXPECT_FALSE(AWindow.mniSave->isEnabled());
+    AWindow.pbOkClick();
+    EXPECT_FALSE(AWindow.isVisible());
   });
+  EXPECT_EQ(result, TSModalResult::mrIgnore);
+  EXPECT_TRUE(DialogTexts().isEmpty()) << "closing asked about changes";
   EXPECT_FALSE(root.Children[0]->States.Contains(TSObjectState::osExpanded));
   // The value in the settings store reads back the same tree.
   TSUserPrefs stored;
