@@ -78,8 +78,8 @@ void TSAxisStyle::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSAxisStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    // No dialog sets the axis margin: pixels, as far as the labels margin goes.
-    case 129: AxisMargin = NextIntegerIn(ATagFile, 0, 32); return true;
+    // No dialog sets the axis margin: it stays the program's.
+    case 129: AxisMargin = NextIntegerIn(ATagFile, DefaultAxisMargin, DefaultAxisMargin); return true;
     case 130: NextElement(ATagFile, AxisPen); return true;
     case 131: NextElement(ATagFile, Grid); return true;
     case 132: NextElement(ATagFile, GridBand); return true;
@@ -290,8 +290,10 @@ void TSSeriesFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSSeriesFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    // No dialog sets the minor ticks' interval: as far as an axis's minor grid interval goes.
-    case 804: MinorTicksInterval = NextIntegerIn(ATagFile, 2, 10); return true;
+    // No dialog sets the minor ticks' interval: it stays the program's.
+    case 804:
+      MinorTicksInterval = NextIntegerIn(ATagFile, DefaultMinorTicksInterval, DefaultMinorTicksInterval);
+      return true;
     case 805: Options = ATagFile.NextSet<TSSeriesFormatOption>(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }

@@ -15,12 +15,16 @@ TSChartSeriesKind ChartSeriesStyleToKind(TSChartSeriesStyle AStyle);
 TSChartSeriesFamily ChartSeriesStyleToFamily(TSChartSeriesStyle AStyle);
 QList<TSChartSeriesStyle> ChartKindToSeriesStyles(TSChartKind AKind);
 
+// Values of a new axis style and series format that no dialog changes.
+inline constexpr qint32 DefaultAxisMargin = 4;
+inline constexpr qint32 DefaultMinorTicksInterval = 2;
+
 class TSAxisStyle : public TSFormatObject {
   TS_TAGFILE_CLASS(TSAxisStyle, TSFormatObject)
 
  public:
   TSAxisStyle();
-  qint32 AxisMargin = 4;
+  qint32 AxisMargin = DefaultAxisMargin;
   TSChartPen AxisPen;
   TSChartGrid Grid;
   TSChartGridBand GridBand;
@@ -197,7 +201,7 @@ class TSSeriesFormat : public TSFormatObject {
   TS_TAGFILE_CLASS(TSSeriesFormat, TSFormatObject)
 
  public:
-  qint32 MinorTicksInterval = 2;
+  qint32 MinorTicksInterval = DefaultMinorTicksInterval;
   TSSeriesFormatOptions Options;
   // Not owned, never stored.
   TSSeriesMarkFormat* SeriesMarkFormat = nullptr;

@@ -76,7 +76,7 @@ void TSChartFormat::SetProgramDefaults() {
   ChartKind = TSChartKind::ckVertical;
   Depth = 15;
   Elevation = 60;
-  MinItemSize = 8;
+  MinItemSize = DefaultMinItemSize;
   Options = {TSChartFormatOption::cfoAutomaticLegends};
   SeriesFormats[Ord(TSChartSeriesFamily::csfPie)].Options.Include(TSSeriesFormatOption::sfoShowMarks);
   TSSeriesMarkFormat& axis = SeriesMarkFormats[Ord(TSChartSeriesFamily::csfAxis)];
@@ -111,8 +111,8 @@ bool TSChartFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 192: Depth = NextIntegerIn(ATagFile, 1, 100); return true;
     case 193: Elevation = NextIntegerIn(ATagFile, 15, 90); return true;
     case 194: NextKeyedObject<TSLegendKind>(ATagFile, LegendFormats); return true;
-    // No dialog sets the item size: pixels, as far as the other sizes of a chart go.
-    case 195: MinItemSize = NextIntegerIn(ATagFile, 0, MaxMinItemSize); return true;
+    // No dialog sets the item size: it stays the program's.
+    case 195: MinItemSize = NextIntegerIn(ATagFile, DefaultMinItemSize, DefaultMinItemSize); return true;
     case 196:
       Options = ATagFile.NextSet<TSChartFormatOption>();
       // Older files had the footer and the sub-footer the other way round.
@@ -205,7 +205,7 @@ void TSChartReportFormat::SetProgramDefaults() {
   ChartLayout.SetProgramDefaults();
   FontSizeAdjustment = -1;
   GraphPageSize = QSize(1, 1);
-  InternalMargin = 5;
+  InternalMargin = DefaultInternalMargin;
 }
 
 void TSChartReportFormat::WriteTags(TSTagFile& ATagFile) const {
@@ -226,9 +226,8 @@ bool TSChartReportFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       GraphPageSize = NextSizeIn(ATagFile, {1, 1}, {3, 3});
       return true;
     }
-    // No dialog sets the margin between graphs: millimetres, as far as the level header
-    // indent, the report's other distance, goes.
-    case 243: InternalMargin = NextIntegerIn(ATagFile, 0, MaxInternalMargin); return true;
+    // No dialog sets the margin between graphs: it stays the program's.
+    case 243: InternalMargin = NextIntegerIn(ATagFile, DefaultInternalMargin, DefaultInternalMargin); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }

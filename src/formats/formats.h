@@ -49,8 +49,8 @@ class TSAxisFormat : public TSFormatObject {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
-// The largest item size a file may give, in pixels (no dialog sets it).
-inline constexpr qint32 MaxMinItemSize = 100;
+// The item size of a new chart format (no dialog changes it).
+inline constexpr qint32 DefaultMinItemSize = 8;
 
 class TSChartFormat : public TSFormatObject {
   TS_TAGFILE_CLASS(TSChartFormat, TSFormatObject)
@@ -124,9 +124,8 @@ class TSChartLayout : public TSFormatObject {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
-// The largest margin between the graphs of a report's page a file may give, in millimetres
-// (no dialog sets it).
-inline constexpr qint32 MaxInternalMargin = 50;
+// Millimetres between the graphs of a chart report's page (no dialog changes it).
+inline constexpr qint32 DefaultInternalMargin = 5;
 
 class TSChartReportFormat : public TSFormatObject {
   TS_TAGFILE_CLASS(TSChartReportFormat, TSFormatObject)

@@ -41,13 +41,13 @@ TEST(Formats, EveryFormatRoundTripsWithBareAndProgramDefaults) {
   TSAxisFormat axis;
   ExpectRoundTrip(axis);
   // A bare chart format's zeros lie below the format dialog's depth (1 to 100) and
-  // elevation (15 to 90): they read as those.
+  // elevation (15 to 90), and no dialog sets the item size (8): they read as those.
   TSChartFormat chart;
   const auto readBareChart = RoundTrip(chart);
   EXPECT_EQ(readBareChart->Angle, 0);
   EXPECT_EQ(readBareChart->Depth, 1);
   EXPECT_EQ(readBareChart->Elevation, 15);
-  EXPECT_EQ(readBareChart->MinItemSize, 0);
+  EXPECT_EQ(readBareChart->MinItemSize, 8);
   chart.SetProgramDefaults();
   chart.AxisFormats[Ord(TSAxisKind::akSecondary)].MinorGridInterval = 5;
   chart.LegendFormats[Ord(TSLegendKind::lkChart)].Options = {TSLegendFormatOption::lfoDrawOnChart};
@@ -61,12 +61,12 @@ TEST(Formats, EveryFormatRoundTripsWithBareAndProgramDefaults) {
   EXPECT_EQ(readChart->AxisFormats[Ord(TSAxisKind::akSecondary)].MinorGridInterval, 5);
 
   // A bare report format reads with the least its dialog allows (print quality 1, one graph,
-  // one item and one pie a page); no margin between graphs stays none.
+  // one item and one pie a page) and the margin no dialog sets (5 mm).
   TSChartReportFormat report;
   const auto readBareReport = RoundTrip(report);
   EXPECT_EQ(readBareReport->BitmapPrintQuality, 1);
   EXPECT_EQ(readBareReport->GraphPageSize, QSize(1, 1));
-  EXPECT_EQ(readBareReport->InternalMargin, 0);
+  EXPECT_EQ(readBareReport->InternalMargin, 5);
   EXPECT_EQ(readBareReport->ChartLayout.ChartPageSize, 1);
   EXPECT_EQ(readBareReport->ChartLayout.PiesPageSize, QSize(1, 1));
   report.SetProgramDefaults();

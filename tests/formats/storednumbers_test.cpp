@@ -1,7 +1,6 @@
 // Stored numbers out of range: every number a format, style or preference reads from a
-// file keeps to the range its dialog allows (where no dialog sets it, the range of its
-// nearest kin), so that a damaged or hand-edited file opens with values the program can
-// compute with.
+// file keeps to the range its dialog allows (or its default where no dialog sets it), so
+// that a damaged or hand-edited file opens with values the program can compute with.
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -91,16 +90,14 @@ void ExpectStoredIntegers(const std::vector<TSStoredInteger>& ACases) {
 
 }  // namespace
 
-// The chart format, layout and report format dialogs; the item size and the margin between
-// graphs, which no dialog sets, as far as a chart's other sizes and the report's level
-// header indent go.
+// The chart format, layout and report format dialogs, and the values no dialog sets.
 TEST(StoredNumbers, ChartFormatsKeepToTheirDialogs) {
   ExpectStoredIntegers({
       Stored<TSAxisFormat>("minor grid interval", 120, 1, [](auto& o) { return o.MinorGridInterval; }, 2, 10),
       Stored<TSChartFormat>("angle", 188, 1, [](auto& o) { return o.Angle; }, 0, 90),
       Stored<TSChartFormat>("depth", 192, 1, [](auto& o) { return o.Depth; }, 1, 100),
       Stored<TSChartFormat>("elevation", 193, 1, [](auto& o) { return o.Elevation; }, 15, 90),
-      Stored<TSChartFormat>("item size", 195, 1, [](auto& o) { return o.MinItemSize; }, 0, 100),
+      Stored<TSChartFormat>("item size", 195, 1, [](auto& o) { return o.MinItemSize; }, 8, 8),
       Stored<TSChartLayout>("chart page size", 211, 1, [](auto& o) { return o.ChartPageSize; }, 1, 100),
       Stored<TSChartLayout>("pies across", 213, 2, [](auto& o) { return o.PiesPageSize.width(); }, 1, 5),
       Stored<TSChartLayout>("pies down", 213, 2, [](auto& o) { return o.PiesPageSize.height(); }, 1, 4),
@@ -108,7 +105,7 @@ TEST(StoredNumbers, ChartFormatsKeepToTheirDialogs) {
       Stored<TSChartReportFormat>("font size", 241, 1, [](auto& o) { return o.FontSizeAdjustment; }, -1, 6),
       Stored<TSChartReportFormat>("graphs across", 242, 2, [](auto& o) { return o.GraphPageSize.width(); }, 1, 3),
       Stored<TSChartReportFormat>("graphs down", 242, 2, [](auto& o) { return o.GraphPageSize.height(); }, 1, 3),
-      Stored<TSChartReportFormat>("margin between graphs", 243, 1, [](auto& o) { return o.InternalMargin; }, 0, 50),
+      Stored<TSChartReportFormat>("margin between graphs", 243, 1, [](auto& o) { return o.InternalMargin; }, 5, 5),
   });
 }
 
@@ -130,9 +127,9 @@ TEST(StoredNumbers, ChartElementsKeepToTheirFrames) {
       Stored<TSChartBand>("band transparency", 181, 1, [](auto& o) { return o.Transparency; }, 0, 100),
       Stored<TSChartGradient>("gradient balance", 199, 1, [](auto& o) { return o.Balance; }, 0, 100),
       Stored<TSWallStyle>("wall transparency", 989, 1, [](auto& o) { return o.Transparency; }, 0, 100),
-      Stored<TSAxisStyle>("axis margin", 129, 1, [](auto& o) { return o.AxisMargin; }, 0, 32),
+      Stored<TSAxisStyle>("axis margin", 129, 1, [](auto& o) { return o.AxisMargin; }, 4, 4),
       Stored<TSAxisStyle>("labels margin", 134, 1, [](auto& o) { return o.LabelsMargin; }, 0, 32),
-      Stored<TSSeriesFormat>("minor ticks interval", 804, 1, [](auto& o) { return o.MinorTicksInterval; }, 2, 10),
+      Stored<TSSeriesFormat>("minor ticks interval", 804, 1, [](auto& o) { return o.MinorTicksInterval; }, 2, 2),
       Stored<TSSeriesStyle>("bar depth", 828, 1, [](auto& o) { return o.BarDepthPercent; }, 1, 100),
       Stored<TSSeriesStyle>("bar offset", 829, 1, [](auto& o) { return o.BarOffsetPercent; }, -100, 100),
       Stored<TSSeriesStyle>("bar width", 831, 1, [](auto& o) { return o.BarWidthPercent; }, 1, 100),

@@ -269,7 +269,7 @@ TEST_F(UserPrefsTest, EveryMemberComesBackAsSaved) {
   prefs->PellamPrefs.Options = {TSPellamPrefsOption::epoAdvancedLogin};
   prefs->PackagePrefs.Options = {TSPackagePrefsOption::ppoLanguage};
   prefs->ChartPrefs.ChartFormat.Depth = 33;
-  prefs->ChartReportPrefs.ChartReportFormat.InternalMargin = 9;
+  prefs->ChartReportPrefs.ChartReportFormat.GraphPageSize = QSize(2, 3);
   prefs->FilePrefs.RecentFileListCount = 7;
   prefs->GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoActivateDemo);
   prefs->GUIPrefs.Options.Include(TSGUIPrefsOption::gpoUseLocalHTMLHelp);
