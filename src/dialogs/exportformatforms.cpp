@@ -54,6 +54,9 @@ void AddSeparatorItems(QComboBox* ACombo, std::initializer_list<char16_t> AChars
 
 QChar SelectedChar(const QComboBox* ACombo) { return QChar(char16_t(ACombo->currentData().toInt())); }
 
+constexpr int MinImageSide = 1;
+constexpr int MaxImageSide = 5000;
+
 int ClampImageSide(double AValue) {
   return static_cast<int>(std::clamp<double>(std::nearbyint(AValue), MinImageSide, MaxImageSide));
 }

@@ -113,7 +113,7 @@ TSPrintAreaPrefsFrame::TSPrintAreaPrefsFrame(QWidget* AParent) : TSPrefsFrame(AP
                           int ARow, int AColumn) {
     AEdit = named(new TSSpinEdit(gbMargins), AName);
     AEdit->setDecimals(0);
-    AEdit->setRange(0, MaxPrintMargin);
+    AEdit->setRange(0, 1000);
     AEdit->installEventFilter(this);
     auto* label = new QLabel(ACaption, gbMargins);
     label->setBuddy(AEdit);

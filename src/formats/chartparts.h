@@ -15,16 +15,12 @@ TSChartSeriesKind ChartSeriesStyleToKind(TSChartSeriesStyle AStyle);
 TSChartSeriesFamily ChartSeriesStyleToFamily(TSChartSeriesStyle AStyle);
 QList<TSChartSeriesStyle> ChartKindToSeriesStyles(TSChartKind AKind);
 
-// Values of a new axis style and series format that no dialog changes.
-inline constexpr qint32 DefaultAxisMargin = 4;
-inline constexpr qint32 DefaultMinorTicksInterval = 2;
-
 class TSAxisStyle : public TSFormatObject {
   TS_TAGFILE_CLASS(TSAxisStyle, TSFormatObject)
 
  public:
   TSAxisStyle();
-  qint32 AxisMargin = DefaultAxisMargin;
+  qint32 AxisMargin = 4;
   TSChartPen AxisPen;
   TSChartGrid Grid;
   TSChartGridBand GridBand;
@@ -201,7 +197,7 @@ class TSSeriesFormat : public TSFormatObject {
   TS_TAGFILE_CLASS(TSSeriesFormat, TSFormatObject)
 
  public:
-  qint32 MinorTicksInterval = DefaultMinorTicksInterval;
+  qint32 MinorTicksInterval = 2;
   TSSeriesFormatOptions Options;
   // Not owned, never stored.
   TSSeriesMarkFormat* SeriesMarkFormat = nullptr;

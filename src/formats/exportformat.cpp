@@ -7,7 +7,6 @@
 #include "foundation/ansi.h"
 #include "foundation/product.h"
 #include "formats/formats.h"
-#include "foundation/storednumber.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSExportFormat);
 TS_REGISTER_TAGFILE_CLASS(TSCSVExportFormat);
@@ -125,10 +124,8 @@ void TSIMGExportFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSIMGExportFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 1117: CompressionFactor = NextIntegerIn(ATagFile, 1, 100); return true;
-    case 1118:
-      ImageSize = NextSizeIn(ATagFile, {MinImageSide, MinImageSide}, {MaxImageSide, MaxImageSide});
-      return true;
+    case 1117: CompressionFactor = ATagFile.NextInteger(); return true;
+    case 1118: ImageSize = ATagFile.NextSize(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }

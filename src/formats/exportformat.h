@@ -79,10 +79,6 @@ class TSHTMExportFormat : public TSExportFormat {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
-// The sides of an exported picture, in pixels, as its dialog allows them.
-inline constexpr int MinImageSide = 1;
-inline constexpr int MaxImageSide = 5000;
-
 // The format of every image kind (PNG, JPG, EMF, BMP).
 class TSIMGExportFormat : public TSExportFormat {
   TS_TAGFILE_CLASS(TSIMGExportFormat, TSExportFormat)

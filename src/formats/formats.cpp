@@ -4,7 +4,6 @@
 
 #include <limits>
 
-#include "foundation/storednumber.h"
 #include "repository/tagfilerecords.h"
 
 // Keyed part records hold the key before the part's own records: copies kept as read
@@ -59,7 +58,7 @@ void TSAxisFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSAxisFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 120: MinorGridInterval = NextIntegerIn(ATagFile, 2, 10); return true;
+    case 120: MinorGridInterval = ATagFile.NextInteger(); return true;
     case 121: Options = ATagFile.NextSet<TSAxisFormatOption>(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
@@ -76,7 +75,7 @@ void TSChartFormat::SetProgramDefaults() {
   ChartKind = TSChartKind::ckVertical;
   Depth = 15;
   Elevation = 60;
-  MinItemSize = DefaultMinItemSize;
+  MinItemSize = 8;
   Options = {TSChartFormatOption::cfoAutomaticLegends};
   SeriesFormats[Ord(TSChartSeriesFamily::csfPie)].Options.Include(TSSeriesFormatOption::sfoShowMarks);
   TSSeriesMarkFormat& axis = SeriesMarkFormats[Ord(TSChartSeriesFamily::csfAxis)];
@@ -104,15 +103,14 @@ void TSChartFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 188: Angle = NextIntegerIn(ATagFile, 0, 90); return true;
+    case 188: Angle = ATagFile.NextInteger(); return true;
     case 189: NextKeyedObject<TSAxisKind>(ATagFile, AxisFormats); return true;
     case 190: NextEnumInto(ATagFile, ChartKind); return true;
     case 191: NextKeyedObject<TSChartTitleKind>(ATagFile, ChartTitleFormats); return true;
-    case 192: Depth = NextIntegerIn(ATagFile, 1, 100); return true;
-    case 193: Elevation = NextIntegerIn(ATagFile, 15, 90); return true;
+    case 192: Depth = ATagFile.NextInteger(); return true;
+    case 193: Elevation = ATagFile.NextInteger(); return true;
     case 194: NextKeyedObject<TSLegendKind>(ATagFile, LegendFormats); return true;
-    // No dialog sets the item size: it stays the program's.
-    case 195: MinItemSize = NextIntegerIn(ATagFile, DefaultMinItemSize, DefaultMinItemSize); return true;
+    case 195: MinItemSize = ATagFile.NextInteger(); return true;
     case 196:
       Options = ATagFile.NextSet<TSChartFormatOption>();
       // Older files had the footer and the sub-footer the other way round.
@@ -188,10 +186,11 @@ void TSChartLayout::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartLayout::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 211: ChartPageSize = NextIntegerIn(ATagFile, 1, 100); return true;
+    case 211: ChartPageSize = ATagFile.NextInteger(); return true;
     case 212: Options = ATagFile.NextSet<TSChartLayoutOption>(); return true;
     case 213: {
-      PiesPageSize = NextSizeIn(ATagFile, {1, 1}, {5, 4});
+      const qint32 columns = ATagFile.NextInteger();
+      PiesPageSize = QSize(columns, ATagFile.NextInteger());
       return true;
     }
     default: return inherited::ReadTag(ATagFile, AFileTag);
@@ -205,7 +204,7 @@ void TSChartReportFormat::SetProgramDefaults() {
   ChartLayout.SetProgramDefaults();
   FontSizeAdjustment = -1;
   GraphPageSize = QSize(1, 1);
-  InternalMargin = DefaultInternalMargin;
+  InternalMargin = 5;
 }
 
 void TSChartReportFormat::WriteTags(TSTagFile& ATagFile) const {
@@ -219,15 +218,15 @@ void TSChartReportFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartReportFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 239: BitmapPrintQuality = NextIntegerIn(ATagFile, 1, 4); return true;
+    case 239: BitmapPrintQuality = ATagFile.NextInteger(); return true;
     case 240: NextElement(ATagFile, ChartLayout); return true;
-    case 241: FontSizeAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -1, 6)); return true;
+    case 241: FontSizeAdjustment = static_cast<qint8>(ATagFile.NextInteger()); return true;
     case 242: {
-      GraphPageSize = NextSizeIn(ATagFile, {1, 1}, {3, 3});
+      const qint32 width = ATagFile.NextInteger();
+      GraphPageSize = QSize(width, ATagFile.NextInteger());
       return true;
     }
-    // No dialog sets the margin between graphs: it stays the program's.
-    case 243: InternalMargin = NextIntegerIn(ATagFile, DefaultInternalMargin, DefaultInternalMargin); return true;
+    case 243: InternalMargin = ATagFile.NextInteger(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -275,9 +274,9 @@ bool TSSheetFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 866: AggregateTextScript->ReadFromTagFile(ATagFile); return true;
     case 867: NextEnumInto(ATagFile, DisplayColumnHeaderMode); return true;
     case 868: NextEnumInto(ATagFile, LabelColumnHeaderMode); return true;
-    case 869: MaxCellLinesCount = NextIntegerIn(ATagFile, 2, 8); return true;
-    case 870: MaxHeaderLinesCount = NextIntegerIn(ATagFile, 2, 8); return true;
-    case 871: MaxTopLevelsCount = NextIntegerIn(ATagFile, 4, 16); return true;
+    case 869: MaxCellLinesCount = ATagFile.NextInteger(); return true;
+    case 870: MaxHeaderLinesCount = ATagFile.NextInteger(); return true;
+    case 871: MaxTopLevelsCount = ATagFile.NextInteger(); return true;
     case 872: NotAvailableTextScript->ReadFromTagFile(ATagFile); return true;
     case 873:
       // Older versions behaved as these options now do, without naming them.
@@ -328,7 +327,7 @@ bool TSSheetPrintoutFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   using O = TSSheetPrintoutFormatOption;
   const int version = ATagFile.FileFormatVersion();
   switch (AFileTag) {
-    case 878: LevelHeaderIndent = NextIntegerIn(ATagFile, 0, 50); return true;
+    case 878: LevelHeaderIndent = ATagFile.NextInteger(); return true;
     case 879: OmissisTextScript->ReadFromTagFile(ATagFile); return true;
     case 880:
       Options = ATagFile.NextSet<O>();

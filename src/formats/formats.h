@@ -49,9 +49,6 @@ class TSAxisFormat : public TSFormatObject {
   void WriteTags(TSTagFile& ATagFile) const override;
 };
 
-// The item size of a new chart format (no dialog changes it).
-inline constexpr qint32 DefaultMinItemSize = 8;
-
 class TSChartFormat : public TSFormatObject {
   TS_TAGFILE_CLASS(TSChartFormat, TSFormatObject)
 
@@ -123,9 +120,6 @@ class TSChartLayout : public TSFormatObject {
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;
   void WriteTags(TSTagFile& ATagFile) const override;
 };
-
-// Millimetres between the graphs of a chart report's page (no dialog changes it).
-inline constexpr qint32 DefaultInternalMargin = 5;
 
 class TSChartReportFormat : public TSFormatObject {
   TS_TAGFILE_CLASS(TSChartReportFormat, TSFormatObject)

@@ -1,6 +1,5 @@
 // Grid styles: their cell styles, preparation and records.
 #include "formats/gridstyle.h"
-#include "foundation/storednumber.h"
 
 namespace {
 
@@ -110,13 +109,13 @@ bool TSGridStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       return true;
     }
     case 499:
-      BandLightAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -32, 32));
+      BandLightAdjustment = static_cast<qint8>(ATagFile.NextInteger());
       return true;
     case 500:
-      BandSeparatorWidth = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
+      BandSeparatorWidth = ATagFile.NextInteger();
       return true;
     case 501:
-      BorderWidth = NextIntegerIn(ATagFile, 1, 3);
+      BorderWidth = ATagFile.NextInteger();
       return true;
     case 502:
     case 503: {
@@ -132,10 +131,10 @@ bool TSGridStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       ReadCellStyle(ATagFile, DisplayGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkPivot));
       return true;
     case 505:
-      RowLightAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -32, 32));
+      RowLightAdjustment = static_cast<qint8>(ATagFile.NextInteger());
       return true;
     case 506:
-      RowSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
+      RowSeparatorHeight = ATagFile.NextInteger();
       return true;
     case 507:
       ReadCellStyle(ATagFile, FTitleGridCellStyle);

@@ -44,8 +44,6 @@ class TSGridStyle : public TSStyle {
 
   // Whether cell borders are shared with the neighbouring cells.
   virtual bool CollapseBorders() const { return false; }
-  // The widest separator the style's dialog allows, in pixels.
-  virtual qint32 MaxSeparatorSize() const = 0;
 
   void Clear() override;
   bool ReadFromTagFile(TSTagFile& ATagFile) override;

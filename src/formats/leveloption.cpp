@@ -7,7 +7,6 @@
 #include "formats/formats.h"
 #include "foundation/floatformat.h"
 #include "foundation/product.h"
-#include "foundation/storednumber.h"
 #include "repository/datamart.h"
 #include "repository/filter.h"
 #include "repository/measure.h"
@@ -102,7 +101,7 @@ bool TSAlarmThreshold::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 111: Active = ATagFile.NextBoolean(); return true;
     case 112: NextEnumInto(ATagFile, AlarmOperator); return true;
     case 113: AcquirePlayGroundString(DisplayFormatPlayGroundString)->ReadFromTagFile(ATagFile); return true;
-    case 114: Limit = NextFiniteDouble(ATagFile); return true;
+    case 114: Limit = ATagFile.NextDouble(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -192,7 +191,7 @@ bool TSAlarmOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       TSAlarmThreshold& threshold = known ? Threshold(*kind) : scratch;
       threshold.Active = ATagFile.NextBoolean();
       NextEnumInto(ATagFile, threshold.AlarmOperator);
-      threshold.Limit = NextFiniteDouble(ATagFile);
+      threshold.Limit = ATagFile.NextDouble();
       if (ATagFile.FieldCount() >= 6) {
         threshold.AcquirePlayGroundString(threshold.DisplayFormatPlayGroundString)
             ->SetString(ATagFile.NextString(), TSLocaleString::LegacyLocaleId);
@@ -348,9 +347,6 @@ bool TSLevelModes::ReadFromTagFile(TSTagFile& ATagFile) {
   States.Exclude(TSObjectState::osInvalid);
   const bool result = inherited::ReadFromTagFile(ATagFile);
   if (States.Contains(TSObjectState::osInvalid)) CleanTopMode(true);
-  // A count or a percentage keeps to its dialog's range; the kind may come after the limit.
-  if (TopModeKind == TSTopModeKind::tmkCount) TopModeLimit = std::clamp(TopModeLimit, 1.0, 1000.0);
-  if (TopModeKind == TSTopModeKind::tmkPerc) TopModeLimit = std::clamp(TopModeLimit, 1.0, 99.0);
   return result;
 }
 
@@ -384,7 +380,7 @@ bool TSLevelModes::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       if (TopModeFilter->States.Contains(TSObjectState::osInvalid)) States.Include(TSObjectState::osInvalid);
       return true;
     case 581: NextEnumInto(ATagFile, TopModeKind); return true;
-    case 582: TopModeLimit = NextFiniteDouble(ATagFile); return true;
+    case 582: TopModeLimit = ATagFile.NextDouble(); return true;
     case 583:
       TopModeUnitOfMeasurement = LevelOption ? NextUnitRef(ATagFile, *LevelOption) : nullptr;
       return true;

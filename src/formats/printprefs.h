@@ -19,10 +19,6 @@ class TSPrintoutDevice;
 
 // The paper number of A4, the paper every device falls back to.
 inline constexpr int PaperSizeA4 = 9;
-// What the print dialogs allow: margins in millimetres, copies, page numbers.
-inline constexpr int MaxPrintMargin = 1000;
-inline constexpr int MaxPrintCopies = 1000;
-inline constexpr int MaxPrintPage = 1000000;
 
 
 class TSPrintAreaPrefs : public TSFormatObject {

@@ -37,15 +37,6 @@ class TSSheetValueReferences {
   virtual void GetKernelLevelEntities(TSList& AList) const { Q_UNUSED(AList); }
 };
 
-// The highest place a file may give an option among its fellows (-1: not placed): far
-// beyond any sheet's count, far enough below the integer's end that places after it still
-// count on.
-inline constexpr qint32 MaxStoredPosition = 1 << 24;
-// The widest column and the farthest left edge a file may give, in screen pixels: wider
-// than any screen, small enough that a sector's widths add up without overflow.
-inline constexpr qint32 MaxStoredGridWidth = 32767;
-inline constexpr qint32 MaxStoredGridLeft = 1 << 20;
-
 class TSSheetObjectOption : public TSPlayGroundObject {
   TS_TAGFILE_ABSTRACT_CLASS(TSSheetObjectOption, TSPlayGroundObject)
 

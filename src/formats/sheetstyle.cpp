@@ -2,7 +2,6 @@
 #include "formats/sheetstyle.h"
 
 #include "foundation/color.h"
-#include "foundation/storednumber.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSheetStyle);
 TS_REGISTER_TAGFILE_CLASS(TSSheetPrintoutStyle);
@@ -148,19 +147,19 @@ void TSSheetPrintoutStyle::WriteTags(TSTagFile& ATagFile) const {
 bool TSSheetPrintoutStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 1106:
-      BlockSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
+      BlockSeparatorHeight = ATagFile.NextInteger();
       return true;
     case 1107:
-      BodySeparatorHeight = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
+      BodySeparatorHeight = ATagFile.NextInteger();
       return true;
     case 1108:
-      BodyTotalSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
+      BodyTotalSeparatorHeight = ATagFile.NextInteger();
       return true;
     case 1109:
-      HeadTotalSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
+      HeadTotalSeparatorHeight = ATagFile.NextInteger();
       return true;
     case 1110:
-      HeadSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
+      HeadSeparatorHeight = ATagFile.NextInteger();
       return true;
     case 882: {
       // Older files kept a section-header row too; it is read and dropped.
@@ -173,12 +172,12 @@ bool TSSheetPrintoutStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       Options = ATagFile.NextSet<TSSheetPrintoutStyleOption>();
       return true;
     case 19800100: {
-      const qint32 v = NextIntegerIn(ATagFile, 0, MaxSeparatorSize());
+      const qint32 v = ATagFile.NextInteger();
       BodySeparatorHeight = v;
       if (ATagFile.FileFormatVersion() <= LegacySeparatorVersion) {
         BlockSeparatorHeight = v;
         BodyTotalSeparatorHeight = v / 3;
-        HeadSeparatorHeight = std::min(2 * v, MaxSeparatorSize());
+        HeadSeparatorHeight = 2 * v;
         HeadTotalSeparatorHeight = v;
       }
       return true;

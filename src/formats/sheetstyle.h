@@ -28,7 +28,6 @@ class TSSheetStyle : public TSGridStyle {
 
   TSPatternObjectKind PatternObjectKind() const override { return TSPatternObjectKind::pokSheetStyle; }
   bool CollapseBorders() const override { return Options.Contains(TSSheetStyleOption::ssoCollapseBorders); }
-  qint32 MaxSeparatorSize() const override { return 8; }
   // Makes the printout style look like the sheet; with ADoLink remembers it. Nothing for nullptr.
   void UpdateSheetPrintoutStyle(TSSheetPrintoutStyle* ASheetPrintoutStyle, bool ADoLink);
 
@@ -65,7 +64,6 @@ class TSSheetPrintoutStyle : public TSGridStyle {
 
   TSPatternObjectKind PatternObjectKind() const override { return TSPatternObjectKind::pokSheetPrintoutStyle; }
   bool CollapseBorders() const override { return Options.Contains(TSSheetPrintoutStyleOption::rsoCollapseBorders); }
-  qint32 MaxSeparatorSize() const override { return 20; }
 
  protected:
   bool ReadTag(TSTagFile& ATagFile, int AFileTag) override;

@@ -14,7 +14,6 @@
 #include "foundation/color.h"
 #include "foundation/displaylist.h"
 #include "foundation/exceptiontext.h"
-#include "foundation/storednumber.h"
 #include "foundation/tagfile.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSGridCellStyle);
@@ -290,8 +289,7 @@ void TSGridCellStyle::WriteTags(TSTagFile& ATagFile) const {
 }
 
 bool TSGridCellStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
-  // The cell style dialog edits each margin from 1 to 8 pixels.
-  auto margin = [&ATagFile] { return static_cast<quint8>(NextIntegerIn(ATagFile, 1, 8)); };
+  auto margin = [&ATagFile] { return static_cast<quint8>(std::clamp(ATagFile.NextInteger(), 0, 255)); };
   switch (AFileTag) {
     case 1000:
       BackgroundColor = ATagFile.NextColor();

@@ -18,6 +18,9 @@
 
 namespace {
 
+constexpr int MaxPrintCopies = 1000;
+constexpr int MaxPrintPage = 1000000;
+
 // Stacks of numbered sheets as two copies of three pages leave the printer: 1 2 3 and
 // 1 2 3 collated, else 1 1, 2 2 and 3 3.
 QPixmap CollatePicture(bool ACollated) {

@@ -40,14 +40,8 @@ class TestRegisteredStyles : public TSRegisteredStyles {
 TEST(Formats, EveryFormatRoundTripsWithBareAndProgramDefaults) {
   TSAxisFormat axis;
   ExpectRoundTrip(axis);
-  // A bare chart format's zeros lie below the format dialog's depth (1 to 100) and
-  // elevation (15 to 90), and no dialog sets the item size (8): they read as those.
   TSChartFormat chart;
-  const auto readBareChart = RoundTrip(chart);
-  EXPECT_EQ(readBareChart->Angle, 0);
-  EXPECT_EQ(readBareChart->Depth, 1);
-  EXPECT_EQ(readBareChart->Elevation, 15);
-  EXPECT_EQ(readBareChart->MinItemSize, 8);
+  ExpectRoundTrip(chart);
   chart.SetProgramDefaults();
   chart.AxisFormats[Ord(TSAxisKind::akSecondary)].MinorGridInterval = 5;
   chart.LegendFormats[Ord(TSLegendKind::lkChart)].Options = {TSLegendFormatOption::lfoDrawOnChart};
@@ -60,15 +54,8 @@ TEST(Formats, EveryFormatRoundTripsWithBareAndProgramDefaults) {
       TSSeriesFormatOption::sfoShowMarks));
   EXPECT_EQ(readChart->AxisFormats[Ord(TSAxisKind::akSecondary)].MinorGridInterval, 5);
 
-  // A bare report format reads with the least its dialog allows (print quality 1, one graph,
-  // one item and one pie a page) and the margin no dialog sets (5 mm).
   TSChartReportFormat report;
-  const auto readBareReport = RoundTrip(report);
-  EXPECT_EQ(readBareReport->BitmapPrintQuality, 1);
-  EXPECT_EQ(readBareReport->GraphPageSize, QSize(1, 1));
-  EXPECT_EQ(readBareReport->InternalMargin, 5);
-  EXPECT_EQ(readBareReport->ChartLayout.ChartPageSize, 1);
-  EXPECT_EQ(readBareReport->ChartLayout.PiesPageSize, QSize(1, 1));
+  ExpectRoundTrip(report);
   report.SetProgramDefaults();
   ExpectRoundTrip(report);
   const auto readReport = RoundTrip(report);
@@ -77,12 +64,8 @@ TEST(Formats, EveryFormatRoundTripsWithBareAndProgramDefaults) {
   EXPECT_EQ(readReport->ChartLayout.PiesPageSize, QSize(2, 2));
   EXPECT_EQ(readReport->ChartLayout.ChartPageSize, 20);
 
-  // A bare sheet format reads with the least lines (2) and top levels (4) its dialog allows.
   TSSheetFormat sheet;
-  const auto readBareSheet = RoundTrip(sheet);
-  EXPECT_EQ(readBareSheet->MaxCellLinesCount, 2);
-  EXPECT_EQ(readBareSheet->MaxHeaderLinesCount, 2);
-  EXPECT_EQ(readBareSheet->MaxTopLevelsCount, 4);
+  ExpectRoundTrip(sheet);
   sheet.SetProgramDefaults();
   sheet.NotAvailableTextScript->SetString(QStringLiteral("n.d."), 1040);
   ExpectRoundTrip(sheet);
