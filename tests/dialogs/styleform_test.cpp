@@ -104,7 +104,8 @@ TEST_F(TSStyleEditorFixture, NewStyleAsksOnOkAndNoKeepsItWithoutFile) {
   EXPECT_EQ(form.Open(nullptr), TSModalResult::mrOk);
   EXPECT_EQ(caption, QStringLiteral("Stile foglio (Nuovo)"));
   EXPECT_EQ(UI.Dialogs.size(), 2);
-  EXPECT_EQ(UI.Dialogs.value(0).Text, GetEventMessage(7903, {form.Edited().GetCaption()}));
+  // A new style has no caption yet: the question names it as the title does.
+  EXPECT_EQ(UI.Dialogs.value(0).Text, GetEventMessage(7903, {QStringLiteral("Nuovo")}));
   EXPECT_EQ(form.Edited().Value, 5);
   EXPECT_TRUE(form.Edited().FilePath.isEmpty());
 }
