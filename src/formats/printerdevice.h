@@ -15,13 +15,11 @@ class TSPrintPrefs;
 
 class TSPrinter {
  public:
-  // On the system's default printer, or its first one when it names no default (none when
-  // the system has no printer).
+  // On the system's default printer (none when the system has no printer).
   TSPrinter();
 
-  // Selects the printer of that name, an empty name the default printer (the first one
-  // when the system names no default), and reads its driver; false (and nothing changed)
-  // for a name the system does not know.
+  // Selects the printer of that name, an empty name the default printer, and reads its
+  // driver; false (and nothing changed) for a name the system does not know.
   bool Select(const QString& APrinterName);
   const QString& PrinterName() const { return FDescription.Name; }
   // The selected printer's position in the system's printer list; -1 without one.

@@ -376,46 +376,6 @@ TEST_F(PrintPreviewOnAQueue, TheJobHoldsTheDialogsOptionsAndThePrintersPages) {
   }
 }
 
-// A print server with queues but no default destination, as many are: the print command
-// (File → Stampa...) opens the print dialog on the first queue, listing every queue, rather
-// than asking where to save a PDF.
-TEST_F(PrintPreviewOnAQueue, WithQueuesButNoDefaultThePrintCommandOffersEveryQueue) {
-  const QStringList queues = PrintServerQueues();
-  if (!queues.contains(u"Ufficio"_s) || !queues.contains(u"Bozze"_s)) {
-    if (qEnvironmentVariable("CI") == u"true") FAIL() << "no print server (tests/servers/start)";
-    GTEST_SKIP() << "no print server (tests/servers/start)";
-  }
-  // The test server names no default destination.
-  ASSERT_TRUE(PdfToolOutput(u"lpstat"_s, {u"-d"_s}).contains(u"no system default"_s));
-  TSResponseSheetReport* report = SalesReport();
-  ASSERT_NE(report, nullptr) << FailureText();
-  TSResponse& response = *File->GetQuery()->Response;
-  response.CurrentResponseSheet = static_cast<TSResponseSheet*>(response.ResponseSheets[0]);
-  // The printer devices as the program makes them at start-up.
-  ResetGlobalPrintoutDevices();
-  QStringList saveDialogs, opened, listed;
-  QString chosen;
-  SetSaveDialogHandler([&](QString& AName, const QString&, const QString&, const QString&) {
-    saveDialogs << AName;
-    return false;
-  });
-  SetDialogFormScript([&](TfrmDialogForm& AForm) {
-    opened << QString::fromLatin1(AForm.metaObject()->className());
-    if (auto* print = qobject_cast<TfrmPrintProperties*>(&AForm)) {
-      QComboBox* printers = print->framePrintProperties->cmbPrinterName;
-      for (int i = 0; i < printers->count(); ++i) listed << printers->itemText(i);
-      chosen = printers->currentText();
-    }
-  });
-  PrintPrintoutWithDialog(*File, TSReportKind::rkResponseSheet);
-  SetDialogFormScript(nullptr);
-  SetSaveDialogHandler(nullptr);
-  EXPECT_EQ(saveDialogs, QStringList());
-  EXPECT_EQ(opened, QStringList{u"TfrmPrintProperties"_s});
-  EXPECT_EQ(listed, (QStringList{u"Bozze"_s, u"Ufficio"_s}));
-  EXPECT_EQ(chosen, u"Bozze"_s);
-}
-
 // What the preview shows at a place is printed at that place on the paper: the words of
 // the first page that the queue receives stand where the preview's first page has them
 // (that page drawn as the preview draws it onto a PDF of the paper's size), with margins
