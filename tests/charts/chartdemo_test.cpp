@@ -119,6 +119,14 @@ class ChartDemo : public TSDemoExportTest {
     AChart.PrepareTeeChart(Control, ASheet.BottomLevel);
     Control.EndUpdate();
   }
+  // The prepared chart drawn on its canvas over magenta, which no chart colour is.
+  QImage DrawOnMagenta() {
+    QImage image(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    Control.Draw(painter, Control.CanvasRect);
+    return image;
+  }
   // Every slice's data series of the data band shown, in slice order, as the user would.
   static void ShowEverySlice(TSResponseSheet& ASheet) {
     for (const auto& section : ASheet.DataBand->Sections)
@@ -528,11 +536,7 @@ TEST_F(ChartDemo, ChartsWithTheirOwnLegendsLookLikeTheirReferences) {
       EXPECT_EQ(Control.SeriesCount(), 2);
       for (int i = 0; i < 2; ++i) EXPECT_FALSE(Control.Helper(Control.Series(i))->LegendRect.isEmpty()) << i;
     }
-    QImage image(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::magenta);
-    QPainter painter(&image);
-    Control.Draw(painter, Control.CanvasRect);
-    painter.end();
+    const QImage image = DrawOnMagenta();
     ExpectLooksLike(image, u"charts/"_s + QString::fromLatin1(c.Name));
     sheet->SheetModes.Exclude(TSSheetMode::smChart);
   }
@@ -628,11 +632,7 @@ TEST_F(ChartDemo, LinesAndAreasIn3DLookLikeTheirReferences) {
       Rebuild(*sheet, chart);
       EXPECT_EQ(Control.View3DOptions.View3D, AShow3D);
       EXPECT_EQ(Control.Width3D() > 0, AShow3D);
-      QImage image(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::magenta);
-      QPainter painter(&image);
-      Control.Draw(painter, Control.CanvasRect);
-      painter.end();
+      const QImage image = DrawOnMagenta();
       sheet->SheetModes.Exclude(TSSheetMode::smChart);
       EXPECT_GT(Control.SeriesCount(), 0);
       const QColor colour = ColorToQColor(Control.Series(0).Color);
@@ -683,11 +683,7 @@ TEST_F(ChartDemo, ThreeSeriesIn3DStandAtTheirDepthsFrontOverBack) {
     Rebuild(*sheet, chart);
     ASSERT_EQ(Control.SeriesCount(), 3);
     ASSERT_GT(Control.Width3D(), 0);
-    QImage image(Control.CanvasRect.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::magenta);
-    QPainter painter(&image);
-    Control.Draw(painter, Control.CanvasRect);
-    painter.end();
+    const QImage image = DrawOnMagenta();
     sheet->SheetModes.Exclude(TSSheetMode::smChart);
     const TSDrawSeries& front = Control.Series(0);
     if (c.Style != TSChartSeriesStyle::cssBar) {
