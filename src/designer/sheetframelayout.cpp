@@ -291,6 +291,9 @@ void TSSheetFrame::UpdateBandObjectsVisibility(const std::vector<TSBandObject*>&
   } endRead{Sheet};
   UpdateScreenTextExtents();
   for (auto it = ABandObjectList.rbegin(); it != ABandObjectList.rend(); ++it) (*it)->VisibleChanged();
+  // A column shown takes its place and width among its sector's columns, and its slice and
+  // section theirs, now and not at the next rebuild of the sheet.
+  Sheet->UpdateSheetObjectsPositions();
 }
 
 // ---- screen text extents
