@@ -1,6 +1,7 @@
 // Chart appearance elements: defaults and records.
 #include "formats/chartelements.h"
 
+#include "formats/storedranges.h"
 #include "foundation/storednumber.h"
 #include "repository/tagfilerecords.h"
 
@@ -196,7 +197,7 @@ bool TSChartPen::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 222: SmallDots = ATagFile.NextBoolean(); return true;
     case 223: NextEnumInto(ATagFile, Style); return true;
     case 224: Visible = ATagFile.NextBoolean(); return true;
-    case 225: Width = NextIntegerIn(ATagFile, 1, 32); return true;
+    case 225: Width = NextIntegerIn(ATagFile, 1, MaxChartPenWidth); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -262,12 +263,12 @@ bool TSChartPointer::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 226: NextElement(ATagFile, Background); return true;
     case 227: NextElement(ATagFile, Border); return true;
-    case 228: Height = NextIntegerIn(ATagFile, 1, 100); return true;
-    case 229: Height = Width = NextIntegerIn(ATagFile, 1, 100); return true;  // older files: one size
+    case 228: Height = NextIntegerIn(ATagFile, 1, MaxPointerSize); return true;
+    case 229: Height = Width = NextIntegerIn(ATagFile, 1, MaxPointerSize); return true;  // older files: one size
     case 231: NextEnumInto(ATagFile, Style); return true;
     case 232: Transparency = NextIntegerIn(ATagFile, 0, 100); return true;
     case 233: Visible = ATagFile.NextBoolean(); return true;
-    case 234: Width = NextIntegerIn(ATagFile, 1, 100); return true;
+    case 234: Width = NextIntegerIn(ATagFile, 1, MaxPointerSize); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }

@@ -1,6 +1,7 @@
 // Chart part styles and formats: defaults and records.
 #include "formats/chartparts.h"
 
+#include "formats/storedranges.h"
 #include "foundation/color.h"
 #include "foundation/storednumber.h"
 #include "repository/tagfilerecords.h"
@@ -328,10 +329,10 @@ bool TSSeriesStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 826: AutomaticColor = ATagFile.NextInteger(); return true;
     case 827: NextElement(ATagFile, Background); return true;
-    case 828: BarDepthPercent = NextIntegerIn(ATagFile, 1, 100); return true;
-    case 829: BarOffsetPercent = NextIntegerIn(ATagFile, -100, 100); return true;
+    case 828: BarDepthPercent = NextIntegerIn(ATagFile, 1, MaxBarPercent); return true;
+    case 829: BarOffsetPercent = NextIntegerIn(ATagFile, -MaxBarPercent, MaxBarPercent); return true;
     case 830: NextEnumInto(ATagFile, BarSeriesStyle); return true;
-    case 831: BarWidthPercent = NextIntegerIn(ATagFile, 1, 100); return true;
+    case 831: BarWidthPercent = NextIntegerIn(ATagFile, 1, MaxBarPercent); return true;
     case 832: NextElement(ATagFile, BorderPen); return true;
     case 833: {
       const auto family = ATagFile.NextEnum<TSChartSeriesFamily>();

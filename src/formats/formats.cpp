@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "formats/storedranges.h"
 #include "foundation/storednumber.h"
 #include "repository/tagfilerecords.h"
 
@@ -109,7 +110,7 @@ bool TSChartFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 190: NextEnumInto(ATagFile, ChartKind); return true;
     case 191: NextKeyedObject<TSChartTitleKind>(ATagFile, ChartTitleFormats); return true;
     // The dialog edits depth from 1 and elevation from 15; a format never set keeps its 0.
-    case 192: Depth = NextIntegerIn(ATagFile, 0, 100); return true;
+    case 192: Depth = NextIntegerIn(ATagFile, 0, MaxChartDepth); return true;
     case 193: Elevation = NextIntegerIn(ATagFile, 0, 90); return true;
     case 194: NextKeyedObject<TSLegendKind>(ATagFile, LegendFormats); return true;
     // No dialog sets the item size: pixels, as far as the other sizes of a chart go.
@@ -190,7 +191,7 @@ void TSChartLayout::WriteTags(TSTagFile& ATagFile) const {
 bool TSChartLayout::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     // The dialogs edit from 1; a layout never set keeps its 0.
-    case 211: ChartPageSize = NextIntegerIn(ATagFile, 0, 100); return true;
+    case 211: ChartPageSize = NextIntegerIn(ATagFile, 0, MaxChartPageSize); return true;
     case 212: Options = ATagFile.NextSet<TSChartLayoutOption>(); return true;
     case 213: {
       PiesPageSize = NextSizeIn(ATagFile, {0, 0}, {5, 4});

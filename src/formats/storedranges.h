@@ -28,3 +28,11 @@ inline constexpr qint32 MaxPrintoutSeparator = 20;
 // the last date a date-time holds.
 inline constexpr qint32 MaxHookOffset = 1000;
 inline constexpr qint32 MaxLinkedOffset = 3660000;
+// Chart numbers the chart dialogs edit that older files also hold: a pen's width, the 3D
+// depth in percent (0 in a format never set), the items of a chart page (0 likewise), a
+// bar's width and offset in percent, a series mark's size.
+inline constexpr qint32 MaxChartPenWidth = 32;
+inline constexpr qint32 MaxChartDepth = 100;
+inline constexpr qint32 MaxChartPageSize = 100;
+inline constexpr qint32 MaxBarPercent = 100;
+inline constexpr qint32 MaxPointerSize = 100;
