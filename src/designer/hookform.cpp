@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "formats/customformfile.h"
+#include "formats/storedranges.h"
 #include "foundation/formatsettings.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
@@ -119,7 +120,7 @@ TSHookReferenceFrame::TSHookReferenceFrame(QWidget* AParent) : TSFrame(AParent) 
   cbOffset = new QCheckBox(QStringLiteral("&Applica scostamento"), this);
   lblOffset = new QLabel(QStringLiteral("&Scostamento:"), this);
   txtOffset = new QSpinBox(this);
-  txtOffset->setRange(-1000, 1000);
+  txtOffset->setRange(-MaxHookOffset, MaxHookOffset);
   lblOffset->setBuddy(txtOffset);
   lblPeriod = new QLabel(QStringLiteral("Peri&odo:"), this);
   cmbOffsetPeriodScale = new QComboBox(this);

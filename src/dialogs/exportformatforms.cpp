@@ -19,6 +19,7 @@
 
 #include "dialogs/exportformatoptionsframe.h"
 #include "formats/exportformat.h"
+#include "formats/storedranges.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "foundation/systemstrings.h"
@@ -53,9 +54,6 @@ void AddSeparatorItems(QComboBox* ACombo, std::initializer_list<char16_t> AChars
 }
 
 QChar SelectedChar(const QComboBox* ACombo) { return QChar(char16_t(ACombo->currentData().toInt())); }
-
-constexpr int MinImageSide = 1;
-constexpr int MaxImageSide = 5000;
 
 int ClampImageSide(double AValue) {
   return static_cast<int>(std::clamp<double>(std::nearbyint(AValue), MinImageSide, MaxImageSide));

@@ -15,6 +15,7 @@
 #include "formats/printerdevice.h"
 #include "formats/printoutdevice.h"
 #include "formats/printprefs.h"
+#include "formats/storedranges.h"
 #include "gui/dialogform.h"
 #include "gui/guihelpers.h"
 #include "gui/spinedit.h"
@@ -113,7 +114,7 @@ TSPrintAreaPrefsFrame::TSPrintAreaPrefsFrame(QWidget* AParent) : TSPrefsFrame(AP
                           int ARow, int AColumn) {
     AEdit = named(new TSSpinEdit(gbMargins), AName);
     AEdit->setDecimals(0);
-    AEdit->setRange(0, 1000);
+    AEdit->setRange(0, MaxPrintMargin);
     AEdit->installEventFilter(this);
     auto* label = new QLabel(ACaption, gbMargins);
     label->setBuddy(AEdit);

@@ -10,6 +10,7 @@
 #include "dialogs/gridstyleelements.h"
 #include "dialogs/sheetprintoutstyleframe.h"
 #include "formats/sheetstyle.h"
+#include "formats/storedranges.h"
 #include "gui/guihelpers.h"
 #include "gui/spinedit.h"
 
@@ -26,16 +27,16 @@ struct TSReportNumber {
 const std::array<TSReportNumber, 10>& ReportNumbers() {
   using F = TfrmSheetPrintoutStyle;
   static const std::array<TSReportNumber, 10> numbers{{
-      {&F::txtBandSeparatorWidth, "txtBandSeparatorWidth", "Larghezza separatore bande &pivot:", 0, 20},
-      {&F::txtRowSeparatorHeight, "txtRowSeparatorHeight", "Altezza separatore ri&ghe multiple:", 0, 20},
+      {&F::txtBandSeparatorWidth, "txtBandSeparatorWidth", "Larghezza separatore bande &pivot:", 0, MaxPrintoutSeparator},
+      {&F::txtRowSeparatorHeight, "txtRowSeparatorHeight", "Altezza separatore ri&ghe multiple:", 0, MaxPrintoutSeparator},
       {&F::txtRowLightAdjustment, "txtRowLightAdjustment", "Luminosità lettura &facilitata:", -32, 32},
-      {&F::txtBodySeparatorHeight, "txtBodySeparatorHeight", "Alt&ezza separatore corpo:", 0, 20},
+      {&F::txtBodySeparatorHeight, "txtBodySeparatorHeight", "Alt&ezza separatore corpo:", 0, MaxPrintoutSeparator},
       {&F::txtBandLightAdjustment, "txtBandLightAdjustment", "Luminosità &raggruppamenti:", -32, 32},
       {&F::txtBorderWidth, "txtBorderWidth", "&Spessore bordi:", 1, 3},
-      {&F::txtBlockSeparatorHeight, "txtBlockSeparatorHeight", "Altezza separatore blocc&hi:", 0, 20},
-      {&F::txtBodyTotalSeparatorHeight, "txtBodyTotalSeparatorHeight", "Altezza separatore totali &corpo:", 0, 20},
-      {&F::txtHeadSeparatorHeight, "txtHeadSeparatorHeight", "Altezza separatore &testate:", 0, 20},
-      {&F::txtHeadTotalSeparatorHeight, "txtHeadTotalSeparatorHeight", "Altezza separatore t&otali testate:", 0, 20},
+      {&F::txtBlockSeparatorHeight, "txtBlockSeparatorHeight", "Altezza separatore blocc&hi:", 0, MaxPrintoutSeparator},
+      {&F::txtBodyTotalSeparatorHeight, "txtBodyTotalSeparatorHeight", "Altezza separatore totali &corpo:", 0, MaxPrintoutSeparator},
+      {&F::txtHeadSeparatorHeight, "txtHeadSeparatorHeight", "Altezza separatore &testate:", 0, MaxPrintoutSeparator},
+      {&F::txtHeadTotalSeparatorHeight, "txtHeadTotalSeparatorHeight", "Altezza separatore t&otali testate:", 0, MaxPrintoutSeparator},
   }};
   return numbers;
 }

@@ -12,6 +12,7 @@
 #include "dialogs/sheetstyleframe.h"
 #include "foundation/color.h"
 #include "formats/sheetstyle.h"
+#include "formats/storedranges.h"
 #include "gui/colorpicker.h"
 #include "gui/grid.h"
 #include "gui/guihelpers.h"
@@ -91,9 +92,9 @@ TfrmSheetStyle::TfrmSheetStyle(QWidget* AParent) : TfrmGridStyle(AParent) {
   grOptions->setObjectName(QStringLiteral("grOptions"));
   auto* options = new QFormLayout(grOptions);
   txtBandSeparatorWidth = NewSheetNumber(grOptions, options, "txtBandSeparatorWidth",
-                                         QStringLiteral("&Larghezza separatore bande pivot:"), 0, 8);
+                                         QStringLiteral("&Larghezza separatore bande pivot:"), 0, MaxSheetSeparator);
   txtRowSeparatorHeight = NewSheetNumber(grOptions, options, "txtRowSeparatorHeight",
-                                         QStringLiteral("&Altezza separatore righe multilinea:"), 0, 8);
+                                         QStringLiteral("&Altezza separatore righe multilinea:"), 0, MaxSheetSeparator);
   txtRowLightAdjustment = NewSheetNumber(grOptions, options, "txtRowLightAdjustment",
                                          QStringLiteral("Luminosità lettura &facilitata:"), -32, 32);
   txtBandLightAdjustment = NewSheetNumber(grOptions, options, "txtBandLightAdjustment",

@@ -1,6 +1,8 @@
 // Chart appearance elements: defaults and records.
 #include "formats/chartelements.h"
 
+#include "formats/storedranges.h"
+#include "foundation/storednumber.h"
 #include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSChartBrush);
@@ -38,10 +40,11 @@ void AppendMargins(TSTagFile& ATagFile, int AFileTag, const TSMargins& AMargins)
 
 TSMargins NextMargins(TSTagFile& ATagFile) {
   TSMargins result;
-  result.Left = ATagFile.NextInteger();
-  result.Top = ATagFile.NextInteger();
-  result.Right = ATagFile.NextInteger();
-  result.Bottom = ATagFile.NextInteger();
+  // Every margin of a chart element is edited from 0 to 100 pixels.
+  result.Left = NextIntegerIn(ATagFile, 0, 100);
+  result.Top = NextIntegerIn(ATagFile, 0, 100);
+  result.Right = NextIntegerIn(ATagFile, 0, 100);
+  result.Bottom = NextIntegerIn(ATagFile, 0, 100);
   return result;
 }
 
@@ -115,7 +118,7 @@ void TSChartGradient::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartGradient::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 199: Balance = ATagFile.NextInteger(); return true;
+    case 199: Balance = NextIntegerIn(ATagFile, 0, 100); return true;
     case 201: NextEnumInto(ATagFile, Direction); return true;
     case 202: EndColor = NextColorValue(ATagFile); return true;
     case 203: MiddleColor = NextColorValue(ATagFile); return true;
@@ -194,7 +197,7 @@ bool TSChartPen::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 222: SmallDots = ATagFile.NextBoolean(); return true;
     case 223: NextEnumInto(ATagFile, Style); return true;
     case 224: Visible = ATagFile.NextBoolean(); return true;
-    case 225: Width = ATagFile.NextInteger(); return true;
+    case 225: Width = NextIntegerIn(ATagFile, 1, MaxChartPenWidth); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -208,7 +211,7 @@ void TSChartTick::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartTick::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 274: Length = ATagFile.NextInteger(); return true;
+    case 274: Length = NextIntegerIn(ATagFile, 0, 16); return true;
     case 275: NextElement(ATagFile, Pen); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
@@ -237,8 +240,8 @@ void TSChartCallout::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartCallout::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 184: Distance = ATagFile.NextInteger(); return true;
-    case 185: Length = ATagFile.NextInteger(); return true;
+    case 184: Distance = NextIntegerIn(ATagFile, -100, 100); return true;
+    case 185: Length = NextIntegerIn(ATagFile, 0, 16); return true;
     case 186: NextElement(ATagFile, Pen); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
@@ -260,12 +263,12 @@ bool TSChartPointer::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 226: NextElement(ATagFile, Background); return true;
     case 227: NextElement(ATagFile, Border); return true;
-    case 228: Height = ATagFile.NextInteger(); return true;
-    case 229: Height = Width = ATagFile.NextInteger(); return true;  // older files: one size
+    case 228: Height = NextIntegerIn(ATagFile, 1, MaxPointerSize); return true;
+    case 229: Height = Width = NextIntegerIn(ATagFile, 1, MaxPointerSize); return true;  // older files: one size
     case 231: NextEnumInto(ATagFile, Style); return true;
-    case 232: Transparency = ATagFile.NextInteger(); return true;
+    case 232: Transparency = NextIntegerIn(ATagFile, 0, 100); return true;
     case 233: Visible = ATagFile.NextBoolean(); return true;
-    case 234: Width = ATagFile.NextInteger(); return true;
+    case 234: Width = NextIntegerIn(ATagFile, 1, MaxPointerSize); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -283,9 +286,9 @@ void TSChartShadow::WriteTags(TSTagFile& ATagFile) const {
 bool TSChartShadow::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 250: Color = NextColorValue(ATagFile); return true;
-    case 251: Size = ATagFile.NextInteger(); return true;
+    case 251: Size = NextIntegerIn(ATagFile, 1, 32); return true;
     case 252: Smooth = ATagFile.NextBoolean(); return true;
-    case 253: Transparency = ATagFile.NextInteger(); return true;
+    case 253: Transparency = NextIntegerIn(ATagFile, 0, 100); return true;
     case 254: Visible = ATagFile.NextBoolean(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
@@ -298,6 +301,9 @@ void TSChartFont::WriteTags(TSTagFile& ATagFile) const { ATagFile.AppendFontPara
 bool TSChartFont::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   if (AFileTag != 187) return inherited::ReadTag(ATagFile, AFileTag);
   FontParams = ATagFile.NextFontParams();
+  // No size (0 or less) leaves the drawing font's own, as the built-in styles do; a size
+  // keeps to the font frame's range.
+  FontParams.Size = FontParams.Size <= 0 ? 0 : static_cast<qint16>(std::clamp<int>(FontParams.Size, 4, 64));
   return true;
 }
 
@@ -317,7 +323,7 @@ bool TSChartShape::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 256: NextElement(ATagFile, Border); return true;
     case 257: Options = ATagFile.NextSet<TSChartShapeOption>(); return true;
     case 258: NextElement(ATagFile, Shadow); return true;
-    case 259: Transparency = ATagFile.NextInteger(); return true;
+    case 259: Transparency = NextIntegerIn(ATagFile, 0, 100); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -336,7 +342,7 @@ bool TSChartBand::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 178: Color = NextColorValue(ATagFile); return true;
     case 179: NextElement(ATagFile, Gradient); return true;
     case 180: NextEnumInto(ATagFile, Kind); return true;
-    case 181: Transparency = ATagFile.NextInteger(); return true;
+    case 181: Transparency = NextIntegerIn(ATagFile, 0, 100); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }

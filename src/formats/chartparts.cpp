@@ -1,7 +1,9 @@
 // Chart part styles and formats: defaults and records.
 #include "formats/chartparts.h"
 
+#include "formats/storedranges.h"
 #include "foundation/color.h"
+#include "foundation/storednumber.h"
 #include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSAxisStyle);
@@ -77,12 +79,13 @@ void TSAxisStyle::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSAxisStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 129: AxisMargin = ATagFile.NextInteger(); return true;
+    // No dialog sets the axis margin: pixels, as far as the labels margin goes.
+    case 129: AxisMargin = NextIntegerIn(ATagFile, 0, 32); return true;
     case 130: NextElement(ATagFile, AxisPen); return true;
     case 131: NextElement(ATagFile, Grid); return true;
     case 132: NextElement(ATagFile, GridBand); return true;
     case 133: NextElement(ATagFile, LabelsFont); return true;
-    case 134: LabelsMargin = ATagFile.NextInteger(); return true;
+    case 134: LabelsMargin = NextIntegerIn(ATagFile, 0, 32); return true;
     case 135: NextElement(ATagFile, MinorGrid); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
@@ -235,7 +238,7 @@ bool TSWallStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 987: NextElement(ATagFile, Background); return true;
     case 988: NextElement(ATagFile, Border); return true;
-    case 989: Transparency = ATagFile.NextInteger(); return true;
+    case 989: Transparency = NextIntegerIn(ATagFile, 0, 100); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -288,7 +291,8 @@ void TSSeriesFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSSeriesFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 804: MinorTicksInterval = ATagFile.NextInteger(); return true;
+    // No dialog sets the minor ticks' interval: as far as an axis's minor grid interval goes.
+    case 804: MinorTicksInterval = NextIntegerIn(ATagFile, 2, 10); return true;
     case 805: Options = ATagFile.NextSet<TSSeriesFormatOption>(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
@@ -325,10 +329,10 @@ bool TSSeriesStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 826: AutomaticColor = ATagFile.NextInteger(); return true;
     case 827: NextElement(ATagFile, Background); return true;
-    case 828: BarDepthPercent = ATagFile.NextInteger(); return true;
-    case 829: BarOffsetPercent = ATagFile.NextInteger(); return true;
+    case 828: BarDepthPercent = NextIntegerIn(ATagFile, 1, MaxBarPercent); return true;
+    case 829: BarOffsetPercent = NextIntegerIn(ATagFile, -MaxBarPercent, MaxBarPercent); return true;
     case 830: NextEnumInto(ATagFile, BarSeriesStyle); return true;
-    case 831: BarWidthPercent = ATagFile.NextInteger(); return true;
+    case 831: BarWidthPercent = NextIntegerIn(ATagFile, 1, MaxBarPercent); return true;
     case 832: NextElement(ATagFile, BorderPen); return true;
     case 833: {
       const auto family = ATagFile.NextEnum<TSChartSeriesFamily>();
@@ -341,7 +345,7 @@ bool TSSeriesStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 836: Margins = NextMargins(ATagFile); return true;
     case 837: NextElement(ATagFile, Pointer); return true;
     case 838: NextElement(ATagFile, Shadow); return true;
-    case 839: Transparency = ATagFile.NextInteger(); return true;
+    case 839: Transparency = NextIntegerIn(ATagFile, 0, 100); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }

@@ -7,6 +7,8 @@
 #include "foundation/ansi.h"
 #include "foundation/product.h"
 #include "formats/formats.h"
+#include "foundation/storednumber.h"
+#include "formats/storedranges.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSExportFormat);
 TS_REGISTER_TAGFILE_CLASS(TSCSVExportFormat);
@@ -124,8 +126,10 @@ void TSIMGExportFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSIMGExportFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 1117: CompressionFactor = ATagFile.NextInteger(); return true;
-    case 1118: ImageSize = ATagFile.NextSize(); return true;
+    case 1117: CompressionFactor = NextIntegerIn(ATagFile, 1, 100); return true;
+    case 1118:
+      ImageSize = NextSizeIn(ATagFile, {MinImageSide, MinImageSide}, {MaxImageSide, MaxImageSide});
+      return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }

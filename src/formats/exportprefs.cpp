@@ -3,6 +3,8 @@
 #include "formats/exportprefs.h"
 
 #include "formats/formats.h"
+#include "foundation/storednumber.h"
+#include "formats/storedranges.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSExportPrefs);
 TS_REGISTER_TAGFILE_CLASS(TSListSheetExportPrefs);
@@ -49,8 +51,10 @@ bool TSExportPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 447: NextEnumInto(ATagFile, ExportModeReportKind); return true;
     case 448: ATagFile.NextTagFileObject(HTMExportFormat); return true;
     case 1116: ATagFile.NextTagFileObject(IMGExportFormat); return true;
-    case 449: IMGExportFormat.CompressionFactor = ATagFile.NextInteger(); return true;
-    case 450: IMGExportFormat.ImageSize = ATagFile.NextSize(); return true;
+    case 449: IMGExportFormat.CompressionFactor = NextIntegerIn(ATagFile, 1, 100); return true;
+    case 450:
+      IMGExportFormat.ImageSize = NextSizeIn(ATagFile, {MinImageSide, MinImageSide}, {MaxImageSide, MaxImageSide});
+      return true;
     case 451:
       Options = ATagFile.NextSet<TSExportPrefsOption>();
       // Up to this version the image size options lived here; they belong to the image format.

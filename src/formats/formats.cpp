@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "formats/storedranges.h"
+#include "foundation/storednumber.h"
 #include "repository/tagfilerecords.h"
 
 // Keyed part records hold the key before the part's own records: copies kept as read
@@ -58,7 +60,7 @@ void TSAxisFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSAxisFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 120: MinorGridInterval = ATagFile.NextInteger(); return true;
+    case 120: MinorGridInterval = NextIntegerIn(ATagFile, 2, 10); return true;
     case 121: Options = ATagFile.NextSet<TSAxisFormatOption>(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
@@ -103,14 +105,16 @@ void TSChartFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 188: Angle = ATagFile.NextInteger(); return true;
+    case 188: Angle = NextIntegerIn(ATagFile, 0, 90); return true;
     case 189: NextKeyedObject<TSAxisKind>(ATagFile, AxisFormats); return true;
     case 190: NextEnumInto(ATagFile, ChartKind); return true;
     case 191: NextKeyedObject<TSChartTitleKind>(ATagFile, ChartTitleFormats); return true;
-    case 192: Depth = ATagFile.NextInteger(); return true;
-    case 193: Elevation = ATagFile.NextInteger(); return true;
+    // The dialog edits depth from 1 and elevation from 15; a format never set keeps its 0.
+    case 192: Depth = NextIntegerIn(ATagFile, 0, MaxChartDepth); return true;
+    case 193: Elevation = NextIntegerIn(ATagFile, 0, 90); return true;
     case 194: NextKeyedObject<TSLegendKind>(ATagFile, LegendFormats); return true;
-    case 195: MinItemSize = ATagFile.NextInteger(); return true;
+    // No dialog sets the item size: pixels, as far as the other sizes of a chart go.
+    case 195: MinItemSize = NextIntegerIn(ATagFile, 0, 100); return true;
     case 196:
       Options = ATagFile.NextSet<TSChartFormatOption>();
       // Older files had the footer and the sub-footer the other way round.
@@ -186,11 +190,11 @@ void TSChartLayout::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartLayout::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 211: ChartPageSize = ATagFile.NextInteger(); return true;
+    // The dialogs edit from 1; a layout never set keeps its 0.
+    case 211: ChartPageSize = NextIntegerIn(ATagFile, 0, MaxChartPageSize); return true;
     case 212: Options = ATagFile.NextSet<TSChartLayoutOption>(); return true;
     case 213: {
-      const qint32 columns = ATagFile.NextInteger();
-      PiesPageSize = QSize(columns, ATagFile.NextInteger());
+      PiesPageSize = NextSizeIn(ATagFile, {0, 0}, {5, 4});
       return true;
     }
     default: return inherited::ReadTag(ATagFile, AFileTag);
@@ -218,15 +222,18 @@ void TSChartReportFormat::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSChartReportFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 239: BitmapPrintQuality = ATagFile.NextInteger(); return true;
+    // The dialog offers qualities 1 to 4 and graphs 1 to 3 each way; a format never set
+    // keeps its 0.
+    case 239: BitmapPrintQuality = NextIntegerIn(ATagFile, 0, 4); return true;
     case 240: NextElement(ATagFile, ChartLayout); return true;
-    case 241: FontSizeAdjustment = static_cast<qint8>(ATagFile.NextInteger()); return true;
+    case 241: FontSizeAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -1, 6)); return true;
     case 242: {
-      const qint32 width = ATagFile.NextInteger();
-      GraphPageSize = QSize(width, ATagFile.NextInteger());
+      GraphPageSize = NextSizeIn(ATagFile, {0, 0}, {3, 3});
       return true;
     }
-    case 243: InternalMargin = ATagFile.NextInteger(); return true;
+    // No dialog sets the margin between graphs: millimetres, as far as the level header
+    // indent, the report's other distance, goes.
+    case 243: InternalMargin = NextIntegerIn(ATagFile, 0, 50); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -274,9 +281,11 @@ bool TSSheetFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 866: AggregateTextScript->ReadFromTagFile(ATagFile); return true;
     case 867: NextEnumInto(ATagFile, DisplayColumnHeaderMode); return true;
     case 868: NextEnumInto(ATagFile, LabelColumnHeaderMode); return true;
-    case 869: MaxCellLinesCount = ATagFile.NextInteger(); return true;
-    case 870: MaxHeaderLinesCount = ATagFile.NextInteger(); return true;
-    case 871: MaxTopLevelsCount = ATagFile.NextInteger(); return true;
+    // The dialog edits lines from 2 to 8 and top levels from 4 to 16; 0, a format never set,
+    // or no top levels, stays.
+    case 869: MaxCellLinesCount = NextIntegerIn(ATagFile, 0, 8); return true;
+    case 870: MaxHeaderLinesCount = NextIntegerIn(ATagFile, 0, 8); return true;
+    case 871: MaxTopLevelsCount = NextIntegerIn(ATagFile, 0, 16); return true;
     case 872: NotAvailableTextScript->ReadFromTagFile(ATagFile); return true;
     case 873:
       // Older versions behaved as these options now do, without naming them.
@@ -327,7 +336,7 @@ bool TSSheetPrintoutFormat::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   using O = TSSheetPrintoutFormatOption;
   const int version = ATagFile.FileFormatVersion();
   switch (AFileTag) {
-    case 878: LevelHeaderIndent = ATagFile.NextInteger(); return true;
+    case 878: LevelHeaderIndent = NextIntegerIn(ATagFile, 0, 50); return true;
     case 879: OmissisTextScript->ReadFromTagFile(ATagFile); return true;
     case 880:
       Options = ATagFile.NextSet<O>();

@@ -1,7 +1,16 @@
 // Grid styles: their cell styles, preparation and records.
 #include "formats/gridstyle.h"
 
+#include "formats/storedranges.h"
+#include "foundation/storednumber.h"
+
 namespace {
+
+// The widest separator the style's own dialog allows.
+qint32 GridStyleMaxSeparator(const TSGridStyle& AStyle) {
+  return AStyle.PatternObjectKind() == TSPatternObjectKind::pokSheetPrintoutStyle ? MaxPrintoutSeparator
+                                                                                 : MaxSheetSeparator;
+}
 
 int AlarmIndex(TSAlarmKind AKind) { return Ord(AKind) - Ord(TSAlarmKind::akLowLow); }
 int AlarmRowIndex(TSGridRowKind ARow) { return Ord(ARow) - Ord(TSGridRowKind::grkTotals); }
@@ -109,13 +118,13 @@ bool TSGridStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       return true;
     }
     case 499:
-      BandLightAdjustment = static_cast<qint8>(ATagFile.NextInteger());
+      BandLightAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -32, 32));
       return true;
     case 500:
-      BandSeparatorWidth = ATagFile.NextInteger();
+      BandSeparatorWidth = NextIntegerIn(ATagFile, 0, GridStyleMaxSeparator(*this));
       return true;
     case 501:
-      BorderWidth = ATagFile.NextInteger();
+      BorderWidth = NextIntegerIn(ATagFile, 1, 3);
       return true;
     case 502:
     case 503: {
@@ -131,10 +140,10 @@ bool TSGridStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       ReadCellStyle(ATagFile, DisplayGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkPivot));
       return true;
     case 505:
-      RowLightAdjustment = static_cast<qint8>(ATagFile.NextInteger());
+      RowLightAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -32, 32));
       return true;
     case 506:
-      RowSeparatorHeight = ATagFile.NextInteger();
+      RowSeparatorHeight = NextIntegerIn(ATagFile, 0, GridStyleMaxSeparator(*this));
       return true;
     case 507:
       ReadCellStyle(ATagFile, FTitleGridCellStyle);

@@ -7,6 +7,7 @@
 #include "formats/formats.h"
 #include "foundation/floatformat.h"
 #include "foundation/product.h"
+#include "foundation/storednumber.h"
 #include "repository/datamart.h"
 #include "repository/filter.h"
 #include "repository/measure.h"
@@ -101,7 +102,7 @@ bool TSAlarmThreshold::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 111: Active = ATagFile.NextBoolean(); return true;
     case 112: NextEnumInto(ATagFile, AlarmOperator); return true;
     case 113: AcquirePlayGroundString(DisplayFormatPlayGroundString)->ReadFromTagFile(ATagFile); return true;
-    case 114: Limit = ATagFile.NextDouble(); return true;
+    case 114: Limit = NextFiniteDouble(ATagFile); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -191,7 +192,7 @@ bool TSAlarmOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       TSAlarmThreshold& threshold = known ? Threshold(*kind) : scratch;
       threshold.Active = ATagFile.NextBoolean();
       NextEnumInto(ATagFile, threshold.AlarmOperator);
-      threshold.Limit = ATagFile.NextDouble();
+      threshold.Limit = NextFiniteDouble(ATagFile);
       if (ATagFile.FieldCount() >= 6) {
         threshold.AcquirePlayGroundString(threshold.DisplayFormatPlayGroundString)
             ->SetString(ATagFile.NextString(), TSLocaleString::LegacyLocaleId);
@@ -347,6 +348,10 @@ bool TSLevelModes::ReadFromTagFile(TSTagFile& ATagFile) {
   States.Exclude(TSObjectState::osInvalid);
   const bool result = inherited::ReadFromTagFile(ATagFile);
   if (States.Contains(TSObjectState::osInvalid)) CleanTopMode(true);
+  // A count or a percentage keeps to its dialog's range (1 to 1000, 1 to 99), or to 0, what a
+  // limit never set holds; the kind may come after the limit.
+  if (TopModeKind == TSTopModeKind::tmkCount) TopModeLimit = std::clamp(TopModeLimit, 0.0, 1000.0);
+  if (TopModeKind == TSTopModeKind::tmkPerc) TopModeLimit = std::clamp(TopModeLimit, 0.0, 99.0);
   return result;
 }
 
@@ -380,7 +385,7 @@ bool TSLevelModes::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       if (TopModeFilter->States.Contains(TSObjectState::osInvalid)) States.Include(TSObjectState::osInvalid);
       return true;
     case 581: NextEnumInto(ATagFile, TopModeKind); return true;
-    case 582: TopModeLimit = ATagFile.NextDouble(); return true;
+    case 582: TopModeLimit = NextFiniteDouble(ATagFile); return true;
     case 583:
       TopModeUnitOfMeasurement = LevelOption ? NextUnitRef(ATagFile, *LevelOption) : nullptr;
       return true;

@@ -2,6 +2,7 @@
 #include "formats/look.h"
 
 #include "formats/formats.h"
+#include "foundation/storednumber.h"
 #include "repository/tagfilerecords.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSheetLook);
@@ -24,7 +25,7 @@ void TSLook::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSLook::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 609: FontSizeAdjustment = static_cast<qint8>(ATagFile.NextInteger()); return true;
+    case 609: FontSizeAdjustment = static_cast<qint8>(NextIntegerIn(ATagFile, -1, 6)); return true;
     case 610: Options = ATagFile.NextSet<TSLookOption>(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }

@@ -7,6 +7,7 @@
 
 #include "foundation/guiservices.h"
 #include "foundation/identity.h"
+#include "foundation/storednumber.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSCardPrefs);
 TS_REGISTER_TAGFILE_CLASS(TSPellamPrefs);
@@ -61,7 +62,7 @@ bool TSCardPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
         TabMaxWidth = 200;
       }
       return true;
-    case 165: TabMaxWidth = ATagFile.NextInteger(); return true;
+    case 165: TabMaxWidth = NextIntegerIn(ATagFile, 0, 400); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -124,7 +125,7 @@ bool TSFilePrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       return true;
     case 476: Options = ATagFile.NextSet<TSFilePrefsOption>(); return true;
     case 477: FPatternFilesFolder = ATagFile.NextString(); return true;
-    case 478: RecentFileListCount = ATagFile.NextInteger(); return true;
+    case 478: RecentFileListCount = NextIntegerIn(ATagFile, 0, 9); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -162,7 +163,7 @@ bool TSGUIPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       }
       return true;
     }
-    case 511: PrintoutPageCountLimit = ATagFile.NextInteger(); return true;
+    case 511: PrintoutPageCountLimit = NextIntegerIn(ATagFile, 0, 1000); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);
   }
 }
@@ -182,7 +183,7 @@ void TSQueryPrefs::WriteTags(TSTagFile& ATagFile) const {
 
 bool TSQueryPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
-    case 750: MaxFilterDescriptionLineCount = ATagFile.NextInteger(); return true;
+    case 750: MaxFilterDescriptionLineCount = NextIntegerIn(ATagFile, 0, 16); return true;
     case 751:
       Options.Clear();
       if (ATagFile.FileFormatVersion() < Version6000000) Options.Include(TSQueryPrefsOption::qpoShowDataWarnings);
@@ -257,7 +258,7 @@ void TSToolBarPrefs::WriteTags(TSTagFile& ATagFile) const {
 }
 
 bool TSToolBarPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
-  const auto byte = [&ATagFile] { return static_cast<quint8>(std::clamp(ATagFile.NextInteger(), 0, 255)); };
+  const auto byte = [&ATagFile] { return static_cast<quint8>(NextIntegerIn(ATagFile, 0, 255)); };
   switch (AFileTag) {
     case 950: BlendedDisabledValue = byte(); return true;
     case 951: BlendedEnabledValue = byte(); return true;

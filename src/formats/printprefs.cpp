@@ -3,6 +3,8 @@
 #include "formats/printprefs.h"
 
 #include "formats/printerdevice.h"
+#include "foundation/storednumber.h"
+#include "formats/storedranges.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSPrintAreaPrefs);
 TS_REGISTER_TAGFILE_CLASS(TSPrintPrefs);
@@ -43,12 +45,12 @@ void TSPrintAreaPrefs::WriteTags(TSTagFile& ATagFile) const {
 bool TSPrintAreaPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 691:
-      HeaderMargin = ATagFile.NextInteger();
-      LeftMargin = ATagFile.NextInteger();
-      TopMargin = ATagFile.NextInteger();
-      RightMargin = ATagFile.NextInteger();
-      BottomMargin = ATagFile.NextInteger();
-      FooterMargin = ATagFile.NextInteger();
+      HeaderMargin = NextIntegerIn(ATagFile, 0, MaxPrintMargin);
+      LeftMargin = NextIntegerIn(ATagFile, 0, MaxPrintMargin);
+      TopMargin = NextIntegerIn(ATagFile, 0, MaxPrintMargin);
+      RightMargin = NextIntegerIn(ATagFile, 0, MaxPrintMargin);
+      BottomMargin = NextIntegerIn(ATagFile, 0, MaxPrintMargin);
+      FooterMargin = NextIntegerIn(ATagFile, 0, MaxPrintMargin);
       return true;
     case 692: Options = ATagFile.NextSet<TSPrintAreaPrefsOption>(); return true;
     case 693: PaperSize = ATagFile.NextInteger(); return true;
@@ -124,12 +126,12 @@ void TSPrintPrefs::WriteTags(TSTagFile& ATagFile) const {
 bool TSPrintPrefs::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 696: FCustomBin = ATagFile.NextInteger(); return true;
-    case 697: FCopies = ATagFile.NextInteger(); return true;
+    case 697: FCopies = NextIntegerIn(ATagFile, 1, MaxPrintCopies); return true;
     case 698: Options = ATagFile.NextSet<TSPrintPrefsOption>(); return true;
     case 699: FCustomPrinterName = ATagFile.NextString(); return true;
     case 700:
-      FCustomPrintPageFrom = ATagFile.NextInteger();
-      FCustomPrintPageTo = ATagFile.NextInteger();
+      FCustomPrintPageFrom = NextIntegerIn(ATagFile, 1, MaxPrintPage);
+      FCustomPrintPageTo = NextIntegerIn(ATagFile, 1, MaxPrintPage);
       return true;
     case 701: FCustomPrintQuality = ATagFile.NextInteger(); return true;
     default: return inherited::ReadTag(ATagFile, AFileTag);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "foundation/storednumber.h"
+#include "formats/storedranges.h"
 #include "repository/dataaccessui.h"
 #include "repository/repositoryhelpers.h"
 
@@ -60,10 +62,10 @@ void TSSeriesOption::WriteTags(TSTagFile& ATagFile) const {
 bool TSSeriesOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 813: NextEnumInto(ATagFile, ChartSeriesStyle); return true;
-    case 814: FunctionPeriod = std::clamp(ATagFile.NextInteger(), 0, MaxFunctionPeriod); return true;
+    case 814: FunctionPeriod = NextIntegerIn(ATagFile, 0, MaxFunctionPeriod); return true;
     case 815: NextEnumInto(ATagFile, FunctionPeriodAlign); return true;
     case 816: AcquireScript(LegendScript)->ReadFromTagFile(ATagFile); return true;
-    case 817: Position = ATagFile.NextInteger(); return true;
+    case 817: Position = NextIntegerIn(ATagFile, -1, MaxStoredPosition); return true;
     case 818: {
       qint32 season = SeasonId, interval = IntervalId;
       NextSectionInterval(ATagFile, SectionKind, season, IntervalKind, interval);

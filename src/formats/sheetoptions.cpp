@@ -8,6 +8,8 @@
 #include "formats/leveloption.h"
 #include "formats/seriesoption.h"
 
+#include "foundation/storednumber.h"
+#include "formats/storedranges.h"
 #include "repository/datamart.h"
 #include "repository/measure.h"
 #include "repository/presentation.h"
@@ -103,8 +105,8 @@ bool TSSectionObjectOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 139: OptionFlags.Set(TSOptionFlag::ofAutoWidth, ATagFile.NextBoolean()); return true;
     case 142: DisplayFormat = ATagFile.NextString(); return true;
-    case 146: GridWidth = ATagFile.NextInteger(); return true;
-    case 151: LeftPosition = ATagFile.NextInteger(); return true;
+    case 146: GridWidth = NextIntegerIn(ATagFile, 0, MaxStoredGridWidth); return true;
+    case 151: LeftPosition = NextIntegerIn(ATagFile, -1, MaxStoredPosition); return true;
     case 152: AcquireScript(LegendScript)->ReadFromTagFile(ATagFile); return true;
     case 154: {
       qint32 season = 0, interval = 0;
@@ -316,7 +318,7 @@ bool TSColumnOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
         AcquireBlankLevelEntities().Add(levelEntity);
       return true;
     case 143: NextDisplayKindAndType(ATagFile, DisplayKind, DisplayType); return true;
-    case 145: GridLeft = ATagFile.NextInteger(); return true;
+    case 145: GridLeft = NextIntegerIn(ATagFile, 0, MaxStoredGridLeft); return true;
     case 149: OptionFlags.Set(TSOptionFlag::ofBlanked, ATagFile.NextBoolean()); return true;
     case 150: IsLabel = ATagFile.NextBoolean(); return true;
     // The level belongs to the option's identity, as its value does: when it is gone the
@@ -324,7 +326,7 @@ bool TSColumnOption::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case 153:
       LevelEntity = datamart ? dynamic_cast<TSLevelEntity*>(datamart->ReadDatamartObjectFromFile(ATagFile, this)) : nullptr;
       return true;
-    case 157: TopPosition = ATagFile.NextInteger(); return true;
+    case 157: TopPosition = NextIntegerIn(ATagFile, -1, MaxStoredPosition); return true;
     case 10700400:
       if (const auto legacy = ATagFile.NextEnum<TSDisplayType6XXXXXX>()) FLegacyDisplayType = Ord(*legacy);
       return true;

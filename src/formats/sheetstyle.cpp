@@ -2,6 +2,8 @@
 #include "formats/sheetstyle.h"
 
 #include "foundation/color.h"
+#include "foundation/storednumber.h"
+#include "formats/storedranges.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSSheetStyle);
 TS_REGISTER_TAGFILE_CLASS(TSSheetPrintoutStyle);
@@ -147,19 +149,19 @@ void TSSheetPrintoutStyle::WriteTags(TSTagFile& ATagFile) const {
 bool TSSheetPrintoutStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
     case 1106:
-      BlockSeparatorHeight = ATagFile.NextInteger();
+      BlockSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxPrintoutSeparator);
       return true;
     case 1107:
-      BodySeparatorHeight = ATagFile.NextInteger();
+      BodySeparatorHeight = NextIntegerIn(ATagFile, 0, MaxPrintoutSeparator);
       return true;
     case 1108:
-      BodyTotalSeparatorHeight = ATagFile.NextInteger();
+      BodyTotalSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxPrintoutSeparator);
       return true;
     case 1109:
-      HeadTotalSeparatorHeight = ATagFile.NextInteger();
+      HeadTotalSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxPrintoutSeparator);
       return true;
     case 1110:
-      HeadSeparatorHeight = ATagFile.NextInteger();
+      HeadSeparatorHeight = NextIntegerIn(ATagFile, 0, MaxPrintoutSeparator);
       return true;
     case 882: {
       // Older files kept a section-header row too; it is read and dropped.
@@ -172,12 +174,12 @@ bool TSSheetPrintoutStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       Options = ATagFile.NextSet<TSSheetPrintoutStyleOption>();
       return true;
     case 19800100: {
-      const qint32 v = ATagFile.NextInteger();
+      const qint32 v = NextIntegerIn(ATagFile, 0, MaxPrintoutSeparator);
       BodySeparatorHeight = v;
       if (ATagFile.FileFormatVersion() <= LegacySeparatorVersion) {
         BlockSeparatorHeight = v;
         BodyTotalSeparatorHeight = v / 3;
-        HeadSeparatorHeight = 2 * v;
+        HeadSeparatorHeight = std::min(2 * v, MaxPrintoutSeparator);
         HeadTotalSeparatorHeight = v;
       }
       return true;

@@ -14,6 +14,7 @@
 #include "foundation/color.h"
 #include "foundation/displaylist.h"
 #include "foundation/exceptiontext.h"
+#include "foundation/storednumber.h"
 #include "foundation/tagfile.h"
 
 TS_REGISTER_TAGFILE_CLASS(TSGridCellStyle);
@@ -289,7 +290,8 @@ void TSGridCellStyle::WriteTags(TSTagFile& ATagFile) const {
 }
 
 bool TSGridCellStyle::ReadTag(TSTagFile& ATagFile, int AFileTag) {
-  auto margin = [&ATagFile] { return static_cast<quint8>(std::clamp(ATagFile.NextInteger(), 0, 255)); };
+  // The cell style dialog edits each margin from 1 to 8 pixels; no margin (0) stays.
+  auto margin = [&ATagFile] { return static_cast<quint8>(NextIntegerIn(ATagFile, 0, 8)); };
   switch (AFileTag) {
     case 1000:
       BackgroundColor = ATagFile.NextColor();

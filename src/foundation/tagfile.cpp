@@ -16,6 +16,7 @@
 #include "foundation/localestring.h"
 #include "foundation/messages.h"
 #include "foundation/picture.h"
+#include "foundation/storednumber.h"
 #include "foundation/style.h"
 #include "foundation/tagfileobject.h"
 #include "foundation/zipcrypt.h"
@@ -430,7 +431,9 @@ TSFontParams TSTagFile::NextFontParams() {
   TSFontParams result;
   result.Color = NextColor();
   result.Name = NextString();
-  result.Size = static_cast<qint16>(NextInteger());
+  // A size beyond the field's 16 bits reads as the nearer end rather than wrapping round.
+  result.Size = static_cast<qint16>(
+      NextIntegerIn(*this, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
   const TFontStyle styles[] = {TFontStyle::fsBold, TFontStyle::fsItalic, TFontStyle::fsUnderline, TFontStyle::fsStrikeOut};
   for (TFontStyle s : styles) result.Style.Set(s, NextBoolean());
   return result;

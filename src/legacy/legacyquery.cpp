@@ -7,6 +7,8 @@
 #include <exception>
 
 #include "formats/customformfile.h"
+#include "formats/storedranges.h"
+#include "foundation/storednumber.h"
 #include "foundation/datarecord.h"
 #include "foundation/messages.h"
 #include "foundation/periodcalendar.h"
@@ -442,7 +444,7 @@ void TSLegacyQueryReader::ReadHookDay() {
   const QString code = FTagFile.NextAnsiString();
   bool isNull = false;
   const QString periodCode = FTagFile.NextAnsiString(&isNull);
-  const qint32 count = FTagFile.NextInteger();
+  const qint32 count = NextIntegerIn(FTagFile, -MaxHookOffset, MaxHookOffset);
   auto* hookDay = static_cast<TSHookDay*>(FDatamart->Library->HookDays.FindByCode(code));
   if (hookDay && !FPackageMode && !(FKernel && FKernel->HookDays.Contains(hookDay))) hookDay = nullptr;
   TSPeriod* period = nullptr;
@@ -463,8 +465,8 @@ void TSLegacyQueryReader::ReadLinkedHook() {
     return DropSettings();
   }
   FLinkedPeriod = period;
-  FLinkedOffsets[0] = FTagFile.NextInteger();
-  FLinkedOffsets[1] = FTagFile.NextInteger();
+  FLinkedOffsets[0] = NextIntegerIn(FTagFile, -MaxLinkedOffset, MaxLinkedOffset);
+  FLinkedOffsets[1] = NextIntegerIn(FTagFile, -MaxLinkedOffset, MaxLinkedOffset);
   ApplyLegacyHook();
 }
 

@@ -6,6 +6,8 @@
 #include "formats/look.h"
 #include "formats/seriesoption.h"
 #include "formats/sheetcustomization.h"
+#include "formats/storedranges.h"
+#include "foundation/storednumber.h"
 #include "foundation/tagfile.h"
 #include "legacy/legacyquery.h"
 #include "legacy/legacyqueryreader.h"
@@ -83,7 +85,7 @@ void TSLegacyQueryReader::ReadLegacyPen(TSChartPen& APen) {
   // The clear style is an invisible pen, kept with the first style.
   APen.Visible = style != TPenStyle::psClear;
   APen.Style = APen.Visible && style ? *style : TPenStyle::psSolid;
-  APen.Width = FTagFile.NextInteger();
+  APen.Width = NextIntegerIn(FTagFile, 1, MaxChartPenWidth);
 }
 
 void TSLegacyQueryReader::SetLegacyAxisGrid(TSChart& AChart, int AAxis, TColor AColor, bool AShowGrid) {
@@ -137,7 +139,7 @@ void TSLegacyQueryReader::ReadChartLook() {
   }
   FTagFile.IncNextIndex();  // the multi-bar kind, which every series sets for itself now
   SetOption(layout.Options, TSChartLayoutOption::cloBestChartPageSize, FTagFile.NextBoolean());
-  layout.ChartPageSize = FTagFile.NextInteger();
+  layout.ChartPageSize = NextIntegerIn(FTagFile, 0, MaxChartPageSize);
   if (const auto paging = NextChartEnum<TSLegacyChartPagingKind>(FTagFile))
     SetOption(layout.Options, TSChartLayoutOption::cloCustomChartPageSize,
               *paging == TSLegacyChartPagingKind::cpgCustom);
@@ -146,7 +148,7 @@ void TSLegacyQueryReader::ReadChartLook() {
   readAxisGrid(1);
   readAxisGrid(2);
   SetOption(format.Options, TSChartFormatOption::cfoShow3D, FTagFile.NextBoolean());
-  format.Depth = FTagFile.NextInteger();
+  format.Depth = NextIntegerIn(FTagFile, 0, MaxChartDepth);
   style.WallStyles[1].Background.Color = FTagFile.NextColor();
   style.WallStyles[2].Background.Color = FTagFile.NextColor();
 }
@@ -192,16 +194,16 @@ void TSLegacyQueryReader::ReadSeriesLook() {
     style.Background.Brush.BrushId = Ord(*brush) + 3;
   }
   if (!brush) DropSettings();
-  style.BarOffsetPercent = FTagFile.NextInteger();
+  style.BarOffsetPercent = NextIntegerIn(FTagFile, -MaxBarPercent, MaxBarPercent);
   if (const auto bar = NextChartEnum<TSLegacyBarStyle>(FTagFile)) style.BarSeriesStyle = LegacyBarSeriesStyle(*bar);
   else DropSettings();
-  style.BarWidthPercent = FTagFile.NextInteger();
+  style.BarWidthPercent = NextIntegerIn(FTagFile, 1, MaxBarPercent);
   ReadLegacyPen(style.BorderPen);
   if (FTagFile.NextBoolean()) {
     option.FunctionPeriod = 0;
     FTagFile.IncNextIndex();
   } else {
-    option.FunctionPeriod = FTagFile.NextInteger();
+    option.FunctionPeriod = NextIntegerIn(FTagFile, 0, MaxFunctionPeriod);
   }
   if (const auto align = NextChartEnum<TSLegacyFunctionPeriodAlign>(FTagFile))
     option.FunctionPeriodAlign = LegacyFunctionPeriodAlign(*align);
@@ -211,7 +213,7 @@ void TSLegacyQueryReader::ReadSeriesLook() {
   const auto lineStyle = NextChartEnum<TSLegacyLineStyle>(FTagFile);
   FTagFile.IncNextIndex();  // the multi-bar kind
   style.Pointer.Background.Color = FTagFile.NextColor();
-  style.Pointer.Height = style.Pointer.Width = FTagFile.NextInteger();
+  style.Pointer.Height = style.Pointer.Width = NextIntegerIn(FTagFile, 1, MaxPointerSize);
   if (const auto pointer = NextChartEnum<TSeriesPointerStyle>(FTagFile)) style.Pointer.Style = *pointer;
   else DropSettings();
   style.Pointer.Visible = FTagFile.NextBoolean();
@@ -226,7 +228,7 @@ void TSLegacyQueryReader::ReadSeriesLook() {
     default: option.SeriesColorKind = TSSeriesColorKind::sckAutomatic;
   }
   if (!colorKind) DropSettings();
-  option.Position = FTagFile.NextInteger();
+  option.Position = NextIntegerIn(FTagFile, -1, MaxStoredPosition);
   option.AcquireScript(option.LegendScript)->SetSourceCode(FTagFile.NextAnsiString(), ChartLocaleId);
 
   const auto seriesStyle = NextChartEnum<TSLegacySeriesStyle>(FTagFile);

@@ -2,7 +2,9 @@
 // records of the older format).
 #include "query/hook.h"
 
+#include "formats/storedranges.h"
 #include "foundation/periodcalendar.h"
+#include "foundation/storednumber.h"
 #include "query/kernel.h"
 #include "query/kernelroutines.h"
 #include "query/request.h"
@@ -129,7 +131,7 @@ bool TSHookReference::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       if (const auto kind = ATagFile.NextEnum<TSHookReferenceKind>()) Kind = *kind;
       return true;
     case HookReferenceOffsetFileTag:
-      Offset = ATagFile.NextInteger();
+      Offset = NextIntegerIn(ATagFile, -MaxHookOffset, MaxHookOffset);
       return true;
     case HookReferenceOffsetScaleFileTag:
       if (const auto scale = ATagFile.NextEnum<TSPeriodScale>()) OffsetPeriodScale = *scale;
@@ -199,8 +201,8 @@ bool TSHook::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       return true;
     case HookLinkedFileTag:
       LinkedPeriod = ReadPeriodRef(ATagFile, this, false);
-      LinkedOffsets[0] = ATagFile.NextInteger();
-      LinkedOffsets[1] = ATagFile.NextInteger();
+      LinkedOffsets[0] = NextIntegerIn(ATagFile, -MaxLinkedOffset, MaxLinkedOffset);
+      LinkedOffsets[1] = NextIntegerIn(ATagFile, -MaxLinkedOffset, MaxLinkedOffset);
       return true;
     case HookParametricFileTag:
       ParametricPeriods[0] = ReadPeriodRef(ATagFile, this, false);
@@ -215,7 +217,7 @@ bool TSHook::ReadTag(TSTagFile& ATagFile, int AFileTag) {
     case LegacyHookOffsetsFileTag:
       for (auto& reference : HookReferences) {
         if (const TSPeriod* period = ReadPeriodRef(ATagFile, this, true)) reference->OffsetPeriodScale = period->PeriodScale;
-        reference->Offset = ATagFile.NextInteger();
+        reference->Offset = NextIntegerIn(ATagFile, -MaxHookOffset, MaxHookOffset);
       }
       return true;
     default:

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "formats/storedranges.h"
 #include "foundation/periodcalendar.h"
+#include "foundation/storednumber.h"
 #include "foundation/systemstrings.h"
 #include "query/kernel.h"
 #include "query/kernelroutines.h"
@@ -473,8 +475,8 @@ bool TSRequest::ReadTag(TSTagFile& ATagFile, int AFileTag) {
       return true;
     case LegacyRequestLinkedFileTag:
       Hook(0)->LinkedPeriod = period(false);
-      Hook(0)->LinkedOffsets[0] = ATagFile.NextInteger();
-      Hook(0)->LinkedOffsets[1] = ATagFile.NextInteger();
+      Hook(0)->LinkedOffsets[0] = NextIntegerIn(ATagFile, -MaxLinkedOffset, MaxLinkedOffset);
+      Hook(0)->LinkedOffsets[1] = NextIntegerIn(ATagFile, -MaxLinkedOffset, MaxLinkedOffset);
       return true;
     case LegacyRequestSelectionFileTag: {
       const bool secondary = ATagFile.NextBoolean();

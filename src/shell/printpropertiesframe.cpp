@@ -11,15 +11,13 @@
 #include <QVBoxLayout>
 
 #include "formats/printerdevice.h"
+#include "formats/storedranges.h"
 #include "foundation/messages.h"
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/spinedit.h"
 
 namespace {
-
-constexpr int MaxPrintCopies = 1000;
-constexpr int MaxPrintPage = 1000000;
 
 // Stacks of numbered sheets as two copies of three pages leave the printer: 1 2 3 and
 // 1 2 3 collated, else 1 1, 2 2 and 3 3.

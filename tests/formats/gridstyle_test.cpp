@@ -67,11 +67,11 @@ TEST(GridStyle, StylesRoundTripThroughTagFilesAndPatternFiles) {
   printout.BlockSeparatorHeight = 9;
   printout.HeadTotalSeparatorHeight = 11;
   printout.Options = {TSSheetPrintoutStyleOption::rsoCutBandHeaderCorner};
-  printout.HeadGridCellStyle(TSGridBandKind::gbkIndicator, TSGridRowKind::grkTop)->VerticalMargin = 9;
+  printout.HeadGridCellStyle(TSGridBandKind::gbkIndicator, TSGridRowKind::grkTop)->VerticalMargin = 6;
   ExpectRoundTrip(printout);
   const auto read = RoundTrip(printout);
   EXPECT_EQ(read->HeadTotalSeparatorHeight, 11);
-  EXPECT_EQ(read->HeadGridCellStyle(TSGridBandKind::gbkIndicator, TSGridRowKind::grkTop)->VerticalMargin, 9);
+  EXPECT_EQ(read->HeadGridCellStyle(TSGridBandKind::gbkIndicator, TSGridRowKind::grkTop)->VerticalMargin, 6);
 
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Blu.sty"));
@@ -163,7 +163,7 @@ TEST(GridStyle, RecordsNamingUnknownOrMissingPlacesAreSkippedInStep) {
     AFile.AppendFileTag(895);
     AFile.AddAnsiString(u"sscOther");
     AFile.AddInteger(5);
-    AFile.AppendInteger(501, 7);
+    AFile.AppendInteger(501, 2);
     AFile.AppendFileTag(EndFileTag);
   };
   for (int round = 0; round < 2; ++round) {
@@ -175,7 +175,7 @@ TEST(GridStyle, RecordsNamingUnknownOrMissingPlacesAreSkippedInStep) {
     const auto reader = ReaderOf(w);
     ASSERT_TRUE(style->ReadFromTagFile(*reader));
     EXPECT_FALSE(reader->HasErrors());
-    EXPECT_EQ(style->BorderWidth, 7);
+    EXPECT_EQ(style->BorderWidth, 2);
     for (const TSGridCellStyle* cellStyle : style->GridCellStyles()) EXPECT_NE(cellStyle->BackgroundColor, 0x0F0F0F);
   }
 }
@@ -213,7 +213,7 @@ TEST(GridStyle, PrintoutStyleDerivedFromSheetStyleSetsTotalsApart) {
   // Differs from the bottom row in font and background: taken as it is.
   sheet.DisplayGridCellStyle(TSGridBandKind::gbkSecondary, TSGridRowKind::grkTotals)->BackgroundColor = 0x0000FF;
   sheet.DisplayGridCellStyle(TSGridBandKind::gbkSecondary, TSGridRowKind::grkTotals)->FontParams.Size = 12;
-  sheet.LabelGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkColumnHeader)->HorizontalMargin = 11;
+  sheet.LabelGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkColumnHeader)->HorizontalMargin = 5;
   TSSheetPrintoutStyle printout;
   sheet.UpdateSheetPrintoutStyle(&printout, false);
   EXPECT_EQ(sheet.SheetPrintoutStyle, nullptr);
@@ -232,7 +232,7 @@ TEST(GridStyle, PrintoutStyleDerivedFromSheetStyleSetsTotalsApart) {
   EXPECT_EQ(apart->BackgroundColor, 0x0000FF);
   EXPECT_EQ(printout.DisplayGridCellStyle(TSGridBandKind::gbkPrimary, TSGridRowKind::grkBottom)->BackgroundColor, 0x808080);
 
-  EXPECT_EQ(printout.HeadGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkColumnHeader)->HorizontalMargin, 11);
+  EXPECT_EQ(printout.HeadGridCellStyle(TSGridBandKind::gbkItem, TSGridRowKind::grkColumnHeader)->HorizontalMargin, 5);
   EXPECT_TRUE(printout.TitleGridCellStyle()->IsEqual(sheet.TitleGridCellStyle()));
   EXPECT_EQ(printout.BorderWidth, 2);
   EXPECT_EQ(printout.BandLightAdjustment, -20);

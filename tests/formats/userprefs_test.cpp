@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include "formats/builtinstyles.h"
 #include "formats/favorites.h"
 #include "formats/paperprefs.h"
@@ -266,7 +268,7 @@ TEST_F(UserPrefsTest, EveryMemberComesBackAsSaved) {
   prefs->PackagePrefs.Options = {TSPackagePrefsOption::ppoLanguage};
   prefs->ChartPrefs.ChartFormat.Depth = 33;
   prefs->ChartReportPrefs.ChartReportFormat.InternalMargin = 9;
-  prefs->FilePrefs.RecentFileListCount = 12;
+  prefs->FilePrefs.RecentFileListCount = 7;
   prefs->GUIPrefs.Options.Exclude(TSGUIPrefsOption::gpoActivateDemo);
   prefs->GUIPrefs.Options.Include(TSGUIPrefsOption::gpoUseLocalHTMLHelp);
   prefs->ListSheetExportPrefs.XLSExportFormat.XLSVersion = TSXLSVersion::xls97;
@@ -297,6 +299,32 @@ TEST_F(UserPrefsTest, EveryMemberComesBackAsSaved) {
       {&prefs->ToExcelFormat, &loaded->ToExcelFormat},
       {&prefs->ToolBarPrefs, &loaded->ToolBarPrefs}};
   for (const auto& [saved, read] : members) EXPECT_TRUE(read->IsEqual(saved)) << qPrintable(saved->ClassName());
+}
+
+// Numbers in the store beyond what the preference dialogs allow load as the dialogs' bounds:
+// tab width 25 to 400, recent files 1 to 9, page count limit 10 to 1000, filter lines 1 to
+// 16, graphs per page 1 to 3 each way, picture sides 1 to 5000, compression 1 to 100; below
+// them as far as the 0 of preferences never set.
+TEST_F(UserPrefsTest, NumbersBeyondTheDialogsLoadAsTheirBounds) {
+  constexpr qint32 high = std::numeric_limits<qint32>::max(), low = std::numeric_limits<qint32>::min();
+  auto prefs = Started();
+  prefs->CardPrefs.TabMaxWidth = low;
+  prefs->FilePrefs.RecentFileListCount = high;
+  prefs->GUIPrefs.PrintoutPageCountLimit = low;
+  prefs->QueryPrefs.MaxFilterDescriptionLineCount = high;
+  prefs->ChartReportPrefs.ChartReportFormat.GraphPageSize = QSize(65536, low);
+  prefs->ResponseSheetExportPrefs.IMGExportFormat.ImageSize = QSize(high, low);
+  prefs->ResponseSheetExportPrefs.IMGExportFormat.CompressionFactor = low;
+  prefs->SaveToRegistry();
+
+  const auto loaded = Started();
+  EXPECT_EQ(loaded->CardPrefs.TabMaxWidth, 0);
+  EXPECT_EQ(loaded->FilePrefs.RecentFileListCount, 9);
+  EXPECT_EQ(loaded->GUIPrefs.PrintoutPageCountLimit, 0);
+  EXPECT_EQ(loaded->QueryPrefs.MaxFilterDescriptionLineCount, 16);
+  EXPECT_EQ(loaded->ChartReportPrefs.ChartReportFormat.GraphPageSize, QSize(3, 0));
+  EXPECT_EQ(loaded->ResponseSheetExportPrefs.IMGExportFormat.ImageSize, QSize(5000, 1));
+  EXPECT_EQ(loaded->ResponseSheetExportPrefs.IMGExportFormat.CompressionFactor, 1);
 }
 
 TEST_F(UserPrefsTest, PasswordsStayInMemoryAndNeverReachTheStore) {
@@ -347,17 +375,18 @@ TEST_F(UserPrefsTest, RecentFilesKeepTheirNumericOrder) {
   WriteRecentFiles(entries);
   {
     TSRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(PrefsKey(), true));  // a preferences key that keeps twelve
+    ASSERT_TRUE(registry.OpenKey(PrefsKey(), true));  // a preferences key that keeps nine, the most
     registry.CloseKey();
   }
   auto prefs = std::make_unique<TSUserPrefs>();
   prefs->CreateObjects();
-  prefs->FilePrefs.RecentFileListCount = 12;
+  prefs->FilePrefs.RecentFileListCount = 9;
   prefs->SaveToRegistry();
   WriteRecentFiles(entries);  // the save above wrote its empty list over them
+  // "File10" to "File12" sort after "File9", not after "File1": the nine kept are the first.
   const auto loaded = Started();
-  ASSERT_EQ(loaded->RecentFileList.size(), 12);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(loaded->RecentFileList[i], QStringLiteral("/docs/q%1.qry").arg(i + 1));
+  ASSERT_EQ(loaded->RecentFileList.size(), 9);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(loaded->RecentFileList[i], QStringLiteral("/docs/q%1.qry").arg(i + 1));
 }
 
 TEST_F(UserPrefsTest, RecentFilesAreTrimmedDeduplicatedAndRemovedOnesStayRemoved) {

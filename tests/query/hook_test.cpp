@@ -1,6 +1,9 @@
 // Hooks against a fixed today (15 May 2014, a Thursday): reference dates of every kind, the
 // selections of linked and parametric hooks, their application with the scale period, the
 // structural save's clock date, and document protection.
+#include <limits>
+#include <tuple>
+
 #include "foundation/messages.h"
 #include "formats/documenthost.h"
 #include "query/request.h"
@@ -160,6 +163,42 @@ TEST_F(HookTest, ApplyingChoosesTheScalePeriodThatFits) {
   r.ScalePeriods.Add(f.Year);
   r.ApplyHooks(true);
   EXPECT_EQ(r.GetScalePeriod(), nullptr);
+}
+
+// Offsets at the integer's ends in a stored hook read as the hook dialog's bounds (-1000 to
+// 1000 periods) and, for a linked selection, as many periods as there are days between the
+// first and the last date; applied, they move the dates without an overflow (which the
+// sanitizers of the test build report).
+TEST_F(HookTest, StoredOffsetsAtTheIntegersEndsReadWithinTheirBoundsAndApply) {
+  ASSERT_TRUE(f.SalesFact->Open());
+  constexpr qint32 high = std::numeric_limits<qint32>::max(), low = std::numeric_limits<qint32>::min();
+  for (const auto& [written, expectedOffset, expectedLinked] :
+       {std::tuple{high, 1000, 3660000}, std::tuple{low, -1000, -3660000}}) {
+    SCOPED_TRACE(written);
+    TSHook& hook = *Request().Hook(0);
+    for (int i = 0; i < 2; ++i) {
+      Function(Reference(i), TSDateFunctionKind::dfkToday, TSPeriodScale::psDay);
+      Reference(i).Offset = written;
+      Reference(i).OffsetPeriodScale = TSPeriodScale::ps12Months;
+    }
+    hook.Kind = TSHookKind::hkLinked;
+    hook.LinkedPeriod = f.Month;
+    hook.LinkedOffsets = {written, written};
+    const auto image = hook.CopyToClipboardFile();
+    hook.Clear();
+    image->BeginOfFile();
+    ASSERT_TRUE(hook.ReadFromTagFile(*image));
+    ASSERT_EQ(hook.Kind, TSHookKind::hkLinked);
+    EXPECT_EQ(hook.LinkedOffsets[0], expectedLinked);
+    EXPECT_EQ(hook.LinkedOffsets[1], expectedLinked);
+    EXPECT_EQ(Reference(0).Offset, expectedOffset);
+    EXPECT_EQ(Reference(1).Offset, expectedOffset);
+    TDateTime date = NullDateTime;
+    EXPECT_TRUE(Reference(0).GetHookDate(date));
+    EXPECT_EQ(date, EncodeDate(2014 + expectedOffset, 5, 15));
+    Request().ApplyHooks(false);
+    DrainDeferredMessages();
+  }
 }
 
 TEST_F(HookTest, ACleardHookRemovesTheSelectionAndTheSecondaryHookNeedsCustomMode) {
