@@ -19,6 +19,19 @@ function(ulmaro_library name)
   target_precompile_headers(ulmaro_${name} PRIVATE <QString> <QStringList> <QList> <memory> <vector>)
 endfunction()
 
+# ulmaro_window_system_queue(<sources...>)
+# Gives the named sources of the current folder Qt's private headers of the window
+# system's queue (qpa/qwindowsysteminterface_p.h and its kin). Only these sources: the
+# private include folders on a whole target would change the command line of every one of
+# its objects. They are built on their own, outside the batches of a unity build.
+function(ulmaro_window_system_queue)
+  set_source_files_properties(${ARGN} PROPERTIES
+    # The versioned folders of the private headers only: the targets also bring the
+    # system's include folder, which must stay a system one.
+    INCLUDE_DIRECTORIES "$<FILTER:$<TARGET_PROPERTY:Qt6::GuiPrivate,INTERFACE_INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:Qt6::CorePrivate,INTERFACE_INCLUDE_DIRECTORIES>,INCLUDE,/[0-9]+\\.[0-9]+\\.[0-9]+>"
+    SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # ulmaro_tests(<subsystem> DEPENDS <targets...>)
 # Builds tests/<subsystem>/*_test.cpp into one GoogleTest program, <subsystem>_tests.
 # With ULMARO_TEST_SHARDS=N (N > 0) CTest runs each program as N shards instead of one

@@ -8,3 +8,11 @@ TSPrintoutAbortUI* InstalledPrintoutAbortUI = nullptr;
 void SetPrintoutAbortUI(TSPrintoutAbortUI* AUI) { InstalledPrintoutAbortUI = AUI; }
 
 TSPrintoutAbortUI* PrintoutAbortUI() { return InstalledPrintoutAbortUI; }
+
+TSPaginationScope::TSPaginationScope() : FUI(InstalledPrintoutAbortUI) {
+  if (FUI) FUI->PaginationBegun();
+}
+
+TSPaginationScope::~TSPaginationScope() {
+  if (FUI) FUI->PaginationEnded();
+}

@@ -2,8 +2,15 @@
 #include "platform/sleepwatcher.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
 
 #include <atomic>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const QString LogindService = QStringLiteral("org.freedesktop.login1");
@@ -19,18 +26,50 @@ QString NextSleepWatcherConnectionName() {
 }  // namespace
 
 TSSleepWatcher::TSSleepWatcher(QObject* AParent, const QString& ABusAddress) : QObject(AParent) {
-  QDBusConnection bus = QDBusConnection::systemBus();
   if (!ABusAddress.isEmpty()) {
     FConnectionName = NextSleepWatcherConnectionName();
-    bus = QDBusConnection::connectToBus(ABusAddress, FConnectionName);
+    QDBusConnection::connectToBus(ABusAddress, FConnectionName);
   }
+  QDBusConnection bus = Bus();
   // A machine without a system bus (a container, a test) simply never announces a sleep.
   FListening = bus.isConnected() &&
                bus.connect(LogindService, LogindPath, LogindManager, PrepareForSleepSignal, this, SLOT(PrepareForSleep(bool)));
 }
 
 TSSleepWatcher::~TSSleepWatcher() {
+  ReleaseSleepDelay();
   if (!FConnectionName.isEmpty()) QDBusConnection::disconnectFromBus(FConnectionName);
+}
+
+QDBusConnection TSSleepWatcher::Bus() const {
+  return FConnectionName.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(FConnectionName);
+}
+
+void TSSleepWatcher::HoldSleepDelay(bool AHold) {
+  FDelayWanted = AHold;
+  if (!AHold) {
+    ReleaseSleepDelay();
+    return;
+  }
+  if (FDelayLock >= 0 || FDelayAsked || !FListening) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager, QStringLiteral("Inhibit"));
+  call << QStringLiteral("sleep") << DelayLockWho << DelayLockWhy << QStringLiteral("delay");
+  FDelayAsked = true;
+  auto* answer = new QDBusPendingCallWatcher(Bus().asyncCall(call), this);
+  connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* AAnswer) {
+    AAnswer->deleteLater();
+    FDelayAsked = false;
+    const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *AAnswer;
+    // Let go meanwhile, the lock closes with the answer.
+    if (!reply.isError() && FDelayWanted && reply.value().isValid())
+      FDelayLock = ::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+  });
+}
+
+void TSSleepWatcher::ReleaseSleepDelay() {
+  if (FDelayLock < 0) return;
+  ::close(FDelayLock);
+  FDelayLock = -1;
 }
 
 void TSSleepWatcher::PrepareForSleep(bool AStart) {

@@ -15,6 +15,7 @@
 #include "foundation/floatformat.h"
 #include "foundation/messages.h"
 #include "foundation/perioddate.h"
+#include "foundation/printoutabort.h"
 #include "foundation/product.h"
 #include "foundation/textmeasure.h"
 #include "printing/report.h"
@@ -186,7 +187,12 @@ bool TSPrintout::Prepare() {
       FormatPeriodDate(settings.ShortDateFormat, FCreationDateTime, TSPeriodScale::psDay, 1, 1, settings);
   MergeTagStringProvider.TagString(TSMergeTagKind::mtkTime) =
       FormatPeriodDate(settings.ShortTimeFormat, FCreationDateTime, TSPeriodScale::psDay, 1, 1, settings);
-  if (!Paginate()) {
+  bool paginated = false;
+  {
+    const TSPaginationScope pagination;
+    paginated = Paginate();
+  }
+  if (!paginated) {
     Report->Unprepare();
     return false;
   }

@@ -1,6 +1,8 @@
 #include "shell/antifreeze.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include "gui/eventloops.h"
 #include "platform/tcpsocket.h"
@@ -13,11 +15,28 @@ void TSAntiFreeze::SetActive(bool AActive) {
   else SetSocketWaitHook({});
 }
 
+namespace {
+
+// Qt counts the window system's close among the user's input, which the wait holds back;
+// the main window answers it by asking whether to stop the exchange, so it goes through.
+void DeliverWindowSystemCloses() {
+  using TSEvents = QWindowSystemInterfacePrivate;
+  while (auto* close = static_cast<TSEvents::CloseEvent*>(TSEvents::peekWindowSystemEvent(TSEvents::Close))) {
+    // Out of the queue before it is delivered: the question's own loop would take it again.
+    const QPointer<QWindow> window = close->window;
+    TSEvents::removeWindowSystemEvent(close);
+    if (window) QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window);
+  }
+}
+
+}  // namespace
+
 void TSAntiFreeze::Wait() {
   // A wait inside the events run here (a queued call's own exchange) runs none.
   if (FWaiting || !qApp) return;
   FWaiting = true;
   ProcessEventsHoldingTimers(QEventLoop::ExcludeUserInputEvents);
+  DeliverWindowSystemCloses();
   FWaiting = false;
 }
 

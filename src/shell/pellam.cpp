@@ -49,6 +49,7 @@
 #include "shell/explorer.h"
 #include "shell/favoritesform.h"
 #include "shell/legacyfilesfilter.h"
+#include "shell/powerevents.h"
 #include "shell/formfiledocument.h"
 #include "shell/recentfilelist.h"
 #include "query/task.h"
@@ -352,6 +353,8 @@ void TfrmPellam::UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) {
                                     !AItem->States.Contains(TSObjectState::osClosing) && isSocket(AItem);
                            }));
   ADatawarehouse->States.Set(TSObjectState::osExpanded, opening);
+  // The machine's sleep waits for open databases to close.
+  UpdateSleepDelayLocks(this);
 }
 
 void TfrmPellam::ShowFullScreen() {

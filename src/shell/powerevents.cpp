@@ -3,14 +3,17 @@
 
 #include <QWidget>
 
-#include <memory>
+#include <algorithm>
+#include <utility>
 
+#include "foundation/product.h"
 #include "platform/sleepwatcher.h"
 #include "repository/connection.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/remoteaccess.h"
+#include "shell/heldoperation.h"
 
 namespace {
 
@@ -61,14 +64,52 @@ void TSPowerEvents::Resume(const QList<TSDatawarehouse*>& ADatawarehouses) {
   FReopen.clear();
 }
 
-void WatchMachineSleep(QWidget* AMainForm, std::function<QList<TSDatawarehouse*>()> ADatawarehouses,
-                       const QString& ABusAddress) {
-  auto* watcher = new TSSleepWatcher(AMainForm, ABusAddress);
-  auto events = std::make_shared<TSPowerEvents>();
-  watcher->OnPrepareForSleep = [events, datawarehouses = std::move(ADatawarehouses)](bool ASleeping) {
-    if (ASleeping)
-      events->Suspend(datawarehouses());
+TSMachineSleep::TSMachineSleep(QObject* AParent, std::function<QList<TSDatawarehouse*>()> ADatawarehouses,
+                               const QString& ABusAddress)
+    : QObject(AParent), FWatcher(new TSSleepWatcher(this, ABusAddress)), FDatawarehouses(std::move(ADatawarehouses)) {
+  FWatcher->DelayLockWho = Product().ProductName;
+  FWatcher->DelayLockWhy = QStringLiteral("Chiusura dei database prima della sospensione");
+  FWatcher->OnPrepareForSleep = [this](bool ASleeping) { Announced(ASleeping); };
+  UpdateDelayLock();
+}
+
+bool TSMachineSleep::Listening() const { return FWatcher->Listening(); }
+
+bool TSMachineSleep::DelayLockHeld() const { return FWatcher->SleepDelayHeld(); }
+
+void TSMachineSleep::UpdateDelayLock() {
+  const QList<TSDatawarehouse*> datawarehouses = FDatawarehouses();
+  const bool open = std::any_of(datawarehouses.cbegin(), datawarehouses.cend(), [](const TSDatawarehouse* AItem) {
+    return AItem && (AItem->States.Contains(TSObjectState::osOpened) || AItem->States.Contains(TSObjectState::osOpening)) &&
+           !AItem->States.Contains(TSObjectState::osClosing);
+  });
+  // Between the sleep and the wake there is nothing more to hold back.
+  FWatcher->HoldSleepDelay(open && !FAsleep);
+}
+
+void TSMachineSleep::Announced(bool ASleeping) {
+  FAnnounced << ASleeping;
+  if (FAnnounced.size() == 1) AfterHeldOperation(this, [this] { CarryOut(); });
+}
+
+void TSMachineSleep::CarryOut() {
+  for (const bool sleeping : std::exchange(FAnnounced, {})) {
+    FAsleep = sleeping;
+    if (sleeping)
+      FEvents.Suspend(FDatawarehouses());
     else
-      events->Resume(datawarehouses());
-  };
+      FEvents.Resume(FDatawarehouses());
+    // The lock goes once the databases are closed, and comes back after the wake.
+    UpdateDelayLock();
+  }
+}
+
+void UpdateSleepDelayLocks(QObject* AMainForm) {
+  for (TSMachineSleep* sleep : AMainForm->findChildren<TSMachineSleep*>(Qt::FindDirectChildrenOnly))
+    sleep->UpdateDelayLock();
+}
+
+TSMachineSleep* WatchMachineSleep(QWidget* AMainForm, std::function<QList<TSDatawarehouse*>()> ADatawarehouses,
+                                  const QString& ABusAddress) {
+  return new TSMachineSleep(AMainForm, std::move(ADatawarehouses), ABusAddress);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -11,6 +12,7 @@
 class QWidget;
 class TSDatabase;
 class TSDatawarehouse;
+class TSSleepWatcher;
 
 class TSPowerEvents {
  public:
@@ -27,8 +29,43 @@ class TSPowerEvents {
   QSet<const TSDatabase*> FReopen;
 };
 
-// Listens to logind's announcements of the machine's sleep for the main window, on the
-// system bus (ABusAddress: another bus, for tests), for as long as the window lives. The
-// data warehouses are asked for at each announcement.
-void WatchMachineSleep(QWidget* AMainForm, std::function<QList<TSDatawarehouse*>()> ADatawarehouses,
-                       const QString& ABusAddress = {});
+// The main window's watch over the machine's sleep: logind's announcements, on the system
+// bus (or another, for tests), close the databases before the sleep and reopen them after
+// it; while some data warehouse is open it holds logind's delay lock, so that the machine
+// waits for them to close. An announcement that arrives while an operation holds the GUI's
+// events (an exchange with the service has the client's lock on this very thread) is
+// carried out once that operation is over.
+class TSMachineSleep : public QObject {
+  Q_OBJECT
+
+ public:
+  TSMachineSleep(QObject* AParent, std::function<QList<TSDatawarehouse*>()> ADatawarehouses,
+                 const QString& ABusAddress = {});
+
+  // Takes or lets go the delay lock as the data warehouses are open or not; called when
+  // one opens or closes.
+  void UpdateDelayLock();
+  // Whether an announcement waits for the end of an operation.
+  bool Deferred() const { return !FAnnounced.isEmpty(); }
+  bool Listening() const;
+  bool DelayLockHeld() const;
+
+ private:
+  void Announced(bool ASleeping);
+  void CarryOut();
+
+  TSSleepWatcher* FWatcher;
+  TSPowerEvents FEvents;
+  std::function<QList<TSDatawarehouse*>()> FDatawarehouses;
+  // In their order of arrival, true for a sleep.
+  QList<bool> FAnnounced;
+  bool FAsleep = false;
+};
+
+// Has every watch of AMainForm take or let go its delay lock; called when a data warehouse
+// opens or closes.
+void UpdateSleepDelayLocks(QObject* AMainForm);
+
+// Starts the main window's watch (freed with the window).
+TSMachineSleep* WatchMachineSleep(QWidget* AMainForm, std::function<QList<TSDatawarehouse*>()> ADatawarehouses,
+                                  const QString& ABusAddress = {});

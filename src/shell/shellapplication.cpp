@@ -15,6 +15,7 @@
 
 #include "foundation/messages.h"
 #include "shell/application.h"
+#include "shell/heldoperation.h"
 
 namespace {
 
@@ -95,11 +96,20 @@ void TSTerminationWatcher::Terminate() {
   // A dialog that opens from now on (the message after a cancelled login) goes too.
   if (!FRequested) qApp->installEventFilter(this);
   FRequested = true;
-  for (QWidget* window : VisibleModalWindows()) CancelLater(window);
-  CloseMainFormAfterDialogs();
+  // Inside an operation that holds a response, a printout or a connection half-built (an
+  // exchange waiting for its reply, a pagination) nothing closes: the dialogs and the main
+  // window go once it is over, and nobody is asked meanwhile.
+  AfterHeldOperation(this, [this] {
+    for (QWidget* window : VisibleModalWindows()) CancelLater(window);
+    CloseMainFormAfterDialogs();
+  });
 }
 
 void TSTerminationWatcher::CloseMainFormAfterDialogs() {
+  if (OperationHeld()) {
+    AfterHeldOperation(this, [this] { CloseMainFormAfterDialogs(); });
+    return;
+  }
   if (!VisibleModalWindows().isEmpty()) {
     QTimer::singleShot(0, this, [this] { CloseMainFormAfterDialogs(); });
     return;

@@ -14,7 +14,9 @@ bool TerminationSignalled();
 
 // Turns the termination signals into a request handled on the GUI thread: every modal
 // dialog is cancelled first, also one that opens afterwards (a login, a message), so that
-// the loops that run them return; then the main window closes. Only one watcher may live
+// the loops that run them return; then the main window closes. A signal that arrives
+// while an operation holds the GUI's events (an exchange, a pagination) is carried out
+// once that operation is over. Only one watcher may live
 // at a time: it owns the process's handlers of those signals.
 class TSTerminationWatcher : public QObject {
  public:

@@ -1,6 +1,9 @@
 // The main window during an exchange with the remote access service, which the project's
 // test service holds for seconds: the window repaints, a command given meanwhile waits for
-// the exchange to end, Ctrl+C breaks the select, and a close asks whether to stop it.
+// the exchange to end, Ctrl+C breaks the select, and the window manager's close asks
+// whether to stop it; a termination asks nothing and closes the window once the exchange
+// is over; the machine's sleep and wake, announced by logind on a private bus, disconnect
+// and reconnect the client, and during an exchange they wait for its end.
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -9,14 +12,20 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 
 #include "data/enginechoice.h"
 #include "repository/remoteaccess.h"
 #include "shell/antifreeze.h"
 #include "shell/login.h"
+#include "shell/powerevents.h"
+#include "shell/shellapplication.h"
 #include "shellfixture.h"
+#include "support/privatebus.h"
 #include "support/warehouseservice.h"
+#include "support/watchdog.h"
+#include "support/windowsystem.h"
 #include "warehousefixture.h"
 
 namespace {
@@ -161,12 +170,12 @@ TEST_F(AntiFreezeTest, CtrlCBreaksTheHeldSelect) {
   EXPECT_TRUE(Ui.Dialogs.isEmpty()) << Ui.DialogTexts().join(u'|').toStdString();
 }
 
-// Closing the window while the reply is held asks whether to stop: No lets the select end
-// with its rows and the window stays; Yes breaks it, and the window closes once the
-// exchange is over.
+// Closing the window from the window manager while the reply is held asks whether to stop:
+// No lets the select end with its rows and the window stays; Yes breaks it, and the window
+// closes once the exchange is over.
 TEST_F(AntiFreezeTest, ClosingDuringTheExchangeAsksWhetherToStopIt) {
   Ui.QueueAnswer(TSMsgAnswer::No);
-  WhenHeld([this] { Form->close(); });
+  WhenHeld([this] { QueueWindowSystemClose(Form.get()); });
   EXPECT_TRUE(Engine->ExecSelect(u"SELECT 1"_s, true));
   Engine->CloseSelect();
   EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(7402)});
@@ -175,7 +184,7 @@ TEST_F(AntiFreezeTest, ClosingDuringTheExchangeAsksWhetherToStopIt) {
   Ui.Dialogs.clear();
   HoldFor = std::chrono::milliseconds(60000);
   Ui.QueueAnswer(TSMsgAnswer::Yes);
-  WhenHeld([this] { Form->close(); });
+  WhenHeld([this] { QueueWindowSystemClose(Form.get()); });
   EXPECT_FALSE(Engine->ExecSelect(u"SELECT 1"_s, true));
   EXPECT_TRUE(Holding) << "the select ended before the service replied";
   ReleaseHold();
@@ -183,6 +192,66 @@ TEST_F(AntiFreezeTest, ClosingDuringTheExchangeAsksWhetherToStopIt) {
   EXPECT_TRUE(Form->isVisible());
   EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 30000));
   EXPECT_FALSE(AntiFreeze().BreakRequested());
+}
+
+// The system asks the program to end while the reply is held: nobody is asked anything, the
+// select ends with its rows, and the window closes once the exchange is over.
+TEST_F(AntiFreezeTest, ATerminationDuringTheExchangeAsksNothingAndClosesAfterIt) {
+  const TSWatchdog watchdog("the termination during an exchange");
+  TSTerminationWatcher watcher;
+  WhenHeld([] { std::raise(SIGTERM); });
+  EXPECT_TRUE(Engine->ExecSelect(u"SELECT 1"_s, true)) << Ui.DialogTexts().join(u'|').toStdString();
+  Engine->CloseSelect();
+  EXPECT_TRUE(watcher.Requested());
+  EXPECT_TRUE(Form->isVisible()) << "closed during the exchange";
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 30000));
+  EXPECT_TRUE(Ui.Dialogs.isEmpty()) << Ui.DialogTexts().join(u'|').toStdString();
+}
+
+// The machine sleeps and wakes, announced by logind: the client says goodbye to the service
+// before the sleep and logs in again after it, where a select answers as before. Announced
+// while the service holds a reply, the sleep waits for the exchange, which ends with its
+// rows.
+TEST_F(AntiFreezeTest, TheClientDisconnectsForTheSleepAndReconnectsAfterIt) {
+  const TSWatchdog watchdog("the sleep and the wake of a client in socket mode");
+  TSPrivateBus bus;
+  ASSERT_TRUE(bus.Error.isEmpty()) << bus.Error.toStdString();
+  TSMachineSleep* sleep = WatchMachineSleep(Form.get(), [this] { return QList<TSDatawarehouse*>{&Datawarehouse}; }, bus.Address);
+  ASSERT_TRUE(sleep->Listening());
+  QDBusConnection logind = bus.Connect(u"logind"_s, u"org.freedesktop.login1"_s);
+  TSAgentClient* client = Datawarehouse.Connection->RemoteAccessClient();
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(client->Connected());
+  for (const bool duringExchange : {false, true}) {
+    SCOPED_TRACE(duringExchange ? "during an exchange" : "between exchanges");
+    if (duringExchange) {
+      HoldFor = std::chrono::milliseconds(60000);
+      // The reply is held until the announcement waits for the exchange's end.
+      std::function<void()> releaseOnceDeferred = [&] {
+        if (sleep->Deferred())
+          ReleaseHold();
+        else
+          QMetaObject::invokeMethod(qApp, releaseOnceDeferred, Qt::QueuedConnection);
+      };
+      WhenHeld([&] {
+        ASSERT_TRUE(TSPrivateBus::AnnounceSleep(logind, true));
+        releaseOnceDeferred();
+      });
+      ASSERT_TRUE(Engine->ExecSelect(u"SELECT 1"_s, true)) << Ui.DialogTexts().join(u'|').toStdString();
+      Engine->CloseSelect();
+      EXPECT_TRUE(client->Connected()) << "disconnected during the exchange";
+    } else {
+      ASSERT_TRUE(TSPrivateBus::AnnounceSleep(logind, true));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->Connected(); }, 30000)) << "disconnected before the sleep";
+    ASSERT_TRUE(TSPrivateBus::AnnounceSleep(logind, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->Connected(); }, 30000)) << "connected again after the wake";
+    HoldFor = std::chrono::milliseconds(0);
+    EXPECT_TRUE(Engine->ExecSelect(u"SELECT 1"_s, true)) << Ui.DialogTexts().join(u'|').toStdString();
+    Engine->CloseSelect();
+  }
+  EXPECT_TRUE(Ui.Dialogs.isEmpty()) << Ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_TRUE(Served->Service.FrameErrors().isEmpty()) << Served->Service.FrameErrors().join(u'\n').toStdString();
 }
 
 }  // namespace

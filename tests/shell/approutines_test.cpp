@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,9 +31,11 @@
 #include "shell/scriptrun.h"
 #include "shell/singleforms.h"
 #include "support/scriptedui.h"
+#include "support/windowsystem.h"
 
 namespace {
 
+using ulmaro::test::QueueWindowSystemClose;
 using ulmaro::test::TSScriptedMessageUI;
 
 class ScriptRoutines : public ::testing::Test {
@@ -346,11 +350,32 @@ TEST(PrintoutAbort, EscCountsOnlyWhenItArrivesDuringACheck) {
   EXPECT_EQ(escapesSeen, 1);
   EXPECT_TRUE(check.EscapePressed());
   EXPECT_FALSE(check.EscapePressed()) << "the check forgets it";
-  // Other keys pass.
+  // Other keys reach no window while a pagination runs: they are not for it.
   QApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
   check.ProcessPendingEvents();
   EXPECT_FALSE(check.EscapePressed());
-  EXPECT_EQ(target.text(), QStringLiteral("a"));
+  EXPECT_EQ(target.text(), QString());
+}
+
+// During a pagination the window system's close and the timers wait: the window closes and
+// the timer fires once the pagination is over, not at its page starts.
+TEST(PrintoutAbort, ACloseAndTheTimersWaitForThePaginationsEnd) {
+  TSGuiPrintoutAbortUI check;
+  QWidget window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  bool fired = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+  check.PaginationBegun();
+  timer.start(0);
+  QueueWindowSystemClose(&window);
+  for (int page = 0; page < 3; ++page) check.ProcessPendingEvents();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(fired);
+  check.PaginationEnded();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible() && fired; }, 30000));
 }
 
 }  // namespace

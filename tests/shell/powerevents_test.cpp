@@ -1,6 +1,7 @@
 // The demo's databases around the machine's sleep: closed before it, reopened after it and
 // usable again, announced by logind on a private bus; a database closed before the sleep
-// stays closed. On the embedded database and the PostgreSQL twin.
+// stays closed; while the demo is open the program holds logind's delay lock on the sleep,
+// let go once the databases are closed. On the embedded database and the PostgreSQL twin.
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,20 @@ using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
 
 class PowerEventsOnTheDemo : public TSMainWindowOnTheDemoTarget {};
+
+// The scripted logins, with the main window told of each data warehouse that opens or
+// closes, as the program's own shell tells it.
+class TSPowerEventsShell : public TSScriptedShell {
+ public:
+  explicit TSPowerEventsShell(TfrmPellam& AMain) : FMain(AMain) {}
+  void UpdateDatawarehouseStatus(TSDatawarehouse* ADatawarehouse) override {
+    TSScriptedShell::UpdateDatawarehouseStatus(ADatawarehouse);
+    FMain.UpdateDatawarehouseStatus(ADatawarehouse);
+  }
+
+ private:
+  TfrmPellam& FMain;
+};
 
 // The sales of each region, grouped by the database through its engine.
 std::map<QString, double> RegionSales(TSDatabase& ADatabase) {
@@ -85,6 +100,40 @@ TEST_P(PowerEventsOnTheDemo, OnlyTheDatabasesOpenBeforeTheSleepAreReopened) {
   database.Close();
   events.Resume(Form->Datawarehouses());
   EXPECT_FALSE(database.Opened());
+}
+
+// The lock is taken when the demo opens, let go once the sleep closed its database (never
+// before), taken again after the wake and let go when the demo closes; nothing is held while
+// no data warehouse is open.
+TEST_P(PowerEventsOnTheDemo, TheSleepWaitsForTheDatabasesToClose) {
+  // The fixture's shell goes first: it uninstalls whichever shell is installed.
+  Shell.reset();
+  Shell = std::make_unique<TSPowerEventsShell>(*Form);
+  TSPrivateBus bus;
+  ASSERT_TRUE(bus.Error.isEmpty()) << bus.Error.toStdString();
+  QDBusConnection logind = bus.Connect(u"logind"_s, u"org.freedesktop.login1"_s);
+  TSLogindLocks locks;
+  ASSERT_TRUE(locks.Serve(logind));
+  TSMachineSleep* sleep = WatchMachineSleep(Form.get(), [this] { return Form->Datawarehouses(); }, bus.Address);
+  ASSERT_TRUE(sleep->Listening());
+  Login(QString::fromUtf16(DemoAdminUser));
+  ASSERT_TRUE(DocumentHost().OpenDatawarehouse(Demo, {}, {}));
+  ASSERT_TRUE(DocumentHost().OpenDatamart(Sales()));
+  TSDatabase& database = *Sales()->Database;
+  ASSERT_TRUE(database.Opened());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return locks.Held() == 1; }, 30000)) << "held while the demo is open";
+  EXPECT_EQ(locks.Asked(), QStringList{u"sleep delay"_s});
+
+  ASSERT_TRUE(TSPrivateBus::AnnounceSleep(logind, true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return locks.Held() == 0; }, 30000)) << "let go for the sleep";
+  EXPECT_FALSE(database.Opened()) << "the lock went before the database closed";
+  ASSERT_TRUE(TSPrivateBus::AnnounceSleep(logind, false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return locks.Held() == 1; }, 30000)) << "taken again after the wake";
+  EXPECT_TRUE(database.Opened());
+
+  Demo->Close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return locks.Held() == 0; }, 30000)) << "let go with the demo";
+  EXPECT_EQ(locks.Asked(), (QStringList{u"sleep delay"_s, u"sleep delay"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, PowerEventsOnTheDemo, testing::Values(0, 1), DemoTargetName);

@@ -30,6 +30,9 @@ int main(int argc, char* argv[]) {
   // server (tests/servers/start) printers are asked of a server that is not there.
   if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
     qputenv("CUPS_SERVER", QFile::encodeName(root.path() + QStringLiteral("/no-print-server.sock")));
+  // Nor does the machine's logind: a main window that a test opens would take its locks on
+  // the machine's sleep. The tests of the sleep start a private bus of their own.
+  qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(root.path() + QStringLiteral("/no-system-bus")));
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
