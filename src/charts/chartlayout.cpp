@@ -446,6 +446,22 @@ std::pair<double, double> TSTeeChart::SeriesDepth(const TSDrawSeries& ASeries) c
   return {front, front + (bar ? slice * ASeries.DepthPercent / 100.0 : slice)};
 }
 
+std::pair<QPoint, QPoint> TSTeeChart::SeriesDepthSlot(const TSDrawSeries& ASeries) const {
+  if (!View3DOptions.View3D || !HasAxes()) return {};
+  const auto [front, back] = SeriesDepth(ASeries);
+  return {Calc3DPos(0, 0, RoundLength(front)), Calc3DPos(0, 0, RoundLength(back))};
+}
+
+std::vector<TSDrawSeries*> TSTeeChart::SeriesInPaintOrder() const {
+  std::vector<TSDrawSeries*> series;
+  for (int i = 0; i < SeriesCount(); ++i) series.push_back(&Series(i));
+  if (View3DOptions.View3D && HasAxes())
+    std::stable_sort(series.begin(), series.end(), [this](const TSDrawSeries* A, const TSDrawSeries* B) {
+      return SeriesDepth(*A).first > SeriesDepth(*B).first;
+    });
+  return series;
+}
+
 void TSTeeChart::LayoutSeries() {
   if (!HasAxes()) {
     const QRect pies = FChartRect;

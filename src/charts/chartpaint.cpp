@@ -83,7 +83,7 @@ class TSChartPainter {
       for (TSDrawAxis* axis : Axes()) DrawAxis(*axis);
     }
     if (C.OnBeforeDrawSeries) C.OnBeforeDrawSeries(P);
-    for (TSDrawSeries* series : SeriesBackToFront()) {
+    for (TSDrawSeries* series : C.SeriesInPaintOrder()) {
       TSDrawSeries& s = *series;
       if (!s.Active) continue;
       switch (s.Kind) {
@@ -107,18 +107,6 @@ class TSChartPainter {
   }
 
  private:
-  // The series in painting order: in 3D the ones further back first, so that a series in
-  // front covers those behind it; otherwise in series order.
-  std::vector<TSDrawSeries*> SeriesBackToFront() {
-    std::vector<TSDrawSeries*> series;
-    for (int i = 0; i < C.SeriesCount(); ++i) series.push_back(&C.Series(i));
-    if (C.View3DOptions.View3D && C.HasAxes())
-      std::stable_sort(series.begin(), series.end(), [this](const TSDrawSeries* A, const TSDrawSeries* B) {
-        return C.SeriesDepth(*A).first > C.SeriesDepth(*B).first;
-      });
-    return series;
-  }
-
   std::vector<TSDrawAxis*> Axes() {
     std::vector<TSDrawAxis*> axes;
     for (TSDrawAxis* a : C.ChartAxes)
@@ -439,8 +427,8 @@ class TSChartPainter {
 
   // The offsets of the front and back of the depth a series takes in 3D.
   std::pair<QPointF, QPointF> DepthSlot(const TSDrawSeries& s) {
-    const auto [front, back] = C.SeriesDepth(s);
-    return {C.Calc3DPos(0, 0, RoundLength(front)), C.Calc3DPos(0, 0, RoundLength(back))};
+    const auto [front, back] = C.SeriesDepthSlot(s);
+    return {QPointF(front), QPointF(back)};
   }
 
   // The top face of a 3D line or area: a band from the front edge APolyline (at the slot's

@@ -33,6 +33,59 @@ bool ChartInSlice(const TSDrawSeries& s, int i, QPointF p) {
   return rel <= s.SliceSweep[i];
 }
 
+bool ChartInQuad(QPointF APoint, QPointF A, QPointF B, QPointF C, QPointF D) {
+  return QPolygonF({A, B, C, D}).containsPoint(APoint, Qt::OddEvenFill);
+}
+
+// The part of series s under APoint as the series is drawn, on the front of its depth slot
+// in 3D: its pointers, drawn over the rest of it, then its bars, slices, lines and area, the
+// later points first as they are drawn later; cpNone when the point misses the series.
+TSChartClickedPart ChartSeriesPartAt(const TSTeeChart& AChart, TSDrawSeries& s, QPoint APoint) {
+  using enum TSChartClickedPartStyle;
+  const auto [frontSlot, backSlot] = AChart.SeriesDepthSlot(s);
+  const QPointF front(frontSlot), depth(backSlot - frontSlot);
+  const bool view3D = AChart.View3DOptions.View3D && AChart.HasAxes();
+  const QPointF p(APoint);
+  switch (s.Kind) {
+    case TSChartSeriesKind::cskBar:
+      for (int i = s.Count() - 1; i >= 0; --i) {
+        if (!s.PointShown[i] || s.BarRects[i].isNull()) continue;
+        const QRectF r = QRectF(s.BarRects[i]).translated(front);
+        if (r.adjusted(-1, -1, 1, 1).contains(p)) return {cpSeries, i, &s, nullptr};
+        // The top and the side the bar shows in 3D.
+        if (view3D && (ChartInQuad(p, r.topLeft(), r.topLeft() + depth, r.topRight() + depth, r.topRight()) ||
+                       ChartInQuad(p, r.topRight(), r.topRight() + depth, r.bottomRight() + depth, r.bottomRight())))
+          return {cpSeries, i, &s, nullptr};
+      }
+      return {};
+    case TSChartSeriesKind::cskPie:
+      if (s.Tag && s.Tag->Hidden) return {};
+      for (int i = s.Count() - 1; i >= 0; --i)
+        if (ChartInSlice(s, i, p)) return {cpSeries, i, &s, nullptr};
+      return {};
+    default: break;
+  }
+  if (s.Pointer.Visible || s.Kind == TSChartSeriesKind::cskPoint)
+    for (int i = s.Count() - 1; i >= 0; --i) {
+      if (!s.PointShown[i]) continue;
+      const QPointF c = s.LinePoints[i] + front;
+      if (std::abs(p.x() - c.x()) <= s.Pointer.HorizSize + 1 && std::abs(p.y() - c.y()) <= s.Pointer.VertSize + 1)
+        return {cpSeriesPointer, i, &s, nullptr};
+    }
+  if (!s.ClickableLine) return {};
+  const bool area = s.Kind == TSChartSeriesKind::cskArea && s.BasePoints.size() == s.LinePoints.size();
+  for (int i = s.Count() - 2; i >= 0; --i) {
+    if (!s.PointShown[i] || !s.PointShown[i + 1]) continue;
+    const QPointF a = s.LinePoints[i] + front, b = s.LinePoints[i + 1] + front;
+    if (ChartNearSegment(p, a, b, 3)) return {cpSeries, i, &s, nullptr};
+    // The band a line or area shows along its depth in 3D, and an area's fill.
+    if (view3D && ChartInQuad(p, a, b, b + depth, a + depth)) return {cpSeries, i, &s, nullptr};
+    if (area && ChartInQuad(p, a, b, s.BasePoints[i + 1] + front, s.BasePoints[i] + front))
+      return {cpSeries, i, &s, nullptr};
+  }
+  return {};
+}
+
 }  // namespace
 
 TSChartClickedPart TSTeeChart::CalcClickedPart(QPoint APoint) const {
@@ -47,30 +100,12 @@ TSChartClickedPart TSTeeChart::CalcClickedPart(QPoint APoint) const {
       if (s.Marks.Positions[i].contains(APoint)) return {cpSeriesMarks, i, &s, nullptr};
     }
   }
-  for (int k = SeriesCount() - 1; k >= 0; --k) {
-    TSDrawSeries& s = Series(k);
-    if (!s.Active) continue;
-    for (int i = s.Count() - 1; i >= 0; --i) {
-      switch (s.Kind) {
-        case TSChartSeriesKind::cskBar:
-          if (s.PointShown[i] && s.BarRects[i].adjusted(-1, -1, 1, 1).contains(APoint)) return {cpSeries, i, &s, nullptr};
-          break;
-        case TSChartSeriesKind::cskPie:
-          if (!(s.Tag && s.Tag->Hidden) && ChartInSlice(s, i, APoint)) return {cpSeries, i, &s, nullptr};
-          break;
-        default:
-          if (!s.PointShown[i]) break;
-          if (s.Pointer.Visible || s.Kind == TSChartSeriesKind::cskPoint) {
-            const QPointF c = s.LinePoints[i];
-            if (std::abs(APoint.x() - c.x()) <= s.Pointer.HorizSize + 1 &&
-                std::abs(APoint.y() - c.y()) <= s.Pointer.VertSize + 1)
-              return {cpSeriesPointer, i, &s, nullptr};
-          }
-          if (s.ClickableLine && i + 1 < s.Count() && s.PointShown[i + 1] &&
-              ChartNearSegment(APoint, s.LinePoints[i], s.LinePoints[i + 1], 3))
-            return {cpSeries, i, &s, nullptr};
-      }
-    }
+  // The series in front first: the reverse of their painting order.
+  const std::vector<TSDrawSeries*> painted = SeriesInPaintOrder();
+  for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
+    if (!(*it)->Active) continue;
+    const TSChartClickedPart hit = ChartSeriesPartAt(*this, **it, APoint);
+    if (hit.Part != cpNone) return hit;
   }
   if (Legend.Visible && Legend.Rect.contains(APoint)) return {cpLegend, -1, nullptr, nullptr};
   if (HasAxes())

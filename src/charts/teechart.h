@@ -126,6 +126,11 @@ class TSTeeChart {
   // view: side-by-side bars share the whole depth, every other series has its slice, in
   // series order from the front; a bar fills its slice's DepthPercent.
   std::pair<double, double> SeriesDepth(const TSDrawSeries& ASeries) const;
+  // The offsets of the front and back of that range on the canvas; none outside 3D.
+  std::pair<QPoint, QPoint> SeriesDepthSlot(const TSDrawSeries& ASeries) const;
+  // The series in painting order: in 3D the ones further back first, so that a series in
+  // front covers those behind it; otherwise in series order.
+  std::vector<TSDrawSeries*> SeriesInPaintOrder() const;
 
   // ---- drawing
   // Draws the chart into ARect; lays it out first when the rectangle or the chart changed.

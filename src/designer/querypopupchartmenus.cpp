@@ -111,7 +111,7 @@ void TfrmQueryPopupMenus::CreateChartMenus() {
     ++where;
   }
   mniHideSeries = AddMenuItem(pmSeries, QStringLiteral("&Nascondi"));
-  connect(mniHideSeries, &QAction::triggered, this, [this] { ToggleSeries(mniHideSeries, FSeries); });
+  connect(mniHideSeries, &QAction::triggered, this, [this] { ToggleSeries(mniHideSeries, CurrentSeries()); });
   pmSeries->addSeparator();
   pmSeries->addAction(mniChartPartStyle);
   pmSeries->addAction(mniChartPartFormat);
@@ -185,6 +185,7 @@ void TfrmQueryPopupMenus::LinkResponseSheetChart(TSResponseSheetFrame* AResponse
     case P::cpSeries:
     case P::cpSeriesPointer: {
       FSeries = AResponseSheetFrame->SelectedSeries();
+      if (FSeries) FSeriesKey = TSSheetObjectKey::Of(*FSeries);
       FColumn = FSeries ? FSeries->DisplayColumn : nullptr;
       FPivotIndex = 0;
       if (FSeries && FResponseSheet->SheetModes.Contains(TSSheetMode::smPivot)) {
@@ -197,6 +198,7 @@ void TfrmQueryPopupMenus::LinkResponseSheetChart(TSResponseSheetFrame* AResponse
     }
     case P::cpSeriesMarks: {
       FSeries = AResponseSheetFrame->SelectedSeries();
+      if (FSeries) FSeriesKey = TSSheetObjectKey::Of(*FSeries);
       TSDisplayColumn* label = SingleChartLabelColumn(FLevel);
       if (label && FSeries && FSeries->SeriesOption && FSeries->SeriesOption->SeriesMarkFormat.CanSort()) FColumn = label;
       FPivotIndex = 0;
@@ -251,8 +253,9 @@ void TfrmQueryPopupMenus::PrepareAxisMenu() {
 void TfrmQueryPopupMenus::MoveSeries(int AWhere) {
   TSResponseSheetFrame* frame = FResponseSheetFrame;
   TSChart* chart = frame ? frame->SheetChart() : nullptr;
-  if (!chart || !FSeries) return;
-  TSSeriesOption* option = AcquireSeriesOption(*FSeries);
+  TSSeries* series = CurrentSeries();
+  if (!chart || !series) return;
+  TSSeriesOption* option = AcquireSeriesOption(*series);
   const int index = chart->VisibleSeriesOptions.IndexOf(option);
   const int count = chart->VisibleSeriesOptions.Count();
   if (index < 0) return;

@@ -657,6 +657,15 @@ QAction* TfrmQueryPopupMenus::AddTempItem(QMenu* AMenu, const QString& ACaption,
   return item;
 }
 
+QAction* TfrmQueryPopupMenus::AddSheetObjectItem(QMenu* AMenu, TSSheetObject& AObject, bool AChecked, bool AEnabled,
+                                                 std::function<void(QAction*, TSSheetObject&)> AOnClick) {
+  QAction* item = AddTempItem(AMenu, AObject.GetCaption(), AChecked, AEnabled, nullptr, [this, AOnClick](QAction* AItem) {
+    if (TSSheetObject* object = TempItemObject(AItem)) AOnClick(AItem, *object);
+  });
+  FTempItemKeys[item] = TSSheetObjectKey::Of(AObject);
+  return item;
+}
+
 void TfrmQueryPopupMenus::FinishTempMenu(QMenu* AMenu) {
   if (AMenu->actions().isEmpty()) return;
   SetMultiChoice(AMenu, true);
@@ -687,8 +696,10 @@ void TfrmQueryPopupMenus::FillShowColumnsItems() {
     }
     for (TSDisplayColumn* column : columns) {
       if (ColumnValue(column) != value) continue;
-      AddTempItem(target, column->GetCaption(), column->GetVisible(), !column->GetVisible() || column->CanHide(),
-                  static_cast<TSBandObject*>(column), [this, column](QAction* AItem) { ToggleBandObjectVisibility(AItem, column); });
+      AddSheetObjectItem(target, *column, column->GetVisible(), !column->GetVisible() || column->CanHide(),
+                         [this](QAction* AItem, TSSheetObject& AColumn) {
+                           ToggleBandObjectVisibility(AItem, dynamic_cast<TSBandObject*>(&AColumn));
+                         });
     }
     if (value && value->Kind() == TSValueKind::vkQuantity) {
       // Built like the items, so that the next popup removes it with them.
@@ -719,8 +730,10 @@ void TfrmQueryPopupMenus::FillShowSeriesesItems() {
   for (const auto& series : FSlice->Serieses) {
     if (piesOnly && series->Kind != TSSeriesKind::skData) continue;
     TSSeries* s = series.get();
-    AddTempItem(mnuShowSerieses, s->GetCaption(), s->GetVisible(), !s->GetVisible() || CanHideSeries(*s), s,
-                [this, s](QAction* AItem) { ToggleSeries(AItem, s); });
+    AddSheetObjectItem(mnuShowSerieses, *s, s->GetVisible(), !s->GetVisible() || CanHideSeries(*s),
+                       [this](QAction* AItem, TSSheetObject& ASeries) {
+                         ToggleSeries(AItem, dynamic_cast<TSSeries*>(&ASeries));
+                       });
   }
   FinishTempMenu(mnuShowSerieses);
 }
@@ -731,8 +744,10 @@ void TfrmQueryPopupMenus::FillShowSlicesItems() {
   if (!section) return;
   for (const auto& slice : section->Slices) {
     TSSlice* s = slice.get();
-    AddTempItem(mnuShowSlices, s->GetCaption(), s->GetVisible(), !s->GetVisible() || s->CanHide(),
-                static_cast<TSBandObject*>(s), [this, s](QAction* AItem) { ToggleBandObjectVisibility(AItem, s); });
+    AddSheetObjectItem(mnuShowSlices, *s, s->GetVisible(), !s->GetVisible() || s->CanHide(),
+                       [this](QAction* AItem, TSSheetObject& ASlice) {
+                         ToggleBandObjectVisibility(AItem, dynamic_cast<TSBandObject*>(&ASlice));
+                       });
   }
   FinishTempMenu(mnuShowSlices);
 }
@@ -743,8 +758,10 @@ void TfrmQueryPopupMenus::FillShowSectionsItems() {
     if (!band) continue;
     for (const auto& section : band->Sections) {
       TSSection* s = section.get();
-      AddTempItem(mnuShowSections, s->GetCaption(), s->GetVisible(), !s->GetVisible() || s->CanHide(),
-                  static_cast<TSBandObject*>(s), [this, s](QAction* AItem) { ToggleBandObjectVisibility(AItem, s); });
+      AddSheetObjectItem(mnuShowSections, *s, s->GetVisible(), !s->GetVisible() || s->CanHide(),
+                         [this](QAction* AItem, TSSheetObject& ASection) {
+                           ToggleBandObjectVisibility(AItem, dynamic_cast<TSBandObject*>(&ASection));
+                         });
     }
   }
   FinishTempMenu(mnuShowSections);
@@ -753,8 +770,10 @@ void TfrmQueryPopupMenus::FillShowSectionsItems() {
 void TfrmQueryPopupMenus::FillSliceHeadersItems() {
   for (TSSlice* s : FSliceGroup->Slices) {
     if (!s->GetVisible()) continue;
-    AddTempItem(mnuSliceHeaders, s->GetCaption(), s->GetHeaderVisible(), !s->GetHeaderVisible() || s->CanHideHeader(),
-                static_cast<TSBandObject*>(s), [this, s](QAction* AItem) { ToggleBandObjectHeader(AItem, s); });
+    AddSheetObjectItem(mnuSliceHeaders, *s, s->GetHeaderVisible(), !s->GetHeaderVisible() || s->CanHideHeader(),
+                       [this](QAction* AItem, TSSheetObject& ASlice) {
+                         ToggleBandObjectHeader(AItem, dynamic_cast<TSBandObject*>(&ASlice));
+                       });
   }
   FinishTempMenu(mnuSliceHeaders);
 }
@@ -780,7 +799,7 @@ void TfrmQueryPopupMenus::UpdateBandObjectItems(QMenu* AMenu, bool AHeader) {
       UpdateBandObjectItems(item->menu(), AHeader);
       continue;
     }
-    auto* object = static_cast<TSBandObject*>(item->property("Object").value<void*>());
+    auto* object = dynamic_cast<TSBandObject*>(TempItemObject(item));
     if (!object) continue;
     const bool shown = AHeader ? object->GetHeaderVisible() : object->GetVisible();
     item->setChecked(shown);
@@ -874,7 +893,7 @@ void TfrmQueryPopupMenus::ToggleSeries(QAction* AItem, TSSeries* ASeries) {
   FGridCell = nullptr;
   if (QMenu* menu = BuiltMenuOf(AItem)) {
     for (QAction* item : menu->actions()) {
-      auto* s = static_cast<TSSeries*>(item->property("Object").value<void*>());
+      auto* s = dynamic_cast<TSSeries*>(TempItemObject(item));
       if (!s) continue;
       item->setChecked(s->GetVisible());
       item->setEnabled(!s->GetVisible() || CanHideSeries(*s));

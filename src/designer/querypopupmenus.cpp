@@ -23,6 +23,8 @@
 #include "query/hook.h"
 #include "query/query.h"
 #include "query/request.h"
+#include "query/responsesheet.h"
+#include "query/series.h"
 #include "repository/datamart.h"
 #include "repository/localization.h"
 #include "repository/period.h"
@@ -55,6 +57,8 @@ TfrmQueryPopupMenus& QueryPopupMenus() {
   }
   return *instance;
 }
+
+TfrmQueryPopupMenus* QueryPopupMenusIfMade() { return QueryPopupMenusInstance().data(); }
 
 void FreeQueryPopupMenus() { delete QueryPopupMenusInstance().data(); }
 
@@ -188,6 +192,9 @@ TfrmQueryPopupMenus::TfrmQueryPopupMenus(QWidget* AParent) : TfrmForm(AParent) {
   // Qt hides a menu before it runs the chosen item: the check comes first.
   for (QMenu* menu : {pmColumn, pmSlice, pmSection, pmLevel, pmSector, pmBand, pmTitle, pmIncludeExclude})
     connect(menu, &QMenu::aboutToHide, this, [this] { DropFreedTargets(); });
+  // The chart's series is held only while its menu is open; its items find it by key.
+  for (QMenu* menu : {pmSeries, pmChartPart})
+    connect(menu, &QMenu::aboutToHide, this, [this] { FSeries = nullptr; });
 }
 
 TfrmQueryPopupMenus::~TfrmQueryPopupMenus() { ClearLinks(); }
@@ -261,10 +268,12 @@ void TfrmQueryPopupMenus::ClearLinks() {
   FCurrentMenu = nullptr;
   ForgetSheetObjects();
   FSeries = nullptr;
+  FSeriesKey = {};
   FPivotIndex = -1;
   for (const QPointer<QAction>& item : FDisabledBarItems)
     if (item) item->setEnabled(true);
   FDisabledBarItems.clear();
+  FTempItemKeys.clear();
   for (QAction* item : FTempBarButtons) delete item;
   FTempBarButtons.clear();
   for (QMenu* menu : FTempMenus) delete menu;
@@ -273,6 +282,25 @@ void TfrmQueryPopupMenus::ClearLinks() {
 
 void TfrmQueryPopupMenus::DropFreedTargets() {
   if ((FGridCell.WasSet() && !FGridCell) || (FGridSector.WasSet() && !FGridSector)) ForgetSheetObjects();
+}
+
+void TfrmQueryPopupMenus::SheetClosing(const TSSheet& ASheet) {
+  if (LinkedSheet() != &ASheet && FResponseSheet != &ASheet) return;
+  ForgetSheetObjects();
+  FSeries = nullptr;
+}
+
+TSSheet* TfrmQueryPopupMenus::LinkedSheet() const { return FSheetFrame ? FSheetFrame->Sheet : nullptr; }
+
+TSSheetObject* TfrmQueryPopupMenus::TempItemObject(const QAction* AItem) const {
+  const auto it = FTempItemKeys.find(AItem);
+  const TSSheet* sheet = LinkedSheet();
+  return it != FTempItemKeys.end() && sheet ? it->second.Find(*sheet) : nullptr;
+}
+
+TSSeries* TfrmQueryPopupMenus::CurrentSeries() const {
+  const TSSheet* sheet = LinkedSheet();
+  return sheet ? dynamic_cast<TSSeries*>(FSeriesKey.Find(*sheet)) : nullptr;
 }
 
 void TfrmQueryPopupMenus::ForgetSheetObjects() {

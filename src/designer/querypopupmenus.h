@@ -9,10 +9,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "gui/form.h"
 #include "gui/gridlayer.h"
+#include "query/sheetobjectkey.h"
 
 class QAction;
 class QMenu;
@@ -33,7 +35,9 @@ class TSSliceGroup;
 class TSRequestFrame;
 class TSResponseFrame;
 class TSResponseSheetFrame;
+class TSSheet;
 class TSSheetFrame;
+class TSSheetObject;
 class TSVirtualTree;
 
 class TfrmQueryPopupMenus : public TfrmForm {
@@ -163,6 +167,9 @@ class TfrmQueryPopupMenus : public TfrmForm {
   // Forgets the context, enables again the items a toggle disabled and frees the items
   // built for the last menu. Every link starts with it.
   void ClearLinks();
+  // The linked sheet is about to free what it built: the menus forget the objects they
+  // reached (built items and the chart's series find theirs again by key).
+  void SheetClosing(const TSSheet& ASheet);
   void LinkQueryFrame(TSQueryFrame* AQueryFrame);
   // ATree nullptr: the period slider.
   void LinkRequestFrame(TSRequestFrame* ARequestFrame, TSVirtualTree* AVirtualTree);
@@ -189,6 +196,9 @@ class TfrmQueryPopupMenus : public TfrmForm {
   TSQueryFrame* QueryFrame() const;
   // The items built at run time for the last menu.
   const std::vector<QAction*>& TempBarButtons() const { return FTempBarButtons; }
+  // The sheet object a built item toggles, found again in the linked sheet as it now
+  // stands; nullptr for other items or when the sheet holds it no more.
+  TSSheetObject* TempItemObject(const QAction* AItem) const;
   TSColumn* Column() const { return FColumn; }
   TSLevel* Level() const { return FLevel; }
   TSSlice* Slice() const { return FSlice; }
@@ -238,6 +248,11 @@ class TfrmQueryPopupMenus : public TfrmForm {
   // Built sub-menus; their items go to FTempBarButtons.
   QAction* AddTempItem(QMenu* AMenu, const QString& ACaption, bool AChecked, bool AEnabled, void* AObject,
                        std::function<void(QAction*)> AOnClick);
+  // An item toggling a sheet object: the object is kept by its key and found again when the
+  // item is chosen (timers run while a menu is open, and a reopened sheet frees the one
+  // that was listed); nothing happens when the sheet no longer holds it.
+  QAction* AddSheetObjectItem(QMenu* AMenu, TSSheetObject& AObject, bool AChecked, bool AEnabled,
+                              std::function<void(QAction*, TSSheetObject&)> AOnClick);
   // The built sub-menu that holds AItem; nullptr for a fixed item.
   QMenu* BuiltMenuOf(QAction* AItem) const;
   void FinishTempMenu(QMenu* AMenu);
@@ -267,6 +282,9 @@ class TfrmQueryPopupMenus : public TfrmForm {
   void DropFreedTargets();
   // Forgets the grid item under the mouse and the sheet objects it led to.
   void ForgetSheetObjects();
+  // The series the chart menu was opened on, found again by its key in the linked sheet.
+  TSSeries* CurrentSeries() const;
+  TSSheet* LinkedSheet() const;
 
   QPointer<QMenu> FCurrentMenu;
   // The cell or sector under the mouse: a rebuild of the grid while the menu is open frees
@@ -278,7 +296,9 @@ class TfrmQueryPopupMenus : public TfrmForm {
   TSLevel* FLevel = nullptr;
   TSSection* FSection = nullptr;
   TSSector* FSector = nullptr;
+  // Cleared when the menu closes; its items find the series again by FSeriesKey.
   TSSeries* FSeries = nullptr;
+  TSSheetObjectKey FSeriesKey;
   TSSlice* FSlice = nullptr;
   TSSliceGroup* FSliceGroup = nullptr;
   TSResponseSheet* FResponseSheet = nullptr;
@@ -294,9 +314,12 @@ class TfrmQueryPopupMenus : public TfrmForm {
   quint32 FLocaleId = 0;
   std::vector<QPointer<QAction>> FDisabledBarItems;
   std::vector<QAction*> FTempBarButtons;  // owned
+  std::map<const QAction*, TSSheetObjectKey> FTempItemKeys;
   std::vector<QMenu*> FTempMenus;         // owned: the built sub-menus of the sub-menus
 };
 
 // The process's menus, made on first use.
 TfrmQueryPopupMenus& QueryPopupMenus();
+// The menus when they were made; nullptr otherwise.
+TfrmQueryPopupMenus* QueryPopupMenusIfMade();
 void FreeQueryPopupMenus();

@@ -1,7 +1,8 @@
 // The designer's watcher of the sheet model: before a sheet frees what it built, the frames
-// that show it and the control panel linked to it let go.
+// that show it, the control panel linked to it and the pop-up menus let go.
 #include "charts/teechart.h"
 #include "designer/controlpanel.h"
+#include "designer/querypopupmenus.h"
 #include "designer/responsesheetframe.h"
 #include "gui/grid.h"
 #include "query/responsesheet.h"
@@ -33,6 +34,7 @@ class TSDesignerSheetViewsWatcher : public TSSheetViewsWatcher {
       if (frame->Sheet == &ASheet) ReleaseSheetFrame(*frame);
     TfrmControlPanel* panel = ControlPanelIfMade();
     if (panel && panel->ResponseSheet() == &ASheet) panel->ReleaseSheetObjects();
+    if (TfrmQueryPopupMenus* menus = QueryPopupMenusIfMade()) menus->SheetClosing(ASheet);
   }
 };
 

@@ -19,6 +19,7 @@
 #include "charts/axis.h"
 #include "charts/chart.h"
 #include "charts/chartservices.h"
+#include "charts/charttools.h"
 #include "charts/series.h"
 #include "charts/teechart.h"
 #include "enginetargets.h"
@@ -27,6 +28,7 @@
 #include "formats/seriesoption.h"
 #include "formats/userprefs.h"
 #include "foundation/dialect.h"
+#include "foundation/enumeration.h"
 #include "query/band.h"
 #include "query/display.h"
 #include "query/fetcher.h"
@@ -739,6 +741,99 @@ TEST_F(ChartDemo, ThreeSeriesIn3DStandAtTheirDepthsFrontOverBack) {
       }
     }
     EXPECT_GT(lifted, 3);
+  }
+}
+
+// The same three series in 3D, clicked where each is drawn: on the front edge of its slice
+// of the depth (its pointers there), along the band its line or area shows back to the
+// slice's rear, and on the front, top and side of its bars. A point counts for a series
+// where the picture changes when that series is left out (no series in front covers it
+// there); each click finds that series, never one behind or in front of it.
+TEST_F(ChartDemo, ThreeSeriesIn3DAreFoundWhereTheyAreDrawn) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s, u"COSTO"_s, u"IMPORTO_BUDGET"_s}});
+  ASSERT_NE(sheet, nullptr);
+  for (const TSChartSeriesStyle style :
+       {TSChartSeriesStyle::cssLine, TSChartSeriesStyle::cssArea, TSChartSeriesStyle::cssBar}) {
+    SCOPED_TRACE(EnumName(style).toStdString());
+    TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckVertical, [&](TSChart& AChart) {
+      AChart.ChartFormat->Options.Include(TSChartFormatOption::cfoShow3D);
+      AChart.ChartFormat->Depth = 30;
+      AChart.ChartFormat->Angle = 45;
+    });
+    ShowEverySlice(*sheet);
+    Rebuild(*sheet, chart);
+    ASSERT_EQ(chart.VisibleSeriesOptions.Count(), 3);
+    for (TSObject* object : chart.VisibleSeriesOptions) static_cast<TSSeriesOption*>(object)->ChartSeriesStyle = style;
+    Rebuild(*sheet, chart);
+    ASSERT_EQ(Control.SeriesCount(), 3);
+    // The lines with their pointers, clicked on their centres.
+    if (style == TSChartSeriesStyle::cssLine)
+      for (int i = 0; i < 3; ++i) Control.Series(i).Pointer.Visible = true;
+    const double w3D = Control.Width3D(), h3D = Control.Height3D();
+    ASSERT_GT(w3D, 6);
+    const QImage whole = DrawOnMagenta();
+    int tested[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      TSDrawSeries& series = Control.Series(i);
+      // The series' slice of the depth as a fraction of the whole: lines, areas and bars
+      // behind one another take a third each from the front in series order; bars side by
+      // side share the front, as deep as their depth percent.
+      const bool side = series.Kind == TSChartSeriesKind::cskBar && series.MultiBar == TSMultiBar::mbSide;
+      const double bar = series.Kind == TSChartSeriesKind::cskBar ? series.DepthPercent / 100.0 : 1.0;
+      const double front = side ? 0 : i / 3.0, back = side ? bar : (i + bar) / 3.0;
+      const auto at = [&](QPointF APoint, double ADepth) {
+        return QPointF(APoint.x() + w3D * ADepth, APoint.y() - h3D * ADepth).toPoint();
+      };
+      // Where the series is drawn, and the part a click there names.
+      std::vector<std::pair<QPoint, TSChartClickedPartStyle>> clicks;
+      for (int k = 0; k < series.Count(); ++k) {
+        if (!series.PointShown[std::size_t(k)]) continue;
+        if (series.Kind == TSChartSeriesKind::cskBar) {
+          const QRectF r = series.BarRects[std::size_t(k)];
+          if (r.height() < 8) continue;
+          clicks.emplace_back(at(r.center(), front), TSChartClickedPartStyle::cpSeries);
+          clicks.emplace_back(at(QPointF(r.center().x(), r.top()), (front + back) / 2), TSChartClickedPartStyle::cpSeries);
+          clicks.emplace_back(at(QPointF(r.right(), r.center().y()), (front + back) / 2), TSChartClickedPartStyle::cpSeries);
+          continue;
+        }
+        const QPointF p = series.LinePoints[std::size_t(k)];
+        if (series.Pointer.Visible) clicks.emplace_back(at(p, front), TSChartClickedPartStyle::cpSeriesPointer);
+        if (k + 1 < series.Count() && series.PointShown[std::size_t(k + 1)]) {
+          const QPointF middle = (p + series.LinePoints[std::size_t(k + 1)]) / 2;
+          clicks.emplace_back(at(middle, front), TSChartClickedPartStyle::cpSeries);
+          clicks.emplace_back(at(middle, (front + back) / 2), TSChartClickedPartStyle::cpSeries);
+        }
+      }
+      ASSERT_FALSE(clicks.empty());
+      // The picture without this series.
+      series.Active = false;
+      const QImage without = DrawOnMagenta();
+      series.Active = true;
+      const auto drawnThere = [&](QPoint APoint) {
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint q = APoint + QPoint(dx, dy);
+            if (!whole.rect().contains(q)) return false;
+            const QColor a = whole.pixelColor(q), b = without.pixelColor(q);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60)
+              return false;
+          }
+        return true;
+      };
+      for (const auto& [point, part] : clicks) {
+        if (!drawnThere(point)) continue;
+        ++tested[i];
+        const TSChartClickedPart hit = Control.CalcClickedPart(point);
+        EXPECT_EQ(hit.ASeries, &series) << point.x() << "," << point.y() << " names series "
+                                        << (hit.ASeries ? Control.IndexOfSeries(hit.ASeries) : -1);
+        // A line's pointer lies over it: a click on the line beside a pointer may name that.
+        if (part == TSChartClickedPartStyle::cpSeries && hit.Part == TSChartClickedPartStyle::cpSeriesPointer) continue;
+        EXPECT_EQ(hit.Part, part) << point.x() << "," << point.y();
+      }
+    }
+    sheet->SheetModes.Exclude(TSSheetMode::smChart);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(tested[i], 3) << "series " << i << " is drawn in too few of the places tried";
   }
 }
 

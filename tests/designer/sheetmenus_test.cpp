@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -419,6 +420,48 @@ TEST_F(SheetMenus, AQuantitysColumnsEndWithTheColumnChoice) {
     ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
     EXPECT_EQ(menus.mnuShowColumns->actions().size(), items.size());
   }
+}
+
+// A menu stays open while timers run: a timer reopening the sheet frees every column the
+// "Visualizza" sub-menu listed. A column chosen afterwards is the reopened sheet's column of
+// that caption, shown as the user asked, and the sub-menu's items follow the new columns.
+TEST_F(SheetMenus, AColumnChosenAfterATimerReopenedTheSheetIsTheReopenedSheetsColumn) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  // With Shift held the sub-menu lists the hidden columns too.
+  Shift = true;
+  ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
+  QAction* hidden = nullptr;
+  for (QAction* item : menus.mnuShowColumns->actions())
+    if (!hidden && item->isCheckable() && !item->isChecked() && item->isEnabled()) hidden = item;
+  ASSERT_NE(hidden, nullptr);
+  const QString caption = QString(hidden->text()).remove(u'&');
+  // The amounts' display columns (those the sub-menu lists) as the sheet now holds them.
+  const auto amountColumn = [this](const QString& ACaption) -> TSColumn* {
+    TSGridCell* cell = FindCell(u"value:IMPORTO/REGIONE"_s);
+    auto* column = cell ? dynamic_cast<TSColumn*>(static_cast<TSSheetObject*>(cell->Data)) : nullptr;
+    if (!column || !column->GetSector()) return nullptr;
+    for (TSColumn* each : column->GetSector()->Columns)
+      if (each->IsDisplayColumn() && each->GetCaption() == ACaption) return each;
+    return nullptr;
+  };
+  ASSERT_NE(amountColumn(caption), nullptr);
+  ASSERT_FALSE(amountColumn(caption)->GetVisible());
+
+  menus.mnuShowColumns->popup(F.Frame->mapToGlobal(QPoint(20, 20)));
+  ASSERT_TRUE(menus.mnuShowColumns->isVisible());
+  bool reopened = false;
+  QTimer::singleShot(0, F.Frame, [&] { reopened = F.Frame->UpdateSheet(true); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reopened; }, 2000));
+  ASSERT_TRUE(menus.mnuShowColumns->isVisible());
+  const QRect place = menus.mnuShowColumns->actionGeometry(hidden);
+  ASSERT_TRUE(place.isValid());
+  QTest::mouseClick(menus.mnuShowColumns, Qt::LeftButton, {}, place.center());
+
+  TSColumn* shown = amountColumn(caption);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->GetVisible());
+  EXPECT_TRUE(hidden->isChecked()) << "the item follows the reopened sheet's column";
+  menus.mnuShowColumns->hide();
 }
 
 // A right click on the selected rows: "Includi" and "Escludi" mark or unmark every selected
@@ -1010,7 +1053,7 @@ TEST_F(SheetChartMenus, APieChartOffersDataSeriesOnlyAndPlainPositions) {
   const auto seriesKinds = [&menus] {
     std::set<TSSeriesKind> kinds;
     for (QAction* item : menus.mnuShowSerieses->actions())
-      if (auto* s = static_cast<TSSeries*>(item->property("Object").value<void*>())) kinds.insert(s->Kind);
+      if (auto* s = dynamic_cast<TSSeries*>(menus.TempItemObject(item))) kinds.insert(s->Kind);
     return kinds;
   };
   ASSERT_NE(amountCell(), nullptr);
@@ -1115,6 +1158,41 @@ TEST_F(SheetChartMenus, TheScaleItemOpensTheScaleDialogOnTheClickedAxis) {
   menus.mniAxisScale->trigger();
   EXPECT_EQ(opened, QStringList{u"TfrmAxisScale axis akPrimary"_s});
   EXPECT_EQ(Tool().Part.Part, TSChartClickedPartStyle::cpNone);
+}
+
+// The series' menu stays open while timers run: a timer reopening the sheet frees the series
+// it was opened on. "Nascondi" then hides the reopened sheet's series in that place, and the
+// menu, once closed, holds no series.
+TEST_F(SheetChartMenus, HidingASeriesAfterATimerReopenedTheSheetHidesTheReopenedSheetsSeries) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  Menus().ShowMenu = [this](QMenu* AMenu, const QPoint& APos) {
+    Shown = AMenu;
+    AMenu->popup(APos);
+  };
+  const auto quantities = [this]() -> TSSeries* {
+    for (const auto& section : F.Sheet().DataBand->Sections)
+      for (const auto& slice : section->Slices)
+        if (slice->Value && slice->Value->GetCode() == u"QUANTITA")
+          for (const auto& series : slice->Serieses)
+            if (series->Kind == TSSeriesKind::skData) return series.get();
+    return nullptr;
+  };
+  ASSERT_NE(quantities(), nullptr);
+  ASSERT_TRUE(quantities()->GetVisible());
+  ASSERT_EQ(RightClick(TSChartClickedPartStyle::cpSeries, nullptr, DataSeriesOf(u"QUANTITA"_s)), menus.pmSeries);
+  ASSERT_TRUE(menus.pmSeries->isVisible());
+  ASSERT_TRUE(menus.mniHideSeries->isEnabled());
+  bool reopened = false;
+  QTimer::singleShot(0, F.Frame, [&] { reopened = F.Frame->UpdateSheet(true); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reopened; }, 2000));
+  ASSERT_TRUE(menus.pmSeries->isVisible());
+  const QRect place = menus.pmSeries->actionGeometry(menus.mniHideSeries);
+  ASSERT_TRUE(place.isValid());
+  QTest::mouseClick(menus.pmSeries, Qt::LeftButton, {}, place.center());
+  EXPECT_FALSE(menus.pmSeries->isVisible());
+  ASSERT_NE(quantities(), nullptr);
+  EXPECT_FALSE(quantities()->GetVisible());
+  EXPECT_EQ(menus.Series(), nullptr);
 }
 
 // The chart's menus forget a frame that went: their commands then do nothing.

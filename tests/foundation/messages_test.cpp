@@ -7,6 +7,10 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <map>
+#include <set>
+#include <vector>
+
 #include "support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -36,38 +40,266 @@ TEST(MessageCatalogue, EveryLineIsWellFormedAndInOrder) {
   }
 }
 
-// Every message number the sources name must have its text, or the user reads the
-// fallback instead of the refusal. Numbers are found where the program names messages:
-// the arguments of the message calls and the constants and variables named for messages.
-TEST(MessageCatalogue, HasEveryNumberTheSourcesUse) {
-  const QRegularExpression call(
-      u"\\b(?:NotifyEvent|ShowEventMessage|NotifyStatus|GetEventMessage|ShowEventText|CatalogueText|"
-      "NotifyControlMessage|LogEvent|Fail|refuse|ConfirmPageCount|BeginTaskProgress|BeginProgress|"
-      "ShowProgressBar)\\(([^;{]*)"_s);
-  const QRegularExpression named(u"\\b\\w*(?:EventId|MessageId|Message|Question|QuestionId|Id|refusal|question)\\s*=\\s*([^;]*);"_s);
-  // A four-digit number of the message ranges, not part of a name, a decimal or a base to add to.
-  const QRegularExpression number(u"(?<![\\w.])([6-9]\\d{3})(?![\\w.])(?!\\s*\\+)"_s);
-  const QRegularExpression lineComment(u"//[^\\n]*"_s);
-  QMap<int, QString> missing;
-  int seen = 0;
+// ---- where the sources pass message numbers
+
+// The sources' text without line comments, by path from "src/".
+struct TSMessageScanSource {
+  QString Path;
+  QString Text;
+};
+
+std::vector<TSMessageScanSource> MessageScanSources() {
+  static const QRegularExpression lineComment(u"//[^\\n]*"_s);
+  std::vector<TSMessageScanSource> sources;
   QDirIterator it(QStringLiteral(ULMARO_SOURCE_DIR "/src"), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QString text = QString::fromUtf8(file.readAll()).remove(lineComment);
-    for (const QRegularExpression* form : {&call, &named}) {
-      for (auto m = form->globalMatch(text); m.hasNext();) {
-        for (auto n = number.globalMatch(m.next().captured(1)); n.hasNext();) {
-          const int id = n.next().captured(1).toInt();
-          ++seen;
-          if (CatalogueText(id).isEmpty()) missing.insert(id, path.mid(path.indexOf(u"/src/"_s) + 1));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    sources.push_back({path.mid(path.indexOf(u"/src/"_s) + 1), QString::fromUtf8(file.readAll()).remove(lineComment)});
+  }
+  return sources;
+}
+
+// The position just past the bracket that closes the one at AOpen; -1 when it never closes.
+qsizetype MessageScanClose(const QString& AText, qsizetype AOpen) {
+  int depth = 0;
+  QChar quote;
+  for (qsizetype i = AOpen; i < AText.size(); ++i) {
+    const QChar c = AText[i];
+    if (!quote.isNull()) {
+      if (c == u'\\') ++i;
+      else if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == u'"' || c == u'\'') quote = c;
+    else if (c == u'(' || c == u'{' || c == u'[') ++depth;
+    else if ((c == u')' || c == u'}' || c == u']') && --depth == 0) return i + 1;
+  }
+  return -1;
+}
+
+// The top-level items between the bracket at AOpen and its closing one.
+QStringList MessageScanItems(const QString& AText, qsizetype AOpen) {
+  const qsizetype end = MessageScanClose(AText, AOpen);
+  QStringList items;
+  if (end < 0) return items;
+  int depth = 0;
+  qsizetype start = AOpen + 1;
+  QChar quote;
+  for (qsizetype i = AOpen + 1; i < end - 1; ++i) {
+    const QChar c = AText[i];
+    if (!quote.isNull()) {
+      if (c == u'\\') ++i;
+      else if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == u'"' || c == u'\'') quote = c;
+    else if (c == u'(' || c == u'{' || c == u'[') ++depth;
+    else if (c == u')' || c == u'}' || c == u']') --depth;
+    else if (c == u',' && depth == 0) {
+      items << AText.mid(start, i - start).trimmed();
+      start = i + 1;
+    }
+  }
+  const QString last = AText.mid(start, end - 1 - start).trimmed();
+  if (!last.isEmpty() || !items.isEmpty()) items << last;
+  return items;
+}
+
+// Every call in AText by the name called: the items of each call's brackets.
+std::multimap<QString, QStringList> MessageScanCalls(const QString& AText) {
+  static const QRegularExpression call(u"\\b(\\w+)\\s*\\("_s);
+  std::multimap<QString, QStringList> calls;
+  for (auto m = call.globalMatch(AText); m.hasNext();) {
+    const auto match = m.next();
+    calls.emplace(match.captured(1), MessageScanItems(AText, match.capturedEnd() - 1));
+  }
+  return calls;
+}
+
+// A function, constructor or named lambda with a body: its name, its parameters' names and
+// its body (a constructor's initialisers included).
+struct TSMessageScanFunction {
+  QString Name;
+  QStringList Params;
+  QString Body;
+  std::multimap<QString, QStringList> Calls;  // in the body
+};
+
+std::vector<TSMessageScanFunction> MessageScanFunctions(const QString& AText) {
+  static const QRegularExpression head(u"(?:\\b(\\w+)\\s*=\\s*\\[[^\\]]*\\]\\s*|\\b(\\w+)\\s*)\\("_s);
+  static const QRegularExpression between(u"^\\s*(?:const|override|final|noexcept|mutable|->\\s*[\\w:<>]+|\\s)*"_s);
+  static const QRegularExpression paramName(u"(\\w+)\\s*(?:\\[\\s*\\])?\\s*(?:=.*)?$"_s,
+                                            QRegularExpression::DotMatchesEverythingOption);
+  std::vector<TSMessageScanFunction> functions;
+  for (auto m = head.globalMatch(AText); m.hasNext();) {
+    const auto match = m.next();
+    const qsizetype open = match.capturedEnd() - 1;
+    const qsizetype close = MessageScanClose(AText, open);
+    if (close < 0) continue;
+    qsizetype at = close + between.match(AText.mid(close, 200)).capturedLength();
+    // A constructor's initialisers: names each with their bracketed value.
+    if (at < AText.size() && AText[at] == u':' && (at + 1 >= AText.size() || AText[at + 1] != u':')) {
+      ++at;
+      while (true) {
+        while (at < AText.size() && (AText[at].isLetterOrNumber() || AText[at] == u'_' || AText[at].isSpace() ||
+                                      AText[at] == u':' || AText[at] == u'<' || AText[at] == u'>'))
+          ++at;
+        if (at >= AText.size() || (AText[at] != u'(' && AText[at] != u'{')) break;
+        const qsizetype next = MessageScanClose(AText, at);
+        if (next < 0) break;
+        qsizetype after = next;
+        while (after < AText.size() && AText[after].isSpace()) ++after;
+        if (after < AText.size() && AText[after] == u',') {
+          at = after + 1;
+          continue;
+        }
+        at = after;
+        break;
+      }
+    }
+    if (at >= AText.size() || AText[at] != u'{') continue;
+    const qsizetype end = MessageScanClose(AText, at);
+    if (end < 0) continue;
+    TSMessageScanFunction function;
+    function.Name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    static const QStringList statements{u"if"_s,    u"for"_s,    u"while"_s,  u"switch"_s,
+                                        u"catch"_s, u"return"_s, u"sizeof"_s, u"decltype"_s};
+    if (statements.contains(function.Name)) continue;
+    for (const QString& param : MessageScanItems(AText, open)) {
+      const auto name = paramName.match(param);
+      function.Params << (name.hasMatch() && param.contains(u' ') ? name.captured(1) : QString());
+    }
+    function.Body = AText.mid(close, end - close);
+    function.Calls = MessageScanCalls(function.Body);
+    functions.push_back(std::move(function));
+  }
+  return functions;
+}
+
+// Every number the sources pass to something that takes a message number, with the file it
+// is in. What takes one: the catalogue's functions (their first parameter, "AId"); every
+// function, constructor or lambda that passes a parameter on to one of those in that place,
+// or keeps it in a field or variable named for messages; a function whose result a message
+// call shows; a table whose entries keep a message number in a field named for messages;
+// a field or variable named for messages.
+QMultiMap<int, QString> MessageNumbersTheSourcesUse() {
+  static const QRegularExpression number(u"(?<![\\w.])([6-9]\\d{3})(?![\\w.])(?!\\s*\\+)"_s);
+  static const QRegularExpression catalogue(u"\\b(\\w+)\\(int AId\\b"_s);
+  static const QRegularExpression namedField(u"\\w*(?:EventId|MessageId)$"_s);
+  static const QRegularExpression named(
+      u"\\b\\w*(?:EventId|MessageId|Message|Question|QuestionId|Id|refusal|question)\\s*=\\s*([^;]*);"_s);
+  const std::vector<TSMessageScanSource> sources = MessageScanSources();
+  QMultiMap<int, QString> found;
+  const auto take = [&found](const QString& AText, const QString& APath) {
+    for (auto n = number.globalMatch(AText); n.hasNext();) found.insert(n.next().captured(1).toInt(), APath);
+  };
+
+  // The message functions and the place of their number.
+  std::map<QString, std::set<int>> takers;
+  std::vector<std::pair<const TSMessageScanSource*, TSMessageScanFunction>> functions;
+  std::vector<std::multimap<QString, QStringList>> sourceCalls;
+  for (const TSMessageScanSource& source : sources) {
+    sourceCalls.push_back(MessageScanCalls(source.Text));
+    if (source.Path == u"src/foundation/messages.h")
+      for (auto m = catalogue.globalMatch(source.Text); m.hasNext();) takers[m.next().captured(1)].insert(0);
+    for (TSMessageScanFunction& function : MessageScanFunctions(source.Text)) functions.emplace_back(&source, std::move(function));
+  }
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const auto& [source, function] : functions) {
+      for (int i = 0; i < function.Params.size(); ++i) {
+        const QString& param = function.Params[i];
+        if (param.isEmpty()) continue;
+        if (const auto known = takers.find(function.Name); known != takers.end() && known->second.count(i)) continue;
+        bool passes = false;
+        for (const auto& [name, call] : function.Calls) {
+          const auto taker = takers.find(name);
+          if (taker == takers.end()) continue;
+          for (int place : taker->second) passes = passes || (place < call.size() && call[place] == param);
+        }
+        // Kept in a field or variable named for messages.
+        if (!passes && (function.Body.contains(u"EventId"_s) || function.Body.contains(u"MessageId"_s))) {
+          const QRegularExpression kept(u"\\b\\w*(?:EventId|MessageId)\\s*(?:=\\s*|[({]\\s*)"_s +
+                                        QRegularExpression::escape(param) + u"\\b(?!\\s*[(.])"_s);
+          passes = kept.match(function.Body).hasMatch();
+        }
+        if (passes) {
+          takers[function.Name].insert(i);
+          grown = true;
         }
       }
     }
   }
-  EXPECT_GT(seen, 100) << "the scan no longer finds the message calls";
+  // Functions whose result a message call shows, directly or through a variable.
+  std::set<QString> returners;
+  static const QRegularExpression resultCall(u"(\\w+)\\s*\\([^()]*\\)\\s*$"_s);
+  for (std::size_t s = 0; s < sources.size(); ++s)
+    for (const auto& [name, call] : sourceCalls[s]) {
+      const auto taker = takers.find(name);
+      if (taker == takers.end()) continue;
+      for (int place : taker->second) {
+          if (place >= call.size()) continue;
+          const QString argument = call[place];
+          if (const auto direct = resultCall.match(argument); direct.hasMatch()) returners.insert(direct.captured(1));
+          static const QRegularExpression identifier(u"^\\w+$"_s);
+          if (!identifier.match(argument).hasMatch()) continue;
+          const QRegularExpression assigned(u"\\b"_s + argument + u"\\s*=\\s*(?:[\\w:]+(?:\\.|->))*(\\w+)\\s*\\("_s);
+          for (auto m = assigned.globalMatch(sources[s].Text); m.hasNext();) returners.insert(m.next().captured(1));
+      }
+    }
+  static const QRegularExpression returned(u"\\breturn\\s+([^;]*);"_s);
+  for (const auto& [source, function] : functions)
+    if (returners.count(function.Name))
+      for (auto m = returned.globalMatch(function.Body); m.hasNext();) take(m.next().captured(1), source->Path);
+  // The calls.
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    const TSMessageScanSource& source = sources[s];
+    for (const auto& [name, call] : sourceCalls[s]) {
+      const auto taker = takers.find(name);
+      if (taker == takers.end()) continue;
+      for (int place : taker->second)
+        if (place < call.size()) take(call[place], source.Path);
+    }
+    for (auto m = named.globalMatch(source.Text); m.hasNext();) take(m.next().captured(1), source.Path);
+    // Tables of structures with a field named for messages.
+    static const QRegularExpression structure(u"\\bstruct\\s+(\\w+)\\s*\\{([^{}]*)\\}"_s);
+    for (auto m = structure.globalMatch(source.Text); m.hasNext();) {
+      const auto match = m.next();
+      const QStringList fields = match.captured(2).split(u';', Qt::SkipEmptyParts);
+      int place = -1;
+      for (int i = 0; i < fields.size(); ++i) {
+        const QString field = fields[i].trimmed().section(u'=', 0, 0).trimmed();
+        if (namedField.match(field).hasMatch()) place = i;
+      }
+      if (place < 0) continue;
+      const QRegularExpression table(u"\\b"_s + match.captured(1) + u"\\s+\\w+\\s*\\[\\s*\\w*\\s*\\]\\s*=\\s*\\{"_s);
+      for (auto t = table.globalMatch(source.Text); t.hasNext();)
+        for (const QString& entry : MessageScanItems(source.Text, t.next().capturedEnd() - 1)) {
+          if (!entry.startsWith(u'{')) continue;
+          const QStringList values = MessageScanItems(entry, 0);
+          if (place < values.size()) take(values[place], source.Path);
+        }
+    }
+  }
+  return found;
+}
+
+// Every message number the sources pass to something that takes one must have its text, or
+// the user reads the fallback instead of the message.
+TEST(MessageCatalogue, HasEveryNumberTheSourcesUse) {
+  const QMultiMap<int, QString> used = MessageNumbersTheSourcesUse();
+  EXPECT_GT(used.size(), 100) << "the scan no longer finds the message calls";
+  // Numbers that reach their message only through a helper: a check's report, a parser's
+  // exception, an export's limit, a refused password, a script's compile error, a result
+  // shown by its caller. The scan must see each.
+  for (int helperOnly : {8521, 8501, 9801, 9825, 9200, 9865, 9867, 7355, 7356, 6060, 6061, 6062, 9891, 9229, 7403})
+    EXPECT_TRUE(used.contains(helperOnly)) << helperOnly << " is used but the scan does not see it";
+  QMap<int, QString> missing;
+  for (auto i = used.cbegin(); i != used.cend(); ++i)
+    if (CatalogueText(i.key()).isEmpty()) missing.insert(i.key(), i.value());
   for (auto i = missing.cbegin(); i != missing.cend(); ++i)
     ADD_FAILURE() << "message " << i.key() << " (" << i.value().toStdString() << ") is not in messages.txt";
 }
