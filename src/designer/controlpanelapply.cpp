@@ -95,8 +95,9 @@ int TfrmControlPanel::SeriesesCheckMessage() const {
     ++checked;
     const auto* series = ANode->DataObject<TSSeries>();
     const TSValueOption* option = series && series->Slice ? series->Slice->ValueOption : nullptr;
-    // A series without a unit (a count, a quantity of no unit) adds no unit of its own.
-    if (const TSUnitOfMeasurement* unit = option ? option->GetUnitOfMeasurement() : nullptr) units.insert(unit);
+    // Values without a unit stand on a value axis of their own, as the chart builds them:
+    // they count as one unit, so that no ticked series is left out of the chart unsaid.
+    units.insert(option ? option->GetUnitOfMeasurement() : nullptr);
   });
   if (checked == 0) return NoSeriesMessage;
   if (checked > 1 && mniPivotMode->Checked()) return OneSeriesInPivotMessage;
@@ -248,7 +249,7 @@ void TfrmControlPanel::UpdateResponseSheet() {
     ApplyLevelsPage(changed);
   } else if (columns || serieses) {
     if (columns) sheet->UpdateIndipendentHeaders();
-    if (serieses) frame->UpdateChart();
+    if (serieses) frame->UpdateChartSerieses();
     sheet->UpdateLevelBuffers();
     frame->FrameChanged();
     frame->UpdateView();

@@ -95,7 +95,9 @@ void RegisterMergeTagHandler(QTextDocument& ADocument) {
 QSizeF TSMergeTagObject::intrinsicSize(QTextDocument* ADocument, int, const QTextFormat& AFormat) {
   const QTextCharFormat format = AFormat.toCharFormat();
   const QFontMetricsF metrics(WithoutLigatures(format.font()), ADocument->documentLayout()->paintDevice());
-  return {metrics.horizontalAdvance(format.stringProperty(MergeTagTextProperty)), metrics.height()};
+  // As tall as the text's ascent: the layout stands an object on the baseline, so that the
+  // field's text, drawn from there, keeps the baseline and line height of the text around it.
+  return {metrics.horizontalAdvance(format.stringProperty(MergeTagTextProperty)), metrics.ascent()};
 }
 
 void TSMergeTagObject::drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument* ADocument, int,
@@ -105,13 +107,20 @@ void TSMergeTagObject::drawObject(QPainter* APainter, const QRectF& ARect, QText
   // A document laid out without a device of its own measures on the screen's terms.
   const QPaintDevice* device = ADocument->documentLayout()->paintDevice();
   QFont font = WithoutLigatures(device ? QFont(format.font(), device) : format.font());
+  // The painter may work at another resolution than the layout's device (a preview draws
+  // the printer's pixels onto the screen's, scaled): the font keeps the size in pixels it
+  // was measured with, as the document's own text does.
+  if (const QPaintDevice* target = APainter->device();
+      device && target && font.pointSizeF() > 0 && target->logicalDpiY() != device->logicalDpiY())
+    font.setPointSizeF(font.pointSizeF() * device->logicalDpiY() / target->logicalDpiY());
   // An underline of its own colour is drawn apart: the font's would take the text's colour.
   const bool colouredUnderline = font.underline() && format.underlineColor().isValid();
   if (colouredUnderline) font.setUnderline(false);
   APainter->setFont(font);
   if (format.foreground().style() != Qt::NoBrush) APainter->setPen(format.foreground().color());
   const QFontMetricsF metrics(APainter->font());
-  const QPointF origin(ARect.left(), ARect.top() + metrics.ascent());
+  // The object's rectangle ends on the line's baseline.
+  const QPointF origin(ARect.left(), ARect.bottom());
   APainter->drawText(origin, format.stringProperty(MergeTagTextProperty));
   if (colouredUnderline) {
     const qreal y = origin.y() + metrics.underlinePos();

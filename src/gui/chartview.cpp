@@ -82,14 +82,17 @@ void TSChartView::resizeEvent(QResizeEvent*) {
   if (OnResize) OnResize();
 }
 
+// A pop-up menu over the chart leaves the chart the control the user is in: its opening
+// and closing are no exit and entry, or the part the menu was opened on would be forgotten
+// before one of its items acts on it.
 void TSChartView::focusInEvent(QFocusEvent* AEvent) {
   QWidget::focusInEvent(AEvent);
-  if (OnEnter) OnEnter();
+  if (OnEnter && AEvent->reason() != Qt::PopupFocusReason) OnEnter();
 }
 
 void TSChartView::focusOutEvent(QFocusEvent* AEvent) {
   QWidget::focusOutEvent(AEvent);
-  if (OnExit) OnExit();
+  if (OnExit && AEvent->reason() != Qt::PopupFocusReason) OnExit();
 }
 
 // A drag is taken only when the owner says so at the place it is over.

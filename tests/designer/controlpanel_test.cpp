@@ -26,6 +26,9 @@
 
 #include "charts/chart.h"
 #include "charts/chartservices.h"
+#include "charts/serieshelper.h"
+#include "formats/seriesoption.h"
+#include "charts/teechart.h"
 #include "designer/controlpanel.h"
 #include "designer/displayformatform.h"
 #include "designer/querynode.h"
@@ -682,8 +685,9 @@ TEST_F(ControlPanelSeriesTest, ConfirmChecksTheShownSeriesAndTheirUnits) {
       {"two series in pivot mode", {0, 1}, true, TSChartKind::ckVertical, 9834},
       {"three units on bars", {0, 1, 2}, false, TSChartKind::ckVertical, 9835},
       {"three units on pies", {0, 1, 2}, false, TSChartKind::ckPies, 0},
-      // A value without a unit (the count of rows) adds no unit to the bars.
-      {"two units and no unit on bars", {0, 1, 2}, false, TSChartKind::ckVertical, 0, 2},
+      // Values without a unit (the count of rows) stand on an axis of their own: beside two
+      // units the chart could not draw them, and the check says so.
+      {"two units and no unit on bars", {0, 1, 2}, false, TSChartKind::ckVertical, 9835, 2},
       {"amounts in euro, quantities and a count on bars", {0, 1, 2}, false, TSChartKind::ckVertical, 0, 0},
       {"two units on bars", {0, 1}, false, TSChartKind::ckVertical, 0},
   };
@@ -691,7 +695,8 @@ TEST_F(ControlPanelSeriesTest, ConfirmChecksTheShownSeriesAndTheirUnits) {
   ASSERT_NE(chart, nullptr);
   for (const TSSeriesCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    chart->AcquireChartFormat(true)->ChartKind = c.Kind;
+    // As the chart kind commands change it: the control draws the new kind's series.
+    F.Frame->PrepareChart(c.Kind);
     panel.mniCancelClick();  // reloads the trees for the chart's kind
     F.Ui.Dialogs.clear();
     data = DataSeriesNodes();
@@ -724,6 +729,38 @@ TEST_F(ControlPanelSeriesTest, ConfirmChecksTheShownSeriesAndTheirUnits) {
       panel.mniPivotModeClick();
     }
   }
+}
+
+// A second measure's series ticked in the panel ("Assoluto" under the measure) and
+// confirmed is drawn beside the first: the chart shows both series.
+TEST_F(ControlPanelSeriesTest, ASeriesTickedAndConfirmedIsDrawn) {
+  TfrmControlPanel& panel = ControlPanel();
+  TSTeeChart& chart = *F.Frame->TeeChartControl();
+  const auto shownMeasures = [&] {
+    F.Frame->TeeChart->grab();
+    QStringList codes;
+    for (int i = 0; i < chart.SeriesCount(); ++i) {
+      const TSChartSeriesHelper* helper = chart.Helper(chart.Series(i));
+      const TSSeries* series = helper && helper->SeriesOption ? helper->SeriesOption->Series : nullptr;
+      if (series && chart.IsChartSeriesShown(chart.Series(i))) codes << series->Slice->Value->GetCode();
+    }
+    return codes;
+  };
+  ASSERT_EQ(shownMeasures(), QStringList{u"IMPORTO"_s});
+  std::vector<TSVirtualNode*> data = DataSeriesNodes();
+  ASSERT_EQ(data.size(), 3u);
+  TSVirtualNode* quantities = nullptr;
+  for (TSVirtualNode* node : data)
+    if (node->DataObject<TSSeries>()->Slice->Value->GetCode() == u"QUANTITA") quantities = node;
+  ASSERT_NE(quantities, nullptr);
+  TSVirtualTree* tree = panel.vtvSerieses;
+  tree->expand(tree->Model().IndexOf(quantities->Parent));
+  tree->Model().setData(tree->Model().IndexOf(quantities), Qt::Checked, Qt::CheckStateRole);
+  ASSERT_TRUE(panel.mniPost->isEnabled());
+  panel.mniPost->trigger();
+  EXPECT_TRUE(F.Ui.Dialogs.isEmpty()) << F.Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_FALSE(panel.FormChanged());
+  EXPECT_EQ(shownMeasures(), (QStringList{u"IMPORTO"_s, u"QUANTITA"_s}));
 }
 
 // The salesman's panel offers no agent, cost or margin, also with every column listed; the

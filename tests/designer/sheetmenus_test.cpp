@@ -3,6 +3,7 @@
 // choose the visible and enabled items (a table in tests/data/designer/sheetmenus.txt);
 // sorting with and without Shift; the built sub-menus and their toggles; a handler run
 // after its frame went does nothing.
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -1193,6 +1194,48 @@ TEST_F(SheetChartMenus, HidingASeriesAfterATimerReopenedTheSheetHidesTheReopened
   ASSERT_NE(quantities(), nullptr);
   EXPECT_FALSE(quantities()->GetVisible());
   EXPECT_EQ(menus.Series(), nullptr);
+}
+
+// As the user does it in edit mode: a click picks the value axis, a right click on it pops
+// its menu up over the chart (a pop-up takes the keyboard focus from the chart while it
+// shows), and "Scala..." chosen from the menu opens the scale dialog on that axis.
+TEST_F(SheetChartMenus, TheScaleItemOfThePoppedUpMenuOpensOnTheAxisClicked) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  View.SetEditMode(true);
+  QStringList opened;
+  RegisterResponseSheetDialog(u"TfrmAxisScale"_s, [&opened] {
+    return std::make_unique<TfrmRecordedChartDialog>(opened, u"TfrmAxisScale"_s);
+  });
+  QWidget* chart = F.Frame->TeeChart;
+  chart->window()->show();
+  QApplication::setActiveWindow(chart->window());
+  chart->grab();
+  const QRect plot = Control().ChartRect();
+  ASSERT_FALSE(plot.isEmpty());
+  ASSERT_NE(ValueAxis(), nullptr);
+  // Just outside the plot, on the side the value axis stands.
+  QPoint onAxis;
+  switch (ValueAxis()->Side) {
+    case TSAxisSide::asLeft: onAxis = {plot.left() - 5, plot.center().y()}; break;
+    case TSAxisSide::asRight: onAxis = {plot.right() + 5, plot.center().y()}; break;
+    case TSAxisSide::asTop: onAxis = {plot.center().x(), plot.top() - 5}; break;
+    default: onAxis = {plot.center().x(), plot.bottom() + 5}; break;
+  }
+  Menus().ShowMenu = [this](QMenu* AMenu, const QPoint& APos) {
+    Shown = AMenu;
+    AMenu->popup(APos);
+  };
+  QTest::mouseClick(chart, Qt::LeftButton, {}, onAxis);
+  ASSERT_TRUE(chart->hasFocus());
+  ASSERT_EQ(Tool().Part.AAxis, ValueAxis());
+  Shown = nullptr;
+  QTest::mouseClick(chart, Qt::RightButton, {}, onAxis);
+  ASSERT_EQ(Shown, menus.pmAxis);
+  ASSERT_TRUE(menus.pmAxis->isVisible());
+  ASSERT_TRUE(menus.mniAxisScale->isVisible());
+  menus.mniAxisScale->trigger();
+  menus.pmAxis->close();
+  EXPECT_EQ(opened, QStringList{u"TfrmAxisScale axis akPrimary"_s});
 }
 
 // The chart's menus forget a frame that went: their commands then do nothing.

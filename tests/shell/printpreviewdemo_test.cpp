@@ -177,6 +177,86 @@ TEST_F(PrintPreviewDemo, PageAtFullSizeIsThePdfPage) {
   EXPECT_GT(other.Mean, same.Mean);
 }
 
+// The page's header and footer with their fields (title; date, page number, page count)
+// between plain texts ("Pagina", "di"): the preview shows them as the PDF has them, every
+// field in the size and on the baseline of the text around it. The preview's page is drawn
+// as the preview draws it onto a PDF at the window's resolution, so that both are read
+// alike, word by word, by pdftotext.
+TEST_F(PrintPreviewDemo, HeaderAndFooterFieldsHaveTheSizeAndBaselineOfTheirTextInPreviewAndPdf) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << FailureText();
+  report->AcquirePrintoutPrefs(true).Options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
+  for (const TSPrintoutPrefsOption option : {TSPrintoutPrefsOption::ppoPrintCover, TSPrintoutPrefsOption::ppoPrintBanner})
+    report->AcquirePrintoutPrefs(true).Options.Exclude(option);
+  TSExportPrefs exportPrefs;
+  ASSERT_TRUE(ExportReportToPDF(*File, *report, Folder.path(), u"vendite"_s, exportPrefs));
+
+  const QString shown = Folder.filePath(u"anteprima.pdf"_s);
+  int pageCount = 0;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& preview = dynamic_cast<TfrmPrintPreview&>(AForm);
+    TSPrintPreview& view = *preview.ppPrintPreview;
+    pageCount = view.TotalPages();
+    if (pageCount < 1) return;
+    const int ppi = preview.logicalDpiX();
+    QPdfWriter pdf(shown);
+    pdf.setResolution(ppi);
+    pdf.setPageSize(QPageSize(QSizeF(view.PaperWidth() * 72.0 / ppi, view.PaperHeight() * 72.0 / ppi), QPageSize::Point,
+                              QString(), QPageSize::ExactMatch));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    QPainter painter(&pdf);
+    view.OnDrawPage(1, painter);
+  });
+  {
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+  }
+  ASSERT_GT(pageCount, 1);
+  const QList<TSPdfTextPage> exported = PdfTextPages(Folder.filePath(u"vendite.pdf"_s));
+  const QList<TSPdfTextPage> previewed = PdfTextPages(shown);
+  ASSERT_FALSE(exported.isEmpty());
+  ASSERT_EQ(previewed.size(), 1);
+
+  // The footer's words: "<date> Pagina 1 di <count>", the last line of the page.
+  const QString count = QString::number(pageCount);
+  const auto footerOf = [&](const TSPdfTextPage& APage) {
+    QList<TSPdfTextWord> words;
+    for (qsizetype i = 0; i + 3 < APage.Words.size(); ++i)
+      if (APage.Words[i].Text == u"Pagina" && APage.Words[i + 1].Text == u"1" && APage.Words[i + 2].Text == u"di" &&
+          APage.Words[i + 3].Text == count && i > 0)
+        words = APage.Words.mid(i - 1, 5);
+    return words;
+  };
+  const QList<TSPdfTextWord> printedFooter = footerOf(exported.first());
+  const QList<TSPdfTextWord> shownFooter = footerOf(previewed.first());
+  ASSERT_EQ(printedFooter.size(), 5) << "no footer in the PDF";
+  ASSERT_EQ(shownFooter.size(), 5) << "no footer in the preview";
+  const auto expectOneLine = [](const QList<TSPdfTextWord>& AWords, const char* AWhere) {
+    // Words of one font and size on one baseline have the same box top and bottom.
+    for (const TSPdfTextWord& word : AWords) {
+      EXPECT_NEAR(word.Box.top(), AWords[1].Box.top(), 0.3) << AWhere << ": " << word.Text.toStdString();
+      EXPECT_NEAR(word.Box.bottom(), AWords[1].Box.bottom(), 0.3) << AWhere << ": " << word.Text.toStdString();
+    }
+  };
+  expectOneLine(printedFooter, "PDF");
+  expectOneLine(shownFooter, "preview");
+  // The preview shows each footer word where the PDF has it, in the same size; the header's
+  // title too (the first words of the page).
+  for (qsizetype i = 0; i < printedFooter.size(); ++i) {
+    EXPECT_EQ(shownFooter[i].Text, printedFooter[i].Text);
+    EXPECT_NEAR(shownFooter[i].Box.left(), printedFooter[i].Box.left(), 1) << printedFooter[i].Text.toStdString();
+    EXPECT_NEAR(shownFooter[i].Box.top(), printedFooter[i].Box.top(), 1) << printedFooter[i].Text.toStdString();
+    EXPECT_NEAR(shownFooter[i].Box.height(), printedFooter[i].Box.height(), 0.5) << printedFooter[i].Text.toStdString();
+  }
+  const TSPdfTextWord& printedTitle = exported.first().Words.first();
+  const TSPdfTextWord& shownTitle = previewed.first().Words.first();
+  EXPECT_EQ(shownTitle.Text, printedTitle.Text);
+  EXPECT_NEAR(shownTitle.Box.left(), printedTitle.Box.left(), 1);
+  EXPECT_NEAR(shownTitle.Box.top(), printedTitle.Box.top(), 1);
+  EXPECT_NEAR(shownTitle.Box.height(), printedTitle.Box.height(), 0.5);
+}
 
 TEST_F(PrintPreviewDemo, WithoutAPrinterThePrintCommandSavesAPdfThatQpdfAccepts) {
   if (QStandardPaths::findExecutable(u"qpdf"_s).isEmpty()) {
