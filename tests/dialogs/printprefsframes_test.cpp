@@ -192,8 +192,8 @@ TEST(ChartReportFormatFrameTest, FillsAndAppliesItsFieldsAndKeepsWhatItHides) {
 TEST(SheetPrintoutLookFrameTest, AutomaticSetsTheOptionAndCopiesTheAutomaticStyle) {
   TSSheetPrintoutLook look;
   look.Options.Exclude(TSLookOption::loAutomaticStyle);
-  look.SheetPrintoutStyle(TSBandKind::bkItem)->BorderWidth = 3;
-  look.AcquireAutomaticSheetPrintoutStyle(TSBandKind::bkItem).BorderWidth = 7;
+  look.SheetPrintoutStyle(TSBandKind::bkItem)->BorderWidth = 2;
+  look.AcquireAutomaticSheetPrintoutStyle(TSBandKind::bkItem).BorderWidth = 3;
   look.FontSizeAdjustment = 2;
   TSSheetPrintoutLookFrame frame;
   frame.Link(&look);
@@ -209,7 +209,7 @@ TEST(SheetPrintoutLookFrameTest, AutomaticSetsTheOptionAndCopiesTheAutomaticStyl
   EXPECT_TRUE(frame.IsAutomaticSelected());
   frame.Apply(look);
   EXPECT_TRUE(look.IsAutomaticStyle());
-  EXPECT_EQ(look.SheetPrintoutStyle(TSBandKind::bkItem)->BorderWidth, 7);
+  EXPECT_EQ(look.SheetPrintoutStyle(TSBandKind::bkItem)->BorderWidth, 3);
   EXPECT_EQ(look.FontSizeAdjustment, -1);
 }
 

@@ -43,7 +43,7 @@ class SheetStyleOptionFormsTest : public TSSheetDialogFixture {
   void SetUp() override {
     TSSheetDialogFixture::SetUp();
     Wide = AddStyleFile(u"largo"_s, 3);
-    Narrow = AddStyleFile(u"stretto"_s, 0);
+    Narrow = AddStyleFile(u"stretto"_s, 2);
     for (TSSheetObjectOption* option : Customization().SectionOptions)
       if (auto* section = dynamic_cast<TSSectionOption*>(option); section && !Option) Option = section;
     ASSERT_NE(Option, nullptr);
