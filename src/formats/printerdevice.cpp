@@ -55,7 +55,10 @@ int IndexOfPrinterValue(const TSStringList& AList, qint64 AValue) {
 TSPrinter::TSPrinter() { Select(QString()); }
 
 bool TSPrinter::Select(const QString& APrinterName) {
-  const QString name = APrinterName.isEmpty() ? PrinterQuery().DefaultPrinterName() : APrinterName;
+  QString name = APrinterName.isEmpty() ? PrinterQuery().DefaultPrinterName() : APrinterName;
+  // A print server often has queues but no default destination: the first queue serves,
+  // so that printing offers the printers rather than falling back to a PDF file.
+  if (name.isEmpty()) name = PrinterQuery().PrinterNames().value(0);
   std::optional<TSPrinterDescription> description;
   if (!name.isEmpty()) {
     description = PrinterQuery().Describe(name);

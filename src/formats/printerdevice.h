@@ -1,6 +1,7 @@
 // The printer device: TSPrinter, the printer it drives as the system describes it, and
 // TSPrinterDevice, the output device of that printer, with the settings a job is sent with.
-// The program keeps one of each for its run, on the system's default printer.
+// The program keeps one of each for its run, on the system's default printer (its first
+// queue when it names no default).
 #pragma once
 
 #include <QString>
@@ -15,11 +16,13 @@ class TSPrintPrefs;
 
 class TSPrinter {
  public:
-  // On the system's default printer (none when the system has no printer).
+  // On the system's default printer, or its first queue when it names no default (none
+  // when the system has no printer).
   TSPrinter();
 
-  // Selects the printer of that name, an empty name the default printer, and reads its
-  // driver; false (and nothing changed) for a name the system does not know.
+  // Selects the printer of that name, an empty name the default printer (the first queue
+  // without a default), and reads its driver; false (and nothing changed) for a name the
+  // system does not know.
   bool Select(const QString& APrinterName);
   const QString& PrinterName() const { return FDescription.Name; }
   // The selected printer's position in the system's printer list; -1 without one.

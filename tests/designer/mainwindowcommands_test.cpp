@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSvgRenderer>
@@ -472,6 +473,53 @@ TEST_F(MainWindowOnAQuery, ThePrintCommandSendsTheSheetToAQueue) {
     EXPECT_EQ(attributes.value(QStringLiteral("copies")), QStringLiteral("1"));
     EXPECT_EQ(attributes.value(QStringLiteral("media")), QString::fromLatin1(c.Media));
   }
+}
+
+// A print server with queues but no default destination, as many are: File → Stampa...
+// opens the print dialog on the first queue, listing every queue, instead of saving a PDF.
+TEST_F(MainWindowOnAQuery, WithQueuesButNoDefaultThePrintCommandOffersEveryQueue) {
+  const QStringList queues = PrintServerQueues();
+  if (!queues.contains(QStringLiteral("Ufficio")) || !queues.contains(QStringLiteral("Bozze"))) {
+    if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << "no print server (tests/servers/start)";
+    GTEST_SKIP() << "no print server (tests/servers/start)";
+  }
+  // The test server names no default destination ("lpstat -d").
+  QProcess lpstat;
+  lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+  ASSERT_TRUE(lpstat.waitForFinished(30000));
+  ASSERT_TRUE(QString::fromUtf8(lpstat.readAllStandardOutput()).contains(QStringLiteral("no system default")));
+  // The program starts with its printer devices as they are made at start-up.
+  ResetGlobalPrintoutDevices();
+  InstallSheetReportServices();
+  InstallReportTasks();
+  QStringList saveDialogs;
+  SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {
+    saveDialogs << AFileName;
+    return false;
+  });
+  const auto uninstall = qScopeGuard([] {
+    SetDialogFormScript(nullptr);
+    SetSaveDialogHandler(nullptr);
+    UninstallReportTasks();
+    UninstallSheetReportServices();
+    ResetGlobalPrintoutDevices();
+  });
+  ToViewPage();
+  QStringList opened, listed;
+  QString chosen;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    opened << QString::fromLatin1(AForm.metaObject()->className());
+    if (auto* print = qobject_cast<TfrmPrintProperties*>(&AForm)) {
+      QComboBox* printers = print->framePrintProperties->cmbPrinterName;
+      for (int i = 0; i < printers->count(); ++i) listed << printers->itemText(i);
+      chosen = printers->currentText();
+    }
+  });
+  Choose("mniPrintoutPrint");
+  EXPECT_EQ(saveDialogs, QStringList());
+  EXPECT_EQ(opened, QStringList{QStringLiteral("TfrmPrintProperties")});
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("Bozze"), QStringLiteral("Ufficio")}));
+  EXPECT_EQ(chosen, QStringLiteral("Bozze"));
 }
 
 // Export and send open their dialogs on the sheet shown, within the query's document.

@@ -15,6 +15,7 @@
 #include "formats/printoutdevice.h"
 #include "formats/printprefs.h"
 #include "gui/spinedit.h"
+#include "support/noprinters.h"
 #include "support/referenceimage.h"
 
 namespace {
@@ -132,17 +133,22 @@ TEST(PrintAreaLayoutTest, TheDrawnSheetHasThePapersProportions) {
     }
 }
 
-// The frame on the generic device (no printer installed here unless a test adds one).
+// The frame on the generic device: no printer, whatever queues the machine has.
 class PrintAreaFrameTest : public testing::Test {
  protected:
   void SetUp() override {
+    SetPrinterQuery(&Printers);
     ResetGlobalPrintoutDevices();
     Prefs.PaperSize = PaperSizeA4;
     Frame.resize(520, 420);
     Frame.pnlDesktop->setFixedSize(161, 161);
     Frame.Link(&PrintPrefs, &Prefs);
   }
-  void TearDown() override { ResetGlobalPrintoutDevices(); }
+  void TearDown() override {
+    SetPrinterQuery(nullptr);
+    ResetGlobalPrintoutDevices();
+  }
+  TSNoPrinters Printers;
   TSPrintPrefs PrintPrefs;
   TSPrintAreaPrefs Prefs;
   TSPrintAreaPrefsFrame Frame;

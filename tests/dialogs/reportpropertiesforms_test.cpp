@@ -33,6 +33,7 @@
 #include "formats/exportprefs.h"
 #include "formats/look.h"
 #include "formats/paperprefs.h"
+#include "formats/printerdevice.h"
 #include "formats/printprefs.h"
 #include "formats/sheetstyle.h"
 #include "formats/userprefs.h"
@@ -63,6 +64,7 @@
 #include "shell/printpreviewview.h"
 #include "support/demohome.h"
 #include "support/demosalesrequest.h"
+#include "support/noprinters.h"
 #include "support/pdftools.h"
 #include "support/scriptedui.h"
 
@@ -112,6 +114,9 @@ QString PageText(const QString& APath, int APage) {
 class ReportPropertiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Page sizes and margins of the generic device, whatever queues the machine has.
+    SetPrinterQuery(&Printers);
+    ResetGlobalPrintoutDevices();
     Prefs.CreateObjects();
     InstallUserPrefs(&Prefs);
     InstallKernelObjectModel();
@@ -128,7 +133,10 @@ class ReportPropertiesTest : public ::testing::Test {
     UninstallReportTasks();
     UninstallSheetReportServices();
     InstallUserPrefs(nullptr);
+    SetPrinterQuery(nullptr);
+    ResetGlobalPrintoutDevices();
   }
+  TSNoPrinters Printers;
 
   // The demo's amounts of 2011 by the levels in a query document, executed.
   TSResponseSheet* SalesSheet(const QStringList& ALevels) {

@@ -52,6 +52,7 @@
 #include "shell/taskform.h"
 #include "support/demohome.h"
 #include "support/demosalesreport.h"
+#include "support/noprinters.h"
 #include "support/pdftools.h"
 #include "support/printqueues.h"
 #include "support/scriptedui.h"
@@ -60,15 +61,6 @@ using namespace Qt::StringLiterals;
 
 namespace ulmaro::test {
 namespace {
-
-// No printer: the preview lays out on the virtual device, as the PDF export does.
-class TSNoPrinters : public TSPrinterQuery {
- public:
-  QStringList PrinterNames() const override { return {}; }
-  QString DefaultPrinterName() const override { return {}; }
-  std::optional<TSPrinterDescription> Describe(const QString&) const override { return std::nullopt; }
-  QMarginsF MinimumMargins(const QString&, int, bool) const override { return {}; }
-};
 
 // Mean darkness of each 8 × 8 block of a grey image.
 std::vector<int> BlockDarkness(const QImage& AImage, int AWidth, int AHeight) {
