@@ -3,7 +3,10 @@
 // which the kept window shows again at the next send; the workbook the desktop gets holds
 // exactly the marked rows of the page as the grid shows them, read by openpyxl.
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,7 +44,7 @@ class TSKeepingOpener : public TSSpreadsheetOpener {
  public:
   bool OpenWorkbook(const QString& APath) override {
     Paths << APath;
-    // The send folder is emptied at the next send: keep what the application got.
+    // Keep what the application got, whatever later sends leave in the send folder.
     QFile::copy(APath, KeptPath(Paths.size()));
     return true;
   }
@@ -161,6 +164,79 @@ TEST_F(ToExcelFormTest, TheMarkedRowsOfThePageReachTheWorkbookAndTheChoicesStay)
   EXPECT_EQ(Opener.Paths.size(), 2);
 }
 
+
+// Ages a file as if written ADays ago.
+void AgeFile(const QString& APath, int ADays) {
+  QFile file(APath);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-ADays), QFileDevice::FileModificationTime));
+}
+
+QByteArray FileContent(const QString& APath) {
+  QFile file(APath);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sends through the window as the user does, Ok at once: the workbook the application got.
+QString SendOnce(TSDialogScripts& AScripts, TSKeepingOpener& AOpener, TSResponseSheet& ASheet) {
+  AScripts.On<TfrmToExcel>([](TfrmToExcel& AForm) { AForm.pbOk->click(); });
+  const qsizetype before = AOpener.Paths.size();
+  if (OpenSendToSpreadsheetForm(nullptr, ASheet) != TSModalResult::mrOk || AOpener.Paths.size() != before + 1)
+    return {};
+  return AOpener.Paths.last();
+}
+
+// Every send is a workbook of its own; what the user saved, what a spreadsheet application
+// holds open and what the program did not write stay in the folder; only a workbook the
+// program wrote, unchanged, unopened and older than a day goes at a later send.
+TEST_F(ToExcelFormTest, SendsNeverReplaceOrRemoveTheUsersWorkbooks) {
+  TSResponseSheet& sheet = F.Sheet();
+  const QString first = SendOnce(Scripts, Opener, sheet);
+  ASSERT_FALSE(first.isEmpty()) << F.Ui.DialogTexts().join(u'|').toStdString();
+  const QDir folder = QFileInfo(first).dir();
+  // The user edits and saves the first workbook, and keeps a file of their own beside it.
+  {
+    QFile edited(first);
+    ASSERT_TRUE(edited.open(QIODevice::Append));
+    edited.write("edited by the user");
+  }
+  AgeFile(first, 2);
+  const QByteArray editedContent = FileContent(first);
+  const QString own = folder.filePath(QStringLiteral("budget.xlsx"));
+  {
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's own workbook");
+  }
+  AgeFile(own, 2);
+
+  const QString second = SendOnce(Scripts, Opener, sheet);
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_NE(second, first);
+  EXPECT_EQ(QFileInfo(second).dir(), folder);
+  // The second workbook, old and open in a spreadsheet application, survives a third send.
+  AgeFile(second, 2);
+  const QString lock = folder.filePath(QStringLiteral(".~lock.") + QFileInfo(second).fileName() + u'#');
+  {
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const QString third = SendOnce(Scripts, Opener, sheet);
+  ASSERT_FALSE(third.isEmpty());
+  EXPECT_EQ(QStringList({first, second, third}).removeDuplicates(), 0);
+  EXPECT_TRUE(QFileInfo::exists(second));
+  EXPECT_TRUE(QFileInfo::exists(lock));
+
+  // Closed by the application, the second is the program's own, unchanged and old: the next
+  // send removes it, and only it, and takes the first free name, its own, for a new workbook.
+  ASSERT_TRUE(QFile::remove(lock));
+  const QString fourth = SendOnce(Scripts, Opener, sheet);
+  EXPECT_EQ(fourth, second);
+  EXPECT_GT(QFileInfo(fourth).lastModified(), QDateTime::currentDateTime().addSecs(-3600));
+  EXPECT_TRUE(QFileInfo::exists(third));
+  EXPECT_EQ(FileContent(first), editedContent);
+  EXPECT_EQ(FileContent(own), QByteArray("the user's own workbook"));
+}
 
 class TSMissingSpreadsheetOpener : public TSSpreadsheetOpener {
  public:

@@ -289,10 +289,15 @@ int FuzzLayouts(const uint8_t* AData, size_t ASize) {
     const TSLayoutStoreRecord& r = LayoutStoreRecords[record - objects];
     TSTagFileObject& member = r.Member(scene.Prefs);
     const TSStoredPreferenceScope store(member.GetRegistryValue(), edited(pristineImage(member)));
-    TSUserPrefs loaded;
-    loaded.CreateObjects();
-    loaded.LoadFromRegistry();
-    r.Use(scene, loaded);
+    // Made once: its built-in styles cost more than the rest of an input. Loading reads every
+    // member again from the store, which holds the pristine values but the edited one.
+    static TSUserPrefs* const loaded = [] {
+      auto* prefs = new TSUserPrefs;
+      prefs->CreateObjects();
+      return prefs;
+    }();
+    loaded->LoadFromRegistry();
+    r.Use(scene, *loaded);
   } else {
     ApplyLayoutWorkArea(scene, edited(scene.WorkAreaImage));
   }

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "data/dataengine.h"
@@ -138,6 +140,43 @@ TEST_F(WorkArea, ReopensItsWindowsInTheirPlaceStateAndPage) {
   ASSERT_TRUE(Form->SaveWorkArea());
   EXPECT_EQ(Proposed.last(), path);
   EXPECT_EQ(InitialDirs.last(), Dir.path());
+}
+
+// A work area whose windows were stored at the ends of the integers (a damaged or foreign
+// file) opens through the open command with every window placed within what a window system
+// holds: 16-bit coordinates, no negative side.
+TEST_F(WorkArea, BoundsAtTheIntegersEndsOpenWithinTheWindowSystemsRange) {
+  OpenNote(u"a.sqry"_s, u"prima"_s);
+  OpenNote(u"b.sqry"_s, u"seconda"_s);
+  const QString path = Dir.filePath(u"lavoro.swrk"_s);
+  Chosen << path;
+  ASSERT_TRUE(Form->SaveWorkArea());
+  ASSERT_TRUE(Form->CloseCustomForms(CustomForms()));
+  FlushDeletes();
+  {
+    constexpr int low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    TSWorkAreaFile workArea;
+    ASSERT_TRUE(workArea.LoadFromFile(path));
+    ASSERT_EQ(workArea.WorkAreaItems.Count(), 2);
+    // Stored as left, top, right, bottom: the first at the lowest integers, the second
+    // reaching the highest.
+    workArea.Item(0)->BoundsRect = QRect(low, low, 100, 100);
+    workArea.Item(1)->BoundsRect = QRect(high - 100, -100, 100, high);
+    ASSERT_TRUE(workArea.SaveToFile(path));
+    workArea.UnlockFile();
+  }
+
+  ASSERT_TRUE(Form->OpenCustomFile(path, false, false));
+  EXPECT_EQ(Notes(), QStringList({u"prima"_s, u"seconda"_s}));
+  for (TfrmCustom* window : CustomForms()) {
+    const QRect bounds = window->NormalBounds();
+    for (int coordinate : {bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()}) {
+      EXPECT_GE(coordinate, -32767);
+      EXPECT_LE(coordinate, 32767);
+    }
+    EXPECT_GE(bounds.width(), 0);
+    EXPECT_GE(bounds.height(), 0);
+  }
 }
 
 TEST_F(WorkArea, AMaximisedWindowMaximisesTheWholeSet) {
