@@ -13,23 +13,17 @@
 #include "formats/printerdevice.h"
 #include "gui/smalldialogs.h"
 #include "notedocument.h"
-#include "platform/printers.h"
 #include "shell/printpreview.h"
 #include "shell/printpreviewview.h"
 #include "support/largesheetreport.h"
+#include "support/noprinters.h"
 
 using namespace ulmaro::bench;
 
 namespace {
 
 // No printer: the preview lays out on the virtual device.
-class TSNoPrinters : public TSPrinterQuery {
- public:
-  QStringList PrinterNames() const override { return {}; }
-  QString DefaultPrinterName() const override { return {}; }
-  std::optional<TSPrinterDescription> Describe(const QString&) const override { return std::nullopt; }
-  QMarginsF MinimumMargins(const QString&, int, bool) const override { return {}; }
-};
+using ulmaro::test::TSNoPrinters;
 
 void BM_PreviewPageChange(benchmark::State& AState) {
   OffscreenApp("bench_printpreview");

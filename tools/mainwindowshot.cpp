@@ -241,8 +241,11 @@ void CaptureQueryPages(TfrmPellam& AForm, const QString& AFolder, const QString&
     if (!tpl || !query.LoadFromKernelObject(tpl)) return;
     TSRequest& r = *query.GetQuery()->Request;
     TSLibrary& library = *datamart->Library;
-    // The provinces are offered in the extended mode.
+    // The provinces are offered in the extended mode; the template's own levels and measure
+    // give way to the look's.
     r.Options.Include(TSRequestOption::roExtendedMode);
+    r.LevelEntities.Clear();
+    r.QuantityEntities.Clear();
     for (const char* code : {"REGIONE", "PROVINCIA"})
       r.LevelEntities.Add(library.Dimensions.FindByCode(QString::fromLatin1(code)));
     r.QuantityEntities.Add(library.Measures.FindByCode(QStringLiteral("IMPORTO")));

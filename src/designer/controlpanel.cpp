@@ -580,6 +580,8 @@ void TfrmControlPanel::UpdateSeriesesTreeView() {
           node->CheckType = TSCheckType::ctCheckBox;
           node->CheckState = series->GetVisible() ? Qt::Checked : Qt::Unchecked;
           node->ImageIndex = series->GetImageIndex();
+          // The series' legend symbol is drawn in its picture's place (PaintSeriesSymbol).
+          node->ImageSlot = true;
           node->SetDataObject(series.get());
         }
       }

@@ -90,6 +90,13 @@ class TSRequestCaptionBox : public QWidget {
   TSRequestFrame* FFrame;
 };
 
+// The levels tree's height once the splitter has placed both trees. The splitter resizes the
+// levels tree while it places the trees: new sizes given from inside that pass would leave
+// the quantities tree where the pass puts it, below an empty band.
+void PostAdjustLevelsHeight(TSRequestFrame* AFrame) {
+  QMetaObject::invokeMethod(AFrame, [AFrame] { AFrame->AdjustLevelsHeight(); }, Qt::QueuedConnection);
+}
+
 void SetRequestLinkColor(QLabel* ALabel, const QColor& AColor) {
   QPalette palette = ALabel->palette();
   palette.setColor(QPalette::WindowText, AColor);
@@ -115,6 +122,9 @@ TSRequestFrame::TSRequestFrame(TSCustomFrame* ACustomFrame, QWidget* AParent) : 
   FSplitter->insertWidget(0, vtvEntities);
   vtvLevels = new TSVirtualTree(right);
   vtvQuantities = new TSVirtualTree(right);
+  // The levels keep their height when the frame grows or shrinks: the quantities take the rest.
+  right->setStretchFactor(0, 0);
+  right->setStretchFactor(1, 1);
   // The splitters do not snap a tree away, and take the period panel's pale blue.
   for (QSplitter* splitter : {FSplitter, right}) {
     splitter->setChildrenCollapsible(false);
@@ -393,16 +403,6 @@ bool TSRequestFrame::Open() {
     UpdateTreeViews();
     UpdateFactChecks();
     UpdateRequestMode();
-    // The user sees the filtered nodes: each is scrolled into view in the trees that show it.
-    for (TSObject* item : FQueryNodes) {
-      const auto* node = static_cast<TSQueryNode*>(item);
-      if (node->IsFolder() || node->States.Contains(TSQueryNodeState::qnsHidden)) continue;
-      for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities}) {
-        TSVirtualNode* treeNode = node->VirtualNode(tree->Kind);
-        if (treeNode && tree->IsVisible(treeNode) && node->Filter(VirtualTreeKindToValueKind(tree->Kind)))
-          tree->scrollTo(tree->Model().IndexOf(treeNode));
-      }
-    }
   } catch (...) {
     result = false;
   }
@@ -413,6 +413,17 @@ bool TSRequestFrame::Open() {
       psTime->SetActive(true);
     }
     psTime->EndUpdate();
+  }
+  // The user sees the filtered nodes, also those of a build that stopped half-way: each is
+  // scrolled into view in the trees that show it.
+  for (TSObject* item : FQueryNodes) {
+    const auto* node = static_cast<TSQueryNode*>(item);
+    if (node->IsFolder() || node->States.Contains(TSQueryNodeState::qnsHidden)) continue;
+    for (TSVirtualTree* tree : {vtvEntities, vtvLevels, vtvQuantities}) {
+      TSVirtualNode* treeNode = node->VirtualNode(tree->Kind);
+      if (treeNode && tree->IsVisible(treeNode) && node->Filter(VirtualTreeKindToValueKind(tree->Kind)))
+        tree->scrollTo(tree->Model().IndexOf(treeNode));
+    }
   }
   UpdateSceneryLabel();
   UpdateContent();
@@ -764,7 +775,12 @@ void TSRequestFrame::TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANod
 
 void TSRequestFrame::AfterShow() {
   TSDesignFrame::AfterShow();
-  if (Flags.Contains(TSRequestFrameFlag::rffInitVirtualTreesBounds)) InitVirtualTreesBounds();
+  if (Flags.Contains(TSRequestFrameFlag::rffInitVirtualTreesBounds)) {
+    InitVirtualTreesBounds();
+    // The page shows for the first time: the levels take their height once the splitter
+    // has its own.
+    PostAdjustLevelsHeight(this);
+  }
   SetSceneryRadionButtonsParent(pnlRequestSceneries);
   UpdatePeriodSlideParent(pnlRequestPeriodSlide);
   UpdateContent();
@@ -858,7 +874,7 @@ bool TSRequestFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
   // A levels tree of another width lays the descriptions out again.
   if (AWatched == vtvLevels && AEvent->type() == QEvent::Resize && FLevelsWidth >= 0 && FLevelsWidth != vtvLevels->width()) {
     UpdateFilterRects();
-    AdjustLevelsHeight();
+    PostAdjustLevelsHeight(this);
   }
   auto* tree = qobject_cast<TSVirtualTree*>(AWatched);
   if (!tree || tree->parentWidget() == nullptr) return TSDesignFrame::eventFilter(AWatched, AEvent);

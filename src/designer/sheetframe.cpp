@@ -428,6 +428,11 @@ void TSSheetFrame::AddPivotGridBands() {
 }
 
 void TSSheetFrame::PrepareGrid(int ATopRowIndex, int ABottomRowIndex) {
+  // The grid keeps the rows it shows until the read is over.
+  if (Sheet && Sheet->Reading()) {
+    FFillAfterRead = true;
+    return;
+  }
   grGrid->BeginUpdate();
   struct Finish {
     TSGrid* Grid;

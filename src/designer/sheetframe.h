@@ -140,7 +140,11 @@ class TSSheetFrame : public TSFrame {
   void SetGridBoundsFromMonitor();
 
   // ---- view (layout, scrolling, focus, marks, sorting)
+  // While the sheet is being read (an export, a printout) the reader owns the levels'
+  // current rows: the view and the grid's fill wait for the read's end.
   void UpdateView();
+  // The sheet's last read ended: the view put off meanwhile fills now.
+  void SheetReadEnded();
   void RepaintGrid();
   // The grid asks to scroll by 60 pixels, a page with Ctrl, to the end with Shift.
   void ScrollLeft();
@@ -296,6 +300,8 @@ class TSSheetFrame : public TSFrame {
   qint64 FGridUpdateTickCount = 0;
 
  private:
+  // A fill was asked for while the sheet was being read.
+  bool FFillAfterRead = false;
   struct TSSearchRun;
   bool SearchPass(TSSearchRun& ARun);
   bool SearchLevel(TSLevel* ALevel, TSSearchRun& ARun);

@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 #include "designer/sheetframe.h"
 #include "designer/sheetframeseams.h"
@@ -55,6 +56,10 @@ void TSSheetFrame::RepaintGrid() {
   grGrid->repaint();
 }
 
+void TSSheetFrame::SheetReadEnded() {
+  if (std::exchange(FFillAfterRead, false)) UpdateView();
+}
+
 void TSSheetFrame::UpdateVerticalScrollBar() {
   FVerticalPageSize = GetPageSize();
   FHasVerticalScrollBar = VerticalScrollFlag() && FVerticalPageSize < FVerticalRowCount;
@@ -70,6 +75,10 @@ void TSSheetFrame::UpdateView() {
   // A closed sheet has no levels: the view fills again once its owner rebuilt it on the open
   // sheet.
   if (!Sheet->Opened()) return;
+  if (Sheet->Reading()) {
+    FFillAfterRead = true;
+    return;
+  }
   const int W = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int H = W;
   const TSSheetFormat& format = Sheet->AcquireSheetFormat(true);

@@ -1,5 +1,6 @@
 // The designer's watcher of the sheet model: before a sheet frees what it built, the frames
-// that show it, the control panel linked to it and the pop-up menus let go.
+// that show it, the control panel linked to it and the pop-up menus let go; once a read of
+// it ends, the frames that put off a fill meanwhile fill.
 #include "charts/teechart.h"
 #include "designer/controlpanel.h"
 #include "designer/querypopupmenus.h"
@@ -35,6 +36,12 @@ class TSDesignerSheetViewsWatcher : public TSSheetViewsWatcher {
     TfrmControlPanel* panel = ControlPanelIfMade();
     if (panel && panel->ResponseSheet() == &ASheet) panel->ReleaseSheetObjects();
     if (TfrmQueryPopupMenus* menus = QueryPopupMenusIfMade()) menus->SheetClosing(ASheet);
+  }
+  void SheetReadEnded(TSSheet& ASheet) override {
+    // A copy: a view that fills may add or remove frames.
+    const QList<TSSheetFrame*> frames = TSSheetFrame::LiveFrames();
+    for (TSSheetFrame* frame : frames)
+      if (TSSheetFrame::LiveFrames().contains(frame) && frame->Sheet == &ASheet) frame->SheetReadEnded();
   }
 };
 

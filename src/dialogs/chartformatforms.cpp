@@ -63,6 +63,9 @@ TSChartFormatFrame::TSChartFormatFrame(QWidget* AParent) : TSChartElementFrame(A
   gbFormat->setObjectName(QStringLiteral("gbFormat"));
   cmbChartKind = new QComboBox(gbFormat);
   cmbChartKind->setObjectName(QStringLiteral("cmbChartKind"));
+  // The kinds come with Link, after the dialog measured its controls: the box measures
+  // them again as they come.
+  cmbChartKind->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   txtDepth = NewChartSpinEdit(gbFormat, "txtDepth", 1, 100);
   txtAngle = NewChartSpinEdit(gbFormat, "txtAngle", 0, 90);
   txtElevation = NewChartSpinEdit(gbFormat, "txtElevation", 15, 90);
@@ -111,6 +114,8 @@ void TSChartFormatFrame::Link(TSChartFormat* AChartFormat) {
   fChartFormat = AChartFormat;
   cmbChartKind->clear();
   for (TSChartKind kind : OfferedChartKinds) cmbChartKind->addItem(ChartKindCaptions()[Ord(kind)], Ord(kind));
+  // The box is never narrower than its longest kind: the dialog grows rather than cut it.
+  cmbChartKind->setMinimumWidth(cmbChartKind->sizeHint().width());
   UpdateControls();
 }
 

@@ -3,8 +3,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QIdentityProxyModel>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -12,6 +16,9 @@
 
 #include <cmath>
 #include <cstdlib>
+
+#include "foundation/product.h"
+#include "repository/localization.h"
 
 int MulDiv(int AValue, int ANumerator, int ADenominator) {
   if (ADenominator == 0) return -1;
@@ -143,7 +150,54 @@ void SetPngGreyscale(QImage& APng, int AAmount) {
   }
 }
 
+namespace {
+
+// The detail columns of a file dialog in the program's language. Qt's file system model
+// writes dates and sizes in the system's locale (a process started under C shows "16 Dec")
+// and types in words its translations no longer cover ("unknown", "Folder"), beside labels
+// in the program's language. Setting the program's locale as Qt's default would change
+// every spin box and date edit of the program: only these columns are written again, with
+// the program's locale and the file dialog's own translated words.
+class TSFileDialogTexts : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& AIndex, int ARole) const override {
+    const auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (ARole != Qt::DisplayRole || !model || AIndex.column() < 1 || AIndex.column() > 3)
+      return QIdentityProxyModel::data(AIndex, ARole);
+    const QModelIndex source = mapToSource(AIndex);
+    const QLocale locale = LocaleOfId(quint32(Product().LocaleID()));
+    const QFileInfo info = model->fileInfo(source);
+    switch (AIndex.column()) {
+      case 1: return info.isDir() ? QString() : locale.formattedDataSize(model->size(source));
+      case 2: return TypeText(info);
+      default: {
+        const QDateTime modified = model->lastModified(source);
+        return modified.isValid() ? locale.toString(modified, QStringLiteral("d MMM yyyy HH:mm")) : QString();
+      }
+    }
+  }
+
+ private:
+  static QString Translated(const char* AText) { return QCoreApplication::translate("QFileDialog", AText); }
+  static QString TypeText(const QFileInfo& AInfo) {
+    if (AInfo.isRoot()) return Translated("Drive");
+    if (AInfo.isDir()) return Translated("Folder");
+    if (!AInfo.exists() && !AInfo.isSymLink()) return Translated("Unknown");
+    const QString suffix = AInfo.suffix();
+    return suffix.isEmpty() ? Translated("File") : Translated("%1 File").arg(suffix.toUpper());
+  }
+};
+
+void UseProgramLanguage(QFileDialog& ADialog) {
+  ADialog.setProxyModel(new TSFileDialogTexts(&ADialog));
+}
+
+}  // namespace
+
 TSOpenDialog::TSOpenDialog(QWidget* AParent) : QFileDialog(AParent) {
+  UseProgramLanguage(*this);
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::ExistingFiles);
 }
@@ -153,6 +207,7 @@ bool TSOpenDialog::Execute() {
 }
 
 TSSaveDialog::TSSaveDialog(QWidget* AParent) : QFileDialog(AParent) {
+  UseProgramLanguage(*this);
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
   setOption(QFileDialog::DontConfirmOverwrite, false);

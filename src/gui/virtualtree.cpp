@@ -217,11 +217,26 @@ QVariant TSVirtualTreeModel::data(const QModelIndex& AIndex, int ARole) const {
       if (AIndex.column() == 0 && node->CheckType != TSCheckType::ctNone) return node->CheckState;
       return {};
     case Qt::DecorationRole: {
-      if (!FTree || !FTree->ShowImages || !FTree->Images()) return {};
-      bool ghosted = false;
-      const int image = FTree->GetImageIndex(node, AIndex.column(), ghosted);
-      if (image < 0 || image >= FTree->Images()->Count()) return {};
-      return ghosted ? QIcon(FTree->Images()->Pixmap(image, false)) : FTree->Images()->Icon(image);
+      if (!FTree) return {};
+      if (FTree->ShowImages && FTree->Images()) {
+        bool ghosted = false;
+        const int image = FTree->GetImageIndex(node, AIndex.column(), ghosted);
+        if (image >= 0 && image < FTree->Images()->Count())
+          return ghosted ? QIcon(FTree->Images()->Pixmap(image, false)) : FTree->Images()->Icon(image);
+      }
+      // An empty picture keeps the place where the owner draws (a legend symbol): the style
+      // then sets the text after it, and the check box before it.
+      if (!FTree->HasImageSlot(node, AIndex.column())) return {};
+      QSize size = FTree->iconSize();
+      if (!size.isValid() || size.isEmpty()) {
+        const int extent = FTree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, FTree);
+        size = QSize(extent, extent);
+      }
+      if (FBlankImage.size() != size) {
+        FBlankImage = QPixmap(size);
+        FBlankImage.fill(Qt::transparent);
+      }
+      return FBlankImage;
     }
     case Qt::FontRole:
       if (FTree && FTree->OnGetTextBold && FTree->OnGetTextBold(node, AIndex.column())) {
@@ -826,6 +841,27 @@ QRect TSVirtualTree::NodeImageRect(const TSVirtualNode* ANode) const {
   return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
 }
 
+bool TSVirtualTree::HasImageSlot(const TSVirtualNode* ANode, int AColumn) const {
+  if (!ANode || AColumn != 0) return false;
+  bool ghosted = false;
+  if (ShowImages && FImages && GetImageIndex(ANode, 0, ghosted) >= 0) return true;
+  return ANode->ImageSlot || ANode->LegendColor.isValid();
+}
+
+QRect TSVirtualTree::NodeImageSlotRect(const TSVirtualNode* ANode) const {
+  if (!HasImageSlot(ANode, 0)) return {};
+  const QModelIndex index = FModel->IndexOf(ANode);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  option.features |= QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+  option.decorationSize = FModel->data(index, Qt::DecorationRole).value<QPixmap>().size();
+  if (!option.decorationSize.isValid() || option.decorationSize.isEmpty()) option.decorationSize = iconSize();
+  if (ANode->CheckType != TSCheckType::ctNone) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  option.text = FModel->Text(ANode, 0);
+  return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+}
+
 QRect TSVirtualTree::NodeLabelRect(const TSVirtualNode* ANode, int AColumn) const {
   if (!ANode) return {};
   const QModelIndex index = FModel->IndexOf(ANode, AColumn);
@@ -834,8 +870,7 @@ QRect TSVirtualTree::NodeLabelRect(const TSVirtualNode* ANode, int AColumn) cons
   option.rect = visualRect(index);
   option.features |= QStyleOptionViewItem::HasDisplay;
   option.text = FModel->Text(ANode, AColumn);
-  bool ghosted = false;
-  if (AColumn == 0 && ShowImages && FImages && GetImageIndex(ANode, 0, ghosted) >= 0) {
+  if (HasImageSlot(ANode, AColumn)) {
     option.features |= QStyleOptionViewItem::HasDecoration;
     option.decorationSize = iconSize();
   }
@@ -870,15 +905,17 @@ TSVirtualTree* GetActiveVirtualTree(QWidget* AForm) {
 
 // ---- legend and ghosting -----------------------------------------------------------------------------
 
+// The legend takes the picture's place of its node: beside the check box and the expand
+// button, before the text, never over any of them. As high as the row within the text
+// margin.
 QRect TSVirtualTree::GetLegendRect(const TSVirtualNode* ANode, bool AInNodeCoordinates) const {
   if (!ANode) return {};
+  const QRect slot = NodeImageSlotRect(ANode);
+  if (slot.isEmpty()) return {};
   QRect row = visualRect(FModel->IndexOf(ANode));
-  row.setLeft(0);
-  if (AInNodeCoordinates) row.moveTop(0);
-  const QRect label = NodeLabelRect(ANode);
-  row.setRight(label.left() - 1);
+  const int top = AInNodeCoordinates ? 0 : row.top();
   const int m = TextMargin();
-  return row.adjusted(m, m, -m, -m);
+  return QRect(slot.left(), top + m, slot.width(), std::max(0, row.height() - 2 * m));
 }
 
 void TSVirtualTree::PaintLegend(QPainter& APainter, const TSVirtualNode* ANode, const QColor& AColor) const {

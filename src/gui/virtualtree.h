@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QPixmap>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -42,6 +43,9 @@ struct TSVirtualNode {
   Qt::CheckState CheckState = Qt::Unchecked;
   int ImageIndex = -1;
   QColor LegendColor;  // invalid: no legend
+  // The picture's place is kept without a picture: the owner draws there (a legend symbol),
+  // beside the check box and before the text. A node with a legend keeps it too.
+  bool ImageSlot = false;
   bool Visible = true;
   // The row's own height in pixels; 0: the tree's default node height.
   int Height = 0;
@@ -114,6 +118,7 @@ class TSVirtualTreeModel : public QAbstractItemModel {
   std::unique_ptr<TSVirtualNode> FRoot;
   QStringList FColumns;
   bool FRebuilding = false;
+  mutable QPixmap FBlankImage;  // the empty picture that keeps a picture's place
 };
 
 class TSVirtualTree : public QTreeView {
@@ -269,6 +274,10 @@ class TSVirtualTree : public QTreeView {
   // The parts of a node's cell in the viewport: its icon and its label (the text).
   QRect NodeImageRect(const TSVirtualNode* ANode) const;
   QRect NodeLabelRect(const TSVirtualNode* ANode, int AColumn = 0) const;
+  // Whether the cell shows a picture or keeps its place (ImageSlot, a legend), and where the
+  // place lies in the viewport (empty when none).
+  bool HasImageSlot(const TSVirtualNode* ANode, int AColumn) const;
+  QRect NodeImageSlotRect(const TSVirtualNode* ANode) const;
 
   QRect GetLegendRect(const TSVirtualNode* ANode, bool AInNodeCoordinates) const;
   void PaintLegend(QPainter& APainter, const TSVirtualNode* ANode, const QColor& AColor) const;

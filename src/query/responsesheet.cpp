@@ -229,8 +229,10 @@ void TSResponseSheet::UpdateIndipendentHeaders() {
       if (!sector) continue;
       int headers = 0;
       bool counter = false;
+      // A column the user hid shows no header: it never earns its level a header row.
       for (const TSColumn* column : sector->Columns) {
-        if (column->CanShowHeader()) ++headers;
+        if (!column->CanShowHeader() || !column->GetHeaderVisible()) continue;
+        ++headers;
         if (column->GetKind() == TSColumnKind::ckCounter) counter = true;
       }
       const bool own = headers > 1 || (!verbose && counter);

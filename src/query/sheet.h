@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -179,8 +180,13 @@ class TSSheet : public TSProtectedObject {
   void SetIsMarked(bool AValue);
 
   // ---- reading
+  // Between BeginRead and EndRead (reads nest) the reader moves the levels' current rows:
+  // the views fill nothing from the sheet meanwhile, and are told when the last read ends.
   void BeginRead(TSReadMode AReadMode, TSLevel* ALastLevel);
   void EndRead();
+  bool Reading() const { return FReadDepth > 0; }
+  // Runs ARead between BeginRead(rmAllLevels) and EndRead, which runs however ARead ends.
+  void ReadAllLevels(const std::function<void()>& ARead);
   void GetReadParams(TSReadMode AReadMode, TSReadOptions AReadOptions, TSLayer*& ARootRowLayer, TSLayer*& ABodyLayer,
                      bool& AMarkedOnly) const;
   // The largest row count of the layer under any parent row, computed once.
@@ -287,6 +293,7 @@ class TSSheet : public TSProtectedObject {
   int ScanMinMaxLevel(TSLevel* ALevel, TSDisplayFlag AScanFlag, struct TSMinMaxScan& AScan);
 
   QString FCode;
+  int FReadDepth = 0;
 };
 
 // The display column of ALevel that ASortOption sorts by: same band kind, and the

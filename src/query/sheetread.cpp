@@ -1,6 +1,8 @@
 // Reading a sheet: the levels refreshed and synchronised, the read protocol that keeps
 // each layer's row across a read, the layers' largest row counts, and the scan of the
 // displays' least and greatest values.
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <limits>
 
@@ -17,6 +19,7 @@
 #include "query/section.h"
 #include "query/sector.h"
 #include "query/sheet.h"
+#include "query/sheetviews.h"
 
 // The displays a scan reads: per level and band kind, those of its display columns.
 struct TSMinMaxScan {
@@ -118,6 +121,7 @@ void TSSheet::UpdateItemOptions() {
 // ---- the read protocol --------------------------------------------------------------------
 
 void TSSheet::BeginRead(TSReadMode AReadMode, TSLevel* ALastLevel) {
+  ++FReadDepth;
   Bookmark.clear();
   if (BottomLevel && BottomLevel->Layer) {
     Bookmark.assign(std::size_t(BottomLevel->Layer->Id + 1), -1);
@@ -133,15 +137,26 @@ void TSSheet::BeginRead(TSReadMode AReadMode, TSLevel* ALastLevel) {
 
 void TSSheet::EndRead() {
   RefreshLevels(true, false);
-  if (!BottomLevel || !BottomLevel->Layer) return;
-  for (TSLayer* layer = RootRowLevel ? RootRowLevel->Layer : nullptr; layer; layer = layer->ChildLayer) {
-    if (std::size_t(layer->Id) < Bookmark.size() && Bookmark[std::size_t(layer->Id)] >= 0) {
-      TSLevel* right = layer->RightLevel();
-      right->GotoRow(Bookmark[std::size_t(layer->Id)], true, false);
-      right->SynchronizeChildLevel(true);
+  if (BottomLevel && BottomLevel->Layer) {
+    for (TSLayer* layer = RootRowLevel ? RootRowLevel->Layer : nullptr; layer; layer = layer->ChildLayer) {
+      if (std::size_t(layer->Id) < Bookmark.size() && Bookmark[std::size_t(layer->Id)] >= 0) {
+        TSLevel* right = layer->RightLevel();
+        right->GotoRow(Bookmark[std::size_t(layer->Id)], true, false);
+        right->SynchronizeChildLevel(true);
+      }
+      if (layer == BottomLevel->Layer) break;
     }
-    if (layer == BottomLevel->Layer) break;
   }
+  // The levels stand where the views left them: what they put off fills now.
+  if (FReadDepth > 0 && --FReadDepth == 0) SheetReadEnded(*this);
+}
+
+void TSSheet::ReadAllLevels(const std::function<void()>& ARead) {
+  BeginRead(TSReadMode::rmAllLevels, nullptr);
+  // A read that stops half-way (an abort, a failed fetch) still ends: the views wait for
+  // the end of every read to fill again.
+  const auto endRead = qScopeGuard([this] { EndRead(); });
+  ARead();
 }
 
 void TSSheet::GetReadParams(TSReadMode AReadMode, TSReadOptions AReadOptions, TSLayer*& ARootRowLayer,
@@ -155,7 +170,6 @@ void TSSheet::GetReadParams(TSReadMode AReadMode, TSReadOptions AReadOptions, TS
 int TSSheet::GetMaxRowCount(TSLayer* ALayer) {
   if (!ALayer) return 0;
   if (ALayer->MaxRowCount != 0) return std::abs(ALayer->MaxRowCount);
-  BeginRead(TSReadMode::rmAllLevels, nullptr);
   const std::function<void(TSLayer*)> visit = [&](TSLayer* ALayerToVisit) {
     TSLevel* right = ALayerToVisit->RightLevel();
     right->UpdateLayerMaxRowCount();
@@ -167,8 +181,9 @@ int TSSheet::GetMaxRowCount(TSLayer* ALayer) {
       visit(ALayerToVisit->ChildLayer);
     }
   };
-  if (TSLayer* root = RootRowLevel ? RootRowLevel->Layer : nullptr) visit(root);
-  EndRead();
+  ReadAllLevels([&] {
+    if (TSLayer* root = RootRowLevel ? RootRowLevel->Layer : nullptr) visit(root);
+  });
   CheckLayersMaxRowCount();
   return ALayer->MaxRowCount;
 }
@@ -275,8 +290,6 @@ void TSSheet::CalcDisplayMinMaxDoubles(TSDisplayFlag AScanFlag) {
     if (!full && level == partialEnd) break;
   }
   if (scan.DeepestLevelId < 0) return;
-  BeginRead(TSReadMode::rmAllLevels, nullptr);
-  ScanMinMaxLevel(start, AScanFlag, scan);
-  EndRead();
+  ReadAllLevels([&] { ScanMinMaxLevel(start, AScanFlag, scan); });
   if (full) CheckLayersMaxRowCount();
 }

@@ -1,5 +1,7 @@
 #include "query/sheetscreenextents.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "formats/formats.h"
@@ -68,6 +70,43 @@ TSDisplay* ExtentMeasuredDisplay(TSColumn* AColumn) {
   auto* display = AColumn->IsDisplayColumn() ? static_cast<TSDisplayColumn*>(AColumn)->Display : nullptr;
   TSDisplay* extent = display ? display->GetTextExtentDisplay() : nullptr;
   return extent && extent->CanFetch() ? extent : nullptr;
+}
+
+// A section is as wide as its caption on one line: a period's caption over narrow measures
+// would be cut, or broken over lines, where the columns below leave it too little room. The
+// lack is shared out between the section's slice groups, each widening the last column of
+// its right slice's sectors; a width the user set is kept.
+void WidenSectionsToTheirCaptions(TSSheet& ASheet, const TSSheetStyle& AStyle) {
+  ASheet.UpdateSheetObjectsPositions();
+  for (const auto& band : ASheet.Bands)
+    for (const auto& section : band->Sections) {
+      if (section->SliceGroups.empty() || !section->GetVisible()) continue;
+      const TSGridCellStyle* style = AStyle.LabelGridCellStyle(ExtentSectionBandKind(section.get()), TSGridRowKind::grkSectionHeader);
+      const int lack = ExtentHeaderWidth(style, section->GetHeader(), false) - section->GetGridWidth();
+      if (lack <= 0) continue;
+      // Per slice group, the last column of each sector with its width now.
+      std::vector<std::vector<std::pair<TSColumnOption*, int>>> groups;
+      for (const auto& group : section->SliceGroups) {
+        if (!group->Visible || !group->RightSlice) continue;
+        std::vector<std::pair<TSColumnOption*, int>> lasts;
+        for (TSSliceSector* sector : group->RightSlice->IndipendentSectors) {
+          TSColumn* last = nullptr;
+          for (TSColumn* column : sector->VisibleColumns)
+            if (!last || column->GetGridLeft() + column->GetGridWidth() > last->GetGridLeft() + last->GetGridWidth())
+              last = column;
+          TSColumnOption* option = last ? last->ColumnOption : nullptr;
+          if (option && option->OptionFlags.Contains(TSOptionFlag::ofAutoWidth) &&
+              std::none_of(lasts.begin(), lasts.end(), [option](const auto& AKnown) { return AKnown.first == option; }))
+            lasts.emplace_back(option, last->GetGridWidth());
+        }
+        if (!lasts.empty()) groups.push_back(std::move(lasts));
+      }
+      const int count = int(groups.size());
+      for (int i = 0; i < count; ++i) {
+        const int share = lack / count + (i < lack % count ? 1 : 0);
+        for (const auto& [option, width] : groups[std::size_t(i)]) option->CheckScreenTextExtent(width + share, true);
+      }
+    }
 }
 
 }  // namespace
@@ -150,6 +189,7 @@ bool UpdateSheetScreenTextExtents(TSSheet& ASheet, const TSSheetStyle& AStyle, i
             if (TSColumnOption* option = sector->VisibleColumns.front()->ColumnOption)
               option->CheckScreenTextExtent(sliceOption->ScreenTextExtent, true);
       }
+  if (format.Options.Contains(TSSheetFormatOption::sfoShowSectionHeaders)) WidenSectionsToTheirCaptions(ASheet, AStyle);
   return true;
 }
 

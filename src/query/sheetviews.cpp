@@ -17,3 +17,7 @@ TSSheetViewsWatcher* SheetViewsWatcher() { return InstalledSheetViewsWatcher(); 
 void ReleaseSheetViews(TSSheet& ASheet) {
   if (TSSheetViewsWatcher* watcher = SheetViewsWatcher()) watcher->SheetClosing(ASheet);
 }
+
+void SheetReadEnded(TSSheet& ASheet) {
+  if (TSSheetViewsWatcher* watcher = SheetViewsWatcher()) watcher->SheetReadEnded(ASheet);
+}

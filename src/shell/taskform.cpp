@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/abort.h"
@@ -21,7 +22,7 @@ TfrmTask* TheTaskForm = nullptr;
 
 // Letting every pending event through at every poll would cost a long export more than its
 // own work; a cancel is still noticed well within a blink.
-constexpr qint64 TaskPumpIntervalMs = 50;
+qint64 TaskPumpIntervalMs = 50;
 
 // Fills the task window with the caller's inputs and runs it: the way tasks open in the program.
 int OpenTaskWindow(TSTaskKind AKind, TSTaskInputs& AInputs) {
@@ -111,8 +112,12 @@ void TfrmTask::closeEvent(QCloseEvent* AEvent) {
 
 void TfrmTask::pbAbortClick() { TaskAborted = true; }
 
+qint64 TfrmTask::PumpIntervalMs() { return TaskPumpIntervalMs; }
+
+void TfrmTask::SetPumpIntervalMs(qint64 AMilliseconds) { TaskPumpIntervalMs = std::max<qint64>(0, AMilliseconds); }
+
 bool TfrmTask::TakeAbortRequest() {
-  if (FLastPump.hasExpired(TaskPumpIntervalMs)) {
+  if (TaskPumpIntervalMs == 0 || FLastPump.hasExpired(TaskPumpIntervalMs)) {
     // Documents handed over by other starts must not open under the task: their sockets are
     // left alone where the event dispatcher allows it, and what they queue waits for the
     // main window's idle turn, which waits for the task's end.

@@ -43,6 +43,11 @@ class TfrmTask : public TfrmDialogForm, public TSTaskInputs, private TSTaskSink 
   // Escape and the window manager's close never end the task's loop: only the task does.
   void reject() override;
 
+  // How long the task's polls go without letting the program's events through (50 ms);
+  // 0 lets them through at every poll, which the tests use to place an event inside a task.
+  static qint64 PumpIntervalMs();
+  static void SetPumpIntervalMs(qint64 AMilliseconds);
+
  protected:
   void closeEvent(QCloseEvent* AEvent) override;
 
@@ -57,7 +62,7 @@ class TfrmTask : public TfrmDialogForm, public TSTaskInputs, private TSTaskSink 
   int FPageCount = 0;
   TSTaskKind FTaskKind = TSTaskKind::tkExport;
   bool FRunning = false;
-  // When the poll last let events through: at most every PumpInterval.
+  // When the poll last let events through: at most every PumpIntervalMs.
   QElapsedTimer FLastPump;
 };
 

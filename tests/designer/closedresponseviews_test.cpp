@@ -2,17 +2,28 @@
 // LAN or through the remote access service, while its response is closed by a failed run:
 // the main window resized while the messages of the run show over the sheet (the database
 // locked by another connection) reads nothing that the closed response freed, and the next
-// run shows the database's figures. And the idle work (a request handed over by another
-// program) waits for the switch to the view page to end.
+// run shows the database's figures; the same while the service holds the select of a
+// refresh. While the task window exports the sheet, a resize neither moves the rows the
+// export reads nor leaves the view on other rows. And the idle work (a request handed over
+// by another program) waits for the switch to the view page to end.
 #include <QAction>
+#include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "demodatabase.h"
 #include "demomodel.h"
@@ -22,6 +33,8 @@
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
 #include "formats/documenthost.h"
+#include "formats/exportformat.h"
+#include "formats/exportprefs.h"
 #include "formats/userprefs.h"
 #include "foundation/datetime.h"
 #include "foundation/messages.h"
@@ -36,12 +49,16 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/scenery.h"
+#include "query/task.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/remoteaccess.h"
+#include "shell/antifreeze.h"
+#include "shell/exportlaunchers.h"
 #include "shell/pellam.h"
+#include "shell/taskform.h"
 #include "support/gridreader.h"
 #include "support/italiannumber.h"
 #include "support/requestdesigner.h"
@@ -76,6 +93,36 @@ QStringList ClosedViewsRegionAmounts(const QString& ADatabasePath) {
   return amounts;
 }
 
+// Per region and province of 2011 ("region|province"), the amount the embedded database sums.
+std::map<QString, double> ClosedViewsProvinceAmounts(const QString& ADatabasePath) {
+  std::map<QString, double> amounts;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(ADatabasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return amounts;
+  }
+  const char* select =
+      "select R.\"DES_REGIONE\", P.\"DES_PROVINCIA\", sum(V.\"IMPORTO\") from \"VENDITE\" V "
+      "join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" "
+      "join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+      "join \"REGIONI\" R on R.\"COD_REGIONE\" = P.\"COD_REGIONE\" "
+      "where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' "
+      "group by R.\"DES_REGIONE\", P.\"DES_PROVINCIA\"";
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, select, -1, &statement, nullptr) == SQLITE_OK)
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      const auto text = [statement](int AColumn) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, AColumn))).trimmed();
+      };
+      amounts[text(0) + u'|' + text(1)] = sqlite3_column_double(statement, 2);
+    }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return amounts;
+}
+
+bool IsQuantity(const TSColumn& AColumn) { return AColumn.GetKind() == TSColumnKind::ckQuantity; }
+
 // Another program's connection that holds the database's exclusive lock until it goes.
 class TSClosedViewsDatabaseLock {
  public:
@@ -93,10 +140,12 @@ class TSClosedViewsDatabaseLock {
   sqlite3* FDB = nullptr;
 };
 
-// The parameter: whether the demo is reached through the remote access service.
-class ClosedResponseViews : public testing::TestWithParam<bool> {
+// The program's main window on the demo, reached on the LAN or through the remote access
+// service, with a query file of the amounts of 2011 by the level entities given open on its
+// view page.
+class TSClosedViewsMain : public testing::Test {
  protected:
-  void SetUp() override {
+  void Start(bool ASocket, const QStringList& ALevelCodes) {
     Home = OwnSQLiteHome();
     ASSERT_TRUE(Home->Written) << Home->Error.toStdString();
     DatabasePath = DemoDatabasePath(Home->Demo());
@@ -108,7 +157,7 @@ class ClosedResponseViews : public testing::TestWithParam<bool> {
     TSRegistry registry;
     for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
       registry.DeleteKey(Product().RegistryKey(key));
-    if (GetParam()) {
+    if (ASocket) {
       auto database = std::make_unique<TSDatabase>();
       ConfigureDemoSQLite(*database);
       database->DatabaseName = DatabasePath;
@@ -130,11 +179,16 @@ class ClosedResponseViews : public testing::TestWithParam<bool> {
     Shell = std::make_unique<TSScriptedShell>();
     Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
     ASSERT_TRUE(DocumentHost().OpenDatawarehouse(Demo, {}, {})) << Ui.DialogTexts().join(u'\n').toStdString();
+    // The scripted shell stands in for the program's, which tells the main window of the
+    // opened data warehouse: the window then keeps running events while it waits for the
+    // service.
+    Main->UpdateDatawarehouseStatus(Demo);
+    ASSERT_EQ(AntiFreeze().Active(), ASocket);
     auto* sales = static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
     ASSERT_TRUE(sales && DocumentHost().OpenDatamart(sales));
     ASSERT_EQ(Served != nullptr, dynamic_cast<TSRemoteAccessEngine*>(sales->Database->DatabaseEngine()) != nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
-    // The amounts of 2011 by region, in a file the user opens.
+    // The amounts of 2011 by the levels given, in a file the user opens.
     const QString path = Dir.filePath(u"regioni.sqry"_s);
     {
       TSQueryFile author;
@@ -143,7 +197,9 @@ class ClosedResponseViews : public testing::TestWithParam<bool> {
       TSRequest& request = *author.GetQuery()->Request;
       request.LevelEntities.Clear();
       request.QuantityEntities.Clear();
-      request.LevelEntities.Add(sales->Library->Dimensions.FindByCode(u"REGIONE"_s));
+      // The levels below the regions are offered in the extended mode.
+      if (ALevelCodes.size() > 1) request.Options.Include(TSRequestOption::roExtendedMode);
+      for (const QString& code : ALevelCodes) request.LevelEntities.Add(sales->Library->Dimensions.FindByCode(code));
       request.QuantityEntities.Add(sales->Library->Measures.FindByCode(u"IMPORTO"_s));
       request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
       ASSERT_TRUE(author.SaveToFile(path));
@@ -217,6 +273,12 @@ class ClosedResponseViews : public testing::TestWithParam<bool> {
   QString FSavedHomePath;
 };
 
+// The parameter: whether the demo is reached through the remote access service.
+class ClosedResponseViews : public TSClosedViewsMain, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { Start(GetParam(), {u"REGIONE"_s}); }
+};
+
 // F5 with the database locked by another program: the run fails after the busy time, and
 // while its messages show over the sheet the user resizes the main window. Once the lock is
 // gone the view page runs again and shows the database's figures.
@@ -252,6 +314,273 @@ TEST_P(ClosedResponseViews, AQueuedRequestOpensOnlyOnceTheSwitchToTheViewPageIsO
   EXPECT_TRUE(QTest::qWaitFor([this] { return Main->XMLOpenQueue().isEmpty(); }, 10000));
   DrainDeferredMessages();
   Ui.Dialogs.clear();
+}
+
+
+// The regions and their provinces on the view page, the task window letting the program's
+// events through at every poll.
+class TaskReadViews : public TSClosedViewsMain {
+ protected:
+  void SetUp() override {
+    FSavedPumpInterval = TfrmTask::PumpIntervalMs();
+    TfrmTask::SetPumpIntervalMs(0);
+    Start(false, {u"REGIONE"_s, u"PROVINCIA"_s});
+  }
+  void TearDown() override {
+    SetExportPropertiesLauncher(nullptr);
+    TfrmTask::SetPumpIntervalMs(FSavedPumpInterval);
+    TSClosedViewsMain::TearDown();
+  }
+
+  // The amounts the grid shows in the rows of the provinces, sorted.
+  QStringList ShownProvinceAmounts() const {
+    QStringList amounts;
+    TSResponseSheetFrame* frame = SheetFrame();
+    TSResponseSheet* sheet = frame ? frame->ResponseSheet() : nullptr;
+    if (!sheet || !sheet->Opened() || sheet->Levels.size() < 3) return amounts;
+    for (const TSGridShownRow& row : TSGridReader(*frame->grGrid, *sheet).LevelRows(sheet->Levels[2].get()))
+      amounts << row.Texts(IsQuantity);
+    amounts.sort();
+    return amounts;
+  }
+
+ private:
+  qint64 FSavedPumpInterval = 0;
+};
+
+// Counts the resizes of a widget that arrive while a task runs.
+class TSTaskResizeCounter : public QObject {
+ public:
+  int Resizes = 0;
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Resize && TaskSink()) ++Resizes;
+    return QObject::eventFilter(AWatched, AEvent);
+  }
+};
+
+// The provinces of a region on screen, then the export of the sheet (Esporta, as CSV), which
+// runs in the task window, whose polls let the program's events through; the window system
+// resizes the main window at each of them. The file holds a line per province with the
+// amount the database sums, and once the task is over the sheet shows the region's
+// provinces again.
+TEST_F(TaskReadViews, AResizeDuringAnExportChangesNeitherTheFileNorTheView) {
+  const std::map<QString, double> expected = ClosedViewsProvinceAmounts(DatabasePath);
+  ASSERT_GT(expected.size(), 20u);
+  // The user opens the provinces of Lazio with Return on its row (the one with its amount).
+  const QString region = u"Lazio"_s;
+  double regionAmount = 0;
+  QStringList expectedShown;
+  for (const auto& [key, amount] : expected)
+    if (key.startsWith(region + u'|')) {
+      regionAmount += amount;
+      expectedShown << ItalianNumber(amount, 2);
+    }
+  expectedShown.sort();
+  ASSERT_GT(expectedShown.size(), 2);
+  {
+    TSResponseSheetFrame* frame = SheetFrame();
+    TSResponseSheet* sheet = frame->ResponseSheet();
+    ASSERT_EQ(sheet->Levels.size(), 3u);
+    TSGridRow* row = nullptr;
+    for (const TSGridShownRow& shown : TSGridReader(*frame->grGrid, *sheet).LevelRows(sheet->Levels[1].get()))
+      if (shown.Texts(IsQuantity) == QStringList{ItalianNumber(regionAmount, 2)}) row = shown.Row;
+    ASSERT_NE(row, nullptr);
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    frame->grGrid->setFocus();
+    frame->grGrid->SetFocusedGridRowSet(row->GridRowSet());
+    frame->grGrid->SetFocusedGridRow(row);
+    QTest::keyClick(frame->grGrid, Qt::Key_Return);
+  }
+  ASSERT_EQ(ShownProvinceAmounts().join(u' ').toStdString(), expectedShown.join(u' ').toStdString());
+  // What the export dialog does on Ok, for a CSV file in the test's folder.
+  SetExportPropertiesLauncher([this](TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart*) {
+    TSExportPrefs& prefs = ASheet.AcquireExportPrefs(true);
+    prefs.ExportMode = TSExportMode::emSheet;
+    prefs.SetExportKind(TSExportMode::emSheet, TSExportKind::ekCSV);
+    TSCSVExportFormat& format = prefs.CSVExportFormat;
+    format.SetListSeparator(u';');
+    format.SetDecimalSeparator(u'.');
+    format.SetTextQualifier(QChar());
+    format.UnicodeText = true;
+    TSTaskInputs inputs;
+    inputs.CustomFormFile = AFile;
+    inputs.Sheet = &ASheet;
+    inputs.ExportFolderPath = Dir.path();
+    inputs.ExportFileName = u"province"_s;
+    return OpenTask(TSTaskKind::tkExport, inputs);
+  });
+  TSTaskResizeCounter counter;
+  SheetFrame()->installEventFilter(&counter);
+  // At every turn of an event loop, the task's polls included, the window system resizes the
+  // main window.
+  QTimer resizer;
+  resizer.setInterval(0);
+  QObject::connect(&resizer, &QTimer::timeout, Main.get(), [this] {
+    if (!TaskSink()) return;
+    Grown = !Grown;
+    const QRect frame = Main->geometry();
+    QWindowSystemInterface::handleGeometryChange(Main->windowHandle(),
+                                                 frame.adjusted(0, 0, Grown ? 80 : -80, Grown ? 60 : -60));
+  });
+  resizer.start();
+  Choose("mniExport");
+  resizer.stop();
+  QCoreApplication::processEvents();
+  SheetFrame()->removeEventFilter(&counter);
+  EXPECT_GE(counter.Resizes, 1) << "the sheet frame followed the main window during the task";
+  const QStringList said = Ui.TakeShownTexts();
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+
+  QFile file(Dir.filePath(u"province.csv"_s));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+  const QByteArray bytes = file.readAll();
+  QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  // A line per province, its amount last: the same amounts as the database's, each once.
+  QStringList read;
+  for (const QString& line : text.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
+    bool number = false;
+    const double amount = line.section(u';', -1).toDouble(&number);
+    if (number) read << ItalianNumber(amount, 2);
+  }
+  read.sort();
+  QStringList sums;
+  for (const auto& [key, amount] : expected) sums << ItalianNumber(amount, 2);
+  sums.sort();
+  EXPECT_EQ(read.join(u' ').toStdString(), sums.join(u' ').toStdString());
+  // The view shows the provinces of Lazio again.
+  EXPECT_EQ(ShownProvinceAmounts().join(u' ').toStdString(), expectedShown.join(u' ').toStdString());
+}
+
+// The demo reached through the remote access service, whose selects the test may hold
+// until it releases them.
+class HeldSelectViews : public TSClosedViewsMain {
+ protected:
+  void SetUp() override {
+    Start(true, {u"REGIONE"_s});
+    if (HasFatalFailure()) return;
+    Ui.TakeShownTexts();
+    const auto select = Served->Service.Select;
+    Served->Service.Select = [this, select](const QString& ADatamart, const QString& ASelect) {
+      {
+        std::unique_lock lock(FHoldLock);
+        if (FHold) {
+          FHold = false;
+          Holding = true;
+          // A test that never releases fails on its own check, not by hanging.
+          FReleased.wait_for(lock, std::chrono::seconds(60), [this] { return FRelease; });
+          Holding = false;
+        }
+      }
+      return select(ADatamart, ASelect);
+    };
+  }
+  void TearDown() override {
+    Release();
+    TSClosedViewsMain::TearDown();
+  }
+
+  // The next select waits until Release.
+  void HoldNextSelect() {
+    std::lock_guard lock(FHoldLock);
+    FHold = true;
+    FRelease = false;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(FHoldLock);
+      FHold = false;
+      FRelease = true;
+    }
+    FReleased.notify_all();
+  }
+  // Runs AStep among the events the program lets through while it waits for the service,
+  // once the service holds the select; ADone stops the watch.
+  void WhenHeld(std::function<void()> AStep, const bool& ADone) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, AStep, &ADone] {
+          if (ADone) return;
+          Holding ? AStep() : WhenHeld(AStep, ADone);
+        },
+        Qt::QueuedConnection);
+  }
+
+  std::atomic<bool> Holding{false};
+
+ private:
+  std::mutex FHoldLock;
+  std::condition_variable FReleased;
+  bool FHold = false;
+  bool FRelease = false;
+};
+
+// Counts the resizes of a widget that arrive while the service holds a select.
+class TSHeldResizeCounter : public QObject {
+ public:
+  explicit TSHeldResizeCounter(const std::atomic<bool>& AHolding) : FHolding(AHolding) {}
+  int Resizes = 0;
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Resize && FHolding) ++Resizes;
+    return QObject::eventFilter(AWatched, AEvent);
+  }
+
+ private:
+  const std::atomic<bool>& FHolding;
+};
+
+// F5 on the view page: the response closes and its select waits for the service, which
+// holds it; meanwhile the window system resizes the main window, and the program, which
+// lets such events through while it waits, lays out and paints the view of the closed
+// response. Once the service answers, the view shows the database's figures.
+TEST_F(HeldSelectViews, AResizeWhileTheServiceHoldsTheSelectReadsNothingFreed) {
+  TSHeldResizeCounter counter(Holding);
+  SheetFrame()->installEventFilter(&counter);
+  bool done = false;
+  bool released = false;
+  // Once held: the resize, then the release once the sheet frame followed it (or after
+  // enough turns of the wait that it never will).
+  const std::function<void(int)> releaseWhenResized = [&](int ATurnsLeft) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&, ATurnsLeft] {
+          if (counter.Resizes > 0 || ATurnsLeft == 0) {
+            released = true;
+            Release();
+          } else {
+            releaseWhenResized(ATurnsLeft - 1);
+          }
+        },
+        Qt::QueuedConnection);
+  };
+  bool closedWhileHeld = false;
+  WhenHeld(
+      [&] {
+        closedWhileHeld = !Response().States.Contains(TSObjectState::osOpened);
+        const QRect geometry = Main->geometry();
+        QWindowSystemInterface::handleGeometryChange(Main->windowHandle(), geometry.adjusted(0, 0, 80, 60));
+        releaseWhenResized(200);
+      },
+      done);
+  ASSERT_TRUE(AntiFreeze().Active()) << "the window waits for the service without running events";
+  HoldNextSelect();
+  Choose("mniRefreshViewFrame");
+  done = true;
+  Release();
+  DrainDeferredMessages();
+  SheetFrame()->removeEventFilter(&counter);
+  EXPECT_TRUE(released) << "the service never held the select";
+  EXPECT_TRUE(closedWhileHeld) << "the held select was not the closed response's";
+  EXPECT_GE(counter.Resizes, 1) << "the sheet frame followed the main window during the wait";
+  const QStringList said = Ui.TakeShownTexts();
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+  ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView);
+  EXPECT_EQ(ShownRegionAmounts(), Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClosedResponseViews, testing::Values(false, true),

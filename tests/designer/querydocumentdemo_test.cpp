@@ -59,6 +59,7 @@
 #include "support/responsesheetreader.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
+#include "support/templatequery.h"
 #include "requestframedriver.h"
 
 using namespace Qt::StringLiterals;
@@ -325,6 +326,7 @@ TEST_P(QueryDocumentDemo, AQueryDesignedByHandShowsTheDatabasesFiguresForBothYea
   // A new query on the sales template, opened as the explorer's choice opens it.
   auto* tpl = static_cast<TSKernelObject*>(Sales()->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
   ASSERT_NE(tpl, nullptr);
+  ForgetStoredQuery(tpl);
   Main->OpenKernelObjects({tpl});
   auto* window = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
   ASSERT_NE(window, nullptr) << Ui.DialogTexts().join(u'\n').toStdString();

@@ -22,6 +22,7 @@
 #include "shell/formfiledocument.h"
 #include "support/requestdesigner.h"
 #include "support/scripteddocumenthost.h"
+#include "support/templatequery.h"
 
 namespace ulmaro::test {
 
@@ -49,8 +50,10 @@ struct TSQueryWindowFixture {
     Path = Folder.filePath(QStringLiteral("regioni.sqry"));
     {
       TSQueryFile author;
-      auto* tpl = Designer.Datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE"));
-      if (!author.LoadFromKernelObject(static_cast<TSKernelObject*>(tpl))) return;
+      auto* tpl = static_cast<TSKernelObject*>(
+          Designer.Datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
+      ForgetStoredQuery(tpl);
+      if (!author.LoadFromKernelObject(tpl)) return;
       TSRequest& request = *author.GetQuery()->Request;
       request.LevelEntities.Add(Designer.Datamart->Library->Dimensions.FindByCode(QStringLiteral("REGIONE")));
       request.QuantityEntities.Add(Designer.Datamart->Library->Measures.FindByCode(QStringLiteral("IMPORTO")));

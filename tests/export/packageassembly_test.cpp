@@ -74,6 +74,7 @@
 #include "support/scriptedtasksink.h"
 #include "support/scripteddocumenthost.h"
 #include "support/scriptedui.h"
+#include "support/templatequery.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -522,6 +523,7 @@ TEST_F(PackageAssemblyDemo, CreatePackageSavesAViewOnlyDocumentAndACancelSavesNo
   ASSERT_NE(Source, nullptr);
   auto owned = std::make_unique<TSQueryFile>();
   TSQueryFile& queryFile = *owned;
+  ForgetStoredQuery(Template());
   ASSERT_TRUE(queryFile.LoadFromKernelObject(Template()));
   ASSERT_TRUE(Run(*queryFile.GetQuery(), {{u"REGIONE"}, {u"IMPORTO"}}));
   queryFile.PackagePrefs->Permissions = {TSPermission::peSave, TSPermission::pePrint};
@@ -650,6 +652,7 @@ TEST_F(PackageAssemblyDemo, WithoutAChosenLocalizationThePackageTakesTheActiveOn
   const quint32 defaultId = LocalizeAmount();
   Source->SetActiveLocalization(Source->AcquireLocalization(2057));
   auto owned = std::make_unique<TSQueryFile>();
+  ForgetStoredQuery(Template());
   ASSERT_TRUE(owned->LoadFromKernelObject(Template()));
   ASSERT_TRUE(Run(*owned->GetQuery(), {{u"REGIONE"}, {u"IMPORTO"}}));
   ASSERT_EQ(owned->PackagePrefs->LocalizationLocaleId, 0u);
@@ -671,6 +674,7 @@ TEST_F(PackageAssemblyDemo, AFailedWriteLeavesTheEarlierPackageAndSaysSo) {
   Source = Demo.OpenDatamart(Home.Folder.path());
   ASSERT_NE(Source, nullptr);
   auto owned = std::make_unique<TSQueryFile>();
+  ForgetStoredQuery(Template());
   ASSERT_TRUE(owned->LoadFromKernelObject(Template()));
   ASSERT_TRUE(Run(*owned->GetQuery(), {{u"REGIONE", u"CATEGORIA"}, {u"IMPORTO"}}));
   const QString path = Folder.filePath(u"full.spkg"_s);

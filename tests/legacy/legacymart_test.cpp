@@ -84,7 +84,7 @@ TEST(LegacyMart, ReadsEveryKindOfRecordAndResolvesItsReferences) {
   ASSERT_TRUE(customer && region && amount && margin && date);
   // A unit index after a measure type of -1 is not read (the fixture holds 99 there).
   EXPECT_EQ(customer->UnitOfMeasure, nullptr);
-  EXPECT_EQ(customer->DisplayFormat, u"@"_s);
+  EXPECT_EQ(customer->DisplayFormat, u"%s"_s);
   EXPECT_EQ(customer->DataType, TSDataType::dtVarChar);
   EXPECT_EQ(customer->LookupTable, mart.Tables[0]);
   EXPECT_EQ(customer->AttributeTable, mart.Tables[0]);
@@ -98,13 +98,14 @@ TEST(LegacyMart, ReadsEveryKindOfRecordAndResolvesItsReferences) {
   EXPECT_EQ(date->DataType, TSDataType::dtDateTime);
   EXPECT_EQ(amount->Kind, 1);
   EXPECT_EQ(amount->Family, sales);
-  EXPECT_EQ(amount->Parent, customer);
+  EXPECT_EQ(amount->Parent, nullptr);
   EXPECT_EQ(amount->UnitOfMeasure, currency->UnitOfMeasures[1]);
   EXPECT_TRUE(amount->CompareAbs);
   EXPECT_TRUE(amount->ComparePerc);
   EXPECT_FALSE(amount->CompareDelta);
   EXPECT_EQ(margin->Expression, u"IMPORTO*0.1"_s);
   EXPECT_TRUE(margin->CompareDelta);
+  EXPECT_EQ(margin->Parent, customer);  // a calculated measure exclusive to the customer
 
   // Fields are numbered 10, 20, 30 whatever the file says.
   const TQTable* facts = mart.Tables[1];

@@ -248,8 +248,8 @@ TEST_F(LegacyPackage, SaveWithoutPackageServicesFails) {
   EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"mensile.spkg"_s)) << Dialogs();
 }
 
-// The totals of the customers' block of the answer, by key. (The amount is exclusive to the
-// customer: the datamart sums it at no level above.)
+// The totals of the customers' block of the answer (the second; the first holds the grand
+// total), by key.
 std::map<std::string, double> BlockTotals(TSQuery& AQuery) {
   std::map<std::string, double> totals;
   if (!AQuery.Response || !AQuery.Response->Shot || AQuery.Response->Shot->DataStacks.empty()) return totals;

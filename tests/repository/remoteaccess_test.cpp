@@ -248,7 +248,7 @@ TEST_P(RemoteAccess, TheBreakKeyEndsARemoteSelect) {
   presser.join();
   dataAccess.BreakKey = false;
   DrainDeferredMessages();
-  EXPECT_EQ(ui.Dialogs.size(), dialogs);
+  EXPECT_EQ(ui.Dialogs.size(), dialogs) << ui.DialogTexts().join(u'|').toStdString();
   EXPECT_TRUE(client->Connected());
   // The break travels on the new connection after the login was restored.
   for (int i = 0; i < 500; ++i) {

@@ -28,6 +28,7 @@
 #include "shellfixture.h"
 #include "support/demohome.h"
 #include "support/scriptedui.h"
+#include "support/templatequery.h"
 #include "support/xvfb.h"
 
 using namespace Qt::StringLiterals;
@@ -80,8 +81,10 @@ bool WriteSalesByRegionQuery(const QString& AHome, const QString& APath) {
   TSDatamart* datamart = demo.OpenDatamart(AHome);
   if (!datamart) return false;
   TSQueryFile author;
-  auto* tpl = datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE"));
-  if (!author.LoadFromKernelObject(static_cast<TSKernelObject*>(tpl))) return false;
+  auto* tpl =
+      static_cast<TSKernelObject*>(datamart->Presentation->Templates.FindByCode(QStringLiteral("VENDITE_REGIONE")));
+  ForgetStoredQuery(tpl);
+  if (!author.LoadFromKernelObject(tpl)) return false;
   TSRequest& request = *author.GetQuery()->Request;
   request.LevelEntities.Add(datamart->Library->Dimensions.FindByCode(QStringLiteral("REGIONE")));
   request.QuantityEntities.Add(datamart->Library->Measures.FindByCode(QStringLiteral("IMPORTO")));

@@ -1,8 +1,9 @@
 // The repository explorer on the demo as the program's folder holds it, logged in by the
 // scripted login as "Admin" or as "Commerciale": the tree of the data warehouse, its one
-// datamart and its groups, the bodies, the command masks, connecting as another user;
-// and on small fixtures, the data warehouse without datamarts (9718) and the datamart that
-// does not open (9356).
+// datamart and its groups, the bodies, the command masks, connecting as another user; the
+// demo's template chosen from the main window's explorer, opening on the query its name
+// says; and on small fixtures, the data warehouse without datamarts (9718) and the datamart
+// that does not open (9356).
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,10 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <map>
 
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
@@ -25,8 +30,17 @@
 #include "repository/presentation.h"
 #include "repository/theme.h"
 #include "repository/user.h"
+#include "demodatabase.h"
+#include "foundation/datetime.h"
+#include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
+#include "query/query.h"
 #include "query/queryfile.h"
+#include "query/request.h"
+#include "query/response.h"
+#include "query/responsesheet.h"
+#include "query/scenery.h"
+#include "repository/library.h"
 #include "shell/explorer.h"
 #include "shell/guide.h"
 #include "shell/login.h"
@@ -34,6 +48,7 @@
 #include "notedocument.h"
 #include "shellfixture.h"
 #include "support/dataaccessenvironment.h"
+#include "support/responsesheetreader.h"
 
 namespace {
 
@@ -501,5 +516,129 @@ TEST(ExplorerOnFixtures, ADataWarehouseWithoutDatamartsClosesAgainAndOneThatFail
   EXPECT_EQ(ui.DialogTexts(), QStringList({GetEventMessage(9718), GetEventMessage(9356, {mart->GetDescription()})}));
   TfrmExplorer::RepositoryTreeBuilt() = false;
 }
+
+// The amounts of 2011 as SQLite sums them on the demo's database file: by region and
+// category (keys "region/category") and by region (keys "region").
+std::map<QString, double> SalesOf2011ByRegionAndCategory(const QString& ADatabasePath) {
+  std::map<QString, double> sums;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(ADatabasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << ADatabasePath.toStdString();
+    sqlite3_close(db);
+    return sums;
+  }
+  const QByteArray from =
+      "from VENDITE V join CLIENTI C on C.COD_CLIENTE = V.COD_CLIENTE "
+      "join PROVINCE P on P.COD_PROVINCIA = C.COD_PROVINCIA "
+      "join ARTICOLI A on A.COD_ARTICOLO = V.COD_ARTICOLO "
+      "join SOTTOCATEGORIE S on S.COD_SOTTOCATEGORIA = A.COD_SOTTOCATEGORIA "
+      "where V.GIORNO >= '2011-01-01' and V.GIORNO < '2012-01-01' ";
+  for (const QByteArray& select : {"select P.COD_REGIONE, S.COD_CATEGORIA, sum(V.IMPORTO) " + from + "group by 1, 2",
+                                  "select P.COD_REGIONE, null, sum(V.IMPORTO) " + from + "group by 1"}) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, select.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sqlite3_errmsg(db) << ": " << select.toStdString();
+      break;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      QStringList keys;
+      for (int column = 0; column < 2; ++column)
+        if (sqlite3_column_type(statement, column) != SQLITE_NULL)
+          keys << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))).trimmed();
+      sums[keys.join(u'/')] = sqlite3_column_double(statement, 2);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return sums;
+}
+
+// The demo's template, chosen the way the user chooses it (Esplora, then "Modelli", then the
+// template opened from the explorer's window), opens a query on what its name says: the
+// regions, then the categories, by the amount sold; run over 2011 it shows the database's
+// sums. The salesman, whose profile leaves out costs and agents, sees the same query.
+class SalesTemplateFromTheExplorer : public ExplorerOnTheDemo, public testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(SalesTemplateFromTheExplorer, OpensOnTheAmountsByRegionAndCategory) {
+  TSNoteWindows windows;
+  // As the program does at start-up: templates open through the query model.
+  InstallKernelObjectModel();
+  InstallDisplays();
+  User = QString::fromUtf16(GetParam());
+  Start(User);
+  QString chosen;
+  SetShellDialogScript([&](TfrmDialogForm& AForm) {
+    auto* explorer = dynamic_cast<TfrmExplorer*>(&AForm);
+    if (!explorer) return Login(AForm);
+    TfrmExplorer& E = *explorer;
+    Focus(E, E.vtvRepository, E.FindGroupNode(Mart(), TSRepositoryObjectKind::rokTemplate));
+    ASSERT_TRUE(E.vtvTemplates->isVisible());
+    ASSERT_EQ(E.vtvTemplates->RootNode()->ChildCount(), 1);
+    TSVirtualNode* tpl = E.vtvTemplates->RootNode()->Child(0);
+    chosen = Text(E, E.vtvTemplates, tpl);
+    Focus(E, E.vtvTemplates, tpl);
+    E.mniOpen->trigger();
+  });
+  Main->UpdateBar();
+  QAction* explore = Main->Command(u"mniExplorer"_s);
+  ASSERT_TRUE(explore && explore->isEnabled());
+  explore->trigger();
+  SetShellDialogScript(nullptr);
+  EXPECT_EQ(chosen, u"Vendite per regione e categoria"_s);
+  ASSERT_EQ(CustomForms().size(), 1) << Ui.DialogTexts().join(u'\n').toStdString();
+  auto& file = dynamic_cast<TSQueryFile&>(static_cast<TfrmNoteWindow*>(CustomForms().first())->File());
+  TSQuery& query = *file.GetQuery();
+  ASSERT_NE(query.KernelObject, nullptr);
+  EXPECT_EQ(query.KernelObject->GetCode(), u"VENDITE_REGIONE"_s);
+
+  // The levels and the measure, as the design page names them.
+  TSRequest& request = *query.Request;
+  const auto descriptions = [](const TSList& AList) {
+    QStringList result;
+    for (TSObject* item : AList) result << static_cast<TSCaptionObject*>(item)->GetDescription();
+    return result;
+  };
+  EXPECT_EQ(descriptions(request.LevelEntities), (QStringList{u"Regione"_s, u"Categoria"_s}))
+      << descriptions(request.LevelEntities).join(u", "_s).toStdString();
+  EXPECT_EQ(descriptions(request.QuantityEntities), QStringList{u"Importo venduto"_s})
+      << descriptions(request.QuantityEntities).join(u", "_s).toStdString();
+
+  // Run over 2011, as the user picks it on the time bar.
+  request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+  query.Response->CheckHasResponseSheets();
+  ASSERT_TRUE(file.Execute()) << Ui.DialogTexts().join(u'\n').toStdString();
+  ASSERT_GT(query.Response->ResponseSheets.Count(), 0);
+  auto& sheet = *static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
+  ASSERT_TRUE(sheet.Opened());
+  sheet.LinkDisplays();
+  std::map<QString, double> shown;
+  for (const auto& [text, entry] : TSResponseSheetReader(sheet).Read(false)) {
+    const TSSheetCellKey& key = entry.first;
+    if (key.DisplayKind != TSDisplayKind::dkDataCell || key.Value != u"IMPORTO"_s ||
+        key.SectionKind != TSSectionKind::sckPrimary || key.Row.isEmpty() || entry.second.Blank())
+      continue;
+    QStringList row;
+    for (const QString& item : key.Row) row << item.trimmed();
+    shown[row.join(u'/')] = entry.second.Number;
+  }
+  const std::map<QString, double> expected =
+      SalesOf2011ByRegionAndCategory(DemoDatabasePath(Home.filePath(u"Demo"_s)));
+  // Every region with every category it sold, and the regions' subtotals.
+  ASSERT_GT(expected.size(), 4u);
+  EXPECT_EQ(shown.size(), expected.size());
+  for (const auto& [key, amount] : expected) {
+    const auto found = shown.find(key);
+    if (found == shown.end()) {
+      ADD_FAILURE() << "no amount shown for " << key.toStdString();
+      continue;
+    }
+    EXPECT_NEAR(found->second, amount, 0.005) << key.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, SalesTemplateFromTheExplorer, testing::Values(u"Admin", u"Commerciale"),
+                         [](const testing::TestParamInfo<const char16_t*>& AInfo) {
+                           return QString::fromUtf16(AInfo.param).toStdString();
+                         });
 
 }  // namespace

@@ -57,6 +57,7 @@
 #include "support/scriptedshell.h"
 #include "support/scriptedform.h"
 #include "support/secretbytes.h"
+#include "support/templatequery.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ class PackageDialogDemo : public TSMainWindowOnTheDemo {
     EXPECT_TRUE(DocumentHost().OpenDatawarehouse(Demo, {}, {}));
     EXPECT_TRUE(DocumentHost().OpenDatamart(Sales()));
     Query = std::make_unique<TSQueryFile>();
+    ForgetStoredQuery(SalesTemplate());
     EXPECT_TRUE(SalesTemplate() && Query->LoadFromKernelObject(SalesTemplate()));
     TSQuery& query = *Query->GetQuery();
     EXPECT_TRUE(query.Open());

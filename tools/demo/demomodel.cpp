@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "demonames.h"
+#include "query/query.h"
+#include "query/request.h"
 #include "repository/access.h"
 #include "repository/catalog.h"
 #include "repository/connection.h"
@@ -343,7 +345,7 @@ class TSDemoModelBuilder {
   }
 
   // The explorer's trees: products, customers and the sales organisation in folders, and a
-  // template that opens on articles by region.
+  // template that opens on the amounts sold by region and category.
   void BuildPresentation() {
     TSPresentation& presentation = *FDatamart.Presentation;
     presentation.AddMeasurementDescription = true;
@@ -351,6 +353,10 @@ class TSDemoModelBuilder {
     byRegion->SetCode(u"VENDITE_REGIONE"_s);
     byRegion->SetDescription(u"Vendite per regione e categoria"_s);
     byRegion->Theme = FTheme;
+    // The query the template stores is what a new query on it starts from: what its name says.
+    TSRequest& request = *AcquireQuery(*byRegion)->Request;
+    for (const QString& level : {u"REGIONE"_s, u"CATEGORIA"_s}) request.LevelEntities.Add(FDimensions[level]);
+    request.QuantityEntities.Add(FMeasures[u"IMPORTO"_s]);
     const auto folder = [&](TSLayoutRoot& ARoot, const QString& ACaption, const QStringList& ACodes,
                             const auto& AObjects) {
       TSLayoutFolder* result = ARoot.AddLayoutFolder();

@@ -1,0 +1,195 @@
+// The design page as the user first sees it, opened through the main window on the demo: the
+// levels tree ends where the splitter and the quantities tree begin, with no empty band
+// between the levels' rows and the measures, for the first document and for the ones that
+// follow, before the view page was ever shown.
+#include <QFile>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "designer/pageframehost.h"
+#include "designer/queryform.h"
+#include "designer/queryframe.h"
+#include "designer/requestframe.h"
+#include "formats/customfile.h"
+#include "formats/documenthost.h"
+#include "formats/userprefs.h"
+#include "foundation/product.h"
+#include "legacy/legacyfile.h"
+#include "platform/registry.h"
+#include "query/installdisplays.h"
+#include "query/kernelobjectmodel.h"
+#include "repository/datamart.h"
+#include "repository/datawarehouse.h"
+#include "repository/kernelobject.h"
+#include "repository/presentation.h"
+#include "shell/pellam.h"
+#include "support/demohome.h"
+#include "support/scriptedshell.h"
+#include "support/scriptedui.h"
+#include "support/testenv.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ulmaro::test {
+namespace {
+
+class DesignPageLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SQLiteHome().Written) << SQLiteHome().Error.toStdString();
+    // As the program does at start-up.
+    InstallKernelObjectModel();
+    InstallDisplays();
+    InstallDesigner();
+    InstallLegacyFiles();
+    FSavedHomePath = Product().HomePath;
+    Product().HomePath = SQLiteHome().Folder.path();
+    // A new user's window: what an earlier one saved is forgotten.
+    TSRegistry registry;
+    for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
+      registry.DeleteKey(Product().RegistryKey(key));
+    Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+    ASSERT_TRUE(Main->Init());
+    TSGUIPrefsOptions& options = Main->UserPrefs().GUIPrefs.Options;
+    options.Include(TSGUIPrefsOption::gpoActivateDemo);
+    options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
+    Main->resize(1400, 950);
+    Main->show();
+    ASSERT_TRUE(Main->Open());
+    for (TSDatawarehouse* datawarehouse : Main->Datawarehouses())
+      if (datawarehouse->IsDemo) Demo = datawarehouse;
+    ASSERT_NE(Demo, nullptr);
+    Shell = std::make_unique<TSScriptedShell>();
+    Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
+    ASSERT_TRUE(DocumentHost().OpenDatawarehouse(Demo, {}, {}));
+    ASSERT_TRUE(DocumentHost().OpenDatamart(Sales()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  }
+  void TearDown() override {
+    SetLegacyFileReader({});
+    Shell.reset();
+    Main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UninstallDesigner();
+    if (!FSavedHomePath.isNull()) Product().HomePath = FSavedHomePath;
+  }
+
+  TSDatamart* Sales() const { return static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart))); }
+
+  // A new query on the template, as the explorer's choice opens it: the window the main
+  // window made, on its design page.
+  TfrmQuery* OpenTemplate(const QString& ACode) {
+    auto* tpl = static_cast<TSKernelObject*>(Sales()->Presentation->Templates.FindByCode(ACode));
+    EXPECT_NE(tpl, nullptr) << ACode.toStdString();
+    if (!tpl) return nullptr;
+    Main->OpenKernelObjects({tpl});
+    auto* window = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+    EXPECT_NE(window, nullptr) << Ui.DialogTexts().join(u'\n').toStdString();
+    // What the screen shows once the queued layouts and paints are done.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return window;
+  }
+
+  // The levels tree on the page reaches down to the splitter's handle and the quantities
+  // tree starts right below it, and the levels tree is no higher than its rows need: at most
+  // four rows, or its rows when more, and the frame's margin; the rest goes to the quantities.
+  static void ExpectLevelsMeetQuantities(TSRequestFrame& ADesign, const char* AWhat) {
+    SCOPED_TRACE(AWhat);
+    ASSERT_TRUE(ADesign.isVisible());
+    QSplitter& right = *ADesign.RightSplitter();
+    TSVirtualTree& levels = *ADesign.vtvLevels;
+    TSVirtualTree& quantities = *ADesign.vtvQuantities;
+    const QRect levelsBox(levels.mapTo(&ADesign, QPoint(0, 0)), levels.size());
+    const QRect quantitiesBox(quantities.mapTo(&ADesign, QPoint(0, 0)), quantities.size());
+    const QRect splitterBox(right.mapTo(&ADesign, QPoint(0, 0)), right.size());
+    // The two trees fill the splitter's height between them, with its handle's width between.
+    EXPECT_EQ(levelsBox.top(), splitterBox.top());
+    EXPECT_EQ(quantitiesBox.bottom(), splitterBox.bottom());
+    EXPECT_LE(quantitiesBox.top() - levelsBox.bottom() - 1, right.handleWidth())
+        << "levels " << levelsBox.top() << "-" << levelsBox.bottom() << ", quantities " << quantitiesBox.top() << "-"
+        << quantitiesBox.bottom();
+    // The empty band below the last level's row: the rows of four levels less the rows shown,
+    // and the margin, at most.
+    const int rowHeight = levels.DefaultNodeHeight();
+    const int rows = levels.RootNode()->ChildCount();
+    int lastRowBottom = 0;
+    for (const auto& child : levels.RootNode()->Children)
+      lastRowBottom = std::max(lastRowBottom, levels.visualRect(levels.Model().IndexOf(child.get())).bottom() + 1);
+    const int emptyBand = levels.viewport()->height() - lastRowBottom;
+    const int allowed = std::max(4 - rows, 0) * rowHeight + ADesign.Margin() + levels.frameWidth() * 2;
+    EXPECT_LE(emptyBand, allowed) << "levels tree " << levelsBox.height() << " px high for " << rows << " rows of "
+                                  << rowHeight << " px; splitter " << splitterBox.height() << " px";
+    // The quantities keep the rest: at least two rows.
+    EXPECT_GE(quantitiesBox.height(), 2 * rowHeight);
+  }
+
+  TSScriptedMessageUI Ui;
+  std::unique_ptr<TfrmPellam> Main;
+  std::unique_ptr<TSScriptedShell> Shell;
+  TSDatawarehouse* Demo = nullptr;
+
+ private:
+  QString FSavedHomePath;
+};
+
+// The first document and a second one opened after it, each shown on its design page as it
+// opens (the view page never shown), and the second one's window made taller.
+TEST_F(DesignPageLayout, TheLevelsTreeEndsAtTheQuantitiesOnEveryNewDocumentsDesignPage) {
+  TfrmQuery* first = OpenTemplate(u"VENDITE_REGIONE"_s);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->QueryFrame->PageMode(), TSPageMode::pmDesign);
+  ExpectLevelsMeetQuantities(*first->QueryFrame->RequestFrame, "first document");
+
+  TfrmQuery* second = OpenTemplate(u"VENDITE_REGIONE"_s);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  ASSERT_EQ(second->QueryFrame->PageMode(), TSPageMode::pmDesign);
+  ExpectLevelsMeetQuantities(*second->QueryFrame->RequestFrame, "second document");
+
+  // The user makes the window taller: the levels keep their height, the quantities take the
+  // new room.
+  const int levelsHeight = second->QueryFrame->RequestFrame->vtvLevels->height();
+  const int quantitiesHeight = second->QueryFrame->RequestFrame->vtvQuantities->height();
+  const int windowHeight = second->height();
+  if (second->isMaximized())
+    Main->resize(Main->width(), Main->height() + 150);
+  else
+    second->resize(second->width(), second->height() + 150);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_GT(second->height(), windowHeight);
+  ExpectLevelsMeetQuantities(*second->QueryFrame->RequestFrame, "taller window");
+  EXPECT_EQ(second->QueryFrame->RequestFrame->vtvLevels->height(), levelsHeight);
+  EXPECT_EQ(second->QueryFrame->RequestFrame->vtvQuantities->height(),
+            quantitiesHeight + second->height() - windowHeight);
+}
+
+// A query of the previous version opened by the user after a new one, on its design page.
+TEST_F(DesignPageLayout, TheLevelsTreeEndsAtTheQuantitiesOnAPreviousVersionsQueryOpenedSecond) {
+  TfrmQuery* first = OpenTemplate(u"VENDITE_REGIONE"_s);
+  ASSERT_NE(first, nullptr);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"vendite.zqf"_s);
+  ASSERT_TRUE(QFile::copy(TestDataPath(u"legacy/query_demo.zqf"_s), path));
+  ASSERT_TRUE(Main->OpenCustomFile(path, false, false)) << Ui.DialogTexts().join(u'\n').toStdString();
+  auto* window = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window, first);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window->QueryFrame->PageMode(), TSPageMode::pmDesign);
+  TSRequestFrame& design = *window->QueryFrame->RequestFrame;
+  ASSERT_EQ(design.vtvLevels->RootNode()->ChildCount(), 2);  // the region and the province
+  ExpectLevelsMeetQuantities(design, "previous version's query");
+  window->CustomFormFile()->SetModified(false);
+}
+
+}  // namespace
+}  // namespace ulmaro::test
