@@ -21,6 +21,9 @@
 
 namespace ulmaro::test {
 
+// Ten minutes: longer than any select a test holds.
+inline constexpr qint32 ServiceExecTimeOutMSecs = 600000;
+
 class TSWarehouseService {
  public:
   // Serves the folder AHome; ADatabase (configured by the caller) is the DBMS the selects
@@ -45,6 +48,11 @@ class TSWarehouseService {
       return Store->ReadUser(AUserCode, entry) == 0 && VerifyPasswordHash(entry.PasswordHash, APassword);
     };
     Engine = CreateLanEngine(Database.get());
+    // The service stands for another process: its engine must not watch this process's
+    // break key, which is the client's (it would cancel the select itself and answer an
+    // error before the client's break is seen). A time-out beyond any test's select puts
+    // its watcher on the clock; a select is broken here only through Break.
+    Engine->SetExecTimeOut(ServiceExecTimeOutMSecs);
     Service.Select = [this](const QString&, const QString& ASelect) {
       TSRemoteAccessService::TSSelectAnswer answer;
       std::lock_guard lock(Lock);
