@@ -464,7 +464,6 @@ std::vector<TSDrawSeries*> TSTeeChart::SeriesInPaintOrder() const {
 
 void TSTeeChart::LayoutSeries() {
   if (!HasAxes()) {
-    const QRect pies = FChartRect;
     for (const auto& sp : FSeries) {
       TSDrawSeries& s = *sp;
       s.CircleRect = QRect();
@@ -472,30 +471,7 @@ void TSTeeChart::LayoutSeries() {
       s.SliceSweep.assign(s.Count(), 0);
       if (s.Kind != TSChartSeriesKind::cskPie || !s.Active) continue;
       if (s.Tag && s.Tag->Hidden) continue;
-      QRect cell = s.Tag && !s.Tag->ChartRect.isEmpty() ? s.Tag->ChartRect : pies;
-      // Room for the marks around the pie; in a small cell the pie keeps at least half of it.
-      if (s.Marks.Visible) {
-        const int room = std::min(ChartTextLineHeight(s.Marks.Font) + s.Marks.Callout.Length + s.Marks.Callout.Distance,
-                                  std::max(0, std::min(cell.width(), cell.height())) / 4);
-        cell.adjust(room, room, -room, -room);
-      }
-      if (View3DOptions.View3D) cell.setBottom(cell.bottom() - s.PieDepth);
-      int w = std::max(1, cell.width()), h = std::max(1, cell.height());
-      if (s.Circled) w = h = std::min(w, h);
-      if (s.CustomXRadius > 0) w = std::min(w, 2 * s.CustomXRadius);
-      if (s.CustomYRadius > 0 && !View3DOptions.View3D) h = std::min(h, 2 * s.CustomYRadius);
-      if (View3DOptions.View3D) h = std::max(1, RoundLength(w * 0.55));
-      s.CircleRect = QRect(cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2, w, h);
-      double total = 0;
-      for (int i = 0; i < s.Count(); ++i)
-        if (!s.IsNull(i)) total += std::abs(s.Values[i]);
-      double angle = s.RotationAngle;
-      for (int i = 0; i < s.Count(); ++i) {
-        const double sweep = total > 0 && !s.IsNull(i) ? std::abs(s.Values[i]) / total * 360 : 0;
-        s.SliceStart[i] = angle;
-        s.SliceSweep[i] = sweep;
-        angle += sweep;
-      }
+      LayoutPie(s);
     }
     return;
   }
@@ -582,73 +558,51 @@ void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
   marks.ArrowFrom.assign(n, QPoint());
   if (static_cast<int>(marks.Items.size()) < n) marks.Items.resize(n);
   if (ASeries.Tag) ASeries.Tag->VisibleMarks.SetSize(n);
+  if (ASeries.Kind == TSChartSeriesKind::cskPie) {
+    PlacePieMarks(ASeries);
+    return;
+  }
   const QFontMetricsF metrics(marks.Font.ToQFont());
-  const int pad = 2;
   const int arrow = marks.Callout.Length + marks.Callout.Distance;
   const bool horizontal = FChartKind == TSChartKind::ckHorizontal;
   for (int i = 0; i < n; ++i) {
-    if (ASeries.IsNull(i)) continue;
-    // Points off the item page have no mark (pies show every point).
-    if (ASeries.Kind != TSChartSeriesKind::cskPie && (i >= int(ASeries.PointShown.size()) || !ASeries.PointShown[i]))
-      continue;
-    const QString text = ASeries.MarkText(i, FormatSettings);
-    if (text.isEmpty()) continue;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    double w = 0;
-    for (const QString& line : lines) w = std::max(w, metrics.horizontalAdvance(line));
-    int symbol = marks.SymbolVisible ? static_cast<int>(metrics.height()) : 0;
-    const QSize size(static_cast<int>(std::ceil(w)) + 2 * pad + symbol + (symbol ? marks.Items[i].TextOffset : 0),
-                     static_cast<int>(std::ceil(metrics.height())) * static_cast<int>(lines.size()) + 2 * pad);
+    // Points off the item page have no mark.
+    if (ASeries.IsNull(i) || i >= int(ASeries.PointShown.size()) || !ASeries.PointShown[i]) continue;
+    const QSize size = MarkSize(ASeries, i, metrics);
+    if (size.isEmpty()) continue;
     QPoint from, to;
-    if (ASeries.Kind == TSChartSeriesKind::cskPie) {
-      if (ASeries.CircleRect.isEmpty()) continue;
-      const double mid = (ASeries.SliceStart[i] + ASeries.SliceSweep[i] / 2) * M_PI / 180;
-      const QPointF c = QRectF(ASeries.CircleRect).center();
-      const double rx = ASeries.CircleRect.width() / 2.0, ry = ASeries.CircleRect.height() / 2.0;
-      from = QPointF(c.x() + std::cos(mid) * rx, c.y() - std::sin(mid) * ry).toPoint();
-      to = QPointF(c.x() + std::cos(mid) * (rx + arrow), c.y() - std::sin(mid) * (ry + arrow)).toPoint();
-      QRect rect(QPoint(0, 0), size);
-      rect.moveCenter(to);
-      if (std::cos(mid) > 0.3) rect.moveLeft(to.x());
-      if (std::cos(mid) < -0.3) rect.moveRight(to.x());
-      if (std::sin(mid) > 0.3) rect.moveBottom(to.y());
-      if (std::sin(mid) < -0.3) rect.moveTop(to.y());
-      marks.Positions[i] = rect;
+    const bool negative = ASeries.Values[i] < 0;
+    if (ASeries.Kind == TSChartSeriesKind::cskBar) {
+      const QRectF bar = ASeries.BarRects[i];
+      if (horizontal)
+        from = QPoint(RoundLength(negative ? bar.left() : bar.right()), RoundLength(bar.center().y()));
+      else
+        from = QPoint(RoundLength(bar.center().x()), RoundLength(negative ? bar.bottom() : bar.top()));
     } else {
-      if (!ASeries.PointShown[i]) continue;
-      const bool negative = ASeries.Values[i] < 0;
-      if (ASeries.Kind == TSChartSeriesKind::cskBar) {
-        const QRectF bar = ASeries.BarRects[i];
-        if (horizontal)
-          from = QPoint(RoundLength(negative ? bar.left() : bar.right()), RoundLength(bar.center().y()));
-        else
-          from = QPoint(RoundLength(bar.center().x()), RoundLength(negative ? bar.bottom() : bar.top()));
-      } else {
-        from = ASeries.LinePoints[i].toPoint();
-      }
-      QRect rect(QPoint(0, 0), size);
-      if (horizontal) {
-        to = from + QPoint(negative ? -arrow : arrow, 0);
-        rect.moveCenter(to);
-        if (negative)
-          rect.moveRight(to.x());
-        else
-          rect.moveLeft(to.x());
-      } else {
-        to = from + QPoint(0, negative ? arrow : -arrow);
-        rect.moveCenter(to);
-        if (negative)
-          rect.moveTop(to.y());
-        else
-          rect.moveBottom(to.y());
-      }
-      // In 3D a mark stands at the middle of its own series' depth.
-      const auto [front, back] = SeriesDepth(ASeries);
-      const QPoint lift = Calc3DPos(0, 0, FWidth3D ? RoundLength((front + back) / 2) : 0);
-      rect.translate(lift);
-      from += lift;
-      marks.Positions[i] = rect;
+      from = ASeries.LinePoints[i].toPoint();
     }
+    QRect rect(QPoint(0, 0), size);
+    if (horizontal) {
+      to = from + QPoint(negative ? -arrow : arrow, 0);
+      rect.moveCenter(to);
+      if (negative)
+        rect.moveRight(to.x());
+      else
+        rect.moveLeft(to.x());
+    } else {
+      to = from + QPoint(0, negative ? arrow : -arrow);
+      rect.moveCenter(to);
+      if (negative)
+        rect.moveTop(to.y());
+      else
+        rect.moveBottom(to.y());
+    }
+    // In 3D a mark stands at the middle of its own series' depth.
+    const auto [front, back] = SeriesDepth(ASeries);
+    const QPoint lift = Calc3DPos(0, 0, FWidth3D ? RoundLength((front + back) / 2) : 0);
+    rect.translate(lift);
+    from += lift;
+    marks.Positions[i] = rect;
     marks.ArrowFrom[i] = from;
   }
 }

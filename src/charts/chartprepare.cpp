@@ -712,10 +712,16 @@ void TSChart::PrepareTeeChartPies(TSChartPrepareRun& ARun) {
       distance += text + series.Marks.Callout.Length + series.Marks.Callout.Distance + gap;
     }
     QRect& legend = helper->LegendRect;
-    if (legendFormat.Alignment == TSLegendAlignment::lgaBottom)
-      legend.translate(0, -std::max(0, legend.top() - helper->YCenter - distance));
-    else
-      legend.translate(0, std::max(0, helper->YCenter - legend.bottom() - distance));
+    const bool bottom = legendFormat.Alignment == TSLegendAlignment::lgaBottom;
+    int shift = bottom ? std::max(0, legend.top() - helper->YCenter - distance)
+                       : std::max(0, helper->YCenter - legend.bottom() - distance);
+    // No nearer than the marks placed between it and the pie: it would cover them.
+    for (const QRect& mark : series.Marks.Positions)
+      if (!mark.isEmpty() && mark.left() <= legend.right() && mark.right() >= legend.left()) {
+        if (bottom && mark.bottom() < legend.top()) shift = std::min(shift, legend.top() - mark.bottom() - 1);
+        if (!bottom && mark.top() > legend.bottom()) shift = std::min(shift, mark.top() - legend.bottom() - 1);
+      }
+    legend.translate(0, bottom ? -shift : shift);
     helper->AnnotationTool.Bounds = legend;
   }
 }

@@ -255,6 +255,13 @@ class TSTeeChart {
   void LayoutMarks();
   void LayoutPies(const QRect& ARect);
   void PlaceMarksOf(TSDrawSeries& ASeries);
+  // A pie's cell: its helper's chart rectangle, else the pies' rectangle.
+  QRect PieCell(const TSDrawSeries& ASeries) const;
+  // A pie's circle and slices in its cell, with room for its marks.
+  void LayoutPie(TSDrawSeries& ASeries);
+  void PlacePieMarks(TSDrawSeries& ASeries);
+  // The size of a point's mark; empty when it has no text.
+  QSize MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontMetricsF& AMetrics) const;
   struct TSValueRange {
     double Min = 0, Max = 0;
     bool Any = false;

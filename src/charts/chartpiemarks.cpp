@@ -1,0 +1,192 @@
+// A pie in its cell with the places of its marks: the pie leaves its marks room within the
+// cell, each mark stands beyond its slice's rim on the slice's side, and a mark that meets
+// one placed before it moves outward while the cell has room. The larger slices are placed
+// first, so that a thin slice gives way to a large one; a mark with no room has no place.
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+#include "charts/serieshelper.h"
+#include "charts/teechart.h"
+
+namespace {
+
+// The 3D pie's top face is an ellipse this much lower than wide.
+constexpr double PieFlatness3D = 0.55;
+// A mark whose slice points this close to straight up or down stands above or below the
+// pie, where it may slide sideways within the cell without covering the pie.
+constexpr double SlidingMarkCosine = 0.3;
+// How many half lines a mark that meets another moves up or down at most.
+constexpr int SlidingMarkSteps = 12;
+
+// Where a mark of ASize stands for a slice whose middle is at AAngle (radians): its corner
+// at the end of the callout, the rest of it outward, so that it never covers its own pie.
+QRectF PieMarkRect(QPointF AAnchor, double AAngle, QSizeF ASize) {
+  QRectF rect(QPointF(), ASize);
+  if (std::cos(AAngle) >= 0)
+    rect.moveLeft(AAnchor.x());
+  else
+    rect.moveRight(AAnchor.x());
+  if (std::sin(AAngle) >= 0)
+    rect.moveBottom(AAnchor.y());
+  else
+    rect.moveTop(AAnchor.y());
+  return rect;
+}
+
+}  // namespace
+
+QRect TSTeeChart::PieCell(const TSDrawSeries& ASeries) const {
+  return ASeries.Tag && !ASeries.Tag->ChartRect.isEmpty() ? ASeries.Tag->ChartRect : FChartRect;
+}
+
+QSize TSTeeChart::MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontMetricsF& AMetrics) const {
+  const TSDrawMarks& marks = ASeries.Marks;
+  const QString text = ASeries.MarkText(AIndex, FormatSettings);
+  if (text.isEmpty()) return {};
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  double w = 0;
+  for (const QString& line : lines) w = std::max(w, AMetrics.horizontalAdvance(line));
+  const int pad = 2;
+  const int symbol = marks.SymbolVisible ? static_cast<int>(AMetrics.height()) : 0;
+  const int offset = symbol && AIndex < int(marks.Items.size()) ? marks.Items[AIndex].TextOffset : 0;
+  return {static_cast<int>(std::ceil(w)) + 2 * pad + symbol + offset,
+          static_cast<int>(std::ceil(AMetrics.height())) * static_cast<int>(lines.size()) + 2 * pad};
+}
+
+void TSTeeChart::LayoutPie(TSDrawSeries& ASeries) {
+  const QRect cell = PieCell(ASeries);
+  const bool view3D = View3DOptions.View3D;
+  const int depth = view3D ? ASeries.PieDepth : 0;
+  // The largest pie the cell holds.
+  const int cellHeight = cell.height() - depth;
+  int w = std::max(1, cell.width()), h = std::max(1, cellHeight);
+  if (ASeries.Circled) w = h = std::min(w, h);
+  if (ASeries.CustomXRadius > 0) w = std::min(w, 2 * ASeries.CustomXRadius);
+  if (ASeries.CustomYRadius > 0 && !view3D) h = std::min(h, 2 * ASeries.CustomYRadius);
+  if (view3D) h = std::max(1, RoundLength(w * PieFlatness3D));
+  const double flatness = double(h) / w;
+
+  double total = 0;
+  for (int i = 0; i < ASeries.Count(); ++i)
+    if (!ASeries.IsNull(i)) total += std::abs(ASeries.Values[i]);
+  double angle = ASeries.RotationAngle;
+  for (int i = 0; i < ASeries.Count(); ++i) {
+    const double sweep = total > 0 && !ASeries.IsNull(i) ? std::abs(ASeries.Values[i]) / total * 360 : 0;
+    ASeries.SliceStart[i] = angle;
+    ASeries.SliceSweep[i] = sweep;
+    angle += sweep;
+  }
+
+  // Smaller, so that every mark fits in the cell beside its slice; yet the pie keeps at least
+  // half of the cell's smaller side, however long the marks.
+  if (ASeries.Marks.Visible && ASeries.Active) {
+    const QFontMetricsF metrics(ASeries.Marks.Font.ToQFont());
+    const double cx = cell.left() + cell.width() / 2.0, cy = cell.top() + cellHeight / 2.0;
+    const double arrow = ASeries.Marks.Callout.Length + ASeries.Marks.Callout.Distance;
+    const int shadow = ASeries.Marks.Shadow.Size;
+    const double left = cell.left(), right = cell.left() + cell.width();
+    const double top = cell.top(), bottom = cell.top() + cell.height();
+    double radius = w / 2.0;
+    for (int i = 0; i < ASeries.Count(); ++i) {
+      if (ASeries.IsNull(i)) continue;
+      const QSize size = MarkSize(ASeries, i, metrics);
+      if (size.isEmpty()) continue;
+      const double mw = size.width() + shadow, mh = size.height() + shadow;
+      const double mid = (ASeries.SliceStart[i] + ASeries.SliceSweep[i] / 2) * M_PI / 180;
+      const double c = std::cos(mid), s = std::sin(mid);
+      // A mark above or below the pie slides sideways instead.
+      if (c > SlidingMarkCosine) radius = std::min(radius, (right - cx - mw) / c - arrow);
+      if (c < -SlidingMarkCosine) radius = std::min(radius, (cx - mw - left) / -c - arrow);
+      if (s > 1e-9) radius = std::min(radius, (cy - mh - top - s * arrow) / (s * flatness));
+      if (s < -1e-9) radius = std::min(radius, (bottom - cy - depth - mh + s * arrow) / (-s * flatness));
+    }
+    const double least = std::min(w, std::min(cell.width(), cellHeight) / 2) / 2.0;
+    const int narrowed = std::max(1, 2 * static_cast<int>(std::floor(std::max(radius, least))));
+    if (narrowed < w) {
+      h = std::max(1, view3D ? RoundLength(narrowed * PieFlatness3D) : RoundLength(h * double(narrowed) / w));
+      w = narrowed;
+    }
+  }
+  ASeries.CircleRect = QRect(cell.left() + (cell.width() - w) / 2, cell.top() + (cellHeight - h) / 2, w, h);
+}
+
+void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
+  TSDrawMarks& marks = ASeries.Marks;
+  if (ASeries.CircleRect.isEmpty()) return;
+  const QFontMetricsF metrics(marks.Font.ToQFont());
+  const int depth = View3DOptions.View3D ? ASeries.PieDepth : 0;
+  const int shadow = marks.Shadow.Size;
+  const double arrow = marks.Callout.Length + marks.Callout.Distance;
+  const QPointF c = QRectF(ASeries.CircleRect).center();
+  const double rx = ASeries.CircleRect.width() / 2.0, ry = ASeries.CircleRect.height() / 2.0;
+  // How far from the pie's middle column a mark spanning ATop to ABottom stands clear of the
+  // pie, its 3D side and its callouts' length.
+  const auto clearance = [&](double ATop, double ABottom) {
+    double dy = 0;
+    if (ABottom < c.y())
+      dy = c.y() - ABottom;
+    else if (ATop > c.y() + depth)
+      dy = ATop - c.y() - depth;
+    const double t = dy / (ry + arrow);
+    return t >= 1 ? 0.0 : (rx + arrow) * std::sqrt(1 - t * t);
+  };
+  // Thinned out a pixel higher than drawn: within the cell either way.
+  const QRect room = PieCell(ASeries).adjusted(0, 1, 0, 0);
+  // The pie's series legend is no place for a mark either.
+  std::vector<QRect> placed;
+  if (ASeries.Tag && ASeries.Tag->AnnotationTool.Active && !ASeries.Tag->LegendRect.isEmpty())
+    placed.push_back(ASeries.Tag->LegendRect);
+  // The larger slices first.
+  std::vector<int> order(std::size_t(ASeries.Count()));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int A, int B) { return ASeries.SliceSweep[A] > ASeries.SliceSweep[B]; });
+  for (const int i : order) {
+    if (ASeries.IsNull(i)) continue;
+    const QSize size = MarkSize(ASeries, i, metrics);
+    if (size.isEmpty()) continue;
+    const double mid = (ASeries.SliceStart[i] + ASeries.SliceSweep[i] / 2) * M_PI / 180;
+    const double cs = std::cos(mid), sn = std::sin(mid);
+    // Below the middle the callout starts at the foot of the 3D pie's side.
+    const double drop = sn < 0 ? depth : 0;
+    const QPointF from(c.x() + cs * rx, c.y() - sn * ry + drop);
+    const QPointF to(c.x() + cs * (rx + arrow), c.y() - sn * (ry + arrow) + drop);
+    const QSize box(size.width() + shadow, size.height() + shadow);
+    const QRectF ideal = PieMarkRect(to, mid, box);
+    // In whole pixels, as the marks are drawn and thinned out.
+    const auto pixels = [&](double ALeft, double ATop) {
+      return QRect(QPoint(int(std::lround(ALeft)), int(std::lround(ATop))), box);
+    };
+    const auto fits = [&](const QRect& ARect) {
+      if (!room.contains(ARect)) return false;
+      return std::none_of(placed.begin(), placed.end(), [&](const QRect& AOther) { return AOther.intersects(ARect); });
+    };
+    std::optional<QRect> found;
+    if (fits(pixels(ideal.left(), ideal.top()))) found = pixels(ideal.left(), ideal.top());
+    // Else higher or lower, outward first, beside the pie on the slice's side as close as it
+    // stands clear of it.
+    const double step = std::max(1.0, size.height() / 2.0);
+    const double outward = sn >= 0 ? -1 : 1;
+    for (int k = 1; !found && k <= SlidingMarkSteps; ++k)
+      for (const double direction : {outward, -outward}) {
+        const double top = ideal.top() + direction * step * k;
+        const double gap = clearance(top, top + box.height());
+        const double left = cs >= 0 ? c.x() + gap : c.x() - gap - box.width();
+        if (!found && fits(pixels(left, top))) found = pixels(left, top);
+      }
+    // A mark above or below the pie slides sideways into the cell.
+    if (!found && std::abs(cs) < SlidingMarkCosine) {
+      const double left = std::clamp(ideal.left(), double(room.left()), double(room.right() + 1 - box.width()));
+      for (int k = 0; !found && k <= SlidingMarkSteps; ++k)
+        if (fits(pixels(left, ideal.top() + outward * step * k))) found = pixels(left, ideal.top() + outward * step * k);
+    }
+    if (!found) continue;
+    placed.push_back(*found);
+    marks.Positions[i] = QRect(found->topLeft(), size);
+    marks.ArrowFrom[i] = from.toPoint();
+  }
+}
