@@ -9,6 +9,7 @@
 #include <numeric>
 #include <optional>
 
+#include "charts/rectindex.h"
 #include "charts/serieshelper.h"
 #include "charts/teechart.h"
 
@@ -137,9 +138,8 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
   // Thinned out a pixel higher than drawn: within the cell either way.
   const QRect room = PieCell(ASeries).adjusted(0, 1, 0, 0);
   // The pie's series legend is no place for a mark either.
-  std::vector<QRect> placed;
-  if (ASeries.Tag && ASeries.Tag->AnnotationTool.Active && !ASeries.Tag->LegendRect.isEmpty())
-    placed.push_back(ASeries.Tag->LegendRect);
+  TSRectIndex placed;
+  if (ASeries.Tag && ASeries.Tag->AnnotationTool.Active) placed.Add(ASeries.Tag->LegendRect);
   // The larger slices first.
   std::vector<int> order(std::size_t(ASeries.Count()));
   std::iota(order.begin(), order.end(), 0);
@@ -161,10 +161,7 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
     const auto pixels = [&](double ALeft, double ATop) {
       return QRect(QPoint(int(std::lround(ALeft)), int(std::lround(ATop))), box);
     };
-    const auto fits = [&](const QRect& ARect) {
-      if (!room.contains(ARect)) return false;
-      return std::none_of(placed.begin(), placed.end(), [&](const QRect& AOther) { return AOther.intersects(ARect); });
-    };
+    const auto fits = [&](const QRect& ARect) { return room.contains(ARect) && !placed.Intersects(ARect); };
     std::optional<QRect> found;
     if (fits(pixels(ideal.left(), ideal.top()))) found = pixels(ideal.left(), ideal.top());
     // Else higher or lower, outward first, beside the pie on the slice's side as close as it
@@ -185,7 +182,7 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
         if (fits(pixels(left, ideal.top() + outward * step * k))) found = pixels(left, ideal.top() + outward * step * k);
     }
     if (!found) continue;
-    placed.push_back(*found);
+    placed.Add(*found);
     marks.Positions[i] = QRect(found->topLeft(), size);
     marks.ArrowFrom[i] = from.toPoint();
   }

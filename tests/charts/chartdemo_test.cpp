@@ -45,6 +45,7 @@
 #include "repository/databaseengine.h"
 #include "support/demoexportsheet.h"
 #include "support/italiannumber.h"
+#include "support/piemarks.h"
 #include "support/referenceimage.h"
 #include "../demo/demotarget.h"
 
@@ -627,56 +628,10 @@ TEST_F(ChartDemo, PieMarksStayInTheirPiesCellsAndLargeSlicesKeepThem) {
   ShowEverySlice(*sheet);
   Rebuild(*sheet, chart);
   ASSERT_EQ(chart.VisibleSeriesCount(), 2);
-  // The pies' grid as the chart lays it out: the pies' rectangle split into columns and rows.
   const auto expectMarksInTheirCells = [](const TSTeeChart& C) {
     ASSERT_EQ(C.SeriesCount(), 2);
     ASSERT_TRUE(C.View3DOptions.View3D);
-    const QRect pies = C.GetPiesRect(C.CanvasRect);
-    const int columns = std::min(C.PiesPageSize.width(), C.SeriesCount());
-    const QSize cell(pies.width() / columns, pies.height() / C.PiesPageRowCount);
-    std::vector<QRect> cells;
-    for (int i = 0; i < C.SeriesCount(); ++i)
-      cells.emplace_back(pies.left() + (i % columns) * cell.width(),
-                         pies.top() + (i / columns - C.PiesPageTopRowIndex) * cell.height(), cell.width(), cell.height());
-    std::vector<QRect> shown;
-    for (int k = 0; k < C.SeriesCount(); ++k) {
-      const TSDrawSeries& pie = C.Series(k);
-      SCOPED_TRACE(pie.Title.toStdString());
-      ASSERT_TRUE(pie.Marks.Visible);
-      double total = 0;
-      for (int i = 0; i < pie.Count(); ++i) total += pie.IsNull(i) ? 0 : std::abs(pie.Values[std::size_t(i)]);
-      ASSERT_GT(total, 0);
-      bool veneto = false;
-      for (int i = 0; i < pie.Count(); ++i) {
-        SCOPED_TRACE(pie.Labels[i].toStdString());
-        const QRect rect = C.GetMarkRect(pie, i, true, false, true);
-        if (pie.Labels[i] == u"Veneto"_s) veneto = true;
-        const double share = pie.IsNull(i) ? 0 : std::abs(pie.Values[std::size_t(i)]) / total;
-        if (share >= 0.05) {
-          EXPECT_FALSE(rect.isEmpty()) << "a slice of " << share << " has no mark";
-        }
-        if (rect.isEmpty()) continue;
-        // The mark as drawn, its shadow included, in its own cell and no other's.
-        const QRect drawn = pie.Marks.Position(i).adjusted(0, 0, pie.Marks.Shadow.Size, pie.Marks.Shadow.Size);
-        for (const QRect& r : {rect, drawn}) {
-          EXPECT_TRUE(cells[std::size_t(k)].contains(r)) << "cell " << k;
-          for (int other = 0; other < int(cells.size()); ++other)
-            if (other != k) {
-              EXPECT_FALSE(cells[std::size_t(other)].intersects(r)) << "over pie " << other;
-            }
-        }
-        for (const QRect& other : shown) EXPECT_FALSE(other.intersects(rect));
-        shown.push_back(rect);
-        // Nor under a pie's series legend.
-        for (int other = 0; other < C.SeriesCount(); ++other) {
-          const TSChartSeriesHelper* helper = C.Helper(C.Series(other));
-          if (helper && helper->AnnotationTool.Active) {
-            EXPECT_FALSE(helper->LegendRect.intersects(drawn)) << "under the legend of pie " << other;
-          }
-        }
-      }
-      EXPECT_TRUE(veneto) << "Veneto has a slice";
-    }
+    ExpectPieMarksInTheirCells(C, u"Veneto"_s);
   };
   for (const QSize canvas : {QSize(640, 400), QSize(1000, 560)}) {
     SCOPED_TRACE(testing::Message() << "screen " << canvas.width());
