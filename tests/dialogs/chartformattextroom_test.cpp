@@ -3,6 +3,7 @@
 // series' legend stands before its name, not over its first letter.
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTemporaryDir>

@@ -21,6 +21,7 @@
 namespace {
 
 using Margin = TSPrintAreaMargin;
+using ulmaro::test::TSNoPrinters;
 
 // A4 portrait in the designed 161-pixel area, 16 pixels of border: scale 145 / 297.
 TSPrintAreaLayoutInput A4Input() {
