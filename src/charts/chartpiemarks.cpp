@@ -84,7 +84,7 @@ void TSTeeChart::LayoutPie(TSDrawSeries& ASeries) {
 
   // Smaller, so that every mark fits in the cell beside its slice; yet the pie keeps at least
   // half of the cell's smaller side, however long the marks.
-  if (ASeries.Marks.Visible && ASeries.Active) {
+  if (ASeries.Marks.Visible) {
     const QFontMetricsF metrics(ASeries.Marks.Font.ToQFont());
     const double cx = cell.left() + cell.width() / 2.0, cy = cell.top() + cellHeight / 2.0;
     const double arrow = ASeries.Marks.Callout.Length + ASeries.Marks.Callout.Distance;
@@ -161,9 +161,12 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
     const auto pixels = [&](double ALeft, double ATop) {
       return QRect(QPoint(int(std::lround(ALeft)), int(std::lround(ATop))), box);
     };
-    const auto fits = [&](const QRect& ARect) { return room.contains(ARect) && !placed.Intersects(ARect); };
     std::optional<QRect> found;
-    if (fits(pixels(ideal.left(), ideal.top()))) found = pixels(ideal.left(), ideal.top());
+    const auto tryAt = [&](double ALeft, double ATop) {
+      const QRect rect = pixels(ALeft, ATop);
+      if (!found && room.contains(rect) && !placed.Intersects(rect)) found = rect;
+    };
+    tryAt(ideal.left(), ideal.top());
     // Else higher or lower, outward first, beside the pie on the slice's side as close as it
     // stands clear of it.
     const double step = std::max(1.0, size.height() / 2.0);
@@ -173,13 +176,12 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
         const double top = ideal.top() + direction * step * k;
         const double gap = clearance(top, top + box.height());
         const double left = cs >= 0 ? c.x() + gap : c.x() - gap - box.width();
-        if (!found && fits(pixels(left, top))) found = pixels(left, top);
+        tryAt(left, top);
       }
     // A mark above or below the pie slides sideways into the cell.
     if (!found && std::abs(cs) < SlidingMarkCosine) {
       const double left = std::clamp(ideal.left(), double(room.left()), double(room.right() + 1 - box.width()));
-      for (int k = 0; !found && k <= SlidingMarkSteps; ++k)
-        if (fits(pixels(left, ideal.top() + outward * step * k))) found = pixels(left, ideal.top() + outward * step * k);
+      for (int k = 0; !found && k <= SlidingMarkSteps; ++k) tryAt(left, ideal.top() + outward * step * k);
     }
     if (!found) continue;
     placed.Add(*found);
