@@ -321,8 +321,9 @@ bool TfrmPellam::FormCloseQuery() {
 
 void TfrmPellam::FormClose() {
   TfrmApplication::FormClose();
-  for (TfrmCustom* window : CustomForms())
-    if (window->CustomFormFile()) window->CustomFormFile()->Close();
+  // The windows stay until the main window is freed; deleting the active one then brings
+  // the next forward, which must find nothing of its closed document.
+  for (TfrmCustom* window : CustomForms()) window->CloseDocument();
 }
 
 void TfrmPellam::ApplyUserPrefs() {
