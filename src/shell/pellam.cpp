@@ -21,6 +21,7 @@
 #include "foundation/guiservices.h"
 #include "foundation/messages.h"
 #include "foundation/types.h"
+#include "gui/adaptivemenus.h"
 #include "gui/chrometabs.h"
 #include "gui/controlhelpers.h"
 #include "gui/dialogform.h"
@@ -529,7 +530,7 @@ void TfrmPellam::SubWindowActivated(QMdiSubWindow* AWindow) {
 }
 
 void TfrmPellam::FillCustomFormsMenu() {
-  mniCustomForms->clear();
+  ClearMenuItems(mniCustomForms);
   QMdiSubWindow* active = mdiArea->activeSubWindow();
   for (TfrmCustom* window : CustomForms()) {
     if (!window->HasChromeTab) continue;
@@ -708,7 +709,7 @@ void TfrmPellam::AddRecentFile(const QString& APath, TfrmCustom* AWindow, bool A
 }
 
 void TfrmPellam::UpdateRecentFileList() {
-  mniRecentFileList->clear();
+  ClearMenuItems(mniRecentFileList);
   const TSUserPrefs& prefs = UserPrefs();
   if (prefs.FilePrefs.Options.Contains(TSFilePrefsOption::fpoShowRecentFileList)) {
     const QFontMetrics metrics(font());
