@@ -17,6 +17,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -31,6 +33,8 @@ constexpr int TimeoutMs = 3000;
 const QByteArray Acknowledge = QByteArrayLiteral("ok\n");
 // The requests a connection has made so far.
 const char* const RequestCountProperty = "tsRequestCount";
+// Set while the connection's requests are being served.
+const char* const ServingProperty = "tsServing";
 
 // The folder exists, is ours and only we can enter it (made so when we just created it).
 bool PrepareFolder(const QString& APath) {
@@ -168,7 +172,17 @@ qint64 TSSingleInstance::LineLimit(QLocalSocket* ASocket) const {
 }
 
 void TSSingleInstance::Serve(QLocalSocket* ASocket) {
-  while (ASocket->state() == QLocalSocket::ConnectedState && ASocket->canReadLine()) {
+  // A handler may run an event loop (a message about the request): the lines that arrive
+  // meanwhile wait for this loop, so that the answers keep their order, and the connection
+  // may end in it (its timer, the client going away), which frees the socket.
+  if (ASocket->property(ServingProperty).toBool()) return;
+  const QPointer<QLocalSocket> socket(ASocket);
+  const auto connected = [&socket] { return socket && socket->state() == QLocalSocket::ConnectedState; };
+  ASocket->setProperty(ServingProperty, true);
+  const auto served = qScopeGuard([&socket] {
+    if (socket) socket->setProperty(ServingProperty, false);
+  });
+  while (connected() && ASocket->canReadLine()) {
     const qint64 limit = LineLimit(ASocket);
     const QByteArray line = ASocket->readLine(limit + 1);
     const int count = ASocket->property(RequestCountProperty).toInt() + 1;
@@ -180,13 +194,14 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
     }
     if (request.Command == BringToFrontCommand() && request.Argument.isEmpty()) {
       if (FOnBringToFront) FOnBringToFront();
-      ASocket->write(Acknowledge);
+      if (connected()) ASocket->write(Acknowledge);
       continue;
     }
     if (FOnAnswer) {
       const QByteArray answer = FOnAnswer(request);
       if (!answer.isEmpty()) {
-        ASocket->write(answer);
+        // A client that went while the answer was made gets none.
+        if (connected()) ASocket->write(answer);
         continue;
       }
     }
@@ -196,8 +211,7 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
     }
   }
   // A line that never ends within the limit is no request of ours.
-  if (ASocket->state() == QLocalSocket::ConnectedState && !ASocket->canReadLine() &&
-      ASocket->bytesAvailable() > LineLimit(ASocket))
+  if (connected() && !ASocket->canReadLine() && ASocket->bytesAvailable() > LineLimit(ASocket))
     Refuse(ASocket, TSRefusal::rfMalformed);
 }
 
