@@ -18,7 +18,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -33,8 +32,6 @@ constexpr int TimeoutMs = 3000;
 const QByteArray Acknowledge = QByteArrayLiteral("ok\n");
 // The requests a connection has made so far.
 const char* const RequestCountProperty = "tsRequestCount";
-// Set while the connection's requests are being served.
-const char* const ServingProperty = "tsServing";
 
 // The folder exists, is ours and only we can enter it (made so when we just created it).
 bool PrepareFolder(const QString& APath) {
@@ -172,16 +169,10 @@ qint64 TSSingleInstance::LineLimit(QLocalSocket* ASocket) const {
 }
 
 void TSSingleInstance::Serve(QLocalSocket* ASocket) {
-  // A handler may run an event loop (a message about the request): the lines that arrive
-  // meanwhile wait for this loop, so that the answers keep their order, and the connection
-  // may end in it (its timer, the client going away), which frees the socket.
-  if (ASocket->property(ServingProperty).toBool()) return;
+  // A handler may run an event loop (a message about the request), in which the connection
+  // may end (its timer, the client going away) and its socket be freed.
   const QPointer<QLocalSocket> socket(ASocket);
   const auto connected = [&socket] { return socket && socket->state() == QLocalSocket::ConnectedState; };
-  ASocket->setProperty(ServingProperty, true);
-  const auto served = qScopeGuard([&socket] {
-    if (socket) socket->setProperty(ServingProperty, false);
-  });
   while (connected() && ASocket->canReadLine()) {
     const qint64 limit = LineLimit(ASocket);
     const QByteArray line = ASocket->readLine(limit + 1);

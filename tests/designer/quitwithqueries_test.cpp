@@ -19,6 +19,7 @@
 #include "designer/responsesheetframe.h"
 #include "formats/documenthost.h"
 #include "formats/userprefs.h"
+#include "foundation/datetime.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "gui/chrometabs.h"
@@ -26,13 +27,17 @@
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/queryfile.h"
+#include "query/request.h"
+#include "query/scenery.h"
 #include "repository/datamart.h"
 #include "repository/kernelobject.h"
+#include "repository/library.h"
 #include "repository/presentation.h"
 #include "shell/customform.h"
 #include "shell/pellam.h"
 #include "shell/shellapplication.h"
 #include "support/demohome.h"
+#include "support/requestdesigner.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
 #include "support/windowsystem.h"
@@ -57,12 +62,13 @@ std::string QuitWayName(const testing::TestParamInfo<TSQuitWay>& AInfo) {
 class QuitWithTwoQueryTabs : public testing::TestWithParam<TSQuitWay> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SQLiteHome().Written) << SQLiteHome().Error.toStdString();
+    Home = OwnSQLiteHome();
+    ASSERT_TRUE(Home->Written) << Home->Error.toStdString();
     InstallKernelObjectModel();
     InstallDisplays();
     InstallDesigner();
     FSavedHomePath = Product().HomePath;
-    Product().HomePath = SQLiteHome().Folder.path();
+    Product().HomePath = Home->Folder.path();
     TSRegistry registry;
     for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
       registry.DeleteKey(Product().RegistryKey(key));
@@ -82,7 +88,7 @@ class QuitWithTwoQueryTabs : public testing::TestWithParam<TSQuitWay> {
     Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
     ASSERT_TRUE(DocumentHost().OpenDatawarehouse(demo, {}, {})) << Ui.DialogTexts().join(u'\n').toStdString();
     auto* sales = static_cast<TSDatamart*>(demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
-    ASSERT_TRUE(sales && DocumentHost().OpenDatamart(sales));
+    ASSERT_TRUE(sales && DocumentHost().OpenDatamart(sales)) << Ui.DialogTexts().join(u'\n').toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
     // A query the user saved before, opened and run.
     const QString path = Dir.filePath(u"regioni.sqry"_s);
@@ -90,6 +96,13 @@ class QuitWithTwoQueryTabs : public testing::TestWithParam<TSQuitWay> {
       TSQueryFile author;
       auto* tpl = sales->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s);
       ASSERT_TRUE(author.LoadFromKernelObject(static_cast<TSKernelObject*>(tpl)));
+      // The amounts of 2011 by region.
+      TSRequest& request = *author.GetQuery()->Request;
+      request.LevelEntities.Clear();
+      request.QuantityEntities.Clear();
+      request.LevelEntities.Add(sales->Library->Dimensions.FindByCode(u"REGIONE"_s));
+      request.QuantityEntities.Add(sales->Library->Measures.FindByCode(u"IMPORTO"_s));
+      request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
       ASSERT_TRUE(author.SaveToFile(path));
       author.UnlockFile();
     }
@@ -119,6 +132,7 @@ class QuitWithTwoQueryTabs : public testing::TestWithParam<TSQuitWay> {
   }
 
   TSScriptedMessageUI Ui;
+  std::unique_ptr<TSDemoHome> Home;
   QTemporaryDir Dir;
   std::unique_ptr<TfrmPellam> Main;
   std::unique_ptr<TSScriptedShell> Shell;

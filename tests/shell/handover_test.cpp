@@ -358,23 +358,6 @@ TEST_F(HandOverAnswers, AnAnswerForAClientThatWentIsDropped) {
   }
 }
 
-// A client that sends its next request while the answer to the first waits on a message:
-// the next one is taken once the first is answered, and the answers come in order.
-TEST_F(HandOverAnswers, ARequestSentDuringAMessageWaitsForItsTurn) {
-  QLocalSocket client;
-  Connect(client);
-  Ui.DuringDialog = [&] {
-    Ui.DuringDialog = nullptr;
-    Send(client, TSSingleInstance::BringToFrontCommand());
-    // The running instance's loop has its turns while the message is open.
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  };
-  Send(client, QStringLiteral("copydata1"), QStringLiteral("<non chiuso"));
-  QTRY_VERIFY(client.bytesAvailable() >= 6);
-  EXPECT_EQ(client.readAll(), "-1\nok\n");
-  EXPECT_EQ(Ui.TakeShownTexts(), QStringList({SplitMessageMarkup(GetEventMessage(9180)).Text}));
-}
-
 // A data warehouse that opens without files behind it.
 class TSHandoverDatawarehouse : public TSDatawarehouse {
  protected:
