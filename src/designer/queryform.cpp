@@ -1,7 +1,6 @@
 // The query and package document windows.
 #include "designer/queryform.h"
 
-#include <QCloseEvent>
 #include <QLayout>
 
 #include "designer/queryframe.h"
@@ -63,10 +62,7 @@ void TfrmQueryFrame::LeaveFullScreen(QWidget* AFullScreenForm) {
   page->AcquireFocus();
 }
 
-void TfrmQueryFrame::closeEvent(QCloseEvent* AEvent) {
-  TfrmCustom::closeEvent(AEvent);
-  if (AEvent->isAccepted() && States.Contains(TSObjectState::osClosing)) QueryFrame->Close();
-}
+void TfrmQueryFrame::CloseFrame() { QueryFrame->Close(); }
 
 TSQueryFile* TfrmQuery::QueryFile() const {
   return CustomFormFile() ? dynamic_cast<TSQueryFile*>(CustomFormFile()->FormFile()) : nullptr;

@@ -36,7 +36,8 @@ class TfrmQueryFrame : public TfrmCustom {
   // Full screen shows the view page alone; leaving puts it back, with the focus.
   void EnterFullScreen(QWidget* AFullScreenForm) override;
   void LeaveFullScreen(QWidget* AFullScreenForm) override;
-  void closeEvent(QCloseEvent* AEvent) override;
+  // The query frame lets go of the query and unlinks the tool windows from its sheets.
+  void CloseFrame() override;
 };
 
 class TfrmQuery : public TfrmQueryFrame {

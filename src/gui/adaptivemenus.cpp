@@ -14,9 +14,10 @@ class TSAdaptiveMenuState : public QObject {
  public:
   explicit TSAdaptiveMenuState(QMenu* AMenu, TSMenuUsage* AUsage) : QObject(AMenu), Usage(AUsage) {}
   TSMenuUsage* Usage;
+  // Guarded: a menu rebuilt from its own items while short frees them with its new form.
   QList<QPointer<QAction>> Designed;
-  QList<QAction*> Made;  // separators of the short form
-  QAction* Expand = nullptr;
+  QList<QPointer<QAction>> Made;  // separators of the short form
+  QPointer<QAction> Expand;
   bool Shrunk = false;
 };
 
@@ -73,15 +74,19 @@ void ShrinkAdaptiveMenu(QMenu* AMenu, TSAdaptiveMenuState& AState) {
   AState.Shrunk = true;
 }
 
-// Puts the designed actions back.
+// Puts the designed actions back, unless a command of the short form rebuilt the menu
+// meanwhile (its expanding item is gone): the new items stay.
 void RestoreAdaptiveMenu(QMenu* AMenu, TSAdaptiveMenuState& AState) {
   if (!AState.Shrunk) return;
   AState.Shrunk = false;
-  for (QAction* action : AMenu->actions()) AMenu->removeAction(action);
-  qDeleteAll(AState.Made);
+  const bool rebuilt = !AState.Expand || !AMenu->actions().contains(AState.Expand.data());
+  if (!rebuilt)
+    for (QAction* action : AMenu->actions()) AMenu->removeAction(action);
+  for (const QPointer<QAction>& separator : AState.Made) delete separator.data();
   AState.Made.clear();
-  for (const QPointer<QAction>& action : AState.Designed)
-    if (action) AMenu->addAction(action);
+  if (!rebuilt)
+    for (const QPointer<QAction>& action : AState.Designed)
+      if (action) AMenu->addAction(action);
   AState.Designed.clear();
 }
 }  // namespace
@@ -118,4 +123,12 @@ void AttachAdaptiveMenu(QMenu* AMenu, TSMenuUsage* AUsage) {
 
 void ExpandAdaptiveMenu(QMenu* AMenu) {
   if (TSAdaptiveMenuState* state = AMenu ? AdaptiveStateOf(AMenu) : nullptr) RestoreAdaptiveMenu(AMenu, *state);
+}
+
+void ClearMenuItems(QMenu* AMenu) {
+  const QList<QAction*> items = AMenu->actions();
+  for (QAction* item : items) {
+    AMenu->removeAction(item);
+    if (item->parent() == AMenu && item->associatedObjects().isEmpty()) item->deleteLater();
+  }
 }

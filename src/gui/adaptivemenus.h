@@ -30,3 +30,7 @@ class TSMenuUsage {
 void AttachAdaptiveMenu(QMenu* AMenu, TSMenuUsage* AUsage);
 // Shows the commands an open adaptive menu keeps back (the expanding item's work).
 void ExpandAdaptiveMenu(QMenu* AMenu);
+// Empties a menu that is rebuilt from its own items. They leave the menu at once, and the
+// ones it owns are freed only once the event being handled is over: the item being chosen
+// may be the one whose command rebuilds the menu, and the menus above it still read it.
+void ClearMenuItems(QMenu* AMenu);

@@ -17,6 +17,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -168,7 +169,11 @@ qint64 TSSingleInstance::LineLimit(QLocalSocket* ASocket) const {
 }
 
 void TSSingleInstance::Serve(QLocalSocket* ASocket) {
-  while (ASocket->state() == QLocalSocket::ConnectedState && ASocket->canReadLine()) {
+  // A handler may run an event loop (a message about the request), in which the connection
+  // may end (its timer, the client going away) and its socket be freed.
+  const QPointer<QLocalSocket> socket(ASocket);
+  const auto connected = [&socket] { return socket && socket->state() == QLocalSocket::ConnectedState; };
+  while (connected() && ASocket->canReadLine()) {
     const qint64 limit = LineLimit(ASocket);
     const QByteArray line = ASocket->readLine(limit + 1);
     const int count = ASocket->property(RequestCountProperty).toInt() + 1;
@@ -180,13 +185,14 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
     }
     if (request.Command == BringToFrontCommand() && request.Argument.isEmpty()) {
       if (FOnBringToFront) FOnBringToFront();
-      ASocket->write(Acknowledge);
+      if (connected()) ASocket->write(Acknowledge);
       continue;
     }
     if (FOnAnswer) {
       const QByteArray answer = FOnAnswer(request);
       if (!answer.isEmpty()) {
-        ASocket->write(answer);
+        // A client that went while the answer was made gets none.
+        if (connected()) ASocket->write(answer);
         continue;
       }
     }
@@ -196,8 +202,7 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
     }
   }
   // A line that never ends within the limit is no request of ours.
-  if (ASocket->state() == QLocalSocket::ConnectedState && !ASocket->canReadLine() &&
-      ASocket->bytesAvailable() > LineLimit(ASocket))
+  if (connected() && !ASocket->canReadLine() && ASocket->bytesAvailable() > LineLimit(ASocket))
     Refuse(ASocket, TSRefusal::rfMalformed);
 }
 

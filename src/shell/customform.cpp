@@ -181,7 +181,9 @@ void TfrmCustom::ShowFullScreen() {
 
 void TfrmCustom::FormActivate() {
   update();
-  if (!States.Contains(TSObjectState::osActive) || !FCustomFormFile || AnswerToAllMode() != 0) return;
+  if (!States.Contains(TSObjectState::osActive) || States.Contains(TSObjectState::osClosing) || !FCustomFormFile ||
+      AnswerToAllMode() != 0)
+    return;
   TSUpdateBarScope bars;
   DoActivate();
   if (TfrmPellam* main = PellamForm()) main->ActivateTabOf(this);
@@ -214,6 +216,12 @@ void TfrmCustom::FormClose() {
   if (TfrmPellam* main = PellamForm()) main->RemoveCustomForm(this);
 }
 
+void TfrmCustom::CloseDocument() {
+  States.Include(TSObjectState::osClosing);
+  CloseFrame();
+  if (FCustomFormFile) FCustomFormFile->Close();
+}
+
 void TfrmCustom::closeEvent(QCloseEvent* AEvent) {
   if (!FormCloseQuery()) {
     AEvent->ignore();
@@ -221,6 +229,7 @@ void TfrmCustom::closeEvent(QCloseEvent* AEvent) {
   }
   FormClose();
   QMdiSubWindow::closeEvent(AEvent);
+  if (AEvent->isAccepted()) CloseFrame();
 }
 
 void TfrmCustom::SetWindowStateQuietly(Qt::WindowStates AState) {

@@ -51,8 +51,12 @@ class TfrmCustom : public QMdiSubWindow {
   bool SaveToPath(const QString& APath);
   void ShowFullScreen();
 
-  // Activation by the document area: updates the shell once the window was shown.
+  // Activation by the document area: updates the shell once the window was shown, and
+  // never again once the window closes.
   void FormActivate();
+  // The main window closes: the content frame lets go of the document, which then closes,
+  // and the window is never brought forward again while the windows go.
+  void CloseDocument();
   // The close question: false keeps the window open.
   bool FormCloseQuery();
   // Changes the window state without touching the "open maximised" preference.
@@ -63,6 +67,8 @@ class TfrmCustom : public QMdiSubWindow {
 
  protected:
   virtual bool InternalOpen() = 0;
+  // Closes the content frame once the window closes, before its document goes.
+  virtual void CloseFrame() {}
   virtual void EnterFullScreen(QWidget* AFullScreenForm) { Q_UNUSED(AFullScreenForm); }
   virtual void LeaveFullScreen(QWidget* AFullScreenForm) { Q_UNUSED(AFullScreenForm); }
   void closeEvent(QCloseEvent* AEvent) override;

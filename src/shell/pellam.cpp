@@ -21,6 +21,7 @@
 #include "foundation/guiservices.h"
 #include "foundation/messages.h"
 #include "foundation/types.h"
+#include "gui/adaptivemenus.h"
 #include "gui/chrometabs.h"
 #include "gui/controlhelpers.h"
 #include "gui/dialogform.h"
@@ -321,8 +322,9 @@ bool TfrmPellam::FormCloseQuery() {
 
 void TfrmPellam::FormClose() {
   TfrmApplication::FormClose();
-  for (TfrmCustom* window : CustomForms())
-    if (window->CustomFormFile()) window->CustomFormFile()->Close();
+  // The windows stay until the main window is freed; deleting the active one then brings
+  // the next forward, which must find nothing of its closed document.
+  for (TfrmCustom* window : CustomForms()) window->CloseDocument();
 }
 
 void TfrmPellam::ApplyUserPrefs() {
@@ -528,7 +530,7 @@ void TfrmPellam::SubWindowActivated(QMdiSubWindow* AWindow) {
 }
 
 void TfrmPellam::FillCustomFormsMenu() {
-  mniCustomForms->clear();
+  ClearMenuItems(mniCustomForms);
   QMdiSubWindow* active = mdiArea->activeSubWindow();
   for (TfrmCustom* window : CustomForms()) {
     if (!window->HasChromeTab) continue;
@@ -707,7 +709,7 @@ void TfrmPellam::AddRecentFile(const QString& APath, TfrmCustom* AWindow, bool A
 }
 
 void TfrmPellam::UpdateRecentFileList() {
-  mniRecentFileList->clear();
+  ClearMenuItems(mniRecentFileList);
   const TSUserPrefs& prefs = UserPrefs();
   if (prefs.FilePrefs.Options.Contains(TSFilePrefsOption::fpoShowRecentFileList)) {
     const QFontMetrics metrics(font());

@@ -282,6 +282,82 @@ for kind, text in (('0', sys.argv[2]), ('1', '<altro/>')):
   EXPECT_EQ(seen[1], qMakePair(1, QStringLiteral("<altro/>")));
 }
 
+// Sees the running instance's end of a connection being freed: its socket gets its
+// deferred deletion, which the client's own socket never gets here.
+class TSServedSocketWatch : public QObject {
+ public:
+  explicit TSServedSocketWatch(const QLocalSocket* AClient) : FClient(AClient) { qApp->installEventFilter(this); }
+  bool Freed = false;
+
+ protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::DeferredDelete && AObject != FClient && qobject_cast<QLocalSocket*>(AObject))
+      Freed = true;
+    return false;
+  }
+
+ private:
+  const QLocalSocket* FClient;
+};
+
+// The main window answering the channel's copy-data requests, as the program wires it; a
+// client of another program on the socket.
+class HandOverAnswers : public testing::Test {
+ protected:
+  void SetUp() override {
+    Form = std::make_unique<TfrmTestPellam>(&Log);
+    ASSERT_TRUE(Form->Init());
+    Host.OnCopyData = [this](int AKind, const QString& AText) { return Form->CopyDataRequest(AKind, AText); };
+    ASSERT_FALSE(Host.HandOverToRunningInstance());
+  }
+  void TearDown() override {
+    Ui.DuringDialog = nullptr;
+    Form.reset();
+    FlushDeletes();
+  }
+  void Connect(QLocalSocket& AClient) const {
+    AClient.connectToServer(TSSingleInstance(Channel).SocketPath());
+    ASSERT_TRUE(AClient.waitForConnected(3000));
+  }
+  static void Send(QLocalSocket& AClient, const QString& ACommand, const QString& AText = {}) {
+    AClient.write(TSSingleInstance::EncodeRequest({ACommand, AText}));
+    AClient.flush();
+  }
+
+  const QString Channel = QStringLiteral("Tolvar.Velkor.Answers.%1").arg(QCoreApplication::applicationPid());
+  TSScriptedMessageUI Ui;
+  QStringList Log;
+  std::unique_ptr<TfrmTestPellam> Form;
+  TSGuiProductHost Host{Channel};
+};
+
+// A text that is no XML, handed over for the queue or to be opened at once: while its
+// message (9180) is open the client goes away, and the running instance frees its end of
+// the connection. Once the message is answered the answer is dropped, and the channel
+// serves the next client.
+TEST_F(HandOverAnswers, AnAnswerForAClientThatWentIsDropped) {
+  for (const int kind : {0, 1}) {
+    QLocalSocket client;
+    Connect(client);
+    TSServedSocketWatch watch(&client);
+    int shown = 0;
+    Ui.DuringDialog = [&] {
+      ++shown;
+      client.abort();
+      QTRY_VERIFY(watch.Freed);
+    };
+    Send(client, QStringLiteral("copydata%1").arg(kind), QStringLiteral("non è XML"));
+    QTRY_COMPARE(shown, 1);
+    Ui.DuringDialog = nullptr;
+    EXPECT_EQ(Ui.TakeShownTexts(), QStringList({SplitMessageMarkup(GetEventMessage(9180)).Text})) << kind;
+    QLocalSocket next;
+    Connect(next);
+    Send(next, TSSingleInstance::BringToFrontCommand());
+    QTRY_VERIFY(next.canReadLine());
+    EXPECT_EQ(next.readLine(), "ok\n");
+  }
+}
+
 // A data warehouse that opens without files behind it.
 class TSHandoverDatawarehouse : public TSDatawarehouse {
  protected:

@@ -1,0 +1,114 @@
+// The recent-file menu clicked as the user clicks it: File, "Elenco file utilizzati di
+// recente", an entry. Opening the file rebuilds the menu while its entry is still being
+// chosen; the menus above it still read the chosen entry, and the rebuilt menu lists the
+// files that have no window, also when the menu opened in its short form.
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "gui/adaptivemenus.h"
+#include "gui/barmanager.h"
+#include "formats/customfile.h"
+#include "notedocument.h"
+#include "query/queryfile.h"
+#include "shell/recentfilelist.h"
+#include "shellfixture.h"
+#include "support/windowsystem.h"
+
+namespace {
+
+using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
+
+class RecentFileMenu : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterCustomFileClass(TSCustomFileKind::cfkQuery, [] { return std::make_unique<TSNoteFile>(); });
+    Form = std::make_unique<TfrmTestPellam>(&Log);
+    ASSERT_TRUE(Form->Init());
+    Form->show();
+    Form->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    FileMenu = Form->findChild<QMenu*>(u"mniFile"_s);
+    ASSERT_NE(FileMenu, nullptr);
+  }
+  void TearDown() override {
+    Form.reset();
+    FlushDeletes();
+    RegisterCustomFileClass(TSCustomFileKind::cfkQuery, [] { return std::make_unique<TSQueryFile>(); });
+  }
+  // A note saved in an earlier session: it is in the recent files, without a window.
+  QString SavedNote(const QString& AName) {
+    const QString path = Dir.filePath(AName);
+    TSNoteFile author;
+    author.Note = AName;
+    EXPECT_TRUE(author.SaveToFile(path));
+    author.UnlockFile();
+    Form->AddRecentFile(path, nullptr, true);
+    Form->UpdateRecentFileList();
+    return path;
+  }
+  // The texts of the recent-file menu's entries.
+  QStringList Entries() const {
+    QStringList texts;
+    for (const QAction* item : Form->mniRecentFileList->actions()) texts << item->text();
+    return texts;
+  }
+  // File → "Elenco file utilizzati di recente" → the entry AText, each a click of the user.
+  void ClickRecentEntry(const QString& AText) {
+    QMenuBar* bar = Form->menuBar();
+    QueueWindowSystemClick(bar, bar->actionGeometry(FileMenu->menuAction()).center());
+    QTRY_VERIFY(FileMenu->isVisible());
+    QMenu* recent = Form->mniRecentFileList;
+    QueueWindowSystemClick(FileMenu, FileMenu->actionGeometry(recent->menuAction()).center());
+    QTRY_VERIFY(recent->isVisible());
+    QAction* entry = nullptr;
+    for (QAction* item : recent->actions())
+      if (item->text() == AText) entry = item;
+    ASSERT_NE(entry, nullptr) << AText.toStdString();
+    QueueWindowSystemClick(recent, recent->actionGeometry(entry).center());
+    QTRY_VERIFY(!FileMenu->isVisible());
+    QCoreApplication::processEvents();
+    FlushDeletes();
+  }
+
+  TSScriptedMessageUI Ui;
+  TSNoteWindows Windows;
+  QStringList Log;
+  QTemporaryDir Dir;
+  std::unique_ptr<TfrmTestPellam> Form;
+  QMenu* FileMenu = nullptr;
+};
+
+TEST_F(RecentFileMenu, AClickedEntryOpensItsFileAndLeavesTheMenu) {
+  const QString older = SavedNote(u"acquisti.sqry"_s);
+  const QString path = SavedNote(u"vendite.sqry"_s);
+  ASSERT_EQ(Entries(), QStringList({path, older}));
+  ClickRecentEntry(path);
+  TfrmCustom* window = FindCustomFormByPath(path);
+  ASSERT_NE(window, nullptr) << Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_EQ(Form->CurrentCustomForm(), window);
+  // An open file is no entry of the menu; the choice counts for the File menu too.
+  EXPECT_EQ(Entries(), QStringList({older}));
+  EXPECT_TRUE(Form->BarManager->MenuUsage.Used.contains(path));
+  EXPECT_TRUE(Ui.DialogTexts().isEmpty());
+}
+
+// With recent commands first, the menu opens with the entry chosen before and the item
+// that shows the rest; the rebuilt menu is kept when the short form is taken down.
+TEST_F(RecentFileMenu, TheShortFormGivesWayToTheRebuiltMenu) {
+  const QString first = SavedNote(u"acquisti.sqry"_s);
+  const QString second = SavedNote(u"vendite.sqry"_s);
+  const QString third = SavedNote(u"budget.sqry"_s);
+  TSMenuUsage& usage = Form->BarManager->MenuUsage;
+  usage.ShowRecentItemsFirst = true;
+  usage.Used.insert(second);
+  ClickRecentEntry(second);
+  ASSERT_NE(FindCustomFormByPath(second), nullptr) << Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_EQ(Entries(), QStringList({third, first}));
+  EXPECT_TRUE(Form->mniRecentFileList->isEnabled());
+}
+
+}  // namespace
