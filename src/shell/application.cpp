@@ -25,6 +25,7 @@
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
+#include "shell/handoverwait.h"
 #include "shell/maindatawarehouseshell.h"
 #include "shell/maindocumenthost.h"
 #include "shell/powerevents.h"
@@ -42,13 +43,15 @@ TfrmApplication* TheMainForm = nullptr;
 
 // Passes every request on to the interface it replaces, except the news that messages
 // were queued: those wait for the main window's idle turn, which skips them while the
-// window closes.
+// window closes. The dialogs it shows are counted while they wait for an answer.
 class TSIdleMessageUI : public TSMessageUI {
  public:
   TSIdleMessageUI(TSMessageUI* APrevious, std::function<void()> AArm)
       : FPrevious(APrevious), FArm(std::move(AArm)) {}
   TSMsgBoxResult ShowDialog(const TSMsgBoxRequest& ARequest) override {
-    return FPrevious ? FPrevious->ShowDialog(ARequest) : TSMsgBoxResult{};
+    if (!FPrevious) return {};
+    const TSMessageDialogShowing showing;
+    return FPrevious->ShowDialog(ARequest);
   }
   void SetStatusText(const QString& AText) override {
     if (FPrevious) FPrevious->SetStatusText(AText);

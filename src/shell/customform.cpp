@@ -11,6 +11,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
+#include "formats/customformfile.h"
 #include "gui/controlhelpers.h"
 #include "gui/dialogform.h"
 #include "gui/frame.h"
@@ -213,6 +214,9 @@ void TfrmCustom::FormClose() {
   TSWaitScope wait(true);
   TSUpdateBarScope bars;
   States.Include(TSObjectState::osClosing);
+  // The window goes when the event loop it was closed in resumes, which may be long after
+  // (a dialog's loop): its file is free at once for the document opened next on it.
+  if (TSCustomFormFile* file = FCustomFormFile ? FCustomFormFile->FormFile() : nullptr) file->UnlockFile();
   if (TfrmPellam* main = PellamForm()) main->RemoveCustomForm(this);
 }
 

@@ -49,6 +49,7 @@
 #include "shell/ddehandler.h"
 #include "shell/explorer.h"
 #include "shell/favoritesform.h"
+#include "shell/handoverwait.h"
 #include "shell/legacyfilesfilter.h"
 #include "shell/powerevents.h"
 #include "shell/formfiledocument.h"
@@ -262,12 +263,8 @@ void TfrmPellam::IdleUpdate() {
   TfrmApplication::IdleUpdate();
   TDDEHandler& dde = DDEHandler();
   if (Closing() || FShellExecuteOpening || (dde.IsEmpty() && FXMLOpenQueue.isEmpty())) return;
-  const bool datawarehouseOpening = std::any_of(FDatawarehouses.cbegin(), FDatawarehouses.cend(), [](auto* AItem) {
-    return AItem->States.Contains(TSObjectState::osOpening);
-  });
-  if (datawarehouseOpening || TaskRunning()) {
-    // The login of that data warehouse, or the running task, holds the documents back;
-    // they are looked at again once in a while until it is done.
+  if (HandOverWaits(FDatawarehouses)) {
+    // Looked at again once in a while until what holds them back is done.
     QTimer::singleShot(250, this, [this] { RequestIdleUpdate(); });
     return;
   }

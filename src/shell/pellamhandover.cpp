@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "gui/guihelpers.h"
+#include "shell/handoverwait.h"
 #include "shell/pellam.h"
 #include "shell/requestlog.h"
 
@@ -42,7 +43,14 @@ int TfrmPellam::CopyDataRequest(int AKind, const QString& AText) {
       FXMLOpenQueue << AText;
       RequestIdleUpdate();
       return 0;
-    case 1: return OpenXMLRequest(AText) ? 0 : -1;
+    case 1:
+      // What holds the documents back holds this one too: it waits in the queue, taken.
+      if (HandOverWaits(FDatawarehouses)) {
+        FXMLOpenQueue << AText;
+        RequestIdleUpdate();
+        return 0;
+      }
+      return OpenXMLRequest(AText) ? 0 : -1;
     default: return 0;
   }
 }

@@ -1,11 +1,13 @@
 // The main window during an exchange with the remote access service, which the project's
 // test service holds for seconds: the window repaints, a command given meanwhile waits for
 // the exchange to end, Ctrl+C breaks the select, and the window manager's close asks
-// whether to stop it; a termination asks nothing and closes the window once the exchange
-// is over; the machine's sleep and wake, announced by logind on a private bus, disconnect
+// whether to stop it, and a document a second start hands over meanwhile waits for the
+// exchange's end; a termination asks nothing and closes the window once the exchange is
+// over; the machine's sleep and wake, announced by logind on a private bus, disconnect
 // and reconnect the client, and during an exchange they wait for its end.
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -16,10 +18,15 @@
 #include <mutex>
 
 #include "data/enginechoice.h"
+#include "formats/workareafile.h"
+#include "gui/producthost.h"
+#include "platform/singleinstance.h"
 #include "repository/remoteaccess.h"
 #include "shell/antifreeze.h"
+#include "shell/ddehandler.h"
 #include "shell/login.h"
 #include "shell/powerevents.h"
+#include "shell/recentfilelist.h"
 #include "shell/shellapplication.h"
 #include "shellfixture.h"
 #include "support/privatebus.h"
@@ -192,6 +199,64 @@ TEST_F(AntiFreezeTest, ClosingDuringTheExchangeAsksWhetherToStopIt) {
   EXPECT_TRUE(Form->isVisible());
   EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 30000));
   EXPECT_FALSE(AntiFreeze().BreakRequested());
+}
+
+// A second start of the program hands a document over on the channel while the service
+// holds the reply, and the window manager's close asks whether to stop the exchange; the
+// question's own loop runs the timers, the idle turn's too. The document waits, through
+// the question as well, and opens once the exchange is over.
+TEST_F(AntiFreezeTest, ADocumentHandedOverDuringTheExchangeOpensAfterIt) {
+  const TSWatchdog watchdog("a document handed over during an exchange");
+  QTemporaryDir dir;
+  const QString area = dir.filePath(u"attesa.swrk"_s);
+  ASSERT_TRUE(TSWorkAreaFile().SaveToFile(area));
+  DDEHandler().Clear();
+  const QString channel = u"Tolvar.Velkor.AntiFreeze.%1"_s.arg(QCoreApplication::applicationPid());
+  TSGuiProductHost host(channel);
+  host.OnExecute = [](const QString& AText) { DDEHandler().Execute(AText); };
+  ASSERT_FALSE(host.HandOverToRunningInstance());
+  const auto opened = [this, &area] {
+    return Form->RecentFiles().Count() > 0 && Form->RecentFiles().Path(0) == area;
+  };
+  // The second start writes its command line's open command, as that start's channel does.
+  QProcess second;
+  const auto startSecond = [&] {
+    second.start(u"python3"_s, {u"-c"_s, uR"(
+import socket, sys, urllib.parse
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(sys.argv[1])
+s.sendall(b'execute ' + urllib.parse.quote(sys.argv[2], safe='').encode() + b'\n')
+s.close()
+)"_s, TSSingleInstance(channel).SocketPath(), u"[open(\"%1\")]"_s.arg(area)});
+  };
+  std::function<void()> closeOnceHandedOver = [&] {
+    if (DDEHandler().IsEmpty())
+      QMetaObject::invokeMethod(qApp, closeOnceHandedOver, Qt::QueuedConnection);
+    else
+      QueueWindowSystemClose(Form.get());
+  };
+  HoldFor = std::chrono::milliseconds(60000);
+  bool openedDuringExchange = false;
+  Ui.QueueAnswer(TSMsgAnswer::No);
+  Ui.DuringDialog = [&] {
+    // The user reads the question for a while, then answers No: the select goes on.
+    QTest::qWait(400);
+    openedDuringExchange = opened();
+    ReleaseHold();
+  };
+  WhenHeld([&] {
+    startSecond();
+    closeOnceHandedOver();
+  });
+  EXPECT_TRUE(Engine->ExecSelect(u"SELECT 1"_s, true)) << Ui.DialogTexts().join(u'|').toStdString();
+  Engine->CloseSelect();
+  Ui.DuringDialog = nullptr;
+  EXPECT_EQ(Ui.DialogTexts(), QStringList{GetEventMessage(7402)});
+  EXPECT_FALSE(openedDuringExchange);
+  EXPECT_FALSE(opened());
+  EXPECT_TRUE(QTest::qWaitFor(opened, 30000));
+  EXPECT_TRUE(DDEHandler().IsEmpty());
+  second.waitForFinished(10000);
 }
 
 // The system asks the program to end while the reply is held: nobody is asked anything, the

@@ -350,10 +350,15 @@ TEST_F(ExplorerOnTheDemo, ConnectingAsAnotherUserReopensTheWorkAreasDocuments) {
   // Marks on the windows tell a window opened again from one that stayed.
   for (TfrmCustom* window : CustomForms()) window->setProperty("before", true);
   ASSERT_EQ(CustomForms().size(), 3);
+  DrainDeferredMessages();
+  Ui.Dialogs.clear();
 
+  // Their windows closed inside the explorer, which still shows: the files are free for the
+  // documents opened again, which nobody else holds.
   Run([&](TfrmExplorer& E) {
     Focus(E, E.vtvRepository, DemoNode(E));
     E.mniLoginAs->trigger();
+    EXPECT_EQ(Ui.DialogTexts(), QStringList()) << Ui.DialogTexts().join(u'\n').toStdString();
     E.pbCancel->click();
   });
   FlushDeletes();
