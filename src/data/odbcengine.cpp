@@ -135,11 +135,15 @@ bool TSODBCEngine::OpenConnection() {
     }
     SQLSetEnvAttr(FEnvironment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   }
+  int timeout = 0;
+  if (!GetConnectTimeOut(timeout)) return false;
   SQLHDBC connection = nullptr;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, FEnvironment, &connection))) {
     GetExceptionMessage(Diagnostics(SQL_HANDLE_ENV, FEnvironment));
     return false;
   }
+  // The standard bound on the driver's wait for the server (0: the driver's own).
+  SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
   QString text = db->ConnectionString64.trimmed();
   if (!db->UserName.isEmpty() || !db->Password.isEmpty()) {
     if (!text.isEmpty() && !text.endsWith(u';')) text += u';';
@@ -147,10 +151,14 @@ bool TSODBCEngine::OpenConnection() {
   }
   SQLWCHAR out[1024];
   SQLSMALLINT outLength = 0;
-  const SQLRETURN rc = SQLDriverConnectW(connection, nullptr, const_cast<SQLWCHAR*>(Wide(text)), SQLSMALLINT(text.size()),
-                                         out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
-  if (!SQL_SUCCEEDED(rc)) {
+  const bool connected = WaitForConnect(timeout, [&] {
+    const SQLRETURN rc = SQLDriverConnectW(connection, nullptr, const_cast<SQLWCHAR*>(Wide(text)),
+                                           SQLSMALLINT(text.size()), out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+    if (SQL_SUCCEEDED(rc)) return true;
     GetExceptionMessage(Diagnostics(SQL_HANDLE_DBC, connection));
+    return false;
+  });
+  if (!connected) {
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
     return false;
   }
