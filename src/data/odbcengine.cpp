@@ -145,10 +145,17 @@ bool TSODBCEngine::OpenConnection() {
   // The standard bound on the driver's wait for the server (0: the driver's own).
   SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
   QString text = db->ConnectionString64.trimmed();
-  if (!db->UserName.isEmpty() || !db->Password.isEmpty()) {
+  const auto append = [&](const QString& AAttribute) {
     if (!text.isEmpty() && !text.endsWith(u';')) text += u';';
-    text += u"UID="_s + Attribute(db->UserName) + u";PWD="_s + Attribute(db->Password) + u';';
-  }
+    text += AAttribute;
+  };
+  if (!db->UserName.isEmpty() || !db->Password.isEmpty())
+    append(u"UID="_s + Attribute(db->UserName) + u";PWD="_s + Attribute(db->Password) + u';');
+  // MariaDB's driver leaves the login time-out aside and bounds its wait only by a keyword of
+  // its own, which other drivers ignore.
+  static const QRegularExpression ownTimeOut(u"(^|;)\\s*CONN_TIMEOUT\\s*="_s, QRegularExpression::CaseInsensitiveOption);
+  if (db->DBMSKind == TSDBMSKind::dbMySQL && timeout && !text.contains(ownTimeOut))
+    append(u"CONN_TIMEOUT="_s + QString::number(timeout) + u';');
   SQLWCHAR out[1024];
   SQLSMALLINT outLength = 0;
   const bool connected = WaitForConnect(timeout, [&] {

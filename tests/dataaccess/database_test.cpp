@@ -271,6 +271,8 @@ class TSSilentHost {
   quint16 Port = 0;
   std::atomic<int> Accepted{0};
   std::atomic<bool> WaitCursorWhenAccepted{false};
+  // Set before the host hangs up: a client that failed only then had not given up by itself.
+  std::atomic<bool> HungUp{false};
 
  private:
   void Serve(std::stop_token AStop) {
@@ -285,6 +287,7 @@ class TSSilentHost {
       ++Accepted;
       clients.push_back(client);
     }
+    HungUp = true;
     for (int client : clients) ::close(client);
   }
 
@@ -295,17 +298,19 @@ class TSSilentHost {
 
 // Opening a database on a host that accepts and never answers gives up after the time-out of
 // its "connect_timeout" line, under the wait cursor, and says that it waited; on every
-// server engine, which each take the same line.
+// server engine, which each take the same line, and through the ODBC drivers.
 TEST(Database, AHostThatNeverAnswersIsGivenUpAfterTheTimeOut) {
-  for (const TSDBMSKind kind : {TSDBMSKind::dbPostgreSQL, TSDBMSKind::dbMySQL, TSDBMSKind::dbFirebird}) {
-    SCOPED_TRACE(EnumName(kind).toStdString());
+  for (const TSEngineTarget& target : EngineTargets()) {
+    if (target.Name.endsWith(u"SQLite"_s)) continue;
+    SCOPED_TRACE(target.Name.toStdString());
     TSScriptedMessageUI messages;
     TSWaitCursorProbe cursor;
     TSSilentHost host(cursor);
     ASSERT_NE(host.Port, 0);
     TSDatabase database;
-    database.DBMSDriver = TSDBMSDriver::ddNative;
-    database.DBMSKind = kind;
+    target.Configure(database);
+    static const QRegularExpression address(u"Server=[^;]*;Port=[^;]*"_s);
+    database.ConnectionString64.replace(address, u"Server=127.0.0.1;Port="_s + QString::number(host.Port));
     database.ServerName = u"127.0.0.1"_s;
     database.IPPort = host.Port;
     database.DatabaseName = u"dw"_s;
@@ -313,6 +318,7 @@ TEST(Database, AHostThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     database.Password = u"Silent-Pass-7"_s;
     database.Parameters = {u"connect_timeout=2"_s};
     EXPECT_FALSE(database.Open());
+    EXPECT_FALSE(host.HungUp.load()) << "the client waited until the host hung up";
     EXPECT_GE(host.Accepted.load(), 1);
     EXPECT_TRUE(host.WaitCursorWhenAccepted.load());
     EXPECT_FALSE(cursor.Waiting.load());
