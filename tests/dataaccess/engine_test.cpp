@@ -453,65 +453,29 @@ TEST(PostgreSQLEngine, OptionsLineKeepsTheFixedSettings) {
   engine->CloseSelect();
 }
 
-// How a server ends one session as an administrator would, without a restart: the select
-// of the session's own number, the statement that ends a session (%1 its number), and the
-// select that counts the sessions of that number still there.
-struct TSSessionKill {
-  const char16_t* Target;
-  const char16_t* SessionSelect;
-  const char16_t* Kill;
-  const char16_t* Remaining;
-};
-
 // A connection the server ended: the first statement after it fails with the server's
 // message, and the next one connects again, under the wait cursor, and reads the table's rows.
 TEST(DBMSEngine, ALostConnectionIsDroppedAndTheNextStatementConnectsAgain) {
-  static const TSSessionKill kills[] = {
-      {u"PostgreSQL", u"SELECT pg_backend_pid()", u"SELECT pg_terminate_backend(%1)",
-       u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1"},
-      {u"MariaDB", u"SELECT CONNECTION_ID()", u"KILL %1",
-       u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1"},
-      {u"Firebird", u"SELECT CURRENT_CONNECTION FROM RDB$DATABASE",
-       u"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1",
-       u"SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1"},
-  };
-  for (const TSSessionKill& kill : kills) {
-    const QString name = QString::fromUtf16(kill.Target);
-    SCOPED_TRACE(name.toStdString());
-    const auto& targets = EngineTargets();
-    const auto target = std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return t.Name == name; });
-    ASSERT_NE(target, targets.end());
-    if (target->Missing && !target->Missing().isEmpty()) {
-      if (qEnvironmentVariable("CI") == u"true") ADD_FAILURE() << target->Missing().toStdString();
+  for (const TSEngineTarget& target : EngineTargets()) {
+    if (target.SessionSelect.isEmpty() || target.Name.startsWith(u"ODBC_"_s)) continue;
+    SCOPED_TRACE(target.Name.toStdString());
+    if (target.Missing && !target.Missing().isEmpty()) {
+      if (qEnvironmentVariable("CI") == u"true") ADD_FAILURE() << target.Missing().toStdString();
       continue;
     }
     TSDatabase database, adminDatabase;
-    target->Configure(database);
-    target->Configure(adminDatabase);
-    auto engine = target->Make(&database);
-    auto admin = target->Make(&adminDatabase);
+    target.Configure(database);
+    target.Configure(adminDatabase);
+    auto engine = target.Make(&database);
+    auto admin = target.Make(&adminDatabase);
     const QString table = u"LOST_"_s + QString::number(QCoreApplication::applicationPid() % 100000);
     admin->ExecCommand(u"DROP TABLE "_s + table);
     ASSERT_TRUE(admin->ExecCommand(u"CREATE TABLE "_s + table + u" (V INTEGER)"_s)) << admin->ErrorMessage.toStdString();
     for (int v : {3, 1, 2})
       ASSERT_TRUE(admin->ExecCommand(u"INSERT INTO "_s + table + u" (V) VALUES ("_s + QString::number(v) + u')'));
     const QString select = u"SELECT V FROM "_s + table + u" ORDER BY V"_s;
-
-    ASSERT_TRUE(engine->ExecSelect(QString::fromUtf16(kill.SessionSelect), true)) << engine->ErrorMessage.toStdString();
-    bool isNull = false;
-    const QString session = engine->GetString(0, isNull).trimmed();
-    engine->CloseSelect();
-    ASSERT_TRUE(admin->ExecCommand(QString::fromUtf16(kill.Kill).arg(session))) << admin->ErrorMessage.toStdString();
-    // The server ends the session on its own time: wait until it is gone.
-    const QString remaining = QString::fromUtf16(kill.Remaining).arg(session);
-    for (int tries = 0;; ++tries) {
-      ASSERT_TRUE(admin->ExecSelect(remaining, true)) << admin->ErrorMessage.toStdString();
-      const int left = admin->GetInteger(0, isNull);
-      admin->CloseSelect();
-      if (left == 0) break;
-      ASSERT_LT(tries, 600) << "the session was not ended";
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    QString error;
+    ASSERT_TRUE(EndSession(target, *engine, error)) << error.toStdString();
 
     TSScriptedMessageUI messages;
     EXPECT_FALSE(engine->ExecSelect(select, true));
@@ -525,6 +489,7 @@ TEST(DBMSEngine, ALostConnectionIsDroppedAndTheNextStatementConnectsAgain) {
     ASSERT_TRUE(engine->ExecSelect(select, true)) << engine->ErrorMessage.toStdString();
     EXPECT_EQ(cursor.TimesShown.load(), 1);
     QList<int> values;
+    bool isNull = false;
     for (; !engine->Eof; engine->NextRecord()) values << engine->GetInteger(0, isNull);
     EXPECT_EQ(values, (QList<int>{1, 2, 3}));
     EXPECT_EQ(messages.Dialogs.size(), 1);
