@@ -1,8 +1,12 @@
 // Shared behaviour of the engines over DBMS client libraries.
 #include "data/dbmsengine.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include "foundation/hourglass.h"
 #include "foundation/messages.h"
 #include "repository/database.h"
 
@@ -52,6 +56,40 @@ QString ScrubSecrets(const QString& AText, const QString& ASecret) {
   text.replace(pair, u"\\1***"_s);
   if (!ASecret.isEmpty()) text.replace(ASecret, u"***"_s);
   return text;
+}
+
+bool IsConnectTimeOutLine(const QString& ALine) {
+  return ALine.contains(u'=') && ALine.section(u'=', 0, 0).trimmed() == u"connect_timeout"_s;
+}
+
+bool TSDBMSEngine::GetConnectTimeOut(int& ASeconds) {
+  ASeconds = DefaultConnectTimeOutSecs;
+  for (const QString& line : Database()->Parameters) {
+    if (!IsConnectTimeOutLine(line)) continue;
+    bool ok = false;
+    ASeconds = line.section(u'=', 1).trimmed().toInt(&ok);
+    if (!ok || ASeconds < 0 || ASeconds > 3600) {
+      NotifyEvent(9506, {line});
+      GetExceptionMessage(GetEventMessage(9506, {line}));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TSDBMSEngine::WaitForConnect(int ASeconds, const std::function<bool()>& AConnect) {
+  QElapsedTimer timer;
+  timer.start();
+  BeginHourGlass();
+  const bool ok = AConnect();
+  EndHourGlass();
+  // Some clients count whole seconds of the wall clock and give up to a second early.
+  if (ok || ASeconds <= 0 || timer.elapsed() < std::max(1, ASeconds - 1) * 1000LL) return ok;
+  QString text = ExceptionMessage.trimmed();
+  if (!text.isEmpty() && !text.endsWith(u'.')) text += u'.';
+  if (!text.isEmpty()) text += u' ';
+  GetExceptionMessage(text + GetEventMessage(9996, {QString::number(ASeconds)}));
+  return false;
 }
 
 bool TSDBMSEngine::Connect() {

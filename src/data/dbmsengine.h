@@ -2,6 +2,7 @@
 // reporting, column type mapping and the typed getters over a few native readers.
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 #include "foundation/dialect.h"
@@ -22,6 +23,14 @@ TSDataType DBMSFieldTypeToDataType(TSDBMSFieldType AFieldType, int ASize, TSDBMS
 // The wide twin of a character type, for connections that deliver Unicode text.
 TSDBMSFieldType WidenFieldType(TSDBMSFieldType AFieldType, bool AUseUnicode);
 
+
+// Seconds a physical connect waits for the server before it gives up, as the usual
+// drivers wait, unless the database's parameters say otherwise.
+inline constexpr int DefaultConnectTimeOutSecs = 15;
+
+// Whether a line of the database's parameters sets the connect time-out: "connect_timeout=N",
+// libpq's keyword, which every engine over a server reads.
+bool IsConnectTimeOutLine(const QString& ALine);
 
 // Removes passwords from an error text: "PWD=…;", "password=…" and the given secret.
 QString ScrubSecrets(const QString& AText, const QString& ASecret);
@@ -62,6 +71,14 @@ class TSDBMSEngine : public TSDatabaseEngine {
   void NotifyError(const QString& AStatement) override;
   // Closes the connection after a statement when the database does not keep it.
   void ReleaseConnection();
+  // The seconds a connect waits: the database's "connect_timeout" line (0 leaves the wait
+  // to the client library), else the default. False, with message 9506, for a value that
+  // is no whole number of seconds from 0 to 3600.
+  bool GetConnectTimeOut(int& ASeconds);
+  // Runs a physical connect, which leaves the driver's text in ExceptionMessage when it
+  // fails, under the wait cursor; a failure that came once the time-out had run out says
+  // beside the driver's text that the server did not answer in time.
+  bool WaitForConnect(int ASeconds, const std::function<bool()>& AConnect);
 
   // Native readers of the current row's columns, not null.
   virtual qint64 FieldInt64(int AIndex) = 0;

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/messages.h"
 #include "repository/database.h"
@@ -31,15 +32,25 @@ QString StatusText(const ISC_STATUS* AStatus) {
   return parts.join(u" - "_s);
 }
 
+// Whether the status vector holds one of the error codes.
+bool HasCode(const ISC_STATUS* AStatus, std::initializer_list<ISC_STATUS> ACodes) {
+  for (int i = 0; AStatus[i] != isc_arg_end; i += AStatus[i] == isc_arg_cstring ? 3 : 2)
+    if (AStatus[i] == isc_arg_gds && std::find(ACodes.begin(), ACodes.end(), AStatus[i + 1]) != ACodes.end())
+      return true;
+  return false;
+}
+
 // Whether a failure only lost a race with another session over the same rows, the catalogue's
 // included (two sessions creating or dropping tables at once): run again, the statement may pass.
 bool IsConflict(const ISC_STATUS* AStatus) {
-  for (int i = 0; AStatus[i] != isc_arg_end; i += AStatus[i] == isc_arg_cstring ? 3 : 2) {
-    if (AStatus[i] != isc_arg_gds) continue;
-    const ISC_STATUS code = AStatus[i + 1];
-    if (code == isc_deadlock || code == isc_update_conflict || code == isc_lock_conflict) return true;
-  }
-  return false;
+  return HasCode(AStatus, {isc_deadlock, isc_update_conflict, isc_lock_conflict});
+}
+
+// Whether a failure says the attachment is gone: the network failed, or the server shut the
+// attachment or the database down.
+bool IsConnectionLost(const ISC_STATUS* AStatus) {
+  return HasCode(AStatus, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                           isc_conn_lost, isc_att_shutdown, isc_shutdown});
 }
 
 XSQLDA* Descriptor(QByteArray& AArea, int ACount) {
@@ -107,11 +118,13 @@ bool TSFirebirdEngine::OpenConnection() {
   if (FDB) return true;
   const TSDatabase* db = Database();
   for (const QString& line : db->Parameters) {
-    if (line.trimmed().isEmpty()) continue;
+    if (line.trimmed().isEmpty() || IsConnectTimeOutLine(line)) continue;
     NotifyEvent(9506, {line});
     GetExceptionMessage(GetEventMessage(9506, {line}));
     return false;
   }
+  int timeout = 0;
+  if (!GetConnectTimeOut(timeout)) return false;
   // "host/port:path" reaches a server; a bare path opens the file on this machine.
   QString target = db->DatabaseName;
   if (!db->ServerName.isEmpty())
@@ -127,12 +140,21 @@ bool TSFirebirdEngine::OpenConnection() {
   add(isc_dpb_user_name, db->UserName);
   add(isc_dpb_password, db->Password);
   add(isc_dpb_lc_ctype, u"UTF8"_s);
+  // Without it the client waits minutes for a host that accepts and never answers.
+  if (timeout) {
+    dpb += char(isc_dpb_connect_timeout);
+    dpb += char(4);
+    for (int shift = 0; shift < 32; shift += 8) dpb += char((timeout >> shift) & 0xFF);
+  }
   const QByteArray path = target.toUtf8();
   isc_db_handle handle = 0;
-  if (isc_attach_database(FStatus.data(), 0, path.constData(), &handle, short(dpb.size()), dpb.constData())) {
+  const bool attached = WaitForConnect(timeout, [&] {
+    if (!isc_attach_database(FStatus.data(), 0, path.constData(), &handle, short(dpb.size()), dpb.constData()))
+      return true;
     GetExceptionMessage(StatusText(FStatus.data()));
     return false;
-  }
+  });
+  if (!attached) return false;
   std::lock_guard lock(FConnectionLock);
   FDB = handle;
   return true;
@@ -155,8 +177,11 @@ void TSFirebirdEngine::CancelNative() {
 
 bool TSFirebirdEngine::Fail() {
   GetExceptionMessage(StatusText(FStatus.data()));
+  const bool lost = IsConnectionLost(FStatus.data());
   FreeStatement();
   EndTransaction(false);
+  // A lost attachment is dropped, so that the next statement attaches again.
+  if (lost) CloseConnection();
   GetErrorMessage();
   return false;
 }
@@ -283,6 +308,7 @@ void TSFirebirdEngine::NextRecord() {
   if (rc != 100) {
     GetExceptionMessage(StatusText(FStatus.data()));
     GetErrorMessage();
+    if (IsConnectionLost(FStatus.data())) CloseConnection();
   }
   Eof = true;
   CloseSelect();

@@ -1,7 +1,9 @@
 // The MySQL and MariaDB engine over MariaDB Connector/C.
 #include "data/mariadbengine.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <charconv>
 
@@ -50,6 +52,19 @@ TSDBMSFieldType MariaDBFieldType(const MYSQL_FIELD& AField, int& ASize) {
 
 QString ErrorText(MYSQL* AConnection) { return QString::fromUtf8(mysql_error(AConnection)).trimmed(); }
 
+// Whether the error of the last call says the connection is gone: the client lost the
+// server, or the server killed the session or is shutting down.
+bool ConnectionLost(MYSQL* AConnection) {
+  switch (mysql_errno(AConnection)) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+    case ER_SERVER_SHUTDOWN: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 TSMariaDBEngine::TSMariaDBEngine(TSDatabase* AOwner) : TSDBMSEngine(AOwner) {}
@@ -67,7 +82,7 @@ void TSMariaDBEngine::InternalClose() {
   CloseConnection();
 }
 
-MYSQL* TSMariaDBEngine::NewConnection(QString& AError) const {
+MYSQL* TSMariaDBEngine::NewConnection(QString& AError, int ATimeOut) const {
   const TSDatabase* db = Database();
   MYSQL* connection = mysql_init(nullptr);
   if (!connection) {
@@ -76,6 +91,10 @@ MYSQL* TSMariaDBEngine::NewConnection(QString& AError) const {
   }
   mysql_optionsv(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   mysql_optionsv(connection, MYSQL_INIT_COMMAND, kInitCommand);
+  // Bounds the wait for the socket and for the server's greeting; statements keep no
+  // read time-out, since a select may rightly run for minutes.
+  const unsigned int timeout = unsigned(ATimeOut);
+  if (timeout) mysql_optionsv(connection, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   const QByteArray host = db->ServerName.toUtf8(), user = db->UserName.toUtf8(), password = db->Password.toUtf8(),
                    name = db->DatabaseName.toUtf8();
   // No multi-statement flag: a command is one statement, whatever its text holds.
@@ -91,21 +110,26 @@ MYSQL* TSMariaDBEngine::NewConnection(QString& AError) const {
 bool TSMariaDBEngine::OpenConnection() {
   if (FConnection) return true;
   for (const QString& line : Database()->Parameters) {
-    if (line.trimmed().isEmpty()) continue;
-    // The connector takes no option lines of ours.
+    if (line.trimmed().isEmpty() || IsConnectTimeOutLine(line)) continue;
+    // The connector takes no other option lines of ours.
     NotifyEvent(9506, {line});
     GetExceptionMessage(GetEventMessage(9506, {line}));
     return false;
   }
-  QString error;
-  MYSQL* connection = NewConnection(error);
-  if (!connection) {
-    GetExceptionMessage(error);
-    return false;
-  }
+  int timeout = 0;
+  if (!GetConnectTimeOut(timeout)) return false;
+  MYSQL* connection = nullptr;
+  const bool connected = WaitForConnect(timeout, [&] {
+    QString error;
+    connection = NewConnection(error, timeout);
+    if (!connection) GetExceptionMessage(error);
+    return connection != nullptr;
+  });
+  if (!connected) return false;
   std::lock_guard lock(FConnectionLock);
   FConnection = connection;
   FThreadId = mysql_thread_id(connection);
+  FConnectTimeOut = timeout;
   return true;
 }
 
@@ -120,7 +144,7 @@ void TSMariaDBEngine::CloseConnection() {
 void TSMariaDBEngine::CancelNative() {
   if (!FConnection || !FThreadId) return;
   QString error;
-  MYSQL* killer = NewConnection(error);
+  MYSQL* killer = NewConnection(error, FConnectTimeOut);
   if (!killer) return;
   const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(FThreadId));
   mysql_real_query(killer, kill.constData(), kill.size());
@@ -130,8 +154,13 @@ void TSMariaDBEngine::CancelNative() {
 bool TSMariaDBEngine::Fail() {
   GetExceptionMessage(ErrorText(FConnection));
   FreeResult();
+  DropLostConnection();
   GetErrorMessage();
   return false;
+}
+
+void TSMariaDBEngine::DropLostConnection() {
+  if (FConnection && ConnectionLost(FConnection)) CloseConnection();
 }
 
 void TSMariaDBEngine::FreeResult() {
@@ -206,6 +235,7 @@ void TSMariaDBEngine::NextRecord() {
   if (mysql_errno(FConnection)) {
     GetExceptionMessage(ErrorText(FConnection));
     GetErrorMessage();
+    DropLostConnection();
   }
   Eof = true;
   CloseSelect();

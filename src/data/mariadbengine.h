@@ -36,9 +36,12 @@ class TSMariaDBEngine : public TSDBMSEngine {
 
  private:
   bool Fail();
-  // A new physical connection with the database's settings; null after a failure,
-  // whose text is then in AError.
-  st_mysql* NewConnection(QString& AError) const;
+  // A new physical connection with the database's settings, waiting ATimeOut seconds
+  // at most (0: the connector's own wait); null after a failure, whose text is then in AError.
+  st_mysql* NewConnection(QString& AError, int ATimeOut) const;
+  // Closes the connection when the last call's error says it is lost, so that the next
+  // statement connects again.
+  void DropLostConnection();
   void DescribeColumns();
   void FreeResult();
 
@@ -47,4 +50,5 @@ class TSMariaDBEngine : public TSDBMSEngine {
   char** FRow = nullptr;
   unsigned long* FLengths = nullptr;
   unsigned long FThreadId = 0;
+  int FConnectTimeOut = DefaultConnectTimeOutSecs;
 };

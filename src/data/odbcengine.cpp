@@ -135,22 +135,37 @@ bool TSODBCEngine::OpenConnection() {
     }
     SQLSetEnvAttr(FEnvironment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   }
+  int timeout = 0;
+  if (!GetConnectTimeOut(timeout)) return false;
   SQLHDBC connection = nullptr;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, FEnvironment, &connection))) {
     GetExceptionMessage(Diagnostics(SQL_HANDLE_ENV, FEnvironment));
     return false;
   }
+  // The standard bound on the driver's wait for the server (0: the driver's own).
+  SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
   QString text = db->ConnectionString64.trimmed();
-  if (!db->UserName.isEmpty() || !db->Password.isEmpty()) {
+  const auto append = [&](const QString& AAttribute) {
     if (!text.isEmpty() && !text.endsWith(u';')) text += u';';
-    text += u"UID="_s + Attribute(db->UserName) + u";PWD="_s + Attribute(db->Password) + u';';
-  }
+    text += AAttribute;
+  };
+  if (!db->UserName.isEmpty() || !db->Password.isEmpty())
+    append(u"UID="_s + Attribute(db->UserName) + u";PWD="_s + Attribute(db->Password) + u';');
+  // MariaDB's driver leaves the login time-out aside and bounds its wait only by a keyword of
+  // its own, which other drivers ignore.
+  static const QRegularExpression ownTimeOut(u"(^|;)\\s*CONN_TIMEOUT\\s*="_s, QRegularExpression::CaseInsensitiveOption);
+  if (db->DBMSKind == TSDBMSKind::dbMySQL && timeout && !text.contains(ownTimeOut))
+    append(u"CONN_TIMEOUT="_s + QString::number(timeout) + u';');
   SQLWCHAR out[1024];
   SQLSMALLINT outLength = 0;
-  const SQLRETURN rc = SQLDriverConnectW(connection, nullptr, const_cast<SQLWCHAR*>(Wide(text)), SQLSMALLINT(text.size()),
-                                         out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
-  if (!SQL_SUCCEEDED(rc)) {
+  const bool connected = WaitForConnect(timeout, [&] {
+    const SQLRETURN rc = SQLDriverConnectW(connection, nullptr, const_cast<SQLWCHAR*>(Wide(text)),
+                                           SQLSMALLINT(text.size()), out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+    if (SQL_SUCCEEDED(rc)) return true;
     GetExceptionMessage(Diagnostics(SQL_HANDLE_DBC, connection));
+    return false;
+  });
+  if (!connected) {
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
     return false;
   }

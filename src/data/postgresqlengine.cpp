@@ -3,6 +3,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -104,6 +105,8 @@ bool TSPostgreSQLEngine::OpenConnection() {
     values.push_back(line.section(u'=', 1).trimmed().toUtf8());
   }
   PQconninfoFree(known);
+  int timeout = 0;
+  if (!GetConnectTimeOut(timeout)) return false;
   const auto add = [&](const char* AKey, const QString& AValue) {
     if (AValue.isEmpty()) return;
     keys.emplace_back(AKey);
@@ -114,6 +117,9 @@ bool TSPostgreSQLEngine::OpenConnection() {
   add("dbname", db->DatabaseName);
   add("user", db->UserName);
   add("password", db->Password);
+  // A host that accepts and never answers is given up after the time-out, not waited for.
+  if (!std::any_of(db->Parameters.cbegin(), db->Parameters.cend(), IsConnectTimeOutLine))
+    add("connect_timeout", QString::number(timeout));
   add("client_encoding", u"UTF8"_s);
   // ISO dates, and doubles that read back exactly.
   add("options", serverOptions + u"-c DateStyle=ISO -c extra_float_digits=3"_s);
@@ -124,9 +130,14 @@ bool TSPostgreSQLEngine::OpenConnection() {
   }
   k.push_back(nullptr);
   v.push_back(nullptr);
-  PGconn* connection = PQconnectdbParams(k.data(), v.data(), 0);
-  if (PQstatus(connection) != CONNECTION_OK) {
+  PGconn* connection = nullptr;
+  const bool connected = WaitForConnect(timeout, [&] {
+    connection = PQconnectdbParams(k.data(), v.data(), 0);
+    if (PQstatus(connection) == CONNECTION_OK) return true;
     GetExceptionMessage(ResultError(nullptr, connection));
+    return false;
+  });
+  if (!connected) {
     PQfinish(connection);
     return false;
   }

@@ -4,6 +4,17 @@
 
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "data/dbmsengine.h"
 #include "data/enginechoice.h"
 #include "data/odbcengine.h"
@@ -14,6 +25,7 @@
 #include "repository/datamart.h"
 #include "support/dataaccessenvironment.h"
 #include "support/scriptedui.h"
+#include "support/waitcursorprobe.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -230,6 +242,113 @@ TEST(Database, OptionLinesTheDriverRefuses) {
   DrainDeferredMessages();
   ASSERT_FALSE(messages.Dialogs.isEmpty());
   EXPECT_EQ(messages.Dialogs[0].Text, u"Parametro database 'no_such_option=1' non corretto."_s);
+}
+
+// A host that takes every connection and never answers: a listening socket on loopback whose
+// thread accepts, notes whether the program showed the wait cursor by then, and hangs up
+// only long after, so that a client that waits for an answer does not wait for ever.
+class TSSilentHost {
+ public:
+  explicit TSSilentHost(const TSWaitCursorProbe& ACursor) : FCursor(ACursor) {
+    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(FSocket, 8) == 0 &&
+        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      Port = ntohs(address.sin_port);
+    FThread = std::jthread([this](std::stop_token AStop) { Serve(AStop); });
+  }
+  ~TSSilentHost() {
+    FThread.request_stop();
+    FThread.join();
+    ::close(FSocket);
+  }
+  TSSilentHost(const TSSilentHost&) = delete;
+  TSSilentHost& operator=(const TSSilentHost&) = delete;
+
+  quint16 Port = 0;
+  std::atomic<int> Accepted{0};
+  std::atomic<bool> WaitCursorWhenAccepted{false};
+  // Set before the host hangs up: a client that failed only then had not given up by itself.
+  std::atomic<bool> HungUp{false};
+
+ private:
+  void Serve(std::stop_token AStop) {
+    std::vector<int> clients;
+    const auto hangUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!AStop.stop_requested() && std::chrono::steady_clock::now() < hangUp) {
+      pollfd listening{FSocket, POLLIN, 0};
+      if (::poll(&listening, 1, 50) <= 0) continue;
+      const int client = ::accept(FSocket, nullptr, nullptr);
+      if (client < 0) continue;
+      WaitCursorWhenAccepted = FCursor.Waiting.load();
+      ++Accepted;
+      clients.push_back(client);
+    }
+    HungUp = true;
+    for (int client : clients) ::close(client);
+  }
+
+  const TSWaitCursorProbe& FCursor;
+  int FSocket = -1;
+  std::jthread FThread;
+};
+
+// Opening a database on a host that accepts and never answers gives up after the time-out of
+// its "connect_timeout" line, under the wait cursor, and says that it waited; on every
+// server engine, which each take the same line, and through the ODBC drivers.
+TEST(Database, AHostThatNeverAnswersIsGivenUpAfterTheTimeOut) {
+  for (const TSEngineTarget& target : EngineTargets()) {
+    if (target.Name.endsWith(u"SQLite"_s)) continue;
+    SCOPED_TRACE(target.Name.toStdString());
+    TSScriptedMessageUI messages;
+    TSWaitCursorProbe cursor;
+    TSSilentHost host(cursor);
+    ASSERT_NE(host.Port, 0);
+    TSDatabase database;
+    target.Configure(database);
+    static const QRegularExpression address(u"Server=[^;]*;Port=[^;]*"_s);
+    database.ConnectionString64.replace(address, u"Server=127.0.0.1;Port="_s + QString::number(host.Port));
+    database.ServerName = u"127.0.0.1"_s;
+    database.IPPort = host.Port;
+    database.DatabaseName = u"dw"_s;
+    database.UserName = u"analyst"_s;
+    database.Password = u"Silent-Pass-7"_s;
+    database.Parameters = {u"connect_timeout=2"_s};
+    EXPECT_FALSE(database.Open());
+    EXPECT_FALSE(host.HungUp.load()) << "the client waited until the host hung up";
+    EXPECT_GE(host.Accepted.load(), 1);
+    EXPECT_TRUE(host.WaitCursorWhenAccepted.load());
+    EXPECT_FALSE(cursor.Waiting.load());
+    DrainDeferredMessages();
+    ASSERT_EQ(messages.Dialogs.size(), 1);
+    const QString shown = messages.Dialogs[0].Text + u'\n' + messages.Dialogs[0].ExpandedText;
+    EXPECT_TRUE(shown.contains(u"Errore in apertura database"_s)) << shown.toStdString();
+    // The driver's own text first, then the words that say the program gave up waiting.
+    static const QRegularExpression said(u"Messaggio: '.+\\. Il server non ha risposto entro 2 secondi: "
+                                         u"tentativo di connessione abbandonato'"_s);
+    EXPECT_TRUE(said.match(shown).hasMatch()) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"Silent-Pass-7"_s));
+  }
+}
+
+// The time-out line takes a whole number of seconds, on every server engine.
+TEST(Database, ATimeOutThatIsNoNumberIsRefused) {
+  for (const TSDBMSKind kind : {TSDBMSKind::dbPostgreSQL, TSDBMSKind::dbMySQL, TSDBMSKind::dbFirebird}) {
+    SCOPED_TRACE(EnumName(kind).toStdString());
+    TSScriptedMessageUI messages;
+    TSDatabase database;
+    database.DBMSDriver = TSDBMSDriver::ddNative;
+    database.DBMSKind = kind;
+    database.ServerName = u"127.0.0.1"_s;
+    database.Parameters = {u"connect_timeout=soon"_s};
+    EXPECT_FALSE(database.Open());
+    DrainDeferredMessages();
+    ASSERT_FALSE(messages.Dialogs.isEmpty());
+    EXPECT_EQ(messages.Dialogs[0].Text, u"Parametro database 'connect_timeout=soon' non corretto."_s);
+  }
 }
 
 }  // namespace

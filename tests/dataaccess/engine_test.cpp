@@ -16,6 +16,7 @@
 #include "enginetargets.h"
 #include "repository/dataaccessui.h"
 #include "support/scriptedui.h"
+#include "support/waitcursorprobe.h"
 
 using namespace Qt::StringLiterals;
 using namespace ulmaro::test;
@@ -450,6 +451,51 @@ TEST(PostgreSQLEngine, OptionsLineKeepsTheFixedSettings) {
   EXPECT_EQ(engine->GetString(0, isNull), u"nowhere,public"_s);
   EXPECT_TRUE(engine->GetString(1, isNull).startsWith(u"ISO"_s));
   engine->CloseSelect();
+}
+
+// A connection the server ended: the first statement after it fails with the server's
+// message, and the next one connects again, under the wait cursor, and reads the table's rows.
+TEST(DBMSEngine, ALostConnectionIsDroppedAndTheNextStatementConnectsAgain) {
+  for (const TSEngineTarget& target : EngineTargets()) {
+    if (target.SessionSelect.isEmpty() || target.Name.startsWith(u"ODBC_"_s)) continue;
+    SCOPED_TRACE(target.Name.toStdString());
+    if (target.Missing && !target.Missing().isEmpty()) {
+      if (qEnvironmentVariable("CI") == u"true") ADD_FAILURE() << target.Missing().toStdString();
+      continue;
+    }
+    TSDatabase database, adminDatabase;
+    target.Configure(database);
+    target.Configure(adminDatabase);
+    auto engine = target.Make(&database);
+    auto admin = target.Make(&adminDatabase);
+    const QString table = u"LOST_"_s + QString::number(QCoreApplication::applicationPid() % 100000);
+    admin->ExecCommand(u"DROP TABLE "_s + table);
+    ASSERT_TRUE(admin->ExecCommand(u"CREATE TABLE "_s + table + u" (V INTEGER)"_s)) << admin->ErrorMessage.toStdString();
+    for (int v : {3, 1, 2})
+      ASSERT_TRUE(admin->ExecCommand(u"INSERT INTO "_s + table + u" (V) VALUES ("_s + QString::number(v) + u')'));
+    const QString select = u"SELECT V FROM "_s + table + u" ORDER BY V"_s;
+    QString error;
+    ASSERT_TRUE(EndSession(target, *engine, error)) << error.toStdString();
+
+    TSScriptedMessageUI messages;
+    EXPECT_FALSE(engine->ExecSelect(select, true));
+    DrainDeferredMessages();
+    ASSERT_EQ(messages.Dialogs.size(), 1);
+    const QString shown = messages.Dialogs[0].Text + u'\n' + messages.Dialogs[0].ExpandedText;
+    EXPECT_TRUE(shown.contains(u"Errore in esecuzione comando SQL"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(select)) << shown.toStdString();
+
+    TSWaitCursorProbe cursor;
+    ASSERT_TRUE(engine->ExecSelect(select, true)) << engine->ErrorMessage.toStdString();
+    EXPECT_EQ(cursor.TimesShown.load(), 1);
+    QList<int> values;
+    bool isNull = false;
+    for (; !engine->Eof; engine->NextRecord()) values << engine->GetInteger(0, isNull);
+    EXPECT_EQ(values, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(messages.Dialogs.size(), 1);
+    engine->Close();
+    EXPECT_TRUE(admin->ExecCommand(u"DROP TABLE "_s + table));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::ValuesIn(EngineTargets()),

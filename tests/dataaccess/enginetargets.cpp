@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "data/firebirdengine.h"
 #include "data/mariadbengine.h"
 #include "data/odbcengine.h"
@@ -72,7 +75,8 @@ const QList<TSEngineTarget>& EngineTargets() {
        [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
          return std::make_unique<TSPostgreSQLEngine>(ADatabase);
        },
-       u"SELECT pg_sleep(600)"_s},
+       u"SELECT pg_sleep(600)"_s, u"SELECT 1"_s, u"SELECT pg_backend_pid()"_s, u"SELECT pg_terminate_backend(%1)"_s,
+       u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1"_s},
       {u"MariaDB"_s, [] { return MissingServer("ULMARO_MY"); },
        [](TSDatabase& ADatabase) {
          ServerSettings(ADatabase, "ULMARO_MY");
@@ -81,7 +85,8 @@ const QList<TSEngineTarget>& EngineTargets() {
        [](TSDatabase* ADatabase) -> std::unique_ptr<TSDatabaseEngine> {
          return std::make_unique<TSMariaDBEngine>(ADatabase);
        },
-       u"SELECT SLEEP(600)"_s},
+       u"SELECT SLEEP(600)"_s, u"SELECT 1"_s, u"SELECT CONNECTION_ID()"_s, u"KILL %1"_s,
+       u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1"_s},
       {u"Firebird"_s, [] { return MissingServer("ULMARO_FB"); },
        [](TSDatabase& ADatabase) {
          ServerSettings(ADatabase, "ULMARO_FB");
@@ -92,7 +97,9 @@ const QList<TSEngineTarget>& EngineTargets() {
          return std::make_unique<TSFirebirdEngine>(ADatabase);
        },
        u"SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D"_s,
-       u"SELECT 1 FROM RDB$DATABASE"_s},
+       u"SELECT 1 FROM RDB$DATABASE"_s, u"SELECT CURRENT_CONNECTION FROM RDB$DATABASE"_s,
+       u"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1"_s,
+       u"SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1"_s},
       // ODBC, through Debian's PostgreSQL and SQLite drivers.
       {u"ODBC_PostgreSQL"_s, [] { return MissingServer("ULMARO_PG"); },
        [](TSDatabase& ADatabase) {
@@ -136,6 +143,36 @@ const QList<TSEngineTarget>& EngineTargets() {
        u"SELECT COUNT(*) FROM c"_s},
   };
   return targets;
+}
+
+bool EndSession(const TSEngineTarget& ATarget, TSDatabaseEngine& AEngine, QString& AError) {
+  if (!AEngine.ExecSelect(ATarget.SessionSelect, false)) {
+    AError = AEngine.ErrorMessage;
+    return false;
+  }
+  bool isNull = false;
+  const QString session = AEngine.GetString(0, isNull).trimmed();
+  AEngine.CloseSelect();
+  TSDatabase database;
+  ATarget.Configure(database);
+  const std::unique_ptr<TSDatabaseEngine> admin = ATarget.Make(&database);
+  if (!admin->ExecCommand(ATarget.EndSessionCommand.arg(session))) {
+    AError = admin->ErrorMessage;
+    return false;
+  }
+  // The server ends the session on its own time: wait until it is gone.
+  for (int tries = 0; tries < 600; ++tries) {
+    if (!admin->ExecSelect(ATarget.SessionCountSelect.arg(session), false)) {
+      AError = admin->ErrorMessage;
+      return false;
+    }
+    const int left = admin->GetInteger(0, isNull);
+    admin->CloseSelect();
+    if (left == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  AError = u"the session was not ended"_s;
+  return false;
 }
 
 }  // namespace ulmaro::test

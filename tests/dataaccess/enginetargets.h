@@ -25,7 +25,16 @@ struct TSEngineTarget {
   QString LongSelect;
   // A select of one row and one column.
   QString OneRowSelect = QStringLiteral("SELECT 1");
+  // How an administrator ends one session of the server, the server left running (empty
+  // where the target has no server): the select of the session's own number, the statement
+  // that ends a session and the select counting the sessions of that number still there
+  // (%1 the number).
+  QString SessionSelect, EndSessionCommand, SessionCountSelect;
 };
+
+// Ends AEngine's session from a connection of its own and waits until the server has ended it,
+// as an administrator's kill does; false, with the reason in AError, when that failed.
+bool EndSession(const TSEngineTarget& ATarget, TSDatabaseEngine& AEngine, QString& AError);
 
 inline void PrintTo(const TSEngineTarget& ATarget, std::ostream* AStream) { *AStream << ATarget.Name.toStdString(); }
 
