@@ -14,8 +14,11 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSvgRenderer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,11 @@
 #include "query/package.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
+#include "designer/scriptform.h"
+#include "gui/buttonedit.h"
+#include "gui/grid.h"
+#include "gui/gridcell.h"
+#include "gui/gridlayer.h"
 #include "charts/chart.h"
 #include "formats/chartstyle.h"
 #include "formats/look.h"
@@ -34,6 +42,7 @@
 #include "query/request.h"
 #include "query/responsesheet.h"
 #include "formats/formats.h"
+#include "formats/sheetoptions.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
 #include "repository/user.h"
@@ -575,6 +584,96 @@ TEST(MainWindowFromTheExplorer, OpensAChosenTemplateAsANewQueryOnItsDesignPage) 
   delete window;
   main.reset();
   UninstallDesigner();
+}
+
+// The sheet's title cell on the grid: the caption cell that shows no sheet object.
+TSTextGridCell* ShownSheetTitleCell(const TSGridLayer& ALayer) {
+  if (auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells)
+        if (!cell->Data && dynamic_cast<TSCaptionGridCell*>(cell.get()))
+          if (auto* text = dynamic_cast<TSTextGridCell*>(cell.get())) return text;
+  for (const auto& child : ALayer.Children)
+    if (TSTextGridCell* found = ShownSheetTitleCell(*child)) return found;
+  return nullptr;
+}
+
+// What the window shows of ARect of AWidget: the pixels painted into its window, not a fresh
+// rendering of the widget.
+QImage PaintedOnScreen(QWidget& AWidget, const QRect& ARect) {
+  QWidget* window = AWidget.window();
+  const QImage painted = window->screen()->grabWindow(window->winId()).toImage();
+  return painted.copy(QRect(AWidget.mapTo(window, ARect.topLeft()), ARect.size()));
+}
+
+// F8, a double click on the sheet's title, "Personalizzato" with a text, Ok: the window shows
+// the new title at once, painted as a fresh rendering of the grid paints it (nothing of the
+// title before it left over), and as the design page and back lays it out; a second text
+// replaces the first alike.
+TEST_F(MainWindowOnAQuery, ANewSheetTitleShowsAtOnceAndAlone) {
+  ToViewPage();
+  TSResponseSheet* sheet = CurrentResponseSheet();
+  ASSERT_NE(sheet, nullptr);
+  if (!sheet->AcquireSheetFormat(true).Options.Contains(TSSheetFormatOption::sfoShowTitle)) {
+    Choose("mniEditMode");
+    Choose("mniSheetShowTitle");
+    Choose("mniBrowseMode");
+  }
+  for (const QString& text : {QStringLiteral("Vendite per regione nel 2011"), QStringLiteral("Fatturato")}) {
+    SCOPED_TRACE(text.toStdString());
+    if (State("mniEditMode").Enabled) Choose("mniEditMode");
+    QCoreApplication::processEvents();
+    TSResponseSheetFrame* frame = CurrentResponseSheetFrame();
+    ASSERT_NE(frame, nullptr);
+    TSTextGridCell* title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
+    ASSERT_NE(title, nullptr);
+    int opened = 0;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      auto* form = dynamic_cast<TfrmScript*>(&AForm);
+      if (!form) return;
+      ++opened;
+      form->frameScript->rbCustom->click();
+      form->frameScript->txtCustom->setText(text);
+      form->pbOk->click();
+    });
+    const TRect cell = title->PaintRect();
+    const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    QTest::mouseClick(frame->grGrid, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(frame->grGrid, Qt::LeftButton, {}, at);
+    SetDialogFormScript(nullptr);
+    ASSERT_EQ(opened, 1);
+    // The dialog gone, the window system gives the main window back its activation.
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    QCoreApplication::processEvents();
+    Main->UpdateBar();
+    title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Text(), text);
+    // The whole width of the grid on the title's rows, where an older, longer title stood.
+    const TRect shownCell = title->PaintRect();
+    const QRect titleRow = QRect(0, shownCell.Top, frame->grGrid->width(), shownCell.Bottom - shownCell.Top) &
+                           frame->grGrid->visibleRegion().boundingRect();
+    ASSERT_FALSE(titleRow.isEmpty());
+    const QImage painted = PaintedOnScreen(*frame->grGrid, titleRow);
+    EXPECT_EQ(painted, frame->grGrid->grab(titleRow).toImage());
+
+    // The design page and back lays the grid out anew: the title stands where it stood,
+    // painted alike.
+    Choose("mniDesignPage");
+    QCoreApplication::processEvents();
+    ToViewPage();
+    QCoreApplication::processEvents();
+    frame = CurrentResponseSheetFrame();
+    ASSERT_NE(frame, nullptr);
+    title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Text(), text);
+    const TRect freshCell = title->PaintRect();
+    EXPECT_EQ(QRect(freshCell.Left, freshCell.Top, freshCell.Right - freshCell.Left, freshCell.Bottom - freshCell.Top),
+              QRect(shownCell.Left, shownCell.Top, shownCell.Right - shownCell.Left, shownCell.Bottom - shownCell.Top));
+    EXPECT_EQ(PaintedOnScreen(*frame->grGrid, titleRow), painted);
+  }
 }
 
 }  // namespace
