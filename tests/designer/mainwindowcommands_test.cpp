@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 #include "designer/mainwindowcommands.h"
@@ -606,10 +609,74 @@ QImage PaintedOnScreen(QWidget& AWidget, const QRect& ARect) {
   return painted.copy(QRect(AWidget.mapTo(window, ARect.topLeft()), ARect.size()));
 }
 
+// What a screen shows of a grid that repaints only what it marks as changed: the picture starts
+// as a full drawing, and each paint event the grid gets redraws only the event's region, as
+// the grid paints it at that moment.
+class TSPartialRepaintScreen : public QObject {
+public:
+  explicit TSPartialRepaintScreen(TSGrid& AGrid) : FGrid(AGrid) {
+    Shown = AGrid.grab().toImage();
+    AGrid.installEventFilter(this);
+  }
+  ~TSPartialRepaintScreen() override { FGrid.removeEventFilter(this); }
+  QImage Shown;
+  QRegion Repainted;
+
+protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AObject != &FGrid || AEvent->type() != QEvent::Paint) return false;
+    const QRegion region = static_cast<QPaintEvent*>(AEvent)->region();
+    Repainted += region;
+    QPainter painter(&Shown);
+    painter.setClipRegion(region);
+    FGrid.PaintTo(painter, region);
+    return false;
+  }
+
+private:
+  TSGrid& FGrid;
+};
+
+// The grid's model as a list of lines: every cell's place and text, the levels' places, the
+// columns' measured screen extents and the header lines.
+void AddGridLayerModel(const TSGridLayer& ALayer, QStringList& ALines) {
+  if (auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells) {
+        const TRect r = cell->PaintRect();
+        const auto* text = dynamic_cast<const TSTextGridCell*>(cell.get());
+        ALines << QStringLiteral("cell %1,%2-%3,%4 %5 %6")
+                      .arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom)
+                      .arg(text ? text->Text() : QString()).arg(text ? text->TextExtent() : 0);
+      }
+  for (const auto& child : ALayer.Children) AddGridLayerModel(*child, ALines);
+}
+
+QStringList SheetFrameModel(TSResponseSheetFrame& AFrame) {
+  QStringList lines;
+  AddGridLayerModel(*AFrame.grGrid->GridStrip, lines);
+  for (int i = 0; i < AFrame.GridLevelCount(); ++i)
+    if (const TSGridLevel* level = AFrame.GridLevel(i))
+      lines << QStringLiteral("level %1 %2-%3").arg(i).arg(level->Top).arg(level->Bottom);
+  if (TSResponseSheet* sheet = AFrame.ResponseSheet(); sheet && sheet->SheetCustomization)
+    for (TSSheetObjectOption* object : sheet->SheetCustomization->ColumnOptions)
+      if (auto* option = dynamic_cast<TSColumnOption*>(object))
+        lines << QStringLiteral("extent %1").arg(option->ScreenTextExtent);
+  lines << QStringLiteral("header lines %1").arg(AFrame.grGrid->MaxHeaderLinesCount);
+  return lines;
+}
+
+QRect TitleCellRect(const TSTextGridCell& ACell) {
+  const TRect r = ACell.PaintRect();
+  return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
 // F8, a double click on the sheet's title, "Personalizzato" with a text, Ok: the window shows
 // the new title at once, painted as a fresh rendering of the grid paints it (nothing of the
 // title before it left over), and as the design page and back lays it out; a second text
-// replaces the first alike.
+// replaces the first alike. The grid repaints both titles' places, what those repaints leave on
+// a screen is a fresh drawing, and the grid's cells, levels, measured extents and header lines
+// are those of a rebuild.
 TEST_F(MainWindowOnAQuery, ANewSheetTitleShowsAtOnceAndAlone) {
   ToViewPage();
   TSResponseSheet* sheet = CurrentResponseSheet();
@@ -619,8 +686,14 @@ TEST_F(MainWindowOnAQuery, ANewSheetTitleShowsAtOnceAndAlone) {
     Choose("mniSheetShowTitle");
     Choose("mniBrowseMode");
   }
-  for (const QString& text : {QStringLiteral("Vendite per regione nel 2011"), QStringLiteral("Fatturato")}) {
-    SCOPED_TRACE(text.toStdString());
+  // The sheet alone, then with a chart below the title, where the grid is not repainted whole.
+  const std::pair<bool, QString> edits[] = {{false, QStringLiteral("Vendite per regione nel 2011")},
+                                            {false, QStringLiteral("Fatturato")},
+                                            {true, QStringLiteral("Vendite per regione nel 2011")},
+                                            {true, QStringLiteral("Fatturato")}};
+  for (const auto& [chart, text] : edits) {
+    SCOPED_TRACE(text.toStdString() + (chart ? " with a chart" : ""));
+    if (chart && !CurrentResponseSheetFrame()->IsTeeChartVisible()) MakeChart(TSChartKind::ckVertical);
     if (State("mniEditMode").Enabled) Choose("mniEditMode");
     QCoreApplication::processEvents();
     TSResponseSheetFrame* frame = CurrentResponseSheetFrame();
@@ -636,9 +709,11 @@ TEST_F(MainWindowOnAQuery, ANewSheetTitleShowsAtOnceAndAlone) {
       form->frameScript->txtCustom->setText(text);
       form->pbOk->click();
     });
-    const TRect cell = title->PaintRect();
-    const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    const QRect oldCell = TitleCellRect(*title);
+    const QPoint at = oldCell.center();
     QTest::mouseClick(frame->grGrid, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    std::optional<TSPartialRepaintScreen> screen(std::in_place, *frame->grGrid);
     QTest::mouseDClick(frame->grGrid, Qt::LeftButton, {}, at);
     SetDialogFormScript(nullptr);
     ASSERT_EQ(opened, 1);
@@ -647,19 +722,29 @@ TEST_F(MainWindowOnAQuery, ANewSheetTitleShowsAtOnceAndAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
     QCoreApplication::processEvents();
     Main->UpdateBar();
+    QCoreApplication::processEvents();
+    const QImage shown = screen->Shown;
+    const QRegion repainted = screen->Repainted;
+    screen.reset();
     title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->Text(), text);
+    const QRect newCell = TitleCellRect(*title);
+    const QStringList model = SheetFrameModel(*frame);
+    // The old title and the new one are repainted whole, as far as the grid shows them.
+    const QRect visible = frame->grGrid->visibleRegion().boundingRect();
+    EXPECT_TRUE((QRegion(oldCell & visible) - repainted).isEmpty());
+    EXPECT_TRUE((QRegion(newCell & visible) - repainted).isEmpty());
     // The whole width of the grid on the title's rows, where an older, longer title stood.
-    const TRect shownCell = title->PaintRect();
-    const QRect titleRow = QRect(0, shownCell.Top, frame->grGrid->width(), shownCell.Bottom - shownCell.Top) &
-                           frame->grGrid->visibleRegion().boundingRect();
+    const QRect titleRow = QRect(0, std::min(oldCell.top(), newCell.top()), frame->grGrid->width(),
+                                 std::max(oldCell.bottom(), newCell.bottom()) - std::min(oldCell.top(), newCell.top()) + 1) &
+                           visible;
     ASSERT_FALSE(titleRow.isEmpty());
     const QImage painted = PaintedOnScreen(*frame->grGrid, titleRow);
     EXPECT_EQ(painted, frame->grGrid->grab(titleRow).toImage());
 
-    // The design page and back lays the grid out anew: the title stands where it stood,
-    // painted alike.
+    // The design page and back lays the grid out anew: the title stands where it stood, and
+    // what the partial repaints left on the screen is what a fresh drawing shows.
     Choose("mniDesignPage");
     QCoreApplication::processEvents();
     ToViewPage();
@@ -669,10 +754,12 @@ TEST_F(MainWindowOnAQuery, ANewSheetTitleShowsAtOnceAndAlone) {
     title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->Text(), text);
-    const TRect freshCell = title->PaintRect();
-    EXPECT_EQ(QRect(freshCell.Left, freshCell.Top, freshCell.Right - freshCell.Left, freshCell.Bottom - freshCell.Top),
-              QRect(shownCell.Left, shownCell.Top, shownCell.Right - shownCell.Left, shownCell.Bottom - shownCell.Top));
+    EXPECT_EQ(TitleCellRect(*title), newCell);
+    EXPECT_EQ(SheetFrameModel(*frame).join(u'\n').toStdString(), model.join(u'\n').toStdString());
     EXPECT_EQ(PaintedOnScreen(*frame->grGrid, titleRow), painted);
+    const QImage fresh = frame->grGrid->grab().toImage();
+    ASSERT_EQ(fresh.size(), shown.size());
+    EXPECT_EQ(shown.copy(titleRow), fresh.copy(titleRow));
   }
 }
 
