@@ -156,6 +156,8 @@ void TSResponseSheetFrame::EditGridCell(TSGridCell* AGridCell) {
       default: break;
     }
   }
+  // The edited cell goes with the grid's rebuild: where the old title stood is kept.
+  const int titleTop = AGridCell->PaintRect().Top;
   grGrid->SetPopupGridCell(AGridCell);
   struct TSPopupCellRestore {
     TSGrid* Grid;
@@ -242,10 +244,8 @@ void TSResponseSheetFrame::EditGridCell(TSGridCell* AGridCell) {
     }
     if (!changed) continue;
     target.ScriptStack.ClearCachedScripts();
-    if (kind != TSScriptTargetKind::stkTitle) {
-      frame->UpdateScreenTextExtents();
-      frame->SynchronizeGridLevels(false);
-    }
+    frame->UpdateScreenTextExtents();
+    frame->SynchronizeGridLevels(false);
     if (kind == TSScriptTargetKind::stkSection || kind == TSScriptTargetKind::stkSlice)
       frame->AddVisibleChartUpdateActions({TSChartUpdateAction::cuaLegendItems, TSChartUpdateAction::cuaLegendRect});
     if (kind != TSScriptTargetKind::stkAggregateText) target.UpdateIndipendentHeaders();
@@ -257,6 +257,10 @@ void TSResponseSheetFrame::EditGridCell(TSGridCell* AGridCell) {
   }
   sheet->ScriptStack.ClearCachedScripts();
   UpdateView();
+  // With a chart the view repaints the chart, not the grid: the new title, and whatever its
+  // lines moved, replaces the old one from the old title's top down.
+  if (kind == TSScriptTargetKind::stkTitle)
+    grGrid->InvalidateGridRect(TRect(0, titleTop, grGrid->width(), grGrid->height()));
 }
 
 // ---- the tab caption -----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "charts/chart.h"
 #include "charts/chartapply.h"
 #include "charts/chartseries.h"
+#include "charts/serieshelper.h"
 #include "charts/teechart.h"
 #include "designer/responsesheetframe.h"
 #include "dialogs/chartfillframes.h"
@@ -69,18 +70,34 @@ TSChartLookFrame::TSChartLookFrame(QWidget* AParent)
   auto* grid = static_cast<QGridLayout*>(layout());
   grid->addWidget(sbTemplate, grid->rowCount(), 0, 1, grid->columnCount());
 
-  // Two bar series on a 3D canvas, the right axis titled; no legend, no hover.
+  // Two bar series on a 3D canvas, the second on the right axis, titled; no legend, no
+  // hover. The sample is laid out as the chart model lays a chart out: its items labelled
+  // on the item axis, the value axes fitted to the values, each series in its palette
+  // colour, and a title, so that every part the look styles shows.
   TSTeeChart& chart = *FSampleChart;
+  chart.SetChartKind(TSChartKind::ckVertical);
   chart.Legend.Visible = false;
   chart.View3DOptions.View3D = true;
+  chart.Title().Text = {QStringLiteral("Titolo")};
+  chart.Title().Visible = true;
   chart.RightAxis.TitleCaption = QStringLiteral("Pezzi");
   chart.RightAxis.TitleVisible = true;
   for (int i = 0; i < 2; ++i) {
-    TSDrawSeries& series = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+    TSDrawSeries& series = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, i == 0);
+    TSChartSeriesHelper& helper = TSChartSeriesHelper::Create(chart);
+    helper.ColorIndex = i;
+    series.Tag = &helper;
     series.Title = QStringLiteral("Series%1").arg(i + 1);
     for (double value : SampleValues[i]) series.Add(value);
     SampleSerieses[i] = &series;
   }
+  TSDrawAxis& items = chart.BottomAxis;
+  const int count = int(SampleValues[0].size());
+  for (int i = 0; i < count; ++i) items.Items.append({double(i), QString::number(i + 1)});
+  items.GridCentered = true;
+  items.SetMinMax(-0.5, count - 0.5);
+  chart.PointCount = chart.ChartPageSize = count;
+  chart.LeftAxis.Automatic = chart.RightAxis.Automatic = true;
   chart.OnInvalidate = [this] { chartTemplate->update(); };
   chartTemplate->OnPaint = [this](QPainter& APainter, const QRect& ARect) { FSampleChart->Draw(APainter, ARect); };
 }
@@ -127,7 +144,10 @@ void TSChartLookFrame::UpdateTemplate() {
   chart.BeginUpdate();
   struct TSEndUpdate {
     TSTeeChart& Chart;
-    ~TSEndUpdate() { Chart.EndUpdate(); }
+    ~TSEndUpdate() {
+      Chart.EndUpdate();
+      Chart.Invalidate();
+    }
   } endUpdate{chart};
   const double resolution = 1.0;
   const qint8 fontSize = static_cast<qint8>(FontSizeAdjustment());
@@ -157,7 +177,8 @@ void TSChartLookFrame::UpdateTemplate() {
     ::Apply(style->SeriesMarkStyles[Ord(TSChartSeriesFamily::csfAxis)], series->Marks, resolution, fontSize);
   }
   chart.ColorPalette = style->ColorPalette.Colors;
-  chart.InvalidateLayout();
+  for (TSDrawSeries* series : SampleSerieses)
+    series->Color = chart.ColorPalette.isEmpty() ? clNone : series->Tag->GetPaletteColor(chart);
 }
 
 // ---- paging

@@ -44,6 +44,15 @@ void StretchMetafile(QPainter& APainter, const TSMetafile& AMetafile, const QSiz
   APainter.restore();
 }
 
+// The date and time fields of a printout: the moment its pages were laid out.
+void SetCreationTagStrings(TSMergeTagStringProvider& AProvider, TDateTime ACreation) {
+  const TFormatSettings settings = AProvider.FormatSettings();
+  AProvider.TagString(TSMergeTagKind::mtkDate) =
+      FormatPeriodDate(settings.ShortDateFormat, ACreation, TSPeriodScale::psDay, 1, 1, settings);
+  AProvider.TagString(TSMergeTagKind::mtkTime) =
+      FormatPeriodDate(settings.ShortTimeFormat, ACreation, TSPeriodScale::psDay, 1, 1, settings);
+}
+
 }  // namespace
 
 TSPrintout::TSPrintout(TSReport* AReport) : Report(AReport) {}
@@ -175,6 +184,9 @@ void TSPrintout::CalculatePrintArea() {
 
 bool TSPrintout::Prepare() {
   if (FPrepared) {
+    // The document's texts were set again since the layout (a print from the preview links
+    // the report anew): the pages keep the date and time they were laid out with.
+    SetCreationTagStrings(MergeTagStringProvider, FCreationDateTime);
     if (PageCountLimit < 1) return true;
     const int count = GetContentPageCount();
     return count <= PageCountLimit || ConfirmPageCount(7404, count);
@@ -182,11 +194,7 @@ bool TSPrintout::Prepare() {
   FillScriptStack();
   const auto empty = qScopeGuard([this] { EmptyScriptStack(); });
   FCreationDateTime = FromQDateTime(QDateTime::currentDateTime());
-  const TFormatSettings settings = MergeTagStringProvider.FormatSettings();
-  MergeTagStringProvider.TagString(TSMergeTagKind::mtkDate) =
-      FormatPeriodDate(settings.ShortDateFormat, FCreationDateTime, TSPeriodScale::psDay, 1, 1, settings);
-  MergeTagStringProvider.TagString(TSMergeTagKind::mtkTime) =
-      FormatPeriodDate(settings.ShortTimeFormat, FCreationDateTime, TSPeriodScale::psDay, 1, 1, settings);
+  SetCreationTagStrings(MergeTagStringProvider, FCreationDateTime);
   bool paginated = false;
   {
     const TSPaginationScope pagination;

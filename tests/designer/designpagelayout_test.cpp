@@ -3,6 +3,7 @@
 // between the levels' rows and the measures, for the first document and for the ones that
 // follow, before the view page was ever shown.
 #include <QFile>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,9 @@
 #include "designer/queryform.h"
 #include "designer/queryframe.h"
 #include "designer/requestframe.h"
+#include "designer/responseframe.h"
+#include "designer/responsesheetframe.h"
+#include "charts/teechart.h"
 #include "formats/customfile.h"
 #include "formats/documenthost.h"
 #include "formats/userprefs.h"
@@ -28,6 +32,12 @@
 #include "repository/datawarehouse.h"
 #include "repository/kernelobject.h"
 #include "repository/presentation.h"
+#include "query/query.h"
+#include "query/request.h"
+#include "query/scenery.h"
+#include "repository/library.h"
+#include "foundation/datetime.h"
+#include "shell/ddehandler.h"
 #include "shell/pellam.h"
 #include "support/demohome.h"
 #include "support/scriptedshell.h"
@@ -54,17 +64,7 @@ class DesignPageLayout : public ::testing::Test {
     TSRegistry registry;
     for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
       registry.DeleteKey(Product().RegistryKey(key));
-    Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
-    ASSERT_TRUE(Main->Init());
-    TSGUIPrefsOptions& options = Main->UserPrefs().GUIPrefs.Options;
-    options.Include(TSGUIPrefsOption::gpoActivateDemo);
-    options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
-    Main->resize(1400, 950);
-    Main->show();
-    ASSERT_TRUE(Main->Open());
-    for (TSDatawarehouse* datawarehouse : Main->Datawarehouses())
-      if (datawarehouse->IsDemo) Demo = datawarehouse;
-    ASSERT_NE(Demo, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMain());
     Shell = std::make_unique<TSScriptedShell>();
     Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
     ASSERT_TRUE(DocumentHost().OpenDatawarehouse(Demo, {}, {}));
@@ -78,6 +78,22 @@ class DesignPageLayout : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     UninstallDesigner();
     if (!FSavedHomePath.isNull()) Product().HomePath = FSavedHomePath;
+  }
+
+  // The main window as the program starts it, on the demo data warehouse, not yet logged in.
+  void StartMain() {
+    Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+    ASSERT_TRUE(Main->Init());
+    TSGUIPrefsOptions& options = Main->UserPrefs().GUIPrefs.Options;
+    options.Include(TSGUIPrefsOption::gpoActivateDemo);
+    options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
+    Main->resize(1400, 950);
+    Main->show();
+    ASSERT_TRUE(Main->Open());
+    Demo = nullptr;
+    for (TSDatawarehouse* datawarehouse : Main->Datawarehouses())
+      if (datawarehouse->IsDemo) Demo = datawarehouse;
+    ASSERT_NE(Demo, nullptr);
   }
 
   TSDatamart* Sales() const { return static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart))); }
@@ -189,6 +205,125 @@ TEST_F(DesignPageLayout, TheLevelsTreeEndsAtTheQuantitiesOnAPreviousVersionsQuer
   ASSERT_EQ(design.vtvLevels->RootNode()->ChildCount(), 2);  // the region and the province
   ExpectLevelsMeetQuantities(design, "previous version's query");
   window->CustomFormFile()->SetModified(false);
+}
+
+// Where a query's chart stands on its view page, in the sheet frame's coordinates.
+struct TSChartPlace {
+  QRect Frame;       // the sheet frame
+  QRect View;        // the chart's view
+  QRect Canvas;      // what the chart was laid out for
+  QRect Horizontal;  // the horizontal scroll bar, when shown
+  QRect Page;        // the frame in the view page's coordinates
+  QRect PageRect;    // the view page
+};
+
+TSChartPlace ChartPlaceOf(TfrmQuery& AWindow) {
+  TSChartPlace place;
+  auto* frame = dynamic_cast<TSResponseSheetFrame*>(AWindow.QueryFrame->ResponseFrame->CurrentResponseSheetFrame());
+  if (!frame || !frame->TeeChart || !frame->TeeChartControl()) return place;
+  place.Frame = frame->rect();
+  QWidget* page = AWindow.QueryFrame->ResponseFrame;
+  place.Page = QRect(frame->mapTo(page, QPoint(0, 0)), frame->size());
+  place.PageRect = page->rect();
+  place.View = frame->TeeChart->isVisible() ? frame->TeeChart->geometry() : QRect();
+  place.Canvas = frame->TeeChartControl()->CanvasRect;
+  if (frame->sbHorizontal->isVisible())
+    place.Horizontal = QRect(frame->sbHorizontal->mapTo(frame, QPoint(0, 0)), frame->sbHorizontal->size());
+  return place;
+}
+
+std::string ChartPlaceText(const QRect& ARect) {
+  return QStringLiteral("%1,%2 %3x%4")
+      .arg(ARect.x())
+      .arg(ARect.y())
+      .arg(ARect.width())
+      .arg(ARect.height())
+      .toStdString();
+}
+
+// Runs the query on its window as Esegui does, and lets the screen settle.
+void RunQuery(TfrmPellam& AMain) {
+  AMain.UpdateBar();
+  AMain.Command(u"mniViewPage"_s)->trigger();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+// A query saved with a chart, the program quit and started again with the file, login, Esegui:
+// the chart fills its page within the sheet frame, laid out for the room it shows in, as F5
+// lays it out anew.
+TEST_F(DesignPageLayout, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
+  TfrmQuery* made = OpenTemplate(u"VENDITE_REGIONE"_s);
+  ASSERT_NE(made, nullptr);
+  // The template's amounts by region, of 2011.
+  TSRequest& request = *made->QueryFrame->Query()->Request;
+  request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
+  RunQuery(*Main);
+  ASSERT_EQ(made->QueryFrame->PageMode(), TSPageMode::pmView) << Ui.DialogTexts().join(u'\n').toStdString();
+  auto* frame = dynamic_cast<TSResponseSheetFrame*>(made->QueryFrame->ResponseFrame->CurrentResponseSheetFrame());
+  ASSERT_NE(frame, nullptr);
+  // Grafico → Crea, a vertical chart, as its dialog makes it.
+  frame->PrepareChart(TSChartKind::ckVertical);
+  frame->UpdateView();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(ChartPlaceOf(*made).View.isEmpty());
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"regioni.sqry"_s);
+  ASSERT_TRUE(made->CustomFormFile()->SaveToFile(path));
+  made->CustomFormFile()->SetModified(false);
+  made->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+
+  // Quit, and start again with the file: the window hands it over to its idle turn, which
+  // opens it after the login.
+  Main.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NO_FATAL_FAILURE(StartMain());
+  // The window shows at its first size, and the window system makes it as large as before
+  // once the document is open.
+  Main->resize(1000, 700);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
+  DDEHandler().Execute(QStringLiteral("[open(\"%1\")]").arg(path));
+  ASSERT_TRUE(QTest::qWaitFor([] { return DDEHandler().IsEmpty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Main->CurrentCustomForm() != nullptr; }))
+      << Ui.DialogTexts().join(u'\n').toStdString();
+  auto* reopened = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+  ASSERT_NE(reopened, nullptr) << Ui.DialogTexts().join(u'\n').toStdString();
+  QCoreApplication::processEvents();
+  Main->resize(1400, 950);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(reopened->QueryFrame->PageMode(), TSPageMode::pmDesign);
+  RunQuery(*Main);
+  ASSERT_EQ(reopened->QueryFrame->PageMode(), TSPageMode::pmView) << Ui.DialogTexts().join(u'\n').toStdString();
+  const TSChartPlace shown = ChartPlaceOf(*reopened);
+  ASSERT_FALSE(shown.View.isEmpty());
+  // The frame lies within its page, the view within its frame, above the horizontal scroll
+  // bar, and the chart was laid out for the view's size.
+  EXPECT_TRUE(shown.PageRect.contains(shown.Page))
+      << ChartPlaceText(shown.Page) << " in " << ChartPlaceText(shown.PageRect);
+  EXPECT_LE(shown.View.bottom(), shown.Frame.bottom())
+      << ChartPlaceText(shown.View) << " in " << ChartPlaceText(shown.Frame);
+  if (!shown.Horizontal.isEmpty()) {
+    EXPECT_LE(shown.Horizontal.bottom(), shown.Frame.bottom())
+        << ChartPlaceText(shown.Horizontal) << " in " << ChartPlaceText(shown.Frame);
+    EXPECT_LE(shown.View.bottom(), shown.Horizontal.top())
+        << ChartPlaceText(shown.View) << " above " << ChartPlaceText(shown.Horizontal);
+  }
+  EXPECT_EQ(shown.Canvas.size(), shown.View.size())
+      << ChartPlaceText(shown.Canvas) << " for " << ChartPlaceText(shown.View);
+  // As F5 lays it out anew.
+  Main->UpdateBar();
+  Main->Command(u"mniRefreshViewFrame"_s)->trigger();
+  QCoreApplication::processEvents();
+  const TSChartPlace refreshed = ChartPlaceOf(*reopened);
+  EXPECT_EQ(shown.Frame, refreshed.Frame) << ChartPlaceText(shown.Frame) << " and " << ChartPlaceText(refreshed.Frame);
+  EXPECT_EQ(shown.View, refreshed.View) << ChartPlaceText(shown.View) << " and " << ChartPlaceText(refreshed.View);
+  EXPECT_EQ(shown.Canvas, refreshed.Canvas)
+      << ChartPlaceText(shown.Canvas) << " and " << ChartPlaceText(refreshed.Canvas);
+  reopened->CustomFormFile()->SetModified(false);
 }
 
 }  // namespace

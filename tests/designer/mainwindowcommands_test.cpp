@@ -12,13 +12,19 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSvgRenderer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 #include "designer/mainwindowcommands.h"
@@ -27,6 +33,11 @@
 #include "query/package.h"
 #include "designer/responseframe.h"
 #include "designer/responsesheetframe.h"
+#include "designer/scriptform.h"
+#include "gui/buttonedit.h"
+#include "gui/grid.h"
+#include "gui/gridcell.h"
+#include "gui/gridlayer.h"
 #include "charts/chart.h"
 #include "formats/chartstyle.h"
 #include "formats/look.h"
@@ -34,6 +45,7 @@
 #include "query/request.h"
 #include "query/responsesheet.h"
 #include "formats/formats.h"
+#include "formats/sheetoptions.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
 #include "repository/user.h"
@@ -575,6 +587,180 @@ TEST(MainWindowFromTheExplorer, OpensAChosenTemplateAsANewQueryOnItsDesignPage) 
   delete window;
   main.reset();
   UninstallDesigner();
+}
+
+// The sheet's title cell on the grid: the caption cell that shows no sheet object.
+TSTextGridCell* ShownSheetTitleCell(const TSGridLayer& ALayer) {
+  if (auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells)
+        if (!cell->Data && dynamic_cast<TSCaptionGridCell*>(cell.get()))
+          if (auto* text = dynamic_cast<TSTextGridCell*>(cell.get())) return text;
+  for (const auto& child : ALayer.Children)
+    if (TSTextGridCell* found = ShownSheetTitleCell(*child)) return found;
+  return nullptr;
+}
+
+// What the window shows of ARect of AWidget: the pixels painted into its window, not a fresh
+// rendering of the widget.
+QImage PaintedOnScreen(QWidget& AWidget, const QRect& ARect) {
+  QWidget* window = AWidget.window();
+  const QImage painted = window->screen()->grabWindow(window->winId()).toImage();
+  return painted.copy(QRect(AWidget.mapTo(window, ARect.topLeft()), ARect.size()));
+}
+
+// What a screen shows of a grid that repaints only what it marks as changed: the picture starts
+// as a full drawing, and each paint event the grid gets redraws only the event's region, as
+// the grid paints it at that moment.
+class TSPartialRepaintScreen : public QObject {
+public:
+  explicit TSPartialRepaintScreen(TSGrid& AGrid) : FGrid(AGrid) {
+    Shown = AGrid.grab().toImage();
+    AGrid.installEventFilter(this);
+  }
+  ~TSPartialRepaintScreen() override { FGrid.removeEventFilter(this); }
+  QImage Shown;
+  QRegion Repainted;
+
+protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AObject != &FGrid || AEvent->type() != QEvent::Paint) return false;
+    const QRegion region = static_cast<QPaintEvent*>(AEvent)->region();
+    Repainted += region;
+    QPainter painter(&Shown);
+    painter.setClipRegion(region);
+    FGrid.PaintTo(painter, region);
+    return false;
+  }
+
+private:
+  TSGrid& FGrid;
+};
+
+// The grid's model as a list of lines: every cell's place and text, the levels' places, the
+// columns' measured screen extents and the header lines.
+void AddGridLayerModel(const TSGridLayer& ALayer, QStringList& ALines) {
+  if (auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells) {
+        const TRect r = cell->PaintRect();
+        const auto* text = dynamic_cast<const TSTextGridCell*>(cell.get());
+        ALines << QStringLiteral("cell %1,%2-%3,%4 %5 %6")
+                      .arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom)
+                      .arg(text ? text->Text() : QString()).arg(text ? text->TextExtent() : 0);
+      }
+  for (const auto& child : ALayer.Children) AddGridLayerModel(*child, ALines);
+}
+
+QStringList SheetFrameModel(TSResponseSheetFrame& AFrame) {
+  QStringList lines;
+  AddGridLayerModel(*AFrame.grGrid->GridStrip, lines);
+  for (int i = 0; i < AFrame.GridLevelCount(); ++i)
+    if (const TSGridLevel* level = AFrame.GridLevel(i))
+      lines << QStringLiteral("level %1 %2-%3").arg(i).arg(level->Top).arg(level->Bottom);
+  if (TSResponseSheet* sheet = AFrame.ResponseSheet(); sheet && sheet->SheetCustomization)
+    for (TSSheetObjectOption* object : sheet->SheetCustomization->ColumnOptions)
+      if (auto* option = dynamic_cast<TSColumnOption*>(object))
+        lines << QStringLiteral("extent %1").arg(option->ScreenTextExtent);
+  lines << QStringLiteral("header lines %1").arg(AFrame.grGrid->MaxHeaderLinesCount);
+  return lines;
+}
+
+QRect TitleCellRect(const TSTextGridCell& ACell) {
+  const TRect r = ACell.PaintRect();
+  return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+// F8, a double click on the sheet's title, "Personalizzato" with a text, Ok: the window shows
+// the new title at once, painted as a fresh rendering of the grid paints it (nothing of the
+// title before it left over), and as the design page and back lays it out; a second text
+// replaces the first alike. The grid repaints both titles' places, what those repaints leave on
+// a screen is a fresh drawing, and the grid's cells, levels, measured extents and header lines
+// are those of a rebuild.
+TEST_F(MainWindowOnAQuery, ANewSheetTitleShowsAtOnceAndAlone) {
+  ToViewPage();
+  TSResponseSheet* sheet = CurrentResponseSheet();
+  ASSERT_NE(sheet, nullptr);
+  if (!sheet->AcquireSheetFormat(true).Options.Contains(TSSheetFormatOption::sfoShowTitle)) {
+    Choose("mniEditMode");
+    Choose("mniSheetShowTitle");
+    Choose("mniBrowseMode");
+  }
+  // The sheet alone, then with a chart below the title, where the grid is not repainted whole.
+  const std::pair<bool, QString> edits[] = {{false, QStringLiteral("Vendite per regione nel 2011")},
+                                            {false, QStringLiteral("Fatturato")},
+                                            {true, QStringLiteral("Vendite per regione nel 2011")},
+                                            {true, QStringLiteral("Fatturato")}};
+  for (const auto& [chart, text] : edits) {
+    SCOPED_TRACE(text.toStdString() + (chart ? " with a chart" : ""));
+    if (chart && !CurrentResponseSheetFrame()->IsTeeChartVisible()) MakeChart(TSChartKind::ckVertical);
+    if (State("mniEditMode").Enabled) Choose("mniEditMode");
+    QCoreApplication::processEvents();
+    TSResponseSheetFrame* frame = CurrentResponseSheetFrame();
+    ASSERT_NE(frame, nullptr);
+    TSTextGridCell* title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
+    ASSERT_NE(title, nullptr);
+    int opened = 0;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      auto* form = dynamic_cast<TfrmScript*>(&AForm);
+      if (!form) return;
+      ++opened;
+      form->frameScript->rbCustom->click();
+      form->frameScript->txtCustom->setText(text);
+      form->pbOk->click();
+    });
+    const QRect oldCell = TitleCellRect(*title);
+    const QPoint at = oldCell.center();
+    QTest::mouseClick(frame->grGrid, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    std::optional<TSPartialRepaintScreen> screen(std::in_place, *frame->grGrid);
+    QTest::mouseDClick(frame->grGrid, Qt::LeftButton, {}, at);
+    SetDialogFormScript(nullptr);
+    ASSERT_EQ(opened, 1);
+    // The dialog gone, the window system gives the main window back its activation.
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    QCoreApplication::processEvents();
+    Main->UpdateBar();
+    QCoreApplication::processEvents();
+    const QImage shown = screen->Shown;
+    const QRegion repainted = screen->Repainted;
+    screen.reset();
+    title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Text(), text);
+    const QRect newCell = TitleCellRect(*title);
+    const QStringList model = SheetFrameModel(*frame);
+    // The old title and the new one are repainted whole, as far as the grid shows them.
+    const QRect visible = frame->grGrid->visibleRegion().boundingRect();
+    EXPECT_TRUE((QRegion(oldCell & visible) - repainted).isEmpty());
+    EXPECT_TRUE((QRegion(newCell & visible) - repainted).isEmpty());
+    // The whole width of the grid on the title's rows, where an older, longer title stood.
+    const QRect titleRow = QRect(0, std::min(oldCell.top(), newCell.top()), frame->grGrid->width(),
+                                 std::max(oldCell.bottom(), newCell.bottom()) - std::min(oldCell.top(), newCell.top()) + 1) &
+                           visible;
+    ASSERT_FALSE(titleRow.isEmpty());
+    const QImage painted = PaintedOnScreen(*frame->grGrid, titleRow);
+    EXPECT_EQ(painted, frame->grGrid->grab(titleRow).toImage());
+
+    // The design page and back lays the grid out anew: the title stands where it stood, and
+    // what the partial repaints left on the screen is what a fresh drawing shows.
+    Choose("mniDesignPage");
+    QCoreApplication::processEvents();
+    ToViewPage();
+    QCoreApplication::processEvents();
+    frame = CurrentResponseSheetFrame();
+    ASSERT_NE(frame, nullptr);
+    title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Text(), text);
+    EXPECT_EQ(TitleCellRect(*title), newCell);
+    EXPECT_EQ(SheetFrameModel(*frame).join(u'\n').toStdString(), model.join(u'\n').toStdString());
+    EXPECT_EQ(PaintedOnScreen(*frame->grGrid, titleRow), painted);
+    const QImage fresh = frame->grGrid->grab().toImage();
+    ASSERT_EQ(fresh.size(), shown.size());
+    EXPECT_EQ(shown.copy(titleRow), fresh.copy(titleRow));
+  }
 }
 
 }  // namespace

@@ -14,11 +14,14 @@
 #include "chartdialogfixture.h"
 #include "chartframehost.h"
 #include "dialogs/chartfillframes.h"
+#include "charts/teechart.h"
 #include "dialogs/chartlookforms.h"
 #include "formats/chartelements.h"
 #include "formats/formats.h"
 #include "formats/seriesoption.h"
 #include "formats/userprefs.h"
+#include "foundation/color.h"
+#include "gui/chartview.h"
 #include "gui/colorpicker.h"
 #include "gui/spinedit.h"
 #include "shell/customform.h"
@@ -229,6 +232,82 @@ TEST_F(ChartLookFormsTest, AutomaticLookStylePutsACopyOfTheAutomaticStyleIntoThe
   EXPECT_EQ(look.FontSizeAdjustment, 2);
   // The sample chart shows the working style's panel.
   EXPECT_EQ(frame->SampleChart().Panel.MarginLeft, 1);
+}
+
+// The pixels of AImage within ARect whose colour is within ATolerance (summed over the
+// channels) of AColor.
+int PixelsNear(const QImage& AImage, const QRect& ARect, QColor AColor, int ATolerance) {
+  int count = 0;
+  const QRect area = ARect.intersected(AImage.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = AImage.pixelColor(x, y);
+      if (std::abs(c.red() - AColor.red()) + std::abs(c.green() - AColor.green()) +
+              std::abs(c.blue() - AColor.blue()) <= ATolerance)
+        ++count;
+    }
+  return count;
+}
+
+// The pixels of AImage within ARect that differ clearly from the colour of its first pixel:
+// text drawn on a plain band.
+int InkedPixels(const QImage& AImage, const QRect& ARect) {
+  const QRect area = ARect.intersected(AImage.rect());
+  if (area.isEmpty()) return 0;
+  const QColor back = AImage.pixelColor(area.topLeft());
+  return area.width() * area.height() - PixelsNear(AImage, area, back, 90);
+}
+
+// What the sample of Grafico → Aspetto... shows, as the dialog paints it.
+struct TSLookSample {
+  QImage Image;
+  QList<TColor> Palette;
+  QRect Chart, ItemLabels, ValueLabels, RightTitle, Title;
+};
+
+TSLookSample ShownLookSample(TSChartLookFrame& AFrame) {
+  TSLookSample sample;
+  sample.Image = AFrame.chartTemplate->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const TSTeeChart& chart = AFrame.SampleChart();
+  sample.Palette = chart.ColorPalette;
+  sample.Chart = chart.ChartRect();
+  sample.ItemLabels = chart.BottomAxis.LabelsRect;
+  sample.ValueLabels = chart.LeftAxis.LabelsRect;
+  sample.RightTitle = chart.RightAxis.TitleRect;
+  sample.Title = chart.Titles[0].ShapeBounds;
+  return sample;
+}
+
+// The sample shows two series of bars in the look's first two palette colours, the item
+// and value axes' labels, the right axis' title and the chart title; another look chosen
+// in the list paints the sample otherwise.
+TEST_F(ChartLookFormsTest, TheSampleShowsBarsLabelsAndTitlesInTheChosenLook) {
+  std::vector<TSLookSample> samples;
+  Scripts.On<TfrmChartLook>([&](TfrmChartLook& AForm) {
+    TSChartLookFrame& frame = *AForm.frameChartLook;
+    AForm.resize(AForm.sizeHint());
+    samples.push_back(ShownLookSample(frame));
+    QComboBox* styles = frame.cmbStyles;
+    ASSERT_GE(styles->count(), 2);
+    const int other = styles->currentIndex() == styles->count() - 1 ? 0 : styles->count() - 1;
+    styles->setCurrentIndex(other);
+    Q_EMIT styles->activated(other);
+    samples.push_back(ShownLookSample(frame));
+    AForm.pbCancel->click();
+  });
+  F.Frame->OpenChartLookForm();
+  ASSERT_EQ(samples.size(), 2u);
+  for (const TSLookSample& sample : samples) {
+    ASSERT_GE(sample.Palette.size(), 2);
+    for (int series = 0; series < 2; ++series)
+      EXPECT_GT(PixelsNear(sample.Image, sample.Chart, ColorToQColor(sample.Palette[series]), 24), 100)
+          << "series " << series + 1;
+    EXPECT_GT(InkedPixels(sample.Image, sample.ItemLabels), 10);
+    EXPECT_GT(InkedPixels(sample.Image, sample.ValueLabels), 10);
+    EXPECT_GT(InkedPixels(sample.Image, sample.RightTitle), 10);
+    EXPECT_GT(InkedPixels(sample.Image, sample.Title), 10);
+  }
+  EXPECT_NE(samples[0].Image, samples[1].Image);
 }
 
 TEST_F(ChartLookFormsTest, ApplyingTheLookResetsTheSeriesStylesAndKeepsCustomColours) {

@@ -11,24 +11,38 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
+#include "charts/chart.h"
+#include "charts/chartservices.h"
+#include "charts/series.h"
 #include "export/reportpdfexport.h"
 #include "export/reporttasks.h"
 #include "formats/exportprefs.h"
+#include "formats/look.h"
+#include "formats/mergetags.h"
+#include "formats/paperprefs.h"
+#include "formats/paperstyle.h"
+#include "formats/patterndocument.h"
 #include "formats/printerdevice.h"
 #include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
+#include "formats/seriesoption.h"
 #include "formats/userprefs.h"
 #include "foundation/datetime.h"
+#include "foundation/mergetagitem.h"
 #include "gui/smalldialogs.h"
+#include "printing/chartreport.h"
 #include "printing/gridreport.h"
 #include "printing/printout.h"
 #include "printing/sheetreportservices.h"
+#include "query/band.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
 #include "query/query.h"
@@ -37,7 +51,10 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/scenery.h"
+#include "query/section.h"
+#include "query/series.h"
 #include "query/sheetservices.h"
+#include "query/slice.h"
 #include "repository/datamart.h"
 #include "repository/library.h"
 #include "repository/period.h"
@@ -539,6 +556,204 @@ TEST_F(PrintPreviewOnAQueue, ThePrintedPageHasThePreviewsWordsWhereThePreviewSho
       EXPECT_NEAR(word.Box.left(), expected.Box.left(), 1) << word.Text.toStdString();
       EXPECT_NEAR(word.Box.top(), expected.Box.top(), 1) << word.Text.toStdString();
     }
+  }
+}
+
+// A paper pattern of one line: a caption, then a field, in Arial as the pattern editor sets it.
+QByteArray FieldPattern(const QString& ACaption, TSMergeTagKind AKind) {
+  QTextCharFormat text;
+  text.setFontFamilies({u"Arial"_s});
+  text.setFontPointSize(9);
+  TSPatternDocument document;
+  QTextCursor cursor(&document);
+  cursor.insertText(ACaption + u' ', text);
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                    MakeMergeTagFormat(text, MergeTagKindVisibleText(AKind), EnumName(AKind)));
+  return WritePatternDocument(document);
+}
+
+// The report's paper: "Data <date>" as its header, "Ora <time>" as its footer, printed on
+// every page; no cover and no banner.
+void SetDateTimePaper(TSReport& AReport) {
+  AReport.AcquireObjects();
+  AReport.PaperPrefs->Clear();
+  TSPaperStyle& style = AReport.PaperPrefs->OwnPaperStyle();
+  style.HeaderPattern.DataStream = FieldPattern(u"Data"_s, TSMergeTagKind::mtkDate);
+  style.FooterPattern.DataStream = FieldPattern(u"Ora"_s, TSMergeTagKind::mtkTime);
+  TSPrintoutPrefsOptions& options = AReport.AcquirePrintoutPrefs(true).Options;
+  options.Include(TSPrintoutPrefsOption::ppoPrintPaper);
+  options.Exclude(TSPrintoutPrefsOption::ppoPrintCover);
+  options.Exclude(TSPrintoutPrefsOption::ppoPrintBanner);
+}
+
+// The word that follows ACaption on a page; empty when there is none.
+QString WordAfter(const TSPdfTextPage& APage, const QString& ACaption) {
+  for (qsizetype i = 0; i + 1 < APage.Words.size(); ++i)
+    if (APage.Words[i].Text == ACaption) return APage.Words[i + 1].Text;
+  return {};
+}
+
+// The sheet shown as a bar chart of its data series, as the chart view first shows it; the
+// chart's report.
+TSReport* SheetChartReport(TSResponseSheet& ASheet) {
+  ASheet.AcquireSheetLook(true);
+  ASheet.LinkDisplays();
+  ASheet.RefreshLevels(true);
+  auto& chart = *static_cast<TSChart*>(ASheet.AcquireChart());
+  chart.AcquireChartFormat(true);
+  chart.AcquireChartLayout(true)->InitChartLayoutBuffers(int(ASheet.Layers.size()));
+  chart.AcquireChartLook(true);
+  ASheet.SheetModes.Include(TSSheetMode::smChart);
+  for (const auto& section : ASheet.DataBand->Sections)
+    for (const auto& slice : section->Slices)
+      for (const auto& series : slice->Serieses)
+        if (series->Kind == TSSeriesKind::skData) AcquireSeriesOption(*series)->SetVisible(true);
+  chart.Close();
+  chart.Open();
+  return SheetReportServices()->AcquireChartReport(ASheet);
+}
+
+// Printed from the preview on a queue, the sheet's and the chart's pages hold the paper's
+// date and time: every page the queue receives has, after the header's "Data" and the
+// footer's "Ora", the date and time the preview's page shows.
+TEST_F(PrintPreviewOnAQueue, ThePrintedPagesHaveThePreviewsDateAndTime) {
+  const QStringList queues = PrintServerQueues();
+  if (!queues.contains(u"Ufficio"_s)) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "no print server (tests/servers/start)";
+    GTEST_SKIP() << "no print server (tests/servers/start)";
+  }
+  SKIP_WITHOUT_PDF_TOOLS();
+  InstallChartServices();
+  const auto uninstall = qScopeGuard([] { UninstallChartServices(); });
+  TSResponseSheetReport* sheetReport = SalesReport();
+  ASSERT_NE(sheetReport, nullptr) << FailureText();
+  TSResponse& response = *File->GetQuery()->Response;
+  response.CurrentResponseSheet = Sheet;
+  TSReport* chartReport = SheetChartReport(*Sheet);
+  ASSERT_NE(chartReport, nullptr);
+  TSPrinterDevice& printer = GlobalPrinterDevice();
+  ASSERT_TRUE(printer.Printer.Select(u"Ufficio"_s));
+
+  struct TSCase {
+    const char* Name;
+    TSReport* Report;
+  };
+  const TSCase cases[] = {{"sheet", sheetReport}, {"chart", chartReport}};
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSReportKind kind = c.Report->Kind();
+    File->GetPrintPrefs(kind).SetPrinterName(u"Ufficio"_s);
+    SetDateTimePaper(*c.Report);
+    // Previewed on the printer itself, as on a machine with queues.
+    c.Report->AcquirePrintAreaPrefs(true).Options.Exclude(TSPrintAreaPrefsOption::ppoUseVirtualDevice);
+
+    const QString shown = Folder.filePath(u"anteprima-%1.pdf"_s.arg(QLatin1String(c.Name)));
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      if (auto* preview = dynamic_cast<TfrmPrintPreview*>(&AForm)) {
+        TSPrintPreview& view = *preview->ppPrintPreview;
+        if (view.TotalPages() < 1) return;
+        {
+          const int ppi = preview->logicalDpiX();
+          QPdfWriter pdf(shown);
+          pdf.setResolution(ppi);
+          pdf.setPageSize(QPageSize(QSizeF(view.PaperWidth() * 72.0 / ppi, view.PaperHeight() * 72.0 / ppi),
+                                    QPageSize::Point, QString(), QPageSize::ExactMatch));
+          pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+          QPainter painter(&pdf);
+          view.OnDrawPage(1, painter);
+        }
+        (kind == TSReportKind::rkChart ? preview->mniChartReportPrint : preview->mniReportPrint)->trigger();
+      } else if (auto* print = qobject_cast<TfrmPrintProperties*>(&AForm)) {
+        print->pbOk->click();
+      } else if (qobject_cast<TfrmTask*>(&AForm)) {
+        QCoreApplication::sendPostedEvents(&AForm, QEvent::MetaCall);
+      }
+    });
+    TSPrintingOpener opener(*File);
+    const int before = NewestPrintJob(u"Ufficio"_s);
+    {
+      TfrmPrintPreview preview;
+      preview.Open(&opener, File.get(), c.Report);
+    }
+    QCoreApplication::sendPostedEvents(&opener, PrintPrintoutEventType);
+    SetDialogFormScript(nullptr);
+    ASSERT_EQ(opener.Requests, 1);
+    const int job = NewestPrintJob(u"Ufficio"_s);
+    ASSERT_GT(job, before) << UI.DialogTexts().join(u'|').toStdString();
+
+    const QList<TSPdfTextPage> previewed = PdfTextPages(shown);
+    ASSERT_EQ(previewed.size(), 1);
+    const QString date = WordAfter(previewed.first(), u"Data"_s);
+    const QString time = WordAfter(previewed.first(), u"Ora"_s);
+    EXPECT_TRUE(QRegularExpression(u"^\\d{2}/\\d{2}/\\d{4}$"_s).match(date).hasMatch()) << date.toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^\\d{1,2}[:.]\\d{2}$"_s).match(time).hasMatch()) << time.toStdString();
+
+    const QString document =
+        qEnvironmentVariable("ULMARO_SERVERS") + u"/cups/spool/d%1-001"_s.arg(job, 5, 10, QChar(u'0'));
+    const QList<TSPdfTextPage> printed = PdfTextPages(document);
+    ASSERT_FALSE(printed.isEmpty()) << document.toStdString();
+    for (qsizetype page = 0; page < printed.size(); ++page) {
+      EXPECT_EQ(WordAfter(printed[page], u"Data"_s), date) << "page " << page + 1;
+      EXPECT_EQ(WordAfter(printed[page], u"Ora"_s), time) << "page " << page + 1;
+    }
+  }
+}
+
+// Without a printer, Stampa in the preview saves the pages it shows as a PDF: with the
+// paper's date and time that the preview's page shows.
+TEST_F(PrintPreviewDemo, ThePdfSavedFromThePreviewHasItsDateAndTime) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TSResponseSheetReport* report = SalesReport();
+  ASSERT_NE(report, nullptr) << FailureText();
+  SetDateTimePaper(*report);
+  TSApplicationPrintPreviewShell shell;
+  SetPrintPreviewShell(&shell);
+  SetSaveDialogHandler([&](QString& AName, const QString&, const QString&, const QString&) {
+    AName = Folder.filePath(u"stampa.pdf"_s);
+    return true;
+  });
+  SetReportPDFExporter([](TSCustomFormFile& AFile, TSReport& AReport, const QString& AFolder, const QString& AName) {
+    TSExportPrefs prefs;
+    return ExportReportToPDF(AFile, AReport, AFolder, AName, prefs);
+  });
+  const auto restore = qScopeGuard([] {
+    SetReportPDFExporter(nullptr);
+    SetSaveDialogHandler(nullptr);
+    SetPrintPreviewShell(nullptr);
+  });
+  const QString shown = Folder.filePath(u"anteprima.pdf"_s);
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto& preview = dynamic_cast<TfrmPrintPreview&>(AForm);
+    TSPrintPreview& view = *preview.ppPrintPreview;
+    if (view.TotalPages() < 1) return;
+    {
+      const int ppi = preview.logicalDpiX();
+      QPdfWriter pdf(shown);
+      pdf.setResolution(ppi);
+      pdf.setPageSize(QPageSize(QSizeF(view.PaperWidth() * 72.0 / ppi, view.PaperHeight() * 72.0 / ppi),
+                                QPageSize::Point, QString(), QPageSize::ExactMatch));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+      QPainter painter(&pdf);
+      view.OnDrawPage(1, painter);
+    }
+    preview.mniReportPrint->trigger();
+  });
+  {
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+  }
+  const QList<TSPdfTextPage> previewed = PdfTextPages(shown);
+  ASSERT_EQ(previewed.size(), 1);
+  const QString date = WordAfter(previewed.first(), u"Data"_s);
+  const QString time = WordAfter(previewed.first(), u"Ora"_s);
+  EXPECT_TRUE(QRegularExpression(u"^\\d{2}/\\d{2}/\\d{4}$"_s).match(date).hasMatch()) << date.toStdString();
+  EXPECT_TRUE(QRegularExpression(u"^\\d{1,2}[:.]\\d{2}$"_s).match(time).hasMatch()) << time.toStdString();
+  const QList<TSPdfTextPage> saved = PdfTextPages(Folder.filePath(u"stampa.pdf"_s));
+  ASSERT_GT(saved.size(), 1) << UI.DialogTexts().join(u'|').toStdString();
+  for (qsizetype page = 0; page < saved.size(); ++page) {
+    EXPECT_EQ(WordAfter(saved[page], u"Data"_s), date) << "page " << page + 1;
+    EXPECT_EQ(WordAfter(saved[page], u"Ora"_s), time) << "page " << page + 1;
   }
 }
 
