@@ -1,11 +1,16 @@
 // Documents and requests handed over while the user is in a dialog or a question: the save
-// dialog of "Salva con nome..." and the save question of "Esci". What is handed
-// over waits for the dialog to close and opens after it, so that the window the dialog
-// belongs to is never closed under it.
+// dialog of "Salva con nome...", the save question of "Esci" and the explorer. What is
+// handed over waits for the dialog to close and opens after it, so that the window the
+// dialog belongs to is never closed under it, and what opens comes to the front.
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLocalSocket>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -14,10 +19,15 @@
 #include <utility>
 
 #include "foundation/messages.h"
+#include "gui/producthost.h"
+#include "platform/singleinstance.h"
 #include "query/queryfile.h"
 #include "shell/ddehandler.h"
+#include "shell/explorer.h"
+#include "maindemofixture.h"
 #include "notedocument.h"
 #include "shellfixture.h"
+#include "support/windowsystem.h"
 
 namespace {
 
@@ -93,16 +103,30 @@ TEST_F(ModalHandOver, AFileHandedOverWhileTheSaveDialogShowsOpensAfterIt) {
   QStringList askedInDialog{u"the dialog never showed"_s};
   QTimer::singleShot(0, [&] {
     QFileDialog* dialog = nullptr;
-    QTest::qWaitFor([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }, 10000);
-    if (!dialog) return;
+    const auto shown = [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); };
+    if (!QTest::qWaitFor(shown, 10000)) return;
     HandOverAgain();
     // The user looks for the folder meanwhile.
     QTest::qWait(400);
     askedInDialog = Ui.DialogTexts();
     auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
     if (!name) return dialog->reject();
+    // Back in the dialog, the user types the name in its field.
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    name->setFocus();
     name->clear();
     QTest::keyClicks(name, u"vendite 2011"_s);
+    // A question of the dialog's own (the name is taken) is told and the dialog cancelled.
+    QTimer dialogQuestion;
+    QObject::connect(&dialogQuestion, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        askedInDialog << box->text();
+        box->reject();
+        dialog->reject();
+      }
+    });
+    dialogQuestion.start(50);
     QTest::keyClick(name, Qt::Key_Return);
   });
   Form->mniFileSaveAs->trigger();
@@ -151,6 +175,81 @@ TEST_F(ModalHandOver, AFileHandedOverWhileTheSaveQuestionShowsWaitsForTheAnswer)
   EXPECT_FALSE(reopened->CustomFormFile()->Modified());
   EXPECT_FALSE(reopened->CustomFormFile()->Readonly());
   EXPECT_EQ(Ui.DialogTexts(), QStringList({saveQuestion, GetEventMessage(7111, {u"vendite.sqry"_s})}));
+}
+
+// The main window on the demo answering the channel's copy-data requests, as the program
+// wires it.
+class ModalHandOverOnTheDemo : public TSMainWindowOnTheDemo {
+ protected:
+  void SetUp() override {
+    TfrmExplorer::RepositoryTreeBuilt() = false;
+    TSMainWindowOnTheDemo::SetUp();
+    if (HasFatalFailure()) return;
+    Host.OnCopyData = [this](int AKind, const QString& AText) { return Form->CopyDataRequest(AKind, AText); };
+    ASSERT_FALSE(Host.HandOverToRunningInstance());
+  }
+  void TearDown() override {
+    TSMainWindowOnTheDemo::TearDown();
+    TfrmExplorer::RepositoryTreeBuilt() = false;
+  }
+  // Another program hands a request over to be opened when the program is free, as a line
+  // on the channel's socket.
+  void HandOverRequest(QLocalSocket& AClient, const QString& ARequest) const {
+    AClient.connectToServer(TSSingleInstance(Channel).SocketPath());
+    ASSERT_TRUE(AClient.waitForConnected(3000));
+    AClient.write(TSSingleInstance::EncodeRequest({u"copydata0"_s, ARequest}));
+    AClient.flush();
+  }
+
+  const QString Channel = u"Tolvar.Velkor.ModalHandOver.%1"_s.arg(QCoreApplication::applicationPid());
+  TSGuiProductHost Host{Channel};
+};
+
+// Esplora...; while the explorer shows, another program hands over a request for the sales
+// template; the user looks around and closes the explorer. The request opens only then, in
+// the main window's active window, in front of the others.
+TEST_F(ModalHandOverOnTheDemo, ARequestHandedOverWhileTheExplorerShowsOpensAfterItInFront) {
+  const QString request =
+      u"<request name=\"tolvar.query\"><datawarehouse objectcode=\"%1\">"
+      "<user objectcode=\"%2\" password=\"%3\"/>"
+      "<datamart objectcode=\"%4\"><source objectcode=\"VENDITE_REGIONE\" objectkind=\"4\" caption=\"Vendite\"/>"
+      "</datamart></datawarehouse></request>"_s.arg(Demo->GetCode(), QString::fromUtf16(DemoAdminUser),
+                                                   TSProduct::DefaultDemoAdminPassword(),
+                                                   QString::fromUtf16(DemoDatamart));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  QLocalSocket client;
+  QString duringExplorer = u"the explorer never showed"_s;
+  QTimer::singleShot(0, [&] {
+    TfrmExplorer* explorer = nullptr;
+    const auto shown = [&] { return (explorer = qobject_cast<TfrmExplorer*>(QApplication::activeModalWidget())); };
+    if (!QTest::qWaitFor(shown, 10000)) return;
+    HandOverRequest(client, request);
+    const bool queued = QTest::qWaitFor([&] { return !Form->XMLOpenQueue().isEmpty(); }, 10000);
+    // The user looks around in the explorer meanwhile.
+    QTest::qWait(400);
+    duringExplorer = !queued ? u"the request never arrived"_s
+                     : CustomForms().isEmpty() ? QString()
+                                               : u"a window opened under the explorer"_s;
+    QueueWindowSystemClick(explorer->pbCancel);
+  });
+  Form->UpdateBar();
+  Form->Command(u"mniExplorer"_s)->trigger();
+  EXPECT_TRUE(duringExplorer.isEmpty()) << duringExplorer.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([] { return CustomForms().size() == 1; }, 30000))
+      << Ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_TRUE(Form->XMLOpenQueue().isEmpty());
+  TfrmCustom* window = CustomForms().constFirst();
+  EXPECT_EQ(window->windowTitle(), u"Vendite"_s);
+  // The explorer gone, the new window is the main window's active one, above the others.
+  EXPECT_FALSE(Form->Explorer()->isVisible());
+  EXPECT_FALSE(QApplication::activeModalWidget());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(Form->CurrentCustomForm(), window);
+  EXPECT_EQ(Form->mdiArea->activeSubWindow(), window);
+  EXPECT_EQ(Form->mdiArea->subWindowList(QMdiArea::StackingOrder).constLast(), window);
+  EXPECT_TRUE(Ui.DialogTexts().isEmpty()) << Ui.DialogTexts().join(u'|').toStdString();
 }
 
 }  // namespace
