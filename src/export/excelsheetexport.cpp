@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -229,8 +230,14 @@ bool TSExcelSheetRun::Run(const QString& AFolder, const QString& AFileName) {
   const QString extension = GetXLSFileExtension(version);
   QTemporaryFile reserved(QDir(AFolder).filePath(QStringLiteral(".export-XXXXXX") + extension));
   Writer = CreateWorkbookWriter(version);
-  if (!reserved.open() || (reserved.close(), !Writer->Open(reserved.fileName(), CleanWorksheetName(S.GetDescription()),
-                                                           Has(TSExportFormatOption::efoMultiLineText)))) {
+  if (!reserved.open()) {
+    // The folder refuses the new file: the user is told why.
+    ShowExportWriteFailure(QDir(AFolder).filePath(AFileName), errno, false);
+    return false;
+  }
+  reserved.close();
+  if (!Writer->Open(reserved.fileName(), CleanWorksheetName(S.GetDescription()),
+                    Has(TSExportFormatOption::efoMultiLineText))) {
     ShowEventMessage(9903, {QDir(AFolder).filePath(AFileName)}, false);
     return false;
   }

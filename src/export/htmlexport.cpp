@@ -2,6 +2,7 @@
 // sheet and the pages, one page per drill position.
 #include "export/htmlexport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -837,6 +838,7 @@ bool TSHtmlRun::Run(const QString& AFolder, const QString& AFileName) {
   if (zipped) {
     TSZipCrypt zip;
     if (P.Options.Contains(TSExportPrefsOption::epoPassword)) zip.SetPassword(P.Password);
+    zip.SetMemberTime(QDateTime::currentDateTime());
     if (!zip.ZipFilesToFile({Site.FilePath(u"*"_s)}, {}, target)) {
       ShowEventMessage(9903, {target}, false);
       return false;
