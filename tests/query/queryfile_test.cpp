@@ -489,6 +489,9 @@ TEST_F(QueryFile, AQueryThatLostWhatTheUserMayNotSeeOpensReadOnly) {
   EXPECT_TRUE(p.document.Readonly());
   EXPECT_TRUE(p.document.GetFormCaption().endsWith(u" (Sola lettura)"_s));
   EXPECT_EQ(ShownIds(ui, {8421, 8424}), QList<int>{8421});
+  EXPECT_TRUE(ui.DialogTexts().contains(u"La query 'q.sqry' contiene uno o più parametri incompatibili con le "
+                                        "credenziali di accesso ed è quindi stata aperta in sola lettura."_s))
+      << ui.DialogTexts().join(u'\n').toStdString();
   EXPECT_EQ(p.document.GetQuery()->Request->QuantityEntities.Count(), 1);
 }
 
