@@ -108,7 +108,7 @@ void TSProduct::Init() {
   // The store is read first here: a file of it that cannot be read is told of as the
   // program's other messages are, and the user knows why the settings are the defaults.
   SetUnreadableStoreHook([](const QString& AFilePath, const QString& AKeptPath) {
-    NotifyEvent(9996, {AFilePath, AKeptPath});
+    NotifyEvent(9997, {AFilePath, AKeptPath});
   });
   MigrateRegistryKeys();
   ReadRegistry();

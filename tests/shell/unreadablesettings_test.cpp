@@ -116,7 +116,7 @@ TEST_F(UnreadableSettings, TheStartSaysSoOnceKeepsTheFileAndSavesWhatTheUserChan
       ASSERT_TRUE(form.Init());
       ASSERT_TRUE(form.Open());
       EXPECT_EQ(Ui.TakeShownTexts(),
-                QStringList{SplitMessageMarkup(GetEventMessage(9996, {store, store + QStringLiteral(".unreadable")})).Text});
+                QStringList{SplitMessageMarkup(GetEventMessage(9997, {store, store + QStringLiteral(".unreadable")})).Text});
       EXPECT_EQ(form.UserPrefs().CardPrefs.TabMaxWidth, defaultWidth);
       // The user's change in the session is saved when the window closes.
       form.UserPrefs().CardPrefs.TabMaxWidth = 322;
