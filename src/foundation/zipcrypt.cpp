@@ -194,7 +194,8 @@ bool TSZipCrypt::UnzipFileToStream(const QString& ASourceFilePath, QByteArray& A
 }
 
 bool TSZipCrypt::ZipFilesToFile(const QStringList& ASourcePathList, const QString& ASourceFilePath,
-                                const QString& ADestFilePath) const {
+                                const QString& ADestFilePath, int* AErrno) const {
+  if (AErrno) *AErrno = 0;
   const QStringList masks = ASourcePathList.isEmpty() ? QStringList{ASourceFilePath} : ASourcePathList;
   TSArchiveWriter writer;
   if (!writer.IsOpen()) return false;
@@ -207,5 +208,5 @@ bool TSZipCrypt::ZipFilesToFile(const QStringList& ASourcePathList, const QStrin
     }
   }
   QByteArray archive;
-  return writer.Finish(archive) && SaveFileAtomically(ADestFilePath, archive);
+  return writer.Finish(archive) && SaveFileAtomically(ADestFilePath, archive, AErrno);
 }

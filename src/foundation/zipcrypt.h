@@ -54,9 +54,10 @@ class TSZipCrypt {
   bool UnzipFileToStream(const QString& ASourceFilePath, QByteArray& ADest, quint16 AKey, bool ADeleteSource) const;
   // Packs the files that the masks of ASourcePathList (or the single mask
   // ASourceFilePath when the list is empty) find, without folders and unscrambled,
-  // into ADestFilePath, replaced atomically.
+  // into ADestFilePath, replaced atomically. When writing the file fails, AErrno (when
+  // given) tells why; it is 0 when the packing itself failed.
   bool ZipFilesToFile(const QStringList& ASourcePathList, const QString& ASourceFilePath,
-                      const QString& ADestFilePath) const;
+                      const QString& ADestFilePath, int* AErrno = nullptr) const;
 
  private:
   QString FPassword;
