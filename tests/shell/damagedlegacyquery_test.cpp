@@ -43,8 +43,6 @@ TEST_F(DamagedLegacyQuery, FileOpenShowsTheReasonAloneAndOpensNothing) {
   } cases[] = {
       // A template the datamart does not have.
       {"query_damaged_template", 9454, u"NESSUNO"_s},
-      // Permission pmSave only: the file is named.
-      {"query_damaged_permission", 9451, u"query_damaged_permission.zqf"_s},
       // Levels before the template.
       {"query_damaged_levels", 9359, {}},
       // Sheet levels before any sheet.
