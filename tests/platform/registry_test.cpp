@@ -184,8 +184,11 @@ TEST_F(RegistryTest, AnUnreadableFileIsToldOfOnceKeptAsideAndTheChangesAreSaved)
     EXPECT_EQ(told, QStringList{path + '|' + path + ".unreadable"});
     QFile kept(path + ".unreadable");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    if (c.Bytes.isEmpty()) EXPECT_EQ(kept.size(), c.Size);
-    else EXPECT_EQ(kept.readAll(), c.Bytes);
+    if (c.Bytes.isEmpty()) {
+      EXPECT_EQ(kept.size(), c.Size);
+    } else {
+      EXPECT_EQ(kept.readAll(), c.Bytes);
+    }
     kept.close();
     ASSERT_TRUE(r.OpenKey(key, true));
     ASSERT_TRUE(r.WriteString("Name", "nuovo"));
@@ -193,7 +196,9 @@ TEST_F(RegistryTest, AnUnreadableFileIsToldOfOnceKeptAsideAndTheChangesAreSaved)
     ASSERT_TRUE(again.OpenKeyReadOnly(key));
     EXPECT_EQ(again.ReadString("Name"), u"nuovo");
     EXPECT_EQ(told.size(), 1);
-    if (c.Bytes.isEmpty()) EXPECT_EQ(QFileInfo(kept.fileName()).size(), c.Size);
+    if (c.Bytes.isEmpty()) {
+      EXPECT_EQ(QFileInfo(kept.fileName()).size(), c.Size);
+    }
   }
   // Damaged again: the file kept the first time stays as it is.
   {
