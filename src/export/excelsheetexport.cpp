@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -227,11 +228,22 @@ bool TSExcelSheetRun::Run(const QString& AFolder, const QString& AFileName) {
   // The workbook goes to a name of its own in the target's folder; the export file writer
   // then moves it over the target or zips it there.
   const QString extension = GetXLSFileExtension(version);
+  // The user knows the file the export makes, as the writer below names it.
+  const QString target = QDir(AFolder).filePath(
+      GetExportFileName(AFileName, TSExportKind::ekXLS, P, P.Options.Contains(TSExportPrefsOption::epoCompressed),
+                        true, extension));
   QTemporaryFile reserved(QDir(AFolder).filePath(QStringLiteral(".export-XXXXXX") + extension));
   Writer = CreateWorkbookWriter(version);
-  if (!reserved.open() || (reserved.close(), !Writer->Open(reserved.fileName(), CleanWorksheetName(S.GetDescription()),
-                                                           Has(TSExportFormatOption::efoMultiLineText)))) {
-    ShowEventMessage(9903, {QDir(AFolder).filePath(AFileName)}, false);
+  errno = 0;
+  if (!reserved.open()) {
+    // The folder refuses the new file, or is not there: the user is told why.
+    ShowExportWriteFailure(target, errno, false);
+    return false;
+  }
+  reserved.close();
+  if (!Writer->Open(reserved.fileName(), CleanWorksheetName(S.GetDescription()),
+                    Has(TSExportFormatOption::efoMultiLineText))) {
+    ShowEventMessage(9903, {target}, false);
     return false;
   }
   Output = std::make_unique<TSExcelSheetOutput>(*Writer);
@@ -268,7 +280,7 @@ bool TSExcelSheetRun::Run(const QString& AFolder, const QString& AFileName) {
                         Place.FirstCol + C.LeafCount(TSBandKind::bkItem));
   IncTaskProgress(step);
   if (!Writer->Commit()) {
-    ShowEventMessage(9903, {QDir(AFolder).filePath(AFileName)}, false);
+    ShowEventMessage(9903, {target}, false);
     return false;
   }
   reserved.setAutoRemove(false);

@@ -1,10 +1,12 @@
 // Export file names and the writer of finished exports.
 #include "export/exportfile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 
@@ -29,21 +31,27 @@ QString ExportTargetOf(const QString& AFolder, const QString& AFileName, TSExpor
   return CheckExportTarget(target) ? target : QString();
 }
 
-// Writes the export's bytes at the target, zipped when the prefs say so.
+// Writes the export's bytes at the target, zipped when the prefs say so; AErrno tells why a
+// write failed.
 bool SaveExportBytes(const QByteArray& AStream, const QString& ATarget, const QString& AFileName,
                      const QString& APassword, TSExportKind AKind, const TSExportPrefs& APrefs,
-                     const QString& AExtension) {
-  if (!APrefs.Options.Contains(TSExportPrefsOption::epoCompressed)) return SaveFileAtomically(ATarget, AStream);
+                     const QString& AExtension, int& AErrno) {
+  AErrno = 0;
+  if (!APrefs.Options.Contains(TSExportPrefsOption::epoCompressed))
+    return SaveFileAtomically(ATarget, AStream, &AErrno);
   TSZipCrypt zip;
   // The password protects zip files only.
   if (APrefs.Options.Contains(TSExportPrefsOption::epoPassword)) zip.SetPassword(APassword);
+  // The member is dated when it was written, as the user expects of a file just made.
+  zip.SetMemberTime(QDateTime::currentDateTime());
   const QString member = GetExportFileName(AFileName, AKind, APrefs, false, true, AExtension);
-  return zip.ZipStreamToFile(AStream, ATarget, member, 0);
+  QByteArray packed;
+  return zip.ZipStreamToStream(AStream, packed, member, 0) && SaveFileAtomically(ATarget, packed, &AErrno);
 }
 
-bool FinishExportWrite(bool AWritten, const QString& ATarget, TSExportPrefs& APrefs) {
+bool FinishExportWrite(bool AWritten, int AErrno, const QString& ATarget, TSExportPrefs& APrefs) {
   if (!AWritten) {
-    ShowEventMessage(9903, {ATarget});
+    ShowExportWriteFailure(ATarget, AErrno);
     return false;
   }
   APrefs.OpenFilePath = ATarget;
@@ -98,12 +106,30 @@ bool CheckExportTarget(const QString& ATargetPath) {
   return true;
 }
 
+void ShowExportWriteFailure(const QString& ATargetPath, int AErrno, bool ADefer) {
+  switch (AErrno) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      ShowEventMessage(9127, {ATargetPath}, ADefer);
+      return;
+    case ENOENT:
+    case ENOTDIR:
+      ShowEventMessage(9110, {QFileInfo(ATargetPath).path()}, ADefer);
+      return;
+    default:
+      // A full disk, the file's size limit, or a cause not known.
+      ShowEventMessage(9903, {ATargetPath}, ADefer);
+  }
+}
+
 bool WriteExportFile(const QByteArray& AStream, const QString& AFolder, const QString& AFileName,
                      const QString& APassword, TSExportKind AKind, TSExportPrefs& APrefs, const QString& AExtension) {
   const QString target = ExportTargetOf(AFolder, AFileName, AKind, APrefs, AExtension);
   if (target.isEmpty()) return false;
-  return FinishExportWrite(SaveExportBytes(AStream, target, AFileName, APassword, AKind, APrefs, AExtension), target,
-                           APrefs);
+  int error = 0;
+  const bool written = SaveExportBytes(AStream, target, AFileName, APassword, AKind, APrefs, AExtension, error);
+  return FinishExportWrite(written, error, target, APrefs);
 }
 
 bool PlaceExportFile(const QString& AFinishedFilePath, const QString& AFolder, const QString& AFileName,
@@ -115,15 +141,17 @@ bool PlaceExportFile(const QString& AFinishedFilePath, const QString& AFolder, c
   const QString target = ExportTargetOf(AFolder, AFileName, AKind, APrefs, AExtension);
   if (target.isEmpty()) return false;
   bool written = false;
+  int error = 0;
   if (!APrefs.Options.Contains(TSExportPrefsOption::epoCompressed)) {
     // A rename in the same folder replaces the target in one step; the finished file was
     // made private and takes the target's permissions first.
     written = GiveTargetPermissions(AFinishedFilePath, target) &&
               std::rename(QFile::encodeName(AFinishedFilePath).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!written) error = errno;
   } else {
     QFile finished(AFinishedFilePath);
     written = finished.open(QIODevice::ReadOnly) &&
-              SaveExportBytes(finished.readAll(), target, AFileName, APassword, AKind, APrefs, AExtension);
+              SaveExportBytes(finished.readAll(), target, AFileName, APassword, AKind, APrefs, AExtension, error);
   }
-  return FinishExportWrite(written, target, APrefs);
+  return FinishExportWrite(written, error, target, APrefs);
 }

@@ -32,11 +32,17 @@ bool CheckExportFileName(const QString& AFileName);
 // gives message 9112 with the path, and false.
 bool CheckExportTarget(const QString& ATargetPath);
 
+// Tells why writing the export at ATargetPath failed, by the errno of the call that failed:
+// access refused (9127 with the path), a folder that is not there (9110 with the folder),
+// else the disk or the file's size, which also stands for a cause not known (9903 with the
+// path).
+void ShowExportWriteFailure(const QString& ATargetPath, int AErrno, bool ADefer = true);
+
 // Puts the finished export on disk under the folder and the export's file name (".zip" when
 // the prefs zip it, the member then named with the real extension, protected by APassword
 // when the prefs ask for one). An existing target stays as it was until the new file is
 // complete. On success the prefs remember the target in OpenFilePath. A refused name or
-// target, or a failed write (message 9903 with the path), answers false.
+// target, or a failed write (ShowExportWriteFailure), answers false.
 bool WriteExportFile(const QByteArray& AStream, const QString& AFolder, const QString& AFileName,
                      const QString& APassword, TSExportKind AKind, TSExportPrefs& APrefs,
                      const QString& AExtension = {});

@@ -2,11 +2,13 @@
 // sheet and the pages, one page per drill position.
 #include "export/htmlexport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 
@@ -49,9 +51,11 @@ bool HasGridRoom(const TSSliceGroup& AGroup) {
   return AGroup.Visible && AGroup.RightSlice && AGroup.RightSlice->GetGridWidth() > 0;
 }
 
-// A page or the style sheet that could not be written completely.
+// A page or the style sheet that could not be written completely, with the errno of the
+// call that failed (thrown right after it).
 struct EHtmlWriteFailed {
   QString Path;
+  int Errno = errno;
 };
 
 // One file of the site, written line by line (CR LF) in UTF-8.
@@ -761,7 +765,8 @@ bool TSHtmlRun::Run(const QString& AFolder, const QString& AFileName) {
       return false;
     }
     if (!Site.CreateBeside(target)) {
-      ShowEventMessage(9122, {target}, false);
+      // The folder refuses the new site, or is not there: the user is told why.
+      ShowExportWriteFailure(target, Site.Error(), false);
       return false;
     }
   }
@@ -830,15 +835,18 @@ bool TSHtmlRun::Run(const QString& AFolder, const QString& AFileName) {
     css.Close();
   } catch (const EHtmlWriteFailed& failure) {
     // The user knows the target, not the folder of work.
-    ShowEventMessage(9903, {zipped ? target : CombinePath(target, QFileInfo(failure.Path).fileName())}, false);
+    ShowExportWriteFailure(zipped ? target : CombinePath(target, QFileInfo(failure.Path).fileName()), failure.Errno,
+                           false);
     return false;
   }
 
   if (zipped) {
     TSZipCrypt zip;
     if (P.Options.Contains(TSExportPrefsOption::epoPassword)) zip.SetPassword(P.Password);
-    if (!zip.ZipFilesToFile({Site.FilePath(u"*"_s)}, {}, target)) {
-      ShowEventMessage(9903, {target}, false);
+    zip.SetMemberTime(QDateTime::currentDateTime());
+    int error = 0;
+    if (!zip.ZipFilesToFile({Site.FilePath(u"*"_s)}, {}, target, &error)) {
+      ShowExportWriteFailure(target, error, false);
       return false;
     }
     P.OpenFilePath = target;
@@ -846,7 +854,7 @@ bool TSHtmlRun::Run(const QString& AFolder, const QString& AFileName) {
   }
   QString failed;
   if (!Site.MoveInto(target, failed)) {
-    ShowEventMessage(9903, {failed}, false);
+    ShowExportWriteFailure(failed, Site.Error(), false);
     return false;
   }
   P.OpenFilePath = CombinePath(target, EntryPage);

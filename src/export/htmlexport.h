@@ -11,6 +11,7 @@ class TSSheet;
 
 // Writes the site of the sheet under the folder, in a folder named after the file name
 // without its extension (or as its zip archive); true when done. An existing site keeps
-// its files until every page of the new one is written. A folder that cannot be created
-// gives message 9122, a failed write 9903 with the path; a cancel answers false silently.
+// its files until every page of the new one is written. A file where the site's folder
+// would go, or no temporary folder for a zipped site, gives message 9122; a failed write
+// names its cause (ShowExportWriteFailure); a cancel answers false silently.
 bool ExportSheetToHTM(TSSheet& ASheet, const QString& AFolder, const QString& AFileName, TSExportPrefs& APrefs);

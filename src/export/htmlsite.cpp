@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/atomicfile.h"
@@ -19,17 +20,24 @@ bool RenameSitePath(const QString& AFrom, const QString& ATo) {
 
 bool TSHtmlSiteFolder::CreateBeside(const QString& ATargetFolder) {
   const QFileInfo target(ATargetFolder);
-  if (!QDir().mkpath(target.absolutePath())) return false;
+  errno = 0;
+  if (!QDir().mkpath(target.absolutePath())) {
+    FError = errno;
+    return false;
+  }
   FDir = std::make_unique<QTemporaryDir>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                          QStringLiteral("-XXXXXX"));
   if (FDir->isValid()) return true;
+  FError = errno;
   FDir.reset();
   return false;
 }
 
 bool TSHtmlSiteFolder::CreateTemporary() {
+  errno = 0;
   FDir = std::make_unique<QTemporaryDir>();
   if (FDir->isValid()) return true;
+  FError = errno;
   FDir.reset();
   return false;
 }
@@ -37,14 +45,20 @@ bool TSHtmlSiteFolder::CreateTemporary() {
 QString TSHtmlSiteFolder::FilePath(const QString& AName) const { return FDir ? FDir->filePath(AName) : QString(); }
 
 bool TSHtmlSiteFolder::MoveInto(const QString& ATargetFolder, QString& AFailedPath) {
+  FError = 0;
   if (!FDir) return false;
   AFailedPath = ATargetFolder;
+  // The cause is taken right after the call that failed.
+  const auto failed = [this] {
+    FError = errno;
+    return false;
+  };
   // An earlier site is replaced as a whole, so that none of its files outlives it; it is
   // put aside first and goes only once the new site is in its place.
   std::unique_ptr<QTemporaryDir> earlier;
   // The new folder was made private; it takes an earlier site's permissions, or a new
   // folder's.
-  if (!GiveTargetPermissions(FDir->path(), ATargetFolder)) return false;
+  if (!GiveTargetPermissions(FDir->path(), ATargetFolder)) return failed();
   if (QFileInfo::exists(ATargetFolder)) {
     if (!QFileInfo(ATargetFolder).isDir()) return false;
     // A folder within is not part of a site: nothing is replaced.
@@ -58,9 +72,10 @@ bool TSHtmlSiteFolder::MoveInto(const QString& ATargetFolder, QString& AFailedPa
     earlier = std::make_unique<QTemporaryDir>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                               QStringLiteral("-old-XXXXXX"));
     // rename(2) puts a folder in place of an empty one in one step.
-    if (!earlier->isValid() || !RenameSitePath(ATargetFolder, earlier->path())) return false;
+    if (!earlier->isValid() || !RenameSitePath(ATargetFolder, earlier->path())) return failed();
   }
   if (!RenameSitePath(FDir->path(), ATargetFolder)) {
+    failed();
     if (earlier && RenameSitePath(earlier->path(), ATargetFolder)) earlier->setAutoRemove(false);
     return false;
   }

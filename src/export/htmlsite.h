@@ -22,7 +22,11 @@ class TSHtmlSiteFolder {
   // path that could not be replaced, when the target is not a folder, holds a folder, or a
   // rename fails; the target is then as it was.
   bool MoveInto(const QString& ATargetFolder, QString& AFailedPath);
+  // The errno of the call that made the last of the above fail, 0 when no call of the
+  // system's did (a target that is no folder, or holds one).
+  int Error() const { return FError; }
 
  private:
   std::unique_ptr<QTemporaryDir> FDir;
+  int FError = 0;
 };

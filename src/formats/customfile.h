@@ -32,6 +32,9 @@ class TSCustomFile : public TSPlayGroundObject {
   TSCustomFileFlags Flags;
   // The release of the program that last wrote the file.
   qint32 ProductRelease = 0;
+  // A reader that has told the user why it failed (or that the user cancelled) says so,
+  // so that the loading adds no read error on top.
+  void SetReadFailureReported() { FReadFailureReported = true; }
 
   const QString& GetFilePath() const { return FFilePath; }
   virtual void SetFilePath(const QString& AFilePath) { FFilePath = AFilePath; }
@@ -96,6 +99,7 @@ bool RegisterCustomFileClass(TSCustomFileKind AKind, std::function<std::unique_p
 // queries; work areas had none (-1).
 int GetLegacyKindNumber(TSCustomFileKind AKind);
 // Reads a query or package file of the previous major version into ADocument; the legacy
-// import installs it. Without one such files fail to load with message 9372.
+// import installs it. Without one such files fail to load with message 9372, as they do after
+// a failed reading that did not tell the user why (SetReadFailureReported).
 using TSLegacyFileReader = std::function<bool(TSCustomFile& ADocument, TSTagFile& ATagFile)>;
 void SetLegacyFileReader(TSLegacyFileReader AReader);

@@ -10,6 +10,7 @@
 #include "foundation/helpers.h"
 #include "foundation/identity.h"
 #include "foundation/legacyfileext.h"
+#include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/registry.h"
 
@@ -104,6 +105,11 @@ void TSProduct::Init() {
   }
   host.SetHintPause(600);
   InitDefaults();
+  // The store is read first here: a file of it that cannot be read is told of as the
+  // program's other messages are, and the user knows why the settings are the defaults.
+  SetUnreadableStoreHook([](const QString& AFilePath, const QString& AKeptPath) {
+    NotifyEvent(9997, {AFilePath, AKeptPath});
+  });
   MigrateRegistryKeys();
   ReadRegistry();
   ClientKind = DetectClientKind(host.Environment());

@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,8 @@ namespace {
 
 std::atomic<qint64> GMaxUnpackedSize{DefaultMaxUnpackedSize};
 
-// Members carry a fixed date (1 January 1980, 00:00) so that packing the same image
-// twice gives the same bytes.
+// Members carry a fixed date (1 January 1980, 00:00), unless given one, so that packing
+// the same image twice gives the same bytes.
 constexpr zip_uint16_t FixedDosTime = 0;
 constexpr zip_uint16_t FixedDosDate = (0 << 9) | (1 << 5) | 1;
 constexpr zip_uint32_t DosArchiveAttribute = 0x20;
@@ -59,8 +60,9 @@ class TSArchiveWriter {
   }
   bool IsOpen() const { return FArchive != nullptr; }
 
-  // Adds a member from a source (taken over by the archive, also on failure).
-  bool Add(const QString& AName, zip_source_t* AData, const QString& APassword) {
+  // Adds a member from a source (taken over by the archive, also on failure), dated ATime
+  // when it is valid.
+  bool Add(const QString& AName, zip_source_t* AData, const QString& APassword, const QDateTime& ATime) {
     if (!AData) return false;
     const zip_int64_t index = zip_file_add(FArchive, AName.toUtf8().constData(), AData, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -69,15 +71,17 @@ class TSArchiveWriter {
     }
     const auto i = zip_uint64_t(index);
     if (zip_set_file_compression(FArchive, i, ZIP_CM_DEFLATE, DeflateLevel) < 0) return false;
-    if (zip_file_set_dostime(FArchive, i, FixedDosTime, FixedDosDate, 0) < 0) return false;
+    if (ATime.isValid() ? zip_file_set_mtime(FArchive, i, time_t(ATime.toSecsSinceEpoch()), 0) < 0
+                        : zip_file_set_dostime(FArchive, i, FixedDosTime, FixedDosDate, 0) < 0)
+      return false;
     if (zip_file_set_external_attributes(FArchive, i, 0, ZIP_OPSYS_DOS, DosArchiveAttribute) < 0) return false;
     if (!APassword.isEmpty() &&
         zip_file_set_encryption(FArchive, i, ZIP_EM_AES_256, APassword.toUtf8().constData()) < 0)
       return false;
     return true;
   }
-  bool AddBuffer(const QString& AName, QByteArrayView ABytes, const QString& APassword) {
-    return Add(AName, zip_source_buffer(FArchive, ABytes.data(), zip_uint64_t(ABytes.size()), 0), APassword);
+  bool AddBuffer(const QString& AName, QByteArrayView ABytes, const QString& APassword, const QDateTime& ATime) {
+    return Add(AName, zip_source_buffer(FArchive, ABytes.data(), zip_uint64_t(ABytes.size()), 0), APassword, ATime);
   }
 
   bool Finish(QByteArray& ABytes) {
@@ -125,7 +129,7 @@ bool TSZipCrypt::ZipStreamToStream(QByteArrayView ASource, QByteArray& ADest, co
   QByteArray archive;
   if (!writer.IsOpen() ||
       !writer.AddBuffer(AArchiveFileName.isEmpty() ? QString::fromLatin1(DefaultArchiveFileName) : AArchiveFileName,
-                        ASource, FPassword) ||
+                        ASource, FPassword, FMemberTime) ||
       !writer.Finish(archive))
     return false;
   if (AKey == 0) {
@@ -190,7 +194,8 @@ bool TSZipCrypt::UnzipFileToStream(const QString& ASourceFilePath, QByteArray& A
 }
 
 bool TSZipCrypt::ZipFilesToFile(const QStringList& ASourcePathList, const QString& ASourceFilePath,
-                                const QString& ADestFilePath) const {
+                                const QString& ADestFilePath, int* AErrno) const {
+  if (AErrno) *AErrno = 0;
   const QStringList masks = ASourcePathList.isEmpty() ? QStringList{ASourceFilePath} : ASourcePathList;
   TSArchiveWriter writer;
   if (!writer.IsOpen()) return false;
@@ -199,9 +204,9 @@ bool TSZipCrypt::ZipFilesToFile(const QStringList& ASourcePathList, const QStrin
     const QDir folder = info.dir();
     for (const QFileInfo& found : folder.entryInfoList({info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name)) {
       zip_source_t* data = zip_source_file(writer.Archive(), QFile::encodeName(found.filePath()).constData(), 0, -1);
-      if (!writer.Add(found.fileName(), data, FPassword)) return false;
+      if (!writer.Add(found.fileName(), data, FPassword, FMemberTime)) return false;
     }
   }
   QByteArray archive;
-  return writer.Finish(archive) && SaveFileAtomically(ADestFilePath, archive);
+  return writer.Finish(archive) && SaveFileAtomically(ADestFilePath, archive, AErrno);
 }

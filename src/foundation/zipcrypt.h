@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ class TSZipCrypt {
   // Members are encrypted with AES-256 (the password as UTF-8) when a password is set.
   // The password lives only in this object.
   void SetPassword(const QString& APassword) { FPassword = APassword; }
+  // The date members are given; without one they carry a fixed date, so that packing the
+  // same bytes twice gives the same archive.
+  void SetMemberTime(const QDateTime& ATime) { FMemberTime = ATime; }
 
   // Packs ASource as one deflated member (AArchiveFileName, "F" when empty) into ADest,
   // replacing its content, and scrambles it with AKey. False when libzip fails.
@@ -50,10 +54,12 @@ class TSZipCrypt {
   bool UnzipFileToStream(const QString& ASourceFilePath, QByteArray& ADest, quint16 AKey, bool ADeleteSource) const;
   // Packs the files that the masks of ASourcePathList (or the single mask
   // ASourceFilePath when the list is empty) find, without folders and unscrambled,
-  // into ADestFilePath, replaced atomically.
+  // into ADestFilePath, replaced atomically. When writing the file fails, AErrno (when
+  // given) tells why; it is 0 when the packing itself failed.
   bool ZipFilesToFile(const QStringList& ASourcePathList, const QString& ASourceFilePath,
-                      const QString& ADestFilePath) const;
+                      const QString& ADestFilePath, int* AErrno = nullptr) const;
 
  private:
   QString FPassword;
+  QDateTime FMemberTime;
 };

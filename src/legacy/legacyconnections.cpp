@@ -44,9 +44,11 @@ bool ReadLegacyConnection(const TSRegistry& AKey, TSConnection& AConnection) {
   if (!has("Description", TSRegDataType::rdString)) return false;
   const QString description = AKey.ReadString(QStringLiteral("Description"));
   AConnection.SetName(description);
-  // The name comes from outside: made one plain file name, it cannot point elsewhere.
-  AConnection.SetFileName(SafeFileNameComponent(description) +
-                          TSProduct::GetProductFileExt(TSProductFileKind::pfkConnection, true));
+  // The name comes from outside: made one plain file name, it cannot point elsewhere; nor
+  // does it begin with a dot, which would hide the file from the user.
+  QString fileName = SafeFileNameComponent(description);
+  for (qsizetype i = 0; i < fileName.size() && fileName[i] == u'.'; ++i) fileName[i] = u'_';
+  AConnection.SetFileName(fileName + TSProduct::GetProductFileExt(TSProductFileKind::pfkConnection, true));
   if (AKey.ValueExists(QStringLiteral("Modes"))) {
     if (!has("Modes", TSRegDataType::rdString)) return false;
     AConnection.SetConnectionModeParams(AKey.ReadString(QStringLiteral("Modes")));

@@ -128,7 +128,7 @@ class TSLegacyPackageReader {
     FTagFile.NextStream(block);
     TQMart mart;
     if (!mart.Load(nullptr, QString(), &block, false)) {
-      mart.NotifyLoadError(FFile.GetCaption());
+      if (mart.NotifyLoadError(FFile.GetCaption())) FFile.SetReadFailureReported();
       throw TSLegacyPackageAbort{};
     }
     PrepareLegacyDatamart(FDatamart);

@@ -590,5 +590,7 @@ bool ReadLegacyQuery(TSCustomFile& AFile, TSTagFile& ATagFile) {
   } catch (const TSTagFileAbort&) {
     NotifyEvent(9359, {AFile.GetFilePath()});
   }
+  // Every failure has been told by now, with its reason.
+  AFile.SetReadFailureReported();
   return false;
 }

@@ -5,15 +5,24 @@
 
 #include <sys/stat.h>
 
-bool SaveFileAtomically(const QString& AFilePath, QByteArrayView ABytes) {
+#include <cerrno>
+
+bool SaveFileAtomically(const QString& AFilePath, QByteArrayView ABytes, int* AErrno) {
+  // The cause is taken right after the call that failed, before any clean-up can change it.
+  const auto failed = [AErrno] {
+    if (AErrno) *AErrno = errno;
+    return false;
+  };
+  errno = 0;
   QSaveFile file(AFilePath);
   // Unbuffered: a short write shows up as the write that failed, not lost in a later flush.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
   if (file.write(ABytes.data(), ABytes.size()) != ABytes.size()) {
+    failed();
     file.cancelWriting();
     return false;
   }
-  return file.commit();
+  return file.commit() || failed();
 }
 
 namespace {

@@ -6,8 +6,9 @@
 
 // Writes the bytes to a temporary file beside AFilePath and renames it over the target
 // only when every byte reached the file. A full disk, a size limit or a missing folder
-// answers false and leaves the old file untouched.
-bool SaveFileAtomically(const QString& AFilePath, QByteArrayView ABytes);
+// answers false and leaves the old file untouched; AErrno, when given, then tells why (0
+// when not known).
+bool SaveFileAtomically(const QString& AFilePath, QByteArrayView ABytes, int* AErrno = nullptr);
 
 // Gives a finished file or folder, about to be renamed over ATargetPath, the permissions
 // the target has, or, when there is no target yet, those the process's umask gives a new

@@ -1,5 +1,6 @@
 // The settings store: an INI file per top key, read for every question and rewritten
-// atomically for every change.
+// atomically for every change. A file that cannot be read as a store is moved aside and
+// told of once; the store goes on without it.
 //
 // File layout: a section per key, "[SOFTWARE\Tolvar\Velkor7]", then one line per value,
 // "name=str:text", "name=int:123" or "name=bin:0a1b". In names "\", "=", ";", "#", "["
@@ -10,14 +11,56 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <optional>
 
 namespace {
 
-// Files larger than this are not settings written by us; they are left alone.
+// Files larger than this are not settings written by us.
 constexpr qint64 MaxStoreFileSize = 64 * 1024 * 1024;
+// Beyond this many files kept aside under one name, a new unreadable file stays where it is.
+constexpr int MaxKeptAsideFiles = 100;
+
+QMutex GUnreadableMutex;
+TSUnreadableStoreHook GUnreadableHook;
+// The unreadable files that could not be moved aside, told of already.
+QSet<QString> GToldInPlace;
+
+// Moves the unreadable file aside under a name of its own beside it, never over another
+// file; the name it now has, or empty when it could not be moved.
+QString KeepAside(const QString& AFileName) {
+  for (int i = 1; i <= MaxKeptAsideFiles; ++i) {
+    const QString kept = AFileName + QStringLiteral(".unreadable") + (i > 1 ? u'.' + QString::number(i) : QString());
+    if (QFile::exists(kept)) continue;
+    return QFile::rename(AFileName, kept) ? kept : QString();
+  }
+  return {};
+}
+
+// Whether the bytes can be a store file we wrote: UTF-8 text without control characters
+// other than line breaks and tabs (every other is written escaped), ending with a line break,
+// with nothing but comments before its first key. A file cut short, or bytes of anything
+// else, are not.
+bool IsStoreText(const QByteArray& ABytes, QString& AText) {
+  if (ABytes.isEmpty()) return true;
+  if (!ABytes.endsWith('\n')) return false;
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  AText = decoder.decode(ABytes);
+  if (decoder.hasError()) return false;
+  for (QChar c : AText)
+    if (c.unicode() < 32 && c != u'\n' && c != u'\r' && c != u'\t') return false;
+  // The first line that is no comment must open a key, as the reader below takes lines.
+  for (QStringView line : QStringView(AText).split(u'\n')) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
+    return line.startsWith(u'[') && line.endsWith(u']');
+  }
+  return true;
+}
 
 struct TSRegEntry {
   QString Name;
@@ -95,16 +138,22 @@ class TSRegFile {
  public:
   explicit TSRegFile(QString AFileName) : FFileName(std::move(AFileName)) {}
 
-  // False when the file exists but cannot be read as ours: then it must not be rewritten.
+  // False when the file exists but cannot be read, nor moved aside: then it must not be
+  // rewritten. One that is no store file is moved aside, and the store goes on without it.
   bool Load() {
     FSections.clear();
     QFile file(FFileName);
     if (!file.exists()) return true;
-    if (file.size() > MaxStoreFileSize || !file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() > MaxStoreFileSize) return SetAside();
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QString text;
+    if (!IsStoreText(file.readAll(), text)) {
+      file.close();
+      return SetAside();
+    }
     TSRegSection* section = nullptr;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray& raw : lines) {
-      const QString line = QString::fromUtf8(raw).remove(u'\r');
+    for (QStringView raw : QStringView(text).split(u'\n')) {
+      const QString line = raw.toString().remove(u'\r');
       if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
       if (line.startsWith(u'[') && line.endsWith(u']')) {
         FSections.append({line.mid(1, line.size() - 2), {}});
@@ -177,6 +226,24 @@ class TSRegFile {
   QList<TSRegSection>& Sections() { return FSections; }
 
  private:
+  // Keeps the unreadable file beside the new one and tells of it once; false when it could
+  // not be moved, so that nothing is written over it.
+  bool SetAside() {
+    TSUnreadableStoreHook hook;
+    QString kept;
+    {
+      const QMutexLocker lock(&GUnreadableMutex);
+      // Another reader may have moved it meanwhile.
+      if (!QFile::exists(FFileName)) return true;
+      kept = KeepAside(FFileName);
+      if (kept.isEmpty() && GToldInPlace.contains(FFileName)) return false;
+      if (kept.isEmpty()) GToldInPlace.insert(FFileName);
+      hook = GUnreadableHook;
+    }
+    if (hook) hook(FFileName, kept.isEmpty() ? FFileName : kept);
+    return !kept.isEmpty();
+  }
+
   QString FFileName;
   QList<TSRegSection> FSections;
 };
@@ -219,6 +286,11 @@ bool PutEntry(TSRegSection& ASection, TSRegEntry AEntry) {
 }
 
 }  // namespace
+
+void SetUnreadableStoreHook(TSUnreadableStoreHook AHook) {
+  const QMutexLocker lock(&GUnreadableMutex);
+  GUnreadableHook = std::move(AHook);
+}
 
 QString TSRegistry::StoreFolder() {
   // Without a configuration folder or a home of its own the store keeps nothing, rather

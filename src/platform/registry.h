@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class TSRegDataType { rdUnknown, rdString, rdInteger, rdBinary };
 
 class TSRegistry {
@@ -61,3 +63,11 @@ class TSRegistry {
   QString FCurrentPath;
   bool FReadOnly = false;
 };
+
+// Told, on the thread that read it, of a store file that could not be read as one (cut
+// short, of other bytes, over the size bound): AFilePath, and AKeptPath, the name it was
+// moved aside to, beside the new file that the store then writes; when it could not be
+// moved, AKeptPath is AFilePath, the file is never written over, and it is told of once.
+// Readers of the store then get their defaults. The program shows it as a message.
+using TSUnreadableStoreHook = std::function<void(const QString& AFilePath, const QString& AKeptPath)>;
+void SetUnreadableStoreHook(TSUnreadableStoreHook AHook);

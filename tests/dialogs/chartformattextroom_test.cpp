@@ -2,6 +2,7 @@
 // its room: the chart kind ("Tipo:") shows every kind whole, and on the series page each
 // series' legend stands before its name, not over its first letter.
 #include <QComboBox>
+#include <QPushButton>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStyleOptionComboBox>

@@ -47,6 +47,7 @@
 #include "shell/taskform.h"
 #include "shell/filelocationframe.h"
 #include "support/filesizelimit.h"
+#include "support/nodacoverride.h"
 #include "support/testenv.h"
 
 namespace {
@@ -589,6 +590,50 @@ TEST_F(ExportPropertiesTest, PicturesOfTheExportDialogs) {
   EXPECT_EQ(saved.size(), 2) << saved.join(u',').toStdString();
 }
 
+// A folder that refuses new files (as it does for a user without the right to write in it):
+// each kind of export, plain or zipped, says that access to the file it would have made is
+// denied, and leaves nothing in the folder.
+TEST_F(ExportPropertiesTest, AFolderThatRefusesNewFilesSaysAccessIsDeniedForEachKind) {
+  const struct {
+    const char* Name;
+    TSExportKind Kind;
+    TSXLSVersion Version;
+    bool Zipped;
+    QString Extension;  // of the file named; none for a site's folder
+  } cases[] = {
+      {"csv", TSExportKind::ekCSV, TSXLSVersion::xls2007, false, QStringLiteral(".csv")},
+      {"csv zipped", TSExportKind::ekCSV, TSXLSVersion::xls2007, true, QStringLiteral(".zip")},
+      {"xlsx", TSExportKind::ekXLS, TSXLSVersion::xls2007, false, QStringLiteral(".xlsx")},
+      {"xls", TSExportKind::ekXLS, TSXLSVersion::xls97, false, QStringLiteral(".xls")},
+      {"xlsx zipped", TSExportKind::ekXLS, TSXLSVersion::xls2007, true, QStringLiteral(".zip")},
+      {"html", TSExportKind::ekHTM, TSXLSVersion::xls2007, false, QString()},
+      {"html zipped", TSExportKind::ekHTM, TSXLSVersion::xls2007, true, QStringLiteral(".zip")},
+  };
+  ASSERT_TRUE(QFile::setPermissions(Folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const auto writable = qScopeGuard([this] {
+    QFile::setPermissions(Folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Prefs().SetExportKind(TSExportMode::emSheet, c.Kind);
+    Prefs().XLSExportFormat.XLSVersion = c.Version;
+    F.Ui.TakeShownTexts();
+    int result = TSModalResult::mrOk;
+    {
+      const TSNoDacOverride noOverride;
+      if (!noOverride.Binds()) GTEST_SKIP() << "root keeps its right to write into any folder here";
+      result = RunExport([&c](TfrmExportProperties& AForm) {
+        if (AForm.cbCompressed->isChecked() != c.Zipped) AForm.cbCompressed->click();
+        AForm.pbOk->click();
+        if (!AForm.isHidden()) AForm.pbCancel->click();
+      });
+    }
+    EXPECT_NE(result, TSModalResult::mrOk);
+    EXPECT_EQ(F.Ui.TakeShownTexts(), QStringList{GetEventMessage(9127, {Target(c.Extension)})});
+    EXPECT_TRUE(QDir(Folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+}
+
 // A picture of the chart: with a 400 by 300 automatic size, the ratio kept and a width of
 // 200, the PNG's header reads 200 by 150.
 class ExportChartPictureTest : public TSChartDialogFixture {};
@@ -624,6 +669,49 @@ TEST_F(ExportChartPictureTest, ThePngTakesTheSizeTypedWithTheRatioKept) {
   };
   EXPECT_EQ(be32(16), 200u);
   EXPECT_EQ(be32(20), 150u);
+}
+
+// A picture of the chart into a folder that refuses new files: access is denied to the
+// picture, in each of the picture kinds, and nothing is left in the folder.
+TEST_F(ExportChartPictureTest, AFolderThatRefusesNewFilesSaysAccessIsDenied) {
+  InstallSheetReportServices();
+  const auto uninstall = qScopeGuard([] { UninstallSheetReportServices(); });
+  Scripts.On<TfrmTask>([](TfrmTask& AForm) { QCoreApplication::sendPostedEvents(&AForm, QEvent::MetaCall); });
+  QTemporaryDir folder;
+  Control().CanvasRect = QRect(0, 0, 400, 300);
+  ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const auto writable = qScopeGuard([&folder] {
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  });
+  const struct {
+    TSExportKind Kind;
+    const char* Extension;
+  } cases[] = {{TSExportKind::ekPNG, ".png"}, {TSExportKind::ekJPG, ".jpg"}, {TSExportKind::ekEMF, ".emf"},
+               {TSExportKind::ekBMP, ".bmp"}};
+  for (const auto& c : cases) {
+    const TSExportKind kind = c.Kind;
+    const QString extension = QLatin1String(c.Extension);
+    SCOPED_TRACE(c.Extension);
+    Scripts.On<TfrmExportProperties>([&folder, kind](TfrmExportProperties& AForm) {
+      AForm.frameFileLocation->txtFolderPath->setText(folder.path());
+      AForm.frameFileLocation->txtFileName->setText(QStringLiteral("Grafico"));
+      AForm.rbChart->click();
+      AForm.cmbExportKind->setCurrentIndex(AForm.cmbExportKind->findData(Ord(kind)));
+      AForm.pbOk->click();
+      if (!AForm.isHidden()) AForm.pbCancel->click();
+    });
+    F.Ui.TakeShownTexts();
+    int result = TSModalResult::mrOk;
+    {
+      const TSNoDacOverride noOverride;
+      if (!noOverride.Binds()) GTEST_SKIP() << "root keeps its right to write into any folder here";
+      result = OpenExportPropertiesForm(nullptr, F.Sheet(), &Control());
+    }
+    EXPECT_NE(result, TSModalResult::mrOk);
+    EXPECT_EQ(F.Ui.TakeShownTexts(),
+              QStringList{GetEventMessage(9127, {folder.filePath(QStringLiteral("Grafico") + extension)})});
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
 }
 
 

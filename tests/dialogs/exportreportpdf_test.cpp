@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -18,6 +21,7 @@
 #include "dialogs/exportproperties.h"
 #include "export/reporttasks.h"
 #include "formats/userprefs.h"
+#include "foundation/messages.h"
 #include "printing/sheetreportservices.h"
 #include "query/installdisplays.h"
 #include "query/kernelobjectmodel.h"
@@ -30,6 +34,7 @@
 #include "repository/presentation.h"
 #include "support/demohome.h"
 #include "support/demosalesreport.h"
+#include "support/nodacoverride.h"
 #include "support/scriptedui.h"
 #include "shell/exportlaunchers.h"
 #include "shell/filelocationframe.h"
@@ -106,6 +111,34 @@ TEST_F(ExportReportPdfTest, TheDocumentInformationOfThePdfDialogReachesTheFile) 
   EXPECT_EQ(PdfInfoValue(info, QStringLiteral("Subject")), QStringLiteral("Fatturato"));
   EXPECT_EQ(PdfInfoValue(info, QStringLiteral("Keywords")), QStringLiteral("vendite, regioni"));
   EXPECT_GE(PdfInfoValue(info, QStringLiteral("Pages")).toInt(), 1);
+}
+
+// The report's PDF into a folder that refuses new files: access is denied to the PDF, and
+// nothing is left in the folder.
+TEST_F(ExportReportPdfTest, AFolderThatRefusesNewFilesSaysAccessIsDenied) {
+  TSResponseSheet* sheet = RegionSheet();
+  ASSERT_NE(sheet, nullptr) << FailureText();
+  Scripts.On<TfrmExportProperties>([this](TfrmExportProperties& AForm) {
+    AForm.frameFileLocation->txtFolderPath->setText(Folder.path());
+    AForm.frameFileLocation->txtFileName->setText(QStringLiteral("Regioni"));
+    AForm.rbReport->click();
+    AForm.pbOk->click();
+    if (!AForm.isHidden()) AForm.pbCancel->click();
+  });
+  ASSERT_TRUE(QFile::setPermissions(Folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const auto writable = qScopeGuard([this] {
+    QFile::setPermissions(Folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  });
+  UI.TakeShownTexts();
+  int result = TSModalResult::mrOk;
+  {
+    const TSNoDacOverride noOverride;
+    if (!noOverride.Binds()) GTEST_SKIP() << "root keeps its right to write into any folder here";
+    result = OpenExportPropertiesForm(File.get(), *sheet, nullptr);
+  }
+  EXPECT_NE(result, TSModalResult::mrOk);
+  EXPECT_EQ(UI.TakeShownTexts(), QStringList{GetEventMessage(9127, {Folder.filePath(QStringLiteral("Regioni.pdf"))})});
+  EXPECT_TRUE(QDir(Folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ class PrintAreaFrameTest : public testing::Test {
     SetPrinterQuery(nullptr);
     ResetGlobalPrintoutDevices();
   }
-  TSNoPrinters Printers;
+  ulmaro::test::TSNoPrinters Printers;
   TSPrintPrefs PrintPrefs;
   TSPrintAreaPrefs Prefs;
   TSPrintAreaPrefsFrame Frame;

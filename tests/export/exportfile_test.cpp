@@ -1,6 +1,7 @@
 // Export file names and the writer: the extension rules, replacement only by a complete
-// file, the read-only and failed-write messages, bare names, and the one-member zip with
-// an AES-256 password read back by 7-Zip.
+// file, the read-only and failed-write messages with their causes, bare names, and the
+// one-member zip with an AES-256 password read back by 7-Zip, dated when it was written.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #include "export/exportfile.h"
 #include "support/filesizelimit.h"
+#include "support/nodacoverride.h"
 #include "formats/exportprefs.h"
 #include "foundation/messages.h"
 #include "support/scriptedui.h"
@@ -141,6 +143,54 @@ TEST_F(ExportFileWriter, AFailedWriteShowsThePathAndLeavesTheOldFileByteForByte)
   EXPECT_EQ(FolderFiles(), expected);  // no temporary file left behind
 }
 
+// A write that fails names its cause: a folder that refuses new files is access denied
+// (9127), a folder that is not one names the folder (9110); only the disk or the file's size
+// gives 9903 (the test above). Plain, zipped, and a finished file moved into place alike.
+TEST_F(ExportFileWriter, AFailedWriteNamesItsCause) {
+  const QString closed = Path(QStringLiteral("chiusa"));
+  ASSERT_TRUE(QDir().mkdir(closed));
+  ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  WriteAll(Path(QStringLiteral("file")), "non una cartella");
+  const QString notAFolder = Path(QStringLiteral("file"));
+  const struct {
+    const char* Name;
+    QString Folder;
+    bool Zipped, Placed;
+    int Message;
+    QString Argument;
+  } cases[] = {
+      {"a file as folder", notAFolder, false, false, 9110, notAFolder},
+      {"a file as folder, zipped", notAFolder, true, false, 9110, notAFolder},
+      // Last: where root cannot give up its rights, these are skipped.
+      {"closed folder", closed, false, false, 9127, closed + QStringLiteral("/Vendite.csv")},
+      {"closed folder, zipped", closed, true, false, 9127, closed + QStringLiteral("/Vendite.zip")},
+      {"closed folder, zipped finished file", closed, true, true, 9127, closed + QStringLiteral("/Vendite.zip")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FUI.Dialogs.clear();
+    FPrefs.Options = {};
+    if (c.Zipped) FPrefs.Options.Include(TSExportPrefsOption::epoCompressed);
+    bool written = true;
+    {
+      const TSNoDacOverride noOverride;
+      if (c.Folder == closed && !noOverride.Binds())
+        GTEST_SKIP() << "root keeps its right to write into any folder here: a closed folder cannot be made";
+      if (c.Placed) {
+        const QString finished = Path(QStringLiteral(".Vendite.tmp"));
+        WriteAll(finished, "finito");
+        written = PlaceExportFile(finished, c.Folder, QStringLiteral("Vendite"), {}, TSExportKind::ekCSV, FPrefs);
+      } else {
+        written = WriteExportFile("nuovo", c.Folder, QStringLiteral("Vendite"), {}, TSExportKind::ekCSV, FPrefs);
+      }
+    }
+    EXPECT_FALSE(written);
+    DrainDeferredMessages();
+    EXPECT_EQ(FUI.DialogTexts(), QStringList{GetEventMessage(c.Message, {c.Argument})});
+  }
+  EXPECT_TRUE(QDir(closed).isEmpty());
+}
+
 TEST_F(ExportFileWriter, NamesThatLeaveTheFolderAreRefused) {
   for (const QString& name : {QStringLiteral("../fuori"), QStringLiteral("sotto/file"), QStringLiteral(".."),
                               QStringLiteral("a\\b")}) {
@@ -181,6 +231,30 @@ TEST_F(ExportFileWriter, AZippedExportHoldsOneMemberWithTheRealExtensionUnderAnA
                    zip}),
             0);
   EXPECT_EQ(ReadAll(Path(QStringLiteral("out/Report.xlsx"))), content);
+}
+
+// The member of a zipped export carries the time it was written, as an outside reader
+// (python's zipfile) reads it: local time, to the two seconds a zip keeps.
+TEST_F(ExportFileWriter, AZippedExportsMemberIsDatedWhenItWasWritten) {
+  FPrefs.Options = {TSExportPrefsOption::epoCompressed};
+  const QDateTime before = QDateTime::currentDateTime();
+  ASSERT_TRUE(WriteExportFile("testo", FFolder.path(), QStringLiteral("Vendite"), {}, TSExportKind::ekCSV, FPrefs));
+  const QDateTime after = QDateTime::currentDateTime();
+  QProcess python;
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys, zipfile\n"
+                               "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                               "    print(i.filename, '%04d-%02d-%02dT%02d:%02d:%02d' % i.date_time)"),
+                Path(QStringLiteral("Vendite.zip"))});
+  ASSERT_TRUE(python.waitForFinished(60000));
+  const QStringList listed = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u' ');
+  ASSERT_EQ(listed.size(), 2) << python.readAllStandardError().constData();
+  EXPECT_EQ(listed[0], QStringLiteral("Vendite.csv"));
+  const QDateTime dated = QDateTime::fromString(listed[1], Qt::ISODate);
+  ASSERT_TRUE(dated.isValid()) << listed[1].toStdString();
+  EXPECT_GE(dated, before.addSecs(-2)) << listed[1].toStdString();
+  EXPECT_LE(dated, after.addSecs(2)) << listed[1].toStdString();
 }
 
 TEST_F(ExportFileWriter, AFinishedFileIsMovedOrZippedIntoPlaceAndGoesAway) {

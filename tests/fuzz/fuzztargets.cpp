@@ -187,6 +187,9 @@ int FuzzRegistry(const uint8_t* AData, size_t ASize) {
     return QDir().mkpath(TSRegistry::StoreFolder());
   }();
   if (!pointed) return 0;
+  // An input that is no store file is moved aside: each run starts from an empty folder.
+  QDir folder(TSRegistry::StoreFolder());
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) folder.remove(name);
   {
     QFile file(TSRegistry::StoreFolder() + QStringLiteral("/software.ini"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

@@ -30,6 +30,9 @@ int FuzzLegacyConnections(const uint8_t* AData, size_t ASize) {
            QDir().mkpath(root.filePath(QStringLiteral("home")));
   }();
   if (!pointed) return 0;
+  // An input that is no store file is moved aside: each run starts from an empty folder.
+  QDir store(TSRegistry::StoreFolder());
+  for (const QString& name : store.entryList(QDir::Files | QDir::Hidden)) store.remove(name);
   {
     QFile file(TSRegistry::StoreFolder() + QStringLiteral("/software.ini"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

@@ -92,8 +92,9 @@ TEST_F(LegacyConnections, ImportsWhatThePreviousVersionCouldReachIntoTheHomeFold
   EXPECT_TRUE(ImportLegacyConnections(list));
 
   EXPECT_EQ(Codes(list), QStringList({"GIA", "VENDITE", "ZERO", "REMOTA", "FUGA"}));
-  EXPECT_EQ(HomeFiles(), QStringList({".._.._fuori_evil.conn", "Programma remoto.conn", "Solo LAN.conn",
-                                      "Vendite Nord.conn"}));
+  // A name made safe names no hidden file.
+  EXPECT_EQ(HomeFiles(), QStringList({"Programma remoto.conn", "Solo LAN.conn", "Vendite Nord.conn",
+                                      "___.._fuori_evil.conn"}));
   // The previous version's keys are only read.
   EXPECT_EQ(StoreBytes(), store);
   // Nothing goes to the all-users folder.

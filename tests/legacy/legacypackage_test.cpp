@@ -175,13 +175,13 @@ TEST_F(LegacyPackage, PasswordIsAskedOnce) {
   }
 }
 
-// A datamart definition that cannot be read ends the import with 9373, which names the file.
+// A datamart definition that cannot be read ends the import with 9373 alone, which names the file.
 TEST_F(LegacyPackage, DamagedDefinitionGivesNoDocument) {
   // A field of a table the definition does not have.
   TSPackageFile file;
   EXPECT_FALSE(file.LoadFromFile(Write(u"package_damaged"_s)));
   DrainDeferredMessages();
-  ASSERT_FALSE(ui.Dialogs.isEmpty());
+  ASSERT_EQ(ui.Dialogs.size(), 1) << Dialogs();
   EXPECT_TRUE(ui.Dialogs[0].Text.contains(u"mensile.zqp"_s)) << Dialogs();
 }
 

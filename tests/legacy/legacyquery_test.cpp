@@ -235,7 +235,7 @@ TEST_F(LegacyQuery, CalendarsComeFromTheTemplatesTheme) {
   }
 }
 
-// A file that cannot be bound or read gives no document, after one message saying why.
+// A file that cannot be bound or read gives no document, after one message saying why and no other.
 TEST_F(LegacyQuery, DamagedFilesFailWithTheirMessage) {
   ASSERT_TRUE(OpenDemo(u"Admin"_s));
   const struct {
@@ -259,6 +259,8 @@ TEST_F(LegacyQuery, DamagedFilesFailWithTheirMessage) {
     TSQueryFile file;
     EXPECT_FALSE(file.LoadFromFile(path));
     EXPECT_EQ(Shown(c.Message, {c.Argument.isEmpty() ? path : c.Argument}), 1) << Dialogs();
+    // Nothing follows the reason.
+    EXPECT_EQ(ui.Dialogs.size(), 1) << Dialogs();
     ui.Dialogs.clear();
   }
 }

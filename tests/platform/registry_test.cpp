@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <random>
 
 namespace {
 
@@ -140,6 +143,74 @@ TEST_F(RegistryTest, AnEscapeIsExactlyTwoHexDigitsAndAnythingElseStaysText) {
     ASSERT_TRUE(r.OpenKeyReadOnly("SOFTWARE\\Tolvar\\Velkor7"));
     EXPECT_EQ(r.ReadString("Value"), c.Read) << c.Stored;
   }
+}
+
+// A store file that cannot be read as one (cut short, other bytes, beyond the size bound) is
+// told of once and kept beside the new file as it was; the store reads the defaults and
+// keeps what is written afterwards. A second such file never takes the first one's place.
+TEST_F(RegistryTest, AnUnreadableFileIsToldOfOnceKeptAsideAndTheChangesAreSaved) {
+  const QString key = QStringLiteral("SOFTWARE\\Tolvar\\Velkor7");
+  const QString path = TSRegistry::StoreFolder() + "/software.ini";
+  const QByteArray written("[SOFTWARE\\Tolvar\\Velkor7]\nRelease=int:7001004\nName=str:abcdef\n\n");
+  std::mt19937 random(11);
+  QByteArray noise(4096, '\0');
+  for (char& byte : noise) byte = char(random());
+  constexpr qint64 beyondBound = 64 * 1024 * 1024 + 1;
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    qint64 Size;  // a sparse file of this size when the bytes are empty
+  } cases[] = {
+      {"cut short", written.left(written.indexOf("def")), 0},
+      {"random bytes", noise, 0},
+      {"text of another kind", "Caro diario,\n[oggi]\n", 0},
+      {"beyond the size bound", {}, beyondBound},
+  };
+  QStringList told;
+  SetUnreadableStoreHook([&](const QString& AFilePath, const QString& AKeptPath) { told << AFilePath + '|' + AKeptPath; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(TSRegistry::StoreFolder()).removeRecursively();
+    QDir().mkpath(TSRegistry::StoreFolder());
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      if (c.Bytes.isEmpty()) ASSERT_TRUE(f.resize(c.Size));
+      else f.write(c.Bytes);
+    }
+    told.clear();
+    TSRegistry r;
+    EXPECT_FALSE(r.OpenKeyReadOnly(key));
+    EXPECT_EQ(told, QStringList{path + '|' + path + ".unreadable"});
+    QFile kept(path + ".unreadable");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    if (c.Bytes.isEmpty()) {
+      EXPECT_EQ(kept.size(), c.Size);
+    } else {
+      EXPECT_EQ(kept.readAll(), c.Bytes);
+    }
+    kept.close();
+    ASSERT_TRUE(r.OpenKey(key, true));
+    ASSERT_TRUE(r.WriteString("Name", "nuovo"));
+    TSRegistry again;
+    ASSERT_TRUE(again.OpenKeyReadOnly(key));
+    EXPECT_EQ(again.ReadString("Name"), u"nuovo");
+    EXPECT_EQ(told.size(), 1);
+    if (c.Bytes.isEmpty()) {
+      EXPECT_EQ(QFileInfo(kept.fileName()).size(), c.Size);
+    }
+  }
+  // Damaged again: the file kept the first time stays as it is.
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(noise);
+  }
+  told.clear();
+  EXPECT_FALSE(TSRegistry().KeyExists(key));
+  EXPECT_EQ(told, QStringList{path + '|' + path + ".unreadable.2"});
+  EXPECT_EQ(QFileInfo(path + ".unreadable").size(), beyondBound);
+  SetUnreadableStoreHook({});
 }
 
 }  // namespace

@@ -488,6 +488,11 @@ TEST_F(QueryFile, AQueryThatLostWhatTheUserMayNotSeeOpensReadOnly) {
   ASSERT_TRUE(p.document.Open());
   EXPECT_TRUE(p.document.Readonly());
   EXPECT_TRUE(p.document.GetFormCaption().endsWith(u" (Sola lettura)"_s));
+  // The message as the user reads it (ShownIds below takes the dialogs away).
+  DrainDeferredMessages();
+  EXPECT_TRUE(ui.DialogTexts().contains(u"La query 'q.sqry' contiene uno o più parametri incompatibili con le "
+                                        "credenziali di accesso ed è quindi stata aperta in sola lettura."_s))
+      << ui.DialogTexts().join(u'\n').toStdString();
   EXPECT_EQ(ShownIds(ui, {8421, 8424}), QList<int>{8421});
   EXPECT_EQ(p.document.GetQuery()->Request->QuantityEntities.Count(), 1);
 }
