@@ -20,6 +20,17 @@ namespace {
 
 bool IsCheckBox(const TSGridCell* ACell) { return dynamic_cast<const TSCheckBoxGridCell*>(ACell); }
 
+// The states a key's shift state gives it while the key is processed.
+void IncludeKeyShiftStates(TSGridStates& AStates, int AKey, Qt::KeyboardModifiers AShift) {
+  const bool ctrl = AShift.testFlag(Qt::ControlModifier);
+  const bool shift = AShift.testFlag(Qt::ShiftModifier);
+  if (ctrl && AKey == Qt::Key_Space) AStates.Include(TSGridState::gsCtrlDown);
+  if (shift && (AKey == Qt::Key_PageUp || AKey == Qt::Key_PageDown || AKey == Qt::Key_End ||
+                AKey == Qt::Key_Home || AKey == Qt::Key_Up || AKey == Qt::Key_Down))
+    AStates.Include(TSGridState::gsShiftDown);
+  if (shift || ctrl) AStates.Include(TSGridState::gsKeepSelection);
+}
+
 const char* const GridDragMimeType = "application/x-ulmaro-grid-cell";
 QDrag* RunningDrag = nullptr;
 
@@ -53,13 +64,7 @@ void TSGrid::KeyDown(int AKey, Qt::KeyboardModifiers AShift) {
       QWidget::focusNextPrevChild(AKey == Qt::Key_Tab);
     return;
   }
-  const bool ctrl = AShift.testFlag(Qt::ControlModifier);
-  const bool shift = AShift.testFlag(Qt::ShiftModifier);
-  if (ctrl && AKey == Qt::Key_Space) States.Include(TSGridState::gsCtrlDown);
-  if (shift && (AKey == Qt::Key_PageUp || AKey == Qt::Key_PageDown || AKey == Qt::Key_End ||
-                AKey == Qt::Key_Home || AKey == Qt::Key_Up || AKey == Qt::Key_Down))
-    States.Include(TSGridState::gsShiftDown);
-  if (shift || ctrl) States.Include(TSGridState::gsKeepSelection);
+  IncludeKeyShiftStates(States, AKey, AShift);
   ProcessKey(AKey);
 }
 
@@ -384,6 +389,11 @@ void TSGrid::UpdateSizingCandidate(const QPoint& APoint) {
 void TSGrid::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY) {
   EndEdit(true);
   const QPoint point(AX, AY);
+  // The first click of a double click on an edge may rebuild the grid (a sizing of no
+  // length ends with a new view); the second press comes without a move in between and
+  // must still find the edge for the double click's best fit. A rebuild forgets the cell
+  // under the pointer: it is found again as a move there would find it.
+  if (!FActiveGridCell) MouseMove(Qt::NoButton, AShift, AX, AY);
   const bool left = AButton == Qt::LeftButton;
   const bool right = AButton == Qt::RightButton;
   if (left && FSizingGridCell) {
@@ -528,7 +538,16 @@ void TSGrid::DblClick() {
 
 bool TSGrid::MouseWheel(int ASteps, Qt::KeyboardModifiers AShift) {
   if (States.Contains(TSGridState::gsPopupPending)) return false;
-  for (int i = 0; i < std::abs(ASteps); ++i) KeyDown(ASteps < 0 ? Qt::Key_Down : Qt::Key_Up, AShift);
+  // The wheel turns the grid under the pointer, as the desktop does, while the focus stays
+  // where it is: its steps act as the keys without asking for the focus.
+  const int key = ASteps < 0 ? Qt::Key_Down : Qt::Key_Up;
+  for (int i = 0; i < std::abs(ASteps) && FFocusedGridRowSet; ++i) {
+    IncludeKeyShiftStates(States, key, AShift);
+    ProcessKey(key);
+    States -= {TSGridState::gsCtrlDown, TSGridState::gsShiftDown};
+  }
+  // No key is lifted after a wheel step: a selection kept by Shift or Ctrl ends here.
+  States.Exclude(TSGridState::gsKeepSelection);
   return true;
 }
 

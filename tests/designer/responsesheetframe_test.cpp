@@ -1,6 +1,8 @@
 // The response-sheet frame over the demo's amounts by region, province and customer: the
 // frame and its level scroll bars, the rows the grid is filled with, drilling down and back
 // by the keyboard and the level scroll bars, and the marks of rows.
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "formats/leveloption.h"
 #include "query/leveltrack.h"
 #include "responsesheetframefixture.h"
+#include "support/windowsystem.h"
 
 using namespace ulmaro::test;
 
@@ -544,4 +547,42 @@ TEST_F(ResponseSheetFrameTest, LevelLabelsNameTheLevelsAndReachAcrossTheFramesSc
           if (dynamic_cast<TSCaptionGridCell*>(cell.get()) && cell->Data == &regions) {
             EXPECT_FALSE(cell->Options.Contains(TSGridCellOption::gcoCanMove));
           }
+}
+
+// The wheel over the grid steps its rows as the Down and Up keys do, while another pane of
+// the window keeps the focus: the desktop turns what lies under the pointer.
+TEST_F(ResponseSheetFrameTest, TheWheelStepsTheRowsUnderThePointerWhileAnotherPaneHasTheFocus) {
+  auto* pane = new QLineEdit(F.Owner.get());  // the owner's
+  pane->setGeometry(0, 0, 40, 20);
+  pane->show();
+  F.Owner->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(F.Owner.get()));
+  TSGrid& grid = *Frame().grGrid;
+  const auto cellCentre = [&](int ARow) {
+    TSGridRow* row = Frame().BottomGridRowSet()->GetGridRow(ARow);
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells)
+        if (cell->Data) return QPoint((cell->PaintRect().Left + cell->PaintRect().Right) / 2,
+                                      (cell->PaintRect().Top + cell->PaintRect().Bottom) / 2);
+    return QPoint(-1, -1);
+  };
+  // A click on the first region, then on the other pane.
+  QueueWindowSystemClick(&grid, cellCentre(0));
+  QCoreApplication::processEvents();
+  ASSERT_NE(grid.FocusedGridRow(), nullptr);
+  ASSERT_EQ(grid.FocusedGridRow()->Position, 0);
+  QueueWindowSystemClick(pane);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(pane->hasFocus());
+
+  const QPoint over = cellCentre(3);
+  QueueWindowSystemWheel(&grid, over, -2);
+  QCoreApplication::processEvents();
+  ASSERT_NE(grid.FocusedGridRow(), nullptr);
+  EXPECT_EQ(grid.FocusedGridRow()->Position, 2);
+  QueueWindowSystemWheel(&grid, over, 1);
+  QCoreApplication::processEvents();
+  ASSERT_NE(grid.FocusedGridRow(), nullptr);
+  EXPECT_EQ(grid.FocusedGridRow()->Position, 1);
+  EXPECT_TRUE(pane->hasFocus());
 }

@@ -10,6 +10,7 @@
 #include "formats/formats.h"
 #include "foundation/guiservices.h"
 #include "sheetframefixture.h"
+#include "support/windowsystem.h"
 
 namespace ulmaro::test {
 namespace {
@@ -307,6 +308,29 @@ TEST(SheetFrameSizing, BestFitTakesTheWidestTextMeasured) {
   // Already fitted: nothing changes, nothing is reported.
   frame.ApplyBestFit(HeaderCells(frame, sheet).Code, TAnchorKind::akLeft);
   EXPECT_EQ(frame.Changes, 1);
+}
+
+// A double click on a column header's right edge as the window system delivers it (the
+// pointer there, press, release, press, double click, release) fits the column, though
+// the first click's end of sizing builds the grid anew under the pointer.
+TEST(SheetFrameSizing, ADoubleClickOnAColumnEdgeFitsTheColumn) {
+  TSSheetFrameFixture f(5, 600, 200);
+  ASSERT_TRUE(f.OpenOk);
+  TSTestSheetFrame& frame = *f.Frame;
+  TSTestSheet& sheet = *f.Open.Sheet;
+  frame.UpdateView();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  TSColumn* code = sheet.CodeSlice->Sector(1)->VisibleColumns.front();
+  code->ColumnOption->ScreenTextExtent = 93;
+  const TRect r = HeaderCells(frame, sheet).Code->PaintRect();
+  const QPoint edge(r.Right - 1, (r.Top + r.Bottom) / 2);
+  QueueWindowSystemMove(frame.grGrid, edge);
+  QueueWindowSystemClick(frame.grGrid, edge);
+  QueueWindowSystemClick(frame.grGrid, edge);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Width(sheet.CodeSlice, 1), 93);
+  EXPECT_TRUE(code->ColumnOption->OptionFlags.Contains(TSOptionFlag::ofAutoWidth));
+  EXPECT_GE(frame.Changes, 1);
 }
 
 class TSEditViewFrame : public TSViewFrame {
