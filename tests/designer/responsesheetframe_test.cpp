@@ -558,13 +558,15 @@ TEST_F(ResponseSheetFrameTest, TheWheelStepsTheRowsUnderThePointerWhileAnotherPa
   F.Owner->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(F.Owner.get()));
   TSGrid& grid = *Frame().grGrid;
+  // The centre of a row's last cell, an amount: a click there neither drills nor sorts.
   const auto cellCentre = [&](int ARow) {
-    TSGridRow* row = Frame().BottomGridRowSet()->GetGridRow(ARow);
-    for (const auto& sector : row->GridSectors)
+    QPoint centre(-1, -1);
+    for (const auto& sector : Frame().BottomGridRowSet()->GetGridRow(ARow)->GridSectors)
       for (const auto& cell : sector->GridCells)
-        if (cell->Data) return QPoint((cell->PaintRect().Left + cell->PaintRect().Right) / 2,
-                                      (cell->PaintRect().Top + cell->PaintRect().Bottom) / 2);
-    return QPoint(-1, -1);
+        if (cell->Data)
+          centre = {(cell->PaintRect().Left + cell->PaintRect().Right) / 2,
+                    (cell->PaintRect().Top + cell->PaintRect().Bottom) / 2};
+    return centre;
   };
   // A click on the first region, then on the other pane.
   QueueWindowSystemClick(&grid, cellCentre(0));
