@@ -6,7 +6,7 @@
 #include "foundation/nestingdepth.h"
 
 namespace {
-constexpr int ExpressionTooDeepMessage = 9996;
+constexpr int ExpressionTooDeepMessage = 9998;
 }  // namespace
 
 int TExpressList::Compare(const QString& AKey1, const QString& AKey2) const {

@@ -205,10 +205,10 @@ TEST(ExpressionParser, NestingStopsAtTheScriptsDepth) {
     int Message;  // 0: compiles to 1
   } cases[] = {
       {"256 brackets", brackets(256), 0},
-      {"257 brackets", brackets(257), 9996},
+      {"257 brackets", brackets(257), 9998},
       {"256 calls", calls(256), 0},
-      {"257 calls", calls(257), 9996},
-      {"40,000 brackets", brackets(40000), 9996},
+      {"257 calls", calls(257), 9998},
+      {"40,000 brackets", brackets(40000), 9998},
       {"unbalanced first", QString(300, u'(') + u'1', 9200},
   };
   for (const auto& c : cases) {
