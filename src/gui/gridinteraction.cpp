@@ -250,7 +250,13 @@ void TSGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
 }
 
 void TSGrid::mouseDoubleClickEvent(QMouseEvent* AEvent) {
-  Q_UNUSED(AEvent);
+  // The double click stands for the second press, and the first click may have rebuilt the
+  // grid (a sizing of no length ends with a new view): the edge is found again as a press
+  // finds it.
+  if (!FActiveGridCell) {
+    const QPoint p = AEvent->position().toPoint();
+    MouseMove(Qt::NoButton, AEvent->modifiers(), p.x(), p.y());
+  }
   DblClick();
 }
 
@@ -389,10 +395,8 @@ void TSGrid::UpdateSizingCandidate(const QPoint& APoint) {
 void TSGrid::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY) {
   EndEdit(true);
   const QPoint point(AX, AY);
-  // The first click of a double click on an edge may rebuild the grid (a sizing of no
-  // length ends with a new view); the second press comes without a move in between and
-  // must still find the edge for the double click's best fit. A rebuild forgets the cell
-  // under the pointer: it is found again as a move there would find it.
+  // A rebuild forgets the cell and the edge under the pointer, and a pointer that stands
+  // still sends no move to find them again: the press finds them as that move would.
   if (!FActiveGridCell) MouseMove(Qt::NoButton, AShift, AX, AY);
   const bool left = AButton == Qt::LeftButton;
   const bool right = AButton == Qt::RightButton;

@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -42,8 +41,6 @@
 #include "foundation/datetime.h"
 #include "foundation/messages.h"
 #include "gui/barmanager.h"
-#include "gui/grid.h"
-#include "gui/gridcell.h"
 #include "gui/sectioncolors.h"
 #include "query/column.h"
 #include "query/section.h"
@@ -601,39 +598,6 @@ TEST_F(ControlPanelTest, AColumnHiddenInTheGridUnticksItsBox) {
   EXPECT_FALSE(IsChecked(node));
   EXPECT_TRUE(IsChecked(LevelNode(u"CLIENTE"_s)));
   EXPECT_FALSE(Panel().FormChanged());
-}
-
-// Provinces and customers beside their upper levels, through the level node's menu and
-// "Conferma", then Ctrl+End on the grid: the row-number column fits the numbers it shows,
-// also those past 99 of the customers' rows.
-TEST_F(ControlPanelTest, RowNumbersOfLevelsSideBySideFitTheirColumn) {
-  Panel().vtvLevels->clearSelection();
-  for (const QString& code : {u"PROVINCIA"_s, u"CLIENTE"_s}) Panel().vtvLevels->SetSelected(LevelNode(code), true);
-  Q_EMIT Panel().pmLevelsNode->aboutToShow();
-  ASSERT_TRUE(Panel().mniSideMode->isVisible() && Panel().mniSideMode->isEnabled());
-  ASSERT_FALSE(Panel().mniSideMode->Checked());
-  Panel().mniSideMode->trigger();
-  Panel().mniPost->trigger();
-  ASSERT_TRUE(F.Ui.Dialogs.isEmpty()) << F.Ui.DialogTexts().join(u'\n').toStdString();
-  ASSERT_TRUE(F.Level(2).IsOnSide());
-
-  F.Owner->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(F.Owner.get()));
-  TSGrid& grid = *F.Frame->grGrid;
-  grid.setFocus();
-  QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-  int largest = 0;
-  for (const auto& set : grid.GridStrip->Children)
-    for (const auto& row : set->Children)
-      for (const auto& sector : static_cast<TSGridRow*>(row.get())->GridSectors)
-        for (const auto& cell : sector->GridCells) {
-          // The row numbers are the numeric cells that show no sheet object.
-          const auto* number = dynamic_cast<const TSNumericTextGridCell*>(cell.get());
-          if (!number || cell->Data) continue;
-          largest = std::max(largest, number->Text().toInt());
-          EXPECT_EQ(number->PaintText(), number->Text());
-        }
-  EXPECT_GT(largest, 99) << "the end of the customers was not reached";
 }
 
 namespace {

@@ -550,26 +550,30 @@ TEST_F(ResponseSheetFrameTest, LevelLabelsNameTheLevelsAndReachAcrossTheFramesSc
 }
 
 // The wheel over the grid steps its rows as the Down and Up keys do, while another pane of
-// the window keeps the focus: the desktop turns what lies under the pointer.
-TEST_F(ResponseSheetFrameTest, TheWheelStepsTheRowsUnderThePointerWhileAnotherPaneHasTheFocus) {
-  auto* pane = new QLineEdit(F.Owner.get());  // the owner's
+// the window keeps the focus: the desktop turns what lies under the pointer. A short frame
+// of the regions: stepping past its last whole row scrolls it.
+TEST(ResponseSheetFrame, TheWheelStepsTheRowsUnderThePointerWhileAnotherPaneHasTheFocus) {
+  TSResponseSheetFrameFixture f({QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}, 600, 160);
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.ShowFrame();
+  TSResponseSheetFrame& frame = *f.Frame;
+  auto* pane = new QLineEdit(f.Owner.get());  // the owner's
   pane->setGeometry(0, 0, 40, 20);
   pane->show();
-  F.Owner->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(F.Owner.get()));
-  TSGrid& grid = *Frame().grGrid;
-  // The centre of a row's last cell, an amount: a click there neither drills nor sorts.
-  const auto cellCentre = [&](int ARow) {
-    QPoint centre(-1, -1);
-    for (const auto& sector : Frame().BottomGridRowSet()->GetGridRow(ARow)->GridSectors)
+  f.Owner->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Owner.get()));
+  TSGrid& grid = *frame.grGrid;
+  // The centre of a row's first amount: a click there neither drills nor sorts.
+  const auto amountCentre = [&](int ARow) {
+    for (const auto& sector : frame.BottomGridRowSet()->GetGridRow(ARow)->GridSectors)
       for (const auto& cell : sector->GridCells)
-        if (cell->Data)
-          centre = {(cell->PaintRect().Left + cell->PaintRect().Right) / 2,
-                    (cell->PaintRect().Top + cell->PaintRect().Bottom) / 2};
-    return centre;
+        if (cell->Data && dynamic_cast<const TSNumericTextGridCell*>(cell.get()))
+          return QPoint((cell->PaintRect().Left + cell->PaintRect().Right) / 2,
+                        (cell->PaintRect().Top + cell->PaintRect().Bottom) / 2);
+    return QPoint(-1, -1);
   };
   // A click on the first region, then on the other pane.
-  QueueWindowSystemClick(&grid, cellCentre(0));
+  QueueWindowSystemClick(&grid, amountCentre(0));
   QCoreApplication::processEvents();
   ASSERT_NE(grid.FocusedGridRow(), nullptr);
   ASSERT_EQ(grid.FocusedGridRow()->Position, 0);
@@ -577,14 +581,23 @@ TEST_F(ResponseSheetFrameTest, TheWheelStepsTheRowsUnderThePointerWhileAnotherPa
   QCoreApplication::processEvents();
   ASSERT_TRUE(pane->hasFocus());
 
-  const QPoint over = cellCentre(3);
-  QueueWindowSystemWheel(&grid, over, -2);
-  QCoreApplication::processEvents();
-  ASSERT_NE(grid.FocusedGridRow(), nullptr);
-  EXPECT_EQ(grid.FocusedGridRow()->Position, 2);
-  QueueWindowSystemWheel(&grid, over, 1);
-  QCoreApplication::processEvents();
-  ASSERT_NE(grid.FocusedGridRow(), nullptr);
-  EXPECT_EQ(grid.FocusedGridRow()->Position, 1);
-  EXPECT_TRUE(pane->hasFocus());
+  const QPoint over = amountCentre(1);
+  const int regions = f.Level(1).RowCount();
+  int shown = 0;  // the rows in full view
+  for (const auto& row : frame.BottomGridRowSet()->Children)
+    if (row->PaintRect().Bottom <= grid.VisibleRect().Bottom) ++shown;
+  ASSERT_LT(shown + 2, regions) << "the frame shows only some of the regions";
+  struct TSWheelStep {
+    int Steps, Focused;
+  };
+  // Down two, down past the rows shown, up one: each step moves the focus by one row.
+  for (const TSWheelStep& step : {TSWheelStep{-2, 2}, TSWheelStep{-shown, shown + 2}, TSWheelStep{1, shown + 1}}) {
+    SCOPED_TRACE(step.Steps);
+    QueueWindowSystemWheel(&grid, over, step.Steps);
+    QCoreApplication::processEvents();
+    ASSERT_NE(grid.FocusedGridRow(), nullptr);
+    EXPECT_EQ(grid.FocusedGridRow()->Position, step.Focused);
+    EXPECT_TRUE(pane->hasFocus());
+  }
+  EXPECT_GT(frame.BottomGridLevel()->TopRowIndex, 0) << "the sheet scrolled";
 }

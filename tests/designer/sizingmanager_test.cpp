@@ -311,8 +311,8 @@ TEST(SheetFrameSizing, BestFitTakesTheWidestTextMeasured) {
 }
 
 // A double click on a column header's right edge as the window system delivers it (the
-// pointer there, press, release, press, double click, release) fits the column, though
-// the first click's end of sizing builds the grid anew under the pointer.
+// pointer there, press, release, press, release) fits the column as "Adatta larghezza"
+// does, though the first click's end of sizing builds the grid anew under the pointer.
 TEST(SheetFrameSizing, ADoubleClickOnAColumnEdgeFitsTheColumn) {
   TSSheetFrameFixture f(5, 600, 200);
   ASSERT_TRUE(f.OpenOk);
@@ -329,8 +329,9 @@ TEST(SheetFrameSizing, ADoubleClickOnAColumnEdgeFitsTheColumn) {
   QueueWindowSystemClick(frame.grGrid, edge);
   QCoreApplication::processEvents();
   EXPECT_EQ(Width(sheet.CodeSlice, 1), 93);
-  EXPECT_TRUE(code->ColumnOption->OptionFlags.Contains(TSOptionFlag::ofAutoWidth));
-  EXPECT_GE(frame.Changes, 1);
+  EXPECT_EQ(Width(sheet.CodeSlice, 2), 93);  // the detail level's column ends at the same edge
+  EXPECT_EQ(Width(sheet.QuantitySlice, 1), TSSheetFrameFixture::ColumnWidth);
+  EXPECT_EQ(frame.Changes, 1);
 }
 
 class TSEditViewFrame : public TSViewFrame {

@@ -9,16 +9,16 @@
 
 namespace ulmaro::test {
 
-// A left click on AWidget, at its centre unless told.
-inline void QueueWindowSystemClick(QWidget* AWidget, QPoint APosition = QPoint(-1, -1)) {
+// A click on AWidget, at its centre unless told, with the left button unless told.
+inline void QueueWindowSystemClick(QWidget* AWidget, QPoint APosition = QPoint(-1, -1),
+                                   Qt::MouseButton AButton = Qt::LeftButton) {
   if (APosition.x() < 0) APosition = AWidget->rect().center();
   QWidget* top = AWidget->window();
   QWindow* window = top->windowHandle();
   const QPointF local = AWidget->mapTo(top, APosition);
   const QPointF global = AWidget->mapToGlobal(APosition);
-  QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                           QEvent::MouseButtonPress);
-  QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+  QWindowSystemInterface::handleMouseEvent(window, local, global, AButton, AButton, QEvent::MouseButtonPress);
+  QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::NoButton, AButton,
                                            QEvent::MouseButtonRelease);
 }
 
