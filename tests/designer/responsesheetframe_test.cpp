@@ -15,6 +15,7 @@
 #include "query/column.h"
 #include "formats/leveloption.h"
 #include "query/leveltrack.h"
+#include "amountcell.h"
 #include "responsesheetframefixture.h"
 #include "support/windowsystem.h"
 
@@ -563,15 +564,7 @@ TEST(ResponseSheetFrame, TheWheelStepsTheRowsUnderThePointerWhileAnotherPaneHasT
   f.Owner->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(f.Owner.get()));
   TSGrid& grid = *frame.grGrid;
-  // The centre of a row's first amount: a click there neither drills nor sorts.
-  const auto amountCentre = [&](int ARow) {
-    for (const auto& sector : frame.BottomGridRowSet()->GetGridRow(ARow)->GridSectors)
-      for (const auto& cell : sector->GridCells)
-        if (cell->Data && dynamic_cast<const TSNumericTextGridCell*>(cell.get()))
-          return QPoint((cell->PaintRect().Left + cell->PaintRect().Right) / 2,
-                        (cell->PaintRect().Top + cell->PaintRect().Bottom) / 2);
-    return QPoint(-1, -1);
-  };
+  const auto amountCentre = [&](int ARow) { return FirstAmountCentre(*frame.BottomGridRowSet()->GetGridRow(ARow)); };
   // A click on the first region, then on the other pane.
   QueueWindowSystemClick(&grid, amountCentre(0));
   QCoreApplication::processEvents();

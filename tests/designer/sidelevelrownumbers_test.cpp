@@ -25,6 +25,7 @@
 #include "repository/library.h"
 #include "shell/pellam.h"
 #include "support/windowsystem.h"
+#include "amountcell.h"
 #include "querywindowfixture.h"
 
 using namespace ulmaro::test;
@@ -116,12 +117,7 @@ TEST_F(SideLevelRowNumbers, NumbersPast99OfLevelsSideBySideReadInFull) {
   TSSheetFrame& frame = *SheetFrame();
   TSGrid& grid = *frame.grGrid;
   ASSERT_TRUE(frame.BottomGridRowSet() && !frame.BottomGridRowSet()->Children.empty());
-  QPoint onAmount(-1, -1);
-  for (const auto& sector : frame.BottomGridRowSet()->GetGridRow(0)->GridSectors)
-    for (const auto& cell : sector->GridCells)
-      if (cell->Data && dynamic_cast<const TSNumericTextGridCell*>(cell.get()) && onAmount.x() < 0)
-        onAmount = QPoint((cell->PaintRect().Left + cell->PaintRect().Right) / 2,
-                          (cell->PaintRect().Top + cell->PaintRect().Bottom) / 2);
+  const QPoint onAmount = FirstAmountCentre(*frame.BottomGridRowSet()->GetGridRow(0));
   ASSERT_GE(onAmount.x(), 0);
   // The window manager activates the main window that the click reaches.
   Main->activateWindow();
