@@ -344,6 +344,22 @@ void TSSheetFrame::CheckPixelsPerInch() {
 
 // ---- grid preparation
 
+namespace {
+
+// The largest row number any level can show: lower levels (side by side, or expanded) count
+// their own rows, often far more than the root level's; a pack row shows the distinct count.
+int LargestRowNumber(const TSSheet& ASheet) {
+  int largest = 0;
+  for (const auto& level : ASheet.Levels) {
+    if (level->LevelKind == TSLevelKind::lvTotal || level->IsPivotLevel) continue;
+    const bool packRow = level->RowCount() > level->NotPackedRowCount();
+    largest = std::max({largest, level->RowCount(), packRow ? level->DistinctRowCount() : 0});
+  }
+  return largest;
+}
+
+}  // namespace
+
 void TSSheetFrame::PrepareIndicatorBand() {
   const TSSheetFormat& format = Sheet->AcquireSheetFormat(true);
   if (!format.Options.Contains(TSSheetFormatOption::sfoShowRowNumbers)) {
@@ -352,7 +368,7 @@ void TSSheetFrame::PrepareIndicatorBand() {
     return;
   }
   if (FIndicatorRowCount == 0) {
-    FIndicatorRowCount = Sheet->RootRowLevel ? Sheet->RootRowLevel->RowCount() : 0;
+    FIndicatorRowCount = LargestRowNumber(*Sheet);
     if (States.Contains(TSSheetFrameState::sfsAutoIndicatorWidth)) FIndicatorWidth = 0;
   }
   if (FIndicatorWidth == 0) {

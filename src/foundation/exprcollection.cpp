@@ -1,6 +1,14 @@
 // The word table and the word list of one expression.
 #include "foundation/exprcollection.h"
 
+#include <algorithm>
+
+#include "foundation/nestingdepth.h"
+
+namespace {
+constexpr int ExpressionTooDeepMessage = 9998;
+}  // namespace
+
 int TExpressList::Compare(const QString& AKey1, const QString& AKey2) const {
   const int n = std::min(AKey1.size(), AKey2.size());
   for (int i = 0; i < n; ++i) {
@@ -20,11 +28,14 @@ TExprWord* TExpressList::Find(const QString& AName) const {
 
 void TExprCollection::Check() const {
   int depth = 0;
+  int deepest = 0;
   for (const TExprWord* word : FItems) {
-    if (word->VarType() == TVarType::vtLeftBracket) ++depth;
+    if (word->VarType() == TVarType::vtLeftBracket) deepest = std::max(deepest, ++depth);
     else if (word->VarType() == TVarType::vtRightBracket) --depth;
   }
   if (depth != 0) throw EParserException(9200);
+  // The tree is built by recursion and the brackets are peeled one pair at a time.
+  if (deepest > MaxExpressionNesting) throw EParserException(ExpressionTooDeepMessage);
 }
 
 void TExprCollection::EraseExtraBrackets() {

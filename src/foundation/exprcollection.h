@@ -128,7 +128,8 @@ class TExpressList : public TSortedCollection<TExprWord, QString> {
 class TExprCollection : public TNoOwnerCollection<TExprWord> {
  public:
   using TNoOwnerCollection::TNoOwnerCollection;
-  // Raises "9200" when left and right brackets do not balance.
+  // Raises "9200" when left and right brackets do not balance, "9998" when they nest deeper
+  // than MaxExpressionNesting.
   void Check() const;
   // Removes brackets enclosing the whole list, as often as there are some.
   void EraseExtraBrackets();

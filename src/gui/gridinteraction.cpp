@@ -20,6 +20,17 @@ namespace {
 
 bool IsCheckBox(const TSGridCell* ACell) { return dynamic_cast<const TSCheckBoxGridCell*>(ACell); }
 
+// The states a key's shift state gives it while the key is processed.
+void IncludeKeyShiftStates(TSGridStates& AStates, int AKey, Qt::KeyboardModifiers AShift) {
+  const bool ctrl = AShift.testFlag(Qt::ControlModifier);
+  const bool shift = AShift.testFlag(Qt::ShiftModifier);
+  if (ctrl && AKey == Qt::Key_Space) AStates.Include(TSGridState::gsCtrlDown);
+  if (shift && (AKey == Qt::Key_PageUp || AKey == Qt::Key_PageDown || AKey == Qt::Key_End ||
+                AKey == Qt::Key_Home || AKey == Qt::Key_Up || AKey == Qt::Key_Down))
+    AStates.Include(TSGridState::gsShiftDown);
+  if (shift || ctrl) AStates.Include(TSGridState::gsKeepSelection);
+}
+
 const char* const GridDragMimeType = "application/x-ulmaro-grid-cell";
 QDrag* RunningDrag = nullptr;
 
@@ -53,13 +64,7 @@ void TSGrid::KeyDown(int AKey, Qt::KeyboardModifiers AShift) {
       QWidget::focusNextPrevChild(AKey == Qt::Key_Tab);
     return;
   }
-  const bool ctrl = AShift.testFlag(Qt::ControlModifier);
-  const bool shift = AShift.testFlag(Qt::ShiftModifier);
-  if (ctrl && AKey == Qt::Key_Space) States.Include(TSGridState::gsCtrlDown);
-  if (shift && (AKey == Qt::Key_PageUp || AKey == Qt::Key_PageDown || AKey == Qt::Key_End ||
-                AKey == Qt::Key_Home || AKey == Qt::Key_Up || AKey == Qt::Key_Down))
-    States.Include(TSGridState::gsShiftDown);
-  if (shift || ctrl) States.Include(TSGridState::gsKeepSelection);
+  IncludeKeyShiftStates(States, AKey, AShift);
   ProcessKey(AKey);
 }
 
@@ -245,7 +250,13 @@ void TSGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
 }
 
 void TSGrid::mouseDoubleClickEvent(QMouseEvent* AEvent) {
-  Q_UNUSED(AEvent);
+  // The double click stands for the second press, and the first click may have rebuilt the
+  // grid (a sizing of no length ends with a new view): the edge is found again as a press
+  // finds it.
+  if (!FActiveGridCell) {
+    const QPoint p = AEvent->position().toPoint();
+    MouseMove(Qt::NoButton, AEvent->modifiers(), p.x(), p.y());
+  }
   DblClick();
 }
 
@@ -384,6 +395,9 @@ void TSGrid::UpdateSizingCandidate(const QPoint& APoint) {
 void TSGrid::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY) {
   EndEdit(true);
   const QPoint point(AX, AY);
+  // A rebuild forgets the cell and the edge under the pointer, and a pointer that stands
+  // still sends no move to find them again: the press finds them as that move would.
+  if (!FActiveGridCell) MouseMove(Qt::NoButton, AShift, AX, AY);
   const bool left = AButton == Qt::LeftButton;
   const bool right = AButton == Qt::RightButton;
   if (left && FSizingGridCell) {
@@ -528,7 +542,16 @@ void TSGrid::DblClick() {
 
 bool TSGrid::MouseWheel(int ASteps, Qt::KeyboardModifiers AShift) {
   if (States.Contains(TSGridState::gsPopupPending)) return false;
-  for (int i = 0; i < std::abs(ASteps); ++i) KeyDown(ASteps < 0 ? Qt::Key_Down : Qt::Key_Up, AShift);
+  // The wheel turns the grid under the pointer, as the desktop does, while the focus stays
+  // where it is: its steps act as the keys without asking for the focus.
+  const int key = ASteps < 0 ? Qt::Key_Down : Qt::Key_Up;
+  for (int i = 0; i < std::abs(ASteps) && FFocusedGridRowSet; ++i) {
+    IncludeKeyShiftStates(States, key, AShift);
+    ProcessKey(key);
+    States -= {TSGridState::gsCtrlDown, TSGridState::gsShiftDown};
+  }
+  // No key is lifted after a wheel step: a selection kept by Shift or Ctrl ends here.
+  States.Exclude(TSGridState::gsKeepSelection);
   return true;
 }
 

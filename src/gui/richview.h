@@ -70,6 +70,7 @@ class TSRichView : public QTextEdit {
  protected:
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* ASource) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
   void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
   void mousePressEvent(QMouseEvent* AEvent) override;
   void mouseReleaseEvent(QMouseEvent* AEvent) override;

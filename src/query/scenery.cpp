@@ -131,16 +131,16 @@ void SetHookTime(TDateTime& AHookValue, TDateTime ATime) {
 
 }  // namespace
 
+// The stored fields follow a manual hook's selection too: when the hook turns to another
+// kind, the selection the user left stands (a linked hook keeps an existing selection).
 void TSTimeSet::SetSelectionBeginDate(TDateTime AValue) {
   if (Flags.Contains(TSTimeSetFlag::tsfSelecting)) {
     FTempBeginDate = AValue;
     return;
   }
   if (Flags.Contains(TSTimeSetFlag::tsfSelected)) FUndoBeginDate = SelectionBeginDate();
-  if (IsManual())
-    SetHookDate(Hook()->SelectionBeginDateTime, AValue);
-  else
-    FSelectionBeginDate = AValue;
+  if (IsManual()) SetHookDate(Hook()->SelectionBeginDateTime, AValue);
+  FSelectionBeginDate = AValue;
 }
 
 void TSTimeSet::SetSelectionBeginTime(TDateTime AValue) {
@@ -149,10 +149,8 @@ void TSTimeSet::SetSelectionBeginTime(TDateTime AValue) {
     return;
   }
   if (Flags.Contains(TSTimeSetFlag::tsfSelected)) FUndoBeginTime = SelectionBeginTime();
-  if (IsManual())
-    SetHookTime(Hook()->SelectionBeginDateTime, AValue);
-  else
-    FSelectionBeginTime = AValue;
+  if (IsManual()) SetHookTime(Hook()->SelectionBeginDateTime, AValue);
+  FSelectionBeginTime = AValue;
 }
 
 void TSTimeSet::SetSelectionEndDate(TDateTime AValue) {
@@ -161,10 +159,8 @@ void TSTimeSet::SetSelectionEndDate(TDateTime AValue) {
     return;
   }
   if (Flags.Contains(TSTimeSetFlag::tsfSelected)) FUndoEndDate = SelectionEndDate();
-  if (IsManual())
-    SetHookDate(Hook()->SelectionEndDateTime, AValue);
-  else
-    FSelectionEndDate = AValue;
+  if (IsManual()) SetHookDate(Hook()->SelectionEndDateTime, AValue);
+  FSelectionEndDate = AValue;
 }
 
 void TSTimeSet::SetSelectionEndTime(TDateTime AValue) {
@@ -173,10 +169,8 @@ void TSTimeSet::SetSelectionEndTime(TDateTime AValue) {
     return;
   }
   if (Flags.Contains(TSTimeSetFlag::tsfSelected)) FUndoEndTime = SelectionEndTime();
-  if (IsManual())
-    SetHookTime(Hook()->SelectionEndDateTime, AValue);
-  else
-    FSelectionEndTime = AValue;
+  if (IsManual()) SetHookTime(Hook()->SelectionEndDateTime, AValue);
+  FSelectionEndTime = AValue;
 }
 
 void TSTimeSet::Clear() {

@@ -175,7 +175,7 @@ class TSScriptParser {
     if (FToken.Kind == TSScriptTokenKind::stError) ThrowScriptSyntaxError();
   }
   void Enter() {
-    if (++FDepth > MaxScriptParseDepth) throw EScriptCompileError(QStringLiteral("Expression nested too deeply"));
+    if (++FDepth > MaxExpressionNesting) throw EScriptCompileError(QStringLiteral("Espressione annidata troppo profondamente"));
   }
   bool IsKeyword(QStringView AWord) const { return FToken.IsWord(AWord); }
 

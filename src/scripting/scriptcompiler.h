@@ -1,7 +1,8 @@
 // The compiler of caption scripts: "=" followed by one expression, an optional ";" and
 // blanks, with names, members and argument counts resolved against the script library.
-// Compile errors carry the engine's English texts ("Unknown identifier 'X'", "Syntax
-// error", ...), which the scripter maps to its messages by their beginning.
+// Compile errors carry the engine's texts: those the scripter has a message of its own for
+// ("Unknown identifier 'X'", "Syntax error", ...) are mapped by their beginning and never
+// shown; any other is shown as it stands, in Italian.
 #pragma once
 
 #include <QString>
@@ -10,14 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "foundation/nestingdepth.h"
 #include "scripting/scriptvariant.h"
 
 class TSScriptClass;
 class TSScriptLibrary;
 class TSScriptRun;
 
-// Expressions nest (parentheses, operators, members) at most this deep.
-inline constexpr int MaxScriptParseDepth = 256;
 // How many compiled scripts are kept for reuse.
 inline constexpr int MaxCompiledScripts = 4096;
 

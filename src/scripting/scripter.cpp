@@ -149,10 +149,9 @@ QString TSScripter::ExecuteScript(TSScriptStack* AScriptStack, TSScript* AScript
     if (checkMode) SetRuntimeError(e.Message);
   } catch (const EAbort&) {
     // Stopped where the error fields were set: a circular reference or a nested run.
-  } catch (const std::exception& e) {
-    if (checkMode) SetRuntimeError(QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    if (checkMode) SetRuntimeError(QStringLiteral("Script failed"));
+    // A failure of no text of the engine's own (memory, say): never a library's English.
+    if (checkMode) SetRuntimeError(QStringLiteral("Esecuzione dello script non riuscita"));
   }
   if (ACaptionObject) ACaptionObject->EmptyScriptStack();
   FExecuting = false;
@@ -165,7 +164,7 @@ QString TSScripter::ExecuteNested(TSScriptStack* AScriptStack, TSScript* AScript
   const int level = ScripterNestingLevel() + 1;
   if (level >= MaxScriptNesting) {
     if (!ScriptCheckMode()) return QString::fromUtf16(ScriptErrorResult);
-    SetError(ScriptRuntimeEventId, QStringLiteral("Scripts nested too deeply"));
+    SetError(ScriptRuntimeEventId, QStringLiteral("Script annidati troppo profondamente"));
     throw EAbort();
   }
   auto* nested = dynamic_cast<TSScripter*>(ScripterPool()[level]);

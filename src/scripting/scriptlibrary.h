@@ -149,7 +149,7 @@ class TSScriptRun {
   int* StepsLeft = nullptr;
 
   void Step() const {
-    if (--*StepsLeft < 0) throw EScriptError(QStringLiteral("Script too long to run"));
+    if (--*StepsLeft < 0) throw EScriptError(QStringLiteral("Script troppo lungo da eseguire"));
   }
   TSScriptObject* Global(QStringView AName) const;
 };

@@ -9,7 +9,13 @@
 #include "foundation/textconvert.h"
 #include "foundation/types.h"
 
+namespace {
+[[noreturn]] void ThrowScriptStringTooLong() { throw EScriptError(QStringLiteral("Stringa troppo lunga")); }
+}  // namespace
+
 EScriptError::EScriptError(QString AMessage) : Message(std::move(AMessage)), FWhat(Message.toStdString()) {}
+
+void ThrowScriptInvalidDate() { throw EScriptError(QStringLiteral("Argomento non valido per comporre una data")); }
 
 TSScriptVariant TSScriptVariant::FromBoolean(bool AValue) {
   TSScriptVariant v;
@@ -40,7 +46,7 @@ TSScriptVariant TSScriptVariant::FromDate(TDateTime AValue) {
 }
 
 TSScriptVariant TSScriptVariant::FromString(QString AValue) {
-  if (AValue.size() > MaxScriptStringLength) throw EScriptError(QStringLiteral("String too long"));
+  if (AValue.size() > MaxScriptStringLength) ThrowScriptStringTooLong();
   TSScriptVariant v;
   v.FType = TSScriptVarType::svString;
   v.FString = std::move(AValue);
@@ -74,11 +80,11 @@ QString TSScriptVariant::TypeName(TSScriptVarType AType) {
 namespace {
 
 [[noreturn]] void ThrowConversion(TSScriptVarType AFrom, TSScriptVarType ATo) {
-  throw EScriptError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+  throw EScriptError(QStringLiteral("Impossibile convertire un valore di tipo (%1) nel tipo (%2)")
                          .arg(TSScriptVariant::TypeName(AFrom), TSScriptVariant::TypeName(ATo)));
 }
 
-[[noreturn]] void ThrowOverflow() { throw EScriptError(QStringLiteral("Integer overflow")); }
+[[noreturn]] void ThrowOverflow() { throw EScriptError(QStringLiteral("Intero fuori dai limiti")); }
 
 // A number on its way through an operator: an integer or a double, the latter maybe a date.
 struct TSScriptNumber {
@@ -188,7 +194,7 @@ TDateTime TSScriptVariant::AsDateTime(const TFormatSettings& ASettings) const {
   if (FType == TSScriptVarType::svString && TryStrToDateTime(FString, value, ASettings)) return value;
   if (FType == TSScriptVarType::svBoolean) ThrowConversion(FType, TSScriptVarType::svDate);
   value = ScriptToNumber(*this, ASettings, TSScriptVarType::svDate).AsDouble();
-  if (!ScriptIsValidDate(value)) throw EScriptError(QStringLiteral("Invalid argument to date encode"));
+  if (!ScriptIsValidDate(value)) ThrowScriptInvalidDate();
   return value;
 }
 
@@ -199,7 +205,7 @@ QString TSScriptVariant::AsString(const TFormatSettings& ASettings) const {
     case TSScriptVarType::svInteger: return QString::number(FInteger);
     case TSScriptVarType::svDouble: return FloatToStr(FDouble, ASettings);
     case TSScriptVarType::svDate:
-      if (!ScriptIsValidDate(FDouble)) throw EScriptError(QStringLiteral("Invalid argument to date encode"));
+      if (!ScriptIsValidDate(FDouble)) ThrowScriptInvalidDate();
       return FormatPeriodDate(u"c", FDouble, TSPeriodScale::psDay, 1, 1, ASettings);
     case TSScriptVarType::svString: return FString;
     case TSScriptVarType::svObject: break;
@@ -243,13 +249,13 @@ TSScriptVariant ScriptArithmetic(TSScriptOperator AOperator, const TSScriptVaria
       return date ? TSScriptVariant::FromDate(result) : TSScriptVariant::FromDouble(result);
     }
     case Op::soDivide:
-      if (r.AsDouble() == 0) throw EScriptError(QStringLiteral("Floating point division by zero"));
+      if (r.AsDouble() == 0) throw EScriptError(QStringLiteral("Divisione per zero in virgola mobile"));
       return TSScriptVariant::FromDouble(l.AsDouble() / r.AsDouble());
     case Op::soIntDiv:
     case Op::soMod: {
       const qint64 a = l.IsInteger ? l.Integer : ScriptRoundToInteger(l.Double);
       const qint64 b = r.IsInteger ? r.Integer : ScriptRoundToInteger(r.Double);
-      if (b == 0) throw EScriptError(QStringLiteral("Division by zero"));
+      if (b == 0) throw EScriptError(QStringLiteral("Divisione per zero"));
       if (a == std::numeric_limits<qint64>::min() && b == -1) {
         if (AOperator == Op::soMod) return TSScriptVariant::FromInteger(0);
         ThrowOverflow();
@@ -303,7 +309,7 @@ TSScriptVariant ScriptBinary(TSScriptOperator AOperator, const TSScriptVariant& 
       if (IsTextual(ALeft) && IsTextual(ARight)) {
         if (ALeft.IsEmpty() && ARight.IsEmpty()) return {};
         if (qint64(ALeft.String().size()) + ARight.String().size() > MaxScriptStringLength)
-          throw EScriptError(QStringLiteral("String too long"));
+          ThrowScriptStringTooLong();
         return TSScriptVariant::FromString(ALeft.String() + ARight.String());
       }
       return ScriptArithmetic(AOperator, ALeft, ARight, ASettings);

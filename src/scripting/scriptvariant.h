@@ -18,7 +18,7 @@ enum class TSScriptVarType : quint8 { svEmpty, svBoolean, svInteger, svDouble, s
 // Strings a script makes never grow beyond this many UTF-16 code units.
 inline constexpr qsizetype MaxScriptStringLength = 1 << 20;
 
-// A run-time failure of a script, with the engine's English text.
+// A run-time failure of a script, with the text the user reads in the run-time message.
 class EScriptError : public std::exception {
  public:
   explicit EScriptError(QString AMessage);
@@ -28,6 +28,9 @@ class EScriptError : public std::exception {
  private:
   std::string FWhat;
 };
+
+// A date that a script computes out of the calendar's range.
+[[noreturn]] void ThrowScriptInvalidDate();
 
 class TSScriptVariant {
  public:

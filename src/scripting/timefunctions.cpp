@@ -50,7 +50,7 @@ TDateTime ScriptIncMonths(const TSScriptCall& ACall, qint64 AMonths) {
   DecodeDate(date, year, month, day);
   const qint64 months = qint64(year) * 12 + (month - 1) + AMonths;
   const qint64 newYear = months >= 0 ? months / 12 : -1;
-  if (newYear < 1 || newYear > 9999) throw EScriptError(QStringLiteral("Invalid argument to date encode"));
+  if (newYear < 1 || newYear > 9999) ThrowScriptInvalidDate();
   const int newMonth = int(months % 12) + 1;
   const int lastDay = QDate(int(newYear), newMonth, 1).daysInMonth();
   return EncodeDate(int(newYear), newMonth, std::min(day, lastDay)) + (value - date);
@@ -62,7 +62,7 @@ TSScriptVariant ScriptIncMonth(const TSScriptCall& ACall) {
 
 TSScriptVariant ScriptIncYear(const TSScriptCall& ACall) {
   const qint64 years = ACall.Integer(1);
-  if (years > 10000 || years < -10000) throw EScriptError(QStringLiteral("Invalid argument to date encode"));
+  if (years > 10000 || years < -10000) ThrowScriptInvalidDate();
   return TSScriptVariant::FromDate(ScriptIncMonths(ACall, years * 12));
 }
 

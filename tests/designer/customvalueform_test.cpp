@@ -1,6 +1,8 @@
 // The calculated-field dialogs on the demo sheet by region and province: the order of the
 // checks, the options written back, the launcher, copy and paste, and the custom unit.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QComboBox>
@@ -162,6 +164,44 @@ TEST(CustomValueForm, ChecksRunInTheirOrder) {
       ASSERT_GT(f.Ui.Dialogs.size(), shown);
       EXPECT_EQ(f.Ui.Dialogs.last().Text, GetEventMessage(c.Message));
     }
+  }
+}
+
+// A formula pasted into a new field's editor and confirmed with Ok: parentheses nested
+// deeper than the parser takes are refused with their message, before any sheet is built
+// on them.
+TEST(CustomValueForm, AFormulaNestedTooDeeplyIsRefusedAtOk) {
+  TSCustomValueFormFixture f;
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  InstallCustomValuesForm();
+  const struct {
+    const char* Name;
+    int Depth;
+  } cases[] = {{"one level too deep", 257}, {"forty thousand levels", 40000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString formula = QString(c.Depth, u'(') + u'1' + QString(c.Depth, u')');
+    const int shown = int(f.Ui.Dialogs.size());
+    bool opened = false, closedByOk = false;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      auto* form = dynamic_cast<TfrmCustomValue*>(&AForm);
+      if (!form) return;
+      opened = true;
+      form->txtDescription->setText(u"Annidato"_s);
+      QApplication::clipboard()->setText(formula);
+      QTest::keyClick(form->frameExpressionEditor->rvExpression, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(form->frameExpressionEditor->GetExpressionText(), formula);
+      form->pbOkClick();
+      closedByOk = !form->isVisible();
+    });
+    const int fields = f.Customization().CustomValues.Count();
+    EXPECT_EQ(f.Frame->OpenCustomValueForm(nullptr, -1, TSSectionKind::sckPrimary), nullptr);
+    SetDialogFormScript(nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(closedByOk);
+    EXPECT_EQ(f.Customization().CustomValues.Count(), fields);
+    ASSERT_GT(f.Ui.Dialogs.size(), shown);
+    EXPECT_EQ(f.Ui.Dialogs.last().Text, u"Espressione con troppi livelli di parentesi annidate."_s);
   }
 }
 

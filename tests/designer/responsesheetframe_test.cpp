@@ -1,6 +1,8 @@
 // The response-sheet frame over the demo's amounts by region, province and customer: the
 // frame and its level scroll bars, the rows the grid is filled with, drilling down and back
 // by the keyboard and the level scroll bars, and the marks of rows.
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,7 +15,9 @@
 #include "query/column.h"
 #include "formats/leveloption.h"
 #include "query/leveltrack.h"
+#include "amountcell.h"
 #include "responsesheetframefixture.h"
+#include "support/windowsystem.h"
 
 using namespace ulmaro::test;
 
@@ -544,4 +548,49 @@ TEST_F(ResponseSheetFrameTest, LevelLabelsNameTheLevelsAndReachAcrossTheFramesSc
           if (dynamic_cast<TSCaptionGridCell*>(cell.get()) && cell->Data == &regions) {
             EXPECT_FALSE(cell->Options.Contains(TSGridCellOption::gcoCanMove));
           }
+}
+
+// The wheel over the grid steps its rows as the Down and Up keys do, while another pane of
+// the window keeps the focus: the desktop turns what lies under the pointer. A short frame
+// of the regions: stepping past its last whole row scrolls it.
+TEST(ResponseSheetFrame, TheWheelStepsTheRowsUnderThePointerWhileAnotherPaneHasTheFocus) {
+  TSResponseSheetFrameFixture f({QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}, 600, 160);
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.ShowFrame();
+  TSResponseSheetFrame& frame = *f.Frame;
+  auto* pane = new QLineEdit(f.Owner.get());  // the owner's
+  pane->setGeometry(0, 0, 40, 20);
+  pane->show();
+  f.Owner->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Owner.get()));
+  TSGrid& grid = *frame.grGrid;
+  const auto amountCentre = [&](int ARow) { return FirstAmountCentre(*frame.BottomGridRowSet()->GetGridRow(ARow)); };
+  // A click on the first region, then on the other pane.
+  QueueWindowSystemClick(&grid, amountCentre(0));
+  QCoreApplication::processEvents();
+  ASSERT_NE(grid.FocusedGridRow(), nullptr);
+  ASSERT_EQ(grid.FocusedGridRow()->Position, 0);
+  QueueWindowSystemClick(pane);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(pane->hasFocus());
+
+  const QPoint over = amountCentre(1);
+  const int regions = f.Level(1).RowCount();
+  int shown = 0;  // the rows in full view
+  for (const auto& row : frame.BottomGridRowSet()->Children)
+    if (row->PaintRect().Bottom <= grid.VisibleRect().Bottom) ++shown;
+  ASSERT_LT(shown + 2, regions) << "the frame shows only some of the regions";
+  struct TSWheelStep {
+    int Steps, Focused;
+  };
+  // Down two, down past the rows shown, up one: each step moves the focus by one row.
+  for (const TSWheelStep& step : {TSWheelStep{-2, 2}, TSWheelStep{-shown, shown + 2}, TSWheelStep{1, shown + 1}}) {
+    SCOPED_TRACE(step.Steps);
+    QueueWindowSystemWheel(&grid, over, step.Steps);
+    QCoreApplication::processEvents();
+    ASSERT_NE(grid.FocusedGridRow(), nullptr);
+    EXPECT_EQ(grid.FocusedGridRow()->Position, step.Focused);
+    EXPECT_TRUE(pane->hasFocus());
+  }
+  EXPECT_GT(frame.BottomGridLevel()->TopRowIndex, 0) << "the sheet scrolled";
 }

@@ -171,6 +171,13 @@ TEST_F(ScriptEditorTest, TheCheckRunsTheTextAndSelectsTheFailingName) {
       {"empty", QStringLiteral("  \n "), false, QStringLiteral("E' necessario inserire una stringa o uno script."), {}},
       {"unknown name", QStringLiteral("=Datamart.Code +\nPippo"), false, QStringLiteral("Pippo"),
        QStringLiteral("Pippo")},
+      // The engine's own failures read in Italian, like the message around them.
+      {"nested too deeply", u'=' + QString(300, u'(') + u'1' + QString(300, u')'), false,
+       QStringLiteral("Messaggio: 'Espressione annidata troppo profondamente'"), {}},
+      {"division by zero", QStringLiteral("=Length(Datamart.Code) div 0"), false,
+       QStringLiteral("Messaggio: 'Divisione per zero'"), {}},
+      {"not a number", QStringLiteral("=Datamart.Code * 2"), false,
+       QStringLiteral("Messaggio: 'Impossibile convertire un valore di tipo (String) nel tipo (Double)'"), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -211,7 +218,7 @@ TEST_F(ScriptEditorTest, AnEndlessScriptIsStoppedByTheEnginesBudget) {
   EXPECT_TRUE(form.CheckFailed);
   ASSERT_EQ(Ui.Dialogs.size(), 1);
   const QString shown = Ui.Dialogs.front().Text + u'\n' + Ui.Dialogs.front().ExpandedText;
-  EXPECT_TRUE(shown.contains(QStringLiteral("Script too long to run"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Script troppo lungo da eseguire"))) << shown.toStdString();
   EXPECT_EQ(ScripterNestingLevel(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "formats/formats.h"
 #include "foundation/guiservices.h"
 #include "sheetframefixture.h"
+#include "support/windowsystem.h"
 
 namespace ulmaro::test {
 namespace {
@@ -306,6 +307,30 @@ TEST(SheetFrameSizing, BestFitTakesTheWidestTextMeasured) {
   EXPECT_EQ(frame.Changes, 1);
   // Already fitted: nothing changes, nothing is reported.
   frame.ApplyBestFit(HeaderCells(frame, sheet).Code, TAnchorKind::akLeft);
+  EXPECT_EQ(frame.Changes, 1);
+}
+
+// A double click on a column header's right edge as the window system delivers it (the
+// pointer there, press, release, press, release) fits the column as "Adatta larghezza"
+// does, though the first click's end of sizing builds the grid anew under the pointer.
+TEST(SheetFrameSizing, ADoubleClickOnAColumnEdgeFitsTheColumn) {
+  TSSheetFrameFixture f(5, 600, 200);
+  ASSERT_TRUE(f.OpenOk);
+  TSTestSheetFrame& frame = *f.Frame;
+  TSTestSheet& sheet = *f.Open.Sheet;
+  frame.UpdateView();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  TSColumn* code = sheet.CodeSlice->Sector(1)->VisibleColumns.front();
+  code->ColumnOption->ScreenTextExtent = 93;
+  const TRect r = HeaderCells(frame, sheet).Code->PaintRect();
+  const QPoint edge(r.Right - 1, (r.Top + r.Bottom) / 2);
+  QueueWindowSystemMove(frame.grGrid, edge);
+  QueueWindowSystemClick(frame.grGrid, edge);
+  QueueWindowSystemClick(frame.grGrid, edge);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Width(sheet.CodeSlice, 1), 93);
+  EXPECT_EQ(Width(sheet.CodeSlice, 2), 93);  // the detail level's column ends at the same edge
+  EXPECT_EQ(Width(sheet.QuantitySlice, 1), TSSheetFrameFixture::ColumnWidth);
   EXPECT_EQ(frame.Changes, 1);
 }
 

@@ -190,6 +190,38 @@ TEST(ExpressionParser, ErrorsReachCallersAsMessageNumbers) {
   EXPECT_EQ(parser.EvaluateCurrent(), 2);
 }
 
+// Brackets and calls nest as deep as a script may, no deeper: a formula of forty thousand
+// pairs is refused at once instead of being peeled pair by pair.
+TEST(ExpressionParser, NestingStopsAtTheScriptsDepth) {
+  const auto brackets = [](int ADepth) { return QString(ADepth, u'(') + u'1' + QString(ADepth, u')'); };
+  const auto calls = [](int ADepth) {
+    QString text = QStringLiteral("-1");
+    for (int i = 0; i < ADepth; ++i) text = QStringLiteral("abs(") + text + u')';
+    return text;
+  };
+  const struct {
+    const char* Name;
+    QString Formula;
+    int Message;  // 0: compiles to 1
+  } cases[] = {
+      {"256 brackets", brackets(256), 0},
+      {"257 brackets", brackets(257), 9998},
+      {"256 calls", calls(256), 0},
+      {"257 calls", calls(257), 9998},
+      {"40,000 brackets", brackets(40000), 9998},
+      {"unbalanced first", QString(300, u'(') + u'1', 9200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSExpressionParser parser;
+    int index = -1;
+    TSParserError error;
+    EXPECT_EQ(parser.TryAddExpression(c.Formula, index, error), c.Message == 0);
+    if (c.Message == 0) EXPECT_EQ(parser.EvaluateCurrent(), 1);
+    else EXPECT_EQ(error.MessageId, c.Message);
+  }
+}
+
 TEST(ExpressionParser, BaseParserKeepsOneExpression) {
   TCustomExpressionParser parser;
   EXPECT_EQ(parser.AddExpression(QStringLiteral("1 + 1")), 0);

@@ -65,7 +65,7 @@ TEST_F(ScriptNesting, SixteenScriptsNestButNotSeventeen) {
   MakeChain(16);  // with the top-level script, 16 run at once
   EXPECT_EQ(Run(QStringLiteral("=Column.Caption"), true), QStringLiteral("fondo"));
   MakeChain(17);
-  EXPECT_EQ(Run(QStringLiteral("=Column.Caption"), true), QStringLiteral("!9250 Scripts nested too deeply"));
+  EXPECT_EQ(Run(QStringLiteral("=Column.Caption"), true), QStringLiteral("!9250 Script annidati troppo profondamente"));
   EXPECT_TRUE(Run(QStringLiteral("=Column.Caption")).contains(QStringLiteral("~ERR~")));
   EXPECT_EQ(ScripterNestingLevel(), 0);
 }
@@ -78,7 +78,7 @@ TEST_F(ScriptNesting, NestedRunsShareTheStepBudget) {
   Column.Next = &Column;
   EXPECT_EQ(Run(QStringLiteral("=Column.Caption + Column.Caption"), true), QStringLiteral("4000140001"));
   EXPECT_EQ(Run(QStringLiteral("=Column.Caption + Column.Caption + Column.Caption"), true),
-            QStringLiteral("!9250 Script too long to run"));
+            QStringLiteral("!9250 Script troppo lungo da eseguire"));
   // The next top-level run has the whole budget again.
   EXPECT_EQ(Run(QStringLiteral("=Column.Caption"), true), QStringLiteral("40001"));
 }
@@ -88,8 +88,8 @@ TEST_F(ScriptTest, ExpressionsNestAtMost256Deep) {
     return u'=' + QString(ADepth - 1, u'(') + u'1' + QString(ADepth - 1, u')');
   };
   EXPECT_EQ(Run(nested(256), true), QStringLiteral("1"));
-  EXPECT_EQ(Run(nested(257), true), QStringLiteral("!9220 Expression nested too deeply"));
-  EXPECT_EQ(Run(u'=' + QString(300, u'-') + u'1', true), QStringLiteral("!9220 Expression nested too deeply"));
+  EXPECT_EQ(Run(nested(257), true), QStringLiteral("!9220 Espressione annidata troppo profondamente"));
+  EXPECT_EQ(Run(u'=' + QString(300, u'-') + u'1', true), QStringLiteral("!9220 Espressione annidata troppo profondamente"));
   EXPECT_EQ(Run(nested(100000)), QStringLiteral("~ERR~"));
   // A long sum is no nesting.
   QString sum = QStringLiteral("=0");

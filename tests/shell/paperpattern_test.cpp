@@ -43,6 +43,7 @@
 #include "shell/printarea.h"
 #include "support/referenceimage.h"
 #include "support/scriptedui.h"
+#include "support/windowsystem.h"
 
 namespace ulmaro::test {
 namespace {
@@ -413,6 +414,55 @@ TEST(PaperPatternEditorTest, PickedTableSizeIsInserted) {
   EXPECT_EQ(std::pair(table->rows(), table->columns()), std::pair(3, 2));
   EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), QStringLiteral("Totale"));
   EXPECT_EQ(table->cellAt(2, 0).format().toTableCellFormat().topBorder(), 1);
+}
+
+// Tab and Shift+Tab typed in a table of the editor step between its cells, as the window
+// system delivers the keys: no tab character is typed; past the last cell the caret goes
+// below the table.
+TEST(PaperPatternEditorTest, TabStepsThroughTheCellsOfATable) {
+  TSBodyPattern body;
+  RunEditor(body, nullptr, [](TfrmPaperPatternEditor& AEditor) {
+    TSRichView& editor = *AEditor.rvPaperPattern;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&AEditor));
+    AEditor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&AEditor));
+    editor.setFocus();
+    editor.insertPlainText(QStringLiteral("Sopra"));
+    RichViewActions().InsertTable(2, 2);
+    QTextTable* table = editor.textCursor().currentTable();
+    ASSERT_NE(table, nullptr);
+    const auto type = [&](const QString& AText) {
+      for (const QChar c : AText) QueueWindowSystemText(&editor, c);
+      QCoreApplication::processEvents();
+    };
+    const auto key = [&](int AKey, Qt::KeyboardModifiers AModifiers = {}) {
+      QueueWindowSystemKey(&editor, AKey, AModifiers);
+      QCoreApplication::processEvents();
+    };
+    type(QStringLiteral("A"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("B"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("C"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    type(QStringLiteral("b"));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    type(QStringLiteral("D"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("Sotto"));
+    const auto cell = [&](int ARow, int AColumn) {
+      return table->cellAt(ARow, AColumn).firstCursorPosition().block().text();
+    };
+    EXPECT_EQ(cell(0, 0), QStringLiteral("A"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("Bb"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("C"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("D"));
+    EXPECT_FALSE(editor.document()->toPlainText().contains(u'\t'));
+    EXPECT_EQ(editor.textCursor().currentTable(), nullptr);
+    EXPECT_EQ(editor.textCursor().block().text(), QStringLiteral("Sotto"));
+    AEditor.pbCancel->click();
+  });
 }
 
 class ScriptFieldTest : public testing::Test {
