@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "charts/axis.h"
 #include "charts/chart.h"
@@ -421,6 +423,116 @@ TEST_F(SheetMenus, AQuantitysColumnsEndWithTheColumnChoice) {
     ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
     EXPECT_EQ(menus.mnuShowColumns->actions().size(), items.size());
   }
+}
+
+// The display kinds dialog as the launcher opens it: records the sector and the value it
+// was opened on, and is cancelled.
+class TfrmRecordedDisplayKinds : public TfrmOptionDisplayKindsForm {
+ public:
+  explicit TfrmRecordedDisplayKinds(std::vector<std::pair<TSSector*, TSValue*>>& AOpened) : FOpened(AOpened) {}
+  int Open(TSResponseSheetFrame*, TSSector* ASector, TSValue* AValue) override {
+    FOpened.emplace_back(ASector, AValue);
+    return TSModalResult::mrCancel;
+  }
+
+ private:
+  std::vector<std::pair<TSSector*, TSValue*>>& FOpened;
+};
+
+// "Visualizza" stays open after a tick, which rebuilds the grid: "Scelta colonne..." clicked
+// next in the same open menu (Qt closes the popup before it runs the item) opens the dialog
+// on the amounts' sector the sheet holds now.
+TEST_F(SheetMenus, TheColumnChoiceAfterATickInTheSameOpenMenuOpensOnTheSectorShownNow) {
+  std::vector<std::pair<TSSector*, TSValue*>> opened;
+  RegisterResponseSheetDialog(u"TfrmOptionDisplayKinds"_s,
+                              [&opened] { return std::make_unique<TfrmRecordedDisplayKinds>(opened); });
+  const auto unregister = qScopeGuard([] { RegisterResponseSheetDialog(u"TfrmOptionDisplayKinds"_s, nullptr); });
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  Menus().ShowMenu = [this](QMenu* AMenu, const QPoint& APos) {
+    Shown = AMenu;
+    AMenu->popup(APos);
+  };
+  const auto click = [](QMenu* AMenu, QAction* AItem) {
+    const QRect place = AMenu->actionGeometry(AItem);
+    ASSERT_TRUE(place.isValid()) << AItem->text().toStdString();
+    QTest::mouseMove(AMenu, place.center());
+    QTest::mouseClick(AMenu, Qt::LeftButton, {}, place.center());
+  };
+  ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
+  ASSERT_TRUE(menus.pmColumn->isVisible());
+  click(menus.pmColumn, menus.mnuShowColumns->menuAction());
+  ASSERT_TRUE(QTest::qWaitFor([&menus] { return menus.mnuShowColumns->isVisible(); }, 2000));
+  QAction* tick = nullptr;
+  QAction* choose = nullptr;
+  for (QAction* item : menus.mnuShowColumns->actions()) {
+    const QString caption = QString(item->text()).remove(u'&');
+    if (caption == u"Montante percentuale"_s) tick = item;
+    if (caption == u"Scelta colonne..."_s) choose = item;
+  }
+  ASSERT_NE(tick, nullptr);
+  ASSERT_NE(choose, nullptr);
+  ASSERT_FALSE(tick->isChecked());
+  click(menus.mnuShowColumns, tick);
+  ASSERT_TRUE(tick->isChecked());
+  ASSERT_TRUE(menus.mnuShowColumns->isVisible()) << "the menu stays open after a tick";
+  EXPECT_TRUE(choose->isEnabled());
+  click(menus.mnuShowColumns, choose);
+  EXPECT_FALSE(menus.pmColumn->isVisible());
+
+  TSGridCell* amount = FindCell(u"value:IMPORTO/REGIONE"_s);
+  auto* column = amount ? dynamic_cast<TSDisplayColumn*>(static_cast<TSSheetObject*>(amount->Data)) : nullptr;
+  ASSERT_NE(column, nullptr);
+  ASSERT_EQ(opened.size(), 1u) << "the choice did nothing";
+  EXPECT_EQ(opened[0].first, column->GetSector());
+  ASSERT_NE(opened[0].second, nullptr);
+  EXPECT_EQ(opened[0].second->GetCode(), u"IMPORTO"_s);
+}
+
+// With verbose headers off, the sector that holds the counter of a level's rows (the
+// provinces of each region) gives the level a header row of its own, whether the counter's
+// own header shows or not: the user who hides that header with the column menu's
+// "Intestazioni" > "Colonna" keeps the regions' header row when the sheet is built again.
+TEST_F(SheetMenus, ALevelKeepsItsHeaderRowForItsCounterWithTheCountersHeaderHidden) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  const auto verbose = [this] {
+    return F.Sheet().SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowVerboseColumnHeaders);
+  };
+  ASSERT_FALSE(verbose());
+  // The regions' level, their counter and the sector it stands in, as the sheet holds them now.
+  const auto regions = [this]() -> TSLevel* {
+    for (const auto& level : F.Sheet().Levels)
+      if (level->LevelEntity() && level->LevelEntity()->GetCode() == u"REGIONE"_s) return level.get();
+    return nullptr;
+  };
+  const auto counterSector = [&]() -> std::pair<TSColumn*, TSSliceSector*> {
+    const TSLevel* level = regions();
+    if (!level) return {};
+    for (const auto& group : F.Sheet().ItemsSection()->SliceGroups)
+      if (TSSliceSector* sector = group->Visible && group->RightSlice ? group->RightSlice->Sector(level->Id) : nullptr)
+        for (TSColumn* column : sector->Columns)
+          if (column->GetKind() == TSColumnKind::ckCounter) return {column, sector};
+    return {};
+  };
+  auto [counter, sector] = counterSector();
+  ASSERT_NE(counter, nullptr);
+  ASSERT_TRUE(counter->GetHeaderVisible());
+  EXPECT_TRUE(sector->SectorFlags.Contains(TSSectorFlag::sfIndipendentColumnHeaders));
+
+  TSGridCell* cell = nullptr;
+  for (TSGridCell* each : Cells())
+    if (!cell && each->Data == counter && IsItemGridCell(each)) cell = each;
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(Click(cell), menus.pmColumn);
+  ASSERT_TRUE(menus.mniColumnHeader->isVisible());
+  ASSERT_TRUE(menus.mniColumnHeader->isChecked());
+  menus.mniColumnHeader->trigger();
+  ASSERT_TRUE(F.Frame->UpdateSheet(true));
+
+  std::tie(counter, sector) = counterSector();
+  ASSERT_NE(counter, nullptr);
+  EXPECT_FALSE(counter->GetHeaderVisible());
+  EXPECT_TRUE(sector->SectorFlags.Contains(TSSectorFlag::sfIndipendentColumnHeaders));
+  EXPECT_TRUE(regions()->LevelFlags.Contains(TSLevelFlag::lfIndipendentColumnHeaders));
 }
 
 // A menu stays open while timers run: a timer reopening the sheet frees every column the
