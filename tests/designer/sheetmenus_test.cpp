@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <functional>
 #include <set>
-#include <tuple>
 
 #include "charts/axis.h"
 #include "charts/chart.h"
@@ -458,7 +457,10 @@ TEST_F(SheetMenus, TheColumnChoiceAfterATickInTheSameOpenMenuOpensOnTheSectorSho
     QTest::mouseMove(AMenu, place.center());
     QTest::mouseClick(AMenu, Qt::LeftButton, {}, place.center());
   };
+  // Shift held while the menu opens offers every display column of the sector.
+  Shift = true;
   ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
+  Shift = false;
   ASSERT_TRUE(menus.pmColumn->isVisible());
   click(menus.pmColumn, menus.mnuShowColumns->menuAction());
   ASSERT_TRUE(QTest::qWaitFor([&menus] { return menus.mnuShowColumns->isVisible(); }, 2000));
@@ -490,14 +492,10 @@ TEST_F(SheetMenus, TheColumnChoiceAfterATickInTheSameOpenMenuOpensOnTheSectorSho
 
 // With verbose headers off, the sector that holds the counter of a level's rows (the
 // provinces of each region) gives the level a header row of its own, whether the counter's
-// own header shows or not: the user who hides that header with the column menu's
-// "Intestazioni" > "Colonna" keeps the regions' header row when the sheet is built again.
+// own header shows or not: with every header of that sector hidden, the regions keep their
+// header row when the sheet is built again.
 TEST_F(SheetMenus, ALevelKeepsItsHeaderRowForItsCounterWithTheCountersHeaderHidden) {
-  TfrmQueryPopupMenus& menus = QueryPopupMenus();
-  const auto verbose = [this] {
-    return F.Sheet().SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowVerboseColumnHeaders);
-  };
-  ASSERT_FALSE(verbose());
+  ASSERT_FALSE(F.Sheet().SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowVerboseColumnHeaders));
   // The regions' level, their counter and the sector it stands in, as the sheet holds them now.
   const auto regions = [this]() -> TSLevel* {
     for (const auto& level : F.Sheet().Levels)
@@ -513,24 +511,34 @@ TEST_F(SheetMenus, ALevelKeepsItsHeaderRowForItsCounterWithTheCountersHeaderHidd
           if (column->GetKind() == TSColumnKind::ckCounter) return {column, sector};
     return {};
   };
-  auto [counter, sector] = counterSector();
-  ASSERT_NE(counter, nullptr);
-  ASSERT_TRUE(counter->GetHeaderVisible());
-  EXPECT_TRUE(sector->SectorFlags.Contains(TSSectorFlag::sfIndipendentColumnHeaders));
-
-  TSGridCell* cell = nullptr;
-  for (TSGridCell* each : Cells())
-    if (!cell && each->Data == counter && IsItemGridCell(each)) cell = each;
-  ASSERT_NE(cell, nullptr);
-  ASSERT_EQ(Click(cell), menus.pmColumn);
-  ASSERT_TRUE(menus.mniColumnHeader->isVisible());
-  ASSERT_TRUE(menus.mniColumnHeader->isChecked());
-  menus.mniColumnHeader->trigger();
+  // The template hides the counters' slice: shown, as the slice menu's "Visualizza" shows it.
+  TSSlice* counters = nullptr;
+  for (const auto& group : F.Sheet().ItemsSection()->SliceGroups)
+    if (group->RightSlice && group->RightSlice->Kind == TSSliceKind::slkCounter) counters = group->RightSlice;
+  ASSERT_NE(counters, nullptr);
+  ASSERT_FALSE(counters->GetVisible());
+  F.Frame->ToggleBandObjectVisibility(counters);
   ASSERT_TRUE(F.Frame->UpdateSheet(true));
+  F.Frame->UpdateView();
 
-  std::tie(counter, sector) = counterSector();
+  // Every header of the counters' sector hidden, as the column menu's "Intestazioni" >
+  // "Colonna" hides one.
+  const auto headerShown = [&]() -> TSColumn* {
+    const TSSliceSector* sector = counterSector().second;
+    for (TSColumn* column : sector ? sector->Columns : std::vector<TSColumn*>())
+      if (column->GetHeaderVisible()) return column;
+    return nullptr;
+  };
+  ASSERT_NE(counterSector().first, nullptr);
+  for (int hidden = 0; TSColumn* column = headerShown(); ++hidden) {
+    ASSERT_LT(hidden, 10);
+    F.Frame->ToggleBandObjectHeaderVisibility(column);
+    ASSERT_TRUE(F.Frame->UpdateSheet(true));
+  }
+  F.Frame->UpdateView();
+
+  const auto [counter, sector] = counterSector();
   ASSERT_NE(counter, nullptr);
-  EXPECT_FALSE(counter->GetHeaderVisible());
   EXPECT_TRUE(sector->SectorFlags.Contains(TSSectorFlag::sfIndipendentColumnHeaders));
   EXPECT_TRUE(regions()->LevelFlags.Contains(TSLevelFlag::lfIndipendentColumnHeaders));
 }

@@ -403,9 +403,17 @@ TEST(PaperPatternEditorTest, FieldsMarkedInTheEditorPrintLikeTheirText) {
   EXPECT_FALSE(at.charFormat().hasProperty(QTextFormat::ForegroundBrush));
 
   TSPrintoutDevice& device = GlobalVirtualDevice();
+  TSPrintAreaPrefs area;
+  PrepareAreaPrefs(area);
+  device.LinkPrintAreaPrefs(&area);
+  device.CalculatePrintArea();
   TSMergeTagStringProvider provider;
   header.Prepare(device, provider);
-  const auto unprepare = qScopeGuard([&header] { header.Unprepare(); });
+  const auto unprepare = qScopeGuard([&header, &device] {
+    header.Unprepare();
+    device.LinkPrintAreaPrefs(nullptr);
+    device.CalculatePrintArea();
+  });
   const auto metafile = device.CreateMetafile();
   {
     const auto canvas = device.CreateMetafileCanvas(*metafile);
@@ -425,7 +433,7 @@ TEST(PaperPatternEditorTest, FieldsMarkedInTheEditorPrintLikeTheirText) {
       if (qGray(c.rgb()) < 128) ++dark;
     }
   EXPECT_EQ(coloured, 0) << "the field prints in the editor's mark";
-  EXPECT_GT(dark, 0);
+  EXPECT_GT(dark, 0) << "the header prints nothing";
 }
 
 TEST(PaperPatternEditorTest, PickedTableSizeIsInserted) {
