@@ -19,17 +19,23 @@ function(ulmaro_library name)
   target_precompile_headers(ulmaro_${name} PRIVATE <QString> <QStringList> <QList> <memory> <vector>)
 endfunction()
 
-# ulmaro_window_system_queue(<sources...>)
-# Gives the named sources of the current folder Qt's private headers of the window
-# system's queue (qpa/qwindowsysteminterface_p.h and its kin). Only these sources: the
-# private include folders on a whole target would change the command line of every one of
-# its objects. They are built on their own, outside the batches of a unity build.
-function(ulmaro_window_system_queue)
+# ulmaro_qt_private_headers(<sources...>)
+# Gives the named sources of the current folder Qt's private headers (the window system's
+# queue, qpa/qwindowsysteminterface_p.h and its kin; the rich-text layout). Only these
+# sources: the private include folders on a whole target would change the command line of
+# every one of its objects. They are built on their own, outside the batches of a unity build.
+function(ulmaro_qt_private_headers)
   set_source_files_properties(${ARGN} PROPERTIES
     # The versioned folders of the private headers only: the targets also bring the
     # system's include folder, which must stay a system one.
     INCLUDE_DIRECTORIES "$<FILTER:$<TARGET_PROPERTY:Qt6::GuiPrivate,INTERFACE_INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:Qt6::CorePrivate,INTERFACE_INCLUDE_DIRECTORIES>,INCLUDE,/[0-9]+\\.[0-9]+\\.[0-9]+>"
     SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# ulmaro_window_system_queue(<sources...>): the same, for the sources that reach into the
+# window system's queue.
+function(ulmaro_window_system_queue)
+  ulmaro_qt_private_headers(${ARGN})
 endfunction()
 
 # ulmaro_tests(<subsystem> DEPENDS <targets...>)

@@ -694,8 +694,10 @@ void TfrmQueryPopupMenus::FillShowColumnsItems() {
       mnuShowColumns->addMenu(target);
       FTempMenus.push_back(target);
     }
+    TSSheetObjectKey valueColumn;
     for (TSDisplayColumn* column : columns) {
       if (ColumnValue(column) != value) continue;
+      if (valueColumn.IsEmpty()) valueColumn = TSSheetObjectKey::Of(*column);
       AddSheetObjectItem(target, *column, column->GetVisible(), !column->GetVisible() || column->CanHide(),
                          [this](QAction* AItem, TSSheetObject& AColumn) {
                            ToggleBandObjectVisibility(AItem, dynamic_cast<TSBandObject*>(&AColumn));
@@ -710,8 +712,13 @@ void TfrmQueryPopupMenus::FillShowColumnsItems() {
       auto* choose = new QAction(QStringLiteral("Scelta colonne..."), this);
       target->addAction(choose);
       FTempBarButtons.push_back(choose);
-      connect(choose, &QAction::triggered, this, [this, value] {
-        if (FResponseSheetFrame && FSector) FResponseSheetFrame->OpenOptionDisplayKindsForm(FSector, value);
+      // A tick in the same open menu rebuilds the sector: it is found again by a column of
+      // the value, when chosen.
+      connect(choose, &QAction::triggered, this, [this, valueColumn] {
+        const TSSheet* sheet = LinkedSheet();
+        auto* column = sheet ? dynamic_cast<TSColumn*>(valueColumn.Find(*sheet)) : nullptr;
+        if (FResponseSheetFrame && column && column->GetSector())
+          FResponseSheetFrame->OpenOptionDisplayKindsForm(column->GetSector(), ColumnValue(column));
       });
     }
     FinishTempMenu(target);

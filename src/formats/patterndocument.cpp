@@ -6,6 +6,9 @@
 //   15 table (rows, columns, table format) ... 16 cell (row, column, row span, column span,
 //      cell format) and its content ... 17 end of table
 //   18 frame (frame format) and its content ... 19 end of frame
+//   22 merge tags in their own colours (no fields): written by every pattern since fields
+//      stopped storing the editor's mark; a pattern without it stored that mark as the
+//      background and text colour of every field, which reading drops.
 // A format is a count and that many properties (id, value type, value fields). Reading
 // keeps to what a pattern can hold: no properties of internal bookkeeping, sizes within
 // bounds, object characters only for images and merge tags.
@@ -17,6 +20,7 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -47,6 +51,7 @@ enum : int {
   TableEndTag = 17,
   FrameTag = 18,
   FrameEndTag = 19,
+  OwnFieldColoursTag = 22,
 };
 
 enum TSPropertyType : int {
@@ -173,6 +178,7 @@ class TSPatternWriter {
     FFile.AddDouble(FDocument.defaultFont().pointSizeF());
     FFile.AppendFileTag(RootFrameTag);
     AddFormat(FFile, FDocument.rootFrame()->frameFormat(), false);
+    FFile.AppendFileTag(OwnFieldColoursTag);
     WriteImagesAndLists();
     WriteFrameContent(FDocument.rootFrame()->begin());
     FFile.AppendFileTag(EndFileTag);
@@ -403,13 +409,19 @@ class TSPatternReader {
         break;
       }
       case ListTag: FLists.push_back({NextFormatOf<QTextListFormat>(FFile), nullptr}); break;
+      case OwnFieldColoursTag: FOwnFieldColours = true; break;
       case BlockTag: ReadBlock(); break;
       case FragmentTag: {
         CheckContent();
         const QString text = FragmentText(FFile.NextString());
-        const auto format = NextFormatOf<QTextCharFormat>(FFile, true);
+        auto format = NextFormatOf<QTextCharFormat>(FFile, true);
         // The layout would load an image it does not hold from the file its name gives.
         if (format.isImageFormat() && !FImageNames.contains(format.toImageFormat().name())) break;
+        // The editor's mark that an older pattern stored with a field: it prints like its text.
+        if (!FOwnFieldColours && IsMergeTagFormat(format) && format.hasProperty(QTextFormat::BackgroundBrush)) {
+          format.clearBackground();
+          format.clearForeground();
+        }
         FFirstBlockPending = false;
         FCursor.insertText(text, format);
         break;
@@ -506,6 +518,7 @@ class TSPatternReader {
   QTextCursor FCursor;
   bool FFirstBlockPending = true;
   bool FCellStart = false;
+  bool FOwnFieldColours = false;
   std::vector<TSLevel> FLevels;
   std::vector<std::pair<QTextListFormat, QPointer<QTextList>>> FLists;
   QSet<QString> FImageNames;
@@ -526,6 +539,11 @@ bool ReadPatternDocument(QByteArrayView AImage, QTextDocument& ADocument) {
   try {
     auto file = TSTagFile::CreateTagFileFromStream(AImage, false);
     if (!file || file->TagFileClass() != TSTagFileClass::tfc701) return false;
+    // One edit: the document is laid out once, complete, instead of again after every
+    // cell, merge and block laid down (a large table would cost a layout a cell).
+    QTextCursor edit(&ADocument);
+    edit.beginEditBlock();
+    const auto endEdit = qScopeGuard([&edit] { edit.endEditBlock(); });
     TSPatternReader(*file, ADocument).Read();
     return true;
   } catch (const TSReadError&) {

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtGui/private/qtextdocumentlayout_p.h>
 
 #include <algorithm>
 
@@ -86,18 +87,54 @@ bool SetMergeTagText(QTextDocument& ADocument, int APosition, const QString& ATe
   return true;
 }
 
+namespace {
+// A merge tag measures in its own font on the device its document is laid out for.
+QFontMetricsF MergeTagMetrics(QTextDocument& ADocument, const QTextFormat& AFormat) {
+  return QFontMetricsF(WithoutLigatures(AFormat.toCharFormat().font()), ADocument.documentLayout()->paintDevice());
+}
+
+// The platform's layout stands an object on the baseline with nothing below it, so that a
+// line made of a merge tag alone would end on the baseline and cut the descenders of its
+// text. Here a merge tag takes its text's ascent above the baseline and descent below it:
+// a line holding one is as tall as a line of the same text.
+class TSMergeTagDocumentLayout : public QTextDocumentLayout {
+ public:
+  using QTextDocumentLayout::QTextDocumentLayout;
+
+ protected:
+  void resizeInlineObject(QTextInlineObject AItem, int APosInDocument, const QTextFormat& AFormat) override {
+    QTextDocumentLayout::resizeInlineObject(AItem, APosInDocument, AFormat);
+    if (!IsMergeTagFormat(AFormat)) return;
+    const QFontMetricsF metrics = MergeTagMetrics(*document(), AFormat);
+    AItem.setAscent(metrics.ascent());
+    AItem.setDescent(metrics.descent());
+  }
+};
+
+TSMergeTagObject* MergeTagHandler(QTextDocument& ADocument) {
+  return dynamic_cast<TSMergeTagObject*>(ADocument.documentLayout()->handlerForObject(MergeTagObjectType));
+}
+}  // namespace
+
 void RegisterMergeTagHandler(QTextDocument& ADocument) {
-  QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
-  if (layout->handlerForObject(MergeTagObjectType)) return;
-  layout->registerHandler(MergeTagObjectType, new TSMergeTagObject(&ADocument));
+  QAbstractTextDocumentLayout* previous = ADocument.documentLayout();
+  if (dynamic_cast<TSMergeTagDocumentLayout*>(previous)) return;
+  auto* layout = new TSMergeTagDocumentLayout(&ADocument);
+  layout->setPaintDevice(previous->paintDevice());
+  layout->registerHandler(MergeTagObjectType, new TSMergeTagObject(layout));
+  ADocument.setDocumentLayout(layout);
+}
+
+void SetMergeTagMark(QTextDocument& ADocument, const QColor& ABackground, const QColor& AText) {
+  RegisterMergeTagHandler(ADocument);
+  TSMergeTagObject* handler = MergeTagHandler(ADocument);
+  handler->MarkBackground = ABackground;
+  handler->MarkText = AText;
 }
 
 QSizeF TSMergeTagObject::intrinsicSize(QTextDocument* ADocument, int, const QTextFormat& AFormat) {
-  const QTextCharFormat format = AFormat.toCharFormat();
-  const QFontMetricsF metrics(WithoutLigatures(format.font()), ADocument->documentLayout()->paintDevice());
-  // As tall as the text's ascent: the layout stands an object on the baseline, so that the
-  // field's text, drawn from there, keeps the baseline and line height of the text around it.
-  return {metrics.horizontalAdvance(format.stringProperty(MergeTagTextProperty)), metrics.ascent()};
+  const QFontMetricsF metrics = MergeTagMetrics(*ADocument, AFormat);
+  return {metrics.horizontalAdvance(AFormat.stringProperty(MergeTagTextProperty)), metrics.ascent() + metrics.descent()};
 }
 
 void TSMergeTagObject::drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument* ADocument, int,
@@ -117,10 +154,14 @@ void TSMergeTagObject::drawObject(QPainter* APainter, const QRectF& ARect, QText
   const bool colouredUnderline = font.underline() && format.underlineColor().isValid();
   if (colouredUnderline) font.setUnderline(false);
   APainter->setFont(font);
-  if (format.foreground().style() != Qt::NoBrush) APainter->setPen(format.foreground().color());
+  if (MarkBackground.isValid()) APainter->fillRect(ARect, MarkBackground);
+  if (MarkText.isValid())
+    APainter->setPen(MarkText);
+  else if (format.foreground().style() != Qt::NoBrush)
+    APainter->setPen(format.foreground().color());
   const QFontMetricsF metrics(APainter->font());
-  // The object's rectangle ends on the line's baseline.
-  const QPointF origin(ARect.left(), ARect.bottom());
+  // The object's rectangle spans the text's ascent above the line's baseline.
+  const QPointF origin(ARect.left(), ARect.top() + MergeTagMetrics(*ADocument, AFormat).ascent());
   APainter->drawText(origin, format.stringProperty(MergeTagTextProperty));
   if (colouredUnderline) {
     const qreal y = origin.y() + metrics.underlinePos();

@@ -4,6 +4,7 @@
 // draws it on any device, screen or page.
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -42,6 +43,10 @@ bool SetMergeTagText(QTextDocument& ADocument, int APosition, const QString& ATe
 // Lets the document lay out and draw its merge tags; every document that holds merge tags
 // needs it before it is laid out.
 void RegisterMergeTagHandler(QTextDocument& ADocument);
+// Shows the document's merge tags in AText on ABackground, as an editor marks them on
+// screen; invalid colours show them as their formats say. The mark is no part of the
+// document: what is stored or printed shows a tag like the text around it.
+void SetMergeTagMark(QTextDocument& ADocument, const QColor& ABackground, const QColor& AText);
 
 class TSMergeTagObject : public QObject, public QTextObjectInterface {
   Q_OBJECT
@@ -52,4 +57,8 @@ class TSMergeTagObject : public QObject, public QTextObjectInterface {
   QSizeF intrinsicSize(QTextDocument* ADocument, int APosInDocument, const QTextFormat& AFormat) override;
   void drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument* ADocument, int APosInDocument,
                   const QTextFormat& AFormat) override;
+
+  // The editor's mark; invalid when there is none.
+  QColor MarkBackground;
+  QColor MarkText;
 };

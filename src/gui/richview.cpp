@@ -77,7 +77,16 @@ void TSRichView::SetDocument(QTextDocument* ADocument) {
     setDocument(ADocument);
   }
   RegisterMergeTagHandler(*ADocument);
+  SetMarkMergeTags(FMarkMergeTags);
   connect(ADocument, &QTextDocument::contentsChange, this, &TSRichView::KeepTextOutOfTags, Qt::UniqueConnection);
+}
+
+void TSRichView::SetMarkMergeTags(bool AMark) {
+  FMarkMergeTags = AMark;
+  const QTextCharFormat& mark = FStyle.TextStyles[1].Format;
+  SetMergeTagMark(*document(), AMark ? mark.background().color() : QColor(),
+                  AMark ? mark.foreground().color() : QColor());
+  viewport()->update();
 }
 
 void TSRichView::KeepTextOutOfTags(int APosition, int, int ACharsAdded) {
@@ -133,7 +142,12 @@ void TSRichView::InsertMergeTag(const QString& AText, const QString& ATag, const
   SetTextStyle(TSRichViewTextStyleKind::rvtsMergeTag);
   QTextCursor cursor = textCursor();
   QTextCharFormat base = cursor.charFormat();
-  base.merge(FStyle.TextStyles[FCurrentTextStyle].Format);
+  // The style's colours are the editor's mark of a tag, which it draws on screen only:
+  // stored in the tag they would print. The tag keeps the colours of the text around it.
+  QTextCharFormat style = FStyle.TextStyles[FCurrentTextStyle].Format;
+  style.clearBackground();
+  style.clearForeground();
+  base.merge(style);
   cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                     MakeMergeTagFormat(StripMergeTagFormat(base), AText, ATag, AHint));
   setTextCursor(cursor);

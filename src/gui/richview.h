@@ -52,7 +52,10 @@ class TSRichView : public QTextEdit {
   // Makes style 0 or a protected copy of the current style current; answers the style
   // current before.
   int SetTextStyle(TSRichViewTextStyleKind AKind);
-  // Inserts a merge tag showing AText and carrying ATag at the caret.
+  // Draws the merge tags in the merge-tag style's colours (the editor's mark, on screen
+  // only) or as their formats say.
+  void SetMarkMergeTags(bool AMark);
+  // Inserts a merge tag showing AText and carrying ATag at the caret, in the text's colours.
   void InsertMergeTag(const QString& AText, const QString& ATag, const QString& AHint = {});
   // Moves a selection edge that lies in a merge tag to the tag's outer edge; a caret that
   // a click put into a tag selects the tag.
@@ -85,6 +88,7 @@ class TSRichView : public QTextEdit {
   int FClickedTag = -1;
   bool FFixingFormat = false;
   bool FShowGridLines = false;
+  bool FMarkMergeTags = false;
 };
 
 // The visible form of a merge-tag kind: "[&" + caption + "]", "[]" for a kind without a

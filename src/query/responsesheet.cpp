@@ -229,11 +229,11 @@ void TSResponseSheet::UpdateIndipendentHeaders() {
       if (!sector) continue;
       int headers = 0;
       bool counter = false;
-      // A column the user hid shows no header: it never earns its level a header row.
       for (const TSColumn* column : sector->Columns) {
-        if (!column->CanShowHeader() || !column->GetHeaderVisible()) continue;
-        ++headers;
+        // A counter asks for the row whether its own header shows or not.
         if (column->GetKind() == TSColumnKind::ckCounter) counter = true;
+        // A column the user hid shows no header: it never earns its level a header row.
+        if (column->CanShowHeader() && column->GetHeaderVisible()) ++headers;
       }
       const bool own = headers > 1 || (!verbose && counter);
       sector->SectorFlags.Set(TSSectorFlag::sfIndipendentColumnHeaders, own);

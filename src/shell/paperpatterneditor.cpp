@@ -82,6 +82,8 @@ TfrmPaperPatternEditor::TfrmPaperPatternEditor(QWidget* AParent) : TfrmWorkForm(
   rvPaperPattern = new TSRichView(ClientArea());
   // Nothing named in a pattern is loaded from outside it.
   rvPaperPattern->SetDocument(new TSPatternDocument(rvPaperPattern));
+  // Fields stand out while the pattern is edited; printed, they look like their text.
+  rvPaperPattern->SetMarkMergeTags(true);
   rvPaperPattern->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(rvPaperPattern, 1);
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -421,6 +422,125 @@ TEST_F(SheetMenus, AQuantitysColumnsEndWithTheColumnChoice) {
     ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
     EXPECT_EQ(menus.mnuShowColumns->actions().size(), items.size());
   }
+}
+
+// The display kinds dialog as the launcher opens it: records the sector and the value it
+// was opened on, and is cancelled.
+class TfrmRecordedDisplayKinds : public TfrmOptionDisplayKindsForm {
+ public:
+  explicit TfrmRecordedDisplayKinds(std::vector<std::pair<TSSector*, TSValue*>>& AOpened) : FOpened(AOpened) {}
+  int Open(TSResponseSheetFrame*, TSSector* ASector, TSValue* AValue) override {
+    FOpened.emplace_back(ASector, AValue);
+    return TSModalResult::mrCancel;
+  }
+
+ private:
+  std::vector<std::pair<TSSector*, TSValue*>>& FOpened;
+};
+
+// "Visualizza" stays open after a tick, which rebuilds the grid: "Scelta colonne..." clicked
+// next in the same open menu (Qt closes the popup before it runs the item) opens the dialog
+// on the amounts' sector the sheet holds now.
+TEST_F(SheetMenus, TheColumnChoiceAfterATickInTheSameOpenMenuOpensOnTheSectorShownNow) {
+  std::vector<std::pair<TSSector*, TSValue*>> opened;
+  RegisterResponseSheetDialog(u"TfrmOptionDisplayKinds"_s,
+                              [&opened] { return std::make_unique<TfrmRecordedDisplayKinds>(opened); });
+  const auto unregister = qScopeGuard([] { RegisterResponseSheetDialog(u"TfrmOptionDisplayKinds"_s, nullptr); });
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  Menus().ShowMenu = [this](QMenu* AMenu, const QPoint& APos) {
+    Shown = AMenu;
+    AMenu->popup(APos);
+  };
+  const auto click = [](QMenu* AMenu, QAction* AItem) {
+    const QRect place = AMenu->actionGeometry(AItem);
+    ASSERT_TRUE(place.isValid()) << AItem->text().toStdString();
+    QTest::mouseMove(AMenu, place.center());
+    QTest::mouseClick(AMenu, Qt::LeftButton, {}, place.center());
+  };
+  // Shift held while the menu opens offers every display column of the sector.
+  Shift = true;
+  ASSERT_EQ(Click(FindCell(u"value:IMPORTO/REGIONE"_s)), menus.pmColumn);
+  Shift = false;
+  ASSERT_TRUE(menus.pmColumn->isVisible());
+  click(menus.pmColumn, menus.mnuShowColumns->menuAction());
+  ASSERT_TRUE(QTest::qWaitFor([&menus] { return menus.mnuShowColumns->isVisible(); }, 2000));
+  QAction* tick = nullptr;
+  QAction* choose = nullptr;
+  for (QAction* item : menus.mnuShowColumns->actions()) {
+    const QString caption = QString(item->text()).remove(u'&');
+    if (caption == u"Montante percentuale"_s) tick = item;
+    if (caption == u"Scelta colonne..."_s) choose = item;
+  }
+  ASSERT_NE(tick, nullptr);
+  ASSERT_NE(choose, nullptr);
+  ASSERT_FALSE(tick->isChecked());
+  click(menus.mnuShowColumns, tick);
+  ASSERT_TRUE(tick->isChecked());
+  ASSERT_TRUE(menus.mnuShowColumns->isVisible()) << "the menu stays open after a tick";
+  EXPECT_TRUE(choose->isEnabled());
+  click(menus.mnuShowColumns, choose);
+  EXPECT_FALSE(menus.pmColumn->isVisible());
+
+  TSGridCell* amount = FindCell(u"value:IMPORTO/REGIONE"_s);
+  auto* column = amount ? dynamic_cast<TSDisplayColumn*>(static_cast<TSSheetObject*>(amount->Data)) : nullptr;
+  ASSERT_NE(column, nullptr);
+  ASSERT_EQ(opened.size(), 1u) << "the choice did nothing";
+  EXPECT_EQ(opened[0].first, column->GetSector());
+  ASSERT_NE(opened[0].second, nullptr);
+  EXPECT_EQ(opened[0].second->GetCode(), u"IMPORTO"_s);
+}
+
+// With verbose headers off, the sector that holds the counter of a level's rows (the
+// provinces of each region) gives the level a header row of its own, whether the counter's
+// own header shows or not: with every header of that sector hidden, the regions keep their
+// header row when the sheet is built again.
+TEST_F(SheetMenus, ALevelKeepsItsHeaderRowForItsCounterWithTheCountersHeaderHidden) {
+  ASSERT_FALSE(F.Sheet().SheetFormat->Options.Contains(TSSheetFormatOption::sfoShowVerboseColumnHeaders));
+  // The regions' level, their counter and the sector it stands in, as the sheet holds them now.
+  const auto regions = [this]() -> TSLevel* {
+    for (const auto& level : F.Sheet().Levels)
+      if (level->LevelEntity() && level->LevelEntity()->GetCode() == u"REGIONE"_s) return level.get();
+    return nullptr;
+  };
+  const auto counterSector = [&]() -> std::pair<TSColumn*, TSSliceSector*> {
+    const TSLevel* level = regions();
+    if (!level) return {};
+    for (const auto& group : F.Sheet().ItemsSection()->SliceGroups)
+      if (TSSliceSector* sector = group->Visible && group->RightSlice ? group->RightSlice->Sector(level->Id) : nullptr)
+        for (TSColumn* column : sector->Columns)
+          if (column->GetKind() == TSColumnKind::ckCounter) return {column, sector};
+    return {};
+  };
+  // The template hides the counters' slice: shown, as the slice menu's "Visualizza" shows it.
+  TSSlice* counters = nullptr;
+  for (const auto& group : F.Sheet().ItemsSection()->SliceGroups)
+    if (group->RightSlice && group->RightSlice->Kind == TSSliceKind::slkCounter) counters = group->RightSlice;
+  ASSERT_NE(counters, nullptr);
+  ASSERT_FALSE(counters->GetVisible());
+  F.Frame->ToggleBandObjectVisibility(counters);
+  ASSERT_TRUE(F.Frame->UpdateSheet(true));
+  F.Frame->UpdateView();
+
+  // Every header of the counters' sector hidden, as the column menu's "Intestazioni" >
+  // "Colonna" hides one.
+  const auto headerShown = [&]() -> TSColumn* {
+    const TSSliceSector* sector = counterSector().second;
+    for (TSColumn* column : sector ? sector->Columns : std::vector<TSColumn*>())
+      if (column->GetHeaderVisible()) return column;
+    return nullptr;
+  };
+  ASSERT_NE(counterSector().first, nullptr);
+  for (int hidden = 0; TSColumn* column = headerShown(); ++hidden) {
+    ASSERT_LT(hidden, 10);
+    F.Frame->ToggleBandObjectHeaderVisibility(column);
+    ASSERT_TRUE(F.Frame->UpdateSheet(true));
+  }
+  F.Frame->UpdateView();
+
+  const auto [counter, sector] = counterSector();
+  ASSERT_NE(counter, nullptr);
+  EXPECT_TRUE(sector->SectorFlags.Contains(TSSectorFlag::sfIndipendentColumnHeaders));
+  EXPECT_TRUE(regions()->LevelFlags.Contains(TSLevelFlag::lfIndipendentColumnHeaders));
 }
 
 // A menu stays open while timers run: a timer reopening the sheet frees every column the

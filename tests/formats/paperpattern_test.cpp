@@ -4,10 +4,15 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+
+#include <algorithm>
 
 #include "formats/mergetags.h"
 #include "formats/paperpattern.h"
@@ -101,6 +106,54 @@ QRect InkBox(const QImage& AImage) {
   return box;
 }
 
+// The page a prepared pattern draws, recorded for the device and played on a PDF of the
+// device's resolution, read back in pixels by poppler; a null image without pdftoppm.
+QImage RenderPatternPdf(const TSPaperPattern& APattern, const TSPrintoutDevice& ADevice,
+                        const TSMergeTagStringProvider& AProvider) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) return {};
+  const auto metafile = ADevice.CreateMetafile();
+  {
+    const auto canvas = ADevice.CreateMetafileCanvas(*metafile);
+    APattern.Draw(*canvas, AProvider);
+  }
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("pattern.pdf"));
+  const int ppi = ADevice.GetPixelsPerInchX();
+  {
+    QPdfWriter writer(path);
+    writer.setResolution(ppi);
+    writer.setPageSize(QPageSize(QSizeF(APattern.PrintArea.Right + 10, APattern.PrintArea.Bottom + 10) * 72.0 / ppi,
+                                 QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    QPainter painter(&writer);
+    metafile->Play(painter);
+  }
+  PdfToolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(ppi), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), path, folder.filePath(QStringLiteral("page"))});
+  return QImage(folder.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
+}
+
+// The bounding box of what is darker than a light grey (a rasteriser's faint edges aside).
+QRect DarkInkBox(const QImage& AImage) {
+  QRect box;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x)
+      if (qGray(AImage.pixel(x, y)) < 192) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// Pixels of a colour that is no grey: the text of a pattern in the default colour draws
+// only greys, whatever the smoothing of its edges.
+int ColouredPixels(const QImage& AImage) {
+  int count = 0;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x) {
+      const QColor c = AImage.pixelColor(x, y);
+      if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 24) ++count;
+    }
+  return count;
+}
+
 }  // namespace
 
 TEST(PatternDocuments, ARoundTripKeepsStructureFormatsImagesAndMergeTags) {
@@ -126,6 +179,40 @@ TEST(PatternDocuments, ARoundTripKeepsStructureFormatsImagesAndMergeTags) {
   // An empty image is an empty document.
   EXPECT_TRUE(ReadPatternDocument({}, read));
   EXPECT_TRUE(read.isEmpty());
+}
+
+// A pattern is read into a document that is already laid out, as an editor's or a
+// printout's is: laid down cell by cell, a large table would make the whole document be
+// laid out again after every cell, merge and block. It is laid out once, complete.
+TEST(PatternDocuments, ReadingLaysTheDocumentOutOnceWhenComplete) {
+  // How many times reading AImage makes the document's layout follow an edit.
+  const auto layoutsOf = [](const QByteArray& AImage, QTextDocument& ARead) {
+    ARead.setTextWidth(400);
+    ARead.documentLayout()->documentSize();
+    int layouts = 0;
+    const auto counter = QObject::connect(&ARead, &QTextDocument::contentsChange, [&layouts] { ++layouts; });
+    EXPECT_TRUE(ReadPatternDocument(AImage, ARead));
+    QObject::disconnect(counter);
+    return layouts;
+  };
+  TSPatternDocument line;
+  const int once = layoutsOf(PatternOf([](QTextCursor& ACursor) { ACursor.insertText("Tabella", TextFormat()); }), line);
+
+  TSPatternDocument source;
+  QTextCursor cursor(&source);
+  cursor.beginEditBlock();
+  cursor.insertText(QStringLiteral("Tabella"), TextFormat());
+  QTextTable* table = cursor.insertTable(12, 8);
+  for (int row = 0; row < 12; ++row)
+    for (int column = 0; column < 8; ++column)
+      table->cellAt(row, column).firstCursorPosition().insertText(QString::number(row * 8 + column), TextFormat());
+  table->mergeCells(2, 2, 2, 3);
+  cursor.endEditBlock();
+  const QByteArray image = WritePatternDocument(source);
+  TSPatternDocument read;
+  EXPECT_EQ(layoutsOf(image, read), once);
+  EXPECT_EQ(read.toPlainText(), source.toPlainText());
+  EXPECT_EQ(WritePatternDocument(read), image);
 }
 
 TEST(PatternDocuments, NothingIsLoadedFromOutsideTheDocument) {
@@ -370,6 +457,134 @@ TEST(PaperPatterns, MergeTagsPlacedInAPatternAreSavedLoadedAndDrawn) {
   // Later pages change only page numbers: a new title after preparation is not drawn.
   provider.TagString(TSMergeTagKind::mtkTitle) = "V";
   EXPECT_EQ(InkBox(RenderPattern(*stored, device, provider)), taggedInk);
+}
+
+// A page's header whose one line is the title field, "Vendite e budget", prepared for a
+// printer and drawn as the preview draws it (the printer's pixels scaled onto the screen's)
+// and on the printer's PDF: the field stands on the baseline of its text, its line is as
+// tall as the line of the same text, and the band of the header keeps the tail of the "g".
+TEST(PaperPatterns, ALineOfAFieldAloneIsAsTallAsItsTextAndKeepsItsDescenders) {
+  TSMergeTagStringProvider provider;
+  provider.TagString(TSMergeTagKind::mtkTitle) = QStringLiteral("Vendite e budget");
+  TestDevice printer(300);
+  printer.SetPrintArea(20, 3000, 20, 1500);
+  TSHeaderPattern field, text;
+  field.DataStream = PatternOf([](QTextCursor& ACursor) { InsertTag(ACursor, TSMergeTagKind::mtkTitle); });
+  text.DataStream =
+      PatternOf([](QTextCursor& ACursor) { ACursor.insertText(QStringLiteral("Vendite e budget"), TextFormat()); });
+  field.Prepare(printer, provider);
+  text.Prepare(printer, provider);
+  const QTextLine fieldLine = field.ReportHelper()->begin().layout()->lineAt(0);
+  const QTextLine textLine = text.ReportHelper()->begin().layout()->lineAt(0);
+  ASSERT_TRUE(fieldLine.isValid());
+  ASSERT_TRUE(textLine.isValid());
+  EXPECT_NEAR(fieldLine.ascent(), textLine.ascent(), 0.5);
+  EXPECT_NEAR(fieldLine.descent(), textLine.descent(), 0.5);
+  EXPECT_NEAR(fieldLine.height(), textLine.height(), 0.5);
+  EXPECT_EQ(field.PrintArea.Height, text.PrintArea.Height);
+
+  // The preview: the printer's page played on a screen of 96 pixels an inch.
+  const auto preview = [&](const TSPaperPattern& APattern) {
+    const auto metafile = printer.CreateMetafile();
+    {
+      const auto canvas = printer.CreateMetafileCanvas(*metafile);
+      APattern.Draw(*canvas, provider);
+    }
+    const double scale = 96.0 / 300;
+    QImage page = MakeMeasuringImage(96, 96).scaled(int((APattern.PrintArea.Right + 10) * scale),
+                                                     int((APattern.PrintArea.Bottom + 10) * scale));
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(scale, scale);
+    metafile->Play(painter);
+    return page;
+  };
+  const QRect fieldShown = DarkInkBox(preview(field)), textShown = DarkInkBox(preview(text));
+  ASSERT_FALSE(textShown.isEmpty());
+  EXPECT_NEAR(fieldShown.top(), textShown.top(), 1);
+  EXPECT_NEAR(fieldShown.bottom(), textShown.bottom(), 1) << "the preview cuts the descenders";
+
+  const QImage fieldPdf = RenderPatternPdf(field, printer, provider);
+  if (fieldPdf.isNull()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "pdftoppm is missing";
+    GTEST_SKIP() << "pdftoppm is not installed";
+  }
+  const QRect fieldPrinted = DarkInkBox(fieldPdf), textPrinted = DarkInkBox(RenderPatternPdf(text, printer, provider));
+  ASSERT_FALSE(textPrinted.isEmpty());
+  EXPECT_NEAR(fieldPrinted.top(), textPrinted.top(), 2);
+  EXPECT_NEAR(fieldPrinted.bottom(), textPrinted.bottom(), 2) << "the PDF cuts the descenders";
+}
+
+// Fields of a pattern made in an earlier editor carry the editor's mark (white on the
+// selection's blue) stored as their colours: they print like the text around them. A
+// pattern written now keeps the colours a field was given.
+TEST(PaperPatterns, FieldsStoredWithTheEditorsMarkPrintLikeTheirText) {
+  const QColor selection(48, 140, 198);
+  // The older form: a text and the title field, no record of fields in their own colours.
+  TSTagFile701 file;
+  file.AppendFileTag(13);
+  file.AddInteger(-1);
+  file.AddInteger(0);
+  file.AddInteger(0);
+  file.AppendFileTag(14);
+  file.AddString(u"Titolo: ");
+  file.AddInteger(0);
+  file.AppendFileTag(14);
+  file.AddString(QString(QChar::ObjectReplacementCharacter));
+  file.AddInteger(6);
+  file.AddInteger(QTextFormat::ObjectType);
+  file.AddInteger(2);  // an integer
+  file.AddInteger(MergeTagObjectType);
+  file.AddInteger(MergeTagTagProperty);
+  file.AddInteger(4);  // a string
+  file.AddString(u"mtkTitle");
+  file.AddInteger(MergeTagTextProperty);
+  file.AddInteger(4);
+  file.AddString(u"[&Titolo]");
+  file.AddInteger(QTextFormat::FontPointSize);
+  file.AddInteger(3);  // a double
+  file.AddDouble(10);
+  for (const auto& [id, colour] : {std::pair(int(QTextFormat::BackgroundBrush), selection),
+                                   std::pair(int(QTextFormat::ForegroundBrush), QColor(Qt::white))}) {
+    file.AddInteger(id);
+    file.AddInteger(7);  // a brush
+    file.AddInteger(Qt::SolidPattern);
+    file.AddInteger(qint32(colour.rgba()));
+  }
+  file.AppendFileTag(EndFileTag);
+
+  TestDevice device;
+  device.SetPrintArea(20, 3000, 20, 1200);
+  TSMergeTagStringProvider provider;
+  provider.TagString(TSMergeTagKind::mtkTitle) = QStringLiteral("Vendite");
+  TSHeaderPattern older;
+  older.DataStream = file.Image();
+  older.Prepare(device, provider);
+  ASSERT_EQ(TagTexts(*older.ReportHelper()), QStringList{"Vendite"});
+  const QImage page = RenderPattern(older, device, provider);
+  EXPECT_EQ(ColouredPixels(page), 0) << "the field prints on the selection's blue";
+  // The field's text is drawn, dark on the paper.
+  const QRect ink = DarkInkBox(page);
+  ASSERT_FALSE(ink.isEmpty());
+  TSHeaderPattern label;
+  label.DataStream = PatternOf([](QTextCursor& ACursor) { ACursor.insertText(QStringLiteral("Titolo: "), TextFormat()); });
+  label.Prepare(device, provider);
+  EXPECT_GT(ink.right(), DarkInkBox(RenderPattern(label, device, provider)).right() + 20);
+
+  // Written now, a field keeps the background it was given.
+  TSHeaderPattern coloured;
+  coloured.DataStream = PatternOf([](QTextCursor& ACursor) {
+    QTextCharFormat yellow = TextFormat();
+    yellow.setBackground(QColor(Qt::yellow));
+    ACursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                       MakeMergeTagFormat(yellow, MergeTagKindVisibleText(TSMergeTagKind::mtkTitle),
+                                          EnumName(TSMergeTagKind::mtkTitle)));
+  });
+  TSPatternDocument read;
+  ASSERT_TRUE(ReadPatternDocument(coloured.DataStream, read));
+  QTextCursor at(&read);
+  at.setPosition(1);
+  EXPECT_EQ(at.charFormat().background().color(), QColor(Qt::yellow));
 }
 
 // A pattern's text and the text of its merge tags, recorded as a page is and played on a

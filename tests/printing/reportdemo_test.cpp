@@ -534,6 +534,8 @@ TEST_F(ReportDemo, CoverBannerAndFirstPageLookAsTheirReferences) {
   // The banner: the levels, the measure and the period the request filters on.
   for (const QString& text : {u"Regione"_s, u"Provincia"_s, u"Cliente"_s, u"Importo"_s, u"01/01/2011"_s, u"31/12/2011"_s})
     EXPECT_TRUE(pages[1].contains(text, Qt::CaseInsensitive)) << text.toStdString() << " in " << pages[1].toStdString();
+  // The demo's sales cover 2011: the period lies within the data and is not marked unavailable.
+  EXPECT_FALSE(pages[1].contains(u"non disponibile"_s, Qt::CaseInsensitive)) << pages[1].toStdString();
   const char* const names[] = {"printing/demo-cover", "printing/demo-banner", "printing/demo-first-page"};
   for (int page = 1; page <= 3; ++page) {
     SCOPED_TRACE(page);

@@ -2,6 +2,7 @@
 // rich-text control and a ruler, the preview picture with its page edges and zoom steps,
 // and the pattern editor (caption, field buttons, script fields, the table-size picker,
 // font boxes, pattern files), with patterns read back through the pattern-document reader.
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -20,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "formats/mergetags.h"
 #include "formats/paperpattern.h"
 #include "formats/patterndocument.h"
 #include "formats/printerdevice.h"
@@ -370,6 +373,68 @@ TEST(PaperPatternEditorTest, FieldsAndTablesSurviveOkAndCancelRestores) {
   EXPECT_EQ(texts.mid(4), (QStringList{QStringLiteral("[&Data]"), QStringLiteral("[&Percorso file]"),
                                        QStringLiteral("[&Utente]")}));
   EXPECT_EQ(MergeTagItems(stored).value(3).Hint, QStringLiteral("=Utente"));
+}
+
+// A field put into a pattern with its button stands out in the editor, in the selection's
+// colour; the pattern stored keeps the field in the colours of its text, and its printed page
+// (the printout's device, whose pages the preview and the PDF replay) shows no colour.
+TEST(PaperPatternEditorTest, FieldsMarkedInTheEditorPrintLikeTheirText) {
+  TSHeaderPattern header;
+  const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+  int marked = 0;
+  RunEditor(header, nullptr, [&](TfrmPaperPatternEditor& AEditor) {
+    AEditor.rvPaperPattern->insertPlainText(QStringLiteral("Stampato il "));
+    AEditor.FieldButtons[std::size_t(Ord(TSMergeTagKind::mtkDate))]->trigger();
+    AEditor.rvPaperPattern->moveCursor(QTextCursor::Start);
+    const QImage shown = AEditor.rvPaperPattern->viewport()->grab().toImage();
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixelColor(x, y) == highlight) ++marked;
+    AEditor.pbOk->click();
+  });
+  EXPECT_GT(marked, 0) << "the editor shows the field unmarked";
+
+  TSPatternDocument stored;
+  ASSERT_TRUE(ReadPatternDocument(header.DataStream, stored));
+  const TSMergeTagItem field = MergeTagItems(stored).value(0);
+  ASSERT_EQ(field.Tag, QStringLiteral("mtkDate"));
+  QTextCursor at(&stored);
+  at.setPosition(field.Position + 1);
+  EXPECT_FALSE(at.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+  EXPECT_FALSE(at.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+
+  TSPrintoutDevice& device = GlobalVirtualDevice();
+  TSPrintAreaPrefs area;
+  PrepareAreaPrefs(area);
+  device.LinkPrintAreaPrefs(&area);
+  device.CalculatePrintArea();
+  TSMergeTagStringProvider provider;
+  header.Prepare(device, provider);
+  const auto unprepare = qScopeGuard([&header, &device] {
+    header.Unprepare();
+    device.LinkPrintAreaPrefs(nullptr);
+    device.CalculatePrintArea();
+  });
+  const auto metafile = device.CreateMetafile();
+  {
+    const auto canvas = device.CreateMetafileCanvas(*metafile);
+    header.Draw(*canvas, provider);
+  }
+  QImage page(header.PrintArea.Right + 10, header.PrintArea.Bottom + 10, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    metafile->Play(painter);
+  }
+  int coloured = 0, dark = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 24) ++coloured;
+      if (qGray(c.rgb()) < 128) ++dark;
+    }
+  EXPECT_EQ(coloured, 0) << "the field prints in the editor's mark";
+  EXPECT_GT(dark, 0) << "the header prints nothing";
 }
 
 TEST(PaperPatternEditorTest, PickedTableSizeIsInserted) {
