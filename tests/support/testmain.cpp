@@ -18,6 +18,13 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libcups.so\nleak:libfbclient.so\nleak:libtommath.so\n";
 }
 
+// The address sanitizer's watch of __tls_get_addr keeps its own list of the threads'
+// dynamic thread-local blocks, and the leak check at exit walks that list: with the print
+// server's client, the sound driver and the DBMS clients loaded, an entry can be stale by
+// then, and the leak checker's tracer dies reading it, failing a test that passed. The
+// leak check goes on without that list; the blocks' owners free them with their modules.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char* argv[]) {
   testing::InitGoogleTest(&argc, argv);
   QTemporaryDir root;
