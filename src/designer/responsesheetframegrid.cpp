@@ -75,7 +75,10 @@ void TSResponseSheetFrame::FrameResize() {
   const TSResponseSheet* sheet = ResponseSheet();
   const TSResponseFrame* owner = OwnerResponseFrame();
   const bool current = !owner || owner->CurrentResponseSheet() == sheet;
-  if (FrameActiveControl && sheet && current && GridLevelCount() > 0) UpdateView();
+  // A shown sheet follows its new size also before the user entered it: a reopened query's
+  // first view page gets its size from the window system after it was laid out, and the
+  // focus only after that.
+  if ((FrameActiveControl || isVisible()) && sheet && current && GridLevelCount() > 0) UpdateView();
 }
 
 void TSResponseSheetFrame::SortLevel(TSLevel* ALevel) {

@@ -3,6 +3,8 @@
 // between the levels' rows and the measures, for the first document and for the ones that
 // follow, before the view page was ever shown.
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -35,6 +37,7 @@
 #include "query/query.h"
 #include "query/request.h"
 #include "query/scenery.h"
+#include "support/xvfb.h"
 #include "repository/library.h"
 #include "foundation/datetime.h"
 #include "shell/ddehandler.h"
@@ -280,10 +283,10 @@ TEST_F(DesignPageLayout, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
   Main.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_NO_FATAL_FAILURE(StartMain());
-  // The window shows at its first size, and the window system makes it as large as before
-  // once the document is open.
-  Main->resize(1000, 700);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  // The window as large as before, shown before the login; on the window system the document
+  // opens before the window is active.
+  Main->resize(1400, 950);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
   Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
   DDEHandler().Execute(QStringLiteral("[open(\"%1\")]").arg(path));
   ASSERT_TRUE(QTest::qWaitFor([] { return DDEHandler().IsEmpty(); }));
@@ -291,8 +294,6 @@ TEST_F(DesignPageLayout, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
       << Ui.DialogTexts().join(u'\n').toStdString();
   auto* reopened = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
   ASSERT_NE(reopened, nullptr) << Ui.DialogTexts().join(u'\n').toStdString();
-  QCoreApplication::processEvents();
-  Main->resize(1400, 950);
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   ASSERT_EQ(reopened->QueryFrame->PageMode(), TSPageMode::pmDesign);
@@ -324,6 +325,30 @@ TEST_F(DesignPageLayout, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
   EXPECT_EQ(shown.Canvas, refreshed.Canvas)
       << ChartPlaceText(shown.Canvas) << " and " << ChartPlaceText(refreshed.Canvas);
   reopened->CustomFormFile()->SetModified(false);
+}
+
+// On a window system the reopened query's view page gets its size after it was laid out, and
+// the focus after that, where the headless platform gives both at once: the steps above run
+// again in a test program of their own on a private X server.
+TEST(DesignPageLayoutOnX, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
+  if (QGuiApplication::platformName() == u"xcb"_s) GTEST_SKIP() << "on the window system already";
+  TSXvfb xvfb(false);
+  if (!xvfb.Missing.isEmpty()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << xvfb.Missing.toStdString();
+    GTEST_SKIP() << xvfb.Missing.toStdString();
+  }
+  QProcess run;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(u"DISPLAY"_s, xvfb.Display);
+  environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+  run.setProcessEnvironment(environment);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(QCoreApplication::applicationFilePath(),
+            {u"--gtest_filter=DesignPageLayout.AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut"_s});
+  ASSERT_TRUE(run.waitForFinished(600000));
+  const std::string output = run.readAll().toStdString();
+  EXPECT_EQ(run.exitCode(), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
 
 }  // namespace

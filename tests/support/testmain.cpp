@@ -13,9 +13,9 @@
 // that Qt's printer support makes for each queue it marks options on (libcups is built
 // without frame pointers, so the stacks end in it and the library names the leak), and
 // the Firebird client keeps allocations of its authentication library until the process
-// ends.
+// ends, and on the X platform the session bus's client keeps its connection's buffers.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libcups.so\nleak:libfbclient.so\nleak:libtommath.so\n";
+  return "leak:libcups.so\nleak:libfbclient.so\nleak:libtommath.so\nleak:libdbus-1.so\n";
 }
 
 // The address sanitizer's watch of __tls_get_addr keeps its own list of the threads'
