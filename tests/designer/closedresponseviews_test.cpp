@@ -60,6 +60,7 @@
 #include "shell/pellam.h"
 #include "shell/taskform.h"
 #include "support/gridreader.h"
+#include "shownamounts.h"
 #include "support/italiannumber.h"
 #include "support/requestdesigner.h"
 #include "support/scriptedshell.h"
@@ -235,17 +236,7 @@ class TSClosedViewsMain : public testing::Test {
   }
   TSResponse& Response() const { return *Window->QueryFrame->Query()->Response; }
   // The amounts the grid shows in the rows of the regions, sorted.
-  QStringList ShownRegionAmounts() const {
-    QStringList amounts;
-    TSResponseSheetFrame* frame = SheetFrame();
-    TSResponseSheet* sheet = frame ? frame->ResponseSheet() : nullptr;
-    if (!sheet || !sheet->Opened() || sheet->Levels.size() < 2) return amounts;
-    const TSGridReader reader(*frame->grGrid, *sheet);
-    for (const TSGridShownRow& row : reader.LevelRows(sheet->Levels[1].get()))
-      amounts << row.Texts([](const TSColumn& AColumn) { return AColumn.GetKind() == TSColumnKind::ckQuantity; });
-    amounts.sort();
-    return amounts;
-  }
+  QStringList ShownRegionAmounts() const { return test::ShownRegionAmounts(SheetFrame()); }
   // The main window made smaller or larger by the window system, and the events that
   // follow delivered: the document window, its page and its sheet frame follow.
   void ResizeMainWindow() {

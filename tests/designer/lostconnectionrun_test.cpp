@@ -40,6 +40,7 @@
 #include "repository/repository.h"
 #include "shell/pellam.h"
 #include "support/gridreader.h"
+#include "shownamounts.h"
 #include "support/italiannumber.h"
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
@@ -148,15 +149,8 @@ class LostConnectionRun : public testing::TestWithParam<int> {
   }
   // The amounts the grid shows in the rows of the regions, sorted.
   QStringList ShownRegionAmounts() const {
-    QStringList amounts;
-    auto* frame = dynamic_cast<TSResponseSheetFrame*>(Window->QueryFrame->ResponseFrame->CurrentResponseSheetFrame());
-    TSResponseSheet* sheet = frame ? frame->ResponseSheet() : nullptr;
-    if (!sheet || !sheet->Opened() || sheet->Levels.size() < 2) return amounts;
-    const TSGridReader reader(*frame->grGrid, *sheet);
-    for (const TSGridShownRow& row : reader.LevelRows(sheet->Levels[1].get()))
-      amounts << row.Texts([](const TSColumn& AColumn) { return AColumn.GetKind() == TSColumnKind::ckQuantity; });
-    amounts.sort();
-    return amounts;
+    return test::ShownRegionAmounts(
+        dynamic_cast<TSResponseSheetFrame*>(Window->QueryFrame->ResponseFrame->CurrentResponseSheetFrame()));
   }
   // The key that runs the query again where the window is: F5 on the view page, F12
   // (Esegui) on the design page a failed run goes back to; pressed as the window system
