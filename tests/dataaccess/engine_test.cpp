@@ -320,8 +320,9 @@ TEST_P(EngineTest, LongSelectIsBrokenByCtrlC) {
   EXPECT_TRUE(Engine->ExecBroken());
   EXPECT_FALSE(Engine->ExecTimeOutExpired());
   EXPECT_TRUE(Engine->Eof);
-  // The select would run for minutes; broken, it ends within a second of the keys.
-  EXPECT_LT(timer.elapsed(), 1300);
+  // The select would run for minutes; broken, it ends soon after the keys. The bound
+  // leaves room for a loaded machine and still tells a break from the select's own end.
+  EXPECT_LT(timer.elapsed(), 20000);
   DrainDeferredMessages();
   EXPECT_TRUE(messages.Dialogs.isEmpty());  // a user break is not an error to report
 

@@ -341,6 +341,9 @@ TEST(DesignPageLayoutOnX, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(u"DISPLAY"_s, xvfb.Display);
   environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+  // Under a CTest shard the child would shard its one-test filter too and could run nothing.
+  for (const QString& shard : {u"GTEST_TOTAL_SHARDS"_s, u"GTEST_SHARD_INDEX"_s, u"GTEST_SHARD_STATUS_FILE"_s})
+    environment.remove(shard);
   run.setProcessEnvironment(environment);
   run.setProcessChannelMode(QProcess::MergedChannels);
   run.start(QCoreApplication::applicationFilePath(),

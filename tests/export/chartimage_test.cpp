@@ -30,7 +30,8 @@ namespace {
 QString ChartImageRun(const QString& AProgram, const QStringList& AArguments, int* AExitCode = nullptr) {
   QProcess process;
   process.start(AProgram, AArguments);
-  process.waitForFinished(60000);
+  // The office suite's first start on a busy two-core machine can take over a minute.
+  process.waitForFinished(180000);
   if (AExitCode) *AExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
 }
