@@ -44,7 +44,11 @@ class TSParameterText {
     qreal y = 0;
     for (QTextLine line = FLayout.createLine(); line.isValid(); line = FLayout.createLine()) {
       line.setLeadingIncluded(true);
-      if (AWidth > 0) line.setLineWidth(AWidth);
+      // A line is laid out only once it has a width: unwrapped, the whole text is one line.
+      if (AWidth > 0)
+        line.setLineWidth(AWidth);
+      else
+        line.setNumColumns(std::numeric_limits<int>::max());
       line.setPosition(QPointF(0, y));
       y += line.height();
       FWidth = qMax(FWidth, line.naturalTextWidth());

@@ -2,9 +2,13 @@
 // onto further banner pages, and a cell taller than a page continued between its lines,
 // read back from a PDF with pdftotext.
 #include <QPdfWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -49,34 +53,56 @@ class ParameterPage : public testing::Test {
     Request.AddFilter(nullptr, filter);
     return *filter;
   }
-  // The text of every banner page, through a PDF at the device's resolution.
+  // The banner pages drawn into a PDF at the device's resolution, in Folder.
+  QString BannerPdf() {
+    const QString path = Folder.filePath(QStringLiteral("banner.pdf"));
+    QPdfWriter writer(path);
+    writer.setResolution(Device.GetPixelsPerInchX());
+    const double points = 72.0 / Device.GetPixelsPerInchX();
+    writer.setPageSize(
+        QPageSize(QSizeF(Printout.PrintArea.Width * points, Printout.PrintArea.Height * points), QPageSize::Point));
+    writer.setPageMargins(QMarginsF());
+    QPainter painter(&writer);
+    for (std::size_t i = 0; i < Printout.BannerMetafiles.size(); ++i) {
+      if (i > 0) writer.newPage();
+      Printout.BannerMetafiles[i]->Play(painter);
+    }
+    return path;
+  }
+  static QString PdfToText(const QStringList& AArguments) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), AArguments);
+    EXPECT_TRUE(text.waitForFinished(30000));
+    return QString::fromUtf8(text.readAllStandardOutput());
+  }
+  // The text of every banner page.
   QStringList BannerTexts() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("banner.pdf"));
-    {
-      QPdfWriter writer(path);
-      writer.setResolution(Device.GetPixelsPerInchX());
-      const double points = 72.0 / Device.GetPixelsPerInchX();
-      writer.setPageSize(QPageSize(QSizeF(Printout.PrintArea.Width * points, Printout.PrintArea.Height * points),
-                                   QPageSize::Point));
-      writer.setPageMargins(QMarginsF());
-      QPainter painter(&writer);
-      for (std::size_t i = 0; i < Printout.BannerMetafiles.size(); ++i) {
-        if (i > 0) writer.newPage();
-        Printout.BannerMetafiles[i]->Play(painter);
-      }
-    }
+    const QString path = BannerPdf();
     QStringList pages;
-    for (std::size_t i = 1; i <= Printout.BannerMetafiles.size(); ++i) {
-      QProcess text;
-      text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"),
-                                               QString::number(i), path, QStringLiteral("-")});
-      EXPECT_TRUE(text.waitForFinished(30000));
-      pages << QString::fromUtf8(text.readAllStandardOutput()).simplified();
-    }
+    for (std::size_t i = 1; i <= Printout.BannerMetafiles.size(); ++i)
+      pages << PdfToText({QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"), QString::number(i), path,
+                          QStringLiteral("-")})
+                   .simplified();
     return pages;
   }
+  struct TSWordBox {
+    QString Text;
+    double Left, Top, Right;
+  };
+  // The words of the first banner page with their boxes, in points.
+  QList<TSWordBox> FirstPageWords() {
+    const QString html = PdfToText({QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                    QStringLiteral("-l"), QStringLiteral("1"), BannerPdf(), QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral(R"x(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)x"));
+    QList<TSWordBox> words;
+    for (const QRegularExpressionMatch& match : word.globalMatch(html))
+      words.append({match.captured(4), match.captured(1).toDouble(), match.captured(2).toDouble(),
+                    match.captured(3).toDouble()});
+    return words;
+  }
 
+  QTemporaryDir Folder;
   TestDevice Device{96};
   TestReport Report;
   TSParameterPagePrintout Printout{&Report, nullptr};
@@ -96,6 +122,29 @@ TEST_F(ParameterPage, OneValuesLineWithoutSecondaryQuantitiesAndNoFilters) {
 
 // A request without sceneries (a damaged file) prints its general lines and no scenery
 // section.
+// The value column starts right of the widest caption, so that no value's cell covers the
+// end of its caption.
+TEST_F(ParameterPage, EveryCaptionEndsBeforeTheValueBesideIt) {
+  Printout.DrawParameterPage(&Request);
+  const QList<TSWordBox> words = FirstPageWords();
+  int besides = 0;
+  for (const char* caption : {"aggiornamento", "creazione", "Livelli", "Valori", "Intervallo", "Filtri"}) {
+    SCOPED_TRACE(caption);
+    const auto own = std::find_if(words.begin(), words.end(),
+                                  [&](const TSWordBox& AWord) { return AWord.Text == QLatin1String(caption); });
+    ASSERT_NE(own, words.end());
+    // The first word right of the caption's start on its line, if the line has a value.
+    const TSWordBox* value = nullptr;
+    for (const TSWordBox& word : words)
+      if (std::abs(word.Top - own->Top) < 1 && word.Left > own->Left && (!value || word.Left < value->Left))
+        value = &word;
+    if (!value) continue;
+    ++besides;
+    EXPECT_LE(own->Right, value->Left) << value->Text.toStdString();
+  }
+  EXPECT_GE(besides, 2);  // "Intervallo" and "Filtri" always have a value beside them
+}
+
 TEST_F(ParameterPage, ARequestWithoutSceneriesPrintsTheGeneralLinesOnly) {
   for (auto& scenery : Request.Sceneries) scenery.reset();
   Printout.DrawParameterPage(&Request);
