@@ -1,7 +1,9 @@
-// A private X server for the tests that need a real display: Xvfb on a display number it
-// picks itself, stopped with the object. xdotool presses and releases keys on it.
+// A private X server for the tests that need a real display: Xvfb on a free display number,
+// stopped with the object. xdotool presses and releases keys on it.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -20,16 +22,31 @@ class TSXvfb {
         return;
       }
     }
-    // Xvfb writes the display number it took to the descriptor -displayfd names.
-    FServer.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"), QStringLiteral("exec Xvfb -displayfd 1 -nolisten tcp -screen 0 640x480x24")});
-    while (FServer.state() != QProcess::NotRunning && !FServer.canReadLine()) FServer.waitForReadyRead(10000);
-    const QString number = QString::fromLatin1(FServer.readLine()).trimmed();
-    if (number.isEmpty()) {
-      Missing = QStringLiteral("Xvfb did not start");
-      return;
+    // Tests run side by side, each with a server of its own. Each process tries display
+    // numbers from a start of its own: servers that all search from the lowest free number
+    // race for it, and one's exit can take the socket another just made.
+    const int start = 100 + int(QCoreApplication::applicationPid() % 400) * 8;
+    for (int number = start; number < start + 8 && Display.isEmpty(); ++number) {
+      // Xvfb writes the display number to the descriptor -displayfd names once it serves;
+      // what it says of faults shows in the test's output.
+      FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      FServer.start(QStringLiteral("Xvfb"), {u':' + QString::number(number), QStringLiteral("-displayfd"),
+                                             QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                             QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("640x480x24")});
+      const QDeadlineTimer deadline(60000);
+      while (FServer.state() != QProcess::NotRunning && !FServer.canReadLine() && !deadline.hasExpired())
+        FServer.waitForReadyRead(1000);
+      const QString taken = QString::fromLatin1(FServer.readLine()).trimmed();
+      if (!taken.isEmpty()) {
+        Display = u':' + taken;
+        break;
+      }
+      // That number is in use (the server has ended), or the server hangs.
+      FServer.kill();
+      FServer.waitForFinished(5000);
     }
-    Display = u':' + number;
+    if (Display.isEmpty()) Missing = QStringLiteral("Xvfb did not start");
   }
   ~TSXvfb() {
     if (FServer.state() == QProcess::NotRunning) return;
