@@ -44,6 +44,10 @@ QRect TSTeeChart::PieCell(const TSDrawSeries& ASeries) const {
   return ASeries.Tag && !ASeries.Tag->ChartRect.isEmpty() ? ASeries.Tag->ChartRect : FChartRect;
 }
 
+QRect TSTeeChart::PieMarksRoom(const TSDrawSeries& ASeries) const {
+  return ASeries.Tag && !ASeries.Tag->MarksRect.isEmpty() ? ASeries.Tag->MarksRect : PieCell(ASeries);
+}
+
 QSize TSTeeChart::MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontMetricsF& AMetrics) const {
   const TSDrawMarks& marks = ASeries.Marks;
   const QString text = ASeries.MarkText(AIndex, FormatSettings);
@@ -82,15 +86,17 @@ void TSTeeChart::LayoutPie(TSDrawSeries& ASeries) {
     angle += sweep;
   }
 
-  // Smaller, so that every mark fits in the cell beside its slice; yet the pie keeps at least
+  // Smaller, so that every mark fits in its room beside its slice; yet the pie keeps at least
   // half of the cell's smaller side, however long the marks.
   if (ASeries.Marks.Visible) {
     const QFontMetricsF metrics(ASeries.Marks.Font.ToQFont());
     const double cx = cell.left() + cell.width() / 2.0, cy = cell.top() + cellHeight / 2.0;
     const double arrow = ASeries.Marks.Callout.Length + ASeries.Marks.Callout.Distance;
     const int shadow = ASeries.Marks.Shadow.Size;
-    const double left = cell.left(), right = cell.left() + cell.width();
-    const double top = cell.top(), bottom = cell.top() + cell.height();
+    // The marks may use the margins around the pie's cell.
+    const QRect room = PieMarksRoom(ASeries);
+    const double left = room.left(), right = room.left() + room.width();
+    const double top = room.top(), bottom = room.top() + room.height();
     double radius = w / 2.0;
     for (int i = 0; i < ASeries.Count(); ++i) {
       if (ASeries.IsNull(i)) continue;
@@ -136,7 +142,7 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
     return t >= 1 ? 0.0 : (rx + arrow) * std::sqrt(1 - t * t);
   };
   // Thinned out a pixel higher than drawn: within the cell either way.
-  const QRect room = PieCell(ASeries).adjusted(0, 1, 0, 0);
+  const QRect room = PieMarksRoom(ASeries).adjusted(0, 1, 0, 0);
   // The pie's series legend is no place for a mark either.
   TSRectIndex placed;
   if (ASeries.Tag && ASeries.Tag->AnnotationTool.Active) placed.Add(ASeries.Tag->LegendRect);
@@ -182,6 +188,25 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
     if (!found && std::abs(cs) < SlidingMarkCosine) {
       const double left = std::clamp(ideal.left(), double(room.left()), double(room.right() + 1 - box.width()));
       for (int k = 0; !found && k <= SlidingMarkSteps; ++k) tryAt(left, ideal.top() + outward * step * k);
+    }
+    // Else flush against each mark in its way, outward first, while the room lasts: the
+    // half-line steps may step over the one row where it fits.
+    for (const double direction : {outward, -outward}) {
+      double top = std::clamp(ideal.top(), double(room.top()), double(room.bottom() + 1 - box.height()));
+      for (int k = 0; !found && k <= 4 * SlidingMarkSteps; ++k) {
+        if (top < room.top() || top + box.height() > room.bottom() + 1) break;
+        const double gap = clearance(top, top + box.height());
+        double left = cs >= 0 ? c.x() + gap : c.x() - gap - box.width();
+        // Clear of the pie above or below it, it slides sideways into the room.
+        if (gap == 0) left = std::clamp(left, double(room.left()), double(room.right() + 1 - box.width()));
+        const QRect rect = pixels(left, top);
+        if (const QRect* other = placed.Intersecting(rect))
+          top = direction > 0 ? other->bottom() + 1 : other->top() - box.height();
+        else if (room.contains(rect))
+          found = rect;
+        else
+          top += direction * step;
+      }
     }
     if (!found) continue;
     placed.Add(*found);

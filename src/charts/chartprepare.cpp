@@ -641,7 +641,7 @@ void TSChart::PrepareTeeChartPies(TSChartPrepareRun& ARun) {
     if (!helper) continue;
     const int row = i / columns;
     if (row < chart.PiesPageTopRowIndex || row >= chart.PiesPageTopRowIndex + chart.PiesPageRowCount) {
-      helper->ChartRect = QRect();
+      helper->ChartRect = helper->MarksRect = QRect();
       helper->Hidden = true;
       helper->AnnotationTool.Active = false;
       continue;
@@ -678,6 +678,7 @@ void TSChart::PrepareTeeChartPies(TSChartPrepareRun& ARun) {
       const TSMargins& m = helper->SeriesOption->SeriesStyle.Margins;
       margins += QMargins(m.Left, m.Top, m.Right, m.Bottom);
     }
+    helper->MarksRect = cell;
     helper->ChartRect = cell.marginsRemoved(LimitPieMargins(margins, cell.size()));
     helper->Hidden = false;
   }

@@ -17,23 +17,23 @@ void TSRectIndex::ForEachCell(const QRect& ARect, F&& AFunction) const {
     for (int x = x0; x <= x1; ++x) AFunction(Key(x, y));
 }
 
-bool TSRectIndex::Intersects(const QRect& ARect) const {
-  if (ARect.isEmpty() || FRects.empty()) return false;
+const QRect* TSRectIndex::Intersecting(const QRect& ARect) const {
+  if (ARect.isEmpty() || FRects.empty()) return nullptr;
   for (int i : FLarge)
-    if (FRects[i].intersects(ARect)) return true;
-  bool hit = false;
+    if (FRects[i].intersects(ARect)) return &FRects[i];
+  const QRect* hit = nullptr;
   ForEachCell(ARect, [&](long long AKey) {
     if (hit) return;
     if (AKey == -1LL) {
       for (const QRect& r : FRects)
-        if (r.intersects(ARect)) hit = true;
+        if (!hit && r.intersects(ARect)) hit = &r;
       return;
     }
     const auto found = FCells.find(AKey);
     if (found == FCells.end()) return;
     for (int i : found->second)
       if (FRects[i].intersects(ARect)) {
-        hit = true;
+        hit = &FRects[i];
         return;
       }
   });

@@ -12,7 +12,9 @@ class TSRectIndex {
  public:
   explicit TSRectIndex(int ACellSize = 64) : FCellSize(ACellSize) {}
   // True when ARect overlaps a placed rectangle in a non-empty area.
-  bool Intersects(const QRect& ARect) const;
+  bool Intersects(const QRect& ARect) const { return Intersecting(ARect) != nullptr; }
+  // A placed rectangle that ARect overlaps in a non-empty area; null when none.
+  const QRect* Intersecting(const QRect& ARect) const;
   void Add(const QRect& ARect);
   // The union of every placed rectangle.
   QRect Bounds() const { return FBounds; }

@@ -20,6 +20,9 @@ class TSChartSeriesHelper {
   int ColorIndex = 0;
   bool Hidden = false;  // the pie is not on the shown page
   QRect LegendRect;
+  // Where the pie's marks may stand: its whole cell, the margins the pie leaves them
+  // included, less the band of a series legend that does not fit beside the pie.
+  QRect MarksRect;
   TSSeriesOption* SeriesOption = nullptr;  // not owned
   TSBits VisibleMarks;
   int YCenter = 0;

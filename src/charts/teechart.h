@@ -257,6 +257,8 @@ class TSTeeChart {
   void PlaceMarksOf(TSDrawSeries& ASeries);
   // A pie's cell: its helper's chart rectangle, else the pies' rectangle.
   QRect PieCell(const TSDrawSeries& ASeries) const;
+  // Where a pie's marks may stand: its helper's marks rectangle, else the pie's cell.
+  QRect PieMarksRoom(const TSDrawSeries& ASeries) const;
   // A pie's circle and slices in its cell, with room for its marks.
   void LayoutPie(TSDrawSeries& ASeries);
   void PlacePieMarks(TSDrawSeries& ASeries);
