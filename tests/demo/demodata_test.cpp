@@ -27,6 +27,13 @@ TSWrittenDemo& SQLiteDemo() {
   return demo;
 }
 
+std::unique_ptr<TSDatabaseEngine> OpenWrittenDemo(const TSWrittenDemo& ADemo, TSDatabase& ADatabase) {
+  ADatabase.DBMSKind = TSDBMSKind::dbSQLite;
+  ADatabase.DBMSDriver = TSDBMSDriver::ddNative;
+  ADatabase.DatabaseName = DemoDatabasePath(ADemo.Folder.path());
+  return EngineTargets().first().Make(&ADatabase);
+}
+
 }  // namespace
 
 TEST(DemoData, EmbeddedDatabaseHoldsWhatTheGeneratorMeant) {
@@ -39,12 +46,41 @@ TEST(DemoData, EmbeddedDatabaseHoldsWhatTheGeneratorMeant) {
   EXPECT_LT(demo.Totals.SalesAmountCents.value(2010), demo.Totals.SalesAmountCents.value(2011));
 
   TSDatabase database;
-  database.DBMSKind = TSDBMSKind::dbSQLite;
-  database.DBMSDriver = TSDBMSDriver::ddNative;
-  database.DatabaseName = DemoDatabasePath(demo.Folder.path());
-  const auto engine = EngineTargets().first().Make(&database);
+  const auto engine = OpenWrittenDemo(demo, database);
   ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
   CheckDemoData(*engine, demo.Totals);
+}
+
+// The rows are the same whichever compiler built the writer: the stamped server copies, the
+// printed references and the figures the tests expect were all written by one build.
+TEST(DemoData, TheFirstCustomersAreThoseTheDemoWasWrittenWith) {
+  TSWrittenDemo& demo = SQLiteDemo();
+  ASSERT_TRUE(demo.Written) << demo.Error.toStdString();
+  TSDatabase database;
+  const auto engine = OpenWrittenDemo(demo, database);
+  ASSERT_TRUE(engine->Open()) << engine->ErrorMessage.toStdString();
+  ASSERT_TRUE(engine->ExecSelect(
+      QuoteDemoNames(u"SELECT COD_CLIENTE, RAGIONE_SOCIALE, TELEFONO FROM CLIENTI "
+                     u"WHERE COD_CLIENTE BETWEEN 'C0001' AND 'C0003' OR COD_CLIENTE = 'C0010'"_s),
+      false))
+      << engine->ErrorMessage.toStdString();
+  QStringList rows;
+  for (; !engine->Eof; engine->NextRecord()) {
+    QStringList fields;
+    for (int i = 0; i < 3; ++i) {
+      bool isNull = false;
+      const QString text = engine->GetString(i, isNull);
+      fields << (isNull ? u"NULL"_s : text);
+    }
+    rows << fields.join(u'|');
+  }
+  engine->CloseSelect();
+  rows.sort();
+  EXPECT_EQ(rows.join(u'\n').toStdString(),
+            "C0001|Bottega Lombardi S.r.l.|096 9819016\n"
+            "C0002|Ristorante Ricci|032 2926361\n"
+            "C0003|Superstore Martini|093 2683115\n"
+            "C0010|Market Costa S.p.A.|NULL");
 }
 
 TEST(DemoData, AFailedWriteLeavesNoDatabase) {

@@ -340,14 +340,21 @@ class TSDemoWriter {
         if (QString::fromUtf16(demo::AgentContent[a].Area) == QString::fromUtf16(region.Area)) areaAgents << a;
       customer.Agent = areaAgents[FRandom.Below(int(areaAgents.size()))];
       const auto& kinds = demo::CustomerKinds[customer.Channel];
-      const QString name = QString::fromUtf16(kinds[FRandom.Below(int(kinds.size()))]) + u' ' +
-                           QString::fromUtf16(demo::CustomerNames[FRandom.Below(int(demo::CustomerNames.size()))]) +
-                           QString::fromUtf16(demo::CustomerForms[FRandom.Below(int(demo::CustomerForms.size()))]);
+      // One draw a statement: the operands of + have no fixed order of evaluation, so draws
+      // inside one sum would give each compiler other names. The order is the one the demo's
+      // rows were first written in, last part first.
+      const int form = FRandom.Below(int(demo::CustomerForms.size()));
+      const int surname = FRandom.Below(int(demo::CustomerNames.size()));
+      const int kind = FRandom.Below(int(kinds.size()));
+      const QString name = QString::fromUtf16(kinds[kind]) + u' ' + QString::fromUtf16(demo::CustomerNames[surname]) +
+                           QString::fromUtf16(demo::CustomerForms[form]);
       // Some customers left no telephone number, so that null labels have something to show.
-      const QString phone = FRandom.Below(10) == 0
-                                ? u"NULL"_s
-                                : Text(u"0"_s + QString::number(FRandom.Between(10, 99)) + u' ' +
-                                       QString::number(FRandom.Between(100000, 9999999)));
+      QString phone = u"NULL"_s;
+      if (FRandom.Below(10) != 0) {
+        const int number = FRandom.Between(100000, 9999999);
+        const int prefix = FRandom.Between(10, 99);
+        phone = Text(u"0"_s + QString::number(prefix) + u' ' + QString::number(number));
+      }
       if (!customers.Add({Text(customer.Code), Text(name), Text(province.Code),
                           Text(demo::AgentContent[customer.Agent].Code),
                           Text(demo::ChannelContent[customer.Channel].Code), phone}))
