@@ -8,7 +8,7 @@
 class QCheckBox;
 class QRadioButton;
 class TSColumnOption;
-class TSVirtualNode;
+struct TSVirtualNode;
 class TSVirtualTree;
 
 class TfrmBlankLevelEntities : public TfrmSheetObjectForm {

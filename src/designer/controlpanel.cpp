@@ -276,7 +276,7 @@ void TfrmControlPanel::CreateTrees() {
       {vtvLevels, pmLevelsNode}, {vtvColumns, pmColumnsNode}, {vtvSerieses, pmSeriesesNode}};
   for (const auto& [tree, menu] : menus) {
     connect(tree, &QWidget::customContextMenuRequested, this,
-            [tree, menu](const QPoint& APoint) { menu->popup(tree->viewport()->mapToGlobal(APoint)); });
+            [tree = tree, menu = menu](const QPoint& APoint) { menu->popup(tree->viewport()->mapToGlobal(APoint)); });
   }
   // Expansion is kept in the options, so that a rebuilt tree opens as it was.
   for (TSVirtualTree* tree : {vtvLevels, vtvColumns, vtvSerieses}) {

@@ -10,7 +10,7 @@
 class QPushButton;
 class TSClipboardFile;
 class TSCustomValue;
-class TSVirtualNode;
+struct TSVirtualNode;
 class TSVirtualTree;
 
 // The copies of calculated fields, one image each, kept until the next copy; a paste reads

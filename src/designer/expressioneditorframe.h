@@ -25,7 +25,7 @@ class TSLevelEntity;
 class TSResponseSheet;
 class TSSheetValueVariable;
 class TSSlice;
-class TSVirtualNode;
+struct TSVirtualNode;
 class TSVirtualTree;
 
 // Only edmCustomValue is ever linked; the measure mode has no caller.

@@ -12,7 +12,7 @@
 class QMenu;
 class QAction;
 class TSSQLEditorFrame;
-class TSVirtualNode;
+struct TSVirtualNode;
 class TSVirtualTree;
 
 // Adds the kind to TracedDataEngineKinds when absent, removes it when present.

@@ -17,7 +17,7 @@ class TSChartFormat;
 class TSDragObjectEx;
 class TSMoveDragObject;
 class TSSpinEdit;
-class TSVirtualNode;
+struct TSVirtualNode;
 class TSVirtualTree;
 enum class TSDropMode : int;
 

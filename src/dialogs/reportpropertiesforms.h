@@ -30,7 +30,7 @@ class TSSheetPrintoutLook;
 class TSSheetPrintoutLookFrame;
 class TSSheetReport;
 class TSVirtualTree;
-class TSVirtualNode;
+struct TSVirtualNode;
 
 using TSLayersFlags = std::array<TSBits, EnumCount<TSLayerSheetPrintoutFormatOption>()>;
 

@@ -13,7 +13,7 @@ class QGroupBox;
 class TSSheetStyle;
 class TSSheetStyleFrame;
 class TSSpinEdit;
-class TSVirtualNode;
+struct TSVirtualNode;
 class TSVirtualTree;
 
 class TfrmSheetStylePreview : public TfrmGridStylePreview {

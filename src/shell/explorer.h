@@ -27,7 +27,7 @@ class TSInspector;
 class TSInspectorMemoRow;
 class TSInspectorRow;
 class TSLayoutItem;
-class TSVirtualNode;
+struct TSVirtualNode;
 class TSVirtualTree;
 class TfrmPellam;
 

@@ -66,7 +66,7 @@ class TfrmPaperPatternEditor : public TfrmWorkForm {
   TSTableSizeFrame* TableSizeFrame() const { return FTableSizeFrame; }
 
   // The font combos show the font of the caret's text.
-  void UpdateBar();
+  void UpdateBar() override;
   void FieldButtonClick(TSMergeTagKind AKind);
   // The position of the selected script field, or -1.
   int GetSelectedScriptItem() const;

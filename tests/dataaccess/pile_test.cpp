@@ -300,7 +300,7 @@ TEST(PileTest, KeysInAndOutOfArrivalOrderAggregateAlike) {
       // Each input its own bit: a sum tells which inputs a key took.
       const double value = double(1 << i);
       pile.SaveDouble(value, record);
-      auto it = std::find_if(expected.begin(), expected.end(), [&](const TSExpected& e) {
+      auto it = std::find_if(expected.begin(), expected.end(), [&a = a, &b = b](const TSExpected& e) {
         return SameKeyPart(e.Key.first, a) && SameKeyPart(e.Key.second, b);
       });
       if (it == expected.end()) it = expected.insert(expected.end(), {{a, b}});

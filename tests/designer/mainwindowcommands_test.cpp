@@ -701,7 +701,7 @@ TEST_F(MainWindowOnAQuery, ANewSheetTitleShowsAtOnceAndAlone) {
     TSTextGridCell* title = ShownSheetTitleCell(*frame->grGrid->GridStrip);
     ASSERT_NE(title, nullptr);
     int opened = 0;
-    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    SetDialogFormScript([&, &text = text](TfrmDialogForm& AForm) {
       auto* form = dynamic_cast<TfrmScript*>(&AForm);
       if (!form) return;
       ++opened;

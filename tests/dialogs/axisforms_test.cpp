@@ -304,7 +304,7 @@ TEST_F(AxisFormsTest, EqualOrReversedCustomLimitsAreRefused) {
   for (const auto& [minimum, maximum] : cases) {
     SCOPED_TRACE(minimum.toStdString());
     bool stayedOpen = false;
-    Scripts.On<TfrmAxisScale>([&](TfrmAxisScale& AForm) {
+    Scripts.On<TfrmAxisScale>([&, &minimum = minimum, &maximum = maximum](TfrmAxisScale& AForm) {
       AForm.rbCustomMinimum->click();
       AForm.txtMinimum->setText(minimum);
       AForm.rbCustomMaximum->click();

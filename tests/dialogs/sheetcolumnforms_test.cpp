@@ -199,7 +199,7 @@ TEST_F(SheetColumnFormsTest, CheckedKindsAreTheShownColumns) {
   ASSERT_NE(sector, nullptr);
   const TSDisplayKinds before = VisibleKinds(*sector, value);
   TSDisplayKinds offered;
-  Scripts.On<TfrmOptionDisplayKinds>([&](TfrmOptionDisplayKinds& AForm) {
+  Scripts.On<TfrmOptionDisplayKinds>([&, sector = sector, value = value](TfrmOptionDisplayKinds& AForm) {
     for (QCheckBox* box : AForm.frameOptionDisplayKinds->CheckBoxes())
       if (!box->isHidden()) offered.Include(static_cast<K>(ControlTag(box)));
     for (QCheckBox* box : AForm.frameOptionDisplayKinds->CheckBoxes())
@@ -345,7 +345,7 @@ TEST_F(UnitOfMeasurementTest, AmountsInThousandsEqualTheSumOverAThousand) {
     // Each amount of the totals row is SQLite's sum of its period, in thousands.
     if (!key.startsWith(u"||"_s)) continue;
     ++totals;
-    EXPECT_TRUE(std::any_of(sums.begin(), sums.end(), [&](double ASum) { return std::abs(after.at(key) - ASum / 1000) < 1e-6; }))
+    EXPECT_TRUE(std::any_of(sums.begin(), sums.end(), [&, &key = key](double ASum) { return std::abs(after.at(key) - ASum / 1000) < 1e-6; }))
         << key.toStdString() << " " << after.at(key);
   }
   EXPECT_GT(totals, 0);

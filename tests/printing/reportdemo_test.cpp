@@ -324,7 +324,7 @@ TEST_F(ReportDemo, EveryCustomerOnceWithTheDatabasesSums) {
   for (const QString& line : pages.mid(0, pageCount).join(u'\n').split(u'\n'))
     if (line.contains(u"Totale"_s)) totals << AmountsOf(line);
   for (const auto& [region, months] : sums.Regions.asKeyValueRange()) {
-    const auto total = [&](const QList<qint64>& AAmounts) { return ContainsRun(AAmounts, months); };
+    const auto total = [&months = months](const QList<qint64>& AAmounts) { return ContainsRun(AAmounts, months); };
     EXPECT_EQ(std::count_if(totals.begin(), totals.end(), total), 1) << region.toStdString();
   }
 }
@@ -847,7 +847,7 @@ TEST_P(ReportDemoOnEngines, EveryMeasurePrintsTheGroupByOfEachCategoryAndTotal) 
       if (value == 0) continue;
       const int decimals = MeasureDecimals(measure);
       EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                              [&](const QString& AText) { return ItalianNumberMatches(AText, value, decimals); }))
+                              [&value = value, decimals](const QString& AText) { return ItalianNumberMatches(AText, value, decimals); }))
           << measure.toStdString() << " of " << groupRegion.toStdString() << "/" << groupCategory.toStdString() << ": "
           << ItalianNumber(value, decimals).toStdString();
       ++compared;

@@ -161,7 +161,7 @@ class TSWarehouseFixture {
       return Exec(engine, QStringLiteral("INSERT INTO ") + Quote(Table(AName)) + QStringLiteral(" VALUES (") +
                               AValues.join(QStringLiteral(", ")) + u')');
     };
-    const auto s = [this](const QString& AText) { return FormatDBMSString(AText); };
+    const auto s = [](const QString& AText) { return FormatDBMSString(AText); };
     // Every column name is quoted, so that each DBMS keeps it as the catalogue spells it.
     const auto columns = [&](std::initializer_list<std::pair<const char*, QString>> AColumns) {
       QStringList definitions;

@@ -733,7 +733,7 @@ TEST_F(PrintCommands, WithAPrinterOkAndIgnorePrintCancelDoesNot) {
                                        std::pair{TSModalResult::mrCancel, 0}, std::pair{TSModalResult::mrClose, 0}}) {
     SCOPED_TRACE(answer);
     Counted.Prints = 0;
-    SetDialogFormScript([&](TfrmDialogForm& ADialog) {
+    SetDialogFormScript([answer = answer](TfrmDialogForm& ADialog) {
       EXPECT_NE(dynamic_cast<TfrmPrintProperties*>(&ADialog), nullptr);
       ADialog.done(answer);
     });
