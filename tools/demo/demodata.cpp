@@ -59,11 +59,12 @@ QString Text(const char16_t* AText) { return Text(QString::fromUtf16(AText)); }
 
 QString Date(QDate ADate) { return u'\'' + ADate.toString(Qt::ISODate) + u'\''; }
 
-// Cents as a decimal literal.
+// Cents as a decimal literal: the digits with at least one before the point.
 QString Money(qint64 ACents) {
-  const QString sign = ACents < 0 ? u"-"_s : QString();
-  const qint64 cents = ACents < 0 ? -ACents : ACents;
-  return sign + QString::number(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
+  QString text = QString::number(ACents < 0 ? -ACents : ACents).rightJustified(3, u'0');
+  text.insert(text.size() - 2, u'.');
+  if (ACents < 0) text.prepend(u'-');
+  return text;
 }
 
 // Names are quoted, so that every DBMS keeps them in capitals as the model spells them.
@@ -101,12 +102,19 @@ class TSBatchInsert {
         FBlock(IsFirebird(AEngine)),
         FColumnCount(int(AColumns.split(u',').size())),
         FPrefix(u"INSERT INTO "_s + Quoted(AEngine, ATable) + u" ("_s + QuotedColumns(AEngine, AColumns) +
-                u") VALUES "_s) {}
+                u") VALUES "_s),
+        FStatement(FPrefix) {}
 
   bool Add(const QStringList& AValues) {
     if (!FBlock) {
-      FRows << u'(' + AValues.join(u',') + u')';
-      return FRows.size() < BatchSize || Flush();
+      // The statement is written in place and keeps its room from one batch to the next.
+      FStatement += FRowCount ? u",("_s : u"("_s;
+      for (qsizetype i = 0; i < AValues.size(); ++i) {
+        if (i) FStatement += u',';
+        FStatement += AValues[i];
+      }
+      FStatement += u')';
+      return ++FRowCount < BatchSize || Flush();
     }
     QString row;
     for (int i = 0; i < AValues.size(); ++i) row += BlockField(AValues[i]) + QChar(i + 1 < AValues.size() ? 31 : 30);
@@ -125,10 +133,12 @@ class TSBatchInsert {
     return true;
   }
   bool Flush() {
-    if (FRows.isEmpty()) return true;
-    const bool done = FEngine.ExecCommand(FBlock ? BlockStatement() : FPrefix + FRows.join(u','));
+    if (FBlock ? FRows.isEmpty() : FRowCount == 0) return true;
+    const bool done = FEngine.ExecCommand(FBlock ? BlockStatement() : FStatement);
     FRows.clear();
     FSize = 0;
+    FStatement.truncate(FPrefix.size());
+    FRowCount = 0;
     return done;
   }
 
@@ -170,7 +180,9 @@ class TSBatchInsert {
   bool FBlock;
   int FColumnCount;
   QString FPrefix;
-  // Multi-row INSERTs: the rows' value lists; a block: its chunks of row texts.
+  // Multi-row INSERTs: the statement and the rows it holds; a block: its chunks of row texts.
+  QString FStatement;
+  int FRowCount = 0;
   QStringList FRows;
   qsizetype FSize = 0;
 };
@@ -235,12 +247,14 @@ QDate FiscalYearBegin(QDate ADate) {
   return QDate(year, demo::FiscalBeginMonth, 1);
 }
 
+// An article and a customer carry their code's literal, written into each of their sales.
 struct TSArticle {
   QString Code;
   int Category;
   int Subcategory;  // index over all subcategories
   qint64 ListCents;
   qint64 CostCents;
+  QString Literal = Text(Code);
 };
 
 struct TSCustomer {
@@ -248,6 +262,7 @@ struct TSCustomer {
   int Region;
   int Agent;
   int Channel;
+  QString Literal = Text(Code);
 };
 
 // Prices rise each year by these percentages of the first year's.
@@ -390,6 +405,9 @@ class TSDemoWriter {
       if (!IsWorkingDay(day)) continue;
       const int yearIndex = day.year() - demo::FirstYear;
       if (day.year() != FDocumentYear) FDocument = 0, FDocumentYear = day.year();
+      // The literals of a day, an order's customer and an article are made once, not for
+      // each of their lines.
+      const QString dayLiteral = Date(day);
       QList<int> seasons;
       for (const auto& category : demo::CategoryContent) seasons << category.Season[day.month() - 1];
       // Saturdays are half days.
@@ -398,6 +416,8 @@ class TSDemoWriter {
       for (int o = 0; o < orders; ++o) {
         const TSCustomer& customer = FCustomers[FRandom.Below(int(FCustomers.size()))];
         const auto& channel = demo::ChannelContent[customer.Channel];
+        const QString agentLiteral = Text(demo::AgentContent[customer.Agent].Code);
+        const QString channelLiteral = Text(channel.Code);
         ++FDocument;
         const int lines = FRandom.Between(1, 9);
         for (int line = 1; line <= lines; ++line) {
@@ -408,13 +428,13 @@ class TSDemoWriter {
           const qint64 cost = article.CostCents * PriceIndex[yearIndex] / 100;
           const qint64 price = list * (10000 - channel.DiscountBasisPoints - FRandom.Between(0, 500)) / 10000;
           const qint64 amount = price * quantity;
-          const QStringList row = {Date(day),
+          const QStringList row = {dayLiteral,
                                    QString::number(FDocument),
                                    QString::number(line),
-                                   Text(article.Code),
-                                   Text(customer.Code),
-                                   Text(demo::AgentContent[customer.Agent].Code),
-                                   Text(channel.Code),
+                                   article.Literal,
+                                   customer.Literal,
+                                   agentLiteral,
+                                   channelLiteral,
                                    QString::number(quantity),
                                    Money(price),
                                    Money(amount),
