@@ -305,7 +305,7 @@ class TSDemoWriter {
           TSArticle article{QString::fromUtf16(subcategory.Code) + QString::number(a + 1).rightJustified(2, u'0'),
                             c, subcategoryIndex, FRandom.Between(60, 1800), 0};
           article.CostCents = article.ListCents * FRandom.Between(55, 75) / 100;
-          if (!articles.Add({Text(article.Code), Text(subcategory.Articles[a]), Text(subcategory.Code),
+          if (!articles.Add({article.Literal, Text(subcategory.Articles[a]), Text(subcategory.Code),
                              Money(article.ListCents), Money(article.CostCents)}))
             return false;
           FArticles << article;
@@ -370,7 +370,7 @@ class TSDemoWriter {
         const int prefix = FRandom.Between(10, 99);
         phone = Text(u"0"_s + QString::number(prefix) + u' ' + QString::number(number));
       }
-      if (!customers.Add({Text(customer.Code), Text(name), Text(province.Code),
+      if (!customers.Add({customer.Literal, Text(name), Text(province.Code),
                           Text(demo::AgentContent[customer.Agent].Code),
                           Text(demo::ChannelContent[customer.Channel].Code), phone}))
         return false;
