@@ -722,7 +722,9 @@ void TfrmPellam::UpdateRecentFileList() {
         text = info.fileName();
       QAction* item = mniRecentFileList->addAction(metrics.elidedText(text, Qt::ElideMiddle, ScaledPixels(400)));
       item->setData(i);
-      connect(item, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+      // Queued: opening may close a window and so rebuild this menu, while the entry is
+      // still being chosen and the menus above it still read it.
+      connect(item, &QAction::triggered, this, [this, i] { OpenRecentFile(i); }, Qt::QueuedConnection);
     }
   }
   mniRecentFileList->setEnabled(!mniRecentFileList->isEmpty());

@@ -4,6 +4,7 @@
 // files that have no window, also when the menu opened in its short form.
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include "gui/adaptivemenus.h"
 #include "gui/barmanager.h"
 #include "formats/customfile.h"
+#include "foundation/messages.h"
 #include "notedocument.h"
 #include "query/queryfile.h"
+#include "shell/customform.h"
 #include "shell/recentfilelist.h"
 #include "shellfixture.h"
 #include "support/windowsystem.h"
@@ -109,6 +112,36 @@ TEST_F(RecentFileMenu, TheShortFormGivesWayToTheRebuiltMenu) {
   ASSERT_NE(FindCustomFormByPath(second), nullptr) << Ui.DialogTexts().join(u'\n').toStdString();
   EXPECT_EQ(Entries(), QStringList({third, first}));
   EXPECT_TRUE(Form->mniRecentFileList->isEnabled());
+}
+
+// A work area holding a document that is open with changes: opening the work area from its
+// entry asks to drop them (7111), closes the document's window and reads its file again,
+// all while the entry is still being chosen.
+TEST_F(RecentFileMenu, AWorkAreaReopensAChangedDocumentFromItsEntry) {
+  const QString path = SavedNote(u"vendite.sqry"_s);
+  ASSERT_TRUE(Form->OpenCustomFile(path, false, false));
+  const QString area = Dir.filePath(u"lavoro.swrk"_s);
+  SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {
+    AFileName = area;
+    return true;
+  });
+  const bool saved = Form->SaveWorkArea();
+  SetSaveDialogHandler(nullptr);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(Entries(), QStringList({area}));
+  QPointer<TfrmNoteWindow> changed = static_cast<TfrmNoteWindow*>(FindCustomFormByPath(path));
+  ASSERT_NE(changed, nullptr);
+  changed->Note().Note = u"cambiata"_s;
+  changed->Note().SetModified(true);
+
+  Ui.QueueAnswer(TSMsgAnswer::Yes);
+  ClickRecentEntry(area);
+  EXPECT_EQ(Ui.DialogTexts(), QStringList({GetEventMessage(7111, {u"vendite.sqry"_s})}));
+  EXPECT_TRUE(changed.isNull());
+  auto* reopened = static_cast<TfrmNoteWindow*>(FindCustomFormByPath(path));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->Note().Note, u"vendite.sqry"_s);
+  EXPECT_FALSE(reopened->Note().Modified());
 }
 
 }  // namespace
