@@ -991,12 +991,19 @@ bool TfrmPellam::OpenXMLRequest(const QString& AXML) {
 }
 
 bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {
+  bool listChanged = false;
   for (int i = 0; i < AWorkArea.WorkAreaItems.Count(); ++i) {
     const TSWorkAreaItem* item = AWorkArea.Item(i);
     const Qt::WindowState state = WindowStateOf(item->WindowState);
     if (!item->ClipboardFile) {
-      if (!item->FilePath.isEmpty())
-        CreateCustomFormFromFile(item->FilePath, true, item->BoundsRect, state, item->PageMode);
+      if (item->FilePath.isEmpty()) continue;
+      // An open document is no entry of the recent-file list, also when a work area opened it.
+      TfrmCustom* window = CreateCustomFormFromFile(item->FilePath, true, item->BoundsRect, state, item->PageMode);
+      const int recent = window ? RecentFiles().IndexOf(item->FilePath) : -1;
+      if (recent >= 0) {
+        RecentFiles().SetWindow(recent, window);
+        listChanged = true;
+      }
       continue;
     }
     // A document that had no file comes back from its image as a query document.
@@ -1007,6 +1014,7 @@ bool TfrmPellam::OpenWorkAreaFile(const TSWorkAreaFile& AWorkArea) {
     if (TfrmCustom* window = CreateCustomFormForFile(std::move(file), item->PageMode))
       ShowCustomForm(window, true, item->BoundsRect, state);
   }
+  if (listChanged) UpdateRecentFileList();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -44,6 +45,7 @@
 #include "shell/explorer.h"
 #include "shell/guide.h"
 #include "shell/login.h"
+#include "shell/recentfilelist.h"
 #include "shell/userpassword.h"
 #include "notedocument.h"
 #include "shellfixture.h"
@@ -373,6 +375,14 @@ TEST_F(ExplorerOnTheDemo, ConnectingAsAnotherUserReopensTheWorkAreasDocuments) {
   TfrmCustom* note = FindCustomFormByPath(notePath);
   ASSERT_NE(note, nullptr);
   EXPECT_TRUE(note->property("before").isValid());
+  // The files of the recent-file list's entries: documents open again are none of them.
+  const auto recentEntries = [&] {
+    QStringList entries;
+    for (const QAction* item : Main->mniRecentFileList->actions())
+      entries << Main->RecentFiles().Path(item->data().toInt());
+    return entries;
+  };
+  for (const QString& path : paths) EXPECT_FALSE(recentEntries().contains(path)) << path.toStdString();
 
   // Without the work area kept, the documents close and stay closed.
   ConnectAs = u"Admin"_s;
@@ -385,6 +395,8 @@ TEST_F(ExplorerOnTheDemo, ConnectingAsAnotherUserReopensTheWorkAreasDocuments) {
   FlushDeletes();
   EXPECT_EQ(Demo->GetPlaygroundUser()->GetCode(), u"Admin"_s);
   EXPECT_EQ(CustomForms(), QList<TfrmCustom*>({note}));
+  // Closed, they are entries again.
+  for (const QString& path : paths) EXPECT_TRUE(recentEntries().contains(path)) << path.toStdString();
   Main->CloseCustomForms(CustomForms());
   FlushDeletes();
 }

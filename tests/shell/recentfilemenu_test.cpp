@@ -142,6 +142,8 @@ TEST_F(RecentFileMenu, AWorkAreaReopensAChangedDocumentFromItsEntry) {
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->Note().Note, u"vendite.sqry"_s);
   EXPECT_FALSE(reopened->Note().Modified());
+  // The document open again is no entry of the list.
+  EXPECT_EQ(Entries(), QStringList({area}));
 }
 
 }  // namespace
