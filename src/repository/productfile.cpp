@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "foundation/exceptiontext.h"
@@ -110,9 +111,27 @@ bool MakeBackup(const QString& AFilePath, QString& ABackupFilePath, bool AHistor
   return true;
 }
 
-bool WriteAtomically(const QString& AFilePath, const TSTagFile& ATagFile, bool ATagFileFormat) {
+bool WriteAtomically(const QString& AFilePath, const TSTagFile& ATagFile, bool ATagFileFormat, int& AErrno) {
   QByteArray bytes;
-  return ATagFile.SaveToStream(bytes, ATagFileFormat) && SaveFileAtomically(AFilePath, bytes);
+  AErrno = 0;
+  return ATagFile.SaveToStream(bytes, ATagFileFormat) && SaveFileAtomically(AFilePath, bytes, &AErrno);
+}
+
+// The message of a write that failed, naming its cause as the exports do: access refused,
+// or a full disk or the file's size limit; a cause not known may be another user's hold.
+int WriteFailureMessage(int AErrno) {
+  switch (AErrno) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 9127;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 9903;
+    default:
+      return 9115;
+  }
 }
 
 }  // namespace
@@ -155,8 +174,9 @@ bool SaveTagFileToFile(const QString& AFilePath, const TSTagFile& ATagFile, bool
         if (IsFileReadOnly(AFilePath, true)) return false;
       }
     }
-    if (!WriteAtomically(AFilePath, ATagFile, ATagFileFormat)) {
-      NotifyEvent(9115, {AFilePath});
+    int error = 0;
+    if (!WriteAtomically(AFilePath, ATagFile, ATagFileFormat, error)) {
+      NotifyEvent(WriteFailureMessage(error), {AFilePath});
       return false;
     }
     return true;

@@ -696,7 +696,7 @@ TEST_F(PackageAssemblyDemo, AFailedWriteLeavesTheEarlierPackageAndSaysSo) {
   EXPECT_EQ(file.readAll(), earlier);
   EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"full.spkg"_s});
   ASSERT_EQ(Ui.Dialogs.size(), 1) << Ui.DialogTexts().join(u'|').toStdString();
-  EXPECT_EQ(Ui.Dialogs[0].Text, GetEventMessage(9115, {path}));
+  EXPECT_EQ(Ui.Dialogs[0].Text, GetEventMessage(9903, {path}));
 }
 
 // The regions' table has an attribute beside its code and description (the area). As a

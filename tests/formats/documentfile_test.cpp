@@ -70,7 +70,7 @@ class DocumentFile : public ::testing::Test {
     DrainDeferredMessages();
     QList<int> result;
     for (const TSMsgBoxRequest& dialog : ui.Dialogs) {
-      for (int id : {7112, 7114, 8411, 8412, 8423, 9047, 9101, 9115, 9372, 9451}) {
+      for (int id : {7112, 7114, 8411, 8412, 8423, 9047, 9101, 9115, 9372, 9451, 9903}) {
         QString pattern = QRegularExpression::escape(SplitMessageMarkup(CatalogueText(id)).Text);
         pattern.replace(u"\\%s"_s, u".*"_s);  // escape() also escaped the "%"
         if (QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(dialog.Text).hasMatch())
@@ -316,7 +316,7 @@ TEST_F(DocumentFile, FailedSavesLeaveTheOldDocument) {
   EXPECT_EQ(PlainImage(Path(u"keep.qry"_s)), before);
   EXPECT_TRUE(document->Modified());
   EXPECT_TRUE(document->FileHandle.IsLocked());  // taken again on the old path
-  EXPECT_EQ(ShownIds(), QList<int>{9115});
+  EXPECT_EQ(ShownIds(), QList<int>{9903});
 
   // A read-only target asks first; "No" keeps it and the document as they were.
   auto other = Saved(u"ro.qry"_s, u"ro"_s);

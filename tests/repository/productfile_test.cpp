@@ -273,7 +273,7 @@ TEST_F(ProductFileSave, AFailedWriteKeepsTheFileInPlaceAndAnswersFalse) {
     const ulmaro::test::TSFileSizeLimit limit(16);
     EXPECT_FALSE(datawarehouse.SaveToProductFile(TSProductFileKind::pfkInformation, info));
   }
-  EXPECT_TRUE(Shown(9115, {info}));
+  EXPECT_TRUE(Shown(9903, {info}));
   EXPECT_EQ(ReadAll(info), infoBefore);
 
   // A folder that cannot be made: no file, no message of its own.

@@ -19,6 +19,8 @@
 #include "query/queryfile.h"
 #include "shell/legacyfilesfilter.h"
 #include "notedocument.h"
+#include "support/filesizelimit.h"
+#include "support/nodacoverride.h"
 #include "shellfixture.h"
 
 namespace {
@@ -365,6 +367,48 @@ TEST_F(WorkArea, AFavouriteIsAFileTheUserAgreedToAdd) {
   EXPECT_EQ(Proposed.size(), 2);
   EXPECT_NE(favorites.CustomTreeItemByCode(Dir.filePath(u"nuova.sqry"_s)), nullptr);
   EXPECT_EQ(favorites.Children.Count(), 2);
+}
+
+// File → "Salva con nome..." over an existing file that cannot be replaced names the cause:
+// a folder that refuses new files is access denied (9127), a full disk or the file's size
+// limit is 9903. The old file stays as it was, and the window keeps its own file.
+TEST_F(WorkArea, ASaveAsThatCannotWriteNamesItsCause) {
+  TfrmNoteWindow* window = OpenNote(u"a.sqry"_s, u"prima"_s);
+  ASSERT_NE(window, nullptr);
+  const QString closed = Dir.filePath(u"chiusa"_s);
+  ASSERT_TRUE(QDir().mkdir(closed));
+  const QString inClosed = closed + u"/b.sqry"_s;
+  const QString beside = Dir.filePath(u"c.sqry"_s);
+  for (const QString& path : {inClosed, beside}) {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("vecchio");
+  }
+  ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  Form->UpdateBar();
+  ASSERT_TRUE(Form->mniFileSaveAs->isEnabled());
+  {
+    Chosen << beside;
+    const TSFileSizeLimit limit(16);
+    Form->mniFileSaveAs->trigger();
+  }
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(9903, {beside})}));
+  Ui.Dialogs.clear();
+  {
+    Chosen << inClosed;
+    const TSNoDacOverride noOverride;
+    if (!noOverride.Binds())
+      GTEST_SKIP() << "root keeps its right to write into any folder here: a closed folder cannot be made";
+    Form->mniFileSaveAs->trigger();
+  }
+  EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(9127, {inClosed})}));
+  for (const QString& path : {inClosed, beside}) {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "vecchio") << path.toStdString();
+  }
+  EXPECT_EQ(window->CustomFormFile()->FilePath(), Dir.filePath(u"a.sqry"_s));
+  QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace
