@@ -32,6 +32,10 @@ constexpr int TimeoutMs = 3000;
 const QByteArray Acknowledge = QByteArrayLiteral("ok\n");
 // The requests a connection has made so far.
 const char* const RequestCountProperty = "tsRequestCount";
+// Set while a connection's lines are being handled.
+const char* const ServingProperty = "tsServing";
+// The wait of a connection for its next line.
+const QString LineTimerName = QStringLiteral("tsLineTimer");
 
 // The folder exists, is ours and only we can enter it (made so when we just created it).
 bool PrepareFolder(const QString& APath) {
@@ -154,8 +158,14 @@ void TSSingleInstance::Accept(QLocalSocket* ASocket) {
     Refuse(ASocket, TSRefusal::rfMalformed);
     return;
   }
-  // A second start says all it has at once; one that keeps the line open is dropped.
-  QTimer::singleShot(ConnectionTimeoutMs, ASocket, [ASocket] { ASocket->abort(); });
+  // A second start says all it has at once: a connection whose next line does not come in
+  // time is dropped. The wait does not run while a line is handled, which may take as long
+  // as the user takes to answer a question about it.
+  auto* lineTimer = new QTimer(ASocket);
+  lineTimer->setObjectName(LineTimerName);
+  lineTimer->setSingleShot(true);
+  QObject::connect(lineTimer, &QTimer::timeout, ASocket, [ASocket] { ASocket->abort(); });
+  lineTimer->start(ConnectionTimeoutMs);
   QObject::connect(ASocket, &QLocalSocket::readyRead, ASocket, [this, ASocket] { Serve(ASocket); });
   if (ASocket->bytesAvailable() > 0) Serve(ASocket);
 }
@@ -173,7 +183,13 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
   // may end (its timer, the client going away) and its socket be freed.
   const QPointer<QLocalSocket> socket(ASocket);
   const auto connected = [&socket] { return socket && socket->state() == QLocalSocket::ConnectedState; };
+  // Lines are handled one at a time and answered in their order: what arrives during a
+  // handler's event loop waits for the loop below.
+  if (ASocket->property(ServingProperty).toBool()) return;
+  ASocket->setProperty(ServingProperty, true);
+  QTimer* lineTimer = ASocket->findChild<QTimer*>(LineTimerName, Qt::FindDirectChildrenOnly);
   while (connected() && ASocket->canReadLine()) {
+    if (lineTimer) lineTimer->stop();
     const qint64 limit = LineLimit(ASocket);
     const QByteArray line = ASocket->readLine(limit + 1);
     const int count = ASocket->property(RequestCountProperty).toInt() + 1;
@@ -201,9 +217,14 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
       if (FOnRefused) FOnRefused(TSRefusal::rfUnknownCommand, request.Command);
     }
   }
+  if (!connected()) return;
+  ASocket->setProperty(ServingProperty, false);
   // A line that never ends within the limit is no request of ours.
-  if (connected() && !ASocket->canReadLine() && ASocket->bytesAvailable() > LineLimit(ASocket))
+  if (!ASocket->canReadLine() && ASocket->bytesAvailable() > LineLimit(ASocket)) {
     Refuse(ASocket, TSRefusal::rfMalformed);
+    return;
+  }
+  if (lineTimer && !lineTimer->isActive()) lineTimer->start(ConnectionTimeoutMs);
 }
 
 void TSSingleInstance::Refuse(QLocalSocket* ASocket, TSRefusal AWhy, const QString& ACommand) {

@@ -358,6 +358,30 @@ TEST_F(HandOverAnswers, AnAnswerForAClientThatWentIsDropped) {
   }
 }
 
+// A request whose message the user answers only after the time a silent connection is
+// given: its line came whole, so the answer still goes back on the connection, which then
+// serves the client's next line.
+TEST_F(HandOverAnswers, AnAnswerGivenAfterALongQuestionReachesTheClient) {
+  QLocalSocket client;
+  Connect(client);
+  int shown = 0;
+  Ui.DuringDialog = [&] {
+    ++shown;
+    QTest::qWait(TSSingleInstance::ConnectionTimeoutMs + 1000);
+  };
+  Send(client, QStringLiteral("copydata1"), QStringLiteral("non è XML"));
+  QTRY_VERIFY_WITH_TIMEOUT(client.canReadLine() || client.state() != QLocalSocket::ConnectedState,
+                           TSSingleInstance::ConnectionTimeoutMs + 10000);
+  Ui.DuringDialog = nullptr;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Ui.TakeShownTexts(), QStringList({SplitMessageMarkup(GetEventMessage(9180)).Text}));
+  ASSERT_TRUE(client.canReadLine()) << "the connection was cut before the answer";
+  EXPECT_EQ(client.readLine(), "-1\n");
+  Send(client, TSSingleInstance::BringToFrontCommand());
+  QTRY_VERIFY(client.canReadLine());
+  EXPECT_EQ(client.readLine(), "ok\n");
+}
+
 // A data warehouse that opens without files behind it.
 class TSHandoverDatawarehouse : public TSDatawarehouse {
  protected:
