@@ -1,9 +1,13 @@
 // The application object's exception hook and its answer to termination signals.
 #include "shell/shellapplication.h"
 
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -22,6 +26,10 @@ namespace {
 // A signal handler may only write to a descriptor: the event loop reads the other end.
 int SignalFds[2] = {-1, -1};
 constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// How often an end that has to wait looks again.
+constexpr int RetryMs = 100;
+// The program's main loop; the start-up (and a test) runs below it, before it starts.
+constexpr int OutermostLoopLevel = 1;
 volatile std::sig_atomic_t TerminationSignalArrived = 0;
 
 void SignalHandler(int) {
@@ -34,13 +42,21 @@ bool IsModalWindow(const QWidget* AWidget) {
   return AWidget->isWindow() && AWidget->windowModality() != Qt::NonModal;
 }
 
-// Cancels a modal window once control is back in the loop that runs it.
+// Cancels a modal window once control is back in the loop that runs it. A question is
+// answered "No": nobody is there to answer it, and the program goes on to end as it does
+// when no question shows.
 void CancelLater(QWidget* AWindow) {
   QPointer<QWidget> window(AWindow);
   QMetaObject::invokeMethod(
       AWindow,
       [window] {
         if (!window || !window->isVisible()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(window.data()))
+          for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::NoRole) {
+              button->click();
+              return;
+            }
         if (auto* dialog = qobject_cast<QDialog*>(window.data()))
           dialog->reject();
         else
@@ -93,35 +109,55 @@ void TSTerminationWatcher::Signalled() {
 
 void TSTerminationWatcher::Terminate() {
   TerminationSignalArrived = 1;
-  // A dialog that opens from now on (the message after a cancelled login) goes too.
-  if (!FRequested) qApp->installEventFilter(this);
+  if (!FRequested) {
+    // A dialog that opens from now on (the message after a cancelled login) goes too.
+    qApp->installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { AboutToWait(); });
+    FRetryTimer = new QTimer(this);
+    FRetryTimer->setInterval(RetryMs);
+    connect(FRetryTimer, &QTimer::timeout, this, [this] { Retry(); });
+  }
   FRequested = true;
-  // Inside an operation that holds a response, a printout or a connection half-built (an
-  // exchange waiting for its reply, a pagination) nothing closes: the dialogs and the main
-  // window go once it is over, and nobody is asked meanwhile.
-  AfterHeldOperation(this, [this] {
-    for (QWidget* window : VisibleModalWindows()) CancelLater(window);
-    CloseMainFormAfterDialogs();
-  });
+  FRetryTimer->start();
+  Retry();
 }
 
-void TSTerminationWatcher::CloseMainFormAfterDialogs() {
-  if (OperationHeld()) {
-    AfterHeldOperation(this, [this] { CloseMainFormAfterDialogs(); });
+void TSTerminationWatcher::Retry() {
+  // Inside an operation that holds a response, a printout or a connection half-built (an
+  // exchange waiting for its reply, a pagination) nothing closes: the dialogs and the main
+  // window go once it is over.
+  if (OperationHeld()) return;
+  for (QWidget* window : VisibleModalWindows()) CancelLater(window);
+  FAttemptDue = true;
+  // With no event loop running, the caller's own event processing stands for the main loop.
+  if (QThread::currentThread()->loopLevel() == 0) AttemptEnd();
+}
+
+void TSTerminationWatcher::AboutToWait() {
+  // Only the outermost loop: a nested one (a dialog's, a menu's) has its caller waiting on
+  // the stack for it, and processing events inside a handler never waits.
+  if (QThread::currentThread()->loopLevel() == OutermostLoopLevel) AttemptEnd();
+}
+
+void TSTerminationWatcher::AttemptEnd() {
+  if (!FAttemptDue || OperationHeld() || !VisibleModalWindows().isEmpty()) return;
+  // A main window not shown yet is the start-up's, which reads Requested() and ends.
+  TfrmApplication* main = MainForm();
+  if (!main || (!main->isVisible() && !main->Closing())) return;
+  FAttemptDue = false;
+  if (main->Closing()) {
+    // Closed, yet the program's loop still runs (a window of its own kept it): it ends here.
+    FRetryTimer->stop();
+    if (QThread::currentThread()->loopLevel() == OutermostLoopLevel) QCoreApplication::quit();
     return;
   }
-  if (!VisibleModalWindows().isEmpty()) {
-    QTimer::singleShot(0, this, [this] { CloseMainFormAfterDialogs(); });
-    return;
-  }
-  // Before the main window exists the start-up reads Requested() and ends. The main
-  // window closes as Esci closes it, but asks nothing: nobody may be left to answer (the
-  // session is ending), and a document written now could be cut off half-way.
-  if (TfrmApplication* main = MainForm(); main && !main->Closing()) {
-    FClosingMainForm = true;
-    main->close();
-    FClosingMainForm = false;
-  }
+  // The main window closes as Esci closes it, but asks nothing: nobody may be left to
+  // answer (the session is ending), and a document written now could be cut off half-way.
+  // A close that did not happen is tried again at the next turn.
+  FClosingMainForm = true;
+  main->close();
+  FClosingMainForm = false;
 }
 
 bool TSTerminationWatcher::eventFilter(QObject* AObject, QEvent* AEvent) {

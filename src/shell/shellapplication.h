@@ -7,17 +7,20 @@
 #include <QApplication>
 
 class QSocketNotifier;
+class QTimer;
 
 // Set from the moment a termination signal arrives: a running task, which lets no socket
 // through while it works, reads it here to stop at its next poll.
 bool TerminationSignalled();
 
 // Turns the termination signals into a request handled on the GUI thread: every modal
-// dialog is cancelled first, also one that opens afterwards (a login, a message), so that
-// the loops that run them return; then the main window closes. A signal that arrives
-// while an operation holds the GUI's events (an exchange, a pagination) is carried out
-// once that operation is over. Only one watcher may live
-// at a time: it owns the process's handlers of those signals.
+// dialog is cancelled, also one that opens afterwards (a login, a message), a question
+// counting as answered "No"; then the main window closes as Esci closes it. It closes only
+// from the outermost event loop, once every dialog's caller has returned, so that nothing
+// is freed under a caller; until the program ends it looks again a few times a second. A
+// signal that arrives while an operation holds the GUI's events (an exchange, a
+// pagination) is carried out once that operation is over. Only one watcher may live at a
+// time: it owns the process's handlers of those signals.
 class TSTerminationWatcher : public QObject {
  public:
   TSTerminationWatcher();
@@ -33,12 +36,17 @@ class TSTerminationWatcher : public QObject {
 
  private:
   void Signalled();
-  // Closes the main window once no modal dialog is left; until then it looks again after
-  // the dialogs' loops had their turn.
-  void CloseMainFormAfterDialogs();
+  // Cancels the dialogs that still show, and lets the outermost loop try again.
+  void Retry();
+  // Called as an event loop is about to wait, outside every handler.
+  void AboutToWait();
+  // With no dialog left and no operation held, closes the main window.
+  void AttemptEnd();
 
   QSocketNotifier* FNotifier = nullptr;
+  QTimer* FRetryTimer = nullptr;
   bool FRequested = false;
+  bool FAttemptDue = false;
   bool FClosingMainForm = false;
 };
 

@@ -1,9 +1,14 @@
 // The system asks the program to end while a modal dialog is open: the dialogs are
 // cancelled first, also one that opens afterwards, then the main window closes; the
 // program itself ends from its start-up login.
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +19,8 @@
 
 #include <csignal>
 
+#include "foundation/messages.h"
+#include "gui/messagebox.h"
 #include "platform/registry.h"
 #include "shell/login.h"
 #include "shell/shellapplication.h"
@@ -40,6 +47,87 @@ TEST(Termination, ModalDialogsAreCancelledBeforeTheMainWindowCloses) {
   EXPECT_NE(mode.Open(QStringLiteral("VENDITE")), TSModalResult::mrOk);
   QTRY_VERIFY(form.Closing());
   EXPECT_FALSE(form.isVisible());
+}
+
+// File → Esci with a changed document; while the save question shows, the system asks the
+// program to end: the question counts as "No", and the program ends as it would without
+// the question, leaving the changes unsaved.
+TEST(Termination, ASaveQuestionShowingCountsAsNoAndTheProgramEnds) {
+  DocumentLog().clear();
+  QTemporaryDir dir;
+  QStringList log;
+  TfrmTestPellam form(&log);
+  ASSERT_TRUE(form.Init());
+  form.show();
+  auto* window = new TfrmTestCustom(
+      std::make_unique<TSTestDocument>(QStringLiteral("Vendite"), dir.filePath(QStringLiteral("vendite.sqry")), true));
+  form.ShowCustomForm(window, false, {}, Qt::WindowNoState);
+  TSTerminationWatcher watcher;
+  // The question as the program shows it, with its own event loop.
+  TSMessageBoxUI ui;
+  SetMessageUI(&ui);
+  QStringList questions;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !questions.isEmpty()) return;
+    questions << box->text();
+    std::raise(SIGTERM);
+  });
+  poll.start(10);
+  form.mniExit->trigger();
+  poll.stop();
+  SetMessageUI(nullptr);
+  EXPECT_EQ(questions, QStringList({SplitMessageMarkup(GetEventMessage(7902, {QStringLiteral("vendite.sqry")})).Text}));
+  // Esci went on as if the user had answered: the main window closed.
+  EXPECT_TRUE(form.Closing());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(DocumentLog().contains(QStringLiteral("save Vendite")));
+  EXPECT_TRUE(DocumentLog().contains(QStringLiteral("close Vendite")));
+}
+
+// A dialog that a document's command opened shows when the system asks the program to end,
+// all in an event loop as the program's main loop runs them: the dialog is cancelled, its
+// caller finds the document as it left it, and the documents close once it has returned.
+TEST(Termination, ADialogsCallerKeepsItsDocumentUntilItReturns) {
+  TSScriptedMessageUI ui;
+  DocumentLog().clear();
+  QStringList log;
+  TfrmTestPellam form(&log);
+  ASSERT_TRUE(form.Init());
+  form.show();
+  auto* window = new TfrmTestCustom(std::make_unique<TSTestDocument>(QStringLiteral("Vendite")));
+  form.ShowCustomForm(window, false, {}, Qt::WindowNoState);
+  const QPointer<TfrmCustom> guard(window);
+  TSTerminationWatcher watcher;
+  int result = -1;
+  QStringList seenByCaller;
+  bool callerReturned = false;
+  QEventLoop mainLoop;
+  QTimer::singleShot(0, &form, [&] {
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QDialog dialog(&form);
+    result = dialog.exec();
+    // Back in the caller: what it may still read.
+    if (form.Closing()) seenByCaller << QStringLiteral("main window closed");
+    if (guard.isNull() || !guard->CustomFormFile()) seenByCaller << QStringLiteral("window gone");
+    seenByCaller << DocumentLog();
+    callerReturned = true;
+  });
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (form.Closing()) mainLoop.quit();
+  });
+  poll.start(10);
+  QTimer::singleShot(20000, &mainLoop, &QEventLoop::quit);
+  mainLoop.exec();
+  ASSERT_TRUE(callerReturned);
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_TRUE(watcher.Requested());
+  EXPECT_EQ(seenByCaller, QStringList());
+  EXPECT_TRUE(form.Closing());
+  EXPECT_TRUE(DocumentLog().contains(QStringLiteral("close Vendite")));
+  EXPECT_TRUE(ui.Dialogs.isEmpty());
 }
 
 TEST(Termination, TheProgramEndsFromTheLoginItsStartUpShows) {
