@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QScreen>
 
 #include "foundation/helpers.h"
@@ -52,6 +53,12 @@ struct TSUpdateBarScope {
 TfrmCustom::TfrmCustom(std::unique_ptr<TSCustomFormDocument> ADocument, QWidget* AParent)
     : QMdiSubWindow(AParent), FCustomFormFile(std::move(ADocument)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // Ctrl+W belongs to the main window's Chiudi, which closes the current document: the
+  // window's own menu keeps no second binding, which would leave the key ambiguous.
+  if (QMenu* menu = systemMenu())
+    for (QAction* action : menu->actions())
+      if (!action->shortcuts().isEmpty() && action->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close))
+        action->setShortcuts({});
   TheCustomForms().append(this);
 }
 

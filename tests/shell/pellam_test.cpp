@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QToolBar>
@@ -171,6 +172,29 @@ TEST_F(DocumentArea, NewWindowsCascadeOrOpenMaximisedAsThePreferenceSays) {
   Form->ArrangeCustomForms(0);
   EXPECT_EQ(a->geometry().left(), b->geometry().left());
   EXPECT_LT(a->geometry().bottom(), b->geometry().top() + 1);
+}
+
+// File > Chiudi shows Ctrl+W beside it, and the key closes the current document through
+// that command, once; no other binding of the key makes it ambiguous.
+TEST_F(DocumentArea, ChiudiShowsCtrlWAndTheKeyClosesTheCurrentDocument) {
+  QAction* close = Form->Command(u"mniFileClose"_s);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+  QMenu* file = Form->findChild<QMenu*>(u"mniFile"_s);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->actions().contains(close));
+  Show("A");
+  QPointer<TfrmTestCustom> b = Show("B");
+  Form->UpdateBar();
+  ASSERT_TRUE(close->isEnabled());
+  QApplication::setActiveWindow(Form.get());
+  b->widget()->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : b->widget(), Qt::Key_W, Qt::ControlModifier);
+  FlushDeletes();
+  EXPECT_TRUE(b.isNull());
+  EXPECT_EQ(DocumentLog().count(u"closed B"_s), 1);
+  EXPECT_EQ(TabTexts(), QStringList({"A"}));
 }
 
 // A document opened alone, not maximised, lies within the document area: no scroll bars,
