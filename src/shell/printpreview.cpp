@@ -208,6 +208,8 @@ void TfrmPrintPreview::BuildBars() {
   mniZoomIn = AddItem(QStringLiteral("Zoom avanti"),
                       [this] { ppPrintPreview->SetZoom(ppPrintPreview->Zoom() + TSPrintPreview::ZoomStep); });
   mniExit = AddItem(QStringLiteral("&Esci"), [this] { done(TSModalResult::mrOk); });
+  // Esc closes the preview wherever the focus is, as previews do on this desktop.
+  mniExit->setShortcut(QKeySequence(Qt::Key_Escape));
 
   mniFile = mnbPrintPreview->addMenu(QStringLiteral("&File"));
   mniFile->addAction(mniReportPrint);

@@ -387,6 +387,87 @@ TEST_F(PrintPreviewTest, RulersFollowThePaperAndItsMargins) {
   });
 }
 
+// The keys of a preview: Page Down and Page Up turn the pages, the arrows too while the
+// page fits the window that way (else they scroll it), and Esc closes the window.
+TEST_F(PrintPreviewTest, PageKeysTurnPagesAndEscCloses) {
+  SetPages(5);
+  bool closed = false;
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.resize(900, 700);
+    APreview.ppPrintPreview->SetZoomState(TSZoomState::zsZoomToFit);
+    QApplication::setActiveWindow(&APreview);
+    APreview.ppPrintPreview->setFocus();
+    QApplication::processEvents();
+    QWidget* view = QApplication::focusWidget() ? QApplication::focusWidget() : APreview.ppPrintPreview;
+    struct Step {
+      Qt::Key Key;
+      int Page;
+    };
+    for (const Step& step : {Step{Qt::Key_PageDown, 2}, Step{Qt::Key_PageDown, 3}, Step{Qt::Key_PageUp, 2},
+                             Step{Qt::Key_Down, 3}, Step{Qt::Key_Right, 4}, Step{Qt::Key_Up, 3}, Step{Qt::Key_Left, 2},
+                             Step{Qt::Key_PageUp, 1}, Step{Qt::Key_PageUp, 1}}) {
+      QTest::keyClick(view, step.Key);
+      EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), step.Page) << QKeySequence(step.Key).toString().toStdString();
+    }
+    EXPECT_EQ(StatusText(APreview, 1), GetPageCaption(1, 5));
+    // Larger than the window: the arrows scroll the page, Page Down still turns it.
+    APreview.ppPrintPreview->SetZoom(200);
+    QApplication::processEvents();
+    QScrollBar* bar = APreview.ppPrintPreview->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 1);
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 2);
+    QTest::keyClick(view, Qt::Key_Escape);
+    closed = !APreview.isVisible();
+  });
+  EXPECT_TRUE(closed);
+}
+
+// At every zoom the rulers' numbers stand apart, from one another and from the ticks:
+// numbers from 10 up never run together and no tick runs through one. From full size up
+// every centimetre has its number.
+TEST_F(PrintPreviewTest, RulerNumbersStandApartAtEveryZoom) {
+  SetPages(1);
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.resize(900, 700);
+    for (const int zoom : {30, 40, 45, 50, 55, 60, 68, 80, 100, 200}) {
+      APreview.ppPrintPreview->SetZoom(zoom);
+      QApplication::processEvents();
+      for (TSRichViewRuler* ruler : {APreview.rlHorizontal, APreview.rlVertical}) {
+        const bool horizontal = ruler->Orientation == Qt::Horizontal;
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom << (horizontal ? " across" : " down"));
+        const QFontMetrics metrics(ruler->font());
+        // Each number's extent along the ruler, centred on its place.
+        std::vector<std::pair<int, int>> numbers;
+        std::vector<int> ticks;
+        int previous = 0;
+        for (const TSRichViewRuler::TSRulerMark& mark : ruler->Marks()) {
+          if (mark.Text.isEmpty()) {
+            ticks.push_back(mark.Position);
+            continue;
+          }
+          const int extent = horizontal ? metrics.horizontalAdvance(mark.Text) : metrics.height();
+          numbers.emplace_back(mark.Position - extent / 2, mark.Position - extent / 2 + extent);
+          const int number = mark.Text.toInt();
+          EXPECT_GT(number, previous);
+          if (zoom >= 100) EXPECT_EQ(number, previous + 1);
+          previous = number;
+        }
+        ASSERT_GE(numbers.size(), 5u);
+        EXPECT_GE(previous, 10);
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+          EXPECT_GE(numbers[i].first - numbers[i - 1].second, 3) << "numbers " << i << " and " << i + 1;
+        for (const int tick : ticks)
+          for (const auto& number : numbers)
+            EXPECT_FALSE(tick >= number.first - 1 && tick <= number.second + 1) << "tick at " << tick;
+      }
+    }
+  });
+}
+
 TEST_F(PrintPreviewTest, MarginsDraggedOnTheRulers) {
   SetPages(2);
   Run([&](TfrmPrintPreview& APreview) {
