@@ -794,6 +794,45 @@ TEST_F(PrintCommands, SavingAsPdfKeepsDotsAndAsksBeforeReplacingTheFileWritten) 
   }
 }
 
+// Stampa in the preview without a printer proposes the report's title as the PDF's name,
+// cut to what the file system takes with the extension: a name it can write, of the
+// title's beginning; a short title whole.
+TEST_F(PrintCommands, TheProposedNameIsCutToWhatTheFileSystemTakes) {
+  TSApplicationPrintPreviewShell application;
+  SetPrintPreviewShell(&application);
+  SetReportPDFExporter([](TSCustomFormFile&, TSReport&, const QString&, const QString&) { return true; });
+  struct Case {
+    const char* Name;
+    QString Title;
+  };
+  const Case cases[] = {
+      {"short", QStringLiteral("Vendite per regione")},
+      {"300 characters", QString(150, QChar(0xE0)) + QString(150, u'x')},
+      {"300 plain characters", QString(300, u'v')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Report.TitleText = c.Title;
+    Seen = {};
+    Run([](TfrmPrintPreview& APreview) { APreview.mniReportPrint->trigger(); });
+    ASSERT_EQ(Seen.Shown, 1);
+    const QString proposed = Seen.Proposed;
+    ASSERT_FALSE(proposed.isEmpty());
+    EXPECT_TRUE(c.Title.startsWith(proposed));
+    QFile file(Folder.filePath(proposed + QStringLiteral(".pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << proposed.size();
+    file.close();
+    file.remove();
+    if (proposed.size() < c.Title.size()) {
+      // One character more and the file system refuses the name.
+      QFile longer(Folder.filePath(c.Title.left(proposed.size() + 1) + QStringLiteral(".pdf")));
+      EXPECT_FALSE(longer.open(QIODevice::WriteOnly));
+    } else {
+      EXPECT_EQ(proposed, c.Title);
+    }
+  }
+}
+
 TEST_F(PrintCommands, WithoutAPrinterThePrintCommandSavesAPdf) {
   QStringList written;
   SetReportPDFExporter([&](TSCustomFormFile&, TSReport& AReport, const QString&, const QString& AName) {
