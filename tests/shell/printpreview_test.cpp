@@ -295,6 +295,24 @@ TEST_F(PrintPreviewTest, SettingsDialogRefreshesThePreview) {
     };
     APreview.mniReportProperties->trigger();
     EXPECT_EQ(APreview.ppPrintPreview->TotalPages(), 6);
+    // Ok after Applica lays the printout out again without a change to tell: the preview
+    // shows the new layout's pages, the next one reachable and drawn.
+    Shell.OnProperties = [&] {
+      SetPages(4);
+      Report.Test().DrawContent = [](QPainter& ACanvas) { ACanvas.fillRect(QRect(0, 0, 1000, 1000), Qt::black); };
+      Report.Unprepare();
+    };
+    APreview.mniReportProperties->trigger();
+    EXPECT_TRUE(APreview.IsPrepared());
+    EXPECT_EQ(APreview.ppPrintPreview->TotalPages(), 4);
+    EXPECT_TRUE(APreview.mniNextPage->isEnabled());
+    APreview.mniNextPage->trigger();
+    EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 2);
+    const QImage page = APreview.ppPrintPreview->PageImage();
+    bool drawn = false;
+    for (int y = 0; y < page.height() && !drawn; ++y)
+      for (int x = 0; x < page.width() && !drawn; ++x) drawn = qGray(page.pixel(x, y)) < 128;
+    EXPECT_TRUE(drawn);
   });
 }
 
