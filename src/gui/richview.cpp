@@ -332,27 +332,64 @@ void TSRichViewRuler::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(band(0, length).adjusted(0, 0, -1, -1));
   }
-  // A tick every quarter centimetre, longer ones at half and whole centimetres.
   painter.setPen(palette().color(QPalette::WindowText));
-  const double step = logicalDpiX() / 2.54 / 4 * Zoom;
   const int across = horizontal ? height() : width();
-  for (int i = 1; step > 0 && i * step < length - start; ++i) {
-    const int at = start + int(i * step);
-    const int size = i % 4 == 0 ? across / 2 : i % 2 == 0 ? across / 3 : across / 6;
-    if (i % 4 == 0) {
-      const QString number = QString::number(i / 4);
-      const QRect box = horizontal ? QRect(at - 10, 0, 20, across) : QRect(0, at - 10, across, 20);
-      painter.drawText(box, Qt::AlignCenter, number);
+  for (const TSRulerMark& mark : Marks()) {
+    if (!mark.Text.isEmpty()) {
+      // Centred on its place, however wide.
+      const QRect box = horizontal ? QRect(mark.Position - 50, 0, 100, across) : QRect(0, mark.Position - 50, across, 100);
+      painter.drawText(box, Qt::AlignCenter, mark.Text);
     } else if (horizontal) {
-      painter.drawLine(at, (across - size) / 2, at, (across + size) / 2);
+      painter.drawLine(mark.Position, (across - mark.Size) / 2, mark.Position, (across + mark.Size) / 2);
     } else {
-      painter.drawLine((across - size) / 2, at, (across + size) / 2, at);
+      painter.drawLine((across - mark.Size) / 2, mark.Position, (across + mark.Size) / 2, mark.Position);
     }
   }
   if (MarginsDraggable) {
     // The handles: a grip across the ruler at each margin.
     for (int at : {start, end}) painter.fillRect(band(at - GripSize / 2, at + GripSize - GripSize / 2), ColorToQColor(GripColor));
   }
+}
+
+std::vector<TSRichViewRuler::TSRulerMark> TSRichViewRuler::Marks() const {
+  const bool horizontal = Orientation == Qt::Horizontal;
+  const int length = PageLength > 0 ? int(PageLength * Zoom) : (horizontal ? width() : height());
+  const int start = MarginStartPosition();
+  // A quarter centimetre; ticks at quarters, longer ones at half and whole centimetres.
+  const double step = logicalDpiX() / 2.54 / 4 * Zoom;
+  if (step <= 0) return {};
+  const int across = horizontal ? height() : width();
+  const int quarters = int(std::ceil((length - start) / step));
+  // Numbers only as densely as the widest one fits with room on both sides: every 1, 2, 5,
+  // 10... centimetres; numbers are drawn across a vertical ruler, so there their height counts.
+  const QFontMetrics metrics(font());
+  const int widest = horizontal ? metrics.horizontalAdvance(QString::number(std::max(quarters / 4, 1))) : metrics.height();
+  const int room = widest + 2 * RulerNumberGap;
+  int every = 1;
+  for (const int candidate : {1, 2, 5, 10, 20, 50, 100}) {
+    every = candidate;
+    if (4 * every * step >= room) break;
+  }
+  // Ticks no closer than 3 pixels: quarters, else halves, else whole centimetres only.
+  const int tickEvery = step >= 3 ? 1 : 2 * step >= 3 ? 2 : 4;
+  std::vector<TSRulerMark> marks;
+  const int half = widest / 2 + 1;
+  for (int i = 1; i * step < length - start; ++i) {
+    const int at = start + int(i * step);
+    if (i % (4 * every) == 0) {
+      marks.push_back({at, across / 2, QString::number(i / 4)});
+      continue;
+    }
+    if (i % tickEvery != 0) continue;
+    // No tick runs through a number on either side.
+    const int before = i / (4 * every) * (4 * every), after = before + 4 * every;
+    if ((before > 0 && at - (start + int(before * step)) <= half + 1) ||
+        (after * step < length - start && start + int(after * step) - at <= half + 1))
+      continue;
+    const int size = i % 4 == 0 ? across / 2 : i % 2 == 0 ? across / 3 : across / 6;
+    marks.push_back({at, size, QString()});
+  }
+  return marks;
 }
 
 int TSRichViewRuler::MarginStartPosition() const { return int(std::lround(MarginStart * Zoom)); }

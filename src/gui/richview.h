@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -121,6 +122,16 @@ class TSRichViewRuler : public QWidget {
   // Whether the margin handles can be dragged.
   bool MarginsDraggable = false;
 
+  // A tick or a number of the scale, from the start margin on: its place along the ruler
+  // (drawn pixels), its length across the ruler and, for a number, its text.
+  struct TSRulerMark {
+    int Position = 0;
+    int Size = 0;
+    QString Text;
+  };
+  std::vector<TSRulerMark> Marks() const;
+  // The least room between a number and the next number or tick, in pixels.
+  static constexpr int RulerNumberGap = 3;
   // The margin handle at a position along the ruler (drawn pixels): 0 none, 1 the start
   // margin, 2 the end margin.
   int MarginHandleAt(int APosition) const;

@@ -103,15 +103,26 @@ void TSPrintout::SetPrintPaper(bool AValue) {
 }
 
 bool TSPrintout::BeginDoc() {
-  if (FDocCount++ > 0) return false;
-  FillScriptStack();
-  const bool printCover = FDocPreparedCover = GetPrintCover();
-  const bool printPaper = FDocPreparedPaper = GetPrintPaper();
-  if (printCover || printPaper) {
-    Report->InitMergeTagStringProvider(MergeTagStringProvider);
-    MergeTagStringProvider.SetPageTagString(TSMergeTagKind::mtkPageCount, FPageCount);
+  if (FDocCount++ > 0) {
+    // A document within another (printed from the preview) may follow settings changed
+    // and laid out since the outer one began: it prints the patterns they ask for now.
+    PrepareDocPatterns();
+    return false;
   }
+  FillScriptStack();
+  PrepareDocPatterns();
+  return true;
+}
+
+void TSPrintout::PrepareDocPatterns() {
+  const bool printCover = GetPrintCover();
+  const bool printPaper = GetPrintPaper();
+  if (!printCover && !printPaper) return;
+  Report->InitMergeTagStringProvider(MergeTagStringProvider);
+  MergeTagStringProvider.SetPageTagString(TSMergeTagKind::mtkPageCount, FPageCount);
+  // A prepared pattern stays as it is.
   if (printCover) {
+    FDocPreparedCover = true;
     TSCoverStyle& style = CoverPrefs().GetCoverStyle();
     style.HeaderPattern.Prepare(*PrintoutDevice, MergeTagStringProvider);
     style.FooterPattern.Prepare(*PrintoutDevice, MergeTagStringProvider);
@@ -119,11 +130,11 @@ bool TSPrintout::BeginDoc() {
                               style.FooterPattern.PrintArea.Top);
   }
   if (printPaper) {
+    FDocPreparedPaper = true;
     TSPaperStyle& style = PaperPrefs().GetPaperStyle();
     style.HeaderPattern.Prepare(*PrintoutDevice, MergeTagStringProvider);
     style.FooterPattern.Prepare(*PrintoutDevice, MergeTagStringProvider);
   }
-  return true;
 }
 
 bool TSPrintout::EndDoc() {

@@ -94,10 +94,13 @@ class TSPrintout {
   virtual void SetPrintBanner(bool AValue);
   virtual void SetPrintCover(bool AValue);
   virtual void SetPrintPaper(bool AValue);
-  // Brackets output; nested calls answer false and prepare nothing again.
+  // Brackets output; nested calls answer false and prepare only the patterns that are
+  // not prepared yet (the settings changed and the printout was laid out again).
   virtual bool BeginDoc();
   virtual void Clear();
   virtual bool EndDoc();
+  // Prepares the cover and paper patterns the printout prints, for its device.
+  void PrepareDocPatterns();
 
   int BannerPageCount() const { return FBannerPageCount; }
   int ContentHeight() const { return FContentHeight; }

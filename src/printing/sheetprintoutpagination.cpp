@@ -102,6 +102,19 @@ void TSSheetPrintoutPagination::PlacePageColumns() {
           PlacePageTab(section->GetPrintoutLeft() + o, section->GetPrintoutWidth(), true, true);
           continue;
         }
+        // A kept item (a month with its measures, say) goes whole to the next page column
+        // when it fits one, also where the repetition is wider than a page column.
+        if (P.KeepPivotItemOnPage && (band.Kind == TSBandKind::bkData || band.Kind == TSBandKind::bkTotal)) {
+          int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+          for (const auto& group : section->SliceGroups) {
+            if (!group->Visible || !group->RightSlice) continue;
+            if (TSSliceSector* sector = group->RightSlice->Sector(bodyLevelId)) {
+              left = qMin(left, sector->GetPrintoutLeft());
+              right = qMax(right, sector->GetPrintoutLeft() + sector->GetPrintoutWidth());
+            }
+          }
+          if (left < right) PlacePageTab(left + o, right - left, true, false);
+        }
         for (const auto& group : section->SliceGroups) {
           if (!group->Visible || !group->RightSlice) continue;
           if (TSSliceSector* sector = group->RightSlice->Sector(bodyLevelId))

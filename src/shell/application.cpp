@@ -33,6 +33,7 @@
 #include "shell/recentfilelist.h"
 #include "shell/singleforms.h"
 #include "shell/splash.h"
+#include "shell/toolbarprefs.h"
 
 namespace {
 
@@ -171,7 +172,9 @@ bool TfrmApplication::Open() {
 }
 
 void TfrmApplication::ApplyUserPrefs() {
-  // The help file has no local copy here: the help opens in the desktop's browser.
+  // The bars and menus take the stored toolbar preferences (icon size, brightness,
+  // tooltips, animation, adaptive menus) at start as at the preferences dialog's Ok.
+  if (FUserPrefs) ApplyToolBarPrefs(FUserPrefs->ToolBarPrefs);
   for (TSBarManager* manager : BarManagers()) manager->ApplyPrefs();
 }
 

@@ -4,8 +4,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QScreen>
+
+#include <climits>
+#include <unistd.h>
 
 #include "foundation/helpers.h"
 #include "foundation/messages.h"
@@ -52,6 +57,12 @@ struct TSUpdateBarScope {
 TfrmCustom::TfrmCustom(std::unique_ptr<TSCustomFormDocument> ADocument, QWidget* AParent)
     : QMdiSubWindow(AParent), FCustomFormFile(std::move(ADocument)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // Ctrl+W belongs to the main window's Chiudi, which closes the current document: the
+  // window's own menu keeps no second binding, which would leave the key ambiguous.
+  if (QMenu* menu = systemMenu())
+    for (QAction* action : menu->actions())
+      if (!action->shortcuts().isEmpty() && action->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close))
+        action->setShortcuts({});
   TheCustomForms().append(this);
 }
 
@@ -320,8 +331,31 @@ QString ForceFileExtension(const QString& APath, const QString& AExtension) {
 
 void SetSaveDialogHandler(TSSaveDialogHandler AHandler) { TheSaveDialogHandler() = std::move(AHandler); }
 
+QString FitFileNameToFileSystem(const QString& AName, const QString& AFolder, const QString& AExtension) {
+  const qsizetype slash = AName.lastIndexOf(u'/');
+  const QString name = AName.mid(slash + 1);
+  const QString folder = slash >= 0 ? AName.left(slash + 1) : QString();
+  const QString where = slash >= 0 ? folder : AFolder;
+  long limit = where.isEmpty() ? -1 : pathconf(QFile::encodeName(where).constData(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  // The dialog adds the extension to a name without it.
+  const QString suffix = u'.' + AExtension;
+  const qsizetype reserve =
+      AExtension.isEmpty() || name.endsWith(suffix, Qt::CaseInsensitive) ? 0 : QFile::encodeName(suffix).size();
+  QString fitted = name;
+  while (!fitted.isEmpty() && QFile::encodeName(fitted).size() + reserve > limit) {
+    fitted.chop(1);
+    // Never half a character.
+    if (!fitted.isEmpty() && fitted.back().isHighSurrogate()) fitted.chop(1);
+  }
+  return folder + fitted;
+}
+
 bool RunSaveDialog(QString& AFileName, const QString& AInitialDir, const QString& ADefaultExt,
                    const QString& AFilter) {
+  // A proposed name longer than the file system takes would leave the dialog's Salva
+  // greyed without a word: it is cut to fit.
+  AFileName = FitFileNameToFileSystem(AFileName, AInitialDir, ADefaultExt);
   if (TheSaveDialogHandler()) return TheSaveDialogHandler()(AFileName, AInitialDir, ADefaultExt, AFilter);
   TSSaveDialog dialog(MainForm());
   dialog.setDefaultSuffix(ADefaultExt);

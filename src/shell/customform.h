@@ -111,5 +111,8 @@ bool RunOpenDialog(QStringList& AFileNames, const QString& AInitialDir, const QS
                    const QString& ATitle);
 // The path with its extension replaced by AExtension (given without dot), or added.
 QString ForceFileExtension(const QString& APath, const QString& AExtension);
+// AFileName cut to what the file system of its folder (else AFolder's) takes in one name,
+// room kept for ".AExtension" when the name lacks it.
+QString FitFileNameToFileSystem(const QString& AFileName, const QString& AFolder, const QString& AExtension);
 bool RunSaveDialog(QString& AFileName, const QString& AInitialDir, const QString& ADefaultExt,
                    const QString& AFilter);

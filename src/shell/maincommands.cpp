@@ -274,7 +274,7 @@ std::vector<TSCommandRow> MakeMainCommands() {
           [](C c, int, S s) { s.Enabled = c.RepositoryHasDatawarehouse; }),
       Row("mniFavorites", "&Preferiti...", K(Qt::CTRL | Qt::Key_P), Button, Always),
       Row("mniFileOpen", "&Apri...", K(Qt::CTRL | Qt::Key_F12), Button, Always),
-      Row("mniFileClose", "Chiu&di", none, Button, OnWindow),
+      Row("mniFileClose", "Chiu&di", K(Qt::CTRL | Qt::Key_W), Button, OnWindow),
       Row("mniFileCloseAll", "C&hiudi tutto", none, Button, OnWindow),
       Row("mniFileSave", "Sa&lva", K(Qt::SHIFT | Qt::Key_F12), Button,
           [](C c, int, S s) { s.Enabled = Perm(c, P::peSave) && (!c.FileHasPath || c.FileModified); }),

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -232,6 +233,10 @@ bool TfrmPellam::InitMainForm() {
 void TfrmPellam::AdjustWorkAreaRect(QRect& ARect) const {
   if (HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowCards) && ctCardsBar->isVisible())
     ARect.setTop(ARect.top() + ctCardsBar->height());
+  // Within the document area's frame: a window reaching under it brings scroll bars.
+  if (!isVisible()) return;
+  const QRect contents = mdiArea->contentsRect();
+  ARect &= QRect(mdiArea->mapTo(this, contents.topLeft()), contents.size());
 }
 
 void TfrmPellam::AutoOpen() {
@@ -482,15 +487,43 @@ void TfrmPellam::SetMDIRedraw(bool AOn, bool AUpdateNow) {
 void TfrmPellam::ArrangeCustomForms(int AMode) {
   SetMDIRedraw(false, false);
   if (AMode < 0) {
-    for (QMdiSubWindow* window : mdiArea->subWindowList())
-      if (auto* custom = qobject_cast<TfrmCustom*>(window); custom && custom->isMaximized())
-        custom->SetWindowStateQuietly(Qt::WindowNoState);
-    mdiArea->cascadeSubWindows();
+    CascadeCustomForms();
   } else {
     TileCustomForms(AMode == 1);
   }
   SetMDIRedraw(true, false);
   UserPrefs().PellamPrefs.Options.Exclude(TSPellamPrefsOption::epoShowCustomFormMaximized);
+}
+
+void TfrmPellam::CascadeCustomForms() {
+  // The toolkit's own cascade sizes each window by its size hint, which leaves a document
+  // window a few pixels wide: here every window gets two thirds of the area.
+  QMdiSubWindow* active = mdiArea->activeSubWindow();
+  QList<TfrmCustom*> windows;
+  for (QMdiSubWindow* window : mdiArea->subWindowList(QMdiArea::CreationOrder))
+    if (auto* custom = qobject_cast<TfrmCustom*>(window); custom && !custom->isHidden() && !custom->isMinimized())
+      windows << custom;
+  if (windows.isEmpty()) return;
+  // The active window ends the diagonal, in front of the others.
+  if (auto* current = qobject_cast<TfrmCustom*>(active); current && windows.removeOne(current)) windows << current;
+  for (TfrmCustom* window : windows)
+    if (window->isMaximized()) window->SetWindowStateQuietly(Qt::WindowNoState);
+  // The area without scroll bars: once every window lies within it they go.
+  const QSize area = mdiArea->contentsRect().size();
+  const QSize size(std::max(1, area.width() * 2 / 3), std::max(1, area.height() * 2 / 3));
+  // One title bar down the diagonal: the top margin of a restored window is its title bar.
+  int step = windows.front()->contentsMargins().top();
+  if (step <= 0) step = windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+  step = std::max(step, 1);
+  // The diagonal starts again at the corner where a window would leave the area.
+  const int steps =
+      std::max(1, std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step) + 1);
+  for (int i = 0; i < int(windows.size()); ++i) {
+    const int offset = (i % steps) * step;
+    windows[i]->SetNormalBounds(QRect(QPoint(offset, offset), size));
+    windows[i]->raise();
+  }
+  if (active) mdiArea->setActiveSubWindow(active);
 }
 
 void TfrmPellam::TileCustomForms(bool AVertical) {
@@ -559,11 +592,11 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
   SetPrimaryDatawarehouse(document ? document->GetDatawarehouse() : nullptr);
   SetMDIRedraw(false, false);
   mdiArea->addSubWindow(AWindow);
+  QList<QPoint> corners;
   if (AUseBounds) {
     AWindow->SetNormalBounds(ABounds);
     AWindow->SetWindowStateQuietly(AState);
   } else {
-    QList<QPoint> corners;
     for (TfrmCustom* window : CustomForms())
       if (window != AWindow) corners << window->NormalBounds().topLeft();
     const QRect rect = CascadeRect(WorkAreaRect(), corners);
@@ -586,6 +619,12 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
   if (frame) frame->AcquireFocus();
   DisableBusyWindows();
   CheckCardsBarVisibility();
+  if (!AUseBounds && isVisible()) {
+    // The strip that came with the first tab takes its height from the area: the window
+    // is placed in the area as it is now.
+    if (QLayout* client = centralWidget()->layout()) client->activate();
+    AWindow->SetNormalBounds(CascadeRect(WorkAreaRect(), corners));
+  }
   SetMDIRedraw(true, false);
   AWindow->States.Include(TSObjectState::osActive);
   if (mdiArea->activeSubWindow() == AWindow) ActivateTabOf(AWindow);

@@ -235,6 +235,7 @@ class TfrmPellam : public TfrmApplication {
   void DeleteTab(TfrmCustom* AWindow);
   void FillCustomFormsMenu();
   void SubWindowActivated(QMdiSubWindow* AWindow);
+  void CascadeCustomForms();
   void TileCustomForms(bool AVertical);
 
   int FMDIRedrawCounter = 0;

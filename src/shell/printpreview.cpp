@@ -208,6 +208,8 @@ void TfrmPrintPreview::BuildBars() {
   mniZoomIn = AddItem(QStringLiteral("Zoom avanti"),
                       [this] { ppPrintPreview->SetZoom(ppPrintPreview->Zoom() + TSPrintPreview::ZoomStep); });
   mniExit = AddItem(QStringLiteral("&Esci"), [this] { done(TSModalResult::mrOk); });
+  // Esc closes the preview wherever the focus is, as previews do on this desktop.
+  mniExit->setShortcut(QKeySequence(Qt::Key_Escape));
 
   mniFile = mnbPrintPreview->addMenu(QStringLiteral("&File"));
   mniFile->addAction(mniReportPrint);
@@ -559,10 +561,16 @@ void TfrmPrintPreview::PrintPaperClick() {
 
 void TfrmPrintPreview::ReportPropertiesClick() {
   if (!FReport) return;
-  if (TSPrintPreviewShell* shell = PrintPreviewShell())
-    shell->OpenReportPropertiesForm(FCustomFormFile, FReport);
-  else
+  TSPrintPreviewShell* shell = PrintPreviewShell();
+  if (!shell) {
     ShowEventMessage(WindowNotInBuildMessageId, {ReportPropertiesCaption(FReport->Kind())}, false);
+    return;
+  }
+  const int result = shell->OpenReportPropertiesForm(FCustomFormFile, FReport);
+  // Ok lays the printout out again with the new settings even when nothing changed since
+  // the last Apply: the preview shows the pages of the settings as they are now.
+  if (FReport && (result == TSModalResult::mrOk || !FReport->IsPrepared() || !FReport->Printout().IsPrepared()))
+    UpdatePreview();
 }
 
 void TfrmPrintPreview::PrintItemClick() {
@@ -590,6 +598,9 @@ void TfrmPrintPreview::PrintItemClick() {
   if (shell->SavePDFPrintout(FCustomFormFile, FReport)) {
     FPrinting = true;
     done(TSModalResult::mrOk);
+  } else if (!FReport->IsPrepared() || !FReport->Printout().IsPrepared()) {
+    // A failed export let the pages go: the preview lays them out again.
+    UpdatePreview();
   }
 }
 

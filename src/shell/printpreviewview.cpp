@@ -1,5 +1,6 @@
 #include "shell/printpreviewview.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -162,6 +163,32 @@ const QImage& TSPrintPreview::PageImage() {
   FImagePage = FCurrentPage;
   FImageZoom = FZoom;
   return FPageImage;
+}
+
+void TSPrintPreview::keyPressEvent(QKeyEvent* AEvent) {
+  const Qt::KeyboardModifiers modifiers = AEvent->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::NoModifier && FTotalPages > 0) {
+    int turn = 0;
+    switch (AEvent->key()) {
+      case Qt::Key_PageDown: turn = 1; break;
+      case Qt::Key_PageUp: turn = -1; break;
+      // An arrow scrolls a page larger than the view, else it turns the page.
+      case Qt::Key_Down: turn = verticalScrollBar()->maximum() > 0 ? 0 : 1; break;
+      case Qt::Key_Up: turn = verticalScrollBar()->maximum() > 0 ? 0 : -1; break;
+      case Qt::Key_Right: turn = horizontalScrollBar()->maximum() > 0 ? 0 : 1; break;
+      case Qt::Key_Left: turn = horizontalScrollBar()->maximum() > 0 ? 0 : -1; break;
+      default: break;
+    }
+    if (turn != 0) {
+      // A new page is seen from its top.
+      if (FCurrentPage + turn >= 1 && FCurrentPage + turn <= FTotalPages)
+        verticalScrollBar()->setValue(0);
+      SetCurrentPage(FCurrentPage + turn);
+      AEvent->accept();
+      return;
+    }
+  }
+  QAbstractScrollArea::keyPressEvent(AEvent);
 }
 
 void TSPrintPreview::paintEvent(QPaintEvent*) {

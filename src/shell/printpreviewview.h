@@ -71,6 +71,8 @@ class TSPrintPreview : public QAbstractScrollArea {
   void Resized();
 
  protected:
+  // Page Down and Page Up turn the pages; so do the arrows along a side the page fits.
+  void keyPressEvent(QKeyEvent* AEvent) override;
   void paintEvent(QPaintEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
   void scrollContentsBy(int ADx, int ADy) override;

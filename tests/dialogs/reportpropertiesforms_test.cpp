@@ -4,6 +4,8 @@
 // read back by poppler's tools.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include "formats/look.h"
 #include "formats/paperprefs.h"
 #include "formats/printerdevice.h"
+#include "formats/printoutprefs.h"
 #include "formats/printprefs.h"
 #include "formats/sheetstyle.h"
 #include "formats/userprefs.h"
@@ -59,6 +62,7 @@
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "scripting/scripter.h"
+#include "shell/customform.h"
 #include "shell/printcommands.h"
 #include "shell/printpreview.h"
 #include "shell/printpreviewview.h"
@@ -329,6 +333,78 @@ TEST_F(ReportPropertiesTest, ApplyFromThePrintPreviewLaysThePagesOutAgain) {
   EXPECT_EQ(appliedPaper, openedPaper.transposed());
   EXPECT_EQ(cancelled, opened);
   EXPECT_EQ(cancelledPaper, openedPaper);
+}
+
+// Imposta stampa from the preview, cover and header/footer ticked, then Ok, with or without
+// Applica before: the preview shows the pages of the new settings, the next page drawn and
+// reachable, and the PDF printed from it has the header and footer on every page after
+// the cover: the title and "Pagina N di M".
+TEST_F(ReportPropertiesTest, OkFromThePrintPreviewShowsAndPrintsThePagesWithTheirPatterns) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  SetReportPDFExporter([](TSCustomFormFile& AFile, TSReport& AReport, const QString& AFolder, const QString& AName) {
+    TSExportPrefs prefs;
+    return ExportReportToPDF(AFile, AReport, AFolder, AName, prefs);
+  });
+  for (const bool applyFirst : {false, true}) {
+    SCOPED_TRACE(applyFirst ? "Applica, then Ok" : "Ok");
+    TSResponseSheet* sheet = SalesSheet(TwoLevels);
+    ASSERT_NE(sheet, nullptr);
+    TSResponseSheetReport* report = SheetReport(*sheet);
+    report->AcquireObjects();
+    report->PrintoutPrefs->Options.Exclude(TSPrintoutPrefsOption::ppoPrintCover);
+    report->PrintoutPrefs->Options.Exclude(TSPrintoutPrefsOption::ppoPrintPaper);
+    const QString pdf = Folder.filePath(applyFirst ? QStringLiteral("applicato.pdf") : QStringLiteral("ok.pdf"));
+    SetSaveDialogHandler([&](QString& AName, const QString&, const QString&, const QString&) {
+      AName = pdf;
+      return true;
+    });
+    TSApplicationPrintPreviewShell shell;
+    SetPrintPreviewShell(&shell);
+    Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+      AForm.framePrintoutPrefs->cbPrintCover->setChecked(true);
+      AForm.framePrintoutPrefs->cbPrintPaper->setChecked(true);
+      if (applyFirst) AForm.pbApply->click();
+      AForm.pbOk->click();
+    });
+    int pages = 0;
+    bool nextEnabled = false;
+    QImage second;
+    Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
+      QApplication::setActiveWindow(&APreview);
+      APreview.mniReportProperties->trigger();
+      pages = APreview.ppPrintPreview->TotalPages();
+      EXPECT_EQ(pages, report->Printout().PageCount());
+      EXPECT_TRUE(APreview.IsPrepared());
+      nextEnabled = APreview.mniNextPage->isEnabled();
+      APreview.mniNextPage->trigger();
+      EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 2);
+      second = APreview.ppPrintPreview->PageImage();
+      APreview.mniReportPrint->trigger();
+    });
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+    SetPrintPreviewShell(nullptr);
+    SetSaveDialogHandler(nullptr);
+    ASSERT_GE(pages, 3);
+    EXPECT_TRUE(nextEnabled);
+    // The second page is no white sheet.
+    ASSERT_FALSE(second.isNull());
+    int dark = 0;
+    for (int y = 0; y < second.height(); ++y)
+      for (int x = 0; x < second.width(); ++x) dark += qGray(second.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << Ui.TakeShownTexts().join(u'|').toStdString();
+    const QString title = report->Title();
+    for (int page = 2; page <= pages; ++page) {
+      const QString text = PageText(pdf, page).simplified();
+      EXPECT_TRUE(text.contains(QStringLiteral("Pagina %1 di %2").arg(page).arg(pages))) << page << ": " << text.toStdString();
+      EXPECT_TRUE(text.contains(title)) << page << ": " << text.toStdString();
+    }
+    File.reset();
+    Demo.Close();
+  }
+  SetReportPDFExporter(nullptr);
 }
 
 // From the preview the per-layer dialog has an Apply of its own, which takes the choice

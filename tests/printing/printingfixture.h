@@ -100,8 +100,9 @@ class TestReport : public TSReport {
   bool Banner = false;
   bool Cover = false;
   int CustomLayersRead = 0;
+  QString TitleText = QStringLiteral("Vendite per regione");
 
-  QString GetAutomaticTitle() const override { return QStringLiteral("Vendite per regione"); }
+  QString GetAutomaticTitle() const override { return TitleText; }
   TSReportKind Kind() const override { return ReportKind; }
   int ProtectionImageIndex() const override { return 0; }
   bool CanPrintBanner() const override { return Banner; }

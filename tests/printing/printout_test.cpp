@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cmath>
 
+#include "formats/builtinstyles.h"
 #include "formats/optionprefs.h"
 #include "formats/paperprefs.h"
 #include "formats/userprefs.h"
@@ -188,6 +190,47 @@ TEST_F(Printout, NestedDocumentBracketsPrepareThePatternsOnce) {
   EXPECT_EQ(printout.FDocCount, 0);
   EXPECT_TRUE(printout.EndDoc());
   EXPECT_EQ(printout.FDocCount, 0);
+}
+
+// A document begun within another after cover and paper were switched on and the pages
+// laid out again (the settings dialog of the preview, then Stampa): it prepares the patterns
+// it prints, every page carries its header, and the outermost end releases them.
+TEST_F(Printout, ANestedDocumentPreparesThePatternsItsSettingsNowAsk) {
+  Report.Cover = true;
+  FillPaperStyle(Report.AcquirePaperPrefs(true).OwnPaperStyle());
+  FillCoverStyle(Report.AcquireCoverPrefs(true).OwnCoverStyle());
+  TestPrintout& printout = Laid(2, 1);
+  ASSERT_TRUE(printout.BeginDoc());
+  const TSPaperStyle& paper = Report.AcquirePaperPrefs(true).GetPaperStyle();
+  const TSCoverStyle& cover = Report.AcquireCoverPrefs(true).GetCoverStyle();
+  printout.SetPrintPaper(true);
+  printout.SetPrintCover(true);
+  Report.Unprepare();
+  Report.Prepare(Device);
+  ASSERT_TRUE(printout.Prepare());
+  ASSERT_EQ(printout.PageCount(), 3);
+  EXPECT_FALSE(printout.BeginDoc());
+  EXPECT_TRUE(paper.HeaderPattern.IsPrepared());
+  EXPECT_TRUE(paper.FooterPattern.IsPrepared());
+  EXPECT_TRUE(cover.BodyPattern.IsPrepared());
+  // The header's title stands above the content on every content page.
+  for (int page = 1; page < 3; ++page) {
+    QImage image(QSize(Device.PaperWidth(), Device.PaperHeight()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      printout.DrawPage(page, painter, nullptr, 1, 1);
+    }
+    bool header = false;
+    for (int y = 0; y < printout.PrintArea.Top && !header; ++y)
+      for (int x = 0; x < image.width() && !header; ++x) header = qGray(image.pixel(x, y)) < 160;
+    EXPECT_TRUE(header) << page;
+  }
+  EXPECT_FALSE(printout.EndDoc());
+  EXPECT_TRUE(paper.HeaderPattern.IsPrepared());
+  EXPECT_TRUE(printout.EndDoc());
+  EXPECT_FALSE(paper.HeaderPattern.IsPrepared());
+  EXPECT_FALSE(cover.BodyPattern.IsPrepared());
 }
 
 // The end of a document releases the patterns its beginning prepared, even when the paper

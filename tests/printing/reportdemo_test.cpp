@@ -38,6 +38,7 @@
 #include "query/kernelobjectmodel.h"
 #include "query/listdataengine.h"
 #include "query/listsheet.h"
+#include "query/section.h"
 #include "query/sheet.h"
 #include "query/level.h"
 #include "query/band.h"
@@ -654,6 +655,54 @@ TEST_F(ReportDemo, TheItemBandRepeatsOnEveryPageColumn) {
   }
   // Every customer's name is among them, in one word or more.
   EXPECT_GT(itemWords, 1200);
+}
+
+// Portrait, two measures in each month, a page per region and the months kept together
+// ("Mantieni item pivot sulla stessa pagina"): with the row headers repeated or not, every
+// page column starts at a month, so that no month is split from its header or its other
+// measure.
+TEST_F(ReportDemo, KeptMonthsStartTheirPageColumnsWithOrWithoutRepeatedRowHeaders) {
+  for (const bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "row headers repeated" : "row headers once");
+    TSResponseSheetReport* report = SalesReport([](TSRequest& ARequest, TSLibrary& ALibrary) {
+      ARequest.QuantityEntities.Add(ALibrary.Measures.FindByCode(u"QUANTITA"_s));
+    });
+    ASSERT_NE(report, nullptr) << FailureText();
+    int regionLayer = -1;
+    for (std::size_t i = 0; i < Sheet->Layers.size(); ++i) {
+      const TSLevel* level = Sheet->Layers[i]->RightLevel();
+      if (level && level->LevelEntity() && level->LevelEntity()->GetCode() == u"REGIONE"_s) regionLayer = int(i);
+    }
+    ASSERT_GE(regionLayer, 0);
+    report->AcquireObjects();
+    report->Options.Include(TSReportOption::roCustomLayout);
+    report->BreakLayerId = regionLayer;
+    TSSheetPrintoutFormatOptions& options = report->SheetPrintoutFormat->Options;
+    options.Include(TSSheetPrintoutFormatOption::spfoKeepPivotItemOnPage);
+    options.Set(TSSheetPrintoutFormatOption::spfoRepeatItemBand, repeat);
+    TSPrintAreaPrefs& area = report->AcquirePrintAreaPrefs(true);
+    area.Options.Exclude(TSPrintAreaPrefsOption::ppoAutoOrientation);
+    area.PrinterOrientation = TPrinterOrientation::poPortrait;
+    LinkReportToDocument(*report, *File);
+    report->PreparePrintArea(GlobalVirtualDevice());
+    report->Prepare(GlobalVirtualDevice());
+    TSPrintout& printout = report->Printout();
+    ASSERT_TRUE(printout.Prepare()) << FailureText();
+    const std::vector<qint32> tabs = printout.FPageSetTabs;
+    ASSERT_GE(tabs.size(), 3u);
+    QList<std::pair<int, int>> months;
+    for (const auto& section : Sheet->DataBand->Sections)
+      if (section->GetVisible() && section->SliceGroups.size() >= 2)
+        months.append({section->GetPrintoutLeft(), section->GetPrintoutLeft() + section->GetPrintoutWidth()});
+    ASSERT_GE(months.size(), 12);
+    for (std::size_t t = 1; t + 1 < tabs.size(); ++t)
+      for (const auto& [left, right] : months)
+        EXPECT_FALSE(left < tabs[t] && tabs[t] < right) << "page column " << t << " starts at " << tabs[t]
+                                                        << " within the month from " << left << " to " << right;
+    report->Unprepare();
+    File.reset();
+    Demo.Close();
+  }
 }
 
 // The regions on the pivot over the categories, for the whole year: each region's block is

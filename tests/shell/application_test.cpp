@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,10 @@
 #include "foundation/product.h"
 #include "gui/barmanager.h"
 #include "gui/guihelpers.h"
+#include "gui/menueffects.h"
 #include "gui/producthost.h"
 #include "gui/statusbar.h"
+#include "formats/optionprefs.h"
 #include "formats/userprefs.h"
 #include "platform/registry.h"
 #include "shellfixture.h"
@@ -268,6 +271,58 @@ TEST(ApplicationBars, UpdateRequestsRefreshCommandStatesUnlessClosing) {
   form.close();
   SendUpdateBarMessage(1, 1);
   EXPECT_EQ(form.UpdateBarCount, before + 2);
+}
+
+// The bars and menus start as the user left them in Preferenze: icon size, brightness,
+// tooltips and adaptive menus are taken over at start as the dialog's Ok takes them. On a
+// first start the bars draw the icon size the dialog shows.
+TEST(ApplicationBars, TheStoredBarPreferencesApplyAtStart) {
+  const TSBarSettings initial = BarSettings();
+  struct Case {
+    const char* Name;
+    bool Stored;
+  };
+  for (const Case& c : {Case{"stored", true}, Case{"first start", false}}) {
+    SCOPED_TRACE(c.Name);
+    TSScriptedMessageUI ui;
+    QStringList log;
+    BarSettings() = initial;
+    TfrmTestPellam form(&log);
+    if (c.Stored) {
+      TSUserPrefs saved;
+      saved.CreateObjects();
+      saved.LoadFromRegistry();
+      TSToolBarPrefs& bars = saved.ToolBarPrefs;
+      bars.IconKind = TSIconKind::ikLarge;
+      bars.Options.Include(TSToolBarPrefsOption::tpoShowRecentItemsFirst);
+      bars.Options.Include(TSToolBarPrefsOption::tpoShowFullMenusAfterDelay);
+      bars.Options.Exclude(TSToolBarPrefsOption::tpoShowToolTips);
+      bars.BlendedEnabledValue = 201;
+      bars.MenuAnimations = TSBarMenuAnimation::maFade;
+      saved.SaveToRegistry();
+    }
+    {
+      ASSERT_TRUE(form.Init());
+      const TSToolBarPrefs& prefs = form.UserPrefs().ToolBarPrefs;
+      if (c.Stored) ASSERT_EQ(prefs.IconKind, TSIconKind::ikLarge);
+      const int glyph = prefs.IconKind == TSIconKind::ikLarge ? 32 : prefs.IconKind == TSIconKind::ikMedium ? 24 : 16;
+      EXPECT_EQ(form.BarManager->IconKind, prefs.IconKind);
+      int shown = 0;
+      for (QToolBar* bar : form.ToolBars()) {
+        ++shown;
+        EXPECT_EQ(bar->iconSize(), QSize(glyph, glyph)) << bar->objectName().toStdString();
+        EXPECT_EQ(bar->toolTipDuration(), c.Stored ? 0 : -1) << bar->objectName().toStdString();
+      }
+      EXPECT_GT(shown, 0);
+      EXPECT_EQ(form.BarManager->MenuUsage.ShowRecentItemsFirst, c.Stored);
+      EXPECT_EQ(form.BarManager->MenuUsage.ShowFullMenusAfterDelay, c.Stored);
+      EXPECT_EQ(form.BarManager->MenuAnimations, c.Stored ? TSBarMenuAnimation::maFade : TSBarMenuAnimation::maNone);
+      EXPECT_EQ(BarSettings().BlendedEnabledValue, c.Stored ? 201 : 160);
+      form.close();
+    }
+  }
+  BarSettings() = initial;
+  ApplyMenuAnimation(initial.MenuAnimations);
 }
 
 TEST(ApplicationFirstShow, TheSplashGoesAfterTheFirstShow) {

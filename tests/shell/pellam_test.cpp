@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTest>
@@ -170,6 +172,87 @@ TEST_F(DocumentArea, NewWindowsCascadeOrOpenMaximisedAsThePreferenceSays) {
   Form->ArrangeCustomForms(0);
   EXPECT_EQ(a->geometry().left(), b->geometry().left());
   EXPECT_LT(a->geometry().bottom(), b->geometry().top() + 1);
+}
+
+// File > Chiudi shows Ctrl+W beside it, and the key closes the current document through
+// that command, once; no other binding of the key makes it ambiguous.
+TEST_F(DocumentArea, ChiudiShowsCtrlWAndTheKeyClosesTheCurrentDocument) {
+  QAction* close = Form->Command(u"mniFileClose"_s);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+  QMenu* file = Form->findChild<QMenu*>(u"mniFile"_s);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->actions().contains(close));
+  Show("A");
+  QPointer<TfrmTestCustom> b = Show("B");
+  Form->UpdateBar();
+  ASSERT_TRUE(close->isEnabled());
+  QApplication::setActiveWindow(Form.get());
+  b->widget()->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : b->widget(), Qt::Key_W, Qt::ControlModifier);
+  FlushDeletes();
+  EXPECT_TRUE(b.isNull());
+  EXPECT_EQ(DocumentLog().count(u"closed B"_s), 1);
+  EXPECT_EQ(TabTexts(), QStringList({"A"}));
+}
+
+// A document opened alone, not maximised, lies within the document area: no scroll bars,
+// nothing of it below or right of the area, 8 pixels in from its top-left corner.
+TEST_F(DocumentArea, ADocumentOpenedAloneFitsTheDocumentArea) {
+  TfrmTestCustom* a = Show("A");
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(a->isMaximized());
+  const QRect area = Form->mdiArea->viewport()->rect();
+  EXPECT_TRUE(area.contains(a->geometry())) << a->geometry().bottom() << " below " << area.bottom();
+  EXPECT_EQ(a->geometry().topLeft(), QPoint(8, 8));
+  EXPECT_FALSE(Form->mdiArea->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(Form->mdiArea->horizontalScrollBar()->isVisible());
+}
+
+// Finestra > Disponi > Sovrapposte: every window of one useful size (two thirds of the
+// area), each one title bar's height down the diagonal from the one before, the active one
+// in front and last on the diagonal, all within the area.
+TEST_F(DocumentArea, CascadedWindowsShareOneUsefulSizeDownTheDiagonal) {
+  for (const int count : {2, 9}) {
+    SCOPED_TRACE(count);
+    QList<TfrmTestCustom*> windows;
+    for (int i = 0; i < count; ++i) windows << Show(QString::number(i));
+    // A window of its own size and another maximised, the second one active.
+    windows[0]->SetNormalBounds(QRect(300, 200, 120, 80));
+    windows.back()->SetWindowStateQuietly(Qt::WindowMaximized);
+    Form->mdiArea->setActiveSubWindow(windows[1]);
+    Form->UpdateBar();
+    QAction* cascade = Form->Command(u"mniWindowCascade"_s);
+    ASSERT_TRUE(cascade->isEnabled());
+    cascade->trigger();
+    QCoreApplication::processEvents();
+    const QRect area = Form->mdiArea->viewport()->rect();
+    // A restored document window's title bar: the top of its frame above the document.
+    const int title = windows[0]->contentsMargins().top();
+    ASSERT_GT(title, 8);
+    const QList<QMdiSubWindow*> stacking = Form->mdiArea->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(stacking.size(), count);
+    EXPECT_EQ(stacking.back(), windows[1]);
+    EXPECT_EQ(Form->mdiArea->activeSubWindow(), windows[1]);
+    const QSize size = stacking.front()->size();
+    EXPECT_GE(size.width(), area.width() * 2 / 3 - 1);
+    EXPECT_GE(size.height(), area.height() * 2 / 3 - 1);
+    for (int i = 0; i < count; ++i) {
+      QMdiSubWindow* window = stacking[i];
+      SCOPED_TRACE(window->windowTitle().toStdString());
+      EXPECT_FALSE(window->isMaximized());
+      EXPECT_EQ(window->size(), size);
+      EXPECT_TRUE(area.contains(window->geometry())) << window->geometry().x() << "," << window->geometry().y();
+      // Down the diagonal by a title bar, or back at the corner once the area is crossed.
+      const QPoint step = i == 0 ? window->pos() : window->pos() - stacking[i - 1]->pos();
+      if (i > 0 && step != QPoint(title, title)) EXPECT_EQ(window->pos(), QPoint(0, 0));
+    }
+    if (count == 2) EXPECT_EQ(stacking[1]->pos() - stacking[0]->pos(), QPoint(title, title));
+    EXPECT_FALSE(Form->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized));
+    EXPECT_TRUE(Form->CloseCustomForms(CustomForms()));
+    FlushDeletes();
+  }
 }
 
 TEST_F(DocumentArea, WindowsKeepTheirPlaceInProportionWhenTheDensityChanges) {

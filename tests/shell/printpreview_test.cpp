@@ -295,6 +295,24 @@ TEST_F(PrintPreviewTest, SettingsDialogRefreshesThePreview) {
     };
     APreview.mniReportProperties->trigger();
     EXPECT_EQ(APreview.ppPrintPreview->TotalPages(), 6);
+    // Ok after Applica lays the printout out again without a change to tell: the preview
+    // shows the new layout's pages, the next one reachable and drawn.
+    Shell.OnProperties = [&] {
+      SetPages(4);
+      Report.Test().DrawContent = [](QPainter& ACanvas) { ACanvas.fillRect(QRect(0, 0, 1000, 1000), Qt::black); };
+      Report.Unprepare();
+    };
+    APreview.mniReportProperties->trigger();
+    EXPECT_TRUE(APreview.IsPrepared());
+    EXPECT_EQ(APreview.ppPrintPreview->TotalPages(), 4);
+    EXPECT_TRUE(APreview.mniNextPage->isEnabled());
+    APreview.mniNextPage->trigger();
+    EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 2);
+    const QImage page = APreview.ppPrintPreview->PageImage();
+    bool drawn = false;
+    for (int y = 0; y < page.height() && !drawn; ++y)
+      for (int x = 0; x < page.width() && !drawn; ++x) drawn = qGray(page.pixel(x, y)) < 128;
+    EXPECT_TRUE(drawn);
   });
 }
 
@@ -384,6 +402,87 @@ TEST_F(PrintPreviewTest, RulersFollowThePaperAndItsMargins) {
     EXPECT_EQ(vertical.mapTo(&APreview, QPoint()).y(), corner.y());
     EXPECT_EQ(horizontal.width(), paper.width() - TSPrintPreview::ShadowWidth);
     EXPECT_EQ(APreview.RulerToPreview(horizontal, 0), paper.left());
+  });
+}
+
+// The keys of a preview: Page Down and Page Up turn the pages, the arrows too while the
+// page fits the window that way (else they scroll it), and Esc closes the window.
+TEST_F(PrintPreviewTest, PageKeysTurnPagesAndEscCloses) {
+  SetPages(5);
+  bool closed = false;
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.resize(900, 700);
+    APreview.ppPrintPreview->SetZoomState(TSZoomState::zsZoomToFit);
+    QApplication::setActiveWindow(&APreview);
+    APreview.ppPrintPreview->setFocus();
+    QApplication::processEvents();
+    QWidget* view = QApplication::focusWidget() ? QApplication::focusWidget() : APreview.ppPrintPreview;
+    struct Step {
+      Qt::Key Key;
+      int Page;
+    };
+    for (const Step& step : {Step{Qt::Key_PageDown, 2}, Step{Qt::Key_PageDown, 3}, Step{Qt::Key_PageUp, 2},
+                             Step{Qt::Key_Down, 3}, Step{Qt::Key_Right, 4}, Step{Qt::Key_Up, 3}, Step{Qt::Key_Left, 2},
+                             Step{Qt::Key_PageUp, 1}, Step{Qt::Key_PageUp, 1}}) {
+      QTest::keyClick(view, step.Key);
+      EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), step.Page) << QKeySequence(step.Key).toString().toStdString();
+    }
+    EXPECT_EQ(StatusText(APreview, 1), GetPageCaption(1, 5));
+    // Larger than the window: the arrows scroll the page, Page Down still turns it.
+    APreview.ppPrintPreview->SetZoom(200);
+    QApplication::processEvents();
+    QScrollBar* bar = APreview.ppPrintPreview->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 1);
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(APreview.ppPrintPreview->CurrentPage(), 2);
+    QTest::keyClick(view, Qt::Key_Escape);
+    closed = !APreview.isVisible();
+  });
+  EXPECT_TRUE(closed);
+}
+
+// At every zoom the rulers' numbers stand apart, from one another and from the ticks:
+// numbers from 10 up never run together and no tick runs through one. From full size up
+// every centimetre has its number.
+TEST_F(PrintPreviewTest, RulerNumbersStandApartAtEveryZoom) {
+  SetPages(1);
+  Run([&](TfrmPrintPreview& APreview) {
+    APreview.resize(900, 700);
+    for (const int zoom : {30, 40, 45, 50, 55, 60, 68, 80, 100, 200}) {
+      APreview.ppPrintPreview->SetZoom(zoom);
+      QApplication::processEvents();
+      for (TSRichViewRuler* ruler : {APreview.rlHorizontal, APreview.rlVertical}) {
+        const bool horizontal = ruler->Orientation == Qt::Horizontal;
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom << (horizontal ? " across" : " down"));
+        const QFontMetrics metrics(ruler->font());
+        // Each number's extent along the ruler, centred on its place.
+        std::vector<std::pair<int, int>> numbers;
+        std::vector<int> ticks;
+        int previous = 0;
+        for (const TSRichViewRuler::TSRulerMark& mark : ruler->Marks()) {
+          if (mark.Text.isEmpty()) {
+            ticks.push_back(mark.Position);
+            continue;
+          }
+          const int extent = horizontal ? metrics.horizontalAdvance(mark.Text) : metrics.height();
+          numbers.emplace_back(mark.Position - extent / 2, mark.Position - extent / 2 + extent);
+          const int number = mark.Text.toInt();
+          EXPECT_GT(number, previous);
+          if (zoom >= 100) EXPECT_EQ(number, previous + 1);
+          previous = number;
+        }
+        ASSERT_GE(numbers.size(), 5u);
+        EXPECT_GE(previous, 10);
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+          EXPECT_GE(numbers[i].first - numbers[i - 1].second, 3) << "numbers " << i << " and " << i + 1;
+        for (const int tick : ticks)
+          for (const auto& number : numbers)
+            EXPECT_FALSE(tick >= number.first - 1 && tick <= number.second + 1) << "tick at " << tick;
+      }
+    }
   });
 }
 
@@ -710,6 +809,45 @@ TEST_F(PrintCommands, SavingAsPdfKeepsDotsAndAsksBeforeReplacingTheFileWritten) 
     EXPECT_EQ(UI.TakeShownTexts(), c.Asked);
     EXPECT_EQ(files(), QStringList{target});
     EXPECT_EQ(content(target), c.Content);
+  }
+}
+
+// Stampa in the preview without a printer proposes the report's title as the PDF's name,
+// cut to what the file system takes with the extension: a name it can write, of the
+// title's beginning; a short title whole.
+TEST_F(PrintCommands, TheProposedNameIsCutToWhatTheFileSystemTakes) {
+  TSApplicationPrintPreviewShell application;
+  SetPrintPreviewShell(&application);
+  SetReportPDFExporter([](TSCustomFormFile&, TSReport&, const QString&, const QString&) { return true; });
+  struct Case {
+    const char* Name;
+    QString Title;
+  };
+  const Case cases[] = {
+      {"short", QStringLiteral("Vendite per regione")},
+      {"300 characters", QString(150, QChar(0xE0)) + QString(150, u'x')},
+      {"300 plain characters", QString(300, u'v')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Report.TitleText = c.Title;
+    Seen = {};
+    Run([](TfrmPrintPreview& APreview) { APreview.mniReportPrint->trigger(); });
+    ASSERT_EQ(Seen.Shown, 1);
+    const QString proposed = Seen.Proposed;
+    ASSERT_FALSE(proposed.isEmpty());
+    EXPECT_TRUE(c.Title.startsWith(proposed));
+    QFile file(Folder.filePath(proposed + QStringLiteral(".pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << proposed.size();
+    file.close();
+    file.remove();
+    if (proposed.size() < c.Title.size()) {
+      // One character more and the file system refuses the name.
+      QFile longer(Folder.filePath(c.Title.left(proposed.size() + 1) + QStringLiteral(".pdf")));
+      EXPECT_FALSE(longer.open(QIODevice::WriteOnly));
+    } else {
+      EXPECT_EQ(proposed, c.Title);
+    }
   }
 }
 

@@ -1,0 +1,72 @@
+// scripts/start, the README's first command: it builds with as many compiles at once as
+// scripts/jobs allows (one a core, as far as the memory holds), like scripts/test.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes an executable script.
+bool WriteStartScriptStub(const QString& APath, const QByteArray& AText) {
+  QFile file(APath);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write("#!/usr/bin/env bash\n" + AText);
+  file.close();
+  return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+// On a machine of very many cores the build runs no more compiles than the memory holds:
+// the stand-ins of cmake, nproc, the package script and xvfb-run note what start asks.
+TEST(StartScript, BuildsWithTheJobsTheMemoryHolds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = dir.path();
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("scripts")));
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("bin")));
+  for (const char* name : {"start", "jobs"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ULMARO_SOURCE_DIR "/scripts/") + QLatin1String(name),
+                            root + QStringLiteral("/scripts/") + QLatin1String(name)));
+  const QString log = root + QStringLiteral("/cmake.log");
+  ASSERT_TRUE(WriteStartScriptStub(root + QStringLiteral("/scripts/deps"), "exit 0\n"));
+  ASSERT_TRUE(WriteStartScriptStub(root + QStringLiteral("/bin/cmake"),
+                                   "echo \"$*\" >>" + QFile::encodeName(log) + "\n"));
+  ASSERT_TRUE(WriteStartScriptStub(root + QStringLiteral("/bin/nproc"), "echo 4096\n"));
+  ASSERT_TRUE(WriteStartScriptStub(root + QStringLiteral("/bin/xvfb-run"), "exit 0\n"));
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("PATH"), root + QStringLiteral("/bin:") + environment.value(QStringLiteral("PATH")));
+  environment.remove(QStringLiteral("DISPLAY"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  const auto run = [&](const QString& AScript, QString& AOutput) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(root);
+    process.start(QStringLiteral("bash"), {root + AScript});
+    if (!process.waitForFinished(60000)) return -1;
+    AOutput = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return process.exitCode();
+  };
+  QString jobs, ignored;
+  ASSERT_EQ(run(QStringLiteral("/scripts/jobs"), jobs), 0);
+  // The memory of this machine holds fewer compiles than 4096 cores would run.
+  ASSERT_LT(jobs.toInt(), 4096) << jobs.toStdString();
+  ASSERT_GT(jobs.toInt(), 0) << jobs.toStdString();
+  ASSERT_EQ(run(QStringLiteral("/scripts/start"), ignored), 0);
+
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList calls = QString::fromLocal8Bit(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  QStringList builds;
+  for (const QString& call : calls)
+    if (call.startsWith(QStringLiteral("--build"))) builds << call;
+  ASSERT_EQ(builds.size(), 1) << calls.join(u'|').toStdString();
+  const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("-j (\\d+)")).match(builds.front());
+  ASSERT_TRUE(match.hasMatch()) << builds.front().toStdString();
+  EXPECT_EQ(match.captured(1), jobs) << builds.front().toStdString();
+}
+
+}  // namespace
