@@ -73,6 +73,7 @@
 #include "repository/presentation.h"
 #include "repository/theme.h"
 #include "repository/value.h"
+#include "shell/customform.h"
 #include "shell/exportlaunchers.h"
 #include "shell/filtercopylist.h"
 #include "shell/formlaunchers.h"
@@ -553,6 +554,58 @@ TEST_P(ListFilterDialog, NullsOnlyForADimensionAndDeleteClearsEverything) {
   EXPECT_TRUE(form.FormChanged());
   ASSERT_TRUE(form.CheckData());
   EXPECT_EQ(filter->FilterOperator, TSFilterOperator::foNotDefined);
+}
+
+// "&Apri" of a pattern saved with "&Salva" (with or without edits first) and "Incolla" of
+// a copied filter link the list again: the ticks and the boxes follow what came in, and the
+// grid shows the list's rows from a row set of its own.
+TEST_P(ListFilterDialog, AnOpenedPatternOrAPastedFilterTicksItsItems) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"escl_cli.sflt"_s);
+  const QStringList saved = {AllCodes[1], AllCodes[4]};
+  auto filter = CustomerFilter(saved);
+  filter->ExcludeItems = true;
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  TSListSheetSearchFrame& search = *form.frameListSheetSearch;
+  ASSERT_TRUE(form.SaveFilterPattern(path));
+  form.mniFilterCopy->trigger();
+  ASSERT_EQ(FilterCopyList().Count(), 1);
+  SetOpenDialogHandler([&](QStringList& AFileNames, const QString&, const QString&, const QString&) {
+    AFileNames = {path};
+    return true;
+  });
+  const struct {
+    const char* Name;
+    bool Edit;
+    TSBarButton* Command;
+  } cases[] = {
+      {"Apri", false, form.mniOpen},
+      {"Apri after edits", true, form.mniOpen},
+      {"Incolla after edits", true, form.mniFilterPaste},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Edit) {
+      search.ClearSelectedItems();
+      search.frameValueTable->InsertText(AllCodes[6] + u'\n');
+      form.cbExcludeItems->setChecked(false);
+      ASSERT_EQ(search.MarkTrack().Count(), 0);
+    }
+    ASSERT_TRUE(c.Command->isEnabled());
+    c.Command->trigger();
+    QStringList ticked = KeysOf(search.MarkTrack(), &search);
+    ticked.sort();
+    EXPECT_EQ(ticked, saved);
+    EXPECT_TRUE(form.cbExcludeItems->isChecked());
+    TSListSheetFrame& list = *search.frameListSheet;
+    ASSERT_NE(list.BottomGridRowSet(), nullptr);
+    EXPECT_EQ(list.GetRowCount(), list.ActiveTrack()->Count());
+    EXPECT_EQ(list.BottomGridLevel()->GridRowSet, list.BottomGridRowSet());
+    ASSERT_TRUE(form.CheckData());
+    EXPECT_EQ(Items(*filter), saved);
+    EXPECT_TRUE(filter->ExcludeItems);
+  }
+  SetOpenDialogHandler(nullptr);
 }
 
 // The code and description columns: a column shown alone cannot be hidden. The customers'
