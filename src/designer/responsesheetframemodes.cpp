@@ -29,6 +29,7 @@
 #include "query/responsesheet.h"
 #include "query/shot.h"
 #include "repository/filter.h"
+#include "shell/customdocument.h"
 #include "shell/eventsound.h"
 #include "shell/filedialogs.h"
 #include "shell/filtercopylist.h"
@@ -90,7 +91,7 @@ void TSResponseSheetFrame::LinkGridCommandEvents() {
 bool TSResponseSheetFrame::CheckResponseSheetProtection(TSProtectionKind AKind, bool ANotify) const {
   const TSResponseSheet* sheet = ResponseSheet();
   if (!sheet) return false;
-  const auto* document = dynamic_cast<const TSCustomFormFile*>(CustomFormFile());
+  const TSCustomFormFile* document = FormFileOf(CustomFormFile());
   if (!document) return !sheet->IsProtected(AKind);
   return document->CheckProtection(sheet, sheet->ProtectionKinds, AKind, ANotify);
 }
