@@ -1,6 +1,6 @@
-// Locks set on the design page of a demo query: the locked request's dialogs show their
-// notice once each time the user brings them forward, not again when the notice hands the
-// activation back.
+// Locks set on the design page of a demo query: the period slider is read-only as soon as
+// Protezione closes with Ok, and the locked request's dialogs show their notice once each
+// time the user brings them forward, not again when the notice hands the activation back.
 #include <QApplication>
 #include <QPushButton>
 #include <QWidget>
@@ -18,6 +18,7 @@
 #include "query/request.h"
 #include "query/scenery.h"
 #include "querywindowfixture.h"
+#include "requestframedriver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,32 @@ void ActivateWindow(QWidget* AWidget) {
 QString LockNotice(const char* AKind) {
   return u"Protezione attiva: per effettuare le modifiche è necessario deselezionare la voce 'Impostazione - "_s +
          QString::fromUtf8(AKind) + u"' (menu 'File - Protezione')."_s;
+}
+
+// A click on another month of the slider changes nothing and says why, at once after the
+// lock and not only once the query was saved and opened again.
+TEST(RequestFrameProtection, LockingTheTimeBarMakesTheSliderReadOnlyAtOnce) {
+  TSQueryWindowFixture f;
+  ASSERT_TRUE(f.Ready() && f.OnDesignPage()) << f.Designer.Failure.toStdString();
+  TSRequestFrame& design = *f.Frame().RequestFrame;
+  TSPeriodSlide& slide = *design.psTime;
+  const TSTimeSet& primary = *design.Request->PrimaryScenery()->TimeSet;
+  ASSERT_FALSE(slide.ReadOnly());
+  const TDateTime begin = primary.SelectionBeginDateTime(), end = primary.SelectionEndDateTime();
+  LockWholeRequest(design);
+  ASSERT_TRUE(design.Request->IsProtected(TSProtectionKind::prkRequestTime));
+  EXPECT_TRUE(slide.ReadOnly());
+
+  TSRequestFrameDriver hands(design);
+  int other = -1;
+  for (int id = slide.LeftItemId(); id <= slide.RightItemId() && other < 0; ++id)
+    if (slide.ItemDate(id) < begin) other = id;
+  ASSERT_GE(other, 0) << "an item before the selection in sight";
+  f.Designer.Ui.TakeShownTexts();
+  hands.DragOnSlide(other, other);
+  EXPECT_EQ(primary.SelectionBeginDateTime(), begin);
+  EXPECT_EQ(primary.SelectionEndDateTime(), end);
+  EXPECT_EQ(f.Designer.Ui.TakeShownTexts(), QStringList{LockNotice("Barra del tempo")});
 }
 
 // Scenario... and Parametri barra del tempo... on the locked request: the notice shows when
