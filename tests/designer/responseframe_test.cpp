@@ -25,6 +25,7 @@
 #include "gui/menus.h"
 #include "gui/periodslide.h"
 #include "gui/virtualtree.h"
+#include "printing/sheetreportservices.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/responsesheet.h"
@@ -662,4 +663,23 @@ TEST(ResponseFrame, ALockOnTheViewPageRefusesWithItsNotice) {
     EXPECT_EQ(f.Designer.Ui.TakeShownTexts(), notify ? QStringList{notice} : QStringList{});
   }
   EXPECT_EQ(sheet.LevelEntities.Count(), 1);
+}
+
+// Protezione on a view page lists the sheet, its report and the response, also before the
+// report was ever set up; a lock set there holds for the report.
+TEST(ResponseFrame, TheProtectionDialogListsTheSheetsReportBeforeItWasSetUp) {
+  InstallSheetReportServices();
+  const auto uninstall = qScopeGuard([] { UninstallSheetReportServices(); });
+  TSViewPageFixture f;
+  ASSERT_TRUE(f.OnViewPage()) << f.Designer.Failure.toStdString();
+  TSResponseSheet& sheet = *f.Page().CurrentResponseSheet();
+  ASSERT_EQ(sheet.Chart, nullptr);
+  ASSERT_EQ(sheet.SheetReport, nullptr) << "Imposta stampa was never opened";
+  EXPECT_EQ(ResponseFrameTestProtect(f.Page(), false), (QStringList{u"Foglio"_s, u"Report"_s, u"Cartella di lavoro"_s}));
+  EXPECT_EQ(ResponseFrameTestProtect(f.Page(), true), (QStringList{u"Foglio"_s, u"Report"_s, u"Cartella di lavoro"_s}));
+  ASSERT_NE(sheet.SheetReport, nullptr);
+  for (const TSProtectionKind kind : {TSProtectionKind::prkReportParams, TSProtectionKind::prkReportFormat,
+                                      TSProtectionKind::prkReportLook, TSProtectionKind::prkReportCoverPrefs,
+                                      TSProtectionKind::prkReportPaperPrefs})
+    EXPECT_TRUE(sheet.SheetReport->IsProtected(kind)) << EnumName(kind).toStdString();
 }
