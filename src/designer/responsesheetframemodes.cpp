@@ -189,6 +189,7 @@ bool TSResponseSheetFrame::UpdateSheet(bool AReopen, const TSList* ALevelEntitie
   int focusedId = -1;
   int focusedRow = -1;
   const bool keepPositions = !ALevelEntities && GridLevelCount() > 0;
+  const int savedBottomId = FBottomLevelId;
   if (keepPositions) {
     for (const auto& gridLevel : FGridLevels)
       saved.push_back({gridLevel->Level ? gridLevel->Level->RowCount() : -1, gridLevel->TopRowIndex});
@@ -238,6 +239,9 @@ bool TSResponseSheetFrame::UpdateSheet(bool AReopen, const TSList* ALevelEntitie
     TSGridLevel& gridLevel = *FGridLevels[id];
     // A level whose row count changed starts at its top.
     if (!gridLevel.Level || gridLevel.Level->RowCount() != saved[id].RowCount) continue;
+    // A level the drill path put on top shows the row the path goes through, not the one
+    // the user was on while it was at the bottom.
+    if (int(id) < FBottomLevelId && int(id) >= savedBottomId) continue;
     gridLevel.TopRowIndex = saved[id].TopRowIndex;
     if (int(id) == focusedId && focusedRow >= 0) gridLevel.FocusedRowIndex = focusedRow;
   }

@@ -6,6 +6,7 @@
 // document's permissions, also when the print and search requests arrive as events; the
 // columns, "&Elimina", the small variant, the shell's filter routine, and the print without
 // a printer written as a PDF that lists the items.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -606,6 +608,48 @@ TEST_P(ListFilterDialog, AnOpenedPatternOrAPastedFilterTicksItsItems) {
     EXPECT_TRUE(filter->ExcludeItems);
   }
   SetOpenDialogHandler(nullptr);
+}
+
+// The search text is searched as typed: an earlier search in the history neither completes
+// the start of a name typed after it nor stands in for a text that differs from it in case.
+TEST_P(ListFilterDialog, TheListsSearchIsForTheTextAsTyped) {
+  auto filter = CustomerFilter({});
+  TSListSheetSearchFrame& frame = LinkedFrame(*Lookup, *filter);
+  frame.CaseSensitive = true;
+  QComboBox& combo = *frame.cmbSearch;
+  const QString name = Codes({}, u"RAGIONE_SOCIALE"_s)[4];
+  const QString quoted = u'"' + name + u'"';
+  QString word;
+  for (const QString& part : name.split(u' '))
+    if (part.size() > word.size() && std::all_of(part.cbegin(), part.cend(), [](QChar C) { return C.isLetter(); }))
+      word = part;
+  ASSERT_GT(word.size(), 3) << name.toStdString();
+  // The user types into the field, which has the keyboard.
+  QApplication::setActiveWindow(combo.window());
+  combo.setFocus();
+  ASSERT_TRUE(combo.hasFocus());
+  const auto search = [&](const QString& AText) {
+    combo.clearEditText();
+    QTest::keyClicks(&combo, AText);
+    QTest::keyClick(&combo, Qt::Key_Return);
+  };
+  const struct {
+    QString Earlier, Typed;
+    QStringList Hits;
+  } cases[] = {
+      {word, word.left(3), {}},
+      {quoted.toLower(), quoted, {AllCodes[4]}},
+      {quoted, quoted.toUpper(), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed.toStdString());
+    combo.clear();
+    search(c.Earlier);
+    search(c.Typed);
+    EXPECT_EQ(combo.currentText(), c.Typed);
+    EXPECT_EQ(combo.itemText(0), c.Typed);
+    EXPECT_EQ(KeysOf(frame.HitTrack(), &frame), c.Hits);
+  }
 }
 
 // The code and description columns: a column shown alone cannot be hidden. The customers'
