@@ -43,6 +43,7 @@
 #include "repository/dimension.h"
 #include "repository/grant.h"
 #include "repository/period.h"
+#include "shell/customdocument.h"
 
 namespace {
 
@@ -662,7 +663,7 @@ bool TfrmControlPanel::CheckDocumentProtection(TSProtectionKind AKind, bool ASer
   const TSProtectedObject* object = sheet;
   if (ASeriesChart) object = sheet->Chart.get();
   if (!object) return true;
-  const auto* document = dynamic_cast<const TSCustomFormFile*>(CustomFormFile());
+  const TSCustomFormFile* document = FormFileOf(CustomFormFile());
   if (!document) return !object->IsProtected(AKind);
   return document->CheckProtection(object, object->ProtectionKinds, AKind, true);
 }

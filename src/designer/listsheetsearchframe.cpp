@@ -46,6 +46,9 @@ TSListSheetSearchFrame::TSListSheetSearchFrame(TSCustomFrame* ACustomFrame, QWid
   cmbSearch->setEditable(true);
   cmbSearch->setInsertPolicy(QComboBox::NoInsert);
   cmbSearch->lineEdit()->setMaxLength(MaxSearchTextLength);
+  // The text is searched as typed: a completer from the history would finish a word the
+  // user has not typed, or put an entry that differs in case in place of the text.
+  cmbSearch->setCompleter(nullptr);
   lblSearch->setBuddy(cmbSearch);
   pbSearch = new QPushButton(QStringLiteral("T&rova"), pnlHeader);
   pbSearch->setObjectName(QStringLiteral("pbSearch"));

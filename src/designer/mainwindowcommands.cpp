@@ -50,7 +50,7 @@ TSResponseSheetFrame* SheetFrameOf(TSResponseFrame* AFrame) {
 }
 
 const TSCustomFormFile* DocumentOf(const TSResponseSheetFrame* AFrame) {
-  return dynamic_cast<const TSCustomFormFile*>(AFrame->CustomFormFile());
+  return FormFileOf(AFrame->CustomFormFile());
 }
 
 // Whether the sheet's chart allows AKind (no chart: allowed).

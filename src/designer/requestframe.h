@@ -221,6 +221,8 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void UpdateTreeViews() override;
   int ProtectionHelpContext() const override { return RequestProtectionHelpContext; }
   std::vector<TSProtectedObject*> ProtectedObjects() const override;
+  // The locks just changed: the slider, the one part whose state is set ahead, follows.
+  void UpdateProtection() override;
 
   // Takes back the scenery buttons and the slider that the view page borrowed.
   void AfterShow() override;

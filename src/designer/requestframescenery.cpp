@@ -198,6 +198,8 @@ std::vector<TSProtectedObject*> TSRequestFrame::ProtectedObjects() const {
   return {Request};
 }
 
+void TSRequestFrame::UpdateProtection() { UpdatePeriodSlideReadOnly(); }
+
 void TSRequestFrame::SetCurrentSceneryKind(TSSceneryKind AKind) {
   FCurrentSceneryKind = AKind;
   {

@@ -15,6 +15,7 @@
 #include "gui/chrometabs.h"
 #include "gui/dialogform.h"
 #include "gui/guihelpers.h"
+#include "printing/report.h"
 #include "query/package.h"
 #include "query/queryfile.h"
 #include "query/request.h"
@@ -138,11 +139,11 @@ std::vector<TSProtectedObject*> TSResponseFrame::ProtectedObjects() const {
     objects.push_back(sheet);
     TSProtectedObject* chart = sheet->Chart.get();
     if (chart) objects.push_back(chart);
-    // The reports that exist; the services hand them out read-only, the dialog edits
-    // only their locks.
-    if (const TSSheetReportServices* reports = SheetReportServices()) {
-      objects.push_back(const_cast<TSProtectedObject*>(reports->FindSheetReport(*sheet)));
-      if (chart) objects.push_back(const_cast<TSProtectedObject*>(reports->FindChartReport(*sheet)));
+    // The sheet's reports, made now when the print settings were never opened: their
+    // locks belong to the sheet whether or not the user printed it yet.
+    if (TSSheetReportServices* reports = SheetReportServices()) {
+      objects.push_back(reports->AcquireSheetReport(*sheet));
+      if (chart) objects.push_back(reports->AcquireChartReport(*sheet));
     }
   }
   if (Response) objects.push_back(Response);

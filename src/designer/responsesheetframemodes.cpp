@@ -29,6 +29,7 @@
 #include "query/responsesheet.h"
 #include "query/shot.h"
 #include "repository/filter.h"
+#include "shell/customdocument.h"
 #include "shell/eventsound.h"
 #include "shell/filedialogs.h"
 #include "shell/filtercopylist.h"
@@ -90,7 +91,7 @@ void TSResponseSheetFrame::LinkGridCommandEvents() {
 bool TSResponseSheetFrame::CheckResponseSheetProtection(TSProtectionKind AKind, bool ANotify) const {
   const TSResponseSheet* sheet = ResponseSheet();
   if (!sheet) return false;
-  const auto* document = dynamic_cast<const TSCustomFormFile*>(CustomFormFile());
+  const TSCustomFormFile* document = FormFileOf(CustomFormFile());
   if (!document) return !sheet->IsProtected(AKind);
   return document->CheckProtection(sheet, sheet->ProtectionKinds, AKind, ANotify);
 }
@@ -188,6 +189,7 @@ bool TSResponseSheetFrame::UpdateSheet(bool AReopen, const TSList* ALevelEntitie
   int focusedId = -1;
   int focusedRow = -1;
   const bool keepPositions = !ALevelEntities && GridLevelCount() > 0;
+  const int savedBottomId = FBottomLevelId;
   if (keepPositions) {
     for (const auto& gridLevel : FGridLevels)
       saved.push_back({gridLevel->Level ? gridLevel->Level->RowCount() : -1, gridLevel->TopRowIndex});
@@ -237,6 +239,9 @@ bool TSResponseSheetFrame::UpdateSheet(bool AReopen, const TSList* ALevelEntitie
     TSGridLevel& gridLevel = *FGridLevels[id];
     // A level whose row count changed starts at its top.
     if (!gridLevel.Level || gridLevel.Level->RowCount() != saved[id].RowCount) continue;
+    // A level the drill path put on top shows the row the path goes through, not the one
+    // the user was on while it was at the bottom.
+    if (int(id) < FBottomLevelId && int(id) >= savedBottomId) continue;
     gridLevel.TopRowIndex = saved[id].TopRowIndex;
     if (int(id) == focusedId && focusedRow >= 0) gridLevel.FocusedRowIndex = focusedRow;
   }

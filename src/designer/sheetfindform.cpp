@@ -54,6 +54,9 @@ TfrmSheetFind::TfrmSheetFind(QWidget* AParent) : TfrmResponseSheetTool(AParent) 
   cmbSearch->setEditable(true);
   cmbSearch->setInsertPolicy(QComboBox::NoInsert);
   cmbSearch->lineEdit()->setMaxLength(MaxSearchTextLength);
+  // The text is searched as typed: a completer from the history would finish a word the
+  // user has not typed, or put an entry that differs in case in place of the text.
+  cmbSearch->setCompleter(nullptr);
   lblSearch->setBuddy(cmbSearch);
   lblLevels = new QLabel(QStringLiteral("&Livello:"), this);
   cmbLevels = new QComboBox(this);

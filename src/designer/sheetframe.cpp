@@ -458,6 +458,9 @@ void TSSheetFrame::PrepareGrid(int ATopRowIndex, int ABottomRowIndex) {
     }
   } finish{grGrid};
   grGrid->Clear();
+  // The clear freed every row set: none is kept past it, whatever the fill below builds.
+  FBottomGridRowSet = nullptr;
+  for (const auto& gridLevel : FGridLevels) gridLevel->GridRowSet = nullptr;
   // A style picked for a column, section or item since the look was applied paints too.
   PrepareCustomSheetStyles(*Sheet, LogicalPixelsPerInch(), false);
   for (const auto& band : Sheet->Bands) band->ClearGridBands();
@@ -468,7 +471,6 @@ void TSSheetFrame::PrepareGrid(int ATopRowIndex, int ABottomRowIndex) {
     FGridUpdateTickCount = 0;
     FSnapX = 0;
     FFocusedLevelEntity = nullptr;
-    FBottomGridRowSet = nullptr;
     FIndicatorGridBand = FCheckBoxGridBand = nullptr;
     FSnapToStartSizingX = false;
     return;

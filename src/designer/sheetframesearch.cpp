@@ -97,6 +97,9 @@ bool TSSheetFrame::SearchPass(TSSearchRun& ARun) {
     }
     FBottomGridLevel->TopRowIndex = FBottomGridLevel->FocusedRowIndex;
     SetFocusedGridLevel(FBottomGridLevel);
+    // The row found is a drill path of its own: the levels kept on top, and the rows a
+    // rebuild of the sheet goes back to, are those of the path the search took.
+    UpdateTopLevelEntities();
   } else {
     // The levels above the bottom return to the rows the user sees.
     for (int id = rootRowId; id < FBottomLevelId; ++id) {

@@ -2,7 +2,10 @@
 #include "gui/designform.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
+
+#include <utility>
 
 #include "foundation/messages.h"
 #include "foundation/tagfile.h"
@@ -99,13 +102,26 @@ int TfrmDesignForm::GetOkModalResult() {
 
 void TfrmDesignForm::changeEvent(QEvent* AEvent) {
   TfrmInputForm::changeEvent(AEvent);
-  if (AEvent->type() == QEvent::ActivationChange && isActiveWindow()) Activate();
+  if (AEvent->type() != QEvent::ActivationChange) return;
+  // The notice takes the activation while it shows and hands it back as it closes: that
+  // return is no new visit of the user's.
+  if (FNotifying) {
+    FNoticeTookActivation = !isActiveWindow();
+    return;
+  }
+  if (!isActiveWindow()) return;
+  if (std::exchange(FNoticeTookActivation, false)) return;
+  Activate();
 }
 
 void TfrmDesignForm::Activate() {
   if (!IsProtected()) return;
   pbOk->setEnabled(false);
+  if (FNotifying) return;
+  FNotifying = true;
+  const QPointer<TfrmDesignForm> self(this);
   NotifyProtection();
+  if (self) FNotifying = false;
 }
 
 void TfrmDesignForm::DoClose(int AResult) {

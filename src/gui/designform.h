@@ -64,6 +64,9 @@ class TfrmDesignForm : public TfrmInputForm {
   std::vector<std::unique_ptr<TSClipboardFile>> FBackupClipboardFiles;
   std::vector<TSTagFileObject*> FBackupObjects;
   int FOkModalResult = TSModalResult::mrNone;
+  // While the protection notice shows, and whether it left the dialog inactive.
+  bool FNotifying = false;
+  bool FNoticeTookActivation = false;
 };
 
 // A design form bound to one response-sheet frame (the chart and sheet option dialogs).

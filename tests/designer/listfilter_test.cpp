@@ -6,6 +6,7 @@
 // document's permissions, also when the print and search requests arrive as events; the
 // columns, "&Elimina", the small variant, the shell's filter routine, and the print without
 // a printer written as a PDF that lists the items.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -73,6 +75,7 @@
 #include "repository/presentation.h"
 #include "repository/theme.h"
 #include "repository/value.h"
+#include "shell/customform.h"
 #include "shell/exportlaunchers.h"
 #include "shell/filtercopylist.h"
 #include "shell/formlaunchers.h"
@@ -553,6 +556,100 @@ TEST_P(ListFilterDialog, NullsOnlyForADimensionAndDeleteClearsEverything) {
   EXPECT_TRUE(form.FormChanged());
   ASSERT_TRUE(form.CheckData());
   EXPECT_EQ(filter->FilterOperator, TSFilterOperator::foNotDefined);
+}
+
+// "&Apri" of a pattern saved with "&Salva" (with or without edits first) and "Incolla" of
+// a copied filter link the list again: the ticks and the boxes follow what came in, and the
+// grid shows the list's rows from a row set of its own.
+TEST_P(ListFilterDialog, AnOpenedPatternOrAPastedFilterTicksItsItems) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"escl_cli.sflt"_s);
+  const QStringList saved = {AllCodes[1], AllCodes[4]};
+  auto filter = CustomerFilter(saved);
+  filter->ExcludeItems = true;
+  TfrmListFilter& form = PreparedForm(&Document(), *filter, *Lookup);
+  TSListSheetSearchFrame& search = *form.frameListSheetSearch;
+  ASSERT_TRUE(form.SaveFilterPattern(path));
+  form.mniFilterCopy->trigger();
+  ASSERT_EQ(FilterCopyList().Count(), 1);
+  SetOpenDialogHandler([&](QStringList& AFileNames, const QString&, const QString&, const QString&) {
+    AFileNames = {path};
+    return true;
+  });
+  const struct {
+    const char* Name;
+    bool Edit;
+    TSBarButton* Command;
+  } cases[] = {
+      {"Apri", false, form.mniOpen},
+      {"Apri after edits", true, form.mniOpen},
+      {"Incolla after edits", true, form.mniFilterPaste},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Edit) {
+      search.ClearSelectedItems();
+      search.frameValueTable->InsertText(AllCodes[6] + u'\n');
+      form.cbExcludeItems->setChecked(false);
+      ASSERT_EQ(search.MarkTrack().Count(), 0);
+    }
+    ASSERT_TRUE(c.Command->isEnabled());
+    c.Command->trigger();
+    QStringList ticked = KeysOf(search.MarkTrack(), &search);
+    ticked.sort();
+    EXPECT_EQ(ticked, saved);
+    EXPECT_TRUE(form.cbExcludeItems->isChecked());
+    TSListSheetFrame& list = *search.frameListSheet;
+    ASSERT_NE(list.BottomGridRowSet(), nullptr);
+    EXPECT_EQ(list.GetRowCount(), list.ActiveTrack()->Count());
+    EXPECT_EQ(list.BottomGridLevel()->GridRowSet, list.BottomGridRowSet());
+    ASSERT_TRUE(form.CheckData());
+    EXPECT_EQ(Items(*filter), saved);
+    EXPECT_TRUE(filter->ExcludeItems);
+  }
+  SetOpenDialogHandler(nullptr);
+}
+
+// The search text is searched as typed: an earlier search in the history neither completes
+// the start of a name typed after it nor stands in for a text that differs from it in case.
+TEST_P(ListFilterDialog, TheListsSearchIsForTheTextAsTyped) {
+  auto filter = CustomerFilter({});
+  TSListSheetSearchFrame& frame = LinkedFrame(*Lookup, *filter);
+  frame.CaseSensitive = true;
+  QComboBox& combo = *frame.cmbSearch;
+  const QString name = Codes({}, u"RAGIONE_SOCIALE"_s)[4];
+  const QString quoted = u'"' + name + u'"';
+  QString word;
+  for (const QString& part : name.split(u' '))
+    if (part.size() > word.size() && std::all_of(part.cbegin(), part.cend(), [](QChar C) { return C.isLetter(); }))
+      word = part;
+  ASSERT_GT(word.size(), 3) << name.toStdString();
+  // The user types into the field, which has the keyboard.
+  QApplication::setActiveWindow(combo.window());
+  combo.setFocus();
+  ASSERT_TRUE(combo.hasFocus());
+  const auto search = [&](const QString& AText) {
+    combo.clearEditText();
+    QTest::keyClicks(&combo, AText);
+    QTest::keyClick(&combo, Qt::Key_Return);
+  };
+  const struct {
+    QString Earlier, Typed;
+    QStringList Hits;
+  } cases[] = {
+      {word, word.left(3), {}},
+      {quoted.toLower(), quoted, {AllCodes[4]}},
+      {quoted, quoted.toUpper(), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed.toStdString());
+    combo.clear();
+    search(c.Earlier);
+    search(c.Typed);
+    EXPECT_EQ(combo.currentText(), c.Typed);
+    EXPECT_EQ(combo.itemText(0), c.Typed);
+    EXPECT_EQ(KeysOf(frame.HitTrack(), &frame), c.Hits);
+  }
 }
 
 // The code and description columns: a column shown alone cannot be hidden. The customers'

@@ -6,9 +6,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "data/dataengine.h"
+#include "designer/controlpanel.h"
+#include "designer/pageframeprotection.h"
 #include "designer/querypopupmenus.h"
 #include "designer/responsesheetframe.h"
 #include "designer/scriptform.h"
@@ -21,6 +24,8 @@
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
 #include "gui/periodslide.h"
+#include "gui/virtualtree.h"
+#include "printing/sheetreportservices.h"
 #include "query/band.h"
 #include "query/column.h"
 #include "query/responsesheet.h"
@@ -28,6 +33,7 @@
 #include "query/sector.h"
 #include "query/slice.h"
 #include "repository/datawarehouse.h"
+#include "pivotcells.h"
 #include "querywindowfixture.h"
 #include "support/ctrlkeyui.h"
 #include "support/packagewriter.h"
@@ -67,6 +73,25 @@ void ResponseFrameTestColumnCells(const TSGridLayer& ALayer, const TSColumn* ACo
       for (const auto& cell : sector->GridCells)
         if (auto* text = dynamic_cast<TSTextGridCell*>(cell.get()); text && cell->Data == AColumn) ACells.push_back(text);
   for (const auto& child : ALayer.Children) ResponseFrameTestColumnCells(*child, AColumn, ACells);
+}
+
+// File → Protezione... on the page: the branches the dialog lists, and with ALockAll
+// "Completa" ticked and Ok, else Annulla.
+QStringList ResponseFrameTestProtect(TSPageFrame& APage, bool ALockAll) {
+  QStringList branches;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    auto* form = dynamic_cast<TfrmPageFrameProtection*>(&AForm);
+    if (!form) return;
+    TSVirtualTreeModel& model = form->vtvProtectionKinds->Model();
+    TSVirtualNode* complete = model.Root()->Child(0);
+    for (const auto& branch : complete->Children) branches << branch->Texts.value(0);
+    if (!ALockAll) return form->reject();
+    model.SetCheckState(complete, Qt::Checked);
+    form->pbOkClick();
+  });
+  APage.OpenPageFrameProtectionForm();
+  SetDialogFormScript(nullptr);
+  return branches;
 }
 
 }  // namespace
@@ -589,4 +614,72 @@ TEST(ResponseFrame, APackageRefreshNeverLeavesAFrameOnAReplacedSheet) {
   auto* shown = dynamic_cast<TSResponseSheetFrame*>(page.CurrentResponseSheetFrame());
   ASSERT_NE(shown, nullptr);
   EXPECT_FALSE(ResponseFrameTestCellTexts(*shown->ResponseSheet()).empty());
+}
+
+// Locked by "Completa" on the view page, the sheet refuses a level unticked in the control
+// panel and a level header dragged onto the columns, each time with the notice that names
+// the locked part while the preference asks for notices, and silently once it does not.
+TEST(ResponseFrame, ALockOnTheViewPageRefusesWithItsNotice) {
+  TSViewPageFixture f;
+  ASSERT_TRUE(f.OnViewPage()) << f.Designer.Failure.toStdString();
+  const auto uninstall = qScopeGuard([] { FreeControlPanel(); });
+  TSResponseFrame& page = f.Page();
+  ResponseFrameTestProtect(page, true);
+  TSResponseSheet& sheet = *page.CurrentResponseSheet();
+  ASSERT_TRUE(sheet.IsProtected(TSProtectionKind::prkResponseSheetLevels));
+  auto* frame = qobject_cast<TSResponseSheetFrame*>(page.CurrentResponseSheetFrame());
+  ASSERT_NE(frame, nullptr);
+  const QString notice =
+      u"Protezione attiva: per effettuare le modifiche è necessario deselezionare la voce 'Foglio - Livelli' "
+      u"(menu 'File - Protezione')."_s;
+
+  // F9, and the region's box unticked in the panel.
+  frame->LinkResponseSheetTools(false);
+  TfrmControlPanel& panel = ControlPanel();
+  panel.Open();
+  TSVirtualNode* region = nullptr;
+  for (const auto& node : panel.vtvLevels->RootNode()->Children)
+    if (const TSQueryNode* queryNode = panel.QueryNodeOf(node.get());
+        queryNode && queryNode->LocalizedObject->GetCode() == u"REGIONE"_s)
+      region = node.get();
+  ASSERT_NE(region, nullptr);
+  TSPivotCells cells;
+  TSLevel* regionLevel = nullptr;
+  for (const auto& level : sheet.Levels)
+    if (level->LevelEntity() && level->LevelEntity()->GetCode() == u"REGIONE"_s) regionLevel = level.get();
+  ASSERT_NE(regionLevel, nullptr);
+  for (const bool notify : {true, false}) {
+    SCOPED_TRACE(notify ? "notices on" : "notices off");
+    f.Host.Notify = notify;
+    f.Designer.Ui.TakeShownTexts();
+    TSVirtualTreeModel& model = panel.vtvLevels->Model();
+    model.setData(model.IndexOf(region), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(region->CheckState, Qt::Checked);
+    EXPECT_EQ(f.Designer.Ui.TakeShownTexts(), notify ? QStringList{notice} : QStringList{});
+
+    // The region's header dragged onto the columns.
+    TSDropPosition position{};
+    EXPECT_FALSE(DragGridCell(*frame, cells.Caption(regionLevel), cells.Header(sheet.DataBand), position, true));
+    EXPECT_EQ(f.Designer.Ui.TakeShownTexts(), notify ? QStringList{notice} : QStringList{});
+  }
+  EXPECT_EQ(sheet.LevelEntities.Count(), 1);
+}
+
+// Protezione on a view page lists the sheet, its report and the response, also before the
+// report was ever set up; a lock set there holds for the report.
+TEST(ResponseFrame, TheProtectionDialogListsTheSheetsReportBeforeItWasSetUp) {
+  InstallSheetReportServices();
+  const auto uninstall = qScopeGuard([] { UninstallSheetReportServices(); });
+  TSViewPageFixture f;
+  ASSERT_TRUE(f.OnViewPage()) << f.Designer.Failure.toStdString();
+  TSResponseSheet& sheet = *f.Page().CurrentResponseSheet();
+  ASSERT_EQ(sheet.Chart, nullptr);
+  ASSERT_EQ(sheet.SheetReport, nullptr) << "Imposta stampa was never opened";
+  EXPECT_EQ(ResponseFrameTestProtect(f.Page(), false), (QStringList{u"Foglio"_s, u"Report"_s, u"Cartella di lavoro"_s}));
+  EXPECT_EQ(ResponseFrameTestProtect(f.Page(), true), (QStringList{u"Foglio"_s, u"Report"_s, u"Cartella di lavoro"_s}));
+  ASSERT_NE(sheet.SheetReport, nullptr);
+  for (const TSProtectionKind kind : {TSProtectionKind::prkReportParams, TSProtectionKind::prkReportFormat,
+                                      TSProtectionKind::prkReportLook, TSProtectionKind::prkReportCoverPrefs,
+                                      TSProtectionKind::prkReportPaperPrefs})
+    EXPECT_TRUE(sheet.SheetReport->IsProtected(kind)) << EnumName(kind).toStdString();
 }

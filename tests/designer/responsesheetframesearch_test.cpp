@@ -2,19 +2,27 @@
 // customer (each level shows its names): going from one found row to the next, the question
 // at the end and the search again from the top, marking every matching row, and a table of
 // search texts whose customers an independent oracle reads from the demo database.
+#include <QComboBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
+#include "designer/sheetfindform.h"
 #include "designer/sheetsearch.h"
 #include "formats/leveloption.h"
 #include "foundation/hourglass.h"
 #include "query/leveltrack.h"
 #include "query/marksbuffer.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "responsesheetframefixture.h"
+#include "support/gridreader.h"
+#include "support/italiannumber.h"
 #include "support/testenv.h"
 
 using namespace ulmaro::test;
@@ -224,5 +232,112 @@ TEST_F(ResponseSheetFrameSearchTest, MarkedCustomersEqualTheOracle) {
     EXPECT_EQ(marked.Customers, std::multiset<QString>(names.begin(), names.end()));
     EXPECT_EQ(marked.Provinces, marked.ProvincesOfCustomers);
     EXPECT_EQ(marked.Regions, marked.RegionsOfCustomers);
+  }
+}
+
+// "Navigazione avanzata" on, a region drilled into, then Trova finds another region and the
+// sheet goes to virtual mode and back: the categories shown under the region on top are
+// always that region's own, with the amounts the database sums for them.
+TEST(ResponseSheetFrameSearchDrill, AfterASearchAndAModeSwitchTheRowsAreThoseOfTheRegionShown) {
+  TSResponseSheetFrameFixture f({u"REGIONE"_s, u"CATEGORIA"_s}, 1000, 700, {u"IMPORTO"_s}, QString::fromUtf16(DemoAdminUser),
+                                false, {}, "ANNO");
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  f.Prefs.SheetPrefs.Options.Include(TSSheetPrefsOption::spoSmartDrillDown);
+  f.ShowFrame();
+  const auto free = qScopeGuard([] { FreeSheetFind(); });
+  TSResponseSheetFrame& frame = *f.Frame;
+  TSResponseSheet& sheet = f.Sheet();
+  // The sheet's levels are made again when it reopens: each is looked up when needed.
+  const auto levelOf = [&](const QString& ACode) -> TSLevel* {
+    for (const auto& level : sheet.Levels)
+      if (level->LevelEntity() && level->LevelEntity()->GetCode() == ACode) return level.get();
+    return nullptr;
+  };
+  const auto regions = [&] { return levelOf(u"REGIONE"_s); };
+  const auto categories = [&] { return levelOf(u"CATEGORIA"_s); };
+  ASSERT_TRUE(regions() && categories());
+
+  // The amounts of 2011 by region and category, summed by the database.
+  TSDatabaseEngine& engine = *sheet.GetDatamart()->Database->DatabaseEngine();
+  std::map<QString, std::map<QString, double>> sums;
+  ASSERT_TRUE(engine.ExecSelect(
+      u"select R.\"DES_REGIONE\", K.\"DES_CATEGORIA\", sum(V.\"IMPORTO\") from \"VENDITE\" V "
+      u"join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" "
+      u"join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+      u"join \"REGIONI\" R on R.\"COD_REGIONE\" = P.\"COD_REGIONE\" "
+      u"join \"ARTICOLI\" A on A.\"COD_ARTICOLO\" = V.\"COD_ARTICOLO\" "
+      u"join \"SOTTOCATEGORIE\" S on S.\"COD_SOTTOCATEGORIA\" = A.\"COD_SOTTOCATEGORIA\" "
+      u"join \"CATEGORIE\" K on K.\"COD_CATEGORIA\" = S.\"COD_CATEGORIA\" "
+      u"where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' group by 1, 2"_s,
+      false))
+      << engine.ErrorMessage.toStdString();
+  for (bool isNull = false; !engine.Eof; engine.NextRecord())
+    sums[engine.GetString(0, isNull).trimmed()][engine.GetString(1, isNull).trimmed()] = engine.GetDouble(2, isNull, false);
+  engine.CloseSelect();
+  ASSERT_TRUE(sums.count(u"Abruzzo"_s) && sums.count(u"Lazio"_s));
+
+  const auto name = [](const TSGridShownRow& ARow, const TSLevel* ALevel) {
+    for (const TSGridShownCell& cell : ARow.Cells)
+      if (cell.Column && cell.Column->GetLevel() == ALevel && cell.Column->GetKind() == TSColumnKind::ckDescription)
+        return cell.Text;
+    return QString();
+  };
+  // The region the drill path goes through (the row shown on top of its categories).
+  const auto regionOnTop = [&] {
+    TSLevel* level = regions();
+    level->GotoRow(frame.GetGridLevel(level)->FocusedRowIndex, true, false);
+    for (const QString& text : SearchColumnTexts(*level))
+      if (sums.count(text)) return text;
+    return QString();
+  };
+  // The categories the grid shows, with their amounts, against the database's for ARegion.
+  const auto expectCategoriesOf = [&](const QString& ARegion) {
+    ASSERT_EQ(frame.BottomGridLevel()->Level, categories());
+    std::map<QString, QString> amounts, expected;
+    const TSGridReader reader(*frame.grGrid, sheet);
+    for (const TSGridShownRow& row : reader.LevelRows(categories()))
+      for (const TSGridShownCell& cell : row.Cells)
+        if (cell.Column && cell.Column->GetKind() == TSColumnKind::ckQuantity) {
+          amounts[name(row, categories())] = cell.Text;
+          break;
+        }
+    for (const auto& [category, sum] : sums[ARegion]) expected[category] = ItalianNumber(sum, 2);
+    EXPECT_EQ(amounts, expected) << ARegion.toStdString();
+  };
+  // A double click on the region's row among the regions shown.
+  const auto doubleClick = [&](const QString& ARegion) {
+    ASSERT_EQ(frame.BottomGridLevel()->Level, regions());
+    const TSGridReader reader(*frame.grGrid, sheet);
+    TSGridRow* target = nullptr;
+    for (const TSGridShownRow& row : reader.LevelRows(regions()))
+      if (name(row, regions()) == ARegion) target = row.Row;
+    ASSERT_NE(target, nullptr) << ARegion.toStdString();
+    frame.grGrid->OnRowDblClick(target);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(doubleClick(u"Abruzzo"_s));
+  EXPECT_EQ(regionOnTop(), u"Abruzzo"_s);
+  expectCategoriesOf(u"Abruzzo"_s);
+
+  // Trova: "Lazio" at the level of the regions.
+  frame.LinkResponseSheetTools(false);
+  TfrmSheetFind& find = SheetFind();
+  find.Open();
+  find.cmbSearch->setEditText(u"Lazio"_s);
+  find.cmbLevels->setCurrentIndex(find.cmbLevels->findText(regions()->LevelEntity()->GetDescription()));
+  ASSERT_GT(find.cmbLevels->currentIndex(), 0);
+  f.Ui.TakeShownTexts();
+  find.pbOk->click();
+  ASSERT_EQ(f.Ui.TakeShownTexts(), QStringList{});
+  ASSERT_EQ(regionOnTop(), u"Lazio"_s);
+
+  // Virtual mode and back: the region found stays the one the user is on, and whatever the
+  // grid shows under it is its own; a double click on it shows its own categories.
+  for (const char* step : {"virtual mode", "back"}) {
+    SCOPED_TRACE(step);
+    frame.ToggleSheetMode(TSSheetMode::smShelf);
+    EXPECT_EQ(regionOnTop(), u"Lazio"_s);
+    if (frame.BottomGridLevel()->Level == regions()) ASSERT_NO_FATAL_FAILURE(doubleClick(u"Lazio"_s));
+    expectCategoriesOf(u"Lazio"_s);
   }
 }
