@@ -26,6 +26,7 @@
 #include "foundation/product.h"
 #include "foundation/systemstrings.h"
 #include "gui/controlhelpers.h"
+#include "gui/calendarpopup.h"
 #include "gui/guihelpers.h"
 #include "query/kernel.h"
 #include "query/query.h"
@@ -83,7 +84,7 @@ QVariant HookPointerData(const void* AObject) { return QVariant::fromValue(const
 QDateTimeEdit* NewHookDatePicker(QWidget* AParent, const QString& AName) {
   auto* picker = new QDateTimeEdit(AParent);
   picker->setObjectName(AName);
-  picker->setCalendarPopup(true);
+  SetCalendarPopup(picker);
   picker->setMinimumDate(HookMinimumDate);
   return picker;
 }

@@ -395,8 +395,9 @@ void TSRequestFrame::SetScalePeriod(TSPeriod* APeriod) {
   UpdatePeriodSlideSelections();
   psTime->ShowFocused();
   psTime->EndUpdate();
-  // The sceneries' captions name their time in the new scale.
+  // The sceneries' captions name their time in the new scale, the label the compared period.
   UpdateSceneryRadioButtons();
+  UpdateSceneryLabel();
   UpdateTreeViews();
   FrameChanged();
 }

@@ -26,6 +26,7 @@
 #include "foundation/product.h"
 #include "foundation/textconvert.h"
 #include "gui/barmanager.h"
+#include "gui/calendarpopup.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
 #include "query/kernel.h"
@@ -139,7 +140,7 @@ void TfrmScalarFilter::CreateControls() {
                            {cmbUnitOfMeasurements, "cmbUnitOfMeasurements"}, {cmbLevelEntity, "cmbLevelEntity"}})
     n.Widget->setObjectName(QString::fromLatin1(n.Name));
   for (QDateEdit* date : {dtpDateX, dtpDateY}) {
-    date->setCalendarPopup(true);
+    SetCalendarPopup(date);
     date->setDisplayFormat(DatePickerFormat(Product().FormatSettings));
   }
   for (QTimeEdit* time : {dtpTimeX, dtpTimeY}) time->setDisplayFormat(QStringLiteral("HH:mm:ss"));

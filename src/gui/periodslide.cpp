@@ -125,6 +125,7 @@ void TSPeriodSlide::RunPending() {
   if (FPending & pdItems) CalcItems();
   if (FPending & pdSizes) CalcSizes();
   if (FPending & pdRects) CalcRects();
+  KeepSelectionShown();
 }
 
 void TSPeriodSlide::MarkPending(int AFlags) {
@@ -489,17 +490,25 @@ void TSPeriodSlide::MakeItemVisible(int AItemId) {
 }
 
 void TSPeriodSlide::ShowFocused() {
+  FKeepSelectionShown = false;
   if (FFocusedItemId >= 0) MakeItemVisible(FFocusedItemId);
 }
 
 void TSPeriodSlide::ShowLast() {
+  FKeepSelectionShown = false;
   SetLeftItemId(FOuterEndItemId - PageSize() + 1);
   FFocusedItemId = FOuterEndItemId;
   update();
 }
 
 void TSPeriodSlide::ShowSelected() {
-  if (!IsSelected()) return;
+  // A slider being opened has no items or width yet: it shows its selection once it has.
+  FKeepSelectionShown = true;
+  KeepSelectionShown();
+}
+
+void TSPeriodSlide::KeepSelectionShown() {
+  if (!FKeepSelectionShown || !FActive || FUpdateLockCount > 0 || PageSize() < 1 || !IsSelected()) return;
   const TSSelectionSet& set = FSets[FSetId];
   const int low = std::min(set.First, set.Last);
   const int high = std::max(set.First, set.Last);
@@ -599,6 +608,7 @@ void TSPeriodSlide::mouseMoveEvent(QMouseEvent* AEvent) {
 }
 
 void TSPeriodSlide::mousePressEvent(QMouseEvent* AEvent) {
+  FKeepSelectionShown = false;
   using enum TSPeriodSlideCursorPos;
   QToolTip::hideText();
   const QPoint p = AEvent->position().toPoint();
@@ -654,6 +664,7 @@ void TSPeriodSlide::leaveEvent(QEvent* AEvent) {
 }
 
 void TSPeriodSlide::wheelEvent(QWheelEvent* AEvent) {
+  FKeepSelectionShown = false;
   bool handled = false;
   if (OnMouseWheel) OnMouseWheel(this, AEvent->angleDelta().y(), handled);
   if (handled) AEvent->accept();
@@ -663,6 +674,7 @@ void TSPeriodSlide::wheelEvent(QWheelEvent* AEvent) {
 // ---- keyboard ----
 
 void TSPeriodSlide::keyPressEvent(QKeyEvent* AEvent) {
+  FKeepSelectionShown = false;
   int key = AEvent->key();
   const Qt::KeyboardModifiers shift = AEvent->modifiers();
   if (OnKeyDown) OnKeyDown(this, key, shift);
@@ -757,6 +769,7 @@ void TSPeriodSlide::resizeEvent(QResizeEvent* AEvent) {
   if (FActive) {
     CalcRects();
     CapLeftItemId();
+    KeepSelectionShown();
   }
   QWidget::resizeEvent(AEvent);
 }

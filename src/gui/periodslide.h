@@ -208,6 +208,7 @@ class TSPeriodSlide : public QWidget {
   void SetLeftItemId(int AValue);
   void CapLeftItemId();
   void MakeItemVisible(int AItemId);
+  void KeepSelectionShown();
   void UpdateSetDates(int ASetIndex, bool ANotify);
   void NotifySelectionChange(int ASetIndex);
   bool IsItemSelected(int ASetIndex, int AItemId) const;
@@ -273,6 +274,9 @@ class TSPeriodSlide : public QWidget {
   bool FShiftDown = false;
   bool FSliding = false;
   bool FDragging = false;
+  // The selection was asked into view and the user has not scrolled since: it stays in view
+  // while the slider gets its items and its width.
+  bool FKeepSelectionShown = false;
   int FPending = 0;
   int FUpdateLockCount = 0;
 };

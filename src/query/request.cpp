@@ -161,6 +161,8 @@ void TSRequest::SetScalePeriod(TSPeriod* AScalePeriod) {
     case TSPeriodMode::pmSimple:
       break;
   }
+  // A comparison with the previous period names the period of the scale in force.
+  UpdateSceneryCaption();
 }
 
 bool TSRequest::UpdateIntervalPeriod(TSPeriod* AIntervalPeriod) {

@@ -234,6 +234,28 @@ const TSRequest* SectionRequest(const TSSection& ASection) {
   const TSSection* timed = ASection.Scenery ? &ASection : ASection.PrimarySection;
   return timed && timed->Scenery ? timed->Scenery->Request : nullptr;
 }
+
+// ARange as ASection's time frame in ADisplayFormat (or its nearest format), in the scale
+// of APeriod (the request's scale period when none).
+QString FormatSectionRange(const TSSection& ASection, const TSTimeRange& ARange, const QString& ADisplayFormat,
+                           const TSPeriod* APeriod) {
+  const TSRequest* request = SectionRequest(ASection);
+  const TSPeriod* scale = APeriod ? APeriod : request ? request->GetScalePeriod() : nullptr;
+  QString format = ADisplayFormat;
+  if (format.isEmpty() && ASection.SectionOption) format = ASection.SectionOption->DisplayFormat;
+  if (format.isEmpty()) format = ASection.GetDefaultDisplayFormat();
+  if (format.isEmpty() && scale) format = scale->GetDisplayFormat();
+  if (scale) {
+    const TFormatSettings& settings = GetDatamartFormatSettings(scale);
+    if (format.isEmpty()) format = GetShortDateTimeFormat(settings, false);
+    return FormatTimeRange(format, ARange, scale->PeriodScale, scale->GetBeginMonth(), GetDatamartBeginOfWeek(scale),
+                           settings);
+  }
+  const TFormatSettings& settings = GetDatamartFormatSettings(request);
+  if (format.isEmpty()) format = GetShortDateTimeFormat(settings, false);
+  return FormatTimeRange(format, ARange, TSPeriodScale::psDay, 1, GetDatamartBeginOfWeek(request), settings);
+}
+
 }  // namespace
 
 QString TSSection::GetDescription() const {
@@ -272,7 +294,10 @@ QString TSSection::GetTimeFrame(const QString& ADisplayFormat, const QString& AS
     return PrimarySection->GetTimeFrame(ADisplayFormat, separator) + separator +
            SecondarySection->GetTimeFrame(ADisplayFormat, separator);
   }
-  return FormatSectionTimeRange(TimeRange, ADisplayFormat);
+  // A group of intervals spans its own period (a fiscal year over months): it is named as
+  // that period names its members, in its scale and from its first month.
+  const bool group = IntervalKind != TSIntervalKind::ikRequest;
+  return FormatSectionRange(*this, TimeRange, ADisplayFormat, group ? IntervalPeriod : nullptr);
 }
 
 QString TSSection::GetPeriodTimeFrame(const TSPeriod& APeriod, TDateTime AKeyDate) const {
@@ -289,21 +314,7 @@ QString TSSection::GetPeriodTimeFrame(const TSPeriod& APeriod, TDateTime AKeyDat
 }
 
 QString TSSection::FormatSectionTimeRange(const TSTimeRange& ARange, const QString& ADisplayFormat) const {
-  const TSRequest* request = SectionRequest(*this);
-  const TSPeriod* scale = request ? request->GetScalePeriod() : nullptr;
-  QString format = ADisplayFormat;
-  if (format.isEmpty() && SectionOption) format = SectionOption->DisplayFormat;
-  if (format.isEmpty()) format = GetDefaultDisplayFormat();
-  if (format.isEmpty() && scale) format = scale->GetDisplayFormat();
-  if (scale) {
-    const TFormatSettings& settings = GetDatamartFormatSettings(scale);
-    if (format.isEmpty()) format = GetShortDateTimeFormat(settings, false);
-    return FormatTimeRange(format, ARange, scale->PeriodScale, scale->GetBeginMonth(), GetDatamartBeginOfWeek(scale),
-                           settings);
-  }
-  const TFormatSettings& settings = GetDatamartFormatSettings(request);
-  if (format.isEmpty()) format = GetShortDateTimeFormat(settings, false);
-  return FormatTimeRange(format, ARange, TSPeriodScale::psDay, 1, GetDatamartBeginOfWeek(request), settings);
+  return FormatSectionRange(*this, ARange, ADisplayFormat, nullptr);
 }
 
 TSSheetStyle* TSSection::GetSheetStyle(TSSheetStyle* ASheetStyle, const TSItemOption* AItemOption) const {

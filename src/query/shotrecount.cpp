@@ -12,10 +12,12 @@
 #include "query/package.h"
 #include "query/request.h"
 #include "query/response.h"
+#include "query/scenery.h"
 #include "query/shot.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
+#include "repository/filter.h"
 #include "repository/playground.h"
 #include "repository/streamengine.h"
 #include "repository/value.h"
@@ -100,6 +102,20 @@ struct TSRecountWalk {
   }
 };
 
+// Whether an active filter of the request, or of one of its sceneries, compares a quantity.
+bool HasRecountQuantityFilter(const TSRequest& ARequest) {
+  const auto compares = [](const TSList& AFilters) {
+    return std::any_of(AFilters.begin(), AFilters.end(), [](const TSObject* AItem) {
+      const auto* filter = static_cast<const TSFilter*>(AItem);
+      return filter->Active && filter->GetValue() && filter->GetValue()->Kind() != TSValueKind::vkItem;
+    });
+  };
+  if (compares(ARequest.Filters)) return true;
+  for (TSSceneryKind kind : EnumValues<TSSceneryKind>())
+    if (const TSScenery* scenery = ARequest.Scenery(kind); scenery && compares(scenery->Filters)) return true;
+  return false;
+}
+
 // The stored recount of these levels and quantities.
 TSStoredRecount* FindStoredRecount(std::vector<TSStoredRecount>& ARecounts, const std::vector<TSLevelEntity*>& ALevels,
                                    const std::vector<TSEntity*>& AQuantities) {
@@ -148,6 +164,9 @@ void TSShot::RecountDistinctValues(TSDataStack* ADataStack) {
   // Filters computed in memory drop records that a recount by the DBMS would see.
   for (const auto& block : DataStack->DataBlocks)
     if (!block->FilterDataParsers[0].empty() || !block->FilterDataParsers[1].empty()) return;
+  // So does a filter on a quantity that the select applies to its groups' sums: the recount
+  // groups above them and cannot. Its counts stay undefined rather than count what it drops.
+  if (const TSRequest* request = Request(); request && HasRecountQuantityFilter(*request)) return;
   std::vector<TSDataColumn*> columns;
   std::vector<TSEntity*> quantities;
   for (const auto& column : ADataStack->DataColumns) {

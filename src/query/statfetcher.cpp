@@ -204,9 +204,10 @@ void TSStatFetcher::FetchCum(bool AIsPackRow, bool AIsPackPivot, bool AIsInterna
   s->Fetch(false, AIsPackPivot, AIsInternal);
   const TSFetchFlags sf = s->FetchFlags();
   if (sf.Contains(F::ffUndefined)) return SetUndefined();
-  // The running value of a row that starts its own run is the row itself.
+  // The running value of a row that starts its own run is the row itself: all of it, unless
+  // the row has no value, whose share is no value either.
   const auto takeOwnRow = [&] {
-    if (perc) {
+    if (perc && !sf.Contains(F::ffNull)) {
       Buffer = 1;
     } else {
       Buffer = s->AsDouble();

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "formats/customformfile.h"
 #include "foundation/helpers.h"
 #include "foundation/perioddate.h"
@@ -39,6 +41,34 @@ QString FormatPropertiesDateTime(TDateTime ADateTime) {
 }
 
 }  // namespace
+
+void TSPathLabel::SetPath(const QString& APath) {
+  FPath = APath;
+  updateGeometry();
+  ShowPath();
+}
+
+QSize TSPathLabel::sizeHint() const {
+  const QFontMetrics metrics = fontMetrics();
+  const QMargins margins = contentsMargins();
+  const int width = std::min(metrics.horizontalAdvance(FPath), 60 * metrics.averageCharWidth());
+  return {width + margins.left() + margins.right() + 2 * margin(), QLabel::sizeHint().height()};
+}
+
+QSize TSPathLabel::minimumSizeHint() const {
+  return {10 * fontMetrics().averageCharWidth(), QLabel::minimumSizeHint().height()};
+}
+
+void TSPathLabel::resizeEvent(QResizeEvent* AEvent) {
+  QLabel::resizeEvent(AEvent);
+  ShowPath();
+}
+
+void TSPathLabel::ShowPath() {
+  const QString shown = fontMetrics().elidedText(FPath, Qt::ElideMiddle, contentsRect().width() - 2 * margin());
+  setText(shown);
+  setToolTip(shown == FPath ? QString() : FPath);
+}
 
 TfrmCustomFormFileProperties::TfrmCustomFormFileProperties(QWidget* AParent) : TfrmDesignForm(AParent) {
   setObjectName(QStringLiteral("frmCustomFormFileProperties"));
@@ -91,8 +121,11 @@ TfrmCustomFormFileProperties::TfrmCustomFormFileProperties(QWidget* AParent) : T
   auto* informationLayout = new QVBoxLayout(information);
   auto* gbFile = new QGroupBox(QStringLiteral(" File "), information);
   auto* fileLayout = new QFormLayout(gbFile);
+  lblFilePath = new TSPathLabel(gbFile);
+  lblFilePath->setTextFormat(Qt::PlainText);
+  lblFilePath->setObjectName(QStringLiteral("lblFilePath"));
+  fileLayout->addRow(QStringLiteral("Percorso:"), lblFilePath);
   const std::tuple<QLabel**, const char*, const char*> fileRows[] = {
-      {&lblFilePath, "lblFilePath", "Percorso:"},
       {&lblCreationDateTime, "lblCreationDateTime", "Data creazione:"},
       {&lblCreationUser, "lblCreationUser", "Utente creazione:"},
       {&lblLastEditDateTime, "lblLastEditDateTime", "Data ultima modifica:"},
@@ -156,19 +189,13 @@ void TfrmCustomFormFileProperties::LinkCustomFormFile(TSCustomFormFile& ACustomF
 
 void TfrmCustomFormFileProperties::LinkInformation() {
   const TSCustomFormFile& file = *FCustomFormFile;
-  lblFilePath->clear();
-  lblFilePath->setToolTip({});
+  lblFilePath->SetPath({});
   lblCreationDateTime->clear();
   lblCreationUser->clear();
   lblLastEditDateTime->clear();
   lblLastEditUser->clear();
   if (!IsNullDateTime(file.CreationDateTime)) {
-    const QString path = file.GetFilePath();
-    // The label's width is known only once the dialog is laid out.
-    adjustSize();
-    const QString shown = lblFilePath->fontMetrics().elidedText(path, Qt::ElideMiddle, lblFilePath->width());
-    lblFilePath->setText(shown);
-    if (shown != path) lblFilePath->setToolTip(path);
+    lblFilePath->SetPath(file.GetFilePath());
     lblCreationDateTime->setText(FormatPropertiesDateTime(file.CreationDateTime));
     lblCreationUser->setText(GetCaptionWithDescription(file.CreationUserCaption(), file.CreationUserDescription()));
   }
@@ -180,6 +207,8 @@ void TfrmCustomFormFileProperties::LinkInformation() {
   lblDataUpdateDateTime->setText(FormatPropertiesDateTime(file.GetDataUpdateDateTime()));
   const TDateTime executed = file.GetExecutionDateTime();
   lblExecutionDateTime->setText(IsNullDateTime(executed) ? QString() : FormatPropertiesDateTime(executed));
+  // Sized once every value is known, so that each shows whole.
+  adjustSize();
 }
 
 void TfrmCustomFormFileProperties::rbDesignClick() {

@@ -3,15 +3,33 @@
 // and where and by whom it was written.
 #pragma once
 
+#include <QLabel>
+
 #include "gui/designform.h"
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QRadioButton;
 class QTabWidget;
 class TSCustomFormFile;
 class TSPermissionsFrame;
+
+// A path shown whole where it fits its width, otherwise shortened in its middle with the
+// whole path as its hint; a long path does not widen its dialog beyond a usual line.
+class TSPathLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void SetPath(const QString& APath);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* AEvent) override;
+
+ private:
+  void ShowPath();
+  QString FPath;
+};
 
 class TfrmCustomFormFileProperties : public TfrmDesignForm {
   Q_OBJECT
@@ -30,7 +48,7 @@ class TfrmCustomFormFileProperties : public TfrmDesignForm {
   QCheckBox* cbForceDatamartInput = nullptr;
   TSPermissionsFrame* framePermissions = nullptr;
   // "Informazioni"
-  QLabel* lblFilePath = nullptr;
+  TSPathLabel* lblFilePath = nullptr;
   QLabel* lblCreationDateTime = nullptr;
   QLabel* lblCreationUser = nullptr;
   QLabel* lblLastEditDateTime = nullptr;

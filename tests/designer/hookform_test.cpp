@@ -2,6 +2,7 @@
 // boundaries of the interval period, the linked offsets (0 without a selection), the
 // reversed references, the protected request, and Ok and Cancel on the request's hooks.
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QPushButton>
@@ -9,6 +10,8 @@
 #include <QSpinBox>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +340,44 @@ TEST(HookFormDemo, AParametricHookOnTheClosingDaySelectsItsMonth) {
   ASSERT_TRUE(timeSet.Flags.Contains(TSTimeSetFlag::tsfSelected));
   EXPECT_EQ(ToQDate(timeSet.SelectionBeginDate()), QDate(closing.year(), closing.month(), 1));
   EXPECT_EQ(ToQDate(timeSet.SelectionEndDate()), QDate(closing.year(), closing.month(), closing.daysInMonth()));
+}
+
+}  // namespace
+}  // namespace ulmaro::test
+
+namespace ulmaro::test {
+namespace {
+
+// The calendars that drop down from the dialog's dates name their months and days in Italian
+// on a machine whose own language is another.
+TEST_F(HookFormTest, TheDatesCalendarsSpeakItalianOnAnEnglishMachine) {
+  const QLocale machine;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  TfrmScriptedHook dialog;
+  dialog.PressOk = false;
+  Run(dialog, [](TfrmScriptedHook& d) {
+    d.framePrimaryHook->rbManual->click();
+    for (QDateTimeEdit* picker : {d.framePrimaryHook->dtpSelectionBeginDateTime,
+                                  d.framePrimaryHook->dtpSelectionEndDateTime,
+                                  d.framePrimaryHook->frameBeginHookReference->dtpFixedDate}) {
+      SCOPED_TRACE(picker->objectName().toStdString());
+      picker->setDate(QDate(2011, 1, 3));
+      QCalendarWidget* calendar = picker->calendarWidget();
+      ASSERT_NE(calendar, nullptr);
+      calendar->setSelectedDate(QDate(2011, 1, 3));
+      const auto* month = calendar->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+      ASSERT_NE(month, nullptr);
+      EXPECT_EQ(month->text().toLower(), u"gennaio"_s);
+      const auto* view = calendar->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
+      ASSERT_NE(view, nullptr);
+      QStringList days;
+      for (int c = 0; c < view->model()->columnCount(); ++c)
+        days << view->model()->index(0, c).data().toString().toLower();
+      days.removeAll(QString());
+      EXPECT_EQ(days, (QStringList{u"lun"_s, u"mar"_s, u"mer"_s, u"gio"_s, u"ven"_s, u"sab"_s, u"dom"_s}));
+    }
+  });
+  QLocale::setDefault(machine);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // on the design page and on the request panel, the scale periods built for each popup,
 // the node and background menus of the request trees, a toggle's disabling of the other
 // items until the next link, and a handler run after its window went.
+#include <QLabel>
 #include <QMenu>
 #include <QSet>
 
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "designer/querypopupmenus.h"
+#include "designer/sceneryform.h"
+#include "gui/dialogform.h"
+#include "gui/smalldialogs.h"
 #include "gui/menus.h"
 #include "gui/periodslide.h"
 #include "gui/virtualtree.h"
@@ -161,6 +165,45 @@ TEST_F(QueryMenus, AToggleDisablesTheOtherItemsUntilTheNextLink) {
   RightClick(RequestFrame().psTime);
   for (QAction* item : {menus.mniGoToBegin, menus.mniGoToEnd, menus.mniSelectAll, menus.mniScenery})
     EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+}
+
+// A comparison with the previous period on the years' scale, the scale then chosen from the
+// slider's menu: the scenery's label names the period compared on each scale in turn.
+TEST_F(QueryMenus, TheScaleChosenFromTheSliderMenuRenamesTheComparedPeriod) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  TSRequest& request = *RequestFrame().Request;
+  QLabel& label = *RequestFrame().lblScenery;
+  // The scale's item of the slider's menu, built afresh as the menu shows.
+  const auto chooseScale = [&](const QString& ADescription) {
+    RightClick(RequestFrame().psTime);
+    ASSERT_EQ(Shown, menus.pmPeriodSlide);
+    for (QAction* item : menus.mniScalePeriod->actions())
+      if (item->text().remove(u'&') == ADescription) return item->trigger();
+    FAIL() << "no scale " << ADescription.toStdString();
+  };
+  chooseScale(u"Anno"_s);
+  SetDialogFormScript([](TfrmDialogForm& AForm) {
+    auto* scenery = dynamic_cast<TfrmScenery*>(&AForm);
+    ASSERT_NE(scenery, nullptr);
+    scenery->rbPreviousPeriod->click();
+    scenery->pbOkClick();
+  });
+  RightClick(RequestFrame().psTime);
+  menus.mniScenery->trigger();
+  SetDialogFormScript(nullptr);
+  ASSERT_EQ(request.PeriodMode, TSPeriodMode::pmPrevious);
+  EXPECT_TRUE(label.text().startsWith(u"Confronto con anno precedente"_s)) << label.text().toStdString();
+  const struct {
+    QString Scale, Caption;
+  } cases[] = {{u"Trimestre"_s, u"Confronto con trimestre precedente"_s},
+               {u"Mese"_s, u"Confronto con mese precedente"_s},
+               {u"Anno"_s, u"Confronto con anno precedente"_s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Scale.toStdString());
+    chooseScale(c.Scale);
+    EXPECT_TRUE(request.SceneryCaption.startsWith(c.Caption)) << request.SceneryCaption.toStdString();
+    EXPECT_TRUE(label.text().startsWith(c.Caption)) << label.text().toStdString();
+  }
 }
 
 // The context holds weak references: once the window went, a command does nothing.

@@ -18,6 +18,8 @@
 #include "repository/datarange.h"
 #include "repository/kernelobject.h"
 #include "repository/period.h"
+#include "foundation/datetime.h"
+#include "querywindowfixture.h"
 #include "support/requestdesigner.h"
 
 using namespace Qt::StringLiterals;
@@ -354,5 +356,40 @@ TEST(RequestFrameScenery, FiscalMonthsHeadTheirYearWithBothCalendarYears) {
     };
     EXPECT_EQ(header(EncodeDate(2011, 1, 1)), c.January2011);
     EXPECT_EQ(header(EncodeDate(2011, 4, 1)), c.April2011);
+  }
+}
+
+// A query saved with a selection opens again (as File → Apri opens it) with its slider scrolled
+// so that the whole selection shows: three months of 2009 on the months' scale, the year 2010
+// on the years'.
+TEST(RequestFrameScenery, AReopenedQueryShowsItsSelectionOnTheSlider) {
+  const struct {
+    const char16_t* Scale;
+    TDateTime Begin, End;
+  } cases[] = {{u"MESE", EncodeDate(2009, 1, 1), EncodeDate(2009, 3, 31)},
+               {u"ANNO", EncodeDate(2010, 1, 1), EncodeDate(2010, 12, 31)}};
+  for (const auto& c : cases) {
+    const QString scale = QString::fromUtf16(c.Scale);
+    SCOPED_TRACE(scale.toStdString());
+    TSQueryWindowFixture f(u"Admin"_s, [&](TSQueryFile& AFile) {
+      TSRequest& request = *AFile.GetQuery()->Request;
+      TSPeriod* period = nullptr;
+      for (TSObject* item : request.GetKernel()->Periods)
+        if (static_cast<TSPeriod*>(item)->GetCode() == scale) period = static_cast<TSPeriod*>(item);
+      ASSERT_NE(period, nullptr);
+      request.SetScalePeriod(period);
+      request.PrimaryScenery()->TimeSet->SetSelection(c.Begin, c.End + 86399.0 / 86400, true);
+    });
+    ASSERT_TRUE(f.Ready()) << f.Designer.Failure.toStdString();
+    const TSPeriodSlide& slide = *f.Frame().RequestFrame->psTime;
+    QApplication::processEvents();
+    ASSERT_TRUE(slide.isVisible());
+    ASSERT_TRUE(slide.IsSelected(0));
+    EXPECT_EQ(slide.SelectionBeginDate(0), c.Begin);
+    EXPECT_GT(slide.PageSize(), 1);
+    const int first = std::min(slide.FirstSelectedItemId(0), slide.LastSelectedItemId(0));
+    const int last = std::max(slide.FirstSelectedItemId(0), slide.LastSelectedItemId(0));
+    EXPECT_LE(slide.LeftItemId(), first) << "from " << ToQDateTime(slide.LeftDate()).toString().toStdString();
+    EXPECT_GE(slide.RightItemId(), last) << "to " << ToQDateTime(slide.RightDate()).toString().toStdString();
   }
 }

@@ -458,6 +458,30 @@ TEST(DisplayFetchTest, StatisticsOfProgressiveValues) {
   main->ProgressiveFetchCache = nullptr;
 }
 
+// A period without sales: every amount is null. The running total and its share show no
+// value in every row and in the total, which starts its own run.
+TEST(DisplayFetchTest, RunningSharesOfNoValueAreNoValue) {
+  TSDisplayStack s({{1, 1, Null}, {1, 2, Null}, {2, 1, Null}}, {TSFunctionKind::fkSum});
+  ASSERT_TRUE(s.Loaded);
+  for (int b = 0; b < 3; ++b) {
+    SCOPED_TRACE(b);
+    TSDataBlock* block = s.Block(b);
+    TSQuantityDisplay* main = s.Displays[0][std::size_t(b)];
+    block->CreateStatDisplays(main);
+    for (TSDisplayKind kind : {TSDisplayKind::dkCum, TSDisplayKind::dkCumPerc}) {
+      TSStatDisplay* st = FindStat(block, kind, main);
+      ASSERT_NE(st, nullptr) << EnumNameView(kind);
+      // The total's run is its own; a row's run is within its parent.
+      st->SumDisplay = b == 0 ? main : s.Displays[0][std::size_t(b - 1)];
+      st->AcquireFetcher();
+      s.Goto(std::vector<int>(std::size_t(b + 1), 0));
+      st->Fetch(false, false, false);
+      EXPECT_TRUE(st->FetchFlags().Contains(F::ffNull)) << EnumNameView(kind);
+      EXPECT_NE(st->AsDouble(), 1) << EnumNameView(kind);
+    }
+  }
+}
+
 TEST(DisplayFetchTest, SystemCountsAndCounters) {
   TSDisplayStack s = ThreeSums();
   std::vector<TSSystemDisplay*> system;

@@ -24,6 +24,8 @@
 #include "query/response.h"
 #include "query/responsesheet.h"
 #include "query/scenery.h"
+#include "query/section.h"
+#include "query/band.h"
 #include "repository/connection.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
@@ -181,6 +183,32 @@ TEST_F(ResponseSheetDemo, MonthsGroupIntoQuartersHalfYearsAndTheYear) {
   sheet.Close();
   for (const auto& block : stack->DataBlocks)
     for (std::size_t i = 0; i < block->Displays.size(); ++i) EXPECT_NE(BlockDisplay(block.get(), i)->GetSheet(), &sheet);
+  query->Close();
+}
+
+// Months from January 2010 to February 2011 grouped by quarters, years and fiscal years
+// (April to March): each group's header names its period as that period names its members.
+TEST_F(ResponseSheetDemo, GroupHeadersNameTheirOwnPeriods) {
+  TSDatamart* datamart = OpenDemo();
+  ASSERT_NE(datamart, nullptr);
+  auto query = MonthlyQuery(*datamart, {u"CATEGORIA"_s}, EncodeDate(2010, 1, 1), EncodeDate(2011, 2, 28), 14);
+  ASSERT_NE(query, nullptr);
+  TSRequest& r = *query->Request;
+  r.SetScalePeriod(static_cast<TSPeriod*>(datamart->Library->Periods.FindByCode(u"MESE"_s)));
+  r.IntervalKinds = {TSIntervalKind::ik12Months, TSIntervalKind::ikTotal};
+  r.IntervalPeriods[Ord(TSIntervalKind::ik12Months)] =
+      static_cast<TSPeriod*>(datamart->Library->Periods.FindByCode(u"ANNO_FISCALE"_s));
+  ASSERT_NE(r.IntervalPeriods[Ord(TSIntervalKind::ik12Months)], nullptr);
+  TSResponseSheet& sheet = Sheet(*query);
+  sheet.IntervalKinds = r.IntervalKinds;
+  ASSERT_TRUE(query->Execute());
+  ASSERT_TRUE(sheet.States.Contains(TSObjectState::osOpened));
+  std::map<int, std::string> fiscal;
+  for (const auto& band : sheet.Bands)
+    for (const auto& section : band->Sections)
+      if (section->Kind == TSSectionKind::sckPrimary && section->IntervalKind == TSIntervalKind::ik12Months)
+        fiscal[section->IntervalId] = section->GetTimeFrame().toStdString();
+  EXPECT_EQ(fiscal, (std::map<int, std::string>{{0, "2009-2010"}, {1, "2010-2011"}}));
   query->Close();
 }
 

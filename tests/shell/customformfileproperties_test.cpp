@@ -1,10 +1,12 @@
 // The document properties dialog over a note document whose rights each test sets: what
 // the user may change, the report kind list, what OK stores and what Cancel restores.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,36 @@ TEST_F(FileProperties, InformationOfANeverSavedAndOfAStampedDocument) {
   RunDialog([&](TfrmScriptedFileProperties& AForm) {
     EXPECT_NE(AForm.lblFilePath->text(), longPath);
     EXPECT_EQ(AForm.lblFilePath->toolTip(), longPath);
+  });
+}
+
+// "Informazioni" at the dialog's own size: a short path whole, without a hint, and every date
+// and user whole in its label.
+TEST_F(FileProperties, EveryInformationShowsWholeAtTheDialogsSize) {
+  const QString path = QStringLiteral("/tmp/ulmaro/a-b.sqry");
+  ASSERT_EQ(path.size(), 20);
+  File.SetFilePath(path);
+  File.CreationDateTime = 40894.5;  // 17 December 2011, noon
+  File.LastEditDateTime = 40895.75;
+  File.SetStoredCreationUser(QStringLiteral("Admin"), QStringLiteral("Admin"), QStringLiteral("Amministratore"));
+  File.SetStoredLastEditUser(QStringLiteral("Rossi"), QStringLiteral("Rossi"), QStringLiteral("Responsabile vendite"));
+  RunDialog([&](TfrmScriptedFileProperties& AForm) {
+    AForm.show();
+    AForm.pcCustomFormFileProperties->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(AForm.lblFilePath->text(), path);
+    EXPECT_TRUE(AForm.lblFilePath->toolTip().isEmpty());
+    EXPECT_EQ(AForm.lblCreationUser->text(), QStringLiteral("Admin (Amministratore)"));
+    const QLabel* const labels[] = {AForm.lblFilePath,         AForm.lblCreationDateTime, AForm.lblCreationUser,
+                                    AForm.lblLastEditDateTime, AForm.lblLastEditUser,     AForm.lblProductRelease};
+    for (const QLabel* label : labels) {
+      SCOPED_TRACE(label->objectName().toStdString());
+      EXPECT_FALSE(label->text().isEmpty());
+      EXPECT_TRUE(label->isVisible());
+      EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+          << label->text().toStdString();
+    }
+    AForm.pbCancel->click();
   });
 }
 
