@@ -93,8 +93,13 @@ TEST(FormFileDocument, RecentFilesOpenTheirDocuments) {
   form->AddRecentFile(path, nullptr, true);
   form->UpdateRecentFileList();
   ASSERT_EQ(form->mniRecentFileList->actions().size(), 2);
+  // An entry's command runs once its choice is over, when the events are next handled.
+  const auto choose = [&] {
+    form->mniRecentFileList->actions()[0]->trigger();
+    QCoreApplication::processEvents();
+  };
 
-  form->mniRecentFileList->actions()[0]->trigger();
+  choose();
   ASSERT_EQ(CustomForms().size(), 1);
   TfrmCustom* window = CustomForms().first();
   EXPECT_EQ(static_cast<TfrmNoteWindow*>(window)->Note().Note, u"prima"_s);
@@ -114,11 +119,11 @@ TEST(FormFileDocument, RecentFilesOpenTheirDocuments) {
 
   // A file that is gone may leave the list.
   ui.QueueAnswer(TSMsgAnswer::No);
-  form->mniRecentFileList->actions()[0]->trigger();
+  choose();
   EXPECT_EQ(ui.Dialogs.last().Text, GetEventMessage(9901, {missing}));
   EXPECT_EQ(form->RecentFiles().IndexOf(missing), 1);
   ui.QueueAnswer(TSMsgAnswer::Yes);
-  form->mniRecentFileList->actions()[0]->trigger();
+  choose();
   EXPECT_EQ(form->RecentFiles().IndexOf(missing), -1);
   EXPECT_TRUE(form->mniRecentFileList->actions().isEmpty());
 
