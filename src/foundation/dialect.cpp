@@ -232,8 +232,9 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       d.YearShiftText[1] =
           u"DATE_FORMAT(DATE_ADD(STR_TO_DATE(CONCAT({F},'01'),'%Y%m%d'), INTERVAL 1 YEAR),'%Y%m')";
       d.YearShiftText[2] = u"DATE_FORMAT(DATE_ADD(STR_TO_DATE({F},'%Y%m%d'), INTERVAL 1 YEAR),'%Y%m%d')";
+      // The server's own engine, not MEMORY: a memory table is capped at a few megabytes and
+      // stores every text at its full declared width, so that a year of rows fills it.
       d.CreateTempTable[0] = d.CreateTempTable[1] = u"CREATE TEMPORARY TABLE";
-      d.TempTableSuffix[0] = d.TempTableSuffix[1] = u"ENGINE = MEMORY";
       d.CatalogSelect = u"SHOW TABLES";
       d.CatalogTableNameOnly = true;
       // Default collations ignore letter case; converting first makes the binary collation

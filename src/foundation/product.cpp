@@ -108,7 +108,9 @@ void TSProduct::Init() {
   // The store is read first here: a file of it that cannot be read is told of as the
   // program's other messages are, and the user knows why the settings are the defaults.
   SetUnreadableStoreHook([](const QString& AFilePath, const QString& AKeptPath) {
-    NotifyEvent(9997, {AFilePath, AKeptPath});
+    // A file left in its place is never written over: what the user changes is lost.
+    if (AKeptPath == AFilePath) NotifyEvent(9908, {AFilePath});
+    else NotifyEvent(9997, {AFilePath, AKeptPath});
   });
   MigrateRegistryKeys();
   ReadRegistry();

@@ -1,6 +1,7 @@
 // The settings store: an INI file per top key, read for every question and rewritten
 // atomically for every change. A file that cannot be read as a store is moved aside and
-// told of once; the store goes on without it.
+// told of once; the store goes on without it. One that cannot be opened is told of once
+// and left alone.
 //
 // File layout: a section per key, "[SOFTWARE\Tolvar\Velkor7]", then one line per value,
 // "name=str:text", "name=int:123" or "name=bin:0a1b". In names "\", "=", ";", "#", "["
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
@@ -144,12 +146,16 @@ class TSRegFile {
     FSections.clear();
     QFile file(FFileName);
     if (!file.exists()) return true;
-    if (file.size() > MaxStoreFileSize) return SetAside();
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // A folder, a pipe or a device where the file belongs is no store file either (and a
+    // pipe would hold the read up for ever).
+    if (!QFileInfo(FFileName).isFile() || file.size() > MaxStoreFileSize) return SetAside(true);
+    // A file that cannot be opened may hold the user's settings: it stays as it is, never
+    // written over, and they come back once it can be read again.
+    if (!file.open(QIODevice::ReadOnly)) return SetAside(false);
     QString text;
     if (!IsStoreText(file.readAll(), text)) {
       file.close();
-      return SetAside();
+      return SetAside(true);
     }
     TSRegSection* section = nullptr;
     for (QStringView raw : QStringView(text).split(u'\n')) {
@@ -226,16 +232,16 @@ class TSRegFile {
   QList<TSRegSection>& Sections() { return FSections; }
 
  private:
-  // Keeps the unreadable file beside the new one and tells of it once; false when it could
-  // not be moved, so that nothing is written over it.
-  bool SetAside() {
+  // Keeps the unreadable file beside the new one (when AMove) and tells of it once; false
+  // when it stays where it is, so that nothing is written over it.
+  bool SetAside(bool AMove) {
     TSUnreadableStoreHook hook;
     QString kept;
     {
       const QMutexLocker lock(&GUnreadableMutex);
       // Another reader may have moved it meanwhile.
       if (!QFile::exists(FFileName)) return true;
-      kept = KeepAside(FFileName);
+      kept = AMove ? KeepAside(FFileName) : QString();
       if (kept.isEmpty() && GToldInPlace.contains(FFileName)) return false;
       if (kept.isEmpty()) GToldInPlace.insert(FFileName);
       hook = GUnreadableHook;

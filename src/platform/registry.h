@@ -65,9 +65,11 @@ class TSRegistry {
 };
 
 // Told, on the thread that read it, of a store file that could not be read as one (cut
-// short, of other bytes, over the size bound): AFilePath, and AKeptPath, the name it was
-// moved aside to, beside the new file that the store then writes; when it could not be
-// moved, AKeptPath is AFilePath, the file is never written over, and it is told of once.
-// Readers of the store then get their defaults. The program shows it as a message.
+// short, of other bytes, over the size bound, a folder or anything but a file): AFilePath,
+// and AKeptPath, the name it was moved aside to, beside the new file that the store then
+// writes. A file that cannot be opened, or an unreadable one that could not be moved, stays
+// where it is: AKeptPath is AFilePath, it is never written over (no change is kept), and it
+// is told of once. Readers of the store then get their defaults. The program shows it as a
+// message.
 using TSUnreadableStoreHook = std::function<void(const QString& AFilePath, const QString& AKeptPath)>;
 void SetUnreadableStoreHook(TSUnreadableStoreHook AHook);

@@ -262,18 +262,23 @@ bool TSDatamart::InternalOpen() {
   ApplyPublicMarks();
   if (const TSUser* user = datawarehouse->GetPlaygroundUser())
     SetActiveLocaleIds(user->Language ? user->Language->GetLocaleId() : 0, quint32(user->RegionalLocaleID));
+  const bool fileDatabase = Database->DBMSKind == TSDBMSKind::dbAccess || Database->DBMSKind == TSDBMSKind::dbSQLite;
   if (IsDemo) {
     Database->States.Include(TSObjectState::osReserved);
     // The demo's database travels with the demo folder: only its file name is kept.
-    if (Database->DBMSKind == TSDBMSKind::dbAccess || Database->DBMSKind == TSDBMSKind::dbSQLite) {
+    if (fileDatabase) {
       Database->DBMSDriver = TSDBMSDriver::ddNative;
       QString fileName = QFileInfo(Database->DatabaseName).fileName();
       if (fileName.isEmpty())
         fileName = Database->DBMSKind == TSDBMSKind::dbAccess ? QStringLiteral("Demo.mdb") : QStringLiteral("Demo.db");
-      Database->DatabaseName = datawarehouse->Connection->DataPath() + u'/' + fileName;
+      Database->DatabaseName = fileName;
     }
     Database->SetDescription(GetDBMSKindCaption(Database->DBMSKind));
   }
+  // A database file named without its folder lies in the data warehouse's data folder,
+  // wherever the program was started from.
+  if (fileDatabase && !Database->DatabaseName.isEmpty() && QFileInfo(Database->DatabaseName).isRelative())
+    Database->DatabaseName = datawarehouse->Connection->DataPath() + u'/' + Database->DatabaseName;
   if (!Database->Open()) return false;
   if (datawarehouse->GetPlaygroundUser() && !OpenForPlayGroundUser()) return false;
   States.Include(TSObjectState::osExpanded);

@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 namespace {
 
 class RegistryTest : public testing::Test {
@@ -210,6 +212,72 @@ TEST_F(RegistryTest, AnUnreadableFileIsToldOfOnceKeptAsideAndTheChangesAreSaved)
   EXPECT_FALSE(TSRegistry().KeyExists(key));
   EXPECT_EQ(told, QStringList{path + '|' + path + ".unreadable.2"});
   EXPECT_EQ(QFileInfo(path + ".unreadable").size(), beyondBound);
+  SetUnreadableStoreHook({});
+}
+
+
+// A folder, or a pipe, where the store file belongs cannot be read as one: it is told of once
+// and moved aside with what it holds, and the store keeps what is written afterwards. When it
+// cannot be moved aside it is told of once as kept in place, every write fails, and it stays
+// as it was.
+TEST_F(RegistryTest, AnEntryThatIsNoFileIsToldOfOnceAndNeverWrittenOver) {
+  const QString key = QStringLiteral("SOFTWARE\\Tolvar\\Velkor7");
+  const QString path = TSRegistry::StoreFolder() + "/software.ini";
+  QStringList told;
+  SetUnreadableStoreHook([&](const QString& AFilePath, const QString& AKeptPath) { told << AFilePath + '|' + AKeptPath; });
+  const struct {
+    const char* Name;
+    bool Folder;
+  } cases[] = {{"a folder", true}, {"a pipe", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(TSRegistry::StoreFolder()).removeRecursively();
+    QDir().mkpath(TSRegistry::StoreFolder());
+    if (c.Folder) {
+      ASSERT_TRUE(QDir().mkpath(path));
+      QFile inside(path + "/dentro.txt");
+      ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+      inside.write("del utente\n");
+    } else {
+      ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    told.clear();
+    TSRegistry r;
+    EXPECT_FALSE(r.OpenKeyReadOnly(key));
+    EXPECT_EQ(told, QStringList{path + '|' + path + ".unreadable"});
+    ASSERT_TRUE(r.OpenKey(key, true));
+    ASSERT_TRUE(r.WriteString("Name", "nuovo"));
+    TSRegistry again;
+    ASSERT_TRUE(again.OpenKeyReadOnly(key));
+    EXPECT_EQ(again.ReadString("Name"), u"nuovo");
+    EXPECT_EQ(told.size(), 1);
+    const QFileInfo kept(path + ".unreadable");
+    if (c.Folder) {
+      ASSERT_TRUE(kept.isDir());
+      QFile inside(kept.filePath() + "/dentro.txt");
+      ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+      EXPECT_EQ(inside.readAll(), "del utente\n");
+    } else {
+      EXPECT_FALSE(kept.isFile());
+      EXPECT_TRUE(kept.exists());
+    }
+  }
+
+  // Every name to keep it aside under is taken: the folder stays, and nothing replaces it.
+  QDir(TSRegistry::StoreFolder()).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(path));
+  for (int i = 1; i <= 100; ++i) {
+    QFile taken(path + ".unreadable" + (i > 1 ? '.' + QString::number(i) : QString()));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  }
+  told.clear();
+  TSRegistry r;
+  EXPECT_FALSE(r.OpenKeyReadOnly(key));
+  EXPECT_FALSE(r.OpenKey(key, true));
+  EXPECT_FALSE(TSRegistry().KeyExists(key));
+  EXPECT_EQ(told, QStringList{path + '|' + path});
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   SetUnreadableStoreHook({});
 }
 

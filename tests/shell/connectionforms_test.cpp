@@ -5,11 +5,13 @@
 // the demo switch.
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -28,6 +30,7 @@
 #include "query/kernelobjectmodel.h"
 #include "repository/connection.h"
 #include "repository/database.h"
+#include "repository/databaseengine.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/repository.h"
@@ -661,6 +664,62 @@ TEST_P(ConnectionOnEngine, MadeInTheDialogItOpens) {
   const QByteArray file = ConnFileBytes(datawarehouse->Connection->GetProductFilePath());
   EXPECT_FALSE(file.isEmpty());
   EXPECT_FALSE(BytesHoldText(file, TSProduct::DefaultDemoAdminPassword()));
+  repository.Close();
+}
+
+// A copy of the demo folder, reached through a connection made in the dialog, reads the
+// database in its own Data folder: neither a file of that name in the working folder nor
+// the lack of one makes a difference.
+TEST_F(ConnectionDialogs, ACopyOfTheDemoReadsTheDatabaseInItsOwnDataFolder) {
+  InstallKernelObjectModel();
+  TSDemoTarget& target = WrittenDemoTarget(EngineTargets().first());
+  ASSERT_EQ(EngineTargets().first().Name, u"SQLite"_s);
+  ASSERT_TRUE(target.Ready) << target.Error.toStdString();
+  const QString copy = ProgramFolderOf(u"Copia della demo"_s);
+  const QString original = target.Folder.path() + u"/Demo"_s;
+  QDirIterator files(original, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString file = files.next();
+    const QString to = copy + file.mid(original.size());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+    ASSERT_TRUE(QFile::copy(file, to)) << to.toStdString();
+  }
+  // A working folder that holds a database of the same name, with no tables.
+  const QString working = ProgramFolderOf(u"lavoro"_s);
+  ASSERT_TRUE(QDir().mkpath(working));
+  ASSERT_TRUE(WriteConnFile(working + u"/Demo.db"_s, {}));
+  const QString savedWorking = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working));
+  const auto restore = qScopeGuard([&] { QDir::setCurrent(savedWorking); });
+
+  TSDatawarehouse created;
+  TfrmScriptedConnection form;
+  form.Script = [&](TfrmScriptedConnection& f) {
+    f.txtFileName->setText(u"Copia"_s);
+    f.rbUserHomePath->click();
+    f.txtHomePath->setText(copy + u"/System/Datawarehouse.conf"_s);
+    f.pbOk->click();
+  };
+  ASSERT_EQ(form.Open(*created.Connection), TSModalResult::mrOk);
+  TSRepository repository;
+  ASSERT_TRUE(repository.Open());
+  auto* datawarehouse = const_cast<TSDatawarehouse*>(Find(repository, u"Copia"_s));
+  ASSERT_NE(datawarehouse, nullptr);
+  ASSERT_FALSE(datawarehouse->IsDemo);
+  datawarehouse->Connection->Credentials.UserCode = QString::fromUtf16(DemoAdminUser);
+  datawarehouse->Connection->Credentials.Password = TSProduct::DefaultDemoAdminPassword();
+  ASSERT_TRUE(datawarehouse->Open()) << Said().join(u'\n').toStdString();
+  auto* datamart = static_cast<TSDatamart*>(datawarehouse->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
+  ASSERT_NE(datamart, nullptr);
+  ASSERT_TRUE(datamart->Open()) << Said().join(u'\n').toStdString();
+  EXPECT_EQ(datamart->Database->DatabaseName, copy + u"/Data/Demo.db"_s);
+  TSDatabaseEngine* engine = datamart->Database->DatabaseEngine();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_TRUE(engine->ExecSelect(u"SELECT COUNT(*) FROM VENDITE"_s, false)) << engine->ErrorMessage.toStdString();
+  bool isNull = false;
+  EXPECT_GT(engine->GetDouble(0, isNull, false), 0);
+  engine->CloseSelect();
+  EXPECT_EQ(QFileInfo(working + u"/Demo.db"_s).size(), 0);
   repository.Close();
 }
 

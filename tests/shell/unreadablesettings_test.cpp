@@ -136,3 +136,45 @@ TEST_F(UnreadableSettings, TheStartSaysSoOnceKeepsTheFileAndSavesWhatTheUserChan
     EXPECT_TRUE(Ui.TakeShownTexts().isEmpty());
   }
 }
+
+// A folder where the settings file belongs: the start says once that the settings cannot be
+// read. Moved aside, it stays whole and what the user changes is saved; when it cannot be
+// moved, the message says that changes will not be kept, and the folder stays as it was.
+TEST_F(UnreadableSettings, AFolderInPlaceOfTheStoreIsToldOfAndNeverWrittenOver) {
+  const QString store = TSRegistry::StoreFolder() + QStringLiteral("/software.ini");
+  const QString kept = store + QStringLiteral(".unreadable");
+  for (const bool movable : {true, false}) {
+    SCOPED_TRACE(movable ? "moved aside" : "kept in place");
+    QDir(TSRegistry::StoreFolder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(store + QStringLiteral("/Velkor7")));
+    // Every name the folder could be moved aside under is taken.
+    if (!movable)
+      for (int i = 1; i <= 100; ++i)
+        ASSERT_TRUE(QFile(kept + (i > 1 ? u'.' + QString::number(i) : QString())).open(QIODevice::WriteOnly));
+
+    Product.Init();
+    {
+      QStringList log;
+      TfrmTestPellam form(&log);
+      ASSERT_TRUE(form.Init());
+      ASSERT_TRUE(form.Open());
+      const QString said = movable ? SplitMessageMarkup(GetEventMessage(9997, {store, kept})).Text
+                                   : SplitMessageMarkup(GetEventMessage(9908, {store})).Text;
+      EXPECT_EQ(Ui.TakeShownTexts(), QStringList{said});
+      form.UserPrefs().CardPrefs.TabMaxWidth = 323;
+      form.close();
+    }
+    EXPECT_TRUE(Ui.TakeShownTexts().isEmpty());
+    if (movable) {
+      EXPECT_EQ(StoredTabMaxWidth(), 323);
+      EXPECT_TRUE(QFileInfo(kept + QStringLiteral("/Velkor7")).isDir());
+      // The next start reads the new store without a word.
+      Product.Init();
+      EXPECT_TRUE(Ui.TakeShownTexts().isEmpty());
+    } else {
+      EXPECT_NE(StoredTabMaxWidth(), 323);
+      EXPECT_TRUE(QFileInfo(store + QStringLiteral("/Velkor7")).isDir());
+      EXPECT_EQ(QFileInfo(kept).size(), 0);
+    }
+  }
+}

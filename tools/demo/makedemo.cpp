@@ -10,11 +10,28 @@
 #include "demomodel.h"
 #include "foundation/product.h"
 
+namespace {
+
+constexpr const char* Usage = "usage: ulmaro-makedemo <demo folder>\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() == 2 && (arguments[1] == QStringLiteral("--help") || arguments[1] == QStringLiteral("-h"))) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  // A mistyped option must not become a folder full of demo files; a folder whose name
+  // begins with "-" is still reachable as "./-name".
+  if (arguments.size() == 2 && arguments[1].startsWith(u'-')) {
+    std::fprintf(stderr, "ulmaro-makedemo: unknown option '%s'\n", qPrintable(arguments[1]));
+    std::fputs(Usage, stderr);
+    return 2;
+  }
   if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: ulmaro-makedemo <demo folder>\n");
+    std::fputs(Usage, stderr);
     return 2;
   }
   TSProduct product;
