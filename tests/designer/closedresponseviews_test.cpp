@@ -52,6 +52,8 @@
 #include "query/task.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
+#include "repository/datarange.h"
+#include "repository/fact.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/remoteaccess.h"
@@ -305,6 +307,54 @@ TEST_P(ClosedResponseViews, AQueuedRequestOpensOnlyOnceTheSwitchToTheViewPageIsO
   EXPECT_TRUE(QTest::qWaitFor([this] { return Main->XMLOpenQueue().isEmpty(); }, 10000));
   DrainDeferredMessages();
   Ui.Dialogs.clear();
+}
+
+
+// The dates of the demo's system tables as the embedded database holds them: the data range
+// of a fact ("begin|end") and the load time of a family, as "yyyy-MM-dd hh:mm".
+QString ClosedViewsSystemTableText(const QString& ADatabasePath, const char* ASelect) {
+  QString text;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(ADatabasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, ASelect, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+      text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return text;
+}
+
+QString ClosedViewsDateText(TDateTime AValue) {
+  return IsNullDateTime(AValue) ? u"none"_s : ToQDateTime(AValue).toString(u"yyyy-MM-dd hh:mm"_s);
+}
+
+// The query opened on the demo, on the LAN or through the service, knows when its facts have
+// data and when they were loaded, as the database's system tables say: no notice that the
+// dates are unknown, and the explorer's load time is the table's.
+TEST_P(ClosedResponseViews, TheSystemTablesGiveTheDataRangesAndTheLoadTimes) {
+  // What the query's opening said, shown once the deferred messages are.
+  const QStringList said = Ui.TakeShownTexts();
+  const QString unknownRange = SplitMessageMarkup(GetEventMessage(8111, {u"VENDITE"_s, u"ENV_RANGES"_s})).Text;
+  EXPECT_FALSE(said.contains(unknownRange)) << said.join(u'\n').toStdString();
+  TSDatamart* sales = Window->QueryFrame->Query()->GetDatamart();
+  ASSERT_NE(sales, nullptr);
+  for (const char* code : {"VENDITE", "BUDGET"}) {
+    SCOPED_TRACE(code);
+    const auto* fact = static_cast<TSKernelObject*>(sales->Library->Facts.FindByCode(QString::fromLatin1(code)));
+    ASSERT_NE(fact, nullptr);
+    const TSDataRange* range = fact->GetDataRange();
+    ASSERT_NE(range, nullptr);
+    const QByteArray rangeSelect =
+        QByteArray("select DAT_BEGIN || ' 00:00|' || DAT_END || ' 00:00' from ENV_RANGES where COD_FACT = '") + code + "'";
+    EXPECT_EQ((ClosedViewsDateText(range->BeginDate) + u'|' + ClosedViewsDateText(range->EndDate)).toStdString(),
+              ClosedViewsSystemTableText(DatabasePath, rangeSelect.constData()).toStdString());
+    const QByteArray updateSelect =
+        QByteArray("select substr(DAT_UPDATE, 1, 16) from ENV_UPDATES where COD_FAMILY = '") + code + "'";
+    EXPECT_EQ(ClosedViewsDateText(fact->GetDataUpdateDateTime()).toStdString(),
+              ClosedViewsSystemTableText(DatabasePath, updateSelect.constData()).toStdString());
+  }
+  EXPECT_NE(Window->QueryFrame->Query()->KernelObject->GetDataUpdateTimeFrame().toStdString(), "Non disponibile");
 }
 
 
