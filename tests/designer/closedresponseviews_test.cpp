@@ -8,6 +8,7 @@
 // by another program) waits for the switch to the view page to end.
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
@@ -57,7 +58,9 @@
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/remoteaccess.h"
+#include "repository/sqlengine.h"
 #include "shell/antifreeze.h"
+#include "shell/login.h"
 #include "shell/exportlaunchers.h"
 #include "shell/pellam.h"
 #include "shell/taskform.h"
@@ -148,7 +151,7 @@ class TSClosedViewsDatabaseLock {
 // view page.
 class TSClosedViewsMain : public testing::Test {
  protected:
-  void Start(bool ASocket, const QStringList& ALevelCodes) {
+  void Start(bool ASocket, const QStringList& ALevelCodes, const QStringList& AMeasureCodes = {u"IMPORTO"_s}) {
     Home = OwnSQLiteHome();
     ASSERT_TRUE(Home->Written) << Home->Error.toStdString();
     DatabasePath = DemoDatabasePath(Home->Demo());
@@ -189,6 +192,7 @@ class TSClosedViewsMain : public testing::Test {
     ASSERT_EQ(AntiFreeze().Active(), ASocket);
     auto* sales = static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
     ASSERT_TRUE(sales && DocumentHost().OpenDatamart(sales));
+    if (WorkTables) sales->SQLEngine->Options.Include(TSSQLEngineOption::seUseTempTables);
     ASSERT_EQ(Served != nullptr, dynamic_cast<TSRemoteAccessEngine*>(sales->Database->DatabaseEngine()) != nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
     // The amounts of 2011 by the levels given, in a file the user opens.
@@ -203,7 +207,7 @@ class TSClosedViewsMain : public testing::Test {
       // The levels below the regions are offered in the extended mode.
       if (ALevelCodes.size() > 1) request.Options.Include(TSRequestOption::roExtendedMode);
       for (const QString& code : ALevelCodes) request.LevelEntities.Add(sales->Library->Dimensions.FindByCode(code));
-      request.QuantityEntities.Add(sales->Library->Measures.FindByCode(u"IMPORTO"_s));
+      for (const QString& code : AMeasureCodes) request.QuantityEntities.Add(sales->Library->Measures.FindByCode(code));
       request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
       ASSERT_TRUE(author.SaveToFile(path));
       author.UnlockFile();
@@ -215,7 +219,7 @@ class TSClosedViewsMain : public testing::Test {
     ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView) << Ui.DialogTexts().join(u'\n').toStdString();
     Expected = ClosedViewsRegionAmounts(DatabasePath);
     ASSERT_GT(Expected.size(), 3);
-    EXPECT_EQ(ShownRegionAmounts(), Expected);
+    if (AMeasureCodes == QStringList{u"IMPORTO"_s}) EXPECT_EQ(ShownRegionAmounts(), Expected);
     Ui.Dialogs.clear();
   }
   void TearDown() override {
@@ -261,6 +265,8 @@ class TSClosedViewsMain : public testing::Test {
   QStringList Expected;
   bool Grown = false;
   int FrameResizes = 0;
+  // Queries of several facts run with a work table, which commands fill before the select.
+  bool WorkTables = false;
 
  private:
   QString FSavedHomePath;
@@ -308,7 +314,6 @@ TEST_P(ClosedResponseViews, AQueuedRequestOpensOnlyOnceTheSwitchToTheViewPageIsO
   DrainDeferredMessages();
   Ui.Dialogs.clear();
 }
-
 
 // The dates of the demo's system tables as the embedded database holds them: the data range
 // of a fact ("begin|end") and the load time of a family, as "yyyy-MM-dd hh:mm".
@@ -622,6 +627,136 @@ TEST_F(HeldSelectViews, AResizeWhileTheServiceHoldsTheSelectReadsNothingFreed) {
   EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
   ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView);
   EXPECT_EQ(ShownRegionAmounts(), Expected);
+}
+
+// The demo through the remote access service, with a query of the sales and the budget that
+// runs with a work table: commands fill it before the select. The service may hold the next
+// command until the test releases it.
+class HeldCommandViews : public TSClosedViewsMain {
+ protected:
+  void SetUp() override {
+    // The program's own: Ctrl+C read from the key events.
+    FPreviousUI = DataAccessUI();
+    SetDataAccessUI(&ShellLoginUI());
+    WorkTables = true;
+    Start(true, {u"REGIONE"_s}, {u"IMPORTO"_s, u"IMPORTO_BUDGET"_s});
+    if (HasFatalFailure()) return;
+    DrainDeferredMessages();
+    Ui.Dialogs.clear();
+    const auto command = Served->Service.Command;
+    Served->Service.Command = [this, command](const QString& ADatamart, const QString& ACommand) {
+      {
+        std::unique_lock lock(FHoldLock);
+        FCommands << ACommand;
+        if (FHold) {
+          FHold = false;
+          Holding = true;
+          FReleased.wait_for(lock, FHoldFor, [this] { return FRelease; });
+          Holding = false;
+        }
+      }
+      return command(ADatamart, ACommand);
+    };
+  }
+  void TearDown() override {
+    Release();
+    TSClosedViewsMain::TearDown();
+    SetDataAccessUI(FPreviousUI);
+  }
+
+  // The next command waits until Release or for AFor.
+  void HoldNextCommand(std::chrono::milliseconds AFor) {
+    std::lock_guard lock(FHoldLock);
+    FHold = true;
+    FRelease = false;
+    FHoldFor = AFor;
+    FCommands.clear();
+  }
+  void Release() {
+    {
+      std::lock_guard lock(FHoldLock);
+      FHold = false;
+      FRelease = true;
+    }
+    FReleased.notify_all();
+  }
+  QStringList ReceivedCommands() {
+    std::lock_guard lock(FHoldLock);
+    return FCommands;
+  }
+  // Runs AStep among the events the program lets through while it waits, once the service
+  // holds the command.
+  void WhenHeld(std::function<void()> AStep, const bool& ADone) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, AStep, &ADone] {
+          if (ADone) return;
+          Holding ? AStep() : WhenHeld(AStep, ADone);
+        },
+        Qt::QueuedConnection);
+  }
+  TSRemoteAccessClient* Client() const { return Demo->Connection->RemoteAccessClient(); }
+
+  std::atomic<bool> Holding{false};
+
+ private:
+  std::mutex FHoldLock;
+  std::condition_variable FReleased;
+  bool FHold = false;
+  bool FRelease = false;
+  std::chrono::milliseconds FHoldFor{0};
+  QStringList FCommands;
+  TSDataAccessUI* FPreviousUI = nullptr;
+};
+
+// F5 while the service holds the command that creates the work table: Ctrl+C, which the
+// status bar offers, ends the exchange at once; the run says it was stopped, and nothing
+// else, and the service is told which command to stop.
+TEST_F(HeldCommandViews, CtrlCEndsAHeldCommandOfTheRun) {
+  HoldNextCommand(std::chrono::seconds(20));
+  bool done = false;
+  bool heldAtTheEnd = false;
+  QLineEdit edit(Main.get());
+  edit.show();
+  WhenHeld([&edit] { QTest::keyPress(&edit, Qt::Key_C, Qt::ControlModifier); }, done);
+  Choose("mniRefreshViewFrame");
+  heldAtTheEnd = Holding;
+  done = true;
+  QTest::keyRelease(&edit, Qt::Key_C, Qt::ControlModifier);
+  Release();
+  EXPECT_TRUE(heldAtTheEnd) << "the run ended only when the service answered";
+  const QStringList received = ReceivedCommands();
+  ASSERT_FALSE(received.isEmpty());
+  EXPECT_TRUE(received[0].startsWith(u"CREATE"_s)) << received.join(u'\n').toStdString();
+  EXPECT_EQ(Ui.TakeShownTexts(), QStringList{GetEventMessage(9918)});
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Served->Service.Commands().contains(u"tckBreakExec"_s); }, 10000));
+}
+
+// F5 while the service stays silent after the command that creates the work table: once the
+// read time-out is over the run ends, telling once, in Italian, that the server did not
+// answer in time (then that the refresh failed), and not that the user stopped it; the
+// commands that would follow on a new connection are not sent.
+TEST_F(HeldCommandViews, ASilentServiceIsToldOnceAsATimeOut) {
+  TSRemoteAccessClient* client = Client();
+  ASSERT_NE(client, nullptr);
+  client->ReadTimeOut = 1000;
+  client->Socket.ReadTimeoutMSecs = 1000;
+  HoldNextCommand(std::chrono::seconds(4));
+  Choose("mniRefreshViewFrame");
+  Release();
+  DrainDeferredMessages();
+  // The time-out, and the failed refresh's own notice.
+  const QStringList texts = Ui.DialogTexts();
+  ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();
+  EXPECT_TRUE(texts.contains(GetEventMessage(9471))) << texts.join(u'\n').toStdString();
+  const qsizetype timeOut = texts.indexOf(u"Errore di comunicazione con il server."_s);
+  ASSERT_GE(timeOut, 0) << texts.join(u'\n').toStdString();
+  EXPECT_EQ(Ui.Dialogs[timeOut].ExpandedText.section(u'\n', 0, 0).toStdString(),
+            "Messaggio: 'Il server non ha risposto entro 1 secondo'.");
+  Ui.Dialogs.clear();
+  const QStringList received = ReceivedCommands();
+  ASSERT_EQ(received.size(), 1) << received.join(u'\n').toStdString();
+  EXPECT_TRUE(received[0].startsWith(u"CREATE"_s)) << received[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClosedResponseViews, testing::Values(false, true),
