@@ -54,11 +54,13 @@
 #include "repository/database.h"
 #include "repository/datamart.h"
 #include "repository/datarange.h"
+#include "repository/datawarehouse.h"
 #include "repository/fact.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/remoteaccess.h"
 #include "repository/sqlengine.h"
+#include "repository/user.h"
 #include "shell/antifreeze.h"
 #include "shell/login.h"
 #include "shell/exportlaunchers.h"
@@ -360,6 +362,83 @@ TEST_P(ClosedResponseViews, TheSystemTablesGiveTheDataRangesAndTheLoadTimes) {
               ClosedViewsSystemTableText(DatabasePath, updateSelect.constData()).toStdString());
   }
   EXPECT_NE(Window->QueryFrame->Query()->KernelObject->GetDataUpdateTimeFrame().toStdString(), "Non disponibile");
+}
+
+// The regions of 2011 in the order of their names, each as "name|amount", as the embedded
+// database has them.
+QStringList ClosedViewsNamedRegionAmounts(const QString& ADatabasePath) {
+  QStringList rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(ADatabasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const char* select =
+        "select R.\"DES_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V "
+        "join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" "
+        "join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+        "join \"REGIONI\" R on R.\"COD_REGIONE\" = P.\"COD_REGIONE\" "
+        "where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' "
+        "group by R.\"DES_REGIONE\" order by R.\"DES_REGIONE\"";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, select, -1, &statement, nullptr) == SQLITE_OK)
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))).trimmed() + u'|' +
+                    ItalianNumber(sqlite3_column_double(statement, 1), 2);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// The rows of the regions as the grid shows them, in its order: each one's texts.
+QStringList ShownRegionRows(TSResponseSheetFrame* AFrame) {
+  QStringList rows;
+  TSResponseSheet* sheet = AFrame ? AFrame->ResponseSheet() : nullptr;
+  if (!sheet || !sheet->Opened() || sheet->Levels.size() < 2) return rows;
+  const TSGridReader reader(*AFrame->grGrid, *sheet);
+  for (const TSGridShownRow& row : reader.LevelRows(sheet->Levels[1].get()))
+    rows << row.Texts([](const TSColumn&) { return true; }).join(u'|');
+  return rows;
+}
+
+// As the user does it: connected as the salesman ("Connetti come...", which closes the
+// documents and changes the datamart's user), a query opened, duplicated and run; connected
+// as the administrator again, the query opened again (its design page first) and run. The
+// names of the regions and their order are the database's, as on the first open: the run
+// reads the list of the regions that the opening of the design page had opened without its
+// rows.
+TEST_P(ClosedResponseViews, AQueryReopenedAfterAChangeOfUserShowsTheRegionsOfAFreshOpen) {
+  const QStringList expected = ClosedViewsNamedRegionAmounts(DatabasePath);
+  ASSERT_GT(expected.size(), 3);
+  // The first open, from a fresh start.
+  EXPECT_EQ(ShownRegionRows(SheetFrame()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+  const QString path = Window->CustomFormFile()->FilePath();
+  const auto connectAs = [this](const QString& AUserCode) {
+    auto* user = static_cast<TSUser*>(Demo->UserManager->Users.FindByCode(AUserCode));
+    ASSERT_NE(user, nullptr);
+    ASSERT_TRUE(Main->CloseCustomForms(Demo));
+    Demo->SetPlaygroundUser(user);
+  };
+  const auto open = [&] {
+    ASSERT_TRUE(Main->OpenCustomFiles({path})) << Ui.DialogTexts().join(u'\n').toStdString();
+    Window = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+    ASSERT_NE(Window, nullptr);
+  };
+  const auto run = [&] {
+    if (Window->QueryFrame->PageMode() != TSPageMode::pmView) Choose("mniViewPage");
+    ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView) << Ui.DialogTexts().join(u'\n').toStdString();
+  };
+  connectAs(u"Commerciale"_s);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  open();
+  Choose("mniCloneCustomForm");
+  auto* copy = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+  ASSERT_TRUE(copy && copy != Window);
+  Window = copy;
+  run();
+  connectAs(u"Admin"_s);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  open();
+  run();
+  EXPECT_EQ(ShownRegionRows(SheetFrame()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 
