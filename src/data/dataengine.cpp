@@ -273,13 +273,15 @@ bool TSDataEngine::Execute() {
   database->KeepConnection = true;
   FKeptConnection = keep;
   FPostCommandsPending = !PostCommands.empty();
+  const int shownBefore = ShownMessageCount();
   bool ok = ExecCommands(PreCommands);
   if (ok) ok = engine->ExecSelect(SelectCommand.GetSQLCommand(), true);
   if (!ok) {
     const bool connectionGone = !engine->Opened();
     const QString error = engine->ErrorMessage;
     ExecPostCommands();
-    if (connectionGone) NotifyEvent(9500, {error});
+    // A statement that lost the connection has said why; a break is told by the caller.
+    if (connectionGone && !engine->ExecBroken() && ShownMessageCount() == shownBefore) NotifyEvent(9500, {error});
   }
   return ok;
 }

@@ -20,7 +20,54 @@ namespace {
 // The size of one read from the connection.
 constexpr int SocketReceiveBufferBytes = 16384;
 
-QString SocketErrnoText(int AError) { return QString::fromLocal8Bit(std::strerror(AError)); }
+// What the user reads of a failure of the system's network calls: Italian, as every text of
+// the program, never the C library's English.
+QString SocketErrnoText(int AError) {
+  switch (AError) {
+    case ECONNREFUSED: return QStringLiteral("Connessione rifiutata");
+    case ETIMEDOUT: return QStringLiteral("Tempo di attesa della connessione scaduto");
+    case ECONNRESET: return QStringLiteral("Connessione interrotta dal server");
+    case ECONNABORTED: return QStringLiteral("Connessione annullata");
+    case EPIPE: return QStringLiteral("Connessione interrotta");
+    case EHOSTUNREACH: return QStringLiteral("Server non raggiungibile");
+    case EHOSTDOWN: return QStringLiteral("Server non attivo");
+    case ENETUNREACH: return QStringLiteral("Rete non raggiungibile");
+    case ENETDOWN: return QStringLiteral("Rete non attiva");
+    case ENETRESET: return QStringLiteral("Connessione interrotta dalla rete");
+    case EADDRNOTAVAIL: return QStringLiteral("Indirizzo non disponibile");
+    case EAFNOSUPPORT: return QStringLiteral("Tipo di indirizzo non supportato");
+    case ENOTCONN: return QStringLiteral("Connessione non attiva");
+    case EACCES:
+    case EPERM: return QStringLiteral("Permesso negato");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Troppi file aperti");
+    case ENOBUFS:
+    case ENOMEM: return QStringLiteral("Memoria insufficiente");
+    default: return QStringLiteral("Errore di sistema %1").arg(AError);
+  }
+}
+
+// A failure to find the host's address.
+QString AddressErrorText(int AError) {
+  switch (AError) {
+    case EAI_NONAME: return QStringLiteral("Server sconosciuto");
+    case EAI_AGAIN: return QStringLiteral("Nome del server temporaneamente non risolvibile");
+    case EAI_FAIL: return QStringLiteral("Risoluzione del nome del server non riuscita");
+    case EAI_SERVICE: return QStringLiteral("Porta non valida");
+    case EAI_MEMORY: return QStringLiteral("Memoria insufficiente");
+    case EAI_SYSTEM: return SocketErrnoText(errno);
+    default: return QStringLiteral("Indirizzo del server non trovato");
+  }
+}
+
+// A wait that ran out: how long the other side stayed silent, in whole seconds.
+QString SilenceText(const char* AWhat, int ATimeoutMSecs) {
+  const int seconds = std::max(1, (ATimeoutMSecs + 999) / 1000);
+  return QStringLiteral("%1 entro %2 %3")
+      .arg(QLatin1String(AWhat))
+      .arg(seconds)
+      .arg(seconds == 1 ? QStringLiteral("secondo") : QStringLiteral("secondi"));
+}
 
 // The slice of a wait between two calls of the thread's wait hook.
 constexpr int SocketWaitSliceMSecs = 40;
@@ -51,6 +98,10 @@ int SocketWaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs) {
   }
 }
 
+QString NotConnectedText() { return QStringLiteral("Connessione non attiva"); }
+QString ClosedByPeerText() { return QStringLiteral("Il server ha chiuso la connessione"); }
+QString LineTooLongText() { return QStringLiteral("Riga troppo lunga ricevuta dal server"); }
+
 }  // namespace
 
 void SetSocketWaitHook(TSSocketWaitHook AHook) { GSocketWaitHook = std::move(AHook); }
@@ -69,8 +120,8 @@ bool TSTCPSocket::Connect(const QString& AHost, quint16 APort, int ATimeoutMSecs
   const QByteArray host = AHost.toUtf8();
   const QByteArray port = QByteArray::number(APort);
   const int rc = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
-  if (rc != 0) return Fail(QString::fromLocal8Bit(::gai_strerror(rc)));
-  QString error = QStringLiteral("no address");
+  if (rc != 0) return Fail(AddressErrorText(rc));
+  QString error = AddressErrorText(EAI_NONAME);
   for (addrinfo* a = found; a; a = a->ai_next) {
     const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
     if (fd < 0) {
@@ -85,7 +136,8 @@ bool TSTCPSocket::Connect(const QString& AHost, quint16 APort, int ATimeoutMSecs
       if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0) {
         result = 0;
       } else {
-        error = ready == 0 ? QStringLiteral("Connection timed out") : SocketErrnoText(soError ? soError : errno);
+        error = ready == 0 ? SilenceText("Il server non ha accettato la connessione", ATimeoutMSecs)
+                           : SocketErrnoText(soError ? soError : errno);
       }
     } else if (result != 0) {
       error = SocketErrnoText(errno);
@@ -124,7 +176,7 @@ void TSTCPSocket::Shutdown() {
 
 bool TSTCPSocket::WriteAll(const QByteArray& ABytes) {
   const int fd = FDescriptor.load();
-  if (fd < 0) return Fail(QStringLiteral("Not connected"));
+  if (fd < 0) return Fail(NotConnectedText());
   qsizetype sent = 0;
   while (sent < ABytes.size()) {
     const ssize_t n = ::send(fd, ABytes.constData() + sent, size_t(ABytes.size() - sent), MSG_NOSIGNAL);
@@ -136,16 +188,17 @@ bool TSTCPSocket::WriteAll(const QByteArray& ABytes) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       const int ready = SocketWaitFor(fd, POLLOUT, ReadTimeoutMSecs);
       if (ready == 1) continue;
-      return Fail(ready == 0 ? QStringLiteral("Write timed out") : SocketErrnoText(errno));
+      return Fail(ready == 0 ? SilenceText("Il server non ha ricevuto i dati", ReadTimeoutMSecs)
+                             : SocketErrnoText(errno));
     }
-    return Fail(n == 0 ? QStringLiteral("Connection closed") : SocketErrnoText(errno));
+    return Fail(n == 0 ? ClosedByPeerText() : SocketErrnoText(errno));
   }
   return true;
 }
 
 bool TSTCPSocket::Fill(int ATimeoutMSecs) {
   const int fd = FDescriptor.load();
-  if (fd < 0) return Fail(QStringLiteral("Not connected"));
+  if (fd < 0) return Fail(NotConnectedText());
   // Consumed bytes go before the buffer grows.
   if (FBufferStart > 0) {
     FBuffer.remove(0, FBufferStart);
@@ -153,7 +206,7 @@ bool TSTCPSocket::Fill(int ATimeoutMSecs) {
   }
   for (;;) {
     const int ready = SocketWaitFor(fd, POLLIN, ATimeoutMSecs);
-    if (ready == 0) return Fail(QStringLiteral("Read timed out"));
+    if (ready == 0) return Fail(SilenceText("Il server non ha risposto", ATimeoutMSecs));
     if (ready < 0) return Fail(SocketErrnoText(errno));
     const qsizetype size = FBuffer.size();
     FBuffer.resize(size + SocketReceiveBufferBytes);
@@ -161,7 +214,7 @@ bool TSTCPSocket::Fill(int ATimeoutMSecs) {
     FBuffer.resize(size + std::max<ssize_t>(n, 0));
     if (n > 0) return true;
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    return Fail(n == 0 ? QStringLiteral("Connection closed gracefully") : SocketErrnoText(errno));
+    return Fail(n == 0 ? ClosedByPeerText() : SocketErrnoText(errno));
   }
 }
 
@@ -171,12 +224,12 @@ bool TSTCPSocket::ReadLine(QByteArray& ALine, qsizetype AMaxBytes, int ATimeoutM
   for (;;) {
     const qsizetype end = FBuffer.indexOf("\r\n", std::max(searched, FBufferStart));
     if (end >= 0) {
-      if (end - FBufferStart > AMaxBytes) return Fail(QStringLiteral("Line too long"));
+      if (end - FBufferStart > AMaxBytes) return Fail(LineTooLongText());
       ALine = FBuffer.mid(FBufferStart, end - FBufferStart);
       FBufferStart = end + 2;
       return true;
     }
-    if (FBuffer.size() - FBufferStart > AMaxBytes + 1) return Fail(QStringLiteral("Line too long"));
+    if (FBuffer.size() - FBufferStart > AMaxBytes + 1) return Fail(LineTooLongText());
     // A CR at the end may meet its LF in the next bytes.
     searched = std::max<qsizetype>(FBufferStart, FBuffer.size() - 1);
     const qsizetype consumed = FBufferStart;

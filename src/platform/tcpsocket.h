@@ -43,7 +43,7 @@ class TSTCPSocket {
 
   // Milliseconds a read waits for the next bytes: silence, not the whole transfer.
   int ReadTimeoutMSecs = 300000;
-  // The last failure, for messages.
+  // The last failure, in Italian, for messages.
   QString ErrorText;
 
   bool WriteAll(const QByteArray& ABytes);

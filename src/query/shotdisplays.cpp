@@ -82,7 +82,10 @@ class TSShotDisplayBuilder {
   // the package replayed; one it did not store has no rows to read.
   void CreateKeyDisplays() {
     for (TSLevelEntity* level : Shot.LevelEntities)
-      if (TSLookup* lookup = AcquireLookup(level); lookup && !lookup->Opened() && !Shot.IsPackaged) {
+      if (TSLookup* lookup = AcquireLookup(level); lookup && !Shot.IsPackaged) {
+        // A lookup a structural open opened has no rows: a run reads them.
+        if (lookup->Opened() && lookup->SkipExecution && !StructuralOpen()) lookup->Close();
+        if (lookup->Opened()) continue;
         lookup->SkipExecution = StructuralOpen();
         lookup->Open();
       }

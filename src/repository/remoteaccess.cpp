@@ -269,13 +269,29 @@ QString TSRemoteAccessEngine::DatamartCode() const {
 
 bool TSRemoteAccessEngine::Connect() { return RemoteAccessClient && RemoteAccessClient->CheckConnection(true); }
 
+bool TSRemoteAccessEngine::EndExchange(bool AOk) {
+  const bool lost = !RemoteAccessClient->Socket.IsOpen();
+  const bool broken = ExecBroken();
+  // The break closed the socket: the break itself reconnects and names the statement.
+  if (broken) RemoteAccessClient->BreakExec();
+  const bool ok = AOk && !broken;
+  // The session went with the connection, and the work tables with it: nothing more of the
+  // run is sent, and the next statement opens the engine on a new connection.
+  if (!ok && lost) Close();
+  return ok;
+}
+
 bool TSRemoteAccessEngine::RunCommand(const QString& ACommand) {
+  // A command waits for the service as a select does, and Ctrl+C ends the wait alike.
+  StartBreakWatcher();
+  bool ok = false;
   try {
-    return RemoteAccessClient->ExecCommand(DatamartCode(), ACommand);
+    ok = RemoteAccessClient->ExecCommand(DatamartCode(), ACommand);
   } catch (const std::exception& e) {
     ExceptionMessage = QString::fromStdString(e.what());
-    return false;
   }
+  StopBreakWatcher();
+  return EndExchange(ok);
 }
 
 bool TSRemoteAccessEngine::RunSelect(const QString& ASelect) {
@@ -287,12 +303,7 @@ bool TSRemoteAccessEngine::RunSelect(const QString& ASelect) {
   }
   // The watcher guards the wait for the service, not the reading of the rows.
   StopBreakWatcher();
-  if (ExecBroken()) {
-    // The break closed the socket: the break itself reconnects and names the select.
-    RemoteAccessClient->BreakExec();
-    return false;
-  }
-  if (!ok) return false;
+  if (!EndExchange(ok)) return false;
   Eof = RemoteAccessClient->DataStream.Size() == 0;
   if (!LinkDataStream(&RemoteAccessClient->DataStream, RemoteAccessClient->DataTypesTag)) {
     RemoteAccessClient->ReplyDamaged = true;

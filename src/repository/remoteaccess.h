@@ -131,6 +131,9 @@ class TSRemoteAccessEngine : public TSStreamEngine700 {
 
  private:
   QString DatamartCode() const;
+  // After the exchange of a statement: the service told of a break, and the engine closed
+  // when the connection was lost; whether the statement succeeded.
+  bool EndExchange(bool AOk);
   // The column's type, as the tag gave it.
   TSDataType ColumnType(int AIndex) const;
   // A character column's ISO date-time text as a date-time; false for a column of another type.

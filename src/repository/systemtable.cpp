@@ -133,12 +133,25 @@ void TSSystemTable::Clear() {
   FDescription.clear();
 }
 
+namespace {
+
+// The engine of a database server that can tell the table's columns; nullptr for the others
+// (a package's stream, the remote access service), where the columns keep the file's names.
+TSDatabaseEngine* SystemTableDBMSEngine(const TSSystemTable& ATable) {
+  const TSDatamart* datamart = ATable.GetDatamart();
+  TSDatabaseEngine* engine = datamart && datamart->Database ? datamart->Database->DatabaseEngine() : nullptr;
+  if (!engine) return nullptr;
+  using K = TSDatabaseEngineKind;
+  const K kind = engine->Kind();
+  return kind == K::dekADO || kind == K::dekBDE || kind == K::dekUniDAC ? engine : nullptr;
+}
+
+}  // namespace
+
 bool TSSystemTable::InternalOpen() {
   const QString origin = Origin();
   if (origin.isEmpty()) return false;
-  const TSDatamart* datamart = GetDatamart();
-  TSDatabaseEngine* engine = datamart ? datamart->Database->DatabaseEngine() : nullptr;
-  if (engine) {
+  if (TSDatabaseEngine* engine = SystemTableDBMSEngine(*this)) {
     for (int i = 0; i < SystemTableFields.Count(); ++i) Field(i)->DBMSColumnName.clear();
     if (engine->GetDBMSColumns(origin))
       for (const QString& column : engine->ColumnNames)
@@ -152,6 +165,8 @@ bool TSSystemTable::InternalOpen() {
 }
 
 void TSSystemTable::InternalClose() {
+  // Only a database server gives the names back at the next open.
+  if (!SystemTableDBMSEngine(*this)) return;
   for (int i = 0; i < SystemTableFields.Count(); ++i) Field(i)->DBMSColumnName.clear();
 }
 

@@ -88,7 +88,7 @@ bool TSAgentClient::ReadReply() {
       return c >= '0' && c <= '9';
     });
     if (!digits || (line.size() > 3 && line[3] != ' ' && line[3] != '-')) {
-      Lost(u"Invalid reply"_s);
+      Lost(u"Risposta del server non valida"_s);
       return false;
     }
     LastReplyCode = line.left(3).toInt();
@@ -99,7 +99,7 @@ bool TSAgentClient::ReadReply() {
       return true;
     }
   }
-  return Lost(u"Reply too long"_s);
+  return Lost(u"Risposta del server troppo lunga"_s);
 }
 
 bool TSAgentClient::ReceiveLine(QString& ALine) {
@@ -114,7 +114,7 @@ bool TSAgentClient::ReceivePayload() {
   QByteArray count;
   if (!Socket.ReadExact(count, 4)) return Lost(Socket.ErrorText);
   const quint32 size = qFromBigEndian<quint32>(count.constData());
-  if (qint64(size) > MaxUnpackedSize()) return Lost(u"Payload too large"_s);
+  if (qint64(size) > MaxUnpackedSize()) return Lost(u"Dati ricevuti dal server troppo grandi"_s);
   QByteArray bytes;
   BeginRead(size);
   const bool ok = Socket.ReadExact(bytes, size, [this](qint64 ARead) { ReadProgress(ARead); });
@@ -129,7 +129,9 @@ bool TSAgentClient::NotifyEventId() {
     EventId = quint16(9000 + LastReplyCode);
     return true;
   }
-  if (LastReplyCode < TCPReplySuccess) NotifyEvent(9777, {QString::number(LastReplyCode), LastReplyText});
+  // Without a reply (the connection failed) there is no code to show: only what went wrong.
+  if (LastReplyCode == 0) NotifyEvent(9914, {LastReplyText});
+  else if (LastReplyCode < TCPReplySuccess) NotifyEvent(9777, {QString::number(LastReplyCode), LastReplyText});
   return false;
 }
 
@@ -173,7 +175,8 @@ bool TSAgentClient::Noop() {
   QByteArray answer;
   if (!Socket.IsOpen() || !SendCommand(TSTCPCommandKind::tckNoop)) return false;
   if (!Socket.ReadLine(answer, MaxTCPLineBytes, TCPNoopTimeoutMSecs)) return Lost(Socket.ErrorText);
-  return answer == TCPClientKindToCode(Kind).toUtf8() || Lost(u"Invalid liveness answer"_s);
+  return answer == TCPClientKindToCode(Kind).toUtf8() ||
+         Lost(u"Risposta del server non valida al controllo della connessione"_s);
 }
 
 bool TSAgentClient::CheckConnection(bool DoReconnect) {

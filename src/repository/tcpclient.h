@@ -73,7 +73,8 @@ class TSAgentClient : public TSTCPClient {
   void SetConnected(bool AValue);
   virtual void OnWatchDog() { CheckConnection(false); }
   // The last reply's code as an event: above 700 EventId := 9000 + code and true; below
-  // 700 message 9777 and false; 700 false.
+  // 700 message 9777 and false, or 9914 with what went wrong when no reply came (code 0);
+  // 700 false.
   bool NotifyEventId();
 
   int WatchDogInterval = 2000;

@@ -8,6 +8,7 @@
 // by another program) waits for the switch to the view page to end.
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
@@ -52,10 +53,16 @@
 #include "query/task.h"
 #include "repository/database.h"
 #include "repository/datamart.h"
+#include "repository/datarange.h"
+#include "repository/datawarehouse.h"
+#include "repository/fact.h"
 #include "repository/library.h"
 #include "repository/presentation.h"
 #include "repository/remoteaccess.h"
+#include "repository/sqlengine.h"
+#include "repository/user.h"
 #include "shell/antifreeze.h"
+#include "shell/login.h"
 #include "shell/exportlaunchers.h"
 #include "shell/pellam.h"
 #include "shell/taskform.h"
@@ -146,7 +153,7 @@ class TSClosedViewsDatabaseLock {
 // view page.
 class TSClosedViewsMain : public testing::Test {
  protected:
-  void Start(bool ASocket, const QStringList& ALevelCodes) {
+  void Start(bool ASocket, const QStringList& ALevelCodes, const QStringList& AMeasureCodes = {u"IMPORTO"_s}) {
     Home = OwnSQLiteHome();
     ASSERT_TRUE(Home->Written) << Home->Error.toStdString();
     DatabasePath = DemoDatabasePath(Home->Demo());
@@ -187,6 +194,7 @@ class TSClosedViewsMain : public testing::Test {
     ASSERT_EQ(AntiFreeze().Active(), ASocket);
     auto* sales = static_cast<TSDatamart*>(Demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
     ASSERT_TRUE(sales && DocumentHost().OpenDatamart(sales));
+    if (WorkTables) sales->SQLEngine->Options.Include(TSSQLEngineOption::seUseTempTables);
     ASSERT_EQ(Served != nullptr, dynamic_cast<TSRemoteAccessEngine*>(sales->Database->DatabaseEngine()) != nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
     // The amounts of 2011 by the levels given, in a file the user opens.
@@ -201,7 +209,7 @@ class TSClosedViewsMain : public testing::Test {
       // The levels below the regions are offered in the extended mode.
       if (ALevelCodes.size() > 1) request.Options.Include(TSRequestOption::roExtendedMode);
       for (const QString& code : ALevelCodes) request.LevelEntities.Add(sales->Library->Dimensions.FindByCode(code));
-      request.QuantityEntities.Add(sales->Library->Measures.FindByCode(u"IMPORTO"_s));
+      for (const QString& code : AMeasureCodes) request.QuantityEntities.Add(sales->Library->Measures.FindByCode(code));
       request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
       ASSERT_TRUE(author.SaveToFile(path));
       author.UnlockFile();
@@ -213,7 +221,7 @@ class TSClosedViewsMain : public testing::Test {
     ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView) << Ui.DialogTexts().join(u'\n').toStdString();
     Expected = ClosedViewsRegionAmounts(DatabasePath);
     ASSERT_GT(Expected.size(), 3);
-    EXPECT_EQ(ShownRegionAmounts(), Expected);
+    if (AMeasureCodes == QStringList{u"IMPORTO"_s}) EXPECT_EQ(ShownRegionAmounts(), Expected);
     Ui.Dialogs.clear();
   }
   void TearDown() override {
@@ -259,6 +267,8 @@ class TSClosedViewsMain : public testing::Test {
   QStringList Expected;
   bool Grown = false;
   int FrameResizes = 0;
+  // Queries of several facts run with a work table, which commands fill before the select.
+  bool WorkTables = false;
 
  private:
   QString FSavedHomePath;
@@ -305,6 +315,130 @@ TEST_P(ClosedResponseViews, AQueuedRequestOpensOnlyOnceTheSwitchToTheViewPageIsO
   EXPECT_TRUE(QTest::qWaitFor([this] { return Main->XMLOpenQueue().isEmpty(); }, 10000));
   DrainDeferredMessages();
   Ui.Dialogs.clear();
+}
+
+// The dates of the demo's system tables as the embedded database holds them: the data range
+// of a fact ("begin|end") and the load time of a family, as "yyyy-MM-dd hh:mm".
+QString ClosedViewsSystemTableText(const QString& ADatabasePath, const char* ASelect) {
+  QString text;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(ADatabasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, ASelect, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+      text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return text;
+}
+
+QString ClosedViewsDateText(TDateTime AValue) {
+  return IsNullDateTime(AValue) ? u"none"_s : ToQDateTime(AValue).toString(u"yyyy-MM-dd hh:mm"_s);
+}
+
+// The query opened on the demo, on the LAN or through the service, knows when its facts have
+// data and when they were loaded, as the database's system tables say: no notice that the
+// dates are unknown, and the explorer's load time is the table's.
+TEST_P(ClosedResponseViews, TheSystemTablesGiveTheDataRangesAndTheLoadTimes) {
+  // What the query's opening said, shown once the deferred messages are.
+  const QStringList said = Ui.TakeShownTexts();
+  const QString unknownRange = SplitMessageMarkup(GetEventMessage(8111, {u"VENDITE"_s, u"ENV_RANGES"_s})).Text;
+  EXPECT_FALSE(said.contains(unknownRange)) << said.join(u'\n').toStdString();
+  TSDatamart* sales = Window->QueryFrame->Query()->GetDatamart();
+  ASSERT_NE(sales, nullptr);
+  for (const char* code : {"VENDITE", "BUDGET"}) {
+    SCOPED_TRACE(code);
+    const auto* fact = static_cast<TSKernelObject*>(sales->Library->Facts.FindByCode(QString::fromLatin1(code)));
+    ASSERT_NE(fact, nullptr);
+    const TSDataRange* range = fact->GetDataRange();
+    ASSERT_NE(range, nullptr);
+    const QByteArray rangeSelect =
+        QByteArray("select DAT_BEGIN || ' 00:00|' || DAT_END || ' 00:00' from ENV_RANGES where COD_FACT = '") + code + "'";
+    EXPECT_EQ((ClosedViewsDateText(range->BeginDate) + u'|' + ClosedViewsDateText(range->EndDate)).toStdString(),
+              ClosedViewsSystemTableText(DatabasePath, rangeSelect.constData()).toStdString());
+    const QByteArray updateSelect =
+        QByteArray("select substr(DAT_UPDATE, 1, 16) from ENV_UPDATES where COD_FAMILY = '") + code + "'";
+    EXPECT_EQ(ClosedViewsDateText(fact->GetDataUpdateDateTime()).toStdString(),
+              ClosedViewsSystemTableText(DatabasePath, updateSelect.constData()).toStdString());
+  }
+  EXPECT_NE(Window->QueryFrame->Query()->KernelObject->GetDataUpdateTimeFrame().toStdString(), "Non disponibile");
+}
+
+// The regions of 2011 in the order of their names, each as "name|amount", as the embedded
+// database has them.
+QStringList ClosedViewsNamedRegionAmounts(const QString& ADatabasePath) {
+  QStringList rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(ADatabasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const char* select =
+        "select R.\"DES_REGIONE\", sum(V.\"IMPORTO\") from \"VENDITE\" V "
+        "join \"CLIENTI\" C on C.\"COD_CLIENTE\" = V.\"COD_CLIENTE\" "
+        "join \"PROVINCE\" P on P.\"COD_PROVINCIA\" = C.\"COD_PROVINCIA\" "
+        "join \"REGIONI\" R on R.\"COD_REGIONE\" = P.\"COD_REGIONE\" "
+        "where V.\"GIORNO\" >= '2011-01-01' and V.\"GIORNO\" < '2012-01-01' "
+        "group by R.\"DES_REGIONE\" order by R.\"DES_REGIONE\"";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, select, -1, &statement, nullptr) == SQLITE_OK)
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))).trimmed() + u'|' +
+                    ItalianNumber(sqlite3_column_double(statement, 1), 2);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// The rows of the regions as the grid shows them, in its order: each one's texts.
+QStringList ShownRegionRows(TSResponseSheetFrame* AFrame) {
+  QStringList rows;
+  TSResponseSheet* sheet = AFrame ? AFrame->ResponseSheet() : nullptr;
+  if (!sheet || !sheet->Opened() || sheet->Levels.size() < 2) return rows;
+  const TSGridReader reader(*AFrame->grGrid, *sheet);
+  for (const TSGridShownRow& row : reader.LevelRows(sheet->Levels[1].get()))
+    rows << row.Texts([](const TSColumn&) { return true; }).join(u'|');
+  return rows;
+}
+
+// As the user does it: connected as the salesman ("Connetti come...", which closes the
+// documents and changes the datamart's user), a query opened, duplicated and run; connected
+// as the administrator again, the query opened again (its design page first) and run. The
+// names of the regions and their order are the database's, as on the first open: the run
+// reads the list of the regions that the opening of the design page had opened without its
+// rows.
+TEST_P(ClosedResponseViews, AQueryReopenedAfterAChangeOfUserShowsTheRegionsOfAFreshOpen) {
+  const QStringList expected = ClosedViewsNamedRegionAmounts(DatabasePath);
+  ASSERT_GT(expected.size(), 3);
+  // The first open, from a fresh start.
+  EXPECT_EQ(ShownRegionRows(SheetFrame()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+  const QString path = Window->CustomFormFile()->FilePath();
+  const auto connectAs = [this](const QString& AUserCode) {
+    auto* user = static_cast<TSUser*>(Demo->UserManager->Users.FindByCode(AUserCode));
+    ASSERT_NE(user, nullptr);
+    ASSERT_TRUE(Main->CloseCustomForms(Demo));
+    Demo->SetPlaygroundUser(user);
+  };
+  const auto open = [&] {
+    ASSERT_TRUE(Main->OpenCustomFiles({path})) << Ui.DialogTexts().join(u'\n').toStdString();
+    Window = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+    ASSERT_NE(Window, nullptr);
+  };
+  const auto run = [&] {
+    if (Window->QueryFrame->PageMode() != TSPageMode::pmView) Choose("mniViewPage");
+    ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView) << Ui.DialogTexts().join(u'\n').toStdString();
+  };
+  connectAs(u"Commerciale"_s);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  open();
+  Choose("mniCloneCustomForm");
+  auto* copy = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+  ASSERT_TRUE(copy && copy != Window);
+  Window = copy;
+  run();
+  connectAs(u"Admin"_s);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  open();
+  run();
+  EXPECT_EQ(ShownRegionRows(SheetFrame()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 
@@ -572,6 +706,136 @@ TEST_F(HeldSelectViews, AResizeWhileTheServiceHoldsTheSelectReadsNothingFreed) {
   EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
   ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView);
   EXPECT_EQ(ShownRegionAmounts(), Expected);
+}
+
+// The demo through the remote access service, with a query of the sales and the budget that
+// runs with a work table: commands fill it before the select. The service may hold the next
+// command until the test releases it.
+class HeldCommandViews : public TSClosedViewsMain {
+ protected:
+  void SetUp() override {
+    // The program's own: Ctrl+C read from the key events.
+    FPreviousUI = DataAccessUI();
+    SetDataAccessUI(&ShellLoginUI());
+    WorkTables = true;
+    Start(true, {u"REGIONE"_s}, {u"IMPORTO"_s, u"IMPORTO_BUDGET"_s});
+    if (HasFatalFailure()) return;
+    DrainDeferredMessages();
+    Ui.Dialogs.clear();
+    const auto command = Served->Service.Command;
+    Served->Service.Command = [this, command](const QString& ADatamart, const QString& ACommand) {
+      {
+        std::unique_lock lock(FHoldLock);
+        FCommands << ACommand;
+        if (FHold) {
+          FHold = false;
+          Holding = true;
+          FReleased.wait_for(lock, FHoldFor, [this] { return FRelease; });
+          Holding = false;
+        }
+      }
+      return command(ADatamart, ACommand);
+    };
+  }
+  void TearDown() override {
+    Release();
+    TSClosedViewsMain::TearDown();
+    SetDataAccessUI(FPreviousUI);
+  }
+
+  // The next command waits until Release or for AFor.
+  void HoldNextCommand(std::chrono::milliseconds AFor) {
+    std::lock_guard lock(FHoldLock);
+    FHold = true;
+    FRelease = false;
+    FHoldFor = AFor;
+    FCommands.clear();
+  }
+  void Release() {
+    {
+      std::lock_guard lock(FHoldLock);
+      FHold = false;
+      FRelease = true;
+    }
+    FReleased.notify_all();
+  }
+  QStringList ReceivedCommands() {
+    std::lock_guard lock(FHoldLock);
+    return FCommands;
+  }
+  // Runs AStep among the events the program lets through while it waits, once the service
+  // holds the command.
+  void WhenHeld(std::function<void()> AStep, const bool& ADone) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, AStep, &ADone] {
+          if (ADone) return;
+          Holding ? AStep() : WhenHeld(AStep, ADone);
+        },
+        Qt::QueuedConnection);
+  }
+  TSRemoteAccessClient* Client() const { return Demo->Connection->RemoteAccessClient(); }
+
+  std::atomic<bool> Holding{false};
+
+ private:
+  std::mutex FHoldLock;
+  std::condition_variable FReleased;
+  bool FHold = false;
+  bool FRelease = false;
+  std::chrono::milliseconds FHoldFor{0};
+  QStringList FCommands;
+  TSDataAccessUI* FPreviousUI = nullptr;
+};
+
+// F5 while the service holds the command that creates the work table: Ctrl+C, which the
+// status bar offers, ends the exchange at once; the run says it was stopped, and nothing
+// else, and the service is told which command to stop.
+TEST_F(HeldCommandViews, CtrlCEndsAHeldCommandOfTheRun) {
+  HoldNextCommand(std::chrono::seconds(20));
+  bool done = false;
+  bool heldAtTheEnd = false;
+  QLineEdit edit(Main.get());
+  edit.show();
+  WhenHeld([&edit] { QTest::keyPress(&edit, Qt::Key_C, Qt::ControlModifier); }, done);
+  Choose("mniRefreshViewFrame");
+  heldAtTheEnd = Holding;
+  done = true;
+  QTest::keyRelease(&edit, Qt::Key_C, Qt::ControlModifier);
+  Release();
+  EXPECT_TRUE(heldAtTheEnd) << "the run ended only when the service answered";
+  const QStringList received = ReceivedCommands();
+  ASSERT_FALSE(received.isEmpty());
+  EXPECT_TRUE(received[0].startsWith(u"CREATE"_s)) << received.join(u'\n').toStdString();
+  EXPECT_EQ(Ui.TakeShownTexts(), QStringList{GetEventMessage(9918)});
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Served->Service.Commands().contains(u"tckBreakExec"_s); }, 10000));
+}
+
+// F5 while the service stays silent after the command that creates the work table: once the
+// read time-out is over the run ends, telling once, in Italian, that the server did not
+// answer in time (then that the refresh failed), and not that the user stopped it; the
+// commands that would follow on a new connection are not sent.
+TEST_F(HeldCommandViews, ASilentServiceIsToldOnceAsATimeOut) {
+  TSRemoteAccessClient* client = Client();
+  ASSERT_NE(client, nullptr);
+  client->ReadTimeOut = 1000;
+  client->Socket.ReadTimeoutMSecs = 1000;
+  HoldNextCommand(std::chrono::seconds(4));
+  Choose("mniRefreshViewFrame");
+  Release();
+  DrainDeferredMessages();
+  // The time-out, and the failed refresh's own notice.
+  const QStringList texts = Ui.DialogTexts();
+  ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();
+  EXPECT_TRUE(texts.contains(GetEventMessage(9471))) << texts.join(u'\n').toStdString();
+  const qsizetype timeOut = texts.indexOf(u"Errore di comunicazione con il server."_s);
+  ASSERT_GE(timeOut, 0) << texts.join(u'\n').toStdString();
+  EXPECT_EQ(Ui.Dialogs[timeOut].ExpandedText.section(u'\n', 0, 0).toStdString(),
+            "Messaggio: 'Il server non ha risposto entro 1 secondo'.");
+  Ui.Dialogs.clear();
+  const QStringList received = ReceivedCommands();
+  ASSERT_EQ(received.size(), 1) << received.join(u'\n').toStdString();
+  EXPECT_TRUE(received[0].startsWith(u"CREATE"_s)) << received[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClosedResponseViews, testing::Values(false, true),

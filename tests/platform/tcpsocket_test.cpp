@@ -1,16 +1,19 @@
 // A break from another thread against the close of the connection: the shutdown never
 // reaches a descriptor number that the close gave back and another file took. The wait
 // hook of a thread: called while that thread waits, within the wait's own time-out, and
-// never by another thread's waits.
+// never by another thread's waits. What a failure tells the user.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -91,7 +94,8 @@ TEST(TCPSocketWaitHook, RunsDuringItsThreadsWaitsOnlyWithinTheTimeOut) {
   QByteArray line;
   const auto started = std::chrono::steady_clock::now();
   EXPECT_FALSE(socket.ReadLine(line, 100, 400));
-  EXPECT_EQ(socket.ErrorText, QStringLiteral("Read timed out"));
+  // Said as the user reads it: Italian, a whole number of seconds.
+  EXPECT_EQ(socket.ErrorText, QStringLiteral("Il server non ha risposto entro 1 secondo"));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
   EXPECT_GE(calls.load(), 2);
 
@@ -119,6 +123,68 @@ TEST(TCPSocketWaitHook, RunsDuringItsThreadsWaitsOnlyWithinTheTimeOut) {
   EXPECT_EQ(calls.load(), 0);
   SetSocketWaitHook({});
   ::close(pair[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// A port of the loopback where nothing listens: one the system gave and took back.
+quint16 ClosedLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Every failure of the connection is told as the user reads it, in Italian.
+TEST(TCPSocketFailures, AreToldInItalian) {
+  struct Case {
+    const char* Name;
+    std::function<bool(TSTCPSocket&)> Fail;
+    QString Text;
+  };
+  const Case cases[] = {
+      {"a port where nothing listens",
+       [](TSTCPSocket& ASocket) { return ASocket.Connect(QStringLiteral("127.0.0.1"), ClosedLoopbackPort(), 2000); },
+       QStringLiteral("Connessione rifiutata")},
+      {"a write without a connection", [](TSTCPSocket& ASocket) { return ASocket.WriteAll("700\r\n"); },
+       QStringLiteral("Connessione non attiva")},
+      {"the other side gone",
+       [](TSTCPSocket& ASocket) {
+         int pair[2];
+         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return true;
+         ASocket.Adopt(pair[0]);
+         ::close(pair[1]);
+         QByteArray line;
+         return ASocket.ReadLine(line, 100, 2000);
+       },
+       QStringLiteral("Il server ha chiuso la connessione")},
+      {"a line longer than allowed",
+       [](TSTCPSocket& ASocket) {
+         int pair[2];
+         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return true;
+         ASocket.Adopt(pair[0]);
+         const QByteArray bytes(300, 'x');
+         const bool written = ::write(pair[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
+         QByteArray line;
+         const bool read = ASocket.ReadLine(line, 100, 2000);
+         ::close(pair[1]);
+         return !written || read;
+       },
+       QStringLiteral("Riga troppo lunga ricevuta dal server")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSTCPSocket socket;
+    EXPECT_FALSE(c.Fail(socket));
+    EXPECT_EQ(socket.ErrorText.toStdString(), c.Text.toStdString());
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -339,6 +340,63 @@ TEST_P(RemoteAccess, ADamagedRowsPayloadShowsItsMessage) {
   Served->Service.Select = {};
   EXPECT_TRUE(engine->ExecSelect(u"SELECT 1"_s, true));
   engine->CloseSelect();
+}
+
+// An exchange that ends without a reply (the service answers what is no reply, closes the
+// connection halfway through the rows, or stays silent past the read time-out) is told once,
+// in Italian, saying what went wrong and no reply code; the next statement connects again.
+TEST_P(RemoteAccess, AnExchangeWithoutAReplyIsToldInItalian) {
+  ASSERT_TRUE(Login(u"Admin"_s, AdminPassword));
+  TSDatamart* sales = Sales();
+  ASSERT_TRUE(sales->Open());
+  TSDatabaseEngine* engine = sales->Database->DatabaseEngine();
+  TSRemoteAccessClient* client = datawarehouse.Connection->RemoteAccessClient();
+  ASSERT_NE(client, nullptr);
+  using TSReply = TSRemoteAccessService::TSReply;
+  struct Case {
+    const char* Name;
+    std::function<void()> Arrange;
+    bool Select;
+    QString Details;
+  };
+  const Case cases[] = {
+      {"a reply of one digit",
+       [&] { Served->Service.Command = [](const QString&, const QString&) { return TSReply{7, u"x"_s}; }; }, false,
+       u"Messaggio: 'Risposta del server non valida'."_s},
+      {"the rows cut off by the service", [&] { Served->Service.DropMidPayload = true; }, true,
+       u"Messaggio: 'Il server ha chiuso la connessione'."_s},
+      {"a service silent for longer than the read time-out",
+       [&] {
+         client->ReadTimeOut = 1000;
+         client->Socket.ReadTimeoutMSecs = 1000;
+         Served->Service.Command = [](const QString&, const QString&) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+           return TSReply{};
+         };
+       },
+       false, u"Messaggio: 'Il server non ha risposto entro 1 secondo'."_s},
+  };
+  const QString days = u"SELECT * FROM "_s + Days();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DrainDeferredMessages();
+    ui.Dialogs.clear();
+    c.Arrange();
+    const QString command = u"DELETE FROM "_s + Days() + u" WHERE 1 = 0"_s;
+    EXPECT_FALSE(c.Select ? engine->ExecSelect(days, true) : engine->ExecCommand(command));
+    engine->CloseSelect();
+    Served->Service.Command = {};
+    Served->Service.DropMidPayload = false;
+    DrainDeferredMessages();
+    ASSERT_EQ(ui.Dialogs.size(), 1) << ui.DialogTexts().join(u'|').toStdString();
+    EXPECT_EQ(ui.Dialogs[0].Text.toStdString(), "Errore di comunicazione con il server.");
+    EXPECT_EQ(ui.Dialogs[0].ExpandedText.section(u'\n', 0, 0).toStdString(), c.Details.toStdString());
+    // The next statement finds the connection gone and makes a new one.
+    ui.Dialogs.clear();
+    EXPECT_TRUE(engine->ExecSelect(days, true)) << ui.DialogTexts().join(u'|').toStdString();
+    engine->CloseSelect();
+  }
+  EXPECT_TRUE(Served->Service.FrameErrors().isEmpty()) << Served->Service.FrameErrors().join(u'\n').toStdString();
 }
 
 // A login refusal of the service shows its own message; the attempts left and the hour of

@@ -542,6 +542,26 @@ TEST_F(ConnectionDialogs, RemoteTestNamesTheServiceOrSaysWhyNot) {
   }
 }
 
+// "Verifica" of a port where nothing listens: the system's reason is told in Italian.
+TEST_F(ConnectionDialogs, RemoteTestOfAClosedPortSaysWhyInItalian) {
+  quint16 closedPort = 0;
+  {
+    TSRemoteAccessService gone;
+    closedPort = gone.Port();
+  }
+  TSConnection connection;
+  TfrmConnection form;
+  form.LinkConnection(connection);
+  form.cbRemote->click();
+  form.txtIPAddress->setText(u"127.0.0.1"_s);
+  form.txtIPPort->setValue(closedPort);
+  form.pbTestClick();
+  DrainDeferredMessages();
+  ASSERT_EQ(Ui.Dialogs.size(), 1) << Ui.DialogTexts().join(u'|').toStdString();
+  EXPECT_EQ(Ui.Dialogs[0].ExpandedText.section(u'\n', 0, 0).toStdString(), "Messaggio: 'Connessione rifiutata'.");
+  Ui.Dialogs.clear();
+}
+
 TEST_F(ConnectionDialogs, DemoSwitchAddsAndRemovesTheDemo) {
   TSRepository repository;
   ASSERT_TRUE(repository.Open());
