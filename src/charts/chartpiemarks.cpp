@@ -38,6 +38,12 @@ QRectF PieMarkRect(QPointF AAnchor, double AAngle, QSizeF ASize) {
   return rect;
 }
 
+// AValue kept within ALow to AHigh; a mark wider or taller than its room (AHigh below ALow)
+// stands at the room's start, where the room's check then refuses it.
+double PieMarkClamp(double AValue, double ALow, double AHigh) {
+  return std::max(ALow, std::min(AValue, AHigh));
+}
+
 }  // namespace
 
 QRect TSTeeChart::PieCell(const TSDrawSeries& ASeries) const {
@@ -186,19 +192,19 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
       }
     // A mark above or below the pie slides sideways into the cell.
     if (!found && std::abs(cs) < SlidingMarkCosine) {
-      const double left = std::clamp(ideal.left(), double(room.left()), double(room.right() + 1 - box.width()));
+      const double left = PieMarkClamp(ideal.left(), double(room.left()), double(room.right() + 1 - box.width()));
       for (int k = 0; !found && k <= SlidingMarkSteps; ++k) tryAt(left, ideal.top() + outward * step * k);
     }
     // Else flush against each mark in its way, outward first, while the room lasts: the
     // half-line steps may step over the one row where it fits.
     for (const double direction : {outward, -outward}) {
-      double top = std::clamp(ideal.top(), double(room.top()), double(room.bottom() + 1 - box.height()));
+      double top = PieMarkClamp(ideal.top(), double(room.top()), double(room.bottom() + 1 - box.height()));
       for (int k = 0; !found && k <= 4 * SlidingMarkSteps; ++k) {
         if (top < room.top() || top + box.height() > room.bottom() + 1) break;
         const double gap = clearance(top, top + box.height());
         double left = cs >= 0 ? c.x() + gap : c.x() - gap - box.width();
         // Clear of the pie above or below it, it slides sideways into the room.
-        if (gap == 0) left = std::clamp(left, double(room.left()), double(room.right() + 1 - box.width()));
+        if (gap == 0) left = PieMarkClamp(left, double(room.left()), double(room.right() + 1 - box.width()));
         const QRect rect = pixels(left, top);
         if (const QRect* other = placed.Intersecting(rect))
           top = direction > 0 ? other->bottom() + 1 : other->top() - box.height();
