@@ -131,6 +131,12 @@ class TSTeeChart {
   // The series in painting order: in 3D the ones further back first, so that a series in
   // front covers those behind it; otherwise in series order.
   std::vector<TSDrawSeries*> SeriesInPaintOrder() const;
+  // In 3D the bars side by side, which share the depth, are painted item by item (each item's
+  // bars in series order) from the item whose faces the others cover: the side face of an
+  // item's last bar goes behind the next item's bars, not over them. None outside 3D.
+  std::vector<TSDrawSeries*> BarsSharingDepth() const;
+  // The items of those bars in painting order (AItemCount of them).
+  std::vector<int> BarItemsInPaintOrder(int AItemCount) const;
 
   // ---- drawing
   // Draws the chart into ARect; lays it out first when the rectangle or the chart changed.
