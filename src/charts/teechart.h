@@ -268,6 +268,10 @@ class TSTeeChart {
   // A pie's circle and slices in its cell, with room for its marks.
   void LayoutPie(TSDrawSeries& ASeries);
   void PlacePieMarks(TSDrawSeries& ASeries);
+  // Marks of a pie (ABoxes: each placed mark with its shadow) whose callouts cross change
+  // places; APieHalfWidth: how far the pie reaches either side of its middle beside a box.
+  void UncrossPieCallouts(TSDrawSeries& ASeries, std::vector<QRect>& ABoxes, const std::vector<char>& AOnRight,
+                          const QRect& ARoom, const std::function<double(const QRect&)>& APieHalfWidth);
   // The size of a point's mark; empty when it has no text.
   QSize MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontMetricsF& AMetrics) const;
   struct TSValueRange {
