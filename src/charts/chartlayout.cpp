@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include "charts/teechart.h"
 #include "foundation/floatformat.h"
@@ -462,6 +463,24 @@ std::vector<TSDrawSeries*> TSTeeChart::SeriesInPaintOrder() const {
   return series;
 }
 
+std::vector<TSDrawSeries*> TSTeeChart::BarsSharingDepth() const {
+  std::vector<TSDrawSeries*> bars;
+  if (!View3DOptions.View3D || !HasAxes()) return bars;
+  for (const auto& s : FSeries)
+    if (s->Active && s->Kind == TSChartSeriesKind::cskBar && s->MultiBar == TSMultiBar::mbSide) bars.push_back(s.get());
+  return bars;
+}
+
+std::vector<int> TSTeeChart::BarItemsInPaintOrder(int AItemCount) const {
+  std::vector<int> items(std::size_t(std::max(0, AItemCount)));
+  std::iota(items.begin(), items.end(), 0);
+  // From the leftmost item, or the lowest of a horizontal chart, whose faces turn upwards.
+  const TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];
+  const bool upwards = item.CalcPosValue(1) < item.CalcPosValue(0);
+  if (FChartKind == TSChartKind::ckHorizontal ? !upwards : upwards) std::reverse(items.begin(), items.end());
+  return items;
+}
+
 void TSTeeChart::LayoutSeries() {
   if (!HasAxes()) {
     for (const auto& sp : FSeries) {
@@ -477,10 +496,22 @@ void TSTeeChart::LayoutSeries() {
   }
   const TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];
   const bool horizontal = FChartKind == TSChartKind::ckHorizontal;
-  // Bars side by side share the width of one item among the series of the group.
-  std::vector<TSDrawSeries*> sideBars;
+  // Bars side by side share the width of one item: each side-by-side series takes a place,
+  // and the series stacked on one value axis take one place together.
+  const auto stacked = [](const TSDrawSeries& ASeries) {
+    return ASeries.MultiBar == TSMultiBar::mbStacked || ASeries.MultiBar == TSMultiBar::mbStacked100;
+  };
+  std::vector<const TSDrawSeries*> barPlaces;
+  const auto placeOf = [&](const TSDrawSeries& ASeries) {
+    for (std::size_t k = 0; k < barPlaces.size(); ++k)
+      if (barPlaces[k] == &ASeries ||
+          (stacked(ASeries) && stacked(*barPlaces[k]) && barPlaces[k]->IsPrimary == ASeries.IsPrimary))
+        return static_cast<int>(k);
+    return -1;
+  };
   for (const auto& s : FSeries)
-    if (s->Active && s->Kind == TSChartSeriesKind::cskBar) sideBars.push_back(s.get());
+    if (s->Active && s->Kind == TSChartSeriesKind::cskBar && s->MultiBar != TSMultiBar::mbNone && placeOf(*s) < 0)
+      barPlaces.push_back(s.get());
   const double slot = std::abs(item.CalcPosValue(1) - item.CalcPosValue(0));
   for (const auto& sp : FSeries) {
     TSDrawSeries& s = *sp;
@@ -506,10 +537,9 @@ void TSTeeChart::LayoutSeries() {
     s.LaidOutFirst = std::max(0, static_cast<int>(std::ceil(item.Minimum)));
     s.LaidOutLast = static_cast<int>(std::min<double>(n - 1, std::floor(item.Maximum)));
     // A bar's share of its item's slot is the same for every point of the series.
-    const bool sideBySide = s.MultiBar == TSMultiBar::mbSide;
-    const int groups = sideBySide ? static_cast<int>(sideBars.size()) : 1;
-    const int place =
-        sideBySide ? static_cast<int>(std::find(sideBars.begin(), sideBars.end(), &s) - sideBars.begin()) : 0;
+    const int found = s.Kind == TSChartSeriesKind::cskBar && s.Active ? placeOf(s) : -1;
+    const int place = std::max(0, found);
+    const int groups = found >= 0 ? static_cast<int>(barPlaces.size()) : 1;
     const double total = slot * s.BarWidthPercent / 100.0;
     const double width = total / std::max(1, groups);
     for (int i = s.LaidOutFirst; i <= s.LaidOutLast; ++i) {
@@ -581,6 +611,14 @@ void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
     } else {
       from = ASeries.LinePoints[i].toPoint();
     }
+    // A point beyond its axis' limits (a maximum set below the data) is drawn up to the
+    // plot's edge: its mark stands at the limit, within the plot.
+    const auto [lowEnd, highEnd] = ValueAxisOf(ASeries).ValueEnds();
+    const int nearEnd = RoundLength(std::min(lowEnd, highEnd)), farEnd = RoundLength(std::max(lowEnd, highEnd));
+    if (horizontal)
+      from.setX(std::clamp(from.x(), nearEnd, farEnd));
+    else
+      from.setY(std::clamp(from.y(), nearEnd, farEnd));
     QRect rect(QPoint(0, 0), size);
     if (horizontal) {
       to = from + QPoint(negative ? -arrow : arrow, 0);
@@ -602,6 +640,14 @@ void TSTeeChart::PlaceMarksOf(TSDrawSeries& ASeries) {
     const QPoint lift = Calc3DPos(0, 0, FWidth3D ? RoundLength((front + back) / 2) : 0);
     rect.translate(lift);
     from += lift;
+    // Across the items a mark stays within the plot too: the first and last items' marks
+    // move inwards rather than over the value axes' labels.
+    const QRect plot = FChartRect.united(GetBackWallRect());
+    if (horizontal) {
+      if (rect.height() <= plot.height()) rect.moveTop(std::clamp(rect.top(), plot.top(), plot.bottom() + 1 - rect.height()));
+    } else if (rect.width() <= plot.width()) {
+      rect.moveLeft(std::clamp(rect.left(), plot.left(), plot.right() + 1 - rect.width()));
+    }
     marks.Positions[i] = rect;
     marks.ArrowFrom[i] = from;
   }

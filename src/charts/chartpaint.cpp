@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "charts/teechart.h"
 
@@ -83,9 +85,19 @@ class TSChartPainter {
       for (TSDrawAxis* axis : Axes()) DrawAxis(*axis);
     }
     if (C.OnBeforeDrawSeries) C.OnBeforeDrawSeries(P);
+    // Points beyond a value axis' limits (a maximum set below the data) end at the plot's
+    // edge, clear of the titles and the legend.
+    P.save();
+    if (C.ClipPoints && C.HasAxes()) P.setClipPath(PlotPath(), Qt::IntersectClip);
+    const std::vector<TSDrawSeries*> sharingDepth = C.BarsSharingDepth();
+    bool sharingDrawn = false;
     for (TSDrawSeries* series : C.SeriesInPaintOrder()) {
       TSDrawSeries& s = *series;
       if (!s.Active) continue;
+      if (std::find(sharingDepth.begin(), sharingDepth.end(), &s) != sharingDepth.end()) {
+        if (!std::exchange(sharingDrawn, true)) DrawBarsItemByItem(sharingDepth);
+        continue;
+      }
       switch (s.Kind) {
         case TSChartSeriesKind::cskBar: DrawBars(s); break;
         case TSChartSeriesKind::cskArea: DrawArea(s); break;
@@ -94,6 +106,7 @@ class TSChartPainter {
         case TSChartSeriesKind::cskPie: DrawPie(s); break;
       }
     }
+    P.restore();
     for (int i = 0; i < C.SeriesCount(); ++i) DrawMarks(C.Series(i));
     for (const auto& helper : C.ChartSeriesHelpers)
       if (helper->AnnotationTool.Visible && helper->AnnotationTool.Active && !helper->Hidden)
@@ -112,6 +125,15 @@ class TSChartPainter {
     for (TSDrawAxis* a : C.ChartAxes)
       if (a && a->Shown) axes.push_back(a);
     return axes;
+  }
+
+  // The plot: the chart rectangle, in 3D with its depth up to the back wall.
+  QPainterPath PlotPath() const {
+    const QRectF c(C.ChartRect()), b(C.GetBackWallRect());
+    QPainterPath path;
+    path.addPolygon(QPolygonF({c.bottomLeft(), c.topLeft(), b.topLeft(), b.topRight(), b.bottomRight(),
+                               c.bottomRight(), c.bottomLeft()}));
+    return path;
   }
 
   void DrawPanel() {
@@ -365,30 +387,40 @@ class TSChartPainter {
   }
 
   void DrawBars(const TSDrawSeries& s) {
+    for (int i = 0; i < s.Count(); ++i) DrawBar(s, i);
+  }
+
+  void DrawBarsItemByItem(const std::vector<TSDrawSeries*>& ASerieses) {
+    int count = 0;
+    for (const TSDrawSeries* s : ASerieses) count = std::max(count, s->Count());
+    for (const int i : C.BarItemsInPaintOrder(count))
+      for (const TSDrawSeries* s : ASerieses)
+        if (i < s->Count()) DrawBar(*s, i);
+  }
+
+  void DrawBar(const TSDrawSeries& s, int i) {
+    if (i >= int(s.PointShown.size()) || !s.PointShown[i]) return;
     const bool horizontal = s.HorizontalSeries;
     const bool view3D = C.View3DOptions.View3D;
-    const auto [front3D, back3D] = DepthSlot(s);
-    for (int i = 0; i < s.Count(); ++i) {
-      if (!s.PointShown[i]) continue;
-      QRectF r = s.BarRects[i];
-      if (r.isNull()) continue;
-      const TColor color = s.ValueColor(i);
-      if (view3D) {
-        const QRectF front = r.translated(front3D), back = r.translated(back3D);
-        QPainterPath top, side;
-        top.addPolygon(QPolygonF({front.topLeft(), back.topLeft(), back.topRight(), front.topRight()}));
-        side.addPolygon(QPolygonF({front.topRight(), back.topRight(), back.bottomRight(), front.bottomRight()}));
-        FillSeriesPath(s, side, ShadeColor(color, -ChartDarkenAmount));
-        FillSeriesPath(s, top, ShadeColor(color, horizontal ? -ChartDarkenAmount : ChartBrightenAmount));
-        r = front;
-      }
-      FillSeriesPath(s, ChartBarPath(s.BarStyle, r, horizontal), color);
-      if (s.BarStyle == TSBarSeriesStyle::bssCylinder && !view3D) {
-        // A lit stripe along the cylinder.
-        QRectF stripe = horizontal ? QRectF(r.left(), r.top() + r.height() * 0.2, r.width(), r.height() * 0.15)
-                                   : QRectF(r.left() + r.width() * 0.2, r.top(), r.width() * 0.15, r.height());
-        P.fillRect(stripe, ChartQColor(ShadeColor(color, ChartBrightenAmount)));
-      }
+    QRectF r = s.BarRects[i];
+    if (r.isNull()) return;
+    const TColor color = s.ValueColor(i);
+    if (view3D) {
+      const auto [front3D, back3D] = DepthSlot(s);
+      const QRectF front = r.translated(front3D), back = r.translated(back3D);
+      QPainterPath top, side;
+      top.addPolygon(QPolygonF({front.topLeft(), back.topLeft(), back.topRight(), front.topRight()}));
+      side.addPolygon(QPolygonF({front.topRight(), back.topRight(), back.bottomRight(), front.bottomRight()}));
+      FillSeriesPath(s, side, ShadeColor(color, -ChartDarkenAmount));
+      FillSeriesPath(s, top, ShadeColor(color, horizontal ? -ChartDarkenAmount : ChartBrightenAmount));
+      r = front;
+    }
+    FillSeriesPath(s, ChartBarPath(s.BarStyle, r, horizontal), color);
+    if (s.BarStyle == TSBarSeriesStyle::bssCylinder && !view3D) {
+      // A lit stripe along the cylinder.
+      QRectF stripe = horizontal ? QRectF(r.left(), r.top() + r.height() * 0.2, r.width(), r.height() * 0.15)
+                                 : QRectF(r.left() + r.width() * 0.2, r.top(), r.width() * 0.15, r.height());
+      P.fillRect(stripe, ChartQColor(ShadeColor(color, ChartBrightenAmount)));
     }
   }
 

@@ -536,10 +536,11 @@ void TSChart::PrepareTeeChartAxesPage(TSChartPrepareRun& ARun) {
   }
   if (ARun.SearchPointIndex >= 0) ShowTeeChartPage(chart, ARun.SearchPointIndex, true);
   else ShowTeeChartPage(chart, std::max(0, chart.FocusedPointIndex), false);
-  // Marks beyond the chart rectangle push the value axes' ends inwards.
+  // Marks beyond the plot push the value axes' ends inwards, by as much as they stand
+  // beyond the end's offset; the plot is the chart rectangle with its 3D depth.
   const QRect marks = chart.MarksRect();
   if (!marks.isEmpty()) {
-    const QRect rect = chart.ChartRect();
+    const QRect rect = chart.ChartRect().united(chart.GetBackWallRect());
     bool grew = false;
     const auto grow = [&](int& AOffset, int AOutside) {
       if (AOutside <= -AOffset) return;
@@ -555,6 +556,15 @@ void TSChart::PrepareTeeChartAxesPage(TSChartPrepareRun& ARun) {
       } else {
         grow(axis->MinimumOffset, rect.left() - marks.left());
         grow(axis->MaximumOffset, marks.right() - rect.right());
+      }
+      // Whatever the marks ask, the axis keeps half its length for the values: it is never
+      // turned over nor squeezed to a point.
+      const int length = ARun.Vertical ? chart.ChartRect().height() : chart.ChartRect().width();
+      const int most = std::max(0, length / 2);
+      if (axis->MinimumOffset + axis->MaximumOffset > most) {
+        const double scale = double(most) / (axis->MinimumOffset + axis->MaximumOffset);
+        axis->MinimumOffset = static_cast<int>(axis->MinimumOffset * scale);
+        axis->MaximumOffset = static_cast<int>(axis->MaximumOffset * scale);
       }
     }
     if (grew) {

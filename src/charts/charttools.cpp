@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "charts/teechart.h"
 
@@ -37,6 +38,18 @@ bool ChartInQuad(QPointF APoint, QPointF A, QPointF B, QPointF C, QPointF D) {
   return QPolygonF({A, B, C, D}).containsPoint(APoint, Qt::OddEvenFill);
 }
 
+// Whether bar AIndex of series s, with the top and the side it shows in 3D, lies under APoint.
+bool ChartBarAt(const TSTeeChart& AChart, const TSDrawSeries& s, int AIndex, QPoint APoint) {
+  if (AIndex >= int(s.PointShown.size()) || !s.PointShown[AIndex] || s.BarRects[AIndex].isNull()) return false;
+  const auto [frontSlot, backSlot] = AChart.SeriesDepthSlot(s);
+  const QPointF depth(backSlot - frontSlot), p(APoint);
+  const QRectF r = QRectF(s.BarRects[AIndex]).translated(QPointF(frontSlot));
+  if (r.adjusted(-1, -1, 1, 1).contains(p)) return true;
+  return AChart.View3DOptions.View3D && AChart.HasAxes() &&
+         (ChartInQuad(p, r.topLeft(), r.topLeft() + depth, r.topRight() + depth, r.topRight()) ||
+          ChartInQuad(p, r.topRight(), r.topRight() + depth, r.bottomRight() + depth, r.bottomRight()));
+}
+
 // The part of series s under APoint as the series is drawn, on the front of its depth slot
 // in 3D: its pointers, drawn over the rest of it, then its bars, slices, lines and area, the
 // later points first as they are drawn later; cpNone when the point misses the series.
@@ -48,15 +61,8 @@ TSChartClickedPart ChartSeriesPartAt(const TSTeeChart& AChart, TSDrawSeries& s, 
   const QPointF p(APoint);
   switch (s.Kind) {
     case TSChartSeriesKind::cskBar:
-      for (int i = s.Count() - 1; i >= 0; --i) {
-        if (!s.PointShown[i] || s.BarRects[i].isNull()) continue;
-        const QRectF r = QRectF(s.BarRects[i]).translated(front);
-        if (r.adjusted(-1, -1, 1, 1).contains(p)) return {cpSeries, i, &s, nullptr};
-        // The top and the side the bar shows in 3D.
-        if (view3D && (ChartInQuad(p, r.topLeft(), r.topLeft() + depth, r.topRight() + depth, r.topRight()) ||
-                       ChartInQuad(p, r.topRight(), r.topRight() + depth, r.bottomRight() + depth, r.bottomRight())))
-          return {cpSeries, i, &s, nullptr};
-      }
+      for (int i = s.Count() - 1; i >= 0; --i)
+        if (ChartBarAt(AChart, s, i, APoint)) return {cpSeries, i, &s, nullptr};
       return {};
     case TSChartSeriesKind::cskPie:
       if (s.Tag && s.Tag->Hidden) return {};
@@ -102,8 +108,21 @@ TSChartClickedPart TSTeeChart::CalcClickedPart(QPoint APoint) const {
   }
   // The series in front first: the reverse of their painting order.
   const std::vector<TSDrawSeries*> painted = SeriesInPaintOrder();
+  const std::vector<TSDrawSeries*> sharing = BarsSharingDepth();
+  bool sharingTried = false;
   for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
     if (!(*it)->Active) continue;
+    if (std::find(sharing.begin(), sharing.end(), *it) != sharing.end()) {
+      // Bars sharing the depth are painted together item by item: the last painted first.
+      if (std::exchange(sharingTried, true)) continue;
+      int count = 0;
+      for (const TSDrawSeries* s : sharing) count = std::max(count, s->Count());
+      const std::vector<int> items = BarItemsInPaintOrder(count);
+      for (auto item = items.rbegin(); item != items.rend(); ++item)
+        for (auto s = sharing.rbegin(); s != sharing.rend(); ++s)
+          if (ChartBarAt(*this, **s, *item, APoint)) return {cpSeries, *item, *s, nullptr};
+      continue;
+    }
     const TSChartClickedPart hit = ChartSeriesPartAt(*this, **it, APoint);
     if (hit.Part != cpNone) return hit;
   }

@@ -16,25 +16,28 @@ static double ChartAxisScaled(const TSDrawAxis& AAxis, double AValue) {
   return AValue > 0 ? std::log10(AValue) : -1e300;
 }
 
+std::pair<double, double> TSDrawAxis::ValueEnds() const {
+  // Vertical axes grow upwards; inverted ones the other way. Each offset keeps free the end
+  // where its own limit is drawn.
+  if (Horizontal() == Inverted) return {IEndPos - MinimumOffset, IStartPos + MaximumOffset};
+  return {IStartPos + MinimumOffset, IEndPos - MaximumOffset};
+}
+
 double TSDrawAxis::CalcPosValue(double AValue) const {
   const double low = ChartAxisScaled(*this, Minimum), high = ChartAxisScaled(*this, Maximum);
-  const double start = IStartPos + MinimumOffset, end = IEndPos - MaximumOffset;
+  const auto [lowEnd, highEnd] = ValueEnds();
   double fraction = high > low ? (std::max(ChartAxisScaled(*this, AValue), low - (high - low) * 1e3) - low) / (high - low) : 0;
   // Limits of no number or infinitely apart place every value at the start; values a
   // million spans off the axis stop there, which keeps their pixels in range.
   fraction = std::isfinite(fraction) ? std::clamp(fraction, -1e6, 1e6) : 0;
-  // Vertical axes grow upwards; inverted ones the other way.
-  const bool reversed = Horizontal() == Inverted;
-  if (reversed) fraction = 1 - fraction;
-  return start + fraction * (end - start);
+  return lowEnd + fraction * (highEnd - lowEnd);
 }
 
 double TSDrawAxis::CalcPosPoint(int APos) const {
   const double low = ChartAxisScaled(*this, Minimum), high = ChartAxisScaled(*this, Maximum);
-  const double start = IStartPos + MinimumOffset, end = IEndPos - MaximumOffset;
-  if (end <= start) return low;
-  double fraction = (APos - start) / (end - start);
-  if (Horizontal() == Inverted) fraction = 1 - fraction;
+  const auto [lowEnd, highEnd] = ValueEnds();
+  if (lowEnd == highEnd) return Minimum;
+  const double fraction = (APos - lowEnd) / (highEnd - lowEnd);
   const double value = low + fraction * (high - low);
   return Logarithmic ? std::pow(10.0, value) : value;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "charts/drawelements.h"
@@ -143,6 +144,8 @@ class TSDrawAxis {
   // values puts them at its low end.
   double CalcPosValue(double AValue) const;
   double CalcPosPoint(int APos) const;
+  // The pixels where the minimum and the maximum are drawn, the offsets kept free.
+  std::pair<double, double> ValueEnds() const;
   int CalcSizeValue(double AValue) const;
   // The most minor ticks or item lines worth drawing along the axis: two a pixel, at least
   // the ticks' bound.

@@ -250,6 +250,8 @@ TSDrawSeries& TSTeeChart::ChangeChartSeriesStyle(TSDrawSeries& AChartSeries, TSC
   n.ColorEachPoint = AChartSeries.ColorEachPoint;
   n.Palette = AChartSeries.Palette;
   n.Marks = AChartSeries.Marks;
+  // A series of a stacked axis stays stacked with the others in its new style.
+  n.MultiBar = AChartSeries.MultiBar;
   for (auto& other : FSeries)
     if (other->DataSource == &AChartSeries) other->DataSource = &n;
   // What points at the series points at its replacement.

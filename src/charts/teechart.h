@@ -131,6 +131,12 @@ class TSTeeChart {
   // The series in painting order: in 3D the ones further back first, so that a series in
   // front covers those behind it; otherwise in series order.
   std::vector<TSDrawSeries*> SeriesInPaintOrder() const;
+  // In 3D the bars side by side, which share the depth, are painted item by item (each item's
+  // bars in series order) from the item whose faces the others cover: the side face of an
+  // item's last bar goes behind the next item's bars, not over them. None outside 3D.
+  std::vector<TSDrawSeries*> BarsSharingDepth() const;
+  // The items of those bars in painting order (AItemCount of them).
+  std::vector<int> BarItemsInPaintOrder(int AItemCount) const;
 
   // ---- drawing
   // Draws the chart into ARect; lays it out first when the rectangle or the chart changed.
@@ -262,6 +268,10 @@ class TSTeeChart {
   // A pie's circle and slices in its cell, with room for its marks.
   void LayoutPie(TSDrawSeries& ASeries);
   void PlacePieMarks(TSDrawSeries& ASeries);
+  // Marks of a pie (ABoxes: each placed mark with its shadow) whose callouts cross change
+  // places; APieHalfWidth: how far the pie reaches either side of its middle beside a box.
+  void UncrossPieCallouts(TSDrawSeries& ASeries, std::vector<QRect>& ABoxes, const std::vector<char>& AOnRight,
+                          const QRect& ARoom, const std::function<double(const QRect&)>& APieHalfWidth);
   // The size of a point's mark; empty when it has no text.
   QSize MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontMetricsF& AMetrics) const;
   struct TSValueRange {

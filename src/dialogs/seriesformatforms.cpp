@@ -367,6 +367,9 @@ void TfrmSeriesFormat::UpdateChart(TSTeeChart& ATeeChart) {
                              primary, true);
     }
   }
+  // The axis' other series stack (or stand side by side) with the edited one at once, as
+  // the next build of the chart would have them.
+  for (TSSeries* series : FAxisGroupSerieses) chart->UpdateSeriesGroupKind(ATeeChart, *series);
   ApplySeriesFormat(*FSeries, ATeeChart);
   if (ATeeChart.ChartLayout) ATeeChart.ChartLayout->InitUniformPiesRadius();
   chart->ApplyChartFormat(ATeeChart, true);

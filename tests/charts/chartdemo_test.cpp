@@ -632,6 +632,8 @@ TEST_F(ChartDemo, PieMarksStayInTheirPiesCellsAndLargeSlicesKeepThem) {
     ASSERT_EQ(C.SeriesCount(), 2);
     ASSERT_TRUE(C.View3DOptions.View3D);
     ExpectPieMarksInTheirCells(C, u"Veneto"_s);
+    // The first regions' thin slices keep their marks in the regions' order.
+    ExpectCalloutsUncrossed(C, {u"Abruzzo"_s, u"Basilicata"_s});
   };
   for (const QSize canvas : {QSize(640, 400), QSize(1000, 560)}) {
     SCOPED_TRACE(testing::Message() << "screen " << canvas.width());

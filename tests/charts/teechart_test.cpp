@@ -634,5 +634,43 @@ TEST(TeeChart, MarksAndLabelsUseTheirFormats) {
   for (const auto& [value, text] : general) EXPECT_EQ(chart.AxisValueText(chart.LeftAxis, value), QString::fromUtf8(text));
 }
 
+// Pies in cells too small for their marks: a mark taller or wider than the room beside its
+// pie gets no place, and one that fits stays within the room; no bound of the placement
+// turns over.
+TEST(TeeChart, PieMarksLargerThanTheirRoomHaveNoPlace) {
+  struct Case {
+    const char* Name;
+    QSize Canvas;
+    int FontSize;
+  };
+  for (const Case& c : {Case{"shorter than a mark", {400, 40}, 14}, Case{"narrower than a mark", {60, 300}, 14},
+                        Case{"smaller both ways", {30, 20}, 24}, Case{"room for the marks", {600, 400}, 8}}) {
+    SCOPED_TRACE(c.Name);
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckPies);
+    TSDrawSeries& pie = chart.CreateChartSeries(TSChartSeriesStyle::cssPie, true);
+    pie.Marks.Visible = true;
+    pie.Marks.Style = TSMarksStyle::smsLabel;
+    pie.Marks.Font.Size = c.FontSize;
+    // Slices pointing up, down and to both sides, so that marks slide as well as step.
+    pie.Add(40, QStringLiteral("Lombardia e Piemonte"));
+    pie.Add(30, QStringLiteral("Emilia-Romagna"));
+    pie.Add(20, QStringLiteral("Trentino-Alto Adige"));
+    pie.Add(10, QStringLiteral("Valle d'Aosta"));
+    const QRect canvas(QPoint(), c.Canvas);
+    chart.CalculateBounds(canvas);
+    int placed = 0;
+    for (int i = 0; i < pie.Count(); ++i) {
+      const QRect mark = pie.Marks.Position(i);
+      if (mark.isEmpty()) continue;
+      ++placed;
+      EXPECT_TRUE(canvas.contains(mark)) << pie.Labels[i].toStdString();
+    }
+    if (c.Canvas.width() >= 600) {
+      EXPECT_EQ(placed, pie.Count());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ulmaro::test

@@ -63,6 +63,10 @@ inline bool SaveDialogPicture(QWidget& AForm, const QString& AName) {
 
 class TSChartDialogFixture : public ::testing::Test {
  protected:
+  TSChartDialogFixture() = default;
+  // The demo's measures given, by region and province.
+  explicit TSChartDialogFixture(const QStringList& AQuantities)
+      : F{{QStringLiteral("REGIONE"), QStringLiteral("PROVINCIA")}, 1000, 700, AQuantities} {}
   void SetUp() override {
     ASSERT_TRUE(F.Failure.isEmpty()) << F.Failure.toStdString() << " " << F.Ui.DialogTexts().join(QStringLiteral("; ")).toStdString();
     // The user's defaults as the program starts with them (vertical bars, automatic legends):

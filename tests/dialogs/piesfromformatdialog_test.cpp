@@ -3,8 +3,9 @@
 // then turned into pies in 3D through the chart format dialog's own controls. On the chart
 // the window shows, as the main window opened it and in a smaller window, and in the picture
 // Esporta writes: each pie's marks stay in its own cell, clear of the other pie and of each
-// other, and every slice of a twentieth of its pie keeps its mark; the chart legend lists
-// the section, each pie's legend its series.
+// other, every slice of a twentieth of its pie keeps its mark, and the first regions' marks
+// follow their slices round the pie; the chart legend lists the section, each pie's legend
+// its series.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -189,6 +190,7 @@ TEST_F(PiesFromTheFormatDialog, EachPiesMarksStayInItsCellAndLargeSlicesKeepThem
   {
     SCOPED_TRACE("window as opened");
     ExpectPieMarksInTheirCells(Chart(), u"Veneto"_s);
+    ExpectCalloutsUncrossed(Chart(), {u"Abruzzo"_s, u"Basilicata"_s});
   }
   // A smaller window of its own: a short chart, where the pies have little room.
   F.Window->showNormal();
@@ -198,6 +200,7 @@ TEST_F(PiesFromTheFormatDialog, EachPiesMarksStayInItsCellAndLargeSlicesKeepThem
   {
     SCOPED_TRACE("smaller window");
     ExpectPieMarksInTheirCells(Chart(), u"Veneto"_s);
+    ExpectCalloutsUncrossed(Chart(), {u"Abruzzo"_s, u"Basilicata"_s});
   }
 
   // Esporta → Grafico, PNG: the picture of the chart as laid out, each mark drawn in it.
@@ -219,6 +222,7 @@ TEST_F(PiesFromTheFormatDialog, EachPiesMarksStayInItsCellAndLargeSlicesKeepThem
   EXPECT_EQ(picture.size(), smaller.size());
   SCOPED_TRACE("picture");
   ExpectPieMarksInTheirCells(Chart(), u"Veneto"_s);
+  ExpectCalloutsUncrossed(Chart(), {u"Abruzzo"_s, u"Basilicata"_s});
   // Each mark placed is drawn there.
   for (int k = 0; k < Chart().SeriesCount(); ++k) {
     const TSDrawSeries& pie = Chart().Series(k);
@@ -237,6 +241,7 @@ TEST_F(PiesFromTheFormatDialog, TheLegendsListTheSectionAndEachPiesSeries) {
   if (HasFatalFailure()) return;
   const QImage shown = Shown();
   ExpectPieMarksInTheirCells(Chart(), u"Veneto"_s);
+  ExpectCalloutsUncrossed(Chart(), {u"Abruzzo"_s, u"Basilicata"_s});
   ASSERT_TRUE(Chart().Legend.Visible);
   const TSLegendLayout& chartLegend = Chart().LegendLayouts[Ord(TSLegendKind::lkChart)];
   ASSERT_EQ(chartLegend.LegendItems.size(), 1);

@@ -1,10 +1,12 @@
 // The geometry a pie chart's marks must keep, checked on a laid-out control: each pie's
 // marks within its own cell of the grid of pies, clear of the other pies' cells, of each
 // other and of the pies' series legends, and a mark for every slice of a twentieth of its
-// pie or more.
+// pie or more; and the callouts of given slices, which cross no other.
 #pragma once
 
+#include <QLineF>
 #include <QRect>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,39 @@ inline void ExpectPieMarksInTheirCells(const TSTeeChart& C, const QString& ALabe
       }
     }
     EXPECT_TRUE(named) << ALabel.toStdString() << " has a slice";
+  }
+}
+
+// The callout of a pie's mark as it is drawn: from the slice's rim to the nearest point of
+// the mark's edge.
+inline QLineF PieMarkCallout(const TSDrawSeries& APie, int AIndex) {
+  const QRect r = APie.Marks.Position(AIndex);
+  const QPoint from = APie.Marks.ArrowFrom[std::size_t(AIndex)];
+  const int x = std::min(std::max(from.x(), r.left()), r.right());
+  const int y = from.y() < r.top() ? r.top() : from.y() > r.bottom() ? r.bottom() : r.center().y();
+  return QLineF(from, QPoint(x, y));
+}
+
+// The marks of the slices named go round each pie in the slices' order: their callouts cross
+// no other callout (away from the rim, where two thin slices may share a pixel).
+inline void ExpectCalloutsUncrossed(const TSTeeChart& C, const QStringList& ALabels) {
+  for (int k = 0; k < C.SeriesCount(); ++k) {
+    const TSDrawSeries& pie = C.Series(k);
+    if (C.Helper(pie) && C.Helper(pie)->Hidden) continue;
+    SCOPED_TRACE(pie.Title.toStdString());
+    for (int i = 0; i < pie.Count(); ++i) {
+      if (!ALabels.contains(pie.Labels[i]) || pie.Marks.Position(i).isEmpty()) continue;
+      const QLineF own = PieMarkCallout(pie, i);
+      for (int j = 0; j < pie.Count(); ++j) {
+        if (j == i || pie.Marks.Position(j).isEmpty()) continue;
+        const QLineF other = PieMarkCallout(pie, j);
+        QPointF at;
+        const bool crossing = own.intersects(other, &at) == QLineF::BoundedIntersection &&
+                              (QLineF(at, own.p1()).length() > 1.5 || QLineF(at, other.p1()).length() > 1.5);
+        EXPECT_FALSE(crossing) << "the callouts of " << pie.Labels[i].toStdString() << " and "
+                               << pie.Labels[j].toStdString() << " cross";
+      }
+    }
   }
 }
 
