@@ -1,5 +1,9 @@
 // The chart of the demo's amounts by region in the room a small main window leaves it: every
-// region reached by scrolling, the item labels whole and the axis titles inside the room.
+// region reached by scrolling, the item labels whole and the axis titles inside the room;
+// and an axis title longer than its axis shortened to it.
+#include <QImage>
+#include <QPainter>
+#include <QRadioButton>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -9,7 +13,10 @@
 #include "charts/axis.h"
 #include "charts/chart.h"
 #include "charts/chartservices.h"
+#include "charts/charttools.h"
 #include "charts/teechart.h"
+#include "designer/scriptform.h"
+#include "gui/buttonedit.h"
 #include "responsesheetframefixture.h"
 
 using namespace Qt::StringLiterals;
@@ -39,7 +46,10 @@ class ResponseSheetChartRoomTest : public ::testing::TestWithParam<TSChartRoomCa
     F.Prefs.ChartPrefs.ChartFormat.SetProgramDefaults();
     ShowChartFrame(F);
   }
-  void TearDown() override { UninstallChartServices(); }
+  void TearDown() override {
+    SetScriptFormMaker(nullptr);
+    UninstallChartServices();
+  }
   TSResponseSheetFrameFixture F{{u"REGIONE"_s}, GetParam().Room.width(), GetParam().Room.height()};
 };
 
@@ -101,6 +111,63 @@ INSTANTIATE_TEST_SUITE_P(Windows, ResponseSheetChartRoomTest,
                                            TSChartRoomCase{{980, 240}, "1000x600"},
                                            TSChartRoomCase{{980, 400}, "1000x800"}),
                          [](const auto& AInfo) { return std::string("w") + AInfo.param.Window; });
+
+// An axis title of 300 characters typed in the text dialog is shortened with an ellipsis to
+// its axis: nothing of it is drawn beside the plot, the axis's own room.
+TEST(ResponseSheetChartAxisTitleTest, ALongTitleIsShortenedToItsAxis) {
+  TSResponseSheetFrameFixture F{{u"REGIONE"_s}, 1000, 700};
+  F.Prefs.ChartPrefs.ChartFormat.SetProgramDefaults();
+  ShowChartFrame(F);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  TSResponseSheetFrame& frame = *F.Frame;
+  const QString title = u"Imposta testo per l'asse delle regioni "_s.repeated(8).left(300);
+  class TfrmAxisTitleScript : public TfrmScript {
+   public:
+    QString Text;
+
+   protected:
+    int RunModalLoop() override {
+      frameScript->rbCustom->click();
+      frameScript->txtCustom->setText(Text);
+      pbOkClick();
+      return result();
+    }
+  };
+  SetScriptFormMaker([title] {
+    auto form = std::make_unique<TfrmAxisTitleScript>();
+    form->Text = title;
+    return form;
+  });
+  frame.TeeChart->grab();
+  TSTeeChart& C = *frame.TeeChartControl();
+  frame.SelectorTool()->Part.Part = TSChartClickedPartStyle::cpAxisTitle;
+  frame.SelectorTool()->Part.AAxis = C.ChartAxes[Ord(TSAxisKind::akItem)];
+  frame.BeginTeeChartEdit();
+  SetScriptFormMaker(nullptr);
+  const TSDrawAxis& axis = *C.ChartAxes[Ord(TSAxisKind::akItem)];
+  ASSERT_EQ(axis.TitleCaption, title);
+  QImage image(C.CanvasRect.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    C.Draw(painter, C.CanvasRect);
+    frame.TeeChartAfterDraw(painter);
+  }
+  // The title's clickable box lies along its axis, and so does every dark pixel of its band.
+  const QRect box = C.AxisHeaderRects[Ord(TSAxisKind::akItem)];
+  ASSERT_FALSE(box.isEmpty());
+  ASSERT_TRUE(axis.Horizontal());
+  EXPECT_GE(box.left(), axis.IStartPos);
+  EXPECT_LE(box.right(), axis.IEndPos);
+  int inside = 0, beside = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) >= 128) continue;
+      (x >= axis.IStartPos && x <= axis.IEndPos ? inside : beside) += 1;
+    }
+  EXPECT_GT(inside, 50) << "the title is drawn";
+  EXPECT_EQ(beside, 0) << "the title reaches beyond its axis";
+}
 
 }  // namespace
 }  // namespace ulmaro::test
