@@ -1,5 +1,6 @@
 // Drawing a laid-out chart: panel, titles, legend frame, walls, grid bands and grids,
 // axes, series of every kind in 2D and 3D, marks and the selector's handles.
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "charts/axistitle.h"
 #include "charts/teechart.h"
 
 namespace {
@@ -345,10 +347,11 @@ class TSChartPainter {
       }
     }
     if (!AAxis.TitleRect.isEmpty()) {
+      const QString title = AxisTitleText(AAxis);
       if (horizontal)
-        ChartDrawText(P, AAxis.TitleFont, AAxis.TitleRect, Qt::AlignCenter, AAxis.TitleCaption);
+        ChartDrawText(P, AAxis.TitleFont, AAxis.TitleRect, Qt::AlignCenter, title);
       else
-        ChartDrawRotatedText(P, AAxis.TitleFont, AAxis.TitleRect, AAxis.TitleCaption);
+        ChartDrawRotatedText(P, AAxis.TitleFont, AAxis.TitleRect, title);
     }
   }
 
@@ -682,4 +685,12 @@ void TSTeeChart::DrawChartSeriesLegend(const TSDrawSeries& AChartSeries, QPainte
       }
   }
   APainter.restore();
+}
+
+QString AxisTitleText(const TSDrawAxis& AAxis) {
+  const QFontMetricsF metrics(AAxis.TitleFont.ToQFont());
+  const int room = std::abs(AAxis.IEndPos - AAxis.IStartPos);
+  QStringList lines = AAxis.TitleCaption.split(QLatin1Char('\n'));
+  for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, room);
+  return lines.join(QLatin1Char('\n'));
 }

@@ -297,8 +297,12 @@ void TSResponseSheetFrame::DrillDownToChartPoint(int AChartSeriesIndex, int APoi
 // ---- sizing at each view update --------------------------------------------------------------
 
 void TSResponseSheetFrame::StoreChartCanvas(int& AWidth, int& AHeight) {
-  AWidth = std::max(AWidth, FTeeChart->MinWidth());
-  AHeight = std::max(AHeight, FTeeChart->MinHeight());
+  // The chart is laid out in the room it is shown in, also when the room is smaller than the
+  // chart would like: its titles and labels keep their room and the plot takes the rest, its
+  // pages as many items as it holds, which the vertical bar reaches. A larger canvas would
+  // be cut at the room's edges, with items, labels and titles no bar reaches.
+  AWidth = std::max(AWidth, 1);
+  AHeight = std::max(AHeight, 1);
   const QRect canvas(0, 0, AWidth, AHeight);
   if (canvas == FTeeChart->CanvasRect) return;
   FTeeChart->CanvasRect = canvas;

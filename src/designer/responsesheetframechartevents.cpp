@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "charts/axis.h"
+#include "charts/axistitle.h"
 #include "charts/chart.h"
 #include "charts/serieshelper.h"
 #include "charts/teechart.h"
@@ -417,7 +418,7 @@ void TSResponseSheetFrame::TeeChartAfterDraw(QPainter& APainter) {
       TSDrawAxis* drawAxis = C.ChartAxes[std::size_t(Ord(axis->Kind()))];
       QRect& rect = C.AxisHeaderRects[std::size_t(Ord(axis->Kind()))];
       if (!drawAxis || !drawAxis->TitleVisible || !rect.isEmpty()) continue;
-      const QSize size = C.GetMultiLineTextSize(drawAxis->TitleFont, drawAxis->TitleCaption, 0);
+      const QSize size = C.GetMultiLineTextSize(drawAxis->TitleFont, AxisTitleText(*drawAxis), 0);
       const int middle = (drawAxis->IStartPos + drawAxis->IEndPos) / 2;
       const int half = (size.width() + 1) / 2;
       const bool otherSide = drawAxis->Side == TSAxisSide::asTop || drawAxis->Side == TSAxisSide::asRight;

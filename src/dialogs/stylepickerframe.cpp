@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -28,6 +30,8 @@
 namespace {
 const QString AutomaticCaption = QStringLiteral("Automatico");
 const QString CustomCaption = QStringLiteral("Personalizzato");
+// The characters of a usual style name, which the list is sized for.
+constexpr int StyleNameLength = 24;
 
 QPushButton* NewPickerButton(QWidget* AParent, const char* AName, const QString& ACaption) {
   auto* button = new QPushButton(ACaption, AParent);
@@ -36,9 +40,31 @@ QPushButton* NewPickerButton(QWidget* AParent, const char* AName, const QString&
 }
 }  // namespace
 
+TSStyleComboBox::TSStyleComboBox(QWidget* AParent) : QComboBox(AParent) {
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(StyleNameLength);
+}
+
+QString TSStyleComboBox::ShownText() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  return fontMetrics().elidedText(currentText(), Qt::ElideRight, std::max(0, room.width() - 2));
+}
+
+void TSStyleComboBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  option.currentText = ShownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
 TSStyleFrame::TSStyleFrame(QWidget* AParent) : TSPrefsFrame(AParent) {
   lblStyle = new QLabel(QStringLiteral("&Stile:"), this);
-  cmbStyles = new QComboBox(this);
+  cmbStyles = new TSStyleComboBox(this);
   cmbStyles->setObjectName(QStringLiteral("cmbStyles"));
   cmbStyles->setMaxVisibleItems(24);
   lblStyle->setBuddy(cmbStyles);
@@ -99,6 +125,7 @@ int TSStyleFrame::IndexOfObject(const TSStyle* AStyle) const {
 
 void TSStyleFrame::AppendEntry(const QString& ACaption, TSStyle* AStyle) {
   cmbStyles->addItem(ACaption, QVariant::fromValue(static_cast<void*>(AStyle)));
+  cmbStyles->setItemData(cmbStyles->count() - 1, ACaption, Qt::ToolTipRole);
 }
 
 void TSStyleFrame::RemoveEntry(int AIndex) {

@@ -4,17 +4,33 @@
 // files. TSLookFrame adds the relative font size of a look.
 #pragma once
 
+#include <QComboBox>
+
 #include <memory>
 
 #include "gui/frame.h"
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 class TfrmStyle;
 class TSDatamart;
 class TSPrintAreaPrefs;
 class TSStyle;
+
+// The picker's list of styles: as wide as a usual name, whatever names the user gave, so
+// that it keeps its dialog's size; a longer name shows shortened with an ellipsis, whole in
+// the open list's tip.
+class TSStyleComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit TSStyleComboBox(QWidget* AParent = nullptr);
+  // The current entry's text as the box shows it in its room.
+  QString ShownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override;
+};
 
 class TSStyleFrame : public TSPrefsFrame {
   Q_OBJECT
@@ -58,7 +74,7 @@ class TSStyleFrame : public TSPrefsFrame {
   TSPrintAreaPrefs* PrintAreaPrefs = nullptr;
 
   QLabel* lblStyle;
-  QComboBox* cmbStyles;
+  TSStyleComboBox* cmbStyles;
   QPushButton* pbNew;
   QPushButton* pbEdit;
   QPushButton* pbRename;

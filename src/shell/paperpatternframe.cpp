@@ -148,8 +148,8 @@ void TSPaperPatternFrame::RenderPaperPattern(bool AResetZoom) {
   ApplyPrintAreaToRichView(view, FPrintAreaPrefs, fPaperPattern);
   view.setTextCursor(QTextCursor(view.document()));
   imgPaperPattern->Picture = DrawPaperPatternPicture(view, *fPaperPattern);
-  if (AResetZoom) imgPaperPattern->ZoomStep = GetMaxZoomStep();
-  UpdateImageBounds();
+  if (AResetZoom) imgPaperPattern->FitsBox = true;
+  FitImageToBox();
 }
 
 int TSPaperPatternFrame::GetMaxZoomStep() const {
@@ -176,15 +176,23 @@ void TSPaperPatternFrame::UpdateImageBounds() {
   imgPaperPattern->update();
 }
 
+void TSPaperPatternFrame::FitImageToBox() {
+  if (imgPaperPattern->FitsBox) imgPaperPattern->ZoomStep = std::max(0, GetMaxZoomStep());
+  UpdateImageBounds();
+}
+
 void TSPaperPatternFrame::imgPaperPatternMouseDown(Qt::MouseButton AButton) {
   int& step = imgPaperPattern->ZoomStep;
   if (AButton == Qt::LeftButton) step = std::max(0, step - 1);
   else if (AButton == Qt::RightButton) step = std::min(step + 1, GetMaxZoomStep());
   else return;
+  imgPaperPattern->FitsBox = false;
   UpdateImageBounds();
 }
 
 bool TSPaperPatternFrame::eventFilter(QObject* AObject, QEvent* AEvent) {
+  // The box gets its size when the dialog is laid out, after the pattern was rendered.
+  if (AEvent->type() == QEvent::Resize && AObject == sbPaperPattern->viewport()) FitImageToBox();
   if (AEvent->type() == QEvent::MouseButtonPress &&
       (AObject == sbPaperPattern->viewport() || AObject == sbPaperPattern->widget()))
     imgPaperPatternMouseDown(static_cast<QMouseEvent*>(AEvent)->button());

@@ -44,6 +44,8 @@ class TSPaperPatternImage : public QWidget {
   QPicture Picture;
   // The zoom step: 0 full size, step s divides both sides by 1 + s / 5.
   int ZoomStep = 0;
+  // The picture fits its box, whatever the box's size, until a click zooms it.
+  bool FitsBox = true;
   std::function<void(Qt::MouseButton)> OnMouseDown;
 
  protected:
@@ -73,6 +75,8 @@ class TSPaperPatternFrame : public TSFrame {
   // The step at which the whole picture fits the scroll box (0 or less when it fits).
   int GetMaxZoomStep() const;
   void UpdateImageBounds();
+  // The zoom that fits the box while the user has not zoomed, and the bounds.
+  void FitImageToBox();
   // Left button: one step nearer; right button: one step farther, never past the whole page.
   void imgPaperPatternMouseDown(Qt::MouseButton AButton);
   void pbPaperPatternClick();

@@ -1,7 +1,9 @@
 // The paper and cover style editors: their pattern frames in order, the commands they
 // hide, an edit of a pattern through the pattern editor recorded for undo, and the file.
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextCursor>
@@ -49,6 +51,25 @@ struct PaperStyleEditorTest : TSGridSampleFixture {
   }
   TSPrintAreaPrefs Area;
 };
+
+// How much of its grey box a pattern sample fills: its larger share of the box's width or
+// height (1: the sample meets the box's edges on one side).
+double SampleShareOfBox(const TSPaperPatternFrame& AFrame) {
+  const QSize box = AFrame.sbPaperPattern->viewport()->size();
+  const QSize sample = AFrame.imgPaperPattern->size();
+  if (box.isEmpty()) return 0;
+  return std::max(double(sample.width()) / box.width(), double(sample.height()) / box.height());
+}
+
+// The pixels of the sample as the window shows it that are not white: the page's edges and
+// shadow, and the text of the pattern.
+int SampleInkPixels(TSPaperPatternFrame& AFrame) {
+  const QImage shown = AFrame.imgPaperPattern->grab().toImage();
+  int ink = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) ink += qGray(shown.pixel(x, y)) < 250 ? 1 : 0;
+  return ink;
+}
 
 // Both editors: help context, frames top to bottom with their captions, no copy, paste,
 // preview or "Modifica" menu.
@@ -153,6 +174,42 @@ TEST_F(PaperStyleEditorTest, ACoverBodyEditIsSaved) {
   EXPECT_TRUE(PatternText(written.BodyPattern).startsWith(QStringLiteral("Bilancio ")));
   EXPECT_EQ(written.HeaderPattern.DataStream, style.HeaderPattern.DataStream);
   EXPECT_EQ(written.FooterPattern.DataStream, style.FooterPattern.DataStream);
+}
+
+// A new style's samples fill their boxes as the editor opens (a picture fitted to the box
+// before the dialog was laid out was a speck in its corner); a cover's body typed in the
+// pattern editor shows in its sample at the box's size.
+TEST_F(PaperStyleEditorTest, TheSamplesFillTheirBoxesFromTheStartAndShowWhatIsTyped) {
+  TSScriptedEditor<TfrmPaperStyle> paper;
+  paper.PrintAreaPrefs = &Area;
+  paper.Script = [](TSScriptedEditor<TfrmPaperStyle>& AEditor) {
+    for (TSPaperPatternFrame* frame : {AEditor.frameHeaderPattern, AEditor.frameFooterPattern}) {
+      SCOPED_TRACE(frame->lblCaption->text().toStdString());
+      EXPECT_GE(SampleShareOfBox(*frame), 0.8);
+      EXPECT_LE(SampleShareOfBox(*frame), 1.0);
+    }
+    AEditor.pbCancel->click();
+  };
+  EXPECT_EQ(paper.Open(nullptr), TSModalResult::mrCancel);
+
+  TSScriptedEditor<TfrmCoverStyle> cover;
+  cover.PrintAreaPrefs = &Area;
+  cover.Script = [](TSScriptedEditor<TfrmCoverStyle>& AEditor) {
+    TSPaperPatternFrame& body = *AEditor.frameBodyPattern;
+    for (TSPaperPatternFrame* frame : {AEditor.frameHeaderPattern, &body, AEditor.frameFooterPattern}) {
+      SCOPED_TRACE(frame->lblCaption->text().toStdString());
+      EXPECT_GE(SampleShareOfBox(*frame), 0.8);
+    }
+    const int empty = SampleInkPixels(body);
+    TypeInPatternEditor(QStringLiteral("BILANCIO CONSUNTIVO DELLE VENDITE"));
+    body.pbPaperPattern->click();
+    EXPECT_GE(SampleShareOfBox(body), 0.8);
+    EXPECT_LE(SampleShareOfBox(body), 1.0);
+    EXPECT_GT(SampleInkPixels(body), empty + 20) << "the typed body shows";
+    AEditor.pbCancel->click();
+  };
+  UI.QueueAnswer(TSMsgAnswer::No);  // a changed new style closed by Annulla: not saved
+  EXPECT_EQ(cover.Open(nullptr), TSModalResult::mrCancel);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,7 @@
 #include "repository/presentation.h"
 #include "scripting/scripter.h"
 #include "shell/customform.h"
+#include "shell/paperpatternframe.h"
 #include "shell/printcommands.h"
 #include "shell/printpreview.h"
 #include "shell/printpreviewview.h"
@@ -946,6 +949,38 @@ TEST_F(ChartReportPropertiesTest, TheFormatFavouriteIsSavedAndRestored) {
     EXPECT_EQ(shown, typed);
     EXPECT_EQ(report->ChartReportFormat->GraphPageSize, save ? own : typed);
   }
+}
+
+// The header, footer and cover samples of the built-in style fill their grey boxes when
+// their pages are shown, as they do after another style is chosen.
+TEST_F(ChartReportPropertiesTest, ThePatternSamplesFillTheirBoxesOnOpening) {
+  auto* report = static_cast<TSChartReport*>(SheetReportServices()->AcquireChartReport(F.Sheet()));
+  ASSERT_NE(report, nullptr);
+  report->AcquireObjects();
+  Scripts.On<TfrmChartReportProperties>([](TfrmChartReportProperties& AForm) {
+    const struct {
+      QWidget* Page;
+      QList<TSPaperPatternFrame*> Samples;
+    } pages[] = {{AForm.tsPaper, {AForm.framePaperPrefs->frameHeaderPattern, AForm.framePaperPrefs->frameFooterPattern}},
+                 {AForm.tsCover,
+                  {AForm.frameCoverPrefs->frameHeaderPattern, AForm.frameCoverPrefs->frameBodyPattern,
+                   AForm.frameCoverPrefs->frameFooterPattern}}};
+    for (const auto& page : pages) {
+      AForm.pcReportProperties->tabBar()->setCurrentIndex(AForm.pcReportProperties->indexOf(page.Page));
+      QApplication::processEvents();
+      for (TSPaperPatternFrame* sample : page.Samples) {
+        SCOPED_TRACE(sample->lblCaption->text().toStdString());
+        ASSERT_TRUE(sample->isVisible());
+        const QSize box = sample->sbPaperPattern->viewport()->size();
+        const QSize shown = sample->imgPaperPattern->size();
+        const double share = std::max(double(shown.width()) / box.width(), double(shown.height()) / box.height());
+        EXPECT_GE(share, 0.8) << shown.width() << "x" << shown.height() << " in " << box.width() << "x" << box.height();
+        EXPECT_LE(share, 1.0);
+      }
+    }
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(OpenReportPropertiesForm(nullptr, report), TSModalResult::mrCancel);
 }
 
 }  // namespace

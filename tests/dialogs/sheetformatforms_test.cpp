@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -22,6 +24,7 @@
 #include "dialogs/sheetcolumnforms.h"
 #include "dialogs/sheetformatforms.h"
 #include "dialogs/sheetstyleoptionforms.h"
+#include "dialogs/textinputform.h"
 #include "formats/formats.h"
 #include "formats/look.h"
 #include "formats/optionprefs.h"
@@ -426,6 +429,53 @@ TEST_F(SheetFormatFormsTest, TheLookTakesTheStyleAndCancelGivesItBack) {
   });
   EXPECT_EQ(F.Frame->OpenSheetLookForm(), TSModalResult::mrOk);
   EXPECT_EQ(look.FontSizeAdjustment, 5);
+}
+
+// A style renamed in the picker to a long name (the rename takes up to 255 characters)
+// leaves the look dialog as wide as it was, its buttons on the screen; the picker shows the
+// name shortened, whole in its list entry.
+TEST_F(SheetFormatFormsTest, ALongStyleNameKeepsTheLookDialogsSize) {
+  AddStyleFile(u"largo"_s, 3);
+  const QString longName = QString(u"Stile aziendale per le presentazioni al consiglio "_s).repeated(4).trimmed();
+  ASSERT_EQ(longName.size(), 199);
+  int opened = 0;
+  Scripts.On<TfrmTextInput>([&](TfrmTextInput& AForm) {
+    AForm.txtInput->setText(longName);
+    AForm.pbOk->click();
+  });
+  Scripts.On<TfrmSheetLook>([&](TfrmSheetLook& AForm) {
+    opened = AForm.width();
+    QComboBox* styles = AForm.frameSheetLook->cmbStyles;
+    const int index = styles->findText(u"largo"_s);
+    ASSERT_GE(index, 0);
+    styles->setCurrentIndex(index);
+    Q_EMIT styles->activated(index);
+    AForm.frameSheetLook->pbRename->click();
+    ASSERT_EQ(styles->currentText(), longName);
+    AForm.pbOk->click();
+  });
+  ASSERT_EQ(F.Frame->OpenSheetLookForm(), TSModalResult::mrOk);
+  ASSERT_GT(opened, 0);
+  Scripts.On<TfrmSheetLook>([&](TfrmSheetLook& AForm) {
+    EXPECT_EQ(AForm.width(), opened);
+    const QRect screen = AForm.screen()->availableGeometry();
+    EXPECT_LE(AForm.frameGeometry().width(), screen.width());
+    for (QPushButton* button : {AForm.pbOk, AForm.pbCancel, AForm.frameSheetLook->pbDelete})
+      EXPECT_LE(button->mapTo(&AForm, QPoint(button->width(), 0)).x(), AForm.width()) << button->text().toStdString();
+    auto* styles = AForm.frameSheetLook->cmbStyles;
+    ASSERT_EQ(styles->currentText(), longName) << "the renamed style is the look's";
+    EXPECT_LE(styles->width(), AForm.width());
+    // The name is shown shortened with an ellipsis in the room of the box.
+    QStyleOptionComboBox option;
+    option.initFrom(styles);
+    const QRect room = styles->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, styles);
+    const QString shown = styles->ShownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longName.startsWith(shown.chopped(1)));
+    EXPECT_LE(styles->fontMetrics().horizontalAdvance(shown), room.width());
+    AForm.pbCancel->click();
+  });
+  F.Frame->OpenSheetLookForm();
 }
 
 // With ULMARO_SCREENSHOT_DIR set (under Xvfb) the three pages of the format dialog and the
