@@ -643,8 +643,8 @@ TEST_P(ConnectionOnEngine, MadeInTheDialogItOpens) {
   std::optional<TSDatabaseTurn> turn;
   ASSERT_TRUE(target.Claim(turn)) << target.Error.toStdString();
   QString home = target.Folder.path() + u"/Demo"_s;
-  // The demo's embedded database is named relative to the demo folder, which only the
-  // program's own demo data warehouse resolves: a home of its own names it in full.
+  // The embedded database named in full, as one outside the data folder is: the name stays
+  // as it is.
   QTemporaryDir embedded;
   if (GetParam().Name == u"SQLite"_s) {
     home = embedded.filePath(u"Demo"_s);
