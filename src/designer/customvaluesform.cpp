@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "designer/customvalueform.h"
@@ -111,7 +112,21 @@ void TfrmCustomValues::FillCustomValues() {
     }
   vtvCustomValues->EndUpdate();
   vtvCustomValues->UpdateSort();
+  FitColumnsToTexts();
   UpdateButtons();
+}
+
+void TfrmCustomValues::FitColumnsToTexts() {
+  // Each column as wide as its widest text or caption; the list as wide as its columns, so
+  // that the dialog opens with every description whole.
+  int total = 0;
+  for (int c = 0; c < vtvCustomValues->Model().columnCount(); ++c) {
+    vtvCustomValues->resizeColumnToContents(c);
+    total += vtvCustomValues->columnWidth(c);
+  }
+  const QStyle& style = *vtvCustomValues->style();
+  vtvCustomValues->setMinimumWidth(total + 2 * vtvCustomValues->frameWidth() +
+                                   style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vtvCustomValues));
 }
 
 QList<TSCustomValue*> TfrmCustomValues::ListedCustomValues() const {

@@ -56,6 +56,7 @@ class TfrmCustomValues : public TfrmResponseSheetForm {
 
  private:
   void FillCustomValues();
+  void FitColumnsToTexts();
   void UpdateButtons();
 };
 

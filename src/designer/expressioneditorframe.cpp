@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -79,6 +80,18 @@ QTextCharFormat ExpressionPlainFormat() {
 bool SameVariablePlace(const TSSheetValueVariable& AVariable, const TSSection& ASection, const TSValue* AValue) {
   return AVariable.Value == AValue && AVariable.SectionKind == ASection.Kind && AVariable.SeasonId == ASection.SeasonId &&
          AVariable.IntervalKind == ASection.IntervalKind && AVariable.IntervalId == ASection.IntervalId;
+}
+
+// The operator and function lists show their names whole: each is as wide as its longest
+// name with the room the style and the tree keep around a text (4 pixels a side), the
+// indentation of its rows, its frame and its vertical bar.
+void FitListToNames(TSVirtualTree& AList, const QStringList& ANames) {
+  int widest = 0;
+  for (const QString& name : ANames) widest = std::max(widest, AList.fontMetrics().horizontalAdvance(name));
+  const QStyle& style = *AList.style();
+  const int margins = 2 * (style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &AList) + 1) + 2 * 4;
+  AList.setMinimumWidth(widest + margins + AList.indentation() + 2 * AList.frameWidth() +
+                        style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &AList));
 }
 
 }  // namespace
@@ -214,6 +227,10 @@ TSExpressionEditorFrame::TSExpressionEditorFrame(QWidget* AParent) : QWidget(APa
   vtvFunctions->Mode = TSVirtualTreeMode::vtmListBox;
   for (const QString& tag : OperatorTags()) vtvOperators->AddChild(nullptr, {tag});
   for (const auto& [name, count] : FunctionTags()) vtvFunctions->AddChild(nullptr, {name});
+  QStringList functionNames;
+  for (const auto& [name, count] : FunctionTags()) functionNames << name;
+  FitListToNames(*vtvOperators, OperatorTags());
+  FitListToNames(*vtvFunctions, functionNames);
   vtvOperators->OnNodeDblClick = [this](TSVirtualTree*, TSVirtualNode* ANode, bool& AHandled) {
     if (ANode) InsertOperator(OperatorTags().value(ANode->Index()), 0);
     AHandled = true;

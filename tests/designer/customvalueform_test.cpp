@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -325,6 +327,52 @@ TEST(CustomValueForm, TheLauncherDropsANewFieldUnlessOk) {
 
 // "Chiudi" ends the list dialog as its launcher opened it, with the ignore result: every
 // command of the list already applied itself, so nothing marks the document changed.
+// Whether every entry of a list shows its text whole at the list's size: the text fits its
+// column and the list's window, with the room the style keeps around a text.
+void ExpectEntriesWhole(TSVirtualTree& AList, int AColumns) {
+  QApplication::processEvents();
+  const int margins = 2 * (AList.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &AList) + 1);
+  const TSVirtualNode* root = AList.RootNode();
+  ASSERT_GT(root->ChildCount(), 0);
+  for (int i = 0; i < root->ChildCount(); ++i)
+    for (int c = 0; c < AColumns; ++c) {
+      const QModelIndex index = AList.Model().index(i, c);
+      const QString text = index.data(Qt::DisplayRole).toString();
+      const QRect cell = AList.visualRect(index);
+      const int room = AList.fontMetrics().horizontalAdvance(text) + margins;
+      EXPECT_GE(cell.width(), room) << text.toStdString();
+      EXPECT_LE(cell.left() + room, AList.viewport()->width()) << text.toStdString();
+    }
+}
+
+// At the dialogs' default sizes the function and operator lists of the expression editor and
+// the list of calculated fields show their names whole.
+TEST(CustomValuesForm, TheListsShowTheirNamesWholeAtTheDefaultSize) {
+  TSCustomValueFormFixture f;
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  InstallCustomValuesForm();
+  TSCustomValue* field = f.AddField(u"Prezzo posizionato medio"_s, u"[##A.IMPORTO]/2"_s, {f.MeasureValue(u"IMPORTO"_s)});
+  int shown = 0;
+  SetDialogFormScript([&](TfrmDialogForm& AForm) {
+    ++shown;
+    if (auto* list = dynamic_cast<TfrmCustomValues*>(&AForm)) {
+      SCOPED_TRACE("Campi calcolati");
+      ExpectEntriesWhole(*list->vtvCustomValues, 2);
+    } else if (auto* one = dynamic_cast<TfrmCustomValue*>(&AForm)) {
+      one->pcCustomValue->setCurrentWidget(one->frameExpressionEditor);
+      SCOPED_TRACE("Funzioni");
+      ExpectEntriesWhole(*one->frameExpressionEditor->vtvFunctions, 1);
+      SCOPED_TRACE("Operatori");
+      ExpectEntriesWhole(*one->frameExpressionEditor->vtvOperators, 1);
+    }
+    AForm.done(TSModalResult::mrCancel);
+  });
+  f.Frame->OpenCustomValuesForm();
+  f.Frame->OpenCustomValueForm(field, -1, TSSectionKind::sckPrimary);
+  SetDialogFormScript(nullptr);
+  EXPECT_EQ(shown, 2);
+}
+
 TEST(CustomValuesForm, CloseEndsTheDialogWithIgnore) {
   TSCustomValueFormFixture f;
   ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
