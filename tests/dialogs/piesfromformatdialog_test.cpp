@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMdiArea>
 #include <QPushButton>
@@ -133,7 +134,11 @@ class PiesFromTheFormatDialog : public ::testing::Test {
     }
     ASSERT_NE(header, nullptr) << "the quantities' column shows above the chart";
     QMenu* shown = nullptr;
-    Menus().ShowMenu = [&shown](QMenu* AMenu, const QPoint&) { shown = AMenu; };
+    int shows = 0;
+    Menus().ShowMenu = [&shown, &shows](QMenu* AMenu, const QPoint&) {
+      shown = AMenu;
+      ++shows;
+    };
     const auto noMenus = qScopeGuard([] { Menus().ShowMenu = nullptr; });
     const TRect& r = header->PaintRect();
     QTest::mouseClick(&grid, Qt::RightButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
@@ -147,6 +152,8 @@ class PiesFromTheFormatDialog : public ::testing::Test {
     ASSERT_FALSE(data->isChecked());
     data->trigger();
     QCoreApplication::processEvents();
+    // The tick changes the chart; the menu is not shown again.
+    EXPECT_EQ(shows, 1);
   }
   static void CollectCells(const TSGridLayer& ALayer, std::vector<TSGridCell*>& ACells) {
     if (auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
@@ -261,6 +268,67 @@ TEST_F(PiesFromTheFormatDialog, TheLegendsListTheSectionAndEachPiesSeries) {
     const TSDrawSeries& pie = Chart().Series(k);
     EXPECT_EQ(seriesLegend.LegendItems[k]->ChartSeries, &pie);
   }
+}
+
+// A series ticked in the "Serie" sub-menu of a column's menu, shown as the window system
+// shows it: the sub-menu stays open for the next tick, and the column's menu is not shown
+// again.
+TEST_F(PiesFromTheFormatDialog, ATickedSeriesLeavesTheColumnsMenuShownOnce) {
+  Choose("mniViewPage");
+  Choose("mniEditMode");
+  Scripts.On<TfrmChartKind>([](TfrmChartKind& AForm) {
+    AForm.rbPies->click();
+    AForm.pbOk->click();
+  });
+  Choose("mniChartNew");
+  ASSERT_NE(Frame(), nullptr);
+  TSGrid& grid = *Frame()->grGrid;
+  std::vector<TSGridCell*> cells;
+  CollectCells(*grid.GridStrip, cells);
+  TSGridCell* header = nullptr;
+  for (TSGridCell* cell : cells) {
+    auto* column = cell->Data ? dynamic_cast<TSDisplayColumn*>(static_cast<TSSheetObject*>(cell->Data)) : nullptr;
+    if (column && column->Slice && column->Slice->Value && column->Slice->Value->GetCode() == u"QUANTITA"_s) {
+      header = cell;
+      break;
+    }
+  }
+  ASSERT_NE(header, nullptr);
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  int shows = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(menus.pmColumn, &QMenu::aboutToShow, [&shows] { ++shows; });
+  // The menus pop up as the program pops them up.
+  const auto showing = std::exchange(Menus().ShowMenu, [](QMenu* AMenu, const QPoint& APos) { AMenu->popup(APos); });
+  const auto closeMenus = qScopeGuard([&] {
+    Menus().ShowMenu = showing;
+    QObject::disconnect(counting);
+    menus.mnuShowSerieses->hide();
+    menus.pmColumn->hide();
+  });
+  const TRect& r = header->PaintRect();
+  QTest::mouseClick(&grid, Qt::RightButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menus.pmColumn->isVisible(); }));
+  menus.pmColumn->setActiveAction(menus.mnuShowSerieses->menuAction());
+  menus.mnuShowSerieses->menuAction()->hover();
+  menus.pmColumn->setActiveAction(menus.mnuShowSerieses->menuAction());
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QCoreApplication::sendEvent(menus.pmColumn, &right);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menus.mnuShowSerieses->isVisible(); }));
+  QAction* data = nullptr;
+  for (QAction* item : menus.mnuShowSerieses->actions())
+    if (auto* series = dynamic_cast<TSSeries*>(menus.TempItemObject(item)); series && series->Kind == TSSeriesKind::skData)
+      data = item;
+  ASSERT_NE(data, nullptr);
+  ASSERT_FALSE(data->isChecked());
+  const QPoint at = menus.mnuShowSerieses->actionGeometry(data).center();
+  QTest::mouseMove(menus.mnuShowSerieses, at);
+  QTest::mouseClick(menus.mnuShowSerieses, Qt::LeftButton, {}, at);
+  QTest::qWait(200);
+  EXPECT_TRUE(data->isChecked());
+  EXPECT_EQ(Chart().SeriesCount(), 2);
+  EXPECT_EQ(shows, 1) << "the column's menu shown again";
+  EXPECT_TRUE(menus.mnuShowSerieses->isVisible()) << "the sub-menu stays open for the next tick";
 }
 
 }  // namespace
