@@ -2,7 +2,8 @@
 // window; a header of its sheet right-clicked and a dialog opened from the menu; while the
 // dialog shows, the system asks the program to end. The dialog is cancelled, the menu's
 // command returns with its window, sheet frame and sheet still there, and only then the
-// main window closes with its documents, as it does when no dialog shows.
+// main window closes with its documents, as it does when no dialog shows. A level's caption
+// (which carries its level, no sheet object) opens the plain cell style dialog.
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenu>
@@ -51,6 +52,10 @@ TSSheetObject* TerminationCellObject(const TSSheet& ASheet, const TSGridCell* AC
 bool IsTerminationAmountsHeader(const TSSheet& ASheet, const TSGridCell* ACell) {
   return TerminationCellObject(ASheet, ACell) && TerminationCellText(ACell) == u"Importo venduto"_s;
 }
+// The header of the regions' level: a level cell, which no style option stands behind.
+bool IsTerminationRegionsHeader(const TSSheet& ASheet, const TSGridCell* ACell) {
+  return ACell->Data && !TerminationCellObject(ASheet, ACell) && TerminationCellText(ACell) == u"Regione"_s;
+}
 // The header of the period's section: the cell of the primary section.
 bool IsTerminationPeriodHeader(const TSSheet& ASheet, const TSGridCell* ACell) {
   auto* section = dynamic_cast<TSSection*>(TerminationCellObject(ASheet, ACell));
@@ -91,6 +96,8 @@ class TerminationUnderASheetDialog : public TSDemoQueryMainWindowTest<testing::T
 
 const TSTerminationCase TerminationCases[] = {
     {"CellStyleOfTheAmountsHeader", &IsTerminationAmountsHeader, &TfrmQueryPopupMenus::mniCellStyle,
+     u"&Aspetto cella..."_s, u"Aspetto cella"_s},
+    {"CellStyleOfTheRegionsHeader", &IsTerminationRegionsHeader, &TfrmQueryPopupMenus::mniCellStyle,
      u"&Aspetto cella..."_s, u"Aspetto cella"_s},
     {"CalculatedFieldOnThePeriodsHeader", &IsTerminationPeriodHeader, &TfrmQueryPopupMenus::mniAddCustomValue,
      u"Aggiungi &campo calcolato..."_s, u"Impostazione campo calcolato"_s},
