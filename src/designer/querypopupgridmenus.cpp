@@ -15,6 +15,7 @@
 #include "charts/chart.h"
 #include "charts/series.h"
 #include "designer/controlpanel.h"
+#include "designer/gridcellobject.h"
 #include "designer/queryframe.h"
 #include "designer/querypopupmenus.h"
 #include "designer/responseframe.h"
@@ -58,22 +59,6 @@ void AddSharedItems(QMenu* AMenu, std::initializer_list<QAction*> AItems) {
     else
       AMenu->addSeparator();
   }
-}
-
-// The level a cell's data stands for, when it is one of the sheet's levels (level captions
-// and layer backgrounds carry a level, every other cell a sheet object).
-TSLevel* SheetLevelOf(const TSSheet* ASheet, const void* AData) {
-  if (!ASheet || !AData) return nullptr;
-  for (const auto& level : ASheet->Levels)
-    if (level.get() == AData) return level.get();
-  for (const auto& level : ASheet->PivotAuxLevels)
-    if (level.get() == AData) return level.get();
-  return nullptr;
-}
-
-TSSheetObject* SheetObjectOf(const TSSheet* ASheet, const void* AData) {
-  if (!AData || SheetLevelOf(ASheet, AData)) return nullptr;
-  return static_cast<TSSheetObject*>(const_cast<void*>(AData));
 }
 
 TSValue* ColumnValue(const TSColumn* AColumn) {

@@ -2,6 +2,7 @@
 // object as a whole or for one pivot item) and of one of its cell styles. Options made for
 // a pivot item live only as long as they hold a style of their own that differs from the
 // style they would inherit; a Cancel gives back every style the launcher handed out.
+#include "designer/gridcellobject.h"
 #include "designer/responsesheetforms.h"
 #include "designer/responsesheetframe.h"
 #include "formats/sheetcustomization.h"
@@ -163,14 +164,14 @@ TSSheetStyleObjectOption* EditedOption(TSBandObject& ABandObject) {
   return option;
 }
 
-TSBandObject* CellBandObject(const TSGridCell* AGridCell) {
-  return AGridCell && AGridCell->Data ? dynamic_cast<TSBandObject*>(static_cast<TSSheetObject*>(AGridCell->Data))
-                                      : nullptr;
+// A level's caption cell carries the level, which is no sheet object: it has none.
+TSBandObject* CellBandObject(const TSSheet* ASheet, const TSGridCell* AGridCell) {
+  return AGridCell ? dynamic_cast<TSBandObject*>(SheetObjectOf(ASheet, AGridCell->Data)) : nullptr;
 }
 
 // The sector a cell's object lies in: a column's own, or the sector clicked.
-const TSSector* CellSector(const TSGridCell* AGridCell) {
-  TSBandObject* object = CellBandObject(AGridCell);
+const TSSector* CellSector(const TSSheet* ASheet, const TSGridCell* AGridCell) {
+  TSBandObject* object = CellBandObject(ASheet, AGridCell);
   if (auto* column = dynamic_cast<TSColumn*>(object)) return column->GetSector();
   return dynamic_cast<TSSector*>(object);
 }
@@ -184,10 +185,10 @@ int CellPivotIndex(const TSGridCell* AGridCell) {
 
 // The band whose items the cell shows: the band clicked, or the band of a sector that
 // belongs to no slice.
-TSBand* CellItemBand(const TSGridCell* AGridCell) {
-  TSBandObject* object = CellBandObject(AGridCell);
+TSBand* CellItemBand(const TSSheet* ASheet, const TSGridCell* AGridCell) {
+  TSBandObject* object = CellBandObject(ASheet, AGridCell);
   if (auto* band = dynamic_cast<TSBand*>(object)) return band;
-  const TSSector* sector = CellSector(AGridCell);
+  const TSSector* sector = CellSector(ASheet, AGridCell);
   return sector && !sector->GetSlice() ? sector->GetBand() : nullptr;
 }
 
@@ -199,17 +200,17 @@ QString DialogCaption(QString AMenuCaption) {
 
 int TSResponseSheetFrame::OpenCellGridCellStyleForm(TSGridCell* AGridCell) {
   if (!AGridCell) return TSModalResult::mrCancel;
-  return OpenGridCellStyleForm(AGridCell->GridCellStyle, CellBandObject(AGridCell), CellPivotIndex(AGridCell));
+  return OpenGridCellStyleForm(AGridCell->GridCellStyle, CellBandObject(Sheet, AGridCell), CellPivotIndex(AGridCell));
 }
 
 int TSResponseSheetFrame::OpenCellObjectStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption) {
-  TSBandObject* object = CellBandObject(AGridCell);
+  TSBandObject* object = CellBandObject(Sheet, AGridCell);
   if (!object) return TSModalResult::mrCancel;
   return OpenSheetStyleObjectOptionForm(object, nullptr, CellPivotIndex(AGridCell), false, DialogCaption(AMenuCaption));
 }
 
 int TSResponseSheetFrame::OpenCellItemStyleForm(TSGridCell* AGridCell, const QString& AMenuCaption) {
-  TSBand* band = CellItemBand(AGridCell);
+  TSBand* band = CellItemBand(Sheet, AGridCell);
   if (!band) return TSModalResult::mrCancel;
   return OpenSheetStyleObjectOptionForm(band, nullptr, CellPivotIndex(AGridCell), true, DialogCaption(AMenuCaption));
 }

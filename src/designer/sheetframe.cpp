@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "designer/gridcellobject.h"
 #include "designer/pivotwindow.h"
 #include "designer/querypopupmenus.h"
 #include "designer/sheetframeseams.h"
@@ -550,11 +551,7 @@ TSSheetObject* GridCellSheetObject(const TSGridCell* AGridCell) {
   const TSSheetFrame* frame = nullptr;
   for (QWidget* w = AGridCell->Grid()->parentWidget(); w && !frame; w = w->parentWidget())
     frame = qobject_cast<const TSSheetFrame*>(w);
-  if (!frame || !frame->Sheet) return nullptr;
-  for (const auto* levels : {&frame->Sheet->Levels, &frame->Sheet->PivotAuxLevels})
-    for (const auto& level : *levels)
-      if (level.get() == AGridCell->Data) return nullptr;
-  return static_cast<TSSheetObject*>(AGridCell->Data);
+  return frame && frame->Sheet ? SheetObjectOf(frame->Sheet, AGridCell->Data) : nullptr;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // by the window system's close and by SIGTERM. The document files close with the main
 // window, and no window whose document closed is brought forward again while the windows
 // go, so nothing reads the sheets they freed.
-#include <QAction>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,35 +10,11 @@
 #include <csignal>
 #include <memory>
 
+#include "demoquerymainwindow.h"
 #include "designer/controlpanel.h"
-#include "designer/pageframehost.h"
-#include "designer/queryform.h"
-#include "designer/queryframe.h"
-#include "designer/responseframe.h"
-#include "designer/responsesheetframe.h"
-#include "formats/documenthost.h"
-#include "formats/userprefs.h"
-#include "foundation/datetime.h"
 #include "foundation/messages.h"
-#include "foundation/product.h"
 #include "gui/chrometabs.h"
-#include "platform/registry.h"
-#include "query/installdisplays.h"
-#include "query/kernelobjectmodel.h"
-#include "query/queryfile.h"
-#include "query/request.h"
-#include "query/scenery.h"
-#include "repository/datamart.h"
-#include "repository/kernelobject.h"
-#include "repository/library.h"
-#include "repository/presentation.h"
-#include "shell/customform.h"
-#include "shell/pellam.h"
 #include "shell/shellapplication.h"
-#include "support/demohome.h"
-#include "support/requestdesigner.h"
-#include "support/scriptedshell.h"
-#include "support/scriptedui.h"
 #include "support/windowsystem.h"
 
 using namespace Qt::StringLiterals;
@@ -59,87 +34,7 @@ std::string QuitWayName(const testing::TestParamInfo<TSQuitWay>& AInfo) {
   return {};
 }
 
-class QuitWithTwoQueryTabs : public testing::TestWithParam<TSQuitWay> {
- protected:
-  void SetUp() override {
-    Home = OwnSQLiteHome();
-    ASSERT_TRUE(Home->Written) << Home->Error.toStdString();
-    InstallKernelObjectModel();
-    InstallDisplays();
-    InstallDesigner();
-    FSavedHomePath = Product().HomePath;
-    Product().HomePath = Home->Folder.path();
-    TSRegistry registry;
-    for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
-      registry.DeleteKey(Product().RegistryKey(key));
-    Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
-    ASSERT_TRUE(Main->Init());
-    TSGUIPrefsOptions& options = Main->UserPrefs().GUIPrefs.Options;
-    options.Include(TSGUIPrefsOption::gpoActivateDemo);
-    options.Include(TSGUIPrefsOption::gpoSkipLoginOnStartup);
-    Main->resize(1100, 760);
-    Main->show();
-    ASSERT_TRUE(Main->Open());
-    TSDatawarehouse* demo = nullptr;
-    for (TSDatawarehouse* datawarehouse : Main->Datawarehouses())
-      if (datawarehouse->IsDemo) demo = datawarehouse;
-    ASSERT_NE(demo, nullptr);
-    Shell = std::make_unique<TSScriptedShell>();
-    Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
-    ASSERT_TRUE(DocumentHost().OpenDatawarehouse(demo, {}, {})) << Ui.DialogTexts().join(u'\n').toStdString();
-    auto* sales = static_cast<TSDatamart*>(demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
-    ASSERT_TRUE(sales && DocumentHost().OpenDatamart(sales)) << Ui.DialogTexts().join(u'\n').toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
-    // A query the user saved before, opened and run.
-    const QString path = Dir.filePath(u"regioni.sqry"_s);
-    {
-      TSQueryFile author;
-      auto* tpl = sales->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s);
-      ASSERT_TRUE(author.LoadFromKernelObject(static_cast<TSKernelObject*>(tpl)));
-      // The amounts of 2011 by region.
-      TSRequest& request = *author.GetQuery()->Request;
-      request.LevelEntities.Clear();
-      request.QuantityEntities.Clear();
-      request.LevelEntities.Add(sales->Library->Dimensions.FindByCode(u"REGIONE"_s));
-      request.QuantityEntities.Add(sales->Library->Measures.FindByCode(u"IMPORTO"_s));
-      request.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31), true);
-      ASSERT_TRUE(author.SaveToFile(path));
-      author.UnlockFile();
-    }
-    ASSERT_TRUE(Main->OpenCustomFiles({path})) << Ui.DialogTexts().join(u'\n').toStdString();
-    Choose("mniViewPage");
-    ASSERT_TRUE(SheetFrameOf(Main->CurrentCustomForm())) << Ui.DialogTexts().join(u'\n').toStdString();
-    Ui.Dialogs.clear();
-  }
-  void TearDown() override {
-    Shell.reset();
-    Main.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    UninstallDesigner();
-    if (!FSavedHomePath.isNull()) Product().HomePath = FSavedHomePath;
-  }
-
-  void Choose(const char* AName) {
-    Main->UpdateBar();
-    QAction* action = Main->Command(QLatin1String(AName));
-    ASSERT_TRUE(action && action->isEnabled()) << AName;
-    action->trigger();
-  }
-  static TSResponseSheetFrame* SheetFrameOf(TfrmCustom* AWindow) {
-    auto* window = dynamic_cast<TfrmQuery*>(AWindow);
-    if (!window || window->QueryFrame->PageMode() != TSPageMode::pmView) return nullptr;
-    return dynamic_cast<TSResponseSheetFrame*>(window->QueryFrame->ResponseFrame->CurrentResponseSheetFrame());
-  }
-
-  TSScriptedMessageUI Ui;
-  std::unique_ptr<TSDemoHome> Home;
-  QTemporaryDir Dir;
-  std::unique_ptr<TfrmPellam> Main;
-  std::unique_ptr<TSScriptedShell> Shell;
-
- private:
-  QString FSavedHomePath;
-};
+class QuitWithTwoQueryTabs : public TSDemoQueryMainWindowTest<testing::TestWithParam<TSQuitWay>> {};
 
 TEST_P(QuitWithTwoQueryTabs, TheWindowsGoWithoutBringingAClosedDocumentForward) {
   // File → Duplica: a second tab on the same query, in front.
