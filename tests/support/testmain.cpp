@@ -3,7 +3,9 @@
 // writes the files of the person running it, and with no printer but the tests' own.
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,35 @@ extern "C" const char* __lsan_default_suppressions() {
 // leak check goes on without that list; the blocks' owners free them with their modules.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
+namespace {
+
+// Takes the mouse events that end a button held over from an earlier test.
+class TSMouseSink : public QWidget {
+  void mouseReleaseEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
+};
+
+// A shard runs many tests in one process, and a test that leaves a mouse button held (QTest's
+// double click on a widget never releases it, nor does a press whose release a dialog took)
+// would turn a later test's QTest::mouseMove into a drag. Each test starts with no button held,
+// both in QTest's record and in the application's, which a spontaneous release clears.
+class TSMouseButtonsReset : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    const Qt::MouseButtons held = QGuiApplication::mouseButtons() | QTestPrivate::qtestMouseButtons;
+    if (held == Qt::NoButton) return;
+    TSMouseSink sink;
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+      if (held.testFlag(button)) {
+        QTestPrivate::qtestMouseButtons.setFlag(button);
+        QTest::mouseRelease(&sink, button);
+      }
+  }
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new TSMouseButtonsReset);
   QTemporaryDir root;
   if (!root.isValid()) return 2;
   ulmaro::test::PointEnvironmentAt(root.path());
