@@ -28,6 +28,7 @@
 #include "formats/sheetoptions.h"
 #include "formats/userprefs.h"
 #include "gui/barmanager.h"
+#include "gui/barpictures.h"
 #include "gui/menus.h"
 #include "gui/sectioncolors.h"
 #include "query/band.h"
@@ -183,6 +184,16 @@ void TfrmControlPanel::CreateCommands() {
   mniExpandUntilLevel0->setData(0);
   mniExpandUntilLevel1->setData(1);
   mniExpandUntilLevel2->setData(2);
+  const std::pair<TSBarButton*, QStringView> pictures[] = {
+      {mniCancel, u"cancel"},
+      {mniPost, u"post"},
+      {mniPivotMode, u"pivot-mode"},
+      {mniExpandUntilLevel0, u"collapse-all"},
+      {mniExpandUntilLevel1, u"expand-second-level"},
+      {mniExpandUntilLevel2, u"expand-all"},
+      {mniShowCheckedOnly, u"show-checked-only"},
+  };
+  for (const auto& [item, picture] : pictures) SetBarPicture(*item, picture);
 
   mbMain = new QMenuBar(this);
   QMenu* edit = mbMain->addMenu(QStringLiteral("&Modifica"));
@@ -201,6 +212,8 @@ void TfrmControlPanel::CreateCommands() {
   tbStandard->addActions({mniExpandUntilLevel0, mniExpandUntilLevel1, mniExpandUntilLevel2});
   tbStandard->addSeparator();
   tbStandard->addAction(mniShowCheckedOnly);
+  // Captions side by side need more than twice the panel's width.
+  ShowBarPictures(*tbStandard);
 
   pmLevelsNode = new QMenu(this);
   pmLevelsNode->addActions({mniInclude, mniExclude});

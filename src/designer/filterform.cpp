@@ -13,6 +13,7 @@
 #include "formats/filterpattern.h"
 #include "foundation/messages.h"
 #include "gui/barmanager.h"
+#include "gui/barpictures.h"
 #include "gui/menus.h"
 #include "repository/datamart.h"
 #include "repository/filter.h"
@@ -112,6 +113,23 @@ TfrmFilterForm::TfrmFilterForm(QWidget* AParent) : TfrmDesignForm(AParent) {
   tbStandard->addActions({mniPrintoutProperties, mniPrintoutPreview, mniPrintoutPrint});
   tbStandard->addSeparator();
   tbStandard->addActions({mniExportProperties, mniToExcel});
+  const std::pair<TSBarButton*, QStringView> pictures[] = {
+      {mniOpen, u"open"},
+      {mniSave, u"save"},
+      {mniViewMode, u"browse-mode"},
+      {mniEditMode, u"edit-mode"},
+      {mniFilterDelete, u"filters-delete"},
+      {mniFilterCopy, u"filters-copy"},
+      {mniFilterPaste, u"filters-paste"},
+      {mniScan, u"scan"},
+      {mniPrintoutProperties, u"printout-properties"},
+      {mniPrintoutPreview, u"printout-preview"},
+      {mniPrintoutPrint, u"printout-print"},
+      {mniExportProperties, u"export"},
+      {mniToExcel, u"to-excel"},
+  };
+  for (const auto& [item, picture] : pictures) SetBarPicture(*item, picture);
+  ShowBarPictures(*tbStandard);
 
   pmListSheet = new QMenu(this);
   mnuView = pmListSheet->addMenu(QStringLiteral("&Visualizza"));

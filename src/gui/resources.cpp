@@ -20,8 +20,6 @@ int GetImageCollectionIndex(int ASize) {
   return 2;
 }
 
-namespace {
-
 QImage RenderSvg(const QString& APath, int ASize) {
   QImage image(ASize, ASize, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -32,9 +30,9 @@ QImage RenderSvg(const QString& APath, int ASize) {
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-QString ItemPath(int AIndex) { return QStringLiteral(":/icons/item%1.svg").arg(AIndex + 1, 2, 10, QLatin1Char('0')); }
-
-}  // namespace
+QString ResourceImagePath(int AIndex) {
+  return QStringLiteral(":/icons/item%1.svg").arg(AIndex + 1, 2, 10, QLatin1Char('0'));
+}
 
 TdmResources::TdmResources() = default;
 TdmResources::~TdmResources() = default;
@@ -43,7 +41,8 @@ void TdmResources::Render(int ACollection) const {
   QList<QImage>& images = FCollections[ACollection];
   if (!images.isEmpty()) return;
   images.reserve(ResourceImageCount);
-  for (int i = 0; i < ResourceImageCount; ++i) images.append(RenderSvg(ItemPath(i), CollectionSize(ACollection)));
+  for (int i = 0; i < ResourceImageCount; ++i)
+    images.append(RenderSvg(ResourceImagePath(i), CollectionSize(ACollection)));
 }
 
 QImage TdmResources::CollectionImage(int ACollection, int AIndex) const {

@@ -16,6 +16,11 @@
 // Number of pictures in the set; an image index is the picture's number less one.
 inline constexpr int ResourceImageCount = 93;
 
+// The resource path of the picture of an image index.
+QString ResourceImagePath(int AIndex);
+// An SVG picture of the resources drawn on a transparent square of ASize pixels.
+QImage RenderSvg(const QString& APath, int ASize);
+
 // 16 for 1..19, 20, 24 and 28 for their four-pixel ranges, 32 for 0 and 32 or more.
 int SnapImageSize(int ASize);
 // 0 (small) for 16, 1 (medium) for 20 and 24, 2 (large) for any other size.

@@ -20,6 +20,7 @@
 #include "formats/printoutdevice.h"
 #include "formats/printprefs.h"
 #include "foundation/messages.h"
+#include "gui/barpictures.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
 #include "gui/richview.h"
@@ -150,8 +151,8 @@ TfrmPrintPreview::~TfrmPrintPreview() {
   if (PrintPreviewHost() == this) SetPrintPreviewHost(nullptr);
 }
 
-QAction* TfrmPrintPreview::AddItem(const QString& ACaption, const std::function<void()>& AClick) {
-  auto* item = new QAction(ACaption, this);
+QAction* TfrmPrintPreview::AddItem(const QString& ACaption, QStringView APicture, const std::function<void()>& AClick) {
+  auto* item = new QAction(BarPicture(APicture), ACaption, this);
   QString hint = ACaption;
   hint.remove(u'&');
   item->setToolTip(hint);
@@ -161,27 +162,33 @@ QAction* TfrmPrintPreview::AddItem(const QString& ACaption, const std::function<
 }
 
 void TfrmPrintPreview::BuildBars() {
-  mniReportProperties = AddItem(QStringLiteral("I&mposta stampa..."), [this] { ReportPropertiesClick(); });
-  mniChartReportProperties = AddItem(QStringLiteral("I&mposta stampa..."), [this] { ReportPropertiesClick(); });
-  mniReportPrint = AddItem(QStringLiteral("&Stampa..."), [this] { PrintItemClick(); });
+  mniReportProperties = AddItem(QStringLiteral("I&mposta stampa..."), u"printout-properties",
+                                [this] { ReportPropertiesClick(); });
+  mniChartReportProperties = AddItem(QStringLiteral("I&mposta stampa..."), u"chart-printout-properties",
+                                     [this] { ReportPropertiesClick(); });
+  mniReportPrint = AddItem(QStringLiteral("&Stampa..."), u"printout-print", [this] { PrintItemClick(); });
   mniReportPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
-  mniChartReportPrint = AddItem(QStringLiteral("Stampa..."), [this] { PrintItemClick(); });
-  mniAutoOrientation = AddItem(QStringLiteral("Orientamento &automatico"), [this] { ApplyOrientation(); });
-  mniLandscape = AddItem(QStringLiteral("Orientamento &orizzontale"), [this] { ApplyOrientation(); });
-  mniPortrait = AddItem(QStringLiteral("Orientamento &verticale"), [this] { ApplyOrientation(); });
+  mniChartReportPrint = AddItem(QStringLiteral("Stampa..."), u"chart-printout-print", [this] { PrintItemClick(); });
+  mniAutoOrientation = AddItem(QStringLiteral("Orientamento &automatico"), u"orientation-auto",
+                               [this] { ApplyOrientation(); });
+  mniLandscape = AddItem(QStringLiteral("Orientamento &orizzontale"), u"orientation-landscape",
+                         [this] { ApplyOrientation(); });
+  mniPortrait = AddItem(QStringLiteral("Orientamento &verticale"), u"orientation-portrait",
+                        [this] { ApplyOrientation(); });
   auto* orientation = new QActionGroup(this);
   for (QAction* item : {mniAutoOrientation, mniLandscape, mniPortrait}) {
     item->setCheckable(true);
     orientation->addAction(item);
   }
-  mniPrintCover = AddItem(QStringLiteral("Stampa &copertina"), [this] { PrintCoverClick(); });
-  mniPrintBanner = AddItem(QStringLiteral("Stampa &frontespizio"), [this] { PrintBannerClick(); });
-  mniPrintPaper = AddItem(QStringLiteral("Stampa &intestazione/piè di pagina"), [this] { PrintPaperClick(); });
+  mniPrintCover = AddItem(QStringLiteral("Stampa &copertina"), u"cover-page", [this] { PrintCoverClick(); });
+  mniPrintBanner = AddItem(QStringLiteral("Stampa &frontespizio"), u"banner-page", [this] { PrintBannerClick(); });
+  mniPrintPaper = AddItem(QStringLiteral("Stampa &intestazione/piè di pagina"), u"header-footer",
+                          [this] { PrintPaperClick(); });
   for (QAction* item : {mniPrintCover, mniPrintBanner, mniPrintPaper}) item->setCheckable(true);
   const auto zoomState = [this](TSZoomState AState) { return [this, AState] { ppPrintPreview->SetZoomState(AState); }; };
-  mniZoomToFit = AddItem(QStringLiteral("A tutta pag&ina"), zoomState(TSZoomState::zsZoomToFit));
-  mniZoomToWidth = AddItem(QStringLiteral("A tutta &larghezza"), zoomState(TSZoomState::zsZoomToWidth));
-  mniZoomToHeight = AddItem(QStringLiteral("A tutta &altezza"), zoomState(TSZoomState::zsZoomToHeight));
+  mniZoomToFit = AddItem(QStringLiteral("A tutta pag&ina"), u"fit-page", zoomState(TSZoomState::zsZoomToFit));
+  mniZoomToWidth = AddItem(QStringLiteral("A tutta &larghezza"), u"fit-width", zoomState(TSZoomState::zsZoomToWidth));
+  mniZoomToHeight = AddItem(QStringLiteral("A tutta &altezza"), u"fit-height", zoomState(TSZoomState::zsZoomToHeight));
   auto* zooms = new QActionGroup(this);
   zooms->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   for (QAction* item : {mniZoomToFit, mniZoomToWidth, mniZoomToHeight}) {
@@ -191,23 +198,26 @@ void TfrmPrintPreview::BuildBars() {
   mniZoomToFit->setData(Ord(TSZoomState::zsZoomToFit));
   mniZoomToWidth->setData(Ord(TSZoomState::zsZoomToWidth));
   mniZoomToHeight->setData(Ord(TSZoomState::zsZoomToHeight));
-  mniFirstPage = AddItem(QStringLiteral("&Prima pagina"), [this] { GotoPage(1); });
+  mniFirstPage = AddItem(QStringLiteral("&Prima pagina"), u"first-page", [this] { GotoPage(1); });
   mniFirstPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
-  mniLargePreviousPage = AddItem(QStringLiteral("Indietro veloce"), [this] {
+  mniLargePreviousPage = AddItem(QStringLiteral("Indietro veloce"), u"fast-back", [this] {
     GotoPage(std::max(1, ppPrintPreview->CurrentPage() - GetLargePageStep()));
   });
-  mniPreviousPage = AddItem(QStringLiteral("Pagina precedente"), [this] { GotoPage(ppPrintPreview->CurrentPage() - 1); });
-  mniNextPage = AddItem(QStringLiteral("Pagina successiva"), [this] { GotoPage(ppPrintPreview->CurrentPage() + 1); });
-  mniLargeNextPage = AddItem(QStringLiteral("Avanti veloce"), [this] {
+  mniPreviousPage = AddItem(QStringLiteral("Pagina precedente"), u"previous-page",
+                            [this] { GotoPage(ppPrintPreview->CurrentPage() - 1); });
+  mniNextPage = AddItem(QStringLiteral("Pagina successiva"), u"next-page",
+                        [this] { GotoPage(ppPrintPreview->CurrentPage() + 1); });
+  mniLargeNextPage = AddItem(QStringLiteral("Avanti veloce"), u"fast-forward", [this] {
     GotoPage(std::min(ppPrintPreview->TotalPages(), ppPrintPreview->CurrentPage() + GetLargePageStep()));
   });
-  mniLastPage = AddItem(QStringLiteral("Ultima pagina"), [this] { GotoPage(ppPrintPreview->TotalPages()); });
+  mniLastPage = AddItem(QStringLiteral("Ultima pagina"), u"last-page",
+                        [this] { GotoPage(ppPrintPreview->TotalPages()); });
   mniLastPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
-  mniZoomOut = AddItem(QStringLiteral("Zoom indietro"),
+  mniZoomOut = AddItem(QStringLiteral("Zoom indietro"), u"zoom-out",
                        [this] { ppPrintPreview->SetZoom(ppPrintPreview->Zoom() - TSPrintPreview::ZoomStep); });
-  mniZoomIn = AddItem(QStringLiteral("Zoom avanti"),
+  mniZoomIn = AddItem(QStringLiteral("Zoom avanti"), u"zoom-in",
                       [this] { ppPrintPreview->SetZoom(ppPrintPreview->Zoom() + TSPrintPreview::ZoomStep); });
-  mniExit = AddItem(QStringLiteral("&Esci"), [this] { done(TSModalResult::mrOk); });
+  mniExit = AddItem(QStringLiteral("&Esci"), u"exit", [this] { done(TSModalResult::mrOk); });
   // Esc closes the preview wherever the focus is, as previews do on this desktop.
   mniExit->setShortcut(QKeySequence(Qt::Key_Escape));
 
@@ -250,6 +260,8 @@ void TfrmPrintPreview::BuildBars() {
     if (!pmPrintPreview->actions().isEmpty()) pmPrintPreview->addSeparator();
     pmPrintPreview->addActions(context);
   }
+  // Captions side by side would need about twice the width of a maximised window.
+  ShowBarPictures(*tbStandard);
 }
 
 int TfrmPrintPreview::Open(QWidget* AForm, TSCustomFormFile* ACustomFormFile, TSReport* AReport) {

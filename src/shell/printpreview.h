@@ -147,7 +147,8 @@ class TfrmPrintPreview : public TfrmDesignForm, public TSPrintPreviewHost {
 
  private:
   void BuildBars();
-  QAction* AddItem(const QString& ACaption, const std::function<void()>& AClick);
+  // A command with its picture on the bar (named as BarPicture names it).
+  QAction* AddItem(const QString& ACaption, QStringView APicture, const std::function<void()>& AClick);
   void DrawPreviewPage(int APage, QPainter& ACanvas);
   void ZoomChanged();
   void PageChanged();

@@ -1,0 +1,112 @@
+// The named pictures of the toolbar commands.
+#include "gui/barpictures.h"
+
+#include <QBuffer>
+#include <QPixmap>
+#include <QToolBar>
+
+#include "gui/barmanager.h"
+#include "gui/controlhelpers.h"
+#include "gui/resources.h"
+
+namespace {
+
+// A command that the main window shows too takes its picture of the numbered set; every
+// other name is a picture of the bars' own under icons/bar. The numbered set keeps its 93
+// pictures, whose indexes other code relies on.
+struct TSBarPictureRow {
+  QStringView Name;
+  int ImageIndex;  // -1: icons/bar/<Name>.svg
+};
+constexpr TSBarPictureRow BarPictureRows[] = {
+    {u"open", 38},
+    {u"save", 23},
+    {u"browse-mode", 25},
+    {u"edit-mode", 31},
+    {u"filters-delete", 15},
+    {u"filters-copy", 6},
+    {u"filters-paste", 43},
+    {u"printout-properties", 2},
+    {u"printout-preview", 62},
+    {u"printout-print", 22},
+    {u"chart-printout-properties", 76},
+    {u"chart-printout-print", 59},
+    {u"export", 19},
+    {u"to-excel", 56},
+    {u"scan", -1},
+    {u"post", -1},
+    {u"cancel", -1},
+    {u"pivot-mode", -1},
+    {u"collapse-all", -1},
+    {u"expand-second-level", -1},
+    {u"expand-all", -1},
+    {u"show-checked-only", -1},
+    {u"orientation-auto", -1},
+    {u"orientation-landscape", -1},
+    {u"orientation-portrait", -1},
+    {u"cover-page", -1},
+    {u"banner-page", -1},
+    {u"header-footer", -1},
+    {u"fit-page", -1},
+    {u"fit-width", -1},
+    {u"fit-height", -1},
+    {u"first-page", -1},
+    {u"fast-back", -1},
+    {u"previous-page", -1},
+    {u"next-page", -1},
+    {u"fast-forward", -1},
+    {u"last-page", -1},
+    {u"zoom-out", -1},
+    {u"zoom-in", -1},
+    {u"exit", -1},
+};
+
+const TSBarPictureRow* FindBarPicture(QStringView AName) {
+  for (const TSBarPictureRow& row : BarPictureRows)
+    if (row.Name == AName) return &row;
+  return nullptr;
+}
+
+QByteArray BarPicturePng(const QImage& AImage) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  AImage.save(&buffer, "PNG");
+  return bytes;
+}
+
+}  // namespace
+
+QImage BarPictureImage(QStringView AName, int ASize) {
+  const TSBarPictureRow* row = FindBarPicture(AName);
+  if (!row) return {};
+  return RenderSvg(row->ImageIndex >= 0 ? ResourceImagePath(row->ImageIndex)
+                                        : QStringLiteral(":/icons/bar/") + AName.toString() + QStringLiteral(".svg"),
+                   ASize);
+}
+
+QIcon BarPicture(QStringView AName) {
+  QIcon icon;
+  for (int kind = 0; kind < 3; ++kind) {
+    QImage image = BarPictureImage(AName, IconKindSize(static_cast<TSIconKind>(kind)));
+    if (image.isNull()) return {};
+    // Faded as the image lists fade the set for the main window's bars.
+    SetPngOpacity(image, 200);
+    QImage disabled = image;
+    SetPngOpacity(disabled, 150);
+    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(disabled), QIcon::Disabled);
+  }
+  return icon;
+}
+
+void SetBarPicture(TSBarButton& AButton, QStringView AName) {
+  const auto png = [AName](TSIconKind AKind) { return BarPicturePng(BarPictureImage(AName, IconKindSize(AKind))); };
+  AButton.SetImages(png(TSIconKind::ikSmall), png(TSIconKind::ikMedium), png(TSIconKind::ikLarge));
+}
+
+void ShowBarPictures(QToolBar& ABar) {
+  const int size = IconKindSize(BarSettings().IconKind);
+  ABar.setIconSize(QSize(size, size));
+  ABar.setToolButtonStyle(Qt::ToolButtonIconOnly);
+}

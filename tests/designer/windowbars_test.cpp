@@ -1,0 +1,159 @@
+// The toolbars of the control panel, the list filter dialog and the print preview, each
+// window opened as the user opens it on the demo query: at the window's default size every
+// command of its bar shows whole inside the bar as a picture, and no extension arrow hides
+// the last ones.
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "demoquerymainwindow.h"
+#include "designer/controlpanel.h"
+#include "designer/listfilter.h"
+#include "designer/querynode.h"
+#include "designer/querypopupmenus.h"
+#include "designer/requestframe.h"
+#include "gui/dialogform.h"
+#include "formats/printerdevice.h"
+#include "gui/menus.h"
+#include "printing/sheetreportservices.h"
+#include "repository/localizedobject.h"
+#include "shell/printpreview.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ulmaro::test {
+namespace {
+
+// What is wrong with a bar as its window shows it; empty when every command shows whole.
+QStringList WindowBarFaults(QToolBar& ABar) {
+  QStringList faults;
+  QWidget* window = ABar.window();
+  if (!ABar.isVisible()) return {u"the bar is hidden"_s};
+  const QRect barInWindow(ABar.mapTo(window, QPoint()), ABar.size());
+  if (!window->rect().contains(barInWindow)) faults << u"the bar reaches past its window"_s;
+  if (auto* extension = ABar.findChild<QToolButton*>(u"qt_toolbar_ext_button"_s); extension && extension->isVisible())
+    faults << u"the extension arrow shows"_s;
+  for (QAction* action : ABar.actions()) {
+    if (action->isSeparator() || !action->isVisible()) continue;
+    const QString name = action->text().remove(u'&');
+    QWidget* button = ABar.widgetForAction(action);
+    if (!button || !button->isVisible())
+      faults << name + u" is hidden"_s;
+    else if (!ABar.rect().contains(button->geometry()))
+      faults << name + u" lies outside the bar"_s;
+    if (action->icon().isNull()) faults << name + u" has no picture"_s;
+  }
+  return faults;
+}
+
+class WindowBars : public TSDemoQueryMainWindowTest<testing::Test> {
+ protected:
+  void SetUp() override {
+    // The sheet's report, as the program installs it.
+    ResetGlobalPrintoutDevices();
+    InstallSheetReportServices();
+    TSDemoQueryMainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    SetDialogFormScript(nullptr);
+    FreeControlPanel();
+    TSDemoQueryMainWindowTest::TearDown();
+    UninstallSheetReportServices();
+    ResetGlobalPrintoutDevices();
+  }
+  TfrmQuery& Query() { return *dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm()); }
+
+  // The control panel by its command of the main window.
+  void OpenControlPanel(const std::function<void(QToolBar&)>& ACheck) {
+    Choose("mniControlPanel");
+    TfrmControlPanel* panel = ControlPanelIfMade();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    QCoreApplication::processEvents();
+    ACheck(*panel->tbStandard);
+  }
+  // The list filter of the region from "&Imposta..." of the region's menu on the design page.
+  void OpenListFilter(const std::function<void(QToolBar&)>& ACheck) {
+    Choose("mniDesignPage");
+    TSRequestFrame& frame = *Query().QueryFrame->RequestFrame;
+    TSVirtualTree& levels = *frame.vtvLevels;
+    TSQueryNode* region = nullptr;
+    for (TSObject* item : frame.QueryNodes()) {
+      auto* node = static_cast<TSQueryNode*>(item);
+      if (node->LocalizedObject && !node->IsFolder() && node->LocalizedObject->GetCode() == u"REGIONE"_s) region = node;
+    }
+    ASSERT_NE(region, nullptr);
+    TSVirtualNode* row = region->VirtualNode(TSVirtualTreeKind::vtkLevels);
+    ASSERT_NE(row, nullptr);
+    levels.clearSelection();
+    levels.SetSelected(row, true);
+    TfrmQueryPopupMenus& menus = QueryPopupMenus();
+    const auto savedShowMenu = Menus().ShowMenu;
+    QMenu* shown = nullptr;
+    Menus().ShowMenu = [&](QMenu* AMenu, const QPoint&) { shown = AMenu; };
+    menus.PopupRequestTreeMenu(&frame, &levels, levels.NodeLabelRect(row).center());
+    Menus().ShowMenu = savedShowMenu;
+    ASSERT_EQ(shown, menus.pmQueryNode);
+    ASSERT_TRUE(menus.mniEditFilter->isVisible() && menus.mniEditFilter->isEnabled());
+    bool opened = false;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      auto* form = dynamic_cast<TfrmListFilter*>(&AForm);
+      if (!form) return;
+      opened = true;
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+      QCoreApplication::processEvents();
+      ACheck(*form->tbStandard);
+    });
+    menus.mniEditFilter->trigger();
+    SetDialogFormScript(nullptr);
+    EXPECT_TRUE(opened);
+  }
+  // The preview by File → Anteprima di stampa on the view page: it opens maximised.
+  void OpenPrintPreview(const std::function<void(QToolBar&)>& ACheck) {
+    bool opened = false;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      auto* preview = dynamic_cast<TfrmPrintPreview*>(&AForm);
+      if (!preview) return;
+      opened = true;
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(preview->isMaximized());
+      ACheck(*preview->tbStandard);
+    });
+    Choose("mniPrintoutPreview");
+    SetDialogFormScript(nullptr);
+    EXPECT_TRUE(opened);
+  }
+};
+
+TEST_F(WindowBars, EveryCommandShowsAsAPictureInsideItsBar) {
+  using TSBarCheck = std::function<void(QToolBar&)>;
+  const struct {
+    const char* Name;
+    std::function<void(const TSBarCheck&)> Open;
+  } windows[] = {
+      {"Pannello comandi", [this](const TSBarCheck& ACheck) { OpenControlPanel(ACheck); }},
+      {"Anteprima di stampa", [this](const TSBarCheck& ACheck) { OpenPrintPreview(ACheck); }},
+      {"Impostazione filtro", [this](const TSBarCheck& ACheck) { OpenListFilter(ACheck); }},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.Name);
+    bool checked = false;
+    w.Open([&](QToolBar& ABar) {
+      checked = true;
+      const QStringList faults = WindowBarFaults(ABar);
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString() << " (bar " << ABar.width()
+                                    << " px in a window " << ABar.window()->width() << " px wide)";
+    });
+    EXPECT_TRUE(checked);
+  }
+}
+
+}  // namespace
+}  // namespace ulmaro::test
