@@ -384,6 +384,9 @@ void TfrmControlPanel::InternalLinkResponseSheet(TSResponseSheet* ASheet, bool A
   TabChanged();
 }
 
+// The panel outlives a change of the toolbar preferences: its bar takes the icon size anew.
+void TfrmControlPanel::InternalOpened() { ShowBarPictures(*tbStandard); }
+
 void TfrmControlPanel::InternalUpdateData() {
   // A closed panel loads when it opens (its pages stay marked until then).
   if (Opened()) LoadTrees();

@@ -152,6 +152,7 @@ class TfrmControlPanel : public TfrmResponseSheetTool {
  protected:
   void InternalLinkResponseSheet(TSResponseSheet* ASheet, bool AForce) override;
   void InternalUpdateData() override;
+  void InternalOpened() override;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:

@@ -109,4 +109,6 @@ void ShowBarPictures(QToolBar& ABar) {
   const int size = IconKindSize(BarSettings().IconKind);
   ABar.setIconSize(QSize(size, size));
   ABar.setToolButtonStyle(Qt::ToolButtonIconOnly);
+  for (QAction* action : ABar.actions())
+    if (auto* button = qobject_cast<TSBarButton*>(action)) button->PrepareGlyph(size);
 }

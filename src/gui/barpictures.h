@@ -18,5 +18,6 @@ QIcon BarPicture(QStringView AName);
 // icon size of the toolbar preferences as the buttons of the main window do.
 void SetBarPicture(TSBarButton& AButton, QStringView AName);
 // The bar shows its buttons' pictures alone (the caption stays their tip) at the icon size
-// of the toolbar preferences.
+// of the toolbar preferences; a window without a bar manager calls it again as it opens,
+// so that its bar follows a size chosen since.
 void ShowBarPictures(QToolBar& ABar);

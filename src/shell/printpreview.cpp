@@ -281,6 +281,7 @@ int TfrmPrintPreview::Open(QWidget* AForm, TSCustomFormFile* ACustomFormFile, TS
   mniPrintCover->setVisible(AReport->CanPrintCover());
   mniPrintBanner->setVisible(AReport->CanPrintBanner());
   mniPrintPaper->setVisible(AReport->CanPrintPaper());
+  ShowBarPictures(*tbStandard);
   if (!PreparePreview()) {
     FReport = nullptr;
     return TSModalResult::mrIgnore;

@@ -20,6 +20,7 @@
 #include "designer/requestframe.h"
 #include "gui/dialogform.h"
 #include "formats/printerdevice.h"
+#include "gui/barmanager.h"
 #include "gui/menus.h"
 #include "printing/sheetreportservices.h"
 #include "repository/localizedobject.h"
@@ -69,17 +70,24 @@ class WindowBars : public TSDemoQueryMainWindowTest<testing::Test> {
   }
   TfrmQuery& Query() { return *dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm()); }
 
-  // The control panel by its command of the main window.
+  void ViewPage() {
+    if (Query().QueryFrame->PageMode() != TSPageMode::pmView) Choose("mniViewPage");
+  }
+  // The control panel by its command of the main window, closed again after the check.
   void OpenControlPanel(const std::function<void(QToolBar&)>& ACheck) {
+    ViewPage();
     Choose("mniControlPanel");
     TfrmControlPanel* panel = ControlPanelIfMade();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     QCoreApplication::processEvents();
     ACheck(*panel->tbStandard);
+    panel->close();
   }
   // The list filter of the region from "&Imposta..." of the region's menu on the design page.
-  void OpenListFilter(const std::function<void(QToolBar&)>& ACheck) {
+  // With AScreen1280 it takes its default width on a screen 1280 pixels wide, when the test's
+  // screen is smaller.
+  void OpenListFilter(const std::function<void(QToolBar&)>& ACheck, bool AScreen1280 = false) {
     Choose("mniDesignPage");
     TSRequestFrame& frame = *Query().QueryFrame->RequestFrame;
     TSVirtualTree& levels = *frame.vtvLevels;
@@ -107,6 +115,8 @@ class WindowBars : public TSDemoQueryMainWindowTest<testing::Test> {
       if (!form) return;
       opened = true;
       ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+      if (const int width = int(1280 * form->DefaultWidthRatio()); AScreen1280 && form->width() < width)
+        form->resize(width, form->height());
       QCoreApplication::processEvents();
       ACheck(*form->tbStandard);
     });
@@ -114,8 +124,11 @@ class WindowBars : public TSDemoQueryMainWindowTest<testing::Test> {
     SetDialogFormScript(nullptr);
     EXPECT_TRUE(opened);
   }
-  // The preview by File → Anteprima di stampa on the view page: it opens maximised.
-  void OpenPrintPreview(const std::function<void(QToolBar&)>& ACheck) {
+  // The preview by File → Anteprima di stampa on the view page: it opens maximised. With
+  // AScreen1280 it takes the room it has maximised on a screen 1280 × 1024, when the test's
+  // screen is smaller.
+  void OpenPrintPreview(const std::function<void(QToolBar&)>& ACheck, bool AScreen1280 = false) {
+    ViewPage();
     bool opened = false;
     SetDialogFormScript([&](TfrmDialogForm& AForm) {
       auto* preview = dynamic_cast<TfrmPrintPreview*>(&AForm);
@@ -124,6 +137,11 @@ class WindowBars : public TSDemoQueryMainWindowTest<testing::Test> {
       ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
       QCoreApplication::processEvents();
       EXPECT_TRUE(preview->isMaximized());
+      if (AScreen1280 && preview->width() < 1280) {
+        preview->setWindowState(Qt::WindowNoState);
+        preview->resize(1280, 1024);
+        QCoreApplication::processEvents();
+      }
       ACheck(*preview->tbStandard);
     });
     Choose("mniPrintoutPreview");
@@ -153,6 +171,30 @@ TEST_F(WindowBars, EveryCommandShowsAsAPictureInsideItsBar) {
     });
     EXPECT_TRUE(checked);
   }
+}
+
+// Each size of "Icone" in Strumenti → Preferenze → Barre degli strumenti, applied as the
+// dialog's Ok applies it: each bar takes the size, and on a screen 1280 × 1024 every button
+// still shows inside it.
+TEST_F(WindowBars, EachIconSizeOfThePreferencesFits) {
+  const TSIconKind savedKind = Main->UserPrefs().ToolBarPrefs.IconKind;
+  for (TSIconKind kind : {TSIconKind::ikSmall, TSIconKind::ikMedium, TSIconKind::ikLarge}) {
+    SCOPED_TRACE(IconKindSize(kind));
+    Main->UserPrefs().ToolBarPrefs.IconKind = kind;
+    Main->ApplyUserPrefs();
+    const auto check = [kind](QToolBar& ABar) {
+      SCOPED_TRACE(ABar.window()->windowTitle().toStdString());
+      EXPECT_EQ(ABar.iconSize(), QSize(IconKindSize(kind), IconKindSize(kind)));
+      const QStringList faults = WindowBarFaults(ABar);
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString() << " (bar " << ABar.width()
+                                    << " px in a window " << ABar.window()->width() << " px wide)";
+    };
+    OpenControlPanel(check);
+    OpenPrintPreview(check, true);
+    OpenListFilter(check, true);
+  }
+  Main->UserPrefs().ToolBarPrefs.IconKind = savedKind;
+  Main->ApplyUserPrefs();
 }
 
 }  // namespace
