@@ -197,5 +197,18 @@ TEST_F(WindowBars, EachIconSizeOfThePreferencesFits) {
   Main->ApplyUserPrefs();
 }
 
+// With ULMARO_SCREENSHOT_DIR set (under Xvfb) the three bars at their windows' default sizes
+// are saved there as pictures for a person to look at.
+TEST_F(WindowBars, PicturesOfTheBars) {
+  const QString folder = qEnvironmentVariable("ULMARO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "ULMARO_SCREENSHOT_DIR is not set";
+  const auto save = [&folder](const QString& AName) {
+    return [&folder, AName](QToolBar& ABar) { EXPECT_TRUE(ABar.grab().save(folder + u'/' + AName)); };
+  };
+  OpenControlPanel(save(u"controlpanel-bar.png"_s));
+  OpenPrintPreview(save(u"printpreview-bar.png"_s));
+  OpenListFilter(save(u"listfilter-bar.png"_s));
+}
+
 }  // namespace
 }  // namespace ulmaro::test
