@@ -288,7 +288,9 @@ class TSDisplayPointer {
     const QPoint at = AWidget->mapToGlobal(APosition);
     // A synchronous move waits for the pointer to move: it must not stand there already.
     if (QCursor::pos() == at) return true;
-    return XDoTool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y())});
+    // The X server counts in device pixels.
+    const QPoint pixel = (QPointF(at) * AWidget->devicePixelRatioF()).toPoint();
+    return XDoTool({u"mousemove"_s, u"--sync"_s, QString::number(pixel.x()), QString::number(pixel.y())});
   }
   static bool Click(QWidget* AWidget, QPoint APosition, Qt::MouseButton AButton) {
     if (!OnX()) {
