@@ -8,10 +8,13 @@
 // its series.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMdiArea>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -51,6 +54,7 @@
 #include "shell/pellam.h"
 #include "shell/taskform.h"
 #include "support/piemarks.h"
+#include "support/xvfb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -270,9 +274,56 @@ TEST_F(PiesFromTheFormatDialog, TheLegendsListTheSectionAndEachPiesSeries) {
   }
 }
 
+// The pointer of the display the test runs on. On a window system xdotool moves it and
+// presses its buttons, so that each event comes through the X server and the grab of the open
+// menus as a user's does; headless, QTest hands the events to the widget.
+class TSDisplayPointer {
+ public:
+  static bool OnX() { return QGuiApplication::platformName() == u"xcb"_s; }
+  static bool MoveTo(QWidget* AWidget, QPoint APosition) {
+    if (!OnX()) {
+      QTest::mouseMove(AWidget, APosition);
+      return true;
+    }
+    const QPoint at = AWidget->mapToGlobal(APosition);
+    // A synchronous move waits for the pointer to move: it must not stand there already.
+    if (QCursor::pos() == at) return true;
+    // The X server counts in device pixels.
+    const QPoint pixel = (QPointF(at) * AWidget->devicePixelRatioF()).toPoint();
+    return XDoTool({u"mousemove"_s, u"--sync"_s, QString::number(pixel.x()), QString::number(pixel.y())});
+  }
+  static bool Click(QWidget* AWidget, QPoint APosition, Qt::MouseButton AButton) {
+    if (!OnX()) {
+      QTest::mouseClick(AWidget, AButton, {}, APosition);
+      return true;
+    }
+    return MoveTo(AWidget, APosition) && XDoTool({u"click"_s, AButton == Qt::RightButton ? u"3"_s : u"1"_s});
+  }
+
+ private:
+  static bool XDoTool(const QStringList& AArguments) {
+    QProcess tool;
+    tool.start(u"xdotool"_s, AArguments);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  }
+};
+
+// How often a widget was shown and hidden.
+class TSShowCounter : public QObject {
+ public:
+  explicit TSShowCounter(QWidget* AWidget) { AWidget->installEventFilter(this); }
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Show) ++Shows;
+    if (AEvent->type() == QEvent::Hide) ++Hides;
+    return QObject::eventFilter(AObject, AEvent);
+  }
+  int Shows = 0;
+  int Hides = 0;
+};
+
 // A series ticked in the "Serie" sub-menu of a column's menu, shown as the window system
-// shows it: the sub-menu stays open for the next tick, and the column's menu is not shown
-// again.
+// shows it: the sub-menu stays open for the next tick, the column's menu is shown once, its
+// other items wait while it stays open, and the next popup offers them again.
 TEST_F(PiesFromTheFormatDialog, ATickedSeriesLeavesTheColumnsMenuShownOnce) {
   Choose("mniViewPage");
   Choose("mniEditMode");
@@ -283,21 +334,25 @@ TEST_F(PiesFromTheFormatDialog, ATickedSeriesLeavesTheColumnsMenuShownOnce) {
   Choose("mniChartNew");
   ASSERT_NE(Frame(), nullptr);
   TSGrid& grid = *Frame()->grGrid;
-  std::vector<TSGridCell*> cells;
-  CollectCells(*grid.GridStrip, cells);
-  TSGridCell* header = nullptr;
-  for (TSGridCell* cell : cells) {
-    auto* column = cell->Data ? dynamic_cast<TSDisplayColumn*>(static_cast<TSSheetObject*>(cell->Data)) : nullptr;
-    if (column && column->Slice && column->Slice->Value && column->Slice->Value->GetCode() == u"QUANTITA"_s) {
-      header = cell;
-      break;
+  // The quantities' header, found again after each rebuild of the grid.
+  const auto header = [&grid]() -> QPoint {
+    std::vector<TSGridCell*> cells;
+    CollectCells(*grid.GridStrip, cells);
+    for (TSGridCell* cell : cells) {
+      auto* column = cell->Data ? dynamic_cast<TSDisplayColumn*>(static_cast<TSSheetObject*>(cell->Data)) : nullptr;
+      if (column && column->Slice && column->Slice->Value && column->Slice->Value->GetCode() == u"QUANTITA"_s) {
+        const TRect& r = cell->PaintRect();
+        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+      }
     }
-  }
-  ASSERT_NE(header, nullptr);
+    return QPoint(-1, -1);
+  };
+  ASSERT_GE(header().x(), 0);
   TfrmQueryPopupMenus& menus = QueryPopupMenus();
   int shows = 0;
   const QMetaObject::Connection counting =
       QObject::connect(menus.pmColumn, &QMenu::aboutToShow, [&shows] { ++shows; });
+  const TSShowCounter shown(menus.pmColumn);
   // The menus pop up as the program pops them up.
   const auto showing = std::exchange(Menus().ShowMenu, [](QMenu* AMenu, const QPoint& APos) { AMenu->popup(APos); });
   const auto closeMenus = qScopeGuard([&] {
@@ -306,14 +361,19 @@ TEST_F(PiesFromTheFormatDialog, ATickedSeriesLeavesTheColumnsMenuShownOnce) {
     menus.mnuShowSerieses->hide();
     menus.pmColumn->hide();
   });
-  const TRect& r = header->PaintRect();
-  QTest::mouseClick(&grid, Qt::RightButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  ASSERT_TRUE(TSDisplayPointer::Click(&grid, header(), Qt::RightButton));
   ASSERT_TRUE(QTest::qWaitFor([&] { return menus.pmColumn->isVisible(); }));
-  menus.pmColumn->setActiveAction(menus.mnuShowSerieses->menuAction());
-  menus.mnuShowSerieses->menuAction()->hover();
-  menus.pmColumn->setActiveAction(menus.mnuShowSerieses->menuAction());
-  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-  QCoreApplication::sendEvent(menus.pmColumn, &right);
+  QAction* serie = menus.mnuShowSerieses->menuAction();
+  if (TSDisplayPointer::OnX()) {
+    // The pointer rests on "Serie" until its sub-menu opens.
+    ASSERT_TRUE(TSDisplayPointer::MoveTo(menus.pmColumn, menus.pmColumn->actionGeometry(serie).center()));
+  } else {
+    menus.pmColumn->setActiveAction(serie);
+    serie->hover();
+    menus.pmColumn->setActiveAction(serie);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(menus.pmColumn, &right);
+  }
   ASSERT_TRUE(QTest::qWaitFor([&] { return menus.mnuShowSerieses->isVisible(); }));
   QAction* data = nullptr;
   for (QAction* item : menus.mnuShowSerieses->actions())
@@ -322,13 +382,68 @@ TEST_F(PiesFromTheFormatDialog, ATickedSeriesLeavesTheColumnsMenuShownOnce) {
   ASSERT_NE(data, nullptr);
   ASSERT_FALSE(data->isChecked());
   const QPoint at = menus.mnuShowSerieses->actionGeometry(data).center();
-  QTest::mouseMove(menus.mnuShowSerieses, at);
-  QTest::mouseClick(menus.mnuShowSerieses, Qt::LeftButton, {}, at);
-  QTest::qWait(200);
-  EXPECT_TRUE(data->isChecked());
+  ASSERT_TRUE(TSDisplayPointer::MoveTo(menus.mnuShowSerieses, at));
+  ASSERT_TRUE(TSDisplayPointer::Click(menus.mnuShowSerieses, at, Qt::LeftButton));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data->isChecked(); })) << "the click did not tick the series";
+  QTest::qWait(300);
   EXPECT_EQ(Chart().SeriesCount(), 2);
   EXPECT_EQ(shows, 1) << "the column's menu shown again";
+  EXPECT_EQ(shown.Shows, 1) << "the column's menu shown again";
+  EXPECT_EQ(shown.Hides, 0) << "the column's menu closed";
   EXPECT_TRUE(menus.mnuShowSerieses->isVisible()) << "the sub-menu stays open for the next tick";
+  EXPECT_TRUE(menus.mnuShowSerieses->isEnabled());
+  // While it stays open, the rest of the column's menu waits; "Serie" goes on.
+  EXPECT_TRUE(serie->isEnabled());
+  EXPECT_FALSE(menus.mniCopyText->isEnabled());
+
+  // The next tick in the same open sub-menu takes the series away again.
+  ASSERT_TRUE(TSDisplayPointer::Click(menus.mnuShowSerieses, at, Qt::LeftButton));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !data->isChecked(); })) << "the second click did not untick the series";
+  QTest::qWait(300);
+  EXPECT_EQ(Chart().SeriesCount(), 1);
+  EXPECT_EQ(shown.Shows, 1) << "the column's menu shown again";
+  EXPECT_EQ(shown.Hides, 0) << "the column's menu closed";
+  EXPECT_TRUE(menus.mnuShowSerieses->isVisible()) << "the sub-menu stays open for the next tick";
+
+  // Closed, the column's menu offers all its items again at the next right click.
+  menus.mnuShowSerieses->hide();
+  menus.pmColumn->hide();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menus.pmColumn->isVisible(); }));
+  ASSERT_GE(header().x(), 0);
+  ASSERT_TRUE(TSDisplayPointer::Click(&grid, header(), Qt::RightButton));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menus.pmColumn->isVisible(); }));
+  EXPECT_EQ(shows, 2);
+  EXPECT_TRUE(menus.mniCopyText->isEnabled());
+  EXPECT_TRUE(serie->isEnabled());
+}
+
+// The tick above with the pointer of a private X server: the menus grab the pointer there, and
+// each press and release comes through the window system, where the headless platform hands
+// QTest's events straight to the widgets.
+TEST(PiesFromTheFormatDialogOnX, ATickedSeriesLeavesTheColumnsMenuShownOnce) {
+  if (QGuiApplication::platformName() == u"xcb"_s) GTEST_SKIP() << "on the window system already";
+  TSXvfb xvfb;
+  if (!xvfb.Missing.isEmpty()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << xvfb.Missing.toStdString();
+    GTEST_SKIP() << xvfb.Missing.toStdString();
+  }
+  QProcess run;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(u"DISPLAY"_s, xvfb.Display);
+  environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+  // The display libraries keep buffers to the end; they are not ours to free.
+  environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+  // Under a CTest shard the child would shard its one-test filter too and could run nothing.
+  for (const QString& shard : {u"GTEST_TOTAL_SHARDS"_s, u"GTEST_SHARD_INDEX"_s, u"GTEST_SHARD_STATUS_FILE"_s})
+    environment.remove(shard);
+  run.setProcessEnvironment(environment);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(QCoreApplication::applicationFilePath(),
+            {u"--gtest_filter=PiesFromTheFormatDialog.ATickedSeriesLeavesTheColumnsMenuShownOnce"_s});
+  ASSERT_TRUE(run.waitForFinished(600000));
+  const std::string output = run.readAll().toStdString();
+  EXPECT_EQ(run.exitCode(), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
 
 }  // namespace
