@@ -314,47 +314,79 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
             return QRect();
       return box;
     };
-    // The row nearest to AFrom, going AStep a row, where the mark of AIndex stands: within
-    // its half of the cell if it may, else across it; empty where none is.
-    const auto search = [&](int AIndex, int AFrom, int AStep) {
+    // The row nearest to AFrom, going AStep a row, where the mark of AIndex stands between
+    // ALow and AHigh: within its half of the cell if it may, else across it; empty where
+    // none is.
+    const auto search = [&](int AIndex, int AFrom, int AStep, int ALow, int AHigh) {
       const int height = ABoxes[std::size_t(AIndex)].height();
       for (const bool across : {false, true})
-        for (int top = AFrom; top >= ARoom.top() && top + height <= ARoom.top() + ARoom.height(); top += AStep)
+        for (int top = AFrom; top >= ALow && top + height <= AHigh; top += AStep)
           if (const QRect box = placeAt(AIndex, top, across); !box.isEmpty()) return box;
       return QRect();
     };
+    const int roomEnd = ARoom.top() + ARoom.height();
+    const auto height = [&](std::size_t K) { return ABoxes[std::size_t(side[K])].height(); };
+    // The marks from AFirst to ALast (excluded) placed again one after the other in AStep's
+    // direction from AStart, each where it stood unless the one before pushes it on; false
+    // when one finds no room between ALow and AHigh.
+    const auto repack = [&](std::size_t AFirst, std::size_t ALast, int AStep, int AStart, int ALow, int AHigh) {
+      const std::vector<QRect> was(stacked.begin() + std::ptrdiff_t(AFirst), stacked.begin() + std::ptrdiff_t(ALast));
+      std::fill(stacked.begin() + std::ptrdiff_t(AFirst), stacked.begin() + std::ptrdiff_t(ALast), QRect());
+      int edge = AStart;
+      for (std::size_t n = 0; n < ALast - AFirst; ++n) {
+        const std::size_t k = AStep > 0 ? AFirst + n : ALast - 1 - n;
+        const QRect& old = was[k - AFirst];
+        const int from = AStep > 0 ? (old.isEmpty() ? edge : std::max(edge, old.top()))
+                                   : (old.isEmpty() ? edge - height(k) : std::min(edge - height(k), old.top()));
+        stacked[k] = search(side[k], from, AStep, ALow, AHigh);
+        if (stacked[k].isEmpty()) return false;
+        edge = AStep > 0 ? stacked[k].top() + height(k) : stacked[k].top();
+      }
+      return true;
+    };
     // The side's marks stacked in their order, each as near to its wanted row as the ones
     // before it leave: those above the pie's middle upward from the lowest, those below it
-    // downward from the highest. False when one finds no room.
+    // downward from the highest; a group with too little room that way is packed from the
+    // other end. False when one finds no room.
     const auto stack = [&] {
       stacked.assign(side.size(), QRect());
       const std::size_t upper =
           std::size_t(std::find_if(side.begin(), side.end(), [&](int AIndex) { return sine(AIndex) < 0; }) - side.begin());
-      int limit = ARoom.top() + ARoom.height();
-      for (std::size_t k = upper; k-- > 0;) {
-        const int i = side[k];
-        stacked[k] = search(i, std::min(AWantedTop[std::size_t(i)], limit - ABoxes[std::size_t(i)].height()), -1);
-        if (stacked[k].isEmpty()) return false;
-        limit = stacked[k].top();
+      bool fits = true;
+      int limit = roomEnd;
+      for (std::size_t k = upper; fits && k-- > 0;) {
+        stacked[k] = search(side[k], std::min(AWantedTop[std::size_t(side[k])], limit - height(k)), -1, ARoom.top(), roomEnd);
+        fits = !stacked[k].isEmpty();
+        if (fits) limit = stacked[k].top();
       }
-      int start = upper > 0 ? stacked[upper - 1].top() + stacked[upper - 1].height() : ARoom.top();
-      for (std::size_t k = upper; k < side.size(); ++k) {
-        const int i = side[k];
-        stacked[k] = search(i, std::max(AWantedTop[std::size_t(i)], start), 1);
-        if (stacked[k].isEmpty()) return false;
-        start = stacked[k].top() + stacked[k].height();
+      if (!fits && !repack(0, upper, 1, ARoom.top(), ARoom.top(), roomEnd)) return false;
+      const int floor = upper > 0 ? stacked[upper - 1].top() + height(upper - 1) : ARoom.top();
+      fits = true;
+      int start = floor;
+      for (std::size_t k = upper; fits && k < side.size(); ++k) {
+        stacked[k] = search(side[k], std::max(AWantedTop[std::size_t(side[k])], start), 1, floor, roomEnd);
+        fits = !stacked[k].isEmpty();
+        if (fits) start = stacked[k].top() + height(k);
       }
-      return true;
+      return fits || repack(upper, side.size(), -1, roomEnd, floor, roomEnd);
     };
-    // A side with no room for all its marks loses those of its thinnest slices first.
-    while (!side.empty() && !stack()) {
+    // A side with no room for all its marks loses those of its thinnest slices first: at
+    // once while they are taller together than the room, then one by one.
+    const auto dropThinnest = [&] {
       const auto thinnest = std::min_element(side.begin(), side.end(), [&](int A, int B) {
         return ASeries.SliceSweep[A] < ASeries.SliceSweep[B];
       });
       ABoxes[std::size_t(*thinnest)] = QRect();
       marks.Positions[*thinnest] = QRect();
       side.erase(thinnest);
-    }
+    };
+    const auto tall = [&] {
+      int sum = 0;
+      for (const int i : side) sum += ABoxes[std::size_t(i)].height();
+      return sum > ARoom.height();
+    };
+    while (!side.empty() && tall()) dropThinnest();
+    while (!side.empty() && !stack()) dropThinnest();
     for (std::size_t k = 0; k < side.size(); ++k) {
       const int i = side[k];
       ABoxes[std::size_t(i)] = stacked[k];
