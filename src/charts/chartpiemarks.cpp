@@ -2,7 +2,8 @@
 // cell, each mark stands beyond its slice's rim on the slice's side, and a mark that meets
 // one placed before it moves outward while the cell has room. The larger slices are placed
 // first, so that a thin slice gives way to a large one; a mark with no room has no place.
-// Marks whose callouts cross then change places, so that they follow their slices round.
+// Then each side's marks stand again from top to bottom in the order of their slices round
+// the pie, so that no two callouts cross.
 #include <QFontMetricsF>
 #include <QLineF>
 
@@ -158,6 +159,8 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
   // Each placed mark with its shadow, and the side of the pie it stands on.
   std::vector<QRect> boxes(std::size_t(ASeries.Count()));
   std::vector<char> onRight(std::size_t(ASeries.Count()), 0);
+  // Where each mark would stand were it alone: at the end of its callout.
+  std::vector<int> wantedTop(std::size_t(ASeries.Count()), 0);
   // The larger slices first.
   std::vector<int> order(std::size_t(ASeries.Count()));
   std::iota(order.begin(), order.end(), 0);
@@ -175,6 +178,7 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
     const QPointF to(c.x() + cs * (rx + arrow), c.y() - sn * (ry + arrow) + drop);
     const QSize box(size.width() + shadow, size.height() + shadow);
     const QRectF ideal = PieMarkRect(to, mid, box);
+    wantedTop[std::size_t(i)] = int(std::lround(ideal.top()));
     // In whole pixels, as the marks are drawn and thinned out.
     const auto pixels = [&](double ALeft, double ATop) {
       return QRect(QPoint(int(std::lround(ALeft)), int(std::lround(ATop))), box);
@@ -227,7 +231,7 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
     marks.Positions[i] = QRect(found->topLeft(), size);
     marks.ArrowFrom[i] = from.toPoint();
   }
-  UncrossPieCallouts(ASeries, boxes, onRight, room, [&](const QRect& ABox) {
+  const auto pieHalfWidth = [&](const QRect& ABox) {
     // Beside the pie (its 3D side included) on the row of the pie nearest to it.
     double dy = 0;
     if (ABox.top() + ABox.height() < c.y())
@@ -236,13 +240,22 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
       dy = ABox.top() - c.y() - depth;
     const double t = dy / std::max(1.0, ry);
     return t >= 1 ? 0.0 : rx * std::sqrt(1 - t * t);
-  });
+  };
+  StackPieMarksBySide(ASeries, boxes, onRight, wantedTop, room, clearance, pieHalfWidth);
 }
 
-void TSTeeChart::UncrossPieCallouts(TSDrawSeries& ASeries, std::vector<QRect>& ABoxes, const std::vector<char>& AOnRight,
-                                    const QRect& ARoom, const std::function<double(const QRect&)>& APieHalfWidth) {
+void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& ABoxes, const std::vector<char>& AOnRight,
+                                     const std::vector<int>& AWantedTop, const QRect& ARoom,
+                                     const std::function<double(double, double)>& AClearance,
+                                     const std::function<double(const QRect&)>& APieHalfWidth) {
   TSDrawMarks& marks = ASeries.Marks;
   const double cx = QRectF(ASeries.CircleRect).center().x();
+  // The pixel column where the right side starts.
+  const int middle = static_cast<int>(std::ceil(cx));
+  const QRect legend = ASeries.Tag && ASeries.Tag->AnnotationTool.Active ? ASeries.Tag->LegendRect : QRect();
+  const auto sine = [&](int AIndex) {
+    return std::sin((ASeries.SliceStart[AIndex] + ASeries.SliceSweep[AIndex] / 2) * M_PI / 180);
+  };
   // A callout as drawn: from the rim to the nearest point of the mark's edge.
   const auto callout = [&](int AIndex, const QRect& ABox) {
     const QRect r(ABox.topLeft(), marks.Positions[AIndex].size());
@@ -256,104 +269,128 @@ void TSTeeChart::UncrossPieCallouts(TSDrawSeries& ASeries, std::vector<QRect>& A
     return A.intersects(B, &at) == QLineF::BoundedIntersection &&
            (QLineF(at, A.p1()).length() > 1.5 || QLineF(at, B.p1()).length() > 1.5);
   };
-  const QRect legend = ASeries.Tag && ASeries.Tag->AnnotationTool.Active ? ASeries.Tag->LegendRect : QRect();
-  std::vector<int> shown;
-  for (int i = 0; i < int(ABoxes.size()); ++i)
-    if (!ABoxes[std::size_t(i)].isEmpty()) shown.push_back(i);
-  // Where a mark may stand instead: in the room, off the legend, the other marks and the pie.
-  const auto fits = [&](const QRect& ABox, bool ARight, int AFirst, int ASecond) {
-    if (!ARoom.contains(ABox) || legend.intersects(ABox)) return false;
-    const double half = APieHalfWidth(ABox);
-    if (half > 0 && (ARight ? ABox.left() < cx + half : ABox.left() + ABox.width() > cx - half)) return false;
-    for (const int other : shown)
-      if (other != AFirst && other != ASecond && ABoxes[std::size_t(other)].intersects(ABox)) return false;
-    return true;
-  };
-  // Two marks whose callouts cross change places, when both fit there and their callouts
-  // then cross no more: the mark of the higher slice takes the higher place on one side of
-  // the pie, the mark of the slice more to the left the place more to the left above or
-  // below it, or else each the other's corner.
-  const auto exchange = [&](int A, int B) {
-    const QRect boxA = ABoxes[std::size_t(A)], boxB = ABoxes[std::size_t(B)];
-    const auto sized = [&](int AIndex) { return QRect(QPoint(), ABoxes[std::size_t(AIndex)].size()); };
-    const auto accept = [&](int AFirst, const QRect& AFirstBox, int ASecond, const QRect& ASecondBox) {
-      if (AFirstBox.intersects(ASecondBox) || !fits(AFirstBox, AOnRight[std::size_t(AFirst)], A, B) ||
-          !fits(ASecondBox, AOnRight[std::size_t(ASecond)], A, B) ||
-          cross(callout(AFirst, AFirstBox), callout(ASecond, ASecondBox)))
-        return false;
-      ABoxes[std::size_t(AFirst)] = AFirstBox;
-      ABoxes[std::size_t(ASecond)] = ASecondBox;
+  for (const bool right : {true, false}) {
+    // Both sides go down the pie: from the slice highest up to the lowest.
+    std::vector<int> side;
+    for (int i = 0; i < int(ABoxes.size()); ++i)
+      if (!ABoxes[std::size_t(i)].isEmpty() && bool(AOnRight[std::size_t(i)]) == right) side.push_back(i);
+    std::stable_sort(side.begin(), side.end(), [&](int A, int B) { return sine(A) > sine(B); });
+    std::vector<QRect> stacked;
+    // Where the mark of AIndex stands on the rows from ATop: beside the pie as close as its
+    // callout leaves it, else slid inward while it stays clear of the pie, and outward past
+    // a series legend; empty where it finds no room or its callout would cross one drawn.
+    // Kept to its own half of the cell unless AAcross.
+    const auto placeAt = [&](int AIndex, int ATop, bool AAcross) {
+      QRect box(QPoint(0, ATop), ABoxes[std::size_t(AIndex)].size());
+      const double gap = AClearance(ATop, ATop + box.height());
+      if (right) {
+        box.moveLeft(std::max(middle, static_cast<int>(std::ceil(cx + gap))));
+        box.moveLeft(std::min(box.left(), ARoom.left() + ARoom.width() - box.width()));
+      } else {
+        box.moveRight(std::min(middle, static_cast<int>(std::floor(cx - gap))) - 1);
+        box.moveLeft(std::max(box.left(), ARoom.left()));
+      }
+      if (legend.intersects(box)) {
+        if (right)
+          box.moveLeft(legend.left() + legend.width());
+        else
+          box.moveRight(legend.left() - 1);
+      }
+      if (!AAcross && (right ? box.left() < middle : box.left() + box.width() > middle)) return QRect();
+      // Beside the pie, on its own side of it; above or below it, anywhere.
+      if (const double half = APieHalfWidth(box);
+          half > 0 && (right ? box.left() < cx + half : box.left() + box.width() > cx - half))
+        return QRect();
+      if (!ARoom.contains(box) || legend.intersects(box)) return QRect();
+      const QLineF line = callout(AIndex, box);
+      for (std::size_t k = 0; k < side.size(); ++k)
+        if (!stacked[k].isEmpty() && (stacked[k].intersects(box) || cross(line, callout(side[k], stacked[k]))))
+          return QRect();
+      // The side stacked second meets the first where it stands now.
+      if (!right)
+        for (std::size_t i = 0; i < ABoxes.size(); ++i)
+          if (AOnRight[i] && !ABoxes[i].isEmpty() &&
+              (ABoxes[i].intersects(box) || cross(line, callout(int(i), ABoxes[i]))))
+            return QRect();
+      return box;
+    };
+    // The row nearest to AFrom, going AStep a row, where the mark of AIndex stands between
+    // ALow and AHigh: within its half of the cell if it may, else across it; empty where
+    // none is.
+    const auto search = [&](int AIndex, int AFrom, int AStep, int ALow, int AHigh) {
+      const int height = ABoxes[std::size_t(AIndex)].height();
+      for (const bool across : {false, true})
+        for (int top = AFrom; top >= ALow && top + height <= AHigh; top += AStep)
+          if (const QRect box = placeAt(AIndex, top, across); !box.isEmpty()) return box;
+      return QRect();
+    };
+    const int roomEnd = ARoom.top() + ARoom.height();
+    const auto height = [&](std::size_t K) { return ABoxes[std::size_t(side[K])].height(); };
+    // The marks from AFirst to ALast (excluded) placed again one after the other in AStep's
+    // direction from AStart, each where it stood unless the one before pushes it on; false
+    // when one finds no room between ALow and AHigh.
+    const auto repack = [&](std::size_t AFirst, std::size_t ALast, int AStep, int AStart, int ALow, int AHigh) {
+      const std::vector<QRect> was(stacked.begin() + std::ptrdiff_t(AFirst), stacked.begin() + std::ptrdiff_t(ALast));
+      std::fill(stacked.begin() + std::ptrdiff_t(AFirst), stacked.begin() + std::ptrdiff_t(ALast), QRect());
+      int edge = AStart;
+      for (std::size_t n = 0; n < ALast - AFirst; ++n) {
+        const std::size_t k = AStep > 0 ? AFirst + n : ALast - 1 - n;
+        const QRect& old = was[k - AFirst];
+        const int from = AStep > 0 ? (old.isEmpty() ? edge : std::max(edge, old.top()))
+                                   : (old.isEmpty() ? edge - height(k) : std::min(edge - height(k), old.top()));
+        stacked[k] = search(side[k], from, AStep, ALow, AHigh);
+        if (stacked[k].isEmpty()) return false;
+        edge = AStep > 0 ? stacked[k].top() + height(k) : stacked[k].top();
+      }
       return true;
     };
-    if (AOnRight[std::size_t(A)] == AOnRight[std::size_t(B)]) {
-      const bool right = AOnRight[std::size_t(A)];
-      const bool aHigher = marks.ArrowFrom[A].y() <= marks.ArrowFrom[B].y();
-      const int upper = aHigher ? A : B, lower = aHigher ? B : A;
-      const QRect upperPlace = boxA.top() <= boxB.top() ? boxA : boxB;
-      const QRect lowerPlace = boxA.top() <= boxB.top() ? boxB : boxA;
-      QRect u = sized(upper), l = sized(lower);
-      u.moveTop(upperPlace.top());
-      l.moveBottom(std::max(upperPlace.bottom(), lowerPlace.bottom()));
-      if (right) {
-        u.moveLeft(upperPlace.left());
-        l.moveLeft(lowerPlace.left());
-      } else {
-        u.moveRight(upperPlace.right());
-        l.moveRight(lowerPlace.right());
+    // The side's marks stacked in their order, each as near to its wanted row as the ones
+    // before it leave: those above the pie's middle upward from the lowest, those below it
+    // downward from the highest; a group with too little room that way is packed from the
+    // other end. False when one finds no room.
+    const auto stack = [&] {
+      stacked.assign(side.size(), QRect());
+      const std::size_t upper =
+          std::size_t(std::find_if(side.begin(), side.end(), [&](int AIndex) { return sine(AIndex) < 0; }) - side.begin());
+      bool fits = true;
+      int limit = roomEnd;
+      for (std::size_t k = upper; fits && k-- > 0;) {
+        stacked[k] = search(side[k], std::min(AWantedTop[std::size_t(side[k])], limit - height(k)), -1, ARoom.top(), roomEnd);
+        fits = !stacked[k].isEmpty();
+        if (fits) limit = stacked[k].top();
       }
-      if (accept(upper, u, lower, l)) return true;
-      // Else each as close to the pie as it stands clear of it, a wider mark where the
-      // narrower one stood.
-      for (QRect* box : {&u, &l}) {
-        const double half = APieHalfWidth(*box);
-        if (right)
-          box->moveLeft(static_cast<int>(std::ceil(cx + half)));
-        else
-          box->moveRight(static_cast<int>(std::floor(cx - half)) - 1);
+      if (!fits && !repack(0, upper, 1, ARoom.top(), ARoom.top(), roomEnd)) return false;
+      const int floor = upper > 0 ? stacked[upper - 1].top() + height(upper - 1) : ARoom.top();
+      fits = true;
+      int start = floor;
+      for (std::size_t k = upper; fits && k < side.size(); ++k) {
+        stacked[k] = search(side[k], std::max(AWantedTop[std::size_t(side[k])], start), 1, floor, roomEnd);
+        fits = !stacked[k].isEmpty();
+        if (fits) start = stacked[k].top() + height(k);
       }
-      if (accept(upper, u, lower, l)) return true;
+      return fits || repack(upper, side.size(), -1, roomEnd, floor, roomEnd);
+    };
+    // A side with no room for all its marks loses those of its thinnest slices first: at
+    // once while they are taller together than the room, then one by one.
+    const auto dropThinnest = [&] {
+      const auto thinnest = std::min_element(side.begin(), side.end(), [&](int A, int B) {
+        return ASeries.SliceSweep[A] < ASeries.SliceSweep[B];
+      });
+      ABoxes[std::size_t(*thinnest)] = QRect();
+      marks.Positions[*thinnest] = QRect();
+      side.erase(thinnest);
+    };
+    const auto tall = [&] {
+      int sum = 0;
+      for (const int i : side) sum += ABoxes[std::size_t(i)].height();
+      return sum > ARoom.height();
+    };
+    while (!side.empty() && tall()) dropThinnest();
+    while (!side.empty() && !stack()) dropThinnest();
+    for (std::size_t k = 0; k < side.size(); ++k) {
+      const int i = side[k];
+      ABoxes[std::size_t(i)] = stacked[k];
+      marks.Positions[i] = QRect(stacked[k].topLeft(), marks.Positions[i].size());
     }
-    const bool aLefter = marks.ArrowFrom[A].x() <= marks.ArrowFrom[B].x();
-    const int lefter = aLefter ? A : B, righter = aLefter ? B : A;
-    const QRect leftPlace = boxA.left() <= boxB.left() ? boxA : boxB;
-    const QRect rightPlace = boxA.left() <= boxB.left() ? boxB : boxA;
-    QRect first = sized(lefter), second = sized(righter);
-    first.moveTopLeft(leftPlace.topLeft());
-    second.moveTop(rightPlace.top());
-    second.moveRight(std::max(leftPlace.right(), rightPlace.right()));
-    if (accept(lefter, first, righter, second)) return true;
-    if (accept(A, sized(A).translated(boxB.topLeft()), B, sized(B).translated(boxA.topLeft()))) return true;
-    // Else a mark above or below the pie goes as far on its other side, its callout then
-    // running away from the other mark's.
-    const double pieTop = QRectF(ASeries.CircleRect).top();
-    const double pieBottom = QRectF(ASeries.CircleRect).bottom() + (View3DOptions.View3D ? ASeries.PieDepth : 0);
-    for (const int moved : {A, B})
-      for (const bool nearest : {false, true}) {
-        const QRect box = ABoxes[std::size_t(moved)];
-        const double above = pieTop - box.top() - box.height(), below = box.top() - pieBottom;
-        QRect mirrored = box;
-        if (above >= 0)
-          mirrored.moveTop(static_cast<int>(std::ceil(pieBottom + (nearest ? 2 : above))) + 1);
-        else if (below > 0)
-          mirrored.moveBottom(static_cast<int>(std::floor(pieTop - (nearest ? 2 : below))) - 1);
-        else
-          continue;
-        const int other = moved == A ? B : A;
-        if (accept(moved, mirrored, other, ABoxes[std::size_t(other)])) return true;
-      }
-    return false;
-  };
-  // A few rounds: each exchange may make room for another; a pie of many thin slices must
-  // not make the layout slow.
-  for (int round = 0; round < 4; ++round) {
-    bool changed = false;
-    for (std::size_t p = 0; p < shown.size(); ++p)
-      for (std::size_t q = p + 1; q < shown.size(); ++q) {
-        const int a = shown[p], b = shown[q];
-        if (cross(callout(a, ABoxes[std::size_t(a)]), callout(b, ABoxes[std::size_t(b)])) && exchange(a, b))
-          changed = true;
-      }
-    if (!changed) break;
   }
-  for (const int i : shown) marks.Positions[i] = QRect(ABoxes[std::size_t(i)].topLeft(), marks.Positions[i].size());
 }

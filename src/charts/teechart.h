@@ -268,10 +268,16 @@ class TSTeeChart {
   // A pie's circle and slices in its cell, with room for its marks.
   void LayoutPie(TSDrawSeries& ASeries);
   void PlacePieMarks(TSDrawSeries& ASeries);
-  // Marks of a pie (ABoxes: each placed mark with its shadow) whose callouts cross change
-  // places; APieHalfWidth: how far the pie reaches either side of its middle beside a box.
-  void UncrossPieCallouts(TSDrawSeries& ASeries, std::vector<QRect>& ABoxes, const std::vector<char>& AOnRight,
-                          const QRect& ARoom, const std::function<double(const QRect&)>& APieHalfWidth);
+  // The placed marks of each side of a pie (ABoxes: each with its shadow; AOnRight: its side)
+  // stacked again from top to bottom in the order of their slices round the pie, as near as
+  // they may stand to AWantedTop, so that their callouts cannot cross; a side's thinnest
+  // slices give up their marks while the others find no room. AClearance: how far from the
+  // pie's middle column a mark spanning a top to a bottom stands clear of the pie and its
+  // callouts; APieHalfWidth: how far the pie itself reaches either side beside a box.
+  void StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& ABoxes, const std::vector<char>& AOnRight,
+                           const std::vector<int>& AWantedTop, const QRect& ARoom,
+                           const std::function<double(double, double)>& AClearance,
+                           const std::function<double(const QRect&)>& APieHalfWidth);
   // The size of a point's mark; empty when it has no text.
   QSize MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontMetricsF& AMetrics) const;
   struct TSValueRange {

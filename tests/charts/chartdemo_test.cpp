@@ -613,58 +613,61 @@ TEST_F(ChartDemo, APieNamesItsRegionsInItsMarksOrInItsLegend) {
 }
 
 // The marks of the pies of the amounts and the quantities by region, in the format a new
-// user's chart has, in 3D, on a window's canvas and in a cell of a printed page: each pie's
-// marks stand within its own cell of the grid of pies, clear of the other pies' cells and
-// of each other, and every slice of a twentieth of its pie or more keeps its mark (Veneto's
-// among them).
+// user's chart has, in 3D and in 2D, on a window's canvas (a small one too, where the marks
+// crowd beside their pies) and in a cell of a printed page: each pie's marks stand within
+// its own cell of the grid of pies, clear of the other pies' cells and of each other, every
+// slice of a twentieth of its pie or more keeps its mark (Veneto's among them), and the
+// marks go round each pie in the slices' order, no two callouts crossing.
 TEST_F(ChartDemo, PieMarksStayInTheirPiesCellsAndLargeSlicesKeepThem) {
   TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s, u"QUANTITA"_s}});
   ASSERT_NE(sheet, nullptr);
-  TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckPies, [&](TSChart& AChart) {
-    AChart.ChartFormat->SetProgramDefaults();
-    AChart.ChartFormat->ChartKind = TSChartKind::ckPies;
-    AChart.ChartFormat->Options.Include(TSChartFormatOption::cfoShow3D);
-  });
-  ShowEverySlice(*sheet);
-  Rebuild(*sheet, chart);
-  ASSERT_EQ(chart.VisibleSeriesCount(), 2);
-  const auto expectMarksInTheirCells = [](const TSTeeChart& C) {
-    ASSERT_EQ(C.SeriesCount(), 2);
-    ASSERT_TRUE(C.View3DOptions.View3D);
-    ExpectPieMarksInTheirCells(C, u"Veneto"_s);
-    // The first regions' thin slices keep their marks in the regions' order.
-    ExpectCalloutsUncrossed(C, {u"Abruzzo"_s, u"Basilicata"_s});
-  };
-  for (const QSize canvas : {QSize(640, 400), QSize(1000, 560)}) {
-    SCOPED_TRACE(testing::Message() << "screen " << canvas.width());
-    // As a view whose chart changes size.
-    chart.ChartLayout->InitAxesLabels();
-    chart.ChartLayout->InitUniformPiesRadius();
-    Control.CanvasRect = QRect(QPoint(), canvas);
-    Control.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
-                                  TSChartUpdateAction::cuaLegendRect};
-    Control.BeginUpdate();
-    chart.PrepareTeeChart(Control, sheet->BottomLevel);
-    Control.EndUpdate();
-    // Drawn as on the screen and in a picture, the layout stays the one tested.
-    DrawOnMagenta();
-    expectMarksInTheirCells(Control);
+  for (const bool show3D : {true, false}) {
+    SCOPED_TRACE(show3D ? "3D" : "2D");
+    TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckPies, [&](TSChart& AChart) {
+      AChart.ChartFormat->SetProgramDefaults();
+      AChart.ChartFormat->ChartKind = TSChartKind::ckPies;
+      AChart.ChartFormat->Options.Set(TSChartFormatOption::cfoShow3D, show3D);
+    });
+    ShowEverySlice(*sheet);
+    Rebuild(*sheet, chart);
+    ASSERT_EQ(chart.VisibleSeriesCount(), 2);
+    const auto expectMarksInTheirCells = [show3D](const TSTeeChart& C) {
+      ASSERT_EQ(C.SeriesCount(), 2);
+      ASSERT_EQ(C.View3DOptions.View3D, show3D);
+      ExpectPieMarksInTheirCells(C, u"Veneto"_s);
+      ExpectNoCalloutsCross(C);
+    };
+    for (const QSize canvas : {QSize(480, 300), QSize(640, 400), QSize(1000, 560)}) {
+      SCOPED_TRACE(testing::Message() << "screen " << canvas.width());
+      // As a view whose chart changes size.
+      chart.ChartLayout->InitAxesLabels();
+      chart.ChartLayout->InitUniformPiesRadius();
+      Control.CanvasRect = QRect(QPoint(), canvas);
+      Control.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                                    TSChartUpdateAction::cuaLegendRect};
+      Control.BeginUpdate();
+      chart.PrepareTeeChart(Control, sheet->BottomLevel);
+      Control.EndUpdate();
+      // Drawn as on the screen and in a picture, the layout stays the one tested.
+      DrawOnMagenta();
+      expectMarksInTheirCells(Control);
+    }
+    // A printed page's cell: a control of its own, at the printer's resolution, made as the
+    // chart printout makes it; a quarter of a landscape A4 page at 600 dpi.
+    SCOPED_TRACE("page");
+    TSTeeChart paper;
+    paper.States.Include(TSTeeChartState::tcsPrinting);
+    paper.SetPixelsPerInch(600);
+    chart.InitTeeChart(paper, chart.ChartLayout.get(), chart.AcquireChartLook(true));
+    chart.UpdateChartSerieses(paper);
+    paper.CanvasRect = QRect(0, 0, 3270, 2240);
+    paper.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaData,
+                                TSChartUpdateAction::cuaLegendItems, TSChartUpdateAction::cuaLegendRect,
+                                TSChartUpdateAction::cuaScale, TSChartUpdateAction::cuaScripts};
+    chart.PrepareTeeChart(paper, sheet->BottomLevel);
+    expectMarksInTheirCells(paper);
+    sheet->SheetModes.Exclude(TSSheetMode::smChart);
   }
-  // A printed page's cell: a control of its own, at the printer's resolution, made as the
-  // chart printout makes it; a quarter of a landscape A4 page at 600 dpi.
-  SCOPED_TRACE("page");
-  TSTeeChart paper;
-  paper.States.Include(TSTeeChartState::tcsPrinting);
-  paper.SetPixelsPerInch(600);
-  chart.InitTeeChart(paper, chart.ChartLayout.get(), chart.AcquireChartLook(true));
-  chart.UpdateChartSerieses(paper);
-  paper.CanvasRect = QRect(0, 0, 3270, 2240);
-  paper.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaData,
-                              TSChartUpdateAction::cuaLegendItems, TSChartUpdateAction::cuaLegendRect,
-                              TSChartUpdateAction::cuaScale, TSChartUpdateAction::cuaScripts};
-  chart.PrepareTeeChart(paper, sheet->BottomLevel);
-  expectMarksInTheirCells(paper);
-  sheet->SheetModes.Exclude(TSSheetMode::smChart);
 }
 
 // Lines and areas of the demo's amounts by region in 3D: a line is a band at its series'

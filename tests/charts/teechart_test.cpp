@@ -13,6 +13,7 @@
 #include "chartsamples.h"
 #include "charts/teechart.h"
 #include "foundation/formatsettings.h"
+#include "support/piemarks.h"
 
 namespace ulmaro::test {
 namespace {
@@ -670,6 +671,38 @@ TEST(TeeChart, PieMarksLargerThanTheirRoomHaveNoPlace) {
       EXPECT_EQ(placed, pie.Count());
     }
   }
+}
+
+// A pie of many thin slices in a small control, flat and in 3D: its marks still go round it
+// in the slices' order, no two callouts crossing, within the control and clear of each
+// other, and thinning them out leaves a fair share of them.
+TEST(TeeChart, ManyThinSlicesKeepTheirMarksInOrder) {
+  for (const bool view3D : {false, true})
+    for (const QSize size : {QSize(320, 240), QSize(640, 400)}) {
+      SCOPED_TRACE(testing::Message() << (view3D ? "3D " : "2D ") << size.width());
+      TSTeeChart chart;
+      chart.SetChartKind(TSChartKind::ckPies);
+      chart.View3DOptions.View3D = view3D;
+      TSDrawSeries& pie = chart.CreateChartSeries(TSChartSeriesStyle::cssPie, true);
+      if (view3D) pie.PieDepth = 15;
+      pie.Marks.Visible = true;
+      pie.Marks.Style = TSMarksStyle::smsLabel;
+      pie.Marks.Font.Size = 8;
+      for (int i = 0; i < 400; ++i) pie.Add(1 + (i * 37) % 11, QStringLiteral("Comune %1").arg(i + 1));
+      const QRect canvas(QPoint(), size);
+      chart.CalculateBounds(canvas);
+      ExpectNoCalloutsCross(chart);
+      std::vector<QRect> shown;
+      for (int i = 0; i < pie.Count(); ++i) {
+        const QRect mark = pie.Marks.Position(i);
+        if (mark.isEmpty()) continue;
+        EXPECT_TRUE(canvas.contains(mark)) << pie.Labels[i].toStdString();
+        for (const QRect& other : shown) EXPECT_FALSE(other.intersects(mark)) << pie.Labels[i].toStdString();
+        shown.push_back(mark);
+      }
+      // A mark's line of text a row: at least a row of them down each side of the pie.
+      EXPECT_GE(int(shown.size()), size.height() / 20);
+    }
 }
 
 }  // namespace

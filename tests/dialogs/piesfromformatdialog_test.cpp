@@ -201,7 +201,7 @@ TEST_F(PiesFromTheFormatDialog, EachPiesMarksStayInItsCellAndLargeSlicesKeepThem
   {
     SCOPED_TRACE("window as opened");
     ExpectPieMarksInTheirCells(Chart(), u"Veneto"_s);
-    ExpectCalloutsUncrossed(Chart(), {u"Abruzzo"_s, u"Basilicata"_s});
+    ExpectNoCalloutsCross(Chart());
   }
   // A smaller window of its own: a short chart, where the pies have little room.
   F.Window->showNormal();
@@ -211,7 +211,7 @@ TEST_F(PiesFromTheFormatDialog, EachPiesMarksStayInItsCellAndLargeSlicesKeepThem
   {
     SCOPED_TRACE("smaller window");
     ExpectPieMarksInTheirCells(Chart(), u"Veneto"_s);
-    ExpectCalloutsUncrossed(Chart(), {u"Abruzzo"_s, u"Basilicata"_s});
+    ExpectNoCalloutsCross(Chart());
   }
 
   // Esporta → Grafico, PNG: the picture of the chart as laid out, each mark drawn in it.
@@ -233,7 +233,7 @@ TEST_F(PiesFromTheFormatDialog, EachPiesMarksStayInItsCellAndLargeSlicesKeepThem
   EXPECT_EQ(picture.size(), smaller.size());
   SCOPED_TRACE("picture");
   ExpectPieMarksInTheirCells(Chart(), u"Veneto"_s);
-  ExpectCalloutsUncrossed(Chart(), {u"Abruzzo"_s, u"Basilicata"_s});
+  ExpectNoCalloutsCross(Chart());
   // Each mark placed is drawn there.
   for (int k = 0; k < Chart().SeriesCount(); ++k) {
     const TSDrawSeries& pie = Chart().Series(k);
@@ -252,7 +252,7 @@ TEST_F(PiesFromTheFormatDialog, TheLegendsListTheSectionAndEachPiesSeries) {
   if (HasFatalFailure()) return;
   const QImage shown = Shown();
   ExpectPieMarksInTheirCells(Chart(), u"Veneto"_s);
-  ExpectCalloutsUncrossed(Chart(), {u"Abruzzo"_s, u"Basilicata"_s});
+  ExpectNoCalloutsCross(Chart());
   ASSERT_TRUE(Chart().Legend.Visible);
   const TSLegendLayout& chartLegend = Chart().LegendLayouts[Ord(TSLegendKind::lkChart)];
   ASSERT_EQ(chartLegend.LegendItems.size(), 1);

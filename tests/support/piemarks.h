@@ -1,12 +1,12 @@
 // The geometry a pie chart's marks must keep, checked on a laid-out control: each pie's
 // marks within its own cell of the grid of pies, clear of the other pies' cells, of each
 // other and of the pies' series legends, and a mark for every slice of a twentieth of its
-// pie or more; and the callouts of given slices, which cross no other.
+// pie or more; and callouts that never cross.
 #pragma once
 
 #include <QLineF>
 #include <QRect>
-#include <QStringList>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -85,18 +85,24 @@ inline QLineF PieMarkCallout(const TSDrawSeries& APie, int AIndex) {
   return QLineF(from, QPoint(x, y));
 }
 
-// The marks of the slices named go round each pie in the slices' order: their callouts cross
-// no other callout (away from the rim, where two thin slices may share a pixel).
-inline void ExpectCalloutsUncrossed(const TSTeeChart& C, const QStringList& ALabels) {
+// Whether a pie's mark is drawn: placed, and not thinned out.
+inline bool PieMarkDrawn(const TSDrawSeries& APie, int AIndex) {
+  if (APie.Marks.Position(AIndex).isEmpty()) return false;
+  return !APie.Tag || (AIndex < APie.Tag->VisibleMarks.Size() && APie.Tag->VisibleMarks.GetBit(AIndex));
+}
+
+// The marks go round each pie in the slices' order: no two callouts of a pie cross (away
+// from the rim, where two thin slices may share a pixel).
+inline void ExpectNoCalloutsCross(const TSTeeChart& C) {
   for (int k = 0; k < C.SeriesCount(); ++k) {
     const TSDrawSeries& pie = C.Series(k);
     if (C.Helper(pie) && C.Helper(pie)->Hidden) continue;
     SCOPED_TRACE(pie.Title.toStdString());
     for (int i = 0; i < pie.Count(); ++i) {
-      if (!ALabels.contains(pie.Labels[i]) || pie.Marks.Position(i).isEmpty()) continue;
+      if (!PieMarkDrawn(pie, i)) continue;
       const QLineF own = PieMarkCallout(pie, i);
-      for (int j = 0; j < pie.Count(); ++j) {
-        if (j == i || pie.Marks.Position(j).isEmpty()) continue;
+      for (int j = i + 1; j < pie.Count(); ++j) {
+        if (!PieMarkDrawn(pie, j)) continue;
         const QLineF other = PieMarkCallout(pie, j);
         QPointF at;
         const bool crossing = own.intersects(other, &at) == QLineF::BoundedIntersection &&
