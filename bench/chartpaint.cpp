@@ -5,6 +5,8 @@
 //   same pens, brushes and fonts at coordinates computed beforehand. Goal: within 1.5x.
 // - UpdateLabels with marks at 10,000 and 50,000 points (goal: the second within 6x the
 //   first) and UpdateHotPoint at 10,000 points (goal: under 30 ms).
+// - The marks of a pie of 400 thin slices laid out on the screen and on a page at 600 dpi,
+//   each side's marks in the order of their slices (goal: under 100 ms on the page).
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -188,5 +190,32 @@ void BM_UpdateHotPoint(benchmark::State& AState) {
   AState.counters["ms"] = best;
 }
 BENCHMARK(BM_UpdateHotPoint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One layout of a pie of 400 labelled slices on ACanvas, in milliseconds.
+double TimePieMarks(const QRect& ACanvas) {
+  TSTeeChart chart;
+  chart.SetChartKind(TSChartKind::ckPies);
+  TSDrawSeries& pie = chart.CreateChartSeries(TSChartSeriesStyle::cssPie, true);
+  pie.Marks.Visible = true;
+  pie.Marks.Style = TSMarksStyle::smsLabel;
+  pie.Marks.Font.Size = 8;
+  for (int i = 0; i < 400; ++i) pie.Add(1 + (i * 37) % 11, QStringLiteral("Comune %1").arg(i + 1));
+  const auto begin = Clock::now();
+  chart.CalculateBounds(ACanvas);
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+void BM_PieMarks(benchmark::State& AState) {
+  ChartPaintApp();
+  double screenBest = 1e300, pageBest = 1e300;
+  for (auto _ : AState) {
+    screenBest = std::min(screenBest, TimePieMarks(ChartPaintCanvas));
+    // An A4 page at 600 dpi.
+    pageBest = std::min(pageBest, TimePieMarks(QRect(0, 0, 4960, 7016)));
+  }
+  AState.counters["ms_screen"] = screenBest;
+  AState.counters["ms_page"] = pageBest;
+}
+BENCHMARK(BM_PieMarks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

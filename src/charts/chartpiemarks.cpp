@@ -265,9 +265,16 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
   };
   // Crossing away from the rim: two thin slices may share a rim pixel.
   const auto cross = [](const QLineF& A, const QLineF& B) {
+    // Callouts far apart, as most are, cannot meet: their bounding boxes are apart.
+    if (std::max(A.x1(), A.x2()) < std::min(B.x1(), B.x2()) || std::max(B.x1(), B.x2()) < std::min(A.x1(), A.x2()) ||
+        std::max(A.y1(), A.y2()) < std::min(B.y1(), B.y2()) || std::max(B.y1(), B.y2()) < std::min(A.y1(), A.y2()))
+      return false;
     QPointF at;
-    return A.intersects(B, &at) == QLineF::BoundedIntersection &&
-           (QLineF(at, A.p1()).length() > 1.5 || QLineF(at, B.p1()).length() > 1.5);
+    const auto away = [&at](const QPointF& ARim) {
+      const QPointF d = at - ARim;
+      return QPointF::dotProduct(d, d) > 1.5 * 1.5;
+    };
+    return A.intersects(B, &at) == QLineF::BoundedIntersection && (away(A.p1()) || away(B.p1()));
   };
   for (const bool right : {true, false}) {
     // Both sides go down the pie: from the slice highest up to the lowest.
@@ -276,11 +283,36 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
       if (!ABoxes[std::size_t(i)].isEmpty() && bool(AOnRight[std::size_t(i)]) == right) side.push_back(i);
     std::stable_sort(side.begin(), side.end(), [&](int A, int B) { return sine(A) > sine(B); });
     std::vector<QRect> stacked;
-    // Where the mark of AIndex stands on the rows from ATop: beside the pie as close as its
+    // Each stacked mark's callout, and the rectangle that holds the mark and its callout: a
+    // mark whose own rectangle lies apart from it can neither meet the mark nor cross its
+    // callout, which spares most tests of a pie of many slices.
+    std::vector<QLineF> stackedCallouts;
+    std::vector<QRectF> stackedReaches;
+    const auto reach = [](const QRect& ABox, const QLineF& ACallout) {
+      // A pixel wider all round, so that marks and lines that only touch are still tested.
+      return QRectF(ABox).united(QRectF(ACallout.p1(), ACallout.p2()).normalized()).adjusted(-1, -1, 1, 1);
+    };
+    const auto put = [&](std::size_t K, const QRect& ABox) {
+      stacked[K] = ABox;
+      if (ABox.isEmpty()) return;
+      stackedCallouts[K] = callout(side[K], ABox);
+      stackedReaches[K] = reach(ABox, stackedCallouts[K]);
+    };
+    // The other side's marks where they stand, once the first side is done.
+    std::vector<QLineF> otherCallouts(ABoxes.size());
+    std::vector<QRectF> otherReaches(ABoxes.size());
+    if (!right)
+      for (std::size_t i = 0; i < ABoxes.size(); ++i)
+        if (AOnRight[i] && !ABoxes[i].isEmpty()) {
+          otherCallouts[i] = callout(int(i), ABoxes[i]);
+          otherReaches[i] = reach(ABoxes[i], otherCallouts[i]);
+        }
+    // Where the side's mark K stands on the rows from ATop: beside the pie as close as its
     // callout leaves it, else slid inward while it stays clear of the pie, and outward past
     // a series legend; empty where it finds no room or its callout would cross one drawn.
     // Kept to its own half of the cell unless AAcross.
-    const auto placeAt = [&](int AIndex, int ATop, bool AAcross) {
+    const auto placeAt = [&](std::size_t K, int ATop, bool AAcross) {
+      const int AIndex = side[K];
       QRect box(QPoint(0, ATop), ABoxes[std::size_t(AIndex)].size());
       const double gap = AClearance(ATop, ATop + box.height());
       if (right) {
@@ -303,25 +335,30 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
         return QRect();
       if (!ARoom.contains(box) || legend.intersects(box)) return QRect();
       const QLineF line = callout(AIndex, box);
-      for (std::size_t k = 0; k < side.size(); ++k)
-        if (!stacked[k].isEmpty() && (stacked[k].intersects(box) || cross(line, callout(side[k], stacked[k]))))
-          return QRect();
+      const QRectF own = reach(box, line);
+      const auto meets = [&](std::size_t k) {
+        return !stacked[k].isEmpty() && own.intersects(stackedReaches[k]) &&
+               (stacked[k].intersects(box) || cross(line, stackedCallouts[k]));
+      };
+      // Nearest in the order first: where a mark finds no room, its neighbours are in the way.
+      for (std::size_t d = 1; d < side.size(); ++d)
+        if ((d <= K && meets(K - d)) || (K + d < side.size() && meets(K + d))) return QRect();
       // The side stacked second meets the first where it stands now.
       if (!right)
         for (std::size_t i = 0; i < ABoxes.size(); ++i)
-          if (AOnRight[i] && !ABoxes[i].isEmpty() &&
-              (ABoxes[i].intersects(box) || cross(line, callout(int(i), ABoxes[i]))))
+          if (AOnRight[i] && !ABoxes[i].isEmpty() && own.intersects(otherReaches[i]) &&
+              (ABoxes[i].intersects(box) || cross(line, otherCallouts[i])))
             return QRect();
       return box;
     };
-    // The row nearest to AFrom, going AStep a row, where the mark of AIndex stands between
+    // The row nearest to AFrom, going AStep a row, where the side's mark K stands between
     // ALow and AHigh: within its half of the cell if it may, else across it; empty where
     // none is.
-    const auto search = [&](int AIndex, int AFrom, int AStep, int ALow, int AHigh) {
-      const int height = ABoxes[std::size_t(AIndex)].height();
+    const auto search = [&](std::size_t K, int AFrom, int AStep, int ALow, int AHigh) {
+      const int height = ABoxes[std::size_t(side[K])].height();
       for (const bool across : {false, true})
         for (int top = AFrom; top >= ALow && top + height <= AHigh; top += AStep)
-          if (const QRect box = placeAt(AIndex, top, across); !box.isEmpty()) return box;
+          if (const QRect box = placeAt(K, top, across); !box.isEmpty()) return box;
       return QRect();
     };
     const int roomEnd = ARoom.top() + ARoom.height();
@@ -338,7 +375,7 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
         const QRect& old = was[k - AFirst];
         const int from = AStep > 0 ? (old.isEmpty() ? edge : std::max(edge, old.top()))
                                    : (old.isEmpty() ? edge - height(k) : std::min(edge - height(k), old.top()));
-        stacked[k] = search(side[k], from, AStep, ALow, AHigh);
+        put(k, search(k, from, AStep, ALow, AHigh));
         if (stacked[k].isEmpty()) return false;
         edge = AStep > 0 ? stacked[k].top() + height(k) : stacked[k].top();
       }
@@ -350,12 +387,14 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
     // other end. False when one finds no room.
     const auto stack = [&] {
       stacked.assign(side.size(), QRect());
+      stackedCallouts.assign(side.size(), QLineF());
+      stackedReaches.assign(side.size(), QRectF());
       const std::size_t upper =
           std::size_t(std::find_if(side.begin(), side.end(), [&](int AIndex) { return sine(AIndex) < 0; }) - side.begin());
       bool fits = true;
       int limit = roomEnd;
       for (std::size_t k = upper; fits && k-- > 0;) {
-        stacked[k] = search(side[k], std::min(AWantedTop[std::size_t(side[k])], limit - height(k)), -1, ARoom.top(), roomEnd);
+        put(k, search(k, std::min(AWantedTop[std::size_t(side[k])], limit - height(k)), -1, ARoom.top(), roomEnd));
         fits = !stacked[k].isEmpty();
         if (fits) limit = stacked[k].top();
       }
@@ -364,7 +403,7 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
       fits = true;
       int start = floor;
       for (std::size_t k = upper; fits && k < side.size(); ++k) {
-        stacked[k] = search(side[k], std::max(AWantedTop[std::size_t(side[k])], start), 1, floor, roomEnd);
+        put(k, search(k, std::max(AWantedTop[std::size_t(side[k])], start), 1, floor, roomEnd));
         fits = !stacked[k].isEmpty();
         if (fits) start = stacked[k].top() + height(k);
       }
