@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the program's icon set: 93 simple SVG pictures on a 32-unit grid, one
 stroke weight and one palette, so that the set reads as one family at 16, 24 and
-32 pixels. Run from the source root; the files go to src/gui/icons/."""
+32 pixels, and the toolbars' own named pictures in the same manner. Run from the
+source root; the files go to src/gui/icons/ and src/gui/icons/bar/."""
 import os
 
 STROKE = 'stroke-width="2" stroke-linejoin="round" stroke-linecap="round"'
@@ -86,6 +87,37 @@ def picture(index):
         body += BADGE.format(PALETTE[(index + 3) % len(PALETTE)])
     return body
 
+# The pictures of the windows' toolbar commands that have none in the numbered set, by name
+# (the control panel, the list filter and the print preview); the numbered set keeps its 93.
+BAR = {
+    "banner-page": f'<rect x="7" y="3" width="18" height="26" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M11 14h10" stroke="{PALETTE[2]}" stroke-width="3" stroke-linecap="round"/><path d="M13 19h6" stroke="{PALETTE[2]}" {STROKE}/>',
+    "cancel": f'<circle cx="16" cy="16" r="12" fill="{PALETTE[4]}" fill-opacity=".25" stroke="{PALETTE[4]}" {STROKE}/><path d="M11 11l10 10M21 11L11 21" stroke="{PALETTE[4]}" stroke-width="3" stroke-linecap="round"/>',
+    "collapse-all": f'<rect x="4" y="4" width="9" height="9" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M6 8.5h5M8.5 6v5M16 8.5h12" stroke="{PALETTE[0]}" {STROKE}/><rect x="4" y="19" width="9" height="9" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M6 23.5h5M8.5 21v5M16 23.5h12" stroke="{PALETTE[0]}" {STROKE}/>',
+    "cover-page": f'<rect x="7" y="3" width="18" height="26" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><rect x="11" y="8" width="10" height="9" fill="{PALETTE[2]}" fill-opacity=".35" stroke="{PALETTE[2]}" {STROKE}/><path d="M11 22h10" stroke="{PALETTE[2]}" {STROKE}/>',
+    "exit": f'<path d="M15 4H6v24h9" fill="none" stroke="{PALETTE[0]}" {STROKE}/><path d="M12 16h16M23 11l5 5-5 5" fill="none" stroke="{PALETTE[4]}" stroke-width="3" stroke-linejoin="round" stroke-linecap="round"/>',
+    "expand-all": f'<rect x="2" y="2" width="8" height="8" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M4 6h4M13 6h15" stroke="{PALETTE[0]}" {STROKE}/><path d="M6 10v7h4" fill="none" stroke="{PALETTE[0]}" stroke-width="1.5"/><rect x="10" y="13" width="8" height="8" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M12 17h4M21 17h8" stroke="{PALETTE[0]}" {STROKE}/><path d="M14 21v6h4" fill="none" stroke="{PALETTE[0]}" stroke-width="1.5"/><path d="M21 27h8" stroke="{PALETTE[0]}" {STROKE}/>',
+    "expand-second-level": f'<rect x="3" y="3" width="9" height="9" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M5 7.5h5M15 7.5h13" stroke="{PALETTE[0]}" {STROKE}/><path d="M7.5 12v8.5h3" fill="none" stroke="{PALETTE[0]}" stroke-width="1.5"/><rect x="11" y="16" width="9" height="9" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M13 20.5h5M15.5 18v5M23 20.5h6" stroke="{PALETTE[0]}" {STROKE}/>',
+    "fast-back": f'<path d="M16 7L5 16l11 9zM28 7L17 16l11 9z" fill="{PALETTE[0]}" fill-opacity=".35" stroke="{PALETTE[0]}" {STROKE}/>',
+    "fast-forward": f'<path d="M4 7l11 9-11 9zM16 7l11 9-11 9z" fill="{PALETTE[0]}" fill-opacity=".35" stroke="{PALETTE[0]}" {STROKE}/>',
+    "first-page": f'<path d="M8 7v18" stroke="{PALETTE[0]}" stroke-width="3" stroke-linecap="round"/><path d="M25 7L13 16l12 9z" fill="{PALETTE[0]}" fill-opacity=".35" stroke="{PALETTE[0]}" {STROKE}/>',
+    "fit-height": f'<rect x="9" y="6" width="14" height="20" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M16 2v28M12 6l4-4 4 4M12 26l4 4 4-4" fill="none" stroke="{PALETTE[2]}" {STROKE}/>',
+    "fit-page": f'<rect x="9" y="6" width="14" height="20" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M3 8V3h5M24 3h5v5M29 24v5h-5M8 29H3v-5" fill="none" stroke="{PALETTE[2]}" {STROKE}/>',
+    "fit-width": f'<rect x="9" y="6" width="14" height="20" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M3 16h26M7 12l-4 4 4 4M25 12l4 4-4 4" fill="none" stroke="{PALETTE[2]}" {STROKE}/>',
+    "header-footer": f'<rect x="7" y="3" width="18" height="26" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M7 3h18v6H7zM7 23h18v6H7z" fill="{PALETTE[2]}" fill-opacity=".35" stroke="{PALETTE[2]}" {STROKE}/><path d="M11 14h10M11 18h10" stroke="{PALETTE[0]}" {STROKE}/>',
+    "last-page": f'<path d="M7 7l12 9-12 9z" fill="{PALETTE[0]}" fill-opacity=".35" stroke="{PALETTE[0]}" {STROKE}/><path d="M24 7v18" stroke="{PALETTE[0]}" stroke-width="3" stroke-linecap="round"/>',
+    "next-page": f'<path d="M10 6l12 10-12 10z" fill="{PALETTE[0]}" fill-opacity=".35" stroke="{PALETTE[0]}" {STROKE}/>',
+    "orientation-auto": f'<rect x="4" y="3" width="14" height="20" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><rect x="11" y="14" width="18" height="14" fill="#fff" stroke="{PALETTE[1]}" {STROKE}/><path d="M15 19h10M15 23h10" stroke="{PALETTE[1]}" {STROKE}/>',
+    "orientation-landscape": f'<rect x="3" y="7" width="26" height="18" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M8 12h16M8 16h16M8 20h10" stroke="{PALETTE[0]}" {STROKE}/>',
+    "orientation-portrait": f'<rect x="7" y="3" width="18" height="26" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M11 9h10M11 14h10M11 19h10M11 24h6" stroke="{PALETTE[0]}" {STROKE}/>',
+    "pivot-mode": f'<rect x="3" y="3" width="16" height="16" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M3 9h16M9 3v16" stroke="{PALETTE[0]}" {STROKE}/><path d="M26 13v9a4 4 0 0 1-4 4h-9M23 16l3-3 3 3M16 23l-3 3 3 3" fill="none" stroke="{PALETTE[2]}" {STROKE}/>',
+    "post": f'<circle cx="16" cy="16" r="12" fill="{PALETTE[1]}" fill-opacity=".25" stroke="{PALETTE[1]}" {STROKE}/><path d="M10 16l4 4 8-8" fill="none" stroke="{PALETTE[1]}" stroke-width="3" stroke-linejoin="round" stroke-linecap="round"/>',
+    "previous-page": f'<path d="M22 6L10 16l12 10z" fill="{PALETTE[0]}" fill-opacity=".35" stroke="{PALETTE[0]}" {STROKE}/>',
+    "scan": f'<path d="M3 7v14c0 1.7 4 3 9 3s9-1.3 9-3V7" fill="{PALETTE[0]}" fill-opacity=".25" stroke="{PALETTE[0]}" {STROKE}/><ellipse cx="12" cy="7" rx="9" ry="3" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><circle cx="22" cy="20" r="5" fill="#fff" stroke="{PALETTE[2]}" stroke-width="2.5"/><path d="M26 24l3.5 3.5" stroke="{PALETTE[2]}" stroke-width="3" stroke-linecap="round"/>',
+    "show-checked-only": f'<rect x="3" y="4" width="10" height="10" fill="{PALETTE[1]}" fill-opacity=".25" stroke="{PALETTE[1]}" {STROKE}/><path d="M5.5 9l2.5 2.5L11 6.5" fill="none" stroke="{PALETTE[1]}" {STROKE}/><path d="M16 9h12" stroke="{PALETTE[0]}" {STROKE}/><rect x="3" y="18" width="10" height="10" fill="{PALETTE[1]}" fill-opacity=".25" stroke="{PALETTE[1]}" {STROKE}/><path d="M5.5 23l2.5 2.5L11 20.5" fill="none" stroke="{PALETTE[1]}" {STROKE}/><path d="M16 18h13l-5 5v6l-3-2v-4z" fill="{PALETTE[2]}" fill-opacity=".35" stroke="{PALETTE[2]}" {STROKE}/>',
+    "zoom-in": f'<circle cx="13" cy="13" r="8" fill="#fff" stroke="{PALETTE[0]}" stroke-width="3"/><path d="M19 19l8 8" stroke="{PALETTE[0]}" stroke-width="4" stroke-linecap="round"/><path d="M9 13h8M13 9v8" stroke="{PALETTE[0]}" {STROKE}/>',
+    "zoom-out": f'<circle cx="13" cy="13" r="8" fill="#fff" stroke="{PALETTE[0]}" stroke-width="3"/><path d="M19 19l8 8" stroke="{PALETTE[0]}" stroke-width="4" stroke-linecap="round"/><path d="M9 13h8" stroke="{PALETTE[0]}" {STROKE}/>',
+}
+
 def main():
     out = os.path.join("src", "gui", "icons")
     os.makedirs(out, exist_ok=True)
@@ -93,6 +125,11 @@ def main():
         with open(os.path.join(out, f"item{index + 1:02d}.svg"), "w") as f:
             f.write('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">'
                     + picture(index) + "</svg>\n")
+    os.makedirs(os.path.join(out, "bar"), exist_ok=True)
+    for name, body in BAR.items():
+        with open(os.path.join(out, "bar", f"{name}.svg"), "w") as f:
+            f.write('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">'
+                    + body + "</svg>\n")
 
 if __name__ == "__main__":
     main()
