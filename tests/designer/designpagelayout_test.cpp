@@ -3,8 +3,6 @@
 // between the levels' rows and the measures, for the first document and for the ones that
 // follow, before the view page was ever shown.
 #include <QFile>
-#include <QGuiApplication>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -45,7 +43,7 @@
 #include "support/scriptedshell.h"
 #include "support/scriptedui.h"
 #include "support/testenv.h"
-#include "support/xvfb.h"
+#include "support/testonx.h"
 
 using namespace Qt::StringLiterals;
 
@@ -331,27 +329,7 @@ TEST_F(DesignPageLayout, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
 // the focus after that, where the headless platform gives both at once: the steps above run
 // again in a test program of their own on a private X server.
 TEST(DesignPageLayoutOnX, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
-  if (QGuiApplication::platformName() == u"xcb"_s) GTEST_SKIP() << "on the window system already";
-  TSXvfb xvfb(false);
-  if (!xvfb.Missing.isEmpty()) {
-    if (qEnvironmentVariable("CI") == u"true") FAIL() << xvfb.Missing.toStdString();
-    GTEST_SKIP() << xvfb.Missing.toStdString();
-  }
-  QProcess run;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(u"DISPLAY"_s, xvfb.Display);
-  environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-  // Under a CTest shard the child would shard its one-test filter too and could run nothing.
-  for (const QString& shard : {u"GTEST_TOTAL_SHARDS"_s, u"GTEST_SHARD_INDEX"_s, u"GTEST_SHARD_STATUS_FILE"_s})
-    environment.remove(shard);
-  run.setProcessEnvironment(environment);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start(QCoreApplication::applicationFilePath(),
-            {u"--gtest_filter=DesignPageLayout.AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut"_s});
-  ASSERT_TRUE(run.waitForFinished(600000));
-  const std::string output = run.readAll().toStdString();
-  EXPECT_EQ(run.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+  ExpectTestPassesOnX(u"DesignPageLayout.AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut"_s, false, false);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@
 #include "shell/pellam.h"
 #include "shell/taskform.h"
 #include "support/piemarks.h"
-#include "support/xvfb.h"
+#include "support/testonx.h"
 
 using namespace Qt::StringLiterals;
 
@@ -421,29 +421,7 @@ TEST_F(PiesFromTheFormatDialog, ATickedSeriesLeavesTheColumnsMenuShownOnce) {
 // each press and release comes through the window system, where the headless platform hands
 // QTest's events straight to the widgets.
 TEST(PiesFromTheFormatDialogOnX, ATickedSeriesLeavesTheColumnsMenuShownOnce) {
-  if (QGuiApplication::platformName() == u"xcb"_s) GTEST_SKIP() << "on the window system already";
-  TSXvfb xvfb;
-  if (!xvfb.Missing.isEmpty()) {
-    if (qEnvironmentVariable("CI") == u"true") FAIL() << xvfb.Missing.toStdString();
-    GTEST_SKIP() << xvfb.Missing.toStdString();
-  }
-  QProcess run;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(u"DISPLAY"_s, xvfb.Display);
-  environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-  // The display libraries keep buffers to the end; they are not ours to free.
-  environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
-  // Under a CTest shard the child would shard its one-test filter too and could run nothing.
-  for (const QString& shard : {u"GTEST_TOTAL_SHARDS"_s, u"GTEST_SHARD_INDEX"_s, u"GTEST_SHARD_STATUS_FILE"_s})
-    environment.remove(shard);
-  run.setProcessEnvironment(environment);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start(QCoreApplication::applicationFilePath(),
-            {u"--gtest_filter=PiesFromTheFormatDialog.ATickedSeriesLeavesTheColumnsMenuShownOnce"_s});
-  ASSERT_TRUE(run.waitForFinished(600000));
-  const std::string output = run.readAll().toStdString();
-  EXPECT_EQ(run.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+  ExpectTestPassesOnX(u"PiesFromTheFormatDialog.ATickedSeriesLeavesTheColumnsMenuShownOnce"_s, true, true);
 }
 
 }  // namespace
