@@ -1,7 +1,6 @@
 // The named pictures of the toolbar commands.
 #include "gui/barpictures.h"
 
-#include <QBuffer>
 #include <QPixmap>
 #include <QToolBar>
 
@@ -67,14 +66,6 @@ const TSBarPictureRow* FindBarPicture(QStringView AName) {
   return nullptr;
 }
 
-QByteArray BarPicturePng(const QImage& AImage) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  AImage.save(&buffer, "PNG");
-  return bytes;
-}
-
 }  // namespace
 
 QImage BarPictureImage(QStringView AName, int ASize) {
@@ -101,7 +92,7 @@ QIcon BarPicture(QStringView AName) {
 }
 
 void SetBarPicture(TSBarButton& AButton, QStringView AName) {
-  const auto png = [AName](TSIconKind AKind) { return BarPicturePng(BarPictureImage(AName, IconKindSize(AKind))); };
+  const auto png = [AName](TSIconKind AKind) { return PngBytes(BarPictureImage(AName, IconKindSize(AKind))); };
   AButton.SetImages(png(TSIconKind::ikSmall), png(TSIconKind::ikMedium), png(TSIconKind::ikLarge));
 }
 

@@ -51,14 +51,17 @@ QImage TdmResources::CollectionImage(int ACollection, int AIndex) const {
   return FCollections[ACollection][AIndex];
 }
 
-QByteArray TdmResources::CollectionPng(int ACollection, int AIndex) const {
-  const QImage image = CollectionImage(ACollection, AIndex);
-  if (image.isNull()) return {};
+QByteArray PngBytes(const QImage& AImage) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  AImage.save(&buffer, "PNG");
   return bytes;
+}
+
+QByteArray TdmResources::CollectionPng(int ACollection, int AIndex) const {
+  const QImage image = CollectionImage(ACollection, AIndex);
+  return image.isNull() ? QByteArray() : PngBytes(image);
 }
 
 TSVirtualImageList& TdmResources::AcquireVirtualImageList(int ASize) {

@@ -20,6 +20,8 @@ inline constexpr int ResourceImageCount = 93;
 QString ResourceImagePath(int AIndex);
 // An SVG picture of the resources drawn on a transparent square of ASize pixels.
 QImage RenderSvg(const QString& APath, int ASize);
+// A picture's PNG bytes, as bar buttons keep them.
+QByteArray PngBytes(const QImage& AImage);
 
 // 16 for 1..19, 20, 24 and 28 for their four-pixel ranges, 32 for 0 and 32 or more.
 int SnapImageSize(int ASize);

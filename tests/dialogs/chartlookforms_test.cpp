@@ -1,7 +1,6 @@
 // The chart look, paging and panel style dialogs: the wall paper's kinds and picture files,
 // the preview's size, the paging choices, the look's automatic style, the series styles a
 // look resets, and the panel style dialog on the demo chart.
-#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include "foundation/color.h"
 #include "gui/chartview.h"
 #include "gui/colorpicker.h"
+#include "gui/resources.h"
 #include "gui/spinedit.h"
 #include "shell/customform.h"
 #include "support/scriptedui.h"
@@ -35,14 +35,6 @@ QImage LookTestPicture(int AWidth, int AHeight) {
   QImage image(AWidth, AHeight, QImage::Format_RGB32);
   image.fill(QColor(30, 60, 200));
   return image;
-}
-
-QByteArray PngBytes(const QImage& AImage) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  AImage.save(&buffer, "PNG");
-  return png;
 }
 
 QString WriteLookFile(const QTemporaryDir& ADir, const QString& AName, const QByteArray& AData) {
