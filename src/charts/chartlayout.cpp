@@ -471,8 +471,10 @@ std::vector<TSDrawSeries*> TSTeeChart::BarsSharingDepth() const {
   return bars;
 }
 
-std::vector<int> TSTeeChart::BarItemsInPaintOrder(int AItemCount) const {
-  std::vector<int> items(std::size_t(std::max(0, AItemCount)));
+std::vector<int> TSTeeChart::BarItemsInPaintOrder(const std::vector<TSDrawSeries*>& ASerieses) const {
+  int count = 0;
+  for (const TSDrawSeries* s : ASerieses) count = std::max(count, s->Count());
+  std::vector<int> items(static_cast<std::size_t>(count));
   std::iota(items.begin(), items.end(), 0);
   // From the leftmost item, or the lowest of a horizontal chart, whose faces turn upwards.
   const TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];

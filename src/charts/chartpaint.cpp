@@ -394,9 +394,7 @@ class TSChartPainter {
   }
 
   void DrawBarsItemByItem(const std::vector<TSDrawSeries*>& ASerieses) {
-    int count = 0;
-    for (const TSDrawSeries* s : ASerieses) count = std::max(count, s->Count());
-    for (const int i : C.BarItemsInPaintOrder(count))
+    for (const int i : C.BarItemsInPaintOrder(ASerieses))
       for (const TSDrawSeries* s : ASerieses)
         if (i < s->Count()) DrawBar(*s, i);
   }

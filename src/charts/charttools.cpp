@@ -115,9 +115,7 @@ TSChartClickedPart TSTeeChart::CalcClickedPart(QPoint APoint) const {
     if (std::find(sharing.begin(), sharing.end(), *it) != sharing.end()) {
       // Bars sharing the depth are painted together item by item: the last painted first.
       if (std::exchange(sharingTried, true)) continue;
-      int count = 0;
-      for (const TSDrawSeries* s : sharing) count = std::max(count, s->Count());
-      const std::vector<int> items = BarItemsInPaintOrder(count);
+      const std::vector<int> items = BarItemsInPaintOrder(sharing);
       for (auto item = items.rbegin(); item != items.rend(); ++item)
         for (auto s = sharing.rbegin(); s != sharing.rend(); ++s)
           if (ChartBarAt(*this, **s, *item, APoint)) return {cpSeries, *item, *s, nullptr};

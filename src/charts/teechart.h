@@ -135,8 +135,8 @@ class TSTeeChart {
   // bars in series order) from the item whose faces the others cover: the side face of an
   // item's last bar goes behind the next item's bars, not over them. None outside 3D.
   std::vector<TSDrawSeries*> BarsSharingDepth() const;
-  // The items of those bars in painting order (AItemCount of them).
-  std::vector<int> BarItemsInPaintOrder(int AItemCount) const;
+  // The items of those bars in painting order, as many as the longest series has.
+  std::vector<int> BarItemsInPaintOrder(const std::vector<TSDrawSeries*>& ASerieses) const;
 
   // ---- drawing
   // Draws the chart into ARect; lays it out first when the rectangle or the chart changed.
