@@ -682,6 +682,7 @@ void TfrmPellam::CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAr
 
 bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaFile* AWorkArea) {
   if (AWindows.isEmpty()) return true;
+  const QList<QPointer<TfrmCustom>> closing(AWindows.cbegin(), AWindows.cend());
   BeginUpdateBar();
   SetAnswerToAllMode(AnswerToAllSeries);
   QList<TfrmCustom*> modified, unmodified;
@@ -719,6 +720,11 @@ bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkArea
   if (AWorkArea) AWorkArea->WorkAreaItems.SortByCode(true);
   FClosingTabIndexes.clear();
   SetAnswerToAllMode(0);
+  // A closed window is freed only once the loop it was closed in resumes (the explorer's,
+  // a question's), while the caller may close the data warehouse its document reads as soon
+  // as this returns: the documents of the windows that closed close now.
+  for (const QPointer<TfrmCustom>& window : closing)
+    if (window && !CustomForms().contains(window.data())) window->CloseDocument();
   EndUpdateBar(true);
   // The closed windows go; the user's input and the timers (the idle work may open a
   // document handed over) wait for the caller's operation to end.

@@ -4,6 +4,7 @@
 // items until the next link, and a handler run after its window went.
 #include <QLabel>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSet>
 
 #include <functional>

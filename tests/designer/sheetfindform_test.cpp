@@ -2,10 +2,12 @@
 // searched, and the messages of its search open in front of it; what the user types is
 // searched as typed, whatever its history holds.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 

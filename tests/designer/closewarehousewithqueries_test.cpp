@@ -1,0 +1,174 @@
+// The demo's data warehouse closed while two of its queries are open with changes, one run on
+// its view page and one only saved: from the explorer's Chiudi and "Connetti come..." (each
+// run from a loop of the explorer's own, as its modal loop runs them) and by Esci, the save
+// question answered No, Sì or Annulla. The data warehouse closes only once the documents
+// that read it are gone: what the closed windows leave behind when they are freed later
+// reads nothing of it.
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "demoquerymainwindow.h"
+#include "foundation/messages.h"
+#include "gui/virtualtree.h"
+#include "repository/datawarehouse.h"
+#include "repository/user.h"
+#include "shell/explorer.h"
+#include "shell/login.h"
+#include "shell/userpassword.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ulmaro::test {
+namespace {
+
+enum class TSWarehouseClose { wcExplorerClose, wcConnectAs, wcExit };
+
+struct TSWarehouseCloseCase {
+  TSWarehouseClose Way;
+  int Answer;
+  const char* Name;
+};
+
+class CloseWarehouseWithQueries : public TSDemoQueryMainWindowTest<testing::TestWithParam<TSWarehouseCloseCase>> {
+ protected:
+  // The explorer's tree is built once a program run: each test's repository builds its own.
+  void SetUp() override {
+    TfrmExplorer::RepositoryTreeBuilt() = false;
+    TSDemoQueryMainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    TSDemoQueryMainWindowTest::TearDown();
+    TfrmExplorer::RepositoryTreeBuilt() = false;
+  }
+  TSDatawarehouse* Demo() const {
+    for (TSDatawarehouse* datawarehouse : Main->Datawarehouses())
+      if (datawarehouse->IsDemo) return datawarehouse;
+    return nullptr;
+  }
+  // Runs AWork from a loop of its own, as the explorer's modal loop runs its commands: the
+  // windows closed there are freed when that loop resumes, not inside the command.
+  static void FromExplorerLoop(const std::function<void()>& AWork) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+      AWork();
+      loop.quit();
+    });
+    loop.exec();
+  }
+  // Shows the explorer with the demo's node focused and AWork acting in it.
+  void InExplorer(const std::function<void(TfrmExplorer&)>& AWork) {
+    SetShellDialogScript([&](TfrmDialogForm& AForm) {
+      if (auto* user = dynamic_cast<TfrmPlayGroundUser*>(&AForm)) {
+        for (const auto& node : user->vtvUsers->RootNode()->Children)
+          if (static_cast<TSUser*>(node->Data.value<void*>())->GetCode() == u"Commerciale"_s) {
+            user->vtvUsers->clearSelection();
+            user->vtvUsers->SetSelected(node.get(), true);
+          }
+        user->cbKeepWorkArea->setChecked(false);
+        user->pbOkClick();
+        return;
+      }
+      auto* explorer = dynamic_cast<TfrmExplorer*>(&AForm);
+      ASSERT_NE(explorer, nullptr) << AForm.windowTitle().toStdString();
+      TSVirtualNode* node = explorer->FindNode(explorer->vtvRepository, Demo());
+      ASSERT_NE(node, nullptr);
+      explorer->vtvRepository->setFocus();
+      explorer->SetCurrentVirtualTree(explorer->vtvRepository);
+      explorer->FocusNode(explorer->vtvRepository, node);
+      explorer->UpdateBar();
+      FromExplorerLoop([&] { AWork(*explorer); });
+      explorer->pbCancel->click();
+    });
+    Choose("mniExplorer");
+    SetShellDialogScript(nullptr);
+  }
+};
+
+TEST_P(CloseWarehouseWithQueries, TheDataWarehouseClosesOnlyOnceItsDocumentsAreGone) {
+  const TSWarehouseCloseCase& c = GetParam();
+  TSDatawarehouse* demo = Demo();
+  ASSERT_NE(demo, nullptr);
+  QPointer<TfrmCustom> ran = Main->CurrentCustomForm();
+  ASSERT_NE(ran, nullptr);
+  // A second query on the demo, saved from its design page and never run.
+  const QString savedPath = Dir.filePath(u"salvata.sqry"_s);
+  ASSERT_TRUE(QFile::copy(ran->CustomFormFile()->FilePath(), savedPath));
+  ASSERT_TRUE(Main->OpenCustomFiles({savedPath})) << Ui.DialogTexts().join(u'\n').toStdString();
+  QPointer<TfrmCustom> saved = Main->CurrentCustomForm();
+  ASSERT_TRUE(saved && saved != ran);
+  saved->CustomFormFile()->FormFile()->States.Include(TSObjectState::osModified);
+  Choose("mniFileSave");
+  ASSERT_EQ(Ui.DialogTexts(), QStringList());
+  // Both changed since, so that closing asks about each.
+  for (TfrmCustom* window : {ran.data(), saved.data()})
+    window->CustomFormFile()->FormFile()->States.Include(TSObjectState::osModified);
+  const QDateTime savedAt = QFileInfo(savedPath).lastModified();
+
+  for (int i = 0; i < 2; ++i) Ui.QueueAnswer(c.Answer);
+  switch (c.Way) {
+    case TSWarehouseClose::wcExplorerClose:
+      InExplorer([](TfrmExplorer& E) {
+        ASSERT_TRUE(E.mniClose->isEnabled());
+        E.mniClose->trigger();
+      });
+      break;
+    case TSWarehouseClose::wcConnectAs:
+      InExplorer([](TfrmExplorer& E) {
+        ASSERT_TRUE(E.mniLoginAs->isEnabled());
+        E.mniLoginAs->trigger();
+      });
+      break;
+    case TSWarehouseClose::wcExit: Choose("mniExit"); break;
+  }
+  // Each question the closing asked is the save question of one of the two files.
+  const QStringList questions{SplitMessageMarkup(GetEventMessage(7902, {u"regioni.sqry"_s})).Text,
+                              SplitMessageMarkup(GetEventMessage(7902, {u"salvata.sqry"_s})).Text};
+  ASSERT_FALSE(Ui.Dialogs.isEmpty());
+  for (const TSMsgBoxRequest& question : Ui.Dialogs)
+    EXPECT_TRUE(questions.contains(question.Text)) << question.Text.toStdString();
+  // What the closed windows left goes now, as the main window's loop frees it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  if (c.Answer == TSMsgAnswer::Cancel) {
+    // Nothing closed: the documents and their data warehouse stay as they were.
+    EXPECT_TRUE(ran && saved);
+    EXPECT_TRUE(demo->States.Contains(TSObjectState::osOpened));
+    EXPECT_EQ(demo->GetPlaygroundUser()->GetCode(), u"Admin"_s);
+    EXPECT_FALSE(Main->Closing());
+    return;
+  }
+  if (c.Way == TSWarehouseClose::wcExit) {
+    ASSERT_TRUE(Main->Closing());
+    Main.reset();
+  } else {
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(CustomForms().isEmpty());
+    if (c.Way == TSWarehouseClose::wcExplorerClose) EXPECT_FALSE(demo->States.Contains(TSObjectState::osOpened));
+    if (c.Way == TSWarehouseClose::wcConnectAs) EXPECT_EQ(demo->GetPlaygroundUser()->GetCode(), u"Commerciale"_s);
+  }
+  // Sì saved the changes before the window went; No left the file as it was.
+  EXPECT_EQ(QFileInfo(savedPath).lastModified() != savedAt, c.Answer == TSMsgAnswer::Yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysAndAnswers, CloseWarehouseWithQueries,
+    testing::Values(TSWarehouseCloseCase{TSWarehouseClose::wcExplorerClose, TSMsgAnswer::No, "ChiudiNo"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcExplorerClose, TSMsgAnswer::Yes, "ChiudiSi"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcExplorerClose, TSMsgAnswer::Cancel, "ChiudiAnnulla"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcConnectAs, TSMsgAnswer::No, "ConnettiComeNo"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcConnectAs, TSMsgAnswer::Yes, "ConnettiComeSi"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcConnectAs, TSMsgAnswer::Cancel, "ConnettiComeAnnulla"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcExit, TSMsgAnswer::No, "EsciNo"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcExit, TSMsgAnswer::Yes, "EsciSi"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcExit, TSMsgAnswer::Cancel, "EsciAnnulla"}),
+    [](const testing::TestParamInfo<TSWarehouseCloseCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+}  // namespace
+}  // namespace ulmaro::test
