@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "charts/chart.h"
-#include "data/datastack.h"
 #include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "formats/look.h"
@@ -19,6 +18,7 @@
 #include "foundation/textmeasure.h"
 #include "printing/chartprintout.h"
 #include "printing/chartreport.h"
+#include "printing/extentstyleloans.h"
 #include "printing/gridreport.h"
 #include "printing/sheetprintoutstyleprovider.h"
 #include "query/band.h"
@@ -97,6 +97,7 @@ class TSChartReportFit {
   const TSSheetPrintoutStyle* Style = nullptr;
   double GraphWidth = 0;
   bool ExtentsReady = false;
+  TSExtentStyleLoans Loans;
 
   TSPrintAreaPrefs& AreaPrefs() const { return Printout.PrintAreaPrefs(); }
   TSLayer& Layer(int AId) const { return *Sheet.Layers[std::size_t(AId)]; }
@@ -373,9 +374,8 @@ class TSChartReportFit {
                     ? fetcher.TextExtents[printer]
                     : ChartFitExtent(style, fetcher.MaxMultiLineText, true) - ChartFitMargin(style);
           } else {
-            fetcher.TextExtentGridCellStyle = style;
             display->DisplayFlags.Exclude(TSDisplayFlag::dfHasMaxText);
-            display->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
+            Loans.Lend(*display, style);
             marked = true;
           }
         }
@@ -387,8 +387,7 @@ class TSChartReportFit {
       const TSGridCellPainter* painter = ChartFitPainter(AStyle);
       return painter ? static_cast<const TSTextMeasurer&>(*painter->GridFont) : fallback;
     };
-    if (Sheet.DataStack)
-      CalcDisplayTextExtents(*Sheet.DataStack, measurerOf, TSTextDeviceKind::dkPrinter, Printout.MultiLineCells, 0);
+    TSExtentStyleLoans::Measure(Sheet, measurerOf, Printout.MultiLineCells, true);
     ExtentsReady = true;
   }
 

@@ -4,7 +4,6 @@
 #include <QScopeGuard>
 #include <QtGlobal>
 
-#include "data/datastack.h"
 #include "formats/formats.h"
 #include "formats/leveloption.h"
 #include "formats/look.h"
@@ -16,6 +15,7 @@
 #include "foundation/systemstrings.h"
 #include "foundation/textmeasure.h"
 #include "printing/extentstyles.h"
+#include "printing/extentstyleloans.h"
 #include "printing/gridreport.h"
 #include "printing/sheetprintoutstyleprovider.h"
 #include "query/band.h"
@@ -111,6 +111,7 @@ class TSGridReportFit {
   int GrandTotalLabelWidth = 0;
   // Fetchers whose data formatter an alarm formatter replaced, with the former one.
   std::vector<std::pair<TSFetcher*, TSDataFormatter*>> ReplacedFormatters;
+  TSExtentStyleLoans Loans;
 
   TSPrintAreaPrefs& AreaPrefs() const { return Printout.PrintAreaPrefs(); }
   TSLayer& Layer(int AId) const { return *Sheet.Layers[std::size_t(AId)]; }
@@ -528,14 +529,15 @@ class TSGridReportFit {
       if (!display || !x) continue;
       TSFetcher& fetcher = *display->Fetcher;
       if (r == FitRow::grkPivot) {
-        display->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
-        fetcher.TextExtentGridCellStyle = ExtentDisplayStyle(*x, FitBand::gbkItem, FitRow::grkPivot);
+        Loans.Lend(*display, ExtentDisplayStyle(*x, FitBand::gbkItem, FitRow::grkPivot));
         AChanged = true;
         continue;
       }
       const TSGridCellStyle* st = DisplayExtentStyle(ALayer, *x, k, FitRow::grkTop);
-      if (auto* quantity = dynamic_cast<TSQuantityColumn*>(column); quantity && Printout.PrintAlarms)
+      if (auto* quantity = dynamic_cast<TSQuantityColumn*>(column); quantity && Printout.PrintAlarms) {
         st = ChooseAlarmFormatter(*quantity, fetcher, *x, ExtentRowKind(ALayer, k, r), st);
+        Printout.AlarmExtentStyles[quantity] = st;
+      }
       const int printer = Ord(TSTextDeviceKind::dkPrinter);
       if (ExtentsReady && display->DisplayFlags.Contains(TSDisplayFlag::dfHasMaxText)) {
         fetcher.TextExtents[printer] = FitTextExtent(st, fetcher.MaxText, false) - FitBestFit(st);
@@ -544,9 +546,8 @@ class TSGridReportFit {
                 ? fetcher.TextExtents[printer]
                 : FitTextExtent(st, fetcher.MaxMultiLineText, true) - FitBestFit(st);
       } else {
-        fetcher.TextExtentGridCellStyle = st;
         display->DisplayFlags.Exclude(TSDisplayFlag::dfHasMaxText);
-        display->DisplayFlags.Include(TSDisplayFlag::dfCalcTextExtent);
+        Loans.Lend(*display, st);
         AChanged = true;
       }
     }
@@ -613,15 +614,8 @@ class TSGridReportFit {
       if (painter && painter->GridFont) return *painter->GridFont;
       return fallback;
     };
-    if (Sheet.DataStack)
-      CalcDisplayTextExtents(*Sheet.DataStack, measurerOf, TSTextDeviceKind::dkPrinter, Printout.MultiLineCells, 0);
-    // The members' codes and descriptions that a level shows come from its lookup, not from
-    // the sheet's stack: without measuring them the item columns keep their minimum width.
-    for (const auto& level : Sheet.Levels)
-      if (AWithData || level->IsPivotLevel)
-        CalcLevelLookupTextExtents(*level, measurerOf, TSTextDeviceKind::dkPrinter, Printout.MultiLineCells);
-    if (Sheet.PivotAuxDataStack)
-      CalcDisplayTextExtents(*Sheet.PivotAuxDataStack, measurerOf, TSTextDeviceKind::dkPrinter, Printout.MultiLineCells, 0);
+    // Without measuring the lookups' texts the item columns would keep their minimum width.
+    TSExtentStyleLoans::Measure(Sheet, measurerOf, Printout.MultiLineCells, AWithData);
     ExtentsReady = AWithData;
   }
 

@@ -30,6 +30,7 @@ void TSSheetPrintout::Clear() {
   BodySheetPrintoutRow = PivotSheetPrintoutRow = TitleSheetPrintoutRow = nullptr;
   LayersSheetPrintoutRows.clear();
   LayersFlags.clear();
+  AlarmExtentStyles.clear();
   SheetPrintoutRows.clear();
   PlacedPieces.clear();
   PageFirstPieces.clear();

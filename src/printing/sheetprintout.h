@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/gridcellstyle.h"
@@ -13,6 +14,7 @@
 #include "printing/printout.h"
 #include "printing/sheetprintoutplan.h"
 
+class TSQuantityColumn;
 class TSRequest;
 class TSScript;
 class TSSheet;
@@ -92,6 +94,10 @@ class TSSheetPrintout : public TSPrintout {
   TSScript* OmissisTextScript = nullptr;
   // Cells show alarms.
   bool PrintAlarms = false;
+  // Per quantity column printing alarms, the style the fit measured its numbers in (the
+  // widest of its alarm styles), which its cells' heights are measured in too; the styles
+  // are the printout's own.
+  std::unordered_map<const TSQuantityColumn*, const TSGridCellStyle*> AlarmExtentStyles;
   // Every row laid out, in creation order; owned.
   std::vector<std::unique_ptr<TSSheetPrintoutRow>> SheetPrintoutRows;
   std::unique_ptr<TSSheetPrintoutStyleProvider> SheetPrintoutStyleProvider;

@@ -335,9 +335,10 @@ TSSheetPrintoutBandObjectCell::TSSheetPrintoutBandObjectCell(TSSheetPrintoutSect
       return style->DisplayGridCellStyle(band, row);
     };
     if (alarm) {
-      GetPrinterExtentGridCellStyles = [quantityColumn]() -> TSExtentGridCellStyleArray {
-        const TSFetcher* fetcher = quantityColumn->Display ? quantityColumn->Display->Fetcher.get() : nullptr;
-        const TSGridCellStyle* style = fetcher ? fetcher->TextExtentGridCellStyle : nullptr;
+      GetPrinterExtentGridCellStyles = [this, quantityColumn]() -> TSExtentGridCellStyleArray {
+        const auto& chosen = GetSheetPrintout()->AlarmExtentStyles;
+        const auto found = chosen.find(quantityColumn);
+        const TSGridCellStyle* style = found != chosen.end() ? found->second : nullptr;
         return {style, style};
       };
     } else {
