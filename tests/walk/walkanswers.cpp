@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QWidgetAction>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -203,7 +206,7 @@ void TSWalkAnswers::RunDialog(TfrmDialogForm& AForm) {
 }
 
 void TSWalkAnswers::DialogSubAction(TfrmDialogForm& AForm) {
-  switch (FContext.R().Weighted({50, 20, 15, 8, 7})) {
+  switch (FContext.R().Weighted({45, 20, 15, 8, 6, 12})) {
     case 0:
       ChangeControl(FContext, &AForm);
       break;
@@ -243,9 +246,28 @@ void TSWalkAnswers::DialogSubAction(TfrmDialogForm& AForm) {
       button->click();
       break;
     }
-    default:
+    case 4:
       HandOver();
       break;
+    default: {
+      // A command of the window's own menus and toolbars (the explorer's, the favourites').
+      QList<TSMenuItem> items;
+      for (QMenuBar* bar : AForm.findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions())
+          if (top->menu() && top->isVisible() && top->isEnabled()) items << MenuItems(top->menu(), ItemText(top));
+      for (QToolBar* bar : AForm.findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+          if (!action->isSeparator() && action->isVisible() && action->isEnabled() && !action->menu() &&
+              !qobject_cast<QWidgetAction*>(action))
+            items << TSMenuItem{action, QStringLiteral("toolbar \u2192 ") + ItemText(action)};
+      if (items.isEmpty()) break;
+      const TSMenuItem& item = FContext.R().Pick(items);
+      if (!item.Action) break;
+      FContext.Say(QStringLiteral("menu item %1").arg(item.Path));
+      FContext.Commands << QStringLiteral("menu item ") + item.Path;
+      item.Action->trigger();
+      break;
+    }
   }
 }
 

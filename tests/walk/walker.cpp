@@ -194,11 +194,14 @@ class TSWalker {
   void Step() {
     TSWalkRandom& r = FContext.R();
     if (CustomForms().isEmpty() && r.Percent(50)) return OpenTemplate();
-    switch (r.Weighted({34, 24, 6, 8, 8, 10, 6, 2, 2})) {
+    switch (r.Weighted({34, 24, 6, 10, 8, 10, 6, 2, 2})) {
       case 0: return Command();
       case 1: return ContextMenu();
       case 2: return SliderClick();
-      case 3: return Key(Qt::Key_F12, {}, QStringLiteral("F12"));
+      case 3:
+        // A period chosen first, as a user does before a run.
+        if (r.Percent(60)) SliderClick();
+        return Key(Qt::Key_F12, {}, QStringLiteral("F12"));
       case 4: return TreeClick();
       case 5: return WindowCommand();
       case 6: return OpenTemplate();
@@ -314,7 +317,11 @@ class TSWalker {
     const QList<TSPeriodSlide*> slides = ShownOf<TSPeriodSlide>(&FMain);
     if (slides.isEmpty()) return;
     TSPeriodSlide* slide = r.Pick(slides);
-    const QPoint point(r.Below(slide->width()), r.Below(slide->height()));
+    // Mostly on the periods themselves, else anywhere (the header, the scroll buttons).
+    const QRect items = slide->ItemsRect();
+    const QPoint point = items.width() > 0 && items.height() > 0 && r.Percent(80)
+                             ? QPoint(items.left() + r.Below(items.width()), items.top() + r.Below(items.height()))
+                             : QPoint(r.Below(slide->width()), r.Below(slide->height()));
     if (r.Percent(25)) {
       FContext.Say(QStringLiteral("double-click the period slider at %1,%2").arg(point.x()).arg(point.y()));
       QTest::mouseDClick(slide, Qt::LeftButton, {}, point);
