@@ -28,7 +28,7 @@ using namespace ulmaro::walk;
 constexpr struct {
   std::uint64_t Seed;
   int Steps;
-} CiWalks[] = {{1, 60}, {2, 60}, {3, 60}, {4, 60}};
+} CiWalks[] = {{1, 200}, {2, 200}, {3, 200}};
 
 QSet<int> ParseSteps(const QString& AText) {
   QSet<int> steps;
