@@ -122,18 +122,22 @@ void TSCustomTreeFrame::Init() {
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
   // A double click belongs to the window (it opens); F2 and the rename command edit.
   tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  // A node is added to the tree before it is linked to its object, and the tree may lay its
+  // row out in between (a folder that shows its children): such a row is empty and fixed.
   tree->OnGetText = [this](const TSVirtualNode* ANode, int AColumn) -> QString {
     const TSCustomTreeNode* node = GetCustomTreeNode(ANode);
+    if (!node) return {};
     if (AColumn == 0) return node->GetCaption();
     return OnGetText ? OnGetText(node, AColumn) : QString();
   };
   tree->OnEditing = [this](TSVirtualTree*, TSVirtualNode* ANode, int AColumn, bool& AAllowed) {
-    AAllowed = AColumn == 0 && GetCustomTreeNode(ANode)->GetCanEdit();
+    const TSCustomTreeNode* node = GetCustomTreeNode(ANode);
+    AAllowed = AColumn == 0 && node && node->GetCanEdit();
   };
   tree->OnNewText = [this](TSVirtualTree*, TSVirtualNode* ANode, int AColumn, const QString& AText) {
     if (AColumn != 0) return;
     TSCustomTreeNode* node = GetCustomTreeNode(ANode);
-    if (!node->GetCanEdit()) return;
+    if (!node || !node->GetCanEdit()) return;
     node->SetDescription(AText);
     vtvCustomTree->AdjustColumnsWidth();
     FrameChanged();

@@ -2,9 +2,12 @@
 // (once each, whatever the letter case), dropping files, moving nodes by dropping them,
 // deleting after the question, collapsing and saving, the Ok and Cancel rules, and the
 // main window's command that opens the chosen files.
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
@@ -14,6 +17,7 @@
 #include "formats/favorites.h"
 #include "formats/userprefs.h"
 #include "foundation/messages.h"
+#include "gui/menus.h"
 #include "gui/movedragobject.h"
 #include "gui/virtualtree.h"
 #include "query/queryfile.h"
@@ -154,6 +158,44 @@ TEST_F(Favourites, AFileAlreadyAmongThemIsSelectedWhateverItsLetterCase) {
     EXPECT_EQ(Shape(AWindow.FavoritesRoot()), "Vendite Cartella(Nuova)");
     EXPECT_TRUE(AWindow.FormChanged());
     EXPECT_TRUE(AWindow.mniSave->isEnabled());
+  });
+}
+
+// "Nuova cartella" from the tree's menu, then the new folder right-clicked while its name
+// is being typed, and "Aggiungi..." from the menu: the file goes into the folder, whose row
+// the tree lays out again at once, before the new favourite's node is linked to it.
+TEST_F(Favourites, AFileAddedToAFolderJustMadeGoesIntoIt) {
+  QMenu* shown = nullptr;
+  Menus().ShowMenu = [&shown](QMenu* AMenu, const QPoint&) { shown = AMenu; };
+  const auto noMenus = qScopeGuard([] { Menus().ShowMenu = nullptr; });
+  RunWindow([&](TfrmFavorites& AWindow) {
+    TSVirtualTree* tree = AWindow.frameFavorites->vtvCustomTree;
+    // A right click, as the window system sends it: the button, then the menu's request.
+    const auto rightClick = [tree](const QPoint& APoint) {
+      QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, APoint);
+      QContextMenuEvent request(QContextMenuEvent::Mouse, APoint, tree->viewport()->mapToGlobal(APoint));
+      QCoreApplication::sendEvent(tree->viewport(), &request);
+    };
+    rightClick(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 4));
+    ASSERT_EQ(shown, AWindow.pmFavorites);
+    ASSERT_TRUE(AWindow.mniFolderNew->isEnabled());
+    AWindow.mniFolderNew->trigger();
+    shown = nullptr;
+    const QRect folderRow = tree->visualRect(tree->Model().IndexOf(tree->RootNode()->Child(0)));
+    rightClick(folderRow.center());
+    ASSERT_EQ(shown, AWindow.pmFavorites);
+    Picked = {Note(u"Vendite.sqry"_s)};
+    ASSERT_TRUE(AWindow.mniFavoritesAdd->isEnabled());
+    AWindow.mniFavoritesAdd->trigger();
+    QCoreApplication::processEvents();
+    // The favourite is listed once, and its row shows its name.
+    const QString shape = ShapeText(AWindow.FavoritesRoot());
+    EXPECT_TRUE(shape == u"Nuova cartella(Vendite)"_s || shape == u"Nuova cartella() Vendite"_s) << shape.toStdString();
+    auto* favourite = dynamic_cast<TSFavoritesTreeItem*>(AWindow.FavoritesRoot().CustomTreeItemByCode(Picked.front()));
+    ASSERT_NE(favourite, nullptr);
+    const QModelIndex row = tree->Model().IndexOf(NodeOf(AWindow, favourite));
+    EXPECT_EQ(tree->Model().data(row, Qt::DisplayRole).toString(), u"Vendite"_s);
+    EXPECT_TRUE(AWindow.FormChanged());
   });
 }
 

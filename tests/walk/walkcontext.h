@@ -1,0 +1,51 @@
+// What every part of a walk shares: the step's chances, the words of what was done (each
+// line printed at once, so that a walk that dies has told its steps), the scratch folder
+// and the documents saved in it, and the commands and dialogs reached.
+#pragma once
+
+#include <QDir>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+#include "walkrandom.h"
+
+namespace ulmaro::walk {
+
+struct TSWalkContext {
+  std::optional<TSWalkRandom> Random;
+  int Step = -1;
+  // The folder the walk may write in, and where it saves and reopens its documents.
+  QString Scratch;
+  QString Documents() const { return Scratch + QStringLiteral("/documents"); }
+  // How deep the dialogs opened from dialogs are.
+  int DialogDepth = 0;
+  // While the walk sets itself up or ends, questions get fixed answers.
+  bool Scripted = false;
+  QSet<QString> Commands;
+  QSet<QString> Dialogs;
+
+  TSWalkRandom& R() { return *Random; }
+  // One line of what the walk does, indented under its step.
+  void Say(const QString& AText) const {
+    std::printf("walk:   %s%s\n", QString(DialogDepth * 2, u' ').toLocal8Bit().constData(), AText.toLocal8Bit().constData());
+    std::fflush(stdout);
+  }
+  // The documents the walk saved so far, in name order.
+  QStringList SavedFiles() const {
+    QStringList files;
+    for (const QString& name : QDir(Documents()).entryList(QDir::Files, QDir::Name)) files << Documents() + u'/' + name;
+    return files;
+  }
+};
+
+// A text cut to one line of at most AMax characters, for the walk's words.
+inline QString OneLine(QString AText, int AMax = 90) {
+  AText.replace(u'\n', u' ').replace(u'&', QString());
+  return AText.size() > AMax ? AText.left(AMax - 1) + u'\u2026' : AText;
+}
+
+}  // namespace ulmaro::walk
