@@ -35,6 +35,7 @@
 #include "repository/customvalue.h"
 #include "repository/warning.h"
 #include "query/listdataengine.h"
+#include "query/request.h"
 #include "query/shelf.h"
 
 // ---- what the datamart gives -------------------------------------------------------------
@@ -376,6 +377,27 @@ TSPeriod* FindBestFittingPeriod(const TSList& APeriods, const TSPeriod* APeriodA
     if (!result || period->GetDayCount() > result->GetDayCount()) result = period;
   }
   return result;
+}
+
+bool IsWholePeriods(const TSPeriod* APeriod, TDateTime ABeginDate, TDateTime AEndDate) {
+  if (!APeriod || IsNullDateTime(ABeginDate) || IsNullDateTime(AEndDate)) return false;
+  const int beginMonth = APeriod->GetBeginMonth();
+  const int beginOfWeek = APeriod->GetBeginOfWeek();
+  return DateOf(FirstDateOfPeriod(DateOf(ABeginDate), APeriod->PeriodScale, beginMonth, beginOfWeek)) ==
+             DateOf(ABeginDate) &&
+         DateOf(LastDateOfPeriod(DateOf(AEndDate), APeriod->PeriodScale, beginMonth, beginOfWeek)) == DateOf(AEndDate);
+}
+
+const TSPeriod* RangeNamingPeriod(const TSRequest* ARequest, const TSPeriod* APreferred, TDateTime ABeginDate,
+                                  TDateTime AEndDate) {
+  if (!ARequest || IsWholePeriods(APreferred, ABeginDate, AEndDate)) return APreferred;
+  const TSPeriod* result = nullptr;
+  for (TSObject* item : ARequest->ScalePeriods) {
+    const auto* period = static_cast<const TSPeriod*>(item);
+    if (IsAbstractPeriodScale(period->PeriodScale) || !IsWholePeriods(period, ABeginDate, AEndDate)) continue;
+    if (!result || period->GetDayCount() > result->GetDayCount()) result = period;
+  }
+  return result ? result : APreferred;
 }
 
 TDateTime WeekOfPeriodDate(TDateTime ADate, TSPeriodScale AScale, int ABeginMonth, int ABeginOfWeek, bool AFirst) {

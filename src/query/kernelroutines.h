@@ -30,6 +30,7 @@ class TSItemSheetStyleOption;
 class TSLevelEntity;
 class TSLevelOption;
 class TSRepositoryObject;
+class TSRequest;
 class TSSection;
 class TSSectionOption;
 class TSSlice;
@@ -125,6 +126,13 @@ void NotifyMissingObject(const QString& ACode, TSRepositoryObjectKind AKind);
 // ABeginDate and end exactly on AEndDate, the one with the most days (the earlier on a tie).
 TSPeriod* FindBestFittingPeriod(const TSList& APeriods, const TSPeriod* APeriodA, const TSPeriod* APeriodB,
                                 TDateTime ABeginDate, TDateTime AEndDate);
+// Whether the days ABeginDate to AEndDate are whole periods of APeriod.
+bool IsWholePeriods(const TSPeriod* APeriod, TDateTime ABeginDate, TDateTime AEndDate);
+// The period a range of days is named in: APreferred when the range is whole periods of it,
+// otherwise the coarsest of the request's scale periods it is whole periods of (APreferred
+// when there is none), so that a caption never names more or less than the range holds.
+const TSPeriod* RangeNamingPeriod(const TSRequest* ARequest, const TSPeriod* APreferred, TDateTime ABeginDate,
+                                  TDateTime AEndDate);
 // The first (or last) full week of the period of the scale holding ADate: the week holding the
 // period's first day when that day is less than four days into it, else the next week (and
 // likewise backwards from the last day). Days and weeks give the period's first (last) day.

@@ -34,12 +34,16 @@ bool SeekInTrackBlock(TSDataBlock& ABlock, const void* AKey, int& ARecordIndex) 
 
 void TSLevelTrack::SetDataBlock(TSDataBlock* ADataBlock) {
   FDataBlock = ADataBlock;
+  FFirstRecordIndex = ADataBlock ? ADataBlock->FirstRecordIndex : 0;
+  FCurrentRowIndex = -1;
   SizeMarkBits();
 }
 
 void TSLevelTrack::SetShelf(TSDataBlock* AShelfDataBlock) {
   ShelfDataBlock = AShelfDataBlock;
   ShelfMode = AShelfDataBlock != nullptr;
+  FShelfFirstRecordIndex = AShelfDataBlock ? AShelfDataBlock->FirstRecordIndex : 0;
+  FCurrentRowIndex = -1;
   SizeMarkBits();
 }
 
@@ -63,14 +67,22 @@ void TSLevelTrack::SetMarkBit(TSBits& ABits, bool AValue) const {
   if (FCurrentRecordIndex >= 0 && FCurrentRecordIndex < ABits.Size()) ABits.SetBit(FCurrentRecordIndex, AValue);
 }
 
+bool TSLevelTrack::StandsWhereLeft() const {
+  if (!FDataBlock || FDataBlock->CurrentRecordIndex != FLeftRecordIndex ||
+      FDataBlock->CurrentRecordAddress != FLeftRecordAddress)
+    return false;
+  if (FDataBlock->IsVirtualRecord && FDataBlock->VirtualRecordKeyAddress != FLeftVirtualKey) return false;
+  return !ShelfMode || ShelfDataBlock->CurrentRecordIndex == FLeftShelfRecordIndex;
+}
+
 void TSLevelTrack::GotoRow(int ARowIndex) {
   // Only a row in range can be current already: a virtual record is always set again,
   // since the block may have moved since.
-  if (ARowIndex >= 0 && ARowIndex == FCurrentRowIndex) return;
+  if (ARowIndex >= 0 && ARowIndex == FCurrentRowIndex && StandsWhereLeft()) return;
   FCurrentRowIndex = ARowIndex;
   if (ARowIndex < 0 || ARowIndex >= FRowCount) return GotoVirtualRecord();
   if (ShelfMode) return GotoShelfRecord(ARowIndex);
-  GotoRecord(ARowIndex + FDataBlock->FirstRecordIndex);
+  GotoRecord(ARowIndex + FFirstRecordIndex);
 }
 
 void TSLevelTrack::GotoRecord(int ARecordIndex) {
@@ -92,7 +104,7 @@ void TSLevelTrack::GotoShelfRecord(int ARowIndex) {
       GotoVirtualDataRecord(*FDataBlock, nullptr, {TSFetchFlag::ffNull});
     return FetchKey();
   }
-  const int index = ARowIndex + ShelfDataBlock->FirstRecordIndex;
+  const int index = ARowIndex + FShelfFirstRecordIndex;
   ShelfDataBlock->GotoRecord(index, true);
   FCurrentRecordIndex = index;
   const quint8* record = ShelfDataBlock->CurrentRecordAddress;
@@ -110,7 +122,16 @@ void TSLevelTrack::GotoShelfRecord(int ARowIndex) {
   FetchKey();
 }
 
+// Every move ends here: what it left is what the next GotoRow finds unchanged or not.
+void TSLevelTrack::NoteWhereLeft() {
+  FLeftRecordAddress = FDataBlock->CurrentRecordAddress;
+  FLeftRecordIndex = FDataBlock->CurrentRecordIndex;
+  FLeftVirtualKey = FDataBlock->IsVirtualRecord ? FDataBlock->VirtualRecordKeyAddress : nullptr;
+  FLeftShelfRecordIndex = ShelfMode ? ShelfDataBlock->CurrentRecordIndex : -1;
+}
+
 void TSLevelTrack::FetchKey() {
+  NoteWhereLeft();
   KeyAddress = nullptr;
   auto* key = static_cast<TSDisplay*>(FDataBlock->KeyDisplay);
   if (!key) return;
@@ -121,6 +142,7 @@ void TSLevelTrack::FetchKey() {
 void TSLevelTrack::GotoVirtualRecord() {
   FCurrentRecordIndex = -3;
   GotoVirtualDataRecord(*FDataBlock, nullptr, {TSFetchFlag::ffNull, TSFetchFlag::ffUndefined});
+  NoteWhereLeft();
   KeyAddress = nullptr;
 }
 
@@ -160,6 +182,7 @@ void TSLevelTrack::Synchronize() {
   // The block follows its parent record, and cuts the null row that only extended
   // values fill where its sheet hides such rows; a block without parent spans all.
   FDataBlock->Synchronize();
+  FFirstRecordIndex = FDataBlock->FirstRecordIndex;
   if (!ShelfMode) {
     FRowCount = FDataBlock->LastRecordIndex - FDataBlock->FirstRecordIndex + 1;
     if (FRowCount < 0) FRowCount = 0;
@@ -174,6 +197,7 @@ void TSLevelTrack::Synchronize() {
     located = stack && stack->Locate(HigherKeyAddresses, true);
   }
   ShelfDataBlock->Synchronize();
+  FShelfFirstRecordIndex = ShelfDataBlock->FirstRecordIndex;
   FRowCount = located ? std::max(0, ShelfDataBlock->LastRecordIndex - ShelfDataBlock->FirstRecordIndex + 1) : 0;
   FNullKeyRecordIndex = -1;
   if (FDataBlock->NullKeyRecordIndex >= 0 && (!located || ShelfDataBlock->NullKeyRecordIndex < 0)) {

@@ -17,7 +17,8 @@ class TSLevelTrack : public TSObject {
   explicit TSLevelTrack(TSLevel* ALevel) : Level(ALevel) {}
 
   // Makes a row of the current range current; outside the range the virtual record. A
-  // move to the row already current does nothing.
+  // move to the row already current does nothing while the block still stands where this
+  // track left it: levels of other sheets move the blocks they share.
   void GotoRow(int ARowIndex);
   void GotoRecord(int ARecordIndex);
   void GotoVirtualRecord();
@@ -64,6 +65,17 @@ class TSLevelTrack : public TSObject {
   void GotoShelfRecord(int ARecordIndex);
   void FetchKey();
   void SizeMarkBits();
+  bool StandsWhereLeft() const;
+  void NoteWhereLeft();
+
+  // Where the last move left the blocks, and the range this track's rows are counted from,
+  // as the last Synchronize found them: another level on the same blocks changes both.
+  const quint8* FLeftRecordAddress = nullptr;
+  int FLeftRecordIndex = -1;
+  const quint8* FLeftVirtualKey = nullptr;
+  int FLeftShelfRecordIndex = -1;
+  int FFirstRecordIndex = 0;
+  int FShelfFirstRecordIndex = 0;
 
   int FCurrentRecordIndex = -1;
   int FCurrentRowIndex = -1;

@@ -153,5 +153,8 @@ class TSRequest : public TSQueryObject {
   void WriteTags(TSTagFile& ATagFile) const override;
 
  private:
+  // Widens a hooked selection that is not whole periods of the scale period to whole periods.
+  void FitHookedSelection(TSTimeSet& ATimeSet, const TSHook& AHook);
+
   TSPeriod* FScalePeriod = nullptr;
 };

@@ -113,4 +113,18 @@ void TSRequest::ApplyHooks(bool ACheckScalePeriod) {
     }
   }
   if (candidate != FScalePeriod) SetScalePeriod(candidate);
+  // A hooked selection is widened to whole periods of the scale in force, as a scale chosen
+  // by hand widens it: a hooked quarter under a fiscal-year scale would otherwise be named as
+  // its fiscal year while its figures sum the quarter.
+  FitHookedSelection(primary, hook);
+  if (PeriodMode == TSPeriodMode::pmCustom && SecondaryScenery())
+    FitHookedSelection(*SecondaryScenery()->TimeSet, *Hook(1));
+}
+
+void TSRequest::FitHookedSelection(TSTimeSet& ATimeSet, const TSHook& AHook) {
+  if (AHook.Kind == TSHookKind::hkManual || !ATimeSet.Flags.Contains(TSTimeSetFlag::tsfSelected) || !FScalePeriod ||
+      Fits(FScalePeriod, ATimeSet))
+    return;
+  ATimeSet.AdjustSelection();
+  if (&ATimeSet == PrimaryScenery()->TimeSet.get()) UpdateSecondaryTime();
 }

@@ -337,8 +337,11 @@ int TSTimeSet::GetSelectionDataAvailability(int ASeasonId) const {
 QString TSTimeSet::GetRequestTimeFrame(int ASeasonId, const QString& ADisplayFormat) const {
   if (!Flags.Contains(TSTimeSetFlag::tsfSelected)) return QStringLiteral("non selezionato");
   const TSRequest* request = Request();
-  const TSPeriod* scale = request ? request->GetScalePeriod() : nullptr;
   const TSTimeRange r = GetRequestTimeRange(ASeasonId);
+  // A range that is not whole periods of the scale (a season moved by a finer period) is
+  // named in a period it is made of, so that the caption names what its figures sum.
+  const TSPeriod* scale = request ? RangeNamingPeriod(request, request->GetScalePeriod(), r.BeginDateTime, r.EndDateTime)
+                                  : nullptr;
   const TFormatSettings& settings = GetDatamartFormatSettings(request);
   const TSPeriodScale periodScale = scale ? scale->PeriodScale : TSPeriodScale::psDay;
   const int beginMonth = scale ? scale->GetBeginMonth() : 1;

@@ -236,14 +236,17 @@ const TSRequest* SectionRequest(const TSSection& ASection) {
 }
 
 // ARange as ASection's time frame in ADisplayFormat (or its nearest format), in the scale
-// of APeriod (the request's scale period when none).
+// of APeriod (the request's scale period when none), or in a period the range is whole
+// periods of when it is not of APeriod's: an interval is named by its own months, as the
+// time bar names them, never by the scale's first month.
 QString FormatSectionRange(const TSSection& ASection, const TSTimeRange& ARange, const QString& ADisplayFormat,
                            const TSPeriod* APeriod) {
   const TSRequest* request = SectionRequest(ASection);
-  const TSPeriod* scale = APeriod ? APeriod : request ? request->GetScalePeriod() : nullptr;
+  const TSPeriod* preferred = APeriod ? APeriod : request ? request->GetScalePeriod() : nullptr;
+  const TSPeriod* scale = RangeNamingPeriod(request, preferred, ARange.BeginDateTime, ARange.EndDateTime);
   QString format = ADisplayFormat;
   if (format.isEmpty() && ASection.SectionOption) format = ASection.SectionOption->DisplayFormat;
-  if (format.isEmpty()) format = ASection.GetDefaultDisplayFormat();
+  if (format.isEmpty() && scale == preferred) format = ASection.GetDefaultDisplayFormat();
   if (format.isEmpty() && scale) format = scale->GetDisplayFormat();
   if (scale) {
     const TFormatSettings& settings = GetDatamartFormatSettings(scale);
@@ -294,10 +297,10 @@ QString TSSection::GetTimeFrame(const QString& ADisplayFormat, const QString& AS
     return PrimarySection->GetTimeFrame(ADisplayFormat, separator) + separator +
            SecondarySection->GetTimeFrame(ADisplayFormat, separator);
   }
-  // A group of intervals spans its own period (a fiscal year over months): it is named as
-  // that period names its members, in its scale and from its first month.
-  const bool group = IntervalKind != TSIntervalKind::ikRequest;
-  return FormatSectionRange(*this, TimeRange, ADisplayFormat, group ? IntervalPeriod : nullptr);
+  // An interval, or a group of intervals, spans its own period (a quarter, a fiscal year over
+  // months): it is named as that period names its members, in its scale and from its first
+  // month.
+  return FormatSectionRange(*this, TimeRange, ADisplayFormat, IntervalPeriod);
 }
 
 QString TSSection::GetPeriodTimeFrame(const TSPeriod& APeriod, TDateTime AKeyDate) const {

@@ -44,6 +44,8 @@
 #include "repository/database.h"
 #include "repository/databaseengine.h"
 #include "support/demoexportsheet.h"
+#include "support/demosalessums.h"
+#include "support/responsesheetreader.h"
 #include "support/italiannumber.h"
 #include "support/piemarks.h"
 #include "support/referenceimage.h"
@@ -921,6 +923,79 @@ TEST_F(ChartDemo, ValueLabelsWithoutAFormatAreTheDatamartsGeneralNumbers) {
     EXPECT_EQ(Control.AxisValueText(axis, value), ItalianNumber(value, 0));
   }
   sheet->SheetModes.Exclude(TSSheetMode::smChart);
+}
+
+// Two sheets on the regions share one data stack, and each level keeps its own cursor on
+// it: whatever the other sheet's reading left the shared block on, the first sheet's chart
+// and its rows read are the database's sums, region by region, from the first region on.
+TEST_F(ChartDemo, ASheetSharingItsBlocksReadsItsOwnRowsWhereverTheOtherLeftThem) {
+  TSResponseSheet* first = DemoSheet({});
+  ASSERT_NE(first, nullptr);
+  TSQuery& query = *Executed.Query;
+  TSResponseSheet* second = query.Response->CreateResponseSheet();
+  ASSERT_TRUE(query.Execute());
+  ASSERT_NE(first->DataStack, nullptr);
+  ASSERT_EQ(first->DataStack, second->DataStack) << "sheets with the same rows share their stack";
+  TSChart& chart = ShowAsChart(*first, TSChartKind::ckVertical);
+  ShowEverySlice(*first);
+
+  // The database's sums by region code, and by region name as the chart labels its points.
+  TSDatabaseEngine& engine = *Datamart->Database->DatabaseEngine();
+  const std::map<QString, double> byCode = DemoSalesSums(engine, u"P.\"COD_REGIONE\""_s, DemoSales2011);
+  const std::map<QString, TSDemoSums> byName = DatabaseSums(false);
+  ASSERT_GT(byCode.size(), 2u);
+  const auto readThe = [](TSResponseSheet& ASheet) {
+    std::map<QString, double> sums;
+    for (const auto& [text, cell] : TSResponseSheetReader(ASheet).Read(false))
+      if (cell.first.Row.size() == 1 && cell.first.DisplayKind == TSDisplayKind::dkDataCell &&
+          cell.first.SectionKind == TSSectionKind::sckPrimary && cell.first.Value == u"IMPORTO"_s)
+        sums[cell.first.Row[0]] = cell.second.Number;
+    return sums;
+  };
+  const auto expectSums = [&](const std::map<QString, double>& AShown) {
+    ASSERT_EQ(AShown.size(), byCode.size());
+    for (const auto& [code, sum] : byCode) {
+      SCOPED_TRACE(code.toStdString());
+      ASSERT_TRUE(AShown.count(code));
+      EXPECT_NEAR(AShown.at(code), sum, 0.005);
+    }
+  };
+  // The first sheet stands on its first region; the other sheet, active, is then shown down
+  // to its last region, as its grid moves its rows.
+  second->AcquireSheetLook(true);
+  second->LinkDisplays();
+  second->RefreshLevels(true);
+  TSLevel& level = *first->BottomLevel;
+  TSLevel& other = *second->BottomLevel;
+  ASSERT_EQ(other.RowCount(), level.RowCount());
+  level.GotoRow(0, true, false);
+  for (int row = 0; row < other.RowCount(); ++row) other.GotoRow(row, true, false);
+  Rebuild(*first, chart);
+  ASSERT_GT(Control.SeriesCount(), 0);
+  const TSDrawSeries& amounts = Control.Series(0);
+  ASSERT_EQ(amounts.Count(), int(byName.size()));
+  std::set<QString> labels;
+  for (int k = 0; k < amounts.Count(); ++k) {
+    SCOPED_TRACE(amounts.Labels[k].toStdString());
+    labels.insert(amounts.Labels[k]);
+    const auto found = byName.find(amounts.Labels[k]);
+    ASSERT_NE(found, byName.end());
+    EXPECT_EQ(qRound64(amounts.Values[std::size_t(k)] * 100), found->second.Amount);
+  }
+  EXPECT_EQ(labels.size(), byName.size()) << "every region is charted once";
+
+  // The sheet's own reading, after the other's grid left the block on another region.
+  level.GotoRow(0, true, false);
+  other.GotoRow(other.RowCount() - 1, true, false);
+  expectSums(readThe(*first));
+  expectSums(readThe(*second));
+  // A level's current row shows its own region, whichever level moved the block last.
+  level.GotoRow(0, true, false);
+  other.GotoRow(other.RowCount() - 1, true, false);
+  const QString lastOfOther = TSResponseSheetReader::KeyOf(other);
+  level.GotoRow(0, true, false);
+  EXPECT_NE(TSResponseSheetReader::KeyOf(level), lastOfOther);
+  first->SheetModes.Exclude(TSSheetMode::smChart);
 }
 
 }  // namespace
