@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -103,6 +104,18 @@ const std::array<TSeriesPointerStyle, 10>& PointerStyles() {
 // Items are drawn on the window colour, inset a little in the drop-down list.
 QRect PreviewRect(const QRect& ARect, int AInset) { return ARect.adjusted(AInset, AInset, -AInset, -AInset); }
 }  // namespace
+
+bool PictureFileWithinLimits(const QString& APath) {
+  const QFileInfo info(APath);
+  // The header tells the size without decoding; each pixel takes four bytes decoded.
+  const QSize size = QImageReader(APath).size();
+  const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+  const qint64 maxPixels = qint64(TSPicture::AllocationLimitMB) * 1024 * 1024 / 4;
+  if (info.size() <= MaxPictureFileSize && pixels <= maxPixels) return true;
+  NotifyEvent(9980, {info.fileName(), QString::number(MaxPictureFileSize / (1024 * 1024)),
+                     QString::number(maxPixels / 1000000)}, false);
+  return false;
+}
 
 bool ReadPictureFile(const QString& APath, TSPicture& APicture) {
   QFile file(APath);
@@ -227,6 +240,7 @@ void TSChartTextureFrame::Apply(TSChartTexture& AChartTexture) const {
 }
 
 bool TSChartTextureFrame::LoadPictureFile(const QString& APath) {
+  if (!PictureFileWithinLimits(APath)) return false;
   const QImage image = [&] {
     TSWaitScope wait(true);
     return DecodePictureFile(APath);

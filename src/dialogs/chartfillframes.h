@@ -28,6 +28,9 @@ class TSSpinEdit;
 // Reads a picture file of a stored format (PNG, BMP, JPEG, GIF) within the picture's
 // allocation limit into APicture, which keeps its graphic when the file is not one.
 bool ReadPictureFile(const QString& APath, TSPicture& APicture);
+// Whether a picture file is within the limits ReadPictureFile keeps to (file size, and
+// pixels decoded); beyond them message 9980 names the limits and the answer is false.
+bool PictureFileWithinLimits(const QString& APath);
 
 class TSChartBrushFrame : public TSChartElementFrame {
   Q_OBJECT

@@ -354,6 +354,7 @@ void TSWallPaperFrame::UpdatePicture() {
 }
 
 bool TSWallPaperFrame::LoadPictureFile(const QString& APath) {
+  if (!PictureFileWithinLimits(APath)) return false;
   bool loaded = false;
   {
     TSWaitScope wait(true);

@@ -345,8 +345,8 @@ bool TfrmExportProperties::CheckTarget() {
   // once the new one is complete, so a failed or cancelled export keeps what was there.
   if (zipped || kind != TSExportKind::ekHTM) {
     if (!QFileInfo::exists(FTargetPath)) return true;
-    if (!IsYes(ShowEventMessage(7115, {FTargetPath}, false))) return false;
-    return CheckExportTarget(FTargetPath);
+    // A target that cannot be replaced is said before asking whether to replace it.
+    return CheckExportTarget(FTargetPath) && IsYes(ShowEventMessage(7115, {FTargetPath}, false));
   }
   const QFileInfo file(FTargetPath);
   FTargetPath = CombinePath(file.path(), file.completeBaseName());

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "formats/exportprefs.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -99,8 +101,17 @@ bool CheckExportFileName(const QString& AFileName) {
 
 bool CheckExportTarget(const QString& ATargetPath) {
   const QFileInfo info(ATargetPath);
-  if (info.exists() && (info.isDir() || IsFileReadOnly(ATargetPath, false))) {
+  if (!info.exists()) return true;
+  if (info.isDir()) {
     ShowEventMessage(9112, {ATargetPath});
+    return false;
+  }
+  // Read-only by its bits, or for anyone (immutable, on a read-only file system), which
+  // root's rights do not pass: said as such, not as a file held by another program.
+  const bool unwritable = ::access(QFile::encodeName(ATargetPath).constData(), W_OK) != 0 &&
+                          (errno == EPERM || errno == EROFS || errno == EACCES);
+  if (IsFileReadOnly(ATargetPath, false) || unwritable) {
+    ShowEventMessage(9127, {ATargetPath});
     return false;
   }
   return true;

@@ -28,8 +28,9 @@ QString GetExportFilePath(const QString& AFolder, const QString& AFileName, TSEx
 // Whether the file name is a bare name that stays inside its folder: no separator, not
 // "." or "..". Otherwise message 9906 with the name, and false.
 bool CheckExportFileName(const QString& AFileName);
-// Whether an existing file at the target may be replaced: a read-only file or a folder
-// gives message 9112 with the path, and false.
+// Whether an existing file at the target may be replaced: a folder gives message 9112, a
+// read-only file (by its bits, or immutable or on a read-only file system) 9127, with the
+// path, and false.
 bool CheckExportTarget(const QString& ATargetPath);
 
 // Tells why writing the export at ATargetPath failed, by the errno of the call that failed:

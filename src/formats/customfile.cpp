@@ -150,7 +150,14 @@ bool TSCustomFile::LoadFromFile(const QString& AFilePath) {
   }
   // A legacy import asks for its document's password while reading it.
   if (!Flags.Contains(TSCustomFileFlag::cffLegacy) && !CheckPassword()) return false;
-  if (!LockFile() && NotifyEvent(7112, {fileName}) != TSMsgAnswer::Yes) return false;
+  // A file that cannot be written opens read-only, and the user is told why; the question
+  // is for a lock held elsewhere.
+  if (!LockFile()) {
+    if (FileHandle.RefusedAsReadOnly())
+      NotifyEvent(9979, {fileName});
+    else if (NotifyEvent(7112, {fileName}) != TSMsgAnswer::Yes)
+      return false;
+  }
   if (tagFile->Flags.Contains(TSTagFileFlag::tffModified)) {
     if (tagFile->Flags.Contains(TSTagFileFlag::tffInvalid)) NotifyEvent(8423, {fileName});
     SetModified(true);

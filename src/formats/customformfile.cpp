@@ -351,18 +351,57 @@ TSRepositoryObject* TSCustomFormFile::ResolveObjectByCode(const QString& ACode, 
   return result;
 }
 
+TSDatawarehouse* TSCustomFormFile::ChooseSharedDatawarehouse(const QString& ACode,
+                                                             const QList<TSDatawarehouse*>& ASharing) {
+  TSDocumentHost& host = DocumentHost();
+  TSRepositoryList* repository = host.DatawarehouseList();
+  // A choice the user asked to keep for the session.
+  if (repository && repository->Aliases) {
+    const int index = repository->Aliases->IndexOf(ACode);
+    auto* kept = index >= 0 ? static_cast<TSDatawarehouse*>(repository->Aliases->Objects(index)) : nullptr;
+    if (kept && ASharing.contains(kept)) return kept;
+  }
+  TSRepositoryList list(false, TSRepositoryObjectKind::rokDatawarehouse);
+  TSDatawarehouse* candidate = nullptr;
+  int opened = 0;
+  for (TSDatawarehouse* datawarehouse : ASharing) {
+    list.Add(datawarehouse);
+    if (datawarehouse->States.Contains(TSObjectState::osOpened) && ++opened == 1) candidate = datawarehouse;
+  }
+  if (opened != 1) candidate = nullptr;
+  TSRepositoryObject* chosen = nullptr;
+  if (!host.OpenObjectRefInputForm(ACode, list, candidate, true, chosen) || !chosen) return nullptr;
+  if (list.Aliases && repository) {
+    if (!repository->Aliases) repository->Aliases = std::make_unique<TSStringList>();
+    const int index = repository->Aliases->IndexOf(ACode);
+    if (index >= 0) repository->Aliases->Delete(index);
+    repository->Aliases->AddObject(ACode, chosen);
+  }
+  return static_cast<TSDatawarehouse*>(chosen);
+}
+
 TSDatawarehouse* TSCustomFormFile::FindDatawarehouse(const QString& ACode, bool AForceInput, const QString& AUserCode,
-                                                     const QString& APassword) {
+                                                     const QString& APassword,
+                                                     const std::optional<QString>& AConnectionName) {
   TSDocumentHost& host = DocumentHost();
   TSDatawarehouse* result = nullptr;
   QList<TSDatawarehouse*> datawarehouses = host.Datawarehouses();
-  if (!AForceInput)
+  if (!AForceInput) {
+    // Copies of one home folder share the code: the connection tells them apart.
+    QList<TSDatawarehouse*> sharing;
     for (TSDatawarehouse* datawarehouse : datawarehouses)
       if (datawarehouse->GetCode().compare(ACode, Qt::CaseInsensitive) == 0 &&
-          !datawarehouse->States.Contains(TSObjectState::osLegacy)) {
-        result = datawarehouse;
-        break;
-      }
+          !datawarehouse->States.Contains(TSObjectState::osLegacy))
+        sharing << datawarehouse;
+    if (sharing.size() > 1 && AConnectionName)
+      for (TSDatawarehouse* datawarehouse : std::as_const(sharing))
+        if (datawarehouse->ConnectionName().compare(*AConnectionName, Qt::CaseInsensitive) == 0) {
+          result = datawarehouse;
+          break;
+        }
+    if (!result && sharing.size() == 1) result = sharing.first();
+    if (!result && sharing.size() > 1 && !(result = ChooseSharedDatawarehouse(ACode, sharing))) return nullptr;
+  }
   if (!result) {
     std::sort(datawarehouses.begin(), datawarehouses.end(),
               [](auto* a, auto* b) { return a->GetCode().compare(b->GetCode(), Qt::CaseInsensitive) < 0; });

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "formats/customfile.h"
 #include "foundation/datetime.h"
@@ -179,8 +180,12 @@ class TSCustomFormFile : public TSCustomFile {
     return false;
   }
 
+  // AConnectionName, when the file records it, is the name of the connection the document
+  // was saved through: among data warehouses sharing the code it picks the one; without it,
+  // or when none of them has it, the user chooses.
   TSDatawarehouse* FindDatawarehouse(const QString& ACode, bool AForceInput, const QString& AUserCode = {},
-                                     const QString& APassword = {});
+                                     const QString& APassword = {},
+                                     const std::optional<QString>& AConnectionName = std::nullopt);
   TSDatamart* FindDatamart(TSDatawarehouse* ADatawarehouse, const QString& ACode, bool AForceInput);
 
  protected:
@@ -194,6 +199,8 @@ class TSCustomFormFile : public TSCustomFile {
 
  private:
   TSUser* FindUser(const QString& ACode) const;
+  // The choice among data warehouses sharing the code ACode; none when cancelled.
+  TSDatawarehouse* ChooseSharedDatawarehouse(const QString& ACode, const QList<TSDatawarehouse*>& ASharing);
 
   QString FCreationUserCaption;
   QString FCreationUserCode;

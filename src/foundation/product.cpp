@@ -96,6 +96,16 @@ void TSProduct::InitDefaults() {
   HomePath = home.isEmpty() ? AppPath : NormalizePath(home);
 }
 
+void InstallSettingsStoreMessages() {
+  SetUnreadableStoreHook([](const QString& AFilePath, const QString& AKeptPath) {
+    // A file left in its place is never written over: what the user changes is lost.
+    if (AKeptPath == AFilePath) NotifyEvent(9908, {AFilePath});
+    else NotifyEvent(9997, {AFilePath, AKeptPath});
+  });
+  // Whatever the user changes afterwards is lost too: said once, not at every change.
+  SetUnwritableStoreHook([](const QString& AFilePath) { NotifyEvent(9978, {AFilePath}); });
+}
+
 void TSProduct::Init() {
   static TSProductHost defaultHost;
   TSProductHost& host = FHost ? *FHost : defaultHost;
@@ -107,11 +117,7 @@ void TSProduct::Init() {
   InitDefaults();
   // The store is read first here: a file of it that cannot be read is told of as the
   // program's other messages are, and the user knows why the settings are the defaults.
-  SetUnreadableStoreHook([](const QString& AFilePath, const QString& AKeptPath) {
-    // A file left in its place is never written over: what the user changes is lost.
-    if (AKeptPath == AFilePath) NotifyEvent(9908, {AFilePath});
-    else NotifyEvent(9997, {AFilePath, AKeptPath});
-  });
+  InstallSettingsStoreMessages();
   MigrateRegistryKeys();
   ReadRegistry();
   ClientKind = DetectClientKind(host.Environment());

@@ -109,6 +109,9 @@ class TSProduct {
 TSProduct& Product();
 // Installs the program's product settings (not owned); nullptr goes back to the defaults.
 void InstallProduct(TSProduct* AProduct);
+// Has the settings store's failures shown as messages: a file that cannot be read (at each
+// reading), one that cannot be written (once per run). The start installs it.
+void InstallSettingsStoreMessages();
 // "The user's default format": the format settings of the product's locale.
 const TFormatSettings& UserFormatSettings();
 // Parses "MainFormPosition" into APosition, scaled to ACurrentPixelsPerInch; a malformed

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSpacerItem>
 
@@ -18,6 +19,26 @@ namespace {
 
 // What a title bar takes beside its caption: the icon, three buttons and margins.
 constexpr int TitleBarRoom = 120;
+// The widest a word of the text may be: a message box wraps lines within about this width,
+// but cannot break a word (a long file name), which would run past its edge.
+constexpr int MaxWordWidth = 480;
+
+// The text with every word too wide for the box shortened in its middle, so that both of
+// its ends (the quotes around a name) stay in sight.
+QString ShortenLongWords(const QString& AText, const QFontMetrics& AMetrics) {
+  static const QRegularExpression word(QStringLiteral("\\S+"));
+  QString result;
+  qsizetype last = 0;
+  for (auto it = word.globalMatch(AText); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    result += AText.mid(last, match.capturedStart() - last);
+    const QString text = match.captured();
+    result += AMetrics.horizontalAdvance(text) > MaxWordWidth ? AMetrics.elidedText(text, Qt::ElideMiddle, MaxWordWidth)
+                                                              : text;
+    last = match.capturedEnd();
+  }
+  return result + AText.mid(last);
+}
 
 }  // namespace
 
@@ -52,7 +73,7 @@ TSMessageBoxDialog TSMessageBoxUI::BuildDialog(const TSMsgBoxRequest& ARequest) 
   dialog.Box = std::make_unique<QMessageBox>(ActiveStayOnTopWindow());
   QMessageBox& box = *dialog.Box;
   box.setWindowTitle(ARequest.Caption);
-  box.setText(ARequest.Text);
+  box.setText(ShortenLongWords(ARequest.Text, QFontMetrics(box.font())));
   box.setTextFormat(Qt::PlainText);
   if (!ARequest.ExpandedText.isEmpty()) box.setDetailedText(ARequest.ExpandedText);
   switch (ARequest.Icon) {

@@ -23,10 +23,17 @@ bool SameFolder(const QString& A, const QString& B) {
   return QDir::cleanPath(A).compare(QDir::cleanPath(B), Qt::CaseInsensitive) == 0;
 }
 
-bool IsListedConnection(const TSList& ADatawarehouses, const QString& ACode) {
+// Listed already: the same code, or a file of the same path (one imported before it in this
+// run, whose file is not written yet).
+bool IsListedConnection(const TSList& ADatawarehouses, const TSConnection& AConnection) {
+  const QString path = QDir::cleanPath(AConnection.GetProductFilePath());
   for (const TSObject* object : ADatawarehouses) {
     const auto* listed = dynamic_cast<const TSDatawarehouse*>(object);
-    if (listed && listed->Connection && listed->Connection->GetCode() == ACode) return true;
+    if (!listed || !listed->Connection) continue;
+    if (listed->Connection->GetCode() == AConnection.GetCode()) return true;
+    if (!listed->Connection->FileName().isEmpty() &&
+        QDir::cleanPath(listed->Connection->GetProductFilePath()) == path)
+      return true;
   }
   return false;
 }
@@ -86,10 +93,10 @@ bool ImportLegacyConnections(TSList& ADatawarehouses) {
     TSRegistry key;
     if (!key.OpenKeyReadOnly(LegacyConnectionsKey + u'\\' + code)) continue;
     if (!ReadLegacyConnection(key, connection)) continue;
-    if (IsListedConnection(ADatawarehouses, code)) continue;
+    if (IsListedConnection(ADatawarehouses, connection)) continue;
     // A file of that name is another connection's: it is kept, not overwritten.
     if (QFileInfo::exists(connection.GetProductFilePath())) continue;
-    if (!connection.SaveToProductFile(TSProductFileKind::pfkConnection)) continue;
+    // The file is written when the user confirms the list, so that Cancel leaves none.
     ADatawarehouses.AddOwned(std::move(datawarehouse));
   }
   return true;

@@ -7,6 +7,7 @@
 class TSList;
 
 // Appends a new data warehouse to ADatawarehouses (which owns it) for every previous
-// connection that can be imported and is not listed already, after writing its connection
-// file. True also when the previous version left no connections.
+// connection that can be imported and is not listed already, its connection file not yet
+// written (the caller writes it when the user confirms). True also when the previous
+// version left no connections.
 bool ImportLegacyConnections(TSList& ADatawarehouses);

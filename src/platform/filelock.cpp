@@ -3,6 +3,7 @@
 // drops it when the holder ends.
 #include "platform/filelock.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@ bool TSFileLock::Lock(const QString& AFilePath) {
   Unlock();
   const QByteArray path = QFile::encodeName(AFilePath);
   const int handle = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+  FRefusedAsReadOnly = handle < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
   if (handle < 0) return false;
   if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
     ::close(handle);

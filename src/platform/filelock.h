@@ -18,7 +18,11 @@ class TSFileLock {
   // False when no lock was held.
   bool Unlock();
   bool IsLocked() const { return FHandle >= 0; }
+  // Whether the last Lock failed because the file cannot be written (a read-only or
+  // immutable file, a read-only file system), not because another holder has the lock.
+  bool RefusedAsReadOnly() const { return FRefusedAsReadOnly; }
 
  private:
   int FHandle = -1;
+  bool FRefusedAsReadOnly = false;
 };

@@ -29,6 +29,9 @@ constexpr int MaxKeptAsideFiles = 100;
 
 QMutex GUnreadableMutex;
 TSUnreadableStoreHook GUnreadableHook;
+TSUnwritableStoreHook GUnwritableHook;
+// Whether a failed write was told of in this run: once is enough, the next fail alike.
+bool GToldUnwritable = false;
 // The unreadable files that could not be moved aside, told of already.
 QSet<QString> GToldInPlace;
 
@@ -208,7 +211,9 @@ class TSRegFile {
       }
       text += '\n';
     }
-    return SaveFileAtomically(FFileName, text);
+    if (SaveFileAtomically(FFileName, text)) return true;
+    TellUnwritable();
+    return false;
   }
 
   TSRegSection* Section(const QString& APath) {
@@ -248,6 +253,17 @@ class TSRegFile {
     }
     if (hook) hook(FFileName, kept.isEmpty() ? FFileName : kept);
     return !kept.isEmpty();
+  }
+
+  void TellUnwritable() const {
+    TSUnwritableStoreHook hook;
+    {
+      const QMutexLocker lock(&GUnreadableMutex);
+      if (GToldUnwritable || !GUnwritableHook) return;
+      GToldUnwritable = true;
+      hook = GUnwritableHook;
+    }
+    hook(FFileName);
   }
 
   QString FFileName;
@@ -296,6 +312,12 @@ bool PutEntry(TSRegSection& ASection, TSRegEntry AEntry) {
 void SetUnreadableStoreHook(TSUnreadableStoreHook AHook) {
   const QMutexLocker lock(&GUnreadableMutex);
   GUnreadableHook = std::move(AHook);
+}
+
+void SetUnwritableStoreHook(TSUnwritableStoreHook AHook) {
+  const QMutexLocker lock(&GUnreadableMutex);
+  GUnwritableHook = std::move(AHook);
+  GToldUnwritable = false;
 }
 
 QString TSRegistry::StoreFolder() {

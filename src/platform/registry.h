@@ -73,3 +73,9 @@ class TSRegistry {
 // message.
 using TSUnreadableStoreHook = std::function<void(const QString& AFilePath, const QString& AKeptPath)>;
 void SetUnreadableStoreHook(TSUnreadableStoreHook AHook);
+
+// Told, on the thread that wrote, of a store file that could not be written (a read-only
+// folder or file, a full disk): what the user changed is lost. Told once per run, that is
+// once after each installation of the hook. The program shows it as a message.
+using TSUnwritableStoreHook = std::function<void(const QString& AFilePath)>;
+void SetUnwritableStoreHook(TSUnwritableStoreHook AHook);

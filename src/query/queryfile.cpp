@@ -330,18 +330,22 @@ void TSQueryFile::Clear() {
 
 bool TSQueryFile::ReadContent(TSTagFile& ATagFile) {
   if (ForceObjectInput()) States.Include(TSObjectState::osModified);
+  FSavedConnectionName.reset();
   return TSResponseFile::ReadContent(ATagFile);
 }
 
 bool TSQueryFile::ReadTag(TSTagFile& ATagFile, int AFileTag) {
   switch (AFileTag) {
+    case QueryFileConnectionFileTag:
+      FSavedConnectionName = ATagFile.NextString();
+      return true;
     case QueryFileDatawarehouseFileTag: {
       const QString code = ATagFile.NextString();
       TSDatawarehouse* datawarehouse = nullptr;
       if (CloneDatamart)
         datawarehouse = CloneDatamart->GetDatawarehouse();
       else
-        datawarehouse = FindDatawarehouse(code, code.isEmpty() || ForceObjectInput());
+        datawarehouse = FindDatawarehouse(code, code.isEmpty() || ForceObjectInput(), {}, {}, FSavedConnectionName);
       // A clone brings its own datamart; only a looked-up one needs its data warehouse.
       if (!datawarehouse && !CloneDatamart) {
         // The user has been told or has cancelled: no read error on top.
@@ -397,6 +401,9 @@ bool TSQueryFile::ReadTag(TSTagFile& ATagFile, int AFileTag) {
 void TSQueryFile::WriteTags(TSTagFile& ATagFile) const {
   const TSCustomFormFilePrefsOptions& options = CustomFormFilePrefs->Options;
   TSDatawarehouse* datawarehouse = GetDatawarehouse();
+  if (datawarehouse && !datawarehouse->GetIsPackaged() &&
+      !options.Contains(TSCustomFormFilePrefsOption::cffpoForceDatawarehouseInput))
+    ATagFile.AppendString(QueryFileConnectionFileTag, datawarehouse->ConnectionName());
   ATagFile.AppendString(QueryFileDatawarehouseFileTag,
                         options.Contains(TSCustomFormFilePrefsOption::cffpoForceDatawarehouseInput) || !datawarehouse
                             ? QString()

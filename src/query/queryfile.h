@@ -17,6 +17,9 @@ class TSQuery;
 class TSResponse;
 class TSResponseSheet;
 
+// The name of the connection the query was saved through, written before the code (745)
+// that it helps resolve.
+inline constexpr int QueryFileConnectionFileTag = 740;
 inline constexpr int QueryFileDatawarehouseFileTag = 745;
 inline constexpr int QueryFileDatamartFileTag = 744;
 inline constexpr int QueryFilePackageFileLocationFileTag = 1114;
@@ -116,6 +119,8 @@ class TSQueryFile : public TSResponseFile {
  private:
   // Not owned: the data warehouse found for tag 745, for the datamart of tag 744.
   TSDatawarehouse* FFoundDatawarehouse = nullptr;
+  // What the file being read records of its connection, when it does.
+  std::optional<QString> FSavedConnectionName;
   std::unique_ptr<TSQuery> FQuery;
 };
 

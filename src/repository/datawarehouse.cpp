@@ -97,6 +97,23 @@ QString TSDatawarehouse::GetCaption() const {
   return Connection->UseFileName ? Connection->GetCaption() : GetDescription();
 }
 
+QString TSDatawarehouse::ConnectionName() const {
+  return IsDemo ? QString() : QFileInfo(Connection->FileName()).completeBaseName();
+}
+
+QString TSDatawarehouse::GetUniqueDescription(const TSRepositoryList* ARepositoryObjectList) const {
+  const QString caption = GetCaption();
+  QString result = inherited::GetUniqueDescription(ARepositoryObjectList);
+  const QString name = ConnectionName();
+  if (result == caption || name.isEmpty()) return result;
+  for (TSObject* item : *ARepositoryObjectList) {
+    const auto* other = dynamic_cast<const TSDatawarehouse*>(item);
+    if (other && other != this && other->GetCaption() == caption && other->GetCode() == GetCode())
+      return caption + QStringLiteral(" (") + GetCode() + QStringLiteral(", ") + name + u')';
+  }
+  return result;
+}
+
 QString TSDatawarehouse::GetFileName(TSProductFileKind AProductFileKind) const {
   return QStringLiteral("Datawarehouse") + TSProduct::GetProductFileExt(AProductFileKind, true);
 }
@@ -375,4 +392,18 @@ std::unique_ptr<TSDatawarehouse> CreateDemoDatawarehouse() {
   connection.ConnectionModes = TSConnectionModes{TSConnectionMode::cmLan};
   connection.HomePath = Product().DemoPath();
   return datawarehouse;
+}
+
+QString ReadDatawarehouseCode(const QString& AHomePath) {
+  TSDatawarehouse datawarehouse;
+  datawarehouse.Connection->HomePath = AHomePath;
+  const QString path = datawarehouse.GetProductFilePath(TSProductFileKind::pfkConfiguration);
+  int version = 0;
+  if (!QFileInfo(path).isFile()) return {};
+  try {
+    if (!datawarehouse.LoadFromProductFile(TSProductFileKind::pfkConfiguration, version, path)) return {};
+  } catch (...) {
+    return {};
+  }
+  return datawarehouse.TSDatawarehouseNameObject::GetCode();
 }

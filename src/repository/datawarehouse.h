@@ -99,6 +99,12 @@ class TSDatawarehouse : public TSDatawarehouseNameObject {
   QString GetDescription() const override;
   QString GetCaption() const override;
   QString GetTreeDescription() const override { return GetCaption(); }
+  // Data warehouses that share caption and code too (copies of one home folder) are told
+  // apart by their connection's name.
+  QString GetUniqueDescription(const TSRepositoryList* ARepositoryObjectList) const override;
+  // The name the user gave the connection (its file's name without the extension), which
+  // the connection keeps when opening replaces its code and description; empty for the demo.
+  QString ConnectionName() const;
   TSDatawarehouse* GetDatawarehouse() const override { return const_cast<TSDatawarehouse*>(this); }
   QString GetFileName(TSProductFileKind AProductFileKind) const override;
   // For the configuration only: the connection's system folder and the file name.
@@ -137,3 +143,7 @@ class TSDatawarehouse : public TSDatawarehouseNameObject {
 // The demo data warehouse: code "DEMO", description "Demo", a LAN connection with the same
 // code and description whose home is the program's demo folder.
 std::unique_ptr<TSDatawarehouse> CreateDemoDatawarehouse();
+
+// The code that the configuration in the home folder AHomePath gives its data warehouse;
+// empty when there is none to read.
+QString ReadDatawarehouseCode(const QString& AHomePath);

@@ -87,7 +87,7 @@ class TSRepositoryObject : public TSPlayGroundObject {
   bool ReadHeaderFromFile(TSTagFile& ATagFile, TSProductFileKind AProductFileKind, int& AFileFormatVersion);
 
   // The caption, followed by " (" + code + ")" when another object of the list shows the same caption.
-  QString GetUniqueDescription(const TSRepositoryList* ARepositoryObjectList) const;
+  virtual QString GetUniqueDescription(const TSRepositoryList* ARepositoryObjectList) const;
 
  private:
   // The records of files of version 7001000 and below that only this level knows.

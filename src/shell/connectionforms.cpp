@@ -446,6 +446,7 @@ void TfrmConnections::pbNewClick() {
   connection.ConnectionModes = TSConnectionModes{TSConnectionMode::cmLan};
   connection.IPPort = NewConnectionPort;
   if (OpenConnection(connection) != TSModalResult::mrOk) return;
+  NotifySharedCode(*datawarehouse);
   FDatawarehouses << datawarehouse.get();
   AddNode(datawarehouse.get());
   FCreated.push_back(std::move(datawarehouse));
@@ -456,10 +457,36 @@ void TfrmConnections::pbEditClick() {
   const QList<QTreeWidgetItem*> selected = vtvConnections->selectedItems();
   if (selected.size() != 1 || selected.first()->isDisabled()) return;
   auto* datawarehouse = static_cast<TSDatawarehouse*>(selected.first()->data(0, Qt::UserRole).value<void*>());
+  const QString home = datawarehouse->Connection->HomePath;
   if (OpenConnection(*datawarehouse->Connection) != TSModalResult::mrOk) return;
+  // Said when the home folder changes, not at every later edit.
+  if (!SameFilePath(home, datawarehouse->Connection->HomePath)) NotifySharedCode(*datawarehouse);
   const QStringList texts = NodeTexts(*datawarehouse);
   for (int column = 0; column < texts.size(); ++column) selected.first()->setText(column, texts[column]);
   for (int column = 0; column < vtvConnections->columnCount(); ++column) vtvConnections->resizeColumnToContents(column);
+}
+
+void TfrmConnections::NotifySharedCode(const TSDatawarehouse& ADatawarehouse) {
+  // A connection never opened still carries its own name as its code: its home folder's
+  // configuration tells the data warehouse's.
+  const auto codeOf = [](const TSDatawarehouse& AOne) {
+    const TSConnection& connection = *AOne.Connection;
+    QString code;
+    if (!AOne.IsDemo && !connection.Opened() && connection.ConnectionModes.Contains(TSConnectionMode::cmLan))
+      code = ReadDatawarehouseCode(UNCPathToLocalPath(connection.HomePath));
+    return code.isEmpty() ? AOne.GetCode() : code;
+  };
+  const TSConnection& connection = *ADatawarehouse.Connection;
+  if (!connection.ConnectionModes.Contains(TSConnectionMode::cmLan)) return;
+  const QString code = ReadDatawarehouseCode(UNCPathToLocalPath(connection.HomePath));
+  if (code.isEmpty()) return;
+  QList<TSDatawarehouse*> others = FDatawarehouses;
+  if (FDemo && cbActivateDemo->isChecked()) others << FDemo;
+  for (const TSDatawarehouse* other : std::as_const(others)) {
+    if (other == &ADatawarehouse || codeOf(*other).compare(code, Qt::CaseInsensitive) != 0) continue;
+    NotifyEvent(9977, {code, other->IsDemo ? other->GetCaption() : other->ConnectionName()});
+    return;
+  }
 }
 
 void TfrmConnections::pbDeleteClick() {
@@ -469,7 +496,8 @@ void TfrmConnections::pbDeleteClick() {
   // leaves every connection as it was.
   for (QTreeWidgetItem* item : vtvConnections->selectedItems()) {
     auto* datawarehouse = static_cast<TSDatawarehouse*>(item->data(0, Qt::UserRole).value<void*>());
-    FDeletedFilePaths << datawarehouse->Connection->GetProductFilePath();
+    // An imported connection has no file yet.
+    if (!FImported.removeOne(datawarehouse)) FDeletedFilePaths << datawarehouse->Connection->GetProductFilePath();
     FDatawarehouses.removeOne(datawarehouse);
     delete item;
   }
@@ -491,6 +519,7 @@ void TfrmConnections::pbImportClick() {
     auto* datawarehouse = static_cast<TSDatawarehouse*>(list[i]);
     FDatawarehouses << datawarehouse;
     FCreated.emplace_back(datawarehouse);
+    FImported << datawarehouse;
   }
   FillTree();
 }
@@ -501,6 +530,19 @@ void TfrmConnections::InternalApply() {
     BackupFile(path, backupFilePath, false);
   }
   FDeletedFilePaths.clear();
+  // The imported connections' files, which Cancel leaves unwritten; one that cannot be
+  // written, or whose name another file took meanwhile, stays out of the list.
+  for (TSDatawarehouse* datawarehouse : std::as_const(FImported)) {
+    TSConnection& connection = *datawarehouse->Connection;
+    const QString path = connection.GetProductFilePath();
+    bool written = false;
+    if (QFileInfo::exists(path))
+      NotifyEvent(9102, {QFileInfo(path).fileName()});
+    else if (!(written = connection.SaveToProductFile(TSProductFileKind::pfkConnection)))
+      NotifyEvent(9109, {path});
+    if (!written) FDatawarehouses.removeOne(datawarehouse);
+  }
+  FImported.clear();
   const bool demo = cbActivateDemo->isChecked();
   if (TSUserPrefs* prefs = UserPrefs()) prefs->GUIPrefs.Options.Set(TSGUIPrefsOption::gpoActivateDemo, demo);
   if (!demo) return;

@@ -116,6 +116,9 @@ class TfrmConnections : public TfrmInputForm {
  private:
   QList<TSDatawarehouse*> SelectedDatawarehouses() const;
   void AddNode(TSDatawarehouse* ADatawarehouse);
+  // Says, without refusing, that the data warehouse in a connection's new home folder has
+  // the code of another connection's: queries saved with only the code will ask which.
+  void NotifySharedCode(const TSDatawarehouse& ADatawarehouse);
 
   TSRepository* FRepository = nullptr;
   QList<TSDatawarehouse*> FDatawarehouses;
@@ -124,6 +127,8 @@ class TfrmConnections : public TfrmInputForm {
   TSDatawarehouse* FDemo = nullptr;
   // Files of deleted connections, moved to their backup names only on Ok.
   QStringList FDeletedFilePaths;
+  // Not owned: the imported data warehouses, whose connection files are written only on Ok.
+  QList<TSDatawarehouse*> FImported;
 };
 
 // The import of the previous version's connections into a list of data warehouses; the

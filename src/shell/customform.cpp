@@ -134,7 +134,7 @@ bool TfrmCustom::SaveAs() {
     else if (!path.isEmpty())
       name = QFileInfo(path).fileName();
     else
-      name = windowTitle() + u'.' + extension;
+      name = ProposedFileName(windowTitle(), extension);
     QString checked = name;
     if (name.size() > 255 || !IsValidFileName(checked, false, false)) name.clear();
   }
@@ -331,6 +331,16 @@ QString ForceFileExtension(const QString& APath, const QString& AExtension) {
 
 void SetSaveDialogHandler(TSSaveDialogHandler AHandler) { TheSaveDialogHandler() = std::move(AHandler); }
 
+QString ProposedFileName(const QString& ATitle, const QString& AExtension) {
+  // A title is no path: a separator, or another character no file name takes, becomes "_".
+  QString name = ATitle;
+  IsValidFileName(name, true, true);
+  const qsizetype room = AExtension.isEmpty() ? 255 : 255 - AExtension.size() - 1;
+  name.truncate(room);
+  if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
+  return AExtension.isEmpty() ? name : name + u'.' + AExtension;
+}
+
 QString FitFileNameToFileSystem(const QString& AName, const QString& AFolder, const QString& AExtension) {
   const qsizetype slash = AName.lastIndexOf(u'/');
   const QString name = AName.mid(slash + 1);
@@ -340,15 +350,16 @@ QString FitFileNameToFileSystem(const QString& AName, const QString& AFolder, co
   if (limit <= 0) limit = NAME_MAX;
   // The dialog adds the extension to a name without it.
   const QString suffix = u'.' + AExtension;
-  const qsizetype reserve =
-      AExtension.isEmpty() || name.endsWith(suffix, Qt::CaseInsensitive) ? 0 : QFile::encodeName(suffix).size();
-  QString fitted = name;
+  // The extension stays: the name before it is cut, in bytes as the file system counts.
+  const bool hasSuffix = !AExtension.isEmpty() && name.endsWith(suffix, Qt::CaseInsensitive);
+  const qsizetype reserve = AExtension.isEmpty() ? 0 : QFile::encodeName(suffix).size();
+  QString fitted = hasSuffix ? name.chopped(suffix.size()) : name;
   while (!fitted.isEmpty() && QFile::encodeName(fitted).size() + reserve > limit) {
     fitted.chop(1);
     // Never half a character.
     if (!fitted.isEmpty() && fitted.back().isHighSurrogate()) fitted.chop(1);
   }
-  return folder + fitted;
+  return folder + fitted + (hasSuffix ? name.right(suffix.size()) : QString());
 }
 
 bool RunSaveDialog(QString& AFileName, const QString& AInitialDir, const QString& ADefaultExt,

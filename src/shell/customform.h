@@ -111,8 +111,11 @@ bool RunOpenDialog(QStringList& AFileNames, const QString& AInitialDir, const QS
                    const QString& ATitle);
 // The path with its extension replaced by AExtension (given without dot), or added.
 QString ForceFileExtension(const QString& APath, const QString& AExtension);
+// The name a save dialog proposes for a title: no folder separator or other character a
+// file name cannot hold, within 255 characters with the extension (when given).
+QString ProposedFileName(const QString& ATitle, const QString& AExtension);
 // AFileName cut to what the file system of its folder (else AFolder's) takes in one name,
-// room kept for ".AExtension" when the name lacks it.
+// room kept for ".AExtension", which a name that ends in it keeps.
 QString FitFileNameToFileSystem(const QString& AFileName, const QString& AFolder, const QString& AExtension);
 bool RunSaveDialog(QString& AFileName, const QString& AInitialDir, const QString& ADefaultExt,
                    const QString& AFilter);

@@ -61,7 +61,7 @@ bool SavePDFPrintout(TSCustomFormFile* AFile, TSReport* AReport) {
     ShowEventMessage(PdfWriterMissingEventId, {}, false);
     return false;
   }
-  QString name = AReport->Title();
+  QString name = ProposedFileName(AReport->Title(), {});
   const QString folder = UserPrefs() ? UserPrefs()->FilePrefs.CustomFilesInitialDir() : QString();
   if (!RunSaveDialog(name, folder, QStringLiteral("pdf"), QStringLiteral("File Adobe Acrobat (*.pdf)|*.pdf")) ||
       name.isEmpty())

@@ -192,11 +192,21 @@ TEST(ChartTextureFrameTest, FilesThatAreNotPicturesGive9406AndChangeNothing) {
     file.write(AData);
     return file.fileName();
   };
-  const QString files[] = {write(QStringLiteral("truncated.png"), png.left(png.size() / 2)),
-                           write(QStringLiteral("text.png"), QByteArrayLiteral("not a picture at all\n")),
-                           TestDataPath(QStringLiteral("dialogs/huge-claim.png")),
-                           dir.filePath(QStringLiteral("missing.png"))};
-  for (const QString& path : files) {
+  // Beyond the limits (40000 x 40000 pixels, a file over 64 MB) the message names them.
+  const QString oversized = write(QStringLiteral("grande.png"), png);
+  ASSERT_TRUE(QFile::resize(oversized, 64 * 1024 * 1024 + 1));  // sparse: no disk is filled
+  const auto tooBig = [](const char* AName) {
+    return GetEventMessage(9980, {QString::fromLatin1(AName), QStringLiteral("64"), QStringLiteral("67")});
+  };
+  const struct {
+    QString Path;
+    QString Message;
+  } files[] = {{write(QStringLiteral("truncated.png"), png.left(png.size() / 2)), GetEventMessage(9406)},
+               {write(QStringLiteral("text.png"), QByteArrayLiteral("not a picture at all\n")), GetEventMessage(9406)},
+               {TestDataPath(QStringLiteral("dialogs/huge-claim.png")), tooBig("huge-claim.png")},
+               {oversized, tooBig("grande.png")},
+               {dir.filePath(QStringLiteral("missing.png")), GetEventMessage(9406)}};
+  for (const auto& [path, message] : files) {
     SCOPED_TRACE(path.toStdString());
     TSScriptedMessageUI ui;
     TSChartFrameHost<TSChartTextureFrame> host;
@@ -205,7 +215,7 @@ TEST(ChartTextureFrameTest, FilesThatAreNotPicturesGive9406AndChangeNothing) {
     host.Frame->Link(&texture);
     const TSPicture before = host.Frame->Picture();
     EXPECT_FALSE(host.Frame->LoadPictureFile(path));
-    EXPECT_EQ(ui.DialogTexts(), QStringList{GetEventMessage(9406)});
+    EXPECT_EQ(ui.DialogTexts(), QStringList{message});
     EXPECT_EQ(host.Changes, 0);
     EXPECT_EQ(host.Frame->Picture(), before);
     host.Frame->Apply(texture);

@@ -121,13 +121,25 @@ TEST(WallPaperFrameTest, ALoadedPictureIsStoredWithItsPositionUntilAnotherKindIs
   EXPECT_FALSE(paper.Picture);
 }
 
+// Files that are not pictures give 9406; pictures beyond the limits (40000 x 40000 pixels,
+// a file over 64 MB) are refused by a message that names the limits.
 TEST(WallPaperFrameTest, FilesThatAreNotPicturesGive9406AndKeepTheOldPicture) {
   QTemporaryDir dir;
   const QByteArray png = PngBytes(LookTestPicture(64, 64));
-  const QString files[] = {WriteLookFile(dir, QStringLiteral("truncated.png"), png.left(png.size() / 2)),
-                           WriteLookFile(dir, QStringLiteral("notes.txt"), QByteArrayLiteral("just some text\n")),
-                           TestDataPath(QStringLiteral("dialogs/huge-claim.png"))};
-  for (const QString& path : files) {
+  const QString oversized = WriteLookFile(dir, QStringLiteral("grande.png"), png);
+  ASSERT_TRUE(QFile::resize(oversized, 64 * 1024 * 1024 + 1));  // sparse: no disk is filled
+  const auto tooBig = [](const char* AName) {
+    return GetEventMessage(9980, {QString::fromLatin1(AName), QStringLiteral("64"), QStringLiteral("67")});
+  };
+  const struct {
+    QString Path;
+    QString Message;
+  } files[] = {{WriteLookFile(dir, QStringLiteral("truncated.png"), png.left(png.size() / 2)), GetEventMessage(9406)},
+               {WriteLookFile(dir, QStringLiteral("notes.txt"), QByteArrayLiteral("just some text\n")),
+                GetEventMessage(9406)},
+               {TestDataPath(QStringLiteral("dialogs/huge-claim.png")), tooBig("huge-claim.png")},
+               {oversized, tooBig("grande.png")}};
+  for (const auto& [path, message] : files) {
     SCOPED_TRACE(path.toStdString());
     TSScriptedOpenDialog open(path);
     TSScriptedMessageUI ui;
@@ -138,7 +150,7 @@ TEST(WallPaperFrameTest, FilesThatAreNotPicturesGive9406AndKeepTheOldPicture) {
     host.Frame->Link(&paper);
     const TSPicture before = host.Frame->Picture();
     host.Frame->pbPicture->click();
-    EXPECT_EQ(ui.DialogTexts(), QStringList{GetEventMessage(9406)});
+    EXPECT_EQ(ui.DialogTexts(), QStringList{message});
     EXPECT_EQ(host.Changes, 0);
     EXPECT_EQ(host.Frame->Picture(), before);
     host.Frame->Apply(paper);

@@ -49,6 +49,7 @@
 #include "shell/toolbarprefs.h"
 #include "support/scriptedui.h"
 #include "support/scriptedform.h"
+#include "support/filesizelimit.h"
 #include "support/secretbytes.h"
 #include "support/testenv.h"
 #include "querywindowfixture.h"
@@ -399,6 +400,41 @@ TEST_F(PreferencesDialog, CommandCutsTheRecentListAndSavesAfterOk) {
   EXPECT_EQ(FreshPrefs()->RecentFileList.size(), 2);
   form.reset();
   InstallUserPrefs(Prefs.get());
+}
+
+// Settings that cannot be written (a read-only configuration folder, a full disk; here a
+// file-size limit, which stops root too): the first failed save says so, once in the run,
+// and the store keeps what it held.
+TEST_F(PreferencesDialog, SettingsThatCannotBeWrittenAreSaidOnceInTheRun) {
+  InstallUserPrefs(nullptr);
+  InstallSettingsStoreMessages();
+  const auto restore = qScopeGuard([&] {
+    SetUnwritableStoreHook({});
+    SetUnreadableStoreHook({});
+    InstallUserPrefs(Prefs.get());
+  });
+  auto form = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  ASSERT_TRUE(form->Init());
+  const int stored = FreshPrefs()->FilePrefs.RecentFileListCount;
+  ASSERT_NE(stored, 3);
+  ASSERT_NE(stored, 4);
+  Said();
+  const QString store = TSRegistry::StoreFolder() + u"/software.ini"_s;
+  {
+    const TSFileSizeLimit limit(16);
+    for (const int count : {3, 4}) {
+      SetShellDialogScript([count](TfrmDialogForm& AForm) {
+        auto& preferences = dynamic_cast<TfrmPreferences&>(AForm);
+        preferences.txtRecentFileListCount->setValue(count);
+        preferences.pbOkClick();
+      });
+      EXPECT_EQ(OpenPreferencesForm(), TSModalResult::mrOk);
+    }
+    SetShellDialogScript(nullptr);
+  }
+  EXPECT_EQ(Said(), QStringList{SplitMessageMarkup(GetEventMessage(9978, {store})).Text});
+  EXPECT_EQ(FreshPrefs()->FilePrefs.RecentFileListCount, stored);
+  form.reset();
 }
 
 // What the cards page changes at once reaches the main window's tab strip while the dialog

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <random>
 
 #include "export/exportfile.h"
@@ -103,16 +105,32 @@ TEST_F(ExportFileWriter, WritesAndReplacesAWritableFileAndRemembersThePath) {
   EXPECT_TRUE(FUI.Dialogs.isEmpty());
 }
 
-TEST_F(ExportFileWriter, AReadOnlyTargetGives9112AndStaysAsItWas) {
+// A read-only target, by its bits or immutable (which binds root too), is said to refuse
+// access, not to be held by another program; it stays as it was.
+TEST_F(ExportFileWriter, AReadOnlyTargetGives9127AndStaysAsItWas) {
   const QString target = Path(QStringLiteral("Vendite.csv"));
-  WriteAll(target, "vecchio");
-  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-  FPrefs.OpenFilePath = QStringLiteral("prima");
-  EXPECT_FALSE(WriteExportFile("nuovo", FFolder.path(), QStringLiteral("Vendite"), {}, TSExportKind::ekCSV, FPrefs));
-  DrainDeferredMessages();
-  EXPECT_EQ(FUI.DialogTexts(), QStringList{GetEventMessage(9112, {target})});
-  EXPECT_EQ(ReadAll(target), "vecchio");
-  EXPECT_EQ(FPrefs.OpenFilePath, QStringLiteral("prima"));
+  for (const bool immutable : {false, true}) {
+    SCOPED_TRACE(immutable ? "immutable" : "read-only bits");
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), target});
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    WriteAll(target, "vecchio");
+    if (immutable) {
+      if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), target}) != 0) {
+        std::cout << "[  SKIPPED ] chattr +i is not available here: an immutable file cannot be made\n";
+        continue;
+      }
+    } else {
+      QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    }
+    FUI.Dialogs.clear();
+    FPrefs.OpenFilePath = QStringLiteral("prima");
+    EXPECT_FALSE(WriteExportFile("nuovo", FFolder.path(), QStringLiteral("Vendite"), {}, TSExportKind::ekCSV, FPrefs));
+    DrainDeferredMessages();
+    EXPECT_EQ(FUI.DialogTexts(), QStringList{GetEventMessage(9127, {target})});
+    EXPECT_EQ(ReadAll(target), "vecchio");
+    EXPECT_EQ(FPrefs.OpenFilePath, QStringLiteral("prima"));
+  }
+  QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), target});
 }
 
 TEST_F(ExportFileWriter, AFailedWriteShowsThePathAndLeavesTheOldFileByteForByte) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -70,6 +71,31 @@ TEST(MessageBox, AShortMessageIsWideEnoughForItsCaption) {
     EXPECT_GE(dialog.Box->width(), QFontMetrics(title).horizontalAdvance(caption) + 120);
     dialog.Box->hide();
   }
+}
+
+// A file name longer than the box is wide, which no line break can split, is shortened in
+// its middle: the box shows both quotes and the words around them, nothing runs past its
+// edge, and Ctrl+C still copies the whole name.
+TEST(MessageBox, ALongFileNameIsShortenedInTheMiddleWithItsQuotes) {
+  const QString name = QString(130, u'à') + u"-fine.sqry"_s;
+  TSMsgBoxRequest request;
+  request.Text = u"Nome file '"_s + name + u"' non valido."_s;
+  request.Icon = TSMsgFlag::IconError;
+  request.Buttons = {{u"OK"_s, TSMsgAnswer::OK}};
+  const TSMessageBoxDialog dialog = TSMessageBoxUI::BuildDialog(request);
+  dialog.Box->show();
+  QApplication::processEvents();
+  const QString shown = dialog.Box->text();
+  EXPECT_TRUE(shown.startsWith(u"Nome file 'ààà"_s)) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(u"-fine.sqry' non valido."_s)) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(u'…'));
+  auto* label = dialog.Box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+  ASSERT_NE(label, nullptr);
+  const QFontMetrics metrics(label->font());
+  for (const QString& word : shown.split(u' '))
+    EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << word.toStdString();
+  EXPECT_EQ(TSMessageBoxUI::ClipboardText(request), request.Text);
+  dialog.Box->hide();
 }
 
 TEST(MessageBox, ReturnsThePressedButtonAndTheCheckBox) {

@@ -92,6 +92,10 @@ TEST_F(LegacyConnections, ImportsWhatThePreviousVersionCouldReachIntoTheHomeFold
   EXPECT_TRUE(ImportLegacyConnections(list));
 
   EXPECT_EQ(Codes(list), QStringList({"GIA", "VENDITE", "ZERO", "REMOTA", "FUGA"}));
+  // No file is written until the user confirms; then, as the connection list's Ok does.
+  EXPECT_TRUE(HomeFiles().isEmpty());
+  for (int i = 1; i < list.Count(); ++i)
+    EXPECT_TRUE(static_cast<TSDatawarehouse*>(list[i])->Connection->SaveToProductFile(TSProductFileKind::pfkConnection));
   // A name made safe names no hidden file.
   EXPECT_EQ(HomeFiles(), QStringList({"Programma remoto.conn", "Solo LAN.conn", "Vendite Nord.conn",
                                       "___.._fuori_evil.conn"}));
@@ -127,11 +131,11 @@ TEST_F(LegacyConnections, ImportsWhatThePreviousVersionCouldReachIntoTheHomeFold
 
   // Importing into the repository's list skips every code it lists: only the connection
   // that was listed before, and not in the repository, is new.
-  QStringList files = HomeFiles();
+  const QStringList files = HomeFiles();
   EXPECT_TRUE(ImportLegacyConnections(repository.Datawarehouses));
-  EXPECT_EQ(repository.Datawarehouses.Count(), 5);
-  files << u"Gia elencata.conn"_s;
-  files.sort();
+  ASSERT_EQ(repository.Datawarehouses.Count(), 5);
+  EXPECT_EQ(static_cast<TSDatawarehouse*>(repository.Datawarehouses.Item(4))->Connection->GetProductFilePath(),
+            QDir::home().filePath(u"Gia elencata.conn"_s));
   EXPECT_EQ(HomeFiles(), files);
 }
 

@@ -38,6 +38,7 @@
 #include "shell/login.h"
 #include "shell/pellam.h"
 #include "formats/userprefs.h"
+#include "legacy/legacyconnections.h"
 #include "platform/registry.h"
 #include "support/filesizelimit.h"
 #include "support/remoteaccessservice.h"
@@ -603,6 +604,89 @@ TEST_F(ConnectionDialogs, ImportAppendsWhatTheInstalledImportMakes) {
     EXPECT_EQ(repository.Datawarehouses.Count(), ok ? 1 : 0);
   }
   SetConnectionImport(nullptr);
+}
+
+// A new connection whose home folder's data warehouse has the code of another connection's
+// (a copy of its folder) is said at once, and still made; one of its own code is not said.
+TEST_F(ConnectionDialogs, ANewConnectionToACodeInUseIsSaidAtOnce) {
+  const auto configure = [&](const QString& AHome, const QString& ACode) {
+    TSDatawarehouse datawarehouse;
+    datawarehouse.Connection->HomePath = AHome;
+    datawarehouse.SetCode(ACode);
+    datawarehouse.SetName(ACode);
+    ASSERT_TRUE(QDir().mkpath(AHome + u"/System"_s));
+    ASSERT_TRUE(datawarehouse.SaveToProductFile(TSProductFileKind::pfkConfiguration));
+  };
+  const QString copy = ProgramFolderOf(u"copia"_s), other = ProgramFolderOf(u"acquisti"_s);
+  configure(Home, u"VENDITE"_s);
+  configure(copy, u"VENDITE"_s);
+  configure(other, u"ACQUISTI"_s);
+  // Never opened: its code is still its own name.
+  SaveConnection(u"Vendite"_s, true);
+  TSRepository repository;
+  ASSERT_TRUE(repository.Open());
+  ASSERT_EQ(repository.Datawarehouses.Count(), 1);
+  TfrmScriptedConnections form;
+  const auto make = [&form](const QString& AName, const QString& AHome) {
+    form.ConnectionScripts.push_back([=](TfrmScriptedConnection& f) {
+      f.txtFileName->setText(AName);
+      f.rbUserHomePath->click();
+      f.txtHomePath->setText(AHome + u"/System/Datawarehouse.conf"_s);
+      f.pbOk->click();
+    });
+  };
+  make(u"Copia"_s, copy);
+  make(u"Acquisti"_s, other);
+  QStringList said;
+  form.Script = [&](auto& f) {
+    f.pbNewClick();
+    said << Said().join(u'|');
+    f.pbNewClick();
+    said << Said().join(u'|');
+    f.pbOk->click();
+  };
+  EXPECT_EQ(form.Open(repository), TSModalResult::mrOk);
+  EXPECT_EQ(said, QStringList({Message(9977, {u"VENDITE"_s, u"Vendite"_s}), QString()}));
+  EXPECT_EQ(repository.Datawarehouses.Count(), 3);
+}
+
+// The previous version's connections imported through Importa: Annulla leaves no file and
+// a later start lists nothing new; Ok writes their files, which a later start lists.
+TEST_F(ConnectionDialogs, ImportedConnectionsAreWrittenOnlyOnOk) {
+  const QString legacy = u"\\SOFTWARE\\Tolvar\\Pellam"_s;
+  const auto cleanup = qScopeGuard([&] {
+    TSRegistry().DeleteKey(legacy);
+    SetConnectionImport(nullptr);
+  });
+  for (const char* code : {"NORD", "SUD"}) {
+    TSRegistry key;
+    ASSERT_TRUE(key.OpenKey(legacy + u"\\Connections\\"_s + QString::fromLatin1(code), true));
+    ASSERT_TRUE(key.WriteString(u"Description"_s, u"Vendite "_s + QString::fromLatin1(code)));
+    ASSERT_TRUE(key.WriteString(u"Modes"_s, u"10"_s));
+    ASSERT_TRUE(key.WriteString(u"Home"_s, Home));
+  }
+  SetConnectionImport(&ImportLegacyConnections);
+  const QStringList before = FilesIn(UserFolder());
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "Ok" : "Annulla");
+    TSRepository repository;
+    ASSERT_TRUE(repository.Open());
+    TfrmScriptedConnections form;
+    form.Script = [&](auto& f) {
+      Ui.QueueAnswer(TSMsgAnswer::Yes);
+      f.pbImportClick();
+      EXPECT_EQ(f.vtvConnections->topLevelItemCount(), 2);
+      (ok ? f.pbOk : f.pbCancel)->click();
+    };
+    form.Open(repository);
+    EXPECT_EQ(Said(), QStringList{Message(7132)});
+    EXPECT_EQ(repository.Datawarehouses.Count(), ok ? 2 : 0);
+    TSRepository restarted;
+    ASSERT_TRUE(restarted.Open());
+    EXPECT_EQ(restarted.Datawarehouses.Count(), ok ? 2 : 0);
+    EXPECT_EQ(FilesIn(UserFolder()),
+              ok ? before + QStringList({u"Vendite NORD.conn"_s, u"Vendite SUD.conn"_s}) : before);
+  }
 }
 
 TEST_F(ConnectionDialogs, CommandBringsTheMainWindowsListInLine) {

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
 
 class DocumentWindow : public testing::Test {
  protected:
@@ -77,6 +78,31 @@ TEST_F(DocumentWindow, ANewDocumentIsSavedUnderAChosenNameWithTheKindsExtension)
   EXPECT_EQ(window->Document()->Path, Path("vendite.sqry"));
   EXPECT_EQ(window->windowTitle(), u"vendite.sqry");
   EXPECT_EQ(Form->UserPrefs().RecentFileList, QStringList({Path("vendite.sqry")}));
+}
+
+// A title proposes a name the file system takes: a separator in it makes no folder, and a
+// title of accented letters longer than a name's 255 bytes is cut before the extension.
+TEST_F(DocumentWindow, TheTitleProposesANameThatFitsWithItsExtension) {
+  const QString accented = QString(130, u'è');
+  const struct {
+    QString Title;
+    QString Proposed;
+  } cases[] = {{u"Vendite 2010/2011"_s, u"Vendite 2010_2011.sqry"_s},
+               {accented, QString(125, u'è') + u".sqry"_s}};  // 250 bytes, and 5 of the extension
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title.toStdString());
+    Proposed.clear();
+    TfrmTestCustom* window = Show(c.Title);
+    EXPECT_FALSE(window->Save());  // cancelled
+    ASSERT_EQ(Proposed.size(), 1);
+    EXPECT_EQ(Proposed[0], c.Proposed);
+    QFile file(Path(Proposed[0]));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.remove();
+    window->Document()->SetModified(false);
+    window->close();
+    FlushDeletes();
+  }
 }
 
 TEST_F(DocumentWindow, ALegacyDocumentAlwaysAsksForANameProposingTheCurrentExtension) {
