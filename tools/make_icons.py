@@ -88,7 +88,8 @@ def picture(index):
     return body
 
 # The pictures of the windows' toolbar commands that have none in the numbered set, by name
-# (the control panel, the list filter and the print preview); the numbered set keeps its 93.
+# (the control panel, the list filter, the print preview and the window arrangement); the
+# numbered set keeps its 93.
 BAR = {
     "banner-page": f'<rect x="7" y="3" width="18" height="26" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M11 14h10" stroke="{PALETTE[2]}" stroke-width="3" stroke-linecap="round"/><path d="M13 19h6" stroke="{PALETTE[2]}" {STROKE}/>',
     "cancel": f'<circle cx="16" cy="16" r="12" fill="{PALETTE[4]}" fill-opacity=".25" stroke="{PALETTE[4]}" {STROKE}/><path d="M11 11l10 10M21 11L11 21" stroke="{PALETTE[4]}" stroke-width="3" stroke-linecap="round"/>',
@@ -114,6 +115,8 @@ BAR = {
     "previous-page": f'<path d="M22 6L10 16l12 10z" fill="{PALETTE[0]}" fill-opacity=".35" stroke="{PALETTE[0]}" {STROKE}/>',
     "scan": f'<path d="M3 7v14c0 1.7 4 3 9 3s9-1.3 9-3V7" fill="{PALETTE[0]}" fill-opacity=".25" stroke="{PALETTE[0]}" {STROKE}/><ellipse cx="12" cy="7" rx="9" ry="3" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><circle cx="22" cy="20" r="5" fill="#fff" stroke="{PALETTE[2]}" stroke-width="2.5"/><path d="M26 24l3.5 3.5" stroke="{PALETTE[2]}" stroke-width="3" stroke-linecap="round"/>',
     "show-checked-only": f'<rect x="3" y="4" width="10" height="10" fill="{PALETTE[1]}" fill-opacity=".25" stroke="{PALETTE[1]}" {STROKE}/><path d="M5.5 9l2.5 2.5L11 6.5" fill="none" stroke="{PALETTE[1]}" {STROKE}/><path d="M16 9h12" stroke="{PALETTE[0]}" {STROKE}/><rect x="3" y="18" width="10" height="10" fill="{PALETTE[1]}" fill-opacity=".25" stroke="{PALETTE[1]}" {STROKE}/><path d="M5.5 23l2.5 2.5L11 20.5" fill="none" stroke="{PALETTE[1]}" {STROKE}/><path d="M16 18h13l-5 5v6l-3-2v-4z" fill="{PALETTE[2]}" fill-opacity=".35" stroke="{PALETTE[2]}" {STROKE}/>',
+    "tile-horizontal": f'<rect x="3" y="3" width="26" height="12" rx="1.5" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M3 7h26" stroke="{PALETTE[0]}" stroke-width="3"/><rect x="3" y="17" width="26" height="12" rx="1.5" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M3 21h26" stroke="{PALETTE[0]}" stroke-width="3"/>',
+    "tile-vertical": f'<rect x="3" y="3" width="12" height="26" rx="1.5" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M3 7h12" stroke="{PALETTE[0]}" stroke-width="3"/><rect x="17" y="3" width="12" height="26" rx="1.5" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M17 7h12" stroke="{PALETTE[0]}" stroke-width="3"/>',
     "zoom-in": f'<circle cx="13" cy="13" r="8" fill="#fff" stroke="{PALETTE[0]}" stroke-width="3"/><path d="M19 19l8 8" stroke="{PALETTE[0]}" stroke-width="4" stroke-linecap="round"/><path d="M9 13h8M13 9v8" stroke="{PALETTE[0]}" {STROKE}/>',
     "zoom-out": f'<circle cx="13" cy="13" r="8" fill="#fff" stroke="{PALETTE[0]}" stroke-width="3"/><path d="M19 19l8 8" stroke="{PALETTE[0]}" stroke-width="4" stroke-linecap="round"/><path d="M9 13h8" stroke="{PALETTE[0]}" {STROKE}/>',
 }

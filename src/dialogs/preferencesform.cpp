@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,13 +46,52 @@
 
 namespace {
 
+// A number out of a box's range.
+constexpr int PrefsRangeMessage = 9982;
+
 // The values the brightness and grey track bars return to; the preferences start with them.
 constexpr int DefaultBlendedEnabledValue = 160;
 constexpr int DefaultBlendedDisabledValue = 60;
 constexpr int DefaultGrayScaleValue = 150;
 
+// A number box that keeps what the user typed, in range or not, instead of silently taking
+// its nearest bound or its last value: Ok then says the range (InRange).
+class TSPrefsRangeEdit : public QSpinBox {
+ public:
+  bool InRange() const {
+    bool ok = false;
+    const int value = cleanText().toInt(&ok);
+    return ok && value >= minimum() && value <= maximum();
+  }
+
+ protected:
+  QValidator::State validate(QString& AText, int&) const override {
+    const QString digits = AText.trimmed();
+    if (digits.isEmpty()) return QValidator::Intermediate;
+    if (digits.size() > 9 || std::any_of(digits.begin(), digits.end(), [](QChar AChar) { return !AChar.isDigit(); }))
+      return QValidator::Invalid;
+    const int value = digits.toInt();
+    return value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+  void fixup(QString&) const override {}
+  // Leaving the box or Return would put the last valid value back.
+  void focusOutEvent(QFocusEvent* AEvent) override {
+    if (InRange())
+      QSpinBox::focusOutEvent(AEvent);
+    else
+      QWidget::focusOutEvent(AEvent);
+  }
+  void keyPressEvent(QKeyEvent* AEvent) override {
+    if (!InRange() && (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)) {
+      AEvent->ignore();
+      return;
+    }
+    QSpinBox::keyPressEvent(AEvent);
+  }
+};
+
 QSpinBox* RangeEdit(const QString& AName, int AMin, int AMax) {
-  auto* edit = new QSpinBox;
+  auto* edit = new TSPrefsRangeEdit;
   edit->setObjectName(AName);
   edit->setRange(AMin, AMax);
   return edit;
@@ -589,6 +629,14 @@ void TfrmPreferences::pbPatternFilesFolderClick() {
 bool TfrmPreferences::CheckData() {
   for (QLineEdit* edit : {txtCustomFilesFolder, txtPatternFilesFolder})
     if (!CheckControlText(edit, TSCheckFlag::Required | TSCheckFlag::ExistingFolder)) return false;
+  for (QSpinBox* edit : {txtRecentFileListCount, txtMaxFilterDescriptionLineCount, txtPrintoutPageCountLimit, txtTabMaxWidth}) {
+    const auto* range = dynamic_cast<const TSPrefsRangeEdit*>(edit);
+    if (!range || !edit->isEnabled() || range->InRange()) continue;
+    NotifyControlMessage(edit, PrefsRangeMessage, {QString::number(edit->minimum()), QString::number(edit->maximum())});
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+  }
   return true;
 }
 

@@ -58,6 +58,8 @@ constexpr TSBarPictureRow BarPictureRows[] = {
     {u"zoom-out", -1},
     {u"zoom-in", -1},
     {u"exit", -1},
+    {u"tile-horizontal", -1},
+    {u"tile-vertical", -1},
 };
 
 const TSBarPictureRow* FindBarPicture(QStringView AName) {

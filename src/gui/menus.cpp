@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -262,15 +264,45 @@ namespace {
 
 const QString MultiChoiceFilterName = QStringLiteral("multiChoiceFilter");
 
-// Keeps a multi-choice menu open while its check items are clicked.
+bool IsMultiChoiceItem(const QAction* AItem) { return AItem && AItem->isCheckable() && AItem->isEnabled(); }
+
+// The one shown, enabled item whose accelerator is AText's letter; null for none or several.
+QAction* MultiChoiceItemOfLetter(const QMenu& AMenu, const QString& AText) {
+  if (AText.size() != 1 || !AText.at(0).isLetterOrNumber()) return nullptr;
+  const QKeySequence letter(AText.toUpper());
+  QAction* found = nullptr;
+  for (QAction* item : AMenu.actions()) {
+    if (item->isSeparator() || !item->isVisible() || !item->isEnabled()) continue;
+    if (QKeySequence::mnemonic(item->text()) != QKeySequence(Qt::ALT | letter[0].key())) continue;
+    if (found) return nullptr;
+    found = item;
+  }
+  return found;
+}
+
+// Keeps a multi-choice menu open while its check items are ticked: by a click, and by keys
+// (Space or Return on the current item, or the item's letter), as the mouse does.
 class TSMultiChoiceFilter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* AObject, QEvent* AEvent) override {
-    if (AEvent->type() != QEvent::MouseButtonRelease) return false;
     auto* menu = qobject_cast<QMenu*>(AObject);
-    QAction* item = menu ? menu->actionAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint()) : nullptr;
-    if (!item || !item->isCheckable() || !item->isEnabled()) return false;
+    if (!menu) return false;
+    QAction* item = nullptr;
+    if (AEvent->type() == QEvent::MouseButtonRelease) {
+      item = menu->actionAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+    } else if (AEvent->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(AEvent);
+      if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+      if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        item = menu->activeAction();
+      else
+        item = MultiChoiceItemOfLetter(*menu, key->text());
+    } else {
+      return false;
+    }
+    if (!IsMultiChoiceItem(item)) return false;
+    if (AEvent->type() == QEvent::KeyPress) menu->setActiveAction(item);
     item->trigger();
     return true;
   }

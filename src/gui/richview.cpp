@@ -68,6 +68,7 @@ QString VisiblePlainText(const QTextCursor& ASelection) {
 TSRichView::TSRichView(QWidget* AParent) : QTextEdit(AParent) {
   setAcceptRichText(true);
   SetDocument(document());
+  connect(this, &QTextEdit::cursorPositionChanged, this, &TSRichView::TypeOutsideTags);
 }
 
 void TSRichView::SetDocument(QTextDocument* ADocument) {
@@ -91,8 +92,10 @@ void TSRichView::SetMarkMergeTags(bool AMark) {
 
 void TSRichView::KeepTextOutOfTags(int APosition, int, int ACharsAdded) {
   // Text typed or pasted next to a tag would take the tag's object format: it gets the
-  // plain format of its own, so that a tag never grows.
-  if (FFixingFormat || ACharsAdded <= 0) return;
+  // plain format of its own, so that a tag never grows. Undo and redo (steps left to redo:
+  // a new edit drops them all) bring back states of the history as they were; a fix then
+  // would be a new step that wipes what can be redone.
+  if (FFixingFormat || ACharsAdded <= 0 || document()->availableRedoSteps() > 0) return;
   FFixingFormat = true;
   QTextCursor cursor(document());
   // A whole new content counts the closing paragraph separator among the characters
@@ -103,18 +106,34 @@ void TSRichView::KeepTextOutOfTags(int APosition, int, int ACharsAdded) {
     cursor.setPosition(p);
     cursor.setPosition(p + 1, QTextCursor::KeepAnchor);
     const QTextCharFormat format = cursor.charFormat();
-    if (IsMergeTagFormat(format) || format.hasProperty(MergeTagTagProperty)) {
-      QTextCharFormat plain = StripMergeTagFormat(format);
-      plain.setBackground(FStyle.TextStyles[0].Format.background());
-      plain.setForeground(FStyle.TextStyles[0].Format.foreground());
-      if (!FStyle.TextStyles[0].Format.hasProperty(QTextFormat::BackgroundBrush))
-        plain.clearProperty(QTextFormat::BackgroundBrush);
-      if (!FStyle.TextStyles[0].Format.hasProperty(QTextFormat::ForegroundBrush))
-        plain.clearProperty(QTextFormat::ForegroundBrush);
-      cursor.setCharFormat(plain);
-    }
+    if (IsMergeTagFormat(format) || format.hasProperty(MergeTagTagProperty)) cursor.setCharFormat(PlainTextFormat(format));
   }
   FFixingFormat = false;
+}
+
+QTextCharFormat TSRichView::PlainTextFormat(const QTextCharFormat& AFormat) const {
+  QTextCharFormat plain = StripMergeTagFormat(AFormat);
+  plain.setBackground(FStyle.TextStyles[0].Format.background());
+  plain.setForeground(FStyle.TextStyles[0].Format.foreground());
+  if (!FStyle.TextStyles[0].Format.hasProperty(QTextFormat::BackgroundBrush))
+    plain.clearProperty(QTextFormat::BackgroundBrush);
+  if (!FStyle.TextStyles[0].Format.hasProperty(QTextFormat::ForegroundBrush))
+    plain.clearProperty(QTextFormat::ForegroundBrush);
+  return plain;
+}
+
+void TSRichView::TypeOutsideTags() {
+  // Typing just after a tag takes the plain format from the start, so that it needs no fix
+  // afterwards: the typing stays one step of the history.
+  QTextCursor cursor = textCursor();
+  if (cursor.hasSelection()) return;
+  const QTextCharFormat format = cursor.charFormat();
+  if (IsMergeTagFormat(format) || format.hasProperty(MergeTagTagProperty)) {
+    cursor.setCharFormat(PlainTextFormat(format));
+    const bool blocked = blockSignals(true);
+    setTextCursor(cursor);
+    blockSignals(blocked);
+  }
 }
 
 int TSRichView::SetTextStyle(TSRichViewTextStyleKind AKind) {
@@ -151,6 +170,7 @@ void TSRichView::InsertMergeTag(const QString& AText, const QString& ATag, const
   cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                     MakeMergeTagFormat(StripMergeTagFormat(base), AText, ATag, AHint));
   setTextCursor(cursor);
+  TypeOutsideTags();
 }
 
 int TSRichView::MergeTagUnder(const QPoint& APoint) const {
@@ -332,6 +352,11 @@ void TSRichViewRuler::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(band(0, length).adjusted(0, 0, -1, -1));
   }
+  if (MarginsDraggable) {
+    // The handles: a grip across the ruler at each margin, beneath the scale, so that a
+    // number at a margin stays whole.
+    for (int at : {start, end}) painter.fillRect(band(at - GripSize / 2, at + GripSize - GripSize / 2), ColorToQColor(GripColor));
+  }
   painter.setPen(palette().color(QPalette::WindowText));
   const int across = horizontal ? height() : width();
   for (const TSRulerMark& mark : Marks()) {
@@ -344,10 +369,6 @@ void TSRichViewRuler::paintEvent(QPaintEvent*) {
     } else {
       painter.drawLine((across - mark.Size) / 2, mark.Position, (across + mark.Size) / 2, mark.Position);
     }
-  }
-  if (MarginsDraggable) {
-    // The handles: a grip across the ruler at each margin.
-    for (int at : {start, end}) painter.fillRect(band(at - GripSize / 2, at + GripSize - GripSize / 2), ColorToQColor(GripColor));
   }
 }
 
@@ -373,7 +394,9 @@ std::vector<TSRichViewRuler::TSRulerMark> TSRichViewRuler::Marks() const {
   // Ticks no closer than 3 pixels: quarters, else halves, else whole centimetres only.
   const int tickEvery = step >= 3 ? 1 : 2 * step >= 3 ? 2 : 4;
   std::vector<TSRulerMark> marks;
-  const int half = widest / 2 + 1;
+  // How far a tick stays from a number's place: half the number, rounded up as it is drawn,
+  // and the gap.
+  const int clear = (widest + 1) / 2 + RulerNumberGap;
   for (int i = 1; i * step < length - start; ++i) {
     const int at = start + int(i * step);
     if (i % (4 * every) == 0) {
@@ -381,10 +404,10 @@ std::vector<TSRichViewRuler::TSRulerMark> TSRichViewRuler::Marks() const {
       continue;
     }
     if (i % tickEvery != 0) continue;
-    // No tick runs through a number on either side.
+    // No tick runs through a number on either side, nor touches one.
     const int before = i / (4 * every) * (4 * every), after = before + 4 * every;
-    if ((before > 0 && at - (start + int(before * step)) <= half + 1) ||
-        (after * step < length - start && start + int(after * step) - at <= half + 1))
+    if ((before > 0 && at - (start + int(before * step)) < clear) ||
+        (after * step < length - start && start + int(after * step) - at < clear))
       continue;
     const int size = i % 4 == 0 ? across / 2 : i % 2 == 0 ? across / 3 : across / 6;
     marks.push_back({at, size, QString()});

@@ -82,6 +82,8 @@ class TSRichView : public QTextEdit {
 
  private:
   void KeepTextOutOfTags(int APosition, int ACharsRemoved, int ACharsAdded);
+  void TypeOutsideTags();
+  QTextCharFormat PlainTextFormat(const QTextCharFormat& AFormat) const;
   int MergeTagUnder(const QPoint& APoint) const;
 
   TSRichViewStyle FStyle;

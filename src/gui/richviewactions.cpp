@@ -260,9 +260,14 @@ TSRichViewActions& RichViewActions() {
 
 void TSRichViewActions::SetControl(TSRichView* AControl) {
   disconnect(FCursorConnection);
+  disconnect(FUndoConnection);
+  disconnect(FRedoConnection);
   FControl = AControl;
-  if (AControl)
+  if (AControl) {
     FCursorConnection = connect(AControl, &QTextEdit::cursorPositionChanged, this, &TSRichViewActions::UpdateStates);
+    FUndoConnection = connect(AControl, &QTextEdit::undoAvailable, Action(TSRichViewActionKind::Undo), &QAction::setEnabled);
+    FRedoConnection = connect(AControl, &QTextEdit::redoAvailable, Action(TSRichViewActionKind::Redo), &QAction::setEnabled);
+  }
   UpdateStates();
 }
 

@@ -91,6 +91,8 @@ class TSRichViewActions : public QObject {
   std::array<QAction*, std::size_t(TSRichViewActionKind::Count)> FActions{};
   QPointer<TSRichView> FControl;
   QMetaObject::Connection FCursorConnection;
+  // Annulla and Ripeti follow the history, which changes without the caret moving.
+  QMetaObject::Connection FUndoConnection, FRedoConnection;
 };
 
 // The process-wide actions, made on first use.

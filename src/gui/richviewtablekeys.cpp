@@ -30,6 +30,7 @@ void TSRichView::keyPressEvent(QKeyEvent* AEvent) {
   QTextCursor cursor = textCursor();
   QTextTable* table = cursor.currentTable();
   if (!tab || !plain || isReadOnly() || !table) {
+    if (!AEvent->text().isEmpty()) TypeOutsideTags();
     QTextEdit::keyPressEvent(AEvent);
     return;
   }

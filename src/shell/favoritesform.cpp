@@ -2,6 +2,7 @@
 // every change of it until the copy is saved.
 #include "shell/favoritesform.h"
 
+#include <QAbstractItemDelegate>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -89,6 +90,8 @@ TfrmFavorites::TfrmFavorites(QWidget* AParent)
   };
   connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateBar(); });
   connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateBar(); });
+  // A rename ends with the editor closed, and the focus back on the tree, after its change.
+  connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { UpdateBar(); }, Qt::QueuedConnection);
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree, &QWidget::customContextMenuRequested, this,
           [this] { Menus().PopupBarMenu(frameFavorites->vtvCustomTree, pmFavorites); });
@@ -179,7 +182,9 @@ int TfrmFavorites::Open() {
 
 void TfrmFavorites::UpdateBar() {
   TSVirtualTree* tree = frameFavorites->vtvCustomTree;
-  const bool active = focusWidget() == tree;
+  // The tree's in-place editor (a rename, a new folder) counts as the tree.
+  QWidget* focused = focusWidget();
+  const bool active = focused && (focused == tree || tree->isAncestorOf(focused));
   const QList<TSCustomTreeNode*> selected = active ? frameFavorites->SelectedCustomTreeNodes() : QList<TSCustomTreeNode*>();
   const auto isFavourite = [](const TSCustomTreeNode* ANode) { return dynamic_cast<const TSFavoritesTreeItem*>(ANode); };
   mniOpen->setEnabled(std::any_of(selected.begin(), selected.end(), isFavourite));

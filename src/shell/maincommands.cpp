@@ -353,7 +353,7 @@ const std::vector<TSCommandBar>& Menus() {
        Items("mniChartCopyAsBitmap mniChartCopyAsMetafile")},
       {QStringLiteral("mniTrace"), QStringLiteral("&Analizza SQL"),
        Items("mniTraceShot mniTraceLookup mniTraceScan mniTraceShelf")},
-      {QStringLiteral("mniWindowTile"), QStringLiteral("&Disponi..."),
+      {QStringLiteral("mniWindowTile"), QStringLiteral("&Disponi"),
        Items("mniWindowMaximized mniWindowTileHorizontal mniWindowTileVertical mniWindowCascade")},
       {QStringLiteral("mniRecentFileList"), QStringLiteral("Elenco file utilizzati di recente"), {}},
       {QStringLiteral("mniCustomForms"), QStringLiteral("Elenco finestre"), {}},

@@ -237,6 +237,8 @@ int TfrmPaperPatternEditor::Open(TSPaperPattern* APaperPattern, TSPrintAreaPrefs
   rvPaperPattern->ensureCursorVisible();
   ApplyPrintAreaToRuler(*rvrPaperPattern, APrintAreaPrefs);
   ApplyPrintAreaToRichView(*rvPaperPattern, APrintAreaPrefs, APaperPattern);
+  // The pattern as opened, its page margins included, is where undoing stops.
+  rvPaperPattern->document()->clearUndoRedoStacks();
   setWindowTitle(PaperPatternEditorCaption(*APaperPattern));
   FFileName.clear();
   UpdateBar();

@@ -23,6 +23,7 @@
 #include "gui/menus.h"
 #include "gui/resources.h"
 #include "gui/barmanager.h"
+#include "gui/barpictures.h"
 #include "gui/tablesizeframe.h"
 #include "query/queryfile.h"
 #include "repository/datawarehouse.h"
@@ -37,6 +38,7 @@
 #include "shell/packageproperties.h"
 #include "shell/pellam.h"
 #include "shell/printcommands.h"
+#include "gui/barpictures.h"
 #include "shell/requestlog.h"
 #include "shell/toolbarscustomizer.h"
 
@@ -78,10 +80,19 @@ const QHash<QString, int>& CommandImageIndexes() {
       {u"mniChartShowFooter"_s, 91}, {u"mniChartShowSubFooter"_s, 63},
       {u"mniPackageNew"_s, 57},      {u"mniExport"_s, 19},             {u"mniToExcel"_s, 56},
       {u"mniPreferences"_s, 39}, {u"mniConnections"_s, 73},       {u"mniTraceShot"_s, 28},
-      {u"mniWindowMaximized"_s, 70}, {u"mniWindowTileHorizontal"_s, 47}, {u"mniWindowTileVertical"_s, 48},
+      {u"mniWindowMaximized"_s, 70},
       {u"mniWindowCascade"_s, 92},   {u"mniFullScreen"_s, 35},         {u"mniPlaySounds"_s, 72},
   };
   return images;
+}
+
+// The commands whose picture the numbered set lacks, by the name of the bars' own picture.
+const QHash<QString, QString>& CommandBarPictures() {
+  static const QHash<QString, QString> pictures = {
+      {u"mniWindowTileHorizontal"_s, u"tile-horizontal"_s},
+      {u"mniWindowTileVertical"_s, u"tile-vertical"_s},
+  };
+  return pictures;
 }
 
 // The shown top bars go on rows of at most AWidth pixels, so that each shows whole without
@@ -130,6 +141,8 @@ void TfrmPellam::CreateMenus() {
     }
     if (const int image = CommandImageIndexes().value(row.Name, -1); image >= 0)
       action->setIcon(AcquireVirtualImageList(32).Icon(image));
+    else if (const QString picture = CommandBarPictures().value(row.Name); !picture.isEmpty())
+      action->setIcon(BarPicture(picture));
     action->setToolTip(MainCommandHint(row));
     action->setStatusTip(MainCommandHint(row));
     if (row.Group) {

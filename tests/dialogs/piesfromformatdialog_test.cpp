@@ -53,6 +53,7 @@
 #include "shell/filelocationframe.h"
 #include "shell/pellam.h"
 #include "shell/taskform.h"
+#include "support/displaypointer.h"
 #include "support/piemarks.h"
 #include "support/testonx.h"
 
@@ -273,40 +274,6 @@ TEST_F(PiesFromTheFormatDialog, TheLegendsListTheSectionAndEachPiesSeries) {
     EXPECT_EQ(seriesLegend.LegendItems[k]->ChartSeries, &pie);
   }
 }
-
-// The pointer of the display the test runs on. On a window system xdotool moves it and
-// presses its buttons, so that each event comes through the X server and the grab of the open
-// menus as a user's does; headless, QTest hands the events to the widget.
-class TSDisplayPointer {
- public:
-  static bool OnX() { return QGuiApplication::platformName() == u"xcb"_s; }
-  static bool MoveTo(QWidget* AWidget, QPoint APosition) {
-    if (!OnX()) {
-      QTest::mouseMove(AWidget, APosition);
-      return true;
-    }
-    const QPoint at = AWidget->mapToGlobal(APosition);
-    // A synchronous move waits for the pointer to move: it must not stand there already.
-    if (QCursor::pos() == at) return true;
-    // The X server counts in device pixels.
-    const QPoint pixel = (QPointF(at) * AWidget->devicePixelRatioF()).toPoint();
-    return XDoTool({u"mousemove"_s, u"--sync"_s, QString::number(pixel.x()), QString::number(pixel.y())});
-  }
-  static bool Click(QWidget* AWidget, QPoint APosition, Qt::MouseButton AButton) {
-    if (!OnX()) {
-      QTest::mouseClick(AWidget, AButton, {}, APosition);
-      return true;
-    }
-    return MoveTo(AWidget, APosition) && XDoTool({u"click"_s, AButton == Qt::RightButton ? u"3"_s : u"1"_s});
-  }
-
- private:
-  static bool XDoTool(const QStringList& AArguments) {
-    QProcess tool;
-    tool.start(u"xdotool"_s, AArguments);
-    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-  }
-};
 
 // How often a widget was shown and hidden.
 class TSShowCounter : public QObject {

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -375,6 +376,52 @@ TEST_F(PreferencesDialog, FoldersMustExistAndClearingTheRecentListIsNotUndone) {
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(Prefs->RecentFileList.isEmpty());
   EXPECT_NE(Prefs->FilePrefs.PatternFilesFolder(), folder.path());
+}
+
+// A number typed out of its box's range stays as typed, through leaving the box and Return;
+// Ok says the range and keeps the dialog open on that box, and the preference keeps its value.
+TEST_F(PreferencesDialog, ANumberOutOfRangeIsSaidWithTheRangeNotChanged) {
+  Prefs->FilePrefs.RecentFileListCount = 6;
+  Prefs->QueryPrefs.MaxFilterDescriptionLineCount = 4;
+  Prefs->FilePrefs.Options.Include(TSFilePrefsOption::fpoShowRecentFileList);
+  Prefs->QueryPrefs.Options.Include(TSQueryPrefsOption::qpoShowFilterDescriptions);
+  TfrmScriptedPreferences form;
+  QStringList stayed;
+  form.Script = [&](TfrmScriptedPreferences& f) {
+    const struct {
+      QSpinBox* Edit;
+      const char* Typed;
+      const char* Min;
+      const char* Max;
+    } cases[] = {{f.txtRecentFileListCount, "999999", "1", "9"}, {f.txtMaxFilterDescriptionLineCount, "0", "1", "16"}};
+    for (const auto& c : cases) {
+      for (int i = 0; i < f.pcPreferences->count(); ++i)
+        if (f.pcPreferences->widget(i)->isAncestorOf(c.Edit)) f.pcPreferences->setCurrentIndex(i);
+      ASSERT_TRUE(c.Edit->isEnabled());
+      c.Edit->setFocus();
+      c.Edit->selectAll();
+      QTest::keyClicks(c.Edit, QString::fromLatin1(c.Typed));
+      QTest::keyClick(c.Edit, Qt::Key_Tab);
+      EXPECT_EQ(c.Edit->text(), QString::fromLatin1(c.Typed)) << "leaving the box changed it";
+      const QStringList range{GetEventMessage(9982, {QString::fromLatin1(c.Min), QString::fromLatin1(c.Max)})};
+      EXPECT_EQ(Said(), QStringList());
+      // Return is Ok.
+      QTest::keyClick(c.Edit, Qt::Key_Return);
+      EXPECT_EQ(c.Edit->text(), QString::fromLatin1(c.Typed)) << "Return changed it";
+      EXPECT_EQ(Said(), range);
+      f.pbOk->click();
+      if (f.isVisible()) stayed << QString::fromLatin1(c.Typed);
+      EXPECT_EQ(Said(), range);
+      c.Edit->selectAll();
+      QTest::keyClicks(c.Edit, u"3"_s);
+    }
+    f.pbOk->click();
+  };
+  EXPECT_EQ(form.Open(*Prefs), TSModalResult::mrOk);
+  EXPECT_EQ(stayed, (QStringList{u"999999"_s, u"0"_s}));
+  EXPECT_EQ(Prefs->FilePrefs.RecentFileListCount, 3);
+  EXPECT_EQ(Prefs->QueryPrefs.MaxFilterDescriptionLineCount, 3);
+  EXPECT_EQ(Said(), QStringList());
 }
 
 TEST_F(PreferencesDialog, CommandCutsTheRecentListAndSavesAfterOk) {

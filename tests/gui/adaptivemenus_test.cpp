@@ -12,8 +12,11 @@
 #include "gui/adaptivemenus.h"
 #include "gui/barmanager.h"
 #include "platform/registry.h"
+#include "support/displaypointer.h"
+#include "support/testonx.h"
 
 using namespace Qt::StringLiterals;
+using ulmaro::test::TSDisplayPointer;
 
 namespace {
 
@@ -76,10 +79,13 @@ TEST(AdaptiveMenus, RecentCommandsComeFirstAndTheRestOnDemand) {
   f.Open();
   EXPECT_EQ(ShownMenuItems(f.Menu),
             (QStringList{u"mniFileOpen"_s, u"-"_s, u"mniFileSave"_s, u"-"_s, u"mniRecentFileList"_s, u"»"_s}));
-  // Pointing at the expanding item shows the whole menu.
-  Q_EMIT f.Menu.hovered(f.Menu.actions().last());
-  EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
   f.Close();
+  // Pointing at the expanding item shows the whole menu after a moment.
+  f.Menu.popup(QPoint(10, 10));
+  f.Menu.setActiveAction(f.Menu.actions().last());
+  QTRY_COMPARE(ShownMenuItems(f.Menu), DesignedFileMenu);
+  f.Menu.hide();
+  QCoreApplication::processEvents();
   EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
   // Without the option the menus open whole.
   f.Usage.ShowRecentItemsFirst = false;
@@ -130,6 +136,86 @@ TEST(AdaptiveMenus, TheManagersMenusFollowThePreferencesAndKeepTheirUsageWithThe
   manager->ResetUsageData();
   EXPECT_TRUE(manager->MenuUsage.Used.isEmpty());
   TSRegistry().DeleteKey(path);
+}
+
+// A click on "»" completes the menu and runs nothing: the items that move under the pointer
+// take neither the press nor the release. Nor does a release run an item that moved under
+// the pointer while the button was held (the menu completing itself after its delay); a click
+// that stays on its item runs it.
+TEST(AdaptiveMenus, AClickRunsTheItemUnderThePointerWhenTheButtonWentDownOrNone) {
+  // The program's window, active: a window system closes the menus of an inactive program.
+  QWidget window;
+  window.setGeometry(0, 0, 400, 300);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  TSFileMenu f;
+  f.Menu.setParent(&window, f.Menu.windowFlags());
+  f.Usage.ShowRecentItemsFirst = true;
+  f.Choose(f.Menu, "mniFileSave");
+  f.Choose(f.Menu, "mniExit");
+  QStringList ran;
+  QObject::connect(&f.Menu, &QMenu::triggered, [&ran](QAction* AAction) { ran << AAction->objectName(); });
+  f.Menu.popup(QPoint(20, 20));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Menu));
+  ASSERT_EQ(ShownMenuItems(f.Menu), (QStringList{u"mniFileSave"_s, u"-"_s, u"mniExit"_s, u"»"_s}));
+  const QPoint expand = f.Menu.actionGeometry(f.Menu.actions().last()).center();
+  ASSERT_TRUE(TSDisplayPointer::MoveTo(&f.Menu, expand));
+  ASSERT_TRUE(TSDisplayPointer::Click(&f.Menu, expand, Qt::LeftButton));
+  QTRY_COMPARE(ShownMenuItems(f.Menu), DesignedFileMenu);
+  QTest::qWait(300);
+  EXPECT_EQ(ran, QStringList()) << "a click on the expanding item ran a command";
+  EXPECT_TRUE(f.Menu.isVisible()) << "a click on the expanding item closed the menu";
+  f.Menu.hide();
+  QCoreApplication::processEvents();
+
+  // The menu completes itself between press and release: the release runs nothing.
+  f.Menu.popup(QPoint(20, 20));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Menu));
+  QAction* save = f.Menu.actions().first();
+  ASSERT_EQ(save->objectName(), u"mniFileSave");
+  const QPoint at = f.Menu.actionGeometry(save).center();
+  ASSERT_TRUE(TSDisplayPointer::MoveTo(&f.Menu, at));
+  QTest::mousePress(&f.Menu, Qt::LeftButton, {}, at);
+  ExpandAdaptiveMenu(&f.Menu);
+  ASSERT_NE(f.Menu.actionAt(at), save);
+  QTest::mouseRelease(&f.Menu, Qt::LeftButton, {}, at);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, QStringList()) << "the release ran the item that moved under the pointer";
+  f.Menu.hide();
+  QCoreApplication::processEvents();
+
+  // An undisturbed click runs its item.
+  f.Menu.popup(QPoint(20, 20));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Menu));
+  ASSERT_TRUE(TSDisplayPointer::Click(&f.Menu, f.Menu.actionGeometry(f.Menu.actions().first()).center(), Qt::LeftButton));
+  QTRY_COMPARE(ran, QStringList{u"mniFileSave"_s});
+}
+
+// The same through the pointer of a private X server, which menus grab.
+TEST(AdaptiveMenusOnX, AClickRunsTheItemUnderThePointerWhenTheButtonWentDownOrNone) {
+  ulmaro::test::ExpectTestPassesOnX(u"AdaptiveMenus.AClickRunsTheItemUnderThePointerWhenTheButtonWentDownOrNone"_s, true, true);
+}
+
+// By keys: Return on "»" completes the menu and leaves it open on its first item.
+TEST(AdaptiveMenus, ReturnOnTheExpandingItemCompletesTheMenu) {
+  TSFileMenu f;
+  f.Usage.ShowRecentItemsFirst = true;
+  f.Choose(f.Menu, "mniExit");
+  QStringList ran;
+  QObject::connect(&f.Menu, &QMenu::triggered, [&ran](QAction* AAction) { ran << AAction->objectName(); });
+  f.Menu.popup(QPoint(20, 20));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Menu));
+  QTest::keyClick(&f.Menu, Qt::Key_Down);
+  QTest::keyClick(&f.Menu, Qt::Key_Down);
+  ASSERT_EQ(f.Menu.activeAction(), f.Menu.actions().last());
+  QTest::keyClick(&f.Menu, Qt::Key_Return);
+  EXPECT_EQ(ShownMenuItems(f.Menu), DesignedFileMenu);
+  EXPECT_TRUE(f.Menu.isVisible());
+  EXPECT_EQ(ran, QStringList());
+  ASSERT_NE(f.Menu.activeAction(), nullptr);
+  EXPECT_EQ(f.Menu.activeAction()->objectName(), u"mniFileOpen");
+  f.Menu.hide();
 }
 
 }  // namespace

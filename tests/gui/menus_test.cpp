@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,35 @@ TEST(BarItems, VisibilityFollowsTheSubMenuAndToolbars) {
   EXPECT_TRUE(IsMultiChoice(&sub));
   SetMultiChoice(&sub, false);
   EXPECT_FALSE(IsMultiChoice(&sub));
+}
+
+// A multi-choice menu ticks its items by keys as by clicks and stays open for the next tick:
+// Space and Return tick the current item, its letter the item; a command item still runs
+// and closes the menu.
+TEST(BarItems, AMultiChoiceMenuTicksByKeysAndStaysOpen) {
+  QWidget window;
+  window.setGeometry(0, 0, 300, 200);
+  window.show();
+  QMenu menu(&window);
+  QAction* first = menu.addAction(u"&Prima"_s);
+  QAction* second = menu.addAction(u"&Seconda"_s);
+  for (QAction* item : {first, second}) item->setCheckable(true);
+  SetMultiChoice(&menu, true);
+  menu.popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  menu.setActiveAction(first);
+  QTest::keyClick(&menu, Qt::Key_Space);
+  EXPECT_TRUE(first->isChecked()) << "Space";
+  EXPECT_TRUE(menu.isVisible()) << "Space";
+  QTest::keyClick(&menu, Qt::Key_Return);
+  EXPECT_FALSE(first->isChecked()) << "Return";
+  EXPECT_TRUE(menu.isVisible()) << "Return";
+  QTest::keyClick(&menu, Qt::Key_S);
+  EXPECT_TRUE(second->isChecked()) << "the letter";
+  EXPECT_TRUE(menu.isVisible()) << "the letter";
+  EXPECT_EQ(menu.activeAction(), second);
+  EXPECT_FALSE(first->isChecked());
+  menu.hide();
 }
 
 }  // namespace

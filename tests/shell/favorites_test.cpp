@@ -302,6 +302,43 @@ TEST_F(Favourites, DeletingAsksFirstAndTakesAFolderWithWhatItHolds) {
   EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(7012), GetEventMessage(7012)}));
 }
 
+// Renaming by keys (F2, a name, Return) and a new folder leave the commands on the tree's
+// selection enabled, with no click on the tree first.
+TEST_F(Favourites, TheCommandsStayEnabledAfterARenameAndANewFolder) {
+  TSCustomTreeRoot& root = Prefs().FavoritesRoot;
+  Favourite(&root, Dir.filePath(u"nord.sqry"_s));
+  RunWindow([&](TfrmFavorites& AWindow) {
+    TSVirtualTree* tree = AWindow.frameFavorites->vtvCustomTree;
+    Select(AWindow, {AWindow.FavoritesRoot().Children[0]});
+    const auto states = [&AWindow] {
+      QStringList enabled;
+      for (QAction* action :
+           {AWindow.mniOpen, AWindow.mniFavoritesAdd, AWindow.mniFavoritesDelete, AWindow.mniFolderNew})
+        if (action->isEnabled()) enabled << action->objectName();
+      return enabled;
+    };
+    const QStringList all{u"mniOpen"_s, u"mniFavoritesAdd"_s, u"mniFavoritesDelete"_s, u"mniFolderNew"_s};
+    ASSERT_EQ(states(), all);
+    QTest::keyClick(tree, Qt::Key_F2);
+    QWidget* editor = AWindow.focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, tree) << "F2 opened no editor";
+    QTest::keyClicks(editor, u"Nord"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AWindow.FavoritesRoot().Children[0]->GetCaption(), u"Nord"_s);
+    EXPECT_EQ(states(), all) << "after a rename";
+    AWindow.mniFolderNew->trigger();
+    QCoreApplication::processEvents();
+    if (QWidget* folderEditor = AWindow.focusWidget(); folderEditor && folderEditor != tree)
+      QTest::keyClick(folderEditor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AWindow.FavoritesRoot().CustomTreeNodes.Count(), 2);
+    EXPECT_EQ(states(), (QStringList{u"mniFavoritesAdd"_s, u"mniFavoritesDelete"_s, u"mniFolderNew"_s}))
+        << "after a new folder";
+  });
+}
+
 // Opening or closing a folder edits nothing: the window asks nothing when it closes, and
 // the folder stays as it was left, in the settings store too.
 TEST_F(Favourites, ACollapsedFolderStaysCollapsedAfterClosingAndReopening) {

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "formats/userprefs.h"
+#include "gui/barpictures.h"
 #include "gui/tablesizeframe.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
@@ -239,6 +241,28 @@ TEST_F(MainWindowCommands, TheWindowHasTheMenusAndTheEightBars) {
   EXPECT_EQ(Form->Command(QStringLiteral("mniPrintoutPrint"))->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F12));
   EXPECT_TRUE(Form->Command(QStringLiteral("mniPlaySounds"))->isCheckable());
   EXPECT_FALSE(Form->Command(QStringLiteral("mniExport"))->isCheckable());
+}
+
+// Finestra's arrangement item opens a sub-menu, so its caption has no ellipsis; its two
+// tilings show windows one above the other and side by side, not pictures of other things.
+TEST_F(MainWindowCommands, TheWindowArrangementMenuAndItsPictures) {
+  QMenu* window = Form->Command(QStringLiteral("mniWindow"))->menu();
+  ASSERT_NE(window, nullptr);
+  QAction* tile = nullptr;
+  for (QAction* action : window->actions())
+    if (action->menu() && action->menu()->objectName() == u"mniWindowTile") tile = action;
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->text(), QStringLiteral("&Disponi"));
+  const struct {
+    const char* Command;
+    const char* Picture;
+  } cases[] = {{"mniWindowTileHorizontal", "tile-horizontal"}, {"mniWindowTileVertical", "tile-vertical"}};
+  for (const auto& c : cases) {
+    const QIcon icon = Form->Command(QLatin1String(c.Command))->icon();
+    const QImage expected = BarPicture(QString::fromLatin1(c.Picture)).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(expected.isNull()) << c.Picture;
+    EXPECT_EQ(icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32), expected) << c.Command;
+  }
 }
 
 TEST_F(MainWindowCommands, WithoutDocumentsOnlyTheProgramsCommandsAreEnabled) {

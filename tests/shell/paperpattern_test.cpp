@@ -4,6 +4,7 @@
 // font boxes, pattern files), with patterns read back through the pattern-document reader.
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -612,6 +613,77 @@ TEST(PaperPatternEditorTest, FontBoxesFollowTheCaretAndSetTheSize) {
     AEditor.rvPaperPattern->selectAll();
     AEditor.mniFontSize->SetFontSize(11);
     EXPECT_DOUBLE_EQ(AEditor.rvPaperPattern->textCursor().charFormat().fontPointSize(), 11);
+  });
+}
+
+// Opening the editor records nothing to undo; typing, a field and more typing are undone
+// step by step down to the empty pattern, Annulla greyed at the end, and redone back up; a
+// picture undone and redone twice is still there, with Ripeti greyed only at the end.
+TEST(PaperPatternEditorTest, UndoAndRedoWalkEveryStepFromTheOpenedPattern) {
+  TSPrintAreaPrefs prefs;
+  PrepareAreaPrefs(prefs);
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(QStringLiteral("logo.png"));
+  {
+    QImage image(6, 6, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(picture));
+  }
+  TSHeaderPattern header;
+  RunEditor(header, &prefs, [&](TfrmPaperPatternEditor& AEditor) {
+    using K = TSRichViewActionKind;
+    TSRichView& view = *AEditor.rvPaperPattern;
+    QTextDocument& document = *view.document();
+    QAction* undo = RichViewActions().Action(K::Undo);
+    QAction* redo = RichViewActions().Action(K::Redo);
+    const TSRichViewMargins margins = RichViewMargins(view);
+    EXPECT_FALSE(undo->isEnabled()) << "Annulla enabled on opening";
+    EXPECT_FALSE(document.isUndoAvailable());
+    // What undo can reach, with the field's kinds.
+    const auto content = [&document] {
+      QString text = document.toPlainText();
+      for (const TSMergeTagItem& item : MergeTagItems(document)) text += u'|' + item.Tag;
+      return text;
+    };
+    view.setFocus();
+    QTest::keyClicks(&view, QStringLiteral("DDD "));
+    AEditor.FieldButtons[std::size_t(Ord(TSMergeTagKind::mtkTitle))]->trigger();
+    QTest::keyClicks(&view, QStringLiteral(" EEE"));
+    const QString full = content();
+    ASSERT_EQ(full, QStringLiteral("DDD \uFFFC EEE|mtkTitle"));
+    QStringList undone;
+    for (int k = 0; k < 20 && undo->isEnabled(); ++k) {
+      QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+      undone << content();
+    }
+    EXPECT_FALSE(undo->isEnabled()) << undone.join(u'\n').toStdString();
+    EXPECT_EQ(content(), QString()) << undone.join(u'\n').toStdString();
+    EXPECT_EQ(QStringList(undone).removeDuplicates(), 0) << "an undo changed nothing: " << undone.join(u'/').toStdString();
+    // The margins of the page stay: they were never a step.
+    EXPECT_EQ(RichViewMargins(view).Left, margins.Left);
+    EXPECT_EQ(RichViewMargins(view).Right, margins.Right);
+    for (int k = 0; k < 20 && redo->isEnabled(); ++k) redo->trigger();
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(content(), full);
+
+    // A picture.
+    view.moveCursor(QTextCursor::End);
+    const auto keep = RichViewActions().PictureFileDialog;
+    RichViewActions().PictureFileDialog = [&](QWidget*, const QString&) { return picture; };
+    RichViewActions().Action(K::InsertPicture)->trigger();
+    RichViewActions().PictureFileDialog = keep;
+    const QString withPicture = content();
+    ASSERT_EQ(withPicture, full.left(full.indexOf(u'|')) + QChar::ObjectReplacementCharacter + QStringLiteral("|mtkTitle"));
+    for (int round = 0; round < 2; ++round) {
+      undo->trigger();
+      EXPECT_EQ(content(), full) << round;
+      EXPECT_TRUE(redo->isEnabled()) << round;
+      redo->trigger();
+      EXPECT_EQ(content(), withPicture) << round;
+    }
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(undo->isEnabled());
+    AEditor.pbCancel->click();
   });
 }
 

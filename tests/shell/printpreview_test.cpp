@@ -444,14 +444,14 @@ TEST_F(PrintPreviewTest, PageKeysTurnPagesAndEscCloses) {
   EXPECT_TRUE(closed);
 }
 
-// At every zoom the rulers' numbers stand apart, from one another and from the ticks:
-// numbers from 10 up never run together and no tick runs through one. From full size up
-// every centimetre has its number.
+// At every zoom the rulers' numbers stand apart, from one another and from the ticks, and
+// the margins' handles cover none: numbers from 10 up never run together and no tick comes
+// within the numbers' gap of one. From full size up every centimetre has its number.
 TEST_F(PrintPreviewTest, RulerNumbersStandApartAtEveryZoom) {
   SetPages(1);
   Run([&](TfrmPrintPreview& APreview) {
     APreview.resize(900, 700);
-    for (const int zoom : {30, 40, 45, 50, 55, 60, 68, 80, 100, 200}) {
+    for (const int zoom : {30, 40, 45, 50, 55, 57, 60, 68, 80, 100, 107, 200}) {
       APreview.ppPrintPreview->SetZoom(zoom);
       QApplication::processEvents();
       for (TSRichViewRuler* ruler : {APreview.rlHorizontal, APreview.rlVertical}) {
@@ -478,9 +478,24 @@ TEST_F(PrintPreviewTest, RulerNumbersStandApartAtEveryZoom) {
         EXPECT_GE(previous, 10);
         for (std::size_t i = 1; i < numbers.size(); ++i)
           EXPECT_GE(numbers[i].first - numbers[i - 1].second, 3) << "numbers " << i << " and " << i + 1;
+        const int gap = TSRichViewRuler::RulerNumberGap;
         for (const int tick : ticks)
           for (const auto& number : numbers)
-            EXPECT_FALSE(tick >= number.first - 1 && tick <= number.second + 1) << "tick at " << tick;
+            EXPECT_FALSE(tick > number.first - gap && tick < number.second + gap) << "tick at " << tick;
+        // Every stroke of the scale drawn without the handles is there with them.
+        const auto strokes = [ruler](bool AHandles) {
+          ruler->MarginsDraggable = AHandles;
+          const QImage image = ruler->grab().toImage();
+          ruler->MarginsDraggable = true;
+          return image;
+        };
+        const QImage plain = strokes(false), handled = strokes(true);
+        const QRgb ink = ruler->palette().color(QPalette::WindowText).rgb();
+        int covered = 0;
+        for (int y = 0; y < plain.height(); ++y)
+          for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) == ink && handled.pixel(x, y) != ink) ++covered;
+        EXPECT_EQ(covered, 0) << "pixels of the scale under the margins' handles";
       }
     }
   });
