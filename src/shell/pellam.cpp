@@ -768,27 +768,28 @@ void TfrmPellam::UpdateRecentFileList() {
       QAction* item = mniRecentFileList->addAction(metrics.elidedText(text, Qt::ElideMiddle, ScaledPixels(400)));
       item->setData(i);
       // Queued: opening may close a window and so rebuild this menu, while the entry is
-      // still being chosen and the menus above it still read it.
-      connect(item, &QAction::triggered, this, [this, i] { OpenRecentFile(i); }, Qt::QueuedConnection);
+      // still being chosen and the menus above it still read it. The list may change before
+      // the call runs: it carries the file, not its place.
+      connect(item, &QAction::triggered, this, [this, path] { OpenRecentFile(path); }, Qt::QueuedConnection);
     }
   }
   mniRecentFileList->setEnabled(!mniRecentFileList->isEmpty());
 }
 
-void TfrmPellam::OpenRecentFile(int AIndex) {
+void TfrmPellam::OpenRecentFile(const QString& APath) {
   TSRecentFileList& recent = RecentFiles();
-  if (AIndex < 0 || AIndex >= recent.Count()) return;
-  const QString path = recent.Path(AIndex);
-  if (QFileInfo(path).isFile()) {
+  if (QFileInfo(APath).isFile()) {
     TSWaitScope wait(true);
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
     const bool ignore = UserPrefs().FilePrefs.Options.Contains(TSFilePrefsOption::fpoIgnoreCustomFileOpenMode) ||
                         (keys & Qt::ShiftModifier);
-    OpenCustomFile(path, keys & Qt::AltModifier, ignore);
+    OpenCustomFile(APath, keys & Qt::AltModifier, ignore);
     return;
   }
-  if (NotifyEvent(9901, {path}, false) != TSMsgAnswer::Yes) return;
-  recent.Delete(AIndex);
+  if (NotifyEvent(9901, {APath}, false) != TSMsgAnswer::Yes) return;
+  // The answer may have taken a while: the entry is found where it is now.
+  const int index = recent.IndexOf(APath);
+  if (index >= 0) recent.Delete(index);
   UpdateRecentFileList();
 }
 
