@@ -682,7 +682,6 @@ void TfrmPellam::CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAr
 
 bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaFile* AWorkArea) {
   if (AWindows.isEmpty()) return true;
-  const QList<QPointer<TfrmCustom>> closing(AWindows.cbegin(), AWindows.cend());
   BeginUpdateBar();
   SetAnswerToAllMode(AnswerToAllSeries);
   QList<TfrmCustom*> modified, unmodified;
@@ -700,6 +699,9 @@ bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkArea
   const auto byTab = [this](TfrmCustom* A, TfrmCustom* B) { return TabIndexOf(A) > TabIndexOf(B); };
   std::stable_sort(modified.begin(), modified.end(), byTab);
   std::stable_sort(unmodified.begin(), unmodified.end(), byTab);
+  // In the order they close.
+  QList<QPointer<TfrmCustom>> closing(unmodified.cbegin(), unmodified.cend());
+  for (TfrmCustom* window : modified) closing << window;
 
   bool result = true;
   CloseWindowsAtOnce(unmodified, AWorkArea, allMaximized);
