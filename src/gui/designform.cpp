@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -120,8 +121,11 @@ void TfrmDesignForm::Activate() {
   if (FNotifying) return;
   FNotifying = true;
   const QPointer<TfrmDesignForm> self(this);
+  // Reset whatever the notice does, throwing included: else it would never show again.
+  const auto reset = qScopeGuard([&self] {
+    if (self) self->FNotifying = false;
+  });
   NotifyProtection();
-  if (self) FNotifying = false;
 }
 
 void TfrmDesignForm::DoClose(int AResult) {

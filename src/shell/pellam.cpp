@@ -682,7 +682,6 @@ void TfrmPellam::CloseWindowsAtOnce(const QList<TfrmCustom*>& AWindows, TSWorkAr
 
 bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkAreaFile* AWorkArea) {
   if (AWindows.isEmpty()) return true;
-  const QList<QPointer<TfrmCustom>> closing(AWindows.cbegin(), AWindows.cend());
   BeginUpdateBar();
   SetAnswerToAllMode(AnswerToAllSeries);
   QList<TfrmCustom*> modified, unmodified;
@@ -700,6 +699,9 @@ bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkArea
   const auto byTab = [this](TfrmCustom* A, TfrmCustom* B) { return TabIndexOf(A) > TabIndexOf(B); };
   std::stable_sort(modified.begin(), modified.end(), byTab);
   std::stable_sort(unmodified.begin(), unmodified.end(), byTab);
+  // In the order they close.
+  QList<QPointer<TfrmCustom>> closing(unmodified.cbegin(), unmodified.cend());
+  for (TfrmCustom* window : modified) closing << window;
 
   bool result = true;
   CloseWindowsAtOnce(unmodified, AWorkArea, allMaximized);
@@ -768,27 +770,28 @@ void TfrmPellam::UpdateRecentFileList() {
       QAction* item = mniRecentFileList->addAction(metrics.elidedText(text, Qt::ElideMiddle, ScaledPixels(400)));
       item->setData(i);
       // Queued: opening may close a window and so rebuild this menu, while the entry is
-      // still being chosen and the menus above it still read it.
-      connect(item, &QAction::triggered, this, [this, i] { OpenRecentFile(i); }, Qt::QueuedConnection);
+      // still being chosen and the menus above it still read it. The list may change before
+      // the call runs: it carries the file, not its place.
+      connect(item, &QAction::triggered, this, [this, path] { OpenRecentFile(path); }, Qt::QueuedConnection);
     }
   }
   mniRecentFileList->setEnabled(!mniRecentFileList->isEmpty());
 }
 
-void TfrmPellam::OpenRecentFile(int AIndex) {
+void TfrmPellam::OpenRecentFile(const QString& APath) {
   TSRecentFileList& recent = RecentFiles();
-  if (AIndex < 0 || AIndex >= recent.Count()) return;
-  const QString path = recent.Path(AIndex);
-  if (QFileInfo(path).isFile()) {
+  if (QFileInfo(APath).isFile()) {
     TSWaitScope wait(true);
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
     const bool ignore = UserPrefs().FilePrefs.Options.Contains(TSFilePrefsOption::fpoIgnoreCustomFileOpenMode) ||
                         (keys & Qt::ShiftModifier);
-    OpenCustomFile(path, keys & Qt::AltModifier, ignore);
+    OpenCustomFile(APath, keys & Qt::AltModifier, ignore);
     return;
   }
-  if (NotifyEvent(9901, {path}, false) != TSMsgAnswer::Yes) return;
-  recent.Delete(AIndex);
+  if (NotifyEvent(9901, {APath}, false) != TSMsgAnswer::Yes) return;
+  // The answer may have taken a while: the entry is found where it is now.
+  const int index = recent.IndexOf(APath);
+  if (index >= 0) recent.Delete(index);
   UpdateRecentFileList();
 }
 

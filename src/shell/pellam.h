@@ -195,9 +195,9 @@ class TfrmPellam : public TfrmApplication {
   // A new query, not yet saved, from the current package's query on the datamart the
   // package was made from (9048 when the user may not use what it holds).
   bool ReversePackage();
-  // The recent-file menu entry of index AIndex was chosen: the file opens, or a missing
-  // one may leave the list (9901).
-  void OpenRecentFile(int AIndex);
+  // The recent-file menu entry of APath was chosen: the file opens, or a missing one may
+  // leave the list (9901).
+  void OpenRecentFile(const QString& APath);
 
   // Before: the work area is remembered; after: document windows in their normal state
   // keep their place in proportion to the work area.

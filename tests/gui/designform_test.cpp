@@ -58,7 +58,11 @@ class TfrmStyleForm : public TfrmDesignForm {
   void RestoreBackup() override { ++Restored; }
   bool IsProtected() override { return Protected; }
   int Notified = 0;
-  void NotifyProtection() override { ++Notified; }
+  bool FailNotice = false;
+  void NotifyProtection() override {
+    ++Notified;
+    if (FailNotice) throw std::runtime_error("notice failed");
+  }
 };
 
 TEST(DesignForm, OkWithoutChangesIsIgnoreAndRefreshesNothing) {
@@ -158,6 +162,17 @@ TEST(DesignForm, ProtectedDialogDisablesOkAtEveryActivation) {
   form.pbOk->setEnabled(true);
   form.Activate();
   EXPECT_FALSE(form.pbOk->isEnabled());
+  EXPECT_EQ(form.Notified, 2);
+}
+
+// A notice that throws leaves the dialog able to show it at the next activation.
+TEST(DesignForm, ANoticeThatThrowsIsShownAgainAtTheNextActivation) {
+  TfrmStyleForm form;
+  form.Protected = true;
+  form.FailNotice = true;
+  EXPECT_THROW(form.Activate(), std::runtime_error);
+  form.FailNotice = false;
+  form.Activate();
   EXPECT_EQ(form.Notified, 2);
 }
 

@@ -289,7 +289,8 @@ TEST_F(DocumentArea, UnchangedWindowsCloseFromTheRightmostTabWithoutQuestions) {
   Show("C");
   EXPECT_TRUE(Form->CloseCustomForms(CustomForms()));
   EXPECT_TRUE(Ui.Dialogs.isEmpty());
-  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed B", "closed A"}));
+  // The windows close, then their documents, at once and in the same order.
+  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed B", "closed A", "close C", "close B", "close A"}));
   EXPECT_EQ(AnswerToAllMode(), 0);
 }
 
@@ -303,7 +304,8 @@ TEST_F(DocumentArea, NoToAllClosesEveryModifiedWindowWithoutSaving) {
   EXPECT_EQ(Ui.Dialogs[0].Text, GetEventMessage(7900, {"B"}));
   // The question offered the answers for all.
   EXPECT_EQ(Ui.Dialogs[0].Buttons.size(), 5);
-  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed B", "closed A"}));
+  // The windows close, then their documents, at once and in the same order.
+  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed B", "closed A", "close C", "close B", "close A"}));
   EXPECT_TRUE(CustomForms().isEmpty());
   EXPECT_EQ(AnswerToAllMode(), 0);
 }
@@ -368,7 +370,8 @@ TEST_F(DocumentArea, AWorkAreaRecordsEveryClosedWindowInTabOrder) {
   Ui.QueueAnswer(TSMsgAnswer::No);
   EXPECT_TRUE(Form->CloseCustomForms(CustomForms(), &workArea));
   // Closed C, A, then B; recorded in tab order, each as the maximised set it belonged to.
-  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed A", "closed B"}));
+  // The windows close, then their documents, at once and in the same order.
+  EXPECT_EQ(DocumentLog(), QStringList({"closed C", "closed A", "closed B", "close C", "close A", "close B"}));
   ASSERT_EQ(workArea.WorkAreaItems.Count(), 3);
   QStringList items;
   for (int i = 0; i < workArea.WorkAreaItems.Count(); ++i) {

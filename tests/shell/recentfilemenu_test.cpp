@@ -147,3 +147,23 @@ TEST_F(RecentFileMenu, AWorkAreaReopensAChangedDocumentFromItsEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry chosen while another file comes to the top of the list before the chosen one
+// opens (a file handed over, say): the file of the entry opens, not the one now at its place.
+TEST_F(RecentFileMenu, AChosenEntryOpensItsFileWhenTheListChangesBeforeItRuns) {
+  const QString chosen = SavedNote(u"acquisti.sqry"_s);
+  const QString other = SavedNote(u"vendite.sqry"_s);
+  ASSERT_EQ(Entries(), QStringList({other, chosen}));
+  QAction* entry = Form->mniRecentFileList->actions().value(1);
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  SavedNote(u"budget.sqry"_s);
+  QCoreApplication::processEvents();
+  FlushDeletes();
+  EXPECT_NE(FindCustomFormByPath(chosen), nullptr) << Ui.DialogTexts().join(u'\n').toStdString();
+  EXPECT_EQ(FindCustomFormByPath(other), nullptr);
+}
+
+}  // namespace
