@@ -197,6 +197,13 @@ void TSWalkAnswers::RunDialog(TfrmDialogForm& AForm) {
   }
   const QPointer<TfrmDialogForm> form = &AForm;
   FScripted << form.data();
+  if (className == u"TfrmTask") {
+    // The progress window runs its task in its own loop and closes when the task ends:
+    // the walk lets it, so that prints and exports are really made.
+    AForm.exec();
+    FScripted.removeIf([&form](const QPointer<QWidget>& AShown) { return !AShown || AShown == form.data(); });
+    return;
+  }
   ++FContext.DialogDepth;
   const int actions = FContext.R().Below(4);
   for (int i = 0; i < actions && form && form->isVisible(); ++i) DialogSubAction(*form);

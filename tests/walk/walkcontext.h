@@ -30,7 +30,9 @@ struct TSWalkContext {
 
   TSWalkRandom& R() { return *Random; }
   // One line of what the walk does, indented under its step.
-  void Say(const QString& AText) const {
+  void Say(QString AText) const {
+    // The scratch folder differs from run to run; the words must not.
+    if (!Scratch.isEmpty()) AText.replace(Scratch, QStringLiteral("<scratch>"));
     std::printf("walk:   %s%s\n", QString(DialogDepth * 2, u' ').toLocal8Bit().constData(), AText.toLocal8Bit().constData());
     std::fflush(stdout);
   }

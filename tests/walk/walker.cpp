@@ -305,11 +305,13 @@ class TSWalker {
     }
   }
 
+  // The tree's name, or the nearest named widget it lies in, with the class of its frame.
   static QString TreeName(TSVirtualTree* ATree) {
     QString name = ATree->objectName();
-    for (QWidget* parent = ATree->parentWidget(); parent && name.isEmpty(); parent = parent->parentWidget())
-      name = parent->objectName();
-    return name.isEmpty() ? QStringLiteral("(unnamed)") : name;
+    QWidget* parent = ATree->parentWidget();
+    for (; parent && name.isEmpty(); parent = parent->parentWidget()) name = parent->objectName();
+    const QString frame = ATree->parentWidget() ? QString::fromLatin1(ATree->parentWidget()->metaObject()->className()) : QString();
+    return (name.isEmpty() ? QStringLiteral("(unnamed)") : name) + QStringLiteral(" in ") + frame;
   }
 
   void SliderClick() {
@@ -337,7 +339,23 @@ class TSWalker {
   // the request trees.
   void TreeClick() {
     TSWalkRandom& r = FContext.R();
-    const QList<TSVirtualTree*> trees = ShownOf<TSVirtualTree>(&FMain);
+    // The control panel opened first (F9) when a sheet offers it.
+    FMain.UpdateBar();
+    if (QAction* panel = FMain.Command(QStringLiteral("mniControlPanel"));
+        panel && panel->isEnabled() && !panel->isChecked() && r.Percent(60)) {
+      Key(Qt::Key_F9, {}, QStringLiteral("F9"));
+      FMain.UpdateBar();
+      if (!panel->isChecked()) {
+        FContext.Say(QStringLiteral("(F9 did not reach the window: its menu command instead)"));
+        panel->trigger();
+      }
+    }
+    QList<TSVirtualTree*> trees = ShownOf<TSVirtualTree>(&FMain);
+    // Mostly the control panel's, when it shows.
+    QList<TSVirtualTree*> panelTrees;
+    for (TSVirtualTree* tree : trees)
+      if (tree->window() != &FMain) panelTrees << tree;
+    if (!panelTrees.isEmpty() && r.Percent(70)) trees = panelTrees;
     if (trees.isEmpty()) return;
     TSVirtualTree* tree = r.Pick(trees);
     QWidget* view = tree->viewport();
@@ -358,9 +376,15 @@ class TSWalker {
   void WindowCommand() {
     TSWalkRandom& r = FContext.R();
     const QList<TfrmCustom*> windows = CustomForms();
-    switch (r.Weighted({20, 20, 10, 10, 10, 10, 10})) {
+    switch (r.Weighted({20, 20, 10, 10, 10, 10, 10, 15})) {
       case 0:
         return Key(Qt::Key_W, Qt::ControlModifier, QStringLiteral("Ctrl+W"));
+      case 7:
+        // A document closed before opens again from the recent list of the File menu.
+        FMain.UpdateRecentFileList();
+        if (!FMain.mniRecentFileList || !FMain.mniRecentFileList->isEnabled()) return;
+        ChooseFromMenu(FContext, FMain.mniRecentFileList, QStringLiteral("the recent list"));
+        return;
       case 1: {
         if (windows.isEmpty()) return;
         TfrmCustom* window = r.Pick(windows);
