@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -17,7 +18,8 @@ namespace ulmaro::walk {
 
 struct TSWalkContext {
   std::optional<TSWalkRandom> Random;
-  int Step = -1;
+  // Read by the watchdog's thread too.
+  std::atomic<int> Step{-1};
   // The folder the walk may write in, and where it saves and reopens its documents.
   QString Scratch;
   QString Documents() const { return Scratch + QStringLiteral("/documents"); }

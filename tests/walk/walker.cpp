@@ -90,7 +90,7 @@ class TSWalkApplication : public QApplication {
 // Ends the walk when no event was handled for 30 s: the program hangs.
 class TSEventWatchdog {
  public:
-  explicit TSEventWatchdog(const int& AStep)
+  explicit TSEventWatchdog(const std::atomic<int>& AStep)
       : FThread([&AStep](std::stop_token AStop) {
           long long seen = EventsHandled;
           auto since = std::chrono::steady_clock::now();
@@ -101,7 +101,7 @@ class TSEventWatchdog {
               seen = now;
               since = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(30)) {
-              std::printf("walk: FAILURE: no event handled for 30 s during step %d\n", AStep);
+              std::printf("walk: FAILURE: no event handled for 30 s during step %d\n", AStep.load());
               std::fflush(stdout);
               std::_Exit(3);
             }
@@ -213,19 +213,7 @@ class TSWalker {
   // One enabled command of the main menus and toolbars.
   void Command() {
     FMain.UpdateBar();
-    QList<TSMenuItem> items;
-    for (QAction* top : FMain.menuBar()->actions())
-      if (top->menu() && top->isVisible() && top->isEnabled()) items << MenuItems(top->menu(), ItemText(top));
-    for (QToolBar* bar : FMain.ToolBars()) {
-      if (!bar->isVisible()) continue;
-      for (QAction* action : bar->actions()) {
-        if (action->isSeparator() || !action->isVisible() || !action->isEnabled() || qobject_cast<QWidgetAction*>(action))
-          continue;
-        const QString path = QStringLiteral("toolbar ") + bar->windowTitle() + QStringLiteral(" \u2192 ") + ItemText(action);
-        if (action->menu()) items << MenuItems(action->menu(), path);
-        else items << TSMenuItem{action, path};
-      }
-    }
+    QList<TSMenuItem> items = BarItems(FMain.menuBar(), FMain.ToolBars());
     // Esci ends the program, and with it the walk.
     items.removeIf([](const TSMenuItem& AItem) { return !AItem.Action || AItem.Action->objectName() == u"mniExit"; });
     if (items.isEmpty()) return;
@@ -282,7 +270,7 @@ class TSWalker {
         if (trees.isEmpty()) return;
         TSVirtualTree* tree = r.Pick(trees);
         QWidget* view = tree->viewport();
-        const QPoint point(r.Below(std::max(1, view->width() / 2)), r.Below(std::max(1, std::min(view->height(), 400))));
+        const QPoint point = RandomPoint(FContext, view, view->width() / 2, 400);
         ContextMenuAt(FContext, view, point,
                       QStringLiteral("right-click the tree %1 at %2,%3").arg(TreeName(tree)).arg(point.x()).arg(point.y()));
         return;
@@ -360,7 +348,7 @@ class TSWalker {
     TSVirtualTree* tree = r.Pick(trees);
     QWidget* view = tree->viewport();
     // Ticks sit at the left of a node, after its indentation.
-    const QPoint point(r.Below(std::max(1, std::min(view->width(), 120))), r.Below(std::max(1, std::min(view->height(), 400))));
+    const QPoint point = RandomPoint(FContext, view, 120, 400);
     FContext.Say(QStringLiteral("click the tree %1 at %2,%3").arg(TreeName(tree)).arg(point.x()).arg(point.y()));
     ClickAt(view, point, false);
   }
