@@ -68,8 +68,15 @@ namespace {
 
 std::atomic<long long> EventsHandled{0};
 
-// Every event counts as handled for the watchdog; an exception that reaches the event loop
-// ends the walk (the program would show it and go on; the walk looks for such faults).
+// An exception that reached the event loop (the program would show it and go on; the walk
+// looks for such faults) ends the walk.
+[[noreturn]] void ExceptionReachedTheLoop(const std::exception& AException) {
+  std::printf("walk: FAILURE: an exception reached the event loop: %s: %s\n", typeid(AException).name(), AException.what());
+  std::fflush(stdout);
+  std::_Exit(4);
+}
+
+// Every event counts as handled for the watchdog.
 class TSWalkApplication : public QApplication {
  public:
   using QApplication::QApplication;
@@ -80,9 +87,7 @@ class TSWalkApplication : public QApplication {
     } catch (const EAbort&) {
       return false;  // a cancelled operation is silent
     } catch (const std::exception& e) {
-      std::printf("walk: FAILURE: an exception reached the event loop: %s: %s\n", typeid(e).name(), e.what());
-      std::fflush(stdout);
-      std::_Exit(4);
+      ExceptionReachedTheLoop(e);
     }
   }
 };
@@ -175,9 +180,7 @@ class TSWalker {
       Step();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-      std::printf("walk: FAILURE: an exception reached the event loop: %s: %s\n", typeid(e).name(), e.what());
-      std::fflush(stdout);
-      std::_Exit(4);
+      ExceptionReachedTheLoop(e);
     }
     QTimer::singleShot(0, [this] { Next(); });
   }

@@ -20,11 +20,6 @@ QString JoinSteps(const QSet<int>& ASteps) {
   return words.join(u',');
 }
 
-void Print(const QString& AText) {
-  std::printf("%s\n", AText.toLocal8Bit().constData());
-  std::fflush(stdout);
-}
-
 // The kind and place of the first report in the output: what tells two runs' faults apart.
 QString SignatureOf(const QStringList& ALines, bool ACrashed, int AExitCode) {
   static const QRegularExpression asan(QStringLiteral("ERROR: AddressSanitizer: ([\\w-]+)"));
@@ -47,6 +42,11 @@ QString SignatureOf(const QStringList& ALines, bool ACrashed, int AExitCode) {
 }
 
 }  // namespace
+
+void Print(const QString& AText) {
+  std::printf("%s\n", AText.toLocal8Bit().constData());
+  std::fflush(stdout);
+}
 
 QString RepeatCommand(const TSChildWalk& AWalk) {
   QString command = QStringLiteral("scripts/walk --repeat %1 %2").arg(AWalk.Seed).arg(AWalk.Steps);
