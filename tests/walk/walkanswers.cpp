@@ -197,6 +197,13 @@ void TSWalkAnswers::RunDialog(TfrmDialogForm& AForm) {
   }
   const QPointer<TfrmDialogForm> form = &AForm;
   FScripted << form.data();
+  if (className == u"TfrmTask") {
+    // The progress window runs its task in its own loop and closes when the task ends:
+    // the walk lets it, so that prints and exports are really made.
+    AForm.exec();
+    FScripted.removeIf([&form](const QPointer<QWidget>& AShown) { return !AShown || AShown == form.data(); });
+    return;
+  }
   ++FContext.DialogDepth;
   const int actions = FContext.R().Below(4);
   for (int i = 0; i < actions && form && form->isVisible(); ++i) DialogSubAction(*form);
@@ -217,7 +224,7 @@ void TSWalkAnswers::DialogSubAction(TfrmDialogForm& AForm) {
       if (trees.isEmpty()) break;
       TSVirtualTree* tree = FContext.R().Pick(trees);
       QWidget* view = tree->viewport();
-      const QPoint point(FContext.R().Below(std::max(1, view->width() / 2)), FContext.R().Below(std::max(1, view->height())));
+      const QPoint point = RandomPoint(FContext, view, view->width() / 2, 400);
       ContextMenuAt(FContext, view, point, QStringLiteral("right-click %1 at %2,%3").arg(tree->objectName()).arg(point.x()).arg(point.y()));
       break;
     }
@@ -226,7 +233,7 @@ void TSWalkAnswers::DialogSubAction(TfrmDialogForm& AForm) {
       if (trees.isEmpty()) break;
       TSVirtualTree* tree = FContext.R().Pick(trees);
       QWidget* view = tree->viewport();
-      const QPoint point(FContext.R().Below(std::max(1, view->width() / 2)), FContext.R().Below(std::max(1, view->height())));
+      const QPoint point = RandomPoint(FContext, view, view->width() / 2, 400);
       FContext.Say(QStringLiteral("click %1 at %2,%3").arg(tree->objectName()).arg(point.x()).arg(point.y()));
       ClickAt(view, point, false);
       break;
@@ -251,15 +258,7 @@ void TSWalkAnswers::DialogSubAction(TfrmDialogForm& AForm) {
       break;
     default: {
       // A command of the window's own menus and toolbars (the explorer's, the favourites').
-      QList<TSMenuItem> items;
-      for (QMenuBar* bar : AForm.findChildren<QMenuBar*>())
-        for (QAction* top : bar->actions())
-          if (top->menu() && top->isVisible() && top->isEnabled()) items << MenuItems(top->menu(), ItemText(top));
-      for (QToolBar* bar : AForm.findChildren<QToolBar*>())
-        for (QAction* action : bar->actions())
-          if (!action->isSeparator() && action->isVisible() && action->isEnabled() && !action->menu() &&
-              !qobject_cast<QWidgetAction*>(action))
-            items << TSMenuItem{action, QStringLiteral("toolbar \u2192 ") + ItemText(action)};
+      const QList<TSMenuItem> items = BarItems(AForm.findChild<QMenuBar*>(), AForm.findChildren<QToolBar*>());
       if (items.isEmpty()) break;
       const TSMenuItem& item = FContext.R().Pick(items);
       if (!item.Action) break;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -17,7 +18,8 @@ namespace ulmaro::walk {
 
 struct TSWalkContext {
   std::optional<TSWalkRandom> Random;
-  int Step = -1;
+  // Read by the watchdog's thread too.
+  std::atomic<int> Step{-1};
   // The folder the walk may write in, and where it saves and reopens its documents.
   QString Scratch;
   QString Documents() const { return Scratch + QStringLiteral("/documents"); }
@@ -30,7 +32,9 @@ struct TSWalkContext {
 
   TSWalkRandom& R() { return *Random; }
   // One line of what the walk does, indented under its step.
-  void Say(const QString& AText) const {
+  void Say(QString AText) const {
+    // The scratch folder differs from run to run; the words must not.
+    if (!Scratch.isEmpty()) AText.replace(Scratch, QStringLiteral("<scratch>"));
     std::printf("walk:   %s%s\n", QString(DialogDepth * 2, u' ').toLocal8Bit().constData(), AText.toLocal8Bit().constData());
     std::fflush(stdout);
   }

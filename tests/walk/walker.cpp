@@ -68,8 +68,15 @@ namespace {
 
 std::atomic<long long> EventsHandled{0};
 
-// Every event counts as handled for the watchdog; an exception that reaches the event loop
-// ends the walk (the program would show it and go on; the walk looks for such faults).
+// An exception that reached the event loop (the program would show it and go on; the walk
+// looks for such faults) ends the walk.
+[[noreturn]] void ExceptionReachedTheLoop(const std::exception& AException) {
+  std::printf("walk: FAILURE: an exception reached the event loop: %s: %s\n", typeid(AException).name(), AException.what());
+  std::fflush(stdout);
+  std::_Exit(4);
+}
+
+// Every event counts as handled for the watchdog.
 class TSWalkApplication : public QApplication {
  public:
   using QApplication::QApplication;
@@ -80,9 +87,7 @@ class TSWalkApplication : public QApplication {
     } catch (const EAbort&) {
       return false;  // a cancelled operation is silent
     } catch (const std::exception& e) {
-      std::printf("walk: FAILURE: an exception reached the event loop: %s: %s\n", typeid(e).name(), e.what());
-      std::fflush(stdout);
-      std::_Exit(4);
+      ExceptionReachedTheLoop(e);
     }
   }
 };
@@ -90,7 +95,7 @@ class TSWalkApplication : public QApplication {
 // Ends the walk when no event was handled for 30 s: the program hangs.
 class TSEventWatchdog {
  public:
-  explicit TSEventWatchdog(const int& AStep)
+  explicit TSEventWatchdog(const std::atomic<int>& AStep)
       : FThread([&AStep](std::stop_token AStop) {
           long long seen = EventsHandled;
           auto since = std::chrono::steady_clock::now();
@@ -101,7 +106,7 @@ class TSEventWatchdog {
               seen = now;
               since = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(30)) {
-              std::printf("walk: FAILURE: no event handled for 30 s during step %d\n", AStep);
+              std::printf("walk: FAILURE: no event handled for 30 s during step %d\n", AStep.load());
               std::fflush(stdout);
               std::_Exit(3);
             }
@@ -175,9 +180,7 @@ class TSWalker {
       Step();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-      std::printf("walk: FAILURE: an exception reached the event loop: %s: %s\n", typeid(e).name(), e.what());
-      std::fflush(stdout);
-      std::_Exit(4);
+      ExceptionReachedTheLoop(e);
     }
     QTimer::singleShot(0, [this] { Next(); });
   }
@@ -213,19 +216,7 @@ class TSWalker {
   // One enabled command of the main menus and toolbars.
   void Command() {
     FMain.UpdateBar();
-    QList<TSMenuItem> items;
-    for (QAction* top : FMain.menuBar()->actions())
-      if (top->menu() && top->isVisible() && top->isEnabled()) items << MenuItems(top->menu(), ItemText(top));
-    for (QToolBar* bar : FMain.ToolBars()) {
-      if (!bar->isVisible()) continue;
-      for (QAction* action : bar->actions()) {
-        if (action->isSeparator() || !action->isVisible() || !action->isEnabled() || qobject_cast<QWidgetAction*>(action))
-          continue;
-        const QString path = QStringLiteral("toolbar ") + bar->windowTitle() + QStringLiteral(" \u2192 ") + ItemText(action);
-        if (action->menu()) items << MenuItems(action->menu(), path);
-        else items << TSMenuItem{action, path};
-      }
-    }
+    QList<TSMenuItem> items = BarItems(FMain.menuBar(), FMain.ToolBars());
     // Esci ends the program, and with it the walk.
     items.removeIf([](const TSMenuItem& AItem) { return !AItem.Action || AItem.Action->objectName() == u"mniExit"; });
     if (items.isEmpty()) return;
@@ -282,7 +273,7 @@ class TSWalker {
         if (trees.isEmpty()) return;
         TSVirtualTree* tree = r.Pick(trees);
         QWidget* view = tree->viewport();
-        const QPoint point(r.Below(std::max(1, view->width() / 2)), r.Below(std::max(1, std::min(view->height(), 400))));
+        const QPoint point = RandomPoint(FContext, view, view->width() / 2, 400);
         ContextMenuAt(FContext, view, point,
                       QStringLiteral("right-click the tree %1 at %2,%3").arg(TreeName(tree)).arg(point.x()).arg(point.y()));
         return;
@@ -305,11 +296,13 @@ class TSWalker {
     }
   }
 
+  // The tree's name, or the nearest named widget it lies in, with the class of its frame.
   static QString TreeName(TSVirtualTree* ATree) {
     QString name = ATree->objectName();
-    for (QWidget* parent = ATree->parentWidget(); parent && name.isEmpty(); parent = parent->parentWidget())
-      name = parent->objectName();
-    return name.isEmpty() ? QStringLiteral("(unnamed)") : name;
+    QWidget* parent = ATree->parentWidget();
+    for (; parent && name.isEmpty(); parent = parent->parentWidget()) name = parent->objectName();
+    const QString frame = ATree->parentWidget() ? QString::fromLatin1(ATree->parentWidget()->metaObject()->className()) : QString();
+    return (name.isEmpty() ? QStringLiteral("(unnamed)") : name) + QStringLiteral(" in ") + frame;
   }
 
   void SliderClick() {
@@ -337,12 +330,28 @@ class TSWalker {
   // the request trees.
   void TreeClick() {
     TSWalkRandom& r = FContext.R();
-    const QList<TSVirtualTree*> trees = ShownOf<TSVirtualTree>(&FMain);
+    // The control panel opened first (F9) when a sheet offers it.
+    FMain.UpdateBar();
+    if (QAction* panel = FMain.Command(QStringLiteral("mniControlPanel"));
+        panel && panel->isEnabled() && !panel->isChecked() && r.Percent(60)) {
+      Key(Qt::Key_F9, {}, QStringLiteral("F9"));
+      FMain.UpdateBar();
+      if (!panel->isChecked()) {
+        FContext.Say(QStringLiteral("(F9 did not reach the window: its menu command instead)"));
+        panel->trigger();
+      }
+    }
+    QList<TSVirtualTree*> trees = ShownOf<TSVirtualTree>(&FMain);
+    // Mostly the control panel's, when it shows.
+    QList<TSVirtualTree*> panelTrees;
+    for (TSVirtualTree* tree : trees)
+      if (tree->window() != &FMain) panelTrees << tree;
+    if (!panelTrees.isEmpty() && r.Percent(70)) trees = panelTrees;
     if (trees.isEmpty()) return;
     TSVirtualTree* tree = r.Pick(trees);
     QWidget* view = tree->viewport();
     // Ticks sit at the left of a node, after its indentation.
-    const QPoint point(r.Below(std::max(1, std::min(view->width(), 120))), r.Below(std::max(1, std::min(view->height(), 400))));
+    const QPoint point = RandomPoint(FContext, view, 120, 400);
     FContext.Say(QStringLiteral("click the tree %1 at %2,%3").arg(TreeName(tree)).arg(point.x()).arg(point.y()));
     ClickAt(view, point, false);
   }
@@ -358,9 +367,15 @@ class TSWalker {
   void WindowCommand() {
     TSWalkRandom& r = FContext.R();
     const QList<TfrmCustom*> windows = CustomForms();
-    switch (r.Weighted({20, 20, 10, 10, 10, 10, 10})) {
+    switch (r.Weighted({20, 20, 10, 10, 10, 10, 10, 15})) {
       case 0:
         return Key(Qt::Key_W, Qt::ControlModifier, QStringLiteral("Ctrl+W"));
+      case 7:
+        // A document closed before opens again from the recent list of the File menu.
+        FMain.UpdateRecentFileList();
+        if (!FMain.mniRecentFileList || !FMain.mniRecentFileList->isEnabled()) return;
+        ChooseFromMenu(FContext, FMain.mniRecentFileList, QStringLiteral("the recent list"));
+        return;
       case 1: {
         if (windows.isEmpty()) return;
         TfrmCustom* window = r.Pick(windows);

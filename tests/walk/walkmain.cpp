@@ -36,11 +36,6 @@ QSet<int> ParseSteps(const QString& AText) {
   return steps;
 }
 
-void Print(const QString& AText) {
-  std::printf("%s\n", AText.toLocal8Bit().constData());
-  std::fflush(stdout);
-}
-
 struct TSTotals {
   int Walks = 0;
   int Steps = 0;

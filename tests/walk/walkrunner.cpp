@@ -20,11 +20,6 @@ QString JoinSteps(const QSet<int>& ASteps) {
   return words.join(u',');
 }
 
-void Print(const QString& AText) {
-  std::printf("%s\n", AText.toLocal8Bit().constData());
-  std::fflush(stdout);
-}
-
 // The kind and place of the first report in the output: what tells two runs' faults apart.
 QString SignatureOf(const QStringList& ALines, bool ACrashed, int AExitCode) {
   static const QRegularExpression asan(QStringLiteral("ERROR: AddressSanitizer: ([\\w-]+)"));
@@ -47,6 +42,11 @@ QString SignatureOf(const QStringList& ALines, bool ACrashed, int AExitCode) {
 }
 
 }  // namespace
+
+void Print(const QString& AText) {
+  std::printf("%s\n", AText.toLocal8Bit().constData());
+  std::fflush(stdout);
+}
 
 QString RepeatCommand(const TSChildWalk& AWalk) {
   QString command = QStringLiteral("scripts/walk --repeat %1 %2").arg(AWalk.Seed).arg(AWalk.Steps);
@@ -134,18 +134,25 @@ bool TSWalkRunner::Shrink(const TSChildWalk& AWalk, const TSChildResult& AResult
               .arg(AWalk.Seed)
               .arg(RepeatCommand(shortest)));
   } else {
-    // Earlier steps left out, latest first, while the same failure still comes.
+    // Earlier steps left out while the same failure still comes at the same step: first in
+    // large runs of steps, then in smaller ones, down to single steps.
     QList<int> candidates = kept.StepsBegun;
     candidates.removeLast();
-    for (qsizetype i = candidates.size() - 1; i >= 0 && clock.elapsed() < ASeconds * 1000ll; --i) {
-      TSChildWalk fewer = shortest;
-      fewer.Skipped << candidates[i];
-      const TSChildResult attempt = Run(fewer);
-      if (attempt.Failed && attempt.Signature == AResult.Signature && !attempt.StepsBegun.isEmpty() &&
-          attempt.StepsBegun.last() == shortest.Steps - 1) {
-        shortest = fewer;
-        kept = attempt;
+    for (qsizetype chunk = std::max<qsizetype>(1, candidates.size() / 2); chunk >= 1 && clock.elapsed() < ASeconds * 1000ll;
+         chunk /= 2) {
+      for (qsizetype start = candidates.size() - chunk; start > -chunk && clock.elapsed() < ASeconds * 1000ll; start -= chunk) {
+        const qsizetype from = std::max<qsizetype>(0, start);
+        TSChildWalk fewer = shortest;
+        for (qsizetype i = from; i < start + chunk; ++i) fewer.Skipped << candidates[i];
+        const TSChildResult attempt = Run(fewer);
+        if (attempt.Failed && attempt.Signature == AResult.Signature && !attempt.StepsBegun.isEmpty() &&
+            attempt.StepsBegun.last() == shortest.Steps - 1) {
+          shortest = fewer;
+          kept = attempt;
+          candidates.remove(from, start + chunk - from);
+        }
       }
+      if (chunk == 1) break;
     }
   }
   Print(QStringLiteral("walk: ==== failing walk: seed %1, %2 steps begun; to repeat it: %3")

@@ -46,6 +46,9 @@ class TSWalkRunner {
   QString FProgram;
 };
 
+// One line of the runner's report, printed at once.
+void Print(const QString& AText);
+
 // The command line that runs one child walk again.
 QString RepeatCommand(const TSChildWalk& AWalk);
 

@@ -7,10 +7,14 @@
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 #include "gui/menus.h"
 #include "walkcontext.h"
@@ -51,6 +55,29 @@ QList<TSMenuItem> MenuItems(QMenu* AMenu, const QString& APath) {
     items << TSMenuItem{action, path};
   }
   return items;
+}
+
+QList<TSMenuItem> BarItems(QMenuBar* AMenuBar, const QList<QToolBar*>& AToolBars) {
+  QList<TSMenuItem> items;
+  if (AMenuBar)
+    for (QAction* top : AMenuBar->actions())
+      if (top->menu() && top->isVisible() && top->isEnabled()) items << MenuItems(top->menu(), ItemText(top));
+  for (QToolBar* bar : AToolBars) {
+    if (!bar->isVisible()) continue;
+    for (QAction* action : bar->actions()) {
+      if (action->isSeparator() || !action->isVisible() || !action->isEnabled() || qobject_cast<QWidgetAction*>(action))
+        continue;
+      const QString path = QStringLiteral("toolbar ") + bar->windowTitle() + QStringLiteral(" \u2192 ") + ItemText(action);
+      if (action->menu()) items << MenuItems(action->menu(), path);
+      else items << TSMenuItem{action, path};
+    }
+  }
+  return items;
+}
+
+QPoint RandomPoint(TSWalkContext& AContext, const QWidget* AView, int AMaxX, int AMaxY) {
+  const int x = AContext.R().Below(std::max(1, std::min(AView->width(), AMaxX)));
+  return {x, AContext.R().Below(std::max(1, std::min(AView->height(), AMaxY)))};
 }
 
 bool ChooseFromMenu(TSWalkContext& AContext, QMenu* AMenu, const QString& AWhere) {

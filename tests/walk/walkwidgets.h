@@ -10,6 +10,8 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
+class QToolBar;
 class QWidget;
 
 namespace ulmaro::walk {
@@ -25,6 +27,9 @@ struct TSMenuItem {
 QList<TSMenuItem> MenuItems(QMenu* AMenu, const QString& APath = {});
 // The words of an item.
 QString ItemText(const QAction* AAction);
+// The enabled commands of a window's menu bar (none for nullptr) and toolbars, the toolbars'
+// drop-down menus included.
+QList<TSMenuItem> BarItems(QMenuBar* AMenuBar, const QList<QToolBar*>& AToolBars);
 
 // Chooses one item of the menu at random and triggers it; false when it had none.
 bool ChooseFromMenu(TSWalkContext& AContext, QMenu* AMenu, const QString& AWhere);
@@ -40,6 +45,9 @@ class TSMenuCatcher {
  private:
   QPointer<QMenu> FMenu;
 };
+
+// A point of AView at random, at most AMaxX and AMaxY from its top left corner.
+QPoint RandomPoint(TSWalkContext& AContext, const QWidget* AView, int AMaxX, int AMaxY);
 
 // A press and release of AButton at APoint of AWidget, as the window system sends them.
 void ClickAt(QWidget* AWidget, const QPoint& APoint, bool ARight);
