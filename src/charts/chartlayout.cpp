@@ -303,6 +303,9 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
     const bool horizontal = AAxis.Horizontal();
     AAxis.IStartPos = horizontal ? c.left() : c.top();
     AAxis.IEndPos = horizontal ? c.right() + 1 : c.bottom() + 1;
+    // The axes behind the plot stand at the back wall: shifted across by the depth (their
+    // PosAxis below) and along by it too, level with the back wall's grid.
+    AAxis.DepthShift = AAxis.Side == TSAxisSide::asRight ? -FHeight3D : AAxis.Side == TSAxisSide::asTop ? FWidth3D : 0;
     switch (AAxis.Side) {
       case TSAxisSide::asLeft: AAxis.PosAxis = c.left(); break;
       case TSAxisSide::asRight: AAxis.PosAxis = c.right() + 1 + FWidth3D; break;
@@ -330,6 +333,9 @@ void TSTeeChart::LayoutAxes(const QRect& ARect) {
       else
         AAxis.TitleRect = QRect(outward > 0 ? AAxis.PosTitle : AAxis.PosTitle - h, c.top(), h, c.height());
     }
+    const QPoint along = horizontal ? QPoint(AAxis.DepthShift, 0) : QPoint(0, AAxis.DepthShift);
+    AAxis.LabelsRect.translate(along);
+    if (!AAxis.TitleRect.isNull()) AAxis.TitleRect.translate(along);
     // Value ticks: a round step with room for the labels and their separation.
     if (AAxis.LabelStyle == TSAxisLabelStyle::talValue && AAxis.Maximum > AAxis.Minimum) {
       if (AAxis.Logarithmic) {
@@ -442,8 +448,24 @@ std::pair<double, double> TSTeeChart::SeriesDepth(const TSDrawSeries& ASeries) c
   const double depth = std::hypot(FWidth3D, FHeight3D);
   const bool bar = ASeries.Kind == TSChartSeriesKind::cskBar;
   if (bar && ASeries.MultiBar == TSMultiBar::mbSide) return {0, depth * ASeries.DepthPercent / 100.0};
-  const double slice = depth / std::max(1, SeriesCount());
-  const double front = slice * std::max(0, IndexOfSeries(&ASeries));
+  // A stack stands in one slice, as it stands in one place of its item: the series stacked
+  // with an earlier one of their kind and value axis take that one's slice.
+  const auto stacked = [](const TSDrawSeries& AOne) {
+    return AOne.MultiBar == TSMultiBar::mbStacked || AOne.MultiBar == TSMultiBar::mbStacked100;
+  };
+  const auto sameStack = [&](const TSDrawSeries& A, const TSDrawSeries& B) {
+    return stacked(A) && stacked(B) && A.Kind == B.Kind && A.IsPrimary == B.IsPrimary;
+  };
+  std::vector<int> slots(FSeries.size());
+  int slices = 0, own = 0;
+  for (std::size_t i = 0; i < FSeries.size(); ++i) {
+    std::size_t first = 0;
+    while (first < i && !sameStack(*FSeries[first], *FSeries[i])) ++first;
+    slots[i] = first < i ? slots[first] : slices++;
+    if (FSeries[i].get() == &ASeries) own = slots[i];
+  }
+  const double slice = depth / std::max(1, slices);
+  const double front = slice * own;
   return {front, front + (bar ? slice * ASeries.DepthPercent / 100.0 : slice)};
 }
 
@@ -552,8 +574,13 @@ void TSTeeChart::LayoutSeries() {
         const double from = centre - total / 2 + place * width + width * s.OffsetPercent / 100.0;
         double base = 0;
         const double top = StackedValue(s, i, base);
-        const double p0 = value.CalcPosValue(value.Logarithmic && base <= 0 ? value.Minimum : base);
-        const double p1 = value.CalcPosValue(top);
+        // A bar ends at its axis' limits (a maximum set below the data), not at the plot's
+        // edge beyond them.
+        const std::pair<double, double> ends = value.ValueEnds();
+        const double nearEnd = std::min(ends.first, ends.second), farEnd = std::max(ends.first, ends.second);
+        const auto limit = [nearEnd, farEnd](double APos) { return std::clamp(APos, nearEnd, farEnd); };
+        const double p0 = limit(value.CalcPosValue(value.Logarithmic && base <= 0 ? value.Minimum : base));
+        const double p1 = limit(value.CalcPosValue(top));
         s.BarRects[i] = horizontal ? QRectF(QPointF(std::min(p0, p1), from), QPointF(std::max(p0, p1), from + width))
                                    : QRectF(QPointF(from, std::min(p0, p1)), QPointF(from + width, std::max(p0, p1)));
       } else {

@@ -289,15 +289,16 @@ class TSChartPainter {
     const int outward = (AAxis.Side == TSAxisSide::asLeft || AAxis.Side == TSAxisSide::asTop) ? -1 : 1;
     if (AAxis.AxisPen.Draws()) {
       P.setPen(AAxis.AxisPen.ToQPen());
+      const int start = AAxis.IStartPos + AAxis.DepthShift, end = AAxis.IEndPos + AAxis.DepthShift;
       if (horizontal)
-        P.drawLine(AAxis.IStartPos, AAxis.PosAxis, AAxis.IEndPos, AAxis.PosAxis);
+        P.drawLine(start, AAxis.PosAxis, end, AAxis.PosAxis);
       else
-        P.drawLine(AAxis.PosAxis, AAxis.IStartPos, AAxis.PosAxis, AAxis.IEndPos);
+        P.drawLine(AAxis.PosAxis, start, AAxis.PosAxis, end);
     }
     const int axisWidth = AAxis.AxisPen.Width;
     auto tick = [&](double AValue, int ALength, const TSDrawPen& APen) {
       if (ALength <= 0 || !APen.Draws()) return;
-      const double p = AAxis.CalcPosValue(AValue);
+      const double p = AAxis.DrawnPosValue(AValue);
       P.setPen(APen.ToQPen());
       const double from = AAxis.PosAxis + outward * axisWidth / 2.0, to = from + outward * ALength;
       if (horizontal)
@@ -322,7 +323,7 @@ class TSChartPainter {
     if (AAxis.LabelsVisible) {
       const QFontMetrics metrics(AAxis.LabelsFont.ToQFont());
       auto label = [&](double AValue, const QString& AText, TColor AColor) {
-        const double p = AAxis.CalcPosValue(AValue);
+        const double p = AAxis.DrawnPosValue(AValue);
         if (items && horizontal && AAxis.CustomDrawLabels && CustomItemLabel(AAxis, p, AText, AColor)) return;
         const QSize size = C.GetMultiLineTextSize(AAxis.LabelsFont, AText, AAxis.LabelsAngle);
         QRect r;

@@ -157,8 +157,9 @@ void TSChart::PrepareTeeChart(TSTeeChart& ATeeChart, TSLevel* ACurrentLevel) {
       (!run.ChartLegendItems || !actions.Contains(cuaData)))
     UpdateLegend(ATeeChart, TSLegendKind::lkChart, canvas,
                  actions.Contains(cuaData) || actions.Contains(cuaLegendItems), actions.Contains(cuaLegendRect), true);
-  // 3.-4. The points.
-  if (actions.Contains(cuaData) && !LoadTeeChartPoints(run)) return;
+  // 3.-4. The points. An answer without any still renews the scales and the item pages
+  // below: the chart shows no items, not the last answer's slots and scale.
+  if (actions.Contains(cuaData)) LoadTeeChartPoints(run);
   // 5. The search point without new points.
   if (actions.Contains(cuaSearch) && !actions.Contains(cuaData)) {
     run.SearchPointIndex = ACurrentLevel->SearchRowIndex;
@@ -350,7 +351,6 @@ bool TSChart::LoadTeeChartPoints(TSChartPrepareRun& ARun) {
   }
   // 5. The chart legend measured and sized for the new points.
   if (ARun.ChartLegendItems) UpdateLegend(chart, TSLegendKind::lkChart, chart.CanvasRect, true, true, false);
-  // 6. Without points nothing is laid out.
   return k > 0;
 }
 

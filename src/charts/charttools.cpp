@@ -129,9 +129,9 @@ TSChartClickedPart TSTeeChart::CalcClickedPart(QPoint APoint) const {
     for (TSDrawAxis* axis : ChartAxes) {
       if (!axis || !axis->Shown) continue;
       if (axis->TitleRect.contains(APoint)) return {cpAxisTitle, -1, nullptr, axis};
-      const QRect line = axis->Horizontal()
-                             ? QRect(QPoint(axis->IStartPos, axis->PosAxis - 3), QPoint(axis->IEndPos, axis->PosAxis + 3))
-                             : QRect(QPoint(axis->PosAxis - 3, axis->IStartPos), QPoint(axis->PosAxis + 3, axis->IEndPos));
+      const int start = axis->IStartPos + axis->DepthShift, end = axis->IEndPos + axis->DepthShift;
+      const QRect line = axis->Horizontal() ? QRect(QPoint(start, axis->PosAxis - 3), QPoint(end, axis->PosAxis + 3))
+                                            : QRect(QPoint(axis->PosAxis - 3, start), QPoint(axis->PosAxis + 3, end));
       if (axis->LabelsRect.contains(APoint) || line.contains(APoint)) return {cpAxis, -1, nullptr, axis};
     }
   static constexpr TSChartClickedPartStyle titleParts[] = {cpTitle, cpSubTitle, cpFoot, cpSubFoot};

@@ -130,6 +130,10 @@ class TSDrawAxis {
   bool Shown = false;  // the chart laid the axis out (a secondary axis only with its series)
   int IStartPos = 0;  // first pixel of the axis along its direction
   int IEndPos = 0;
+  // How far along its direction the axis is drawn from the front's pixels: in 3D an axis
+  // standing at the back wall (the right one, the top one) is drawn level with the back
+  // wall's grid, its values where the back wall has them.
+  int DepthShift = 0;
   int PosAxis = 0;     // the axis line across its direction
   int PosLabels = 0;   // the labels' edge next to the axis
   int PosTitle = 0;
@@ -144,6 +148,8 @@ class TSDrawAxis {
   // values puts them at its low end.
   double CalcPosValue(double AValue) const;
   double CalcPosPoint(int APos) const;
+  // Where the axis itself draws a value: its pixel moved by the depth shift.
+  double DrawnPosValue(double AValue) const { return CalcPosValue(AValue) + DepthShift; }
   // The pixels where the minimum and the maximum are drawn, the offsets kept free.
   std::pair<double, double> ValueEnds() const;
   int CalcSizeValue(double AValue) const;

@@ -86,7 +86,6 @@ void TSTeeChart::SetChartKind(TSChartKind AValue) {
   for (TSGridBandTool& tool : GridBandTools) tool.Axis = nullptr;
   switch (AValue) {
     case TSChartKind::ckHorizontal:
-      LeftAxis.Inverted = true;
       BottomAxis.LabelsAngle = 90;
       TopAxis.LabelsAngle = 90;
       ChartAxes = {&LeftAxis, &BottomAxis, &TopAxis};
@@ -109,6 +108,13 @@ void TSTeeChart::SetChartKind(TSChartKind AValue) {
     TSDrawAxis& item = *ChartAxes[Ord(TSAxisKind::akItem)];
     item.Items.clear();
     item.Automatic = false;
+    // An axis that was a value axis of the other kind leaves its scale behind: the ends kept
+    // free for the marks, the logarithm, the inversion and the step would squeeze and move
+    // the items.
+    item.MinimumOffset = item.MaximumOffset = 0;
+    item.Logarithmic = false;
+    item.Increment = 0;
+    item.Inverted = AValue == TSChartKind::ckHorizontal;
     item.LabelsSeparation = 10;
     item.LabelStyle = TSAxisLabelStyle::talNone;
     for (TSAxisKind kind : {TSAxisKind::akPrimary, TSAxisKind::akSecondary}) {

@@ -124,7 +124,8 @@ class TSTeeChart {
   QPoint Calc3DPos(int AX, int AY, int AZ) const;
   // The depth range (front and back, pixels from the front wall) a series takes in the 3D
   // view: side-by-side bars share the whole depth, every other series has its slice, in
-  // series order from the front; a bar fills its slice's DepthPercent.
+  // series order from the front, the series of one stack sharing the slice of its first;
+  // a bar fills its slice's DepthPercent.
   std::pair<double, double> SeriesDepth(const TSDrawSeries& ASeries) const;
   // The offsets of the front and back of that range on the canvas; none outside 3D.
   std::pair<QPoint, QPoint> SeriesDepthSlot(const TSDrawSeries& ASeries) const;

@@ -419,7 +419,7 @@ void TSResponseSheetFrame::TeeChartAfterDraw(QPainter& APainter) {
       QRect& rect = C.AxisHeaderRects[std::size_t(Ord(axis->Kind()))];
       if (!drawAxis || !drawAxis->TitleVisible || !rect.isEmpty()) continue;
       const QSize size = C.GetMultiLineTextSize(drawAxis->TitleFont, AxisTitleText(*drawAxis), 0);
-      const int middle = (drawAxis->IStartPos + drawAxis->IEndPos) / 2;
+      const int middle = (drawAxis->IStartPos + drawAxis->IEndPos) / 2 + drawAxis->DepthShift;
       const int half = (size.width() + 1) / 2;
       const bool otherSide = drawAxis->Side == TSAxisSide::asTop || drawAxis->Side == TSAxisSide::asRight;
       const int from = drawAxis->Horizontal() == otherSide ? drawAxis->PosTitle - size.height() : drawAxis->PosTitle;

@@ -196,6 +196,9 @@ void TfrmAxisScale::InternalApply() {
 }
 
 void TfrmAxisScale::UpdateChart(TSTeeChart& ATeeChart) {
+  // The uniform limits kept from the scales before are renewed from the new one: kept, a
+  // larger maximum (or a smaller minimum) would stand in place of the one just set.
+  if (ATeeChart.ChartLayout) ATeeChart.ChartLayout->InitAxesLimits();
   AddUpdateActions(ATeeChart, {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaScale});
 }
 

@@ -3,7 +3,9 @@
 // under a maximum set below the data in "Scala...", and two series of one axis stacked from
 // a bar's own menu. In 2D and 3D the value axes still span the plot, the bars stand on its
 // floor and reach no further than its edge, each mark stands within the plot, clear of the
-// chart's title, and the chart after Ok is the one the sheet's settings build.
+// chart's title, and the chart after Ok is the one the sheet's settings build. A bar ends at
+// its axis' maximum, also in 3D and under a uniform scale; in 3D the right axis stands at the
+// back wall, level with its grid, and a stack stands in one depth slot.
 #include <QCheckBox>
 #include <QMenu>
 #include <QComboBox>
@@ -74,13 +76,21 @@ class SeriesMarksOnAxes : public TSChartDialogFixture {
     F.Frame->OpenChartFormatForm();
     ASSERT_TRUE(Scripts.Opened.contains(u"TfrmAxisSeriesFormat"_s));
   }
-  // "Scala..." of the amounts' axis: minimum 0 and the maximum given.
-  void SetScale(double AMaximum) {
-    Scripts.On<TfrmAxisScale>([AMaximum](TfrmAxisScale& AForm) {
-      AForm.rbCustomMinimum->click();
-      AForm.txtMinimum->SetValue(0);
+  // "Scala..." of the amounts' axis: minimum 0 (automatic without AMinimum) and the maximum
+  // given, closed with Ok; with AApplied, "Applica" first, and the maximum drawn then.
+  void SetScale(double AMaximum, bool AMinimum = true, double* AApplied = nullptr) {
+    Scripts.On<TfrmAxisScale>([=, this](TfrmAxisScale& AForm) {
+      if (AMinimum) {
+        AForm.rbCustomMinimum->click();
+        AForm.txtMinimum->SetValue(0);
+      }
       AForm.rbCustomMaximum->click();
       AForm.txtMaximum->SetValue(AMaximum);
+      if (AApplied) {
+        AForm.pbApply->click();
+        Painted();
+        *AApplied = Control().LeftAxis.Maximum;
+      }
       AForm.pbOk->click();
     });
     F.Frame->OpenAxisForm(AxisOfKind(TSAxisKind::akPrimary), u"TfrmAxisScale"_s);
@@ -140,8 +150,15 @@ class SeriesMarksOnAxes : public TSChartDialogFixture {
         EXPECT_TRUE(s.Tag->VisibleMarks.GetBit(peak)) << s.Labels[peak].toStdString();
       }
       // No bar is painted beyond the plot: over the title and the band above it, or over
-      // the item labels below it.
+      // the item labels below it; nor beyond its axis' maximum, in 3D neither on the back
+      // wall over the series behind.
       if (s.Kind != TSChartSeriesKind::cskBar) continue;
+      const TSDrawAxis& axis = s.IsPrimary ? C.LeftAxis : C.RightAxis;
+      const double top = axis.CalcPosValue(axis.Maximum);
+      for (int i = 0; i < s.Count(); ++i)
+        if (s.PointShown[std::size_t(i)]) {
+          EXPECT_GE(s.BarRects[std::size_t(i)].top(), top - 0.5) << "bar " << s.Labels[i].toStdString();
+        }
       const QRgb bar = ColorToQColor(ColorToRGB(s.ValueColor(0))).rgb();
       // A bar's fill: a block of three by three pixels of its colour (a text's stroke in a
       // like colour is thinner).
@@ -155,7 +172,8 @@ class SeriesMarksOnAxes : public TSChartDialogFixture {
       QPoint first;
       for (int y = 0; y < AImage.height(); ++y)
         for (int x = plot.left(); x <= plot.right(); ++x)
-          if ((y + 2 < plot.top() || y > floor) && !C.Legend.Rect.intersects(QRect(x, y, 3, 3)) && filled(x, y))
+          if ((y + 2 < plot.top() || y + 2 < top - 0.5 || y > floor) && !C.Legend.Rect.intersects(QRect(x, y, 3, 3)) &&
+              filled(x, y))
             if (outside++ == 0) first = QPoint(x, y);
       EXPECT_EQ(outside, 0) << "bars filled beyond the plot, first at " << first.x() << "," << first.y();
     }
@@ -219,6 +237,84 @@ TEST_F(SeriesMarksOnAxes, BarsWithMarksUnderASetMaximumStayInThePlot) {
       ExpectAxesMarksAndBarsInThePlot(image);
     }
   }
+}
+
+// With "Scala uniforme" on, a maximum set alone in "Scala..." is the one drawn, after Ok
+// and after "Applica" alike, and the amounts' bars end at it.
+TEST_F(SeriesMarksOnAxes, AMaximumSetUnderAUniformScaleIsTheOneDrawn) {
+  DataSeries(u"IMPORTO"_s);
+  Chart().UpdateChartSerieses(Control());
+  PrepareWholeChart();
+  ASSERT_TRUE(Chart().ChartLayout->Options.Contains(TSChartLayoutOption::cloUniformAxisScale));
+  ASSERT_FALSE(Chart().ChartLayout->ChartLayoutBuffers.empty()) << "the uniform scale has its buffers";
+  double highest = 0;
+  for (int k = 0; k < Control().SeriesCount(); ++k)
+    if (Control().Series(k).IsPrimary)
+      for (double v : Control().Series(k).Values) highest = std::max(highest, v);
+  ASSERT_GT(highest, 1000);
+  Painted();
+  ASSERT_GE(Control().LeftAxis.Maximum, highest) << "the automatic maximum reaches the data";
+  for (const bool apply : {false, true}) {
+    const double maximum = std::round(highest * (apply ? 0.5 : 0.6));
+    SCOPED_TRACE(testing::Message() << (apply ? "Applica" : "Ok") << ", maximum " << maximum);
+    double applied = 0;
+    SetScale(maximum, false, apply ? &applied : nullptr);
+    if (apply) {
+      EXPECT_DOUBLE_EQ(applied, maximum) << "drawn after Applica";
+    }
+    const QImage image = Painted();
+    EXPECT_DOUBLE_EQ(Control().LeftAxis.Maximum, maximum);
+    ExpectAxesMarksAndBarsInThePlot(image);
+  }
+}
+
+// "Visualizza 3D" with the quantities on the right axis: the axis stands at the back wall,
+// its line from the back wall's top down to the floor's back corner and each of its ticks
+// where the back wall's grid line of its value runs, not at the front's heights.
+TEST_F(SeriesMarksOnAxes, TheRightAxisStandsAtTheBackWallIn3D) {
+  DataSeries(u"IMPORTO"_s);
+  DataSeries(u"QUANTITA"_s);
+  Chart().UpdateChartSerieses(Control());
+  PrepareWholeChart();
+  F.Frame->ToggleChartFormatOption(TSChartFormatOption::cfoShow3D);
+  Painted();
+  TSTeeChart& C = Control();
+  ASSERT_TRUE(C.View3DOptions.View3D);
+  ASSERT_TRUE(C.RightAxis.Shown);
+  ASSERT_GT(C.Height3D(), 3);
+  // The right axis in a colour nothing else has.
+  const TColor red = 0x0000FF;
+  C.RightAxis.AxisPen.Color = C.RightAxis.TicksPen.Color = red;
+  const QImage image = Render();
+  const auto isRed = [&](int AX, int AY) {
+    const QColor c = image.pixelColor(AX, AY);
+    return c.red() - std::max(c.green(), c.blue()) > 60;
+  };
+  const QRect back = C.GetBackWallRect();
+  const TSDrawAxis& axis = C.RightAxis;
+  int lineTop = -1, lineBottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    if (isRed(axis.PosAxis, y)) {
+      if (lineTop < 0) lineTop = y;
+      lineBottom = y;
+    }
+  ASSERT_GE(lineTop, 0) << "the axis line is drawn";
+  EXPECT_NEAR(lineTop, back.top(), 1);
+  EXPECT_NEAR(lineBottom, back.bottom() + 1, 1) << "the line ends at the floor's back corner";
+  // The ticks: red rows beside the line, outwards.
+  std::vector<int> ticks;
+  const int x = axis.PosAxis + axis.AxisPen.Width + 1;
+  for (int y = 0; y < image.height(); ++y)
+    if (isRed(x, y) && (ticks.empty() || y > ticks.back() + 2)) ticks.push_back(y);
+  ASSERT_FALSE(axis.TickValues.empty());
+  ASSERT_EQ(ticks.size(), axis.TickValues.size());
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    // The value's grid line on the back wall: its front height raised by the depth.
+    const double v = axis.TickValues[axis.TickValues.size() - 1 - i];
+    EXPECT_NEAR(ticks[i], axis.CalcPosValue(v) - C.Height3D(), 1.5) << v;
+  }
+  EXPECT_EQ(axis.LabelsRect.top(), back.top());
+  EXPECT_EQ(axis.LabelsRect.bottom(), back.bottom());
 }
 
 // The view around the frame, in edit mode, where a chart part's menu offers its dialogs.
@@ -342,6 +438,32 @@ TEST_F(StackingFromASeriesFormat, EverySeriesOfTheAxisStacksAtOnce) {
     if (HasFatalFailure()) return;
     ExpectStackedBesideTheGap(sold, budget, gap, true);
   }
+}
+
+// "In pila" in 3D: the sales and the budget stand in one depth slot, the budget's segment on
+// the sales' one.
+TEST_F(StackingFromASeriesFormat, AStackStandsInOneDepthSlotIn3D) {
+  TSSeries& sold = DataSeries(u"IMPORTO"_s);
+  TSSeries& budget = DataSeries(u"IMPORTO_BUDGET"_s);
+  DataSeries(u"SCOSTAMENTO"_s);
+  Chart().UpdateChartSerieses(Control());
+  PrepareWholeChart();
+  StackFromTheBarsMenu(budget, &TSAxisSeriesFormatFrame::rbStack);
+  if (HasFatalFailure()) return;
+  F.Frame->ToggleChartFormatOption(TSChartFormatOption::cfoShow3D);
+  Painted();
+  ASSERT_TRUE(Control().View3DOptions.View3D);
+  const TSDrawSeries& s = *GetChartSeries(sold, Control(), 0);
+  const TSDrawSeries& b = *GetChartSeries(budget, Control(), 0);
+  ASSERT_EQ(b.MultiBar, TSMultiBar::mbStacked);
+  EXPECT_EQ(Control().SeriesDepthSlot(s), Control().SeriesDepthSlot(b));
+  ASSERT_NE(Control().SeriesDepthSlot(s).first, Control().SeriesDepthSlot(s).second);
+  for (int i = 0; i < s.Count(); ++i)
+    if (s.PointShown[std::size_t(i)] && b.PointShown[std::size_t(i)] && s.Values[std::size_t(i)] > 0 &&
+        b.Values[std::size_t(i)] > 0) {
+      EXPECT_NEAR(b.BarRects[std::size_t(i)].bottom(), s.BarRects[std::size_t(i)].top(), 0.5) << s.Labels[i].toStdString();
+    }
+  ExpectAxesMarksAndBarsInThePlot(Painted());
 }
 
 }  // namespace
