@@ -87,6 +87,10 @@ void TSSheetReport::Clear() {
   // layer-by-layer options, the pivot band styles) must not survive from before the read, or
   // a restored backup would keep what the user chose after it.
   CustomLayerSheetPrintoutFormatOptions.Clear();
+  // The layout's layers are written only under a custom layout: a restored automatic one
+  // must not keep the page break chosen after its backup.
+  BreakLayerId = -1;
+  HeadLayerId = -1;
   if (SheetPrintoutLook) {
     SheetPrintoutLook->ReleaseGridStyle(TSBandKind::bkData);
     SheetPrintoutLook->ReleaseGridStyle(TSBandKind::bkTotal);
@@ -196,8 +200,10 @@ void TSSheetReport::PrepareForDevice() {
   using SO = TSSheetFormatOption;
   using PO = TSSheetPrintoutFormatOption;
   printout.BodyLayerId = BodyLayerId;
-  printout.BreakLayerId = PrintedLayerId(BreakLayerId);
-  printout.HeadLayerId = PrintedLayerId(HeadLayerId);
+  // An automatic layout breaks and heads nowhere, whatever ids a custom one left behind.
+  const bool custom = Options.Contains(TSReportOption::roCustomLayout);
+  printout.BreakLayerId = custom ? PrintedLayerId(BreakLayerId) : -1;
+  printout.HeadLayerId = custom ? PrintedLayerId(HeadLayerId) : -1;
   // Until the grid is fitted to the page, an automatic font size takes the step the fitting
   // starts from.
   const int adjustment = SheetPrintoutLook->FontSizeAdjustment;

@@ -338,7 +338,7 @@ QString TSTimeSet::GetRequestTimeFrame(int ASeasonId, const QString& ADisplayFor
   if (!Flags.Contains(TSTimeSetFlag::tsfSelected)) return QStringLiteral("non selezionato");
   const TSRequest* request = Request();
   const TSTimeRange r = GetRequestTimeRange(ASeasonId);
-  // A range that is not whole periods of the scale (a season moved by a finer period) is
+  // A range that is not whole periods of the scale (a selection made under another scale) is
   // named in a period it is made of, so that the caption names what its figures sum.
   const TSPeriod* scale = request ? RangeNamingPeriod(request, request->GetScalePeriod(), r.BeginDateTime, r.EndDateTime)
                                   : nullptr;

@@ -1,5 +1,6 @@
 // The shot's displays of a stack: keys, grid counts, period counts, and per plot the
 // quantity displays with their statistics, and the compares.
+#include <set>
 #include <stdexcept>
 
 #include "data/datacell.h"
@@ -48,6 +49,24 @@ TSSectionKind SectionKindOf(int ASectionId, bool AHasSecondaryScenery) {
     case 2: return TSSectionKind::sckCompare;
     default: return TSSectionKind::sckSeasonCompare;
   }
+}
+
+// Whether the lookup has every member key of the answer's block: a member written into the
+// database after the lookup was read has no name until the lookup is read again.
+bool LookupHoldsBlockKeys(const TSLookup& ALookup, TSDataBlock& ABlock) {
+  TSDataBlock* detail = ALookup.DataStack ? ALookup.DataStack->DetailDataBlock : nullptr;
+  if (!detail || detail->KeyDataType() != ABlock.KeyDataType()) return true;
+  for (int i = 0; i < ABlock.RecordCount; ++i) {
+    const quint8* record = ABlock.GetRecordAddress(i);
+    if (ABlock.IsNullKey(record)) continue;
+    int found = -1;
+    try {
+      if (!detail->Seek(ABlock.GetKeyAddress(record), found)) return false;
+    } catch (...) {
+      return true;
+    }
+  }
+  return true;
 }
 
 // The displays of one stack for a shot's request.
@@ -99,6 +118,13 @@ class TSShotDisplayBuilder {
       TSDataCell* cell = FindPlotDataCell(block, plot.get());
       if (!cell) cell = block->KeyDataCell;
       TSLookup* lookup = AcquireValueLookup(seed->Value);
+      if (lookup && lookup->Opened() && !Shot.IsPackaged && !StructuralOpen() && !FReread.contains(lookup) &&
+          !LookupHoldsBlockKeys(*lookup, *block)) {
+        // Read again once a run: a member the lookup still lacks then has none to find.
+        FReread.insert(lookup);
+        lookup->Close();
+        lookup->Open();
+      }
       const TSDataBlock* lookupDetail = lookup && lookup->Opened() && lookup->DataStack
                                             ? lookup->DataStack->DetailDataBlock
                                             : nullptr;
@@ -286,6 +312,8 @@ class TSShotDisplayBuilder {
 
   TSShot& Shot;
   TSDataStack& Stack;
+  // The lookups this build read again for members they lacked.
+  std::set<const TSLookup*> FReread;
   const TSRequest& Request;
 };
 

@@ -338,6 +338,56 @@ TEST_F(ReportPropertiesTest, ApplyFromThePrintPreviewLaysThePagesOutAgain) {
   EXPECT_EQ(cancelledPaper, openedPaper);
 }
 
+// From the preview, a page break at each region applied and then cancelled: the preview
+// lays out its pages as before the dialog, the report is back to its automatic layout with
+// no break, and so is what it stores.
+TEST_F(ReportPropertiesTest, CancelAfterApplyOfACustomPageBreakGivesTheLayoutBack) {
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  TSResponseSheetReport* report = SheetReport(*sheet);
+  ASSERT_NE(report, nullptr);
+  ASSERT_FALSE(report->Options.Contains(TSReportOption::roCustomLayout));
+  TSApplicationPrintPreviewShell shell;
+  SetPrintPreviewShell(&shell);
+  int opened = 0, applied = 0, cancelled = 0;
+  TfrmPrintPreview* shown = nullptr;
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    AForm.rbCustomLayout->click();
+    const int region = AForm.cmbBreakLayer->findText(QStringLiteral("Regione"), Qt::MatchFixedString);
+    ASSERT_GT(region, 0) << Items(AForm.cmbBreakLayer).join(u'|').toStdString();
+    AForm.cmbBreakLayer->setCurrentIndex(region);
+    AForm.pbApply->click();
+    applied = shown->ppPrintPreview->TotalPages();
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
+    shown = &APreview;
+    QApplication::setActiveWindow(&APreview);
+    opened = APreview.ppPrintPreview->TotalPages();
+    APreview.ReportPropertiesClick();
+    cancelled = APreview.ppPrintPreview->TotalPages();
+  });
+  {
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+  }
+  SetPrintPreviewShell(nullptr);
+  EXPECT_GT(applied, opened) << "each region starts a page";
+  EXPECT_EQ(cancelled, opened);
+  EXPECT_FALSE(report->Options.Contains(TSReportOption::roCustomLayout));
+  EXPECT_EQ(report->BreakLayerId, -1);
+  EXPECT_EQ(report->HeadLayerId, -1);
+  // Opened again, the dialog shows the automatic layout.
+  bool automatic = false;
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    automatic = !AForm.rbCustomLayout->isChecked();
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(OpenReportPropertiesForm(File.get(), report), TSModalResult::mrCancel);
+  EXPECT_TRUE(automatic);
+}
+
 // Imposta stampa from the preview, cover and header/footer ticked, then Ok, with or without
 // Applica before: the preview shows the pages of the new settings, the next page drawn and
 // reachable, and the PDF printed from it has the header and footer on every page after

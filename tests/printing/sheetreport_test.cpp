@@ -156,6 +156,20 @@ TEST(SheetReport, StoredLayersOutOfRangeAreTakenAsNone) {
   }
 }
 
+// An automatic layout breaks and heads nowhere, whatever ids a custom layout left in the
+// report: the printout takes none of them.
+TEST(SheetReport, AnAutomaticLayoutIgnoresStaleLayerIds) {
+  TSSheetReportOnSheet s;
+  ASSERT_TRUE(s.Opened);
+  s.Report.Options.Exclude(TSReportOption::roCustomLayout);
+  s.Report.HeadLayerId = 1;
+  s.Report.BreakLayerId = 1;
+  TestDevice device(96);
+  const TSSheetPrintout& printout = s.Prepare(device);
+  EXPECT_EQ(printout.BreakLayerId, -1);
+  EXPECT_EQ(printout.HeadLayerId, -1);
+}
+
 // Gaps across the page convert with the horizontal resolution, gaps down it with the
 // vertical one.
 TEST(SheetReport, SeparatorsConvertWithTheResolutionOfTheirOwnAxis) {
