@@ -57,6 +57,8 @@ TSSlice* ListFilterItemSlice(const TSListSheet* ASheet, int ATag) {
 }  // namespace
 
 TfrmListFilter::TfrmListFilter(QWidget* AParent) : TfrmFilterForm(AParent) {
+  // Sizeable: its default size is a share of the work area (DefaultWidthRatio).
+  SetBorderStyle(TSBorderStyle::bsSizeable);
   setMinimumSize(510, 400);
   FCustomFrame = new TSCustomFrame(this);
   FCustomFrame->hide();
@@ -272,7 +274,7 @@ void TfrmListFilter::PrintPrintout() {
 
 void TfrmListFilter::mniExportPropertiesClick() {
   if (!Permits(TSPermission::peExport) || !ListSheet()) return;
-  OpenExportPropertiesForm(FCustomFormFile, *ListSheet(), nullptr);
+  OpenExportPropertiesForm(FCustomFormFile, *ListSheet(), nullptr, &AcquireSheetReport());
 }
 
 void TfrmListFilter::mniToExcelClick() {

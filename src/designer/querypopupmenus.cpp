@@ -351,8 +351,15 @@ void TfrmQueryPopupMenus::AddScalePeriodItems() {
     QAction* item = mniScalePeriod->addAction(period->GetDescription());
     item->setCheckable(true);
     item->setChecked(period == request->GetScalePeriod());
+    item->setData(QVariant::fromValue(static_cast<void*>(period)));
     connect(item, &QAction::triggered, this, [this, period] {
-      if (FRequestFrame) FRequestFrame->SetScalePeriod(period);
+      if (!FRequestFrame) return;
+      FRequestFrame->SetScalePeriod(period);
+      // The sub-menu stays open after a choice: only the scale in force keeps its tick.
+      const TSRequest* current = FRequestFrame ? FRequestFrame->Request : nullptr;
+      for (QAction* action : mniScalePeriod->actions())
+        if (action->isCheckable())
+          action->setChecked(current && action->data().value<void*>() == current->GetScalePeriod());
     });
     FTempBarButtons.push_back(item);
   }

@@ -27,7 +27,8 @@ void ApplyRequestUpdateActions(TSRequestFrameLink& ARequestFrame, TSRequestUpdat
   if (AActions.Contains(ruaPeriodSlideScale)) ARequestFrame.UpdatePeriodSlideScale();
   if (AActions.Contains(ruaPeriodSlideSelections)) ARequestFrame.UpdatePeriodSlideSelections();
   if (AActions.Contains(ruaPeriodSlideReadOnly)) ARequestFrame.UpdatePeriodSlideReadOnly();
-  if (any({ruaIntervalMode, ruaRequestMode, ruaSeasonMode})) ARequestFrame.UpdateSceneryLabel();
+  // A comparison with the previous period names the scale in force.
+  if (any({ruaIntervalMode, ruaPeriodSlideScale, ruaRequestMode, ruaSeasonMode})) ARequestFrame.UpdateSceneryLabel();
   if (any({ruaIntervalMode, ruaPeriodSlideScale, ruaRequestMode, ruaSeasonMode, ruaTreeViews}))
     ARequestFrame.UpdateTreeViews();
 }

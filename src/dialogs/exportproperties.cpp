@@ -145,22 +145,27 @@ TfrmExportProperties::TfrmExportProperties(QWidget* AParent) : TfrmExportForm(AP
 
 TSExportPrefs& TfrmExportProperties::Prefs() const { return FSheet->AcquireExportPrefs(true); }
 
-int TfrmExportProperties::Open(TSCustomFormFile* ACustomFormFile, TSSheet& ASheet, TSTeeChart* ATeeChart) {
-  Link(ACustomFormFile, ASheet, ATeeChart);
+int TfrmExportProperties::Open(TSCustomFormFile* ACustomFormFile, TSSheet& ASheet, TSTeeChart* ATeeChart,
+                               TSReport* AListSheetReport) {
+  Link(ACustomFormFile, ASheet, ATeeChart, AListSheetReport);
   return ShowModal();
 }
 
-void TfrmExportProperties::Link(TSCustomFormFile* ACustomFormFile, TSSheet& ASheet, TSTeeChart* ATeeChart) {
+void TfrmExportProperties::Link(TSCustomFormFile* ACustomFormFile, TSSheet& ASheet, TSTeeChart* ATeeChart,
+                                TSReport* AListSheetReport) {
   FCustomFormFile = ACustomFormFile;
   FSheet = &ASheet;
   FTeeChart = ATeeChart;
+  FListSheetReport = AListSheetReport;
   BackupObjects({ASheet.ExportFileLocation.get(), &Prefs()});
   TSUserPrefs* user = UserPrefs();
   FUserExportPrefs = !user ? nullptr
                      : ASheet.Kind() == TSSheetKind::shkResponse
                          ? static_cast<TSExportPrefs*>(&user->ResponseSheetExportPrefs)
                          : static_cast<TSExportPrefs*>(&user->ListSheetExportPrefs);
-  FExportModes = {TSExportMode::emSheet, TSExportMode::emReport};
+  FExportModes = {TSExportMode::emSheet};
+  // A list sheet's report is its filter dialog's: without that dialog there is none to write.
+  if (ASheet.Kind() == TSSheetKind::shkResponse || AListSheetReport) FExportModes.Include(TSExportMode::emReport);
   FExportKinds[Ord(TSExportMode::emSheet)] = {TSExportKind::ekXLS, TSExportKind::ekHTM, TSExportKind::ekCSV};
   FExportKinds[Ord(TSExportMode::emReport)] = {TSExportKind::ekPDF};
   if (ATeeChart) {
@@ -202,8 +207,11 @@ void TfrmExportProperties::ShowMode() {
   if (cmbReportKind->currentIndex() >= 0)
     prefs.ExportModeReportKind = static_cast<TSReportKind>(cmbReportKind->currentData().toInt());
   SetCheckedSilent(cbCompressed, prefs.Options.Contains(TSExportPrefsOption::epoCompressed));
+  // The password lives only in memory: a query opened again knows none, and its box is
+  // not left ticked and empty for Ok to refuse.
   SetCheckedSilent(cbPassword, prefs.Options.Contains(TSExportPrefsOption::epoCompressed) &&
-                                   prefs.Options.Contains(TSExportPrefsOption::epoPassword));
+                                   prefs.Options.Contains(TSExportPrefsOption::epoPassword) &&
+                                   !prefs.Password.isEmpty());
   txtPassword->setText(prefs.Password);
   UpdateEnableStates();
 }
@@ -290,6 +298,9 @@ void TfrmExportProperties::pbExportPrefsClick() {
 TSReport* TfrmExportProperties::ReportToExport() const {
   const TSExportPrefs& prefs = Prefs();
   if (prefs.GetExportKind(prefs.ExportMode) != TSExportKind::ekPDF) return nullptr;
+  // A list sheet's report is the one its filter dialog prints and sets up.
+  if (FSheet->Kind() != TSSheetKind::shkResponse)
+    return prefs.ExportModeReportKind == TSReportKind::rkListSheet ? FListSheetReport : nullptr;
   auto* sheet = dynamic_cast<TSResponseSheet*>(FSheet);
   TSSheetReportServices* services = SheetReportServices();
   if (!sheet || !services) return nullptr;
@@ -413,9 +424,9 @@ bool TfrmExportProperties::Export() {
 }
 
 void InstallExportPropertiesForm() {
-  SetExportPropertiesLauncher([](TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart* ATeeChart) {
+  SetExportPropertiesLauncher([](TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart* ATeeChart, TSReport* AReport) {
     TfrmExportProperties form;
-    const int result = form.Open(AFile, ASheet, ATeeChart);
+    const int result = form.Open(AFile, ASheet, ATeeChart, AReport);
     if (result == TSModalResult::mrOk && AFile) AFile->SetModified(true);
     return result;
   });

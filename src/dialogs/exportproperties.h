@@ -38,9 +38,13 @@ class TfrmExportProperties : public TfrmExportForm {
   QComboBox* cmbReportKind = nullptr;
   QPushButton* pbReportProperties = nullptr;
 
-  int Open(TSCustomFormFile* ACustomFormFile, TSSheet& ASheet, TSTeeChart* ATeeChart);
+  // AListSheetReport: the report of a list sheet, which the sheet's filter dialog holds;
+  // without it a list sheet offers no report.
+  int Open(TSCustomFormFile* ACustomFormFile, TSSheet& ASheet, TSTeeChart* ATeeChart,
+           TSReport* AListSheetReport = nullptr);
   // Open's first half: fills the controls without showing the dialog.
-  void Link(TSCustomFormFile* ACustomFormFile, TSSheet& ASheet, TSTeeChart* ATeeChart);
+  void Link(TSCustomFormFile* ACustomFormFile, TSSheet& ASheet, TSTeeChart* ATeeChart,
+            TSReport* AListSheetReport = nullptr);
   bool CheckData() override;
   void InternalApply() override;
   bool Export() override;
@@ -54,8 +58,8 @@ class TfrmExportProperties : public TfrmExportForm {
   void pbReportPropertiesClick();
   void pbAsFavoriteClick();
 
-  // The report a PDF export writes: the chart's or the sheet's report, made when missing;
-  // nullptr for the other kinds.
+  // The report a PDF export writes: the chart's or the sheet's report, made when missing,
+  // or the list sheet's report given; nullptr for the other kinds.
   TSReport* ReportToExport() const;
   // The file or, for an unzipped web export, the folder the last successful check chose.
   QString TargetPath() const { return FTargetPath; }
@@ -74,6 +78,7 @@ class TfrmExportProperties : public TfrmExportForm {
   TSExportModes FExportModes;
   TSSheet* FSheet = nullptr;
   TSTeeChart* FTeeChart = nullptr;
+  TSReport* FListSheetReport = nullptr;
   TSExportPrefs* FUserExportPrefs = nullptr;
   QString FTargetPath;
   bool FFilling = false;

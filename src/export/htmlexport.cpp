@@ -58,6 +58,9 @@ struct EHtmlWriteFailed {
   int Errno = errno;
 };
 
+// The entry page's name is a drill page's: one row would lose its page to it.
+struct EHtmlEntryPageTaken {};
+
 // One file of the site, written line by line (CR LF) in UTF-8.
 class TSHtmlFileWriter {
  public:
@@ -140,7 +143,9 @@ class TSHtmlRun {
   static QString Href(const QString& ATarget) { return u" href=\""_s + HtmlText(ATarget) + u'"'; }
 
   // ---- the run's parts
-  int CountPages(TSLayer* ALayer);
+  // The drill pages below the layer's rows whose names begin with APrefix; throws when one
+  // would be named as the entry page.
+  int CountPages(TSLayer* ALayer, const QString& APrefix);
   void BuildColumnGrid();
   void TagStyles();
   QString StyleTag(const TSSheetStyle* AStyle);
@@ -192,7 +197,7 @@ class TSHtmlRun {
   QString EntryPage;
 };
 
-int TSHtmlRun::CountPages(TSLayer* ALayer) {
+int TSHtmlRun::CountPages(TSLayer* ALayer, const QString& APrefix) {
   if (!ALayer || ALayer == Last) return 0;
   TSLevel* level = ALayer->RightLevel();
   if (!level) return 0;
@@ -200,8 +205,13 @@ int TSHtmlRun::CountPages(TSLayer* ALayer) {
   for (int r = 0; r < level->RowCount(); ++r) {
     level->GotoRow(r, true, false);
     if (level->IsPackRow()) continue;
+    // The drill page's name as WritePage gives it. Names differing in case only collide too,
+    // since a site is copied onto file systems that ignore case.
+    const QString name = APrefix + IntToBase36(quint64(r));
+    if (level->LevelKind == TSLevelKind::lvMaster && (name + u".htm"_s).compare(EntryPage, Qt::CaseInsensitive) == 0)
+      throw EHtmlEntryPageTaken();
     level->SynchronizeChildLevel(true);
-    pages += 1 + CountPages(ALayer->ChildLayer);
+    pages += 1 + CountPages(ALayer->ChildLayer, name + u'_');
   }
   return pages;
 }
@@ -789,7 +799,7 @@ bool TSHtmlRun::Run(const QString& AFolder, const QString& AFileName) {
     S.BeginRead(TSReadMode::rmAllLevels, nullptr);
     guard.Sheet = &S;
 
-    const int pages = 1 + CountPages(First);
+    const int pages = 1 + CountPages(First, {});
     UpdateTaskProgressMax(pages + 2 * (pages / 20), 0);
     SetTaskProgress(pages / 20);
 
@@ -833,6 +843,9 @@ bool TSHtmlRun::Run(const QString& AFolder, const QString& AFileName) {
     css.Line(u"@charset \"UTF-8\";"_s);
     for (const QString& line : Css.Lines) css.Line(line);
     css.Close();
+  } catch (const EHtmlEntryPageTaken&) {
+    ShowEventMessage(9985, {EntryPage.chopped(4)}, false);
+    return false;
   } catch (const EHtmlWriteFailed& failure) {
     // The user knows the target, not the folder of work.
     ShowExportWriteFailure(zipped ? target : CombinePath(target, QFileInfo(failure.Path).fileName()), failure.Errno,

@@ -107,6 +107,14 @@ constexpr const char16_t* PeriodScaleCaptions[] = {
     u"Quindicina del mese", u"Quindicina dell'anno", u"Mese dell'anno", u"Bimestre dell'anno",
     u"Trimestre dell'anno", u"Quadrimestre dell'anno", u"Semestre dell'anno"};
 static_assert(std::size(PeriodScaleCaptions) == EnumCount<TSPeriodScale>());
+// The same in the plural, for a count of periods ("per 2 anni").
+constexpr const char16_t* PeriodScalePluralCaptions[] = {
+    u"Giorni", u"Settimane", u"Decadi", u"Quindicine", u"Mesi", u"Bimestri", u"Trimestri", u"Quadrimestri",
+    u"Semestri", u"Anni", u"Giorni della settimana", u"Giorni del mese", u"Giorni dell'anno",
+    u"Settimane del mese", u"Settimane dell'anno", u"Decadi del mese", u"Decadi dell'anno",
+    u"Quindicine del mese", u"Quindicine dell'anno", u"Mesi dell'anno", u"Bimestri dell'anno",
+    u"Trimestri dell'anno", u"Quadrimestri dell'anno", u"Semestri dell'anno"};
+static_assert(std::size(PeriodScalePluralCaptions) == EnumCount<TSPeriodScale>());
 
 }  // namespace
 
@@ -143,6 +151,10 @@ QString GetPeriodScaleCaption(int ALocaleId, TSPeriodScale AScale, bool AFiscal)
   const QString caption = QString::fromUtf16(PeriodScaleCaptions[Ord(AScale)]);
   if (!AFiscal) return caption;
   return Capitalize(JoinWords(caption, QStringLiteral("Fiscale").toLower(), ALocaleId), true);
+}
+
+QString GetPeriodScaleCountCaption(TSPeriodScale AScale, int ACount) {
+  return QString::fromUtf16((ACount == 1 ? PeriodScaleCaptions : PeriodScalePluralCaptions)[Ord(AScale)]);
 }
 
 QString JoinWords(const QString& AFirst, const QString& ASecond, int ALocaleId) {

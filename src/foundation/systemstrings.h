@@ -17,6 +17,8 @@ inline const QString& SystemString(const TSSystemStringArray& AStrings, TSSystem
 QString GetDisplayKindCaption(const TSSystemStringArray& AStrings, TSDisplayKind AKind, bool AWithQualifier);
 QString GetDisplayKindQualifier(const TSSystemStringArray& AStrings, TSDisplayKind AKind);
 QString GetPeriodScaleCaption(int ALocaleId, TSPeriodScale AScale, bool AFiscal);
+// The scale's caption for a count of its periods: singular for one, plural otherwise.
+QString GetPeriodScaleCountCaption(TSPeriodScale AScale, int ACount);
 
 // Two words joined by a blank: Italian keeps the order, other languages put ASecond first.
 QString JoinWords(const QString& AFirst, const QString& ASecond, int ALocaleId);

@@ -20,9 +20,10 @@ const QChar Ellipsis(0x2026);
 
 // The lines of a text laid out in a width: line breaks of the text always start a new
 // line; with a word break, words that do not fit move to the next line (a word wider
-// than the width stands alone on its line).
-std::vector<QString> TextLines(const QString& AText, const QFontMetrics& AMetrics, int AWidth,
-                               bool AWordBreak) {
+// than the width stands alone on its line). Widths are the font's own, which place the
+// glyphs of a plain text and give a cell its extent: a shaped measure can be a few pixels
+// wider, and would cut a text that has its room.
+std::vector<QString> TextLines(const QString& AText, const TSGridFont& AFont, int AWidth, bool AWordBreak) {
   std::vector<QString> lines;
   for (const QString& paragraph : AText.split(QLatin1Char('\n'))) {
     if (!AWordBreak) {
@@ -32,7 +33,7 @@ std::vector<QString> TextLines(const QString& AText, const QFontMetrics& AMetric
     QString line;
     for (const QString& word : paragraph.split(QLatin1Char(' '))) {
       const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-      if (!line.isEmpty() && AMetrics.horizontalAdvance(candidate) > AWidth) {
+      if (!line.isEmpty() && AFont.TextWidth(candidate) > AWidth) {
         lines.push_back(line);
         line = word;
       } else {
@@ -46,10 +47,9 @@ std::vector<QString> TextLines(const QString& AText, const QFontMetrics& AMetric
 
 // The size a text needs in a width, as the calculate-rectangle mode of text drawing answers.
 QSize MeasureText(const QString& AText, const TSGridFont& AFont, int AWidth, int AFlags) {
-  const QFontMetrics fm(AFont.Font);
-  const auto lines = TextLines(AText, fm, AWidth, AFlags & tfWordBreak);
+  const auto lines = TextLines(AText, AFont, AWidth, AFlags & tfWordBreak);
   int width = 0;
-  for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+  for (const QString& line : lines) width = std::max(width, AFont.TextWidth(line));
   if (AFont.UseDrawTextParams) width += AFont.DrawTextParams.LeftMargin + AFont.DrawTextParams.RightMargin;
   return {width, static_cast<int>(lines.size()) * AFont.FontHeight()};
 }
@@ -64,7 +64,7 @@ void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
     r.Right -= AFont.DrawTextParams.RightMargin;
   }
   const QFontMetrics fm(AFont.Font);
-  auto lines = TextLines(AText, fm, r.Width(), AFlags & tfWordBreak);
+  auto lines = TextLines(AText, AFont, r.Width(), AFlags & tfWordBreak);
   const int fits = std::max(1, ARect.Height() / std::max(1, AFont.FontHeight()));
   if (static_cast<int>(lines.size()) > fits) {
     if (AFlags & tfEndEllipsis) {
@@ -82,10 +82,10 @@ void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
   APainter.setFont(AFont.Font);
   int y = r.Top;
   for (QString line : lines) {
-    if ((AFlags & tfEndEllipsis) && fm.horizontalAdvance(line) > r.Width())
+    if ((AFlags & tfEndEllipsis) && AFont.TextWidth(line) > r.Width())
       line = fm.elidedText(line.endsWith(Ellipsis) ? line.chopped(1) : line, Qt::ElideRight,
                            r.Width());
-    const int w = fm.horizontalAdvance(line);
+    const int w = AFont.TextWidth(line);
     int x = r.Left;
     if (AFlags & tfCenter) x = r.Left + (r.Width() - w) / 2;
     else if (AFlags & tfRight) x = r.Right - w;

@@ -39,8 +39,13 @@ QDrag* RunningDrag = nullptr;
 // ------------------------------------------------------------------------------- keys
 
 void TSGrid::keyPressEvent(QKeyEvent* AEvent) {
+  // Esc is no key of the grid's: the dialog it stands in cancels with it.
+  if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
+    AEvent->ignore();
+    return;
+  }
   KeyDown(AEvent->key(), AEvent->modifiers());
-  AEvent->accept();  // the grid consumes every key
+  AEvent->accept();  // the grid consumes every other key
 }
 
 void TSGrid::keyReleaseEvent(QKeyEvent* AEvent) {

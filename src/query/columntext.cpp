@@ -189,7 +189,10 @@ QString TSQuantityColumn::GetDefaultColumnHeader(TSColumnHeaderMode AMode) const
   switch (AMode) {
     case TSColumnHeaderMode::chmDisplay: header = display; break;
     case TSColumnHeaderMode::chmDisplayAndUnitOfMeasurement:
-      header = unitText.isEmpty() ? display : display + QStringLiteral(" (") + unitText + u')';
+      // A unit named as the display ("Percentuale") is not said twice.
+      header = unitText.isEmpty() || unitText.compare(display, Qt::CaseInsensitive) == 0
+                   ? display
+                   : display + QStringLiteral(" (") + unitText + u')';
       break;
     case TSColumnHeaderMode::chmUnitOfMeasurement: header = unitText; break;
     case TSColumnHeaderMode::chmValue: return ValueDescription(*this);

@@ -200,7 +200,21 @@ void TSFetcherParser::EvaluateExpression(bool AIsPackRow, bool AIsPackPivot) {
         flags.Exclude(TSFetchFlag::ffVirtual);
         continue;
       }
-    w->Fetch(AIsPackRow, AIsPackPivot, true);
+    bool packRow = AIsPackRow, packPivot = AIsPackPivot;
+    if ((packRow || packPivot) && variable->ParserVariable &&
+        variable->ParserVariable->VariableLevelKind == TSVariableLevelKind::vlkLevelEntity) {
+      // A value at another level of a pack: a level of another layer has one row for the
+      // whole pack, read as it is; a level beside this one in its layer has no value there.
+      const TSLevel* own = block ? block->Level : nullptr;
+      const TSLevel* read = w->DataBlock ? w->DataBlock->Level : nullptr;
+      if (own && read && own->Layer != read->Layer) {
+        packRow = packPivot = false;
+      } else if (read && read->IsOnSide()) {
+        flags.Include(TSFetchFlag::ffUndefined);
+        break;
+      }
+    }
+    w->Fetch(packRow, packPivot, true);
     w->Unfetch();
     const TSFetchFlags wf = w->Fetcher->FetchFlags;  // CanFetch: it has a fetcher
     if (wf.Contains(TSFetchFlag::ffUndefined)) {

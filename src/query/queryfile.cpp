@@ -127,11 +127,13 @@ void TSResponseFile::UpdateEditStamps() {
   TSCustomFormFile::UpdateEditStamps();
   TSResponse* response = GetResponse();
   if (!response) return;
-  for (TSObject* item : response->ResponseSheets) {
-    auto& sheet = *static_cast<TSResponseSheet*>(item);
-    sheet.SaveMarks();
-    sheet.SetScriptFile(this);
-  }
+  for (TSObject* item : response->ResponseSheets) static_cast<TSResponseSheet*>(item)->SaveMarks();
+  BindSheetScripts();
+}
+
+void TSResponseFile::BindSheetScripts() {
+  if (TSResponse* response = GetResponse())
+    for (TSObject* item : response->ResponseSheets) static_cast<TSResponseSheet*>(item)->SetScriptFile(this);
 }
 
 // ---- TSQueryFile ----------------------------------------------------------------------
@@ -425,8 +427,7 @@ bool TSQueryFile::InternalOpen() {
   }
   // The sheets read from the file name it in their scripts (tab captions, titles) before
   // the document is ever saved again.
-  if (TSResponse* response = GetResponse())
-    for (TSObject* item : response->ResponseSheets) static_cast<TSResponseSheet*>(item)->SetScriptFile(this);
+  BindSheetScripts();
   const QString fileName = QFileInfo(GetFilePath()).fileName();
   if (GetFilePath().isEmpty()) return true;
   if (FQuery->Request->Flags.Contains(TSRequestFlag::rfReadonly)) {
@@ -534,7 +535,10 @@ bool TSPackageFile::InternalOpen() {
   }
   LastEditUser = user;
   datawarehouse->SetPlaygroundUser(user);
-  return Package->Open();
+  if (!Package->Open()) return false;
+  // As a query's: the package's own file is what its scripts name.
+  BindSheetScripts();
+  return true;
 }
 
 void TSPackageFile::InternalClose() {

@@ -66,6 +66,11 @@ class TSResponseFile : public TSCustomFormFile {
   // Also: every response sheet keeps its current marks and names this document to its scripts.
   void UpdateEditStamps() override;
 
+ protected:
+  // Names this document to the scripts of every response sheet (File.FileName and
+  // File.FilePath in titles and tab captions) once they are read from the file.
+  void BindSheetScripts();
+
  private:
   bool PrintSheet(TSResponseSheet& ASheet, TSReportKind AKind);
 };

@@ -339,7 +339,9 @@ void TSRequest::UpdateSceneryCaption() {
     text += QStringLiteral(" (");
     if (IntervalPeriod) text += QStringLiteral("suddiviso in ") + scaleName(IntervalPeriod);
     if (IntervalPeriod && SeasonPeriod) text += u' ';
-    if (SeasonPeriod) text += QStringLiteral("per ") + QString::number(SeasonCount) + u' ' + scaleName(SeasonPeriod);
+    if (SeasonPeriod)
+      text += QStringLiteral("per ") + QString::number(SeasonCount) + u' ' +
+              GetPeriodScaleCountCaption(SeasonPeriod->PeriodScale, SeasonCount).toLower();
     text += u')';
   }
   SceneryCaption = Capitalize(text, false);

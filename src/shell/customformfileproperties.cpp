@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "formats/customformfile.h"
 #include "foundation/helpers.h"
@@ -49,9 +50,13 @@ void TSPathLabel::SetPath(const QString& APath) {
 }
 
 QSize TSPathLabel::sizeHint() const {
+  // Measured in the font the label shows, and rounded up as the elision measures: a path
+  // that fits is never shortened by a pixel lost before the dialog was polished.
+  ensurePolished();
   const QFontMetrics metrics = fontMetrics();
   const QMargins margins = contentsMargins();
-  const int width = std::min(metrics.horizontalAdvance(FPath), 60 * metrics.averageCharWidth());
+  const int advance = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(FPath)));
+  const int width = std::min(advance, 60 * metrics.averageCharWidth());
   return {width + margins.left() + margins.right() + 2 * margin(), QLabel::sizeHint().height()};
 }
 
@@ -65,7 +70,10 @@ void TSPathLabel::resizeEvent(QResizeEvent* AEvent) {
 }
 
 void TSPathLabel::ShowPath() {
-  const QString shown = fontMetrics().elidedText(FPath, Qt::ElideMiddle, contentsRect().width() - 2 * margin());
+  const int room = contentsRect().width() - 2 * margin();
+  const QString shown = QFontMetricsF(font()).horizontalAdvance(FPath) <= room
+                            ? FPath
+                            : fontMetrics().elidedText(FPath, Qt::ElideMiddle, room);
   setText(shown);
   setToolTip(shown == FPath ? QString() : FPath);
 }

@@ -39,12 +39,12 @@ bool CheckExportPermission(const TSCustomFormFile* AFile) {
   return false;
 }
 
-int OpenExportPropertiesForm(TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart* ATeeChart) {
+int OpenExportPropertiesForm(TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart* ATeeChart, TSReport* AReport) {
   const TSWaitScope wait(true);
   if (!CheckExportPermission(AFile)) return ModalResultCancel;
   const TSExportPropertiesLauncher& launcher = InstalledExportLaunchers().ExportProperties;
   if (!launcher) return NotifyExportWindowNotInBuild(QStringLiteral("Esporta"));
-  return launcher(AFile, ASheet, ATeeChart);
+  return launcher(AFile, ASheet, ATeeChart, AReport);
 }
 
 int OpenSendToSpreadsheetForm(TSCustomFormFile* AFile, TSSheet& ASheet) {

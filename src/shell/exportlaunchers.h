@@ -7,14 +7,19 @@
 #include <functional>
 
 class TSCustomFormFile;
+class TSReport;
 class TSSheet;
 class TSTeeChart;
 
 // The export properties dialog of a sheet of the document; ATeeChart is the chart shown,
-// or nullptr.
-using TSExportPropertiesLauncher = std::function<int(TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart* ATeeChart)>;
+// or nullptr. AReport is the report the window showing the sheet prints, for a sheet that
+// keeps none of its own (a list sheet's, which its filter dialog holds); without it such a
+// sheet's report is not offered.
+using TSExportPropertiesLauncher =
+    std::function<int(TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart* ATeeChart, TSReport* AReport)>;
 void SetExportPropertiesLauncher(TSExportPropertiesLauncher ALauncher);
-int OpenExportPropertiesForm(TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart* ATeeChart);
+int OpenExportPropertiesForm(TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart* ATeeChart,
+                             TSReport* AReport = nullptr);
 
 // The send-to-spreadsheet window of a sheet of the document.
 using TSSendToSpreadsheetLauncher = std::function<int(TSCustomFormFile* AFile, TSSheet& ASheet)>;

@@ -643,9 +643,11 @@ TEST(TeeChart, PieMarksLargerThanTheirRoomHaveNoPlace) {
     const char* Name;
     QSize Canvas;
     int FontSize;
+    // Every label at this size is wider than the control: no mark has a place.
+    bool NoneFits;
   };
-  for (const Case& c : {Case{"shorter than a mark", {400, 40}, 14}, Case{"narrower than a mark", {60, 300}, 14},
-                        Case{"smaller both ways", {30, 20}, 24}, Case{"room for the marks", {600, 400}, 8}}) {
+  for (const Case& c : {Case{"shorter than a mark", {400, 40}, 14, false}, Case{"narrower than a mark", {60, 300}, 14, true},
+                        Case{"smaller both ways", {30, 20}, 24, true}, Case{"room for the marks", {600, 400}, 8, false}}) {
     SCOPED_TRACE(c.Name);
     TSTeeChart chart;
     chart.SetChartKind(TSChartKind::ckPies);
@@ -669,6 +671,11 @@ TEST(TeeChart, PieMarksLargerThanTheirRoomHaveNoPlace) {
     }
     if (c.Canvas.width() >= 600) {
       EXPECT_EQ(placed, pie.Count());
+    }
+    if (c.NoneFits) {
+      EXPECT_EQ(placed, 0);
+      for (int i = 0; i < pie.Count(); ++i)
+        EXPECT_TRUE(chart.GetMarkRect(pie, i, true, false, true).isEmpty()) << pie.Labels[i].toStdString();
     }
   }
 }

@@ -521,7 +521,7 @@ TEST_F(TaskReadViews, AResizeDuringAnExportChangesNeitherTheFileNorTheView) {
   }
   ASSERT_EQ(ShownProvinceAmounts().join(u' ').toStdString(), expectedShown.join(u' ').toStdString());
   // What the export dialog does on Ok, for a CSV file in the test's folder.
-  SetExportPropertiesLauncher([this](TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart*) {
+  SetExportPropertiesLauncher([this](TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart*, TSReport*) {
     TSExportPrefs& prefs = ASheet.AcquireExportPrefs(true);
     prefs.ExportMode = TSExportMode::emSheet;
     prefs.SetExportKind(TSExportMode::emSheet, TSExportKind::ekCSV);

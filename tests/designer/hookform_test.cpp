@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -342,6 +343,40 @@ TEST(HookFormDemo, AParametricHookOnTheClosingDaySelectsItsMonth) {
   EXPECT_EQ(ToQDate(timeSet.SelectionEndDate()), QDate(closing.year(), closing.month(), closing.daysInMonth()));
 }
 
+// A comparison with the previous period names the scale in force: a hook whose periods
+// change the scale renames the scenery on the design page as the dialog closes.
+TEST(HookFormDemo, TheSceneryNamesTheScaleTheHookChose) {
+  TSRequestDesigner designer(u"Admin"_s);
+  ASSERT_TRUE(designer.Ready()) << designer.Failure.toStdString();
+  TSRequest& request = designer.Request();
+  TSPeriod* month = nullptr;
+  for (TSObject* item : request.ScalePeriods)
+    if (static_cast<TSPeriod*>(item)->PeriodScale == TSPeriodScale::psMonth) month = static_cast<TSPeriod*>(item);
+  ASSERT_NE(month, nullptr);
+  request.SetScalePeriod(month);
+  ASSERT_TRUE(request.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmPrevious, nullptr));
+  request.UpdateSceneryCaption();
+  designer.Frame->UpdateSceneryLabel();
+  ASSERT_EQ(designer.Frame->lblScenery->text(), u"Confronto con mese precedente"_s);
+
+  TfrmScriptedHook dialog;
+  dialog.Steps = [&](TfrmScriptedHook& d) {
+    TSHookFrame& frame = *d.framePrimaryHook;
+    frame.rbParametric->click();
+    for (QComboBox* combo : {frame.cmbParametricPeriod0, frame.cmbParametricPeriod1})
+      for (int i = 0; i < combo->count(); ++i)
+        if (static_cast<TSPeriod*>(combo->itemData(i).value<void*>())->PeriodScale == TSPeriodScale::ps3Months)
+          combo->setCurrentIndex(i);
+    TSHookReferenceFrame& ref = *frame.frameBeginHookReference;
+    ref.rbDefault->click();
+    ref.cmbHookDay->setCurrentIndex(ref.cmbHookDay->findText(u"Ultima chiusura mensile"_s));
+    ASSERT_GE(ref.cmbHookDay->currentIndex(), 0);
+  };
+  ASSERT_EQ(dialog.Open(designer.Frame), TSModalResult::mrOk) << designer.Ui.DialogTexts().join(u'\n').toStdString();
+  ASSERT_EQ(request.GetScalePeriod()->PeriodScale, TSPeriodScale::ps3Months);
+  EXPECT_EQ(designer.Frame->lblScenery->text(), u"Confronto con trimestre precedente"_s);
+}
+
 }  // namespace
 }  // namespace ulmaro::test
 
@@ -362,6 +397,9 @@ TEST_F(HookFormTest, TheDatesCalendarsSpeakItalianOnAnEnglishMachine) {
                                   d.framePrimaryHook->frameBeginHookReference->dtpFixedDate}) {
       SCOPED_TRACE(picker->objectName().toStdString());
       picker->setDate(QDate(2011, 1, 3));
+      // The field itself writes the date as the program's Italian settings do.
+      EXPECT_EQ(picker->text(), u"03/01/2011"_s);
+      EXPECT_EQ(picker->locale().language(), QLocale::Italian);
       QCalendarWidget* calendar = picker->calendarWidget();
       ASSERT_NE(calendar, nullptr);
       calendar->setSelectedDate(QDate(2011, 1, 3));

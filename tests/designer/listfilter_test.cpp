@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QMenuBar>
 #include <QProcess>
@@ -47,6 +48,7 @@
 #include "foundation/dialect.h"
 #include "gui/barmanager.h"
 #include "gui/dbgrid.h"
+#include "gui/form.h"
 #include "gui/grid.h"
 #include "query/column.h"
 #include "gui/gridlayer.h"
@@ -504,7 +506,7 @@ class ListFilterDialog : public ListFilterDemo {};
 // command is off and its request (3030) opens nothing.
 TEST_P(ListFilterDialog, CommandsAndRequestsFollowThePermissions) {
   int exports = 0;
-  SetExportPropertiesLauncher([&](TSCustomFormFile*, TSSheet&, TSTeeChart*) { return ++exports, 2; });
+  SetExportPropertiesLauncher([&](TSCustomFormFile*, TSSheet&, TSTeeChart*, TSReport*) { return ++exports, 2; });
   const struct {
     TSSet<TSPermission> Granted;
     bool Print, Export;
@@ -736,6 +738,41 @@ TEST_P(ListFilterDialog, TheSmallVariantAndTheShellsFilterRoutine) {
   EXPECT_FALSE(Ui.TakeShownTexts().join(u'|').contains(u"9950"_s));
   EXPECT_EQ(Items(*filter), QStringList{AllCodes[6]});
   EXPECT_EQ(Selected(*filter), QStringList{AllCodes[6]});
+}
+
+// The list dialogs open at their share of the work area (the list two thirds of its width
+// and three quarters of its height, the data search's small list half and two thirds), never
+// below their minimum size; Esc closes them while their list has the focus.
+TEST_P(ListFilterDialog, TheListsTakeTheirShareOfTheScreenAndEscClosesThem) {
+  auto filter = CustomerFilter({});
+  for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
+  TSScan* scan = AcquireScan(nullptr, Customer);
+  ASSERT_TRUE(scan && scan->Open());
+  InstallFilterForms();
+  for (const bool small : {false, true}) {
+    SCOPED_TRACE(small ? "data search" : "list");
+    TfrmForm::ClearFormBounds();
+    QSize size;
+    QRect work;
+    bool closedByEsc = false;
+    SetDialogFormScript([&](TfrmDialogForm& AForm) {
+      size = AForm.size();
+      work = AForm.screen()->availableGeometry();
+      auto& form = dynamic_cast<TfrmListFilter&>(AForm);
+      QWidget* grid = form.frameListSheetSearch->frameListSheet->grGrid;
+      form.activateWindow();
+      grid->setFocus();
+      QTest::keyClick(grid, Qt::Key_Escape);
+      closedByEsc = !form.isVisible();
+    });
+    const int result = small ? OpenListFilterForm(nullptr, *filter, *scan) : OpenListFilterForm(&Document(), *filter, *Lookup);
+    SetDialogFormScript(nullptr);
+    EXPECT_EQ(result, TSModalResult::mrCancel);
+    EXPECT_TRUE(closedByEsc);
+    const double width = small ? 0.5 : 0.66, height = small ? 0.66 : 0.75;
+    EXPECT_NEAR(size.width(), std::max(510.0, work.width() * width), 2) << work.width();
+    EXPECT_NEAR(size.height(), std::max(400.0, work.height() * height), 2) << work.height();
+  }
 }
 
 // "Cerca nei &dati..." (the search request 3030): the ticks go into the filter, the scan's

@@ -542,7 +542,7 @@ TEST_F(MainWindowOnAQuery, ExportAndSendOpenOnTheSheetShown) {
     TSSheet* Sheet = nullptr;
     int Calls = 0;
   } exported, sent;
-  SetExportPropertiesLauncher([&](TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart*) {
+  SetExportPropertiesLauncher([&](TSCustomFormFile* AFile, TSSheet& ASheet, TSTeeChart*, TSReport*) {
     exported = {AFile, &ASheet, exported.Calls + 1};
     return 2;
   });

@@ -87,6 +87,15 @@ TEST_F(QueryMenus, ThePeriodSliderMenuOnTheDesignPageAndOnTheRequestPanel) {
   }
   EXPECT_EQ(letters.size(), scales.size());
   EXPECT_TRUE(IsMultiChoice(menus.mniScalePeriod));
+  // The sub-menu stays open after a choice: the new scale alone is ticked.
+  for (int i = 0; i < scales.size(); ++i) {
+    if (scales[i]->isChecked()) continue;
+    const auto* chosen = static_cast<TSPeriod*>(request.ScalePeriods[i]);
+    scales[i]->trigger();
+    ASSERT_EQ(request.GetScalePeriod(), chosen);
+    for (int j = 0; j < scales.size(); ++j) EXPECT_EQ(scales[j]->isChecked(), j == i) << j;
+    break;
+  }
 
   // "Vai alla fine" focuses the slider's last item.
   TSPeriodSlide& slide = *RequestFrame().psTime;

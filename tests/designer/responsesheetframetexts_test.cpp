@@ -247,6 +247,24 @@ TEST_F(ResponseSheetTextsTest, TitleScriptsShowTheirTextPlainAndFailuresAsTheScr
   EXPECT_EQ(TitleText(), automatic);
 }
 
+// A title is drawn whole where its row has room: measured in the bold it is drawn in, and
+// painted by the same measure, it shows no ellipsis and needs no hint.
+TEST_F(ResponseSheetTextsTest, ATitleIsDrawnWholeWhereItsRowHasRoom) {
+  for (const QString& title : {QStringLiteral("Documento calc1.sqry"),
+                               QStringLiteral("Vendite e budget per regione e categoria gennaio")}) {
+    SCOPED_TRACE(title.toStdString());
+    F.Sheet().SetScriptSourceCode(F.Sheet().TitleScript, title);
+    F.Sheet().ScriptStack.ClearCachedScripts();
+    F.Frame->UpdateView();
+    auto* cell = dynamic_cast<TSTextGridCell*>(TitleCell());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->Text(), title);
+    F.Frame->grGrid->repaint();
+    EXPECT_LT(cell->ContentRect().Right, F.Frame->grGrid->width()) << "the row has room";
+    EXPECT_EQ(cell->HintText(), QString());
+  }
+}
+
 // A band's header (the totals' pivot header in pivot mode) takes the text in the band's own
 // option, which the band's header shows; any band goes the same way.
 TEST_F(ResponseSheetTextsTest, ABandHeaderEditsTheBandsOwnScript) {

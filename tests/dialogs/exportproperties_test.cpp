@@ -213,6 +213,7 @@ TEST_F(ExportPropertiesTest, ThePasswordBoxShowsOnlyWithCompressionAndPassword) 
       {{}, false}, {{O::epoPassword}, false}, {{O::epoCompressed}, false}, {{O::epoCompressed, O::epoPassword}, true}};
   for (const auto& [options, checked] : cases) {
     Prefs().Options = options;
+    Prefs().Password = QStringLiteral("12345678");
     TfrmExportProperties form;
     form.Link(nullptr, F.Sheet(), nullptr);
     EXPECT_EQ(form.cbPassword->isChecked(), checked);
@@ -222,14 +223,18 @@ TEST_F(ExportPropertiesTest, ThePasswordBoxShowsOnlyWithCompressionAndPassword) 
 }
 
 // A zip password must be given and have 8 characters; without compression none is kept. A
-// document reopened holds no password: the box stays checked and Ok asks for one.
+// document reopened holds no password: its box shows unticked, and a password is asked for
+// only when the user ticks it again.
 TEST_F(ExportPropertiesTest, PasswordRules) {
   Prefs().Options = {TSExportPrefsOption::epoCompressed, TSExportPrefsOption::epoPassword};
   Prefs().Password.clear();
   TfrmExportProperties form;
   form.Link(nullptr, F.Sheet(), nullptr);
   SetDestination(form);
-  EXPECT_TRUE(form.cbPassword->isChecked());
+  EXPECT_TRUE(form.cbCompressed->isChecked());
+  EXPECT_FALSE(form.cbPassword->isChecked());
+  EXPECT_FALSE(form.txtPassword->isEnabled());
+  form.cbPassword->click();
   EXPECT_FALSE(form.Apply());
   // No label names the edit (its caption is the check box's): 9882.
   EXPECT_EQ(F.Ui.TakeShownTexts().value(0), GetEventMessage(9882));

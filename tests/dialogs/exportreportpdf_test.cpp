@@ -32,6 +32,13 @@
 #include "query/responsesheet.h"
 #include "repository/datamart.h"
 #include "repository/presentation.h"
+#include "designer/listfilter.h"
+#include "query/listdataengine.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/dimension.h"
+#include "repository/filter.h"
+#include "repository/library.h"
 #include "support/demohome.h"
 #include "support/demosalesreport.h"
 #include "support/nodacoverride.h"
@@ -39,7 +46,9 @@
 #include "shell/exportlaunchers.h"
 #include "shell/filelocationframe.h"
 #include "shell/taskform.h"
+#include "gui/barmanager.h"
 #include "gui/buttonedit.h"
+#include "shell/printpreview.h"
 
 namespace {
 
@@ -139,6 +148,83 @@ TEST_F(ExportReportPdfTest, AFolderThatRefusesNewFilesSaysAccessIsDenied) {
   EXPECT_NE(result, TSModalResult::mrOk);
   EXPECT_EQ(UI.TakeShownTexts(), QStringList{GetEventMessage(9127, {Folder.filePath(QStringLiteral("Regioni.pdf"))})});
   EXPECT_TRUE(QDir(Folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// The application's report settings routine: it records the report it was given.
+class TSListReportShell : public TSPrintPreviewShell {
+ public:
+  int OpenReportPropertiesForm(TSCustomFormFile*, TSReport* AReport) override { return Opened = AReport, 2; }
+  bool SavePDFPrintout(TSCustomFormFile*, TSReport*) override { return false; }
+  TSReport* Opened = nullptr;
+};
+
+// In the regions' filter dialog, Strumenti → Esporta, "Stampa", "Report elenco item", PDF:
+// the file is written with every region the database holds, and "Imposta..." sets up the
+// report that the dialog's own print button prints.
+TEST_F(ExportReportPdfTest, AListSheetsReportIsExportedAsItsFilterDialogPrintsIt) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext missing";
+  TSDatamart* datamart = SalesDocument();
+  ASSERT_NE(datamart, nullptr) << FailureText();
+  auto* region = static_cast<TSDimension*>(datamart->Library->Dimensions.FindByCode(QStringLiteral("REGIONE")));
+  ASSERT_NE(region, nullptr);
+  TSLookup* lookup = AcquireValueLookup(region->GetValue());
+  ASSERT_TRUE(lookup && lookup->Open());
+  TSFilter filter(datamart);
+  filter.SetValue(region->GetValue());
+  TfrmListFilter form;
+  ASSERT_TRUE(form.Prepare(File.get(), &filter, lookup));
+  TSListReportShell shell;
+  SetPrintPreviewShell(&shell);
+  const auto unset = qScopeGuard([] { SetPrintPreviewShell(nullptr); });
+
+  QString offered;
+  Scripts.On<TfrmExportProperties>([&](TfrmExportProperties& AForm) {
+    AForm.frameFileLocation->txtFolderPath->setText(Folder.path());
+    AForm.frameFileLocation->txtFileName->setText(QStringLiteral("Regioni"));
+    AForm.rbReport->click();
+    offered = AForm.cmbReportKind->currentText();
+    AForm.pbReportProperties->click();
+    AForm.pbOk->click();
+    if (!AForm.isHidden()) AForm.pbCancel->click();
+  });
+  form.mniExportProperties->trigger();
+  EXPECT_EQ(offered, QStringLiteral("Report elenco item"));
+  EXPECT_EQ(shell.Opened, &form.AcquireSheetReport());
+  const QString pdf = Folder.filePath(QStringLiteral("Regioni.pdf"));
+  ASSERT_TRUE(QFile::exists(pdf)) << UI.TakeShownTexts().join(u'|').toStdString();
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(60000));
+  const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+  TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
+  ASSERT_TRUE(engine.ExecSelect(QStringLiteral("SELECT DES_REGIONE FROM REGIONI"), false)) << engine.ErrorMessage.toStdString();
+  int regions = 0;
+  bool isNull = false;
+  for (; !engine.Eof; engine.NextRecord(), ++regions) {
+    const QString name = engine.GetString(0, isNull).trimmed();
+    EXPECT_TRUE(printed.contains(name)) << name.toStdString();
+  }
+  engine.CloseSelect();
+  EXPECT_GT(regions, 10);
+}
+
+// Without the filter dialog that holds it, a list sheet has no report to export: "Stampa"
+// is not offered.
+TEST_F(ExportReportPdfTest, AListSheetWithoutItsDialogOffersNoReport) {
+  TSDatamart* datamart = SalesDocument();
+  ASSERT_NE(datamart, nullptr) << FailureText();
+  auto* region = static_cast<TSDimension*>(datamart->Library->Dimensions.FindByCode(QStringLiteral("REGIONE")));
+  ASSERT_NE(region, nullptr);
+  TSLookup* lookup = AcquireValueLookup(region->GetValue());
+  ASSERT_TRUE(lookup && lookup->Open());
+  TSListSheet* sheet = lookup->AcquireListSheet();
+  ASSERT_NE(sheet, nullptr);
+  sheet->AcquireExportPrefs(true).ExportMode = TSExportMode::emReport;
+  TfrmExportProperties form;
+  form.Link(File.get(), *sheet, nullptr);
+  EXPECT_FALSE(form.rbReport->isEnabled());
+  EXPECT_TRUE(form.rbSheet->isChecked());
+  EXPECT_EQ(form.ReportToExport(), nullptr);
 }
 
 }  // namespace

@@ -284,6 +284,44 @@ TEST_F(HtmlExport, DrillPagesFollowTheMasterRows) {
   }
 }
 
+// A start page named as a region's drill page ("0", or "A" on a file system that ignores
+// case) would replace that page: the export is refused with a message naming it, and the
+// site written before stays as it was. Names no drill page of the site takes are kept.
+TEST_F(HtmlExport, AStartPageNeverTakesADrillPagesName) {
+  TSResponseSheet* sheet = SalesSheet({u"REGIONE"_s, u"PROVINCIA"_s});
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_GT(DatabaseSums().size(), 10u) << "the eleventh region's page is a.htm";
+  TSExportPrefs& prefs = sheet->AcquireExportPrefs(true);
+  prefs.Options = {};
+  prefs.HTMExportFormat.EntryPageName = u"index"_s;
+  ASSERT_TRUE(ExportSheetToHTM(*sheet, Dir.path(), u"vendite"_s, prefs)) << ui.DialogTexts().join(u'|').toStdString();
+  const struct {
+    const char16_t* EntryPage;
+    bool Refused;
+  } cases[] = {{u"0", true}, {u"a", true}, {u"A", true}, {u"0_0", false}, {u"inizio", false}};
+  for (const auto& c : cases) {
+    const QString entry = QString::fromUtf16(c.EntryPage);
+    SCOPED_TRACE(entry.toStdString());
+    const auto before = FolderBytes(Dir.path());
+    ui.Dialogs.clear();
+    prefs.HTMExportFormat.EntryPageName = entry;
+    const QString name = c.Refused ? u"vendite"_s : u"sito_"_s + entry;
+    EXPECT_EQ(ExportSheetToHTM(*sheet, Dir.path(), name, prefs), !c.Refused);
+    DrainDeferredMessages();
+    if (c.Refused) {
+      EXPECT_EQ(ui.DialogTexts(), QStringList{GetEventMessage(9985, {entry})});
+      EXPECT_TRUE(FolderBytes(Dir.path()) == before);
+      continue;
+    }
+    EXPECT_TRUE(ui.DialogTexts().isEmpty()) << ui.DialogTexts().join(u'|').toStdString();
+    const QJsonObject site = ReadSite(Dir.filePath(name));
+    ExpectSoundSite(site);
+    const QJsonObject pages = site[u"pages"].toObject();
+    EXPECT_EQ(pages.size(), qsizetype(DatabaseSums().size() + 1));
+    EXPECT_TRUE(pages.contains(entry + u".htm"_s));
+  }
+}
+
 TEST_F(HtmlExport, TextsFromDataStayText) {
   // A private copy of the demo whose first region is named with markup.
   TSDemoHome home(ConfigureDemoSQLite);

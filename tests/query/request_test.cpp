@@ -333,10 +333,20 @@ TEST_F(RequestTest, TheSceneryCaptionDescribesModesIntervalsAndSeasons) {
   r.SeasonCount = 3;
   r.SeasonPeriod = f.Year;
   r.UpdateSceneryCaption();
-  EXPECT_EQ(r.SceneryCaption,
-            u"Confronto con anno precedente con 2 filtri distinti (suddiviso in "_s +
-                GetPeriodScaleCaption(LocaleItalian, TSPeriodScale::psMonth, false).toLower() + u" per 3 "_s +
-                GetPeriodScaleCaption(LocaleItalian, TSPeriodScale::ps12Months, false).toLower() + u')');
+  EXPECT_EQ(r.SceneryCaption, u"Confronto con anno precedente con 2 filtri distinti (suddiviso in mese per 3 anni)"_s);
+  // A count of periods takes the plural, one period the singular.
+  r.IntervalPeriod = nullptr;
+  const struct {
+    TSPeriod* Season;
+    int Count;
+    const char16_t* Caption;
+  } seasons[] = {{f.Year, 1, u"per 1 anno"}, {f.Year, 2, u"per 2 anni"}, {f.Month, 2, u"per 2 mesi"}};
+  for (const auto& c : seasons) {
+    r.SeasonPeriod = c.Season;
+    r.SeasonCount = c.Count;
+    r.UpdateSceneryCaption();
+    EXPECT_EQ(r.SceneryCaption, u"Confronto con anno precedente con 2 filtri distinti ("_s + QString::fromUtf16(c.Caption) + u')');
+  }
   r.UpdateRequestMode(TSFilterMode::fmSimple, TSPeriodMode::pmCustom, nullptr);
   r.IntervalPeriod = nullptr;
   r.SeasonPeriod = nullptr;

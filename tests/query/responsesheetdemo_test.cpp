@@ -186,30 +186,41 @@ TEST_F(ResponseSheetDemo, MonthsGroupIntoQuartersHalfYearsAndTheYear) {
   query->Close();
 }
 
-// Months from January 2010 to February 2011 grouped by quarters, years and fiscal years
+// Months from January 2010 to February 2011 grouped by quarters and by years or fiscal years
 // (April to March): each group's header names its period as that period names its members.
 TEST_F(ResponseSheetDemo, GroupHeadersNameTheirOwnPeriods) {
   TSDatamart* datamart = OpenDemo();
   ASSERT_NE(datamart, nullptr);
-  auto query = MonthlyQuery(*datamart, {u"CATEGORIA"_s}, EncodeDate(2010, 1, 1), EncodeDate(2011, 2, 28), 14);
-  ASSERT_NE(query, nullptr);
-  TSRequest& r = *query->Request;
-  r.SetScalePeriod(static_cast<TSPeriod*>(datamart->Library->Periods.FindByCode(u"MESE"_s)));
-  r.IntervalKinds = {TSIntervalKind::ik12Months, TSIntervalKind::ikTotal};
-  r.IntervalPeriods[Ord(TSIntervalKind::ik12Months)] =
-      static_cast<TSPeriod*>(datamart->Library->Periods.FindByCode(u"ANNO_FISCALE"_s));
-  ASSERT_NE(r.IntervalPeriods[Ord(TSIntervalKind::ik12Months)], nullptr);
-  TSResponseSheet& sheet = Sheet(*query);
-  sheet.IntervalKinds = r.IntervalKinds;
-  ASSERT_TRUE(query->Execute());
-  ASSERT_TRUE(sheet.States.Contains(TSObjectState::osOpened));
-  std::map<int, std::string> fiscal;
-  for (const auto& band : sheet.Bands)
-    for (const auto& section : band->Sections)
-      if (section->Kind == TSSectionKind::sckPrimary && section->IntervalKind == TSIntervalKind::ik12Months)
-        fiscal[section->IntervalId] = section->GetTimeFrame().toStdString();
-  EXPECT_EQ(fiscal, (std::map<int, std::string>{{0, "2009-2010"}, {1, "2010-2011"}}));
-  query->Close();
+  using Headers = std::map<int, std::string>;
+  const Headers quarters{{0, "1° trimestre 2010"}, {1, "2° trimestre 2010"}, {2, "3° trimestre 2010"},
+                         {3, "4° trimestre 2010"}, {4, "1° trimestre 2011"}};
+  for (const auto& [yearCode, years] : {std::pair{u"ANNO"_s, Headers{{0, "2010"}, {1, "2011"}}},
+                                        std::pair{u"ANNO_FISCALE"_s, Headers{{0, "2009-2010"}, {1, "2010-2011"}}}}) {
+    SCOPED_TRACE(yearCode.toStdString());
+    auto query = MonthlyQuery(*datamart, {u"CATEGORIA"_s}, EncodeDate(2010, 1, 1), EncodeDate(2011, 2, 28), 14);
+    ASSERT_NE(query, nullptr);
+    TSRequest& r = *query->Request;
+    r.SetScalePeriod(static_cast<TSPeriod*>(datamart->Library->Periods.FindByCode(u"MESE"_s)));
+    r.IntervalKinds = {TSIntervalKind::ik3Months, TSIntervalKind::ik12Months, TSIntervalKind::ikTotal};
+    r.IntervalPeriods[Ord(TSIntervalKind::ik3Months)] =
+        static_cast<TSPeriod*>(datamart->Library->Periods.FindByCode(u"TRIMESTRE"_s));
+    r.IntervalPeriods[Ord(TSIntervalKind::ik12Months)] =
+        static_cast<TSPeriod*>(datamart->Library->Periods.FindByCode(yearCode));
+    ASSERT_NE(r.IntervalPeriods[Ord(TSIntervalKind::ik3Months)], nullptr);
+    ASSERT_NE(r.IntervalPeriods[Ord(TSIntervalKind::ik12Months)], nullptr);
+    TSResponseSheet& sheet = Sheet(*query);
+    sheet.IntervalKinds = r.IntervalKinds;
+    ASSERT_TRUE(query->Execute());
+    ASSERT_TRUE(sheet.States.Contains(TSObjectState::osOpened));
+    std::map<TSIntervalKind, Headers> shown;
+    for (const auto& band : sheet.Bands)
+      for (const auto& section : band->Sections)
+        if (section->Kind == TSSectionKind::sckPrimary)
+          shown[section->IntervalKind][section->IntervalId] = section->GetTimeFrame().toStdString();
+    EXPECT_EQ(shown[TSIntervalKind::ik3Months], quarters);
+    EXPECT_EQ(shown[TSIntervalKind::ik12Months], years);
+    query->Close();
+  }
 }
 
 TEST_F(ResponseSheetDemo, PartialQuartersAreNotApplicableOrHidden) {

@@ -245,6 +245,12 @@ TEST(ColumnHeaderTest, QuantityHeadersInEveryMode) {
   column->GetSector()->SectorFlags.Exclude(TSSectorFlag::sfSideMode);
   EXPECT_EQ(column->GetDefaultColumnHeader(M::chmDisplayAndUnitOfMeasurement), display);
   EXPECT_FALSE(display.isEmpty());
+  // A unit named as the display is not said twice ("Percentuale", not "Percentuale (Percentuale)").
+  TSUnitOfMeasurement same;
+  same.SetDescription(display.toUpper());
+  s.Value->Unit = &same;
+  EXPECT_EQ(column->GetDefaultColumnHeader(M::chmDisplayAndUnitOfMeasurement), display);
+  s.Value->Unit = nullptr;
 }
 
 TEST(ColumnHeaderTest, ItemHeaders) {

@@ -136,8 +136,9 @@ TEST_F(FileProperties, InformationOfANeverSavedAndOfAStampedDocument) {
 // "Informazioni" at the dialog's own size: a short path whole, without a hint, and every date
 // and user whole in its label.
 TEST_F(FileProperties, EveryInformationShowsWholeAtTheDialogsSize) {
-  const QString path = QStringLiteral("/tmp/ulmaro/a-b.sqry");
-  ASSERT_EQ(path.size(), 20);
+  // Paths of 20 and 40 characters, as the File menu's documents have: each shows whole.
+  for (const QString& path : {QStringLiteral("/tmp/ulmaro/a-b.sqry"), QStringLiteral("/home/rossi/Documents/Tolvar/q2mwim.sqry")}) {
+  SCOPED_TRACE(path.toStdString());
   File.SetFilePath(path);
   File.CreationDateTime = 40894.5;  // 17 December 2011, noon
   File.LastEditDateTime = 40895.75;
@@ -161,6 +162,7 @@ TEST_F(FileProperties, EveryInformationShowsWholeAtTheDialogsSize) {
     }
     AForm.pbCancel->click();
   });
+  }
 }
 
 }  // namespace

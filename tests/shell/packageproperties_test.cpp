@@ -386,6 +386,27 @@ TEST_F(PackageDialogDemo, OkWritesAPackageWithTheChosenSettingsAndNoClearPasswor
   for (const QString& store : stores) EXPECT_FALSE(BytesHoldText(FileBytes(store), password)) << store.toStdString();
 }
 
+// A title script naming its document: in the package made from the query, and in that
+// package opened again, it names the package's file, as it named the query's.
+TEST_F(PackageDialogDemo, APackagesScriptsNameThePackagesFile) {
+  TSQueryFile& file = ExecutedQuery();
+  auto* sheet = static_cast<TSResponseSheet*>(file.GetResponse()->ResponseSheets[0]);
+  ASSERT_NE(sheet, nullptr);
+  sheet->AcquireScript(sheet->TitleScript)->SetSourceCode(u"='Documento ' + File.FileName + '|' + File.FilePath"_s);
+  const QString query = Dir.filePath(u"calc1.sqry"_s);
+  ASSERT_TRUE(file.SaveToFile(query));
+  EXPECT_EQ(sheet->GetTitle(), u"Documento calc1.sqry|"_s + query);
+  const int result = RunPackageDialog(file, [&](TfrmScriptedPackage& AForm) { Submit(AForm, u"Vendite"_s, Dir.path()); });
+  ASSERT_EQ(result, TSModalResult::mrOk) << DialogTexts().join(u'\n').toStdString();
+  const QString path = Dir.filePath(u"Vendite.spkg"_s);
+  TSPackageFile package;
+  ASSERT_TRUE(package.LoadFromFile(path)) << DialogTexts().join(u'\n').toStdString();
+  ASSERT_TRUE(package.Open());
+  const auto* packed = static_cast<TSResponseSheet*>(package.GetResponse()->ResponseSheets[0]);
+  EXPECT_EQ(packed->GetTitle(), u"Documento Vendite.spkg|"_s + path);
+  EXPECT_EQ(packed->GetTabCaption(), u"Documento Vendite.spkg|"_s + path);
+}
+
 TEST_F(PackageDialogDemo, AnOpenPackageIsRefusedBeforeTheOverwriteQuestion) {
   TSQueryFile& file = ExecutedQuery();
   QDir(Dir.path()).mkdir(u"reale"_s);

@@ -49,9 +49,10 @@ TEST(Termination, ModalDialogsAreCancelledBeforeTheMainWindowCloses) {
   EXPECT_FALSE(form.isVisible());
 }
 
-// File → Esci with a changed document; while the save question shows, the system asks the
-// program to end: the question counts as "No", and the program ends as it would without
-// the question, leaving the changes unsaved.
+// File → Esci with a changed document, from the program's main loop; while the save
+// question shows in its own loop, the system asks the program to end: the question counts
+// as "No", and the program ends (its main loop returns) as it would without the question,
+// leaving the changes unsaved.
 TEST(Termination, ASaveQuestionShowingCountsAsNoAndTheProgramEnds) {
   DocumentLog().clear();
   QTemporaryDir dir;
@@ -75,9 +76,20 @@ TEST(Termination, ASaveQuestionShowingCountsAsNoAndTheProgramEnds) {
     std::raise(SIGTERM);
   });
   poll.start(10);
-  form.mniExit->trigger();
+  bool timedOut = false;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [&] {
+    timedOut = true;
+    QCoreApplication::quit();
+  });
+  limit.start(20000);
+  QTimer::singleShot(0, &form, [&form] { form.mniExit->trigger(); });
+  QApplication::exec();
+  limit.stop();
   poll.stop();
   SetMessageUI(nullptr);
+  EXPECT_FALSE(timedOut) << "the program's main loop did not end";
   EXPECT_EQ(questions, QStringList({SplitMessageMarkup(GetEventMessage(7902, {QStringLiteral("vendite.sqry")})).Text}));
   // Esci went on as if the user had answered: the main window closed.
   EXPECT_TRUE(form.Closing());

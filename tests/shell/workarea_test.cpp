@@ -3,6 +3,7 @@
 // and duplicating a window from the menu and from the strip's add button.
 #include <QDir>
 #include <QMdiArea>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -385,6 +386,14 @@ TEST_F(WorkArea, ASaveAsThatCannotWriteNamesItsCause) {
     old.write("vecchio");
   }
   ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  // The folder opens again however the test ends, so that the temporary folder goes.
+  const auto reopen = qScopeGuard(
+      [&] { QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+  const auto expectOld = [&](const QString& APath) {
+    QFile old(APath);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "vecchio") << APath.toStdString();
+  };
   Form->UpdateBar();
   ASSERT_TRUE(Form->mniFileSaveAs->isEnabled());
   {
@@ -393,22 +402,22 @@ TEST_F(WorkArea, ASaveAsThatCannotWriteNamesItsCause) {
     Form->mniFileSaveAs->trigger();
   }
   EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(9903, {beside})}));
+  expectOld(beside);
+  EXPECT_EQ(window->CustomFormFile()->FilePath(), Dir.filePath(u"a.sqry"_s));
   Ui.Dialogs.clear();
+  bool denied = false;
   {
     Chosen << inClosed;
     const TSNoDacOverride noOverride;
-    if (!noOverride.Binds())
-      GTEST_SKIP() << "root keeps its right to write into any folder here: a closed folder cannot be made";
-    Form->mniFileSaveAs->trigger();
+    if (noOverride.Binds()) {
+      Form->mniFileSaveAs->trigger();
+      denied = true;
+    }
   }
+  if (!denied) GTEST_SKIP() << "root keeps its right to write into any folder here: a closed folder cannot be made";
   EXPECT_EQ(DialogTexts(), QStringList({GetEventMessage(9127, {inClosed})}));
-  for (const QString& path : {inClosed, beside}) {
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "vecchio") << path.toStdString();
-  }
+  expectOld(inClosed);
   EXPECT_EQ(window->CustomFormFile()->FilePath(), Dir.filePath(u"a.sqry"_s));
-  QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace

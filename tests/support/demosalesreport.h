@@ -88,7 +88,7 @@ class TSDemoSalesReportTest : public testing::Test {
   // The report of the sales sheet.
   TSResponseSheetReport* SalesReport(const std::function<void(TSRequest&, TSLibrary&)>& AChange = {}) {
     if (!SalesSheet(AChange)) return nullptr;
-    return static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(*Sheet));
+    return static_cast<TSResponseSheetReport*>(::SheetReportServices()->AcquireSheetReport(*Sheet));
   }
 
   // What went wrong, with the messages shown on the way.

@@ -1,0 +1,124 @@
+// The demo's amounts of 2011 by region and category, read as the grid and the printouts
+// read them: categories set beside their region keep their own order under each region,
+// as the database's rows give them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "data/datastack.h"
+#include "formats/leveloption.h"
+#include "query/level.h"
+#include "query/shot.h"
+#include "repository/database.h"
+#include "repository/databaseengine.h"
+#include "repository/library.h"
+#include "support/demosalesreport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ulmaro::test {
+namespace {
+
+// The sales of 2011 joined to their regions and categories (the embedded demo).
+const QString SalesOf2011 =
+    u" FROM VENDITE V, CLIENTI C, PROVINCE P, REGIONI R, ARTICOLI A, SOTTOCATEGORIE S, CATEGORIE K"
+    " WHERE C.COD_CLIENTE = V.COD_CLIENTE AND P.COD_PROVINCIA = C.COD_PROVINCIA AND R.COD_REGIONE = P.COD_REGIONE"
+    " AND A.COD_ARTICOLO = V.COD_ARTICOLO AND S.COD_SOTTOCATEGORIA = A.COD_SOTTOCATEGORIA"
+    " AND K.COD_CATEGORIA = S.COD_CATEGORIA AND V.GIORNO BETWEEN '2011-01-01' AND '2011-12-31'"_s;
+
+class SideLevelSortDemo : public TSDemoSalesReportTest {
+ protected:
+  // The amounts of 2011 by region and category, without monthly columns.
+  TSResponseSheet* RegionsByCategory() {
+    return SalesSheet([](TSRequest& ARequest, TSLibrary& ALibrary) {
+      ARequest.LevelEntities.Clear();
+      for (const QString& code : {u"REGIONE"_s, u"CATEGORIA"_s})
+        ARequest.LevelEntities.Add(ALibrary.Dimensions.FindByCode(code));
+      ARequest.IntervalPeriod = nullptr;
+    });
+  }
+  TSLevel* LevelOf(const QString& ACode) const {
+    for (const auto& level : Sheet->Levels)
+      if (level->LevelEntity() && level->LevelEntity()->GetCode() == ACode) return level.get();
+    return nullptr;
+  }
+  // Opens the sheet again, as a dialog that changed its options does.
+  bool Reopen() {
+    Sheet->Close();
+    Sheet->DataStack = Sheet->Response->Shot->AcquireDataStack(Sheet->LevelEntities);
+    return Sheet->DataStack && Sheet->Open();
+  }
+  // Rows of a select, fields joined by "/".
+  QStringList Select(const QString& ASelect) {
+    TSDatabaseEngine& engine = *Sheet->GetDatamart()->Database->DatabaseEngine();
+    QStringList rows;
+    EXPECT_TRUE(engine.ExecSelect(ASelect, false)) << engine.ErrorMessage.toStdString();
+    bool isNull = false;
+    for (; !engine.Eof; engine.NextRecord()) {
+      QStringList fields;
+      for (int f = 0; f < engine.FieldCount; ++f) fields << engine.GetString(f, isNull).trimmed();
+      rows << fields.join(u'/');
+    }
+    engine.CloseSelect();
+    return rows;
+  }
+};
+
+// "Affianca a livello superiore" on the regions: under each region its categories run in
+// the order of their descriptions, as the database's rows sorted by description give them.
+TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
+  ASSERT_NE(RegionsByCategory(), nullptr) << FailureText();
+  TSLevel* region = LevelOf(u"REGIONE"_s);
+  ASSERT_NE(region, nullptr);
+  region->LevelOption->LevelModes.SideMode = true;
+  ASSERT_TRUE(Reopen());
+  region = LevelOf(u"REGIONE"_s);
+  TSLevel* category = LevelOf(u"CATEGORIA"_s);
+  ASSERT_TRUE(region && category && region->IsSideLeftLevel && category->IsSideRightLevel);
+  // Sorted here by code point, as the sheet compares texts.
+  QStringList expected = Select(u"SELECT DISTINCT R.DES_REGIONE, K.DES_CATEGORIA"_s + SalesOf2011);
+  ASSERT_GT(expected.size(), 20);
+  std::sort(expected.begin(), expected.end(), [](const QString& A, const QString& B) {
+    const QStringList a = A.split(u'/'), b = B.split(u'/');
+    return a[0] != b[0] ? a[0] < b[0] : a[1] < b[1];
+  });
+  QStringList shown;
+  Sheet->BeginRead(TSReadMode::rmAllLevels, nullptr);
+  for (int r = 0; r < category->RowCount(); ++r) {
+    category->GotoRow(r, false, true);
+    QStringList names;
+    for (TSLevel* level : {region, category}) {
+      TSItemDisplay* key = level->DataBlock()->KeyDisplay;
+      key->Unfetch();
+      names << key->AsText();
+    }
+    shown << names.join(u'/');
+  }
+  Sheet->EndRead();
+  // Compared by code: the descriptions of the expected rows name the same rows.
+  EXPECT_EQ(shown.size(), expected.size());
+  const std::map<QString, QString> regionCode = [&] {
+    std::map<QString, QString> codes;
+    for (const QString& row : Select(u"SELECT DES_REGIONE, COD_REGIONE FROM REGIONI"_s))
+      codes[row.section(u'/', 0, 0)] = row.section(u'/', 1);
+    return codes;
+  }();
+  const std::map<QString, QString> categoryCode = [&] {
+    std::map<QString, QString> codes;
+    for (const QString& row : Select(u"SELECT DES_CATEGORIA, COD_CATEGORIA FROM CATEGORIE"_s))
+      codes[row.section(u'/', 0, 0)] = row.section(u'/', 1);
+    return codes;
+  }();
+  // Under each region its categories, in the order of their descriptions.
+  std::map<QString, QStringList> expectedUnder, shownUnder;
+  for (const QString& row : expected)
+    expectedUnder[regionCode.at(row.section(u'/', 0, 0))] << categoryCode.at(row.section(u'/', 1));
+  for (const QString& row : shown) shownUnder[row.section(u'/', 0, 0)] << row.section(u'/', 1);
+  EXPECT_EQ(shownUnder.size(), expectedUnder.size());
+  for (const auto& [region, categories] : expectedUnder)
+    EXPECT_EQ(shownUnder[region], categories) << region.toStdString();
+}
+
+}  // namespace
+}  // namespace ulmaro::test
