@@ -7,11 +7,15 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpacerItem>
+
+#include <algorithm>
 
 #include "gui/statusbar.h"
 
@@ -19,13 +23,20 @@ namespace {
 
 // What a title bar takes beside its caption: the icon, three buttons and margins.
 constexpr int TitleBarRoom = 120;
-// The widest a word of the text may be: a message box wraps lines within about this width,
-// but cannot break a word (a long file name), which would run past its edge.
-constexpr int MaxWordWidth = 480;
+// A message box wraps its lines within half the screen, at most 500 pixels, beside its icon
+// and margins (this room); it cannot break a word (a long file name), which would run past
+// its edge.
+constexpr int IconRoom = 100;
+
+int MaxWordWidth(const QWidget& ABox) {
+  const QScreen* screen = ABox.screen() ? ABox.screen() : QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+  return std::max(100, std::min(screenWidth / 2, 500) - IconRoom);
+}
 
 // The text with every word too wide for the box shortened in its middle, so that both of
 // its ends (the quotes around a name) stay in sight.
-QString ShortenLongWords(const QString& AText, const QFontMetrics& AMetrics) {
+QString ShortenLongWords(const QString& AText, const QFontMetrics& AMetrics, int AMaxWidth) {
   static const QRegularExpression word(QStringLiteral("\\S+"));
   QString result;
   qsizetype last = 0;
@@ -33,8 +44,7 @@ QString ShortenLongWords(const QString& AText, const QFontMetrics& AMetrics) {
     const QRegularExpressionMatch match = it.next();
     result += AText.mid(last, match.capturedStart() - last);
     const QString text = match.captured();
-    result += AMetrics.horizontalAdvance(text) > MaxWordWidth ? AMetrics.elidedText(text, Qt::ElideMiddle, MaxWordWidth)
-                                                              : text;
+    result += AMetrics.horizontalAdvance(text) > AMaxWidth ? AMetrics.elidedText(text, Qt::ElideMiddle, AMaxWidth) : text;
     last = match.capturedEnd();
   }
   return result + AText.mid(last);
@@ -73,7 +83,7 @@ TSMessageBoxDialog TSMessageBoxUI::BuildDialog(const TSMsgBoxRequest& ARequest) 
   dialog.Box = std::make_unique<QMessageBox>(ActiveStayOnTopWindow());
   QMessageBox& box = *dialog.Box;
   box.setWindowTitle(ARequest.Caption);
-  box.setText(ShortenLongWords(ARequest.Text, QFontMetrics(box.font())));
+  box.setText(ShortenLongWords(ARequest.Text, QFontMetrics(box.font()), MaxWordWidth(box)));
   box.setTextFormat(Qt::PlainText);
   if (!ARequest.ExpandedText.isEmpty()) box.setDetailedText(ARequest.ExpandedText);
   switch (ARequest.Icon) {

@@ -374,12 +374,12 @@ TEST_F(ExportPropertiesTest, AnExistingFileStaysUntilTheNewOneIsComplete) {
   }
   EXPECT_FALSE(closed);
   EXPECT_EQ(FileBytes(Target(QStringLiteral(".csv"))), old);
-  // A read-only target cannot be replaced: 9112 at the check.
+  // A read-only target cannot be replaced: said as such (not as a file another program
+  // holds) before any question whether to replace it.
   QFile::setPermissions(Target(QStringLiteral(".csv")), QFileDevice::ReadOwner);
   F.Ui.TakeShownTexts();
-  F.Ui.QueueAnswer(TSModalResult::mrYes);
   EXPECT_NE(RunExport(ok), TSModalResult::mrOk);
-  EXPECT_EQ(F.Ui.TakeShownTexts().value(1), GetEventMessage(9112, {Target(QStringLiteral(".csv"))}));
+  EXPECT_EQ(F.Ui.TakeShownTexts(), QStringList{GetEventMessage(9127, {Target(QStringLiteral(".csv"))})});
   EXPECT_EQ(FileBytes(Target(QStringLiteral(".csv"))), old);
 }
 
