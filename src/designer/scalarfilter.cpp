@@ -35,6 +35,8 @@
 #include "query/request.h"
 #include "query/response.h"
 #include "query/responsesheet.h"
+#include "repository/catalog.h"
+#include "repository/datamart.h"
 #include "repository/entity.h"
 #include "repository/filter.h"
 #include "repository/measure.h"
@@ -218,6 +220,10 @@ void TfrmScalarFilter::Prepare(TSCustomFormFile* ACustomFormFile, TSFilter* AFil
     cmbX->addItems({falseText, trueText, ScalarFilterNullText});
   }
   if (isDate) {
+    // The calendars start their weeks where the datamart's period calendars do.
+    const TSDatamart* datamart = AFilter->GetDatamart();
+    const int beginOfWeek = datamart && datamart->Catalog ? datamart->Catalog->BeginOfWeek : 1;
+    for (QDateEdit* date : {dtpDateX, dtpDateY}) SetCalendarFirstDayOfWeek(date, beginOfWeek);
     // With the time pickers each date ends 8 pixels before its time; without, as wide as an edit.
     for (QDateEdit* date : {dtpDateX, dtpDateY})
       date->setMinimumWidth(FHasTimePart ? 0 : txtX->sizeHint().width());

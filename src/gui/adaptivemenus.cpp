@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include <QAction>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,10 +15,10 @@
 
 namespace {
 // An adaptive menu's own part, a child of the menu: while the menu is open with commands
-// kept back, its designed actions and the items made for the short form.
-// Its items move when the menu completes itself, so it also sees to it that a click runs
-// the command under the pointer when the button went down, or none: the release must not
-// land on whatever moved under the pointer meanwhile.
+// kept back, its designed actions and the items made for the short form. Its items move
+// when the menu completes itself, so it also sees to it that a click runs the command under
+// the pointer when the button went down, or none: the release must not land on whatever
+// moved under the pointer meanwhile.
 class TSAdaptiveMenuState : public QObject {
  public:
   explicit TSAdaptiveMenuState(QMenu* AMenu, TSMenuUsage* AUsage) : QObject(AMenu), Usage(AUsage) {
@@ -113,6 +112,7 @@ void RestoreAdaptiveMenu(QMenu* AMenu, TSAdaptiveMenuState& AState) {
       if (action) AMenu->addAction(action);
   AState.Designed.clear();
 }
+
 bool TSAdaptiveMenuState::eventFilter(QObject* AObject, QEvent* AEvent) {
   // Not a menu any more while it is being destroyed.
   auto* menu = qobject_cast<QMenu*>(AObject);
@@ -133,7 +133,7 @@ bool TSAdaptiveMenuState::eventFilter(QObject* AObject, QEvent* AEvent) {
     case QEvent::MouseButtonRelease: {
       QAction* on = menu->actionAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
       // A press made elsewhere (a menu bar's title dragged down) counts only while nothing moved.
-      const bool runs = Pressed ? !Moved && on == PressedOn.data() && on != Expand.data() : !Moved;
+      const bool runs = Pressed ? !Moved && on == PressedOn.data() && !(on && on == Expand.data()) : !Moved;
       Pressed = false;
       Moved = false;
       PressedOn = nullptr;

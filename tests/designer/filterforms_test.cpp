@@ -3,6 +3,7 @@
 // sizes, the user's decimal separator, whole days), the comparison change and the null
 // value, pattern files with the save question, copy and paste between two dialogs, the
 // launcher from the top-mode dialog, and the written filter run on every server.
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +23,8 @@
 #include <optional>
 
 #include "designer/filterform.h"
+#include "repository/catalog.h"
+#include "repository/datamart.h"
 #include "designer/filterinput.h"
 #include "designer/scalarfilter.h"
 #include "designer/topmodeform.h"
@@ -435,6 +438,23 @@ TEST_F(FilterForms, DatePickersShowTheProgramsDateFormat) {
     EXPECT_EQ(form.dtpDateY->text(), c.Text);
   }
   Product().FormatSettings = saved;
+}
+
+// The date pickers' calendars start their weeks on the datamart's first day of the week.
+TEST_F(FilterForms, DatePickersStartTheWeekOnTheDatamartsFirstDay) {
+  if (!f.Datamart.Catalog) f.Datamart.Catalog = std::make_unique<TSCatalog>();
+  const quint8 saved = f.Datamart.Catalog->BeginOfWeek;
+  for (const auto& [begin, day] : {std::pair{7, Qt::Sunday}, std::pair{3, Qt::Wednesday}, std::pair{1, Qt::Monday}}) {
+    f.Datamart.Catalog->BeginOfWeek = quint8(begin);
+    auto filter = NewFilter(Day->GetValue());
+    TfrmScalarFilter form;
+    form.Prepare(nullptr, filter.get(), nullptr, false);
+    for (QDateEdit* date : {form.dtpDateX, form.dtpDateY}) {
+      ASSERT_NE(date->calendarWidget(), nullptr);
+      EXPECT_EQ(date->calendarWidget()->firstDayOfWeek(), day) << begin;
+    }
+  }
+  f.Datamart.Catalog->BeginOfWeek = saved;
 }
 
 TEST_F(FilterForms, APatternIsSavedOpenedAndRefusedForAnotherValue) {
