@@ -75,7 +75,8 @@ void TSTeeChart::CalculateBounds(const QRect& ACanvasRect) {
   // The legend frame on its side; the chart makes room for it unless drawn over it.
   Legend.Rect = QRect();
   if (Legend.Visible && !Legend.Size.isEmpty()) {
-    const int gap = RoundLength(4 * res);
+    // The legend's border and shadow are drawn beyond its box: the chart leaves them room.
+    const int gap = RoundLength(4 * res) + LegendFrameExtent();
     const QSize s = Legend.Size;
     switch (Legend.Alignment) {
       case TSLegendAlignmentSide::laLeft:
@@ -370,12 +371,17 @@ void TSTeeChart::LayoutPies(const QRect&) {
   FWidth3D = FHeight3D = 0;
 }
 
+int TSTeeChart::LegendFrameExtent() const {
+  const int pen = Legend.Pen.Draws() ? (Legend.Pen.Width + 1) / 2 : 0;
+  return 2 * pen + std::max(0, Legend.Shadow.Size);
+}
+
 QRect TSTeeChart::GetPiesRect(const QRect& ACanvasRect) const {
   const QRect moved = ACanvasRect.translated(-ACanvasRect.topLeft());
   QRect r(QPoint(Panel.MarginLeft, Panel.MarginTop),
           QPoint(moved.width() - Panel.MarginRight - 1, moved.height() - Panel.MarginBottom - 1));
   const double res = Resolution();
-  const int gap = RoundLength(4 * res);
+  const int gap = RoundLength(4 * res) + LegendFrameExtent();
   const QRect legend = LegendLayouts[Ord(TSLegendKind::lkChart)].LegendRect;
   if (Legend.Visible && Legend.ResizeChart) {
     switch (Legend.Alignment) {

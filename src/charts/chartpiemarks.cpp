@@ -1,9 +1,9 @@
 // A pie in its cell with the places of its marks: the pie leaves its marks room within the
 // cell, each mark stands beyond its slice's rim on the slice's side, and a mark that meets
-// one placed before it moves outward while the cell has room. The larger slices are placed
-// first, so that a thin slice gives way to a large one; a mark with no room has no place.
-// Then each side's marks stand again from top to bottom in the order of their slices round
-// the pie, so that no two callouts cross.
+// one placed before it moves outward while the cell has room, the larger slices first.
+// Then each side's marks, those that found no room too, stand again from top to bottom in
+// the order of their slices round the pie, so that no two callouts cross; where the side has
+// no room for them all, the thinnest slices give up their marks first.
 #include <QFontMetricsF>
 #include <QLineF>
 
@@ -224,11 +224,12 @@ void TSTeeChart::PlacePieMarks(TSDrawSeries& ASeries) {
           top += direction * step;
       }
     }
-    if (!found) continue;
-    placed.Add(*found);
-    boxes[std::size_t(i)] = *found;
+    // A mark with no room here still goes to its side's stack, which may find it a row the
+    // marks placed before left free, or drop a thinner slice's mark for it.
+    if (found) placed.Add(*found);
+    boxes[std::size_t(i)] = found ? *found : pixels(ideal.left(), ideal.top());
     onRight[std::size_t(i)] = cs >= 0;
-    marks.Positions[i] = QRect(found->topLeft(), size);
+    marks.Positions[i] = QRect(boxes[std::size_t(i)].topLeft(), size);
     marks.ArrowFrom[i] = from.toPoint();
   }
   const auto pieHalfWidth = [&](const QRect& ABox) {

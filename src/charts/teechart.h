@@ -87,6 +87,8 @@ class TSTeeChart {
   void CalculateBounds(const QRect& ACanvasRect);
   void UpdateMinBounds();
   QRect GetPiesRect(const QRect& ACanvasRect) const;
+  // How far the chart legend's border (both its halves) and shadow reach beyond its box.
+  int LegendFrameExtent() const;
   int GetAxisSize(const TSDrawAxis& AChartAxis) const;
   QSize GetMultiLineTextSize(const TSDrawFont& AFont, const QString& AString, int AAngle) const;
   // An item label's text size at the axis' angle, measured once per font and text.

@@ -21,6 +21,8 @@
 #include "formats/formats.h"
 #include "formats/look.h"
 #include "foundation/messages.h"
+#include "foundation/formatsettings.h"
+#include "foundation/product.h"
 #include "gui/controlhelpers.h"
 #include "gui/guihelpers.h"
 #include "gui/numberedit.h"
@@ -123,6 +125,11 @@ TfrmAxisScale::TfrmAxisScale(QWidget* AParent) : TfrmAxisForm(AParent) {
 }
 
 void TfrmAxisScale::UpdateEditStates(QWidget* AFocusEdit) {
+  // A limit made the user's own is edited as a plain number, without the groups of thousands
+  // it showed while automatic.
+  for (TSNumberEdit* edit : {txtMinimum, txtMaximum})
+    if (edit == AFocusEdit && !edit->isEnabled())
+      edit->setText(edit->text().remove(UserFormatSettings().ThousandSeparator));
   EnableControl(txtMinimum, rbCustomMinimum->isChecked());
   EnableControl(txtMaximum, rbCustomMaximum->isChecked());
   EnableControl(txtLabelsDisplayFormat, rbCustomLabels->isChecked());
@@ -137,12 +144,29 @@ void TfrmAxisScale::InternalOpen(TSResponseSheetFrame* AResponseSheetFrame) {
   BackupObject(FAxisScale);
   const TSAxisScaleOptions& options = FAxisScale->Options;
   const TSDrawAxis* chartAxis = TeeChart() ? FAxis->GetChartAxis(*TeeChart()) : nullptr;
+  // An automatic limit shows as the axis' labels show it, grouped and to their decimals.
+  const auto showLimit = [&](TSNumberEdit* AEdit, bool ACustom, double AStored, double AAutomatic) {
+    if (ACustom || !chartAxis) return AEdit->SetFloat(AStored);
+    // The label's number with the separators the edit reads (its unit and any other text
+    // left out).
+    const TFormatSettings& shown = TeeChart()->FormatSettings ? *TeeChart()->FormatSettings : UserFormatSettings();
+    const TFormatSettings& edited = UserFormatSettings();
+    QString text;
+    for (const QChar c : TeeChart()->AxisValueText(*chartAxis, AAutomatic))
+      if (c.isDigit() || c == u'-')
+        text += c;
+      else if (c == shown.DecimalSeparator)
+        text += edited.DecimalSeparator;
+      else if (c == shown.ThousandSeparator)
+        text += edited.ThousandSeparator;
+    AEdit->SetTextSilently(text);
+  };
   const bool customMinimum = options.Contains(TSAxisScaleOption::asoCustomMinimum);
   (customMinimum ? rbCustomMinimum : rbAutomaticMinimum)->setChecked(true);
-  txtMinimum->SetFloat(customMinimum || !chartAxis ? FAxisScale->Minimum : chartAxis->Minimum);
+  showLimit(txtMinimum, customMinimum, FAxisScale->Minimum, chartAxis ? chartAxis->Minimum : 0);
   const bool customMaximum = options.Contains(TSAxisScaleOption::asoCustomMaximum);
   (customMaximum ? rbCustomMaximum : rbAutomaticMaximum)->setChecked(true);
-  txtMaximum->SetFloat(customMaximum || !chartAxis ? FAxisScale->Maximum : chartAxis->Maximum);
+  showLimit(txtMaximum, customMaximum, FAxisScale->Maximum, chartAxis ? chartAxis->Maximum : 0);
   SetCheckedSilent(cbInverted, options.Contains(TSAxisScaleOption::asoInverted));
   SetCheckedSilent(cbLogarithmic, options.Contains(TSAxisScaleOption::asoLogarithmic));
   gbLabels->setVisible(FAxis->UnitOfMeasurement != nullptr);

@@ -120,7 +120,7 @@ TSChartPenFrame::TSChartPenFrame(QWidget* AParent) : TSChartElementFrame(AParent
   auto* layout = new QGridLayout(this);
   layout->addWidget(cbVisible, 0, 0, 1, 2);
   AddLabelledRow(layout, this, QStringLiteral("&Stile:"), cmbStyle, "lblStyle");
-  AddLabelledRow(layout, this, QStringLiteral("&Colore:"), cpColor, "lblColor");
+  lblColor = AddLabelledRow(layout, this, QStringLiteral("&Colore:"), cpColor, "lblColor");
   AddLabelledRow(layout, this, QStringLiteral("S&pessore:"), txtWidth, "lblWidth");
   connect(cbVisible, &QCheckBox::clicked, this, [this] { VisibleChanged(); });
   connect(cmbStyle, &QComboBox::currentIndexChanged, this, [this] { DoChange(); });

@@ -62,6 +62,7 @@ class TSChartPenFrame : public TSChartElementFrame {
   QCheckBox* cbVisible;
   TSOwnerDrawComboBox* cmbStyle;
   TSColorPicker* cpColor;
+  QLabel* lblColor;
   TSSpinEdit* txtWidth;
 
   // The style list's entries: the five pen styles, then small dots.

@@ -31,26 +31,6 @@
 #include "query/series.h"
 
 namespace {
-// What a derived series of each kind may be computed over.
-struct TSFunctionRule {
-  bool All;          // "Su t&utti gli item"
-  bool Period;       // "&Ogni" with a period
-  int MinimumPeriod;
-  bool Align;        // the drawing place follows FunctionPeriodAlign
-};
-TSFunctionRule FunctionRule(TSSeriesKind AKind) {
-  switch (AKind) {
-    case TSSeriesKind::skData: return {true, false, 1, false};
-    case TSSeriesKind::skCumulative: return {false, true, 1, true};
-    case TSSeriesKind::skAverage: return {true, true, 1, true};
-    case TSSeriesKind::skMovingAverage: return {false, true, 2, false};
-    case TSSeriesKind::skCurveFitting: return {true, false, 0, false};
-    case TSSeriesKind::skMomentum: return {false, true, 1, false};
-    case TSSeriesKind::skTrend: return {true, true, 2, false};
-  }
-  return {true, false, 1, false};
-}
-
 TSChart* ChartOf(const TSSeries* ASeries) { return ASeries ? static_cast<TSChart*>(ASeries->Chart()) : nullptr; }
 }  // namespace
 
@@ -203,7 +183,7 @@ void TSAxisSeriesFormatFrame::LinkControls() {
   }
   UpdateStackControls();
 
-  const TSFunctionRule rule = FunctionRule(FSeries->Kind);
+  const TSSeriesFunctionRule rule = SeriesFunctionRule(FSeries->Kind);
   const qint32 period = FSeriesOption->FunctionPeriod;
   EnableControl(rbFunctionAll, rule.All);
   EnableControl(rbFunctionPeriod, rule.Period);

@@ -270,6 +270,7 @@ TSLineSeriesStyleFrame::TSLineSeriesStyleFrame(QWidget* AParent) : TSSeriesStyle
   frameLinePen = NewStyleFrame<TSChartPenFrame>(linePage, "frameLinePen");
   // The line takes the series colour; it is always drawn.
   frameLinePen->cpColor->hide();
+  frameLinePen->lblColor->hide();
   frameLinePen->cbVisible->hide();
   gbLine = NewFrameGroup(linePage, "gbLine", QStringLiteral(" Linea "), frameLinePen);
   frameBorderPen = NewStyleFrame<TSChartPenFrame>(linePage, "frameBorderPen");

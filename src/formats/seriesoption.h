@@ -15,6 +15,35 @@ class TSSeriesOption;
 // period is read into 0 to this.
 inline constexpr qint32 MaxFunctionPeriod = 1000;
 
+// What a series of each kind may be computed over: the series dialog's two calculation
+// choices, the least period and whether its drawing place follows FunctionPeriodAlign.
+struct TSSeriesFunctionRule {
+  bool All;     // over all items: a period of 0
+  bool Period;  // every so many items
+  int MinimumPeriod;
+  bool Align;
+};
+constexpr TSSeriesFunctionRule SeriesFunctionRule(TSSeriesKind AKind) {
+  switch (AKind) {
+    case TSSeriesKind::skData: return {true, false, 1, false};
+    case TSSeriesKind::skCumulative: return {false, true, 1, true};
+    case TSSeriesKind::skAverage: return {true, true, 1, true};
+    case TSSeriesKind::skMovingAverage: return {false, true, 2, false};
+    case TSSeriesKind::skCurveFitting: return {true, false, 0, false};
+    case TSSeriesKind::skMomentum: return {false, true, 1, false};
+    case TSSeriesKind::skTrend: return {true, true, 2, false};
+  }
+  return {true, false, 1, false};
+}
+// A period as one of the choices the kind offers: 0 where the kind is computed over all
+// items only, at least the least period where it is computed over periods only.
+constexpr qint32 FitFunctionPeriod(TSSeriesKind AKind, qint32 APeriod) {
+  const TSSeriesFunctionRule rule = SeriesFunctionRule(AKind);
+  if (!rule.Period) return 0;
+  if (!rule.All || APeriod > 0) return APeriod < rule.MinimumPeriod ? rule.MinimumPeriod : APeriod;
+  return 0;
+}
+
 // How the sheet model unlinks a series from an option that goes (the series lives above
 // this library); the sheet model installs it.
 using TSSeriesOptionUnlink = void (*)(TSSeries& ASeries, const TSSeriesOption& AOption);

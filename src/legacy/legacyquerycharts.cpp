@@ -199,11 +199,13 @@ void TSLegacyQueryReader::ReadSeriesLook() {
   else DropSettings();
   style.BarWidthPercent = NextIntegerIn(FTagFile, 1, MaxBarPercent);
   ReadLegacyPen(style.BorderPen);
+  // The previous version kept a period for every kind: it becomes one of the choices this
+  // series' kind offers, as its dialog shows them.
   if (FTagFile.NextBoolean()) {
-    option.FunctionPeriod = 0;
+    option.FunctionPeriod = FitFunctionPeriod(*kind, 0);
     FTagFile.IncNextIndex();
   } else {
-    option.FunctionPeriod = NextIntegerIn(FTagFile, 0, MaxFunctionPeriod);
+    option.FunctionPeriod = FitFunctionPeriod(*kind, NextIntegerIn(FTagFile, 0, MaxFunctionPeriod));
   }
   if (const auto align = NextChartEnum<TSLegacyFunctionPeriodAlign>(FTagFile))
     option.FunctionPeriodAlign = LegacyFunctionPeriodAlign(*align);

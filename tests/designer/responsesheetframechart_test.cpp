@@ -27,8 +27,10 @@
 #include "query/sheetservices.h"
 #include "query/slice.h"
 #include "responsesheetframefixture.h"
+#include "shell/formlaunchers.h"
 
 using namespace ulmaro::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -233,6 +235,50 @@ TEST_F(ResponseSheetChartTest, AChartTitleIsEditedInTheTextDialog) {
   EXPECT_FALSE(Frame().SelectorTool()->DrawHandles);
 }
 
+// A title of several lines, typed in the script editor the "…" button opens or given with
+// line breaks, comes back whole from the text dialog and goes to the chart a line a row.
+TEST_F(ResponseSheetChartTest, ATitleKeepsAndDrawsItsLines) {
+  struct TSCase {
+    const char* Name;
+    QString Typed;     // in the dialog's own field
+    QString Edited;    // in the script editor, when it opens
+    QStringList Lines;
+  };
+  const TSCase cases[] = {
+      {"editor", u"Vendite"_s, u"Vendite\nper\nregione"_s, {u"Vendite"_s, u"per"_s, u"regione"_s}},
+      {"line breaks", u"Vendite\r\nper regione"_s, {}, {u"Vendite"_s, u"per regione"_s}},
+  };
+  for (const TSCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetScriptEditorLauncher([&](TSScript*, TSScriptStack*, TSCaptionObject*, TSScriptObjects, QString& ACode) {
+      ACode = c.Edited;
+      return 1;
+    });
+    class TfrmTitleScript : public TfrmScript {
+     public:
+      explicit TfrmTitleScript(const TSCase& ACase) : FCase(ACase) {}
+
+     protected:
+      int RunModalLoop() override {
+        frameScript->rbCustom->click();
+        frameScript->txtCustom->setText(FCase.Typed);
+        if (!FCase.Edited.isEmpty()) frameScript->txtCustom->ButtonClick();
+        pbOkClick();
+        return result();
+      }
+      const TSCase& FCase;
+    };
+    SetScriptFormMaker([&c] { return std::make_unique<TfrmTitleScript>(c); });
+    Frame().SelectorTool()->Part.Part = TSChartClickedPartStyle::cpTitle;
+    Frame().BeginTeeChartEdit();
+    const auto& script = Chart().TitleScripts[std::size_t(Ord(TSChartTitleKind::ctkTitle))];
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetSourceCode(), c.Edited.isEmpty() ? c.Typed : c.Edited);
+    const TSDrawTitle& title = Control().Title();
+    EXPECT_EQ(title.Text, c.Lines);
+  }
+  SetScriptEditorLauncher(nullptr);
+}
 
 // ---- the chart's events and options
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "gui/numberedit.h"
 #include "gui/smalldialogs.h"
 #include "gui/spinedit.h"
+#include "support/italiannumber.h"
 
 namespace ulmaro::test {
 namespace {
@@ -293,6 +295,32 @@ TEST_F(AxisFormsTest, TheOptionBoxesRedrawAtOnceAndCancelUndoesThem) {
   EXPECT_NE(inverted, chartBefore);
   EXPECT_TRUE(SameImage(scale, *scaleBefore));
   EXPECT_FALSE(ControlAxis(ValueAxis()).Inverted);
+}
+
+// An automatic limit shows as the axis' labels write it: grouped, to their decimals; made the
+// user's own, it is edited as a plain number and kept as shown.
+TEST_F(AxisFormsTest, TheAutomaticLimitsShowAsTheAxisLabelsWriteThem) {
+  TSAxisScale& scale = ValueAxis().AxisScale;
+  ASSERT_FALSE(scale.Options.Contains(TSAxisScaleOption::asoCustomMaximum));
+  const TSDrawAxis& axis = ControlAxis(ValueAxis());
+  const qsizetype point = axis.ValueFormat.indexOf(u'.');
+  const int decimals = point < 0 ? 0 : int(axis.ValueFormat.size() - point - 1 -
+                                           axis.ValueFormat.mid(point + 1).count(QRegularExpression(QStringLiteral("[^0#]"))));
+  const double maximum = axis.Maximum;
+  ASSERT_NE(maximum, std::round(maximum)) << "an automatic limit with decimals to round";
+  QString shown, edited;
+  Scripts.On<TfrmAxisScale>([&](TfrmAxisScale& AForm) {
+    shown = AForm.txtMaximum->text();
+    AForm.rbCustomMaximum->click();
+    edited = AForm.txtMaximum->text();
+    AForm.pbOk->click();
+  });
+  TfrmAxisScale form;
+  EXPECT_EQ(form.Open(F.Frame, &ValueAxis()), TSModalResult::mrOk);
+  EXPECT_EQ(shown, ItalianNumber(maximum, decimals)) << axis.ValueFormat.toStdString();
+  EXPECT_EQ(edited, ItalianNumber(maximum, decimals).remove(u'.'));
+  EXPECT_TRUE(scale.Options.Contains(TSAxisScaleOption::asoCustomMaximum));
+  EXPECT_NEAR(scale.Maximum, maximum, 0.5 * std::pow(10.0, -decimals));
 }
 
 // An empty or reversed range is refused before it reaches the chart.

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -65,6 +66,14 @@ class SeriesFormsTest : public TSChartDialogFixture {
     const std::vector<TSSeries*> serieses = Serieses();
     if (serieses.empty()) ADD_FAILURE() << "the demo chart has no series";
     return *serieses.front();
+  }
+  // No label of the form is shown beside a control it names that is hidden.
+  static void ExpectNoOrphanLabels(const QWidget& AForm) {
+    for (const QLabel* label : AForm.findChildren<QLabel*>())
+      if (label->isVisibleTo(&AForm) && label->buddy()) {
+        EXPECT_TRUE(label->buddy()->isVisibleTo(&AForm))
+            << label->text().toStdString() << " beside the hidden " << label->buddy()->objectName().toStdString();
+      }
   }
   // Every chartable data series shown (the demo's amounts and quantities), in the order of
   // the sheet.
@@ -324,7 +333,8 @@ TEST_F(SeriesFormsTest, ABarShapeOtherThanTheBarDropsTheGradientFill) {
   EXPECT_TRUE(Chart().ChartLook->ChartStyle.SeriesStyles[Ord(TSChartSeriesKind::cskBar)].IsEqual(&style));
 }
 
-// The line dialog: the line in 2D, the ribbon's fill in 3D; no small dots for the border.
+// The line dialog: the line in 2D, the ribbon's fill in 3D; no small dots for the border; the
+// line's colour, the series', is neither shown nor named.
 TEST_F(SeriesFormsTest, TheLineDialogShowsTheLineIn2DAndTheFillIn3D) {
   TSSeries& series = FirstSeries();
   ChangeChartSeriesStyle(series, Control(), TSChartSeriesStyle::cssLine, true, true);
@@ -338,6 +348,7 @@ TEST_F(SeriesFormsTest, TheLineDialogShowsTheLineIn2DAndTheFillIn3D) {
       EXPECT_TRUE(frame.frameLinePen->cbVisible->isHidden());
       EXPECT_EQ(frame.frameBorderPen->cmbStyle->count(), 5) << "no small dots";
       EXPECT_TRUE(frame.frameBackground->rbBrush->isHidden());
+      ExpectNoOrphanLabels(AForm);
       AForm.pbOk->click();
     });
     EXPECT_NE(F.Frame->OpenSeriesStyleForm(&series), TSModalResult::mrCancel);

@@ -161,7 +161,8 @@ TEST_F(LegacyQuery, ChartKindLookAndSeriesLooks) {
   EXPECT_FALSE(line.SeriesStyle.LinePen.Visible);
   EXPECT_EQ(line.SeriesStyle.LinePen.Style, TPenStyle::psSolid);
   EXPECT_EQ(line.SeriesStyle.LinePen.Width, 3);
-  EXPECT_EQ(line.FunctionPeriod, 3);
+  // A data series is computed over all items: the period stored with it becomes that choice.
+  EXPECT_EQ(line.FunctionPeriod, 0);
   EXPECT_EQ(line.FunctionPeriodAlign, TSFunctionPeriodAlign::fpaCenter);
   EXPECT_EQ(line.SeriesStyle.Pointer.Background.Color, 3000);
   EXPECT_EQ(line.SeriesStyle.Pointer.Height, 7);

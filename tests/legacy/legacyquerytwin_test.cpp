@@ -281,7 +281,9 @@ void SetUpHandMadePie(TSDatamart& ADatamart, TSResponse& AResponse) {
   series->SetVisible(true);
   series->ChartSeriesStyle = TSChartSeriesStyle::cssPie;
   series->SeriesColorKind = TSSeriesColorKind::sckAutomatic;
-  series->FunctionPeriod = 3;
+  // The previous version stored a period of 3 with this data series: it is computed over all
+  // items, the only choice its kind offers.
+  series->FunctionPeriod = 0;
   series->FunctionPeriodAlign = TSFunctionPeriodAlign::fpaCenter;
   series->Position = 2;
   series->AcquireScript(series->LegendScript)->SetSourceCode(u"Venduto"_s, 1040);

@@ -1,5 +1,5 @@
 // A response sheet of the demo's regions template, executed for the export tests: the
-// levels and measures given over 2011 (or the days from 1 January to End), in one
+// levels and measures given over 2011 (or the days from Start to End), in one
 // interval of the period given or several of them, optionally in pivot mode; and the
 // test fixture the exports of such sheets share.
 #pragma once
@@ -41,6 +41,7 @@ struct TSDemoSheetCase {
   bool Pivot = false;
   QString IntervalPeriod = QStringLiteral("ANNO");
   int IntervalCount = 1;
+  QDate Start{2011, 1, 1};
   QDate End{2011, 12, 31};
 };
 
@@ -84,7 +85,7 @@ struct TSDemoExportQuery {
     r.IntervalPeriod = static_cast<TSPeriod*>(library.Periods.FindByCode(ACase.IntervalPeriod));
     r.IntervalCount = ACase.IntervalCount;
     r.PrimaryScenery()->TimeSet->SetSelection(
-        EncodeDate(2011, 1, 1), EncodeDate(ACase.End.year(), ACase.End.month(), ACase.End.day()) + 0.99999, true);
+        EncodeDate(ACase.Start.year(), ACase.Start.month(), ACase.Start.day()), EncodeDate(ACase.End.year(), ACase.End.month(), ACase.End.day()) + 0.99999, true);
     Query->Response->CheckHasResponseSheets();
     if (!r.Check(false)) return Fail(QStringLiteral("request check"));
     if (ACase.Pivot && Query->Response->ResponseSheets.Count() > 0)

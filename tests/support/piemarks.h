@@ -114,4 +114,30 @@ inline void ExpectNoCalloutsCross(const TSTeeChart& C) {
   }
 }
 
+// Where a pie's marks must give way, the thinnest slices give theirs first: on each side of
+// each pie, every slice that lost its mark is thinner than every slice that kept one.
+inline void ExpectThinnestMarksDroppedFirst(const TSTeeChart& C) {
+  for (int k = 0; k < C.SeriesCount(); ++k) {
+    const TSDrawSeries& pie = C.Series(k);
+    if (C.Helper(pie) && C.Helper(pie)->Hidden) continue;
+    SCOPED_TRACE(pie.Title.toStdString());
+    for (const bool right : {true, false}) {
+      int widestDropped = -1, thinnestKept = -1;
+      for (int i = 0; i < pie.Count(); ++i) {
+        if (pie.IsNull(i) || pie.MarkText(i, C.FormatSettings).isEmpty()) continue;
+        const double middle = (pie.SliceStart[std::size_t(i)] + pie.SliceSweep[std::size_t(i)] / 2) * M_PI / 180;
+        if ((std::cos(middle) >= 0) != right) continue;
+        int& kept = PieMarkDrawn(pie, i) ? thinnestKept : widestDropped;
+        const bool better = PieMarkDrawn(pie, i) ? kept < 0 || pie.SliceSweep[std::size_t(i)] < pie.SliceSweep[std::size_t(kept)]
+                                                 : kept < 0 || pie.SliceSweep[std::size_t(i)] > pie.SliceSweep[std::size_t(kept)];
+        if (better) kept = i;
+      }
+      if (widestDropped < 0 || thinnestKept < 0) continue;
+      EXPECT_LE(pie.SliceSweep[std::size_t(widestDropped)], pie.SliceSweep[std::size_t(thinnestKept)])
+          << pie.Labels[widestDropped].toStdString() << " lost its mark while the thinner "
+          << pie.Labels[thinnestKept].toStdString() << " kept its own";
+    }
+  }
+}
+
 }  // namespace ulmaro::test
