@@ -128,6 +128,8 @@ void TSSheetFrame::UpdateView() {
   }
   if (TeeChart->isHidden()) TeeChart->show();
   if (FFocusedGridLevel == FBottomGridLevel && !TeeChart->hasFocus()) TeeChart->setFocus();
+  // The levels above the chart are grid rows: a change of columns is drawn there too.
+  RepaintGrid();
   TeeChart->repaint();
 }
 

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "chartdemofixture.h"
@@ -94,37 +93,29 @@ const TSGeometryCase GeometryCases[] = {
      .Measures = SalesAndPieces, .Legend = TSLegendAlignment::lgaBottom, .TitleLines = 2},
 };
 
-// ---- faults another change mends ------------------------------------------------------------
+// ---- faults not mended yet ---------------------------------------------------------------
 // The cases (by name, and size where only one fails: 0 the least, 1 and 2 the larger) that
-// fail only through faults mended on another branch; each is skipped with the fault's name
-// until that branch is in. Remove an entry once its fault is mended.
+// fail through a fault still open; each is skipped with the fault's name, so that the check
+// keeps guarding the rest. Remove an entry once its fault is mended.
 struct TSKnownFault {
   const char* Case;
   int Size;  // -1: at every size
   const char* Fault;
 };
-const TSKnownFault KnownFaults[] = {
-    {"maximumInside", -1, "bars past a set maximum run to the plot's top"},
-    {"maximumInside3D", -1, "bars past a set maximum run to the plot's top"},
-    {"secondAxis3D", -1, "the 3D right axis stands at the back at the front's heights"},
+const TSKnownFault OpenFaults[] = {
     {"pie", 0, "the chart's minimum size"},
     {"pie3D", 0, "the chart's minimum size"},
     {"pies", 0, "the chart's minimum size"},
     {"piesLegendBottom", 0, "the chart's minimum size"},
     {"horizontalSecondAxis", 0, "the chart's minimum size"},
     {"titleLinesHorizontal", 0, "the chart's minimum size"},
-};
-
-// ---- faults this check found that are not mended yet (reported, not another branch's) -------
-const TSKnownFault OpenFaults[] = {
     {"titleLines", -1, "a legend beside the chart stands at the top margin, under a title of several lines"},
     {"titleLinesHorizontal", -1, "a legend beside the chart stands at the top margin, under a title of several lines"},
 };
 
 const char* KnownFault(const char* ACase, int ASize) {
-  for (const auto& list : {std::span<const TSKnownFault>(KnownFaults), std::span<const TSKnownFault>(OpenFaults)})
-    for (const TSKnownFault& f : list)
-      if (QLatin1String(f.Case) == QLatin1String(ACase) && (f.Size < 0 || f.Size == ASize)) return f.Fault;
+  for (const TSKnownFault& f : OpenFaults)
+    if (QLatin1String(f.Case) == QLatin1String(ACase) && (f.Size < 0 || f.Size == ASize)) return f.Fault;
   return nullptr;
 }
 
@@ -351,7 +342,8 @@ void ExpectValueLabelsAtTheirValues(const TSTeeChart& C, const std::vector<TSRec
     SCOPED_TRACE(EnumName(kind).toStdString());
     const bool back = axis.Side == TSAxisSide::asRight || axis.Side == TSAxisSide::asTop;
     const double shift = !back ? 0 : axis.Horizontal() ? C.Width3D() : -C.Height3D();
-    const QRectF beside = QRectF(axis.LabelsRect).adjusted(-2, -20, 2, 20).translated(axis.Horizontal() ? QPointF(shift, 0) : QPointF(0, shift));
+    // The labels' box is laid out where the labels stand, at the back wall for a back axis.
+    const QRectF beside = QRectF(axis.LabelsRect).adjusted(-2, -20, 2, 20);
     for (const double value : axis.TickValues) {
       const QString text = C.AxisValueText(axis, value);
       const double want = axis.CalcPosValue(value) + shift;

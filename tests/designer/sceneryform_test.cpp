@@ -309,11 +309,11 @@ TEST_F(SceneryFormTest, UpdateActionsRunTheirRefreshesOnceInOrder) {
       {{ruaTreeViews}, {u"TreeViews"_s}},
       {{ruaIntervalMode}, {u"SceneryLabel"_s, u"TreeViews"_s}},
       {{ruaPeriodSlideScale, ruaPeriodSlideSelections},
-       {u"PeriodSlideScale"_s, u"PeriodSlideSelections"_s, u"TreeViews"_s}},
+       {u"PeriodSlideScale"_s, u"PeriodSlideSelections"_s, u"SceneryLabel"_s, u"TreeViews"_s}},
       {{ruaPeriodSlideImage, ruaPeriodSlideReadOnly, ruaPeriodSlideScale, ruaPeriodSlideSelections,
         ruaSceneryRadioButtons},
        {u"SceneryRadioButtons"_s, u"PeriodSlideImage"_s, u"PeriodSlideScale"_s, u"PeriodSlideSelections"_s,
-        u"PeriodSlideReadOnly"_s, u"TreeViews"_s}},
+        u"PeriodSlideReadOnly"_s, u"SceneryLabel"_s, u"TreeViews"_s}},
       {{ruaSeasonMode, ruaRequestMode, ruaTreeViews},
        {u"RequestMode"_s, u"SceneryLabel"_s, u"TreeViews"_s}},
   };

@@ -164,7 +164,7 @@ TEST_F(Favourites, AFileAlreadyAmongThemIsSelectedWhateverItsLetterCase) {
 // "Nuova cartella" from the tree's menu, then the new folder right-clicked while its name
 // is being typed, and "Aggiungi..." from the menu: the file goes into the folder, whose row
 // the tree lays out again at once, before the new favourite's node is linked to it.
-TEST_F(Favourites, AFileAddedToAFolderJustMadeGoesIntoIt) {
+TEST_F(Favourites, AFileAddedRightAfterANewFolderIsListedOnceWithItsName) {
   QMenu* shown = nullptr;
   Menus().ShowMenu = [&shown](QMenu* AMenu, const QPoint&) { shown = AMenu; };
   const auto noMenus = qScopeGuard([] { Menus().ShowMenu = nullptr; });
