@@ -87,6 +87,12 @@ void TSGuiProductHost::BringToFront() {
   form->show();
   form->raise();
   form->activateWindow();
+  // A question or dialog showing stays above: with no window manager to keep it over its
+  // parent, a question hidden behind the main window leaves a program that looks frozen.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != form) {
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 bool TSGuiProductHost::HasCommandLineParameters() const { return QCoreApplication::arguments().size() > 1; }
