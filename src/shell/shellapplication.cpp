@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QDialog>
+#include <QDrag>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -128,6 +129,9 @@ void TSTerminationWatcher::Retry() {
   // exchange waiting for its reply, a pagination) nothing closes: the dialogs and the main
   // window go once it is over.
   if (OperationHeld()) return;
+  // A drag under way waits in a loop of its own for a drop that may never come: it ends as
+  // Esc ends it.
+  QDrag::cancel();
   for (QWidget* window : VisibleModalWindows()) CancelLater(window);
   FAttemptDue = true;
   // With no event loop running, the caller's own event processing stands for the main loop.

@@ -3,6 +3,7 @@
 // program itself ends from its start-up login.
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -21,10 +22,12 @@
 
 #include "foundation/messages.h"
 #include "gui/messagebox.h"
+#include "gui/virtualtree.h"
 #include "platform/registry.h"
 #include "shell/login.h"
 #include "shell/shellapplication.h"
 #include "shellfixture.h"
+#include "support/testonx.h"
 
 namespace {
 
@@ -47,6 +50,41 @@ TEST(Termination, ModalDialogsAreCancelledBeforeTheMainWindowCloses) {
   EXPECT_NE(mode.Open(QStringLiteral("VENDITE")), TSModalResult::mrOk);
   QTRY_VERIFY(form.Closing());
   EXPECT_FALSE(form.isVisible());
+}
+
+// The system asks the program to end while the user drags a tree's node: the drag is
+// cancelled as Esc cancels it, and the main window closes without waiting for a drop that
+// may never come.
+// On the window system, where a drag waits for the pointer's release.
+TEST(TerminationOnX, ADragUnderWayIsCancelledAndTheMainWindowCloses) {
+  ExpectTestPassesOnX(QStringLiteral("Termination.ADragUnderWayIsCancelledAndTheMainWindowCloses"), false, true);
+}
+
+TEST(Termination, ADragUnderWayIsCancelledAndTheMainWindowCloses) {
+  TSScriptedMessageUI ui;
+  QStringList log;
+  TfrmTestPellam form(&log);
+  ASSERT_TRUE(form.Init());
+  form.show();
+  TSTerminationWatcher watcher;
+  TSVirtualTree tree;
+  tree.SetSelected(tree.AddChild(nullptr, {QStringLiteral("Regione")}), true);
+  tree.OnStartDrag = [](TSVirtualTree*, bool& AAllowed) { AAllowed = true; };
+  tree.show();
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  // Stands for the user's drop, for a drag still under way long after the signal.
+  bool dropWaitedFor = false;
+  QTimer drop;
+  drop.setSingleShot(true);
+  QObject::connect(&drop, &QTimer::timeout, [&dropWaitedFor] {
+    dropWaitedFor = true;
+    QDrag::cancel();
+  });
+  drop.start(5000);
+  ASSERT_TRUE(tree.StartNodeDrag());
+  drop.stop();
+  EXPECT_FALSE(dropWaitedFor) << "the drag waited for the user's drop";
+  QTRY_VERIFY(form.Closing());
 }
 
 // File → Esci with a changed document, from the program's main loop; while the save
