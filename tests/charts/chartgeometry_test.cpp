@@ -19,6 +19,7 @@
 #include "chartdemofixture.h"
 #include "charts/axis.h"
 #include "charts/series.h"
+#include "query/column.h"
 #include "query/level.h"
 #include "support/piemarks.h"
 #include "support/textrecorder.h"

@@ -24,6 +24,7 @@
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
 #include "gui/periodslide.h"
+#include "gui/smalldialogs.h"
 #include "gui/virtualtree.h"
 #include "printing/sheetreportservices.h"
 #include "query/band.h"

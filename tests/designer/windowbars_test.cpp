@@ -22,6 +22,7 @@
 #include "formats/printerdevice.h"
 #include "gui/barmanager.h"
 #include "gui/menus.h"
+#include "gui/smalldialogs.h"
 #include "printing/sheetreportservices.h"
 #include "repository/localizedobject.h"
 #include "shell/printpreview.h"

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
