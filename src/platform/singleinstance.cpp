@@ -17,10 +17,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMetaObject>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+
+#include <exception>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +33,8 @@ namespace {
 
 constexpr int TimeoutMs = 3000;
 const QByteArray Acknowledge = QByteArrayLiteral("ok\n");
+// The answer to a request whose handling failed, as to a hand-over that opened nothing.
+const QByteArray FailureAnswer = QByteArrayLiteral("-1\n");
 // The requests a connection has made so far.
 const char* const RequestCountProperty = "tsRequestCount";
 // Set while a connection's lines are being handled.
@@ -199,22 +204,24 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
       Refuse(ASocket, TSRefusal::rfMalformed);
       return;
     }
-    if (request.Command == BringToFrontCommand() && request.Argument.isEmpty()) {
-      if (FOnBringToFront) FOnBringToFront();
-      if (connected()) ASocket->write(Acknowledge);
-      continue;
-    }
-    if (FOnAnswer) {
-      const QByteArray answer = FOnAnswer(request);
-      if (!answer.isEmpty()) {
+    try {
+      Handle(request, [&](const QByteArray& AAnswer) {
         // A client that went while the answer was made gets none.
-        if (connected()) ASocket->write(answer);
-        continue;
+        if (connected()) ASocket->write(AAnswer);
+      });
+    } catch (...) {
+      // A fault thrown through the socket's own signal would leave the socket silent and
+      // this connection marked as served for good, its client waiting. The client is
+      // answered that its request failed and let go, the rest of its lines unread, and the
+      // fault goes on to the event loop as any handler's would.
+      if (connected()) {
+        ASocket->setProperty(ServingProperty, false);
+        ASocket->write(FailureAnswer);
+        ASocket->disconnectFromServer();
       }
-    }
-    if (!FOnRequest || !FOnRequest(request)) {
-      // An unknown command is skipped; the ones after it may still be known.
-      if (FOnRefused) FOnRefused(TSRefusal::rfUnknownCommand, request.Command);
+      QMetaObject::invokeMethod(
+          FServer.get(), [fault = std::current_exception()] { std::rethrow_exception(fault); }, Qt::QueuedConnection);
+      return;
     }
   }
   if (!connected()) return;
@@ -225,6 +232,25 @@ void TSSingleInstance::Serve(QLocalSocket* ASocket) {
     return;
   }
   if (lineTimer && !lineTimer->isActive()) lineTimer->start(ConnectionTimeoutMs);
+}
+
+void TSSingleInstance::Handle(const TSInstanceRequest& ARequest, const std::function<void(const QByteArray&)>& AAnswer) {
+  if (ARequest.Command == BringToFrontCommand() && ARequest.Argument.isEmpty()) {
+    if (FOnBringToFront) FOnBringToFront();
+    AAnswer(Acknowledge);
+    return;
+  }
+  if (FOnAnswer) {
+    const QByteArray answer = FOnAnswer(ARequest);
+    if (!answer.isEmpty()) {
+      AAnswer(answer);
+      return;
+    }
+  }
+  if (!FOnRequest || !FOnRequest(ARequest)) {
+    // An unknown command is skipped; the ones after it may still be known.
+    if (FOnRefused) FOnRefused(TSRefusal::rfUnknownCommand, ARequest.Command);
+  }
 }
 
 void TSSingleInstance::Refuse(QLocalSocket* ASocket, TSRefusal AWhy, const QString& ACommand) {

@@ -75,6 +75,8 @@ class TSSingleInstance {
   bool Listen();
   void Accept(QLocalSocket* ASocket);
   void Serve(QLocalSocket* ASocket);
+  // Hands one request to its handler; AAnswer sends what the client is answered.
+  void Handle(const TSInstanceRequest& ARequest, const std::function<void(const QByteArray&)>& AAnswer);
   void Refuse(QLocalSocket* ASocket, TSRefusal AWhy, const QString& ACommand = {});
   // The line limit of the request that begins the socket's unread bytes.
   qint64 LineLimit(QLocalSocket* ASocket) const;

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <future>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -257,6 +258,75 @@ TEST_F(SingleInstancePeers, UnknownCommandsAreSkippedAndMalformedPeersCutOff) {
   SendRaw(many, true);
   EXPECT_EQ(Received.size(), TSSingleInstance::MaxRequests);
   EXPECT_EQ(Refused, QStringList({"malformed"}));
+}
+
+
+// A handler that throws: the client that sent the request is answered "-1" and let go at
+// once, the fault still reaches the event loop as any handler's would, and the channel
+// serves the next start as before.
+TEST_F(SingleInstancePeers, AHandlerThatThrowsAnswersItsClientAndTheNextStartIsServed) {
+  First.SetOnRequest([this](const TSInstanceRequest& ARequest) -> bool {
+    if (ARequest.Argument == u"boom") throw std::runtime_error("handler failed");
+    Received << ARequest.Argument;
+    return true;
+  });
+  QStringList faults;
+  // Serves the channel, as the program's loop would, until AWork is done; a fault that
+  // reaches the loop is recorded, as the program's handler of exceptions would show it.
+  const auto serveBeside = [&faults](auto AWork) {
+    auto future = std::async(std::launch::async, std::move(AWork));
+    QElapsedTimer timer;
+    timer.start();
+    const auto turn = [&faults] {
+      try {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      } catch (const std::exception& e) {
+        faults << QString::fromLocal8Bit(e.what());
+      }
+    };
+    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && timer.elapsed() < 20000)
+      turn();
+    turn();
+    return future.get();
+  };
+  struct TSClientSaw {
+    QByteArray Answer;
+    bool Closed = false;
+    qint64 Ms = 0;
+  };
+  const TSClientSaw saw = serveBeside([this] {
+    TSClientSaw result;
+    QLocalSocket socket;
+    socket.connectToServer(First.SocketPath());
+    if (!socket.waitForConnected(3000)) return result;
+    QElapsedTimer timer;
+    timer.start();
+    socket.write("execute before\nexecute boom\nexecute after\n3024\n");
+    socket.waitForBytesWritten(3000);
+    // Well before the connection's own time-out.
+    while (socket.state() == QLocalSocket::ConnectedState && timer.elapsed() < 5000) socket.waitForReadyRead(100);
+    result.Answer = socket.readAll();
+    result.Closed = socket.state() != QLocalSocket::ConnectedState;
+    result.Ms = timer.elapsed();
+    return result;
+  });
+  EXPECT_EQ(saw.Answer, QByteArray("-1\n"));
+  EXPECT_TRUE(saw.Closed);
+  EXPECT_LT(saw.Ms, 5000);
+  // What came before the fault was taken; nothing after it.
+  EXPECT_EQ(Received, QStringList({"before"}));
+  EXPECT_EQ(faults, QStringList({"handler failed"}));
+
+  // The next start hands over as if nothing had happened.
+  Received.clear();
+  const TSSingleInstance::TSStart start = serveBeside([&] {
+    TSSingleInstance second(QStringLiteral("Test.Peers"));
+    second.SetHandOverRequests({{QStringLiteral("execute"), QStringLiteral("[next]")}});
+    return second.Start();
+  });
+  EXPECT_EQ(start, TSSingleInstance::TSStart::stSecond);
+  EXPECT_EQ(Received, QStringList({"[next]", "front"}));
+  EXPECT_EQ(faults.size(), 1);
 }
 
 }  // namespace
