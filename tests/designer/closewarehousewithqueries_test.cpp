@@ -1,14 +1,16 @@
 // The demo's data warehouse closed while two of its queries are open with changes, one run on
 // its view page and one only saved: from the explorer's Chiudi and "Connetti come..." (each
 // run from a loop of the explorer's own, as its modal loop runs them) and by Esci, the save
-// question answered No, Sì or Annulla. The data warehouse closes only once the documents
-// that read it are gone: what the closed windows leave behind when they are freed later
-// reads nothing of it.
+// question answered No, Sì or Annulla; and so while a query whose "Salva con nome..." failed
+// is open. The data warehouse closes only once the documents that read it are gone: what
+// the closed windows leave behind when they are freed later reads nothing of it.
 #include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,9 +20,11 @@
 #include "gui/virtualtree.h"
 #include "repository/datawarehouse.h"
 #include "repository/user.h"
+#include "shell/customform.h"
 #include "shell/explorer.h"
 #include "shell/login.h"
 #include "shell/userpassword.h"
+#include "support/nodacoverride.h"
 
 using namespace Qt::StringLiterals;
 
@@ -155,6 +159,87 @@ TEST_P(CloseWarehouseWithQueries, TheDataWarehouseClosesOnlyOnceItsDocumentsAreG
   }
   // Sì saved the changes before the window went; No left the file as it was.
   EXPECT_EQ(QFileInfo(savedPath).lastModified() != savedAt, c.Answer == TSMsgAnswer::Yes);
+}
+
+// A query neither run nor saved whose "Salva con nome..." failed (9127, a folder that refuses
+// new files) keeps its own file; closing its data warehouse asks about it and about the
+// query that ran, and what the failed save left is freed before the data warehouse goes.
+TEST_P(CloseWarehouseWithQueries, AQueryWhoseSaveAsFailedClosesWithItsDataWarehouse) {
+  const TSWarehouseCloseCase& c = GetParam();
+  TSDatawarehouse* demo = Demo();
+  ASSERT_NE(demo, nullptr);
+  QPointer<TfrmCustom> ran = Main->CurrentCustomForm();
+  ASSERT_NE(ran, nullptr);
+  const QString ownPath = Dir.filePath(u"copia.sqry"_s);
+  ASSERT_TRUE(QFile::copy(ran->CustomFormFile()->FilePath(), ownPath));
+  ASSERT_TRUE(Main->OpenCustomFiles({ownPath})) << Ui.DialogTexts().join(u'\n').toStdString();
+  QPointer<TfrmCustom> failed = Main->CurrentCustomForm();
+  ASSERT_TRUE(failed && failed != ran);
+
+  const QString closed = Dir.filePath(u"chiusa"_s);
+  ASSERT_TRUE(QDir().mkdir(closed));
+  ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  // The folder opens again however the test ends, so that the temporary folder goes.
+  const auto reopen = qScopeGuard(
+      [&] { QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+  const QString refused = closed + u"/altrove.sqry"_s;
+  SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {
+    AFileName = refused;
+    return true;
+  });
+  const auto noDialog = qScopeGuard([] { SetSaveDialogHandler(nullptr); });
+  {
+    const TSNoDacOverride noOverride;
+    if (!noOverride.Binds())
+      GTEST_SKIP() << "root keeps its right to write into any folder here: a closed folder cannot be made";
+    Choose("mniFileSaveAs");
+  }
+  ASSERT_EQ(Ui.TakeShownTexts(), QStringList({SplitMessageMarkup(GetEventMessage(9127, {refused})).Text}));
+  ASSERT_EQ(failed->CustomFormFile()->FilePath(), ownPath);
+  for (TfrmCustom* window : {ran.data(), failed.data()})
+    window->CustomFormFile()->FormFile()->States.Include(TSObjectState::osModified);
+  const QDateTime ownAt = QFileInfo(ownPath).lastModified();
+
+  for (int i = 0; i < 2; ++i) Ui.QueueAnswer(c.Answer);
+  switch (c.Way) {
+    case TSWarehouseClose::wcExplorerClose:
+      InExplorer([](TfrmExplorer& E) {
+        ASSERT_TRUE(E.mniClose->isEnabled());
+        E.mniClose->trigger();
+      });
+      break;
+    case TSWarehouseClose::wcConnectAs:
+      InExplorer([](TfrmExplorer& E) {
+        ASSERT_TRUE(E.mniLoginAs->isEnabled());
+        E.mniLoginAs->trigger();
+      });
+      break;
+    case TSWarehouseClose::wcExit: Choose("mniExit"); break;
+  }
+  const QStringList questions{SplitMessageMarkup(GetEventMessage(7902, {u"regioni.sqry"_s})).Text,
+                              SplitMessageMarkup(GetEventMessage(7902, {u"copia.sqry"_s})).Text};
+  ASSERT_FALSE(Ui.Dialogs.isEmpty());
+  for (const TSMsgBoxRequest& question : Ui.Dialogs)
+    EXPECT_TRUE(questions.contains(question.Text)) << question.Text.toStdString();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  if (c.Answer == TSMsgAnswer::Cancel) {
+    EXPECT_TRUE(ran && failed);
+    EXPECT_TRUE(demo->States.Contains(TSObjectState::osOpened));
+    EXPECT_FALSE(Main->Closing());
+  } else if (c.Way == TSWarehouseClose::wcExit) {
+    ASSERT_TRUE(Main->Closing());
+    Main.reset();
+  } else {
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(CustomForms().isEmpty());
+    if (c.Way == TSWarehouseClose::wcExplorerClose) EXPECT_FALSE(demo->States.Contains(TSObjectState::osOpened));
+    if (c.Way == TSWarehouseClose::wcConnectAs) EXPECT_EQ(demo->GetPlaygroundUser()->GetCode(), u"Commerciale"_s);
+  }
+  // Sì saved the query to its own file; nothing ever reached the refusing folder.
+  EXPECT_EQ(QFileInfo(ownPath).lastModified() != ownAt, c.Answer == TSMsgAnswer::Yes);
+  EXPECT_FALSE(QFileInfo::exists(refused));
 }
 
 INSTANTIATE_TEST_SUITE_P(
