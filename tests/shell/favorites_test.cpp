@@ -161,42 +161,59 @@ TEST_F(Favourites, AFileAlreadyAmongThemIsSelectedWhateverItsLetterCase) {
   });
 }
 
-// "Nuova cartella" from the tree's menu, then the new folder right-clicked while its name
-// is being typed, and "Aggiungi..." from the menu: the file goes into the folder, whose row
-// the tree lays out again at once, before the new favourite's node is linked to it.
+// "Nuova cartella" from the tree's menu, then a right click on the new folder's row while
+// its name is being typed, and "Aggiungi..." from the menu. The favourite goes into the
+// current folder: the new folder while it stays selected, as a click on its name leaves it;
+// a click beside the name hits no node, clears the selection, and the favourite goes to the
+// top. Either way it is listed once with its name, though the folder's row is laid out
+// again at once, before the new favourite's node is linked to it.
 TEST_F(Favourites, AFileAddedRightAfterANewFolderIsListedOnceWithItsName) {
   QMenu* shown = nullptr;
   Menus().ShowMenu = [&shown](QMenu* AMenu, const QPoint&) { shown = AMenu; };
   const auto noMenus = qScopeGuard([] { Menus().ShowMenu = nullptr; });
-  RunWindow([&](TfrmFavorites& AWindow) {
-    TSVirtualTree* tree = AWindow.frameFavorites->vtvCustomTree;
-    // A right click, as the window system sends it: the button, then the menu's request.
-    const auto rightClick = [tree](const QPoint& APoint) {
-      QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, APoint);
-      QContextMenuEvent request(QContextMenuEvent::Mouse, APoint, tree->viewport()->mapToGlobal(APoint));
-      QCoreApplication::sendEvent(tree->viewport(), &request);
-    };
-    rightClick(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 4));
-    ASSERT_EQ(shown, AWindow.pmFavorites);
-    ASSERT_TRUE(AWindow.mniFolderNew->isEnabled());
-    AWindow.mniFolderNew->trigger();
-    shown = nullptr;
-    const QRect folderRow = tree->visualRect(tree->Model().IndexOf(tree->RootNode()->Child(0)));
-    rightClick(folderRow.center());
-    ASSERT_EQ(shown, AWindow.pmFavorites);
-    Picked = {Note(u"Vendite.sqry"_s)};
-    ASSERT_TRUE(AWindow.mniFavoritesAdd->isEnabled());
-    AWindow.mniFavoritesAdd->trigger();
-    QCoreApplication::processEvents();
-    // The favourite is listed once, and its row shows its name.
-    const QString shape = ShapeText(AWindow.FavoritesRoot());
-    EXPECT_TRUE(shape == u"Nuova cartella(Vendite)"_s || shape == u"Nuova cartella() Vendite"_s) << shape.toStdString();
-    auto* favourite = dynamic_cast<TSFavoritesTreeItem*>(AWindow.FavoritesRoot().CustomTreeItemByCode(Picked.front()));
-    ASSERT_NE(favourite, nullptr);
-    const QModelIndex row = tree->Model().IndexOf(NodeOf(AWindow, favourite));
-    EXPECT_EQ(tree->Model().data(row, Qt::DisplayRole).toString(), u"Vendite"_s);
-    EXPECT_TRUE(AWindow.FormChanged());
-  });
+  const struct {
+    const char* Where;
+    bool OnTheName;
+    QString Shape;
+  } cases[] = {
+      {"on the folder's name", true, u"Nuova cartella(Vendite)"_s},
+      {"beside the folder's name", false, u"Nuova cartella() Vendite"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    Prefs().FavoritesRoot.Clear();
+    RunWindow([&](TfrmFavorites& AWindow) {
+      TSVirtualTree* tree = AWindow.frameFavorites->vtvCustomTree;
+      // A right click, as the window system sends it: the button, then the menu's request.
+      const auto rightClick = [tree](const QPoint& APoint) {
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, APoint);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, APoint, tree->viewport()->mapToGlobal(APoint));
+        QCoreApplication::sendEvent(tree->viewport(), &request);
+      };
+      shown = nullptr;
+      rightClick(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 4));
+      ASSERT_EQ(shown, AWindow.pmFavorites);
+      ASSERT_TRUE(AWindow.mniFolderNew->isEnabled());
+      AWindow.mniFolderNew->trigger();
+      shown = nullptr;
+      TSVirtualNode* folderNode = tree->RootNode()->Child(0);
+      const QRect name = tree->NodeLabelRect(folderNode);
+      ASSERT_TRUE(name.isValid());
+      rightClick(c.OnTheName ? name.center() : QPoint(name.right() + 20, name.center().y()));
+      ASSERT_EQ(shown, AWindow.pmFavorites);
+      Picked = {Note(u"Vendite.sqry"_s)};
+      ASSERT_TRUE(AWindow.mniFavoritesAdd->isEnabled());
+      AWindow.mniFavoritesAdd->trigger();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(ShapeText(AWindow.FavoritesRoot()), c.Shape);
+      // The favourite is listed once, and its row shows its name.
+      auto* favourite = dynamic_cast<TSFavoritesTreeItem*>(AWindow.FavoritesRoot().CustomTreeItemByCode(Picked.front()));
+      ASSERT_NE(favourite, nullptr);
+      const QModelIndex row = tree->Model().IndexOf(NodeOf(AWindow, favourite));
+      EXPECT_EQ(tree->Model().data(row, Qt::DisplayRole).toString(), u"Vendite"_s);
+      EXPECT_TRUE(AWindow.FormChanged());
+    });
+  }
 }
 
 TEST_F(Favourites, DroppedFilesOfDocumentKindsBecomeFavouritesAtTheRoot) {
