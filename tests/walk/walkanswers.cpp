@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <utility>
+
 #include "demomodel.h"
 #include "foundation/product.h"
 #include "gui/colorpicker.h"
@@ -20,8 +23,11 @@
 #include "gui/dialogform.h"
 #include "gui/smalldialogs.h"
 #include "gui/virtualtree.h"
+#include "repository/datawarehouse.h"
+#include "shell/customdocument.h"
 #include "shell/customform.h"
 #include "shell/ddehandler.h"
+#include "shell/explorer.h"
 #include "shell/filedialogs.h"
 #include "walkcontext.h"
 #include "walkwidgets.h"
@@ -205,11 +211,47 @@ void TSWalkAnswers::RunDialog(TfrmDialogForm& AForm) {
     return;
   }
   ++FContext.DialogDepth;
+  if (std::exchange(FCloseWarehouse, false) && className == u"TfrmExplorer") CloseWarehouse(AForm);
   const int actions = FContext.R().Below(4);
   for (int i = 0; i < actions && form && form->isVisible(); ++i) DialogSubAction(*form);
   if (form && form->isVisible()) FinishDialog(*form);
   --FContext.DialogDepth;
   FScripted.removeIf([&form](const QPointer<QWidget>& AShown) { return !AShown || AShown == form.data(); });
+}
+
+void TSWalkAnswers::CloseWarehouse(TfrmDialogForm& AExplorer) {
+  auto& explorer = static_cast<TfrmExplorer&>(AExplorer);
+  QList<TSDatawarehouse*> warehouses;
+  for (TfrmCustom* window : CustomForms())
+    if (TSCustomFormDocument* file = window->CustomFormFile())
+      if (TSDatawarehouse* warehouse = file->GetDatawarehouse(); warehouse && !warehouses.contains(warehouse))
+        warehouses << warehouse;
+  if (warehouses.isEmpty()) return;
+  TSDatawarehouse* warehouse = FContext.R().Pick(warehouses);
+  TSVirtualNode* node = explorer.FindNode(explorer.vtvRepository, warehouse);
+  if (!node) return;
+  FContext.Say(QStringLiteral("select %1 in the explorer").arg(warehouse->GetCaption()));
+  explorer.vtvRepository->setFocus();
+  explorer.SetCurrentVirtualTree(explorer.vtvRepository);
+  explorer.FocusNode(explorer.vtvRepository, node);
+  explorer.UpdateBar();
+  if (!explorer.mniClose->isEnabled()) {
+    FContext.Say(QStringLiteral("(Strumenti → Chiudi is disabled)"));
+    return;
+  }
+  const QString path = QStringLiteral("Strumenti \u2192 ") + ItemText(explorer.mniClose);
+  FContext.Say(QStringLiteral("menu item ") + path);
+  FContext.Commands << QStringLiteral("menu item ") + path;
+  FContext.Triggering(explorer.mniClose, path);
+  // From a loop of its own, as the explorer's modal loop runs its commands: what the
+  // command leaves to be freed goes when that loop resumes.
+  QEventLoop loop;
+  const QPointer<QAction> close = explorer.mniClose;
+  QTimer::singleShot(0, &loop, [&loop, close] {
+    if (close) close->trigger();
+    loop.quit();
+  });
+  loop.exec();
 }
 
 void TSWalkAnswers::DialogSubAction(TfrmDialogForm& AForm) {
@@ -264,6 +306,7 @@ void TSWalkAnswers::DialogSubAction(TfrmDialogForm& AForm) {
       if (!item.Action) break;
       FContext.Say(QStringLiteral("menu item %1").arg(item.Path));
       FContext.Commands << QStringLiteral("menu item ") + item.Path;
+      FContext.Triggering(item.Action, item.Path);
       item.Action->trigger();
       break;
     }

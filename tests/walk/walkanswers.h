@@ -43,17 +43,22 @@ class TSWalkAnswers : public TSMessageUI,
 
   // A saved document handed over as another start of the program hands it over.
   void HandOver();
+  // The next explorer that opens first closes, by Strumenti → Chiudi, the data warehouse of
+  // one of the open documents.
+  void CloseWarehouseAtNextExplorer() { FCloseWarehouse = true; }
 
  private:
   void RunDialog(TfrmDialogForm& AForm);
   void DialogSubAction(TfrmDialogForm& AForm);
   void FinishDialog(TfrmDialogForm& AForm);
   void CloseUnscripted();
+  void CloseWarehouse(TfrmDialogForm& AExplorer);
 
   TSWalkContext& FContext;
   // The dialogs the walk is answering, innermost last.
   QList<QPointer<QWidget>> FScripted;
   QTimer FCloser;
+  bool FCloseWarehouse = false;
 };
 
 }  // namespace ulmaro::walk

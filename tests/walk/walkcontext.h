@@ -3,6 +3,7 @@
 // and the documents saved in it, and the commands and dialogs reached.
 #pragma once
 
+#include <QAction>
 #include <QDir>
 #include <QSet>
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "walkrandom.h"
@@ -30,7 +32,19 @@ struct TSWalkContext {
   QSet<QString> Commands;
   QSet<QString> Dialogs;
 
+  // A fault the walk's own test injects (ULMARO_WALK_FAIL_AT names a command or a menu
+  // item, by its code name or its path): choosing it ends the walk as a fault would, so
+  // that repeating a failing walk from its seed and shrinking it can be tried on demand.
+  QString FailAt = qEnvironmentVariable("ULMARO_WALK_FAIL_AT");
+
   TSWalkRandom& R() { return *Random; }
+  // Called as a command or menu item is about to be triggered.
+  void Triggering(const QAction* AAction, const QString& APath) const {
+    if (FailAt.isEmpty() || (AAction->objectName() != FailAt && APath != FailAt)) return;
+    std::printf("walk: FAILURE: injected failure at %s\n", FailAt.toLocal8Bit().constData());
+    std::fflush(stdout);
+    std::_Exit(5);
+  }
   // One line of what the walk does, indented under its step.
   void Say(QString AText) const {
     // The scratch folder differs from run to run; the words must not.

@@ -197,7 +197,7 @@ class TSWalker {
   void Step() {
     TSWalkRandom& r = FContext.R();
     if (CustomForms().isEmpty() && r.Percent(50)) return OpenTemplate();
-    switch (r.Weighted({34, 24, 6, 10, 8, 10, 6, 2, 2})) {
+    switch (r.Weighted({34, 24, 6, 10, 8, 10, 6, 2, 2, CustomForms().isEmpty() ? 0 : 2})) {
       case 0: return Command();
       case 1: return ContextMenu();
       case 2: return SliderClick();
@@ -209,8 +209,29 @@ class TSWalker {
       case 5: return WindowCommand();
       case 6: return OpenTemplate();
       case 7: return FAnswers.HandOver();
-      default: return Key(Qt::Key_F12, Qt::ShiftModifier, QStringLiteral("Shift+F12"));
+      case 8: return Key(Qt::Key_F12, Qt::ShiftModifier, QStringLiteral("Shift+F12"));
+      default: return CloseWarehouseInExplorer();
     }
+  }
+
+  // Charts and the format dialogs lie deep (a query run, a chart made, its parts): chosen
+  // more often than their share of the menus, so that a walk of a few hundred steps reaches
+  // them and what they open.
+  static bool IsDeepCommand(const QString& AName) {
+    return AName.startsWith(u"mniChart") || AName == u"mniSheetFormat" || AName == u"mniSheetLook";
+  }
+
+  // The explorer opened to close the data warehouse of open documents, as a user ends a
+  // session there: Strumenti → Chiudi on its node, then the explorer answered as any dialog.
+  void CloseWarehouseInExplorer() {
+    FMain.UpdateBar();
+    QAction* explorer = FMain.Command(QStringLiteral("mniExplorer"));
+    if (!explorer || !explorer->isEnabled()) return;
+    FContext.Commands << explorer->objectName();
+    FContext.Say(QStringLiteral("command Esplora, to close a data warehouse [%1]").arg(explorer->objectName()));
+    FAnswers.CloseWarehouseAtNextExplorer();
+    FContext.Triggering(explorer, {});
+    explorer->trigger();
   }
 
   // One enabled command of the main menus and toolbars.
@@ -220,7 +241,10 @@ class TSWalker {
     // Esci ends the program, and with it the walk.
     items.removeIf([](const TSMenuItem& AItem) { return !AItem.Action || AItem.Action->objectName() == u"mniExit"; });
     if (items.isEmpty()) return;
-    const TSMenuItem& item = FContext.R().Pick(items);
+    QList<TSMenuItem> deep;
+    for (const TSMenuItem& item : items)
+      if (IsDeepCommand(item.Action->objectName())) deep << item;
+    const TSMenuItem& item = !deep.isEmpty() && FContext.R().Percent(40) ? FContext.R().Pick(deep) : FContext.R().Pick(items);
     const QString name = item.Action->objectName().isEmpty() ? item.Path : item.Action->objectName();
     FContext.Commands << name;
     FContext.Say(QStringLiteral("command %1%2 [%3]")
@@ -228,6 +252,7 @@ class TSWalker {
                           item.Action->isCheckable() ? (item.Action->isChecked() ? QStringLiteral(" (untick)") : QStringLiteral(" (tick)"))
                                                      : QString(),
                           name));
+    FContext.Triggering(item.Action, item.Path);
     item.Action->trigger();
   }
 
@@ -235,7 +260,11 @@ class TSWalker {
   // period slider or of a document tab.
   void ContextMenu() {
     TSWalkRandom& r = FContext.R();
-    switch (r.Weighted({45, 15, 25, 10, 5})) {
+    QList<QWidget*> charts;
+    for (TSSheetFrame* frame : ShownOf<TSSheetFrame>(&FMain))
+      if (frame->TeeChart && frame->TeeChart->isVisible() && frame->TeeChart->width() > 4) charts << frame->TeeChart;
+    // A chart that shows is right-clicked about as often as the sheet's cells.
+    switch (r.Weighted({45, charts.isEmpty() ? 0 : 40, 25, 10, 5})) {
       case 0: {
         QList<std::pair<TSGrid*, TSGridCell*>> cells;
         for (TSGrid* grid : ShownOf<TSGrid>(&FMain)) {
@@ -259,10 +288,6 @@ class TSWalker {
         return;
       }
       case 1: {
-        QList<QWidget*> charts;
-        for (TSSheetFrame* frame : ShownOf<TSSheetFrame>(&FMain))
-          if (frame->TeeChart && frame->TeeChart->isVisible() && frame->TeeChart->width() > 4) charts << frame->TeeChart;
-        if (charts.isEmpty()) return;
         QWidget* chart = r.Pick(charts);
         const QPoint point(r.Below(chart->width()), r.Below(chart->height()));
         ContextMenuAt(FContext, chart, point, QStringLiteral("right-click the chart at %1,%2").arg(point.x()).arg(point.y()));

@@ -1,8 +1,8 @@
 // One walk in this process: the program's main window on a copy of the demo, in a scratch
 // folder of its own, and a seeded sequence of what a user does, each step told in words as
 // it starts. It ends with exit code 0 once its steps are done; a sanitizer report, a crash,
-// an exception that reaches the event loop (code 4) or 30 s without an event handled
-// (code 3) end it at once.
+// an exception that reaches the event loop (code 4), 30 s without an event handled (code 3)
+// or the fault its own test injects (code 5) end it at once.
 #pragma once
 
 #include <QSet>

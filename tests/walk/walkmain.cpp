@@ -4,6 +4,8 @@
 //   walk --ci                              the fixed seeds continuous integration runs
 //   walk --seconds T [--seed S] [--steps N] walks on new seeds (from S) until T seconds passed
 //   walk --repeat S N [--skip a,b,...]     the walk of seed S for N steps, told in full
+//   walk --check-shrink LABEL S N          the walk's own test: a fault injected at the
+//                                          command LABEL is repeated from its seed and shrunk
 //   walk --child ...                       one walk in this process (what the others start)
 #include <QCoreApplication>
 #include <QDateTime>
@@ -70,9 +72,45 @@ struct TSTotals {
   }
 };
 
+// The walk's own test of what it does with a failure: the walk of seed ASeed for ASteps
+// steps, with a fault injected where it chooses the command ALabel, fails there; run again
+// from its seed it fails the same way at the same step; shrunk, it has fewer steps, and
+// what the shrinking printed to repeat it fails the same way again. 0 when all holds.
+int CheckShrink(const TSWalkRunner& ARunner, const QString& ALabel, std::uint64_t ASeed, int ASteps) {
+  qputenv("ULMARO_WALK_FAIL_AT", ALabel.toUtf8());
+  const QString expected = QStringLiteral("injected failure at ") + ALabel;
+  const auto fail = [](const QString& AWhy) {
+    Print(QStringLiteral("walk: CHECK FAILED: ") + AWhy);
+    return 1;
+  };
+  const TSChildWalk walk{ASeed, ASteps, {}, 0};
+  const TSChildResult first = ARunner.Run(walk);
+  if (!first.Failed || first.Signature != expected)
+    return fail(QStringLiteral("the walk did not meet the injected fault (%1)").arg(first.Failed ? first.Signature : u"passed"_qs));
+  const int failingStep = first.StepsBegun.last();
+  Print(QStringLiteral("walk: seed %1 failed at step %2 after %3 steps begun").arg(ASeed).arg(failingStep).arg(first.StepsBegun.size()));
+  const TSShrunkWalk shrunk = ARunner.Shrink(walk, first, 120);
+  if (!shrunk.Repeated) return fail(QStringLiteral("the failure did not come again from its seed"));
+  if (shrunk.Walk.Steps != failingStep + 1 || shrunk.Result.StepsBegun.isEmpty() ||
+      shrunk.Result.StepsBegun.last() != failingStep)
+    return fail(QStringLiteral("the shrunk walk does not end at the failing step %1").arg(failingStep));
+  if (shrunk.Walk.Skipped.isEmpty() || shrunk.Result.StepsBegun.size() >= first.StepsBegun.size())
+    return fail(QStringLiteral("no run of steps was left out (%1 steps begun)").arg(shrunk.Result.StepsBegun.size()));
+  // What a person would run to see it again, as the report prints it.
+  const TSChildResult again = ARunner.Run(shrunk.Walk);
+  if (!again.Failed || again.Signature != expected || again.StepsBegun != shrunk.Result.StepsBegun)
+    return fail(QStringLiteral("%1 did not fail the same way again").arg(RepeatCommand(shrunk.Walk)));
+  Print(QStringLiteral("walk: CHECK PASSED: %1 steps begun of %2; %3")
+            .arg(again.StepsBegun.size())
+            .arg(first.StepsBegun.size())
+            .arg(RepeatCommand(shrunk.Walk)));
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: walk --ci | --seconds T [--seed S] [--steps N] [--verbose] | --repeat S N [--skip a,b,...]\n");
+               "usage: walk --ci | --seconds T [--seed S] [--steps N] [--verbose] | --repeat S N [--skip a,b,...] | "
+               "--check-shrink LABEL S N\n");
   return 2;
 }
 
@@ -111,6 +149,11 @@ int main(int argc, char* argv[]) {
     }
     totals.Report(verbose);
     return totals.Failures ? 1 : 0;
+  }
+  if (args.contains(u"--check-shrink"_qs)) {
+    const qsizetype at = args.indexOf(u"--check-shrink"_qs);
+    if (at + 3 >= args.size()) return Usage();
+    return CheckShrink(runner, args[at + 1], args[at + 2].toULongLong(), args[at + 3].toInt());
   }
   if (args.contains(u"--repeat"_qs)) {
     const qsizetype at = args.indexOf(u"--repeat"_qs);

@@ -111,7 +111,7 @@ TSChildResult TSWalkRunner::Run(const TSChildWalk& AWalk) const {
   return result;
 }
 
-bool TSWalkRunner::Shrink(const TSChildWalk& AWalk, const TSChildResult& AResult, int ASeconds) const {
+TSShrunkWalk TSWalkRunner::Shrink(const TSChildWalk& AWalk, const TSChildResult& AResult, int ASeconds) const {
   QElapsedTimer clock;
   clock.start();
   Print(QStringLiteral("walk: seed %1 failed (%2) at step %3; shrinking")
@@ -166,7 +166,7 @@ bool TSWalkRunner::Shrink(const TSChildWalk& AWalk, const TSChildResult& AResult
     if (inSteps || !line.startsWith(u"walk: ")) Print(QStringLiteral("    ") + line);
   }
   Print(QStringLiteral("walk: ==== end of the failing walk (%1)").arg(kept.Signature));
-  return repeated;
+  return {repeated, shortest, kept};
 }
 
 }  // namespace ulmaro::walk

@@ -34,13 +34,21 @@ struct TSChildResult {
   QSet<QString> Dialogs;
 };
 
+// What shrinking a failing walk came to: whether the failure came again from its seed, and
+// the shortest walk found that still fails the same way at the same step, with its run.
+struct TSShrunkWalk {
+  bool Repeated = false;
+  TSChildWalk Walk;
+  TSChildResult Result;
+};
+
 class TSWalkRunner {
  public:
   explicit TSWalkRunner(QString AProgram) : FProgram(std::move(AProgram)) {}
   TSChildResult Run(const TSChildWalk& AWalk) const;
   // Shrinks a failing walk within the time given; prints the walk to repeat, in words, and
-  // the report. False when the failure did not come again from its seed.
-  bool Shrink(const TSChildWalk& AWalk, const TSChildResult& AResult, int ASeconds) const;
+  // the report.
+  TSShrunkWalk Shrink(const TSChildWalk& AWalk, const TSChildResult& AResult, int ASeconds) const;
 
  private:
   QString FProgram;

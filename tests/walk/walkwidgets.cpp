@@ -93,6 +93,7 @@ bool ChooseFromMenu(TSWalkContext& AContext, QMenu* AMenu, const QString& AWhere
   AContext.Say(words);
   AContext.Commands << QStringLiteral("menu item ") + item.Path;
   if (AMenu && AMenu->isVisible()) AMenu->hide();
+  AContext.Triggering(item.Action, item.Path);
   item.Action->trigger();
   return true;
 }
