@@ -720,6 +720,10 @@ bool TfrmPellam::CloseCustomForms(const QList<TfrmCustom*>& AWindows, TSWorkArea
     }
   }
   if (AWorkArea) AWorkArea->WorkAreaItems.SortByCode(true);
+  // Every window closed, or the caller must not go on: a save that failed or was cancelled
+  // after an answer for all keeps its window open, and its document still reads its data.
+  for (const QPointer<TfrmCustom>& window : closing)
+    if (window && CustomForms().contains(window.data())) result = false;
   FClosingTabIndexes.clear();
   SetAnswerToAllMode(0);
   // A closed window is freed only once the loop it was closed in resumes (the explorer's,

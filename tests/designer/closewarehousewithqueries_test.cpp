@@ -255,5 +255,66 @@ INSTANTIATE_TEST_SUITE_P(
                     TSWarehouseCloseCase{TSWarehouseClose::wcExit, TSMsgAnswer::Cancel, "EsciAnnulla"}),
     [](const testing::TestParamInfo<TSWarehouseCloseCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+// Two new queries and a saved one: "Sì a tutti" to the first save question, the first new
+// query saved under the name the save dialog gives, the save dialog of the second one
+// cancelled. That window stays open, so its data warehouse stays open and is opened for the
+// same user, and the query left reads it as before.
+class CloseWarehouseWithAQuerySaveCancelled : public CloseWarehouseWithQueries {};
+
+TEST_P(CloseWarehouseWithAQuerySaveCancelled, TheDataWarehouseStaysOpenForTheQueryLeftOpen) {
+  const TSWarehouseCloseCase& c = GetParam();
+  TSDatawarehouse* demo = Demo();
+  ASSERT_NE(demo, nullptr);
+  QPointer<TfrmCustom> ran = Main->CurrentCustomForm();
+  ASSERT_NE(ran, nullptr);
+  auto* sales = static_cast<TSDatamart*>(demo->Datamarts.FindByCode(QString::fromUtf16(DemoDatamart)));
+  ASSERT_NE(sales, nullptr);
+  auto* tpl = static_cast<TSKernelObject*>(sales->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+  ASSERT_NE(tpl, nullptr);
+  QList<QPointer<TfrmCustom>> fresh;
+  for (int i = 0; i < 2; ++i) {
+    Main->OpenKernelObjects({tpl});
+    fresh << Main->CurrentCustomForm();
+    ASSERT_TRUE(fresh.last() && fresh.last() != ran);
+    ASSERT_TRUE(fresh.last()->CustomFormFile()->FilePath().isEmpty());
+  }
+  for (TfrmCustom* window : {ran.data(), fresh[0].data(), fresh[1].data()})
+    window->CustomFormFile()->FormFile()->States.Include(TSObjectState::osModified);
+  // The questions go from the rightmost tab: the second new query is asked first.
+  const QString savedPath = Dir.filePath(u"nuova.sqry"_s);
+  int saveDialogs = 0;
+  SetSaveDialogHandler([&](QString& AFileName, const QString&, const QString&, const QString&) {
+    if (++saveDialogs > 1) return false;
+    AFileName = savedPath;
+    return true;
+  });
+  const auto noDialog = qScopeGuard([] { SetSaveDialogHandler(nullptr); });
+  Ui.QueueAnswer(TSMsgAnswer::YesToAll);
+  for (int i = 0; i < 4; ++i) Ui.QueueAnswer(TSMsgAnswer::Cancel);
+
+  InExplorer([&c](TfrmExplorer& E) {
+    QAction* command = c.Way == TSWarehouseClose::wcConnectAs ? E.mniLoginAs : E.mniClose;
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+  });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(saveDialogs, 2);
+  EXPECT_TRUE(QFileInfo::exists(savedPath));
+  EXPECT_FALSE(fresh[1]);
+  ASSERT_TRUE(fresh[0]);
+  EXPECT_TRUE(CustomForms().contains(fresh[0].data()));
+  EXPECT_TRUE(demo->States.Contains(TSObjectState::osOpened));
+  EXPECT_TRUE(sales->States.Contains(TSObjectState::osOpened));
+  EXPECT_EQ(demo->GetPlaygroundUser()->GetCode(), u"Admin"_s);
+  EXPECT_EQ(fresh[0]->CustomFormFile()->GetDatamart(), sales);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CloseWarehouseWithAQuerySaveCancelled,
+    testing::Values(TSWarehouseCloseCase{TSWarehouseClose::wcExplorerClose, TSMsgAnswer::YesToAll, "Chiudi"},
+                    TSWarehouseCloseCase{TSWarehouseClose::wcConnectAs, TSMsgAnswer::YesToAll, "ConnettiCome"}),
+    [](const testing::TestParamInfo<TSWarehouseCloseCase>& AInfo) { return std::string(AInfo.param.Name); });
+
 }  // namespace
 }  // namespace ulmaro::test
