@@ -104,12 +104,6 @@ struct TSKnownFault {
   const char* Fault;
 };
 const TSKnownFault OpenFaults[] = {
-    {"pie", 0, "the chart's minimum size"},
-    {"pie3D", 0, "the chart's minimum size"},
-    {"pies", 0, "the chart's minimum size"},
-    {"piesLegendBottom", 0, "the chart's minimum size"},
-    {"horizontalSecondAxis", 0, "the chart's minimum size"},
-    {"titleLinesHorizontal", 0, "the chart's minimum size"},
     {"titleLines", -1, "a legend beside the chart stands at the top margin, under a title of several lines"},
     {"titleLinesHorizontal", -1, "a legend beside the chart stands at the top margin, under a title of several lines"},
 };
