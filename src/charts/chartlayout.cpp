@@ -233,6 +233,21 @@ void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis, const std::vector<TSSeriesL
   AAxis.SetMinMax(range.Min, range.Max);
 }
 
+bool TSTeeChart::ValueLabelsFitFlat(const TSDrawAxis& AAxis) const {
+  if (!AAxis.Horizontal()) return true;
+  const int gap = RoundLength(4 * Resolution());
+  double lastRight = -std::numeric_limits<double>::infinity();
+  for (const double value : AAxis.TickValues) {
+    const double width = GetMultiLineTextSize(AAxis.LabelsFont, AxisValueText(AAxis, value), 0).width();
+    const double middle = AAxis.DrawnPosValue(value);
+    const double left = middle - width / 2, right = middle + width / 2;
+    if (left < CanvasRect.left() || right > CanvasRect.left() + CanvasRect.width()) return false;
+    if (left < lastRight + gap) return false;
+    lastRight = right;
+  }
+  return true;
+}
+
 int TSTeeChart::MaxLabelsWidth(const TSDrawAxis& AAxis) const {
   int widest = 0;
   if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {

@@ -110,6 +110,9 @@ class TSTeeChart {
   QString AxisValueText(const TSDrawAxis& AAxis, double AValue) const;
   // The widest label text of the axis in its labels font.
   int MaxLabelsWidth(const TSDrawAxis& AAxis) const;
+  // Whether the value labels of a horizontal axis, standing flat at its ticks as laid out,
+  // keep apart from each other and within the canvas.
+  bool ValueLabelsFitFlat(const TSDrawAxis& AAxis) const;
   bool MultiPage() const;
   double Resolution() const;
   int PixelsPerInch() const;
