@@ -769,7 +769,8 @@ class ResponseSheetSmallPiesTest : public ::testing::Test {
 };
 
 // Pivoted, each region is a pie of its provinces, four pies to a page. Each pie keeps a share
-// of its cell (a fifth of its smaller side at least), inside the cell and apart from the others.
+// of its cell (a fifth of its smaller side at least), inside the cell and apart from the others,
+// the chart at its least size in the small window.
 TEST_F(ResponseSheetSmallPiesTest, EachPieKeepsAShareOfItsCell) {
   TSResponseSheetFrame& frame = *F.Frame;
   frame.ToggleSheetMode(TSSheetMode::smPivot);
@@ -784,7 +785,8 @@ TEST_F(ResponseSheetSmallPiesTest, EachPieKeepsAShareOfItsCell) {
   ASSERT_EQ(C.PiesPageRowCount, 2);
   const QRect pies = C.GetPiesRect(C.CanvasRect);
   const QSize cell(pies.width() / columns, pies.height() / C.PiesPageRowCount);
-  ASSERT_LT(cell.height(), 120) << "a small window";
+  // The window leaves the chart less than its least size, which its room then scrolls.
+  ASSERT_GT(C.CanvasRect.height(), frame.TeeChartRoom()->viewport()->height()) << "a small window";
   std::vector<QRect> circles;
   for (int i = 0; i < C.SeriesCount(); ++i) {
     const TSDrawSeries& pie = C.Series(i);
