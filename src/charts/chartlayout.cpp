@@ -9,6 +9,7 @@
 #include <limits>
 #include <numeric>
 
+#include "charts/serieshelper.h"
 #include "charts/teechart.h"
 #include "foundation/floatformat.h"
 #include "foundation/product.h"
@@ -232,6 +233,21 @@ void TSTeeChart::AdjustAxisLimits(TSDrawAxis& AAxis, const std::vector<TSSeriesL
   AAxis.SetMinMax(range.Min, range.Max);
 }
 
+bool TSTeeChart::ValueLabelsFitFlat(const TSDrawAxis& AAxis) const {
+  if (!AAxis.Horizontal()) return true;
+  const int gap = RoundLength(4 * Resolution());
+  double lastRight = -std::numeric_limits<double>::infinity();
+  for (const double value : AAxis.TickValues) {
+    const double width = GetMultiLineTextSize(AAxis.LabelsFont, AxisValueText(AAxis, value), 0).width();
+    const double middle = AAxis.DrawnPosValue(value);
+    const double left = middle - width / 2, right = middle + width / 2;
+    if (left < CanvasRect.left() || right > CanvasRect.left() + CanvasRect.width()) return false;
+    if (left < lastRight + gap) return false;
+    lastRight = right;
+  }
+  return true;
+}
+
 int TSTeeChart::MaxLabelsWidth(const TSDrawAxis& AAxis) const {
   int widest = 0;
   if (AAxis.LabelStyle == TSAxisLabelStyle::talNone) {
@@ -431,6 +447,15 @@ void TSTeeChart::UpdateMinBounds() {
       FMinWidth += along;
       FMinHeight += across;
     }
+  } else if (SeriesCount() > 0) {
+    // Each pie of a page keeps its cell's least size: the 120 pixels with its marks beside.
+    const int columns = std::max(1, std::min(PiesPageSize.width(), SeriesCount()));
+    const int rows = std::max(1, PiesPageRowCount);
+    QSize cell(120, 120);
+    for (const auto& s : FSeries)
+      if (s->Active && s->Tag && !s->Tag->Hidden) cell = cell.expandedTo(LeastPieCell(*s, 120));
+    FMinWidth += columns * cell.width() - 120;
+    FMinHeight += rows * cell.height() - 120;
   }
   if (Legend.Visible && Legend.ResizeChart) {
     const QRect legend = LegendLayouts[Ord(TSLegendKind::lkChart)].LegendRect;
@@ -441,6 +466,12 @@ void TSTeeChart::UpdateMinBounds() {
   }
   for (const TSDrawTitle& title : Titles)
     if (title.Visible) FMinHeight += ChartTextLineHeight(title.Font) * static_cast<int>(title.Text.size()) + 2 * title.VertMargin;
+  // The plot keeps its 120 pixels also where the layout takes more room around it than the
+  // sums above count: the labels' distance, the titles' gaps, the depth of a 3D chart.
+  if (HasAxes() && !CanvasRect.isEmpty() && !FChartRect.isEmpty()) {
+    FMinWidth = std::max(FMinWidth, CanvasRect.width() - FChartRect.width() + 120);
+    FMinHeight = std::max(FMinHeight, CanvasRect.height() - FChartRect.height() + 120);
+  }
 }
 
 QPoint TSTeeChart::Calc3DPos(int AX, int AY, int AZ) const {

@@ -26,6 +26,8 @@ constexpr double PieFlatness3D = 0.55;
 constexpr double SlidingMarkCosine = 0.3;
 // How many half lines a mark that meets another moves up or down at most.
 constexpr int SlidingMarkSteps = 12;
+// The share of its pie from which a slice keeps its mark at the chart's least size.
+constexpr double LeastMarkedSliceShare = 0.05;
 
 // Where a mark of ASize stands for a slice whose middle is at AAngle (radians): its corner
 // at the end of the callout, the rest of it outward, so that it never covers its own pie.
@@ -70,6 +72,41 @@ QSize TSTeeChart::MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontM
   const int offset = symbol && AIndex < int(marks.Items.size()) ? marks.Items[AIndex].TextOffset : 0;
   return {static_cast<int>(std::ceil(w)) + 2 * pad + symbol + offset,
           static_cast<int>(std::ceil(AMetrics.height())) * static_cast<int>(lines.size()) + 2 * pad};
+}
+
+QSize TSTeeChart::LeastPieCell(const TSDrawSeries& ASeries, int APie) const {
+  // The room the layout keeps between the cell and the pie: its margins, and its series
+  // legend when the legend takes room of the cell.
+  QSize around;
+  if (const TSChartSeriesHelper* helper = ASeries.Tag; helper && !helper->ChartRect.isEmpty()) {
+    around = helper->MarksRect.size() - helper->ChartRect.size();
+    if (helper->AnnotationTool.Active && !helper->LegendRect.intersects(helper->MarksRect))
+      around.rheight() += helper->LegendRect.height();
+  }
+  QSize cell(APie, APie);
+  if (ASeries.Marks.Visible) {
+    const QFontMetricsF metrics(ASeries.Marks.Font.ToQFont());
+    const int shadow = ASeries.Marks.Shadow.Size;
+    const int arrow = ASeries.Marks.Callout.Length + ASeries.Marks.Callout.Distance;
+    double total = 0;
+    for (int i = 0; i < ASeries.Count(); ++i)
+      if (!ASeries.IsNull(i)) total += std::abs(ASeries.Values[i]);
+    int widest[2] = {0, 0}, stacked[2] = {0, 0};
+    for (int i = 0; i < ASeries.Count() && i < int(ASeries.SliceSweep.size()); ++i) {
+      if (ASeries.IsNull(i) || total <= 0 || std::abs(ASeries.Values[i]) / total < LeastMarkedSliceShare) continue;
+      const QSize size = MarkSize(ASeries, i, metrics);
+      if (size.isEmpty()) continue;
+      const double mid = (ASeries.SliceStart[i] + ASeries.SliceSweep[i] / 2) * M_PI / 180;
+      const int side = std::cos(mid) >= 0 ? 1 : 0;
+      widest[side] = std::max(widest[side], size.width() + shadow + arrow);
+      stacked[side] += size.height() + shadow;
+    }
+    // The pie keeps its room, its marks theirs beside it and their callouts' length above
+    // and below it; a side's marks stand one under the other.
+    cell.rwidth() += widest[0] + widest[1];
+    cell.rheight() = std::max(cell.height() + 2 * arrow, std::max(stacked[0], stacked[1]));
+  }
+  return cell + around;
 }
 
 void TSTeeChart::LayoutPie(TSDrawSeries& ASeries) {

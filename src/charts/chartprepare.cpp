@@ -450,6 +450,12 @@ void TSChart::PrepareTeeChartItemPages(TSChartPrepareRun& ARun) {
   itemAxis->LabelsAngle = 0;
   itemAxis->LabelsSize = 0;
   chart.CalculateBounds(chart.CanvasRect);
+  // The value labels along a horizontal chart stand flat where they have the room, and turn
+  // only where flat they would meet or leave the chart, as the items' labels of a vertical
+  // chart do. Their angle moves no tick along the axis.
+  if (!ARun.Vertical)
+    for (const TSAxisKind kind : {TSAxisKind::akPrimary, TSAxisKind::akSecondary})
+      if (TSDrawAxis* axis = chart.ChartAxes[Ord(kind)]) axis->LabelsAngle = chart.ValueLabelsFitFlat(*axis) ? 0 : 90;
   SizeTeeChartAxisLabels(ARun, TSAxisKind::akPrimary);
   SizeTeeChartAxisLabels(ARun, TSAxisKind::akSecondary);
   // 3. The room along the item axis and the largest label.

@@ -38,22 +38,24 @@ bool ChartInQuad(QPointF APoint, QPointF A, QPointF B, QPointF C, QPointF D) {
   return QPolygonF({A, B, C, D}).containsPoint(APoint, Qt::OddEvenFill);
 }
 
-// Whether bar AIndex of series s, with the top and the side it shows in 3D, lies under APoint.
-bool ChartBarAt(const TSTeeChart& AChart, const TSDrawSeries& s, int AIndex, QPoint APoint) {
+// Whether bar AIndex of series s, with the top and the side it shows in 3D, lies under APoint,
+// or within ASlack pixels of it.
+bool ChartBarAt(const TSTeeChart& AChart, const TSDrawSeries& s, int AIndex, QPoint APoint, int ASlack) {
   if (AIndex >= int(s.PointShown.size()) || !s.PointShown[AIndex] || s.BarRects[AIndex].isNull()) return false;
   const auto [frontSlot, backSlot] = AChart.SeriesDepthSlot(s);
   const QPointF depth(backSlot - frontSlot), p(APoint);
   const QRectF r = QRectF(s.BarRects[AIndex]).translated(QPointF(frontSlot));
-  if (r.adjusted(-1, -1, 1, 1).contains(p)) return true;
+  if (r.adjusted(-ASlack, -ASlack, ASlack, ASlack).contains(p)) return true;
   return AChart.View3DOptions.View3D && AChart.HasAxes() &&
          (ChartInQuad(p, r.topLeft(), r.topLeft() + depth, r.topRight() + depth, r.topRight()) ||
           ChartInQuad(p, r.topRight(), r.topRight() + depth, r.bottomRight() + depth, r.bottomRight()));
 }
 
 // The part of series s under APoint as the series is drawn, on the front of its depth slot
-// in 3D: its pointers, drawn over the rest of it, then its bars, slices, lines and area, the
-// later points first as they are drawn later; cpNone when the point misses the series.
-TSChartClickedPart ChartSeriesPartAt(const TSTeeChart& AChart, TSDrawSeries& s, QPoint APoint) {
+// in 3D: its pointers, drawn over the rest of it, then its bars (ASlack: the pixels a bar
+// reaches beyond its edges), slices, lines and area, the later points first as they are
+// drawn later; cpNone when the point misses the series.
+TSChartClickedPart ChartSeriesPartAt(const TSTeeChart& AChart, TSDrawSeries& s, QPoint APoint, int ASlack) {
   using enum TSChartClickedPartStyle;
   const auto [frontSlot, backSlot] = AChart.SeriesDepthSlot(s);
   const QPointF front(frontSlot), depth(backSlot - frontSlot);
@@ -62,7 +64,7 @@ TSChartClickedPart ChartSeriesPartAt(const TSTeeChart& AChart, TSDrawSeries& s, 
   switch (s.Kind) {
     case TSChartSeriesKind::cskBar:
       for (int i = s.Count() - 1; i >= 0; --i)
-        if (ChartBarAt(AChart, s, i, APoint)) return {cpSeries, i, &s, nullptr};
+        if (ChartBarAt(AChart, s, i, APoint, ASlack)) return {cpSeries, i, &s, nullptr};
       return {};
     case TSChartSeriesKind::cskPie:
       if (s.Tag && s.Tag->Hidden) return {};
@@ -106,23 +108,27 @@ TSChartClickedPart TSTeeChart::CalcClickedPart(QPoint APoint) const {
       if (s.Marks.Positions[i].contains(APoint)) return {cpSeriesMarks, i, &s, nullptr};
     }
   }
-  // The series in front first: the reverse of their painting order.
+  // The series in front first: the reverse of their painting order. A bar under the point
+  // comes before one that only reaches a pixel near it: thin bars side by side lie within a
+  // pixel of their neighbours.
   const std::vector<TSDrawSeries*> painted = SeriesInPaintOrder();
   const std::vector<TSDrawSeries*> sharing = BarsSharingDepth();
-  bool sharingTried = false;
-  for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
-    if (!(*it)->Active) continue;
-    if (std::find(sharing.begin(), sharing.end(), *it) != sharing.end()) {
-      // Bars sharing the depth are painted together item by item: the last painted first.
-      if (std::exchange(sharingTried, true)) continue;
-      const std::vector<int> items = BarItemsInPaintOrder(sharing);
-      for (auto item = items.rbegin(); item != items.rend(); ++item)
-        for (auto s = sharing.rbegin(); s != sharing.rend(); ++s)
-          if (ChartBarAt(*this, **s, *item, APoint)) return {cpSeries, *item, *s, nullptr};
-      continue;
+  for (const int slack : {0, 1}) {
+    bool sharingTried = false;
+    for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
+      if (!(*it)->Active) continue;
+      if (std::find(sharing.begin(), sharing.end(), *it) != sharing.end()) {
+        // Bars sharing the depth are painted together item by item: the last painted first.
+        if (std::exchange(sharingTried, true)) continue;
+        const std::vector<int> items = BarItemsInPaintOrder(sharing);
+        for (auto item = items.rbegin(); item != items.rend(); ++item)
+          for (auto s = sharing.rbegin(); s != sharing.rend(); ++s)
+            if (ChartBarAt(*this, **s, *item, APoint, slack)) return {cpSeries, *item, *s, nullptr};
+        continue;
+      }
+      const TSChartClickedPart hit = ChartSeriesPartAt(*this, **it, APoint, slack);
+      if (hit.Part != cpNone) return hit;
     }
-    const TSChartClickedPart hit = ChartSeriesPartAt(*this, **it, APoint);
-    if (hit.Part != cpNone) return hit;
   }
   if (Legend.Visible && Legend.Rect.contains(APoint)) return {cpLegend, -1, nullptr, nullptr};
   if (HasAxes())

@@ -110,6 +110,9 @@ class TSTeeChart {
   QString AxisValueText(const TSDrawAxis& AAxis, double AValue) const;
   // The widest label text of the axis in its labels font.
   int MaxLabelsWidth(const TSDrawAxis& AAxis) const;
+  // Whether the value labels of a horizontal axis, standing flat at its ticks as laid out,
+  // keep apart from each other and within the canvas.
+  bool ValueLabelsFitFlat(const TSDrawAxis& AAxis) const;
   bool MultiPage() const;
   double Resolution() const;
   int PixelsPerInch() const;
@@ -281,6 +284,10 @@ class TSTeeChart {
                            const std::vector<int>& AWantedTop, const QRect& ARoom,
                            const std::function<double(double, double)>& AClearance,
                            const std::function<double(const QRect&)>& APieHalfWidth);
+  // The least cell of a pie laid out before: its pie's room of APie pixels with, beside it,
+  // the marks of its slices of a twentieth or more stacked on their sides, and the room its
+  // layout keeps around the pie and for its series legend.
+  QSize LeastPieCell(const TSDrawSeries& ASeries, int APie) const;
   // The size of a point's mark; empty when it has no text.
   QSize MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontMetricsF& AMetrics) const;
   struct TSValueRange {

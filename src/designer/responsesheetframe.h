@@ -20,6 +20,7 @@ class TSBandObject;
 class TSCaptionObject;
 class TSGridCellStyle;
 class TSChart;
+class TSChartRoom;
 class TSChartView;
 class TSDrawWall;
 class TSLegend;
@@ -258,6 +259,8 @@ class TSResponseSheetFrame : public TSSheetFrame {
 
   // ---- the chart control (the base's TeeChart is its view)
   TSTeeChart* TeeChartControl() const { return FTeeChart.get(); }
+  // The room the view is shown in, in the grid panel; its bars scroll a chart larger than it.
+  TSChartRoom* TeeChartRoom() const { return FTeeChartRoom; }
   TSSelectorTool* SelectorTool() const { return FSelectorTool; }
   QScrollBar* LegendHorizontalScrollBar() const { return FLegendHorizontalScrollBar; }
   QScrollBar* LegendVerticalScrollBar() const { return FLegendVerticalScrollBar; }
@@ -388,12 +391,13 @@ class TSResponseSheetFrame : public TSSheetFrame {
   // Shows the chart page of items (or pie rows) from AFirst, the vertical bar following.
   void ShowTeeChartPage(int AFirst);
   void ShowPieRowOfSeries(int AChartSeriesIndex);
-  // Fits the canvas to (0, 0, AWidth, AHeight), at least the control's minimum; a change
-  // asks the chart to lay itself out again.
+  // Fits the canvas to a room of AWidth × AHeight: the room less the bars the chart then
+  // needs, at least the control's minimum; a change asks the chart to lay itself out again.
   void StoreChartCanvas(int& AWidth, int& AHeight);
 
   // The chart model's control, with its view (the base's TeeChart), selector and legend bars.
   std::unique_ptr<TSTeeChart> FTeeChart;
+  TSChartRoom* FTeeChartRoom = nullptr;
   TSSelectorTool* FSelectorTool = nullptr;
   QScrollBar* FLegendHorizontalScrollBar = nullptr;
   QScrollBar* FLegendVerticalScrollBar = nullptr;

@@ -20,6 +20,7 @@
 #include "formats/seriesoption.h"
 #include "formats/sheetcustomization.h"
 #include "foundation/messages.h"
+#include "gui/chartroom.h"
 #include "gui/chartview.h"
 #include "gui/dialogform.h"
 #include "gui/grid.h"
@@ -57,10 +58,14 @@ void TSResponseSheetFrame::AcquireTeeChart() {
     return;
   }
   FTeeChart = std::make_unique<TSTeeChart>();
-  auto* view = new TSChartView(pnlGrid);
+  // The view stands in a room of the grid panel, which scrolls it when the panel leaves the
+  // chart less than its least size.
+  FTeeChartRoom = new TSChartRoom(pnlGrid);
+  auto* view = new TSChartView;
   view->setObjectName(QStringLiteral("TeeChart"));
   view->setFocusPolicy(Qt::StrongFocus);
   view->hide();
+  FTeeChartRoom->SetView(view);
   TeeChart = view;
   chart->InitTeeChart(*FTeeChart, chart->AcquireChartLayout(true), chart->AcquireChartLook(true));
   FTeeChart->OnInvalidate = [view] { view->update(); };
@@ -92,9 +97,10 @@ void TSResponseSheetFrame::ReleaseTeeChart() {
   FLegendVerticalScrollBar = nullptr;
   if (!FTeeChart) return;
   BindTeeChartEvents(false);
-  // The view paints the control: it goes first, with the legend bars it holds.
-  TeeChart->hide();
-  delete TeeChart;
+  // The view paints the control: it goes first, with its room and the legend bars it holds.
+  FTeeChartRoom->hide();
+  delete FTeeChartRoom;
+  FTeeChartRoom = nullptr;
   TeeChart = nullptr;
   FTeeChart->Clear();
   FTeeChart.reset();
@@ -297,13 +303,13 @@ void TSResponseSheetFrame::DrillDownToChartPoint(int AChartSeriesIndex, int APoi
 // ---- sizing at each view update --------------------------------------------------------------
 
 void TSResponseSheetFrame::StoreChartCanvas(int& AWidth, int& AHeight) {
-  // The chart is laid out in the room it is shown in, also when the room is smaller than the
-  // chart would like: its titles and labels keep their room and the plot takes the rest, its
-  // pages as many items as it holds, which the vertical bar reaches. A larger canvas would
-  // be cut at the room's edges, with items, labels and titles no bar reaches.
-  AWidth = std::max(AWidth, 1);
-  AHeight = std::max(AHeight, 1);
-  const QRect canvas(0, 0, AWidth, AHeight);
+  // The chart keeps its least size, where its titles, labels and plot have their room: a room
+  // smaller than that shows it in part, and the room's bars reach the rest.
+  const QSize canvasSize =
+      FTeeChartRoom->CanvasSize(QSize(AWidth, AHeight), QSize(FTeeChart->MinWidth(), FTeeChart->MinHeight()));
+  AWidth = canvasSize.width();
+  AHeight = canvasSize.height();
+  const QRect canvas(QPoint(0, 0), canvasSize);
   if (canvas == FTeeChart->CanvasRect) return;
   FTeeChart->CanvasRect = canvas;
   if (TSChart* chart = SheetChart(); chart && chart->ChartLayout) {
@@ -317,7 +323,7 @@ void TSResponseSheetFrame::StoreChartCanvas(int& AWidth, int& AHeight) {
 void TSResponseSheetFrame::UpdateChart() {
   TSResponseSheet* sheet = ResponseSheet();
   TSChart* chart = SheetChart();
-  if (!sheet || !chart || !FTeeChart || !TeeChart || !FBottomGridLevel) return;
+  if (!sheet || !chart || !FTeeChart || !TeeChart || !FTeeChartRoom || !FBottomGridLevel) return;
   const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const bool hideSheet = chart->ChartLayout && chart->ChartLayout->Options.Contains(TSChartLayoutOption::cloHideSheet);
   const int top = hideSheet ? 0 : FBottomGridLevel->Top;
@@ -330,26 +336,35 @@ void TSResponseSheetFrame::UpdateChart() {
     } prepareEnd{*FTeeChart};
     chart->PrepareTeeChart(*FTeeChart, sheet->BottomLevel);
   };
+  // The least size comes from a layout: a canvas found below the size its own layout asks
+  // for is laid out again at that size (the labels' measures settle within a few passes).
+  QSize canvas;
+  const auto layOut = [&](QSize ARoom) {
+    for (int pass = 0; pass < 3; ++pass) {
+      int width = ARoom.width(), height = ARoom.height();
+      StoreChartCanvas(width, height);
+      canvas = QSize(width, height);
+      if (FTeeChart->ChartUpdateActions.IsEmpty()) return;
+      prepare();
+    }
+  };
   // The chart is laid out for the width the scroll bar on the right left it last time (the
   // chart takes that room too without a bar), and again only when the bar comes or goes:
   // laid out for another width than it shows, its labels would turn where they have room.
   const int wanted = FVisibleGridWidth - (FHasTopLevelsScrollBar || FHasVerticalScrollBar ? w : 0);
-  int width = wanted;
-  int height = FVisibleGridHeight - top;
-  StoreChartCanvas(width, height);
-  prepare();
+  QSize room(std::max(0, wanted), std::max(0, FVisibleGridHeight - top));
+  layOut(room);
   FVerticalRowCount = GetRowCount();
   UpdateVerticalScrollBar();
   // UpdateVerticalScrollBar leaves the visible width without the bar's room when it shows.
   if (FVisibleGridWidth != wanted) {
-    width = FVisibleGridWidth;
-    height = FVisibleGridHeight - top;
-    StoreChartCanvas(width, height);
-    prepare();
+    room = QSize(std::max(0, FVisibleGridWidth), std::max(0, FVisibleGridHeight - top));
+    layOut(room);
   }
-  if (TeeChart->y() == top && TeeChart->width() == width && TeeChart->height() == height) return;
   // Moved and sized only: the chart keeps its place among the controls and takes no focus.
-  TeeChart->setGeometry(0, top, width, height);
+  const QRect place(QPoint(0, top), room);
+  if (FTeeChartRoom->geometry() != place) FTeeChartRoom->setGeometry(place);
+  if (TeeChart->size() != canvas) TeeChart->resize(canvas);
 }
 
 // ---- paging with the vertical scroll bar ------------------------------------------------------

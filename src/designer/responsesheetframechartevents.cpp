@@ -18,6 +18,7 @@
 #include "formats/formats.h"
 #include "formats/seriesoption.h"
 #include "foundation/color.h"
+#include "gui/chartroom.h"
 #include "gui/chartview.h"
 #include "gui/dragobject.h"
 #include "gui/frame.h"
@@ -348,7 +349,8 @@ bool TSResponseSheetFrame::TeeChartKeyDown(int AKey, Qt::KeyboardModifiers AShif
       int next = point;
       const int nextSeries = C.GetNextFocusedChartSeriesIndex(series, step, next);
       if (nextSeries == series) {
-        FocusNextControl(TeeChart, step > 0, true);
+        // Among the grid panel's controls: the chart's room holds only the chart.
+        FocusNextControl(TeeChart, step > 0, true, pnlGrid);
         return true;
       }
       if (multiPage && !axes) ShowPieRowOfSeries(nextSeries);
@@ -400,6 +402,12 @@ bool TSResponseSheetFrame::TeeChartKeyDown(int AKey, Qt::KeyboardModifiers AShif
     default: return false;
   }
   C.UpdateFocusedPoint(series, point);
+  // A room smaller than the chart scrolls the focused item's label into view.
+  if (FTeeChartRoom) {
+    const QRect label = C.GetLabelRect(C.FocusedChartSeriesIndex, C.FocusedPointIndex, false, false, false);
+    if (!label.isEmpty())
+      FTeeChartRoom->ensureVisible(label.center().x(), label.center().y(), label.width() / 2 + 1, label.height() / 2 + 1);
+  }
   return true;
 }
 

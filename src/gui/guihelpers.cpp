@@ -363,12 +363,12 @@ QWidget* FindFirstTabControl(QWidget* AContainer) {
   return nullptr;
 }
 
-void FocusNextControl(QWidget* AControl, bool AForward, bool ACheckTabStop) {
+void FocusNextControl(QWidget* AControl, bool AForward, bool ACheckTabStop, QWidget* AWithin) {
   if (!AControl || !AControl->parentWidget()) return;
-  QWidget* parent = AControl->parentWidget();
+  QWidget* parent = AWithin ? AWithin : AControl->parentWidget();
   QWidget* w = AForward ? AControl->nextInFocusChain() : AControl->previousInFocusChain();
   while (w && w != AControl) {
-    if (parent->isAncestorOf(w) && w->isEnabled() && w->isVisible() &&
+    if (parent->isAncestorOf(w) && !AControl->isAncestorOf(w) && w->isEnabled() && w->isVisible() &&
         (!ACheckTabStop || (w->focusPolicy() & Qt::TabFocus))) {
       w->setFocus(AForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return;

@@ -71,7 +71,9 @@ bool IsValidDateTimeFormat(const QString& AFormat, const TFormatSettings& ASetti
 // never the platform locale's.
 QString DatePickerFormat(const TFormatSettings& ASettings);
 QWidget* FindFirstTabControl(QWidget* AContainer);
-void FocusNextControl(QWidget* AControl, bool AForward, bool ACheckTabStop);
+// Focuses the control after (before) AControl among those AWithin holds (by default its
+// parent's), skipping AControl's own.
+void FocusNextControl(QWidget* AControl, bool AForward, bool ACheckTabStop, QWidget* AWithin = nullptr);
 bool IsControlWithin(const QWidget* AContainer, const QWidget* AControl);
 // The position of each control in its window's tab chain, for sorting.
 int CompareTabOrder(QWidget* A, QWidget* B);

@@ -104,12 +104,6 @@ struct TSKnownFault {
   const char* Fault;
 };
 const TSKnownFault OpenFaults[] = {
-    {"pie", 0, "the chart's minimum size"},
-    {"pie3D", 0, "the chart's minimum size"},
-    {"pies", 0, "the chart's minimum size"},
-    {"piesLegendBottom", 0, "the chart's minimum size"},
-    {"horizontalSecondAxis", 0, "the chart's minimum size"},
-    {"titleLinesHorizontal", 0, "the chart's minimum size"},
     {"titleLines", -1, "a legend beside the chart stands at the top margin, under a title of several lines"},
     {"titleLinesHorizontal", -1, "a legend beside the chart stands at the top margin, under a title of several lines"},
 };
@@ -403,6 +397,49 @@ TEST_P(ChartGeometry, EveryValueLabelAndTextStandsWhereItsChartSays) {
     ExpectValueLabelsAtTheirValues(Control, texts.Texts);
     ExpectValuesWhereTheirAxesPutThem(Control);
     ExpectItemsInOrderUnderTheirLabels(Control, texts.Texts, sums, c.Sorted);
+  }
+  sheet->SheetModes.Exclude(TSSheetMode::smChart);
+}
+
+// A horizontal chart's value labels, on both value axes, stand flat where flat they have
+// their room, as the labels across a vertical chart do: at a window's size and at a large
+// one, each label at its value is drawn wider than high.
+class HorizontalValueLabels : public ChartGeometry {};
+
+TEST_F(HorizontalValueLabels, StandFlatWhereFlatTheyHaveTheirRoom) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s, u"IMPORTO_BUDGET"_s, u"QUANTITA"_s}});
+  ASSERT_NE(sheet, nullptr);
+  const TSGeometryCase c{.Name = "horizontalSecondAxis", .Kind = TSChartKind::ckHorizontal, .Measures = SalesAndPieces};
+  TSChart& chart = ChartOfTheCase(*sheet, c);
+  for (const QSize size : {QSize(640, 400), QSize(1000, 700)}) {
+    SCOPED_TRACE(testing::Message() << "canvas " << size.width() << "x" << size.height());
+    LayOut(*sheet, chart, size);
+    TSTextRecorder texts(size);
+    {
+      QPainter painter(&texts);
+      Control.Draw(painter, Control.CanvasRect);
+    }
+    int flat = 0;
+    for (const TSAxisKind kind : {TSAxisKind::akPrimary, TSAxisKind::akSecondary}) {
+      const TSDrawAxis& axis = *Control.ChartAxes[Ord(kind)];
+      ASSERT_TRUE(axis.Shown && axis.LabelsVisible && axis.Horizontal()) << EnumName(kind).toStdString();
+      EXPECT_EQ(axis.LabelsAngle, 0) << EnumName(kind).toStdString();
+      ASSERT_GE(axis.TickValues.size(), 2u);
+      for (const double value : axis.TickValues) {
+        const QString text = Control.AxisValueText(axis, value);
+        const auto drawn = std::find_if(texts.Texts.begin(), texts.Texts.end(), [&](const TSRecordedText& AText) {
+          return AText.Text == text && std::abs(AText.Rect.center().x() - axis.DrawnPosValue(value)) <= 1.5;
+        });
+        ASSERT_NE(drawn, texts.Texts.end()) << text.toStdString();
+        // "0" is about as high as wide either way.
+        if (text.size() < 3) continue;
+        EXPECT_GT(drawn->Rect.width(), drawn->Rect.height()) << text.toStdString() << " stands upright";
+        ++flat;
+      }
+    }
+    EXPECT_GT(flat, 0);
+    ExpectTextsApartInsideTheChart(Control, texts.Texts);
+    ExpectValueLabelsAtTheirValues(Control, texts.Texts);
   }
   sheet->SheetModes.Exclude(TSSheetMode::smChart);
 }

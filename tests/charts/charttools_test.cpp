@@ -44,6 +44,32 @@ TEST(ChartTools, PointIndexByPosition) {
   EXPECT_EQ(chart.GetPointIndexByPoint(QPoint(10, 10), false), 0);
 }
 
+// A click inside a bar picks that bar, also where bars side by side are so thin that the next
+// series' bar, painted after it, lies within a pixel of the point.
+TEST(ChartTools, AClickInsideAThinBarPicksThatBar) {
+  for (const int width : {480, 160, 120}) {
+    SCOPED_TRACE(width);
+    TSTeeChart chart;
+    samples::BuildSampleChart(chart, samples::ChartSample::SideBars, QStringLiteral("DEFAULT"), QRect(0, 0, width, 320));
+    int checked = 0;
+    for (int k = 0; k < chart.SeriesCount(); ++k) {
+      TSDrawSeries& s = chart.Series(k);
+      if (!s.Active || s.Kind != TSChartSeriesKind::cskBar) continue;
+      for (int i = 0; i < s.Count(); ++i) {
+        const QRectF bar = s.BarRects[std::size_t(i)];
+        const QPoint p(int(std::floor(bar.center().x())), int(std::floor(bar.center().y())));
+        if (bar.isEmpty() || !bar.contains(QPointF(p))) continue;
+        const TSChartClickedPart hit = chart.CalcClickedPart(p);
+        if (hit.Part == TSChartClickedPartStyle::cpSeriesMarks) continue;
+        EXPECT_EQ(hit.ASeries, &s) << "bar " << i << " of series " << k;
+        EXPECT_EQ(hit.PointIndex, i) << "bar " << i << " of series " << k;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 0);
+  }
+}
+
 TEST(ChartTools, WallsUnderAPoint) {
   TSTeeChart chart;
   const QRect canvas(0, 0, 480, 320);

@@ -3,6 +3,8 @@
 // between the levels' rows and the measures, for the first document and for the ones that
 // follow, before the view page was ever shown.
 #include <QFile>
+#include <QAbstractScrollArea>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "charts/axis.h"
 #include "charts/teechart.h"
 #include "designer/pageframehost.h"
 #include "designer/queryform.h"
@@ -25,6 +28,7 @@
 #include "formats/userprefs.h"
 #include "foundation/datetime.h"
 #include "foundation/product.h"
+#include "gui/chartroom.h"
 #include "legacy/legacyfile.h"
 #include "platform/registry.h"
 #include "query/installdisplays.h"
@@ -226,7 +230,8 @@ TSChartPlace ChartPlaceOf(TfrmQuery& AWindow) {
   QWidget* page = AWindow.QueryFrame->ResponseFrame;
   place.Page = QRect(frame->mapTo(page, QPoint(0, 0)), frame->size());
   place.PageRect = page->rect();
-  place.View = frame->TeeChart->isVisible() ? frame->TeeChart->geometry() : QRect();
+  // Where the view shows: its room in the grid panel.
+  place.View = frame->TeeChart->isVisible() ? frame->TeeChartRoom()->geometry() : QRect();
   place.Canvas = frame->TeeChartControl()->CanvasRect;
   if (frame->sbHorizontal->isVisible())
     place.Horizontal = QRect(frame->sbHorizontal->mapTo(frame, QPoint(0, 0)), frame->sbHorizontal->size());
@@ -323,6 +328,96 @@ TEST_F(DesignPageLayout, AReopenedQuerysChartIsLaidOutInItsPageAsF5LaysItOut) {
   EXPECT_EQ(shown.Canvas, refreshed.Canvas)
       << ChartPlaceText(shown.Canvas) << " and " << ChartPlaceText(refreshed.Canvas);
   reopened->CustomFormFile()->SetModified(false);
+}
+
+// The chart in a main window dragged small (560 × 480 and 480 × 400): the chart keeps its
+// least size, with the plot the height that size gives it and every label within the chart;
+// the bars around it reach each of its edges, which take no focus; and the keys that move
+// along the items bring the focused item's label into view.
+TEST_F(DesignPageLayout, AChartInASmallWindowKeepsItsLeastSizeAndScrollsToEveryEdge) {
+  TfrmQuery* made = OpenTemplate(u"VENDITE_REGIONE"_s);
+  ASSERT_NE(made, nullptr);
+  made->QueryFrame->Query()->Request->PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1),
+                                                                              EncodeDate(2011, 12, 31), true);
+  RunQuery(*Main);
+  ASSERT_EQ(made->QueryFrame->PageMode(), TSPageMode::pmView) << Ui.DialogTexts().join(u'\n').toStdString();
+  auto* frame = dynamic_cast<TSResponseSheetFrame*>(made->QueryFrame->ResponseFrame->CurrentResponseSheetFrame());
+  ASSERT_NE(frame, nullptr);
+  frame->PrepareChart(TSChartKind::ckVertical);
+  frame->UpdateView();
+  QCoreApplication::processEvents();
+  for (const QSize size : {QSize(560, 480), QSize(480, 400)}) {
+    SCOPED_TRACE(testing::Message() << "a window of " << size.width() << "x" << size.height());
+    Main->resize(size);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Main->size(), size);
+    QWidget& view = *frame->TeeChart;
+    ASSERT_TRUE(view.isVisible());
+    view.grab();
+    const TSTeeChart& C = *frame->TeeChartControl();
+    // The least size: the margins and 120 pixels of plot, with the axes' labels and titles.
+    ASSERT_GT(C.MinHeight(), 120);
+    EXPECT_GE(C.CanvasRect.height(), C.MinHeight());
+    EXPECT_GE(C.CanvasRect.width(), C.MinWidth());
+    EXPECT_EQ(C.CanvasRect.size(), view.size());
+    EXPECT_GE(C.ChartRect().height(), 120) << "the plot's room";
+    EXPECT_GE(C.ChartRect().width(), 120) << "the plot's room";
+    // Every label drawn and every axis title lies within the chart.
+    const TSDrawAxis& items = *C.ChartAxes[Ord(TSAxisKind::akItem)];
+    for (int i = 0; i < C.PointCount; ++i) {
+      const QRect label = C.GetLabelRect(0, i, true, true, false);
+      if (!label.isEmpty()) EXPECT_TRUE(C.CanvasRect.contains(label)) << items.Items[i].Text.toStdString();
+    }
+    for (int k = 0; k < 3; ++k) {
+      const TSDrawAxis* axis = C.ChartAxes[std::size_t(k)];
+      if (axis && axis->Shown && axis->TitleVisible && !axis->TitleCaption.isEmpty()) {
+        EXPECT_TRUE(C.CanvasRect.contains(axis->TitleRect)) << "the title of axis " << k;
+      }
+    }
+    // Each corner of the chart is shown in the frame at some position of the bars that
+    // scroll it, and the frame shows it in its own place.
+    std::vector<QScrollBar*> bars;
+    for (QWidget* w = view.parentWidget(); w && w != frame; w = w->parentWidget())
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        EXPECT_EQ(area->focusPolicy(), Qt::NoFocus) << "what scrolls the chart takes no focus";
+        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+          EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+          if (bar->maximum() > bar->minimum()) bars.push_back(bar);
+        }
+      }
+    QRegion seen;
+    const QRect panel(frame->pnlGrid->mapTo(frame, QPoint(0, 0)), frame->pnlGrid->size());
+    for (int at = 0; at < (1 << bars.size()); ++at) {
+      for (std::size_t b = 0; b < bars.size(); ++b)
+        bars[b]->setValue(at & (1 << b) ? bars[b]->maximum() : bars[b]->minimum());
+      QCoreApplication::processEvents();
+      const QRegion shown = view.visibleRegion();
+      EXPECT_TRUE(panel.contains(QRect(view.mapTo(frame, shown.boundingRect().topLeft()), shown.boundingRect().size())));
+      seen += shown;
+    }
+    for (const QPoint corner : {view.rect().topLeft(), view.rect().topRight(), view.rect().bottomLeft(),
+                                view.rect().bottomRight()})
+      EXPECT_TRUE(seen.contains(corner)) << "the corner " << corner.x() << "," << corner.y() << " is never shown";
+  }
+  // The keys reach what the bars reach: End brings the last item's label into view.
+  QWidget& view = *frame->TeeChart;
+  QApplication::setActiveWindow(Main.get());
+  view.setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(view.hasFocus());
+  TSTeeChart& C = *frame->TeeChartControl();
+  int first = -1;
+  const int series = C.GetNextFocusedChartSeriesIndex(-1, 1, first);
+  ASSERT_GE(series, 0);
+  C.UpdateFocusedPoint(series, 0);
+  QTest::keyClick(&view, Qt::Key_End);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(C.FocusedPointIndex, C.PointCount - 1);
+  const QRect last = C.GetLabelRect(C.FocusedChartSeriesIndex, C.FocusedPointIndex, false, false, false);
+  ASSERT_FALSE(last.isEmpty());
+  EXPECT_TRUE(view.visibleRegion().contains(last.center())) << "the last label is out of view";
+  made->CustomFormFile()->SetModified(false);
 }
 
 // On a window system the reopened query's view page gets its size after it was laid out, and

@@ -20,6 +20,7 @@
 #include "formats/leveloption.h"
 #include "formats/seriesoption.h"
 #include "gui/buttonedit.h"
+#include "gui/chartroom.h"
 #include "gui/frame.h"
 #include "query/band.h"
 #include "query/section.h"
@@ -294,7 +295,9 @@ void PaintChart(TSResponseSheetFrame& AFrame) { AFrame.TeeChart->grab(); }
 
 TEST_F(ResponseSheetChartTest, TheChartViewTakesTheBottomLevelsPlaceOrTheWholeGrid) {
   PaintChart(Frame());
-  const QRect placed = Frame().TeeChart->geometry();
+  // The view's room stands there; the view fills it when the room holds the chart.
+  const QRect placed = Frame().TeeChartRoom()->geometry();
+  EXPECT_EQ(Frame().TeeChart->geometry(), QRect(QPoint(0, 0), placed.size()));
   EXPECT_EQ(placed.top(), Frame().BottomGridLevel()->Top);
   EXPECT_EQ(placed.height(), Frame().VisibleGridHeight() - placed.top());
   EXPECT_EQ(Control().CanvasRect, QRect(QPoint(0, 0), placed.size()));
@@ -303,10 +306,10 @@ TEST_F(ResponseSheetChartTest, TheChartViewTakesTheBottomLevelsPlaceOrTheWholeGr
   // Hiding the sheet gives the chart the whole grid.
   Frame().ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
   EXPECT_TRUE(Chart().ChartLayout->Options.Contains(TSChartLayoutOption::cloHideSheet));
-  EXPECT_EQ(Frame().TeeChart->geometry().top(), 0);
+  EXPECT_EQ(Frame().TeeChartRoom()->geometry().top(), 0);
   EXPECT_EQ(Frame().TeeChart->height(), std::max(Frame().VisibleGridHeight(), Control().MinHeight()));
   Frame().ToggleChartLayoutOption(TSChartLayoutOption::cloHideSheet);
-  EXPECT_EQ(Frame().TeeChart->geometry().top(), Frame().BottomGridLevel()->Top);
+  EXPECT_EQ(Frame().TeeChartRoom()->geometry().top(), Frame().BottomGridLevel()->Top);
 }
 
 // A view update lays the chart out for the canvas it shows, with or without the scroll bar
@@ -766,7 +769,8 @@ class ResponseSheetSmallPiesTest : public ::testing::Test {
 };
 
 // Pivoted, each region is a pie of its provinces, four pies to a page. Each pie keeps a share
-// of its cell (a fifth of its smaller side at least), inside the cell and apart from the others.
+// of its cell (a fifth of its smaller side at least), inside the cell and apart from the others,
+// the chart at its least size in the small window.
 TEST_F(ResponseSheetSmallPiesTest, EachPieKeepsAShareOfItsCell) {
   TSResponseSheetFrame& frame = *F.Frame;
   frame.ToggleSheetMode(TSSheetMode::smPivot);
@@ -781,7 +785,8 @@ TEST_F(ResponseSheetSmallPiesTest, EachPieKeepsAShareOfItsCell) {
   ASSERT_EQ(C.PiesPageRowCount, 2);
   const QRect pies = C.GetPiesRect(C.CanvasRect);
   const QSize cell(pies.width() / columns, pies.height() / C.PiesPageRowCount);
-  ASSERT_LT(cell.height(), 120) << "a small window";
+  // The window leaves the chart less than its least size, which its room then scrolls.
+  ASSERT_GT(C.CanvasRect.height(), frame.TeeChartRoom()->viewport()->height()) << "a small window";
   std::vector<QRect> circles;
   for (int i = 0; i < C.SeriesCount(); ++i) {
     const TSDrawSeries& pie = C.Series(i);

@@ -1,6 +1,7 @@
 // The chart of the demo's amounts by region in the room a small main window leaves it: every
 // region reached by scrolling, the item labels whole and the axis titles inside the room;
 // and an axis title longer than its axis shortened to it.
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRadioButton>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "charts/axis.h"
 #include "charts/chart.h"
@@ -17,6 +19,7 @@
 #include "charts/teechart.h"
 #include "designer/scriptform.h"
 #include "gui/buttonedit.h"
+#include "gui/chartroom.h"
 #include "responsesheetframefixture.h"
 
 using namespace Qt::StringLiterals;
@@ -26,13 +29,13 @@ namespace {
 
 // The part of the grid panel the frame shows the chart in, in the panel's pixels.
 QRect ChartRoom(const TSResponseSheetFrame& AFrame) {
-  const int top = AFrame.TeeChart->geometry().top();
-  return QRect(0, top, AFrame.VisibleGridWidth(), AFrame.VisibleGridHeight() - top);
+  const QWidget& viewport = *AFrame.TeeChartRoom()->viewport();
+  return QRect(viewport.mapTo(AFrame.pnlGrid, QPoint(0, 0)), viewport.size());
 }
 
 // A rectangle of the chart's canvas in the grid panel's pixels.
 QRect InPanel(const TSResponseSheetFrame& AFrame, const QRect& ACanvasRect) {
-  return ACanvasRect.translated(AFrame.TeeChart->pos());
+  return ACanvasRect.translated(AFrame.TeeChart->mapTo(AFrame.pnlGrid, QPoint(0, 0)));
 }
 
 struct TSChartRoomCase {
@@ -53,8 +56,9 @@ class ResponseSheetChartRoomTest : public ::testing::TestWithParam<TSChartRoomCa
   TSResponseSheetFrameFixture F{{u"REGIONE"_s}, GetParam().Room.width(), GetParam().Room.height()};
 };
 
-// Scrolled from end to end with the frame's bars, the chart shows each region at a place
-// of the room, with its label whole when the label is drawn, and the axes' titles inside.
+// Scrolled from end to end with the frame's bars and the bars of the chart's room, the chart
+// shows each region at a place of the room, its label whole at some place when the label is
+// drawn, and the axes' titles whole.
 TEST_P(ResponseSheetChartRoomTest, EveryRegionIsReachedWithItsLabelAndTheAxisTitles) {
   TSResponseSheetFrame& frame = *F.Frame;
   frame.TeeChart->grab();
@@ -63,14 +67,16 @@ TEST_P(ResponseSheetChartRoomTest, EveryRegionIsReachedWithItsLabelAndTheAxisTit
   ASSERT_EQ(items.Items.size(), C.PointCount);
   ASSERT_GE(C.PointCount, 20) << "the demo sells in every region";
   ASSERT_TRUE(items.TitleVisible && !items.TitleCaption.isEmpty()) << "the program's format titles the item axis";
-  const QRect room = ChartRoom(frame);
-  std::set<QString> reached;
+  std::set<QString> reached, labelled, drawn;
+  std::set<int> titled, titles;
   const auto look = [&] {
     frame.TeeChart->grab();
+    const QRect room = ChartRoom(frame);
     for (int k = 0; k < 3; ++k) {
       const TSDrawAxis* axis = C.ChartAxes[std::size_t(k)];
       if (!axis || !axis->Shown || !axis->TitleVisible || axis->TitleCaption.isEmpty()) continue;
-      EXPECT_TRUE(room.contains(InPanel(frame, axis->TitleRect))) << "the title of axis " << k;
+      titles.insert(k);
+      if (room.contains(InPanel(frame, axis->TitleRect))) titled.insert(k);
     }
     const QRect plot = InPanel(frame, C.ChartRect());
     for (int i = 0; i < C.PointCount; ++i) {
@@ -80,7 +86,19 @@ TEST_P(ResponseSheetChartRoomTest, EveryRegionIsReachedWithItsLabelAndTheAxisTit
       reached.insert(items.Items[i].Text);
       const QRect label = C.GetLabelRect(0, i, true, true, false);
       if (label.isEmpty()) continue;
-      EXPECT_TRUE(room.contains(InPanel(frame, label))) << items.Items[i].Text.toStdString();
+      drawn.insert(items.Items[i].Text);
+      if (room.contains(InPanel(frame, label))) labelled.insert(items.Items[i].Text);
+    }
+  };
+  // Every position of the room's bars at each page of the frame's.
+  const auto lookAround = [&] {
+    std::vector<QScrollBar*> bars;
+    for (QScrollBar* bar : {frame.TeeChartRoom()->horizontalScrollBar(), frame.TeeChartRoom()->verticalScrollBar()})
+      if (bar->maximum() > bar->minimum()) bars.push_back(bar);
+    for (int at = 0; at < (1 << bars.size()); ++at) {
+      for (std::size_t b = 0; b < bars.size(); ++b)
+        bars[b]->setValue(at & (1 << b) ? bars[b]->maximum() : bars[b]->minimum());
+      look();
     }
   };
   QScrollBar& across = *frame.sbHorizontal;
@@ -88,7 +106,7 @@ TEST_P(ResponseSheetChartRoomTest, EveryRegionIsReachedWithItsLabelAndTheAxisTit
   for (QScrollBar* bar : {&across, &down})
     if (bar->isVisibleTo(&frame)) bar->triggerAction(QAbstractSlider::SliderToMinimum);
   for (bool more = true; more;) {
-    look();
+    lookAround();
     more = false;
     if (across.isVisibleTo(&frame) && across.value() < across.maximum()) {
       across.triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -104,6 +122,38 @@ TEST_P(ResponseSheetChartRoomTest, EveryRegionIsReachedWithItsLabelAndTheAxisTit
   std::set<QString> all;
   for (const TSAxisItem& item : items.Items) all.insert(item.Text);
   EXPECT_EQ(reached, all);
+  EXPECT_EQ(labelled, drawn) << "a label never shown whole";
+  EXPECT_FALSE(drawn.empty());
+  EXPECT_EQ(titled, titles) << "an axis title never shown whole";
+}
+
+// Tab on the chart's last stop leaves the chart for the grid, and Shift+Tab too, also where
+// the room scrolls the chart: nothing that scrolls it takes the focus on the way.
+TEST_P(ResponseSheetChartRoomTest, TabLeavesTheChartForTheGrid) {
+  TSResponseSheetFrame& frame = *F.Frame;
+  frame.TeeChart->grab();
+  TSTeeChart& C = *frame.TeeChartControl();
+  frame.grGrid->setFocusPolicy(Qt::StrongFocus);
+  for (const Qt::KeyboardModifiers shift : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    SCOPED_TRACE(shift ? "Shift+Tab" : "Tab");
+    F.Owner->activateWindow();
+    QApplication::setActiveWindow(F.Owner.get());
+    frame.TeeChart->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame.TeeChart->hasFocus());
+    int first = -1;
+    const int series = C.GetNextFocusedChartSeriesIndex(-1, 1, first);
+    ASSERT_GE(series, 0);
+    C.UpdateFocusedPoint(series, 0);
+    EXPECT_TRUE(frame.TeeChartKeyDown(Qt::Key_Tab, shift));
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.grGrid->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+  }
+  for (QWidget* w : frame.TeeChartRoom()->findChildren<QWidget*>())
+    if (w != frame.TeeChart) {
+      EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus) << w->metaObject()->className();
+    }
+  EXPECT_EQ(frame.TeeChartRoom()->focusPolicy(), Qt::NoFocus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ResponseSheetChartRoomTest,
