@@ -2,8 +2,11 @@
 // cell, each mark stands beyond its slice's rim on the slice's side, and a mark that meets
 // one placed before it moves outward while the cell has room, the larger slices first.
 // Then each side's marks, those that found no room too, stand again from top to bottom in
-// the order of their slices round the pie, so that no two callouts cross; where the side has
-// no room for them all, the thinnest slices give up their marks first.
+// the order of their slices round the pie, so that no two callouts cross, none further in
+// than its own slice's rim; a mark a callout still runs through moves along its row out of
+// the way. Where the side has no room for them all, or a callout cannot be kept off a mark,
+// the thinnest slices give up their marks first (for a callout, only those under a twentieth
+// of the pie).
 #include <QFontMetricsF>
 #include <QLineF>
 
@@ -21,6 +24,9 @@ namespace {
 
 // The 3D pie's top face is an ellipse this much lower than wide.
 constexpr double PieFlatness3D = 0.55;
+// A slice of this sweep (degrees) or more, a twentieth of its pie, keeps its mark rather than
+// give it up for a callout in the way.
+constexpr double PieMarkKeptSweep = 18;
 // A mark whose slice points this close to straight up or down stands above or below the
 // pie, where it may slide sideways within the cell without covering the pie.
 constexpr double SlidingMarkCosine = 0.3;
@@ -48,6 +54,36 @@ QRectF PieMarkRect(QPointF AAnchor, double AAngle, QSizeF ASize) {
 // stands at the room's start, where the room's check then refuses it.
 double PieMarkClamp(double AValue, double ALow, double AHigh) {
   return std::max(ALow, std::min(AValue, AHigh));
+}
+
+// A callout as drawn: from the rim to the nearest point of the mark's edge.
+QLineF PieCalloutLine(QPoint AFrom, const QRect& AMark) {
+  const int y = AFrom.y() < AMark.top() ? AMark.top() : AFrom.y() > AMark.bottom() ? AMark.bottom() : AMark.center().y();
+  return QLineF(AFrom, QPoint(std::max(AMark.left(), std::min(AFrom.x(), AMark.right())), y));
+}
+
+// Where ALine runs through AMark, its one-pixel edge left out (a line that only touches a
+// mark's frame leaves its text clear): the columns the line spans on the mark's rows, or
+// nothing where it runs clear of the mark.
+std::optional<std::pair<double, double>> PieCalloutThroughMark(const QLineF& ALine, const QRect& AMark) {
+  const QRectF inside = QRectF(AMark).adjusted(1, 1, -1, -1);
+  if (inside.isEmpty()) return std::nullopt;
+  const QPointF d = ALine.p2() - ALine.p1();
+  // The part of the line from A0 to A1 (0 its start, 1 its end) within ALow to AHigh.
+  const auto clip = [](double ADelta, double AFrom, double ALow, double AHigh, double& A0, double& A1) {
+    if (std::abs(ADelta) < 1e-9) return AFrom > ALow && AFrom < AHigh;
+    double a = (ALow - AFrom) / ADelta, b = (AHigh - AFrom) / ADelta;
+    if (a > b) std::swap(a, b);
+    A0 = std::max(A0, a);
+    A1 = std::min(A1, b);
+    return A0 < A1;
+  };
+  double r0 = 0, r1 = 1;
+  if (!clip(d.y(), ALine.y1(), inside.top(), inside.bottom(), r0, r1)) return std::nullopt;
+  double t0 = r0, t1 = r1;
+  if (!clip(d.x(), ALine.x1(), inside.left(), inside.right(), t0, t1)) return std::nullopt;
+  const double x0 = ALine.x1() + r0 * d.x(), x1 = ALine.x1() + r1 * d.x();
+  return std::make_pair(std::min(x0, x1), std::max(x0, x1));
 }
 
 }  // namespace
@@ -294,12 +330,8 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
   const auto sine = [&](int AIndex) {
     return std::sin((ASeries.SliceStart[AIndex] + ASeries.SliceSweep[AIndex] / 2) * M_PI / 180);
   };
-  // A callout as drawn: from the rim to the nearest point of the mark's edge.
   const auto callout = [&](int AIndex, const QRect& ABox) {
-    const QRect r(ABox.topLeft(), marks.Positions[AIndex].size());
-    const QPoint from = marks.ArrowFrom[AIndex];
-    const int y = from.y() < r.top() ? r.top() : from.y() > r.bottom() ? r.bottom() : r.center().y();
-    return QLineF(from, QPoint(std::max(r.left(), std::min(from.x(), r.right())), y));
+    return PieCalloutLine(marks.ArrowFrom[AIndex], QRect(ABox.topLeft(), marks.Positions[AIndex].size()));
   };
   // Crossing away from the rim: two thin slices may share a rim pixel.
   const auto cross = [](const QLineF& A, const QLineF& B) {
@@ -353,11 +385,14 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
       const int AIndex = side[K];
       QRect box(QPoint(0, ATop), ABoxes[std::size_t(AIndex)].size());
       const double gap = AClearance(ATop, ATop + box.height());
+      // Nor further in than its own slice's rim, where the callouts of the slices nearer the
+      // pie's top or bottom run to their marks beyond it; as the room allows.
+      const int rim = marks.ArrowFrom[AIndex].x();
       if (right) {
-        box.moveLeft(std::max(middle, static_cast<int>(std::ceil(cx + gap))));
+        box.moveLeft(std::max({middle, static_cast<int>(std::ceil(cx + gap)), rim + 1}));
         box.moveLeft(std::min(box.left(), ARoom.left() + ARoom.width() - box.width()));
       } else {
-        box.moveRight(std::min(middle, static_cast<int>(std::floor(cx - gap))) - 1);
+        box.moveRight(std::min({middle, static_cast<int>(std::floor(cx - gap)), rim}) - 1);
         box.moveLeft(std::max(box.left(), ARoom.left()));
       }
       if (legend.intersects(box)) {
@@ -462,12 +497,138 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
       for (const int i : side) sum += ABoxes[std::size_t(i)].height();
       return sum > ARoom.height();
     };
+    // The side's marks where stacked, then moved out of the way of the callouts of the side
+    // and of the side stacked before; how many marks a callout still runs through.
+    const auto settle = [&] {
+      std::vector<int> drawn = side;
+      for (std::size_t k = 0; k < side.size(); ++k) {
+        const int i = side[k];
+        ABoxes[std::size_t(i)] = stacked[k];
+        marks.Positions[i] = QRect(stacked[k].topLeft(), marks.Positions[i].size());
+      }
+      if (!right)
+        for (std::size_t i = 0; i < ABoxes.size(); ++i)
+          if (AOnRight[i] && !ABoxes[i].isEmpty()) drawn.push_back(int(i));
+      return ClearPieCalloutsOfMarks(ASeries, ABoxes, AOnRight, drawn, ARoom, APieHalfWidth, cross);
+    };
+    // Whether the thinnest slice left may give up its mark for a callout in the way: a
+    // callout over a mark is not worth the mark of a slice of a twentieth of the pie or more.
+    const auto thinnestMayGiveWay = [&] {
+      double least = 360;
+      for (const int i : side) least = std::min(least, ASeries.SliceSweep[i]);
+      return least < PieMarkKeptSweep;
+    };
     while (!side.empty() && tall()) dropThinnest();
-    while (!side.empty() && !stack()) dropThinnest();
-    for (std::size_t k = 0; k < side.size(); ++k) {
-      const int i = side[k];
-      ABoxes[std::size_t(i)] = stacked[k];
-      marks.Positions[i] = QRect(stacked[k].topLeft(), marks.Positions[i].size());
+    while (!side.empty()) {
+      if (!stack()) {
+        dropThinnest();
+        continue;
+      }
+      // Half as many as the marks struck through give way at once, so that a pie of many
+      // thin slices settles in a few rounds.
+      const int struck = settle();
+      if (struck == 0) break;
+      for (int n = (struck + 1) / 2; n > 0 && !side.empty() && thinnestMayGiveWay(); --n) dropThinnest();
+      if (side.empty() || !thinnestMayGiveWay()) {
+        if (!side.empty() && stack()) settle();
+        break;
+      }
     }
   }
+}
+
+int TSTeeChart::ClearPieCalloutsOfMarks(TSDrawSeries& ASeries, std::vector<QRect>& ABoxes,
+                                         const std::vector<char>& AOnRight, const std::vector<int>& ADrawn,
+                                         const QRect& ARoom,
+                                         const std::function<double(const QRect&)>& APieHalfWidth,
+                                         const std::function<bool(const QLineF&, const QLineF&)>& ACross) {
+  TSDrawMarks& marks = ASeries.Marks;
+  const double cx = QRectF(ASeries.CircleRect).center().x();
+  // The pixel column where the right side starts.
+  const int middle = static_cast<int>(std::ceil(cx));
+  const QRect legend = ASeries.Tag && ASeries.Tag->AnnotationTool.Active ? ASeries.Tag->LegendRect : QRect();
+  const std::vector<int>& drawn = ADrawn;
+  std::vector<QLineF> lines(ABoxes.size());
+  for (const int i : drawn) lines[std::size_t(i)] = PieCalloutLine(marks.ArrowFrom[i], marks.Positions[i]);
+  // Where the callout of AOwner runs through the mark of AOther.
+  const auto through = [&](int AOwner, int AOther) {
+    const QLineF& line = lines[std::size_t(AOwner)];
+    const QRect& mark = marks.Positions[AOther];
+    // Most callouts lie far from most marks.
+    if (std::max(line.x1(), line.x2()) <= mark.left() || std::min(line.x1(), line.x2()) >= mark.right() ||
+        std::max(line.y1(), line.y2()) <= mark.top() || std::min(line.y1(), line.y2()) >= mark.bottom())
+      return false;
+    return PieCalloutThroughMark(line, mark).has_value();
+  };
+  // Mark AIndex moved along its row, outward or else inward (AInward) until no callout runs
+  // through it and its own runs through no other mark: past each callout in its way, else a
+  // half line at a time, while it stays in the room clear of the other marks, the pie and its
+  // legend, at most its width away. False where it finds no such place, and then stays where it stood.
+  const auto moveAlong = [&](int AIndex, bool AInward) {
+    const int outward = AOnRight[std::size_t(AIndex)] != AInward ? 1 : -1;
+    const QSize size = marks.Positions[AIndex].size();
+    QRect box = ABoxes[std::size_t(AIndex)];
+    const int step = std::max(1, size.height() / 2);
+    const int start = box.left();
+    for (;;) {
+      // No further than its own width: a mark far from its slice names it no better.
+      if (!ARoom.contains(box) || std::abs(box.left() - start) > size.width()) return false;
+      // Inward it stops at the pie's middle column, where the other side's marks stand.
+      if (AInward && (outward > 0 ? box.left() + box.width() > middle : box.left() < middle)) return false;
+      const QRect mark(box.topLeft(), size);
+      std::optional<double> past;
+      for (const int k : drawn)
+        if (k != AIndex)
+          if (const auto span = PieCalloutThroughMark(lines[std::size_t(k)], mark))
+            past = outward > 0 ? std::max(past.value_or(span->second), span->second)
+                               : std::min(past.value_or(span->first), span->first);
+      if (past) {
+        // Two pixels clear of the furthest line in its way.
+        if (outward > 0)
+          box.moveLeft(static_cast<int>(std::ceil(*past)) + 2);
+        else
+          box.moveLeft(static_cast<int>(std::floor(*past)) - 2 - size.width() + 1);
+        continue;
+      }
+      const QLineF line = PieCalloutLine(marks.ArrowFrom[AIndex], mark);
+      // Beside the pie, on its own side of it.
+      const double half = APieHalfWidth(box);
+      const bool onRight = AOnRight[std::size_t(AIndex)];
+      bool blocked = legend.intersects(box) ||
+                     (half > 0 && (onRight ? box.left() < cx + half : box.left() + box.width() > cx - half));
+      for (const int k : drawn)
+        if (!blocked && k != AIndex)
+          blocked = ABoxes[std::size_t(k)].intersects(box) || PieCalloutThroughMark(line, marks.Positions[k]) ||
+                    ACross(line, lines[std::size_t(k)]);
+      if (!blocked) {
+        ABoxes[std::size_t(AIndex)] = box;
+        marks.Positions[AIndex] = mark;
+        lines[std::size_t(AIndex)] = line;
+        return true;
+      }
+      box.translate(outward * step, 0);
+    }
+  };
+  // Each move may put a mark in another callout's way: a few rounds settle them.
+  bool clear = false;
+  for (int round = 0; round < 4 && !clear; ++round) {
+    clear = true;
+    bool moved = false;
+    for (const int i : drawn)
+      for (const int j : drawn)
+        if (i != j && through(i, j)) {
+          moved = moveAlong(j, false) || moveAlong(i, false) || moveAlong(j, true) || moveAlong(i, true) || moved;
+          clear = clear && !through(i, j);
+        }
+    if (!moved) break;
+  }
+  if (clear) return 0;
+  int struck = 0;
+  for (const int j : drawn)
+    for (const int i : drawn)
+      if (i != j && through(i, j)) {
+        ++struck;
+        break;
+      }
+  return struck;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -288,6 +289,13 @@ class TSTeeChart {
   // the marks of its slices of a twentieth or more stacked on their sides, and the room its
   // layout keeps around the pie and for its series legend.
   QSize LeastPieCell(const TSDrawSeries& ASeries, int APie) const;
+  // The stacked marks ADrawn of a pie (ABoxes as for StackPieMarksBySide) moved outward along
+  // their rows where a callout runs through another mark, which would strike its text out;
+  // how many marks a callout still runs through. ACross: whether two callouts cross.
+  int ClearPieCalloutsOfMarks(TSDrawSeries& ASeries, std::vector<QRect>& ABoxes, const std::vector<char>& AOnRight,
+                               const std::vector<int>& ADrawn, const QRect& ARoom,
+                               const std::function<double(const QRect&)>& APieHalfWidth,
+                               const std::function<bool(const QLineF&, const QLineF&)>& ACross);
   // The size of a point's mark; empty when it has no text.
   QSize MarkSize(const TSDrawSeries& ASeries, int AIndex, const QFontMetricsF& AMetrics) const;
   struct TSValueRange {

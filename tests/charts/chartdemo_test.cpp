@@ -50,6 +50,7 @@
 #include "support/italiannumber.h"
 #include "support/piemarks.h"
 #include "support/referenceimage.h"
+#include "support/textrecorder.h"
 #include "../demo/demotarget.h"
 
 using namespace Qt::StringLiterals;
@@ -501,7 +502,8 @@ TEST_F(ChartDemo, APieNamesItsRegionsInItsMarksOrInItsLegend) {
 // crowd beside their pies) and in a cell of a printed page: each pie's marks stand within
 // its own cell of the grid of pies, clear of the other pies' cells and of each other, every
 // slice of a twentieth of its pie or more keeps its mark (Veneto's among them), and the
-// marks go round each pie in the slices' order, no two callouts crossing.
+// marks go round each pie in the slices' order, no two callouts crossing, none running
+// through another mark.
 TEST_F(ChartDemo, PieMarksStayInTheirPiesCellsAndLargeSlicesKeepThem) {
   TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s, u"QUANTITA"_s}});
   ASSERT_NE(sheet, nullptr);
@@ -520,6 +522,7 @@ TEST_F(ChartDemo, PieMarksStayInTheirPiesCellsAndLargeSlicesKeepThem) {
       ASSERT_EQ(C.View3DOptions.View3D, show3D);
       ExpectPieMarksInTheirCells(C, u"Veneto"_s);
       ExpectNoCalloutsCross(C);
+      ExpectNoCalloutCrossesAMark(C);
     };
     for (const QSize canvas : {QSize(480, 300), QSize(640, 400), QSize(1000, 560)}) {
       SCOPED_TRACE(testing::Message() << "screen " << canvas.width());
@@ -589,10 +592,49 @@ TEST_F(ChartDemo, PieMarksGiveWayThinnestFirstAndUseEveryFreeRow) {
         DrawOnMagenta();
         ExpectPieMarksInTheirCells(Control, u"Veneto"_s);
         ExpectNoCalloutsCross(Control);
+        ExpectNoCalloutCrossesAMark(Control);
         ExpectThinnestMarksDroppedFirst(Control);
       }
       sheet->SheetModes.Exclude(TSSheetMode::smChart);
     }
+}
+
+// The demo's pie of the amounts of 2010 by region in 2D and 3D, as drawn at the sizes a
+// window gives it: no callout runs through a mark's text (Abruzzo's ran through Basilicata's
+// in 2D, Marche's through Molise's in 3D), while every slice of a twentieth or more keeps its
+// mark.
+TEST_F(ChartDemo, NoPieCalloutRunsThroughAMarksText) {
+  TSResponseSheet* sheet = DemoSheet({.Measures = {u"IMPORTO"_s}, .Start = {2010, 1, 1}, .End = {2010, 12, 31}});
+  ASSERT_NE(sheet, nullptr);
+  for (const bool show3D : {false, true}) {
+    SCOPED_TRACE(show3D ? "3D" : "2D");
+    TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckPies, [&](TSChart& AChart) {
+      AChart.ChartFormat->SetProgramDefaults();
+      AChart.ChartFormat->ChartKind = TSChartKind::ckPies;
+      AChart.ChartFormat->Options.Set(TSChartFormatOption::cfoShow3D, show3D);
+    });
+    ASSERT_EQ(Control.SeriesCount(), 1);
+    for (const QSize canvas : {QSize(480, 340), QSize(640, 400), QSize(640, 560), QSize(800, 640), QSize(1000, 700)}) {
+      SCOPED_TRACE(testing::Message() << "canvas " << canvas.width() << "x" << canvas.height());
+      chart.ChartLayout->InitAxesLabels();
+      chart.ChartLayout->InitUniformPiesRadius();
+      Control.CanvasRect = QRect(QPoint(), canvas);
+      Control.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                                    TSChartUpdateAction::cuaLegendRect};
+      Control.BeginUpdate();
+      chart.PrepareTeeChart(Control, sheet->BottomLevel);
+      Control.EndUpdate();
+      TSTextRecorder drawn(canvas);
+      {
+        QPainter painter(&drawn);
+        Control.Draw(painter, Control.CanvasRect);
+      }
+      ASSERT_FALSE(drawn.Lines.empty()) << "the callouts are drawn";
+      ExpectNoLineThroughAText(drawn.Lines, drawn.Texts);
+      ExpectPieMarksInTheirCells(Control, u"Veneto"_s);
+    }
+    sheet->SheetModes.Exclude(TSSheetMode::smChart);
+  }
 }
 
 // Lines and areas of the demo's amounts by region in 3D: a line is a band at its series'

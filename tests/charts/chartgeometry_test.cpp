@@ -4,8 +4,8 @@
 // of several lines, sorted items), the demo's amounts by region laid out at the chart's
 // least size and two larger ones, and checked from the control's own geometry: each value
 // drawn where its axis puts it and inside the plot, the items in their order each under its
-// own label, a plot with room, no text over another or outside the chart, and a label for
-// every slice of a pie of a twentieth or more.
+// own label, a plot with room, no text over another or outside the chart, a label for every
+// slice of a pie of a twentieth or more, and no callout through a mark's text.
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -388,6 +388,7 @@ TEST_P(ChartGeometry, EveryValueLabelAndTextStandsWhereItsChartSays) {
     ExpectTheLegendFrameCoversNoText(Control, texts.Texts);
     if (c.Kind == TSChartKind::ckPies) {
       ExpectPieMarksInTheirCells(Control, u"Veneto"_s);
+      ExpectNoLineThroughAText(texts.Lines, texts.Texts);
       continue;
     }
     // The plot has room: 40 pixels each way at least.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,9 @@
 #include "query/sheetservices.h"
 #include "query/slice.h"
 #include "responsesheetframefixture.h"
+#include "scripting/scripter.h"
 #include "shell/formlaunchers.h"
+#include "support/textrecorder.h"
 
 using namespace ulmaro::test;
 using namespace Qt::StringLiterals;
@@ -237,8 +240,17 @@ TEST_F(ResponseSheetChartTest, AChartTitleIsEditedInTheTextDialog) {
 }
 
 // A title of several lines, typed in the script editor the "…" button opens or given with
-// line breaks, comes back whole from the text dialog and goes to the chart a line a row.
+// line breaks, comes back whole from the text dialog and is drawn by the chart a line a row.
+// A script's value is one line, as every script's is: the line breaks a script joins in with
+// #13#10 (run by the real scripter) become blanks.
 TEST_F(ResponseSheetChartTest, ATitleKeepsAndDrawsItsLines) {
+  InstallScripting();
+  struct TSScriptingEnd {
+    ~TSScriptingEnd() { UninstallScripting(); }
+  } end;
+  // The title shown, to be drawn.
+  Chart().ChartFormat->Options.Include(TSChartFormatOption::cfoShowTitle);
+  Chart().ApplyChartFormat(Control(), false);
   struct TSCase {
     const char* Name;
     QString Typed;     // in the dialog's own field
@@ -248,6 +260,7 @@ TEST_F(ResponseSheetChartTest, ATitleKeepsAndDrawsItsLines) {
   const TSCase cases[] = {
       {"editor", u"Vendite"_s, u"Vendite\nper\nregione"_s, {u"Vendite"_s, u"per"_s, u"regione"_s}},
       {"line breaks", u"Vendite\r\nper regione"_s, {}, {u"Vendite"_s, u"per regione"_s}},
+      {"script", u"='Riga1' + #13#10 + 'Riga2'"_s, {}, {u"Riga1 Riga2"_s}},
   };
   for (const TSCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -277,6 +290,20 @@ TEST_F(ResponseSheetChartTest, ATitleKeepsAndDrawsItsLines) {
     EXPECT_EQ(script->GetSourceCode(), c.Edited.isEmpty() ? c.Typed : c.Edited);
     const TSDrawTitle& title = Control().Title();
     EXPECT_EQ(title.Text, c.Lines);
+    // Drawn a line a row, each under the one before.
+    TSTextRecorder drawn(Control().CanvasRect.size());
+    {
+      QPainter painter(&drawn);
+      Control().Draw(painter, Control().CanvasRect);
+    }
+    double below = -1;
+    for (const QString& line : c.Lines) {
+      const auto text = std::find_if(drawn.Texts.begin(), drawn.Texts.end(),
+                                     [&](const TSRecordedText& AText) { return AText.Text == line; });
+      ASSERT_NE(text, drawn.Texts.end()) << "\"" << line.toStdString() << "\" is not drawn on its own";
+      EXPECT_GE(text->Rect.top(), below) << "\"" << line.toStdString() << "\" is not under the line before";
+      below = text->Rect.bottom() - 1;
+    }
   }
   SetScriptEditorLauncher(nullptr);
 }

@@ -1,7 +1,7 @@
 // The geometry a pie chart's marks must keep, checked on a laid-out control: each pie's
 // marks within its own cell of the grid of pies, clear of the other pies' cells, of each
 // other and of the pies' series legends, and a mark for every slice of a twentieth of its
-// pie or more; and callouts that never cross.
+// pie or more; and callouts that never cross nor run through another mark.
 #pragma once
 
 #include <QLineF>
@@ -16,6 +16,7 @@
 
 #include "charts/serieshelper.h"
 #include "charts/teechart.h"
+#include "support/textrecorder.h"
 
 namespace ulmaro::test {
 
@@ -112,6 +113,56 @@ inline void ExpectNoCalloutsCross(const TSTeeChart& C) {
       }
     }
   }
+}
+
+// Whether ALine runs through the inside of ARect, its one-pixel edge left out: a line that
+// only touches a mark's frame does not cross its text.
+inline bool LineCrossesRectInside(const QLineF& ALine, const QRectF& ARect) {
+  const QRectF inside = ARect.adjusted(1.5, 1.5, -1.5, -1.5);
+  if (inside.isEmpty()) return false;
+  // The part of the line within the rectangle's columns, then within its rows.
+  double t0 = 0, t1 = 1;
+  const QPointF d = ALine.p2() - ALine.p1();
+  const auto clip = [&](double ADelta, double AFrom, double ALow, double AHigh) {
+    if (std::abs(ADelta) < 1e-12) return AFrom > ALow && AFrom < AHigh;
+    double a = (ALow - AFrom) / ADelta, b = (AHigh - AFrom) / ADelta;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    return t0 < t1;
+  };
+  return clip(d.x(), ALine.x1(), inside.left(), inside.right()) && clip(d.y(), ALine.y1(), inside.top(), inside.bottom());
+}
+
+// No callout runs through another mark of its pie, which would cross out that mark's text.
+inline void ExpectNoCalloutCrossesAMark(const TSTeeChart& C) {
+  for (int k = 0; k < C.SeriesCount(); ++k) {
+    const TSDrawSeries& pie = C.Series(k);
+    if (C.Helper(pie) && C.Helper(pie)->Hidden) continue;
+    if (!pie.Marks.Callout.ArrowPen.Draws() || pie.Marks.Callout.Length <= 0) continue;
+    SCOPED_TRACE(pie.Title.toStdString());
+    for (int i = 0; i < pie.Count(); ++i) {
+      if (!PieMarkDrawn(pie, i)) continue;
+      const QLineF own = PieMarkCallout(pie, i);
+      for (int j = 0; j < pie.Count(); ++j) {
+        if (j == i || !PieMarkDrawn(pie, j)) continue;
+        EXPECT_FALSE(LineCrossesRectInside(own, pie.Marks.Position(j)))
+            << "the callout of " << pie.Labels[i].toStdString() << " runs through the mark of "
+            << pie.Labels[j].toStdString();
+      }
+    }
+  }
+}
+
+// No line drawn runs through a text drawn: a pie's callouts stop at their marks' edges, so
+// that none strikes out another mark's text (nor its own). ALines and ATexts as a
+// TSTextRecorder keeps them.
+inline void ExpectNoLineThroughAText(const std::vector<QLineF>& ALines, const std::vector<TSRecordedText>& ATexts) {
+  for (const QLineF& line : ALines)
+    for (const TSRecordedText& text : ATexts)
+      EXPECT_FALSE(LineCrossesRectInside(line, text.Rect))
+          << "a line from (" << line.x1() << ", " << line.y1() << ") to (" << line.x2() << ", " << line.y2()
+          << ") runs through \"" << text.Text.toStdString() << "\"";
 }
 
 // Where a pie's marks must give way, the thinnest slices give theirs first: on each side of

@@ -1,10 +1,12 @@
 // Where a drawing puts its texts: a paint device that keeps each text drawn on it with the
 // box of its line (its advance by the font's ascent and descent) where the painter's
-// transform puts it, and draws nothing else. The outside measure of the tests that check
-// that no text covers another or leaves its picture.
+// transform puts it, and each straight line drawn, and draws nothing else. The outside
+// measure of the tests that check that no text covers another or leaves its picture, and
+// that no line strikes a text out.
 #pragma once
 
 #include <QPaintDevice>
+#include <QLineF>
 #include <QPaintEngine>
 #include <QRectF>
 #include <QString>
@@ -26,6 +28,7 @@ class TSTextRecorder : public QPaintDevice {
   explicit TSTextRecorder(QSize ASize) : FSize(ASize), FEngine(std::make_unique<TSEngine>(*this)) {}
 
   std::vector<TSRecordedText> Texts;
+  std::vector<QLineF> Lines;
 
   QPaintEngine* paintEngine() const override { return FEngine.get(); }
 
@@ -54,6 +57,7 @@ class TSTextRecorder : public QPaintDevice {
     explicit TSEngine(TSTextRecorder& ADevice) : QPaintEngine(AllFeatures), FDevice(ADevice) {}
     bool begin(QPaintDevice*) override {
       FDevice.Texts.clear();
+      FDevice.Lines.clear();
       FTransform = QTransform();
       return true;
     }
@@ -71,7 +75,9 @@ class TSTextRecorder : public QPaintDevice {
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLineF* ALines, int ACount) override {
+      for (int i = 0; i < ACount; ++i) FDevice.Lines.push_back(FTransform.map(ALines[i]));
+    }
     void drawEllipse(const QRectF&) override {}
     void drawPoints(const QPointF*, int) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
