@@ -1,6 +1,6 @@
-// The demo's amounts of 2011 by region and category, read as the grid and the printouts
-// read them: categories set beside their region keep their own order under each region,
-// as the database's rows give them.
+// The demo's amounts of 2011 by region and category, read in sort order as the grid and the
+// printouts read them: categories set beside their region keep their own order under each
+// region, as the database's rows give them, also where they all tie on the sorted column.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +49,7 @@ class SideLevelSortDemo : public TSDemoSalesReportTest {
     Sheet->DataStack = Sheet->Response->Shot->AcquireDataStack(Sheet->LevelEntities);
     return Sheet->DataStack && Sheet->Open();
   }
+  void ExpectCategoriesInTheirOwnOrder(bool AByRegion);
   // Rows of a select, fields joined by "/".
   QStringList Select(const QString& ASelect) {
     TSDatabaseEngine& engine = *Sheet->GetDatamart()->Database->DatabaseEngine();
@@ -66,8 +67,18 @@ class SideLevelSortDemo : public TSDemoSalesReportTest {
 };
 
 // "Affianca a livello superiore" on the regions: under each region its categories run in
-// the order of their descriptions, as the database's rows sorted by description give them.
+// the order of their descriptions, as the database's rows sorted by description give them;
+// also when the user sorts the categories by the region's name beside them, on which every
+// category of a region ties.
 TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
+  for (const bool byRegion : {false, true}) {
+    SCOPED_TRACE(byRegion ? "sorted by the region's name" : "as opened");
+    ExpectCategoriesInTheirOwnOrder(byRegion);
+  }
+}
+
+void SideLevelSortDemo::ExpectCategoriesInTheirOwnOrder(bool AByRegion) {
+  if (File) File.reset();
   ASSERT_NE(RegionsByCategory(), nullptr) << FailureText();
   TSLevel* region = LevelOf(u"REGIONE"_s);
   ASSERT_NE(region, nullptr);
@@ -76,6 +87,13 @@ TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
   region = LevelOf(u"REGIONE"_s);
   TSLevel* category = LevelOf(u"CATEGORIA"_s);
   ASSERT_TRUE(region && category && region->IsSideLeftLevel && category->IsSideRightLevel);
+  if (AByRegion) {
+    // A click on the header of the region's name, which the side shows as the categories'
+    // item column.
+    ASSERT_NE(category->ItemColumn, nullptr);
+    ASSERT_EQ(category->ItemColumn->Display->DataBlock, region->DataBlock());
+    Sheet->UpdateSort(category, 0, category->ItemColumn, TSSortOrder::soAscending, false);
+  }
   // Sorted here by code point, as the sheet compares texts.
   QStringList expected = Select(u"SELECT DISTINCT R.DES_REGIONE, K.DES_CATEGORIA"_s + SalesOf2011);
   ASSERT_GT(expected.size(), 20);
@@ -86,7 +104,7 @@ TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
   QStringList shown;
   Sheet->BeginRead(TSReadMode::rmAllLevels, nullptr);
   for (int r = 0; r < category->RowCount(); ++r) {
-    category->GotoRow(r, false, true);
+    category->GotoRow(r, true, false);
     QStringList names;
     for (TSLevel* level : {region, category}) {
       TSItemDisplay* key = level->DataBlock()->KeyDisplay;
@@ -117,7 +135,7 @@ TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
   for (const QString& row : shown) shownUnder[row.section(u'/', 0, 0)] << row.section(u'/', 1);
   EXPECT_EQ(shownUnder.size(), expectedUnder.size());
   for (const auto& [region, categories] : expectedUnder)
-    EXPECT_EQ(shownUnder[region], categories) << region.toStdString();
+    EXPECT_EQ(shownUnder[region].join(u' ').toStdString(), categories.join(u' ').toStdString()) << region.toStdString();
 }
 
 }  // namespace
