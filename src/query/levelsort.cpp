@@ -246,7 +246,7 @@ void TSLevel::PrepareSortBuffers(bool AForcePrepare) {
   };
   if (ItemColumn && ItemColumn->Display) {
     if (!sortedBy(ItemColumn)) MakeSortBuffer(0, true, false, ItemColumn, TSSortOrder::soAscending);
-    if (ItemColumn->Display->DataBlock != DataBlock()) {
+    if (IsSideRightLevel && ItemColumn->Display->DataBlock != DataBlock()) {
       TSDisplayColumn* own = nullptr;
       for (TSDisplayColumn* column : DisplayColumns) {
         if (!column->Display || column->Display->DataBlock != DataBlock()) continue;
