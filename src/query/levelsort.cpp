@@ -246,10 +246,12 @@ void TSLevel::PrepareSortBuffers(bool AForcePrepare) {
   };
   if (ItemColumn && ItemColumn->Display) {
     if (!sortedBy(ItemColumn)) MakeSortBuffer(0, true, false, ItemColumn, TSSortOrder::soAscending);
-    if (IsSideRightLevel && ItemColumn->Display->DataBlock != DataBlock()) {
+    // On the pivot the level's items are those of its auxiliary level, which has every row.
+    const TSDataBlock* items = PivotAuxMode && PivotAuxLevel ? PivotAuxLevel->DataBlock() : DataBlock();
+    if (IsSideRightLevel && ItemColumn->Display->DataBlock != items) {
       TSDisplayColumn* own = nullptr;
       for (TSDisplayColumn* column : DisplayColumns) {
-        if (!column->Display || column->Display->DataBlock != DataBlock()) continue;
+        if (!column->Display || column->Display->DataBlock != items) continue;
         const TSColumnKind kind = column->Display->GetColumnKind();
         if (kind == TSColumnKind::ckDescription || (kind == TSColumnKind::ckCode && !own)) own = column;
       }
