@@ -3,7 +3,6 @@
 // reader of the first sheet gets the first sheet's own rows: its reading as the grid reads
 // it, its printout, and its exports to CSV, xlsx, xls and HTML, each read back by an outside
 // reader and compared with the database's sums.
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -51,10 +50,10 @@ QList<qint64> SharedStackAmounts(const QString& AText) {
 
 // Names with their amounts in cents, as a reader found them; a name met twice is kept
 // twice, so that a row shown in another's place shows.
-using TSRegionAmounts = std::multimap<QString, qint64>;
+using TSNamedAmounts = std::multimap<QString, qint64>;
 
 // "Chieti 32139038", one name a line, as a failure shows them.
-std::string AmountsText(const TSRegionAmounts& AAmounts) {
+std::string AmountsText(const TSNamedAmounts& AAmounts) {
   QString text;
   for (const auto& [name, amount] : AAmounts) text += name + u' ' + QString::number(amount) + u'\n';
   return text.toStdString();
@@ -136,8 +135,8 @@ class SharedStackReaders : public TSDemoSalesReportTest {
 
   // The rows of a reading that name a province (the last cell naming one), each with the
   // last amount of its row.
-  TSRegionAmounts RowAmounts(const QList<TSReadRow>& ARows) const {
-    TSRegionAmounts amounts;
+  TSNamedAmounts RowAmounts(const QList<TSReadRow>& ARows) const {
+    TSNamedAmounts amounts;
     for (const TSReadRow& row : ARows) {
       QString province;
       std::optional<qint64> amount;
@@ -163,11 +162,11 @@ class SharedStackReaders : public TSDemoSalesReportTest {
   }
 
   // The provinces a reading must show: every one, or those of the first region.
-  TSRegionAmounts Expected(bool AFirstRegionOnly) const {
+  TSNamedAmounts Expected(bool AFirstRegionOnly) const {
     QString first;
     for (const auto& [name, province] : Provinces)
       if (first.isEmpty() || province.Region < first) first = province.Region;
-    TSRegionAmounts amounts;
+    TSNamedAmounts amounts;
     for (const auto& [name, province] : Provinces)
       if (!AFirstRegionOnly || province.Region == first) amounts.insert({name, province.Amount});
     return amounts;
@@ -197,7 +196,7 @@ TEST_F(SharedStackReaders, EveryReaderOfTheFirstSheetReadsItsOwnRows) {
     MoveTheOther();
     std::map<QString, QString> nameOf;
     for (const auto& [name, province] : Provinces) nameOf[province.Code] = name;
-    TSRegionAmounts shown;
+    TSNamedAmounts shown;
     for (const auto& [text, cell] : TSResponseSheetReader(*Sheet).Read(false, true))
       if (cell.first.Row.size() == 2 && cell.first.DisplayKind == TSDisplayKind::dkDataCell &&
           cell.first.SectionKind == TSSectionKind::sckPrimary && cell.first.Value == u"IMPORTO"_s)
