@@ -235,11 +235,28 @@ void TSLevel::PrepareSortBuffers(bool AForcePrepare) {
     for (TSSortOption* option : options)
       MakeSortBuffer(option->PivotIndex, false, option->IsPackPivot, option->DisplayColumn, option->SortOrder);
   }
-  // The item key is always the last tie-break.
+  // The item key is always the last tie-break: the item column's, and the level's own item
+  // after it where the item column shows the level beside it. Side by side, every row under
+  // one upper item ties on that column, and the merge, which takes the right row first on a
+  // tie, would turn the rows' own order around.
+  const auto sortedBy = [this](const TSDisplayColumn* AColumn) {
+    for (const auto& buffer : SortBuffers)
+      if (buffer->SortDisplay == AColumn->Display) return true;
+    return false;
+  };
   if (ItemColumn && ItemColumn->Display) {
-    bool sorted = false;
-    for (const auto& buffer : SortBuffers) sorted = sorted || buffer->SortDisplay == ItemColumn->Display;
-    if (!sorted) MakeSortBuffer(0, true, false, ItemColumn, TSSortOrder::soAscending);
+    if (!sortedBy(ItemColumn)) MakeSortBuffer(0, true, false, ItemColumn, TSSortOrder::soAscending);
+    // On the pivot the level's items are those of its auxiliary level, which has every row.
+    const TSDataBlock* items = PivotAuxMode && PivotAuxLevel ? PivotAuxLevel->DataBlock() : DataBlock();
+    if (IsSideRightLevel && ItemColumn->Display->DataBlock != items) {
+      TSDisplayColumn* own = nullptr;
+      for (TSDisplayColumn* column : DisplayColumns) {
+        if (!column->Display || column->Display->DataBlock != items) continue;
+        const TSColumnKind kind = column->Display->GetColumnKind();
+        if (kind == TSColumnKind::ckDescription || (kind == TSColumnKind::ckCode && !own)) own = column;
+      }
+      if (own && !sortedBy(own)) MakeSortBuffer(0, true, false, own, TSSortOrder::soAscending);
+    }
   }
   // The pivot keys of the levels below the pivot are resolved again at their next sort.
   if (Sheet && Sheet->SheetModes.Contains(TSSheetMode::smPivot) && !PivotAuxMode && pivot) {

@@ -563,6 +563,112 @@ TEST_P(ResponseSheetOracleTest, RegionAmountsShowTheSumAsText) {
   query->Close();
 }
 
+// A calculated field reading the region's amount ("[#dREGIONE#V0]") beside provinces cut
+// to their first two by amount, with a merged pack row of the rest. Under each region the
+// region is a level of another layer: its one row holds the whole region, so a province row
+// and the pack row both read the region's amount, and the pack row's share is that of the
+// packed provinces. Set beside its region, the province shares the region's layer, cut over
+// every region at once: the pack row, which stands for no one region row, has no value.
+TEST_P(ResponseSheetOracleTest, AValueAtTheRegionReadsTheRegionsRowOrNoneOnAPackRow) {
+  TSSheetCase c;
+  c.Levels = {u"REGIONE"_s, u"PROVINCIA"_s};
+  c.Measures = {u"IMPORTO"_s};
+  c.Begin = u"2011-01-01"_s;
+  c.End = u"2011-12-31"_s;
+  c.Sorts.push_back({u"PROVINCIA"_s, u"IMPORTO"_s, true});
+  c.Tops.push_back({u"PROVINCIA"_s, 2, TSPackKind::pkMerged});
+  const auto field = [&c](const QString& ACode, const QString& AExpression) {
+    TSSheetField f;
+    f.Code = ACode;
+    f.Expression = AExpression;
+    f.Variables.push_back({u"IMPORTO"_s});
+    c.Fields.push_back(f);
+  };
+  field(u"@REGIONE"_s, u"[#dREGIONE#V0]"_s);
+  field(u"@QUOTA"_s, u"[V0]/[#dREGIONE#V0]"_s);
+  // The provinces' amounts (A) with their regions' (R), numbered by amount, descending,
+  // ties by code, under their region (N) and over every region (M).
+  const QString ranked =
+      u"with F as (select P.COD_REGIONE, C.COD_PROVINCIA, V.IMPORTO from VENDITE V "
+      u"join CLIENTI C on C.COD_CLIENTE = V.COD_CLIENTE join PROVINCE P on P.COD_PROVINCIA = C.COD_PROVINCIA "
+      u"where V.GIORNO >= '2011-01-01' and V.GIORNO < '2012-01-01'), "
+      u"T as (select COD_REGIONE, sum(IMPORTO) as R from F group by COD_REGIONE), "
+      u"S as (select F.COD_REGIONE, COD_PROVINCIA, sum(IMPORTO) as A, max(R) as R, "
+      u"row_number() over (partition by F.COD_REGIONE order by sum(IMPORTO) desc, COD_PROVINCIA collate BYTEORDER) "
+      u"as N, row_number() over (order by sum(IMPORTO) desc, COD_PROVINCIA collate BYTEORDER) as M "
+      u"from F join T on T.COD_REGIONE = F.COD_REGIONE group by F.COD_REGIONE, COD_PROVINCIA), "
+      u"G as (select COD_REGIONE, case when N <= 2 then COD_PROVINCIA else '*' end as RIGA, A, R from S) "_s;
+  const auto oracle = [](const QString& AValue, const QString& ASelect) {
+    TSSheetOracle o;
+    o.DisplayKind = TSDisplayKind::dkCalc;
+    o.Value = AValue;
+    o.Rows = true;
+    o.Selects[QString()] = ASelect;
+    return o;
+  };
+  // Under each region: its rows, the pack row included, and the region's own row; the
+  // totals row, where no region stands, shows nothing.
+  const TSSheetOracle regionUnder = oracle(
+      u"@REGIONE"_s, ranked + u"select COD_REGIONE, RIGA, max(R) from G group by COD_REGIONE, RIGA "
+                              u"union all select COD_REGIONE, null, R from T union all select null, null, null from T"_s);
+  const TSSheetOracle shareUnder = oracle(
+      u"@QUOTA"_s, ranked + u"select COD_REGIONE, RIGA, sum(A) / max(R) from G group by COD_REGIONE, RIGA "
+                            u"union all select COD_REGIONE, null, 1.0 from T union all select null, null, null from T"_s);
+  // Beside the regions: the first two provinces of all; the pack row (keyed "*" for both
+  // levels) and the totals row show nothing.
+  const TSSheetOracle regionBeside = oracle(
+      u"@REGIONE"_s, ranked + u"select COD_REGIONE, COD_PROVINCIA, R from S where M <= 2 "
+                              u"union all select '*', '*', null from T union all select null, null, null from T"_s);
+  const TSSheetOracle shareBeside = oracle(
+      u"@QUOTA"_s, ranked + u"select COD_REGIONE, COD_PROVINCIA, A / R from S where M <= 2 "
+                            u"union all select '*', '*', null from T union all select null, null, null from T"_s);
+  auto query = CaseQuery(c);
+  ASSERT_NE(query, nullptr);
+  ASSERT_TRUE(query->Execute());
+  auto& sheet = *static_cast<TSResponseSheet*>(query->Response->ResponseSheets[0]);
+  ASSERT_TRUE(sheet.Opened());
+  ASSERT_TRUE(ApplyRowModes(c, *query, sheet));
+  sheet.LinkDisplays();
+  // The pack rows' texts of both fields.
+  const auto packTexts = [](const TSSheetTable& ATable) {
+    QStringList texts;
+    for (const auto& [text, entry] : ATable)
+      if (entry.first.DisplayKind == TSDisplayKind::dkCalc && entry.first.Row.size() == 2 &&
+          entry.first.Row[1] == SheetReaderPackKey)
+        texts << entry.second.Text;
+    return texts;
+  };
+  {
+    SCOPED_TRACE("the provinces in a layer of their own");
+    const TSSheetTable table = TSResponseSheetReader(sheet).Read();
+    for (const QString& text : packTexts(table)) EXPECT_NE(text, u"-"_s);
+    EXPECT_GT(packTexts(table).size(), 2) << "no region has more than two provinces";
+    Check(c, regionUnder, table);
+    Check(c, shareUnder, table);
+  }
+  const auto regionLevel = [&sheet]() -> TSLevel* {
+    for (const auto& level : sheet.Levels)
+      if (level->LevelEntity() && level->LevelEntity()->GetCode() == u"REGIONE"_s) return level.get();
+    return nullptr;
+  };
+  // "Affianca a livello superiore" on the regions: the document runs again.
+  ASSERT_NE(regionLevel(), nullptr);
+  regionLevel()->LevelOption->LevelModes.SideMode = true;
+  ASSERT_TRUE(query->Execute());
+  ASSERT_TRUE(sheet.Opened());
+  sheet.LinkDisplays();
+  {
+    SCOPED_TRACE("the provinces beside their regions");
+    TSLevel* region = regionLevel();
+    ASSERT_TRUE(region && region->IsSideLeftLevel && region->Layer && region->Layer->Levels.size() == 2);
+    const TSSheetTable table = TSResponseSheetReader(sheet).Read();
+    EXPECT_EQ(packTexts(table), QStringList({u"-"_s, u"-"_s}));
+    Check(c, regionBeside, table);
+    Check(c, shareBeside, table);
+  }
+  query->Close();
+}
+
 std::vector<TSEngineTarget> OracleTargets() {
   std::vector<TSEngineTarget> targets;
   for (const TSEngineTarget& t : EngineTargets())

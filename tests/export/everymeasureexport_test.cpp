@@ -18,7 +18,7 @@
 #include <set>
 
 #include "../demo/demotarget.h"
-#include "csvtestsupport.h"
+#include "exportedrows.h"
 #include "export/csvexport.h"
 #include "export/excelsheetexport.h"
 #include "export/htmlexport.h"
@@ -40,72 +40,6 @@ using namespace Qt::StringLiterals;
 
 namespace ulmaro::test {
 namespace {
-
-// One exported cell as its reader gives it: a number, or a text.
-struct TSReadCell {
-  QString Text;
-  std::optional<double> Number;
-};
-using TSReadRow = QList<TSReadCell>;
-
-QJsonObject RunReader(const QString& AScript, const QString& APath) {
-  QProcess python;
-  python.start(u"/usr/bin/python3"_s, {TestDataPath(AScript), APath});
-  EXPECT_TRUE(python.waitForFinished(120000));
-  const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-  EXPECT_FALSE(read.isEmpty()) << python.readAllStandardError().toStdString();
-  return read;
-}
-
-// A workbook's first sheet, row by row, as openpyxl or xlrd reads it.
-QList<TSReadRow> WorkbookRows(const QString& APath) {
-  std::map<int, std::map<int, TSReadCell>> cells;
-  for (const QJsonValue& value : RunReader(u"export/dumpworkbook.py"_s, APath)[u"cells"].toArray()) {
-    const QJsonArray cell = value.toArray();
-    TSReadCell& read = cells[cell[0].toInt()][cell[1].toInt()];
-    if (cell[2].toString() == u"n") read.Number = cell[3].toDouble();
-    else read.Text = cell[3].toString();
-  }
-  QList<TSReadRow> rows;
-  for (const auto& [r, row] : cells) {
-    TSReadRow read(row.rbegin()->first + 1);
-    for (const auto& [c, cell] : row) read[c] = cell;
-    rows << read;
-  }
-  return rows;
-}
-
-// Every row of every page of a web site, as html5lib reads it: texts only.
-QList<TSReadRow> SiteRows(const QString& AFolder) {
-  const QJsonObject site = RunReader(u"export/readsite.py"_s, AFolder);
-  EXPECT_TRUE(site[u"problems"].toArray().isEmpty()) << QJsonDocument(site[u"problems"].toArray()).toJson().toStdString();
-  QList<TSReadRow> rows;
-  const QJsonObject pages = site[u"pages"].toObject();
-  for (auto page = pages.begin(); page != pages.end(); ++page)
-    for (const QJsonValue& row : page.value()[u"rows"].toArray()) {
-      TSReadRow read;
-      for (const QJsonValue& cell : row.toArray()) read << TSReadCell{cell[u"text"].toString(), std::nullopt};
-      rows << read;
-    }
-  return rows;
-}
-
-// A CSV written with semicolons and a decimal point: numbers are fields that read as one.
-QList<TSReadRow> CsvRows(const QString& APath) {
-  QString error;
-  QList<TSReadRow> rows;
-  for (const QStringList& fields : ReadCsvWithPython(APath, u"cp1252"_s, u';', u'"', &error)) {
-    TSReadRow read;
-    for (const QString& field : fields) {
-      bool ok = false;
-      const double number = field.toDouble(&ok);
-      read << TSReadCell{field, ok ? std::optional<double>(number) : std::nullopt};
-    }
-    rows << read;
-  }
-  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-  return rows;
-}
 
 // Whether an exported cell holds a figure: a number equal to it (a workbook may keep more
 // decimals than the sheet shows), or its text as an Italian reader writes it.

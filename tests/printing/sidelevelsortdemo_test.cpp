@@ -1,6 +1,6 @@
-// The demo's amounts of 2011 by region and category, read as the grid and the printouts
-// read them: categories set beside their region keep their own order under each region,
-// as the database's rows give them.
+// The demo's amounts of 2011 by region and category, read in sort order as the grid and the
+// printouts read them: categories set beside their region keep their own order under each
+// region, as the database's rows give them, also where they all tie on the sorted column.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "repository/databaseengine.h"
 #include "repository/library.h"
 #include "support/demosalesreport.h"
+#include "support/responsesheetreader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,13 +31,19 @@ const QString SalesOf2011 =
 class SideLevelSortDemo : public TSDemoSalesReportTest {
  protected:
   // The amounts of 2011 by region and category, without monthly columns.
-  TSResponseSheet* RegionsByCategory() {
-    return SalesSheet([](TSRequest& ARequest, TSLibrary& ALibrary) {
-      ARequest.LevelEntities.Clear();
-      for (const QString& code : {u"REGIONE"_s, u"CATEGORIA"_s})
-        ARequest.LevelEntities.Add(ALibrary.Dimensions.FindByCode(code));
-      ARequest.IntervalPeriod = nullptr;
-    });
+  TSResponseSheet* RegionsByCategory(bool AOnThePivot = false) {
+    return SalesSheet(
+        [AOnThePivot](TSRequest& ARequest, TSLibrary& ALibrary) {
+          ARequest.LevelEntities.Clear();
+          QStringList codes{u"REGIONE"_s, u"CATEGORIA"_s};
+          if (AOnThePivot) codes.prepend(u"CANALE"_s);
+          for (const QString& code : codes) ARequest.LevelEntities.Add(ALibrary.Dimensions.FindByCode(code));
+          ARequest.IntervalPeriod = nullptr;
+        },
+        [AOnThePivot](TSResponse& AResponse) {
+          if (AOnThePivot && AResponse.ResponseSheets.Count() > 0)
+            static_cast<TSResponseSheet*>(AResponse.ResponseSheets[0])->SheetModes.Include(TSSheetMode::smPivot);
+        });
   }
   TSLevel* LevelOf(const QString& ACode) const {
     for (const auto& level : Sheet->Levels)
@@ -49,6 +56,7 @@ class SideLevelSortDemo : public TSDemoSalesReportTest {
     Sheet->DataStack = Sheet->Response->Shot->AcquireDataStack(Sheet->LevelEntities);
     return Sheet->DataStack && Sheet->Open();
   }
+  void ExpectCategoriesInTheirOwnOrder(bool AByRegion, bool AOnThePivot);
   // Rows of a select, fields joined by "/".
   QStringList Select(const QString& ASelect) {
     TSDatabaseEngine& engine = *Sheet->GetDatamart()->Database->DatabaseEngine();
@@ -66,9 +74,22 @@ class SideLevelSortDemo : public TSDemoSalesReportTest {
 };
 
 // "Affianca a livello superiore" on the regions: under each region its categories run in
-// the order of their descriptions, as the database's rows sorted by description give them.
+// the order of their descriptions, as the database's rows sorted by description give them;
+// also when the user sorts the categories by the region's name beside them, on which every
+// category of a region ties; on rows and with the sales channel on the pivot.
 TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
-  ASSERT_NE(RegionsByCategory(), nullptr) << FailureText();
+  for (const bool pivot : {false, true})
+    for (const bool byRegion : {false, true}) {
+      SCOPED_TRACE(byRegion ? "sorted by the region's name" : "as opened");
+      SCOPED_TRACE(pivot ? "the sales channel on the pivot" : "on rows");
+      ExpectCategoriesInTheirOwnOrder(byRegion, pivot);
+    }
+}
+
+void SideLevelSortDemo::ExpectCategoriesInTheirOwnOrder(bool AByRegion, bool AOnThePivot) {
+  if (File) File.reset();
+  ASSERT_NE(RegionsByCategory(AOnThePivot), nullptr) << FailureText();
+  ASSERT_EQ(Sheet->PivotMode, AOnThePivot);
   TSLevel* region = LevelOf(u"REGIONE"_s);
   ASSERT_NE(region, nullptr);
   region->LevelOption->LevelModes.SideMode = true;
@@ -76,6 +97,14 @@ TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
   region = LevelOf(u"REGIONE"_s);
   TSLevel* category = LevelOf(u"CATEGORIA"_s);
   ASSERT_TRUE(region && category && region->IsSideLeftLevel && category->IsSideRightLevel);
+  if (AByRegion) {
+    // A click on the header of the region's name, which the side shows as the categories'
+    // item column.
+    ASSERT_NE(category->ItemColumn, nullptr);
+    TSLevel& items = region->PivotAuxMode && region->PivotAuxLevel ? *region->PivotAuxLevel : *region;
+    ASSERT_EQ(category->ItemColumn->Display->DataBlock, items.DataBlock());
+    Sheet->UpdateSort(category, 0, category->ItemColumn, TSSortOrder::soAscending, false);
+  }
   // Sorted here by code point, as the sheet compares texts.
   QStringList expected = Select(u"SELECT DISTINCT R.DES_REGIONE, K.DES_CATEGORIA"_s + SalesOf2011);
   ASSERT_GT(expected.size(), 20);
@@ -86,13 +115,10 @@ TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
   QStringList shown;
   Sheet->BeginRead(TSReadMode::rmAllLevels, nullptr);
   for (int r = 0; r < category->RowCount(); ++r) {
-    category->GotoRow(r, false, true);
+    category->GotoRow(r, true, false);
     QStringList names;
-    for (TSLevel* level : {region, category}) {
-      TSItemDisplay* key = level->DataBlock()->KeyDisplay;
-      key->Unfetch();
-      names << key->AsText();
-    }
+    // On the pivot a level's items stand in its auxiliary level, which has every row.
+    for (TSLevel* level : {region, category}) names << TSResponseSheetReader::KeyOf(*level);
     shown << names.join(u'/');
   }
   Sheet->EndRead();
@@ -117,7 +143,7 @@ TEST_F(SideLevelSortDemo, CategoriesBesideTheirRegionKeepTheirOwnOrder) {
   for (const QString& row : shown) shownUnder[row.section(u'/', 0, 0)] << row.section(u'/', 1);
   EXPECT_EQ(shownUnder.size(), expectedUnder.size());
   for (const auto& [region, categories] : expectedUnder)
-    EXPECT_EQ(shownUnder[region], categories) << region.toStdString();
+    EXPECT_EQ(shownUnder[region].join(u' ').toStdString(), categories.join(u' ').toStdString()) << region.toStdString();
 }
 
 }  // namespace

@@ -112,16 +112,24 @@ class TSResponseSheetReader {
     return nullptr;
   }
 
-  void ReadLevel(TSLevel& ALevel, const QStringList& AParentKeys) {
-    const int rows = ALevel.RowCount();
+  // Levels set side by side share a layer whose rows are the flat rows of its right level:
+  // each such row is read there, keyed by every level of the layer, left to right.
+  void ReadLevel(TSLevel& AFirst, const QStringList& AParentKeys) {
+    TSLayer* layer = AFirst.IsSideLeftLevel ? AFirst.Layer : nullptr;
+    TSLevel& level = layer && layer->RightLevel() ? *layer->RightLevel() : AFirst;
+    const int rows = level.RowCount();
     for (int r = 0; r < rows; ++r) {
-      ALevel.GotoRow(r, true, false);
+      level.GotoRow(r, true, false);
       QStringList keys = AParentKeys;
-      keys << KeyOf(ALevel);
-      ReadRow(ALevel, keys);
-      TSLevel* child = ALevel.ChildLevel;
-      if (!child || ALevel.IsPackRow()) continue;
-      ALevel.SynchronizeChildLevel(true);
+      // A pack row stands for rows of every level of its layer.
+      if (layer)
+        for (TSLevel* side : layer->Levels)
+          if (side != &level) keys << (level.IsPackRow() ? SheetReaderPackKey : KeyOf(*side));
+      keys << KeyOf(level);
+      ReadRow(level, keys);
+      TSLevel* child = level.ChildLevel;
+      if (!child || level.IsPackRow()) continue;
+      level.SynchronizeChildLevel(true);
       ReadLevel(*child, keys);
     }
   }
