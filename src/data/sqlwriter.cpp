@@ -556,7 +556,7 @@ void TSSQLWriter::Write() {
           const QString binary =
               GetDataTypeKind(type) == TSDataTypeKind::dtkString ? GetDBMSBinaryTextColumn(kind) : QString();
           definitions << d->DataAlias() + u' ' +
-                             GetDBMSColumnType(kind, version, type, value ? value->GetDataLength() : 0) + binary;
+                             GetDBMSWorkColumnType(kind, version, type, value ? value->GetDataLength() : 0) + binary;
           break;
         }
         case TSDraftKind::drfkFrequency:

@@ -81,7 +81,7 @@ bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
         for (int b = stack->RootDataBlockId; b < stack->DataBlockCount(); ++b) {
           TSDataBlock* block = stack->DataBlock(b);
           TSLookup* lookup = block->LevelEntity && block->LevelEntity->HasLookup() ? AcquireLookup(block->LevelEntity) : nullptr;
-          if (lookup && !lookup->Open()) lookup = nullptr;
+          if (lookup && !OpenLookupWithRows(lookup)) lookup = nullptr;
           if (lookup) resetOnce(lookup);
           block->Lookup = lookup;
         }
@@ -89,7 +89,7 @@ bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
       for (TSObject* item : request.Filters) {
         const auto* filter = static_cast<TSFilter*>(item);
         TSLookup* lookup = PackageFilterStored(*filter) ? PackageFilterLookup(*filter) : nullptr;
-        if (!lookup || !lookup->Open()) continue;
+        if (!lookup || !OpenLookupWithRows(lookup)) continue;
         // A lookup of a filter only (no block of the answer) has hits of an earlier run.
         resetOnce(lookup);
         lookup->SetRecordHits(*filter->ValueTable->DataTable);
@@ -100,14 +100,15 @@ bool StoreDataEngineStreams(TSQuery& AQuery, TSPackage& APackage) {
 
     for (TSObject* item : request.LevelEntities) {
       auto* level = static_cast<TSLevelEntity*>(item);
-      if (level->HasLookup()) StoreDataEngineStream(AcquireLookup(level), APackage, !shelfMode);
+      if (TSLookup* lookup = level->HasLookup() ? AcquireLookup(level) : nullptr; OpenLookupWithRows(lookup))
+        StoreDataEngineStream(lookup, APackage, !shelfMode);
     }
     IncTaskProgress(1);
     for (TSObject* item : request.Filters) {
       const auto* filter = static_cast<TSFilter*>(item);
       if (!PackageFilterStored(*filter) || request.LevelEntities.Contains(filter->GetValue()->GetEntity())) continue;
       TSLookup* lookup = PackageFilterLookup(*filter);
-      if (!lookup || !lookup->Open()) continue;
+      if (!lookup || !OpenLookupWithRows(lookup)) continue;
       resetOnce(lookup);
       lookup->SetRecordHits(*filter->ValueTable->DataTable);
       StoreDataEngineStream(lookup, APackage, true);

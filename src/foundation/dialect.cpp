@@ -241,6 +241,12 @@ const std::array<TSDBMSDialect, 19> kDialects = {
       // valid whatever the column's character set.
       d.BinaryText = u"CONVERT({F} USING utf8mb4) COLLATE utf8mb4_bin";
       d.BinaryTextColumn = u" BINARY";  // the binary collation of the column's own character set
+      // A text column's declared width counts in full towards the 65,535 bytes of a row (three
+      // bytes a character in NVARCHAR, four in utf8mb4), so six unsized levels of 4,000
+      // characters would not fit; a TEXT column counts a few bytes. Up to 255 characters a
+      // text stays inline, with the same comparison either way.
+      d.LongTextColumn = u"TEXT CHARACTER SET utf8mb4";
+      d.LongTextLength = 255;
     }),
     With(PlainKind(TSDBMSKind::dbOracle), [](TSDBMSDialect& d) {
       d.OpenQuote = d.CloseQuote = u"\"";
@@ -463,6 +469,14 @@ QString GetDBMSColumnType(TSDBMSKind AKind, TSDBMSVersion AVersion, TSDataType A
   if (ADataType == TSDataType::dtLongVarChar && ALength == 0) ALength = d.DefaultLongVarCharLength;
   if (IsCharType(ADataType) && ALength > 0) name += u'(' + QString::number(ALength) + u')';
   return name;
+}
+
+QString GetDBMSWorkColumnType(TSDBMSKind AKind, TSDBMSVersion AVersion, TSDataType ADataType, int ALength) {
+  const TSDBMSDialect& d = DBMSDialect(AKind);
+  const int length =
+      ADataType == TSDataType::dtLongVarChar && ALength == 0 ? d.DefaultLongVarCharLength : ALength;
+  if (d.LongTextColumn && IsCharType(ADataType) && length > d.LongTextLength) return Text(d.LongTextColumn);
+  return GetDBMSColumnType(AKind, AVersion, ADataType, ALength);
 }
 
 QString FormatDBMSBinaryText(TSDBMSKind AKind, const QString& AExpression) {

@@ -95,6 +95,11 @@ struct TSDBMSDialect {
   const char16_t* BinaryText = nullptr;
   // What a work table's text column adds to its type for the same comparison.
   const char16_t* BinaryTextColumn = nullptr;
+  // The type of a work table's text column longer than LongTextLength characters, one kept
+  // outside the row, where the row's limit (MariaDB's 65,535 bytes) counts the full declared
+  // width of inline texts: a few unsized levels would pass it. nullptr: every text inline.
+  const char16_t* LongTextColumn = nullptr;
+  int LongTextLength = 0;
 };
 
 // The record of a kind; a value outside the table gets an empty record.
@@ -111,6 +116,9 @@ bool DBMSSupportsCountDistinct(TSDBMSKind AKind);
 bool DBMSSupportsDerivedTables(TSDBMSKind AKind);
 bool DBMSCanGroupDerivedUnion(TSDBMSKind AKind, bool AHasTotals);
 QString GetDBMSColumnType(TSDBMSKind AKind, TSDBMSVersion AVersion, TSDataType ADataType, int ALength);
+// The type of a work table's column: the column type, or the kind's long text type for a
+// text longer than the kind keeps inline.
+QString GetDBMSWorkColumnType(TSDBMSKind AKind, TSDBMSVersion AVersion, TSDataType ADataType, int ALength);
 QString FormatDBMSFunction(TSDBMSKind AKind, TSDBMSFunctionKind AFunctionKind, const QString& AExpression);
 // A text expression compared by code points (the expression itself where the kind needs nothing).
 QString FormatDBMSBinaryText(TSDBMSKind AKind, const QString& AExpression);

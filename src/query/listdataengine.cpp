@@ -17,6 +17,7 @@
 #include "repository/family.h"
 #include "repository/grant.h"
 #include "repository/library.h"
+#include "repository/playground.h"
 #include "repository/value.h"
 
 TSListDataEngine::TSListDataEngine(TSGrant* AGrant) : Grant(AGrant) {
@@ -117,6 +118,17 @@ TSLookup* AcquireValueLookup(TSValue* AValue) {
   return level ? AcquireLookup(level) : nullptr;
 }
 
+bool OpenLookupWithRows(TSLookup* ALookup) {
+  if (!ALookup) return false;
+  const bool structural = StructuralOpen();
+  if (ALookup->Opened()) {
+    if (!ALookup->SkipExecution || structural) return true;
+    ALookup->Close();
+  }
+  ALookup->SkipExecution = structural;
+  return ALookup->Open();
+}
+
 TSScan* AcquireScan(TSKernel* AKernel, TSLevelEntity* ALevelEntity) {
   TSGrant* grant = nullptr;
   TSGrantParams* params = ListEngineGrantParams(ALevelEntity, grant);
@@ -138,8 +150,12 @@ TSScan* AcquireScan(TSKernel* AKernel, TSLevelEntity* ALevelEntity) {
   // The lookup whose texts the scan shows; one that failed to open is tried again each
   // time the scan is asked for, which does nothing until a response clears the failure.
   const auto linkLookup = [ALevelEntity](TSScan* AScan) {
-    if (AScan->Lookup) return;
-    if (TSLookup* lookup = AcquireLookup(ALevelEntity); lookup && lookup->Open()) {
+    // A linked lookup that a save opened since without its rows reads them now.
+    if (AScan->Lookup) {
+      OpenLookupWithRows(AScan->Lookup);
+      return;
+    }
+    if (TSLookup* lookup = AcquireLookup(ALevelEntity); lookup && OpenLookupWithRows(lookup)) {
       AScan->Lookup = lookup;
       // Displays made without the lookup are made again with its texts.
       if (AScan->States.Contains(TSObjectState::osOpened)) AScan->Close();

@@ -136,6 +136,9 @@ class TSScan : public TSListDataEngine {
 TSLookup* AcquireLookup(TSLevelEntity* ALevelEntity);
 // The lookup of an item value's level entity; nullptr for any other value.
 TSLookup* AcquireValueLookup(TSValue* AValue);
+// Opens the lookup for use with its members' rows: one that a query's save opened with its
+// structure only is read again, unless a save is what asks now.
+bool OpenLookupWithRows(TSLookup* ALookup);
 // The scan of a level entity over the kernel's facts (the library's without a kernel), of
 // each family only its first fact, and only the facts whose kernel includes the entity.
 TSScan* AcquireScan(TSKernel* AKernel, TSLevelEntity* ALevelEntity);

@@ -101,13 +101,7 @@ class TSShotDisplayBuilder {
   // the package replayed; one it did not store has no rows to read.
   void CreateKeyDisplays() {
     for (TSLevelEntity* level : Shot.LevelEntities)
-      if (TSLookup* lookup = AcquireLookup(level); lookup && !Shot.IsPackaged) {
-        // A lookup a structural open opened has no rows: a run reads them.
-        if (lookup->Opened() && lookup->SkipExecution && !StructuralOpen()) lookup->Close();
-        if (lookup->Opened()) continue;
-        lookup->SkipExecution = StructuralOpen();
-        lookup->Open();
-      }
+      if (TSLookup* lookup = AcquireLookup(level); lookup && !Shot.IsPackaged) OpenLookupWithRows(lookup);
     for (const auto& plot : Shot.Plots) {
       const TSSeed* seed = plot->Seed;
       if (!seed || seed->Kind != TSSeedKind::skLevel || !plot->PlotFlags.Contains(TSPlotFlag::pfData) ||

@@ -662,6 +662,105 @@ TEST_P(DataEngineDemoTest, EveryRequestLoadsWhatTheRawRowsAggregateTo) {
   CheckRestrictedGrant();
 }
 
+// Six text levels whose entities give no length of their own, and this year against the
+// last (two selects) gathered in a work table: the table is made whatever the DBMS's row
+// limit (MariaDB refused six such columns as too wide for a row, error 1118), and every
+// detail of either year holds the sum SQL gives for its members.
+TEST_P(DataEngineDemoTest, SixUnsizedTextLevelsInAWorkTableLoadWhatSQLSums) {
+  TSLibrary& library = *Datamart->Library;
+  Datamart->SQLEngine->Options = {TSSQLEngineOption::seUseTempTables};
+  TSDemoEngine engine;
+  engine.Datamart = Datamart;
+  TSScenery primary(nullptr, TSSceneryKind::scPrimary), secondary(nullptr, TSSceneryKind::scSecondary);
+  engine.Input.Sceneries[0] = &primary;
+  engine.Input.Sceneries[1] = &secondary;
+  engine.Input.LastYear = true;
+  engine.Input.Historical = true;
+  engine.Begin[0] = EncodeDate(2011, 1, 1);
+  engine.End[0] = EncodeDate(2011, 12, 31);
+  engine.Begin[1] = EncodeDate(2010, 1, 1);
+  engine.End[1] = EncodeDate(2010, 12, 31);
+  ASSERT_TRUE(engine.AddFact(library, demo::SalesFact));
+  // Each level with the column that holds its member in the select below.
+  const std::vector<std::pair<QString, QString>> levels = {
+      {u"REGIONE"_s, u"P."_s + Q(u"COD_REGIONE"_s)},     {u"PROVINCIA"_s, u"C."_s + Q(u"COD_PROVINCIA"_s)},
+      {u"CANALE"_s, u"V."_s + Q(u"COD_CANALE"_s)},        {u"AGENTE"_s, u"V."_s + Q(u"COD_AGENTE"_s)},
+      {u"CATEGORIA"_s, u"S."_s + Q(u"COD_CATEGORIA"_s)}, {u"SOTTOCATEGORIA"_s, u"A."_s + Q(u"COD_SOTTOCATEGORIA"_s)}};
+  QStringList columns;
+  for (const auto& [code, column] : levels) {
+    auto* level = dynamic_cast<TSLevelEntity*>(library.Dimensions.FindByCode(code));
+    ASSERT_NE(level, nullptr) << code.toStdString();
+    ASSERT_EQ(level->GetSize(), 0) << code.toStdString();
+    engine.Input.ShotLevelEntities.push_back(level);
+    columns << column;
+  }
+  engine.Input.QuantityEntities.push_back(static_cast<TSEntity*>(library.Measures.FindByCode(u"IMPORTO"_s)));
+  ASSERT_TRUE(engine.Open()) << engine.LastError().toStdString() << " " << engine.PlanError.toStdString() << " "
+                             << Datamart->Database->DatabaseEngine()->ErrorMessage.toStdString();
+  EXPECT_TRUE(engine.UsesTempTable);
+
+  // What SQL sums per year and members.
+  using TSKey = std::pair<int, QStringList>;
+  std::map<TSKey, double> expected;
+  TSDatabaseEngine& sql = RawEngine();
+  const TSDBMSKind kind = Datamart->Database->DBMSKind;
+  for (int n = 0; n < 2; ++n) {
+    const QString select =
+        u"SELECT "_s + columns.join(u", "_s) + u", SUM(V."_s + Q(u"IMPORTO"_s) + u") FROM "_s + Q(u"VENDITE"_s) +
+        u" V, "_s + Q(u"CLIENTI"_s) + u" C, "_s + Q(u"PROVINCE"_s) + u" P, "_s + Q(u"ARTICOLI"_s) + u" A, "_s +
+        Q(u"SOTTOCATEGORIE"_s) + u" S WHERE C."_s + Q(u"COD_CLIENTE"_s) + u" = V."_s + Q(u"COD_CLIENTE"_s) +
+        u" AND P."_s + Q(u"COD_PROVINCIA"_s) + u" = C."_s + Q(u"COD_PROVINCIA"_s) + u" AND A."_s +
+        Q(u"COD_ARTICOLO"_s) + u" = V."_s + Q(u"COD_ARTICOLO"_s) + u" AND S."_s + Q(u"COD_SOTTOCATEGORIA"_s) +
+        u" = A."_s + Q(u"COD_SOTTOCATEGORIA"_s) + u" AND V."_s + Q(u"GIORNO"_s) + u" BETWEEN "_s +
+        FormatDBMSDate(kind, engine.Begin[n]) + u" AND "_s + FormatDBMSDate(kind, engine.End[n]) + u" GROUP BY "_s +
+        columns.join(u", "_s);
+    ASSERT_TRUE(sql.ExecSelect(select, false)) << sql.ErrorMessage.toStdString() << "\n" << select.toStdString();
+    bool isNull = false;
+    for (; !sql.Eof; sql.NextRecord()) {
+      QStringList key;
+      for (int c = 0; c < int(columns.size()); ++c) key << sql.GetString(c, isNull).trimmed();
+      expected[{n, key}] = sql.GetDouble(int(columns.size()), isNull, false);
+    }
+    sql.CloseSelect();
+  }
+  ASSERT_GT(expected.size(), 100u);
+
+  // What the detail records hold.
+  TSDataStack* stack = engine.DataStack;
+  ASSERT_NE(stack, nullptr);
+  const TSDataBlock* detail = stack->DetailDataBlock;
+  std::size_t checked = 0;
+  std::function<void(const TSDataBlock*, int, QStringList)> walk = [&](const TSDataBlock* ABlock, int ARecord,
+                                                                      QStringList AKey) {
+    AKey << KeyText(*ABlock, ARecord).trimmed();
+    if (ABlock != detail) {
+      for (int r = ABlock->GetChildFirstRecordIndex(ARecord); r <= ABlock->GetChildLastRecordIndex(ARecord); ++r)
+        walk(ABlock->ChildDataBlock, r, AKey);
+      return;
+    }
+    const quint8* record = ABlock->GetRecordAddress(ARecord);
+    for (const auto& cell : ABlock->DataCells) {
+      const TSDataColumn* column = cell->DataColumn;
+      if (cell.get() == ABlock->KeyDataCell || column->DraftKind != TSDraftKind::drfkData || !column->Plot) continue;
+      const int n = column->Plot->Scenery == &secondary ? 1 : 0;
+      const auto found = expected.find({n, AKey});
+      const bool isNull = ABlock->IsNull(record, cell->Id);
+      if (found == expected.end()) {
+        EXPECT_TRUE(isNull || cell->GetDouble(record) == 0) << n << " " << AKey.join(u'/').toStdString();
+        continue;
+      }
+      ASSERT_FALSE(isNull) << n << " " << AKey.join(u'/').toStdString();
+      EXPECT_NEAR(cell->GetDouble(record), found->second, std::fabs(found->second) * 1e-9 + 1e-6)
+          << n << " " << AKey.join(u'/').toStdString();
+      ++checked;
+    }
+  };
+  const TSDataBlock* root = stack->RootDataBlock();
+  for (int r = 0; r < root->RecordCount; ++r) walk(root, r, {});
+  EXPECT_EQ(checked, expected.size());
+  engine.Close();
+}
+
 // A distinct count of the sales over no level, with the budget among the facts and the
 // rows gathered in a work table: the budget's insert has no column to fill, neither a key
 // nor a measure. The writer refuses the empty column list in every dialect rather than

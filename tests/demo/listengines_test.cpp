@@ -42,6 +42,7 @@
 #include "repository/filter.h"
 #include "repository/grant.h"
 #include "repository/library.h"
+#include "repository/playground.h"
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/repository.h"
@@ -304,41 +305,69 @@ TEST_P(ListEnginesDemoTest, AScanListsTheMembersOccurringInTheFacts) {
 
 // The scan's other texts are the lookup's for each member: read through the scan's list
 // sheet, whose level seeks the lookup at every row, each region shows its own name as the
-// DBMS has it (not the name of the last member the lookup stood on).
+// DBMS has it (not the name of the last member the lookup stood on). So it is however the
+// lookup stood: never opened, or opened by a query's save with its structure only (no
+// rows), before the scan was asked for or after it had linked the lookup.
 TEST_P(ListEnginesDemoTest, AScansSoughtTextsAreEachMembersOwn) {
   TSDimension* region = Dimension(u"REGIONE"_s);
   for (TSObject* item : Datamart->Library->Facts) ASSERT_TRUE(static_cast<TSFact*>(item)->Open());
-  TSScan* scan = AcquireScan(nullptr, region);
-  ASSERT_NE(scan, nullptr);
-  ASSERT_TRUE(scan->Open()) << scan->LastError().toStdString();
-  TSListSheet* sheet = scan->AcquireListSheet();
-  ASSERT_TRUE(sheet && sheet->Opened());
-  ASSERT_FALSE(sheet->Levels.empty());
-  TSLevel* level = sheet->Levels.back().get();
-  TSDataStack* stack = scan->DataStack;
-  ASSERT_TRUE(stack && stack->DetailDataBlock);
-  TSDataBlock& detail = *stack->DetailDataBlock;
-  std::vector<TSDisplay*> sought;
-  for (TSDisplay* d : scan->Displays)
-    if (d->DataBlock == &detail && d != detail.KeyDisplay) sought.push_back(d);
-  ASSERT_FALSE(sought.empty()) << "no text of the lookup";
   std::map<QString, QString> names;
   for (const QStringList& row : NativeRows(u"SELECT "_s + Q(u"COD_REGIONE"_s) + u", "_s + Q(u"DES_REGIONE"_s) +
                                                u" FROM "_s + Q(QString::fromUtf16(demo::Regions)),
                                            2))
     names[row[0].trimmed()] = row[1].trimmed();
-  ASSERT_GT(level->RowCount(), 10);
-  std::set<QString> shownNames;
-  for (int r = 0; r < level->RowCount(); ++r) {
-    level->GotoRow(r, true, false);
-    const QString key = Text(detail.KeyDisplay, detail, detail.CurrentRecordIndex).trimmed();
-    QStringList texts;
-    for (TSDisplay* d : sought) texts << Text(d, detail, detail.CurrentRecordIndex).trimmed();
-    ASSERT_TRUE(names.count(key)) << key.toStdString();
-    EXPECT_TRUE(texts.contains(names[key])) << key.toStdString() << ": " << texts.join(u'|').toStdString();
-    shownNames.insert(names[key]);
+  TSLookup* lookup = AcquireLookup(region);
+  ASSERT_NE(lookup, nullptr);
+  // What a save does to a closed lookup: it opens it without reading its rows.
+  const auto openBySave = [&] {
+    const TSStructuralOpenScope saving;
+    lookup->Close();
+    lookup->SkipExecution = true;
+    ASSERT_TRUE(lookup->Open());
+    ASSERT_EQ(lookup->RecordCount(), 0);
+  };
+  enum class TSLookupBefore { NeverOpened, OpenedBySave, OpenedBySaveAfterTheLink };
+  for (const TSLookupBefore before :
+       {TSLookupBefore::NeverOpened, TSLookupBefore::OpenedBySave, TSLookupBefore::OpenedBySaveAfterTheLink}) {
+    SCOPED_TRACE(int(before));
+    lookup->Close();
+    lookup->SkipExecution = false;
+    if (before == TSLookupBefore::OpenedBySave) openBySave();
+    if (before == TSLookupBefore::OpenedBySaveAfterTheLink) {
+      TSScan* linked = AcquireScan(nullptr, region);
+      ASSERT_NE(linked, nullptr);
+      ASSERT_EQ(linked->Lookup, lookup);
+      ASSERT_TRUE(linked->Open()) << linked->LastError().toStdString();
+      openBySave();
+    }
+    TSScan* scan = AcquireScan(nullptr, region);
+    ASSERT_NE(scan, nullptr);
+    ASSERT_TRUE(scan->Open()) << scan->LastError().toStdString();
+    TSListSheet* sheet = scan->AcquireListSheet();
+    ASSERT_TRUE(sheet && sheet->Opened());
+    ASSERT_FALSE(sheet->Levels.empty());
+    TSLevel* level = sheet->Levels.back().get();
+    TSDataStack* stack = scan->DataStack;
+    ASSERT_TRUE(stack && stack->DetailDataBlock);
+    TSDataBlock& detail = *stack->DetailDataBlock;
+    std::vector<TSDisplay*> sought;
+    for (TSDisplay* d : scan->Displays)
+      if (d->DataBlock == &detail && d != detail.KeyDisplay) sought.push_back(d);
+    ASSERT_FALSE(sought.empty()) << "no text of the lookup";
+    ASSERT_GT(level->RowCount(), 10);
+    std::set<QString> shownNames;
+    for (int r = 0; r < level->RowCount(); ++r) {
+      level->GotoRow(r, true, false);
+      const QString key = Text(detail.KeyDisplay, detail, detail.CurrentRecordIndex).trimmed();
+      QStringList texts;
+      for (TSDisplay* d : sought) texts << Text(d, detail, detail.CurrentRecordIndex).trimmed();
+      ASSERT_TRUE(names.count(key)) << key.toStdString();
+      EXPECT_TRUE(texts.contains(names[key])) << key.toStdString() << ": " << texts.join(u'|').toStdString();
+      shownNames.insert(names[key]);
+    }
+    EXPECT_EQ(int(shownNames.size()), level->RowCount());
+    scan->Close();
   }
-  EXPECT_EQ(int(shownNames.size()), level->RowCount());
 }
 
 // Record hits from a table of keys: all found, some, none, and keys of the wrong shape or

@@ -643,6 +643,58 @@ TEST_F(PackageAssemblyDemo, AFilterOnlyLookupHoldsTheMembersOfThisRunOnly) {
   EXPECT_FALSE(ImageHolds(rows, u"A02"_s));
 }
 
+// A lookup that a query's save opened with its structure only (no rows) is stored with the
+// members the package needs, as the database names them: a level's and a filter's alone,
+// in a plain package and in shelf mode.
+TEST_F(PackageAssemblyDemo, ALookupASaveOpenedWithoutItsRowsIsStoredWithItsMembers) {
+  TSQuery* query = Execute({{u"REGIONE"}, {u"IMPORTO"}, u"AGENTE", {u"A01"}});
+  ASSERT_NE(query, nullptr);
+  TSDatabaseEngine& engine = *Source->Database->DatabaseEngine();
+  const auto nameOf = [&](const QString& ASelect) {
+    EXPECT_TRUE(engine.ExecSelect(ASelect, false)) << engine.ErrorMessage.toStdString();
+    bool isNull = false;
+    const QString name = engine.Eof ? QString() : engine.GetString(0, isNull).trimmed();
+    engine.CloseSelect();
+    return name;
+  };
+  const QString agent = nameOf(u"select \"DES_AGENTE\" from \"AGENTI\" where \"COD_AGENTE\" = 'A01'"_s);
+  // A region of the answer: one where the agent sold in the year asked for.
+  const QString region = nameOf(
+      u"select min(r.\"DES_REGIONE\") from \"REGIONI\" r join \"PROVINCE\" p on p.\"COD_REGIONE\" = r.\"COD_REGIONE\" "
+      u"join \"CLIENTI\" c on c.\"COD_PROVINCIA\" = p.\"COD_PROVINCIA\" join \"VENDITE\" v on v.\"COD_CLIENTE\" = "
+      u"c.\"COD_CLIENTE\" where v.\"COD_AGENTE\" = 'A01' and v.\"GIORNO\" between '2011-01-01' and '2011-12-31'"_s);
+  ASSERT_FALSE(agent.isEmpty());
+  ASSERT_FALSE(region.isEmpty());
+  const auto lookupOf = [&](const QString& ACode) {
+    return AcquireLookup(static_cast<TSLevelEntity*>(Source->Library->Dimensions.FindByCode(ACode)));
+  };
+  const auto rowsOf = [](const TSPackage& APackage, const QString& ACode) {
+    for (const auto& stream : APackage.DataEngineStreams)
+      if (stream->DataEngineKind == TSDataEngineKind::dekLookup && stream->LevelEntities.size() == 1 &&
+          stream->LevelEntities[0]->GetCode() == ACode)
+        return stream->DataStream->Bytes();
+    return QByteArray();
+  };
+  for (const TSPermissions permissions : {TSPermissions{TSPermission::peLoad},
+                                          TSPermissions{TSPermission::peLoad, TSPermission::peShelfMode}}) {
+    SCOPED_TRACE(permissions.Contains(TSPermission::peShelfMode) ? "shelf mode" : "plain");
+    for (const QString& code : {u"REGIONE"_s, u"AGENTE"_s}) {
+      TSLookup* lookup = lookupOf(code);
+      ASSERT_NE(lookup, nullptr);
+      const TSStructuralOpenScope saving;
+      lookup->Close();
+      lookup->SkipExecution = true;
+      ASSERT_TRUE(lookup->Open());
+      ASSERT_EQ(lookup->RecordCount(), 0);
+    }
+    TSPackage package;
+    package.PackagePrefs->Permissions = permissions;
+    ASSERT_TRUE(BuildPackageContent(*query, package));
+    EXPECT_TRUE(ImageHolds(rowsOf(package, u"AGENTE"_s), agent)) << agent.toStdString();
+    EXPECT_TRUE(ImageHolds(rowsOf(package, u"REGIONE"_s), region)) << region.toStdString();
+  }
+}
+
 // Without a chosen localization the package takes the one the query's datamart shows, not
 // its default: the package names that locale and keeps its texts beside the default's; a
 // third localization goes with its texts.

@@ -55,6 +55,10 @@ TEST(Dialect, GoldenTexts) {
       EXPECT_EQ(GetDBMSColumnType(Named<TSDBMSKind>(c[1]), Named<TSDBMSVersion>(c[2]), Named<TSDataType>(c[3]),
                                   c[4].toInt()),
                 c[5]);
+    } else if (op == u"workcoltype"_s) {
+      EXPECT_EQ(GetDBMSWorkColumnType(Named<TSDBMSKind>(c[1]), Named<TSDBMSVersion>(c[2]), Named<TSDataType>(c[3]),
+                                      c[4].toInt()),
+                c[5]);
     } else if (op == u"function"_s) {
       EXPECT_EQ(FormatDBMSFunction(Named<TSDBMSKind>(c[1]), Named<TSDBMSFunctionKind>(c[2]), c[3]), c[4]);
     } else if (op == u"boolean"_s) {

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
+#include <QScopeGuard>
+
+#include "../demo/demotarget.h"
 #include "data/displayfactory.h"
 #include "data/enginechoice.h"
 #include "demodata.h"
+#include "enginetargets.h"
+#include "foundation/dialect.h"
 #include "foundation/datetime.h"
 #include "foundation/messages.h"
 #include "query/column.h"
@@ -25,6 +31,7 @@
 #include "repository/period.h"
 #include "repository/presentation.h"
 #include "repository/theme.h"
+#include "support/databaseturn.h"
 #include "support/demohome.h"
 #include "support/responsesheetreader.h"
 #include "support/scriptedshell.h"
@@ -66,10 +73,17 @@ class LookupRefresh : public ::testing::Test {
     return names;
   }
 
+  static QString Q(const TSDatamart& ADatamart, const QString& AName) {
+    return QuoteDBMSName(ADatamart.Database->DBMSKind, AName);
+  }
+
   // The categories' names by code from the database's own table.
-  static std::map<QString, QString> TableNames(TSDatabaseEngine& AEngine) {
+  static std::map<QString, QString> TableNames(const TSDatamart& ADatamart, TSDatabaseEngine& AEngine) {
     std::map<QString, QString> names;
-    if (!AEngine.ExecSelect(u"select \"COD_CATEGORIA\", \"DES_CATEGORIA\" from \"CATEGORIE\""_s, false)) {
+    const auto q = [&](const QString& AName) { return Q(ADatamart, AName); };
+    if (!AEngine.ExecSelect(u"select "_s + q(u"COD_CATEGORIA"_s) + u", "_s + q(u"DES_CATEGORIA"_s) + u" from "_s +
+                                q(u"CATEGORIE"_s),
+                            false)) {
       ADD_FAILURE() << AEngine.ErrorMessage.toStdString();
       return names;
     }
@@ -79,15 +93,99 @@ class LookupRefresh : public ::testing::Test {
     return names;
   }
 
+  // The rows the case adds, and the statements that take them away again.
+  static QStringList AddedMembers(const TSDatamart& ADatamart) {
+    const auto q = [&](const QString& AName) { return Q(ADatamart, AName); };
+    const QString sale = u"insert into "_s + q(u"VENDITE"_s) + u" select "_s + q(u"GIORNO"_s) + u", %1, 1, '%2', "_s +
+                         q(u"COD_CLIENTE"_s) + u", "_s + q(u"COD_AGENTE"_s) + u", "_s + q(u"COD_CANALE"_s) +
+                         u", 1, %3, %3, 1, 0 from "_s + q(u"VENDITE"_s) + u" where "_s + q(u"GIORNO"_s) +
+                         u" = '2011-06-01' and "_s + q(u"RIGA"_s) + u" = 1 and "_s + q(u"NUM_DOCUMENTO"_s) +
+                         u" = (select min("_s + q(u"NUM_DOCUMENTO"_s) + u") from "_s + q(u"VENDITE"_s) + u" where "_s +
+                         q(u"GIORNO"_s) + u" = '2011-06-01')"_s;
+    return {u"insert into "_s + q(u"CATEGORIE"_s) + u" values ('ZZZ', 'Zucchero e dolcificanti')"_s,
+            u"insert into "_s + q(u"CATEGORIE"_s) + u" values ('YYY', 'Yogurt')"_s,
+            u"insert into "_s + q(u"SOTTOCATEGORIE"_s) + u" values ('ZZZ1', 'Zucchero', 'ZZZ')"_s,
+            u"insert into "_s + q(u"SOTTOCATEGORIE"_s) + u" values ('YYY1', 'Yogurt bianco', 'YYY')"_s,
+            u"insert into "_s + q(u"ARTICOLI"_s) + u" values ('ZZZA', 'Zucchero 1 kg', 'ZZZ1', 1.0, 0.5)"_s,
+            u"insert into "_s + q(u"ARTICOLI"_s) + u" values ('YYYA', 'Yogurt 500 g', 'YYY1', 1.0, 0.5)"_s,
+            sale.arg(u"999001"_s, u"ZZZA"_s, u"601.5"_s),
+            sale.arg(u"999002"_s, u"YYYA"_s, u"50.5"_s)};
+  }
+  static QStringList AddedMembersRemoved(const TSDatamart& ADatamart) {
+    const auto q = [&](const QString& AName) { return Q(ADatamart, AName); };
+    return {u"delete from "_s + q(u"VENDITE"_s) + u" where "_s + q(u"NUM_DOCUMENTO"_s) + u" in (999001, 999002)"_s,
+            u"delete from "_s + q(u"ARTICOLI"_s) + u" where "_s + q(u"COD_ARTICOLO"_s) + u" in ('ZZZA', 'YYYA')"_s,
+            u"delete from "_s + q(u"SOTTOCATEGORIE"_s) + u" where "_s + q(u"COD_SOTTOCATEGORIA"_s) +
+                u" in ('ZZZ1', 'YYY1')"_s,
+            u"delete from "_s + q(u"CATEGORIE"_s) + u" where "_s + q(u"COD_CATEGORIA"_s) + u" in ('ZZZ', 'YYY')"_s};
+  }
+
+  // Two categories and their sales are added by SQL after a first run: the run again (F5)
+  // and a new query on the same datamart name them, and keep naming the others.
+  void ExpectAddedMembersNamed(TSDatamart& ADatamart) {
+    TSLibrary& library = *ADatamart.Library;
+    auto* tpl = static_cast<TSTemplate*>(ADatamart.Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
+    ASSERT_NE(tpl, nullptr);
+    const auto newQuery = [&] {
+      auto query = std::make_unique<TSQuery>(ADatamart.PlayGroundGrant);
+      query->KernelObject = tpl;
+      EXPECT_TRUE(query->Open());
+      TSRequest& r = *query->Request;
+      r.LevelEntities.Clear();
+      r.LevelEntities.Add(library.Dimensions.FindByCode(u"CATEGORIA"_s));
+      r.QuantityEntities.Clear();
+      r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
+      r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
+      r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
+      query->Response->CheckHasResponseSheets();
+      EXPECT_TRUE(r.Check(false));
+      return query;
+    };
+    const auto run = [&](TSQuery& AQuery) -> std::map<QString, QString> {
+      if (!AQuery.Execute()) {
+        DrainDeferredMessages();
+        ADD_FAILURE() << ui.DialogTexts().join(u'|').toStdString();
+        return {};
+      }
+      return ShownNames(*static_cast<TSResponseSheet*>(AQuery.Response->ResponseSheets[0]));
+    };
+
+    TSDatabaseEngine& engine = *ADatamart.Database->DatabaseEngine();
+    auto query = newQuery();
+    const std::map<QString, QString> before = run(*query);
+    ASSERT_EQ(before, TableNames(ADatamart, engine));
+    ASSERT_FALSE(before.count(u"ZZZ"_s));
+
+    for (const QString& command : AddedMembers(ADatamart))
+      ASSERT_TRUE(engine.ExecCommand(command)) << command.toStdString() << ": " << engine.ErrorMessage.toStdString();
+    const std::map<QString, QString> table = TableNames(ADatamart, engine);
+    ASSERT_EQ(table.size(), before.size() + 2);
+    const auto text = [](const std::map<QString, QString>& ANames) {
+      QStringList lines;
+      for (const auto& [code, name] : ANames) lines << code + u'=' + name;
+      return lines.join(u", "_s).toStdString();
+    };
+    EXPECT_EQ(text(run(*query)), text(table)) << "the run again";
+    query->Close();
+    auto other = newQuery();
+    EXPECT_EQ(text(run(*other)), text(table)) << "a new query";
+    other->Close();
+  }
+
   TSScriptedMessageUI ui;
   TSScriptedShell shell;
   TSDemoSession Demo;
 };
 
+// The same on a server's demo, whose tables other test programs read too: the case holds
+// the server's turn and takes its rows away again, whatever happens.
+class LookupRefreshOnServer : public LookupRefresh, public ::testing::WithParamInterface<TSEngineTarget> {
+ protected:
+  std::optional<TSDatabaseTurn> Turn;
+};
+
 }  // namespace
 
-// Two categories and their sales are added by SQL after a first run: the run again (F5)
-// and a new query on the same datamart name them, and keep naming the others.
 TEST_F(LookupRefresh, MembersAddedWhileTheProgramRunsHaveTheirNames) {
   // A home of its own: the rows added stay out of the other tests' demo.
   TSDemoHome home(ConfigureDemoSQLite);
@@ -95,63 +193,34 @@ TEST_F(LookupRefresh, MembersAddedWhileTheProgramRunsHaveTheirNames) {
   ASSERT_TRUE(PutDemoDatabase(home.Demo(), home.Error)) << home.Error.toStdString();
   TSDatamart* datamart = Demo.OpenDatamart(home.Folder.path());
   ASSERT_NE(datamart, nullptr);
-  TSLibrary& library = *datamart->Library;
-  auto* tpl = static_cast<TSTemplate*>(datamart->Presentation->Templates.FindByCode(u"VENDITE_REGIONE"_s));
-  ASSERT_NE(tpl, nullptr);
-  const auto newQuery = [&] {
-    auto query = std::make_unique<TSQuery>(datamart->PlayGroundGrant);
-    query->KernelObject = tpl;
-    EXPECT_TRUE(query->Open());
-    TSRequest& r = *query->Request;
-    r.LevelEntities.Clear();
-    r.LevelEntities.Add(library.Dimensions.FindByCode(u"CATEGORIA"_s));
-    r.QuantityEntities.Clear();
-    r.QuantityEntities.Add(library.Measures.FindByCode(u"IMPORTO"_s));
-    r.SetScalePeriod(static_cast<TSPeriod*>(library.Periods.FindByCode(u"GIORNO"_s)));
-    r.PrimaryScenery()->TimeSet->SetSelection(EncodeDate(2011, 1, 1), EncodeDate(2011, 12, 31) + 0.99999, true);
-    query->Response->CheckHasResponseSheets();
-    EXPECT_TRUE(r.Check(false));
-    return query;
-  };
-  const auto run = [&](TSQuery& AQuery) -> std::map<QString, QString> {
-    if (!AQuery.Execute()) {
-      DrainDeferredMessages();
-      ADD_FAILURE() << ui.DialogTexts().join(u'|').toStdString();
-      return {};
-    }
-    return ShownNames(*static_cast<TSResponseSheet*>(AQuery.Response->ResponseSheets[0]));
-  };
-
-  TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
-  auto query = newQuery();
-  const std::map<QString, QString> before = run(*query);
-  ASSERT_EQ(before, TableNames(engine));
-  ASSERT_FALSE(before.count(u"ZZZ"_s));
-
-  for (const QString& command :
-       {u"insert into \"CATEGORIE\" values ('ZZZ', 'Zucchero e dolcificanti')"_s,
-        u"insert into \"CATEGORIE\" values ('YYY', 'Yogurt')"_s,
-        u"insert into \"SOTTOCATEGORIE\" values ('ZZZ1', 'Zucchero', 'ZZZ')"_s,
-        u"insert into \"SOTTOCATEGORIE\" values ('YYY1', 'Yogurt bianco', 'YYY')"_s,
-        u"insert into \"ARTICOLI\" values ('ZZZA', 'Zucchero 1 kg', 'ZZZ1', 1.0, 0.5)"_s,
-        u"insert into \"ARTICOLI\" values ('YYYA', 'Yogurt 500 g', 'YYY1', 1.0, 0.5)"_s,
-        u"insert into \"VENDITE\" select \"GIORNO\", 999001, 1, 'ZZZA', \"COD_CLIENTE\", \"COD_AGENTE\", "
-        u"\"COD_CANALE\", 1, 601.5, 601.5, 1, 0 from \"VENDITE\" where \"GIORNO\" = '2011-06-01' and \"RIGA\" = 1 "
-        u"and \"NUM_DOCUMENTO\" = (select min(\"NUM_DOCUMENTO\") from \"VENDITE\" where \"GIORNO\" = '2011-06-01')"_s,
-        u"insert into \"VENDITE\" select \"GIORNO\", 999002, 1, 'YYYA', \"COD_CLIENTE\", \"COD_AGENTE\", "
-        u"\"COD_CANALE\", 1, 50.5, 50.5, 1, 0 from \"VENDITE\" where \"GIORNO\" = '2011-06-01' and \"RIGA\" = 1 "
-        u"and \"NUM_DOCUMENTO\" = (select min(\"NUM_DOCUMENTO\") from \"VENDITE\" where \"GIORNO\" = '2011-06-01')"_s})
-    ASSERT_TRUE(engine.ExecCommand(command)) << command.toStdString() << ": " << engine.ErrorMessage.toStdString();
-  const std::map<QString, QString> table = TableNames(engine);
-  ASSERT_EQ(table.size(), before.size() + 2);
-  const auto text = [](const std::map<QString, QString>& ANames) {
-    QStringList lines;
-    for (const auto& [code, name] : ANames) lines << code + u'=' + name;
-    return lines.join(u", "_s).toStdString();
-  };
-  EXPECT_EQ(text(run(*query)), text(table)) << "the run again";
-  query->Close();
-  auto other = newQuery();
-  EXPECT_EQ(text(run(*other)), text(table)) << "a new query";
-  other->Close();
+  ExpectAddedMembersNamed(*datamart);
 }
+
+TEST_P(LookupRefreshOnServer, MembersAddedWhileTheProgramRunsHaveTheirNames) {
+  ULMARO_REQUIRE_TARGET(GetParam());
+  TSDemoTarget& target = WrittenDemoTarget(GetParam());
+  ASSERT_TRUE(target.Claim(Turn)) << target.Error.toStdString();
+  TSDatamart* datamart = Demo.OpenDatamart(target.Folder.path());
+  ASSERT_NE(datamart, nullptr);
+  ASSERT_TRUE(datamart->Database->Open());
+  TSDatabaseEngine& engine = *datamart->Database->DatabaseEngine();
+  // The stamp is away while the rows are there: a crash leaves the demo to be written again.
+  const auto remove = [&] {
+    for (const QString& command : AddedMembersRemoved(*datamart)) engine.ExecCommand(command);
+  };
+  const auto cleanup = qScopeGuard([&] {
+    remove();
+    StampDemoData(engine);
+  });
+  UnstampDemoData(engine);
+  remove();
+  ExpectAddedMembersNamed(*datamart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LookupRefreshOnServer, ::testing::ValuesIn([] {
+                           std::vector<TSEngineTarget> targets;
+                           for (const TSEngineTarget& t : NativeEngineTargets())
+                             if (t.Name == u"PostgreSQL"_s) targets.push_back(t);
+                           return targets;
+                         }()),
+                         [](const auto& AInfo) { return AInfo.param.Name.toStdString(); });
