@@ -80,16 +80,22 @@ bool TSDBMSEngine::GetConnectTimeOut(int& ASeconds) {
 bool TSDBMSEngine::WaitForConnect(int ASeconds, const std::function<bool()>& AConnect) {
   QElapsedTimer timer;
   timer.start();
+  FServerText.clear();
+  ExceptionMessage.clear();
   BeginHourGlass();
   const bool ok = AConnect();
   EndHourGlass();
   // Some clients count whole seconds of the wall clock and give up to a second early.
   if (ok || ASeconds <= 0 || timer.elapsed() < std::max(1, ASeconds - 1) * 1000LL) return ok;
-  QString text = ExceptionMessage.trimmed();
-  if (!text.isEmpty() && !text.endsWith(u'.')) text += u'.';
-  if (!text.isEmpty()) text += u' ';
-  GetExceptionMessage(text + GetEventMessage(9996, {QString::number(ASeconds)}));
+  // Whatever the library made of it, the wait ran out: that is the cause the user reads.
+  const QString serverText = FServerText.isEmpty() ? ExceptionMessage : FServerText;
+  GetExceptionMessage(ServerFailureText(GetEventMessage(9996, {QString::number(ASeconds)}), serverText));
   return false;
+}
+
+void TSDBMSEngine::SetServerFailure(TSServerFault AFault, const QString& AServerText) {
+  FServerText = AServerText;
+  GetExceptionMessage(ServerFailureText(ServerFaultSentence(AFault), AServerText));
 }
 
 bool TSDBMSEngine::Connect() {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "foundation/dialect.h"
+#include "data/serverfault.h"
 #include "foundation/isodatetime.h"
 #include "repository/databaseengine.h"
 
@@ -79,6 +80,9 @@ class TSDBMSEngine : public TSDatabaseEngine {
   // fails, under the wait cursor; a failure that came once the time-out had run out says
   // beside the driver's text that the server did not answer in time.
   bool WaitForConnect(int ASeconds, const std::function<bool()>& AConnect);
+  // Leaves a failure of the client library in ExceptionMessage: the sentence naming its cause
+  // (as the library's codes tell it) before the server's own text, tidied to plain lines.
+  void SetServerFailure(TSServerFault AFault, const QString& AServerText);
 
   // Native readers of the current row's columns, not null.
   virtual qint64 FieldInt64(int AIndex) = 0;
@@ -93,6 +97,9 @@ class TSDBMSEngine : public TSDatabaseEngine {
   std::mutex FConnectionLock;
 
  private:
+  // The server's text of the last failure, which a connect that ran out of time tells after
+  // its own cause.
+  QString FServerText;
   QString TrimmedText(int AIndex);
   // Whether trailing blanks of the field are cut (by its type and the database's rule).
   bool TrimsText(int AIndex) const;

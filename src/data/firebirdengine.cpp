@@ -29,7 +29,7 @@ QString StatusText(const ISC_STATUS* AStatus) {
   const ISC_STATUS* vector = AStatus;
   char buffer[1024];
   while (fb_interpret(buffer, sizeof buffer, &vector) > 0) parts << QString::fromUtf8(buffer).trimmed();
-  return parts.join(u" - "_s);
+  return parts.join(u'\n');
 }
 
 // Whether the status vector holds one of the error codes.
@@ -51,6 +51,21 @@ bool IsConflict(const ISC_STATUS* AStatus) {
 bool IsConnectionLost(const ISC_STATUS* AStatus) {
   return HasCode(AStatus, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
                            isc_conn_lost, isc_att_shutdown, isc_shutdown});
+}
+
+// The cause the status vector's codes name: an operating system's socket error where the client
+// passed one on, else the client's own codes. A connect that failed at the network is refused;
+// a network error on an attachment that was working means it is lost.
+TSServerFault StatusFault(const ISC_STATUS* AStatus) {
+  for (int i = 0; AStatus[i] != isc_arg_end; i += AStatus[i] == isc_arg_cstring ? 3 : 2)
+    if (AStatus[i] == isc_arg_unix) {
+      const TSServerFault fault = SocketErrorFault(int(AStatus[i + 1]));
+      if (fault != TSServerFault::sfOther) return fault;
+    }
+  if (HasCode(AStatus, {isc_login})) return TSServerFault::sfLoginRefused;
+  if (HasCode(AStatus, {isc_net_connect_err, isc_net_connect_listen_err})) return TSServerFault::sfRefused;
+  if (IsConnectionLost(AStatus)) return TSServerFault::sfLost;
+  return TSServerFault::sfOther;
 }
 
 XSQLDA* Descriptor(QByteArray& AArea, int ACount) {
@@ -151,7 +166,7 @@ bool TSFirebirdEngine::OpenConnection() {
   const bool attached = WaitForConnect(timeout, [&] {
     if (!isc_attach_database(FStatus.data(), 0, path.constData(), &handle, short(dpb.size()), dpb.constData()))
       return true;
-    GetExceptionMessage(StatusText(FStatus.data()));
+    SetServerFailure(StatusFault(FStatus.data()), StatusText(FStatus.data()));
     return false;
   });
   if (!attached) return false;
@@ -176,7 +191,7 @@ void TSFirebirdEngine::CancelNative() {
 }
 
 bool TSFirebirdEngine::Fail() {
-  GetExceptionMessage(StatusText(FStatus.data()));
+  SetServerFailure(StatusFault(FStatus.data()), StatusText(FStatus.data()));
   const bool lost = IsConnectionLost(FStatus.data());
   FreeStatement();
   EndTransaction(false);
@@ -306,7 +321,7 @@ void TSFirebirdEngine::NextRecord() {
       isc_dsql_fetch(FStatus.data(), &FStatement, kDialect, reinterpret_cast<XSQLDA*>(FDescriptor.data()));
   if (rc == 0) return;
   if (rc != 100) {
-    GetExceptionMessage(StatusText(FStatus.data()));
+    SetServerFailure(StatusFault(FStatus.data()), StatusText(FStatus.data()));
     GetErrorMessage();
     if (IsConnectionLost(FStatus.data())) CloseConnection();
   }

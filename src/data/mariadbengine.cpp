@@ -52,18 +52,25 @@ TSDBMSFieldType MariaDBFieldType(const MYSQL_FIELD& AField, int& ASize) {
 
 QString ErrorText(MYSQL* AConnection) { return QString::fromUtf8(mysql_error(AConnection)).trimmed(); }
 
-// Whether the error of the last call says the connection is gone: the client lost the
-// server, or the server killed the session or is shutting down.
-bool ConnectionLost(MYSQL* AConnection) {
+// The cause the error code of the last call names: the connection is gone when the client lost
+// the server or the server killed the session or is shutting down.
+TSServerFault ErrorFault(MYSQL* AConnection) {
   switch (mysql_errno(AConnection)) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR: return TSServerFault::sfRefused;
     case CR_SERVER_GONE_ERROR:
     case CR_SERVER_LOST:
     case CR_SERVER_LOST_EXTENDED:
     case ER_CONNECTION_KILLED:
-    case ER_SERVER_SHUTDOWN: return true;
-    default: return false;
+    case ER_SERVER_SHUTDOWN: return TSServerFault::sfLost;
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR: return TSServerFault::sfLoginRefused;
+    default: return TSServerFault::sfOther;
   }
 }
+
+bool ConnectionLost(MYSQL* AConnection) { return ErrorFault(AConnection) == TSServerFault::sfLost; }
 
 }  // namespace
 
@@ -82,7 +89,7 @@ void TSMariaDBEngine::InternalClose() {
   CloseConnection();
 }
 
-MYSQL* TSMariaDBEngine::NewConnection(QString& AError, int ATimeOut) const {
+MYSQL* TSMariaDBEngine::NewConnection(QString& AError, TSServerFault& AFault, int ATimeOut) const {
   const TSDatabase* db = Database();
   MYSQL* connection = mysql_init(nullptr);
   if (!connection) {
@@ -101,6 +108,7 @@ MYSQL* TSMariaDBEngine::NewConnection(QString& AError, int ATimeOut) const {
   if (!mysql_real_connect(connection, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                           password.constData(), name.isEmpty() ? nullptr : name.constData(), db->IPPort, nullptr, 0)) {
     AError = ErrorText(connection);
+    AFault = ErrorFault(connection);
     mysql_close(connection);
     return nullptr;
   }
@@ -121,8 +129,9 @@ bool TSMariaDBEngine::OpenConnection() {
   MYSQL* connection = nullptr;
   const bool connected = WaitForConnect(timeout, [&] {
     QString error;
-    connection = NewConnection(error, timeout);
-    if (!connection) GetExceptionMessage(error);
+    TSServerFault fault = TSServerFault::sfOther;
+    connection = NewConnection(error, fault, timeout);
+    if (!connection) SetServerFailure(fault, error);
     return connection != nullptr;
   });
   if (!connected) return false;
@@ -144,7 +153,8 @@ void TSMariaDBEngine::CloseConnection() {
 void TSMariaDBEngine::CancelNative() {
   if (!FConnection || !FThreadId) return;
   QString error;
-  MYSQL* killer = NewConnection(error, FConnectTimeOut);
+  TSServerFault fault = TSServerFault::sfOther;
+  MYSQL* killer = NewConnection(error, fault, FConnectTimeOut);
   if (!killer) return;
   const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(FThreadId));
   mysql_real_query(killer, kill.constData(), kill.size());
@@ -152,7 +162,7 @@ void TSMariaDBEngine::CancelNative() {
 }
 
 bool TSMariaDBEngine::Fail() {
-  GetExceptionMessage(ErrorText(FConnection));
+  SetServerFailure(ErrorFault(FConnection), ErrorText(FConnection));
   FreeResult();
   DropLostConnection();
   GetErrorMessage();
@@ -233,7 +243,7 @@ void TSMariaDBEngine::NextRecord() {
     return;
   }
   if (mysql_errno(FConnection)) {
-    GetExceptionMessage(ErrorText(FConnection));
+    SetServerFailure(ErrorFault(FConnection), ErrorText(FConnection));
     GetErrorMessage();
     DropLostConnection();
   }

@@ -37,8 +37,9 @@ class TSMariaDBEngine : public TSDBMSEngine {
  private:
   bool Fail();
   // A new physical connection with the database's settings, waiting ATimeOut seconds
-  // at most (0: the connector's own wait); null after a failure, whose text is then in AError.
-  st_mysql* NewConnection(QString& AError, int ATimeOut) const;
+  // at most (0: the connector's own wait); null after a failure, whose text and cause are then
+  // in AError and AFault.
+  st_mysql* NewConnection(QString& AError, TSServerFault& AFault, int ATimeOut) const;
   // Closes the connection when the last call's error says it is lost, so that the next
   // statement connects again.
   void DropLostConnection();

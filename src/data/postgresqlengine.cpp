@@ -4,7 +4,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "foundation/messages.h"
@@ -54,6 +56,30 @@ QString ResultError(const PGresult* AResult, PGconn* AConnection) {
   QString text = QString::fromUtf8(AResult ? PQresultErrorMessage(AResult) : PQerrorMessage(AConnection));
   if (text.isEmpty() && AConnection) text = QString::fromUtf8(PQerrorMessage(AConnection));
   return text.trimmed();
+}
+
+// The cause of a failed statement: the connection is gone when libpq says so, or when the
+// server's SQLSTATE is a connection exception (class 08) or a shutdown (57P01 to 57P03, what
+// an administrator's pg_terminate_backend and a stopping server send).
+TSServerFault StatementFault(const PGresult* AResult, PGconn* AConnection) {
+  if (!AConnection || PQstatus(AConnection) == CONNECTION_BAD) return TSServerFault::sfLost;
+  const char* state = AResult ? PQresultErrorField(AResult, PG_DIAG_SQLSTATE) : nullptr;
+  const QByteArray code(state ? state : "");
+  if (code.startsWith("08") || code == "57P01" || code == "57P02" || code == "57P03") return TSServerFault::sfLost;
+  if (code.startsWith("28")) return TSServerFault::sfLoginRefused;
+  return TSServerFault::sfOther;
+}
+
+// The cause of a failed connect. libpq keeps no code of a failed connect: a server that asked
+// for a password refused the login once it had one (or had none to give); a socket that failed
+// leaves the C library's own text of its error code, which is read for the codes that name a
+// cause.
+TSServerFault ConnectFault(PGconn* AConnection, const QString& AText) {
+  if (PQconnectionNeedsPassword(AConnection) || PQconnectionUsedPassword(AConnection))
+    return TSServerFault::sfLoginRefused;
+  for (const int code : {ECONNREFUSED, ETIMEDOUT, ECONNRESET})
+    if (AText.contains(QString::fromLocal8Bit(std::strerror(code)))) return SocketErrorFault(code);
+  return TSServerFault::sfOther;
 }
 
 }  // namespace
@@ -134,7 +160,8 @@ bool TSPostgreSQLEngine::OpenConnection() {
   const bool connected = WaitForConnect(timeout, [&] {
     connection = PQconnectdbParams(k.data(), v.data(), 0);
     if (PQstatus(connection) == CONNECTION_OK) return true;
-    GetExceptionMessage(ResultError(nullptr, connection));
+    const QString text = ResultError(nullptr, connection);
+    SetServerFailure(ConnectFault(connection, text), text);
     return false;
   });
   if (!connected) {
@@ -161,8 +188,12 @@ void TSPostgreSQLEngine::CancelNative() {
   if (FCancel) PQcancel(FCancel, error, sizeof error);
 }
 
+void TSPostgreSQLEngine::SetStatementFailure(const PGresult* AResult) {
+  SetServerFailure(StatementFault(AResult, FConnection), ResultError(AResult, FConnection));
+}
+
 bool TSPostgreSQLEngine::Fail(PGresult* AResult) {
-  GetExceptionMessage(ResultError(AResult, FConnection));
+  SetStatementFailure(AResult);
   if (AResult) PQclear(AResult);
   GetErrorMessage();
   return false;
@@ -218,7 +249,7 @@ bool TSPostgreSQLEngine::RunSelect(const QString& ASelect) {
       Eof = true;
       return true;
     default: {
-      GetExceptionMessage(ResultError(first, FConnection));
+      SetStatementFailure(first);
       PQclear(first);
       DrainResults();
       GetErrorMessage();
@@ -243,7 +274,7 @@ void TSPostgreSQLEngine::NextRecord() {
   const ExecStatusType status = PQresultStatus(FRow);
   if (status == PGRES_SINGLE_TUPLE) return;
   if (status != PGRES_TUPLES_OK) {
-    GetExceptionMessage(ResultError(FRow, FConnection));
+    SetStatementFailure(FRow);
     GetErrorMessage();
   }
   Eof = true;

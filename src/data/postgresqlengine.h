@@ -37,6 +37,8 @@ class TSPostgreSQLEngine : public TSDBMSEngine {
 
  private:
   bool Fail(pg_result* AResult);
+  // Leaves the failure of a statement, with its cause, in ExceptionMessage.
+  void SetStatementFailure(const pg_result* AResult);
   void DescribeColumns(pg_result* AResult);
   // Reads the results left of a select, so that the connection takes statements again.
   void DrainResults();

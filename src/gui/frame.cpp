@@ -48,6 +48,14 @@ TSPageFrameHost* InstalledPageFrameHost = nullptr;
 
 constexpr int RefreshFailedEventId = 9471;
 
+// The run's own message (a statement's error, a lost connection) was queued for the next idle
+// turn: it is shown, and closed, before the refresh says that it failed. Left queued, it would
+// come up over that message, from inside its dialog's loop, in the wrong order.
+void ShowRefreshFailed() {
+  DrainDeferredMessages();
+  ShowEventMessage(RefreshFailedEventId, {}, false);
+}
+
 // The veil over a page during a long operation: a white pane at alpha 60 of 255, a child
 // of the page (a translucent window shows nothing without a compositor) that never takes
 // the focus, so the focus stays where it was.
@@ -145,11 +153,11 @@ bool TSViewFrame::Refresh() {
     result = InternalRefresh();
   } catch (...) {
     if (host) host->SetTraceWindowAllowed(true);
-    if (!RefreshBroken) ShowEventMessage(RefreshFailedEventId, {}, false);
+    if (!RefreshBroken) ShowRefreshFailed();
     throw;
   }
   if (host) host->SetTraceWindowAllowed(true);
-  if (!result && !RefreshBroken) ShowEventMessage(RefreshFailedEventId, {}, false);
+  if (!result && !RefreshBroken) ShowRefreshFailed();
   return result;
 }
 

@@ -74,29 +74,34 @@ constexpr int SocketWaitSliceMSecs = 40;
 
 thread_local TSSocketWaitHook GSocketWaitHook;
 
-// Waits for AEvents on the descriptor: 1 ready, 0 time-out, -1 failure. With the thread's
-// wait hook, in slices with the hook called between them, within the same time-out.
-int SocketWaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs) {
+// What a wait ended by Shutdown answers.
+constexpr int SocketWaitInterrupted = -2;
+
+// Waits for AEvents on the descriptor: 1 ready, 0 time-out, -1 failure, SocketWaitInterrupted
+// once AInterrupted is set. In slices, so that an interruption is seen within one, with the
+// thread's wait hook called between them, within the same time-out.
+int SocketWaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs, const std::atomic<bool>& AInterrupted) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ATimeoutMSecs, 0));
   pollfd p{ADescriptor, AEvents, 0};
   for (;;) {
-    int wait = ATimeoutMSecs;
-    if (GSocketWaitHook) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = ATimeoutMSecs < 0 ? SocketWaitSliceMSecs
-                               : int(std::clamp<long long>(left, 0, SocketWaitSliceMSecs));
-    }
+    if (AInterrupted.load()) return SocketWaitInterrupted;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int wait =
+        ATimeoutMSecs < 0 ? SocketWaitSliceMSecs : int(std::clamp<long long>(left, 0, SocketWaitSliceMSecs));
     const int n = ::poll(&p, 1, wait);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return n;
     if (n > 0) return (p.revents & (AEvents | POLLHUP | POLLERR)) ? 1 : -1;
-    if (!GSocketWaitHook || (ATimeoutMSecs >= 0 && Clock::now() >= deadline)) return 0;
+    if (ATimeoutMSecs >= 0 && Clock::now() >= deadline) return 0;
+    if (!GSocketWaitHook) continue;
     // A copy: the hook may remove itself.
     const TSSocketWaitHook hook = GSocketWaitHook;
     hook();
   }
 }
+
+QString InterruptedText() { return QStringLiteral("Attesa del server interrotta"); }
 
 QString NotConnectedText() { return QStringLiteral("Connessione non attiva"); }
 QString ClosedByPeerText() { return QStringLiteral("Il server ha chiuso la connessione"); }
@@ -113,6 +118,7 @@ bool TSTCPSocket::Fail(const QString& AText) {
 
 bool TSTCPSocket::Connect(const QString& AHost, quint16 APort, int ATimeoutMSecs) {
   Close();
+  FInterrupted = false;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -130,9 +136,14 @@ bool TSTCPSocket::Connect(const QString& AHost, quint16 APort, int ATimeoutMSecs
     }
     int result = ::connect(fd, a->ai_addr, a->ai_addrlen);
     if (result != 0 && errno == EINPROGRESS) {
-      const int ready = SocketWaitFor(fd, POLLOUT, ATimeoutMSecs);
+      const int ready = SocketWaitFor(fd, POLLOUT, ATimeoutMSecs, FInterrupted);
       int soError = 0;
       socklen_t length = sizeof soError;
+      if (ready == SocketWaitInterrupted) {
+        ::close(fd);
+        ::freeaddrinfo(found);
+        return Fail(InterruptedText());
+      }
       if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0) {
         result = 0;
       } else {
@@ -169,6 +180,7 @@ void TSTCPSocket::Close() {
 }
 
 void TSTCPSocket::Shutdown() {
+  FInterrupted = true;
   std::lock_guard lock(FCloseLock);
   const int fd = FDescriptor.load();
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
@@ -186,8 +198,9 @@ bool TSTCPSocket::WriteAll(const QByteArray& ABytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const int ready = SocketWaitFor(fd, POLLOUT, ReadTimeoutMSecs);
+      const int ready = SocketWaitFor(fd, POLLOUT, ReadTimeoutMSecs, FInterrupted);
       if (ready == 1) continue;
+      if (ready == SocketWaitInterrupted) return Fail(InterruptedText());
       return Fail(ready == 0 ? SilenceText("Il server non ha ricevuto i dati", ReadTimeoutMSecs)
                              : SocketErrnoText(errno));
     }
@@ -205,7 +218,8 @@ bool TSTCPSocket::Fill(int ATimeoutMSecs) {
     FBufferStart = 0;
   }
   for (;;) {
-    const int ready = SocketWaitFor(fd, POLLIN, ATimeoutMSecs);
+    const int ready = SocketWaitFor(fd, POLLIN, ATimeoutMSecs, FInterrupted);
+    if (ready == SocketWaitInterrupted) return Fail(InterruptedText());
     if (ready == 0) return Fail(SilenceText("Il server non ha risposto", ATimeoutMSecs));
     if (ready < 0) return Fail(SocketErrnoText(errno));
     const qsizetype size = FBuffer.size();

@@ -24,6 +24,7 @@ class TSTCPSocket {
   // Closes the connection it had and takes the descriptor instead.
   void Adopt(int ADescriptor) {
     Close();
+    FInterrupted = false;
     FDescriptor.store(ADescriptor);
   }
   ~TSTCPSocket() { Close(); }
@@ -35,11 +36,14 @@ class TSTCPSocket {
   bool IsOpen() const { return FDescriptor.load() >= 0; }
   // Only the thread that holds the connection's lock closes it.
   void Close();
-  // Wakes every wait of another thread at once (they fail); the descriptor stays until
-  // Close, so its number cannot be reused meanwhile. Close and Shutdown exclude each
-  // other: a shutdown never reaches a number that a close has just given back, which the
-  // process may already have reused for another file.
+  // Wakes every wait of another thread at once (they fail), the wait for a connect included;
+  // the descriptor stays until Close, so its number cannot be reused meanwhile. Close and
+  // Shutdown exclude each other: a shutdown never reaches a number that a close has just given
+  // back, which the process may already have reused for another file. Every wait fails from
+  // then on until the next Connect.
   void Shutdown();
+  // Whether a Shutdown came since the last Connect: a failure since then is that interruption.
+  bool Interrupted() const { return FInterrupted.load(); }
 
   // Milliseconds a read waits for the next bytes: silence, not the whole transfer.
   int ReadTimeoutMSecs = 300000;
@@ -59,6 +63,7 @@ class TSTCPSocket {
   bool Fail(const QString& AText);
 
   std::atomic<int> FDescriptor{-1};
+  std::atomic<bool> FInterrupted{false};
   std::mutex FCloseLock;
   QByteArray FBuffer;
   qsizetype FBufferStart = 0;

@@ -176,8 +176,12 @@ bool TSQuery::Execute() {
     const TSDatabase* database = datamart ? datamart->Database.get() : nullptr;
     if (!StructuralOpen() && database && !database->States.Contains(TSObjectState::osDisabled)) {
       TSDatabaseEngine* engine = database->DatabaseEngine();
+      const int shownBefore = ShownMessageCount();
       if (!engine || !engine->CheckConnection()) {
-        NotifyEvent(9500, {engine ? engine->GetErrorMessage() : QString()});
+        // A check that said why itself (a service that did not greet in time) is not said
+        // again, and one the user broke is told by the caller.
+        if (!engine || (!engine->ExecBroken() && ShownMessageCount() == shownBefore))
+          NotifyEvent(9500, {engine ? engine->GetErrorMessage() : QString()});
         return false;
       }
     }

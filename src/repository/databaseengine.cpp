@@ -44,6 +44,8 @@ void TSDatabaseEngine::Close() {
 }
 
 bool TSDatabaseEngine::CheckConnection() {
+  // A break of an earlier statement is not this check's.
+  SetExecBroken(false);
   if (!Opened()) return Open();
   if (Connect()) return true;
   Close();
@@ -281,12 +283,13 @@ bool TSDatabaseEngine::ExecTimeOutExpired() const {
   return FExecTimeOutExpired;
 }
 
-void TSDatabaseEngine::StartBreakWatcher() {
+void TSDatabaseEngine::StartBreakWatcher(bool AWithTimeOut) {
   StopBreakWatcher();
+  const qint32 timeOut = AWithTimeOut ? ExecTimeOut() : 0;
   // Nothing can break a select without a time-out or someone at the keys.
-  if (ExecTimeOut() <= 0 && !DataAccessUI()) return;
+  if (timeOut <= 0 && !DataAccessUI()) return;
   FBreakWatcher = std::make_unique<TSDatabaseEngineBreakExecThread>(this);
-  FBreakWatcher->ExecTimeOut = ExecTimeOut();
+  FBreakWatcher->ExecTimeOut = timeOut;
   FBreakWatcher->Start();
 }
 

@@ -44,7 +44,8 @@ class TSDatabaseEngine {
   TSObjectStates States;
 
   // Opens the engine when it is not yet open; otherwise makes sure the connection is
-  // usable, closing the engine when it is not.
+  // usable, closing the engine when it is not. ExecBroken then tells whether the user
+  // broke the check.
   bool CheckConnection();
   virtual bool Connect() = 0;
 
@@ -141,8 +142,10 @@ class TSDatabaseEngine {
   // Writes the current row's column by its type: its value, or a null.
   void WriteCurrentField(TSDataStream& ADataStream, int AIndex);
 
-  // The break watcher lives from the start of a select until the select closes.
-  void StartBreakWatcher();
+  // The break watcher lives from the start of a select until the select closes. Without
+  // AWithTimeOut it watches the keys only: a wait that is no statement (a connect) has no
+  // statement's time-out.
+  void StartBreakWatcher(bool AWithTimeOut = true);
   void StopBreakWatcher();
 
  private:

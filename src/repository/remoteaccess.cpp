@@ -267,7 +267,17 @@ QString TSRemoteAccessEngine::DatamartCode() const {
   return datamart ? datamart->GetCode() : QString();
 }
 
-bool TSRemoteAccessEngine::Connect() { return RemoteAccessClient && RemoteAccessClient->CheckConnection(true); }
+bool TSRemoteAccessEngine::Connect() {
+  if (!RemoteAccessClient) return false;
+  // The liveness check and a reconnect wait on the service as a statement does (a service may
+  // accept and never greet): the break key ends those waits too, and the check then fails
+  // without a message of its own, as a broken statement does.
+  RemoteAccessClient->ExecBroken = false;
+  StartBreakWatcher(false);
+  const bool ok = RemoteAccessClient->CheckConnection(true);
+  StopBreakWatcher();
+  return ok && !RemoteAccessClient->ExecBroken;
+}
 
 bool TSRemoteAccessEngine::EndExchange(bool AOk) {
   const bool lost = !RemoteAccessClient->Socket.IsOpen();

@@ -24,8 +24,10 @@ bool TSTCPClient::Connect() {
   Socket.ReadTimeoutMSecs = ReadTimeOut;
   QByteArray greeting;
   if (!Socket.Connect(Host, Port, ConnectTimeOut) || !Socket.ReadLine(greeting, MaxTCPLineBytes)) {
+    // A wait the user ended is said by whoever asked for the break, once.
+    const bool interrupted = Socket.Interrupted();
     Socket.Close();
-    NotifyEvent(9091, {GetDescription(), Socket.ErrorText});
+    if (!interrupted) NotifyEvent(9091, {GetDescription(), Socket.ErrorText});
     return false;
   }
   const QString code = QString::fromUtf8(greeting);
@@ -129,9 +131,13 @@ bool TSAgentClient::NotifyEventId() {
     EventId = quint16(9000 + LastReplyCode);
     return true;
   }
-  // Without a reply (the connection failed) there is no code to show: only what went wrong.
-  if (LastReplyCode == 0) NotifyEvent(9914, {LastReplyText});
-  else if (LastReplyCode < TCPReplySuccess) NotifyEvent(9777, {QString::number(LastReplyCode), LastReplyText});
+  // Without a reply (the connection failed) there is no code to show: only what went wrong,
+  // unless the user ended the wait, which whoever asked for the break says.
+  if (LastReplyCode == 0) {
+    if (!Socket.Interrupted()) NotifyEvent(9914, {LastReplyText});
+  } else if (LastReplyCode < TCPReplySuccess) {
+    NotifyEvent(9777, {QString::number(LastReplyCode), LastReplyText});
+  }
   return false;
 }
 

@@ -229,6 +229,11 @@ TEST(Database, WrongPasswordIsReportedWithoutIt) {
     const QString shown = messages.Dialogs[0].Text + messages.Dialogs[0].ExpandedText;
     EXPECT_FALSE(shown.contains(u"Wrong-Pass-93"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u"Errore in apertura database"_s)) << shown.toStdString();
+    // The native engines read the refusal from the driver's codes and say it first.
+    if (!target.Name.startsWith(u"ODBC_"_s))
+      EXPECT_TRUE(shown.contains(u"Messaggio: 'Il server ha rifiutato l'accesso: verificare utente, password e nome "
+                                 u"del database.\nRisposta del server: "_s))
+          << shown.toStdString();
   }
 }
 
@@ -326,11 +331,64 @@ TEST(Database, AHostThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     ASSERT_EQ(messages.Dialogs.size(), 1);
     const QString shown = messages.Dialogs[0].Text + u'\n' + messages.Dialogs[0].ExpandedText;
     EXPECT_TRUE(shown.contains(u"Errore in apertura database"_s)) << shown.toStdString();
-    // The driver's own text first, then the words that say the program gave up waiting.
-    static const QRegularExpression said(u"Messaggio: '.+\\. Il server non ha risposto entro 2 secondi: "
-                                         u"tentativo di connessione abbandonato'"_s);
+    // The words that say the program gave up waiting first, then the driver's own text.
+    static const QRegularExpression said(u"Messaggio: 'Il server non ha risposto entro 2 secondi: "
+                                         u"tentativo di connessione abbandonato\\.\\nRisposta del server: \\S"_s);
     EXPECT_TRUE(said.match(shown).hasMatch()) << shown.toStdString();
     EXPECT_FALSE(shown.contains(u"Silent-Pass-7"_s));
+  }
+}
+
+// A port nobody listens on, of each server engine: the details begin with the Italian words that
+// say the server refused the connection, then give the driver's own text as the server's, on
+// plain lines (no tab, no blank line, no blanks at either end of a line).
+TEST(Database, AClosedPortIsSaidAsARefusedConnection) {
+  // A port just freed on loopback: nothing listens there.
+  quint16 port = 0;
+  {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port = ntohs(address.sin_port);
+    ::close(socket);
+  }
+  ASSERT_NE(port, 0);
+  for (const TSEngineTarget& target : EngineTargets()) {
+    if (target.SessionSelect.isEmpty() || target.Name.startsWith(u"ODBC_"_s)) continue;
+    SCOPED_TRACE(target.Name.toStdString());
+    TSScriptedMessageUI messages;
+    TSDatabase database;
+    target.Configure(database);
+    database.ServerName = u"127.0.0.1"_s;
+    database.IPPort = port;
+    database.DatabaseName = database.DatabaseName.isEmpty() ? u"dw"_s : database.DatabaseName;
+    database.UserName = u"analyst"_s;
+    database.Password = u"Closed-Pass-5"_s;
+    EXPECT_FALSE(database.Open());
+    DrainDeferredMessages();
+    ASSERT_EQ(messages.Dialogs.size(), 1);
+    const QString shown = messages.Dialogs[0].Text + u'\n' + messages.Dialogs[0].ExpandedText;
+    EXPECT_TRUE(shown.contains(u"Errore in apertura database"_s)) << shown.toStdString();
+    const qsizetype at = shown.indexOf(u"Messaggio: '"_s);
+    ASSERT_GE(at, 0) << shown.toStdString();
+    const QString details = shown.mid(at + 12, shown.indexOf(u"'."_s, at) - at - 12);
+    const QStringList lines = details.split(u'\n');
+    ASSERT_GE(lines.size(), 2) << details.toStdString();
+    EXPECT_EQ(lines[0].toStdString(), QString(u"Il server ha rifiutato la connessione: nessun servizio è in ascolto all'indirizzo e "
+                        u"alla porta indicati."_s).toStdString())
+        << details.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(u"Risposta del server: "_s)) << details.toStdString();
+    EXPECT_GT(lines[1].size(), 21) << "the server's own text follows";
+    for (const QString& line : lines) {
+      EXPECT_FALSE(line.isEmpty()) << details.toStdString();
+      EXPECT_EQ(line.toStdString(), line.trimmed().toStdString()) << details.toStdString();
+      EXPECT_FALSE(line.contains(u'\t')) << details.toStdString();
+    }
+    EXPECT_FALSE(shown.contains(u"Closed-Pass-5"_s));
   }
 }
 

@@ -454,8 +454,8 @@ TEST(PostgreSQLEngine, OptionsLineKeepsTheFixedSettings) {
   engine->CloseSelect();
 }
 
-// A connection the server ended: the first statement after it fails with the server's
-// message, and the next one connects again, under the wait cursor, and reads the table's rows.
+// A connection the server ended: the first statement after it fails, saying in Italian that
+// the connection was lost before the server's own message, and the next one connects again, under the wait cursor, and reads the table's rows.
 TEST(DBMSEngine, ALostConnectionIsDroppedAndTheNextStatementConnectsAgain) {
   for (const TSEngineTarget& target : EngineTargets()) {
     if (target.SessionSelect.isEmpty() || target.Name.startsWith(u"ODBC_"_s)) continue;
@@ -485,6 +485,20 @@ TEST(DBMSEngine, ALostConnectionIsDroppedAndTheNextStatementConnectsAgain) {
     const QString shown = messages.Dialogs[0].Text + u'\n' + messages.Dialogs[0].ExpandedText;
     EXPECT_TRUE(shown.contains(u"Errore in esecuzione comando SQL"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(select)) << shown.toStdString();
+    // The cause in Italian first, then the server's own words on plain lines.
+    const qsizetype at = shown.indexOf(u"Messaggio: '"_s);
+    ASSERT_GE(at, 0) << shown.toStdString();
+    const QStringList lines = shown.mid(at + 12, shown.indexOf(u"'.\n"_s, at) - at - 12).split(u'\n');
+    ASSERT_GE(lines.size(), 2) << shown.toStdString();
+    EXPECT_EQ(lines[0].toStdString(), QString(u"La connessione con il server si è interrotta: il server è stato fermato o ha chiuso "
+                        u"la sessione."_s).toStdString())
+        << shown.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(u"Risposta del server: "_s)) << shown.toStdString();
+    for (const QString& line : lines) {
+      EXPECT_FALSE(line.isEmpty()) << shown.toStdString();
+      EXPECT_EQ(line.toStdString(), line.trimmed().toStdString()) << shown.toStdString();
+      EXPECT_FALSE(line.contains(u'\t')) << shown.toStdString();
+    }
 
     TSWaitCursorProbe cursor;
     ASSERT_TRUE(engine->ExecSelect(select, true)) << engine->ErrorMessage.toStdString();

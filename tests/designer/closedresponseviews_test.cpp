@@ -838,6 +838,52 @@ TEST_F(HeldCommandViews, ASilentServiceIsToldOnceAsATimeOut) {
   EXPECT_TRUE(received[0].startsWith(u"CREATE"_s)) << received[0].toStdString();
 }
 
+// The service drops the connection and then accepts new ones without ever greeting: F5
+// reconnects and waits for the greeting. Ctrl+C, which the status bar offers, ends that wait:
+// the run says once that it was stopped, and nothing later (no time-out, no inactive
+// connection); once the service greets again the view page shows the figures.
+TEST_F(HeldCommandViews, CtrlCEndsTheWaitForAServiceThatNeverGreetsAfterADrop) {
+  TSRemoteAccessClient* client = Client();
+  ASSERT_NE(client, nullptr);
+  // Long enough that only Ctrl+C can end the wait within the test; short enough that a
+  // failing test ends.
+  client->ReadTimeOut = 30000;
+  Served->Service.SilentOnConnect = true;
+  const int accepted = Served->Service.Accepted.load();
+  Served->Service.DropConnections();
+  QLineEdit edit(Main.get());
+  edit.show();
+  bool done = false;
+  // Among the events the program lets through while it waits (timers are held then).
+  std::function<void()> pressOnceWaiting = [&] {
+    if (done) return;
+    if (Served->Service.Accepted.load() > accepted) {
+      QTest::keyPress(&edit, Qt::Key_C, Qt::ControlModifier);
+      return;
+    }
+    QMetaObject::invokeMethod(&edit, pressOnceWaiting, Qt::QueuedConnection);
+  };
+  QMetaObject::invokeMethod(&edit, pressOnceWaiting, Qt::QueuedConnection);
+  Choose("mniRefreshViewFrame");
+  done = true;
+  QTest::keyRelease(&edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_GT(Served->Service.Accepted.load(), accepted) << "the run did not connect again";
+  // Whatever the program still had to say comes out now.
+  QTest::qWait(200);
+  DrainDeferredMessages();
+  EXPECT_EQ(Ui.TakeShownTexts(), QStringList{GetEventMessage(9918)});
+
+  // The stopped run left the design page: the view page runs the query again.
+  Served->Service.SilentOnConnect = false;
+  Choose("mniViewPage");
+  DrainDeferredMessages();
+  EXPECT_TRUE(Ui.TakeShownTexts().isEmpty());
+  ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView);
+  // The sales of every region, beside the budget.
+  const QStringList shown = ShownRegionAmounts();
+  for (const QString& amount : Expected) EXPECT_TRUE(shown.contains(amount)) << amount.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ClosedResponseViews, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& AInfo) { return AInfo.param ? "Socket" : "Lan"; });
 

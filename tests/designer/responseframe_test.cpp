@@ -335,17 +335,14 @@ TEST(ResponseFrame, RefreshRunsTheQueryAgainOnTheSameFrames) {
   EXPECT_FALSE(IsModalBusy());
   EXPECT_TRUE(f.Designer.Ui.Dialogs.isEmpty());
 
-  // A run that fails leaves the frames and says 9471 after the run's own message.
+  // A run that fails leaves the frames and says 9471 after the run's own message, which is
+  // shown (and closed) first: queued, it would come up over 9471 from inside its dialog.
   TSDatawarehouse& warehouse = *f.Designer.Datamart->GetDatawarehouse();
   warehouse.States.Include(TSObjectState::osUpdating);
   EXPECT_FALSE(page.Refresh());
   warehouse.States.Exclude(TSObjectState::osUpdating);
-  DrainDeferredMessages();
-  QStringList shown = f.Designer.Ui.DialogTexts();
-  shown.sort();
-  QStringList expected{GetEventMessage(9003), GetEventMessage(9471)};
-  expected.sort();
-  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(DeferredMessageCount(), 0);
+  EXPECT_EQ(f.Designer.Ui.DialogTexts(), (QStringList{GetEventMessage(9003), GetEventMessage(9471)}));
   EXPECT_EQ(page.ResponseSheetFrames, frames);
   EXPECT_TRUE(TraceEnabled());
   EXPECT_FALSE(IsModalBusy());

@@ -108,6 +108,8 @@ class TSRemoteAccessService {
   std::function<void(const QString& ATag)> Break;
   // After this many commands on a connection the service reads on but answers nothing.
   std::atomic<int> SilentAfter{-1};
+  // New connections are accepted and never greeted: the service reads until the client hangs up.
+  std::atomic<bool> SilentOnConnect{false};
   // A payload stops halfway and the connection closes.
   std::atomic<bool> DropMidPayload{false};
   // A payload announces more bytes than it sends, then the service falls silent.
@@ -236,6 +238,12 @@ class TSRemoteAccessService {
   }
 
   void Converse(TSTCPSocket& ASocket) {
+    if (SilentOnConnect.load()) {
+      QByteArray ignored;
+      while (ASocket.ReadLine(ignored, 1 << 20)) {
+      }
+      return;
+    }
     if (!WriteLine(ASocket, Greeting) || Greeting != QStringLiteral("600")) return;
     int count = 0;
     QString line;
