@@ -438,6 +438,14 @@ TEST_F(HookFormTest, TheDatesFollowTheProgramsFormatsOnAnEnglishMachine) {
         QTest::keyClick(picker, Qt::Key_Tab);
         EXPECT_EQ(picker->date().month(), 2) << picker->text().toStdString();
       }
+      // The reference's fixed date keeps its numeric form; its calendar speaks as the others.
+      QDateTimeEdit* fixed = d.framePrimaryHook->frameBeginHookReference->dtpFixedDate;
+      fixed->setDate(QDate(2011, 1, 3));
+      EXPECT_EQ(fixed->text(), u"03/01/2011"_s);
+      fixed->calendarWidget()->setSelectedDate(QDate(2011, 1, 3));
+      const auto* month = fixed->calendarWidget()->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+      ASSERT_NE(month, nullptr);
+      EXPECT_EQ(month->text().toLower(), c.Month);
     });
   }
   Product().SetLocaleID(programLocale);
