@@ -121,6 +121,49 @@ BAR = {
     "zoom-out": f'<circle cx="13" cy="13" r="8" fill="#fff" stroke="{PALETTE[0]}" stroke-width="3"/><path d="M19 19l8 8" stroke="{PALETTE[0]}" stroke-width="4" stroke-linecap="round"/><path d="M9 13h8" stroke="{PALETTE[0]}" {STROKE}/>',
 }
 
+def letters(text, colour, size=20, weight="bold", style="normal", y=23, decoration=""):
+    return (f'<text x="16" y="{y}" font-family="DejaVu Sans, sans-serif" font-size="{size}" font-weight="{weight}" '
+            f'font-style="{style}" text-anchor="middle" fill="{colour}">{text}</text>' + decoration)
+
+def lines(xs, colour):
+    return "".join(f'<path d="M{x0} {y}h{x1 - x0}" stroke="{colour}" {STROKE}/>' for (x0, x1, y) in xs)
+
+def field(body):
+    # A field of a header or footer: a tag's rounded frame around what it stands for.
+    return f'<rect x="2" y="5" width="28" height="22" rx="5" fill="{PALETTE[2]}" fill-opacity=".15" stroke="{PALETTE[2]}" {STROKE}/>' + body
+
+# The rich-text editing commands of the header and footer editor, and its fields.
+BAR.update({
+    "edit-cut": f'<circle cx="10" cy="24" r="4" fill="none" stroke="{PALETTE[0]}" {STROKE}/><circle cx="22" cy="24" r="4" fill="none" stroke="{PALETTE[0]}" {STROKE}/><path d="M12.5 21L22 4M19.5 21L10 4" stroke="{PALETTE[6]}" {STROKE}/>',
+    "edit-copy": f'<rect x="4" y="3" width="15" height="19" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><rect x="13" y="10" width="15" height="19" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M17 16h7M17 20h7M17 24h5" stroke="{PALETTE[0]}" {STROKE}/>',
+    "edit-paste": f'<rect x="5" y="5" width="18" height="23" rx="2" fill="{PALETTE[2]}" fill-opacity=".35" stroke="{PALETTE[2]}" {STROKE}/><rect x="10" y="2" width="8" height="6" rx="1" fill="#fff" stroke="{PALETTE[2]}" {STROKE}/><rect x="14" y="13" width="14" height="16" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M17 18h8M17 22h8" stroke="{PALETTE[0]}" {STROKE}/>',
+    "edit-undo": f'<path d="M9 13h12a7 7 0 0 1 0 14h-6" fill="none" stroke="{PALETTE[0]}" stroke-width="3" stroke-linecap="round"/><path d="M11 6l-7 7 7 7" fill="none" stroke="{PALETTE[0]}" stroke-width="3" stroke-linejoin="round" stroke-linecap="round"/>',
+    "edit-redo": f'<path d="M23 13H11a7 7 0 0 0 0 14h6" fill="none" stroke="{PALETTE[0]}" stroke-width="3" stroke-linecap="round"/><path d="M21 6l7 7-7 7" fill="none" stroke="{PALETTE[0]}" stroke-width="3" stroke-linejoin="round" stroke-linecap="round"/>',
+    "insert-table": f'<rect x="3" y="5" width="26" height="22" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M3 12h26M3 19.5h26M11.7 5v22M20.3 5v22" stroke="{PALETTE[0]}" {STROKE}/>',
+    "insert-picture": f'<rect x="3" y="5" width="26" height="22" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M5 25l8-9 5 5 4-4 6 8z" fill="{PALETTE[1]}" fill-opacity=".5" stroke="{PALETTE[1]}" {STROKE}/><circle cx="22" cy="11" r="3" fill="{PALETTE[2]}"/>',
+    "insert-line": lines([(6, 26, 8), (6, 26, 24)], PALETTE[6]) + f'<path d="M3 16h26" stroke="{PALETTE[0]}" stroke-width="3" stroke-linecap="round"/>',
+    "text-bold": letters("B", PALETTE[6], size=24),
+    "text-italic": letters("I", PALETTE[6], size=24, weight="normal", style="italic"),
+    "text-underline": letters("U", PALETTE[6], size=22, weight="normal", y=21) + f'<path d="M7 28h18" stroke="{PALETTE[6]}" stroke-width="2.5" stroke-linecap="round"/>',
+    "text-color": letters("A", PALETTE[6], size=20, y=20) + f'<rect x="5" y="24" width="22" height="5" fill="{PALETTE[4]}"/>',
+    "text-background": f'<rect x="3" y="3" width="26" height="26" rx="2" fill="#f2c230"/>' + letters("A", PALETTE[6], size=20, y=24),
+    "align-left": lines([(5, 27, 7), (5, 19, 12.5), (5, 27, 18), (5, 19, 23.5), (5, 27, 29)], PALETTE[0]),
+    "align-center": lines([(5, 27, 7), (9, 23, 12.5), (5, 27, 18), (9, 23, 23.5), (5, 27, 29)], PALETTE[0]),
+    "align-right": lines([(5, 27, 7), (13, 27, 12.5), (5, 27, 18), (13, 27, 23.5), (5, 27, 29)], PALETTE[0]),
+    "align-justify": lines([(5, 27, 7), (5, 27, 12.5), (5, 27, 18), (5, 27, 23.5), (5, 20, 29)], PALETTE[0]),
+    "list-bullets": "".join(f'<circle cx="7" cy="{y}" r="2.5" fill="{PALETTE[2]}"/>' for y in (8, 16, 24)) + lines([(13, 28, 8), (13, 28, 16), (13, 28, 24)], PALETTE[0]),
+    "list-numbers": "".join(letters(str(n), PALETTE[2], size=8, y=y + 3).replace('x="16"', 'x="7"') for n, y in ((1, 8), (2, 16), (3, 24))) + lines([(13, 28, 8), (13, 28, 16), (13, 28, 24)], PALETTE[0]),
+    "field-date": field(f'<rect x="8" y="9" width="16" height="14" rx="1" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M8 13h16" stroke="{PALETTE[0]}" {STROKE}/><rect x="11" y="16" width="3" height="3" fill="{PALETTE[0]}"/>'),
+    "field-file-name": field(f'<path d="M10 8h8l4 4v12H10z" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M13 16h6M13 20h6" stroke="{PALETTE[0]}" stroke-width="1.5"/>'),
+    "field-file-path": field(f'<path d="M6 11h6l2 2h12v11H6z" fill="{PALETTE[0]}" fill-opacity=".25" stroke="{PALETTE[0]}" {STROKE}/><path d="M10 19h12" stroke="{PALETTE[0]}" stroke-width="1.5"/>'),
+    "field-page-count": field(letters("#", PALETTE[0], size=15, y=21)),
+    "field-page-number": field(letters("12", PALETTE[0], size=12, y=20)),
+    "field-script": field(letters("=", PALETTE[3], size=18, y=22)),
+    "field-time": field(f'<circle cx="16" cy="16" r="7" fill="#fff" stroke="{PALETTE[0]}" {STROKE}/><path d="M16 12v4l3 2" fill="none" stroke="{PALETTE[0]}" stroke-width="1.5" stroke-linecap="round"/>'),
+    "field-title": field(letters("T", PALETTE[0], size=16, y=22)),
+    "field-user": field(f'<circle cx="16" cy="13" r="3.5" fill="{PALETTE[1]}" fill-opacity=".35" stroke="{PALETTE[1]}" stroke-width="1.5"/><path d="M9.5 24c.6-4 3.4-6 6.5-6s5.9 2 6.5 6z" fill="{PALETTE[1]}" fill-opacity=".35" stroke="{PALETTE[1]}" stroke-width="1.5"/>'),
+})
+
 def main():
     out = os.path.join("src", "gui", "icons")
     os.makedirs(out, exist_ok=True)

@@ -217,6 +217,8 @@ TSExpressionEditorFrame::TSExpressionEditorFrame(QWidget* AParent) : QWidget(APa
   };
   vtvSheetObjects = new TSVirtualTree(this);
   vtvSheetObjects->Model().SetColumns({QString(), QString()});
+  // A short name leaves most of its row empty: the whole row picks the variable.
+  vtvSheetObjects->RowDblClick = true;
   vtvSheetObjects->OnNodeDblClick = [this](TSVirtualTree*, TSVirtualNode* ANode, bool& AHandled) {
     vtvSheetObjectsNodeDblClick(ANode);
     AHandled = true;

@@ -17,8 +17,10 @@
 
 #include <algorithm>
 
+#include "designer/customvaluereaders.h"
 #include "designer/querypopupmenus.h"
 #include "formats/customformfile.h"
+#include "foundation/messages.h"
 #include "gui/gradientpaintbox.h"
 #include "gui/guihelpers.h"
 #include "gui/periodslide.h"
@@ -738,6 +740,7 @@ void TSRequestFrame::DropQueryNodesOnTree(TSQueryNodesDragObject& ADragObject, T
 }
 
 void TSRequestFrame::ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDropMode ADropMode) {
+  const QList<TSObject*> quantitiesBefore(Request->QuantityEntities.begin(), Request->QuantityEntities.end());
   // A dimension that leaves the quantities loses its quantity filter.
   if (ADragObject.SourceVirtualTreeKind == rqtQuantities && ADragObject.DestVirtualTreeKind != rqtQuantities)
     if (TSScenery* scenery = GetCurrentScenery())
@@ -762,6 +765,21 @@ void TSRequestFrame::ProcessTreeDrop(TSQueryNodesDragObject& ADragObject, TSDrop
   UpdateTreeViews();
   AdjustLevelsHeight();
   FrameChanged();
+  SayCustomValuesLeftWithoutValue(quantitiesBefore);
+}
+
+void TSRequestFrame::SayCustomValuesLeftWithoutValue(const QList<TSObject*>& AQuantitiesBefore) {
+  if (!Request->GetResponse()) return;
+  QList<const TSValue*> gone;
+  for (TSObject* entity : AQuantitiesBefore)
+    if (!Request->QuantityEntities.Contains(entity))
+      if (const auto* valueEntity = dynamic_cast<const TSValueEntity*>(entity))
+        if (const TSValue* value = valueEntity->GetExistingValue()) gone << value;
+  // The fields keep their formulas and are computed again once the values come back: the
+  // user is told, so that a column of "-" is no surprise. The notice waits for the next idle
+  // turn, since a drop may still be under way.
+  const QStringList fields = CustomValuesReading(*Request->GetResponse(), gone);
+  if (!fields.isEmpty()) ShowEventMessage(9984, {fields.join(QStringLiteral("', '"))});
 }
 
 void TSRequestFrame::TreeDoubleClicked(TSVirtualTree* ATree, TSVirtualNode* ANode, bool& AHandled) {

@@ -231,6 +231,9 @@ class TSRequestFrame : public TSDesignFrame, public TSRequestFrameLink, public T
   void FrameChanged() override;
 
  private:
+  // After a move out of the quantities: names the calculated fields that read a value that
+  // left the request.
+  void SayCustomValuesLeftWithoutValue(const QList<TSObject*>& AQuantitiesBefore);
   void InitVirtualTree(TSVirtualTree& ATree, TSVirtualTreeKind AKind);
   // The trees' texts and pictures, and the descriptions and the mouse over them.
   bool IsNodeTextBold(const TSVirtualTree* ATree, const TSVirtualNode* ANode) const;

@@ -54,6 +54,21 @@ QSize MeasureText(const QString& AText, const TSGridFont& AFont, int AWidth, int
   return {width, static_cast<int>(lines.size()) * AFont.FontHeight()};
 }
 
+// The longest beginning of a line that fits AWidth with "…" after it, measured as the line
+// is drawn (the font's cached widths): the whole-text measure of the font's metrics is often
+// narrower, and would keep a line whole that the drawing then cuts without "…".
+QString ElideCellLine(const TSGridFont& AFont, const QString& ALine, int AWidth) {
+  const int room = AWidth - AFont.TextWidth(QString(Ellipsis));
+  qsizetype low = 0;
+  qsizetype high = ALine.size();
+  while (low < high) {
+    const qsizetype middle = (low + high + 1) / 2;
+    if (AFont.TextWidth(ALine.left(middle)) <= room) low = middle;
+    else high = middle - 1;
+  }
+  return ALine.left(low).trimmed() + Ellipsis;
+}
+
 // Draws a text into a rectangle with the cell's text flags; lines that do not fit are cut,
 // and with the ellipsis flag the last line shown ends with "…".
 void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
@@ -83,8 +98,7 @@ void DrawCellText(QPainter& APainter, const TRect& ARect, const QString& AText,
   int y = r.Top;
   for (QString line : lines) {
     if ((AFlags & tfEndEllipsis) && AFont.TextWidth(line) > r.Width())
-      line = fm.elidedText(line.endsWith(Ellipsis) ? line.chopped(1) : line, Qt::ElideRight,
-                           r.Width());
+      line = ElideCellLine(AFont, line.endsWith(Ellipsis) ? line.chopped(1) : line, r.Width());
     const int w = AFont.TextWidth(line);
     int x = r.Left;
     if (AFlags & tfCenter) x = r.Left + (r.Width() - w) / 2;

@@ -1014,7 +1014,9 @@ void TSVirtualTree::mouseDoubleClickEvent(QMouseEvent* AEvent) {
   const QPoint pos = AEvent->position().toPoint();
   TSVirtualNode* node = GetVirtualNodeAt(pos.x(), pos.y());
   const bool onLabel = node && NodeLabelRect(node, indexAt(pos).column()).contains(pos);
-  if (node && (onLabel || Mode != TSVirtualTreeMode::vtmTreeView) && OnNodeDblClick) {
+  // The row under the pointer, wherever on it (the hit test above answers only for a label).
+  if (RowDblClick && !node) node = FModel->NodeOf(indexAt(QPoint(columnViewportPosition(0), pos.y())));
+  if (node && (onLabel || RowDblClick || Mode != TSVirtualTreeMode::vtmTreeView) && OnNodeDblClick) {
     bool handled = false;
     OnNodeDblClick(this, node, handled);
     if (handled) return;

@@ -140,6 +140,9 @@ class TSVirtualTree : public QTreeView {
   bool ShowImages = true;
   bool AlwaysSelected = false;
   bool MultiLine = false;
+  // A double click anywhere on a row counts as one on its label, as in the list modes: for
+  // trees whose rows are entries to pick rather than captions beside free space.
+  bool RowDblClick = false;
   TSVirtualTreeFlags Flags;
   int ImageSize() const { return FImageSize; }
   int DefaultNodeHeight() const { return FDefaultNodeHeight; }

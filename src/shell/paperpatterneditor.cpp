@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 #include "formats/paperpattern.h"
@@ -18,6 +19,7 @@
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "gui/barmanager.h"
+#include "gui/barpictures.h"
 #include "gui/fontcombobox.h"
 #include "gui/guihelpers.h"
 #include "gui/menus.h"
@@ -33,12 +35,41 @@ namespace {
 
 using K = TSRichViewActionKind;
 
-// The field buttons' captions, in the order of the merge-tag kinds.
+// The field buttons' captions and pictures, in the order of the merge-tag kinds.
 const char* const FieldButtonCaptions[] = {
     "&Data", "Nome &file", "&Percorso file", "Num&ero di pagine totali", "&Numero di pagina", "Scr&ipt", "&Ora",
     "&Titolo", "Codice &utente",
 };
 static_assert(std::size(FieldButtonCaptions) == EnumCount<TSMergeTagKind>());
+const char16_t* const FieldButtonPictures[] = {
+    u"field-date", u"field-file-name", u"field-file-path", u"field-page-count", u"field-page-number",
+    u"field-script", u"field-time", u"field-title", u"field-user",
+};
+static_assert(std::size(FieldButtonPictures) == EnumCount<TSMergeTagKind>());
+
+// The pictures of the editing commands on the bars: shown as pictures alone, the three bars
+// keep to the window's width.
+constexpr std::pair<K, const char16_t*> RichActionPictures[] = {
+    {K::Open, u"open"},
+    {K::Save, u"save"},
+    {K::Cut, u"edit-cut"},
+    {K::Copy, u"edit-copy"},
+    {K::Paste, u"edit-paste"},
+    {K::Undo, u"edit-undo"},
+    {K::Redo, u"edit-redo"},
+    {K::InsertPicture, u"insert-picture"},
+    {K::InsertHorizontalLine, u"insert-line"},
+    {K::Bold, u"text-bold"},
+    {K::Italic, u"text-italic"},
+    {K::Underline, u"text-underline"},
+    {K::TextColor, u"text-color"},
+    {K::AlignLeft, u"align-left"},
+    {K::AlignCenter, u"align-center"},
+    {K::AlignRight, u"align-right"},
+    {K::AlignJustify, u"align-justify"},
+    {K::Bullets, u"list-bullets"},
+    {K::Numbering, u"list-numbers"},
+};
 
 constexpr int OpenPatternFileFailedId = 9928;
 constexpr int SavePatternFileFailedId = 9929;
@@ -213,11 +244,22 @@ void TfrmPaperPatternEditor::BuildBars() {
     button->setText(QString::fromUtf8(FieldButtonCaptions[Ord(kind)]));
     button->setProperty("tag", Ord(kind));
     connect(button, &QAction::triggered, this, [this, kind] { FieldButtonClick(kind); });
+    SetBarPicture(*button, FieldButtonPictures[Ord(kind)]);
     FieldButtons[std::size_t(Ord(kind))] = button;
     tbFields->addAction(button);
     mniInsert->addAction(button);
   }
   pmPaperPattern = new QMenu(this);
+
+  for (const auto& [kind, picture] : RichActionPictures)
+    if (RichAction(kind)->icon().isNull()) RichAction(kind)->setIcon(BarPicture(picture));
+  SetBarPicture(*mniInsertTable, u"insert-table");
+  SetBarPicture(*mniFontBackgroundColor, u"text-background");
+  ShowPictureBars();
+}
+
+void TfrmPaperPatternEditor::ShowPictureBars() {
+  for (QToolBar* bar : {tbStandard, tbFormat, tbFields}) ShowBarPictures(*bar);
 }
 
 int TfrmPaperPatternEditor::Open(TSPaperPattern* APaperPattern, TSPrintAreaPrefs* APrintAreaPrefs) {
@@ -241,6 +283,8 @@ int TfrmPaperPatternEditor::Open(TSPaperPattern* APaperPattern, TSPrintAreaPrefs
   rvPaperPattern->document()->clearUndoRedoStacks();
   setWindowTitle(PaperPatternEditorCaption(*APaperPattern));
   FFileName.clear();
+  // The bars follow an icon size chosen in the preferences since the window was made.
+  ShowPictureBars();
   UpdateBar();
   return ShowModal();
 }
@@ -252,13 +296,12 @@ void TfrmPaperPatternEditor::InternalApply() {
 
 void TfrmPaperPatternEditor::UpdateBar() {
   FUpdatingBar = true;
-  const QTextCharFormat format = rvPaperPattern->textCursor().charFormat();
-  const QFont font = format.font();
-  if (!IsMergeTagFormat(format)) {
-    mniFontName->SetFontName(font.family());
-    mniFontSize->SetFontName(font.family());
-    mniFontSize->SetFontSize(int(font.pointSizeF() + 0.5));
-  }
+  // A field is drawn in the font of the text it stands in, which its format carries: a
+  // pattern that begins with a field (a footer's page number) shows that font too.
+  const QFont font = StripMergeTagFormat(rvPaperPattern->textCursor().charFormat()).font();
+  mniFontName->SetFontName(font.family());
+  mniFontSize->SetFontName(font.family());
+  mniFontSize->SetFontSize(int(font.pointSizeF() + 0.5));
   FUpdatingBar = false;
 }
 

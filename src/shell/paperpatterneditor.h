@@ -88,6 +88,8 @@ class TfrmPaperPatternEditor : public TfrmWorkForm {
 
  private:
   void BuildBars();
+  // The three bars show their commands as pictures alone, at the preferences' icon size.
+  void ShowPictureBars();
   void FileAction(bool AOpen, bool AAskName);
 
   TSPaperPattern* FPaperPattern = nullptr;

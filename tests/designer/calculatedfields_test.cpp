@@ -2,6 +2,7 @@
 // COSTO: typed and double-clicked into the dialog, checked against the DBMS's GROUP BY;
 // and what a user without rights on a level can refer to, on each database.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -62,8 +63,12 @@ void ShowExpressionPage(TfrmCustomValue& AForm) {
   QTest::qWaitForWindowExposed(&AForm);
 }
 
+// Where on a row a double click lands: the label's centre unless told.
+using TSRowPoint = std::function<QPoint(TSVirtualTree&, TSVirtualNode*)>;
+QPoint LabelCentre(TSVirtualTree& ATree, TSVirtualNode* ANode) { return ATree.NodeLabelRect(ANode).center(); }
+
 // Double-clicks the variables tree's slice node of the value AValueCode.
-void DoubleClickSlice(TSExpressionEditorFrame& AFrame, const QString& AValueCode) {
+void DoubleClickSlice(TSExpressionEditorFrame& AFrame, const QString& AValueCode, const TSRowPoint& AAt = LabelCentre) {
   TSVirtualTree& tree = *AFrame.vtvSheetObjects;
   ASSERT_TRUE(tree.isVisible());
   const TSVirtualNode* root = tree.RootNode();
@@ -72,10 +77,10 @@ void DoubleClickSlice(TSExpressionEditorFrame& AFrame, const QString& AValueCode
       TSVirtualNode* node = root->Child(i)->Child(j);
       const TSSlice* slice = node->DataObject<TSSlice>();
       if (!slice || !slice->Value || slice->Value->GetCode() != AValueCode) continue;
-      // A real double click on the node's label. A scroll area's mouse events go to its
+      // A real double click at the given place on the row. A scroll area's mouse events go to its
       // viewport: sent to the tree itself they are dropped.
       tree.scrollTo(tree.Model().IndexOf(node));
-      const QPoint at = tree.NodeLabelRect(node).center();
+      const QPoint at = AAt(tree, node);
       const int before = AFrame.rvExpression->document()->characterCount();
       QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
       QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
@@ -275,6 +280,38 @@ TEST(CalculatedFields, ThePropertiesDialogChangesTheSelectedItem) {
   ASSERT_TRUE(properties.Apply());
   EXPECT_EQ(frame.GetExpressionText(), u"[#dREGIONE#A.IMPORTO@PercTotal]"_s);
   EXPECT_EQ(frame.ExpressionVariables(), QList<TSSheetValueVariable*>({variable}));
+}
+
+// A short name leaves most of its row empty: a double click there, beside the name or beside
+// its tag, inserts the variable as one on the name does.
+TEST(CalculatedFields, ADoubleClickAnywhereOnAVariablesRowInsertsIt) {
+  TSCalculatedFieldsFixture f;
+  ASSERT_TRUE(f.Failure.isEmpty()) << f.Failure.toStdString();
+  TSCustomValue* field = f.NewField();
+  TfrmCustomValue form;
+  form.Fill(f.Frame, field);
+  ShowExpressionPage(form);
+  TSExpressionEditorFrame& frame = *form.frameExpressionEditor;
+  // The names' column widened as the user drags its header, so that a name has room beside it.
+  QHeaderView& header = *frame.vtvSheetObjects->header();
+  header.resizeSection(0, header.sectionSize(0) + 60);
+  // Halfway between the end of the column's text and the end of its cell in sight.
+  const auto beside = [](int AColumn) {
+    return [AColumn](TSVirtualTree& ATree, TSVirtualNode* ANode) {
+      const QRect label = ATree.NodeLabelRect(ANode, AColumn);
+      const int end = std::min(ATree.visualRect(ATree.Model().IndexOf(ANode, AColumn)).right(),
+                               ATree.viewport()->width() - 1);
+      EXPECT_GT(end - label.right(), 8) << "the text leaves room on its row";
+      return QPoint((label.right() + end) / 2, label.center().y());
+    };
+  };
+  const std::vector<std::pair<const char*, TSRowPoint>> places = {{"right of the name", beside(0)},
+                                                                   {"right of the tag", beside(1)}};
+  for (const auto& [where, at] : places) {
+    SCOPED_TRACE(where);
+    DoubleClickSlice(frame, u"COSTO"_s, at);
+    EXPECT_EQ(frame.ExpressionVariables().size(), 1) << "the same slice reuses its variable";
+  }
 }
 
 }  // namespace

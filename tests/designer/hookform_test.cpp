@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 
 #include "../query/queryfixture.h"
 #include "designer/hookform.h"
+#include "foundation/formatsettings.h"
 #include "foundation/messages.h"
+#include "foundation/product.h"
 #include "gui/periodslide.h"
 #include "query/query.h"
 #include "query/request.h"
@@ -383,38 +386,70 @@ TEST(HookFormDemo, TheSceneryNamesTheScaleTheHookChose) {
 namespace ulmaro::test {
 namespace {
 
-// The calendars that drop down from the dialog's dates name their months and days in Italian
-// on a machine whose own language is another.
-TEST_F(HookFormTest, TheDatesCalendarsSpeakItalianOnAnEnglishMachine) {
+// The dialog's dates and the calendars that drop down from them name months and days as the
+// program's own formats do (Italian unless the program is set otherwise) on a machine whose
+// language is English: a format with month names shows the program's names and reads them.
+TEST_F(HookFormTest, TheDatesFollowTheProgramsFormatsOnAnEnglishMachine) {
   const QLocale machine;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  TfrmScriptedHook dialog;
-  dialog.PressOk = false;
-  Run(dialog, [](TfrmScriptedHook& d) {
-    d.framePrimaryHook->rbManual->click();
-    for (QDateTimeEdit* picker : {d.framePrimaryHook->dtpSelectionBeginDateTime,
-                                  d.framePrimaryHook->dtpSelectionEndDateTime,
-                                  d.framePrimaryHook->frameBeginHookReference->dtpFixedDate}) {
-      SCOPED_TRACE(picker->objectName().toStdString());
-      picker->setDate(QDate(2011, 1, 3));
-      // The field itself writes the date as the program's Italian settings do.
-      EXPECT_EQ(picker->text(), u"03/01/2011"_s);
-      EXPECT_EQ(picker->locale().language(), QLocale::Italian);
-      QCalendarWidget* calendar = picker->calendarWidget();
-      ASSERT_NE(calendar, nullptr);
-      calendar->setSelectedDate(QDate(2011, 1, 3));
-      const auto* month = calendar->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+  const int programLocale = Product().LocaleID();
+  const TFormatSettings programFormats = Product().FormatSettings;
+  struct Case {
+    int LocaleId;
+    QString Shown, Month, Typed;
+    QStringList Days;
+  };
+  const Case cases[] = {
+      {LocaleItalian, u"03 gennaio 2011"_s, u"gennaio"_s, u"15 febbraio 2011"_s,
+       {u"lun"_s, u"mar"_s, u"mer"_s, u"gio"_s, u"ven"_s, u"sab"_s, u"dom"_s}},
+      {LocaleEnglishUK, u"03 January 2011"_s, u"january"_s, u"15 February 2011"_s,
+       {u"mon"_s, u"tue"_s, u"wed"_s, u"thu"_s, u"fri"_s, u"sat"_s, u"sun"_s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.LocaleId);
+    Product().SetLocaleID(c.LocaleId);
+    Product().FormatSettings.ShortDateFormat = u"dd mmmm yyyy"_s;
+    TfrmScriptedHook dialog;
+    dialog.PressOk = false;
+    Run(dialog, [&c](TfrmScriptedHook& d) {
+      d.framePrimaryHook->rbManual->click();
+      for (QDateTimeEdit* picker : {d.framePrimaryHook->dtpSelectionBeginDateTime,
+                                    d.framePrimaryHook->dtpSelectionEndDateTime}) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        picker->setDate(QDate(2011, 1, 3));
+        EXPECT_EQ(picker->text(), c.Shown);
+        QCalendarWidget* calendar = picker->calendarWidget();
+        ASSERT_NE(calendar, nullptr);
+        calendar->setSelectedDate(QDate(2011, 1, 3));
+        const auto* month = calendar->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->text().toLower(), c.Month);
+        const auto* view = calendar->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
+        ASSERT_NE(view, nullptr);
+        QStringList days;
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+          days << view->model()->index(0, column).data().toString().toLower();
+        days.removeAll(QString());
+        EXPECT_EQ(days, c.Days);
+        // A month typed by its name as the field shows them is read.
+        picker->setFocus();
+        picker->selectAll();
+        QTest::keyClicks(picker, c.Typed);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_EQ(picker->date().month(), 2) << picker->text().toStdString();
+      }
+      // The reference's fixed date keeps its numeric form; its calendar speaks as the others.
+      QDateTimeEdit* fixed = d.framePrimaryHook->frameBeginHookReference->dtpFixedDate;
+      fixed->setDate(QDate(2011, 1, 3));
+      EXPECT_EQ(fixed->text(), u"03/01/2011"_s);
+      fixed->calendarWidget()->setSelectedDate(QDate(2011, 1, 3));
+      const auto* month = fixed->calendarWidget()->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
       ASSERT_NE(month, nullptr);
-      EXPECT_EQ(month->text().toLower(), u"gennaio"_s);
-      const auto* view = calendar->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
-      ASSERT_NE(view, nullptr);
-      QStringList days;
-      for (int c = 0; c < view->model()->columnCount(); ++c)
-        days << view->model()->index(0, c).data().toString().toLower();
-      days.removeAll(QString());
-      EXPECT_EQ(days, (QStringList{u"lun"_s, u"mar"_s, u"mer"_s, u"gio"_s, u"ven"_s, u"sab"_s, u"dom"_s}));
-    }
-  });
+      EXPECT_EQ(month->text().toLower(), c.Month);
+    });
+  }
+  Product().SetLocaleID(programLocale);
+  Product().FormatSettings = programFormats;
   QLocale::setDefault(machine);
 }
 

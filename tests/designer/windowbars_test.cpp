@@ -26,33 +26,12 @@
 #include "printing/sheetreportservices.h"
 #include "repository/localizedobject.h"
 #include "shell/printpreview.h"
+#include "support/barfaults.h"
 
 using namespace Qt::StringLiterals;
 
 namespace ulmaro::test {
 namespace {
-
-// What is wrong with a bar as its window shows it; empty when every command shows whole.
-QStringList WindowBarFaults(QToolBar& ABar) {
-  QStringList faults;
-  QWidget* window = ABar.window();
-  if (!ABar.isVisible()) return {u"the bar is hidden"_s};
-  const QRect barInWindow(ABar.mapTo(window, QPoint()), ABar.size());
-  if (!window->rect().contains(barInWindow)) faults << u"the bar reaches past its window"_s;
-  if (auto* extension = ABar.findChild<QToolButton*>(u"qt_toolbar_ext_button"_s); extension && extension->isVisible())
-    faults << u"the extension arrow shows"_s;
-  for (QAction* action : ABar.actions()) {
-    if (action->isSeparator() || !action->isVisible()) continue;
-    const QString name = action->text().remove(u'&');
-    QWidget* button = ABar.widgetForAction(action);
-    if (!button || !button->isVisible())
-      faults << name + u" is hidden"_s;
-    else if (!ABar.rect().contains(button->geometry()))
-      faults << name + u" lies outside the bar"_s;
-    if (action->icon().isNull()) faults << name + u" has no picture"_s;
-  }
-  return faults;
-}
 
 class WindowBars : public TSDemoQueryMainWindowTest<testing::Test> {
  protected:

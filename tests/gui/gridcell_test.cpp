@@ -1,10 +1,12 @@
 // Cells: text extents, content heights and line limits, hot rectangles, hints,
 // ellipses, alignment, images and drop acceptance.
 #include <QFontMetrics>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include "gridfixture.h"
+#include "support/textrecorder.h"
 
 namespace ulmaro::test {
 namespace {
@@ -112,6 +114,56 @@ TEST_F(GridCellTest, NumbersThatDoNotFitShowEllipses) {
   const int n = static_cast<int>(std::nearbyint(static_cast<double>(number->TextExtent()) / ellipsis));
   EXPECT_EQ(number->PaintText(), QString(n, QChar(0x2026)));
   EXPECT_EQ(number->HintText(), QStringLiteral("123456789"));
+}
+
+// A header a few pixels too wide for its column is drawn cut with "…" at every such width,
+// also where the font's own whole-text measure would find room that the drawn characters
+// lack; what is drawn stays inside the cell.
+TEST_F(GridCellTest, ACutHeaderEndsInAnEllipsisAtEveryWidthShortOfItsText) {
+  Style.Options.Include(TSGridCellStyleOption::gcsoShowEndEllipsis);
+  const QString text = QStringLiteral("Importo venduto Assoluto (Euro)");
+  Band->SetWidth(400);
+  Grid->GridBandUpdated();
+  // One row per width: a column header beside another one, which takes the rest of the band.
+  const auto headerRow = [&](int AIndex, int AWidth) {
+    TSGridRowSet* set = TSGridRowSet::Create(Grid->GridStrip.get(), -1, 1, {}, -1);
+    TSGridSector* sector = TSGridSector::Create(TSGridRow::Create(set, 0), Band, &Style);
+    auto* header = TSGridCell::Create<TSHeaderGridCell>(sector, -1, AWidth, 0, 0);
+    header->SetText(text);
+    TSGridCell::Create<TSHeaderGridCell>(sector, -1, -1, 1, 0)->SetText(QStringLiteral("x"));
+    Q_UNUSED(AIndex);
+    return header;
+  };
+  TSHeaderGridCell* probe = headerRow(0, 100);
+  Lay();
+  const TSGridFont& font = *Painter().GridFont;
+  const int whole = font.TextWidth(text);
+  ASSERT_LT(QFontMetrics(font.Font).horizontalAdvance(text), whole)
+      << "the font measures the whole text narrower than its characters";
+  const int padding = probe->Width() - (probe->ContentRect().Width() - Margins());
+  std::vector<std::pair<int, TSHeaderGridCell*>> headers;
+  for (int room = whole - 10; room < whole; ++room) headers.emplace_back(room, headerRow(int(headers.size()) + 1, room + padding));
+  Grid->resize(Grid->width(), 40 * int(headers.size()));
+  Lay();
+  TSTextRecorder recorder(Grid->size());
+  {
+    QPainter painter(&recorder);
+    Grid->PaintTo(painter, QRegion(Grid->rect()));
+  }
+  for (const auto& [room, header] : headers) {
+    SCOPED_TRACE(room);
+    ASSERT_EQ(header->ContentRect().Width() - Margins(), room);
+    const QRectF box = header->ContentRect().ToQRect();
+    QStringList drawn;
+    for (const TSRecordedText& item : recorder.Texts)
+      if (box.contains(item.Rect.center())) {
+        drawn << item.Text;
+        EXPECT_LE(item.Rect.right(), box.right() + 1) << "inside its cell";
+      }
+    ASSERT_EQ(drawn.size(), 1) << "a cut line is drawn with its ellipsis";
+    EXPECT_TRUE(drawn.first().endsWith(QChar(0x2026)) && text.startsWith(drawn.first().chopped(1).trimmed()))
+        << drawn.first().toStdString();
+  }
 }
 
 TEST_F(GridCellTest, AlignmentFollowsTheStyleUnlessItLetsCellsChoose) {

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/builtinstyles.h"
 #include "formats/mergetags.h"
+#include "formats/paperstyle.h"
 #include "formats/paperpattern.h"
 #include "formats/patterndocument.h"
 #include "formats/printerdevice.h"
@@ -45,6 +48,7 @@
 #include "scripting/scriptobjects.h"
 #include "shell/paperpatternframe.h"
 #include "shell/printarea.h"
+#include "support/barfaults.h"
 #include "support/referenceimage.h"
 #include "support/scriptedui.h"
 #include "support/windowsystem.h"
@@ -614,6 +618,47 @@ TEST(PaperPatternEditorTest, FontBoxesFollowTheCaretAndSetTheSize) {
     AEditor.mniFontSize->SetFontSize(11);
     EXPECT_DOUBLE_EQ(AEditor.rvPaperPattern->textCursor().charFormat().fontPointSize(), 11);
   });
+}
+
+// The editor of a new paper style's header and footer (as "Nuovo..." makes them, both
+// beginning with a field) shows the font of the text at the caret in its boxes, the
+// footer's as the header's.
+TEST(PaperPatternEditorTest, TheFontBoxesShowThePatternsFontWhereAFieldComesFirst) {
+  TSPaperStyle style;
+  FillPaperStyle(style);
+  const std::pair<TSPaperPattern*, int> cases[] = {{&style.HeaderPattern, 11}, {&style.FooterPattern, 8}};
+  for (const auto& [pattern, size] : cases) {
+    SCOPED_TRACE(PaperPatternEditorCaption(*pattern).toStdString());
+    TSPatternDocument stored;
+    ASSERT_TRUE(ReadPatternDocument(pattern->DataStream, stored));
+    ASSERT_TRUE(IsMergeTagFormat(QTextCursor(&stored).block().begin().fragment().charFormat()))
+        << "the pattern begins with a field";
+    QString name;
+    int shownSize = 0;
+    RunEditor(*pattern, nullptr, [&](TfrmPaperPatternEditor& AEditor) {
+      name = AEditor.mniFontName->FontName();
+      shownSize = AEditor.mniFontSize->FontSize();
+    });
+    EXPECT_EQ(name, QStringLiteral("Tahoma"));
+    EXPECT_EQ(shownSize, size);
+  }
+}
+
+// At the width of 1,024 pixels each of the editor's bars shows every command whole as a
+// picture, without the extension arrow.
+TEST(PaperPatternEditorTest, EveryBarFitsTheWindowAsPictures) {
+  TSPaperStyle style;
+  FillPaperStyle(style);
+  QStringList faults;
+  RunEditor(style.HeaderPattern, nullptr, [&](TfrmPaperPatternEditor& AEditor) {
+    AEditor.resize(1024, AEditor.height());
+    AEditor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&AEditor));
+    QCoreApplication::processEvents();
+    for (QToolBar* bar : {AEditor.tbStandard, AEditor.tbFormat, AEditor.tbFields})
+      for (const QString& fault : WindowBarFaults(*bar)) faults << bar->windowTitle() + QStringLiteral(": ") + fault;
+  });
+  EXPECT_EQ(faults, QStringList()) << faults.join(u'\n').toStdString();
 }
 
 // Opening the editor records nothing to undo; typing, a field and more typing are undone
