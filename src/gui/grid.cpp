@@ -316,6 +316,10 @@ void TSGrid::SetFocusedGridRow(TSGridRow* AValue) {
       FFocusedRowIndex = -1;
       SetFocusedGridRowSet(nullptr);
     }
+    // The cell the arrows reached goes along to the row focused otherwise, in its column.
+    if (AValue && FContextByKeys && !Locked())
+      if (TSGridCell* key = ContextGridCell(); !key || key->GridSector->GridRow() != AValue)
+        SetKeyCell(KeyCellNear(AValue, FKeyCellX));
     if (!Locked() && OnFocusedRowChanged) OnFocusedRowChanged(AValue);
   }
   UpdateInvalidated();
