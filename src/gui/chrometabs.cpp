@@ -2,6 +2,7 @@
 #include "gui/chrometabs.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -50,6 +51,57 @@ QTabBar::ButtonPosition ChromeTabsCloseSide(const QTabBar& ATabs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row of a strip and its add button; the strip's base line runs on under the button to
+// the row's end.
+class TSChromeTabsRow : public QWidget {
+ public:
+  TSChromeTabsRow(QWidget* AParent, const TSChromeTabs& ATabs) : QWidget(AParent), FTabs(ATabs) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!FTabs.BaseLineColor.isValid() || FTabs.isHidden()) return;
+    QPainter painter(this);
+    painter.setPen(FTabs.BaseLineColor);
+    const QRect strip = FTabs.geometry();
+    const int y = FTabs.BottomUp() ? strip.top() : strip.bottom();
+    painter.drawLine(strip.right() + 1, y, width() - 1, y);
+  }
+
+ private:
+  const TSChromeTabs& FTabs;
+};
+
+}  // namespace
+
+QWidget* TSChromeTabs::MakeRow(QWidget* AParent) {
+  // A new parent hides a widget: each keeps whether it was hidden.
+  const bool shown = !isHidden(), addShown = !FAddButton->isHidden();
+  FRow = new TSChromeTabsRow(AParent, *this);
+  FRow->setVisible(shown);
+  auto* layout = new QHBoxLayout(FRow);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  setParent(FRow);
+  QTabBar::setVisible(shown);
+  FAddButton->setParent(FRow);
+  FAddButton->setVisible(addShown);
+  // The strip asks for the width of its tabs and gives it up down to its arrows; the
+  // stretch takes what is left over.
+  layout->addWidget(this);
+  layout->addWidget(FAddButton, 0, Qt::AlignVCenter);
+  layout->addStretch(1);
+  PlaceAddButton();
+  return FRow;
+}
+
+void TSChromeTabs::setVisible(bool AVisible) {
+  if (FRow && AVisible) FRow->setVisible(true);
+  QTabBar::setVisible(AVisible);
+  if (FRow && !AVisible) FRow->setVisible(false);
+}
 
 QSize TSChromeTabs::NaturalTabSize(int AIndex) const { return QTabBar::tabSizeHint(AIndex); }
 
@@ -167,8 +219,32 @@ void TSChromeTabs::tabLayoutChange() {
   PlaceAddButton();
 }
 
+void TSChromeTabs::tabInserted(int AIndex) {
+  QTabBar::tabInserted(AIndex);
+  FitRow();
+}
+
+void TSChromeTabs::tabRemoved(int AIndex) {
+  QTabBar::tabRemoved(AIndex);
+  FitRow();
+}
+
+void TSChromeTabs::FitRow() {
+  // The strip takes the width of its new tabs at once, not only at the row's next layout:
+  // until then its tabs would scroll though there is room.
+  if (!FRow || !FRow->layout()) return;
+  updateGeometry();
+  FRow->layout()->activate();
+}
+
 void TSChromeTabs::PlaceAddButton() {
   const int side = std::max(16, height() - 8);
+  if (FRow) {
+    // The row's layout places it.
+    FAddButton->setFixedSize(side, side);
+    FRow->update();
+    return;
+  }
   int x = count() > 0 ? tabRect(count() - 1).right() + 4 : 4;
   x = std::min(x, width() - side);
   FAddButton->setGeometry(x, (height() - side) / 2, side, side);

@@ -46,6 +46,11 @@ class TSChromeTabs : public QTabBar {
   void DeleteChromeTab(int AIndex);
   // Takes the default interface font and places the add button.
   void Init();
+  // Puts the strip into a row of AParent with the add button beside it, outside the strip:
+  // the button follows the last tab while the tabs fit, and stays whole at the row's end,
+  // clear of the scroll arrows, when they do not. The row shows and hides with the strip.
+  QWidget* MakeRow(QWidget* AParent);
+  void setVisible(bool AVisible) override;
   QToolButton* AddButton() const { return FAddButton; }
   // The tab's hint: its caption when it is cut, else nothing.
   QString TabHint(int AIndex) const;
@@ -75,14 +80,18 @@ class TSChromeTabs : public QTabBar {
   void paintEvent(QPaintEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
   void tabLayoutChange() override;
+  void tabInserted(int AIndex) override;
+  void tabRemoved(int AIndex) override;
   QSize tabSizeHint(int AIndex) const override;
 
  private:
   QSize NaturalTabSize(int AIndex) const;
   void PlaceAddButton();
+  void FitRow();
   void UpdateCloseButtons();
 
   QToolButton* FAddButton;
+  QWidget* FRow = nullptr;
   TSCloseButtonVisibility FCloseButtonVisibility = TSCloseButtonVisibility::bvNever;
   TSAddButtonVisibility FAddButtonVisibility = TSAddButtonVisibility::avRightFloating;
   int FUpdateCount = 0;

@@ -15,6 +15,7 @@
 #include "gui/griddropimage.h"
 #include "gui/gridcursors.h"
 #include "gui/imagelist.h"
+#include "gui/keyboardmenu.h"
 
 // ------------------------------------------------------------------------- hint timer
 
@@ -87,6 +88,7 @@ TSGrid::TSGrid(QWidget* AOwner) : QWidget(AOwner) {
   // The grid paints every pixel itself: no erasing before a paint.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  InstallKeyboardContextMenu();
   setMouseTracking(true);
   setAcceptDrops(true);
   FDropImage = new TSGridDropImage(this);
@@ -113,7 +115,7 @@ void TSGrid::Clear() {
     EndEdit(false);
   }
   FActiveGridCell = nullptr;
-  FContextGridCell = nullptr;
+  FContextGridCell = {};
   FHotContentGridCell = nullptr;
   FHotImageGridCell = nullptr;
   FPopupGridCell = nullptr;
@@ -314,6 +316,10 @@ void TSGrid::SetFocusedGridRow(TSGridRow* AValue) {
       FFocusedRowIndex = -1;
       SetFocusedGridRowSet(nullptr);
     }
+    // The cell the arrows reached goes along to the row focused otherwise, in its column.
+    if (AValue && FContextByKeys && !Locked())
+      if (TSGridCell* key = ContextGridCell(); !key || key->GridSector->GridRow() != AValue)
+        SetKeyCell(KeyCellNear(AValue, FKeyCellX));
     if (!Locked() && OnFocusedRowChanged) OnFocusedRowChanged(AValue);
   }
   UpdateInvalidated();
@@ -424,10 +430,14 @@ void TSGrid::SetShowContextFocus(bool AValue) {
 }
 
 void TSGrid::SetContextGridCell(TSGridCell* AValue) {
-  if (AValue == FContextGridCell) return;
-  if (FContextGridCell) {
-    FContextGridCell->States.Exclude(TSGridCellState::gcsContext);
-    InvalidateCellRect(FContextGridCell);
+  TSGridCell* old = FContextGridCell.get();
+  if (AValue == old) {
+    if (!AValue) FContextGridCell = {};
+    return;
+  }
+  if (old) {
+    old->States.Exclude(TSGridCellState::gcsContext);
+    InvalidateCellRect(old);
   }
   FContextGridCell = AValue;
   if (AValue) {

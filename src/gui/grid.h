@@ -114,8 +114,11 @@ class TSGrid : public QWidget, public TSDragSource {
   // The control colour: the background under transparent cells and outside the picture.
   TColor Color() const { return FColor; }
   void SetColor(TColor AColor);
-  TSGridCell* ContextGridCell() const { return FContextGridCell; }
+  // The cell a context menu is about: the one last right-clicked, or the one the arrows
+  // moved to (then framed while the grid has the focus).
+  TSGridCell* ContextGridCell() const { return FContextGridCell.get(); }
   void SetContextGridCell(TSGridCell* AValue);
+  bool ContextFocusByKeys() const { return FContextByKeys && hasFocus(); }
   TSGridCell* DraggingGridCell() const { return FDraggingGridCell; }
   void SetDraggingGridCell(TSGridCell* AValue);
   TSGridCell* DroppingGridCell() const { return FDroppingGridCell; }
@@ -263,6 +266,7 @@ class TSGrid : public QWidget, public TSDragSource {
   void leaveEvent(QEvent* AEvent) override;
   void focusInEvent(QFocusEvent* AEvent) override;
   void focusOutEvent(QFocusEvent* AEvent) override;
+  void contextMenuEvent(QContextMenuEvent* AEvent) override;
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dragMoveEvent(QDragMoveEvent* AEvent) override;
   void dragLeaveEvent(QDragLeaveEvent* AEvent) override;
@@ -283,6 +287,16 @@ class TSGrid : public QWidget, public TSDragSource {
   void UpdateSizingCandidate(const QPoint& APoint);
   void SetCursorId(int AId);
   void ProcessKey(int AKey);
+  // The arrows' walk over the cells: a row key as before within the focused row set, then
+  // on to the next cell above or below (headers, totals); Left and Right along the line.
+  void MoveFocusedRow(int AKey, TSGridRowSet* ARowSet, int AIndexInSet);
+  bool MoveKeyCellVertically(int AKey);
+  bool MoveKeyCellAlongLine(int AKey);
+  void SetKeyCell(TSGridCell* ACell);
+  TSGridCell* KeyCellOrFocused() const;
+  std::vector<TSGridCell*> KeyCells() const;
+  TSGridCell* KeyCellNear(const TSGridRow* ARow, int AX) const;
+  void PopupKeyCellMenu();
   void RunPlatformDrag(TSGridDragObject* AObject);
 
   TSGridCell* FActiveGridCell = nullptr;
@@ -291,7 +305,10 @@ class TSGrid : public QWidget, public TSDragSource {
   bool FCollapseBorders = false;
   qint8 FCollapseBordersOffset = 0;
   TColor FColor = 0xFFFFFF;
-  TSGridCell* FContextGridCell = nullptr;
+  TSGridItemRef<TSGridCell> FContextGridCell;  // a row may go without a Clear
+  bool FContextByKeys = false;
+  int FKeyCellX = -1;  // the column the vertical walk keeps, in client coordinates
+  int FFetchCount = 0;
   TSGridCell* FDraggingGridCell = nullptr;
   QPoint FDragStartPos;
   TSGridCell* FDroppingGridCell = nullptr;

@@ -214,7 +214,7 @@ void TSGridCell::PaintCell(bool ASelected) {
   PaintContent(ASelected);
   if (SortOrder != TSSortOrder::soNone) PaintSortArrow();
   if (States.Contains(TSGridCellState::gcsDragging)) PaintDraggingVeil();
-  if (States.Contains(TSGridCellState::gcsContext) && FGrid->ShowContextFocus()) {
+  if (States.Contains(TSGridCellState::gcsContext) && (FGrid->ShowContextFocus() || FGrid->ContextFocusByKeys())) {
     FGrid->DrawFocusRect(FPaintRect.Inflated(-1, -1));
   }
 }

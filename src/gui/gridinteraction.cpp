@@ -1,5 +1,6 @@
 // The grid's answers to keys, pointer and drags: state changes and events for the owner.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -9,12 +10,15 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "foundation/color.h"
 #include "gui/grid.h"
 #include "gui/griddropimage.h"
 #include "gui/gridcursors.h"
+#include "gui/keyboardmenu.h"
 
 namespace {
 
@@ -64,9 +68,14 @@ void TSGrid::KeyDown(int AKey, Qt::KeyboardModifiers AShift) {
     ~Finally() { Grid->States -= {TSGridState::gsCtrlDown, TSGridState::gsShiftDown}; }
   } finally{this};
   if (!hasFocus() || !FFocusedGridRowSet) {
-    // With no row set to move to, Tab must still lead out of the grid.
+    // With no row set to move to, Tab must still lead out of the grid, and the arrows still
+    // walk the cells.
     if (hasFocus() && (AKey == Qt::Key_Tab || AKey == Qt::Key_Backtab))
       QWidget::focusNextPrevChild(AKey == Qt::Key_Tab);
+    else if (hasFocus() && (AKey == Qt::Key_Up || AKey == Qt::Key_Down))
+      MoveKeyCellVertically(AKey);
+    else if (hasFocus() && (AKey == Qt::Key_Left || AKey == Qt::Key_Right))
+      MoveKeyCellAlongLine(AKey);
     return;
   }
   IncludeKeyShiftStates(States, AKey, AShift);
@@ -94,11 +103,13 @@ void TSGrid::DropSelectionForPaging() {
 }
 
 void TSGrid::DoFetchFromTop(TSGridRowSet* AGridRowSet, int ARowIndex) {
+  ++FFetchCount;
   DropSelectionForPaging();
   if (OnFetchFromTop) OnFetchFromTop(AGridRowSet, ARowIndex);
 }
 
 void TSGrid::DoFetchFromBottom(TSGridRowSet* AGridRowSet, int ARowIndex) {
+  ++FFetchCount;
   DropSelectionForPaging();
   if (OnFetchFromBottom) OnFetchFromBottom(AGridRowSet, ARowIndex);
 }
@@ -138,6 +149,21 @@ void TSGrid::ProcessKey(int AKey) {
     for (std::size_t i = 0; i < rs->Children.size(); ++i)
       if (rs->Children[i].get() == FFocusedGridRow) return static_cast<int>(i);
     return -1;
+  };
+  // The keyboard's cell in the focused row follows it to its new row, in its column.
+  TSGridCell* key = ContextGridCell();
+  const bool keyInRow = !key || key->GridSector->GridRow() == FFocusedGridRow;
+  const int keyX = key ? (key->PaintRect().Left + key->PaintRect().Right) / 2 : FKeyCellX;
+  const TSGridRow* beforeRow = FFocusedGridRow;
+  const int beforeIndex = FFocusedRowIndex;
+  const int beforeFetches = FFetchCount;
+  const auto rowMoved = [&] {
+    return FFocusedGridRow != beforeRow || FFocusedRowIndex != beforeIndex || FFetchCount != beforeFetches;
+  };
+  const auto follow = [&] {
+    if (!keyInRow) return;
+    SetKeyCell(KeyCellNear(FFocusedGridRow, keyX));
+    FKeyCellX = keyX;
   };
   switch (AKey) {
     case Qt::Key_Tab:
@@ -195,13 +221,45 @@ void TSGrid::ProcessKey(int AKey) {
       }
       break;
     case Qt::Key_Left:
-      if (OnScrollLeft) OnScrollLeft(this);
+    case Qt::Key_Right: {
+      if (MoveKeyCellAlongLine(AKey)) break;
+      // At the edge of the picture: the columns scroll, and the walk goes on in the row.
+      const bool keyed = FContextByKeys;
+      const int x = FKeyCellX;
+      if (AKey == Qt::Key_Left && OnScrollLeft) OnScrollLeft(this);
+      if (AKey == Qt::Key_Right && OnScrollRight) OnScrollRight(this);
+      if (keyed && !ContextGridCell()) {
+        SetKeyCell(KeyCellNear(FFocusedGridRow, x));
+        FKeyCellX = x;
+      }
       break;
-    case Qt::Key_Right:
-      if (OnScrollRight) OnScrollRight(this);
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      // The focused row moves within its row set as it always did, and the cell follows in
+      // its column; at the set's edge, or from a cell outside it, the walk goes on to the
+      // cell above or below.
+      if (!keyInRow) {
+        MoveKeyCellVertically(AKey);
+        break;
+      }
+      MoveFocusedRow(AKey, rs, focusedIndexInSet());
+      if (rowMoved()) follow();
+      else MoveKeyCellVertically(AKey);
       break;
+    }
+    default:
+      break;
+  }
+  if ((AKey == Qt::Key_PageUp || AKey == Qt::Key_PageDown || AKey == Qt::Key_Home || AKey == Qt::Key_End) &&
+      rowMoved())
+    follow();
+}
+
+void TSGrid::MoveFocusedRow(int AKey, TSGridRowSet* rs, int AIndexInSet) {
+  switch (AKey) {
     case Qt::Key_Up: {
-      const int i = focusedIndexInSet();
+      const int i = AIndexInSet;
       if (i > 0) {
         SetFocusedGridRow(rs->Row(i - 1));
       } else if (FFocusedRowIndex > 0) {
@@ -216,7 +274,7 @@ void TSGrid::ProcessKey(int AKey) {
       break;
     }
     case Qt::Key_Down: {
-      const int i = focusedIndexInSet();
+      const int i = AIndexInSet;
       TSGridRow* next = i >= 0 && i + 1 < static_cast<int>(rs->Children.size()) ? rs->Row(i + 1) : nullptr;
       if (next && next->IsFullyVisible()) {
         SetFocusedGridRow(next);
@@ -234,6 +292,158 @@ void TSGrid::ProcessKey(int AKey) {
     default:
       break;
   }
+}
+
+// ------------------------------------------------------------------- the keyboard's cell
+
+namespace {
+
+int GridCellCenterX(const TSGridCell* ACell) { return (ACell->PaintRect().Left + ACell->PaintRect().Right) / 2; }
+int GridCellCenterY(const TSGridCell* ACell) { return (ACell->PaintRect().Top + ACell->PaintRect().Bottom) / 2; }
+// How far AX lies outside the cell's columns (0 inside).
+int GridCellDistanceX(const TSGridCell* ACell, int AX) {
+  const TRect& r = ACell->PaintRect();
+  return AX < r.Left ? r.Left - AX : AX >= r.Right ? AX - r.Right + 1 : 0;
+}
+// Neighbouring items share an edge, and collapsed borders overlap by a pixel or two.
+constexpr int KeyCellEdgeSlack = 2;
+
+void CollectKeyCells(const TSGridLayer& ALayer, const TRect& AArea, std::vector<TSGridCell*>& ACells) {
+  if (const auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
+    for (const auto& sector : row->GridSectors)
+      for (const auto& cell : sector->GridCells)
+        if (!cell->IsBackground() && !cell->States.Contains(TSGridCellState::gcsHidden) &&
+            !cell->PaintRect().Intersected(AArea).IsEmpty())
+          ACells.push_back(cell.get());
+  for (const auto& child : ALayer.Children) CollectKeyCells(*child, AArea, ACells);
+}
+
+}  // namespace
+
+std::vector<TSGridCell*> TSGrid::KeyCells() const {
+  std::vector<TSGridCell*> cells;
+  CollectKeyCells(*GridStrip, TRect(0, 0, width(), height()), cells);
+  return cells;
+}
+
+TSGridCell* TSGrid::KeyCellNear(const TSGridRow* ARow, int AX) const {
+  if (!ARow) return nullptr;
+  TSGridCell* best = nullptr;
+  for (TSGridCell* cell : KeyCells())
+    if (cell->GridSector->GridRow() == ARow &&
+        (!best || GridCellDistanceX(cell, AX) < GridCellDistanceX(best, AX)))
+      best = cell;
+  return best;
+}
+
+TSGridCell* TSGrid::KeyCellOrFocused() const {
+  if (TSGridCell* cell = ContextGridCell()) return cell;
+  return KeyCellNear(FFocusedGridRow, FKeyCellX >= 0 ? FKeyCellX : 0);
+}
+
+void TSGrid::SetKeyCell(TSGridCell* ACell) {
+  FContextByKeys = ACell != nullptr;
+  if (ACell) FKeyCellX = GridCellCenterX(ACell);
+  SetContextGridCell(ACell);
+  if (ACell) {
+    InvalidateCellRect(ACell);
+    UpdateInvalidated();
+  }
+}
+
+bool TSGrid::MoveKeyCellVertically(int AKey) {
+  TSGridCell* from = KeyCellOrFocused();
+  const std::vector<TSGridCell*> cells = KeyCells();
+  if (!from) {
+    // Nothing chosen yet: the walk starts at the top left.
+    if (cells.empty()) return false;
+    SetKeyCell(*std::min_element(cells.begin(), cells.end(), [](const TSGridCell* A, const TSGridCell* B) {
+      return std::pair(A->PaintRect().Top, A->PaintRect().Left) < std::pair(B->PaintRect().Top, B->PaintRect().Left);
+    }));
+    return true;
+  }
+  const bool up = AKey == Qt::Key_Up;
+  const TRect& r = from->PaintRect();
+  const int x = from == ContextGridCell() && FKeyCellX >= r.Left && FKeyCellX < r.Right ? FKeyCellX : GridCellCenterX(from);
+  // The nearest line above (below), then the cell in it nearest the column.
+  const auto beyond = [&](const TSGridCell* ACell) {
+    return up ? ACell->PaintRect().Bottom <= r.Top + KeyCellEdgeSlack && GridCellCenterY(ACell) < r.Top
+              : ACell->PaintRect().Top >= r.Bottom - KeyCellEdgeSlack && GridCellCenterY(ACell) >= r.Bottom;
+  };
+  std::optional<int> edge;
+  for (const TSGridCell* cell : cells) {
+    if (cell == from || !beyond(cell)) continue;
+    const int e = up ? cell->PaintRect().Bottom : cell->PaintRect().Top;
+    if (!edge || (up ? e > *edge : e < *edge)) edge = e;
+  }
+  if (!edge) return false;
+  TSGridCell* best = nullptr;
+  for (TSGridCell* cell : cells) {
+    if (cell == from || !beyond(cell)) continue;
+    const int e = up ? cell->PaintRect().Bottom : cell->PaintRect().Top;
+    if (std::abs(e - *edge) > KeyCellEdgeSlack) continue;
+    if (!best || GridCellDistanceX(cell, x) < GridCellDistanceX(best, x)) best = cell;
+  }
+  // Entering another row set may rebuild the picture.
+  const TSGridItemRef<TSGridCell> keep(best);
+  TSGridRow* row = best->GridSector->GridRow();
+  if (row->CanFocus() && row != FFocusedGridRow) SetFocusedGridRow(row);
+  SetKeyCell(keep);
+  FKeyCellX = x;
+  return true;
+}
+
+bool TSGrid::MoveKeyCellAlongLine(int AKey) {
+  TSGridCell* from = KeyCellOrFocused();
+  if (!from) return MoveKeyCellVertically(Qt::Key_Down);
+  const bool left = AKey == Qt::Key_Left;
+  const TRect& r = from->PaintRect();
+  const int y = GridCellCenterY(from);
+  TSGridCell* best = nullptr;
+  for (TSGridCell* cell : KeyCells()) {
+    const TRect& c = cell->PaintRect();
+    if (cell == from || y < c.Top || y >= c.Bottom) continue;
+    if (left ? c.Right > r.Left + KeyCellEdgeSlack || GridCellCenterX(cell) >= r.Left
+             : c.Left < r.Right - KeyCellEdgeSlack || GridCellCenterX(cell) < r.Right)
+      continue;
+    if (!best || (left ? c.Right > best->PaintRect().Right : c.Left < best->PaintRect().Left)) best = cell;
+  }
+  // None left in the picture: the caller scrolls the columns.
+  if (!best) return false;
+  SetKeyCell(best);
+  return true;
+}
+
+void TSGrid::PopupKeyCellMenu() {
+  TSGridCell* cell = KeyCellOrFocused();
+  if (!cell) {
+    const TSKeyboardMenuPos at(mapToGlobal(QPoint(0, 0)));
+    if (OnBackgroundMouseDown) OnBackgroundMouseDown(this, Qt::RightButton, Qt::NoModifier, 0, 0);
+    return;
+  }
+  // The menu of a right click at the cell's visible middle, shown there.
+  const QRect place = cell->PaintRect().ToQRect().intersected(rect());
+  if (place.isEmpty()) return;
+  const QPoint p = place.center();
+  const TSGridItemRef<TSGridCell> keep(cell);
+  MouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y());
+  {
+    const TSKeyboardMenuPos at(mapToGlobal(p));
+    MouseDown(Qt::RightButton, Qt::NoModifier, p.x(), p.y());
+  }
+  // The menu may have rebuilt the picture.
+  if (keep) SetKeyCell(keep);
+}
+
+void TSGrid::contextMenuEvent(QContextMenuEvent* AEvent) {
+  // A right click opened its menu at the press already.
+  if (AEvent->reason() != QContextMenuEvent::Keyboard) {
+    AEvent->ignore();
+    return;
+  }
+  AEvent->accept();
+  EndEdit(true);
+  PopupKeyCellMenu();
 }
 
 // ------------------------------------------------------------------------------ pointer
@@ -427,7 +637,10 @@ void TSGrid::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, in
   FActiveGridSector = GetGridSector(point);
   TSGridCell* cell = CellOfSectorAt(FActiveGridSector, point);
   SetActiveGridCell(cell);
-  if (!AShift.testFlag(Qt::ControlModifier)) SetContextGridCell(FActiveGridCell);
+  if (!AShift.testFlag(Qt::ControlModifier)) {
+    SetContextGridCell(FActiveGridCell);
+    FContextByKeys = false;
+  }
   if (!cell) {
     if (!FActiveGridSector || FActiveGridSector->States.Contains(TSGridSectorState::gssTransparent)) {
       if (OnBackgroundMouseDown) OnBackgroundMouseDown(this, AButton, AShift, AX, AY);

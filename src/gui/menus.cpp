@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "foundation/guiservices.h"
+#include "gui/keyboardmenu.h"
 #include "gui/virtualtree.h"
 
 namespace {
@@ -70,6 +71,7 @@ TfrmMenus& Menus() {
 void FreeMenus() { delete MenusInstance().data(); }
 
 TfrmMenus::TfrmMenus(QWidget* AParent) : TfrmForm(AParent) {
+  InstallKeyboardContextMenu();
   pmStandardEdit = new QMenu(this);
   mniCut = AddItem(pmStandardEdit, QStringLiteral("&Taglia"));
   mniCopy = AddItem(pmStandardEdit, QStringLiteral("&Copia"));
@@ -183,7 +185,7 @@ void TfrmMenus::PopupBarMenu(QWidget* AControl, QMenu* AMenu) {
     if (!item->isSeparator() && item->isVisible()) anyVisible = true;
   if (!anyVisible) return;
   AMenu->setFont(AControl->window()->font());
-  if (ShowMenu) ShowMenu(AMenu, QCursor::pos());
+  if (ShowMenu) ShowMenu(AMenu, KeyboardMenuPos().value_or(QCursor::pos()));
 }
 
 void TfrmMenus::EditCommand(QAction* AItem) {

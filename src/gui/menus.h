@@ -68,8 +68,8 @@ class TfrmMenus : public TfrmForm {
   // Offers the shared edit menu for edit fields, combo boxes and script memos; any other
   // control keeps its own menu (AHandled stays false).
   void CustomEditContextPopup(QWidget* ASender, const QPoint& AMousePos, bool& AHandled);
-  // Prepares the menu (its OnPopup handler) and shows it at the mouse cursor when some
-  // item is visible.
+  // Prepares the menu (its OnPopup handler) and shows it at the mouse cursor (at the
+  // focused item when the keyboard asked for it) when some item is visible.
   void PopupBarMenu(QWidget* AControl, QMenu* AMenu);
   // The handler that prepares a menu before it is shown.
   void SetOnPopup(QMenu* AMenu, std::function<void()> AHandler);

@@ -15,6 +15,7 @@
 #include "foundation/color.h"
 #include "foundation/hourglass.h"
 #include "gui/controlhelpers.h"
+#include "gui/keyboardmenu.h"
 #include "gui/resources.h"
 
 // ---- nodes ------------------------------------------------------------------------------
@@ -431,6 +432,7 @@ class TSVirtualTreeDelegate : public QStyledItemDelegate {
 // ---- tree ------------------------------------------------------------------------------------
 
 TSVirtualTree::TSVirtualTree(QWidget* AParent) : QTreeView(AParent), FModel(new TSVirtualTreeModel(this)) {
+  InstallKeyboardContextMenu();
   setModel(FModel);
   setItemDelegate(new TSVirtualTreeDelegate(this));
   connect(header(), &QHeaderView::sectionClicked, this, [this](int AColumn) {

@@ -255,7 +255,8 @@ void TfrmCustom::SetWindowStateQuietly(Qt::WindowStates AState) {
 
 void TfrmCustom::changeEvent(QEvent* AEvent) {
   QMdiSubWindow::changeEvent(AEvent);
-  if (AEvent->type() != QEvent::WindowStateChange || FQuietState) return;
+  // Nobody can click a window while the main window is not shown yet.
+  if (AEvent->type() != QEvent::WindowStateChange || FQuietState || !isVisible()) return;
   // The user minimised, restored or maximised the window: new windows follow.
   if (TSUserPrefs* prefs = UserPrefs())
     prefs->PellamPrefs.Options.Set(TSPellamPrefsOption::epoShowCustomFormMaximized, isMaximized());
@@ -263,7 +264,20 @@ void TfrmCustom::changeEvent(QEvent* AEvent) {
 
 void TfrmCustom::SetNormalBounds(const QRect& ARect) {
   FNormalBounds = ARect;
-  if (!isMaximized() && !isMinimized()) setGeometry(ARect);
+  if (isMinimized()) return;
+  if (isMaximized()) {
+    // The area keeps its own place to restore a maximised window to: a restore and a
+    // maximise nobody sees set it, so that Ripristina returns to these bounds.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    SetWindowStateQuietly(Qt::WindowNoState);
+    setGeometry(ARect);
+    SetWindowStateQuietly(Qt::WindowMaximized);
+    setUpdatesEnabled(updates);
+    FNormalBounds = ARect;
+    return;
+  }
+  setGeometry(ARect);
 }
 
 void TfrmCustom::moveEvent(QMoveEvent* AEvent) {

@@ -139,7 +139,7 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
   mdiArea->setBackground(QApplication::palette().color(QPalette::Dark));
   mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  layout->addWidget(ctCardsBar);
+  layout->addWidget(ctCardsBar->MakeRow(client));
   layout->addWidget(mdiArea, 1);
   sbStatus->setParent(client);
   layout->addWidget(sbStatus);
@@ -404,7 +404,7 @@ void TfrmPellam::CheckCardsBarVisibility() {
   }
   const bool show = HasCardOption(UserPrefs(), TSCardPrefsOption::cpoShowCards) && holdsWindow;
   // The add button copies the current document, so it shows only beside a visible tab.
-  if (show && ctCardsBar->AddButton()->isVisibleTo(ctCardsBar) != anyVisible)
+  if (show && ctCardsBar->AddButton()->isHidden() == anyVisible)
     ctCardsBar->AddButton()->setVisible(anyVisible);
   if (ctCardsBar->isVisibleTo(centralWidget()) == show) return;
   ctCardsBar->setVisible(show);
@@ -601,8 +601,9 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
       if (window != AWindow) corners << window->NormalBounds().topLeft();
     const QRect rect = CascadeRect(WorkAreaRect(), corners);
     AWindow->SetNormalBounds(rect);
-    if (UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized))
-      AWindow->SetWindowStateQuietly(Qt::WindowMaximized);
+    const bool maximized = UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized);
+    if (maximized) AWindow->SetWindowStateQuietly(Qt::WindowMaximized);
+    if (!isVisible()) FOpenedBeforeShow.append({AWindow, maximized});
   }
   AWindow->UpdateCaption();
   AWindow->show();
@@ -628,6 +629,29 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
   SetMDIRedraw(true, false);
   AWindow->States.Include(TSObjectState::osActive);
   if (mdiArea->activeSubWindow() == AWindow) ActivateTabOf(AWindow);
+}
+
+void TfrmPellam::showEvent(QShowEvent* AEvent) {
+  TfrmApplication::showEvent(AEvent);
+  PlaceWindowsOpenedBeforeShow();
+}
+
+void TfrmPellam::PlaceWindowsOpenedBeforeShow() {
+  if (FOpenedBeforeShow.isEmpty()) return;
+  const auto windows = std::exchange(FOpenedBeforeShow, {});
+  if (QLayout* client = centralWidget()->layout()) client->activate();
+  QList<TfrmCustom*> unplaced;
+  for (const auto& [window, maximized] : windows) unplaced << window.data();
+  for (const auto& [window, maximized] : windows) {
+    unplaced.removeOne(window.data());
+    if (!window || !CustomForms().contains(window.data())) continue;
+    // Cascaded after the windows already in their places.
+    QList<QPoint> corners;
+    for (TfrmCustom* other : CustomForms())
+      if (other != window && !unplaced.contains(other)) corners << other->NormalBounds().topLeft();
+    window->SetNormalBounds(CascadeRect(WorkAreaRect(), corners));
+    if (maximized && !window->isMaximized()) window->SetWindowStateQuietly(Qt::WindowMaximized);
+  }
 }
 
 void TfrmPellam::DeleteTab(TfrmCustom* AWindow) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "foundation/types.h"
 #include "shell/application.h"
@@ -220,6 +221,7 @@ class TfrmPellam : public TfrmApplication {
   void FormClose() override;
   bool eventFilter(QObject* AObject, QEvent* AEvent) override;
   bool event(QEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
   // Dropped local files of document kinds open in drop order.
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dropEvent(QDropEvent* AEvent) override;
@@ -237,6 +239,10 @@ class TfrmPellam : public TfrmApplication {
   void SubWindowActivated(QMdiSubWindow* AWindow);
   void CascadeCustomForms();
   void TileCustomForms(bool AVertical);
+  // Documents opened before this window first showed (this start's command line) were
+  // placed in an area of no real size: placed again in the shown area, maximised as the
+  // user's windows are.
+  void PlaceWindowsOpenedBeforeShow();
 
   int FMDIRedrawCounter = 0;
   // The work area just before a change of monitor density.
@@ -245,6 +251,8 @@ class TfrmPellam : public TfrmApplication {
   // The tab index of each window of a set being closed, taken before the first tab went.
   QHash<const TfrmCustom*, int> FClosingTabIndexes;
   bool FDeletingTab = false;
+  // Each with whether it opens maximised.
+  QList<std::pair<QPointer<TfrmCustom>, bool>> FOpenedBeforeShow;
   // Set while the documents of handed-over open commands are being opened.
   bool FShellExecuteOpening = false;
   QHash<QString, QAction*> FCommands;

@@ -4,7 +4,10 @@
 // GROUP BY gives; the top-mode dialog from the panel and from the sheet, and the display
 // format dialog, each through its scripted modal loop.
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -910,4 +913,39 @@ TEST_F(ControlPanelDragTest, ALevelDraggedInThePanelMovesAndConfirmShowsTheNewOr
   levels->SetSelected(LevelNode(u"REGIONE"_s), true);
   EXPECT_FALSE(levels->StartNodeDrag());
   EXPECT_FALSE(dropped);
+}
+
+// The menu key and Shift+F10 open the menu of each panel tree's focused node, at that node,
+// where a right click on it opens the same menu.
+TEST_F(ControlPanelTest, TheMenuKeysOpenTheFocusedNodesMenu) {
+  const std::pair<TSVirtualTree*, QMenu*> trees[] = {{Panel().vtvLevels, Panel().pmLevelsNode},
+                                                     {Panel().vtvColumns, Panel().pmColumnsNode}};
+  for (const auto& [tree, menu] : trees) {
+    Panel().pcControlPanel->setCurrentWidget(tree->parentWidget());
+    QApplication::setActiveWindow(tree->window());
+    tree->setFocus();
+    ASSERT_TRUE(tree->hasFocus());
+    QTest::keyClick(tree, Qt::Key_Home);
+    QTest::keyClick(tree, Qt::Key_Down);
+    const QModelIndex current = tree->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    const QRect place(tree->viewport()->mapToGlobal(tree->visualRect(current).topLeft()), tree->visualRect(current).size());
+    for (const auto& [key, shift] : {std::pair(Qt::Key_Menu, Qt::KeyboardModifiers()),
+                                     std::pair(Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier))}) {
+      SCOPED_TRACE(key);
+      QTest::keyClick(tree, key, shift);
+      ASSERT_EQ(QApplication::activePopupWidget(), menu);
+      EXPECT_TRUE(place.contains(menu->pos())) << menu->pos().x() << "," << menu->pos().y();
+      menu->close();
+      // The right click on the node.
+      const QPoint at = tree->visualRect(current).center();
+      QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+      QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(tree->viewport(), &click);
+      QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+      EXPECT_EQ(QApplication::activePopupWidget(), menu);
+      menu->close();
+      EXPECT_EQ(tree->currentIndex(), current);
+    }
+  }
 }

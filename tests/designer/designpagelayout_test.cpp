@@ -2,6 +2,7 @@
 // levels tree ends where the splitter and the quantities tree begin, with no empty band
 // between the levels' rows and the measures, for the first document and for the ones that
 // follow, before the view page was ever shown.
+#include <QMdiArea>
 #include <QFile>
 #include <QAbstractScrollArea>
 #include <QRegion>
@@ -253,6 +254,52 @@ void RunQuery(TfrmPellam& AMain) {
   AMain.Command(u"mniViewPage"_s)->trigger();
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
+}
+
+// A query named on the command line opens before the main window first shows. Where the
+// user's windows open maximised it shows maximised, and Ripristina brings it back within the
+// document area, with no scroll bar.
+TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithinTheArea) {
+  TfrmQuery* made = OpenTemplate(u"VENDITE_REGIONE"_s);
+  ASSERT_NE(made, nullptr);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"regioni.sqry"_s);
+  ASSERT_TRUE(made->CustomFormFile()->SaveToFile(path));
+  made->CustomFormFile()->SetModified(false);
+  made->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Main.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // As the program starts: the command line queued before the main window exists, the
+  // window made, its preferences read (the user's windows open maximised), the start-up
+  // done, and only then the window shown.
+  DDEHandler().Execute(QStringLiteral("[open(\"%1\")]").arg(path));
+  Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+  ASSERT_TRUE(Main->Init());
+  Main->UserPrefs().GUIPrefs.Options.Include(TSGUIPrefsOption::gpoActivateDemo);
+  Main->UserPrefs().PellamPrefs.Options.Include(TSPellamPrefsOption::epoShowCustomFormMaximized);
+  Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
+  ASSERT_TRUE(Main->Open());
+  ASSERT_TRUE(QTest::qWaitFor([] { return DDEHandler().IsEmpty() && !CustomForms().isEmpty(); }))
+      << Ui.DialogTexts().join(u'\n').toStdString();
+  ASSERT_FALSE(Main->isVisible());
+  Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  QCoreApplication::processEvents();
+  auto* opened = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->isMaximized());
+  EXPECT_TRUE(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized));
+
+  // Ripristina.
+  opened->showNormal();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  const QRect area = Main->mdiArea->viewport()->rect();
+  EXPECT_TRUE(area.contains(opened->geometry())) << ChartPlaceText(opened->geometry()) << " in " << ChartPlaceText(area);
+  EXPECT_FALSE(Main->mdiArea->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(Main->mdiArea->verticalScrollBar()->isVisible());
 }
 
 // A query saved with a chart, the program quit and started again with the file, login, Esegui:

@@ -2,12 +2,15 @@
 // on the design page and on the request panel, the scale periods built for each popup,
 // the node and background menus of the request trees, a toggle's disabling of the other
 // items until the next link, and a handler run after its window went.
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSet>
+#include <QTest>
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +275,43 @@ TEST_F(QueryMenus, EveryDesignedItemHasItsBarCategory) {
   for (const auto& c : items) {
     ASSERT_NE(c.Item, nullptr) << c.Category;
     EXPECT_EQ(TfrmQueryPopupMenus::BarItemCategory(c.Item), QString::fromLatin1(c.Category)) << c.Item->text().toStdString();
+  }
+}
+
+// The menu key and Shift+F10 in the request trees open the menu of the node the arrows
+// reached, the one a right click on it opens, at that node.
+TEST_F(QueryMenus, TheMenuKeysOpenTheFocusedNodesMenuInTheRequestTrees) {
+  TfrmQueryPopupMenus& menus = QueryPopupMenus();
+  QPoint shownAt;
+  Menus().ShowMenu = [this, &shownAt](QMenu* AMenu, const QPoint& APos) {
+    Shown = AMenu;
+    shownAt = APos;
+  };
+  for (TSVirtualTree* tree : {RequestFrame().vtvLevels, RequestFrame().vtvEntities}) {
+    ASSERT_GT(tree->RootNode()->ChildCount(), 0);
+    QApplication::setActiveWindow(tree->window());
+    tree->setFocus();
+    ASSERT_TRUE(tree->hasFocus());
+    // A node further down, by the keys.
+    QTest::keyClick(tree, Qt::Key_Home);
+    for (int i = 1; i < tree->RootNode()->ChildCount(); ++i) QTest::keyClick(tree, Qt::Key_Down);
+    TSVirtualNode* node = tree->Model().NodeOf(tree->currentIndex());
+    ASSERT_NE(node, nullptr);
+    const QRect place(tree->viewport()->mapToGlobal(tree->visualRect(tree->currentIndex()).topLeft()),
+                      tree->visualRect(tree->currentIndex()).size());
+    for (const auto& [key, shift] : {std::pair(Qt::Key_Menu, Qt::KeyboardModifiers()),
+                                     std::pair(Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier))}) {
+      Shown = nullptr;
+      QTest::keyClick(tree, key, shift);
+      ASSERT_EQ(Shown, menus.pmQueryNode) << key << " " << tree->Model().Text(node, 0).toStdString();
+      EXPECT_EQ(menus.VirtualTree(), tree);
+      EXPECT_TRUE(tree->IsSelected(node));
+      EXPECT_TRUE(place.contains(shownAt)) << shownAt.x() << "," << shownAt.y();
+      const QStringList byKey = VisibleItems(Shown);
+      RightClick(tree, NodePos(tree, node));
+      ASSERT_EQ(Shown, menus.pmQueryNode);
+      EXPECT_EQ(VisibleItems(Shown), byKey);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -37,6 +38,7 @@
 #include "formats/sheetoptions.h"
 #include "foundation/enumeration.h"
 #include "gui/frame.h"
+#include "gui/grid.h"
 #include "gui/gridcell.h"
 #include "gui/gridlayer.h"
 #include "gui/menus.h"
@@ -1369,6 +1371,80 @@ TEST_F(SheetChartMenus, AChartCommandAfterItsFrameWentDoesNothing) {
   EXPECT_EQ(menus.SheetFrame(), nullptr);
   for (QAction* item : items)
     if (!item->menu()) item->trigger();
+}
+
+// The keyboard's right click on the response sheet: the arrows walk from the rows to the
+// captions, the totals, the period headers and the title, and there the menu key and
+// Shift+F10 open the menu a right click on that cell opens, with the same items, at the
+// cell.
+TEST_F(SheetMenus, TheArrowsReachEveryMenuAndTheMenuKeysOpenIt) {
+  TSGrid* grid = F.Frame->grGrid;
+  QApplication::setActiveWindow(grid->window());
+  grid->setFocus();
+  ASSERT_TRUE(grid->hasFocus());
+  QPoint shownAt;
+  Menus().ShowMenu = [this, &shownAt](QMenu* AMenu, const QPoint& APos) {
+    Shown = AMenu;
+    shownAt = APos;
+  };
+  // The plain sheet, then pivoted by month (the period headers of its slices).
+  const QStringList plain{u"value:IMPORTO/total"_s, u"level:REGIONE"_s, u"header:IMPORTO"_s, u"section"_s,
+                          u"value:REGIONE/REGIONE"_s, u"title"_s, u"value:IMPORTO/REGIONE"_s};
+  for (const QString& what : plain) EXPECT_NE(FindCell(what), nullptr) << what.toStdString();
+  const QStringList pivot{u"slice"_s, u"header:IMPORTO"_s, u"value:IMPORTO/REGIONE"_s, u"level:REGIONE"_s};
+  for (const QString& what : plain + QStringList{u"pivot"_s} + pivot) {
+    if (what == u"pivot") {
+      ShowNarrowPivot();
+      grid->setFocus();
+      continue;
+    }
+    SCOPED_TRACE(what.toStdString());
+    // The user's way there: Up, Down, Left or Right towards the cell, as it stands now.
+    TSGridCell* target = FindCell(what);
+    ASSERT_NE(target, nullptr);
+    int steps = 0;
+    Qt::Key key = Qt::Key_Down;
+    for (; steps < 200 && grid->ContextGridCell() != target; ++steps) {
+      const TSGridCell* at = grid->ContextGridCell();
+      // Out of the picture for now: on the same way until it comes in.
+      const TRect t = target ? target->PaintRect() : TRect();
+      if (at && target) {
+        const TRect a = at->PaintRect();
+        const int y = (a.Top + a.Bottom) / 2;
+        if (y >= t.Top && y < t.Bottom) key = t.Left < a.Left ? Qt::Key_Left : Qt::Key_Right;
+        else key = t.Bottom <= y ? Qt::Key_Up : Qt::Key_Down;
+      }
+      QTest::keyClick(grid, key);
+      target = FindCell(what);
+    }
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(grid->ContextGridCell(), target) << "not reached in " << steps << " keys";
+    const QRect place = QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size())
+                            .intersected(target->PaintRect().ToQRect().translated(grid->mapToGlobal(QPoint(0, 0))));
+    struct TSKey {
+      Qt::Key Key;
+      Qt::KeyboardModifiers Shift;
+    };
+    QStringList byKeys;
+    QMenu* byKey = nullptr;
+    for (const TSKey key : {TSKey{Qt::Key_Menu, Qt::NoModifier}, TSKey{Qt::Key_F10, Qt::ShiftModifier}}) {
+      Shown = nullptr;
+      QTest::keyClick(grid, key.Key, key.Shift);
+      ASSERT_NE(Shown, nullptr) << QKeySequence(key.Key | key.Shift).toString().toStdString();
+      EXPECT_TRUE(place.contains(shownAt)) << shownAt.x() << "," << shownAt.y();
+      if (byKey) EXPECT_EQ(Shown, byKey);
+      byKey = Shown;
+      byKeys = Items(Shown);
+      target = FindCell(what);
+      ASSERT_NE(target, nullptr);
+      EXPECT_EQ(grid->ContextGridCell(), target);
+    }
+    Shown = nullptr;
+    const QRect visible = target->PaintRect().ToQRect().intersected(grid->rect());
+    QTest::mouseClick(grid, Qt::RightButton, {}, visible.center());
+    EXPECT_EQ(byKey, Shown);
+    EXPECT_EQ(byKeys.join(u", "_s).toStdString(), Items(Shown).join(u", "_s).toStdString());
+  }
 }
 
 }  // namespace

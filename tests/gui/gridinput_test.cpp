@@ -216,6 +216,8 @@ TEST_F(GridInputTest, SpaceEnterTabAndArrowsRaiseTheirEvents) {
   Focus();
   Grid->SetFocusedGridRow(BodyRow(2));
   QTest::keyClick(Grid.get(), Qt::Key_Return);
+  // Left from the row's first cell scrolls; Right goes to the next cell of the row and
+  // scrolls only from its last.
   QTest::keyClick(Grid.get(), Qt::Key_Left);
   QTest::keyClick(Grid.get(), Qt::Key_Right);
   QTest::keyClick(Grid.get(), Qt::Key_Space, Qt::ControlModifier);
@@ -233,7 +235,7 @@ TEST_F(GridInputTest, SpaceEnterTabAndArrowsRaiseTheirEvents) {
   EXPECT_FALSE(box->States.Contains(TSGridCellState::gcsContentPressed));
   QTest::keyClick(Grid.get(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(Grid->FocusedGridRow(), BodyRow(2));
-  EXPECT_EQ(keys, (QStringList{"return 2", "left", "right", "space 2"}));
+  EXPECT_EQ(keys, (QStringList{"return 2", "left", "space 2"}));
   EXPECT_TRUE(Grid->States.IsEmpty());
 }
 

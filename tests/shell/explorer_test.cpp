@@ -4,7 +4,11 @@
 // demo's template chosen from the main window's explorer, opening on the query its name
 // says; and on small fixtures, the data warehouse without datamarts (9718) and the datamart
 // that does not open (9356).
+#include <QApplication>
+#include <QScopeGuard>
+#include <QTest>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QMenu>
@@ -16,12 +20,14 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "formats/userprefs.h"
 #include "formats/workareafile.h"
 #include "foundation/messages.h"
 #include "gui/buttonedit.h"
 #include "gui/inspector.h"
+#include "gui/menus.h"
 #include "gui/resources.h"
 #include "gui/virtualtree.h"
 #include "repository/connection.h"
@@ -490,6 +496,52 @@ class TSFixtureDatawarehouse : public TSDatawarehouse {
     Datamarts.Clear();
   }
 };
+
+// The menu key and Shift+F10 open the menu of the focused node in the repository tree and
+// in a group's tree, at that node, the menu a right click on it opens.
+TEST_F(ExplorerOnTheDemo, TheMenuKeysOpenTheFocusedNodesMenu) {
+  Start(User);
+  QMenu* shown = nullptr;
+  QPoint shownAt;
+  Menus().ShowMenu = [&](QMenu* AMenu, const QPoint& APos) {
+    shown = AMenu;
+    shownAt = APos;
+  };
+  const auto noMenus = qScopeGuard([] { Menus().ShowMenu = nullptr; });
+  Run([&](TfrmExplorer& E) {
+    const auto check = [&](TSVirtualTree* ATree, QMenu* AMenu) {
+      QApplication::setActiveWindow(ATree->window());
+      ATree->setFocus();
+      ASSERT_TRUE(ATree->hasFocus());
+      const QModelIndex current = ATree->currentIndex();
+      ASSERT_TRUE(current.isValid());
+      const QRect node = ATree->visualRect(current);
+      const QRect place(ATree->viewport()->mapToGlobal(node.topLeft()), node.size());
+      for (const auto& [key, modifiers] : {std::pair(Qt::Key_Menu, Qt::KeyboardModifiers()),
+                                           std::pair(Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier))}) {
+        SCOPED_TRACE(key);
+        shown = nullptr;
+        QTest::keyClick(ATree, key, modifiers);
+        EXPECT_EQ(shown, AMenu);
+        EXPECT_TRUE(place.contains(shownAt)) << shownAt.x() << "," << shownAt.y();
+        shown = nullptr;
+        QTest::mousePress(ATree->viewport(), Qt::RightButton, {}, node.center());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, node.center(), ATree->viewport()->mapToGlobal(node.center()));
+        QApplication::sendEvent(ATree->viewport(), &click);
+        QTest::mouseRelease(ATree->viewport(), Qt::RightButton, {}, node.center());
+        EXPECT_EQ(shown, AMenu);
+      }
+    };
+    Focus(E, E.vtvRepository, DemoNode(E));
+    check(E.vtvRepository, E.pmRepository);
+    Focus(E, E.vtvRepository, E.FindGroupNode(Mart(), TSRepositoryObjectKind::rokTemplate));
+    TSVirtualTree* templates = E.vtvTemplates;
+    ASSERT_GT(templates->RootNode()->ChildCount(), 0);
+    Focus(E, templates, templates->RootNode()->Child(0));
+    check(templates, E.pmKernelObject);
+    E.pbCancel->click();
+  });
+}
 
 TEST(ExplorerOnFixtures, ADataWarehouseWithoutDatamartsClosesAgainAndOneThatFailsStaysShut) {
   TSScriptedMessageUI ui;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/guiservices.h"
 #include "foundation/product.h"
 #include "foundation/messages.h"
@@ -409,6 +411,60 @@ TEST_F(DocumentArea, TabsAreOutlinedInTheStripsColoursWithTheAddButtonBesideThem
   Form->ctCardsBar->setTabVisible(1, true);
   Form->CheckCardsBarVisibility();
   EXPECT_TRUE(add->isVisible());
+}
+
+// With many documents the strip scrolls: at every size of the window the strip and its "+"
+// stand whole inside it, the "+" clear of the scroll arrows and of the tabs in sight, and
+// the arrows bring every tab wholly into sight.
+TEST_F(DocumentArea, EveryTabCanBeReachedAndThePlusStandsWholeAtEverySize) {
+  TSChromeTabs* tabs = Form->ctCardsBar;
+  QToolButton* add = tabs->AddButton();
+  for (int count = 1; count <= 12; ++count) {
+    Show(QStringLiteral("Vendite per regione e provincia %1").arg(count));
+    if (count != 1 && count != 3 && count != 7 && count != 9 && count != 12) continue;
+    for (const QSize size : {QSize(400, 300), QSize(640, 480), QSize(900, 700), QSize(1280, 800)}) {
+      SCOPED_TRACE(QStringLiteral("%1 documents at %2 x %3").arg(count).arg(size.width()).arg(size.height()).toStdString());
+      Form->resize(size);
+      QCoreApplication::processEvents();
+      ASSERT_TRUE(tabs->isVisible());
+      ASSERT_TRUE(add->isVisible());
+      const auto inForm = [this](const QWidget* AWidget, const QRect& ARect) {
+        return QRect(AWidget->mapTo(Form.get(), ARect.topLeft()), ARect.size());
+      };
+      const QRect window = Form->rect();
+      const QRect strip = inForm(tabs, tabs->rect());
+      const QRect plus = inForm(add, add->rect());
+      EXPECT_TRUE(window.contains(strip)) << strip.x() << "+" << strip.width() << " in " << window.width();
+      EXPECT_TRUE(window.contains(plus)) << plus.x() << "+" << plus.width() << " in " << window.width();
+      // The scroll arrows, and the part of the strip where tabs are in sight.
+      QList<QToolButton*> arrows;
+      int sightRight = strip.right() + 1;
+      for (QToolButton* button : tabs->findChildren<QToolButton*>())
+        if (button != add && button->isVisible() && !button->objectName().isEmpty()) {
+          arrows << button;
+          EXPECT_FALSE(inForm(button, button->rect()).intersects(plus));
+          sightRight = std::min(sightRight, inForm(button, button->rect()).left());
+        }
+      for (int i = 0; i < tabs->count(); ++i) {
+        const QRect tab = inForm(tabs, tabs->tabRect(i));
+        if (tab.left() < sightRight && tab.right() >= strip.left()) EXPECT_FALSE(tab.intersects(plus)) << i;
+      }
+      // Without arrows every tab is in sight already.
+      ASSERT_TRUE(arrows.isEmpty() || arrows.size() == 2);
+      QToolButton* left = arrows.isEmpty() ? nullptr : arrows[0]->x() < arrows[1]->x() ? arrows[0] : arrows[1];
+      QToolButton* right = arrows.isEmpty() ? nullptr : left == arrows[0] ? arrows[1] : arrows[0];
+      for (int i = 0; i < tabs->count(); ++i) {
+        for (int clicks = 0; clicks < 20 && left && left->isEnabled(); ++clicks) QTest::mouseClick(left, Qt::LeftButton);
+        bool reached = false;
+        for (int clicks = 0; clicks < 20 && !reached; ++clicks) {
+          const QRect tab = inForm(tabs, tabs->tabRect(i));
+          reached = tab.left() >= std::max(strip.left(), 0) && tab.right() < std::min(sightRight, plus.left());
+          if (!reached && right && right->isEnabled()) QTest::mouseClick(right, Qt::LeftButton);
+        }
+        EXPECT_TRUE(reached) << "tab " << i;
+      }
+    }
+  }
 }
 
 TEST_F(DocumentArea, ANewDensitySetsTheNarrowestSheetColumn) {
