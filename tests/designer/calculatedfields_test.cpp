@@ -60,7 +60,7 @@ void ShowExpressionPage(TfrmCustomValue& AForm) {
   AForm.resize(900, 700);
   AForm.show();
   AForm.pcCustomValue->setCurrentIndex(1);
-  QTest::qWaitForWindowExposed(&AForm);
+  if (!QTest::qWaitForWindowExposed(&AForm)) ADD_FAILURE() << "the expression editor never showed";
 }
 
 // Where on a row a double click lands: the label's centre unless told.

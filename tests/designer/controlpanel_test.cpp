@@ -192,7 +192,7 @@ TEST_F(ControlPanelTest, ConfirmRefusesWhatCannotBeShown) {
     int Message;
     QStringList Arguments;
   };
-  const auto uncheckAll = [this](TSVirtualTree* ATree) {
+  const auto uncheckAll = [](TSVirtualTree* ATree) {
     for (const auto& node : ATree->RootNode()->Children) Click(ATree, node.get(), false);
   };
   const QString regions = Panel().QueryNodeOf(LevelNode(u"REGIONE"_s))->LocalizedObject->GetDescription();

@@ -19,6 +19,7 @@
 #include "designer/responsesheetframe.h"
 #include "formats/documenthost.h"
 #include "formats/userprefs.h"
+#include "gui/barmanager.h"
 #include "foundation/datetime.h"
 #include "foundation/product.h"
 #include "platform/registry.h"
@@ -51,6 +52,9 @@ class TSDemoQueryMainWindowTest : public TTest {
     InstallDesigner();
     FSavedHomePath = Product().HomePath;
     Product().HomePath = Home->Folder.path();
+    // The main window applies its preferences to the process-wide bar settings; the next
+    // test in this process starts from the settings this one found.
+    FSavedBarSettings = BarSettings();
     TSRegistry registry;
     for (TSProductRegistryKey key : {TSProductRegistryKey::prkPreferences, TSProductRegistryKey::prkRecentFileList})
       registry.DeleteKey(Product().RegistryKey(key));
@@ -93,6 +97,7 @@ class TSDemoQueryMainWindowTest : public TTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     UninstallDesigner();
     if (!FSavedHomePath.isNull()) Product().HomePath = FSavedHomePath;
+    BarSettings() = FSavedBarSettings;
   }
 
   // What the saved query asks: the amounts of 2011 by region unless a test says otherwise.
@@ -124,6 +129,7 @@ class TSDemoQueryMainWindowTest : public TTest {
 
  private:
   QString FSavedHomePath;
+  TSBarSettings FSavedBarSettings;
 };
 
 }  // namespace ulmaro::test
