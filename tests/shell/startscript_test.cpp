@@ -41,6 +41,14 @@ TEST(StartScript, BuildsWithTheJobsTheMemoryHolds) {
   environment.insert(QStringLiteral("PATH"), root + QStringLiteral("/bin:") + environment.value(QStringLiteral("PATH")));
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  // 6 GB available, fixed: the machine's own figure moves between the two runs below.
+  const QString meminfo = root + QStringLiteral("/meminfo");
+  {
+    QFile file(meminfo);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("MemTotal:       16777216 kB\nMemAvailable:    6291456 kB\n");
+  }
+  environment.insert(QStringLiteral("ULMARO_MEMINFO"), meminfo);
   const auto run = [&](const QString& AScript, QString& AOutput) {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -52,9 +60,8 @@ TEST(StartScript, BuildsWithTheJobsTheMemoryHolds) {
   };
   QString jobs, ignored;
   ASSERT_EQ(run(QStringLiteral("/scripts/jobs"), jobs), 0);
-  // The memory of this machine holds fewer compiles than 4096 cores would run.
-  ASSERT_LT(jobs.toInt(), 4096) << jobs.toStdString();
-  ASSERT_GT(jobs.toInt(), 0) << jobs.toStdString();
+  // 6 GB hold six compiles, fewer than 4096 cores would run.
+  ASSERT_EQ(jobs, QStringLiteral("6"));
   ASSERT_EQ(run(QStringLiteral("/scripts/start"), ignored), 0);
 
   QFile file(log);
