@@ -483,7 +483,7 @@ TEST(TeeChart, ALegendOverThePlotShowsItsBackgroundAboveWallsAndBars) {
     const QImage image = DrawOnWhite(chart);
     const QRect legend = chart.Legend.Rect;
     ASSERT_FALSE(legend.isEmpty());
-    // Over the plot, the legend stands over the last bar and the back wall.
+    // Over the plot, the legend stands inside it, where the back wall is painted.
     EXPECT_EQ(chart.ChartRect().intersects(legend), overPlot);
     EXPECT_EQ(QColor(image.pixel(legend.center())), QColor(Qt::green));
     EXPECT_EQ(QColor(image.pixel(legend.left() + 2, legend.bottom() - 2)), QColor(Qt::green));
