@@ -114,20 +114,19 @@ void TSChart::TeeChartGetLegendRect(const TSTeeChart& ATeeChart, QRect& ARect) {
   const TSDrawTitle& subTitle = ATeeChart.Titles[1];
   const TSDrawTitle& foot = ATeeChart.Titles[2];
   const TSDrawTitle& subFoot = ATeeChart.Titles[3];
+  // The room between the titles above and the foots below.
+  int upper = 0, lower = height;
+  if (ChartTitleHasText(subTitle)) upper = titleBottom(subTitle);
+  else if (ChartTitleHasText(title)) upper = titleBottom(title);
+  if (ChartTitleHasText(subFoot)) lower = titleTop(subFoot);
+  else if (ChartTitleHasText(foot)) lower = titleTop(foot);
   switch (format.Alignment) {
     case TSLegendAlignment::lgaTop:
     case TSLegendAlignment::lgaBottom:
-      if (format.Alignment == TSLegendAlignment::lgaTop) {
-        int y = 0;
-        if (ChartTitleHasText(subTitle)) y = titleBottom(subTitle);
-        else if (ChartTitleHasText(title)) y = titleBottom(title);
-        rect.moveTop(y + top);
-      } else {
-        int y = height;
-        if (ChartTitleHasText(subFoot)) y = titleTop(subFoot);
-        else if (ChartTitleHasText(foot)) y = titleTop(foot);
-        rect.moveBottom(y - bottom - 1);
-      }
+      if (format.Alignment == TSLegendAlignment::lgaTop)
+        rect.moveTop(upper + top);
+      else
+        rect.moveBottom(lower - bottom - 1);
       switch (format.HorizontalAlignment) {
         case TSHorizontalAlignment::haLeft: rect.moveLeft(left); break;
         case TSHorizontalAlignment::haCenter: rect.moveLeft((width - rect.width()) / 2); break;
@@ -138,10 +137,11 @@ void TSChart::TeeChartGetLegendRect(const TSTeeChart& ATeeChart, QRect& ARect) {
     case TSLegendAlignment::lgaRight:
       if (format.Alignment == TSLegendAlignment::lgaLeft) rect.moveLeft(left);
       else rect.moveRight(width - right - 1);
+      // Beside the chart, clear of its titles and foots as the chart itself is.
       switch (format.VerticalAlignment) {
-        case TSVerticalAlignment::vaTop: rect.moveTop(top); break;
-        case TSVerticalAlignment::vaCenter: rect.moveTop((height - rect.height()) / 2); break;
-        case TSVerticalAlignment::vaBottom: rect.moveBottom(height - bottom - 1); break;
+        case TSVerticalAlignment::vaTop: rect.moveTop(upper + top); break;
+        case TSVerticalAlignment::vaCenter: rect.moveTop(upper + (lower - upper - rect.height()) / 2); break;
+        case TSVerticalAlignment::vaBottom: rect.moveBottom(lower - bottom - 1); break;
       }
       break;
   }

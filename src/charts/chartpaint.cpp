@@ -79,7 +79,10 @@ class TSChartPainter {
     P.setClipRect(C.CanvasRect);
     DrawPanel();
     for (const TSDrawTitle& title : C.Titles) DrawTitle(title);
-    if (C.Legend.Visible && !C.Legend.Rect.isEmpty()) C.Legend.DrawFrame(P, C.Legend.Rect);
+    // A legend drawn over the plot stands over it, frame and all: the walls and series
+    // painted after it would hide its frame and background, leaving only its items.
+    const bool legend = C.Legend.Visible && !C.Legend.Rect.isEmpty();
+    if (legend && C.Legend.ResizeChart) C.Legend.DrawFrame(P, C.Legend.Rect);
     if (C.HasAxes()) {
       DrawWalls();
       DrawGridBands();
@@ -110,6 +113,7 @@ class TSChartPainter {
     }
     P.restore();
     for (int i = 0; i < C.SeriesCount(); ++i) DrawMarks(C.Series(i));
+    if (legend && !C.Legend.ResizeChart) C.Legend.DrawFrame(P, C.Legend.Rect);
     for (const auto& helper : C.ChartSeriesHelpers)
       if (helper->AnnotationTool.Visible && helper->AnnotationTool.Active && !helper->Hidden)
         helper->AnnotationTool.DrawFrame(P, helper->AnnotationTool.Bounds);

@@ -103,10 +103,8 @@ struct TSKnownFault {
   int Size;  // -1: at every size
   const char* Fault;
 };
-const TSKnownFault OpenFaults[] = {
-    {"titleLines", -1, "a legend beside the chart stands at the top margin, under a title of several lines"},
-    {"titleLinesHorizontal", -1, "a legend beside the chart stands at the top margin, under a title of several lines"},
-};
+// None is open now; a vector, as a built-in array cannot be empty.
+const std::vector<TSKnownFault> OpenFaults = {};
 
 const char* KnownFault(const char* ACase, int ASize) {
   for (const TSKnownFault& f : OpenFaults)

@@ -463,6 +463,33 @@ TEST(TeeChart, StackedAreasFillDownToTheAreaBelow) {
   }
 }
 
+// A legend beside the plot or drawn over it shows its background: over the plot, the walls
+// and the bars painted under it do not cover it.
+TEST(TeeChart, ALegendOverThePlotShowsItsBackgroundAboveWallsAndBars) {
+  for (const bool overPlot : {false, true}) {
+    SCOPED_TRACE(overPlot);
+    TSTeeChart chart;
+    chart.SetChartKind(TSChartKind::ckVertical);
+    TSDrawSeries& bars = chart.CreateChartSeries(TSChartSeriesStyle::cssBar, true);
+    bars.Color = 0x0000FF;  // red
+    for (int i = 0; i < 3; ++i) bars.Add(10);
+    samples::FillItemLabels(chart, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    chart.BackWall.Color = 0x00FFFF;  // yellow
+    chart.Legend.Visible = true;
+    chart.Legend.Alignment = TSLegendAlignmentSide::laRight;
+    chart.Legend.ResizeChart = !overPlot;
+    chart.Legend.Size = QSize(60, 260);
+    chart.Legend.Color = 0x00FF00;  // green
+    const QImage image = DrawOnWhite(chart);
+    const QRect legend = chart.Legend.Rect;
+    ASSERT_FALSE(legend.isEmpty());
+    // Over the plot, the legend stands inside it, where the back wall is painted.
+    EXPECT_EQ(chart.ChartRect().intersects(legend), overPlot);
+    EXPECT_EQ(QColor(image.pixel(legend.center())), QColor(Qt::green));
+    EXPECT_EQ(QColor(image.pixel(legend.left() + 2, legend.bottom() - 2)), QColor(Qt::green));
+  }
+}
+
 // The item axis' grid runs through its items, or between them when centred; the value
 // axis' grid is left out here so that only the item grid is green.
 TEST(TeeChart, ItemGridThroughOrBetweenTheItems) {
