@@ -812,6 +812,79 @@ TEST_F(ReportPropertiesTest, PivotStylesOpenOnThePrintoutLookAndWaitForOk) {
   }
 }
 
+// From the print preview the pivot styles show "Applica", which reaches the report and the
+// preview through the report dialog at once; their Cancel then gives back the report and the
+// previewed page as they were before the pivot styles opened (the report dialog's own
+// Applica left them so), and the report dialog's Cancel those of its opening.
+TEST_F(ReportPropertiesTest, PivotStylesApplyFromThePreviewAndCancelGivesBackTheReport) {
+  Prefs.FilePrefs.SetPatternFilesFolder(Folder.path());
+  auto wide = std::make_unique<TSSheetPrintoutStyle>();
+  wide->BorderWidth = 3;
+  ASSERT_TRUE(wide->SaveToFile(QDir(Folder.path()).filePath(QStringLiteral("largo.ssps"))));
+  Prefs.SheetPrintoutStyles.AddOwned(std::move(wide));
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  TSResponseSheetReport* report = SheetReport(*sheet);
+  report->AcquireObjects();
+  TSSheetPrintoutLook& look = *report->SheetPrintoutLook;
+  ASSERT_EQ(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
+  TSApplicationPrintPreviewShell shell;
+  SetPrintPreviewShell(&shell);
+  TfrmPrintPreview* shown = nullptr;
+  std::unique_ptr<TSClipboardFile> opening, beforePivot;
+  QImage openingPage, pageBeforePivot;
+  bool canApply = false, applied = false, pivotCancelled = false, pageAfterPivot = false;
+  Scripts.On<TfrmPivotGridStyles>([&](TfrmPivotGridStyles& AForm) {
+    canApply = AForm.CanApply();
+    const int index = AForm.frameDataGridStyle->cmbStyles->findText(QStringLiteral("largo"));
+    ASSERT_GE(index, 0);
+    AForm.frameDataGridStyle->cmbStyles->setCurrentIndex(index);
+    Q_EMIT AForm.frameDataGridStyle->cmbStyles->activated(index);
+    AForm.pbApply->click();
+    applied = look.SheetPrintoutStyle(TSBandKind::bkData) != nullptr;
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    TSSheetPrintoutLookFrame& frame = *AForm.frameSheetPrintoutLook;
+    const int own = frame.cmbStyles->findText(QStringLiteral("largo"));
+    ASSERT_GT(own, 0);
+    frame.cmbStyles->setCurrentIndex(own);
+    Q_EMIT frame.cmbStyles->activated(own);
+    AForm.pbApply->click();
+    beforePivot = report->CopyToClipboardFile();
+    pageBeforePivot = shown->ppPrintPreview->PageImage();
+    ASSERT_TRUE(AForm.pbPivotGridStyles->isEnabled());
+    AForm.pbPivotGridStyles->click();
+    pivotCancelled = report->CopyToClipboardFile()->IsEqual(*beforePivot);
+    pageAfterPivot = shown->ppPrintPreview->PageImage() == pageBeforePivot;
+    AForm.pbCancel->click();
+  });
+  QImage cancelledPage;
+  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
+    shown = &APreview;
+    QApplication::setActiveWindow(&APreview);
+    opening = report->CopyToClipboardFile();
+    openingPage = APreview.ppPrintPreview->PageImage();
+    APreview.ReportPropertiesClick();
+    cancelledPage = APreview.ppPrintPreview->PageImage();
+  });
+  {
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+  }
+  SetPrintPreviewShell(nullptr);
+  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmPivotGridStyles")));
+  EXPECT_TRUE(canApply) << "Applica shows under the preview's report dialog";
+  EXPECT_TRUE(applied) << "Applica reaches the report at once";
+  EXPECT_TRUE(pivotCancelled) << "the report as before the pivot styles opened";
+  EXPECT_TRUE(pageAfterPivot) << "the previewed page as before the pivot styles opened";
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
+  EXPECT_EQ(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
+  EXPECT_EQ(cancelledPage, openingPage);
+}
+
 // A title that does not run keeps the dialog open with its message, and nothing is written.
 TEST_F(ReportPropertiesTest, AFailingTitleScriptKeepsTheDialogOpenAndTheReportUntouched) {
   TSResponseSheet* sheet = SalesSheet(TwoLevels);
