@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QRegularExpression>
@@ -337,6 +338,55 @@ TEST_F(ReportPropertiesTest, ApplyFromThePrintPreviewLaysThePagesOutAgain) {
   EXPECT_EQ(appliedPaper, openedPaper.transposed());
   EXPECT_EQ(cancelled, opened);
   EXPECT_EQ(cancelledPaper, openedPaper);
+}
+
+// The chart report's dialog from the preview: the other orientation applied lays the previewed
+// pages out again; Annulla gives back the report and the paper of the dialog's opening.
+TEST_F(ReportPropertiesTest, TheChartReportsCancelAfterApplyFromThePreviewGivesTheReportBack) {
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  InstallChartServices();
+  const auto charts = qScopeGuard([] { UninstallChartServices(); });
+  sheet->SheetModes.Include(TSSheetMode::smChart);
+  ASSERT_NE(sheet->AcquireChart(), nullptr);
+  SheetChartServices()->OpenChart(*sheet);
+  auto* report = static_cast<TSChartReport*>(SheetReportServices()->AcquireChartReport(*sheet));
+  ASSERT_NE(report, nullptr);
+  report->AcquireObjects();
+  TSApplicationPrintPreviewShell shell;
+  SetPrintPreviewShell(&shell);
+  TfrmPrintPreview* shown = nullptr;
+  std::unique_ptr<TSClipboardFile> opening;
+  QSize openedPaper, appliedPaper, cancelledPaper;
+  bool canApply = false;
+  Scripts.On<TfrmChartReportProperties>([&](TfrmChartReportProperties& AForm) {
+    canApply = AForm.CanApply();
+    const bool wide = openedPaper.width() > openedPaper.height();
+    (wide ? AForm.framePrintAreaPrefs->rbPortrait : AForm.framePrintAreaPrefs->rbLandscape)->click();
+    AForm.pbApply->click();
+    appliedPaper = QSize(shown->ppPrintPreview->PaperWidth(), shown->ppPrintPreview->PaperHeight());
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
+    shown = &APreview;
+    QApplication::setActiveWindow(&APreview);
+    opening = report->CopyToClipboardFile();
+    openedPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
+    APreview.ReportPropertiesClick();
+    cancelledPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
+  });
+  {
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+  }
+  SetPrintPreviewShell(nullptr);
+  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmChartReportProperties")));
+  EXPECT_TRUE(canApply);
+  EXPECT_EQ(appliedPaper, openedPaper.transposed());
+  EXPECT_EQ(cancelledPaper, openedPaper);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
 }
 
 // From the preview, a page break at each region applied and then cancelled: the preview
