@@ -1,12 +1,14 @@
 // The cell style and alarm dialogs of a response sheet, on the demo's amounts by region in
 // alarm mode: the alarm inputs and what they store, the cells drawn in an alarm style
-// against the DBMS's sums, the samples and the cell style dialog they open, and Cancel.
+// against the DBMS's sums, the samples and the cell style dialog they open, and Cancel (also
+// after "Applica").
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -289,6 +291,44 @@ TEST_F(AlarmOptionFormTest, AlarmedCellsAreTheRegionsBeyondTheLimit) {
   F.Frame->OpenAlarmOptionForm(Quantity, 0);
   EXPECT_EQ(Option(), nullptr);
   for (const TSGridCell* cell : QuantityCells()) EXPECT_NE(cell->GridCellStyle, alarmStyle);
+}
+
+// "Applica" and then Annulla: the column's alarm and the cells it marks come back as they
+// were before the dialog opened (every region beyond a limit of 0, none beyond the applied one).
+TEST_F(AlarmOptionFormTest, ApplyThenCancelGivesBackTheAlarmAndItsCells) {
+  Scripts.On<TfrmAlarmOption>([](TfrmAlarmOption& AForm) {
+    AForm.cbHighHigh->click();
+    AForm.txtHighHighLimit->setText(u"0"_s);
+    AForm.pbOkClick();
+  });
+  ASSERT_EQ(F.Frame->OpenAlarmOptionForm(Quantity, 0), TSModalResult::mrOk);
+  ASSERT_NE(Option(), nullptr);
+  const auto alarmed = [this] {
+    const TSSheetStyle* style = F.Sheet().SheetStyleProvider->GetSheetStyle(Quantity);
+    const TSGridCellStyle* alarm =
+        style ? style->AlarmGridCellStyle(TSAlarmKind::akHighHigh, TSGridRowKind::grkBottom) : nullptr;
+    int count = 0;
+    for (const TSGridCell* cell : QuantityCells()) count += cell->GridCellStyle == alarm ? 1 : 0;
+    return count;
+  };
+  const int before = alarmed();
+  ASSERT_GT(before, 0);
+  const auto optionBefore = Option()->CopyToClipboardFile();
+  bool canApply = false;
+  int applied = -1;
+  Scripts.On<TfrmAlarmOption>([&](TfrmAlarmOption& AForm) {
+    canApply = AForm.CanApply();
+    AForm.txtHighHighLimit->setText(u"1000000000000"_s);
+    AForm.pbApply->click();
+    applied = alarmed();
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(F.Frame->OpenAlarmOptionForm(Quantity, 0), TSModalResult::mrCancel);
+  EXPECT_TRUE(canApply) << "the dialog shows Applica";
+  EXPECT_EQ(applied, 0) << "Applica reaches the sheet at once";
+  ASSERT_NE(Option(), nullptr);
+  EXPECT_TRUE(Option()->CopyToClipboardFile()->IsEqual(*optionBefore));
+  EXPECT_EQ(alarmed(), before);
 }
 
 // Outside edit mode a sample opens nothing; in it the cell style dialog opens on the

@@ -4,20 +4,26 @@
 // back every edited object byte for byte and the chart's picture pixel for pixel; saving to
 // the preferences changes the row's preference copy and nothing else, touches the chart only
 // where the dialog applies after a save, and reaches the settings store; restoring makes the
-// edited object equal the copy.
+// edited object equal the copy. The gradient dialog of a chart dialog's gradient frame:
+// "Applica" then Annulla gives the chart back as it was before the gradient dialog opened.
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "chartdialogfixture.h"
 #include "designer/sheetframe.h"
 #include "dialogs/chartform.h"
+#include "dialogs/chartgradientform.h"
+#include "dialogs/titlewallforms.h"
 #include "formats/chartstyle.h"
 #include "formats/formats.h"
 #include "formats/look.h"
@@ -82,6 +88,10 @@ bool RunAction(QWidget* AControl, const QString& AAction) {
   }
   if (auto* spin = qobject_cast<QDoubleSpinBox*>(AControl); spin && AAction.startsWith(u"value:")) {
     spin->setValue(AAction.mid(6).toInt());
+    return true;
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(AControl); edit && AAction.startsWith(u"text:")) {
+    edit->setText(AAction.mid(5));
     return true;
   }
   if (auto* combo = qobject_cast<QComboBox*>(AControl); combo && AAction.startsWith(u"index:")) {
@@ -344,6 +354,55 @@ TEST_F(ChartDialogTableTest, EveryDialogShowsKeepsAndCancelsItsChange) {
               after.Customization->IsEqual(*before.Customization))
         << "the file's series options change with the sheet's";
   }
+}
+
+// The gradient dialog, opened from a chart dialog's gradient frame, shows "Applica": a
+// direction chosen and applied there, then Annulla, leaves the chart (its objects and its
+// picture) as it was before the gradient dialog opened; the chart dialog's Annulla then gives
+// back the chart of its own opening.
+TEST_F(ChartDialogTableTest, TheGradientDialogsCancelAfterApplyGivesTheChartBack) {
+  const TSChartDialogRow wall{0, QStringLiteral("TfrmWallStyle"), QStringLiteral("wall:wkBack"), {}, {},
+                              QStringLiteral("yes"), {}, {}, QStringLiteral("walls")};
+  ShowPart(wall);
+  F.Frame->UpdateView();
+  const TSImages opened = Images();
+  const QImage openedPicture = Render();
+  bool canApply = false, applied = false, shownApplied = false, sameObjects = false, samePicture = false;
+  Scripts.On<TfrmChartGradient>([&](TfrmChartGradient& AForm) {
+    canApply = AForm.CanApply();
+    const TSImages before = Images();
+    const QImage picture = Render();
+    const int direction = (AForm.DirectionButtons->checkedId() + 4) % int(AForm.btnDirections.size());
+    AForm.btnDirections[std::size_t(direction)]->click();
+    AForm.pbApply->click();
+    applied = !SameImages(before);
+    shownApplied = Render() != picture;
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmWallStyle>([&](TfrmWallStyle& AForm) {
+    const QString background = QStringLiteral("frameWallStyle/frameBackground/");
+    auto* gradient = qobject_cast<QAbstractButton*>(FindControl(AForm, background + QStringLiteral("rbGradient")));
+    auto* properties =
+        qobject_cast<QAbstractButton*>(FindControl(AForm, background + QStringLiteral("frameGradient/pbProperties")));
+    ASSERT_TRUE(gradient && properties);
+    gradient->click();
+    const TSImages before = Images();
+    const QImage picture = Render();
+    ASSERT_TRUE(properties->isEnabled());
+    properties->click();
+    sameObjects = SameImages(before);
+    samePicture = Render() == picture;
+    AForm.pbCancel->click();
+  });
+  EXPECT_EQ(Open(wall), TSModalResult::mrCancel);
+  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmChartGradient")));
+  EXPECT_TRUE(canApply) << "the gradient dialog shows Applica";
+  EXPECT_TRUE(applied) << "Applica reaches the chart";
+  EXPECT_TRUE(shownApplied) << "the chart shows the applied gradient";
+  EXPECT_TRUE(sameObjects) << "the chart's objects as before the gradient dialog opened";
+  EXPECT_TRUE(samePicture) << "the chart's picture as before the gradient dialog opened";
+  EXPECT_TRUE(SameImages(opened));
+  EXPECT_EQ(Render(), openedPicture);
 }
 
 // The control set without its change event, then "Salva nelle preferenze": the row's copy

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QRegularExpression>
@@ -337,6 +338,55 @@ TEST_F(ReportPropertiesTest, ApplyFromThePrintPreviewLaysThePagesOutAgain) {
   EXPECT_EQ(appliedPaper, openedPaper.transposed());
   EXPECT_EQ(cancelled, opened);
   EXPECT_EQ(cancelledPaper, openedPaper);
+}
+
+// The chart report's dialog from the preview: the other orientation applied lays the previewed
+// pages out again; Annulla gives back the report and the paper of the dialog's opening.
+TEST_F(ReportPropertiesTest, TheChartReportsCancelAfterApplyFromThePreviewGivesTheReportBack) {
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  InstallChartServices();
+  const auto charts = qScopeGuard([] { UninstallChartServices(); });
+  sheet->SheetModes.Include(TSSheetMode::smChart);
+  ASSERT_NE(sheet->AcquireChart(), nullptr);
+  SheetChartServices()->OpenChart(*sheet);
+  auto* report = static_cast<TSChartReport*>(SheetReportServices()->AcquireChartReport(*sheet));
+  ASSERT_NE(report, nullptr);
+  report->AcquireObjects();
+  TSApplicationPrintPreviewShell shell;
+  SetPrintPreviewShell(&shell);
+  TfrmPrintPreview* shown = nullptr;
+  std::unique_ptr<TSClipboardFile> opening;
+  QSize openedPaper, appliedPaper, cancelledPaper;
+  bool canApply = false;
+  Scripts.On<TfrmChartReportProperties>([&](TfrmChartReportProperties& AForm) {
+    canApply = AForm.CanApply();
+    const bool wide = openedPaper.width() > openedPaper.height();
+    (wide ? AForm.framePrintAreaPrefs->rbPortrait : AForm.framePrintAreaPrefs->rbLandscape)->click();
+    AForm.pbApply->click();
+    appliedPaper = QSize(shown->ppPrintPreview->PaperWidth(), shown->ppPrintPreview->PaperHeight());
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
+    shown = &APreview;
+    QApplication::setActiveWindow(&APreview);
+    opening = report->CopyToClipboardFile();
+    openedPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
+    APreview.ReportPropertiesClick();
+    cancelledPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
+  });
+  {
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+  }
+  SetPrintPreviewShell(nullptr);
+  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmChartReportProperties")));
+  EXPECT_TRUE(canApply);
+  EXPECT_EQ(appliedPaper, openedPaper.transposed());
+  EXPECT_EQ(cancelledPaper, openedPaper);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
 }
 
 // From the preview, a page break at each region applied and then cancelled: the preview
@@ -810,6 +860,79 @@ TEST_F(ReportPropertiesTest, PivotStylesOpenOnThePrintoutLookAndWaitForOk) {
       EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
     }
   }
+}
+
+// From the print preview the pivot styles show "Applica", which reaches the report and the
+// preview through the report dialog at once; their Cancel then gives back the report and the
+// previewed page as they were before the pivot styles opened (the report dialog's own
+// Applica left them so), and the report dialog's Cancel those of its opening.
+TEST_F(ReportPropertiesTest, PivotStylesApplyFromThePreviewAndCancelGivesBackTheReport) {
+  Prefs.FilePrefs.SetPatternFilesFolder(Folder.path());
+  auto wide = std::make_unique<TSSheetPrintoutStyle>();
+  wide->BorderWidth = 3;
+  ASSERT_TRUE(wide->SaveToFile(QDir(Folder.path()).filePath(QStringLiteral("largo.ssps"))));
+  Prefs.SheetPrintoutStyles.AddOwned(std::move(wide));
+  TSResponseSheet* sheet = SalesSheet(TwoLevels);
+  ASSERT_NE(sheet, nullptr);
+  TSResponseSheetReport* report = SheetReport(*sheet);
+  report->AcquireObjects();
+  TSSheetPrintoutLook& look = *report->SheetPrintoutLook;
+  ASSERT_EQ(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
+  TSApplicationPrintPreviewShell shell;
+  SetPrintPreviewShell(&shell);
+  TfrmPrintPreview* shown = nullptr;
+  std::unique_ptr<TSClipboardFile> opening, beforePivot;
+  QImage openingPage, pageBeforePivot;
+  bool canApply = false, applied = false, pivotCancelled = false, pageAfterPivot = false;
+  Scripts.On<TfrmPivotGridStyles>([&](TfrmPivotGridStyles& AForm) {
+    canApply = AForm.CanApply();
+    const int index = AForm.frameDataGridStyle->cmbStyles->findText(QStringLiteral("largo"));
+    ASSERT_GE(index, 0);
+    AForm.frameDataGridStyle->cmbStyles->setCurrentIndex(index);
+    Q_EMIT AForm.frameDataGridStyle->cmbStyles->activated(index);
+    AForm.pbApply->click();
+    applied = look.SheetPrintoutStyle(TSBandKind::bkData) != nullptr;
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
+    TSSheetPrintoutLookFrame& frame = *AForm.frameSheetPrintoutLook;
+    const int own = frame.cmbStyles->findText(QStringLiteral("largo"));
+    ASSERT_GT(own, 0);
+    frame.cmbStyles->setCurrentIndex(own);
+    Q_EMIT frame.cmbStyles->activated(own);
+    AForm.pbApply->click();
+    beforePivot = report->CopyToClipboardFile();
+    pageBeforePivot = shown->ppPrintPreview->PageImage();
+    ASSERT_TRUE(AForm.pbPivotGridStyles->isEnabled());
+    AForm.pbPivotGridStyles->click();
+    pivotCancelled = report->CopyToClipboardFile()->IsEqual(*beforePivot);
+    pageAfterPivot = shown->ppPrintPreview->PageImage() == pageBeforePivot;
+    AForm.pbCancel->click();
+  });
+  QImage cancelledPage;
+  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
+    shown = &APreview;
+    QApplication::setActiveWindow(&APreview);
+    opening = report->CopyToClipboardFile();
+    openingPage = APreview.ppPrintPreview->PageImage();
+    APreview.ReportPropertiesClick();
+    cancelledPage = APreview.ppPrintPreview->PageImage();
+  });
+  {
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+  }
+  SetPrintPreviewShell(nullptr);
+  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmPivotGridStyles")));
+  EXPECT_TRUE(canApply) << "Applica shows under the preview's report dialog";
+  EXPECT_TRUE(applied) << "Applica reaches the report at once";
+  EXPECT_TRUE(pivotCancelled) << "the report as before the pivot styles opened";
+  EXPECT_TRUE(pageAfterPivot) << "the previewed page as before the pivot styles opened";
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
+  EXPECT_EQ(look.SheetPrintoutStyle(TSBandKind::bkData), nullptr);
+  EXPECT_EQ(cancelledPage, openingPage);
 }
 
 // A title that does not run keeps the dialog open with its message, and nothing is written.

@@ -1,7 +1,8 @@
 // The sheet format and look dialogs on the demo sheet, opened through the frame's
 // launchers: the binding of every control (the controls table), the option boxes and their
 // enabling, reopen against redraw, the script texts checked before anything is written
-// (the dialog stays open on a failing one), section positions and the favourites.
+// (the dialog stays open on a failing one), section positions, the favourites, and
+// "Applica" then Annulla on every row of the controls table.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -47,6 +48,7 @@
 #include "repository/measure.h"
 #include "sheetdialogfixture.h"
 #include "support/demohome.h"
+#include "support/gridreader.h"
 #include "support/responsesheetreader.h"
 #include "support/testenv.h"
 
@@ -226,6 +228,35 @@ TEST_F(SheetFormatFormsTest, EveryControlWritesItsFieldAndNothingElse) {
     ++checked;
   }
   EXPECT_EQ(checked, 30);
+}
+
+// Each row of the table for "Formato foglio", then "Applica" and Annulla: the format and the
+// sheet's texts in the grid come back as they were before the dialog opened.
+TEST_F(SheetFormatFormsTest, ApplyThenCancelGivesBackTheFormatAndTheSheet) {
+  bool any = false;
+  for (const TSControlRow& row : ReadControlRows()) {
+    if (row.Dialog != u"TfrmSheetFormat"_s) continue;
+    SCOPED_TRACE(row.Text().toStdString());
+    any = true;
+    F.Frame->UpdateView();
+    const auto before = Image(Format());
+    const QStringList shown = TSGridReader(*F.Frame->grGrid, Sheet()).AllTexts();
+    bool canApply = false, applied = false;
+    Scripts.On<TfrmSheetFormat>([&](TfrmSheetFormat& AForm) {
+      canApply = AForm.CanApply();
+      RunControlAction(AForm, row);
+      AForm.pbApply->click();
+      applied = !SameImage(Format(), *before);
+      AForm.pbCancel->click();
+    });
+    EXPECT_EQ(F.Frame->OpenSheetFormatForm(), TSModalResult::mrCancel);
+    EXPECT_TRUE(canApply) << "the dialog shows Applica";
+    EXPECT_TRUE(applied) << "Applica reaches the format";
+    EXPECT_TRUE(SameImage(Format(), *before));
+    F.Frame->UpdateView();
+    EXPECT_EQ(TSGridReader(*F.Frame->grGrid, Sheet()).AllTexts(), shown);
+  }
+  EXPECT_TRUE(any);
 }
 
 // The boxes bind by name: every box names a member of its own enumeration, and together

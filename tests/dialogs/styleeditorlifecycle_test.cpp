@@ -2,7 +2,8 @@
 // its caption, one change made with the editor's own controls, then OK with the save
 // question answered Yes (the file read back equals the working copy), No (the working copy
 // leaves its file, which stays as it was) or Cancel (the editor stays open; its own Cancel
-// then puts the working copy back), and a save made to fail (the message with the path,
+// then puts the working copy back), "Applica" and then Cancel (no question; the working copy
+// and the file as at the opening), and a save made to fail (the message with the path,
 // the file byte for byte as it was, the changed flag and the history as they were).
 #include <QDir>
 #include <QPushButton>
@@ -78,7 +79,7 @@ void TypeInNextPatternEditor(const QString& AText) {
   });
 }
 
-enum class TSEnding { Yes, No, Cancel, FailedSave };
+enum class TSEnding { Yes, No, Cancel, ApplyThenCancel, FailedSave };
 
 struct StyleEditorLifeCycleTest : TSGridSampleFixture {
   void SetUp() override {
@@ -132,7 +133,7 @@ TEST_F(StyleEditorLifeCycleTest, EveryEditorSavesAsksAndRestores) {
     TSEnding Ending;
     const char* Name;
   } endings[] = {{TSEnding::Yes, "yes"}, {TSEnding::No, "no"}, {TSEnding::Cancel, "cancel"},
-                 {TSEnding::FailedSave, "failed save"}};
+                 {TSEnding::ApplyThenCancel, "apply then cancel"}, {TSEnding::FailedSave, "failed save"}};
 
   for (const TSEditorKind& kind : kinds) {
     for (const auto& ending : endings) {
@@ -170,6 +171,13 @@ TEST_F(StyleEditorLifeCycleTest, EveryEditorSavesAsksAndRestores) {
             EXPECT_EQ(AEditor.result(), 0) << "Cancel keeps the editor open";
             AEditor.pbCancel->click();
             break;
+          case TSEnding::ApplyThenCancel:
+            EXPECT_TRUE(AEditor.CanApply());
+            AEditor.pbApply->click();
+            EXPECT_EQ(AEditor.result(), 0) << "Applica keeps the editor open";
+            AEditor.pbCancel->click();
+            EXPECT_TRUE(UI.DialogTexts().isEmpty()) << "Cancel asks nothing";
+            break;
           case TSEnding::FailedSave: {
             const int count = AEditor.UndoManager()->Count(), index = AEditor.UndoManager()->Index();
             {
@@ -206,6 +214,7 @@ TEST_F(StyleEditorLifeCycleTest, EveryEditorSavesAsksAndRestores) {
           EXPECT_EQ(FileBytes(path), fileBefore);
           break;
         case TSEnding::Cancel:
+        case TSEnding::ApplyThenCancel:
         case TSEnding::FailedSave:
           EXPECT_EQ(result, TSModalResult::mrCancel);
           EXPECT_TRUE(working.CopyToClipboardFile()->IsEqual(*openedImage)) << "the working copy put back";
