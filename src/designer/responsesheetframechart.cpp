@@ -365,6 +365,13 @@ void TSResponseSheetFrame::UpdateChart() {
   const QRect place(QPoint(0, top), room);
   if (FTeeChartRoom->geometry() != place) FTeeChartRoom->setGeometry(place);
   if (TeeChart->size() != canvas) TeeChart->resize(canvas);
+  // The chart stands just before the grid in the window's focus order, wherever the frame
+  // and the room were added: Tab on its last series leaves it for the grid, and Shift+Tab on
+  // the grid comes back to it. Qt orders only controls that take the focus.
+  QWidget* before = grGrid->previousInFocusChain();
+  while (before && before != grGrid && before != TeeChart && before->focusPolicy() == Qt::NoFocus)
+    before = before->previousInFocusChain();
+  if (before && before != grGrid && before != TeeChart) QWidget::setTabOrder(before, TeeChart);
 }
 
 // ---- paging with the vertical scroll bar ------------------------------------------------------

@@ -165,7 +165,9 @@ void TSResponseSheetFrame::FillGridRows(int ATopRowIndex, int ABottomRowIndex) {
   }
 
   FillBottomRows(ATopRowIndex, ABottomRowIndex);
-  grGrid->setFocusPolicy(FFill.TabStop ? Qt::StrongFocus : Qt::NoFocus);
+  // Beside the chart the grid is a tab stop without a row set to focus: the keyboard reaches
+  // its cells' menus as the mouse does.
+  grGrid->setFocusPolicy(FFill.TabStop || IsTeeChartVisible() ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 // ---- title and level labels

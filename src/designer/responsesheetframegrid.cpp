@@ -113,10 +113,7 @@ void TSResponseSheetFrame::UpdateChartAfterSearch(bool AMarking, bool ADataChang
 void TSResponseSheetFrame::SetBottomLevelId(int AValue) {
   if (AValue == FBottomLevelId) return;
   TSSheetFrame::SetBottomLevelId(AValue);
-  bool tabStop = true;
-  if (IsTeeChartVisible()) {
-    const TSResponseSheet* sheet = ResponseSheet();
-    tabStop = sheet && sheet->RootRowLevel && sheet->RootRowLevel->Id < AValue && CanShowTopLevels();
-  }
-  grGrid->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
+  // Beside the chart the grid keeps its tab stop even without top levels: its title and
+  // headers keep their menus, which the keyboard reaches as the mouse does.
+  grGrid->setFocusPolicy(Qt::StrongFocus);
 }

@@ -1,8 +1,10 @@
 // The chart of a query in the program's main window over the demo, as the user changes it: a
 // change of kind there and back draws as a fresh chart of the same settings does, and a run
 // whose answer is empty after one with data draws an empty chart, without the old items and
-// scale.
+// scale; and the keyboard leaves the chart for the grid and comes back as it does in the
+// frame alone.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "charts/teechart.h"
 #include "demoquerymainwindow.h"
 #include "designer/queryform.h"
+#include "gui/grid.h"
 #include "query/query.h"
 #include "repository/database.h"
 #include "repository/databaseengine.h"
@@ -157,6 +160,63 @@ TEST_F(ChartOfAQueryRun, AnEmptyAnswerAfterOneWithDataDrawsAnEmptyChart) {
   const TSDrawAxis& after = *C.ChartAxes[Ord(TSAxisKind::akPrimary)];
   EXPECT_LT(after.Maximum, oldMaximum / 100) << "the old answer's scale is gone";
 }
+
+// The amounts and pieces of 2011 by region, as a chart: the grid beside it has no row of its
+// own to focus, but cells with menus the mouse reaches.
+class ChartKeysInTheMainWindow : public TSDemoQueryMainWindowTest<::testing::TestWithParam<TSChartKind>> {
+ protected:
+  void SetUp() override {
+    TSDemoQueryMainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(SheetFrameOf(Main->CurrentCustomForm()), nullptr);
+    Frame().PrepareChart(GetParam());
+    Frame().FrameChanged();
+    Frame().UpdateView();
+    ASSERT_NE(Frame().TeeChartControl(), nullptr);
+    QApplication::processEvents();
+  }
+  void ShapeRequest(TSDatamart& ASales, TSRequest& ARequest) override {
+    TSDemoQueryMainWindowTest::ShapeRequest(ASales, ARequest);
+    ARequest.QuantityEntities.Add(ASales.Library->Measures.FindByCode(u"QUANTITA"_s));
+  }
+  TSResponseSheetFrame& Frame() { return *SheetFrameOf(Main->CurrentCustomForm()); }
+  TSTeeChart& Control() { return *Frame().TeeChartControl(); }
+  static std::string FocusName() {
+    const QWidget* w = QApplication::focusWidget();
+    return w ? (w->metaObject()->className() + (u' ' + w->objectName())).toStdString() : "none";
+  }
+};
+
+// In the chart, Tab steps through its series; on the last one it leaves the chart for the grid,
+// whose cells the mouse reaches too, and Shift+Tab from the grid comes back to the chart, as
+// the window system delivers the keys to the main window.
+TEST_P(ChartKeysInTheMainWindow, TabOnTheLastSeriesLeavesForTheGridAndShiftTabComesBack) {
+  TSResponseSheetFrame& frame = Frame();
+  QWidget* chart = frame.TeeChart;
+  ASSERT_TRUE(chart && chart->isVisible());
+  ASSERT_TRUE(frame.grGrid->isVisible());
+  QApplication::setActiveWindow(Main.get());
+  chart->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(chart->hasFocus()) << FocusName();
+  // Tab steps from series to series while it keeps the focus in the chart, and leaves it on
+  // the last one.
+  const TSTeeChart& C = Control();
+  for (int tabs = 0; chart->hasFocus() && tabs <= C.SeriesCount(); ++tabs) {
+    const int before = C.FocusedChartSeriesIndex;
+    QueueWindowSystemKey(Main.get(), Qt::Key_Tab);
+    QApplication::processEvents();
+    if (chart->hasFocus()) EXPECT_GT(C.FocusedChartSeriesIndex, before) << "Tab " << tabs + 1;
+  }
+  EXPECT_TRUE(frame.grGrid->hasFocus()) << FocusName();
+  QueueWindowSystemKey(Main.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(chart->hasFocus()) << FocusName();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChartKeysInTheMainWindow,
+                         ::testing::Values(TSChartKind::ckVertical, TSChartKind::ckPies),
+                         [](const auto& AInfo) { return AInfo.param == TSChartKind::ckPies ? "Pies" : "Vertical"; });
 
 }  // namespace
 }  // namespace ulmaro::test

@@ -822,12 +822,14 @@ TEST_F(ReportDemo, AListSheetPrintsEveryRowOnce) {
   }
 }
 
-// The sales report on the embedded demo and on its PostgreSQL twin.
+// The sales report on the embedded demo and on its PostgreSQL twin; without its server the
+// twin is skipped, or fails under CI, where every server runs.
 class ReportDemoOnEngines : public ReportDemo, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     ReportDemo::SetUp();
     const TSEngineTarget& target = EngineTargets()[GetParam()];
+    ULMARO_REQUIRE_TARGET(target);
     if (target.Name == u"SQLite"_s) return;
     OpenDemo = [this, &target](TSDemoSession& ASession) -> TSDatamart* {
       TSDemoTarget& demo = WrittenDemoTarget(target);
