@@ -389,6 +389,64 @@ TEST_F(ReportPropertiesTest, TheChartReportsCancelAfterApplyFromThePreviewGivesT
   EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
 }
 
+// The list report's dialog from the preview, on the demo's customers' lookup in a query
+// document's filter: the other orientation and row numbers applied lay the previewed pages
+// out again; Annulla gives back the list's report and the page of the dialog's opening.
+TEST_F(ReportPropertiesTest, TheListReportsCancelAfterApplyFromThePreviewGivesTheReportBack) {
+  ASSERT_NE(SalesSheet(TwoLevels), nullptr);
+  auto* customer = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(QStringLiteral("CLIENTE")));
+  ASSERT_NE(customer, nullptr);
+  TSLookup* lookup = AcquireValueLookup(customer->GetValue());
+  ASSERT_NE(lookup, nullptr);
+  ASSERT_TRUE(lookup->Open()) << lookup->LastError().toStdString();
+  TSListSheet* sheet = lookup->AcquireListSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* report = dynamic_cast<TSListSheetReport*>(sheet->AcquireSheetReport(true));
+  ASSERT_NE(report, nullptr);
+  report->AcquireObjects();
+  TSApplicationPrintPreviewShell shell;
+  SetPrintPreviewShell(&shell);
+  TfrmPrintPreview* shown = nullptr;
+  std::unique_ptr<TSClipboardFile> opening;
+  QSize openedPaper, appliedPaper, cancelledPaper;
+  int opened = 0, cancelled = 0;
+  bool canApply = false;
+  Scripts.On<TfrmListSheetReportProperties>([&](TfrmListSheetReportProperties& AForm) {
+    canApply = AForm.CanApply();
+    const bool wide = openedPaper.width() > openedPaper.height();
+    (wide ? AForm.framePrintAreaPrefs->rbPortrait : AForm.framePrintAreaPrefs->rbLandscape)->click();
+    AForm.frameSheetPrintoutFormat->cbPrintRowNumbers->setChecked(
+        !AForm.frameSheetPrintoutFormat->cbPrintRowNumbers->isChecked());
+    AForm.pbApply->click();
+    appliedPaper = QSize(shown->ppPrintPreview->PaperWidth(), shown->ppPrintPreview->PaperHeight());
+    AForm.pbCancel->click();
+  });
+  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
+    shown = &APreview;
+    QApplication::setActiveWindow(&APreview);
+    opening = report->CopyToClipboardFile();
+    opened = APreview.ppPrintPreview->TotalPages();
+    openedPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
+    APreview.ReportPropertiesClick();
+    cancelled = APreview.ppPrintPreview->TotalPages();
+    cancelledPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
+  });
+  {
+    QWidget opener;
+    TfrmPrintPreview preview;
+    preview.Open(&opener, File.get(), report);
+  }
+  SetPrintPreviewShell(nullptr);
+  EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmListSheetReportProperties")));
+  EXPECT_TRUE(canApply);
+  EXPECT_GT(opened, 0);
+  EXPECT_EQ(appliedPaper, openedPaper.transposed());
+  EXPECT_EQ(cancelled, opened);
+  EXPECT_EQ(cancelledPaper, openedPaper);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
+}
+
 // From the preview, a page break at each region applied and then cancelled: the preview
 // lays out its pages as before the dialog, the report is back to its automatic layout with
 // no break, and so is what it stores.
