@@ -72,6 +72,9 @@ TSChildResult TSWalkRunner::Run(const TSChildWalk& AWalk) const {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::MergedChannels);
+  // The program's file dialogs start from the working folder unless the preferences say
+  // otherwise: the walk's own saves stay in its scratch folder.
+  child.setWorkingDirectory(scratch.path());
   child.start(FProgram, arguments);
   if (!child.waitForStarted(30000)) {
     result.Failed = true;
