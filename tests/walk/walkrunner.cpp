@@ -1,6 +1,8 @@
 #include "walkrunner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -62,6 +64,13 @@ TSChildResult TSWalkRunner::Run(const TSChildWalk& AWalk) const {
                         scratch.path()};
   if (!AWalk.Skipped.isEmpty()) arguments << QStringLiteral("--skip") << JoinSteps(AWalk.Skipped);
   if (AWalk.UntilMs > 0) arguments << QStringLiteral("--until") << QString::number(AWalk.UntilMs);
+  // What the folder the walk was started from holds: the walk writes nothing there.
+  const auto entries = [] {
+    const QStringList names =
+        QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return QSet<QString>(names.begin(), names.end());
+  };
+  const QSet<QString> before = entries();
   QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The same hashing in every run, so that the program's own hash orders repeat too.
@@ -111,6 +120,16 @@ TSChildResult TSWalkRunner::Run(const TSChildWalk& AWalk) const {
   result.Signature = SignatureOf(result.Lines, crashed, code);
   result.Failed = crashed || code != 0 || !result.Signature.isEmpty();
   if (result.Failed && result.Signature.isEmpty()) result.Signature = QStringLiteral("exit code %1").arg(code);
+  QStringList written = (entries() - before).values();
+  if (!written.isEmpty() && !result.Failed) {
+    written.sort();
+    result.Failed = true;
+    result.Signature = QStringLiteral("the walk wrote outside its scratch folder");
+    result.Lines << QStringLiteral("walk: FAILURE: written in %1: %2").arg(QDir::currentPath(), written.join(QStringLiteral(", ")));
+    // Files this run made are taken away again, so that a repeat of the walk finds them anew.
+    for (const QString& name : written)
+      if (QFileInfo(QDir::current().filePath(name)).isFile()) QDir::current().remove(name);
+  }
   return result;
 }
 
