@@ -1,30 +1,15 @@
 // The program's entry point: product settings and single instance first (a second start
 // hands its documents over to the running instance and ends without a window), then the
 // splash, the main window's start-up and the event loop.
-#include "data/enginechoice.h"
-#include "designer/pageframehost.h"
-#include "designer/responseframe.h"
-#include "dialogs/installdialogs.h"
-#include "export/packageassembly.h"
-#include "export/reportpdfexport.h"
-#include "export/reporttasks.h"
-#include "formats/exportprefs.h"
+#include "programservices.h"
+
 #include "foundation/product.h"
-#include "gui/messagebox.h"
 #include "gui/producthost.h"
-#include "legacy/legacyconnections.h"
-#include "legacy/legacyfile.h"
 #include "platform/account.h"
-#include "printing/sheetreportservices.h"
-#include "query/installdisplays.h"
-#include "query/kernelobjectmodel.h"
-#include "scripting/scripter.h"
-#include "shell/connectionforms.h"
 #include "shell/ddehandler.h"
 #include "shell/login.h"
 #include "shell/objectrefinput.h"
 #include "shell/pellam.h"
-#include "shell/printcommands.h"
 #include "shell/shellapplication.h"
 #include "shell/splash.h"
 
@@ -32,34 +17,7 @@ int main(int argc, char* argv[]) {
   // Settings and documents go below the account's home, also when HOME came empty.
   ulmaro::platform::SettleHomeFolder();
   TSShellApplication app(argc, argv);
-  InstallDataAccess();
-  InstallDisplays();
-  // Facts, themes and templates open with their kernels and refresh their data ranges.
-  InstallKernelObjectModel();
-  // The previous version's query and package files open as current documents.
-  InstallLegacyFiles();
-  // Captions, titles and headers that begin with "=" run on the program's own scripter.
-  InstallScripting();
-  // Response sheets make, keep and print their reports through the printing library.
-  InstallSheetReportServices();
-  // Reports print and export as PDF through the task window.
-  InstallReportTasks();
-  // Without a printer, the print commands save the report as PDF with default settings.
-  SetReportPDFExporter([](TSCustomFormFile& AFile, TSReport& AReport, const QString& AFolder, const QString& AName) {
-    TSExportPrefs prefs;
-    return ExportReportToPDF(AFile, AReport, AFolder, AName, prefs);
-  });
-  // The pages of query documents read the user's options and the main window's work area.
-  InstallDesigner();
-  // Packages are assembled from queries: when an opened one is saved, and when its window
-  // refreshes it.
-  InstallPackageAssembly();
-  SetPackageContentBuilder(&BuildPackageContent);
-  // The settings dialogs and style editors.
-  InstallDialogs();
-  // The connection list imports the previous version's connections.
-  SetConnectionImport(&ImportLegacyConnections);
-  InstallGuiMessageServices();
+  InstallProgramServices();
   TSGuiProductHost host;
   host.OnShowSplash = [] { ShowSplash(); };
   // Documents that a second start hands over open when the main window is idle.

@@ -1,5 +1,7 @@
 #include "walker.h"
 
+#include "programservices.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
@@ -21,37 +23,21 @@
 #include <thread>
 #include <typeinfo>
 
-#include "data/enginechoice.h"
-#include "designer/pageframehost.h"
-#include "designer/responseframe.h"
 #include "designer/sheetframe.h"
-#include "dialogs/installdialogs.h"
-#include "export/packageassembly.h"
-#include "export/reportpdfexport.h"
-#include "export/reporttasks.h"
 #include "formats/documenthost.h"
-#include "formats/exportprefs.h"
 #include "formats/userprefs.h"
 #include "foundation/product.h"
 #include "gui/chrometabs.h"
 #include "gui/grid.h"
 #include "gui/gridcell.h"
 #include "gui/gridlayer.h"
-#include "gui/messagebox.h"
 #include "gui/periodslide.h"
 #include "gui/producthost.h"
 #include "gui/virtualtree.h"
-#include "legacy/legacyconnections.h"
-#include "legacy/legacyfile.h"
-#include "printing/sheetreportservices.h"
-#include "query/installdisplays.h"
-#include "query/kernelobjectmodel.h"
 #include "repository/datamart.h"
 #include "repository/datawarehouse.h"
 #include "repository/kernelobject.h"
 #include "repository/presentation.h"
-#include "scripting/scripter.h"
-#include "shell/connectionforms.h"
 #include "shell/customform.h"
 #include "shell/ddehandler.h"
 #include "shell/objectrefinput.h"
@@ -513,24 +499,8 @@ int RunWalk(int& AArgc, char** AArgv, const TSWalkOptions& AOptions) {
   context.Scripted = true;
   context.Random.emplace(AOptions.Seed, ~0ull);
 
-  // As the program starts (app/main.cpp), with the walk's answers in place of the user.
-  InstallDataAccess();
-  InstallDisplays();
-  InstallKernelObjectModel();
-  InstallLegacyFiles();
-  InstallScripting();
-  InstallSheetReportServices();
-  InstallReportTasks();
-  SetReportPDFExporter([](TSCustomFormFile& AFile, TSReport& AReport, const QString& AFolder, const QString& AName) {
-    TSExportPrefs prefs;
-    return ExportReportToPDF(AFile, AReport, AFolder, AName, prefs);
-  });
-  InstallDesigner();
-  InstallPackageAssembly();
-  SetPackageContentBuilder(&BuildPackageContent);
-  InstallDialogs();
-  SetConnectionImport(&ImportLegacyConnections);
-  InstallGuiMessageServices();
+  // As the program starts, with the walk's answers in place of the user.
+  InstallProgramServices();
   TSWalkAnswers answers(context);
   InstallObjectRefInput();
 
