@@ -92,6 +92,49 @@ class CloseWarehouseWithQueries : public TSDemoQueryMainWindowTest<testing::Test
     Choose("mniExplorer");
     SetShellDialogScript(nullptr);
   }
+  // Closes the demo AWay: Chiudi or "Connetti come..." in the explorer, or Esci.
+  void CloseBy(TSWarehouseClose AWay) {
+    if (AWay == TSWarehouseClose::wcExit) {
+      Choose("mniExit");
+      return;
+    }
+    InExplorer([AWay](TfrmExplorer& E) {
+      QAction* command = AWay == TSWarehouseClose::wcConnectAs ? E.mniLoginAs : E.mniClose;
+      ASSERT_TRUE(command->isEnabled());
+      command->trigger();
+    });
+  }
+  // Each question the closing asked is the save question of one of AFiles.
+  void ExpectOnlySaveQuestionsOf(const QStringList& AFiles) {
+    QStringList questions;
+    for (const QString& file : AFiles) questions << SplitMessageMarkup(GetEventMessage(7902, {file})).Text;
+    ASSERT_FALSE(Ui.Dialogs.isEmpty());
+    for (const TSMsgBoxRequest& question : Ui.Dialogs)
+      EXPECT_TRUE(questions.contains(question.Text)) << question.Text.toStdString();
+  }
+  // What the answer leaves of the two documents and their data warehouse, once the main
+  // window's loop has freed what the closed windows left: Annulla closes nothing.
+  void ExpectClosedAsAnswered(const TSWarehouseCloseCase& ACase, TSDatawarehouse* ADemo,
+                              const QPointer<TfrmCustom>& AFirst, const QPointer<TfrmCustom>& ASecond) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (ACase.Answer == TSMsgAnswer::Cancel) {
+      EXPECT_TRUE(AFirst && ASecond);
+      EXPECT_TRUE(ADemo->States.Contains(TSObjectState::osOpened));
+      EXPECT_EQ(ADemo->GetPlaygroundUser()->GetCode(), u"Admin"_s);
+      EXPECT_FALSE(Main->Closing());
+    } else if (ACase.Way == TSWarehouseClose::wcExit) {
+      ASSERT_TRUE(Main->Closing());
+      Main.reset();
+    } else {
+      EXPECT_FALSE(AFirst);
+      EXPECT_FALSE(ASecond);
+      EXPECT_TRUE(CustomForms().isEmpty());
+      if (ACase.Way == TSWarehouseClose::wcExplorerClose)
+        EXPECT_FALSE(ADemo->States.Contains(TSObjectState::osOpened));
+      if (ACase.Way == TSWarehouseClose::wcConnectAs)
+        EXPECT_EQ(ADemo->GetPlaygroundUser()->GetCode(), u"Commerciale"_s);
+    }
+  }
 };
 
 TEST_P(CloseWarehouseWithQueries, TheDataWarehouseClosesOnlyOnceItsDocumentsAreGone) {
@@ -115,48 +158,9 @@ TEST_P(CloseWarehouseWithQueries, TheDataWarehouseClosesOnlyOnceItsDocumentsAreG
   const QDateTime savedAt = QFileInfo(savedPath).lastModified();
 
   for (int i = 0; i < 2; ++i) Ui.QueueAnswer(c.Answer);
-  switch (c.Way) {
-    case TSWarehouseClose::wcExplorerClose:
-      InExplorer([](TfrmExplorer& E) {
-        ASSERT_TRUE(E.mniClose->isEnabled());
-        E.mniClose->trigger();
-      });
-      break;
-    case TSWarehouseClose::wcConnectAs:
-      InExplorer([](TfrmExplorer& E) {
-        ASSERT_TRUE(E.mniLoginAs->isEnabled());
-        E.mniLoginAs->trigger();
-      });
-      break;
-    case TSWarehouseClose::wcExit: Choose("mniExit"); break;
-  }
-  // Each question the closing asked is the save question of one of the two files.
-  const QStringList questions{SplitMessageMarkup(GetEventMessage(7902, {u"regioni.sqry"_s})).Text,
-                              SplitMessageMarkup(GetEventMessage(7902, {u"salvata.sqry"_s})).Text};
-  ASSERT_FALSE(Ui.Dialogs.isEmpty());
-  for (const TSMsgBoxRequest& question : Ui.Dialogs)
-    EXPECT_TRUE(questions.contains(question.Text)) << question.Text.toStdString();
-  // What the closed windows left goes now, as the main window's loop frees it.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-  if (c.Answer == TSMsgAnswer::Cancel) {
-    // Nothing closed: the documents and their data warehouse stay as they were.
-    EXPECT_TRUE(ran && saved);
-    EXPECT_TRUE(demo->States.Contains(TSObjectState::osOpened));
-    EXPECT_EQ(demo->GetPlaygroundUser()->GetCode(), u"Admin"_s);
-    EXPECT_FALSE(Main->Closing());
-    return;
-  }
-  if (c.Way == TSWarehouseClose::wcExit) {
-    ASSERT_TRUE(Main->Closing());
-    Main.reset();
-  } else {
-    EXPECT_FALSE(ran);
-    EXPECT_FALSE(saved);
-    EXPECT_TRUE(CustomForms().isEmpty());
-    if (c.Way == TSWarehouseClose::wcExplorerClose) EXPECT_FALSE(demo->States.Contains(TSObjectState::osOpened));
-    if (c.Way == TSWarehouseClose::wcConnectAs) EXPECT_EQ(demo->GetPlaygroundUser()->GetCode(), u"Commerciale"_s);
-  }
+  CloseBy(c.Way);
+  ExpectOnlySaveQuestionsOf({u"regioni.sqry"_s, u"salvata.sqry"_s});
+  ExpectClosedAsAnswered(c, demo, ran, saved);
   // Sì saved the changes before the window went; No left the file as it was.
   EXPECT_EQ(QFileInfo(savedPath).lastModified() != savedAt, c.Answer == TSMsgAnswer::Yes);
 }
@@ -201,42 +205,9 @@ TEST_P(CloseWarehouseWithQueries, AQueryWhoseSaveAsFailedClosesWithItsDataWareho
   const QDateTime ownAt = QFileInfo(ownPath).lastModified();
 
   for (int i = 0; i < 2; ++i) Ui.QueueAnswer(c.Answer);
-  switch (c.Way) {
-    case TSWarehouseClose::wcExplorerClose:
-      InExplorer([](TfrmExplorer& E) {
-        ASSERT_TRUE(E.mniClose->isEnabled());
-        E.mniClose->trigger();
-      });
-      break;
-    case TSWarehouseClose::wcConnectAs:
-      InExplorer([](TfrmExplorer& E) {
-        ASSERT_TRUE(E.mniLoginAs->isEnabled());
-        E.mniLoginAs->trigger();
-      });
-      break;
-    case TSWarehouseClose::wcExit: Choose("mniExit"); break;
-  }
-  const QStringList questions{SplitMessageMarkup(GetEventMessage(7902, {u"regioni.sqry"_s})).Text,
-                              SplitMessageMarkup(GetEventMessage(7902, {u"copia.sqry"_s})).Text};
-  ASSERT_FALSE(Ui.Dialogs.isEmpty());
-  for (const TSMsgBoxRequest& question : Ui.Dialogs)
-    EXPECT_TRUE(questions.contains(question.Text)) << question.Text.toStdString();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-  if (c.Answer == TSMsgAnswer::Cancel) {
-    EXPECT_TRUE(ran && failed);
-    EXPECT_TRUE(demo->States.Contains(TSObjectState::osOpened));
-    EXPECT_FALSE(Main->Closing());
-  } else if (c.Way == TSWarehouseClose::wcExit) {
-    ASSERT_TRUE(Main->Closing());
-    Main.reset();
-  } else {
-    EXPECT_FALSE(ran);
-    EXPECT_FALSE(failed);
-    EXPECT_TRUE(CustomForms().isEmpty());
-    if (c.Way == TSWarehouseClose::wcExplorerClose) EXPECT_FALSE(demo->States.Contains(TSObjectState::osOpened));
-    if (c.Way == TSWarehouseClose::wcConnectAs) EXPECT_EQ(demo->GetPlaygroundUser()->GetCode(), u"Commerciale"_s);
-  }
+  CloseBy(c.Way);
+  ExpectOnlySaveQuestionsOf({u"regioni.sqry"_s, u"copia.sqry"_s});
+  ExpectClosedAsAnswered(c, demo, ran, failed);
   // Sì saved the query to its own file; nothing ever reached the refusing folder.
   EXPECT_EQ(QFileInfo(ownPath).lastModified() != ownAt, c.Answer == TSMsgAnswer::Yes);
   EXPECT_FALSE(QFileInfo::exists(refused));
@@ -292,11 +263,7 @@ TEST_P(CloseWarehouseWithAQuerySaveCancelled, TheDataWarehouseStaysOpenForTheQue
   Ui.QueueAnswer(TSMsgAnswer::YesToAll);
   for (int i = 0; i < 4; ++i) Ui.QueueAnswer(TSMsgAnswer::Cancel);
 
-  InExplorer([&c](TfrmExplorer& E) {
-    QAction* command = c.Way == TSWarehouseClose::wcConnectAs ? E.mniLoginAs : E.mniClose;
-    ASSERT_TRUE(command->isEnabled());
-    command->trigger();
-  });
+  CloseBy(c.Way);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   EXPECT_EQ(saveDialogs, 2);
