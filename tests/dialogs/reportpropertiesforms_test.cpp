@@ -190,6 +190,51 @@ class ReportPropertiesTest : public ::testing::Test {
       AForm.pbOk->click();
     });
   }
+  // What the print preview of AReport shows while its report dialog TForm turns the paper to
+  // the other orientation, makes AAlso's change, applies and is cancelled.
+  struct TSApplyThenCancelRun {
+    bool CanApply = false;
+    int Opened = 0, Cancelled = 0;
+    QSize OpenedPaper, AppliedPaper, CancelledPaper;
+    std::unique_ptr<TSClipboardFile> Opening;  // the report as the preview opened it
+  };
+  template <class TForm>
+  TSApplyThenCancelRun ApplyThenCancelFromThePreview(TSReport* AReport,
+                                                     const std::function<void(TForm&)>& AAlso = nullptr) {
+    TSApplyThenCancelRun run;
+    TSApplicationPrintPreviewShell shell;
+    SetPrintPreviewShell(&shell);
+    TfrmPrintPreview* shown = nullptr;
+    const auto paper = [&shown] { return QSize(shown->ppPrintPreview->PaperWidth(), shown->ppPrintPreview->PaperHeight()); };
+    Scripts.On<TForm>([&](TForm& AForm) {
+      run.CanApply = AForm.CanApply();
+      // The other orientation than the paper the report opened on (the automatic one turns a
+      // wide sheet to landscape).
+      const bool wide = run.OpenedPaper.width() > run.OpenedPaper.height();
+      (wide ? AForm.framePrintAreaPrefs->rbPortrait : AForm.framePrintAreaPrefs->rbLandscape)->click();
+      if (AAlso) AAlso(AForm);
+      AForm.pbApply->click();
+      run.AppliedPaper = paper();
+      AForm.pbCancel->click();
+    });
+    Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
+      shown = &APreview;
+      QApplication::setActiveWindow(&APreview);
+      run.Opening = AReport->CopyToClipboardFile();
+      run.Opened = APreview.ppPrintPreview->TotalPages();
+      run.OpenedPaper = paper();
+      APreview.ReportPropertiesClick();
+      run.Cancelled = APreview.ppPrintPreview->TotalPages();
+      run.CancelledPaper = paper();
+    });
+    {
+      QWidget opener;
+      TfrmPrintPreview preview;
+      preview.Open(&opener, File.get(), AReport);
+    }
+    SetPrintPreviewShell(nullptr);
+    return run;
+  }
   // Header and footer first: each limits the top or bottom margin that follows it.
   static void SetMargins(TSPrintAreaPrefsFrame& AFrame, int AValue) {
     for (TSSpinEdit* edit : {AFrame.txtHeaderMargin, AFrame.txtFooterMargin, AFrame.txtLeftMargin, AFrame.txtRightMargin,
@@ -303,41 +348,12 @@ TEST_F(ReportPropertiesTest, ThePrintedPdfFollowsPageLayoutAndTitleSetInTheDialo
 TEST_F(ReportPropertiesTest, ApplyFromThePrintPreviewLaysThePagesOutAgain) {
   TSResponseSheet* sheet = SalesSheet(TwoLevels);
   ASSERT_NE(sheet, nullptr);
-  TSResponseSheetReport* report = SheetReport(*sheet);
-  TSApplicationPrintPreviewShell shell;
-  SetPrintPreviewShell(&shell);
-  int opened = 0, cancelled = 0;
-  QSize openedPaper, appliedPaper, cancelledPaper;
-  bool canApply = false;
-  TfrmPrintPreview* shown = nullptr;
-  Scripts.On<TfrmResponseSheetReportProperties>([&](TfrmResponseSheetReportProperties& AForm) {
-    canApply = AForm.CanApply();
-    // The other orientation than the paper the report opened on (the automatic one turns a
-    // wide sheet to landscape).
-    const bool wide = openedPaper.width() > openedPaper.height();
-    (wide ? AForm.framePrintAreaPrefs->rbPortrait : AForm.framePrintAreaPrefs->rbLandscape)->click();
-    AForm.pbApply->click();
-    appliedPaper = QSize(shown->ppPrintPreview->PaperWidth(), shown->ppPrintPreview->PaperHeight());
-    AForm.pbCancel->click();
-  });
-  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
-    shown = &APreview;
-    QApplication::setActiveWindow(&APreview);
-    opened = APreview.ppPrintPreview->TotalPages();
-    openedPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
-    APreview.ReportPropertiesClick();
-    cancelled = APreview.ppPrintPreview->TotalPages();
-    cancelledPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
-  });
-  QWidget opener;
-  TfrmPrintPreview preview;
-  preview.Open(&opener, File.get(), report);
-  SetPrintPreviewShell(nullptr);
-  EXPECT_TRUE(canApply);
-  EXPECT_GT(opened, 0);
-  EXPECT_EQ(appliedPaper, openedPaper.transposed());
-  EXPECT_EQ(cancelled, opened);
-  EXPECT_EQ(cancelledPaper, openedPaper);
+  const TSApplyThenCancelRun run = ApplyThenCancelFromThePreview<TfrmResponseSheetReportProperties>(SheetReport(*sheet));
+  EXPECT_TRUE(run.CanApply);
+  EXPECT_GT(run.Opened, 0);
+  EXPECT_EQ(run.AppliedPaper, run.OpenedPaper.transposed());
+  EXPECT_EQ(run.Cancelled, run.Opened);
+  EXPECT_EQ(run.CancelledPaper, run.OpenedPaper);
 }
 
 // The chart report's dialog from the preview: the other orientation applied lays the previewed
@@ -353,40 +369,13 @@ TEST_F(ReportPropertiesTest, TheChartReportsCancelAfterApplyFromThePreviewGivesT
   auto* report = static_cast<TSChartReport*>(SheetReportServices()->AcquireChartReport(*sheet));
   ASSERT_NE(report, nullptr);
   report->AcquireObjects();
-  TSApplicationPrintPreviewShell shell;
-  SetPrintPreviewShell(&shell);
-  TfrmPrintPreview* shown = nullptr;
-  std::unique_ptr<TSClipboardFile> opening;
-  QSize openedPaper, appliedPaper, cancelledPaper;
-  bool canApply = false;
-  Scripts.On<TfrmChartReportProperties>([&](TfrmChartReportProperties& AForm) {
-    canApply = AForm.CanApply();
-    const bool wide = openedPaper.width() > openedPaper.height();
-    (wide ? AForm.framePrintAreaPrefs->rbPortrait : AForm.framePrintAreaPrefs->rbLandscape)->click();
-    AForm.pbApply->click();
-    appliedPaper = QSize(shown->ppPrintPreview->PaperWidth(), shown->ppPrintPreview->PaperHeight());
-    AForm.pbCancel->click();
-  });
-  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
-    shown = &APreview;
-    QApplication::setActiveWindow(&APreview);
-    opening = report->CopyToClipboardFile();
-    openedPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
-    APreview.ReportPropertiesClick();
-    cancelledPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
-  });
-  {
-    QWidget opener;
-    TfrmPrintPreview preview;
-    preview.Open(&opener, File.get(), report);
-  }
-  SetPrintPreviewShell(nullptr);
+  const TSApplyThenCancelRun run = ApplyThenCancelFromThePreview<TfrmChartReportProperties>(report);
   EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmChartReportProperties")));
-  EXPECT_TRUE(canApply);
-  EXPECT_EQ(appliedPaper, openedPaper.transposed());
-  EXPECT_EQ(cancelledPaper, openedPaper);
-  ASSERT_NE(opening, nullptr);
-  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
+  EXPECT_TRUE(run.CanApply);
+  EXPECT_EQ(run.AppliedPaper, run.OpenedPaper.transposed());
+  EXPECT_EQ(run.CancelledPaper, run.OpenedPaper);
+  ASSERT_NE(run.Opening, nullptr);
+  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*run.Opening));
 }
 
 // The list report's dialog from the preview, on the demo's customers' lookup in a query
@@ -404,47 +393,19 @@ TEST_F(ReportPropertiesTest, TheListReportsCancelAfterApplyFromThePreviewGivesTh
   auto* report = dynamic_cast<TSListSheetReport*>(sheet->AcquireSheetReport(true));
   ASSERT_NE(report, nullptr);
   report->AcquireObjects();
-  TSApplicationPrintPreviewShell shell;
-  SetPrintPreviewShell(&shell);
-  TfrmPrintPreview* shown = nullptr;
-  std::unique_ptr<TSClipboardFile> opening;
-  QSize openedPaper, appliedPaper, cancelledPaper;
-  int opened = 0, cancelled = 0;
-  bool canApply = false;
-  Scripts.On<TfrmListSheetReportProperties>([&](TfrmListSheetReportProperties& AForm) {
-    canApply = AForm.CanApply();
-    const bool wide = openedPaper.width() > openedPaper.height();
-    (wide ? AForm.framePrintAreaPrefs->rbPortrait : AForm.framePrintAreaPrefs->rbLandscape)->click();
-    AForm.frameSheetPrintoutFormat->cbPrintRowNumbers->setChecked(
-        !AForm.frameSheetPrintoutFormat->cbPrintRowNumbers->isChecked());
-    AForm.pbApply->click();
-    appliedPaper = QSize(shown->ppPrintPreview->PaperWidth(), shown->ppPrintPreview->PaperHeight());
-    AForm.pbCancel->click();
-  });
-  Scripts.On<TfrmPrintPreview>([&](TfrmPrintPreview& APreview) {
-    shown = &APreview;
-    QApplication::setActiveWindow(&APreview);
-    opening = report->CopyToClipboardFile();
-    opened = APreview.ppPrintPreview->TotalPages();
-    openedPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
-    APreview.ReportPropertiesClick();
-    cancelled = APreview.ppPrintPreview->TotalPages();
-    cancelledPaper = QSize(APreview.ppPrintPreview->PaperWidth(), APreview.ppPrintPreview->PaperHeight());
-  });
-  {
-    QWidget opener;
-    TfrmPrintPreview preview;
-    preview.Open(&opener, File.get(), report);
-  }
-  SetPrintPreviewShell(nullptr);
+  const TSApplyThenCancelRun run = ApplyThenCancelFromThePreview<TfrmListSheetReportProperties>(
+      report, [](TfrmListSheetReportProperties& AForm) {
+        AForm.frameSheetPrintoutFormat->cbPrintRowNumbers->setChecked(
+            !AForm.frameSheetPrintoutFormat->cbPrintRowNumbers->isChecked());
+      });
   EXPECT_TRUE(Scripts.Opened.contains(QStringLiteral("TfrmListSheetReportProperties")));
-  EXPECT_TRUE(canApply);
-  EXPECT_GT(opened, 0);
-  EXPECT_EQ(appliedPaper, openedPaper.transposed());
-  EXPECT_EQ(cancelled, opened);
-  EXPECT_EQ(cancelledPaper, openedPaper);
-  ASSERT_NE(opening, nullptr);
-  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*opening));
+  EXPECT_TRUE(run.CanApply);
+  EXPECT_GT(run.Opened, 0);
+  EXPECT_EQ(run.AppliedPaper, run.OpenedPaper.transposed());
+  EXPECT_EQ(run.Cancelled, run.Opened);
+  EXPECT_EQ(run.CancelledPaper, run.OpenedPaper);
+  ASSERT_NE(run.Opening, nullptr);
+  EXPECT_TRUE(report->CopyToClipboardFile()->IsEqual(*run.Opening));
 }
 
 // From the preview, a page break at each region applied and then cancelled: the preview
