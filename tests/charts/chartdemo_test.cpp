@@ -60,6 +60,25 @@ namespace {
 
 class ChartDemo : public TSChartDemoTest {
  protected:
+  // The sheet shown as pies in the format a new user's chart has, in 3D or in 2D.
+  TSChart& ShowAsPies(TSResponseSheet& ASheet, bool AShow3D) {
+    return ShowAsChart(ASheet, TSChartKind::ckPies, [AShow3D](TSChart& AChart) {
+      AChart.ChartFormat->SetProgramDefaults();
+      AChart.ChartFormat->ChartKind = TSChartKind::ckPies;
+      AChart.ChartFormat->Options.Set(TSChartFormatOption::cfoShow3D, AShow3D);
+    });
+  }
+  // The pies laid out again on a canvas of ACanvas, as a view whose chart changes size.
+  void LayOutPiesAt(TSChart& AChart, TSResponseSheet& ASheet, QSize ACanvas) {
+    AChart.ChartLayout->InitAxesLabels();
+    AChart.ChartLayout->InitUniformPiesRadius();
+    Control.CanvasRect = QRect(QPoint(), ACanvas);
+    Control.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
+                                  TSChartUpdateAction::cuaLegendRect};
+    Control.BeginUpdate();
+    AChart.PrepareTeeChart(Control, ASheet.BottomLevel);
+    Control.EndUpdate();
+  }
   // The number a sheet text shows ("1.292.680,49 €" is 1292680.49); nullopt for no text.
   static std::optional<double> ShownNumber(const QString& AText) {
     QString digits;
@@ -509,11 +528,7 @@ TEST_F(ChartDemo, PieMarksStayInTheirPiesCellsAndLargeSlicesKeepThem) {
   ASSERT_NE(sheet, nullptr);
   for (const bool show3D : {true, false}) {
     SCOPED_TRACE(show3D ? "3D" : "2D");
-    TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckPies, [&](TSChart& AChart) {
-      AChart.ChartFormat->SetProgramDefaults();
-      AChart.ChartFormat->ChartKind = TSChartKind::ckPies;
-      AChart.ChartFormat->Options.Set(TSChartFormatOption::cfoShow3D, show3D);
-    });
+    TSChart& chart = ShowAsPies(*sheet, show3D);
     ShowEverySlice(*sheet);
     Rebuild(*sheet, chart);
     ASSERT_EQ(chart.VisibleSeriesCount(), 2);
@@ -526,15 +541,7 @@ TEST_F(ChartDemo, PieMarksStayInTheirPiesCellsAndLargeSlicesKeepThem) {
     };
     for (const QSize canvas : {QSize(480, 300), QSize(640, 400), QSize(1000, 560)}) {
       SCOPED_TRACE(testing::Message() << "screen " << canvas.width());
-      // As a view whose chart changes size.
-      chart.ChartLayout->InitAxesLabels();
-      chart.ChartLayout->InitUniformPiesRadius();
-      Control.CanvasRect = QRect(QPoint(), canvas);
-      Control.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
-                                    TSChartUpdateAction::cuaLegendRect};
-      Control.BeginUpdate();
-      chart.PrepareTeeChart(Control, sheet->BottomLevel);
-      Control.EndUpdate();
+      LayOutPiesAt(chart, *sheet, canvas);
       // Drawn as on the screen and in a picture, the layout stays the one tested.
       DrawOnMagenta();
       expectMarksInTheirCells(Control);
@@ -569,11 +576,7 @@ TEST_F(ChartDemo, PieMarksGiveWayThinnestFirstAndUseEveryFreeRow) {
   for (const int pies : {1, 4})
     for (const bool show3D : {false, true}) {
       SCOPED_TRACE(testing::Message() << pies << " pies " << (show3D ? "3D" : "2D"));
-      TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckPies, [&](TSChart& AChart) {
-        AChart.ChartFormat->SetProgramDefaults();
-        AChart.ChartFormat->ChartKind = TSChartKind::ckPies;
-        AChart.ChartFormat->Options.Set(TSChartFormatOption::cfoShow3D, show3D);
-      });
+      TSChart& chart = ShowAsPies(*sheet, show3D);
       if (pies > 1) {
         ShowEverySlice(*sheet);
         Rebuild(*sheet, chart);
@@ -581,14 +584,7 @@ TEST_F(ChartDemo, PieMarksGiveWayThinnestFirstAndUseEveryFreeRow) {
       ASSERT_EQ(Control.SeriesCount(), pies);
       for (const QSize canvas : {QSize(480, 340), QSize(620, 420), QSize(640, 560), QSize(780, 500), QSize(800, 640)}) {
         SCOPED_TRACE(testing::Message() << "canvas " << canvas.width() << "x" << canvas.height());
-        chart.ChartLayout->InitAxesLabels();
-        chart.ChartLayout->InitUniformPiesRadius();
-        Control.CanvasRect = QRect(QPoint(), canvas);
-        Control.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
-                                      TSChartUpdateAction::cuaLegendRect};
-        Control.BeginUpdate();
-        chart.PrepareTeeChart(Control, sheet->BottomLevel);
-        Control.EndUpdate();
+        LayOutPiesAt(chart, *sheet, canvas);
         DrawOnMagenta();
         ExpectPieMarksInTheirCells(Control, u"Veneto"_s);
         ExpectNoCalloutsCross(Control);
@@ -608,22 +604,11 @@ TEST_F(ChartDemo, NoPieCalloutRunsThroughAMarksText) {
   ASSERT_NE(sheet, nullptr);
   for (const bool show3D : {false, true}) {
     SCOPED_TRACE(show3D ? "3D" : "2D");
-    TSChart& chart = ShowAsChart(*sheet, TSChartKind::ckPies, [&](TSChart& AChart) {
-      AChart.ChartFormat->SetProgramDefaults();
-      AChart.ChartFormat->ChartKind = TSChartKind::ckPies;
-      AChart.ChartFormat->Options.Set(TSChartFormatOption::cfoShow3D, show3D);
-    });
+    TSChart& chart = ShowAsPies(*sheet, show3D);
     ASSERT_EQ(Control.SeriesCount(), 1);
     for (const QSize canvas : {QSize(480, 340), QSize(640, 400), QSize(640, 560), QSize(800, 640), QSize(1000, 700)}) {
       SCOPED_TRACE(testing::Message() << "canvas " << canvas.width() << "x" << canvas.height());
-      chart.ChartLayout->InitAxesLabels();
-      chart.ChartLayout->InitUniformPiesRadius();
-      Control.CanvasRect = QRect(QPoint(), canvas);
-      Control.ChartUpdateActions = {TSChartUpdateAction::cuaChartRect, TSChartUpdateAction::cuaLegendItems,
-                                    TSChartUpdateAction::cuaLegendRect};
-      Control.BeginUpdate();
-      chart.PrepareTeeChart(Control, sheet->BottomLevel);
-      Control.EndUpdate();
+      LayOutPiesAt(chart, *sheet, canvas);
       TSTextRecorder drawn(canvas);
       {
         QPainter painter(&drawn);
