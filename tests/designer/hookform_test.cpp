@@ -87,6 +87,20 @@ void SetFixedReference(TSHookReferenceFrame& AFrame, TDateTime ADate) {
   AFrame.dtpFixedDate->setDate(ToQDate(ADate));
 }
 
+// The primary hook made parametric on AScale's periods, starting from the demo's "Ultima
+// chiusura mensile".
+void ChooseParametricOnTheMonthlyClosing(TfrmScriptedHook& ADialog, TSPeriodScale AScale) {
+  TSHookFrame& frame = *ADialog.framePrimaryHook;
+  frame.rbParametric->click();
+  for (QComboBox* combo : {frame.cmbParametricPeriod0, frame.cmbParametricPeriod1})
+    for (int i = 0; i < combo->count(); ++i)
+      if (static_cast<TSPeriod*>(combo->itemData(i).value<void*>())->PeriodScale == AScale) combo->setCurrentIndex(i);
+  TSHookReferenceFrame& ref = *frame.frameBeginHookReference;
+  ref.rbDefault->click();
+  ref.cmbHookDay->setCurrentIndex(ref.cmbHookDay->findText(u"Ultima chiusura mensile"_s));
+  ASSERT_GE(ref.cmbHookDay->currentIndex(), 0);
+}
+
 class HookFormTest : public ::testing::Test {
  protected:
   HookFormTest() {
@@ -324,18 +338,7 @@ TEST(HookFormDemo, AParametricHookOnTheClosingDaySelectsItsMonth) {
   ASSERT_TRUE(closing.isValid()) << client.readAllStandardError().toStdString();
 
   TfrmScriptedHook dialog;
-  dialog.Steps = [&](TfrmScriptedHook& d) {
-    TSHookFrame& frame = *d.framePrimaryHook;
-    frame.rbParametric->click();
-    for (QComboBox* combo : {frame.cmbParametricPeriod0, frame.cmbParametricPeriod1})
-      for (int i = 0; i < combo->count(); ++i)
-        if (static_cast<TSPeriod*>(combo->itemData(i).value<void*>())->PeriodScale == TSPeriodScale::psMonth)
-          combo->setCurrentIndex(i);
-    TSHookReferenceFrame& ref = *frame.frameBeginHookReference;
-    ref.rbDefault->click();
-    ref.cmbHookDay->setCurrentIndex(ref.cmbHookDay->findText(u"Ultima chiusura mensile"_s));
-    ASSERT_GE(ref.cmbHookDay->currentIndex(), 0);
-  };
+  dialog.Steps = [](TfrmScriptedHook& d) { ChooseParametricOnTheMonthlyClosing(d, TSPeriodScale::psMonth); };
   ASSERT_EQ(dialog.Open(designer.Frame), TSModalResult::mrOk) << designer.Ui.DialogTexts().join(u'\n').toStdString();
   const TSHook& hook = *designer.Request().Hook(0);
   EXPECT_EQ(hook.Kind, TSHookKind::hkParametric);
@@ -363,18 +366,7 @@ TEST(HookFormDemo, TheSceneryNamesTheScaleTheHookChose) {
   ASSERT_EQ(designer.Frame->lblScenery->text(), u"Confronto con mese precedente"_s);
 
   TfrmScriptedHook dialog;
-  dialog.Steps = [&](TfrmScriptedHook& d) {
-    TSHookFrame& frame = *d.framePrimaryHook;
-    frame.rbParametric->click();
-    for (QComboBox* combo : {frame.cmbParametricPeriod0, frame.cmbParametricPeriod1})
-      for (int i = 0; i < combo->count(); ++i)
-        if (static_cast<TSPeriod*>(combo->itemData(i).value<void*>())->PeriodScale == TSPeriodScale::ps3Months)
-          combo->setCurrentIndex(i);
-    TSHookReferenceFrame& ref = *frame.frameBeginHookReference;
-    ref.rbDefault->click();
-    ref.cmbHookDay->setCurrentIndex(ref.cmbHookDay->findText(u"Ultima chiusura mensile"_s));
-    ASSERT_GE(ref.cmbHookDay->currentIndex(), 0);
-  };
+  dialog.Steps = [](TfrmScriptedHook& d) { ChooseParametricOnTheMonthlyClosing(d, TSPeriodScale::ps3Months); };
   ASSERT_EQ(dialog.Open(designer.Frame), TSModalResult::mrOk) << designer.Ui.DialogTexts().join(u'\n').toStdString();
   ASSERT_EQ(request.GetScalePeriod()->PeriodScale, TSPeriodScale::ps3Months);
   EXPECT_EQ(designer.Frame->lblScenery->text(), u"Confronto con trimestre precedente"_s);
