@@ -107,14 +107,11 @@ constexpr const char16_t* PeriodScaleCaptions[] = {
     u"Quindicina del mese", u"Quindicina dell'anno", u"Mese dell'anno", u"Bimestre dell'anno",
     u"Trimestre dell'anno", u"Quadrimestre dell'anno", u"Semestre dell'anno"};
 static_assert(std::size(PeriodScaleCaptions) == EnumCount<TSPeriodScale>());
-// The same in the plural, for a count of periods ("per 2 anni").
-constexpr const char16_t* PeriodScalePluralCaptions[] = {
-    u"Giorni", u"Settimane", u"Decadi", u"Quindicine", u"Mesi", u"Bimestri", u"Trimestri", u"Quadrimestri",
-    u"Semestri", u"Anni", u"Giorni della settimana", u"Giorni del mese", u"Giorni dell'anno",
-    u"Settimane del mese", u"Settimane dell'anno", u"Decadi del mese", u"Decadi dell'anno",
-    u"Quindicine del mese", u"Quindicine dell'anno", u"Mesi dell'anno", u"Bimestri dell'anno",
-    u"Trimestri dell'anno", u"Quadrimestri dell'anno", u"Semestri dell'anno"};
-static_assert(std::size(PeriodScalePluralCaptions) == EnumCount<TSPeriodScale>());
+// The plural of the noun each caption begins with, in the order of the scales whose caption is
+// the noun alone (day to year): a count of periods ("per 2 anni", "3 giorni della settimana").
+constexpr const char16_t* PeriodNounPlurals[] = {u"Giorni",    u"Settimane", u"Decadi",       u"Quindicine", u"Mesi",
+                                                 u"Bimestri",  u"Trimestri", u"Quadrimestri", u"Semestri",   u"Anni"};
+static_assert(std::size(PeriodNounPlurals) == std::size_t(Ord(TSPeriodScale::ps12Months)) + 1);
 
 }  // namespace
 
@@ -154,7 +151,13 @@ QString GetPeriodScaleCaption(int ALocaleId, TSPeriodScale AScale, bool AFiscal)
 }
 
 QString GetPeriodScaleCountCaption(TSPeriodScale AScale, int ACount) {
-  return QString::fromUtf16((ACount == 1 ? PeriodScaleCaptions : PeriodScalePluralCaptions)[Ord(AScale)]);
+  const QString caption = QString::fromUtf16(PeriodScaleCaptions[Ord(AScale)]);
+  if (ACount == 1) return caption;
+  const qsizetype blank = caption.indexOf(u' ');
+  const QStringView noun = blank < 0 ? QStringView(caption) : QStringView(caption).left(blank);
+  for (std::size_t i = 0; i < std::size(PeriodNounPlurals); ++i)
+    if (noun == QStringView(PeriodScaleCaptions[i])) return QString::fromUtf16(PeriodNounPlurals[i]) + caption.mid(noun.size());
+  return caption;
 }
 
 QString JoinWords(const QString& AFirst, const QString& ASecond, int ALocaleId) {

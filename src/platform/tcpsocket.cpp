@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -78,17 +79,20 @@ thread_local TSSocketWaitHook GSocketWaitHook;
 constexpr int SocketWaitInterrupted = -2;
 
 // Waits for AEvents on the descriptor: 1 ready, 0 time-out, -1 failure, SocketWaitInterrupted
-// once AInterrupted is set. In slices, so that an interruption is seen within one, with the
-// thread's wait hook called between them, within the same time-out.
-int SocketWaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs, const std::atomic<bool>& AInterrupted) {
+// once AInterrupted is set. Shutdown wakes a wait on the connection's descriptor itself; a
+// descriptor it cannot reach yet (AUnreachable: a connect's) is waited on in slices, so that
+// an interruption is seen within one. With the thread's wait hook, in slices too, the hook
+// called between them, within the same time-out.
+int SocketWaitFor(int ADescriptor, short AEvents, int ATimeoutMSecs, const std::atomic<bool>& AInterrupted,
+                  bool AUnreachable = false) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ATimeoutMSecs, 0));
   pollfd p{ADescriptor, AEvents, 0};
   for (;;) {
     if (AInterrupted.load()) return SocketWaitInterrupted;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    const int wait =
-        ATimeoutMSecs < 0 ? SocketWaitSliceMSecs : int(std::clamp<long long>(left, 0, SocketWaitSliceMSecs));
+    int wait = ATimeoutMSecs < 0 ? -1 : int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
+    if (AUnreachable || GSocketWaitHook) wait = wait < 0 ? SocketWaitSliceMSecs : std::min(wait, SocketWaitSliceMSecs);
     const int n = ::poll(&p, 1, wait);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return n;
@@ -136,7 +140,7 @@ bool TSTCPSocket::Connect(const QString& AHost, quint16 APort, int ATimeoutMSecs
     }
     int result = ::connect(fd, a->ai_addr, a->ai_addrlen);
     if (result != 0 && errno == EINPROGRESS) {
-      const int ready = SocketWaitFor(fd, POLLOUT, ATimeoutMSecs, FInterrupted);
+      const int ready = SocketWaitFor(fd, POLLOUT, ATimeoutMSecs, FInterrupted, true);
       int soError = 0;
       socklen_t length = sizeof soError;
       if (ready == SocketWaitInterrupted) {

@@ -38,7 +38,6 @@
 #include "shell/packageproperties.h"
 #include "shell/pellam.h"
 #include "shell/printcommands.h"
-#include "gui/barpictures.h"
 #include "shell/requestlog.h"
 #include "shell/toolbarscustomizer.h"
 

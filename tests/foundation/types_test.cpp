@@ -133,6 +133,24 @@ TEST(SystemStrings, PeriodScaleCaptionsAndWordOrder) {
   EXPECT_EQ(Capitalize("", true), u"");
 }
 
+TEST(SystemStrings, PeriodScaleCountCaptionsAreSingularForOne) {
+  const struct {
+    TSPeriodScale Scale;
+    int Count;
+    const char16_t* Caption;
+  } cases[] = {
+      {TSPeriodScale::ps12Months, 1, u"Anno"},
+      {TSPeriodScale::ps12Months, 3, u"Anni"},
+      {TSPeriodScale::ps10Days, 0, u"Decadi"},
+      {TSPeriodScale::psDayOfTheWeek, 2, u"Giorni della settimana"},
+      {TSPeriodScale::psDayOfTheWeek, 1, u"Giorno della settimana"},
+      {TSPeriodScale::ps15DaysOfTheYear, 4, u"Quindicine dell'anno"},
+      {TSPeriodScale::ps6MonthsOfTheYear, 2, u"Semestri dell'anno"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GetPeriodScaleCountCaption(c.Scale, c.Count), QString::fromUtf16(c.Caption)) << Ord(c.Scale) << ' ' << c.Count;
+}
+
 TEST(FormatSettings, ItalianWritesDatesAndNumbersTheItalianWay) {
   const TFormatSettings& it = GetLocaleFormatSettings(LocaleItalian);
   // 5 March 2024, a Tuesday, and 1234567.5 as the Italian settings spell them.

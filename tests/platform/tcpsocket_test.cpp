@@ -82,6 +82,25 @@ TEST(TCPSocketBreak, AShutdownNeverReachesADescriptorReusedAfterTheClose) {
   for (int fd : {other[0], other[1], own[1]}) ::close(fd);
 }
 
+// A read that waits on a silent service ends at a break from another thread, not at its
+// time-out, and says it was broken.
+TEST(TCPSocketBreak, AShutdownEndsAWaitingReadAtOnce) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  TSTCPSocket socket(pair[0]);
+  std::thread breaker([&socket] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    socket.Shutdown();
+  });
+  QByteArray line;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(socket.ReadLine(line, 100, 60000));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  breaker.join();
+  EXPECT_TRUE(socket.Interrupted());
+  ::close(pair[1]);
+}
+
 // The hook runs during the waits of the thread that set it: a silent service still times
 // out when it should, bytes that come meanwhile are read, and another thread's wait never
 // calls it.
