@@ -7,14 +7,11 @@
 
 #include "foundation/formatsettings.h"
 #include "foundation/product.h"
+#include "repository/localization.h"
 
 QLocale FormatSettingsLocale(const TFormatSettings& ASettings) {
-  switch (ASettings.LocaleID) {
-    case LocaleItalian: return QLocale(QLocale::Italian, QLocale::Italy);
-    case LocaleEnglishUS: return QLocale(QLocale::English, QLocale::UnitedStates);
-    // A locale without an entry of its own has the settings of English (UK).
-    default: return QLocale(QLocale::English, QLocale::UnitedKingdom);
-  }
+  // A locale without an entry of its own has the settings of English (UK).
+  return LocaleOfId(HasLocaleFormatSettings(ASettings.LocaleID) ? ASettings.LocaleID : LocaleEnglishUK);
 }
 
 void SetCalendarPopup(QDateTimeEdit* ACalendar) {

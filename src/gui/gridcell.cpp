@@ -58,7 +58,7 @@ QSize MeasureText(const QString& AText, const TSGridFont& AFont, int AWidth, int
 // is drawn (the font's cached widths): the whole-text measure of the font's metrics is often
 // narrower, and would keep a line whole that the drawing then cuts without "…".
 QString ElideCellLine(const TSGridFont& AFont, const QString& ALine, int AWidth) {
-  const int room = AWidth - AFont.TextWidth(QString(Ellipsis));
+  const int room = AWidth - AFont.EllipsisTextExtent;
   qsizetype low = 0;
   qsizetype high = ALine.size();
   while (low < high) {

@@ -23,6 +23,8 @@
 namespace {
 
 bool IsCheckBox(const TSGridCell* ACell) { return dynamic_cast<const TSCheckBoxGridCell*>(ACell); }
+int GridCellCenterX(const TSGridCell* ACell) { return (ACell->PaintRect().Left + ACell->PaintRect().Right) / 2; }
+int GridCellCenterY(const TSGridCell* ACell) { return (ACell->PaintRect().Top + ACell->PaintRect().Bottom) / 2; }
 
 // The states a key's shift state gives it while the key is processed.
 void IncludeKeyShiftStates(TSGridStates& AStates, int AKey, Qt::KeyboardModifiers AShift) {
@@ -153,7 +155,7 @@ void TSGrid::ProcessKey(int AKey) {
   // The keyboard's cell in the focused row follows it to its new row, in its column.
   TSGridCell* key = ContextGridCell();
   const bool keyInRow = !key || key->GridSector->GridRow() == FFocusedGridRow;
-  const int keyX = key ? (key->PaintRect().Left + key->PaintRect().Right) / 2 : FKeyCellX;
+  const int keyX = key ? GridCellCenterX(key) : FKeyCellX;
   const TSGridRow* beforeRow = FFocusedGridRow;
   const int beforeIndex = FFocusedRowIndex;
   const int beforeFetches = FFetchCount;
@@ -298,8 +300,6 @@ void TSGrid::MoveFocusedRow(int AKey, TSGridRowSet* rs, int AIndexInSet) {
 
 namespace {
 
-int GridCellCenterX(const TSGridCell* ACell) { return (ACell->PaintRect().Left + ACell->PaintRect().Right) / 2; }
-int GridCellCenterY(const TSGridCell* ACell) { return (ACell->PaintRect().Top + ACell->PaintRect().Bottom) / 2; }
 // How far AX lies outside the cell's columns (0 inside).
 int GridCellDistanceX(const TSGridCell* ACell, int AX) {
   const TRect& r = ACell->PaintRect();

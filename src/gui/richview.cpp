@@ -63,6 +63,11 @@ QString VisiblePlainText(const QTextCursor& ASelection) {
   }
   return text;
 }
+
+// A tag's format, or what text next to a tag took over of it: neither belongs to plain text.
+bool HasMergeTagFormat(const QTextCharFormat& AFormat) {
+  return IsMergeTagFormat(AFormat) || AFormat.hasProperty(MergeTagTagProperty);
+}
 }  // namespace
 
 TSRichView::TSRichView(QWidget* AParent) : QTextEdit(AParent) {
@@ -106,7 +111,7 @@ void TSRichView::KeepTextOutOfTags(int APosition, int, int ACharsAdded) {
     cursor.setPosition(p);
     cursor.setPosition(p + 1, QTextCursor::KeepAnchor);
     const QTextCharFormat format = cursor.charFormat();
-    if (IsMergeTagFormat(format) || format.hasProperty(MergeTagTagProperty)) cursor.setCharFormat(PlainTextFormat(format));
+    if (HasMergeTagFormat(format)) cursor.setCharFormat(PlainTextFormat(format));
   }
   FFixingFormat = false;
 }
@@ -128,7 +133,7 @@ void TSRichView::TypeOutsideTags() {
   QTextCursor cursor = textCursor();
   if (cursor.hasSelection()) return;
   const QTextCharFormat format = cursor.charFormat();
-  if (IsMergeTagFormat(format) || format.hasProperty(MergeTagTagProperty)) {
+  if (HasMergeTagFormat(format)) {
     cursor.setCharFormat(PlainTextFormat(format));
     const bool blocked = blockSignals(true);
     setTextCursor(cursor);

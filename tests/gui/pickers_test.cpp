@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/formatsettings.h"
+#include "gui/calendarpopup.h"
 #include "gui/colorpicker.h"
 #include "gui/fontcombobox.h"
 #include "gui/spinedit.h"
@@ -21,6 +23,30 @@ namespace {
 void SendPickerFocus(QWidget& AWidget, QEvent::Type AType) {
   QFocusEvent event(AType, Qt::OtherFocusReason);
   QApplication::sendEvent(&AWidget, &event);
+}
+
+// A date's calendar names months and days in the language of the program's formats; a locale
+// without formats of its own has those of English (UK).
+TEST(CalendarPopupTest, TakesTheLanguageOfTheFormats) {
+  const struct {
+    int LocaleID;
+    QLocale::Language Language;
+    QLocale::Territory Territory;
+  } cases[] = {
+      {LocaleItalian, QLocale::Italian, QLocale::Italy},
+      {LocaleEnglishUS, QLocale::English, QLocale::UnitedStates},
+      {LocaleEnglishUK, QLocale::English, QLocale::UnitedKingdom},
+      {1031, QLocale::English, QLocale::UnitedKingdom},  // German
+      {0, QLocale::English, QLocale::UnitedKingdom},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.LocaleID);
+    TFormatSettings settings;
+    settings.LocaleID = c.LocaleID;
+    const QLocale locale = FormatSettingsLocale(settings);
+    EXPECT_EQ(locale.language(), c.Language);
+    EXPECT_EQ(locale.territory(), c.Territory);
+  }
 }
 
 TEST(SpinEditTest, LinkedPairStaysOrdered) {
