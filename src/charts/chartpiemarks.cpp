@@ -56,12 +56,6 @@ double PieMarkClamp(double AValue, double ALow, double AHigh) {
   return std::max(ALow, std::min(AValue, AHigh));
 }
 
-// A callout as drawn: from the rim to the nearest point of the mark's edge.
-QLineF PieCalloutLine(QPoint AFrom, const QRect& AMark) {
-  const int y = AFrom.y() < AMark.top() ? AMark.top() : AFrom.y() > AMark.bottom() ? AMark.bottom() : AMark.center().y();
-  return QLineF(AFrom, QPoint(std::max(AMark.left(), std::min(AFrom.x(), AMark.right())), y));
-}
-
 // Where ALine runs through AMark, its one-pixel edge left out (a line that only touches a
 // mark's frame leaves its text clear): the columns the line spans on the mark's rows, or
 // nothing where it runs clear of the mark.
@@ -331,7 +325,7 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
     return std::sin((ASeries.SliceStart[AIndex] + ASeries.SliceSweep[AIndex] / 2) * M_PI / 180);
   };
   const auto callout = [&](int AIndex, const QRect& ABox) {
-    return PieCalloutLine(marks.ArrowFrom[AIndex], QRect(ABox.topLeft(), marks.Positions[AIndex].size()));
+    return MarkCalloutLine(marks.ArrowFrom[AIndex], QRect(ABox.topLeft(), marks.Positions[AIndex].size()));
   };
   // Crossing away from the rim: two thin slices may share a rim pixel.
   const auto cross = [](const QLineF& A, const QLineF& B) {
@@ -549,7 +543,7 @@ int TSTeeChart::ClearPieCalloutsOfMarks(TSDrawSeries& ASeries, std::vector<QRect
   const QRect legend = ASeries.Tag && ASeries.Tag->AnnotationTool.Active ? ASeries.Tag->LegendRect : QRect();
   const std::vector<int>& drawn = ADrawn;
   std::vector<QLineF> lines(ABoxes.size());
-  for (const int i : drawn) lines[std::size_t(i)] = PieCalloutLine(marks.ArrowFrom[i], marks.Positions[i]);
+  for (const int i : drawn) lines[std::size_t(i)] = MarkCalloutLine(marks.ArrowFrom[i], marks.Positions[i]);
   // Where the callout of AOwner runs through the mark of AOther.
   const auto through = [&](int AOwner, int AOther) {
     const QLineF& line = lines[std::size_t(AOwner)];
@@ -590,7 +584,7 @@ int TSTeeChart::ClearPieCalloutsOfMarks(TSDrawSeries& ASeries, std::vector<QRect
           box.moveLeft(static_cast<int>(std::floor(*past)) - 2 - size.width() + 1);
         continue;
       }
-      const QLineF line = PieCalloutLine(marks.ArrowFrom[AIndex], mark);
+      const QLineF line = MarkCalloutLine(marks.ArrowFrom[AIndex], mark);
       // Beside the pie, on its own side of it.
       const double half = APieHalfWidth(box);
       const bool onRight = AOnRight[std::size_t(AIndex)];
