@@ -25,15 +25,13 @@ namespace {
 // The 3D pie's top face is an ellipse this much lower than wide.
 constexpr double PieFlatness3D = 0.55;
 // A slice of this sweep (degrees) or more, a twentieth of its pie, keeps its mark rather than
-// give it up for a callout in the way.
+// give it up for a callout in the way, and has its room at the chart's least size.
 constexpr double PieMarkKeptSweep = 18;
 // A mark whose slice points this close to straight up or down stands above or below the
 // pie, where it may slide sideways within the cell without covering the pie.
 constexpr double SlidingMarkCosine = 0.3;
 // How many half lines a mark that meets another moves up or down at most.
 constexpr int SlidingMarkSteps = 12;
-// The share of its pie from which a slice keeps its mark at the chart's least size.
-constexpr double LeastMarkedSliceShare = 0.05;
 
 // Where a mark of ASize stands for a slice whose middle is at AAngle (radians): its corner
 // at the end of the callout, the rest of it outward, so that it never covers its own pie.
@@ -118,12 +116,9 @@ QSize TSTeeChart::LeastPieCell(const TSDrawSeries& ASeries, int APie) const {
     const QFontMetricsF metrics(ASeries.Marks.Font.ToQFont());
     const int shadow = ASeries.Marks.Shadow.Size;
     const int arrow = ASeries.Marks.Callout.Length + ASeries.Marks.Callout.Distance;
-    double total = 0;
-    for (int i = 0; i < ASeries.Count(); ++i)
-      if (!ASeries.IsNull(i)) total += std::abs(ASeries.Values[i]);
     int widest[2] = {0, 0}, stacked[2] = {0, 0};
     for (int i = 0; i < ASeries.Count() && i < int(ASeries.SliceSweep.size()); ++i) {
-      if (ASeries.IsNull(i) || total <= 0 || std::abs(ASeries.Values[i]) / total < LeastMarkedSliceShare) continue;
+      if (ASeries.IsNull(i) || ASeries.SliceSweep[i] < PieMarkKeptSweep) continue;
       const QSize size = MarkSize(ASeries, i, metrics);
       if (size.isEmpty()) continue;
       const double mid = (ASeries.SliceStart[i] + ASeries.SliceSweep[i] / 2) * M_PI / 180;
