@@ -515,10 +515,12 @@ std::pair<QPoint, QPoint> TSTeeChart::SeriesDepthSlot(const TSDrawSeries& ASerie
 std::vector<TSDrawSeries*> TSTeeChart::SeriesInPaintOrder() const {
   std::vector<TSDrawSeries*> series;
   for (int i = 0; i < SeriesCount(); ++i) series.push_back(&Series(i));
-  if (View3DOptions.View3D && HasAxes())
-    std::stable_sort(series.begin(), series.end(), [this](const TSDrawSeries* A, const TSDrawSeries* B) {
-      return SeriesDepth(*A).first > SeriesDepth(*B).first;
-    });
+  if (!View3DOptions.View3D || !HasAxes()) return series;
+  // Each series' depth once, not at each comparison: working it out walks all the series.
+  std::vector<std::pair<double, TSDrawSeries*>> byDepth;
+  for (TSDrawSeries* s : series) byDepth.emplace_back(SeriesDepth(*s).first, s);
+  std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+  for (std::size_t i = 0; i < series.size(); ++i) series[i] = byDepth[i].second;
   return series;
 }
 

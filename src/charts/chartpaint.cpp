@@ -607,11 +607,7 @@ class TSChartPainter {
       if (marks.ArrowVisible || marks.Callout.ArrowPen.Visible) {
         if (marks.Callout.ArrowPen.Draws() && marks.Callout.Length > 0) {
           P.setPen(marks.Callout.ArrowPen.ToQPen());
-          const QPoint from = marks.ArrowFrom[i];
-          QPoint to = r.center();
-          to.setX(std::clamp(from.x(), r.left(), r.right()));
-          to.setY(from.y() < r.top() ? r.top() : from.y() > r.bottom() ? r.bottom() : to.y());
-          P.drawLine(from, to);
+          P.drawLine(MarkCalloutLine(marks.ArrowFrom[i], r).toLine());
         }
       }
       TSDrawShape shape = marks;

@@ -25,15 +25,13 @@ namespace {
 // The 3D pie's top face is an ellipse this much lower than wide.
 constexpr double PieFlatness3D = 0.55;
 // A slice of this sweep (degrees) or more, a twentieth of its pie, keeps its mark rather than
-// give it up for a callout in the way.
+// give it up for a callout in the way, and has its room at the chart's least size.
 constexpr double PieMarkKeptSweep = 18;
 // A mark whose slice points this close to straight up or down stands above or below the
 // pie, where it may slide sideways within the cell without covering the pie.
 constexpr double SlidingMarkCosine = 0.3;
 // How many half lines a mark that meets another moves up or down at most.
 constexpr int SlidingMarkSteps = 12;
-// The share of its pie from which a slice keeps its mark at the chart's least size.
-constexpr double LeastMarkedSliceShare = 0.05;
 
 // Where a mark of ASize stands for a slice whose middle is at AAngle (radians): its corner
 // at the end of the callout, the rest of it outward, so that it never covers its own pie.
@@ -54,12 +52,6 @@ QRectF PieMarkRect(QPointF AAnchor, double AAngle, QSizeF ASize) {
 // stands at the room's start, where the room's check then refuses it.
 double PieMarkClamp(double AValue, double ALow, double AHigh) {
   return std::max(ALow, std::min(AValue, AHigh));
-}
-
-// A callout as drawn: from the rim to the nearest point of the mark's edge.
-QLineF PieCalloutLine(QPoint AFrom, const QRect& AMark) {
-  const int y = AFrom.y() < AMark.top() ? AMark.top() : AFrom.y() > AMark.bottom() ? AMark.bottom() : AMark.center().y();
-  return QLineF(AFrom, QPoint(std::max(AMark.left(), std::min(AFrom.x(), AMark.right())), y));
 }
 
 // Where ALine runs through AMark, its one-pixel edge left out (a line that only touches a
@@ -124,12 +116,9 @@ QSize TSTeeChart::LeastPieCell(const TSDrawSeries& ASeries, int APie) const {
     const QFontMetricsF metrics(ASeries.Marks.Font.ToQFont());
     const int shadow = ASeries.Marks.Shadow.Size;
     const int arrow = ASeries.Marks.Callout.Length + ASeries.Marks.Callout.Distance;
-    double total = 0;
-    for (int i = 0; i < ASeries.Count(); ++i)
-      if (!ASeries.IsNull(i)) total += std::abs(ASeries.Values[i]);
     int widest[2] = {0, 0}, stacked[2] = {0, 0};
     for (int i = 0; i < ASeries.Count() && i < int(ASeries.SliceSweep.size()); ++i) {
-      if (ASeries.IsNull(i) || total <= 0 || std::abs(ASeries.Values[i]) / total < LeastMarkedSliceShare) continue;
+      if (ASeries.IsNull(i) || ASeries.SliceSweep[i] < PieMarkKeptSweep) continue;
       const QSize size = MarkSize(ASeries, i, metrics);
       if (size.isEmpty()) continue;
       const double mid = (ASeries.SliceStart[i] + ASeries.SliceSweep[i] / 2) * M_PI / 180;
@@ -331,7 +320,7 @@ void TSTeeChart::StackPieMarksBySide(TSDrawSeries& ASeries, std::vector<QRect>& 
     return std::sin((ASeries.SliceStart[AIndex] + ASeries.SliceSweep[AIndex] / 2) * M_PI / 180);
   };
   const auto callout = [&](int AIndex, const QRect& ABox) {
-    return PieCalloutLine(marks.ArrowFrom[AIndex], QRect(ABox.topLeft(), marks.Positions[AIndex].size()));
+    return MarkCalloutLine(marks.ArrowFrom[AIndex], QRect(ABox.topLeft(), marks.Positions[AIndex].size()));
   };
   // Crossing away from the rim: two thin slices may share a rim pixel.
   const auto cross = [](const QLineF& A, const QLineF& B) {
@@ -549,7 +538,7 @@ int TSTeeChart::ClearPieCalloutsOfMarks(TSDrawSeries& ASeries, std::vector<QRect
   const QRect legend = ASeries.Tag && ASeries.Tag->AnnotationTool.Active ? ASeries.Tag->LegendRect : QRect();
   const std::vector<int>& drawn = ADrawn;
   std::vector<QLineF> lines(ABoxes.size());
-  for (const int i : drawn) lines[std::size_t(i)] = PieCalloutLine(marks.ArrowFrom[i], marks.Positions[i]);
+  for (const int i : drawn) lines[std::size_t(i)] = MarkCalloutLine(marks.ArrowFrom[i], marks.Positions[i]);
   // Where the callout of AOwner runs through the mark of AOther.
   const auto through = [&](int AOwner, int AOther) {
     const QLineF& line = lines[std::size_t(AOwner)];
@@ -590,7 +579,7 @@ int TSTeeChart::ClearPieCalloutsOfMarks(TSDrawSeries& ASeries, std::vector<QRect
           box.moveLeft(static_cast<int>(std::floor(*past)) - 2 - size.width() + 1);
         continue;
       }
-      const QLineF line = PieCalloutLine(marks.ArrowFrom[AIndex], mark);
+      const QLineF line = MarkCalloutLine(marks.ArrowFrom[AIndex], mark);
       // Beside the pie, on its own side of it.
       const double half = APieHalfWidth(box);
       const bool onRight = AOnRight[std::size_t(AIndex)];

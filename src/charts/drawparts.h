@@ -2,9 +2,11 @@
 // panel, series marks and annotation boxes, each with what the layout pass gives it.
 #pragma once
 
+#include <QLineF>
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -208,6 +210,12 @@ class TSDrawMarks : public TSDrawShape {
     return AIndex >= 0 && AIndex < static_cast<int>(Positions.size()) ? Positions[AIndex] : QRect();
   }
 };
+
+// A mark's callout as drawn: from its point end AFrom to the nearest point of the mark's edge.
+inline QLineF MarkCalloutLine(QPoint AFrom, const QRect& AMark) {
+  const int y = AFrom.y() < AMark.top() ? AMark.top() : AFrom.y() > AMark.bottom() ? AMark.bottom() : AMark.center().y();
+  return QLineF(AFrom, QPoint(std::max(AMark.left(), std::min(AFrom.x(), AMark.right())), y));
+}
 
 // The chart's panel: its background, border, shadow and margins.
 class TSDrawPanel {
