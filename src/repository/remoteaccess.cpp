@@ -1,6 +1,8 @@
 // The remote access client, its user store and its database engine.
 #include "repository/remoteaccess.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -181,6 +183,20 @@ bool TSRemoteAccessClient::ExecSelect(const QString& ADatamartCode, const QStrin
 }
 
 void TSRemoteAccessClient::BreakExec() {
+  // The statement has stopped already: the notice only spares the service the rest of its
+  // work. Where the break closed the connection, a new one is tried briefly and quietly, since
+  // the user asked to stop and the next statement says what became of the service.
+  const int connectTimeOut = ConnectTimeOut;
+  const int readTimeOut = ReadTimeOut;
+  const int socketReadTimeOut = Socket.ReadTimeoutMSecs;
+  const auto restore = qScopeGuard([&] {
+    Quiet = false;
+    ConnectTimeOut = connectTimeOut;
+    ReadTimeOut = readTimeOut;
+    Socket.ReadTimeoutMSecs = socketReadTimeOut;
+  });
+  Quiet = true;
+  ConnectTimeOut = ReadTimeOut = BreakNoticeWaitMSecs;
   if (!CheckConnection(true)) return;
   std::lock_guard lock(CriticalSection);
   if (SendCommand(TSTCPCommandKind::tckBreakExec)) SendArgument(SQLCommandTag);

@@ -17,6 +17,9 @@ class TSDatawarehouse;
 
 // A payload larger than this shows the progress bar; a smaller one only the status text.
 inline constexpr qint64 RemoteProgressBarBytes = 16384;
+// How long the notice of a break waits for each step of a new connection: a service that
+// works answers at once.
+inline constexpr int BreakNoticeWaitMSecs = 1000;
 
 // A refusal or a lost connection while a command or select ran; the engine answers false.
 class TSRemoteAccessError : public std::runtime_error {

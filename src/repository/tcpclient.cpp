@@ -20,6 +20,10 @@ QString TCPClientKindServiceName(TSTCPClientKind AKind) {
 
 QString TSTCPClient::GetDescription() const { return Host + u':' + QString::number(Port); }
 
+void TSTCPClient::Say(int AId, const QStringList& AArgs) const {
+  if (!Quiet) NotifyEvent(AId, AArgs);
+}
+
 bool TSTCPClient::Connect() {
   Socket.ReadTimeoutMSecs = ReadTimeOut;
   QByteArray greeting;
@@ -27,7 +31,7 @@ bool TSTCPClient::Connect() {
     // A wait the user ended is said by whoever asked for the break, once.
     const bool interrupted = Socket.Interrupted();
     Socket.Close();
-    if (!interrupted) NotifyEvent(9091, {GetDescription(), Socket.ErrorText});
+    if (!interrupted) Say(9091, {GetDescription(), Socket.ErrorText});
     return false;
   }
   const QString code = QString::fromUtf8(greeting);
@@ -35,12 +39,12 @@ bool TSTCPClient::Connect() {
   Socket.Close();
   TSTCPClientKind other;
   if (code == u"699"_s) {
-    NotifyEvent(9771);
+    Say(9771);
   } else if (CodeToTCPClientKind(code, other)) {
-    NotifyEvent(Kind == TSTCPClientKind::tckRemoteAccess ? 9772 : 9773,
+    Say(Kind == TSTCPClientKind::tckRemoteAccess ? 9772 : 9773,
                 {QString::number(Port), TCPClientKindServiceName(other), TCPClientKindServiceName(Kind)});
   } else {
-    NotifyEvent(9093, {GetDescription()});
+    Say(9093, {GetDescription()});
   }
   return false;
 }
@@ -134,9 +138,9 @@ bool TSAgentClient::NotifyEventId() {
   // Without a reply (the connection failed) there is no code to show: only what went wrong,
   // unless the user ended the wait, which whoever asked for the break says.
   if (LastReplyCode == 0) {
-    if (!Socket.Interrupted()) NotifyEvent(9914, {LastReplyText});
+    if (!Socket.Interrupted()) Say(9914, {LastReplyText});
   } else if (LastReplyCode < TCPReplySuccess) {
-    NotifyEvent(9777, {QString::number(LastReplyCode), LastReplyText});
+    Say(9777, {QString::number(LastReplyCode), LastReplyText});
   }
   return false;
 }
@@ -147,7 +151,7 @@ bool TSAgentClient::Connect() {
   std::lock_guard lock(CriticalSection);
   if (!TSTCPClient::Connect()) return false;
   if (SendCommand(TSTCPCommandKind::tckConnect) && ReadReply() && LastReplyCode == TCPReplySuccess) return true;
-  if (NotifyEventId()) NotifyEvent(EventId);
+  if (NotifyEventId()) Say(EventId);
   Socket.Close();
   return false;
 }

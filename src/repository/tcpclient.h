@@ -48,6 +48,12 @@ class TSTCPClient {
   int ConnectTimeOut = 30000;
   int ReadTimeOut = 300000;
   TSTCPSocket Socket;
+  // While set, a failure to connect or to log in is not said: the connection is only tried.
+  bool Quiet = false;
+
+ protected:
+  // Says a failure of the connection, unless Quiet.
+  void Say(int AId, const QStringList& AArgs = {}) const;
 };
 
 // The framing, login and liveness of a client of the service. Every complete exchange

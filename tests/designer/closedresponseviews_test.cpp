@@ -7,6 +7,7 @@
 // export reads nor leaves the view on other rows. And the idle work (a request handed over
 // by another program) waits for the switch to the view page to end.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -809,6 +810,49 @@ TEST_F(HeldCommandViews, CtrlCEndsAHeldCommandOfTheRun) {
   EXPECT_TRUE(received[0].startsWith(u"CREATE"_s)) << received.join(u'\n').toStdString();
   EXPECT_EQ(Ui.TakeShownTexts(), QStringList{GetEventMessage(9918)});
   EXPECT_TRUE(QTest::qWaitFor([this] { return Served->Service.Commands().contains(u"tckBreakExec"_s); }, 10000));
+}
+
+// Ctrl+C ends a held command, and the service then accepts new connections without ever
+// greeting: the notice that tells it which command to stop is not worth a wait, since the
+// user has asked to stop. The run ends at once, says only that it was stopped, and does not
+// wait out the read time-out for the notice's connection.
+TEST_F(HeldCommandViews, CtrlCEndsTheRunAtOnceWhenTheServiceNeverGreetsTheBreakNotice) {
+  TSRemoteAccessClient* client = Client();
+  ASSERT_NE(client, nullptr);
+  // Long enough that a run held by the notice stands out; short enough that a failing test ends.
+  client->ReadTimeOut = 30000;
+  HoldNextCommand(std::chrono::seconds(60));
+  bool done = false;
+  QLineEdit edit(Main.get());
+  edit.show();
+  WhenHeld(
+      [this, &edit] {
+        Served->Service.SilentOnConnect = true;
+        QTest::keyPress(&edit, Qt::Key_C, Qt::ControlModifier);
+      },
+      done);
+  const int accepted = Served->Service.Accepted.load();
+  QElapsedTimer run;
+  run.start();
+  Choose("mniRefreshViewFrame");
+  const qint64 took = run.elapsed();
+  done = true;
+  QTest::keyRelease(&edit, Qt::Key_C, Qt::ControlModifier);
+  Release();
+  EXPECT_LT(took, client->ReadTimeOut / 2) << "the run waited out the read time-out for the notice";
+  EXPECT_GT(Served->Service.Accepted.load(), accepted) << "the notice was not tried";
+  QTest::qWait(200);
+  DrainDeferredMessages();
+  EXPECT_EQ(Ui.TakeShownTexts().join(u'\n').toStdString(), GetEventMessage(9918).toStdString());
+
+  // Once the service greets again the view page shows the figures.
+  Served->Service.SilentOnConnect = false;
+  Choose("mniViewPage");
+  DrainDeferredMessages();
+  EXPECT_TRUE(Ui.TakeShownTexts().isEmpty());
+  ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView);
+  const QStringList shown = ShownRegionAmounts();
+  for (const QString& amount : Expected) EXPECT_TRUE(shown.contains(amount)) << amount.toStdString();
 }
 
 // F5 while the service stays silent after the command that creates the work table: once the
