@@ -1404,8 +1404,9 @@ TEST_F(SheetMenus, TheArrowsReachEveryMenuAndTheMenuKeysOpenIt) {
   // grid's.
   const auto inView = [grid] { return grid->visibleRegion().boundingRect(); };
   // Each cell, and the arrow that leads towards it while it is out of the picture: the plain
-  // sheet, then pivoted by region with its totals band, wide enough for the columns to
-  // scroll and long enough for the rows to.
+  // sheet, then pivoted (twelve months of each region) with the totals band at its right
+  // edge, wide enough for the columns to scroll and long enough for the rows to; its first
+  // and last rows, and the cells the scrolled columns hide under the fixed ones.
   struct TSWalkTo {
     QString What;
     Qt::Key Away = Qt::Key_Down;
@@ -1436,6 +1437,7 @@ TEST_F(SheetMenus, TheArrowsReachEveryMenuAndTheMenuKeysOpenIt) {
       ShowNarrowPivot(40);
       grid->setFocus();
       ASSERT_LT(inView().width(), F.Frame->TotalGridWidth()) << "the columns do not scroll";
+      ASSERT_EQ(FindCell(u"value:PROVINCIA/PROVINCIA@last"_s), nullptr) << "the rows do not scroll";
       continue;
     }
     SCOPED_TRACE(what.toStdString());
