@@ -1459,11 +1459,12 @@ TEST_F(SheetMenus, TheArrowsReachEveryMenuAndTheMenuKeysOpenIt) {
       QTest::keyClick(grid, key);
       target = FindCell(what);
       // Every cell on the way is one the user sees.
-      if (const TSGridCell* now = grid->ContextGridCell())
+      if (const TSGridCell* now = grid->ContextGridCell()) {
         ASSERT_FALSE(now->PaintRect().ToQRect().intersected(inView()).isEmpty())
             << "out of view after " << QKeySequence(key).toString().toStdString() << " at step " << steps << ": "
             << now->PaintRect().Left << "," << now->PaintRect().Top << " - " << now->PaintRect().Right << ","
             << now->PaintRect().Bottom;
+      }
     }
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(grid->ContextGridCell(), target) << "not reached in " << steps << " keys";
@@ -1481,7 +1482,9 @@ TEST_F(SheetMenus, TheArrowsReachEveryMenuAndTheMenuKeysOpenIt) {
       ASSERT_NE(Shown, nullptr) << QKeySequence(key.Key | key.Shift).toString().toStdString();
       const QPoint at = grid->mapFromGlobal(shownAt);
       EXPECT_TRUE(place.contains(at)) << at.x() << "," << at.y();
-      if (byKey) EXPECT_EQ(Shown, byKey);
+      if (byKey) {
+        EXPECT_EQ(Shown, byKey);
+      }
       byKey = Shown;
       byKeys = Items(Shown);
       target = FindCell(what);
