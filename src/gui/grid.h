@@ -294,6 +294,7 @@ class TSGrid : public QWidget, public TSDragSource {
   bool MoveKeyCellAlongLine(int AKey);
   void SetKeyCell(TSGridCell* ACell);
   TSGridCell* KeyCellOrFocused() const;
+  TRect KeyArea() const;
   std::vector<TSGridCell*> KeyCells() const;
   TSGridCell* KeyCellNear(const TSGridRow* ARow, int AX) const;
   void PopupKeyCellMenu();

@@ -308,21 +308,36 @@ int GridCellDistanceX(const TSGridCell* ACell, int AX) {
 // Neighbouring items share an edge, and collapsed borders overlap by a pixel or two.
 constexpr int KeyCellEdgeSlack = 2;
 
-void CollectKeyCells(const TSGridLayer& ALayer, const TRect& AArea, std::vector<TSGridCell*>& ACells) {
+// The part of a cell the user sees within AArea: scrolled columns slide under the fixed ones.
+TRect ShownGridCellRect(const TSGridCell* ACell, const TRect& AArea) {
+  return ACell->PaintRect().Intersected(ACell->GridSector->VisibleRect()).Intersected(AArea);
+}
+
+// The cells shown in AArea; with AUnderFixed also those that the scrolled columns hide
+// under the fixed ones there.
+void CollectKeyCells(const TSGridLayer& ALayer, const TRect& AArea, bool AUnderFixed,
+                     std::vector<TSGridCell*>& ACells) {
   if (const auto* row = dynamic_cast<const TSGridRow*>(&ALayer))
     for (const auto& sector : row->GridSectors)
       for (const auto& cell : sector->GridCells)
         if (!cell->IsBackground() && !cell->States.Contains(TSGridCellState::gcsHidden) &&
-            !cell->PaintRect().Intersected(AArea).IsEmpty())
+            !(AUnderFixed ? cell->PaintRect() : ShownGridCellRect(cell.get(), AArea)).Intersected(AArea).IsEmpty())
           ACells.push_back(cell.get());
-  for (const auto& child : ALayer.Children) CollectKeyCells(*child, AArea, ACells);
+  for (const auto& child : ALayer.Children) CollectKeyCells(*child, AArea, AUnderFixed, ACells);
 }
 
 }  // namespace
 
+TRect TSGrid::KeyArea() const {
+  // The owner may make the control larger than the part it shows (a sheet sizes it to the
+  // screen): only the shown part is the picture the keys walk.
+  const TRect control(0, 0, width(), height());
+  return FVisibleRect.IsEmpty() ? control : FVisibleRect.Intersected(control);
+}
+
 std::vector<TSGridCell*> TSGrid::KeyCells() const {
   std::vector<TSGridCell*> cells;
-  CollectKeyCells(*GridStrip, TRect(0, 0, width(), height()), cells);
+  CollectKeyCells(*GridStrip, KeyArea(), false, cells);
   return cells;
 }
 
@@ -399,17 +414,29 @@ bool TSGrid::MoveKeyCellAlongLine(int AKey) {
   const bool left = AKey == Qt::Key_Left;
   const TRect& r = from->PaintRect();
   const int y = GridCellCenterY(from);
+  // The next cell of the line, though the scrolled columns hide it under the fixed ones.
+  const TRect area = KeyArea();
+  std::vector<TSGridCell*> line;
+  CollectKeyCells(*GridStrip, area, true, line);
+  const auto shown = [&area](const TSGridCell* ACell) { return !ShownGridCellRect(ACell, area).IsEmpty(); };
+  // How near a cell's facing edge lies (larger is nearer).
+  const auto nearness = [left](const TSGridCell* ACell) {
+    return left ? ACell->PaintRect().Right : -ACell->PaintRect().Left;
+  };
   TSGridCell* best = nullptr;
-  for (TSGridCell* cell : KeyCells()) {
+  for (TSGridCell* cell : line) {
     const TRect& c = cell->PaintRect();
     if (cell == from || y < c.Top || y >= c.Bottom) continue;
     if (left ? c.Right > r.Left + KeyCellEdgeSlack || GridCellCenterX(cell) >= r.Left
              : c.Left < r.Right - KeyCellEdgeSlack || GridCellCenterX(cell) < r.Right)
       continue;
-    if (!best || (left ? c.Right > best->PaintRect().Right : c.Left < best->PaintRect().Left)) best = cell;
+    // On a shared edge the hidden one comes first: its columns scroll in before the walk
+    // leaves them for the fixed ones.
+    if (!best || nearness(cell) > nearness(best) || (nearness(cell) == nearness(best) && !shown(cell)))
+      best = cell;
   }
-  // None left in the picture: the caller scrolls the columns.
-  if (!best) return false;
+  // None left in the picture, or the next one out of it: the caller scrolls the columns.
+  if (!best || !shown(best)) return false;
   SetKeyCell(best);
   return true;
 }
@@ -422,7 +449,7 @@ void TSGrid::PopupKeyCellMenu() {
     return;
   }
   // The menu of a right click at the cell's visible middle, shown there.
-  const QRect place = cell->PaintRect().ToQRect().intersected(rect());
+  const QRect place = ShownGridCellRect(cell, KeyArea()).ToQRect();
   if (place.isEmpty()) return;
   const QPoint p = place.center();
   const TSGridItemRef<TSGridCell> keep(cell);

@@ -115,15 +115,15 @@ class SheetMenus : public testing::Test {
   }
 
   // The sheet pivoted in edit mode, its amounts narrowed so that several pivot items
-  // (twelve months each) share the screen.
-  TSResponseSheet& ShowNarrowPivot() {
+  // (twelve months each) share the screen; AWidth wider lets the columns scroll.
+  TSResponseSheet& ShowNarrowPivot(int AWidth = 10) {
     View.SetEditMode(true);
     F.Frame->ToggleSheetMode(TSSheetMode::smPivot);
     F.Frame->UpdateSheet(true);
     TSResponseSheet& sheet = F.Sheet();
     for (TSSheetObjectOption* object : sheet.SheetCustomization->ColumnOptions)
       if (auto* option = dynamic_cast<TSColumnOption*>(object); option && option->ColumnKind == TSColumnKind::ckQuantity)
-        option->SetGridWidth(10);
+        option->SetGridWidth(AWidth);
     sheet.UpdateSheetObjectsPositions();
     F.Frame->UpdateView();
     return sheet;
@@ -148,14 +148,25 @@ class SheetMenus : public testing::Test {
   }
   // A cell by what it shows: "value:CODE/LEVEL" (a data cell of a column of that entity or
   // measure on the level of that entity, "total" for the totals), "header:CODE",
-  // "level:CODE", "section", "slice", "title".
+  // "level:CODE", "section", "slice", "title"; after an "@", "totals" keeps to the pivot's
+  // totals band, "first" ("last") to the first (last) row of its level.
   TSGridCell* FindCell(const QString& AWhat) { return FindCellIn(*F.Frame, AWhat); }
   TSGridCell* FindCellIn(const TSSheetFrame& AFrame, const QString& AWhat) {
     // A band shows a caption of its own only on a pivot's header rows: a cell carrying the
     // band stands for it.
     if (AWhat == u"band") return Scratch.Object(F.Sheet().DataBand);
-    const QString kind = AWhat.section(u':', 0, 0), code = AWhat.section(u':', 1).section(u'/', 0, 0),
-                  onLevel = AWhat.section(u'/', 1);
+    const QString what = AWhat.section(u'@', 0, 0);
+    const QStringList where = AWhat.section(u'@', 1).split(u'@', Qt::SkipEmptyParts);
+    const QString kind = what.section(u':', 0, 0), code = what.section(u':', 1).section(u'/', 0, 0),
+                  onLevel = what.section(u'/', 1);
+    const auto placeMatches = [&where](const TSGridCell* ACell) {
+      const auto* object = dynamic_cast<const TSBandObject*>(static_cast<const TSSheetObject*>(ACell->Data));
+      const TSBand* band = object ? object->GetBand() : nullptr;
+      if ((band && band->Kind == TSBandKind::bkTotal) != where.contains(u"totals"_s)) return false;
+      const TSGridRow* row = ACell->GridSector->GridRow();
+      if (where.contains(u"first"_s) && row->Position != 0) return false;
+      return !where.contains(u"last"_s) || row->Position == row->GridRowSet()->RowCount - 1;
+    };
     const auto levelMatches = [&onLevel](const TSColumn* AColumn) {
       if (onLevel.isEmpty()) return true;
       const TSLevel* level = AColumn->GetLevel();
@@ -171,11 +182,13 @@ class SheetMenus : public testing::Test {
       }
       if (!cell->Data || cell->IsBackground()) continue;
       if (TSLevel* level = LevelOf(cell->Data, AFrame.Sheet)) {
+        if (!where.isEmpty()) continue;
         if (kind == u"level" && level->LevelEntity() && level->LevelEntity()->GetCode() == code) return cell;
         continue;
       }
       auto* object = static_cast<TSSheetObject*>(cell->Data);
       auto* column = dynamic_cast<TSColumn*>(object);
+      if (!placeMatches(cell)) continue;
       if (kind == u"value" && column && IsItemGridCell(cell) && ColumnCode(column) == code && levelMatches(column))
         return cell;
       if (kind == u"header" && column && dynamic_cast<TSHeaderGridCell*>(cell) && ColumnCode(column) == code)
@@ -1387,28 +1400,57 @@ TEST_F(SheetMenus, TheArrowsReachEveryMenuAndTheMenuKeysOpenIt) {
     Shown = AMenu;
     shownAt = APos;
   };
-  // The plain sheet, then pivoted by month (the period headers of its slices).
-  const QStringList plain{u"value:IMPORTO/total"_s, u"level:REGIONE"_s, u"header:IMPORTO"_s, u"section"_s,
-                          u"value:REGIONE/REGIONE"_s, u"title"_s, u"value:IMPORTO/REGIONE"_s};
-  for (const QString& what : plain) EXPECT_NE(FindCell(what), nullptr) << what.toStdString();
-  const QStringList pivot{u"slice"_s, u"header:IMPORTO"_s, u"value:IMPORTO/REGIONE"_s, u"level:REGIONE"_s};
-  for (const QString& what : plain + QStringList{u"pivot"_s} + pivot) {
+  // What the user sees of the grid, in its own pixels: the window system's word, not the
+  // grid's.
+  const auto inView = [grid] { return grid->visibleRegion().boundingRect(); };
+  // Each cell, and the arrow that leads towards it while it is out of the picture: the plain
+  // sheet, then pivoted (twelve months of each region) with the totals band at its right
+  // edge, wide enough for the columns to scroll and long enough for the rows to; its first
+  // and last rows, and the cells the scrolled columns hide under the fixed ones.
+  struct TSWalkTo {
+    QString What;
+    Qt::Key Away = Qt::Key_Down;
+  };
+  const std::vector<TSWalkTo> plain{{u"value:IMPORTO/total"_s}, {u"level:REGIONE"_s},        {u"header:IMPORTO"_s},
+                                    {u"section"_s},             {u"value:REGIONE/REGIONE"_s}, {u"title"_s},
+                                    {u"value:IMPORTO/REGIONE"_s}};
+  for (const TSWalkTo& to : plain) EXPECT_NE(FindCell(to.What), nullptr) << to.What.toStdString();
+  const std::vector<TSWalkTo> pivot{{u"slice"_s},
+                                    {u"header:IMPORTO"_s},
+                                    {u"value:IMPORTO/REGIONE"_s},
+                                    {u"level:REGIONE"_s},
+                                    {u"value:IMPORTO/REGIONE@totals"_s, Qt::Key_Right},
+                                    {u"header:IMPORTO@totals"_s, Qt::Key_Up},
+                                    {u"section@totals"_s, Qt::Key_Up},
+                                    {u"value:IMPORTO/PROVINCIA@totals@last"_s, Qt::Key_Down},
+                                    {u"value:PROVINCIA/PROVINCIA@last"_s, Qt::Key_Left},
+                                    {u"value:IMPORTO/PROVINCIA@first"_s, Qt::Key_Up},
+                                    {u"level:PROVINCIA"_s, Qt::Key_Up},
+                                    {u"value:IMPORTO/PROVINCIA@totals@first"_s, Qt::Key_Right}};
+  std::vector<TSWalkTo> walk = plain;
+  walk.push_back({u"pivot"_s});
+  walk.insert(walk.end(), pivot.begin(), pivot.end());
+  for (const TSWalkTo& to : walk) {
+    const QString& what = to.What;
     if (what == u"pivot") {
-      ShowNarrowPivot();
+      F.Sheet().AcquireSheetFormat(true).Options.Include(TSSheetFormatOption::sfoShowPivotTotals);
+      ShowNarrowPivot(40);
       grid->setFocus();
+      ASSERT_LT(inView().width(), F.Frame->TotalGridWidth()) << "the columns do not scroll";
+      ASSERT_EQ(FindCell(u"value:PROVINCIA/PROVINCIA@last"_s), nullptr) << "the rows do not scroll";
       continue;
     }
     SCOPED_TRACE(what.toStdString());
     // The user's way there: Up, Down, Left or Right towards the cell, as it stands now.
     TSGridCell* target = FindCell(what);
-    ASSERT_NE(target, nullptr);
     int steps = 0;
-    Qt::Key key = Qt::Key_Down;
-    for (; steps < 200 && grid->ContextGridCell() != target; ++steps) {
+    Qt::Key key = to.Away;
+    for (; steps < 400 && !(target && grid->ContextGridCell() == target); ++steps) {
       const TSGridCell* at = grid->ContextGridCell();
-      // Out of the picture for now: on the same way until it comes in.
+      // Out of the picture for now: on its way until it comes in.
       const TRect t = target ? target->PaintRect() : TRect();
-      if (at && target) {
+      if (!target || t.ToQRect().intersected(inView()).isEmpty()) key = to.Away;
+      else if (at) {
         const TRect a = at->PaintRect();
         const int y = (a.Top + a.Bottom) / 2;
         if (y >= t.Top && y < t.Bottom) key = t.Left < a.Left ? Qt::Key_Left : Qt::Key_Right;
@@ -1416,11 +1458,16 @@ TEST_F(SheetMenus, TheArrowsReachEveryMenuAndTheMenuKeysOpenIt) {
       }
       QTest::keyClick(grid, key);
       target = FindCell(what);
+      // Every cell on the way is one the user sees.
+      if (const TSGridCell* now = grid->ContextGridCell()) {
+        ASSERT_FALSE(now->PaintRect().ToQRect().intersected(inView()).isEmpty())
+            << "out of view after " << QKeySequence(key).toString().toStdString() << " at step " << steps << ": "
+            << now->PaintRect().Left << "," << now->PaintRect().Top << " - " << now->PaintRect().Right << ","
+            << now->PaintRect().Bottom;
+      }
     }
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(grid->ContextGridCell(), target) << "not reached in " << steps << " keys";
-    const QRect place = QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size())
-                            .intersected(target->PaintRect().ToQRect().translated(grid->mapToGlobal(QPoint(0, 0))));
     struct TSKey {
       Qt::Key Key;
       Qt::KeyboardModifiers Shift;
@@ -1428,20 +1475,27 @@ TEST_F(SheetMenus, TheArrowsReachEveryMenuAndTheMenuKeysOpenIt) {
     QStringList byKeys;
     QMenu* byKey = nullptr;
     for (const TSKey key : {TSKey{Qt::Key_Menu, Qt::NoModifier}, TSKey{Qt::Key_F10, Qt::ShiftModifier}}) {
+      const QRect place = target->PaintRect().ToQRect().intersected(inView());
+      ASSERT_FALSE(place.isEmpty()) << "out of view";
       Shown = nullptr;
       QTest::keyClick(grid, key.Key, key.Shift);
       ASSERT_NE(Shown, nullptr) << QKeySequence(key.Key | key.Shift).toString().toStdString();
-      EXPECT_TRUE(place.contains(shownAt)) << shownAt.x() << "," << shownAt.y();
-      if (byKey) EXPECT_EQ(Shown, byKey);
+      const QPoint at = grid->mapFromGlobal(shownAt);
+      EXPECT_TRUE(place.contains(at)) << at.x() << "," << at.y();
+      if (byKey) {
+        EXPECT_EQ(Shown, byKey);
+      }
       byKey = Shown;
       byKeys = Items(Shown);
       target = FindCell(what);
       ASSERT_NE(target, nullptr);
       EXPECT_EQ(grid->ContextGridCell(), target);
     }
+    // A right click where the keys showed the menu lands on the same cell and opens the same.
     Shown = nullptr;
-    const QRect visible = target->PaintRect().ToQRect().intersected(grid->rect());
-    QTest::mouseClick(grid, Qt::RightButton, {}, visible.center());
+    const QPoint at = grid->mapFromGlobal(shownAt);
+    QTest::mouseClick(grid, Qt::RightButton, {}, at);
+    EXPECT_EQ(grid->ContextGridCell(), FindCell(what));
     EXPECT_EQ(byKey, Shown);
     EXPECT_EQ(byKeys.join(u", "_s).toStdString(), Items(Shown).join(u", "_s).toStdString());
   }
