@@ -597,8 +597,7 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
     AWindow->SetNormalBounds(ABounds);
     AWindow->SetWindowStateQuietly(AState);
   } else {
-    for (TfrmCustom* window : CustomForms())
-      if (window != AWindow) corners << window->NormalBounds().topLeft();
+    corners = NormalCornersBesides(AWindow, {});
     const QRect rect = CascadeRect(WorkAreaRect(), corners);
     AWindow->SetNormalBounds(rect);
     const bool maximized = UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized);
@@ -646,12 +645,23 @@ void TfrmPellam::PlaceWindowsOpenedBeforeShow() {
     unplaced.removeOne(window.data());
     if (!window || !CustomForms().contains(window.data())) continue;
     // Cascaded after the windows already in their places.
-    QList<QPoint> corners;
-    for (TfrmCustom* other : CustomForms())
-      if (other != window && !unplaced.contains(other)) corners << other->NormalBounds().topLeft();
-    window->SetNormalBounds(CascadeRect(WorkAreaRect(), corners));
-    if (maximized && !window->isMaximized()) window->SetWindowStateQuietly(Qt::WindowMaximized);
+    window->SetNormalBounds(CascadeRect(WorkAreaRect(), NormalCornersBesides(window, unplaced)));
+    if (!maximized) continue;
+    if (!window->isMaximized()) window->SetWindowStateQuietly(Qt::WindowMaximized);
+    // The window manager gives this window its size (maximised, or placed on the screen)
+    // only after it shows, and the area follows: a maximised document takes its place in
+    // the area as it is when the user first restores it.
+    window->SetNormalBoundsOnFirstRestore([this, placed = window.data()] {
+      return CascadeRect(WorkAreaRect(), NormalCornersBesides(placed, {}));
+    });
   }
+}
+
+QList<QPoint> TfrmPellam::NormalCornersBesides(const TfrmCustom* AWindow, const QList<TfrmCustom*>& AUnplaced) {
+  QList<QPoint> corners;
+  for (TfrmCustom* window : CustomForms())
+    if (window != AWindow && !AUnplaced.contains(window)) corners << window->NormalBounds().topLeft();
+  return corners;
 }
 
 void TfrmPellam::DeleteTab(TfrmCustom* AWindow) {

@@ -243,6 +243,8 @@ class TfrmPellam : public TfrmApplication {
   // placed in an area of no real size: placed again in the shown area, maximised as the
   // user's windows are.
   void PlaceWindowsOpenedBeforeShow();
+  // The top-left corners of the other document windows' normal bounds, but those of AUnplaced.
+  static QList<QPoint> NormalCornersBesides(const TfrmCustom* AWindow, const QList<TfrmCustom*>& AUnplaced);
 
   int FMDIRedrawCounter = 0;
   // The work area just before a change of monitor density.
