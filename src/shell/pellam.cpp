@@ -136,6 +136,7 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
   ctCardsBar->installEventFilter(this);
   mdiArea = new QMdiArea(client);
   mdiArea->setObjectName(QStringLiteral("mdiArea"));
+  mdiArea->installEventFilter(this);
   mdiArea->setBackground(QApplication::palette().color(QPalette::Dark));
   mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -465,6 +466,7 @@ bool TfrmPellam::eventFilter(QObject* AObject, QEvent* AEvent) {
       }
     }
   }
+  if (AObject == mdiArea && AEvent->type() == QEvent::Resize) PlaceWindowsFollowingTheArea();
   return TfrmApplication::eventFilter(AObject, AEvent);
 }
 
@@ -646,14 +648,31 @@ void TfrmPellam::PlaceWindowsOpenedBeforeShow() {
     if (!window || !CustomForms().contains(window.data())) continue;
     // Cascaded after the windows already in their places.
     window->SetNormalBounds(CascadeRect(WorkAreaRect(), NormalCornersBesides(window, unplaced)));
-    if (!maximized) continue;
+    // The window system gives this window its size (maximised, or placed on the screen) only
+    // after it shows, and the area follows.
+    if (!maximized) {
+      FFollowingTheArea.append({window, window->geometry()});
+      continue;
+    }
     if (!window->isMaximized()) window->SetWindowStateQuietly(Qt::WindowMaximized);
-    // The window manager gives this window its size (maximised, or placed on the screen)
-    // only after it shows, and the area follows: a maximised document takes its place in
-    // the area as it is when the user first restores it.
     window->SetNormalBoundsOnFirstRestore([this, placed = window.data()] {
       return CascadeRect(WorkAreaRect(), NormalCornersBesides(placed, {}));
     });
+  }
+}
+
+void TfrmPellam::PlaceWindowsFollowingTheArea() {
+  for (auto entry = FFollowingTheArea.begin(); entry != FFollowingTheArea.end();) {
+    auto& [window, placed] = *entry;
+    // Moved, sized, maximised or minimised since: its place is the user's.
+    if (!window || !CustomForms().contains(window.data()) ||
+        (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) || window->geometry() != placed) {
+      entry = FFollowingTheArea.erase(entry);
+      continue;
+    }
+    window->SetNormalBounds(CascadeRect(WorkAreaRect(), NormalCornersBesides(window, {})));
+    placed = window->geometry();
+    ++entry;
   }
 }
 

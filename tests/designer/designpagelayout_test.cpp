@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QFile>
 #include <QAbstractScrollArea>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "charts/axis.h"
@@ -289,13 +291,15 @@ struct TSStartPlace {
   const char* What;
   bool WholeScreen;  // its normal rectangle covers the screen's work area; else none remembered
   int WindowState;   // 2 maximised, 0 normal
+  bool Maximised;    // the documents open maximised
 };
 
 // A query named on the command line opens before the main window first shows. Where the
 // user's windows open maximised it shows maximised, start after start, and Ripristina from its
 // own window menu brings it back to the first place of the document area as shown: the area
-// less 8 pixels on every side, with no scroll bar. On the window system the window manager
-// gives the main window its size only after it shows (the same starts on X, below).
+// less 8 pixels on every side, with no scroll bar. Where they open in their normal state it
+// shows there at once, and stays where the user drags it. On the window system the window
+// manager gives the main window its size only after it shows (the same starts on X, below).
 TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithinTheArea) {
   TfrmQuery* made = OpenTemplate(u"VENDITE_REGIONE"_s);
   ASSERT_NE(made, nullptr);
@@ -319,9 +323,10 @@ TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithin
   } remembered;
   // The first document after a start once opened unmaximised in some starts but not in others.
   const TSStartPlace starts[] = {
-      {"maximised in its default place", false, 2},
-      {"maximised, remembered over the whole screen", true, 2},
-      {"shown over the whole screen", true, 0},
+      {"maximised in its default place", false, 2, true},
+      {"maximised, remembered over the whole screen", true, 2, true},
+      {"shown over the whole screen", true, 0, true},
+      {"maximised, remembered over the whole screen, the documents not maximised", true, 2, false},
   };
   for (const TSStartPlace& start : starts) {
     SCOPED_TRACE(start.What);
@@ -338,7 +343,8 @@ TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithin
     DDEHandler().Execute(QStringLiteral("[open(\"%1\")]").arg(path));
     Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
     ASSERT_TRUE(Main->Init());
-    ASSERT_TRUE(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized));
+    ASSERT_EQ(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized),
+              start.Maximised);
     Main->UserPrefs().GUIPrefs.Options.Include(TSGUIPrefsOption::gpoActivateDemo);
     Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
     ASSERT_TRUE(Main->Open());
@@ -356,10 +362,11 @@ TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithin
     QCoreApplication::processEvents();
     auto* opened = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
     ASSERT_NE(opened, nullptr);
-    EXPECT_TRUE(opened->isMaximized());
-    EXPECT_TRUE(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized));
+    EXPECT_EQ(opened->isMaximized(), start.Maximised);
+    EXPECT_EQ(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized),
+              start.Maximised);
 
-    ASSERT_TRUE(ChooseWindowMenuItem(*opened, RestoreTexts));
+    if (start.Maximised) ASSERT_TRUE(ChooseWindowMenuItem(*opened, RestoreTexts));
     ASSERT_FALSE(opened->isMaximized());
     const QRect area = Main->mdiArea->viewport()->rect();
     EXPECT_EQ(opened->geometry(), area.adjusted(8, 8, -8, -8))
@@ -367,8 +374,32 @@ TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithin
     EXPECT_FALSE(Main->mdiArea->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(Main->mdiArea->verticalScrollBar()->isVisible());
 
-    // Maximised again, and the program ends.
-    ASSERT_TRUE(ChooseWindowMenuItem(*opened, MaximizeTexts));
+    if (!start.Maximised) {
+      // The user drags the document by its title bar, then brings the main window back to its
+      // normal size: the document stays where the user put it.
+      const QPoint grip(opened->width() / 2, std::max(opened->contentsMargins().top() / 2, 1));
+      const auto send = [opened](QEvent::Type AType, QPoint APoint, Qt::MouseButton AButton,
+                                 Qt::MouseButtons AHeld) {
+        QMouseEvent event(AType, QPointF(APoint), QPointF(opened->mapToGlobal(APoint)), AButton, AHeld, {});
+        QCoreApplication::sendEvent(opened, &event);
+      };
+      send(QEvent::MouseMove, grip, Qt::NoButton, Qt::NoButton);
+      send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+      send(QEvent::MouseMove, grip + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+      send(QEvent::MouseButtonRelease, grip + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+      const QRect moved = opened->geometry();
+      ASSERT_EQ(moved.topLeft(), QPoint(38, 28)) << ChartPlaceText(moved);
+      const QSize before = Main->mdiArea->size();
+      Main->showNormal();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Main->mdiArea->size() != before; }));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(opened->geometry(), moved)
+          << ChartPlaceText(opened->geometry()) << " moved to " << ChartPlaceText(moved);
+    }
+
+    // Maximised again when the next start expects it, and the program ends.
+    const TSStartPlace* next = &start + 1;
+    if (next != std::end(starts) && next->Maximised) ASSERT_TRUE(ChooseWindowMenuItem(*opened, MaximizeTexts));
     ASSERT_TRUE(Main->close());
     Main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
