@@ -355,10 +355,11 @@ TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithin
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
     // A window manager maximises the window once it is mapped: its frame then covers the
     // screen's work area.
-    if (start.WindowState == 2)
+    if (start.WindowState == 2) {
       EXPECT_TRUE(QTest::qWaitFor(
           [&] { return Main->isMaximized() && Main->frameGeometry() == screen->availableGeometry(); }))
           << ChartPlaceText(Main->frameGeometry()) << " on " << ChartPlaceText(screen->availableGeometry());
+    }
     QCoreApplication::processEvents();
     auto* opened = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
     ASSERT_NE(opened, nullptr);
@@ -366,7 +367,9 @@ TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithin
     EXPECT_EQ(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized),
               start.Maximised);
 
-    if (start.Maximised) ASSERT_TRUE(ChooseWindowMenuItem(*opened, RestoreTexts));
+    if (start.Maximised) {
+      ASSERT_TRUE(ChooseWindowMenuItem(*opened, RestoreTexts));
+    }
     ASSERT_FALSE(opened->isMaximized());
     const QRect area = Main->mdiArea->viewport()->rect();
     EXPECT_EQ(opened->geometry(), area.adjusted(8, 8, -8, -8))
@@ -399,7 +402,9 @@ TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithin
 
     // Maximised again when the next start expects it, and the program ends.
     const TSStartPlace* next = &start + 1;
-    if (next != std::end(starts) && next->Maximised) ASSERT_TRUE(ChooseWindowMenuItem(*opened, MaximizeTexts));
+    if (next != std::end(starts) && next->Maximised) {
+      ASSERT_TRUE(ChooseWindowMenuItem(*opened, MaximizeTexts));
+    }
     ASSERT_TRUE(Main->close());
     Main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
