@@ -254,15 +254,24 @@ void TfrmCustom::SetWindowStateQuietly(Qt::WindowStates AState) {
 }
 
 void TfrmCustom::changeEvent(QEvent* AEvent) {
+  ++FStateChangeDepth;
   QMdiSubWindow::changeEvent(AEvent);
+  --FStateChangeDepth;
+  if (AEvent->type() != QEvent::WindowStateChange) return;
+  // The area restored the window to the bounds it had when maximised, after the state
+  // changes it sends on the way: the bounds kept for now replace them.
+  if (FNormalBoundsOnFirstRestore && FStateChangeDepth == 0 &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+    SetNormalBounds(std::exchange(FNormalBoundsOnFirstRestore, {})());
   // Nobody can click a window while the main window is not shown yet.
-  if (AEvent->type() != QEvent::WindowStateChange || FQuietState || !isVisible()) return;
+  if (FQuietState || !isVisible()) return;
   // The user minimised, restored or maximised the window: new windows follow.
   if (TSUserPrefs* prefs = UserPrefs())
     prefs->PellamPrefs.Options.Set(TSPellamPrefsOption::epoShowCustomFormMaximized, isMaximized());
 }
 
 void TfrmCustom::SetNormalBounds(const QRect& ARect) {
+  FNormalBoundsOnFirstRestore = {};
   FNormalBounds = ARect;
   if (isMinimized()) return;
   if (isMaximized()) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "foundation/types.h"
 #include "shell/customdocument.h"
@@ -64,6 +65,9 @@ class TfrmCustom : public QMdiSubWindow {
   // The rectangle of the window in its normal state, also while maximised or minimised.
   QRect NormalBounds() const { return FNormalBounds; }
   void SetNormalBounds(const QRect& ARect);
+  // For a window maximised before the area had its size: the first time the window shows
+  // in its normal state it takes the bounds APlace gives then. Bounds set before end it.
+  void SetNormalBoundsOnFirstRestore(std::function<QRect()> APlace) { FNormalBoundsOnFirstRestore = std::move(APlace); }
 
  protected:
   virtual bool InternalOpen() = 0;
@@ -82,6 +86,8 @@ class TfrmCustom : public QMdiSubWindow {
   std::unique_ptr<TSCustomFormDocument> FCustomFormFile;
   bool FQuietState = false;
   QRect FNormalBounds;
+  std::function<QRect()> FNormalBoundsOnFirstRestore;
+  int FStateChangeDepth = 0;
 };
 
 // The live document windows, in order of creation.

@@ -136,6 +136,7 @@ TfrmPellam::TfrmPellam(std::unique_ptr<TSRepository> ARepository) : TfrmApplicat
   ctCardsBar->installEventFilter(this);
   mdiArea = new QMdiArea(client);
   mdiArea->setObjectName(QStringLiteral("mdiArea"));
+  mdiArea->installEventFilter(this);
   mdiArea->setBackground(QApplication::palette().color(QPalette::Dark));
   mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -465,6 +466,7 @@ bool TfrmPellam::eventFilter(QObject* AObject, QEvent* AEvent) {
       }
     }
   }
+  if (AObject == mdiArea && AEvent->type() == QEvent::Resize) PlaceWindowsFollowingTheArea();
   return TfrmApplication::eventFilter(AObject, AEvent);
 }
 
@@ -597,8 +599,7 @@ void TfrmPellam::ShowCustomForm(TfrmCustom* AWindow, bool AUseBounds, const QRec
     AWindow->SetNormalBounds(ABounds);
     AWindow->SetWindowStateQuietly(AState);
   } else {
-    for (TfrmCustom* window : CustomForms())
-      if (window != AWindow) corners << window->NormalBounds().topLeft();
+    corners = NormalCornersBesides(AWindow, {});
     const QRect rect = CascadeRect(WorkAreaRect(), corners);
     AWindow->SetNormalBounds(rect);
     const bool maximized = UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized);
@@ -646,12 +647,40 @@ void TfrmPellam::PlaceWindowsOpenedBeforeShow() {
     unplaced.removeOne(window.data());
     if (!window || !CustomForms().contains(window.data())) continue;
     // Cascaded after the windows already in their places.
-    QList<QPoint> corners;
-    for (TfrmCustom* other : CustomForms())
-      if (other != window && !unplaced.contains(other)) corners << other->NormalBounds().topLeft();
-    window->SetNormalBounds(CascadeRect(WorkAreaRect(), corners));
-    if (maximized && !window->isMaximized()) window->SetWindowStateQuietly(Qt::WindowMaximized);
+    window->SetNormalBounds(CascadeRect(WorkAreaRect(), NormalCornersBesides(window, unplaced)));
+    // The window system gives this window its size (maximised, or placed on the screen) only
+    // after it shows, and the area follows.
+    if (!maximized) {
+      FFollowingTheArea.append({window, window->geometry()});
+      continue;
+    }
+    if (!window->isMaximized()) window->SetWindowStateQuietly(Qt::WindowMaximized);
+    window->SetNormalBoundsOnFirstRestore([this, placed = window.data()] {
+      return CascadeRect(WorkAreaRect(), NormalCornersBesides(placed, {}));
+    });
   }
+}
+
+void TfrmPellam::PlaceWindowsFollowingTheArea() {
+  for (auto entry = FFollowingTheArea.begin(); entry != FFollowingTheArea.end();) {
+    auto& [window, placed] = *entry;
+    // Moved, sized, maximised or minimised since: its place is the user's.
+    if (!window || !CustomForms().contains(window.data()) ||
+        (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) || window->geometry() != placed) {
+      entry = FFollowingTheArea.erase(entry);
+      continue;
+    }
+    window->SetNormalBounds(CascadeRect(WorkAreaRect(), NormalCornersBesides(window, {})));
+    placed = window->geometry();
+    ++entry;
+  }
+}
+
+QList<QPoint> TfrmPellam::NormalCornersBesides(const TfrmCustom* AWindow, const QList<TfrmCustom*>& AUnplaced) {
+  QList<QPoint> corners;
+  for (TfrmCustom* window : CustomForms())
+    if (window != AWindow && !AUnplaced.contains(window)) corners << window->NormalBounds().topLeft();
+  return corners;
 }
 
 void TfrmPellam::DeleteTab(TfrmCustom* AWindow) {

@@ -241,8 +241,13 @@ class TfrmPellam : public TfrmApplication {
   void TileCustomForms(bool AVertical);
   // Documents opened before this window first showed (this start's command line) were
   // placed in an area of no real size: placed again in the shown area, maximised as the
-  // user's windows are.
+  // user's windows are. The window system sizes this window later still: a maximised one
+  // takes its place when first restored, the others whenever the area changes its size,
+  // until the user moves one or changes its state.
   void PlaceWindowsOpenedBeforeShow();
+  void PlaceWindowsFollowingTheArea();
+  // The top-left corners of the other document windows' normal bounds, but those of AUnplaced.
+  static QList<QPoint> NormalCornersBesides(const TfrmCustom* AWindow, const QList<TfrmCustom*>& AUnplaced);
 
   int FMDIRedrawCounter = 0;
   // The work area just before a change of monitor density.
@@ -253,6 +258,8 @@ class TfrmPellam : public TfrmApplication {
   bool FDeletingTab = false;
   // Each with whether it opens maximised.
   QList<std::pair<QPointer<TfrmCustom>, bool>> FOpenedBeforeShow;
+  // Each with the bounds it was last given.
+  QList<std::pair<QPointer<TfrmCustom>, QRect>> FFollowingTheArea;
   // Set while the documents of handed-over open commands are being opened.
   bool FShellExecuteOpening = false;
   QHash<QString, QAction*> FCommands;

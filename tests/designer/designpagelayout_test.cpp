@@ -2,7 +2,12 @@
 // levels tree ends where the splitter and the quantities tree begin, with no empty band
 // between the levels' rows and the measures, for the first document and for the ones that
 // follow, before the view page was ever shown.
+#include <QAction>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QFile>
 #include <QAbstractScrollArea>
 #include <QRegion>
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "charts/axis.h"
@@ -28,6 +34,7 @@
 #include "formats/documenthost.h"
 #include "formats/userprefs.h"
 #include "foundation/datetime.h"
+#include "foundation/guiservices.h"
 #include "foundation/product.h"
 #include "gui/chartroom.h"
 #include "legacy/legacyfile.h"
@@ -256,9 +263,43 @@ void RunQuery(TfrmPellam& AMain) {
   QCoreApplication::processEvents();
 }
 
+// An item of a document window's own menu (its title bar's icon), by its text in the
+// program's language or in Qt's own.
+QAction* WindowMenuItem(QMdiSubWindow& AWindow, const QStringList& ATexts) {
+  QMenu* menu = AWindow.systemMenu();
+  if (!menu) return nullptr;
+  for (QAction* action : menu->actions())
+    if (ATexts.contains(QString(action->text()).remove(u'&'))) return action;
+  return nullptr;
+}
+
+// Chooses an item of a document window's own menu; false when it is not there or is off.
+bool ChooseWindowMenuItem(QMdiSubWindow& AWindow, const QStringList& ATexts) {
+  QAction* item = WindowMenuItem(AWindow, ATexts);
+  if (!item || !item->isEnabled()) return false;
+  item->trigger();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  return true;
+}
+
+const QStringList RestoreTexts{u"Ripristina"_s, u"Restore"_s};
+const QStringList MaximizeTexts{u"Massimizza"_s, u"Maximize"_s};
+
+// The main window's place remembered from the last session, for one start of the program.
+struct TSStartPlace {
+  const char* What;
+  bool WholeScreen;  // its normal rectangle covers the screen's work area; else none remembered
+  int WindowState;   // 2 maximised, 0 normal
+  bool Maximised;    // the documents open maximised
+};
+
 // A query named on the command line opens before the main window first shows. Where the
-// user's windows open maximised it shows maximised, and Ripristina brings it back within the
-// document area, with no scroll bar.
+// user's windows open maximised it shows maximised, start after start, and Ripristina from its
+// own window menu brings it back to the first place of the document area as shown: the area
+// less 8 pixels on every side, with no scroll bar. Where they open in their normal state it
+// shows there at once, and stays where the user drags it. On the window system the window
+// manager gives the main window its size only after it shows (the same starts on X, below).
 TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithinTheArea) {
   TfrmQuery* made = OpenTemplate(u"VENDITE_REGIONE"_s);
   ASSERT_NE(made, nullptr);
@@ -266,40 +307,108 @@ TEST_F(DesignPageLayout, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithin
   const QString path = folder.filePath(u"regioni.sqry"_s);
   ASSERT_TRUE(made->CustomFormFile()->SaveToFile(path));
   made->CustomFormFile()->SetModified(false);
+  // The user maximises the document: the documents that follow open maximised.
+  ASSERT_TRUE(made->isMaximized() || ChooseWindowMenuItem(*made, MaximizeTexts));
+  ASSERT_TRUE(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized));
   made->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The program ends, saving the preferences.
+  ASSERT_TRUE(Main->close());
   Main.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  // As the program starts: the command line queued before the main window exists, the
-  // window made, its preferences read (the user's windows open maximised), the start-up
-  // done, and only then the window shown.
-  DDEHandler().Execute(QStringLiteral("[open(\"%1\")]").arg(path));
-  Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
-  ASSERT_TRUE(Main->Init());
-  Main->UserPrefs().GUIPrefs.Options.Include(TSGUIPrefsOption::gpoActivateDemo);
-  Main->UserPrefs().PellamPrefs.Options.Include(TSPellamPrefsOption::epoShowCustomFormMaximized);
-  Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
-  ASSERT_TRUE(Main->Open());
-  ASSERT_TRUE(QTest::qWaitFor([] { return DDEHandler().IsEmpty() && !CustomForms().isEmpty(); }))
-      << Ui.DialogTexts().join(u'\n').toStdString();
-  ASSERT_FALSE(Main->isVisible());
-  Main->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
-  QCoreApplication::processEvents();
-  auto* opened = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
-  ASSERT_NE(opened, nullptr);
-  EXPECT_TRUE(opened->isMaximized());
-  EXPECT_TRUE(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized));
+  struct TSRememberedPlace {
+    TSMainFormPosition Saved = RememberedMainFormPosition();
+    ~TSRememberedPlace() { RememberedMainFormPosition() = Saved; }
+  } remembered;
+  // The first document after a start once opened unmaximised in some starts but not in others.
+  const TSStartPlace starts[] = {
+      {"maximised in its default place", false, 2, true},
+      {"maximised, remembered over the whole screen", true, 2, true},
+      {"shown over the whole screen", true, 0, true},
+      {"maximised, remembered over the whole screen, the documents not maximised", true, 2, false},
+  };
+  for (const TSStartPlace& start : starts) {
+    SCOPED_TRACE(start.What);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    TSMainFormPosition& position = RememberedMainFormPosition();
+    position.Reset();
+    if (start.WholeScreen) {
+      position.Monitor = int(QGuiApplication::screens().indexOf(screen));
+      position.NormalRect = screen->availableGeometry();
+      position.WindowState = start.WindowState;
+    }
+    // As the program starts: the command line queued before the main window exists, the
+    // window made with the saved preferences, the start-up done, and only then the window shown.
+    DDEHandler().Execute(QStringLiteral("[open(\"%1\")]").arg(path));
+    Main = std::make_unique<TfrmPellam>(std::make_unique<TSRepository>());
+    ASSERT_TRUE(Main->Init());
+    ASSERT_EQ(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized),
+              start.Maximised);
+    Main->UserPrefs().GUIPrefs.Options.Include(TSGUIPrefsOption::gpoActivateDemo);
+    Shell->Logins << std::pair{QString::fromUtf16(DemoAdminUser), TSProduct::DefaultDemoAdminPassword()};
+    ASSERT_TRUE(Main->Open());
+    ASSERT_TRUE(QTest::qWaitFor([] { return DDEHandler().IsEmpty() && !CustomForms().isEmpty(); }))
+        << Ui.DialogTexts().join(u'\n').toStdString();
+    ASSERT_FALSE(Main->isVisible());
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+    // A window manager maximises the window once it is mapped: its frame then covers the
+    // screen's work area.
+    if (start.WindowState == 2) {
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return Main->isMaximized() && Main->frameGeometry() == screen->availableGeometry(); }))
+          << ChartPlaceText(Main->frameGeometry()) << " on " << ChartPlaceText(screen->availableGeometry());
+    }
+    QCoreApplication::processEvents();
+    auto* opened = dynamic_cast<TfrmQuery*>(Main->CurrentCustomForm());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->isMaximized(), start.Maximised);
+    EXPECT_EQ(Main->UserPrefs().PellamPrefs.Options.Contains(TSPellamPrefsOption::epoShowCustomFormMaximized),
+              start.Maximised);
 
-  // Ripristina.
-  opened->showNormal();
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  const QRect area = Main->mdiArea->viewport()->rect();
-  EXPECT_TRUE(area.contains(opened->geometry())) << ChartPlaceText(opened->geometry()) << " in " << ChartPlaceText(area);
-  EXPECT_FALSE(Main->mdiArea->horizontalScrollBar()->isVisible());
-  EXPECT_FALSE(Main->mdiArea->verticalScrollBar()->isVisible());
+    if (start.Maximised) {
+      ASSERT_TRUE(ChooseWindowMenuItem(*opened, RestoreTexts));
+    }
+    ASSERT_FALSE(opened->isMaximized());
+    const QRect area = Main->mdiArea->viewport()->rect();
+    EXPECT_EQ(opened->geometry(), area.adjusted(8, 8, -8, -8))
+        << ChartPlaceText(opened->geometry()) << " in " << ChartPlaceText(area);
+    EXPECT_FALSE(Main->mdiArea->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(Main->mdiArea->verticalScrollBar()->isVisible());
+
+    if (!start.Maximised) {
+      // The user drags the document by its title bar, then brings the main window back to its
+      // normal size: the document stays where the user put it.
+      const QPoint grip(opened->width() / 2, std::max(opened->contentsMargins().top() / 2, 1));
+      const auto send = [opened](QEvent::Type AType, QPoint APoint, Qt::MouseButton AButton,
+                                 Qt::MouseButtons AHeld) {
+        QMouseEvent event(AType, QPointF(APoint), QPointF(opened->mapToGlobal(APoint)), AButton, AHeld, {});
+        QCoreApplication::sendEvent(opened, &event);
+      };
+      send(QEvent::MouseMove, grip, Qt::NoButton, Qt::NoButton);
+      send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+      send(QEvent::MouseMove, grip + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+      send(QEvent::MouseButtonRelease, grip + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+      const QRect moved = opened->geometry();
+      ASSERT_EQ(moved.topLeft(), QPoint(38, 28)) << ChartPlaceText(moved);
+      const QSize before = Main->mdiArea->size();
+      Main->showNormal();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Main->mdiArea->size() != before; }));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(opened->geometry(), moved)
+          << ChartPlaceText(opened->geometry()) << " moved to " << ChartPlaceText(moved);
+    }
+
+    // Maximised again when the next start expects it, and the program ends.
+    const TSStartPlace* next = &start + 1;
+    if (next != std::end(starts) && next->Maximised) {
+      ASSERT_TRUE(ChooseWindowMenuItem(*opened, MaximizeTexts));
+    }
+    ASSERT_TRUE(Main->close());
+    Main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // A query saved with a chart, the program quit and started again with the file, login, Esegui:
@@ -465,6 +574,14 @@ TEST_F(DesignPageLayout, AChartInASmallWindowKeepsItsLeastSizeAndScrollsToEveryE
   ASSERT_FALSE(last.isEmpty());
   EXPECT_TRUE(view.visibleRegion().contains(last.center())) << "the last label is out of view";
   made->CustomFormFile()->SetModified(false);
+}
+
+// On the window system a window manager maximises the main window, or places it, only once
+// it is mapped, after the document was placed: the starts above again, in a test program of
+// their own on a private X server with a window manager.
+TEST(DesignPageLayoutOnX, AQueryFromTheCommandLineOpensMaximisedAndRestoresWithinTheArea) {
+  ExpectTestPassesOnX(u"DesignPageLayout.AQueryFromTheCommandLineOpensMaximisedAndRestoresWithinTheArea"_s, false,
+                      false, true);
 }
 
 // On a window system the reopened query's view page gets its size after it was laid out, and

@@ -20,10 +20,11 @@ namespace ulmaro::test {
 
 // ATest: the test's full name. AXDoTool: the child presses keys or moves the pointer with
 // xdotool. AIgnoreLeaks: the child opens menus, whose display buffers the X libraries keep to
-// the end and are not ours to free.
-inline void ExpectTestPassesOnX(const QString& ATest, bool AXDoTool, bool AIgnoreLeaks) {
+// the end and are not ours to free. AWindowManager: a window manager sizes and places the
+// child's windows once they are mapped, as on the user's desktop.
+inline void ExpectTestPassesOnX(const QString& ATest, bool AXDoTool, bool AIgnoreLeaks, bool AWindowManager = false) {
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) GTEST_SKIP() << "on the window system already";
-  TSXvfb xvfb(AXDoTool);
+  TSXvfb xvfb(AXDoTool, AWindowManager);
   if (!xvfb.Missing.isEmpty()) {
     if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << xvfb.Missing.toStdString();
     GTEST_SKIP() << xvfb.Missing.toStdString();

@@ -1,5 +1,7 @@
 // A private X server for the tests that need a real display: Xvfb on a free display number,
-// stopped with the object. xdotool presses and releases keys on it.
+// stopped with the object. xdotool presses and releases keys on it. A window manager, when
+// asked for, gives the windows their sizes and places after they are mapped, as on the
+// user's desktop.
 #pragma once
 
 #include <QCoreApplication>
@@ -8,15 +10,17 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 namespace ulmaro::test {
 
 class TSXvfb {
  public:
-  // With AXDoTool, xdotool must be there too.
-  explicit TSXvfb(bool AXDoTool = true) {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
+  // With AXDoTool, xdotool must be there too; with AWindowManager, openbox and xprop.
+  explicit TSXvfb(bool AXDoTool = true, bool AWindowManager = false) {
+    for (const char* tool : {"Xvfb", "xdotool", "openbox", "xprop"}) {
       if (!AXDoTool && QByteArray(tool) == "xdotool") continue;
+      if (!AWindowManager && (QByteArray(tool) == "openbox" || QByteArray(tool) == "xprop")) continue;
       if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
         Missing = QString::fromLatin1(tool) + QStringLiteral(" is not installed");
         return;
@@ -46,9 +50,17 @@ class TSXvfb {
       FServer.kill();
       FServer.waitForFinished(5000);
     }
-    if (Display.isEmpty()) Missing = QStringLiteral("Xvfb did not start");
+    if (Display.isEmpty()) {
+      Missing = QStringLiteral("Xvfb did not start");
+      return;
+    }
+    if (AWindowManager) StartWindowManager();
   }
   ~TSXvfb() {
+    if (FManager.state() != QProcess::NotRunning) {
+      FManager.terminate();
+      if (!FManager.waitForFinished(5000)) FManager.kill();
+    }
     if (FServer.state() == QProcess::NotRunning) return;
     FServer.terminate();
     if (!FServer.waitForFinished(5000)) FServer.kill();
@@ -57,21 +69,51 @@ class TSXvfb {
   TSXvfb& operator=(const TSXvfb&) = delete;
 
   // Runs xdotool on this display (keydown ctrl+c, keyup ctrl+c, ...); false when it failed.
-  bool XDoTool(const QStringList& AArguments) const {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), Display);
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), AArguments);
-    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-  }
+  bool XDoTool(const QStringList& AArguments) const { return Run(QStringLiteral("xdotool"), AArguments); }
 
   // Why there is no display; empty when Display serves.
   QString Missing;
   QString Display;
 
  private:
+  QProcessEnvironment OnDisplay() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), Display);
+    return environment;
+  }
+
+  bool Run(const QString& ATool, const QStringList& AArguments, QString* AOutput = nullptr) const {
+    QProcess tool;
+    tool.setProcessEnvironment(OnDisplay());
+    tool.start(ATool, AArguments);
+    const bool done =
+        tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (AOutput) *AOutput = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    return done;
+  }
+
+  // Openbox with its packaged settings, none of the user's; the display is its once it names
+  // its check window on the root window, as managers that follow the desktop conventions do.
+  void StartWindowManager() {
+    FManager.setProcessEnvironment(OnDisplay());
+    FManager.setStandardOutputFile(QProcess::nullDevice());
+    FManager.setStandardErrorFile(QProcess::nullDevice());
+    FManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
+                                               QStringLiteral("/etc/xdg/openbox/rc.xml")});
+    const QDeadlineTimer deadline(30000);
+    while (FManager.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+      QString answer;
+      if (Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+              &answer) &&
+          answer.contains(QStringLiteral("window id")))
+        return;
+      QThread::msleep(50);
+    }
+    Missing = QStringLiteral("the window manager did not take the display");
+  }
+
   QProcess FServer;
+  QProcess FManager;
 };
 
 }  // namespace ulmaro::test
