@@ -304,7 +304,9 @@ TEST(ApplicationBars, TheStoredBarPreferencesApplyAtStart) {
     {
       ASSERT_TRUE(form.Init());
       const TSToolBarPrefs& prefs = form.UserPrefs().ToolBarPrefs;
-      if (c.Stored) ASSERT_EQ(prefs.IconKind, TSIconKind::ikLarge);
+      if (c.Stored) {
+        ASSERT_EQ(prefs.IconKind, TSIconKind::ikLarge);
+      }
       const int glyph = prefs.IconKind == TSIconKind::ikLarge ? 32 : prefs.IconKind == TSIconKind::ikMedium ? 24 : 16;
       EXPECT_EQ(form.BarManager->IconKind, prefs.IconKind);
       int shown = 0;

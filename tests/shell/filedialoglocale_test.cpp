@@ -71,13 +71,14 @@ TEST_F(FileDialogLocale, TheOpenDialogWritesDatesSizesAndTypesInItalian) {
   QString title;
   QTimer::singleShot(0, [&] {
     QFileDialog* dialog = nullptr;
-    QTest::qWaitFor([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }, 5000);
+    (void)QTest::qWaitFor(
+        [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }, 5000);
     if (!dialog) return;
     title = dialog->windowTitle();
     auto* view = dialog->findChild<QTreeView*>(u"treeView"_s);
     if (view) {
       QAbstractItemModel& model = *view->model();
-      QTest::qWaitFor([&] { return model.rowCount(view->rootIndex()) == 2; }, 5000);
+      (void)QTest::qWaitFor([&] { return model.rowCount(view->rootIndex()) == 2; }, 5000);
       for (int c = 0; c < model.columnCount(view->rootIndex()); ++c)
         headers << model.headerData(c, Qt::Horizontal).toString();
       for (int r = 0; r < model.rowCount(view->rootIndex()); ++r) {

@@ -372,7 +372,9 @@ TEST_F(MainWindowCommands, TheHelpCommandOpensTheHelpFileOfTheProgramFolder) {
   DrainDeferredMessages();
   EXPECT_TRUE(Ui.DialogTexts().isEmpty()) << Ui.DialogTexts().join(u'\n').toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return opener.Opened.load(); }, 5000));
-  if (opener.Opened) EXPECT_EQ(opener.Url, QUrl::fromLocalFile(HelpFilePath()));
+  if (opener.Opened) {
+    EXPECT_EQ(opener.Url, QUrl::fromLocalFile(HelpFilePath()));
+  }
   Product().AppPath = saved;
 }
 

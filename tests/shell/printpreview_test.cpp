@@ -471,7 +471,9 @@ TEST_F(PrintPreviewTest, RulerNumbersStandApartAtEveryZoom) {
           numbers.emplace_back(mark.Position - extent / 2, mark.Position - extent / 2 + extent);
           const int number = mark.Text.toInt();
           EXPECT_GT(number, previous);
-          if (zoom >= 100) EXPECT_EQ(number, previous + 1);
+          if (zoom >= 100) {
+            EXPECT_EQ(number, previous + 1);
+          }
           previous = number;
         }
         ASSERT_GE(numbers.size(), 5u);
@@ -595,12 +597,16 @@ TEST_F(PrintPreviewTest, PrintingWithAPrinterAsksTheOpeningWindow) {
       APreview.mniReportPrint->trigger();
       EXPECT_EQ(APreview.isVisible(), !c.Requested);
       // Asked to print, the report stays laid out for the print to come.
-      if (c.Requested) EXPECT_TRUE(Report.IsPrepared());
+      if (c.Requested) {
+        EXPECT_TRUE(Report.IsPrepared());
+      }
     });
     EXPECT_TRUE(dialogShown);
     QApplication::processEvents();
     ASSERT_EQ(Opener.Requests.size(), c.Requested ? 1 : 0);
-    if (c.Requested) EXPECT_EQ(Opener.Requests[0], TSReportKind::rkResponseSheet);
+    if (c.Requested) {
+      EXPECT_EQ(Opener.Requests[0], TSReportKind::rkResponseSheet);
+    }
     Report.Unprepare();
   }
   EXPECT_EQ(Shell.PdfAsked, 0);
