@@ -54,7 +54,7 @@ void TSResponseSheetFrame::Close() {
 }
 
 void TSResponseSheetFrame::AcquireFocus(QWidget* AWinControl) {
-  QWidget* control = AWinControl ? AWinControl : FrameActiveControl;
+  QWidget* control = AWinControl ? AWinControl : FrameActiveControl.data();
   if (!control) control = IsTeeChartVisible() ? TeeChart : grGrid;
   if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus)
     control->setFocus();

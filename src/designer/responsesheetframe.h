@@ -4,6 +4,7 @@
 // drills down and back up through the levels and marks rows.
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 
 #include <functional>
@@ -78,8 +79,9 @@ class TSResponseSheetFrame : public TSSheetFrame {
   explicit TSResponseSheetFrame(QWidget* AOwner = nullptr);
   ~TSResponseSheetFrame() override;
 
-  // The control that takes the focus when the frame is entered.
-  QWidget* FrameActiveControl = nullptr;
+  // The control that takes the focus when the frame is entered; the chart's view goes with
+  // the chart.
+  QPointer<QWidget> FrameActiveControl;
   // The top of the grid down to the end of the header rows: where a resting mouse shows
   // the request panel again.
   QRect RequestPanelRect;

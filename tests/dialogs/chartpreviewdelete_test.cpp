@@ -166,6 +166,34 @@ TEST_F(ChartPreviewThenColumns, AColumnShownAfterThePreviewAndTheChartsDeletionM
   ExpectOnePercentageColumn();
 }
 
+// Grafico → Crea, Ok puts the focus on the chart. Grafico → Elimina, Sì: the question's box
+// was the active window, and the window system gives the main window its activation back only
+// after the deletion, so the grid cannot take the focus at once. Grafico → Crea, Esc before
+// that: the cancelled dialog gives the focus back to the sheet, which has only its grid now.
+TEST_F(ChartPreviewThenColumns, ACreateCancelledRightAfterTheFocusedChartWasDeletedFocusesTheGrid) {
+  ASSERT_TRUE(Frame()->TeeChart->hasFocus());
+  QWidget box;
+  box.show();
+  QApplication::setActiveWindow(&box);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  const auto chooseUnderTheBox = [this](const char* AName) {
+    Main->UpdateBar();
+    QAction* action = Main->Command(QLatin1String(AName));
+    ASSERT_TRUE(action && action->isEnabled()) << AName;
+    action->trigger();
+  };
+  F.Designer.Ui.QueueAnswer(TSMsgAnswer::Yes);
+  chooseUnderTheBox("mniChartDelete");
+  ASSERT_FALSE(Frame()->IsTeeChartVisible());
+  Scripts.On<TfrmChartKind>([](TfrmChartKind& AForm) { QTest::keyClick(&AForm, Qt::Key_Escape); });
+  chooseUnderTheBox("mniChartNew");
+  EXPECT_FALSE(Frame()->IsTeeChartVisible());
+  box.close();
+  Main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  EXPECT_TRUE(Frame()->grGrid->hasFocus());
+}
+
 TEST_F(ChartPreviewThenColumns, AColumnShownAboveTheChartIsLaidOutAndPainted) {
   TSPaintCounter counter;
   Frame()->grGrid->installEventFilter(&counter);
