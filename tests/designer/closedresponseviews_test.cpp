@@ -776,6 +776,17 @@ class HeldCommandViews : public TSClosedViewsMain {
         Qt::QueuedConnection);
   }
   TSRemoteAccessClient* Client() const { return Demo->Connection->RemoteAccessClient(); }
+  // The service greets again: the view page runs the query, which a stopped run left on the
+  // design page, without a word, and shows the sales of every region beside the budget.
+  void ExpectTheViewPageOnceTheServiceGreets() {
+    Served->Service.SilentOnConnect = false;
+    Choose("mniViewPage");
+    DrainDeferredMessages();
+    EXPECT_TRUE(Ui.TakeShownTexts().isEmpty());
+    ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView);
+    const QStringList shown = ShownRegionAmounts();
+    for (const QString& amount : Expected) EXPECT_TRUE(shown.contains(amount)) << amount.toStdString();
+  }
 
   std::atomic<bool> Holding{false};
 
@@ -845,14 +856,7 @@ TEST_F(HeldCommandViews, CtrlCEndsTheRunAtOnceWhenTheServiceNeverGreetsTheBreakN
   DrainDeferredMessages();
   EXPECT_EQ(Ui.TakeShownTexts().join(u'\n').toStdString(), GetEventMessage(9918).toStdString());
 
-  // Once the service greets again the view page shows the figures.
-  Served->Service.SilentOnConnect = false;
-  Choose("mniViewPage");
-  DrainDeferredMessages();
-  EXPECT_TRUE(Ui.TakeShownTexts().isEmpty());
-  ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView);
-  const QStringList shown = ShownRegionAmounts();
-  for (const QString& amount : Expected) EXPECT_TRUE(shown.contains(amount)) << amount.toStdString();
+  ExpectTheViewPageOnceTheServiceGreets();
 }
 
 // F5 while the service stays silent after the command that creates the work table: once the
@@ -917,15 +921,7 @@ TEST_F(HeldCommandViews, CtrlCEndsTheWaitForAServiceThatNeverGreetsAfterADrop) {
   DrainDeferredMessages();
   EXPECT_EQ(Ui.TakeShownTexts(), QStringList{GetEventMessage(9918)});
 
-  // The stopped run left the design page: the view page runs the query again.
-  Served->Service.SilentOnConnect = false;
-  Choose("mniViewPage");
-  DrainDeferredMessages();
-  EXPECT_TRUE(Ui.TakeShownTexts().isEmpty());
-  ASSERT_EQ(Window->QueryFrame->PageMode(), TSPageMode::pmView);
-  // The sales of every region, beside the budget.
-  const QStringList shown = ShownRegionAmounts();
-  for (const QString& amount : Expected) EXPECT_TRUE(shown.contains(amount)) << amount.toStdString();
+  ExpectTheViewPageOnceTheServiceGreets();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClosedResponseViews, testing::Values(false, true),

@@ -163,6 +163,17 @@ class ReportPropertiesTest : public ::testing::Test {
     if (!File->Execute() || query.Response->ResponseSheets.Count() == 0) return nullptr;
     return static_cast<TSResponseSheet*>(query.Response->ResponseSheets[0]);
   }
+  // The list report of the demo's customers' lookup, on the open datamart.
+  TSListSheetReport* CustomersListReport() {
+    auto* customer = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(QStringLiteral("CLIENTE")));
+    TSLookup* lookup = customer ? AcquireValueLookup(customer->GetValue()) : nullptr;
+    if (!lookup) return ADD_FAILURE() << "no customers' lookup", nullptr;
+    if (!lookup->Open()) return ADD_FAILURE() << lookup->LastError().toStdString(), nullptr;
+    TSListSheet* sheet = lookup->AcquireListSheet();
+    auto* report = sheet ? dynamic_cast<TSListSheetReport*>(sheet->AcquireSheetReport(true)) : nullptr;
+    if (report) report->AcquireObjects();
+    return report;
+  }
   TSResponseSheetReport* SheetReport(TSResponseSheet& ASheet) {
     return static_cast<TSResponseSheetReport*>(SheetReportServices()->AcquireSheetReport(ASheet));
   }
@@ -383,16 +394,8 @@ TEST_F(ReportPropertiesTest, TheChartReportsCancelAfterApplyFromThePreviewGivesT
 // out again; Annulla gives back the list's report and the page of the dialog's opening.
 TEST_F(ReportPropertiesTest, TheListReportsCancelAfterApplyFromThePreviewGivesTheReportBack) {
   ASSERT_NE(SalesSheet(TwoLevels), nullptr);
-  auto* customer = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(QStringLiteral("CLIENTE")));
-  ASSERT_NE(customer, nullptr);
-  TSLookup* lookup = AcquireValueLookup(customer->GetValue());
-  ASSERT_NE(lookup, nullptr);
-  ASSERT_TRUE(lookup->Open()) << lookup->LastError().toStdString();
-  TSListSheet* sheet = lookup->AcquireListSheet();
-  ASSERT_NE(sheet, nullptr);
-  auto* report = dynamic_cast<TSListSheetReport*>(sheet->AcquireSheetReport(true));
+  TSListSheetReport* report = CustomersListReport();
   ASSERT_NE(report, nullptr);
-  report->AcquireObjects();
   const TSApplyThenCancelRun run = ApplyThenCancelFromThePreview<TfrmListSheetReportProperties>(
       report, [](TfrmListSheetReportProperties& AForm) {
         AForm.frameSheetPrintoutFormat->cbPrintRowNumbers->setChecked(
@@ -1011,16 +1014,8 @@ TEST_F(ReportPropertiesTest, TheListDialogWritesTheListReport) {
   Datamart = Demo.OpenDatamart(home.Folder.path());
   ASSERT_NE(Datamart, nullptr);
   ASSERT_TRUE(Datamart->Database->Open());
-  auto* customer = static_cast<TSDimension*>(Datamart->Library->Dimensions.FindByCode(QStringLiteral("CLIENTE")));
-  ASSERT_NE(customer, nullptr);
-  TSLookup* lookup = AcquireValueLookup(customer->GetValue());
-  ASSERT_NE(lookup, nullptr);
-  ASSERT_TRUE(lookup->Open()) << lookup->LastError().toStdString();
-  TSListSheet* sheet = lookup->AcquireListSheet();
-  ASSERT_NE(sheet, nullptr);
-  auto* report = dynamic_cast<TSListSheetReport*>(sheet->AcquireSheetReport(true));
+  TSListSheetReport* report = CustomersListReport();
   ASSERT_NE(report, nullptr);
-  report->AcquireObjects();
   const auto before = report->CopyToClipboardFile();
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "Ok" : "Cancel");
